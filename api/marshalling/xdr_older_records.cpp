@@ -79,7 +79,11 @@ int xdr_menupoint_id_union(XDR* xdrs, ZelMenupointId* menupoint) {
   }
 }
 
-int xdr_var_arg(XDR* xdrs, ZelVarArg* arg) {
+namespace {
+
+// One typed argument; an unknown type passes alone, reported under the
+// routine's own name.
+int var_arg_typed(XDR* xdrs, ZelVarArg* arg, const char* unknown) {
   if (!xdr_int(xdrs, &arg->type)) return xdr_zeldev_fail();
   auto& v = arg->value;
   switch (arg->type) {
@@ -94,9 +98,15 @@ int xdr_var_arg(XDR* xdrs, ZelVarArg* arg) {
     case 4:
       return older_done(xdr_char_str_alloc(xdrs, &v.text, kVarArgTextMax) != 0);
     default:
-      older_report(xdrs, "xdr_var_arg: Invalid type %d\n", arg->type);
+      older_report(xdrs, unknown, arg->type);
       return 1;
   }
+}
+
+}  // namespace
+
+int xdr_var_arg(XDR* xdrs, ZelVarArg* arg) {
+  return var_arg_typed(xdrs, arg, "xdr_var_arg: Invalid type %d\n");
 }
 
 int xdr_var_arg_list(XDR* xdrs, ZelVarArgList* list) {
@@ -107,6 +117,15 @@ int xdr_var_arg_list(XDR* xdrs, ZelVarArgList* list) {
   list->count = count;
   for (uint32_t i = 0; i < list->count; ++i) {
     if (!xdr_var_arg(xdrs, &list->args[i])) return xdr_zeldev_fail();
+  }
+  return 1;
+}
+
+int xdr_VarArgList(XDR* xdrs, ZelVarArgList* list) {
+  // The count says how many slots the caller filled; all ten travel.
+  if (!xdr_u_int(xdrs, &list->count)) return xdr_zeldev_fail();
+  for (ZelVarArg& arg : list->args) {
+    if (!var_arg_typed(xdrs, &arg, "xdr_VarArg: Invalid type %d\n")) return xdr_zeldev_fail();
   }
   return 1;
 }

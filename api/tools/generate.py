@@ -76,16 +76,29 @@ WORDS = {
 SIZED_OPS = {'wchar': 'WCHAR_BUF', 'path': 'PATH', 'wtext': 'WTEXT', 'charbuf': 'CHARBUF',
              'text': 'TEXT'}
 SIZED_ELEMENTS = {('wchar', 32): 'zel_xdr_elem_name', ('wtext', 32): 'zel_xdr_elem_text32',
-                  ('wtext', 260): 'zel_xdr_elem_path_text', ('path', 260): 'zel_xdr_elem_path'}
+                  ('wtext', 260): 'zel_xdr_elem_path_text', ('path', 260): 'zel_xdr_elem_path',
+                  ('path', 81): 'zel_xdr_elem_path81'}
 SEQUENCES = {'array': 'ARRAY', 'tagged': 'TAGGED', 'tagged+': 'TAGGED_EXTEND',
-             'counted': 'COUNTED'}
+             'counted': 'COUNTED', 'growable': 'GROWABLE'}
 # Headers of the marshalling core besides its zel_xdr*.h.
 CORE_HEADERS = {'zel_handoff_records.h', 'zel_callback_records.h'}
 # Routines on a text pointer (char**) that a record may name as a field.
-TEXT_POINTER_ROUTINES = {'xdr_ZelCmdString'}
+TEXT_POINTER_ROUTINES = {'xdr_ZelCmdString', 'xdr_char_str_any'}
 # Storage styles of the older records' sequences (zel_run_style).
 RUN_STYLES = {None: 103, 'block': 0, 'xar1': 1, 'xar5': 5, 'xar10': 10, 'strlist': 100,
               'sentinel_m1': 101, 'sentinel_empty': 102}
+# ---- forms added for the records of functions 542 to 1942
+# Routines that take (type=k, size=k) from other fields: field op.
+ROUTINES_WITH_ARGUMENTS = {'xdr_ZelExtdataOpaque': 'EXTDATA'}
+# Tables of the record a vector counted by a field fills, by element word:
+# the identifiers of a component path.
+COUNTED_VECTOR_CAPACITY = {'int': 25}
+
+
+class Unwritten(Exception):
+    """A row written by hand whose routine the marshalling core does not declare yet."""
+
+
 CMP = {'>': 'GT', '>=': 'GE', '<': 'LT', '<=': 'LE', '=': 'EQ', '!=': 'NE'}
 
 
@@ -254,6 +267,7 @@ class Generator:
         self.shared = {}      # shared routine emitted here -> struct name
         self.records = []     # emitted records
         self.skipped = {}
+        self.unwritten = {}   # rows to be written by hand, not written yet -> number
         self.left_out = []
         self.emitted = set()
         self.rows = []        # (number, name, argument cell, result cell) in range
@@ -346,6 +360,10 @@ class Generator:
                 f['el'] == {'k': 'prim', 't': 'double'}:
             return Ctype('double', '[%d]' % f['size']), {2: 'zel_xdr_elem_uv',
                                                           3: 'zel_xdr_elem_pnt3'}[f['size']]
+        if k == 'form' and f['f'] == 'vector' and 'size' in f and \
+                f['el'].get('k') == 'prim' and f['el']['t'] in WORD4:
+            # a fixed run of words as an element: a nested record of one field
+            return self.nested({'fields': [f]}, owner)
         if k == 'prim':
             if f['t'] in WORD4:
                 base, _, proc = WORD4[f['t']]
@@ -389,6 +407,10 @@ class Generator:
                 raise Skip('word %s' % f['t'])
             base = 'char' if f['t'] in ('charbuf', 'text') else 'char16_t'
             return dict(op=SIZED_OPS[f['t']], n=f['n']), Ctype(base, '[%d]' % f['n'])
+        if k == 'named' and f['r'] in ROUTINES_WITH_ARGUMENTS and \
+                not set(f) - {'k', 'r', 'tr', 'type', 'size'}:
+            return (dict(op=ROUTINES_WITH_ARGUMENTS[f['r']], aux=rec.member(f['type']),
+                         n_member=rec.member(f['size'])), Ctype('void*'))
         if k == 'named':
             if set(f) - {'k', 'r', 'tr'}:
                 raise Skip('routine arguments')
@@ -430,6 +452,12 @@ class Generator:
                     f['el'].get('size') and f['el']['el'] == {'k': 'prim', 't': 'double'}:
                 rows, cols = f['size'], f['el']['size']
                 return dict(op='DOUBLES', n=rows * cols), Ctype('double', '[%d][%d]' % (rows, cols))
+            if name == 'vector' and 'size' not in f and f['el'].get('k') == 'prim' and \
+                    f['el']['t'] in COUNTED_VECTOR_CAPACITY:
+                el, proc = self.element(f['el'], rec)
+                n = COUNTED_VECTOR_CAPACITY[f['el']['t']]
+                return (dict(op='VECTOR_N', n=n, proc=proc, size=el, aux=rec.member(f['n'])),
+                        Ctype(el.base, '[%d]' % n))
             if name == 'vector':
                 if 'size' not in f:
                     raise Skip('vector counted by a field')
@@ -524,6 +552,9 @@ class Record:
                     for e in all_entries(self.entries):
                         if e.get('pos') == int(k) and 'member' in e:
                             e['freed'] = True
+            elif mark.startswith('hand '):
+                # the routine written by hand does more than the fields say
+                raise Unwritten(mark)
             else:
                 raise Skip('mark %s' % mark)
         if self.gated:
@@ -677,8 +708,11 @@ def entries_text(rec, entries):
             aux = 'offsetof(%s, %s_count)' % (rec.struct, member)
         has_aux = 1 if ('aux' in e or op == 'REF' or e.get('own_count')) else 0
         size = c_size(e['size']) if 'size' in e else '0'
-        out.append('{ZEL_F_%s, %s, %d, %d, %d, %s, %s, %s, %s}'
-                   % (op, flags, has_aux, e.get('style', 0), e.get('n', 0), off, aux, size,
+        n = str(e.get('n', 0))
+        if 'n_member' in e:  # a second member's offset
+            n = 'static_cast<int32_t>(offsetof(%s, %s))' % (rec.struct, rec.name_of(e['n_member']))
+        out.append('{ZEL_F_%s, %s, %d, %d, %s, %s, %s, %s, %s}'
+                   % (op, flags, has_aux, e.get('style', 0), n, off, aux, size,
                       e.get('proc') or 'nullptr'))
     return out
 
@@ -887,6 +921,13 @@ def collect(gen, idl_dir, ranges):
                 if cell.startswith('see '):
                     continue
                 rec = idl.parse_record(cell)
+                if rec['k'] == 'hand' and not older:
+                    # written by hand in the marshalling core: called, or still to write
+                    if rec['r'] in gen.core.routines:
+                        gen.left_out.append(rec['r'])
+                    else:
+                        gen.unwritten[rec['r']] = number
+                    continue
                 if rec['k'] != 'rec':
                     continue
                 routine = 'xdr_%s%s' % (fname, suffix)
@@ -912,6 +953,8 @@ def collect(gen, idl_dir, ranges):
                     if r.struct in gen.core.structs and not adopt_core_struct(gen, r):
                         r.struct += '_rec'  # the core's struct for its printer differs
                     gen.records.append(r)
+                except Unwritten:
+                    gen.unwritten[routine] = number
                 except Skip as e:
                     gen.skipped[routine] = str(e)
     gen.where = ''
@@ -1019,6 +1062,10 @@ def stub_side(gen, cell, direction, fname, suffix):
     rec = idl.parse_record(cell)
     if rec['k'] == 'none':
         return None
+    hand = rec['k'] == 'hand' or any(m.startswith('hand ') for m in rec.get('marks', []))
+    if hand:
+        # a row written by hand: its record as the core declares it
+        return hand_stub_side(gen, fname + suffix, direction)
     if rec['k'] != 'rec':
         raise Skip('record kind')
     fields = rec['fields']
@@ -1083,6 +1130,22 @@ def stub_side(gen, cell, direction, fname, suffix):
     if direction == 'B' and (not members or members[0][0] != 'status'):
         raise Skip('result without a status')
     return StubSide(r.struct, members, routine=r.routine)
+
+
+def hand_stub_side(gen, struct, direction):
+    """The record of a row written by hand in the marshalling core."""
+    members = gen.core.members.get(struct)
+    if 'xdr_' + struct not in gen.core.routines or not members or \
+            any(t is None for _, t in members):
+        raise Skip('row written by hand')
+    if 'xdr_' + struct not in oracle.GEN1_HAND:
+        # a record that does not come back as it went (a range of an array
+        # sent, what arrives appended) has its stub written by hand
+        raise Skip('row written by hand without its wire')
+    if direction == 'B' and members[0][0] != 'status':
+        raise Skip('result without a status')
+    return StubSide(struct, [(m, t, CORE_TEXTS.get(t.base)) for m, t in members],
+                    routine='xdr_' + struct, pointee=struct)
 
 
 def stub_param(t, output):
@@ -1226,7 +1289,9 @@ def emit_stubs(gen, out_dir, taken, held, per_file=400):
           '/// The generated row of function n (result: the result side), or null.',
           'const struct xdr_table_row* zel_gen_row_lookup(int n, int result);']
     write(os.path.join(out_dir, 'zel_gen_stubs.h'), h)
-    files = max(1, -(-len(stubs) // per_file))
+    # every stub goes into one of the files the build names, however many
+    # it names (some 400 to a file when it names enough)
+    files = min(gen.stub_files, max(1, -(-len(stubs) // per_file)))
     chunk = max(1, -(-len(stubs) // files))
     for k in range(gen.stub_files):
         part = stubs[k * chunk:(k + 1) * chunk] if k < files else []
@@ -1378,6 +1443,22 @@ def dispatch_rows_text(stubs, core_rows_held, gen=None):
                 adapters[routine] = side.pointee
                 routine = 'zelgend_%s' % routine[4:]
             sides[result].append((s[0], routine))
+    # the rows of the generated functions without a stub: their records (or
+    # field routines, or routines written by hand) reach the tables all the same
+    for number, fname, acell, bcell in (gen.rows if gen else []):
+        for result, cell, suffix in ((0, acell, '_in'), (1, bcell, '_out')):
+            if cell.startswith('see ') or (number, result) in core_rows_held or \
+                    (number, result) in taken:
+                continue
+            side = older_side(gen, cell, fname, suffix)
+            if side is None:
+                continue
+            routine, pointee = side
+            taken.add((number, result))
+            if pointee is not None:
+                adapters[routine] = pointee
+                routine = 'zelgend_%s' % routine[4:]
+            sides[result].append((number, routine))
     for number, result in (gen.single_handle if gen else []):
         if (number, result) not in core_rows_held and (number, result) not in taken:
             taken.add((number, result))
@@ -1446,6 +1527,11 @@ def main(argv):
     sys.stderr.write('generate.py: %d records, %d left out (hand-written), %d not run: %s\n'
                      % (len(gen.records), len(gen.left_out), len(gen.skipped),
                         ', '.join('%s %d' % kv for kv in sorted(reasons.items()))))
+    if gen.unwritten:
+        sys.stderr.write('generate.py: %d rows to write by hand, not written yet: %s\n'
+                         % (len(gen.unwritten), ', '.join(
+                             '%d %s' % (n, r[4:]) for r, n in sorted(gen.unwritten.items(),
+                                                                    key=lambda kv: kv[1]))))
     return 0
 
 

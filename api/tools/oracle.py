@@ -285,6 +285,11 @@ class Codec:
                 self.fields(arm, vals, pos)
                 pos += n
             else:
+                if k == 'named' and ('type' in f or 'size' in f):
+                    # a routine's type and size: the values of earlier fields at
+                    # those positions (the tables' rows), else the numbers themselves
+                    f = dict(f, **{key: vals[f[key] - 1] for key in ('type', 'size')
+                                   if key in f and 0 < f[key] <= pos})
                 vals[pos] = self.field(f, vals[pos], vals)
                 pos += 1
         return vals
@@ -513,6 +518,14 @@ class Codec:
             v = list(v or []) + [None] * 4
             out = self.counted_lists(v[:3], self.int_)
             return out + ([self.int_(v[3])] if r == 'xdr_zelcbl_get_assy_connectors_out' else [])
+        if r == 'xdr_ZelOutputFileWrite_in':
+            return self.output_file(v)
+        if r == 'xdr_ZelInputFileRead_in':
+            return self.input_file(v)
+        if r == 'xdr_ZelSldsurfaceVolumesFind_out':
+            return self.volumes(v)
+        if r == 'xdr_wchar16_vector':
+            return self.wunits(v, 1)
         if r == 'xdr_zel_compute_global_interference_out':
             return self.interference(v)
         if r == 'xdr_zeldb_surface_tessellation_out':
@@ -669,6 +682,83 @@ class Codec:
                 raise WireError('a list of another length')
             lists.append([word(v[2][i][j] if self.enc else None) for j in range(c)])
         return [count, counts, lists]
+
+    def slot_ints(self, count, v):
+        """Ints counted by an int held elsewhere (0 for none): u_int count, ints."""
+        n = self.uint_((count or 0) if self.enc else None)
+        if n != (count or 0):
+            raise WireError('ints of another count')
+        return [self.int_(v[i] if self.enc else None) for i in range(n)]
+
+    def output_file(self, v):
+        """[model, file, type, first, second, third, last]: the slots by type
+        (28 ints counted by the second, an optional int; 30 a handle and a
+        text; others a text and an optional int), the third an optional int
+        (type 25), two doubles behind a flag (no second) or a handle."""
+        v = list(v or []) + [None] * 7
+        model = self.uint_(v[0])
+        name = self.wchar_buf(v[1], 40 if self.rel > 252001470 else 32)
+        t = self.int_(v[2])
+        first, second, third = v[3], v[4], v[5]
+        if self.rel <= 272005510 or t == 28:
+            second = self.opt_int(second)
+            first = self.slot_ints(second, first) if t == 28 else \
+                self.wide_new(first, 282006391, True)
+        elif t == 30:
+            first = self.uint_(first)
+            second = self.wide_new(second, 282006391, True)
+        else:
+            first = self.wide_new(first, 282006391, True)
+            second = self.opt_int(second)
+        if t == 25:
+            third = self.opt_int(third)
+        elif second is None:
+            flag = self.int_((0 if third is None else 1) if self.enc else None)
+            third = self.slot_ints_of(2, third, self.double_) if flag == 1 else None
+        else:
+            third = self.uint_(third)
+        return [model, name, t, first, second, third, self.uint_(v[6])]
+
+    def slot_ints_of(self, count, v, word):
+        if self.uint_(count if self.enc else None) != count:
+            raise WireError('a pair of another count')
+        return [word(v[i] if self.enc else None) for i in range(count)]
+
+    def input_file(self, v):
+        """[model, file, type, first, ids, second]: type 28 (by release) an
+        optional int and the ids it counts; type 1 (newer) two optional ints."""
+        v = list(v or []) + [None] * 6
+        model = self.uint_(v[0])
+        name = self.wchar_buf(v[1], 260 if self.rel >= 211999010 else 32)
+        t = self.int_(v[2])
+        first, ids, second = v[3], v[4], v[5]
+        if (self.rel > 252002150 or 242002180 < self.rel < 250000000) and t == 28:
+            first = self.opt_int(first)
+            ids = self.slot_ints(first, ids)
+        if self.rel >= 302011071 and t == 1:
+            first = self.opt_int(first)
+            second = self.opt_int(second)
+        return [model, name, t, first, ids, second]
+
+    def volumes(self, v):
+        """[count, sizes, lists, status]: above 0 the sizes as a dynamic array
+        of count, then one dynamic array of ints per size, the status last."""
+        v = list(v or []) + [None] * 4
+        count = self.int_(v[0])
+        sizes = lists = None
+        if count > 0:
+            if self.int_(count if self.enc else None) != count:
+                raise WireError('sizes of another count')
+            sizes = [self.int_(v[1][i] if self.enc else None) for i in range(count)]
+            lists = []
+            for i, c in enumerate(sizes):
+                given = c if 0 <= c <= DYN_LIMIT else -1
+                n = self.int_(given if self.enc else None)
+                if n != given:
+                    raise WireError('a list of another size')
+                lists.append([self.int_(v[2][i][j] if self.enc else None)
+                              for j in range(n)] if n >= 0 else None)
+        return [count, sizes, lists, self.int_(v[3])]
 
     def interference(self, v):
         """[status, count, pairs, counts, items]."""
@@ -1449,13 +1539,103 @@ OLDER_HAND['xdr_zeldb_write_object_data_in'] = 'handle, text[32], int size, text
 OLDER_HAND['xdr_zeldb_read_object_data_out'] = 'opt<int> size, text[size], int'
 
 
+# Rows of the generated tables written by hand (hand: cells and hand marks):
+# their wire, for the checks.
+GEN1_HAND = {}
+_NEWER_STATUS = '>262005170 and <270000001 or >272005220'
+_COLLECTED = '>232000280 and <240000000 or >%d'
+for _name, _text in (
+        ('xdr_ZelSolidRegenerate_in', 'handle, enum'),
+        ('xdr_ZelElementChildrenGet_in', 'handle, handle, int, [if 3>0: array(handle, n=3)]'),
+        ('xdr_ZelNoteCreate_in', 'handle, array(path[81]), [>=209724: pointer(item)]'),
+        ('xdr_ZelMenuStringsSelect_out', 'enum, int, again(2), counted(wstr, n=2)'),
+        ('xdr_ZelCurveToNURBS_out', '[%s: {enum, [if 1=0: optref(xdr_ZelCurvedata)]} | '
+         '{optref(xdr_ZelCurvedata), enum}]' % _NEWER_STATUS),
+        ('xdr_ZelEdgeToNURBS_out', '[%s: {enum, [if 1=0: optref(xdr_ZelCurvedata)]} | '
+         '{optref(xdr_ZelCurvedata), enum}]' % _NEWER_STATUS),
+        ('xdr_ZelSurfaceToNURBS_out', '[%s: {enum, [if 1=0: optref(xdr_ZelSurfaceData)]} | '
+         '{optref(xdr_ZelSurfaceData), enum}]' % _NEWER_STATUS),
+        ('xdr_ZelGraphicsMultiPolylinesDraw_in',
+         'int, [if 1>0: array(int, n=1), int, array(pnt3, n=3)]'),
+        ('xdr_ZelDrawingDimAttachsGet_out', 'enum, [%s: array(handle), array(xdr_ZelOrdinateRef) '
+         '| pointer(handle), pointer(xdr_ZelOrdinateRef)]' % (_COLLECTED % 242000320)),
+        ('xdr_ZelDgmParametersGet_out', 'enum, [%s: array(xdr_ZelParameter), '
+         'array(xdr_ZelParamvalue) | pointer(xdr_ZelParameter), pointer(xdr_ZelParamvalue)]'
+         % (_COLLECTED % 242000320))):
+    define(_name, _text)
+    GEN1_HAND[_name] = _text
+_MENU_COMMAND = '[>=209807: xdr_ZelCmdString | vector(char, 32)]'
+for _name, _text in (
+        ('xdr_ZelSolidInit_out', 'handle, enum'),
+        ('xdr_ZelAssemblySimprepRetrieve_out', 'handle, enum'),
+        ('xdr_ZelSolidDisplay_in', 'handle'),
+        ('xdr_ZelMacroLoad_in', '[>209739: wstr | wchar[256]]'),
+        ('xdr_ZelSimprepdataGet_out', 'enum, int, [if 2=1: xdr_ZelSimprepdata]'),
+        ('xdr_ZelToolModelGet_out', '[>199742: wtext | name], enum, enum'),
+        ('xdr_ZelExtdataSlotCreate_in', 'xdr_ZelExtdataClass, ref(name)'),
+        ('xdr_ZelMfgCreate_in', 'wtext[32], enum, [if 2=2: wstr], [if 2=81: wstr], '
+         '[if 2!=2 and 2!=81: [<=282007330: wstr]]'),
+        ('xdr_ZelFileOpen_in', 'wstr, wstr, array(wtext), array(wtext[32]), '
+         '[>=252004131 and <=259999999 or >=262004111: wstr], wstr'),
+        ('xdr_ZelObjModelsCheckOut_in', 'enum, wtext[32], int, counted(wtext[40], n=3), int, '
+         '[if 5=1: counted(int, n=3)], int'),
+        ('xdr_ZelMenuFromStringsRegister_in', 'vector(char, 32), wtext[32], int, '
+         'counted(wstr, n=3), int, [if 5=1: counted(wstr, n=3)], int, '
+         '[if 7=1: counted(wstr, n=3)]'),
+        ('xdr_ZelMenubarmenuPushbuttonAdd_in', 'vector(char, 32), vector(char, 32), '
+         'vector(char, 81), vector(char, 81), %s, enum, handle, wtext[40]' % _MENU_COMMAND),
+        ('xdr_ZelMenubarmenuChkbuttonAdd_in', 'vector(char, 32), vector(char, 32), '
+         'vector(char, 81), vector(char, 81), %s, enum, handle, wtext[40]' % _MENU_COMMAND),
+        ('xdr_ZelMenubarMenuAdd_in',
+         'vector(char, 32), vector(char, 81), %s, enum, wtext[40]' % _MENU_COMMAND),
+        ('xdr_ZelMenubarmenuMenuAdd_in', 'vector(char, 32), vector(char, 32), vector(char, 81), '
+         '%s, enum, wtext[40]' % _MENU_COMMAND),
+        ('xdr_ZelDimensionTextGet_out',
+         'enum, [%s: array(wtext[81]) | wstr]' % (_COLLECTED % 242000320)),
+        ('xdr_ZelDtlattachAlloc_in', 'enum, handle, [>252003410 and <260000000 or >262003440: '
+         '[if 1=1: pnt3], [if 1=4: [>=282007401: pnt3]] | pnt3], handle')):
+    define(_name, _text)
+    GEN1_HAND[_name] = _text
+for _name, _el, _above in (
+        ('xdr_ZelDgmCompNodesCollect_out', 'xdr_ZelDgmNode', 242000320),
+        ('xdr_ZelDgmWireNodesCollect_out', 'xdr_ZelDgmNode', 242000320),
+        ('xdr_ZelDgmNodeConnectionGet_out', 'item', 242000320),
+        ('xdr_ZelDgmitemsCollect_out', 'item', 242000320),
+        ('xdr_ZelDrawingDtlgroupsCollect_out', 'item', 242000320),
+        ('xdr_ZelDrawingDtlnotesCollect_out', 'item', 242000320),
+        ('xdr_ZelDrawingDtlsyminstsCollect_out', 'item', 242000320),
+        ('xdr_ZelDrawingSimprepsCollect_out', 'item', 242000320),
+        ('xdr_ZelDrawingTablesCollect_out', 'item', 242000280),
+        ('xdr_ZelDrawingSolidsCollect_out', 'handle', 242000320),
+        ('xdr_ZelDrawingViewsCollect_out', 'handle', 242000280)):
+    _text = 'enum, [%s: array(%s) | pointer(%s)]' % (_COLLECTED % _above, _el, _el)
+    define(_name, _text)
+    GEN1_HAND[_name] = _text
+
+
+for _name, _text in (
+        ('xdr_ZelDispdatEntsGet_out', 'int, [if 1>0: vector(xdr_ZelCurvedata, n=1)], enum'),
+        ('xdr_ZelSelGroupCreate_in',
+         '[%s: wstr | xdr_wchar16_vector], array(handle)' % (_COLLECTED % 242000320)),
+        ('xdr_ZelSelTempGroupSet_in',
+         '[%s: wstr | xdr_wchar16_vector], array(handle)' % (_COLLECTED % 242000320))):
+    define(_name, _text)
+    GEN1_HAND[_name] = _text
+# lists of lists (packed by code: volumes)
+GEN1_HAND['xdr_ZelSldsurfaceVolumesFind_out'] = 'int count, sizes, per size ints, int'
+# slots whose wire their type chooses (packed by code: output_file, input_file)
+GEN1_HAND['xdr_ZelOutputFileWrite_in'] = 'handle, wchar[40], int type, slots by type, handle'
+GEN1_HAND['xdr_ZelInputFileRead_in'] = 'handle, wchar[260], enum type, slots by type'
+
+
 # Routines the codec packs by code of their own rather than by their fields.
 BY_CODE = {'xdr_ZelSurfaceData', 'xdr_ZelExportArgs', 'xdr_ZelUnits32', 'xdr_ZelUnits81',
            'xdr_ZelCmdString', 'xdr_ZelExtdataOpaque', 'xdr_VarArg', 'xdr_var_arg',
            'xdr_var_arg_list', 'xdr_VarArgList', 'xdr_zeldb_write_object_data_in',
            'xdr_zeldb_read_object_data_out', 'xdr_zeldb_get_solid_volumes_out',
            'xdr_zelcbl_get_assy_connectors_out', 'xdr_zel_compute_global_interference_out',
-           'xdr_zeldb_surface_tessellation_out'}
+           'xdr_zeldb_surface_tessellation_out', 'xdr_ZelSldsurfaceVolumesFind_out',
+           'xdr_wchar16_vector', 'xdr_ZelOutputFileWrite_in', 'xdr_ZelInputFileRead_in'}
 
 
 def known(name):

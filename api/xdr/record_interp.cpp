@@ -187,6 +187,20 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
     case ZEL_F_PTRS:
       return xdr_ptr_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
                            interp_given(f, record)) != 0;
+    case ZEL_F_VECTOR_N: {
+      const int32_t count = *interp_at<int32_t>(record, f.aux);
+      if (count > f.n) return false;  // more than the record's table holds
+      for (int32_t i = 0; i < count; ++i) {
+        if (!f.proc(x, static_cast<Byte*>(m) + static_cast<size_t>(i) * f.size)) return false;
+      }
+      return true;
+    }
+    case ZEL_F_GROWABLE:
+      return xdr_growable_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
+                                interp_given(f, record)) != 0;
+    case ZEL_F_EXTDATA:
+      return xdr_ZelExtdataOpaque(x, static_cast<void**>(m), *interp_at<int32_t>(record, f.aux),
+                                  *interp_at<int32_t>(record, static_cast<uint32_t>(f.n))) != 0;
     default: return false;
   }
 }
@@ -209,8 +223,11 @@ bool interp_run(XDR* x, void* record, const zel_field* f, uint32_t count, int re
       const uint32_t a = static_cast<uint32_t>(e.n);
       const uint32_t b = e.op == ZEL_F_GATE ? e.offset : 0;
       const zel_field* arm_a = terms + e.terms;
-      bool first = e.op == ZEL_F_COND ? interp_cond_holds(terms, e.terms, record)
-                                      : interp_gate_open(terms, e.terms, release);
+      // A field released after encoding goes whatever its condition says:
+      // the record holds it all the same (a count of 0 leaves an array).
+      bool first = e.op == ZEL_F_COND
+                       ? pick == interp_pick::freed || interp_cond_holds(terms, e.terms, record)
+                       : interp_gate_open(terms, e.terms, release);
       bool ok = first ? interp_run(x, record, arm_a, a, release, pick)
                       : interp_run(x, record, arm_a + a, b, release, pick);
       if (!ok) return false;
@@ -364,6 +381,9 @@ int zel_xdr_elem_name(XDR* xdrs, void* value) {
 }
 int zel_xdr_elem_path(XDR* xdrs, void* value) {
   return xdr_ZelPath(xdrs, static_cast<char16_t*>(value));
+}
+int zel_xdr_elem_path81(XDR* xdrs, void* value) {
+  return xdr_ZelPath_n(xdrs, static_cast<char16_t*>(value), 81);
 }
 int zel_xdr_elem_path_text(XDR* xdrs, void* value) {
   return xdr_wchar_str_new(xdrs, static_cast<char16_t*>(value));

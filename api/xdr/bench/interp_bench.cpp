@@ -1,7 +1,8 @@
 // The record interpreter against the same ten fields chained by hand with
 // libtirpc and the marshalling core's field routines: three ints, three
 // doubles, a name, two handles and an array of 8 handles, encoded and
-// decoded through one memory stream.
+// decoded through one memory stream. Then the polylines record of 1,000
+// points against the same fields chained with libtirpc alone.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 
 #include "coreservices/zelfunc.h"
 #include "rtlcore/xar.h"
+#include "zelmarshal/zel_xdr_gen1_rows.h"
 #include "zelxdr/zel_xdr_interp.h"
 
 namespace {
@@ -46,8 +48,7 @@ int by_hand(XDR* x, void* record) {
                  zel_xdr_double(x, &r->y) && zel_xdr_double(x, &r->z) &&
                  xdr_wchar_buf(x, r->name, 32) && xdr_opaque_handle(x, &r->owner) &&
                  xdr_opaque_handle(x, &r->window) &&
-                 xdr_dyn_array(x, reinterpret_cast<void**>(&r->handles), 4, zel_xdr_elem_handle,
-                               -1)
+                 xdr_dyn_array(x, reinterpret_cast<void**>(&r->handles), 4, zel_xdr_elem_handle, -1)
              ? 1
              : xdr_zeldev_fail();
 }
@@ -121,6 +122,139 @@ BENCHMARK(BM_EncodeInterpreter);
 BENCHMARK(BM_EncodeByHand);
 BENCHMARK(BM_DecodeInterpreter);
 BENCHMARK(BM_DecodeByHand);
+
+// ---- the polylines record (function 1225): two polylines of 1,000 points
+// in all, against the same fields chained with libtirpc alone (plain blocks
+// in place of the extensible arrays).
+
+constexpr int kPolylinePoints = 1000;
+
+struct Polylines {
+  int32_t number;
+  int32_t* counts;
+  double* points;
+};
+
+// number, the counts led by number, the total, the points led by the total
+int polylines_by_hand(XDR* x, void* record) {
+  auto* r = static_cast<Polylines*>(record);
+  int count = r->number;
+  int total = 0;
+  if (x->x_op == XDR_ENCODE) {
+    for (int i = 0; i < r->number; ++i) total += r->counts[i];
+  }
+  if (!xdr_int(x, &r->number) || !xdr_int(x, &count) || count != r->number) return 0;
+  if (x->x_op == XDR_DECODE) r->counts = static_cast<int32_t*>(std::malloc(4u * count));
+  for (int i = 0; i < count; ++i) {
+    if (!xdr_int(x, &r->counts[i])) return 0;
+  }
+  int points = total;
+  if (!xdr_int(x, &total) || !xdr_int(x, &points) || points != total) return 0;
+  if (x->x_op == XDR_DECODE) r->points = static_cast<double*>(std::malloc(24u * total));
+  for (int i = 0; i < 3 * total; ++i) {
+    if (!xdr_double(x, &r->points[i])) return 0;
+  }
+  return 1;
+}
+
+int polylines_ours(XDR* x, void* record) {
+  return xdr_ZelGraphicsMultiPolylinesDraw_in(
+      x, static_cast<ZelGraphicsMultiPolylinesDraw_in*>(record));
+}
+
+ZelGraphicsMultiPolylinesDraw_in polylines_sample() {
+  ZelGraphicsMultiPolylinesDraw_in r{};
+  r.number = 2;
+  r.counts = static_cast<int32_t*>(xar_alloc(2, 4, 1));
+  r.counts[0] = 400;
+  r.counts[1] = kPolylinePoints - 400;
+  r.points = static_cast<double*>(xar_alloc(kPolylinePoints, 24, 1));
+  for (int i = 0; i < 3 * kPolylinePoints; ++i) r.points[i] = i * 0.25;
+  return r;
+}
+
+Polylines polylines_plain(const ZelGraphicsMultiPolylinesDraw_in& r) {
+  return Polylines{r.number, r.counts, r.points};
+}
+
+std::vector<char> polylines_bytes(zel_xdr_proc routine, void* record) {
+  std::vector<char> buffer(64 * 1024);
+  XDR x{};
+  xdrmem_create(&x, buffer.data(), static_cast<u_int>(buffer.size()), XDR_ENCODE);
+  if (!routine(&x, record)) std::exit(1);
+  buffer.resize(xdr_getpos(&x));
+  return buffer;
+}
+
+void check_same_polylines() {
+  ZelGraphicsMultiPolylinesDraw_in ours = polylines_sample();
+  Polylines plain = polylines_plain(ours);
+  if (polylines_bytes(polylines_ours, &ours) != polylines_bytes(polylines_by_hand, &plain)) {
+    std::fprintf(stderr, "the polylines routine and the libtirpc chain send different bytes\n");
+    std::exit(1);
+  }
+}
+
+void BM_PolylinesEncodeOurs(benchmark::State& state) {
+  check_same_polylines();
+  ZelGraphicsMultiPolylinesDraw_in r = polylines_sample();
+  std::vector<char> buffer(64 * 1024);
+  XDR x{};
+  xdrmem_create(&x, buffer.data(), static_cast<u_int>(buffer.size()), XDR_ENCODE);
+  for (auto _ : state) {
+    xdr_setpos(&x, 0);
+    benchmark::DoNotOptimize(polylines_ours(&x, &r));
+  }
+}
+
+void BM_PolylinesEncodeLibtirpc(benchmark::State& state) {
+  check_same_polylines();
+  ZelGraphicsMultiPolylinesDraw_in sample = polylines_sample();
+  Polylines r = polylines_plain(sample);
+  std::vector<char> buffer(64 * 1024);
+  XDR x{};
+  xdrmem_create(&x, buffer.data(), static_cast<u_int>(buffer.size()), XDR_ENCODE);
+  for (auto _ : state) {
+    xdr_setpos(&x, 0);
+    benchmark::DoNotOptimize(polylines_by_hand(&x, &r));
+  }
+}
+
+void BM_PolylinesDecodeOurs(benchmark::State& state) {
+  check_same_polylines();
+  ZelGraphicsMultiPolylinesDraw_in sample = polylines_sample();
+  std::vector<char> bytes = polylines_bytes(polylines_ours, &sample);
+  XDR x{};
+  xdrmem_create(&x, bytes.data(), static_cast<u_int>(bytes.size()), XDR_DECODE);
+  XDR f{};
+  f.x_op = XDR_FREE;
+  for (auto _ : state) {
+    ZelGraphicsMultiPolylinesDraw_in out{};
+    xdr_setpos(&x, 0);
+    benchmark::DoNotOptimize(polylines_ours(&x, &out));
+    polylines_ours(&f, &out);
+  }
+}
+
+void BM_PolylinesDecodeLibtirpc(benchmark::State& state) {
+  check_same_polylines();
+  ZelGraphicsMultiPolylinesDraw_in sample = polylines_sample();
+  std::vector<char> bytes = polylines_bytes(polylines_ours, &sample);
+  XDR x{};
+  xdrmem_create(&x, bytes.data(), static_cast<u_int>(bytes.size()), XDR_DECODE);
+  for (auto _ : state) {
+    Polylines out{};
+    xdr_setpos(&x, 0);
+    benchmark::DoNotOptimize(polylines_by_hand(&x, &out));
+    std::free(out.counts);
+    std::free(out.points);
+  }
+}
+
+BENCHMARK(BM_PolylinesEncodeOurs);
+BENCHMARK(BM_PolylinesEncodeLibtirpc);
+BENCHMARK(BM_PolylinesDecodeOurs);
+BENCHMARK(BM_PolylinesDecodeLibtirpc);
 
 }  // namespace
 

@@ -4,7 +4,9 @@
 // and the chain's stop behave as the records say.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <utility>
 
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
@@ -12,6 +14,7 @@
 #include "zel_gen_stubs.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
+#include "zelmarshal/zel_xdr_gen1_rows.h"
 
 namespace {
 
@@ -28,7 +31,10 @@ const std::vector<std::vector<std::string>> behaviour_asks = {
     {"status, int, counted(cstr, n=2)", "[0, 3, [\"a\", \"bc\", \"def\"]]", "332013180"},
     {"xdr_ZelStatusIntArray", "[0, 2, [8, 9]]", "332013180"},
     {"array(handle)", "[[5, 6]]", "332013180"},
-    {"path, enum", "[\"pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp\", 2]", "332013180"},
+    {"path, enum",
+     "[\"pppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp"
+     "pppppppppp\", 2]",
+     "332013180"},
 };
 
 // The oracle's bytes (hex) of request i.
@@ -54,7 +60,7 @@ int32_t* behaviour_ints(std::initializer_list<int32_t> values) {
 struct BehaviourCase {
   const char* what;
   zel_xdr_proc routine;
-  size_t ask;  // the oracle's request
+  size_t ask;                   // the oracle's request
   std::function<void*()> fill;  // the record to encode (static storage)
 };
 
@@ -94,7 +100,7 @@ TEST(GeneratedMarks, RecordsEncodeAsTheOraclePacksThem) {
   EXPECT_EQ(behaviour_bytes(3).size(), 64u);  // 32 bytes
   EXPECT_EQ(behaviour_bytes(4).size(), 32u);  // 16 bytes
   EXPECT_EQ(behaviour_bytes(5).size(), 48u);  // 24 bytes
-  EXPECT_EQ(too_many.f3, nullptr);               // frees 3 after encoding
+  EXPECT_EQ(too_many.f3, nullptr);            // frees 3 after encoding
 }
 
 // The reply of an empty argument row: nothing travels, the dispatch succeeds.
@@ -114,24 +120,23 @@ TEST(GeneratedMarks, ReleasesFollowASuccessfulEncodeOnly) {
   const std::string want[] = {behaviour_bytes(6), behaviour_bytes(7), behaviour_bytes(8)};
   ZelMdlRetrieve_out retrieved{};
   auto bytes = xdrcheck::unhex(want[0]);
-  ASSERT_EQ(xdrcheck::run(xdr_ZelMdlRetrieve_out, &retrieved, XDR_DECODE, bytes.data(),
-                          bytes.size()),
-            1);
+  ASSERT_EQ(
+      xdrcheck::run(xdr_ZelMdlRetrieve_out, &retrieved, XDR_DECODE, bytes.data(), bytes.size()), 1);
   EXPECT_EQ(retrieved.status, -4);
   EXPECT_EQ(retrieved.f1, 4660u);
 
   ZelUICascadebuttonChildnamesGet_out names{};
   bytes = xdrcheck::unhex(want[1]);
-  ASSERT_EQ(xdrcheck::run(xdr_ZelUICascadebuttonChildnamesGet_out, &names, XDR_DECODE,
-                          bytes.data(), bytes.size()),
+  ASSERT_EQ(xdrcheck::run(xdr_ZelUICascadebuttonChildnamesGet_out, &names, XDR_DECODE, bytes.data(),
+                          bytes.size()),
             1);
-  EXPECT_EQ(names.f2, 3);  // the int and the counted form's own count
+  EXPECT_EQ(names.f2, 3);        // the int and the counted form's own count
   ASSERT_NE(names.f3, nullptr);  // a decode keeps what it allocated
   EXPECT_STREQ(names.f3[2], "def");
   // An encode that fails (the stream holds 8 bytes) releases nothing.
   std::vector<char> small(8);
-  EXPECT_EQ(xdrcheck::run(xdr_ZelUICascadebuttonChildnamesGet_out, &names, XDR_ENCODE,
-                          small.data(), small.size()),
+  EXPECT_EQ(xdrcheck::run(xdr_ZelUICascadebuttonChildnamesGet_out, &names, XDR_ENCODE, small.data(),
+                          small.size()),
             0);
   ASSERT_NE(names.f3, nullptr);
   EXPECT_EQ(xdrcheck::encode(xdr_ZelUICascadebuttonChildnamesGet_out, &names), want[1]);
@@ -139,8 +144,7 @@ TEST(GeneratedMarks, ReleasesFollowASuccessfulEncodeOnly) {
 
   ZelStatusIntArray ints{};
   bytes = xdrcheck::unhex(want[2]);
-  ASSERT_EQ(xdrcheck::run(xdr_ZelStatusIntArray, &ints, XDR_DECODE, bytes.data(), bytes.size()),
-            1);
+  ASSERT_EQ(xdrcheck::run(xdr_ZelStatusIntArray, &ints, XDR_DECODE, bytes.data(), bytes.size()), 1);
   ASSERT_NE(ints.f3, nullptr);
   EXPECT_EQ(ints.f3[1], 9);
   EXPECT_EQ(xdrcheck::encode(xdr_ZelStatusIntArray, &ints), want[2]);
@@ -164,8 +168,7 @@ TEST(GeneratedMarks, AFailingFieldStopsTheChain) {
   xdrcheck::Release at(272005091);
   auto bytes = xdrcheck::unhex(behaviour_bytes(5));
   ZelAccesssolverRegister_in solver{77, 77, 77, 77, 77, 77};
-  EXPECT_EQ(xdrcheck::run(xdr_ZelAccesssolverRegister_in, &solver, XDR_DECODE, bytes.data(), 8),
-            0);
+  EXPECT_EQ(xdrcheck::run(xdr_ZelAccesssolverRegister_in, &solver, XDR_DECODE, bytes.data(), 8), 0);
   EXPECT_EQ(solver.f2, 2);
   EXPECT_EQ(solver.f3, 77);
   EXPECT_EQ(solver.f6, 77u);
@@ -180,9 +183,8 @@ TEST(GeneratedMarks, AnOverlongTextFailsTheRecord) {
     ZelMdlRetrieve_in args;
     char16_t guard[64];
   } held{};
-  EXPECT_EQ(xdrcheck::run(xdr_ZelMdlRetrieve_in, &held.args, XDR_DECODE, bytes.data(),
-                          bytes.size()),
-            0);
+  EXPECT_EQ(
+      xdrcheck::run(xdr_ZelMdlRetrieve_in, &held.args, XDR_DECODE, bytes.data(), bytes.size()), 0);
   EXPECT_EQ(held.args.f2, 0);
   for (char16_t c : held.guard) EXPECT_EQ(c, 0);
   EXPECT_EQ(sizeof(held.args.f1), 66 * sizeof(char16_t));
@@ -202,15 +204,18 @@ struct GenStubCase {
 };
 
 const GenStubCase kGenStubCases[] = {
-    {"handle into a null address", ZEL_TK_BAD_INPUTS, [](int32_t*, double*) { return ZelAxisInit(7, 1, nullptr); }},
+    {"handle into a null address", ZEL_TK_BAD_INPUTS,
+     [](int32_t*, double*) { return ZelAxisInit(7, 1, nullptr); }},
     {"second of two outputs null", ZEL_TK_BAD_INPUTS,
      [](int32_t*, double* p) { return ZelWindowSizeGet(3, p, nullptr); }},
     {"three points, the last null", ZEL_TK_BAD_INPUTS,
      [](int32_t*, double* p) { return ZelCurveXyzdataEval(7, 0.5, p, p, nullptr); }},
     {"handle", ZEL_TK_COMM_ERROR,
      [](int32_t* v, double*) { return ZelAxisInit(7, 1, reinterpret_cast<uint32_t*>(v)); }},
-    {"status and value record", ZEL_TK_COMM_ERROR, [](int32_t* v, double*) { return ZelAxisIdGet(7, v); }},
-    {"shared pair record", ZEL_TK_COMM_ERROR, [](int32_t*, double* p) { return ZelWindowSizeGet(3, p, p + 1); }},
+    {"status and value record", ZEL_TK_COMM_ERROR,
+     [](int32_t* v, double*) { return ZelAxisIdGet(7, v); }},
+    {"shared pair record", ZEL_TK_COMM_ERROR,
+     [](int32_t*, double* p) { return ZelWindowSizeGet(3, p, p + 1); }},
     {"three points", ZEL_TK_COMM_ERROR,
      [](int32_t*, double* p) { return ZelCurveXyzdataEval(7, 0.5, p, p + 3, p + 6); }},
     {"null texts travel as empty ones", ZEL_TK_COMM_ERROR,
@@ -237,7 +242,8 @@ TEST(GeneratedStubs, RejectOrFailWithoutTouchingOutputs) {
   // every generated stub is listed once, under its function number
   ASSERT_GT(zel_gen_stub_row_count, 0);
   for (int i = 1; i < zel_gen_stub_row_count; ++i) {
-    EXPECT_LT(zel_gen_stub_rows[i - 1].number, zel_gen_stub_rows[i].number) << zel_gen_stub_rows[i].name;
+    EXPECT_LT(zel_gen_stub_rows[i - 1].number, zel_gen_stub_rows[i].number)
+        << zel_gen_stub_rows[i].name;
     // three names of the table end in a blank the stubs' names do not carry
     std::string listed = zel_api_function_name(zel_gen_stub_rows[i].number);
     if (!listed.empty() && listed.back() == ' ') listed.pop_back();
@@ -250,7 +256,9 @@ namespace {
 // Rows of one field (a handle, a status) have no record of their own: the
 // generated stubs hand the API tables the field's routine.
 int behaviour_function = 0;
-int behaviour_args(XDR* xdrs, void* record) { return api_args_dispatch(xdrs, record, behaviour_function); }
+int behaviour_args(XDR* xdrs, void* record) {
+  return api_args_dispatch(xdrs, record, behaviour_function);
+}
 int behaviour_results(XDR* xdrs, void* record) {
   return api_result_dispatch(xdrs, record, behaviour_function);
 }
@@ -277,5 +285,567 @@ TEST(GeneratedStubs, OneFieldRowsTravelThroughTheApiTables) {
     ASSERT_TRUE(xdrcheck::run(routine, &word, XDR_DECODE, bytes.data(), bytes.size(), &used));
     EXPECT_EQ(used, 4u);
     EXPECT_EQ(xdrcheck::encode(routine, &word), row.hex);
+  }
+}
+
+namespace {
+
+// ---- the rows of functions 542 to 1942: one table of behaviours ----------
+
+// A case marshals a filled record at a release: encoding gives (decoding
+// reads) what the oracle packs from the plain fields the behaviour names;
+// `after` checks the record once marshalled (releases, values the routine
+// sets). A null notation: the record must be refused (encoding); refused:
+// the oracle's bytes must be (decoding).
+struct RowCase {
+  RowCase(const char* what_, zel_xdr_proc routine_, int release_, const char* notation_,
+          const char* values_, std::function<void*()> fill_, std::function<void(void*)> after_ = {},
+          bool decode_ = false, bool refused_ = false)
+      : what(what_),
+        routine(routine_),
+        release(release_),
+        notation(notation_),
+        values(values_),
+        fill(std::move(fill_)),
+        after(std::move(after_)),
+        decode(decode_),
+        refused(refused_) {}
+  const char* what;
+  zel_xdr_proc routine;
+  int release;
+  const char* notation;
+  const char* values;
+  std::function<void*()> fill;
+  std::function<void(void*)> after;
+  bool decode;
+  bool refused;  // decoding the oracle's bytes must fail
+};
+
+// A routine written by hand on its own record type, as a record routine.
+template <typename F>
+struct record_of;
+template <typename R>
+struct record_of<int (*)(XDR*, R*)> {
+  using type = R;
+};
+template <auto F>
+int as_proc(XDR* xdrs, void* record) {
+  return F(xdrs, static_cast<typename record_of<decltype(F)>::type*>(record));
+}
+
+template <typename T>
+T* xar_of(std::initializer_list<T> values) {
+  auto* a = static_cast<T*>(xar_alloc(static_cast<int>(values.size()), sizeof(T), 1));
+  int i = 0;
+  for (const T& v : values) a[i++] = v;
+  return a;
+}
+
+template <typename T>
+T& fresh(T& record) {
+  record = T{};
+  return record;
+}
+
+void copy16(char16_t* out, const char* text) {
+  while (*text != 0) *out++ = static_cast<char16_t>(*text++);
+  *out = 0;
+}
+
+char16_t* wide(const char* text) {
+  static char16_t pool[8][16];
+  static int next = 0;
+  char16_t* out = pool[next++ % 8];
+  copy16(out, text);
+  return out;
+}
+
+int row_function = 0;
+int row_args(XDR* xdrs, void* record) { return api_args_dispatch(xdrs, record, row_function); }
+int row_results(XDR* xdrs, void* record) { return api_result_dispatch(xdrs, record, row_function); }
+
+ZelEdgeUvdataEval_out g_uv;
+ZelEdgeVertexdataGet_out g_vertices;
+ZelSelect_out g_select;
+ZelAsmcomppathInit_in g_compath;
+ZelElempathDataSet_in g_elempath;
+ZelAxisDataGet_out g_axis;
+ZelRuleEval_out g_rule;
+ZelSolidFeatstatusGet_out g_featstatus;
+ZelElementChildrenGet_out g_children;
+ZelSolidRegenerate_in g_regenerate;
+ZelNoteCreate_in g_note;
+ZelModelitem g_note_item{2, 5, 1005};
+ZelCurveToNURBS_out g_curve;
+ZelEdgeToNURBS_out g_edge;
+ZelConfigoptSet_in g_configopt;
+ZelSectionAutodim_in g_autodim;
+ZelFileOpen_in g_file_open;
+ZelMaterialCreate_in g_material;
+ZelDrawingDimAttachsGet_out g_attachs;
+ZelDrawingTablesCollect_out g_tables;
+ZelDgmCompNodesCollect_out g_nodes;
+ZelMenuStringsSelect_out g_strings;
+char16_t* g_string_block[2];
+ZelGraphicsMultiPolylinesDraw_in g_polylines;
+ZelClcmdElemGet_in g_clcmd;
+uint32_t g_clcmd_handles[3] = {1001, 1002, 1003};
+ZelMenubarmenuRadiogrpAdd_in g_radio;
+char g_radio_command[] = "cmd";
+ZelCurvesCollect_in g_curves;
+ZelOutputFileWrite_in g_output;
+int32_t g_output_option = 8;
+ZelMenubarmenuPushbuttonAdd_in g_button;
+char g_button_command[] = "cmd";
+ZelCompdisplayActiveGet_out g_compdisplay;
+
+void* fill_vertices(int status) {
+  auto& r = fresh(g_vertices);
+  r = {status, xar_of<uint32_t>({11, 12, 13}), xar_of<int32_t>({21, 22, 23}),
+       xar_of<uint32_t>({31, 32, 33}), 3};
+  return &r;
+}
+
+void* fill_regenerate() {
+  fresh(g_regenerate) = {7, 3};
+  return &g_regenerate;
+}
+
+void* fill_note() {
+  fresh(g_note) = {7, &g_note_item, nullptr};
+  return &g_note;
+}
+
+void* fill_file_open() {
+  auto& r = fresh(g_file_open);
+  r.title = wide("a");
+  r.filter = wide("b");
+  r.directory = wide("d");
+  r.selection = wide("e");
+  return &r;
+}
+
+void* fill_button() {
+  auto& r = fresh(g_button);
+  std::strcpy(r.menu, "m");
+  std::strcpy(r.button, "b");
+  std::strcpy(r.label, "l");
+  std::strcpy(r.help, "h");
+  std::strcpy(r.command_buffer, "old");
+  r.command = g_button_command;
+  r.type = 2;
+  r.handle = 1005;
+  copy16(r.tip, "t");
+  return &r;
+}
+
+const char* const kFileOpenWith = R"(["a", "b", -1, -1, "d", "e"])";
+const char* const kFileOpenWithout = R"(["a", "b", -1, -1, "e"])";
+const char* const kFileOpenFields = "wstr, wstr, int, int, wstr, wstr";
+const char* const kFileOpenShort = "wstr, wstr, int, int, wstr";
+const char* const kButtonFields =
+    "vector(char, 32), vector(char, 32), vector(char, 81), vector(char, 81), "
+    "xdr_ZelCmdString, enum, handle, wtext";
+const char* const kButtonOlderFields =
+    "vector(char, 32), vector(char, 32), vector(char, 81), vector(char, 81), "
+    "vector(char, 32), enum, handle, wtext";
+
+std::vector<RowCase> row_cases() {
+  constexpr int kNew = xdrcheck::kNewest;
+  auto null_attachs = [] {
+    fresh(g_attachs).status = 0;
+    return static_cast<void*>(&g_attachs);
+  };
+  std::vector<RowCase> cases = {
+      // conditions
+      {"559: a status other than 0 sends 4 bytes", xdr_ZelEdgeUvdataEval_out, kNew, "enum", "[5]",
+       [] {
+         fresh(g_uv).status = 5;
+         return static_cast<void*>(&g_uv);
+       }},
+      {"564: count 3, status 0: three arrays led by 3, released", xdr_ZelEdgeVertexdataGet_out,
+       kNew,
+       "int, enum, int, handle, handle, handle, int, enum, enum, enum, int, handle, handle, handle",
+       "[3, 0, 3, 11, 12, 13, 3, 21, 22, 23, 3, 31, 32, 33]", [] { return fill_vertices(0); },
+       [](void* p) {
+         auto* r = static_cast<ZelEdgeVertexdataGet_out*>(p);
+         EXPECT_EQ(r->f3, nullptr);
+         EXPECT_EQ(r->f5, nullptr);
+       }},
+      {"564: another status sends the count and the status, keeps the arrays",
+       xdr_ZelEdgeVertexdataGet_out, kNew, "int, enum", "[3, 7]", [] { return fill_vertices(7); },
+       [](void* p) {
+         auto* r = static_cast<ZelEdgeVertexdataGet_out*>(p);
+         ASSERT_NE(r->f3, nullptr);
+         xar_free(&r->f3);
+         xar_free(&r->f4);
+         xar_free(&r->f5);
+       }},
+      {"729: results of count 0 send the count and the status", xdr_ZelSelect_out, kNew,
+       "int, enum", "[0, 4]",
+       [] {
+         fresh(g_select) = {4, 0, nullptr};
+         return static_cast<void*>(&g_select);
+       }},
+      {"732: table length 0 sends the handle and 0", xdr_ZelAsmcomppathInit_in, kNew, "handle, int",
+       "[7, 0]",
+       [] {
+         fresh(g_compath).f1 = 7;
+         return static_cast<void*>(&g_compath);
+       }},
+      {"732: table length 3 sends three identifiers", xdr_ZelAsmcomppathInit_in, kNew,
+       "handle, int, int, int, int", "[7, 3, 1, 2, 3]",
+       [] {
+         auto& r = fresh(g_compath);
+         r.f1 = 7;
+         r.f2 = 3;
+         r.f3[0] = 1;
+         r.f3[1] = 2;
+         r.f3[2] = 3;
+         return static_cast<void*>(&r);
+       }},
+      {"732: a length above the 25 identifiers is refused", xdr_ZelAsmcomppathInit_in, kNew,
+       nullptr, "",
+       [] {
+         auto& r = fresh(g_compath);
+         r.f2 = 26;
+         return static_cast<void*>(&r);
+       }},
+      {"776: count field 0 still sends the array's own count", xdr_ZelElempathDataSet_in, kNew,
+       "handle, int, int", "[7, 0, 0]",
+       [] {
+         fresh(g_elempath) = {7, static_cast<ZelElempathItem*>(xar_alloc(2, 8, 1)), 0};
+         return static_cast<void*>(&g_elempath);
+       },
+       [](void* p) { xar_free(&static_cast<ZelElempathDataSet_in*>(p)->f3); }},
+      {"776: a null array sends -1", xdr_ZelElempathDataSet_in, kNew, "handle, int, int",
+       "[7, 0, -1]",
+       [] {
+         fresh(g_elempath) = {7, nullptr, 0};
+         return static_cast<void*>(&g_elempath);
+       }},
+      // releases after encoding, growth in place
+      {"544: a null geometry pointer sends bool 0 and the status", xdr_ZelAxisDataGet_out, kNew,
+       "bool, enum", "[0, 3]",
+       [] {
+         fresh(g_axis).status = 3;
+         return static_cast<void*>(&g_axis);
+       },
+       [](void* p) { EXPECT_EQ(static_cast<ZelAxisDataGet_out*>(p)->f1, nullptr); }},
+      {"927: the component paths are released after encoding, count 0 too", xdr_ZelRuleEval_out,
+       kNew, "int, enum", "[0, 0]",
+       [] {
+         fresh(g_rule) = {0, static_cast<ZelAsmcomppath*>(xar_alloc(1, sizeof(ZelAsmcomppath), 1)),
+                          0};
+         return static_cast<void*>(&g_rule);
+       },
+       [](void* p) { EXPECT_EQ(static_cast<ZelRuleEval_out*>(p)->f2, nullptr); }},
+      {"1017: decoding appends to the arrays the record holds", xdr_ZelSolidFeatstatusGet_out, kNew,
+       "int, int, int, int, int, int, int, enum", "[2, 2, 5, 6, 2, 7, 8, 0]",
+       [] {
+         fresh(g_featstatus) = {9, xar_of<int32_t>({1, 2}), xar_of<int32_t>({3, 4}), 0};
+         return static_cast<void*>(&g_featstatus);
+       },
+       [](void* p) {
+         auto* r = static_cast<ZelSolidFeatstatusGet_out*>(p);
+         ASSERT_EQ(xar_count(&r->f2), 4);
+         EXPECT_EQ(r->f2[3], 6);
+         ASSERT_EQ(xar_count(&r->f3), 4);
+         EXPECT_EQ(r->f3[2], 7);
+         xar_free(&r->f2);
+         xar_free(&r->f3);
+       },
+       true},
+      {"768: handles 2 to 4 of 10 travel after the status and 3",
+       as_proc<xdr_ZelElementChildrenGet_out>, kNew, "enum, int, handle, handle, handle",
+       "[0, 3, 102, 103, 104]",
+       [] {
+         fresh(g_children) = {
+             0, xar_of<uint32_t>({100, 101, 102, 103, 104, 105, 106, 107, 108, 109}), 2, 5};
+         return static_cast<void*>(&g_children);
+       },
+       [](void* p) { xar_free(&static_cast<ZelElementChildrenGet_out*>(p)->children); }},
+      {"768: decoding three into an array of 4 leaves 7", as_proc<xdr_ZelElementChildrenGet_out>,
+       kNew, "enum, int, handle, handle, handle", "[0, 3, 102, 103, 104]",
+       [] {
+         fresh(g_children) = {0, xar_of<uint32_t>({1, 2, 3, 4}), 0, 0};
+         return static_cast<void*>(&g_children);
+       },
+       [](void* p) {
+         auto* r = static_cast<ZelElementChildrenGet_out*>(p);
+         ASSERT_EQ(xar_count(&r->children), 7);
+         EXPECT_EQ(r->children[6], 104u);
+         xar_free(&r->children);
+       },
+       true},
+      {"768: a record without an array takes no handles", as_proc<xdr_ZelElementChildrenGet_out>,
+       kNew, "enum, int, handle", "[0, 1, 102]",
+       [] {
+         fresh(g_children);
+         return static_cast<void*>(&g_children);
+       },
+       [](void* p) { EXPECT_EQ(static_cast<ZelElementChildrenGet_out*>(p)->children, nullptr); },
+       true, true},
+      {"768: a range past the array is refused", as_proc<xdr_ZelElementChildrenGet_out>, kNew,
+       nullptr, "",
+       [] {
+         fresh(g_children) = {0, xar_of<uint32_t>({1, 2}), 1, 3};
+         return static_cast<void*>(&g_children);
+       },
+       [](void* p) { xar_free(&static_cast<ZelElementChildrenGet_out*>(p)->children); }},
+      // release gates
+      {"613 at 252001270: options 3 become 512", as_proc<xdr_ZelSolidRegenerate_in>, 252001270,
+       "handle, enum", "[7, 3]", fill_regenerate,
+       [](void* p) { EXPECT_EQ(static_cast<ZelSolidRegenerate_in*>(p)->options, 512); }},
+      {"613 at 252001271: options stay 3", as_proc<xdr_ZelSolidRegenerate_in>, 252001271,
+       "handle, enum", "[7, 3]", fill_regenerate,
+       [](void* p) { EXPECT_EQ(static_cast<ZelSolidRegenerate_in*>(p)->options, 3); }},
+      {"1077 at 209723: no model item, its pointer cleared", as_proc<xdr_ZelNoteCreate_in>, 209723,
+       "handle, int", "[7, -1]", fill_note,
+       [](void* p) { EXPECT_EQ(static_cast<ZelNoteCreate_in*>(p)->item, nullptr); }},
+      {"1077 at 209724: the item's presence flag follows", as_proc<xdr_ZelNoteCreate_in>, 209724,
+       "handle, int, bool, item", "[7, -1, 1, [2, 5, 1005]]", fill_note},
+      {"1127 at 270000001: curve data before the status", as_proc<xdr_ZelCurveToNURBS_out>,
+       270000001, "bool, enum", "[0, 5]",
+       [] {
+         fresh(g_curve).status = 5;
+         return static_cast<void*>(&g_curve);
+       }},
+      {"1127 at 270000000: the status first, nothing after a failure",
+       as_proc<xdr_ZelCurveToNURBS_out>, 270000000, "enum", "[5]",
+       [] {
+         fresh(g_curve).status = 5;
+         return static_cast<void*>(&g_curve);
+       }},
+      {"1128 at 270000001: curve data before the status", as_proc<xdr_ZelEdgeToNURBS_out>,
+       270000001, "bool, enum", "[0, 5]",
+       [] {
+         fresh(g_edge).status = 5;
+         return static_cast<void*>(&g_edge);
+       }},
+      {"1128 at 270000000: the status first", as_proc<xdr_ZelEdgeToNURBS_out>, 270000000, "enum",
+       "[5]",
+       [] {
+         fresh(g_edge).status = 5;
+         return static_cast<void*>(&g_edge);
+       }},
+      {"1271 at 252001269: the option value in the path form", xdr_ZelConfigoptSet_in, 252001269,
+       "name, path", R"(["o", "v"])",
+       [] {
+         auto& r = fresh(g_configopt);
+         copy16(r.f1, "o");
+         copy16(r.f2, "v");
+         return static_cast<void*>(&r);
+       }},
+      {"1271 at 252001270: the option value as wchar[260]", xdr_ZelConfigoptSet_in, 252001270,
+       "name, wchar[260]", R"(["o", "v"])",
+       [] {
+         auto& r = fresh(g_configopt);
+         copy16(r.f1, "o");
+         copy16(r.f2, "v");
+         return static_cast<void*>(&r);
+       }},
+      {"1332 at 252002280: one handle", xdr_ZelSectionAutodim_in, 252002280, "handle", "[1]",
+       [] {
+         fresh(g_autodim) = {1, 2};
+         return static_cast<void*>(&g_autodim);
+       }},
+      {"1332 at 252002281: two handles", xdr_ZelSectionAutodim_in, 252002281, "handle, handle",
+       "[1, 2]",
+       [] {
+         fresh(g_autodim) = {1, 2};
+         return static_cast<void*>(&g_autodim);
+       }},
+      {"1352 at 252004130: no fifth text", as_proc<xdr_ZelFileOpen_in>, 252004130, kFileOpenShort,
+       kFileOpenWithout, fill_file_open},
+      {"1352 at 252004131: the fifth text", as_proc<xdr_ZelFileOpen_in>, 252004131, kFileOpenFields,
+       kFileOpenWith, fill_file_open},
+      {"1352 at 259999999: the fifth text", as_proc<xdr_ZelFileOpen_in>, 259999999, kFileOpenFields,
+       kFileOpenWith, fill_file_open},
+      {"1352 at 260000000: no fifth text", as_proc<xdr_ZelFileOpen_in>, 260000000, kFileOpenShort,
+       kFileOpenWithout, fill_file_open},
+      {"1352 at 262004110: no fifth text", as_proc<xdr_ZelFileOpen_in>, 262004110, kFileOpenShort,
+       kFileOpenWithout, fill_file_open},
+      {"1352 at 262004111: the fifth text", as_proc<xdr_ZelFileOpen_in>, 262004111, kFileOpenFields,
+       kFileOpenWith, fill_file_open},
+      {"1354 above 272005040: a null material sends the flag 0", xdr_ZelMaterialCreate_in,
+       272005041, "handle, wtext, bool", R"([7, "m", 0])",
+       [] {
+         auto& r = fresh(g_material);
+         r.f1 = 7;
+         copy16(r.f2, "m");
+         return static_cast<void*>(&r);
+       }},
+      {"1746 at 232000280: the pointer form", as_proc<xdr_ZelDrawingDimAttachsGet_out>, 232000280,
+       "enum, bool, bool", "[0, 0, 0]", null_attachs},
+      {"1746 at 232000281: the array form", as_proc<xdr_ZelDrawingDimAttachsGet_out>, 232000281,
+       "enum, int, int", "[0, -1, -1]", null_attachs},
+      {"1746 at 239999999: the array form", as_proc<xdr_ZelDrawingDimAttachsGet_out>, 239999999,
+       "enum, int, int", "[0, -1, -1]", null_attachs},
+      {"1746 at 240000000: the pointer form", as_proc<xdr_ZelDrawingDimAttachsGet_out>, 240000000,
+       "enum, bool, bool", "[0, 0, 0]", null_attachs},
+      {"1746 at 242000320: the pointer form", as_proc<xdr_ZelDrawingDimAttachsGet_out>, 242000320,
+       "enum, bool, bool", "[0, 0, 0]", null_attachs},
+      {"1746 at 242000321: the array form, released after encoding",
+       as_proc<xdr_ZelDrawingDimAttachsGet_out>, 242000321, "enum, int, handle, int",
+       "[0, 1, 9, 0]",
+       [] {
+         auto& r = fresh(g_attachs);
+         r.handles = xar_of<uint32_t>({9});
+         r.refs = static_cast<ZelOrdinateRef*>(xar_alloc(0, sizeof(ZelOrdinateRef), 1));
+         return static_cast<void*>(&r);
+       },
+       [](void* p) {
+         auto* r = static_cast<ZelDrawingDimAttachsGet_out*>(p);
+         EXPECT_EQ(r->handles, nullptr);
+         EXPECT_EQ(r->refs, nullptr);
+       }},
+      {"1928 at 242000281: already the array form", as_proc<xdr_ZelDrawingTablesCollect_out>,
+       242000281, "enum, int", "[0, -1]",
+       [] {
+         fresh(g_tables).status = 0;
+         return static_cast<void*>(&g_tables);
+       }},
+      {"1857 at 242000281: still the pointer form", as_proc<xdr_ZelDgmCompNodesCollect_out>,
+       242000281, "enum, bool", "[0, 0]",
+       [] {
+         fresh(g_nodes).status = 0;
+         return static_cast<void*>(&g_nodes);
+       }},
+      // counts that travel twice
+      {"1210: status, 2, 2, the unsigned 2 and the strings", as_proc<xdr_ZelMenuStringsSelect_out>,
+       kNew, "enum, int, int, uint, wstr, wstr", R"([0, 2, 2, 2, "a", "b"])",
+       [] {
+         g_string_block[0] = wide("a");
+         g_string_block[1] = wide("b");
+         fresh(g_strings) = {0, g_string_block, 2};
+         return static_cast<void*>(&g_strings);
+       }},
+      {"1225: 2, the counts (2; 2, 3), 5 and the points led by 5",
+       as_proc<xdr_ZelGraphicsMultiPolylinesDraw_in>, kNew,
+       "int, int, int, int, int, int, pnt3, pnt3, pnt3, pnt3, pnt3",
+       "[2, 2, 2, 3, 5, 5, [0, 0.5, 1], [1, 1.5, 2], [2, 2.5, 3], [3, 3.5, 4], [4, 4.5, 5]]",
+       [] {
+         auto& r = fresh(g_polylines);
+         r.points = static_cast<double*>(xar_alloc(5, 24, 1));
+         for (int i = 0; i < 15; ++i) r.points[i] = i / 3 + (i % 3) * 0.5;
+         r.counts = xar_of<int32_t>({2, 3});
+         r.number = 2;
+         return static_cast<void*>(&r);
+       },
+       [](void* p) {
+         auto* r = static_cast<ZelGraphicsMultiPolylinesDraw_in*>(p);
+         xar_free(&r->points);
+         xar_free(&r->counts);
+       }},
+      {"1522: the unsigned 3, three handles, the text; no int count", xdr_ZelClcmdElemGet_in, kNew,
+       "uint, handle, handle, handle, wstr, pnt3, pnt3",
+       R"([3, 1001, 1002, 1003, "w", [1, 2, 3], [4, 5, 6]])",
+       [] {
+         auto& r = fresh(g_clcmd);
+         r.f1 = g_clcmd_handles;
+         r.f1_count = 3;
+         r.f2 = wide("w");
+         for (int i = 0; i < 3; ++i) {
+           r.f3[i] = i + 1;
+           r.f4[i] = i + 4;
+         }
+         return static_cast<void*>(&r);
+       }},
+      {"1500: count 0, then the command string", xdr_ZelMenubarmenuRadiogrpAdd_in, kNew,
+       "vector(char, 32), vector(char, 32), int, xdr_ZelCmdString, enum, handle, wtext",
+       R"(["m", "b", 0, "cmd", 2, 1005, "t"])",
+       [] {
+         auto& r = fresh(g_radio);
+         std::strcpy(r.f1, "m");
+         std::strcpy(r.f2, "b");
+         r.f7 = g_radio_command;
+         r.f8 = 2;
+         r.f9 = 1005;
+         copy16(r.f10, "t");
+         return static_cast<void*>(&r);
+       }},
+      {"1643: 3, the array (3, three enums), 3 again, the int, two handles",
+       xdr_ZelCurvesCollect_in, kNew, "int, int, enum, enum, enum, int, int, handle, handle",
+       "[3, 3, 1, 2, 3, 3, 9, 1005, 1006]",
+       [] {
+         fresh(g_curves) = {xar_of<int32_t>({1, 2, 3}), 3, 9, 1005, 1006};
+         return static_cast<void*>(&g_curves);
+       },
+       [](void* p) { xar_free(&static_cast<ZelCurvesCollect_in*>(p)->f2); }},
+      // mixed forms
+      {"1250 type 25: the third slot as an optional int, no presence int",
+       as_proc<xdr_ZelOutputFileWrite_in>, kNew,
+       "handle, wchar[40], int, wstr, bool, bool, int, handle",
+       R"([1001, "f", 25, "t", 0, 1, 8, 1007])",
+       [] {
+         auto& r = fresh(g_output);
+         r.model = 1001;
+         copy16(r.file, "f");
+         r.type = 25;
+         r.first = wide("t");
+         r.third = &g_output_option;
+         r.last = 1007;
+         return static_cast<void*>(&r);
+       }},
+      {"1459 at 209807: the command as xdr_ZelCmdString",
+       as_proc<xdr_ZelMenubarmenuPushbuttonAdd_in>, 209807, kButtonFields,
+       R"(["m", "b", "l", "h", "cmd", 2, 1005, "t"])", fill_button},
+      {"1459 at 209806: 32 characters of the record's buffer",
+       as_proc<xdr_ZelMenubarmenuPushbuttonAdd_in>, 209806, kButtonOlderFields,
+       R"(["m", "b", "l", "h", "old", 2, 1005, "t"])", fill_button},
+      {"1837: the status and twelve raw bytes", xdr_ZelCompdisplayActiveGet_out, kNew,
+       "enum, opaque[12]", "[0, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]]",
+       [] {
+         auto& r = fresh(g_compdisplay);
+         for (int i = 0; i < 12; ++i) r.f2[i] = static_cast<char>(i + 1);
+         return static_cast<void*>(&r);
+       }},
+  };
+  for (zel_xdr_proc side : {row_args, row_results}) {
+    cases.push_back({"1693: an empty row sends nothing", side, kNew, "none", "[]", [] {
+                       row_function = 1693;
+                       return static_cast<void*>(&g_uv);
+                     }});
+  }
+  return cases;
+}
+
+}  // namespace
+
+TEST(GeneratedRows, BehaveAsTheirRowsSay) {
+  zel_gen_register_rows();
+  const std::vector<RowCase> cases = row_cases();
+  std::string input;
+  for (const RowCase& c : cases) {
+    if (c.notation != nullptr) {
+      input += std::string(c.notation) + "\t" + c.values + "\t" + std::to_string(c.release) + "\n";
+    }
+  }
+  const auto packed = xdrcheck::oracle_lines({"../../marshalling/tests/oracle_batch.py"}, input);
+  size_t next = 0;
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    xdrcheck::Release at(c.release);
+    void* record = c.fill();
+    if (c.notation == nullptr) {
+      EXPECT_EQ(xdrcheck::encode(c.routine, record), "ERR");
+    } else {
+      ASSERT_LT(next, packed.size());
+      const std::string& want = packed[next++];
+      ASSERT_EQ(want.rfind("ERR", 0), std::string::npos) << want;
+      if (c.decode) {
+        auto bytes = xdrcheck::unhex(want);
+        u_int used = 0;
+        EXPECT_EQ(xdrcheck::run(c.routine, record, XDR_DECODE, bytes.data(), bytes.size(), &used),
+                  c.refused ? 0 : 1);
+        if (!c.refused) {
+          EXPECT_EQ(used, bytes.size());
+        }
+      } else {
+        EXPECT_EQ(xdrcheck::encode(c.routine, record), want);
+      }
+    }
+    if (c.after) c.after(record);
   }
 }

@@ -78,6 +78,10 @@ def wanted(fields, need):
             wanted(f['b'] or [], need)
         elif f['k'] == 'form' and 'n' in f and f['f'] != 'again':
             need.setdefault(f['n'], 2)
+        elif f['k'] == 'named' and 'type' in f:
+            # an external-data value: a wide text (type 3) opens the most
+            need.setdefault(f['type'], 3)
+            need.setdefault(f['size'], 4)
 
 
 def record_values(fields, release, seed):
@@ -194,8 +198,13 @@ def value(f, release, seed, vals):
         return record_values(f['fields'], release, seed)
     if k == 'named':
         r = oracle.spelled(f['r'])
-        if r == 'xdr_ZelCmdString':
+        if r == 'xdr_wchar16_vector':
+            return 'w'  # one character
+        if r in ('xdr_ZelCmdString', 'xdr_ZelExtdataOpaque'):
             return 'v%d' % seed
+        if r == 'xdr_VarArgList':
+            # every kind of entry, and empty slots after the counted ones
+            return [4, [[1, 5], [2, 2.5], [3, 'w'], [4, 'n']] + [[0, None]] * 6]
         if r in oracle.SHARED:
             inner = oracle.SHARED[r]
             if inner['k'] != 'rec':
@@ -302,16 +311,30 @@ def call_cases(gen):
     cannot pack."""
     out = []
     seen = set()
+    gen.rows_names = {number: fname for number, fname, _, _ in gen.rows}
     for number, _, acell, bcell in gen.rows:
         # a stub takes the function's first row that is not a reference
         if number in seen or acell.startswith('see ') or bcell.startswith('see '):
             continue
         seen.add(number)
         sides = []
-        for cell in (acell, bcell):
+        for cell, suffix in ((acell, '_in'), (bcell, '_out')):
             try:
-                fields = oracle.record_fields(cell)
-                sides.append(oracle.encode(cell, record_values(fields, oracle.NEWEST, 0)).hex())
+                hand = 'xdr_%s%s' % (gen.rows_names[number], suffix)
+                by_hand = hand in oracle.GEN1_HAND and ('hand:' in cell or '; hand ' in cell)
+                if by_hand:
+                    # a row written by hand: the wire the oracle holds for it, its
+                    # narrow names texts a stub copies (ended within their buffers)
+                    cell = hand
+                    _plain_counts.append(True)
+                try:
+                    fields = oracle.record_fields(cell)
+                    vals = GEN1_HAND_CASES[cell](oracle.NEWEST)[0] if \
+                        cell in GEN1_HAND_CASES else record_values(fields, oracle.NEWEST, 0)
+                finally:
+                    if by_hand:
+                        _plain_counts.pop()
+                sides.append(oracle.encode(cell, vals).hex())
             except (oracle.Unsupported, oracle.WireError, idl.NotationError, KeyError, TypeError,
                     IndexError) as e:
                 if os.environ.get('XDRCHECK_WHY'):
@@ -326,6 +349,10 @@ PRIM_GATES = {'name': (252002190,), 'wchar': (252002190,), 'path': (240000000,),
               'wstr': (282006391,), 'cstr': (252004031, 259999999, 262004050),
               'xdr_ZelCmdString': (252003490, 260000000, 262003500),
               'xdr_ZelPrinterOptions': (292008240,), 'xdr_ZelExportArgs': (149501, 159520),
+              'xdr_ZelOutputFileWrite_in': (252001470, 252002190, 272005510),
+              'xdr_ZelInputFileRead_in': (211999010, 242002180, 250000000, 252002150, 252002190,
+                                          302011071),
+              'xdr_ZelSldsurfaceVolumesFind_out': (302009450,),
               'xdr_zel_read_file_to_zel_in': (189638,), 'xdr_zel_write_file_from_zel_in': (189638,),
               'xdr_zeldb_xsec_component_out': (252001510,),
               'xdr_zeldb_write_object_data_in': (282006341,)}
@@ -369,7 +396,8 @@ def core_cases(name):
         for release in [oracle.NEWEST] + sorted({g + d for g in gates for d in (-1, 0, 1)}):
             for vals in CODED[name](release):
                 # a hand-written row's values are its whole record
-                yield release, None, (lambda v=vals: v) if name in OLDER_HAND_CASES else \
+                yield release, None, (lambda v=vals: v) if name in OLDER_HAND_CASES or \
+                    name in GEN1_HAND_CASES else \
                     (lambda v=vals: [v])
         return
     if name in oracle.UNIONS:
@@ -481,6 +509,43 @@ OLDER_CODED = {
 CODED.update(OLDER_CODED)
 
 
+def _polylines_drawn(release):
+    # polylines of two and three points (the total the sum), and none
+    points = [[i + 0.25, i + 0.5, i + 0.75] for i in range(5)]
+    return [[2, [2, 3], 5, points], [0]]
+
+
+# Values of the generated rows written by hand whose fields depend on each
+# other (whole records).
+def _volumes(release):
+    # a routine packed by code: each case is its one value
+    return [[[2, [2, 1], [[7, 8], [9]], 5]], [[0, None, None, 5]]]
+
+
+def _output_file(release):
+    # each type's slots: ints counted by the second (and none), a handle and a
+    # text (older releases: a text and an int), the pair of doubles behind its
+    # flag, a handle third, an optional int third, nothing behind the flag
+    cases = [[1001, 'f', 28, [3, 4], 2, 1009, 1007], [1001, 'f', 28, [], None, None, 1007],
+             [1001, 'f', 7, 't', None, [1.5, 2.5], 1007], [1001, 'f', 7, 't', 6, 1008, 1007],
+             [1001, 'f', 25, 't', None, 8, 1007], [1001, 'f', 7, 't', None, None, 1007]]
+    cases.append([1001, 'f', 30, 1005, 't', 1006, 1007] if release > 272005510 else
+                  [1001, 'f', 30, 't', 6, 1006, 1007])
+    return [[c] for c in cases]
+
+
+def _input_file(release):
+    return [[c] for c in ([1001, 'f', 28, 2, [3, 4], None], [1001, 'f', 1, 5, None, 6],
+                          [1001, 'f', 7, None, None, None])]
+
+
+GEN1_HAND_CASES = {'xdr_ZelGraphicsMultiPolylinesDraw_in': _polylines_drawn,
+                   'xdr_ZelOutputFileWrite_in': _output_file,
+                   'xdr_ZelInputFileRead_in': _input_file,
+                   'xdr_ZelSldsurfaceVolumesFind_out': _volumes}
+CODED.update(GEN1_HAND_CASES)
+
+
 def derived(name, vals, release):
     if name in DERIVED:
         DERIVED[name](vals, release)
@@ -503,9 +568,10 @@ def union_values(name, release, t):
     return [record_values(head, release, 0) + [t] + arm]
 
 
-def core_main(older_hand=False):
+def core_main(older_hand=False, gen1_hand=False):
     """Cases of every routine of the marshalling core the oracle holds (or,
-    with older_hand, of the older rows written by hand only)."""
+    with older_hand, of the older rows written by hand only; with gen1_hand,
+    of the generated family's rows written by hand only)."""
     core = generate.CoreRoutines(os.path.join(HERE, '..', '..'))
     _plain_counts.append(True)
     out = []
@@ -513,7 +579,7 @@ def core_main(older_hand=False):
     for name in sorted(core.routines):
         if generate.core_record_type(core.routines[name]) is None or not oracle.known(name):
             continue
-        if (name in oracle.OLDER_HAND) != older_hand:
+        if (name in oracle.OLDER_HAND) != older_hand or (name in oracle.GEN1_HAND) != gen1_hand:
             continue
         del _ints_count[:]
         if name in INTS_COUNT:
@@ -558,6 +624,8 @@ def main(argv):
         return core_main()
     if argv[2:] == ['older-hand']:
         return core_main(older_hand=True)
+    if argv[2:] == ['gen1-hand']:
+        return core_main(gen1_hand=True)
     if argv[2:] == ['older-rows']:
         return older_rows_main()
     ranges = [tuple(int(x) for x in part.split('-')) for part in filter(None, argv[1].split(','))]

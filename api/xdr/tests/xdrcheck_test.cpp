@@ -215,7 +215,7 @@ void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tal
 }
 
 TEST(XdrcheckShared, RoundTripsEverySharedRoutine) { xdrcheck_family("shared"); }
-void xdrcheck_core_family(const char* which) {
+void xdrcheck_core_family(const char* which, bool all_packed = false) {
   auto lines = xdrcheck::oracle_lines({"xdrcheck_cases.py", "", which});
   ASSERT_FALSE(lines.empty());
   XdrcheckTally tally;
@@ -230,6 +230,9 @@ void xdrcheck_core_family(const char* which) {
   EXPECT_GT(tally.cases, 0);
   // What the oracle cannot build yet is named on the last line.
   testing::Test::RecordProperty("unpacked", lines.back());
+  if (all_packed) {
+    EXPECT_EQ(lines.back(), "# unpacked 0");
+  }
 }
 
 TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) { xdrcheck_core_family("core"); }
@@ -258,5 +261,7 @@ TEST(XdrcheckOlder, EveryRowIsFoundByItsNumber) {
 
 // The older rows written by hand, each around every gate it reaches.
 TEST(XdrcheckOlder, RoundTripsTheRowsWrittenByHand) { xdrcheck_core_family("older-hand"); }
+// The generated family's rows written by hand, each around every gate it reaches.
+TEST(XdrcheckGen1, RoundTripsTheRowsWrittenByHand) { xdrcheck_core_family("gen1-hand", true); }
 
 }  // namespace

@@ -42,6 +42,8 @@ struct ZelVarArgList {
   ZelVarArg args[ZEL_VAR_ARG_SLOTS];
 };
 int xdr_var_arg_list(XDR* xdrs, ZelVarArgList* list);
+/// The count (not bounding anything), then all ten slots.
+int xdr_VarArgList(XDR* xdrs, ZelVarArgList* list);
 
 /// Name, parameter type, value type and the value; value type 6 nests a
 /// list (memory manager) for releases that know it. Releases below 150000

@@ -57,6 +57,13 @@ enum zel_fop : uint8_t {
   ZEL_F_BYTES,    // xdr_bytes; aux: the u_int length member
   ZEL_F_OPAQUE,   // n raw bytes
   ZEL_F_PTRS,     // xdr_ptr_array; aux: the count member when has_aux
+  // As many elements as the int member at aux says, into the record's own
+  // table of n elements: a count above n is refused.
+  ZEL_F_VECTOR_N,
+  ZEL_F_GROWABLE,  // xdr_growable_array; aux: the count member when has_aux
+  // xdr_ZelExtdataOpaque: the type is the int member at aux, the size the
+  // int member at offset n.
+  ZEL_F_EXTDATA,
   ZEL_F_COND,     // terms: comparisons of members; n: entries governed
   ZEL_F_GATE,     // terms: comparisons of the release; n / offset: the two arms
   ZEL_F_TERM,
@@ -123,6 +130,7 @@ int zel_xdr_elem_pnt3(XDR* xdrs, void* value);
 int zel_xdr_elem_uv(XDR* xdrs, void* value);
 int zel_xdr_elem_name(XDR* xdrs, void* value);
 int zel_xdr_elem_path(XDR* xdrs, void* value);
+int zel_xdr_elem_path81(XDR* xdrs, void* value);  // a path buffer of 81
 int zel_xdr_elem_path_text(XDR* xdrs, void* value);
 int zel_xdr_elem_text32(XDR* xdrs, void* value);
 int zel_xdr_elem_wstr(XDR* xdrs, void* value);
