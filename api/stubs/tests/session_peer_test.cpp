@@ -21,6 +21,7 @@
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"
+#include "testkit/fatal.h"
 #include "testkit/tempdir.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_conn_table.h"
@@ -928,4 +929,214 @@ TEST_F(StandInSession, ConnectionSetUpRegistersTheConnectionCalls) {
     EXPECT_EQ(released, 1);
   }
   ASSERT_EQ(async_start_setup(root_.c_str()), 1);
+}
+
+namespace {
+
+// A session-control call: its records for the oracle, the call through the
+// public entry, what it returns with the oracle's reply and when the reply
+// is cut short, and its outputs in text both times.
+struct ControlCase {
+  const char* what;
+  int function;
+  const char* args;
+  std::string args_values;
+  const char* result;
+  std::string result_values;
+  std::function<int(std::string* outputs)> call;
+  int want;
+  const char* want_outputs;
+  int fail;  // what a reply cut short gives
+  const char* fail_outputs;
+};
+
+void control_exit_a(int) {}
+void control_exit_b(int) {}
+
+std::string control_info(const Zel_object_info& i) {
+  return byte_wide(i.name) + "," + byte_wide(i.type) + "," + byte_wide(i.path) + "," + byte_wide(i.device) + "," +
+         byte_wide(i.host) + "," + peer_ints({i.version, i.subclass});
+}
+
+std::string control_exit_name(zel_svr_exit_callback c) {
+  return c == nullptr ? "none" : c == control_exit_a ? "a" : c == control_exit_b ? "b" : "?";
+}
+
+}  // namespace
+
+// The session-control functions send the oracle's bytes of their arguments
+// and read the oracle's bytes of their results; a reply cut short gives each
+// its own failure value and leaves the outputs as they were.
+TEST_F(StandInSession, SessionControlCarriesTheOracleBytesAndItsFailureValues) {
+  ASSERT_EQ(started_, 1);
+  ASSERT_EQ(zel_svr_exit_callback_get(), nullptr);
+  const char* info = R"(["BRACKET", "PRT", "/models/bracket.prt", "disk", "cad-host", 3, 5])";
+  const std::vector<ControlCase> cases = {
+      {"name", 48, "handle", "[4660]", "inplace(wstr, 80), int", R"(["BRACKET_01", 4])",
+       [](std::string* o) {
+         char16_t name[80] = u"untouched";
+         const int r = zeldb_get_object_name(0x1234, name);
+         *o = byte_wide(name);
+         return r;
+       },
+       4, "BRACKET_01", 0, "untouched"},
+      {"type", 49, "handle", "[4661]", "inplace(wstr, 80), int", R"(["PRT", 1])",
+       [](std::string* o) {
+         char16_t type[80] = u"untouched";
+         const int r = zeldb_get_object_type(0x1235, type);
+         *o = byte_wide(type);
+         return r;
+       },
+       1, "PRT", 0, "untouched"},
+      {"object", 50, "wstr, wstr", R"(["GEAR", "ASM"])", "handle", "[43981]",
+       [](std::string*) { return static_cast<int>(zeldb_get_object_ptr(u"GEAR", u"ASM")); }, 43981, "", 0, ""},
+      {"value display", 249, "", "", "int", "[2]", [](std::string*) { return zel_get_value_disp_mode(); }, 2, "",
+       -1, ""},
+      {"solid id", 447, "handle", "[4662]", "int", "[14]", [](std::string*) { return zel_solid_id_from_ptr(0x1236); },
+       14, "", -1, ""},
+      {"alive", 249, "", "", "int", "[2]", [](std::string*) { return zel_async_session_alive(); }, 1, "", 0, ""},
+      {"start-up mode", 806, "", "", "int", "[3]", [](std::string*) { return zel_get_startup_mode(); }, 3, "", 0, ""},
+      {"simplified representation", 808, "handle", "[7]", "int, {wtext, int}, xdr_Zel_object_info",
+       R"([-4, ["SIMP_1", 9], )" + std::string(info) + "]",
+       [](std::string* o) {
+         zel_simprep_ref rep{u"untouched", -5};
+         Zel_object_info got{};
+         const int r = zeldb_get_simplfd_rep_info(7, &rep, &got);
+         *o = byte_wide(rep.name) + "," + peer_ints({rep.id}) + "|" + control_info(got);
+         return r;
+       },
+       -4, "SIMP_1,9|BRACKET,PRT,/models/bracket.prt,disk,cad-host,3,5", -1, "untouched,-5|,,,,,0,0"},
+      {"retrieve", 811, "pointer(xdr_Zel_object_info), pointer({wtext, int})",
+       "[" + std::string(info) + R"(, ["SIMP_1", 9]])", "int, handle", "[-3, 48879]",
+       [](std::string* o) {
+         Zel_object_info given{u"BRACKET", u"PRT", u"/models/bracket.prt", u"disk", u"cad-host", 3, 5};
+         zel_simprep_ref rep{u"SIMP_1", 9};
+         int status = -5;
+         const int r = zeldb_retrieve_simplfd_rep(&given, &rep, &status);
+         *o = peer_ints({status});
+         return r;
+       },
+       48879, "-3", 0, "-5"},
+      {"register", 994, "int, cstr", R"([1, "user_program"])", "int", "[3]",
+       [](std::string* o) {
+         // a second registration that fails keeps the first
+         const int r = zel_notify_on_svr_exit(zel_svr_exit_callback_get() == nullptr ? control_exit_a : control_exit_b);
+         *o = control_exit_name(zel_svr_exit_callback_get());
+         return r;
+       },
+       0, "a", -1, "a"},
+      {"abort", 1317, "", "", "int", "[-5]", [](std::string*) { return ZelvoAbort(); }, 0, "", 0, ""},
+      {"run mode", 1318, "", "", "enum, int", "[-4, 3]",
+       [](std::string* o) {
+         int mode = -5;
+         const int r = ZelvoRunmode(&mode);
+         *o = peer_ints({mode});
+         return r;
+       },
+       -4, "3", ZEL_TK_COMM_ERROR, "-5"},
+  };
+  std::vector<std::pair<std::string, std::string>> notation;
+  for (const ControlCase& c : cases) {
+    notation.emplace_back(c.args, c.args_values);
+    notation.emplace_back(c.result, c.result_values);
+  }
+  const std::vector<std::string> bytes = byte_oracle(notation, get_cur_frnpgm_version());
+  ASSERT_EQ(bytes.size(), 2 * cases.size());
+  std::string file, short_file;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    file += std::to_string(cases[k].function) + " " + (bytes[2 * k + 1].empty() ? "-" : bytes[2 * k + 1]) + "\n";
+    short_file += std::to_string(cases[k].function) + " -\n";
+  }
+  std::ofstream(files_->file("session/control")) << file;
+  std::ofstream(files_->file("session/control_short")) << short_file;
+  for (const bool cut : {false, true}) {
+    set_knobs("bytes=" + files_->file(cut ? "session/control_short" : "session/control"));
+    for (size_t k = 0; k < cases.size(); ++k) {
+      const ControlCase& c = cases[k];
+      SCOPED_TRACE(std::string(c.what) + (cut ? ", cut short" : ""));
+      const size_t before = read_session("report").size();
+      std::string outputs;
+      EXPECT_EQ(c.call(&outputs), cut ? c.fail : c.want);
+      EXPECT_EQ(outputs, cut ? c.fail_outputs : c.want_outputs);
+      std::vector<std::string> calls;
+      for (const std::string& line : report_from(before))
+        if (line.rfind("call ", 0) == 0) calls.push_back(line);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(call_function(calls[0]), c.function);
+      EXPECT_EQ(call_body(calls[0]), bytes[2 * k]);
+    }
+  }
+  // Unregistering sends flag 0 and forgets the callback.
+  set_knobs("bytes=" + files_->file("session/control"));
+  const size_t before = read_session("report").size();
+  EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
+  EXPECT_EQ(zel_svr_exit_callback_get(), nullptr);
+  std::string body;
+  for (const std::string& line : report_from(before))
+    if (line.rfind("call ", 0) == 0) body = call_body(line);
+  EXPECT_EQ(body, "00000000" "0000000d" "757365725f70726f6772616d00000000");
+  set_knobs("");
+}
+
+namespace {
+
+// The calls the stand-in reported from the byte offset on: function and body.
+std::vector<std::pair<int, std::string>> control_calls(const std::vector<std::string>& lines) {
+  std::vector<std::pair<int, std::string>> calls;
+  for (const std::string& line : lines) {
+    if (line.rfind("call ", 0) != 0) continue;
+    const size_t at = line.find(" body=");
+    calls.emplace_back(std::atoi(line.c_str() + line.find("function=") + 9),
+                       at == std::string::npos ? "?" : line.substr(at + 6));
+  }
+  return calls;
+}
+
+}  // namespace
+
+// The end of a session (in a process of its own: the stand-in ends with it):
+// a registered server-exit callback is unregistered first, then function 3
+// goes out and the connection entry is closed; the process goes on.
+TEST_F(StandInSession, TermUnregistersTheExitCallbackThenEndsTheSession) {
+  ASSERT_EQ(started_, 1);
+  ZVT_IN_FRESH_PROCESS({
+    ASSERT_EQ(started_, 1);
+    std::ofstream(files_->file("session/term")) << "994 00000000\n";
+    set_knobs("bytes=" + files_->file("session/term"));
+    ASSERT_EQ(zel_notify_on_svr_exit(control_exit_a), 0);
+    const size_t before = read_session("report").size();
+    EXPECT_EQ(zel_term(), 0);
+    EXPECT_EQ(zel_svr_exit_callback_get(), nullptr);
+    EXPECT_EQ(is_rpc_entry_initialized(0), 0);
+    const std::vector<std::pair<int, std::string>> calls = control_calls(report_from(before));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], std::make_pair(994, std::string("00000000" "0000000d" "757365725f70726f6772616d00000000")));
+    EXPECT_EQ(calls[1], std::make_pair(3, std::string("")));
+  });
+}
+
+namespace {
+
+// Ends the session from inside the session's callback, synchronously.
+void term_synchronously(void*) {
+  set_rpc_entry_async_flag(0, 0);
+  const int ended = zel_term();
+  ADD_FAILURE() << "zel_term returned " << ended << " in the synchronous mode";
+}
+
+}  // namespace
+
+// Synchronous, a session's end ends the process with 0; zel_term is then
+// called where synchronous calls are made, inside a callback of the session.
+TEST_F(StandInSession, TermEndsTheProcessWhenSynchronous) {
+  ASSERT_EQ(started_, 1);
+  ZVT_IN_FRESH_PROCESS({
+    ASSERT_EQ(started_, 1);
+    std::ofstream(files_->file("session/term")) << "994 00000000\n993 00000001\n";
+    set_knobs("bytes=" + files_->file("session/term") + "\nexec=1");
+    ASSERT_EQ(zel_notify_on_svr_exit(control_exit_a), 0);
+    int status = -1;
+    zeldev_synchronized_exec(term_synchronously, nullptr, &status);
+    ADD_FAILURE() << "the process went on";
+  });
 }
