@@ -398,7 +398,7 @@ TEST(CallbackRecords, SessionStartArgumentsOnTheWire) {
 }
 
 TEST(CallbackRecords, EmptyRowsSendNothingAndFailuresNameTheReader) {
-  for (int n : {3, 123, 0, 302, 999, -1}) {
+  for (int n : {3, 123, 0, 33, 999, -1}) {
     SCOPED_TRACE(n);
     char bytes[16];
     XDR x;
