@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kCallbackRows = 304;
 static_assert(ZEL_CALLBACK_SERVICE_ROWS <= kCallbackRows);
+static_assert(zel_cb_args_size_max <= ZEL_CALLBACK_ARGS_SIZE, "a callback's arguments outgrow their allocation");
+static_assert(zel_cb_result_size_max <= ZEL_CALLBACK_RESULT_SIZE, "a callback's result outgrows its allocation");
 
 // ---- The services of the callback table ------------------------------------------
 

@@ -1506,6 +1506,13 @@ def emit_callbacks(gen, rows, out_dir):
         for name, t in r.members():
             h += ['  ' + ln for ln in member_decl(name, t)]
         h.append('};')
+    for d, name in (('A', 'args'), ('B', 'result')):
+        sizes = ['sizeof(%s)' % r.struct for r in recs if r.direction == d]
+        h += ['/// The largest %s record: what the runtime must allocate for one.' % name,
+              'constexpr unsigned zel_cb_%s_size_max = [] {' % name,
+              '  unsigned most = 0;',
+              '  for (unsigned size : {%s}) most = size > most ? size : most;' % (', '.join(sizes) or '0u'),
+              '  return most;', '}();']
     write(os.path.join(out_dir, 'zel_gen_callbacks.h'), h)
     c[3] = '#include "zel_gen_callbacks.h"'
     c.append('namespace {')

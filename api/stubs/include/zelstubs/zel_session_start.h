@@ -68,7 +68,10 @@ int app_set_compat_info(int port);
 // ---- Callback service ----------------------------------------------------------
 
 constexpr int ZEL_CALLBACK_SERVICE_ROWS = 303;
-constexpr int ZEL_CALLBACK_ARGS_SIZE = 1832;
+// Every callback record fits (callback_service.cpp checks it): the records
+// holding several optional records behind their pointers need more than
+// the 1832 bytes of the session's own layout.
+constexpr int ZEL_CALLBACK_ARGS_SIZE = 2304;
 constexpr int ZEL_CALLBACK_RESULT_SIZE = 1096;
 
 /// The service table of the callbacks (ZEL_CALLBACK_SERVICE_ROWS rows; a
