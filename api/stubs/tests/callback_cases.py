@@ -2,6 +2,7 @@
 """Cases of the callback records, packed by the interface table's oracle.
 
     callback_cases.py IDL_DIR API_DIR
+    callback_cases.py IDL_DIR API_DIR services
 
 Takes the callback records generate.py builds from callbacks.idl, fills each
 with values that open its conditions, and prints one case a line:
@@ -10,7 +11,14 @@ with values that open its conditions, and prints one case a line:
 
 at the newest release and, for a record with version gates, at each gate's
 threshold - 1, threshold and threshold + 1; the last line is "# unpacked N"
-with the records the oracle cannot pack.
+with the records the oracle cannot pack. With "services" it prints one line
+per callback whose service the table gives instead:
+
+    number<TAB>argument hex ("-": none)<TAB>values
+
+values being what the function must receive, "|"-separated: "i:N" or
+"d:X" a field by value, "p" an address, "p?" a pointer field (null when the
+field is absent), "data" or "dataK" a data word, "plot", "0".
 """
 
 import os
@@ -24,9 +32,45 @@ import oracle  # noqa: E402
 import xdrcheck_cases  # noqa: E402
 
 
+def service_cases(gen, idl_dir):
+    out = []
+    for n, _, recs, service in generate.collect_callbacks(gen, idl_dir):
+        m = generate.CALLBACK_SERVICE_RE.match(service)
+        if not m:
+            continue
+        words = [w.strip() for w in m.group(3).split(',') if w.strip()]
+        if any(generate.callback_value(w, recs) is None for w in words):
+            continue
+        args = recs.get('A')
+        vals = []
+        hex_args = '-'
+        if isinstance(args, generate.Record):
+            vals = xdrcheck_cases.record_values(args.rec['fields'], oracle.NEWEST, n)
+            hex_args = oracle.encode(args.rec, vals, oracle.NEWEST).hex()
+        elif args != 'none':
+            continue
+        expect = []
+        for w in words:
+            kind, source, _ = generate.callback_value(w, recs)
+            if source in ('ZEL_CB_ARG_WORD', 'ZEL_CB_ARG_DOUBLE'):
+                v = vals[int(w[1:]) - 1]
+                expect.append('%s:%r' % (kind, v))
+            elif source == 'ZEL_CB_ARG_POINTER':
+                expect.append('p?')
+            elif source in ('ZEL_CB_ARG_AT', 'ZEL_CB_RESULT_AT'):
+                expect.append('p')
+            else:
+                expect.append(w)
+        out.append('%d\t%s\t%s' % (n, hex_args, '|'.join(expect)))
+    return out
+
+
 def main(argv):
     idl_dir, api_dir = argv[1:3]
     gen = generate.Generator(generate.CoreRoutines(api_dir))
+    if argv[3:] == ['services']:
+        sys.stdout.write('\n'.join(service_cases(gen, idl_dir)) + '\n')
+        return 0
     out = []
     unpacked = []
     for n, _, recs, _ in generate.collect_callbacks(gen, idl_dir):

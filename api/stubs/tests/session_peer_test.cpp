@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <type_traits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +32,7 @@
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
 #include "zelconn/zel_mm_client.h"
+#include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_handoff_records.h"
 #include "zelmarshal/zel_peer_version.h"
 #include "zelmarshal/zel_xdr.h"
@@ -35,6 +40,10 @@
 #include "zelstubs/zel_client_setup.h"
 #include "zelstubs/zel_session_api.h"
 #include "zelstubs/zel_session_start.h"
+#include "zelxdr/zel_callback_rows.h"
+
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/rpc.h>
 
 namespace {
 
@@ -1139,4 +1148,287 @@ TEST_F(StandInSession, TermEndsTheProcessWhenSynchronous) {
     zeldev_synchronized_exec(term_synchronously, nullptr, &status);
     ADD_FAILURE() << "the process went on";
   });
+}
+
+namespace {
+
+// ---- Callbacks from the session ----------------------------------------------------
+
+// What the probes received, one entry per call, in order; each answers
+// 7000 plus its place in that order.
+std::vector<std::vector<zel_cb_arg>> g_probe_calls;
+constexpr int kProbeAnswer = 7000;
+
+template <typename T>
+zel_cb_arg probe_arg(T value) {
+  zel_cb_arg a{};
+  if constexpr (std::is_same_v<T, double>) {
+    a.d = value;
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    a.i = value;
+  } else {
+    a.p = value;
+  }
+  return a;
+}
+
+// The application's function of every shape a callback calls.
+template <typename R, typename... A>
+R probe(A... values) {
+  g_probe_calls.push_back({probe_arg(values)...});
+  if constexpr (!std::is_void_v<R>) return kProbeAnswer + static_cast<int>(g_probe_calls.size()) - 1;
+}
+
+struct ProbeShape {
+  const char* shape;  // i or v (the result), then i, d or p per value
+  void (*function)();
+};
+#define CALLBACK_PROBE(shape, ...) ProbeShape{shape, reinterpret_cast<void (*)()>(&probe<__VA_ARGS__>)}
+const ProbeShape kProbeShapes[] = {
+    CALLBACK_PROBE("i", int),
+    CALLBACK_PROBE("id", int, double),
+    CALLBACK_PROBE("ii", int, int32_t),
+    CALLBACK_PROBE("iii", int, int32_t, int32_t),
+    CALLBACK_PROBE("iiii", int, int32_t, int32_t, int32_t),
+    CALLBACK_PROBE("iiiii", int, int32_t, int32_t, int32_t, int32_t),
+    CALLBACK_PROBE("iiiiiip", int, int32_t, int32_t, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("iiiiip", int, int32_t, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("iiiip", int, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("iiiipp", int, int32_t, int32_t, int32_t, void*, void*),
+    CALLBACK_PROBE("iiip", int, int32_t, int32_t, void*),
+    CALLBACK_PROBE("iiipippiii", int, int32_t, int32_t, void*, int32_t, void*, void*, int32_t, int32_t, int32_t),
+    CALLBACK_PROBE("iiipp", int, int32_t, int32_t, void*, void*),
+    CALLBACK_PROBE("iiippp", int, int32_t, int32_t, void*, void*, void*),
+    CALLBACK_PROBE("iip", int, int32_t, void*),
+    CALLBACK_PROBE("iipi", int, int32_t, void*, int32_t),
+    CALLBACK_PROBE("iipii", int, int32_t, void*, int32_t, int32_t),
+    CALLBACK_PROBE("iipp", int, int32_t, void*, void*),
+    CALLBACK_PROBE("iipppip", int, int32_t, void*, void*, void*, int32_t, void*),
+    CALLBACK_PROBE("iippppp", int, int32_t, void*, void*, void*, void*, void*),
+    CALLBACK_PROBE("ip", int, void*),
+    CALLBACK_PROBE("ipd", int, void*, double),
+    CALLBACK_PROBE("ipdi", int, void*, double, int32_t),
+    CALLBACK_PROBE("ipdpp", int, void*, double, void*, void*),
+    CALLBACK_PROBE("ipi", int, void*, int32_t),
+    CALLBACK_PROBE("ipii", int, void*, int32_t, int32_t),
+    CALLBACK_PROBE("ipiiip", int, void*, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("ipiip", int, void*, int32_t, int32_t, void*),
+    CALLBACK_PROBE("ipip", int, void*, int32_t, void*),
+    CALLBACK_PROBE("ipipiid", int, void*, int32_t, void*, int32_t, int32_t, double),
+    CALLBACK_PROBE("ipipp", int, void*, int32_t, void*, void*),
+    CALLBACK_PROBE("ipippp", int, void*, int32_t, void*, void*, void*),
+    CALLBACK_PROBE("ipipppp", int, void*, int32_t, void*, void*, void*, void*),
+    CALLBACK_PROBE("ipp", int, void*, void*),
+    CALLBACK_PROBE("ippdi", int, void*, void*, double, int32_t),
+    CALLBACK_PROBE("ippdppddi", int, void*, void*, double, void*, void*, double, double, int32_t),
+    CALLBACK_PROBE("ippi", int, void*, void*, int32_t),
+    CALLBACK_PROBE("ippidppp", int, void*, void*, int32_t, double, void*, void*, void*),
+    CALLBACK_PROBE("ippii", int, void*, void*, int32_t, int32_t),
+    CALLBACK_PROBE("ippip", int, void*, void*, int32_t, void*),
+    CALLBACK_PROBE("ippp", int, void*, void*, void*),
+    CALLBACK_PROBE("ipppi", int, void*, void*, void*, int32_t),
+    CALLBACK_PROBE("ipppip", int, void*, void*, void*, int32_t, void*),
+    CALLBACK_PROBE("ipppipp", int, void*, void*, void*, int32_t, void*, void*),
+    CALLBACK_PROBE("ipppp", int, void*, void*, void*, void*),
+    CALLBACK_PROBE("ippppp", int, void*, void*, void*, void*, void*),
+    CALLBACK_PROBE("ipppppp", int, void*, void*, void*, void*, void*, void*),
+    CALLBACK_PROBE("v", void),
+    CALLBACK_PROBE("vi", void, int32_t),
+    CALLBACK_PROBE("vidd", void, int32_t, double, double),
+    CALLBACK_PROBE("vii", void, int32_t, int32_t),
+    CALLBACK_PROBE("viiii", void, int32_t, int32_t, int32_t, int32_t),
+    CALLBACK_PROBE("viiip", void, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("viip", void, int32_t, int32_t, void*),
+    CALLBACK_PROBE("vip", void, int32_t, void*),
+    CALLBACK_PROBE("vipi", void, int32_t, void*, int32_t),
+    CALLBACK_PROBE("vipiid", void, int32_t, void*, int32_t, int32_t, double),
+    CALLBACK_PROBE("vp", void, void*),
+    CALLBACK_PROBE("vpdiid", void, void*, double, int32_t, int32_t, double),
+    CALLBACK_PROBE("vpdppddiid", void, void*, double, void*, void*, double, double, int32_t, int32_t, double),
+    CALLBACK_PROBE("vpdppi", void, void*, double, void*, void*, int32_t),
+    CALLBACK_PROBE("vpi", void, void*, int32_t),
+    CALLBACK_PROBE("vpp", void, void*, void*),
+    CALLBACK_PROBE("vppddddii", void, void*, void*, double, double, double, double, int32_t, int32_t),
+    CALLBACK_PROBE("vppi", void, void*, void*, int32_t),
+    CALLBACK_PROBE("vppiid", void, void*, void*, int32_t, int32_t, double),
+    CALLBACK_PROBE("vppipii", void, void*, void*, int32_t, void*, int32_t, int32_t),
+};
+#undef CALLBACK_PROBE
+
+// The shape of a row's function: its result, then its values.
+std::string probe_shape(const zel_cb_row& row) {
+  std::string shape = row.store == ZEL_CB_STORE_NONE ? "v" : "i";
+  for (int i = 0; i < row.value_count; ++i) {
+    const zel_cb_source s = row.values[i].source;
+    shape += s == ZEL_CB_ARG_WORD || s == ZEL_CB_ZERO ? 'i' : s == ZEL_CB_ARG_DOUBLE ? 'd' : 'p';
+  }
+  return shape;
+}
+
+void (*probe_for(const std::string& shape))() {
+  for (const ProbeShape& p : kProbeShapes)
+    if (shape == p.shape) return p.function;
+  return nullptr;
+}
+
+int g_user_marker = 0;
+int g_plot_marker = 0;
+
+// The registration of callback n's probe: user data and five data words of
+// its own.
+callback_registry_entry probe_entry(int n, void (*function)()) {
+  callback_registry_entry e = callback_registry_make(reinterpret_cast<void*>(function), &g_user_marker);
+  for (int k = 0; k < 5; ++k) e.more_data[k] = 1000 * (k + 1) + n;
+  return e;
+}
+
+// The int of a reply (hex) at offset, decoded through the result table
+// (which must read the reply whole); nullopt when it does not decode.
+std::optional<int32_t> reply_int(int n, const std::string& hex, size_t offset) {
+  const zel_cb_row& row = zel_cb_rows[n];
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  std::vector<char> record(row.result_size + 8, 0);
+  XDR x;
+  xdrmem_create(&x, bytes.data(), static_cast<u_int>(bytes.size()), XDR_DECODE);
+  const int ok = callback_result_dispatch(&x, record.data(), n);
+  const bool whole = xdr_getpos(&x) == bytes.size();
+  xdr_destroy(&x);
+  int32_t value = 0;
+  std::memcpy(&value, record.data() + offset, sizeof value);
+  XDR release{};
+  release.x_op = XDR_FREE;
+  callback_result_dispatch(&release, record.data(), n);
+  if (ok != 1 || !whole) return std::nullopt;
+  return value;
+}
+
+struct CallbackReport {
+  int number;
+  int status;
+  std::string reply;
+};
+
+std::vector<CallbackReport> callback_reports(const std::vector<std::string>& lines) {
+  std::vector<CallbackReport> out;
+  for (const std::string& line : lines) {
+    if (line.rfind("callback function=", 0) != 0 || line.find(" index=") == std::string::npos) continue;
+    CallbackReport r{};
+    r.number = std::atoi(line.c_str() + 18);
+    r.status = std::atoi(line.c_str() + line.find(" status=") + 8);
+    r.reply = line.substr(line.find(" reply=") + 7);
+    out.push_back(r);
+  }
+  return out;
+}
+
+// The service cases: number, argument hex, the values the function gets.
+struct ServiceCase {
+  int number;
+  std::string args;
+  std::vector<std::string> values;
+};
+
+std::vector<ServiceCase> service_cases() {
+  const std::string tools = ZELSTUBS_TOOLS;
+  const zvt::ChildResult run = zvt::run_child(
+      {ZELSTUBS_PYTHON, "-B", tools + "/../stubs/tests/callback_cases.py", tools + "/../idl", tools + "/..", "services"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::vector<ServiceCase> out;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream cols(line);
+    ServiceCase c{};
+    std::string values;
+    cols >> c.number >> c.args >> values;
+    std::istringstream each(values);
+    for (std::string v; std::getline(each, v, '|');) c.values.push_back(v);
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Whether a value received is the one the case says.
+bool probe_value_is(const zel_cb_arg& got, const std::string& want, const callback_registry_entry& entry) {
+  if (want == "p?") return true;
+  if (want == "p") return got.p != nullptr;
+  if (want == "data") return got.p == entry.user_data;
+  if (want.rfind("data", 0) == 0) return got.p == reinterpret_cast<void*>(entry.more_data[want[4] - '1']);
+  if (want == "plot") return got.p == &g_plot_marker;
+  if (want == "0") return got.i == 0;
+  if (want.rfind("i:", 0) == 0) return static_cast<uint32_t>(got.i) == static_cast<uint32_t>(std::stoll(want.substr(2)));
+  if (want.rfind("d:", 0) == 0) return got.d == std::strtod(want.c_str() + 2, nullptr);
+  return false;
+}
+
+}  // namespace
+
+// Every callback of the table, sent by the session with the oracle's
+// argument bytes while a call is outstanding, reaches a registered function
+// with the values its row names, and its result comes back in the reply;
+// then each counted callback once more with an index that names no
+// function, which answers what its row says for a missing function.
+TEST_F(StandInSession, EveryCallbackReachesTheApplicationsFunction) {
+  ASSERT_EQ(started_, 1);
+  const std::vector<ServiceCase> cases = service_cases();
+  ASSERT_GT(cases.size(), 200u);
+  set_plot_driver_data(&g_plot_marker);
+  std::string file;
+  std::vector<callback_registry_entry> entries;
+  std::vector<const ServiceCase*> missing;
+  for (const ServiceCase& c : cases) {
+    const zel_cb_row& row = zel_cb_rows[c.number];
+    void (*function)() = probe_for(probe_shape(row));
+    ASSERT_NE(function, nullptr) << c.number << " calls a function of shape " << probe_shape(row);
+    callback_registry_entry e = probe_entry(c.number, function);
+    const int index = row.table == 'P' ? callback_registry_index(&e) : callback_registry_add_ref(&e);
+    entries.push_back(e);
+    file += std::to_string(c.number) + " " + std::to_string(index) + " " + c.args + "\n";
+    if (row.table == 'C') missing.push_back(&c);
+  }
+  for (const ServiceCase* c : missing) file += std::to_string(c->number) + " 1000000 " + c->args + "\n";
+  std::ofstream(files_->file("session/callbacks")) << file;
+  set_knobs("callbacks=" + files_->file("session/callbacks"));
+  g_probe_calls.clear();
+  const size_t before = read_session("report").size();
+  EXPECT_EQ(ZelWindowCurrentSet(41), 0);
+  const std::vector<CallbackReport> reports = callback_reports(report_from(before));
+  ASSERT_EQ(reports.size(), cases.size() + missing.size());
+  ASSERT_EQ(g_probe_calls.size(), cases.size());
+  std::map<int, int32_t> answered;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const ServiceCase& c = cases[k];
+    const zel_cb_row& row = zel_cb_rows[c.number];
+    SCOPED_TRACE(std::to_string(c.number) + " " + row.name);
+    EXPECT_EQ(reports[k].number, c.number);
+    EXPECT_EQ(reports[k].status, 0);
+    const std::vector<zel_cb_arg>& got = g_probe_calls[k];
+    ASSERT_EQ(got.size(), c.values.size());
+    for (size_t v = 0; v < got.size(); ++v)
+      EXPECT_TRUE(probe_value_is(got[v], c.values[v], entries[k])) << "value " << v + 1 << " is not " << c.values[v];
+    if (row.store == ZEL_CB_STORE_NONE) {
+      EXPECT_EQ(reports[k].reply, "");
+      continue;
+    }
+    const int32_t want = row.store == ZEL_CB_STORE_ZERO ? 0 : kProbeAnswer + static_cast<int32_t>(k);
+    EXPECT_EQ(reply_int(c.number, reports[k].reply, row.store_offset), want) << reports[k].reply;
+    answered[c.number] = want;
+  }
+  for (size_t k = 0; k < missing.size(); ++k) {
+    const int n = missing[k]->number;
+    const zel_cb_row& row = zel_cb_rows[n];
+    const CallbackReport& r = reports[cases.size() + k];
+    SCOPED_TRACE(std::to_string(n) + " " + row.name + " without a function");
+    EXPECT_EQ(r.number, n);
+    if (row.missing == ZEL_CB_MISSING_SKIP || row.store == ZEL_CB_STORE_NONE) {
+      EXPECT_EQ(r.reply, "");
+      continue;
+    }
+    const int32_t want = row.missing == ZEL_CB_MISSING_KEEP ? answered[n]
+                         : row.missing == ZEL_CB_MISSING_ZERO || row.store == ZEL_CB_STORE_ZERO ? 0
+                                                                                                : ZEL_TK_COMM_ERROR;
+    EXPECT_EQ(reply_int(n, r.reply, row.store_offset), want) << r.reply;
+  }
+  set_plot_driver_data(nullptr);
+  set_knobs("");
 }
