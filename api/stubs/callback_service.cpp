@@ -1,12 +1,20 @@
 // The callback side of the session: the service table through which the CAD
 // application's callbacks reach their routines, and the two dispatchers that
 // marshal the callbacks' records by number.
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "coreservices/dbg.h"
+#include "coreservices/spath.h"
+#include "ctwcfun/oldconv.h"
 #include "zel_gen_callbacks.h"
 #include "zelconn/zel_comm_log.h"
 #include "zelconn/zel_engine.h"
@@ -144,6 +152,9 @@ void* callback_reversed_call(void*) {
   return callback_answer(75, 1);
 }
 
+// The result record of 76, which no row sends.
+int32_t g_display_list_result = 0;
+
 // 76: the persistent function with its six data words; its result is kept
 // but not sent.
 void* callback_display_list(void* header) {
@@ -153,9 +164,8 @@ void* callback_display_list(void* header) {
   using display_list_fn = int (*)(void*, void*, void*, void*, void*, void*);
   const auto m = entry->more_data;
   auto data = [](intptr_t word) { return reinterpret_cast<void*>(word); };
-  callback_store(callback_result_record(76), 0,
-                 reinterpret_cast<display_list_fn>(entry->function)(entry->user_data, data(m[0]), data(m[1]),
-                                                                    data(m[2]), data(m[3]), data(m[4])));
+  g_display_list_result = reinterpret_cast<display_list_fn>(entry->function)(entry->user_data, data(m[0]), data(m[1]), data(m[2]),
+                                                            data(m[3]), data(m[4]));
   return callback_nothing(76);
 }
 
@@ -190,6 +200,136 @@ void* callback_feature_regen(void* header) {
   using regen_fn = int (*)(ZelModelitem*, uint32_t*);
   result->status = reinterpret_cast<regen_fn>(entry->function)(args->f1, &result->f2);
   callback_reply& reply = g_replies[136];
+  reply.descriptor = client_to_server_out16{};
+  reply.descriptor.record = result;
+  return &reply.descriptor;
+}
+
+// 69: the persistent function gets the two texts, the command records and
+// their count (the record refuses more than 10,000).
+void* callback_dcm_from_zel(void* header) {
+  const auto* request = static_cast<client_to_server_in16*>(header);
+  const callback_registry_entry* entry = callback_registry_persistent(callback_index(request));
+  if (entry == nullptr) return nullptr;
+  const auto* args = static_cast<const zel_cb69_in*>(request->record);
+  using dcm_fn = int (*)(char16_t*, char16_t*, void*, int32_t);
+  const int answer = reinterpret_cast<dcm_fn>(entry->function)(args->f1, args->f2, args->f3,
+                                                               static_cast<int32_t>(args->f3_count));
+  return callback_answer(69, answer);
+}
+
+// 71: the help lines of a key. "hlpfiles.txt" and the help files are looked
+// for in the client's full help and text directories, then in the current
+// one; they are UTF-8 with LF or CR LF line ends.
+constexpr size_t kHelpWordBytes = 259;    // a key or a file name
+constexpr size_t kHelpLineUnits = 100;    // a help line, in UTF-16 units
+char16_t* g_help_text = nullptr;          // the last reply's lines
+
+std::string help_narrow(const char16_t* text) {
+  std::string out;
+  if (text == nullptr) return out;
+  std::vector<char> buffer(std::char_traits<char16_t>::length(text) * 4 + 1);
+  if (wstr_to_str(buffer.data(), text) != nullptr) out = buffer.data();
+  return out;
+}
+
+bool help_same_key(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The file of name: as given, else in the full help, text and current
+// directories.
+bool help_open(const std::string& name, std::ifstream* in) {
+  in->open(name, std::ios::binary);
+  if (in->is_open() || (!name.empty() && name[0] == '/')) return in->is_open();
+  char16_t dir[SEARCH_PATH_SIZE];
+  for (int kind : {SEARCH_PATH_FULLHELP, SEARCH_PATH_TEXT}) {
+    if (get_search_path(kind, dir) != 0 || dir[0] == 0) continue;
+    in->clear();
+    in->open(help_narrow(dir) + "/" + name, std::ios::binary);
+    if (in->is_open()) return true;
+  }
+  return false;
+}
+
+bool help_line(std::istream& in, std::string* line) {
+  if (!std::getline(in, *line)) return false;
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
+}
+
+// The file named for key: the first line whose key is the whole key (any
+// case) ends the search; one whose key is the part behind the first '&' is
+// kept unless a whole match follows. Lines whose words do not fit are skipped.
+std::string help_file_for(const std::string& key) {
+  std::ifstream list;
+  if (!help_open("hlpfiles.txt", &list)) return "";
+  const size_t amp = key.find('&');
+  const std::string tail = amp == std::string::npos ? std::string() : key.substr(amp + 1);
+  std::string candidate;
+  for (std::string line; help_line(list, &line);) {
+    std::istringstream words(line);
+    std::string word, file;
+    if (!(words >> word >> file) || word.size() > kHelpWordBytes || file.size() > kHelpWordBytes) continue;
+    if (help_same_key(word, key)) return file;
+    if (amp != std::string::npos && candidate.empty() && help_same_key(word, tail)) candidate = file;
+  }
+  return candidate;
+}
+
+void* callback_help_array(void* header) {
+  const auto* args = static_cast<const zel_cb71_in*>(static_cast<client_to_server_in16*>(header)->record);
+  auto* result = static_cast<zel_cb71_out*>(callback_result_record(71));
+  std::free(g_help_text);
+  g_help_text = nullptr;
+  *result = zel_cb71_out{};
+  callback_reply& reply = g_replies[71];
+  reply.descriptor = client_to_server_out16{};
+  reply.descriptor.record = result;
+  const std::string file = help_file_for(help_narrow(args->f1));
+  std::ifstream help;
+  if (file.empty() || !help_open(file, &help)) return &reply.descriptor;
+  help.seekg(0, std::ios::end);
+  const auto size = static_cast<size_t>(help.tellg());
+  help.seekg(0);
+  // One wide buffer of twice the file's size and a terminator: each line's
+  // units with its null take no more than its bytes with its line end.
+  const size_t units = size + 1;
+  g_help_text = static_cast<char16_t*>(std::calloc(units, sizeof(char16_t)));
+  if (g_help_text == nullptr) return &reply.descriptor;
+  size_t at = 0;
+  int lines = 0;
+  std::vector<char16_t> wide;
+  for (std::string line; help_line(help, &line) && at < units;) {
+    wide.assign(line.size() + 1, 0);
+    if (str_to_wstr(wide.data(), line.c_str()) == nullptr) wide[0] = 0;
+    size_t n = std::min(std::char_traits<char16_t>::length(wide.data()), kHelpLineUnits);
+    n = std::min(n, units - at - 1);
+    std::memcpy(g_help_text + at, wide.data(), n * sizeof(char16_t));
+    at += n + 1;
+    ++lines;
+  }
+  result->f1 = 1;
+  result->f2 = static_cast<int32_t>(units * sizeof(char16_t));
+  result->f3 = lines;
+  result->f4 = g_help_text;
+  return &reply.descriptor;
+}
+
+// 189: the persistent function gets the file record, the word behind it
+// (never filled: 0) and the status it may set; its result is the second.
+void* callback_modify_pre(void* header) {
+  const auto* request = static_cast<client_to_server_in16*>(header);
+  const callback_registry_entry* entry = callback_registry_persistent(callback_index(request));
+  if (entry == nullptr) return nullptr;
+  auto* args = static_cast<zel_cb189_in*>(request->record);
+  auto* result = static_cast<zel_cb189_out*>(callback_result_record(189));
+  using modify_fn = int (*)(void*, int32_t, int32_t*);
+  result->f2 = reinterpret_cast<modify_fn>(entry->function)(args->f1, 0, &result->status);
+  callback_reply& reply = g_replies[189];
   reply.descriptor = client_to_server_out16{};
   reply.descriptor.record = result;
   return &reply.descriptor;
@@ -238,6 +378,8 @@ const std::array<product_service_row, ZEL_CALLBACK_SERVICE_ROWS>& callback_rows(
       if (zel_cb_rows[n].table != 0) r[static_cast<size_t>(n)].routine = callback_serve;
     r[2].routine = callback_initialize;
     r[3].routine = callback_terminate;
+    r[69].routine = callback_dcm_from_zel;
+    r[71].routine = callback_help_array;
     r[73].routine = callback_release;
     r[74].routine = callback_client_paths;
     r[75].routine = callback_reversed_call;
@@ -252,6 +394,7 @@ const std::array<product_service_row, ZEL_CALLBACK_SERVICE_ROWS>& callback_rows(
     r[127].routine = callback_ping;
     r[136].routine = callback_feature_regen;
     r[157].routine = callback_call_terminate;
+    r[189].routine = callback_modify_pre;
     r[215].routine = callback_popup_menu;
     r[243].routine = callback_popup_menu;
     return r;
@@ -297,7 +440,9 @@ int callback_dispatch(XDR* xdrs, void* record, int n, bool result) {
   auto trace = result ? trace_callback_result : trace_callback_args;
   if (traced) trace(t, direction, 0, n, record, first, "Sending");
   const xdr_table_row* rows = result ? t.results : t.arguments;
-  zel_xdr_proc routine = n >= 0 && n < kCallbackRows ? rows[n].routine : nullptr;
+  // A reply without a result record (a service that leaves the descriptor's
+  // record null) sends nothing, whatever the row holds.
+  zel_xdr_proc routine = n >= 0 && n < kCallbackRows && record != nullptr ? rows[n].routine : nullptr;
   if (routine != nullptr && routine(xdrs, record) == 0) {
     if (traced && t.names[n] != nullptr) {
       const char* side = direction == XDR_ENCODE ? first : second;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/spath.h"
 #include "plat/sysinfo.h"
 #include "plat/thread.h"
 #include "plat/time.h"
@@ -1219,6 +1220,7 @@ const ProbeShape kProbeShapes[] = {
     CALLBACK_PROBE("ipippp", int, void*, int32_t, void*, void*, void*),
     CALLBACK_PROBE("ipipppp", int, void*, int32_t, void*, void*, void*, void*),
     CALLBACK_PROBE("ipp", int, void*, void*),
+    CALLBACK_PROBE("ippipp", int, void*, void*, int32_t, void*, void*),
     CALLBACK_PROBE("ippdi", int, void*, void*, double, int32_t),
     CALLBACK_PROBE("ippdppddi", int, void*, void*, double, void*, void*, double, double, int32_t),
     CALLBACK_PROBE("ippi", int, void*, void*, int32_t),
@@ -1430,5 +1432,131 @@ TEST_F(StandInSession, EveryCallbackReachesTheApplicationsFunction) {
     EXPECT_EQ(reply_int(n, r.reply, row.store_offset), want) << r.reply;
   }
   set_plot_driver_data(nullptr);
+  set_knobs("");
+}
+
+namespace {
+
+// What the functions of the services written by hand were given.
+std::vector<std::string> g_hand_seen;
+int g_hand_exit = -1;
+
+void hand_exit(int status) { g_hand_exit = status; }
+int hand_dcm(char16_t* a, char16_t* b, void* records, int32_t count) {
+  g_hand_seen.push_back("dcm " + byte_wide(a) + " " + byte_wide(b) + " " + std::to_string(count) + " " +
+                        *static_cast<char**>(records));
+  return 10 * count;
+}
+int hand_modify(void* file, int32_t word, int32_t* status) {
+  g_hand_seen.push_back("modify " + byte_wide(static_cast<char16_t*>(file)) + " " + std::to_string(word));
+  *status = 3;
+  return 9;
+}
+int hand_regen(void* item, uint32_t* handle) {
+  g_hand_seen.push_back(std::string("regen ") + (item != nullptr ? "item" : "none"));
+  *handle = 0xabc;
+  return 4;
+}
+void hand_menu(void* name) { g_hand_seen.push_back(std::string("menu ") + static_cast<char*>(name)); }
+int hand_display_list(void* data, void* d1, void* d2, void* d3, void* d4, void* d5) {
+  std::string seen = std::string("display list ") + (data == &g_user_marker ? "data" : "?");
+  for (void* d : {d1, d2, d3, d4, d5}) seen += " " + std::to_string(reinterpret_cast<intptr_t>(d));
+  g_hand_seen.push_back(seen);
+  return 5;
+}
+
+}  // namespace
+
+// The services written by hand, sent by the session like the others: the
+// answers of their own (the release, the ping, the help lines, the server's
+// exit, the termination) and the functions with values of their own.
+TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
+  ASSERT_EQ(started_, 1);
+  // The help files, in the full help directory.
+  std::filesystem::create_directories(files_->file("help"));
+  std::ofstream(files_->file("help/hlpfiles.txt"))
+      << "other other.txt\nword " << std::string(300, 'w') << ".txt\nWORD word.txt\r\nMENU&WORD exact.txt\n";
+  std::ofstream(files_->file("help/word.txt")) << "first line\r\nsecond\n";
+  std::ofstream(files_->file("help/exact.txt")) << "exact\n";
+  char16_t saved_help[SEARCH_PATH_SIZE];
+  ASSERT_EQ(get_search_path(SEARCH_PATH_FULLHELP, saved_help), 0);
+  std::u16string help_dir;
+  for (char c : files_->file("help")) help_dir += static_cast<char16_t>(c);
+  ASSERT_EQ(set_search_path(SEARCH_PATH_FULLHELP, help_dir.c_str()), 0);
+  // A registered server-exit function (the session answers 994).
+  std::ofstream(files_->file("session/exit")) << "994 00000000\n";
+  set_knobs("bytes=" + files_->file("session/exit"));
+  ASSERT_EQ(zel_notify_on_svr_exit(hand_exit), 0);
+  auto persistent = [](auto function) {
+    callback_registry_entry e = callback_registry_make(reinterpret_cast<void*>(function), &g_user_marker);
+    for (int k = 0; k < 5; ++k) e.more_data[k] = 100 * (k + 1);
+    return callback_registry_index(&e);
+  };
+  const std::string hdr = R"(["n", 1, "a", "b", "/p", "d", "e", "f"])";
+  struct HandCase {
+    int number;
+    int index;
+    const char* args;
+    std::string args_values;
+    const char* reply;  // the reply's record and values for the oracle, "" for none
+    std::string reply_values;
+  };
+  const std::vector<HandCase> cases = {
+      {73, 0, "", "", "int", "[" + std::to_string(get_cur_frnpgm_version()) + "]"},
+      {127, 0, "int", "[41]", "int", "[42]"},
+      {89, 0, "", "", "", ""},
+      {99, 0, "", "", "", ""},
+      {100, 0, "", "", "", ""},
+      {101, 0, "", "", "", ""},
+      {102, 0, "", "", "", ""},
+      {107, 0, "int", "[5]", "int", "[1]"},
+      {71, 0, "wstr", R"(["name&word"])", "int, int, int, wstr", R"([1, 40, 2, "first line"])"},
+      {71, 0, "wstr", R"(["menu&word"])", "int, int, int, wstr", R"([1, 14, 1, "exact"])"},
+      {71, 0, "wstr", R"(["nothing"])", "int, int, int, wstr", "[0, 0, 0, null]"},
+      {69, persistent(hand_dcm),
+       "wstr, wstr, xarray({string(max=80), int, {name, int, name, name, path, wchar[36], name, name}, {name, int, "
+       "name, name, path, wchar[36], name, name}}, max=10000)",
+       R"(["A", "B", [["cmd", 1, )" + hdr + ", " + hdr + R"(], ["cmd2", 2, )" + hdr + ", " + hdr + "]]]", "int",
+       "[20]"},
+      {189, persistent(hand_modify), "wchar[80], wchar[10]", R"(["BRACKET.PRT", "PRT"])", "enum, enum", "[3, 9]"},
+      {136, persistent(hand_regen), "ref(item)", "[[1, [1, 2, 3]]]", "enum, handle", "[4, 2748]"},
+      {215, persistent(hand_menu), "charbuf[32]", R"(["MENU"])", "", ""},
+      {243, persistent(hand_menu), "string", R"(["POPUP"])", "", ""},
+      {76, persistent(hand_display_list), "", "", "", ""},
+      {157, 0, "", "", "", ""},
+  };
+  std::vector<std::pair<std::string, std::string>> notation;
+  for (const HandCase& c : cases) {
+    notation.emplace_back(c.args, c.args_values);
+    notation.emplace_back(c.reply, c.reply_values);
+  }
+  const std::vector<std::string> bytes = byte_oracle(notation, get_cur_frnpgm_version());
+  ASSERT_EQ(bytes.size(), 2 * cases.size());
+  std::string file;
+  for (size_t k = 0; k < cases.size(); ++k)
+    file += std::to_string(cases[k].number) + " " + std::to_string(cases[k].index) + " " +
+            (bytes[2 * k].empty() ? "-" : bytes[2 * k]) + "\n";
+  std::ofstream(files_->file("session/hand")) << file;
+  set_knobs("callbacks=" + files_->file("session/hand"));
+  g_hand_seen.clear();
+  const size_t before = read_session("report").size();
+  EXPECT_EQ(ZelWindowCurrentSet(41), 0);
+  EXPECT_EQ(get_calls_suppressed(), 1) << "157 stops the calls";
+  set_calls_suppressed(0);
+  set_search_path(SEARCH_PATH_FULLHELP, saved_help);
+  const std::vector<CallbackReport> reports = callback_reports(report_from(before));
+  ASSERT_EQ(reports.size(), cases.size());
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(std::to_string(cases[k].number) + " " + cases[k].args_values);
+    EXPECT_EQ(reports[k].number, cases[k].number);
+    EXPECT_EQ(reports[k].status, 0);
+    EXPECT_EQ(reports[k].reply, bytes[2 * k + 1]);
+  }
+  EXPECT_EQ(g_hand_exit, 5);
+  EXPECT_EQ(g_hand_seen, (std::vector<std::string>{"dcm A B 2 cmd", "modify BRACKET.PRT 0", "regen item",
+                                                   "menu MENU", "menu POPUP", "display list data 100 200 300 400 500"}));
+  std::ofstream(files_->file("session/exit")) << "994 00000000\n";
+  set_knobs("bytes=" + files_->file("session/exit"));
+  EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
   set_knobs("");
 }
