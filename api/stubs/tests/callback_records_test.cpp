@@ -18,9 +18,6 @@
 #include "zelstubs/zel_session_start.h"
 #include "zelxdr/zel_callback_rows.h"
 
-// libtirpc's headers define TRUE and FALSE as macros: they come last.
-#include <rpc/rpc.h>
-
 namespace {
 
 struct CallbackCase {

@@ -43,9 +43,6 @@
 #include "zelstubs/zel_session_start.h"
 #include "zelxdr/zel_callback_rows.h"
 
-// libtirpc's headers define TRUE and FALSE as macros: they come last.
-#include <rpc/rpc.h>
-
 namespace {
 
 // The wide form of a text on the wire: count with the terminator, units
@@ -1118,6 +1115,8 @@ TEST_F(StandInSession, TermUnregistersTheExitCallbackThenEndsTheSession) {
     EXPECT_EQ(zel_term(), 0);
     EXPECT_EQ(zel_svr_exit_callback_get(), nullptr);
     EXPECT_EQ(is_rpc_entry_initialized(0), 0);
+    // Function 3 is a final call: no answer says when the stand-in took it.
+    zvt::eventually([&] { return control_calls(report_from(before)).size() >= 2; });
     const std::vector<std::pair<int, std::string>> calls = control_calls(report_from(before));
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], std::make_pair(994, std::string("00000000" "0000000d" "757365725f70726f6772616d00000000")));
