@@ -9,6 +9,7 @@
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_envelopes.h"
 #include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_server_records.h"
 
 namespace {
 
@@ -93,6 +94,13 @@ int set_rpc_entry_async_flag(int type_index, int value) {
   const int old = e->async_mode;
   e->async_mode = value;
   return old;
+}
+
+void rpc_entry_close() {
+  if (g_rpc_table[0].magic != kRpcEntryMagic) return;
+  close_async_connection_sockets(0);
+  close_entry_pipe_sockets(0);
+  std::memset(&g_rpc_table[0], 0, sizeof g_rpc_table[0]);
 }
 
 void rpc_table_reset() { std::memset(g_rpc_table, 0, sizeof g_rpc_table); }

@@ -411,6 +411,18 @@ int get_rpcnum_for_async_svr_index(int index, const char** name, int* first, int
   return 1;
 }
 
+namespace {
+int g_async_svr_index = 0;  // the user program's row until a server is chosen
+}  // namespace
+
+int get_async_svr_index() { return g_async_svr_index; }
+
+int set_async_svr_index(int index) {
+  const int before = g_async_svr_index;
+  g_async_svr_index = index;
+  return before;
+}
+
 int get_async_svr_index_by_name(const char* name, int* first, int* second) {
   for (int i = 0; i < kAsyncServers && name != nullptr; ++i) {
     if (std::strcmp(kAsyncServerRows[i].name, name) != 0) continue;

@@ -105,3 +105,8 @@ void register_call_callback(void* fn, int* index_out, void* data) {
   callback_registry_entry e = callback_registry_make(fn, data);
   *index_out = callback_registry_add_ref(&e);
 }
+
+const callback_registry_entry* callback_registry_counted(int index) {
+  auto& table = counted_table();
+  return registry_in(table, index) ? &table[static_cast<size_t>(index)] : nullptr;
+}

@@ -92,6 +92,25 @@ int xdr_zel_get_language_out(XDR* xdrs, void* record) {
   return handoff_done(handoff_int(xdrs, static_cast<int32_t*>(record)));
 }
 
+int xdr_zel_get_value_disp_mode_out(XDR* xdrs, void* record) {
+  return handoff_done(handoff_int(xdrs, static_cast<int32_t*>(record)));
+}
+
+int xdr_zel_get_startup_mode_out(XDR* xdrs, void* record) {
+  return handoff_done(handoff_int(xdrs, static_cast<int32_t*>(record)));
+}
+
+int xdr_zel_notify_on_svr_exit_in(XDR* xdrs, void* record) {
+  auto* r = static_cast<zel_notify_on_svr_exit_in*>(record);
+  return handoff_done(handoff_int(xdrs, &r->flag) && handoff_cstr(xdrs, &r->server));
+}
+
+int xdr_zel_notify_on_svr_exit_out(XDR* xdrs, void* record) {
+  return handoff_done(handoff_int(xdrs, static_cast<int32_t*>(record)));
+}
+
+int xdr_ZelvoRunmode_out(XDR* xdrs, void* record) { return xdr_ZelStatusInt(xdrs, record); }
+
 int xdr_ZelMdlDisplay_in(XDR* xdrs, void* record) {
   return handoff_done(handoff_handle(xdrs, static_cast<uint32_t*>(record)));
 }

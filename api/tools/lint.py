@@ -26,6 +26,19 @@ IDL_DIR = os.path.normpath(os.path.join(HERE, '..', 'idl'))
 FAMILY_ROWS = {'older': 578, 'gen1': 3159, 'gen2': 2379}
 TABLE_RE = re.compile(r'(%s)-\d{4}-\d{4}\.idl$' % '|'.join(FAMILY_ROWS))
 GROUP_ENTRIES = {1: 1438, 2: 64, 3: 13, 4: 221, 5: 197, 6: 293, 7: 940, 8: 1254}
+# Callbacks: numbers 1 to 304; those without a service routine, the session
+# start and end (served by hand), and how many the others are.
+CALLBACKS = 304
+NO_SERVICE = {1, 88, 303, 304}
+SESSION_CALLBACKS = {2, 3}
+CALLBACK_SERVICES = 298
+# The service of a callback: its table (P persistent, C counted, with what a
+# missing function gives), the values the function receives, and where its
+# result goes (rN, rN=0 a constant, none: no result record).
+CALLBACK_VALUE = r'(?:&?[ar]\d+|data[1-5]?|plot|0)'
+CALLBACK_SERVICE_RE = re.compile(
+    r'^[PC](?:\(missing=(?:0|skip|keep)\))?: (?:%s(?:, %s)* )?-> (?:r\d+(?:=0)?|none)$'
+    % (CALLBACK_VALUE, CALLBACK_VALUE))
 # Single-field argument rows that name a shared record directly (whole API).
 WHOLE_ARGUMENT = {'item': 410, 'name': 4, 'xdr_ZelParameter': 16, 'compath': 20,
                   'xdr_ZelFaminstance': 10, 'xdr_ZelLayer': 4}
@@ -354,21 +367,44 @@ class Lint:
                 if names.get(n) != cols[1]:
                     self.err(where, 'stub %s, name table %r' % (cols[1], names.get(n)))
         if os.path.exists(os.path.join(self.root, 'callbacks.idl')):
-            seen = set()
-            for i, cols in self.lines('callbacks.idl'):
-                where = 'callbacks.idl:%d' % i
-                if len(cols) != 4 or not cols[0].isdigit() or not 1 <= int(cols[0]) <= 304:
-                    self.err(where, 'expected a callback number 1 to 304, name and two records')
-                    continue
-                if cols[0] in seen:
-                    self.err(where, 'callback %s twice' % cols[0])
-                seen.add(cols[0])
-                for cell in cols[2:]:
-                    try:
-                        if idl.canonical(cell) != cell:
-                            self.err(where, 'not in canonical form: %r' % cell)
-                    except idl.NotationError as e:
-                        self.err(where, str(e))
+            self.check_callbacks()
+
+    def check_callbacks(self):
+        """One row per callback number 1 to 304: name, records, service."""
+        seen = set()
+        services = records = hand = 0
+        for i, cols in self.lines('callbacks.idl'):
+            where = 'callbacks.idl:%d' % i
+            if len(cols) != 5 or not cols[0].isdigit() or not 1 <= int(cols[0]) <= CALLBACKS:
+                self.err(where, 'expected a callback number 1 to %d, name, two records and the '
+                         'service' % CALLBACKS)
+                continue
+            n = int(cols[0])
+            if n in seen:
+                self.err(where, 'callback %d twice' % n)
+            seen.add(n)
+            for cell in cols[2:4]:
+                try:
+                    if idl.canonical(cell) != cell:
+                        self.err(where, 'not in canonical form: %r' % cell)
+                except idl.NotationError as e:
+                    self.err(where, str(e))
+                hand += cell.startswith('hand:')
+            records += any(c != 'none' for c in cols[2:4])
+            service = cols[4]
+            if service not in ('none', 'hand') and not CALLBACK_SERVICE_RE.match(service):
+                self.err(where, 'service not understood: %r' % service)
+            if service != 'none' and n not in SESSION_CALLBACKS:
+                services += 1
+            if service == 'none' and n not in NO_SERVICE:
+                self.err(where, 'callback %d has a service routine' % n)
+        if len(seen) != CALLBACKS:
+            self.err('callbacks.idl', '%d callbacks, the session has %d' % (len(seen), CALLBACKS))
+        if services != CALLBACK_SERVICES:
+            self.err('callbacks.idl', '%d service rows, the session calls %d'
+                     % (services, CALLBACK_SERVICES))
+        self.notes.append('callbacks: %d service rows besides the session start and end, '
+                          '%d with records, %d records written by hand' % (services, records, hand))
 
     # ------------------------------------------------------------ stub rows
     # Rows of each stub table (stubs-first-last.idl): the API's own counts.

@@ -336,8 +336,16 @@ class LintTest(unittest.TestCase):
         ('stubs.idl', '', '596\tZelMdlNameGot\tk\tp\n', [], 'name table'),
         ('stubs.idl', '', '596\tZelMdlNameGet\tk\tp\n596\tZelMdlNameGet\tk\tp\n', [],
          'twice'),
-        ('callbacks.idl', '', '1\tuser_x\tint\tbogus\n', [], 'unknown word'),
-        ('callbacks.idl', '', '305\tuser_x\tint\tnone\n', [], '1 to 304'),
+        ('callbacks.idl', '1\tuser_callback\tnone\tnone', '1\tuser_callback\tnone\tbogus', [],
+         'unknown word'),
+        ('callbacks.idl', '304\tcall_ZelModelRenamePostAll', '305\tcall_ZelModelRenamePostAll', [],
+         '1 to 304'),
+        ('callbacks.idl', '\tC: a1, a2, data -> r1\n', '\tC: a1, a2, data => r1\n', [],
+         'service not understood'),
+        ('callbacks.idl', '90\tzel_call_select_filter_func\thandle\tenum\tC: a1, data -> r1\n', '', [],
+         '297 service rows'),
+        ('callbacks.idl', '88\tdummy\tnone\tnone\tnone', '88\tdummy\tnone\tnone\tP: -> none', [],
+         '299 service rows'),
         ('shared.idl', 'B\t27\t543, 546', 'B\t27\t542, 546', ['gen1-0542-0723.idl'], 'names B 542'),
     ]
 

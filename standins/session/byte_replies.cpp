@@ -20,6 +20,7 @@ namespace {
 constexpr u_int kByteBodyMax = 1u << 20;
 
 std::map<int, std::string> g_byte_replies;  // function -> reply bytes
+std::vector<ByteCallback> g_byte_callbacks;  // for the next call
 
 // The record both directions use: the bytes, allocated.
 struct ByteRecord {
@@ -176,4 +177,60 @@ void* byte_mode_answer(int function) {
   std::memcpy(r->bytes, bytes.data(), bytes.size());
   r->size = static_cast<u_int>(bytes.size());
   return r;
+}
+
+void* byte_record_make(const std::string& bytes) {
+  auto* r = static_cast<ByteRecord*>(std::calloc(1, sizeof(ByteRecord)));
+  if (r == nullptr) return nullptr;
+  r->bytes = static_cast<char*>(std::malloc(bytes.size() + 1));
+  std::memcpy(r->bytes, bytes.data(), bytes.size());
+  r->size = static_cast<u_int>(bytes.size());
+  return r;
+}
+
+int byte_record_xdr(XDR* x, void* record) { return byte_record(x, record); }
+
+std::string byte_record_hex(const void* record) { return byte_mode_body_hex(record); }
+
+void byte_record_free(void* record) {
+  XDR x{};
+  x.x_op = XDR_FREE;
+  byte_record(&x, record);
+  std::free(record);
+}
+
+bool byte_callbacks_knob(const std::string& name, const std::string& value) {
+  if (name != "callbacks") return false;
+  g_byte_callbacks.clear();
+  std::ifstream in(value);
+  std::vector<ByteCallback> callbacks;
+  int line_number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++line_number;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    ByteCallback c{-1, -1, ""};
+    std::string hex, rest;
+    if (!(fields >> c.number >> c.index >> hex) || c.number < 0 || (fields >> rest) ||
+        (hex != "-" && !byte_unhex(hex, &c.bytes))) {
+      std::fprintf(stderr, "zv_session: line %d of the callback file %s is no \"N INDEX HEX\"\n", line_number,
+                   value.c_str());
+      std::fflush(stderr);
+      return true;
+    }
+    callbacks.push_back(c);
+  }
+  if (!in.eof()) {
+    std::fprintf(stderr, "zv_session: cannot read the callback file %s\n", value.c_str());
+    std::fflush(stderr);
+    return true;
+  }
+  g_byte_callbacks = callbacks;
+  return true;
+}
+
+std::vector<ByteCallback> byte_callbacks_take() {
+  std::vector<ByteCallback> taken;
+  taken.swap(g_byte_callbacks);
+  return taken;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // libtirpc's XDR stream, declared by the includer.
 struct __rpc_xdr;
@@ -29,3 +30,26 @@ int byte_mode_result(__rpc_xdr* x, void* record, int function);
 std::string byte_mode_body_hex(const void* record);
 /// An allocated result record holding the function's bytes.
 void* byte_mode_answer(int function);
+
+/// A record of bytes both ways, for callbacks the stand-in sends as bytes:
+/// made holding bytes (encoding sends them), decoding keeps the rest of the
+/// call's record as it came; freed with byte_record_free.
+void* byte_record_make(const std::string& bytes);
+int byte_record_xdr(__rpc_xdr* x, void* record);
+std::string byte_record_hex(const void* record);
+void byte_record_free(void* record);
+
+/// A callback to send as bytes: its number, the registry index it names
+/// and its argument record's bytes.
+struct ByteCallback {
+  int number;
+  int index;
+  std::string bytes;
+};
+/// A knob line "callbacks=PATH" reads the file (one line per callback:
+/// "N INDEX HEX", HEX in whole words or "-" for no record) for the next
+/// call; false when the line is no such knob. A bad file says so on
+/// standard error and sends nothing.
+bool byte_callbacks_knob(const std::string& name, const std::string& value);
+/// The callbacks waiting for the next call, handed over once.
+std::vector<ByteCallback> byte_callbacks_take();

@@ -26,6 +26,10 @@
 //   exit_mid_call=1  end the module and the process instead of answering
 //   name=TEXT        the name function 596 answers (status 0)
 //   exec=1           answer 993 after calling back callback 123
+//   callbacks=PATH   during the next call, before its answer, send each
+//                    callback the file names with its registry index and
+//                    argument bytes, in order (byte_replies.h), and report
+//                    the reply's bytes
 //   quit=1           end the session and the process
 //   reply.N=HEX      the bytes function N of the hand-off and session
 //                    start answers (handoff_replies.cpp)
@@ -47,6 +51,7 @@
 //   call type=T function=F host=H program=P version=V procedure=N flags=G body=HEX
 //   answer function=F reply=HEX            what a hand-off function answered
 //   callback function=2 status=S answer=A  (A: the status the client answered)
+//   callback function=N index=I status=S reply=HEX   a callback sent as bytes
 //   open kind=K text=T                      call type 4, function 3
 //   close                                   call type 4, function 4
 //   peer exit dropped=D                     the peer exit request (D: 1 when
@@ -135,6 +140,7 @@ std::string g_text_root;
 FILE* g_report = nullptr;
 bool g_quit = false;
 bool g_calling_back = false;
+bool g_bytes_calling_back = false;  // the callback's records are bytes
 
 void report(const std::string& line) {
   std::fprintf(g_report, "%s\n", line.c_str());
@@ -207,9 +213,11 @@ int api_result(XDR* x, void* record, int function) {
 // The session calls back the session start and the synchronized execution.
 // The synchronized execution's callback carries nothing either way.
 int callback_args(XDR* x, void* record, int n) {
+  if (g_bytes_calling_back) return byte_record_xdr(x, record);
   return n == kSyncCallback || (n == kInitializeCallback && xdr_user_initialize_in(x, record));
 }
 int callback_result(XDR* x, void* record, int n) {
+  if (g_bytes_calling_back) return byte_record_xdr(x, record);
   return n == kSyncCallback || (n == kInitializeCallback && xdr_user_initialize_out(x, record));
 }
 
@@ -288,6 +296,31 @@ void call_back_sync() {
   report("callback function=123 status=" + std::to_string(status));
 }
 
+// A callback to the last caller with argument bytes; its reply's bytes are
+// reported.
+void call_back_bytes(const ByteCallback& c) {
+  peer_handle caller = kNoPeer;
+  if (!get_handle_to_last_caller(&caller)) return;
+  void* argument = byte_record_make(c.bytes);
+  void* answer = byte_record_make("");
+  client_to_server_in16 callback{};
+  callback.function_code = (kCallbacks << 16) | c.number;
+  callback.function = static_cast<uint32_t>(c.index);  // word 6: the registry index
+  callback.record = argument;
+  client_to_server_out16 reply{};
+  reply.record = answer;
+  void* h = &callback;
+  void* r = &reply;
+  int status = -1;
+  g_bytes_calling_back = true;
+  comm_call(caller, kCallbacks, c.number, 0, &h, &r, 30, 0, &status);
+  g_bytes_calling_back = false;
+  report("callback function=" + std::to_string(c.number) + " index=" + std::to_string(c.index) +
+         " status=" + std::to_string(status) + " reply=" + byte_record_hex(answer));
+  byte_record_free(argument);
+  byte_record_free(answer);
+}
+
 int serve_api(void* input, service_release_fn release, service_release_context* context, void** output,
               service_output_release** output_release) {
   auto* in = static_cast<server_to_client_in16*>(input);
@@ -327,6 +360,7 @@ int serve_api(void* input, service_release_fn release, service_release_context* 
   }
   if (handoff) report("answer function=" + std::to_string(function) + " reply=" + handoff_body_hex(result));
   if (function == kSyncRequest && g_knobs.exec) call_back_sync();
+  for (const ByteCallback& c : byte_callbacks_take()) call_back_bytes(c);
   if (g_knobs.delay_ms > 0) Sleep(static_cast<DWORD>(g_knobs.delay_ms));
   *output = out;
   *output_release = &g_free_output;
@@ -480,6 +514,7 @@ void read_knobs() {
   Knobs k;
   handoff_reset_replies(g_text_root);
   byte_mode_reset();
+  byte_callbacks_take();
   std::string generation;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
@@ -501,6 +536,7 @@ void read_knobs() {
     if (name == "generation") generation = value;
     handoff_reply_knob(name, value);
     byte_mode_knob(name, value);
+    byte_callbacks_knob(name, value);
   }
   g_knobs = k;
   std::ofstream(g_dir + "/applied.tmp") << generation;

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <type_traits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "coreservices/spath.h"
 #include "plat/sysinfo.h"
 #include "plat/thread.h"
 #include "plat/time.h"
@@ -21,12 +26,14 @@
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"
+#include "testkit/fatal.h"
 #include "testkit/tempdir.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
 #include "zelconn/zel_mm_client.h"
+#include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_handoff_records.h"
 #include "zelmarshal/zel_peer_version.h"
 #include "zelmarshal/zel_xdr.h"
@@ -34,6 +41,7 @@
 #include "zelstubs/zel_client_setup.h"
 #include "zelstubs/zel_session_api.h"
 #include "zelstubs/zel_session_start.h"
+#include "zelxdr/zel_callback_rows.h"
 
 namespace {
 
@@ -928,4 +936,626 @@ TEST_F(StandInSession, ConnectionSetUpRegistersTheConnectionCalls) {
     EXPECT_EQ(released, 1);
   }
   ASSERT_EQ(async_start_setup(root_.c_str()), 1);
+}
+
+namespace {
+
+// A session-control call: its records for the oracle, the call through the
+// public entry, what it returns with the oracle's reply and when the reply
+// is cut short, and its outputs in text both times.
+struct ControlCase {
+  const char* what;
+  int function;
+  const char* args;
+  std::string args_values;
+  const char* result;
+  std::string result_values;
+  std::function<int(std::string* outputs)> call;
+  int want;
+  const char* want_outputs;
+  int fail;  // what a reply cut short gives
+  const char* fail_outputs;
+};
+
+void control_exit_a(int) {}
+void control_exit_b(int) {}
+
+std::string control_info(const Zel_object_info& i) {
+  return byte_wide(i.name) + "," + byte_wide(i.type) + "," + byte_wide(i.path) + "," + byte_wide(i.device) + "," +
+         byte_wide(i.host) + "," + peer_ints({i.version, i.subclass});
+}
+
+std::string control_exit_name(zel_svr_exit_callback c) {
+  return c == nullptr ? "none" : c == control_exit_a ? "a" : c == control_exit_b ? "b" : "?";
+}
+
+}  // namespace
+
+// The session-control functions send the oracle's bytes of their arguments
+// and read the oracle's bytes of their results; a reply cut short gives each
+// its own failure value and leaves the outputs as they were.
+TEST_F(StandInSession, SessionControlCarriesTheOracleBytesAndItsFailureValues) {
+  ASSERT_EQ(started_, 1);
+  ASSERT_EQ(zel_svr_exit_callback_get(), nullptr);
+  const char* info = R"(["BRACKET", "PRT", "/models/bracket.prt", "disk", "cad-host", 3, 5])";
+  const std::vector<ControlCase> cases = {
+      {"name", 48, "handle", "[4660]", "inplace(wstr, 80), int", R"(["BRACKET_01", 4])",
+       [](std::string* o) {
+         char16_t name[80] = u"untouched";
+         const int r = zeldb_get_object_name(0x1234, name);
+         *o = byte_wide(name);
+         return r;
+       },
+       4, "BRACKET_01", 0, "untouched"},
+      {"type", 49, "handle", "[4661]", "inplace(wstr, 80), int", R"(["PRT", 1])",
+       [](std::string* o) {
+         char16_t type[80] = u"untouched";
+         const int r = zeldb_get_object_type(0x1235, type);
+         *o = byte_wide(type);
+         return r;
+       },
+       1, "PRT", 0, "untouched"},
+      {"object", 50, "wstr, wstr", R"(["GEAR", "ASM"])", "handle", "[43981]",
+       [](std::string*) { return static_cast<int>(zeldb_get_object_ptr(u"GEAR", u"ASM")); }, 43981, "", 0, ""},
+      {"value display", 249, "", "", "int", "[2]", [](std::string*) { return zel_get_value_disp_mode(); }, 2, "",
+       -1, ""},
+      {"solid id", 447, "handle", "[4662]", "int", "[14]", [](std::string*) { return zel_solid_id_from_ptr(0x1236); },
+       14, "", -1, ""},
+      {"alive", 249, "", "", "int", "[2]", [](std::string*) { return zel_async_session_alive(); }, 1, "", 0, ""},
+      {"start-up mode", 806, "", "", "int", "[3]", [](std::string*) { return zel_get_startup_mode(); }, 3, "", 0, ""},
+      {"simplified representation", 808, "handle", "[7]", "int, {wtext, int}, xdr_Zel_object_info",
+       R"([-4, ["SIMP_1", 9], )" + std::string(info) + "]",
+       [](std::string* o) {
+         zel_simprep_ref rep{u"untouched", -5};
+         Zel_object_info got{};
+         const int r = zeldb_get_simplfd_rep_info(7, &rep, &got);
+         *o = byte_wide(rep.name) + "," + peer_ints({rep.id}) + "|" + control_info(got);
+         return r;
+       },
+       -4, "SIMP_1,9|BRACKET,PRT,/models/bracket.prt,disk,cad-host,3,5", -1, "untouched,-5|,,,,,0,0"},
+      {"retrieve", 811, "pointer(xdr_Zel_object_info), pointer({wtext, int})",
+       "[" + std::string(info) + R"(, ["SIMP_1", 9]])", "int, handle", "[-3, 48879]",
+       [](std::string* o) {
+         Zel_object_info given{u"BRACKET", u"PRT", u"/models/bracket.prt", u"disk", u"cad-host", 3, 5};
+         zel_simprep_ref rep{u"SIMP_1", 9};
+         int status = -5;
+         const int r = zeldb_retrieve_simplfd_rep(&given, &rep, &status);
+         *o = peer_ints({status});
+         return r;
+       },
+       48879, "-3", 0, "-5"},
+      {"register", 994, "int, cstr", R"([1, "user_program"])", "int", "[3]",
+       [](std::string* o) {
+         // a second registration that fails keeps the first
+         const int r = zel_notify_on_svr_exit(zel_svr_exit_callback_get() == nullptr ? control_exit_a : control_exit_b);
+         *o = control_exit_name(zel_svr_exit_callback_get());
+         return r;
+       },
+       0, "a", -1, "a"},
+      {"abort", 1317, "", "", "int", "[-5]", [](std::string*) { return ZelvoAbort(); }, 0, "", 0, ""},
+      {"run mode", 1318, "", "", "enum, int", "[-4, 3]",
+       [](std::string* o) {
+         int mode = -5;
+         const int r = ZelvoRunmode(&mode);
+         *o = peer_ints({mode});
+         return r;
+       },
+       -4, "3", ZEL_TK_COMM_ERROR, "-5"},
+  };
+  std::vector<std::pair<std::string, std::string>> notation;
+  for (const ControlCase& c : cases) {
+    notation.emplace_back(c.args, c.args_values);
+    notation.emplace_back(c.result, c.result_values);
+  }
+  const std::vector<std::string> bytes = byte_oracle(notation, get_cur_frnpgm_version());
+  ASSERT_EQ(bytes.size(), 2 * cases.size());
+  std::string file, short_file;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    file += std::to_string(cases[k].function) + " " + (bytes[2 * k + 1].empty() ? "-" : bytes[2 * k + 1]) + "\n";
+    short_file += std::to_string(cases[k].function) + " -\n";
+  }
+  std::ofstream(files_->file("session/control")) << file;
+  std::ofstream(files_->file("session/control_short")) << short_file;
+  for (const bool cut : {false, true}) {
+    set_knobs("bytes=" + files_->file(cut ? "session/control_short" : "session/control"));
+    for (size_t k = 0; k < cases.size(); ++k) {
+      const ControlCase& c = cases[k];
+      SCOPED_TRACE(std::string(c.what) + (cut ? ", cut short" : ""));
+      const size_t before = read_session("report").size();
+      std::string outputs;
+      EXPECT_EQ(c.call(&outputs), cut ? c.fail : c.want);
+      EXPECT_EQ(outputs, cut ? c.fail_outputs : c.want_outputs);
+      std::vector<std::string> calls;
+      for (const std::string& line : report_from(before))
+        if (line.rfind("call ", 0) == 0) calls.push_back(line);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(call_function(calls[0]), c.function);
+      EXPECT_EQ(call_body(calls[0]), bytes[2 * k]);
+    }
+  }
+  // Unregistering sends flag 0 and forgets the callback.
+  set_knobs("bytes=" + files_->file("session/control"));
+  const size_t before = read_session("report").size();
+  EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
+  EXPECT_EQ(zel_svr_exit_callback_get(), nullptr);
+  std::string body;
+  for (const std::string& line : report_from(before))
+    if (line.rfind("call ", 0) == 0) body = call_body(line);
+  EXPECT_EQ(body, "00000000" "0000000d" "757365725f70726f6772616d00000000");
+  set_knobs("");
+}
+
+namespace {
+
+// The calls the stand-in reported from the byte offset on: function and body.
+std::vector<std::pair<int, std::string>> control_calls(const std::vector<std::string>& lines) {
+  std::vector<std::pair<int, std::string>> calls;
+  for (const std::string& line : lines) {
+    if (line.rfind("call ", 0) != 0) continue;
+    const size_t at = line.find(" body=");
+    calls.emplace_back(std::atoi(line.c_str() + line.find("function=") + 9),
+                       at == std::string::npos ? "?" : line.substr(at + 6));
+  }
+  return calls;
+}
+
+}  // namespace
+
+// The end of a session (in a process of its own: the stand-in ends with it):
+// a registered server-exit callback is unregistered first, then function 3
+// goes out and the connection entry is closed; the process goes on.
+TEST_F(StandInSession, TermUnregistersTheExitCallbackThenEndsTheSession) {
+  ASSERT_EQ(started_, 1);
+  ZVT_IN_FRESH_PROCESS({
+    ASSERT_EQ(started_, 1);
+    std::ofstream(files_->file("session/term")) << "994 00000000\n";
+    set_knobs("bytes=" + files_->file("session/term"));
+    ASSERT_EQ(zel_notify_on_svr_exit(control_exit_a), 0);
+    const size_t before = read_session("report").size();
+    EXPECT_EQ(zel_term(), 0);
+    EXPECT_EQ(zel_svr_exit_callback_get(), nullptr);
+    EXPECT_EQ(is_rpc_entry_initialized(0), 0);
+    // Function 3 is a final call: no answer says when the stand-in took it.
+    zvt::eventually([&] { return control_calls(report_from(before)).size() >= 2; });
+    const std::vector<std::pair<int, std::string>> calls = control_calls(report_from(before));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], std::make_pair(994, std::string("00000000" "0000000d" "757365725f70726f6772616d00000000")));
+    EXPECT_EQ(calls[1], std::make_pair(3, std::string("")));
+  });
+}
+
+namespace {
+
+// Ends the session from inside the session's callback, synchronously.
+void term_synchronously(void*) {
+  set_rpc_entry_async_flag(0, 0);
+  const int ended = zel_term();
+  ADD_FAILURE() << "zel_term returned " << ended << " in the synchronous mode";
+}
+
+}  // namespace
+
+// Synchronous, a session's end ends the process with 0; zel_term is then
+// called where synchronous calls are made, inside a callback of the session.
+TEST_F(StandInSession, TermEndsTheProcessWhenSynchronous) {
+  ASSERT_EQ(started_, 1);
+  ZVT_IN_FRESH_PROCESS({
+    ASSERT_EQ(started_, 1);
+    std::ofstream(files_->file("session/term")) << "994 00000000\n993 00000001\n";
+    set_knobs("bytes=" + files_->file("session/term") + "\nexec=1");
+    ASSERT_EQ(zel_notify_on_svr_exit(control_exit_a), 0);
+    int status = -1;
+    zeldev_synchronized_exec(term_synchronously, nullptr, &status);
+    ADD_FAILURE() << "the process went on";
+  });
+}
+
+namespace {
+
+// ---- Callbacks from the session ----------------------------------------------------
+
+// What the probes received, one entry per call, in order; each answers
+// 7000 plus its place in that order.
+std::vector<std::vector<zel_cb_arg>> g_probe_calls;
+constexpr int kProbeAnswer = 7000;
+
+template <typename T>
+zel_cb_arg probe_arg(T value) {
+  zel_cb_arg a{};
+  if constexpr (std::is_same_v<T, double>) {
+    a.d = value;
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    a.i = value;
+  } else {
+    a.p = value;
+  }
+  return a;
+}
+
+// The application's function of every shape a callback calls.
+template <typename R, typename... A>
+R probe(A... values) {
+  g_probe_calls.push_back({probe_arg(values)...});
+  if constexpr (!std::is_void_v<R>) return kProbeAnswer + static_cast<int>(g_probe_calls.size()) - 1;
+}
+
+struct ProbeShape {
+  const char* shape;  // i or v (the result), then i, d or p per value
+  void (*function)();
+};
+#define CALLBACK_PROBE(shape, ...) ProbeShape{shape, reinterpret_cast<void (*)()>(&probe<__VA_ARGS__>)}
+const ProbeShape kProbeShapes[] = {
+    CALLBACK_PROBE("i", int),
+    CALLBACK_PROBE("id", int, double),
+    CALLBACK_PROBE("ii", int, int32_t),
+    CALLBACK_PROBE("iii", int, int32_t, int32_t),
+    CALLBACK_PROBE("iiii", int, int32_t, int32_t, int32_t),
+    CALLBACK_PROBE("iiiii", int, int32_t, int32_t, int32_t, int32_t),
+    CALLBACK_PROBE("iiiiiip", int, int32_t, int32_t, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("iiiiip", int, int32_t, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("iiiip", int, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("iiiipp", int, int32_t, int32_t, int32_t, void*, void*),
+    CALLBACK_PROBE("iiip", int, int32_t, int32_t, void*),
+    CALLBACK_PROBE("iiipippiii", int, int32_t, int32_t, void*, int32_t, void*, void*, int32_t, int32_t, int32_t),
+    CALLBACK_PROBE("iiipp", int, int32_t, int32_t, void*, void*),
+    CALLBACK_PROBE("iiippp", int, int32_t, int32_t, void*, void*, void*),
+    CALLBACK_PROBE("iip", int, int32_t, void*),
+    CALLBACK_PROBE("iipi", int, int32_t, void*, int32_t),
+    CALLBACK_PROBE("iipii", int, int32_t, void*, int32_t, int32_t),
+    CALLBACK_PROBE("iipp", int, int32_t, void*, void*),
+    CALLBACK_PROBE("iipppip", int, int32_t, void*, void*, void*, int32_t, void*),
+    CALLBACK_PROBE("iippppp", int, int32_t, void*, void*, void*, void*, void*),
+    CALLBACK_PROBE("ip", int, void*),
+    CALLBACK_PROBE("ipd", int, void*, double),
+    CALLBACK_PROBE("ipdi", int, void*, double, int32_t),
+    CALLBACK_PROBE("ipdpp", int, void*, double, void*, void*),
+    CALLBACK_PROBE("ipi", int, void*, int32_t),
+    CALLBACK_PROBE("ipii", int, void*, int32_t, int32_t),
+    CALLBACK_PROBE("ipiiip", int, void*, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("ipiip", int, void*, int32_t, int32_t, void*),
+    CALLBACK_PROBE("ipip", int, void*, int32_t, void*),
+    CALLBACK_PROBE("ipipiid", int, void*, int32_t, void*, int32_t, int32_t, double),
+    CALLBACK_PROBE("ipipp", int, void*, int32_t, void*, void*),
+    CALLBACK_PROBE("ipippp", int, void*, int32_t, void*, void*, void*),
+    CALLBACK_PROBE("ipipppp", int, void*, int32_t, void*, void*, void*, void*),
+    CALLBACK_PROBE("ipp", int, void*, void*),
+    CALLBACK_PROBE("ippipp", int, void*, void*, int32_t, void*, void*),
+    CALLBACK_PROBE("ippdi", int, void*, void*, double, int32_t),
+    CALLBACK_PROBE("ippdppddi", int, void*, void*, double, void*, void*, double, double, int32_t),
+    CALLBACK_PROBE("ippi", int, void*, void*, int32_t),
+    CALLBACK_PROBE("ippidppp", int, void*, void*, int32_t, double, void*, void*, void*),
+    CALLBACK_PROBE("ippii", int, void*, void*, int32_t, int32_t),
+    CALLBACK_PROBE("ippip", int, void*, void*, int32_t, void*),
+    CALLBACK_PROBE("ippp", int, void*, void*, void*),
+    CALLBACK_PROBE("ipppi", int, void*, void*, void*, int32_t),
+    CALLBACK_PROBE("ipppip", int, void*, void*, void*, int32_t, void*),
+    CALLBACK_PROBE("ipppipp", int, void*, void*, void*, int32_t, void*, void*),
+    CALLBACK_PROBE("ipppp", int, void*, void*, void*, void*),
+    CALLBACK_PROBE("ippppp", int, void*, void*, void*, void*, void*),
+    CALLBACK_PROBE("ipppppp", int, void*, void*, void*, void*, void*, void*),
+    CALLBACK_PROBE("v", void),
+    CALLBACK_PROBE("vi", void, int32_t),
+    CALLBACK_PROBE("vidd", void, int32_t, double, double),
+    CALLBACK_PROBE("vii", void, int32_t, int32_t),
+    CALLBACK_PROBE("viiii", void, int32_t, int32_t, int32_t, int32_t),
+    CALLBACK_PROBE("viiip", void, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("viip", void, int32_t, int32_t, void*),
+    CALLBACK_PROBE("vip", void, int32_t, void*),
+    CALLBACK_PROBE("vipi", void, int32_t, void*, int32_t),
+    CALLBACK_PROBE("vipiid", void, int32_t, void*, int32_t, int32_t, double),
+    CALLBACK_PROBE("vp", void, void*),
+    CALLBACK_PROBE("vpdiid", void, void*, double, int32_t, int32_t, double),
+    CALLBACK_PROBE("vpdppddiid", void, void*, double, void*, void*, double, double, int32_t, int32_t, double),
+    CALLBACK_PROBE("vpdppi", void, void*, double, void*, void*, int32_t),
+    CALLBACK_PROBE("vpi", void, void*, int32_t),
+    CALLBACK_PROBE("vpp", void, void*, void*),
+    CALLBACK_PROBE("vppddddii", void, void*, void*, double, double, double, double, int32_t, int32_t),
+    CALLBACK_PROBE("vppi", void, void*, void*, int32_t),
+    CALLBACK_PROBE("vppiid", void, void*, void*, int32_t, int32_t, double),
+    CALLBACK_PROBE("vppipii", void, void*, void*, int32_t, void*, int32_t, int32_t),
+};
+#undef CALLBACK_PROBE
+
+// The shape of a row's function: its result, then its values.
+std::string probe_shape(const zel_cb_row& row) {
+  std::string shape = row.store == ZEL_CB_STORE_NONE ? "v" : "i";
+  for (int i = 0; i < row.value_count; ++i) {
+    const zel_cb_source s = row.values[i].source;
+    shape += s == ZEL_CB_ARG_WORD || s == ZEL_CB_ZERO ? 'i' : s == ZEL_CB_ARG_DOUBLE ? 'd' : 'p';
+  }
+  return shape;
+}
+
+void (*probe_for(const std::string& shape))() {
+  for (const ProbeShape& p : kProbeShapes)
+    if (shape == p.shape) return p.function;
+  return nullptr;
+}
+
+int g_user_marker = 0;
+int g_plot_marker = 0;
+
+// The registration of callback n's probe: user data and five data words of
+// its own.
+callback_registry_entry probe_entry(int n, void (*function)()) {
+  callback_registry_entry e = callback_registry_make(reinterpret_cast<void*>(function), &g_user_marker);
+  for (int k = 0; k < 5; ++k) e.more_data[k] = 1000 * (k + 1) + n;
+  return e;
+}
+
+// The int of a reply (hex) at offset, decoded through the result table
+// (which must read the reply whole); nullopt when it does not decode.
+std::optional<int32_t> reply_int(int n, const std::string& hex, size_t offset) {
+  const zel_cb_row& row = zel_cb_rows[n];
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  std::vector<char> record(row.result_size + 8, 0);
+  XDR x;
+  xdrmem_create(&x, bytes.data(), static_cast<u_int>(bytes.size()), XDR_DECODE);
+  const int ok = callback_result_dispatch(&x, record.data(), n);
+  const bool whole = xdr_getpos(&x) == bytes.size();
+  xdr_destroy(&x);
+  int32_t value = 0;
+  std::memcpy(&value, record.data() + offset, sizeof value);
+  XDR release{};
+  release.x_op = XDR_FREE;
+  callback_result_dispatch(&release, record.data(), n);
+  if (ok != 1 || !whole) return std::nullopt;
+  return value;
+}
+
+struct CallbackReport {
+  int number;
+  int status;
+  std::string reply;
+};
+
+std::vector<CallbackReport> callback_reports(const std::vector<std::string>& lines) {
+  std::vector<CallbackReport> out;
+  for (const std::string& line : lines) {
+    if (line.rfind("callback function=", 0) != 0 || line.find(" index=") == std::string::npos) continue;
+    CallbackReport r{};
+    r.number = std::atoi(line.c_str() + 18);
+    r.status = std::atoi(line.c_str() + line.find(" status=") + 8);
+    r.reply = line.substr(line.find(" reply=") + 7);
+    out.push_back(r);
+  }
+  return out;
+}
+
+// The service cases: number, argument hex, the values the function gets.
+struct ServiceCase {
+  int number;
+  std::string args;
+  std::vector<std::string> values;
+};
+
+std::vector<ServiceCase> service_cases() {
+  const std::string tools = ZELSTUBS_TOOLS;
+  const zvt::ChildResult run = zvt::run_child(
+      {ZELSTUBS_PYTHON, "-B", tools + "/../stubs/tests/callback_cases.py", tools + "/../idl", tools + "/..", "services"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::vector<ServiceCase> out;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream cols(line);
+    ServiceCase c{};
+    std::string values;
+    cols >> c.number >> c.args >> values;
+    std::istringstream each(values);
+    for (std::string v; std::getline(each, v, '|');) c.values.push_back(v);
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Whether a value received is the one the case says.
+bool probe_value_is(const zel_cb_arg& got, const std::string& want, const callback_registry_entry& entry) {
+  if (want == "p?") return true;
+  if (want == "p") return got.p != nullptr;
+  if (want == "data") return got.p == entry.user_data;
+  if (want.rfind("data", 0) == 0) return got.p == reinterpret_cast<void*>(entry.more_data[want[4] - '1']);
+  if (want == "plot") return got.p == &g_plot_marker;
+  if (want == "0") return got.i == 0;
+  if (want.rfind("i:", 0) == 0) return static_cast<uint32_t>(got.i) == static_cast<uint32_t>(std::stoll(want.substr(2)));
+  if (want.rfind("d:", 0) == 0) return got.d == std::strtod(want.c_str() + 2, nullptr);
+  return false;
+}
+
+}  // namespace
+
+// Every callback of the table, sent by the session with the oracle's
+// argument bytes while a call is outstanding, reaches a registered function
+// with the values its row names, and its result comes back in the reply;
+// then each counted callback once more with an index that names no
+// function, which answers what its row says for a missing function.
+TEST_F(StandInSession, EveryCallbackReachesTheApplicationsFunction) {
+  ASSERT_EQ(started_, 1);
+  const std::vector<ServiceCase> cases = service_cases();
+  ASSERT_GT(cases.size(), 200u);
+  set_plot_driver_data(&g_plot_marker);
+  std::string file;
+  std::vector<callback_registry_entry> entries;
+  std::vector<const ServiceCase*> missing;
+  for (const ServiceCase& c : cases) {
+    const zel_cb_row& row = zel_cb_rows[c.number];
+    void (*function)() = probe_for(probe_shape(row));
+    ASSERT_NE(function, nullptr) << c.number << " calls a function of shape " << probe_shape(row);
+    callback_registry_entry e = probe_entry(c.number, function);
+    const int index = row.table == 'P' ? callback_registry_index(&e) : callback_registry_add_ref(&e);
+    entries.push_back(e);
+    file += std::to_string(c.number) + " " + std::to_string(index) + " " + c.args + "\n";
+    if (row.table == 'C') missing.push_back(&c);
+  }
+  for (const ServiceCase* c : missing) file += std::to_string(c->number) + " 1000000 " + c->args + "\n";
+  std::ofstream(files_->file("session/callbacks")) << file;
+  set_knobs("callbacks=" + files_->file("session/callbacks"));
+  g_probe_calls.clear();
+  const size_t before = read_session("report").size();
+  EXPECT_EQ(ZelWindowCurrentSet(41), 0);
+  const std::vector<CallbackReport> reports = callback_reports(report_from(before));
+  ASSERT_EQ(reports.size(), cases.size() + missing.size());
+  ASSERT_EQ(g_probe_calls.size(), cases.size());
+  std::map<int, int32_t> answered;
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const ServiceCase& c = cases[k];
+    const zel_cb_row& row = zel_cb_rows[c.number];
+    SCOPED_TRACE(std::to_string(c.number) + " " + row.name);
+    EXPECT_EQ(reports[k].number, c.number);
+    EXPECT_EQ(reports[k].status, 0);
+    const std::vector<zel_cb_arg>& got = g_probe_calls[k];
+    ASSERT_EQ(got.size(), c.values.size());
+    for (size_t v = 0; v < got.size(); ++v)
+      EXPECT_TRUE(probe_value_is(got[v], c.values[v], entries[k])) << "value " << v + 1 << " is not " << c.values[v];
+    if (row.store == ZEL_CB_STORE_NONE) {
+      EXPECT_EQ(reports[k].reply, "");
+      continue;
+    }
+    const int32_t want = row.store == ZEL_CB_STORE_ZERO ? 0 : kProbeAnswer + static_cast<int32_t>(k);
+    EXPECT_EQ(reply_int(c.number, reports[k].reply, row.store_offset), want) << reports[k].reply;
+    answered[c.number] = want;
+  }
+  for (size_t k = 0; k < missing.size(); ++k) {
+    const int n = missing[k]->number;
+    const zel_cb_row& row = zel_cb_rows[n];
+    const CallbackReport& r = reports[cases.size() + k];
+    SCOPED_TRACE(std::to_string(n) + " " + row.name + " without a function");
+    EXPECT_EQ(r.number, n);
+    if (row.missing == ZEL_CB_MISSING_SKIP || row.store == ZEL_CB_STORE_NONE) {
+      EXPECT_EQ(r.reply, "");
+      continue;
+    }
+    const int32_t want = row.missing == ZEL_CB_MISSING_KEEP ? answered[n]
+                         : row.missing == ZEL_CB_MISSING_ZERO || row.store == ZEL_CB_STORE_ZERO ? 0
+                                                                                                : ZEL_TK_COMM_ERROR;
+    EXPECT_EQ(reply_int(n, r.reply, row.store_offset), want) << r.reply;
+  }
+  set_plot_driver_data(nullptr);
+  set_knobs("");
+}
+
+namespace {
+
+// What the functions of the services written by hand were given.
+std::vector<std::string> g_hand_seen;
+int g_hand_exit = -1;
+
+void hand_exit(int status) { g_hand_exit = status; }
+int hand_dcm(char16_t* a, char16_t* b, void* records, int32_t count) {
+  g_hand_seen.push_back("dcm " + byte_wide(a) + " " + byte_wide(b) + " " + std::to_string(count) + " " +
+                        *static_cast<char**>(records));
+  return 10 * count;
+}
+int hand_modify(void* file, int32_t word, int32_t* status) {
+  g_hand_seen.push_back("modify " + byte_wide(static_cast<char16_t*>(file)) + " " + std::to_string(word));
+  *status = 3;
+  return 9;
+}
+int hand_regen(void* item, uint32_t* handle) {
+  g_hand_seen.push_back(std::string("regen ") + (item != nullptr ? "item" : "none"));
+  *handle = 0xabc;
+  return 4;
+}
+void hand_menu(void* name) { g_hand_seen.push_back(std::string("menu ") + static_cast<char*>(name)); }
+int hand_display_list(void* data, void* d1, void* d2, void* d3, void* d4, void* d5) {
+  std::string seen = std::string("display list ") + (data == &g_user_marker ? "data" : "?");
+  for (void* d : {d1, d2, d3, d4, d5}) seen += " " + std::to_string(reinterpret_cast<intptr_t>(d));
+  g_hand_seen.push_back(seen);
+  return 5;
+}
+
+}  // namespace
+
+// The services written by hand, sent by the session like the others: the
+// answers of their own (the release, the ping, the help lines, the server's
+// exit, the termination) and the functions with values of their own.
+TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
+  ASSERT_EQ(started_, 1);
+  // The help files, in the full help directory.
+  std::filesystem::create_directories(files_->file("help"));
+  std::ofstream(files_->file("help/hlpfiles.txt"))
+      << "other other.txt\nword " << std::string(300, 'w') << ".txt\nWORD word.txt\r\nMENU&WORD exact.txt\n";
+  std::ofstream(files_->file("help/word.txt")) << "first line\r\nsecond\n";
+  std::ofstream(files_->file("help/exact.txt")) << "exact\n";
+  char16_t saved_help[SEARCH_PATH_SIZE];
+  ASSERT_EQ(get_search_path(SEARCH_PATH_FULLHELP, saved_help), 0);
+  std::u16string help_dir;
+  for (char c : files_->file("help")) help_dir += static_cast<char16_t>(c);
+  ASSERT_EQ(set_search_path(SEARCH_PATH_FULLHELP, help_dir.c_str()), 0);
+  // A registered server-exit function (the session answers 994).
+  std::ofstream(files_->file("session/exit")) << "994 00000000\n";
+  set_knobs("bytes=" + files_->file("session/exit"));
+  ASSERT_EQ(zel_notify_on_svr_exit(hand_exit), 0);
+  auto persistent = [](auto function) {
+    callback_registry_entry e = callback_registry_make(reinterpret_cast<void*>(function), &g_user_marker);
+    for (int k = 0; k < 5; ++k) e.more_data[k] = 100 * (k + 1);
+    return callback_registry_index(&e);
+  };
+  const std::string hdr = R"(["n", 1, "a", "b", "/p", "d", "e", "f"])";
+  struct HandCase {
+    int number;
+    int index;
+    const char* args;
+    std::string args_values;
+    const char* reply;  // the reply's record and values for the oracle, "" for none
+    std::string reply_values;
+  };
+  const std::vector<HandCase> cases = {
+      {73, 0, "", "", "int", "[" + std::to_string(get_cur_frnpgm_version()) + "]"},
+      {127, 0, "int", "[41]", "int", "[42]"},
+      {89, 0, "", "", "", ""},
+      {99, 0, "", "", "", ""},
+      {100, 0, "", "", "", ""},
+      {101, 0, "", "", "", ""},
+      {102, 0, "", "", "", ""},
+      {107, 0, "int", "[5]", "int", "[1]"},
+      {71, 0, "wstr", R"(["name&word"])", "int, int, int, wstr", R"([1, 40, 2, "first line"])"},
+      {71, 0, "wstr", R"(["menu&word"])", "int, int, int, wstr", R"([1, 14, 1, "exact"])"},
+      {71, 0, "wstr", R"(["nothing"])", "int, int, int, wstr", "[0, 0, 0, null]"},
+      {69, persistent(hand_dcm),
+       "wstr, wstr, xarray({string(max=80), int, {name, int, name, name, path, wchar[36], name, name}, {name, int, "
+       "name, name, path, wchar[36], name, name}}, max=10000)",
+       R"(["A", "B", [["cmd", 1, )" + hdr + ", " + hdr + R"(], ["cmd2", 2, )" + hdr + ", " + hdr + "]]]", "int",
+       "[20]"},
+      {189, persistent(hand_modify), "wchar[80], wchar[10]", R"(["BRACKET.PRT", "PRT"])", "enum, enum", "[3, 9]"},
+      {136, persistent(hand_regen), "ref(item)", "[[1, [1, 2, 3]]]", "enum, handle", "[4, 2748]"},
+      {215, persistent(hand_menu), "charbuf[32]", R"(["MENU"])", "", ""},
+      {243, persistent(hand_menu), "string", R"(["POPUP"])", "", ""},
+      {76, persistent(hand_display_list), "", "", "", ""},
+      {157, 0, "", "", "", ""},
+  };
+  std::vector<std::pair<std::string, std::string>> notation;
+  for (const HandCase& c : cases) {
+    notation.emplace_back(c.args, c.args_values);
+    notation.emplace_back(c.reply, c.reply_values);
+  }
+  const std::vector<std::string> bytes = byte_oracle(notation, get_cur_frnpgm_version());
+  ASSERT_EQ(bytes.size(), 2 * cases.size());
+  std::string file;
+  for (size_t k = 0; k < cases.size(); ++k)
+    file += std::to_string(cases[k].number) + " " + std::to_string(cases[k].index) + " " +
+            (bytes[2 * k].empty() ? "-" : bytes[2 * k]) + "\n";
+  std::ofstream(files_->file("session/hand")) << file;
+  set_knobs("callbacks=" + files_->file("session/hand"));
+  g_hand_seen.clear();
+  const size_t before = read_session("report").size();
+  EXPECT_EQ(ZelWindowCurrentSet(41), 0);
+  EXPECT_EQ(get_calls_suppressed(), 1) << "157 stops the calls";
+  set_calls_suppressed(0);
+  set_search_path(SEARCH_PATH_FULLHELP, saved_help);
+  const std::vector<CallbackReport> reports = callback_reports(report_from(before));
+  ASSERT_EQ(reports.size(), cases.size());
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(std::to_string(cases[k].number) + " " + cases[k].args_values);
+    EXPECT_EQ(reports[k].number, cases[k].number);
+    EXPECT_EQ(reports[k].status, 0);
+    EXPECT_EQ(reports[k].reply, bytes[2 * k + 1]);
+  }
+  EXPECT_EQ(g_hand_exit, 5);
+  EXPECT_EQ(g_hand_seen, (std::vector<std::string>{"dcm A B 2 cmd", "modify BRACKET.PRT 0", "regen item",
+                                                   "menu MENU", "menu POPUP", "display list data 100 200 300 400 500"}));
+  std::ofstream(files_->file("session/exit")) << "994 00000000\n";
+  set_knobs("bytes=" + files_->file("session/exit"));
+  EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
+  set_knobs("");
 }

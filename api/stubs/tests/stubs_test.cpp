@@ -26,6 +26,7 @@
 #include "zelstubs/zel_session_api.h"
 #include "zelstubs/zel_session_start.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
+#include "zel_gen_callbacks.h"
 
 namespace {
 
@@ -398,7 +399,7 @@ TEST(CallbackRecords, SessionStartArgumentsOnTheWire) {
 }
 
 TEST(CallbackRecords, EmptyRowsSendNothingAndFailuresNameTheReader) {
-  for (int n : {3, 123, 0, 302, 999, -1}) {
+  for (int n : {3, 123, 0, 33, 999, -1}) {
     SCOPED_TRACE(n);
     char bytes[16];
     XDR x;
@@ -552,4 +553,45 @@ TEST(ClientSetup, FailedConnectionSetUpsBecomeApiStatuses) {
   const int rows[][2] = {{101, -33}, {102, -23}, {103, -39}, {104, -25}, {105, -48},
                          {106, -24}, {107, -25}, {0, -11},   {100, -11}, {108, -11}};
   for (const auto& r : rows) EXPECT_EQ(connect_setup_status(r[0]), r[1]) << r[0];
+}
+
+// The common service of a counted callback (93): a released entry still
+// answers until its slot is reused, then the new function does; an index
+// outside the counted table answers -11 without reaching past it. A
+// persistent callback (4) whose index is outside its table gets no reply.
+TEST(CallbackService, RegistryIndicesFindTheirFunctionsOrAnswerTheRow) {
+  static std::vector<int32_t> seen;
+  seen.clear();
+  auto visit = +[](int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, void* data) {
+    seen = {a, b, c, d, e, data != nullptr ? 1 : 0};
+    return 5;
+  };
+  auto other = +[](int32_t, int32_t, int32_t, int32_t, int32_t, void*) { return 6; };
+  int marker = 0;
+  callback_registry_entry first = callback_registry_make(reinterpret_cast<void*>(visit), &marker);
+  const int index = callback_registry_add_ref(&first);
+  callback_registry_release(index);
+  zel_cb93_in args{11, 12, 13, 14, 15};
+  client_to_server_in16 request{};
+  request.function_code = (10 << 16) | 93;
+  request.record = &args;
+  auto serve = [&](int n, int at) {
+    request.function_code = (10 << 16) | n;
+    request.function = static_cast<uint32_t>(at);
+    return static_cast<client_to_server_out16*>(callback_service_rows()[n].routine(&request));
+  };
+  client_to_server_out16* reply = serve(93, index);
+  ASSERT_NE(reply, nullptr);
+  ASSERT_NE(reply->record, nullptr);
+  EXPECT_EQ(static_cast<zel_cb93_out*>(reply->record)->status, 5) << "the released slot's function";
+  EXPECT_EQ(seen, (std::vector<int32_t>{11, 12, 13, 14, 15, 1}));
+  callback_registry_entry second = callback_registry_make(reinterpret_cast<void*>(other), nullptr);
+  EXPECT_EQ(callback_registry_add_ref(&second), index) << "the free slot is taken again";
+  EXPECT_EQ(static_cast<zel_cb93_out*>(serve(93, index)->record)->status, 6);
+  callback_registry_release(index);
+  for (int outside : {-1, 1 << 20}) {
+    SCOPED_TRACE(outside);
+    EXPECT_EQ(static_cast<zel_cb93_out*>(serve(93, outside)->record)->status, ZEL_TK_COMM_ERROR);
+    EXPECT_EQ(serve(4, outside), nullptr);
+  }
 }

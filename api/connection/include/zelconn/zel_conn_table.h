@@ -117,6 +117,9 @@ int set_rpc_entry_async_flag(int type_index, int value);
 /// (at most 127 bytes) and the program number. 1, or 0 when the index or
 /// the host does not fit.
 int set_rpc_async_connection(int type_index, int kind, const char* host, int program);
+/// Tears down the entry of type index 0 when it is set up (its sockets
+/// closed, the entry emptied); the session's end.
+void rpc_entry_close();
 /// Empties every entry. For tests.
 void rpc_table_reset();
 

@@ -42,6 +42,10 @@ int subtract_rpc_server(int type_index, const char* host, int program, int trans
 /// or 0 (an index outside 0..5 with a message on standard error, or a null
 /// output).
 int get_rpcnum_for_async_svr_index(int index, const char** name, int* first, int* second);
+/// The index of this process's current asynchronous callback server (0,
+/// the user program, until one is set); the setter answers the previous.
+int get_async_svr_index();
+int set_async_svr_index(int index);
 /// The index of the asynchronous server called name, with its two numbers;
 /// -1 when none is.
 int get_async_svr_index_by_name(const char* name, int* first, int* second);

@@ -40,6 +40,9 @@ void* callback_registry_function(int index);
 void callback_registry_release(int index);
 /// The use count of a counted slot, -1 outside the table.
 int callback_registry_use_count(int index);
+/// The counted slot of an index (a free slot keeps its old contents), null
+/// outside the table.
+const callback_registry_entry* callback_registry_counted(int index);
 /// The persistent entry of an index, null outside the table.
 const callback_registry_entry* callback_registry_persistent(int index);
 

@@ -20,6 +20,12 @@ struct zeldev_pass_zeldevdat_info_out {
   int32_t second;
   int32_t status;
 };
+// 994: the registration flag and the name of the client's own callback
+// server.
+struct zel_notify_on_svr_exit_in {
+  int32_t flag;
+  char* server;
+};
 // 401: the session's host (allocated) and port.
 struct get_zeld_port_info_out {
   char* host;
@@ -111,6 +117,13 @@ int xdr_ZelWindowCurrentSet_in(XDR* xdrs, void* record);
 int xdr_ZelWindowCurrentSet_out(XDR* xdrs, void* record);
 int xdr_ZelObjectwindowCreate_in(XDR* xdrs, void* record);
 int xdr_zel_get_language_out(XDR* xdrs, void* record);
+/// The value display mode (function 249), which no record table lists: one int.
+int xdr_zel_get_value_disp_mode_out(XDR* xdrs, void* record);
+int xdr_zel_get_startup_mode_out(XDR* xdrs, void* record);
+int xdr_zel_notify_on_svr_exit_in(XDR* xdrs, void* record);
+int xdr_zel_notify_on_svr_exit_out(XDR* xdrs, void* record);
+/// 1318: the status and the run mode (a ZelStatusInt).
+int xdr_ZelvoRunmode_out(XDR* xdrs, void* record);
 int xdr_ZelMdlDisplay_in(XDR* xdrs, void* record);
 int xdr_ZelMdlDisplay_out(XDR* xdrs, void* record);
 int xdr_ZelMdlWindowGet_in(XDR* xdrs, void* record);

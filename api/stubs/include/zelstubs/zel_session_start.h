@@ -68,12 +68,19 @@ int app_set_compat_info(int port);
 // ---- Callback service ----------------------------------------------------------
 
 constexpr int ZEL_CALLBACK_SERVICE_ROWS = 303;
-constexpr int ZEL_CALLBACK_ARGS_SIZE = 1832;
+// Every callback record fits (callback_service.cpp checks it): the records
+// holding several optional records behind their pointers need more than
+// the 1832 bytes of the session's own layout.
+constexpr int ZEL_CALLBACK_ARGS_SIZE = 2304;
 constexpr int ZEL_CALLBACK_RESULT_SIZE = 1096;
 
 /// The service table of the callbacks (ZEL_CALLBACK_SERVICE_ROWS rows; a
 /// null routine serves nothing).
 const product_service_row* callback_service_rows();
+/// The plot-driver data word that the plot driver's drawing callbacks pass
+/// first to the application's functions (set for the duration of a plot).
+void set_plot_driver_data(void* word);
+void* plot_driver_data();
 /// The callbacks' record tables and names (304 rows).
 const zel_api_tables& callback_marshal_tables();
 /// Marshal the argument (result) record of callback n in the stream's
