@@ -290,3 +290,77 @@ int _ui_cascade_dialog(DBHandle d, int* x, int* y) {
                from_y, *x, *y);
   return 1;
 }
+
+// ---- Remembered positions and the screen ------------------------------------------------------
+
+namespace {
+
+constexpr int kMinWidth = 192, kMinHeight = 193, kGravity = 340, kForceOnScreen = 361, kTopOffset = 380,
+              kBottomOffset = 381, kLeftOffset = 382, kRightOffset = 383, kScreenRect = 579, kDockedParent = 587,
+              kContainer = 746;
+
+// The dialog's _ScreenRect, or the monitor holding it when that is unset
+// (zero_ok: a width or height of 0 still counts).
+ui_rect_t screen_of(DBHandle d, bool zero_ok) {
+  ui_rect_t r{attr(d, kScreenRect, 0), attr(d, kScreenRect + 1, 0), attr(d, kScreenRect + 2, -1),
+              attr(d, kScreenRect + 3, -1)};
+  const bool set = zero_ok ? r.width >= 0 && r.height >= 0 : r.width > 0 && r.height > 0;
+  if (!set) _ui_get_monitor_area(d, nullptr, &r);
+  return r;
+}
+
+bool is_free(DBHandle d) {
+  if (attr(d, kContainer, 0) != 0) return false;
+  const auto dock = static_cast<DBHandle>(attr(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+  return dock == DB_HANDLE_ERROR || db_key_is_valid(dock) == 0;
+}
+
+// One axis of the screen-fitting rule: the outer extent is cut to the
+// screen when the screen still holds the minimum; else the start moves in.
+bool fit_axis(int* start, int* outer, int origin, int room, int minimum) {
+  if (room < *outer) {
+    if (room < minimum) return false;
+    *outer = room;
+    *start = origin;
+    return true;
+  }
+  *start = std::clamp(*start, origin, origin + room - *outer);
+  return false;
+}
+
+}  // namespace
+
+int _ui_dialog_remembered_position(DBHandle d, int* x, int* y, ui_rect_t* screen) {
+  const ui_rect_t s = screen_of(d, false);
+  if (screen != nullptr) *screen = s;
+  const int gravity = attr(d, kGravity, 1);
+  *x = _ui_dialog_remembered_axis(attr(d, kLeftOffset, -1), attr(d, kRightOffset, -1), attr(d, kWidth, 0), s.x,
+                                  s.width, _ui_dialog_horz_anchor(gravity), *x);
+  *y = _ui_dialog_remembered_axis(attr(d, kTopOffset, -1), attr(d, kBottomOffset, -1), attr(d, kHeight, 0), s.y,
+                                  s.height, _ui_dialog_vert_anchor(gravity), *y);
+  return 0;
+}
+
+int _ui_dialog_fit_on_screen(DBHandle d, int* x, int* y, int* width, int* height) {
+  if (!is_free(d) || attr(d, kForceOnScreen, 1) == 0) return 0;
+  const int left = attr(d, kLeftDecor, 0), right = attr(d, kRightDecor, 0);
+  const int top = attr(d, kTopDecor, 0), bottom = attr(d, kBottomDecor, 0) + attr(d, kListItemHeight, 0);
+  int outer_w = *width + left + right, outer_h = *height + top + bottom;
+  ui_rect_t s = screen_of(d, true);
+  // The frame origin (a bar along the main monitor's edge) is not room.
+  int ox = 0, oy = 0;
+  _ui_get_frame_origin(&ox, &oy);
+  if (ox > 0 && s.x == 0) {
+    s.x += ox;
+    s.width -= ox;
+  }
+  if (oy > 0 && s.y == 0) {
+    s.y += oy;
+    s.height -= oy;
+  }
+  const bool cut_w = fit_axis(x, &outer_w, s.x, s.width, attr(d, kMinWidth, 0));
+  const bool cut_h = fit_axis(y, &outer_h, s.y, s.height, attr(d, kMinHeight, 0));
+  *width = outer_w - left - right;
+  *height = outer_h - top - bottom;
+  return cut_w || cut_h ? 1 : 0;
+}

@@ -143,3 +143,54 @@ TEST_P(PlaceTest, CascadableDialogsStepAwayFromEachOther) {
 INSTANTIATE_TEST_SUITE_P(Modes, PlaceTest, ::testing::Values(Mode{0, false}, Mode{2, false}));
 
 }  // namespace dialog_place_tests
+
+namespace dialog_place_tests {
+
+constexpr int kMinWidth = 192, kGravity = 340, kTopOffset = 380, kBottomOffset = 381, kLeftOffset = 382,
+              kRightOffset = 383;
+
+TEST_P(PlaceTest, ARememberedPositionAndTheScreenKeepTheDialogVisible) {
+  const DBHandle d = dialog("d", 200, 100);  // outer 210 by 125
+  ui_rect_t monitor{};
+  ASSERT_EQ(_ui_get_monitor_area(d, nullptr, &monitor), 0);
+  ASSERT_GT(monitor.width, 300);
+  ASSERT_GT(monitor.height, 200);
+  // Offsets from the monitor's edges place it there; unknown ones keep
+  // the position.
+  put(d, kLeftOffset, 40);
+  put(d, kRightOffset, monitor.width - 240);
+  put(d, kTopOffset, -1);
+  put(d, kBottomOffset, -1);
+  put(d, kGravity, 1);
+  int x = 5, y = 6;
+  ui_rect_t screen{};
+  EXPECT_EQ(_ui_dialog_remembered_position(d, &x, &y, &screen), 0);
+  EXPECT_EQ(x, monitor.x + 40);
+  EXPECT_EQ(y, 6);
+  EXPECT_EQ(screen.width, monitor.width);
+  struct Case {
+    int x, y, width, height, min_width;
+    int expect_x, expect_y, expect_width, expect_height, fitted;
+    const char* why;
+  };
+  const int right = monitor.x + monitor.width, bottom = monitor.y + monitor.height;
+  const Case cases[] = {
+      {right - 50, bottom - 10, 200, 100, 0, right - 210, bottom - 125, 200, 100, 0, "moved back inside"},
+      {monitor.x - 30, monitor.y - 30, 200, 100, 0, monitor.x, monitor.y, 200, 100, 0, "moved in from the top left"},
+      {monitor.x, monitor.y, monitor.width + 50, 100, 0, monitor.x, monitor.y, monitor.width - 10, 100, 1,
+       "too wide: cut to the screen"},
+      {monitor.x + 7, monitor.y, monitor.width + 50, 100, monitor.width + 1, monitor.x + 7, monitor.y,
+       monitor.width + 50, 100, 0, "a minimum wider than the screen stays"},
+  };
+  for (const Case& c : cases) {
+    put(d, kMinWidth, c.min_width);
+    int cx = c.x, cy = c.y, cw = c.width, ch = c.height;
+    EXPECT_EQ(_ui_dialog_fit_on_screen(d, &cx, &cy, &cw, &ch), c.fitted) << c.why;
+    EXPECT_EQ(cx, c.expect_x) << c.why;
+    EXPECT_EQ(cy, c.expect_y) << c.why;
+    EXPECT_EQ(cw, c.expect_width) << c.why;
+    EXPECT_EQ(ch, c.expect_height) << c.why;
+  }
+}
+
+}  // namespace dialog_place_tests

@@ -79,3 +79,12 @@ int _ui_enum_dialogs(int (*fn)(DBHandle device, void* argument, void* data), voi
 /// Moves (x, y) away from the other devices at that place by the cascade
 /// steps; stores the new position. 1 when it moved.
 int _ui_cascade_dialog(DBHandle dialog, int* x, int* y);
+/// A remembered position fitted to its screen: the screen is the dialog's
+/// _ScreenRect values, or the monitor holding it when their width or
+/// height is not positive (written to screen); x, y change only on an axis
+/// whose screen offsets are known. 0.
+int _ui_dialog_remembered_position(DBHandle dialog, int* x, int* y, ui_rect_t* screen);
+/// Keeps a free dialog with ForceOnScreen on its screen: moves the outer
+/// rectangle inside and cuts a size that does not fit to the screen (not
+/// below the minimum); 1 when a size was cut.
+int _ui_dialog_fit_on_screen(DBHandle dialog, int* x, int* y, int* width, int* height);
