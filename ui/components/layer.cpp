@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "rtlcore/memmgr.h"
+#include "uicomponents/dialog_blocking.h"
 #include "uicomponents/display_flags.h"
 #include "uicomponents/genclass_rows.h"
 #include "uicomponents/label.h"
@@ -86,6 +87,8 @@ void components_install() {
     if ((bits & 8) != 0) _ui_comp_set_display_bit3(component, 1);
   };
   ui_window_upcalls_install(window);
+  // The Dialog class's blocking stack, modeless list and blocker.
+  ui_window_upcalls_install(_ui_dialog_window_rows());
   // The component classes.
   _ui_krn_set_class_provider(10, _ui_label_get_methods);
   _ui_krn_set_class_provider(11, _ui_layout_get_methods);

@@ -172,6 +172,18 @@ inline int dialog_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, 
   value(class_key, 402, word(0));  // _DisplayFlags
   value(class_key, 147, word(0));
   value(class_key, 157, word(static_cast<int>(DB_HANDLE_ERROR)));
+  // What the stacking list and placement read: AutoRaise, AlwaysOnTop,
+  // _Associate; X_Pos, Y_Pos, the decorations, the per-mille and relative
+  // places.
+  value(class_key, 21, word(-32768));
+  value(class_key, 22, word(-32768));
+  for (int id : {149, 150, 151, 152, 218, 219, 220, 222, 223, 224, 225, 226, 228, 229}) value(class_key, id, word(0));
+  for (int id : {340, 380, 381, 382, 383}) value(class_key, id, word(0));
+  value(class_key, 221, "");
+  value(class_key, 227, "");
+  value(class_key, 274, word(1));
+  value(class_key, 476, word(0));
+  value(class_key, 159, word(static_cast<int>(DB_HANDLE_ERROR)));
   return 0;
 }
 

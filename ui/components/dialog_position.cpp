@@ -1,0 +1,366 @@
+// The window-free placement rules of dialogs.
+#include "uicomponents/dialog_position.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "comp_common.h"
+#include "uikernel/devices.h"
+#include "uikernel/fonts.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/services.h"
+#include "uiresources/instances.h"
+
+ui_dlg_anchor _ui_dialog_horz_anchor(int gravity) {
+  if (gravity == 2 || gravity == 5 || gravity == 8) return ui_dlg_anchor::centre;
+  if (gravity == 3 || gravity == 6 || gravity == 9) return ui_dlg_anchor::far_edge;
+  return ui_dlg_anchor::near_edge;
+}
+
+ui_dlg_anchor _ui_dialog_vert_anchor(int gravity) {
+  if (gravity >= 4 && gravity <= 6) return ui_dlg_anchor::centre;
+  if (gravity >= 7 && gravity <= 9) return ui_dlg_anchor::far_edge;
+  return ui_dlg_anchor::near_edge;
+}
+
+int _ui_dialog_remembered_axis(int n, int f, int z, int origin, int s, ui_dlg_anchor anchor, int current) {
+  if (n < 0 && f < 0) return current;
+  // The screen's origin is added here too, so that a dialog remembered at
+  // the edge of a second monitor stays on it.
+  if (std::max(n, f) == 0) return origin;
+  const bool near_anchor = anchor == ui_dlg_anchor::near_edge;
+  const bool far_anchor = anchor == ui_dlg_anchor::far_edge;
+  const int needed = near_anchor ? n + z : n + f + z;
+  int result = n;
+  if (needed > s) {
+    if (n == f) {
+      result = (s - z) / 2;
+    } else if ((n >= f && !near_anchor) || s < z + n) {
+      if ((f >= n && !far_anchor) || s < z + f) {
+        const int larger = std::max(n, f);
+        if (larger != 0 && std::abs(n - f) * 100 / larger < 20) {
+          result = (s - z) / 2;
+        } else if (n >= f) {
+          result = s - f - z;
+        }
+      } else {
+        result = s - f - z;
+      }
+    }
+  }
+  return origin + result;
+}
+
+int _ui_dialog_mirror_start_location(int code) {
+  if (code < 1 || code > 9) return code;
+  const int column = (code - 1) % 3;
+  return code - column + (2 - column);
+}
+
+namespace {
+
+bool fits(int start, int extent, int origin, int room) { return start >= origin && start + extent <= origin + room; }
+
+}  // namespace
+
+ui_dlg_place _ui_dialog_pointer_place(int code, int px, int py, int width, int height, const int monitor[4],
+                                      int top_decor) {
+  ui_dlg_place p{0, 0, code};
+  const int c = (code - 10) % 3;
+  p.x = px - c * width / 2;
+  if (!fits(p.x, width, monitor[0], monitor[2])) {
+    const int flipped = px - (2 - c) * width / 2;
+    if (fits(flipped, width, monitor[0], monitor[2])) {
+      p.x = flipped;
+      p.code = code - c + (2 - c);
+    }
+  }
+  const int r = (p.code - 10) / 3;
+  p.y = py - r * height / 2;
+  if (!fits(p.y, height, monitor[1], monitor[3])) {
+    const int flipped = py - (2 - r) * height / 2;
+    if (fits(flipped, height, monitor[1], monitor[3])) {
+      p.y = flipped;
+      p.code = p.code - 3 * r + 3 * (2 - r);
+    }
+  }
+  if (p.code == 11) p.y -= top_decor / 2;
+  return p;
+}
+
+ui_dlg_place _ui_dialog_screen_place(int code, int width, int full_height, int left_decor, int right_decor,
+                                     const int monitor[4], int top_offset) {
+  ui_dlg_place p{0, 0, code};
+  p.x = monitor[0] + ((monitor[2] - right_decor - left_decor - width) * ((code - 1) % 3)) / 2;
+  p.y = monitor[1] + top_offset + (((code - 1) / 3) * (monitor[3] - full_height - top_offset)) / 2;
+  return p;
+}
+
+int _ui_dialog_absolute_pos(int per_mille, int origin, int extent, int full_extent, ui_dlg_anchor point) {
+  if (per_mille == -1) return UI_POS_UNSET;
+  int v = origin + (per_mille * extent + 500) / 1000;
+  if (point == ui_dlg_anchor::far_edge) v -= full_extent;
+  if (point == ui_dlg_anchor::centre) v -= (full_extent + 1) / 2;
+  return v;
+}
+
+int _ui_dialog_cascade(int* x, int* y, int dx, int dy, const std::vector<std::pair<int, int>>& others) {
+  if (*x == UI_POS_UNSET || *y == UI_POS_UNSET) return 0;
+  const int start_x = *x, start_y = *y;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const auto& [ox, oy] : others) {
+      if (ox == UI_POS_UNSET || oy == UI_POS_UNSET) continue;
+      if (std::abs(ox - *x) < dx && std::abs(oy - *y) < dy && (ox + dx != *x || oy + dy != *y)) {
+        *x = ox + dx;
+        *y = oy + dy;
+        changed = true;
+      }
+    }
+  }
+  return *x != start_x || *y != start_y ? 1 : 0;
+}
+
+// ---- Placement from a dialog's attributes ---------------------------------------------------
+
+namespace {
+
+constexpr int kCascadeH = 18, kCascadeV = 19, kXPos = 21, kYPos = 22, kWidth = 70, kHeight = 71, kTopDecor = 149,
+              kBottomDecor = 150, kLeftDecor = 151, kRightDecor = 152, kListItemHeight = 290;
+
+// One axis's attributes and the texts its messages use.
+struct axis {
+  int point, method, position, other, at_point, offset, pos;
+  int far_point, centre_point;
+  const char *absolute_fn, *relative_fn, *precise_fn, *absolute_text, *relative_text, *precise_text;
+};
+const axis kHorz{218, 219, 220, 221, 222, 223, kXPos, 1, 2, "_ui_absolute_xpos", "_ui_relative_xpos",
+                 "_ui_precise_xpos",
+                 "%s - error calculating absolute x position for dialog: %s",
+                 "%s - error calculating relative x position for dialog: %s",
+                 "%s - error calculating precise x position for dialog: %s"};
+const axis kVert{224, 225, 226, 227, 228, 229, kYPos, 4, 2, "_ui_absolute_ypos", "_ui_relative_ypos",
+                 "_ui_precise_ypos",
+                 "%s - error calculating absolute y position for dialog: %s",
+                 "%s - error calculating relative y position for dialog: %s",
+                 "%s - error calculating precise y position for dialog: %s"};
+
+int attr(DBHandle d, int id, int fallback) { return comp::get(d, id, fallback); }
+
+ui_dlg_anchor point_of(const axis& a, int code) {
+  if (code == a.far_point) return ui_dlg_anchor::far_edge;
+  if (code == a.centre_point) return ui_dlg_anchor::centre;
+  return ui_dlg_anchor::near_edge;
+}
+int full_extent(DBHandle d, const axis& a) {
+  return &a == &kHorz ? _ui_dialog_full_width(d) : _ui_dialog_full_height(d);
+}
+int less_for_point(int full, ui_dlg_anchor p) {
+  return p == ui_dlg_anchor::far_edge ? full : p == ui_dlg_anchor::centre ? (full + 1) / 2 : 0;
+}
+
+int absolute_pos(DBHandle d, const axis& a, const ui_rect_t* m, int* out) {
+  const int per_mille = attr(d, a.position, -1);
+  int origin = m->x, extent = m->width;
+  if (&a == &kVert) {
+    int ox = 0, oy = 0;
+    _ui_get_frame_origin(&ox, &oy);
+    origin = m->y + oy;
+    extent = m->height - oy;
+  }
+  const int default_point = &a == &kHorz ? 0 : 3;
+  *out = _ui_dialog_absolute_pos(per_mille, origin, extent, full_extent(d, a),
+                                 point_of(a, attr(d, a.point, default_point)));
+  return 0;
+}
+
+int relative_pos(DBHandle d, const axis& a, const ui_rect_t* m, int* out) {
+  *out = 0;
+  const char* name = comp::text(d, a.other);
+  if (name == nullptr || *name == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s - no dialog name given for relative positioning of dialog: %s",
+                  a.relative_fn, comp::path(d));
+    return -1;
+  }
+  const DBHandle other = _ui_krn_device_by_name(name);
+  if (other == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s - error finding dialog: %s, for relative positiong of dialog: %s",
+                  a.relative_fn, name, comp::path(d));
+    return -1;
+  }
+  const int extent = &a == &kHorz ? m->width : m->height;
+  const int default_point = &a == &kHorz ? 0 : 3;
+  *out = attr(other, a.pos, UI_POS_UNSET) + (attr(d, a.offset, -1) * extent + 500) / 1000 -
+         less_for_point(full_extent(d, a), point_of(a, attr(d, a.point, default_point))) +
+         less_for_point(full_extent(other, a), point_of(a, attr(d, a.at_point, default_point)));
+  return 0;
+}
+
+int precise_pos(DBHandle d, const axis& a, const ui_rect_t* m, int* out) {
+  if (attr(d, a.method, 0) == 1) {
+    if (relative_pos(d, a, m, out) == 0) return 0;
+    _ui_msg_error(UI_MSG_INTERNAL, a.relative_text, a.precise_fn, comp::path(d));
+    return -1;
+  }
+  if (absolute_pos(d, a, m, out) == 0) return 0;
+  _ui_msg_error(UI_MSG_INTERNAL, a.absolute_text, a.precise_fn, comp::path(d));
+  return -1;
+}
+
+struct cascade_walk {
+  DBHandle placing;
+  std::vector<std::pair<int, int>> others;
+};
+
+// The character size of font id 0, or the frame's title step for a
+// negative offset.
+int cascade_step(DBHandle d, int id, bool horizontal) {
+  const int offset = attr(d, id, -1);
+  if (offset >= 0) {
+    int cw = 0, ch = 0;
+    _ui_font_get_metrics(_ui_krn_font_by_id(0), &cw, &ch);
+    return offset * (horizontal ? cw : ch);
+  }
+  const ui_frame_metrics* f = _ui_get_frame_metrics();
+  return f != nullptr ? f->top + f->title_height : 0;
+}
+
+}  // namespace
+
+int _ui_dialog_full_width(DBHandle d) {
+  return attr(d, kWidth, 0) + attr(d, kLeftDecor, 0) + attr(d, kRightDecor, 0);
+}
+int _ui_dialog_full_height(DBHandle d) {
+  return attr(d, kHeight, 0) + attr(d, kTopDecor, 0) + attr(d, kBottomDecor, 0) + attr(d, kListItemHeight, 0);
+}
+
+int _ui_absolute_xpos(DBHandle d, const ui_rect_t* m, int* x) { return absolute_pos(d, kHorz, m, x); }
+int _ui_absolute_ypos(DBHandle d, const ui_rect_t* m, int* y) { return absolute_pos(d, kVert, m, y); }
+int _ui_relative_xpos(DBHandle d, const ui_rect_t* m, int* x) { return relative_pos(d, kHorz, m, x); }
+int _ui_relative_ypos(DBHandle d, const ui_rect_t* m, int* y) { return relative_pos(d, kVert, m, y); }
+int _ui_precise_xpos(DBHandle d, const ui_rect_t* m, int* x) { return precise_pos(d, kHorz, m, x); }
+int _ui_precise_ypos(DBHandle d, const ui_rect_t* m, int* y) { return precise_pos(d, kVert, m, y); }
+
+int _ui_precise_position(DBHandle d, const ui_rect_t* m, int* x, int* y) {
+  int result = 0;
+  if (_ui_precise_xpos(d, m, x) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, kHorz.precise_text, "_ui_precise_position", comp::path(d));
+    result = -1;
+  }
+  if (_ui_precise_ypos(d, m, y) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, kVert.precise_text, "_ui_precise_position", comp::path(d));
+    result = -1;
+  }
+  return result;
+}
+
+int _ui_enum_dialogs(int (*fn)(DBHandle, void*, void*), void* argument, void* data) {
+  int result = 0;
+  for (DBHandle d = _ui_krn_first_device(); d != DB_HANDLE_ERROR; d = _ui_krn_next_device(d)) {
+    if (fn(d, argument, data) == -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error performing function on device: %s", "_ui_enum_dialogs",
+                    comp::path(d));
+      result = -1;
+    }
+  }
+  return result;
+}
+
+int _ui_cascade_dialog(DBHandle d, int* x, int* y) {
+  if (*x == UI_POS_UNSET || *y == UI_POS_UNSET) return 0;
+  const int dx = cascade_step(d, kCascadeH, true), dy = cascade_step(d, kCascadeV, false);
+  cascade_walk walk{d, {}};
+  _ui_enum_dialogs(
+      [](DBHandle device, void* argument, void*) {
+        auto* w = static_cast<cascade_walk*>(argument);
+        if (device != w->placing) w->others.emplace_back(attr(device, kXPos, UI_POS_UNSET), attr(device, kYPos, UI_POS_UNSET));
+        return 0;
+      },
+      &walk, nullptr);
+  const int from_x = *x, from_y = *y;
+  if (_ui_dialog_cascade(x, y, dx, dy, walk.others) == 0) {
+    _ui_msg_info(UI_MSG_INTERNAL, "%s: Cascadable dialog %s not cascaded", "dialog_manage", comp::path(d));
+    return 0;
+  }
+  comp::put(d, kXPos, *x);
+  comp::put(d, kYPos, *y);
+  _ui_msg_info(UI_MSG_INTERNAL, "%s: Cascade dialog %s from (%d,%d) to (%d,%d)", "dialog_manage", comp::path(d), from_x,
+               from_y, *x, *y);
+  return 1;
+}
+
+// ---- Remembered positions and the screen ------------------------------------------------------
+
+namespace {
+
+constexpr int kMinWidth = 192, kMinHeight = 193, kGravity = 340, kForceOnScreen = 361, kTopOffset = 380,
+              kBottomOffset = 381, kLeftOffset = 382, kRightOffset = 383, kScreenRect = 579, kDockedParent = 587,
+              kContainer = 746;
+
+// The dialog's _ScreenRect, or the monitor holding it when that is unset
+// (zero_ok: a width or height of 0 still counts).
+ui_rect_t screen_of(DBHandle d, bool zero_ok) {
+  ui_rect_t r{attr(d, kScreenRect, 0), attr(d, kScreenRect + 1, 0), attr(d, kScreenRect + 2, -1),
+              attr(d, kScreenRect + 3, -1)};
+  const bool set = zero_ok ? r.width >= 0 && r.height >= 0 : r.width > 0 && r.height > 0;
+  if (!set) _ui_get_monitor_area(d, nullptr, &r);
+  return r;
+}
+
+bool is_free(DBHandle d) {
+  if (attr(d, kContainer, 0) != 0) return false;
+  const auto dock = static_cast<DBHandle>(attr(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+  return dock == DB_HANDLE_ERROR || db_key_is_valid(dock) == 0;
+}
+
+// One axis of the screen-fitting rule: the outer extent is cut to the
+// screen when the screen still holds the minimum; else the start moves in.
+bool fit_axis(int* start, int* outer, int origin, int room, int minimum) {
+  if (room < *outer) {
+    if (room < minimum) return false;
+    *outer = room;
+    *start = origin;
+    return true;
+  }
+  *start = std::clamp(*start, origin, origin + room - *outer);
+  return false;
+}
+
+}  // namespace
+
+int _ui_dialog_remembered_position(DBHandle d, int* x, int* y, ui_rect_t* screen) {
+  const ui_rect_t s = screen_of(d, false);
+  if (screen != nullptr) *screen = s;
+  const int gravity = attr(d, kGravity, 1);
+  *x = _ui_dialog_remembered_axis(attr(d, kLeftOffset, -1), attr(d, kRightOffset, -1), attr(d, kWidth, 0), s.x,
+                                  s.width, _ui_dialog_horz_anchor(gravity), *x);
+  *y = _ui_dialog_remembered_axis(attr(d, kTopOffset, -1), attr(d, kBottomOffset, -1), attr(d, kHeight, 0), s.y,
+                                  s.height, _ui_dialog_vert_anchor(gravity), *y);
+  return 0;
+}
+
+int _ui_dialog_fit_on_screen(DBHandle d, int* x, int* y, int* width, int* height) {
+  if (!is_free(d) || attr(d, kForceOnScreen, 1) == 0) return 0;
+  const int left = attr(d, kLeftDecor, 0), right = attr(d, kRightDecor, 0);
+  const int top = attr(d, kTopDecor, 0), bottom = attr(d, kBottomDecor, 0) + attr(d, kListItemHeight, 0);
+  int outer_w = *width + left + right, outer_h = *height + top + bottom;
+  ui_rect_t s = screen_of(d, true);
+  // The frame origin (a bar along the main monitor's edge) is not room.
+  int ox = 0, oy = 0;
+  _ui_get_frame_origin(&ox, &oy);
+  if (ox > 0 && s.x == 0) {
+    s.x += ox;
+    s.width -= ox;
+  }
+  if (oy > 0 && s.y == 0) {
+    s.y += oy;
+    s.height -= oy;
+  }
+  const bool cut_w = fit_axis(x, &outer_w, s.x, s.width, attr(d, kMinWidth, 0));
+  const bool cut_h = fit_axis(y, &outer_h, s.y, s.height, attr(d, kMinHeight, 0));
+  *width = outer_w - left - right;
+  *height = outer_h - top - bottom;
+  return cut_w || cut_h ? 1 : 0;
+}
