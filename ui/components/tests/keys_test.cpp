@@ -16,6 +16,7 @@ namespace comp_tests {
 // Named: the tests of this folder build in one batch.
 namespace key_tests {
 
+constexpr int kKeyboardInput = 201;
 constexpr int kActivate = 4, kFontName = 307, kFontStyle = 308, kFontSize = 309, kFontClass = 360;
 
 std::vector<std::string>& activated() {
@@ -157,6 +158,43 @@ TEST_P(KeyDispatch, TheSiblingSearchIsOnlyForPlainKeysOnButtons) {
   const DBHandle late = add(layout_, "late", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"&Late")});
   ASSERT_NE(late, DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_key_dispatch(a, ('L' << 16) | 'l', 1), 0);
+}
+
+void ignore_key(void*, void*) {}
+
+// The device's RevertFocus component takes the keys no one else claims
+// through its class's insert_key (which a PushButton refuses, with a
+// message that shows the key reached it).
+TEST_P(KeyDispatch, TheRevertFocusComponentTakesUnclaimedKeys) {
+  const DBHandle a = button("a");
+  const DBHandle taker = add(layout_, "taker", "PushButton");
+  ASSERT_NE(taker, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify(dlg_, 74, "taker", 0), 0);  // RevertFocus
+  const auto offered = [&](DBHandle from, ui_keycode_t key) {
+    int consumed = -1;
+    const std::string err = stderr_of([&] { consumed = _ui_key_dispatch(from, key, 0); });
+    const bool reached = err.find("Unsupported operation 2173, for component: taker@dlg") != std::string::npos;
+    EXPECT_EQ(reached, consumed == 1) << err;
+    return consumed;
+  };
+  EXPECT_EQ(offered(a, 'x'), 0) << "no Key callback";
+  ASSERT_EQ(_ui_krn_modify(taker, kActionEntry, 34, ignore_key, nullptr, nullptr, 0), 0);
+  struct Case {
+    DBHandle from;
+    ui_keycode_t key;
+    int consumed;
+    const char* what;
+  };
+  const Case cases[] = {
+      {a, 'x', 1, "a character"},
+      {a, 3 << 16, 1, "a named key"},
+      {a, UI_KEY_CTRL | ('X' << 16) | 0x18, 1, "a key with a modifier"},
+      {a, UI_KEY_CTRL, 0, "a modifier alone"},
+      {taker, 'x', 0, "not from the taker itself"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(offered(c.from, c.key), c.consumed) << c.what;
+  set(taker, kKeyboardInput, 0);
+  EXPECT_EQ(offered(a, 'x'), 0) << "KeyboardInput off";
 }
 
 std::vector<int>& handled() {
