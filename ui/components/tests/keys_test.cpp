@@ -127,29 +127,31 @@ TEST_P(KeyDispatch, TypedKeysReachMnemonicsAcceleratorsAndArrowMoves) {
 TEST_P(KeyDispatch, TheSiblingSearchIsOnlyForPlainKeysOnButtons) {
   const DBHandle a = button("a");
   const ui_keycode_t g = ('G' << 16) | 'g';
+  const std::vector<std::string> none, b{"b"};
   struct Case {
     DBHandle from;
     ui_keycode_t key;
     int sibling_search;
     int consumed;
+    const std::vector<std::string>& activated;
     const char* what;
   };
   const Case cases[] = {
-      {a, g, 1, 1, "a plain key on a button"},
-      {a, g, 0, 0, "without the sibling search"},
-      {a, g | UI_KEY_SHIFT, 1, 0, "with a modifier"},
-      {a, 'g', 1, 1, "a character alone"},
-      {layout_, g, 1, 0, "not from a Layout"},
-      {a, UI_KEY_ALT | g, 0, 1, "Alt: the dialog's mnemonic"},
-      {a, UI_KEY_ALT | ('7' << 16) | UI_KEY_KEYPAD, 0, 1, "Alt with a keypad digit types"},
+      {a, g, 1, 1, b, "a plain key on a button"},
+      {a, g, 0, 0, none, "without the sibling search"},
+      {a, g | UI_KEY_SHIFT, 1, 0, none, "with a modifier"},
+      {a, 'g', 1, 1, b, "a character alone"},
+      {layout_, g, 1, 0, none, "not from a Layout"},
+      {a, UI_KEY_ALT | g, 0, 1, b, "Alt: the dialog's mnemonic"},
+      {a, UI_KEY_ALT | ('7' << 16) | UI_KEY_KEYPAD, 0, 1, none, "Alt with a keypad digit types"},
+      {a, (13 << 16) | '\n', 1, 1, none, "Return presses the default button"},
+      {a, 20 << 16, 1, 0, none, "F6 with one pane and no accelerator"},
   };
   for (const Case& c : cases) {
     activated().clear();
     EXPECT_EQ(_ui_key_dispatch(c.from, c.key, c.sibling_search), c.consumed) << c.what;
     pump();
-    const std::vector<std::string> none;
-    const bool mnemonic = c.consumed == 1 && (c.key & UI_KEY_KEYPAD) == 0;
-    EXPECT_EQ(activated(), mnemonic ? std::vector<std::string>{"b"} : none) << c.what;
+    EXPECT_EQ(activated(), c.activated) << c.what;
   }
   // Predispatch searches siblings for plain keys of id 32 and more only.
   EXPECT_EQ(_ui_key_predispatch(a, g), 1);
