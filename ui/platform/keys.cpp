@@ -7,6 +7,7 @@
 #include <string>
 
 #include "coreservices/msg.h"
+#include "intl/uclass.h"
 #include "plat/wm_input.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
@@ -195,8 +196,8 @@ namespace {
 constexpr int kActionKey = 34;
 constexpr int kAttrKeyboardInput = 201, kAttrResized = 744;
 constexpr int kOpInsertKey = 2173;
-constexpr int kClassCascadeButton = 2, kClassCheckButton = 3, kClassMenuBar = 13, kClassPushButton = 20,
-              kClassRadioGroup = 21, kClassStdButton = 29;
+constexpr int kClassCascadeButton = 2, kClassCheckButton = 3, kClassMenuBar = 13,
+              kClassPushButton = 20, kClassRadioGroup = 21, kClassStdButton = 29;
 constexpr int kKeyTab = 9, kKeyReturn = 13, kKeyF6 = 20;
 // _DisplayFlags: bit 1 shows mnemonics, bit 3 focus cues.
 constexpr int kShowMnemonics = 2, kShowFocus = 8;
@@ -206,11 +207,14 @@ ui_key_handler_t g_default_handler = nullptr;
 ui_key_hook_t g_key_hook = nullptr;
 bool g_offering = false;
 
-void show_cues(DBHandle component, int bits) { uiw_comp_set_display_bits(_ui_krn_get_device(component), bits); }
+void show_cues(DBHandle component, int bits) {
+  uiw_comp_set_display_bits(_ui_krn_get_device(component), bits);
+}
 
 bool takes_keys(DBHandle taker) {
   return _ui_krn_action_is_set(taker, kActionKey) == 1 &&
-         (_ui_krn_has_attr(taker, kAttrKeyboardInput) != 1 || _ui_attr_retrieve_int(taker, kAttrKeyboardInput) != 0);
+         (_ui_krn_has_attr(taker, kAttrKeyboardInput) != 1 ||
+          _ui_attr_retrieve_int(taker, kAttrKeyboardInput) != 0);
 }
 
 // The component that takes the device's unclaimed keys gets this one
@@ -219,7 +223,8 @@ bool offer_to_taker(DBHandle component, ui_keycode_t key) {
   if (g_offering || _ui_loop_reading_trail() != 0) return false;
   if ((key & 0xFFFF) == 0 && ui_key_id(key) == 0 && (key & kModifiers) != 0) return false;
   const DBHandle taker = _ui_krn_get_revert_target(component);
-  if (taker == DB_HANDLE_ERROR || taker == component || db_key_is_valid(taker) == 0 || !takes_keys(taker)) {
+  if (taker == DB_HANDLE_ERROR || taker == component || db_key_is_valid(taker) == 0 ||
+      !takes_keys(taker)) {
     return false;
   }
   g_offering = true;
@@ -247,7 +252,8 @@ bool offer_to_ancestors(DBHandle component, ui_keycode_t key) {
 
 bool to_accelerators(ui_keycode_t key) {
   const ui_keycode_t modifiers = key & kModifiers;
-  if ((key & 0xFFFF) != 0) return (modifiers & (UI_KEY_CTRL | UI_KEY_ALT)) != 0 || uig_focus_group_key() != 0;
+  if ((key & 0xFFFF) != 0)
+    return (modifiers & (UI_KEY_CTRL | UI_KEY_ALT)) != 0 || uig_focus_group_key() != 0;
   return ui_key_id(key) != 0 || modifiers == UI_KEY_ALT;
 }
 
@@ -268,10 +274,12 @@ bool sibling_mnemonic(DBHandle component, ui_keycode_t key) {
   int character = ui_key_id(key);
   if (character == 0) character = static_cast<int>(key & 0xFFFF);
   if (character < 32) return false;
-  if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
-  const int mnemonic = static_cast<int>(UI_KEY_ALT | (static_cast<ui_keycode_t>(character & 0xFF) << 16));
+  // The key the dialog's mnemonics are kept under: Alt and the upper case.
+  const int mnemonic = static_cast<int>(
+      UI_KEY_ALT | (static_cast<ui_keycode_t>(btk_u_towupper(character) & 0xFF) << 16));
   DBHandle owner = DB_HANDLE_ERROR;
-  if (uiw_find_mnemonic(component, mnemonic, &owner) != 1 || db_key_is_valid(owner) == 0) return false;
+  if (uiw_find_mnemonic(component, mnemonic, &owner) != 1 || db_key_is_valid(owner) == 0)
+    return false;
   if (_ui_krn_get_class_id(owner) == kClassMenuBar || _ui_krn_has_attr(owner, kAttrResized) != 1 ||
       _ui_attr_retrieve_int(owner, kAttrResized) == 0) {
     return false;
@@ -296,7 +304,9 @@ bool dispatch(DBHandle c, ui_keycode_t k, int sibling_search) {
     if (_ui_krn_process_CR(c) == 1) return true;
   } else if (id == kKeyF6) {
     show_cues(c, kShowFocus);
-    if (_ui_focus_key(c, static_cast<int>(key)) == 0 || uiw_accelerator(c, static_cast<int>(key)) == 0) return true;
+    if (_ui_focus_key(c, static_cast<int>(key)) == 0 ||
+        uiw_accelerator(c, static_cast<int>(key)) == 0)
+      return true;
   } else {
     if (id >= 4 && id <= 7) {
       show_cues(c, kShowFocus);
@@ -332,7 +342,8 @@ int _ui_key_predispatch(DBHandle component, ui_keycode_t key) {
 int _ui_key_translate(DBHandle component, const MSG* m) {
   const ui_keycode_t key = _ui_key_from_msg(m);
   const int consumed = _ui_key_dispatch(component, key, 0);
-  if (consumed != 0 || navigation_key(ui_key_id(key)) || (key & (UI_KEY_CTRL | UI_KEY_ALT)) != 0) return consumed;
+  if (consumed != 0 || navigation_key(ui_key_id(key)) || (key & (UI_KEY_CTRL | UI_KEY_ALT)) != 0)
+    return consumed;
   return (g_default_handler != nullptr ? g_default_handler : _ui_key_default_handler)(component, m);
 }
 

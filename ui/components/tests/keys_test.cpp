@@ -41,8 +41,7 @@ void pump() {
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }
-  while (_ui_process_queued_action() != 0) {
-  }
+  while (_ui_process_queued_action() != 0) {}
 }
 
 class KeyDispatch : public CompTest {
@@ -56,11 +55,14 @@ class KeyDispatch : public CompTest {
     int col = 1;
     for (auto [name, label] : {std::pair{"a", u"Apply"}, {"b", u"&Go"}, {"c", u"Close"}}) {
       std::vector<intptr_t> words = {kLabelText, reinterpret_cast<intptr_t>(label)};
-      if (std::strcmp(name, "c") == 0) words.insert(words.end(), {kAccelerator, reinterpret_cast<intptr_t>(u"Ctrl+K")});
+      if (std::strcmp(name, "c") == 0)
+        words.insert(words.end(), {kAccelerator, reinterpret_cast<intptr_t>(u"Ctrl+K")});
       const DBHandle button = add(layout_, name, "PushButton", words);
       ASSERT_NE(button, DB_HANDLE_ERROR);
       ASSERT_EQ(_ui_krn_grid_insert(button, nullptr, 0, col++, 1, 1, 1, 1), 0);
-      ASSERT_EQ(_ui_krn_modify(button, kActionEntry, kActivate, record, const_cast<char*>(name), nullptr, 0), 0);
+      ASSERT_EQ(_ui_krn_modify(button, kActionEntry, kActivate, record, const_cast<char*>(name),
+                               nullptr, 0),
+                0);
     }
     set(dlg_, 43, 1);
     set(dlg_, 313, 1);  // a managed dialog takes input
@@ -113,7 +115,8 @@ TEST_P(KeyDispatch, TypedKeysReachMnemonicsAcceleratorsAndArrowMoves) {
     offers().clear();
     type(c.keys);
     EXPECT_EQ(activated(), c.activated) << c.what;
-    EXPECT_EQ(std::find(offers().begin(), offers().end(), "box:4") != offers().end(), c.offered) << c.what;
+    EXPECT_EQ(std::find(offers().begin(), offers().end(), "box:4") != offers().end(), c.offered)
+        << c.what;
   }
   // The host's key hook takes the accelerator's key first.
   activated().clear();
@@ -157,7 +160,8 @@ TEST_P(KeyDispatch, TheSiblingSearchIsOnlyForPlainKeysOnButtons) {
   EXPECT_EQ(_ui_key_predispatch(a, g), 1);
   EXPECT_EQ(_ui_key_predispatch(a, 1 << 16), 0) << "Esc";
   // A laid-out owner only: an unplaced button's mnemonic does not count.
-  const DBHandle late = add(layout_, "late", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"&Late")});
+  const DBHandle late =
+      add(layout_, "late", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"&Late")});
   ASSERT_NE(late, DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_key_dispatch(a, ('L' << 16) | 'l', 1), 0);
 }
@@ -175,7 +179,8 @@ TEST_P(KeyDispatch, TheRevertFocusComponentTakesUnclaimedKeys) {
   const auto offered = [&](DBHandle from, ui_keycode_t key) {
     int consumed = -1;
     const std::string err = stderr_of([&] { consumed = _ui_key_dispatch(from, key, 0); });
-    const bool reached = err.find("Unsupported operation 2173, for component: taker@dlg") != std::string::npos;
+    const bool reached =
+        err.find("Unsupported operation 2173, for component: taker@dlg") != std::string::npos;
     EXPECT_EQ(reached, consumed == 1) << err;
     return consumed;
   };
@@ -235,7 +240,8 @@ TEST_P(KeyDispatch, UnconsumedPlainKeysGoToTheDefaultHandler) {
 // Display mode 2 only: keys need windows.
 INSTANTIATE_TEST_SUITE_P(Modes, KeyDispatch, ::testing::Values(Mode{2, true}, Mode{2, false}),
                          [](const ::testing::TestParamInfo<Mode>& param) {
-                           return std::string("Display2") + (param.param.virtual_windows ? "Virtual" : "Real");
+                           return std::string("Display2") +
+                                  (param.param.virtual_windows ? "Virtual" : "Real");
                          });
 
 using ClassFonts = CompTest;
@@ -256,8 +262,10 @@ TEST_P(ClassFonts, FontAttributesResolveTheComponentsFont) {
   double role_size = 0;
   ASSERT_EQ(_ui_font_get_info(role, &role_name, &role_style, &role_size), 0);
   const std::string family = role_name;
-  const DBHandle label = add(layout_, "l", "Label", {kLabelText, reinterpret_cast<intptr_t>(u"ab")});
-  const DBHandle button = add(layout_, "b", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"ab")});
+  const DBHandle label =
+      add(layout_, "l", "Label", {kLabelText, reinterpret_cast<intptr_t>(u"ab")});
+  const DBHandle button =
+      add(layout_, "b", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"ab")});
   for (DBHandle c : {label, button}) {
     ASSERT_NE(c, DB_HANDLE_ERROR);
     EXPECT_EQ(static_cast<DBHandle>(get(c, kFont)), role) << "set up with the role's font";
