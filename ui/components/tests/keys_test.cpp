@@ -224,6 +224,8 @@ TEST_P(KeyDispatch, UnconsumedPlainKeysGoToTheDefaultHandler) {
   EXPECT_EQ(translate(WM_CHAR, 'x'), 'x');
   EXPECT_EQ(translate(WM_KEYDOWN, VK_ESCAPE), 1 << 16);
   activated().clear();
+  MSG g{window_of(a), WM_KEYDOWN, 'G', 0, 0, {}};
+  EXPECT_EQ(_ui_key_dispatch_msg(a, &g), 0) << "the message alone: no sibling search";
   EXPECT_EQ(translate(WM_KEYDOWN, 'G'), 1);
   pump();
   EXPECT_EQ(activated(), std::vector<std::string>{"b"});
