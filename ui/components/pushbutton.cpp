@@ -25,6 +25,7 @@
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/textutil.h"
 #include "uiresources/genclass_methods.h"
@@ -346,7 +347,18 @@ int pushbtn_post_callback(DBHandle c, int action, int ran) {
     }
   }
   if (action == kArm || action == kActivate) put(c, kDefaultButtonAction, 0);
-  (void)ran;
+  // A key the callbacks left alone: Tab moves the focus, others go on to
+  // the toolkit's key dispatch.
+  if (action == kKey && ran != 0 && _ui_is_reading_trail() == 0 && db_key_is_valid(c) != 0 &&
+      get(c, kKeyPressed) == get(c, kLastKeyPressed)) {
+    const int key = get(c, kKeyPressed);
+    if (((key >> 16) & 0xFF) == kKeyTab) {
+      _ui_focus_key(c, key);
+      uit()._ui_help_event(4);
+    } else {
+      _ui_key_predispatch(c, static_cast<ui_keycode_t>(key));
+    }
+  }
   return result;
 }
 

@@ -236,7 +236,14 @@ LRESULT uint_layout_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
         _ui_focus_key(layout, (9 << 16) | 9 | shift);
         return 0;
       }
+      [[fallthrough]];
+    case WM_SYSKEYDOWN: {
+      // Other keys go to the toolkit's key dispatch.
+      MSG m{};
+      m.hwnd = w, m.message = message, m.wParam = wparam, m.lParam = lparam;
+      _ui_key_translate(layout, &m);
       break;
+    }
     case WM_SYSCHAR: {
       // Alt with a character is a mnemonic the window must not beep at.
       MSG m{};

@@ -224,11 +224,19 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       const ui_keycode_t key = key_of(w, message, wparam, lparam);
+      // Keys the button leaves, and activation keys that are accelerators,
+      // go on to the toolkit's key dispatch.
+      MSG m{};
+      _uint_vwin_init_msg(&m, w, message, wparam, lparam);
       if (!activation_key(c, wparam)) {
-        pushbtn_action(c, kKey, static_cast<int>(key), 0, 0, 0);
+        if (pushbtn_action(c, kKey, static_cast<int>(key), 0, 0, 0) == 0 && alive(c)) _ui_key_translate(c, &m);
         return 0;
       }
-      if ((lparam & (1 << 30)) != 0 || accelerator_kind(c, key)) return 0;  // a repeat never presses again
+      if ((lparam & (1 << 30)) != 0) return 0;  // a repeat never presses again
+      if (accelerator_kind(c, key)) {
+        _ui_key_translate(c, &m);
+        return 0;
+      }
       _uint_vwin_set_capture(w);
       set_bit(w, 2 | 1, true);
       redraw(w);

@@ -89,8 +89,13 @@ int uiw_kernel_focus_note(DBHandle component) {
 }
 // Menus and the default button are the kernel's own.
 int uiw_kernel_dismiss(DBHandle menu) { return _ui_krn_dismiss_active_menus(menu); }
-int uiw_neutral_accelerator(DBHandle /*component*/, int /*key*/) { return 0; }
+// No accelerator is found (-1), none exists (0); no mnemonic either.
+int uiw_neutral_accelerator(DBHandle /*component*/, int /*key*/) { return -1; }
 int uiw_neutral_has_accelerator(DBHandle /*component*/, int /*key*/) { return 0; }
+int uiw_neutral_mnemonic(DBHandle /*component*/, int /*key*/, DBHandle* out) {
+  if (out != nullptr) *out = DB_HANDLE_ERROR;
+  return 0;
+}
 int uiw_kernel_mousewheel(DBHandle component, int x, int y, int key, int amount) {
   return _ui_krn_mousewheel(component, x, y, key, amount, nullptr);
 }

@@ -7,9 +7,18 @@
 #include <string>
 
 #include "coreservices/msg.h"
+#include "intl/uclass.h"
 #include "plat/wm_input.h"
+#include "uikernel/action_list.h"
+#include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/global_upcalls.h"
+#include "uikernel/menus.h"
+#include "uikernel/relations.h"
+#include "uikernel/window_upcalls.h"
+#include "uiplatform/focus.h"
 
 namespace {
 
@@ -179,3 +188,181 @@ ui_keycode_t _ui_key_from_msg(const MSG* m) {
   }
   return _ui_display_type() == 2 ? _uint_key_from_msg(m) : 0;
 }
+
+// ---- Dispatch ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kActionKey = 34;
+constexpr int kAttrKeyboardInput = 201, kAttrResized = 744;
+constexpr int kOpInsertKey = 2173;
+constexpr int kClassCascadeButton = 2, kClassCheckButton = 3, kClassMenuBar = 13,
+              kClassPushButton = 20, kClassRadioGroup = 21, kClassStdButton = 29;
+constexpr int kKeyTab = 9, kKeyReturn = 13, kKeyF6 = 20;
+// _DisplayFlags: bit 1 shows mnemonics, bit 3 focus cues.
+constexpr int kShowMnemonics = 2, kShowFocus = 8;
+constexpr ui_keycode_t kModifiers = UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT;
+
+ui_key_handler_t g_default_handler = nullptr;
+ui_key_hook_t g_key_hook = nullptr;
+bool g_offering = false;
+
+void show_cues(DBHandle component, int bits) {
+  uiw_comp_set_display_bits(_ui_krn_get_device(component), bits);
+}
+
+bool takes_keys(DBHandle taker) {
+  return _ui_krn_action_is_set(taker, kActionKey) == 1 &&
+         (_ui_krn_has_attr(taker, kAttrKeyboardInput) != 1 ||
+          _ui_attr_retrieve_int(taker, kAttrKeyboardInput) != 0);
+}
+
+// The component that takes the device's unclaimed keys gets this one
+// (once: its insert_key may dispatch keys itself).
+bool offer_to_taker(DBHandle component, ui_keycode_t key) {
+  if (g_offering || _ui_loop_reading_trail() != 0) return false;
+  if ((key & 0xFFFF) == 0 && ui_key_id(key) == 0 && (key & kModifiers) != 0) return false;
+  const DBHandle taker = _ui_krn_get_revert_target(component);
+  if (taker == DB_HANDLE_ERROR || taker == component || db_key_is_valid(taker) == 0 ||
+      !takes_keys(taker)) {
+    return false;
+  }
+  g_offering = true;
+  _ui_krn_class_do_operation(taker, kOpInsertKey, static_cast<int>(key));
+  g_offering = false;
+  return true;
+}
+
+// Arrows go to the containers' arrow handling, innermost first, up to the
+// top component; 0 from one takes the key.
+bool offer_to_ancestors(DBHandle component, ui_keycode_t key) {
+  const DBHandle top = _ui_krn_get_top_component(component);
+  for (DBHandle child = component; child != top;) {
+    const DBHandle parent = _ui_krn_get_parent(child);
+    if (parent == DB_HANDLE_ERROR || parent == child) return false;
+    const ui_instance_methods* methods = _ui_krn_get_methods(parent);
+    if (methods != nullptr && methods->call_accelerator != nullptr &&
+        methods->call_accelerator(parent, child, static_cast<int>(key)) == 0) {
+      return true;
+    }
+    child = parent;
+  }
+  return false;
+}
+
+bool to_accelerators(ui_keycode_t key) {
+  const ui_keycode_t modifiers = key & kModifiers;
+  if ((key & 0xFFFF) != 0)
+    return (modifiers & (UI_KEY_CTRL | UI_KEY_ALT)) != 0 || uig_focus_group_key() != 0;
+  return ui_key_id(key) != 0 || modifiers == UI_KEY_ALT;
+}
+
+bool is_button(DBHandle component) {
+  switch (_ui_krn_get_class_id(component)) {
+    case kClassCascadeButton:
+    case kClassCheckButton:
+    case kClassPushButton:
+    case kClassRadioGroup:
+    case kClassStdButton: return true;
+    default: return false;
+  }
+}
+
+// A plain key on a button is tried as the mnemonic of its dialog, when
+// the mnemonic's owner has been laid out and is not a menu bar.
+bool sibling_mnemonic(DBHandle component, ui_keycode_t key) {
+  int character = ui_key_id(key);
+  if (character == 0) character = static_cast<int>(key & 0xFFFF);
+  if (character < 32) return false;
+  // The key the dialog's mnemonics are kept under: Alt and the upper case.
+  const int mnemonic = static_cast<int>(
+      UI_KEY_ALT | (static_cast<ui_keycode_t>(btk_u_towupper(character) & 0xFF) << 16));
+  DBHandle owner = DB_HANDLE_ERROR;
+  if (uiw_find_mnemonic(component, mnemonic, &owner) != 1 || db_key_is_valid(owner) == 0)
+    return false;
+  if (_ui_krn_get_class_id(owner) == kClassMenuBar || _ui_krn_has_attr(owner, kAttrResized) != 1 ||
+      _ui_attr_retrieve_int(owner, kAttrResized) == 0) {
+    return false;
+  }
+  show_cues(component, kShowMnemonics | kShowFocus);
+  return uiw_mnemonic(component, mnemonic, nullptr) == 1;
+}
+
+bool dispatch(DBHandle c, ui_keycode_t k, int sibling_search) {
+  if (offer_to_taker(c, k)) return true;
+  const ui_keycode_t key = k & ~UI_KEY_KEYPAD;
+  const ui_keycode_t modifiers = key & kModifiers;
+  const int id = ui_key_id(key);
+  if (modifiers == UI_KEY_ALT && id >= 32) {
+    show_cues(c, kShowMnemonics | kShowFocus);
+    // Alt with the keypad's digits types a character.
+    if ((k & UI_KEY_KEYPAD) != 0) return true;
+    if (uiw_mnemonic(c, static_cast<int>(key), nullptr) == 1) return true;
+  }
+  if (id == kKeyReturn) {
+    show_cues(c, kShowFocus);
+    if (_ui_krn_process_CR(c) == 1) return true;
+  } else if (id == kKeyF6) {
+    show_cues(c, kShowFocus);
+    if (_ui_focus_key(c, static_cast<int>(key)) == 0 ||
+        uiw_accelerator(c, static_cast<int>(key)) == 0)
+      return true;
+  } else {
+    if (id >= 4 && id <= 7) {
+      show_cues(c, kShowFocus);
+      if ((modifiers & UI_KEY_ALT) == 0 && offer_to_ancestors(c, key)) return true;
+    }
+    if (to_accelerators(key) && uiw_accelerator(c, static_cast<int>(key)) == 0) {
+      show_cues(c, kShowFocus);
+      return true;
+    }
+  }
+  return sibling_search != 0 && modifiers == 0 && is_button(c) && sibling_mnemonic(c, key);
+}
+
+bool navigation_key(int id) { return (id >= 4 && id <= 7) || id == kKeyTab; }
+
+}  // namespace
+
+int _ui_key_dispatch(DBHandle component, ui_keycode_t key, int sibling_search) {
+  return dispatch(component, key, sibling_search) ? 1 : 0;
+}
+
+int _ui_key_dispatch_msg(DBHandle component, const MSG* m) {
+  return _ui_key_dispatch(component, _ui_key_from_msg(m), 0);
+}
+
+int _ui_key_predispatch(DBHandle component, ui_keycode_t key) {
+  if (_ui_key_dispatch(component, key, 0) != 0) return 1;
+  if (navigation_key(ui_key_id(key))) return 0;
+  if ((key & (UI_KEY_CTRL | UI_KEY_ALT)) != 0 || ui_key_id(key) < 32) return 0;
+  return _ui_key_dispatch(component, key, 1);
+}
+
+int _ui_key_translate(DBHandle component, const MSG* m) {
+  const ui_keycode_t key = _ui_key_from_msg(m);
+  const int consumed = _ui_key_dispatch(component, key, 0);
+  if (consumed != 0 || navigation_key(ui_key_id(key)) || (key & (UI_KEY_CTRL | UI_KEY_ALT)) != 0)
+    return consumed;
+  return (g_default_handler != nullptr ? g_default_handler : _ui_key_default_handler)(component, m);
+}
+
+int _ui_key_default_handler(DBHandle component, const MSG* m) {
+  const ui_keycode_t key = _ui_key_from_msg(m);
+  if (ui_key_id(key) < 32) return static_cast<int>(key);
+  return _ui_key_dispatch(component, key, 1);
+}
+
+ui_key_handler_t _ui_key_set_default_handler(ui_key_handler_t handler) {
+  const ui_key_handler_t before = g_default_handler;
+  g_default_handler = handler;
+  return before;
+}
+
+ui_key_hook_t _ui_set_key_hook(ui_key_hook_t hook) {
+  const ui_key_hook_t before = g_key_hook;
+  g_key_hook = hook;
+  return before;
+}
+
+int _uint_call_key_hook(int key) { return g_key_hook != nullptr ? g_key_hook(key) : 0; }

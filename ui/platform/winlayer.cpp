@@ -155,6 +155,7 @@ void back_end_install() {
   ui_platform_upcalls platform_rows{};
   platform_rows._ui_key_is_command = _uint_key_is_command;
   platform_rows._ui_accelerator_text = _uint_accelerator_text;
+  platform_rows._ui_call_key_hook = _uint_call_key_hook;
   // Fonts.
   platform_rows._ui_font_charset_for_language = _uint_font_charset_for_language;
   ui_platform_upcalls_install(platform_rows);

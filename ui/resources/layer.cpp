@@ -134,6 +134,11 @@ void resources_install() {
   ui_window_upcalls window{};
   window.accelerator = _ui_krn_accelerator;
   window.palette_update = _uicmd_palette_update_interface;
+  // Mnemonics for the back end's key dispatch.
+  window.mnemonic = _ui_krn_mnemonic;
+  window.find_mnemonic = [](DBHandle component, int key, DBHandle* out) {
+    return _ui_krn_find_mnemonic(component, key, out, nullptr);
+  };
   ui_window_upcalls_install(window);
 
   // The instance layer makes a component's platform side.

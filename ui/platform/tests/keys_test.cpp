@@ -189,6 +189,23 @@ TEST_F(Keys, CommandKeys) {
     EXPECT_EQ(_ui_key_is_command(static_cast<int>(c.key)), c.command) << std::hex << c.key;
 }
 
+int g_hooked = 0;
+int host_hook(int key) {
+  g_hooked = key;
+  return key == 0x4B ? 1 : 0;
+}
+
+// The kernel reaches the host's key hook through the back end's row.
+TEST(KeyHelpers, TheHostsKeyHook) {
+  EXPECT_EQ(_ui_call_key_hook(0x4B), 0) << "no hook";
+  ASSERT_EQ(_ui_set_key_hook(host_hook), nullptr);
+  EXPECT_EQ(_ui_call_key_hook(0x4B), 1);
+  EXPECT_EQ(_ui_call_key_hook(0x4C), 0);
+  EXPECT_EQ(g_hooked, 0x4C);
+  EXPECT_EQ(_ui_set_key_hook(nullptr), host_hook);
+  EXPECT_EQ(_ui_call_key_hook(0x4B), 0);
+}
+
 TEST(KeyHelpers, ComposeAndStrip) {
   int incomplete = 0;
   EXPECT_EQ(std::u16string(_ui_key_compose_text(UI_KEY_NEW_COMPOSITION | UI_KEY_INCOMPLETE | u'a',

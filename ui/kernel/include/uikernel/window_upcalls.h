@@ -82,6 +82,12 @@ using ui_timer_fn = void (*)(void* data);
      resource layer's; none without it), then the kernel's own. */ \
   X(int, accelerator, (DBHandle component, int key), (component, key), uiw_neutral_accelerator) \
   X(int, has_accelerator, (DBHandle component, int key), (component, key), uiw_neutral_has_accelerator) \
+  /* Key dispatch: the key table's mnemonic press from a component (1 when \
+     the handler ran; out the component reached) and its search (1 when a \
+     handler exists; out its component); none without the resource layer. */ \
+  X(int, mnemonic, (DBHandle component, int key, DBHandle* out), (component, key, out), uiw_neutral_mnemonic) \
+  X(int, find_mnemonic, (DBHandle component, int key, DBHandle* out), (component, key, out), \
+    uiw_neutral_mnemonic) \
   X(int, mousewheel, (DBHandle component, int x, int y, int key, int amount), (component, x, y, key, amount), \
     uiw_kernel_mousewheel) \
   X(int, allow_event, (DBHandle component, const MSG* m), (component, m), uiw_kernel_allow_event) \

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "plat/window.h"
+#include "uikernel/db.h"
 
 /// Bits 0-15 the character, 16-23 the key id, 24-26 the modifiers; bit 29
 /// a keypad digit; bits 30 and 31 for composed input.
@@ -49,3 +50,36 @@ const WCHAR* _ui_key_compose_text(ui_keycode_t key, int* incomplete);
 void _ui_key_strip_extended(ui_keycode_t* key);
 /// 0: no key filter is ever installed.
 int _ui_key_filter_active();
+
+// ---- Dispatch ---------------------------------------------------------------------------------
+
+/// Offers a key to the toolkit from the component: the device's key
+/// taker, mnemonics, the ancestors' arrow handling, Return, F6 and the
+/// accelerators; with sibling_search a plain key is also tried as the
+/// mnemonic of a button's dialog. 1 when the key was consumed.
+int _ui_key_dispatch(DBHandle component, ui_keycode_t key, int sibling_search);
+/// _ui_key_dispatch of the message's key code without the sibling search.
+int _ui_key_dispatch_msg(DBHandle component, const MSG* m);
+/// The classes' dispatch before their own key handling: arrows and Tab
+/// without the sibling search, other keys again with it when a plain key
+/// of id 32 or more was not consumed.
+int _ui_key_predispatch(DBHandle component, ui_keycode_t key);
+/// Translates and dispatches a key message; a key without Ctrl or Alt that
+/// was not consumed goes to the default key handler.
+int _ui_key_translate(DBHandle component, const MSG* m);
+
+/// The default key handler: a plain character or named key (id below 32)
+/// counts as handled (its key code is the answer), others are dispatched
+/// with the sibling search.
+using ui_key_handler_t = int (*)(DBHandle component, const MSG* m);
+int _ui_key_default_handler(DBHandle component, const MSG* m);
+/// Replaces the default key handler (null: the toolkit's); the one before.
+ui_key_handler_t _ui_key_set_default_handler(ui_key_handler_t handler);
+
+/// The host's key hook: non-zero when the host takes the key (which the
+/// accelerator and mnemonic searches then leave alone). Null removes it;
+/// the one before is returned. _uint_call_key_hook is the row behind the
+/// kernel's _ui_call_key_hook.
+using ui_key_hook_t = int (*)(int key);
+ui_key_hook_t _ui_set_key_hook(ui_key_hook_t hook);
+int _uint_call_key_hook(int key);
