@@ -209,7 +209,9 @@ def scalar_extent(rec):
             b = scalar_extent({'fields': f['b'] or []}) if f['b'] else a
             if a is not None and a == b:
                 return a
-        return None
+        # one word falls through to the run of words below
+        if not (f['k'] == 'prim' and f['t'] in WORD4):
+            return None
     words = set()
     count = 0
     for f in fields:
