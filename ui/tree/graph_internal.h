@@ -16,6 +16,13 @@ inline bool graph_is_header(const uiGraphLink* entry) { return (entry->flags & U
 /// The graph a node belongs to (through its type).
 inline uiGraphTop* graph_of(const uiGraphNode* node) { return node->type != nullptr ? node->type->graph : nullptr; }
 
+/// Drops the alphabetical search trees keyed by a node's name (its name is
+/// about to change).
+void graph_order_forget(uiGraphNode* node);
+/// Whether a node's search tree, when it has one, lists its queue in order.
+bool graph_order_consistent(uiGraphNode* node);
+/// Takes a link out of the search trees of both its queues.
+void graph_order_unlink(uiGraphLink* link);
 /// Makes a node's link queue empty.
 void graph_empty_queue(uiGraphNode* node);
 /// Puts a node type into the type hash, growing it first when full.
@@ -43,6 +50,8 @@ inline uiGraphNode* graph_first_parent(uiGraphNode* node) {
 /// Attributes of the graph's component that the graph reads.
 constexpr int GRAPH_ATTR_FIXED_HEIGHT = 331;
 constexpr int GRAPH_ATTR_RICH_TEXT = 505;
+constexpr int GRAPH_ATTR_CELL_SEL_NODE = 232;  // item and column of the selected cell
+constexpr int GRAPH_ATTR_CELL_SEL_COL = 233;
 /// An integer attribute of the graph's component, 0 without one.
 int graph_component_int(const uiGraphTop* graph, int id);
 

@@ -1,6 +1,8 @@
 // Links between nodes: insertion in the four child orders, finding,
 // unlinking and releasing, and the navigation over the link queues.
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "graph_internal.h"
 #include "rtlcore/memmgr.h"
@@ -84,9 +86,121 @@ int compare_alpha(const char* a, const char* b) {
   return c != 0 ? c : std::strcmp(a, b);
 }
 
+using Compare = int (*)(const char*, const char*);
+
+// A node's queue in an alphabetical order carries a search tree (a treap)
+// over its entries keyed by the far node's name, so placing a link takes
+// a descent instead of a walk over every sibling. The tree is built the
+// first time it is needed and only while the queue is in order; renaming
+// a neighbour drops it (the queue keeps its places, which may then be out
+// of order) and the walk decides again.
+class OrderTree {
+ public:
+  explicit OrderTree(uiGraphNode* node) : node_(node) {}
+
+  uiGraphLink*& left(uiGraphLink* e) const { return e->order_left[side(e)]; }
+  uiGraphLink*& right(uiGraphLink* e) const { return e->order_right[side(e)]; }
+  uiGraphLink*& up(uiGraphLink* e) const { return e->order_up[side(e)]; }
+  const char* key(const uiGraphLink* e) const {
+    const uiGraphNode* far = e->parent == node_ ? e->child : e->parent;
+    return far != nullptr ? far->name : nullptr;
+  }
+
+  // Equal keys go after the ones in place, as the walk puts them.
+  void insert(uiGraphLink* x, const char* name, Compare compare) {
+    left(x) = right(x) = nullptr;
+    uiGraphLink* parent = nullptr;
+    bool to_left = false;
+    for (uiGraphLink* cur = node_->order_root; cur != nullptr;) {
+      parent = cur;
+      to_left = compare(name, key(cur)) < 0;
+      cur = to_left ? left(cur) : right(cur);
+    }
+    up(x) = parent;
+    if (parent == nullptr) node_->order_root = x;
+    else if (to_left) left(parent) = x;
+    else right(parent) = x;
+    while (up(x) != nullptr && priority(up(x)) < priority(x)) rotate_up(x);
+  }
+
+  void remove(uiGraphLink* x) {
+    while (left(x) != nullptr || right(x) != nullptr) {
+      uiGraphLink* c = left(x) == nullptr    ? right(x)
+                       : right(x) == nullptr ? left(x)
+                       : priority(left(x)) > priority(right(x)) ? left(x)
+                                                                : right(x);
+      rotate_up(c);
+    }
+    replace_child(up(x), x, nullptr);
+    up(x) = nullptr;
+  }
+
+  // The first entry whose key is greater than name, else the header.
+  uiGraphLink* upper_bound(const char* name, Compare compare) const {
+    uiGraphLink* found = &node_->links;
+    for (uiGraphLink* cur = node_->order_root; cur != nullptr;) {
+      if (compare(key(cur), name) > 0) {
+        found = cur;
+        cur = left(cur);
+      } else {
+        cur = right(cur);
+      }
+    }
+    return found;
+  }
+
+  // Builds the tree when the queue is in order; false (and no tree) when not.
+  bool build(Compare compare) {
+    node_->order_root = nullptr;
+    node_->order_valid = 0;
+    const char* before = nullptr;
+    for (uiGraphLink* e = first_entry(node_); e != nullptr && !graph_is_header(e); e = graph_queue_next(node_, e)) {
+      const char* k = key(e);
+      if (k == nullptr || (before != nullptr && compare(before, k) > 0)) return false;
+      before = k;
+    }
+    for (uiGraphLink* e = first_entry(node_); e != nullptr && !graph_is_header(e); e = graph_queue_next(node_, e)) {
+      insert(e, key(e), compare);
+    }
+    node_->order_valid = 1;
+    return true;
+  }
+
+ private:
+  int side(const uiGraphLink* e) const { return e->parent == node_ ? 0 : 1; }
+  static uint32_t priority(const uiGraphLink* e) {
+    return static_cast<uint32_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e)) * 0x9E3779B97F4A7C15ull) >> 32);
+  }
+  void replace_child(uiGraphLink* parent, uiGraphLink* old, uiGraphLink* now) const {
+    if (parent == nullptr) node_->order_root = now;
+    else if (left(parent) == old) left(parent) = now;
+    else right(parent) = now;
+  }
+  // x takes its parent's place; the parent becomes x's child.
+  void rotate_up(uiGraphLink* x) const {
+    uiGraphLink* p = up(x);
+    uiGraphLink* g = up(p);
+    replace_child(g, p, x);
+    if (left(p) == x) {
+      left(p) = right(x);
+      if (right(x) != nullptr) up(right(x)) = p;
+      right(x) = p;
+    } else {
+      right(p) = left(x);
+      if (left(x) != nullptr) up(left(x)) = p;
+      left(x) = p;
+    }
+    up(p) = x;
+    up(x) = g;
+  }
+
+  uiGraphNode* node_;
+};
+
 // The first entry of node's queue whose far node's name is greater than
 // name, else the header.
-uiGraphLink* alpha_place(uiGraphNode* node, const char* name, int (*compare)(const char*, const char*)) {
+uiGraphLink* alpha_place(uiGraphNode* node, const char* name, Compare compare) {
+  if (node->order_valid != 0 || OrderTree(node).build(compare)) return OrderTree(node).upper_bound(name, compare);
   uiGraphLink* e = first_entry(node);
   while (e != nullptr && !graph_is_header(e)) {
     uiGraphNode* far = far_node(node, e);
@@ -100,16 +214,66 @@ uiGraphLink* alpha_place(uiGraphNode* node, const char* name, int (*compare)(con
   return e;
 }
 
-void link_alpha(uiGraphLink* link, uiGraphNode* parent, uiGraphNode* child,
-                int (*compare)(const char*, const char*)) {
+void link_alpha(uiGraphLink* link, uiGraphNode* parent, uiGraphNode* child, Compare compare) {
   link->parent = parent;
   link->child = child;
   if (!splice_before(parent, link, alpha_place(parent, child->name, compare), "_ui_graph_link_link_alpha")) return;
   finish_insert(link, parent, child, parent == child ? nullptr : alpha_place(child, parent->name, compare),
                 "_ui_graph_link_link_alpha");
+  // Into the trees of the queues it made it onto.
+  if (link->parent_next != nullptr && parent->order_valid != 0) OrderTree(parent).insert(link, child->name, compare);
+  if (parent != child && link->child_next != nullptr && child->order_valid != 0) {
+    OrderTree(child).insert(link, parent->name, compare);
+  }
 }
 
 }  // namespace
+
+void graph_order_forget(uiGraphNode* node) {
+  // Each neighbour's tree is keyed by this node's name.
+  for (uiGraphLink* e = first_entry(node); e != nullptr && !graph_is_header(e); e = graph_queue_next(node, e)) {
+    uiGraphNode* far = far_node(node, e);
+    if (far != nullptr) {
+      far->order_valid = 0;
+      far->order_root = nullptr;
+    }
+  }
+}
+
+bool graph_order_consistent(uiGraphNode* node) {
+  if (node->order_valid == 0) return true;
+  const OrderTree tree(node);
+  if (node->order_root != nullptr && tree.up(node->order_root) != nullptr) return false;
+  // In order, the tree must list the queue's entries, each child pointing
+  // back at its parent.
+  std::vector<uiGraphLink*> stack;
+  uiGraphLink* e = first_entry(node);
+  for (uiGraphLink* cur = node->order_root; cur != nullptr || !stack.empty();) {
+    while (cur != nullptr) {
+      for (uiGraphLink* c : {tree.left(cur), tree.right(cur)}) {
+        if (c != nullptr && tree.up(c) != cur) return false;
+      }
+      stack.push_back(cur);
+      cur = tree.left(cur);
+      if (stack.size() > static_cast<size_t>(node->children + node->parents)) return false;
+    }
+    cur = stack.back();
+    stack.pop_back();
+    if (cur != e || e == nullptr || graph_is_header(e)) return false;
+    e = graph_queue_next(node, e);
+    cur = tree.right(cur);
+  }
+  return e != nullptr && graph_is_header(e);
+}
+
+void graph_order_unlink(uiGraphLink* link) {
+  uiGraphNode* parent = link->parent;
+  uiGraphNode* child = link->child;
+  if (parent != nullptr && parent->order_valid != 0) OrderTree(parent).remove(link);
+  if (child != nullptr && child != parent && link->child_next != nullptr && child->order_valid != 0) {
+    OrderTree(child).remove(link);
+  }
+}
 
 void _ui_graph_link_link_end(uiGraphLink* link, uiGraphNode* parent, uiGraphNode* child, uiGraphNode* before,
                              int has_before) {
@@ -209,6 +373,7 @@ void _ui_graph_unlink_link(uiGraphLink* link) {
     return;
   }
   if (link->parent_next == nullptr || link->parent == nullptr) return;
+  graph_order_unlink(link);
   uiGraphNode* parent = link->parent;
   uiGraphNode* child = link->child;
   uiGraphLink* next = link->parent_next;

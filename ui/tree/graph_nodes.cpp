@@ -6,6 +6,7 @@
 #include "graph_internal.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
+#include "uikernel/attr.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
 
@@ -31,9 +32,21 @@ void _ui_graph_queue_node(uiGraphTop* graph, uiGraphNode* node) {
 
 namespace {
 
+// The component's selected cell goes when its item is this node or names
+// no node any more.
+void forget_cell_selection(uiGraphTop* graph, uiGraphNode* node) {
+  if (graph->component == DB_HANDLE_ERROR || graph->component == 0) return;
+  const auto* item = static_cast<const char*>(_ui_attr_retrieve_ptr(graph->component, GRAPH_ATTR_CELL_SEL_NODE));
+  if (item == nullptr || item[0] == '\0') return;
+  if (std::strcmp(item, node->name) != 0 && _ui_graph_find_node(graph, item) != nullptr) return;
+  _ui_attr_modify_int(graph->component, GRAPH_ATTR_CELL_SEL_NODE, "");
+  _ui_attr_modify_int(graph->component, GRAPH_ATTR_CELL_SEL_COL, "");
+}
+
 }  // namespace
 
 int _ui_graph_delete_node(uiGraphTop* graph, uiGraphNode* node) {
+  forget_cell_selection(graph, node);
   if (graph->active == node) {
     uiGraphNode* next = _ui_graph_next_sibling(node);
     if (next == nullptr || next == node) next = _ui_graph_prev_sibling(node);
@@ -130,6 +143,11 @@ int _ui_graph_destroy(uiGraphTop* graph) {
     l->flags &= ~UI_GLINK_REDRAW;
   }
   graph->link_redraw_count = 0;
+  // No link is placed again: the alphabetical search trees go unwalked.
+  for (uiGraphNode* n = graph->all.next; n != &graph->all; n = n->next) {
+    n->order_valid = 0;
+    n->order_root = nullptr;
+  }
   while (graph->all.next != &graph->all) {
     uiGraphNode* node = graph->all.next;
     node->flags &= ~UI_GNODE_VISIBLE;

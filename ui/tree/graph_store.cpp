@@ -299,6 +299,7 @@ void _ui_graph_add_node_hash(uiGraphTop* graph, uiGraphNode* node) {
 }
 
 void _ui_graph_remove_node_hash(uiGraphTop* graph, uiGraphNode* node) {
+  graph_order_forget(node);
   uiGraphNode** at = &graph->node_hash[_ui_graph_hash_bucket(node->name, graph->node_hash_size)];
   while (*at != nullptr && *at != node) at = &(*at)->hash_next;
   if (*at != nullptr) *at = node->hash_next;

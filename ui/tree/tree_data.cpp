@@ -274,3 +274,14 @@ TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name) {
   }
   return nullptr;
 }
+
+int _ui_tree_sibling_label_width(uiGraphTop*, uiGraphNode* node) {
+  uiGraphNode* parent = graph_first_parent(node);
+  if (parent == nullptr) return node->label_width;
+  int widest = 0;
+  for (uiGraphLink* e = graph_queue_next(parent, &parent->links); e != nullptr && !graph_is_header(e);
+       e = graph_queue_next(parent, e)) {
+    if (e->parent == parent && e->child != nullptr && e->child->label_width > widest) widest = e->child->label_width;
+  }
+  return widest;
+}

@@ -66,6 +66,7 @@ void check(uiGraphTop* g) {
       if (++steps > 100000) broken("queue does not close", n->name);
     }
     if (children != n->children || parents != n->parents || selfs != n->self_links) broken("link counts", n->name);
+    if (!graph_order_consistent(n)) broken("search tree out of step with the queue", n->name);
     if ((n->flags & UI_GNODE_SELECTED) != 0) ++selected;
     if ((n->flags & UI_GNODE_REDRAW) != 0) ++redraw;
   }

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "graph_internal.h"
+#include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "testkit/child.h"
 #include "uikernel/platform_upcalls.h"
@@ -88,6 +91,7 @@ void expect_invariants(uiGraphTop* g) {
     EXPECT_EQ(children, n->children) << n->name;
     EXPECT_EQ(parents, n->parents) << n->name;
     EXPECT_EQ(selfs, n->self_links) << n->name;
+    EXPECT_TRUE(graph_order_consistent(n)) << n->name;
   }
   EXPECT_EQ(nodes, g->nodes_in_use);
   EXPECT_EQ(typed, nodes);
@@ -184,6 +188,91 @@ TEST(GraphOrder, ChildOrdersPlaceChildren) {
     uiGraphNode* root = h.add("root");
     for (const char* n : c.added) h.link(root, h.add(n));
     EXPECT_EQ(children_of(root), c.expected) << c.order;
+    expect_invariants(h.g);
+  }
+}
+
+// Placing by a search tree must give the places the walk over the queue
+// gives: the first entry whose far node's name is greater. Links in both
+// directions and self links make equal keys; renames leave queues out of
+// order, where the walk decides again.
+TEST(GraphOrder, AlphabeticalPlacesMatchTheWalk) {
+  auto nocase = [](const std::string& a, const std::string& b) {
+    std::string la = a, lb = b;
+    for (char& ch : la) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    for (char& ch : lb) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    return la != lb ? la.compare(lb) : a.compare(b);
+  };
+  for (const int order : {3, 4}) {
+    GraphHolder h;
+    _ui_graph_set_childorder(h.g, order);
+    auto greater = [&](const char* a, const char* b) {
+      return order == 3 ? nocase(a, b) > 0 : std::string(a).compare(b) > 0;
+    };
+    std::vector<uiGraphNode*> nodes;
+    char name[16];
+    for (int i = 0; i < 8; ++i) {
+      std::snprintf(name, sizeof name, "%c%d", "aBcDeFgH"[i], i);
+      nodes.push_back(h.add(name));
+    }
+    std::map<uiGraphNode*, std::vector<uiGraphLink*>> model;
+    auto far = [](uiGraphNode* n, uiGraphLink* e) { return e->parent == n ? e->child : e->parent; };
+    auto place = [&](uiGraphNode* n, uiGraphLink* link, const char* key) {
+      std::vector<uiGraphLink*>& q = model[n];
+      auto at = q.begin();
+      while (at != q.end() && !greater(far(n, *at)->name, key)) ++at;
+      q.insert(at, link);
+    };
+    unsigned seed = 12345u + static_cast<unsigned>(order);
+    auto next = [&seed](unsigned range) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % range;
+    };
+    int renames = 0;
+    for (int step = 0; step < 800; ++step) {
+      const unsigned what = next(10);
+      uiGraphNode* p = nodes[next(8)];
+      uiGraphNode* c = nodes[next(8)];
+      if (what < 6) {
+        uiGraphLink* link = _ui_graph_add_link(h.g, nullptr, nullptr, p, c, nullptr, 0);
+        ASSERT_NE(link, nullptr);
+        place(p, link, c->name);
+        if (p != c) place(c, link, p->name);
+      } else if (what < 9) {
+        std::vector<uiGraphLink*>& q = model[p];
+        if (q.empty()) continue;
+        uiGraphLink* link = q[next(static_cast<unsigned>(q.size()))];
+        for (uiGraphNode* side : {link->parent, link->child}) {
+          std::vector<uiGraphLink*>& sq = model[side];
+          for (auto it = sq.begin(); it != sq.end(); ++it) {
+            if (*it == link) {
+              sq.erase(it);
+              break;
+            }
+          }
+        }
+        _ui_graph_release_link(h.g, link);
+      } else {
+        // Rare renames: most of the time the queues stay in order.
+        if (next(4) != 0) continue;
+        std::snprintf(name, sizeof name, "%c%d", "AbCdEfGh"[next(8)], 10 + renames++);
+        _ui_graph_remove_node_hash(h.g, p);
+        freemem(p->name);
+        p->name = static_cast<char*>(getmem(std::strlen(name) + 1));
+        std::strcpy(p->name, name);
+        _ui_graph_add_node_hash(h.g, p);
+      }
+      for (uiGraphNode* n : nodes) {
+        std::vector<uiGraphLink*> queue;
+        for (uiGraphLink* e = graph_queue_next(n, &n->links); !graph_is_header(e) && queue.size() < 10000;
+             e = graph_queue_next(n, e)) {
+          queue.push_back(e);
+        }
+        ASSERT_EQ(queue, model[n]) << "order " << order << " step " << step << " node " << n->name;
+        ASSERT_TRUE(graph_order_consistent(n)) << "order " << order << " step " << step << " node " << n->name;
+      }
+    }
+    EXPECT_GT(renames, 0);
     expect_invariants(h.g);
   }
 }

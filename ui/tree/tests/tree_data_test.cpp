@@ -96,6 +96,32 @@ TEST_F(TreeData, CellsReadDefaultsAndRedrawOnlyWhatShows) {
   --g->hold;
 }
 
+// Siblings are the children of the first parent, wherever else a node is
+// linked; a node without a parent (or only linked to itself) has its own.
+TEST_F(TreeData, SiblingLabelWidthIsTheWidestUnderTheFirstParent) {
+  uiGraphNode* p = add("p");
+  uiGraphNode* q = add("q");
+  uiGraphNode* a = add("a");
+  uiGraphNode* b = add("b");
+  uiGraphNode* c = add("c");
+  uiGraphNode* self = add("self");
+  const struct {
+    uiGraphNode* node;
+    int width;
+  } widths[] = {{p, 70}, {q, 90}, {a, 30}, {b, 50}, {c, 40}, {self, 25}};
+  for (const auto& w : widths) w.node->label_width = w.width;
+  _ui_graph_add_link(g, nullptr, nullptr, p, a, nullptr, 0);
+  _ui_graph_add_link(g, nullptr, nullptr, p, b, nullptr, 0);
+  _ui_graph_add_link(g, nullptr, nullptr, q, c, nullptr, 0);
+  _ui_graph_add_link(g, nullptr, nullptr, q, a, nullptr, 0);  // a's second parent
+  _ui_graph_add_link(g, nullptr, nullptr, self, self, nullptr, 0);
+  const struct {
+    uiGraphNode* node;
+    int expected;
+  } cases[] = {{a, 50}, {b, 50}, {c, 40}, {p, 70}, {self, 25}};
+  for (const auto& k : cases) EXPECT_EQ(_ui_tree_sibling_label_width(g, k.node), k.expected) << k.node->name;
+}
+
 TEST_F(TreeData, FreeingWithoutRecordsAndNullAddress) {
   zvt::CaptureStd capture(2);
   _ui_tree_free_tree_data(nullptr);

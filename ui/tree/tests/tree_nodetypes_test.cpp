@@ -128,3 +128,38 @@ TEST_F(TreeNodeTypes, RichTextKeepsTheHtmlMarkFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+using TreeCellSelection = TreeNodeTypes;
+
+// Deleting a node drops the selected cell when its item is that node or no
+// node at all; any other selected cell stays.
+TEST_F(TreeCellSelection, DeletingANodeDropsAGoneCellItem) {
+  struct Case {
+    const char* item;
+    const char* deleted;
+    std::string item_after;
+    std::string column_after;
+  };
+  const Case cases[] = {
+      {"a", "a", "", ""},
+      {"a", "b", "a", "col"},
+      {"gone", "b", "", ""},
+      {"", "a", "", "col"},
+  };
+  for (const Case& c : cases) {
+    uiGraphNode* a = _ui_graph_alloc_node(g, "a", nullptr, nullptr);
+    uiGraphNode* b = _ui_graph_alloc_node(g, "b", nullptr, nullptr);
+    ASSERT_EQ(_ui_attr_modify_int(tree_, 232, c.item), 0);
+    ASSERT_EQ(_ui_attr_modify_int(tree_, 233, "col"), 0);
+    _ui_graph_delete_node(g, std::string(c.deleted) == "a" ? a : b);
+    const auto* item = static_cast<const char*>(_ui_attr_retrieve_ptr(tree_, 232));
+    const auto* column = static_cast<const char*>(_ui_attr_retrieve_ptr(tree_, 233));
+    EXPECT_EQ(std::string(item != nullptr ? item : ""), c.item_after) << c.item << " " << c.deleted;
+    EXPECT_EQ(std::string(column != nullptr ? column : ""), c.column_after) << c.item << " " << c.deleted;
+    while (g->all.next != &g->all) _ui_graph_delete_node(g, g->all.next);
+  }
+}
+
+}  // namespace

@@ -38,6 +38,11 @@ struct uiGraphLink {
   WCHAR* label;
   void* reserved;   // always null, freed with the link
   int flags;
+  // The alphabetical child orders' search trees over a node's queue, one
+  // per queue the link is on: [0] the parent's, [1] the child's.
+  uiGraphLink* order_left[2];
+  uiGraphLink* order_right[2];
+  uiGraphLink* order_up[2];
 };
 
 /// Node flags.
@@ -98,6 +103,10 @@ struct uiGraphNode {
   int user_value;
   void* tree_data;
   int flags;
+  // The search tree over the link queue in the alphabetical child orders;
+  // only while order_valid (the queue is known to be in order).
+  uiGraphLink* order_root;
+  int order_valid;
 };
 
 /// Node type flags.
@@ -268,6 +277,8 @@ void _ui_graph_free_top(uiGraphTop** graph);
 int _ui_graph_destroy(uiGraphTop* graph);
 uiGraphNode* _ui_graph_find_node(uiGraphTop* graph, const char* name);
 uiGraphNodeType* _ui_graph_find_node_type(uiGraphTop* graph, const char* name);
+/// A node's name changes only while it is out of the hash: between
+/// _ui_graph_remove_node_hash and _ui_graph_add_node_hash.
 void _ui_graph_add_node_hash(uiGraphTop* graph, uiGraphNode* node);
 void _ui_graph_remove_node_hash(uiGraphTop* graph, uiGraphNode* node);
 uiGraphNode* _ui_graph_alloc_node(uiGraphTop* graph, const char* name, const char* type_name,

@@ -109,6 +109,9 @@ int _ui_tree_cell_set_attr(uiTreeData* data, uiGraphNode* node, TreeColumn* colu
 void _ui_tree_row_mark_redraw(uiTreeNode* record);
 void _ui_tree_row_redraw(uiTreeData* data, uiTreeNode* record);
 TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name);
+/// The widest measured label among the children of the node's first
+/// parent; the node's own without a parent.
+int _ui_tree_sibling_label_width(uiGraphTop* graph, uiGraphNode* node);
 
 /// Node type flags of the request record.
 constexpr unsigned UI_NTYPE_HELP = 1;
