@@ -274,6 +274,7 @@ TEST(GeneratedStubs, OneFieldRowsTravelThroughTheApiTables) {
   } const rows[] = {
       {543, false, "01020304"},  // ZelAxisIdGet: the handle alone
       {3882, true, "fffffffe"},  // ZelUICascadebuttonAttachBottom: the status alone
+      {954, true, "fffffffc"},   // ZelSectionEntityReplace: its release-gated status
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.function);
