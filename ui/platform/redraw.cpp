@@ -17,6 +17,22 @@
 
 namespace {
 
+// The rectangle of an area (x, y, width, height), or null for none; an
+// empty area first takes the window's client area, written back.
+template <typename ClientRect>
+const RECT* area_rect(int* area, RECT& r, ClientRect client_rect) {
+  if (area == nullptr) return nullptr;
+  if (area[2] <= 0 || area[3] <= 0) {
+    client_rect(&r);
+    area[0] = r.left;
+    area[1] = r.top;
+    area[2] = r.right - r.left;
+    area[3] = r.bottom - r.top;
+  }
+  r = RECT{area[0], area[1], area[0] + area[2], area[1] + area[3]};
+  return &r;
+}
+
 constexpr int kAttrClassParts = 747;
 
 HWND part(DBHandle component, int field) {
@@ -69,18 +85,7 @@ namespace {
 // has no windows of its own below it.
 int redraw_virtual(HWND window, int* area, int flags) {
   RECT r{};
-  const RECT* given = nullptr;
-  if (area != nullptr) {
-    if (area[2] <= 0 || area[3] <= 0) {
-      _uint_vwin_get_client_rect(window, &r);
-      area[0] = r.left;
-      area[1] = r.top;
-      area[2] = r.right - r.left;
-      area[3] = r.bottom - r.top;
-    }
-    r = RECT{area[0], area[1], area[0] + area[2], area[1] + area[3]};
-    given = &r;
-  }
+  const RECT* given = area_rect(area, r, [window](RECT* c) { _uint_vwin_get_client_rect(window, c); });
   if (_uint_vwin_is_visible(window) == FALSE) return 0;
   if ((flags & 2) != 0) {
     _uint_vwin_redraw_window(window, given, nullptr,
@@ -97,18 +102,7 @@ int _ui_redraw_window_area(HWND window, int* area, int flags) {
   if (_ui_display_type() != 2 || window == nullptr) return 0;
   if (IsWindow(window) == FALSE) return _uint_vwin_record(window) != nullptr ? redraw_virtual(window, area, flags) : 0;
   RECT r{};
-  const RECT* given = nullptr;
-  if (area != nullptr) {
-    if (area[2] <= 0 || area[3] <= 0) {
-      GetClientRect(window, &r);
-      area[0] = r.left;
-      area[1] = r.top;
-      area[2] = r.right - r.left;
-      area[3] = r.bottom - r.top;
-    }
-    r = RECT{area[0], area[1], area[0] + area[2], area[1] + area[3]};
-    given = &r;
-  }
+  const RECT* given = area_rect(area, r, [window](RECT* c) { GetClientRect(window, c); });
   const bool now = (flags & 2) != 0;
   if ((flags & 1) != 0) {
     RECT screen{};
