@@ -1,0 +1,338 @@
+// The table-driven stubs carried below call_client: the peer's place is
+// taken by the oracle's bytes. Each case runs a stub row through the engine
+// and compares the request with the bytes the oracle packs for the function's
+// argument record; the oracle's reply bytes come back through the result
+// dispatch, and the caller's outputs and the returned status are checked.
+// A case whose call is refused answers "-" for its request.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/child.h"
+#include "zelapi/zel_launcher_api.h"
+#include "zelconn/zel_blocking.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
+#include "zelstubs/zel_stub_engine.h"
+
+// A named namespace: the folder's tests share one unity batch.
+namespace stubengine {
+
+// What the seam saw and answers.
+struct Seam {
+  std::string reply;  // hex
+  bool carry = true;  // false: the call is not carried
+  int calls = 0;
+  int function = -1;
+  int blocking_during = -1;
+  std::string sent;  // hex, "-" without a call
+};
+Seam* g_seam = nullptr;
+
+std::string hex(const char* bytes, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[static_cast<unsigned char>(bytes[i]) >> 4];
+    out += digits[static_cast<unsigned char>(bytes[i]) & 15];
+  }
+  return out;
+}
+
+std::vector<char> unhex(const std::string& text) {
+  std::vector<char> out;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+int marshal(zel_record_dispatch dispatch, int function, void* record, xdr_op op, char* bytes, size_t n, u_int* used) {
+  char spare[4] = {};
+  XDR x{};
+  xdrmem_create(&x, n > 0 ? bytes : spare, static_cast<u_int>(n), op);
+  const int ok = dispatch(&x, record, function);
+  *used = xdr_getpos(&x);
+  xdr_destroy(&x);
+  return ok;
+}
+
+int oracle_peer(int function, void* arguments, zel_record_dispatch argument_dispatch, void* result,
+                zel_record_dispatch result_dispatch) {
+  Seam& s = *g_seam;
+  ++s.calls;
+  s.function = function;
+  s.blocking_during = blocking_call_value();
+  std::vector<char> request(1 << 14);
+  u_int used = 0;
+  if (!marshal(argument_dispatch, function, arguments, XDR_ENCODE, request.data(), request.size(), &used)) {
+    s.sent = "ERR";
+    return COM_SES_TRANSP_ERR;
+  }
+  s.sent = hex(request.data(), used);
+  if (!s.carry) return COM_SES_TRANSP_ERR;
+  std::vector<char> reply = unhex(s.reply);
+  if (!marshal(result_dispatch, function, result, XDR_DECODE, reply.data(), reply.size(), &used) ||
+      used != reply.size()) {
+    return COM_SES_TRANSP_ERR;
+  }
+  return COM_SES_SUCCESS;
+}
+
+// The seam and the session's dispatch while it lives.
+class OraclePeer {
+ public:
+  explicit OraclePeer(Seam* seam) : entry_(get_rpc_table_entry16(0)), saved_(*entry_) {
+    g_seam = seam;
+    entry_->api_args = api_args_dispatch;
+    entry_->api_result = api_result_dispatch;
+    set_call_client_seam(oracle_peer);
+  }
+  ~OraclePeer() {
+    set_call_client_seam(nullptr);
+    entry_->api_args = saved_.api_args;
+    entry_->api_result = saved_.api_result;
+    g_seam = nullptr;
+  }
+  OraclePeer(const OraclePeer&) = delete;
+  OraclePeer& operator=(const OraclePeer&) = delete;
+
+ private:
+  rpc_table_entry* entry_;
+  rpc_table_entry saved_;
+};
+
+// The caller's variables; outputs start as 0x5a bytes so that an untouched one shows.
+struct Vars {
+  Vars() {
+    std::memset(this, 0x5a, sizeof *this);
+    item = {5, 6, 7};
+  }
+  ZelModelitem item;
+  ZelModelitem out_item;
+  int32_t out_int;
+  double pts[3][3];
+  char16_t text[48];
+};
+constexpr int32_t kUntouched = 0x5a5a5a5a;
+
+// The oracle's bytes (hex) of records in the interface table's notation, one run for them all.
+std::vector<std::string> oracle(const std::vector<std::pair<std::string, std::string>>& records) {
+  std::string input;
+  for (const auto& r : records)
+    input += r.first + "\t" + r.second + "\t" + std::to_string(get_cur_frnpgm_version()) + "\n";
+  const std::string batch =
+      "import json, sys\n"
+      "sys.path.insert(0, sys.argv[1])\n"
+      "import oracle\n"
+      "for line in sys.stdin:\n"
+      "    record, values, release = line.rstrip('\\n').split('\\t')\n"
+      "    print(oracle.encode(record, json.loads(values), int(release)).hex() if record != '-' else '-')\n";
+  const zvt::ChildResult run = zvt::run_child({ZELSTUBS_PYTHON, "-B", "-c", batch, ZELSTUBS_TOOLS}, {}, input);
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  std::vector<std::string> packed;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) packed.push_back(line);
+  EXPECT_EQ(packed.size(), records.size());
+  packed.resize(records.size());
+  return packed;
+}
+
+const char16_t kForty[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+
+struct Case {
+  const char* what;
+  int number;
+  std::function<int(const zel_stub_desc&, Vars&)> call;
+  const char* args;  // the argument record and its values; "-" when nothing is sent
+  const char* args_values;
+  const char* reply;  // the reply record and its values; "-" when the call is not carried
+  const char* reply_values;
+  int want;
+  std::function<void(const Vars&)> expect;
+};
+
+int run(const zel_stub_desc& row, std::vector<void*> params) { return zel_stub_run(row, params.data()); }
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {"layer created, status after the item", 1344,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t model = 7;
+         const char16_t* name = u"Layer1";
+         ZelModelitem* out = &v.out_item;
+         return run(r, {&model, &name, &out});
+       },
+       "handle, name", R"([7, "Layer1"])", "item, enum", "[[1, 2, 3], 0]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(v.out_item.type, 1);
+         EXPECT_EQ(v.out_item.id, 2);
+         EXPECT_EQ(v.out_item.owner, 3u);
+       }},
+      {"status -4 returned with the outputs written", 1344,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t model = 7;
+         const char16_t* name = u"L";
+         ZelModelitem* out = &v.out_item;
+         return run(r, {&model, &name, &out});
+       },
+       "handle, name", R"([7, "L"])", "item, enum", "[[8, 9, 10], -4]", -4,
+       [](const Vars& v) { EXPECT_EQ(v.out_item.id, 9); }},
+      {"null checked pointer: -2, nothing sent", 1344,
+       [](const zel_stub_desc& r, Vars&) {
+         uint32_t model = 7;
+         const char16_t* name = u"L";
+         ZelModelitem* out = nullptr;
+         return run(r, {&model, &name, &out});
+       },
+       "-", "", "-", "", ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"not carried: -11, outputs untouched", 1344,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t model = 7;
+         const char16_t* name = u"L";
+         ZelModelitem* out = &v.out_item;
+         return run(r, {&model, &name, &out});
+       },
+       "handle, name", R"([7, "L"])", "-", "", ZEL_TK_COMM_ERROR,
+       [](const Vars& v) { EXPECT_EQ(v.out_item.type, kUntouched); }},
+      {"not carried: the row's fail code, outputs untouched", 1524,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t cmd = 3;
+         int32_t* out = &v.out_int;
+         return run(r, {&cmd, &out});
+       },
+       "handle", "[3]", "-", "", -1, [](const Vars& v) { EXPECT_EQ(v.out_int, kUntouched); }},
+      {"status word at offset 4", 1477,
+       [](const zel_stub_desc& r, Vars& v) {
+         const ZelModelitem* item = &v.item;
+         int32_t* out = &v.out_int;
+         return run(r, {&item, &out});
+       },
+       "item", "[[5, 6, 7]]", "enum, enum [2, 1]", "[-4, 3]", -4, [](const Vars& v) { EXPECT_EQ(v.out_int, 3); }},
+      {"out? given null is skipped", 1054,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t section = 7;
+         int32_t entity = 2;
+         double at = 0.5;
+         double* a = nullptr;
+         double* b = v.pts[1];
+         double* c = nullptr;
+         return run(r, {&section, &entity, &at, &a, &b, &c});
+       },
+       "handle, int, double", "[7, 2, 0.5]", "pnt3, pnt3, pnt3, enum [4, 1, 2, 3]",
+       "[[1, 2, 3], [4, 5, 6], [7, 8, 9], 0]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(v.pts[1][0], 4.0);
+         EXPECT_EQ(v.pts[1][2], 6.0);
+         int32_t word = 0;
+         std::memcpy(&word, v.pts[0], sizeof word);
+         EXPECT_EQ(word, kUntouched);
+       }},
+      {"block stub, carried", 1237,
+       [](const zel_stub_desc& r, Vars& v) {
+         int32_t how = 2;
+         int32_t* button = &v.out_int;
+         double* at = v.pts[2];
+         return run(r, {&how, &button, &at});
+       },
+       "enum", "[2]", "enum, pnt3, enum", "[1, [1.5, 2.5, 3.5], 0]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(v.out_int, 1);
+         EXPECT_EQ(v.pts[2][1], 2.5);
+       }},
+      {"block stub, not carried", 1349,
+       [](const zel_stub_desc& r, Vars& v) {
+         const ZelModelitem* item = &v.item;
+         return run(r, {&item});
+       },
+       "item", "[[5, 6, 7]]", "-", "", ZEL_TK_COMM_ERROR, [](const Vars&) {}},
+      // w32* keeps to the field: 40 characters go out as 31
+      {"w32* cut to the field", 1033,
+       [](const zel_stub_desc& r, Vars&) {
+         uint32_t section = 7;
+         const char16_t* name = kForty;
+         return run(r, {&section, &name});
+       },
+       "handle, name", R"([7, "abcdefghijklmnopqrstuvwxyzABCDE"])", "enum", "[0]", 0, [](const Vars&) {}},
+      // out w* copies at most the field: a reply name of 32 characters
+      // without a terminator gives 31 and the terminator
+      {"out w* capped at the field", 1032,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t section = 7;
+         char16_t* name = v.text;
+         return run(r, {&section, &name});
+       },
+       "handle", "[7]", "name, enum [2, 1]", R"(["abcdefghijklmnopqrstuvwxyzABCDEF", -4])", -4,
+       [](const Vars& v) {
+         EXPECT_EQ(std::u16string(v.text), u"abcdefghijklmnopqrstuvwxyzABCDE");
+         EXPECT_EQ(v.text[32], 0x5a5a);
+       }},
+  };
+  return all;
+}
+
+TEST(StubEngine, RowsThroughTheOracle) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (const Case& c : cases()) {
+    records.emplace_back(c.args, c.args_values);
+    records.emplace_back(c.reply, c.reply_values);
+  }
+  const std::vector<std::string> bytes = oracle(records);
+  for (size_t i = 0; i < cases().size(); ++i) {
+    const Case& c = cases()[i];
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.number));
+    const zel_stub_desc* row = zel_stub_find(c.number);
+    ASSERT_NE(row, nullptr);
+    Seam seam;
+    seam.reply = bytes[2 * i + 1];
+    seam.carry = seam.reply != "-";
+    seam.sent = "-";
+    Vars v;
+    int status = 0;
+    {
+      OraclePeer peer(&seam);
+      status = c.call(*row, v);
+    }
+    EXPECT_EQ(status, c.want);
+    EXPECT_EQ(seam.sent, bytes[2 * i]) << "request bytes";
+    EXPECT_EQ(seam.calls, bytes[2 * i] == "-" ? 0 : 1);
+    if (seam.calls > 0) {
+      EXPECT_EQ(seam.function, c.number);
+    }
+    c.expect(v);
+    // A block stub is blocking during its call and restores the state whatever the outcome.
+    if ((row->flags & ZEL_STUB_BLOCK) != 0) {
+      EXPECT_EQ(seam.blocking_during, 1);
+    }
+    EXPECT_EQ(blocking_call_value(), 0);
+    EXPECT_EQ(blocking_flag(), 1);
+  }
+}
+
+// Every row the engine runs parses into parameters it knows, names outputs
+// among them, and places its status word inside the result frame.
+TEST(StubEngine, EveryRunRowIsWellFormed) {
+  int count = 0;
+  const zel_stub_desc* rows = zel_stub_rows(&count);
+  EXPECT_EQ(count, 871);
+  int run_rows = 0;
+  for (int i = 0; i < count; ++i) {
+    const zel_stub_desc& r = rows[i];
+    SCOPED_TRACE(r.name);
+    if (i > 0) {
+      EXPECT_LT(rows[i - 1].number, r.number);
+    }
+    EXPECT_EQ(zel_stub_find(r.number), &r);
+    if ((r.flags & ZEL_STUB_HAND) != 0) continue;
+    ++run_rows;
+    EXPECT_GE(r.status, 0);
+    EXPECT_LT(r.status, 2056);
+    EXPECT_EQ(r.status % 4, 0);
+  }
+  EXPECT_GT(run_rows, 0);
+}
+
+}  // namespace stubengine
