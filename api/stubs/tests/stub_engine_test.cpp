@@ -18,6 +18,7 @@
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
+#include "zel_stub_clnt.h"
 #include "zelstubs/zel_stub_engine.h"
 
 // A named namespace: the folder's tests share one unity batch.
@@ -159,13 +160,9 @@ int run(const zel_stub_desc& row, std::vector<void*> params) { return zel_stub_r
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
+      // through the stub the row gives
       {"layer created, status after the item", 1344,
-       [](const zel_stub_desc& r, Vars& v) {
-         uint32_t model = 7;
-         const char16_t* name = u"Layer1";
-         ZelModelitem* out = &v.out_item;
-         return run(r, {&model, &name, &out});
-       },
+       [](const zel_stub_desc&, Vars& v) { return ZelLayerCreate_clnt(7, u"Layer1", &v.out_item); },
        "handle, name", R"([7, "Layer1"])", "item, enum", "[[1, 2, 3], 0]", 0,
        [](const Vars& v) {
          EXPECT_EQ(v.out_item.type, 1);
@@ -182,12 +179,7 @@ const std::vector<Case>& cases() {
        "handle, name", R"([7, "L"])", "item, enum", "[[8, 9, 10], -4]", -4,
        [](const Vars& v) { EXPECT_EQ(v.out_item.id, 9); }},
       {"null checked pointer: -2, nothing sent", 1344,
-       [](const zel_stub_desc& r, Vars&) {
-         uint32_t model = 7;
-         const char16_t* name = u"L";
-         ZelModelitem* out = nullptr;
-         return run(r, {&model, &name, &out});
-       },
+       [](const zel_stub_desc&, Vars&) { return ZelLayerCreate_clnt(7, u"L", nullptr); },
        "-", "", "-", "", ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
       {"not carried: -11, outputs untouched", 1344,
        [](const zel_stub_desc& r, Vars& v) {
@@ -231,6 +223,22 @@ const std::vector<Case>& cases() {
          std::memcpy(&word, v.pts[0], sizeof word);
          EXPECT_EQ(word, kUntouched);
        }},
+      {"io? given null sends 0", 1005,
+       [](const zel_stub_desc& r, Vars&) {
+         uint32_t section = 7;
+         int32_t* io = nullptr;
+         return run(r, {&section, &io});
+       },
+       "xdr_ZelHandlePair2", "[7, 0]", "handle, enum [2, 1]", "[11, 0]", 0, [](const Vars&) {}},
+      {"io? sends and receives", 1005,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t section = 7;
+         v.out_int = 9;
+         int32_t* io = &v.out_int;
+         return run(r, {&section, &io});
+       },
+       "xdr_ZelHandlePair2", "[7, 9]", "handle, enum [2, 1]", "[11, -4]", -4,
+       [](const Vars& v) { EXPECT_EQ(v.out_int, 11); }},
       {"block stub, carried", 1237,
        [](const zel_stub_desc& r, Vars& v) {
          int32_t how = 2;
