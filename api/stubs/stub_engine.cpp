@@ -123,7 +123,7 @@ bool check(const char* text, void* const* params, const Param* a, int n, int* co
 // Stores parameter i into its member.
 void store(const Param& a, void* const* params, int i, unsigned char* at) {
   const void* src = a.dir == 'i' ? params[i] : pointer(params, i);
-  if (a.dir == 'y' && src == nullptr) return;  // a null io? sends 0
+  if (src == nullptr) return;  // a null io? (or clr) address sends 0
   switch (a.kind) {
     case 'I':
     case 'D':
@@ -265,6 +265,12 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   const bool ok = carried(row.number, sent_count > 0 ? arguments : nullptr, result);
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(0, 0);
   if (!ok && (row.flags & ZEL_STUB_PROC) == 0) return row.fail;
+  // clr: the variable sent is cleared once the call was carried
+  for (int i = 0; ok && i < n; ++i) {
+    if (a[i].dir != 'c') continue;
+    void* v = *static_cast<void* const*>(params[i]);
+    if (v != nullptr) std::memset(v, 0, member_size(a[i]));
+  }
 
   // The result record: the status word, the outputs in field order around it.
   int32_t status = 0;

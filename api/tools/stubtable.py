@@ -52,8 +52,8 @@ def arg_code(a):
     if d is None:
         raise NotRun(a['text'])
     k = a['k']
-    if k in ('int', 'handle', 'value', 'rec1') and not (k == 'rec1' and d != 'i'):
-        return d + 'I-4' if k != 'rec1' else 'iI-4'
+    if k in ('int', 'handle'):
+        return d + 'I-4'
     if k == 'double':
         return d + 'D-8'
     if k == 'item':

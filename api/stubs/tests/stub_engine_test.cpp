@@ -239,6 +239,18 @@ const std::vector<Case>& cases() {
        },
        "xdr_ZelHandlePair2", "[7, 9]", "handle, enum [2, 1]", "[11, -4]", -4,
        [](const Vars& v) { EXPECT_EQ(v.out_int, 11); }},
+      {"clr cleared after a carried call", 1629,
+       [](const zel_stub_desc&, Vars& v) {
+         v.out_int = 5;
+         return ZelCollectioninstrFree_clnt(&v.out_int);
+       },
+       "handle", "[5]", "enum", "[0]", 0, [](const Vars& v) { EXPECT_EQ(v.out_int, 0); }},
+      {"clr kept when the call is not carried", 1629,
+       [](const zel_stub_desc&, Vars& v) {
+         v.out_int = 5;
+         return ZelCollectioninstrFree_clnt(&v.out_int);
+       },
+       "handle", "[5]", "-", "", ZEL_TK_COMM_ERROR, [](const Vars& v) { EXPECT_EQ(v.out_int, 5); }},
       {"block stub, carried", 1237,
        [](const zel_stub_desc& r, Vars& v) {
          int32_t how = 2;
