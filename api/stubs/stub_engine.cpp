@@ -121,7 +121,7 @@ bool check(const char* text, void* const* params, const Param* a, int n, int* co
 }
 
 // Stores parameter i into its member.
-void store(const Param& a, void* const* params, int i, unsigned char* at) {
+void store(const Param& a, void* const* params, int i, unsigned char* at, int cap) {
   const void* src = a.dir == 'i' ? params[i] : pointer(params, i);
   if (src == nullptr) return;  // a null io? (or clr) address sends 0
   switch (a.kind) {
@@ -135,14 +135,14 @@ void store(const Param& a, void* const* params, int i, unsigned char* at) {
       auto* d = reinterpret_cast<char16_t*>(at);
       // every form is cut to the field: n-1 characters and the terminator
       int k = 0;
-      for (; k < a.size - 1 && s[k] != 0; ++k) d[k] = s[k];
+      for (; k < cap - 1 && s[k] != 0; ++k) d[k] = s[k];
       d[k] = 0;
       return;
     }
     case 'C': {
       const auto* s = a.dir == 'i' ? *static_cast<const char* const*>(src) : static_cast<const char*>(src);
       if (s == nullptr) return;
-      safe_strncpy(reinterpret_cast<char*>(at), s, a.size);
+      safe_strncpy(reinterpret_cast<char*>(at), s, cap);
       return;
     }
     default: {  // item, blocks: the caller's object
@@ -175,6 +175,10 @@ void fetch(const Param& a, void* const* params, int i, const unsigned char* at, 
       d[k] = 0;
       return;
     }
+    case 'W':
+    case 'C':  // the whole field, as far as both hold it
+      std::memcpy(dst, at, std::min(room, member_size(a)));
+      return;
     default:
       std::memcpy(dst, at, member_size(a));
       return;
@@ -202,6 +206,42 @@ size_t text_field(int number, size_t offset) {
   }
   return kResultArea - offset;
 }
+
+// A member of a function's generated record: its offset, and the
+// characters of a text field (0 for the others).
+struct Member {
+  uint32_t offset;
+  int chars;
+};
+
+// The members of the function's generated record in declared order; 0 when
+// the build generates none (the row's own layout holds then).
+int record_members(int number, char direction, Member* out, int max) {
+  for (int i = 0; i < zel_gen_row_count; ++i) {
+    const zel_gen_row& r = zel_gen_rows[i];
+    if (r.number != number || r.direction != direction || r.desc == nullptr) continue;
+    int n = 0;
+    for (uint32_t k = 0; k < r.desc->count; ++k) {
+      const zel_field& f = r.desc->fields[k];
+      if (f.op == ZEL_F_TERM || f.op == ZEL_F_COND || f.op == ZEL_F_GATE || f.op == ZEL_F_AGAIN ||
+          f.op == ZEL_F_RUN_COUNT) {
+        continue;
+      }
+      bool seen = false;
+      for (int j = 0; j < n; ++j) seen = seen || out[j].offset == f.offset;
+      if (seen || n == max) continue;
+      const bool text = f.op == ZEL_F_WCHAR_BUF || f.op == ZEL_F_PATH || f.op == ZEL_F_WTEXT ||
+                        f.op == ZEL_F_CHARBUF || f.op == ZEL_F_TEXT;
+      out[n++] = {f.offset, text ? f.n : 0};
+    }
+    std::sort(out, out + n, [](const Member& x, const Member& y) { return x.offset < y.offset; });
+    return n;
+  }
+  return 0;
+}
+
+// Characters a text parameter of n characters copies into a member.
+int text_cap(int n, const Member* m) { return m != nullptr && m->chars > 0 && m->chars < n ? m->chars : n; }
 
 bool carried(int number, void* arguments, void* result) {
   zel_gen_register_rows();
@@ -250,12 +290,15 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
       if (sent(a[i])) order[sent_count++] = i;
   }
   alignas(8) unsigned char arguments[kArgumentArea] = {};
+  // members where the generated record lays them, else in the row's layout
+  Member in[kMaxParams];
+  const bool laid = record_members(row.number, 'A', in, kMaxParams) == sent_count;
   size_t at = 0;
   for (int k = 0; k < sent_count; ++k) {
     const Param& p = a[order[k]];
-    at = align(at, member_align(p));
+    at = laid ? in[k].offset : align(at, member_align(p));
     if (at + member_size(p) > sizeof arguments) return ZEL_TK_BAD_INPUTS;
-    store(p, params, order[k], arguments + at);
+    store(p, params, order[k], arguments + at, text_cap(p.size, laid ? &in[k] : nullptr));
     at += member_size(p);
   }
   if (row.zero >= 0 && static_cast<size_t>(row.zero) + 4 <= sizeof arguments) std::memset(arguments + row.zero, 0, 4);
@@ -277,17 +320,38 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   if ((row.flags & ZEL_STUB_PROC) == 0) std::memcpy(&status, result + row.status, sizeof status);
   if ((row.flags & ZEL_STUB_IF_OK) != 0 && status != 0) return status;
   size_t field = (row.flags & ZEL_STUB_PROC) != 0 || row.status != 0 ? 0 : 4;
-  for (const char* p = row.outputs; *p != '\0';) {
+  Member out[kMaxParams];
+  int members = record_members(row.number, 'B', out, kMaxParams);
+  if ((row.flags & ZEL_STUB_PROC) == 0) {  // the status word is no output
+    int kept = 0;
+    for (int j = 0; j < members; ++j)
+      if (out[j].offset != static_cast<uint32_t>(row.status)) out[kept++] = out[j];
+    members = kept;
+  }
+  int outputs = 0;
+  for (const char* p = row.outputs; *p != '\0'; ++p) outputs += *p == ',' ? 1 : 0;
+  if (*row.outputs != '\0') ++outputs;
+  const bool fields_laid = members == outputs;
+  int k = 0;
+  for (const char* p = row.outputs; *p != '\0'; ++k) {
     char* end = nullptr;
     const int pos = static_cast<int>(std::strtol(p, &end, 10)) - 1;
     p = *end == ',' ? end + 1 : end;
     if (pos < 0 || pos >= n) continue;
     const Param& o = a[pos];
-    field = align(field, member_align(o));
-    if (row.status != 0 && field == static_cast<size_t>(row.status)) field += 4;
+    if (fields_laid) {
+      field = out[k].offset;
+    } else {
+      field = align(field, member_align(o));
+      if (row.status != 0 && field == static_cast<size_t>(row.status)) field += 4;
+    }
     if (field + member_size(o) > sizeof result) break;
     const bool text = o.kind == 'S' || o.kind == 'T';
-    fetch(o, params, pos, result + field, text ? text_field(row.number, field) : member_size(o));
+    size_t bytes = member_size(o);
+    if (text) bytes = text_field(row.number, field);
+    if (fields_laid && o.kind == 'W') bytes = 2 * static_cast<size_t>(text_cap(o.size, &out[k]));
+    if (fields_laid && o.kind == 'C') bytes = static_cast<size_t>(text_cap(o.size, &out[k]));
+    fetch(o, params, pos, result + field, bytes);
     if (text) break;  // a text to its terminator is the last field
     field += member_size(o);
   }

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,8 +22,10 @@
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
+#include "zel_gen_records.h"
 #include "zel_stub_clnt.h"
 #include "zelstubs/zel_stub_engine.h"
+#include "zelxdr/zel_xdr_interp.h"
 
 // A named namespace: the folder's tests share one unity batch.
 namespace stubengine {
@@ -356,3 +362,198 @@ TEST(StubEngine, EveryRunRowIsWellFormed) {
 }
 
 }  // namespace stubengine
+
+namespace stubsweep {
+
+// One member of a record: where the stub's parameter lies.
+struct Slot {
+  char dir, kind;
+  int size;
+};
+
+size_t slot_size(const Slot& s) {
+  return s.kind == 'W' ? 2 * static_cast<size_t>(s.size) : s.kind == 'M' ? 12 : static_cast<size_t>(s.size);
+}
+size_t slot_align(const Slot& s) {
+  if (s.kind == 'W') return 2;
+  if (s.kind == 'C') return 1;
+  if (s.kind == 'D' || (s.kind == 'B' && s.size % 8 == 0)) return 8;
+  return 4;
+}
+size_t up(size_t at, size_t to) { return (at + to - 1) / to * to; }
+
+std::vector<Slot> slots(const char* args) {
+  std::vector<Slot> out;
+  std::istringstream in(args);
+  for (std::string t; in >> t;) out.push_back({t[0], t[1], std::stoi(t.substr(3))});
+  return out;
+}
+
+// The member offsets of the function's generated record in declared order (empty: none).
+std::vector<uint32_t> members(int number, char direction) {
+  std::vector<uint32_t> out;
+  for (int i = 0; i < zel_gen_row_count; ++i) {
+    const zel_gen_row& r = zel_gen_rows[i];
+    if (r.number != number || r.direction != direction || r.desc == nullptr) continue;
+    for (uint32_t k = 0; k < r.desc->count; ++k) {
+      const zel_field& f = r.desc->fields[k];
+      if (f.op == ZEL_F_TERM || f.op == ZEL_F_COND || f.op == ZEL_F_GATE || f.op == ZEL_F_AGAIN ||
+          f.op == ZEL_F_RUN_COUNT || std::find(out.begin(), out.end(), f.offset) != out.end())
+        continue;
+      out.push_back(f.offset);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<int> numbers(const char* list) {
+  std::vector<int> out;
+  std::istringstream in(list);
+  for (std::string t; std::getline(in, t, ',');)
+    if (!t.empty()) out.push_back(std::stoi(t) - 1);
+  return out;
+}
+
+// The oracle's call of every function of the build's records: number -> (arguments, result).
+std::map<int, std::pair<std::string, std::string>> oracle_calls() {
+  std::map<int, std::pair<std::string, std::string>> read;
+  const zvt::ChildResult run = zvt::run_child(
+      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-1942", "calls"});
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) {
+    std::istringstream cols(line);
+    std::string n, a, b;
+    if (std::getline(cols, n, '\t') && std::getline(cols, a, '\t') && std::getline(cols, b, '\t'))
+      read[std::stoi(n)] = {a, b};
+  }
+  return read;
+}
+
+// Every row the engine runs, whose function's records the oracle packs: the
+// oracle's request decoded into an argument record gives the stub its
+// parameters (read where the records lay their members), the stub must send
+// the oracle's bytes again, and its outputs with its status, laid out as the
+// result record, must encode to the oracle's reply.
+TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
+  const auto calls = oracle_calls();
+  ASSERT_FALSE(calls.empty());
+  int count = 0;
+  const zel_stub_desc* rows = zel_stub_rows(&count);
+  int carried = 0;
+  std::vector<int> mismatched;
+  const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int r = 0; r < count && result.total_part_count() < 40; ++r) {
+    const zel_stub_desc& row = rows[r];
+    if ((row.flags & (ZEL_STUB_HAND | ZEL_STUB_PROC)) != 0 || row.zero >= 0) continue;
+    // blocks and records are copies of API types, laid out as their types are
+    if (std::strchr(row.args, 'B') != nullptr) continue;
+    auto found = calls.find(row.number);
+    if (found == calls.end() || found->second.first == "-" || found->second.second == "-") continue;
+    SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.number));
+    const std::vector<Slot> s = slots(row.args);
+    // the argument record, decoded from the oracle's request
+    alignas(8) unsigned char args[2384] = {};
+    std::vector<char> request = stubengine::unhex(found->second.first);
+    u_int used = 0;
+    if (!request.empty()) {
+      ASSERT_TRUE(stubengine::marshal(api_args_dispatch, row.number, args, XDR_DECODE, request.data(),
+                                      request.size(), &used));
+    }
+    // where each parameter lies in the argument and the result record
+    std::vector<int> order = numbers(row.order);
+    if (order.empty())
+      for (size_t i = 0; i < s.size(); ++i)
+        if (s[i].kind != 'Z' && (s[i].dir == 'i' || s[i].dir == 'x' || s[i].dir == 'y' || s[i].dir == 'c'))
+          order.push_back(static_cast<int>(i));
+    std::vector<size_t> in_at(s.size(), 0), out_at(s.size(), SIZE_MAX);
+    size_t at = 0;
+    for (int i : order) {
+      at = up(at, slot_align(s[i]));
+      in_at[i] = at;
+      at += slot_size(s[i]);
+    }
+    const std::vector<uint32_t> in_members = members(row.number, 'A');
+    if (in_members.size() == order.size())
+      for (size_t k = 0; k < order.size(); ++k) in_at[order[k]] = in_members[k];
+    size_t field = row.status != 0 ? 0 : 4;
+    for (int i : numbers(row.outputs)) {
+      field = up(field, slot_align(s[i]));
+      if (row.status != 0 && field == static_cast<size_t>(row.status)) field += 4;
+      out_at[i] = field;
+      field += slot_size(s[i]);
+    }
+    std::vector<uint32_t> out_members = members(row.number, 'B');
+    out_members.erase(std::remove(out_members.begin(), out_members.end(), static_cast<uint32_t>(row.status)),
+                      out_members.end());
+    const std::vector<int> outputs = numbers(row.outputs);
+    if (out_members.size() == outputs.size())
+      for (size_t k = 0; k < outputs.size(); ++k) out_at[outputs[k]] = out_members[k];
+    alignas(8) unsigned char outs[2056] = {};
+    alignas(8) unsigned char kept[64][16] = {};
+    std::vector<void*> pointers(s.size(), nullptr);
+    std::vector<void*> params(s.size(), nullptr);
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i].dir == 'i' && (s[i].kind == 'I' || s[i].kind == 'D')) {
+        params[i] = args + in_at[i];
+        continue;
+      }
+      if (s[i].dir == 'i') {
+        pointers[i] = s[i].kind == 'Z' ? nullptr : args + in_at[i];
+      } else if (s[i].dir == 'c') {
+        std::memcpy(kept[i], args + in_at[i], slot_size(s[i]));
+        pointers[i] = kept[i];
+      } else {
+        pointers[i] = outs + out_at[i];
+        if (s[i].dir == 'x' || s[i].dir == 'y') std::memcpy(outs + out_at[i], args + in_at[i], slot_size(s[i]));
+      }
+      params[i] = &pointers[i];
+    }
+    // A text parameter is cut to its field less the terminator: the oracle's
+    // full-width values go out so cut (re-encoded by the record's routine).
+    std::string want = found->second.first;
+    bool cut = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i].dir != 'i' || (s[i].kind != 'W' && s[i].kind != 'C')) continue;
+      const size_t last = s[i].kind == 'W' ? in_at[i] + 2 * (s[i].size - 1) : in_at[i] + s[i].size - 1;
+      std::memset(args + last, 0, s[i].kind == 'W' ? 2 : 1);
+      cut = true;
+    }
+    if (cut) {
+      std::vector<char> again(1 << 14);
+      ASSERT_TRUE(stubengine::marshal(api_args_dispatch, row.number, args, XDR_ENCODE, again.data(), again.size(),
+                                      &used));
+      want = stubengine::hex(again.data(), used);
+    }
+    stubengine::Seam seam;
+    seam.reply = found->second.second;
+    seam.sent = "-";
+    int status = 0;
+    {
+      stubengine::OraclePeer peer(&seam);
+      status = zel_stub_run(row, params.data());
+    }
+    bool same = seam.sent == want;
+    // the outputs and the status laid out as the result record encode to the reply
+    std::memcpy(outs + row.status, &status, sizeof status);
+    std::vector<char> again(1 << 14);
+    ASSERT_TRUE(stubengine::marshal(api_result_dispatch, row.number, outs, XDR_ENCODE, again.data(), again.size(),
+                                    &used));
+    same = same && stubengine::hex(again.data(), used) == found->second.second;
+    if (!same) {
+      mismatched.push_back(row.number);
+      std::printf("%s %d: sent %s want %s; outputs %s reply %s\n", row.name, row.number, seam.sent.c_str(),
+                  want.c_str(), stubengine::hex(again.data(), used).c_str(), found->second.second.c_str());
+    }
+    ++carried;
+  }
+  EXPECT_GT(carried, 0);
+  // Rows whose table and record still disagree: 954's result is a routine
+  // written by hand that the engine's result frame does not decode; 1235's
+  // row puts the status at 164 after a field of 81 characters, its record
+  // after a path of 260.
+  EXPECT_EQ(mismatched, (std::vector<int>{954, 1235}));
+  std::printf("stub rows carried: %d\n", carried);
+}
+
+}  // namespace stubsweep
