@@ -548,11 +548,9 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
     ++carried;
   }
   EXPECT_GT(carried, 0);
-  // Rows whose table and record still disagree: 954's result is a routine
-  // written by hand that the engine's result frame does not decode; 1235's
-  // row puts the status at 164 after a field of 81 characters, its record
-  // after a path of 260.
-  EXPECT_EQ(mismatched, (std::vector<int>{954, 1235}));
+  // A row whose table and record still disagree: 1235's row puts the status
+  // at 164 after a field of 81 characters, its record after a path of 260.
+  EXPECT_EQ(mismatched, (std::vector<int>{1235}));
   std::printf("stub rows carried: %d\n", carried);
 }
 
