@@ -1,0 +1,36 @@
+// The table-driven client stubs of the older API areas: one interpreter runs
+// a compact descriptor per stub row (written by api/tools/stubtable.py from
+// api/idl/stubs-*.idl). A stub's parameters reach it as the addresses of the
+// parameter values, in parameter order.
+#pragma once
+
+#include <cstdint>
+
+/// Row flags.
+constexpr uint8_t ZEL_STUB_BLOCK = 1;  // bracketed by the blocking state
+constexpr uint8_t ZEL_STUB_IF_OK = 2;  // outputs written only for status 0
+constexpr uint8_t ZEL_STUB_PROC = 4;   // no result record, no status
+constexpr uint8_t ZEL_STUB_HAND = 8;   // a kind the engine does not run
+
+/// One stub row.
+struct zel_stub_desc {
+  int number;
+  const char* name;
+  const char* args;     // "<dir><kind><form><size>" per parameter, blank-separated
+  const char* checks;   // N<p>:<code>, E<p>:<code>, L<p>:<k>:<code>, G<p>:<k>:<code>
+  const char* outputs;  // parameter positions in result field order, comma-separated
+  int fail;             // returned when the call is not carried
+  int status;           // byte offset of the status word in the result record
+  int zero;             // byte offset of an argument word sent as 0, or -1
+  uint8_t flags;
+  const char* order;    // parameter positions in argument record order, or ""
+};
+
+/// The row of function number, or null.
+const zel_stub_desc* zel_stub_find(int number);
+/// The rows, by number.
+const zel_stub_desc* zel_stub_rows(int* count);
+/// Runs one row; params[i] is the address of parameter i+1's value.
+int zel_stub_run(const zel_stub_desc& row, void* const* params);
+/// Runs the row of function number: -9 (ZEL_TK_NOT_IMPLEMENTED) without one.
+int zel_stub_call(int number, void* const* params);

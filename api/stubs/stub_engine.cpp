@@ -1,0 +1,364 @@
+// The stub interpreter: checks, argument record, call, outputs, status.
+// Records are laid out as the generated records are: members in parameter
+// (or order:) order, words of 4 bytes, doubles 8-aligned, text fields of
+// their characters, blocks of their bytes.
+#include "zelstubs/zel_stub_engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "coreservices/coreutil.h"
+#include "zel_gen_records.h"
+#include "zel_gen_stubs.h"
+#include "zelapi/zel_launcher_api.h"
+#include "zelconn/zel_blocking.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelxdr/zel_xdr_interp.h"
+
+namespace {
+
+const zel_stub_desc kRows[] = {
+#include "zel_stub_table.inc"
+};
+constexpr int kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);
+
+constexpr int kMaxParams = 40;
+constexpr int kNotBuilt = -9;  // ZEL_TK_NOT_IMPLEMENTED
+// The frames of the stub pattern.
+constexpr size_t kArgumentArea = 2384;
+constexpr size_t kResultArea = 2056;
+
+struct Param {
+  char dir = 'i';
+  char kind = 'I';
+  char form = '-';
+  int size = 0;
+};
+
+int parse_params(const char* text, Param* out) {
+  int n = 0;
+  const char* p = text;
+  while (*p != '\0' && n < kMaxParams) {
+    Param& a = out[n++];
+    a.dir = p[0];
+    a.kind = p[1];
+    a.form = p[2];
+    char* end = nullptr;
+    a.size = static_cast<int>(std::strtol(p + 3, &end, 10));
+    p = end;
+    while (*p == ' ') ++p;
+  }
+  return n;
+}
+
+// Bytes of a member and its alignment.
+size_t member_size(const Param& a) {
+  switch (a.kind) {
+    case 'W': return 2 * static_cast<size_t>(a.size);
+    case 'I': return 4;
+    case 'D': return 8;
+    case 'M': return sizeof(ZelModelitem);
+    default: return static_cast<size_t>(a.size);
+  }
+}
+size_t member_align(const Param& a) {
+  switch (a.kind) {
+    case 'W': return 2;
+    case 'C': return 1;
+    case 'D': return 8;
+    // blocks of doubles (points, boxes, matrices) and of words
+    case 'B': return a.size % 8 == 0 ? 8 : 4;
+    default: return 4;
+  }
+}
+size_t align(size_t at, size_t to) { return (at + to - 1) / to * to; }
+
+bool sent(const Param& a) { return a.kind != 'Z' && (a.dir == 'i' || a.dir == 'x' || a.dir == 'y' || a.dir == 'c'); }
+
+// The address a pointer parameter holds.
+const void* pointer(void* const* params, int i) { return *static_cast<void* const*>(params[i]); }
+
+bool check(const char* text, void* const* params, const Param* a, int n, int* code) {
+  const char* p = text;
+  while (*p != '\0') {
+    const char test = *p++;
+    char* end = nullptr;
+    const int pos = static_cast<int>(std::strtol(p, &end, 10));
+    p = end + 1;
+    int k = 0;
+    if (test == 'L' || test == 'G') {
+      k = static_cast<int>(std::strtol(p, &end, 10));
+      p = end + 1;
+    }
+    const int c = static_cast<int>(std::strtol(p, &end, 10));
+    p = end;
+    while (*p == ' ') ++p;
+    if (pos < 1 || pos > n) continue;
+    bool failed = false;
+    if (test == 'N') {
+      // a value travels by value: only an address can be null
+      const Param& v = a[pos - 1];
+      if (v.dir == 'i' && (v.kind == 'I' || v.kind == 'D')) continue;
+      failed = pointer(params, pos - 1) == nullptr;
+    } else if (test == 'E') {
+      const void* s = pointer(params, pos - 1);
+      failed = s == nullptr || (a[pos - 1].kind == 'W' ? *static_cast<const char16_t*>(s) == 0
+                                                        : *static_cast<const char*>(s) == 0);
+    } else {
+      const int v = *static_cast<const int*>(params[pos - 1]);
+      failed = test == 'L' ? v < k : v > k;
+    }
+    if (failed) {
+      *code = c;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Stores parameter i into its member.
+void store(const Param& a, void* const* params, int i, unsigned char* at, int cap) {
+  const void* src = a.dir == 'i' ? params[i] : pointer(params, i);
+  if (src == nullptr) return;  // a null io? (or clr) address sends 0
+  switch (a.kind) {
+    case 'I':
+    case 'D':
+      std::memcpy(at, src, member_size(a));
+      return;
+    case 'W': {
+      const auto* s = a.dir == 'i' ? *static_cast<const char16_t* const*>(src) : static_cast<const char16_t*>(src);
+      if (s == nullptr) return;  // w<n>? sends an empty field
+      auto* d = reinterpret_cast<char16_t*>(at);
+      // every form is cut to the field: n-1 characters and the terminator
+      int k = 0;
+      for (; k < cap - 1 && s[k] != 0; ++k) d[k] = s[k];
+      d[k] = 0;
+      return;
+    }
+    case 'C': {
+      const auto* s = a.dir == 'i' ? *static_cast<const char* const*>(src) : static_cast<const char*>(src);
+      if (s == nullptr) return;
+      safe_strncpy(reinterpret_cast<char*>(at), s, cap);
+      return;
+    }
+    default: {  // item, blocks: the caller's object
+      const void* s = a.dir == 'i' && a.kind != 'I' ? *static_cast<const void* const*>(src) : src;
+      std::memcpy(at, s, member_size(a));
+      return;
+    }
+  }
+}
+
+// Writes the result member at into parameter i.
+void fetch(const Param& a, void* const* params, int i, const unsigned char* at, size_t room) {
+  void* dst = *static_cast<void* const*>(params[i]);
+  if (dst == nullptr) return;  // out? / io? given null
+  switch (a.kind) {
+    case 'S': {  // up to the terminator, at most the result field
+      const auto* s = reinterpret_cast<const char16_t*>(at);
+      auto* d = static_cast<char16_t*>(dst);
+      const size_t n = room / 2;
+      size_t k = 0;
+      for (; k + 1 < n && s[k] != 0; ++k) d[k] = s[k];
+      d[k] = 0;
+      return;
+    }
+    case 'T': {
+      const auto* s = reinterpret_cast<const char*>(at);
+      auto* d = static_cast<char*>(dst);
+      size_t k = 0;
+      for (; k + 1 < room && s[k] != 0; ++k) d[k] = s[k];
+      d[k] = 0;
+      return;
+    }
+    case 'W':
+    case 'C':  // the whole field, as far as both hold it
+      std::memcpy(dst, at, std::min(room, member_size(a)));
+      return;
+    default:
+      std::memcpy(dst, at, member_size(a));
+      return;
+  }
+}
+
+// Bytes of the text field at offset of the function's result record, as the
+// generated record declares it; the rest of the frame without one.
+size_t text_field(int number, size_t offset) {
+  for (int i = 0; i < zel_gen_row_count; ++i) {
+    const zel_gen_row& r = zel_gen_rows[i];
+    if (r.number != number || r.direction != 'B' || r.desc == nullptr) continue;
+    for (uint32_t k = 0; k < r.desc->count; ++k) {
+      const zel_field& f = r.desc->fields[k];
+      if (f.offset != offset) continue;
+      switch (f.op) {
+        case ZEL_F_WCHAR_BUF:
+        case ZEL_F_PATH:
+        case ZEL_F_WTEXT: return 2 * static_cast<size_t>(f.n);
+        case ZEL_F_CHARBUF:
+        case ZEL_F_TEXT: return static_cast<size_t>(f.n);
+        default: break;
+      }
+    }
+  }
+  return kResultArea - offset;
+}
+
+// A member of a function's generated record: its offset, and the
+// characters of a text field (0 for the others).
+struct Member {
+  uint32_t offset;
+  int chars;
+};
+
+// The members of the function's generated record in declared order; 0 when
+// the build generates none (the row's own layout holds then).
+int record_members(int number, char direction, Member* out, int max) {
+  for (int i = 0; i < zel_gen_row_count; ++i) {
+    const zel_gen_row& r = zel_gen_rows[i];
+    if (r.number != number || r.direction != direction || r.desc == nullptr) continue;
+    int n = 0;
+    for (uint32_t k = 0; k < r.desc->count; ++k) {
+      const zel_field& f = r.desc->fields[k];
+      if (f.op == ZEL_F_TERM || f.op == ZEL_F_COND || f.op == ZEL_F_GATE || f.op == ZEL_F_AGAIN ||
+          f.op == ZEL_F_RUN_COUNT) {
+        continue;
+      }
+      bool seen = false;
+      for (int j = 0; j < n; ++j) seen = seen || out[j].offset == f.offset;
+      if (seen || n == max) continue;
+      const bool text = f.op == ZEL_F_WCHAR_BUF || f.op == ZEL_F_PATH || f.op == ZEL_F_WTEXT ||
+                        f.op == ZEL_F_CHARBUF || f.op == ZEL_F_TEXT;
+      out[n++] = {f.offset, text ? f.n : 0};
+    }
+    std::sort(out, out + n, [](const Member& x, const Member& y) { return x.offset < y.offset; });
+    return n;
+  }
+  return 0;
+}
+
+// Characters a text parameter of n characters copies into a member.
+int text_cap(int n, const Member* m) { return m != nullptr && m->chars > 0 && m->chars < n ? m->chars : n; }
+
+bool carried(int number, void* arguments, void* result) {
+  zel_gen_register_rows();
+  server_to_client_in16 header{};
+  header.function_code = number;
+  header.record = arguments;
+  server_to_client_out16 descriptor{};
+  descriptor.record = result;
+  const int ok = get_rpc_entry_async_flag(0) != 0 ? zeld_client(0, number, &header, &descriptor, 0)
+                                                  : call_client(0, number, &header, &descriptor, 0);
+  return ok != 0;
+}
+
+}  // namespace
+
+const zel_stub_desc* zel_stub_rows(int* count) {
+  *count = kRowCount;
+  return kRows;
+}
+
+const zel_stub_desc* zel_stub_find(int number) {
+  const zel_stub_desc* end = kRows + kRowCount;
+  const zel_stub_desc* at =
+      std::lower_bound(kRows, end, number, [](const zel_stub_desc& r, int n) { return r.number < n; });
+  return at != end && at->number == number ? at : nullptr;
+}
+
+int zel_stub_run(const zel_stub_desc& row, void* const* params) {
+  if ((row.flags & ZEL_STUB_HAND) != 0) return kNotBuilt;
+  Param a[kMaxParams];
+  const int n = parse_params(row.args, a);
+  int code = 0;
+  if (!check(row.checks, params, a, n, &code)) return code;
+
+  // The argument record: sent parameters in their order.
+  int order[kMaxParams];
+  int sent_count = 0;
+  if (*row.order != '\0') {
+    for (const char* p = row.order; *p != '\0';) {
+      char* end = nullptr;
+      order[sent_count++] = static_cast<int>(std::strtol(p, &end, 10)) - 1;
+      p = *end == ',' ? end + 1 : end;
+    }
+  } else {
+    for (int i = 0; i < n; ++i)
+      if (sent(a[i])) order[sent_count++] = i;
+  }
+  alignas(8) unsigned char arguments[kArgumentArea] = {};
+  // members where the generated record lays them, else in the row's layout
+  Member in[kMaxParams];
+  const bool laid = record_members(row.number, 'A', in, kMaxParams) == sent_count;
+  size_t at = 0;
+  for (int k = 0; k < sent_count; ++k) {
+    const Param& p = a[order[k]];
+    at = laid ? in[k].offset : align(at, member_align(p));
+    if (at + member_size(p) > sizeof arguments) return ZEL_TK_BAD_INPUTS;
+    store(p, params, order[k], arguments + at, text_cap(p.size, laid ? &in[k] : nullptr));
+    at += member_size(p);
+  }
+  if (row.zero >= 0 && static_cast<size_t>(row.zero) + 4 <= sizeof arguments) std::memset(arguments + row.zero, 0, 4);
+
+  alignas(8) unsigned char result[kResultArea] = {};
+  if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(1, 1);
+  const bool ok = carried(row.number, sent_count > 0 ? arguments : nullptr, result);
+  if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(0, 0);
+  if (!ok && (row.flags & ZEL_STUB_PROC) == 0) return row.fail;
+  // clr: the variable sent is cleared once the call was carried
+  for (int i = 0; ok && i < n; ++i) {
+    if (a[i].dir != 'c') continue;
+    void* v = *static_cast<void* const*>(params[i]);
+    if (v != nullptr) std::memset(v, 0, member_size(a[i]));
+  }
+
+  // The result record: the status word, the outputs in field order around it.
+  int32_t status = 0;
+  if ((row.flags & ZEL_STUB_PROC) == 0) std::memcpy(&status, result + row.status, sizeof status);
+  if ((row.flags & ZEL_STUB_IF_OK) != 0 && status != 0) return status;
+  size_t field = (row.flags & ZEL_STUB_PROC) != 0 || row.status != 0 ? 0 : 4;
+  Member out[kMaxParams];
+  int members = record_members(row.number, 'B', out, kMaxParams);
+  if ((row.flags & ZEL_STUB_PROC) == 0) {  // the status word is no output
+    int kept = 0;
+    for (int j = 0; j < members; ++j)
+      if (out[j].offset != static_cast<uint32_t>(row.status)) out[kept++] = out[j];
+    members = kept;
+  }
+  int outputs = 0;
+  for (const char* p = row.outputs; *p != '\0'; ++p) outputs += *p == ',' ? 1 : 0;
+  if (*row.outputs != '\0') ++outputs;
+  const bool fields_laid = members == outputs;
+  int k = 0;
+  for (const char* p = row.outputs; *p != '\0'; ++k) {
+    char* end = nullptr;
+    const int pos = static_cast<int>(std::strtol(p, &end, 10)) - 1;
+    p = *end == ',' ? end + 1 : end;
+    if (pos < 0 || pos >= n) continue;
+    const Param& o = a[pos];
+    if (fields_laid) {
+      field = out[k].offset;
+    } else {
+      field = align(field, member_align(o));
+      if (row.status != 0 && field == static_cast<size_t>(row.status)) field += 4;
+    }
+    if (field + member_size(o) > sizeof result) break;
+    const bool text = o.kind == 'S' || o.kind == 'T';
+    size_t bytes = member_size(o);
+    if (text) bytes = text_field(row.number, field);
+    if (fields_laid && o.kind == 'W') bytes = 2 * static_cast<size_t>(text_cap(o.size, &out[k]));
+    if (fields_laid && o.kind == 'C') bytes = static_cast<size_t>(text_cap(o.size, &out[k]));
+    fetch(o, params, pos, result + field, bytes);
+    if (text) break;  // a text to its terminator is the last field
+    field += member_size(o);
+  }
+  return status;
+}
+
+int zel_stub_call(int number, void* const* params) {
+  const zel_stub_desc* row = zel_stub_find(number);
+  return row != nullptr ? zel_stub_run(*row, params) : kNotBuilt;
+}

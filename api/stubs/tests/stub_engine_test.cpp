@@ -1,0 +1,557 @@
+// The table-driven stubs carried below call_client: the peer's place is
+// taken by the oracle's bytes. Each case runs a stub row through the engine
+// and compares the request with the bytes the oracle packs for the function's
+// argument record; the oracle's reply bytes come back through the result
+// dispatch, and the caller's outputs and the returned status are checked.
+// A case whose call is refused answers "-" for its request.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/child.h"
+#include "zelapi/zel_launcher_api.h"
+#include "zelconn/zel_blocking.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
+#include "zel_gen_records.h"
+#include "zel_stub_clnt.h"
+#include "zelstubs/zel_stub_engine.h"
+#include "zelxdr/zel_xdr_interp.h"
+
+// A named namespace: the folder's tests share one unity batch.
+namespace stubengine {
+
+// What the seam saw and answers.
+struct Seam {
+  std::string reply;  // hex
+  bool carry = true;  // false: the call is not carried
+  int calls = 0;
+  int function = -1;
+  int blocking_during = -1;
+  std::string sent;  // hex, "-" without a call
+};
+Seam* g_seam = nullptr;
+
+std::string hex(const char* bytes, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[static_cast<unsigned char>(bytes[i]) >> 4];
+    out += digits[static_cast<unsigned char>(bytes[i]) & 15];
+  }
+  return out;
+}
+
+std::vector<char> unhex(const std::string& text) {
+  std::vector<char> out;
+  for (size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+int marshal(zel_record_dispatch dispatch, int function, void* record, xdr_op op, char* bytes, size_t n, u_int* used) {
+  char spare[4] = {};
+  XDR x{};
+  xdrmem_create(&x, n > 0 ? bytes : spare, static_cast<u_int>(n), op);
+  const int ok = dispatch(&x, record, function);
+  *used = xdr_getpos(&x);
+  xdr_destroy(&x);
+  return ok;
+}
+
+int oracle_peer(int function, void* arguments, zel_record_dispatch argument_dispatch, void* result,
+                zel_record_dispatch result_dispatch) {
+  Seam& s = *g_seam;
+  ++s.calls;
+  s.function = function;
+  s.blocking_during = blocking_call_value();
+  std::vector<char> request(1 << 14);
+  u_int used = 0;
+  if (!marshal(argument_dispatch, function, arguments, XDR_ENCODE, request.data(), request.size(), &used)) {
+    s.sent = "ERR";
+    return COM_SES_TRANSP_ERR;
+  }
+  s.sent = hex(request.data(), used);
+  if (!s.carry) return COM_SES_TRANSP_ERR;
+  std::vector<char> reply = unhex(s.reply);
+  if (!marshal(result_dispatch, function, result, XDR_DECODE, reply.data(), reply.size(), &used) ||
+      used != reply.size()) {
+    return COM_SES_TRANSP_ERR;
+  }
+  return COM_SES_SUCCESS;
+}
+
+// The seam and the session's dispatch while it lives.
+class OraclePeer {
+ public:
+  explicit OraclePeer(Seam* seam) : entry_(get_rpc_table_entry16(0)), saved_(*entry_) {
+    g_seam = seam;
+    entry_->api_args = api_args_dispatch;
+    entry_->api_result = api_result_dispatch;
+    set_call_client_seam(oracle_peer);
+  }
+  ~OraclePeer() {
+    set_call_client_seam(nullptr);
+    entry_->api_args = saved_.api_args;
+    entry_->api_result = saved_.api_result;
+    g_seam = nullptr;
+  }
+  OraclePeer(const OraclePeer&) = delete;
+  OraclePeer& operator=(const OraclePeer&) = delete;
+
+ private:
+  rpc_table_entry* entry_;
+  rpc_table_entry saved_;
+};
+
+// The caller's variables; outputs start as 0x5a bytes so that an untouched one shows.
+struct Vars {
+  Vars() {
+    std::memset(this, 0x5a, sizeof *this);
+    item = {5, 6, 7};
+  }
+  ZelModelitem item;
+  ZelModelitem out_item;
+  int32_t out_int;
+  double pts[3][3];
+  char16_t text[48];
+};
+constexpr int32_t kUntouched = 0x5a5a5a5a;
+
+// The oracle's bytes (hex) of records in the interface table's notation, one run for them all.
+std::vector<std::string> oracle(const std::vector<std::pair<std::string, std::string>>& records) {
+  std::string input;
+  for (const auto& r : records)
+    input += r.first + "\t" + r.second + "\t" + std::to_string(get_cur_frnpgm_version()) + "\n";
+  const std::string batch =
+      "import json, sys\n"
+      "sys.path.insert(0, sys.argv[1])\n"
+      "import oracle\n"
+      "for line in sys.stdin:\n"
+      "    record, values, release = line.rstrip('\\n').split('\\t')\n"
+      "    print(oracle.encode(record, json.loads(values), int(release)).hex() if record != '-' else '-')\n";
+  const zvt::ChildResult run = zvt::run_child({ZELSTUBS_PYTHON, "-B", "-c", batch, ZELSTUBS_TOOLS}, {}, input);
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  std::vector<std::string> packed;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) packed.push_back(line);
+  EXPECT_EQ(packed.size(), records.size());
+  packed.resize(records.size());
+  return packed;
+}
+
+const char16_t kForty[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+
+struct Case {
+  const char* what;
+  int number;
+  std::function<int(const zel_stub_desc&, Vars&)> call;
+  const char* args;  // the argument record and its values; "-" when nothing is sent
+  const char* args_values;
+  const char* reply;  // the reply record and its values; "-" when the call is not carried
+  const char* reply_values;
+  int want;
+  std::function<void(const Vars&)> expect;
+};
+
+int run(const zel_stub_desc& row, std::vector<void*> params) { return zel_stub_run(row, params.data()); }
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      // through the stub the row gives
+      {"layer created, status after the item", 1344,
+       [](const zel_stub_desc&, Vars& v) { return ZelLayerCreate_clnt(7, u"Layer1", &v.out_item); },
+       "handle, name", R"([7, "Layer1"])", "item, enum", "[[1, 2, 3], 0]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(v.out_item.type, 1);
+         EXPECT_EQ(v.out_item.id, 2);
+         EXPECT_EQ(v.out_item.owner, 3u);
+       }},
+      {"status -4 returned with the outputs written", 1344,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t model = 7;
+         const char16_t* name = u"L";
+         ZelModelitem* out = &v.out_item;
+         return run(r, {&model, &name, &out});
+       },
+       "handle, name", R"([7, "L"])", "item, enum", "[[8, 9, 10], -4]", -4,
+       [](const Vars& v) { EXPECT_EQ(v.out_item.id, 9); }},
+      {"null checked pointer: -2, nothing sent", 1344,
+       [](const zel_stub_desc&, Vars&) { return ZelLayerCreate_clnt(7, u"L", nullptr); },
+       "-", "", "-", "", ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"not carried: -11, outputs untouched", 1344,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t model = 7;
+         const char16_t* name = u"L";
+         ZelModelitem* out = &v.out_item;
+         return run(r, {&model, &name, &out});
+       },
+       "handle, name", R"([7, "L"])", "-", "", ZEL_TK_COMM_ERROR,
+       [](const Vars& v) { EXPECT_EQ(v.out_item.type, kUntouched); }},
+      {"not carried: the row's fail code, outputs untouched", 1524,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t cmd = 3;
+         int32_t* out = &v.out_int;
+         return run(r, {&cmd, &out});
+       },
+       "handle", "[3]", "-", "", -1, [](const Vars& v) { EXPECT_EQ(v.out_int, kUntouched); }},
+      {"status word at offset 4", 1477,
+       [](const zel_stub_desc& r, Vars& v) {
+         const ZelModelitem* item = &v.item;
+         int32_t* out = &v.out_int;
+         return run(r, {&item, &out});
+       },
+       "item", "[[5, 6, 7]]", "enum, enum [2, 1]", "[-4, 3]", -4, [](const Vars& v) { EXPECT_EQ(v.out_int, 3); }},
+      {"out? given null is skipped", 1054,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t section = 7;
+         int32_t entity = 2;
+         double at = 0.5;
+         double* a = nullptr;
+         double* b = v.pts[1];
+         double* c = nullptr;
+         return run(r, {&section, &entity, &at, &a, &b, &c});
+       },
+       "handle, int, double", "[7, 2, 0.5]", "pnt3, pnt3, pnt3, enum [4, 1, 2, 3]",
+       "[[1, 2, 3], [4, 5, 6], [7, 8, 9], 0]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(v.pts[1][0], 4.0);
+         EXPECT_EQ(v.pts[1][2], 6.0);
+         int32_t word = 0;
+         std::memcpy(&word, v.pts[0], sizeof word);
+         EXPECT_EQ(word, kUntouched);
+       }},
+      {"io? given null sends 0", 1005,
+       [](const zel_stub_desc& r, Vars&) {
+         uint32_t section = 7;
+         int32_t* io = nullptr;
+         return run(r, {&section, &io});
+       },
+       "xdr_ZelHandlePair2", "[7, 0]", "handle, enum [2, 1]", "[11, 0]", 0, [](const Vars&) {}},
+      {"io? sends and receives", 1005,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t section = 7;
+         v.out_int = 9;
+         int32_t* io = &v.out_int;
+         return run(r, {&section, &io});
+       },
+       "xdr_ZelHandlePair2", "[7, 9]", "handle, enum [2, 1]", "[11, -4]", -4,
+       [](const Vars& v) { EXPECT_EQ(v.out_int, 11); }},
+      {"clr cleared after a carried call", 1629,
+       [](const zel_stub_desc&, Vars& v) {
+         v.out_int = 5;
+         return ZelCollectioninstrFree_clnt(&v.out_int);
+       },
+       "handle", "[5]", "enum", "[0]", 0, [](const Vars& v) { EXPECT_EQ(v.out_int, 0); }},
+      {"clr kept when the call is not carried", 1629,
+       [](const zel_stub_desc&, Vars& v) {
+         v.out_int = 5;
+         return ZelCollectioninstrFree_clnt(&v.out_int);
+       },
+       "handle", "[5]", "-", "", ZEL_TK_COMM_ERROR, [](const Vars& v) { EXPECT_EQ(v.out_int, 5); }},
+      {"block stub, carried", 1237,
+       [](const zel_stub_desc& r, Vars& v) {
+         int32_t how = 2;
+         int32_t* button = &v.out_int;
+         double* at = v.pts[2];
+         return run(r, {&how, &button, &at});
+       },
+       "enum", "[2]", "enum, pnt3, enum", "[1, [1.5, 2.5, 3.5], 0]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(v.out_int, 1);
+         EXPECT_EQ(v.pts[2][1], 2.5);
+       }},
+      {"block stub, not carried", 1349,
+       [](const zel_stub_desc& r, Vars& v) {
+         const ZelModelitem* item = &v.item;
+         return run(r, {&item});
+       },
+       "item", "[[5, 6, 7]]", "-", "", ZEL_TK_COMM_ERROR, [](const Vars&) {}},
+      // w32* keeps to the field: 40 characters go out as 31
+      {"w32* cut to the field", 1033,
+       [](const zel_stub_desc& r, Vars&) {
+         uint32_t section = 7;
+         const char16_t* name = kForty;
+         return run(r, {&section, &name});
+       },
+       "handle, name", R"([7, "abcdefghijklmnopqrstuvwxyzABCDE"])", "enum", "[0]", 0, [](const Vars&) {}},
+      // out w* copies at most the field: a reply name of 32 characters
+      // without a terminator gives 31 and the terminator
+      {"out w* capped at the field", 1032,
+       [](const zel_stub_desc& r, Vars& v) {
+         uint32_t section = 7;
+         char16_t* name = v.text;
+         return run(r, {&section, &name});
+       },
+       "handle", "[7]", "name, enum [2, 1]", R"(["abcdefghijklmnopqrstuvwxyzABCDEF", -4])", -4,
+       [](const Vars& v) {
+         EXPECT_EQ(std::u16string(v.text), u"abcdefghijklmnopqrstuvwxyzABCDE");
+         EXPECT_EQ(v.text[32], 0x5a5a);
+       }},
+  };
+  return all;
+}
+
+TEST(StubEngine, RowsThroughTheOracle) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (const Case& c : cases()) {
+    records.emplace_back(c.args, c.args_values);
+    records.emplace_back(c.reply, c.reply_values);
+  }
+  const std::vector<std::string> bytes = oracle(records);
+  for (size_t i = 0; i < cases().size(); ++i) {
+    const Case& c = cases()[i];
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.number));
+    const zel_stub_desc* row = zel_stub_find(c.number);
+    ASSERT_NE(row, nullptr);
+    Seam seam;
+    seam.reply = bytes[2 * i + 1];
+    seam.carry = seam.reply != "-";
+    seam.sent = "-";
+    Vars v;
+    int status = 0;
+    {
+      OraclePeer peer(&seam);
+      status = c.call(*row, v);
+    }
+    EXPECT_EQ(status, c.want);
+    EXPECT_EQ(seam.sent, bytes[2 * i]) << "request bytes";
+    EXPECT_EQ(seam.calls, bytes[2 * i] == "-" ? 0 : 1);
+    if (seam.calls > 0) {
+      EXPECT_EQ(seam.function, c.number);
+    }
+    c.expect(v);
+    // A block stub is blocking during its call and restores the state whatever the outcome.
+    if ((row->flags & ZEL_STUB_BLOCK) != 0) {
+      EXPECT_EQ(seam.blocking_during, 1);
+    }
+    EXPECT_EQ(blocking_call_value(), 0);
+    EXPECT_EQ(blocking_flag(), 1);
+  }
+}
+
+// Every row the engine runs parses into parameters it knows, names outputs
+// among them, and places its status word inside the result frame.
+TEST(StubEngine, EveryRunRowIsWellFormed) {
+  int count = 0;
+  const zel_stub_desc* rows = zel_stub_rows(&count);
+  EXPECT_EQ(count, 871);
+  int run_rows = 0;
+  for (int i = 0; i < count; ++i) {
+    const zel_stub_desc& r = rows[i];
+    SCOPED_TRACE(r.name);
+    if (i > 0) {
+      EXPECT_LT(rows[i - 1].number, r.number);
+    }
+    EXPECT_EQ(zel_stub_find(r.number), &r);
+    if ((r.flags & ZEL_STUB_HAND) != 0) continue;
+    ++run_rows;
+    EXPECT_GE(r.status, 0);
+    EXPECT_LT(r.status, 2056);
+    EXPECT_EQ(r.status % 4, 0);
+  }
+  EXPECT_GT(run_rows, 0);
+}
+
+}  // namespace stubengine
+
+namespace stubsweep {
+
+// One member of a record: where the stub's parameter lies.
+struct Slot {
+  char dir, kind;
+  int size;
+};
+
+size_t slot_size(const Slot& s) {
+  return s.kind == 'W' ? 2 * static_cast<size_t>(s.size) : s.kind == 'M' ? 12 : static_cast<size_t>(s.size);
+}
+size_t slot_align(const Slot& s) {
+  if (s.kind == 'W') return 2;
+  if (s.kind == 'C') return 1;
+  if (s.kind == 'D' || (s.kind == 'B' && s.size % 8 == 0)) return 8;
+  return 4;
+}
+size_t up(size_t at, size_t to) { return (at + to - 1) / to * to; }
+
+std::vector<Slot> slots(const char* args) {
+  std::vector<Slot> out;
+  std::istringstream in(args);
+  for (std::string t; in >> t;) out.push_back({t[0], t[1], std::stoi(t.substr(3))});
+  return out;
+}
+
+// The member offsets of the function's generated record in declared order (empty: none).
+std::vector<uint32_t> members(int number, char direction) {
+  std::vector<uint32_t> out;
+  for (int i = 0; i < zel_gen_row_count; ++i) {
+    const zel_gen_row& r = zel_gen_rows[i];
+    if (r.number != number || r.direction != direction || r.desc == nullptr) continue;
+    for (uint32_t k = 0; k < r.desc->count; ++k) {
+      const zel_field& f = r.desc->fields[k];
+      if (f.op == ZEL_F_TERM || f.op == ZEL_F_COND || f.op == ZEL_F_GATE || f.op == ZEL_F_AGAIN ||
+          f.op == ZEL_F_RUN_COUNT || std::find(out.begin(), out.end(), f.offset) != out.end())
+        continue;
+      out.push_back(f.offset);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<int> numbers(const char* list) {
+  std::vector<int> out;
+  std::istringstream in(list);
+  for (std::string t; std::getline(in, t, ',');)
+    if (!t.empty()) out.push_back(std::stoi(t) - 1);
+  return out;
+}
+
+// The oracle's call of every function of the build's records: number -> (arguments, result).
+std::map<int, std::pair<std::string, std::string>> oracle_calls() {
+  std::map<int, std::pair<std::string, std::string>> read;
+  const zvt::ChildResult run = zvt::run_child(
+      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-1942", "calls"});
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) {
+    std::istringstream cols(line);
+    std::string n, a, b;
+    if (std::getline(cols, n, '\t') && std::getline(cols, a, '\t') && std::getline(cols, b, '\t'))
+      read[std::stoi(n)] = {a, b};
+  }
+  return read;
+}
+
+// Every row the engine runs, whose function's records the oracle packs: the
+// oracle's request decoded into an argument record gives the stub its
+// parameters (read where the records lay their members), the stub must send
+// the oracle's bytes again, and its outputs with its status, laid out as the
+// result record, must encode to the oracle's reply.
+TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
+  const auto calls = oracle_calls();
+  ASSERT_FALSE(calls.empty());
+  int count = 0;
+  const zel_stub_desc* rows = zel_stub_rows(&count);
+  int carried = 0;
+  std::vector<int> mismatched;
+  const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int r = 0; r < count && result.total_part_count() < 40; ++r) {
+    const zel_stub_desc& row = rows[r];
+    if ((row.flags & (ZEL_STUB_HAND | ZEL_STUB_PROC)) != 0 || row.zero >= 0) continue;
+    // blocks and records are copies of API types, laid out as their types are
+    if (std::strchr(row.args, 'B') != nullptr) continue;
+    auto found = calls.find(row.number);
+    if (found == calls.end() || found->second.first == "-" || found->second.second == "-") continue;
+    SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.number));
+    const std::vector<Slot> s = slots(row.args);
+    // the argument record, decoded from the oracle's request
+    alignas(8) unsigned char args[2384] = {};
+    std::vector<char> request = stubengine::unhex(found->second.first);
+    u_int used = 0;
+    if (!request.empty()) {
+      ASSERT_TRUE(stubengine::marshal(api_args_dispatch, row.number, args, XDR_DECODE, request.data(),
+                                      request.size(), &used));
+    }
+    // where each parameter lies in the argument and the result record
+    std::vector<int> order = numbers(row.order);
+    if (order.empty())
+      for (size_t i = 0; i < s.size(); ++i)
+        if (s[i].kind != 'Z' && (s[i].dir == 'i' || s[i].dir == 'x' || s[i].dir == 'y' || s[i].dir == 'c'))
+          order.push_back(static_cast<int>(i));
+    std::vector<size_t> in_at(s.size(), 0), out_at(s.size(), SIZE_MAX);
+    size_t at = 0;
+    for (int i : order) {
+      at = up(at, slot_align(s[i]));
+      in_at[i] = at;
+      at += slot_size(s[i]);
+    }
+    const std::vector<uint32_t> in_members = members(row.number, 'A');
+    if (in_members.size() == order.size())
+      for (size_t k = 0; k < order.size(); ++k) in_at[order[k]] = in_members[k];
+    size_t field = row.status != 0 ? 0 : 4;
+    for (int i : numbers(row.outputs)) {
+      field = up(field, slot_align(s[i]));
+      if (row.status != 0 && field == static_cast<size_t>(row.status)) field += 4;
+      out_at[i] = field;
+      field += slot_size(s[i]);
+    }
+    std::vector<uint32_t> out_members = members(row.number, 'B');
+    out_members.erase(std::remove(out_members.begin(), out_members.end(), static_cast<uint32_t>(row.status)),
+                      out_members.end());
+    const std::vector<int> outputs = numbers(row.outputs);
+    if (out_members.size() == outputs.size())
+      for (size_t k = 0; k < outputs.size(); ++k) out_at[outputs[k]] = out_members[k];
+    alignas(8) unsigned char outs[2056] = {};
+    alignas(8) unsigned char kept[64][16] = {};
+    std::vector<void*> pointers(s.size(), nullptr);
+    std::vector<void*> params(s.size(), nullptr);
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i].dir == 'i' && (s[i].kind == 'I' || s[i].kind == 'D')) {
+        params[i] = args + in_at[i];
+        continue;
+      }
+      if (s[i].dir == 'i') {
+        pointers[i] = s[i].kind == 'Z' ? nullptr : args + in_at[i];
+      } else if (s[i].dir == 'c') {
+        std::memcpy(kept[i], args + in_at[i], slot_size(s[i]));
+        pointers[i] = kept[i];
+      } else {
+        pointers[i] = outs + out_at[i];
+        if (s[i].dir == 'x' || s[i].dir == 'y') std::memcpy(outs + out_at[i], args + in_at[i], slot_size(s[i]));
+      }
+      params[i] = &pointers[i];
+    }
+    // A text parameter is cut to its field less the terminator: the oracle's
+    // full-width values go out so cut (re-encoded by the record's routine).
+    std::string want = found->second.first;
+    bool cut = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i].dir != 'i' || (s[i].kind != 'W' && s[i].kind != 'C')) continue;
+      const size_t last = s[i].kind == 'W' ? in_at[i] + 2 * (s[i].size - 1) : in_at[i] + s[i].size - 1;
+      std::memset(args + last, 0, s[i].kind == 'W' ? 2 : 1);
+      cut = true;
+    }
+    if (cut) {
+      std::vector<char> again(1 << 14);
+      ASSERT_TRUE(stubengine::marshal(api_args_dispatch, row.number, args, XDR_ENCODE, again.data(), again.size(),
+                                      &used));
+      want = stubengine::hex(again.data(), used);
+    }
+    stubengine::Seam seam;
+    seam.reply = found->second.second;
+    seam.sent = "-";
+    int status = 0;
+    {
+      stubengine::OraclePeer peer(&seam);
+      status = zel_stub_run(row, params.data());
+    }
+    bool same = seam.sent == want;
+    // the outputs and the status laid out as the result record encode to the reply
+    std::memcpy(outs + row.status, &status, sizeof status);
+    std::vector<char> again(1 << 14);
+    ASSERT_TRUE(stubengine::marshal(api_result_dispatch, row.number, outs, XDR_ENCODE, again.data(), again.size(),
+                                    &used));
+    same = same && stubengine::hex(again.data(), used) == found->second.second;
+    if (!same) {
+      mismatched.push_back(row.number);
+      std::printf("%s %d: sent %s want %s; outputs %s reply %s\n", row.name, row.number, seam.sent.c_str(),
+                  want.c_str(), stubengine::hex(again.data(), used).c_str(), found->second.second.c_str());
+    }
+    ++carried;
+  }
+  EXPECT_GT(carried, 0);
+  // A row whose table and record still disagree: 1235's row puts the status
+  // at 164 after a field of 81 characters, its record after a path of 260.
+  EXPECT_EQ(mismatched, (std::vector<int>{1235}));
+  std::printf("stub rows carried: %d\n", carried);
+}
+
+}  // namespace stubsweep

@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""Writes the client stub rows (api/idl/stubs-*.idl) as the compact
+descriptors the stub engine runs:
+
+    stubtable.py IDL_DIR API_DIR OUT_DIR
+
+writes zel_stub_table.inc (the descriptors), zel_stub_clnt.h and
+zel_stub_clnt.cpp (each stub <Name>_clnt: one line handing the addresses
+of its parameters to the engine) into OUT_DIR.
+
+One line per row: {number, name, arguments, checks, outputs, fail, status,
+zero, flags, order}. An argument is three characters and a size:
+direction (i in, o out, p out?, x io, y io?, c clr), kind (I word, D double,
+M item, W/C wide or char text field, S/T wide or char text out to the
+terminator, B block, Z data that is not sent) and form (- plain, ? may be
+null, * kept short by the caller), then the size in characters or bytes. A
+row holding a kind the engine does not run is written with ZEL_STUB_HAND
+and no arguments: its stub is written by hand or not yet built.
+"""
+
+import glob
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import stubrows  # noqa: E402
+
+DIRS = {('in', False): 'i', ('out', False): 'o', ('out', True): 'p',
+        ('io', False): 'x', ('io', True): 'y', ('clr', False): 'c'}
+NOTE_FLAGS = {'block': 'ZEL_STUB_BLOCK', 'if-ok': 'ZEL_STUB_IF_OK', 'proc': 'ZEL_STUB_PROC'}
+# Notes whose work the engine does not do yet.
+NOT_RUN = {'rel', 'free', 'msgfile', 'null:0', 'keptres', 'see below', 'clear'}
+
+
+# Stubs of the session hand-off that generate.py writes and checks end to end.
+HANDOFF = {1046, 1447}
+# Parameter types of the stubs: (kind, output) -> C type.
+IN_TYPES = {'I': 'int32_t', 'D': 'double', 'M': 'const ZelModelitem*', 'W': 'const char16_t*',
+            'C': 'const char*', 'B': 'const void*', 'Z': 'void*'}
+OUT_TYPES = {'I': 'int32_t*', 'D': 'double*', 'M': 'ZelModelitem*', 'W': 'char16_t*',
+             'C': 'char*', 'S': 'char16_t*', 'T': 'char*', 'B': 'void*'}
+
+
+class NotRun(Exception):
+    pass
+
+
+def arg_code(a):
+    d = DIRS.get((a['dir'], a['null']))
+    if d is None:
+        raise NotRun(a['text'])
+    k = a['k']
+    if k in ('int', 'handle'):
+        return d + 'I-4'
+    if k == 'double':
+        return d + 'D-8'
+    if k == 'item':
+        return d + 'M-12'
+    if k == 'data' and d == 'i':
+        return 'iZ-0'
+    if k in ('w', 'c'):
+        if a.get('n') is None:
+            if d not in ('o', 'p'):
+                raise NotRun(a['text'])
+            return d + ('S' if k == 'w' else 'T') + '-0'
+        form = a.get('form') or '-'
+        return d + k.upper() + form + str(a['n'])
+    if k == 'blk':
+        return d + 'B-' + str(a['n'])
+    if k == 'rec':
+        return d + 'B-' + str(4 * a['n'])
+    raise NotRun(a['text'])
+
+
+def row_line(r):
+    try:
+        for key in r.notes:
+            if key in NOT_RUN:
+                raise NotRun(key)
+        args = ' '.join(arg_code(a) for a in r.args)
+        checks = []
+        for pos, test, code in r.checks:
+            if pos == 'below':
+                raise NotRun('see below')
+            if test == 'null':
+                checks.append('N%d:%d' % (pos, code))
+            elif test == 'empty':
+                checks.append('E%d:%d' % (pos, code))
+            else:
+                checks.append('%s%d:%d:%d' % ('L' if test[0] == '<' else 'G', pos,
+                                              int(test[1:]), code))
+        flags = [f for n, f in NOTE_FLAGS.items() if n in r.notes] or ['0']
+    except NotRun:
+        return '    {%d, "%s", "", "", "", -11, 0, -1, ZEL_STUB_HAND, ""},' % (r.number, r.name)
+    return '    {%d, "%s", "%s", "%s", "%s", %d, %d, %d, %s, "%s"},' % (
+        r.number, r.name, args, ' '.join(checks), ','.join(str(p) for p in r.outputs),
+        r.notes.get('fail', -11), r.notes.get('status', 0), r.notes.get('zero', -1),
+        ' | '.join(flags), ','.join(str(p) for p in r.notes.get('order', [])))
+
+
+def read_rows(idl_dir):
+    rows, errors = [], []
+    for path in sorted(glob.glob(os.path.join(idl_dir, 'stubs-*.idl'))):
+        got, bad = stubrows.parse_table(path, os.path.basename(path)[:-4])
+        rows += got
+        errors += bad
+    rows.sort(key=lambda r: r.number)
+    return rows, errors
+
+
+def hand_clnt(api_dir):
+    """Stubs a header of the client already declares (written by hand)."""
+    names = set()
+    for path in glob.glob(os.path.join(api_dir, 'include', '*', 'zel_*.h')) + \
+            glob.glob(os.path.join(api_dir, '*', 'include', '*', 'zel_*.h')):
+        with open(path, encoding='utf-8') as fh:
+            names.update(re.findall(r'\b(\w+)_clnt\(', fh.read()))
+    return names
+
+
+def engine_stubs(idl_dir, api_dir):
+    """(row, parameter codes) of every stub the engine runs and this tool writes."""
+    rows, _ = read_rows(idl_dir)
+    hand = hand_clnt(api_dir)
+    out, seen = [], set()
+    for r in rows:
+        if r.number in HANDOFF or r.name in hand or r.name in seen:
+            continue
+        line = row_line(r)
+        if 'ZEL_STUB_HAND' in line:
+            continue
+        seen.add(r.name)
+        out.append((r, [arg_code(a) for a in r.args]))
+    return out
+
+
+def clnt_text(row, codes):
+    params = []
+    for i, c in enumerate(codes, 1):
+        t = IN_TYPES[c[1]] if c[0] == 'i' else OUT_TYPES[c[1]]
+        params.append('%s p%d' % (t, i))
+    addrs = ', '.join('&p%d' % i for i in range(1, len(codes) + 1))
+    proto = 'int %s_clnt(%s)' % (row.name, ', '.join(params) or 'void')
+    body = '%s { void* const a[] = {%s}; return zel_stub_call(%d, a); }' % (
+        proto, addrs or 'nullptr', row.number)
+    return proto, body
+
+
+def write(path, lines):
+    text = '\n'.join(lines) + '\n'
+    if not os.path.exists(path) or open(path, encoding='utf-8').read() != text:
+        with open(path, 'w', encoding='utf-8') as fh:
+            fh.write(text)
+
+
+def main(argv):
+    idl_dir, api_dir, out_dir = argv[1:4]
+    rows, errors = read_rows(idl_dir)
+    if errors:
+        sys.stderr.write('\n'.join(errors) + '\n')
+        return 1
+    head = '// Generated by api/tools/stubtable.py from api/idl: do not edit.'
+    write(os.path.join(out_dir, 'zel_stub_table.inc'), [head] + [row_line(r) for r in rows])
+    stubs = [clnt_text(r, c) for r, c in engine_stubs(idl_dir, api_dir)]
+    write(os.path.join(out_dir, 'zel_stub_clnt.h'),
+          [head, '// The client stubs the stub engine runs from their rows.', '#pragma once', '',
+           '#include <cstdint>', '', '#include "zelmarshal/zel_xdr.h"', ''] +
+          ['%s;' % p for p, _ in stubs])
+    write(os.path.join(out_dir, 'zel_stub_clnt.cpp'),
+          [head, '#include "zel_stub_clnt.h"', '#include "zelstubs/zel_stub_engine.h"', ''] +
+          [b for _, b in stubs])
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
