@@ -40,6 +40,14 @@ int64_t position(btkMemStream* s) {
   return static_cast<int64_t>(s->InputBuffer()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
 }
 
+// The total a record at the offset gives itself: its first word (big-endian),
+// which counts the bytes after it.
+int64_t record_total(const uint8_t* data, size_t size, int64_t at) {
+  if (at < 0 || static_cast<size_t>(at) + 4 > size) return 0;
+  const uint8_t* p = data + at;
+  return static_cast<int32_t>(uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]);
+}
+
 void look_at(btkMsgEnvelope* e) {
   volatile size_t seen = std::string(e->GetSourceName(nullptr)).size();
   seen = seen + std::string(e->GetDestinationName(nullptr)).size();
@@ -95,14 +103,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   btkMsgPeerMemo memo;
   bool compared = true;
   while (!in.HasError()) {  // the end of the input ends it too
+    const int64_t start = position(&in);
     auto* e = new btkMsgEnvelope();
     e->Read(&in, &memo);
     if (compared) {
       auto* p = new btkMsgEnvelope();
       p->Read(&plain);
-      if (in.HasError() != plain.HasError() || (!in.HasError() && !same(e, p))) std::abort();
+      // A record whose fields end before its total, cut short by the end of
+      // the input: the channel, which takes the total, meets the end; the
+      // plain reader stops after the fields and does not.
+      const int64_t end = start + 4 + record_total(data, size, start);
+      const bool cut_after_fields =
+          in.HasError() && !plain.HasError() && end > static_cast<int64_t>(size) && position(&plain) < end;
+      if (!cut_after_fields && (in.HasError() != plain.HasError() || (!in.HasError() && !same(e, p)))) std::abort();
       p->Release();
-      compared = position(&in) == position(&plain);
+      compared = !cut_after_fields && position(&in) == position(&plain);
     }
     if (in.HasError()) {
       e->Release();
