@@ -116,19 +116,22 @@ void BM_BitBlt_Pixman(benchmark::State& state) {
 constexpr int kA = 512;
 const BLENDFUNCTION kOver{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
 
-void BM_AlphaBlend_Ours(benchmark::State& state) {
+// One blend of the whole canvas per iteration, the destination redrawn
+// between them outside the timing.
+void blend_ours(benchmark::State& state, const BLENDFUNCTION& how) {
   Canvas s(kA, kA), d(kA, kA);
   pattern(s.bits, kA * kA, true);
   for (auto _ : state) {
     state.PauseTiming();
     pattern(d.bits, kA * kA, false);
     state.ResumeTiming();
-    AlphaBlend(d.dc, 0, 0, kA, kA, s.dc, 0, 0, kA, kA, kOver);
+    AlphaBlend(d.dc, 0, 0, kA, kA, s.dc, 0, 0, kA, kA, how);
     benchmark::DoNotOptimize(d.bits[0]);
   }
 }
 
-void BM_AlphaBlend_Pixman(benchmark::State& state) {
+template <typename Composite>
+void blend_pixman(benchmark::State& state, Composite composite) {
   Canvas s(kA, kA), d(kA, kA);
   pattern(s.bits, kA * kA, true);
   pixman_image_t* si = s.image();
@@ -137,11 +140,19 @@ void BM_AlphaBlend_Pixman(benchmark::State& state) {
     state.PauseTiming();
     pattern(d.bits, kA * kA, false);
     state.ResumeTiming();
-    pixman_image_composite32(PIXMAN_OP_OVER, si, nullptr, di, 0, 0, 0, 0, 0, 0, kA, kA);
+    composite(si, di);
     benchmark::DoNotOptimize(d.bits[0]);
   }
   pixman_image_unref(si);
   pixman_image_unref(di);
+}
+
+void BM_AlphaBlend_Ours(benchmark::State& state) { blend_ours(state, kOver); }
+
+void BM_AlphaBlend_Pixman(benchmark::State& state) {
+  blend_pixman(state, [](pixman_image_t* si, pixman_image_t* di) {
+    pixman_image_composite32(PIXMAN_OP_OVER, si, nullptr, di, 0, 0, 0, 0, 0, 0, kA, kA);
+  });
 }
 
 // A fade step: premultiplied pixels at half their alpha, pixman's side
@@ -155,33 +166,9 @@ void pixman_fade(pixman_image_t* si, pixman_image_t* di) {
   pixman_image_unref(mask);
 }
 
-void BM_AlphaBlendConst_Ours(benchmark::State& state) {
-  Canvas s(kA, kA), d(kA, kA);
-  pattern(s.bits, kA * kA, true);
-  for (auto _ : state) {
-    state.PauseTiming();
-    pattern(d.bits, kA * kA, false);
-    state.ResumeTiming();
-    AlphaBlend(d.dc, 0, 0, kA, kA, s.dc, 0, 0, kA, kA, kFade);
-    benchmark::DoNotOptimize(d.bits[0]);
-  }
-}
+void BM_AlphaBlendConst_Ours(benchmark::State& state) { blend_ours(state, kFade); }
 
-void BM_AlphaBlendConst_Pixman(benchmark::State& state) {
-  Canvas s(kA, kA), d(kA, kA);
-  pattern(s.bits, kA * kA, true);
-  pixman_image_t* si = s.image();
-  pixman_image_t* di = d.image();
-  for (auto _ : state) {
-    state.PauseTiming();
-    pattern(d.bits, kA * kA, false);
-    state.ResumeTiming();
-    pixman_fade(si, di);
-    benchmark::DoNotOptimize(d.bits[0]);
-  }
-  pixman_image_unref(si);
-  pixman_image_unref(di);
-}
+void BM_AlphaBlendConst_Pixman(benchmark::State& state) { blend_pixman(state, pixman_fade); }
 
 std::vector<RECT> random_rects() {
   std::mt19937 rng(1000);
