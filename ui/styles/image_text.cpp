@@ -111,7 +111,11 @@ int _ui_image_text_read(const uint8_t** text, size_t* length, ui_image_desc_t* d
         break;
       case kImage:
         if (w.keyword[0] == ')') {
-          result = data_started ? 0 : -1;
+          // Resources after the data may not change the size the data was read for.
+          result = data_started && c.total == _ui_image_byte_count(desc->width, desc->height, desc->depth) &&
+                           c.deep == (desc->depth >= 24)
+                       ? 0
+                       : -1;
           done = true;
         } else if (w.keyword == "Resources") {
           state = kResources;
