@@ -15,8 +15,7 @@
 //   key KEYSYM down|up|tap  a key by its keysym name (a, Return, F5, KP_Add) -> ok
 //   cursor                the cursor the server shows now -> W H XHOT YHOT DIGEST
 //   fontcursor GLYPH      the same for the X font cursor of that glyph number,
-//                         shown for a moment on a window of xprobe's own in the
-//                         screen's bottom right corner; the pointer goes back
+//                         shown for a moment through a pointer grab of xprobe's
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -115,26 +114,18 @@ std::string cursor_now() {
   return out;
 }
 
+// Shown through a pointer grab on the root window: the server changes the
+// cursor while it handles the grab request, so what is read next is that
+// cursor whatever the pointer is over, and no queued motion is waited for.
 std::string font_cursor(unsigned glyph) {
-  Window root = DefaultRootWindow(g_display), child;
-  int x, y, wx, wy;
-  unsigned mask;
-  XQueryPointer(g_display, root, &root, &child, &x, &y, &wx, &wy, &mask);
-  const int screen = DefaultScreen(g_display);
-  const int left = DisplayWidth(g_display, screen) - 8, top = DisplayHeight(g_display, screen) - 8;
-  XSetWindowAttributes a{};
-  a.override_redirect = True;
-  const Window w = XCreateWindow(g_display, root, left, top, 8, 8, 0, 0, InputOnly, CopyFromParent,
-                                 CWOverrideRedirect, &a);
+  const Window root = DefaultRootWindow(g_display);
   const Cursor cursor = XCreateFontCursor(g_display, glyph);
-  XDefineCursor(g_display, w, cursor);
-  XMapRaised(g_display, w);
-  XTestFakeMotionEvent(g_display, screen, left + 4, top + 4, CurrentTime);
+  const int got = XGrabPointer(g_display, root, False, 0, GrabModeAsync, GrabModeAsync, None,
+                               cursor, CurrentTime);
   XSync(g_display, False);
-  const std::string out = cursor_now();
-  XDestroyWindow(g_display, w);
+  const std::string out = got == GrabSuccess ? cursor_now() : "error pointer grab " + std::to_string(got);
+  if (got == GrabSuccess) XUngrabPointer(g_display, CurrentTime);
   XFreeCursor(g_display, cursor);
-  XTestFakeMotionEvent(g_display, screen, x, y, CurrentTime);
   XSync(g_display, False);
   return out;
 }
