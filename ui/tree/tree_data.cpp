@@ -7,6 +7,7 @@
 #include "rtlcore/strutil.h"
 #include "rtlcore/wstr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/attr.h"
 #include "uikernel/uimsg.h"
 #include "uitree/tree_data.h"
 
@@ -120,9 +121,12 @@ void _ui_tree_alloc_node_data_block(uiTreeData* data) {
   block->sequence = ++data->blocks;
   block->count = count;
   block->size = static_cast<int>(sizeof(uiTreeNode));
-  uiGraphBlock** end = &data->block_list;
-  while (*end != nullptr) end = &(*end)->next;
-  *end = block;
+  if (data->block_last != nullptr) {
+    data->block_last->next = block;
+  } else {
+    data->block_list = block;
+  }
+  data->block_last = block;
   auto* records = reinterpret_cast<uiTreeNode*>(block + 1);
   for (int i = 0; i < count; ++i) records[i].next = i + 1 < count ? &records[i + 1] : data->free;
   data->free = records;
@@ -245,23 +249,122 @@ void _ui_tree_row_mark_redraw(uiTreeNode* record) {
   ++data->redraw_count;
 }
 
+namespace {
+
+bool graph_busy(const uiGraphTop* graph) {
+  return graph == nullptr || graph->hold != 0 || (graph->flags & UI_GRAPH_NO_DRAW) != 0;
+}
+
+void take_off_queue(uiTreeData* data, uiTreeNode* record) {
+  uiTreeNode** at = &data->redraw;
+  while (*at != nullptr && *at != record) at = &(*at)->next;
+  if (*at != nullptr) {
+    *at = record->next;
+    record->next = nullptr;
+    --data->redraw_count;
+  }
+}
+
+// Paints a visible, placed row when it meets the visible part of the window.
+void paint_if_shown(uiTreeData* data, uiTreeNode* record) {
+  const uiGraphTop* graph = data->graph;
+  const uiGraphNode* node = record->node;
+  if ((node->flags & UI_GNODE_VISIBLE) == 0 || node->x == -1 || node->y == -1) return;
+  const int top = graph->scroll_y;
+  const int bottom = top + graph->window_height - graph->hbar_height;
+  if (node->x < graph->canvas_width && node->x + node->width > 0 && node->y < bottom &&
+      node->y + node->height > top && data->paint_row != nullptr) {
+    data->paint_row(data, record);
+  }
+}
+
+}  // namespace
+
 void _ui_tree_row_redraw(uiTreeData* data, uiTreeNode* record) {
   if (record == nullptr || data == nullptr || (data->flags & UI_TREE_ATTR_WINDOW) == 0) return;
-  uiGraphTop* graph = data->graph;
-  if (graph == nullptr || graph->hold != 0 || (graph->flags & UI_GRAPH_NO_DRAW) != 0) {
+  if (graph_busy(data->graph)) {
     _ui_tree_row_mark_redraw(record);
     return;
   }
-  // Rows are painted by the Tree's windows; without them the row is done.
-  if ((record->flags & UI_TNODE_REDRAW) != 0) {
-    uiTreeNode** at = &data->redraw;
-    while (*at != nullptr && *at != record) at = &(*at)->next;
-    if (*at != nullptr) {
-      *at = record->next;
-      --data->redraw_count;
+  if ((record->flags & UI_TNODE_REDRAW) != 0) take_off_queue(data, record);
+  paint_if_shown(data, record);
+  record->flags &= ~UI_TNODE_REDRAW;
+}
+
+void _ui_tree_alternate_color(uiTreeData* data) {
+  const uiGraphTop* graph = data->graph;
+  if (graph == nullptr || graph->component == DB_HANDLE_ERROR || graph->component == 0) return;
+  const int colour = _ui_attr_retrieve_int(graph->component, GRAPH_ATTR_ALTERNATE_COLOR);
+  if (colour == -1 || colour == 255) return;
+  if (graph_busy(graph)) {
+    data->flags |= UI_TREE_ALTERNATE;
+    return;
+  }
+  data->flags &= ~UI_TREE_ALTERNATE;
+  if (graph->visible_cache != nullptr) xar_resize(&data->graph->visible_cache, 0);
+  if (data->refresh_colors != nullptr) data->refresh_colors(data);
+}
+
+void _ui_tree_flush_redraw(uiTreeData* data) {
+  uiGraphTop* graph = data->graph;
+  if (graph == nullptr) return;
+  _ui_graph_release_hold(graph);
+  if (graph_busy(graph)) return;
+  if ((data->flags & UI_TREE_ALTERNATE) != 0) _ui_tree_alternate_color(data);
+  if ((data->flags & UI_TREE_ATTR_WINDOW) != 0) {
+    if ((data->flags & UI_TREE_REDRAW_ALL) != 0) {
+      _ui_tree_redraw_all_rows(data);
+      while (data->redraw != nullptr) {
+        uiTreeNode* record = data->redraw;
+        data->redraw = record->next;
+        record->next = nullptr;
+        record->flags &= ~UI_TNODE_REDRAW;
+        --data->redraw_count;
+      }
+      if ((data->flags & UI_TREE_ATTR_RELAYOUT) == 0 && data->repaint_window != nullptr) data->repaint_window(data);
+      data->flags &= ~UI_TREE_REDRAW_ALL;
+    } else {
+      while (data->redraw != nullptr && !graph_busy(graph)) {
+        uiTreeNode* record = data->redraw;
+        data->redraw = record->next;
+        record->next = nullptr;
+        record->flags &= ~UI_TNODE_REDRAW;
+        --data->redraw_count;
+        paint_if_shown(data, record);
+      }
     }
   }
-  record->flags &= ~UI_TNODE_REDRAW;
+  // The attribute window's layout follows its columns (no windows here).
+  data->flags &= ~UI_TREE_ATTR_RELAYOUT;
+}
+
+void _ui_tree_redraw_all_rows(uiTreeData* data) {
+  uiGraphTop* graph = data->graph;
+  if (graph == nullptr) return;
+  if (graph_busy(graph)) {
+    data->flags |= UI_TREE_REDRAW_ALL;
+    return;
+  }
+  for (uiGraphNode* node = graph->all.next; node != &graph->all; node = node->next) {
+    auto* record = static_cast<uiTreeNode*>(node->tree_data);
+    if (record == nullptr) continue;
+    if ((node->flags & UI_GNODE_VISIBLE) != 0) {
+      _ui_tree_row_redraw(data, record);
+    } else {
+      if ((record->flags & UI_TNODE_REDRAW) != 0) take_off_queue(data, record);
+      record->flags &= ~UI_TNODE_REDRAW;
+    }
+  }
+}
+
+void _ui_tree_redraw_selected_rows(uiTreeData* data) {
+  uiGraphTop* graph = data->graph;
+  if (graph == nullptr) return;
+  ++graph->hold;
+  for (uiGraphNode* node = graph->selected_head; node != nullptr; node = node->select_next) {
+    _ui_tree_row_redraw(data, static_cast<uiTreeNode*>(node->tree_data));
+  }
+  _ui_tree_flush_redraw(data);
 }
 
 TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name) {

@@ -2,7 +2,9 @@
 // defaults, and the row redraw queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "testkit/capture.h"
 #include "uitree/graph.h"
@@ -120,6 +122,69 @@ TEST_F(TreeData, SiblingLabelWidthIsTheWidestUnderTheFirstParent) {
     int expected;
   } cases[] = {{a, 50}, {b, 50}, {c, 40}, {p, 70}, {self, 25}};
   for (const auto& k : cases) EXPECT_EQ(_ui_tree_sibling_label_width(g, k.node), k.expected) << k.node->name;
+}
+
+// Rows changed under a hold are painted once each at the flush, and only
+// those that show; a pending repaint of all rows replaces the queue.
+TEST_F(TreeData, FlushPaintsQueuedRowsOnceAndOnlyShownOnes) {
+  static std::vector<std::string>* painted = nullptr;
+  std::vector<std::string> log;
+  painted = &log;
+  data->paint_row = [](uiTreeData*, uiTreeNode* r) { painted->emplace_back(r->node->name); };
+  data->flags |= UI_TREE_ATTR_WINDOW;
+  g->window_height = 40;  // rows 0 to 3 show
+  g->canvas_width = 100;
+  TreeColumn* def = _ui_tree_col_find(data, "Default");
+  std::vector<uiGraphNode*> rows;
+  for (int i = 0; i < 6; ++i) {
+    uiGraphNode* n = add(("r" + std::to_string(i)).c_str());
+    n->x = 0;
+    n->y = 10 * i;
+    n->width = 50;
+    n->height = 10;
+    n->flags |= UI_GNODE_VISIBLE;
+    rows.push_back(n);
+  }
+  rows[2]->flags &= ~UI_GNODE_VISIBLE;
+  rows[3]->x = rows[3]->y = -1;  // not placed
+
+  ++g->hold;
+  for (uiGraphNode* n : {rows[0], rows[1], rows[2], rows[3], rows[5], rows[1]}) {
+    _ui_tree_cell_set_attr(data, n, def, UI_TCELL_LABEL, u"v");
+  }
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(data->redraw_count, 5);
+  _ui_tree_flush_redraw(data);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"r0", "r1"}));
+  EXPECT_EQ(data->redraw_count, 0);
+  for (uiGraphNode* n : rows) EXPECT_EQ(static_cast<uiTreeNode*>(n->tree_data)->flags & UI_TNODE_REDRAW, 0);
+
+  log.clear();
+  ++g->hold;
+  _ui_tree_cell_set_attr(data, rows[0], def, UI_TCELL_LABEL, u"w");
+  _ui_tree_redraw_all_rows(data);
+  EXPECT_NE(data->flags & UI_TREE_REDRAW_ALL, 0u);
+  int repaints = 0;
+  static int* repainted = nullptr;
+  repainted = &repaints;
+  data->repaint_window = [](uiTreeData*) { ++*repainted; };
+  _ui_tree_flush_redraw(data);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"r0", "r1"}));
+  EXPECT_EQ(data->flags & UI_TREE_REDRAW_ALL, 0u);
+  EXPECT_EQ(data->redraw_count, 0);
+  EXPECT_EQ(repaints, 1);
+
+  // Selected rows: one flush, the selected shown rows only.
+  log.clear();
+  for (uiGraphNode* n : {rows[1], rows[4], rows[0]}) _ui_graph_add_node_select(g, n);
+  _ui_tree_redraw_selected_rows(data);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"r0", "r1"}));
+  EXPECT_EQ(g->hold, 0);
+  painted = nullptr;
+  repainted = nullptr;
 }
 
 TEST_F(TreeData, FreeingWithoutRecordsAndNullAddress) {
