@@ -367,6 +367,37 @@ void _ui_tree_redraw_selected_rows(uiTreeData* data) {
   _ui_tree_flush_redraw(data);
 }
 
+void _ui_tree_redraw_rows_in_range(uiTreeData* data, int, int y0, int, int y1) {
+  uiGraphTop* graph = data->graph;
+  if (graph == nullptr) return;
+  data->in_paint = 1;
+  ++graph->hold;
+  uiGraphNode* first = graph->first_node != nullptr ? graph->first_node(graph) : nullptr;
+  uiGraphNode* last = graph->last_node != nullptr ? graph->last_node(graph) : nullptr;
+  uiGraphNode* from = first != nullptr ? _ui_graph_prev_visible_node(first) : nullptr;
+  if (from == nullptr) from = first;
+  // Up to the second visible node after the last shown one.
+  uiGraphNode* to = last != nullptr ? _ui_graph_next_visible_node(last) : nullptr;
+  if (to != nullptr && _ui_graph_next_visible_node(to) != nullptr) to = _ui_graph_next_visible_node(to);
+  if (to == nullptr) to = last;
+  int steps = graph->nodes_in_use + 1;
+  for (uiGraphNode* n = from; n != nullptr && steps-- > 0; n = _ui_graph_next_visible_node(n)) {
+    if (n->y > y1) break;
+    auto* record = static_cast<uiTreeNode*>(n->tree_data);
+    const bool skip = n->y + n->height < y0 || record == nullptr || (record->flags & UI_TNODE_REDRAW) != 0 ||
+                      (n->flags & UI_GNODE_HIDDEN) != 0;
+    if (!skip && (data->flags & UI_TREE_ATTR_WINDOW) != 0) {
+      record->flags |= UI_TNODE_REDRAW;
+      record->next = data->redraw;
+      data->redraw = record;
+      ++data->redraw_count;
+    }
+    if (n == to) break;
+  }
+  _ui_tree_flush_redraw(data);
+  data->in_paint = 0;
+}
+
 TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name) {
   if (name == nullptr) return nullptr;
   for (TreeColumn* c = data->columns.next; c != &data->columns; c = c->next) {

@@ -71,8 +71,8 @@ void BM_ChildOrder(benchmark::State& state) {
 // Both sides warm up first: a cold first round pays the machine's page
 // faults for memory the allocator has not handed out yet, and a round slow
 // enough to be the only one measured made the figure that fault count.
-BENCHMARK(BM_GraphAddFind)->Arg(100000)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StdAddFind)->Arg(100000)->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphAddFind)->Arg(100000)->MinWarmUpTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdAddFind)->Arg(100000)->MinWarmUpTime(2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChildOrder)->Args({20000, 1})->Args({20000, 3})->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -187,6 +187,61 @@ TEST_F(TreeData, FlushPaintsQueuedRowsOnceAndOnlyShownOnes) {
   repainted = nullptr;
 }
 
+// A paint of the attribute window repaints the rows that meet its band,
+// from the row before the first shown node on.
+TEST_F(TreeData, PaintingARangeRepaintsTheRowsThatMeetIt) {
+  static std::vector<std::string>* painted = nullptr;
+  std::vector<std::string> log;
+  painted = &log;
+  data->paint_row = [](uiTreeData* d, uiTreeNode* r) {
+    if (d->in_paint != 0) painted->emplace_back(r->node->name);
+  };
+  data->flags |= UI_TREE_ATTR_WINDOW;
+  g->window_height = 1000;
+  g->canvas_width = 100;
+  uiGraphNode* root = add("root");
+  root->flags |= UI_GNODE_EXPANDED | UI_GNODE_VISIBLE;
+  root->x = root->y = 0;
+  root->width = 50;
+  root->height = 10;
+  std::vector<uiGraphNode*> rows;
+  for (int i = 0; i < 10; ++i) {
+    uiGraphNode* n = add(("r" + std::to_string(i)).c_str());
+    _ui_graph_add_link(g, nullptr, nullptr, root, n, nullptr, 0);
+    n->flags |= UI_GNODE_VISIBLE;
+    n->x = 10;
+    n->y = 10 * (i + 1);
+    n->width = 40;
+    n->height = 10;
+    rows.push_back(n);
+  }
+  _ui_graph_release_hold(g);  // settle what adding queued
+  static uiGraphNode* shown[2] = {nullptr, nullptr};
+  shown[0] = rows[2];
+  shown[1] = rows[5];
+  g->first_node = [](uiGraphTop*) { return shown[0]; };
+  g->last_node = [](uiGraphTop*) { return shown[1]; };
+  rows[4]->flags |= UI_GNODE_HIDDEN;
+  const struct {
+    int y0, y1;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {0, 1000, {"r1", "r2", "r3", "r5", "r6", "r7"}},  // r1 before the first, r7 second after the last
+      {41, 62, {"r3", "r5"}},                            // r2 ends above, r6 starts below
+      {200, 300, {}},
+  };
+  for (const auto& k : cases) {
+    log.clear();
+    _ui_tree_redraw_rows_in_range(data, 0, k.y0, 100, k.y1);
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, k.expected) << k.y0 << ".." << k.y1;
+    EXPECT_EQ(data->redraw_count, 0);
+    EXPECT_EQ(data->in_paint, 0);
+    EXPECT_EQ(g->hold, 0);
+  }
+  painted = nullptr;
+}
+
 TEST_F(TreeData, FreeingWithoutRecordsAndNullAddress) {
   zvt::CaptureStd capture(2);
   _ui_tree_free_tree_data(nullptr);

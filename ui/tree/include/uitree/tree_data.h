@@ -92,6 +92,8 @@ struct uiTreeData {
   void (*refresh_colors)(uiTreeData* data);
   /// Asks for a repaint of the whole attribute window.
   void (*repaint_window)(uiTreeData* data);
+  /// Rows are being painted into the attribute window's paint context.
+  int in_paint;
 };
 
 /// Cell attributes read and written by the cell steps.
@@ -121,6 +123,9 @@ void _ui_tree_row_redraw(uiTreeData* data, uiTreeNode* record);
 void _ui_tree_flush_redraw(uiTreeData* data);
 void _ui_tree_redraw_all_rows(uiTreeData* data);
 void _ui_tree_redraw_selected_rows(uiTreeData* data);
+/// While the attribute window paints the rectangle: queues the rows that
+/// meet it between the graph's first and last shown nodes, and flushes.
+void _ui_tree_redraw_rows_in_range(uiTreeData* data, int x0, int y0, int x1, int y1);
 /// The component's alternate row colour changed or must be looked at again.
 void _ui_tree_alternate_color(uiTreeData* data);
 TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name);
