@@ -42,6 +42,9 @@ constexpr int kSelected = 516;
 constexpr int kIndex = 554;
 constexpr int kHelpText = 25;
 constexpr int kRelativePlacement = 24;
+constexpr int kRectangle = 144;
+constexpr int kPopupMenu = 207;
+constexpr int kChildMenu = 431;
 constexpr int kListEnd = 0;
 
 bool is_default(const TreeColumn* c) { return (c->flags & UI_TCOL_DEFAULT) != 0; }
@@ -620,6 +623,22 @@ int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list)
         break;
       }
       case kIndex: *static_cast<int*>(out) = is_default(column) ? -1 : _ui_tree_col_index(data, column); break;
+      case kRectangle: {
+        // The header buttons exist only on a managed Tree's windows; there
+        // are none here.
+        auto* rect = static_cast<int*>(out);
+        rect[0] = rect[1] = rect[2] = rect[3] = 0;
+        break;
+      }
+      case kPopupMenu:
+      case kChildMenu: {
+        DBHandle& menu = id == kPopupMenu ? column->popup_menu : column->child_menu;
+        // A handle that no longer names a key is forgotten.
+        const char* key = menu != DB_HANDLE_ERROR && db_key_is_valid(menu) != 0 ? db_key_name(menu) : nullptr;
+        if (key == nullptr) menu = DB_HANDLE_ERROR;
+        *static_cast<char**>(out) = btk_strdup(key != nullptr ? key : "");
+        break;
+      }
       default:
         _ui_msg_error(UI_MSG_APPLICATION, "Tree ColumnInquire: Cannot inquire %s", attr_name(component, id));
         return -1;

@@ -339,6 +339,29 @@ TEST_F(TreeColumns, InquireAnswersThroughTheList) {
     freemem(name);
     freemem(label);
   }
+  // Menus by name; a handle whose key went is forgotten. No header
+  // rectangle without the Tree's windows.
+  const DBHandle menu = db_add_subkey(tree_, "pane", DB_STORAGE_PLAIN);
+  const DBHandle gone = db_add_subkey(tree_, "gone", DB_STORAGE_PLAIN);
+  TreeColumn* a = _ui_tree_col_find(data, "a");
+  a->popup_menu = menu;
+  a->child_menu = gone;
+  db_del_key(gone);
+  ASSERT_EQ(db_key_is_valid(gone), 0);
+  char* popup = nullptr;
+  char* child = nullptr;
+  int rect[4] = {9, 9, 9, 9};
+  const intptr_t menus[] = {207, reinterpret_cast<intptr_t>(&popup), 431, reinterpret_cast<intptr_t>(&child),
+                            144, reinterpret_cast<intptr_t>(rect), 0};
+  ui_arg_cursor menu_cursor(menus);
+  ASSERT_EQ(tree_column_inquire(data, "a", &menu_cursor), 0);
+  EXPECT_STREQ(popup, "pane");
+  EXPECT_STREQ(child, "");
+  EXPECT_EQ(a->child_menu, DB_HANDLE_ERROR);
+  EXPECT_EQ(a->popup_menu, menu);
+  EXPECT_EQ(rect[0] | rect[1] | rect[2] | rect[3], 0);
+  freemem(popup);
+  freemem(child);
   const intptr_t bad[] = {kColumnLabels, 0, 0};
   ui_arg_cursor cursor(bad);
   int out = 0;
