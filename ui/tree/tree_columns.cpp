@@ -10,6 +10,8 @@
 #include "rtlcore/wstr.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/devices.h"
+#include "uikernel/menus.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
@@ -45,6 +47,7 @@ constexpr int kRelativePlacement = 24;
 constexpr int kRectangle = 144;
 constexpr int kPopupMenu = 207;
 constexpr int kChildMenu = 431;
+constexpr int kColumnSelectionPolicy = 465;
 constexpr int kListEnd = 0;
 
 bool is_default(const TreeColumn* c) { return (c->flags & UI_TCOL_DEFAULT) != 0; }
@@ -645,4 +648,157 @@ int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list)
     }
   }
   return 0;
+}
+
+namespace {
+
+bool column_selected(DBHandle component, int position, std::vector<int>* all) {
+  const int count = _ui_attr_count(component, kSelectedColumns);
+  const auto* sel = count > 0 ? static_cast<const int*>(_ui_attr_retrieve_ptr(component, kSelectedColumns)) : nullptr;
+  bool found = false;
+  for (int i = 0; sel != nullptr && i < count; ++i) {
+    all->push_back(sel[i]);
+    found = found || sel[i] == position;
+  }
+  return found;
+}
+
+// Changes the column's place in _SelectedColumns; -1 when the policy keeps
+// a single column selected.
+int select_column(uiTreeData* data, TreeColumn* column, bool wanted) {
+  if (!col_has_component(data)) return 0;
+  const DBHandle component = col_component(data);
+  const int position = _ui_tree_col_index(data, column);
+  std::vector<int> all;
+  if (column_selected(component, position, &all) == wanted) return 0;
+  const bool single = _ui_attr_retrieve_int(component, kColumnSelectionPolicy) == 2;
+  if (!wanted) {
+    if (single) return -1;
+    std::vector<int> kept;
+    for (int p : all) {
+      if (p != position) kept.push_back(p);
+    }
+    all.swap(kept);
+  } else if (all.empty() || single) {
+    all.assign(1, position);
+  } else {
+    auto at = all.begin();
+    while (at != all.end() && *at < position) ++at;
+    all.insert(at, position);
+  }
+  return _ui_attr_modify(component, kSelectedColumns, all.data(), static_cast<int>(all.size())) == 0 ? 0 : -1;
+}
+
+// A MenuPane of the component's device by name; none for a null or empty
+// name. False after the message when the device has no such pane.
+bool menu_by_name(uiTreeData* data, const char* name, DBHandle* out) {
+  *out = DB_HANDLE_ERROR;
+  if (name == nullptr || name[0] == '\0') return true;
+  const DBHandle component = col_component(data);
+  *out = col_has_component(data) ? _ui_krn_find_menu(component, name) : DB_HANDLE_ERROR;
+  if (*out != DB_HANDLE_ERROR) return true;
+  char device[256] = "";
+  if (!col_has_component(data) || _ui_krn_get_device_name(component, device, sizeof device) == nullptr) {
+    device[0] = '\0';
+  }
+  _ui_msg_error(UI_MSG_APPLICATION, "Tree: Dialog %s has no MenuPane named %s", device, name);
+  return false;
+}
+
+}  // namespace
+
+int tree_column_modify(uiTreeData* data, const char* name, ui_arg_cursor* list) {
+  TreeColumn* column = data != nullptr ? _ui_tree_col_find(data, name) : nullptr;
+  if (column == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "_ui_tree_col_modify: Column <%s> not found", name != nullptr ? name : "");
+    return -1;
+  }
+  const DBHandle component = col_component(data);
+  const char* path = col_has_component(data) ? _ui_msg_component_path(component) : "";
+  static const WCHAR kEmpty[] = {0};
+  TreeColumnRequest request{};
+  request.name = column->name;
+  request.kind = UI_TCOLREQ_MODIFY;
+  int result = 0;
+  for (int id = list != nullptr ? list->next_int() : kListEnd; id != kListEnd; id = list->next_int()) {
+    switch (id) {
+      case kLabel: {
+        const auto* text = static_cast<const WCHAR*>(list->next_ptr());
+        request.title = text != nullptr ? text : kEmpty;
+        request.mask |= UI_TCOLREQ_TITLE;
+        break;
+      }
+      case kLabelMsgId: {
+        const int msg = list->next_int();
+        const char16_t* text = _ui_msg_text(msg, 0);
+        if (text == nullptr) {
+          _ui_msg_error(UI_MSG_APPLICATION, "Cannot find message id %08x whilst modifying component: %s",
+                        static_cast<unsigned>(msg), path);
+          return -1;
+        }
+        request.title = text;
+        request.mask |= UI_TCOLREQ_TITLE;
+        break;
+      }
+      case kVisible: request.visible = list->next_int(), request.mask |= UI_TCOLREQ_VISIBLE; break;
+      case kWidth: {
+        const int width = list->next_int();
+        request.width_chars = width == -32768 ? -1 : width;
+        request.mask |= UI_TCOLREQ_WIDTH_CHARS;
+        break;
+      }
+      case kAlignment:
+        request.justification = justification_of(list->next_int());
+        request.mask |= UI_TCOLREQ_JUSTIFY;
+        break;
+      case kResizeable: request.resizable = list->next_int(), request.mask |= UI_TCOLREQ_RESIZABLE; break;
+      case kPopupMenu:
+      case kChildMenu: {
+        DBHandle menu = DB_HANDLE_ERROR;
+        if (!menu_by_name(data, static_cast<const char*>(list->next_ptr()), &menu)) return -1;
+        if (id == kPopupMenu) {
+          request.popup_menu = menu;
+          request.mask |= UI_TCOLREQ_POPUP;
+        } else {
+          request.child_menu = menu;
+          request.mask |= UI_TCOLREQ_CHILD_MENU;
+        }
+        break;
+      }
+      case kForeground: request.foreground = list->next_int(), request.mask |= UI_TCOLREQ_FOREGROUND; break;
+      case kBackground: request.background = list->next_int(), request.mask |= UI_TCOLREQ_BACKGROUND; break;
+      case kSortArrow: {
+        request.sort_arrow = list->next_int();
+        if (_ui_krn_validate_int_attr(kSortArrow, request.sort_arrow) != 0) return -1;
+        request.mask |= UI_TCOLREQ_SORT;
+        break;
+      }
+      case kName: {
+        const auto* fresh = static_cast<const char*>(list->next_ptr());
+        if (fresh == nullptr || fresh[0] == '\0') {
+          _ui_msg_error(UI_MSG_APPLICATION, "Tree: Column name is NULL for %s", path);
+          return -1;
+        }
+        TreeColumn* other = _ui_tree_col_find(data, fresh);
+        if (other != nullptr && other != column) {
+          _ui_msg_error(UI_MSG_APPLICATION, "Tree: %s already contains a column named %s", path, fresh);
+          return -1;
+        }
+        char* copy = btk_strdup(fresh);
+        if (copy == nullptr) return -1;
+        freemem(column->name);
+        column->name = copy;
+        request.name = column->name;
+        break;
+      }
+      case kSelected:
+        if (select_column(data, column, list->next_int() != 0) != 0) result = -1;
+        break;
+      default:
+        _ui_msg_error(UI_MSG_APPLICATION, "Tree ColumnModify: Cannot modify %s", attr_name(component, id));
+        return -1;
+    }
+  }
+  if (request.mask != 0 && tree_modify_column(data, &request) == 0) result = -1;
+  return result;
 }

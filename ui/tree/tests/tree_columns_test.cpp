@@ -372,4 +372,67 @@ TEST_F(TreeColumns, InquireAnswersThroughTheList) {
                   "Tree ColumnInquire: Cannot inquire ColumnLabels"));
 }
 
+TEST_F(TreeColumns, ModifyAppliesTheListAndRenamesAtOnce) {
+  for (const char* name : {"a", "b", "c"}) ASSERT_EQ(create(name), 1);
+  const intptr_t first[] = {kName,      reinterpret_cast<intptr_t>("z"), kLabel, reinterpret_cast<intptr_t>(u"Zed"),
+                            kWidth,     3,
+                            kAlignment, 2,
+                            kVisible,   0,
+                            0};
+  ui_arg_cursor cursor(first);
+  ASSERT_EQ(tree_column_modify(data, "a", &cursor), 0);
+  EXPECT_EQ(_ui_tree_col_find(data, "a"), nullptr);
+  TreeColumn* z = _ui_tree_col_find(data, "z");
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(std::u16string(z->title), u"Zed");
+  EXPECT_EQ(z->width_chars, 3);
+  EXPECT_EQ(z->justification, 2);
+  EXPECT_EQ(z->flags & UI_TCOL_VISIBLE, 0u);
+  EXPECT_EQ(data->columns_width, 140);
+  EXPECT_EQ(data->columns_width, width_sum());
+
+  const intptr_t twin[] = {kName, reinterpret_cast<intptr_t>("b"), 0};
+  const intptr_t empty[] = {kName, reinterpret_cast<intptr_t>(""), 0};
+  const intptr_t other[] = {kColumnLabels, 0, 0};
+  const intptr_t menu[] = {207, reinterpret_cast<intptr_t>("nopane"), 0};
+  const struct {
+    const intptr_t* list;
+    const char* message;
+  } refused[] = {{twin, "already contains a column named b"},
+                 {empty, "Tree: Column name is NULL for"},
+                 {other, "Tree ColumnModify: Cannot modify ColumnLabels"},
+                 {menu, "has no MenuPane named nopane"}};
+  for (const auto& k : refused) {
+    ui_arg_cursor c(k.list);
+    const std::string err = err_of([&] { EXPECT_EQ(tree_column_modify(data, "z", &c), -1); });
+    EXPECT_TRUE(has(err, k.message)) << err;
+  }
+  EXPECT_NE(_ui_tree_col_find(data, "z"), nullptr);
+  EXPECT_TRUE(has(err_of([&] { EXPECT_EQ(tree_column_modify(data, "a", nullptr), -1); }),
+                  "_ui_tree_col_modify: Column <a> not found"));
+}
+
+// _Selected keeps _SelectedColumns sorted; policy 2 keeps one column and
+// refuses to leave none.
+TEST_F(TreeColumns, SelectedKeepsTheColumnSelectionSorted) {
+  for (const char* name : {"a", "b", "c"}) ASSERT_EQ(create(name), 1);
+  const struct {
+    int policy;
+    const char* column;
+    int selected;
+    int result;
+    std::vector<int> expected;
+  } steps[] = {
+      {0, "c", 1, 0, {3}},    {0, "a", 1, 0, {1, 3}}, {0, "b", 1, 0, {1, 2, 3}}, {0, "c", 0, 0, {1, 2}},
+      {0, "c", 0, 0, {1, 2}}, {2, "c", 1, 0, {3}},    {2, "c", 0, -1, {3}},
+  };
+  for (const auto& k : steps) {
+    put(465, k.policy);
+    const intptr_t list[] = {516, k.selected, 0};
+    ui_arg_cursor c(list);
+    EXPECT_EQ(tree_column_modify(data, k.column, &c), k.result) << k.column << k.selected;
+    EXPECT_EQ(selected_columns(), k.expected) << k.column << k.selected;
+  }
+}
+
 }  // namespace

@@ -83,6 +83,9 @@ int _ui_tree_col_index(uiTreeData* data, const TreeColumn* column);
 /// 0 or -1.
 int tree_insert_columns(uiTreeData* data, const char* relative, int count, const char* const* names,
                         ui_arg_cursor* list);
+/// The component operation: a zero-ended list of (id, value) pairs applied
+/// to one column; _Name renames it at once. 0 or -1.
+int tree_column_modify(uiTreeData* data, const char* name, ui_arg_cursor* list);
 /// The component operation: a zero-ended list of (id, out address) pairs
 /// for one column; copies the caller frees. 0 or -1.
 int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list);
