@@ -802,3 +802,10 @@ int tree_column_modify(uiTreeData* data, const char* name, ui_arg_cursor* list) 
   if (request.mask != 0 && tree_modify_column(data, &request) == 0) result = -1;
   return result;
 }
+
+int tree_column_retrieve(uiTreeData* data, const char* name, ui_arg_cursor* list) {
+  if (list == nullptr) return tree_column_inquire(data, name, nullptr);
+  ui_arg_cursor again(*list);
+  if (tree_column_inquire(data, name, list) != 0) return -1;
+  return _ui_krn_scan_arg(&again);
+}

@@ -362,6 +362,17 @@ TEST_F(TreeColumns, InquireAnswersThroughTheList) {
   EXPECT_EQ(rect[0] | rect[1] | rect[2] | rect[3], 0);
   freemem(popup);
   freemem(child);
+
+  // Retrieving hands the copies to the kernel's frame: they are freed when
+  // the frame goes (the leak checker would see them otherwise).
+  _ui_krn_push_inquire_frame();
+  char* kept = nullptr;
+  const intptr_t names[] = {kName, reinterpret_cast<intptr_t>(&kept), 0};
+  ui_arg_cursor names_cursor(names);
+  ASSERT_EQ(tree_column_retrieve(data, "b", &names_cursor), 0);
+  EXPECT_STREQ(kept, "b");
+  EXPECT_EQ(_ui_krn_inquire_frame_size(), 1);
+  _ui_krn_pop_inquire_frame();
   const intptr_t bad[] = {kColumnLabels, 0, 0};
   ui_arg_cursor cursor(bad);
   int out = 0;
@@ -432,6 +443,32 @@ TEST_F(TreeColumns, SelectedKeepsTheColumnSelectionSorted) {
     ui_arg_cursor c(list);
     EXPECT_EQ(tree_column_modify(data, k.column, &c), k.result) << k.column << k.selected;
     EXPECT_EQ(selected_columns(), k.expected) << k.column << k.selected;
+  }
+}
+
+using TreeRows = TreeColumns;
+
+// The alternate row colour is looked at again only when set, and not
+// while the graph is held: the flush does it once.
+TEST_F(TreeRows, AlternateColourWaitsForTheFlush) {
+  static int refreshed = 0;
+  refreshed = 0;
+  data->refresh_colors = [](uiTreeData*) { ++refreshed; };
+  const struct {
+    int colour;
+    int hold;
+    int at_once, after_flush;
+  } cases[] = {{-1, 0, 0, 0}, {255, 1, 0, 0}, {3, 0, 1, 1}, {3, 1, 0, 1}};
+  for (const auto& k : cases) {
+    refreshed = 0;
+    put(541, k.colour);
+    g->hold = k.hold;
+    _ui_tree_alternate_color(data);
+    EXPECT_EQ(refreshed, k.at_once) << k.colour << " held " << k.hold;
+    EXPECT_EQ((data->flags & UI_TREE_ALTERNATE) != 0, k.at_once == 0 && k.after_flush == 1) << k.colour;
+    if (k.hold != 0) _ui_tree_flush_redraw(data);
+    EXPECT_EQ(refreshed, k.after_flush) << k.colour << " held " << k.hold;
+    EXPECT_EQ(data->flags & UI_TREE_ALTERNATE, 0u);
   }
 }
 

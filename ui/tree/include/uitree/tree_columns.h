@@ -89,3 +89,6 @@ int tree_column_modify(uiTreeData* data, const char* name, ui_arg_cursor* list);
 /// The component operation: a zero-ended list of (id, out address) pairs
 /// for one column; copies the caller frees. 0 or -1.
 int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list);
+/// As tree_column_inquire; then the kernel records the copies handed out in
+/// the current inquiry-value frame for later release.
+int tree_column_retrieve(uiTreeData* data, const char* name, ui_arg_cursor* list);
