@@ -1,6 +1,7 @@
 // The Tree's data record, its per-node records and cells, and the queue of
 // rows waiting to be repainted.
 #include <cstring>
+#include <vector>
 
 #include "graph_internal.h"
 #include "rtlcore/memmgr.h"
@@ -418,4 +419,57 @@ int _ui_tree_sibling_label_width(uiGraphTop*, uiGraphNode* node) {
     if (e->parent == parent && e->child != nullptr && e->child->label_width > widest) widest = e->child->label_width;
   }
   return widest;
+}
+
+void _ui_tree_place_subtree(uiTreeData* data, uiGraphNode* top, int x0, int* y) {
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  if (graph == nullptr || top == nullptr || y == nullptr) return;
+  struct Place {
+    uiGraphNode* node;
+    int x;
+  };
+  // The walk keeps its own stack; a budget ends it on cycles.
+  std::vector<Place> stack{{top, x0}};
+  long budget = static_cast<long>(graph->nodes_in_use) + graph->links_in_use + 1;
+  std::vector<uiGraphNode*> children;
+  while (!stack.empty() && budget-- > 0) {
+    const Place at = stack.back();
+    stack.pop_back();
+    uiGraphNode* node = at.node;
+    if ((node->flags & UI_GNODE_VISIBLE) == 0) continue;
+    const bool hidden = (node->flags & UI_GNODE_HIDDEN) != 0;
+    if ((node->x != at.x || node->y != *y) && !hidden) {
+      _ui_graph_queue_node(graph, node);
+      for (uiGraphLink* e = graph_queue_next(node, &node->links); e != nullptr && !graph_is_header(e);
+           e = graph_queue_next(node, e)) {
+        if (e->child != node || e->parent == node || (e->flags & UI_GLINK_DRAWN) == 0) continue;
+        _ui_graph_erase_link(graph, e);
+        _ui_graph_queue_link_redraw(e);
+      }
+      // The next sibling's connector passes this node.
+      uiGraphNode* next = _ui_graph_next_sibling(node);
+      uiGraphLink* next_link = next != nullptr && next != node ? _ui_graph_first_parent_link(next) : nullptr;
+      if (next_link != nullptr) _ui_graph_queue_link_redraw(next_link);
+    }
+    node->new_x = at.x;
+    node->new_y = *y;
+    if (node->height == -1 || (node->flags & UI_GNODE_SIZE_CHANGED) != 0) {
+      node->height = _ui_graph_measure_node(graph, node);
+    }
+    int x = at.x;
+    if (!hidden) {
+      x += data->child_indent >= 0 ? data->child_indent
+                                   : _ui_tree_sibling_label_width(graph, node) + data->extra_indent;
+      *y += node->height + data->row_spacing;
+    } else if (graph->indicator_at != nullptr) {
+      x += data->child_indent;
+    }
+    if ((node->flags & UI_GNODE_EXPANDED) == 0 || node->children == 0) continue;
+    children.clear();
+    for (uiGraphLink* e = graph_queue_next(node, &node->links); e != nullptr && !graph_is_header(e);
+         e = graph_queue_next(node, e)) {
+      if (e->parent == node && e->child != nullptr && e->child != node) children.push_back(e->child);
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, x});
+  }
 }

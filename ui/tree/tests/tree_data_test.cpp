@@ -242,6 +242,69 @@ TEST_F(TreeData, PaintingARangeRepaintsTheRowsThatMeetIt) {
   painted = nullptr;
 }
 
+// Placement walks shown nodes in display order: each row below the last,
+// children indented, invisible subtrees skipped; a node that keeps its
+// place is not queued again.
+TEST_F(TreeData, PlacingASubtreeIndentsAndStacksRows) {
+  g->measure = [](uiGraphTop*, uiGraphNode*, const WCHAR* text, int* width, int* height) {
+    int n = 0;
+    while (text[n] != 0) ++n;
+    *width = 8 * n;
+    *height = 16;
+  };
+  g->row_height = 16;
+  uiGraphNode* root = add("root");
+  uiGraphNode* a = add("a");
+  uiGraphNode* a1 = add("a1");
+  uiGraphNode* a2 = add("a2");
+  uiGraphNode* b = add("b");
+  uiGraphNode* b1 = add("b1");
+  uiGraphNode* c = add("c");
+  for (auto [p, ch] : {std::pair{root, a}, {a, a1}, {a, a2}, {root, b}, {b, b1}, {root, c}}) {
+    _ui_graph_add_link(g, nullptr, nullptr, p, ch, nullptr, 0);
+  }
+  for (uiGraphNode* n : {root, a, a1, a2, b, b1, c}) n->flags |= UI_GNODE_VISIBLE | UI_GNODE_EXPANDED;
+  b->flags &= ~UI_GNODE_VISIBLE;  // with its subtree
+  const struct {
+    int indent, extra, spacing;
+    std::vector<std::pair<int, int>> at;  // root, a, a1, a2, c
+    int end;
+  } cases[] = {
+      {12, 0, 2, {{0, 0}, {12, 20}, {24, 40}, {24, 60}, {12, 80}}, 100},  // rows of 18 measured
+      // Negative: the widest label among the siblings plus the extra indent
+      // (root has no parent: its own).
+      {-1, 4, 0, {{0, 0}, {38, 18}, {52, 36}, {52, 54}, {38, 72}}, 90},  // labels: 8 a character and 2
+  };
+  for (const auto& k : cases) {
+    data->child_indent = k.indent;
+    data->extra_indent = k.extra;
+    data->row_spacing = k.spacing;
+    int y = 0;
+    _ui_tree_place_subtree(data, root, 0, &y);
+    EXPECT_EQ(y, k.end);
+    const uiGraphNode* placed[] = {root, a, a1, a2, c};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(std::make_pair(placed[i]->new_x, placed[i]->new_y), k.at[static_cast<size_t>(i)])
+          << placed[i]->name << " indent " << k.indent;
+    }
+    EXPECT_EQ(b1->new_x, -1);
+  }
+  // Moved into place, then placed again: only the nodes that move are queued.
+  for (uiGraphNode* n : {root, a, a1, a2, c}) {
+    n->x = n->new_x;
+    n->y = n->new_y;
+    n->flags &= ~UI_GNODE_REDRAW;
+  }
+  g->node_redraw = nullptr;
+  g->node_redraw_count = 0;
+  data->row_spacing = 1;
+  int y = 0;
+  _ui_tree_place_subtree(data, root, 0, &y);
+  EXPECT_EQ(root->flags & UI_GNODE_REDRAW, 0);
+  for (uiGraphNode* n : {a, a1, a2, c}) EXPECT_NE(n->flags & UI_GNODE_REDRAW, 0) << n->name;
+  EXPECT_EQ(g->node_redraw_count, 4);
+}
+
 TEST_F(TreeData, FreeingWithoutRecordsAndNullAddress) {
   zvt::CaptureStd capture(2);
   _ui_tree_free_tree_data(nullptr);

@@ -94,6 +94,10 @@ struct uiTreeData {
   void (*repaint_window)(uiTreeData* data);
   /// Rows are being painted into the attribute window's paint context.
   int in_paint;
+  /// Placement: added to the widest sibling label when the child indent is
+  /// negative, and between rows.
+  int extra_indent;
+  int row_spacing;
 };
 
 /// Cell attributes read and written by the cell steps.
@@ -129,6 +133,9 @@ void _ui_tree_redraw_rows_in_range(uiTreeData* data, int x0, int y0, int x1, int
 /// The component's alternate row colour changed or must be looked at again.
 void _ui_tree_alternate_color(uiTreeData* data);
 TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name);
+/// Places a node and its shown descendants in display order from (x, *y);
+/// *y ends below the last row placed.
+void _ui_tree_place_subtree(uiTreeData* data, uiGraphNode* node, int x, int* y);
 /// The widest measured label among the children of the node's first
 /// parent; the node's own without a parent.
 int _ui_tree_sibling_label_width(uiGraphTop* graph, uiGraphNode* node);
