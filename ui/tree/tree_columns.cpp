@@ -809,3 +809,86 @@ int tree_column_retrieve(uiTreeData* data, const char* name, ui_arg_cursor* list
   if (tree_column_inquire(data, name, list) != 0) return -1;
   return _ui_krn_scan_arg(&again);
 }
+
+namespace {
+
+const char* obsolete_code_name(int code) {
+  switch (code) {
+    case UI_TREE_COLUMN_TITLE: return "UI_TREE_COLUMN_TITLE";
+    case UI_TREE_COLUMN_WIDTH: return "UI_TREE_COLUMN_WIDTH";
+    case UI_TREE_COLUMN_VISIBLE: return "UI_TREE_COLUMN_VISIBLE";
+    case UI_TREE_COLUMN_JUSTIFY: return "UI_TREE_COLUMN_JUSTIFY";
+    default: return nullptr;
+  }
+}
+
+// A create or modify request from an obsolete list; the codes are the
+// request's mask bits.
+void obsolete_request(ui_arg_cursor* list, TreeColumnRequest* request, const char* warning) {
+  for (int code = list != nullptr ? list->next_int() : 0; code != 0; code = list->next_int()) {
+    switch (code) {
+      case UI_TREE_COLUMN_TITLE: request->title = static_cast<const WCHAR*>(list->next_ptr()); break;
+      case UI_TREE_COLUMN_WIDTH: request->width_chars = list->next_int(); break;
+      case UI_TREE_COLUMN_VISIBLE: request->visible = list->next_int(); break;
+      case UI_TREE_COLUMN_JUSTIFY: request->justification = list->next_int(); break;
+      default: list->next_ptr(); continue;  // skipped with its value
+    }
+    request->mask |= static_cast<unsigned>(code);
+    if (warning != nullptr) _ui_msg_info(UI_MSG_APPLICATION, warning, obsolete_code_name(code));
+  }
+}
+
+}  // namespace
+
+int tree_create_attr_col(uiTreeData* data, const char* name, ui_arg_cursor* list) {
+  if (data == nullptr) return -1;
+  TreeColumnRequest request{};
+  request.name = name;
+  request.kind = UI_TCOLREQ_CREATE;
+  request.popup_menu = request.child_menu = DB_HANDLE_ERROR;
+  obsolete_request(list, &request, nullptr);
+  request.resizable = col_has_component(data) ? _ui_attr_retrieve_int(col_component(data), kResizableCols) : 1;
+  request.mask |= UI_TCOLREQ_RESIZABLE;
+  return tree_modify_column(data, &request) != 0 ? 0 : -1;
+}
+
+int tree_modify_attr_col(uiTreeData* data, const char* name, ui_arg_cursor* list) {
+  if (data == nullptr) return -1;
+  TreeColumnRequest request{};
+  request.name = name;
+  request.kind = UI_TCOLREQ_MODIFY;
+  obsolete_request(list, &request, "UI_tree_modify_attr_col_Op of %s is obsolete - use UI_column_modify_Op");
+  return tree_modify_column(data, &request) != 0 ? 0 : -1;
+}
+
+int tree_inquire_attr_col(uiTreeData* data, const char* name, ui_arg_cursor* list) {
+  if (data == nullptr) return -1;
+  struct Out {
+    int code;
+    void* address;
+  };
+  std::vector<Out> outs;
+  TreeColumnRequest request{};
+  request.name = name;
+  request.kind = UI_TCOLREQ_INQUIRE;
+  for (int code = list != nullptr ? list->next_int() : 0; code != 0; code = list->next_int()) {
+    void* address = list->next_ptr();
+    if (obsolete_code_name(code) == nullptr) continue;
+    request.mask |= static_cast<unsigned>(code);
+    outs.push_back({code, address});
+  }
+  if (tree_modify_column(data, &request) == 0) return -1;
+  for (const Out& out : outs) {
+    if (out.address != nullptr) {
+      switch (out.code) {
+        case UI_TREE_COLUMN_TITLE: *static_cast<const WCHAR**>(out.address) = request.title; break;
+        case UI_TREE_COLUMN_WIDTH: *static_cast<int*>(out.address) = request.width_chars; break;
+        case UI_TREE_COLUMN_VISIBLE: *static_cast<int*>(out.address) = request.visible; break;
+        default: *static_cast<int*>(out.address) = request.justification; break;
+      }
+    }
+    _ui_msg_info(UI_MSG_APPLICATION, "UI_tree_inquire_attr_col_Op of %s is obsolete - use UI_column_inquire_Op",
+                 obsolete_code_name(out.code));
+  }
+  return 0;
+}

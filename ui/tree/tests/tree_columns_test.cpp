@@ -472,4 +472,46 @@ TEST_F(TreeRows, AlternateColourWaitsForTheFlush) {
   }
 }
 
+// The obsolete operations still work, and say so for each code they meet.
+TEST_F(TreeColumns, ObsoleteOperationsStillApplyAndWarn) {
+  put(366, 0);  // ResizableCols
+  const intptr_t create_list[] = {UI_TREE_COLUMN_TITLE, reinterpret_cast<intptr_t>(u"Old"), 77, 5,
+                                  UI_TREE_COLUMN_WIDTH, 6, 0};
+  ui_arg_cursor create_cursor(create_list);
+  ASSERT_EQ(tree_create_attr_col(data, "old", &create_cursor), 0);
+  TreeColumn* old = _ui_tree_col_find(data, "old");
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(std::u16string(old->title), u"Old");
+  EXPECT_EQ(old->width_chars, 6);
+  EXPECT_EQ(old->flags & UI_TCOL_RESIZABLE, 0u);
+
+  const intptr_t modify_list[] = {UI_TREE_COLUMN_JUSTIFY, 3, UI_TREE_COLUMN_VISIBLE, 0, 0};
+  ui_arg_cursor modify_cursor(modify_list);
+  const std::string warned = err_of([&] { EXPECT_EQ(tree_modify_attr_col(data, "old", &modify_cursor), 0); });
+  EXPECT_TRUE(has(warned, "UI_tree_modify_attr_col_Op of UI_TREE_COLUMN_JUSTIFY is obsolete - use UI_column_modify_Op"))
+      << warned;
+  EXPECT_TRUE(has(warned, "UI_tree_modify_attr_col_Op of UI_TREE_COLUMN_VISIBLE is obsolete")) << warned;
+  EXPECT_EQ(old->justification, 3);
+  EXPECT_EQ(old->flags & UI_TCOL_VISIBLE, 0u);
+
+  const WCHAR* title = nullptr;
+  int width = 0, visible = 9, justify = 0;
+  const intptr_t inquire_list[] = {UI_TREE_COLUMN_TITLE,   reinterpret_cast<intptr_t>(&title),
+                                   UI_TREE_COLUMN_WIDTH,   reinterpret_cast<intptr_t>(&width),
+                                   UI_TREE_COLUMN_VISIBLE, reinterpret_cast<intptr_t>(&visible),
+                                   UI_TREE_COLUMN_JUSTIFY, reinterpret_cast<intptr_t>(&justify),
+                                   0};
+  ui_arg_cursor inquire_cursor(inquire_list);
+  const std::string asked = err_of([&] { EXPECT_EQ(tree_inquire_attr_col(data, "old", &inquire_cursor), 0); });
+  EXPECT_TRUE(has(asked, "UI_tree_inquire_attr_col_Op of UI_TREE_COLUMN_WIDTH is obsolete - use UI_column_inquire_Op"))
+      << asked;
+  EXPECT_EQ(title, old->title);
+  EXPECT_EQ(width, 6);
+  EXPECT_EQ(visible, 0);
+  EXPECT_EQ(justify, 3);
+  ui_arg_cursor none(inquire_list);
+  EXPECT_EQ(err_of([&] { EXPECT_EQ(tree_inquire_attr_col(data, "nothing", &none), -1); }).find("obsolete"),
+            std::string::npos);
+}
+
 }  // namespace

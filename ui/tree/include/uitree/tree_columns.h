@@ -92,3 +92,16 @@ int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list)
 /// As tree_column_inquire; then the kernel records the copies handed out in
 /// the current inquiry-value frame for later release.
 int tree_column_retrieve(uiTreeData* data, const char* name, ui_arg_cursor* list);
+
+/// Codes of the obsolete column operations' zero-ended (code, value) lists.
+constexpr int UI_TREE_COLUMN_TITLE = 1;
+constexpr int UI_TREE_COLUMN_WIDTH = 2;
+constexpr int UI_TREE_COLUMN_VISIBLE = 4;
+constexpr int UI_TREE_COLUMN_JUSTIFY = 8;
+
+/// The obsolete column operations, kept for old callers: create and modify
+/// take (code, value) pairs, inquire (code, out address) pairs; other codes
+/// are skipped. 0 or -1.
+int tree_create_attr_col(uiTreeData* data, const char* name, ui_arg_cursor* list);
+int tree_modify_attr_col(uiTreeData* data, const char* name, ui_arg_cursor* list);
+int tree_inquire_attr_col(uiTreeData* data, const char* name, ui_arg_cursor* list);
