@@ -22,16 +22,21 @@ const char16_t kIndicator[] = u"...";
 
 // One block of records chained into a free list in address order; the last
 // record points at the previous head. Null after the message on no memory.
-uiGraphBlock* add_block(uiGraphBlock** list, int* blocks, int kind, int count, int size) {
+uiGraphBlock* add_block(uiGraphBlock** list, uiGraphBlock** last, int* blocks, int kind, int count, int size) {
   auto* block = static_cast<uiGraphBlock*>(getmem_null(sizeof(uiGraphBlock) + static_cast<size_t>(count) * size));
   if (block == nullptr) return nullptr;
   block->kind = kind;
   block->sequence = ++*blocks;
   block->count = count;
   block->size = size;
-  uiGraphBlock** end = list;
-  while (*end != nullptr) end = &(*end)->next;
-  *end = block;
+  // Appended through the kept last block: walking thousands of block
+  // headers per block made adding nodes quadratic.
+  if (*last != nullptr) {
+    (*last)->next = block;
+  } else {
+    *list = block;
+  }
+  *last = block;
   return block;
 }
 
@@ -41,8 +46,8 @@ bool grow_nodes(uiGraphTop* graph) {
   int count = graph->node_blocks == 0 ? graph->node_block_first : graph->node_block_increment;
   // An increment below 1 would make empty blocks forever.
   if (count < 1) count = 50;
-  uiGraphBlock* block = add_block(&graph->node_block_list, &graph->node_blocks, UI_GBLOCK_NODES, count,
-                                  static_cast<int>(sizeof(uiGraphNode)));
+  uiGraphBlock* block = add_block(&graph->node_block_list, &graph->node_block_last, &graph->node_blocks,
+                                  UI_GBLOCK_NODES, count, static_cast<int>(sizeof(uiGraphNode)));
   if (block == nullptr) return false;
   auto* nodes = reinterpret_cast<uiGraphNode*>(records_of(block));
   for (int i = 0; i < count; ++i) {
@@ -56,8 +61,8 @@ bool grow_nodes(uiGraphTop* graph) {
 
 bool grow_links(uiGraphTop* graph) {
   const int count = graph->link_blocks == 0 ? graph->link_block_first : graph->link_block_increment;
-  uiGraphBlock* block = add_block(&graph->link_block_list, &graph->link_blocks, UI_GBLOCK_LINKS, count,
-                                  static_cast<int>(sizeof(uiGraphLink)));
+  uiGraphBlock* block = add_block(&graph->link_block_list, &graph->link_block_last, &graph->link_blocks,
+                                  UI_GBLOCK_LINKS, count, static_cast<int>(sizeof(uiGraphLink)));
   if (block == nullptr) return false;
   auto* links = reinterpret_cast<uiGraphLink*>(records_of(block));
   for (int i = 0; i < count; ++i) links[i].parent_next = i + 1 < count ? &links[i + 1] : graph->link_free;
@@ -75,7 +80,8 @@ void grow_node_hash(uiGraphTop* graph) {
   for (int b = 0; b < graph->node_hash_size; ++b) {
     for (uiGraphNode* n = graph->node_hash[b]; n != nullptr;) {
       uiGraphNode* next = n->hash_next;
-      const unsigned bucket = _ui_graph_hash_bucket(n->name, static_cast<unsigned>(size));
+      // The kept hash spares reading every name again.
+      const unsigned bucket = n->name_hash % static_cast<unsigned>(size);
       n->hash_next = table[bucket];
       table[bucket] = n;
       n = next;
@@ -168,7 +174,7 @@ WCHAR* wdup(const WCHAR* text) { return text != nullptr ? btk_wcsdup(text) : nul
 
 }  // namespace
 
-unsigned _ui_graph_hash_bucket(const char* name, unsigned size) {
+unsigned _ui_graph_name_hash(const char* name) {
   uint32_t h = 0;
   for (const char* p = name; *p != '\0'; ++p) {
     // The bytes count as signed characters; unsigned arithmetic wraps.
@@ -176,7 +182,11 @@ unsigned _ui_graph_hash_bucket(const char* name, unsigned size) {
     const uint32_t g = h & 0xF0000000u;
     if (g != 0) h = h ^ (g >> 24) ^ g;
   }
-  return size == 0 ? 0 : h % size;
+  return h;
+}
+
+unsigned _ui_graph_hash_bucket(const char* name, unsigned size) {
+  return size == 0 ? 0 : _ui_graph_name_hash(name) % size;
 }
 
 int graph_next_prime(int size) {
@@ -275,9 +285,10 @@ void _ui_graph_free_top(uiGraphTop** address) {
 
 uiGraphNode* _ui_graph_find_node(uiGraphTop* graph, const char* name) {
   if (graph == nullptr || name == nullptr || graph->node_hash == nullptr) return nullptr;
-  for (uiGraphNode* n = graph->node_hash[_ui_graph_hash_bucket(name, graph->node_hash_size)]; n != nullptr;
+  const unsigned hash = _ui_graph_name_hash(name);
+  for (uiGraphNode* n = graph->node_hash[hash % static_cast<unsigned>(graph->node_hash_size)]; n != nullptr;
        n = n->hash_next) {
-    if (std::strcmp(n->name, name) == 0) return n;
+    if (n->name_hash == hash && std::strcmp(n->name, name) == 0) return n;
   }
   return nullptr;
 }
@@ -293,14 +304,15 @@ uiGraphNodeType* _ui_graph_find_node_type(uiGraphTop* graph, const char* name) {
 
 void _ui_graph_add_node_hash(uiGraphTop* graph, uiGraphNode* node) {
   grow_node_hash(graph);
-  const unsigned bucket = _ui_graph_hash_bucket(node->name, graph->node_hash_size);
+  node->name_hash = _ui_graph_name_hash(node->name);
+  const unsigned bucket = node->name_hash % static_cast<unsigned>(graph->node_hash_size);
   node->hash_next = graph->node_hash[bucket];
   graph->node_hash[bucket] = node;
 }
 
 void _ui_graph_remove_node_hash(uiGraphTop* graph, uiGraphNode* node) {
   graph_order_forget(node);
-  uiGraphNode** at = &graph->node_hash[_ui_graph_hash_bucket(node->name, graph->node_hash_size)];
+  uiGraphNode** at = &graph->node_hash[node->name_hash % static_cast<unsigned>(graph->node_hash_size)];
   while (*at != nullptr && *at != node) at = &(*at)->hash_next;
   if (*at != nullptr) *at = node->hash_next;
   node->hash_next = nullptr;

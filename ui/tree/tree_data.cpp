@@ -1,12 +1,14 @@
 // The Tree's data record, its per-node records and cells, and the queue of
 // rows waiting to be repainted.
 #include <cstring>
+#include <vector>
 
 #include "graph_internal.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
 #include "rtlcore/wstr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/attr.h"
 #include "uikernel/uimsg.h"
 #include "uitree/tree_data.h"
 
@@ -120,9 +122,12 @@ void _ui_tree_alloc_node_data_block(uiTreeData* data) {
   block->sequence = ++data->blocks;
   block->count = count;
   block->size = static_cast<int>(sizeof(uiTreeNode));
-  uiGraphBlock** end = &data->block_list;
-  while (*end != nullptr) end = &(*end)->next;
-  *end = block;
+  if (data->block_last != nullptr) {
+    data->block_last->next = block;
+  } else {
+    data->block_list = block;
+  }
+  data->block_last = block;
   auto* records = reinterpret_cast<uiTreeNode*>(block + 1);
   for (int i = 0; i < count; ++i) records[i].next = i + 1 < count ? &records[i + 1] : data->free;
   data->free = records;
@@ -245,23 +250,153 @@ void _ui_tree_row_mark_redraw(uiTreeNode* record) {
   ++data->redraw_count;
 }
 
+namespace {
+
+bool graph_busy(const uiGraphTop* graph) {
+  return graph == nullptr || graph->hold != 0 || (graph->flags & UI_GRAPH_NO_DRAW) != 0;
+}
+
+void take_off_queue(uiTreeData* data, uiTreeNode* record) {
+  uiTreeNode** at = &data->redraw;
+  while (*at != nullptr && *at != record) at = &(*at)->next;
+  if (*at != nullptr) {
+    *at = record->next;
+    record->next = nullptr;
+    --data->redraw_count;
+  }
+}
+
+// Paints a visible, placed row when it meets the visible part of the window.
+void paint_if_shown(uiTreeData* data, uiTreeNode* record) {
+  const uiGraphTop* graph = data->graph;
+  const uiGraphNode* node = record->node;
+  if ((node->flags & UI_GNODE_VISIBLE) == 0 || node->x == -1 || node->y == -1) return;
+  const int top = graph->scroll_y;
+  const int bottom = top + graph->window_height - graph->hbar_height;
+  if (node->x < graph->canvas_width && node->x + node->width > 0 && node->y < bottom &&
+      node->y + node->height > top && data->paint_row != nullptr) {
+    data->paint_row(data, record);
+  }
+}
+
+}  // namespace
+
 void _ui_tree_row_redraw(uiTreeData* data, uiTreeNode* record) {
   if (record == nullptr || data == nullptr || (data->flags & UI_TREE_ATTR_WINDOW) == 0) return;
-  uiGraphTop* graph = data->graph;
-  if (graph == nullptr || graph->hold != 0 || (graph->flags & UI_GRAPH_NO_DRAW) != 0) {
+  if (graph_busy(data->graph)) {
     _ui_tree_row_mark_redraw(record);
     return;
   }
-  // Rows are painted by the Tree's windows; without them the row is done.
-  if ((record->flags & UI_TNODE_REDRAW) != 0) {
-    uiTreeNode** at = &data->redraw;
-    while (*at != nullptr && *at != record) at = &(*at)->next;
-    if (*at != nullptr) {
-      *at = record->next;
-      --data->redraw_count;
+  if ((record->flags & UI_TNODE_REDRAW) != 0) take_off_queue(data, record);
+  paint_if_shown(data, record);
+  record->flags &= ~UI_TNODE_REDRAW;
+}
+
+void _ui_tree_alternate_color(uiTreeData* data) {
+  const uiGraphTop* graph = data->graph;
+  if (graph == nullptr || graph->component == DB_HANDLE_ERROR || graph->component == 0) return;
+  const int colour = _ui_attr_retrieve_int(graph->component, GRAPH_ATTR_ALTERNATE_COLOR);
+  if (colour == -1 || colour == 255) return;
+  if (graph_busy(graph)) {
+    data->flags |= UI_TREE_ALTERNATE;
+    return;
+  }
+  data->flags &= ~UI_TREE_ALTERNATE;
+  if (graph->visible_cache != nullptr) xar_resize(&data->graph->visible_cache, 0);
+  if (data->refresh_colors != nullptr) data->refresh_colors(data);
+}
+
+void _ui_tree_flush_redraw(uiTreeData* data) {
+  uiGraphTop* graph = data->graph;
+  if (graph == nullptr) return;
+  _ui_graph_release_hold(graph);
+  if (graph_busy(graph)) return;
+  if ((data->flags & UI_TREE_ALTERNATE) != 0) _ui_tree_alternate_color(data);
+  if ((data->flags & UI_TREE_ATTR_WINDOW) != 0) {
+    if ((data->flags & UI_TREE_REDRAW_ALL) != 0) {
+      _ui_tree_redraw_all_rows(data);
+      while (data->redraw != nullptr) {
+        uiTreeNode* record = data->redraw;
+        data->redraw = record->next;
+        record->next = nullptr;
+        record->flags &= ~UI_TNODE_REDRAW;
+        --data->redraw_count;
+      }
+      if ((data->flags & UI_TREE_ATTR_RELAYOUT) == 0 && data->repaint_window != nullptr) data->repaint_window(data);
+      data->flags &= ~UI_TREE_REDRAW_ALL;
+    } else {
+      while (data->redraw != nullptr && !graph_busy(graph)) {
+        uiTreeNode* record = data->redraw;
+        data->redraw = record->next;
+        record->next = nullptr;
+        record->flags &= ~UI_TNODE_REDRAW;
+        --data->redraw_count;
+        paint_if_shown(data, record);
+      }
     }
   }
-  record->flags &= ~UI_TNODE_REDRAW;
+  // The attribute window's layout follows its columns (no windows here).
+  data->flags &= ~UI_TREE_ATTR_RELAYOUT;
+}
+
+void _ui_tree_redraw_all_rows(uiTreeData* data) {
+  uiGraphTop* graph = data->graph;
+  if (graph == nullptr) return;
+  if (graph_busy(graph)) {
+    data->flags |= UI_TREE_REDRAW_ALL;
+    return;
+  }
+  for (uiGraphNode* node = graph->all.next; node != &graph->all; node = node->next) {
+    auto* record = static_cast<uiTreeNode*>(node->tree_data);
+    if (record == nullptr) continue;
+    if ((node->flags & UI_GNODE_VISIBLE) != 0) {
+      _ui_tree_row_redraw(data, record);
+    } else {
+      if ((record->flags & UI_TNODE_REDRAW) != 0) take_off_queue(data, record);
+      record->flags &= ~UI_TNODE_REDRAW;
+    }
+  }
+}
+
+void _ui_tree_redraw_selected_rows(uiTreeData* data) {
+  uiGraphTop* graph = data->graph;
+  if (graph == nullptr) return;
+  ++graph->hold;
+  for (uiGraphNode* node = graph->selected_head; node != nullptr; node = node->select_next) {
+    _ui_tree_row_redraw(data, static_cast<uiTreeNode*>(node->tree_data));
+  }
+  _ui_tree_flush_redraw(data);
+}
+
+void _ui_tree_redraw_rows_in_range(uiTreeData* data, int, int y0, int, int y1) {
+  uiGraphTop* graph = data->graph;
+  if (graph == nullptr) return;
+  data->in_paint = 1;
+  ++graph->hold;
+  uiGraphNode* first = graph->first_node != nullptr ? graph->first_node(graph) : nullptr;
+  uiGraphNode* last = graph->last_node != nullptr ? graph->last_node(graph) : nullptr;
+  uiGraphNode* from = first != nullptr ? _ui_graph_prev_visible_node(first) : nullptr;
+  if (from == nullptr) from = first;
+  // Up to the second visible node after the last shown one.
+  uiGraphNode* to = last != nullptr ? _ui_graph_next_visible_node(last) : nullptr;
+  if (to != nullptr && _ui_graph_next_visible_node(to) != nullptr) to = _ui_graph_next_visible_node(to);
+  if (to == nullptr) to = last;
+  int steps = graph->nodes_in_use + 1;
+  for (uiGraphNode* n = from; n != nullptr && steps-- > 0; n = _ui_graph_next_visible_node(n)) {
+    if (n->y > y1) break;
+    auto* record = static_cast<uiTreeNode*>(n->tree_data);
+    const bool skip = n->y + n->height < y0 || record == nullptr || (record->flags & UI_TNODE_REDRAW) != 0 ||
+                      (n->flags & UI_GNODE_HIDDEN) != 0;
+    if (!skip && (data->flags & UI_TREE_ATTR_WINDOW) != 0) {
+      record->flags |= UI_TNODE_REDRAW;
+      record->next = data->redraw;
+      data->redraw = record;
+      ++data->redraw_count;
+    }
+    if (n == to) break;
+  }
+  _ui_tree_flush_redraw(data);
+  data->in_paint = 0;
 }
 
 TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name) {
@@ -284,4 +419,57 @@ int _ui_tree_sibling_label_width(uiGraphTop*, uiGraphNode* node) {
     if (e->parent == parent && e->child != nullptr && e->child->label_width > widest) widest = e->child->label_width;
   }
   return widest;
+}
+
+void _ui_tree_place_subtree(uiTreeData* data, uiGraphNode* top, int x0, int* y) {
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  if (graph == nullptr || top == nullptr || y == nullptr) return;
+  struct Place {
+    uiGraphNode* node;
+    int x;
+  };
+  // The walk keeps its own stack; a budget ends it on cycles.
+  std::vector<Place> stack{{top, x0}};
+  long budget = static_cast<long>(graph->nodes_in_use) + graph->links_in_use + 1;
+  std::vector<uiGraphNode*> children;
+  while (!stack.empty() && budget-- > 0) {
+    const Place at = stack.back();
+    stack.pop_back();
+    uiGraphNode* node = at.node;
+    if ((node->flags & UI_GNODE_VISIBLE) == 0) continue;
+    const bool hidden = (node->flags & UI_GNODE_HIDDEN) != 0;
+    if ((node->x != at.x || node->y != *y) && !hidden) {
+      _ui_graph_queue_node(graph, node);
+      for (uiGraphLink* e = graph_queue_next(node, &node->links); e != nullptr && !graph_is_header(e);
+           e = graph_queue_next(node, e)) {
+        if (e->child != node || e->parent == node || (e->flags & UI_GLINK_DRAWN) == 0) continue;
+        _ui_graph_erase_link(graph, e);
+        _ui_graph_queue_link_redraw(e);
+      }
+      // The next sibling's connector passes this node.
+      uiGraphNode* next = _ui_graph_next_sibling(node);
+      uiGraphLink* next_link = next != nullptr && next != node ? _ui_graph_first_parent_link(next) : nullptr;
+      if (next_link != nullptr) _ui_graph_queue_link_redraw(next_link);
+    }
+    node->new_x = at.x;
+    node->new_y = *y;
+    if (node->height == -1 || (node->flags & UI_GNODE_SIZE_CHANGED) != 0) {
+      node->height = _ui_graph_measure_node(graph, node);
+    }
+    int x = at.x;
+    if (!hidden) {
+      x += data->child_indent >= 0 ? data->child_indent
+                                   : _ui_tree_sibling_label_width(graph, node) + data->extra_indent;
+      *y += node->height + data->row_spacing;
+    } else if (graph->indicator_at != nullptr) {
+      x += data->child_indent;
+    }
+    if ((node->flags & UI_GNODE_EXPANDED) == 0 || node->children == 0) continue;
+    children.clear();
+    for (uiGraphLink* e = graph_queue_next(node, &node->links); e != nullptr && !graph_is_header(e);
+         e = graph_queue_next(node, e)) {
+      if (e->parent == node && e->child != nullptr && e->child != node) children.push_back(e->child);
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, x});
+  }
 }

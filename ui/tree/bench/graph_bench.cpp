@@ -68,9 +68,13 @@ void BM_ChildOrder(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_GraphAddFind)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StdAddFind)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChildOrder)->Args({20000, 1})->Args({20000, 3})->Unit(benchmark::kMillisecond);
+// Both sides warm up and run for two seconds: a cold first round pays the
+// machine's page faults for memory the allocator has not handed out yet
+// (a second on a loaded virtual machine), and a round that slow was the
+// only one measured, so the figure was that fault count.
+BENCHMARK(BM_GraphAddFind)->Arg(100000)->MinWarmUpTime(2.0)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdAddFind)->Arg(100000)->MinWarmUpTime(2.0)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChildOrder)->Args({20000, 1})->Args({20000, 3})->MinWarmUpTime(0.5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

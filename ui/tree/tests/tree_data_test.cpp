@@ -2,7 +2,9 @@
 // defaults, and the row redraw queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "testkit/capture.h"
 #include "uitree/graph.h"
@@ -120,6 +122,187 @@ TEST_F(TreeData, SiblingLabelWidthIsTheWidestUnderTheFirstParent) {
     int expected;
   } cases[] = {{a, 50}, {b, 50}, {c, 40}, {p, 70}, {self, 25}};
   for (const auto& k : cases) EXPECT_EQ(_ui_tree_sibling_label_width(g, k.node), k.expected) << k.node->name;
+}
+
+// Rows changed under a hold are painted once each at the flush, and only
+// those that show; a pending repaint of all rows replaces the queue.
+TEST_F(TreeData, FlushPaintsQueuedRowsOnceAndOnlyShownOnes) {
+  static std::vector<std::string>* painted = nullptr;
+  std::vector<std::string> log;
+  painted = &log;
+  data->paint_row = [](uiTreeData*, uiTreeNode* r) { painted->emplace_back(r->node->name); };
+  data->flags |= UI_TREE_ATTR_WINDOW;
+  g->window_height = 40;  // rows 0 to 3 show
+  g->canvas_width = 100;
+  TreeColumn* def = _ui_tree_col_find(data, "Default");
+  std::vector<uiGraphNode*> rows;
+  for (int i = 0; i < 6; ++i) {
+    uiGraphNode* n = add(("r" + std::to_string(i)).c_str());
+    n->x = 0;
+    n->y = 10 * i;
+    n->width = 50;
+    n->height = 10;
+    n->flags |= UI_GNODE_VISIBLE;
+    rows.push_back(n);
+  }
+  rows[2]->flags &= ~UI_GNODE_VISIBLE;
+  rows[3]->x = rows[3]->y = -1;  // not placed
+
+  ++g->hold;
+  for (uiGraphNode* n : {rows[0], rows[1], rows[2], rows[3], rows[5], rows[1]}) {
+    _ui_tree_cell_set_attr(data, n, def, UI_TCELL_LABEL, u"v");
+  }
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(data->redraw_count, 5);
+  _ui_tree_flush_redraw(data);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"r0", "r1"}));
+  EXPECT_EQ(data->redraw_count, 0);
+  for (uiGraphNode* n : rows) EXPECT_EQ(static_cast<uiTreeNode*>(n->tree_data)->flags & UI_TNODE_REDRAW, 0);
+
+  log.clear();
+  ++g->hold;
+  _ui_tree_cell_set_attr(data, rows[0], def, UI_TCELL_LABEL, u"w");
+  _ui_tree_redraw_all_rows(data);
+  EXPECT_NE(data->flags & UI_TREE_REDRAW_ALL, 0u);
+  int repaints = 0;
+  static int* repainted = nullptr;
+  repainted = &repaints;
+  data->repaint_window = [](uiTreeData*) { ++*repainted; };
+  _ui_tree_flush_redraw(data);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"r0", "r1"}));
+  EXPECT_EQ(data->flags & UI_TREE_REDRAW_ALL, 0u);
+  EXPECT_EQ(data->redraw_count, 0);
+  EXPECT_EQ(repaints, 1);
+
+  // Selected rows: one flush, the selected shown rows only.
+  log.clear();
+  for (uiGraphNode* n : {rows[1], rows[4], rows[0]}) _ui_graph_add_node_select(g, n);
+  _ui_tree_redraw_selected_rows(data);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"r0", "r1"}));
+  EXPECT_EQ(g->hold, 0);
+  painted = nullptr;
+  repainted = nullptr;
+}
+
+// A paint of the attribute window repaints the rows that meet its band,
+// from the row before the first shown node on.
+TEST_F(TreeData, PaintingARangeRepaintsTheRowsThatMeetIt) {
+  static std::vector<std::string>* painted = nullptr;
+  std::vector<std::string> log;
+  painted = &log;
+  data->paint_row = [](uiTreeData* d, uiTreeNode* r) {
+    if (d->in_paint != 0) painted->emplace_back(r->node->name);
+  };
+  data->flags |= UI_TREE_ATTR_WINDOW;
+  g->window_height = 1000;
+  g->canvas_width = 100;
+  uiGraphNode* root = add("root");
+  root->flags |= UI_GNODE_EXPANDED | UI_GNODE_VISIBLE;
+  root->x = root->y = 0;
+  root->width = 50;
+  root->height = 10;
+  std::vector<uiGraphNode*> rows;
+  for (int i = 0; i < 10; ++i) {
+    uiGraphNode* n = add(("r" + std::to_string(i)).c_str());
+    _ui_graph_add_link(g, nullptr, nullptr, root, n, nullptr, 0);
+    n->flags |= UI_GNODE_VISIBLE;
+    n->x = 10;
+    n->y = 10 * (i + 1);
+    n->width = 40;
+    n->height = 10;
+    rows.push_back(n);
+  }
+  _ui_graph_release_hold(g);  // settle what adding queued
+  static uiGraphNode* shown[2] = {nullptr, nullptr};
+  shown[0] = rows[2];
+  shown[1] = rows[5];
+  g->first_node = [](uiGraphTop*) { return shown[0]; };
+  g->last_node = [](uiGraphTop*) { return shown[1]; };
+  rows[4]->flags |= UI_GNODE_HIDDEN;
+  const struct {
+    int y0, y1;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {0, 1000, {"r1", "r2", "r3", "r5", "r6", "r7"}},  // r1 before the first, r7 second after the last
+      {41, 62, {"r3", "r5"}},                            // r2 ends above, r6 starts below
+      {200, 300, {}},
+  };
+  for (const auto& k : cases) {
+    log.clear();
+    _ui_tree_redraw_rows_in_range(data, 0, k.y0, 100, k.y1);
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, k.expected) << k.y0 << ".." << k.y1;
+    EXPECT_EQ(data->redraw_count, 0);
+    EXPECT_EQ(data->in_paint, 0);
+    EXPECT_EQ(g->hold, 0);
+  }
+  painted = nullptr;
+}
+
+// Placement walks shown nodes in display order: each row below the last,
+// children indented, invisible subtrees skipped; a node that keeps its
+// place is not queued again.
+TEST_F(TreeData, PlacingASubtreeIndentsAndStacksRows) {
+  g->measure = [](uiGraphTop*, uiGraphNode*, const WCHAR* text, int* width, int* height) {
+    int n = 0;
+    while (text[n] != 0) ++n;
+    *width = 8 * n;
+    *height = 16;
+  };
+  g->row_height = 16;
+  uiGraphNode* root = add("root");
+  uiGraphNode* a = add("a");
+  uiGraphNode* a1 = add("a1");
+  uiGraphNode* a2 = add("a2");
+  uiGraphNode* b = add("b");
+  uiGraphNode* b1 = add("b1");
+  uiGraphNode* c = add("c");
+  for (auto [p, ch] : {std::pair{root, a}, {a, a1}, {a, a2}, {root, b}, {b, b1}, {root, c}}) {
+    _ui_graph_add_link(g, nullptr, nullptr, p, ch, nullptr, 0);
+  }
+  for (uiGraphNode* n : {root, a, a1, a2, b, b1, c}) n->flags |= UI_GNODE_VISIBLE | UI_GNODE_EXPANDED;
+  b->flags &= ~UI_GNODE_VISIBLE;  // with its subtree
+  const struct {
+    int indent, extra, spacing;
+    std::vector<std::pair<int, int>> at;  // root, a, a1, a2, c
+    int end;
+  } cases[] = {
+      {12, 0, 2, {{0, 0}, {12, 20}, {24, 40}, {24, 60}, {12, 80}}, 100},  // rows of 18 measured
+      // Negative: the widest label among the siblings plus the extra indent
+      // (root has no parent: its own).
+      {-1, 4, 0, {{0, 0}, {38, 18}, {52, 36}, {52, 54}, {38, 72}}, 90},  // labels: 8 a character and 2
+  };
+  for (const auto& k : cases) {
+    data->child_indent = k.indent;
+    data->extra_indent = k.extra;
+    data->row_spacing = k.spacing;
+    int y = 0;
+    _ui_tree_place_subtree(data, root, 0, &y);
+    EXPECT_EQ(y, k.end);
+    const uiGraphNode* placed[] = {root, a, a1, a2, c};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(std::make_pair(placed[i]->new_x, placed[i]->new_y), k.at[static_cast<size_t>(i)])
+          << placed[i]->name << " indent " << k.indent;
+    }
+    EXPECT_EQ(b1->new_x, -1);
+  }
+  // Moved into place, then placed again: only the nodes that move are queued.
+  for (uiGraphNode* n : {root, a, a1, a2, c}) {
+    n->x = n->new_x;
+    n->y = n->new_y;
+    n->flags &= ~UI_GNODE_REDRAW;
+  }
+  g->node_redraw = nullptr;
+  g->node_redraw_count = 0;
+  data->row_spacing = 1;
+  int y = 0;
+  _ui_tree_place_subtree(data, root, 0, &y);
+  EXPECT_EQ(root->flags & UI_GNODE_REDRAW, 0);
+  for (uiGraphNode* n : {a, a1, a2, c}) EXPECT_NE(n->flags & UI_GNODE_REDRAW, 0) << n->name;
+  EXPECT_EQ(g->node_redraw_count, 4);
 }
 
 TEST_F(TreeData, FreeingWithoutRecordsAndNullAddress) {

@@ -30,7 +30,8 @@ inline const char* options(const char* name) {
 inline int tree_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
   static const ui_attr_default list[] = {{109, 0}, {110, 0}, {111, 0}, {112, 0}, {164, 0},
                                          {165, 0}, {505, 0}, {540, 0}, {331, 0}, {526, 0}, {232, 0},
-                                         {233, 0}, {UI_ATTR_LIST_END, 0}};
+                                         {233, 0}, {316, 0}, {366, 0}, {443, 0}, {465, 0}, {541, 0},
+                                         {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }

@@ -73,6 +73,7 @@ struct uiGraphNode {
   uiGraphNode* next;  // all-nodes list, creation order
   uiGraphNode* prev;
   uiGraphNode* hash_next;
+  unsigned name_hash;  // the name's hash before the bucket, kept while hashed
   uiGraphNode* type_next;
   uiGraphNode* type_prev;
   uiGraphNode* redraw_next;
@@ -199,6 +200,7 @@ struct uiGraphTop {
   int nodes_allocated;
   int nodes_in_use;
   uiGraphBlock* node_block_list;
+  uiGraphBlock* node_block_last;  // where the next block is appended
   uiGraphNode* node_free;
   int node_hash_size;
   uiGraphNode** node_hash;
@@ -210,6 +212,7 @@ struct uiGraphTop {
   int links_allocated;
   int links_in_use;
   uiGraphBlock* link_block_list;
+  uiGraphBlock* link_block_last;
   uiGraphLink* link_free;
   uiGraphLink* link_redraw;
   int link_redraw_count;
@@ -328,6 +331,8 @@ void _ui_graph_queue_node(uiGraphTop* graph, uiGraphNode* node);
 void _ui_graph_relayout(uiGraphTop* graph);
 /// The name hash's bucket of a name for a table of `size` buckets.
 unsigned _ui_graph_hash_bucket(const char* name, unsigned size);
+/// The hash of a name before it is reduced to a bucket.
+unsigned _ui_graph_name_hash(const char* name);
 
 // The node description record: masks A and B say which fields take part.
 constexpr unsigned UI_GDESC_LABEL = 1u << 0;

@@ -63,6 +63,7 @@ struct uiTreeData {
   int records_allocated;
   int records_in_use;
   uiGraphBlock* block_list;
+  uiGraphBlock* block_last;  // where the next block is appended
   uiTreeNode* free;
   uiTreeNode* redraw;
   int redraw_count;
@@ -84,6 +85,19 @@ struct uiTreeData {
   int child_indent;
   unsigned flags;
   int sash_position;
+  /// Repaints one row of the attribute window (the Tree's platform
+  /// operation); none paints nothing.
+  void (*paint_row)(uiTreeData* data, uiTreeNode* record);
+  /// Re-evaluates the alternate row colour (the component's colours).
+  void (*refresh_colors)(uiTreeData* data);
+  /// Asks for a repaint of the whole attribute window.
+  void (*repaint_window)(uiTreeData* data);
+  /// Rows are being painted into the attribute window's paint context.
+  int in_paint;
+  /// Placement: added to the widest sibling label when the child indent is
+  /// negative, and between rows.
+  int extra_indent;
+  int row_spacing;
 };
 
 /// Cell attributes read and written by the cell steps.
@@ -108,7 +122,20 @@ int _ui_tree_cell_set_attr(uiTreeData* data, uiGraphNode* node, TreeColumn* colu
                            const void* value);
 void _ui_tree_row_mark_redraw(uiTreeNode* record);
 void _ui_tree_row_redraw(uiTreeData* data, uiTreeNode* record);
+/// Releases one hold of the graph; once none is left, repaints the queued
+/// rows (or all of them), and re-evaluates what the hold put off.
+void _ui_tree_flush_redraw(uiTreeData* data);
+void _ui_tree_redraw_all_rows(uiTreeData* data);
+void _ui_tree_redraw_selected_rows(uiTreeData* data);
+/// While the attribute window paints the rectangle: queues the rows that
+/// meet it between the graph's first and last shown nodes, and flushes.
+void _ui_tree_redraw_rows_in_range(uiTreeData* data, int x0, int y0, int x1, int y1);
+/// The component's alternate row colour changed or must be looked at again.
+void _ui_tree_alternate_color(uiTreeData* data);
 TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name);
+/// Places a node and its shown descendants in display order from (x, *y);
+/// *y ends below the last row placed.
+void _ui_tree_place_subtree(uiTreeData* data, uiGraphNode* node, int x, int* y);
 /// The widest measured label among the children of the node's first
 /// parent; the node's own without a parent.
 int _ui_tree_sibling_label_width(uiGraphTop* graph, uiGraphNode* node);

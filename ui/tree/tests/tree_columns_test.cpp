@@ -1,0 +1,517 @@
+// The columns of a Tree: placement by request, the columns width, order,
+// deletion with the component's column selection, and the insert and
+// inquire operations on a component of the Tree's class.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rtlcore/memmgr.h"
+#include "testkit/capture.h"
+#include "tree_fixture.h"
+#include "uikernel/arglist.h"
+#include "uitree/graph.h"
+#include "uitree/tree_columns.h"
+#include "uitree/tree_data.h"
+
+namespace {
+
+constexpr int kLabel = 2, kVisible = 3, kHelpText = 25, kWidth = 70, kAlignment = 124, kResizeable = 160,
+              kSelAnchor = 316, kColumnLabels = 351, kColumnWidths = 369, kSelectedColumns = 443, kIndex = 554,
+              kRelativePlacement = 24, kName = 439;
+
+class TreeColumns : public tree_fixture::TreeComponent {
+ protected:
+  void SetUp() override {
+    TreeComponent::SetUp();
+    data = _ui_tree_alloc_tree_data();
+    g = _ui_graph_alloc_top(0);
+    g->component = tree_;
+    g->tree_data = data;
+    g->char_width = 7;
+    data->graph = g;
+  }
+  void TearDown() override {
+    _ui_graph_destroy(g);
+    _ui_tree_free_tree_data(&data);
+    TreeComponent::TearDown();
+  }
+  std::vector<std::string> order() {
+    std::vector<std::string> out;
+    int n = 0;
+    for (TreeColumn* c = data->columns.next; c != &data->columns; c = c->next, ++n) out.emplace_back(c->name);
+    EXPECT_EQ(n, data->column_count);
+    return out;
+  }
+  int create(const char* name, unsigned mask = 0, const char* relative = nullptr) {
+    TreeColumnRequest r{};
+    r.name = name;
+    r.relative = relative;
+    r.kind = UI_TCOLREQ_CREATE;
+    r.mask = mask;
+    return tree_modify_column(data, &r);
+  }
+  // The columns width is the sum of the visible non-default columns.
+  int width_sum() {
+    int sum = 0;
+    for (TreeColumn* c = data->columns.next; c != &data->columns; c = c->next) {
+      if ((c->flags & UI_TCOL_DEFAULT) == 0) sum += _ui_tree_col_width(c);
+    }
+    return sum;
+  }
+  template <typename F>
+  std::string err_of(F&& body) {
+    zvt::CaptureStd capture(2);
+    body();
+    return capture.text();
+  }
+  std::vector<int> selected_columns() {
+    const int n = _ui_attr_count(tree_, kSelectedColumns);
+    const auto* v = static_cast<const int*>(_ui_attr_retrieve_ptr(tree_, kSelectedColumns));
+    return v != nullptr ? std::vector<int>(v, v + n) : std::vector<int>{};
+  }
+  uiTreeData* data = nullptr;
+  uiGraphTop* g = nullptr;
+};
+
+bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+TEST_F(TreeColumns, CreatePlacesByTheRequestMask) {
+  const struct {
+    unsigned mask;
+    const char* relative;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {0, nullptr, {"Default", "a", "b", "c", "n"}},
+      {UI_TCOLREQ_AT_START, nullptr, {"Default", "n", "a", "b", "c"}},
+      {UI_TCOLREQ_RELATIVE, "b", {"Default", "a", "b", "n", "c"}},
+      {UI_TCOLREQ_RELATIVE, "nothing", {"Default", "n", "a", "b", "c"}},
+      {UI_TCOLREQ_RELATIVE | UI_TCOLREQ_AT_START, "b", {"Default", "a", "n", "b", "c"}},
+      {UI_TCOLREQ_RELATIVE | UI_TCOLREQ_AT_START, "Default", {"Default", "n", "a", "b", "c"}},
+      {UI_TCOLREQ_RELATIVE | UI_TCOLREQ_AT_START, "", {"Default", "a", "b", "c", "n"}},
+  };
+  for (const auto& k : cases) {
+    for (const char* name : {"a", "b", "c"}) ASSERT_EQ(create(name), 1);
+    EXPECT_EQ(create("n", k.mask, k.relative), 1);
+    EXPECT_EQ(order(), k.expected) << k.mask << " " << (k.relative != nullptr ? k.relative : "(null)");
+    EXPECT_EQ(data->columns_width, width_sum());
+    for (const char* name : {"a", "b", "c", "n"}) ASSERT_EQ(_ui_tree_col_delete(data, name), 1);
+    EXPECT_EQ(data->columns_width, 0);
+  }
+  EXPECT_EQ(ui_tree_col_insert_start(data, &data->columns), 0);
+  EXPECT_EQ(ui_tree_col_unlink(data, &data->columns), 0);
+  EXPECT_EQ(order(), (std::vector<std::string>{"Default"}));
+}
+
+TEST_F(TreeColumns, DefaultIsModifiedAndTwinsRefused) {
+  TreeColumn* def = _ui_tree_col_find(data, "Default");
+  def->width_chars = 4;
+  def->justification = 3;
+  TreeColumnRequest r{};
+  r.name = "Default";
+  r.kind = UI_TCOLREQ_CREATE;
+  r.title = u"Nodes";
+  r.mask = UI_TCOLREQ_TITLE | UI_TCOLREQ_VISIBLE;
+  r.visible = 1;
+  const std::string err = err_of([&] { EXPECT_EQ(tree_modify_column(data, &r), 1); });
+  EXPECT_TRUE(has(err, "_ui_tree_col_create: Modifying default TreeColumn")) << err;
+  EXPECT_EQ(data->column_count, 1);
+  EXPECT_EQ(std::u16string(def->title), u"Nodes");
+  EXPECT_EQ(def->flags & UI_TCOL_VISIBLE, 0u);  // never visible
+  // A new column takes the default column's width and justification.
+  ASSERT_EQ(create("a"), 1);
+  TreeColumn* a = _ui_tree_col_find(data, "a");
+  EXPECT_EQ(a->width_chars, 4);
+  EXPECT_EQ(a->width_pixels, 28);
+  EXPECT_EQ(a->justification, 3);
+  EXPECT_EQ(a->foreground, -1);
+  EXPECT_TRUE(has(err_of([&] { EXPECT_EQ(create("a"), 0); }), "_ui_tree_col_create: Column <a> already exists"));
+  EXPECT_EQ(data->column_count, 2);
+}
+
+// Widths, positions and neighbours follow visibility; deleting a hidden
+// column leaves the attribute window's layout alone.
+TEST_F(TreeColumns, WidthsPositionsAndNeighbours) {
+  data->flags |= UI_TREE_ATTR_WINDOW;
+  data->attr_width = 300;
+  for (const char* name : {"a", "b", "c", "d"}) ASSERT_EQ(create(name), 1);
+  TreeColumnRequest hide{};
+  hide.name = "b";
+  hide.kind = UI_TCOLREQ_MODIFY;
+  hide.mask = UI_TCOLREQ_VISIBLE;
+  ASSERT_EQ(tree_modify_column(data, &hide), 1);
+  TreeColumnRequest wide{};
+  wide.name = "c";
+  wide.kind = UI_TCOLREQ_MODIFY;
+  wide.mask = UI_TCOLREQ_WIDTH_CHARS | UI_TCOLREQ_TITLE;
+  wide.title = u"title";
+  wide.width_chars = -1;  // fits the title
+  ASSERT_EQ(tree_modify_column(data, &wide), 1);
+  const struct {
+    const char* name;
+    int x, width;
+    const char* prev;
+    const char* next;
+  } cases[] = {{"Default", -1, 0, "Default", "a"}, {"a", 0, 70, "a", "c"}, {"b", -1, 0, "a", "c"},
+               {"c", 70, 35, "a", "d"},            {"d", 105, 70, "c", "d"}};
+  for (const auto& k : cases) {
+    TreeColumn* c = _ui_tree_col_find(data, k.name);
+    EXPECT_EQ(_ui_tree_col_x(data, c), k.x) << k.name;
+    EXPECT_EQ(_ui_tree_col_width(c), k.width) << k.name;
+    EXPECT_STREQ(_ui_tree_col_prev_visible(data, k.name), k.prev) << k.name;
+    EXPECT_STREQ(_ui_tree_col_next_visible(data, k.name), k.next) << k.name;
+  }
+  EXPECT_EQ(data->columns_width, 175);
+  TreeColumnRequest ask{};
+  ask.name = "c";
+  ask.kind = UI_TCOLREQ_INQUIRE;
+  ask.mask = UI_TCOLREQ_WIDTH_DOUBLE | UI_TCOLREQ_TITLE | UI_TCOLREQ_VISIBLE;
+  ASSERT_EQ(tree_modify_column(data, &ask), 1);
+  EXPECT_DOUBLE_EQ(ask.width_double, 5.0);
+  EXPECT_EQ(ask.title, _ui_tree_col_find(data, "c")->title);
+  EXPECT_EQ(ask.visible, 1);
+
+  data->flags &= ~UI_TREE_ATTR_RELAYOUT;
+  ASSERT_EQ(_ui_tree_col_delete(data, "b"), 1);
+  EXPECT_EQ(data->flags & UI_TREE_ATTR_RELAYOUT, 0u);
+  ASSERT_EQ(_ui_tree_col_delete(data, "c"), 1);
+  EXPECT_NE(data->flags & UI_TREE_ATTR_RELAYOUT, 0u);
+  EXPECT_EQ(data->columns_width, 140);
+  EXPECT_TRUE(has(err_of([&] { EXPECT_EQ(_ui_tree_col_delete(data, "c"), 0); }),
+                  "_ui_tree_col_delete: Column <c> not found"));
+  ask.kind = UI_TCOLREQ_MODIFY;
+  EXPECT_TRUE(has(err_of([&] { EXPECT_EQ(tree_modify_column(data, &ask), 0); }),
+                  "_ui_tree_col_modify: Column <c> not found"));
+}
+
+TEST_F(TreeColumns, OrderMovesBehindTheRelativeColumnOrRefuses) {
+  for (const char* name : {"a", "b", "c", "d"}) ASSERT_EQ(create(name), 1);
+  const std::vector<std::string> before = order();
+  const struct {
+    const char* relative;
+    std::vector<const char*> names;
+    int result;
+    std::vector<std::string> expected;
+    const char* message;
+  } cases[] = {
+      {nullptr, {"d", "b"}, 1, {"Default", "d", "b", "a", "c"}, nullptr},
+      {"c", {"a", "d"}, 1, {"Default", "b", "c", "a", "d"}, nullptr},
+      {"b", {"a", "b"}, 0, before, "_ui_tree_col_order: Column name <b> invalid"},
+      {"zz", {"a"}, 0, before, "_ui_tree_col_order: Column name <zz> not found"},
+      {"", {"a", "yy", "c"}, 0, before, "_ui_tree_col_order: Column name <yy> not found"},
+      {"", {"a", "b", "c", "d", "a", "b"}, 0, before, "More columns in order array than in database"},
+  };
+  for (const auto& k : cases) {
+    const std::string err = err_of([&] {
+      EXPECT_EQ(_ui_tree_col_order(data, k.relative, k.names.data(), static_cast<int>(k.names.size())), k.result);
+    });
+    EXPECT_EQ(order(), k.expected) << k.names.size();
+    if (k.message != nullptr) {
+      EXPECT_TRUE(has(err, k.message)) << err;
+    }
+    // Back to the start for the next case.
+    const char* const all[] = {"a", "b", "c", "d"};
+    ASSERT_EQ(_ui_tree_col_order(data, nullptr, all, 4), 1);
+  }
+}
+
+// Deleting a column lowers the later positions of the component's column
+// selection and drops its own.
+TEST_F(TreeColumns, DeleteMendsTheColumnSelection) {
+  const struct {
+    std::vector<int> selected;
+    int anchor;
+    const char* deleted;
+    std::vector<int> expected;
+    int expected_anchor;
+  } cases[] = {
+      {{0, 2, 4}, 4, "b", {0, 3}, 3},
+      {{1, 3}, 2, "a", {2}, 1},
+      {{1, 3}, 3, "c", {1}, -1},
+      {{2}, 1, "d", {2}, 1},
+  };
+  for (const auto& k : cases) {
+    for (const char* name : {"a", "b", "c", "d"}) {
+      if (_ui_tree_col_find(data, name) != nullptr) {
+        ASSERT_EQ(_ui_tree_col_delete(data, name), 1);
+      }
+    }
+    for (const char* name : {"a", "b", "c", "d"}) ASSERT_EQ(create(name), 1);
+    ASSERT_EQ(_ui_attr_modify(tree_, kSelectedColumns, k.selected.data(), static_cast<int>(k.selected.size())), 0);
+    put(kSelAnchor, k.anchor);
+    ASSERT_EQ(_ui_tree_col_delete(data, k.deleted), 1);
+    EXPECT_EQ(selected_columns(), k.expected) << k.deleted;
+    EXPECT_EQ(_ui_attr_retrieve_int(tree_, kSelAnchor), k.expected_anchor) << k.deleted;
+  }
+}
+
+TEST_F(TreeColumns, InsertColumnsKeepsTheGivenOrderEitherSide) {
+  ASSERT_EQ(create("x"), 1);
+  const char* const ab[] = {"a", "b"};
+  const intptr_t after[] = {kRelativePlacement, 1, 0};
+  ui_arg_cursor after_list(after);
+  ASSERT_EQ(tree_insert_columns(data, "x", 2, ab, &after_list), 0);
+  EXPECT_EQ(order(), (std::vector<std::string>{"Default", "x", "a", "b"}));
+  const char* const cd[] = {"c", "d"};
+  const WCHAR* labels[] = {u"Cee", nullptr};
+  const intptr_t before[] = {kRelativePlacement, 0, kColumnLabels, 2, reinterpret_cast<intptr_t>(labels), 0};
+  ui_arg_cursor before_list(before);
+  ASSERT_EQ(tree_insert_columns(data, "x", 2, cd, &before_list), 0);
+  EXPECT_EQ(order(), (std::vector<std::string>{"Default", "c", "d", "x", "a", "b"}));
+  EXPECT_EQ(std::u16string(_ui_tree_col_find(data, "c")->title), u"Cee");
+  EXPECT_EQ(std::u16string(_ui_tree_col_find(data, "d")->title), u"");
+  EXPECT_EQ(g->hold, 0);
+
+  // One name takes the scalar attributes; -32768 fits the title.
+  const char* const e[] = {"e"};
+  const intptr_t one[] = {kLabel, reinterpret_cast<intptr_t>(u"Eeee"), kWidth, -32768, kAlignment, 1, 0};
+  ui_arg_cursor one_list(one);
+  ASSERT_EQ(tree_insert_columns(data, nullptr, 1, e, &one_list), 0);
+  TreeColumn* ec = _ui_tree_col_find(data, "e");
+  EXPECT_EQ(ec->width_chars, 4);
+  EXPECT_EQ(ec->width_pixels, 28);
+  EXPECT_EQ(ec->justification, 3);
+  EXPECT_EQ(data->columns_width, width_sum());
+}
+
+TEST_F(TreeColumns, InsertColumnsRefusesBeforeMakingAnyColumn) {
+  ASSERT_EQ(create("x"), 1);
+  const int widths[] = {3, 4, 5};
+  const char* const ab[] = {"a", "b"};
+  const char* const dup[] = {"q", "x", nullptr};
+  const intptr_t three[] = {kColumnWidths, 3, reinterpret_cast<intptr_t>(widths), 0};
+  const intptr_t bad[] = {kResizeable, 1, kHelpText, 0, 0};
+  const struct {
+    const char* const* names;
+    int count;
+    const intptr_t* list;
+    std::vector<const char*> messages;
+  } cases[] = {
+      {ab, 2, three, {"Tree InsertColumns: Number of: ColumnWidths, does not match number of: ColumnNames"}},
+      {dup, 3, nullptr,
+       {"Tree InsertColumns: ColumnNames already contains \"x\"", "Tree InsertColumns: ColumnNames [2] is NULL"}},
+      {ab, 2, bad, {"Tree InsertColumns: Cannot modify HelpText"}},
+  };
+  for (const auto& k : cases) {
+    const std::string err = err_of([&] {
+      if (k.list != nullptr) {
+        ui_arg_cursor list(k.list);
+        EXPECT_EQ(tree_insert_columns(data, "x", k.count, k.names, &list), -1);
+      } else {
+        EXPECT_EQ(tree_insert_columns(data, "x", k.count, k.names, nullptr), -1);
+      }
+    });
+    for (const char* m : k.messages) EXPECT_TRUE(has(err, m)) << err;
+    EXPECT_EQ(order(), (std::vector<std::string>{"Default", "x"}));
+  }
+}
+
+TEST_F(TreeColumns, InquireAnswersThroughTheList) {
+  for (const char* name : {"a", "b"}) ASSERT_EQ(create(name), 1);
+  _ui_tree_col_find(data, "b")->justification = 3;
+  const int sel[] = {2};
+  ASSERT_EQ(_ui_attr_modify(tree_, kSelectedColumns, sel, 1), 0);
+  const struct {
+    const char* column;
+    int index, visible, alignment, selected;
+  } cases[] = {{"Default", -1, 1, 2, 0}, {"a", 1, 1, 2, 0}, {"b", 2, 1, 1, 1}};
+  for (const auto& k : cases) {
+    int index = 99, visible = 99, alignment = 99, selected = 99;
+    char* name = nullptr;
+    WCHAR* label = nullptr;
+    const intptr_t list[] = {kIndex,    reinterpret_cast<intptr_t>(&index),
+                             kVisible,  reinterpret_cast<intptr_t>(&visible),
+                             kAlignment, reinterpret_cast<intptr_t>(&alignment),
+                             516,       reinterpret_cast<intptr_t>(&selected),
+                             kName,     reinterpret_cast<intptr_t>(&name),
+                             kLabel,    reinterpret_cast<intptr_t>(&label),
+                             0};
+    ui_arg_cursor cursor(list);
+    ASSERT_EQ(tree_column_inquire(data, k.column, &cursor), 0);
+    EXPECT_EQ(index, k.index) << k.column;
+    EXPECT_EQ(visible, k.visible) << k.column;
+    EXPECT_EQ(alignment, k.alignment) << k.column;
+    EXPECT_EQ(selected, k.selected) << k.column;
+    EXPECT_STREQ(name, k.column);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label[0], 0);
+    freemem(name);
+    freemem(label);
+  }
+  // Menus by name; a handle whose key went is forgotten. No header
+  // rectangle without the Tree's windows.
+  const DBHandle menu = db_add_subkey(tree_, "pane", DB_STORAGE_PLAIN);
+  const DBHandle gone = db_add_subkey(tree_, "gone", DB_STORAGE_PLAIN);
+  TreeColumn* a = _ui_tree_col_find(data, "a");
+  a->popup_menu = menu;
+  a->child_menu = gone;
+  db_del_key(gone);
+  ASSERT_EQ(db_key_is_valid(gone), 0);
+  char* popup = nullptr;
+  char* child = nullptr;
+  int rect[4] = {9, 9, 9, 9};
+  const intptr_t menus[] = {207, reinterpret_cast<intptr_t>(&popup), 431, reinterpret_cast<intptr_t>(&child),
+                            144, reinterpret_cast<intptr_t>(rect), 0};
+  ui_arg_cursor menu_cursor(menus);
+  ASSERT_EQ(tree_column_inquire(data, "a", &menu_cursor), 0);
+  EXPECT_STREQ(popup, "pane");
+  EXPECT_STREQ(child, "");
+  EXPECT_EQ(a->child_menu, DB_HANDLE_ERROR);
+  EXPECT_EQ(a->popup_menu, menu);
+  EXPECT_EQ(rect[0] | rect[1] | rect[2] | rect[3], 0);
+  freemem(popup);
+  freemem(child);
+
+  // Retrieving hands the copies to the kernel's frame: they are freed when
+  // the frame goes (the leak checker would see them otherwise).
+  _ui_krn_push_inquire_frame();
+  char* kept = nullptr;
+  const intptr_t names[] = {kName, reinterpret_cast<intptr_t>(&kept), 0};
+  ui_arg_cursor names_cursor(names);
+  ASSERT_EQ(tree_column_retrieve(data, "b", &names_cursor), 0);
+  EXPECT_STREQ(kept, "b");
+  EXPECT_EQ(_ui_krn_inquire_frame_size(), 1);
+  _ui_krn_pop_inquire_frame();
+  const intptr_t bad[] = {kColumnLabels, 0, 0};
+  ui_arg_cursor cursor(bad);
+  int out = 0;
+  const intptr_t worse[] = {kColumnLabels, reinterpret_cast<intptr_t>(&out), 0};
+  ui_arg_cursor worse_cursor(worse);
+  EXPECT_EQ(tree_column_inquire(data, "a", &cursor), 0);  // a null out address is skipped
+  EXPECT_TRUE(has(err_of([&] { EXPECT_EQ(tree_column_inquire(data, "a", &worse_cursor), -1); }),
+                  "Tree ColumnInquire: Cannot inquire ColumnLabels"));
+}
+
+TEST_F(TreeColumns, ModifyAppliesTheListAndRenamesAtOnce) {
+  for (const char* name : {"a", "b", "c"}) ASSERT_EQ(create(name), 1);
+  const intptr_t first[] = {kName,      reinterpret_cast<intptr_t>("z"), kLabel, reinterpret_cast<intptr_t>(u"Zed"),
+                            kWidth,     3,
+                            kAlignment, 2,
+                            kVisible,   0,
+                            0};
+  ui_arg_cursor cursor(first);
+  ASSERT_EQ(tree_column_modify(data, "a", &cursor), 0);
+  EXPECT_EQ(_ui_tree_col_find(data, "a"), nullptr);
+  TreeColumn* z = _ui_tree_col_find(data, "z");
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(std::u16string(z->title), u"Zed");
+  EXPECT_EQ(z->width_chars, 3);
+  EXPECT_EQ(z->justification, 2);
+  EXPECT_EQ(z->flags & UI_TCOL_VISIBLE, 0u);
+  EXPECT_EQ(data->columns_width, 140);
+  EXPECT_EQ(data->columns_width, width_sum());
+
+  const intptr_t twin[] = {kName, reinterpret_cast<intptr_t>("b"), 0};
+  const intptr_t empty[] = {kName, reinterpret_cast<intptr_t>(""), 0};
+  const intptr_t other[] = {kColumnLabels, 0, 0};
+  const intptr_t menu[] = {207, reinterpret_cast<intptr_t>("nopane"), 0};
+  const struct {
+    const intptr_t* list;
+    const char* message;
+  } refused[] = {{twin, "already contains a column named b"},
+                 {empty, "Tree: Column name is NULL for"},
+                 {other, "Tree ColumnModify: Cannot modify ColumnLabels"},
+                 {menu, "has no MenuPane named nopane"}};
+  for (const auto& k : refused) {
+    ui_arg_cursor c(k.list);
+    const std::string err = err_of([&] { EXPECT_EQ(tree_column_modify(data, "z", &c), -1); });
+    EXPECT_TRUE(has(err, k.message)) << err;
+  }
+  EXPECT_NE(_ui_tree_col_find(data, "z"), nullptr);
+  EXPECT_TRUE(has(err_of([&] { EXPECT_EQ(tree_column_modify(data, "a", nullptr), -1); }),
+                  "_ui_tree_col_modify: Column <a> not found"));
+}
+
+// _Selected keeps _SelectedColumns sorted; policy 2 keeps one column and
+// refuses to leave none.
+TEST_F(TreeColumns, SelectedKeepsTheColumnSelectionSorted) {
+  for (const char* name : {"a", "b", "c"}) ASSERT_EQ(create(name), 1);
+  const struct {
+    int policy;
+    const char* column;
+    int selected;
+    int result;
+    std::vector<int> expected;
+  } steps[] = {
+      {0, "c", 1, 0, {3}},    {0, "a", 1, 0, {1, 3}}, {0, "b", 1, 0, {1, 2, 3}}, {0, "c", 0, 0, {1, 2}},
+      {0, "c", 0, 0, {1, 2}}, {2, "c", 1, 0, {3}},    {2, "c", 0, -1, {3}},
+  };
+  for (const auto& k : steps) {
+    put(465, k.policy);
+    const intptr_t list[] = {516, k.selected, 0};
+    ui_arg_cursor c(list);
+    EXPECT_EQ(tree_column_modify(data, k.column, &c), k.result) << k.column << k.selected;
+    EXPECT_EQ(selected_columns(), k.expected) << k.column << k.selected;
+  }
+}
+
+using TreeRows = TreeColumns;
+
+// The alternate row colour is looked at again only when set, and not
+// while the graph is held: the flush does it once.
+TEST_F(TreeRows, AlternateColourWaitsForTheFlush) {
+  static int refreshed = 0;
+  refreshed = 0;
+  data->refresh_colors = [](uiTreeData*) { ++refreshed; };
+  const struct {
+    int colour;
+    int hold;
+    int at_once, after_flush;
+  } cases[] = {{-1, 0, 0, 0}, {255, 1, 0, 0}, {3, 0, 1, 1}, {3, 1, 0, 1}};
+  for (const auto& k : cases) {
+    refreshed = 0;
+    put(541, k.colour);
+    g->hold = k.hold;
+    _ui_tree_alternate_color(data);
+    EXPECT_EQ(refreshed, k.at_once) << k.colour << " held " << k.hold;
+    EXPECT_EQ((data->flags & UI_TREE_ALTERNATE) != 0, k.at_once == 0 && k.after_flush == 1) << k.colour;
+    if (k.hold != 0) _ui_tree_flush_redraw(data);
+    EXPECT_EQ(refreshed, k.after_flush) << k.colour << " held " << k.hold;
+    EXPECT_EQ(data->flags & UI_TREE_ALTERNATE, 0u);
+  }
+}
+
+// The obsolete operations still work, and say so for each code they meet.
+TEST_F(TreeColumns, ObsoleteOperationsStillApplyAndWarn) {
+  put(366, 0);  // ResizableCols
+  const intptr_t create_list[] = {UI_TREE_COLUMN_TITLE, reinterpret_cast<intptr_t>(u"Old"), 77, 5,
+                                  UI_TREE_COLUMN_WIDTH, 6, 0};
+  ui_arg_cursor create_cursor(create_list);
+  ASSERT_EQ(tree_create_attr_col(data, "old", &create_cursor), 0);
+  TreeColumn* old = _ui_tree_col_find(data, "old");
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(std::u16string(old->title), u"Old");
+  EXPECT_EQ(old->width_chars, 6);
+  EXPECT_EQ(old->flags & UI_TCOL_RESIZABLE, 0u);
+
+  const intptr_t modify_list[] = {UI_TREE_COLUMN_JUSTIFY, 3, UI_TREE_COLUMN_VISIBLE, 0, 0};
+  ui_arg_cursor modify_cursor(modify_list);
+  const std::string warned = err_of([&] { EXPECT_EQ(tree_modify_attr_col(data, "old", &modify_cursor), 0); });
+  EXPECT_TRUE(has(warned, "UI_tree_modify_attr_col_Op of UI_TREE_COLUMN_JUSTIFY is obsolete - use UI_column_modify_Op"))
+      << warned;
+  EXPECT_TRUE(has(warned, "UI_tree_modify_attr_col_Op of UI_TREE_COLUMN_VISIBLE is obsolete")) << warned;
+  EXPECT_EQ(old->justification, 3);
+  EXPECT_EQ(old->flags & UI_TCOL_VISIBLE, 0u);
+
+  const WCHAR* title = nullptr;
+  int width = 0, visible = 9, justify = 0;
+  const intptr_t inquire_list[] = {UI_TREE_COLUMN_TITLE,   reinterpret_cast<intptr_t>(&title),
+                                   UI_TREE_COLUMN_WIDTH,   reinterpret_cast<intptr_t>(&width),
+                                   UI_TREE_COLUMN_VISIBLE, reinterpret_cast<intptr_t>(&visible),
+                                   UI_TREE_COLUMN_JUSTIFY, reinterpret_cast<intptr_t>(&justify),
+                                   0};
+  ui_arg_cursor inquire_cursor(inquire_list);
+  const std::string asked = err_of([&] { EXPECT_EQ(tree_inquire_attr_col(data, "old", &inquire_cursor), 0); });
+  EXPECT_TRUE(has(asked, "UI_tree_inquire_attr_col_Op of UI_TREE_COLUMN_WIDTH is obsolete - use UI_column_inquire_Op"))
+      << asked;
+  EXPECT_EQ(title, old->title);
+  EXPECT_EQ(width, 6);
+  EXPECT_EQ(visible, 0);
+  EXPECT_EQ(justify, 3);
+  ui_arg_cursor none(inquire_list);
+  EXPECT_EQ(err_of([&] { EXPECT_EQ(tree_inquire_attr_col(data, "nothing", &none), -1); }).find("obsolete"),
+            std::string::npos);
+}
+
+}  // namespace
