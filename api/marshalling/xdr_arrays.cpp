@@ -91,8 +91,9 @@ int xdr_array_vrq(XDR* xdrs, void** array, void* count, int size, zel_xdr_proc c
   std::memcpy(&n, count, sizeof n);
   if (encoding(xdrs) && *array == nullptr && n > 0 && n <= INT32_MAX) {
     dbg_err_crash("xdr_array_vrq", "received null array while number of elements is greater than zero");
-    uint32_t zero = 0;
-    return count_proc(xdrs, &zero);
+    // the record's count follows what travels: a count sent again later sends 0 too
+    std::memset(count, 0, sizeof n);
+    return count_proc(xdrs, count);
   }
   if (!count_proc(xdrs, count)) return 0;
   std::memcpy(&n, count, sizeof n);

@@ -509,6 +509,12 @@ int xdr_char_str_dyn(XDR* xdrs, char** text) {
     return 1;
   }
   bool transcode = get_cur_frnpgm_transcode() == 1;
+  if (encoding(xdrs) && byte_form && !transcode) {
+    // the text and its NUL as they stand
+    int length = *text != nullptr ? static_cast<int>(std::strlen(*text)) + 1 : 0;
+    if (!xdr_int(xdrs, &length)) return 0;
+    return length < 1 || xdr_opaque(xdrs, *text, static_cast<u_int>(length));
+  }
   if (encoding(xdrs)) {
     std::string wire;
     if (*text != nullptr) {

@@ -1,4 +1,4 @@
-// The generated rows of functions 542 to 1942 written by hand: the record
+// The generated rows of functions 542 to 3737 written by hand: the record
 // routines whose travel depends on more than their fields (ranges of an
 // array, totals worked out by the sender, the form of a field chosen by the
 // release). Every count from the wire is checked against what the record
@@ -6,6 +6,7 @@
 #include "zelmarshal/zel_xdr_gen1_rows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "rtlcore/memmgr.h"
@@ -64,6 +65,17 @@ constexpr int kInputIdsAbove = 252002150;
 constexpr int kInputIdsBetweenAbove = 242002180;
 constexpr int kInputIdsBetweenBelow = 250000000;
 constexpr int kInputIntsFrom = 302011071;
+// The export's last handle travels above this release.
+constexpr int kExportOptionsAbove = 282006280;
+// A match parameter's narrow type travels transcoded from this release.
+constexpr int kMatchTypeTranscodedFrom = 272005151;
+// A component path travels behind a pointer above the first release, or
+// above the second and below the third.
+constexpr int kPathPointerAbove = 262003500;
+constexpr int kPathPointerBetweenAbove = 252003490;
+constexpr int kPathPointerBetweenBelow = 260000000;
+// Popup menu names travel as narrow strings above this release.
+constexpr int kPopupNameStringAbove = 272005410;
 
 int done(bool ok) { return ok ? 1 : xdr_zeldev_fail(); }
 
@@ -798,5 +810,149 @@ int xdr_ZelInputFileRead_in(XDR* xdrs, ZelInputFileRead_in* record) {
   if (release >= kInputIntsFrom && record->type == 1) {
     return done(slot_int(xdrs, &record->first) && slot_int(xdrs, &record->second));
   }
+  return 1;
+}
+
+// ---- functions 1943 to 3737
+
+namespace {
+
+template <typename Record>
+int handles_collected(XDR* x, Record* record) {
+  const collected lists[] = {{slot(&record->handles), 4, handle_element}};
+  return done(collect(x, &record->status, lists, kArraysAgainAbove));
+}
+
+// A name that the older form sends from the record's narrow buffer of n
+// bytes (the pointer then addresses it), the newer one through `newer`.
+template <size_t N>
+bool popup_name(XDR* x, char** name, char (&storage)[N]) {
+  if (direct_release(x) > kPopupNameStringAbove) {
+    if (freeing(x) && *name == storage) {
+      *name = nullptr;  // an older decode's: the record's own buffer
+      return true;
+    }
+    return xdr_char_str_dyn(x, name) != 0;
+  }
+  *name = storage;
+  return xdr_char_str_transcode_n(x, storage, N) != 0;
+}
+
+}  // namespace
+
+int xdr_ZelDtlgroupdataItemsCollect_out(XDR* xdrs, ZelDtlgroupdataItemsCollect_out* record) {
+  return items_collected(xdrs, record, kArraysAgainAbove);
+}
+int xdr_ZelDtlnotedataLeadersCollect_out(XDR* xdrs, ZelDtlnotedataLeadersCollect_out* record) {
+  return handles_collected(xdrs, record);
+}
+int xdr_ZelDtlnotedataLinesCollect_out(XDR* xdrs, ZelDtlnotedataLinesCollect_out* record) {
+  return handles_collected(xdrs, record);
+}
+int xdr_ZelDtlnotelineTextsCollect_out(XDR* xdrs, ZelDtlnotelineTextsCollect_out* record) {
+  return handles_collected(xdrs, record);
+}
+int xdr_ZelDtlsymdefdataAttachGet_out(XDR* xdrs, ZelDtlsymdefdataAttachGet_out* record) {
+  return handles_collected(xdrs, record);
+}
+int xdr_ZelDtlsyminstdataLeadersCollect_out(XDR* xdrs,
+                                            ZelDtlsyminstdataLeadersCollect_out* record) {
+  return handles_collected(xdrs, record);
+}
+int xdr_ZelDtlsyminstdataVartextsCollect_out(XDR* xdrs,
+                                             ZelDtlsyminstdataVartextsCollect_out* record) {
+  return handles_collected(xdrs, record);
+}
+
+int xdr_ZelDwgtableRetrieve_in(XDR* xdrs, ZelDwgtableRetrieve_in* record) {
+  if (!xdr_opaque_handle(xdrs, &record->drawing) || !xdr_ZelPath_n(xdrs, record->name, 32) ||
+      !xdr_ZelPathMax(xdrs, record->file) || !xdr_int(xdrs, &record->sheet) ||
+      !xdr_ZelPoint3d(xdrs, record->origin) || !xdr_opaque_handle(xdrs, &record->format)) {
+    return xdr_zeldev_fail();
+  }
+  if (freeing(xdrs)) return 1;  // the item is the caller's
+  // the reference as a word (1 when set: no address of ours travels)
+  uint32_t word = record->model != nullptr ? 1 : 0;
+  if (!xdr_opaque_handle(xdrs, &word)) return xdr_zeldev_fail();
+  if (word == 0) {
+    if (decoding(xdrs)) record->model = nullptr;
+    return 1;
+  }
+  if (decoding(xdrs) && record->model == nullptr) record->model = &record->model_storage;
+  return done(xdr_ZelModelitem(xdrs, record->model) != 0);
+}
+
+int xdr_Zel2dExport_in(XDR* xdrs, Zel2dExport_in* record) {
+  if (!xdr_enum(xdrs, &record->type) || !xdr_ZelPath(xdrs, record->file) ||
+      !xdr_opaque_handle(xdrs, &record->model)) {
+    return xdr_zeldev_fail();
+  }
+  if (direct_release(xdrs) > kExportOptionsAbove) {
+    return done(xdr_opaque_handle(xdrs, &record->options) != 0);
+  }
+  record->options = 0;
+  return 1;
+}
+
+int xdr_ZelMfgdbMatchParamAdd_in(XDR* xdrs, ZelMfgdbMatchParamAdd_in* record) {
+  if (!xdr_opaque_handle(xdrs, &record->match) || !xdr_wchar_str_alloc(xdrs, &record->name)) {
+    return xdr_zeldev_fail();
+  }
+  bool ok = true;
+  if (direct_release(xdrs) >= kMatchTypeTranscodedFrom) {
+    ok = xdr_char_str_transcode_n(xdrs, record->type, sizeof record->type) != 0;
+  } else if (encoding(xdrs)) {
+    char text[sizeof record->type];
+    std::memcpy(text, record->type, sizeof text);
+    text[sizeof text - 1] = 0;
+    char* sent = text;
+    ok = xdr_char_str_any(xdrs, &sent) != 0;
+  } else if (decoding(xdrs)) {
+    // decoded into the buffer: a text it cannot hold is refused
+    char* received = nullptr;
+    ok = xdr_char_str_any(xdrs, &received) != 0 && std::strlen(received) < sizeof record->type;
+    if (ok) std::strcpy(record->type, received);
+    std::free(received);
+  }
+  return done(ok && xdr_ZelPath_n(xdrs, record->value, 81) != 0 &&
+              xdr_enum(xdrs, &record->kind) != 0);
+}
+
+int xdr_ZelAsmcompPositionSet_in(XDR* xdrs, ZelAsmcompPositionSet_in* record) {
+  const int release = direct_release(xdrs);
+  bool ok = false;
+  if (release > kPathPointerAbove ||
+      (release > kPathPointerBetweenAbove && release < kPathPointerBetweenBelow)) {
+    if (freeing(xdrs) && record->path == &record->path_storage) {
+      record->path = nullptr;  // an older decode's: the record's own storage
+      ok = true;
+    } else {
+      ok = xdr_pointer(xdrs, reinterpret_cast<char**>(&record->path), sizeof(ZelAsmcomppath),
+                       reinterpret_cast<xdrproc_t>(xdr_ZelAsmcomppath)) != 0;
+    }
+  } else {
+    ok = xdr_ZelAsmcomppath(xdrs, &record->path_storage) != 0;
+    record->path = &record->path_storage;
+  }
+  return done(ok && xdr_ZelModelitem(xdrs, &record->item) != 0 &&
+              xdr_ZelMatrix(xdrs, record->matrix) != 0);
+}
+
+int xdr_ZelAsmcompconstraintArrayFree_in(XDR* xdrs, ZelAsmcompconstraintArrayFree_in* record) {
+  if (freeing(xdrs)) return 1;  // releasing the array is the function's work
+  return done(xdr_dyn_array(xdrs, slot(&record->constraints), 4, handle_element, -1) != 0);
+}
+
+int xdr_ZelPopupmenuIdGet_in(XDR* xdrs, ZelPopupmenuIdGet_in* record) {
+  return done(popup_name(xdrs, &record->name, record->name_storage));
+}
+
+int xdr_ZelPopupmenuNameGet_out(XDR* xdrs, ZelPopupmenuNameGet_out* record) {
+  if (!xdr_enum(xdrs, &record->status)) return xdr_zeldev_fail();
+  if (encoding(xdrs) && direct_release(xdrs) <= kPopupNameStringAbove) {
+    record->name_storage[sizeof record->name_storage - 1] = 0;  // at most 31 characters travel
+  }
+  if (!popup_name(xdrs, &record->name, record->name_storage)) return xdr_zeldev_fail();
+  free_after_encoding(xdrs, xdr_ZelPopupmenuNameGet_out, record);
   return 1;
 }

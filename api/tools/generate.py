@@ -632,13 +632,17 @@ class Record:
 
 def shares_member(d, ctype, first, older):
     """Whether a second arm's field can live in the first arm's member: a
-    default taken into a word of four bytes, or (older records, whose names
-    have one buffer) a wide text into a wide buffer, bounded by the smaller
-    of the two."""
+    default taken into a word of four bytes, a shorter run of the same
+    words into the first of them (the others stay as they were), or (older
+    records, whose names have one buffer) a wide text into a wide buffer,
+    bounded by the smaller of the two."""
     if not isinstance(first, Ctype) or not isinstance(ctype, Ctype) or first.ptr or ctype.ptr:
         return False
     if d['op'] == 'DEFAULT':
         return first.base in ('int32_t', 'uint32_t') and not first.dims
+    if d['op'] == 'VECTOR' and first.base == ctype.base and \
+            re.fullmatch(r'\[\d+\]', first.dims) and re.fullmatch(r'\[\d+\]', ctype.dims):
+        return int(ctype.dims[1:-1]) <= int(first.dims[1:-1])
     wide = ('INPLACE', 'WTEXT', 'WCHAR_BUF', 'PATH')
     if older and d['op'] in wide and first.base == ctype.base == 'char16_t' and \
             first.dims.count('[') == ctype.dims.count('[') == 1:

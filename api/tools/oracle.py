@@ -1621,6 +1621,31 @@ for _name, _text in (
          '[%s: wstr | xdr_wchar16_vector], array(handle)' % (_COLLECTED % 242000320))):
     define(_name, _text)
     GEN1_HAND[_name] = _text
+for _name, _el in (
+        ('xdr_ZelDtlgroupdataItemsCollect_out', 'item'),
+        ('xdr_ZelDtlnotedataLeadersCollect_out', 'handle'),
+        ('xdr_ZelDtlnotedataLinesCollect_out', 'handle'),
+        ('xdr_ZelDtlnotelineTextsCollect_out', 'handle'),
+        ('xdr_ZelDtlsymdefdataAttachGet_out', 'handle'),
+        ('xdr_ZelDtlsyminstdataLeadersCollect_out', 'handle'),
+        ('xdr_ZelDtlsyminstdataVartextsCollect_out', 'handle')):
+    _text = 'enum, [%s: array(%s) | pointer(%s)]' % (_COLLECTED % 242000320, _el, _el)
+    define(_name, _text)
+    GEN1_HAND[_name] = _text
+_POPUP_NAME = '[>272005410: cstr | charbuf[%d]]'
+for _name, _text in (
+        ('xdr_ZelDwgtableRetrieve_in',
+         'handle, path[32], xdr_ZelPathMax, int, pnt3, handle, ref(item)'),
+        ('xdr_Zel2dExport_in', 'enum, path, handle, [>282006280: handle]'),
+        ('xdr_ZelMfgdbMatchParamAdd_in',
+         'handle, wstr, [>=272005151: charbuf[32] | xdr_char_str_any], path[81], enum'),
+        ('xdr_ZelAsmcompPositionSet_in', '[>252003490 and <260000000 or >262003500: '
+         'pointer(compath) | compath], item, matrix'),
+        ('xdr_ZelAsmcompconstraintArrayFree_in', 'array(handle)'),
+        ('xdr_ZelPopupmenuIdGet_in', _POPUP_NAME % 260),
+        ('xdr_ZelPopupmenuNameGet_out', 'enum, ' + _POPUP_NAME % 32)):
+    define(_name, _text)
+    GEN1_HAND[_name] = _text
 # lists of lists (packed by code: volumes)
 GEN1_HAND['xdr_ZelSldsurfaceVolumesFind_out'] = 'int count, sizes, per size ints, int'
 # slots whose wire their type chooses (packed by code: output_file, input_file)

@@ -5,6 +5,7 @@
 // after encoding.
 #include "zelxdr/zel_xdr_interp.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "zelmarshal/zel_xdr_older_rows.h"
@@ -17,6 +18,26 @@ using Byte = unsigned char;
 template <typename T>
 T* interp_at(void* record, uint32_t offset) {
   return reinterpret_cast<T*>(static_cast<Byte*>(record) + offset);
+}
+
+// A run of doubles straight through the stream's buffer, high word first
+// as xdr_double sends them; false (nothing moved) where the stream lends
+// no room or there is nothing to move.
+bool interp_doubles_inline(XDR* x, double* values, int n) {
+  if (x->x_op == XDR_FREE || n <= 0 || n > 64) return false;
+  auto* wire = reinterpret_cast<Byte*>(xdr_inline(x, n * 8));
+  if (wire == nullptr) return false;
+  for (int i = 0; i < n; ++i, wire += 8) {
+    uint64_t bits = 0;
+    if (x->x_op == XDR_ENCODE) {
+      std::memcpy(&bits, &values[i], 8);
+      for (int b = 0; b < 8; ++b) wire[b] = static_cast<Byte>(bits >> (56 - 8 * b));
+    } else {
+      for (int b = 0; b < 8; ++b) bits = bits << 8 | wire[b];
+      std::memcpy(&values[i], &bits, 8);
+    }
+  }
+  return true;
 }
 
 bool interp_compare(int64_t a, uint8_t cmp, int64_t b) {
@@ -131,6 +152,9 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
     case ZEL_F_TEXT: return xdr_char_buf(x, static_cast<char*>(m), f.n) != 0;
     case ZEL_F_NAMED: return f.proc(x, m) != 0;
     case ZEL_F_VECTOR:
+      if (f.proc == zel_xdr_double && interp_doubles_inline(x, static_cast<double*>(m), f.n)) {
+        return true;
+      }
       for (int i = 0; i < f.n; ++i) {
         if (!f.proc(x, static_cast<Byte*>(m) + static_cast<size_t>(i) * f.size)) return false;
       }

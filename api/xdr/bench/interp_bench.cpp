@@ -2,17 +2,21 @@
 // libtirpc and the marshalling core's field routines: three ints, three
 // doubles, a name, two handles and an array of 8 handles, encoded and
 // decoded through one memory stream. Then the polylines record of 1,000
-// points against the same fields chained with libtirpc alone.
+// points, the six coefficients of a spring (3432's result) and a table's
+// 1,000 column names (2855's arguments), each against the same fields
+// chained with libtirpc alone.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "coreservices/zelfunc.h"
 #include "rtlcore/xar.h"
+#include "zel_gen_records.h"
 #include "zelmarshal/zel_xdr_gen1_rows.h"
 #include "zelxdr/zel_xdr_interp.h"
 
@@ -255,6 +259,233 @@ BENCHMARK(BM_PolylinesEncodeOurs);
 BENCHMARK(BM_PolylinesEncodeLibtirpc);
 BENCHMARK(BM_PolylinesDecodeOurs);
 BENCHMARK(BM_PolylinesDecodeLibtirpc);
+
+// ---- generated records against libtirpc chains: each routine's bytes are
+// checked equal to the chain's first.
+
+std::vector<char> bytes_of(zel_xdr_proc routine, void* record) {
+  std::vector<char> buffer(64 * 1024);
+  XDR x{};
+  xdrmem_create(&x, buffer.data(), static_cast<u_int>(buffer.size()), XDR_ENCODE);
+  if (!routine(&x, record)) std::exit(1);
+  buffer.resize(xdr_getpos(&x));
+  return buffer;
+}
+
+void same_bytes(zel_xdr_proc ours, void* our_record, zel_xdr_proc chain, void* chain_record,
+                const char* what) {
+  if (bytes_of(ours, our_record) != bytes_of(chain, chain_record)) {
+    std::fprintf(stderr, "%s: the generated routine and the libtirpc chain differ\n", what);
+    std::exit(1);
+  }
+}
+
+void encode_loop(benchmark::State& state, zel_xdr_proc routine, void* record) {
+  std::vector<char> buffer(64 * 1024);
+  XDR x{};
+  xdrmem_create(&x, buffer.data(), static_cast<u_int>(buffer.size()), XDR_ENCODE);
+  for (auto _ : state) {
+    xdr_setpos(&x, 0);
+    benchmark::DoNotOptimize(routine(&x, record));
+  }
+}
+
+// -- the six coefficients (the newest release)
+
+struct Coefficients {
+  enum_t status;
+  double values[6];
+};
+
+int coefficients_by_hand(XDR* x, void* record) {
+  auto* r = static_cast<Coefficients*>(record);
+  if (!xdr_enum(x, &r->status)) return 0;
+  for (double& v : r->values) {
+    if (!xdr_double(x, &v)) return 0;
+  }
+  return 1;
+}
+
+ZelStrnspringpropsdataDampingcoefficientsGet_out coefficients_sample() {
+  ZelStrnspringpropsdataDampingcoefficientsGet_out r{};
+  for (int i = 0; i < 6; ++i) r.f2[i] = 0.5 + i;
+  return r;
+}
+
+Coefficients coefficients_plain() {
+  Coefficients c{};
+  for (int i = 0; i < 6; ++i) c.values[i] = 0.5 + i;
+  return c;
+}
+
+void check_same_coefficients() {
+  auto ours = coefficients_sample();
+  auto plain = coefficients_plain();
+  same_bytes(xdr_ZelStrnspringpropsdataDampingcoefficientsGet_out, &ours, coefficients_by_hand,
+             &plain, "coefficients");
+}
+
+void BM_CoefficientsEncodeOurs(benchmark::State& state) {
+  check_same_coefficients();
+  auto r = coefficients_sample();
+  encode_loop(state, xdr_ZelStrnspringpropsdataDampingcoefficientsGet_out, &r);
+}
+
+void BM_CoefficientsEncodeLibtirpc(benchmark::State& state) {
+  check_same_coefficients();
+  auto r = coefficients_plain();
+  encode_loop(state, coefficients_by_hand, &r);
+}
+
+void BM_CoefficientsDecodeOurs(benchmark::State& state) {
+  check_same_coefficients();
+  auto sample = coefficients_sample();
+  std::vector<char> bytes = bytes_of(xdr_ZelStrnspringpropsdataDampingcoefficientsGet_out, &sample);
+  XDR x{};
+  xdrmem_create(&x, bytes.data(), static_cast<u_int>(bytes.size()), XDR_DECODE);
+  for (auto _ : state) {
+    ZelStrnspringpropsdataDampingcoefficientsGet_out out{};
+    xdr_setpos(&x, 0);
+    benchmark::DoNotOptimize(xdr_ZelStrnspringpropsdataDampingcoefficientsGet_out(&x, &out));
+    benchmark::DoNotOptimize(out.f2[5]);
+  }
+}
+
+void BM_CoefficientsDecodeLibtirpc(benchmark::State& state) {
+  check_same_coefficients();
+  auto sample = coefficients_plain();
+  std::vector<char> bytes = bytes_of(coefficients_by_hand, &sample);
+  XDR x{};
+  xdrmem_create(&x, bytes.data(), static_cast<u_int>(bytes.size()), XDR_DECODE);
+  for (auto _ : state) {
+    Coefficients out{};
+    xdr_setpos(&x, 0);
+    benchmark::DoNotOptimize(coefficients_by_hand(&x, &out));
+    benchmark::DoNotOptimize(out.values[5]);
+  }
+}
+
+BENCHMARK(BM_CoefficientsEncodeOurs);
+BENCHMARK(BM_CoefficientsEncodeLibtirpc);
+BENCHMARK(BM_CoefficientsDecodeOurs);
+BENCHMARK(BM_CoefficientsDecodeLibtirpc);
+
+// -- three texts, a count and 1,000 column names: each text an int length
+// with its NUL and the bytes, the names led by the count as an int and
+// again as an unsigned int
+
+constexpr int kColumnNames = 1000;
+
+struct Columns {
+  char* texts[3];
+  int count;
+  char** names;
+};
+
+bool text_by_hand(XDR* x, char** text) {
+  int length = 0;
+  if (x->x_op == XDR_ENCODE) length = static_cast<int>(std::strlen(*text)) + 1;
+  if (!xdr_int(x, &length) || length < 1 || length > 4096) return false;
+  if (x->x_op == XDR_DECODE) *text = static_cast<char*>(std::malloc(static_cast<size_t>(length)));
+  return xdr_opaque(x, *text, static_cast<u_int>(length)) != 0;
+}
+
+int columns_by_hand(XDR* x, void* record) {
+  auto* r = static_cast<Columns*>(record);
+  for (char*& t : r->texts) {
+    if (!text_by_hand(x, &t)) return 0;
+  }
+  u_int again = static_cast<u_int>(r->count);
+  if (!xdr_int(x, &r->count) || !xdr_u_int(x, &again) || again != static_cast<u_int>(r->count) ||
+      r->count < 0 || r->count > kColumnNames) {
+    return 0;
+  }
+  if (x->x_op == XDR_DECODE) {
+    r->names = static_cast<char**>(std::calloc(static_cast<size_t>(r->count), sizeof(char*)));
+  }
+  for (int i = 0; i < r->count; ++i) {
+    if (!text_by_hand(x, &r->names[i])) return 0;
+  }
+  return 1;
+}
+
+void columns_free(Columns& r) {
+  for (char* t : r.texts) std::free(t);
+  for (int i = 0; i < r.count; ++i) std::free(r.names[i]);
+  std::free(r.names);
+}
+
+std::vector<std::string> column_texts() {
+  std::vector<std::string> texts;
+  for (int i = 0; i < kColumnNames; ++i) texts.push_back("column_" + std::to_string(i));
+  return texts;
+}
+
+// Both records point at the same texts (encoding only reads them).
+struct ColumnSamples {
+  std::vector<std::string> texts = column_texts();
+  std::vector<char*> names;
+  std::string table = "table", after = "after", label = "label";
+  ZelUITableColumnsInsert_in ours{};
+  Columns plain{};
+  ColumnSamples() {
+    for (std::string& t : texts) names.push_back(t.data());
+    ours = {table.data(), after.data(), label.data(), kColumnNames, names.data()};
+    plain = {{table.data(), after.data(), label.data()}, kColumnNames, names.data()};
+  }
+};
+
+void check_same_columns() {
+  ColumnSamples s;
+  same_bytes(xdr_ZelUITableColumnsInsert_in, &s.ours, columns_by_hand, &s.plain, "column names");
+}
+
+void BM_ColumnsEncodeOurs(benchmark::State& state) {
+  check_same_columns();
+  ColumnSamples s;
+  encode_loop(state, xdr_ZelUITableColumnsInsert_in, &s.ours);
+}
+
+void BM_ColumnsEncodeLibtirpc(benchmark::State& state) {
+  check_same_columns();
+  ColumnSamples s;
+  encode_loop(state, columns_by_hand, &s.plain);
+}
+
+void BM_ColumnsDecodeOurs(benchmark::State& state) {
+  check_same_columns();
+  ColumnSamples s;
+  std::vector<char> bytes = bytes_of(xdr_ZelUITableColumnsInsert_in, &s.ours);
+  XDR x{};
+  xdrmem_create(&x, bytes.data(), static_cast<u_int>(bytes.size()), XDR_DECODE);
+  XDR f{};
+  f.x_op = XDR_FREE;
+  for (auto _ : state) {
+    ZelUITableColumnsInsert_in out{};
+    xdr_setpos(&x, 0);
+    benchmark::DoNotOptimize(xdr_ZelUITableColumnsInsert_in(&x, &out));
+    xdr_ZelUITableColumnsInsert_in(&f, &out);
+  }
+}
+
+void BM_ColumnsDecodeLibtirpc(benchmark::State& state) {
+  check_same_columns();
+  ColumnSamples s;
+  std::vector<char> bytes = bytes_of(columns_by_hand, &s.plain);
+  XDR x{};
+  xdrmem_create(&x, bytes.data(), static_cast<u_int>(bytes.size()), XDR_DECODE);
+  for (auto _ : state) {
+    Columns out{};
+    xdr_setpos(&x, 0);
+    benchmark::DoNotOptimize(columns_by_hand(&x, &out));
+    columns_free(out);
+  }
+}
+
+BENCHMARK(BM_ColumnsEncodeOurs);
+BENCHMARK(BM_ColumnsEncodeLibtirpc);
+BENCHMARK(BM_ColumnsDecodeOurs);
+BENCHMARK(BM_ColumnsDecodeLibtirpc);
 
 }  // namespace
 

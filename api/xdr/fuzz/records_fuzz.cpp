@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "coreservices/zelfunc.h"
+#include "rtlcore/xar.h"
 #include "zel_gen_records.h"
 #include "zel_gen_stubs.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
@@ -24,6 +25,9 @@ namespace {
 // larger than any record of the API.
 constexpr size_t kUnsizedRecord = 64 * 1024;
 constexpr int kNewestRelease = 332013180;
+// The hand-written argument record whose free direction hands its array
+// (the first member) to the function: the decoder here releases it.
+constexpr int kHandedArrayRow = 2562;
 
 struct fuzz_row {
   int number;
@@ -136,6 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A record left alone by the free direction belongs to whoever decoded it.
   if (row.desc != nullptr && (row.desc->flags & ZEL_RF_NO_FREE) != 0) {
     zel_xdr_record_free(record, row.desc);
+  }
+  if (row.desc == nullptr && row.result == 0 && row.number == kHandedArrayRow) {
+    auto** array = static_cast<void**>(record);
+    if (*array != nullptr) xar_free(array);
   }
   std::free(record);
   return 0;

@@ -4,8 +4,11 @@
 // and the chain's stop behave as the records say.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "rtlcore/memmgr.h"
@@ -291,7 +294,7 @@ TEST(GeneratedStubs, OneFieldRowsTravelThroughTheApiTables) {
 
 namespace {
 
-// ---- the rows of functions 542 to 1942: one table of behaviours ----------
+// ---- the rows of functions 542 to 3737: one table of behaviours ----------
 
 // A case marshals a filled record at a release: encoding gives (decoding
 // reads) what the oracle packs from the plain fields the behaviour names;
@@ -450,6 +453,548 @@ const char* const kButtonFields =
 const char* const kButtonOlderFields =
     "vector(char, 32), vector(char, 32), vector(char, 81), vector(char, 81), "
     "vector(char, 32), enum, handle, wtext";
+
+const char* const kPrintResults =
+    "enum, xdr_ZelPrintPrinterOptions, xdr_ZelPrintMdlOptions, xdr_ZelPrintPlacementOptions";
+// the printer options' thirteenth field 45
+const char* const kPrintValues =
+    R"([3, [["v4"], 12, 15, "v6", 21, 24, "v9", "v10", [36, 13.5, 14.5], 112, 39, 42, 45, 16.5, )"
+    R"(51], [1004, 105, 18, 21, 24, 27, 30, 2, "v12", null, 42, [115, 116]], [5.5, [6.5, 7.5], )"
+    R"(21, 24, 27, [10.5, 11.5, 12.5, 13.5], 33, 12.5]])";
+
+// ---- the rows of functions 1943 to 3737 and the five later ones ----------
+
+ZelDtlnotedataLeadersCollect_out g_leaders;
+uint32_t g_one_leader = 5;
+Zel2dExport_in g_export;
+ZelMfgdbMatchParamAdd_in g_match;
+ZelConfigoptArrayGet_out g_configopts;
+ZelUIListLabelsGet_out g_labels;
+ZelCmdIconSet_in g_icon;
+ZelPopupmenuIdGet_in g_popup_id;
+char g_popup_name[] = "menu";
+ZelPopupmenuNameGet_out g_popup_name_out;
+ZelStrnspringpropsdataDampingcoefficientsGet_out g_damping;
+ZelStrnspringpropsdataExtensionalcoefficientsGet_out g_extensional;
+ZelStrnspringpropsdataTorsionalcoefficientsGet_out g_torsional;
+ZelPrintPCFOptionsUpdate_int_out g_print;
+ZelUITableColumnnamesGet_out g_column_names;
+ZelUITableColumnsInsert_in g_columns;
+char g_column_text[][2] = {"a", "b", "c", "x", "y", "z"};
+char* g_column_block[3];
+ZelFeatureSketchedCreate_in g_sketched;
+ZelUdfCreate_in g_udf;
+ZelReferencearrayFree_in g_references;
+ZelStrngeomrefZelarrayFree_in g_geomrefs;
+ZelStrnweldedgeZelarrayFree_in g_weldedges;
+ZelDimattachmentarrayFree_in g_dimattachs;
+ZelAsmcompconstraintArrayFree_in g_constraints;
+ZelVktImportLayersGet_out g_layers;
+ZelCableParameterGet_out g_cable;
+ZelLnstkParameterAdd_in g_lnstk;
+ZelExtdataSlotFromFileRead_out g_slot_read;
+ZelQuobixTaskExecute_in g_task;
+ZelViewNamesGet_out g_view_names;
+ZelAsmcompPositionSet_in g_position;
+ZelDwgtableRetrieve_in g_table_retrieve;
+void* const kUntouched = reinterpret_cast<void*>(uintptr_t{0x5a5a5a50});
+
+char16_t* heap_wide(const char* text) {
+  auto* out = static_cast<char16_t*>(getmem((std::strlen(text) + 1) * sizeof(char16_t)));
+  copy16(out, text);
+  return out;
+}
+
+// An extensible array of fixed wide buffers of N characters.
+template <size_t N>
+char16_t (*wide_buffers(std::initializer_list<const char*> texts))[N] {
+  auto* a = static_cast<char16_t(*)[N]>(xar_alloc(static_cast<int>(texts.size()), 2 * N, 1));
+  int i = 0;
+  for (const char* t : texts) copy16(a[i++], t);
+  return a;
+}
+
+template <typename R>
+void* coefficients(R& r) {
+  fresh(r);
+  for (int i = 0; i < 6; ++i) r.f2[i] = 1.5 + i;
+  return &r;
+}
+
+template <typename R>
+void* nine_coefficients(R& r) {
+  fresh(r);
+  for (double& d : r.f2) d = 9;
+  return &r;
+}
+
+template <typename R>
+void expect_three_of_six(void* p) {
+  const auto& r = *static_cast<R*>(p);
+  EXPECT_EQ(r.f2[2], 3.5);
+  EXPECT_EQ(r.f2[3], 9);  // the older form reads three
+  EXPECT_EQ(r.f2[5], 9);
+}
+
+void* fill_export() {
+  auto& r = fresh(g_export);
+  r.type = 1;
+  copy16(r.file, "f");
+  r.model = 7;
+  r.options = 9;
+  return &r;
+}
+
+void* fill_match() {
+  auto& r = fresh(g_match);
+  r.match = 1;
+  r.name = wide("w");
+  std::strcpy(r.type, "abc");
+  copy16(r.value, "v");
+  r.kind = 2;
+  return &r;
+}
+
+void* fill_labels_counted() {
+  auto& r = fresh(g_labels);
+  r.f2 = 3;
+  r.f3 = static_cast<char16_t**>(getmem(3 * sizeof(char16_t*)));
+  r.f3[0] = heap_wide("a");
+  r.f3[1] = heap_wide("b");
+  r.f3[2] = heap_wide("c");
+  return &r;
+}
+
+void* fill_labels_tagged() {
+  auto& r = fresh(g_labels);
+  r.f2 = 3;
+  r.f3 = xar_of<char16_t*>({heap_wide("a"), heap_wide("b"), heap_wide("c")});
+  return &r;
+}
+
+void* fill_icon() {
+  auto& r = fresh(g_icon);
+  r.f1 = 1;
+  std::strcpy(r.f2, "ic");
+  copy16(r.f3, "w");
+  return &r;
+}
+
+// A decoded array that the record's free direction leaves to the function.
+template <typename R, typename T>
+void keeps_decoded_array(zel_xdr_proc routine, void* p, T* R::*array) {
+  auto& r = *static_cast<R*>(p);
+  ASSERT_NE(r.*array, nullptr);
+  T* held = r.*array;
+  EXPECT_EQ(xdrcheck::release(routine, p), 1);
+  EXPECT_EQ(r.*array, held);
+  xar_free(&(r.*array));
+}
+
+void* fill_position() {
+  auto& r = fresh(g_position);
+  r.item = {1, 2, 3};
+  for (int i = 0; i < 4; ++i) r.matrix[i][i] = 1;
+  return &r;
+}
+
+// A component path of owner 5 with the identifiers 7 and 8, its item and
+// the unit matrix, as the oracle's values.
+const std::string& position_values(bool with_path) {
+  static const std::array<std::string, 2> values = [] {
+    std::string ids = "[7, 8";
+    for (int i = 2; i < 25; ++i) ids += ", 0";
+    ids += "]";
+    const std::string tail =
+        ", [1, 2, 3], [[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]]";
+    return std::array<std::string, 2>{"[null" + tail, "[[5, 2, " + ids + "]" + tail};
+  }();
+  return values[with_path ? 1 : 0];
+}
+
+void* fill_layers(int count) {
+  auto& r = fresh(g_layers);
+  r.f2 = static_cast<ZelVktLayer*>(xar_alloc(count, sizeof(ZelVktLayer), 1));
+  return &r;
+}
+
+void* fill_view_names(int count) {
+  auto& r = fresh(g_view_names);
+  r.f1 = count;
+  r.f2 = wide_buffers<260>({"a", "b"});
+  r.f3 = wide_buffers<260>({"c", "d"});
+  return &r;
+}
+
+void add_later_row_cases(std::vector<RowCase>& cases) {
+  constexpr int kNew = xdrcheck::kNewest;
+  using Leaders = ZelDtlnotedataLeadersCollect_out;
+  constexpr auto leaders_out = as_proc<xdr_ZelDtlnotedataLeadersCollect_out>;
+  auto one_leader = [] {
+    fresh(g_leaders).handles = &g_one_leader;
+    return static_cast<void*>(&g_leaders);
+  };
+  auto leaders_kept = [](void* p) { EXPECT_EQ(static_cast<Leaders*>(p)->handles, &g_one_leader); };
+  auto two_leaders = [] {
+    fresh(g_leaders).handles = xar_of<uint32_t>({5, 6});
+    return static_cast<void*>(&g_leaders);
+  };
+  auto leaders_released = [](void* p) { EXPECT_EQ(static_cast<Leaders*>(p)->handles, nullptr); };
+  for (int release : {232000280, 240000000, 242000320}) {
+    cases.push_back({"1993: the pointer form", leaders_out, release, "enum, pointer(handle)",
+                     "[0, 5]", one_leader, leaders_kept});
+  }
+  cases.push_back({"1993: the pointer form without an element", leaders_out, 232000280,
+                   "enum, pointer(handle)", "[0, null]", [] {
+                     fresh(g_leaders);
+                     return static_cast<void*>(&g_leaders);
+                   }});
+  for (int release : {232000281, 239999999, 242000321}) {
+    cases.push_back({"1993: the array form, released once sent", leaders_out, release,
+                     "enum, array(handle)", "[0, [5, 6]]", two_leaders, leaders_released});
+  }
+  const std::vector<RowCase> more = {
+      {"2175 at 282006280: three fields, the last handle reads 0", as_proc<xdr_Zel2dExport_in>,
+       282006280, "enum, path, handle", R"([1, "f", 7])", fill_export,
+       [](void* p) { EXPECT_EQ(static_cast<Zel2dExport_in*>(p)->options, 0u); }},
+      {"2175 at 282006281: four fields", as_proc<xdr_Zel2dExport_in>, 282006281,
+       "enum, path, handle, handle", R"([1, "f", 7, 9])", fill_export,
+       [](void* p) { EXPECT_EQ(static_cast<Zel2dExport_in*>(p)->options, 9u); }},
+      {"2193 at 272005150: the narrow text in the older form",
+       as_proc<xdr_ZelMfgdbMatchParamAdd_in>, 272005150,
+       "handle, wstr, xdr_char_str_any, path[81], enum", R"([1, "w", ["abc"], "v", 2])",
+       fill_match},
+      {"2193 at 272005151: the narrow text transcoded", as_proc<xdr_ZelMfgdbMatchParamAdd_in>,
+       272005151, "handle, wstr, charbuf[32], path[81], enum", R"([1, "w", "abc", "v", 2])",
+       fill_match},
+      {"2535 at 252002020: the tagged form", xdr_ZelConfigoptArrayGet_out, 252002020,
+       "enum, tagged(wtext)", R"([0, ["a", "b"]])",
+       [] {
+         fresh(g_configopts).f2 = wide_buffers<260>({"a", "b"});
+         return static_cast<void*>(&g_configopts);
+       },
+       [](void* p) { EXPECT_EQ(static_cast<ZelConfigoptArrayGet_out*>(p)->f2, nullptr); }},
+      {"2535 above 252002020: the dynamic array form", xdr_ZelConfigoptArrayGet_out, 252002021,
+       "enum, array(wtext)", R"([0, ["a", "b"]])",
+       [] {
+         fresh(g_configopts).f2 = wide_buffers<260>({"a", "b"});
+         return static_cast<void*>(&g_configopts);
+       },
+       [](void* p) { EXPECT_EQ(static_cast<ZelConfigoptArrayGet_out*>(p)->f2, nullptr); }},
+      {"2535 above 252002020: no array sends -1", xdr_ZelConfigoptArrayGet_out, 252002021,
+       "enum, int", "[0, -1]",
+       [] {
+         fresh(g_configopts);
+         return static_cast<void*>(&g_configopts);
+       }},
+      {"2640 above 252002090: 3, the unsigned 3 and three wide strings", xdr_ZelUIListLabelsGet_out,
+       252002091, "enum, int, counted(wstr, n=2)", R"([0, 3, ["a", "b", "c"]])",
+       fill_labels_counted,
+       [](void* p) { EXPECT_EQ(static_cast<ZelUIListLabelsGet_out*>(p)->f3, nullptr); }},
+      {"2640 at 252002090: 3, then the tagged array", xdr_ZelUIListLabelsGet_out, 252002090,
+       "enum, int, tagged(wstr)", R"([0, 3, ["a", "b", "c"]])", fill_labels_tagged,
+       [](void* p) { EXPECT_EQ(static_cast<ZelUIListLabelsGet_out*>(p)->f3, nullptr); }},
+      {"2577 at 252002450: the handle and the narrow text", xdr_ZelCmdIconSet_in, 252002450,
+       "handle, charbuf[260]", R"([1, "ic"])", fill_icon},
+      {"2577 above 252002450: the wide buffer follows", xdr_ZelCmdIconSet_in, 252002451,
+       "handle, charbuf[260], wchar[260]", R"([1, "ic", "w"])", fill_icon},
+      {"2999 above 272005410: the record's pointer", as_proc<xdr_ZelPopupmenuIdGet_in>, 272005411,
+       "cstr", R"(["menu"])",
+       [] {
+         fresh(g_popup_id).name = g_popup_name;
+         return static_cast<void*>(&g_popup_id);
+       },
+       [](void* p) { EXPECT_EQ(static_cast<ZelPopupmenuIdGet_in*>(p)->name, g_popup_name); }},
+      {"2999 at 272005410: decoding points the pointer at the storage",
+       as_proc<xdr_ZelPopupmenuIdGet_in>, 272005410, "charbuf[260]", R"(["menu"])",
+       [] { return static_cast<void*>(&fresh(g_popup_id)); },
+       [](void* p) {
+         auto* r = static_cast<ZelPopupmenuIdGet_in*>(p);
+         EXPECT_EQ(r->name, r->name_storage);
+         EXPECT_STREQ(r->name_storage, "menu");
+       },
+       true},
+      {"3000 at 272005410: 32 characters without an end send 31",
+       as_proc<xdr_ZelPopupmenuNameGet_out>, 272005410, "enum, charbuf[32]",
+       R"([0, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"])",
+       [] {
+         auto& r = fresh(g_popup_name_out);
+         std::memset(r.name_storage, 'a', sizeof r.name_storage);
+         return static_cast<void*>(&r);
+       },
+       [](void* p) {
+         auto* r = static_cast<ZelPopupmenuNameGet_out*>(p);
+         EXPECT_EQ(r->name_storage[31], 0);
+         EXPECT_EQ(r->name, r->name_storage);  // freed once sent: the storage stays
+       }},
+      {"3432 at 272004420: three doubles", xdr_ZelStrnspringpropsdataDampingcoefficientsGet_out,
+       272004420, "enum, vector(double, 3)", "[0, [1.5, 2.5, 3.5]]",
+       [] { return coefficients(g_damping); }},
+      {"3432 at 272004421: six doubles", xdr_ZelStrnspringpropsdataDampingcoefficientsGet_out,
+       272004421, "enum, vector(double, 6)", "[0, [1.5, 2.5, 3.5, 4.5, 5.5, 6.5]]",
+       [] { return coefficients(g_damping); }},
+      {"3432 decoded at 272004420 leaves the last three doubles",
+       xdr_ZelStrnspringpropsdataDampingcoefficientsGet_out, 272004420, "enum, vector(double, 3)",
+       "[0, [1.5, 2.5, 3.5]]", [] { return nine_coefficients(g_damping); },
+       expect_three_of_six<ZelStrnspringpropsdataDampingcoefficientsGet_out>, true},
+      {"3602 at 272004420: three doubles", xdr_ZelStrnspringpropsdataExtensionalcoefficientsGet_out,
+       272004420, "enum, vector(double, 3)", "[0, [1.5, 2.5, 3.5]]",
+       [] { return coefficients(g_extensional); }},
+      {"3602 at 272004421: six doubles", xdr_ZelStrnspringpropsdataExtensionalcoefficientsGet_out,
+       272004421, "enum, vector(double, 6)", "[0, [1.5, 2.5, 3.5, 4.5, 5.5, 6.5]]",
+       [] { return coefficients(g_extensional); }},
+      {"3602 decoded at 272004420 leaves the last three doubles",
+       xdr_ZelStrnspringpropsdataExtensionalcoefficientsGet_out, 272004420,
+       "enum, vector(double, 3)", "[0, [1.5, 2.5, 3.5]]",
+       [] { return nine_coefficients(g_extensional); },
+       expect_three_of_six<ZelStrnspringpropsdataExtensionalcoefficientsGet_out>, true},
+      {"3603 at 272004420: three doubles", xdr_ZelStrnspringpropsdataTorsionalcoefficientsGet_out,
+       272004420, "enum, vector(double, 3)", "[0, [1.5, 2.5, 3.5]]",
+       [] { return coefficients(g_torsional); }},
+      {"3603 at 272004421: six doubles", xdr_ZelStrnspringpropsdataTorsionalcoefficientsGet_out,
+       272004421, "enum, vector(double, 6)", "[0, [1.5, 2.5, 3.5, 4.5, 5.5, 6.5]]",
+       [] { return coefficients(g_torsional); }},
+      {"3603 decoded at 272004420 leaves the last three doubles",
+       xdr_ZelStrnspringpropsdataTorsionalcoefficientsGet_out, 272004420, "enum, vector(double, 3)",
+       "[0, [1.5, 2.5, 3.5]]", [] { return nine_coefficients(g_torsional); },
+       expect_three_of_six<ZelStrnspringpropsdataTorsionalcoefficientsGet_out>, true},
+      {"3646 at 292008240: the printer options' thirteenth field comes out 0",
+       xdr_ZelPrintPCFOptionsUpdate_int_out, 292008240, kPrintResults, kPrintValues,
+       [] { return static_cast<void*>(&fresh(g_print)); },
+       [](void* p) {
+         EXPECT_EQ(static_cast<ZelPrintPCFOptionsUpdate_int_out*>(p)->f2.newer, 0);
+         xdrcheck::release(xdr_ZelPrintPCFOptionsUpdate_int_out, p);
+       },
+       true},
+      {"3646 at 292008241: the thirteenth field as it travelled",
+       xdr_ZelPrintPCFOptionsUpdate_int_out, 292008241, kPrintResults, kPrintValues,
+       [] { return static_cast<void*>(&fresh(g_print)); },
+       [](void* p) {
+         EXPECT_EQ(static_cast<ZelPrintPCFOptionsUpdate_int_out*>(p)->f2.newer, 45);
+         xdrcheck::release(xdr_ZelPrintPCFOptionsUpdate_int_out, p);
+       },
+       true},
+      {"2850: a null array counted 2 sends the unsigned 0", xdr_ZelUITableColumnnamesGet_out, kNew,
+       "enum, int, uint", "[0, 2, 0]",
+       [] {
+         fresh(g_column_names).f2 = 2;
+         return static_cast<void*>(&g_column_names);
+       },
+       [](void* p) { EXPECT_EQ(static_cast<ZelUITableColumnnamesGet_out*>(p)->f2, 0); }},
+      {"2955: a null enum array counted 2: the later int sends 0 too",
+       xdr_ZelFeatureSketchedCreate_in, kNew, "handle, handle, uint, int, array(handle)",
+       "[1, 2, 0, 0, [8]]",
+       [] {
+         auto& r = fresh(g_sketched);
+         r.f1 = 1;
+         r.f2 = 2;
+         r.f4 = 2;
+         r.f5 = xar_of<uint32_t>({8});
+         return static_cast<void*>(&r);
+       },
+       [](void* p) {
+         auto* r = static_cast<ZelFeatureSketchedCreate_in*>(p);
+         EXPECT_EQ(r->f4, 0);
+         xar_free(&r->f5);
+       }},
+      {"2855: three cstr, 3, the unsigned 3 and three cstr", xdr_ZelUITableColumnsInsert_in, kNew,
+       "cstr, cstr, cstr, int, counted(cstr, n=4)", R"(["a", "b", "c", 3, ["x", "y", "z"]])",
+       [] {
+         auto& r = fresh(g_columns);
+         r.f1 = g_column_text[0];
+         r.f2 = g_column_text[1];
+         r.f3 = g_column_text[2];
+         r.f4 = 3;
+         for (int i = 0; i < 3; ++i) g_column_block[i] = g_column_text[3 + i];
+         r.f5 = g_column_block;
+         return static_cast<void*>(&r);
+       }},
+      {"2213 without enums: the unsigned 0, then the int 0", xdr_ZelUdfCreate_in, kNew,
+       "handle, handle, pointer(compath), counted(enum, n=5), int", "[1, 2, null, [], 0]",
+       [] {
+         auto& r = fresh(g_udf);
+         r.f1 = 1;
+         r.f2 = 2;
+         return static_cast<void*>(&r);
+       }},
+      {"3080: the free direction leaves a decoded array", xdr_ZelReferencearrayFree_in, kNew,
+       "array(handle)", "[[5, 6]]", [] { return static_cast<void*>(&fresh(g_references)); },
+       [](void* p) {
+         keeps_decoded_array(xdr_ZelReferencearrayFree_in, p, &ZelReferencearrayFree_in::f1);
+       },
+       true},
+      {"3347: the free direction leaves a decoded array", xdr_ZelStrngeomrefZelarrayFree_in, kNew,
+       "array(handle)", "[[5, 6]]", [] { return static_cast<void*>(&fresh(g_geomrefs)); },
+       [](void* p) {
+         keeps_decoded_array(xdr_ZelStrngeomrefZelarrayFree_in, p,
+                             &ZelStrngeomrefZelarrayFree_in::f1);
+       },
+       true},
+      {"3629: the free direction leaves a decoded array", xdr_ZelStrnweldedgeZelarrayFree_in, kNew,
+       "array(handle)", "[[5, 6]]", [] { return static_cast<void*>(&fresh(g_weldedges)); },
+       [](void* p) {
+         keeps_decoded_array(xdr_ZelStrnweldedgeZelarrayFree_in, p,
+                             &ZelStrnweldedgeZelarrayFree_in::f1);
+       },
+       true},
+      {"3649: pairs of handles; the free direction leaves them", xdr_ZelDimattachmentarrayFree_in,
+       kNew, "array(vector(handle, 2))", "[[[1, 2], [3, 4]]]",
+       [] { return static_cast<void*>(&fresh(g_dimattachs)); },
+       [](void* p) {
+         auto& r = *static_cast<ZelDimattachmentarrayFree_in*>(p);
+         ASSERT_NE(r.f1, nullptr);
+         EXPECT_EQ(r.f1[1].f1[0], 3u);
+         keeps_decoded_array(xdr_ZelDimattachmentarrayFree_in, p,
+                             &ZelDimattachmentarrayFree_in::f1);
+       },
+       true},
+      {"2562: the free direction leaves the array and its pointer",
+       as_proc<xdr_ZelAsmcompconstraintArrayFree_in>, kNew, "array(handle)", "[[5, 6]]",
+       [] { return static_cast<void*>(&fresh(g_constraints)); },
+       [](void* p) {
+         keeps_decoded_array(as_proc<xdr_ZelAsmcompconstraintArrayFree_in>, p,
+                             &ZelAsmcompconstraintArrayFree_in::constraints);
+       },
+       true},
+      {"3223: decoded layers append to the record's array", xdr_ZelVktImportLayersGet_out, kNew,
+       "enum, tagged(xdr_ZelVktLayer)",
+       R"([0, [[1, 2, "n", "d", 3, 4, 5, 6], [1, 2, "n", "d", 3, 4, 5, 6]]])",
+       [] { return fill_layers(1); },
+       [](void* p) {
+         auto& r = *static_cast<ZelVktImportLayersGet_out*>(p);
+         EXPECT_EQ(xar_count(&r.f2), 3);
+         EXPECT_EQ(r.f2[2].flags[3], 6);
+         xar_free(&r.f2);
+       },
+       true},
+      {"3223: an append past the array's maximum fails the record", xdr_ZelVktImportLayersGet_out,
+       kNew, "enum, int", "[0, 1000]", [] { return fill_layers(5000); },
+       [](void* p) {
+         auto& r = *static_cast<ZelVktImportLayersGet_out*>(p);
+         EXPECT_EQ(xar_count(&r.f2), 5000);
+         xar_free(&r.f2);
+       },
+       true, true},
+      {"2247: a cabling parameter of value kind 7 fails the record", xdr_ZelCableParameterGet_out,
+       kNew, nullptr, "",
+       [] {
+         auto& r = fresh(g_cable);
+         r.f2.type = 7;
+         return static_cast<void*>(&r);
+       }},
+      {"2247: decoding a value kind 7 fails the record",
+       xdr_ZelCableParameterGet_out,
+       kNew,
+       "enum, path, int",
+       R"([0, "n", 7])",
+       [] { return static_cast<void*>(&fresh(g_cable)); },
+       {},
+       true,
+       true},
+      {"2305: a line-stock parameter of value kind 2 fails the record", xdr_ZelLnstkParameterAdd_in,
+       kNew, nullptr, "",
+       [] {
+         auto& r = fresh(g_lnstk);
+         r.f2.type = 2;
+         return static_cast<void*>(&r);
+       }},
+      {"2469: a value type the union does not list sends the type alone",
+       xdr_ZelExtdataSlotFromFileRead_out, kNew, "enum, int, int", "[0, 9, 4]",
+       [] {
+         auto& r = fresh(g_slot_read);
+         r.f2 = 9;
+         r.f3 = 4;
+         return static_cast<void*>(&r);
+       }},
+      {"2770: a value type the union does not list sends the type alone",
+       xdr_ZelQuobixTaskExecute_in, kNew, "handle, charbuf[260], int, wtext[32], int",
+       R"([1, "t", 1, "a", 99])",
+       [] {
+         auto& r = fresh(g_task);
+         r.f1 = 1;
+         std::strcpy(r.f2, "t");
+         r.f3 = static_cast<ZelTaskArgument*>(xar_alloc(1, sizeof(ZelTaskArgument), 1));
+         copy16(r.f3[0].f1, "a");
+         r.f3[0].f2.type = 99;
+         return static_cast<void*>(&r);
+       },
+       [](void* p) { xar_free(&static_cast<ZelQuobixTaskExecute_in*>(p)->f3); }},
+      {"2560 with a null pointer: the flag 0, the item and the matrix",
+       as_proc<xdr_ZelAsmcompPositionSet_in>, 262003501, "pointer(compath), item, matrix",
+       position_values(false).c_str(), fill_position},
+      {"2560 at 260000000: decoding points the pointer at the record's storage",
+       as_proc<xdr_ZelAsmcompPositionSet_in>, 260000000, "compath, item, matrix",
+       position_values(true).c_str(), [] { return static_cast<void*>(&fresh(g_position)); },
+       [](void* p) {
+         auto* r = static_cast<ZelAsmcompPositionSet_in*>(p);
+         EXPECT_EQ(r->path, &r->path_storage);
+         EXPECT_EQ(r->path_storage.comp_id_table[1], 8);
+         EXPECT_EQ(r->matrix[3][3], 1);
+       },
+       true},
+      {"2092 with an empty reference: the word 0 ends the record",
+       as_proc<xdr_ZelDwgtableRetrieve_in>, kNew,
+       "handle, path[32], xdr_ZelPathMax, int, pnt3, handle, uint",
+       R"([1, "t", ["f"], 2, [0.5, 1.5, 2.5], 3, 0])",
+       [] {
+         auto& r = fresh(g_table_retrieve);
+         r.drawing = 1;
+         copy16(r.name, "t");
+         copy16(r.file, "f");
+         r.sheet = 2;
+         r.origin[0] = 0.5;
+         r.origin[1] = 1.5;
+         r.origin[2] = 2.5;
+         r.format = 3;
+         return static_cast<void*>(&r);
+       }},
+      {"2092: a decoded word 0 empties the reference", as_proc<xdr_ZelDwgtableRetrieve_in>, kNew,
+       "handle, path[32], xdr_ZelPathMax, int, pnt3, handle, uint",
+       R"([1, "t", ["f"], 2, [0.5, 1.5, 2.5], 3, 0])",
+       [] {
+         auto& r = fresh(g_table_retrieve);
+         r.model = &r.model_storage;
+         return static_cast<void*>(&r);
+       },
+       [](void* p) { EXPECT_EQ(static_cast<ZelDwgtableRetrieve_in*>(p)->model, nullptr); }, true},
+      {"5721 with count 0: eight bytes; both arrays released once sent", xdr_ZelViewNamesGet_out,
+       kNew, "int, enum", "[0, 3]",
+       [] {
+         fill_view_names(0);
+         g_view_names.status = 3;
+         return static_cast<void*>(&g_view_names);
+       },
+       [](void* p) {
+         auto& r = *static_cast<ZelViewNamesGet_out*>(p);
+         EXPECT_EQ(r.f2, nullptr);
+         EXPECT_EQ(r.f3, nullptr);
+       }},
+      {"5721 with count 0: a decode leaves both array members", xdr_ZelViewNamesGet_out, kNew,
+       "int, enum", "[0, 3]",
+       [] {
+         auto& r = fresh(g_view_names);
+         r.f2 = static_cast<char16_t(*)[260]>(kUntouched);
+         r.f3 = static_cast<char16_t(*)[260]>(kUntouched);
+         return static_cast<void*>(&r);
+       },
+       [](void* p) {
+         auto& r = *static_cast<ZelViewNamesGet_out*>(p);
+         EXPECT_EQ(static_cast<void*>(r.f2), kUntouched);
+         EXPECT_EQ(static_cast<void*>(r.f3), kUntouched);
+         EXPECT_EQ(r.status, 3);
+       },
+       true},
+      {"5721 with count 2: 2, then 2 and two texts twice, then the status", xdr_ZelViewNamesGet_out,
+       kNew, "int, array(path), array(path), enum", R"([2, ["a", "b"], ["c", "d"], 0])",
+       [] { return fill_view_names(2); },
+       [](void* p) {
+         auto& r = *static_cast<ZelViewNamesGet_out*>(p);
+         EXPECT_EQ(r.f2, nullptr);
+         EXPECT_EQ(r.f3, nullptr);
+       }},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+}
 
 std::vector<RowCase> row_cases() {
   constexpr int kNew = xdrcheck::kNewest;
@@ -809,6 +1354,7 @@ std::vector<RowCase> row_cases() {
                        return static_cast<void*>(&g_uv);
                      }});
   }
+  add_later_row_cases(cases);
   return cases;
 }
 

@@ -130,6 +130,7 @@ struct Arguments {
     // An array the free pass leaves to its caller ([x_op]) is this decoder's own.
     const zel_gen_row* row = xdrcheck::row(stub_name(number) + "_in");
     if (row != nullptr) zel_xdr_record_free(record.get(), row->desc);
+    xdrcheck::free_handed_array(stub_name(number) + "_in", record.get());
   }
   void* get() { return number < 0 ? nullptr : record.get(); }
   xdrcheck::Record record;

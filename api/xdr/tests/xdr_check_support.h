@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "coreservices/zelfunc.h"
+#include "rtlcore/xar.h"
 #include "testkit/child.h"
 #include "testkit/tempdir.h"
 #include "zel_gen_records.h"
@@ -71,6 +72,15 @@ class Release {
  private:
   int old_;
 };
+
+/// Releases the array that a hand-written record (by name, without xdr_)
+/// hands to its function: its first member, which the free direction
+/// leaves alone. Other records are left as they are.
+inline void free_handed_array(const std::string& name, void* record) {
+  if (name != "ZelAsmcompconstraintArrayFree_in") return;
+  auto** array = static_cast<void**>(record);
+  if (*array != nullptr) xar_free(array);
+}
 
 /// The generated row of a routine name (without xdr_), or null.
 inline const zel_gen_row* row(const std::string& name) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "testkit/allocations.h"
 #include "xdr_check_support.h"
@@ -152,6 +153,13 @@ const zel_core_row* xdrcheck_core_row(const std::string& name) {
 // Routines whose last word may be missing: the record stands without it.
 size_t xdrcheck_optional_tail(const std::string& name) { return name == "ZelCableLocation" ? 4 : 0; }
 
+// Releases what a decode left in a routine's record.
+bool xdrcheck_core_release(const zel_core_row* r, void* record) {
+  const bool ok = xdrcheck::release(r->routine, record) != 0;
+  xdrcheck::free_handed_array(r->name, record);
+  return ok;
+}
+
 void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
                         std::set<std::string>& cut_short) {
   using xdrcheck::run;
@@ -183,7 +191,7 @@ void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tal
                             : "ERR";
     if (again != want) fail("encodes back as " + again.substr(0, 200));
   }
-  if (!xdrcheck::release(r->routine, rec.get())) fail("the free direction fails");
+  if (!xdrcheck_core_release(r, rec.get())) fail("the free direction fails");
 
   // Strict prefixes (at most 16 of them, spread over the record), once for
   // the same bytes of a routine; what a refused decode holds is released by
@@ -198,7 +206,7 @@ void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tal
     if (run(r->routine, part.get(), XDR_DECODE, prefix.data(), prefix.size())) {
       fail("a prefix of " + std::to_string(n) + " bytes decodes");
     }
-    xdrcheck::release(r->routine, part.get());
+    xdrcheck_core_release(r, part.get());
   }
 
   for (const std::string& word : xdrcheck::split(cols.size() > 3 ? cols[3] : "", ',')) {
@@ -210,7 +218,7 @@ void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tal
       fail("a count raised at byte " + word + " decodes");
     }
     if (largest.bytes() > (64u << 20)) fail("a raised count allocated the heap up");
-    xdrcheck::release(r->routine, part.get());
+    xdrcheck_core_release(r, part.get());
   }
 }
 

@@ -1,4 +1,4 @@
-// Rows of the generated API records of functions 542 to 1942 that do more
+// Rows of the generated API records of functions 542 to 3737 that do more
 // than the interface table's notation says, written by hand. The generator
 // calls them by name (the table's hand: cells and hand marks); each record
 // is declared in the order the client stub fills or reads it, and each
@@ -445,3 +445,131 @@ struct ZelInputFileRead_in {
 };
 // hand gen1-1065-1253/8
 int xdr_ZelInputFileRead_in(XDR* xdrs, ZelInputFileRead_in* record);
+
+// ---- functions 1943 to 3737
+
+/// Collecting results of the detail functions: the status, then the list
+/// whole for newer clients, else its first element behind a presence flag
+/// (freed once encoded in the array form only).
+struct ZelDtlgroupdataItemsCollect_out {
+  int32_t status;
+  ZelModelitem* items;
+};
+// hand gen1-1943-2102/1
+int xdr_ZelDtlgroupdataItemsCollect_out(XDR* xdrs, ZelDtlgroupdataItemsCollect_out* record);
+struct ZelDtlnotedataLeadersCollect_out {
+  int32_t status;
+  uint32_t* handles;
+};
+// hand gen1-1943-2102/1
+int xdr_ZelDtlnotedataLeadersCollect_out(XDR* xdrs, ZelDtlnotedataLeadersCollect_out* record);
+struct ZelDtlnotedataLinesCollect_out {
+  int32_t status;
+  uint32_t* handles;
+};
+// hand gen1-1943-2102/1
+int xdr_ZelDtlnotedataLinesCollect_out(XDR* xdrs, ZelDtlnotedataLinesCollect_out* record);
+struct ZelDtlnotelineTextsCollect_out {
+  int32_t status;
+  uint32_t* handles;
+};
+// hand gen1-1943-2102/1
+int xdr_ZelDtlnotelineTextsCollect_out(XDR* xdrs, ZelDtlnotelineTextsCollect_out* record);
+struct ZelDtlsymdefdataAttachGet_out {
+  int32_t status;
+  uint32_t* handles;
+};
+// hand gen1-1943-2102/1
+int xdr_ZelDtlsymdefdataAttachGet_out(XDR* xdrs, ZelDtlsymdefdataAttachGet_out* record);
+struct ZelDtlsyminstdataLeadersCollect_out {
+  int32_t status;
+  uint32_t* handles;
+};
+// hand gen1-1943-2102/1
+int xdr_ZelDtlsyminstdataLeadersCollect_out(XDR* xdrs, ZelDtlsyminstdataLeadersCollect_out* r);
+struct ZelDtlsyminstdataVartextsCollect_out {
+  int32_t status;
+  uint32_t* handles;
+};
+// hand gen1-1943-2102/1
+int xdr_ZelDtlsyminstdataVartextsCollect_out(XDR* xdrs, ZelDtlsyminstdataVartextsCollect_out* r);
+
+/// A drawing table to retrieve: its fields, then the model item's reference
+/// as a word (1 when set) and the item when the word is not 0. A decoder
+/// whose record has no item to fill points the reference at the record's
+/// own item; a word of 0 empties the reference.
+struct ZelDwgtableRetrieve_in {
+  uint32_t drawing;
+  char16_t name[32];
+  char16_t file[260];
+  int32_t sheet;
+  double origin[3];
+  uint32_t format;
+  ZelModelitem* model;
+  ZelModelitem model_storage;
+};
+// hand gen1-1943-2102/2
+int xdr_ZelDwgtableRetrieve_in(XDR* xdrs, ZelDwgtableRetrieve_in* record);
+
+/// An export: the type, the file (260 characters), the model and, for
+/// clients above release 282006280, the last handle; older clients find it 0.
+struct Zel2dExport_in {
+  int32_t type;
+  char16_t file[260];
+  uint32_t model;
+  uint32_t options;
+};
+// hand gen1-2103-2346/1
+int xdr_Zel2dExport_in(XDR* xdrs, Zel2dExport_in* record);
+
+/// A manufacturing match parameter: its narrow name in a 32-byte buffer
+/// travels transcoded from release 272005151, as a counted string before.
+struct ZelMfgdbMatchParamAdd_in {
+  uint32_t match;
+  char16_t* name;
+  char type[32];
+  char16_t value[81];
+  int32_t kind;
+};
+// hand gen1-2103-2346/2
+int xdr_ZelMfgdbMatchParamAdd_in(XDR* xdrs, ZelMfgdbMatchParamAdd_in* record);
+
+/// A component's position: the path behind a presence flag for newer
+/// clients, else from the record's own storage (the pointer then addresses
+/// it), the model item and the 4 x 4 matrix.
+struct ZelAsmcompPositionSet_in {
+  ZelAsmcomppath* path;
+  ZelAsmcomppath path_storage;
+  ZelModelitem item;
+  double matrix[4][4];
+};
+// hand gen1-2513-2703/1
+int xdr_ZelAsmcompPositionSet_in(XDR* xdrs, ZelAsmcompPositionSet_in* record);
+
+/// An array of constraints to release: the function releases it, the free
+/// direction leaves it as it is.
+struct ZelAsmcompconstraintArrayFree_in {
+  uint32_t* constraints;
+};
+// hand gen1-2513-2703/2
+int xdr_ZelAsmcompconstraintArrayFree_in(XDR* xdrs, ZelAsmcompconstraintArrayFree_in* record);
+
+/// A popup menu's name: a narrow string for clients above release
+/// 272005410, else the record's own buffer (the pointer then addresses it).
+struct ZelPopupmenuIdGet_in {
+  char* name;
+  char name_storage[260];
+};
+// hand gen1-2900-3043/1
+int xdr_ZelPopupmenuIdGet_in(XDR* xdrs, ZelPopupmenuIdGet_in* record);
+
+/// The status and a popup menu's name as ZelPopupmenuIdGet_in sends it;
+/// the older form sends at most 31 characters of the 32-byte buffer. Freed
+/// once encoded (the buffer is the record's and stays).
+struct ZelPopupmenuNameGet_out {
+  int32_t status;
+  char* name;
+  char name_storage[32];
+};
+// hand gen1-2900-3043/2
+int xdr_ZelPopupmenuNameGet_out(XDR* xdrs, ZelPopupmenuNameGet_out* record);
