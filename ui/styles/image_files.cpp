@@ -59,7 +59,9 @@ struct writer_row {
   ui_image_writer write;
 };
 const writer_row kWriters[] = {{0, text_writer}, {1, _ui_image_pcx_write}, {2, no_writer}, {3, _ui_image_bmp_write},
-                               {6, _ui_image_jpeg_write}, {7, _ui_image_png_write}};
+                               {4, _ui_image_ico_write}, {5, _ui_image_cur_write},
+                               {6, _ui_image_jpeg_write}, {7, _ui_image_png_write},
+                               {11, _ui_image_ico_png_write}, {12, _ui_image_cur_png_write}};
 
 unsigned path_fingerprint(int path) {
   return _ui_search_path_checksum(_ui_search_path(path, UI_SEARCH_IMAGE));

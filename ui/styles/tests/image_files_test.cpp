@@ -160,7 +160,8 @@ TEST_F(ImageFiles, MemoryTextAndWriterDispatch) {
     unsigned code;
     int result;
     char first;
-  } cases[] = {{0, 0, '('}, {1, 0, 10}, {2, -1, 0}, {3, 0, 'B'}, {6, 0, static_cast<char>(0xFF)}, {7, 0, static_cast<char>(0x89)}};
+  } cases[] = {{0, 0, '('}, {1, 0, 10}, {2, -1, 0}, {3, 0, 'B'}, {6, 0, static_cast<char>(0xFF)}, {7, 0, static_cast<char>(0x89)},
+                 {4, 0, 0}, {5, 0, 0}, {11, 0, 0}, {12, 0, 0}};
   for (const Case& c : cases) {
     d.flags = 0x17u | (c.code << 24);
     uint8_t* bytes = nullptr;

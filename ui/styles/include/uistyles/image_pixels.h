@@ -36,3 +36,21 @@ void _ui_image_bicubic(uint8_t* target, int tw, int th, const uint8_t* source, i
 /// Box averaging of depth-32 pixels by the integer factors sw / tw and
 /// sh / th, weighted by alpha; target may be source.
 void _ui_image_box_reduce(uint8_t* target, int tw, int th, const uint8_t* source, int sw, int sh);
+
+/// The octree palette of depth-32 pixels: at most max_colors entries (up to
+/// 256) from a tree of levels (1 to 8) levels; without keep_transparent the
+/// last entry is reserved for transparent pixels and stays 0. Each pixel's
+/// red, green and blue become its palette colour (alpha is kept; without
+/// keep_transparent a pixel of alpha 0 takes the reserved entry). palette
+/// gets red, green, blue, alpha per entry (room for 256). The number of
+/// entries, or -1.
+struct ui_image_quantize_t {
+  int width;
+  int height;
+  uint8_t* pixels;
+  int max_colors;
+  int levels;
+  int keep_transparent;
+  uint8_t* palette;
+};
+int _ui_image_quantize(ui_image_quantize_t* q);
