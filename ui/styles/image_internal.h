@@ -41,3 +41,7 @@ inline uint32_t _ui_image_le32(const uint8_t* p) {
 inline void _ui_image_put_word(uint8_t* p, uint32_t w) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(w >> (8 * i));
 }
+
+/// A PNG stream after its signature decoded onto a canvas of its size
+/// (flags 0x17; depth 32 with alpha, else 24); 0, or -1.
+int _ui_png_decode(const uint8_t* bytes, size_t size, ui_image_desc_t* desc);
