@@ -69,10 +69,35 @@ int _ui_image_convert_depth(ui_image_convert_t* c) {
     }
     return to;
   }
+  const bool reducible = to == 1 || to == 2 || to == 3 || to == 4 || to == 8;
+  if (from == 8 && to == 4) {
+    for (size_t i = 0; i < n; ++i) c->pixels[i] = static_cast<uint8_t>(_ui_image_vga_map(c->pixels[i]));
+    return to;
+  }
+  if (reducible && (from == 24 || from == 32 || (from <= 8 && to < from))) {
+    // Indexes are first widened to depth-24 index pixels.
+    uint8_t* wide = nullptr;
+    if (from <= 8) {
+      wide = n > 0 ? static_cast<uint8_t*>(getmem_null(n * 4)) : nullptr;
+      if (wide == nullptr) return -1;
+      for (size_t i = 0; i < n; ++i) {
+        wide[i * 4] = static_cast<uint8_t>(in[i] == 255 ? 255 : _ui_image_palette_color(from, in[i]));
+      }
+    }
+    uint8_t* reduced = nullptr;
+    const int r = _ui_image_reduce_colors(c->width, c->height, from <= 8 ? 24 : from, wide != nullptr ? wide : in,
+                                          to, c->dither, &reduced);
+    freemem(wide);
+    if (r != 0) return -1;
+    freemem(c->pixels);
+    c->pixels = nullptr;
+    c->out = reduced;
+    return to;
+  }
   const bool to_rgba = to == 32 && from < 32;
   const bool to_index24 = from < 24 && (to == 16 || to == 24);
   const bool to_rgb24 = from == 32 && to == 24;
-  if (!to_rgba && !to_index24 && !to_rgb24) return -1;  // colour reduction
+  if (!to_rgba && !to_index24 && !to_rgb24) return -1;  // the display's 256 slots
   auto* out = n > 0 ? static_cast<uint8_t*>(getmem_null(n * 4)) : nullptr;
   if (n > 0 && out == nullptr) return -1;
   uint8_t background[3] = {0, 0, 0};

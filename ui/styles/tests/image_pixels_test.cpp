@@ -72,10 +72,58 @@ TEST_F(ImagePixels, DepthConversions) {
   // Upwards at depths to 8: through the colour to the target's palette.
   EXPECT_EQ(convert(1, 3, {0, 1, 255}, 3, &reached), (std::vector<uint8_t>{0, 7, 255}));
   EXPECT_EQ(convert(3, 8, {1}, 1, &reached), (std::vector<uint8_t>{9}));
-  // Colour reduction is not available: the input is kept.
-  ui_image_convert_t c{32, 4, buffer_of({1, 2, 3, 255}), nullptr, 1, 1, 0};
+  // Reduction to the display's 256 slots is not available: the input is kept.
+  ui_image_convert_t c{32, 16, buffer_of({1, 2, 3, 255}), nullptr, 1, 1, 0};
   EXPECT_EQ(_ui_image_convert_depth(&c), -1);
   freemem(c.pixels);
+}
+
+TEST_F(ImagePixels, ColourReductionToSmallPalettes) {
+  const std::vector<uint8_t> c12 = rgb(12), white = rgb(15);
+  const std::vector<uint8_t> rgb12{c12[0], c12[1], c12[2], 1};
+  struct Case {
+    const char* what;
+    int from, to;
+    std::vector<uint8_t> px, want;
+  } cases[] = {
+      {"role colours and transparent indexes stay", 24, 8, {20, 0, 0, 0, 255, 0, 0, 0, 33, 0, 0, 0}, {20, 255, 33}},
+      {"an index past the roles is black", 24, 8, {90, 0, 0, 0}, {0}},
+      {"a basic colour's RGB is that colour", 24, 8, rgb12, {12}},
+      {"the same through the 16 colours", 32, 4, {c12[0], c12[1], c12[2], 255}, {12}},
+      {"alpha 0 and the RGB transparent bit", 32, 8, {1, 2, 3, 0}, {255}},
+      {"", 24, 8, {1, 2, 3, 3}, {255}},
+      {"white and black to one bit", 32, 1, {white[0], white[1], white[2], 255, 0, 0, 0, 255}, {1, 0}},
+      {"8 to 4: past the roles transparent", 8, 4, {3, 50, 255}, {3, 255, 255}},
+      {"4 to 1 through the colours", 4, 1, {15, 0, 255}, {1, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    int reached = 0;
+    const int n = static_cast<int>(c.from < 24 ? c.px.size() : c.px.size() / 4);
+    EXPECT_EQ(convert(c.from, c.to, c.px, n, &reached), c.want) << c.what;
+    EXPECT_EQ(reached, c.to) << c.what;
+  }
+  // Mid grey to one bit: one colour without dithering, a mix with it.
+  const int side = 16;
+  std::vector<uint8_t> grey(side * side * 4);
+  for (size_t i = 0; i < grey.size(); i += 4) {
+    grey[i] = grey[i + 1] = grey[i + 2] = 128;
+    grey[i + 3] = 1;
+  }
+  for (int dither = 0; dither < 2; ++dither) {
+    uint8_t* out = nullptr;
+    ASSERT_EQ(_ui_image_reduce_colors(side, side, 24, grey.data(), 1, dither, &out), 0);
+    int ones = 0;
+    for (int i = 0; i < side * side; ++i) ones += out[i];
+    freemem(out);
+    if (dither == 0) {
+      EXPECT_TRUE(ones == 0 || ones == side * side) << ones;
+    } else {
+      EXPECT_GT(ones, side * side * 3 / 10);
+      EXPECT_LT(ones, side * side * 7 / 10);
+    }
+  }
+  uint8_t* out = nullptr;
+  EXPECT_EQ(_ui_image_reduce_colors(1, 1, 24, grey.data(), 16, 0, &out), -1);
 }
 
 TEST_F(ImagePixels, CropAndPadLeaveTheNewAreaTransparent) {

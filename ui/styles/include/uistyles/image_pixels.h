@@ -54,3 +54,14 @@ struct ui_image_quantize_t {
   uint8_t* palette;
 };
 int _ui_image_quantize(ui_image_quantize_t* q);
+
+/// Reduces width x height pixels of source depth 24 or 32 to a new buffer
+/// of one byte per pixel (255 transparent): target code 1, 2 or 3 gives
+/// indexes of that depth's palette, 4 or 8 the 16 basic colours (8 keeps
+/// role colours). dither spreads the error (Floyd-Steinberg). 0, or -1
+/// for another target code or when memory runs out.
+int _ui_image_reduce_colors(int width, int height, int depth, const uint8_t* pixels, int target, int dither,
+                            uint8_t** out);
+/// The basic colour (0 to 15) that toolkit colour index stands for on a
+/// 16-colour display; 255 for indexes past the role colours.
+int _ui_image_vga_map(int index);
