@@ -274,14 +274,29 @@ int _ui_image_resample(ui_image_resample_t* r) {
     r->out = work;
     return 0;
   }
-  // Nearest-unit stretching where the image grows; shrinking keeps the
-  // important pixels, which is not available here.
-  if (tw < sw || th < sh) return -1;
-  auto* out = static_cast<uint8_t*>(getmem_null(bytes));
-  if (out == nullptr) return -1;
-  const ui_image_rect_t all{0, 0, tw, th};
-  _ui_image_blit_piece(out, tw * unit, 0, 0, tw, th, r->pixels, sw * unit, 0, 0, sw, sh, all, 0, unit == 1 ? 0 : 2);
-  freemem(r->pixels);
+  // A direction that grows is stretched (nearest unit), then one that
+  // shrinks keeps its important pixels.
+  const int gw = std::max(sw, tw), gh = std::max(sh, th);
+  uint8_t* out = r->pixels;
+  if (gw != sw || gh != sh) {
+    const size_t grown = _ui_image_byte_count(gw, gh, depth);
+    out = grown != 0 ? static_cast<uint8_t*>(getmem_null(grown)) : nullptr;
+    if (out == nullptr) return -1;
+    const ui_image_rect_t all{0, 0, gw, gh};
+    _ui_image_blit_piece(out, gw * unit, 0, 0, gw, gh, r->pixels, sw * unit, 0, 0, sw, sh, all, 0,
+                         unit == 1 ? 0 : 2);
+  }
+  if (gw != tw || gh != th) {
+    // The shrink frees what it was given only when it succeeds.
+    ui_image_desc_t work{0, gw, gh, depth, -1, -1, out};
+    if (_ui_image_shrink(&work, gw, gh, tw, th) != 0) {
+      if (out != r->pixels) freemem(out);
+      return -1;
+    }
+    if (out == r->pixels) r->pixels = nullptr;
+    out = static_cast<uint8_t*>(work.pixels);
+  }
+  if (out != r->pixels) freemem(r->pixels);
   r->pixels = nullptr;
   r->out = out;
   return 0;

@@ -170,6 +170,36 @@ TEST_F(ImagePixels, SmoothResamplingGoesThroughBicubicAndABox) {
   EXPECT_EQ(std::vector<uint8_t>(pair.begin(), pair.begin() + 4), (std::vector<uint8_t>{200, 0, 0, 127}));
 }
 
+TEST_F(ImagePixels, ScaledShrinkingKeepsWhatStandsOut) {
+  const std::vector<uint8_t> grey{200, 200, 200, 255}, blue{0, 0, 255, 255}, grey2{201, 200, 200, 255};
+  const std::vector<uint8_t> red{255, 0, 0, 255}, none{0, 0, 0, 0};
+  const auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> v;
+    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  };
+  struct Case {
+    const char* what;
+    int depth, sw, sh, tw, th;
+    std::vector<uint8_t> px, want;
+  } cases[] = {
+      {"A B A B C: the first pair of the pattern goes", 8, 5, 1, 3, 1, {1, 2, 1, 2, 3}, {1, 2, 3}},
+      {"A B A B to 2", 8, 4, 1, 2, 1, {1, 2, 1, 2}, {1, 2}},
+      {"three equal, then pairs", 8, 4, 1, 2, 1, {5, 5, 5, 6}, {5, 6}},
+      {"equal rows: from both ends", 8, 1, 4, 1, 2, {7, 7, 8, 8}, {7, 8}},
+      {"the pixel that stands out wins", 32, 3, 1, 1, 1, cat({grey, blue, grey2}), blue},
+      {"opaque over transparent", 32, 1, 3, 1, 1, cat({none, red, none}), red},
+      {"width stretched, height shrunk", 8, 2, 4, 4, 2, {1, 2, 1, 2, 3, 4, 3, 4}, {1, 1, 2, 2, 3, 3, 4, 4}},
+      {"height stretched, width shrunk", 8, 4, 1, 2, 2, {1, 1, 2, 2}, {1, 2, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    const ui_image_desc_t how{UI_IMG_SCALE, 0, 0, c.depth, -1, -1, nullptr};
+    ui_image_resample_t r{&how, c.sw, c.sh, c.tw, c.th, buffer_of(c.px), nullptr};
+    ASSERT_EQ(_ui_image_resample(&r), 0) << c.what;
+    EXPECT_EQ(take(r.out, c.want.size()), c.want) << c.what;
+  }
+}
+
 TEST_F(ImagePixels, VariantsAreMadeOnceAndDieWithTheirBase) {
   std::vector<uint8_t> px(16 * 16, 3);
   ui_image_desc_t d{0x1F, 16, 16, 8, 8, 8, px.data()};

@@ -31,6 +31,11 @@ struct ui_image_resample_t {
 /// resampling is not available or memory runs out (the input is then kept).
 int _ui_image_resample(ui_image_resample_t* r);
 
+/// Shrinks desc's sw x sh pixels (of its depth) to tw x th, neither side
+/// larger: repeated columns and rows go first, and where pixels meet the
+/// most important one stays. desc gets the new pixels and size; 0, or -1.
+int _ui_image_shrink(ui_image_desc_t* desc, int sw, int sh, int tw, int th);
+
 /// Bicubic resampling of depth-32 pixels, per channel including alpha.
 void _ui_image_bicubic(uint8_t* target, int tw, int th, const uint8_t* source, int sw, int sh);
 /// Box averaging of depth-32 pixels by the integer factors sw / tw and
