@@ -102,6 +102,7 @@ void styles_install() {
   styles._ui_image_hot_spot = hot_spot;
   styles._ui_image_load = _ui_image_load_row;
   styles._ui_image_has_alpha = _ui_image_has_alpha_row;
+  styles._ui_cursor_load = _ui_cursor_load_row;
   ui_styles_upcalls_install(styles);
 
   ui_global_upcalls global{};
