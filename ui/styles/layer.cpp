@@ -15,6 +15,7 @@
 #include "uikernel/layers.h"
 #include "uikernel/start_upcalls.h"
 #include "uikernel/styles_upcalls.h"
+#include "uistyles/image_builtin.h"
 #include "uistyles/image_files.h"
 #include "uistyles/images.h"
 // Visual styles.
@@ -133,6 +134,7 @@ void styles_install() {
   ui_global_upcalls_install(global);
 
   ui_start_upcalls start{};
+  start.images_init = _ui_image_load_builtin;
   // The styles hold images: they go first.
   start.images_stop = [] {
     _ui_style_terminate();
