@@ -161,8 +161,7 @@ int later_frame(ui_image_desc_t* desc, int* delay, int* dispose) {
   if (fc.width <= 0) fc.width = g_apng.width;
   if (fc.height <= 0) fc.height = g_apng.height;
   // A frame must lie on the image; one wholly outside is refused.
-  if (fc.x >= g_apng.width || fc.y >= g_apng.height || fc.width > UI_IMAGE_MAX_SIDE ||
-      fc.height > UI_IMAGE_MAX_SIDE) {
+  if (fc.x >= g_apng.width || fc.y >= g_apng.height || !_ui_image_size_ok(fc.width, fc.height)) {
     return -1;
   }
   const std::vector<uint8_t> stream = frame_stream(list, fc);

@@ -8,6 +8,14 @@
 
 /// The largest width or height an image may have.
 constexpr int UI_IMAGE_MAX_SIDE = 16384;
+/// The most pixels an image may have (8192 x 8192): a few bytes of a file
+/// can claim a picture that the canvases of an animation hold several times.
+constexpr int64_t UI_IMAGE_MAX_PIXELS = int64_t{1} << 26;
+/// Whether a picture of width x height may be made.
+inline bool _ui_image_size_ok(int64_t width, int64_t height) {
+  return width >= 1 && height >= 1 && width <= UI_IMAGE_MAX_SIDE && height <= UI_IMAGE_MAX_SIDE &&
+         width * height <= UI_IMAGE_MAX_PIXELS;
+}
 
 /// The back end's release of the native objects a reference holds (the
 /// image, its mask and its extra object; its cursor). A row that is null

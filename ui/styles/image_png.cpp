@@ -81,8 +81,7 @@ int decode(input* in, ui_image_desc_t* desc, uint8_t** rows_out, uint8_t** canva
   const png_uint_32 height = png_get_image_height(png, info);
   const int channels = png_get_channels(png, info);
   const size_t row_bytes = png_get_rowbytes(png, info);
-  if (width == 0 || height == 0 || width > UI_IMAGE_MAX_SIDE || height > UI_IMAGE_MAX_SIDE ||
-      row_bytes < static_cast<size_t>(width) * channels) {
+  if (!_ui_image_size_ok(width, height) || row_bytes < static_cast<size_t>(width) * channels) {
     png_error(png, "bad size");
   }
   *rows_out = static_cast<uint8_t*>(getmem_null(row_bytes * height + height * sizeof(png_bytep)));
