@@ -78,6 +78,9 @@ int _ui_image_reduce_colors(int width, int height, int depth, const uint8_t* pix
   } else {
     return -1;
   }
+  // The 16-colour map, once for the picture.
+  uint8_t vga[kLastRoleColor + 1];
+  for (int i = 0; i <= kLastRoleColor; ++i) vga[i] = static_cast<uint8_t>(_ui_image_vga_map(i));
   auto* result = static_cast<uint8_t*>(getmem_null(static_cast<size_t>(width) * height));
   if (result == nullptr) return -1;
   uint8_t background[3] = {0, 0, 0};
@@ -106,7 +109,7 @@ int _ui_image_reduce_colors(int width, int height, int depth, const uint8_t* pix
           continue;
         }
         if (index > kLastRoleColor) index = kBlack;
-        if (target < 8) index = _ui_image_vga_map(index);
+        if (target < 8) index = vga[index];
         uint8_t rgb[3];
         _ui_image_color_rgb(index, rgb);
         for (int k = 0; k < 3; ++k) p[k] = rgb[k];
