@@ -15,6 +15,7 @@ packages=(
   libpixman-1-dev  # benchmarks only: the competitor of the rasteriser
   libgcrypt20-dev  # tests only: the judge of the Twofish routines
   libzmq3-dev  # benchmarks only: the competitor of the message transport
+  libspng-dev libgif-dev  # benchmarks only: the competitors of the image readers
 )
 
 missing=()

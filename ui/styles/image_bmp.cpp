@@ -27,7 +27,7 @@ int _ui_bmp_decode_rows(ui_bmp_rows_t* r) {
   const int w = d.width;
   const bool bottom_up = d.height > 0;
   const int h = bottom_up ? d.height : -d.height;
-  if (w < 1 || h < 1 || w > UI_IMAGE_MAX_SIDE || h > UI_IMAGE_MAX_SIDE) return -1;
+  if (!_ui_image_size_ok(w, h)) return -1;
   const uint8_t* at = r->at;
   uint32_t table[256] = {};
   if (bits * (r->planes > 0 ? r->planes : 1) <= 23) {

@@ -143,7 +143,7 @@ void delete_record(DBHandle image) {
 ui_image_release_row& _ui_image_release_row() { return g_release; }
 
 size_t _ui_image_byte_count(int width, int height, int depth) {
-  if (width <= 0 || height <= 0 || width > UI_IMAGE_MAX_SIDE || height > UI_IMAGE_MAX_SIDE) return 0;
+  if (!_ui_image_size_ok(width, height)) return 0;
   return static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(_ui_image_pixel_size(depth));
 }
 

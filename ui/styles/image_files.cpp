@@ -23,6 +23,7 @@ namespace {
 // Turns the PNG preference on (set at all, any value).
 constexpr char kOptPreferPng[] = "UI_PREFER_PNG";
 constexpr int kMinDelay = 90;
+constexpr size_t kFrameBudget = size_t{1} << 29;
 
 int g_force_png = 0;
 int g_prefer_png = -1;  // undecided until the first lookup
@@ -59,7 +60,9 @@ struct writer_row {
   ui_image_writer write;
 };
 const writer_row kWriters[] = {{0, text_writer}, {1, _ui_image_pcx_write}, {2, no_writer}, {3, _ui_image_bmp_write},
-                               {6, _ui_image_jpeg_write}, {7, _ui_image_png_write}};
+                               {4, _ui_image_ico_write}, {5, _ui_image_cur_write},
+                               {6, _ui_image_jpeg_write}, {7, _ui_image_png_write},
+                               {11, _ui_image_ico_png_write}, {12, _ui_image_cur_png_write}};
 
 unsigned path_fingerprint(int path) {
   return _ui_search_path_checksum(_ui_search_path(path, UI_SEARCH_IMAGE));
@@ -114,7 +117,10 @@ int _ui_image_sniff(const char* name, const uint8_t* bytes, size_t size, ui_imag
     }
     list[0] = first;
     int* times = nullptr;
-    while (more != nullptr) {
+    // The frames an animation may hold in all: a short file can claim
+    // many large ones.
+    size_t held = _ui_image_byte_count(first.width, first.height, first.depth);
+    while (more != nullptr && held < kFrameBudget) {
       ui_image_desc_t next{};
       int next_delay = 0;
       if (reader(&at, &left, &next, &next_delay, &more) != 0 || next.pixels == nullptr) break;
@@ -129,6 +135,7 @@ int _ui_image_sniff(const char* name, const uint8_t* bytes, size_t size, ui_imag
       if (count == 1) times[0] = delay <= kMinDelay ? kMinDelay : delay;
       times[count] = next_delay <= kMinDelay ? kMinDelay : next_delay;
       list[count++] = next;
+      held += _ui_image_byte_count(next.width, next.height, next.depth);
     }
     *frames = list;
     if (delays != nullptr && count > 1) {

@@ -112,9 +112,7 @@ int _ui_gif_read_header(const uint8_t** bytes, size_t* length, void* /*unused*/)
   if (n < 13) return -1;
   g_gif.width = _ui_image_le16(b + 6);
   g_gif.height = _ui_image_le16(b + 8);
-  if (g_gif.width < 1 || g_gif.height < 1 || g_gif.width > UI_IMAGE_MAX_SIDE || g_gif.height > UI_IMAGE_MAX_SIDE) {
-    return -1;
-  }
+  if (!_ui_image_size_ok(g_gif.width, g_gif.height)) return -1;
   const int packed = b[10];
   size_t at = 13;
   g_gif.background = -1;

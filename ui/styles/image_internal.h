@@ -8,6 +8,14 @@
 
 /// The largest width or height an image may have.
 constexpr int UI_IMAGE_MAX_SIDE = 16384;
+/// The most pixels an image may have (8192 x 8192): a few bytes of a file
+/// can claim a picture that the canvases of an animation hold several times.
+constexpr int64_t UI_IMAGE_MAX_PIXELS = int64_t{1} << 26;
+/// Whether a picture of width x height may be made.
+inline bool _ui_image_size_ok(int64_t width, int64_t height) {
+  return width >= 1 && height >= 1 && width <= UI_IMAGE_MAX_SIDE && height <= UI_IMAGE_MAX_SIDE &&
+         width * height <= UI_IMAGE_MAX_PIXELS;
+}
 
 /// The back end's release of the native objects a reference holds (the
 /// image, its mask and its extra object; its cursor). A row that is null
@@ -41,3 +49,7 @@ inline uint32_t _ui_image_le32(const uint8_t* p) {
 inline void _ui_image_put_word(uint8_t* p, uint32_t w) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(w >> (8 * i));
 }
+
+/// A PNG stream after its signature decoded onto a canvas of its size
+/// (flags 0x17; depth 32 with alpha, else 24); 0, or -1.
+int _ui_png_decode(const uint8_t* bytes, size_t size, ui_image_desc_t* desc);

@@ -45,8 +45,7 @@ int decode(const uint8_t* bytes, size_t size, ui_image_desc_t* desc, uint8_t** o
       return -1;
     }
   }
-  if (info.image_width < 1 || info.image_height < 1 || info.image_width > UI_IMAGE_MAX_SIDE ||
-      info.image_height > UI_IMAGE_MAX_SIDE) {
+  if (!_ui_image_size_ok(info.image_width, info.image_height)) {
     jpeg_destroy_decompress(&info);
     return -1;
   }

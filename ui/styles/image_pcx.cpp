@@ -68,7 +68,7 @@ int _ui_image_pcx_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* d
   const int width = _ui_image_le16(b + 8) - _ui_image_le16(b + 4) + 1;
   const int height = _ui_image_le16(b + 10) - _ui_image_le16(b + 6) + 1;
   if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || bits * planes > 24 || bpl < 1 ||
-      width < 1 || height < 1 || width > UI_IMAGE_MAX_SIDE || height > UI_IMAGE_MAX_SIDE) {
+      !_ui_image_size_ok(width, height)) {
     return -1;
   }
   const int64_t colors = int64_t{1} << (bits * planes);

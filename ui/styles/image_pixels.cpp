@@ -69,10 +69,35 @@ int _ui_image_convert_depth(ui_image_convert_t* c) {
     }
     return to;
   }
+  const bool reducible = to == 1 || to == 2 || to == 3 || to == 4 || to == 8;
+  if (from == 8 && to == 4) {
+    for (size_t i = 0; i < n; ++i) c->pixels[i] = static_cast<uint8_t>(_ui_image_vga_map(c->pixels[i]));
+    return to;
+  }
+  if (reducible && (from == 24 || from == 32 || (from <= 8 && to < from))) {
+    // Indexes are first widened to depth-24 index pixels.
+    uint8_t* wide = nullptr;
+    if (from <= 8) {
+      wide = n > 0 ? static_cast<uint8_t*>(getmem_null(n * 4)) : nullptr;
+      if (wide == nullptr) return -1;
+      for (size_t i = 0; i < n; ++i) {
+        wide[i * 4] = static_cast<uint8_t>(in[i] == 255 ? 255 : _ui_image_palette_color(from, in[i]));
+      }
+    }
+    uint8_t* reduced = nullptr;
+    const int r = _ui_image_reduce_colors(c->width, c->height, from <= 8 ? 24 : from, wide != nullptr ? wide : in,
+                                          to, c->dither, &reduced);
+    freemem(wide);
+    if (r != 0) return -1;
+    freemem(c->pixels);
+    c->pixels = nullptr;
+    c->out = reduced;
+    return to;
+  }
   const bool to_rgba = to == 32 && from < 32;
   const bool to_index24 = from < 24 && (to == 16 || to == 24);
   const bool to_rgb24 = from == 32 && to == 24;
-  if (!to_rgba && !to_index24 && !to_rgb24) return -1;  // colour reduction
+  if (!to_rgba && !to_index24 && !to_rgb24) return -1;  // the display's 256 slots
   auto* out = n > 0 ? static_cast<uint8_t*>(getmem_null(n * 4)) : nullptr;
   if (n > 0 && out == nullptr) return -1;
   uint8_t background[3] = {0, 0, 0};
@@ -249,14 +274,29 @@ int _ui_image_resample(ui_image_resample_t* r) {
     r->out = work;
     return 0;
   }
-  // Nearest-unit stretching where the image grows; shrinking keeps the
-  // important pixels, which is not available here.
-  if (tw < sw || th < sh) return -1;
-  auto* out = static_cast<uint8_t*>(getmem_null(bytes));
-  if (out == nullptr) return -1;
-  const ui_image_rect_t all{0, 0, tw, th};
-  _ui_image_blit_piece(out, tw * unit, 0, 0, tw, th, r->pixels, sw * unit, 0, 0, sw, sh, all, 0, unit == 1 ? 0 : 2);
-  freemem(r->pixels);
+  // A direction that grows is stretched (nearest unit), then one that
+  // shrinks keeps its important pixels.
+  const int gw = std::max(sw, tw), gh = std::max(sh, th);
+  uint8_t* out = r->pixels;
+  if (gw != sw || gh != sh) {
+    const size_t grown = _ui_image_byte_count(gw, gh, depth);
+    out = grown != 0 ? static_cast<uint8_t*>(getmem_null(grown)) : nullptr;
+    if (out == nullptr) return -1;
+    const ui_image_rect_t all{0, 0, gw, gh};
+    _ui_image_blit_piece(out, gw * unit, 0, 0, gw, gh, r->pixels, sw * unit, 0, 0, sw, sh, all, 0,
+                         unit == 1 ? 0 : 2);
+  }
+  if (gw != tw || gh != th) {
+    // The shrink frees what it was given only when it succeeds.
+    ui_image_desc_t work{0, gw, gh, depth, -1, -1, out};
+    if (_ui_image_shrink(&work, gw, gh, tw, th) != 0) {
+      if (out != r->pixels) freemem(out);
+      return -1;
+    }
+    if (out == r->pixels) r->pixels = nullptr;
+    out = static_cast<uint8_t*>(work.pixels);
+  }
+  if (out != r->pixels) freemem(r->pixels);
   r->pixels = nullptr;
   r->out = out;
   return 0;

@@ -1,4 +1,4 @@
-// PNG through libpng: the first image of a file read onto a canvas, and
+// PNG through libpng: one image stream read onto a canvas, and
 // images written as 8-bit RGB or RGBA. No exception or C++ object crosses
 // libpng's error jumps: the functions that set a recovery point hold only
 // plain values, and their buffers are released on the way out.
@@ -15,8 +15,6 @@
 #include "uistyles/image_rows.h"
 
 namespace {
-
-const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 struct input {
   const uint8_t* at;
@@ -83,8 +81,7 @@ int decode(input* in, ui_image_desc_t* desc, uint8_t** rows_out, uint8_t** canva
   const png_uint_32 height = png_get_image_height(png, info);
   const int channels = png_get_channels(png, info);
   const size_t row_bytes = png_get_rowbytes(png, info);
-  if (width == 0 || height == 0 || width > UI_IMAGE_MAX_SIDE || height > UI_IMAGE_MAX_SIDE ||
-      row_bytes < static_cast<size_t>(width) * channels) {
+  if (!_ui_image_size_ok(width, height) || row_bytes < static_cast<size_t>(width) * channels) {
     png_error(png, "bad size");
   }
   *rows_out = static_cast<uint8_t*>(getmem_null(row_bytes * height + height * sizeof(png_bytep)));
@@ -149,16 +146,10 @@ int encode(const ui_image_desc_t* desc, int bits, output* out, uint8_t* row) {
 
 }  // namespace
 
-int _ui_image_png_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more) {
-  if (bytes == nullptr || length == nullptr || *bytes == nullptr || desc == nullptr) return -2;
-  const uint8_t* b = *bytes;
-  const size_t n = *length;
-  // A signature whose CR LF became LF: a PNG damaged by a text transfer.
-  static const uint8_t kTextMode[7] = {0x89, 'P', 'N', 'G', 0x0A, 0x1A, 0x0A};
-  if (n > 6 && std::memcmp(b, kTextMode, 7) == 0) return -1;
-  if (n < 8 || std::memcmp(b, kSignature, 8) != 0) return -2;
+int _ui_png_decode(const uint8_t* bytes, size_t size, ui_image_desc_t* desc) {
+  if (bytes == nullptr || desc == nullptr) return -1;
   *desc = ui_image_desc_t{0, 0, 0, 0, -1, -1, nullptr};
-  input in{b + 8, n - 8};
+  input in{bytes, size};
   uint8_t* rows = nullptr;
   uint8_t* canvas = nullptr;
   const int r = decode(&in, desc, &rows, &canvas);
@@ -169,10 +160,6 @@ int _ui_image_png_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* d
     return -1;
   }
   desc->pixels = canvas;
-  if (delay != nullptr) *delay = 0;
-  if (more != nullptr) *more = nullptr;
-  *bytes += n;
-  *length = 0;
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "uikernel/layers.h"
 #include "uikernel/start_upcalls.h"
 #include "uikernel/styles_upcalls.h"
+#include "uistyles/image_builtin.h"
 #include "uistyles/image_files.h"
 #include "uistyles/images.h"
 // Visual styles.
@@ -102,6 +103,7 @@ void styles_install() {
   styles._ui_image_hot_spot = hot_spot;
   styles._ui_image_load = _ui_image_load_row;
   styles._ui_image_has_alpha = _ui_image_has_alpha_row;
+  styles._ui_cursor_load = _ui_cursor_load_row;
   ui_styles_upcalls_install(styles);
 
   ui_global_upcalls global{};
@@ -132,6 +134,7 @@ void styles_install() {
   ui_global_upcalls_install(global);
 
   ui_start_upcalls start{};
+  start.images_init = _ui_image_load_builtin;
   // The styles hold images: they go first.
   start.images_stop = [] {
     _ui_style_terminate();

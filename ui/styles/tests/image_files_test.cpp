@@ -148,6 +148,49 @@ TEST_F(ImageFiles, BytesNoReaderTakesAndTiffAreUnsupported) {
   EXPECT_NE(err.text().find("Could not parse image data for \"data\""), std::string::npos);
 }
 
+TEST_F(ImageFiles, CursorFilesAreCheckedWhenRead) {
+  const auto cursor_text = [](int side, bool hot) {
+    std::vector<uint8_t> px(static_cast<size_t>(side) * side, 0);
+    ui_image_desc_t d{0x17u | (hot ? UI_IMG_HOTSPOT : 0u), side, side, 8, hot ? 3 : -1, hot ? 4 : -1, px.data()};
+    char* text = nullptr;
+    size_t length = 0;
+    EXPECT_EQ(_ui_image_text_write("c", &d, &text, &length), 0);
+    std::string out(text);
+    freemem(text);
+    return out;
+  };
+  dir_->write("app/text/resource/c24.bif", cursor_text(24, false));
+  dir_->write("app/text/resource/c40.bif", cursor_text(40, true));
+  dir_->write("app/text/resource/c32.bif", cursor_text(32, true));
+  struct Case {
+    const char* name;
+    int result;
+    std::vector<std::string> said;  // every "Cursor image" message, in order
+  } cases[] = {
+      {"c24", 0, {"Cursor image \"c24\" is too small (24x24)", "Cursor image \"c24\" has no hotspot"}},
+      {"c24", 0, {}},  // read already: no second report
+      {"c40", 0, {"Cursor image \"c40\" is too large (40x40)"}},
+      {"c32", 0, {}},
+      {"none", -1, {}},
+  };
+  for (const Case& c : cases) {
+    zvt::CaptureStd err(2);
+    EXPECT_EQ(_ui_cursor_load_row(c.name, app_), c.result) << c.name;
+    const std::string text = err.text();
+    std::vector<std::string> said;
+    for (size_t at = text.find("Cursor image"); at != std::string::npos; at = text.find("Cursor image", at + 1)) {
+      const size_t end = text.find_first_of(")\n", at);
+      said.push_back(text.substr(at, text[end] == ')' ? end + 1 - at : end - at));
+    }
+    EXPECT_EQ(said, c.said) << c.name << ": " << text;
+    if (c.result == 0) {
+      const DBHandle image = _ui_krn_image_find(c.name);
+      ASSERT_NE(image, DB_HANDLE_ERROR);
+      EXPECT_EQ(_ui_krn_image_flags(image) & UI_IMAGE_MISSING, 0);  // used whatever was said
+    }
+  }
+}
+
 TEST_F(ImageFiles, MemoryTextAndWriterDispatch) {
   const std::string text = text_image(7);
   ASSERT_EQ(_ui_image_from_memory("mem", reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0);
@@ -160,7 +203,8 @@ TEST_F(ImageFiles, MemoryTextAndWriterDispatch) {
     unsigned code;
     int result;
     char first;
-  } cases[] = {{0, 0, '('}, {1, 0, 10}, {2, -1, 0}, {3, 0, 'B'}, {6, 0, static_cast<char>(0xFF)}, {7, 0, static_cast<char>(0x89)}};
+  } cases[] = {{0, 0, '('}, {1, 0, 10}, {2, -1, 0}, {3, 0, 'B'}, {6, 0, static_cast<char>(0xFF)}, {7, 0, static_cast<char>(0x89)},
+                 {4, 0, 0}, {5, 0, 0}, {11, 0, 0}, {12, 0, 0}};
   for (const Case& c : cases) {
     d.flags = 0x17u | (c.code << 24);
     uint8_t* bytes = nullptr;

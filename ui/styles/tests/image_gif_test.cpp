@@ -136,6 +136,12 @@ TEST_F(ImageGif, HeadersAndDamage) {
       {std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13), -1},  // the global table is missing
       {std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00\x2c\x00", 15), -1},
       {std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00\x3b", 14), -1},  // no frame at all
+      // One pixel on screens of 16384 x 1 and of 8193 x 8193 (more pixels
+      // than any image may have).
+      {std::string("GIF89a\x00\x40\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+                   "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 35), 0},
+      {std::string("GIF89a\x01\x20\x01\x20\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+                   "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 35), -1},
   };
   for (const Case& c : cases) {
     const auto* p = reinterpret_cast<const uint8_t*>(c.bytes.data());
@@ -145,6 +151,7 @@ TEST_F(ImageGif, HeadersAndDamage) {
     void* more = nullptr;
     EXPECT_EQ(_ui_image_gif_read(&p, &n, &d, &delay, &more), c.result) << c.bytes.size();
     EXPECT_EQ(more, nullptr);
+    freemem(d.pixels);
   }
 }
 

@@ -72,10 +72,58 @@ TEST_F(ImagePixels, DepthConversions) {
   // Upwards at depths to 8: through the colour to the target's palette.
   EXPECT_EQ(convert(1, 3, {0, 1, 255}, 3, &reached), (std::vector<uint8_t>{0, 7, 255}));
   EXPECT_EQ(convert(3, 8, {1}, 1, &reached), (std::vector<uint8_t>{9}));
-  // Colour reduction is not available: the input is kept.
-  ui_image_convert_t c{32, 4, buffer_of({1, 2, 3, 255}), nullptr, 1, 1, 0};
+  // Reduction to the display's 256 slots is not available: the input is kept.
+  ui_image_convert_t c{32, 16, buffer_of({1, 2, 3, 255}), nullptr, 1, 1, 0};
   EXPECT_EQ(_ui_image_convert_depth(&c), -1);
   freemem(c.pixels);
+}
+
+TEST_F(ImagePixels, ColourReductionToSmallPalettes) {
+  const std::vector<uint8_t> c12 = rgb(12), white = rgb(15);
+  const std::vector<uint8_t> rgb12{c12[0], c12[1], c12[2], 1};
+  struct Case {
+    const char* what;
+    int from, to;
+    std::vector<uint8_t> px, want;
+  } cases[] = {
+      {"role colours and transparent indexes stay", 24, 8, {20, 0, 0, 0, 255, 0, 0, 0, 33, 0, 0, 0}, {20, 255, 33}},
+      {"an index past the roles is black", 24, 8, {90, 0, 0, 0}, {0}},
+      {"a basic colour's RGB is that colour", 24, 8, rgb12, {12}},
+      {"the same through the 16 colours", 32, 4, {c12[0], c12[1], c12[2], 255}, {12}},
+      {"alpha 0 and the RGB transparent bit", 32, 8, {1, 2, 3, 0}, {255}},
+      {"", 24, 8, {1, 2, 3, 3}, {255}},
+      {"white and black to one bit", 32, 1, {white[0], white[1], white[2], 255, 0, 0, 0, 255}, {1, 0}},
+      {"8 to 4: past the roles transparent", 8, 4, {3, 50, 255}, {3, 255, 255}},
+      {"4 to 1 through the colours", 4, 1, {15, 0, 255}, {1, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    int reached = 0;
+    const int n = static_cast<int>(c.from < 24 ? c.px.size() : c.px.size() / 4);
+    EXPECT_EQ(convert(c.from, c.to, c.px, n, &reached), c.want) << c.what;
+    EXPECT_EQ(reached, c.to) << c.what;
+  }
+  // Mid grey to one bit: one colour without dithering, a mix with it.
+  const int side = 16;
+  std::vector<uint8_t> grey(side * side * 4);
+  for (size_t i = 0; i < grey.size(); i += 4) {
+    grey[i] = grey[i + 1] = grey[i + 2] = 128;
+    grey[i + 3] = 1;
+  }
+  for (int dither = 0; dither < 2; ++dither) {
+    uint8_t* out = nullptr;
+    ASSERT_EQ(_ui_image_reduce_colors(side, side, 24, grey.data(), 1, dither, &out), 0);
+    int ones = 0;
+    for (int i = 0; i < side * side; ++i) ones += out[i];
+    freemem(out);
+    if (dither == 0) {
+      EXPECT_TRUE(ones == 0 || ones == side * side) << ones;
+    } else {
+      EXPECT_GT(ones, side * side * 3 / 10);
+      EXPECT_LT(ones, side * side * 7 / 10);
+    }
+  }
+  uint8_t* out = nullptr;
+  EXPECT_EQ(_ui_image_reduce_colors(1, 1, 24, grey.data(), 16, 0, &out), -1);
 }
 
 TEST_F(ImagePixels, CropAndPadLeaveTheNewAreaTransparent) {
@@ -120,6 +168,36 @@ TEST_F(ImagePixels, SmoothResamplingGoesThroughBicubicAndABox) {
   std::vector<uint8_t> pair{200, 0, 0, 255, 0, 200, 0, 0};
   _ui_image_box_reduce(pair.data(), 1, 1, pair.data(), 2, 1);
   EXPECT_EQ(std::vector<uint8_t>(pair.begin(), pair.begin() + 4), (std::vector<uint8_t>{200, 0, 0, 127}));
+}
+
+TEST_F(ImagePixels, ScaledShrinkingKeepsWhatStandsOut) {
+  const std::vector<uint8_t> grey{200, 200, 200, 255}, blue{0, 0, 255, 255}, grey2{201, 200, 200, 255};
+  const std::vector<uint8_t> red{255, 0, 0, 255}, none{0, 0, 0, 0};
+  const auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> v;
+    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  };
+  struct Case {
+    const char* what;
+    int depth, sw, sh, tw, th;
+    std::vector<uint8_t> px, want;
+  } cases[] = {
+      {"A B A B C: the first pair of the pattern goes", 8, 5, 1, 3, 1, {1, 2, 1, 2, 3}, {1, 2, 3}},
+      {"A B A B to 2", 8, 4, 1, 2, 1, {1, 2, 1, 2}, {1, 2}},
+      {"three equal, then pairs", 8, 4, 1, 2, 1, {5, 5, 5, 6}, {5, 6}},
+      {"equal rows: from both ends", 8, 1, 4, 1, 2, {7, 7, 8, 8}, {7, 8}},
+      {"the pixel that stands out wins", 32, 3, 1, 1, 1, cat({grey, blue, grey2}), blue},
+      {"opaque over transparent", 32, 1, 3, 1, 1, cat({none, red, none}), red},
+      {"width stretched, height shrunk", 8, 2, 4, 4, 2, {1, 2, 1, 2, 3, 4, 3, 4}, {1, 1, 2, 2, 3, 3, 4, 4}},
+      {"height stretched, width shrunk", 8, 4, 1, 2, 2, {1, 1, 2, 2}, {1, 2, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    const ui_image_desc_t how{UI_IMG_SCALE, 0, 0, c.depth, -1, -1, nullptr};
+    ui_image_resample_t r{&how, c.sw, c.sh, c.tw, c.th, buffer_of(c.px), nullptr};
+    ASSERT_EQ(_ui_image_resample(&r), 0) << c.what;
+    EXPECT_EQ(take(r.out, c.want.size()), c.want) << c.what;
+  }
 }
 
 TEST_F(ImagePixels, VariantsAreMadeOnceAndDieWithTheirBase) {

@@ -129,6 +129,58 @@ TEST(ImagePng, FilesMadeElsewhereRead) {
     EXPECT_EQ(r.desc.depth, c.depth) << c.file;
     EXPECT_EQ(r.pixels, c.px) << c.file;
   }
+  // Animations: every frame on a canvas of the image's size, composed on
+  // the base its predecessor's disposal leaves; a frame that cannot be read
+  // ends the animation with -1.
+  const std::vector<uint8_t> red{255, 0, 0, 255}, none{0, 0, 0, 0}, mixed{127, 0, 128, 255}, green{0, 255, 0, 255};
+  const auto cat = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> v;
+    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  };
+  const std::vector<uint8_t> g10{10, 10, 10, 1}, g20{20, 20, 20, 1}, g30{30, 30, 30, 1};
+  struct Anim {
+    const char* file;
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<int> delays;
+    int last;  // the result of the call after the frames
+  } anims[] = {
+      {"anim.apng",
+       {cat({red, red, red, red, red, red}), cat({red, mixed, mixed, red, red, red}),
+        cat({none, none, none, green, none, none})},
+       {50, 0, 10},
+       0},
+      {"anim_previous.apng", {cat({g10, g10}), cat({g20, g10}), cat({g10, g30})}, {100, 100, 100}, 0},
+      {"anim_missing.apng", {cat({red, red, red, red, red, red})}, {50}, -1},
+      {"anim_outside.apng", {cat({red, red, red, red, red, red})}, {50}, -1},
+      {"anim_hidden.apng", {cat({{0, 0, 255, 255}}), cat({red})}, {0, 2000}, 0},
+      {"anim_palette.apng", {cat({red, {0, 0, 255, 0}}), cat({red, red})}, {1000, 1000}, 0},
+  };
+  for (const Anim& a : anims) {
+    const std::vector<uint8_t> file = file_bytes(dir.file(a.file));
+    const uint8_t* at = file.data();
+    size_t left = file.size();
+    void* more = nullptr;
+    size_t got = 0;
+    int r = 0;
+    do {
+      ui_image_desc_t d{};
+      int delay = -1;
+      r = _ui_image_png_read(&at, &left, &d, &delay, &more);
+      if (r != 0) break;
+      ASSERT_LT(got, a.frames.size()) << a.file;
+      EXPECT_EQ(d.width * d.height * 4, static_cast<int>(a.frames[got].size())) << a.file;
+      EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(d.pixels),
+                                     static_cast<uint8_t*>(d.pixels) + a.frames[got].size()),
+                a.frames[got])
+          << a.file << " frame " << got;
+      EXPECT_EQ(delay, a.delays[got]) << a.file << " frame " << got;
+      freemem(d.pixels);
+      ++got;
+    } while (more != nullptr);
+    EXPECT_EQ(got, a.frames.size()) << a.file;
+    EXPECT_EQ(r, a.last) << a.file;
+  }
   // Other bytes are not PNG.
   const std::vector<uint8_t> bmp{'B', 'M', 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(read_png(bmp).result, -2);

@@ -18,6 +18,10 @@ int _ui_image_has_alpha_row(const char* name, int path);
 /// Reads the file of ref's image (ref->name, else name); with force a
 /// missing placeholder is searched for again whatever path it was missed on.
 int _ui_image_read(ui_image_ref_t* ref, const char* name, int path, int force);
+/// The cursor row: reads the image's file along the search path and, when
+/// it was read now, reports a size other than 32 x 32 or a missing hot
+/// spot. The read's result.
+int _ui_cursor_load_row(const char* name, int path);
 /// Reads the file anew; archives (".zip") are not supported: -1.
 int _ui_image_preload(const char* name, int path);
 int _ui_image_from_memory(const char* name, const uint8_t* bytes, size_t size);

@@ -68,3 +68,13 @@ int _ui_jpeg_write(const ui_image_desc_t* desc, uint8_t** data, size_t* size);
 int _ui_image_jpeg_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
 /// TIFF is recognised and turned away (-1), so that no later reader tries it.
 int _ui_image_tiff_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* desc, int* delay, void** more);
+/// An icon (cursor 0) or cursor (1) file of one palette DIB: 4 bits below
+/// depth 8, else 8 bits (deep images quantized to 255 colours); 0, or -1.
+int _ui_ico_write_bmp(const ui_image_desc_t* desc, int cursor, uint8_t** data, size_t* size);
+/// An icon or cursor file holding one PNG; 0, or -1.
+int _ui_ico_write_png(const ui_image_desc_t* desc, int cursor, uint8_t** data, size_t* size);
+/// The writer entries of ICO and CUR (DIB) and of ICO and CUR holding PNG.
+int _ui_image_ico_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
+int _ui_image_cur_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
+int _ui_image_ico_png_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);
+int _ui_image_cur_png_write(const char* name, const ui_image_desc_t* desc, uint8_t** bytes, size_t* length);

@@ -65,6 +65,61 @@ def png(w, h, depth, ctype, rows, extra=()):
     return b"\x89PNG\r\n\x1a\n" + b"".join(body)
 
 
+def apng(w, h, ctype, frames, shown=True, drop=(), extra=()):
+    """An animated PNG; frames are (x, y, w, h, rows, delay num, den,
+    dispose, blend); with shown the first frame is the image data, else
+    the image data (the first frame's rows) come before any frame. Each
+    later frame's data are split in two "fdAT" chunks; the sequence
+    numbers in drop are left out."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    def data(rows):
+        return zlib.compress(b"".join(b"\0" + r for r in rows))
+    count = len(frames) if shown else len(frames) - 1
+    out = [chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, ctype, 0, 0, 0)),
+           chunk(b"acTL", struct.pack(">II", count, 0))]
+    out += [chunk(k, v) for k, v in extra]
+    seq = 0
+    for i, (x, y, fw, fh, rows, num, den, dispose, blend) in enumerate(frames):
+        if i == 0 and not shown:
+            out.append(chunk(b"IDAT", data(rows)))
+            continue
+        out.append(chunk(b"fcTL", struct.pack(">IIIIIHHBB", seq, fw, fh, x, y, num, den, dispose, blend)))
+        seq += 1
+        if i == 0:
+            out.append(chunk(b"IDAT", data(rows)))
+            continue
+        z = data(rows)
+        for part in (z[:len(z) // 2], z[len(z) // 2:]):
+            if seq not in drop:
+                out.append(chunk(b"fdAT", struct.pack(">I", seq) + part))
+            seq += 1
+    out.append(chunk(b"IEND", b""))
+    return b"\x89PNG\r\n\x1a\n" + b"".join(out)
+
+
+def animations():
+    red, blue, half_blue = bytes([255, 0, 0, 255]), bytes([0, 0, 255, 255]), bytes([0, 0, 255, 128])
+    green = bytes([0, 255, 0, 255])
+    three = [(0, 0, 3, 2, [red * 3] * 2, 5, 100, 0, 0),
+             (1, 0, 2, 1, [half_blue * 2], 0, 0, 1, 1),
+             (0, 1, 1, 1, [green], 1, 0, 0, 0)]
+    grey = [(0, 0, 2, 1, [bytes([10, 10, 10] * 2)], 1, 10, 0, 0),
+            (0, 0, 1, 1, [bytes([20, 20, 20])], 1, 10, 2, 0),
+            (1, 0, 1, 1, [bytes([30, 30, 30])], 1, 10, 0, 0)]
+    return {
+        "anim.apng": apng(3, 2, 6, three),
+        "anim_previous.apng": apng(2, 1, 2, grey),
+        "anim_missing.apng": apng(3, 2, 6, three, drop=(2,)),
+        "anim_hidden.apng": apng(1, 1, 6, [(0, 0, 1, 1, [blue], 0, 0, 0, 0), (0, 0, 1, 1, [red], 2, 1, 0, 0)],
+                                 shown=False),
+        "anim_outside.apng": apng(3, 2, 6, [three[0], (3, 0, 1, 1, [green], 1, 1, 0, 0)]),
+        "anim_palette.apng": apng(2, 1, 3, [(0, 0, 2, 1, [bytes([0, 1])], 1, 1, 0, 0),
+                                            (1, 0, 1, 1, [bytes([0])], 1, 1, 0, 0)],
+                                  extra=[(b"PLTE", bytes([255, 0, 0, 0, 0, 255])), (b"tRNS", bytes([255, 0]))]),
+    }
+
+
 def make(folder):
     fixtures = {
         # Grey 8-bit with a transparent grey level: opaque grey at depth 24.
@@ -79,6 +134,7 @@ def make(folder):
         # Rows that end early.
         "short.png": png(2, 2, 8, 2, [bytes(6)])[:-20],
     }
+    fixtures.update(animations())
     for name, data in fixtures.items():
         open(folder + "/" + name, "wb").write(data)
     open(folder + "/textmode.png", "wb").write(b"\x89PNG\n\x1a\n" + fixtures["rgb16.png"][8:])
