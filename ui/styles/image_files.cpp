@@ -9,6 +9,7 @@
 #include "coreservices/zelfunc.h"
 #include "image_internal.h"
 #include "rtlcore/memmgr.h"
+#include "search_fingerprint.h"
 #include "uikernel/images.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -64,9 +65,7 @@ const writer_row kWriters[] = {{0, text_writer}, {1, _ui_image_pcx_write}, {2, n
                                {6, _ui_image_jpeg_write}, {7, _ui_image_png_write},
                                {11, _ui_image_ico_png_write}, {12, _ui_image_cur_png_write}};
 
-unsigned path_fingerprint(int path) {
-  return _ui_search_path_checksum(_ui_search_path(path, UI_SEARCH_IMAGE));
-}
+unsigned path_fingerprint(int path) { return uis_search_fingerprint(_ui_search_path(path, UI_SEARCH_IMAGE)); }
 
 void free_frames(ui_image_desc_t* frames, int count) {
   for (int i = 0; frames != nullptr && i < count; ++i) freemem(frames[i].pixels);

@@ -11,6 +11,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "style_files.h"
+#include "search_fingerprint.h"
 #include "style_internal.h"
 #include "uikernel/arglist.h"
 #include "uikernel/devices.h"
@@ -331,17 +332,7 @@ int _ui_style_init(int look_and_feel) {
 }
 
 namespace {
-// A search path's components (their names differ from path to path) and
-// their current folders (the resource layer's checksum) folded together:
-// the checksum alone is a sum of characters that different folders share
-// too easily.
-uint32_t fingerprint(int search_id, int kind) {
-  const std::string path = _ui_search_path(search_id, kind);
-  if (path.empty()) return 0;
-  uint32_t h = 2166136261u;
-  for (const char c : path) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return h ^ (_ui_search_path_checksum(path) * 2654435761u);
-}
+uint32_t fingerprint(int search_id, int kind) { return uis_search_fingerprint(_ui_search_path(search_id, kind)); }
 }  // namespace
 
 int _ui_style_load_file(const char* path, int prefix, int search_id, const char* text) {

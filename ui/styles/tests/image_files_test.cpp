@@ -128,6 +128,37 @@ TEST_F(ImageFiles, AMissingImageIsSearchedForOncePerSearchPath) {
   EXPECT_EQ(pixels("ghost"), (std::vector<uint8_t>{3, 255}));
 }
 
+// Two lists that the resource layer's character sum cannot tell apart are
+// still two lists: the file missing from one is found in the other.
+TEST_F(ImageFiles, AListWithTheSameCharacterSumIsSearchedAgain) {
+  std::map<unsigned, std::string> by_sum;
+  std::string first, second, second_name;
+  for (int i = 0; i < 500 && second.empty(); ++i) {
+    const std::string name = "sum" + std::to_string(i);
+    dir_->write(name + "/text/resource/other.bif", text_image(5));  // only folders that exist count
+    const std::string folder = dir_->file(name);
+    const char* one[] = {folder.c_str()};
+    const unsigned sum = _ui_search_path_checksum(_ui_search_path(_ui_create_search_path(1, one), UI_SEARCH_IMAGE));
+    const auto [at, fresh] = by_sum.emplace(sum, folder);
+    if (!fresh) {
+      first = at->second;
+      second = folder;
+      second_name = name;
+    }
+  }
+  ASSERT_FALSE(second.empty()) << "no two folders with the same character sum";
+  dir_->write(second_name + "/text/resource/twin.bif", text_image(4));
+  const char* a[] = {first.c_str()};
+  const char* b[] = {second.c_str()};
+  const int without = _ui_create_search_path(1, a), with = _ui_create_search_path(1, b);
+  ASSERT_EQ(_ui_search_path_checksum(_ui_search_path(without, UI_SEARCH_IMAGE)),
+            _ui_search_path_checksum(_ui_search_path(with, UI_SEARCH_IMAGE)));
+  zvt::CaptureStd err(2);
+  EXPECT_EQ(_ui_image_load("twin", without), -1);
+  EXPECT_EQ(_ui_image_load("twin", with), 0);
+  EXPECT_EQ(pixels("twin"), (std::vector<uint8_t>{4, 255}));
+}
+
 TEST_F(ImageFiles, BytesNoReaderTakesAndTiffAreUnsupported) {
   struct Case {
     const char* name;
