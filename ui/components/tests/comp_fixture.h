@@ -185,6 +185,18 @@ inline int dialog_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, 
   value(class_key, 274, word(1));
   value(class_key, 476, word(0));
   value(class_key, 159, word(static_cast<int>(DB_HANDLE_ERROR)));
+  // What placing before display reads and writes: DialogStyle, Cascade and
+  // its steps, StartLocation, RememberPosition, _OwnerID, _X, _Y, the
+  // inside-screen flags and the screen.
+  for (int id : {16, 17, 35, 579, 580}) value(class_key, id, word(0));
+  for (int id : {18, 19, 581, 582}) value(class_key, id, word(-1));
+  for (int id : {230, 560, 561}) value(class_key, id, word(1));
+  value(class_key, 485, word(static_cast<int>(DB_HANDLE_ERROR)));
+  // The button band: Orientation, _StdButtonCnt, _MenubarOffset,
+  // _StdSeparator and the size groups.
+  for (int id : {20, 577, 578}) value(class_key, id, word(0));
+  value(class_key, 608, "");
+  for (int id : {659, 660}) value(class_key, id, nullptr);
   return 0;
 }
 
