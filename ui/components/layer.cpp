@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "rtlcore/memmgr.h"
+#include "uicomponents/dialog.h"
 #include "uicomponents/dialog_blocking.h"
 #include "uicomponents/dialog_buttons.h"
 #include "uicomponents/display_flags.h"
@@ -102,6 +103,7 @@ void components_install() {
   _ui_krn_set_class_provider(25, _ui_separator_get_methods);
   _ui_krn_set_class_provider(20, _ui_pushbtn_get_methods);
   _ui_krn_set_class_provider(29, _ui_pushbtn_get_methods);
+  _ui_krn_set_class_provider(4, _ui_dialog_get_methods);  // Dialog
   _ui_caption_set_measure(measure);
 }
 

@@ -278,7 +278,7 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     ASSERT_EQ(db_initialize(29), 1);
     const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
     _ui_krn_set_class_provider(0, dialog_setup);
-    _ui_krn_set_class_provider(4, dialog_setup);
+    _ui_krn_set_class_provider(4, dialog_provider());
     _ui_krn_set_class_provider(14, dialog_setup);  // MenuPane
     _ui_krn_set_class_provider(34, dialog_setup);  // ToolBar
     _ui_krn_set_class_provider(6, dialog_setup);   // FlyOutButton
@@ -336,6 +336,9 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     ui_styles_upcalls_install(saved_styles_);
     plat::use_virtual_clock(false);
   }
+  // The Dialog class the suite works with: a stand-in of the attributes the
+  // other classes read unless a suite takes the real one.
+  virtual ui_get_methods_fn dialog_provider() const { return dialog_setup; }
   static DBHandle add(DBHandle parent, const char* name, const char* class_name, std::vector<intptr_t> words = {}) {
     words.push_back(0);
     ui_arg_cursor cursor(words.data());
