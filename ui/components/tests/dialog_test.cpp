@@ -19,6 +19,7 @@
 #include "uikernel/operations.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/text.h"
+#include "uiplatform/textutil.h"
 
 namespace dialog_tests {
 
@@ -217,5 +218,142 @@ TEST_P(DialogTest, TheDefaultButtonMustBeAButtonOfTheDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DialogTest, ::testing::Values(Mode{0, false}, Mode{2, false}));
+
+}  // namespace dialog_tests
+
+// ---- The picture of a dialog --------------------------------------------------------------------
+
+namespace dialog_tests {
+
+// Caption rows that measure and draw the text with the back end's fonts,
+// and parts drawn as a frame, so that the picture shows real glyphs.
+int measured_layout(ui_caption_t* cap, int /*flags*/) {
+  SIZE s{};
+  if (cap->label != nullptr && cap->label[0] != 0) {
+    _ui_text_extent(reinterpret_cast<const WCHAR*>(cap->label), UI_TEXT_ALL, 0, cap->font, &s);
+  }
+  cap->text_width = s.cx;
+  cap->text_height = s.cy;
+  cap->width = s.cx + cap->margins[0] + cap->margins[2];
+  cap->height = s.cy + cap->margins[1] + cap->margins[3];
+  return 0;
+}
+int text_draw(void* gc, ui_caption_t* cap, int /*flags*/) {
+  if (cap->label == nullptr || cap->label[0] == 0) return 0;
+  const POINT at{cap->rect[0] + (cap->rect[2] - cap->text_width) / 2, cap->rect[1] + (cap->rect[3] - cap->text_height) / 2};
+  _ui_gr_set_background_rgb(static_cast<ui_gc_t*>(gc), RGB(255, 255, 255));
+  _ui_gr_set_foreground_rgb(static_cast<ui_gc_t*>(gc), RGB(0, 0, 0));
+  return _ui_text_draw(reinterpret_cast<const WCHAR*>(cap->label), 0, cap->font, at, SIZE{cap->text_width, cap->text_height},
+                       0, static_cast<const ui_gc_t*>(gc));
+}
+int frame_part(void* gc, int, int, int, const int* rect, const int*, void*) {
+  const ui_rect_t r{rect[0], rect[1], rect[2] - 1, rect[3] - 1};
+  return _ui_gr_draw_rectangles(static_cast<ui_gc_t*>(gc), 0, &r, 1);
+}
+
+// Reads the PNG with python3's zlib and struct: checks every chunk's CRC,
+// undoes the row filters and prints "width height" and, for each
+// rectangle, the number of dark pixels in it.
+constexpr const char* kJudge = R"PY(
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'\x89PNG\r\n\x1a\n', 'signature'
+pos, idat, ihdr = 8, b'', None
+while pos < len(data):
+    n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    crc, = struct.unpack('>I', data[pos + 8 + n:pos + 12 + n])
+    assert zlib.crc32(kind + body) & 0xffffffff == crc, 'crc of ' + kind.decode()
+    if kind == b'IHDR': ihdr = struct.unpack('>IIBBBBB', body)
+    if kind == b'IDAT': idat += body
+    pos += 12 + n
+w, h, depth, colour = ihdr[:4]
+assert depth == 8 and colour in (2, 6), 'format'
+bpp = 3 if colour == 2 else 4
+raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
+for y in range(h):
+    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - bpp] if i >= bpp else 0
+        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+        p = a + b - c
+        pred = [0, a, b, (a + b) // 2, a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else c)][f]
+        line[i] = (line[i] + pred) & 0xff
+    rows.append(line)
+    prev = line
+out = [str(w), str(h)]
+for r in sys.argv[2:]:
+    x, y, rw, rh = map(int, r.split(','))
+    dark = sum(1 for yy in range(y, y + rh) for xx in range(x, x + rw)
+               if sum(rows[yy][xx * bpp:xx * bpp + 3]) < 300)
+    out.append(str(dark))
+print(' '.join(out))
+)PY";
+
+std::string rect_arg(int x, int y, int w, int h) {
+  return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h);
+}
+
+class DialogPictureTest : public DialogTest {};
+
+TEST_P(DialogPictureTest, ADialogWithALabelAndOkCancelShowsThemAll) {
+  comp_tests::fonts_start();
+  ui_styles_upcalls rows{};
+  rows._ui_caption_layout = measured_layout;
+  rows._ui_caption_draw = text_draw;
+  rows._ui_style_draw_part = frame_part;
+  const ui_styles_upcalls before = ui_styles_upcalls_install(rows);
+  const DBHandle d = add(_ui_krn_get_desktop(), "pic", "Dialog");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle label = add(d, "name", "Label");
+  ASSERT_NE(label, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify_int(label, kLabel, u"Name of the part"), 0);
+  ASSERT_EQ(_ui_krn_grid_insert(label, nullptr, 0, 0, 1, 1, 1, 1), 0);
+  DBHandle buttons[2] = {};
+  const char16_t* texts[2] = {u"OK", u"Cancel"};
+  const char* names[2] = {"ok", "cancel"};
+  for (int i = 0; i < 2; ++i) {
+    buttons[i] = add(d, names[i], "StdButton");
+    ASSERT_NE(buttons[i], DB_HANDLE_ERROR);
+    ASSERT_EQ(_ui_attr_modify_int(buttons[i], kLabel, texts[i]), 0);
+  }
+  std::string err = stderr_of([&] {
+    EXPECT_EQ(_ui_krn_create_instance(d), 1);
+    EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0);
+  });
+  EXPECT_EQ(get(d, kStdButtonCnt), 2) << err;
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, kClassParts));
+  ASSERT_NE(parts, nullptr);
+  HWND w = parts[0];
+  ASSERT_TRUE(IsWindowVisible(w));
+  UpdateWindow(w);
+  const std::string png = "dialog_label_ok_cancel.png";
+  ASSERT_TRUE(plat::snapshot_png(w, false, png.c_str()));
+  const std::string script = ::testing::TempDir() + "png_judge.py";
+  std::ofstream(script) << kJudge;
+  const auto area = [](DBHandle c) { return rect_arg(get(c, 749), get(c, 750), get(c, kWidth), get(c, kHeight)); };
+  const std::string command = "python3 " + script + " " + png + " " + area(label) + " " + area(buttons[0]) + " " +
+                              area(buttons[1]) + " 2>&1";
+  FILE* judge = popen(command.c_str(), "r");
+  ASSERT_NE(judge, nullptr);
+  char line[512] = {};
+  const bool read = std::fgets(line, sizeof line, judge) != nullptr;
+  EXPECT_EQ(pclose(judge), 0) << line;
+  ASSERT_TRUE(read);
+  int width = 0, height = 0, dark_label = 0, dark_ok = 0, dark_cancel = 0;
+  ASSERT_EQ(std::sscanf(line, "%d %d %d %d %d", &width, &height, &dark_label, &dark_ok, &dark_cancel), 5) << line;
+  EXPECT_EQ(width, get(d, kWidth));
+  EXPECT_EQ(height, get(d, kHeight));
+  EXPECT_GT(dark_label, 20) << "the Label's text";
+  EXPECT_GT(dark_ok, 10) << "the OK button";
+  EXPECT_GT(dark_cancel, 10) << "the Cancel button";
+  // The buttons sit side by side below the Label.
+  EXPECT_GT(get(buttons[0], 750), get(label, 750) + get(label, kHeight) - 1);
+  EXPECT_LT(get(buttons[0], 749) + get(buttons[0], kWidth), get(buttons[1], 749) + 1);
+  ui_styles_upcalls_install(before);
+  comp_tests::fonts_stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DialogPictureTest, ::testing::Values(Mode{2, false}));
 
 }  // namespace dialog_tests
