@@ -16,7 +16,10 @@
 #include "uicomponents/dialog.h"
 #include "uicomponents/dialog_position.h"
 #include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/operations.h"
+#include "uikernel/tools_upcalls.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/text.h"
 #include "uiplatform/textutil.h"
@@ -215,6 +218,77 @@ TEST_P(DialogTest, TheDefaultButtonMustBeAButtonOfTheDialog) {
       EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
   }
+}
+
+std::vector<int>& help_events() {
+  static std::vector<int> events;
+  return events;
+}
+int g_pressed = 0;
+DBHandle g_parent_dialog = DB_HANDLE_ERROR;
+
+TEST_P(DialogTest, PressingWithoutADefaultButtonOnlyFeedsHelp) {
+  ui_tools_upcalls rows{};
+  rows._ui_help_event = [](int kind) { help_events().push_back(kind); };
+  const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
+  const DBHandle d = dialog("press");
+  // The dialog whose default button counts (the callback layer's answer).
+  g_parent_dialog = d;
+  ui_global_upcalls parent{};
+  parent.default_parent_dialog = [] { return g_parent_dialog; };
+  const ui_global_upcalls global_before = ui_global_upcalls_install(parent);
+  const DBHandle ok = add(d, "ok", "PushButton");
+  ASSERT_NE(ok, DB_HANDLE_ERROR);
+  stderr_of([&] {
+    ASSERT_EQ(_ui_krn_create_instance(d), 1);
+    ASSERT_EQ(_ui_krn_manage_sub_tree(d), 0);
+  });
+  set(d, kManaged, 1);  // shown (the kernel leaves a dialog without window unmanaged)
+  g_pressed = 0;
+  ASSERT_EQ(_ui_krn_set_action_callback(ok, 4, [](void*, void*) { ++g_pressed; }, nullptr, nullptr), 0);
+  struct Case {
+    const char* default_button;
+    int pressed;
+  };
+  const Case cases[] = {{"", 0}};
+  for (const Case& c : cases) {
+    stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, kDefaultButton, c.default_button, 0), 0); });
+    help_events().clear();
+    g_pressed = 0;
+    stderr_of([&] { _ui_krn_call_action(d, 57); });
+    EXPECT_EQ(g_pressed, c.pressed) << c.default_button;
+    EXPECT_EQ(help_events(), std::vector<int>{4}) << c.default_button;
+  }
+  ui_tools_upcalls_install(before);
+  ui_global_upcalls_install(global_before);
+}
+
+TEST_P(DialogTest, SomeAttributesAreFixedOnceManagedOrAlways) {
+  const DBHandle d = dialog("fixed");
+  stderr_of([&] { _ui_krn_create_instance(d); });
+  struct Case {
+    int id, value;
+    bool managed;
+    int result;
+    const char* message;
+  };
+  const Case cases[] = {
+      {11 /* Rows */, 3, false, 0, nullptr},
+      {147 /* _Virtual */, 1, false, -1, "Cannot modify _Virtual for Dialog: fixed@fixed"},
+      {168 /* MinimizeButton */, 0, false, 0, nullptr},
+      {169 /* _Minimized */, 1, false, -1, "Attempt to minimize a dialog with no minimize button: fixed@fixed"},
+      {11 /* Rows */, 4, true, -1, "Cannot modify Rows for Dialog: fixed@fixed once it has been managed"},
+  };
+  for (const Case& c : cases) {
+    if (c.managed) set(d, kManaged, 1);
+    int result = 0;
+    const std::string err = stderr_of([&] { result = _ui_krn_modify(d, c.id, c.value, 0); });
+    EXPECT_EQ(result, c.result) << c.id;
+    if (c.message != nullptr) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+  }
+  EXPECT_EQ(get(d, 11), 3) << "the refused change left Rows alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DialogTest, ::testing::Values(Mode{0, false}, Mode{2, false}));
