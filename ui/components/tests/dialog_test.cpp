@@ -6,13 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "comp_fixture.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
+#include "testkit/child.h"
 #include "uicomponents/dialog.h"
 #include "uicomponents/dialog_position.h"
 #include "uikernel/action_list.h"
@@ -403,17 +403,11 @@ TEST_P(DialogPictureTest, ADialogWithALabelAndOkCancelShowsThemAll) {
   UpdateWindow(w);
   const std::string png = "dialog_label_ok_cancel.png";
   ASSERT_TRUE(plat::snapshot_png(w, false, png.c_str()));
-  const std::string script = ::testing::TempDir() + "png_judge.py";
-  std::ofstream(script) << kJudge;
   const auto area = [](DBHandle c) { return rect_arg(get(c, 749), get(c, 750), get(c, kWidth), get(c, kHeight)); };
-  const std::string command = "python3 " + script + " " + png + " " + area(label) + " " + area(buttons[0]) + " " +
-                              area(buttons[1]) + " 2>&1";
-  FILE* judge = popen(command.c_str(), "r");
-  ASSERT_NE(judge, nullptr);
-  char line[512] = {};
-  const bool read = std::fgets(line, sizeof line, judge) != nullptr;
-  EXPECT_EQ(pclose(judge), 0) << line;
-  ASSERT_TRUE(read);
+  const zvt::ChildResult judged =
+      zvt::run_child({"python3", "-", png, area(label), area(buttons[0]), area(buttons[1])}, {}, kJudge);
+  ASSERT_EQ(judged.exit_code, 0) << judged.err;
+  const char* line = judged.out.c_str();
   int width = 0, height = 0, dark_label = 0, dark_ok = 0, dark_cancel = 0;
   ASSERT_EQ(std::sscanf(line, "%d %d %d %d %d", &width, &height, &dark_label, &dark_ok, &dark_cancel), 5) << line;
   EXPECT_EQ(width, get(d, kWidth));
