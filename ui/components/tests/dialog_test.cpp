@@ -12,6 +12,7 @@
 #include "comp_fixture.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
+#include "rtlcore/memmgr.h"
 #include "testkit/child.h"
 #include "uicomponents/dialog.h"
 #include "uicomponents/dialog_position.h"
