@@ -214,7 +214,7 @@ int dialog_create_instance(DBHandle /*parent*/, DBHandle d, const char* name) {
   static const char* const fn = "dialog_create_instance";
   int result = 0;
   put(d, kResSearchId, _ui_krn_get_res_search_id(d));
-  put(d, kOverlayPlane, 0);
+  put(d, kOverlayPlane, _ui_use_overlay_plane());
   dialog_set_associate(d);
   if (*text_of(d, kCursor) != 0) _ui_cursor_load(text_of(d, kCursor), 0);
   for (int id : {kBitmap, kTitleBarImage}) {
@@ -297,24 +297,30 @@ int dialog_manage(DBHandle d) {
   _ui_set_min_size(d, minimum[2], minimum[3]);
   _ui_set_component_size(d, size[2], size[3]);
   if (get(d, kCollapsable, 1) == 0) _ui_set_min_size(d, size[2], size[3]);
+  // The remembered size: a missing width or height takes the new one; a
+  // size below the minimum is dropped.
+  int rw = remembered_w, rh = remembered_h;
+  if (rw < 0 && rh > 0) rw = size[2];
+  if (rh < 0) {
+    if (rw < 1) {
+      rw = rh = 0;
+    } else {
+      rh = size[3];
+    }
+  }
   int w = size[2], h = size[3];
   bool remembered = false;
-  if (remembered_w < 0 && remembered_h > 0) {
-    // Only the height was remembered.
-  } else if (remembered_h < 0) {
-    if (w < 1) w = h = 0;
-  } else if (remembered_w > 0 && remembered_h > 0) {
+  if (rw > 0 && rh > 0) {
     const int mw = get(d, kMinWidth), mh = get(d, kMinHeight);
-    if (remembered_w < mw || remembered_h < mh) {
+    if (rw < mw || rh < mh) {
       _ui_msg_info(UI_MSG_INTERNAL, "%s - remembered size of dialog %s [%d,%d] less than min size [%d,%d]", fn,
-                   path(d), remembered_w, remembered_h, mw, mh);
+                   path(d), rw, rh, mw, mh);
     } else {
-      w = remembered_w;
-      h = remembered_h;
+      w = rw;
+      h = rh;
       remembered = true;
     }
   }
-  if (remembered_w < 0 && remembered_h > 0) h = size[3];
   const int first[2] = {w, h};
   DBHandle unexpected = DB_HANDLE_ERROR;
   dialog_layout_contents(d, first, 1, &unexpected);

@@ -121,6 +121,8 @@ TEST_P(DialogTest, ManagingSizesAndPlacesUnmanagingRemembersThePlace) {
   const Case cases[] = {
       {1, -1, -1, 130, 65, nullptr},
       {1, 300, 200, 300, 200, nullptr},
+      {1, 300, -1, 300, 65, nullptr},
+      {1, -1, 200, 130, 200, nullptr},
       {1, 20, 20, 130, 65, "remembered size of dialog m@m [20,20] less than min size [60,45]"},
       {0, -1, -1, 130, 65, nullptr},
   };
