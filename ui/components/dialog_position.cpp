@@ -9,9 +9,14 @@
 #include "uikernel/devices.h"
 #include "uikernel/fonts.h"
 #include "uikernel/uimsg.h"
+#include "uikernel/actions.h"
+#include "uikernel/relations.h"
+#include "uicomponents/dialog_blocking.h"
+#include "uiplatform/cursors.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uiresources/instances.h"
+#include "uiresources/trail.h"
 
 ui_dlg_anchor _ui_dialog_horz_anchor(int gravity) {
   if (gravity == 2 || gravity == 5 || gravity == 8) return ui_dlg_anchor::centre;
@@ -363,4 +368,195 @@ int _ui_dialog_fit_on_screen(DBHandle d, int* x, int* y, int* width, int* height
   *width = outer_w - left - right;
   *height = outer_h - top - bottom;
   return cut_w || cut_h ? 1 : 0;
+}
+
+// ---- Where a dialog goes before it is shown -------------------------------------------------
+
+namespace {
+
+constexpr int kCascade = 17, kStartLocation = 35, kParent = 157, kRememberPosition = 230,
+              kOwnerID = 485, kInsideHorz = 560, kInsideVert = 561, kPlacedX = 749, kPlacedY = 750;
+constexpr int kMenuModal = 0, kParentModal = 2;
+
+ui_default_pos_fn g_default_pos = nullptr;
+
+bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
+bool managed(DBHandle c) { return valid(c) && _ui_krn_is_managed(c) == 1; }
+DBHandle handle(DBHandle d, int id) {
+  return static_cast<DBHandle>(attr(d, id, static_cast<int>(DB_HANDLE_ERROR)));
+}
+
+// The dialog a placement relates to: its parent, the parent's owner, or
+// the device whose action runs.
+DBHandle reference_of(DBHandle d) {
+  DBHandle ref = handle(d, kParent);
+  if (valid(ref) && !managed(ref)) ref = handle(ref, kOwnerID);
+  if (!managed(ref)) {
+    ref = DB_HANDLE_ERROR;
+    _ui_krn_current_callback(&ref, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!valid(ref)) ref = DB_HANDLE_ERROR;
+  }
+  return ref;
+}
+
+bool fits_in(int start, int extent, int origin, int room) { return start >= origin && start + extent <= origin + room; }
+
+}  // namespace
+
+int _ui_dialog_start_location(DBHandle d, int* code) {
+  if (!comp::has(d, kStartLocation)) return -1;
+  *code = attr(d, kStartLocation, 0);
+  if (*code >= 1 && *code <= 9 && _ui_mirror_positions() != 0) {
+    const int mirrored = _ui_dialog_mirror_start_location(*code);
+    _ui_msg_info(UI_MSG_INTERNAL, "StartLocation changed from %d to %d", *code, mirrored);
+    *code = mirrored;
+  }
+  return 0;
+}
+
+ui_default_pos_fn _ui_set_default_dialog_pos_func(ui_default_pos_fn fn) {
+  const ui_default_pos_fn before = g_default_pos;
+  g_default_pos = fn;
+  return before;
+}
+
+int _ui_default_dialog_pos(DBHandle d, int style, DBHandle reference, int* x, int* y) {
+  *x = *y = UI_POS_UNSET;
+  if (g_default_pos == nullptr) return 0;
+  if (g_default_pos(d, style, reference, x, y) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting default position for dialog: %s", "_ui_default_dialog_pos",
+                  comp::path(d));
+    return -1;
+  }
+  return 0;
+}
+
+int _ui_position_dialog(DBHandle d, int style, int width, int height, int* fitted) {
+  static const char* const fn = "_ui_position_dialog";
+  int result = 0;
+  DBHandle ref = reference_of(d);
+  ui_rect_t first{};
+  _ui_get_monitor_area(ref, nullptr, &first);
+  ui_rect_t m = first;
+  int x = UI_POS_UNSET, y = UI_POS_UNSET;
+  if (attr(d, kRememberPosition, 1) != 0) {
+    x = attr(d, kXPos, UI_POS_UNSET);
+    y = attr(d, kYPos, UI_POS_UNSET);
+    if (x != UI_POS_UNSET && y != UI_POS_UNSET) _ui_dialog_remembered_position(d, &x, &y, &m);
+  }
+  int px = UI_POS_UNSET, py = UI_POS_UNSET;
+  if (_ui_precise_position(d, &m, &px, &py) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting precise position for dialog: %s", fn, comp::path(d));
+    result = -1;
+  }
+  const bool precise = px != UI_POS_UNSET && py != UI_POS_UNSET;
+  int code = 0;
+  bool place = true;  // whether the known position is placed and fitted
+  if (_ui_dialog_start_location(d, &code) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring UI_start_location_Attr of dialog: %s", fn, comp::path(d));
+    result = -1;
+  } else if (code == 0 && !precise) {
+    const bool remembered = x != UI_POS_UNSET && y != UI_POS_UNSET;
+    if (style != kMenuModal && style != kParentModal && remembered) {
+      // A modeless dialog comes back where it was.
+    } else {
+      if (style == kMenuModal || style == kParentModal) {
+        if (ref == DB_HANDLE_ERROR) _ui_block_dialog_below_top(&ref);
+        if (ref != DB_HANDLE_ERROR) {
+          // A modal dialog is centred on what it blocks, wherever it was.
+          x = y = UI_POS_UNSET;
+          m = first;
+        }
+      } else {
+        ref = DB_HANDLE_ERROR;
+      }
+      if (x == UI_POS_UNSET || y == UI_POS_UNSET) {
+        int dx = UI_POS_UNSET, dy = UI_POS_UNSET;
+        if (_ui_default_dialog_pos(d, style, ref, &dx, &dy) == -1) {
+          result = -1;
+        } else {
+          if (x == UI_POS_UNSET) x = dx;
+          if (y == UI_POS_UNSET) y = dy;
+        }
+      }
+      const bool ref_x = ref != DB_HANDLE_ERROR && attr(ref, kXPos, UI_POS_UNSET) != UI_POS_UNSET;
+      const bool ref_y = ref != DB_HANDLE_ERROR && attr(ref, kYPos, UI_POS_UNSET) != UI_POS_UNSET;
+      if (x == UI_POS_UNSET) {
+        x = ref_x ? attr(ref, kXPos, 0) + (attr(ref, kWidth, 0) - width) / 2 : m.x + (m.width - width) / 2;
+      }
+      if (y == UI_POS_UNSET) {
+        y = ref_y ? attr(ref, kYPos, 0) + (attr(ref, kHeight, 0) - height) / 2 : m.y + (m.height - height) / 2;
+      }
+    }
+  } else if (px == UI_POS_UNSET && py == UI_POS_UNSET && (x == UI_POS_UNSET || y == UI_POS_UNSET)) {
+    const int left = attr(d, kLeftDecor, 0), right = attr(d, kRightDecor, 0), top = attr(d, kTopDecor, 0);
+    const int full_w = width + left + right;
+    const int full_h = height + top + attr(d, kBottomDecor, 0) + attr(d, kListItemHeight, 0);
+    int ox = 0, oy = 0;
+    _ui_get_frame_origin(&ox, &oy);
+    const int o = oy + _ui_dialog_top_offset();
+    POINT pointer{};
+    if (code >= 10 && code <= 18) {
+      if (_ui_is_reading_trail() != 0) {
+        // A replayed trail must not depend on where the pointer is.
+        code = 5;
+      } else {
+        _ui_get_cursor_pos(&pointer);
+        const ui_rect_t at{static_cast<int>(pointer.x), static_cast<int>(pointer.y), 1, 1};
+        _ui_get_monitor_area(DB_HANDLE_ERROR, &at, &m);
+      }
+    }
+    const int monitor[4] = {m.x, m.y, m.width, m.height};
+    if (code >= 10 && code <= 18) {
+      if (x == UI_POS_UNSET) {
+        const int c = (code - 10) % 3;
+        x = pointer.x - c * full_w / 2;
+        const int flipped = pointer.x - (2 - c) * full_w / 2;
+        if (!fits_in(x, full_w, m.x, m.width) && fits_in(flipped, full_w, m.x, m.width)) {
+          x = flipped;
+          code = code - c + (2 - c);
+        }
+      }
+      if (y == UI_POS_UNSET) {
+        const int r = (code - 10) / 3;
+        y = pointer.y - r * full_h / 2;
+        const int flipped = pointer.y - (2 - r) * full_h / 2;
+        if (!fits_in(y, full_h, m.y, m.height) && fits_in(flipped, full_h, m.y, m.height)) {
+          y = flipped;
+          code = code - 3 * r + 3 * (2 - r);
+        }
+        if (code == 11) y -= top / 2;
+      }
+    } else if (code >= 1 && code <= 9) {
+      const ui_dlg_place p = _ui_dialog_screen_place(code, width, full_h, left, right, monitor, o);
+      if (x == UI_POS_UNSET) x = p.x;
+      if (y == UI_POS_UNSET) y = p.y;
+    }
+  } else if (x == UI_POS_UNSET) {
+    if (y != UI_POS_UNSET) {
+      place = false;
+    } else {
+      x = px;
+      y = py;
+    }
+  }
+  int cut = 0;
+  if (place && x != UI_POS_UNSET && y != UI_POS_UNSET) {
+    if (attr(d, kCascade, 0) != 0) _ui_cascade_dialog(d, &x, &y);
+    comp::put(d, kPlacedX, x);
+    comp::put(d, kXPos, x);
+    comp::put(d, kPlacedY, y);
+    comp::put(d, kYPos, y);
+    const int rect[4] = {m.x, m.y, m.width, m.height};
+    for (int i = 0; i < 4; ++i) comp::put(d, kScreenRect + i, rect[i]);
+    cut = _ui_dialog_fit_on_screen(d, &x, &y, &width, &height);
+    comp::put(d, kInsideHorz, 1);
+    comp::put(d, kInsideVert, 1);
+  }
+  comp::put(d, kXPos, x);
+  comp::put(d, kYPos, y);
+  comp::put(d, kWidth, width);
+  comp::put(d, kHeight, height);
+  if (fitted != nullptr) *fitted = cut;
+  return result;
 }

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "rtlcore/memmgr.h"
+#include "uicomponents/dialog.h"
 #include "uicomponents/dialog_blocking.h"
+#include "uicomponents/dialog_buttons.h"
 #include "uicomponents/display_flags.h"
 #include "uicomponents/genclass_rows.h"
 #include "uicomponents/label.h"
@@ -12,6 +14,7 @@
 #include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/layers.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/window_upcalls.h"
 // The generic class methods' focus rows, which the back end answers.
 #include "uiplatform/focus.h"
@@ -89,12 +92,18 @@ void components_install() {
   ui_window_upcalls_install(window);
   // The Dialog class's blocking stack, modeless list and blocker.
   ui_window_upcalls_install(_ui_dialog_window_rows());
+  // The size groups a dialog keeps for its children.
+  ui_platform_upcalls groups{};
+  groups._ui_dlg_width_group_size = _ui_dialog_group_width;
+  groups._ui_dlg_height_group_size = _ui_dialog_group_height;
+  ui_platform_upcalls_install(groups);
   // The component classes.
   _ui_krn_set_class_provider(10, _ui_label_get_methods);
   _ui_krn_set_class_provider(11, _ui_layout_get_methods);
   _ui_krn_set_class_provider(25, _ui_separator_get_methods);
   _ui_krn_set_class_provider(20, _ui_pushbtn_get_methods);
   _ui_krn_set_class_provider(29, _ui_pushbtn_get_methods);
+  _ui_krn_set_class_provider(4, _ui_dialog_get_methods);  // Dialog
   _ui_caption_set_measure(measure);
 }
 

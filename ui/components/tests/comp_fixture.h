@@ -185,6 +185,18 @@ inline int dialog_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, 
   value(class_key, 274, word(1));
   value(class_key, 476, word(0));
   value(class_key, 159, word(static_cast<int>(DB_HANDLE_ERROR)));
+  // What placing before display reads and writes: DialogStyle, Cascade and
+  // its steps, StartLocation, RememberPosition, _OwnerID, _X, _Y, the
+  // inside-screen flags and the screen.
+  for (int id : {16, 17, 35, 579, 580}) value(class_key, id, word(0));
+  for (int id : {18, 19, 581, 582}) value(class_key, id, word(-1));
+  for (int id : {230, 560, 561}) value(class_key, id, word(1));
+  value(class_key, 485, word(static_cast<int>(DB_HANDLE_ERROR)));
+  // The button band: Orientation, _StdButtonCnt, _MenubarOffset,
+  // _StdSeparator and the size groups.
+  for (int id : {20, 577, 578}) value(class_key, id, word(0));
+  value(class_key, 608, "");
+  for (int id : {659, 660}) value(class_key, id, nullptr);
   return 0;
 }
 
@@ -266,7 +278,7 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     ASSERT_EQ(db_initialize(29), 1);
     const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
     _ui_krn_set_class_provider(0, dialog_setup);
-    _ui_krn_set_class_provider(4, dialog_setup);
+    _ui_krn_set_class_provider(4, dialog_provider());
     _ui_krn_set_class_provider(14, dialog_setup);  // MenuPane
     _ui_krn_set_class_provider(34, dialog_setup);  // ToolBar
     _ui_krn_set_class_provider(6, dialog_setup);   // FlyOutButton
@@ -324,6 +336,9 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     ui_styles_upcalls_install(saved_styles_);
     plat::use_virtual_clock(false);
   }
+  // The Dialog class the suite works with: a stand-in of the attributes the
+  // other classes read unless a suite takes the real one.
+  virtual ui_get_methods_fn dialog_provider() const { return dialog_setup; }
   static DBHandle add(DBHandle parent, const char* name, const char* class_name, std::vector<intptr_t> words = {}) {
     words.push_back(0);
     ui_arg_cursor cursor(words.data());

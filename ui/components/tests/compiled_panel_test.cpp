@@ -11,6 +11,7 @@
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
+#include "uicomponents/dialog.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/pushbutton.h"
@@ -49,6 +50,7 @@ TEST(CompiledPanel, TheToolKeepsTheComponentsValues) {
   _ui_krn_set_class_provider(20, _ui_pushbtn_get_methods);
   _ui_krn_set_class_provider(25, _ui_separator_get_methods);
   _ui_krn_set_class_provider(29, _ui_pushbtn_get_methods);
+  _ui_krn_set_class_provider(4, _ui_dialog_get_methods);
   const DBHandle ui = _ui_db_start();
   ASSERT_NE(ui, DB_HANDLE_ERROR);
   ASSERT_EQ(_ui_krn_init(ui), 0);

@@ -194,3 +194,172 @@ TEST_P(PlaceTest, ARememberedPositionAndTheScreenKeepTheDialogVisible) {
 }
 
 }  // namespace dialog_place_tests
+
+// ---- Where a dialog goes before it is shown ---------------------------------------------------
+
+#include "uicomponents/dialog_blocking.h"
+#include "uiplatform/cursors.h"
+#include "uiresources/trail.h"
+
+namespace dialog_place_tests {
+
+constexpr int kDialogStyle = 16, kCascade = 17, kStartLocation = 35, kPlacedX = 749, kInsideHorz = 560,
+              kScreenRectWidth = 581;
+
+class PositionTest : public PlaceTest {
+ protected:
+  void SetUp() override {
+    PlaceTest::SetUp();
+    _ui_get_frame_metrics()->origin_y = 0;
+    ASSERT_EQ(_ui_get_monitor_area(dlg_, nullptr, &monitor_), 0);
+    ASSERT_GT(monitor_.width, 600);
+    ASSERT_GT(monitor_.height, 500);
+  }
+  void TearDown() override {
+    _ui_block_lists_reset();
+    _ui_trail_set_reading_query(nullptr);
+    PlaceTest::TearDown();
+  }
+  // A 200 by 100 dialog (outer 210 by 125) whose remembered offsets are
+  // unknown.
+  static DBHandle placed_dialog(const char* name) {
+    const DBHandle d = dialog(name, 200, 100);
+    for (int id : {kTopOffset, kBottomOffset, kLeftOffset, kRightOffset, kHorzPosition, kVertPosition}) put(d, id, -1);
+    return d;
+  }
+  static std::pair<int, int> position(DBHandle d, int style, int* result = nullptr, std::string* err = nullptr) {
+    int r = 0;
+    const std::string text = comp_tests::stderr_of([&] { r = _ui_position_dialog(d, style, 200, 100, nullptr); });
+    if (result != nullptr) *result = r;
+    if (err != nullptr) *err = text;
+    return {get(d, kXPos), get(d, kYPos)};
+  }
+  ui_rect_t monitor_{};
+};
+
+TEST_P(PositionTest, ModalDialogsCentreOnWhatTheyBlockModelessOnesComeBack) {
+  const DBHandle ref = dialog("ref", 400, 300);
+  put(ref, kXPos, 100);
+  put(ref, kYPos, 80);
+  const DBHandle d = placed_dialog("d");
+  const int centre_x = monitor_.x + (monitor_.width - 200) / 2, centre_y = monitor_.y + (monitor_.height - 100) / 2;
+  struct Case {
+    int style;
+    bool blocking, remembered;
+    std::pair<int, int> expect;
+    const char* why;
+  };
+  const Case cases[] = {
+      {2, true, true, {200, 180}, "parent-modal: centred on the dialog below it, not where it was"},
+      {0, true, true, {200, 180}, "menu-modal likewise"},
+      {1, true, true, {300, 250}, "modeless: back where it was"},
+      {1, true, false, {centre_x, centre_y}, "modeless without a place: the monitor's centre"},
+      {2, false, true, {300, 250}, "parent-modal with nothing to centre on keeps its place"},
+      {2, false, false, {centre_x, centre_y}, "parent-modal alone: the monitor's centre"},
+  };
+  for (const Case& c : cases) {
+    _ui_block_lists_reset();
+    if (c.blocking) {
+      _ui_block_stack_push(ref);
+      _ui_block_stack_push(d);
+    }
+    put(d, kXPos, c.remembered ? 300 : UI_POS_UNSET);
+    put(d, kYPos, c.remembered ? 250 : UI_POS_UNSET);
+    put(d, kScreenRectWidth, -1);
+    put(d, kInsideHorz, 0);
+    EXPECT_EQ(position(d, c.style), c.expect) << c.why;
+    EXPECT_EQ(get(d, kPlacedX), c.expect.first) << c.why;
+    EXPECT_EQ(get(d, kScreenRectWidth), monitor_.width) << c.why;
+    EXPECT_EQ(get(d, kInsideHorz), 1) << c.why;
+    EXPECT_EQ(get(d, kWidth), 200) << c.why;
+  }
+}
+
+TEST_P(PositionTest, StartLocationsAroundThePointerFlipToFit) {
+  const DBHandle d = placed_dialog("d");
+  put(d, kXPos, UI_POS_UNSET);
+  const int left = monitor_.x, right = monitor_.x + monitor_.width;
+  struct Case {
+    int code, px, py;
+    std::pair<int, int> expect;
+    const char* why;
+  };
+  const Case cases[] = {
+      {12, left + 10, 300, {left + 10, 300}, "no room to the pointer's left: flipped to code 10"},
+      {10, right - 10, 300, {right - 220, 300}, "no room to its right: flipped to code 12"},
+      {16, 400, 300, {400, 300 - 125}, "the bottom left corner at the pointer"},
+      {11, 400, 300, {400 - 105, 300 - 10}, "the top middle, raised by half the title"},
+  };
+  // Without graphics the pointer stays at 0, 0.
+  for (const Case& c : cases) {
+    if (GetParam().display != 2) break;
+    put(d, kXPos, UI_POS_UNSET);
+    put(d, kYPos, UI_POS_UNSET);
+    put(d, kStartLocation, c.code);
+    ASSERT_EQ(_ui_set_cursor_pos(c.px, c.py), 0);
+    EXPECT_EQ(position(d, 1), c.expect) << c.why;
+  }
+  // While a trail is read the pointer does not count: the monitor's centre.
+  _ui_trail_set_reading_query([] { return 1; });
+  ASSERT_EQ(_ui_is_reading_trail(), 1);
+  put(d, kXPos, UI_POS_UNSET);
+  put(d, kYPos, UI_POS_UNSET);
+  put(d, kStartLocation, 14);
+  EXPECT_EQ(position(d, 1), std::make_pair(monitor_.x + (monitor_.width - 210) / 2,
+                                           monitor_.y + (monitor_.height - 125) / 2));
+}
+
+TEST_P(PositionTest, CascadableDialogsOpenedAtOnePlaceStepAway) {
+  _ui_get_frame_metrics()->top = 4;
+  _ui_get_frame_metrics()->title_height = 20;
+  std::vector<std::pair<int, int>> places;
+  for (const char* name : {"c1", "c2", "c3"}) {
+    const DBHandle d = placed_dialog(name);
+    put(d, kXPos, UI_POS_UNSET);
+    put(d, kYPos, UI_POS_UNSET);
+    put(d, kStartLocation, 1);
+    put(d, kCascade, 1);
+    places.push_back(position(d, 1));
+  }
+  const int x = monitor_.x, y = monitor_.y;
+  EXPECT_EQ(places, (std::vector<std::pair<int, int>>{{x, y}, {x + 24, y + 24}, {x + 48, y + 48}}));
+}
+
+TEST_P(PositionTest, ARelativePlaceWithoutADialogFailsButStillPlaces) {
+  const DBHandle d = placed_dialog("d");
+  put(d, kXPos, UI_POS_UNSET);
+  put(d, kYPos, UI_POS_UNSET);
+  put(d, kHorzMethod, 1);
+  put_text(d, kHorzDialog, "");
+  put(d, kDialogStyle, 1);
+  int result = 0;
+  std::string err;
+  std::pair<int, int> at = position(d, 1, &result, &err);
+  EXPECT_EQ(result, -1);
+  EXPECT_NE(err.find("no dialog name given for relative positioning of dialog"), std::string::npos) << err;
+  EXPECT_NE(err.find("_ui_position_dialog - error getting precise position for dialog: "), std::string::npos) << err;
+  // The precise x is a known 0 but y is unset: the dialog is centred.
+  EXPECT_EQ(at, std::make_pair(monitor_.x + (monitor_.width - 200) / 2, monitor_.y + (monitor_.height - 100) / 2));
+  // A proposal from the host's function fills what nothing else placed.
+  put(d, kHorzMethod, 0);
+  put(d, kXPos, UI_POS_UNSET);
+  put(d, kYPos, UI_POS_UNSET);
+  const ui_default_pos_fn before = _ui_set_default_dialog_pos_func([](DBHandle, int, DBHandle, int* x, int* y) {
+    *x = 33;
+    *y = 44;
+    return 0;
+  });
+  EXPECT_EQ(position(d, 1, &result), std::make_pair(33, 44));
+  EXPECT_EQ(result, 0);
+  _ui_set_default_dialog_pos_func([](DBHandle, int, DBHandle, int*, int*) { return -1; });
+  put(d, kXPos, UI_POS_UNSET);
+  put(d, kYPos, UI_POS_UNSET);
+  position(d, 1, &result, &err);
+  EXPECT_EQ(result, -1);
+  EXPECT_NE(err.find("_ui_default_dialog_pos - error getting default position for dialog: "), std::string::npos);
+  _ui_set_default_dialog_pos_func(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PositionTest, ::testing::Values(Mode{0, false}, Mode{2, false}));
+
+}  // namespace dialog_place_tests

@@ -88,3 +88,25 @@ int _ui_dialog_remembered_position(DBHandle dialog, int* x, int* y, ui_rect_t* s
 /// rectangle inside and cuts a size that does not fit to the screen (not
 /// below the minimum); 1 when a size was cut.
 int _ui_dialog_fit_on_screen(DBHandle dialog, int* x, int* y, int* width, int* height);
+
+// ---- Where a dialog goes before it is shown -------------------------------------------------
+
+/// The start location of a dialog: StartLocation, its column mirrored
+/// (with an information message) when positions are mirrored; 0, or -1
+/// when the dialog has none.
+int _ui_dialog_start_location(DBHandle dialog, int* code);
+/// The positioning function a host installs for dialogs that have no place
+/// of their own: (dialog, dialog style, reference, out x, out y) → 0 or -1.
+using ui_default_pos_fn = int (*)(DBHandle dialog, int style, DBHandle reference, int* x, int* y);
+/// Installs fn (null: none); the one in place before.
+ui_default_pos_fn _ui_set_default_dialog_pos_func(ui_default_pos_fn fn);
+/// The installed function's proposal, or both unset without one; 0 or -1.
+int _ui_default_dialog_pos(DBHandle dialog, int style, DBHandle reference, int* x, int* y);
+/// Works out and stores where a dialog of content size (width, height)
+/// goes: a remembered place, a precise place, a start location or a place
+/// centred on its reference dialog or its monitor, cascaded away from
+/// others and kept on its screen. X_Pos and Y_Pos (unset when nothing
+/// placed it), _Width and _Height are always written; *fitted (may be
+/// null) tells whether the screen cut the size. 0, or -1 when a step
+/// failed (the others still run).
+int _ui_position_dialog(DBHandle dialog, int style, int width, int height, int* fitted);

@@ -1,0 +1,42 @@
+// Shared between the Dialog class and its window half.
+#pragma once
+
+#include "uikernel/arglist.h"
+#include "uikernel/db.h"
+
+/// The window half of a dialog in a display mode.
+struct dialog_ops {
+  int (*realize)(DBHandle owner, DBHandle dialog, const char* name);
+  /// keep_hidden: the window takes the dialog's geometry without showing.
+  int (*manage)(DBHandle dialog, int keep_hidden);
+  int (*unmanage)(DBHandle dialog);
+  int (*destroy)(DBHandle dialog);
+  int (*modify)(DBHandle dialog, int attribute);
+  int (*do_operation)(DBHandle dialog, int operation, ui_arg_cursor* args);
+  int (*allow_event)(DBHandle dialog, const void* event);
+  int (*min_size_changed)(DBHandle dialog);
+  int (*refresh)(DBHandle dialog);
+  int (*set_focus)(DBHandle dialog);
+};
+/// The window half of the current display mode; null where dialogs have no
+/// window of their own.
+const dialog_ops* dialog_platform();
+/// The window half of the Windows back end.
+const dialog_ops* uint_dialog_ops();
+
+/// A dialog with a window of its own: neither contained nor docked.
+bool dialog_is_free(DBHandle dialog);
+/// Content rectangle {x, y, width, height} to the outer one (outer 1) or
+/// back (outer 0), in place: the frame and client style margins.
+void dialog_frame_rect(DBHandle dialog, int* rect, int outer);
+/// Lays the contents out for size {width, height}; with set_size the size
+/// is stored. The child that resized itself, if any, in *unexpected.
+int dialog_layout_contents(DBHandle dialog, const int* size, int set_size, DBHandle* unexpected);
+/// Shows the dialog where it belongs; *size_changed tells whether that
+/// changed its size. 0 or -1.
+int display_dialog(DBHandle dialog, int* size_changed);
+/// Sizes the whole dialog again after a change of its contents; flag 1
+/// marks the resize as the program's. 0 or -1.
+int dialog_child_resized(DBHandle dialog, int flag);
+/// Places the dialog of content size (width, height) before it shows; 0 or -1.
+int dialog_position_pre_display(DBHandle dialog, int width, int height);

@@ -1,0 +1,446 @@
+// The Dialog's window in the Windows back end: its window classes, the
+// window with its data record and hidden owner, showing, moving, hiding
+// and destroying it, and its window procedure's basic duties.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "comp_common.h"
+#include "dialog_internal.h"
+#include "plat/dialog.h"
+#include "plat/metrics.h"
+#include "plat/nonclient.h"
+#include "plat/placement.h"
+#include "plat/thread.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "rtlcore/memmgr.h"
+#include "uicomponents/dialog_position.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/attr.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/focus.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
+#include "uiresources/trail.h"
+
+using comp::get;
+using comp::path;
+using comp::put;
+
+namespace {
+
+constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kDecorated = 34, kMapped = 43, kWidth = 70, kHeight = 71,
+              kMaximizeButton = 167, kMinimizeButton = 168, kMinimized = 169, kSystemFrame = 179,
+              kAutoFocus = 181, kHelpButton = 81, kSystemMenuButton = 239, kTitleBar = 244, kToolStyle = 385,
+              kAllowBackgroundRaise = 528, kCloseButton = 532, kParent = 157, kContainer = 746,
+              kTopDecor = 149, kBottomDecor = 150, kLeftDecor = 151, kRightDecor = 152, kProgResize = 563,
+              kClassParts = 747;
+constexpr int kActionClose = 5;
+
+// What a dialog window keeps beside the dialog.
+struct dialog_data {
+  int activation_code = 2;
+  int raise_state = 0;
+  HWND hidden_parent = nullptr;
+  HWND size_box = nullptr;
+  int mouse_activate = 3;
+  int pending_button = 0;
+  RECT last{};
+  int disabled_by_input = 0;
+  int disabled_by_application = 0;
+};
+constexpr const char16_t* kDataProp = u"UINT Dialog Data";
+
+ATOM g_atom = 0;
+
+LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
+
+ATOM uint_dialog_register() {
+  if (g_atom != 0) return g_atom;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = uint_dialog_proc;
+  wc.hInstance = _uint_get_instance();
+  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
+  wc.lpszClassName = u"Dialog";
+  g_atom = _uint_register_class(&wc);
+  if (g_atom == 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register Dialog class_uint_dialog_register", "_uint_dialog_register");
+    return 0;
+  }
+  _uint_register_wnd_proc(uint_dialog_proc, g_atom);
+  return g_atom;
+}
+
+HWND window_of(DBHandle d) { return comp::window_of(d); }
+dialog_data* data_of(HWND w) { return w != nullptr ? static_cast<dialog_data*>(GetPropW(w, kDataProp)) : nullptr; }
+
+// The frame around the client area: x, y (negative) and the extra width
+// and height.
+ui_rect_t decor_metrics(HWND w, bool as_is, bool system_frame) {
+  auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+  const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_EXSTYLE));
+  const bool zoomed = IsZoomed(w) != FALSE;
+  if (!system_frame && !zoomed) style &= ~static_cast<DWORD>(WS_CAPTION | WS_THICKFRAME);
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, style, FALSE, ex_style);
+  if (!as_is && zoomed) r.top = -r.bottom;
+  return ui_rect_t{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+                   static_cast<int>(r.bottom - r.top)};
+}
+
+// Moves the hidden owner with the dialog, then the dialog.
+void set_window_pos(HWND w, HWND after, int x, int y, int width, int height, UINT flags) {
+  const dialog_data* data = data_of(w);
+  if (data != nullptr && data->hidden_parent != nullptr) {
+    int hx = x, hy = y, hw = width, hh = height;
+    if (flags == 0) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      hx = r.left, hy = r.top, hw = r.right - r.left, hh = r.bottom - r.top;
+    }
+    SetWindowPos(data->hidden_parent, nullptr, hx, hy, hw, hh,
+                 (flags & (SWP_NOSIZE | SWP_NOMOVE)) | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (flags != 0) SetWindowPos(w, after, x, y, width, height, flags);
+}
+
+bool foreground_is_ours() {
+  HWND fg = GetForegroundWindow();
+  return fg != nullptr && GetWindowThreadProcessId(fg, nullptr) == GetCurrentThreadId();
+}
+
+std::u16string title_of(DBHandle d) {
+  const char16_t* label = comp::wtext(d, kLabel);
+  std::u16string out;
+  for (const char16_t* p = label != nullptr ? label : u""; *p != 0; ++p) {
+    if (*p == u'\n' && (p == label || p[-1] != u'\r')) out += u'\r';
+    out += *p;
+  }
+  return out;
+}
+
+// ---- Realize --------------------------------------------------------------------------------
+
+LRESULT hidden_parent_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+INT_PTR null_dialog_proc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
+  static const char* const fn = "_uint_dialog_realize";
+  const ATOM atom = uint_dialog_register();
+  if (atom == 0) return -1;
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, ex_style = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool system_frame = true, title_bar = false, decorated = false, template_dialog = false;
+  std::u16string title;
+  const bool contained = get(d, kContainer) != 0;
+  if (!contained) {
+    title = title_of(d);
+    x = get(d, kXPos), y = get(d, kYPos), width = get(d, kWidth), height = get(d, kHeight);
+    system_frame = get(d, kSystemFrame, 1) != 0;
+    decorated = get(d, kDecorated, 1) != 0;
+    title_bar = get(d, kTitleBar, 1) != 0;
+    const bool system_menu = get(d, kSystemMenuButton, 1) != 0;
+    const bool minimize = get(d, kMinimizeButton) != 0, maximize = get(d, kMaximizeButton) != 0;
+    style = WS_POPUP | WS_CLIPCHILDREN;
+    if (decorated) style |= WS_BORDER | WS_THICKFRAME;
+    if (title_bar) style |= WS_CAPTION;
+    const int close = get(d, kCloseButton, 2);
+    const bool close_box = close == 1 || (close != 0 && system_menu);
+    if (close_box) {
+      style |= WS_SYSMENU;
+      // A close box alone on a framed dialog: a frame without icon.
+      template_dialog = decorated && system_frame && !system_menu && !minimize && !maximize;
+    }
+    if (system_menu) style |= WS_SYSMENU;
+    if (maximize) style |= WS_MAXIMIZEBOX;
+    if (minimize) style |= WS_MINIMIZEBOX;
+    if (get(d, kHelpButton) != 0) ex_style |= WS_EX_CONTEXTHELP;
+    if (get(d, kToolStyle) != 0) ex_style |= WS_EX_TOOLWINDOW;
+    if (get(d, kAutoFocus, 1) == 2) ex_style |= WS_EX_NOACTIVATE;
+  }
+  auto* data = new dialog_data();
+  // Every dialog window has a hidden owner: it keeps the dialog off the
+  // taskbar and moves with it.
+  DWORD hidden_style = WS_POPUP;
+  if (system_frame) {
+    if (title_bar) hidden_style |= WS_CAPTION;
+    if (decorated) hidden_style |= WS_BORDER | WS_THICKFRAME;
+  }
+  data->hidden_parent =
+      CreateWindowExW(0, MAKEINTATOM(atom), u"Hidden Parent", hidden_style, 0, 0, 0, 0, nullptr, nullptr,
+                      _uint_get_instance(), nullptr);
+  if (data->hidden_parent != nullptr) {
+    SetWindowLongPtrW(data->hidden_parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hidden_parent_proc));
+    SetWindowLongPtrW(data->hidden_parent, GWLP_USERDATA, static_cast<LONG_PTR>(d));
+  }
+  HWND parent = contained ? reinterpret_cast<HWND>(static_cast<intptr_t>(get(d, kContainer))) : data->hidden_parent;
+  const int cx = x < 1 ? 0 : x, cy = y < 1 ? 0 : y, cw = width < 1 ? 0 : width, ch = height < 1 ? 0 : height;
+  HWND w = nullptr;
+  if (template_dialog) {
+    DLGTEMPLATE t{};
+    t.style = style | DS_ABSALIGN | DS_MODALFRAME | DS_NOIDLEMSG;
+    t.dwExtendedStyle = ex_style;
+    t.cx = 100;
+    t.cy = 100;
+    w = CreateDialogIndirectParamW(_uint_get_instance(), &t, parent, null_dialog_proc, 0);
+    if (w != nullptr) {
+      if (data->hidden_parent != nullptr) {
+        SetWindowPos(data->hidden_parent, nullptr, cx, cy, cw, ch, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      SetWindowPos(w, nullptr, cx, cy, cw, ch, SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowTextW(w, title.c_str());
+      _uint_set_window_proc(w, uint_dialog_proc);
+    }
+  } else {
+    w = CreateWindowExW(ex_style, MAKEINTATOM(atom), title.c_str(), style, cx, cy, cw, ch, parent, nullptr,
+                        _uint_get_instance(), nullptr);
+  }
+  // Without a window nothing below may run (the template path too).
+  if (w == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_uint_dialog_realize - failed to create window for dialog: %s", name);
+    if (data->hidden_parent != nullptr) DestroyWindow(data->hidden_parent);
+    delete data;
+    return -1;
+  }
+  SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(d));
+  SetPropW(w, kDataProp, data);
+  if (!contained && system_frame) {
+    const ui_rect_t m = decor_metrics(w, true, true);
+    put(d, kLeftDecor, -m.x);
+    put(d, kTopDecor, -m.y);
+    put(d, kRightDecor, m.width + m.x);
+    put(d, kBottomDecor, m.height + m.y);
+  }
+  auto* parts = static_cast<HWND*>(getmem(3 * sizeof(HWND)));
+  int result = 0;
+  if (parts == nullptr) {
+    result = -1;
+  } else {
+    parts[0] = parts[1] = parts[2] = w;
+    if (_ui_attr_modify_value(d, kClassParts, static_cast<void*>(parts)) != 0) {
+      freemem(parts);
+      result = -1;
+    }
+  }
+  if (result != 0) _ui_msg_error(UI_MSG_INTERNAL, "%s - error occurred for dialog: %s", fn, name);
+  (void)owner;
+  return result;
+}
+
+// ---- Manage, unmanage, modify, destroy --------------------------------------------------------
+
+int uint_dialog_manage(DBHandle d, int keep_hidden) {
+  HWND w = window_of(d);
+  if (w == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to retrieve class parts for dialog: %s", "_uint_dialog_manage", path(d));
+    return -1;
+  }
+  int x = get(d, kXPos), y = get(d, kYPos);
+  const int width = get(d, kWidth), height = get(d, kHeight);
+  if (x == UI_POS_UNSET) x = 0;
+  if (y == UI_POS_UNSET) y = 0;
+  const bool minimized = get(d, kMinimized) != 0, mapped = get(d, kMapped, 1) != 0;
+  const bool system_frame = get(d, kSystemFrame, 1) != 0;
+  const ui_rect_t decor = decor_metrics(w, system_frame, system_frame);
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  int show = 0;
+  if (keep_hidden == 0 && !minimized) {
+    if (mapped) flags |= SWP_SHOWWINDOW;
+    show = get(d, kAutoFocus, 1);
+    if (show == 1 && _ui_is_reading_trail() != 0) show = 0;
+  }
+  const bool raise = _ui_is_reading_trail() == 0 && (foreground_is_ours() || get(d, kAllowBackgroundRaise) != 0);
+  if (show == 1 && !foreground_is_ours()) show = 0;
+  RECT r{};
+  GetWindowRect(w, &r);
+  const bool same = r.left == x && r.top == y && r.right - r.left - decor.width == width &&
+                    r.bottom - r.top - decor.height == height;
+  const bool visible = IsWindowVisible(w) != FALSE;
+  if (same) {
+    if ((flags & SWP_SHOWWINDOW) != 0 && !visible) {
+      UINT f = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW;
+      if (show != 1) f |= SWP_NOACTIVATE;
+      if (!raise) f |= SWP_NOZORDER;
+      SetWindowPos(w, nullptr, 0, 0, 0, 0, f);
+    }
+  } else if (IsZoomed(w) == FALSE) {
+    if ((flags & SWP_SHOWWINDOW) == 0 || minimized || visible) {
+      set_window_pos(w, nullptr, x, y, width + decor.width, height + decor.height, flags);
+    } else {
+      UINT f = flags;
+      if (raise) f &= ~static_cast<UINT>(SWP_NOZORDER);
+      if (show == 1) f &= ~static_cast<UINT>(SWP_NOACTIVATE);
+      set_window_pos(w, nullptr, x, y, width + decor.width, height + decor.height, f);
+    }
+  }
+  GetWindowRect(w, &r);
+  if (keep_hidden == 0) {
+    if (r.left != get(d, kXPos) && get(d, kXPos) != UI_POS_UNSET) put(d, kXPos, r.left);
+    if (r.top != get(d, kYPos) && get(d, kYPos) != UI_POS_UNSET) put(d, kYPos, r.top);
+  }
+  const int measured_w = r.right - r.left - decor.width, measured_h = r.bottom - r.top - decor.height;
+  if ((measured_w != width || measured_h != height) && get(d, kContainer) == 0 && IsZoomed(w) == FALSE &&
+      measured_w > 0 && measured_h > 0) {
+    put(d, kWidth, measured_w);
+    put(d, kHeight, measured_h);
+  }
+  if (get(d, kProgResize) != 0) put(d, kProgResize, 0);
+  return 0;
+}
+
+int uint_dialog_unmanage(DBHandle d) {
+  HWND w = window_of(d);
+  if (w == nullptr || IsWindowVisible(w) == FALSE) return 0;
+  const UINT hide = SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
+  if (GetActiveWindow() == w && _ui_is_reading_trail() == 0) {
+    // The activation goes to the nearest shown dialog this one came from.
+    for (DBHandle a = static_cast<DBHandle>(get(d, kParent, static_cast<int>(DB_HANDLE_ERROR)));
+         a != DB_HANDLE_ERROR && db_key_is_valid(a) != 0;
+         a = static_cast<DBHandle>(get(a, kParent, static_cast<int>(DB_HANDLE_ERROR)))) {
+      HWND aw = comp::window_of(a);
+      if (_ui_krn_is_managed(a) != 1 || aw == nullptr || IsWindowVisible(aw) == FALSE) continue;
+      SetWindowPos(w, nullptr, 0, 0, 0, 0, hide);
+      if (aw != w) SetActiveWindow(aw);
+      return 0;
+    }
+  }
+  SetWindowPos(w, nullptr, 0, 0, 0, 0, hide);
+  return 0;
+}
+
+int uint_dialog_modify(DBHandle d, int attribute) {
+  HWND w = window_of(d);
+  if (w == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to retrieve class parts for dialog: %s", "_uint_dialog_modify", path(d));
+    return -1;
+  }
+  RECT r{};
+  GetWindowRect(w, &r);
+  const bool system_frame = get(d, kSystemFrame, 1) != 0;
+  switch (attribute) {
+    case kLabel: SetWindowTextW(w, title_of(d).c_str()); break;
+    case kXPos:
+    case kYPos:
+      if (get(d, kXPos) == UI_POS_UNSET || get(d, kYPos) == UI_POS_UNSET) break;
+      set_window_pos(w, nullptr, get(d, kXPos), get(d, kYPos), r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    case kWidth:
+    case kHeight:
+      if (get(d, kWidth) > 0 && get(d, kHeight) > 0) {
+        const ui_rect_t decor = decor_metrics(w, system_frame, system_frame);
+        set_window_pos(w, nullptr, r.left, r.top, get(d, kWidth) + decor.width, get(d, kHeight) + decor.height,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      break;
+    case kMapped:
+      if (get(d, kMapped, 1) == 0) return uint_dialog_unmanage(d);
+      if (IsWindowVisible(w) == FALSE) ShowWindow(w, get(d, kAutoFocus, 1) == 1 && foreground_is_ours() ? SW_SHOW : SW_SHOWNA);
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+int uint_dialog_destroy(DBHandle d) {
+  HWND w = window_of(d);
+  if (w == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to retrieve class parts for dialog: %s", "_uint_dialog_destroy",
+                  path(d));
+    return -1;
+  }
+  int result = 0;
+  auto* data = static_cast<dialog_data*>(RemovePropW(w, kDataProp));
+  HWND hidden = data != nullptr ? data->hidden_parent : nullptr;
+  if (data == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "Failed to retrieve dependent data for dialog: %s, in: %s", path(d),
+                  "_uint_dialog_destroy");
+    result = -1;
+  }
+  delete data;
+  SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+  DestroyWindow(w);
+  void* parts = _ui_attr_retrieve_ptr(d, kClassParts);
+  _ui_attr_modify_value(d, kClassParts, static_cast<void*>(nullptr));
+  if (parts != nullptr) freemem(parts);
+  if (hidden != nullptr) DestroyWindow(hidden);
+  return result;
+}
+
+int uint_dialog_do_operation(DBHandle d, int operation, ui_arg_cursor*) {
+  HWND w = window_of(d);
+  if (w == nullptr) return 0;
+  switch (operation) {
+    case 2009:
+      if (IsWindowVisible(w) != FALSE && _ui_is_reading_trail() == 0 &&
+          (foreground_is_ours() || get(d, kAllowBackgroundRaise) != 0)) {
+        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+      }
+      return 0;
+    case 2010:
+    case 2120:
+      if (IsWindowVisible(w) != FALSE && _ui_is_reading_trail() == 0 && foreground_is_ours()) SetActiveWindow(w);
+      return 0;
+    default: return 0;
+  }
+}
+
+int uint_dialog_is_mouse_message(DBHandle, const void* event) {
+  const auto* m = static_cast<const MSG*>(event);
+  return m != nullptr && m->message >= 0x200 && m->message <= 0x209 ? 1 : 0;
+}
+
+int uint_dialog_min_size_changed(DBHandle) { return 0; }
+
+int uint_dialog_refresh(DBHandle d) {
+  HWND w = window_of(d);
+  if (w != nullptr) _uint_vwin_invalidate_rect(w, nullptr, TRUE);
+  return 0;
+}
+
+int uint_dialog_set_focus(DBHandle d) {
+  HWND w = window_of(d);
+  if (w != nullptr) SetFocus(w);
+  return 0;
+}
+
+// ---- The window procedure ---------------------------------------------------------------------
+
+LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT answer = 0;
+  if (_uint_vwin_parent_proc(w, message, wparam, lparam, &answer) != 0) return answer;
+  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  if (d == 0 || db_key_is_valid(d) == 0) return DefWindowProcW(w, message, wparam, lparam);
+  switch (message) {
+    case WM_ERASEBKGND: return comp::erase_background(d, w, wparam);
+    case WM_CLOSE:
+      // A blocked dialog is not closed from its frame; the program decides
+      // what Close does.
+      if (_ui_dlg_can_get_user_input(d) == 0 && _ui_krn_action_is_set(d, kActionClose) == 1) {
+        _ui_krn_queue_action(d, kActionClose);
+      }
+      return 0;
+    default: break;
+  }
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+const dialog_ops kWin32 = {uint_dialog_realize,      uint_dialog_manage,  uint_dialog_unmanage,
+                           uint_dialog_destroy,      uint_dialog_modify,  uint_dialog_do_operation,
+                           uint_dialog_is_mouse_message, uint_dialog_min_size_changed, uint_dialog_refresh,
+                           uint_dialog_set_focus};
+
+}  // namespace
+
+const dialog_ops* uint_dialog_ops() { return &kWin32; }
