@@ -290,8 +290,9 @@ int outputs_before_status(const zel_stub_desc& row, const Param* a, int n) {
   return before;
 }
 
-// Lays out the outputs; *status_at: the status word's offset.
-int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places, size_t* status_at) {
+// Lays out the outputs; *status_at: the status word's offset, *laid: the
+// outputs lie where the generated record puts its members.
+int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places, size_t* status_at, bool* laid) {
   size_t field = (row.flags & ZEL_STUB_PROC) != 0 || row.status != 0 ? 0 : 4;
   *status_at = static_cast<size_t>(row.status);
   Member out[kMaxParams];
@@ -308,6 +309,7 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
     members = kept;
   }
   const bool fields_laid = members == outputs;
+  *laid = fields_laid && members > 0;
   int placed = 0;
   int k = 0;
   for (const char* p = row.outputs; *p != '\0'; ++k) {
@@ -352,6 +354,37 @@ int32_t register_function(const zel_stub_desc& row, const Param* a, int n, void*
   callback_registry_entry entry = callback_registry_make(fn, keep[0]);
   for (int k = 0; k < 5; ++k) entry.more_data[k] = reinterpret_cast<intptr_t>(keep[k + 1]);
   return callback_registry_index(&entry);
+}
+
+// What the reply allocated for pointer outputs the caller did not take (an
+// out? given null, outputs an if-ok row withholds) is released: the
+// generated record frees the members left in a copy of the result record.
+void release_unclaimed(int number, const unsigned char* result, const Param* a, void* const* params,
+                       const Place* places, int placed, bool written) {
+  alignas(8) unsigned char copy[kResultArea];
+  std::memcpy(copy, result, sizeof copy);
+  bool any = false;
+  for (int k = 0; k < placed; ++k) {
+    const Place& o = places[k];
+    if (a[o.pos].kind != 'P') continue;
+    // an extensible array is the caller's whatever the status
+    const bool taken = a[o.pos].dir == 'e' || (written && *static_cast<void* const*>(params[o.pos]) != nullptr);
+    void* held = nullptr;
+    std::memcpy(&held, copy + o.field, sizeof held);
+    if (taken) {
+      std::memset(copy + o.field, 0, sizeof(void*));
+    } else {
+      any = any || held != nullptr;
+    }
+  }
+  if (!any) return;
+  for (int i = 0; i < zel_gen_row_count; ++i) {
+    const zel_gen_row& r = zel_gen_rows[i];
+    if (r.number == number && r.direction == 'B' && r.desc != nullptr) {
+      zel_xdr_record_free(copy, r.desc);
+      return;
+    }
+  }
 }
 
 bool carried(int number, void* arguments, void* result) {
@@ -428,7 +461,8 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   alignas(8) unsigned char result[kResultArea] = {};
   Place places[kMaxParams];
   size_t status_at = 0;
-  const int placed = place_outputs(row, a, n, places, &status_at);
+  bool fields_laid = false;
+  const int placed = place_outputs(row, a, n, places, &status_at, &fields_laid);
   // an extensible array travels in its result field: the reply appends to it
   for (int k = 0; k < placed; ++k) {
     const Place& o = places[k];
@@ -455,9 +489,11 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
 
   int32_t status = 0;
   if ((row.flags & ZEL_STUB_PROC) == 0) std::memcpy(&status, result + status_at, sizeof status);
-  if ((row.flags & ZEL_STUB_IF_OK) != 0 && status != 0) return status;
+  const bool write = (row.flags & ZEL_STUB_IF_OK) == 0 || status == 0;
   for (int k = 0; k < placed; ++k)
-    fetch(a[places[k].pos], params, places[k].pos, result + places[k].field, places[k].bytes);
+    if (write || a[places[k].pos].dir == 'e') fetch(a[places[k].pos], params, places[k].pos, result + places[k].field, places[k].bytes);
+  if (fields_laid) release_unclaimed(row.number, result, a, params, places, placed, write);
+  if (!write) return status;
   // clear: the words sent by address are dropped once the session took them
   if ((row.flags & ZEL_STUB_CLEAR) != 0 && ok && status == 0) {
     for (int i = 0; i < n; ++i) {
