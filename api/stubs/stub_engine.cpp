@@ -17,6 +17,7 @@
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
 #include "zelmarshal/zel_callback_registry.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelmarshal/zel_xdr.h"
 #include "zelxdr/zel_xdr_interp.h"
 
@@ -387,6 +388,35 @@ void release_unclaimed(int number, const unsigned char* result, const Param* a, 
   }
 }
 
+// The kept result records, one per row that keeps one (main thread only).
+struct Kept {
+  int number = 0;
+  bool held = false;
+  alignas(8) unsigned char record[kResultArea] = {};
+};
+
+Kept* kept_record(int number) {
+  static Kept kept[8];
+  for (Kept& k : kept) {
+    if (k.number == number) return &k;
+    if (k.number == 0) {
+      k.number = number;
+      return &k;
+    }
+  }
+  return nullptr;
+}
+
+// Releases what the previous reply left in a kept record and clears it.
+void release_kept(Kept& k) {
+  if (k.held) {
+    XDR x{};
+    x.x_op = XDR_FREE;
+    api_result_dispatch(&x, k.record, k.number);
+  }
+  std::memset(k.record, 0, sizeof k.record);
+}
+
 bool carried(int number, void* arguments, void* result) {
   zel_gen_register_rows();
   server_to_client_in16 header{};
@@ -458,7 +488,13 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   }
   if (row.zero >= 0 && static_cast<size_t>(row.zero) + 4 <= sizeof arguments) std::memset(arguments + row.zero, 0, 4);
 
-  alignas(8) unsigned char result[kResultArea] = {};
+  alignas(8) unsigned char frame[kResultArea] = {};
+  unsigned char* result = frame;
+  Kept* kept = (row.flags & ZEL_STUB_KEPT) != 0 ? kept_record(row.number) : nullptr;
+  if (kept != nullptr) {
+    release_kept(*kept);
+    result = kept->record;
+  }
   Place places[kMaxParams];
   size_t status_at = 0;
   bool fields_laid = false;
@@ -473,6 +509,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(0, 0);
   if ((row.flags & ZEL_STUB_REL) != 0)
     for (int r = 0; r < registrations; ++r) callback_registry_release(registered[r]);
+  if (kept != nullptr) kept->held = true;
   if (!ok && (row.flags & ZEL_STUB_PROC) == 0) {
     // a decode that failed part way may have moved an extensible array:
     // its pointer goes back whatever the outcome, never a freed one
@@ -492,7 +529,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   const bool write = (row.flags & ZEL_STUB_IF_OK) == 0 || status == 0;
   for (int k = 0; k < placed; ++k)
     if (write || a[places[k].pos].dir == 'e') fetch(a[places[k].pos], params, places[k].pos, result + places[k].field, places[k].bytes);
-  if (fields_laid) release_unclaimed(row.number, result, a, params, places, placed, write);
+  if (fields_laid && kept == nullptr) release_unclaimed(row.number, result, a, params, places, placed, write);
   if (!write) return status;
   // clear: the words sent by address are dropped once the session took them
   if ((row.flags & ZEL_STUB_CLEAR) != 0 && ok && status == 0) {

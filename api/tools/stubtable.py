@@ -35,9 +35,9 @@ import stubrows  # noqa: E402
 DIRS = {('in', False): 'i', ('out', False): 'o', ('out', True): 'p',
         ('io', False): 'x', ('io', True): 'y', ('clr', False): 'c', ('ext', False): 'e'}
 NOTE_FLAGS = {'block': 'ZEL_STUB_BLOCK', 'if-ok': 'ZEL_STUB_IF_OK', 'proc': 'ZEL_STUB_PROC',
-              'rel': 'ZEL_STUB_REL', 'null:0': 'ZEL_STUB_NULL0'}
+              'rel': 'ZEL_STUB_REL', 'null:0': 'ZEL_STUB_NULL0', 'keptres': 'ZEL_STUB_KEPT'}
 # Notes whose work the engine does not do yet.
-NOT_RUN = {'free', 'msgfile', 'keptres', 'see below'}
+NOT_RUN = {'free', 'msgfile', 'see below'}
 # Kinds that hand the marshalling a pointer.
 POINTERS = {'ref', 'arr', 'wdyn', 'cdyn'}
 
@@ -94,6 +94,9 @@ def arg_code(a):
 def row_line(r):
     try:
         for key in r.notes:
+            # a kept result record is all its told stub does beyond its row
+            if key == 'see below' and 'keptres' in r.notes:
+                continue
             if key in NOT_RUN:
                 raise NotRun(key)
         args = ' '.join(arg_code(a) for a in r.args)

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/zelfunc.h"
 #include "rtlcore/xar.h"
 #include "testkit/child.h"
 #include "zelapi/zel_launcher_api.h"
@@ -93,11 +94,19 @@ int oracle_peer(int function, void* arguments, zel_record_dispatch argument_disp
   return COM_SES_SUCCESS;
 }
 
+// The records read the client's release as a session start binds it (wide
+// strings of any length travel in the newer form from it on).
+void bind_release() {
+  if (!zel_is_bound("get_cur_frnpgm_version"))
+    zel_bind("get_cur_frnpgm_version", reinterpret_cast<zel_function>(&get_cur_frnpgm_version));
+}
+
 // The seam and the session's dispatch while it lives.
 class OraclePeer {
  public:
   explicit OraclePeer(Seam* seam) : entry_(get_rpc_table_entry16(0)), saved_(*entry_) {
     g_seam = seam;
+    bind_release();
     entry_->api_args = api_args_dispatch;
     entry_->api_result = api_result_dispatch;
     set_call_client_seam(oracle_peer);
@@ -544,6 +553,36 @@ const std::vector<KindCase>& kind_cases() {
        "xdr_ZelMenuButtonAction",
        [](const Held& h) { return R"([["MENU", "Btn"], )" + std::to_string(h.index[0]) + "]"; }, 0,
        [](Held& h) { EXPECT_GE(h.index[0], 0); }},
+      // a kept result record: the second call releases the first reply's
+      // arrays (the leak check sees them otherwise), its own stay the stub's
+      {"kept result: the outputs point into the stub's record", 1452,
+       "enum, int, [if 2>0: counted(xdr_ZelCmdString, n=2), counted(wstr, n=2)] [1, 3, 4, 2]",
+       R"([0, 2, ["AL", "ST"], ["Alu", "Steel"]])",
+       [](Held& h) {
+         char** names = nullptr;
+         char16_t** wide = nullptr;
+         const int st = ZelRmdtMaterialInfoGet_clnt(8, &names, &wide, &h.out_count);
+         EXPECT_TRUE(names != nullptr && wide != nullptr);
+         if (names != nullptr && wide != nullptr) {
+           EXPECT_STREQ(names[1], "ST");
+           EXPECT_EQ(std::u16string(wide[0]), u"Alu");
+         }
+         return st;
+       },
+       "handle", [](const Held&) { return std::string("[8]"); }, 0, [](Held& h) { EXPECT_EQ(h.out_count, 2); }},
+      {"kept result: a second call, out? given null", 1452,
+       "enum, int, [if 2>0: counted(xdr_ZelCmdString, n=2), counted(wstr, n=2)] [1, 3, 4, 2]",
+       R"([-4, 1, ["CU"], ["Copper"]])",
+       [](Held& h) {
+         char16_t** wide = nullptr;
+         const int st = ZelRmdtMaterialInfoGet_clnt(9, nullptr, &wide, &h.out_count);
+         EXPECT_TRUE(wide != nullptr);
+         if (wide != nullptr) {
+           EXPECT_EQ(std::u16string(wide[0]), u"Copper");
+         }
+         return st;
+       },
+       "handle", [](const Held&) { return std::string("[9]"); }, -4, [](Held& h) { EXPECT_EQ(h.out_count, 1); }},
       {"ext: the reply's elements appended to the caller's array", 1413, "enum, tagged+(int)", "[0, [102, 103]]",
        [](Held& h) {
          const int32_t one = 1;
@@ -710,6 +749,7 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
   const auto calls = oracle_calls();
   ASSERT_FALSE(calls.empty());
   zel_gen_register_rows();  // the dispatch tables decode the oracle's requests
+  stubengine::bind_release();
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
   int carried = 0;
@@ -853,10 +893,8 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
   // status:<k> names a member by its 32-bit offset (1235: 164, after a
   // field of 81 characters, is the member after the record's path).
   EXPECT_EQ(mismatched, std::vector<int>{});
-  // Rows whose request carries a string of any length that the argument
-  // record's routine does not read back from the oracle's bytes here; the
-  // sweep cannot give their stubs parameters (the list fails when it changes).
-  EXPECT_EQ(undecoded, (std::vector<int>{1028, 1343, 1372, 1470, 1472, 1474, 1521, 1661, 1715}));
+  // every oracle request gives the stub its parameters
+  EXPECT_EQ(undecoded, std::vector<int>{});
   std::printf("stub rows carried: %d\n", carried);
 }
 
