@@ -110,10 +110,11 @@ bool check(const char* text, void* const* params, const Param* a, int n, int* co
     if (pos < 1 || pos > n) continue;
     bool failed = false;
     if (test == 'N') {
-      // a value travels by value: only an address can be null
+      // a handle is null as a value of 0 (the rows test no other word)
       const Param& v = a[pos - 1];
-      if (v.dir == 'i' && (v.kind == 'I' || v.kind == 'D')) continue;
-      failed = pointer(params, pos - 1) == nullptr;
+      if (v.dir == 'i' && v.kind == 'D') continue;
+      failed = v.dir == 'i' && v.kind == 'I' ? *static_cast<const int32_t*>(params[pos - 1]) == 0
+                                             : pointer(params, pos - 1) == nullptr;
     } else if (test == 'E') {
       const void* s = pointer(params, pos - 1);
       failed = s == nullptr || (a[pos - 1].kind == 'W' ? *static_cast<const char16_t*>(s) == 0

@@ -288,6 +288,24 @@ const std::vector<Case>& cases() {
          return run(r, {&item});
        },
        "item", "[[5, 6, 7]]", "-", "", ZEL_TK_COMM_ERROR, [](const Vars&) {}},
+      {"a null handle gives the row's code, nothing sent", 1065,
+       [](const zel_stub_desc&, Vars&) { return ZelExtdataInit_clnt(0); }, "-", "", "-", "", -1,
+       [](const Vars&) {}},
+      {"a handle given is sent", 1065, [](const zel_stub_desc&, Vars&) { return ZelExtdataInit_clnt(5); },
+       "handle", "[5]", "enum", "[-4]", -4, [](const Vars&) {}},
+      {"101 rows refused before anything is sent", 2101,
+       [](const zel_stub_desc&, Vars& v) { return ZelDwgtabledataRowsSet_clnt(5, 101, v.pts); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"status at offset 12, after the item", 1241,
+       [](const zel_stub_desc&, Vars& v) { return ZelMdlToModelitem_clnt(9, &v.out_item); }, "handle", "[9]",
+       "item, enum", "[[2, 1, 1001], 6]", 6,
+       [](const Vars& v) {
+         EXPECT_EQ(v.out_item.type, 2);
+         EXPECT_EQ(v.out_item.owner, 1001u);
+       }},
+      {"proc without a session: the output reads 0, nothing reported", 1233,
+       [](const zel_stub_desc&, Vars& v) { return ZelTextFontDefaultIdGet_clnt(&v.out_int); }, "none", "[]", "-", "", 0,
+       [](const Vars& v) { EXPECT_EQ(v.out_int, 0); }},
       // w32* keeps to the field: 40 characters go out as 31
       {"w32* cut to the field", 1033,
        [](const zel_stub_desc& r, Vars&) {
