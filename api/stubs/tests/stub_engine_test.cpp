@@ -168,7 +168,7 @@ struct Case {
   int number;
   std::function<int(const zel_stub_desc&, Vars&)> call;
   const char* args;  // the argument record and its values; "-" when nothing is sent
-  const char* args_values;
+  std::string args_values;
   const char* reply;  // the reply record and its values; "-" when the call is not carried
   const char* reply_values;
   int want;
@@ -296,6 +296,19 @@ const std::vector<Case>& cases() {
       {"101 rows refused before anything is sent", 2101,
        [](const zel_stub_desc&, Vars& v) { return ZelDwgtabledataRowsSet_clnt(5, 101, v.pts); }, "-", "", "-", "",
        ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"100 rows pass the check and are sent", 2101,
+       [](const zel_stub_desc&, Vars&) {
+         std::vector<double> rows(100);
+         for (size_t i = 0; i < rows.size(); ++i) rows[i] = 0.5 * static_cast<double>(i);
+         return ZelDwgtabledataRowsSet_clnt(5, 100, rows.data());
+       },
+       "handle, int, counted(double, n=2)",
+       "[5, 100, [" + [] {
+         std::string v;
+         for (int i = 0; i < 100; ++i) v += (i > 0 ? ", " : "") + std::to_string(0.5 * i);
+         return v;
+       }() + "]]",
+       "enum", "[0]", 0, [](const Vars&) {}},
       {"status at offset 12, after the item", 1241,
        [](const zel_stub_desc&, Vars& v) { return ZelMdlToModelitem_clnt(9, &v.out_item); }, "handle", "[9]",
        "item, enum", "[[2, 1, 1001], 6]", 6,
@@ -747,7 +760,7 @@ std::vector<int> numbers(const char* list) {
 std::map<int, std::pair<std::string, std::string>> oracle_calls() {
   std::map<int, std::pair<std::string, std::string>> read;
   const zvt::ChildResult run = zvt::run_child(
-      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-1942", "calls"});
+      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-2164", "calls"});
   std::istringstream out(run.out);
   for (std::string line; std::getline(out, line);) {
     std::istringstream cols(line);
