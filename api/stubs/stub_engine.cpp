@@ -1,7 +1,7 @@
 // The stub interpreter: checks, argument record, call, outputs, status.
 // Records are laid out as the generated records are: members in parameter
 // (or order:) order, words of 4 bytes, doubles 8-aligned, text fields of
-// their characters, blocks of their bytes.
+// their characters, blocks of their bytes, pointers of 8 bytes.
 #include "zelstubs/zel_stub_engine.h"
 
 #include <algorithm>
@@ -16,6 +16,8 @@
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
+#include "zelmarshal/zel_callback_registry.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelmarshal/zel_xdr.h"
 #include "zelxdr/zel_xdr_interp.h"
 
@@ -62,6 +64,13 @@ size_t member_size(const Param& a) {
     case 'I': return 4;
     case 'D': return 8;
     case 'M': return sizeof(ZelModelitem);
+    case 'P': return sizeof(void*);
+    case 'R':
+    case 'F':
+    case 'G':
+    case 'Y': return 4;
+    case 'K':
+    case 'Z': return 0;
     default: return static_cast<size_t>(a.size);
   }
 }
@@ -69,7 +78,8 @@ size_t member_align(const Param& a) {
   switch (a.kind) {
     case 'W': return 2;
     case 'C': return 1;
-    case 'D': return 8;
+    case 'D':
+    case 'P': return 8;
     // blocks of doubles (points, boxes, matrices) and of words
     case 'B': return a.size % 8 == 0 ? 8 : 4;
     default: return 4;
@@ -77,7 +87,7 @@ size_t member_align(const Param& a) {
 }
 size_t align(size_t at, size_t to) { return (at + to - 1) / to * to; }
 
-bool sent(const Param& a) { return a.kind != 'Z' && (a.dir == 'i' || a.dir == 'x' || a.dir == 'y' || a.dir == 'c'); }
+bool sent(const Param& a) { return a.kind != 'Z' && a.kind != 'K' && (a.dir == 'i' || a.dir == 'x' || a.dir == 'y' || a.dir == 'c'); }
 
 // The address a pointer parameter holds.
 const void* pointer(void* const* params, int i) { return *static_cast<void* const*>(params[i]); }
@@ -100,10 +110,11 @@ bool check(const char* text, void* const* params, const Param* a, int n, int* co
     if (pos < 1 || pos > n) continue;
     bool failed = false;
     if (test == 'N') {
-      // a value travels by value: only an address can be null
+      // a handle is null as a value of 0 (the rows test no other word)
       const Param& v = a[pos - 1];
-      if (v.dir == 'i' && (v.kind == 'I' || v.kind == 'D')) continue;
-      failed = pointer(params, pos - 1) == nullptr;
+      if (v.dir == 'i' && v.kind == 'D') continue;
+      failed = v.dir == 'i' && v.kind == 'I' ? *static_cast<const int32_t*>(params[pos - 1]) == 0
+                                             : pointer(params, pos - 1) == nullptr;
     } else if (test == 'E') {
       const void* s = pointer(params, pos - 1);
       failed = s == nullptr || (a[pos - 1].kind == 'W' ? *static_cast<const char16_t*>(s) == 0
@@ -127,7 +138,17 @@ void store(const Param& a, void* const* params, int i, unsigned char* at, int ca
   switch (a.kind) {
     case 'I':
     case 'D':
+    case 'P':  // the pointer itself: the marshalling follows it
       std::memcpy(at, src, member_size(a));
+      return;
+    case 'R': {  // the word the pointer points to
+      const void* word = *static_cast<const void* const*>(src);
+      if (word != nullptr) std::memcpy(at, word, 4);
+      return;
+    }
+    case 'Y':  // data sent as 0
+    case 'F':  // indices: stored by the caller
+    case 'G':
       return;
     case 'W': {
       const auto* s = a.dir == 'i' ? *static_cast<const char16_t* const*>(src) : static_cast<const char16_t*>(src);
@@ -243,6 +264,160 @@ int record_members(int number, char direction, Member* out, int max) {
 // Characters a text parameter of n characters copies into a member.
 int text_cap(int n, const Member* m) { return m != nullptr && m->chars > 0 && m->chars < n ? m->chars : n; }
 
+// Where each output lies in the result record: the status word, the outputs
+// in field order around it.
+struct Place {
+  int pos;
+  size_t field;
+  size_t bytes;
+};
+
+// The outputs before the status word: status:<k> is a byte offset of the
+// 32-bit layout (words and pointers of 4 bytes), so the member it names is
+// found by counting the outputs that lie before it there.
+int outputs_before_status(const zel_stub_desc& row, const Param* a, int n) {
+  if (row.status == 0) return 0;
+  size_t field = 0;
+  int before = 0;
+  for (const char* p = row.outputs; *p != '\0'; ++before) {
+    char* end = nullptr;
+    const int pos = static_cast<int>(std::strtol(p, &end, 10)) - 1;
+    p = *end == ',' ? end + 1 : end;
+    if (pos < 0 || pos >= n) break;
+    const Param& o = a[pos];
+    const size_t start = align(field, o.kind == 'P' ? 4 : member_align(o));
+    if (start >= static_cast<size_t>(row.status)) break;
+    field = start + (o.kind == 'P' ? 4 : member_size(o));
+  }
+  return before;
+}
+
+// Lays out the outputs; *status_at: the status word's offset, *laid: the
+// outputs lie where the generated record puts its members.
+int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places, size_t* status_at, bool* laid) {
+  size_t field = (row.flags & ZEL_STUB_PROC) != 0 || row.status != 0 ? 0 : 4;
+  *status_at = static_cast<size_t>(row.status);
+  Member out[kMaxParams];
+  int members = record_members(row.number, 'B', out, kMaxParams);
+  int outputs = 0;
+  for (const char* p = row.outputs; *p != '\0'; ++p) outputs += *p == ',' ? 1 : 0;
+  if (*row.outputs != '\0') ++outputs;
+  if ((row.flags & ZEL_STUB_PROC) == 0) {  // the status word is no output
+    const int at = outputs_before_status(row, a, n);
+    if (members == outputs + 1) *status_at = out[at].offset;
+    int kept = 0;
+    for (int j = 0; j < members; ++j)
+      if (out[j].offset != *status_at) out[kept++] = out[j];
+    members = kept;
+  }
+  const bool fields_laid = members == outputs;
+  *laid = fields_laid && members > 0;
+  int placed = 0;
+  int k = 0;
+  for (const char* p = row.outputs; *p != '\0'; ++k) {
+    char* end = nullptr;
+    const int pos = static_cast<int>(std::strtol(p, &end, 10)) - 1;
+    p = *end == ',' ? end + 1 : end;
+    if (pos < 0 || pos >= n) continue;
+    const Param& o = a[pos];
+    if (fields_laid) {
+      field = out[k].offset;
+    } else {
+      field = align(field, member_align(o));
+      if (row.status != 0 && field == static_cast<size_t>(row.status)) field += 4;
+    }
+    if (field + member_size(o) > kResultArea) break;
+    const bool text = o.kind == 'S' || o.kind == 'T';
+    size_t bytes = member_size(o);
+    if (text) bytes = text_field(row.number, field);
+    if (fields_laid && o.kind == 'W') bytes = 2 * static_cast<size_t>(text_cap(o.size, &out[k]));
+    if (fields_laid && o.kind == 'C') bytes = static_cast<size_t>(text_cap(o.size, &out[k]));
+    places[placed++] = {pos, field, bytes};
+    if (text) break;  // a text to its terminator is the last field
+    field += member_size(o);
+  }
+  return placed;
+}
+
+// The registry index a function parameter travels as: a per-call
+// registration with the call's data, or the persistent entry of the function
+// and the keep words after it; -1 (0 for null:0 rows) for a null function.
+int32_t register_function(const zel_stub_desc& row, const Param* a, int n, void* const* params, int i, void* data) {
+  void* fn = *static_cast<void* const*>(params[i]);
+  if (a[i].kind == 'F') {
+    int index = -1;
+    register_call_callback(fn, &index, data);
+    return index;
+  }
+  if (fn == nullptr) return (row.flags & ZEL_STUB_NULL0) != 0 ? 0 : -1;
+  void* keep[6] = {};
+  for (int k = 0; k < 6 && i + 1 + k < n && a[i + 1 + k].kind == 'K'; ++k)
+    keep[k] = *static_cast<void* const*>(params[i + 1 + k]);
+  callback_registry_entry entry = callback_registry_make(fn, keep[0]);
+  for (int k = 0; k < 5; ++k) entry.more_data[k] = reinterpret_cast<intptr_t>(keep[k + 1]);
+  return callback_registry_index(&entry);
+}
+
+// What the reply allocated for pointer outputs the caller did not take (an
+// out? given null, outputs an if-ok row withholds) is released: the
+// generated record frees the members left in a copy of the result record.
+void release_unclaimed(int number, const unsigned char* result, const Param* a, void* const* params,
+                       const Place* places, int placed, bool written) {
+  alignas(8) unsigned char copy[kResultArea];
+  std::memcpy(copy, result, sizeof copy);
+  bool any = false;
+  for (int k = 0; k < placed; ++k) {
+    const Place& o = places[k];
+    if (a[o.pos].kind != 'P') continue;
+    // an extensible array is the caller's whatever the status
+    const bool taken = a[o.pos].dir == 'e' || (written && *static_cast<void* const*>(params[o.pos]) != nullptr);
+    void* held = nullptr;
+    std::memcpy(&held, copy + o.field, sizeof held);
+    if (taken) {
+      std::memset(copy + o.field, 0, sizeof(void*));
+    } else {
+      any = any || held != nullptr;
+    }
+  }
+  if (!any) return;
+  for (int i = 0; i < zel_gen_row_count; ++i) {
+    const zel_gen_row& r = zel_gen_rows[i];
+    if (r.number == number && r.direction == 'B' && r.desc != nullptr) {
+      zel_xdr_record_free(copy, r.desc);
+      return;
+    }
+  }
+}
+
+// The kept result records, one per row that keeps one (main thread only).
+struct Kept {
+  int number = 0;
+  bool held = false;
+  alignas(8) unsigned char record[kResultArea] = {};
+};
+
+Kept* kept_record(int number) {
+  static Kept kept[8];
+  for (Kept& k : kept) {
+    if (k.number == number) return &k;
+    if (k.number == 0) {
+      k.number = number;
+      return &k;
+    }
+  }
+  return nullptr;
+}
+
+// Releases what the previous reply left in a kept record and clears it.
+void release_kept(Kept& k) {
+  if (k.held) {
+    XDR x{};
+    x.x_op = XDR_FREE;
+    api_result_dispatch(&x, k.record, k.number);
+  }
+  std::memset(k.record, 0, sizeof k.record);
+}
+
 bool carried(int number, void* arguments, void* result) {
   zel_gen_register_rows();
   server_to_client_in16 header{};
@@ -289,6 +464,12 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
     for (int i = 0; i < n; ++i)
       if (sent(a[i])) order[sent_count++] = i;
   }
+  // The application data of the call's per-call registrations.
+  void* data = nullptr;
+  for (int i = 0; i < n; ++i)
+    if (a[i].kind == 'Z' || a[i].kind == 'Y') data = *static_cast<void* const*>(params[i]);
+  int registered[kMaxParams];
+  int registrations = 0;
   alignas(8) unsigned char arguments[kArgumentArea] = {};
   // members where the generated record lays them, else in the row's layout
   Member in[kMaxParams];
@@ -299,15 +480,44 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
     at = laid ? in[k].offset : align(at, member_align(p));
     if (at + member_size(p) > sizeof arguments) return ZEL_TK_BAD_INPUTS;
     store(p, params, order[k], arguments + at, text_cap(p.size, laid ? &in[k] : nullptr));
+    if (p.kind == 'F' || p.kind == 'G') {
+      int32_t index = register_function(row, a, n, params, order[k], data);
+      if (p.kind == 'F' && index >= 0) registered[registrations++] = index;
+      std::memcpy(arguments + at, &index, sizeof index);
+    }
     at += member_size(p);
   }
   if (row.zero >= 0 && static_cast<size_t>(row.zero) + 4 <= sizeof arguments) std::memset(arguments + row.zero, 0, 4);
 
-  alignas(8) unsigned char result[kResultArea] = {};
+  alignas(8) unsigned char frame[kResultArea] = {};
+  unsigned char* result = frame;
+  Kept* kept = (row.flags & ZEL_STUB_KEPT) != 0 ? kept_record(row.number) : nullptr;
+  if (kept != nullptr) {
+    release_kept(*kept);
+    result = kept->record;
+  }
+  Place places[kMaxParams];
+  size_t status_at = 0;
+  bool fields_laid = false;
+  const int placed = place_outputs(row, a, n, places, &status_at, &fields_laid);
+  // an extensible array travels in its result field: the reply appends to it
+  for (int k = 0; k < placed; ++k) {
+    const Place& o = places[k];
+    if (a[o.pos].dir == 'e') std::memcpy(result + o.field, *static_cast<void* const*>(params[o.pos]), sizeof(void*));
+  }
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(1, 1);
   const bool ok = carried(row.number, sent_count > 0 ? arguments : nullptr, result);
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(0, 0);
-  if (!ok && (row.flags & ZEL_STUB_PROC) == 0) return row.fail;
+  if ((row.flags & ZEL_STUB_REL) != 0)
+    for (int r = 0; r < registrations; ++r) callback_registry_release(registered[r]);
+  if (kept != nullptr) kept->held = true;
+  if (!ok && (row.flags & ZEL_STUB_PROC) == 0) {
+    // a decode that failed part way may have moved an extensible array:
+    // its pointer goes back whatever the outcome, never a freed one
+    for (int k = 0; k < placed; ++k)
+      if (a[places[k].pos].dir == 'e') fetch(a[places[k].pos], params, places[k].pos, result + places[k].field, 8);
+    return row.fail;
+  }
   // clr: the variable sent is cleared once the call was carried
   for (int i = 0; ok && i < n; ++i) {
     if (a[i].dir != 'c') continue;
@@ -315,45 +525,20 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
     if (v != nullptr) std::memset(v, 0, member_size(a[i]));
   }
 
-  // The result record: the status word, the outputs in field order around it.
   int32_t status = 0;
-  if ((row.flags & ZEL_STUB_PROC) == 0) std::memcpy(&status, result + row.status, sizeof status);
-  if ((row.flags & ZEL_STUB_IF_OK) != 0 && status != 0) return status;
-  size_t field = (row.flags & ZEL_STUB_PROC) != 0 || row.status != 0 ? 0 : 4;
-  Member out[kMaxParams];
-  int members = record_members(row.number, 'B', out, kMaxParams);
-  if ((row.flags & ZEL_STUB_PROC) == 0) {  // the status word is no output
-    int kept = 0;
-    for (int j = 0; j < members; ++j)
-      if (out[j].offset != static_cast<uint32_t>(row.status)) out[kept++] = out[j];
-    members = kept;
-  }
-  int outputs = 0;
-  for (const char* p = row.outputs; *p != '\0'; ++p) outputs += *p == ',' ? 1 : 0;
-  if (*row.outputs != '\0') ++outputs;
-  const bool fields_laid = members == outputs;
-  int k = 0;
-  for (const char* p = row.outputs; *p != '\0'; ++k) {
-    char* end = nullptr;
-    const int pos = static_cast<int>(std::strtol(p, &end, 10)) - 1;
-    p = *end == ',' ? end + 1 : end;
-    if (pos < 0 || pos >= n) continue;
-    const Param& o = a[pos];
-    if (fields_laid) {
-      field = out[k].offset;
-    } else {
-      field = align(field, member_align(o));
-      if (row.status != 0 && field == static_cast<size_t>(row.status)) field += 4;
+  if ((row.flags & ZEL_STUB_PROC) == 0) std::memcpy(&status, result + status_at, sizeof status);
+  const bool write = (row.flags & ZEL_STUB_IF_OK) == 0 || status == 0;
+  for (int k = 0; k < placed; ++k)
+    if (write || a[places[k].pos].dir == 'e') fetch(a[places[k].pos], params, places[k].pos, result + places[k].field, places[k].bytes);
+  if (fields_laid && kept == nullptr) release_unclaimed(row.number, result, a, params, places, placed, write);
+  if (!write) return status;
+  // clear: the words sent by address are dropped once the session took them
+  if ((row.flags & ZEL_STUB_CLEAR) != 0 && ok && status == 0) {
+    for (int i = 0; i < n; ++i) {
+      if (a[i].kind != 'R') continue;
+      void* word = *static_cast<void* const*>(params[i]);
+      if (word != nullptr) std::memset(word, 0, 4);
     }
-    if (field + member_size(o) > sizeof result) break;
-    const bool text = o.kind == 'S' || o.kind == 'T';
-    size_t bytes = member_size(o);
-    if (text) bytes = text_field(row.number, field);
-    if (fields_laid && o.kind == 'W') bytes = 2 * static_cast<size_t>(text_cap(o.size, &out[k]));
-    if (fields_laid && o.kind == 'C') bytes = static_cast<size_t>(text_cap(o.size, &out[k]));
-    fetch(o, params, pos, result + field, bytes);
-    if (text) break;  // a text to its terminator is the last field
-    field += member_size(o);
   }
   return status;
 }

@@ -12,8 +12,13 @@ One line per row: {number, name, arguments, checks, outputs, fail, status,
 zero, flags, order}. An argument is three characters and a size:
 direction (i in, o out, p out?, x io, y io?, c clr), kind (I word, D double,
 M item, W/C wide or char text field, S/T wide or char text out to the
-terminator, B block, Z data that is not sent) and form (- plain, ? may be
-null, * kept short by the caller), then the size in characters or bytes. A
+terminator, B block, Z data that is not sent, Y data sent as 0, P a pointer
+the marshalling follows (reference, array, string of any length), R the
+word a pointer points to, F a function registered for the call, G one
+registered for good, K a word of its persistent entry) and form (- plain,
+? may be null, * kept short by the caller; w or c: a wide or char string
+of any length), then the size in characters or bytes. Direction e is an
+extensible array the reply's elements are appended to. A
 row holding a kind the engine does not run is written with ZEL_STUB_HAND
 and no arguments: its stub is written by hand or not yet built.
 """
@@ -28,19 +33,24 @@ sys.path.insert(0, HERE)
 import stubrows  # noqa: E402
 
 DIRS = {('in', False): 'i', ('out', False): 'o', ('out', True): 'p',
-        ('io', False): 'x', ('io', True): 'y', ('clr', False): 'c'}
-NOTE_FLAGS = {'block': 'ZEL_STUB_BLOCK', 'if-ok': 'ZEL_STUB_IF_OK', 'proc': 'ZEL_STUB_PROC'}
+        ('io', False): 'x', ('io', True): 'y', ('clr', False): 'c', ('ext', False): 'e'}
+NOTE_FLAGS = {'block': 'ZEL_STUB_BLOCK', 'if-ok': 'ZEL_STUB_IF_OK', 'proc': 'ZEL_STUB_PROC',
+              'rel': 'ZEL_STUB_REL', 'null:0': 'ZEL_STUB_NULL0', 'keptres': 'ZEL_STUB_KEPT'}
 # Notes whose work the engine does not do yet.
-NOT_RUN = {'rel', 'free', 'msgfile', 'null:0', 'keptres', 'see below', 'clear'}
+NOT_RUN = {'free', 'msgfile', 'see below'}
+# Kinds that hand the marshalling a pointer.
+POINTERS = {'ref', 'arr', 'wdyn', 'cdyn'}
 
 
 # Stubs of the session hand-off that generate.py writes and checks end to end.
 HANDOFF = {1046, 1447}
 # Parameter types of the stubs: (kind, output) -> C type.
 IN_TYPES = {'I': 'int32_t', 'D': 'double', 'M': 'const ZelModelitem*', 'W': 'const char16_t*',
-            'C': 'const char*', 'B': 'const void*', 'Z': 'void*'}
+            'C': 'const char*', 'B': 'const void*', 'Z': 'void*', 'Y': 'void*', 'P': 'const void*',
+            'Pw': 'const char16_t*', 'Pc': 'const char*', 'R': 'int32_t*', 'F': 'void*',
+            'G': 'void*', 'K': 'void*'}
 OUT_TYPES = {'I': 'int32_t*', 'D': 'double*', 'M': 'ZelModelitem*', 'W': 'char16_t*',
-             'C': 'char*', 'S': 'char16_t*', 'T': 'char*', 'B': 'void*'}
+             'C': 'char*', 'S': 'char16_t*', 'T': 'char*', 'B': 'void*', 'P': 'void*'}
 
 
 class NotRun(Exception):
@@ -52,6 +62,13 @@ def arg_code(a):
     if d is None:
         raise NotRun(a['text'])
     k = a['k']
+    if k in POINTERS and d in ('i', 'o', 'p', 'e') and (d != 'e' or k == 'arr'):
+        form = {'wdyn': 'w', 'cdyn': 'c'}.get(k, '-')
+        return d + 'P' + form + '8'
+    if d == 'e':
+        raise NotRun(a['text'])
+    if d == 'i' and k in ('rec1', 'fn', 'fn*', 'keep', 'data0'):
+        return {'rec1': 'iR-4', 'fn': 'iF-4', 'fn*': 'iG-4', 'keep': 'iK-0', 'data0': 'iY-4'}[k]
     if k in ('int', 'handle'):
         return d + 'I-4'
     if k == 'double':
@@ -77,6 +94,9 @@ def arg_code(a):
 def row_line(r):
     try:
         for key in r.notes:
+            # a kept result record is all its told stub does beyond its row
+            if key == 'see below' and 'keptres' in r.notes:
+                continue
             if key in NOT_RUN:
                 raise NotRun(key)
         args = ' '.join(arg_code(a) for a in r.args)
@@ -91,7 +111,14 @@ def row_line(r):
             else:
                 checks.append('%s%d:%d:%d' % ('L' if test[0] == '<' else 'G', pos,
                                               int(test[1:]), code))
-        flags = [f for n, f in NOTE_FLAGS.items() if n in r.notes] or ['0']
+        flags = [f for n, f in NOTE_FLAGS.items() if n in r.notes]
+        # clear:<n>: the word parameter n points to is set to 0 after a status of 0
+        clear = r.notes.get('clear')
+        if clear is not None:
+            if not 1 <= clear <= len(r.args) or r.args[clear - 1]['k'] != 'rec1':
+                raise NotRun('clear')
+            flags.append('ZEL_STUB_CLEAR')
+        flags = flags or ['0']
     except NotRun:
         return '    {%d, "%s", "", "", "", -11, 0, -1, ZEL_STUB_HAND, ""},' % (r.number, r.name)
     return '    {%d, "%s", "%s", "%s", "%s", %d, %d, %d, %s, "%s"},' % (
@@ -139,7 +166,8 @@ def engine_stubs(idl_dir, api_dir):
 def clnt_text(row, codes):
     params = []
     for i, c in enumerate(codes, 1):
-        t = IN_TYPES[c[1]] if c[0] == 'i' else OUT_TYPES[c[1]]
+        kind = c[1] + c[2] if c[1] == 'P' and c[2] != '-' else c[1]
+        t = IN_TYPES[kind] if c[0] == 'i' else OUT_TYPES[c[1]]
         params.append('%s p%d' % (t, i))
     addrs = ', '.join('&p%d' % i for i in range(1, len(codes) + 1))
     proto = 'int %s_clnt(%s)' % (row.name, ', '.join(params) or 'void')

@@ -29,6 +29,9 @@
 #include "testkit/fatal.h"
 #include "testkit/tempdir.h"
 #include "zelapi/zel_launcher_api.h"
+#include "rtlcore/xar.h"
+#include "zel_gen_records.h"
+#include "zel_stub_clnt.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
@@ -39,9 +42,11 @@
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelstubs/zel_client_setup.h"
+#include "zelstubs/zel_menubutton_action.h"
 #include "zelstubs/zel_session_api.h"
 #include "zelstubs/zel_session_start.h"
 #include "zelxdr/zel_callback_rows.h"
+#include "zelxdr/zel_xdr_interp.h"
 
 namespace {
 
@@ -1558,4 +1563,159 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   set_knobs("bytes=" + files_->file("session/exit"));
   EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
   set_knobs("");
+}
+
+namespace {
+
+void table_first_action() {}
+void* table_fn() { return reinterpret_cast<void*>(&table_first_action); }
+
+// The counted or persistent slot of a registration, -1 when none.
+int counted_slot(void* fn, void* data) {
+  for (int i = 0; callback_registry_counted(i) != nullptr; ++i) {
+    const callback_registry_entry& e = *callback_registry_counted(i);
+    if (e.function == fn && e.user_data == data) return i;
+  }
+  return -1;
+}
+int persistent_slot(void* fn, void* first) {
+  for (int i = 0; callback_registry_persistent(i) != nullptr; ++i) {
+    const callback_registry_entry& e = *callback_registry_persistent(i);
+    if (e.function == fn && e.user_data == first) return i;
+  }
+  return -1;
+}
+
+// A table stub's call through the session: its result record and values
+// (the byte file's answer), its argument record, and the argument values
+// once the call has shown the registry's indices.
+struct TableCall {
+  int function;
+  const char* result;
+  const char* result_values;
+  std::function<int(std::string* outputs)> call;
+  int want;
+  const char* want_outputs;
+  const char* args;
+  std::function<std::string()> args_values;
+};
+
+}  // namespace
+
+// One stub of every kind and note the table engine runs goes through the
+// stand-in session in byte mode: each sends exactly the oracle's bytes of its
+// argument record and reads the oracle's reply into its outputs.
+TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
+  ASSERT_EQ(started_, 1);
+  static int data = 0;
+  static int32_t word = 77;
+  const std::vector<TableCall> calls = {
+      {1344, "item, enum", "[[1, 2, 3], -4]",
+       [](std::string* o) {
+         ZelModelitem item{};
+         const int r = ZelLayerCreate_clnt(7, u"Layer1", &item);
+         *o = peer_ints({item.type, item.id, static_cast<int>(item.owner)});
+         return r;
+       },
+       -4, "1,2,3", "handle, name", [] { return std::string(R"([7, "Layer1"])"); }},
+      {1643, "enum, handle, int, array(handle, n=3), again(3) [1, 2, 4, 3]", "[0, 11, 2, [21, 22], 2]",
+       [](std::string* o) {
+         const int32_t types[] = {3, 4};
+         int32_t handle = 9, count = -5;
+         uint32_t* found = nullptr;
+         const int r = ZelCurvesCollect_clnt(types, 2, table_fn(), &data, &handle, &found, &count);
+         *o = peer_ints({handle, count, static_cast<int>(found[0]), static_cast<int>(found[1])});
+         ZelCurvesCollect_out release{};
+         release.f4 = found;
+         release.f3 = count;
+         zel_xdr_record_free(&release, &zel_desc_ZelCurvesCollect_out);
+         return r;
+       },
+       0, "11,2,21,22", "int, array(enum, n=1), again(1), int, handle, handle [2, 1, 4, 5, 6]",
+       [] { return "[2, [3, 4], null, " + std::to_string(counted_slot(table_fn(), &data)) + ", 0, 9]"; }},
+      {1282, "int, [if 1>0: array(int, n=1), array(int, n=1)], enum [2, 3, 1, 4]", "[2, [102, 103], [104, 105], -4]",
+       [](std::string* o) {
+         int32_t count = -5;
+         // the arrays given null: the count and the status all the same
+         const int r = ZelSectionDimensionIdsGet_clnt(77, nullptr, nullptr, &count);
+         *o = peer_ints({count});
+         return r;
+       },
+       -4, "2", "handle", [] { return std::string("[77]"); }},
+      {1217, "enum", "[0]",
+       [](std::string*) { return ZelDisplist3dCreate_clnt(4, table_fn(), &data, nullptr, nullptr, nullptr, nullptr, &data); },
+       0, "", "int, handle", [] { return "[4, " + std::to_string(persistent_slot(table_fn(), &data)) + "]"; }},
+      {1416, "enum", "[-3]", [](std::string*) { return ZelForeignCurveClassEvalSet_clnt(u"Eval", nullptr); }, -3, "",
+       "wtext, int", [] { return std::string(R"(["Eval", 0])"); }},
+      {1341, "enum", "[0]", [](std::string*) { return ZelMdlLayerVisit_clnt(6, table_fn(), nullptr, &word); }, 0, "",
+       "handle, handle, handle",
+       [] { return "[6, " + std::to_string(counted_slot(table_fn(), &word)) + ", 4294967295]"; }},
+      {1424, "enum", "[0]",
+       [](std::string* o) {
+         word = 77;
+         const int r = ZelTextStyleFree_clnt(&word);
+         *o = peer_ints({word});
+         return r;
+       },
+       0, "0", "handle", [] { return std::string("[77]"); }},
+      {1413, "enum, tagged+(int)", "[0, [102, 103]]",
+       [](std::string* o) {
+         const int32_t one = 1;
+         void* ids = xar_alloc(0, sizeof(int32_t), 1);
+         xar_append(&ids, 1, &one);
+         const ZelModelitem item{5, 6, 7};
+         const int r = ZelImportfeatItemIdToUserId_clnt(&item, 2, 3, &ids);
+         const auto* v = static_cast<const int32_t*>(ids);
+         for (int i = 0; i < xar_count(&ids); ++i) *o += (i > 0 ? "," : "") + std::to_string(v[i]);
+         xar_free(&ids);
+         return r;
+       },
+       0, "1,102,103", "item, int, enum", [] { return std::string("[[5, 6, 7], 2, 3]"); }},
+      {1188, "enum", "[-1]",
+       [](std::string*) {
+         return ZelMenubuttonActionSet("MENU", "Btn", table_fn(), reinterpret_cast<void*>(intptr_t{7}),
+                                       reinterpret_cast<void*>(intptr_t{9}));
+       },
+       -1, "", "xdr_ZelMenuButtonAction",
+       [] {
+         return R"([["MENU", "Btn"], )" +
+                std::to_string(persistent_slot(table_fn(), reinterpret_cast<void*>(intptr_t{7}))) + "]";
+       }},
+      {1237, "enum, pnt3, enum", "[1, [1.5, 2.5, 3.5], 0]",
+       [](std::string* o) {
+         int32_t button = -5;
+         double at[3] = {};
+         const int r = ZelMousePickGet_clnt(2, &button, at);
+         *o = peer_ints({button, static_cast<int>(at[1] * 10)});
+         return r;
+       },
+       0, "1,25", "enum", [] { return std::string("[2]"); }},
+  };
+  std::vector<std::pair<std::string, std::string>> replies;
+  for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);
+  const std::vector<std::string> reply = byte_oracle(replies, get_cur_frnpgm_version());
+  std::string file;
+  for (size_t k = 0; k < calls.size(); ++k) file += std::to_string(calls[k].function) + " " + reply[k] + "\n";
+  const std::string path = files_->file("session/table-bytes");
+  std::ofstream(path) << file;
+  set_knobs("bytes=" + path);
+  std::vector<std::string> bodies;
+  std::vector<std::pair<std::string, std::string>> requests;
+  for (const TableCall& c : calls) {
+    SCOPED_TRACE(c.function);
+    const size_t before = read_session("report").size();
+    std::string outputs;
+    EXPECT_EQ(c.call(&outputs), c.want);
+    EXPECT_EQ(outputs, c.want_outputs);
+    std::vector<std::string> lines;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("call ", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(call_function(lines[0]), c.function);
+    bodies.push_back(call_body(lines[0]));
+    requests.emplace_back(c.args, c.args_values());
+  }
+  set_knobs("");
+  const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
+  for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(bodies[k], want[k]) << calls[k].function;
 }

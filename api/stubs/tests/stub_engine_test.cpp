@@ -16,14 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/zelfunc.h"
+#include "rtlcore/xar.h"
 #include "testkit/child.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_blocking.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
+#include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zel_gen_records.h"
+#include "zel_gen_stubs.h"
 #include "zel_stub_clnt.h"
+#include "zelstubs/zel_menubutton_action.h"
 #include "zelstubs/zel_stub_engine.h"
 #include "zelxdr/zel_xdr_interp.h"
 
@@ -89,11 +94,19 @@ int oracle_peer(int function, void* arguments, zel_record_dispatch argument_disp
   return COM_SES_SUCCESS;
 }
 
+// The records read the client's release as a session start binds it (wide
+// strings of any length travel in the newer form from it on).
+void bind_release() {
+  if (!zel_is_bound("get_cur_frnpgm_version"))
+    zel_bind("get_cur_frnpgm_version", reinterpret_cast<zel_function>(&get_cur_frnpgm_version));
+}
+
 // The seam and the session's dispatch while it lives.
 class OraclePeer {
  public:
   explicit OraclePeer(Seam* seam) : entry_(get_rpc_table_entry16(0)), saved_(*entry_) {
     g_seam = seam;
+    bind_release();
     entry_->api_args = api_args_dispatch;
     entry_->api_result = api_result_dispatch;
     set_call_client_seam(oracle_peer);
@@ -155,7 +168,7 @@ struct Case {
   int number;
   std::function<int(const zel_stub_desc&, Vars&)> call;
   const char* args;  // the argument record and its values; "-" when nothing is sent
-  const char* args_values;
+  std::string args_values;
   const char* reply;  // the reply record and its values; "-" when the call is not carried
   const char* reply_values;
   int want;
@@ -275,6 +288,37 @@ const std::vector<Case>& cases() {
          return run(r, {&item});
        },
        "item", "[[5, 6, 7]]", "-", "", ZEL_TK_COMM_ERROR, [](const Vars&) {}},
+      {"a null handle gives the row's code, nothing sent", 1065,
+       [](const zel_stub_desc&, Vars&) { return ZelExtdataInit_clnt(0); }, "-", "", "-", "", -1,
+       [](const Vars&) {}},
+      {"a handle given is sent", 1065, [](const zel_stub_desc&, Vars&) { return ZelExtdataInit_clnt(5); },
+       "handle", "[5]", "enum", "[-4]", -4, [](const Vars&) {}},
+      {"101 rows refused before anything is sent", 2101,
+       [](const zel_stub_desc&, Vars& v) { return ZelDwgtabledataRowsSet_clnt(5, 101, v.pts); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"100 rows pass the check and are sent", 2101,
+       [](const zel_stub_desc&, Vars&) {
+         std::vector<double> rows(100);
+         for (size_t i = 0; i < rows.size(); ++i) rows[i] = 0.5 * static_cast<double>(i);
+         return ZelDwgtabledataRowsSet_clnt(5, 100, rows.data());
+       },
+       "handle, int, counted(double, n=2)",
+       "[5, 100, [" + [] {
+         std::string v;
+         for (int i = 0; i < 100; ++i) v += (i > 0 ? ", " : "") + std::to_string(0.5 * i);
+         return v;
+       }() + "]]",
+       "enum", "[0]", 0, [](const Vars&) {}},
+      {"status at offset 12, after the item", 1241,
+       [](const zel_stub_desc&, Vars& v) { return ZelMdlToModelitem_clnt(9, &v.out_item); }, "handle", "[9]",
+       "item, enum", "[[2, 1, 1001], 6]", 6,
+       [](const Vars& v) {
+         EXPECT_EQ(v.out_item.type, 2);
+         EXPECT_EQ(v.out_item.owner, 1001u);
+       }},
+      {"proc without a session: the output reads 0, nothing reported", 1233,
+       [](const zel_stub_desc&, Vars& v) { return ZelTextFontDefaultIdGet_clnt(&v.out_int); }, "none", "[]", "-", "", 0,
+       [](const Vars& v) { EXPECT_EQ(v.out_int, 0); }},
       // w32* keeps to the field: 40 characters go out as 31
       {"w32* cut to the field", 1033,
        [](const zel_stub_desc& r, Vars&) {
@@ -361,6 +405,284 @@ TEST(StubEngine, EveryRunRowIsWellFormed) {
   EXPECT_GT(run_rows, 0);
 }
 
+// Functions the stubs register; never called here.
+void first_action() {}
+void second_action() {}
+void* const kFirst = reinterpret_cast<void*>(&first_action);
+void* const kSecond = reinterpret_cast<void*>(&second_action);
+
+// The counted slot holding fn with data, -1 when none does.
+int counted_index(void* fn, void* data) {
+  for (int i = 0; callback_registry_counted(i) != nullptr; ++i) {
+    const callback_registry_entry& e = *callback_registry_counted(i);
+    if (e.function == fn && e.user_data == data && e.use_count > 0) return i;
+  }
+  return -1;
+}
+
+// What a registering or pointer-passing stub's caller holds.
+struct Held {
+  int32_t arr[2] = {3, 4};
+  int32_t handle = 9;
+  int32_t* out_arr = nullptr;
+  int32_t out_count = kUntouched;
+  int32_t word = 77;
+  int data = 0;
+  void* xar = nullptr;
+  int index[3] = {-1, -1, -1};
+};
+
+struct KindCase {
+  const char* what;
+  int number;
+  const char* reply;  // the reply record and its values; "-" when the call is not carried
+  const char* reply_values;
+  std::function<int(Held&)> call;  // notes the indices the registry gave in index
+  const char* args;                // the argument record; "-" when nothing is sent
+  std::function<std::string(const Held&)> args_values;  // knowing the indices
+  int want;
+  std::function<void(Held&)> expect;  // also releases what the case holds
+};
+
+const std::vector<KindCase>& kind_cases() {
+  static const std::vector<KindCase> all = {
+      {"fn with data0: registered with the data, sent as its index; data0 sent as 0", 1643,
+       "enum, handle, int, array(handle, n=3), again(3) [1, 2, 4, 3]", "[-4, 11, 2, [21, 22], 2]",
+       [](Held& h) {
+         const int st = ZelCurvesCollect_clnt(h.arr, 2, kFirst, &h.data, &h.handle, &h.out_arr, &h.out_count);
+         h.index[0] = counted_index(kFirst, &h.data);
+         return st;
+       },
+       "int, array(enum, n=1), again(1), int, handle, handle [2, 1, 4, 5, 6]",
+       [](const Held& h) { return "[2, [3, 4], null, " + std::to_string(h.index[0]) + ", 0, 9]"; }, -4,
+       [](Held& h) {
+         EXPECT_GE(h.index[0], 0);
+         EXPECT_EQ(callback_registry_use_count(h.index[0]), 1);  // no rel: it stays
+         callback_registry_release(h.index[0]);
+         EXPECT_EQ(h.handle, 11);
+         EXPECT_EQ(h.out_count, 2);
+         ASSERT_NE(h.out_arr, nullptr);
+         EXPECT_EQ(h.out_arr[0], 21);
+         EXPECT_EQ(h.out_arr[1], 22);
+         ZelCurvesCollect_out r{};
+         r.f4 = reinterpret_cast<uint32_t*>(h.out_arr);
+         r.f3 = 2;
+         zel_xdr_record_free(&r, &zel_desc_ZelCurvesCollect_out);
+       }},
+      {"null fn: -1, nothing registered; out? given null skipped", 1643,
+       "enum, handle, int, array(handle, n=3), again(3) [1, 2, 4, 3]", "[0, 12, 0, [], 0]",
+       [](Held& h) { return ZelCurvesCollect_clnt(h.arr, 1, nullptr, nullptr, &h.handle, nullptr, nullptr); },
+       "int, array(enum, n=1), again(1), int, handle, handle [2, 1, 4, 5, 6]",
+       [](const Held&) { return std::string("[1, [3], null, -1, 0, 9]"); }, 0,
+       [](Held& h) {
+         EXPECT_EQ(h.handle, 12);
+         EXPECT_EQ(counted_index(nullptr, nullptr), -1);
+       }},
+      {"fn* twice with the same keep words: one persistent entry", 1217, "enum", "[0]",
+       [](Held& h) {
+         void* k = &h.data;
+         EXPECT_EQ(ZelDisplist3dCreate_clnt(4, kFirst, k, nullptr, k, nullptr, nullptr, k), 0);
+         // the registry's entry: the function and the six words after it
+         for (int i = 0; callback_registry_persistent(i) != nullptr; ++i) {
+           const callback_registry_entry& e = *callback_registry_persistent(i);
+           if (e.function == kFirst && e.user_data == k && e.more_data[1] == reinterpret_cast<intptr_t>(k) &&
+               e.more_data[4] == reinterpret_cast<intptr_t>(k) && e.more_data[0] == 0 && e.use_count == 0)
+             h.index[0] = i;
+         }
+         EXPECT_EQ(ZelDisplist3dCreate_clnt(4, kFirst, k, nullptr, k, nullptr, nullptr, k), 0);
+         int again = -1;
+         for (int i = 0; callback_registry_persistent(i) != nullptr; ++i)
+           if (callback_registry_persistent(i)->function == kFirst && callback_registry_persistent(i)->user_data == k)
+             again = again < 0 ? i : 1000;  // a second equal entry shows
+         h.index[1] = again;
+         return 0;
+       },
+       "int, handle", [](const Held& h) { return "[4, " + std::to_string(h.index[0]) + "]"; }, 0,
+       [](Held& h) {
+         EXPECT_GE(h.index[0], 0);
+         EXPECT_EQ(h.index[1], h.index[0]);
+       }},
+      {"fn* with other keep words: an entry of its own", 1217, "enum", "[0]",
+       [](Held& h) {
+         void* k = &h.data;
+         ZelDisplist3dCreate_clnt(5, kSecond, k, k, nullptr, nullptr, nullptr, nullptr);
+         ZelDisplist3dCreate_clnt(5, kSecond, nullptr, k, nullptr, nullptr, nullptr, nullptr);
+         for (int i = 0; callback_registry_persistent(i) != nullptr; ++i)
+           if (callback_registry_persistent(i)->function == kSecond) h.index[h.index[0] < 0 ? 0 : 1] = i;
+         return 0;
+       },
+       "int, handle", [](const Held& h) { return "[5, " + std::to_string(h.index[1]) + "]"; }, 0,
+       [](Held& h) {
+         EXPECT_GE(h.index[0], 0);
+         EXPECT_GT(h.index[1], h.index[0]);
+       }},
+      {"null:0: a null fn* travels as 0", 1416, "enum", "[0]",
+       [](Held&) { return ZelForeignCurveClassEvalSet_clnt(u"Eval", nullptr); }, "wtext, int",
+       [](const Held&) { return std::string(R"(["Eval", 0])"); }, 0, [](Held&) {}},
+      {"fn* without keep words registers for good", 1416, "enum", "[-4]",
+       [](Held& h) {
+         const int st = ZelForeignCurveClassEvalSet_clnt(u"Eval", kSecond);
+         for (int i = 0; callback_registry_persistent(i) != nullptr; ++i) {
+           const callback_registry_entry& e = *callback_registry_persistent(i);
+           if (e.function == kSecond && e.user_data == nullptr && e.more_data[0] == 0) h.index[0] = i;
+         }
+         return st;
+       },
+       "wtext, int", [](const Held& h) { return R"(["Eval", )" + std::to_string(h.index[0]) + "]"; }, -4,
+       [](Held& h) { EXPECT_GE(h.index[0], 0); }},
+      {"rel: the call's registrations released after it", 1341, "enum", "[0]",
+       [](Held& h) {
+         // what the stub registered is found by its data once released
+         const int st = ZelMdlLayerVisit_clnt(6, kFirst, kSecond, &h.data);
+         for (int i = 0; callback_registry_counted(i) != nullptr; ++i) {
+           const callback_registry_entry& e = *callback_registry_counted(i);
+           if (e.user_data != &h.data) continue;
+           h.index[e.function == kFirst ? 0 : 1] = i;
+           EXPECT_EQ(e.use_count, 0);
+         }
+         return st;
+       },
+       "handle, handle, handle",
+       [](const Held& h) { return "[6, " + std::to_string(h.index[0]) + ", " + std::to_string(h.index[1]) + "]"; },
+       0, [](Held& h) { EXPECT_EQ(counted_index(kFirst, &h.data), -1); }},
+      {"without rel the registrations stay", 1839, "enum", "[0]",
+       [](Held& h) {
+         const int st = ZelSolidCompdisplayVisit_clnt(6, kFirst, nullptr, &h.data);
+         h.index[0] = counted_index(kFirst, &h.data);
+         return st;
+       },
+       "handle, handle, handle",
+       [](const Held& h) { return "[6, " + std::to_string(h.index[0]) + ", 4294967295]"; }, 0,
+       [](Held& h) {
+         EXPECT_EQ(callback_registry_use_count(h.index[0]), 1);
+         callback_registry_release(h.index[0]);
+       }},
+      {"rec1 sends the word; clear:1 drops it after status 0", 1424, "enum", "[0]",
+       [](Held& h) { return ZelTextStyleFree_clnt(&h.word); }, "handle",
+       [](const Held&) { return std::string("[77]"); }, 0, [](Held& h) { EXPECT_EQ(h.word, 0); }},
+      {"clear:1 keeps the word after another status", 1424, "enum", "[-4]",
+       [](Held& h) { return ZelTextStyleFree_clnt(&h.word); }, "handle",
+       [](const Held&) { return std::string("[77]"); }, -4, [](Held& h) { EXPECT_EQ(h.word, 77); }},
+      {"the two-value action sends the six-value call with 0 in the last four", 1188, "enum", "[0]",
+       [](Held& h) {
+         void* seven = reinterpret_cast<void*>(intptr_t{7});
+         void* nine = reinterpret_cast<void*>(intptr_t{9});
+         EXPECT_EQ(ZelMenubuttonGenactionSet_clnt("MENU", "Btn", kFirst, seven, nine, nullptr, nullptr, nullptr,
+                                                  nullptr),
+                   0);
+         const std::string six = g_seam->sent;
+         const int st = ZelMenubuttonActionSet_clnt("MENU", "Btn", kFirst, seven, nine);
+         EXPECT_EQ(g_seam->sent, six);
+         for (int i = 0; callback_registry_persistent(i) != nullptr; ++i) {
+           const callback_registry_entry& e = *callback_registry_persistent(i);
+           if (e.function == kFirst && e.user_data == seven && e.more_data[0] == 9 && e.more_data[1] == 0 &&
+               e.more_data[4] == 0)
+             h.index[0] = i;
+         }
+         return st;
+       },
+       "xdr_ZelMenuButtonAction",
+       [](const Held& h) { return R"([["MENU", "Btn"], )" + std::to_string(h.index[0]) + "]"; }, 0,
+       [](Held& h) { EXPECT_GE(h.index[0], 0); }},
+      // a kept result record: the second call releases the first reply's
+      // arrays (the leak check sees them otherwise), its own stay the stub's
+      {"kept result: the outputs point into the stub's record", 1452,
+       "enum, int, [if 2>0: counted(xdr_ZelCmdString, n=2), counted(wstr, n=2)] [1, 3, 4, 2]",
+       R"([0, 2, ["AL", "ST"], ["Alu", "Steel"]])",
+       [](Held& h) {
+         char** names = nullptr;
+         char16_t** wide = nullptr;
+         const int st = ZelRmdtMaterialInfoGet_clnt(8, &names, &wide, &h.out_count);
+         EXPECT_TRUE(names != nullptr && wide != nullptr);
+         if (names != nullptr && wide != nullptr) {
+           EXPECT_STREQ(names[1], "ST");
+           EXPECT_EQ(std::u16string(wide[0]), u"Alu");
+         }
+         return st;
+       },
+       "handle", [](const Held&) { return std::string("[8]"); }, 0, [](Held& h) { EXPECT_EQ(h.out_count, 2); }},
+      {"kept result: a second call, out? given null", 1452,
+       "enum, int, [if 2>0: counted(xdr_ZelCmdString, n=2), counted(wstr, n=2)] [1, 3, 4, 2]",
+       R"([-4, 1, ["CU"], ["Copper"]])",
+       [](Held& h) {
+         char16_t** wide = nullptr;
+         const int st = ZelRmdtMaterialInfoGet_clnt(9, nullptr, &wide, &h.out_count);
+         EXPECT_TRUE(wide != nullptr);
+         if (wide != nullptr) {
+           EXPECT_EQ(std::u16string(wide[0]), u"Copper");
+         }
+         return st;
+       },
+       "handle", [](const Held&) { return std::string("[9]"); }, -4, [](Held& h) { EXPECT_EQ(h.out_count, 1); }},
+      {"ext: the reply's elements appended to the caller's array", 1413, "enum, tagged+(int)", "[0, [102, 103]]",
+       [](Held& h) {
+         const int32_t one = 1;
+         h.xar = xar_alloc(0, sizeof(int32_t), 1);
+         xar_append(&h.xar, 1, &one);
+         const ZelModelitem item{5, 6, 7};
+         return ZelImportfeatItemIdToUserId_clnt(&item, 2, 3, &h.xar);
+       },
+       "item, int, enum", [](const Held&) { return std::string("[[5, 6, 7], 2, 3]"); }, 0,
+       [](Held& h) {
+         ASSERT_EQ(xar_count(&h.xar), 3);
+         const auto* v = static_cast<const int32_t*>(h.xar);
+         EXPECT_EQ(v[0], 1);
+         EXPECT_EQ(v[1], 102);
+         EXPECT_EQ(v[2], 103);
+         xar_free(&h.xar);
+       }},
+      {"ext not carried: the caller's array as it was", 1413, "-", "",
+       [](Held& h) {
+         const int32_t one = 1;
+         h.xar = xar_alloc(0, sizeof(int32_t), 1);
+         xar_append(&h.xar, 1, &one);
+         const ZelModelitem item{5, 6, 7};
+         return ZelImportfeatItemIdToUserId_clnt(&item, 2, 3, &h.xar);
+       },
+       "item, int, enum", [](const Held&) { return std::string("[[5, 6, 7], 2, 3]"); }, ZEL_TK_COMM_ERROR,
+       [](Held& h) {
+         ASSERT_EQ(xar_count(&h.xar), 1);
+         EXPECT_EQ(*static_cast<const int32_t*>(h.xar), 1);
+         xar_free(&h.xar);
+       }},
+  };
+  return all;
+}
+
+// Registrations, pointers handed to the marshalling, words sent by address
+// and extensible arrays: the request is judged by the oracle once the
+// registry's indices are known.
+TEST(StubEngine, RegistrationsAndPointers) {
+  std::vector<std::pair<std::string, std::string>> replies;
+  for (const KindCase& c : kind_cases()) replies.emplace_back(c.reply, c.reply_values);
+  const std::vector<std::string> reply_bytes = oracle(replies);
+  std::vector<std::pair<std::string, std::string>> requests;
+  std::vector<std::string> sent;
+  std::vector<Held> held(kind_cases().size());
+  for (size_t i = 0; i < kind_cases().size(); ++i) {
+    const KindCase& c = kind_cases()[i];
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.number));
+    Seam seam;
+    seam.reply = reply_bytes[i];
+    seam.carry = seam.reply != "-";
+    seam.sent = "-";
+    int status = 0;
+    {
+      OraclePeer peer(&seam);
+      status = c.call(held[i]);
+    }
+    EXPECT_EQ(status, c.want);
+    EXPECT_EQ(seam.function, c.number);
+    sent.push_back(seam.sent);
+    requests.emplace_back(c.args, c.args_values(held[i]));
+    c.expect(held[i]);
+  }
+  const std::vector<std::string> request_bytes = oracle(requests);
+  for (size_t i = 0; i < kind_cases().size(); ++i) {
+    EXPECT_EQ(sent[i], request_bytes[i]) << kind_cases()[i].what;
+  }
+}
+
 }  // namespace stubengine
 
 namespace stubsweep {
@@ -372,12 +694,14 @@ struct Slot {
 };
 
 size_t slot_size(const Slot& s) {
+  if (s.kind == 'P') return sizeof(void*);
+  if (s.kind == 'R' || s.kind == 'Y') return 4;
   return s.kind == 'W' ? 2 * static_cast<size_t>(s.size) : s.kind == 'M' ? 12 : static_cast<size_t>(s.size);
 }
 size_t slot_align(const Slot& s) {
   if (s.kind == 'W') return 2;
   if (s.kind == 'C') return 1;
-  if (s.kind == 'D' || (s.kind == 'B' && s.size % 8 == 0)) return 8;
+  if (s.kind == 'D' || s.kind == 'P' || (s.kind == 'B' && s.size % 8 == 0)) return 8;
   return 4;
 }
 size_t up(size_t at, size_t to) { return (at + to - 1) / to * to; }
@@ -387,6 +711,23 @@ std::vector<Slot> slots(const char* args) {
   std::istringstream in(args);
   for (std::string t; in >> t;) out.push_back({t[0], t[1], std::stoi(t.substr(3))});
   return out;
+}
+
+// The function's generated record of a direction, or null.
+const zel_record_desc* record(int number, char direction) {
+  for (int i = 0; i < zel_gen_row_count; ++i)
+    if (zel_gen_rows[i].number == number && zel_gen_rows[i].direction == direction) return zel_gen_rows[i].desc;
+  return nullptr;
+}
+
+// Releases what decoding the oracle's request left in an argument record.
+void release_request(int number, void* args) {
+  if (const zel_record_desc* d = record(number, 'A')) {
+    zel_xdr_record_free(args, d);
+    return;
+  }
+  u_int used = 0;
+  stubengine::marshal(api_args_dispatch, number, args, XDR_FREE, nullptr, 0, &used);
 }
 
 // The member offsets of the function's generated record in declared order (empty: none).
@@ -419,7 +760,7 @@ std::vector<int> numbers(const char* list) {
 std::map<int, std::pair<std::string, std::string>> oracle_calls() {
   std::map<int, std::pair<std::string, std::string>> read;
   const zvt::ChildResult run = zvt::run_child(
-      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-1942", "calls"});
+      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-2164", "calls"});
   std::istringstream out(run.out);
   for (std::string line; std::getline(out, line);) {
     std::istringstream cols(line);
@@ -438,16 +779,22 @@ std::map<int, std::pair<std::string, std::string>> oracle_calls() {
 TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
   const auto calls = oracle_calls();
   ASSERT_FALSE(calls.empty());
+  zel_gen_register_rows();  // the dispatch tables decode the oracle's requests
+  stubengine::bind_release();
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
   int carried = 0;
   std::vector<int> mismatched;
+  std::vector<int> undecoded;
   const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
   for (int r = 0; r < count && result.total_part_count() < 40; ++r) {
     const zel_stub_desc& row = rows[r];
     if ((row.flags & (ZEL_STUB_HAND | ZEL_STUB_PROC)) != 0 || row.zero >= 0) continue;
     // blocks and records are copies of API types, laid out as their types are
     if (std::strchr(row.args, 'B') != nullptr) continue;
+    // registrations send indices of this process, not the oracle's
+    if (std::strpbrk(row.args, "FGY") != nullptr) continue;
+    if (std::strstr(row.args, "eP") != nullptr) continue;
     auto found = calls.find(row.number);
     if (found == calls.end() || found->second.first == "-" || found->second.second == "-") continue;
     SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.number));
@@ -456,15 +803,17 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
     alignas(8) unsigned char args[2384] = {};
     std::vector<char> request = stubengine::unhex(found->second.first);
     u_int used = 0;
-    if (!request.empty()) {
-      ASSERT_TRUE(stubengine::marshal(api_args_dispatch, row.number, args, XDR_DECODE, request.data(),
-                                      request.size(), &used));
+    if (!request.empty() && !stubengine::marshal(api_args_dispatch, row.number, args, XDR_DECODE, request.data(),
+                                                   request.size(), &used)) {
+      undecoded.push_back(row.number);
+      release_request(row.number, args);
+      continue;
     }
     // where each parameter lies in the argument and the result record
     std::vector<int> order = numbers(row.order);
     if (order.empty())
       for (size_t i = 0; i < s.size(); ++i)
-        if (s[i].kind != 'Z' && (s[i].dir == 'i' || s[i].dir == 'x' || s[i].dir == 'y' || s[i].dir == 'c'))
+        if (s[i].kind != 'Z' && s[i].kind != 'K' && (s[i].dir == 'i' || s[i].dir == 'x' || s[i].dir == 'y' || s[i].dir == 'c'))
           order.push_back(static_cast<int>(i));
     std::vector<size_t> in_at(s.size(), 0), out_at(s.size(), SIZE_MAX);
     size_t at = 0;
@@ -484,9 +833,22 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
       field += slot_size(s[i]);
     }
     std::vector<uint32_t> out_members = members(row.number, 'B');
-    out_members.erase(std::remove(out_members.begin(), out_members.end(), static_cast<uint32_t>(row.status)),
-                      out_members.end());
     const std::vector<int> outputs = numbers(row.outputs);
+    // status:<k> counts 4-byte pointers: the member after the outputs that lie before k
+    size_t status_at = static_cast<size_t>(row.status);
+    if (row.status != 0 && out_members.size() == outputs.size() + 1) {
+      size_t end = 0;
+      size_t before = 0;
+      for (int i : outputs) {
+        const size_t start = up(end, s[i].kind == 'P' ? 4 : slot_align(s[i]));
+        if (start >= status_at) break;
+        end = start + (s[i].kind == 'P' ? 4 : slot_size(s[i]));
+        ++before;
+      }
+      status_at = out_members[before];
+    }
+    out_members.erase(std::remove(out_members.begin(), out_members.end(), static_cast<uint32_t>(status_at)),
+                      out_members.end());
     if (out_members.size() == outputs.size())
       for (size_t k = 0; k < outputs.size(); ++k) out_at[outputs[k]] = out_members[k];
     alignas(8) unsigned char outs[2056] = {};
@@ -494,7 +856,7 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
     std::vector<void*> pointers(s.size(), nullptr);
     std::vector<void*> params(s.size(), nullptr);
     for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i].dir == 'i' && (s[i].kind == 'I' || s[i].kind == 'D')) {
+      if (s[i].dir == 'i' && (s[i].kind == 'I' || s[i].kind == 'D' || s[i].kind == 'P')) {
         params[i] = args + in_at[i];
         continue;
       }
@@ -534,12 +896,23 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
       status = zel_stub_run(row, params.data());
     }
     bool same = seam.sent == want;
+    // if-ok rows leave the outputs alone for another status: the reply's fields are not compared
+    if ((row.flags & ZEL_STUB_IF_OK) != 0 && status != 0) {
+      release_request(row.number, args);
+      if (!same) mismatched.push_back(row.number);
+      ++carried;
+      continue;
+    }
     // the outputs and the status laid out as the result record encode to the reply
-    std::memcpy(outs + row.status, &status, sizeof status);
+    std::memcpy(outs + status_at, &status, sizeof status);
     std::vector<char> again(1 << 14);
     ASSERT_TRUE(stubengine::marshal(api_result_dispatch, row.number, outs, XDR_ENCODE, again.data(), again.size(),
                                     &used));
     same = same && stubengine::hex(again.data(), used) == found->second.second;
+    // what the decodes allocated: the request's members, the reply's outputs
+    release_request(row.number, args);
+    if (const zel_record_desc* d = record(row.number, 'B'); d != nullptr && out_members.size() == outputs.size())
+      zel_xdr_record_free(outs, d);
     if (!same) {
       mismatched.push_back(row.number);
       std::printf("%s %d: sent %s want %s; outputs %s reply %s\n", row.name, row.number, seam.sent.c_str(),
@@ -548,9 +921,11 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
     ++carried;
   }
   EXPECT_GT(carried, 0);
-  // A row whose table and record still disagree: 1235's row puts the status
-  // at 164 after a field of 81 characters, its record after a path of 260.
-  EXPECT_EQ(mismatched, (std::vector<int>{1235}));
+  // status:<k> names a member by its 32-bit offset (1235: 164, after a
+  // field of 81 characters, is the member after the record's path).
+  EXPECT_EQ(mismatched, std::vector<int>{});
+  // every oracle request gives the stub its parameters
+  EXPECT_EQ(undecoded, std::vector<int>{});
   std::printf("stub rows carried: %d\n", carried);
 }
 

@@ -11,6 +11,12 @@ constexpr uint8_t ZEL_STUB_BLOCK = 1;  // bracketed by the blocking state
 constexpr uint8_t ZEL_STUB_IF_OK = 2;  // outputs written only for status 0
 constexpr uint8_t ZEL_STUB_PROC = 4;   // no result record, no status
 constexpr uint8_t ZEL_STUB_HAND = 8;   // a kind the engine does not run
+constexpr uint8_t ZEL_STUB_REL = 16;   // the call's registrations released after it
+constexpr uint8_t ZEL_STUB_NULL0 = 32; // a null fn* travels as 0, not -1
+constexpr uint8_t ZEL_STUB_CLEAR = 64; // the words sent by address set to 0 after status 0
+// The result record is the stub's own from one call to the next: the next
+// call releases what its reply allocated, and its outputs point into it.
+constexpr uint8_t ZEL_STUB_KEPT = 128;
 
 /// One stub row.
 struct zel_stub_desc {
