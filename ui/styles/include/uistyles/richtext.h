@@ -1,0 +1,93 @@
+// Styled text: plain wide text plus a chain of runs giving each stretch its
+// style, the markup and RTF forms components store it in, and the text
+// information a component hands to every rich-text operation. Main thread
+// only.
+#pragma once
+
+#include <cstdint>
+
+#include "plat/types.h"
+#include "uistyles/styles.h"
+
+// Run flags.
+constexpr uint32_t UI_RUN_BOLD = 0x01;
+constexpr uint32_t UI_RUN_ITALIC = 0x02;
+constexpr uint32_t UI_RUN_UNDERLINE = 0x04;
+constexpr uint32_t UI_RUN_STRIKE = 0x08;
+constexpr uint32_t UI_RUN_SUPER = 0x10;
+constexpr uint32_t UI_RUN_SUB = 0x20;
+constexpr uint32_t UI_RUN_CAPS = 0x40;
+constexpr uint32_t UI_RUN_IMAGE = 0x80;
+/// Presence bit of user value i (1 to 8).
+constexpr uint32_t ui_run_user_bit(int i) { return 0x10000u << (i - 1); }
+
+/// One run: the style of length characters (0 or less: the rest of the
+/// text). Colours are RGB values with bit 24 set, -1 none. A user value is
+/// meaningful only while its presence bit is set (it is 0 otherwise).
+struct ui_text_run_t {
+  ui_color_t foreground;
+  ui_color_t background;
+  uint32_t flags;
+  uint32_t user[8];
+  int32_t length;
+  ui_text_run_t* next;
+};
+
+/// The decoration of a text: value tokens, keywords, word delimiters, runs.
+struct ui_text_decor_t {
+  WCHAR value_char;
+  ui_color_t value_color;
+  int32_t keyword_count;
+  const WCHAR* const* keywords;
+  const ui_color_t* keyword_fg;  // may be null; -1 entries: the run's own
+  const ui_color_t* keyword_bg;
+  uint8_t delimiters[128];
+  ui_text_run_t* runs;
+};
+
+/// What a component tells the rich-text operations about its text.
+struct ui_text_info_t {
+  WCHAR token_start;  // 0: no tokens
+  WCHAR token_end;
+  int32_t symbol_count;  // entries of both symbol lists
+  const char* const* symbol_names;
+  const char* const* symbol_images;
+  int32_t color_switch;  // negative: run, keyword and value colours are not applied
+  int32_t caret;
+  int32_t style;
+  int32_t style_part;  // -1: the plain text functions
+  int32_t style_state;
+  ui_text_decor_t* decor;
+};
+
+/// The plain default style: no colours, no flags, no user values.
+ui_text_run_t ui_run_plain();
+
+/// Runs to markup or RTF: out receives a new text (freemem). previous_inout
+/// holds the style before the text (null: the plain default) and receives
+/// the last run whose style was written. Without runs out is a copy of the
+/// text and *previous_inout becomes null. 0, or -1 for a null text or out.
+int _ui_runs_to_markup(const WCHAR* text, const ui_text_info_t* info, const ui_text_run_t* runs,
+                       const ui_text_run_t** previous_inout, WCHAR** out);
+int _ui_runs_to_rtf(const WCHAR* text, const ui_text_info_t* info, const ui_text_run_t* runs,
+                    const ui_text_run_t** previous_inout, WCHAR** out);
+/// Markup or RTF to plain text (out, a new text) and runs: first_run (may be
+/// null: styles are dropped) seeds the style and receives the first run;
+/// the further runs are new (_ui_runs_free); the last has length 0 and goes
+/// to last_run_out (may be null). 0, or -1 for a null text or out.
+int _ui_markup_to_runs(const WCHAR* text, const ui_text_info_t* info, ui_text_run_t* first_run,
+                       ui_text_run_t** last_run_out, WCHAR** out);
+int _ui_rtf_to_runs(const WCHAR* text, const ui_text_info_t* info, ui_text_run_t* first_run,
+                    ui_text_run_t** last_run_out, WCHAR** out);
+/// kind 1 the RTF form, any other the markup form; -1 for a null text or out.
+int _ui_rich_text_write_as(const WCHAR* text, int kind, const ui_text_run_t* runs,
+                           const ui_text_run_t** previous_inout, WCHAR** out);
+int _ui_rich_text_read_as(const WCHAR* text, int kind, ui_text_run_t* first_run,
+                          ui_text_run_t** last_run_out, WCHAR** out);
+/// Frees the pointed-to run and all after it and clears the pointer: 0, or
+/// -1 for a null address.
+int _ui_runs_free(ui_text_run_t** list);
+/// The colour of count (2, 3, 4 or 6) hexadecimal digits, or -1.
+ui_color_t _ui_color_from_hex(const WCHAR* digits, int count);
+/// At most 8 hexadecimal digits (fewer at the text's end): 0, or -1.
+int _ui_hex_parse(const WCHAR* digits, int count, uint32_t* value_out);
