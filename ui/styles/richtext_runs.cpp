@@ -272,13 +272,13 @@ class Reader {
 
 bool is_hex(WCHAR c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 
-WCHAR upper(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c; }
+WCHAR wide_upper(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c; }
 
 // The n characters at t equal the ASCII word w, ignoring case.
 bool same_ci(const WCHAR* t, size_t n, const char* w) {
   if (std::strlen(w) != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (upper(t[i]) != upper(static_cast<unsigned char>(w[i]))) return false;
+    if (wide_upper(t[i]) != wide_upper(static_cast<unsigned char>(w[i]))) return false;
   }
   return true;
 }
@@ -333,7 +333,7 @@ bool markup_tag(Reader& r, const WCHAR* t, size_t n, const ui_text_info_t* info)
   if (n == 3 && (same_ci(t, n, "SUP") || same_ci(t, n, "SUB"))) {
     // A symbol named SUP between "<" and ">" is a token, not a tag.
     if (starts_exact(t, n, "SUP") && sup_is_symbol(info)) return false;
-    if (upper(t[2]) == u'P') r.set_flags(UI_RUN_SUPER, UI_RUN_SUB);
+    if (wide_upper(t[2]) == u'P') r.set_flags(UI_RUN_SUPER, UI_RUN_SUB);
     else r.set_flags(UI_RUN_SUB, UI_RUN_SUPER);
     return true;
   }
