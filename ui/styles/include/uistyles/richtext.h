@@ -91,3 +91,19 @@ int _ui_runs_free(ui_text_run_t** list);
 ui_color_t _ui_color_from_hex(const WCHAR* digits, int count);
 /// At most 8 hexadecimal digits (fewer at the text's end): 0, or -1.
 int _ui_hex_parse(const WCHAR* digits, int count, uint32_t* value_out);
+
+// ---- Direction -------------------------------------------------------------------------
+
+/// The direction changes of the text's first line: their count, and in
+/// *changes (relocmem; the caller frees it) the positions where the
+/// direction switches, starting from the base (right to left with text flag
+/// 0x04). With numbers_count, the numbers inside right-to-left stretches
+/// as (start, length) pairs in *numbers (relocmem), twice their count in
+/// *numbers_count. Nothing with text flag 0x08.
+int _ui_bidi_analyze(const WCHAR* text, const ui_text_info_t* info, int text_flags, int** changes,
+                     int* numbers_count, int** numbers);
+/// 1 and the first line in visual order in *text_out (freemem) with its
+/// runs in *runs_out (may be null; none when the text has none), or 0 when
+/// nothing moves.
+int _ui_bidi_reorder(const WCHAR* text, const ui_text_info_t* info, int text_flags, WCHAR** text_out,
+                     ui_text_run_t** runs_out);
