@@ -107,3 +107,34 @@ int _ui_bidi_analyze(const WCHAR* text, const ui_text_info_t* info, int text_fla
 /// nothing moves.
 int _ui_bidi_reorder(const WCHAR* text, const ui_text_info_t* info, int text_flags, WCHAR** text_out,
                      ui_text_run_t** runs_out);
+
+// ---- Elements of a line ------------------------------------------------------------------
+
+constexpr int32_t UI_ELEM_TEXT = 0;
+constexpr int32_t UI_ELEM_IMAGE = 1;
+constexpr int32_t UI_ELEM_VALUE = 2;
+constexpr int32_t UI_ELEM_KEYWORD = 3;
+
+/// One piece of a line drawn in one style: text (owned), an image (an
+/// owned name for an image run, else index into the symbols), a value
+/// token (owned, without its delimiters) or a keyword (index).
+struct ui_text_elem_t {
+  WCHAR* text;
+  char* image;
+  int32_t index;
+  int32_t kind;
+  ui_text_run_t run;  // the style it takes (length and next unused)
+};
+
+/// The elements of one line (a new array in *elems): 0, or -1 with none.
+int _ui_text_to_elems(const WCHAR* text, const ui_text_info_t* info, ui_text_elem_t** elems, int* count);
+/// Frees the elements' own contents and the array, and clears the pointer.
+void _ui_elems_free(ui_text_elem_t** elems, int count);
+/// The characters of the source text an element stands for; -1 for an
+/// unknown kind.
+int _ui_elem_source_length(const ui_text_elem_t* elem, const ui_text_info_t* info);
+/// Moves info's caret out of a value or symbol token and out of an image
+/// run: towards the end when forward is non-zero. 0.
+int _ui_text_skip_token(const WCHAR* text, ui_text_info_t* info, int forward);
+/// count characters as native text in the shared narrow scratch buffer.
+char* _ui_wstr_to_native_scratch(const WCHAR* text, int count);
