@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "intl/utf8.h"
+#include "plat/gdi.h"
 #include "plat/types.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/wrappers.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/text.h"
 #include "uiplatform/textutil.h"
 #include "uistyles/image_files.h"
+#include "uistyles/images.h"
 #include "uistyles/richtext.h"
+#include "uistyles/styles.h"
 
 namespace {
 
@@ -350,4 +355,207 @@ char* _ui_wstr_to_native_scratch(const WCHAR* text, int count) {
   if (btk_wide_to_native(out, static_cast<int>(3 * n + 1), &used, text, count) != 0) used = 0;
   out[used] = '\0';
   return out;
+}
+
+// ---- Measuring -----------------------------------------------------------------------------
+
+DBHandle _ui_run_font(DBHandle font, const ui_text_run_t* run) {
+  if (run == nullptr || (run->flags & (UI_RUN_BOLD | UI_RUN_ITALIC | UI_RUN_SUPER | UI_RUN_SUB)) == 0) return font;
+  const char* name = nullptr;
+  int style = 0;
+  double size = 0;
+  if (_ui_font_get_info(font, &name, &style, &size) != 0) return font;
+  const std::string face = name != nullptr ? name : "";
+  if ((run->flags & UI_RUN_BOLD) != 0) style |= 8;
+  if ((run->flags & UI_RUN_ITALIC) != 0) style |= 4;
+  if ((run->flags & (UI_RUN_SUPER | UI_RUN_SUB)) != 0) size *= 0.7;
+  const DBHandle derived = _ui_font_derive(font, face.c_str(), style, size);
+  return derived != DB_HANDLE_ERROR ? derived : font;
+}
+
+int _ui_run_text_extent(const WCHAR* text, int length, const ui_text_run_t* run, int text_flags, DBHandle font,
+                        int style, int part, SIZE* size) {
+  if (size == nullptr) return -1;
+  *size = SIZE{0, 0};
+  if (text == nullptr) return -1;
+  const int n = length < 0 ? static_cast<int>(elem_wlen(text)) : length;
+  const auto measure = [&](const WCHAR* t, int count, DBHandle f, SIZE* out) {
+    if (part != -1) {
+      int wh[2] = {0, 0};
+      if (_ui_style_measure_text(style, part, f, t, count, text_flags, wh) != 0) return -1;
+      *out = SIZE{wh[0], wh[1]};
+      return 0;
+    }
+    return _ui_text_extent(t, count, text_flags, f, out);
+  };
+  int full_height = -1;
+  if (run != nullptr && (run->flags & (UI_RUN_SUPER | UI_RUN_SUB)) != 0) {
+    ui_text_run_t plain = *run;
+    plain.flags &= ~(UI_RUN_SUPER | UI_RUN_SUB);
+    SIZE m{};
+    if (measure(n > 0 ? u"M" : u"", n > 0 ? 1 : 0, _ui_run_font(font, &plain), &m) == 0) full_height = m.cy;
+  }
+  SIZE s{};
+  if (measure(text, n, _ui_run_font(font, run), &s) != 0) return -1;
+  if (full_height >= 0) s.cy = full_height;
+  *size = s;
+  return 0;
+}
+
+int _ui_elem_image_size(const char* name, int style, int part, SIZE* size) {
+  if (size == nullptr) return -1;
+  *size = SIZE{0, 0};
+  if (name == nullptr) return -1;
+  if (part != -1) {
+    int wh[2] = {0, 0};
+    if (_ui_style_image_size(style, part, name, 0, wh) == 0) {
+      *size = SIZE{wh[0], wh[1]};
+      return 0;
+    }
+  }
+  ui_image_ref_t ref = _ui_image_ref(name);
+  if (_ui_image_resolve(&ref) != 0) return -1;
+  *size = SIZE{ref.width, ref.height};
+  return 0;
+}
+
+int _ui_elem_extent(const ui_text_elem_t* elem, const ui_text_info_t* info, int text_flags, DBHandle font,
+                    SIZE* size) {
+  if (elem == nullptr || size == nullptr) return -1;
+  const int style = info != nullptr ? info->style : 0;
+  const int part = info != nullptr ? info->style_part : -1;
+  switch (elem->kind) {
+    case UI_ELEM_TEXT: return _ui_run_text_extent(elem->text, -1, &elem->run, text_flags, font, style, part, size);
+    case UI_ELEM_IMAGE: {
+      const char* name = elem->image;
+      if (name == nullptr && info != nullptr && info->symbol_images != nullptr && elem->index >= 0 &&
+          elem->index < info->symbol_count) {
+        name = info->symbol_images[elem->index];
+      }
+      return _ui_elem_image_size(name, style, part, size);
+    }
+    case UI_ELEM_VALUE: {
+      const WCHAR value = info != nullptr && info->decor != nullptr ? info->decor->value_char : 0;
+      const WCHAR* t = elem->text;
+      for (const WCHAR* c = elem->text; c != nullptr && *c != 0; ++c) {
+        if (*c == value) {
+          t = c + 1;
+          break;
+        }
+      }
+      return _ui_run_text_extent(t, -1, &elem->run, text_flags, font, style, part, size);
+    }
+    case UI_ELEM_KEYWORD:
+      if (info == nullptr || info->decor == nullptr || elem->index < 0 || elem->index >= info->decor->keyword_count) {
+        *size = SIZE{0, 0};
+        return -1;
+      }
+      return _ui_run_text_extent(info->decor->keywords[elem->index], -1, &elem->run, text_flags, font, style, part,
+                                 size);
+    default: *size = SIZE{0, 0}; return -1;
+  }
+}
+
+int _ui_elems_extent_list(const ui_text_elem_t* elems, int count, const ui_text_info_t* info, int text_flags,
+                          DBHandle font, SIZE** sizes) {
+  if (sizes == nullptr) return -1;
+  *sizes = nullptr;
+  if (elems == nullptr || count <= 0) return -1;
+  auto* out = static_cast<SIZE*>(getmem(static_cast<size_t>(count) * sizeof(SIZE)));
+  for (int i = 0; i < count; ++i) {
+    _ui_elem_extent(&elems[i], info, text_flags | (i + 1 < count ? UI_TEXT_NO_OVERHANG : 0), font, &out[i]);
+  }
+  *sizes = out;
+  return 0;
+}
+
+namespace {
+
+// The height of "M" in the decoration's first run, so that lines without
+// text keep a text line's height.
+int text_line_height(const ui_text_info_t* info, DBHandle font) {
+  static const ui_text_run_t kPlain = ui_run_plain();
+  const ui_text_run_t* run = info != nullptr && info->decor != nullptr && info->decor->runs != nullptr
+                                 ? info->decor->runs
+                                 : &kPlain;
+  SIZE m{};
+  _ui_run_text_extent(u"M", 1, run, 0, font, info != nullptr ? info->style : 0,
+                      info != nullptr ? info->style_part : -1, &m);
+  return m.cy;
+}
+
+int line_of(const ui_text_elem_t* elems, const SIZE* sizes, int count, const ui_text_info_t* info, DBHandle font,
+            SIZE* size) {
+  SIZE s{0, 0};
+  bool text = false;
+  for (int i = 0; i < count; ++i) {
+    s.cx += sizes[i].cx;
+    if (sizes[i].cy > s.cy) s.cy = sizes[i].cy;
+    if (elems[i].kind != UI_ELEM_IMAGE) text = true;
+  }
+  if (!text) {
+    const int m = text_line_height(info, font);
+    if (m > s.cy) s.cy = m;
+  }
+  *size = s;
+  return 0;
+}
+
+}  // namespace
+
+int _ui_elems_line_extent(const ui_text_elem_t* elems, const SIZE* sizes, int count, const ui_text_info_t* info,
+                          DBHandle font, SIZE* size) {
+  if (size == nullptr || (count > 0 && (elems == nullptr || sizes == nullptr))) return -1;
+  return line_of(elems, sizes, count < 0 ? 0 : count, info, font, size);
+}
+
+int _ui_elems_measure(const ui_text_elem_t* elems, int count, const ui_text_info_t* info, int text_flags,
+                      DBHandle font, SIZE* size) {
+  if (size == nullptr || (count > 0 && elems == nullptr)) return -1;
+  std::vector<SIZE> sizes(static_cast<size_t>(count < 0 ? 0 : count));
+  for (int i = 0; i < count; ++i) {
+    _ui_elem_extent(&elems[i], info, text_flags | (i + 1 < count ? UI_TEXT_NO_OVERHANG : 0), font, &sizes[i]);
+  }
+  return line_of(elems, sizes.data(), count < 0 ? 0 : count, info, font, size);
+}
+
+int _ui_elems_truncate(ui_text_elem_t* elems, SIZE* sizes, int* count, const ui_text_info_t* info, int text_flags,
+                       DBHandle font, int width) {
+  if (elems == nullptr || sizes == nullptr || count == nullptr) return -1;
+  const auto drop_from = [&](int k) {
+    for (int i = k; i < *count; ++i) {
+      freemem(elems[i].text);
+      freemem(elems[i].image);
+      elems[i].text = nullptr;
+      elems[i].image = nullptr;
+    }
+    *count = k;
+  };
+  if (width < 0) {
+    drop_from(0);
+    return 0;
+  }
+  int x = 0;
+  for (int i = 0; i < *count; ++i) {
+    if (x + sizes[i].cx <= width) {
+      x += sizes[i].cx;
+      continue;
+    }
+    ui_text_elem_t& e = elems[i];
+    const int room = width - x;
+    const WCHAR* source = e.text;
+    if (e.kind != UI_ELEM_TEXT) source = u"...";
+    WCHAR* cut = _ui_text_truncate(source, text_flags, _ui_run_font(font, &e.run), room);
+    freemem(e.text);
+    freemem(e.image);
+    e.image = nullptr;
+    e.text = cut;
+    e.kind = UI_ELEM_TEXT;
+    e.index = -1;
+    sizes[i].cx = room;
+    drop_from(i + 1);
+    (void)info;
+    return 0;
+  }
+  return 0;
 }

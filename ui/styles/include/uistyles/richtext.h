@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "plat/gdi.h"
 #include "plat/types.h"
+#include "uikernel/db.h"
 #include "uistyles/styles.h"
 
 // Run flags.
@@ -138,3 +140,30 @@ int _ui_elem_source_length(const ui_text_elem_t* elem, const ui_text_info_t* inf
 int _ui_text_skip_token(const WCHAR* text, ui_text_info_t* info, int forward);
 /// count characters as native text in the shared narrow scratch buffer.
 char* _ui_wstr_to_native_scratch(const WCHAR* text, int count);
+
+// ---- Measuring elements --------------------------------------------------------------------
+
+/// The font a run is drawn in: bold and italic set, superscript and
+/// subscript at seven tenths of the size.
+DBHandle _ui_run_font(DBHandle font, const ui_text_run_t* run);
+/// The size of length characters (-1: all) of text in the run's style; a
+/// superscript or subscript is never taller than its full-size text.
+int _ui_run_text_extent(const WCHAR* text, int length, const ui_text_run_t* run, int text_flags, DBHandle font,
+                        int style, int part, SIZE* size);
+/// The size of a named image: 0, or -1 and 0 by 0.
+int _ui_elem_image_size(const char* name, int style, int part, SIZE* size);
+int _ui_elem_extent(const ui_text_elem_t* elem, const ui_text_info_t* info, int text_flags, DBHandle font,
+                    SIZE* size);
+/// One size per element in *sizes (a new array).
+int _ui_elems_extent_list(const ui_text_elem_t* elems, int count, const ui_text_info_t* info, int text_flags,
+                          DBHandle font, SIZE** sizes);
+/// The line's width (the sum) and height (the largest, at least an "M"
+/// when the line holds no text).
+int _ui_elems_line_extent(const ui_text_elem_t* elems, const SIZE* sizes, int count, const ui_text_info_t* info,
+                          DBHandle font, SIZE* size);
+int _ui_elems_measure(const ui_text_elem_t* elems, int count, const ui_text_info_t* info, int text_flags,
+                      DBHandle font, SIZE* size);
+/// Shortens the line to width: the element where the width runs out
+/// becomes text cut with dots, the ones after it are freed. 0.
+int _ui_elems_truncate(ui_text_elem_t* elems, SIZE* sizes, int* count, const ui_text_info_t* info, int text_flags,
+                       DBHandle font, int width);

@@ -1,0 +1,123 @@
+// Measuring and shortening the elements of a line on the DejaVu faces:
+// image-only lines keep a text line's height, superscripts never make a
+// line taller, and a line cut inside an image ends in dots.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rtlcore/memmgr.h"
+#include "style_fixture.h"
+#include "testkit/fonts.h"
+#include "uikernel/fonts.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/text.h"
+#include "uistyles/richtext.h"
+
+namespace {
+
+class ElementsMeasure : public style_tests::StyleTest {
+ protected:
+  static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
+  void SetUp() override {
+    StyleTest::SetUp();
+    const DBHandle ui = db_subkey_by_name(DB_ROOT_KEY, "UI");
+    ASSERT_EQ(_ui_krn_init_font_db(db_subkey_by_name(ui, "UI_KERNEL")), 0);
+    {
+      zvt::CaptureStd quiet(2);
+      ASSERT_EQ(_ui_font_init_system(), 0);
+    }
+    font_ = _ui_krn_font_by_id(0);
+    ASSERT_NE(font_, DB_HANDLE_ERROR);
+    rgba_image("sym", 30, 40, std::vector<uint32_t>(30 * 40, 0xFF0000FF));
+  }
+  void TearDown() override {
+    _ui_font_terminate();
+    StyleTest::TearDown();
+  }
+  int width(const char16_t* text, DBHandle font) { return _ui_text_width(text, UI_TEXT_ALL, 0, font); }
+  DBHandle font_ = DB_HANDLE_ERROR;
+};
+
+TEST_F(ElementsMeasure, LinesOfTextImagesAndSuperscripts) {
+  const char* names[] = {"CUT"};
+  const char* images[] = {"sym"};
+  ui_text_run_t super = ui_run_plain();
+  super.flags = UI_RUN_SUPER;
+  ui_text_info_t info{};
+  info.token_start = u'[';
+  info.token_end = u']';
+  info.symbol_count = 1;
+  info.symbol_names = names;
+  info.symbol_images = images;
+  info.style_part = -1;
+
+  ui_text_elem_t* elems = nullptr;
+  int count = 0;
+  ASSERT_EQ(_ui_text_to_elems(u"[CUT]", &info, &elems, &count), 0);
+  SIZE line{};
+  ASSERT_EQ(_ui_elems_measure(elems, count, &info, 0, font_, &line), 0);
+  EXPECT_EQ(line.cx, 30);
+  EXPECT_EQ(line.cy, 40);
+  _ui_elems_free(&elems, count);
+
+  // A tiny image: the line still has the height of an "M".
+  rgba_image("dot", 2, 2, std::vector<uint32_t>(4, 0xFF));
+  images[0] = "dot";
+  ASSERT_EQ(_ui_text_to_elems(u"[CUT]", &info, &elems, &count), 0);
+  ASSERT_EQ(_ui_elems_measure(elems, count, &info, 0, font_, &line), 0);
+  SIZE m{};
+  ASSERT_EQ(_ui_text_extent(u"M", 1, 0, font_, &m), 0);
+  EXPECT_EQ(line.cx, 2);
+  EXPECT_EQ(line.cy, m.cy);
+  _ui_elems_free(&elems, count);
+
+  // A superscript is measured smaller but keeps the full height.
+  SIZE sup{};
+  ASSERT_EQ(_ui_run_text_extent(u"MMMM", -1, &super, 0, font_, 0, -1, &sup), 0);
+  EXPECT_LT(sup.cx, width(u"MMMM", font_));
+  EXPECT_EQ(sup.cy, m.cy);
+  ui_text_run_t bold = ui_run_plain();
+  bold.flags = UI_RUN_BOLD;
+  const DBHandle bold_font = _ui_run_font(font_, &bold);
+  int style = 0;
+  ASSERT_EQ(_ui_font_get_info(bold_font, nullptr, &style, nullptr), 0);
+  EXPECT_NE(style & 8, 0);
+  EXPECT_EQ(_ui_run_font(font_, nullptr), font_);
+}
+
+TEST_F(ElementsMeasure, ShorteningInsideAnImageLeavesDots) {
+  const char* names[] = {"CUT"};
+  const char* images[] = {"sym"};
+  ui_text_info_t info{};
+  info.token_start = u'[';
+  info.token_end = u']';
+  info.symbol_count = 1;
+  info.symbol_names = names;
+  info.symbol_images = images;
+  info.style_part = -1;
+  ui_text_elem_t* elems = nullptr;
+  int count = 0;
+  ASSERT_EQ(_ui_text_to_elems(u"ab[CUT]cd", &info, &elems, &count), 0);
+  ASSERT_EQ(count, 3);
+  SIZE* sizes = nullptr;
+  ASSERT_EQ(_ui_elems_extent_list(elems, count, &info, 0, font_, &sizes), 0);
+  const int ab = sizes[0].cx;
+  EXPECT_EQ(ab, _ui_text_width(u"ab", UI_TEXT_ALL, UI_TEXT_NO_OVERHANG, font_));
+  EXPECT_EQ(sizes[1].cx, 30);
+  const int room = ab + 20;
+  ASSERT_EQ(_ui_elems_truncate(elems, sizes, &count, &info, 0, font_, room), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(elems[1].kind, UI_ELEM_TEXT);
+  WCHAR* dots = _ui_text_truncate(u"...", 0, font_, 20);
+  EXPECT_EQ(std::u16string(elems[1].text), std::u16string(dots));
+  freemem(dots);
+  EXPECT_EQ(sizes[1].cx, 20);
+  EXPECT_EQ(std::u16string(elems[0].text), u"ab");
+  ASSERT_EQ(_ui_elems_truncate(elems, sizes, &count, &info, 0, font_, -1), 0);
+  EXPECT_EQ(count, 0);
+  _ui_elems_free(&elems, 3);
+  freemem(sizes);
+}
+
+}  // namespace
