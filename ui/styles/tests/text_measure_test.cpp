@@ -16,11 +16,14 @@
 
 namespace {
 
-class ElementsMeasure : public style_tests::StyleTest {
+// On the measuring display type. The fonts' set-up stays behind in the
+// platform layer, so these run after the other style tests.
+class ElementsMeasure : public style_tests::StyleTest, public ::testing::WithParamInterface<int> {
  protected:
   static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
   void SetUp() override {
     StyleTest::SetUp();
+    _ui_set_display_type(GetParam());
     const DBHandle ui = db_subkey_by_name(DB_ROOT_KEY, "UI");
     ASSERT_EQ(_ui_krn_init_font_db(db_subkey_by_name(ui, "UI_KERNEL")), 0);
     {
@@ -39,7 +42,7 @@ class ElementsMeasure : public style_tests::StyleTest {
   DBHandle font_ = DB_HANDLE_ERROR;
 };
 
-TEST_F(ElementsMeasure, LinesOfTextImagesAndSuperscripts) {
+TEST_P(ElementsMeasure, LinesOfTextImagesAndSuperscripts) {
   const char* names[] = {"CUT"};
   const char* images[] = {"sym"};
   ui_text_run_t super = ui_run_plain();
@@ -86,7 +89,7 @@ TEST_F(ElementsMeasure, LinesOfTextImagesAndSuperscripts) {
   EXPECT_EQ(_ui_run_font(font_, nullptr), font_);
 }
 
-TEST_F(ElementsMeasure, ShorteningInsideAnImageLeavesDots) {
+TEST_P(ElementsMeasure, ShorteningInsideAnImageLeavesDots) {
   const char* names[] = {"CUT"};
   const char* images[] = {"sym"};
   ui_text_info_t info{};
@@ -119,5 +122,7 @@ TEST_F(ElementsMeasure, ShorteningInsideAnImageLeavesDots) {
   _ui_elems_free(&elems, 3);
   freemem(sizes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Measuring, ElementsMeasure, ::testing::Values(2));
 
 }  // namespace
