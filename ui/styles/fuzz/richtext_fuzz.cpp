@@ -66,10 +66,17 @@ void round_trip(const std::u16string& text, int kind) {
   if (_ui_rich_text_read_as(form, kind, &again, nullptr, &plain2) != 0) std::abort();
   if (std::u16string(plain) != std::u16string(plain2)) std::abort();
   if (!same(pieces(&first, n), pieces(&again, n))) std::abort();
-  // Without a first run only the plain text remains, the same text.
+  // Without a first run only the plain text remains: the same text without
+  // the image names.
+  std::u16string expected;
+  int pos = 0;
+  for (const Piece& p : pieces(&first, n)) {
+    if ((p.style.flags & UI_RUN_IMAGE) == 0) expected.append(plain + pos, static_cast<size_t>(p.length));
+    pos += p.length;
+  }
   WCHAR* bare = nullptr;
   if (_ui_rich_text_read_as(text.c_str(), kind, nullptr, nullptr, &bare) != 0) std::abort();
-  if (std::u16string(bare) != std::u16string(plain)) std::abort();
+  if (std::u16string(bare) != expected) std::abort();
   freemem(bare);
   freemem(plain);
   freemem(plain2);
