@@ -12,6 +12,7 @@
 #include "uikernel/fonts.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/text.h"
+#include "uiplatform/textutil.h"
 #include "uistyles/richtext.h"
 
 namespace {
