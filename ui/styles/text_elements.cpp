@@ -559,3 +559,118 @@ int _ui_elems_truncate(ui_text_elem_t* elems, SIZE* sizes, int* count, const ui_
   }
   return 0;
 }
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+namespace {
+
+struct DrawBox {
+  int x, y, width, height;
+};
+
+bool meets(const DrawBox& b, const ui_rect_t* visible) {
+  if (visible == nullptr) return true;
+  return b.x < visible->x + visible->width && visible->x < b.x + b.width && b.y < visible->y + visible->height &&
+         visible->y < b.y + b.height;
+}
+
+// Text in a run's style: background, colour, lines, raised or lowered.
+int draw_text(const WCHAR* text, const ui_text_run_t& run, const ui_text_info_t* info, int text_flags,
+              DBHandle font, const DrawBox& box, ui_gc_t* gc) {
+  const COLORREF before = _ui_gr_get_foreground(gc);
+  if (run.background != -1) {
+    _ui_gr_set_foreground(gc, run.background);
+    _ui_gr_fill_rectangle(gc, 0, box.x, box.y, box.width, box.height);
+    _ui_gr_set_foreground_rgb(gc, before);
+  }
+  if (run.foreground != -1) _ui_gr_set_foreground(gc, run.foreground);
+  int flags = text_flags & ~UI_TEXT_RTL;
+  if ((run.flags & UI_RUN_UNDERLINE) != 0) flags |= UI_TEXT_UNDERLINE;
+  if ((run.flags & UI_RUN_STRIKE) != 0) flags |= UI_TEXT_STRIKEOUT;
+  const DBHandle f = _ui_run_font(font, &run);
+  int y = box.y;
+  if ((run.flags & UI_RUN_SUB) != 0) y = box.y + box.height - _ui_font_height(f);
+  const int part = info != nullptr ? info->style_part : -1;
+  const auto once = [&](int x) {
+    if (part != -1) {
+      const ui_rect_t r{x, y, box.width, box.height};
+      return _ui_style_draw_label(gc, info->style, part, info->style_state, f, text,
+                                  flags | (run.foreground != -1 ? 0x10000 : 0), &r);
+    }
+    return _ui_text_draw(text, flags, f, POINT{x, y}, SIZE{box.width, box.height}, 0, gc);
+  };
+  int result = once(box.x);
+  // A face without a bold cut: the text again, one pixel to the right.
+  int style = 0;
+  if ((run.flags & UI_RUN_BOLD) != 0 && _ui_font_get_info(f, nullptr, &style, nullptr) == 0 && (style & 8) == 0) {
+    result = once(box.x + 1);
+  }
+  _ui_gr_set_foreground_rgb(gc, before);
+  return result;
+}
+
+int draw_elem(const ui_text_elem_t& e, SIZE size, const ui_text_info_t* info, int text_flags, DBHandle font, int x,
+              int y, const ui_rect_t* visible, ui_gc_t* gc) {
+  if (size.cx <= 0 || size.cy <= 0) return 0;
+  const DrawBox box{(text_flags & UI_TEXT_RTL) != 0 ? x - size.cx : x, y, size.cx, size.cy};
+  if (!meets(box, visible)) return 0;
+  ui_text_run_t run = e.run;
+  const bool colours = info == nullptr || info->color_switch >= 0;
+  if (!colours) run.foreground = run.background = -1;
+  const ui_text_decor_t* d = info != nullptr ? info->decor : nullptr;
+  switch (e.kind) {
+    case UI_ELEM_TEXT: return draw_text(e.text, run, info, text_flags, font, box, gc);
+    case UI_ELEM_VALUE: {
+      const WCHAR* t = e.text;
+      for (const WCHAR* c = e.text; d != nullptr && *c != 0; ++c) {
+        if (*c == d->value_char) {
+          t = c + 1;
+          break;
+        }
+      }
+      run.flags |= UI_RUN_UNDERLINE;
+      if (colours && d != nullptr && d->value_color != -1) run.foreground = d->value_color;
+      return draw_text(t, run, info, text_flags, font, box, gc);
+    }
+    case UI_ELEM_KEYWORD: {
+      if (d == nullptr || e.index < 0 || e.index >= d->keyword_count) return -1;
+      if (colours && d->keyword_fg != nullptr && d->keyword_fg[e.index] != -1) run.foreground = d->keyword_fg[e.index];
+      if (colours && d->keyword_bg != nullptr && d->keyword_bg[e.index] != -1) run.background = d->keyword_bg[e.index];
+      return draw_text(d->keywords[e.index], run, info, text_flags, font, box, gc);
+    }
+    case UI_ELEM_IMAGE: {
+      const char* name = e.image;
+      if (name == nullptr && info != nullptr && info->symbol_images != nullptr && e.index >= 0 &&
+          e.index < info->symbol_count) {
+        name = info->symbol_images[e.index];
+      }
+      if (name == nullptr || info == nullptr || info->style_part == -1) return -1;  // no plain image drawing yet
+      const ui_rect_t r{box.x, box.y, box.width, box.height};
+      return _ui_style_draw_labeled(gc, info->style, info->style_part, info->style_state, name,
+                                    (text_flags & 0x10000) | (run.foreground != -1 ? 0x10000 : 0), &r);
+    }
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+int _ui_elems_draw_line(const ui_text_elem_t* elems, const SIZE* sizes, int count, const ui_text_info_t* info,
+                        int text_flags, DBHandle font, POINT origin, int vertical_alignment,
+                        const ui_rect_t* visible, ui_gc_t* gc) {
+  if (gc == nullptr || (count > 0 && (elems == nullptr || sizes == nullptr))) return -1;
+  SIZE line{};
+  line_of(elems, sizes, count, info, font, &line);
+  const int h = visible != nullptr && visible->height > line.cy ? visible->height : line.cy;
+  int x = origin.x;
+  int result = 0;
+  for (int i = 0; i < count; ++i) {
+    const int y = vertical_alignment == 3   ? origin.y
+                  : vertical_alignment == 4 ? origin.y + h - sizes[i].cy
+                                            : origin.y + (h - sizes[i].cy) / 2;
+    result = draw_elem(elems[i], sizes[i], info, text_flags | (i + 1 < count ? UI_TEXT_NO_OVERHANG : 0), font, x, y,
+                       visible, gc);
+    x += (text_flags & UI_TEXT_RTL) != 0 ? -sizes[i].cx : sizes[i].cx;
+  }
+  return result;
+}

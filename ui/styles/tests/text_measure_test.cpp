@@ -124,6 +124,55 @@ TEST_P(ElementsMeasure, ShorteningInsideAnImageLeavesDots) {
   freemem(sizes);
 }
 
+// Backgrounds fill each element's box, left of the origin for right to
+// left; a negative colour switch drops the run's colours.
+TEST_P(ElementsMeasure, DrawingFillsBackgroundsAndFollowsTheDirection) {
+  ui_text_run_t lead = ui_run_plain();
+  lead.background = 0x010000FF;  // red
+  lead.foreground = 0x0100FF00;
+  lead.length = 2;
+  ui_text_run_t rest = ui_run_plain();
+  lead.next = &rest;
+  ui_text_decor_t decor{};
+  decor.runs = &lead;
+  ui_text_info_t info{};
+  info.style_part = -1;
+  info.decor = &decor;
+  ui_text_elem_t* elems = nullptr;
+  int count = 0;
+  ASSERT_EQ(_ui_text_to_elems(u"MMxx", &info, &elems, &count), 0);
+  ASSERT_EQ(count, 2);
+  SIZE* sizes = nullptr;
+  ASSERT_EQ(_ui_elems_extent_list(elems, count, &info, 0, font_, &sizes), 0);
+  const int w = sizes[0].cx;
+  // The box is [40, 40 + w) in each case.
+  const struct {
+    int flags;
+    int switch_colours;
+  } cases[] = {{0, 0}, {UI_TEXT_RTL, 0}, {0, -1}};
+  for (const auto& c : cases) {
+    style_tests::Surface surface(200, 40);
+    info.color_switch = c.switch_colours;
+    const int x = (c.flags & UI_TEXT_RTL) != 0 ? 40 + w : 40;
+    ASSERT_EQ(_ui_elems_draw_line(elems, sizes, 1, &info, c.flags, font_, POINT{x, 5}, 3, nullptr, &surface.gc), 0);
+    EXPECT_EQ(surface.at(41, 6) == 0xFF0000u, c.switch_colours >= 0) << c.flags;
+    EXPECT_EQ(surface.at(38, 6), 0xFFFFFFu) << c.flags;
+    EXPECT_EQ(surface.at(42 + w, 6), 0xFFFFFFu) << c.flags;
+    bool green = false;
+    bool ink = false;
+    for (int y = 5; y < 5 + sizes[0].cy; ++y) {
+      for (int xx = 40; xx < 40 + w; ++xx) {
+        green |= surface.at(xx, y) == 0x00FF00u;
+        ink |= surface.at(xx, y) != 0xFFFFFFu && surface.at(xx, y) != 0xFF0000u;
+      }
+    }
+    EXPECT_EQ(green, c.switch_colours >= 0) << c.flags;
+    EXPECT_TRUE(ink) << c.flags;
+  }
+  _ui_elems_free(&elems, count);
+  freemem(sizes);
+}
+
 INSTANTIATE_TEST_SUITE_P(Measuring, ElementsMeasure, ::testing::Values(2));
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "plat/gdi.h"
 #include "plat/types.h"
 #include "uikernel/db.h"
+#include "uiplatform/graphics.h"
 #include "uistyles/styles.h"
 
 // Run flags.
@@ -167,3 +168,13 @@ int _ui_elems_measure(const ui_text_elem_t* elems, int count, const ui_text_info
 /// becomes text cut with dots, the ones after it are freed. 0.
 int _ui_elems_truncate(ui_text_elem_t* elems, SIZE* sizes, int* count, const ui_text_info_t* info, int text_flags,
                        DBHandle font, int width);
+
+// ---- Drawing elements ----------------------------------------------------------------------
+
+/// Draws a measured line from origin (its right edge with text flag 0x04):
+/// each element at the top (vertical alignment 3), bottom (4) or centre of
+/// the line, whose height is at least the visible rectangle's (may be
+/// null). The last element's result.
+int _ui_elems_draw_line(const ui_text_elem_t* elems, const SIZE* sizes, int count, const ui_text_info_t* info,
+                        int text_flags, DBHandle font, POINT origin, int vertical_alignment,
+                        const ui_rect_t* visible, ui_gc_t* gc);
