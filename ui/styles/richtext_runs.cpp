@@ -78,8 +78,15 @@ void markup_tags(wstr& s, const ui_text_run_t& run, const ui_text_run_t& prev) {
     const char* name;
   } kToggles[] = {{UI_RUN_BOLD, "B"},     {UI_RUN_ITALIC, "I"}, {UI_RUN_UNDERLINE, "U"},
                   {UI_RUN_STRIKE, "STRIKE"}, {UI_RUN_SUPER, "SUP"}, {UI_RUN_SUB, "SUB"}};
+  const uint32_t diff = run.flags ^ prev.flags;
   for (const auto& t : kToggles) {
-    if (((run.flags ^ prev.flags) & t.bit) != 0) appendf(s, "<%s%s>", (run.flags & t.bit) != 0 ? "" : "/", t.name);
+    // Either end tag of SUP and SUB ends both: a switch from subscript to
+    // superscript closes SUB before it opens SUP.
+    if (t.bit == UI_RUN_SUPER && (diff & UI_RUN_SUB) != 0 && (run.flags & UI_RUN_SUPER) != 0) {
+      append_ascii(s, "</SUB><SUP>");
+      break;
+    }
+    if ((diff & t.bit) != 0) appendf(s, "<%s%s>", (run.flags & t.bit) != 0 ? "" : "/", t.name);
   }
   if (run.foreground != prev.foreground) {
     if (run.foreground == -1) {

@@ -123,6 +123,7 @@ TEST(RichTextWrite, MarkupAndRtfFormsReadBackTheSame) {
       {"a&amp;b&lt;c", "a&amp;b&lt;c", "a&b<c"},
       {"<B>x<I>y", "<B>x<I>y", "\\b x\\i y"},
       {"<SUP>x</SUP><SUB>y</SUB>z", "<SUP>x</SUP><SUB>y</SUB>z", "\\super x\\sub y\\nosupersub z"},
+      {"<SUB>x<SUP>y", "<SUB>x</SUB><SUP>y", "\\sub x\\super y"},
       {"<U><STRIKE>x</U></STRIKE>y", "<U><STRIKE>x</U></STRIKE>y", "\\strike\\ul x\\strike0\\ulnone y"},
       {"<B>x</B>", "<B>x", "\\b x"},
       {"<FONT color=#ff0000>x<FONT color=#00ff00>y</FONT>z",

@@ -3,6 +3,7 @@
 // line taller, and a line cut inside an image ends in dots.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "uiplatform/fonts.h"
 #include "uiplatform/text.h"
 #include "uiplatform/textutil.h"
+#include "uistyles/html.h"
 #include "uistyles/richtext.h"
 
 namespace {
@@ -171,6 +173,39 @@ TEST_P(ElementsMeasure, DrawingFillsBackgroundsAndFollowsTheDirection) {
   }
   _ui_elems_free(&elems, count);
   freemem(sizes);
+}
+
+// The HTML fonts of size indexes on base sizes 12 and 9, superscripts and
+// scaling, in the face of the base font.
+TEST_P(ElementsMeasure, HtmlFontSizesFollowTheTable) {
+  const struct {
+    double base;
+    int index;
+    uint32_t flags;
+    int scale;
+    int points;
+  } cases[] = {{12, 7, 0, 100, 12}, {12, 12, 0, 100, 22}, {12, 4, 0, 100, 6}, {9, 6, 0, 100, 8},
+               {9, 8, 0, 100, 10},  {12, 7, UI_HTML_SUPER, 100, 8},      {12, 7, 0, 200, 24},
+               {12, 0, 0, 100, 2}};
+  for (const auto& c : cases) {
+    ui_html_state_t state{};
+    state.p.scale = c.scale;
+    state.p.base_font = font_;
+    state.p.point_size = c.base;
+    state.p.size_index = c.index;
+    state.p.run_flags = c.flags;
+    state.font = DB_HANDLE_ERROR;
+    const DBHandle f = _ui_html_font(&state);
+    ASSERT_NE(f, DB_HANDLE_ERROR);
+    EXPECT_EQ(state.font, f);
+    double size = 0;
+    ASSERT_EQ(_ui_font_get_info(f, nullptr, nullptr, &size), 0);
+    EXPECT_EQ(static_cast<int>(size), c.points) << c.base << " " << c.index;
+  }
+  ui_html_state_t none{};
+  none.p.base_font = DB_HANDLE_ERROR;
+  none.font = DB_HANDLE_ERROR;
+  EXPECT_EQ(_ui_html_font(&none), DB_HANDLE_ERROR);
 }
 
 INSTANTIATE_TEST_SUITE_P(Measuring, ElementsMeasure, ::testing::Values(2));
