@@ -6,6 +6,8 @@
 #   ui_resources_readers_fuzz  (ui/resources/fuzz: trail files, the value text form, resource texts)
 #   ui_styles_images_fuzz      (ui/styles/fuzz: every frame of the image readers, the image text)
 #   ui_styles_sdf_fuzz         (ui/styles/fuzz: style definition files, loaded and unloaded)
+#   ui_styles_richtext_fuzz    (ui/styles/fuzz: styled text in markup and RTF, written and read again)
+#   ui_styles_html_fuzz        (ui/styles/fuzz: HTML markup trees, attribute values, charsets, entities)
 #   zelxdr_records_fuzz        (api/xdr/fuzz: any argument or result record of the API tables)
 #   asyncore_envelope_fuzz     (divaduz/asyncore/fuzz: the message transport's envelopes as a peer sends them)
 #   ui_tree_fuzz               (ui/tree/fuzz: changes of the Tree's node graph and its invariants)
@@ -49,7 +51,8 @@ if [ "$step" != run ]; then
     -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_TESTS=OFF -DZV_UNITY=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
   echo "== fuzz: build"
   cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz \
-    zelxdr_records_fuzz asyncore_envelope_fuzz ui_tree_fuzz ui_styles_images_fuzz ui_styles_sdf_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
+    zelxdr_records_fuzz asyncore_envelope_fuzz ui_tree_fuzz ui_styles_images_fuzz ui_styles_sdf_fuzz \
+    ui_styles_richtext_fuzz ui_styles_html_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
 fi
 [ "$step" = build ] && exit 0
 
@@ -68,6 +71,10 @@ targets=(
   "ui_styles_images_fuzz|$top/ui/styles/fuzz/corpus|-max_len=65536"
   # Style definition files, loaded and unloaded.
   "ui_styles_sdf_fuzz|$top/ui/styles/fuzz/sdf_corpus|-max_len=8192"
+  # Styled text read, written and read again in both forms.
+  "ui_styles_richtext_fuzz|$top/ui/styles/fuzz/richtext_corpus|-max_len=4096"
+  # HTML markup trees and what is read from them.
+  "ui_styles_html_fuzz|$top/ui/styles/fuzz/html_corpus|-max_len=16384"
 )
 
 scratch=$(mktemp -d)
