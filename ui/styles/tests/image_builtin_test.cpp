@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "image_fixture.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uikernel/db.h"
@@ -16,22 +17,12 @@
 
 namespace {
 
-class ImageBuiltin : public ::testing::Test {
+class ImageBuiltin : public image_tests::ImageDbTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(db_initialize(29), 1);
-    const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-    const DBHandle kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
-    ASSERT_EQ(_ui_krn_init_color_db(kernel), 0);
-    ASSERT_EQ(_ui_krn_init_image_db(kernel), 0);
-    zvt::CaptureStd quiet(2);
-    ASSERT_EQ(_ui_color_init_system(), 0);
+    ImageDbTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(_ui_image_load_builtin(), 0);
-  }
-  void TearDown() override {
-    _ui_image_terminate();
-    _ui_color_reset();
-    db_terminate();
   }
   struct Picture {
     int width = 0, height = 0, depth = 0, hot = -2;

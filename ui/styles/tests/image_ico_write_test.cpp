@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image_fixture.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "testkit/child.h"
@@ -25,22 +26,8 @@
 
 namespace {
 
-class ImageIcoWrite : public ::testing::Test {
+class ImageIcoWrite : public image_tests::ImageDbTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(db_initialize(29), 1);
-    const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-    const DBHandle kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
-    ASSERT_EQ(_ui_krn_init_color_db(kernel), 0);
-    ASSERT_EQ(_ui_krn_init_image_db(kernel), 0);
-    zvt::CaptureStd quiet(2);
-    ASSERT_EQ(_ui_color_init_system(), 0);
-  }
-  void TearDown() override {
-    _ui_image_terminate();
-    _ui_color_reset();
-    db_terminate();
-  }
 
   // Keeps a file for the judge; its number.
   size_t keep(const uint8_t* bytes, size_t size) {

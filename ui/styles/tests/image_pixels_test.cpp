@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "image_fixture.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uikernel/db.h"
@@ -28,22 +29,8 @@ std::vector<uint8_t> take(uint8_t* p, size_t n) {
   return out;
 }
 
-class ImagePixels : public ::testing::Test {
+class ImagePixels : public image_tests::ImageDbTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(db_initialize(29), 1);
-    const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-    const DBHandle kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
-    ASSERT_EQ(_ui_krn_init_color_db(kernel), 0);
-    ASSERT_EQ(_ui_krn_init_image_db(kernel), 0);
-    zvt::CaptureStd quiet(2);
-    ASSERT_EQ(_ui_color_init_system(), 0);
-  }
-  void TearDown() override {
-    _ui_image_terminate();
-    _ui_color_reset();
-    db_terminate();
-  }
   static std::vector<uint8_t> rgb(int index) {
     int v = 0;
     _ui_color_by_index(index, &v);
