@@ -900,6 +900,9 @@ DBHandle db_copy_node(DBHandle parent, const char* name, int storage, DBHandle s
       *v = DBValue{};
       v->type = static_cast<int16_t>(from.type);
       v->number = static_cast<int16_t>(n);
+      // The records array may have moved under the earlier handles: they
+      // follow it before anything can fail.
+      if (dst->storage == DB_PLAIN_KEY && before != dst->values) repoint_records(dst, 0);
       v->handle = dst->storage == DB_PLAIN_KEY ? db_handle_alloc(DB_KIND_VALUE, v)
                                                : db_classed_handle(db_index_of(copy), n);
       if (v->handle == DB_HANDLE_ERROR) {
@@ -907,8 +910,6 @@ DBHandle db_copy_node(DBHandle parent, const char* name, int storage, DBHandle s
         return DB_HANDLE_ERROR;
       }
       ++dst->value_count;
-      // The records array may have moved under the earlier handles.
-      if (dst->storage == DB_PLAIN_KEY && before != dst->values) repoint_records(dst, 0);
       to = db_slot{from.type, v->data.bytes, dst->storage == DB_PLAIN_KEY ? kPlainBit : kAllBits};
     }
     const db_type_info* info = db_type(from.type);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "db_internal.h"
 #include "uik_test_support.h"
 
 namespace {
@@ -70,6 +71,31 @@ TEST_F(DbHandles, TheTableRefusesAnEntryPastItsLastIndex) {
   err = uik_stderr_of([] { EXPECT_EQ(db_add_subkey(DB_ROOT_KEY, "full", DB_STORAGE_PLAIN), DB_HANDLE_ERROR); });
   EXPECT_NE(err.find("handle table full"), std::string::npos);
   EXPECT_EQ(db_num_subkeys(DB_ROOT_KEY), 0);
+}
+
+// A copy that runs out of handles part way keeps the values it made
+// reachable through their handles, though the records' array moved for the
+// value whose handle could not be had (the second value's array grows).
+TEST_F(DbHandles, ACopyCutShortByAFullTableKeepsItsValuesReachable) {
+  const DBHandle src = db_add_subkey(DB_ROOT_KEY, "src", DB_STORAGE_PLAIN);
+  for (int n = 1; n <= 2; ++n) db_add_value(src, n, DB_TYPE_INT32, uik_int(n * 10), 0);
+  int record = 0;
+  std::vector<DBHandle> taken;
+  uik_stderr_of([&] {
+    for (DBHandle h; (h = db_handle_alloc(DB_KIND_VALUE, &record)) != DB_HANDLE_ERROR;) taken.push_back(h);
+  });
+  // Room for the copy's key and its first value only.
+  ASSERT_GE(taken.size(), 2u);
+  db_handle_release(taken.back());
+  taken.pop_back();
+  db_handle_release(taken.back());
+  uik_stderr_of([&] { EXPECT_EQ(db_copy_node(DB_ROOT_KEY, "copy", DB_STORAGE_PLAIN, src), DB_HANDLE_ERROR); });
+  const DBHandle copy = db_subkey_by_name(DB_ROOT_KEY, "copy");
+  ASSERT_NE(copy, DB_HANDLE_ERROR);
+  ASSERT_EQ(db_num_values(copy), 1);
+  int got = 0;
+  ASSERT_NE(db_inquire_value(db_value_by_name(copy, 1), &got, 0), nullptr);
+  EXPECT_EQ(got, 10);
 }
 
 class DbPaths : public UikDbTest {
