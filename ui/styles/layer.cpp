@@ -23,6 +23,7 @@
 #include "uiresources/genclass_upcalls.h"
 #include "style_internal.h"
 #include "uistyles/styles.h"
+#include "uistyles/caption.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ void install_style_rows() {
   rows._ui_style_get_metric = _ui_style_get_font;
   rows._ui_style_transition_duration = uis_transition_duration;
   rows._ui_style_transition_duration2 = _ui_style_state_change_visible;
+  // Captions.
+  rows._ui_caption_layout = _ui_caption_layout_row;
+  rows._ui_caption_draw = _ui_caption_draw_row;
   ui_styles_upcalls_install(rows);
 
   ui_global_upcalls global{};

@@ -233,7 +233,8 @@ inline int fake_part(void*, int, int part, int state, const int* rect, const int
   drawing().push_back({"part", part, state, 0, {rect[0], rect[1], rect[2], rect[3]}, u""});
   return 0;
 }
-inline int part_id(const char* name) { return ui_styles_upcalls_neutral()._ui_style_part_by_name(name); }
+// The part ids are the linked styles' (the table in place).
+inline int part_id(const char* name) { return _ui_style_part_by_name(name); }
 // Margins: every part but a Layout's body 4, 2, 6, 3.
 inline int fake_margins(int, int part, int* m) {
   const bool body = part == part_id("LayoutBody");
