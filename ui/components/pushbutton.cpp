@@ -2,6 +2,7 @@
 // input becomes, the default button, its life cycle, its attribute rules
 // and operations, and its simulated clicks.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -194,6 +195,21 @@ int pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   return 0;
 }
 
+// A frame change of the watched image repaints the button.
+int frame_changed(void* data, void* /*unused*/) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  if (db_key_is_valid(c) != 0) modified_op(c, kImageFG);
+  return 1;
+}
+
+void follow_image(DBHandle c) {
+  if (comp::watches_image(c)) {
+    comp::watch_image(c, frame_changed);
+  } else {
+    comp::unwatch_image(c, frame_changed);
+  }
+}
+
 int pushbtn_resize(DBHandle c) {
   const pushbtn_ops* ops = pushbtn_platform();
   if (ops == nullptr) return 0;
@@ -202,10 +218,14 @@ int pushbtn_resize(DBHandle c) {
     _ui_attr_modify(c, kStyleStates, none, 5);
     if (ops->create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
   }
-  return ops->set_geometry(c, get(c, kX), get(c, kY), get(c, kWidth), get(c, kHeight));
+  const int r = ops->set_geometry(c, get(c, kX), get(c, kY), get(c, kWidth), get(c, kHeight));
+  // The kernel counts the button realized only once this returns.
+  if (get(c, kVisible, 1) != 0 && get(c, kSensitive, 1) != 0) comp::watch_image(c, frame_changed);
+  return r;
 }
 
 int pushbtn_unrealize(DBHandle c) {
+  comp::unwatch_image(c, frame_changed);
   if (const pushbtn_ops* ops = pushbtn_platform(); ops != nullptr && realized(c)) ops->destroy(c);
   _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
   return 0;
@@ -270,10 +290,18 @@ int pushbtn_validate(DBHandle c, int id, const void* value, int /*count*/) {
   }
 }
 
+int pushbtn_pre_modify(DBHandle c, int id, const void* /*value*/, int /*count*/) {
+  if (id == kBitmap && comp::watches_image(c)) comp::unwatch_image(c, frame_changed);
+  return 0;
+}
+
 int pushbtn_post_modify(DBHandle c, int id) {
   const bool is_managed = managed(c);
   switch (id) {
     case kBitmap:
+      if (is_managed) pushbtn_update_size(c, 0);
+      if (comp::watches_image(c)) comp::watch_image(c, frame_changed);
+      return 0;
     case kStyleAware:
     case kTokenStart:
     case kTokenEnd:
@@ -294,8 +322,11 @@ int pushbtn_post_modify(DBHandle c, int id) {
       if (is_managed) pushbtn_update_size(c, 1);
       return 0;
     case kVisible:
+      follow_image(c);
+      return _ui_genclass_apply_visibility(c, id);
     case kMapped: return _ui_genclass_apply_visibility(c, id);
     case kSensitive:
+      follow_image(c);
       if (get(c, kSensitive, 1) == 0) put(c, kHighlight, 0);
       return 0;
     case kHighlight: {
@@ -318,7 +349,8 @@ int pushbtn_post_modify(DBHandle c, int id) {
 }
 
 int pushbtn_modify(DBHandle c, int id, const void* value, int count) {
-  return _ui_genclass_modify(c, id, value, count, pushbtn_validate, nullptr, pushbtn_post_modify, modified_op);
+  return _ui_genclass_modify(c, id, value, count, pushbtn_validate, pushbtn_pre_modify, pushbtn_post_modify,
+                             modified_op);
 }
 
 // ---- Callbacks --------------------------------------------------------------------------------------

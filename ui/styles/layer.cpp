@@ -108,6 +108,8 @@ void styles_install() {
   styles._ui_image_load = _ui_image_load_row;
   styles._ui_image_has_alpha = _ui_image_has_alpha_row;
   styles._ui_cursor_load = _ui_cursor_load_row;
+  styles._ui_image_watch = _ui_image_listen_by_name;
+  styles._ui_image_unwatch = _ui_image_unlisten_by_name;
   ui_styles_upcalls_install(styles);
 
   ui_global_upcalls global{};
