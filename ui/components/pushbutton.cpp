@@ -20,6 +20,7 @@
 #include "uikernel/devices.h"
 #include "uikernel/genclass.h"
 #include "uikernel/manage.h"
+#include "uikernel/menus.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -85,6 +86,7 @@ static_assert(std::size(kApplAttrs) == 53);
 // The kernel asks 2137 of a class before it delivers an action; the button
 // answers it (0 for Enter and Exit).
 const int kOperations[] = {2121, 2073, 2074, 2137};
+constexpr int kOpReplay = 2182, kOpMoveCursor = 2185;
 const int kTrailActions[] = {34, 4, 1, 2, 15, 16, 31, 32, 39, 40, 27, 59, 50, 60, 61, 54, 28, 53, 81, 82, 83, 84};
 
 bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
@@ -404,8 +406,45 @@ int set_highlight(DBHandle c, int flag) {
              : -1;
 }
 
+// Tutorial playback shows a recorded press: the menus leading to the
+// button open and the pointer goes onto it; no action is delivered.
+// Answers 1 for an action the superclass shows.
+int replay(DBHandle c, int action) {
+  const auto point = [c](int flag) {
+    _ui_krn_display_menu_path(c);
+    intptr_t words[] = {-32768, -32768, flag, 0};
+    ui_arg_cursor move(words);
+    if (g_super_do_operation != nullptr) g_super_do_operation(c, kOpMoveCursor, &move);
+  };
+  switch (action) {
+    case kArm:
+    case kActivate: {
+      point(1);
+      uit()._ui_help_event(1);
+      if (pushbtn_in_menu(c)) {
+        _ui_krn_class_modify(c, kHighlight, reinterpret_cast<const void*>(intptr_t{1}), 0);
+        _ui_krn_class_modify(c, kHighlight, reinterpret_cast<const void*>(intptr_t{0}), 0);
+        _ui_krn_dismiss_active_menus(c);
+      }
+      return 0;
+    }
+    case kDisarm: point(1); return 0;
+    case kEnter:
+      point(0);
+      uit()._ui_help_event(1);
+      return 0;
+    case kExit: uit()._ui_help_event(2); return 0;
+    default: return 1;
+  }
+}
+
 int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
+    case kOpReplay: {
+      ui_arg_cursor peek(*args);
+      if (replay(c, peek.next_int()) == 0) return 0;
+      break;
+    }
     case 2014: {
       const int flag = args->next_int();
       auto* sensitive = static_cast<int*>(args->next_ptr());

@@ -5,6 +5,7 @@
 #include "plat/wm_input.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attrcore.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/vwin.h"
@@ -12,7 +13,8 @@
 namespace comp_tests {
 namespace {
 
-constexpr int kArm = 1, kDisarm = 2, kActivate = 4, kLButtonActivate = 15, kLButtonDblClk = 16;
+constexpr int kArm = 1, kDisarm = 2, kActivate = 4, kLButtonActivate = 15, kLButtonDblClk = 16, kEnter = 39,
+              kExit = 40;
 
 using PushButtonTest = CompTest;
 
@@ -185,6 +187,28 @@ TEST_P(Buttons, ASplitButtonTellsItsFlyOutTheStateItDrew) {
   set(s, kSensitive, 0);
   ASSERT_EQ(draws(window_of(s), &d), 1);
   EXPECT_EQ(get(flyout, 402) & 0xFF, 128 + 4) << "Disabled";
+}
+
+// Tutorial playback shows a recorded press or crossing: the pointer goes
+// onto the button, and the button delivers nothing.
+TEST_P(Buttons, AReplayedActionMovesThePointerAndDeliversNothing) {
+  for (int a : {kArm, kDisarm, kActivate, kEnter, kExit}) bind(button_, a);
+  RECT on{};
+  ASSERT_NE(_uint_vwin_get_window_rect(window_, &on), FALSE);
+  struct Row {
+    int action;
+    bool moves;
+  } const rows[] = {{kArm, true}, {kActivate, true}, {kDisarm, true}, {kEnter, true}, {kExit, false}};
+  for (const Row& row : rows) {
+    ASSERT_NE(SetCursorPos(on.right + 300, on.bottom + 300), FALSE);
+    const std::string err = stderr_of([&] { EXPECT_EQ(_ui_krn_class_do_operation(button_, 2182, row.action), 0); });
+    pump();
+    POINT at{};
+    ASSERT_NE(GetCursorPos(&at), FALSE);
+    const bool inside = at.x >= on.left && at.x < on.right && at.y >= on.top && at.y < on.bottom;
+    EXPECT_EQ(inside, row.moves) << row.action << " " << err;
+    EXPECT_TRUE(delivered().empty()) << row.action;
+  }
 }
 
 // Input needs windows: display mode 2 only.
