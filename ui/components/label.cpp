@@ -525,8 +525,7 @@ int label_resize(DBHandle label) {
   }
   if (_ui_krn_is_realized(label) != 1 || ops == nullptr || ops->set_geometry == nullptr) return 0;
   const int r = ops->set_geometry(label, get(label, 749), get(label, 750), get(label, kWidth), get(label, kHeight));
-  // The kernel counts the Label realized only once this returns.
-  if (get(label, kVisible, 1) != 0 && get(label, kSensitive, 1) != 0) comp::watch_image(label, frame_changed);
+  if (comp::watches_image(label)) comp::watch_image(label, frame_changed);
   return r;
 }
 
