@@ -39,6 +39,7 @@
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "uiresources/genclass_upcalls.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
@@ -304,6 +305,13 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     g_transition = 0;
     g_defined = 0;
     saved_styles_ = ui_styles_upcalls_install(rows);
+    // The components keep their classes' style: the linked styles' loaders
+    // ask attributes these test classes lack.
+    saved_genclass_ = ui_genclass_upcalls_current();
+    ui_genclass_upcalls loaders{};
+    loaders.comp_load_style = saved_genclass_.comp_load_style;
+    loaders.comp_load_style_part = saved_genclass_.comp_load_style_part;
+    ui_genclass_upcalls_withdraw(loaders);
     drawing().clear();
     saved_type_ = _ui_display_type();
     _ui_set_display_type(GetParam().display);
@@ -335,6 +343,7 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     db_terminate();
     ui_platform_upcalls_install(saved_platform_);
     ui_styles_upcalls_install(saved_styles_);
+    ui_genclass_upcalls_install(saved_genclass_);
     plat::use_virtual_clock(false);
   }
   // The Dialog class the suite works with: a stand-in of the attributes the
@@ -383,6 +392,7 @@ class CompTest : public ::testing::TestWithParam<Mode> {
   }
   ui_platform_upcalls saved_platform_{};
   ui_styles_upcalls saved_styles_{};
+  ui_genclass_upcalls saved_genclass_{};
   int saved_type_ = 0;
   DBHandle dlg_ = DB_HANDLE_ERROR, layout_ = DB_HANDLE_ERROR;
 };
