@@ -248,6 +248,16 @@ inline int g_part_covers = 1;  // a part covers its rectangle
 inline int fake_part_flag(int, int, int) { return g_part_covers; }
 inline int g_transition = 0;  // the duration every change of look takes
 inline int fake_transition(int, int, int, int, int) { return g_transition; }
+// Cursors loaded, as "name@search id": the suite starts no images and no
+// search paths for the styles' reader to look along.
+inline std::vector<std::string>& cursors() {
+  static std::vector<std::string> c;
+  return c;
+}
+inline int fake_cursor_load(const char* name, int path) {
+  cursors().push_back(std::string(name != nullptr ? name : "") + "@" + std::to_string(path));
+  return 0;
+}
 inline int g_part_height = 2;
 inline int fake_part_size(int, int, int* size) {
   size[0] = 2;
@@ -301,6 +311,7 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     rows._ui_style_transition_duration = fake_transition;
     rows._ui_style_defines_part = fake_defines;
     rows._ui_style_part_flag = fake_part_flag;
+    rows._ui_cursor_load = fake_cursor_load;
     g_part_covers = 1;
     g_transition = 0;
     g_defined = 0;
@@ -313,6 +324,7 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     loaders.comp_load_style_part = saved_genclass_.comp_load_style_part;
     ui_genclass_upcalls_withdraw(loaders);
     drawing().clear();
+    cursors().clear();
     saved_type_ = _ui_display_type();
     _ui_set_display_type(GetParam().display);
     _uint_set_main_thread_id(GetCurrentThreadId());

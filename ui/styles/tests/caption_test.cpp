@@ -8,7 +8,6 @@
 #include "testkit/fonts.h"
 #include "uikernel/fonts.h"
 #include "uiplatform/fonts.h"
-#include "uiplatform/services.h"
 #include "uiplatform/text.h"
 #include "uiplatform/textutil.h"
 #include "uistyles/caption.h"
@@ -71,8 +70,6 @@ class CaptionTest : public StyleTest {
   }
   void TearDown() override {
     _ui_font_terminate();
-    _ui_services_forget();  // metrics measured in the fonts
-    _ui_scaling_forget();
     StyleTest::TearDown();
   }
   ui_caption_t caption(const char16_t* label, const char* image, int code, int w, int h) const {
