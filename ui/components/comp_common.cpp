@@ -171,3 +171,26 @@ int _uint_set_main_window_geometry(DBHandle c, int x, int y, int width, int heig
   if (visible) _ui_krn_child_notify(c, nullptr);
   return 0;
 }
+
+namespace comp {
+
+namespace {
+constexpr int kBitmapAttr = 1, kVisibleAttr = 3, kSensitiveAttr = 5;
+void* as_arg(DBHandle c) { return reinterpret_cast<void*>(static_cast<uintptr_t>(c)); }
+}  // namespace
+
+bool watches_image(DBHandle c) {
+  return _ui_krn_is_realized(c) == 1 && get(c, kVisibleAttr, 1) != 0 && get(c, kSensitiveAttr, 1) != 0;
+}
+
+void watch_image(DBHandle c, ui_image_frame_fn on_frame) {
+  const char* name = text(c, kBitmapAttr);
+  if (name != nullptr && name[0] != '\0') _ui_image_watch(name, on_frame, as_arg(c), nullptr);
+}
+
+void unwatch_image(DBHandle c, ui_image_frame_fn on_frame) {
+  const char* name = text(c, kBitmapAttr);
+  if (name != nullptr && name[0] != '\0') _ui_image_unwatch(name, on_frame, as_arg(c), nullptr);
+}
+
+}  // namespace comp

@@ -57,6 +57,12 @@ LRESULT erase_background(DBHandle c, HWND w, WPARAM dc);
 int add_class_records(DBHandle class_key, const char* fn, const ui_attr_default* defaults, const int* appl_attrs,
                       int appl_count);
 
+/// Animated images: a realized, visible and sensitive component watches
+/// the frame changes of its Bitmap image; on_frame gets the component.
+bool watches_image(DBHandle c);
+void watch_image(DBHandle c, ui_image_frame_fn on_frame);
+void unwatch_image(DBHandle c, ui_image_frame_fn on_frame);
+
 }  // namespace comp
 
 /// The destroy op of components with one child window: the window goes,

@@ -213,12 +213,14 @@ void press_default_button_action(void* data, void*) {
 int dialog_create_instance(DBHandle /*parent*/, DBHandle d, const char* name) {
   static const char* const fn = "dialog_create_instance";
   int result = 0;
-  put(d, kResSearchId, _ui_krn_get_res_search_id(d));
+  // The dialog's images are looked for along its device's search path.
+  const int path = _ui_krn_get_res_search_id(d);
+  put(d, kResSearchId, path);
   put(d, kOverlayPlane, _ui_use_overlay_plane());
   dialog_set_associate(d);
-  if (*text_of(d, kCursor) != 0) _ui_cursor_load(text_of(d, kCursor), 0);
+  if (*text_of(d, kCursor) != 0) _ui_cursor_load(text_of(d, kCursor), path);
   for (int id : {kBitmap, kTitleBarImage}) {
-    if (*text_of(d, id) != 0) _ui_image_load(text_of(d, id), 0);
+    if (*text_of(d, id) != 0) _ui_image_load(text_of(d, id), path);
   }
   put(d, kFrameStyleID, _ui_style_defines_part(1, 212, 0) != 0 ? 1 : get(d, kStyleID));
   dialog_set_decor_dims(d);

@@ -2,6 +2,7 @@
 // caption services, optionally one of several named entries of which one
 // is selected; its mnemonic moves to the field it labels.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -242,6 +243,21 @@ int modified_op(DBHandle label, int id) {
   return ops != nullptr && ops->modified != nullptr ? ops->modified(label, id) : 0;
 }
 
+// A frame change of the watched image repaints the Label.
+int frame_changed(void* data, void* /*unused*/) {
+  const auto label = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  if (db_key_is_valid(label) != 0) modified_op(label, kImageFG);
+  return 1;
+}
+
+void follow_image(DBHandle label) {
+  if (comp::watches_image(label)) {
+    comp::watch_image(label, frame_changed);
+  } else {
+    comp::unwatch_image(label, frame_changed);
+  }
+}
+
 // ---- Entries ---------------------------------------------------------------------------------
 
 const int kEntryArrays[] = {kLabels, kItemImage, kItemImageFG, kItemImageBG};
@@ -389,11 +405,20 @@ int apply_selection(DBHandle label) {
   return 0;
 }
 
+int label_pre_modify(DBHandle label, int id, const void* /*value*/, int /*count*/) {
+  if (id == kBitmap && comp::watches_image(label)) comp::unwatch_image(label, frame_changed);
+  return 0;
+}
+
 int label_post_modify(DBHandle label, int id) {
   const bool managed = _ui_krn_is_managed(label) == 1;
   switch (id) {
     case kBitmap:
       if (managed) label_refit(label);
+      if (comp::watches_image(label)) comp::watch_image(label, frame_changed);
+      return 0;
+    case kSensitive:
+      follow_image(label);
       return 0;
     case kLabel:
     case kButtonAlignment: label_update_mnemonic(label, 1); [[fallthrough]];
@@ -410,6 +435,9 @@ int label_post_modify(DBHandle label, int id) {
       if (managed) label_refit(label);
       return 0;
     case kVisible:
+      follow_image(label);
+      if (managed) _ui_genclass_apply_visibility(label, id);
+      return 0;
     case kMapped:
       if (managed) _ui_genclass_apply_visibility(label, id);
       return 0;
@@ -431,7 +459,8 @@ int label_post_modify(DBHandle label, int id) {
 }
 
 int label_modify(DBHandle label, int id, const void* value, int count) {
-  return _ui_genclass_modify(label, id, value, count, label_validate, nullptr, label_post_modify, modified_op);
+  return _ui_genclass_modify(label, id, value, count, label_validate, label_pre_modify, label_post_modify,
+                             modified_op);
 }
 
 // ---- Operations --------------------------------------------------------------------------------
@@ -495,11 +524,14 @@ int label_resize(DBHandle label) {
     if (ops->create(_ui_krn_get_parent(label), label, db_key_name(label)) != 0) return -1;
   }
   if (_ui_krn_is_realized(label) != 1 || ops == nullptr || ops->set_geometry == nullptr) return 0;
-  return ops->set_geometry(label, get(label, 749), get(label, 750), get(label, kWidth), get(label, kHeight));
+  const int r = ops->set_geometry(label, get(label, 749), get(label, 750), get(label, kWidth), get(label, kHeight));
+  if (comp::watches_image(label)) comp::watch_image(label, frame_changed);
+  return r;
 }
 
 int label_unrealize(DBHandle label) {
   if (_ui_krn_is_realized(label) != 1) return 0;
+  comp::unwatch_image(label, frame_changed);
   if (const label_ops* ops = label_platform(); ops != nullptr && ops->destroy != nullptr) ops->destroy(label);
   _ui_attr_modify_value(label, kClassParts, static_cast<void*>(nullptr));
   return 0;

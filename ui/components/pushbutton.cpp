@@ -2,6 +2,7 @@
 // input becomes, the default button, its life cycle, its attribute rules
 // and operations, and its simulated clicks.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "uikernel/devices.h"
 #include "uikernel/genclass.h"
 #include "uikernel/manage.h"
+#include "uikernel/menus.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -84,6 +86,7 @@ static_assert(std::size(kApplAttrs) == 53);
 // The kernel asks 2137 of a class before it delivers an action; the button
 // answers it (0 for Enter and Exit).
 const int kOperations[] = {2121, 2073, 2074, 2137};
+constexpr int kOpReplay = 2182, kOpMoveCursor = 2185;
 const int kTrailActions[] = {34, 4, 1, 2, 15, 16, 31, 32, 39, 40, 27, 59, 50, 60, 61, 54, 28, 53, 81, 82, 83, 84};
 
 bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
@@ -194,6 +197,21 @@ int pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   return 0;
 }
 
+// A frame change of the watched image repaints the button.
+int frame_changed(void* data, void* /*unused*/) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  if (db_key_is_valid(c) != 0) modified_op(c, kImageFG);
+  return 1;
+}
+
+void follow_image(DBHandle c) {
+  if (comp::watches_image(c)) {
+    comp::watch_image(c, frame_changed);
+  } else {
+    comp::unwatch_image(c, frame_changed);
+  }
+}
+
 int pushbtn_resize(DBHandle c) {
   const pushbtn_ops* ops = pushbtn_platform();
   if (ops == nullptr) return 0;
@@ -202,10 +220,14 @@ int pushbtn_resize(DBHandle c) {
     _ui_attr_modify(c, kStyleStates, none, 5);
     if (ops->create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
   }
-  return ops->set_geometry(c, get(c, kX), get(c, kY), get(c, kWidth), get(c, kHeight));
+  const int r = ops->set_geometry(c, get(c, kX), get(c, kY), get(c, kWidth), get(c, kHeight));
+  // The kernel counts the button realized only once this returns.
+  if (get(c, kVisible, 1) != 0 && get(c, kSensitive, 1) != 0) comp::watch_image(c, frame_changed);
+  return r;
 }
 
 int pushbtn_unrealize(DBHandle c) {
+  comp::unwatch_image(c, frame_changed);
   if (const pushbtn_ops* ops = pushbtn_platform(); ops != nullptr && realized(c)) ops->destroy(c);
   _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
   return 0;
@@ -270,10 +292,18 @@ int pushbtn_validate(DBHandle c, int id, const void* value, int /*count*/) {
   }
 }
 
+int pushbtn_pre_modify(DBHandle c, int id, const void* /*value*/, int /*count*/) {
+  if (id == kBitmap && comp::watches_image(c)) comp::unwatch_image(c, frame_changed);
+  return 0;
+}
+
 int pushbtn_post_modify(DBHandle c, int id) {
   const bool is_managed = managed(c);
   switch (id) {
     case kBitmap:
+      if (is_managed) pushbtn_update_size(c, 0);
+      if (comp::watches_image(c)) comp::watch_image(c, frame_changed);
+      return 0;
     case kStyleAware:
     case kTokenStart:
     case kTokenEnd:
@@ -294,8 +324,11 @@ int pushbtn_post_modify(DBHandle c, int id) {
       if (is_managed) pushbtn_update_size(c, 1);
       return 0;
     case kVisible:
+      follow_image(c);
+      return _ui_genclass_apply_visibility(c, id);
     case kMapped: return _ui_genclass_apply_visibility(c, id);
     case kSensitive:
+      follow_image(c);
       if (get(c, kSensitive, 1) == 0) put(c, kHighlight, 0);
       return 0;
     case kHighlight: {
@@ -318,7 +351,8 @@ int pushbtn_post_modify(DBHandle c, int id) {
 }
 
 int pushbtn_modify(DBHandle c, int id, const void* value, int count) {
-  return _ui_genclass_modify(c, id, value, count, pushbtn_validate, nullptr, pushbtn_post_modify, modified_op);
+  return _ui_genclass_modify(c, id, value, count, pushbtn_validate, pushbtn_pre_modify, pushbtn_post_modify,
+                             modified_op);
 }
 
 // ---- Callbacks --------------------------------------------------------------------------------------
@@ -372,8 +406,45 @@ int set_highlight(DBHandle c, int flag) {
              : -1;
 }
 
+// Tutorial playback shows a recorded press: the menus leading to the
+// button open and the pointer goes onto it; no action is delivered.
+// Answers 1 for an action the superclass shows.
+int replay(DBHandle c, int action) {
+  const auto point = [c](int flag) {
+    _ui_krn_display_menu_path(c);
+    intptr_t words[] = {-32768, -32768, flag, 0};
+    ui_arg_cursor move(words);
+    if (g_super_do_operation != nullptr) g_super_do_operation(c, kOpMoveCursor, &move);
+  };
+  switch (action) {
+    case kArm:
+    case kActivate: {
+      point(1);
+      uit()._ui_help_event(1);
+      if (pushbtn_in_menu(c)) {
+        _ui_krn_class_modify(c, kHighlight, reinterpret_cast<const void*>(intptr_t{1}), 0);
+        _ui_krn_class_modify(c, kHighlight, reinterpret_cast<const void*>(intptr_t{0}), 0);
+        _ui_krn_dismiss_active_menus(c);
+      }
+      return 0;
+    }
+    case kDisarm: point(1); return 0;
+    case kEnter:
+      point(0);
+      uit()._ui_help_event(1);
+      return 0;
+    case kExit: uit()._ui_help_event(2); return 0;
+    default: return 1;
+  }
+}
+
 int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
+    case kOpReplay: {
+      ui_arg_cursor peek(*args);
+      if (replay(c, peek.next_int()) == 0) return 0;
+      break;
+    }
     case 2014: {
       const int flag = args->next_int();
       auto* sensitive = static_cast<int*>(args->next_ptr());

@@ -16,6 +16,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
@@ -191,7 +192,7 @@ int pushbtn_describe(DBHandle c, const pushbtn_look& look, ui_caption_t* cap) {
               : is_one_of(p, {"SplitButton", "SplitDefaultButton", "SplitToolButton"}) || left_part(p) ? kHover
                                                                                                       : kPressed;
     } else if ((focus & 2) != 0) {
-      state = kFocused;
+      state = _ui_comp_draw_state(c, get(c, kStyleID), p);
     }
     if (p == part("ToolButton") || p == part("SplitToolButton")) focus &= ~2;
   }

@@ -37,10 +37,16 @@ const void* fontdb_int_data(int v) { return reinterpret_cast<const void*>(static
 DBHandle fontdb_value(DBHandle key, int number) {
   return db_key_is_valid(key) != 0 ? db_value_by_name(key, number) : DB_HANDLE_ERROR;
 }
+// A key of an earlier database may name another key now: only an integer
+// is read into an int.
 int fontdb_read_int(DBHandle key, int number, int fallback) {
   const DBHandle v = fontdb_value(key, number);
   int out = fallback;
-  if (v != DB_HANDLE_ERROR) db_retrieve_value(v, &out);
+  int type = -1;
+  if (v != DB_HANDLE_ERROR && db_value_info_type(v, &type) != 0 &&
+      (type == DB_TYPE_INT32 || type == DB_TYPE_INT1 || type == DB_TYPE_INT8 || type == DB_TYPE_INT16)) {
+    db_retrieve_value(v, &out);
+  }
   return out;
 }
 double fontdb_read_double(DBHandle key, int number) {

@@ -67,6 +67,10 @@ int ui_neutral_part_flag(int /*style*/, int /*part*/, int /*state*/) { return 1;
 int ui_neutral_get_int(int /*style*/, int /*part*/, int /*property*/) { return 0; }
 DBHandle ui_neutral_metric(int /*style*/, int /*part*/, DBHandle font) { return font; }
 int ui_neutral_transition(int, int, int, int, int) { return 0; }
+// Frame changes of animated images.
+int ui_neutral_image_watch(const char* name, ui_image_frame_fn, void*, void*) {
+  return name == nullptr || name[0] == '\0' ? -1 : 0;
+}
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/resources_upcalls.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 #include "uiplatform/env_helpers.h"
@@ -642,4 +643,13 @@ ui_next_device_hook _ui_set_next_device_hook(ui_next_device_hook hook) { return 
 void _ui_focus_reset() {
   kill_timer();
   g_focus = FocusState{};
+}
+
+// A focused component shows the style's Focused state; inside a popup the
+// focus is the highlight (Hot), unless the style animates the part's change
+// from Normal into Focused, which then is drawn.
+int _ui_comp_draw_state(DBHandle component, int style, int part) {
+  constexpr int kNormal = 0, kHot = 1, kFocused = 3;
+  if (_ui_krn_in_popup(component) != 1) return kFocused;
+  return _ui_style_transition_duration(style, part, kNormal, part, kFocused) > 0 ? kFocused : kHot;
 }

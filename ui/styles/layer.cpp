@@ -23,6 +23,7 @@
 #include "uiresources/genclass_upcalls.h"
 #include "style_internal.h"
 #include "uistyles/styles.h"
+#include "uistyles/caption.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ void install_style_rows() {
   rows._ui_style_get_metric = _ui_style_get_font;
   rows._ui_style_transition_duration = uis_transition_duration;
   rows._ui_style_transition_duration2 = _ui_style_state_change_visible;
+  // Captions.
+  rows._ui_caption_layout = _ui_caption_layout_row;
+  rows._ui_caption_draw = _ui_caption_draw_row;
   ui_styles_upcalls_install(rows);
 
   ui_global_upcalls global{};
@@ -104,6 +108,8 @@ void styles_install() {
   styles._ui_image_load = _ui_image_load_row;
   styles._ui_image_has_alpha = _ui_image_has_alpha_row;
   styles._ui_cursor_load = _ui_cursor_load_row;
+  styles._ui_image_watch = _ui_image_listen_by_name;
+  styles._ui_image_unwatch = _ui_image_unlisten_by_name;
   ui_styles_upcalls_install(styles);
 
   ui_global_upcalls global{};

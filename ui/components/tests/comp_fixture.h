@@ -39,6 +39,7 @@
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "uiresources/genclass_upcalls.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_db.h"
@@ -233,7 +234,8 @@ inline int fake_part(void*, int, int part, int state, const int* rect, const int
   drawing().push_back({"part", part, state, 0, {rect[0], rect[1], rect[2], rect[3]}, u""});
   return 0;
 }
-inline int part_id(const char* name) { return ui_styles_upcalls_neutral()._ui_style_part_by_name(name); }
+// The part ids are the linked styles' (the table in place).
+inline int part_id(const char* name) { return _ui_style_part_by_name(name); }
 // Margins: every part but a Layout's body 4, 2, 6, 3.
 inline int fake_margins(int, int part, int* m) {
   const bool body = part == part_id("LayoutBody");
@@ -246,6 +248,16 @@ inline int g_part_covers = 1;  // a part covers its rectangle
 inline int fake_part_flag(int, int, int) { return g_part_covers; }
 inline int g_transition = 0;  // the duration every change of look takes
 inline int fake_transition(int, int, int, int, int) { return g_transition; }
+// Cursors loaded, as "name@search id": the suite starts no images and no
+// search paths for the styles' reader to look along.
+inline std::vector<std::string>& cursors() {
+  static std::vector<std::string> c;
+  return c;
+}
+inline int fake_cursor_load(const char* name, int path) {
+  cursors().push_back(std::string(name != nullptr ? name : "") + "@" + std::to_string(path));
+  return 0;
+}
 inline int g_part_height = 2;
 inline int fake_part_size(int, int, int* size) {
   size[0] = 2;
@@ -299,11 +311,20 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     rows._ui_style_transition_duration = fake_transition;
     rows._ui_style_defines_part = fake_defines;
     rows._ui_style_part_flag = fake_part_flag;
+    rows._ui_cursor_load = fake_cursor_load;
     g_part_covers = 1;
     g_transition = 0;
     g_defined = 0;
     saved_styles_ = ui_styles_upcalls_install(rows);
+    // The components keep their classes' style: the linked styles' loaders
+    // ask attributes these test classes lack.
+    saved_genclass_ = ui_genclass_upcalls_current();
+    ui_genclass_upcalls loaders{};
+    loaders.comp_load_style = saved_genclass_.comp_load_style;
+    loaders.comp_load_style_part = saved_genclass_.comp_load_style_part;
+    ui_genclass_upcalls_withdraw(loaders);
     drawing().clear();
+    cursors().clear();
     saved_type_ = _ui_display_type();
     _ui_set_display_type(GetParam().display);
     _uint_set_main_thread_id(GetCurrentThreadId());
@@ -334,6 +355,7 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     db_terminate();
     ui_platform_upcalls_install(saved_platform_);
     ui_styles_upcalls_install(saved_styles_);
+    ui_genclass_upcalls_install(saved_genclass_);
     plat::use_virtual_clock(false);
   }
   // The Dialog class the suite works with: a stand-in of the attributes the
@@ -382,6 +404,7 @@ class CompTest : public ::testing::TestWithParam<Mode> {
   }
   ui_platform_upcalls saved_platform_{};
   ui_styles_upcalls saved_styles_{};
+  ui_genclass_upcalls saved_genclass_{};
   int saved_type_ = 0;
   DBHandle dlg_ = DB_HANDLE_ERROR, layout_ = DB_HANDLE_ERROR;
 };

@@ -18,6 +18,7 @@
 #include "uicomponents/dialog_position.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/devices.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/operations.h"
 #include "uikernel/tools_upcalls.h"
@@ -35,7 +36,7 @@ constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kWidth = 70, kHeight = 71, kMi
               kAssociate = 159, kDefaultButton = 234, kRememberPosition = 230, kCursor = 242, kManaged = 313,
               kAlwaysAbove = 467, kLeftOffset = 382, kTopOffset = 380, kRightOffset = 383, kBottomOffset = 381,
               kStdButtonCnt = 577, kClassParts = 747, kInitWidth = 82, kInitHeight = 83, kAttachLeft = 59,
-              kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62;
+              kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kResSearchId = 745;
 
 class DialogTest : public CompTest {
  protected:
@@ -79,6 +80,16 @@ TEST_P(DialogTest, TheClassRegistersItsDefaultsAndNames) {
   }
   EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(dlg_, kCursor)), "UI arrow cursor image");
   EXPECT_EQ(get(dlg_, kAssociate), static_cast<int>(DB_HANDLE_ERROR));
+}
+
+TEST_P(DialogTest, CreationLoadsTheCursorAlongItsDevicesSearchPath) {
+  const DBHandle d = dialog("c");
+  set(d, kResSearchId, 3);  // a dialog is its own device
+  const DBHandle bare = dialog("b", {kCursor, reinterpret_cast<intptr_t>("")});
+  stderr_of([&] { EXPECT_EQ(_ui_krn_create_instance(d), 1); });
+  stderr_of([&] { EXPECT_EQ(_ui_krn_create_instance(bare), 1); });
+  EXPECT_EQ(comp_tests::cursors(), std::vector<std::string>{"UI arrow cursor image@3"});
+  EXPECT_EQ(get(d, kResSearchId), 3);
 }
 
 TEST_P(DialogTest, AlwaysAboveFindsAnotherDialogOrReports) {

@@ -3,6 +3,7 @@
 // size changes up, holding them back while _Redraw is off, animating a
 // show; in display modes 0 and 2, with virtual child windows on and off.
 #include "comp_fixture.h"
+#include "plat/metrics.h"
 #include "plat/nonclient.h"
 
 namespace comp_tests {
@@ -274,6 +275,42 @@ TEST_P(LayoutTest, ShowingAnimatesThirtyFramesToTheExactSize) {
   EXPECT_LT(widths[1], 40) << "the first frames are narrower";
   EXPECT_TRUE(std::is_sorted(widths.begin() + 1, widths.end()));
   EXPECT_EQ(widths.back(), 40) << "the last step gives the end size";
+}
+
+// A rectangle is kept on the monitor that holds most of it, its size
+// unchanged: pulled right or down to the monitor's start, left or up so
+// that it ends before the monitor's end.
+TEST_P(LayoutTest, FitOnMonitorKeepsARectangleOnItsMonitor) {
+  if (GetParam().display != 2) GTEST_SKIP() << "without windows the screen is one monitor";
+  plat::set_monitors({{RECT{0, 0, 800, 600}, RECT{0, 0, 800, 600}}, {RECT{800, 0, 1824, 768}, RECT{800, 0, 1824, 768}}});
+  _ui_services_forget();
+  _ui_scaling_forget();
+  struct Row {
+    ui_rect_t r;
+    int monitor_x;  // the monitor chosen
+    int x, y;       // where it ends up
+  } const rows[] = {
+      {{-20, 10, 100, 50}, 0, 0, 10},         // pulled right
+      {{760, 10, 100, 50}, 800, 800, 10},     // mostly on the second: its start
+      {{700, 570, 60, 40}, 0, 700, 560},      // up to end before the bottom
+      {{700, 560, 100, 40}, 0, 700, 560},     // ending on the edge counts as past it
+      {{1700, 700, 200, 100}, 800, 1624, 668},
+      {{300, 200, 100, 50}, 0, 300, 200},     // inside: stays
+  };
+  for (const Row& row : rows) {
+    ui_rect_t m{};
+    ASSERT_EQ(_ui_get_monitor_area(DB_HANDLE_ERROR, &row.r, &m), 0);
+    EXPECT_EQ(m.x, row.monitor_x) << row.r.x << "," << row.r.y;
+    ui_rect_t r = row.r;
+    ASSERT_EQ(_ui_fit_on_monitor(DB_HANDLE_ERROR, &row.r, &r), 0);
+    EXPECT_EQ(r.x, row.x) << row.r.x << "," << row.r.y;
+    EXPECT_EQ(r.y, row.y) << row.r.x << "," << row.r.y;
+    EXPECT_EQ(r.width, row.r.width);
+    EXPECT_EQ(r.height, row.r.height);
+  }
+  plat::set_monitors({});
+  _ui_services_forget();
+  _ui_scaling_forget();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LayoutTest,

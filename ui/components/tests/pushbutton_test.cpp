@@ -1,16 +1,20 @@
 // The PushButton: pointer and keys turned into its actions, its look (part,
 // state, margins, transitions) and its size.
 #include "comp_fixture.h"
+#include "pushbutton_internal.h"
 #include "plat/wm_input.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attrcore.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/vwin.h"
 
 namespace comp_tests {
 namespace {
 
-constexpr int kArm = 1, kDisarm = 2, kActivate = 4, kLButtonActivate = 15, kLButtonDblClk = 16;
+constexpr int kArm = 1, kDisarm = 2, kActivate = 4, kLButtonActivate = 15, kLButtonDblClk = 16, kEnter = 39,
+              kExit = 40;
 
 using PushButtonTest = CompTest;
 
@@ -185,6 +189,28 @@ TEST_P(Buttons, ASplitButtonTellsItsFlyOutTheStateItDrew) {
   EXPECT_EQ(get(flyout, 402) & 0xFF, 128 + 4) << "Disabled";
 }
 
+// Tutorial playback shows a recorded press or crossing: the pointer goes
+// onto the button, and the button delivers nothing.
+TEST_P(Buttons, AReplayedActionMovesThePointerAndDeliversNothing) {
+  for (int a : {kArm, kDisarm, kActivate, kEnter, kExit}) bind(button_, a);
+  RECT on{};
+  ASSERT_NE(_uint_vwin_get_window_rect(window_, &on), FALSE);
+  struct Row {
+    int action;
+    bool moves;
+  } const rows[] = {{kArm, true}, {kActivate, true}, {kDisarm, true}, {kEnter, true}, {kExit, false}};
+  for (const Row& row : rows) {
+    ASSERT_NE(SetCursorPos(on.right + 300, on.bottom + 300), FALSE);
+    const std::string err = stderr_of([&] { EXPECT_EQ(_ui_krn_class_do_operation(button_, 2182, row.action), 0); });
+    pump();
+    POINT at{};
+    ASSERT_NE(GetCursorPos(&at), FALSE);
+    const bool inside = at.x >= on.left && at.x < on.right && at.y >= on.top && at.y < on.bottom;
+    EXPECT_EQ(inside, row.moves) << row.action << " " << err;
+    EXPECT_TRUE(delivered().empty()) << row.action;
+  }
+}
+
 // Input needs windows: display mode 2 only.
 INSTANTIATE_TEST_SUITE_P(Modes, Buttons, ::testing::Values(Mode{2, true}, Mode{2, false}),
                          [](const ::testing::TestParamInfo<Mode>& param) {
@@ -248,6 +274,44 @@ TEST_P(PushButtonTest, LookAndSize) {
     const std::string err = stderr_of([&] { EXPECT_EQ(_ui_krn_modify(b, row.id, row.value, 0), -1); });
     EXPECT_NE(err.find(row.message), std::string::npos) << err;
   }
+}
+
+// A focused component draws Focused; inside a popup Hot, unless the style
+// gives its part's change from Normal into Focused a duration.
+int g_from_state = -1, g_to_state = -1;
+int only_between(int, int from_part, int from_state, int to_part, int to_state) {
+  return from_part == to_part && from_state == g_from_state && to_state == g_to_state ? 100 : 0;
+}
+
+TEST_P(PushButtonTest, TheFocusedStateInAndOutOfPopups) {
+  const DBHandle b = add(layout_, "b", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"Go")});
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  const int p = part_id("PushButton");
+  ui_styles_upcalls rows{};
+  rows._ui_style_transition_duration = only_between;
+  const ui_styles_upcalls before = ui_styles_upcalls_install(rows);
+  struct Row {
+    bool popup;
+    int from, to;  // the one change the style animates
+    int state;
+  } const cases[] = {
+      {false, -1, -1, 3}, {false, 0, 3, 3}, {true, -1, -1, 1}, {true, 0, 3, 3}, {true, 1, 3, 1}, {true, 3, 0, 1},
+  };
+  for (const Row& row : cases) {
+    set(b, kPopupAncestor, row.popup ? static_cast<int>(b) : 0);
+    g_from_state = row.from;
+    g_to_state = row.to;
+    EXPECT_EQ(_ui_comp_draw_state(b, 0, p), row.state) << row.popup << " " << row.from << "->" << row.to;
+  }
+  // The button's look takes it when it has the focus.
+  set(b, kPopupAncestor, 0);
+  ui_caption_t cap{};
+  pushbtn_describe(b, {0, 1, 0, 2, 0}, &cap);
+  EXPECT_EQ(cap.state, 3);
+  set(b, kPopupAncestor, static_cast<int>(b));
+  pushbtn_describe(b, {0, 1, 0, 2, 0}, &cap);
+  EXPECT_EQ(cap.state, 1) << "Hot in a popup";
+  ui_styles_upcalls_install(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PushButtonTest, ::testing::Values(Mode{0, true}, Mode{2, true}, Mode{2, false}),

@@ -13,6 +13,7 @@
 #include "testkit/capture.h"
 #include "testkit/tempdir.h"
 #include "uikernel/db.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/images.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
@@ -59,6 +60,10 @@ class ImageFiles : public ::testing::Test {
     ASSERT_EQ(db_initialize(29), 1);
     const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
     ASSERT_EQ(_ui_krn_init_image_db(db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);
+    // No colour database here: the toolkit's own colour table, whatever
+    // display an earlier test left.
+    saved_type_ = _ui_display_type();
+    _ui_set_display_type(0);
     ui_platform_upcalls rows{};
     rows._ui_getenv_hidden = file_options;
     saved_ = ui_platform_upcalls_install(rows);
@@ -76,6 +81,7 @@ class ImageFiles : public ::testing::Test {
     _ui_search_path_reset();
     db_terminate();
     ui_platform_upcalls_install(saved_);
+    _ui_set_display_type(saved_type_);
   }
   static std::vector<uint8_t> pixels(const char* name) {
     ui_image_desc_t d{0x17, 0, 0, 0, 0, 0, nullptr};
@@ -86,6 +92,7 @@ class ImageFiles : public ::testing::Test {
   }
   static zvt::TempDir* dir_;
   ui_platform_upcalls saved_{};
+  int saved_type_ = 0;
   int app_ = -1, other_ = -1;
 };
 zvt::TempDir* ImageFiles::dir_ = nullptr;

@@ -1,9 +1,13 @@
 // Messages of every audience reach standard error in every test of this
 // program: the message layer reads its audience once, at the first message.
+// The run starts without graphics: the fixtures put back the display type
+// they found, and the setter has no "not yet decided" to put back (it would
+// leave Windows, and its look, to every later case).
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 
 namespace {
@@ -18,6 +22,7 @@ class MessageAudience : public ::testing::Environment {
     ui_platform_upcalls rows{};
     rows._ui_getenv_hidden = audience;
     saved_ = ui_platform_upcalls_install(rows);
+    _ui_set_display_type(0);
   }
   void TearDown() override { ui_platform_upcalls_install(saved_); }
 

@@ -32,6 +32,10 @@ struct ui_caption_t {
   int image_width, image_height;
 };
 
+/// Called on each frame change of a watched image with its two arguments;
+/// nonzero lets the next watcher run.
+using ui_image_frame_fn = int (*)(void* a1, void* a2);
+
 #define UI_STYLES_UPCALL_LIST(X) \
   X(int, _ui_image_load, (const char* name, int path), (name, path), ui_neutral_image_load) \
   X(int, _ui_image_has_alpha, (const char* name, int path), (name, path), ui_neutral_image_has_alpha) \
@@ -58,7 +62,12 @@ struct ui_caption_t {
   X(int, _ui_style_transition_duration, (int style, int from_part, int from_state, int to_part, int to_state), \
     (style, from_part, from_state, to_part, to_state), ui_neutral_transition) \
   X(int, _ui_style_transition_duration2, (int style, int from_part, int from_state, int to_part, int to_state), \
-    (style, from_part, from_state, to_part, to_state), ui_neutral_transition)
+    (style, from_part, from_state, to_part, to_state), ui_neutral_transition) \
+  /* Frame changes of animated images (the basic components). */ \
+  X(int, _ui_image_watch, (const char* name, ui_image_frame_fn callback, void* a1, void* a2), \
+    (name, callback, a1, a2), ui_neutral_image_watch) \
+  X(int, _ui_image_unwatch, (const char* name, ui_image_frame_fn callback, void* a1, void* a2), \
+    (name, callback, a1, a2), ui_neutral_image_watch)
 
 /// The image layer's rows as the kernel and the resource manager reach them.
 struct ui_styles_upcalls {
@@ -97,6 +106,9 @@ UI_UPCALL_FUNCTIONS(ui_styles_upcalls)
 // neutral the default.
 // _ui_style_transition_duration and ..._duration2 (style, from part and
 // state, to part and state); neutral 0.
+// _ui_image_watch and _ui_image_unwatch (image name, callback, component,
+// null): add or drop a callback that an animated image calls on each frame
+// change; -1 for an empty name; neutral: no image animates, 0.
 
 /// The neutral caption layout measures the label through this function,
 /// which the back end sets (text width and height of a wide text in a

@@ -55,6 +55,11 @@ DBHandle _uint_comp_focus_child(DBHandle device);
 /// component handled the move.
 int _ui_focus_reveal(DBHandle component, int key);
 
+/// The style state a focused component draws its part in: Focused (3),
+/// or Hot (1) inside a popup unless the style gives the part's change from
+/// Normal to Focused a duration.
+int _ui_comp_draw_state(DBHandle component, int style, int part);
+
 /// The keyboard-navigation switch (global attribute 4056), off at first.
 int _ui_focus_group_key();
 int _ui_set_focus_group_key(int on);
