@@ -593,6 +593,19 @@ TEST_F(X11, TheCursorShowsTheShapeSetOverTheWindowUnderThePointer) {
       ASSERT_NE(seen, shapes[glyph]) << "glyphs " << other << ", " << glyph;
     }
   }
+  // The server may show a window's new cursor only once it has handled the
+  // pointer's queued motion as well: what it shows is read until it is the
+  // shape wanted (a hang bound only).
+  const auto cursor_shows = [&](const std::string& want) -> testing::AssertionResult {
+    std::string shown;
+    if (zvt::eventually([&] {
+          pump();
+          shown = probe("cursor");
+          return shown == want;
+        }))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the server shows " << shown << ", not " << want;
+  };
   const DWORD style = WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE;
   HWND arrow = windows_.make(x11_cursor_class(u"ZvX11CursorArrow", IDC_ARROW), style, 100, 600,
                              120, 90, nullptr, u"x11 arrow");
@@ -632,14 +645,14 @@ TEST_F(X11, TheCursorShowsTheShapeSetOverTheWindowUnderThePointer) {
     }
     ASSERT_NE(last(r.window, WM_SETCURSOR), nullptr) << "the window heard of the pointer";
     plat::present_flush();
-    EXPECT_EQ(probe("cursor"), shapes[r.glyph]);
+    EXPECT_TRUE(cursor_shows(shapes[r.glyph]));
   }
   // The program's own SetCursor shows at once, the pointer standing still.
   for (const auto& [idc, glyph] : {std::pair{IDC_HAND, XC_hand2}, std::pair{IDC_CROSS, XC_crosshair},
                                    std::pair{IDC_ARROW, XC_left_ptr}}) {
     SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(idc)));
     plat::present_flush();
-    EXPECT_EQ(probe("cursor"), shapes[glyph]) << "glyph " << glyph;
+    EXPECT_TRUE(cursor_shows(shapes[glyph])) << "glyph " << glyph;
   }
 }
 
