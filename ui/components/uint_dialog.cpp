@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "comp_common.h"
 #include "dialog_internal.h"
@@ -16,6 +17,8 @@
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/dialog_position.h"
+#include "uicomponents/dialog_stacking.h"
+#include "uicomponents/uint_dialog.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -40,8 +43,9 @@ constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kDecorated = 34, kMapped = 43,
               kAutoFocus = 181, kHelpButton = 81, kSystemMenuButton = 239, kTitleBar = 244, kToolStyle = 385,
               kAllowBackgroundRaise = 528, kCloseButton = 532, kParent = 157, kContainer = 746,
               kTopDecor = 149, kBottomDecor = 150, kLeftDecor = 151, kRightDecor = 152, kProgResize = 563,
-              kClassParts = 747;
+              kClassParts = 747, kAutoRaise = 274, kDockedParent = 587;
 constexpr int kActionClose = 5;
+constexpr UINT kDeferErase = 0x2000;  // SWP_DEFERERASE
 
 // What a dialog window keeps beside the dialog.
 struct dialog_data {
@@ -444,3 +448,96 @@ const dialog_ops kWin32 = {uint_dialog_realize,      uint_dialog_manage,  uint_d
 }  // namespace
 
 const dialog_ops* uint_dialog_ops() { return &kWin32; }
+
+int _uint_dialog_raise_state(HWND window) {
+  const dialog_data* data = data_of(window);
+  return data != nullptr ? data->raise_state : -1;
+}
+
+HWND _uint_dialog_restack(DBHandle dialog, int moving, int whole_list) {
+  if (dialog == DB_HANDLE_ERROR || db_key_is_valid(dialog) == 0) return nullptr;
+  const DBHandle* list = nullptr;
+  int n = _ui_stack_raise(dialog, 1, 0, &list);
+  if (n == 0 || whole_list != 0) {
+    n = whole_list != 0 ? _ui_stack_index(DB_HANDLE_ERROR, &list) : _ui_stack_index(dialog, &list) - 1;
+  }
+  if (n < 1) return nullptr;
+  // The entries are copied: marking a window may run code that changes the list.
+  const std::vector<DBHandle> entries(list, list + n);
+  struct kept_window {
+    HWND window;
+    HWND owner;
+    UINT flags;
+  };
+  std::vector<kept_window> kept;
+  HWND own = nullptr;
+  HWND behind = nullptr;  // the last window kept before the dialog's entry
+  bool reached = false, skipped_contained = false;
+  for (DBHandle e : entries) {
+    if (e == dialog && !reached) {
+      reached = true;
+      behind = kept.empty() ? nullptr : kept.back().window;
+    }
+    if (e == DB_HANDLE_ERROR || db_key_is_valid(e) == 0) continue;
+    const DBHandle dock = static_cast<DBHandle>(get(e, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+    if (dock != DB_HANDLE_ERROR && db_key_is_valid(dock) != 0) continue;
+    HWND w = window_of(e);
+    if (w == nullptr) continue;
+    HWND top = GetAncestor(w, GA_ROOT);
+    if (top == nullptr) top = w;
+    if (e == dialog) own = top;
+    if (top != w && get(e, kAutoRaise, 1) == 0) {
+      if (e == dialog) skipped_contained = true;
+      continue;
+    }
+    const bool shown = IsWindowVisible(top) != FALSE || (e == dialog && moving != 0);
+    const bool topmost = (GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+      if (IsWindow(top) == FALSE || !shown || topmost) continue;
+    kept.push_back({top, GetWindow(top, GW_OWNER), get(e, kSystemFrame, 1) == 0 ? kDeferErase : 0u});
+  }
+  if (!reached && !kept.empty()) behind = kept.back().window;
+  // Another thread's or a foreign popup last active over a kept window goes
+  // in front of the group.
+  const size_t examined = kept.size();
+  for (size_t i = examined; i-- > 0;) {
+    HWND popup = GetLastActivePopup(kept[i].window);
+    if (popup == nullptr || popup == kept[i].window || IsWindowVisible(popup) == FALSE) continue;
+    const bool foreign = GetWindowThreadProcessId(popup, nullptr) != GetCurrentThreadId() ||
+                         _uint_is_toolkit_window(popup) == 0;
+    if (foreign) kept.insert(kept.begin(), kept_window{popup, GetWindow(popup, GW_OWNER), 0u});
+  }
+  if (kept.size() < 2 && !(kept.size() == 1 && (!reached || skipped_contained))) return nullptr;
+  // Marked windows are moved by the restack, not by their own procedure.
+  const DWORD thread = GetCurrentThreadId();
+  const auto mark = [thread](HWND w, UINT* flags) {
+    if (GetWindowThreadProcessId(w, nullptr) != thread || _uint_is_toolkit_window(w) == 0) return;
+    dialog_data* data = data_of(w);
+    if (data == nullptr) return;
+    if (data->raise_state == 0) *flags |= SWP_NOZORDER;
+    if (data->raise_state == 3) *flags |= SWP_NOOWNERZORDER;
+    data->raise_state = 2;
+  };
+  for (kept_window& k : kept) mark(k.window, &k.flags);
+  UINT own_flags = 0;
+  bool own_kept = false;
+  for (const kept_window& k : kept) own_kept = own_kept || k.window == own;
+  if (own != nullptr && !own_kept && (GetWindowLongPtrW(own, GWL_STYLE) & WS_CHILD) == 0) mark(own, &own_flags);
+  const size_t count = kept.size();
+  for (size_t i = count - 1; i-- > 0;) {
+    SetWindowLongPtrW(kept[i].window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(kept[i + 1].window));
+  }
+  SetWindowPos(kept[count - 1].window, HWND_TOP, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | (kept[count - 1].flags & kDeferErase));
+  for (size_t i = count - 1; i-- > 0;) {
+    SetWindowLongPtrW(kept[i].window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(kept[i].owner));
+  }
+  const auto restore = [](HWND w, UINT flags) {
+    dialog_data* data = data_of(w);
+    if (data == nullptr || data->raise_state != 2) return;
+    if ((flags & SWP_NOOWNERZORDER) != 0) data->raise_state = 3;
+    if ((flags & SWP_NOZORDER) != 0) data->raise_state = 0;
+  };
+  for (const kept_window& k : kept) restore(k.window, k.flags);
+  if (own_flags != 0) restore(own, own_flags);
+  return behind;
+}
