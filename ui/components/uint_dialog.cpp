@@ -382,6 +382,46 @@ int uint_dialog_destroy(DBHandle d) {
   return result;
 }
 
+// Activating a dialog while another thread's window is in front: that
+// thread's input is joined to this one for the moment, so the activation
+// is taken, and the dialog's group comes forward with it.
+int activate_dialog(DBHandle d, HWND w) {
+  if (IsWindowVisible(w) == FALSE) return 0;
+  dialog_data* data = data_of(w);
+  if (get(d, kAutoRaise, 1) == 0 && data != nullptr) {
+    data->activation_code = 0;
+    data->mouse_activate = 1;
+  }
+  const bool was_active = GetActiveWindow() == w;
+  if (_ui_is_reading_trail() == 0) {
+    const DWORD me = GetCurrentThreadId();
+    HWND fg = GetForegroundWindow();
+    const DWORD fg_thread = fg != nullptr ? GetWindowThreadProcessId(fg, nullptr) : 0;
+    HWND top = GetAncestor(w, GA_ROOT);
+    if (top == nullptr) top = w;
+    const bool contained = top != w;
+    const auto joined_activate = [&] {
+      AttachThreadInput(fg_thread, me, TRUE);
+      SetActiveWindow(w);
+      AttachThreadInput(fg_thread, me, FALSE);
+      _uint_dialog_restack(d, 0, 0);
+    };
+    if (!contained) {
+      if (fg == nullptr || fg_thread == me) {
+        SetActiveWindow(w);
+      } else if (HWND root = GetAncestor(fg, GA_ROOT);
+                 root != nullptr && (root == fg || GetWindowThreadProcessId(root, nullptr) == fg_thread)) {
+        joined_activate();
+      }
+    } else if (fg_thread != 0 && fg_thread != me && IsWindowVisible(top) != FALSE &&
+               GetWindowThreadProcessId(top, nullptr) == fg_thread) {
+      joined_activate();
+    }
+  }
+  if (!was_active) _ui_focus_set(d);
+  return 0;
+}
+
 int uint_dialog_do_operation(DBHandle d, int operation, ui_arg_cursor*) {
   HWND w = window_of(d);
   if (w == nullptr) return 0;
@@ -393,9 +433,7 @@ int uint_dialog_do_operation(DBHandle d, int operation, ui_arg_cursor*) {
       }
       return 0;
     case 2010:
-    case 2120:
-      if (IsWindowVisible(w) != FALSE && _ui_is_reading_trail() == 0 && foreground_is_ours()) SetActiveWindow(w);
-      return 0;
+    case 2120: return activate_dialog(d, w);
     default: return 0;
   }
 }

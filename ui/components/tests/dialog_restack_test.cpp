@@ -3,12 +3,18 @@
 // states come back, and the answer is the window the dialog belongs behind.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comp_fixture.h"
 #include "plat/nonclient.h"
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/thread.h"
 #include "plat/window.h"
+#include "plat/wm_input.h"
 #include "uicomponents/dialog.h"
 #include "uicomponents/dialog_blocking.h"
 #include "uicomponents/dialog_stacking.h"
@@ -149,6 +155,54 @@ TEST_P(RestackTest, AssociatesComeAlongHiddenAndTopmostWindowsStay) {
   stack({wb, wa, wc});
   EXPECT_EQ(_uint_dialog_restack(b, 0, 1), nullptr);
   EXPECT_EQ(order_of({wa, wb, wc}), (std::vector<HWND>{wb, wc, wa}));
+}
+
+// What the other thread's window saw when it lost the activation.
+std::atomic<HWND> g_active_seen{nullptr};
+LRESULT foreign_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ACTIVATE && LOWORD(wparam) == WA_INACTIVE) g_active_seen = GetActiveWindow();
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+TEST_P(RestackTest, ActivatingBehindAnotherThreadsWindowJoinsItsInputForTheMoment) {
+  const DBHandle a = shown("a"), b = shown("b");
+  const HWND wa = window(a), wb = window(b);
+  // b travels with a.
+  list({b, a});
+  set(b, kAssociate, static_cast<int>(a));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = foreign_proc;
+  wc.lpszClassName = u"ForeignFront";
+  RegisterClassW(&wc);
+  // Another thread's window is in front and active; its thread pumps
+  // messages until its window goes.
+  std::atomic<HWND> foreign{nullptr};
+  std::atomic<DWORD> foreign_thread{0};
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    HWND f = CreateWindowExW(0, u"ForeignFront", u"front", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                             nullptr, nullptr);
+    SetForegroundWindow(f);
+    foreign_thread = GetCurrentThreadId();
+    foreign = f;
+    SetEvent(ready);
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  });
+  ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
+  ASSERT_EQ(GetForegroundWindow(), foreign.load());
+  EXPECT_EQ(GetActiveWindow(), nullptr) << "another thread's active window";
+  g_active_seen = nullptr;
+  EXPECT_EQ(_ui_krn_do_operation(a, 2010), 0);
+  EXPECT_EQ(GetForegroundWindow(), wa);
+  EXPECT_EQ(g_active_seen.load(), wa) << "the input was joined while the activation moved";
+  EXPECT_EQ(AttachThreadInput(foreign_thread, GetCurrentThreadId(), FALSE), FALSE) << "and parted again";
+  // a's group came forward in front of the other thread's window.
+  EXPECT_EQ(order_of({wa, wb, foreign.load()}), (std::vector<HWND>{wb, wa, foreign.load()}));
+  PostMessageW(foreign, WM_CLOSE, 0, 0);
+  other.join();
+  CloseHandle(ready);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RestackTest, ::testing::Values(Mode{2, false}));
