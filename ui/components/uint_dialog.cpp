@@ -46,6 +46,17 @@ constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kDecorated = 34, kMapped = 43,
               kClassParts = 747, kAutoRaise = 274, kDockedParent = 587;
 constexpr int kActionClose = 5;
 constexpr UINT kDeferErase = 0x2000;  // SWP_DEFERERASE
+constexpr int kUserInput = 30;
+constexpr UINT kRestackAfterDisable = 29800;
+
+// Set while the dialog code itself enables or disables a window: the
+// window's WM_ENABLE is not spread again.
+bool g_enabling = false;
+void enable_window(HWND w, bool on) {
+  g_enabling = true;
+  EnableWindow(w, on ? TRUE : FALSE);
+  g_enabling = false;
+}
 
 // What a dialog window keeps beside the dialog.
 struct dialog_data {
@@ -348,6 +359,33 @@ int uint_dialog_modify(DBHandle d, int attribute) {
                        SWP_NOZORDER | SWP_NOACTIVATE);
       }
       break;
+    case kUserInput: {
+      dialog_data* data = data_of(w);
+      if (data == nullptr) {
+        _ui_msg_error(UI_MSG_INTERNAL, "Failed to retrieve dependent data for dialog: %s, in: %s", path(d),
+                      "_uint_dialog_modify");
+        _ui_msg_error(UI_MSG_INTERNAL, "_uint_dialog_modify - error occurred for dialog: %s", path(d));
+        return -1;
+      }
+      const int input = get(d, kUserInput);
+      const bool blocked = (input & 2) != 0;
+      if (!blocked && data->disabled_by_input != 0) {
+        data->disabled_by_input = 0;
+        if (data->disabled_by_application == 0 && IsWindowEnabled(w) == FALSE) enable_window(w, true);
+      } else if (blocked && data->disabled_by_input == 0) {
+        data->disabled_by_input = 1;
+        if (IsWindowEnabled(w) != FALSE) enable_window(w, false);
+      } else {
+        // The minimise box follows whether the dialog may take input.
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+        if (input == 0 && (style & WS_MINIMIZEBOX) == 0 && get(d, kMinimizeButton) != 0) {
+          SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style | WS_MINIMIZEBOX));
+        } else if (input != 0 && (style & WS_MINIMIZEBOX) != 0) {
+          SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_MINIMIZEBOX)));
+        }
+      }
+      break;
+    }
     case kMapped:
       if (get(d, kMapped, 1) == 0) return uint_dialog_unmanage(d);
       if (IsWindowVisible(w) == FALSE) ShowWindow(w, get(d, kAutoFocus, 1) == 1 && foreground_is_ours() ? SW_SHOW : SW_SHOWNA);
@@ -459,6 +497,31 @@ int uint_dialog_set_focus(DBHandle d) {
 
 // ---- The window procedure ---------------------------------------------------------------------
 
+// An application-wide enable or disable that reached one dialog window
+// reaches every managed, mapped dialog window; a dialog that its own
+// _UserInput disabled stays disabled.
+BOOL spread_one(HWND w, LPARAM enable) {
+  dialog_data* data = data_of(w);
+  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  if (data == nullptr || (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) != 0 || d == 0 || db_key_is_valid(d) == 0 ||
+      _ui_krn_is_managed(d) != 1 || get(d, kMapped, 1) == 0) {
+    return TRUE;
+  }
+  if (enable == 0) {
+    data->disabled_by_application = 1;
+    if (IsWindowEnabled(w) != FALSE) enable_window(w, false);
+  } else {
+    data->disabled_by_application = 0;
+    if (data->disabled_by_input == 0) enable_window(w, true);
+  }
+  return TRUE;
+}
+
+void spread_enable(HWND w, bool enable) {
+  EnumThreadWindows(GetCurrentThreadId(), spread_one, enable ? 1 : 0);
+  if (!enable) PostMessageW(w, kRestackAfterDisable, 0, 0);
+}
+
 LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT answer = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &answer) != 0) return answer;
@@ -466,6 +529,12 @@ LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (d == 0 || db_key_is_valid(d) == 0) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
     case WM_ERASEBKGND: return comp::erase_background(d, w, wparam);
+    case WM_ENABLE:
+      if (!g_enabling) spread_enable(w, wparam != FALSE);
+      return 0;
+    case kRestackAfterDisable:
+      if (IsWindowVisible(w) != FALSE) _uint_dialog_restack(d, 0, 0);
+      return 0;
     case WM_CLOSE:
       // A blocked dialog is not closed from its frame; the program decides
       // what Close does.

@@ -1,6 +1,8 @@
 // Restacking the dialogs' real windows from the stacking list: one move
 // brings a group to the front in the list's order, the owners and raise
-// states come back, and the answer is the window the dialog belongs behind.
+// states come back, and the answer is the window the dialog belongs behind;
+// activating behind another thread's window; enabling and disabling that
+// spreads over the dialog windows.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +21,8 @@
 #include "uicomponents/dialog_blocking.h"
 #include "uicomponents/dialog_stacking.h"
 #include "uicomponents/uint_dialog.h"
+#include "uikernel/appl_modify.h"
+#include "uikernel/arglist.h"
 
 namespace dialog_restack_tests {
 
@@ -203,6 +207,45 @@ TEST_P(RestackTest, ActivatingBehindAnotherThreadsWindowJoinsItsInputForTheMomen
   PostMessageW(foreign, WM_CLOSE, 0, 0);
   other.join();
   CloseHandle(ready);
+}
+
+TEST_P(RestackTest, AnApplicationWideDisableReachesEveryShownDialogWindow) {
+  const DBHandle a = shown("a"), b = shown("b"), c = shown("c");
+  const HWND wa = window(a), wb = window(b), wc = window(c);
+  const auto user_input = [](DBHandle d, int value) {
+    const intptr_t words[] = {30, value, 0};
+    ui_arg_cursor args(words);
+    EXPECT_EQ(_ui_krn_appl_vmodify(d, 1, &args), 0);
+  };
+  // c takes no input: its own window is disabled.
+  user_input(c, 2);
+  EXPECT_FALSE(IsWindowEnabled(wc));
+  struct Step {
+    HWND window;
+    BOOL enable;
+    bool a, b, c;  // enabled afterwards
+  };
+  const Step steps[] = {
+      {wb, FALSE, false, false, false},
+      {wa, TRUE, true, true, false},  // c stays disabled by its input
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.enable);
+    EnableWindow(st.window, st.enable);
+    EXPECT_EQ(IsWindowEnabled(wa) != FALSE, st.a);
+    EXPECT_EQ(IsWindowEnabled(wb) != FALSE, st.b);
+    EXPECT_EQ(IsWindowEnabled(wc) != FALSE, st.c);
+  }
+  // Input allowed again, the application's enable holding: c is enabled.
+  user_input(c, 0);
+  EXPECT_TRUE(IsWindowEnabled(wc));
+  // With the application's disable holding, allowing input does not enable.
+  EnableWindow(wa, FALSE);
+  user_input(c, 2);
+  user_input(c, 0);
+  EXPECT_FALSE(IsWindowEnabled(wc));
+  EnableWindow(wa, TRUE);
+  EXPECT_TRUE(IsWindowEnabled(wc));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RestackTest, ::testing::Values(Mode{2, false}));
