@@ -47,7 +47,8 @@ constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kDecorated = 34, kMapped = 43,
 constexpr int kActionClose = 5;
 constexpr UINT kDeferErase = 0x2000;  // SWP_DEFERERASE
 constexpr int kUserInput = 30;
-constexpr UINT kRestackAfterDisable = 29800;
+constexpr UINT kRestackAfterDisable = 29800, kDeferredActivation = 29797;
+constexpr int kAcceptFirstMouse = 142;
 
 // Set while the dialog code itself enables or disables a window: the
 // window's WM_ENABLE is not spread again.
@@ -522,6 +523,41 @@ void spread_enable(HWND w, bool enable) {
   if (!enable) PostMessageW(w, kRestackAfterDisable, 0, 0);
 }
 
+// A press on a dialog that is not active: whether it activates the
+// dialog and whether the press still reaches what lies under the pointer.
+LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
+  const auto top = reinterpret_cast<HWND>(wparam);
+  const bool contained = get(d, kContainer) != 0;
+  bool in_place = false;
+  LRESULT answer = 0;
+  HWND outer = w;
+  while (outer != nullptr && (GetWindowLongPtrW(outer, GWL_STYLE) & WS_CHILD) != 0) outer = GetAncestor(outer, GA_PARENT);
+  if (contained && IsWindowVisible(w) != FALSE && top != w && outer == top && top == GetForegroundWindow()) {
+    answer = MA_NOACTIVATE;
+  } else {
+    answer = DefWindowProcW(w, WM_MOUSEACTIVATE, wparam, lparam);
+    in_place = contained && IsWindowVisible(w) != FALSE && top != w && outer == top;
+  }
+  if ((GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0) {
+    if (answer == MA_ACTIVATE) answer = MA_NOACTIVATE;
+    if (answer == MA_ACTIVATEANDEAT) answer = MA_NOACTIVATEANDEAT;
+  }
+  if (dialog_data* data = data_of(w); data != nullptr) {
+    data->mouse_activate = static_cast<int>(answer);
+    data->pending_button = HIWORD(lparam);
+    data->activation_code = LOWORD(lparam);
+  }
+  if (answer != MA_ACTIVATE && answer != MA_ACTIVATEANDEAT) return answer;
+  if (contained) {
+    PostMessageW(w, kDeferredActivation, 2, 0);
+    if (in_place) _ui_focus_set(d);
+  }
+  if (GetForegroundWindow() == w) return answer;
+  // Without AcceptFirstMouse the press only activates.
+  if (get(d, kAcceptFirstMouse, 2) == 0) answer = MA_ACTIVATEANDEAT;
+  return answer;
+}
+
 LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT answer = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &answer) != 0) return answer;
@@ -529,6 +565,17 @@ LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (d == 0 || db_key_is_valid(d) == 0) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
     case WM_ERASEBKGND: return comp::erase_background(d, w, wparam);
+    case WM_MOUSEACTIVATE: return mouse_activate(d, w, wparam, lparam);
+    case WM_ACTIVATE:
+      if (dialog_data* data = data_of(w); data != nullptr) {
+        if (LOWORD(wparam) != WA_INACTIVE) {
+          data->activation_code = 2;
+          data->mouse_activate = 3;
+        } else {
+          data->pending_button = 0;
+        }
+      }
+      break;
     case WM_ENABLE:
       if (!g_enabling) spread_enable(w, wparam != FALSE);
       return 0;

@@ -2,7 +2,7 @@
 // brings a group to the front in the list's order, the owners and raise
 // states come back, and the answer is the window the dialog belongs behind;
 // activating behind another thread's window; enabling and disabling that
-// spreads over the dialog windows.
+// spreads over the dialog windows; a press that activates a dialog.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -246,6 +246,40 @@ TEST_P(RestackTest, AnApplicationWideDisableReachesEveryShownDialogWindow) {
   EXPECT_FALSE(IsWindowEnabled(wc));
   EnableWindow(wa, TRUE);
   EXPECT_TRUE(IsWindowEnabled(wc));
+}
+
+TEST_P(RestackTest, ClickingABackgroundDialogActivatesItAndEatsThePressUnlessAccepted) {
+  const DBHandle a = shown("a"), b = shown("b");
+  const HWND wa = window(a), wb = window(b);
+  SetWindowPos(wb, nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r{};
+  GetClientRect(wb, &r);
+  POINT centre{r.right / 2, r.bottom / 2};
+  ClientToScreen(wb, &centre);
+  struct Case {
+    int accept_first_mouse;
+    bool press_arrives;
+  };
+  const Case cases[] = {{0, false}, {1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accept_first_mouse);
+    set(b, 142, c.accept_first_mouse);
+    SetActiveWindow(wa);
+    ASSERT_EQ(GetActiveWindow(), wa);
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    plat::inject_mouse_move(centre.x, centre.y);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    // The press activates as the thread takes it.
+    bool pressed = false;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      pressed = pressed || msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK;
+      DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(GetActiveWindow(), wb);
+    EXPECT_EQ(pressed, c.press_arrives);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RestackTest, ::testing::Values(Mode{2, false}));
