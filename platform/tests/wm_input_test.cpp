@@ -2,7 +2,12 @@
 // double clicks, pointer leave tracking, focus, capture and key state.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "plat/error.h"
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/thread.h"
 #include "plat/nonclient.h"
 #include "wm_test_util.h"
 
@@ -270,6 +275,45 @@ TEST_F(WmInput, ActivationMovesBetweenTopLevelWindows) {
   EXPECT_EQ(GetForegroundWindow(), one);
   DestroyWindow(one);
   EXPECT_EQ(GetActiveWindow(), nullptr) << "activation goes with its window";
+}
+
+TEST_F(WmInput, JoinedThreadsShareTheirActiveWindowUntilParted) {
+  const char16_t* cls = recording_class(u"ZvInJoined");
+  HWND theirs = nullptr;
+  DWORD thread = 0;
+  HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    theirs = CreateWindowExW(0, cls, u"theirs", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             nullptr);
+    SetActiveWindow(theirs);
+    thread = GetCurrentThreadId();
+    SetEvent(made);
+    WaitForSingleObject(done, INFINITE);
+    DestroyWindow(theirs);
+  });
+  ASSERT_EQ(WaitForSingleObject(made, 60000), WAIT_OBJECT_0);
+  const DWORD me = GetCurrentThreadId();
+  EXPECT_EQ(GetActiveWindow(), nullptr) << "another thread's";
+  EXPECT_TRUE(AttachThreadInput(thread, me, TRUE));
+  EXPECT_EQ(GetActiveWindow(), theirs);
+  EXPECT_EQ(GetFocus(), theirs);
+  EXPECT_TRUE(AttachThreadInput(me, thread, FALSE)) << "either order parts them";
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  struct Refused {
+    DWORD attach, to;
+    BOOL on;
+  };
+  const Refused refused[] = {{me, me, TRUE}, {0, me, TRUE}, {thread, me, FALSE}};
+  for (const Refused& r : refused) {
+    SetLastError(0);
+    EXPECT_FALSE(AttachThreadInput(r.attach, r.to, r.on)) << r.attach << " " << r.to << " " << r.on;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  SetEvent(done);
+  other.join();
+  CloseHandle(made);
+  CloseHandle(done);
 }
 
 TEST_F(WmInput, TheWheelGoesToTheFocusWindowAndUpToItsParent) {

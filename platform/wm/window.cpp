@@ -96,6 +96,24 @@ bool owned_by(Manager& m, const Window* w, HWND owner) {
   return false;
 }
 
+// Lock held. The windows `owner` owns, front first, each with the windows
+// it owns (and theirs) just in front of it, siblings in their z-order; the
+// owner of a topmost window takes them into the band. A window whose owner
+// changed (GWLP_HWNDPARENT) thus regains its place in front of it.
+void owned_in_front(Manager& m, HWND owner, bool topmost, size_t depth, std::vector<HWND>& out) {
+  if (depth == 0) return;
+  for (HWND h : m.tops) {
+    Window* o = find(m, h);
+    if (o == nullptr || o->owner != owner || h == owner) continue;
+    if (topmost)
+      o->ex_style |= WS_EX_TOPMOST;
+    else if (is_topmost(o))
+      continue;  // already above, in the band
+    owned_in_front(m, h, topmost, depth - 1, out);
+    out.push_back(h);
+  }
+}
+
 // Lock held. Puts a top-level window at `after` (HWND_TOP, HWND_BOTTOM,
 // HWND_TOPMOST, HWND_NOTOPMOST or a top-level window) in the order, the
 // topmost band kept above the rest; unless `alone`, the windows it owns
@@ -129,15 +147,7 @@ void order_top(Manager& m, Window* w, HWND after, bool alone) {
   m.tops.insert(m.tops.begin() + static_cast<std::ptrdiff_t>(at), w->self);
   if (alone) return;
   std::vector<HWND> owned;
-  for (HWND h : m.tops) {
-    Window* o = find(m, h);
-    if (h == w->self || !owned_by(m, o, w->self)) continue;
-    if (is_topmost(w))
-      o->ex_style |= WS_EX_TOPMOST;
-    else if (is_topmost(o))
-      continue;  // already above, in the band
-    owned.push_back(h);
-  }
+  owned_in_front(m, w->self, is_topmost(w), m.tops.size(), owned);
   for (HWND h : owned) erase_from(m.tops, h);
   m.tops.insert(std::find(m.tops.begin(), m.tops.end(), w->self), owned.begin(), owned.end());
 }

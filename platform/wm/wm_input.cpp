@@ -243,9 +243,17 @@ HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root, WPARAM how
   return old;
 }
 
+// Lock held. Whether two threads share their input state.
+bool shares_input(Manager& m, DWORD a, DWORD b) {
+  if (a == b) return true;
+  for (const auto& [x, y] : m.attached)
+    if ((x == a && y == b) || (x == b && y == a)) return true;
+  return false;
+}
+
 HWND mine_or_null(Manager& m, HWND window) {
   Window* w = find(m, window);
-  return w != nullptr && w->queue->thread == GetCurrentThreadId() ? window : nullptr;
+  return w != nullptr && shares_input(m, w->queue->thread, GetCurrentThreadId()) ? window : nullptr;
 }
 
 }  // namespace
@@ -348,7 +356,7 @@ HWND SetFocus(HWND window) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
-    if (w->queue->thread != GetCurrentThreadId()) {
+    if (!shares_input(m, w->queue->thread, GetCurrentThreadId())) {
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
@@ -383,7 +391,7 @@ HWND SetActiveWindow(HWND window) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
-    if (w->queue->thread != GetCurrentThreadId()) {
+    if (!shares_input(m, w->queue->thread, GetCurrentThreadId())) {
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
@@ -409,6 +417,23 @@ BOOL SetForegroundWindow(HWND window) {
   const HWND root = root_of(m, window);
   activate(g, m, root);
   return m.active == root;
+}
+
+BOOL AttachThreadInput(DWORD attach, DWORD attach_to, BOOL on) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  const auto pair = std::find_if(m.attached.begin(), m.attached.end(), [&](const std::pair<DWORD, DWORD>& p) {
+    return (p.first == attach && p.second == attach_to) || (p.first == attach_to && p.second == attach);
+  });
+  if (attach == attach_to || attach == 0 || attach_to == 0 || (on == FALSE && pair == m.attached.end())) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (on == FALSE)
+    m.attached.erase(pair);
+  else if (pair == m.attached.end())
+    m.attached.emplace_back(attach, attach_to);
+  return TRUE;
 }
 
 HWND GetForegroundWindow() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gdi/region_internal.h"
@@ -162,6 +163,7 @@ struct Manager {
   std::vector<plat::Monitor> monitors;  // empty: one of the screen size
   HWND leave_track = nullptr;
   BYTE async_keys[256] = {};
+  std::vector<std::pair<DWORD, DWORD>> attached;  // threads sharing input state (AttachThreadInput)
 };
 
 Manager& manager();

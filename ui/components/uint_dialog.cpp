@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "comp_common.h"
 #include "dialog_internal.h"
@@ -16,6 +17,8 @@
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/dialog_position.h"
+#include "uicomponents/dialog_stacking.h"
+#include "uicomponents/uint_dialog.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -40,8 +43,21 @@ constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kDecorated = 34, kMapped = 43,
               kAutoFocus = 181, kHelpButton = 81, kSystemMenuButton = 239, kTitleBar = 244, kToolStyle = 385,
               kAllowBackgroundRaise = 528, kCloseButton = 532, kParent = 157, kContainer = 746,
               kTopDecor = 149, kBottomDecor = 150, kLeftDecor = 151, kRightDecor = 152, kProgResize = 563,
-              kClassParts = 747;
+              kClassParts = 747, kAutoRaise = 274, kDockedParent = 587;
 constexpr int kActionClose = 5;
+constexpr UINT kDeferErase = 0x2000;  // SWP_DEFERERASE
+constexpr int kUserInput = 30;
+constexpr UINT kRestackAfterDisable = 29800, kDeferredActivation = 29797;
+constexpr int kAcceptFirstMouse = 142;
+
+// Set while the dialog code itself enables or disables a window: the
+// window's WM_ENABLE is not spread again.
+bool g_enabling = false;
+void enable_window(HWND w, bool on) {
+  g_enabling = true;
+  EnableWindow(w, on ? TRUE : FALSE);
+  g_enabling = false;
+}
 
 // What a dialog window keeps beside the dialog.
 struct dialog_data {
@@ -344,6 +360,33 @@ int uint_dialog_modify(DBHandle d, int attribute) {
                        SWP_NOZORDER | SWP_NOACTIVATE);
       }
       break;
+    case kUserInput: {
+      dialog_data* data = data_of(w);
+      if (data == nullptr) {
+        _ui_msg_error(UI_MSG_INTERNAL, "Failed to retrieve dependent data for dialog: %s, in: %s", path(d),
+                      "_uint_dialog_modify");
+        _ui_msg_error(UI_MSG_INTERNAL, "_uint_dialog_modify - error occurred for dialog: %s", path(d));
+        return -1;
+      }
+      const int input = get(d, kUserInput);
+      const bool blocked = (input & 2) != 0;
+      if (!blocked && data->disabled_by_input != 0) {
+        data->disabled_by_input = 0;
+        if (data->disabled_by_application == 0 && IsWindowEnabled(w) == FALSE) enable_window(w, true);
+      } else if (blocked && data->disabled_by_input == 0) {
+        data->disabled_by_input = 1;
+        if (IsWindowEnabled(w) != FALSE) enable_window(w, false);
+      } else {
+        // The minimise box follows whether the dialog may take input.
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+        if (input == 0 && (style & WS_MINIMIZEBOX) == 0 && get(d, kMinimizeButton) != 0) {
+          SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style | WS_MINIMIZEBOX));
+        } else if (input != 0 && (style & WS_MINIMIZEBOX) != 0) {
+          SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_MINIMIZEBOX)));
+        }
+      }
+      break;
+    }
     case kMapped:
       if (get(d, kMapped, 1) == 0) return uint_dialog_unmanage(d);
       if (IsWindowVisible(w) == FALSE) ShowWindow(w, get(d, kAutoFocus, 1) == 1 && foreground_is_ours() ? SW_SHOW : SW_SHOWNA);
@@ -378,6 +421,46 @@ int uint_dialog_destroy(DBHandle d) {
   return result;
 }
 
+// Activating a dialog while another thread's window is in front: that
+// thread's input is joined to this one for the moment, so the activation
+// is taken, and the dialog's group comes forward with it.
+int activate_dialog(DBHandle d, HWND w) {
+  if (IsWindowVisible(w) == FALSE) return 0;
+  dialog_data* data = data_of(w);
+  if (get(d, kAutoRaise, 1) == 0 && data != nullptr) {
+    data->activation_code = 0;
+    data->mouse_activate = 1;
+  }
+  const bool was_active = GetActiveWindow() == w;
+  if (_ui_is_reading_trail() == 0) {
+    const DWORD me = GetCurrentThreadId();
+    HWND fg = GetForegroundWindow();
+    const DWORD fg_thread = fg != nullptr ? GetWindowThreadProcessId(fg, nullptr) : 0;
+    HWND top = GetAncestor(w, GA_ROOT);
+    if (top == nullptr) top = w;
+    const bool contained = top != w;
+    const auto joined_activate = [&] {
+      AttachThreadInput(fg_thread, me, TRUE);
+      SetActiveWindow(w);
+      AttachThreadInput(fg_thread, me, FALSE);
+      _uint_dialog_restack(d, 0, 0);
+    };
+    if (!contained) {
+      if (fg == nullptr || fg_thread == me) {
+        SetActiveWindow(w);
+      } else if (HWND root = GetAncestor(fg, GA_ROOT);
+                 root != nullptr && (root == fg || GetWindowThreadProcessId(root, nullptr) == fg_thread)) {
+        joined_activate();
+      }
+    } else if (fg_thread != 0 && fg_thread != me && IsWindowVisible(top) != FALSE &&
+               GetWindowThreadProcessId(top, nullptr) == fg_thread) {
+      joined_activate();
+    }
+  }
+  if (!was_active) _ui_focus_set(d);
+  return 0;
+}
+
 int uint_dialog_do_operation(DBHandle d, int operation, ui_arg_cursor*) {
   HWND w = window_of(d);
   if (w == nullptr) return 0;
@@ -389,9 +472,7 @@ int uint_dialog_do_operation(DBHandle d, int operation, ui_arg_cursor*) {
       }
       return 0;
     case 2010:
-    case 2120:
-      if (IsWindowVisible(w) != FALSE && _ui_is_reading_trail() == 0 && foreground_is_ours()) SetActiveWindow(w);
-      return 0;
+    case 2120: return activate_dialog(d, w);
     default: return 0;
   }
 }
@@ -417,6 +498,66 @@ int uint_dialog_set_focus(DBHandle d) {
 
 // ---- The window procedure ---------------------------------------------------------------------
 
+// An application-wide enable or disable that reached one dialog window
+// reaches every managed, mapped dialog window; a dialog that its own
+// _UserInput disabled stays disabled.
+BOOL spread_one(HWND w, LPARAM enable) {
+  dialog_data* data = data_of(w);
+  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  if (data == nullptr || (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) != 0 || d == 0 || db_key_is_valid(d) == 0 ||
+      _ui_krn_is_managed(d) != 1 || get(d, kMapped, 1) == 0) {
+    return TRUE;
+  }
+  if (enable == 0) {
+    data->disabled_by_application = 1;
+    if (IsWindowEnabled(w) != FALSE) enable_window(w, false);
+  } else {
+    data->disabled_by_application = 0;
+    if (data->disabled_by_input == 0) enable_window(w, true);
+  }
+  return TRUE;
+}
+
+void spread_enable(HWND w, bool enable) {
+  EnumThreadWindows(GetCurrentThreadId(), spread_one, enable ? 1 : 0);
+  if (!enable) PostMessageW(w, kRestackAfterDisable, 0, 0);
+}
+
+// A press on a dialog that is not active: whether it activates the
+// dialog and whether the press still reaches what lies under the pointer.
+LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
+  const auto top = reinterpret_cast<HWND>(wparam);
+  const bool contained = get(d, kContainer) != 0;
+  bool in_place = false;
+  LRESULT answer = 0;
+  HWND outer = w;
+  while (outer != nullptr && (GetWindowLongPtrW(outer, GWL_STYLE) & WS_CHILD) != 0) outer = GetAncestor(outer, GA_PARENT);
+  if (contained && IsWindowVisible(w) != FALSE && top != w && outer == top && top == GetForegroundWindow()) {
+    answer = MA_NOACTIVATE;
+  } else {
+    answer = DefWindowProcW(w, WM_MOUSEACTIVATE, wparam, lparam);
+    in_place = contained && IsWindowVisible(w) != FALSE && top != w && outer == top;
+  }
+  if ((GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0) {
+    if (answer == MA_ACTIVATE) answer = MA_NOACTIVATE;
+    if (answer == MA_ACTIVATEANDEAT) answer = MA_NOACTIVATEANDEAT;
+  }
+  if (dialog_data* data = data_of(w); data != nullptr) {
+    data->mouse_activate = static_cast<int>(answer);
+    data->pending_button = HIWORD(lparam);
+    data->activation_code = LOWORD(lparam);
+  }
+  if (answer != MA_ACTIVATE && answer != MA_ACTIVATEANDEAT) return answer;
+  if (contained) {
+    PostMessageW(w, kDeferredActivation, 2, 0);
+    if (in_place) _ui_focus_set(d);
+  }
+  if (GetForegroundWindow() == w) return answer;
+  // Without AcceptFirstMouse the press only activates.
+  if (get(d, kAcceptFirstMouse, 2) == 0) answer = MA_ACTIVATEANDEAT;
+  return answer;
+}
+
 LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT answer = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &answer) != 0) return answer;
@@ -424,6 +565,23 @@ LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (d == 0 || db_key_is_valid(d) == 0) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
     case WM_ERASEBKGND: return comp::erase_background(d, w, wparam);
+    case WM_MOUSEACTIVATE: return mouse_activate(d, w, wparam, lparam);
+    case WM_ACTIVATE:
+      if (dialog_data* data = data_of(w); data != nullptr) {
+        if (LOWORD(wparam) != WA_INACTIVE) {
+          data->activation_code = 2;
+          data->mouse_activate = 3;
+        } else {
+          data->pending_button = 0;
+        }
+      }
+      break;
+    case WM_ENABLE:
+      if (!g_enabling) spread_enable(w, wparam != FALSE);
+      return 0;
+    case kRestackAfterDisable:
+      if (IsWindowVisible(w) != FALSE) _uint_dialog_restack(d, 0, 0);
+      return 0;
     case WM_CLOSE:
       // A blocked dialog is not closed from its frame; the program decides
       // what Close does.
@@ -444,3 +602,96 @@ const dialog_ops kWin32 = {uint_dialog_realize,      uint_dialog_manage,  uint_d
 }  // namespace
 
 const dialog_ops* uint_dialog_ops() { return &kWin32; }
+
+int _uint_dialog_raise_state(HWND window) {
+  const dialog_data* data = data_of(window);
+  return data != nullptr ? data->raise_state : -1;
+}
+
+HWND _uint_dialog_restack(DBHandle dialog, int moving, int whole_list) {
+  if (dialog == DB_HANDLE_ERROR || db_key_is_valid(dialog) == 0) return nullptr;
+  const DBHandle* list = nullptr;
+  int n = _ui_stack_raise(dialog, 1, 0, &list);
+  if (n == 0 || whole_list != 0) {
+    n = whole_list != 0 ? _ui_stack_index(DB_HANDLE_ERROR, &list) : _ui_stack_index(dialog, &list) - 1;
+  }
+  if (n < 1) return nullptr;
+  // The entries are copied: marking a window may run code that changes the list.
+  const std::vector<DBHandle> entries(list, list + n);
+  struct kept_window {
+    HWND window;
+    HWND owner;
+    UINT flags;
+  };
+  std::vector<kept_window> kept;
+  HWND own = nullptr;
+  HWND behind = nullptr;  // the last window kept before the dialog's entry
+  bool reached = false, skipped_contained = false;
+  for (DBHandle e : entries) {
+    if (e == dialog && !reached) {
+      reached = true;
+      behind = kept.empty() ? nullptr : kept.back().window;
+    }
+    if (e == DB_HANDLE_ERROR || db_key_is_valid(e) == 0) continue;
+    const DBHandle dock = static_cast<DBHandle>(get(e, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+    if (dock != DB_HANDLE_ERROR && db_key_is_valid(dock) != 0) continue;
+    HWND w = window_of(e);
+    if (w == nullptr) continue;
+    HWND top = GetAncestor(w, GA_ROOT);
+    if (top == nullptr) top = w;
+    if (e == dialog) own = top;
+    if (top != w && get(e, kAutoRaise, 1) == 0) {
+      if (e == dialog) skipped_contained = true;
+      continue;
+    }
+    const bool shown = IsWindowVisible(top) != FALSE || (e == dialog && moving != 0);
+    const bool topmost = (GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+      if (IsWindow(top) == FALSE || !shown || topmost) continue;
+    kept.push_back({top, GetWindow(top, GW_OWNER), get(e, kSystemFrame, 1) == 0 ? kDeferErase : 0u});
+  }
+  if (!reached && !kept.empty()) behind = kept.back().window;
+  // Another thread's or a foreign popup last active over a kept window goes
+  // in front of the group.
+  const size_t examined = kept.size();
+  for (size_t i = examined; i-- > 0;) {
+    HWND popup = GetLastActivePopup(kept[i].window);
+    if (popup == nullptr || popup == kept[i].window || IsWindowVisible(popup) == FALSE) continue;
+    const bool foreign = GetWindowThreadProcessId(popup, nullptr) != GetCurrentThreadId() ||
+                         _uint_is_toolkit_window(popup) == 0;
+    if (foreign) kept.insert(kept.begin(), kept_window{popup, GetWindow(popup, GW_OWNER), 0u});
+  }
+  if (kept.size() < 2 && !(kept.size() == 1 && (!reached || skipped_contained))) return nullptr;
+  // Marked windows are moved by the restack, not by their own procedure.
+  const DWORD thread = GetCurrentThreadId();
+  const auto mark = [thread](HWND w, UINT* flags) {
+    if (GetWindowThreadProcessId(w, nullptr) != thread || _uint_is_toolkit_window(w) == 0) return;
+    dialog_data* data = data_of(w);
+    if (data == nullptr) return;
+    if (data->raise_state == 0) *flags |= SWP_NOZORDER;
+    if (data->raise_state == 3) *flags |= SWP_NOOWNERZORDER;
+    data->raise_state = 2;
+  };
+  for (kept_window& k : kept) mark(k.window, &k.flags);
+  UINT own_flags = 0;
+  bool own_kept = false;
+  for (const kept_window& k : kept) own_kept = own_kept || k.window == own;
+  if (own != nullptr && !own_kept && (GetWindowLongPtrW(own, GWL_STYLE) & WS_CHILD) == 0) mark(own, &own_flags);
+  const size_t count = kept.size();
+  for (size_t i = count - 1; i-- > 0;) {
+    SetWindowLongPtrW(kept[i].window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(kept[i + 1].window));
+  }
+  SetWindowPos(kept[count - 1].window, HWND_TOP, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | (kept[count - 1].flags & kDeferErase));
+  for (size_t i = count - 1; i-- > 0;) {
+    SetWindowLongPtrW(kept[i].window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(kept[i].owner));
+  }
+  const auto restore = [](HWND w, UINT flags) {
+    dialog_data* data = data_of(w);
+    if (data == nullptr || data->raise_state != 2) return;
+    if ((flags & SWP_NOOWNERZORDER) != 0) data->raise_state = 3;
+    if ((flags & SWP_NOZORDER) != 0) data->raise_state = 0;
+  };
+  for (const kept_window& k : kept) restore(k.window, k.flags);
+  if (own_flags != 0) restore(own, own_flags);
+  return behind;
+}

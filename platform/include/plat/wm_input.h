@@ -126,6 +126,12 @@ HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND window);
 /// The active window, whichever thread owns it.
 HWND GetForegroundWindow();
+/// Joins (on TRUE) or parts the input state of two threads: while joined,
+/// GetFocus and GetActiveWindow answer either thread, and SetFocus and
+/// SetActiveWindow take either thread's windows. FALSE with
+/// ERROR_INVALID_PARAMETER for one thread twice, a thread id 0, or parting
+/// threads that are not joined.
+BOOL AttachThreadInput(DWORD attach, DWORD attach_to, BOOL on);
 /// Mouse input goes to this window until released: the previous holder gets
 /// WM_CAPTURECHANGED (lParam the new one). The previous holder.
 HWND SetCapture(HWND window);

@@ -15,6 +15,7 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/child.h"
 #include "uicomponents/dialog.h"
+#include "uicomponents/dialog_buttons.h"
 #include "uicomponents/dialog_position.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -395,7 +396,7 @@ TEST_P(DialogPictureTest, ADialogWithALabelAndOkCancelShowsThemAll) {
   ASSERT_NE(d, DB_HANDLE_ERROR);
   const DBHandle label = add(d, "name", "Label");
   ASSERT_NE(label, DB_HANDLE_ERROR);
-  ASSERT_EQ(_ui_attr_modify_int(label, kLabel, u"Name of the part"), 0);
+  ASSERT_EQ(_ui_attr_modify_int(label, kLabel, u"Name of the part to open"), 0);
   ASSERT_EQ(_ui_krn_grid_insert(label, nullptr, 0, 0, 1, 1, 1, 1), 0);
   DBHandle buttons[2] = {};
   const char16_t* texts[2] = {u"OK", u"Cancel"};
@@ -406,7 +407,9 @@ TEST_P(DialogPictureTest, ADialogWithALabelAndOkCancelShowsThemAll) {
     ASSERT_EQ(_ui_attr_modify_int(buttons[i], kLabel, texts[i]), 0);
   }
   std::string err = stderr_of([&] {
-    EXPECT_EQ(_ui_krn_create_instance(d), 1);
+    // Made as managing makes it: every child's create step runs, and the
+    // standard buttons join the standard-width group there.
+    EXPECT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0);
     EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0);
   });
   EXPECT_EQ(get(d, kStdButtonCnt), 2) << err;
@@ -432,6 +435,10 @@ TEST_P(DialogPictureTest, ADialogWithALabelAndOkCancelShowsThemAll) {
   // The buttons sit side by side below the Label.
   EXPECT_GT(get(buttons[0], 750), get(label, 750) + get(label, kHeight) - 1);
   EXPECT_LT(get(buttons[0], 749) + get(buttons[0], kWidth), get(buttons[1], 749) + 1);
+  // Standard buttons share the width of the widest, and the band holds them.
+  EXPECT_EQ(get(buttons[0], kWidth), get(buttons[1], kWidth));
+  EXPECT_EQ(get(buttons[1], kWidth), _ui_dialog_group_width(d, -32768, 0));
+  EXPECT_LE(get(buttons[1], 749) + get(buttons[1], kWidth), get(d, kWidth));
   ui_styles_upcalls_install(before);
   comp_tests::fonts_stop();
 }

@@ -1,0 +1,15 @@
+// The Dialog's window in the Windows back end: what other parts of the
+// toolkit call directly.
+#pragma once
+
+#include "plat/window.h"
+#include "uikernel/db.h"
+
+/// Brings the dialog's group of the stacking list (the whole list with
+/// whole_list) to the front of the real windows in one move, chaining
+/// their owners for the moment; moving counts the dialog's window as shown.
+/// The window the dialog belongs behind, or null. Toolkit thread only.
+HWND _uint_dialog_restack(DBHandle dialog, int moving, int whole_list);
+/// The raise state of a dialog window (0 idle, 1 lowering or hiding, 2
+/// moved by a restack, 3 restack pending); -1 for a window without record.
+int _uint_dialog_raise_state(HWND window);

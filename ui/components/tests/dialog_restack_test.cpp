@@ -1,0 +1,287 @@
+// Restacking the dialogs' real windows from the stacking list: one move
+// brings a group to the front in the list's order, the owners and raise
+// states come back, and the answer is the window the dialog belongs behind;
+// activating behind another thread's window; enabling and disabling that
+// spreads over the dialog windows; a press that activates a dialog.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comp_fixture.h"
+#include "plat/nonclient.h"
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/thread.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "uicomponents/dialog.h"
+#include "uicomponents/dialog_blocking.h"
+#include "uicomponents/dialog_stacking.h"
+#include "uicomponents/uint_dialog.h"
+#include "uikernel/appl_modify.h"
+#include "uikernel/arglist.h"
+
+namespace dialog_restack_tests {
+
+using comp_tests::CompTest;
+using comp_tests::Mode;
+
+constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kAssociate = 159,
+              kAutoRaise = 274, kDialogStyle = 16, kModeless = 1;
+
+class RestackTest : public CompTest {
+ protected:
+  ui_get_methods_fn dialog_provider() const override { return _ui_dialog_get_methods; }
+  void SetUp() override {
+    CompTest::SetUp();
+    _ui_block_lists_reset();
+    _ui_stack_reset();
+  }
+  void TearDown() override {
+    _ui_block_lists_reset();
+    _ui_stack_reset();
+    CompTest::TearDown();
+  }
+  // A shown modeless dialog with one box in its grid.
+  DBHandle shown(const char* name) {
+    const DBHandle d = add(_ui_krn_get_desktop(), name, "Dialog");
+    EXPECT_NE(d, DB_HANDLE_ERROR);
+    set(d, kDialogStyle, kModeless);
+    const DBHandle b = add(d, (std::string(name) + "_box").c_str(), "Slider");
+    for (auto [id, v] : {std::pair{comp_tests::kInitWidth, 80}, {comp_tests::kInitHeight, 40},
+                         {kAttachLeft, 1}, {kAttachRight, 1}, {kAttachTop, 1}, {kAttachBottom, 1}}) {
+      set(b, id, v);
+    }
+    EXPECT_EQ(_ui_krn_grid_insert(b, nullptr, 0, 0, 1, 1, 1, 1), 0);
+    comp_tests::stderr_of([&] {
+      EXPECT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0);
+      EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0);
+    });
+    EXPECT_TRUE(IsWindowVisible(window(d)));
+    return d;
+  }
+  static HWND window(DBHandle d) {
+    const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, comp_tests::kClassParts));
+    return parts != nullptr ? parts[0] : nullptr;
+  }
+  // The given windows in their top-level order, front first.
+  static std::vector<HWND> order_of(const std::vector<HWND>& windows) {
+    std::vector<HWND> out;
+    HWND first = windows.front();
+    while (HWND prev = GetWindow(first, GW_HWNDPREV)) first = prev;
+    for (HWND w = first; w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+      for (HWND x : windows) {
+        if (x == w) out.push_back(w);
+      }
+    }
+    return out;
+  }
+  // Fills the stacking list, front first.
+  static void list(const std::vector<DBHandle>& front_first) {
+    _ui_stack_reset();
+    for (size_t i = front_first.size(); i-- > 0;) _ui_stack_raise(front_first[i], 1, 0, nullptr);
+  }
+  // Puts the windows in this top-level order, front first.
+  static void stack(const std::vector<HWND>& front_first) {
+    for (size_t i = front_first.size(); i-- > 0;) {
+      SetWindowPos(front_first[i], HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+  }
+};
+
+TEST_P(RestackTest, TheListsOrderReachesTheWindowsInOneMove) {
+  const DBHandle a = shown("a"), b = shown("b"), c = shown("c");
+  const HWND wa = window(a), wb = window(b), wc = window(c);
+  const HWND owners[3] = {GetWindow(wa, GW_OWNER), GetWindow(wb, GW_OWNER), GetWindow(wc, GW_OWNER)};
+  ASSERT_NE(owners[0], nullptr) << "the hidden owner";
+  struct Case {
+    const char* name;
+    std::vector<DBHandle> list;  // before the restack, front first
+    DBHandle dialog;
+    int moving, whole;
+    std::vector<HWND> order;  // afterwards, front first
+    HWND answer;
+  };
+  const Case cases[] = {
+      // The whole list, the dialog in front: nothing before it.
+      {"whole", {a, b, c}, a, 0, 1, {wa, wb, wc}, nullptr},
+      // The dialog is raised in the list first, then the whole list moves.
+      {"whole, raised", {c, a, b}, b, 0, 1, {wb, wc, wa}, nullptr},
+      // Raising b alone keeps only b: nothing moves, no answer.
+      {"alone", {a, b, c}, b, 0, 0, {wc, wb, wa}, nullptr},
+      // The moving flag: the same.
+      {"alone, moving", {c, b, a}, a, 1, 0, {wc, wb, wa}, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    list(k.list);
+    stack({wc, wb, wa});
+    EXPECT_EQ(_uint_dialog_restack(k.dialog, k.moving, k.whole), k.answer);
+    EXPECT_EQ(order_of({wa, wb, wc}), k.order);
+    const HWND after[3] = {GetWindow(wa, GW_OWNER), GetWindow(wb, GW_OWNER), GetWindow(wc, GW_OWNER)};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(after[i], owners[i]) << "the owners come back";
+    for (HWND w : {wa, wb, wc}) EXPECT_EQ(_uint_dialog_raise_state(w), 0);
+  }
+}
+
+TEST_P(RestackTest, AssociatesComeAlongHiddenAndTopmostWindowsStay) {
+  const DBHandle a = shown("a"), b = shown("b"), c = shown("c");
+  const HWND wa = window(a), wb = window(b), wc = window(c);
+  // b travels with a: raising a brings b directly in front of it, and a
+  // belongs behind b.
+  list({c, b, a});
+  set(b, kAssociate, static_cast<int>(a));
+  stack({wc, wb, wa});
+  EXPECT_EQ(_uint_dialog_restack(a, 0, 0), wb);
+  EXPECT_EQ(order_of({wa, wb, wc}), (std::vector<HWND>{wb, wa, wc}));
+  set(b, kAssociate, static_cast<int>(DB_HANDLE_ERROR));
+  // A hidden window is left out of the move.
+  list({b, a, c});
+  stack({wc, wa, wb});
+  ShowWindow(wb, SW_HIDE);
+  EXPECT_EQ(_uint_dialog_restack(a, 0, 1), nullptr);
+  EXPECT_EQ(order_of({wa, wc}), (std::vector<HWND>{wa, wc}));
+  ShowWindow(wb, SW_SHOWNA);
+  // A topmost window keeps its band and is not chained.
+  SetWindowPos(wc, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  list({a, b, c});
+  stack({wb, wa});
+  EXPECT_EQ(_uint_dialog_restack(b, 0, 1), nullptr);
+  EXPECT_EQ(order_of({wa, wb, wc}), (std::vector<HWND>{wc, wb, wa}));
+  EXPECT_NE(GetWindowLongPtrW(wc, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  // A dialog whose AutoRaise is off still moves as a free window.
+  set(a, kAutoRaise, 0);
+  SetWindowPos(wc, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  list({c, a, b});
+  stack({wb, wa, wc});
+  EXPECT_EQ(_uint_dialog_restack(b, 0, 1), nullptr);
+  EXPECT_EQ(order_of({wa, wb, wc}), (std::vector<HWND>{wb, wc, wa}));
+}
+
+// What the other thread's window saw when it lost the activation.
+std::atomic<HWND> g_active_seen{nullptr};
+LRESULT foreign_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ACTIVATE && LOWORD(wparam) == WA_INACTIVE) g_active_seen = GetActiveWindow();
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+TEST_P(RestackTest, ActivatingBehindAnotherThreadsWindowJoinsItsInputForTheMoment) {
+  const DBHandle a = shown("a"), b = shown("b");
+  const HWND wa = window(a), wb = window(b);
+  // b travels with a.
+  list({b, a});
+  set(b, kAssociate, static_cast<int>(a));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = foreign_proc;
+  wc.lpszClassName = u"ForeignFront";
+  RegisterClassW(&wc);
+  // Another thread's window is in front and active; its thread pumps
+  // messages until its window goes.
+  std::atomic<HWND> foreign{nullptr};
+  std::atomic<DWORD> foreign_thread{0};
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    HWND f = CreateWindowExW(0, u"ForeignFront", u"front", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                             nullptr, nullptr);
+    SetForegroundWindow(f);
+    foreign_thread = GetCurrentThreadId();
+    foreign = f;
+    SetEvent(ready);
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  });
+  ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
+  ASSERT_EQ(GetForegroundWindow(), foreign.load());
+  EXPECT_EQ(GetActiveWindow(), nullptr) << "another thread's active window";
+  g_active_seen = nullptr;
+  EXPECT_EQ(_ui_krn_do_operation(a, 2010), 0);
+  EXPECT_EQ(GetForegroundWindow(), wa);
+  EXPECT_EQ(g_active_seen.load(), wa) << "the input was joined while the activation moved";
+  EXPECT_EQ(AttachThreadInput(foreign_thread, GetCurrentThreadId(), FALSE), FALSE) << "and parted again";
+  // a's group came forward in front of the other thread's window.
+  EXPECT_EQ(order_of({wa, wb, foreign.load()}), (std::vector<HWND>{wb, wa, foreign.load()}));
+  PostMessageW(foreign, WM_CLOSE, 0, 0);
+  other.join();
+  CloseHandle(ready);
+}
+
+TEST_P(RestackTest, AnApplicationWideDisableReachesEveryShownDialogWindow) {
+  const DBHandle a = shown("a"), b = shown("b"), c = shown("c");
+  const HWND wa = window(a), wb = window(b), wc = window(c);
+  const auto user_input = [](DBHandle d, int value) {
+    const intptr_t words[] = {30, value, 0};
+    ui_arg_cursor args(words);
+    EXPECT_EQ(_ui_krn_appl_vmodify(d, 1, &args), 0);
+  };
+  // c takes no input: its own window is disabled.
+  user_input(c, 2);
+  EXPECT_FALSE(IsWindowEnabled(wc));
+  struct Step {
+    HWND window;
+    BOOL enable;
+    bool a, b, c;  // enabled afterwards
+  };
+  const Step steps[] = {
+      {wb, FALSE, false, false, false},
+      {wa, TRUE, true, true, false},  // c stays disabled by its input
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.enable);
+    EnableWindow(st.window, st.enable);
+    EXPECT_EQ(IsWindowEnabled(wa) != FALSE, st.a);
+    EXPECT_EQ(IsWindowEnabled(wb) != FALSE, st.b);
+    EXPECT_EQ(IsWindowEnabled(wc) != FALSE, st.c);
+  }
+  // Input allowed again, the application's enable holding: c is enabled.
+  user_input(c, 0);
+  EXPECT_TRUE(IsWindowEnabled(wc));
+  // With the application's disable holding, allowing input does not enable.
+  EnableWindow(wa, FALSE);
+  user_input(c, 2);
+  user_input(c, 0);
+  EXPECT_FALSE(IsWindowEnabled(wc));
+  EnableWindow(wa, TRUE);
+  EXPECT_TRUE(IsWindowEnabled(wc));
+}
+
+TEST_P(RestackTest, ClickingABackgroundDialogActivatesItAndEatsThePressUnlessAccepted) {
+  const DBHandle a = shown("a"), b = shown("b");
+  const HWND wa = window(a), wb = window(b);
+  SetWindowPos(wb, nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r{};
+  GetClientRect(wb, &r);
+  POINT centre{r.right / 2, r.bottom / 2};
+  ClientToScreen(wb, &centre);
+  struct Case {
+    int accept_first_mouse;
+    bool press_arrives;
+  };
+  const Case cases[] = {{0, false}, {1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.accept_first_mouse);
+    set(b, 142, c.accept_first_mouse);
+    SetActiveWindow(wa);
+    ASSERT_EQ(GetActiveWindow(), wa);
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    plat::inject_mouse_move(centre.x, centre.y);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    // The press activates as the thread takes it.
+    bool pressed = false;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      pressed = pressed || msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK;
+      DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(GetActiveWindow(), wb);
+    EXPECT_EQ(pressed, c.press_arrives);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RestackTest, ::testing::Values(Mode{2, false}));
+
+}  // namespace dialog_restack_tests
