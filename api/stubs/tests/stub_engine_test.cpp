@@ -795,6 +795,8 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
     // registrations send indices of this process, not the oracle's
     if (std::strpbrk(row.args, "FGY") != nullptr) continue;
     if (std::strstr(row.args, "eP") != nullptr) continue;
+    // a message file is registered first: two calls (MessageStubs has them)
+    if (row.msgfile > 0) continue;
     auto found = calls.find(row.number);
     if (found == calls.end() || found->second.first == "-" || found->second.second == "-") continue;
     SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.number));
