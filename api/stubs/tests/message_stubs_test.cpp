@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -297,6 +298,53 @@ TEST(MessageStubs, RowsRegisterTheirMessageFileFirst) {
     }
     EXPECT_EQ(script.functions, functions);
     EXPECT_EQ(script.sent, sent);
+  }
+}
+
+}  // namespace msgstubs
+
+namespace msgstubs {
+
+// The other menu rows that name a message file: their hand-written records
+// carry the texts in their buffers and the command by its pointer.
+TEST(MessageStubs, MenuRowsSendTheirRecords) {
+  const struct {
+    int number;
+    const char* record;
+    const char* values;
+    std::function<int()> call;
+  } cases[] = {
+      {1488, "xdr_ZelMenubarmenuMenuAdd_in", R"(["File", "Recent", "Recent files", "recent_cmd", 2, "m.txt"])",
+       [] { return ZelMenubarmenuMenuAdd_clnt("File", "Recent", "Recent files", "recent_cmd", 2, u"m.txt"); }},
+      {1459, "xdr_ZelMenubarmenuPushbuttonAdd_in",
+       R"(["File", "Print", "Print it", "Prints the model", "print_cmd", 1, 77, "m.txt"])",
+       [] {
+         return ZelMenubarmenuPushbuttonAdd_clnt("File", "Print", "Print it", "Prints the model", "print_cmd", 1, 77,
+                                                 u"m.txt");
+       }},
+      {1489, "xdr_ZelMenubarmenuChkbuttonAdd_in",
+       R"(["View", "Grid", "Show grid", "Shows the grid", "grid_cmd", 0, 78, "m.txt"])",
+       [] {
+         return ZelMenubarmenuChkbuttonAdd_clnt("View", "Grid", "Show grid", "Shows the grid", "grid_cmd", 0, 78,
+                                                u"m.txt");
+       }},
+  };
+  std::vector<std::pair<std::string, std::string>> records = {{kAddArgs, R"(["m.txt", 0, [0, 0]])"},
+                                                              {"int", "[105]"}, {"enum", "[0]"}};
+  for (const auto& c : cases) records.emplace_back(c.record, c.values);
+  const std::vector<std::string> bytes = oracle(records);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].number);
+    Script script;
+    script.replies = {bytes[1], bytes[2]};
+    int got = -99;
+    {
+      ScriptedPeer peer(&script);
+      got = cases[i].call();
+    }
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(script.functions, (std::vector<int>{215, cases[i].number}));
+    EXPECT_EQ(script.sent, (std::vector<std::string>{bytes[0], bytes[3 + i]}));
   }
 }
 
