@@ -5,6 +5,7 @@
 #include "zelstubs/zel_stub_engine.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +20,9 @@
 #include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_gen1_rows.h"
 #include "zelxdr/zel_xdr_interp.h"
+#include "zelstubs/zel_message_stubs.h"
 
 namespace {
 
@@ -235,9 +238,52 @@ struct Member {
   int chars;
 };
 
+// Argument records written by hand whose sent members the row's layout
+// does not place: a menu addition keeps an older client's command buffer
+// before the command's pointer.
+#define ZEL_MENU_MEMBER(type, member, chars) {static_cast<uint32_t>(offsetof(type, member)), chars}
+struct HandRecord {
+  int number;
+  int count;
+  Member members[8];
+};
+constexpr HandRecord kHandRecords[] = {
+    {1459, 8, {ZEL_MENU_MEMBER(ZelMenubarmenuPushbuttonAdd_in, menu, 32),
+               ZEL_MENU_MEMBER(ZelMenubarmenuPushbuttonAdd_in, button, 32),
+               ZEL_MENU_MEMBER(ZelMenubarmenuPushbuttonAdd_in, label, 81),
+               ZEL_MENU_MEMBER(ZelMenubarmenuPushbuttonAdd_in, help, 81),
+               ZEL_MENU_MEMBER(ZelMenubarmenuPushbuttonAdd_in, command, 0),
+               ZEL_MENU_MEMBER(ZelMenubarmenuPushbuttonAdd_in, type, 0),
+               ZEL_MENU_MEMBER(ZelMenubarmenuPushbuttonAdd_in, handle, 0),
+               ZEL_MENU_MEMBER(ZelMenubarmenuPushbuttonAdd_in, tip, 40)}},
+    {1487, 5, {ZEL_MENU_MEMBER(ZelMenubarMenuAdd_in, menu, 32), ZEL_MENU_MEMBER(ZelMenubarMenuAdd_in, label, 81),
+               ZEL_MENU_MEMBER(ZelMenubarMenuAdd_in, command, 0), ZEL_MENU_MEMBER(ZelMenubarMenuAdd_in, type, 0),
+               ZEL_MENU_MEMBER(ZelMenubarMenuAdd_in, tip, 40)}},
+    {1488, 6, {ZEL_MENU_MEMBER(ZelMenubarmenuMenuAdd_in, menu, 32),
+               ZEL_MENU_MEMBER(ZelMenubarmenuMenuAdd_in, button, 32),
+               ZEL_MENU_MEMBER(ZelMenubarmenuMenuAdd_in, label, 81),
+               ZEL_MENU_MEMBER(ZelMenubarmenuMenuAdd_in, command, 0),
+               ZEL_MENU_MEMBER(ZelMenubarmenuMenuAdd_in, type, 0),
+               ZEL_MENU_MEMBER(ZelMenubarmenuMenuAdd_in, tip, 40)}},
+    {1489, 8, {ZEL_MENU_MEMBER(ZelMenubarmenuChkbuttonAdd_in, menu, 32),
+               ZEL_MENU_MEMBER(ZelMenubarmenuChkbuttonAdd_in, button, 32),
+               ZEL_MENU_MEMBER(ZelMenubarmenuChkbuttonAdd_in, label, 81),
+               ZEL_MENU_MEMBER(ZelMenubarmenuChkbuttonAdd_in, help, 81),
+               ZEL_MENU_MEMBER(ZelMenubarmenuChkbuttonAdd_in, command, 0),
+               ZEL_MENU_MEMBER(ZelMenubarmenuChkbuttonAdd_in, type, 0),
+               ZEL_MENU_MEMBER(ZelMenubarmenuChkbuttonAdd_in, handle, 0),
+               ZEL_MENU_MEMBER(ZelMenubarmenuChkbuttonAdd_in, tip, 40)}},
+};
+#undef ZEL_MENU_MEMBER
+
 // The members of the function's generated record in declared order; 0 when
 // the build generates none (the row's own layout holds then).
 int record_members(int number, char direction, Member* out, int max) {
+  for (const HandRecord& h : kHandRecords) {
+    if (h.number != number || direction != 'A' || h.count > max) continue;
+    std::copy(h.members, h.members + h.count, out);
+    return h.count;
+  }
   for (int i = 0; i < zel_gen_row_count; ++i) {
     const zel_gen_row& r = zel_gen_rows[i];
     if (r.number != number || r.direction != direction || r.desc == nullptr) continue;
@@ -450,6 +496,12 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   const int n = parse_params(row.args, a);
   int code = 0;
   if (!check(row.checks, params, a, n, &code)) return code;
+  // the session must know the message file before the call names its keys
+  constexpr int kFileKnown = -5;  // ZEL_TK_E_FOUND: registered already
+  if (row.msgfile > 0) {
+    const int registered = msg_addfile_clnt(*static_cast<const char16_t* const*>(params[row.msgfile - 1]));
+    if (registered != 0 && registered != kFileKnown) return registered;
+  }
 
   // The argument record: sent parameters in their order.
   int order[kMaxParams];

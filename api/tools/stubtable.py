@@ -9,7 +9,7 @@ zel_stub_clnt.cpp (each stub <Name>_clnt: one line handing the addresses
 of its parameters to the engine) into OUT_DIR.
 
 One line per row: {number, name, arguments, checks, outputs, fail, status,
-zero, flags, order}. An argument is three characters and a size:
+zero, flags, order, msgfile}. An argument is three characters and a size:
 direction (i in, o out, p out?, x io, y io?, c clr), kind (I word, D double,
 M item, W/C wide or char text field, S/T wide or char text out to the
 terminator, B block, Z data that is not sent, Y data sent as 0, P a pointer
@@ -37,13 +37,13 @@ DIRS = {('in', False): 'i', ('out', False): 'o', ('out', True): 'p',
 NOTE_FLAGS = {'block': 'ZEL_STUB_BLOCK', 'if-ok': 'ZEL_STUB_IF_OK', 'proc': 'ZEL_STUB_PROC',
               'rel': 'ZEL_STUB_REL', 'null:0': 'ZEL_STUB_NULL0', 'keptres': 'ZEL_STUB_KEPT'}
 # Notes whose work the engine does not do yet.
-NOT_RUN = {'free', 'msgfile', 'see below'}
+NOT_RUN = {'free', 'see below'}
 # Kinds that hand the marshalling a pointer.
 POINTERS = {'ref', 'arr', 'wdyn', 'cdyn'}
 
 
 # Stubs of the session hand-off that generate.py writes and checks end to end.
-HANDOFF = {1046, 1447}
+HANDOFF = {1046, 1447, 1462}
 # Parameter types of the stubs: (kind, output) -> C type.
 IN_TYPES = {'I': 'int32_t', 'D': 'double', 'M': 'const ZelModelitem*', 'W': 'const char16_t*',
             'C': 'const char*', 'B': 'const void*', 'Z': 'void*', 'Y': 'void*', 'P': 'const void*',
@@ -120,11 +120,12 @@ def row_line(r):
             flags.append('ZEL_STUB_CLEAR')
         flags = flags or ['0']
     except NotRun:
-        return '    {%d, "%s", "", "", "", -11, 0, -1, ZEL_STUB_HAND, ""},' % (r.number, r.name)
-    return '    {%d, "%s", "%s", "%s", "%s", %d, %d, %d, %s, "%s"},' % (
+        return '    {%d, "%s", "", "", "", -11, 0, -1, ZEL_STUB_HAND, "", 0},' % (r.number, r.name)
+    return '    {%d, "%s", "%s", "%s", "%s", %d, %d, %d, %s, "%s", %d},' % (
         r.number, r.name, args, ' '.join(checks), ','.join(str(p) for p in r.outputs),
         r.notes.get('fail', -11), r.notes.get('status', 0), r.notes.get('zero', -1),
-        ' | '.join(flags), ','.join(str(p) for p in r.notes.get('order', [])))
+        ' | '.join(flags), ','.join(str(p) for p in r.notes.get('order', [])),
+        r.notes.get('msgfile', 0))
 
 
 def read_rows(idl_dir):

@@ -43,6 +43,7 @@
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelstubs/zel_client_setup.h"
 #include "zelstubs/zel_menubutton_action.h"
+#include "zelstubs/zel_message_stubs.h"
 #include "zelstubs/zel_session_api.h"
 #include "zelstubs/zel_session_start.h"
 #include "zelxdr/zel_callback_rows.h"
@@ -1718,4 +1719,72 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
   set_knobs("");
   const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
   for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(bodies[k], want[k]) << calls[k].function;
+}
+
+// The message lookup and a row that registers its message file first, through
+// the stand-in session in byte mode: every call in its order, each request
+// the oracle's bytes.
+TEST_F(StandInSession, MessageLookupRegistersTheFileWithTheSession) {
+  ASSERT_EQ(started_, 1);
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, std::pair<std::string, std::string>>> replies;  // function, record, values
+    std::function<int(std::string*)> call;
+    int want;
+    const char* want_outputs;
+    std::vector<std::pair<int, std::pair<std::string, std::string>>> requests;
+  } cases[] = {
+      {"known key",
+       {{200, {"xdr_msg_find_out", R"([7, "%0w %1d"])"}}},
+       [](std::string* o) {
+         zel_msg_arg_table t{};
+         t.args[5].type = 9;
+         const int r = msg_find(u"menus.txt", "menu_title", &t);
+         *o = peer_ints({t.count, t.args[0].type, t.args[1].type, t.args[5].type});
+         return r;
+       },
+       0, "2,3,1,0", {{200, {"string", R"(["menu_title"])"}}}},
+      {"unknown key: the file registered, still unknown",
+       {{200, {"xdr_msg_find_out", "[0]"}}, {215, {"int", "[0]"}}},
+       [](std::string*) {
+         zel_msg_arg_table t{};
+         return msg_find(u"menus.txt", "menu_title", &t);
+       },
+       -28, "",
+       {{200, {"string", R"(["menu_title"])"}},
+        {215, {"wstr, int, xdr_ZelAnnotationReference", R"(["menus.txt", 0, [0, 0]])"}},
+        {200, {"string", R"(["menu_title"])"}}}},
+      {"menu row: its file registered already, then its call",
+       {{215, {"int", "[105]"}}, {1487, {"enum", "[0]"}}},
+       [](std::string*) { return ZelMenubarMenuAdd_clnt("File", "Tools", "help", 1, u"menu.txt"); }, 0, "",
+       {{215, {"wstr, int, xdr_ZelAnnotationReference", R"(["menu.txt", 0, [0, 0]])"}},
+        {1487, {"xdr_ZelMenubarMenuAdd_in", R"(["File", "Tools", "help", 1, "menu.txt"])"}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, std::string>> records;
+    for (const auto& r : c.replies) records.push_back(r.second);
+    const std::vector<std::string> reply = byte_oracle(records, get_cur_frnpgm_version());
+    std::string file;
+    for (size_t k = 0; k < c.replies.size(); ++k) file += std::to_string(c.replies[k].first) + " " + reply[k] + "\n";
+    const std::string path = files_->file("session/message-bytes");
+    std::ofstream(path) << file;
+    set_knobs("bytes=" + path);
+    const size_t before = read_session("report").size();
+    std::string outputs;
+    EXPECT_EQ(c.call(&outputs), c.want);
+    EXPECT_EQ(outputs, c.want_outputs);
+    set_knobs("");
+    std::vector<std::pair<std::string, std::string>> requests;
+    for (const auto& r : c.requests) requests.push_back(r.second);
+    const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
+    std::vector<std::string> lines;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("call ", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.requests.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(call_function(lines[k]), c.requests[k].first) << k;
+      EXPECT_EQ(call_body(lines[k]), want[k]) << k;
+    }
+  }
 }

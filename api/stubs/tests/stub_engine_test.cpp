@@ -387,7 +387,7 @@ TEST(StubEngine, RowsThroughTheOracle) {
 TEST(StubEngine, EveryRunRowIsWellFormed) {
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
-  EXPECT_EQ(count, 871);
+  EXPECT_EQ(count, 1097);
   int run_rows = 0;
   for (int i = 0; i < count; ++i) {
     const zel_stub_desc& r = rows[i];
@@ -795,6 +795,8 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
     // registrations send indices of this process, not the oracle's
     if (std::strpbrk(row.args, "FGY") != nullptr) continue;
     if (std::strstr(row.args, "eP") != nullptr) continue;
+    // a message file is registered first: two calls (MessageStubs has them)
+    if (row.msgfile > 0) continue;
     auto found = calls.find(row.number);
     if (found == calls.end() || found->second.first == "-" || found->second.second == "-") continue;
     SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.number));

@@ -30,6 +30,7 @@ struct zel_stub_desc {
   int zero;             // byte offset of an argument word sent as 0, or -1
   uint8_t flags;
   const char* order;    // parameter positions in argument record order, or ""
+  int msgfile;          // the parameter naming a message file registered first, or 0
 };
 
 /// The row of function number, or null.

@@ -1,0 +1,26 @@
+// The message-file stubs: looking a message's format up in the session and
+// registering a message file with it. Called by other stubs only.
+#pragma once
+
+#include <cstdint>
+
+/// The caller's message argument table: a count and ten {type, value} pairs
+/// (types 1 int, 2 double, 3 wide text, 4 narrow text).
+struct zel_msg_arg_table {
+  int32_t count;
+  struct {
+    int32_t type;
+    int32_t value;
+  } args[10];
+};
+
+/// Registers the message file (function 215): 0, or -4, -24, -5 (the file
+/// is registered already), -1 for the session's other codes; -11 when the
+/// call is not carried. The name is not checked.
+int msg_addfile_clnt(const char16_t* file);
+
+/// Asks the session for the format of key (function 200), registering file
+/// and asking once more when no format comes back, and fills table from the
+/// format: 0, -28 (still no format), -29 (an empty one), -30 (a format the
+/// scan refuses), the registration's status, or -11. No pointer is checked.
+int msg_find(const char16_t* file, const char* key, zel_msg_arg_table* table);

@@ -1,0 +1,84 @@
+// The message-file stubs. The format text comes from the peer: it is
+// released on every path, whatever the scan makes of it.
+#include "zelstubs/zel_message_stubs.h"
+
+#include <cstring>
+
+#include "coreservices/msg.h"
+#include "zel_gen_records.h"
+#include "zel_gen_stubs.h"
+#include "zelapi/zel_launcher_api.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelconn/zel_envelopes.h"
+#include "zelmarshal/zel_xdr_older_rows.h"
+
+// The local answer of function 214 (zelapi/zel_local.h, whose types the
+// generated records declare as well).
+int zeldev_load_text_file(const char16_t* file, int kind);
+
+static_assert(sizeof(zel_msg_arg_table) == sizeof(msg_arg_description));
+
+namespace {
+
+constexpr int kFind = 200;
+constexpr int kAddFile = 215;
+constexpr int kNotFound = -28;  // ZEL_TK_MSG_NOT_FOUND
+constexpr int kNoText = -29;    // ZEL_TK_MSG_NO_TRANS
+
+bool message_call(int function, void* arguments, void* result) {
+  zel_gen_register_rows();
+  server_to_client_in16 header{};
+  header.function_code = function;
+  header.record = arguments;
+  server_to_client_out16 descriptor{};
+  descriptor.record = result;
+  const int ok = get_rpc_entry_async_flag(0) != 0 ? zeld_client(0, function, &header, &descriptor, 0)
+                                                  : call_client(0, function, &header, &descriptor, 0);
+  return ok != 0;
+}
+
+void release_text(msg_find_out* out) {
+  XDR release{};
+  release.x_op = XDR_FREE;
+  xdr_msg_find_out(&release, out);
+  *out = {};
+}
+
+}  // namespace
+
+int msg_addfile_clnt(const char16_t* file) {
+  int32_t code = 0;
+  msg_addfile_in in{};
+  // 0: the file was not loaded and sent by this side (it never is here).
+  in.f2 = zeldev_load_text_file(file, 1) == 0 ? 0 : 1;
+  in.f1 = const_cast<char16_t*>(file);
+  if (!message_call(kAddFile, &in, &code)) return ZEL_TK_COMM_ERROR;
+  return msg_addfile_status(code, nullptr);
+}
+
+int msg_find(const char16_t* file, const char* key, zel_msg_arg_table* table) {
+  char* name = const_cast<char*>(key);
+  msg_find_out out{};
+  if (!message_call(kFind, &name, &out)) {
+    release_text(&out);
+    return ZEL_TK_COMM_ERROR;
+  }
+  if (out.text == nullptr || out.text[0] == '\0') {
+    release_text(&out);
+    const int registered = msg_addfile_clnt(file);
+    if (registered != 0) return registered;
+    if (!message_call(kFind, &name, &out)) {
+      release_text(&out);
+      return ZEL_TK_COMM_ERROR;
+    }
+    if (out.text == nullptr) return kNotFound;
+    if (out.text[0] == '\0') {
+      release_text(&out);
+      return kNoText;
+    }
+  }
+  const int scanned = msg_describe_args(out.text, reinterpret_cast<msg_arg_description*>(table));
+  release_text(&out);
+  return scanned;
+}

@@ -1,0 +1,128 @@
+// A peer below call_client that answers a script of replies packed by the
+// interface table's oracle and keeps every request's bytes, for the stub
+// tests that make more than one call.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "coreservices/zelfunc.h"
+#include "testkit/child.h"
+#include "zelapi/zel_launcher_api.h"
+#include "zelconn/zel_conn_table.h"
+#include "zelconn/zel_engine.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
+#include "zel_gen_stubs.h"
+
+namespace scripted {
+
+struct Script {
+  std::vector<std::string> replies;  // hex, "-" not carried
+  std::vector<int> functions;
+  std::vector<std::string> sent;  // hex
+};
+inline Script* g_script = nullptr;
+
+inline std::string hex(const char* bytes, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[static_cast<unsigned char>(bytes[i]) >> 4];
+    out += digits[static_cast<unsigned char>(bytes[i]) & 15];
+  }
+  return out;
+}
+
+inline std::vector<char> unhex(const std::string& text) {
+  std::vector<char> out;
+  for (size_t i = 0; i + 1 < text.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+inline bool marshal(zel_record_dispatch dispatch, int function, void* record, xdr_op op, char* bytes, size_t n,
+             u_int* used) {
+  char spare[4] = {};
+  XDR x{};
+  xdrmem_create(&x, n > 0 ? bytes : spare, static_cast<u_int>(n), op);
+  const int ok = dispatch(&x, record, function);
+  *used = xdr_getpos(&x);
+  xdr_destroy(&x);
+  return ok != 0;
+}
+
+inline int scripted_peer(int function, void* arguments, zel_record_dispatch argument_dispatch, void* result,
+                  zel_record_dispatch result_dispatch) {
+  Script& s = *g_script;
+  const size_t k = s.functions.size();
+  s.functions.push_back(function);
+  std::vector<char> request(1 << 12);
+  u_int used = 0;
+  if (!marshal(argument_dispatch, function, arguments, XDR_ENCODE, request.data(), request.size(), &used)) {
+    s.sent.push_back("ERR");
+    return COM_SES_TRANSP_ERR;
+  }
+  s.sent.push_back(hex(request.data(), used));
+  if (k >= s.replies.size() || s.replies[k] == "-") return COM_SES_TRANSP_ERR;
+  std::vector<char> reply = unhex(s.replies[k]);
+  if (!marshal(result_dispatch, function, result, XDR_DECODE, reply.data(), reply.size(), &used) ||
+      used != reply.size())
+    return COM_SES_TRANSP_ERR;
+  return COM_SES_SUCCESS;
+}
+
+// The script and the session's dispatch while it lives.
+class ScriptedPeer {
+ public:
+  explicit ScriptedPeer(Script* script) : entry_(get_rpc_table_entry16(0)), saved_(*entry_) {
+    g_script = script;
+    if (!zel_is_bound("get_cur_frnpgm_version"))
+      zel_bind("get_cur_frnpgm_version", reinterpret_cast<zel_function>(&get_cur_frnpgm_version));
+    zel_gen_register_rows();
+    entry_->api_args = api_args_dispatch;
+    entry_->api_result = api_result_dispatch;
+    set_call_client_seam(scripted_peer);
+  }
+  ~ScriptedPeer() {
+    set_call_client_seam(nullptr);
+    entry_->api_args = saved_.api_args;
+    entry_->api_result = saved_.api_result;
+    g_script = nullptr;
+  }
+  ScriptedPeer(const ScriptedPeer&) = delete;
+  ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+
+ private:
+  rpc_table_entry* entry_;
+  rpc_table_entry saved_;
+};
+
+// The oracle's bytes (hex) of records in the interface table's notation,
+// one run for them all; "-" stays "-".
+inline std::vector<std::string> oracle(const std::vector<std::pair<std::string, std::string>>& records) {
+  std::string input;
+  for (const auto& r : records)
+    input += r.first + "\t" + r.second + "\t" + std::to_string(get_cur_frnpgm_version()) + "\n";
+  const std::string batch =
+      "import json, sys\n"
+      "sys.path.insert(0, sys.argv[1])\n"
+      "import oracle\n"
+      "for line in sys.stdin:\n"
+      "    record, values, release = line.rstrip('\\n').split('\\t')\n"
+      "    print(oracle.encode(record, json.loads(values), int(release)).hex() if record != '-' else '-')\n";
+  const zvt::ChildResult run = zvt::run_child({ZELSTUBS_PYTHON, "-B", "-c", batch, ZELSTUBS_TOOLS}, {}, input);
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  std::vector<std::string> packed;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) packed.push_back(line);
+  EXPECT_EQ(packed.size(), records.size());
+  packed.resize(records.size());
+  return packed;
+}
+
+}  // namespace scripted
