@@ -14,12 +14,11 @@
 
 namespace {
 
-class HtmlTree : public style_tests::StyleTest {
+// No face is given, so the model makes no fonts. The tree's lengths fix
+// the process's display scaling, which the image tests expect unset: these
+// run after them.
+class HtmlTree : public style_tests::StyleTest, public ::testing::WithParamInterface<int> {
  protected:
-  void SetUp() override {
-    StyleTest::SetUp();
-    _ui_set_display_type(0);
-  }
   static std::string tree(const char* text, ui_html_params_t p = htt::params()) {
     ui_html_doc_t* doc = _ui_html_create(text, &p);
     std::string s = htt::dump(doc);
@@ -29,7 +28,7 @@ class HtmlTree : public style_tests::StyleTest {
   }
 };
 
-TEST_F(HtmlTree, TagsMakeTheirElements) {
+TEST_P(HtmlTree, TagsMakeTheirElements) {
   const struct {
     const char* html;
     const char* dump;
@@ -70,7 +69,7 @@ TEST_F(HtmlTree, TagsMakeTheirElements) {
   for (const auto& c : cases) EXPECT_EQ(tree(c.html), c.dump) << c.html;
 }
 
-TEST_F(HtmlTree, CharsetsFromTheCallerAndTheHead) {
+TEST_P(HtmlTree, CharsetsFromTheCallerAndTheHead) {
   ui_html_params_t p = htt::params();
   // Latin-1 named in the head: the two UTF-8 bytes of e-acute are two
   // characters; a second META changes nothing.
@@ -91,7 +90,7 @@ TEST_F(HtmlTree, CharsetsFromTheCallerAndTheHead) {
   EXPECT_EQ(_ui_html_create(nullptr, &p), nullptr);
 }
 
-TEST_F(HtmlTree, MarginsAndTheBody) {
+TEST_P(HtmlTree, MarginsAndTheBody) {
   ui_html_params_t p = htt::params();
   p.margin[0] = -1;
   p.margin[1] = 0;
@@ -109,7 +108,7 @@ TEST_F(HtmlTree, MarginsAndTheBody) {
   _ui_html_destroy(&doc, 0);
 }
 
-TEST_F(HtmlTree, ImagesByFileName) {
+TEST_P(HtmlTree, ImagesByFileName) {
   rgba_image("sym", 30, 40, std::vector<uint32_t>(30 * 40, 0xFF0000FF));
   const struct {
     const char* html;
@@ -137,7 +136,7 @@ TEST_F(HtmlTree, ImagesByFileName) {
   EXPECT_EQ(_ui_krn_image_find("sym"), DB_HANDLE_ERROR);
 }
 
-TEST_F(HtmlTree, DeepAndWideTextsBuildAndRelease) {
+TEST_P(HtmlTree, DeepAndWideTextsBuildAndRelease) {
   std::string deep;
   for (int i = 0; i < 30000; ++i) deep += "<p><b>";
   deep += "x";
@@ -157,5 +156,7 @@ TEST_F(HtmlTree, DeepAndWideTextsBuildAndRelease) {
     _ui_html_destroy(&doc, 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Model, HtmlTree, ::testing::Values(2));
 
 }  // namespace

@@ -1,4 +1,5 @@
-// HTML layout and placement on the DejaVu faces: words never split, empty
+// HTML layout and placement on the DejaVu faces (named to run after the
+// style tests, like the other measuring tests): words never split, empty
 // lines from breaks, a text band centred on a tall image, table widths
 // and columns, and text pieces whose widths are the text's own.
 #include <gtest/gtest.h>
