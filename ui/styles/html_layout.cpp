@@ -1,5 +1,5 @@
 // HTML layout: every element measured for a width (text cut into line
-// pieces, lines built in blocks, tables' columns and rows), then placed.
+// fragments, lines built in blocks, tables' columns and rows), then placed.
 // A text run is measured once, segment by segment between its line-break
 // opportunities; breaking works on those widths, so a layout costs time
 // linear in the text.
@@ -104,7 +104,7 @@ void hl_measure_text(Doc* e, const Box& area, hl_Pen pen) {
   e->fragments.clear();
   e->fragment_chars.clear();
   const int count = static_cast<int>(e->break_ends.size());
-  // Pieces run from boundary index `from` (exclusive; -1: the start).
+  // Fragments run from boundary index `from` (exclusive; -1: the start).
   int from = -1;
   if (unlimited && n > 1 && e->text[0] == u' ' && e->break_ends[0] == 1 && hl_starts_line(e)) from = 0;
   bool first = true;

@@ -189,10 +189,10 @@ int h_meta(const Node* el, State* st, Doc**) {
       while (start <= content.size()) {
         size_t semi = content.find(';', start);
         if (semi == std::string::npos) semi = content.size();
-        const std::string piece = content.substr(start, semi - start);
+        const std::string chunk = content.substr(start, semi - start);
         start = semi + 1;
-        const char* p = piece.c_str();
-        const char* end = p + piece.size();
+        const char* p = chunk.c_str();
+        const char* end = p + chunk.size();
         int seps = 0;
         char* token = nullptr;
         int quoted = 0;
@@ -691,19 +691,19 @@ const tg_Row kTags[53] = {
 
 bool tg_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
 
-void tg_text_piece(const std::string& piece, State* st, Doc** c) {
+void tg_text_chunk(const std::string& chunk, State* st, Doc** c) {
   Doc* container = *c;
-  const bool single_space = piece.size() == 1 && tg_space(piece[0]);
+  const bool single_space = chunk.size() == 1 && tg_space(chunk[0]);
   if (single_space && (container->children.empty() || st->inline_open == 0)) return;
   size_t start = 0;
   if (st->wrap != 0) {
     const Doc* last = container->children.empty() ? nullptr : container->children.back();
     if (last == nullptr || last->block != 0 || last->float_side != -1) {
-      while (start < piece.size() && tg_space(piece[start])) ++start;
+      while (start < chunk.size() && tg_space(chunk[start])) ++start;
     }
   }
-  if (start >= piece.size()) return;
-  WCHAR* wide = _ui_html_text_to_wide(st, piece.c_str() + start);
+  if (start >= chunk.size()) return;
+  WCHAR* wide = _ui_html_text_to_wide(st, chunk.c_str() + start);
   if (wide == nullptr) return;
   WCHAR* decoded = _ui_html_decode_text(wide);
   if (decoded != nullptr && decoded[0] != 0) {
@@ -738,13 +738,13 @@ int _ui_html_text(const Node* text, State* st, Doc** c) {
   if (_ui_html_is_block_container(*c) == 0 || text->name == nullptr) return 0;
   const std::string all = text->name;
   if (st->preformatted == 0) {
-    tg_text_piece(all, st, c);
+    tg_text_chunk(all, st, c);
     return 0;
   }
   size_t start = 0;
   for (;;) {
     const size_t lf = all.find('\n', start);
-    tg_text_piece(all.substr(start, lf == std::string::npos ? std::string::npos : lf - start), st, c);
+    tg_text_chunk(all.substr(start, lf == std::string::npos ? std::string::npos : lf - start), st, c);
     if (lf == std::string::npos) break;
     start = lf + 1;
     if (start < all.size()) {

@@ -5,7 +5,7 @@
 // laid out at 400 pixels. Each result is checked once before timing.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
-#include <litehtml.h>
+#include <litehtml/litehtml.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -85,7 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.size_index = 7;
     p.charset = charset;
     ui_html_doc_t* doc = _ui_html_create(charset == 2 ? static_cast<const void*>(wide.c_str()) : text.c_str(), &p);
-    if (doc == nullptr) std::abort();
+    if (doc == nullptr) {
+      if (charset != 2) std::abort();
+      continue;  // wide text with no native form (a lone surrogate)
+    }
     for (int width : {-1, 0, 100, 1000}) {
       _ui_html_layout(doc, width);
       const ui_html_box_t rect{0, 0, width < 0 ? 0 : width, 1000};

@@ -1,7 +1,7 @@
 // HTML layout and placement on the DejaVu faces (named to run after the
 // style tests, like the other measuring tests): words never split, empty
 // lines from breaks, a text band centred on a tall image, table widths
-// and columns, and text pieces whose widths are the text's own.
+// and columns, and text fragments whose widths are the text's own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,15 +64,15 @@ class HtmlLayout : public style_tests::StyleTest, public ::testing::WithParamInt
   ui_html_doc_t* doc_ = nullptr;
 };
 
-TEST_P(HtmlLayout, WordsStayWholeAndPiecesKeepTheirWidths) {
-  // Wider than the area: one piece, wider than the area.
+TEST_P(HtmlLayout, WordsStayWholeAndFragmentsKeepTheirWidths) {
+  // Wider than the area: one fragment, wider than the area.
   ui_html_doc_t* run = first(lay("incomprehensibilities", 20), UI_HTML_TEXT);
   ASSERT_NE(run, nullptr);
   ASSERT_EQ(run->fragments.size(), 1u);
   EXPECT_EQ(run->width, width(run, 0, -1));
   EXPECT_GT(run->width, 20);
 
-  // Every width cuts the text into pieces that hold all of it, each as wide
+  // Every width cuts the text into fragments that hold all of it, each as wide
   // as its own text, none wider than the area unless it is one word.
   const std::string text = "the quick brown fox jumps over the lazy dog and keeps on running far away";
   for (int w : {0, 40, 90, 150, 300, 1000, -1}) {
@@ -82,12 +82,12 @@ TEST_P(HtmlLayout, WordsStayWholeAndPiecesKeepTheirWidths) {
     int y = -1;
     for (size_t k = 0; k < run->fragments.size(); ++k) {
       const int n = run->fragment_chars[k];
-      const std::u16string piece = run->text.substr(at, n);
+      const std::u16string fragment = run->text.substr(at, n);
       EXPECT_EQ(run->fragments[k].width, width(run, static_cast<int>(at), n)) << w << " " << k;
-      if (w >= 0 && piece.find(u' ') != piece.size() - 1 && piece.find(u' ') != std::u16string::npos) {
+      if (w >= 0 && fragment.find(u' ') != fragment.size() - 1 && fragment.find(u' ') != std::u16string::npos) {
         EXPECT_LE(run->fragments[k].width, w) << w << " " << k;
       }
-      EXPECT_GT(run->fragments[k].y, y) << "each piece on a line of its own";
+      EXPECT_GT(run->fragments[k].y, y) << "each fragment on a line of its own";
       y = run->fragments[k].y;
       at += n;
     }
