@@ -81,13 +81,12 @@ int hl_span(const Doc* e, int i, int j) {
   return e->break_widths[j] - (i < 0 ? 0 : e->break_widths[i]);
 }
 
-bool hl_starts_line(const Doc* e) {
-  if (e->parent == nullptr) return true;
-  const auto& sib = e->parent->children;
-  const auto it = std::find(sib.begin(), sib.end(), e);
-  if (it == sib.begin()) return true;
-  const Doc* prev = *(it - 1);
-  return prev->block != 0 || prev->float_side == 0 || prev->float_side == 1;
+// The sibling before the child a flow measures now (null: the first);
+// text reads it before anything else is measured.
+const Doc* g_previous = nullptr;
+
+bool hl_starts_line() {
+  return g_previous == nullptr || g_previous->block != 0 || g_previous->float_side == 0 || g_previous->float_side == 1;
 }
 
 void hl_measure_text(Doc* e, const Box& area, hl_Pen pen) {
@@ -106,7 +105,7 @@ void hl_measure_text(Doc* e, const Box& area, hl_Pen pen) {
   const int count = static_cast<int>(e->break_ends.size());
   // Fragments run from boundary index `from` (exclusive; -1: the start).
   int from = -1;
-  if (unlimited && n > 1 && e->text[0] == u' ' && e->break_ends[0] == 1 && hl_starts_line(e)) from = 0;
+  if (unlimited && n > 1 && e->text[0] == u' ' && e->break_ends[0] == 1 && hl_starts_line()) from = 0;
   bool first = true;
   while (from < count - 1 || first) {
     const int avail = first ? first_width : later_width;
@@ -161,8 +160,11 @@ struct hl_Flow {
   int float_side = -1, float_width = 0, float_bottom = 0;
   std::vector<hl_Item> line;
   int line_x = 0;
-  // Placement: the floats placed already, the width each block had.
-  std::vector<Doc*> floated;
+  const Doc* previous = nullptr;
+  // Placement: which children (by number from 1) were floats placed
+  // already, the width each block had.
+  size_t count = 0;
+  std::vector<char> floated;
   std::vector<std::pair<Doc*, int>> block_widths;
 
   int left() const { return float_side == 0 ? float_width : 0; }
@@ -223,16 +225,22 @@ struct hl_Flow {
   }
 
   void add(Doc* c) {
+    ++count;
     const bool floating = (c->float_side == 0 || c->float_side == 1) && c->block == 0;
     if (floating && line.empty() && float_side < 0) {
       const Box sub{area.x, area.y + y, area.width, area.height};
-      if (!place) hl_measure(c, sub, hl_Pen{area.x, area.y + y}, final);
+      if (!place) {
+        g_previous = previous;
+        hl_measure(c, sub, hl_Pen{area.x, area.y + y}, final);
+      }
+      previous = c;
       const int w = c->width;
       if (place) {
         const int x = c->float_side == 0 ? area.x : area.x + std::max(0, area.width - w);
         c->fragments.assign(1, Box{x, area.y + y, w, c->height});
         hl_place(c, Box{x, area.y + y, w, c->height + c->descent});
-        floated.push_back(c);
+        floated.resize(count + 1, 0);
+        floated[count] = 1;
       }
       float_side = c->float_side;
       float_width = w;
@@ -250,8 +258,10 @@ struct hl_Flow {
       const int x = area.x + left() + line_x;
       const Box sub{area.x + left(), area.y + y, area.width == kUnlimited || area.width == 0 ? area.width : avail(),
                     area.height};
+      g_previous = previous;
       hl_measure(c, sub, hl_Pen{x, area.y + y}, final);
     }
+    previous = c;
     const int frags = static_cast<int>(c->fragments.size());
     for (int k = 0; k < frags; ++k) {
       const Box& f = c->fragments[k];
@@ -286,9 +296,10 @@ void hl_flow(Doc* e, const Box& area, bool final, bool place, int align, int* w,
   for (Doc* c : e->children) flow.add(c);
   flow.finish();
   if (place) {
-    size_t next_block = 0;
+    size_t next_block = 0, number = 0;
     for (Doc* c : e->children) {
-      if (std::find(flow.floated.begin(), flow.floated.end(), c) != flow.floated.end()) continue;
+      ++number;
+      if (number < flow.floated.size() && flow.floated[number] != 0) continue;
       if (c->block != 0) {
         const Box& f = c->fragments[0];
         int width = c->width;

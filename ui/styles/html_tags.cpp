@@ -351,7 +351,13 @@ int _ui_html_paragraph(const Node* el, State* st, Doc** current) {
   st->inline_open = 0;
   st->block_has_content = 1;
   if (p->children.empty()) {
-    _ui_html_remove_children(container, static_cast<int>(container->children.size()) - 1, 1);
+    // Content may have climbed out and added after it.
+    for (int i = static_cast<int>(container->children.size()) - 1; i >= 0; --i) {
+      if (container->children[i] == p) {
+        _ui_html_remove_children(container, i, 1);
+        break;
+      }
+    }
     return -1;
   }
   if (inner != p) *current = inner;
@@ -373,8 +379,9 @@ int tg_separated_paragraph(const Node* el, State* caller, State* copy, Doc** c) 
   copy->block_has_content = 0;
   const int made = _ui_html_paragraph(el, copy, c);
   if (made != 0) {
-    if (*c == container) {
-      _ui_html_remove_children(container, before, static_cast<int>(container->children.size()) - before);
+    // Only the separators are left of it, unless content climbed out.
+    if (*c == container && static_cast<int>(container->children.size()) == with_separators) {
+      _ui_html_remove_children(container, before, with_separators - before);
     }
     return -1;
   }

@@ -16,6 +16,7 @@
 
 #include "rtlcore/arena.h"
 #include "uikernel/db.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
 #include "uikernel/images.h"
 #include "uikernel/platform_upcalls.h"
@@ -111,8 +112,12 @@ std::u16string wide(const char* text) {
 }
 
 // litehtml's host: text measured by the same call as ours, nothing drawn.
-class Host : public litehtml::document_container {
+class Host final : public litehtml::document_container {
  public:
+  Host() = default;
+  virtual ~Host() = default;
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
   litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int weight, litehtml::font_style italic,
                                  unsigned int, litehtml::font_metrics* fm) override {
     const DBHandle f = _ui_font_find("DejaVu Sans", (weight >= 600 ? 8 : 0) | (italic == litehtml::fontStyleItalic ? 4 : 0),
@@ -201,7 +206,8 @@ int our_layout(const std::string& html, int width, int* runs) {
     std::vector<ui_html_doc_t*> all;
     _ui_html_list_elements(doc, &all);
     *runs = 0;
-    for (const ui_html_doc_t* e : all) *runs += e->kind == UI_HTML_TEXT ? 1 : 0;
+    // Runs of words; a line feed between tags may leave a lone space.
+    for (const ui_html_doc_t* e : all) *runs += e->kind == UI_HTML_TEXT && e->text != u" " ? 1 : 0;
   }
   _ui_html_destroy(&doc, 0);
   return height;

@@ -64,6 +64,7 @@ TEST_P(HtmlTree, TagsMakeTheirElements) {
       {"<font color=red>r</font>", "doc\n  text \"r\" c=16777471\n"},
       {"<img width=5 height=6 align=left>", "doc\n  img float=0 5x6\n"},
       {"a<hr>b", "doc\n  text \"a\"\n  end\n  hr\n  text \"b\"\n"},
+      {"<div>a<p><p>b</p></p></div>", "doc\n  text \"a\"\n  end\n  br\n  p\n    text \"b\"\n  br\n"},
       {"<blockquote>q</blockquote>", "doc\n  quote\n    text \"q\"\n  end\n  br\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(tree(c.html), c.dump) << c.html;
