@@ -193,6 +193,26 @@ TEST_P(HtmlLayout, FloatsListsAndParagraphs) {
   EXPECT_GT(runs[1]->y, runs[0]->y);
 }
 
+TEST_P(HtmlLayout, RunFontsFollowTheirTags) {
+  const struct {
+    const char* html;
+    int style;
+    double size;
+  } cases[] = {
+      {"<i><b>x</b></i>", 12, 12}, {"<sup><sub>x</sub></sup>", 0, 8}, {"<font size=7>x</font>", 0, 20},
+      {"<big><big>x</big></big>", 0, 16}, {"<h1>x</h1>", 8, 22}, {"<small>x</small>", 0, 10},
+  };
+  for (const auto& c : cases) {
+    ui_html_doc_t* run = first(lay(c.html, 300), UI_HTML_TEXT);
+    ASSERT_NE(run, nullptr) << c.html;
+    int style = -1;
+    double size = 0;
+    ASSERT_EQ(_ui_font_get_info(run->font, nullptr, &style, &size), 0) << c.html;
+    EXPECT_EQ(style & 0xC, c.style) << c.html;  // bold and italic
+    EXPECT_EQ(size, c.size) << c.html;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Measuring, HtmlLayout, ::testing::Values(2));
 
 }  // namespace
