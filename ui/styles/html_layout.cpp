@@ -1,0 +1,779 @@
+// HTML layout: every element measured for a width (text cut into line
+// fragments, lines built in blocks, tables' columns and rows), then placed.
+// A text run is measured once, segment by segment between its line-break
+// opportunities; breaking works on those widths, so a layout costs time
+// linear in the text.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "html_internal.h"
+#include "intl/ubreakiter.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/text.h"
+#include "uistyles/styles.h"
+
+namespace {
+
+using Doc = ui_html_doc_t;
+using Box = ui_html_box_t;
+
+constexpr int kUnlimited = -32768;
+constexpr int kWide = INT_MAX / 4;
+
+struct hl_Pen {
+  int x, y;
+};
+
+void hl_measure(Doc* e, const Box& area, hl_Pen pen, bool final);
+void hl_place(Doc* e, const Box& rect);
+
+int hl_text_width(const Doc* e, const WCHAR* text, int length, int* height) {
+  SIZE size{};
+  if (e->style >= 0 && e->style_part >= 0 && e->style_state >= 0) {
+    int out[2] = {0, 0};
+    if (_ui_style_measure_text(e->style, e->style_part, e->font, text, length, 0, out) == 0) {
+      if (height != nullptr) *height = out[1];
+      return out[0];
+    }
+  }
+  _ui_text_extent(text, length, 0, e->font, &size);
+  if (height != nullptr) *height = size.cy;
+  return size.cx;
+}
+
+bool hl_space(WCHAR c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0x3000; }
+
+// The segments between line-break opportunities, each measured once.
+void hl_segments(Doc* e) {
+  if (e->text_height >= 0) return;
+  const WCHAR* text = e->text.c_str();
+  const int n = static_cast<int>(e->text.size());
+  std::vector<int32_t> ends;
+  {
+    btkUBreakIter it(0, 2);
+    if (it.Iter() != nullptr && U_SUCCESS(it.SetText(text))) {
+      ubrk_first(it.Iter());
+      for (int32_t b = ubrk_next(it.Iter()); b != UBRK_DONE && b <= n; b = ubrk_next(it.Iter())) {
+        if (b < n && hl_space(text[b])) continue;  // passed over
+        ends.push_back(b);
+      }
+    }
+  }
+  if (ends.empty() || ends.back() != n) ends.push_back(n);
+  int sum = 0, start = 0, height = 0;
+  e->break_widths.clear();
+  for (int32_t end : ends) {
+    int h = 0;
+    sum += end > start ? hl_text_width(e, text + start, end - start, &h) : 0;
+    height = std::max(height, h);
+    e->break_widths.push_back(sum);
+    start = end;
+  }
+  if (n == 0) hl_text_width(e, text, 0, &height);
+  e->break_ends = std::move(ends);
+  e->text_height = height;
+}
+
+// The width of the text from boundary index i (-1: its start) to j.
+int hl_span(const Doc* e, int i, int j) {
+  return e->break_widths[j] - (i < 0 ? 0 : e->break_widths[i]);
+}
+
+// The sibling before the child a flow measures now (null: the first);
+// text reads it before anything else is measured.
+const Doc* g_previous = nullptr;
+
+bool hl_starts_line() {
+  return g_previous == nullptr || g_previous->block != 0 || g_previous->float_side == 0 || g_previous->float_side == 1;
+}
+
+void hl_measure_text(Doc* e, const Box& area, hl_Pen pen) {
+  hl_segments(e);
+  const int descent = _ui_font_descent(e->font);
+  const int height = e->text_height - descent;
+  const int n = static_cast<int>(e->text.size());
+  const bool unlimited = area.width == kUnlimited;
+  const bool wrap = e->wrap != 0 && !unlimited;
+  int first_width = unlimited ? kWide : std::max(0, area.x + area.width - pen.x);
+  const int later_width = unlimited ? kWide : std::max(0, area.width);
+  const bool line_empty = pen.x <= area.x;
+  const bool single_space = n == 1 && e->text[0] == u' ';
+  e->fragments.clear();
+  e->fragment_chars.clear();
+  const int count = static_cast<int>(e->break_ends.size());
+  // Fragments run from boundary index `from` (exclusive; -1: the start).
+  int from = -1;
+  if (unlimited && n > 1 && e->text[0] == u' ' && e->break_ends[0] == 1 && hl_starts_line()) from = 0;
+  bool first = true;
+  while (from < count - 1 || first) {
+    const int avail = first ? first_width : later_width;
+    const int rest = hl_span(e, from, count - 1);
+    int to = count - 1;
+    int w = rest;
+    if (wrap && rest > avail) {
+      to = -2;
+      for (int j = from + 1; j < count && hl_span(e, from, j) <= avail; ++j) to = j;
+      if (to == -2) {
+        if (!first || line_empty || single_space) {
+          to = from + 1;
+        } else {
+          e->fragments.push_back(Box{0, 0, 0, height});
+          e->fragment_chars.push_back(0);
+          first = false;
+          continue;
+        }
+      }
+      w = hl_span(e, from, to);
+    }
+    const int chars_from = from < 0 ? 0 : e->break_ends[from];
+    e->fragments.push_back(Box{0, 0, w, height});
+    e->fragment_chars.push_back(e->break_ends[to] - chars_from);
+    from = to;
+    first = false;
+    if (n == 0) break;
+  }
+  e->width = 0;
+  e->height = 0;
+  for (const Box& f : e->fragments) {
+    e->width = std::max(e->width, f.width);
+    e->height += f.height + descent;
+  }
+  e->descent = descent;
+}
+
+// One line of a flow.
+struct hl_Item {
+  Doc* e;
+  int frag;
+  int x, w, h, d;
+};
+
+struct hl_Flow {
+  Box area;
+  bool final;
+  bool place;
+  int align;  // 1 right, 2 centre
+  int width = 0, y = 0;
+  // The active float.
+  int float_side = -1, float_width = 0, float_bottom = 0;
+  std::vector<hl_Item> line;
+  int line_x = 0;
+  const Doc* previous = nullptr;
+  // Placement: which children (by number from 1) were floats placed
+  // already, the width each block had.
+  size_t count = 0;
+  std::vector<char> floated;
+  std::vector<std::pair<Doc*, int>> block_widths;
+
+  int left() const { return float_side == 0 ? float_width : 0; }
+  int avail() const {
+    if (area.width == kUnlimited) return kWide;
+    return std::max(0, area.width - (float_side >= 0 ? float_width : 0));
+  }
+  void expire() {
+    if (float_side >= 0 && y >= float_bottom) float_side = -1;
+  }
+
+  void close() {
+    if (line.empty()) return;
+    int A = 0, D = 0, M = 0, T = 0, a = 0, d = 0;
+    for (const hl_Item& it : line) {
+      if (it.e->line_align == 1) {
+        M = std::max(M, it.h + it.d);
+      } else if (it.e->line_align == 3) {
+        T = std::max(T, it.h + it.d);
+      } else {
+        A = std::max(A, it.h);
+        D = std::max(D, it.d);
+        if (it.e->kind == UI_HTML_TEXT) a = std::max(a, it.h), d = std::max(d, it.d);
+      }
+    }
+    if (a + d < M) {
+      a += (M - a - d) / 2;
+      d = M - a;
+      A = std::max(A, a);
+      D = std::max(D, d);
+    }
+    const int height = std::max(A + D, T);
+    const int lw = line_x;
+    if (place) {
+      int shift = 0;
+      const int free = avail() - lw;
+      if (free > 0 && align == 1) shift = free;
+      if (free > 0 && align == 2) shift = free / 2;
+      for (const hl_Item& it : line) {
+        int top = 0;
+        if (it.e->line_align == 1) {
+          top = A + d - it.h - it.d;
+        } else if (it.e->line_align != 3) {
+          top = A - it.h;
+        }
+        Box& f = it.e->fragments[it.frag];
+        f.x = area.x + left() + shift + it.x;
+        f.y = area.y + y + top;
+        if (it.e->line_boxes.size() < it.e->fragments.size()) it.e->line_boxes.resize(it.e->fragments.size());
+        it.e->line_boxes[it.frag] = Box{0, top, 0, height - top - it.h - it.d};
+      }
+    }
+    width = std::max(width, left() + lw);
+    y += height;
+    line.clear();
+    line_x = 0;
+    expire();
+  }
+
+  void add(Doc* c) {
+    ++count;
+    const bool floating = (c->float_side == 0 || c->float_side == 1) && c->block == 0;
+    if (floating && line.empty() && float_side < 0) {
+      const Box sub{area.x, area.y + y, area.width, area.height};
+      if (!place) {
+        g_previous = previous;
+        hl_measure(c, sub, hl_Pen{area.x, area.y + y}, final);
+      }
+      previous = c;
+      const int w = c->width;
+      if (place) {
+        const int x = c->float_side == 0 ? area.x : area.x + std::max(0, area.width - w);
+        c->fragments.assign(1, Box{x, area.y + y, w, c->height});
+        hl_place(c, Box{x, area.y + y, w, c->height + c->descent});
+        floated.resize(count + 1, 0);
+        floated[count] = 1;
+      }
+      float_side = c->float_side;
+      float_width = w;
+      float_bottom = y + c->height + c->descent;
+      width = std::max(width, w);
+      return;
+    }
+    if (c->kind == UI_HTML_LINE_BREAK && c->float_side == 4 && float_side >= 0) {
+      close();
+      y = std::max(y, float_bottom);
+      float_side = -1;
+    }
+    if (place && c->block != 0) block_widths.emplace_back(c, area.width == kUnlimited ? c->width : avail());
+    if (!place) {
+      const int x = area.x + left() + line_x;
+      const Box sub{area.x + left(), area.y + y, area.width == kUnlimited || area.width == 0 ? area.width : avail(),
+                    area.height};
+      g_previous = previous;
+      hl_measure(c, sub, hl_Pen{x, area.y + y}, final);
+    }
+    previous = c;
+    const int frags = static_cast<int>(c->fragments.size());
+    for (int k = 0; k < frags; ++k) {
+      const Box& f = c->fragments[k];
+      const int w = f.width;
+      if (k > 0) {
+        close();
+      } else if (!line.empty() && ((w > 0 && line_x >= avail()) || (frags == 1 && line_x + w > avail()))) {
+        close();
+      }
+      const int desc = c->kind == UI_HTML_TEXT || c->kind == UI_HTML_IMAGE || c->kind == UI_HTML_LINE_BREAK
+                           ? c->descent
+                           : 0;
+      line.push_back(hl_Item{c, k, line_x, w, f.height, desc});
+      line_x += w;
+    }
+    if (c->block != 0 || area.width == 0 || frags > 1) close();
+  }
+
+  void finish() {
+    close();
+    if (float_side >= 0) y = std::max(y, float_bottom);
+  }
+};
+
+// A flow over e's children; its width and height.
+void hl_flow(Doc* e, const Box& area, bool final, bool place, int align, int* w, int* h) {
+  hl_Flow flow;
+  flow.area = area;
+  flow.final = final;
+  flow.place = place;
+  flow.align = align;
+  for (Doc* c : e->children) flow.add(c);
+  flow.finish();
+  if (place) {
+    size_t next_block = 0, number = 0;
+    for (Doc* c : e->children) {
+      ++number;
+      if (number < flow.floated.size() && flow.floated[number] != 0) continue;
+      if (c->block != 0) {
+        const Box& f = c->fragments[0];
+        int width = c->width;
+        if (next_block < flow.block_widths.size() && flow.block_widths[next_block].first == c) {
+          width = flow.block_widths[next_block++].second;
+        }
+        hl_place(c, Box{f.x, f.y, width, f.height});
+        continue;
+      }
+      int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+      for (const Box& f : c->fragments) {
+        x0 = std::min(x0, f.x);
+        y0 = std::min(y0, f.y);
+        x1 = std::max(x1, f.x + f.width);
+        y1 = std::max(y1, f.y + f.height + c->descent);
+      }
+      hl_place(c, Box{x0, y0, x1 - x0, y1 - y0});
+    }
+  }
+  if (w != nullptr) *w = flow.width;
+  if (h != nullptr) *h = flow.y;
+}
+
+Box hl_narrower(const Box& a, int by) {
+  Box b = a;
+  if (a.width != kUnlimited && a.width != 0) b.width = std::max(0, a.width - by);
+  return b;
+}
+
+void hl_measure_flow(Doc* e, const Box& area, bool final, int indent) {
+  Box inner = hl_narrower(area, indent);
+  inner.x += indent / (indent == 80 ? 2 : 1);
+  hl_flow(e, inner, final, false, 0, &e->width, &e->height);
+  e->width += indent;
+  e->descent = 0;
+}
+
+void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final);
+
+void hl_measure_cell(Doc* c, const Box& area, bool final) {
+  const int b = c->border + c->padding;
+  if (area.width == kUnlimited) {
+    if (c->min_width >= 0 && c->max_width >= 0) return;
+    int w = 0, h = 0;
+    hl_flow(c, Box{0, 0, kUnlimited, INT_MAX}, final, false, 0, &w, &h);
+    c->max_width = w + 2 * b;
+    if (c->wrap != 0) {
+      hl_flow(c, Box{0, 0, 0, INT_MAX}, final, false, 0, &w, &h);
+      c->min_width = w + 2 * b;
+    } else {
+      c->min_width = c->max_width;
+    }
+    return;
+  }
+  const int content = std::max(0, (c->wrap != 0 ? area.width : std::max(area.width, c->max_width)) - 2 * b);
+  int w = 0, h = 0;
+  hl_flow(c, Box{area.x + b, area.y + b, content, INT_MAX}, final, false, c->align, &w, &h);
+  c->content_height = h;
+  c->width = content + 2 * b;
+  c->height = std::max(h + 2 * b, c->box_height);
+}
+
+void hl_measure(Doc* e, const Box& area, hl_Pen pen, bool final) {
+  e->descent = 0;
+  switch (e->kind) {
+    case UI_HTML_TEXT:
+      hl_measure_text(e, area, pen);
+      return;
+    case UI_HTML_IMAGE:
+      e->width = std::max(0, e->img_width) + 2 * e->hspace;
+      e->height = std::max(0, e->img_height) + 2 * e->vspace;
+      e->line_boxes.clear();
+      if (e->valign == 2) {
+        e->descent = e->height / 2;
+        e->height -= e->descent;
+      }
+      break;
+    case UI_HTML_LINE_END:
+      e->width = e->height = 0;
+      break;
+    case UI_HTML_LINE_BREAK:
+      e->width = 0;
+      e->height = 0;
+      if (pen.x <= area.x) {
+        e->height = _ui_font_ascent(e->font);
+        e->descent = _ui_font_descent(e->font);
+      }
+      break;
+    case UI_HTML_RULE:
+      e->width = 1;
+      e->height = std::max(e->size, _ui_font_height(e->font));
+      break;
+    case UI_HTML_QUOTE:
+      hl_measure_flow(e, area, final, 80);
+      break;
+    case UI_HTML_LIST:
+    case UI_HTML_DESC:
+      hl_measure_flow(e, area, final, 40);
+      break;
+    case UI_HTML_PARAGRAPH:
+    case UI_HTML_DLIST:
+    case UI_HTML_TERM:
+    case UI_HTML_ITEM:
+      hl_flow(e, area, final, false, e->align, &e->width, &e->height);
+      break;
+    case UI_HTML_TABLE:
+      hl_measure_table(e, area, pen, final);
+      break;
+    case UI_HTML_ROW: {
+      int w = 0, h = 0;
+      for (Doc* c : e->children) {
+        Box sub = area;
+        if (area.width == 0) sub.width = c->width;  // the width of its columns
+        hl_measure_cell(c, sub, final);
+        w += c->width;
+        h = std::max(h, c->height);
+      }
+      if (area.width != kUnlimited) {
+        e->width = w + std::max(0, static_cast<int>(e->children.size()) - 1) * e->spacing;
+        e->height = h;
+      }
+      break;
+    }
+    case UI_HTML_CELL:
+      hl_measure_cell(e, area, final);
+      break;
+    case UI_HTML_DOCUMENT: {
+      const int margins = e->margin[0] + e->margin[2];
+      int inner = area.width - margins;
+      int shortfall = 0;
+      if (inner < 1) shortfall = 1 - inner, inner = 1;
+      hl_flow(e, Box{area.x + e->margin[0], area.y + e->margin[1], inner, area.height}, final, false, 0, &e->width,
+              &e->height);
+      e->width += margins - shortfall;
+      if (e->width < 0) e->width = 0;
+      e->height += e->margin[1] + e->margin[3];
+      break;
+    }
+    default:
+      break;
+  }
+  e->fragments.assign(1, Box{0, 0, e->width, e->height});
+}
+
+void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
+  const int s = t->spacing, bw = t->border;
+  std::vector<Doc*> rows;
+  for (Doc* r : t->children) rows.push_back(r);
+  const int nrows = static_cast<int>(rows.size());
+  // Minimum and maximum widths of the cells.
+  for (Doc* r : rows) hl_measure(r, Box{0, 0, kUnlimited, INT_MAX}, hl_Pen{0, 0}, final);
+  // First columns, rows spanned from above taken into account.
+  std::vector<std::vector<char>> used(nrows);
+  int ncols = 0;
+  for (int ri = 0; ri < nrows; ++ri) {
+    int col = 0;
+    for (Doc* c : rows[ri]->children) {
+      while (col < static_cast<int>(used[ri].size()) && used[ri][col] != 0) ++col;
+      c->first_col = col;
+      const int last_row = std::min(nrows, ri + c->row_span);
+      for (int rr = ri; rr < last_row; ++rr) {
+        if (static_cast<int>(used[rr].size()) < col + c->col_span) used[rr].resize(col + c->col_span, 0);
+        for (int k = col; k < col + c->col_span; ++k) used[rr][k] = 1;
+      }
+      col += c->col_span;
+    }
+    ncols = std::max(ncols, static_cast<int>(used[ri].size()));
+  }
+  std::vector<int> mn(ncols, 0), mx(ncols, 0), fixed(ncols, 0);
+  std::vector<char> has_fixed(ncols, 0);
+  for (Doc* r : rows) {
+    for (Doc* c : r->children) {
+      if (c->col_span != 1) continue;
+      const int k = c->first_col;
+      mn[k] = std::max(mn[k], c->min_width);
+      mx[k] = std::max(mx[k], c->max_width);
+      if (has_fixed[k] == 0 && c->box_width != 0) fixed[k] = c->box_width, has_fixed[k] = 1;
+    }
+  }
+  // Cells over several columns share what they need beyond them.
+  for (Doc* r : rows) {
+    for (Doc* c : r->children) {
+      if (c->col_span == 1) continue;
+      const int k0 = c->first_col, k1 = std::min(ncols, k0 + c->col_span);
+      const int gaps = (c->col_span - 1) * s;
+      for (int pass = 0; pass < 2; ++pass) {
+        std::vector<int>& v = pass == 0 ? mn : mx;
+        int sum = 0, weight = 0, free_cols = 0;
+        for (int k = k0; k < k1; ++k) {
+          sum += v[k];
+          if (has_fixed[k] == 0) weight += pass == 0 ? mx[k] - mn[k] : mx[k], ++free_cols;
+        }
+        const int excess = (pass == 0 ? c->min_width : c->max_width) - sum - gaps;
+        if (excess <= 0 || free_cols == 0) continue;
+        int given = 0, last = -1;
+        for (int k = k0; k < k1; ++k) {
+          if (has_fixed[k] != 0) continue;
+          const int share = weight > 0 ? static_cast<int>(static_cast<int64_t>(excess) *
+                                                          (pass == 0 ? mx[k] - mn[k] : mx[k]) / weight)
+                                       : excess / free_cols;
+          v[k] += share;
+          given += share;
+          last = k;
+        }
+        if (last >= 0) v[last] += excess - given;
+        if (pass == 0) {
+          for (int k = k0; k < k1; ++k) mx[k] = std::max(mx[k], mn[k]);
+        }
+      }
+    }
+  }
+  // Fixed and percentage widths.
+  int P = 0;
+  std::vector<int> pct(ncols, 0);
+  for (int k = 0; k < ncols; ++k) {
+    if (has_fixed[k] == 0) continue;
+    if (fixed[k] > 0) {
+      fixed[k] = std::max(fixed[k], mn[k]);
+      mx[k] = fixed[k];
+    } else if (P >= 100) {
+      has_fixed[k] = 0;
+    } else {
+      pct[k] = std::min({-fixed[k], 100, 100 - P});
+      P += pct[k];
+    }
+  }
+  int S = 0, Sp = 0;
+  for (int k = 0; k < ncols; ++k) {
+    S += mx[k];
+    if (pct[k] > 0) Sp += mx[k];
+  }
+  if (Sp > 0 && P > 0 && Sp < S) {
+    if (P == 100) {
+      for (int& p : pct) p = p * 99 / 100;
+      P = 99;
+    }
+    std::vector<int> target(ncols, 0);
+    int ref = -1;
+    double ratio = 0;
+    for (int k = 0; k < ncols; ++k) {
+      if (pct[k] <= 0) continue;
+      target[k] = static_cast<int>(static_cast<int64_t>(S - Sp) * pct[k] / (100 - P));
+      if (target[k] > 0 && target[k] < mx[k] && static_cast<double>(mx[k]) / target[k] > ratio) {
+        ratio = static_cast<double>(mx[k]) / target[k];
+        ref = k;
+      }
+    }
+    if (ref < 0) {
+      for (int k = 0; k < ncols; ++k) {
+        if (pct[k] > 0) mx[k] = std::max(mn[k], target[k]);
+      }
+    } else {
+      const int m = mx[ref], w = target[ref];
+      int Sf = 0, Sa = 0;
+      for (int k = 0; k < ncols; ++k) {
+        if (has_fixed[k] != 0 && fixed[k] > 0) Sf += fixed[k];
+        if (has_fixed[k] == 0) Sa += mx[k];
+      }
+      Sa = std::max(1, Sa);
+      for (int k = 0; k < ncols; ++k) {
+        if (pct[k] > 0) mx[k] = static_cast<int>(static_cast<int64_t>(target[k]) * m / w);
+        if (has_fixed[k] == 0) {
+          mx[k] = static_cast<int>(static_cast<double>(mx[k]) * ((static_cast<double>(Sf + Sa) * m / w - Sf) / Sa));
+        }
+      }
+    }
+  }
+  // The width available to the columns.
+  int sum_min = 0, sum_max = 0;
+  for (int k = 0; k < ncols; ++k) sum_min += mn[k], sum_max += mx[k];
+  const bool pct_width = t->box_width <= -1 && t->box_width >= -99;
+  int v = 0;
+  if (area.width == kUnlimited) {
+    v = t->box_width > 0 ? t->box_width : sum_max + 2 * bw + (ncols + 1) * s;
+  } else if (t->box_width > 0) {
+    v = t->box_width;
+  } else if (pct_width) {
+    v = static_cast<int>(static_cast<int64_t>(area.width) * -t->box_width / 100);
+  } else {
+    v = area.x + area.width - pen.x;
+  }
+  v = std::max(v - 2 * bw - (ncols + 1) * s, sum_min);
+  std::vector<int> cw = mx;
+  if (v < sum_max) {
+    bool any_fixed = false;
+    for (int k = 0; k < ncols; ++k) any_fixed |= has_fixed[k] != 0;
+    if (v == sum_min) {
+      cw = mn;
+    } else if (!any_fixed) {
+      int given = 0;
+      for (int k = 0; k < ncols; ++k) {
+        cw[k] = mn[k] + static_cast<int>(static_cast<int64_t>(mx[k] - mn[k]) * (v - sum_min) / (sum_max - sum_min));
+        given += cw[k];
+      }
+      if (ncols > 0) cw[ncols - 1] += v - given;
+    } else {
+      int E = v, Sa = 0;
+      for (int k = 0; k < ncols; ++k) {
+        if (has_fixed[k] == 0) E -= mn[k], Sa += mx[k] - mn[k];
+        else E -= std::max(mn[k], mx[k]);
+      }
+      E = std::max(0, E);
+      Sa = std::max(1, Sa);
+      for (int k = 0; k < ncols; ++k) {
+        cw[k] = has_fixed[k] == 0 ? mn[k] + static_cast<int>(static_cast<int64_t>(mx[k] - mn[k]) * E / Sa)
+                                  : std::max(mn[k], mx[k]);
+      }
+    }
+  }
+  if (t->box_width > 0 || (final && t->box_width <= -1 && t->box_width >= -100)) {
+    int total = 0, auto_total = 0, last = -1;
+    for (int k = 0; k < ncols; ++k) {
+      total += cw[k];
+      if (has_fixed[k] == 0) auto_total += cw[k], last = k;
+    }
+    const int left = v - total;
+    if (total == 0 && ncols > 0) {
+      for (int k = 0; k < ncols; ++k) cw[k] = v / ncols;
+      cw[ncols - 1] += v - v / ncols * ncols;
+    } else if (left > 0 && last >= 0) {
+      int given = 0;
+      for (int k = 0; k < ncols; ++k) {
+        if (has_fixed[k] != 0) continue;
+        const int share = auto_total > 0 ? static_cast<int>(static_cast<int64_t>(left) * cw[k] / auto_total) : 0;
+        cw[k] += share;
+        given += share;
+      }
+      cw[last] += left - given;
+    }
+  }
+  // The cells at their final widths, then the rows' heights.
+  std::vector<int> colx(ncols + 1, 0);
+  for (int k = 0; k < ncols; ++k) colx[k + 1] = colx[k] + cw[k] + s;
+  const auto span_width = [&](const Doc* c) {
+    const int k1 = std::min(ncols, c->first_col + c->col_span);
+    return colx[k1] - colx[c->first_col] - s;
+  };
+  for (Doc* r : rows) {
+    for (Doc* c : r->children) c->width = span_width(c);
+    hl_measure(r, Box{0, 0, 0, INT_MAX}, hl_Pen{0, 0}, final);
+  }
+  std::vector<int> rh(nrows, 0);
+  for (int ri = 0; ri < nrows; ++ri) {
+    for (Doc* c : rows[ri]->children) {
+      if (c->row_span == 1) rh[ri] = std::max(rh[ri], c->height);
+    }
+  }
+  for (int ri = 0; ri < nrows; ++ri) {
+    for (Doc* c : rows[ri]->children) {
+      if (c->row_span == 1) continue;
+      const int r1 = std::min(nrows, ri + c->row_span);
+      int sum = (r1 - ri - 1) * s, weight = 0;
+      for (int r = ri; r < r1; ++r) sum += rh[r], weight += rh[r];
+      const int excess = c->height - sum;
+      if (excess <= 0) continue;
+      int given = 0;
+      for (int r = ri; r < r1; ++r) {
+        const int share = weight > 0 ? static_cast<int>(static_cast<int64_t>(excess) * rh[r] / weight)
+                                     : excess / (r1 - ri);
+        rh[r] += share;
+        given += share;
+      }
+      rh[r1 - 1] += excess - given;
+    }
+  }
+  t->rows = nrows;
+  t->cols = ncols;
+  t->col_widths = cw;
+  t->row_heights = rh;
+  int width = (ncols + 1) * s + 2 * bw, height = (nrows + 1) * s + 2 * bw;
+  for (int w : cw) width += w;
+  for (int h : rh) height += h;
+  t->width = width;
+  t->height = height;
+  for (int ri = 0; ri < nrows; ++ri) {
+    rows[ri]->width = width - 2 * (s + bw);
+    rows[ri]->height = rh[ri];
+    for (Doc* c : rows[ri]->children) {
+      c->width = span_width(c);
+      const int r1 = std::min(nrows, ri + c->row_span);
+      int h = (r1 - ri - 1) * s;
+      for (int r = ri; r < r1; ++r) h += rh[r];
+      c->height = h;
+      c->fragments.assign(1, Box{0, 0, c->width, c->height});
+    }
+    rows[ri]->fragments.assign(1, Box{0, 0, rows[ri]->width, rh[ri]});
+  }
+}
+
+void hl_place_flow(Doc* e, const Box& rect, int indent, int align) {
+  Box inner = rect;
+  inner.x += indent / (indent == 80 ? 2 : 1);
+  inner.width = std::max(0, rect.width - indent);
+  hl_flow(e, inner, false, true, align, nullptr, nullptr);
+}
+
+void hl_place(Doc* e, const Box& rect) {
+  e->x = rect.x;
+  e->y = rect.y;
+  if (e->kind != UI_HTML_TEXT && e->kind != UI_HTML_IMAGE) e->fragments.assign(1, Box{e->x, e->y, e->width, e->height});
+  switch (e->kind) {
+    case UI_HTML_RULE:
+      e->width = rect.width;
+      e->fragments[0].width = rect.width;
+      break;
+    case UI_HTML_QUOTE:
+      hl_place_flow(e, rect, 80, 0);
+      break;
+    case UI_HTML_PARAGRAPH:
+      hl_place_flow(e, rect, 0, e->align);
+      break;
+    case UI_HTML_DLIST:
+    case UI_HTML_TERM:
+    case UI_HTML_ITEM:
+      hl_place_flow(e, rect, 0, 0);
+      break;
+    case UI_HTML_LIST:
+    case UI_HTML_DESC:
+      hl_place_flow(e, rect, 40, 0);
+      break;
+    case UI_HTML_TABLE: {
+      const int s = e->spacing, bw = e->border;
+      std::vector<int> colx(e->cols + 1, 0);
+      for (int k = 0; k < e->cols; ++k) colx[k + 1] = colx[k] + e->col_widths[k] + s;
+      int y = rect.y + bw + s;
+      for (size_t ri = 0; ri < e->children.size() && ri < e->row_heights.size(); ++ri) {
+        Doc* row = e->children[ri];
+        row->x = rect.x + bw + s;
+        row->y = y;
+        row->fragments.assign(1, Box{row->x, row->y, row->width, row->height});
+        for (Doc* c : row->children) {
+          hl_place(c, Box{rect.x + bw + s + colx[std::min(c->first_col, e->cols)], y, c->width, c->height});
+        }
+        y += e->row_heights[ri] + s;
+      }
+      break;
+    }
+    case UI_HTML_ROW:
+      for (Doc* c : e->children) hl_place(c, Box{c->x, e->y, c->width, c->height});
+      break;
+    case UI_HTML_CELL: {
+      const int b = e->border + e->padding;
+      const int inner_h = e->height - 2 * b;
+      int dy = 0;
+      if (e->valign == 0 || e->valign == 4) dy = inner_h - e->content_height;
+      if (e->valign == 1 || e->valign == 2) dy = (inner_h - e->content_height) / 2;
+      hl_flow(e, Box{rect.x + b, rect.y + b + std::max(0, dy), std::max(0, e->width - 2 * b), inner_h}, false,
+              true, e->align, nullptr, nullptr);
+      break;
+    }
+    case UI_HTML_DOCUMENT: {
+      e->width = std::max(rect.width, e->width);
+      e->fragments[0].width = e->width;
+      hl_flow(e,
+              Box{rect.x + e->margin[0], rect.y + e->margin[1], std::max(1, e->width - e->margin[0] - e->margin[2]),
+                  rect.height},
+              false, true, 0, nullptr, nullptr);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void _ui_html_layout(ui_html_doc_t* root, int width) {
+  if (root == nullptr) return;
+  if (width < 0) width = 65535;
+  const bool final = width != 65535;
+  hl_measure(root, Box{0, 0, width, INT_MAX}, hl_Pen{0, 0}, final);
+}
+
+void _ui_html_place(ui_html_doc_t* root, const ui_html_box_t* rect) {
+  if (root == nullptr || rect == nullptr) return;
+  hl_place(root, *rect);
+}

@@ -1,0 +1,791 @@
+// The HTML tag handlers: what each tag does to the rendering state and
+// the display elements it makes; text runs and images by file name.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "html_internal.h"
+#include "rtlcore/memmgr.h"
+#include "uikernel/db.h"
+#include "uikernel/images.h"
+#include "uikernel/styles_upcalls.h"
+#include "uiplatform/colors.h"
+#include "uiplatform/services.h"
+#include "uistyles/images.h"
+
+namespace {
+
+constexpr ui_color_t kVeryLightShadow = 16;
+constexpr ui_color_t kLightShadow = 17;
+constexpr ui_color_t kDarkShadow = 18;
+constexpr ui_color_t kLinkText = 42;
+const char* const kMonospace = "courier new, courier";
+
+using State = ui_html_state_t;
+using Doc = ui_html_doc_t;
+using Node = ui_markup_node_t;
+
+bool tg_equal_ci(const char* a, const char* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
+  }
+  return *a == *b;
+}
+bool tg_digit_first(const char* v) { return v != nullptr && v[0] >= '0' && v[0] <= '9'; }
+
+void tg_back(State* caller, const State& copy) {
+  caller->inline_open = copy.inline_open;
+  caller->block_has_content = copy.block_has_content;
+}
+
+void tg_style_triple(Doc* e, const State* s) {
+  e->style = s->p.style;
+  e->style_part = s->p.style_part;
+  e->style_state = s->p.style_state;
+}
+
+int tg_content(const Node* el, State* s, Doc** current) { return _ui_html_process_children(el, s, current); }
+
+// Handlers that only change the state copy for their content.
+template <typename F>
+int tg_with_copy(const Node* el, State* st, Doc** current, F change) {
+  State copy = *st;
+  change(copy);
+  tg_content(el, &copy, current);
+  tg_back(st, copy);
+  return 0;
+}
+
+void tg_set_font_bit(State& s, uint32_t bit) {
+  if ((s.p.font_style & bit) == 0) s.font = DB_HANDLE_ERROR;
+  s.p.font_style |= bit;
+  s.p.run_flags |= bit;
+}
+
+void tg_monospace(State& s) {
+  s.p.face = kMonospace;
+  s.font = DB_HANDLE_ERROR;
+}
+
+void tg_resize(State& s, int index) {
+  index = std::clamp(index, 0, 14);
+  if (index != s.p.size_index) s.font = DB_HANDLE_ERROR;
+  s.p.size_index = index;
+}
+
+int h_ignore(const Node*, State*, Doc**) { return 0; }
+int h_bold(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) { tg_set_font_bit(s, UI_HTML_BOLD); });
+}
+int h_italic(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) { tg_set_font_bit(s, UI_HTML_ITALIC); });
+}
+int h_underline(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) { s.p.run_flags |= UI_HTML_UNDERLINE; });
+}
+int h_strike(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) { s.p.run_flags |= UI_HTML_STRIKE; });
+}
+int h_sub(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) {
+    if ((s.p.run_flags & (UI_HTML_SUB | UI_HTML_SUPER)) == 0) s.font = DB_HANDLE_ERROR;
+    s.p.run_flags = (s.p.run_flags & ~UI_HTML_SUPER) | UI_HTML_SUB;
+  });
+}
+int h_sup(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) {
+    if ((s.p.run_flags & (UI_HTML_SUB | UI_HTML_SUPER)) == 0) s.font = DB_HANDLE_ERROR;
+    s.p.run_flags = (s.p.run_flags & ~UI_HTML_SUB) | UI_HTML_SUPER;
+  });
+}
+int h_span(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [el](State& s) { _ui_html_read_style_attributes(el, &s); });
+}
+int h_big(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) { tg_resize(s, s.p.size_index + 1); });
+}
+int h_small(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) { tg_resize(s, s.p.size_index - 1); });
+}
+int h_nobr(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) { s.wrap = 0; });
+}
+int h_code(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) {
+    s.wrap = 0;
+    tg_monospace(s);
+  });
+}
+int h_tt(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) { tg_monospace(s); });
+}
+int h_pre(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [](State& s) {
+    s.preformatted = 1;
+    s.wrap = 0;
+    tg_monospace(s);
+  });
+}
+
+int h_font(const Node* el, State* st, Doc** c) {
+  return tg_with_copy(el, st, c, [el](State& s) {
+    const char* face = _ui_html_attr(el, "FACE");
+    if (face != nullptr && face[0] != 0 && (s.p.face == nullptr || !tg_equal_ci(face, s.p.face))) {
+      s.p.face = face;
+      s.font = DB_HANDLE_ERROR;
+    }
+    int index = s.p.size_index;
+    if (_ui_html_read_font_size(_ui_html_attr(el, "SIZE"), &index) == 0) tg_resize(s, index);
+    _ui_html_read_color(_ui_html_attr(el, "COLOR"), &s.p.text_color);
+  });
+}
+
+int h_link(const Node* el, State* st, Doc** c) {
+  State copy = *st;
+  const char* href = _ui_html_attr(el, "HREF");
+  if (href != nullptr) {
+    copy.p.run_flags |= UI_HTML_UNDERLINE;
+    copy.p.text_color = copy.p.link_color == -1 ? kLinkText : copy.p.link_color;
+    copy.href = href;
+  }
+  const char* name = _ui_html_attr(el, "NAME");
+  if (name != nullptr) copy.name = name;
+  _ui_html_read_style_attributes(el, &copy);
+  tg_content(el, &copy, c);
+  tg_back(st, copy);
+  if (el->child_count == 0) st->inline_open = 0;
+  return 0;
+}
+
+int h_head(const Node* el, State* st, Doc** c) {
+  State copy = *st;
+  tg_content(el, &copy, c);
+  st->p.charset = copy.p.charset;
+  return 0;
+}
+
+int tg_charset_code(const char* name) {
+  int code = 37;
+  if (_ui_html_find_charset(name, &code) != 0) code = 37;
+  return code;
+}
+
+int h_meta(const Node* el, State* st, Doc**) {
+  if (st->p.charset != 0) return 0;
+  for (int i = 0; i + 1 < el->attr_count; ++i) {
+    const ui_markup_attr_t& a = el->attrs[i];
+    const ui_markup_attr_t& next = el->attrs[i + 1];
+    if (std::strcmp(next.name, "CONTENT") != 0) continue;
+    if (std::strcmp(a.name, "NAME") == 0 && tg_equal_ci(a.value, "CHARSET")) {
+      st->p.charset = tg_charset_code(next.value);
+      return 0;
+    }
+    if (std::strcmp(a.name, "HTTP-EQUIV") == 0 && tg_equal_ci(a.value, "Content-Type")) {
+      const std::string content = next.value;
+      size_t start = 0;
+      while (start <= content.size()) {
+        size_t semi = content.find(';', start);
+        if (semi == std::string::npos) semi = content.size();
+        const std::string chunk = content.substr(start, semi - start);
+        start = semi + 1;
+        const char* p = chunk.c_str();
+        const char* end = p + chunk.size();
+        int seps = 0;
+        char* token = nullptr;
+        int quoted = 0;
+        p = _ui_markup_scan_token(nullptr, p, end, 0, &seps, &token, &quoted);
+        const bool is_charset = token != nullptr && tg_equal_ci(token, "CHARSET") && seps == 1;
+        freemem(token);
+        if (!is_charset || p == nullptr || p >= end) continue;
+        token = nullptr;
+        seps = 0;
+        _ui_markup_scan_token(nullptr, p, end, 0, &seps, &token, &quoted);
+        if (token != nullptr && quoted == 0) {
+          st->p.charset = tg_charset_code(token);
+          freemem(token);
+          return 0;
+        }
+        freemem(token);
+      }
+    }
+  }
+  return 0;
+}
+
+// The separators before a block: the child count before them.
+int tg_separate(State* s, Doc** current) {
+  const int before = static_cast<int>((*current)->children.size());
+  if (s->block_has_content != 0) {
+    _ui_html_add_line_end(s, current);
+    _ui_html_add_paragraph_gap(s, current);
+  }
+  return before;
+}
+
+// Lists, definition lists and quotations.
+int tg_block_pattern(const Node* el, State* st, Doc** current, int kind, Doc** made) {
+  if (_ui_html_is_block_container(*current) == 0) return 0;
+  Doc* container = *current;
+  const int before = tg_separate(st, current);
+  Doc* block = _ui_html_new_element(current, kind);
+  if (made != nullptr) *made = block;
+  Doc* inner = block;
+  tg_content(el, st, &inner);
+  if (block->children.empty()) {
+    _ui_html_remove_children(container, before, static_cast<int>(container->children.size()) - before);
+    return 0;
+  }
+  if (st->block_has_content != 0) {
+    _ui_html_add_line_end(st, current);
+    _ui_html_add_paragraph_gap(st, current);
+  }
+  return 0;
+}
+
+int h_list(const Node* el, State* st, Doc** c) {
+  if (_ui_html_is_block_container(*c) == 0) return 0;
+  State copy = *st;
+  copy.inline_open = 0;
+  // The list's own data is set before its content is handed on.
+  Doc* container = *c;
+  const int before = tg_separate(&copy, c);
+  Doc* list = _ui_html_new_element(c, UI_HTML_LIST);
+  list->text_color = copy.p.text_color;
+  list->marker_type = 0;
+  _ui_html_read_list_type(_ui_html_attr(el, "TYPE"), &list->marker_type);
+  Doc* inner = list;
+  tg_content(el, &copy, &inner);
+  copy.inline_open = 0;
+  if (list->children.empty()) {
+    _ui_html_remove_children(container, before, static_cast<int>(container->children.size()) - before);
+  } else if (copy.block_has_content != 0) {
+    _ui_html_add_line_end(&copy, c);
+    _ui_html_add_paragraph_gap(&copy, c);
+  }
+  tg_back(st, copy);
+  return 0;
+}
+
+int h_item(const Node* el, State* st, Doc** c) {
+  if (_ui_html_find_container(c, UI_HTML_ITEM) != 0) return 0;
+  Doc* list = *c;
+  Doc* item = _ui_html_new_element(c, UI_HTML_ITEM);
+  tg_style_triple(item, st);
+  item->text_color = st->p.text_color;
+  item->font = _ui_html_font(st);
+  item->marker_type = list->marker_type;
+  _ui_html_read_list_type(_ui_html_attr(el, "TYPE"), &item->marker_type);
+  item->item_number = ++list->item_count;
+  _ui_html_add_line_end(st, c);
+  State copy = *st;
+  copy.inline_open = 0;
+  copy.block_has_content = 0;
+  Doc* inner = item;
+  tg_content(el, &copy, &inner);
+  st->inline_open = 0;
+  return 0;
+}
+
+int h_dlist(const Node* el, State* st, Doc** c) { return tg_block_pattern(el, st, c, UI_HTML_DLIST, nullptr); }
+int h_quote(const Node* el, State* st, Doc** c) { return tg_block_pattern(el, st, c, UI_HTML_QUOTE, nullptr); }
+
+int tg_term(const Node* el, State* st, Doc** c, int kind) {
+  if (_ui_html_find_container(c, kind) != 0) return 0;
+  st->inline_open = 0;
+  Doc* inner = _ui_html_new_element(c, kind);
+  tg_content(el, st, &inner);
+  st->inline_open = 0;
+  return 0;
+}
+int h_term(const Node* el, State* st, Doc** c) { return tg_term(el, st, c, UI_HTML_TERM); }
+int h_desc(const Node* el, State* st, Doc** c) { return tg_term(el, st, c, UI_HTML_DESC); }
+
+int h_br(const Node* el, State* st, Doc** c) {
+  if (_ui_html_is_block_container(*c) == 0 && (*c == nullptr || (*c)->kind != UI_HTML_LIST)) return 0;
+  State copy = *st;
+  _ui_html_read_style_attributes(el, &copy);
+  Doc* br = _ui_html_new_element(c, UI_HTML_LINE_BREAK);
+  tg_style_triple(br, &copy);
+  br->font = _ui_html_font(&copy);
+  br->clear = _ui_html_attr(el, "CLEAR") != nullptr ? 1 : 0;
+  br->float_side = br->clear != 0 ? 4 : -1;
+  st->inline_open = 0;
+  return 0;
+}
+
+int h_rule(const Node* el, State* st, Doc** c) {
+  if (_ui_html_is_block_container(*c) == 0) return 0;
+  if (st->block_has_content != 0) _ui_html_add_line_end(st, c);
+  Doc* hr = _ui_html_new_element(c, UI_HTML_RULE);
+  tg_style_triple(hr, st);
+  hr->font = _ui_html_font(st);
+  hr->rule_color = kDarkShadow;
+  hr->size = 2;
+  hr->shaded = 1;
+  const char* size = _ui_html_attr(el, "SIZE");
+  if (tg_digit_first(size)) hr->size = std::atoi(size);
+  if (_ui_html_attr(el, "NOSHADE") != nullptr) hr->shaded = 0;
+  if (_ui_html_read_color(_ui_html_attr(el, "COLOR"), &hr->rule_color) == 0) hr->shaded = 0;
+  if (hr->size >= 1) hr->size = _ui_html_scaled(hr->size, st->p.scale);
+  _ui_html_copy_element_strings(hr, st);
+  st->inline_open = 0;
+  st->block_has_content = 1;
+  return 0;
+}
+
+}  // namespace
+
+int _ui_html_paragraph(const Node* el, State* st, Doc** current) {
+  while (*current != nullptr && (*current)->kind == UI_HTML_PARAGRAPH && (*current)->parent != nullptr) {
+    *current = (*current)->parent;
+  }
+  if (_ui_html_can_contain(*current, UI_HTML_PARAGRAPH) == 0) return -1;
+  Doc* container = *current;
+  Doc* p = _ui_html_new_element(current, UI_HTML_PARAGRAPH);
+  p->align = st->align;
+  Doc* inner = p;
+  tg_content(el, st, &inner);
+  st->inline_open = 0;
+  st->block_has_content = 1;
+  if (p->children.empty()) {
+    // Content may have climbed out and added after it.
+    for (int i = static_cast<int>(container->children.size()) - 1; i >= 0; --i) {
+      if (container->children[i] == p) {
+        _ui_html_remove_children(container, i, 1);
+        break;
+      }
+    }
+    return -1;
+  }
+  if (inner != p) *current = inner;
+  return 0;
+}
+
+namespace {
+
+// A paragraph with separators before and, when its content left the
+// block non-empty, a gap after; an empty one leaves nothing.
+int tg_separated_paragraph(const Node* el, State* caller, State* copy, Doc** c) {
+  Doc* container = *c;
+  const int before = static_cast<int>(container->children.size());
+  if (caller->block_has_content != 0) {
+    _ui_html_add_line_end(copy, c);
+    _ui_html_add_paragraph_gap(copy, c);
+  }
+  const int with_separators = static_cast<int>(container->children.size());
+  copy->block_has_content = 0;
+  const int made = _ui_html_paragraph(el, copy, c);
+  if (made != 0) {
+    // Only the separators are left of it, unless content climbed out.
+    if (*c == container && static_cast<int>(container->children.size()) == with_separators) {
+      _ui_html_remove_children(container, before, with_separators - before);
+    }
+    return -1;
+  }
+  if (*c == container && static_cast<int>(container->children.size()) == with_separators + 1 &&
+      copy->block_has_content != 0) {
+    _ui_html_add_paragraph_gap(caller, c);
+  }
+  return 0;
+}
+
+int h_paragraph(const Node* el, State* st, Doc** c) {
+  State copy = *st;
+  _ui_html_read_style_attributes(el, &copy);
+  _ui_html_read_align(_ui_html_attr(el, "ALIGN"), &copy.align);
+  if (*c != nullptr && (*c)->children.empty()) {
+    tg_content(el, &copy, c);
+    tg_back(st, copy);
+    return 0;
+  }
+  if (_ui_html_is_block_container(*c) == 0) return 0;
+  tg_separated_paragraph(el, st, &copy, c);
+  st->inline_open = copy.inline_open;
+  st->block_has_content = 0;
+  return 0;
+}
+
+int h_center(const Node* el, State* st, Doc** c) {
+  if (_ui_html_is_block_container(*c) == 0) return 0;
+  State copy = *st;
+  if (copy.block_has_content != 0) _ui_html_add_line_end(&copy, c);
+  copy.align = 2;
+  _ui_html_paragraph(el, &copy, c);
+  tg_back(st, copy);
+  return 0;
+}
+
+int tg_heading(const Node* el, State* st, Doc** c, int size_index) {
+  State h = *st;
+  tg_resize(h, size_index);
+  if ((h.p.font_style & UI_HTML_FONT_BOLD) == 0) h.font = DB_HANDLE_ERROR;
+  h.p.font_style |= UI_HTML_FONT_BOLD;
+  h.p.run_flags |= UI_HTML_BOLD;
+  if (_ui_html_is_block_container(*c) == 0) return 0;
+  _ui_html_read_align(_ui_html_attr(el, "ALIGN"), &h.align);
+  tg_separated_paragraph(el, st, &h, c);
+  tg_back(st, h);
+  return 0;
+}
+int h_h1(const Node* el, State* st, Doc** c) { return tg_heading(el, st, c, 12); }
+int h_h2(const Node* el, State* st, Doc** c) { return tg_heading(el, st, c, 10); }
+int h_h3(const Node* el, State* st, Doc** c) { return tg_heading(el, st, c, 8); }
+int h_h4(const Node* el, State* st, Doc** c) { return tg_heading(el, st, c, 7); }
+int h_h5(const Node* el, State* st, Doc** c) { return tg_heading(el, st, c, 6); }
+int h_h6(const Node* el, State* st, Doc** c) { return tg_heading(el, st, c, 4); }
+
+void tg_read_margin(const Node* el, const char* name, int32_t* margin) {
+  const char* v = _ui_html_attr(el, name);
+  if (tg_digit_first(v)) *margin = std::atoi(v);
+}
+
+int h_body(const Node* el, State* st, Doc** c) {
+  Doc* doc = nullptr;
+  if (*c == nullptr) {
+    doc = _ui_html_new_element(c, UI_HTML_DOCUMENT);
+  } else if ((*c)->kind == UI_HTML_DOCUMENT) {
+    doc = *c;
+  } else {
+    return 0;
+  }
+  State copy = *st;
+  doc->bg_image = DB_HANDLE_ERROR;
+  doc->fixed = 0;
+  for (int32_t& m : doc->margin) m = 10;
+  _ui_html_read_style_attributes(el, &copy);
+  _ui_html_read_color(_ui_html_attr(el, "BGCOLOR"), &copy.p.background);
+  _ui_html_read_color(_ui_html_attr(el, "TEXT"), &copy.p.text_color);
+  _ui_html_read_color(_ui_html_attr(el, "LINK"), &copy.p.link_color);
+  const char* bg = _ui_html_attr(el, "BACKGROUND");
+  if (bg != nullptr) doc->bg_image = _ui_html_load_image(copy.p.image_dir, bg, copy.p.image_load_flag);
+  const char* props = _ui_html_attr(el, "BGPROPERTIES");
+  if (props != nullptr && tg_equal_ci(props, "FIXED")) doc->fixed = 1;
+  tg_read_margin(el, "LEFTMARGIN", &doc->margin[0]);
+  tg_read_margin(el, "TOPMARGIN", &doc->margin[1]);
+  tg_read_margin(el, "RIGHTMARGIN", &doc->margin[2]);
+  tg_read_margin(el, "BOTTOMMARGIN", &doc->margin[3]);
+  doc->text_color = copy.p.text_color;
+  doc->link_color = copy.p.link_color;
+  if (copy.p.background != -1) doc->background = copy.p.background;
+  copy.p.background = -1;
+  copy.inline_open = 0;
+  Doc* inner = doc;
+  tg_content(el, &copy, &inner);
+  doc->scaled_bg_image = _ui_html_scaled_image(doc->bg_image, &copy);
+  for (int32_t& m : doc->margin) m = _ui_html_scaled(m, copy.p.scale);
+  st->inline_open = 0;
+  st->block_has_content = 1;
+  return 0;
+}
+
+int h_image(const Node* el, State* st, Doc** c) {
+  if (_ui_html_is_block_container(*c) == 0) return 0;
+  State copy = *st;
+  copy.valign = copy.p.image_valign;
+  _ui_html_read_style_attributes(el, &copy);
+  Doc* img = _ui_html_new_element(c, UI_HTML_IMAGE);
+  tg_style_triple(img, &copy);
+  img->text_color = copy.p.text_color;
+  img->background = copy.p.background;
+  img->run_flags = copy.p.run_flags;
+  img->align = -1;
+  img->valign = copy.valign;
+  const char* src = _ui_html_attr(el, "SRC");
+  if (src != nullptr) img->image = _ui_html_load_image(copy.p.image_dir, src, copy.p.image_load_flag);
+  const char* align = _ui_html_attr(el, "ALIGN");
+  _ui_html_read_align(align, &img->align);
+  _ui_html_read_valign(align, &img->valign);
+  const bool has_w = _ui_html_read_length(_ui_html_attr(el, "WIDTH"), &img->img_width) == 0;
+  const bool has_h = _ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &img->img_height) == 0;
+  _ui_html_read_length(_ui_html_attr(el, "HSPACE"), &img->hspace);
+  _ui_html_read_length(_ui_html_attr(el, "VSPACE"), &img->vspace);
+  img->hspace = std::max(0, img->hspace);
+  img->vspace = std::max(0, img->vspace);
+  if (img->image != DB_HANDLE_ERROR && (!has_w || !has_h)) {
+    // A missing file leaves no size: the placeholder is the painter's.
+    int w = 0, h = 0;
+    if ((_ui_krn_image_flags(img->image) & UI_IMAGE_MISSING) == 0) {
+      _ui_krn_image_get_info(img->image, &w, &h, nullptr, nullptr, nullptr);
+    }
+    if (!has_w) img->img_width = w;
+    if (!has_h) img->img_height = h;
+  }
+  img->float_side = img->align;
+  img->block = 0;
+  img->line_align = img->valign;
+  _ui_html_copy_element_strings(img, &copy);
+  img->img_width = _ui_html_scaled(img->img_width, copy.p.scale);
+  img->img_height = _ui_html_scaled(img->img_height, copy.p.scale);
+  img->hspace = _ui_html_scaled(img->hspace, copy.p.scale);
+  img->vspace = _ui_html_scaled(img->vspace, copy.p.scale);
+  st->inline_open = 1;
+  st->block_has_content = 1;
+  return 0;
+}
+
+// Lightness on the 0 to 240 scale of the HLS model.
+int tg_lightness(ui_color_t colour) {
+  const COLORREF rgb = _ui_color_to_rgb(colour);
+  const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+  const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+  return ((hi + lo) * 240 + 255) / 510;
+}
+
+void tg_border_colours(const Node* el, ui_color_t* dark, ui_color_t* light) {
+  ui_color_t both = 0;
+  if (_ui_html_read_color(_ui_html_attr(el, "BORDERCOLOR"), &both) == 0) *dark = *light = both;
+  _ui_html_read_color(_ui_html_attr(el, "BORDERCOLORDARK"), dark);
+  _ui_html_read_color(_ui_html_attr(el, "BORDERCOLORLIGHT"), light);
+}
+
+int h_table(const Node* el, State* st, Doc** c) {
+  if (_ui_html_is_block_container(*c) == 0) return 0;
+  if (st->block_has_content != 0) _ui_html_add_line_end(st, c);
+  State copy = *st;
+  _ui_html_read_style_attributes(el, &copy);
+  int align = -1;
+  _ui_html_read_align(_ui_html_attr(el, "ALIGN"), &align);
+  Doc* holder = *c;
+  if (align == 2) {
+    holder = _ui_html_new_element(c, UI_HTML_PARAGRAPH);
+    holder->align = 2;
+  }
+  Doc* t = _ui_html_new_element(&holder, UI_HTML_TABLE);
+  if (align == 0 || align == 1) {
+    t->float_side = align;
+    t->block = 0;
+  }
+  t->dark = kDarkShadow;
+  t->light = kLightShadow;
+  if (_ui_html_read_color(_ui_html_attr(el, "BGCOLOR"), &copy.p.background) == 0 && t->light == kLightShadow &&
+      tg_lightness(kLightShadow) >= tg_lightness(copy.p.background)) {
+    t->light = kVeryLightShadow;
+  }
+  tg_border_colours(el, &t->dark, &t->light);
+  const char* border = _ui_html_attr(el, "BORDER");
+  if (border != nullptr) t->border = border[0] == 0 ? 1 : tg_digit_first(border) ? std::atoi(border) : 0;
+  const char* spacing = _ui_html_attr(el, "CELLSPACING");
+  const char* padding = _ui_html_attr(el, "CELLPADDING");
+  t->spacing = tg_digit_first(spacing) ? std::atoi(spacing) : 2;
+  t->padding = tg_digit_first(padding) ? std::atoi(padding) : 1;
+  _ui_html_read_length(_ui_html_attr(el, "WIDTH"), &t->box_width);
+  _ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &t->box_height);
+  t->rule_width = t->border > 0 ? 1 : 0;
+  t->background = copy.p.background;
+  State content = copy;
+  content.p.background = -1;
+  content.inline_open = 0;
+  content.align = -1;
+  content.valign = -1;
+  Doc* inner = t;
+  tg_content(el, &content, &inner);
+  const int scale = copy.p.scale;
+  for (int32_t* v : {&t->border, &t->rule_width, &t->spacing, &t->padding, &t->box_width, &t->box_height}) {
+    *v = _ui_html_scaled(*v, scale);
+  }
+  st->inline_open = content.inline_open;
+  st->block_has_content = 1;
+  return 0;
+}
+
+int h_row(const Node* el, State* st, Doc** c) {
+  if (_ui_html_find_container(c, UI_HTML_ROW) != 0) return 0;
+  Doc* table = *c;
+  Doc* row = _ui_html_new_element(c, UI_HTML_ROW);
+  row->block = 0;
+  row->dark = table->dark;
+  row->light = table->light;
+  row->rule_width = table->rule_width;
+  row->spacing = table->spacing;
+  row->padding = table->padding;
+  State copy = *st;
+  _ui_html_read_style_attributes(el, &copy);
+  _ui_html_read_color(_ui_html_attr(el, "BGCOLOR"), &copy.p.background);
+  tg_border_colours(el, &row->dark, &row->light);
+  _ui_html_read_align(_ui_html_attr(el, "ALIGN"), &copy.align);
+  _ui_html_read_valign(_ui_html_attr(el, "VALIGN"), &copy.valign);
+  row->background = copy.p.background;
+  copy.inline_open = 0;
+  Doc* inner = row;
+  tg_content(el, &copy, &inner);
+  const int scale = copy.p.scale;
+  for (int32_t* v : {&row->rule_width, &row->spacing, &row->padding}) *v = _ui_html_scaled(*v, scale);
+  st->inline_open = 0;
+  st->block_has_content = 0;
+  return 0;
+}
+
+int tg_cell(const Node* el, State* st, Doc** c, int default_align) {
+  if (_ui_html_find_container(c, UI_HTML_CELL) != 0) return 0;
+  Doc* row = *c;
+  State copy = *st;
+  if (copy.align == -1) copy.align = 0;
+  if (copy.valign == -1) copy.valign = 2;
+  if (default_align >= 0) copy.align = default_align;
+  Doc* cell = _ui_html_new_element(c, UI_HTML_CELL);
+  cell->block = 0;
+  cell->dark = row->dark;
+  cell->light = row->light;
+  cell->border = row->rule_width;
+  cell->padding = row->padding;
+  _ui_html_read_style_attributes(el, &copy);
+  _ui_html_read_color(_ui_html_attr(el, "BGCOLOR"), &copy.p.background);
+  const char* bg = _ui_html_attr(el, "BACKGROUND");
+  if (bg != nullptr) cell->bg_image = _ui_html_load_image(copy.p.image_dir, bg, copy.p.image_load_flag);
+  tg_border_colours(el, &cell->dark, &cell->light);
+  _ui_html_read_align(_ui_html_attr(el, "ALIGN"), &copy.align);
+  _ui_html_read_valign(_ui_html_attr(el, "VALIGN"), &copy.valign);
+  if (_ui_html_attr(el, "NOWRAP") != nullptr) copy.wrap = 0;
+  cell->wrap = copy.wrap;
+  const bool sized = (_ui_html_read_length(_ui_html_attr(el, "WIDTH"), &cell->box_width) == 0) |
+                     (_ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &cell->box_height) == 0);
+  const char* rs = _ui_html_attr(el, "ROWSPAN");
+  const char* cs = _ui_html_attr(el, "COLSPAN");
+  if (tg_digit_first(rs)) cell->row_span = std::max(1, std::atoi(rs));
+  if (tg_digit_first(cs)) cell->col_span = std::max(1, std::atoi(cs));
+  cell->background = copy.p.background;
+  cell->align = copy.align;
+  cell->valign = copy.valign;
+  State content = copy;
+  content.p.background = -1;
+  content.inline_open = 0;
+  content.block_has_content = 1;
+  Doc* inner = cell;
+  tg_content(el, &content, &inner);
+  st->inline_open = 0;
+  st->block_has_content = 0;
+  if (cell->children.empty() && !sized) {
+    _ui_html_remove_children(row, static_cast<int>(row->children.size()) - 1, 1);
+    return 0;
+  }
+  const int scale = copy.p.scale;
+  cell->scaled_bg_image = _ui_html_scaled_image(cell->bg_image, &copy);
+  cell->border = _ui_html_scaled(cell->border, scale);
+  cell->padding = _ui_html_scaled(cell->padding, scale);
+  const int extra = 2 * cell->border + 2 * cell->padding;
+  if (cell->box_width > 0) cell->box_width = _ui_html_scaled(cell->box_width + extra, scale);
+  if (cell->box_height > 0) cell->box_height = _ui_html_scaled(cell->box_height + extra, scale);
+  return 0;
+}
+int h_td(const Node* el, State* st, Doc** c) { return tg_cell(el, st, c, -1); }
+int h_th(const Node* el, State* st, Doc** c) { return tg_cell(el, st, c, 2); }
+
+struct tg_Row {
+  const char* name;
+  ui_html_handler_t handler;
+};
+
+// Sorted by name for the binary search.
+const tg_Row kTags[53] = {
+    {"A", h_link},         {"B", h_bold},        {"BIG", h_big},       {"BLOCKQUOTE", h_quote},
+    {"BODY", h_body},      {"BR", h_br},         {"CENTER", h_center}, {"CITE", h_italic},
+    {"CODE", h_code},      {"DD", h_desc},       {"DIV", h_paragraph}, {"DL", h_dlist},
+    {"DT", h_term},        {"EM", h_italic},     {"FONT", h_font},     {"H1", h_h1},
+    {"H2", h_h2},          {"H3", h_h3},         {"H4", h_h4},         {"H5", h_h5},
+    {"H6", h_h6},          {"HEAD", h_head},     {"HR", h_rule},       {"I", h_italic},
+    {"IMG", h_image},      {"KBD", h_tt},        {"LI", h_item},       {"META", h_meta},
+    {"NOBR", h_nobr},      {"OL", h_list},       {"OPTION", h_ignore}, {"P", h_paragraph},
+    {"PRE", h_pre},        {"S", h_strike},      {"SAMP", h_code},     {"SCRIPT", h_ignore},
+    {"SELECT", h_ignore},  {"SMALL", h_small},   {"SPAN", h_span},     {"STRIKE", h_strike},
+    {"STRONG", h_bold},    {"STYLE", h_ignore},  {"SUB", h_sub},       {"SUP", h_sup},
+    {"TABLE", h_table},    {"TD", h_td},         {"TH", h_th},         {"TITLE", h_ignore},
+    {"TR", h_row},         {"TT", h_tt},         {"U", h_underline},   {"UL", h_list},
+    {"VAR", h_italic},
+};
+
+bool tg_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f'; }
+
+void tg_text_chunk(const std::string& chunk, State* st, Doc** c) {
+  Doc* container = *c;
+  const bool single_space = chunk.size() == 1 && tg_space(chunk[0]);
+  if (single_space && (container->children.empty() || st->inline_open == 0)) return;
+  size_t start = 0;
+  if (st->wrap != 0) {
+    const Doc* last = container->children.empty() ? nullptr : container->children.back();
+    if (last == nullptr || last->block != 0 || last->float_side != -1) {
+      while (start < chunk.size() && tg_space(chunk[start])) ++start;
+    }
+  }
+  if (start >= chunk.size()) return;
+  WCHAR* wide = _ui_html_text_to_wide(st, chunk.c_str() + start);
+  if (wide == nullptr) return;
+  WCHAR* decoded = _ui_html_decode_text(wide);
+  if (decoded != nullptr && decoded[0] != 0) {
+    Doc* run = _ui_html_new_element(c, UI_HTML_TEXT);
+    run->block = 0;
+    tg_style_triple(run, st);
+    run->text_color = st->p.text_color;
+    run->background = st->p.background;
+    run->font = _ui_html_font(st);
+    run->run_flags = st->p.run_flags;
+    run->line_thickness = std::max(1, _ui_scale(st->p.scale / 100));
+    run->text = decoded;
+    run->wrap = st->wrap;
+    _ui_html_copy_element_strings(run, st);
+    st->inline_open = single_space ? 0 : 1;
+    st->block_has_content = 1;
+  }
+  if (decoded != wide) freemem(decoded);
+  freemem(wide);
+}
+
+}  // namespace
+
+ui_html_handler_t _ui_html_find_handler(const char* name) {
+  const tg_Row* end = kTags + 53;
+  const tg_Row* it =
+      std::lower_bound(kTags, end, name, [](const tg_Row& r, const char* n) { return std::strcmp(r.name, n) < 0; });
+  return it != end && std::strcmp(it->name, name) == 0 ? it->handler : nullptr;
+}
+
+int _ui_html_text(const Node* text, State* st, Doc** c) {
+  if (_ui_html_is_block_container(*c) == 0 || text->name == nullptr) return 0;
+  const std::string all = text->name;
+  if (st->preformatted == 0) {
+    tg_text_chunk(all, st, c);
+    return 0;
+  }
+  size_t start = 0;
+  for (;;) {
+    const size_t lf = all.find('\n', start);
+    tg_text_chunk(all.substr(start, lf == std::string::npos ? std::string::npos : lf - start), st, c);
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+    if (start < all.size()) {
+      Doc* br = _ui_html_new_element(c, UI_HTML_LINE_BREAK);
+      tg_style_triple(br, st);
+      br->font = _ui_html_font(st);
+      st->inline_open = 0;
+    }
+  }
+  return 0;
+}
+
+DBHandle _ui_html_load_image(const char* dir, const char* name, int load_flag) {
+  if (name == nullptr) return DB_HANDLE_ERROR;
+  std::string path = dir != nullptr && dir[0] != 0 && name[0] != '/' ? std::string(dir) + "/" + name : name;
+  if (path.find('%') != std::string::npos) {
+    std::string out;
+    for (size_t i = 0; i < path.size(); ++i) {
+      if (path[i] == '%' && i + 2 < path.size() + 0 && std::isxdigit(static_cast<unsigned char>(path[i + 1])) &&
+          std::isxdigit(static_cast<unsigned char>(path[i + 2]))) {
+        const int byte = std::stoi(path.substr(i + 1, 2), nullptr, 16);
+        if (byte != 0) {  // a decoded NUL would cut the name short
+          out += static_cast<char>(byte);
+          i += 2;
+          continue;
+        }
+      }
+      out += path[i];
+    }
+    path = out;
+  }
+  _ui_image_load(path.c_str(), load_flag);
+  return _ui_krn_image_find(path.c_str());
+}
+
+// Images are shown at their own size at every scale for now.
+DBHandle _ui_html_scaled_image(DBHandle image, const State*) { return image; }

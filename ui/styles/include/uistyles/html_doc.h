@@ -1,0 +1,114 @@
+// The HTML display tree: what _ui_html_create makes of a text, measured by
+// _ui_html_layout for a width and positioned by _ui_html_place. The tree
+// owns its elements, their strings and arrays and the scaled images made
+// for it. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plat/types.h"
+#include "uikernel/db.h"
+#include "uistyles/html.h"
+
+/// Element kinds.
+enum : int32_t {
+  UI_HTML_TEXT = 1,
+  UI_HTML_IMAGE = 2,
+  UI_HTML_LINE_END = 3,
+  UI_HTML_LINE_BREAK = 4,
+  UI_HTML_RULE = 5,
+  UI_HTML_QUOTE = 6,
+  UI_HTML_PARAGRAPH = 7,
+  UI_HTML_TABLE = 8,
+  UI_HTML_ROW = 9,
+  UI_HTML_CELL = 10,
+  UI_HTML_LIST = 11,
+  UI_HTML_ITEM = 12,
+  UI_HTML_DLIST = 13,
+  UI_HTML_TERM = 14,
+  UI_HTML_DESC = 15,
+  UI_HTML_DOCUMENT = 16,
+};
+
+struct ui_html_box_t {
+  int32_t x, y, width, height;
+};
+
+/// One element; the fields past `kind` hold the data of the kinds that use
+/// them and stay at their defaults elsewhere.
+struct ui_html_doc_t {
+  ui_html_doc_t* parent = nullptr;
+  std::vector<ui_html_doc_t*> children;
+  int32_t block = 1;
+  int32_t float_side = -1;  // 0 left, 1 right, 2 centre, 4 clear
+  int32_t line_align = -1;  // 1 line middle, 3 top, else baseline
+  int32_t descent = 0;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  std::string id, name, href;
+  std::u16string title;
+  std::vector<ui_html_box_t> fragments{ui_html_box_t{}};
+  /// Per fragment: how far its line reaches left, above, right, below.
+  std::vector<ui_html_box_t> line_boxes;
+  int32_t index = 0;
+  int32_t kind = 0;
+  std::string onmousemove, onclick, oncontextmenu;
+
+  // Text runs, images, breaks, rules, items.
+  int32_t style = -1, style_part = -1, style_state = -1;
+  ui_color_t text_color = -1;
+  ui_color_t background = -1;
+  DBHandle font = DB_HANDLE_ERROR;
+  uint32_t run_flags = 0;
+  int32_t line_thickness = 1;
+  int32_t sel_start = -1, sel_end = -1;
+  std::u16string text;
+  int32_t wrap = 1;
+  std::vector<int32_t> fragment_chars;
+  /// The text measured once: the ends of its line-break segments and the
+  /// width of the text up to each end; the text's height.
+  std::vector<int32_t> break_ends, break_widths;
+  int32_t text_height = -1;
+  // Images; paragraphs, cells and rows use align (and valign).
+  int32_t align = -1, valign = -1;
+  DBHandle image = DB_HANDLE_ERROR;
+  int32_t img_width = 0, img_height = 0, hspace = 0, vspace = 0;
+  int32_t anchor_side = 0, focus_side = 0;
+  int32_t clear = 0;
+  // Rules.
+  ui_color_t rule_color = -1;
+  int32_t size = 0, shaded = 0;
+  // Tables, rows and cells.
+  ui_color_t dark = -1, light = -1;
+  int32_t border = 0, rule_width = 0, spacing = -1, padding = -1;
+  int32_t box_width = 0, box_height = 0;  // WIDTH, HEIGHT (negative: percent)
+  int32_t rows = 0, cols = 0;
+  std::vector<int32_t> row_heights, col_widths;
+  DBHandle bg_image = DB_HANDLE_ERROR, scaled_bg_image = DB_HANDLE_ERROR;
+  int32_t first_col = 0, row_span = 1, col_span = 1;
+  int32_t min_width = -1, max_width = -1, content_height = 0;
+  // Lists and items.
+  int32_t marker_type = 0, item_count = 0, item_number = 0;
+  // The document.
+  ui_color_t link_color = -1;
+  int32_t fixed = 0;
+  int32_t margin[4] = {10, 10, 10, 10};
+};
+
+/// The root element of text (wide when params->charset is 2), or null for
+/// a null text.
+ui_html_doc_t* _ui_html_create(const void* text, const ui_html_params_t* params);
+/// Releases the tree (its loaded images too when release_images is not 0)
+/// and clears the pointer.
+void _ui_html_destroy(ui_html_doc_t** root, int release_images);
+/// Numbers the elements in document order from 0 into out; their count.
+int _ui_html_list_elements(ui_html_doc_t* root, std::vector<ui_html_doc_t*>* out);
+
+/// Measures the tree for width (negative: no limit).
+void _ui_html_layout(ui_html_doc_t* root, int width);
+/// Positions the measured tree inside the rectangle.
+void _ui_html_place(ui_html_doc_t* root, const ui_html_box_t* rect);
+
+
+DBHandle _ui_html_load_image(const char* dir, const char* name, int load_flag);

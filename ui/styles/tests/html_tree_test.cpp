@@ -1,0 +1,163 @@
+// The HTML display tree of the model: what each tag makes of a text,
+// compared as canonical dumps, and trees from hostile texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html_fixture.h"
+#include "style_fixture.h"
+#include "uikernel/db.h"
+#include "uiplatform/services.h"
+#include "uistyles/html.h"
+#include "uistyles/html_doc.h"
+
+namespace {
+
+// No face is given, so the model makes no fonts. The tree's lengths fix
+// the process's display scaling, which the image tests expect unset: these
+// run after them.
+class HtmlTree : public style_tests::StyleTest, public ::testing::WithParamInterface<int> {
+ protected:
+  static std::string tree(const char* text, ui_html_params_t p = htt::params()) {
+    ui_html_doc_t* doc = _ui_html_create(text, &p);
+    std::string s = htt::dump(doc);
+    _ui_html_destroy(&doc, 0);
+    EXPECT_EQ(doc, nullptr);
+    return s;
+  }
+};
+
+TEST_P(HtmlTree, TagsMakeTheirElements) {
+  const struct {
+    const char* html;
+    const char* dump;
+  } cases[] = {
+      {"plain words", "doc\n  text \"plain words\"\n"},
+      {"<body></body>", "doc\n"},
+      {"", "doc\n"},
+      {"<i>x<b>y</b></i>", "doc\n  text \"x\" f=4\n  text \"y\" f=c\n"},
+      {"<sup>a<sub>b</sub></sup>", "doc\n  text \"a\" f=1000\n  text \"b\" f=2000\n"},
+      {"<u>a</u><s>b</s><strike>c</strike>", "doc\n  text \"a\" f=8000\n  text \"b\" f=4000\n  text \"c\" f=4000\n"},
+      {"<a href=x.html title='t&amp;u'>go</a>", "doc\n  text \"go\" f=8000 c=42 href=x.html title=t&u\n"},
+      {"<p>one</p><p>two</p>", "doc\n  text \"one\"\n  end\n  br\n  p\n    text \"two\"\n  br\n"},
+      {"x<p></p><dl></dl><ul></ul>", "doc\n  text \"x\"\n"},
+      {"x<p align=center>y</p>", "doc\n  text \"x\"\n  end\n  br\n  p align=2\n    text \"y\"\n  br\n"},
+      {"<li>lost</li>kept", "doc\n  text \"kept\"\n"},
+      {"<ol type=1><li>a<li>b</ol>",
+       "doc\n  list type=7\n    li type=7 n=1\n      text \"a\"\n    end\n    li type=7 n=2\n      text \"b\"\n    end\n  end\n  br\n"},
+      {"<ul><li type=square>a</ul>", "doc\n  list type=0\n    li type=1 n=1\n      text \"a\"\n    end\n  end\n  br\n"},
+      {"<table border><tr>lost<td>a</td><td></td><td>b</td></tr></table>",
+       "doc\n  table border=1 rule=1 spacing=2 padding=1\n    tr\n      td\n        text \"a\"\n      td\n        text "
+       "\"b\"\n"},
+      {"<table cellspacing=0 cellpadding=4 border=3><tr><td width=9></td></tr></table>",
+       "doc\n  table border=3 rule=1 spacing=0 padding=4\n    tr\n      td\n"},
+      {"<table align=center><tr><td>c</td></tr></table>",
+       "doc\n  p align=2\n    table border=0 rule=0 spacing=2 padding=1\n      tr\n        td\n          text \"c\"\n"},
+      {"<table align=right><tr><td>c</td></tr></table>",
+       "doc\n  table float=1 border=0 rule=0 spacing=2 padding=1\n    tr\n      td\n        text \"c\"\n"},
+      {"<td>cell</td><tr>row</tr>", "doc\n"},
+      {"<pre>a   b\nc</pre>", "doc\n  text \"a b\"\n  br\n  text \"c\"\n"},
+      {"a<br clear=all>b", "doc\n  text \"a\"\n  br float=4\n  text \"b\"\n"},
+      {"<dl><dt>t<dd>d</dl>", "doc\n  dl\n    dt\n      text \"t\"\n    dd\n      text \"d\"\n  end\n  br\n"},
+      {"<script>x</script><style>y</style><title>z</title>w", "doc\n  text \"w\"\n"},
+      {"<font color=red>r</font>", "doc\n  text \"r\" c=16777471\n"},
+      {"<img width=5 height=6 align=left>", "doc\n  img float=0 5x6\n"},
+      {"a<hr>b", "doc\n  text \"a\"\n  end\n  hr\n  text \"b\"\n"},
+      {"<div>a<p><p>b</p></p></div>", "doc\n  text \"a\"\n  end\n  br\n  p\n    text \"b\"\n  br\n"},
+      {"<blockquote>q</blockquote>", "doc\n  quote\n    text \"q\"\n  end\n  br\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tree(c.html), c.dump) << c.html;
+}
+
+TEST_P(HtmlTree, CharsetsFromTheCallerAndTheHead) {
+  ui_html_params_t p = htt::params();
+  // Latin-1 named in the head: the two UTF-8 bytes of e-acute are two
+  // characters; a second META changes nothing.
+  const char* latin =
+      "<head><meta http-equiv=Content-Type content=\"text/html; charset=ISO-8859-1\">"
+      "<meta name=charset content=UTF-8></head>\xC3\xA9";
+  EXPECT_EQ(tree(latin, p), "doc\n  text \"\xC3\x83\xC2\xA9\"\n");
+  p.charset = 1;
+  EXPECT_EQ(tree(latin, p), "doc\n  text \"\xC3\xA9\"\n");
+  // A byte-order mark selects UTF-8 and is not text.
+  p.charset = 0;
+  EXPECT_EQ(tree("\xEF\xBB\xBFk\xC3\xA9", p), "doc\n  text \"k\xC3\xA9\"\n");
+  // Wide text.
+  p.charset = 2;
+  ui_html_doc_t* doc = _ui_html_create(u"<b>\u00e9\u4e2d</b>", &p);
+  EXPECT_EQ(htt::dump(doc), "doc\n  text \"\xC3\xA9\xE4\xB8\xAD\" f=8\n");
+  _ui_html_destroy(&doc, 0);
+  EXPECT_EQ(_ui_html_create(nullptr, &p), nullptr);
+}
+
+TEST_P(HtmlTree, MarginsAndTheBody) {
+  ui_html_params_t p = htt::params();
+  p.margin[0] = -1;
+  p.margin[1] = 0;
+  p.margin[2] = 7;
+  p.margin[3] = -5;
+  ui_html_doc_t* doc = _ui_html_create("x", &p);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(std::vector<int>(doc->margin, doc->margin + 4), (std::vector<int>{10, 0, _ui_scale(7), 10}));
+  _ui_html_destroy(&doc, 0);
+  doc = _ui_html_create("<body leftmargin=3 topmargin=x bgcolor=fab text=blue>y</body>", &p);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(std::vector<int>(doc->margin, doc->margin + 4), (std::vector<int>{_ui_scale(3), 10, 10, 10}));
+  EXPECT_EQ(doc->background, 0x01bbaaff);
+  EXPECT_EQ(htt::dump(doc), "doc c=33488896\n  text \"y\" c=33488896\n");
+  _ui_html_destroy(&doc, 0);
+}
+
+TEST_P(HtmlTree, ImagesByFileName) {
+  rgba_image("sym", 30, 40, std::vector<uint32_t>(30 * 40, 0xFF0000FF));
+  const struct {
+    const char* html;
+    const char* dir;
+    const char* dump;
+  } cases[] = {
+      {"<img src=sym>", nullptr, "doc\n  img 30x40\n"},
+      {"<img src=%73ym width=8>", nullptr, "doc\n  img 8x40\n"},
+      {"<img src=sym>", "elsewhere", "doc\n  img 0x0\n"},
+      {"<img src=sy%00m>", nullptr, "doc\n  img 0x0\n"},
+  };
+  zvt::CaptureStd quiet(2);
+  for (const auto& c : cases) {
+    ui_html_params_t p = htt::params();
+    p.image_dir = c.dir;
+    ui_html_doc_t* doc = _ui_html_create(c.html, &p);
+    EXPECT_EQ(htt::dump(doc), c.dump) << c.html;
+    _ui_html_destroy(&doc, 0);
+  }
+  // Released with the tree only when the caller asks.
+  EXPECT_NE(_ui_krn_image_find("sym"), DB_HANDLE_ERROR);
+  ui_html_params_t p = htt::params();
+  ui_html_doc_t* doc = _ui_html_create("<img src=sym>", &p);
+  _ui_html_destroy(&doc, 1);
+  EXPECT_EQ(_ui_krn_image_find("sym"), DB_HANDLE_ERROR);
+}
+
+TEST_P(HtmlTree, DeepAndWideTextsBuildAndRelease) {
+  std::string deep;
+  for (int i = 0; i < 30000; ++i) deep += "<p><b>";
+  deep += "x";
+  std::string wide;
+  for (int i = 0; i < 30000; ++i) wide += "<br>";
+  for (const std::string* text : {&deep, &wide}) {
+    ui_html_params_t p = htt::params();
+    ui_html_doc_t* doc = _ui_html_create(text->c_str(), &p);
+    ASSERT_NE(doc, nullptr);
+    std::vector<ui_html_doc_t*> all;
+    const int n = _ui_html_list_elements(doc, &all);
+    EXPECT_GT(n, 1);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(all[i]->index, i);
+    _ui_html_layout(doc, 100);
+    const ui_html_box_t rect{0, 0, 100, 100};
+    _ui_html_place(doc, &rect);
+    _ui_html_destroy(&doc, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Model, HtmlTree, ::testing::Values(2));
+
+}  // namespace

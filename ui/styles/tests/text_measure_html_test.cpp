@@ -1,0 +1,218 @@
+// HTML layout and placement on the DejaVu faces (named to run after the
+// style tests, like the other measuring tests): words never split, empty
+// lines from breaks, a text band centred on a tall image, table widths
+// and columns, and text fragments whose widths are the text's own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html_fixture.h"
+#include "style_fixture.h"
+#include "testkit/fonts.h"
+#include "uikernel/fonts.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/text.h"
+#include "uistyles/html.h"
+#include "uistyles/html_doc.h"
+
+namespace {
+
+// On the measuring display type, after the other style tests (the fonts'
+// set-up stays behind in the platform layer).
+class HtmlLayout : public style_tests::StyleTest, public ::testing::WithParamInterface<int> {
+ protected:
+  static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
+  void SetUp() override {
+    StyleTest::SetUp();
+    _ui_set_display_type(GetParam());
+    const DBHandle ui = db_subkey_by_name(DB_ROOT_KEY, "UI");
+    ASSERT_EQ(_ui_krn_init_font_db(db_subkey_by_name(ui, "UI_KERNEL")), 0);
+    {
+      zvt::CaptureStd quiet(2);
+      ASSERT_EQ(_ui_font_init_system(), 0);
+    }
+  }
+  void TearDown() override {
+    _ui_html_destroy(&doc_, 0);
+    _ui_font_terminate();
+    StyleTest::TearDown();
+  }
+  ui_html_doc_t* lay(const char* html, int width, ui_html_params_t p = htt::params("DejaVu Sans")) {
+    _ui_html_destroy(&doc_, 0);
+    doc_ = _ui_html_create(html, &p);
+    EXPECT_NE(doc_, nullptr);
+    _ui_html_layout(doc_, width);
+    const ui_html_box_t rect{0, 0, width < 0 ? 0 : width, 1000};
+    _ui_html_place(doc_, &rect);
+    return doc_;
+  }
+  static std::vector<ui_html_doc_t*> all(ui_html_doc_t* root) {
+    std::vector<ui_html_doc_t*> out;
+    _ui_html_list_elements(root, &out);
+    return out;
+  }
+  static ui_html_doc_t* first(ui_html_doc_t* root, int kind) {
+    for (ui_html_doc_t* e : all(root)) {
+      if (e->kind == kind) return e;
+    }
+    return nullptr;
+  }
+  static int width(const ui_html_doc_t* run, int from, int count) {
+    return _ui_text_width(run->text.c_str() + from, count, 0, run->font);
+  }
+  ui_html_doc_t* doc_ = nullptr;
+};
+
+TEST_P(HtmlLayout, WordsStayWholeAndFragmentsKeepTheirWidths) {
+  // Wider than the area: one fragment, wider than the area.
+  ui_html_doc_t* run = first(lay("incomprehensibilities", 20), UI_HTML_TEXT);
+  ASSERT_NE(run, nullptr);
+  ASSERT_EQ(run->fragments.size(), 1u);
+  EXPECT_EQ(run->width, width(run, 0, -1));
+  EXPECT_GT(run->width, 20);
+
+  // Every width cuts the text into fragments that hold all of it, each as wide
+  // as its own text, none wider than the area unless it is one word.
+  const std::string text = "the quick brown fox jumps over the lazy dog and keeps on running far away";
+  for (int w : {0, 40, 90, 150, 300, 1000, -1}) {
+    run = first(lay(text.c_str(), w), UI_HTML_TEXT);
+    ASSERT_NE(run, nullptr);
+    size_t at = 0;
+    int y = -1;
+    for (size_t k = 0; k < run->fragments.size(); ++k) {
+      const int n = run->fragment_chars[k];
+      const std::u16string fragment = run->text.substr(at, n);
+      EXPECT_EQ(run->fragments[k].width, width(run, static_cast<int>(at), n)) << w << " " << k;
+      if (w >= 0 && fragment.find(u' ') != fragment.size() - 1 && fragment.find(u' ') != std::u16string::npos) {
+        EXPECT_LE(run->fragments[k].width, w) << w << " " << k;
+      }
+      EXPECT_GT(run->fragments[k].y, y) << "each fragment on a line of its own";
+      y = run->fragments[k].y;
+      at += n;
+    }
+    EXPECT_EQ(at, run->text.size()) << w;
+    if (w < 0) {
+      EXPECT_EQ(run->fragments.size(), 1u);
+    }
+    if (w == 0) {
+      EXPECT_EQ(run->fragments.size(), 15u);
+    }
+  }
+}
+
+TEST_P(HtmlLayout, BreaksAtTheStartOfALineAreEmptyLines) {
+  ui_html_doc_t* doc = lay("<br>x", 200);
+  ui_html_doc_t* br = first(doc, UI_HTML_LINE_BREAK);
+  ui_html_doc_t* run = first(doc, UI_HTML_TEXT);
+  ASSERT_NE(br, nullptr);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(br->height + br->descent, _ui_font_height(run->font));
+  EXPECT_EQ(run->fragments[0].y, _ui_font_height(run->font));
+  // After text a break only ends the line.
+  doc = lay("x<br>y", 200);
+  br = first(doc, UI_HTML_LINE_BREAK);
+  EXPECT_EQ(br->height, 0);
+  const std::vector<ui_html_doc_t*> runs = {doc->children[0], doc->children[2]};
+  EXPECT_EQ(runs[1]->y - runs[0]->y, _ui_font_height(runs[0]->font));
+}
+
+TEST_P(HtmlLayout, TallImageCentresTheTextBand) {
+  ui_html_params_t p = htt::params("DejaVu Sans");
+  p.image_valign = 2;
+  ui_html_doc_t* doc = lay("<img width=10 height=40>x", 200, p);
+  ui_html_doc_t* img = first(doc, UI_HTML_IMAGE);
+  ui_html_doc_t* run = first(doc, UI_HTML_TEXT);
+  ASSERT_NE(img, nullptr);
+  ASSERT_NE(run, nullptr);
+  const int band = _ui_font_height(run->font);
+  ASSERT_LT(band, 40);
+  EXPECT_EQ(img->y, 0);
+  EXPECT_EQ(run->fragments[0].y, (40 - band) / 2);
+  EXPECT_EQ(run->x, 10);
+  EXPECT_EQ(doc->height, 40);
+}
+
+TEST_P(HtmlLayout, TableWidthsAndColumns) {
+  ui_html_doc_t* doc = lay("<table width=50%><tr><td>x</td><td>y</td></tr></table>", 400);
+  ui_html_doc_t* table = first(doc, UI_HTML_TABLE);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->width, 200);
+  // Minimums 50 and 100, maximums 150 and 300, in 300 pixels.
+  const char* cols =
+      "<table cellspacing=0 cellpadding=0><tr>"
+      "<td><img width=50 height=5><img width=50 height=5><img width=50 height=5></td>"
+      "<td><img width=100 height=5><img width=100 height=5><img width=100 height=5></td></tr></table>";
+  table = first(lay(cols, 300), UI_HTML_TABLE);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->col_widths, (std::vector<int32_t>{100, 200}));
+  EXPECT_EQ(table->width, 300);
+  // Unlimited: the maximums; narrowest: the minimums.
+  table = first(lay(cols, -1), UI_HTML_TABLE);
+  EXPECT_EQ(table->col_widths, (std::vector<int32_t>{150, 300}));
+  table = first(lay(cols, 0), UI_HTML_TABLE);
+  EXPECT_EQ(table->col_widths, (std::vector<int32_t>{50, 100}));
+  // Cells are placed on their columns; a cell spanning two rows.
+  doc = lay("<table border=2 cellspacing=3 cellpadding=0><tr><td rowspan=2><img width=9 height=50></td>"
+            "<td><img width=7 height=5></td></tr><tr><td><img width=8 height=5></td></tr></table>",
+            300);
+  table = first(doc, UI_HTML_TABLE);
+  ASSERT_NE(table, nullptr);
+  std::vector<ui_html_doc_t*> cells;
+  for (ui_html_doc_t* e : all(doc)) {
+    if (e->kind == UI_HTML_CELL) cells.push_back(e);
+  }
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(table->cols, 2);
+  EXPECT_EQ(cells[2]->first_col, 1);
+  EXPECT_EQ(cells[0]->x, table->x + 2 + 3);
+  EXPECT_EQ(cells[1]->x, cells[0]->x + cells[0]->width + 3);
+  EXPECT_EQ(cells[2]->x, cells[1]->x);
+  EXPECT_EQ(cells[0]->height, 1 + 50 + 1);  // the cell's border is the table's rule
+  EXPECT_EQ(table->row_heights[0] + 3 + table->row_heights[1], cells[0]->height);
+}
+
+TEST_P(HtmlLayout, FloatsListsAndParagraphs) {
+  // A left image at a paragraph's start: the text flows to its right.
+  ui_html_doc_t* doc = lay("<img align=left width=30 height=60>a b c", 200);
+  ui_html_doc_t* run = first(doc, UI_HTML_TEXT);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->x, 30);
+  EXPECT_EQ(doc->height, 60);
+  // Items are indented by 40; a centred paragraph's line is centred.
+  doc = lay("<ul><li>item</ul><p align=center>mid</p>", 300);
+  ui_html_doc_t* item = first(doc, UI_HTML_ITEM);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->x, 40);
+  std::vector<ui_html_doc_t*> runs;
+  for (ui_html_doc_t* e : all(doc)) {
+    if (e->kind == UI_HTML_TEXT) runs.push_back(e);
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1]->x, (300 - runs[1]->width) / 2);
+  EXPECT_GT(runs[1]->y, runs[0]->y);
+}
+
+TEST_P(HtmlLayout, RunFontsFollowTheirTags) {
+  const struct {
+    const char* html;
+    int style;
+    double size;
+  } cases[] = {
+      {"<i><b>x</b></i>", 12, 12}, {"<sup><sub>x</sub></sup>", 0, 8}, {"<font size=7>x</font>", 0, 20},
+      {"<big><big>x</big></big>", 0, 16}, {"<h1>x</h1>", 8, 22}, {"<small>x</small>", 0, 10},
+  };
+  for (const auto& c : cases) {
+    ui_html_doc_t* run = first(lay(c.html, 300), UI_HTML_TEXT);
+    ASSERT_NE(run, nullptr) << c.html;
+    int style = -1;
+    double size = 0;
+    ASSERT_EQ(_ui_font_get_info(run->font, nullptr, &style, &size), 0) << c.html;
+    EXPECT_EQ(style & 0xC, c.style) << c.html;  // bold and italic
+    EXPECT_EQ(size, c.size) << c.html;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Measuring, HtmlLayout, ::testing::Values(2));
+
+}  // namespace
