@@ -31,6 +31,7 @@
 #include "zelstubs/zel_menubutton_action.h"
 #include "zelstubs/zel_stub_engine.h"
 #include "zelxdr/zel_xdr_interp.h"
+#include "scripted_peer.h"
 
 // A named namespace: the folder's tests share one unity batch.
 namespace stubengine {
@@ -139,27 +140,7 @@ struct Vars {
 };
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 
-// The oracle's bytes (hex) of records in the interface table's notation, one run for them all.
-std::vector<std::string> oracle(const std::vector<std::pair<std::string, std::string>>& records) {
-  std::string input;
-  for (const auto& r : records)
-    input += r.first + "\t" + r.second + "\t" + std::to_string(get_cur_frnpgm_version()) + "\n";
-  const std::string batch =
-      "import json, sys\n"
-      "sys.path.insert(0, sys.argv[1])\n"
-      "import oracle\n"
-      "for line in sys.stdin:\n"
-      "    record, values, release = line.rstrip('\\n').split('\\t')\n"
-      "    print(oracle.encode(record, json.loads(values), int(release)).hex() if record != '-' else '-')\n";
-  const zvt::ChildResult run = zvt::run_child({ZELSTUBS_PYTHON, "-B", "-c", batch, ZELSTUBS_TOOLS}, {}, input);
-  EXPECT_TRUE(run.err.empty()) << run.err;
-  std::vector<std::string> packed;
-  std::istringstream out(run.out);
-  for (std::string line; std::getline(out, line);) packed.push_back(line);
-  EXPECT_EQ(packed.size(), records.size());
-  packed.resize(records.size());
-  return packed;
-}
+using scripted::oracle;
 
 const char16_t kForty[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
 
