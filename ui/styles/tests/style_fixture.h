@@ -15,12 +15,14 @@
 #include "plat/thread.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
+#include "testkit/fonts.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
 #include "uikernel/images.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiplatform/colors.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uistyles/image_formats.h"
@@ -128,6 +130,26 @@ class StyleTest : public ::testing::Test {
   }
   ui_platform_upcalls saved_{};
   int saved_type_ = 0;
+};
+
+// The measuring tests: the system's fonts on the display type of the case.
+// The fonts' set-up stays behind in the platform layer, so these suites run
+// after the other style tests.
+class MeasuringTest : public StyleTest, public ::testing::WithParamInterface<int> {
+ protected:
+  static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
+  void SetUp() override {
+    StyleTest::SetUp();
+    _ui_set_display_type(GetParam());
+    const DBHandle ui = db_subkey_by_name(DB_ROOT_KEY, "UI");
+    ASSERT_EQ(_ui_krn_init_font_db(db_subkey_by_name(ui, "UI_KERNEL")), 0);
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_font_init_system(), 0);
+  }
+  void TearDown() override {
+    _ui_font_terminate();
+    StyleTest::TearDown();
+  }
 };
 
 }  // namespace style_tests

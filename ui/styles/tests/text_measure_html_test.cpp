@@ -20,23 +20,11 @@ namespace {
 
 // On the measuring display type, after the other style tests (the fonts'
 // set-up stays behind in the platform layer).
-class HtmlLayout : public style_tests::StyleTest, public ::testing::WithParamInterface<int> {
+class HtmlLayout : public style_tests::MeasuringTest {
  protected:
-  static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
-  void SetUp() override {
-    StyleTest::SetUp();
-    _ui_set_display_type(GetParam());
-    const DBHandle ui = db_subkey_by_name(DB_ROOT_KEY, "UI");
-    ASSERT_EQ(_ui_krn_init_font_db(db_subkey_by_name(ui, "UI_KERNEL")), 0);
-    {
-      zvt::CaptureStd quiet(2);
-      ASSERT_EQ(_ui_font_init_system(), 0);
-    }
-  }
   void TearDown() override {
     _ui_html_destroy(&doc_, 0);
-    _ui_font_terminate();
-    StyleTest::TearDown();
+    MeasuringTest::TearDown();
   }
   ui_html_doc_t* lay(const char* html, int width, ui_html_params_t p = htt::params("DejaVu Sans")) {
     _ui_html_destroy(&doc_, 0);

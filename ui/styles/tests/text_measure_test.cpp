@@ -21,25 +21,14 @@ namespace {
 
 // On the measuring display type. The fonts' set-up stays behind in the
 // platform layer, so these run after the other style tests.
-class ElementsMeasure : public style_tests::StyleTest, public ::testing::WithParamInterface<int> {
+class ElementsMeasure : public style_tests::MeasuringTest {
  protected:
-  static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
   void SetUp() override {
-    StyleTest::SetUp();
-    _ui_set_display_type(GetParam());
-    const DBHandle ui = db_subkey_by_name(DB_ROOT_KEY, "UI");
-    ASSERT_EQ(_ui_krn_init_font_db(db_subkey_by_name(ui, "UI_KERNEL")), 0);
-    {
-      zvt::CaptureStd quiet(2);
-      ASSERT_EQ(_ui_font_init_system(), 0);
-    }
+    MeasuringTest::SetUp();
+    if (HasFatalFailure()) return;
     font_ = _ui_krn_font_by_id(0);
     ASSERT_NE(font_, DB_HANDLE_ERROR);
     rgba_image("sym", 30, 40, std::vector<uint32_t>(30 * 40, 0xFF0000FF));
-  }
-  void TearDown() override {
-    _ui_font_terminate();
-    StyleTest::TearDown();
   }
   int width(const char16_t* text, DBHandle font) { return _ui_text_width(text, UI_TEXT_ALL, 0, font); }
   DBHandle font_ = DB_HANDLE_ERROR;
