@@ -77,29 +77,42 @@ inline int scripted_peer(int function, void* arguments, zel_record_dispatch argu
 }
 
 // The script and the session's dispatch while it lives.
-class ScriptedPeer {
+// A peer below call_client while it lives: the client's release bound, the
+// session's dispatch of the records in the table, and the seam given.
+class PeerSeam {
  public:
-  explicit ScriptedPeer(Script* script) : entry_(get_rpc_table_entry16(0)), saved_(*entry_) {
-    g_script = script;
+  explicit PeerSeam(call_client_seam seam) : entry_(get_rpc_table_entry16(0)), saved_(*entry_) {
     if (!zel_is_bound("get_cur_frnpgm_version"))
       zel_bind("get_cur_frnpgm_version", reinterpret_cast<zel_function>(&get_cur_frnpgm_version));
-    zel_gen_register_rows();
     entry_->api_args = api_args_dispatch;
     entry_->api_result = api_result_dispatch;
-    set_call_client_seam(scripted_peer);
+    set_call_client_seam(seam);
   }
-  ~ScriptedPeer() {
+  ~PeerSeam() {
     set_call_client_seam(nullptr);
     entry_->api_args = saved_.api_args;
     entry_->api_result = saved_.api_result;
-    g_script = nullptr;
   }
-  ScriptedPeer(const ScriptedPeer&) = delete;
-  ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+  PeerSeam(const PeerSeam&) = delete;
+  PeerSeam& operator=(const PeerSeam&) = delete;
 
  private:
   rpc_table_entry* entry_;
   rpc_table_entry saved_;
+};
+
+class ScriptedPeer {
+ public:
+  explicit ScriptedPeer(Script* script) {
+    g_script = script;
+    zel_gen_register_rows();
+  }
+  ~ScriptedPeer() { g_script = nullptr; }
+  ScriptedPeer(const ScriptedPeer&) = delete;
+  ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+
+ private:
+  PeerSeam seam_{scripted_peer};
 };
 
 // The oracle's bytes (hex) of records in the interface table's notation,

@@ -105,25 +105,13 @@ void bind_release() {
 // The seam and the session's dispatch while it lives.
 class OraclePeer {
  public:
-  explicit OraclePeer(Seam* seam) : entry_(get_rpc_table_entry16(0)), saved_(*entry_) {
-    g_seam = seam;
-    bind_release();
-    entry_->api_args = api_args_dispatch;
-    entry_->api_result = api_result_dispatch;
-    set_call_client_seam(oracle_peer);
-  }
-  ~OraclePeer() {
-    set_call_client_seam(nullptr);
-    entry_->api_args = saved_.api_args;
-    entry_->api_result = saved_.api_result;
-    g_seam = nullptr;
-  }
+  explicit OraclePeer(Seam* seam) { g_seam = seam; }
+  ~OraclePeer() { g_seam = nullptr; }
   OraclePeer(const OraclePeer&) = delete;
   OraclePeer& operator=(const OraclePeer&) = delete;
 
  private:
-  rpc_table_entry* entry_;
-  rpc_table_entry saved_;
+  scripted::PeerSeam seam_{oracle_peer};
 };
 
 // The caller's variables; outputs start as 0x5a bytes so that an untouched one shows.
