@@ -53,10 +53,11 @@ HWND nursery_window(DBHandle c) {
   return _uint_get_app_window();
 }
 
-ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC proc, int brush, const char* fn, const char* message) {
+ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC proc, int brush, const char* fn, const char* message,
+                    UINT style) {
   if (*atom != 0) return *atom;
   WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
+  wc.style = style;
   wc.lpfnWndProc = proc;
   wc.hInstance = _uint_get_instance();
   wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));

@@ -26,10 +26,11 @@ HWND window_of(DBHandle c);
 /// The native parent for the component: its parent's nursery window, or
 /// the application window.
 HWND nursery_window(DBHandle c);
-/// Registers a component window class (CS_PARENTDC, the application icon,
-/// the arrow cursor, brush system colour + 1) once; the atom, 0 after
+/// Registers a component window class (the class style, the application
+/// icon, the arrow cursor, brush system colour + 1) once; the atom, 0 after
 /// reporting message with fn for its placeholder.
-ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC proc, int brush, const char* fn, const char* message);
+ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC proc, int brush, const char* fn, const char* message,
+                    UINT style = CS_PARENTDC);
 /// A child window of the atom's class in the nursery (virtual when the
 /// switch is on), holding the component and recorded in _ClassParts.
 HWND create_child(DBHandle c, ATOM atom, DWORD style, const char16_t* title);

@@ -78,21 +78,8 @@ ATOM g_atom = 0;
 LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 
 ATOM uint_dialog_register() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = uint_dialog_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = u"Dialog";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register Dialog class_uint_dialog_register", "_uint_dialog_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(uint_dialog_proc, g_atom);
-  return g_atom;
+  return comp::register_class(&g_atom, u"Dialog", uint_dialog_proc, COLOR_BTNFACE, "_uint_dialog_register",
+                              "%s - failed to register Dialog class_uint_dialog_register", 0);
 }
 
 HWND window_of(DBHandle d) { return comp::window_of(d); }

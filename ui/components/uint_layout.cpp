@@ -2,6 +2,7 @@
 // real one: it hosts virtual children), visibility, geometry and painting, and its window procedure.
 #include <cstring>
 
+#include "comp_common.h"
 #include "layout_internal.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
@@ -272,22 +273,8 @@ LRESULT uint_layout_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
 }  // namespace
 
 ATOM _uint_layout_register() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = uint_layout_wnd_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = u"Layout";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register Layout class_uint_layout_register", "_uint_layout_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(uint_layout_wnd_proc, g_atom);
-  return g_atom;
+  return comp::register_class(&g_atom, u"Layout", uint_layout_wnd_proc, COLOR_BTNFACE, "_uint_layout_register",
+                              "%s - failed to register Layout class_uint_layout_register");
 }
 
 // Windowless views (mode 4) have no Layout part yet.
