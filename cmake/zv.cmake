@@ -117,6 +117,11 @@ function(zv_tests name)
   # A fixture in an anonymous namespace is the norm in a test file; in a
   # unity batch every file but the first looks like a header to GCC.
   target_compile_options(${prog} PRIVATE -Wno-subobject-linkage)
+  # A test program's batch grows GCC's heap past the size at which it starts
+  # collecting (128 MB on most machines) and is collected again and again
+  # on its way to about 1 GB; collecting from 512 MB on spares a tenth of
+  # its compile time for a little more memory.
+  target_compile_options(${prog} PRIVATE $<$<CXX_COMPILER_ID:GNU>:--param=ggc-min-heapsize=524288>)
   # Each batch parses and instantiates GoogleTest's templates anew: one batch
   # for the whole program does that work once.
   if(DEFINED Z_UNITY_BATCH)

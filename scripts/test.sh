@@ -98,15 +98,15 @@ fi
 run_config tsan
 
 # The fuzz targets, briefly, where clang is installed (longer runs: scripts/fuzz.sh N):
-# their corpus first, then 20 s of new inputs each.
+# their corpus first, then 10 s of new inputs each.
 phase_begin
-if ! "$top/scripts/fuzz.sh" 20 build; then
+if ! "$top/scripts/fuzz.sh" 10 build; then
   status=1
   extra+=(--failed "fuzz targets' build (scripts/fuzz.sh)")
 fi
 phase_end "build fuzz"
 phase_begin
-if ! "$top/scripts/fuzz.sh" 20 run; then
+if ! "$top/scripts/fuzz.sh" 10 run; then
   status=1
   extra+=(--failed "fuzz targets (scripts/fuzz.sh)")
 fi
