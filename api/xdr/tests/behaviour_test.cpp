@@ -1002,8 +1002,7 @@ void add_later_row_cases(std::vector<RowCase>& cases) {
 ZelUICascadebuttonChildnamesSet_in g_child_names;
 char* g_child_block[2] = {const_cast<char*>("x"), const_cast<char*>("y")};
 ZelUIDrawingareaImagesDraw_in g_images;
-char* g_image_block[3] = {const_cast<char*>("i"), const_cast<char*>("j"),
-                          const_cast<char*>("k")};
+char* g_image_block[3] = {const_cast<char*>("i"), const_cast<char*>("j"), const_cast<char*>("k")};
 ZelUIPoint g_image_points[3] = {{1, 2}, {3, 4}, {5, 6}};
 ZelUIDrawingareaShadowRectsDraw_in g_rects;
 int32_t g_rect_block[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
@@ -1068,8 +1067,7 @@ template <typename R, typename T>
 void kept_then_sent(zel_xdr_proc routine, void* p, T* R::*text, const T* want) {
   auto& r = *static_cast<R*>(p);
   ASSERT_NE(r.*text, nullptr);
-  EXPECT_EQ(std::char_traits<T>::compare(r.*text, want, std::char_traits<T>::length(want) + 1),
-            0);
+  EXPECT_EQ(std::char_traits<T>::compare(r.*text, want, std::char_traits<T>::length(want) + 1), 0);
   EXPECT_NE(xdrcheck::encode(routine, p), "ERR");
   EXPECT_EQ(r.*text, nullptr);
 }
@@ -1096,8 +1094,8 @@ void add_second_family_cases(std::vector<RowCase>& cases) {
        xdr_ZelUIDrawingareaImagesDraw_in, kNew,
        "cstr, cstr, int, uint, cstr, cstr, cstr, uint, vector(int, 6)",
        R"(["d", "a", 3, 3, "i", "j", "k", 3, [1, 2, 3, 4, 5, 6]])", fill_images},
-      {"4121: points counted 4 after 3 images are refused", xdr_ZelUIDrawingareaImagesDraw_in,
-       kNew, "cstr, cstr, int, uint, cstr, cstr, cstr, uint, vector(int, 8)",
+      {"4121: points counted 4 after 3 images are refused", xdr_ZelUIDrawingareaImagesDraw_in, kNew,
+       "cstr, cstr, int, uint, cstr, cstr, cstr, uint, vector(int, 8)",
        R"(["d", "a", 3, 3, "i", "j", "k", 4, [1, 2, 3, 4, 5, 6, 7, 8]])",
        [] { return static_cast<void*>(&fresh(g_images)); },
        [](void* p) { xdrcheck::release(xdr_ZelUIDrawingareaImagesDraw_in, p); }, true, true},
@@ -1206,7 +1204,8 @@ void add_second_family_cases(std::vector<RowCase>& cases) {
          return static_cast<void*>(&r);
        }},
       {"5040: the handle, then the name of 31 characters as a wide text",
-       xdr_ZelUserdefFunctionInit_in, kNew, "handle, wtext", kept_text("[7, " + run_of('n', 31) + "]"),
+       xdr_ZelUserdefFunctionInit_in, kNew, "handle, wtext",
+       kept_text("[7, " + run_of('n', 31) + "]"),
        [] {
          auto& r = fresh(g_userdef);
          r.f1 = 7;
@@ -1215,7 +1214,8 @@ void add_second_family_cases(std::vector<RowCase>& cases) {
        }},
       {"5040: a received name of 32 characters is refused", xdr_ZelUserdefFunctionInit_in, kNew,
        "handle, wtext", kept_text("[7, " + run_of('n', 32) + "]"),
-       [] { return static_cast<void*>(&fresh(g_userdef)); }, {}, true, true},
+       [] { return static_cast<void*>(&fresh(g_userdef)); },
+       [](void* p) { EXPECT_EQ(static_cast<ZelUserdefFunctionInit_in*>(p)->f1, 7u); }, true, true},
       {"5738: texts of 259, 255 and 255 characters fill the three buffers",
        xdr_ZelWsimpexmessageDataGet_out, kNew, "enum, enum, wtext, wtext, wtext, enum",
        kept_text("[0, 2, " + run_of('a', 259) + ", " + run_of('b', 255) + ", " + run_of('c', 255) +
@@ -1752,8 +1752,7 @@ const SizeCase kSizeCases[] = {
     {5582, 'B', "enum, double, double, vector(double, 6)",
      "[0, 0.5, 1.5, [2.5, 3.5, 4.5, 5.5, 6.5, 7.5]]", 68},
     {5583, 'B', "enum, vector(double, 3), vector(double, 6), vector(double, 9), vector(double, 3)",
-     "[0, [1, 2, 3], [4, 5, 6, 7, 8, 9], [10, 11, 12, 13, 14, 15, 16, 17, 18], [19, 20, 21]]",
-     172},
+     "[0, [1, 2, 3], [4, 5, 6, 7, 8, 9], [10, 11, 12, 13, 14, 15, 16, 17, 18], [19, 20, 21]]", 172},
     {5615, 'B', kStatusDouble, "[0, 0.25]", 12},
     {5646, 'B', kStatusDouble, "[0, 1.25]", 12},
     {5647, 'B', kStatusDouble, "[0, 2.25]", 12},
@@ -1819,8 +1818,8 @@ TEST(GeneratedSizes, RecordsTakeTheirDescribedLengths) {
     auto bytes = xdrcheck::unhex(want);
     xdrcheck::Record record(r->size);
     u_int used = 0;
-    EXPECT_EQ(xdrcheck::run(r->routine, record.get(), XDR_DECODE, bytes.data(), bytes.size(), &used),
-              1);
+    EXPECT_EQ(
+        xdrcheck::run(r->routine, record.get(), XDR_DECODE, bytes.data(), bytes.size(), &used), 1);
     EXPECT_EQ(used, bytes.size());
     EXPECT_EQ(xdrcheck::encode(r->routine, record.get()), want);
     zel_xdr_record_free(record.get(), r->desc);

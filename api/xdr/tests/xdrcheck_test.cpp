@@ -327,9 +327,7 @@ TEST(XdrcheckGen2, RoundTripsTheNewerGeneratedRecords) {
   EXPECT_EQ(functions.size(), 2379u);
   EXPECT_EQ(sides.size(), 2 * functions.size());
 }
-TEST(XdrcheckOlder, RoundTripsTheOlderRecordsAtEveryGate) {
-  xdrcheck_family("older", true, true);
-}
+TEST(XdrcheckOlder, RoundTripsTheOlderRecordsAtEveryGate) { xdrcheck_family("older", true, true); }
 // Every row of the older tables reaches the API's tables by its number:
 // the core's own rows (the session start's), else the generated lookup.
 TEST(XdrcheckOlder, EveryRowIsFoundByItsNumber) {
