@@ -48,9 +48,27 @@ X_OP = {'ZelUdfextsymbolZelarrayFree', 'ZelUdfrequiredrefZelarrayFree',
         'ZelParamtableentryZelarrayFree', 'ZelParamtablesetZelarrayFree',
         'ZelWsimpexmessageArrayFree', 'ZelWsimportpreviewobjArrayFree',
         'ZelElemdiagnosticZelarrayFree', 'ZelAnnotationreferencesetZelarrayFree'}
+# The only rows of the newer generated family with a condition on an earlier
+# field and with a release gate.
+GEN2_COND = {5218}
+GEN2_GATE = {5533}
 # Counted runs whose count is the int after the run.
 COUNT_AFTER = {('ZelUIDrawingareaShadowRectsDraw', 'A'), ('ZelUITreeNodesDeselect', 'A'),
                ('ZelUITreeNodesSelect', 'A'), ('ZelUITreeNodesOfTypeGet', 'B')}
+
+
+def has_kind(fields, kind):
+    """Whether a field of the kind ('cond', 'gate') stands anywhere in fields."""
+    for f in fields:
+        if f['k'] == kind:
+            return True
+        for key in ('a', 'b', 'fields'):
+            inner = f.get(key)
+            if isinstance(inner, list) and has_kind(inner, kind):
+                return True
+        if isinstance(f.get('el'), dict) and has_kind([f['el']], kind):
+            return True
+    return False
 
 
 def is_record_table(fn):
@@ -175,6 +193,7 @@ class Lint:
         whole = collections.Counter()
         single = {'A': set(), 'B': set()}
         xop = set()
+        marked = {'cond': set(), 'gate': set()}
         numbers = {}
         sections = {r.sec for r in rows}
         self.older = {d: {r.number for r in rows if r.sec.startswith('older-')} for d in 'AB'}
@@ -213,6 +232,10 @@ class Lint:
                         single[d].add(r.number)
                 if rec['k'] == 'rec' and 'x_op' in rec['marks']:
                     xop.add(r.name)
+                if rec['k'] == 'rec' and fam == 'gen2':
+                    for kind in marked:
+                        if has_kind(rec['fields'], kind):
+                            marked[kind].add(r.number)
         # row figures
         for fam, want in FAMILY_ROWS.items():
             got = len(by_fam.get(fam, ()))
@@ -229,6 +252,13 @@ class Lint:
                 self.compare(n, d, lst)
         if xop != X_OP:
             self.err('x_op', 'marked on %s; expected %s' % (sorted(xop ^ X_OP), 'the eleven'))
+        for kind, want, what in (('cond', GEN2_COND, 'a condition'),
+                                 ('gate', GEN2_GATE, 'a gate')):
+            if marked[kind] != want:
+                self.err(kind, 'gen2 rows %s with %s; expected %s'
+                         % (sorted(marked[kind]), what, sorted(want)))
+        self.notes.append('gen2 rows: %d with a condition, %d with a release gate, %d x_op'
+                          % (len(marked['cond']), len(marked['gate']), len(xop)))
         for key, want in WHOLE_ARGUMENT.items():
             if whole[key] > want:
                 self.err('whole records', '%s is the whole argument of %d rows, at most %d'

@@ -327,6 +327,27 @@ class LintTest(unittest.TestCase):
             with self.subTest(file=fn, fault=new):
                 self.assertIn(frag, self.faulty(fn, old, new))
 
+    # The newer family's one condition (5218) and one release gate (5533).
+    MARK_TABLES = ['gen2-5090-5584.idl', 'gen2-5207-5568.idl', 'gen2-5613-6111.idl']
+    MARK_FAULTS = [
+        ('gen2-5613-6111.idl', '\thandle, enum, enum, enum, enum, enum, enum, enum, uint\t',
+         '\thandle, enum, [if 2=0: enum], enum, enum, enum, enum, enum, uint\t',
+         'gen2 rows [5218, 5965] with a condition; expected [5218]'),
+        ('gen2-5613-6111.idl', '\thandle, enum, enum, enum, enum, enum, enum, enum, uint\t',
+         '\thandle, [<272005090: enum], enum, enum, enum, enum, enum, enum, uint\t',
+         'gen2 rows [5533, 5965] with a gate; expected [5533]'),
+        ('gen2-5090-5584.idl', 'int, int, int, [>272005090: int, int], handle\t',
+         'int, int, int, int, int, handle\t', 'gen2 rows [] with a gate; expected [5533]'),
+    ]
+
+    def test_mark_faults_found(self):
+        clean = self.faulty(self.MARK_TABLES[0], '\t', '\t', self.MARK_TABLES)
+        self.assertNotIn('with a condition', clean)
+        self.assertNotIn('with a gate', clean)
+        for fn, old, new, frag in self.MARK_FAULTS:
+            with self.subTest(file=fn, fault=new):
+                self.assertIn(frag, self.faulty(fn, old, new, self.MARK_TABLES))
+
     NAME_FAULTS = [
         # (file, text, replacement, other files, expected error fragment)
         ('names.idl', '596\tZelMdlNameGet\n', '596\tZelMdlNameGot\n', ['gen1-0594-1331.idl'],

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -996,6 +997,293 @@ void add_later_row_cases(std::vector<RowCase>& cases) {
   cases.insert(cases.end(), more.begin(), more.end());
 }
 
+// ---- the second generated family: functions 3008 and 3729 to 6111 -------
+
+ZelUICascadebuttonChildnamesSet_in g_child_names;
+char* g_child_block[2] = {const_cast<char*>("x"), const_cast<char*>("y")};
+ZelUIDrawingareaImagesDraw_in g_images;
+char* g_image_block[3] = {const_cast<char*>("i"), const_cast<char*>("j"), const_cast<char*>("k")};
+ZelUIPoint g_image_points[3] = {{1, 2}, {3, 4}, {5, 6}};
+ZelUIDrawingareaShadowRectsDraw_in g_rects;
+int32_t g_rect_block[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+ZelUIDrawingareaLinesDraw_in g_lines;
+ZelUIPoint g_line_from[4] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+ZelUIPoint g_line_to[4] = {{9, 10}, {11, 12}, {13, 14}, {15, 16}};
+ZelStrncontactReferencesGet_out g_contact_refs;
+ZelStrnedgeTessellationGet_out g_edge_points;
+ZelUILayoutChildnamesGet_out g_layout_children;
+ZelUIListItemhelptextGet_out g_list_help;
+ZelTessellationFacetsGet_out g_facets;
+ZelQelvinspecCheckRegister_in g_check;
+ZelUserdefFunctionInit_in g_userdef;
+ZelWsimpexmessageDataGet_out g_message;
+ZelUIPushbuttonBitmapGet_out g_bitmap;
+ZelUISliderHelptextGet_out g_slider_help;
+ZelUdfextsymbolZelarrayFree_in g_symbols;
+ZelServeribasearchconditionDataSet_in g_condition;
+
+// Texts of the cases built at run time (stable addresses).
+const char* kept_text(std::string text) {
+  static std::deque<std::string> texts;
+  texts.push_back(std::move(text));
+  return texts.back().c_str();
+}
+
+// A JSON string of n copies of c.
+std::string run_of(char c, size_t n) { return "\"" + std::string(n, c) + "\""; }
+
+// Doubles 0.5, 1.5, ... as a JSON list, and the same values in place.
+std::string halves(int n, int from = 0) {
+  std::string out = "[";
+  for (int i = 0; i < n; ++i) out += (i > 0 ? ", " : "") + std::to_string(from + i) + ".5";
+  return out + "]";
+}
+void fill_halves(double* d, int n, int from = 0) {
+  for (int i = 0; i < n; ++i) d[i] = from + i + 0.5;
+}
+
+void* fill_images() {
+  auto& r = fresh(g_images);
+  r.f1 = const_cast<char*>("d");
+  r.f2 = const_cast<char*>("a");
+  r.f3 = 3;
+  r.f4 = g_image_block;
+  r.f5 = g_image_points;
+  return &r;
+}
+
+void* fill_lines() {
+  auto& r = fresh(g_lines);
+  r.f1 = const_cast<char*>("d");
+  r.f2 = const_cast<char*>("a");
+  r.f3 = 4;
+  r.f4 = g_line_from;
+  r.f5 = g_line_to;
+  return &r;
+}
+
+// A decoded text the record's free direction releases once it is sent.
+template <typename R, typename T>
+void kept_then_sent(zel_xdr_proc routine, void* p, T* R::*text, const T* want) {
+  auto& r = *static_cast<R*>(p);
+  ASSERT_NE(r.*text, nullptr);
+  EXPECT_EQ(std::char_traits<T>::compare(r.*text, want, std::char_traits<T>::length(want) + 1), 0);
+  EXPECT_NE(xdrcheck::encode(routine, p), "ERR");
+  EXPECT_EQ(r.*text, nullptr);
+}
+
+void add_second_family_cases(std::vector<RowCase>& cases) {
+  constexpr int kNew = xdrcheck::kNewest;
+  const char* const name31 = "abcdefghijklmnopqrstuvwxyz01234";
+  std::string name_bytes;
+  for (const char* c = name31; *c != 0; ++c) name_bytes += std::to_string(+*c) + ", ";
+  const std::vector<RowCase> more = {
+      // counted runs
+      {"3893: the names, 2, the unsigned 2 and the two names",
+       xdr_ZelUICascadebuttonChildnamesSet_in, kNew, "cstr, cstr, int, uint, cstr, cstr",
+       R"(["d", "b", 2, 2, "x", "y"])",
+       [] {
+         auto& r = fresh(g_child_names);
+         r.f1 = const_cast<char*>("d");
+         r.f2 = const_cast<char*>("b");
+         r.f3 = 2;
+         r.f4 = g_child_block;
+         return static_cast<void*>(&r);
+       }},
+      {"4121: the names, 3, the unsigned 3, three images, the unsigned 3, three points",
+       xdr_ZelUIDrawingareaImagesDraw_in, kNew,
+       "cstr, cstr, int, uint, cstr, cstr, cstr, uint, vector(int, 6)",
+       R"(["d", "a", 3, 3, "i", "j", "k", 3, [1, 2, 3, 4, 5, 6]])", fill_images},
+      {"4121: points counted 4 after 3 images are refused", xdr_ZelUIDrawingareaImagesDraw_in, kNew,
+       "cstr, cstr, int, uint, cstr, cstr, cstr, uint, vector(int, 8)",
+       R"(["d", "a", 3, 3, "i", "j", "k", 4, [1, 2, 3, 4, 5, 6, 7, 8]])",
+       [] { return static_cast<void*>(&fresh(g_images)); },
+       [](void* p) { xdrcheck::release(xdr_ZelUIDrawingareaImagesDraw_in, p); }, true, true},
+      {"4187: the names, the unsigned 2, eight ints, then the int 2",
+       xdr_ZelUIDrawingareaShadowRectsDraw_in, kNew, "cstr, cstr, uint, vector(int, 8), int",
+       R"(["d", "a", 2, [1, 2, 3, 4, 5, 6, 7, 8], 2])",
+       [] {
+         auto& r = fresh(g_rects);
+         r.f1 = const_cast<char*>("d");
+         r.f2 = const_cast<char*>("a");
+         r.f3 = g_rect_block;
+         r.f4 = 2;
+         return static_cast<void*>(&r);
+       }},
+      {"4146: 4, the unsigned 4 and four points, the unsigned 4 and four more",
+       xdr_ZelUIDrawingareaLinesDraw_in, kNew,
+       "cstr, cstr, int, uint, vector(int, 8), uint, vector(int, 8)",
+       R"(["d", "a", 4, 4, [1, 2, 3, 4, 5, 6, 7, 8], 4, [9, 10, 11, 12, 13, 14, 15, 16]])",
+       fill_lines},
+      {"4146: a second run counted 5 after 4 is refused", xdr_ZelUIDrawingareaLinesDraw_in, kNew,
+       "cstr, cstr, int, uint, vector(int, 8), uint, vector(int, 10)",
+       R"(["d", "a", 4, 4, [1, 2, 3, 4, 5, 6, 7, 8], 5, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]])",
+       [] { return static_cast<void*>(&fresh(g_lines)); },
+       [](void* p) { xdrcheck::release(xdr_ZelUIDrawingareaLinesDraw_in, p); }, true, true},
+      // arrays
+      {"3732: a count of -1 leaves the references null and yields the status",
+       xdr_ZelStrncontactReferencesGet_out, kNew, "enum, int", "[4, -1]",
+       [] {
+         fresh(g_contact_refs).status = 77;
+         return static_cast<void*>(&g_contact_refs);
+       },
+       [](void* p) {
+         auto& r = *static_cast<ZelStrncontactReferencesGet_out*>(p);
+         EXPECT_EQ(r.status, 4);
+         EXPECT_EQ(r.f2, nullptr);
+       },
+       true},
+      {"3777 with 5 points: the status, 5 and 10 doubles, 5 and 15 doubles, released once sent",
+       xdr_ZelStrnedgeTessellationGet_out, kNew,
+       "enum, int, vector(double, 10), int, vector(double, 15)",
+       kept_text("[0, 5, " + halves(10) + ", 5, " + halves(15, 20) + "]"),
+       [] {
+         auto& r = fresh(g_edge_points);
+         r.f2 = static_cast<double*>(xar_alloc(5, 2 * sizeof(double), 1));
+         r.f3 = static_cast<double*>(xar_alloc(5, 3 * sizeof(double), 1));
+         fill_halves(r.f2, 10);
+         fill_halves(r.f3, 15, 20);
+         return static_cast<void*>(&r);
+       },
+       [](void* p) {
+         auto& r = *static_cast<ZelStrnedgeTessellationGet_out*>(p);
+         EXPECT_EQ(r.f2, nullptr);
+         EXPECT_EQ(r.f3, nullptr);
+       }},
+      {"4306 without children: the status and two zero counts, no array",
+       xdr_ZelUILayoutChildnamesGet_out, kNew, "enum, int, uint", "[0, 0, 0]",
+       [] {
+         fresh(g_layout_children).f2 = 9;
+         return static_cast<void*>(&g_layout_children);
+       },
+       [](void* p) {
+         auto& r = *static_cast<ZelUILayoutChildnamesGet_out*>(p);
+         EXPECT_EQ(r.f2, 0);
+         EXPECT_EQ(r.f3, nullptr);
+       },
+       true},
+      {"4373 without items: the status and two zero counts, no array",
+       xdr_ZelUIListItemhelptextGet_out, kNew, "enum, int, uint", "[0, 0, 0]",
+       [] {
+         fresh(g_list_help).f2 = 9;
+         return static_cast<void*>(&g_list_help);
+       },
+       [](void* p) {
+         auto& r = *static_cast<ZelUIListItemhelptextGet_out*>(p);
+         EXPECT_EQ(r.f2, 0);
+         EXPECT_EQ(r.f3, nullptr);
+       },
+       true},
+      {"3828 with 4 facets: the status, 4 and 12 ints, released once sent",
+       xdr_ZelTessellationFacetsGet_out, kNew, "enum, int, vector(int, 12)",
+       "[0, 4, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]]",
+       [] {
+         auto& r = fresh(g_facets);
+         r.f2 = static_cast<int32_t*>(xar_alloc(4, 3 * sizeof(int32_t), 1));
+         for (int i = 0; i < 12; ++i) r.f2[i] = i + 1;
+         return static_cast<void*>(&r);
+       },
+       [](void* p) { EXPECT_EQ(static_cast<ZelTessellationFacetsGet_out*>(p)->f2, nullptr); }},
+      // fixed buffers
+      {"3851: a 31-character name sends the unsigned 32 and its 32 bytes",
+       xdr_ZelQelvinspecCheckRegister_in, kNew,
+       "uint, opaque[32], wstr, handle, int, int, wstr, int, wstr, int, handle",
+       kept_text("[32, [" + name_bytes + "0], \"p\", 1, 2, 3, \"q\", 4, \"r\", 5, 6]"),
+       [name31] {
+         auto& r = fresh(g_check);
+         std::strcpy(r.f1, name31);
+         r.f2 = wide("p");
+         r.f3 = 1;
+         r.f4 = 2;
+         r.f5 = 3;
+         r.f6 = wide("q");
+         r.f7 = 4;
+         r.f8 = wide("r");
+         r.f9 = 5;
+         r.f10 = 6;
+         return static_cast<void*>(&r);
+       }},
+      {"5040: the handle, then the name of 31 characters as a wide text",
+       xdr_ZelUserdefFunctionInit_in, kNew, "handle, wtext",
+       kept_text("[7, " + run_of('n', 31) + "]"),
+       [] {
+         auto& r = fresh(g_userdef);
+         r.f1 = 7;
+         for (int i = 0; i < 31; ++i) r.f2[i] = u'n';
+         return static_cast<void*>(&r);
+       }},
+      {"5040: a received name of 32 characters is refused", xdr_ZelUserdefFunctionInit_in, kNew,
+       "handle, wtext", kept_text("[7, " + run_of('n', 32) + "]"),
+       [] { return static_cast<void*>(&fresh(g_userdef)); },
+       [](void* p) { EXPECT_EQ(static_cast<ZelUserdefFunctionInit_in*>(p)->f1, 7u); }, true, true},
+      {"5738: texts of 259, 255 and 255 characters fill the three buffers",
+       xdr_ZelWsimpexmessageDataGet_out, kNew, "enum, enum, wtext, wtext, wtext, enum",
+       kept_text("[0, 2, " + run_of('a', 259) + ", " + run_of('b', 255) + ", " + run_of('c', 255) +
+                 ", 3]"),
+       [] { return static_cast<void*>(&fresh(g_message)); },
+       [](void* p) {
+         auto& r = *static_cast<ZelWsimpexmessageDataGet_out*>(p);
+         EXPECT_EQ(sizeof r.f3 / sizeof r.f3[0], 260u);
+         EXPECT_EQ(sizeof r.f4 / sizeof r.f4[0], 256u);
+         EXPECT_EQ(sizeof r.f5 / sizeof r.f5[0], 256u);
+         EXPECT_EQ(r.f3[258], u'a');
+         EXPECT_EQ(r.f3[259], 0);
+         EXPECT_EQ(r.f4[254], u'b');
+         EXPECT_EQ(r.f5[254], u'c');
+         EXPECT_EQ(r.f5[255], 0);
+         EXPECT_EQ(r.f6, 3);
+       },
+       true},
+      {"5738: a second text of 256 characters is refused", xdr_ZelWsimpexmessageDataGet_out, kNew,
+       "enum, enum, wtext, wtext, wtext, enum",
+       kept_text("[0, 2, \"a\", " + run_of('b', 256) + ", \"c\", 3]"),
+       [] { return static_cast<void*>(&fresh(g_message)); },
+       [](void* p) { EXPECT_EQ(static_cast<ZelWsimpexmessageDataGet_out*>(p)->f6, 0); }, true,
+       true},
+      // marks
+      {"4534: the bitmap name is kept after a decode, released after an encode",
+       xdr_ZelUIPushbuttonBitmapGet_out, kNew, "enum, cstr", R"([0, "bm"])",
+       [] { return static_cast<void*>(&fresh(g_bitmap)); },
+       [](void* p) {
+         kept_then_sent(xdr_ZelUIPushbuttonBitmapGet_out, p, &ZelUIPushbuttonBitmapGet_out::f2,
+                        "bm");
+       },
+       true},
+      {"4618: the help text is kept after a decode, released after an encode",
+       xdr_ZelUISliderHelptextGet_out, kNew, "enum, wstr", R"([0, "hl"])",
+       [] { return static_cast<void*>(&fresh(g_slider_help)); },
+       [](void* p) {
+         kept_then_sent(xdr_ZelUISliderHelptextGet_out, p, &ZelUISliderHelptextGet_out::f2, u"hl");
+       },
+       true},
+      {"5118: the count and one handle each; the free pass leaves the caller's array",
+       xdr_ZelUdfextsymbolZelarrayFree_in, kNew, "int, handle, handle, handle", "[3, 5, 6, 7]",
+       [] {
+         fresh(g_symbols).f1 = xar_of<uint32_t>({5, 6, 7});
+         return static_cast<void*>(&g_symbols);
+       },
+       [](void* p) {
+         auto& r = *static_cast<ZelUdfextsymbolZelarrayFree_in*>(p);
+         const uint32_t* held = r.f1;
+         EXPECT_EQ(xdrcheck::release(xdr_ZelUdfextsymbolZelarrayFree_in, p), 1);
+         ASSERT_EQ(r.f1, held);
+         EXPECT_EQ(r.f1[2], 7u);
+         xar_free(&r.f1);
+       }},
+      {"5855 without a value: the handle, the text, the flag 0, then the enum",
+       xdr_ZelServeribasearchconditionDataSet_in, kNew, "handle, wstr, bool, enum",
+       R"([1, "w", 0, 3])",
+       [] {
+         auto& r = fresh(g_condition);
+         r.f1 = 1;
+         r.f2 = wide("w");
+         r.f4 = 3;
+         return static_cast<void*>(&r);
+       }},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
+}
+
 std::vector<RowCase> row_cases() {
   constexpr int kNew = xdrcheck::kNewest;
   auto null_attachs = [] {
@@ -1355,6 +1643,7 @@ std::vector<RowCase> row_cases() {
                      }});
   }
   add_later_row_cases(cases);
+  add_second_family_cases(cases);
   return cases;
 }
 
@@ -1395,4 +1684,145 @@ TEST(GeneratedRows, BehaveAsTheirRowsSay) {
     }
     if (c.after) c.after(record);
   }
+}
+
+namespace {
+
+// Lengths on the wire that the functions' own descriptions give. The bytes
+// are the oracle's, packed from the plain fields the description names; the
+// function's generated row decodes them whole and encodes them back. The
+// length counts what follows the lead (the names a length is given after),
+// packed alone. "none": the function sends nothing on that side.
+struct SizeCase {
+  int number;
+  char side;  // 'A' arguments, 'B' results
+  const char* notation;
+  const char* values;
+  size_t length;
+  const char* lead = nullptr;
+  const char* lead_values = nullptr;
+  int release = xdrcheck::kNewest;
+};
+
+constexpr const char* kNames = "cstr, cstr";
+constexpr const char* kNameValues = R"(["d", "b"])";
+constexpr const char* kThreeNames = "cstr, cstr, cstr";
+constexpr const char* kThreeNameValues = R"(["d", "b", "c"])";
+constexpr const char* kPlacement = "vector(int, 14)";
+constexpr const char* kStatusDouble = "enum, double";
+constexpr const char* kStatusRect = "enum, vector(int, 4)";
+constexpr const char* kStatusHandle = "enum, handle";
+
+const SizeCase kSizeCases[] = {
+    {3953, 'A', "cstr, cstr, vector(int, 14)",
+     R"(["d", "b", [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14]])", 56, kNames, kNameValues},
+    {5504, 'A', "cstr, cstr, vector(int, 14)",
+     R"(["d", "b", [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14]])", 56, kNames, kNameValues},
+    {5506, 'A', "cstr, cstr, cstr, vector(int, 14)",
+     R"(["d", "b", "c", [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14]])", 56, kThreeNames,
+     kThreeNameValues},
+    {3873, 'A', "wstr, item", R"(["v", [2, 5, 1005]])", 12, "wstr", R"(["v"])"},
+    {3944, 'A', "none", "[]", 0},
+    {4238, 'B', kStatusDouble, "[0, 2.5]", 12},
+    {4244, 'B', kStatusDouble, "[0, -2.5]", 12},
+    {4585, 'A', "none", "[]", 0},
+    {4585, 'B', kStatusRect, "[0, [1, 2, 3, 4]]", 20},
+    {4684, 'B', kStatusRect, "[0, [1, 2, 3, 4]]", 20},
+    {4734, 'B', "enum, int, uint, vector(int, 4)", "[0, 4, 4, [10, 20, 30, 40]]", 28},
+    {4843, 'B', "enum, int, int", "[0, 3, 4]", 12},
+    {4922, 'B', kStatusRect, "[0, [1, 2, 3, 4]]", 20},
+    {5049, 'A', "none", "[]", 0},
+    {5049, 'B', kStatusHandle, "[0, 1001]", 8},
+    {5151, 'A', "none", "[]", 0},
+    {5151, 'B', kStatusHandle, "[0, 1002]", 8},
+    {5215, 'A', "none", "[]", 0},
+    {5215, 'B', kStatusHandle, "[0, 1003]", 8},
+    {5222, 'A', "none", "[]", 0},
+    {5222, 'B', kStatusHandle, "[0, 1004]", 8},
+    {5373, 'A', "none", "[]", 0},
+    {5373, 'B', kStatusHandle, "[0, 1005]", 8},
+    {5218, 'A', "handle, enum, vector(double, 3)", "[7, 0, [1.5, 2.5, 3.5]]", 32},
+    {5218, 'A', "handle, enum", "[7, 1]", 8},
+    {5420, 'A', "handle, vector(double, 6)", "[7, [0.5, 1.5, 2.5, 3.5, 4.5, 5.5]]", 52},
+    {5421, 'A', "handle, double", "[7, 0.5]", 12},
+    {5533, 'A', "int, int, int, int, int, handle", "[1, 2, 3, 4, 5, 6]", 24},
+    {5533, 'A', "int, int, int, handle", "[1, 2, 3, 6]", 16, nullptr, nullptr, 272005090},
+    {5543, 'B', "enum, int", "[0, 12]", 8},
+    {5547, 'B', "enum, int", "[0, 13]", 8},
+    {5582, 'B', "enum, double, double, vector(double, 6)",
+     "[0, 0.5, 1.5, [2.5, 3.5, 4.5, 5.5, 6.5, 7.5]]", 68},
+    {5583, 'B', "enum, vector(double, 3), vector(double, 6), vector(double, 9), vector(double, 3)",
+     "[0, [1, 2, 3], [4, 5, 6, 7, 8, 9], [10, 11, 12, 13, 14, 15, 16, 17, 18], [19, 20, 21]]", 172},
+    {5615, 'B', kStatusDouble, "[0, 0.25]", 12},
+    {5646, 'B', kStatusDouble, "[0, 1.25]", 12},
+    {5647, 'B', kStatusDouble, "[0, 2.25]", 12},
+    {5652, 'B', kStatusDouble, "[0, 3.25]", 12},
+    {5698, 'B', "enum, enum, double, double", "[0, 2, 210.5, 297.5]", 24},
+    {5723, 'B', "enum, vector(double, 6)", "[0, [0.5, 1.5, 2.5, 3.5, 4.5, 5.5]]", 52},
+    {5757, 'B', "enum, enum, vector(double, 3), enum, vector(double, 3)",
+     "[0, 1, [0.5, 1.5, 2.5], 2, [3.5, 4.5, 5.5]]", 60},
+    {5787, 'B', "enum, item, item", "[0, [2, 5, 1005], [2, 6, 1006]]", 24, "enum", "[0]"},
+    {5814, 'B', kStatusDouble, "[0, 4.25]", 12},
+    {5824, 'B', kStatusDouble, "[0, 5.25]", 12},
+    {5965, 'A', "handle, enum, enum, enum, enum, enum, enum, enum, uint",
+     "[7, 1, 2, 3, 4, 5, 6, 7, 8]", 36},
+    {6005, 'B', "enum, int, int", "[0, 31, 32]", 12},
+};
+
+const zel_gen_row* generated_row(int number, char side) {
+  for (int i = 0; i < zel_gen_row_count; ++i) {
+    if (zel_gen_rows[i].number == number && zel_gen_rows[i].direction == side) {
+      return &zel_gen_rows[i];
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(GeneratedSizes, RecordsTakeTheirDescribedLengths) {
+  zel_gen_register_rows();
+  std::string input;
+  for (const SizeCase& c : kSizeCases) {
+    if (std::strcmp(c.notation, "none") == 0) continue;
+    input += std::string(c.notation) + "\t" + c.values + "\t" + std::to_string(c.release) + "\n";
+    if (c.lead != nullptr) {
+      input += std::string(c.lead) + "\t" + c.lead_values + "\t" + std::to_string(c.release) + "\n";
+    }
+  }
+  const auto packed = xdrcheck::oracle_lines({"../../marshalling/tests/oracle_batch.py"}, input);
+  size_t next = 0;
+  for (const SizeCase& c : kSizeCases) {
+    SCOPED_TRACE(std::to_string(c.number) + c.side + " " + c.values);
+    xdrcheck::Release at(c.release);
+    const zel_gen_row* r = generated_row(c.number, c.side);
+    if (std::strcmp(c.notation, "none") == 0) {
+      // no record: the dispatch by number sends nothing and succeeds
+      EXPECT_EQ(r, nullptr);
+      std::vector<char> buffer(16);
+      XDR x{};
+      xdrmem_create(&x, buffer.data(), 16, XDR_ENCODE);
+      EXPECT_EQ(c.side == 'A' ? api_args_dispatch(&x, nullptr, c.number)
+                              : api_result_dispatch(&x, nullptr, c.number),
+                1);
+      EXPECT_EQ(xdr_getpos(&x), c.length);
+      xdr_destroy(&x);
+      continue;
+    }
+    ASSERT_LT(next, packed.size());
+    const std::string want = packed[next++];
+    const size_t lead = c.lead != nullptr ? packed[next++].size() / 2 : 0;
+    ASSERT_EQ(want.rfind("ERR", 0), std::string::npos) << want;
+    EXPECT_EQ(want.size() / 2 - lead, c.length);
+    ASSERT_NE(r, nullptr);
+    auto bytes = xdrcheck::unhex(want);
+    xdrcheck::Record record(r->size);
+    u_int used = 0;
+    EXPECT_EQ(
+        xdrcheck::run(r->routine, record.get(), XDR_DECODE, bytes.data(), bytes.size(), &used), 1);
+    EXPECT_EQ(used, bytes.size());
+    EXPECT_EQ(xdrcheck::encode(r->routine, record.get()), want);
+    zel_xdr_record_free(record.get(), r->desc);
+  }
+  EXPECT_EQ(next, packed.size());
 }

@@ -4,6 +4,7 @@
     xdrcheck_cases.py RANGES FAMILY [FAMILY...]      (gen1, gen2, shared)
     xdrcheck_cases.py RANGES core
     xdrcheck_cases.py RANGES calls
+    xdrcheck_cases.py RANGES gen2 gen2-routed
 
 (core: every routine of the marshalling core that the oracle holds, each
 union arm and each release boundary the routine reaches.)
@@ -19,6 +20,12 @@ at the newest release and, for a record with version gates, at each gate's
 threshold - 1, threshold and threshold + 1. A record whose values the oracle
 cannot pack is counted on the last line, "# unpacked N". With "calls" it
 prints one call of every function instead: number, argument and result hex.
+
+With gen2-routed, also the sides of the newer family's rows within RANGES
+that no record of the family carries (a shared routine, a single handle, a
+row of another table, nothing), before the last line: one a line, number, A
+or B, hex and the offsets of the count words, to travel through the API's
+dispatch by number.
 """
 
 import os
@@ -619,6 +626,35 @@ def older_rows_main():
     return 0
 
 
+def routed_cases(gen, family):
+    """Sides of the family's rows that no record of its own carries."""
+    own = {r.routine for r in gen.records if r.where.split('-')[0] == family}
+    idl_dir = os.path.join(HERE, '..', '..', 'idl')
+    cells = {}
+    for path in sorted(os.listdir(idl_dir)):
+        if generate.TABLE_RE.match(path):
+            for line in open(os.path.join(idl_dir, path), encoding='utf-8'):
+                if line[0].isdigit():
+                    cols = line.rstrip('\n').split('\t')
+                    cells[(path[:-4], int(cols[0]))] = cols
+    numbers = {n for n, _, _, _ in gen.rows}
+    out = []
+    for (table, n), cols in sorted(cells.items(), key=lambda c: c[0][1]):
+        if not table.startswith(family + '-') or n not in numbers:
+            continue
+        for side, cell, suffix in (('A', cols[2], '_in'), ('B', cols[3], '_out')):
+            if cell.startswith('see '):
+                cell = cells[(cell[4:], n)][2 if side == 'A' else 3]
+            elif 'xdr_%s%s' % (cols[1], suffix) in own:
+                continue
+            vals = record_values(oracle.record_fields(cell), oracle.NEWEST, 0)
+            del _count_words[:]
+            data = oracle.encode(cell, vals)
+            out.append('%d\t%s\t%s\t%s' % (n, side, data.hex(),
+                                             ','.join(str(w) for w in _count_words)))
+    return out
+
+
 def main(argv):
     if argv[2:] == ['core']:
         return core_main()
@@ -664,6 +700,8 @@ def main(argv):
                 break
             out.append('%s\t%d\t%s\t%s' % (r.routine[4:], release, data.hex(),
                                            ','.join(str(w) for w in _count_words)))
+    if 'gen2-routed' in families:
+        out += routed_cases(gen, 'gen2')
     out.append('# unpacked %d%s' % (unpacked, (': ' + ' '.join(unpacked_names))
                                      if 'older' in families and unpacked_names else ''))
     sys.stdout.write('\n'.join(out) + '\n')

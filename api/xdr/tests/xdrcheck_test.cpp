@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "testkit/allocations.h"
 #include "xdr_check_support.h"
@@ -38,7 +40,8 @@ int xdrcheck_results(XDR* xdrs, void* record) {
 // once, at most 16 of them spread over the record (the older rows repeat
 // their bytes at many gates and carry records of some kilobytes).
 void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
-                   std::set<std::string>* cut_short = nullptr) {
+                   std::set<std::string>* cut_short = nullptr,
+                   std::set<std::pair<int, char>>* sides = nullptr) {
   using xdrcheck::Record;
   using xdrcheck::Release;
   using xdrcheck::run;
@@ -49,6 +52,7 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
   const std::string& want = cols[2];
   std::vector<char> bytes = xdrcheck::unhex(want);
   ++tally.cases;
+  if (sides != nullptr) sides->insert({r->number, r->direction});
   auto fail = [&](const std::string& what) {
     ++tally.failures;
     ADD_FAILURE() << name << " at " << cols[1] << ": " << what << " (" << want.substr(0, 200)
@@ -121,8 +125,69 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
   }
 }
 
-void xdrcheck_family(const char* family, bool spread_prefixes = false) {
-  auto lines = xdrcheck::oracle_lines({"xdrcheck_cases.py", ZELXDR_RANGES, family});
+// A side that no record of its own carries (a shared routine, a single
+// handle, nothing) travels through the API's dispatch by its number: the
+// bytes decode whole and encode back, every strict prefix and every raised
+// count is refused. Such records get a block larger than any of the API's.
+void xdrcheck_routed_case(const std::vector<std::string>& cols, XdrcheckTally& tally) {
+  constexpr size_t kUnsizedRecord = 64 * 1024;
+  using xdrcheck::run;
+  xdrcheck_function = std::stoi(cols[0]);
+  const zel_xdr_proc by_number = cols[1] == "B" ? xdrcheck_results : xdrcheck_args;
+  const std::string& want = cols[2];
+  std::vector<char> bytes = xdrcheck::unhex(want);
+  ++tally.cases;
+  auto fail = [&](const std::string& what) {
+    ++tally.failures;
+    ADD_FAILURE() << "function " << cols[0] << cols[1] << ": " << what << " ("
+                  << want.substr(0, 200) << ")";
+  };
+  auto release = [&](void* record) {
+    XDR x{};
+    x.x_op = XDR_FREE;
+    by_number(&x, record);
+  };
+  {
+    xdrcheck::Record rec(kUnsizedRecord);
+    u_int used = 0;
+    if (!run(by_number, rec.get(), XDR_DECODE, bytes.data(), bytes.size(), &used)) {
+      fail("does not decode");
+    } else if (used != bytes.size()) {
+      fail("decoding read " + std::to_string(used) + " bytes");
+    } else if (xdrcheck::encode(by_number, rec.get()) != want) {
+      fail("encodes back otherwise");
+    }
+    release(rec.get());
+  }
+  for (size_t n = 0; n < bytes.size(); n += 4) {
+    xdrcheck::Record part(kUnsizedRecord);
+    if (run(by_number, part.get(), XDR_DECODE, bytes.data(), n)) {
+      fail("a prefix of " + std::to_string(n) + " bytes decodes");
+    }
+    release(part.get());
+  }
+  for (const std::string& word : xdrcheck::split(cols.size() > 3 ? cols[3] : "", ',')) {
+    if (word.empty()) continue;
+    std::vector<char> raised = xdrcheck::with_count_raised(bytes, std::stoul(word));
+    xdrcheck::Record part(kUnsizedRecord);
+    zvt::LargestAllocation largest;
+    if (run(by_number, part.get(), XDR_DECODE, raised.data(), raised.size())) {
+      fail("a count raised at byte " + word + " decodes");
+    }
+    if (largest.bytes() > (64u << 20)) fail("a raised count allocated the heap up");
+    release(part.get());
+  }
+}
+
+// Checks every case of a family; the sides (function number, A or B) whose
+// records it walked go to sides.
+// With sides, the family's routed sides too (the lines that start with a
+// function number).
+void xdrcheck_family(const char* family, bool spread_prefixes = false, bool all_packed = false,
+                     std::set<std::pair<int, char>>* sides = nullptr) {
+  std::vector<std::string> args = {"xdrcheck_cases.py", ZELXDR_RANGES, family};
+  if (sides != nullptr) args.push_back(std::string(family) + "-routed");
+  auto lines = xdrcheck::oracle_lines(args);
   ASSERT_FALSE(lines.empty());
   XdrcheckTally tally;
   std::set<std::string> cut_short;
@@ -130,13 +195,19 @@ void xdrcheck_family(const char* family, bool spread_prefixes = false) {
     if (line.empty() || line[0] == '#') continue;
     auto cols = xdrcheck::split(line, '\t');
     ASSERT_GE(cols.size(), 3u) << line;
-    xdrcheck_case(cols, tally, spread_prefixes ? &cut_short : nullptr);
+    if (std::isdigit(static_cast<unsigned char>(line[0])) != 0) {
+      ASSERT_TRUE(sides != nullptr && (cols[1] == "A" || cols[1] == "B")) << line;
+      EXPECT_TRUE(sides->insert({std::stoi(cols[0]), cols[1][0]}).second) << line;
+      xdrcheck_routed_case(cols, tally);
+    } else {
+      xdrcheck_case(cols, tally, spread_prefixes ? &cut_short : nullptr, sides);
+    }
     if (tally.failures > 20) break;  // the first ones tell the story
   }
   EXPECT_GT(tally.cases, 0);
   // Records whose values the oracle cannot build are named by the script.
   EXPECT_EQ(lines.back().rfind("# unpacked", 0), 0u) << lines.back();
-  if (spread_prefixes) {
+  if (all_packed) {
     EXPECT_EQ(lines.back(), "# unpacked 0");
   }
 }
@@ -245,8 +316,18 @@ void xdrcheck_core_family(const char* which, bool all_packed = false) {
 
 TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) { xdrcheck_core_family("core"); }
 TEST(XdrcheckGen1, RoundTripsTheOlderGeneratedRecords) { xdrcheck_family("gen1"); }
-TEST(XdrcheckGen2, RoundTripsTheNewerGeneratedRecords) { xdrcheck_family("gen2"); }
-TEST(XdrcheckOlder, RoundTripsTheOlderRecordsAtEveryGate) { xdrcheck_family("older", true); }
+// The build's ranges take the newer family whole: both sides of every one
+// of its 2,379 functions travel, through a record of their own or by number.
+TEST(XdrcheckGen2, RoundTripsTheNewerGeneratedRecords) {
+  zel_gen_register_rows();
+  std::set<std::pair<int, char>> sides;
+  xdrcheck_family("gen2", false, true, &sides);
+  std::set<int> functions;
+  for (const auto& side : sides) functions.insert(side.first);
+  EXPECT_EQ(functions.size(), 2379u);
+  EXPECT_EQ(sides.size(), 2 * functions.size());
+}
+TEST(XdrcheckOlder, RoundTripsTheOlderRecordsAtEveryGate) { xdrcheck_family("older", true, true); }
 // Every row of the older tables reaches the API's tables by its number:
 // the core's own rows (the session start's), else the generated lookup.
 TEST(XdrcheckOlder, EveryRowIsFoundByItsNumber) {
