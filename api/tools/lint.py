@@ -17,6 +17,7 @@ import sys
 import idl
 import oracle
 import stubrows
+import stubtable
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 IDL_DIR = os.path.normpath(os.path.join(HERE, '..', 'idl'))
@@ -415,6 +416,8 @@ class Lint:
                  'stubs-1905-2077.idl': 146, 'stubs-1927-2164.idl': 29,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 226}
+    # Tables whose rows may still wait on the generator's guessed stubs.
+    GUESSED_LEFT = {'stubs-0200-5721.idl'}
 
     def check_stub_rows(self, rows):
         """Every stub row parses into known kinds, checks and notes, names its
@@ -435,6 +438,8 @@ class Lint:
             self.err(fn, 'stub table missing')
         seen = {}
         kinds, words = collections.Counter(), collections.Counter()
+        # a row the engine does not run has its stub written by hand
+        hand = stubtable.hand_clnt(os.path.normpath(os.path.join(HERE, '..')))
         for fn in tables:
             srows, errors = stubrows.parse_table(os.path.join(self.root, fn), fn)
             for e in errors:
@@ -464,6 +469,10 @@ class Lint:
                              % (a[:40], len(sent)))
                 if b == 'none' and not ('proc' in s.notes or 'see below' in s.notes):
                     self.err(where, 'no result record, yet not a proc row')
+                if (fn not in self.GUESSED_LEFT and s.number not in stubtable.HANDOFF
+                        and s.name not in hand and 'ZEL_STUB_HAND' in stubtable.row_line(s)):
+                    self.err(where, 'no stub: the engine does not run the row and no header '
+                             'declares %s_clnt' % s.name)
                 for x in s.args:
                     kinds[('%s ' % x['dir'] if x['dir'] != 'in' else '') + x['k']] += 1
                 words.update(list(s.notes))

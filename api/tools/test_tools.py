@@ -371,6 +371,8 @@ class LintTest(unittest.TestCase):
          'for 1 sent parameters'),
         ('1627\tZelCollectionInstrVisit\thandle, fn, fn, data0',
          '1627\tZelCollectionInstrVisit\thandle, fn, keep, data0', 'keep without a fn*'),
+        ('1629\tZelCollectioninstrFree\tclr handle\t-\t-\t-',
+         '1629\tZelCollectioninstrFree\tclr handle\t-\t-\tsee below', 'no stub'),
     ]
 
     def test_stub_row_faults_found(self):
