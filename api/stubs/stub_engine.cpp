@@ -34,8 +34,11 @@ constexpr int kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);
 constexpr int kMaxParams = 40;
 constexpr int kNotBuilt = -9;  // ZEL_TK_NOT_IMPLEMENTED
 // The frames of the stub pattern.
-constexpr size_t kArgumentArea = 2384;
+constexpr size_t kArgumentArea = ZEL_STUB_ARGUMENT_FRAME;
 constexpr size_t kResultArea = 2056;
+// The result records laid out for this platform: wider than the 32-bit
+// area where their members hold pointers (the print options of 1833).
+constexpr size_t kResultFrame = ZEL_STUB_RESULT_FRAME;
 
 struct Param {
   char dir = 'i';
@@ -409,7 +412,7 @@ int32_t register_function(const zel_stub_desc& row, const Param* a, int n, void*
 // generated record frees the members left in a copy of the result record.
 void release_unclaimed(int number, const unsigned char* result, const Param* a, void* const* params,
                        const Place* places, int placed, bool written) {
-  alignas(8) unsigned char copy[kResultArea];
+  alignas(8) unsigned char copy[kResultFrame];
   std::memcpy(copy, result, sizeof copy);
   bool any = false;
   for (int k = 0; k < placed; ++k) {
@@ -439,7 +442,7 @@ void release_unclaimed(int number, const unsigned char* result, const Param* a, 
 struct Kept {
   int number = 0;
   bool held = false;
-  alignas(8) unsigned char record[kResultArea] = {};
+  alignas(8) unsigned char record[kResultFrame] = {};
 };
 
 Kept* kept_record(int number) {
@@ -541,7 +544,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   }
   if (row.zero >= 0 && static_cast<size_t>(row.zero) + 4 <= sizeof arguments) std::memset(arguments + row.zero, 0, 4);
 
-  alignas(8) unsigned char frame[kResultArea] = {};
+  alignas(8) unsigned char frame[kResultFrame] = {};
   unsigned char* result = frame;
   Kept* kept = (row.flags & ZEL_STUB_KEPT) != 0 ? kept_record(row.number) : nullptr;
   if (kept != nullptr) {

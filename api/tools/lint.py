@@ -17,6 +17,7 @@ import sys
 import idl
 import oracle
 import stubrows
+import stubtable
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 IDL_DIR = os.path.normpath(os.path.join(HERE, '..', 'idl'))
@@ -445,6 +446,8 @@ class Lint:
                  'stubs-1905-2077.idl': 146, 'stubs-1927-2164.idl': 29,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 226}
+    # Tables whose rows may still wait on the generator's guessed stubs.
+    GUESSED_LEFT = {'stubs-0200-5721.idl'}
 
     def check_stub_rows(self, rows):
         """Every stub row parses into known kinds, checks and notes, names its
@@ -465,6 +468,8 @@ class Lint:
             self.err(fn, 'stub table missing')
         seen = {}
         kinds, words = collections.Counter(), collections.Counter()
+        # a row the engine does not run has its stub written by hand
+        hand = stubtable.hand_clnt(os.path.normpath(os.path.join(HERE, '..')))
         for fn in tables:
             srows, errors = stubrows.parse_table(os.path.join(self.root, fn), fn)
             for e in errors:
@@ -494,12 +499,41 @@ class Lint:
                              % (a[:40], len(sent)))
                 if b == 'none' and not ('proc' in s.notes or 'see below' in s.notes):
                     self.err(where, 'no result record, yet not a proc row')
+                if 'see below' not in s.notes:
+                    self.check_stub_outputs(where, s, b)
+                if (fn not in self.GUESSED_LEFT and s.number not in stubtable.HANDOFF
+                        and s.name not in hand and 'ZEL_STUB_HAND' in stubtable.row_line(s)):
+                    self.err(where, 'no stub: the engine does not run the row and no header '
+                             'declares %s_clnt' % s.name)
                 for x in s.args:
                     kinds[('%s ' % x['dir'] if x['dir'] != 'in' else '') + x['k']] += 1
                 words.update(list(s.notes))
         self.notes.append('stub rows: %d in %d tables' % (len(seen), len(tables)))
         self.notes.append('stub kinds: ' + ', '.join('%s %d' % kv for kv in sorted(kinds.items())))
         self.notes.append('stub notes: ' + ', '.join('%s %d' % kv for kv in sorted(words.items())))
+
+    @staticmethod
+    def result_members(fields):
+        """Members of a result record: a conditional group's own, no repeats."""
+        n = 0
+        for f in fields:
+            if f.get('k') == 'form' and f.get('f') == 'again':
+                continue
+            n += Lint.result_members(f['a']) if f.get('k') == 'cond' else 1
+        return n
+
+    def check_stub_outputs(self, where, s, cell):
+        """The outputs and the status word are the result record's members (a
+        block output may span several)."""
+        try:
+            members = self.result_members(oracle.record_fields(cell))
+        except (oracle.Unsupported, idl.NotationError):
+            return
+        want = len(s.outputs) + (0 if 'proc' in s.notes else 1)
+        spans = any(s.args[p - 1]['k'] in ('blk', 'rec') for p in s.outputs if 0 < p <= len(s.args))
+        if members != want and not (spans and members > want):
+            self.err(where, 'result record of %d members for %d outputs%s'
+                     % (members, len(s.outputs), '' if 'proc' in s.notes else ' and the status'))
 
     def check_entries(self, numbers):
         groups = collections.Counter()

@@ -38,6 +38,10 @@ NOTE_FLAGS = {'block': 'ZEL_STUB_BLOCK', 'if-ok': 'ZEL_STUB_IF_OK', 'proc': 'ZEL
               'rel': 'ZEL_STUB_REL', 'null:0': 'ZEL_STUB_NULL0', 'keptres': 'ZEL_STUB_KEPT'}
 # Notes whose work the engine does not do yet.
 NOT_RUN = {'free', 'see below'}
+# Rows told in full whose bodies say no more than their rows: a checked
+# polyline draw, a visit that keeps its registrations, arrays the reply
+# appends to (an io array of a result field is an extensible one).
+TOLD_BY_ROW = {1225, 1809, 1850, 2164}
 # Kinds that hand the marshalling a pointer.
 POINTERS = {'ref', 'arr', 'wdyn', 'cdyn'}
 
@@ -57,8 +61,10 @@ class NotRun(Exception):
     pass
 
 
-def arg_code(a):
+def arg_code(a, told=False):
     d = DIRS.get((a['dir'], a['null']))
+    if told and d == 'x' and a['k'] == 'arr':
+        d = 'e'
     if d is None:
         raise NotRun(a['text'])
     k = a['k']
@@ -95,11 +101,11 @@ def row_line(r):
     try:
         for key in r.notes:
             # a kept result record is all its told stub does beyond its row
-            if key == 'see below' and 'keptres' in r.notes:
+            if key == 'see below' and ('keptres' in r.notes or r.number in TOLD_BY_ROW):
                 continue
             if key in NOT_RUN:
                 raise NotRun(key)
-        args = ' '.join(arg_code(a) for a in r.args)
+        args = ' '.join(arg_code(a, r.number in TOLD_BY_ROW) for a in r.args)
         checks = []
         for pos, test, code in r.checks:
             if pos == 'below':
@@ -160,7 +166,7 @@ def engine_stubs(idl_dir, api_dir):
         if 'ZEL_STUB_HAND' in line:
             continue
         seen.add(r.name)
-        out.append((r, [arg_code(a) for a in r.args]))
+        out.append((r, [arg_code(a, r.number in TOLD_BY_ROW) for a in r.args]))
     return out
 
 

@@ -392,6 +392,10 @@ class LintTest(unittest.TestCase):
          'for 1 sent parameters'),
         ('1627\tZelCollectionInstrVisit\thandle, fn, fn, data0',
          '1627\tZelCollectionInstrVisit\thandle, fn, keep, data0', 'keep without a fn*'),
+        ('1641\tZelCrvcollectionInstrRegen\thandle, out arr:handle/3, out int\t-\t2,3',
+         '1641\tZelCrvcollectionInstrRegen\thandle, out arr:handle/3, int\t-\t2', 'result record of 3'),
+        ('1629\tZelCollectioninstrFree\tclr handle\t-\t-\t-',
+         '1629\tZelCollectioninstrFree\tclr handle\t-\t-\tsee below', 'no stub'),
     ]
 
     def test_stub_row_faults_found(self):

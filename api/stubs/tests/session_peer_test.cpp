@@ -42,6 +42,7 @@
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelstubs/zel_client_setup.h"
+#include "zelstubs/zel_hand_stubs.h"
 #include "zelstubs/zel_menubutton_action.h"
 #include "zelstubs/zel_message_stubs.h"
 #include "zelstubs/zel_session_api.h"
@@ -1691,6 +1692,34 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        0, "1,25", "enum", [] { return std::string("[2]"); }},
+      // stubs written by hand
+      {1195, "xdr_ZelStatusInt", "[0, 31]",
+       [](std::string* o) {
+         const char* names[] = {"File", "Edit", ""};
+         int32_t menu = -1;
+         const int r = ZelCompoundmenuCreate_clnt(names, &menu);
+         *o = peer_ints({menu});
+         return r;
+       },
+       0, "31", "int, counted(xdr_ZelCmdString, n=1) [2, 1]", [] { return std::string(R"([3, ["File", "Edit", ""]])"); }},
+      {1939, "enum, handle", "[-4, 45]",
+       [](std::string* o) {
+         uint32_t attach = 0;
+         const int r = ZelDtlattachAlloc_clnt(2, 5, nullptr, 7, &attach);
+         *o = peer_ints({static_cast<int>(attach)});
+         return r;
+       },
+       -4, "45", "xdr_ZelDtlattachAlloc_in", [] { return std::string("[2, 5, null, null, 7]"); }},
+      {1316, "int, array(handle, n=1), enum [2, 1, 3]", "[2, [21, 22], 0]",
+       [](std::string* o) {
+         void* surfaces = xar_alloc(0, sizeof(uint32_t), 1);
+         int32_t count = -1;
+         const int r = ZelSurfaceSameSrfsFind_clnt(1, 2, &surfaces, &count);
+         *o = peer_ints({count, xar_count(&surfaces), static_cast<int>(static_cast<uint32_t*>(surfaces)[1])});
+         xar_free(&surfaces);
+         return r;
+       },
+       0, "2,2,22", "handle, handle", [] { return std::string("[1, 2]"); }},
   };
   std::vector<std::pair<std::string, std::string>> replies;
   for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);

@@ -526,6 +526,22 @@ const std::vector<KindCase>& kind_cases() {
          EXPECT_EQ(callback_registry_use_count(h.index[0]), 1);
          callback_registry_release(h.index[0]);
        }},
+      {"a tolerance visit keeps both registrations, its data sent as 0", 1809, "enum", "[-4]",
+       [](Held& h) {
+         const int st = ZelMdlGtolVisit_clnt(6, kFirst, kSecond, &h.data);
+         h.index[0] = counted_index(kFirst, &h.data);
+         h.index[1] = counted_index(kSecond, &h.data);
+         return st;
+       },
+       "handle, int, int, handle",
+       [](const Held& h) { return "[6, " + std::to_string(h.index[0]) + ", " + std::to_string(h.index[1]) + ", 0]"; },
+       -4,
+       [](Held& h) {
+         EXPECT_EQ(callback_registry_use_count(h.index[0]), 1);
+         EXPECT_EQ(callback_registry_use_count(h.index[1]), 1);
+         callback_registry_release(h.index[0]);
+         callback_registry_release(h.index[1]);
+       }},
       {"rec1 sends the word; clear:1 drops it after status 0", 1424, "enum", "[0]",
        [](Held& h) { return ZelTextStyleFree_clnt(&h.word); }, "handle",
        [](const Held&) { return std::string("[77]"); }, 0, [](Held& h) { EXPECT_EQ(h.word, 0); }},

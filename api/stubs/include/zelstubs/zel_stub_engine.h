@@ -18,6 +18,11 @@ constexpr uint8_t ZEL_STUB_CLEAR = 64; // the words sent by address set to 0 aft
 // call releases what its reply allocated, and its outputs point into it.
 constexpr uint8_t ZEL_STUB_KEPT = 128;
 
+/// Bytes of the engine's argument and result frames: every generated record
+/// of a row it runs fits them.
+constexpr unsigned ZEL_STUB_ARGUMENT_FRAME = 2384;
+constexpr unsigned ZEL_STUB_RESULT_FRAME = 4096;
+
 /// One stub row.
 struct zel_stub_desc {
   int number;
