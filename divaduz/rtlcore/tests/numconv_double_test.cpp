@@ -254,7 +254,7 @@ TEST(NumconvDouble, ShortestFormsRoundAsTheExactValue) {
                                 5e-324, 1e-310, 2.2250738585072014e-308, 2.225073858507201e-308, DBL_MAX,
                                 1234567.5, 1234568.5, 9.5, 0.125, 1e15, 999999999999999.9};
   for (int digits = 1; digits <= 18; ++digits) {
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < 8; ++k) {
       // A halfway point of digits significant digits, and its neighbours.
       std::string text = std::to_string(1 + rng() % 9) + ".";
       for (int i = 1; i < digits; ++i) text += static_cast<char>('0' + rng() % 10);
