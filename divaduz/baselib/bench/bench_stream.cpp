@@ -1,6 +1,7 @@
 // Streams against the standard library in one run: reading a 50 MB text
 // file line by line through a file stream (ASCII serializer, text mode)
-// and through std::getline on a std::ifstream, and writing one million
+// (copied out, and as views where the caller only reads) and through
+// std::getline on a std::ifstream, and writing one million
 // ints through the big-endian serializer (by itself on a memory buffer, and
 // through a memory stream; as one array and one value at a time, the single
 // values through the virtual call and through the inline btk_write_int)
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "baselib/btkfilestream.h"
@@ -66,6 +68,16 @@ void check_lines() {
       if (!std::getline(theirs, other) || other != line.Text()) stop("lines");
     }
     if (std::getline(theirs, other)) stop("lines (count)");
+    // The views, against the lines copied out.
+    btkFileStream copied, viewed;
+    if (!copied.OpenForRead(text_file().c_str(), nullptr) || !viewed.OpenForRead(text_file().c_str(), nullptr))
+      stop("line views (open)");
+    std::string_view view;
+    for (copied.GetLine(line, '\n'); !copied.HasError(); copied.GetLine(line, '\n')) {
+      if (!viewed.GetLineView(view) || view != std::string_view(line.Text(), static_cast<size_t>(line.Length())))
+        stop("line views");
+    }
+    if (viewed.GetLineView(view)) stop("line views (count)");
     rtlcore_release();
     return true;
   }();
@@ -95,6 +107,31 @@ void BM_Lines_btkFileStream(benchmark::State& state) {
   rtlcore_release();
 }
 BENCHMARK(BM_Lines_btkFileStream)->Unit(benchmark::kMillisecond);
+
+// The same reading for a caller that only looks at each line.
+void BM_Lines_btkFileStream_view(benchmark::State& state) {
+  check_lines();
+  rtlcore_acquire();
+  const std::string& path = text_file();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    btkFileStream in;
+    if (!in.OpenForRead(path.c_str(), nullptr)) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    std::string_view line;
+    int64_t lines = 0;
+    while (in.GetLineView(line)) {
+      bytes += static_cast<int64_t>(line.size()) + 1;
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(bytes);
+  rtlcore_release();
+}
+BENCHMARK(BM_Lines_btkFileStream_view)->Unit(benchmark::kMillisecond);
 
 void BM_Lines_std_getline(benchmark::State& state) {
   check_lines();

@@ -1,6 +1,8 @@
 // The stream classes: state, typed input and output through the
 // serializer, copying, connection streams and memory streams.
 #include <algorithm>
+#include <cstring>
+#include <typeinfo>
 
 #include "baselib/btkmembuf.h"
 #include "baselib/btkstream.h"
@@ -77,6 +79,31 @@ void btkIStream::GetWord(btkString& value) {
 void btkIStream::GetLine(btkString& value, char delimiter) {
   BTK_IN_READY();
   Report(serializer_->ReadText(value, delimiter, in_));
+}
+
+bool btkIStream::GetLineView(std::string_view& line, char delimiter) {
+  line = {};
+  if (state_ == 0 && in_ != nullptr && serializer_ != nullptr && delimiter != 0 &&
+      typeid(*serializer_) == typeid(btkAsciiSerializer)) {
+    // The ASCII serializer's line is the bytes up to the delimiter, which
+    // is consumed: when the get area holds it, the line is handed out where
+    // it lies.
+    char* next = btkBufferAreas::GetNext(in_);
+    char* end = btkBufferAreas::GetEnd(in_);
+    if (next != nullptr && next < end) {
+      const auto* stop = static_cast<const char*>(std::memchr(next, delimiter, static_cast<size_t>(end - next)));
+      if (stop != nullptr) {
+        const auto n = static_cast<size_t>(stop - next);
+        line = std::string_view(next, n);
+        btkBufferAreas::GetSkip(in_, static_cast<int>(n + 1));
+        return true;
+      }
+    }
+  }
+  GetLine(line_, delimiter);
+  if (state_ != 0) return false;
+  line = std::string_view(line_.Text(), static_cast<size_t>(line_.Length()));
+  return true;
 }
 
 void btkIStream::GetShorts(int16_t* values, int count) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "baselib/btkfilestream.h"
 #include "rtlcore/rtlcore.h"
@@ -116,6 +118,59 @@ TEST_F(FileStreams, TextRunsSplitCarriageReturnsCorrectly) {
     const std::string text = rest(b);
     EXPECT_EQ(text, std::string(static_cast<size_t>(at), 'a') + "\nend\r") << at;
   }
+}
+
+// Line views give the lines GetLine gives, in text and binary mode, where
+// the line lies whole in a text run and where it spans runs or passes the
+// end of the data, and reading goes on where each view stopped.
+TEST_F(FileStreams, LineViewsAreTheLinesGetLineReads) {
+  const std::string spanning(70000, 'w');  // longer than two text runs
+  struct Case {
+    std::string bytes;
+    btkIOSerializer* serializer;
+    char delimiter;
+  } cases[] = {
+      {"a\r\nbb\n\nccc", nullptr, '\n'},
+      {"one\r\ntwo\x1Athree\n", nullptr, '\n'},
+      {"x\ry\r\n\r\rz\r", nullptr, '\n'},
+      {"k=v;;last;", nullptr, ';'},
+      {std::string(32766, 'p') + "\r\nq\n" + spanning + "\nr", nullptr, '\n'},
+      {"a\r\nb\nc", btk_binary_serializer(), '\n'},
+      {"", nullptr, '\n'},
+  };
+  for (const Case& c : cases) {
+    write("v", c.bytes);
+    btkFileStream by_copy, by_view;
+    ASSERT_TRUE(by_copy.OpenForRead(path("v").c_str(), c.serializer));
+    ASSERT_TRUE(by_view.OpenForRead(path("v").c_str(), c.serializer));
+    std::vector<std::string> copied, viewed;
+    btkString line;
+    for (by_copy.GetLine(line, c.delimiter); !by_copy.HasError(); by_copy.GetLine(line, c.delimiter))
+      copied.emplace_back(line.Text(), static_cast<size_t>(line.Length()));
+    std::string_view view("untouched");
+    while (by_view.GetLineView(view, c.delimiter)) viewed.emplace_back(view);
+    EXPECT_TRUE(view.empty());
+    EXPECT_EQ(by_view.State(), by_copy.State());
+    EXPECT_EQ(viewed, copied) << c.bytes.substr(0, 40);
+  }
+
+  // Text mode's lines, judged without the stream; views and other reads
+  // take turns.
+  write("v", "first\r\n" + spanning + "\r\n#third\n");
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForRead(path("v").c_str(), nullptr));
+  std::string_view view;
+  ASSERT_TRUE(s.GetLineView(view));
+  EXPECT_EQ(view, "first");
+  ASSERT_TRUE(s.GetLineView(view));
+  EXPECT_EQ(view, spanning);
+  char c = 0;
+  s.GetChar(c);
+  EXPECT_EQ(c, '#');
+  ASSERT_TRUE(s.GetLineView(view));
+  EXPECT_EQ(view, "third");
+  EXPECT_FALSE(s.GetLineView(view));
+  EXPECT_EQ(s.State(), BTK_STREAM_EOF);
 }
 
 TEST_F(FileStreams, TextPositionsAreFileOffsets) {

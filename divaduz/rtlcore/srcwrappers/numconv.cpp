@@ -5,6 +5,7 @@
 // without big-integer work or heap memory. This file turns its text into a
 // digit string with an exponent and lays the string out the way the
 // formatting engine wants it.
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -28,6 +29,53 @@ int fill_zeros(char* out, int n) {
   return n;
 }
 
+// The first n significant digits of a (finite, above zero) from its
+// shortest round-trip digits, at buf[1] on, when those decide them; false
+// when only the exact expansion can.
+//
+// s is the shortest decimal that reads back as a, so no decimal with fewer
+// digits lies in a's rounding interval, which holds both a and s. With at
+// least n + 2 digits in s, no n-digit halfway point (n + 1 digits) lies
+// between them, and s rounds to n digits as a does; s has no trailing zeros,
+// so it is never exactly halfway. With at most n digits, s lies on the
+// n-digit grid and differs from a by at most half a unit in the last place,
+// which for a normal double and n <= 15 is less than half of the grid's
+// step: a rounds to s itself.
+bool digits_e_shortest(char* buf, double a, int n, int* len, int* exp) {
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific);
+  const char* e = text + 1;
+  char* out = buf + 1;
+  out[0] = text[0];
+  int have = 1;
+  if (*e == '.') {
+    for (++e; *e != 'e'; ++e) out[have++] = *e;
+  }
+  if (have <= n) {
+    if (n > 15 || a < DBL_MIN) return false;
+    std::memset(out + have, '0', static_cast<size_t>(n - have));
+  } else if (have >= n + 2) {
+    if (out[n] >= '5') {
+      int i = n - 1;
+      while (i >= 0 && out[i] == '9') out[i--] = '0';
+      if (i < 0) {
+        out[0] = '1';  // all nines: one more decimal place
+        ++*exp;
+      } else {
+        ++out[i];
+      }
+    }
+  } else {
+    return false;
+  }
+  int x = 0;
+  for (const char* p = e + 2; p < r.ptr; ++p) x = x * 10 + (*p - '0');
+  *exp += e[1] == '-' ? -x : x;
+  out[n] = 0;
+  *len = n;
+  return true;
+}
+
 // Mode 'e': count significant digits from buf[1] on.
 int digits_e(char* buf, double a, int count, int* len) {
   char* out = buf + 1;
@@ -40,6 +88,10 @@ int digits_e(char* buf, double a, int count, int* len) {
   if (a == 0) {
     *len = fill_zeros(out, n);
     return 0;
+  }
+  if (n <= 17) {
+    int exp = 0;
+    if (digits_e_shortest(buf, a, n, len, &exp)) return exp;
   }
   // "d.ddde+XX" written at buf[0]: moving the first digit onto the point
   // leaves the digits contiguous from buf[1].

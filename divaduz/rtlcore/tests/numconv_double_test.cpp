@@ -7,9 +7,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "rtlcore/numconv.h"
 #include "rtlcore/print.h"
@@ -240,6 +242,43 @@ TEST(NumconvDouble, OracleAgainstGlibcSnprintf) {
     ASSERT_EQ(btk("%g", v), expected(glibc("%g", v), v, 'g', 6)) << std::hexfloat << v;
   }
   EXPECT_EQ(compared, 160000);
+}
+
+// Digits taken from the shortest form where it decides them: values at
+// and beside every halfway point of the digits kept, values whose shortest
+// form is as long as the digits kept, one longer or one shorter, and
+// subnormals, whose shortest form is far from their exact value.
+TEST(NumconvDouble, ShortestFormsRoundAsTheExactValue) {
+  std::mt19937_64 rng(4242);
+  std::vector<double> values = {1.5, 0.1, 1e22, 123456.0, 9.9999995, 99999.995, 0.30000000000000004,
+                                5e-324, 1e-310, 2.2250738585072014e-308, 2.225073858507201e-308, DBL_MAX,
+                                1234567.5, 1234568.5, 9.5, 0.125, 1e15, 999999999999999.9};
+  for (int digits = 1; digits <= 18; ++digits) {
+    for (int k = 0; k < 8; ++k) {
+      // A halfway point of digits significant digits, and its neighbours.
+      std::string text = std::to_string(1 + rng() % 9) + ".";
+      for (int i = 1; i < digits; ++i) text += static_cast<char>('0' + rng() % 10);
+      text += "5e" + std::to_string(static_cast<int>(rng() % 600) - 300);
+      const double mid = std::strtod(text.c_str(), nullptr);
+      values.insert(values.end(), {mid, std::nextafter(mid, 0.0), std::nextafter(mid, INFINITY)});
+      // A value whose shortest form has exactly digits digits.
+      text = std::to_string(1 + rng() % 9) + ".";
+      for (int i = 1; i < digits; ++i) text += static_cast<char>('0' + (i + 1 == digits ? 1 + rng() % 9 : rng() % 10));
+      values.push_back(std::strtod((text + "e" + std::to_string(static_cast<int>(rng() % 40) - 20)).c_str(), nullptr));
+    }
+  }
+  for (double v : values) {
+    for (int prec = 0; prec <= 17; ++prec) {
+      for (const char* flags : {"", "#"}) {
+        for (char conv : {'e', 'g'}) {
+          const std::string fmt = std::string("%") + flags + "." + std::to_string(prec) + conv;
+          for (double signed_v : {v, -v})
+            ASSERT_EQ(btk(fmt.c_str(), signed_v), expected(glibc(fmt.c_str(), signed_v), signed_v, conv, prec, flags))
+                << fmt << " of " << std::hexfloat << signed_v;
+        }
+      }
+    }
+  }
 }
 
 TEST(NumconvDouble, OracleAgainstToChars) {

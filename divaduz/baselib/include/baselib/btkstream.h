@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <ios>
 #include <streambuf>
+#include <string_view>
 
 #include "baselib/btkobject.h"
 #include "baselib/btkserializer.h"
@@ -95,6 +96,12 @@ class btkIStream : public virtual btkStreamBase {
   /// The text up to the delimiter, which is consumed and not stored. At
   /// end of data the state gets bit 1 and value is left as it was.
   void GetLine(btkString& value, char delimiter = '\n');
+  /// GetLine for a caller that only reads the line: the text up to the
+  /// delimiter (not 0) as a view, valid until the stream's next operation.
+  /// Under the ASCII serializer a line the buffer holds whole is not
+  /// copied; any other is read by GetLine into a text the stream keeps.
+  /// False, with an empty view, when the state is not zero afterwards.
+  bool GetLineView(std::string_view& line, char delimiter = '\n');
   /// Arrays of fixed-size values, as that many single reads in a row: the
   /// values before a failure are stored and the failure sets the state.
   void GetShorts(int16_t* values, int count);
@@ -115,6 +122,9 @@ class btkIStream : public virtual btkStreamBase {
 
  protected:
   std::streambuf* in_ = nullptr;  // not owned
+
+ private:
+  btkString line_;  // GetLineView's copy of a line the buffer does not hold whole
 };
 
 class btkOStream;
