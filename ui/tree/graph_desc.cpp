@@ -10,6 +10,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
+#include "uitree/tree_data.h"
 
 namespace {
 
@@ -266,8 +267,17 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
     const bool mixed = (node->flags & UI_GNODE_MIXED) != 0;
     const int s = desc->check_state;
     if ((s == 2 && !mixed) || (s == 1 && (mixed || !checked)) || (s == 0 && (checked || mixed))) {
-      apply_check_state(node, s);
-      redraw = true;
+      if (graph_component_int(graph, GRAPH_ATTR_AUTO_CHECK) == 0) {
+        apply_check_state(node, s);
+        redraw = true;
+      } else {
+        // The state spreads to the descendants, then up the ancestors.
+        ++graph->hold;
+        _ui_graph_queue_node(graph, node);
+        tree_check_node_down(graph, node, s);
+        tree_check_node_up(graph, node);
+        _ui_graph_release_hold(graph);
+      }
     }
   }
   if ((a & UI_GDESC_FIXED_HEIGHT) != 0 &&
