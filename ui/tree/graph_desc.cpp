@@ -8,7 +8,10 @@
 #include "rtlcore/wstr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
+#include "uikernel/images.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uistyles/images.h"
 #include "uitree/graph.h"
 #include "uitree/tree_data.h"
 
@@ -115,6 +118,33 @@ const char** offspring(uiGraphNode* node, bool children, int expected, bool* ok)
 
 }  // namespace
 
+namespace {
+
+bool has_image(const uiGraphNode* node) { return node->image != DB_HANDLE_ERROR && node->image != 0; }
+
+// A frame of the node's animated image changed.
+int node_image_frame(void* graph, void* node) {
+  _ui_graph_draw_node(static_cast<uiGraphTop*>(graph), static_cast<uiGraphNode*>(node));
+  return 1;
+}
+
+}  // namespace
+
+void _ui_graph_watch_node_image(uiGraphTop* graph, uiGraphNode* node) {
+  if (!has_image(node)) return;
+  if (const char* name = _ui_krn_image_name(node->image); name != nullptr) {
+    _ui_image_watch(name, node_image_frame, graph, node);
+  }
+}
+
+void graph_forget_node_image(uiGraphTop* graph, uiGraphNode* node) {
+  if (!has_image(node)) return;
+  if (const char* name = _ui_krn_image_name(node->image); name != nullptr) {
+    _ui_image_unwatch(name, node_image_frame, graph, node);
+  }
+  _ui_image_unload(node->image);
+}
+
 int graph_component_int(const uiGraphTop* graph, int id) {
   if (graph->component == DB_HANDLE_ERROR || graph->component == 0) return 0;
   return _ui_attr_retrieve_int(graph->component, id);
@@ -163,7 +193,10 @@ uiGraphNode* _ui_graph_add_node(uiGraphTop* graph, const uiGraphNodeDesc* desc, 
   if ((a & UI_GDESC_SPARE) != 0) node->spare = desc->spare != 0 ? 1 : 0;
   if ((a & UI_GDESC_DRAGGABLE) != 0) set_flag(node, UI_GNODE_DRAGGABLE, desc->draggable != 0);
   if ((a & UI_GDESC_EXPANDER) != 0) set_flag(node, UI_GNODE_EXPANDER, desc->expander != 0);
-  if ((a & UI_GDESC_IMAGE) != 0) node->image = desc->image;
+  if ((a & UI_GDESC_IMAGE) != 0) {
+    node->image = desc->image;
+    _ui_graph_watch_node_image(graph, node);
+  }
   for (int i = 0; i < 3; ++i) {
     if ((a & (UI_GDESC_UNCHECKED_IMAGE << i)) != 0) node->check_images[i] = desc->check_images[i];
   }
@@ -197,7 +230,9 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
     remeasure();
   }
   if ((a & UI_GDESC_IMAGE) != 0 && desc->image != node->image) {
+    graph_forget_node_image(graph, node);
     node->image = desc->image;
+    _ui_graph_watch_node_image(graph, node);
     if ((node->flags & UI_GNODE_HEIGHT_FREE) != 0 ||
         ((a & UI_GDESC_FIXED_HEIGHT) != 0 && desc->fixed_height == 0) ||
         graph_component_int(graph, GRAPH_ATTR_FIXED_HEIGHT) == 0) {

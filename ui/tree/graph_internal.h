@@ -47,6 +47,9 @@ inline uiGraphNode* graph_first_parent(uiGraphNode* node) {
   return link != nullptr && link->parent != node ? link->parent : nullptr;
 }
 
+/// Stops watching a node's image and releases the image's native object.
+void graph_forget_node_image(uiGraphTop* graph, uiGraphNode* node);
+
 /// Attributes of the graph's component that the graph reads.
 constexpr int GRAPH_ATTR_FIXED_HEIGHT = 331;
 constexpr int GRAPH_ATTR_RICH_TEXT = 505;

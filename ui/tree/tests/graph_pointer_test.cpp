@@ -1,9 +1,11 @@
-// Pointer input and the Select dispatch on a Tree component with the back
-// end's timers on the virtual clock: presses, releases, drags, the drop
-// node, the auto-scroll at the view's edges and the delayed Select. The
+// Pointer input, the Select dispatch and animated node images on a Tree
+// component with the back end's timers on the virtual clock: presses,
+// releases, drags, the drop node, the auto-scroll at the view's edges, the
+// delayed Select and image frames. The
 // Tree class's click rule and the drag detection are recorded stand-ins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,10 +21,12 @@
 #include "uikernel/db.h"
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/images.h"
 #include "uikernel/user_class.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
+#include "uistyles/images.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
@@ -460,6 +464,54 @@ TEST_F(GraphPointer, AnAttributeWindowPressRecordsTheCell) {
   g->tree_data = nullptr;
   data->graph = nullptr;
   _ui_tree_free_tree_data(&data);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_frames;
+
+TEST_F(GraphPointer, AnAnimatedNodeImageRedrawsItsNodeEachFrame) {
+  ASSERT_EQ(_ui_krn_init_image_db(db_add_subkey(DB_ROOT_KEY, "IMAGES", DB_STORAGE_PLAIN)), 0);
+  uint8_t pixels[1] = {1};
+  const ui_image_desc_t desc{0x17u, 1, 1, 8, -1, -1, pixels};
+  ASSERT_EQ(_ui_image_make("spin", &desc, nullptr), 0);
+  ASSERT_EQ(_ui_image_make("spin:1", &desc, nullptr), 0);
+  const DBHandle spin = _ui_krn_image_find("spin");
+  const int frames[] = {static_cast<int>(spin), static_cast<int>(_ui_krn_image_find("spin:1"))};
+  const int delays[] = {90, 60};
+  _ui_krn_image_set_data(spin, 2, frames, delays);
+  _ui_krn_image_set_flags(spin, _ui_krn_image_flags(spin) | UI_IMAGE_ANIMATED);
+  g->node_redraw_hook = [](uiGraphTop*, uiGraphNode* n) { g_frames.emplace_back(n->name); };
+  uiGraphNodeDesc d{};
+  d.image = spin;
+  d.mask_a = UI_GDESC_IMAGE;
+  ASSERT_EQ(_ui_graph_modify_node(g, node("b"), &d), 1);
+  d.name = "e";
+  ASSERT_NE(_ui_graph_add_node(g, &d, nullptr), nullptr);
+  _ui_graph_add_link(g, nullptr, nullptr, root, node("e"), nullptr, 1);
+  layout();
+  g_frames.clear();
+  tick(89);
+  EXPECT_TRUE(g_frames.empty());
+  tick(1);
+  std::sort(g_frames.begin(), g_frames.end());
+  EXPECT_EQ(g_frames, (std::vector<std::string>{"b", "e"})) << "each node with the image, at each frame";
+  // A node that leaves, or takes another image, is no longer redrawn; the
+  // last watcher gone, the image's timer stops.
+  _ui_graph_delete_node(g, node("e"));
+  g_frames.clear();
+  tick(60);
+  EXPECT_EQ(g_frames, std::vector<std::string>{"b"});
+  d.image = DB_HANDLE_ERROR;
+  d.mask_a = UI_GDESC_IMAGE;
+  _ui_graph_modify_node(g, node("b"), &d);
+  g_frames.clear();
+  tick(200);
+  EXPECT_TRUE(g_frames.empty());
+  EXPECT_EQ(_ui_krn_image_timer(spin), nullptr);
+  _ui_image_terminate();
 }
 
 }  // namespace

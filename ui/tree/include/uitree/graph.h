@@ -423,6 +423,9 @@ void** _ui_graph_text_pool();
 /// pool is given.
 void _ui_graph_release_text(void** pool, WCHAR** buffer);
 const WCHAR* _ui_graph_get_node_helptext(uiGraphNode* node);
+/// Redraws the node on each frame change of its image while the image is
+/// animated.
+void _ui_graph_watch_node_image(uiGraphTop* graph, uiGraphNode* node);
 
 // Visibility and redraw.
 void _ui_graph_draw_node(uiGraphTop* graph, uiGraphNode* node);
