@@ -12,6 +12,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uistyles/images.h"
+#include "uistyles/styles.h"
 #include "uitree/graph.h"
 #include "uitree/tree_data.h"
 
@@ -128,6 +129,19 @@ int node_image_frame(void* graph, void* node) {
   return 1;
 }
 
+// The style a node's style name resolves to for the component; -1 when it
+// does not resolve.
+int node_style(const uiGraphTop* graph, const char* name) {
+  if (name == nullptr || graph->component == DB_HANDLE_ERROR || graph->component == 0) return -1;
+  return _ui_comp_load_named_style(graph->component, name);
+}
+
+// A style that defines the row part draws the whole row.
+bool style_fills_row(const uiGraphNode* node) {
+  return node->style_name != nullptr && static_cast<int>(node->style) >= 0 &&
+         _ui_style_defines_part(static_cast<int>(node->style), GRAPH_PART_TREE_ROW, 0) == 1;
+}
+
 }  // namespace
 
 void _ui_graph_watch_node_image(uiGraphTop* graph, uiGraphNode* node) {
@@ -204,6 +218,13 @@ uiGraphNode* _ui_graph_add_node(uiGraphTop* graph, const uiGraphNodeDesc* desc, 
   if ((b & UI_GDESC_B_HIGHLIGHT) != 0) {
     if (desc->highlight == 0) node->flags |= UI_GNODE_HIGHLIGHT_OFF | UI_GNODE_FULL_ROW;
     else node->flags &= ~UI_GNODE_HIGHLIGHT_OFF;
+  }
+  if ((b & UI_GDESC_B_STYLE) != 0) {
+    if (const int style = node_style(graph, desc->style_name); style != -1) {
+      node->style_name = btk_strdup(desc->style_name);
+      node->style = static_cast<DBHandle>(style);
+      if (style_fills_row(node)) node->flags |= UI_GNODE_FULL_ROW;
+    }
   }
   if (desc->label != nullptr) node->label = btk_wcsdup(desc->label);
   if ((node->flags & UI_GNODE_VISIBLE) != 0) _ui_graph_relayout(graph);
@@ -325,11 +346,21 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
     node->flags ^= UI_GNODE_HIGHLIGHT_OFF;
     redraw = full_row = true;
   }
+  if ((b & UI_GDESC_B_STYLE) != 0) {
+    const int style = node_style(graph, desc->style_name);
+    if (style != -1 && (node->style_name == nullptr || static_cast<DBHandle>(style) != node->style)) {
+      freemem(node->style_name);
+      node->style_name = btk_strdup(desc->style_name);
+      node->style = static_cast<DBHandle>(style);
+      remeasure();
+      full_row = true;
+    }
+  }
   if (redraw) {
     if (full_row) {
       node->flags |= UI_GNODE_ROW_CHANGED;
       set_flag(node, UI_GNODE_FULL_ROW,
-               colour_set(node->row_colour) || (node->flags & UI_GNODE_HIGHLIGHT_OFF) != 0);
+               colour_set(node->row_colour) || (node->flags & UI_GNODE_HIGHLIGHT_OFF) != 0 || style_fills_row(node));
     }
     _ui_graph_draw_node(graph, node);
   }

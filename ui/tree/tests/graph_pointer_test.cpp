@@ -1,8 +1,8 @@
-// Pointer input, the Select dispatch and animated node images on a Tree
-// component with the back end's timers on the virtual clock: presses,
-// releases, drags, the drop node, the auto-scroll at the view's edges, the
-// delayed Select and image frames. The
-// Tree class's click rule and the drag detection are recorded stand-ins.
+// Pointer input, the Select dispatch, animated node images and node styles
+// on a Tree component with the back end (timers on the virtual clock):
+// presses, releases, drags, the drop node, the auto-scroll at the view's
+// edges, the delayed Select, image frames and style names. The Tree
+// class's click rule and the drag detection are recorded stand-ins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "plat/wm_timer.h"
+#include "testkit/capture.h"
 #include "tree_fixture.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/action_list.h"
@@ -21,12 +22,15 @@
 #include "uikernel/db.h"
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
 #include "uikernel/images.h"
 #include "uikernel/user_class.h"
+#include "uiplatform/colors.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
 #include "uistyles/images.h"
+#include "uistyles/styles.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
@@ -512,6 +516,85 @@ TEST_F(GraphPointer, AnAnimatedNodeImageRedrawsItsNodeEachFrame) {
   EXPECT_TRUE(g_frames.empty());
   EXPECT_EQ(_ui_krn_image_timer(spin), nullptr);
   _ui_image_terminate();
+}
+
+}  // namespace
+
+namespace {
+
+int g_style_redraws = 0;
+
+TEST_F(GraphPointer, ANodeStyleNameResolvesForTheComponent) {
+  const DBHandle kernel = db_add_subkey(DB_ROOT_KEY, "STYLES", DB_STORAGE_PLAIN);
+  ASSERT_EQ(_ui_krn_init_color_db(kernel), 0);
+  ASSERT_EQ(_ui_krn_init_image_db(kernel), 0);
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_color_init_system(), 0);
+    ASSERT_EQ(_ui_style_init(5), 0);
+  }
+  const int rowy = _ui_style_load_file("rowy.sdf", 0, -1, "[TreeRow]\nBGColor = Red\n");
+  const int plain = _ui_style_load_file("plain.sdf", 0, -1, "[TreeNode]\nBGColor = Blue\n");
+  ASSERT_GE(rowy, 1);
+  ASSERT_GE(plain, 1);
+  ASSERT_NE(rowy, plain);
+  g->node_redraw_hook = [](uiGraphTop*, uiGraphNode*) { ++g_style_redraws; };
+  struct Case {
+    const char* what;
+    bool add;
+    const char* style;
+    int expected_style;  // -1: the node keeps none
+    bool full_row;
+    int redraws;  // a modify's
+  };
+  const Case cases[] = {
+      {"added with a row style", true, "rowy.sdf", rowy, true, 0},
+      {"added with a node style", true, "plain.sdf", plain, false, 0},
+      {"changed to the row style", false, "rowy.sdf", rowy, true, 1},
+      {"the same again", false, "rowy.sdf", rowy, true, 0},
+      {"back to the node style", false, "plain.sdf", plain, false, 1},
+  };
+  int serial = 0;
+  uiGraphNode* n = nullptr;
+  for (const Case& c : cases) {
+    uiGraphNodeDesc d{};
+    d.style_name = c.style;
+    d.mask_b = UI_GDESC_B_STYLE;
+    g_style_redraws = 0;
+    if (c.add) {
+      const std::string name = "s" + std::to_string(serial++);
+      d.name = name.c_str();
+      n = _ui_graph_add_node(g, &d, nullptr);
+      ASSERT_NE(n, nullptr);
+      _ui_graph_add_link(g, nullptr, nullptr, root, n, nullptr, 1);
+      layout();
+    } else {
+      n->label_width = 33;
+      ASSERT_EQ(_ui_graph_modify_node(g, n, &d), 1);
+      EXPECT_EQ(g_style_redraws, c.redraws) << c.what;
+      EXPECT_EQ(n->label_width, c.redraws != 0 ? 0 : 33) << c.what << ": measured again";
+    }
+    EXPECT_EQ(static_cast<int>(n->style), c.expected_style) << c.what;
+    EXPECT_STREQ(n->style_name, c.style) << c.what;
+    EXPECT_EQ((n->flags & UI_GNODE_FULL_ROW) != 0, c.full_row) << c.what;
+  }
+  // A name that does not resolve leaves the node's style.
+  put(76, 0);  // StyleAware off: an unknown file is refused
+  uiGraphNodeDesc d{};
+  d.style_name = "nope.sdf";
+  d.mask_b = UI_GDESC_B_STYLE;
+  {
+    zvt::CaptureStd quiet(2);
+    _ui_graph_modify_node(g, n, &d);
+    EXPECT_NE(quiet.text().find("Could not open style definition file 'nope.sdf'"), std::string::npos);
+  }
+  EXPECT_EQ(static_cast<int>(n->style), plain);
+  EXPECT_STREQ(n->style_name, "plain.sdf");
+  _ui_graph_destroy(g);
+  g = nullptr;
+  _ui_style_terminate();
+  _ui_image_terminate();
+  _ui_color_reset();
 }
 
 }  // namespace
