@@ -241,6 +241,13 @@ TEST_F(GraphPointer, SelectWaitsForTheDelayOrFiresAtOnce) {
   tree_action_notify(tree_);
   EXPECT_EQ(actions(), std::vector<int>{UI_TREE_SELECT});
   EXPECT_EQ(timer(), nullptr);
+  // Without graphics no clock runs a timer: the delayed Select is not lost
+  // but comes at once.
+  _ui_set_display_type(0);
+  _ui_tree_fire_select(tree_, 89);
+  _ui_set_display_type(2);
+  EXPECT_EQ(timer(), nullptr);
+  EXPECT_EQ(actions(), std::vector<int>{UI_TREE_SELECT});
 }
 
 TEST_F(GraphPointer, TheClassNamesItsPrivateAttributes) {
