@@ -8,8 +8,13 @@
 #include "rtlcore/wstr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
+#include "uikernel/images.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uistyles/images.h"
+#include "uistyles/styles.h"
 #include "uitree/graph.h"
+#include "uitree/tree_data.h"
 
 namespace {
 
@@ -114,6 +119,46 @@ const char** offspring(uiGraphNode* node, bool children, int expected, bool* ok)
 
 }  // namespace
 
+namespace {
+
+bool has_image(const uiGraphNode* node) { return node->image != DB_HANDLE_ERROR && node->image != 0; }
+
+// A frame of the node's animated image changed.
+int node_image_frame(void* graph, void* node) {
+  _ui_graph_draw_node(static_cast<uiGraphTop*>(graph), static_cast<uiGraphNode*>(node));
+  return 1;
+}
+
+// The style a node's style name resolves to for the component; -1 when it
+// does not resolve.
+int node_style(const uiGraphTop* graph, const char* name) {
+  if (name == nullptr || graph->component == DB_HANDLE_ERROR || graph->component == 0) return -1;
+  return _ui_comp_load_named_style(graph->component, name);
+}
+
+// A style that defines the row part draws the whole row.
+bool style_fills_row(const uiGraphNode* node) {
+  return node->style_name != nullptr && static_cast<int>(node->style) >= 0 &&
+         _ui_style_defines_part(static_cast<int>(node->style), GRAPH_PART_TREE_ROW, 0) == 1;
+}
+
+}  // namespace
+
+void _ui_graph_watch_node_image(uiGraphTop* graph, uiGraphNode* node) {
+  if (!has_image(node)) return;
+  if (const char* name = _ui_krn_image_name(node->image); name != nullptr) {
+    _ui_image_watch(name, node_image_frame, graph, node);
+  }
+}
+
+void graph_forget_node_image(uiGraphTop* graph, uiGraphNode* node) {
+  if (!has_image(node)) return;
+  if (const char* name = _ui_krn_image_name(node->image); name != nullptr) {
+    _ui_image_unwatch(name, node_image_frame, graph, node);
+  }
+  _ui_image_unload(node->image);
+}
+
 int graph_component_int(const uiGraphTop* graph, int id) {
   if (graph->component == DB_HANDLE_ERROR || graph->component == 0) return 0;
   return _ui_attr_retrieve_int(graph->component, id);
@@ -162,7 +207,10 @@ uiGraphNode* _ui_graph_add_node(uiGraphTop* graph, const uiGraphNodeDesc* desc, 
   if ((a & UI_GDESC_SPARE) != 0) node->spare = desc->spare != 0 ? 1 : 0;
   if ((a & UI_GDESC_DRAGGABLE) != 0) set_flag(node, UI_GNODE_DRAGGABLE, desc->draggable != 0);
   if ((a & UI_GDESC_EXPANDER) != 0) set_flag(node, UI_GNODE_EXPANDER, desc->expander != 0);
-  if ((a & UI_GDESC_IMAGE) != 0) node->image = desc->image;
+  if ((a & UI_GDESC_IMAGE) != 0) {
+    node->image = desc->image;
+    _ui_graph_watch_node_image(graph, node);
+  }
   for (int i = 0; i < 3; ++i) {
     if ((a & (UI_GDESC_UNCHECKED_IMAGE << i)) != 0) node->check_images[i] = desc->check_images[i];
   }
@@ -170,6 +218,13 @@ uiGraphNode* _ui_graph_add_node(uiGraphTop* graph, const uiGraphNodeDesc* desc, 
   if ((b & UI_GDESC_B_HIGHLIGHT) != 0) {
     if (desc->highlight == 0) node->flags |= UI_GNODE_HIGHLIGHT_OFF | UI_GNODE_FULL_ROW;
     else node->flags &= ~UI_GNODE_HIGHLIGHT_OFF;
+  }
+  if ((b & UI_GDESC_B_STYLE) != 0) {
+    if (const int style = node_style(graph, desc->style_name); style != -1) {
+      node->style_name = btk_strdup(desc->style_name);
+      node->style = static_cast<DBHandle>(style);
+      if (style_fills_row(node)) node->flags |= UI_GNODE_FULL_ROW;
+    }
   }
   if (desc->label != nullptr) node->label = btk_wcsdup(desc->label);
   if ((node->flags & UI_GNODE_VISIBLE) != 0) _ui_graph_relayout(graph);
@@ -196,7 +251,9 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
     remeasure();
   }
   if ((a & UI_GDESC_IMAGE) != 0 && desc->image != node->image) {
+    graph_forget_node_image(graph, node);
     node->image = desc->image;
+    _ui_graph_watch_node_image(graph, node);
     if ((node->flags & UI_GNODE_HEIGHT_FREE) != 0 ||
         ((a & UI_GDESC_FIXED_HEIGHT) != 0 && desc->fixed_height == 0) ||
         graph_component_int(graph, GRAPH_ATTR_FIXED_HEIGHT) == 0) {
@@ -266,8 +323,17 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
     const bool mixed = (node->flags & UI_GNODE_MIXED) != 0;
     const int s = desc->check_state;
     if ((s == 2 && !mixed) || (s == 1 && (mixed || !checked)) || (s == 0 && (checked || mixed))) {
-      apply_check_state(node, s);
-      redraw = true;
+      if (graph_component_int(graph, GRAPH_ATTR_AUTO_CHECK) == 0) {
+        apply_check_state(node, s);
+        redraw = true;
+      } else {
+        // The state spreads to the descendants, then up the ancestors.
+        ++graph->hold;
+        _ui_graph_queue_node(graph, node);
+        tree_check_node_down(graph, node, s);
+        tree_check_node_up(graph, node);
+        _ui_graph_release_hold(graph);
+      }
     }
   }
   if ((a & UI_GDESC_FIXED_HEIGHT) != 0 &&
@@ -280,11 +346,21 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
     node->flags ^= UI_GNODE_HIGHLIGHT_OFF;
     redraw = full_row = true;
   }
+  if ((b & UI_GDESC_B_STYLE) != 0) {
+    const int style = node_style(graph, desc->style_name);
+    if (style != -1 && (node->style_name == nullptr || static_cast<DBHandle>(style) != node->style)) {
+      freemem(node->style_name);
+      node->style_name = btk_strdup(desc->style_name);
+      node->style = static_cast<DBHandle>(style);
+      remeasure();
+      full_row = true;
+    }
+  }
   if (redraw) {
     if (full_row) {
       node->flags |= UI_GNODE_ROW_CHANGED;
       set_flag(node, UI_GNODE_FULL_ROW,
-               colour_set(node->row_colour) || (node->flags & UI_GNODE_HIGHLIGHT_OFF) != 0);
+               colour_set(node->row_colour) || (node->flags & UI_GNODE_HIGHLIGHT_OFF) != 0 || style_fills_row(node));
     }
     _ui_graph_draw_node(graph, node);
   }

@@ -6,6 +6,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
+#include "uitree/tree_select.h"
 
 namespace {
 
@@ -184,7 +185,10 @@ int _ui_graph_process_key(uiGraphTop* graph, int direction, int flags) {
   }
   if ((policy == 2 || policy == 4 || policy == 5) && graph->active != old_active && graph->active != nullptr) {
     _ui_graph_set_selected_names(graph);
-    rule(r.fire_select, graph, 91);
+    // A delayed Select through the Tree class's rule, else the component's
+    // Select dispatch.
+    if (r.fire_select != nullptr) r.fire_select(graph, UI_TREE_REASON_KEY_DELAYED);
+    else if (has_component(graph)) _ui_tree_fire_select(graph->component, UI_TREE_REASON_KEY_DELAYED);
   }
   return 1;
 }

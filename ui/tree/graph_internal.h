@@ -47,11 +47,16 @@ inline uiGraphNode* graph_first_parent(uiGraphNode* node) {
   return link != nullptr && link->parent != node ? link->parent : nullptr;
 }
 
+/// Stops watching a node's image and releases the image's native object.
+void graph_forget_node_image(uiGraphTop* graph, uiGraphNode* node);
+
 /// Attributes of the graph's component that the graph reads.
 constexpr int GRAPH_ATTR_FIXED_HEIGHT = 331;
 constexpr int GRAPH_ATTR_RICH_TEXT = 505;
 constexpr int GRAPH_ATTR_CELL_SEL_NODE = 232;  // item and column of the selected cell
 constexpr int GRAPH_ATTR_CELL_SEL_COL = 233;
+constexpr int GRAPH_ATTR_AUTO_CHECK = 540;
+constexpr int GRAPH_PART_TREE_ROW = 171;  // the style part of a whole row
 constexpr int GRAPH_ATTR_ALTERNATE_COLOR = 541;
 /// An integer attribute of the graph's component, 0 without one.
 int graph_component_int(const uiGraphTop* graph, int id);

@@ -84,6 +84,7 @@ void _ui_graph_release_node(uiGraphTop* graph, uiGraphNode* node) {
     _ui_msg_error(UI_MSG_INTERNAL, "unlink_active_node: Unlinking header");
     return;
   }
+  graph_forget_node_image(graph, node);
   if (node->tree_data != nullptr) {
     if (graph->node_data_destroy != nullptr) {
       graph->node_data_destroy(graph, node);

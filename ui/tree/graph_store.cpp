@@ -258,6 +258,7 @@ uiGraphTop* _ui_graph_alloc_top(int initial_nodes) {
 void _ui_graph_free_top(uiGraphTop** address) {
   if (address == nullptr || *address == nullptr) return;
   uiGraphTop* graph = *address;
+  _ui_graph_stop_drag_scroll(graph);
   if (graph->visible_cache != nullptr) xar_free(&graph->visible_cache);
   freemem(graph->node_hash);
   for (uiGraphBlock* b = graph->node_block_list; b != nullptr;) {

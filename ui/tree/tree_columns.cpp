@@ -18,6 +18,7 @@
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
+#include "uitree/tree_select.h"
 
 namespace {
 
@@ -88,14 +89,16 @@ int text_length(const WCHAR* text) {
   return n;
 }
 
-// Positions of the deleted column leave the component's column selection;
-// later positions move down by one.
+// Positions of the deleted column leave the component's column selection
+// (and the one kept at the anchor); later positions move down by one. The
+// anchor and the focus column naming the deleted column become -1.
 void forget_column_position(uiTreeData* data, int position) {
   if (!col_has_component(data) || position < 0) return;
   const DBHandle component = col_component(data);
-  const int count = _ui_attr_count(component, kSelectedColumns);
-  const auto* old = static_cast<const int*>(_ui_attr_retrieve_ptr(component, kSelectedColumns));
-  if (count > 0 && old != nullptr) {
+  for (const int id : {kSelectedColumns, UI_TREE_ATTR_INIT_SEL_COLUMNS}) {
+    const int count = _ui_attr_count(component, id);
+    const auto* old = static_cast<const int*>(_ui_attr_retrieve_ptr(component, id));
+    if (count <= 0 || old == nullptr) continue;
     std::vector<int> kept;
     bool changed = false;
     for (int i = 0; i < count; ++i) {
@@ -108,13 +111,15 @@ void forget_column_position(uiTreeData* data, int position) {
         kept.push_back(old[i]);
       }
     }
-    if (changed) _ui_attr_modify(component, kSelectedColumns, kept.data(), static_cast<int>(kept.size()));
+    if (changed) _ui_attr_modify(component, id, kept.data(), static_cast<int>(kept.size()));
   }
-  const int anchor = _ui_attr_retrieve_int(component, kSelAnchorColumn);
-  if (anchor == position) {
-    _ui_attr_modify_int(component, kSelAnchorColumn, reinterpret_cast<const void*>(intptr_t{-1}));
-  } else if (anchor > position) {
-    _ui_attr_modify_int(component, kSelAnchorColumn, reinterpret_cast<const void*>(intptr_t{anchor - 1}));
+  for (const int id : {kSelAnchorColumn, UI_TREE_ATTR_FOCUS_COLUMN}) {
+    const int at = _ui_attr_retrieve_int(component, id);
+    if (at == position) {
+      _ui_attr_modify_int(component, id, reinterpret_cast<const void*>(intptr_t{-1}));
+    } else if (at > position) {
+      _ui_attr_modify_int(component, id, reinterpret_cast<const void*>(static_cast<intptr_t>(at - 1)));
+    }
   }
 }
 
@@ -383,6 +388,17 @@ int _ui_tree_col_x(uiTreeData* data, TreeColumn* column) {
     x += _ui_tree_col_width(c);
   }
   return x;
+}
+
+TreeColumn* _ui_tree_column_at(uiTreeData* data, int x) {
+  if (x < 0) return nullptr;
+  int left = 0;
+  for (TreeColumn* c = data->columns.next; c != &data->columns; c = c->next) {
+    if (!counts_in_width(c)) continue;
+    if (x < left + c->width_pixels) return c;
+    left += c->width_pixels;
+  }
+  return nullptr;
 }
 
 int _ui_tree_col_width(const TreeColumn* column) {

@@ -368,6 +368,7 @@ void _ui_tree_redraw_selected_rows(uiTreeData* data) {
   _ui_tree_flush_redraw(data);
 }
 
+// A row spans the attribute window's width: only the rectangle's y decides.
 void _ui_tree_redraw_rows_in_range(uiTreeData* data, int, int y0, int, int y1) {
   uiGraphTop* graph = data->graph;
   if (graph == nullptr) return;

@@ -59,6 +59,11 @@ const uiGraphTreeRules kRecorded = {
       return 1;
     },
     [] { return 1; },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 class GraphInput : public ::testing::Test {

@@ -219,6 +219,7 @@ TEST_F(TreeColumns, OrderMovesBehindTheRelativeColumnOrRefuses) {
 // Deleting a column lowers the later positions of the component's column
 // selection and drops its own.
 TEST_F(TreeColumns, DeleteMendsTheColumnSelection) {
+  constexpr int kFocusColumn = 576, kInitSelected = 656;
   const struct {
     std::vector<int> selected;
     int anchor;
@@ -231,6 +232,11 @@ TEST_F(TreeColumns, DeleteMendsTheColumnSelection) {
       {{1, 3}, 3, "c", {1}, -1},
       {{2}, 1, "d", {2}, 1},
   };
+  auto ints = [&](int id) {
+    const int n = _ui_attr_count(tree_, id);
+    const auto* v = static_cast<const int*>(_ui_attr_retrieve_ptr(tree_, id));
+    return v != nullptr ? std::vector<int>(v, v + n) : std::vector<int>{};
+  };
   for (const auto& k : cases) {
     for (const char* name : {"a", "b", "c", "d"}) {
       if (_ui_tree_col_find(data, name) != nullptr) {
@@ -238,11 +244,17 @@ TEST_F(TreeColumns, DeleteMendsTheColumnSelection) {
       }
     }
     for (const char* name : {"a", "b", "c", "d"}) ASSERT_EQ(create(name), 1);
-    ASSERT_EQ(_ui_attr_modify(tree_, kSelectedColumns, k.selected.data(), static_cast<int>(k.selected.size())), 0);
+    // The selection kept at the anchor and the focus column follow alike.
+    for (const int id : {kSelectedColumns, kInitSelected}) {
+      ASSERT_EQ(_ui_attr_modify(tree_, id, k.selected.data(), static_cast<int>(k.selected.size())), 0);
+    }
     put(kSelAnchor, k.anchor);
+    put(kFocusColumn, k.anchor);
     ASSERT_EQ(_ui_tree_col_delete(data, k.deleted), 1);
     EXPECT_EQ(selected_columns(), k.expected) << k.deleted;
+    EXPECT_EQ(ints(kInitSelected), k.expected) << k.deleted;
     EXPECT_EQ(_ui_attr_retrieve_int(tree_, kSelAnchor), k.expected_anchor) << k.deleted;
+    EXPECT_EQ(_ui_attr_retrieve_int(tree_, kFocusColumn), k.expected_anchor) << k.deleted;
   }
 }
 

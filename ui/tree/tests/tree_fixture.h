@@ -31,8 +31,14 @@ inline int tree_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui
   static const ui_attr_default list[] = {{109, 0}, {110, 0}, {111, 0}, {112, 0}, {164, 0},
                                          {165, 0}, {505, 0}, {540, 0}, {331, 0}, {526, 0}, {232, 0},
                                          {233, 0}, {316, 0}, {366, 0}, {443, 0}, {465, 0}, {541, 0},
-                                         {UI_ATTR_LIST_END, 0}};
+                                         // pointer input and the Select dispatch
+                                         {53, 0}, {72, 0}, {76, 1}, {138, 0}, {171, 0}, {172, 0}, {178, 0}, {180, 0},
+                                         {267, 0}, {344, 0}, {355, 0}, {423, 0}, {496, 0}, {542, 0},
+                                         {560, 0}, {576, 0}, {641, 0}, {656, 0}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
+  // Asked before an action is delivered (whether it takes the focus).
+  static const int operations[] = {2137};
+  _ui_krn_add_action_attrs(class_key, operations, 1);
   return _ui_create_genclass_attrs(class_key, list);
 }
 
@@ -53,6 +59,7 @@ class TreeComponent : public ::testing::Test {
     _ui_krn_reset_classes();
     _ui_krn_set_class_parent(classes);
     _ui_krn_set_class_provider(kTreeClass, tree_setup);
+    before_classes();
     ASSERT_EQ(_ui_krn_init_classes(), 0);
     tree_ = _ui_create_genclass_resource(_ui_krn_class_key_by_id(kTreeClass), instances(), "tree", DB_HANDLE_ERROR);
     ASSERT_NE(tree_, DB_HANDLE_ERROR);
@@ -65,6 +72,8 @@ class TreeComponent : public ::testing::Test {
     ui_mgr_upcalls_install(saved_mgr_);
     db_terminate();
   }
+  /// What a fixture adds to the class set-up.
+  virtual void before_classes() {}
   void put(int id, int value) {
     _ui_attr_modify_int(tree_, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
   }

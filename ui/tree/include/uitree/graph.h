@@ -423,6 +423,9 @@ void** _ui_graph_text_pool();
 /// pool is given.
 void _ui_graph_release_text(void** pool, WCHAR** buffer);
 const WCHAR* _ui_graph_get_node_helptext(uiGraphNode* node);
+/// Redraws the node on each frame change of its image while the image is
+/// animated.
+void _ui_graph_watch_node_image(uiGraphTop* graph, uiGraphNode* node);
 
 // Visibility and redraw.
 void _ui_graph_draw_node(uiGraphTop* graph, uiGraphNode* node);
@@ -514,6 +517,20 @@ struct uiGraphTreeRules {
   int (*fire_select)(uiGraphTop* graph, int code);
   /// The toolkit-wide setting for clicks on empty space.
   int (*empty_click_setting)();
+  /// Offers a press to a node's rich-text label (event 13 left, 21
+  /// right); 1 when the label took it.
+  int (*rich_press)(uiGraphTop* graph, uiGraphNode* node, int x, int y, int event);
+  /// Arms the drag detection at a press, with the part of the node's
+  /// rectangle {x, y, width, height} in view (canvas coordinates).
+  void (*drag_arm)(uiGraphTop* graph, int x, int y, const int* rect);
+  /// Whether the armed drag starts at the point; none starts no drag.
+  int (*drag_starts)(uiGraphTop* graph, int x, int y);
+  /// Whether the component is the current drop target of a drag; without
+  /// the rule, while a drag of its own is in progress.
+  int (*drop_target)(uiGraphTop* graph);
+  /// The desktop's fill_rects with no rectangles, around the highlight of
+  /// a drop node.
+  void (*fill_rects)(uiGraphTop* graph);
 };
 
 /// Input flags.
@@ -533,3 +550,23 @@ int _ui_graph_process_select_action(uiGraphTop* graph, uiGraphNode* node, uiGrap
 int _ui_graph_process_activate_action(uiGraphTop* graph, uiGraphNode* node, uiGraphLink* link, int x, int y,
                                       int flags);
 int _ui_graph_process_key(uiGraphTop* graph, int direction, int flags);
+
+// Pointer input, in canvas coordinates with the input flags.
+/// 1 when the press changed nothing that a release must complete.
+int _ui_graph_process_button_press(uiGraphTop* graph, int x, int y, int flags);
+/// 1 when a drop on a node completed.
+int _ui_graph_process_button_release(uiGraphTop* graph, int x, int y, int flags);
+/// Drag start, the drop node and the auto-scroll at the edges; 0.
+int _ui_graph_process_motion(uiGraphTop* graph, int x, int y, int flags, int button_down);
+/// Auto-scroll directions and period.
+constexpr int UI_GRAPH_SCROLL_UP = 1000;
+constexpr int UI_GRAPH_SCROLL_DOWN = 1001;
+constexpr int UI_GRAPH_SCROLL_PERIOD = 150;
+/// One auto-scroll step (the timer's callback): two rows in the running
+/// direction, then the drop node under the kept pointer; 0 at the end of
+/// the canvas, which ends the timer.
+int _ui_tree_drag_scroll_timer(void* data, void* argument);
+/// The running auto-scroll's direction, 0 when none runs.
+int _ui_graph_drag_scroll_direction();
+/// Stops the auto-scroll when it runs for the graph (null: any graph).
+void _ui_graph_stop_drag_scroll(uiGraphTop* graph);

@@ -98,6 +98,10 @@ struct uiTreeData {
   /// negative, and between rows.
   int extra_indent;
   int row_spacing;
+  /// The cell under the last press in the attribute window (node and
+  /// column), or under a right press (node, no column).
+  uiGraphNode* pointer_node;
+  TreeColumn* pointer_column;
 };
 
 /// Cell attributes read and written by the cell steps.
@@ -133,9 +137,18 @@ void _ui_tree_redraw_rows_in_range(uiTreeData* data, int x0, int y0, int x1, int
 /// The component's alternate row colour changed or must be looked at again.
 void _ui_tree_alternate_color(uiTreeData* data);
 TreeColumn* _ui_tree_col_find(uiTreeData* data, const char* name);
+/// The visible column of the attribute window at x (the window's canvas
+/// x), null when none.
+TreeColumn* _ui_tree_column_at(uiTreeData* data, int x);
 /// Places a node and its shown descendants in display order from (x, *y);
 /// *y ends below the last row placed.
 void _ui_tree_place_subtree(uiTreeData* data, uiGraphNode* node, int x, int* y);
+/// AutoCheck: a state (0 unchecked, 1 checked, 2 from the children) set
+/// on a node and, for 0 and 1, on all its descendants first.
+void tree_check_node_down(uiGraphTop* graph, uiGraphNode* node, int state);
+/// Each ancestor in turn takes the state its children agree on (2 when
+/// they differ), until one keeps its state.
+void tree_check_node_up(uiGraphTop* graph, uiGraphNode* node);
 /// The widest measured label among the children of the node's first
 /// parent; the node's own without a parent.
 int _ui_tree_sibling_label_width(uiGraphTop* graph, uiGraphNode* node);
