@@ -66,7 +66,8 @@ constexpr int kBitmap = 1, kLabel = 2, kRows = 11, kColumns = 12, kDialogStyle =
               kRememberSize = 323, kRememberPosition = 230, kDisplayFlags = 402, kProgFocusChange = 392,
               kAlwaysAbove = 467, kTopOffset = 380, kBottomOffset = 381, kLeftOffset = 382, kRightOffset = 383,
               kStyleID = 520, kStylePartID = 538, kTruncateLabel = 375, kLayout = 752, kContainer = 746,
-              kResSearchId = 745, kX = 749, kY = 750;
+              kResSearchId = 745, kX = 749, kY = 750, kButtonAlignment = 235, kOwner = 484, kOwnerID = 485,
+              kVisible = 3, kHorzSize = 240, kVertSize = 241, kParentName = 283;
 constexpr int kInsideHorz = 560, kInsideVert = 561, kHaveChildResized = 562, kProgResize = 563, kFocused = 564,
               kFrameStyleID = 583, kNaturalWidth = 585, kNaturalHeight = 586, kDockedParent = 587,
               kDialogXOffset = 588, kDialogYOffset = 589, kScreenRect = 579, kDialogClientRect = 658;
@@ -641,7 +642,7 @@ namespace {
 int dialog_child_resized_wrapper(DBHandle d, DBHandle child) {
   if (get(d, kRedraw, 1) == 0) {
     put(d, kHaveChildResized, 1);
-    put(child, 184 /* _Resized of the child */, 0);
+    put(child, 744 /* _Resized */, 0);
     return 0;
   }
   auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(d, kLayout));
@@ -810,6 +811,30 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
       }
       break;
     }
+    case 2053:
+    case 2085:
+    case 2087:
+    case 2368: {
+      const auto run = operation == 2053   ? dialog_add_component
+                       : operation == 2085 ? dialog_delete_component
+                       : operation == 2087 ? dialog_copy_component
+                                           : dialog_reparent_component;
+      if (run(d, args) == -1) {
+        const char* what = operation == 2053   ? "%s: error adding component to dialog <%s>"
+                           : operation == 2085 ? "%s: error deleting component from dialog <%s>"
+                           : operation == 2087 ? "%s: error copying component to dialog <%s>"
+                                               : "%s: error reparenting component to dialog <%s>";
+        _ui_msg_error(UI_MSG_INTERNAL, what, fn, name);
+        return -1;
+      }
+      return 0;
+    }
+    case 2201: return dialog_item_modify(d, args);
+    case 2202: return dialog_item_inquire(d, args, 0);
+    case 2203: return dialog_item_inquire(d, args, 1);
+    case 2213: return dialog_grid_size(d, args);
+    case 2288: return dialog_reset_grid(d);
+    case 2330: return dialog_grid_inquire(d, args);
     case 2183:
       _ui_krn_do_operation(d, 2009);
       _ui_krn_do_operation(d, 2010);
@@ -907,8 +932,96 @@ int dialog_modified(DBHandle d, int id) {
   return 0;
 }
 
+// Before a value is stored: a new start location wins over the remembered
+// position.
+int dialog_pre_modify(DBHandle d, int id, const void* /*value*/, int /*count*/) {
+  if (id == kStartLocation) {
+    const DBHandle resource = _ui_krn_get_resource(d);
+    for (DBHandle c : {resource, d}) {
+      if (!valid(c)) continue;
+      put(c, kXPos, UI_POS_UNSET);
+      put(c, kYPos, UI_POS_UNSET);
+    }
+  }
+  return 0;
+}
+
 int dialog_modify(DBHandle d, int id, const void* value, int count) {
-  return _ui_genclass_modify(d, id, value, count, dialog_validate, nullptr, nullptr, dialog_modified);
+  if (id == kVisible) id = kMapped;
+  if (id == kButtonAlignment) value = reinterpret_cast<const void*>(intptr_t{reinterpret_cast<intptr_t>(value) == 1});
+  if (id == kOwner) {
+    // The owner must be another device; an empty name clears it.
+    const char* owner = static_cast<const char*>(value);
+    DBHandle device = DB_HANDLE_ERROR;
+    if (owner != nullptr && *owner != 0) {
+      device = _ui_krn_device_by_name(owner);
+      if (!valid(device)) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Invalid owner device name specified for dialog '%s'", path(d));
+        return -1;
+      }
+      if (device == d) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Attempted to set owner to be self for dialog '%s'", path(d));
+        return -1;
+      }
+    }
+    put(d, kOwnerID, static_cast<intptr_t>(device));
+  }
+  const int redraw_before = get(d, kRedraw, 1);
+  const int result =
+      _ui_genclass_modify(d, id, value, count, dialog_validate, dialog_pre_modify, nullptr, dialog_modified);
+  // Child resizes held while redraw was off run once now.
+  if (id == kRedraw && redraw_before == 0 && get(d, kRedraw, 1) != 0 && get(d, kHaveChildResized) != 0) {
+    put(d, kHaveChildResized, 0);
+    if (dialog_child_resized(d, 1) == -1) return -1;
+  }
+  return result;
+}
+
+int dialog_inquire(DBHandle d, int id, void* out, int* count) {
+  switch (id) {
+    case kVisible: id = kMapped; break;
+    case kHorzSize:
+    case kVertSize: {
+      // The size in per mille of the screen's, rounded.
+      int screen[2] = {0, 0};
+      _ui_get_screen_size(&screen[0], &screen[1]);
+      const int i = id == kHorzSize ? 0 : 1;
+      const long long size = get(d, i == 0 ? kWidth : kHeight);
+      if (out != nullptr) {
+        *static_cast<int*>(out) = screen[i] > 0 ? static_cast<int>((size * 1000 + screen[i] / 2) / screen[i]) : 0;
+      }
+      return 0;
+    }
+    case kParentName:
+    case kOwner: {
+      if (out == nullptr) return 0;
+      const DBHandle c = handle(d, id == kParentName ? kParent : kOwnerID);
+      *static_cast<char**>(out) = copy_text(valid(c) ? db_key_name(c) : "");
+      return 0;
+    }
+    case kLeftDecor:
+    case kTopDecor:
+    case kRightDecor:
+    case kBottomDecor: {
+      if (out == nullptr) return -1;
+      int value = 0;
+      if (managed(d)) {
+        const bool framed = get(d, kSystemFrame, 1) != 0 || get(d, kDecorated, 1) != 0 || get(d, 158 /* TitleBar */, 1) != 0;
+        if (dialog_is_free(d) && framed && get(d, kTopDecor) == 0) platform_operation(d, 2390, nullptr);
+        value = std::max(get(d, id), 0);
+        if (id == kBottomDecor) value += get(d, kListItemHeight);
+      }
+      *static_cast<int*>(out) = value;
+      return 0;
+    }
+    default: break;
+  }
+  if (_ui_genclass_inquire(d, id, out, count) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of Dialog: %s", "dialog_inquire",
+                  _ui_krn_attr_name(d, id), path(d));
+    return -1;
+  }
+  return 0;
 }
 
 int dialog_set_focus(DBHandle d) {
@@ -963,6 +1076,7 @@ int _ui_dialog_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   b->init_instance = dialog_setup_instance;
   b->create_instance = dialog_create_instance;
   m->modify = dialog_modify;
+  m->inquire = dialog_inquire;
   m->do_operation = dialog_do_operation;
   m->manage = dialog_manage;
   m->unmanage = unmanage_dialog;

@@ -40,3 +40,16 @@ int display_dialog(DBHandle dialog, int* size_changed);
 int dialog_child_resized(DBHandle dialog, int flag);
 /// Places the dialog of content size (width, height) before it shows; 0 or -1.
 int dialog_position_pre_display(DBHandle dialog, int width, int height);
+
+// Operations on the dialog's children and grid; each 0 or -1.
+int dialog_add_component(DBHandle dialog, ui_arg_cursor* args);
+int dialog_copy_component(DBHandle dialog, ui_arg_cursor* args);
+int dialog_delete_component(DBHandle dialog, ui_arg_cursor* args);
+/// A child whose class the Dialog refuses is reported and left: 0.
+int dialog_reparent_component(DBHandle dialog, ui_arg_cursor* args);
+int dialog_grid_inquire(DBHandle dialog, ui_arg_cursor* args);
+/// With retrieve set the answers are recorded for the caller to free.
+int dialog_item_inquire(DBHandle dialog, ui_arg_cursor* args, int retrieve);
+int dialog_item_modify(DBHandle dialog, ui_arg_cursor* args);
+int dialog_grid_size(DBHandle dialog, ui_arg_cursor* args);
+int dialog_reset_grid(DBHandle dialog);

@@ -37,7 +37,7 @@ constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kWidth = 70, kHeight = 71, kMi
               kAssociate = 159, kDefaultButton = 234, kRememberPosition = 230, kCursor = 242, kManaged = 313,
               kAlwaysAbove = 467, kLeftOffset = 382, kTopOffset = 380, kRightOffset = 383, kBottomOffset = 381,
               kStdButtonCnt = 577, kClassParts = 747, kInitWidth = 82, kInitHeight = 83, kAttachLeft = 59,
-              kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kResSearchId = 745;
+              kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kResSearchId = 745, kDialogStyle = 16;
 
 class DialogTest : public CompTest {
  protected:
@@ -242,7 +242,7 @@ std::vector<int>& help_events() {
 int g_pressed = 0;
 DBHandle g_parent_dialog = DB_HANDLE_ERROR;
 
-TEST_P(DialogTest, PressingWithoutADefaultButtonOnlyFeedsHelp) {
+TEST_P(DialogTest, PressingActivatesTheDefaultButtonAndFeedsHelp) {
   ui_tools_upcalls rows{};
   rows._ui_help_event = [](int kind) { help_events().push_back(kind); };
   const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
@@ -261,17 +261,20 @@ TEST_P(DialogTest, PressingWithoutADefaultButtonOnlyFeedsHelp) {
   set(d, kManaged, 1);  // shown (the kernel leaves a dialog without window unmanaged)
   g_pressed = 0;
   ASSERT_EQ(_ui_krn_set_action_callback(ok, 4, [](void*, void*) { ++g_pressed; }, nullptr, nullptr), 0);
+  // Modeless: a modal dialog off the blocking stack would be blocked.
   struct Case {
     const char* default_button;
+    int style;
     int pressed;
   };
-  const Case cases[] = {{"", 0}};
+  const Case cases[] = {{"", 1, 0}, {"ok", 1, 1}};
   for (const Case& c : cases) {
+    set(d, kDialogStyle, c.style);
     stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, kDefaultButton, c.default_button, 0), 0); });
     help_events().clear();
     g_pressed = 0;
     stderr_of([&] { _ui_krn_call_action(d, 57); });
-    EXPECT_EQ(g_pressed, c.pressed) << c.default_button;
+    EXPECT_EQ(g_pressed, c.pressed) << c.default_button << " style " << c.style;
     EXPECT_EQ(help_events(), std::vector<int>{4}) << c.default_button;
   }
   ui_tools_upcalls_install(before);
