@@ -11,8 +11,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 config=${1:-release}
 shift || true
 
-# The checking builds compile at -Og: a fifth less compile time than -O1,
-# the same sanitizer checks, and the test command is mostly compiling. Every
+# The AddressSanitizer build compiles at -O0: a fifth less compile time than
+# -Og with the same checks (it instruments every access), and its tests,
+# mostly starting processes and waiting on peers, ran no slower. The
+# ThreadSanitizer build stays at -Og, a fifth less than -O1: its threaded
+# tests spend their time in the code under test. Every
 # configuration compiles each folder in batches (a unity build): the demo's
 # programs build in a third of the time that file by file takes; a plain
 # CMake build (ZV_UNITY off) compiles every source on its own.
@@ -20,8 +23,8 @@ case "$config" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1"
                   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DZV_SANITIZE=OFF -DZV_TSAN=OFF -DZV_BENCH=ON -DZV_TESTS=OFF
                   -DZV_UNITY=ON -DZV_WERROR=OFF) ;;
-  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1"
-                  -DCMAKE_C_FLAGS_DEBUG="-Og -g1" -DZV_SANITIZE=ON -DZV_TSAN=OFF -DZV_BENCH=OFF -DZV_TESTS=ON
+  asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1"
+                  -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DZV_SANITIZE=ON -DZV_TSAN=OFF -DZV_BENCH=OFF -DZV_TESTS=ON
                   -DZV_UNITY=ON -DZV_WERROR=ON) ;;
   tsan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1"
                   -DCMAKE_C_FLAGS_DEBUG="-Og -g1" -DZV_SANITIZE=OFF -DZV_TSAN=ON -DZV_BENCH=OFF
