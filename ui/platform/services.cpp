@@ -379,6 +379,67 @@ int _ui_get_screen_pos(DBHandle component, int* x, int* y) {
   return 1;
 }
 
+namespace {
+
+void* first_window(DBHandle component) {
+  if (component == DB_HANDLE_ERROR || db_key_is_valid(component) == 0 ||
+      db_value_by_name(component, kAttrClassParts) == DB_HANDLE_ERROR) {
+    return nullptr;
+  }
+  auto* const* parts = static_cast<void* const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  return parts != nullptr ? parts[0] : nullptr;
+}
+
+// The origin of from in to's coordinates; a virtual child window goes
+// through its host.
+int win32_map_point(HWND from, HWND to, int* x, int* y) {
+  POINT at{0, 0};
+  if (IsWindow(from) != FALSE) {
+    ClientToScreen(from, &at);
+  } else {
+    _uint_vwin_client_to_screen(from, &at);
+  }
+  if (IsWindow(to) != FALSE) {
+    ScreenToClient(to, &at);
+  } else {
+    _uint_vwin_screen_to_client(to, &at);
+  }
+  *x = at.x;
+  *y = at.y;
+  return 1;
+}
+
+}  // namespace
+
+int _ui_map_comp_point(DBHandle component, DBHandle other, void* window, int* x, int* y) {
+  int ignored_x = 0, ignored_y = 0;
+  if (x == nullptr) x = &ignored_x;
+  if (y == nullptr) y = &ignored_y;
+  *x = 0;
+  *y = 0;
+  if (other == DB_HANDLE_ERROR || other == _ui_krn_get_desktop()) return _ui_get_screen_pos(component, x, y);
+  void* from = window != nullptr ? window : first_window(component);
+  void* to = first_window(other);
+  if (from == nullptr || to == nullptr) return 0;
+  if (from == to) return 1;
+  if (_ui_sysdep_index() == 4) return _ui_view_map_point(static_cast<ui_view*>(from), static_cast<ui_view*>(to), x, y);
+  switch (_ui_display_type()) {
+    case 0:
+      *x = 1;
+      *y = 1;
+      return 1;
+    case 2: return win32_map_point(static_cast<HWND>(from), static_cast<HWND>(to), x, y);
+    default: return 0;
+  }
+}
+
+void _ui_comp_copy_help_settings(DBHandle component) {
+  for (int id : {26, 27, 28}) {
+    const int value = _ui_services_get_help_setting(id);
+    _ui_attr_modify_int(component, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+  }
+}
+
 // The deepest window under the pointer, below the top-level window that
 // holds it, and among a toolkit window's virtual children.
 DBHandle _ui_comp_under_pointer(int accepting) {

@@ -5,12 +5,14 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "coreservices/zelfunc.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/sound.h"
+#include "plat/window.h"
 #include "plat/wm_input.h"
 #include "uikernel/attr.h"
 #include "uikernel/db.h"
@@ -483,6 +485,73 @@ TEST_F(ServicesTest, TheTrailOwnerIsTheOwnerIdWhileItIsValid) {
   const ui_owner_fn preset = _ui_set_owner_lookup([](DBHandle) { return DBHandle{5}; });
   EXPECT_EQ(_ui_trail_owner_of(owned), DBHandle{5});
   _ui_set_owner_lookup(preset);
+  db_terminate();
+}
+
+// A component's origin in another component's window, and the help
+// settings a component takes.
+TEST_F(ServicesTest, PointsMapBetweenComponentsWindows) {
+  ASSERT_EQ(db_initialize(29), 1);
+  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+  ASSERT_EQ(_ui_krn_init_attr_db(ui), 0);
+  const DBHandle root = uip_instance_root_start(ui);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"SvcMapPoint";
+  const ATOM atom = RegisterClassW(&wc);
+  const auto window = [&](int x, int y) {
+    return CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP, x, y, 40, 30, nullptr, nullptr, nullptr, nullptr);
+  };
+  HWND one = window(100, 50), two = window(300, 80);
+  HWND parts_one[3] = {one, one, one}, parts_two[3] = {two, two, two};
+  const auto component = [&](const char* name, HWND* parts) {
+    const DBHandle key = db_add_subkey(root, name, DB_STORAGE_PLAIN);
+    if (parts != nullptr) {
+      void* word = parts;
+      db_add_value(key, 747, DB_TYPE_VOID, &word, 0);
+    }
+    return key;
+  };
+  const DBHandle a = component("a", parts_one), b = component("b", parts_two), none = component("none", nullptr);
+  struct Row {
+    DBHandle from, to;
+    HWND given;
+    int result, x, y;
+  };
+  const Row table[] = {
+      {a, b, nullptr, 1, -200, -30},      // window one's origin in window two
+      {b, a, nullptr, 1, 200, 30},
+      {a, a, nullptr, 1, 0, 0},            // one window
+      {none, b, two, 1, 0, 0},             // the given window stands for the first
+      {none, b, one, 1, -200, -30},
+      {none, b, nullptr, 0, 0, 0},         // no window
+      {a, none, nullptr, 0, 0, 0},
+      {a, DB_HANDLE_ERROR, nullptr, 1, 100, 50},  // the screen
+  };
+  for (const Row& r : table) {
+    int x = -7, y = -7;
+    EXPECT_EQ(_ui_map_comp_point(r.from, r.to, r.given, &x, &y), r.result) << db_key_name(r.from);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(r.x, r.y)) << db_key_name(r.from);
+  }
+  _ui_set_display_type(0);
+  int x = 0, y = 0;
+  EXPECT_EQ(_ui_map_comp_point(a, b, nullptr, &x, &y), 1);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(1, 1)) << "no graphics";
+  _ui_set_display_type(2);
+
+  // Help settings go into the component's attributes.
+  for (int id : {26, 27, 28}) db_add_value(a, id, DB_TYPE_INT32, reinterpret_cast<const void*>(intptr_t{-1}), 0);
+  ASSERT_EQ(_ui_set_help_setting(26, 700), 0);
+  ASSERT_EQ(_ui_set_help_setting(28, 1), 0);
+  _ui_comp_copy_help_settings(a);
+  EXPECT_EQ(_ui_attr_retrieve_int(a, 26), 700);
+  EXPECT_EQ(_ui_attr_retrieve_int(a, 27), _ui_services_get_help_setting(27));
+  EXPECT_EQ(_ui_attr_retrieve_int(a, 28), 1);
+  _ui_set_help_setting(26, 1000);
+  _ui_set_help_setting(28, 2);
+  DestroyWindow(one);
+  DestroyWindow(two);
+  uip_instance_root_stop();
   db_terminate();
 }
 

@@ -292,6 +292,13 @@ TEST(ViewsWindowless, TheFrontsTakeTheViewRow) {
   EXPECT_EQ(_ui_comp_under_pointer(0), v.component);
   world().cursor_x = 5;
   EXPECT_EQ(_ui_comp_under_pointer(0), DB_HANDLE_ERROR);
+  // Between views: v's origin in root's coordinates.
+  ui_view* root_parts = &root;
+  void* root_word = &root_parts;
+  ASSERT_NE(db_add_value(root.component, 747, DB_TYPE_VOID, &root_word, 0), DB_HANDLE_ERROR);
+  x = y = -1;
+  EXPECT_EQ(_ui_map_comp_point(v.component, root.component, nullptr, &x, &y), 1);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(15, 15));
   EXPECT_EQ(_ui_window_reparent(&v, &root), 0);
   EXPECT_EQ(v.parent, &root);
   EXPECT_EQ(world().children[&root].front(), &v);

@@ -59,6 +59,14 @@ DBHandle _ui_comp_under_pointer(int accepting);
 /// and managed (the row behind uikernel/platform_upcalls.h's
 /// _ui_show_debug_image).
 void _ui_services_show_debug_image(DBHandle component);
+/// The origin of the component's first window (or of window when given) in
+/// the first window of other: 1 when mapped (also when both are one
+/// window), 0 when either has no window. For other DB_HANDLE_ERROR or the
+/// desktop, the component's screen position.
+int _ui_map_comp_point(DBHandle component, DBHandle other, void* window, int* x, int* y);
+/// Writes HelpTimer, HelpReset and HelpType into the component's
+/// attributes of the same numbers.
+void _ui_comp_copy_help_settings(DBHandle component);
 /// Keeps the first handle; 0 when it equals the kept one (or none was
 /// kept), else -1.
 int _ui_set_instance(HINSTANCE instance);
