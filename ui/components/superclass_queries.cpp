@@ -325,10 +325,10 @@ int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return 0;
     }
-    // Notifications and questions that only some classes act on; a drag
-    // over a component has no menu to open here.
+    // A drag entering the component: the drag layer handles its menus.
+    case 2122: uig_dnd_drag_menu(c); return 0;
+    // Notifications and questions that only some classes act on.
     case 2112:
-    case 2122:
     case 2123:
     case 2124:
     case 2125:

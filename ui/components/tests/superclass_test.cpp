@@ -717,11 +717,15 @@ TEST_F(Superclass, DragDropAndFocusLinesHaveTheirOwnReadersAndWriters) {
 
 // Only the component a drag is over answers the drop queries, and only a
 // class that takes drops or drags lists them.
-DBHandle g_drop_target = DB_HANDLE_ERROR;
+DBHandle g_drop_target = DB_HANDLE_ERROR, g_drag_menu = DB_HANDLE_ERROR;
 TEST_F(Superclass, OnlyTheDropTargetAnswersTheDropQueries) {
   const DBHandle site = make(kMenu, device_, "site");
   ui_global_upcalls rows{};
   rows.dnd_target = [] { return g_drop_target; };
+  rows.dnd_drag_menu = [](DBHandle component) {
+    g_drag_menu = component;
+    return 0;
+  };
   rows.dnd_get_start = [](ui_arg_point* out) {
     *out = ui_arg_point{7, 8};
     return 0;
@@ -766,6 +770,11 @@ TEST_F(Superclass, OnlyTheDropTargetAnswersTheDropQueries) {
     EXPECT_EQ(_ui_krn_appl_attr_exists(site, id), 1) << id;
     EXPECT_EQ(_ui_krn_appl_attr_exists(box_, id), 0) << id;
   }
+  // A drag entering a component has the drag layer handle its menus.
+  int accept = 1;
+  EXPECT_EQ(op(box_, 2122, 3, 4, w(&accept)), 0);
+  EXPECT_EQ(g_drag_menu, box_);
+  EXPECT_EQ(accept, 1);
   ui_global_upcalls_install(saved);
 }
 
