@@ -407,9 +407,11 @@ int set_highlight(DBHandle c, int flag) {
 }
 
 // Tutorial playback shows a recorded press: the menus leading to the
-// button open and the pointer goes onto it; no action is delivered.
-// Answers 1 for an action the superclass shows.
+// button open, the pointer goes onto it and the replay delay is waited
+// out; no action is delivered. Answers 1 for an action the superclass
+// shows.
 int replay(DBHandle c, int action) {
+  constexpr int kReplayDelay = -32768;  // the desktop's Delay
   const auto point = [c](int flag) {
     _ui_krn_display_menu_path(c);
     intptr_t words[] = {-32768, -32768, flag, 0};
@@ -421,14 +423,20 @@ int replay(DBHandle c, int action) {
     case kActivate: {
       point(1);
       uit()._ui_help_event(1);
-      if (pushbtn_in_menu(c)) {
-        _ui_krn_class_modify(c, kHighlight, reinterpret_cast<const void*>(intptr_t{1}), 0);
-        _ui_krn_class_modify(c, kHighlight, reinterpret_cast<const void*>(intptr_t{0}), 0);
-        _ui_krn_dismiss_active_menus(c);
+      if (!pushbtn_in_menu(c)) {
+        _ui_wait_with_redraw(kReplayDelay);
+        return 0;
       }
+      _ui_krn_class_modify(c, kHighlight, reinterpret_cast<const void*>(intptr_t{1}), 0);
+      _ui_wait_with_redraw(kReplayDelay);
+      _ui_krn_class_modify(c, kHighlight, reinterpret_cast<const void*>(intptr_t{0}), 0);
+      _ui_krn_dismiss_active_menus(c);
       return 0;
     }
-    case kDisarm: point(1); return 0;
+    case kDisarm:
+      point(1);
+      _ui_wait_with_redraw(kReplayDelay);
+      return 0;
     case kEnter:
       point(0);
       uit()._ui_help_event(1);

@@ -76,6 +76,14 @@ int superclass_init_class(DBHandle class_key, int class_id) {
   if (db_value_by_name(class_key, kAttrSymbolNames) != DB_HANDLE_ERROR) {
     _ui_krn_add_attr_dependency(class_key, kAttrSymbolNames, kAttrSymbolImages, 1);
   }
+  // Drag sites and drop sites tell applications about the drag.
+  if (db_value_by_name(class_key, kAttrValidDragSite) != DB_HANDLE_ERROR ||
+      db_value_by_name(class_key, kAttrValidDropSite) != DB_HANDLE_ERROR) {
+    static const int drag_attrs[] = {156, 342, 418, 419, 515};
+    static const int drop_queries[] = {2376, 2377, 2378, 2379};
+    if (_ui_krn_add_appl_attrs(class_key, drag_attrs, 5) != 0) return -1;
+    if (_ui_krn_add_action_attrs(class_key, drop_queries, 4) != 0) return -1;
+  }
   return 0;
 }
 
@@ -386,14 +394,47 @@ void bind_once(DBHandle owner, int action, ui_action_fn function) {
 
 // ---- Trail data -------------------------------------------------------------------------------
 
-// The key is the only class-independent data written here; the drag and
-// drop data belong to the drag layer.
+// Drags and drops, keys and the focus carry data of their own; the drag
+// data go through the drag layer's rows.
+constexpr int kActDropOn = 28, kActFocusGained = 31, kActDragOverIt = 50, kActDropOverNothing = 53,
+              kActDragEnterIt = 59, kActDragLeaveIt = 60, kActDragOverNothing = 61;
+
 int superclass_write_trail_data(DBHandle component, int action) {
-  return action == kActKey ? _ui_trail_write_key_pressed(component, action) : -1;
+  switch (action) {
+    case kActDropOn:
+    case kActDragEnterIt:
+      return _ui_trail_write_drop_state(component, action);
+    case kActKey:
+      return _ui_trail_write_key_pressed(component, action);
+    case kActDragOverIt:
+    case kActDragLeaveIt:
+      return _ui_trail_write_drag_over(component, action);
+    case kActDropOverNothing:
+    case kActDragOverNothing:
+      return _ui_trail_write_over_nothing(component, action);
+    default:
+      return -1;
+  }
 }
 
 int superclass_read_trail_data(DBHandle component, int action, const char16_t** cursor) {
-  if (action == kActKey) return _ui_trail_read_key_pressed(component, action, cursor);
+  switch (action) {
+    case kActDropOn:
+    case kActDragEnterIt:
+      return _ui_trail_read_drop(component, action, cursor);
+    case kActFocusGained:
+      return _ui_trail_read_focus(component, action, cursor);
+    case kActKey:
+      return _ui_trail_read_key_pressed(component, action, cursor);
+    case kActDragOverIt:
+    case kActDragLeaveIt:
+      return _ui_trail_read_drag_over(component, action, cursor);
+    case kActDropOverNothing:
+    case kActDragOverNothing:
+      return _ui_trail_read_over_nothing(component, action, cursor);
+    default:
+      break;
+  }
   if (action == kActTrail) bind_once(component, kActTrail, superclass_trail_action);
   if (action == kActTimer) bind_once(component, kActTimer, superclass_timer_action_cb);
   if (_ui_trail_tutorial_mode() != 0) _ui_krn_class_do_operation(component, kOpReplayAction, action);

@@ -11,7 +11,7 @@
 constexpr int kAttrVisible = 3, kAttrHelpText = 25, kAttrWidth = 70, kAttrHeight = 71, kAttrTrailName = 155, kAttrMinWidth = 192,
               kAttrMinHeight = 193, kAttrTrailData = 469, kAttrHighDpi = 490, kAttrResized = 744,
               kAttrClassParts = 747, kAttrX = 749, kAttrY = 750, kAttrTimerTrailList = 760, kAttrSymbolNames = 277,
-              kAttrSymbolImages = 278;
+              kAttrSymbolImages = 278, kAttrValidDropSite = 405, kAttrValidDragSite = 423;
 constexpr int kClassMenuBar = 13, kClassMenuPane = 14;
 constexpr int kOpReplayAction = 2182;
 constexpr int kActKey = 34, kActDestroyNotify = 43, kActTrail = 47, kActTimer = 68, kActApplication = 93;

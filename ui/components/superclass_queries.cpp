@@ -238,6 +238,17 @@ int attr_size(int id, int* out) {
   return bits != 0 ? 0 : -1;
 }
 
+// The current drag, asked only by the component it is over.
+int drop_query(DBHandle c, int operation, void* out) {
+  if (out == nullptr || c == DB_HANDLE_ERROR || uig_dnd_target() != c) return -1;
+  switch (operation) {
+    case 2376: return uig_dnd_get_start(static_cast<ui_arg_point*>(out));
+    case 2377: return uig_dnd_get_offset(static_cast<ui_arg_point*>(out));
+    case 2378: return uig_dnd_get_state(static_cast<int*>(out));
+    default: return uig_dnd_get_action(static_cast<int*>(out));
+  }
+}
+
 }  // namespace
 
 int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
@@ -262,6 +273,18 @@ int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       return move_cursor(c, x, y, flag);
     }
     case 2182: return replay_action(c, args->next_int());
+    case 2105: {
+      auto* tag = static_cast<char**>(args->next_ptr());
+      if (tag == nullptr) {
+        _ui_msg_error(UI_MSG_APPLICATION, "GetHelptag: NULL pointer for HelpTag");
+        return -1;
+      }
+      return uig_help_get_helptag(c, tag);
+    }
+    case 2376:
+    case 2377:
+    case 2378:
+    case 2379: return drop_query(c, operation, args->next_ptr());
     case 2014:
     case 2015:
     case 2016:
@@ -302,10 +325,10 @@ int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return 0;
     }
-    // Notifications and questions that only some classes act on; a drag
-    // over a component has no menu to open here.
+    // A drag entering the component: the drag layer handles its menus.
+    case 2122: uig_dnd_drag_menu(c); return 0;
+    // Notifications and questions that only some classes act on.
     case 2112:
-    case 2122:
     case 2123:
     case 2124:
     case 2125:

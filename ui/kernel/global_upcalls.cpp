@@ -45,6 +45,11 @@ int uig_neutral_int_int(int /*a*/, int /*b*/) { return -1; }
 int uig_neutral_int_out(int /*a*/, int* /*out*/) { return -1; }
 int uig_neutral_out(int* /*out*/) { return -1; }
 int uig_neutral_point(ui_arg_point* /*out*/) { return -1; }
+// Help tags: none without the help layer.
+int uig_neutral_helptag(DBHandle /*component*/, char** out) {
+  *out = nullptr;
+  return 0;
+}
 int uig_neutral_ptr(void* /*a*/) { return -1; }
 int uig_neutral_ptr_ptr(void* /*a*/, void* /*b*/) { return -1; }
 int uig_neutral_ptr_ptr_ptr(void* /*a*/, void* /*b*/, void* /*c*/) { return -1; }

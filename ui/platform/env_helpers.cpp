@@ -2,6 +2,7 @@
 // stack, the held-back redraw list, 3-D edges, the child resize check, the
 // user-data warning and the invisible-pick switch.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -17,9 +18,12 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uikernel/resources_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/window_upcalls.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
+#include "uiplatform/timers.h"
 
 namespace {
 
@@ -79,6 +83,8 @@ int depth_of(DBHandle component) {
 int g_pick_decided = 0;
 int g_pick_mode = 0;
 int g_resize_fatal = -1;
+int g_default_delay = 0;
+bool g_default_delay_read = false;
 
 }  // namespace
 
@@ -481,3 +487,53 @@ int _ui_invisible_pick_mode(int default_mode) {
 }
 
 int _ui_invisible_pick() { return _ui_invisible_pick_mode(0); }
+
+// ---- Timed waits --------------------------------------------------------------------------
+
+// Waits out a replay delay scaled by the desktop's Delay against its class
+// default; -32768 or any negative request is the fifteenth of the Delay.
+// In tutorial mode the windows are redrawn while the wait runs.
+int _ui_wait_with_redraw(int milliseconds) {
+  constexpr int kDelay = 122;
+  const DBHandle desktop = _ui_krn_get_desktop();
+  int delay = 0;
+  if (desktop == DB_HANDLE_ERROR || !read_int(desktop, kDelay, &delay)) delay = 0;
+  if (!g_default_delay_read) {
+    g_default_delay_read = true;
+    if (desktop == DB_HANDLE_ERROR ||
+        _ui_krn_inquire_class_default(_ui_krn_get_class_id(desktop), kDelay, &g_default_delay) <= 0) {
+      g_default_delay = 0;
+    }
+  }
+  long long wait = 0;
+  if (delay > 0) {
+    if (milliseconds < 0) {
+      wait = delay / 15;
+    } else {
+      wait = milliseconds;
+      if (g_default_delay > 0 && g_default_delay != delay) wait = wait * delay / g_default_delay;
+    }
+  }
+  ui_timeval start{};
+  _ui_timer_now(&start);
+  const bool tutorial = uires_trail_tutorial_mode() != 0;
+  long long elapsed = 0;
+  for (;;) {
+    ui_timeval now{};
+    _ui_timer_now(&now);
+    elapsed = (static_cast<long long>(now.seconds) - start.seconds) * 1000 +
+              (static_cast<long long>(now.microseconds) - start.microseconds) / 1000;
+    if (elapsed < 0) elapsed = -elapsed;
+    if (elapsed >= wait) break;
+    if (tutorial) {
+      ui_tools_upcalls_current()._ui_redraw_all_windows();
+      ui_tools_upcalls_current()._ui_process_pending_changes();
+    }
+  }
+  return static_cast<int>(std::min<long long>(elapsed, INT32_MAX));
+}
+
+void _ui_wait_forget() {
+  g_default_delay = 0;
+  g_default_delay_read = false;
+}

@@ -2,11 +2,13 @@
 // services and system services), their Windows and no-graphics rows, and
 // the fronts the toolkit calls, with their option overrides and caches.
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "coreservices/runmode.h"
 #include "coreservices/zelfunc.h"
 #include "options.h"
 #include "plat/error.h"
@@ -17,6 +19,7 @@
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "uikernel/attr.h"
+#include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/images.h"
@@ -26,7 +29,9 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/views.h"
 #include "uiplatform/vwin.h"
 
 namespace {
@@ -341,11 +346,17 @@ int _ui_get_scrollbar_width() {
 int _ui_get_keyboard_layout() { return sys_row().input_language(); }
 void _ui_select_keyboard_layout(int language) { display_row().select_keyboard_layout(language); }
 void _ui_get_drag_rect(int* rect) { display_row().drag_rect(rect); }
-int _ui_window_reparent(void* window, void* parent) { return sys_row().reparent(window, parent); }
+int _ui_window_reparent(void* window, void* parent) {
+  if (_ui_sysdep_index() == 4) return _ui_view_reparent(static_cast<ui_view*>(window), static_cast<ui_view*>(parent));
+  return sys_row().reparent(window, parent);
+}
 
 int _ui_get_screen_pos(DBHandle component, int* x, int* y) {
   if (x != nullptr) *x = 0;
   if (y != nullptr) *y = 0;
+  int ignored_x = 0, ignored_y = 0;
+  if (_ui_sysdep_index() == 4) return _ui_view_get_screen_pos(component, x != nullptr ? x : &ignored_x,
+                                                              y != nullptr ? y : &ignored_y);
   const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
   if (_ui_display_type() == 0) {
     const int found = parts != nullptr ? 1 : 0;
@@ -368,9 +379,75 @@ int _ui_get_screen_pos(DBHandle component, int* x, int* y) {
   return 1;
 }
 
+namespace {
+
+void* first_window(DBHandle component) {
+  if (component == DB_HANDLE_ERROR || db_key_is_valid(component) == 0 ||
+      db_value_by_name(component, kAttrClassParts) == DB_HANDLE_ERROR) {
+    return nullptr;
+  }
+  auto* const* parts = static_cast<void* const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  return parts != nullptr ? parts[0] : nullptr;
+}
+
+// The origin of from in to's coordinates; a virtual child window goes
+// through its host.
+int win32_map_point(HWND from, HWND to, int* x, int* y) {
+  POINT at{0, 0};
+  if (IsWindow(from) != FALSE) {
+    ClientToScreen(from, &at);
+  } else {
+    _uint_vwin_client_to_screen(from, &at);
+  }
+  if (IsWindow(to) != FALSE) {
+    ScreenToClient(to, &at);
+  } else {
+    _uint_vwin_screen_to_client(to, &at);
+  }
+  *x = at.x;
+  *y = at.y;
+  return 1;
+}
+
+}  // namespace
+
+int _ui_map_comp_point(DBHandle component, DBHandle other, void* window, int* x, int* y) {
+  int ignored_x = 0, ignored_y = 0;
+  if (x == nullptr) x = &ignored_x;
+  if (y == nullptr) y = &ignored_y;
+  *x = 0;
+  *y = 0;
+  if (other == DB_HANDLE_ERROR || other == _ui_krn_get_desktop()) return _ui_get_screen_pos(component, x, y);
+  void* from = window != nullptr ? window : first_window(component);
+  void* to = first_window(other);
+  if (from == nullptr || to == nullptr) return 0;
+  if (from == to) return 1;
+  if (_ui_sysdep_index() == 4) return _ui_view_map_point(static_cast<ui_view*>(from), static_cast<ui_view*>(to), x, y);
+  switch (_ui_display_type()) {
+    case 0:
+      *x = 1;
+      *y = 1;
+      return 1;
+    case 2: return win32_map_point(static_cast<HWND>(from), static_cast<HWND>(to), x, y);
+    default: return 0;
+  }
+}
+
+void _ui_comp_copy_help_settings(DBHandle component) {
+  for (int id : {26, 27, 28}) {
+    const int value = _ui_services_get_help_setting(id);
+    _ui_attr_modify_int(component, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+  }
+}
+
 // The deepest window under the pointer, below the top-level window that
 // holds it, and among a toolkit window's virtual children.
 DBHandle _ui_comp_under_pointer(int accepting) {
+  if (_ui_sysdep_index() == 4) {
+    DBHandle found = DB_HANDLE_ERROR;
+    if (_ui_view_pointer_component(&found) != 0) return DB_HANDLE_ERROR;
+    return accepting != 0 && _ui_env_comp_accepts_input(found) == 0 ? DB_HANDLE_ERROR : found;
+  }
   if (_ui_display_type() != 2) return DB_HANDLE_ERROR;
   POINT at{};
   if (GetCursorPos(&at) == FALSE) return DB_HANDLE_ERROR;
@@ -529,7 +606,97 @@ int _ui_event_filter(const MSG* m) { return g_event_filter != nullptr ? g_event_
 void _ui_set_window_veto(int (*veto)(HWND window)) { g_window_veto = veto; }
 int _ui_window_veto(HWND window) { return g_window_veto != nullptr ? g_window_veto(window) : 0; }
 
+// ---- Hook points ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kAttrOwnerId = 485;
+constexpr int kRunModeForcedDefault = 5953;
+
+DBHandle default_owner(DBHandle component) {
+  const DBHandle from = component != DB_HANDLE_ERROR ? component : _ui_focus_get_device();
+  if (from == DB_HANDLE_ERROR || db_key_is_valid(from) == 0 || _ui_krn_has_attr(from, kAttrOwnerId) != 1) {
+    return DB_HANDLE_ERROR;
+  }
+  const auto owner = static_cast<DBHandle>(_ui_attr_retrieve_int(from, kAttrOwnerId));
+  return owner != DB_HANDLE_ERROR && db_key_is_valid(owner) != 0 ? owner : DB_HANDLE_ERROR;
+}
+
+ui_pre_cb_fn g_pre_cb = _ui_pre_CB_func;
+ui_post_cb_fn g_post_cb = _ui_post_CB_func;
+ui_owner_fn g_owner_lookup = default_owner;
+int g_host_revnum = -1;  // -1 not looked up, 0 unbound, 1 bound
+int (*g_load_fatal)(int) = nullptr;
+int (*g_replay_input)() = nullptr;
+int (*g_help_lookup)(const char*, void*) = nullptr;
+int (*g_action_stamp)() = nullptr;
+void (*g_operation_notify)(int) = nullptr;
+int (*g_process_event)(const MSG*) = nullptr;
+int (*g_native_release)(void*) = nullptr;
+int g_command_lock = 0;
+int g_default_button_word = 0;
+
+}  // namespace
+
+ui_pre_cb_fn _ui_set_pre_CB_func(ui_pre_cb_fn step) {
+  const ui_pre_cb_fn previous = g_pre_cb;
+  g_pre_cb = step;
+  return previous;
+}
+ui_post_cb_fn _ui_set_post_CB_func(ui_post_cb_fn step) {
+  const ui_post_cb_fn previous = g_post_cb;
+  g_post_cb = step;
+  return previous;
+}
+int _ui_call_pre_CB_func(DBHandle component, DBHandle device, int action, const char* text, int* flags) {
+  if (flags != nullptr) *flags = 0;
+  return g_pre_cb != nullptr ? g_pre_cb(component, device, action, text, flags) : 1;
+}
+int _ui_call_post_CB_func(DBHandle component, DBHandle device, int action, const char* text, int result, int flags) {
+  return g_post_cb != nullptr ? g_post_cb(component, device, action, text, result, flags) : 1;
+}
+
+ui_owner_fn _ui_set_owner_lookup(ui_owner_fn lookup) {
+  const ui_owner_fn previous = g_owner_lookup;
+  g_owner_lookup = lookup;
+  return previous;
+}
+DBHandle _ui_trail_owner_of(DBHandle component) {
+  return g_owner_lookup != nullptr ? g_owner_lookup(component) : DB_HANDLE_ERROR;
+}
+
+int _ui_command_update_revnum() {
+  if (g_host_revnum == -1) g_host_revnum = zel_is_bound("_ui_command_update_revnum") != 0 ? 1 : 0;
+  if (g_host_revnum == 0) return 0;
+  return reinterpret_cast<int (*)()>(zel_call("_ui_command_update_revnum"))();
+}
+
+void _ui_set_resource_load_fatal_hook(int (*hook)(int)) { g_load_fatal = hook; }
+int _ui_resource_load_fatal() { return g_load_fatal != nullptr ? g_load_fatal(0) : 0; }
+void _ui_set_replay_allows_input_hook(int (*hook)()) { g_replay_input = hook; }
+int _ui_replay_allows_input() { return g_replay_input != nullptr ? g_replay_input() : 0; }
+void _ui_set_help_lookup_hook(int (*hook)(const char*, void*)) { g_help_lookup = hook; }
+int _ui_help_lookup(const char* text, void* data) { return g_help_lookup != nullptr ? g_help_lookup(text, data) : 0; }
+void _ui_set_action_stamp_hook(int (*hook)()) { g_action_stamp = hook; }
+int _ui_action_stamp() { return g_action_stamp != nullptr ? g_action_stamp() : 0; }
+void _ui_set_operation_notify_hook(void (*hook)(int)) { g_operation_notify = hook; }
+void _ui_operation_notify(int count) {
+  if (g_operation_notify != nullptr) g_operation_notify(count);
+}
+void _ui_set_process_event_hook(int (*hook)(const MSG*)) { g_process_event = hook; }
+int _ui_process_event_hook(const MSG* m) { return g_process_event != nullptr ? g_process_event(m) : 0; }
+void _ui_set_native_release_hook(int (*hook)(void*)) { g_native_release = hook; }
+int _ui_native_release(void* object) { return g_native_release != nullptr ? g_native_release(object) : 0; }
+
+void _ui_set_command_lock_word(int value) { g_command_lock = value; }
+int _ui_commands_unlocked() { return g_command_lock == 0 ? 1 : 0; }
+void _ui_set_default_button_word(int value) { g_default_button_word = value; }
+int _ui_default_button_forced() {
+  return g_default_button_word != 0 || run_mode_is(kRunModeForcedDefault) != 0 ? 1 : 0;
+}
+
 void _ui_services_forget() {
+  g_host_revnum = -1;
   for (int& c : g_cache) c = -1;
   g_beep = nullptr;
   g_sound_switch = 1;

@@ -62,8 +62,8 @@ int box_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instanc
   return _ui_create_genclass_attrs(class_key, list);
 }
 int panel_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
-  static const ui_attr_default list[] = {{3, 1},   {70, 0},   {71, 0},   {743, 2}, {747, 0},
-                                         {211, 255}, {402, 0}, {276, 0}, {UI_ATTR_LIST_END, 0}};
+  static const ui_attr_default list[] = {{3, 1},     {70, 0},  {71, 0},  {743, 2}, {747, 0},
+                                         {211, 255}, {402, 0}, {276, 0}, {29, 0},  {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
@@ -133,8 +133,8 @@ int probe_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_insta
 // A container that keeps a current item.
 constexpr int kMenu = 21;
 int menu_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
-  static const ui_attr_default list[] = {{3, 1},   {70, 0},   {71, 0}, {743, 2},
-                                         {747, 0}, {180, -1}, {313, 1}, {UI_ATTR_LIST_END, 0}};
+  static const ui_attr_default list[] = {{3, 1},    {70, 0},  {71, 0},  {743, 2}, {747, 0},
+                                         {180, -1}, {313, 1}, {405, 1}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
@@ -645,6 +645,163 @@ TEST_F(Superclass, ReadingATimerOrTrailLineBindsItsAction) {
   EXPECT_EQ(read(box_, 47, &empty), 0);
   EXPECT_EQ(_ui_krn_action_is_set(box_, 47), 1);
   EXPECT_EQ(write(box_, 1), -1) << "no class-independent data for this action";
+}
+
+// Drag, drop and focus lines go to their own readers and writers; the drag
+// layer's rows show which one ran.
+std::string g_drag_rows;
+int g_positions_set = 0;
+TEST_F(Superclass, DragDropAndFocusLinesHaveTheirOwnReadersAndWriters) {
+  ui_global_upcalls rows{};
+  rows.dnd_set_position = [](const ui_arg_point*, const ui_arg_point*, int, int) {
+    ++g_positions_set;
+    return 0;
+  };
+  rows.dnd_get_state = [](int* out) {
+    g_drag_rows += 's';
+    *out = 0;
+    return 0;
+  };
+  rows.dnd_get_trail_data = [](int* kind, const void** data, int* count) {
+    g_drag_rows += 'd';
+    *kind = 0;
+    *data = nullptr;
+    *count = 0;
+    return 0;
+  };
+  rows.get_cursor_pos = [](ui_arg_point* out) {
+    *out = ui_arg_point{1, 2};
+    return 0;
+  };
+  rows.dnd_get_action = [](int* out) {
+    *out = 0;
+    return 0;
+  };
+  const ui_global_upcalls saved = ui_global_upcalls_install(rows);
+  ui_instance_methods* methods = _ui_krn_get_methods(box_);
+  const auto read = reinterpret_cast<int (*)(DBHandle, int, const char16_t**)>(
+      reinterpret_cast<void (*)()>(methods->read_trail_data));
+  const auto write = reinterpret_cast<int (*)(DBHandle, int)>(reinterpret_cast<void (*)()>(methods->write_trail_data));
+  struct Row {
+    int action;
+    const char16_t* line;
+    int result, positions;
+    bool asks_state, asks_data;
+  };
+  // The box takes no drop types, so a drop is refused once its state is read.
+  const Row table[] = {{28, u" 3 10 20 0\n", -1, 1, true, true}, {59, u" 3 10 20 0\n", -1, 1, true, true},
+                       {50, u" 2 10 20\n", 0, 1, true, false},    {60, u" 2 10 20\n", 0, 1, true, false},
+                       {53, u"", 0, 1, false, false},              {61, u"", 0, 1, false, false}};
+  for (const Row& r : table) {
+    g_positions_set = 0;
+    g_drag_rows.clear();
+    const char16_t* cursor = r.line;
+    stderr_of([&] { EXPECT_EQ(read(box_, r.action, &cursor), r.result) << r.action; });
+    EXPECT_EQ(g_positions_set, r.positions) << r.action;
+    g_drag_rows.clear();
+    stderr_of([&] { write(box_, r.action); });
+    EXPECT_EQ(g_drag_rows.find('s') != std::string::npos, r.asks_state) << r.action << " " << g_drag_rows;
+    EXPECT_EQ(g_drag_rows.find('d') != std::string::npos, r.asks_data) << r.action << " " << g_drag_rows;
+  }
+  // A focus line makes the component its device's focus.
+  const char16_t* none = u"";
+  EXPECT_EQ(read(box_, 31, &none), 0);
+  const char* focus = static_cast<const char*>(_ui_attr_retrieve_ptr(device_, 29));
+  ASSERT_NE(focus, nullptr);
+  EXPECT_STREQ(focus, "box");
+  g_drag_rows.clear();
+  EXPECT_EQ(write(box_, 31), -1) << "a focus line carries no data";
+  EXPECT_EQ(g_drag_rows, "");
+  ui_global_upcalls_install(saved);
+}
+
+// Only the component a drag is over answers the drop queries, and only a
+// class that takes drops or drags lists them.
+DBHandle g_drop_target = DB_HANDLE_ERROR, g_drag_menu = DB_HANDLE_ERROR;
+TEST_F(Superclass, OnlyTheDropTargetAnswersTheDropQueries) {
+  const DBHandle site = make(kMenu, device_, "site");
+  ui_global_upcalls rows{};
+  rows.dnd_target = [] { return g_drop_target; };
+  rows.dnd_drag_menu = [](DBHandle component) {
+    g_drag_menu = component;
+    return 0;
+  };
+  rows.dnd_get_start = [](ui_arg_point* out) {
+    *out = ui_arg_point{7, 8};
+    return 0;
+  };
+  rows.dnd_get_offset = [](ui_arg_point* out) {
+    *out = ui_arg_point{-2, 3};
+    return 0;
+  };
+  rows.dnd_get_state = [](int* out) {
+    *out = 5;
+    return 0;
+  };
+  rows.dnd_get_action = [](int* out) {
+    *out = 2;
+    return 0;
+  };
+  const ui_global_upcalls saved = ui_global_upcalls_install(rows);
+  struct Row {
+    int operation, first, second;
+  };
+  for (const Row r : {Row{2376, 7, 8}, Row{2377, -2, 3}, Row{2378, 5, 0}, Row{2379, 2, 0}}) {
+    g_drop_target = DB_HANDLE_ERROR;
+    int out[2] = {-9, -9};
+    EXPECT_EQ(op(site, r.operation, w(out)), -1) << r.operation << " without a drag";
+    g_drop_target = box_;
+    EXPECT_EQ(op(site, r.operation, w(out)), -1) << r.operation << " over another component";
+    EXPECT_EQ(out[0], -9);
+    g_drop_target = site;
+    EXPECT_EQ(op(site, r.operation, 0), -1) << r.operation << " null pointer";
+    EXPECT_EQ(op(site, r.operation, w(out)), 0) << r.operation;
+    EXPECT_EQ(out[0], r.first) << r.operation;
+    if (r.operation < 2378) {
+      EXPECT_EQ(out[1], r.second) << r.operation;
+    }
+    int listed = -1;
+    EXPECT_EQ(op(site, 2360, r.operation, w(&listed)), 0);
+    EXPECT_EQ(listed, 1) << r.operation << " a drop site lists it";
+    EXPECT_EQ(op(box_, 2360, r.operation, w(&listed)), 0);
+    EXPECT_EQ(listed, 0) << r.operation;
+  }
+  for (int id : {156, 342, 418, 419, 515}) {
+    EXPECT_EQ(_ui_krn_appl_attr_exists(site, id), 1) << id;
+    EXPECT_EQ(_ui_krn_appl_attr_exists(box_, id), 0) << id;
+  }
+  // A drag entering a component has the drag layer handle its menus.
+  int accept = 1;
+  EXPECT_EQ(op(box_, 2122, 3, 4, w(&accept)), 0);
+  EXPECT_EQ(g_drag_menu, box_);
+  EXPECT_EQ(accept, 1);
+  ui_global_upcalls_install(saved);
+}
+
+// A help tag comes from the help layer for the component asked about.
+DBHandle g_tag_asked = DB_HANDLE_ERROR;
+TEST_F(Superclass, TheHelpTagComesFromTheHelpLayer) {
+  ui_global_upcalls rows{};
+  // The layer's tag for the box; -1 (no resource name) for others.
+  rows.help_get_helptag = [](DBHandle component, char** out) {
+    static char tag[] = "box@DLG";
+    g_tag_asked = component;
+    *out = db_key_name(component) == std::string("box") ? tag : nullptr;
+    return *out != nullptr ? 0 : -1;
+  };
+  const ui_global_upcalls saved = ui_global_upcalls_install(rows);
+  const std::string err = stderr_of([&] { EXPECT_EQ(op(box_, 2105, 0), -1); });
+  EXPECT_NE(err.find("GetHelptag: NULL pointer for HelpTag"), std::string::npos) << err;
+  EXPECT_EQ(g_tag_asked, DB_HANDLE_ERROR);
+  char* tag = nullptr;
+  EXPECT_EQ(op(box_, 2105, w(&tag)), 0);
+  EXPECT_EQ(g_tag_asked, box_);
+  ASSERT_NE(tag, nullptr);
+  EXPECT_STREQ(tag, "box@DLG");
+  EXPECT_EQ(op(device_, 2105, w(&tag)), -1);
+  EXPECT_EQ(g_tag_asked, device_);
+  EXPECT_EQ(tag, nullptr);
+  ui_global_upcalls_install(saved);
 }
 
 // Parts records the tests hand out: {main, active, nursery}.

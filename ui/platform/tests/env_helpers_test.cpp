@@ -6,9 +6,17 @@
 
 #include "plat/gdi.h"
 #include "plat/metrics.h"
+#include "plat/wm_timer.h"
+#include "uikernel/attr.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/genclass.h"
 #include "uikernel/mgr_upcalls.h"
+#include "uikernel/resources_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/window_upcalls.h"
 #include "uip_test_support.h"
 #include "uiplatform/env_helpers.h"
@@ -195,6 +203,81 @@ TEST_F(EnvTest, TheFlushAppliesColoursAndResetsTheCursor) {
   EXPECT_EQ(g_colours, 1);
   EXPECT_EQ(g_cursors, 1);
   ui_window_upcalls_install(saved);
+}
+
+// A replay wait runs on the clock: each redraw round of tutorial mode
+// moves the virtual clock on by 10 ms, so the rounds count the wait.
+int g_wait_rounds = 0, g_wait_redraws = 0, g_wait_tutorial = 1;
+TEST_F(EnvTest, AReplayWaitFollowsTheDesktopsDelay) {
+  plat::use_virtual_clock(true);
+  _ui_set_display_type(2);
+  ASSERT_EQ(_ui_krn_init_attr_db(db_parent_key(_ui_krn_instance_db_root())), 0);
+  _ui_krn_set_class_parent(db_add_subkey(db_parent_key(_ui_krn_instance_db_root()), "UI_CLASS", DB_STORAGE_PLAIN));
+  // The desktop's class gives Delay a default of 150.
+  _ui_krn_set_class_provider(0, [](DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
+    static const ui_attr_default defaults[] = {{122, 150}, {UI_ATTR_LIST_END, 0}};
+    if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
+    return _ui_create_genclass_attrs(class_key, defaults);
+  });
+  ASSERT_EQ(_ui_krn_init_classes(), 0);
+  const DBHandle desktop = _ui_krn_get_desktop();
+  ASSERT_NE(desktop, DB_HANDLE_ERROR);
+  const DBHandle class_key = _ui_krn_get_class_key(desktop);
+  _ui_wait_forget();
+  ui_tools_upcalls tools{};
+  tools._ui_redraw_all_windows = [] { ++g_wait_redraws; };
+  tools._ui_process_pending_changes = [] {
+    ++g_wait_rounds;
+    plat::advance_clock(10);
+  };
+  const ui_tools_upcalls saved_tools = ui_tools_upcalls_install(tools);
+  ui_resources_upcalls trail{};
+  trail.trail_tutorial_mode = [] { return g_wait_tutorial; };
+  const ui_resources_upcalls saved_trail = ui_resources_upcalls_install(trail);
+  struct Row {
+    int delay, request, rounds;
+  };
+  const Row table[] = {
+      {0, 100, 0},        // no delay: no wait
+      {-5, 100, 0},       // nor a negative one
+      {150, 100, 10},     // the class's own delay: as asked
+      {300, 100, 20},     // twice the default: twice as long
+      {75, 100, 5},       // half
+      {150, -32768, 1},   // a fifteenth of the delay
+      {450, -1, 3},
+  };
+  for (const Row& r : table) {
+    db_del_value(desktop, 122);
+    put(desktop, 122, r.delay);
+    g_wait_rounds = g_wait_redraws = 0;
+    EXPECT_EQ(_ui_wait_with_redraw(r.request), r.rounds * 10) << r.delay << " " << r.request;
+    EXPECT_EQ(g_wait_rounds, r.rounds) << r.delay << " " << r.request;
+    EXPECT_EQ(g_wait_redraws, r.rounds) << r.delay << " " << r.request;
+  }
+  // The class default is read once.
+  ASSERT_NE(db_modify_value_by_name(class_key, 122, reinterpret_cast<const void*>(intptr_t{300}), 0), 0);
+  int now_default = 0;
+  ASSERT_GT(_ui_krn_inquire_class_default(_ui_krn_get_class_id(desktop), 122, &now_default), 0);
+  ASSERT_EQ(now_default, 300);
+  db_del_value(desktop, 122);
+  put(desktop, 122, 300);
+  g_wait_rounds = 0;
+  EXPECT_EQ(_ui_wait_with_redraw(100), 200);
+  // Outside tutorial mode nothing is redrawn (and with no delay, no wait).
+  g_wait_tutorial = 0;
+  db_del_value(desktop, 122);
+  put(desktop, 122, 0);
+  g_wait_rounds = g_wait_redraws = 0;
+  EXPECT_EQ(_ui_wait_with_redraw(100), 0);
+  EXPECT_EQ(g_wait_redraws, 0);
+  g_wait_tutorial = 1;
+  ui_resources_upcalls_install(saved_trail);
+  ui_tools_upcalls_install(saved_tools);
+  _ui_wait_forget();
+  _ui_krn_reset_classes();
+  _ui_krn_set_class_provider(0, nullptr);
+  _ui_krn_set_class_parent(DB_HANDLE_ERROR);
+  plat::use_virtual_clock(false);
 }
 
 }  // namespace

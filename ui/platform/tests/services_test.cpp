@@ -5,12 +5,14 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "coreservices/zelfunc.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/sound.h"
+#include "plat/window.h"
 #include "plat/wm_input.h"
 #include "uikernel/attr.h"
 #include "uikernel/db.h"
@@ -366,6 +368,189 @@ TEST_F(ServicesTest, TheImageDebuggerHearsTheShownComponentsImages) {
     _ui_services_show_debug_image(r.component);
     EXPECT_EQ(!debugged().empty(), r.heard) << db_key_name(r.component) << " mapped " << r.mapped;
   }
+  uip_instance_root_stop();
+  db_terminate();
+}
+
+// The hook points: the preset callback steps, the owner lookup and the
+// empty single-purpose hooks with their answers.
+std::vector<std::string>& hook_calls() {
+  static std::vector<std::string> c;
+  return c;
+}
+int host_revnum() { return 42; }
+
+TEST_F(ServicesTest, HookPointsCallTheirStepOrGiveTheEmptyAnswer) {
+  // The callback steps: replaced, then removed; the flags start at 0.
+  const ui_pre_cb_fn kernel_pre = _ui_set_pre_CB_func([](DBHandle, DBHandle, int action, const char*, int* flags) {
+    hook_calls().push_back("pre " + std::to_string(action) + " " + std::to_string(*flags));
+    return 7;
+  });
+  const ui_post_cb_fn kernel_post =
+      _ui_set_post_CB_func([](DBHandle, DBHandle, int action, const char* text, int result, int flags) {
+        hook_calls().push_back("post " + std::to_string(action) + " " + text + " " + std::to_string(result) + " " +
+                               std::to_string(flags));
+        return 8;
+      });
+  EXPECT_NE(kernel_pre, nullptr) << "preset to the kernel's step";
+  EXPECT_NE(kernel_post, nullptr);
+  int flags = 99;
+  EXPECT_EQ(_ui_call_pre_CB_func(DB_HANDLE_ERROR, DB_HANDLE_ERROR, 3, "t", &flags), 7);
+  EXPECT_EQ(_ui_call_post_CB_func(DB_HANDLE_ERROR, DB_HANDLE_ERROR, 3, "t", 1, 4), 8);
+  EXPECT_EQ(hook_calls(), (std::vector<std::string>{"pre 3 0", "post 3 t 1 4"}));
+  _ui_set_pre_CB_func(nullptr);
+  _ui_set_post_CB_func(nullptr);
+  flags = 99;
+  EXPECT_EQ(_ui_call_pre_CB_func(DB_HANDLE_ERROR, DB_HANDLE_ERROR, 3, "t", &flags), 1);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(_ui_call_post_CB_func(DB_HANDLE_ERROR, DB_HANDLE_ERROR, 3, "t", 1, 4), 1);
+  EXPECT_EQ(_ui_set_pre_CB_func(kernel_pre), nullptr);
+  _ui_set_post_CB_func(kernel_post);
+
+  // Empty hooks and their answers, then each installed.
+  EXPECT_EQ(_ui_resource_load_fatal(), 0);
+  EXPECT_EQ(_ui_replay_allows_input(), 0);
+  EXPECT_EQ(_ui_help_lookup("x", nullptr), 0);
+  EXPECT_EQ(_ui_action_stamp(), 0);
+  EXPECT_EQ(_ui_process_event_hook(nullptr), 0);
+  EXPECT_EQ(_ui_native_release(nullptr), 0);
+  _ui_operation_notify(3);
+  _ui_set_resource_load_fatal_hook([](int) { return 1; });
+  _ui_set_replay_allows_input_hook([] { return 2; });
+  _ui_set_help_lookup_hook([](const char* text, void*) { return static_cast<int>(std::string(text).size()); });
+  _ui_set_action_stamp_hook([] { return 4; });
+  _ui_set_process_event_hook([](const MSG*) { return 5; });
+  _ui_set_native_release_hook([](void*) { return 6; });
+  _ui_set_operation_notify_hook([](int count) { hook_calls().push_back("notify " + std::to_string(count)); });
+  hook_calls().clear();
+  EXPECT_EQ(_ui_resource_load_fatal(), 1);
+  EXPECT_EQ(_ui_replay_allows_input(), 2);
+  EXPECT_EQ(_ui_help_lookup("abc", nullptr), 3);
+  EXPECT_EQ(_ui_action_stamp(), 4);
+  EXPECT_EQ(_ui_process_event_hook(nullptr), 5);
+  EXPECT_EQ(_ui_native_release(nullptr), 6);
+  _ui_operation_notify(9);
+  EXPECT_EQ(hook_calls(), (std::vector<std::string>{"notify 9"}));
+  _ui_set_resource_load_fatal_hook(nullptr);
+  _ui_set_replay_allows_input_hook(nullptr);
+  _ui_set_help_lookup_hook(nullptr);
+  _ui_set_action_stamp_hook(nullptr);
+  _ui_set_process_event_hook(nullptr);
+  _ui_set_native_release_hook(nullptr);
+  _ui_set_operation_notify_hook(nullptr);
+
+  // The flag words.
+  struct Row {
+    int lock, unlocked, button, forced;
+  };
+  for (const Row r : {Row{0, 1, 0, 0}, Row{1, 0, 2, 1}}) {
+    _ui_set_command_lock_word(r.lock);
+    _ui_set_default_button_word(r.button);
+    EXPECT_EQ(_ui_commands_unlocked(), r.unlocked) << r.lock;
+    EXPECT_EQ(_ui_default_button_forced(), r.forced) << r.button;
+  }
+  _ui_set_command_lock_word(0);
+  _ui_set_default_button_word(0);
+
+  // The host's revision counter, looked up once.
+  EXPECT_EQ(_ui_command_update_revnum(), 0);
+  ASSERT_EQ(zel_bind("_ui_command_update_revnum", reinterpret_cast<zel_function>(host_revnum)), 1);
+  EXPECT_EQ(_ui_command_update_revnum(), 0) << "the first look-up found nothing";
+  _ui_services_forget();
+  EXPECT_EQ(_ui_command_update_revnum(), 42);
+}
+
+TEST_F(ServicesTest, TheTrailOwnerIsTheOwnerIdWhileItIsValid) {
+  ASSERT_EQ(db_initialize(29), 1);
+  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+  ASSERT_EQ(_ui_krn_init_attr_db(ui), 0);
+  const DBHandle owner = db_add_subkey(ui, "owner", DB_STORAGE_PLAIN);
+  const DBHandle owned = db_add_subkey(ui, "owned", DB_STORAGE_PLAIN);
+  const DBHandle stale = db_add_subkey(ui, "stale", DB_STORAGE_PLAIN);
+  const DBHandle gone = db_add_subkey(ui, "gone", DB_STORAGE_PLAIN);
+  const DBHandle plain = db_add_subkey(ui, "plain", DB_STORAGE_PLAIN);
+  const auto own = [](DBHandle key, DBHandle by) {
+    db_add_value(key, 485, DB_TYPE_INT32, reinterpret_cast<const void*>(static_cast<intptr_t>(by)), 0);
+  };
+  own(owned, owner);
+  own(stale, gone);
+  db_del_key(gone);
+  struct Row {
+    DBHandle component, owner;
+  };
+  for (const Row r : {Row{owned, owner}, Row{stale, DB_HANDLE_ERROR}, Row{plain, DB_HANDLE_ERROR},
+                      Row{DB_HANDLE_ERROR, DB_HANDLE_ERROR}}) {
+    EXPECT_EQ(_ui_trail_owner_of(r.component), r.owner) << r.component;
+  }
+  const ui_owner_fn preset = _ui_set_owner_lookup([](DBHandle) { return DBHandle{5}; });
+  EXPECT_EQ(_ui_trail_owner_of(owned), DBHandle{5});
+  _ui_set_owner_lookup(preset);
+  db_terminate();
+}
+
+// A component's origin in another component's window, and the help
+// settings a component takes.
+TEST_F(ServicesTest, PointsMapBetweenComponentsWindows) {
+  ASSERT_EQ(db_initialize(29), 1);
+  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+  ASSERT_EQ(_ui_krn_init_attr_db(ui), 0);
+  const DBHandle root = uip_instance_root_start(ui);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"SvcMapPoint";
+  const ATOM atom = RegisterClassW(&wc);
+  const auto window = [&](int x, int y) {
+    return CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP, x, y, 40, 30, nullptr, nullptr, nullptr, nullptr);
+  };
+  HWND one = window(100, 50), two = window(300, 80);
+  HWND parts_one[3] = {one, one, one}, parts_two[3] = {two, two, two};
+  const auto component = [&](const char* name, HWND* parts) {
+    const DBHandle key = db_add_subkey(root, name, DB_STORAGE_PLAIN);
+    if (parts != nullptr) {
+      void* word = parts;
+      db_add_value(key, 747, DB_TYPE_VOID, &word, 0);
+    }
+    return key;
+  };
+  const DBHandle a = component("a", parts_one), b = component("b", parts_two), none = component("none", nullptr);
+  struct Row {
+    DBHandle from, to;
+    HWND given;
+    int result, x, y;
+  };
+  const Row table[] = {
+      {a, b, nullptr, 1, -200, -30},      // window one's origin in window two
+      {b, a, nullptr, 1, 200, 30},
+      {a, a, nullptr, 1, 0, 0},            // one window
+      {none, b, two, 1, 0, 0},             // the given window stands for the first
+      {none, b, one, 1, -200, -30},
+      {none, b, nullptr, 0, 0, 0},         // no window
+      {a, none, nullptr, 0, 0, 0},
+      {a, DB_HANDLE_ERROR, nullptr, 1, 100, 50},  // the screen
+  };
+  for (const Row& r : table) {
+    int x = -7, y = -7;
+    EXPECT_EQ(_ui_map_comp_point(r.from, r.to, r.given, &x, &y), r.result) << db_key_name(r.from);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(r.x, r.y)) << db_key_name(r.from);
+  }
+  _ui_set_display_type(0);
+  int x = 0, y = 0;
+  EXPECT_EQ(_ui_map_comp_point(a, b, nullptr, &x, &y), 1);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(1, 1)) << "no graphics";
+  _ui_set_display_type(2);
+
+  // Help settings go into the component's attributes.
+  for (int id : {26, 27, 28}) db_add_value(a, id, DB_TYPE_INT32, reinterpret_cast<const void*>(intptr_t{-1}), 0);
+  ASSERT_EQ(_ui_set_help_setting(26, 700), 0);
+  ASSERT_EQ(_ui_set_help_setting(28, 1), 0);
+  _ui_comp_copy_help_settings(a);
+  EXPECT_EQ(_ui_attr_retrieve_int(a, 26), 700);
+  EXPECT_EQ(_ui_attr_retrieve_int(a, 27), _ui_services_get_help_setting(27));
+  EXPECT_EQ(_ui_attr_retrieve_int(a, 28), 1);
+  _ui_set_help_setting(26, 1000);
+  _ui_set_help_setting(28, 2);
+  DestroyWindow(one);
+  DestroyWindow(two);
   uip_instance_root_stop();
   db_terminate();
 }

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "uikernel/attr.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/mgr_upcalls.h"
+#include "uikernel/platform_upcalls.h"
 #include "uip_test_support.h"
+#include "uiplatform/services.h"
 #include "uiplatform/views.h"
 
 namespace {
@@ -237,6 +242,71 @@ TEST_F(ViewsTest, ComponentUnderThePointerIsFoundAtTheRecordedPosition) {
     EXPECT_EQ(_ui_view_pointer_component(&c), row.result) << row.x;
     EXPECT_EQ(c, row.found) << row.x;
   }
+}
+
+// The fronts take the windowless row when the toolkit starts in the
+// windowless display mode (chosen at the start: a fresh process).
+TEST(ViewsWindowless, TheFrontsTakeTheViewRow) {
+  ui_platform_upcalls options{};
+  options._ui_getenv_hidden = [](const char* name) -> const char* {
+    const std::string n = name;
+    if (n == "UI_WINDOWLESS") return "T";
+    return n == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
+  };
+  const ui_platform_upcalls saved = ui_platform_upcalls_install(options);
+  std::string prog = "prog";
+  char* argv[] = {prog.data(), nullptr};
+  int argc = 1;
+  int started = -1;
+  uip_manager_stand_in();
+  const std::string said = uip_stderr_of([&] { started = _ui_initialize(&argc, argv, "Test", "viewstest"); });
+  ASSERT_EQ(started, 0) << said;
+  ASSERT_EQ(_ui_sysdep_index(), 4);
+  world() = ViewWorld{};
+  const ui_view_upcalls saved_views = ui_view_upcalls_install(
+      {fake_translate, fake_map, fake_invalidate, fake_unlink, fake_insert, fake_winobj_at, fake_view_at, fake_cursor});
+  const auto component = [](const char* name) {
+    return db_add_subkey(_ui_krn_instance_db_root(), name, DB_STORAGE_PLAIN);
+  };
+  // Window object at 100,50 hosts root (200x100) with p (at 10,10) holding v
+  // (at 5,5).
+  PlacedWinobj one{};
+  ui_view root{nullptr, 0, 0, 200, 100, &one.base, component("root")};
+  one = {{&root}, 100, 50};
+  ui_view p{nullptr, 10, 10, 80, 60, nullptr, component("p")};
+  ui_view v{nullptr, 5, 5, 20, 10, nullptr, component("v")};
+  fake_insert(&root, &p, 2, nullptr);
+  fake_insert(&p, &v, 2, nullptr);
+  world().winobjs = {&one};
+  ui_view* parts = &v;
+  void* word = &parts;
+  ASSERT_NE(db_add_value(v.component, 747, DB_TYPE_VOID, &word, 0), DB_HANDLE_ERROR);
+
+  int x = -1, y = -1;
+  EXPECT_EQ(_ui_get_screen_pos(v.component, &x, &y), 1);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(115, 65));
+  EXPECT_EQ(_ui_get_screen_pos(p.component, &x, &y), 0) << "not realized";
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+  world().cursor_x = 117;
+  world().cursor_y = 67;
+  EXPECT_EQ(_ui_comp_under_pointer(0), v.component);
+  world().cursor_x = 5;
+  EXPECT_EQ(_ui_comp_under_pointer(0), DB_HANDLE_ERROR);
+  // Between views: v's origin in root's coordinates.
+  ui_view* root_parts = &root;
+  void* root_word = &root_parts;
+  ASSERT_NE(db_add_value(root.component, 747, DB_TYPE_VOID, &root_word, 0), DB_HANDLE_ERROR);
+  x = y = -1;
+  EXPECT_EQ(_ui_map_comp_point(v.component, root.component, nullptr, &x, &y), 1);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(15, 15));
+  EXPECT_EQ(_ui_window_reparent(&v, &root), 0);
+  EXPECT_EQ(v.parent, &root);
+  EXPECT_EQ(world().children[&root].front(), &v);
+
+  ui_view_upcalls_install(saved_views);
+  uip_stderr_of([] { _ui_terminate(); });
+  uip_instance_root_stop();
+  ui_platform_upcalls_install(saved);
 }
 
 }  // namespace

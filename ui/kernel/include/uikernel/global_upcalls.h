@@ -96,6 +96,12 @@
   X(int, dnd_set_trail_data, (int kind, const void* data, int count), (kind, data, count), uig_neutral_dnd_data) \
   X(int, dnd_get_trail_data, (int* kind, const void** data, int* count), (kind, data, count), \
     uig_neutral_dnd_get_data) \
+  /* The superclass's drop queries: the current drop target; a drag \
+     entering a component: the drag menus' handling; its help tag \
+     query: a component's help tag (a new text, or null). */ \
+  X(DBHandle, dnd_target, (), (), uig_neutral_no_dialog) \
+  X(int, dnd_drag_menu, (DBHandle component), (component), uig_neutral_device) \
+  X(int, help_get_helptag, (DBHandle component, char** out), (component, out), uig_neutral_helptag) \
   /* Help, sounds, the redraw list and other platform switches. */ \
   X(int, help_enabled, (), (), uig_neutral_no) \
   X(int, help_set_enabled, (int on), (on), uig_neutral_int) \

@@ -25,6 +25,13 @@ int _ui_is_editable(DBHandle component);
 /// and dialog activation, the program-wide cursor.
 void _ui_env_flush_pending();
 
+/// Waits the milliseconds (negative: a fifteenth of the desktop's Delay)
+/// scaled by the desktop's Delay against its class default, redrawing in
+/// tutorial mode; the elapsed milliseconds. No positive Delay: no wait.
+int _ui_wait_with_redraw(int milliseconds);
+/// Forgets the class default of the Delay (tests).
+void _ui_wait_forget();
+
 // ---- The stack of open menus, bottom first -------------------------------------------------
 
 void _ui_push_active_menu(DBHandle menu);

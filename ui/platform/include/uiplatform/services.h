@@ -59,6 +59,14 @@ DBHandle _ui_comp_under_pointer(int accepting);
 /// and managed (the row behind uikernel/platform_upcalls.h's
 /// _ui_show_debug_image).
 void _ui_services_show_debug_image(DBHandle component);
+/// The origin of the component's first window (or of window when given) in
+/// the first window of other: 1 when mapped (also when both are one
+/// window), 0 when either has no window. For other DB_HANDLE_ERROR or the
+/// desktop, the component's screen position.
+int _ui_map_comp_point(DBHandle component, DBHandle other, void* window, int* x, int* y);
+/// Writes HelpTimer, HelpReset and HelpType into the component's
+/// attributes of the same numbers.
+void _ui_comp_copy_help_settings(DBHandle component);
 /// Keeps the first handle; 0 when it equals the kept one (or none was
 /// kept), else -1.
 int _ui_set_instance(HINSTANCE instance);
@@ -85,6 +93,51 @@ int _ui_event_filter(const MSG* m);
 /// Non-zero makes _uint_window_can_activate refuse the window.
 void _ui_set_window_veto(int (*veto)(HWND window));
 int _ui_window_veto(HWND window);
+
+// ---- Hook points an embedding application may replace ----------------------------------------
+
+/// The steps around application callbacks, preset to the kernel's
+/// _ui_pre_CB_func and _ui_post_CB_func; each setter returns the previous
+/// step. Without a step the fronts answer 1.
+using ui_pre_cb_fn = int (*)(DBHandle component, DBHandle device, int action, const char* text, int* flags);
+using ui_post_cb_fn = int (*)(DBHandle component, DBHandle device, int action, const char* text, int result,
+                              int flags);
+ui_pre_cb_fn _ui_set_pre_CB_func(ui_pre_cb_fn step);
+ui_post_cb_fn _ui_set_post_CB_func(ui_post_cb_fn step);
+/// Sets *flags to 0 first.
+int _ui_call_pre_CB_func(DBHandle component, DBHandle device, int action, const char* text, int* flags);
+int _ui_call_post_CB_func(DBHandle component, DBHandle device, int action, const char* text, int result, int flags);
+/// The owner trail playback acts for: by default the _OwnerID of the
+/// component, or of the focus device for DB_HANDLE_ERROR; DB_HANDLE_ERROR
+/// when that is no valid key.
+using ui_owner_fn = DBHandle (*)(DBHandle component);
+ui_owner_fn _ui_set_owner_lookup(ui_owner_fn lookup);
+DBHandle _ui_trail_owner_of(DBHandle component);
+/// The host's "_ui_command_update_revnum" when bound (looked up once), else 0.
+int _ui_command_update_revnum();
+/// Single-purpose hooks nothing in the toolkit installs; each front gives
+/// the stated answer while its hook is empty.
+void _ui_set_resource_load_fatal_hook(int (*hook)(int));
+int _ui_resource_load_fatal();  // 0: a failed resource-file load is not fatal
+void _ui_set_replay_allows_input_hook(int (*hook)());
+int _ui_replay_allows_input();  // 0
+void _ui_set_help_lookup_hook(int (*hook)(const char* text, void* data));
+int _ui_help_lookup(const char* text, void* data);  // 0
+void _ui_set_action_stamp_hook(int (*hook)());
+int _ui_action_stamp();  // 0
+void _ui_set_operation_notify_hook(void (*hook)(int count));
+void _ui_operation_notify(int count);  // nothing
+void _ui_set_process_event_hook(int (*hook)(const MSG* m));
+int _ui_process_event_hook(const MSG* m);  // 0
+void _ui_set_native_release_hook(int (*hook)(void* object));
+int _ui_native_release(void* object);  // 0
+/// Two flag words nothing in the toolkit sets: commands are unlocked while
+/// the first is 0; the default button is forced when the second is set or
+/// the run mode is 5953.
+void _ui_set_command_lock_word(int value);
+int _ui_commands_unlocked();
+void _ui_set_default_button_word(int value);
+int _ui_default_button_forced();
 
 /// The window-frame metrics the dialog windows measure and use for their
 /// decoration sizes: {measured, title-bar height, left, top, right and
