@@ -75,7 +75,6 @@ extern const IID IID_IDataObject;
 extern const IID IID_IEnumFORMATETC;
 
 constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT DV_E_FORMATETC = static_cast<HRESULT>(0x80040064u);
 constexpr HRESULT DV_E_TYMED = static_cast<HRESULT>(0x80040069u);
