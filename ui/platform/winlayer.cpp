@@ -34,6 +34,7 @@
 #include "uiplatform/uint.h"
 // Colours and colour schemes, images of resource DLLs.
 #include "uiplatform/colors.h"
+#include "uiplatform/view_layer.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/view_upcalls.h"
 #include "uiplatform/vwin.h"
@@ -152,6 +153,8 @@ void back_end_install() {
     return result;
   };
   ui_view_upcalls_install(views);
+  // The view layer's own rows of the windowless row.
+  _ui_view_layer_install();
   ui_platform_upcalls platform_rows{};
   platform_rows._ui_key_is_command = _uint_key_is_command;
   platform_rows._ui_accelerator_text = _uint_accelerator_text;

@@ -13,7 +13,6 @@ using HPAINTBUFFER = HANDLE;
 using HANIMATIONBUFFER = HANDLE;
 
 constexpr HRESULT E_HANDLE = static_cast<HRESULT>(0x80070006u);
-constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 
 struct MARGINS {
   int cxLeftWidth, cxRightWidth, cyTopHeight, cyBottomHeight;
