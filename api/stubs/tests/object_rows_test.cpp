@@ -216,6 +216,45 @@ TEST(ObjectRows, BlocksTravelWhole) {
       {"element path freed: the returned handle stored in the variable",
        [](Vars& v) { return ZelElempathFree_clnt(&v.held); }, "handle", "[7]", "handle, enum [2, 1]", "[0, 0]", 0,
        [](const Vars& v) { EXPECT_EQ(v.held, 0); }},
+      {"simplified representation: a null name travels empty",
+       [](Vars& v) { return ZelSimprepInit_clnt(nullptr, 1, 5, &v.out_item); }, "name, int, handle", R"(["", 1, 5])",
+       "item, enum [2, 1]", "[[8, 9, 10], 0]", 0, [](const Vars& v) { EXPECT_EQ(v.out_item.id, 9); }},
+      {"simplified representation of no solid: -2, nothing sent",
+       [](Vars& v) { return ZelSimprepInit_clnt(u"Rep", 1, 0, &v.out_item); }, "-", "", "-", "", ZEL_TK_BAD_INPUTS,
+       [](const Vars& v) { EXPECT_EQ(v.out_item.type, kUntouched); }},
+      {"view stored: a name of 90 characters sends its first 80",
+       [](Vars& v) { return ZelViewStore_clnt(3, kNinety16, &v.out_handle); }, "handle, path",
+       std::string("[3, \"") + std::string(kNinety, 80) + "\"]", "handle, enum [2, 1]", "[21, 0]", 0,
+       [](const Vars& v) { EXPECT_EQ(v.out_handle, 21); }},
+      // where the row places the status, and which parameters travel in which order
+      {"animation: the status declared after the handle",
+       [](Vars& v) { return ZelSingleAnimationInit_clnt(3, 4, &v.out_handle); }, "handle, handle", "[3, 4]",
+       "handle, enum", "[12, -4]", -4, [](const Vars& v) { EXPECT_EQ(v.out_handle, 12); }},
+      {"operation input: no argument record, the status after the handle",
+       [](Vars& v) { return ZelMfgoperinputAlloc_clnt(&v.out_handle); }, "none", "", "handle, enum", "[13, -4]", -4,
+       [](const Vars& v) { EXPECT_EQ(v.out_handle, 13); }},
+      {"solid-feature input: the output first, the three values sent",
+       [](Vars& v) { return ZelSldfeatinputAlloc_clnt(&v.out_handle, 1, 2, 3); }, "int, enum, enum", "[1, 2, 3]",
+       "handle, enum [2, 1]", "[14, 0]", 0, [](const Vars& v) { EXPECT_EQ(v.out_handle, 14); }},
+      {"operation element from a point: the second parameter is not sent",
+       [](Vars&) { return ZelMfgoperElemFromPntSet_clnt(3, 99, 5); }, "handle, handle", "[3, 5]", "enum", "[0]", 0,
+       [](const Vars&) {}},
+      {"animation property: the record declares the handle first",
+       [](Vars&) { return ZelAnimobjectPropGet_clnt(3, 2); }, "enum, handle [2, 1]", "[2, 3]", "enum", "[0]", 0,
+       [](const Vars&) {}},
+      {"four-axis plane of no plane: 0 at once, nothing sent",
+       [](Vars&) { return ZelNcseq4AxisPlaneSet_clnt(3, 0); }, "-", "", "-", "", 0, [](const Vars&) {}},
+      {"surface diameter into a null address: 0 at once, nothing sent",
+       [](Vars& v) { return ZelSurfaceDiameterEval_clnt(3, v.pts[0], nullptr); }, "-", "", "-", "", 0,
+       [](const Vars&) {}},
+      {"surface diameter: the uv pair sent whole",
+       [](Vars& v) {
+         v.pts[0][0] = 0.25;
+         v.pts[0][1] = 0.75;
+         return ZelSurfaceDiameterEval_clnt(3, v.pts[0], &v.pts[1][0]);
+       },
+       "handle, uv", "[3, [0.25, 0.75]]", "double, enum [2, 1]", "[2.5, 0]", 0,
+       [](const Vars& v) { EXPECT_EQ(v.pts[1][0], 2.5); }},
   };
   std::vector<std::pair<std::string, std::string>> records;
   for (const Case& c : cases) {
