@@ -255,6 +255,12 @@ TEST(ObjectRows, BlocksTravelWhole) {
        },
        "handle, uv", "[3, [0.25, 0.75]]", "double, enum [2, 1]", "[2.5, 0]", 0,
        [](const Vars& v) { EXPECT_EQ(v.pts[1][0], 2.5); }},
+      {"renamed objects: each name cut to 39 characters",
+       [](Vars&) { return ZelObjRenamedInWSSessionSync_clnt(kForty16, u"b", u"c"); }, "path, path, path",
+       std::string("[\"") + std::string(kForty, 39) + R"(", "b", "c"])", "enum", "[0]", 0, [](const Vars&) {}},
+      {"renamed objects with a null name: -2, nothing sent",
+       [](Vars&) { return ZelObjRenamedInWSSessionSync_clnt(u"a", u"b", nullptr); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
   };
   std::vector<std::pair<std::string, std::string>> records;
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zelapi/zel_launcher_api.h"
+#include "zelconn/zel_blocking.h"
 #include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
@@ -204,6 +205,37 @@ TEST(VisitRows, AHeldRegistrationKeepsItsCount) {
     EXPECT_EQ(callback_registry_use_count(held), 1);
   }
   callback_registry_release(held);
+}
+
+// A regeneration is a blocking call: the state is set for the call and
+// restored whatever its outcome.
+int g_blocking_during = -1;
+int blocking_peer(int function, void* arguments, zel_record_dispatch argument_dispatch, void* result,
+                  zel_record_dispatch result_dispatch) {
+  g_blocking_during = blocking_call_value();
+  return noting_peer(function, arguments, argument_dispatch, result, result_dispatch);
+}
+
+TEST(VisitRows, RegenerationBlocksForTheCall) {
+  const std::vector<std::string> replies = scripted::oracle({{"enum", "[-4]"}, {"-", ""}});
+  const std::string request = scripted::oracle({{"handle, enum", "[5, 2]"}})[0];
+  for (size_t i = 0; i < replies.size(); ++i) {
+    During d;
+    d.reply = replies[i];
+    g_during = &d;
+    g_blocking_during = -1;
+    int got = 0;
+    {
+      scripted::PeerSeam seam(blocking_peer);
+      zel_gen_register_rows();
+      got = ZelSolidRegenerate_clnt(5, 2);
+    }
+    g_during = nullptr;
+    EXPECT_EQ(got, i == 0 ? -4 : ZEL_TK_COMM_ERROR);
+    EXPECT_EQ(d.sent, request);
+    EXPECT_EQ(g_blocking_during, 1);
+    EXPECT_EQ(blocking_call_value(), 0);
+  }
 }
 
 // The persistent entries of this process.
