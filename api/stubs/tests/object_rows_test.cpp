@@ -11,6 +11,7 @@
 
 #include "zelapi/zel_launcher_api.h"
 #include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
 #include "scripted_peer.h"
 
@@ -31,22 +32,57 @@ struct Vars {
     std::memset(node.name, 0, sizeof node.name);
     std::memcpy(node.name, u"Node", 8);
     item = {5, 6, 7};
+    std::memset(ws, 0, sizeof ws);
+    std::memcpy(ws, u"Work", 8);
+    path.owner = 7;
+    path.table_num = 2;
+    for (int i = 0; i < 25; ++i) path.comp_id_table[i] = i < 2 ? 10 + i : 0;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) mat[r][c] = r == c ? 1.0 : 0.5 * r;
+    std::memset(&cls, 0, sizeof cls);
+    std::memcpy(cls.name, u"Cls", 6);
+    cls.type = 3;
+    std::memset(&tool, 0, sizeof tool);
+    tool.name[0] = u'T';
+    tool.owner = 9;
+    held = 7;
   }
   DgmNode node;
   ZelModelitem item;
   ZelModelitem out_item;
   int32_t out_int;
   double pts[4][3];
+  char16_t name[32];
+  char16_t after_name;
+  char16_t line[81];
+  char16_t after_line;
+  char16_t ws[32];
+  ZelAsmcomppath path;
+  ZelAsmcomppath out_path;
+  double mat[4][4];
+  int32_t out_handle;
+  ZelExtobjClass cls;
+  ZelExtobjClass out_cls;
+  ZelTool tool;
+  int32_t held = 7;
 };
+constexpr char16_t kUntouchedChar = 0x5a5a;
+const char kForty[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+const char16_t kForty16[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+// 90 characters: a line takes the first 81 of them
+const char kNinety[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqr";
+const char16_t kNinety16[] = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqr";
+const std::string kPath = "[7, 2, [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]";
+const std::string kMatrix = "[[1, 0, 0, 0], [0.5, 1, 0.5, 0.5], [1, 1, 1, 1], [1.5, 1.5, 1.5, 1]]";
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 
 struct Case {
   const char* what;
   std::function<int(Vars&)> call;
-  const char* args;  // "-" when nothing is sent
-  const char* args_values;
+  const char* args;  // "-" when nothing is sent, "none" for an empty record
+  std::string args_values;
   const char* reply;  // "-" when the call is not carried
-  const char* reply_values;
+  std::string reply_values;
   int want;
   std::function<void(const Vars&)> expect;
 };
@@ -96,10 +132,139 @@ TEST(ObjectRows, BlocksTravelWhole) {
          std::memcpy(&word, v.pts[0], sizeof word);
          EXPECT_EQ(word, kUntouched);
        }},
+      {"view name: exactly the first 32 characters of the reply's path field",
+       [](Vars& v) { return ZelDrawingViewNameGet_clnt(3, 4, v.name); }, "handle, handle", "[3, 4]", "enum, path",
+       std::string("[0, \"") + kForty + "\"]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(std::u16string(v.name, 32), std::u16string(kForty16, 32));
+         EXPECT_EQ(v.after_name, kUntouchedChar);
+       }},
+      {"view name into a null address: -2, nothing sent",
+       [](Vars&) { return ZelDrawingViewNameGet_clnt(3, 4, nullptr); }, "-", "", "-", "", ZEL_TK_BAD_INPUTS,
+       [](const Vars&) {}},
+      {"workspace name copied whole", [](Vars& v) { return ZelWorkspaceRegister_clnt(v.ws); }, "name",
+       R"(["Work"])", "enum", "[-4]", -4, [](const Vars&) {}},
+      {"weld rod name: the item by pointer, 32 characters of the text field",
+       [](Vars& v) { return ZelWeldRodNameGet_clnt(&v.item, v.name); }, "pointer(item)", "[[5, 6, 7]]",
+       "enum, wtext", std::string("[0, \"") + kForty + "\"]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(std::u16string(v.name, 32), std::u16string(kForty16, 32));
+         EXPECT_EQ(v.after_name, kUntouchedChar);
+       }},
+      // a path argument travels as far as the first zero byte of its wide text:
+      // one character arrives, the rest of the 81 copied are zeros
+      {"sequence type: the item by reference, 81 characters of the text field",
+       [](Vars& v) { return ZelNcseqTypeGet_clnt(&v.item, v.line); }, "ref(item)", "[[1, [5, 6, 7]]]",
+       "xdr_ZelPathArg, enum [2, 1]",
+       std::string("[\"") + kNinety + "\", 0]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(std::u16string(v.line, 81), std::u16string(kNinety16, 1) + std::u16string(80, u'\0'));
+         EXPECT_EQ(v.after_line, kUntouchedChar);
+       }},
+      {"work cell tool: the status declared after the path",
+       [](Vars& v) { return ZelWcellToolGet_clnt(&v.item, 1, 2, v.line); }, "item, enum, int", "[[5, 6, 7], 1, 2]",
+       "xdr_ZelPathArg, enum", R"(["Mill", -4])", -4,
+       [](const Vars& v) {
+         EXPECT_EQ(std::u16string(v.line, 81), u"M" + std::u16string(80, u'\0'));
+         EXPECT_EQ(v.after_line, kUntouchedChar);
+       }},
+      {"work cell tool into a null line: called, the status returned",
+       [](Vars& v) { return ZelWcellToolGet_clnt(&v.item, 1, 2, nullptr); }, "item, enum, int",
+       "[[5, 6, 7], 1, 2]", "xdr_ZelPathArg, enum", R"(["Mill", 0])", 0, [](const Vars&) {}},
+      {"feature owner: the whole component path copied",
+       [](Vars& v) { return ZelMfgFeatureOwnerGet_clnt(9, &v.out_path); }, "handle", "[9]",
+       "compath, enum [2, 1]", "[" + kPath + ", 0]", 0,
+       [](const Vars& v) { EXPECT_EQ(std::memcmp(&v.out_path, &v.path, sizeof v.path), 0); }},
+      {"feature owner not carried: the path untouched",
+       [](Vars& v) { return ZelMfgFeatureOwnerGet_clnt(9, &v.out_path); }, "handle", "[9]", "-", "",
+       ZEL_TK_COMM_ERROR, [](const Vars& v) { EXPECT_EQ(v.out_path.owner, static_cast<uint32_t>(kUntouched)); }},
+      {"selection: the path by pointer, a null item travels as absent",
+       [](Vars& v) { return ZelSelectionAlloc_clnt(&v.path, nullptr, &v.out_handle); },
+       "pointer(compath), pointer(item)", "[" + kPath + ", null]", "handle, enum [2, 1]", "[12, 0]", 0,
+       [](const Vars& v) { EXPECT_EQ(v.out_handle, 12); }},
+      {"component transform: path, index and matrix copied whole",
+       [](Vars& v) { return ZelAsmcomppathTrfSet_clnt(&v.path, 2, v.mat); }, "compath, int, matrix",
+       "[" + kPath + ", 2, " + kMatrix + "]", "enum", "[0]", 0, [](const Vars&) {}},
+      {"component transform of a null path: -2, nothing sent",
+       [](Vars& v) { return ZelAsmcomppathTrfSet_clnt(nullptr, 2, v.mat); }, "-", "", "-", "", ZEL_TK_BAD_INPUTS,
+       [](const Vars&) {}},
+      {"object class copied whole", [](Vars& v) { return ZelExtobjClassCreate_clnt(&v.cls); }, "xdr_ZelExtobjClass",
+       R"(["Cls", 3])", "enum", "[0]", 0, [](const Vars&) {}},
+      {"a null class: -2, nothing sent", [](Vars&) { return ZelExtobjClassCreate_clnt(nullptr); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"object created: class and owner sent, the item received",
+       [](Vars& v) { return ZelExtobjCreate_clnt(&v.cls, &v.item, &v.out_item); }, "xdr_ZelExtobjClass, item",
+       R"([["Cls", 3], [5, 6, 7]])", "item, enum [2, 1]", "[[8, 9, 10], 0]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(v.out_item.type, 8);
+         EXPECT_EQ(v.out_item.owner, 10u);
+       }},
+      {"an object's class received whole", [](Vars& v) { return ZelExtobjClassGet_clnt(&v.item, &v.out_cls); },
+       "item", "[[5, 6, 7]]", "xdr_ZelExtobjClass, enum [2, 1]", R"([["Obj", 4], 0])", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(std::u16string(v.out_cls.name, 4), std::u16string(u"Obj\0", 4));
+         EXPECT_EQ(v.out_cls.name[31], 0);
+         EXPECT_EQ(v.out_cls.type, 4);
+       }},
+      {"tool copied whole", [](Vars& v) { return ZelToolAttributesGet_clnt(&v.tool, &v.out_int); }, "xdr_ZelTool",
+       R"(["T", 9])", "int, enum [2, 1]", "[6, 0]", 0, [](const Vars& v) { EXPECT_EQ(v.out_int, 6); }},
+      {"element freed: the handle cleared whatever the status",
+       [](Vars& v) { return ZelElementFree_clnt(&v.held); }, "handle", "[7]", "enum", "[-4]", -4,
+       [](const Vars& v) { EXPECT_EQ(v.held, 0); }},
+      {"element free not carried: the handle kept", [](Vars& v) { return ZelElementFree_clnt(&v.held); }, "handle",
+       "[7]", "-", "", ZEL_TK_COMM_ERROR, [](const Vars& v) { EXPECT_EQ(v.held, 7); }},
+      {"element path freed: the returned handle stored in the variable",
+       [](Vars& v) { return ZelElempathFree_clnt(&v.held); }, "handle", "[7]", "handle, enum [2, 1]", "[0, 0]", 0,
+       [](const Vars& v) { EXPECT_EQ(v.held, 0); }},
+      {"simplified representation: a null name travels empty",
+       [](Vars& v) { return ZelSimprepInit_clnt(nullptr, 1, 5, &v.out_item); }, "name, int, handle", R"(["", 1, 5])",
+       "item, enum [2, 1]", "[[8, 9, 10], 0]", 0, [](const Vars& v) { EXPECT_EQ(v.out_item.id, 9); }},
+      {"simplified representation of no solid: -2, nothing sent",
+       [](Vars& v) { return ZelSimprepInit_clnt(u"Rep", 1, 0, &v.out_item); }, "-", "", "-", "", ZEL_TK_BAD_INPUTS,
+       [](const Vars& v) { EXPECT_EQ(v.out_item.type, kUntouched); }},
+      {"view stored: a name of 90 characters sends its first 80",
+       [](Vars& v) { return ZelViewStore_clnt(3, kNinety16, &v.out_handle); }, "handle, path",
+       std::string("[3, \"") + std::string(kNinety, 80) + "\"]", "handle, enum [2, 1]", "[21, 0]", 0,
+       [](const Vars& v) { EXPECT_EQ(v.out_handle, 21); }},
+      // where the row places the status, and which parameters travel in which order
+      {"animation: the status declared after the handle",
+       [](Vars& v) { return ZelSingleAnimationInit_clnt(3, 4, &v.out_handle); }, "handle, handle", "[3, 4]",
+       "handle, enum", "[12, -4]", -4, [](const Vars& v) { EXPECT_EQ(v.out_handle, 12); }},
+      {"operation input: no argument record, the status after the handle",
+       [](Vars& v) { return ZelMfgoperinputAlloc_clnt(&v.out_handle); }, "none", "", "handle, enum", "[13, -4]", -4,
+       [](const Vars& v) { EXPECT_EQ(v.out_handle, 13); }},
+      {"solid-feature input: the output first, the three values sent",
+       [](Vars& v) { return ZelSldfeatinputAlloc_clnt(&v.out_handle, 1, 2, 3); }, "int, enum, enum", "[1, 2, 3]",
+       "handle, enum [2, 1]", "[14, 0]", 0, [](const Vars& v) { EXPECT_EQ(v.out_handle, 14); }},
+      {"operation element from a point: the second parameter is not sent",
+       [](Vars&) { return ZelMfgoperElemFromPntSet_clnt(3, 99, 5); }, "handle, handle", "[3, 5]", "enum", "[0]", 0,
+       [](const Vars&) {}},
+      {"animation property: the record declares the handle first",
+       [](Vars&) { return ZelAnimobjectPropGet_clnt(3, 2); }, "enum, handle [2, 1]", "[2, 3]", "enum", "[0]", 0,
+       [](const Vars&) {}},
+      {"four-axis plane of no plane: 0 at once, nothing sent",
+       [](Vars&) { return ZelNcseq4AxisPlaneSet_clnt(3, 0); }, "-", "", "-", "", 0, [](const Vars&) {}},
+      {"surface diameter into a null address: 0 at once, nothing sent",
+       [](Vars& v) { return ZelSurfaceDiameterEval_clnt(3, v.pts[0], nullptr); }, "-", "", "-", "", 0,
+       [](const Vars&) {}},
+      {"surface diameter: the uv pair sent whole",
+       [](Vars& v) {
+         v.pts[0][0] = 0.25;
+         v.pts[0][1] = 0.75;
+         return ZelSurfaceDiameterEval_clnt(3, v.pts[0], &v.pts[1][0]);
+       },
+       "handle, uv", "[3, [0.25, 0.75]]", "double, enum [2, 1]", "[2.5, 0]", 0,
+       [](const Vars& v) { EXPECT_EQ(v.pts[1][0], 2.5); }},
+      {"renamed objects: each name cut to 39 characters",
+       [](Vars&) { return ZelObjRenamedInWSSessionSync_clnt(kForty16, u"b", u"c"); }, "path, path, path",
+       std::string("[\"") + std::string(kForty, 39) + R"(", "b", "c"])", "enum", "[0]", 0, [](const Vars&) {}},
+      {"renamed objects with a null name: -2, nothing sent",
+       [](Vars&) { return ZelObjRenamedInWSSessionSync_clnt(u"a", u"b", nullptr); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
   };
   std::vector<std::pair<std::string, std::string>> records;
   for (const Case& c : cases) {
-    records.emplace_back(c.args, c.args_values);
+    records.emplace_back(std::string(c.args) == "none" ? "-" : c.args, c.args_values);
     records.emplace_back(c.reply, c.reply_values);
   }
   const std::vector<std::string> bytes = scripted::oracle(records);
@@ -115,8 +280,10 @@ TEST(ObjectRows, BlocksTravelWhole) {
       got = c.call(v);
     }
     EXPECT_EQ(got, c.want);
-    const bool sends = std::string(c.args) != "-";
-    EXPECT_EQ(script.sent, sends ? std::vector<std::string>{bytes[2 * i]} : std::vector<std::string>{});
+    const std::string args = c.args;
+    EXPECT_EQ(script.sent, args == "-"      ? std::vector<std::string>{}
+                           : args == "none" ? std::vector<std::string>{""}
+                                            : std::vector<std::string>{bytes[2 * i]});
     c.expect(v);
   }
 }

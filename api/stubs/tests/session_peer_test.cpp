@@ -1692,6 +1692,24 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        0, "1,25", "enum", [] { return std::string("[2]"); }},
+      {613, "enum", "[-4]", [](std::string*) { return ZelSolidRegenerate_clnt(5, 2); }, -4, "", "handle, enum",
+       [] { return std::string("[5, 2]"); }},
+      {631, "enum", "[-4]",
+       [](std::string* o) {
+         int32_t element = 12;
+         const int r = ZelElementFree_clnt(&element);
+         *o = peer_ints({element});
+         return r;
+       },
+       -4, "0", "handle", [] { return std::string("[12]"); }},
+      {1811, "enum, path", R"([0, "Front view of the gear"])",
+       [](std::string* o) {
+         char16_t name[32];
+         const int r = ZelDrawingViewNameGet_clnt(3, 4, name);
+         *o = peer_ints({name[0], name[21], name[22]});
+         return r;
+       },
+       0, "70,114,0", "handle, handle", [] { return std::string("[3, 4]"); }},
       // stubs written by hand
       {1195, "xdr_ZelStatusInt", "[0, 31]",
        [](std::string* o) {

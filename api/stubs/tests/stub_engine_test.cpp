@@ -356,7 +356,7 @@ TEST(StubEngine, RowsThroughTheOracle) {
 TEST(StubEngine, EveryRunRowIsWellFormed) {
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
-  EXPECT_EQ(count, 1097);
+  EXPECT_EQ(count, 1239);
   int run_rows = 0;
   for (int i = 0; i < count; ++i) {
     const zel_stub_desc& r = rows[i];
@@ -733,6 +733,17 @@ std::vector<uint32_t> members(int number, char direction) {
   return out;
 }
 
+bool opaque_block(const char* args) {
+  bool blocks = false, pointers = false;
+  for (const Slot& s : slots(args)) {
+    if (s.kind == 'B' && s.size != 16 && s.size != 24 && s.size != 48 && s.size != 128) return true;
+    blocks = blocks || s.kind == 'B';
+    pointers = pointers || s.kind == 'P';
+  }
+  // a pointer beside a block is placed by the row's layout, not the record's
+  return blocks && pointers;
+}
+
 std::vector<int> numbers(const char* list) {
   std::vector<int> out;
   std::istringstream in(list);
@@ -775,8 +786,10 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
   for (int r = 0; r < count && result.total_part_count() < 40; ++r) {
     const zel_stub_desc& row = rows[r];
     if ((row.flags & (ZEL_STUB_HAND | ZEL_STUB_PROC)) != 0 || row.zero >= 0) continue;
-    // blocks and records are copies of API types, laid out as their types are
-    if (std::strchr(row.args, 'B') != nullptr) continue;
+    // blocks and records are copies of API types, laid out as their types are:
+    // blocks of doubles (uv pairs, points, boxes, matrices) lie as the record's
+    // members do, names, lines and paths do not (ObjectRows has those)
+    if (opaque_block(row.args)) continue;
     // registrations send indices of this process, not the oracle's
     if (std::strpbrk(row.args, "FGY") != nullptr) continue;
     if (std::strstr(row.args, "eP") != nullptr) continue;
