@@ -1,14 +1,11 @@
 // The Dialog's operations on its children and its layout grid: add, copy,
 // delete and reparent a child; ask where an item sits, place or remove
 // it; the grid's size and its reset.
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "comp_common.h"
+#include "container_ops.h"
 #include "dialog_internal.h"
-#include "rtlcore/strutil.h"
-#include "uikernel/action_list.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -23,22 +20,17 @@
 #include "uiresources/instances.h"
 
 using comp::get;
-using comp::has;
 using comp::path;
 using comp::put;
 
 namespace {
 
-constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kRectangle = 144,
-              kClassName = 282, kParentGridName = 376, kGridRow = 429, kGridCol = 430, kGridHorzCells = 434,
-              kGridVertCells = 435, kGridHorzResize = 436, kGridVertResize = 437, kName = 439, kRedraw = 137,
-              kCopyActions = 353, kHaveChildResized = 562, kResized = 744, kLayout = 752;
+constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kRedraw = 137,
+              kHaveChildResized = 562, kResized = 744;
 constexpr int kDialogClass = 4, kMenuBarClass = 13, kMenuPaneClass = 14;
 constexpr int kUnset = -32768;
 
-ui_grid_t* grid_of(DBHandle c) {
-  return has(c, kLayout) ? static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(c, kLayout)) : nullptr;
-}
+ui_grid_t* grid_of(DBHandle c) { return comp::container_grid(c); }
 
 bool in_grid_of(DBHandle d, DBHandle child) {
   ui_grid_t* g = grid_of(d);
@@ -59,148 +51,27 @@ int show_new_child(DBHandle d, DBHandle child) {
   return in_grid_of(d, child) ? dialog_child_resized(d, 1) : 0;
 }
 
-// Where an inquired item sits: its grid and cell, and what the cell holds.
-struct item_place {
-  ui_grid_t* grid = nullptr;
-  int row = -1, col = -1;
-  DBHandle component = DB_HANDLE_ERROR;
-  ui_grid_t* subgrid = nullptr;
-  bool empty = false;
-};
-
-int answer_item(DBHandle d, const char* label, const item_place& at, ui_arg_cursor* args) {
-  int status = 0;
-  for (int id = _ui_krn_next_arg(label, d, args, &status); id != 0; id = _ui_krn_next_arg(label, d, args, &status)) {
-    void* out = args->next_ptr();
-    auto* as_int = static_cast<int*>(out);
-    auto* as_text = static_cast<char**>(out);
-    const bool placed = at.grid != nullptr && at.row >= 0;
-    switch (id) {
-      case kAttachLeft:
-      case kAttachRight:
-      case kAttachTop:
-      case kAttachBottom: *as_int = at.component != DB_HANDLE_ERROR ? get(at.component, id) : 1; break;
-      case kRectangle: {
-        as_int[0] = as_int[1] = as_int[2] = as_int[3] = 0;
-        if (!placed) break;
-        const GridCell& cell = at.grid->cells[at.row * at.grid->ncols + at.col];
-        as_int[0] = at.grid->cols[at.col].geom[0];
-        as_int[1] = at.grid->rows[at.row].geom[0];
-        const int w = std::max<int>(cell.col_span, 1), h = std::max<int>(cell.row_span, 1);
-        for (int k = at.col; k < at.col + w && k < at.grid->ncols; ++k) as_int[2] += at.grid->cols[k].geom[1];
-        for (int k = at.row; k < at.row + h && k < at.grid->nrows; ++k) as_int[3] += at.grid->rows[k].geom[1];
-        break;
-      }
-      case kClassName:
-        *as_text = btk_strdup(at.subgrid != nullptr ? "SubGrid"
-                              : at.empty || at.component == DB_HANDLE_ERROR
-                                  ? ""
-                                  : _ui_krn_get_type_name(at.component));
-        break;
-      case kParentGridName:
-        *as_text = btk_strdup(at.grid != nullptr && at.grid != grid_of(d) ? _ui_grid_name(at.grid) : "");
-        break;
-      case kGridRow: *as_int = placed ? at.row : kUnset; break;
-      case kGridCol: *as_int = placed ? at.col : kUnset; break;
-      case kGridHorzCells: *as_int = at.grid != nullptr ? at.grid->ncols : 0; break;
-      case kGridVertCells: *as_int = at.grid != nullptr ? at.grid->nrows : 0; break;
-      case kGridHorzResize: *as_int = placed ? at.grid->cols[at.col].sizeability : 0; break;
-      case kGridVertResize: *as_int = placed ? at.grid->rows[at.row].sizeability : 0; break;
-      case kName:
-        *as_text = btk_strdup(at.subgrid != nullptr                 ? _ui_grid_name(at.subgrid)
-                              : at.component != DB_HANDLE_ERROR ? db_key_name(at.component)
-                                                                : "");
-        break;
-      default:
-        _ui_msg_error(UI_MSG_APPLICATION, "%s: Invalid attribute for component '%s'", label, path(d));
-        return -1;
-    }
-  }
-  return status;
+// Shows a new child when the dialog is managed; the report of a failed
+// check says "managed" for an added child, "realized" for a copy.
+int adopt_added(DBHandle d, DBHandle child, const char* fn) {
+  const int managed = comp::managed_or_drop(d, child, fn, "Dialog", "managed");
+  if (managed == -1) return -1;
+  return managed == 0 ? 0 : show_new_child(d, child);
+}
+int adopt_copied(DBHandle d, DBHandle child, const char* fn) {
+  const int managed = comp::managed_or_drop(d, child, fn, "Dialog", "realized");
+  if (managed == -1) return -1;
+  return managed == 0 ? 0 : show_new_child(d, child);
 }
 
 }  // namespace
 
 int dialog_add_component(DBHandle d, ui_arg_cursor* args) {
-  static const char* const fn = "dialog_add_component";
-  const char* name = static_cast<const char*>(args->next_ptr());
-  const char* class_name = static_cast<const char*>(args->next_ptr());
-  if (name == nullptr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "Dialog AddComponent: New component name is NULL");
-    return -1;
-  }
-  if (class_name == nullptr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "Dialog AddComponent: New component class is NULL");
-    return -1;
-  }
-  if (std::strcmp(class_name, "SubGrid") == 0) return _ui_krn_vcreate_subgrid(d, name, args);
-  const DBHandle child = _ui_krn_vadd_component(d, name, class_name, args);
-  if (child == DB_HANDLE_ERROR) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create new component in Dialog '%s'", fn, path(d));
-    return -1;
-  }
-  const int managed = _ui_krn_is_managed(d);
-  if (managed == -1) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - error determining if Dialog <%s> is managed", fn, path(d));
-    _ui_krn_delete_component_instance(d, child);
-    return -1;
-  }
-  return managed == 0 ? 0 : show_new_child(d, child);
+  return comp::add_component(d, args, "Dialog", "dialog_add_component", adopt_added);
 }
 
 int dialog_copy_component(DBHandle d, ui_arg_cursor* args) {
-  static const char* const fn = "dialog_copy_component";
-  static const char* const label = "Dialog CopyComponent";
-  const char* device_name = static_cast<const char*>(args->next_ptr());
-  const char* source_name = static_cast<const char*>(args->next_ptr());
-  const char* name = static_cast<const char*>(args->next_ptr());
-  if (device_name == nullptr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Source device name is NULL", label);
-    return -1;
-  }
-  if (source_name == nullptr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Source component name is NULL", label);
-    return -1;
-  }
-  const DBHandle source = _ui_mgr_find_component(device_name, source_name);
-  if (source == DB_HANDLE_ERROR) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Could not find component named <%s> in device <%s>", label, source_name,
-                  device_name);
-    return -1;
-  }
-  if (name == nullptr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: New component name is NULL", label);
-    return -1;
-  }
-  const DBHandle copy = _ui_krn_copy_instance(d, name, source);
-  if (copy == DB_HANDLE_ERROR) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create new %s instance under %s for %s", fn,
-                  _ui_krn_get_type_name(source), path(d), name);
-    return -1;
-  }
-  int copy_actions = 0;
-  if (_ui_krn_inquire_arg_list(args, kCopyActions, &copy_actions) == -1) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to check UI_copy_actions_Attr", fn);
-    _ui_krn_delete_component_instance(d, copy);
-    return -1;
-  }
-  if (copy_actions != 0 && _ui_krn_copy_actions(copy, source) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to copy actions", fn);
-    _ui_krn_delete_component_instance(d, copy);
-    return -1;
-  }
-  if (_ui_krn_appl_vmodify(copy, 0, args) == -1) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify attributes of new %s", fn, name);
-    _ui_krn_delete_component_instance(d, copy);
-    return -1;
-  }
-  const int managed = _ui_krn_is_managed(d);
-  if (managed == -1) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - error determining if Dialog <%s> is realized", fn, path(d));
-    _ui_krn_delete_component_instance(d, copy);
-    return -1;
-  }
-  return managed == 0 ? 0 : show_new_child(d, copy);
+  return comp::copy_component(d, args, "Dialog", "dialog_copy_component", -1, adopt_copied);
 }
 
 int dialog_delete_component(DBHandle d, ui_arg_cursor* args) {
@@ -252,14 +123,7 @@ int dialog_reparent_component(DBHandle d, ui_arg_cursor* args) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get old parent of child", fn);
     return -1;
   }
-  if (has(old_parent, kLayout)) {
-    ui_grid_t* g = grid_of(old_parent);
-    if (g == nullptr || _ui_grid_delete_component(&g, child) == -1) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to remove <%s> from grid of <%s>", fn, name, path(old_parent));
-      return -1;
-    }
-    _ui_attr_modify_value(old_parent, kLayout, static_cast<void*>(g));
-  }
+  if (comp::leave_grid(old_parent, child, fn, name, true) != 0) return -1;
   if (_ui_krn_reparent(child, d) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to reparent <%s> to Dialog <%s>", fn, name, path(d));
     return -1;
@@ -292,18 +156,7 @@ int dialog_grid_inquire(DBHandle d, ui_arg_cursor* args) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: grid row or column out of range for component '%s'", label, path(d));
     return -1;
   }
-  GridCell& cell = g->cells[row * g->ncols + col];
-  item_place at;
-  at.grid = g;
-  at.row = row;
-  at.col = col;
-  at.empty = cell.type == UI_GRID_EMPTY;
-  if (cell.type == UI_GRID_SUBGRID) {
-    at.subgrid = cell.content.grid;
-  } else if (!at.empty) {
-    at.component = _ui_grid_comp_id_from_cell(d, &cell);
-  }
-  return answer_item(d, label, at, args);
+  return comp::answer_item(d, label, comp::cell_place(d, g, row, col), args, _ui_krn_next_arg, true);
 }
 
 int dialog_item_inquire(DBHandle d, ui_arg_cursor* args, int retrieve) {
@@ -316,24 +169,9 @@ int dialog_item_inquire(DBHandle d, ui_arg_cursor* args, int retrieve) {
                   path(d));
     return -1;
   }
-  item_place at;
-  ui_grid_t* root = grid_of(d);
-  const DBHandle item = db_subkey_by_name(d, name);
-  int index = -1;
-  if (item != DB_HANDLE_ERROR) {
-    at.component = item;
-    at.grid = root != nullptr ? _ui_grid_find_cell(root, item, &index) : nullptr;
-  } else if (root != nullptr && (at.subgrid = _ui_grid_find_subgrid(root, name, nullptr)) != nullptr) {
-    at.grid = _ui_grid_find_parent(root, at.subgrid, &index);
-  } else {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to find '%s' in '%s'", label, name, path(d));
-    return -1;
-  }
-  if (at.grid != nullptr && index >= 0) {
-    at.row = index / at.grid->ncols;
-    at.col = index % at.grid->ncols;
-  }
-  const int result = answer_item(d, label, at, args);
+  comp::item_place at;
+  if (comp::locate_item(d, label, name, &at) != 0) return -1;
+  const int result = comp::answer_item(d, label, at, args, _ui_krn_next_arg, true);
   if (result == 0 && retrieve != 0) {
     start.next_ptr();
     return _ui_krn_scan_arg(&start);
@@ -355,9 +193,7 @@ int dialog_item_modify(DBHandle d, ui_arg_cursor* args) {
   }
   // Attachments in the order they are stored: top, bottom, left, right.
   int attach[4] = {kUnset, kUnset, kUnset, kUnset};
-  int row = kUnset, col = kUnset, hcells = 1, vcells = 1, hresize = 1, vresize = 1;
-  bool got_row = false, got_col = false;
-  const char* sub = nullptr;
+  comp::grid_place at;
   int status = 0;
   for (int id = _ui_krn_next_arg(label, d, args, &status); id != 0 && status == 0;
        id = _ui_krn_next_arg(label, d, args, &status)) {
@@ -366,32 +202,16 @@ int dialog_item_modify(DBHandle d, ui_arg_cursor* args) {
       case kAttachBottom: attach[1] = args->next_int(); break;
       case kAttachLeft: attach[2] = args->next_int(); break;
       case kAttachRight: attach[3] = args->next_int(); break;
-      case kGridRow: row = args->next_int(), got_row = true; break;
-      case kGridCol: col = args->next_int(), got_col = true; break;
-      case kGridHorzCells: hcells = args->next_int(); break;
-      case kGridVertCells: vcells = args->next_int(); break;
-      case kGridHorzResize: hresize = args->next_int(); break;
-      case kGridVertResize: vresize = args->next_int(); break;
-      case kParentGridName: sub = static_cast<const char*>(args->next_ptr()); break;
-      default: status = -1; break;
+      default:
+        if (!comp::read_grid_place(id, args, &at)) status = -1;
+        break;
     }
   }
-  if (row == kUnset || col == kUnset) {
-    if (!got_row || !got_col) return status;
-    if (_ui_krn_grid_delete(item) != 0) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to remove item '%s' from grid", label, name);
-      return -1;
-    }
+  if (!at.set()) {
+    if (!at.got_row || !at.got_col) return status;
+    if (comp::unplace_item(item, label, name) != 0) return -1;
   } else {
-    ui_grid_t* g = grid_of(d);
-    if (g != nullptr && _ui_grid_has_component(g, item) == 1) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s: item '%s' already has a grid position", label, name);
-      return -1;
-    }
-    if (_ui_krn_grid_insert(item, sub, row, col, hcells, vcells, hresize, vresize) != 0) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to add item '%s' to grid", label, name);
-      return -1;
-    }
+    if (comp::place_item(d, item, label, name, at) != 0) return -1;
     const int ids[4] = {kAttachTop, kAttachBottom, kAttachLeft, kAttachRight};
     for (int i = 0; i < 4; ++i) {
       if (attach[i] != kUnset) put(item, ids[i], attach[i]);
@@ -424,8 +244,6 @@ int dialog_grid_size(DBHandle d, ui_arg_cursor* args) {
 }
 
 int dialog_reset_grid(DBHandle d) {
-  ui_grid_t* g = grid_of(d);
-  _ui_grid_free(&g);
-  _ui_attr_modify_value(d, kLayout, static_cast<void*>(nullptr));
+  comp::drop_grid(d);
   return 0;
 }

@@ -2,12 +2,11 @@
 // children and grid, focus, mnemonics, arrow keys and the wheel, its
 // decoration, drawing and life cycle.
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
+#include "container_ops.h"
 #include "layout_internal.h"
 #include "rtlcore/memmgr.h"
-#include "rtlcore/strutil.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/action_list.h"
@@ -40,9 +39,7 @@
 
 namespace lay {
 
-ui_grid_t* grid_of(DBHandle layout) {
-  return has(layout, kLayout) ? static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(layout, kLayout)) : nullptr;
-}
+ui_grid_t* grid_of(DBHandle layout) { return comp::container_grid(layout); }
 
 }  // namespace lay
 
@@ -55,11 +52,8 @@ constexpr int kVisibleRows = 32, kModalOveride = 42, kStyleAware = 76, kAutoFocu
               kHorzScroll = 199, kUserData = 260, kScrollBarPosition = 270, kFontName = 307, kFontStyle = 308,
               kFontSize = 309, kDecoratedStyle = 329, kUseOffsets = 337, kFontClass = 360, kScrollBarsWhenNeeded = 365,
               kLastEnteredItemId = 347, kValidDropTypes = 404, kValidDropSite = 405, kAllowMouseWheel = 428,
-              kUseStandardHeight = 550, kResizeable = 160, kGridRow = 429, kGridCol = 430, kGridHorzCells = 434,
-              kGridVertCells = 435, kGridHorzResize = 436, kGridVertResize = 437, kParentGridName = 376,
-              kRectangle = 144, kClassName = 282, kName = 439;
+              kUseStandardHeight = 550, kResizeable = 160;
 constexpr int kActEnter = 39, kActExit = 40, kActWheel = 72;
-constexpr int kUnset = -32768;
 
 // The superclass's methods that the Layout chains to.
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
@@ -628,12 +622,8 @@ bool private_class(DBHandle c) { return _ui_krn_is_private_class(c) == 1; }
 
 // After a child came in: manage it with the Layout and size again.
 int adopt(DBHandle layout, DBHandle child, const char* fn) {
-  const int managed = _ui_krn_is_managed(layout);
-  if (managed == -1) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - error determining if Layout <%s> is realized", fn, path(layout));
-    _ui_krn_delete_component_instance(layout, child);
-    return -1;
-  }
+  const int managed = comp::managed_or_drop(layout, child, fn, "Layout", "realized");
+  if (managed == -1) return -1;
   if (managed == 0) return 0;
   if (_ui_krn_manage_sub_tree(child) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error creating instance of component <%s>", fn, path(child));
@@ -648,74 +638,11 @@ int adopt(DBHandle layout, DBHandle child, const char* fn) {
 }
 
 int add_component(DBHandle layout, ui_arg_cursor* args) {
-  const char* name = static_cast<const char*>(args->next_ptr());
-  const char* class_name = static_cast<const char*>(args->next_ptr());
-  if (name == nullptr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "Layout AddComponent: New component name is NULL");
-    return -1;
-  }
-  if (class_name == nullptr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "Layout AddComponent: New component class is NULL");
-    return -1;
-  }
-  if (std::strcmp(class_name, "SubGrid") == 0) return _ui_krn_vcreate_subgrid(layout, name, args);
-  const DBHandle child = _ui_krn_vadd_component(layout, name, class_name, args);
-  if (child == DB_HANDLE_ERROR) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create new component in Layout '%s'", "layout_add_component",
-                  path(layout));
-    return -1;
-  }
-  return adopt(layout, child, "layout_add_component");
+  return comp::add_component(layout, args, "Layout", "layout_add_component", adopt);
 }
 
 int copy_component(DBHandle layout, ui_arg_cursor* args) {
-  static const char* const fn = "layout_copy_component";
-  static const char* const label = "Layout CopyComponent";
-  const char* device_name = static_cast<const char*>(args->next_ptr());
-  const char* source_name = static_cast<const char*>(args->next_ptr());
-  const char* name = static_cast<const char*>(args->next_ptr());
-  if (device_name == nullptr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Source device name is NULL", label);
-    return -1;
-  }
-  if (source_name == nullptr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Source component name is NULL", label);
-    return -1;
-  }
-  const DBHandle source = _ui_mgr_find_component(device_name, source_name);
-  if (source == DB_HANDLE_ERROR) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Could not find component named <%s> in device <%s>", label, source_name,
-                  device_name);
-    return 0;
-  }
-  if (name == nullptr) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: New component name is NULL", label);
-    return -1;
-  }
-  const DBHandle copy = _ui_krn_copy_instance(layout, name, source);
-  if (copy == DB_HANDLE_ERROR) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create new %s instance under %s for %s", fn,
-                  _ui_krn_get_type_name(source), path(layout), name);
-    return -1;
-  }
-  constexpr int kCopyActions = 353;
-  int copy_actions = 0;
-  if (_ui_krn_inquire_arg_list(args, kCopyActions, &copy_actions) == -1) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to check UI_copy_actions_Attr", fn);
-    _ui_krn_delete_component_instance(layout, copy);
-    return -1;
-  }
-  if (copy_actions != 0 && _ui_krn_copy_actions(copy, source) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to copy actions", fn);
-    _ui_krn_delete_component_instance(layout, copy);
-    return -1;
-  }
-  if (_ui_krn_appl_vmodify(copy, 0, args) == -1) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify attributes of new %s", fn, name);
-    _ui_krn_delete_component_instance(layout, copy);
-    return -1;
-  }
-  return adopt(layout, copy, fn);
+  return comp::copy_component(layout, args, "Layout", "layout_copy_component", 0, adopt);
 }
 
 int delete_component(DBHandle layout, ui_arg_cursor* args) {
@@ -762,40 +689,22 @@ int reparent_component(DBHandle layout, ui_arg_cursor* args) {
     return 0;
   }
   const DBHandle old_parent = _ui_krn_get_db_parent(child);
-  if (has(old_parent, kLayout)) {
-    ui_grid_t* g = grid_of(old_parent);
-    if (g != nullptr && _ui_grid_delete_component(&g, child) == -1) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to remove <%s> from grid of <%s>", fn, name, path(old_parent));
-      return -1;
-    }
-    _ui_attr_modify_value(old_parent, kLayout, static_cast<void*>(g));
-  }
+  if (comp::leave_grid(old_parent, child, fn, name, false) != 0) return -1;
   if (_ui_krn_reparent(child, layout) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to reparent <%s> to Layout <%s>", fn, name, path(layout));
     return -1;
   }
   // The list places the child in the grid (as an item modification) and
   // sets its other attributes.
-  int row = kUnset, col = kUnset, hcells = 1, vcells = 1, hresize = 1, vresize = 1;
-  const char* sub = nullptr;
+  comp::grid_place at;
   bool failed = false;
   for (int id = args->next_int(); id != 0 && !failed; id = args->next_int()) {
-    switch (id) {
-      case kGridRow: row = args->next_int(); break;
-      case kGridCol: col = args->next_int(); break;
-      case kGridHorzCells: hcells = args->next_int(); break;
-      case kGridVertCells: vcells = args->next_int(); break;
-      case kGridHorzResize: hresize = args->next_int(); break;
-      case kGridVertResize: vresize = args->next_int(); break;
-      case kParentGridName: sub = static_cast<const char*>(args->next_ptr()); break;
-      default: {
-        const ui_instance_methods* m = _ui_krn_get_methods(child);
-        failed = m == nullptr || m->modify == nullptr || m->modify(child, id, args->next_ptr(), 0) != 0;
-      }
-    }
+    if (comp::read_grid_place(id, args, &at)) continue;
+    const ui_instance_methods* m = _ui_krn_get_methods(child);
+    failed = m == nullptr || m->modify == nullptr || m->modify(child, id, args->next_ptr(), 0) != 0;
   }
-  if (!failed && row != kUnset && col != kUnset) {
-    failed = _ui_krn_grid_insert(child, sub, row, col, hcells, vcells, hresize, vresize) != 0;
+  if (!failed && at.set()) {
+    failed = _ui_krn_grid_insert(child, at.sub, at.row, at.col, at.hcells, at.vcells, at.hresize, at.vresize) != 0;
   }
   if (failed) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify attributes of new %s", fn, name);
@@ -835,9 +744,7 @@ int grid_size(DBHandle layout, ui_arg_cursor* args) {
 }
 
 int reset_grid(DBHandle layout) {
-  ui_grid_t* g = grid_of(layout);
-  _ui_grid_free(&g);
-  _ui_attr_modify_value(layout, kLayout, static_cast<void*>(nullptr));
+  comp::drop_grid(layout);
   return layout_child_resized(layout, DB_HANDLE_ERROR);
 }
 
@@ -854,111 +761,31 @@ int item_modify(DBHandle layout, ui_arg_cursor* args) {
     return -1;
   }
   int attach[4] = {-1, -1, -1, -1};
-  int row = kUnset, col = kUnset, hcells = 1, vcells = 1, hresize = 1, vresize = 1;
-  bool got_row = false, got_col = false;
-  const char* sub = nullptr;
+  comp::grid_place at;
   for (int id = args->next_int(); id != 0; id = args->next_int()) {
     switch (id) {
       case kAttachLeft: attach[0] = args->next_int(); break;
       case kAttachRight: attach[1] = args->next_int(); break;
       case kAttachTop: attach[2] = args->next_int(); break;
       case kAttachBottom: attach[3] = args->next_int(); break;
-      case kGridRow: row = args->next_int(), got_row = true; break;
-      case kGridCol: col = args->next_int(), got_col = true; break;
-      case kGridHorzCells: hcells = args->next_int(); break;
-      case kGridVertCells: vcells = args->next_int(); break;
-      case kGridHorzResize: hresize = args->next_int(); break;
-      case kGridVertResize: vresize = args->next_int(); break;
-      case kParentGridName: sub = static_cast<const char*>(args->next_ptr()); break;
       default:
+        if (comp::read_grid_place(id, args, &at)) break;
         _ui_msg_error(UI_MSG_APPLICATION, "%s: Invalid attribute for component '%s'", label, path(layout));
         return -1;
     }
   }
-  if (!got_row || !got_col) return 0;
-  if (row != kUnset && col != kUnset) {
-    ui_grid_t* g = grid_of(layout);
-    if (g != nullptr && _ui_grid_has_component(g, item) == 1) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s: item '%s' already has a grid position", label, name);
-      return -1;
-    }
-    if (_ui_krn_grid_insert(item, sub, row, col, hcells, vcells, hresize, vresize) != 0) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to add item '%s' to grid", label, name);
-      return -1;
-    }
+  if (!at.got_row || !at.got_col) return 0;
+  if (at.set()) {
+    if (comp::place_item(layout, item, label, name, at) != 0) return -1;
     const int ids[4] = {kAttachLeft, kAttachRight, kAttachTop, kAttachBottom};
     for (int i = 0; i < 4; ++i) {
       if (attach[i] != -1) put(item, ids[i], attach[i]);
     }
-  } else if (_ui_krn_grid_delete(item) != 0) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to remove item '%s' from grid", label, name);
+  } else if (comp::unplace_item(item, label, name) != 0) {
     return -1;
   }
   put(item, kResized, 0);
   return layout_child_resized(layout, item);
-}
-
-// The answers of an item inquiry for a component, a sub-grid or an empty
-// cell of grid g at (r, c).
-struct item_place {
-  ui_grid_t* grid;
-  int row, col;
-  DBHandle component;
-  ui_grid_t* subgrid;
-  bool empty;
-};
-
-int answer_item(DBHandle layout, const char* label, const item_place& at, ui_arg_cursor* args) {
-  for (int id = args->next_int(); id != 0; id = args->next_int()) {
-    void* out = args->next_ptr();
-    auto* as_int = static_cast<int*>(out);
-    auto* as_text = static_cast<char**>(out);
-    const bool placed = at.grid != nullptr && at.row >= 0;
-    switch (id) {
-      case kAttachLeft:
-      case kAttachRight:
-      case kAttachTop:
-      case kAttachBottom: *as_int = at.component != DB_HANDLE_ERROR ? get(at.component, id) : 1; break;
-      case kRectangle: {
-        auto* rect = static_cast<int*>(out);
-        rect[0] = rect[1] = rect[2] = rect[3] = 0;
-        if (!placed) break;
-        GridCell& cell = at.grid->cells[at.row * at.grid->ncols + at.col];
-        rect[0] = at.grid->cols[at.col].geom[0];
-        rect[1] = at.grid->rows[at.row].geom[0];
-        const int w = std::max<int>(cell.col_span, 1), h = std::max<int>(cell.row_span, 1);
-        for (int k = at.col; k < at.col + w && k < at.grid->ncols; ++k) rect[2] += at.grid->cols[k].geom[1];
-        for (int k = at.row; k < at.row + h && k < at.grid->nrows; ++k) rect[3] += at.grid->rows[k].geom[1];
-        break;
-      }
-      case kClassName:
-        *as_text = btk_strdup(at.subgrid != nullptr ? "SubGrid"
-                          : at.empty            ? ""
-                                                : _ui_krn_get_type_name(at.component));
-        break;
-      case kParentGridName: {
-        const char* name = "";
-        if (at.grid != nullptr && at.grid != grid_of(layout)) name = _ui_grid_name(at.grid);
-        *as_text = btk_strdup(name);
-        break;
-      }
-      case kGridRow: *as_int = placed ? at.row : kUnset; break;
-      case kGridCol: *as_int = placed ? at.col : kUnset; break;
-      case kGridHorzCells: *as_int = at.grid != nullptr ? at.grid->ncols : 0; break;
-      case kGridVertCells: *as_int = at.grid != nullptr ? at.grid->nrows : 0; break;
-      case kGridHorzResize: *as_int = placed ? at.grid->cols[at.col].sizeability : 0; break;
-      case kGridVertResize: *as_int = placed ? at.grid->rows[at.row].sizeability : 0; break;
-      case kName:
-        *as_text = btk_strdup(at.subgrid != nullptr ? _ui_grid_name(at.subgrid)
-                          : at.component != DB_HANDLE_ERROR ? db_key_name(at.component)
-                                                            : "");
-        break;
-      default:
-        _ui_msg_error(UI_MSG_APPLICATION, "%s: Invalid attribute for component '%s'", label, path(layout));
-        return -1;
-    }
-  }
-  return 0;
 }
 
 int item_inquire(DBHandle layout, ui_arg_cursor* args, bool retrieve) {
@@ -969,24 +796,9 @@ int item_inquire(DBHandle layout, ui_arg_cursor* args, bool retrieve) {
     _ui_msg_error(UI_MSG_APPLICATION, "Layout ItemInquire: Item name is NULL for %s", path(layout));
     return -1;
   }
-  item_place at{nullptr, -1, -1, DB_HANDLE_ERROR, nullptr, false};
-  ui_grid_t* root = grid_of(layout);
-  const DBHandle item = db_subkey_by_name(layout, name);
-  int index = -1;
-  if (item != DB_HANDLE_ERROR) {
-    at.component = item;
-    at.grid = root != nullptr ? _ui_grid_find_cell(root, item, &index) : nullptr;
-  } else if (root != nullptr && (at.subgrid = _ui_grid_find_subgrid(root, name, nullptr)) != nullptr) {
-    at.grid = _ui_grid_find_parent(root, at.subgrid, &index);
-  } else {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to find '%s' in '%s'", label, name, path(layout));
-    return -1;
-  }
-  if (at.grid != nullptr && index >= 0) {
-    at.row = index / at.grid->ncols;
-    at.col = index % at.grid->ncols;
-  }
-  const int result = answer_item(layout, label, at, args);
+  comp::item_place at;
+  if (comp::locate_item(layout, label, name, &at) != 0) return -1;
+  const int result = comp::answer_item(layout, label, at, args, comp::plain_next_id, false);
   if (result == 0 && retrieve) {
     start.next_ptr();
     _ui_krn_scan_arg(&start);
@@ -1009,14 +821,7 @@ int grid_inquire(DBHandle layout, ui_arg_cursor* args) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: grid row or column out of range for component '%s'", label, path(layout));
     return -1;
   }
-  GridCell& cell = g->cells[row * g->ncols + col];
-  item_place at{g, row, col, DB_HANDLE_ERROR, nullptr, cell.type == UI_GRID_EMPTY};
-  if (cell.type == UI_GRID_SUBGRID) {
-    at.subgrid = cell.content.grid;
-  } else if (!at.empty) {
-    at.component = _ui_grid_comp_id_from_cell(layout, &cell);
-  }
-  return answer_item(layout, label, at, args);
+  return comp::answer_item(layout, label, comp::cell_place(layout, g, row, col), args, comp::plain_next_id, false);
 }
 
 int display_text(DBHandle layout, ui_arg_cursor* args) {

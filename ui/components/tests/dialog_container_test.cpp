@@ -3,6 +3,7 @@
 // and removing it, and child resizes held while redraw is off.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,22 @@ class ContainerTest : public CompTest {
   static int op(DBHandle d, int operation, A... args) {
     return _ui_krn_do_operation(d, operation, args...);
   }
+  // A refused call answers -1 with its own report and then the operation's.
+  template <class Call>
+  static void expect_refused(Call call, const char* message, const std::string& line) {
+    const std::string err = stderr_of([&] { EXPECT_EQ(call(), -1); });
+    EXPECT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+  }
+  struct NamedRefusal {
+    const char* name;
+    const char* message;
+  };
+  // The call refused for each name, as expect_refused checks it.
+  template <class Call>
+  static void expect_refusals(std::initializer_list<NamedRefusal> cases, const std::string& line, Call call) {
+    for (const NamedRefusal& c : cases) expect_refused([&] { return call(c.name); }, c.message, line);
+  }
   // A text answer, freed.
   static std::string take(char* text) {
     std::string s = text != nullptr ? text : "<null>";
@@ -128,9 +145,8 @@ TEST_P(ContainerTest, AddMakesSubGridsAndChildrenAndSizesAManagedDialog) {
       {"x", "NoSuchClass", "dialog_add_component: Failed to create new component in Dialog 'a@a'"},
   };
   for (const Refusal& c : refusals) {
-    const std::string err = stderr_of([&] { EXPECT_EQ(op(d, 2053, c.name, c.class_name, 0), -1); });
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    EXPECT_NE(err.find("dialog_do_operation: error adding component to dialog <a@a>"), std::string::npos) << err;
+    expect_refused([&] { return op(d, 2053, c.name, c.class_name, 0); }, c.message,
+                   "dialog_do_operation: error adding component to dialog <a@a>");
   }
   EXPECT_EQ(db_subkey_by_name(d, "x"), DB_HANDLE_ERROR);
 }
@@ -168,9 +184,8 @@ TEST_P(ContainerTest, ACopyComesFromAnotherDialogAndAFailedOneLeavesNothing) {
       {"src", "src_box", nullptr, "Dialog CopyComponent: New component name is NULL"},
   };
   for (const Case& c : cases) {
-    const std::string err = stderr_of([&] { EXPECT_EQ(op(d, 2087, c.device, c.source, c.name, 0), -1); });
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    EXPECT_NE(err.find("dialog_do_operation: error copying component to dialog <dst@dst>"), std::string::npos) << err;
+    expect_refused([&] { return op(d, 2087, c.device, c.source, c.name, 0); }, c.message,
+                   "dialog_do_operation: error copying component to dialog <dst@dst>");
   }
   // A list the copy refuses deletes it again.
   const std::string err =
@@ -201,19 +216,10 @@ TEST_P(ContainerTest, DeletingAMenuBarOrAGridChildResizesTheDialog) {
     EXPECT_EQ(db_subkey_by_name(d, g.name), DB_HANDLE_ERROR);
     EXPECT_EQ(get(d, kWidth), g.width) << g.name;
   }
-  struct Case {
-    const char* name;
-    const char* message;
-  };
-  const Case cases[] = {
-      {nullptr, "NULL name given, attempting to delete a component from a Dialog 'del@del'"},
-      {"nobody", "DeleteComponent: Failed to find component named 'nobody' in Dialog 'del@del'"},
-  };
-  for (const Case& c : cases) {
-    const std::string err = stderr_of([&] { EXPECT_EQ(op(d, 2085, c.name), -1); });
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    EXPECT_NE(err.find("dialog_do_operation: error deleting component from dialog <del@del>"), std::string::npos) << err;
-  }
+  expect_refusals({{nullptr, "NULL name given, attempting to delete a component from a Dialog 'del@del'"},
+                   {"nobody", "DeleteComponent: Failed to find component named 'nobody' in Dialog 'del@del'"}},
+                  "dialog_do_operation: error deleting component from dialog <del@del>",
+                  [&](const char* name) { return op(d, 2085, name); });
 }
 
 TEST_P(ContainerTest, ReparentingMovesAChildFromALayoutIntoTheDialogsGrid) {
@@ -239,19 +245,10 @@ TEST_P(ContainerTest, ReparentingMovesAChildFromALayoutIntoTheDialogsGrid) {
             std::string::npos)
       << err;
   EXPECT_EQ(_ui_krn_get_db_parent(odd), layout_);
-  struct Case {
-    const char* name;
-    const char* message;
-  };
-  const Case cases[] = {
-      {nullptr, "Dialog ReparentComponent: Source component name is NULL"},
-      {"nobody", "Dialog ReparentComponent: Could not find component named <nobody> in device <dlg>"},
-  };
-  for (const Case& c : cases) {
-    err = stderr_of([&] { EXPECT_EQ(op(dlg_, 2368, c.name, 0), -1); });
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    EXPECT_NE(err.find("dialog_do_operation: error reparenting component to dialog <dlg@dlg>"), std::string::npos) << err;
-  }
+  expect_refusals({{nullptr, "Dialog ReparentComponent: Source component name is NULL"},
+                   {"nobody", "Dialog ReparentComponent: Could not find component named <nobody> in device <dlg>"}},
+                  "dialog_do_operation: error reparenting component to dialog <dlg@dlg>",
+                  [&](const char* name) { return op(dlg_, 2368, name, 0); });
 }
 
 TEST_P(ContainerTest, InquiriesAnswerForChildrenSubGridsAndCells) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "graph_build.h"
 #include "testkit/capture.h"
 #include "uitree/graph.h"
 
@@ -46,11 +47,7 @@ class GraphDisplay : public ::testing::Test {
   }
   void TearDown() override { _ui_graph_destroy(g); }
   uiGraphNode* add(const char* name, uiGraphNode* parent = nullptr) {
-    uiGraphNodeDesc d{};
-    d.name = name;
-    uiGraphNode* n = _ui_graph_add_node(g, &d, nullptr);
-    if (parent != nullptr) _ui_graph_add_link(g, nullptr, nullptr, parent, n, nullptr, 1);
-    return n;
+    return graph_tests::add_node(g, name, parent);
   }
   uiGraphTop* g = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graph_build.h"
 #include "testkit/capture.h"
 #include "uitree/graph.h"
 
@@ -86,11 +87,7 @@ class GraphInput : public ::testing::Test {
   }
   void TearDown() override { _ui_graph_destroy(g); }
   uiGraphNode* add(const char* name, uiGraphNode* parent) {
-    uiGraphNodeDesc d{};
-    d.name = name;
-    uiGraphNode* n = _ui_graph_add_node(g, &d, nullptr);
-    if (parent != nullptr) _ui_graph_add_link(g, nullptr, nullptr, parent, n, nullptr, 1);
-    return n;
+    return graph_tests::add_node(g, name, parent);
   }
   uiGraphNode* node(const char* name) { return _ui_graph_find_node(g, name); }
   uiGraphTop* g = nullptr;

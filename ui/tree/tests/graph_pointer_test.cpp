@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "graph_build.h"
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "plat/wm_timer.h"
@@ -136,11 +137,7 @@ class GraphPointer : public tree_fixture::TreeComponent {
     plat::use_virtual_clock(false);
   }
   uiGraphNode* add(const char* name, uiGraphNode* parent) {
-    uiGraphNodeDesc d{};
-    d.name = name;
-    uiGraphNode* n = _ui_graph_add_node(g, &d, nullptr);
-    if (parent != nullptr) _ui_graph_add_link(g, nullptr, nullptr, parent, n, nullptr, 1);
-    return n;
+    return graph_tests::add_node(g, name, parent);
   }
   void layout() {
     _ui_graph_relayout(g);
