@@ -19,6 +19,7 @@
 #include "zelmarshal/zel_xdr_gen1_rows.h"
 #include "zelstubs/zel_message_stubs.h"
 #include "zelstubs/zel_session_start.h"
+#include "stub_carry.h"
 
 // The local entries these stubs call (zelapi/zel_local.h, whose types the
 // generated records declare as well).
@@ -30,18 +31,6 @@ namespace {
 
 constexpr int kInvalidType = -18;  // ZEL_TK_INVALID_TYPE
 constexpr int kFileKnown = -5;     // ZEL_TK_E_FOUND
-
-bool carry(int function, void* arguments, void* result) {
-  zel_gen_register_rows();
-  server_to_client_in16 header{};
-  header.function_code = function;
-  header.record = arguments;
-  server_to_client_out16 descriptor{};
-  descriptor.record = result;
-  const int ok = get_rpc_entry_async_flag(0) != 0 ? zeld_client(0, function, &header, &descriptor, 0)
-                                                  : call_client(0, function, &header, &descriptor, 0);
-  return ok != 0;
-}
 
 // Releases what a decode left in a result record.
 template <typename Record>
@@ -72,7 +61,7 @@ int menu_file(int function, const char* menu, const char* file, int32_t* result)
   safe_strncpy(in.f1, menu, 32);
   safe_strncpy(in.f2, file, 32);
   ZelStatusInt out{};
-  if (!carry(function, &in, &out)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(function, &in, &out)) return ZEL_TK_COMM_ERROR;
   if (result != nullptr) *result = out.value;
   return out.status;
 }
@@ -98,7 +87,7 @@ int read_text(int function, int32_t chars, char16_t* buffer) {
   if (buffer == nullptr) return ZEL_TK_BAD_INPUTS;
   int32_t in = chars;
   ZelStatusMessageText out{};
-  if (!carry(function, &in, &out)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(function, &in, &out)) return ZEL_TK_COMM_ERROR;
   const size_t n = static_cast<size_t>(std::clamp(chars, 0, 128));
   std::memcpy(buffer, out.f2, n * sizeof(char16_t));
   return out.status;
@@ -121,7 +110,7 @@ int ZelCompoundmenuCreate_clnt(const char* const* names, int32_t* menu) {
   in.f2 = const_cast<char**>(names);
   in.f1 = static_cast<int32_t>(listed(names));
   ZelStatusInt out{};
-  if (!carry(1195, &in, &out)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(1195, &in, &out)) return ZEL_TK_COMM_ERROR;
   *menu = out.value;
   return out.status;
 }
@@ -136,7 +125,7 @@ int ZelMenuStringsSelect_clnt(const char16_t* title, const char16_t* const* stri
   in.f4 = const_cast<char16_t**>(help);
   in.f4_count = help != nullptr ? listed(help) : 0;
   ZelMenuStringsSelect_out out{};
-  if (!carry(1210, &in, &out)) {
+  if (!zel_stub_carry(1210, &in, &out)) {
     release(1210, &out);
     return ZEL_TK_COMM_ERROR;
   }
@@ -168,7 +157,7 @@ int ZelMenuFromStringsRegister_clnt(const char* menu, const char16_t* title, con
   in.third = const_cast<char16_t**>(third);
   in.count = static_cast<int32_t>(listed(first));
   ZelMenuFromStringsRegister_out out{};
-  if (!carry(1482, &in, &out)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(1482, &in, &out)) return ZEL_TK_COMM_ERROR;
   *result = out.f2;
   return out.status;
 }
@@ -193,7 +182,7 @@ int ZelMenubarmenuRadiogrpAdd_clnt(const char* menu, const char* group, int32_t 
   in.f9 = handle;
   if (file != nullptr) safe_wcsncpy(in.f10, file, 40);
   int32_t status = 0;
-  if (!carry(1500, &in, &status)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(1500, &in, &status)) return ZEL_TK_COMM_ERROR;
   return status;
 }
 
@@ -219,7 +208,7 @@ int ZelDtlattachAlloc_clnt(int32_t type, uint32_t view, const double* point, uin
   in.item = item;
   if (attach == nullptr) return ZEL_TK_BAD_INPUTS;
   ZelDtlattachAlloc_out out{};
-  if (!carry(1939, &in, &out)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(1939, &in, &out)) return ZEL_TK_COMM_ERROR;
   *attach = out.f2;
   return out.status;
 }
@@ -229,7 +218,7 @@ int ZelAnalysisTypeRegister_clnt(const ZelAnalysisTypeBlock* type) {
   ZelAnalysisTypeDef in{};
   fill_analysis_type_args(type, &in);
   int32_t status = 0;
-  if (!carry(1820, &in, &status)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(1820, &in, &status)) return ZEL_TK_COMM_ERROR;
   return status;
 }
 
@@ -248,7 +237,7 @@ int ZelSolidRayIntersectionCompute_clnt(uint32_t solid, double tolerance, const 
   in.f2 = tolerance;
   std::memcpy(&in.f3, ray, sizeof in.f3);
   ZelSolidRayIntersectionCompute_out out{};
-  if (!carry(1138, &in, &out)) {
+  if (!zel_stub_carry(1138, &in, &out)) {
     release(1138, &out);
     return ZEL_TK_COMM_ERROR;
   }
@@ -261,7 +250,7 @@ int ZelSolidRayIntersectionCompute_clnt(uint32_t solid, double tolerance, const 
 int ZelSolidFailedFeatsList_clnt(uint32_t solid, void** features) {
   uint32_t in = solid;
   ZelSolidFailedFeatsList_out out{};
-  if (!carry(1327, &in, &out)) {
+  if (!zel_stub_carry(1327, &in, &out)) {
     release(1327, &out);
     return ZEL_TK_COMM_ERROR;
   }
@@ -276,7 +265,7 @@ int ZelSurfaceSameSrfsFind_clnt(uint32_t surface, uint32_t solid, void** surface
   in.f1 = surface;
   in.f2 = solid;
   ZelSurfaceSameSrfsFind_out out{};
-  if (!carry(1316, &in, &out)) {
+  if (!zel_stub_carry(1316, &in, &out)) {
     release(1316, &out);
     return ZEL_TK_COMM_ERROR;
   }
@@ -293,7 +282,7 @@ int ZelMessageDisplay_clnt(const char16_t* file, const char* key, ...) {
   va_end(values);
   if (found != 0) return found;
   int32_t status = 0;
-  if (!carry(1273, &in, &status)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(1273, &in, &status)) return ZEL_TK_COMM_ERROR;
   return status;
 }
 
@@ -307,12 +296,12 @@ int ZelMessageToBuffer_clnt(char16_t* buffer, const char16_t* file, const char* 
   va_end(values);
   if (found != 0) return found;
   ZelStatusMessageText out{};
-  if (!carry(1274, &in, &out)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(1274, &in, &out)) return ZEL_TK_COMM_ERROR;
   std::memcpy(buffer, out.f2, 81 * sizeof(char16_t));
   return out.status;
 }
 
-int ZelMessageClear_clnt() { return carry(1275, nullptr, nullptr) ? 1 : 0; }
+int ZelMessageClear_clnt() { return zel_stub_carry(1275, nullptr, nullptr) ? 1 : 0; }
 
 int ZelMessageStringRead_clnt(int32_t chars, char16_t* buffer) { return read_text(1278, chars, buffer); }
 
@@ -328,7 +317,7 @@ int ZelExtdataSlotCreate_clnt(const void* owner, const char16_t* name, void* slo
     in.slot_name = in.name;
   }
   ZelExtdataSlotCreate_out out{};
-  if (!carry(1069, &in, &out)) {
+  if (!zel_stub_carry(1069, &in, &out)) {
     release(1069, &out);
     return ZEL_TK_COMM_ERROR;
   }
@@ -341,7 +330,7 @@ int ZelExtRefInfoFree_clnt(void** infos) {
   ZelExtRefInfoFree_in in{};
   in.f1 = static_cast<ZelExtRefInfo*>(*infos);
   int32_t status = 0;
-  if (!carry(1579, &in, &status)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(1579, &in, &status)) return ZEL_TK_COMM_ERROR;
   if (status == 0) {
     // the caller's pointer is the argument record: freeing clears it
     static_assert(sizeof(ZelExtRefInfoFree_in) == sizeof(void*));
@@ -356,7 +345,7 @@ int ZelGtolleadersFree_clnt(uint32_t* leaders) {
   ZelGtolleadersFree_in in{};
   in.f1 = leaders;
   int32_t status = 0;
-  if (!carry(1810, &in, &status)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(1810, &in, &status)) return ZEL_TK_COMM_ERROR;
   if (status != 0) return status;
   void* array = leaders;
   return ZelArrayFree(&array);
@@ -371,7 +360,7 @@ int ZelClcmdElemRemove_clnt(uint32_t element, const char16_t* const* strings, in
   in.f4 = const_cast<char16_t**>(strings);
   in.f3 = count;
   ZelClcmdElemRemove_out out{};
-  if (!carry(1525, &in, &out)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(1525, &in, &out)) return ZEL_TK_COMM_ERROR;
   *removed = out.f2;
   return out.status;
 }
@@ -383,7 +372,7 @@ int ZelMoldbaseParamsGet_clnt(uint32_t mold, uint32_t* handle, char16_t* name1, 
   ZelMoldbaseParamsGet_out out{};
   if (char_names != nullptr) out.f7 = static_cast<char (*)[32]>(*char_names);
   if (wide_names != nullptr) out.f8 = static_cast<char16_t (*)[260]>(*wide_names);
-  const bool ok = carry(1733, &in, &out);
+  const bool ok = zel_stub_carry(1733, &in, &out);
   // a decode may have moved the arrays, even one that failed part way
   if (char_names != nullptr) *char_names = out.f7;
   if (wide_names != nullptr) *wide_names = out.f8;

@@ -1,6 +1,7 @@
 // The message-file stubs. The format text comes from the peer: it is
 // released on every path, whatever the scan makes of it.
 #include "zelstubs/zel_message_stubs.h"
+#include "stub_carry.h"
 
 #include <cstring>
 
@@ -26,18 +27,6 @@ constexpr int kAddFile = 215;
 constexpr int kNotFound = -28;  // ZEL_TK_MSG_NOT_FOUND
 constexpr int kNoText = -29;    // ZEL_TK_MSG_NO_TRANS
 
-bool message_call(int function, void* arguments, void* result) {
-  zel_gen_register_rows();
-  server_to_client_in16 header{};
-  header.function_code = function;
-  header.record = arguments;
-  server_to_client_out16 descriptor{};
-  descriptor.record = result;
-  const int ok = get_rpc_entry_async_flag(0) != 0 ? zeld_client(0, function, &header, &descriptor, 0)
-                                                  : call_client(0, function, &header, &descriptor, 0);
-  return ok != 0;
-}
-
 void release_text(msg_find_out* out) {
   XDR release{};
   release.x_op = XDR_FREE;
@@ -53,14 +42,14 @@ int msg_addfile_clnt(const char16_t* file) {
   // 0: the file was not loaded and sent by this side (it never is here).
   in.f2 = zeldev_load_text_file(file, 1) == 0 ? 0 : 1;
   in.f1 = const_cast<char16_t*>(file);
-  if (!message_call(kAddFile, &in, &code)) return ZEL_TK_COMM_ERROR;
+  if (!zel_stub_carry(kAddFile, &in, &code)) return ZEL_TK_COMM_ERROR;
   return msg_addfile_status(code, nullptr);
 }
 
 int msg_find(const char16_t* file, const char* key, zel_msg_arg_table* table) {
   char* name = const_cast<char*>(key);
   msg_find_out out{};
-  if (!message_call(kFind, &name, &out)) {
+  if (!zel_stub_carry(kFind, &name, &out)) {
     release_text(&out);
     return ZEL_TK_COMM_ERROR;
   }
@@ -68,7 +57,7 @@ int msg_find(const char16_t* file, const char* key, zel_msg_arg_table* table) {
     release_text(&out);
     const int registered = msg_addfile_clnt(file);
     if (registered != 0) return registered;
-    if (!message_call(kFind, &name, &out)) {
+    if (!zel_stub_carry(kFind, &name, &out)) {
       release_text(&out);
       return ZEL_TK_COMM_ERROR;
     }

@@ -23,6 +23,7 @@
 #include "zelmarshal/zel_xdr_gen1_rows.h"
 #include "zelxdr/zel_xdr_interp.h"
 #include "zelstubs/zel_message_stubs.h"
+#include "stub_carry.h"
 
 namespace {
 
@@ -467,7 +468,9 @@ void release_kept(Kept& k) {
   std::memset(k.record, 0, sizeof k.record);
 }
 
-bool carried(int number, void* arguments, void* result) {
+}  // namespace
+
+bool zel_stub_carry(int number, void* arguments, void* result) {
   zel_gen_register_rows();
   server_to_client_in16 header{};
   header.function_code = number;
@@ -478,8 +481,6 @@ bool carried(int number, void* arguments, void* result) {
                                                   : call_client(0, number, &header, &descriptor, 0);
   return ok != 0;
 }
-
-}  // namespace
 
 const zel_stub_desc* zel_stub_rows(int* count) {
   *count = kRowCount;
@@ -561,7 +562,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
     if (a[o.pos].dir == 'e') std::memcpy(result + o.field, *static_cast<void* const*>(params[o.pos]), sizeof(void*));
   }
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(1, 1);
-  const bool ok = carried(row.number, sent_count > 0 ? arguments : nullptr, result);
+  const bool ok = zel_stub_carry(row.number, sent_count > 0 ? arguments : nullptr, result);
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(0, 0);
   if ((row.flags & ZEL_STUB_REL) != 0)
     for (int r = 0; r < registrations; ++r) callback_registry_release(registered[r]);

@@ -25,15 +25,7 @@ using scripted::oracle;
 using scripted::Script;
 using scripted::ScriptedPeer;
 
-// One call: the request in the oracle's notation (null: the stub reserves
-// no record) and the reply ("-" not carried).
-struct Exchange {
-  int function;
-  const char* request;
-  std::string request_values;
-  const char* reply;
-  std::string reply_values;
-};
+using scripted::Exchange;
 
 struct Case {
   const char* what;
@@ -70,32 +62,19 @@ std::string ascii(const char16_t* text) {
 }
 
 void run_cases(const std::vector<Case>& cases) {
-  std::vector<std::pair<std::string, std::string>> records;
-  for (const Case& c : cases)
-    for (const Exchange& e : c.calls) {
-      records.emplace_back(e.request != nullptr ? e.request : "none", e.request != nullptr ? e.request_values : "[]");
-      records.emplace_back(e.reply, e.reply_values);
-    }
-  const std::vector<std::string> bytes = oracle(records);
-  size_t at = 0;
-  for (const Case& c : cases) {
+  std::vector<scripted::Expected> expected = scripted::expected_calls(cases);
+  for (size_t n = 0; n < cases.size(); ++n) {
+    const Case& c = cases[n];
+    scripted::Expected& x = expected[n];
     SCOPED_TRACE(c.what);
-    Script script;
-    std::vector<std::string> want_sent;
-    std::vector<int> want_functions;
-    for (const Exchange& e : c.calls) {
-      want_sent.push_back(bytes[at++]);
-      script.replies.push_back(bytes[at++]);
-      want_functions.push_back(e.function);
-    }
     int got = 0;
     {
-      ScriptedPeer peer(&script);
+      ScriptedPeer peer(&x.script);
       got = c.run();
     }
     EXPECT_EQ(got, c.want);
-    EXPECT_EQ(script.functions, want_functions);
-    EXPECT_EQ(script.sent, want_sent);
+    EXPECT_EQ(x.script.functions, x.functions);
+    EXPECT_EQ(x.script.sent, x.sent);
     if (c.after) c.after();
   }
 }

@@ -31,14 +31,7 @@ using scripted::ScriptedPeer;
 
 constexpr int kFileKnown = -5;  // ZEL_TK_E_FOUND
 
-// One call the script answers: "-" leaves it not carried.
-struct Exchange {
-  int function;
-  const char* request;  // oracle notation of the argument record
-  std::string request_values;
-  const char* reply;  // oracle notation of the result record, "-" not carried
-  std::string reply_values;
-};
+using scripted::Exchange;
 
 constexpr const char* kFindArgs = "string";
 constexpr const char* kFindReply = "xdr_msg_find_out";
@@ -85,34 +78,21 @@ TEST(MessageStubs, FindAsksRegistersAndScans) {
       {"registration not carried: -11",
        {find("xdr_msg_find_out", "[0]"), add("-", "")}, ZEL_TK_COMM_ERROR, -1, {}},
   };
-  std::vector<std::pair<std::string, std::string>> records;
-  for (const Case& c : cases)
-    for (const Exchange& e : c.calls) {
-      records.emplace_back(e.request, e.request_values);
-      records.emplace_back(e.reply, e.reply_values);
-    }
-  const std::vector<std::string> bytes = oracle(records);
-  size_t at = 0;
-  for (const Case& c : cases) {
+  std::vector<scripted::Expected> expected = scripted::expected_calls(cases);
+  for (size_t n = 0; n < cases.size(); ++n) {
+    const Case& c = cases[n];
+    scripted::Expected& x = expected[n];
     SCOPED_TRACE(c.what);
-    Script script;
-    std::vector<std::string> want_sent;
-    std::vector<int> want_functions;
-    for (const Exchange& e : c.calls) {
-      want_sent.push_back(bytes[at++]);
-      script.replies.push_back(bytes[at++]);
-      want_functions.push_back(e.function);
-    }
     zel_msg_arg_table table;
     std::memset(&table, 0x5a, sizeof table);
     int got = 0;
     {
-      ScriptedPeer peer(&script);
+      ScriptedPeer peer(&x.script);
       got = msg_find(u"menus.txt", "menu_title", &table);
     }
     EXPECT_EQ(got, c.want);
-    EXPECT_EQ(script.functions, want_functions);
-    EXPECT_EQ(script.sent, want_sent);
+    EXPECT_EQ(x.script.functions, x.functions);
+    EXPECT_EQ(x.script.sent, x.sent);
     if (c.count < 0) {
       if (c.want != -30) {
         EXPECT_EQ(table.count, 0x5a5a5a5a);

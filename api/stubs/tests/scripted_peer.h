@@ -138,4 +138,45 @@ inline std::vector<std::string> oracle(const std::vector<std::pair<std::string, 
   return packed;
 }
 
+// One call a script answers: the request in the oracle's notation (null: the
+// stub reserves no record) and the reply ("-": not carried).
+struct Exchange {
+  int function;
+  const char* request;
+  std::string request_values;
+  const char* reply;
+  std::string reply_values;
+};
+
+// What one case of a table must send and the replies its peer gives.
+struct Expected {
+  Script script;
+  std::vector<std::string> sent;
+  std::vector<int> functions;
+};
+
+// The calls of every case of a table (each Case holds `calls`), packed by
+// the oracle in one run.
+template <typename Case>
+std::vector<Expected> expected_calls(const std::vector<Case>& cases) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (const Case& c : cases)
+    for (const Exchange& e : c.calls) {
+      records.emplace_back(e.request != nullptr ? e.request : "none", e.request != nullptr ? e.request_values : "[]");
+      records.emplace_back(e.reply, e.reply_values);
+    }
+  const std::vector<std::string> bytes = oracle(records);
+  std::vector<Expected> out;
+  size_t at = 0;
+  for (const Case& c : cases) {
+    Expected& x = out.emplace_back();
+    for (const Exchange& e : c.calls) {
+      x.sent.push_back(bytes[at++]);
+      x.script.replies.push_back(bytes[at++]);
+      x.functions.push_back(e.function);
+    }
+  }
+  return out;
+}
+
 }  // namespace scripted
