@@ -47,13 +47,14 @@ const char16_t* names_of(HDROP drop, SIZE_T* chars) {
   return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(head) + head->pFiles);
 }
 
-// A data object of fixed formats.
-class OfferedData final : public IDataObject {
+// The interface lookup and reference count of an object of one interface;
+// the last Release deletes it.
+template <typename Self, typename Interface, const IID& Own>
+class Counted : public Interface {
  public:
-  explicit OfferedData(const std::vector<plat::DragFormat>& formats) : formats_(formats) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_INVALIDARG;
-    if (iid == IID_IUnknown || iid == IID_IDataObject) {
+    if (iid == IID_IUnknown || iid == Own) {
       *out = this;
       AddRef();
       return S_OK;
@@ -64,9 +65,21 @@ class OfferedData final : public IDataObject {
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
     const ULONG left = --refs_;
-    if (left == 0) delete this;
+    if (left == 0) delete static_cast<Self*>(this);
     return left;
   }
+
+ protected:
+  ~Counted() = default;
+
+ private:
+  ULONG refs_ = 1;
+};
+
+// A data object of fixed formats.
+class OfferedData final : public Counted<OfferedData, IDataObject, IID_IDataObject> {
+ public:
+  explicit OfferedData(const std::vector<plat::DragFormat>& formats) : formats_(formats) {}
   HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
     if (format == nullptr || medium == nullptr) return E_INVALIDARG;
     const plat::DragFormat* f = find(format->cfFormat);
@@ -110,6 +123,7 @@ class OfferedData final : public IDataObject {
   static std::map<const void*, HGLOBAL> file_blocks_;
 
  private:
+  friend Counted;
   ~OfferedData() = default;
   const plat::DragFormat* find(UINT format) const {
     for (const plat::DragFormat& f : formats_)
@@ -117,29 +131,12 @@ class OfferedData final : public IDataObject {
     return nullptr;
   }
   std::vector<plat::DragFormat> formats_;
-  ULONG refs_ = 1;
 };
 std::map<const void*, HGLOBAL> OfferedData::file_blocks_;
 
-class FormatList final : public IEnumFORMATETC {
+class FormatList final : public Counted<FormatList, IEnumFORMATETC, IID_IEnumFORMATETC> {
  public:
   explicit FormatList(OfferedData* data) : data_(data) { data_->AddRef(); }
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_INVALIDARG;
-    if (iid == IID_IUnknown || iid == IID_IEnumFORMATETC) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) override {
     if (out == nullptr || (count > 1 && fetched == nullptr)) return E_INVALIDARG;
     ULONG n = 0;
@@ -168,10 +165,10 @@ class FormatList final : public IEnumFORMATETC {
   }
 
  private:
+  friend Counted;
   ~FormatList() { data_->Release(); }
   OfferedData* data_;
   size_t at_ = 0;
-  ULONG refs_ = 1;
 };
 
 HRESULT OfferedData::EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) {
