@@ -84,7 +84,10 @@ void check_lines() {
   (void)checked;
 }
 
-void BM_Lines_btkFileStream(benchmark::State& state) {
+// Reads the file's lines through a stream of ours; read_all counts the
+// lines of one open stream and adds their bytes.
+template <typename ReadAll>
+void read_lines(benchmark::State& state, ReadAll read_all) {
   check_lines();
   rtlcore_acquire();
   const std::string& path = text_file();
@@ -95,41 +98,36 @@ void BM_Lines_btkFileStream(benchmark::State& state) {
       state.SkipWithError("open failed");
       break;
     }
+    benchmark::DoNotOptimize(read_all(in, bytes));
+  }
+  state.SetBytesProcessed(bytes);
+  rtlcore_release();
+}
+
+void BM_Lines_btkFileStream(benchmark::State& state) {
+  read_lines(state, [](btkFileStream& in, int64_t& bytes) {
     btkString line;
     int64_t lines = 0;
     for (in.GetLine(line, '\n'); !in.HasError(); in.GetLine(line, '\n')) {
       bytes += line.Length() + 1;
       ++lines;
     }
-    benchmark::DoNotOptimize(lines);
-  }
-  state.SetBytesProcessed(bytes);
-  rtlcore_release();
+    return lines;
+  });
 }
 BENCHMARK(BM_Lines_btkFileStream)->Unit(benchmark::kMillisecond);
 
 // The same reading for a caller that only looks at each line.
 void BM_Lines_btkFileStream_view(benchmark::State& state) {
-  check_lines();
-  rtlcore_acquire();
-  const std::string& path = text_file();
-  int64_t bytes = 0;
-  for (auto _ : state) {
-    btkFileStream in;
-    if (!in.OpenForRead(path.c_str(), nullptr)) {
-      state.SkipWithError("open failed");
-      break;
-    }
+  read_lines(state, [](btkFileStream& in, int64_t& bytes) {
     std::string_view line;
     int64_t lines = 0;
     while (in.GetLineView(line)) {
       bytes += static_cast<int64_t>(line.size()) + 1;
       ++lines;
     }
-    benchmark::DoNotOptimize(lines);
-  }
-  state.SetBytesProcessed(bytes);
-  rtlcore_release();
+    return lines;
+  });
 }
 BENCHMARK(BM_Lines_btkFileStream_view)->Unit(benchmark::kMillisecond);
 
