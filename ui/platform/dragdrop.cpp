@@ -282,6 +282,15 @@ int row_get_trail_data(int* kind, const void** data, int* count) {
   return 0;
 }
 
+// The parent may name another component as the drag site (the component
+// goes as a pointer-sized word: the classes read it so).
+void offer_drag_site(DBHandle component, DBHandle* site) {
+  const DBHandle parent = _ui_krn_get_parent(component);
+  if (live(parent) && parent != component) {
+    _ui_krn_class_do_operation(parent, kOpDragSiteOf, static_cast<intptr_t>(component), site);
+  }
+}
+
 }  // namespace
 
 // ---- Arming and starting ----
@@ -289,10 +298,7 @@ int row_get_trail_data(int* kind, const void** data, int* count) {
 void _ui_dnd_arm(DBHandle component, const ui_arg_rect* rect) {
   if (g.source != DB_HANDLE_ERROR || !live(component)) return;
   DBHandle c = component;
-  if (_ui_krn_get_device(c) != c) {
-    const DBHandle parent = _ui_krn_get_db_parent(c);
-    if (live(parent)) _ui_krn_class_do_operation(parent, kOpDragSiteOf, component, &c);
-  }
+  if (_ui_krn_get_device(c) != c) offer_drag_site(component, &c);
   g.armed = c;
   g.armed_rect = rect != nullptr ? *rect : ui_arg_rect{0, 0, int_attr(c, kWidth, 0), int_attr(c, kHeight, 0)};
 }
@@ -301,8 +307,7 @@ int _ui_dnd_check_start(DBHandle component, int x, int y) {
   if (g.source != DB_HANDLE_ERROR || component == DB_HANDLE_ERROR || !live(component)) return -1;
   DBHandle c = component;
   if (_ui_krn_get_device(c) != c) {
-    const DBHandle parent = _ui_krn_get_db_parent(c);
-    if (live(parent)) _ui_krn_class_do_operation(parent, kOpDragSiteOf, component, &c);
+    offer_drag_site(component, &c);
     if (c == DB_HANDLE_ERROR || !live(c)) return -1;
   }
   bool starts = x == kNoValue || y == kNoValue;
@@ -637,8 +642,10 @@ DBHandle _ui_dnd_drop_target_of(DBHandle component) {
     if (live(copy)) return copy;
   }
   DBHandle target = _ui_krn_get_owner(component);
-  const DBHandle parent = _ui_krn_get_db_parent(component);
-  if (live(parent)) _ui_krn_class_do_operation(parent, kOpDropTargetOf, component, &target);
+  const DBHandle parent = _ui_krn_get_parent(component);
+  if (live(parent) && parent != component) {
+    _ui_krn_class_do_operation(parent, kOpDropTargetOf, static_cast<intptr_t>(component), &target);
+  }
   return target;
 }
 

@@ -59,6 +59,7 @@ std::map<std::string, POINT>& places() {
   return p;
 }
 std::vector<std::string> g_refusers;
+DBHandle g_drop_redirect = DB_HANDLE_ERROR, g_site_redirect = DB_HANDLE_ERROR;
 
 int probe_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   const std::string name = db_key_name(c);
@@ -81,11 +82,18 @@ int probe_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     }
     case 2112:
     case 2125: heard().push_back(name + ":" + std::to_string(operation)); return 0;
+    case 2192:
+    case 2193: {
+      // A parent naming another drop target or drag site.
+      args->next_ptr();
+      auto* named = static_cast<DBHandle*>(args->next_ptr());
+      const DBHandle redirect = operation == 2192 ? g_drop_redirect : g_site_redirect;
+      if (redirect != DB_HANDLE_ERROR) *named = redirect;
+      return 0;
+    }
     case 2010:
     case 2124:
-    case 2170:
-    case 2192:
-    case 2193: return 0;
+    case 2170: return 0;
     default: return superclass_do_operation(c, operation, args);
   }
 }
@@ -154,6 +162,7 @@ class DragDrop : public ::testing::TestWithParam<int> {
     heard().clear();
     places().clear();
     g_refusers.clear();
+    g_drop_redirect = g_site_redirect = DB_HANDLE_ERROR;
     _ui_dnd_clear_data();
     device_ = make(kPanel, g_instances, "dlg");
     // Realized: its parts hold a window.
@@ -271,6 +280,23 @@ TEST_P(DragDrop, AMotionStartsADragOnlyOutsideTheArmedRectangle) {
   put(armed, kValidDragSite, 1);
   put(device_, kMapped, 0);
   EXPECT_EQ(_ui_dnd_check_start(armed, -32768, 0), -1);
+}
+
+TEST_P(DragDrop, TheParentNamesTheDragSiteAndTheDropTarget) {
+  const DBHandle a = probe("a", 0, 0, 8, 1);
+  const DBHandle b = probe("b", 0, 0, 8, 1);
+  EXPECT_EQ(_ui_dnd_drop_target_of(a), a) << "its own owner";
+  EXPECT_EQ(_ui_dnd_drop_target_of(DB_HANDLE_ERROR), DB_HANDLE_ERROR);
+  g_drop_redirect = b;
+  EXPECT_EQ(_ui_dnd_drop_target_of(a), b);
+  // Pressed on a, armed b: a motion over a inside b's area starts nothing,
+  // outside it starts b's drag.
+  g_site_redirect = b;
+  const ui_arg_rect rect{0, 0, 10, 10};
+  _ui_dnd_arm(a, &rect);
+  EXPECT_EQ(_ui_dnd_check_start(a, 5, 5), -1);
+  EXPECT_EQ(_ui_dnd_check_start(a, 10, 5), 0);
+  EXPECT_EQ(_ui_dnd_source(), b);
 }
 
 TEST_P(DragDrop, TheZoneCountsHalvesToTheRightAndBottom) {
