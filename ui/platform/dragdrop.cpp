@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/zfa.h"
+#include "fileaccess/zfaname.h"
+#include "fileaccess/zfautil.h"
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_list.h"
@@ -216,6 +219,25 @@ void leave() {
   g.pointer = kept;
   g.copy = resolve_cursor(g.copy_named, g.copy_name, kArrowImage);
   g.refuse = resolve_cursor(g.refuse_named, g.refuse_name, kIllegalImage);
+}
+
+// A dropped name made whole against the current directory: its directory
+// part combined with it, then its name part; as given when a step fails.
+std::string resolved_name(const std::string& name) {
+  Zfa* cur = zfa_cur_dir();
+  if (cur == nullptr) return name;
+  Zfa* z = zfa_new_from_name(name.c_str());
+  if (z == nullptr) return name;
+  char part[ZFA_NAME_SIZE] = "", dir[ZFA_NAME_SIZE] = "", native[ZFA_NAME_SIZE] = "";
+  bool ok = zfa_get_obj_type(z) == -5 || zfa_get_file_name(z, 56, part) == ZFA_OK;
+  ok = ok && zfa_get_file_name(z, 7, dir) == ZFA_OK && zfa_put_name(z, dir) == ZFA_OK;
+  Zfa* combined = ok ? zfa_duplicate(z) : nullptr;
+  ok = combined != nullptr && zfa_put_name_rel(combined, cur, dir) == ZFA_OK &&
+       zfa_to_native_path(combined, native) == ZFA_OK;
+  std::string out = ok ? std::string(native) + part : std::string();
+  if (combined != nullptr) zfa_free_zel_file(&combined);
+  zfa_free_zel_file(&z);
+  return out.empty() || native[0] == 0 ? name : out;
 }
 
 // ---- Rows of the global operations ----
@@ -475,9 +497,15 @@ int _ui_dnd_set_data_v(int type, ui_arg_cursor* args) {
     case 4: {
       const int count = args->next_int();
       const auto* names = static_cast<const char* const*>(args->next_ptr());
-      args->next_int();  // the resolve flag: shell drops carry full names already
+      const int resolve = args->next_int();
       if (count < 1 || names == nullptr) break;
-      for (int i = 0; i < count; ++i) g.files.emplace_back(names[i] != nullptr ? names[i] : "");
+      for (int i = 0; i < count; ++i) {
+        if (names[i] == nullptr) {
+          g.files.emplace_back();
+        } else {
+          g.files.push_back(resolve != 0 ? resolved_name(names[i]) : std::string(names[i]));
+        }
+      }
       g.type = 4;
       break;
     }

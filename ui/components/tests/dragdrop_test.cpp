@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -470,6 +471,22 @@ TEST_P(DragDrop, TheDataKeepsCopiesByType) {
   EXPECT_EQ(std::vector<std::string>(list, list + 3), (std::vector<std::string>{"/a/one", "", "/b/three"}));
   for (int i = 0; i < 3; ++i) freemem(list[i]);
   freemem(list);
+  // Names resolved against the current directory, as shell drops ask.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string here = std::string(cwd) + "/";
+  const char* relative[] = {"sub/f.txt", "/abs/g.txt", "h.txt"};
+  for (int resolve : {0, 1}) {
+    _ui_dnd_set_data(4, 3, relative, resolve);
+    EXPECT_EQ(get_data(&count, &list), 0);
+    ASSERT_EQ(count, 3);
+    const std::vector<std::string> expected =
+        resolve != 0 ? std::vector<std::string>{here + "sub/f.txt", "/abs/g.txt", here + "h.txt"}
+                     : std::vector<std::string>{"sub/f.txt", "/abs/g.txt", "h.txt"};
+    EXPECT_EQ(std::vector<std::string>(list, list + 3), expected) << resolve;
+    for (int i = 0; i < 3; ++i) freemem(list[i]);
+    freemem(list);
+  }
   // A component reference, the source of a drag: its names while it lives,
   // two empty ones after.
   const DBHandle gone = probe("gone", 0, 0, 0, 1);
