@@ -659,11 +659,16 @@ TEST_P(DragDropWindows, TheDragWindowFeedsTheDragUntilEscOrTheRelease) {
   EXPECT_EQ(_uint_dnd_drag_window(), nullptr);
 }
 
-TEST_P(DragDropWindows, AnotherWindowTakingTheCaptureCancelsTheDrag) {
+TEST_P(DragDropWindows, OnlyAnotherWindowTakingTheCaptureCancelsTheDrag) {
   const DBHandle source = windowed("source", 10, 10, 0, 1);
   ASSERT_EQ(_ui_dnd_check_start(source, -32768, 0), 0);
   heard().clear();
-  ASSERT_NE(_uint_dnd_drag_window(), nullptr);
+  const HWND drag = _uint_dnd_drag_window();
+  ASSERT_NE(drag, nullptr);
+  // A capture change that names no new window leaves the drag alone.
+  SendMessageW(drag, WM_CAPTURECHANGED, 0, 0);
+  EXPECT_EQ(_ui_dnd_source(), source);
+  EXPECT_EQ(heard(), std::vector<std::string>{});
   SetCapture(top_);
   pump();
   EXPECT_EQ(heard_without(":2"), (std::vector<std::string>{"source:DragFinished"}));
