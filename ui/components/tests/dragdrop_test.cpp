@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <deque>
 #include <map>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "plat/clipboard.h"
 #include "plat/gdi.h"
 #include "plat/ole.h"
+#include "plat/sysinfo.h"
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
@@ -473,7 +473,7 @@ TEST_P(DragDrop, TheDataKeepsCopiesByType) {
   freemem(list);
   // Names resolved against the current directory, as shell drops ask.
   char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_GT(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
   const std::string here = std::string(cwd) + "/";
   const char* relative[] = {"sub/f.txt", "/abs/g.txt", "h.txt"};
   for (int resolve : {0, 1}) {
