@@ -8,6 +8,8 @@
 #include "uicomponents/dialog_buttons.h"
 #include "uicomponents/display_flags.h"
 #include "uicomponents/genclass_rows.h"
+// Drag and drop.
+#include "uiplatform/dragdrop.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/pushbutton.h"
@@ -83,6 +85,8 @@ void components_install() {
   focus.focus_move_on = [](DBHandle component) { _ui_focus_next(component); };
   ui_genclass_upcalls_install(focus);
   ui_genclass_upcalls_install(_ui_components_genclass_rows());
+  // Drag and drop: the generic methods reach the drag layer.
+  ui_genclass_upcalls_install(_ui_dnd_genclass_rows());
   // The cues a device shows once the keyboard is used.
   ui_window_upcalls window{};
   window.comp_set_display_bits = [](DBHandle component, int bits) {

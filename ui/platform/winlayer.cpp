@@ -39,6 +39,8 @@
 #include "uiplatform/view_upcalls.h"
 #include "uiplatform/vwin.h"
 #include "uiplatform/winobj.h"
+// Drag and drop.
+#include "uiplatform/dragdrop.h"
 
 namespace {
 
@@ -155,6 +157,8 @@ void back_end_install() {
   ui_view_upcalls_install(views);
   // The view layer's own rows of the windowless row.
   _ui_view_layer_install();
+  // Drag and drop: the drag's state and data for the global operations.
+  _ui_dnd_install();
   ui_platform_upcalls platform_rows{};
   platform_rows._ui_key_is_command = _uint_key_is_command;
   platform_rows._ui_accelerator_text = _uint_accelerator_text;

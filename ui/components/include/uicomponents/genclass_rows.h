@@ -7,3 +7,6 @@
 
 /// The rows, the others null.
 ui_genclass_upcalls _ui_components_genclass_rows();
+/// Drag and drop: the source, its cursors, the data handed and read by
+/// attribute, a component offered as a target; the others null.
+ui_genclass_upcalls _ui_dnd_genclass_rows();
