@@ -137,9 +137,11 @@ struct ZelFamtableItem {
 int xdr_ZelFamtableItem(XDR* xdrs, ZelFamtableItem* item);
 
 /// A named object of an owner: materials, spools and line styles send the
-/// name as xdr_ZelPath, cross-sections as xdr_wchar_str_new.
+/// name as xdr_ZelPath, cross-sections as xdr_wchar_str_new; the name lies
+/// in a buffer of 32 characters, as in the API's own records, so that a
+/// stub copies the record whole.
 struct ZelNamedOwner {
-  char16_t name[ZEL_PATH_CHARS];
+  char16_t name[ZEL_NAME_CHARS];
   uint32_t owner;
 };
 int xdr_ZelMaterial(XDR* xdrs, ZelNamedOwner* record);
