@@ -130,7 +130,7 @@ int xdr_ZelEnumUlong(XDR* xdrs, ZelEnumUlong* record) {
 }
 
 int xdr_ZelTool(XDR* xdrs, ZelTool* tool) {
-  return xdr_ZelPathArg(xdrs, tool->name) && handle_field(xdrs, &tool->owner) ? 1 : fail();
+  return xdr_ZelPath_n(xdrs, tool->name, ZEL_LINE_CHARS) != 0 && handle_field(xdrs, &tool->owner) ? 1 : fail();
 }
 
 int xdr_ZelAsmcomppath(XDR* xdrs, ZelAsmcomppath* path) {

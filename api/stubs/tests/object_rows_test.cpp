@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct DgmNode {
   char16_t name[32];
 };
 static_assert(sizeof(DgmNode) == 76);
+// The API's tool: a line of 81 characters and the owner.
+static_assert(sizeof(ZelTool) == 168);
 
 // The caller's variables; outputs start as 0x5a bytes so that an untouched one shows.
 struct Vars {
@@ -532,6 +535,41 @@ TEST(ObjectRows, RecordsCopiedWhole) {
       {"current workspace into a null address: called, the status returned",
        [](Vars&) { return ZelCurrentWorkspaceGet_clnt(nullptr); }, "none", "", "xdr_ZelStatusName",
        R"([-4, "Work"])", -4, [](const Vars&) {}},
+      {"tool of the API's size (a line of 81 and the owner) sent by reference",
+       [](Vars& v) {
+         // on the heap, so that a read past the tool shows
+         auto tool = std::make_unique<ZelTool>();
+         std::memcpy(tool->name, u"Drill", 12);
+         tool->owner = 9;
+         return ZelToolTypeGet_clnt(tool.get(), &v.out_int);
+       },
+       "xdr_ZelToolRef", R"([[1, ["Drill", 9]]])", "enum, enum [2, 1]", "[3, 0]", 0,
+       [](const Vars& v) { EXPECT_EQ(v.out_int, 3); }},
+      {"tool made from a name of 90 characters: 80 sent, the tool received whole",
+       [](Vars& v) { return ZelToolInit_clnt(kNinety16, 4, v.blk); }, "xdr_ZelPathArg, handle",
+       std::string("[[\"") + std::string(kNinety, 80) + "\"], 4]", "xdr_ZelTool, enum [2, 1]",
+       R"([["Drill", 9], 0])", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(wide(v, 0, 6), std::u16string(u"Drill\0", 6));
+         EXPECT_EQ(word(v, 41), 9);
+         EXPECT_EQ(word(v, 42), kUntouched);
+       }},
+      {"tool into a null address: -2, nothing sent", [](Vars&) { return ZelToolInit_clnt(u"Drill", 4, nullptr); },
+       "-", "", "-", "", ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"tool parameter: the tool by reference, the name of 32 bytes, the value received",
+       [](Vars& v) {
+         auto tool = std::make_unique<ZelTool>();
+         std::memcpy(tool->name, u"Drill", 12);
+         tool->owner = 9;
+         return ZelToolParamGet_clnt(tool.get(), "feed", v.blk);
+       },
+       "ref(xdr_ZelTool), xdr_ZelAppName", R"([[1, ["Drill", 9]], ["feed"]])", "xdr_ZelParamvalue, enum [2, 1]",
+       "[[50, 2.5], -4]", -4,
+       [](const Vars& v) {
+         EXPECT_EQ(word(v, 0), 50);
+         EXPECT_EQ(dbl(v, 1), 2.5);
+         EXPECT_EQ(word(v, 132), kUntouched);
+       }},
       {"mode name: the narrow field copied", [](Vars& v) { return ZelModeNameCurrentGet_clnt(reinterpret_cast<char*>(v.blk)); },
        "none", "", "xdr_ZelAppName, enum [2, 1]", R"([["mode"], 0])", 0,
        [](const Vars& v) { EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.blk), 5), std::string("mode\0", 5)); }},
