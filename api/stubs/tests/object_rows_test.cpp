@@ -570,6 +570,59 @@ TEST(ObjectRows, RecordsCopiedWhole) {
          EXPECT_EQ(dbl(v, 1), 2.5);
          EXPECT_EQ(word(v, 132), kUntouched);
        }},
+      {"parameter made: the item by reference, the name cut to 31, the record received whole",
+       [](Vars& v) { return ZelParameterInit_clnt(&v.item, kForty16, v.blk); }, "ref(item), name",
+       std::string("[[1, [5, 6, 7]], \"") + std::string(kForty, 31) + "\"]", "xdr_ZelParameter, enum [2, 1]",
+       R"([[2, "Len", [1, [5, 6, 7]]], 0])", 0,
+       [](const Vars& v) {
+         ZelParameter want{};
+         want.type = 2;
+         std::memcpy(want.name, u"Len", 6);
+         want.owner.type = 1;
+         want.owner.who.item = {5, 6, 7};
+         EXPECT_EQ(std::memcmp(v.blk, &want, sizeof want), 0);
+         EXPECT_EQ(word(v, 21), kUntouched);
+       }},
+      {"parameter created with an int value",
+       [](Vars& v) {
+         ZelParamvalue value{};
+         value.type = 52;
+         value.value.i_val = 4;
+         return ZelParameterCreate_clnt(&v.item, u"Count", &value, v.blk);
+       },
+       "ref(item), name, ref(xdr_ZelParamvalue)", R"([[1, [5, 6, 7]], "Count", [1, [52, 4]]])",
+       "xdr_ZelParameter, enum [2, 1]", R"([[3, "Count", [0, 8]], -4])", -4,
+       [](const Vars& v) {
+         EXPECT_EQ(word(v, 0), 3);
+         EXPECT_EQ(wide(v, 4, 6), std::u16string(u"Count\0", 6));
+       }},
+      {"parameter value read by reference",
+       [](Vars& v) {
+         ZelParameter parameter{};
+         parameter.type = 2;
+         std::memcpy(parameter.name, u"Len", 6);
+         parameter.owner.who.handle = 7;
+         return ZelParameterValueGet_clnt(&parameter, v.blk);
+       },
+       "xdr_ZelParameterRef", R"([[1, [2, "Len", [0, 7]]]])", "xdr_ZelParamvalueResult", "[[50, 2.5], 0]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(word(v, 0), 50);
+         EXPECT_EQ(dbl(v, 1), 2.5);
+         EXPECT_EQ(word(v, 132), kUntouched);
+       }},
+      {"parameter value set to none: the absent value travels",
+       [](Vars&) {
+         ZelParameter parameter{};
+         parameter.type = 2;
+         std::memcpy(parameter.name, u"Len", 6);
+         parameter.owner.who.handle = 7;
+         return ZelParameterValueSet_clnt(&parameter, nullptr);
+       },
+       "pointer(xdr_ZelParameter), pointer(xdr_ZelParamvalue)", R"([[2, "Len", [0, 7]], null])", "enum", "[0]", 0,
+       [](const Vars&) {}},
+      {"parameter selected into a null address: -2, nothing sent",
+       [](Vars& v) { return ZelParameterSelectREmberlyn_clnt(&v.item, nullptr); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
       {"mode name: the narrow field copied", [](Vars& v) { return ZelModeNameCurrentGet_clnt(reinterpret_cast<char*>(v.blk)); },
        "none", "", "xdr_ZelAppName, enum [2, 1]", R"([["mode"], 0])", 0,
        [](const Vars& v) { EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.blk), 5), std::string("mode\0", 5)); }},
