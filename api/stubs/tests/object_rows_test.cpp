@@ -623,6 +623,17 @@ TEST(ObjectRows, RecordsCopiedWhole) {
       {"parameter selected into a null address: -2, nothing sent",
        [](Vars& v) { return ZelParameterSelectREmberlyn_clnt(&v.item, nullptr); }, "-", "", "-", "",
        ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"output file: the three words handed on as they are (a text, two ints for type 25)",
+       [](Vars&) {
+         static const int32_t second = 3;
+         static const int32_t third = 4;
+         return ZelOutputFileWrite_clnt(5, u"out", 25, u"out.plt", &second, &third, 9);
+       },
+       "xdr_ZelOutputFileWrite_in", R"([[5, "out", 25, "out.plt", 3, 4, 9]])", "enum", "[-4]", -4,
+       [](const Vars&) {}},
+      {"output file without a name: -2, nothing sent",
+       [](Vars&) { return ZelOutputFileWrite_clnt(5, nullptr, 25, nullptr, nullptr, nullptr, 9); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
       {"mode name: the narrow field copied", [](Vars& v) { return ZelModeNameCurrentGet_clnt(reinterpret_cast<char*>(v.blk)); },
        "none", "", "xdr_ZelAppName, enum [2, 1]", R"([["mode"], 0])", 0,
        [](const Vars& v) { EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.blk), 5), std::string("mode\0", 5)); }},
