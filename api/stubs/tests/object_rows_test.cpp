@@ -14,6 +14,7 @@
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
+#include "rtlcore/xar.h"
 #include "scripted_peer.h"
 
 namespace objectrows {
@@ -69,6 +70,7 @@ struct Vars {
   ZelTool tool;
   int32_t held = 7;
   alignas(8) unsigned char blk[1100];
+  void* lists[2];
 };
 constexpr char16_t kUntouchedChar = 0x5a5a;
 const char kForty[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
@@ -637,6 +639,81 @@ TEST(ObjectRows, RecordsCopiedWhole) {
       {"mode name: the narrow field copied", [](Vars& v) { return ZelModeNameCurrentGet_clnt(reinterpret_cast<char*>(v.blk)); },
        "none", "", "xdr_ZelAppName, enum [2, 1]", R"([["mode"], 0])", 0,
        [](const Vars& v) { EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.blk), 5), std::string("mode\0", 5)); }},
+  };
+  run(cases);
+}
+
+// Two arrays of 260-character names, each holding "old".
+void make_lists(Vars& v) {
+  char16_t old[260] = u"old";
+  for (void*& list : v.lists) {
+    list = xar_alloc(0, sizeof old, 1);
+    xar_append(&list, 1, old);
+  }
+}
+// The names an array holds, and the array released.
+std::vector<std::u16string> take_list(void* list) {
+  std::vector<std::u16string> out;
+  const auto* names = static_cast<const char16_t(*)[260]>(list);
+  for (int i = 0; i < xar_count(&list); ++i) out.emplace_back(names[i]);
+  xar_free(&list);
+  return out;
+}
+using Names = std::vector<std::u16string>;
+
+// Extensible arrays the reply appends to: what the caller's arrays held
+// stays in front, and the arrays (moved as they grew) go back through the
+// caller's variables.
+TEST(ObjectRows, ArraysGrowInPlace) {
+  const std::vector<Case> cases = {
+      {"files and directories appended after the names held",
+       [](Vars& v) {
+         make_lists(v);
+         return ZelFilesList_clnt(u"/m", u"*.prt", 1, &v.lists[0], &v.lists[1]);
+       },
+       "wstr, wtext, enum", R"(["/m", "*.prt", 1])", "enum, tagged+(wtext), tagged+(wtext)",
+       R"([0, ["a.prt", "b.prt"], ["sub"]])", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(take_list(v.lists[0]), (Names{u"old", u"a.prt", u"b.prt"}));
+         EXPECT_EQ(take_list(v.lists[1]), (Names{u"old", u"sub"}));
+       }},
+      {"files not carried: -11, the arrays as they were",
+       [](Vars& v) {
+         make_lists(v);
+         return ZelFilesList_clnt(u"/m", u"*.prt", 1, &v.lists[0], &v.lists[1]);
+       },
+       "wstr, wtext, enum", R"(["/m", "*.prt", 1])", "-", "", ZEL_TK_COMM_ERROR,
+       [](const Vars& v) {
+         EXPECT_EQ(take_list(v.lists[0]), (Names{u"old"}));
+         EXPECT_EQ(take_list(v.lists[1]), (Names{u"old"}));
+       }},
+      {"a variable holding no array: -2, nothing sent",
+       [](Vars& v) {
+         make_lists(v);
+         xar_free(&v.lists[1]);
+         v.lists[1] = nullptr;
+         return ZelFilesList_clnt(u"/m", u"*.prt", 1, &v.lists[0], &v.lists[1]);
+       },
+       "-", "", "-", "", ZEL_TK_BAD_INPUTS,
+       [](const Vars& v) { EXPECT_EQ(take_list(v.lists[0]), (Names{u"old"})); }},
+      {"no variable for the directories: -2, nothing sent",
+       [](Vars& v) {
+         make_lists(v);
+         xar_free(&v.lists[1]);
+         return ZelFilesList_clnt(u"/m", u"*.prt", 1, &v.lists[0], nullptr);
+       },
+       "-", "", "-", "", ZEL_TK_BAD_INPUTS,
+       [](const Vars& v) { EXPECT_EQ(take_list(v.lists[0]), (Names{u"old"})); }},
+      {"no filter: -2, nothing sent",
+       [](Vars& v) {
+         make_lists(v);
+         return ZelFilesList_clnt(u"/m", nullptr, 1, &v.lists[0], &v.lists[1]);
+       },
+       "-", "", "-", "", ZEL_TK_BAD_INPUTS,
+       [](const Vars& v) {
+         EXPECT_EQ(take_list(v.lists[0]), (Names{u"old"}));
+         EXPECT_EQ(take_list(v.lists[1]), (Names{u"old"}));
+       }},
   };
   run(cases);
 }
