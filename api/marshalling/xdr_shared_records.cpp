@@ -130,7 +130,7 @@ int xdr_ZelEnumUlong(XDR* xdrs, ZelEnumUlong* record) {
 }
 
 int xdr_ZelTool(XDR* xdrs, ZelTool* tool) {
-  return xdr_ZelPathArg(xdrs, tool->name) && handle_field(xdrs, &tool->owner) ? 1 : fail();
+  return xdr_ZelPath_n(xdrs, tool->name, ZEL_LINE_CHARS) != 0 && handle_field(xdrs, &tool->owner) ? 1 : fail();
 }
 
 int xdr_ZelAsmcomppath(XDR* xdrs, ZelAsmcomppath* path) {
@@ -194,14 +194,16 @@ int xdr_ZelFamtableItem(XDR* xdrs, ZelFamtableItem* item) {
 }
 
 int xdr_ZelMaterial(XDR* xdrs, ZelNamedOwner* record) {
-  return path_field(xdrs, record->name) && handle_field(xdrs, &record->owner) ? 1 : fail();
+  return xdr_ZelPath_n(xdrs, record->name, ZEL_NAME_CHARS) != 0 && handle_field(xdrs, &record->owner) ? 1
+                                                                                                    : fail();
 }
 int xdr_ZelSpool(XDR* xdrs, ZelNamedOwner* record) { return xdr_ZelMaterial(xdrs, record); }
 int xdr_ZelLnstk(XDR* xdrs, ZelNamedOwner* record) { return xdr_ZelMaterial(xdrs, record); }
 
 int xdr_ZelXsec(XDR* xdrs, ZelNamedOwner* record) {
-  return fixed_wide_field(xdrs, record->name) && handle_field(xdrs, &record->owner) ? 1
-                                                                                     : fail();
+  return xdr_wchar_str_new_n(xdrs, record->name, ZEL_NAME_CHARS) != 0 && handle_field(xdrs, &record->owner)
+             ? 1
+             : fail();
 }
 
 int xdr_ZelUnit(XDR* xdrs, ZelOwnerName* record) {

@@ -99,6 +99,13 @@ bool sent(const Param& a) { return a.kind != 'Z' && a.kind != 'K' && (a.dir == '
 // The address a pointer parameter holds.
 const void* pointer(void* const* params, int i) { return *static_cast<void* const*>(params[i]); }
 
+// An extensible array given by address is missing when the address or the
+// array the variable holds is null: the reply could append to neither.
+bool array_missing(void* const* params, int i) {
+  const void* variable = pointer(params, i);
+  return variable == nullptr || *static_cast<void* const*>(variable) == nullptr;
+}
+
 bool check(const char* text, void* const* params, const Param* a, int n, int* code) {
   const char* p = text;
   while (*p != '\0') {
@@ -122,6 +129,8 @@ bool check(const char* text, void* const* params, const Param* a, int n, int* co
       if (v.dir == 'i' && v.kind == 'D') continue;
       failed = v.dir == 'i' && v.kind == 'I' ? *static_cast<const int32_t*>(params[pos - 1]) == 0
                                              : pointer(params, pos - 1) == nullptr;
+    } else if (test == 'A') {
+      failed = array_missing(params, pos - 1);
     } else if (test == 'E') {
       const void* s = pointer(params, pos - 1);
       failed = s == nullptr || (a[pos - 1].kind == 'W' ? *static_cast<const char16_t*>(s) == 0

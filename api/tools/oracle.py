@@ -308,6 +308,10 @@ class Codec:
 
     def record(self, fields, vals):
         n = idl.positions(fields)
+        if isinstance(vals, (str, bytes)):
+            # a text is not a record's list of values: taken apart it would
+            # send its first character as the record's first field
+            raise TypeError('a record takes a list of values, not %r' % (vals,))
         vals = list(vals) if vals is not None else []
         vals += [None] * (n - len(vals))
         return self.fields(fields, vals, 0)

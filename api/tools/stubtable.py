@@ -111,7 +111,9 @@ def row_line(r):
             if pos == 'below':
                 raise NotRun('see below')
             if test == 'null':
-                checks.append('N%d:%d' % (pos, code))
+                # an extensible array given by address: also the array it holds
+                ext = 1 <= pos <= len(r.args) and r.args[pos - 1]['dir'] == 'ext'
+                checks.append('%s%d:%d' % ('A' if ext else 'N', pos, code))
             elif test == 'empty':
                 checks.append('E%d:%d' % (pos, code))
             else:

@@ -239,6 +239,19 @@ class OracleExamples(unittest.TestCase):
             data = oracle.encode('wstr', [long_text], rel)
             self.assertEqual(oracle.decode('wstr', data, rel)[0], [long_text])
 
+    def test_named_record_takes_its_values_as_a_list(self):
+        # a one-field record inside another: the text travels whole, and a
+        # bare text where the record's list belongs is refused, not cut to
+        # its first character
+        rel = 282006281
+        data = oracle.encode('handle, xdr_ZelPathArg', [3, ['Mill']], rel)
+        self.assertEqual(data, words(3, 5) + 'Mill\0'.encode('utf-16-le') + b'\0\0')
+        self.assertEqual(oracle.decode('handle, xdr_ZelPathArg', data, rel)[0], [3, ['Mill']])
+        for vals in ([3, 'Mill'], [3, b'Mill']):
+            with self.subTest(values=vals):
+                with self.assertRaises(oracle.WireError):
+                    oracle.encode('handle, xdr_ZelPathArg', vals, rel)
+
     def test_every_table_row_decodes_what_it_encodes(self):
         packed, failed = 0, []
         for fn in sorted(os.listdir(lint.IDL_DIR)):
@@ -399,7 +412,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 1239 in 15 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 1281 in 15 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,

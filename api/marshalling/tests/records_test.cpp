@@ -1620,7 +1620,7 @@ std::vector<WireCase> wire_cases() {
       {"xdr_ZelPrintPlacement", ZEL_ROUTINE(xdr_ZelPrintPlacement, ZelPrintPlacement),
        "[0.5, [1, 2], 3, 4, 5, [6, 7, 8, 9], 10, 11]", kNewest},
       {"xdr_ZelPrinterOptions", ZEL_ROUTINE(xdr_ZelPrinterOptions, ZelPrinterOptions),
-       "[\"plotter\", 1, 2, \"lpr\", 3, 4, \"out.plt\", \"spool\", [1, 2, 3], 2, 5, 6, 7, 0.5, 8]", kNewest},
+       "[[\"plotter\"], 1, 2, \"lpr\", 3, 4, \"out.plt\", \"spool\", [1, 2, 3], 2, 5, 6, 7, 0.5, 8]", kNewest},
       {"xdr_ZelCustomUnit", ZEL_ROUTINE(xdr_ZelCustomUnit, ZelCustomUnit), "[\"furlong\", 1, [201.168, 0], \"m\"]", kOldPath},
       {"xdr_ZelDimDispdata", ZEL_ROUTINE(xdr_ZelDimDispdata, ZelDimDispdata),
        "[1, " + json_list(1, 27, 1) + ", " + json_list(0, 27, -1) + ", 1, 2, 3, 4]", kNewest},
@@ -1727,11 +1727,11 @@ std::vector<WireCase> wire_cases() {
   const std::string femref = "[1, 2, [2, [3, 4]], 5]";
   const WireCase older[] = {
       {"xdr_ZelPlotOptions", ZEL_ROUTINE(xdr_ZelPlotOptions, ZelPlotOptions),
-       "[\"pen\", 1, [210, 297], 2, 0.5, 3, [1, 2], 8, [0, 1], 4, 5, 6]", kNewest},
+       "[[\"pen\"], 1, [210, 297], 2, 0.5, 3, [1, 2], 8, [0, 1], 4, 5, 6]", kNewest},
       {"xdr_ZelPlotOptions", ZEL_ROUTINE(xdr_ZelPlotOptions, ZelPlotOptions),
-       "[\"pen\", 1, [210, 297], 2, 0.5, 3, [1, 2], 8, [0, 1], 4, 5, 6]", kNarrowCounted - 1},
-      {"xdr_ZelSymDefRetrieve", ZEL_ROUTINE(xdr_ZelSymDefRetrieve, ZelSymDefRetrieve), "[\"sym\", \"/lib\", 2, 1]", kNewest},
-      {"xdr_ZelTableRetrieve", ZEL_ROUTINE(xdr_ZelTableRetrieve, ZelTableRetrieve), "[\"tab\", \"/lib\", 2]", kOldPath},
+       "[[\"pen\"], 1, [210, 297], 2, 0.5, 3, [1, 2], 8, [0, 1], 4, 5, 6]", kNarrowCounted - 1},
+      {"xdr_ZelSymDefRetrieve", ZEL_ROUTINE(xdr_ZelSymDefRetrieve, ZelSymDefRetrieve), "[\"sym\", [\"/lib\"], 2, 1]", kNewest},
+      {"xdr_ZelTableRetrieve", ZEL_ROUTINE(xdr_ZelTableRetrieve, ZelTableRetrieve), "[\"tab\", [\"/lib\"], 2]", kOldPath},
       {"xdr_ZelBeamSection", ZEL_ROUTINE(xdr_ZelBeamSection, ZelBeamSection),
        "[1, 2, \"I\", [1, 0.5], [[0, 1], [1, 2]], [1, 3], [0, 4], [[1, 5], [1, 6]], [[1, 7], [1, 8]], "
        "[[1, 9], [1, 10]], [[1, 11], [1, 12]], [[1, 13], [1, 14]], [0.5, 0.25]]", kNewest},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
+#include "rtlcore/xar.h"
 #include "scripted_peer.h"
 
 namespace objectrows {
@@ -23,6 +25,8 @@ struct DgmNode {
   char16_t name[32];
 };
 static_assert(sizeof(DgmNode) == 76);
+// The API's tool: a line of 81 characters and the owner.
+static_assert(sizeof(ZelTool) == 168);
 
 // The caller's variables; outputs start as 0x5a bytes so that an untouched one shows.
 struct Vars {
@@ -65,6 +69,8 @@ struct Vars {
   ZelExtobjClass out_cls;
   ZelTool tool;
   int32_t held = 7;
+  alignas(8) unsigned char blk[1100];
+  void* lists[2];
 };
 constexpr char16_t kUntouchedChar = 0x5a5a;
 const char kForty[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
@@ -86,6 +92,35 @@ struct Case {
   int want;
   std::function<void(const Vars&)> expect;
 };
+
+// Carries each case below call_client: the request judged by the oracle's
+// bytes, the oracle's reply decoded into the outputs.
+void run(const std::vector<Case>& cases) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (const Case& c : cases) {
+    records.emplace_back(std::string(c.args) == "none" ? "-" : c.args, c.args_values);
+    records.emplace_back(c.reply, c.reply_values);
+  }
+  const std::vector<std::string> bytes = scripted::oracle(records);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    scripted::Script script;
+    script.replies = {bytes[2 * i + 1]};
+    Vars v;
+    int got = 0;
+    {
+      scripted::ScriptedPeer peer(&script);
+      got = c.call(v);
+    }
+    EXPECT_EQ(got, c.want);
+    const std::string args = c.args;
+    EXPECT_EQ(script.sent, args == "-"      ? std::vector<std::string>{}
+                           : args == "none" ? std::vector<std::string>{""}
+                                            : std::vector<std::string>{bytes[2 * i]});
+    c.expect(v);
+  }
+}
 
 TEST(ObjectRows, BlocksTravelWhole) {
   const std::vector<Case> cases = {
@@ -151,26 +186,39 @@ TEST(ObjectRows, BlocksTravelWhole) {
          EXPECT_EQ(std::u16string(v.name, 32), std::u16string(kForty16, 32));
          EXPECT_EQ(v.after_name, kUntouchedChar);
        }},
-      // a path argument travels as far as the first zero byte of its wide text:
-      // one character arrives, the rest of the 81 copied are zeros
-      {"sequence type: the item by reference, 81 characters of the text field",
+      {"sequence type: the item by reference, the first 81 characters of the text field",
        [](Vars& v) { return ZelNcseqTypeGet_clnt(&v.item, v.line); }, "ref(item)", "[[1, [5, 6, 7]]]",
-       "xdr_ZelPathArg, enum [2, 1]",
-       std::string("[\"") + kNinety + "\", 0]", 0,
+       "xdr_ZelPathArg, enum [2, 1]", std::string("[[\"") + kNinety + "\"], 0]", 0,
        [](const Vars& v) {
-         EXPECT_EQ(std::u16string(v.line, 81), std::u16string(kNinety16, 1) + std::u16string(80, u'\0'));
+         EXPECT_EQ(std::u16string(v.line, 81), std::u16string(kNinety16, 81));  // no terminator added
          EXPECT_EQ(v.after_line, kUntouchedChar);
        }},
       {"work cell tool: the status declared after the path",
        [](Vars& v) { return ZelWcellToolGet_clnt(&v.item, 1, 2, v.line); }, "item, enum, int", "[[5, 6, 7], 1, 2]",
-       "xdr_ZelPathArg, enum", R"(["Mill", -4])", -4,
+       "xdr_ZelPathArg, enum", R"([["Mill"], -4])", -4,
        [](const Vars& v) {
-         EXPECT_EQ(std::u16string(v.line, 81), u"M" + std::u16string(80, u'\0'));
+         EXPECT_EQ(std::u16string(v.line, 81), u"Mill" + std::u16string(77, u'\0'));
          EXPECT_EQ(v.after_line, kUntouchedChar);
        }},
       {"work cell tool into a null line: called, the status returned",
        [](Vars& v) { return ZelWcellToolGet_clnt(&v.item, 1, 2, nullptr); }, "item, enum, int",
-       "[[5, 6, 7], 1, 2]", "xdr_ZelPathArg, enum", R"(["Mill", 0])", 0, [](const Vars&) {}},
+       "[[5, 6, 7], 1, 2]", "xdr_ZelPathArg, enum", R"([["Mill"], 0])", 0, [](const Vars&) {}},
+      {"sequence element tool: a tool of 90 characters sends its first 80",
+       [](Vars&) { return ZelNcseqElemToolSet_clnt(3, kNinety16); }, "handle, xdr_ZelPathArg",
+       std::string("[3, [\"") + std::string(kNinety, 80) + "\"]]", "enum", "[-4]", -4, [](const Vars&) {}},
+      {"work cell tools: the record sends parameters 1, 3, 2, 4",
+       [](Vars&) { return ZelWcellElemToolsAdd_clnt(3, 4, u"Mill", 5); }, "handle, xdr_ZelPathArg, enum, int",
+       R"([3, ["Mill"], 4, 5])", "enum", "[0]", 0, [](const Vars&) {}},
+      {"tool table item: the record sends parameters 1, 3, 5, 6, 7, 2, 4",
+       [](Vars& v) {
+         ZelParamvalue value{};
+         value.type = 52;
+         value.value.i_val = 7;
+         v.out_int = ZelWcellElemTooltblItemSet_clnt(3, 2, 5, u"Drill", 6, 1, &value);
+         return v.out_int;
+       },
+       "handle, enum, int, enum, pointer(xdr_ZelParamvalue), enum, path", R"([3, 5, 6, 1, [52, 7], 2, "Drill"])",
+       "enum", "[0]", 0, [](const Vars&) {}},
       {"feature owner: the whole component path copied",
        [](Vars& v) { return ZelMfgFeatureOwnerGet_clnt(9, &v.out_path); }, "handle", "[9]",
        "compath, enum [2, 1]", "[" + kPath + ", 0]", 0,
@@ -262,30 +310,412 @@ TEST(ObjectRows, BlocksTravelWhole) {
        [](Vars&) { return ZelObjRenamedInWSSessionSync_clnt(u"a", u"b", nullptr); }, "-", "", "-", "",
        ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
   };
-  std::vector<std::pair<std::string, std::string>> records;
-  for (const Case& c : cases) {
-    records.emplace_back(std::string(c.args) == "none" ? "-" : c.args, c.args_values);
-    records.emplace_back(c.reply, c.reply_values);
+  run(cases);
+}
+
+// The element of a block of doubles at index i.
+double dbl(const Vars& v, size_t i) {
+  double d = 0;
+  std::memcpy(&d, v.blk + 8 * i, sizeof d);
+  return d;
+}
+int32_t word(const Vars& v, size_t i) {
+  int32_t w = 0;
+  std::memcpy(&w, v.blk + 4 * i, sizeof w);
+  return w;
+}
+std::u16string wide(const Vars& v, size_t at, size_t n) {
+  std::u16string out(n, u'\0');
+  std::memcpy(out.data(), v.blk + at, 2 * n);
+  return out;
+}
+// The mass properties: 46 doubles, 1 to 46 in travel order.
+std::string mass_values() {
+  std::string out = "[1, 2, 3, 4, [5, 6, 7]";
+  int k = 8;
+  auto points = [&k](int n) {
+    std::string p = "[";
+    for (int i = 0; i < n; ++i, k += 3)
+      p += (i ? ", [" : "[") + std::to_string(k) + ", " + std::to_string(k + 1) + ", " + std::to_string(k + 2) + "]";
+    return p + "]";
+  };
+  for (int block = 0; block < 3; ++block) out += ", " + points(3);
+  out += ", [" + std::to_string(k) + ", " + std::to_string(k + 1) + ", " + std::to_string(k + 2) + "]";
+  k += 3;
+  out += ", " + points(3);
+  return out + "]";
+}
+
+// Records of the API's own types (colours, weld data, cross-sections, text
+// attributes, file-name parts) copied whole in and out: each lies where the
+// record's member lies, and nothing past the type's size is written.
+TEST(ObjectRows, RecordsCopiedWhole) {
+  static ZelNamedOwner xsec{};
+  std::memcpy(xsec.name, u"Sec", 8);
+  xsec.owner = 5;
+  const std::vector<Case> cases = {
+      {"cross-section type: name and owner sent, two words received",
+       [](Vars& v) { return ZelXsecTypeGet_clnt(&xsec, v.blk); }, "xdr_ZelXsec", R"(["Sec", 5])",
+       "enum, xdr_ZelXsecType", "[0, [1, 2]]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(word(v, 0), 1);
+         EXPECT_EQ(word(v, 1), 2);
+         EXPECT_EQ(word(v, 2), kUntouched);
+       }},
+      {"cross-section mass properties: 46 doubles in order",
+       [](Vars& v) { return ZelXsecMassPropertyCompute_clnt(&xsec, u"Mass", v.blk); }, "xdr_ZelXsec, wtext",
+       R"([["Sec", 5], "Mass"])", "enum, xdr_ZelMassProperty", "[-4, " + mass_values() + "]", -4,
+       [](const Vars& v) {
+         for (size_t i = 0; i < 46; ++i) EXPECT_EQ(dbl(v, i), static_cast<double>(i + 1)) << i;
+         EXPECT_EQ(word(v, 92), kUntouched);
+       }},
+      {"cross-section of no name: -2, nothing sent",
+       [](Vars& v) { return ZelXsecMassPropertyCompute_clnt(&xsec, nullptr, v.blk); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars& v) { EXPECT_EQ(word(v, 0), kUntouched); }},
+      {"colour received: method and three components",
+       [](Vars& v) { return ZelDgmitemColorGet_clnt(&v.item, v.blk); }, "item", "[[5, 6, 7]]", "enum, xdr_ZelColor",
+       "[0, [2, [0.5, 0.25, 0.125]]]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(word(v, 0), 2);
+         EXPECT_EQ(dbl(v, 1), 0.5);
+         EXPECT_EQ(dbl(v, 3), 0.125);
+         EXPECT_EQ(word(v, 8), kUntouched);
+       }},
+      {"colour sent by index",
+       [](Vars& v) {
+         ZelColor colour{};
+         colour.method = 1;
+         colour.value.index = 7;
+         return ZelDgmitemColorSet_clnt(&v.item, &colour);
+       },
+       "item, xdr_ZelColor", "[[5, 6, 7], [1, 7]]", "enum", "[0]", 0, [](const Vars&) {}},
+      {"colour of no item: -2, nothing sent",
+       [](Vars&) {
+         ZelColor colour{};
+         return ZelDgmitemColorSet_clnt(nullptr, &colour);
+       },
+       "-", "", "-", "", ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"weld information: two ends and six values",
+       [](Vars& v) { return ZelWeldInfoGet_clnt(&v.item, v.blk); }, "pointer(item)", "[[5, 6, 7]]",
+       "enum, xdr_ZelWeldInfo", "[0, [[1.5, 2.5], 3, 4, 5, 6, 7, 8]]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(dbl(v, 0), 1.5);
+         EXPECT_EQ(dbl(v, 7), 8.0);
+         EXPECT_EQ(word(v, 16), kUntouched);
+       }},
+      {"weld intermittence: words and doubles where the type puts them",
+       [](Vars& v) { return ZelWeldIntermittenceGet_clnt(&v.item, 2, v.blk); }, "pointer(item), enum",
+       "[[5, 6, 7], 2]", "enum, xdr_ZelWeldIntermittence", "[0, [1, 2, 3.5, 4.5, 5]]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(word(v, 0), 1);
+         EXPECT_EQ(word(v, 1), 2);
+         EXPECT_EQ(dbl(v, 1), 3.5);
+         EXPECT_EQ(dbl(v, 2), 4.5);
+         EXPECT_EQ(word(v, 6), 5);
+         EXPECT_EQ(word(v, 8), kUntouched);
+       }},
+      {"groove data", [](Vars& v) { return ZelWeldGroovedataGet_clnt(&v.item, v.blk); }, "item", "[[5, 6, 7]]",
+       "enum, xdr_ZelWeldGroovedata", "[0, [1, 2.5, 3.5, 4.5, 5.5]]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(word(v, 0), 1);
+         EXPECT_EQ(dbl(v, 1), 2.5);
+         EXPECT_EQ(dbl(v, 4), 5.5);
+         EXPECT_EQ(word(v, 10), kUntouched);
+       }},
+      {"spot data not carried: -11, the block untouched",
+       [](Vars& v) { return ZelWeldSpotdataGet_clnt(&v.item, v.blk); }, "item", "[[5, 6, 7]]", "-", "",
+       ZEL_TK_COMM_ERROR, [](const Vars& v) { EXPECT_EQ(word(v, 0), kUntouched); }},
+      {"fillet data into a null address: -2, nothing sent",
+       [](Vars& v) { return ZelWeldFilletdataGet_clnt(&v.item, nullptr); }, "-", "", "-", "", ZEL_TK_BAD_INPUTS,
+       [](const Vars&) {}},
+      {"text attributes sent whole",
+       [](Vars&) {
+         ZelTextAttributes attributes{3, {1, 2, 3, 4}};
+         return ZelCurrentTextAttributesSet_clnt(&attributes);
+       },
+       "xdr_ZelTextAttributes", "[3, 1, 2, 3, 4]", "enum", "[0]", 0, [](const Vars&) {}},
+      {"trail comment: a null comment travels empty",
+       [](Vars&) { return ZelTrailfileCommentWrite_clnt(nullptr); }, "path", R"([""])", "enum", "[0]", 0,
+       [](const Vars&) {}},
+      {"trail comment sent", [](Vars&) { return ZelTrailfileCommentWrite_clnt(u"note"); }, "path", R"(["note"])",
+       "enum", "[-4]", -4, [](const Vars&) {}},
+      {"diagram node name: the first 32 characters of the path field",
+       [](Vars& v) { return ZelDgmNodeNameGet_clnt(&v.node, v.blk); }, "xdr_ZelDgmNode", R"([[1, 2, 3], "Node"])",
+       "enum, path", std::string("[0, \"") + kForty + "\"]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(wide(v, 0, 32), std::u16string(kForty16, 32));
+         EXPECT_EQ(word(v, 16), kUntouched);
+       }},
+      {"wire name into a null address: called, the status returned",
+       [](Vars& v) { return ZelDgmWireNameGet_clnt(&v.item, nullptr); }, "item", "[[5, 6, 7]]", "enum, path",
+       R"([-4, "Wire"])", -4, [](const Vars&) {}},
+      {"file name parsed: directory of 260, name and type of 32 characters",
+       [](Vars& v) {
+         char16_t path[260] = u"/m/part.prt.3";
+         std::memset(v.blk, 0x5a, sizeof v.blk);
+         int32_t version = 0;
+         const int got = ZelFilenameParse_clnt(path, v.blk, v.blk + 520, v.blk + 584, &version);
+         std::memcpy(v.blk + 648, &version, sizeof version);
+         return got;
+       },
+       "wtext", R"(["/m/part.prt.3"])", "enum, wtext, wtext, wtext, int",
+       std::string("[0, \"/m\", \"") + kForty + "\", \"prt\", 3]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(wide(v, 0, 3), std::u16string(u"/m\0", 3));
+         EXPECT_EQ(wide(v, 520, 32), std::u16string(kForty16, 32));
+         EXPECT_EQ(wide(v, 584, 4), std::u16string(u"prt\0", 4));
+         EXPECT_EQ(word(v, 162), 3);
+         EXPECT_EQ(word(v, 163), kUntouched);
+       }},
+      {"path made of three texts and a version",
+       [](Vars& v) { return ZelPathCreate_clnt(u"/m", u"part", u"prt", 3, v.blk); }, "wstr, wstr, wstr, int",
+       R"(["/m", "part", "prt", 3])", "enum, wtext", R"([0, "/m/part.prt.3"])", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(wide(v, 0, 14), std::u16string(u"/m/part.prt.3\0", 14));
+         EXPECT_EQ(word(v, 130), kUntouched);
+       }},
+      {"slice export: uv pair and matrix copied, the path by pointer",
+       [](Vars& v) {
+         const double uv[2] = {0.25, 0.75};
+         return ZelIntfSliceFileExport_clnt(3, u"Slice", 1, uv, v.mat, &v.path);
+       },
+       "handle, wtext, enum, vector(double, 2), matrix, pointer(compath)",
+       R"([3, "Slice", 1, [0.25, 0.75], )" + kMatrix + ", " + kPath + "]", "enum", "[0]", 0, [](const Vars&) {}},
+      {"slice export without a path: it travels as absent",
+       [](Vars& v) {
+         const double uv[2] = {0.25, 0.75};
+         return ZelIntfSliceFileExport_clnt(3, u"Slice", 1, uv, v.mat, nullptr);
+       },
+       "handle, wtext, enum, vector(double, 2), matrix, pointer(compath)",
+       R"([3, "Slice", 1, [0.25, 0.75], )" + kMatrix + ", null]", "enum", "[0]", 0, [](const Vars&) {}},
+      {"component transform: the path by reference, the matrix received",
+       [](Vars& v) { return ZelAsmcomppathTrfGet_clnt(&v.path, 1, v.blk); }, "ref(compath), enum",
+       "[[1, " + kPath + "], 1]", "matrix, enum [2, 1]", "[" + kMatrix + ", 0]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(std::memcmp(v.blk, v.mat, sizeof v.mat), 0);
+         EXPECT_EQ(word(v, 32), kUntouched);
+       }},
+      {"component visibility: the path copied, the item by pointer",
+       [](Vars& v) { return ZelAsmcompVisibilityGet_clnt(&v.path, &v.item, &v.out_int); }, "compath, pointer(item)",
+       "[" + kPath + ", [5, 6, 7]]", "enum, enum [2, 1]", "[1, 0]", 0,
+       [](const Vars& v) { EXPECT_EQ(v.out_int, 1); }},
+      {"clearance: uv pairs, points and the distance",
+       [](Vars& v) { return ZelGeomitemClearanceEval_clnt(3, 4, v.blk, v.blk + 32, &v.pts[0][0]); },
+       "handle, handle", "[3, 4]", "vector(uv, 2), vector(pnt3, 2), double, enum [4, 1, 2, 3]",
+       "[[[1, 2], [3, 4]], [[5, 6, 7], [8, 9, 10]], 11, 0]", 0,
+       [](const Vars& v) {
+         for (size_t i = 0; i < 10; ++i) EXPECT_EQ(dbl(v, i), static_cast<double>(i + 1)) << i;
+         EXPECT_EQ(word(v, 20), kUntouched);
+         EXPECT_EQ(v.pts[0][0], 11.0);
+       }},
+      {"surface evaluation: point, two and three derivatives, normal",
+       [](Vars& v) {
+         const double uv[2] = {0.5, 0.5};
+         return ZelSurfaceXyzdataEval_clnt(3, uv, v.blk, v.blk + 24, v.blk + 72, v.blk + 144);
+       },
+       "handle, uv", "[3, [0.5, 0.5]]", "pnt3, vector(pnt3, 2), vector(pnt3, 3), pnt3, enum [5, 1, 2, 3, 4]",
+       "[[1, 2, 3], [[4, 5, 6], [7, 8, 9]], [[10, 11, 12], [13, 14, 15], [16, 17, 18]], [19, 20, 21], 0]", 0,
+       [](const Vars& v) {
+         for (size_t i = 0; i < 21; ++i) EXPECT_EQ(dbl(v, i), static_cast<double>(i + 1)) << i;
+         EXPECT_EQ(word(v, 42), kUntouched);
+       }},
+      {"edge uv evaluation: only the second output asked for",
+       [](Vars& v) { return ZelEdgeUvdataEval_clnt(3, 0.5, nullptr, v.blk, nullptr); }, "handle, double",
+       "[3, 0.5]", "enum, [if 1=0: vector(uv, 2), vector(uv, 2), vector(uv, 2)]",
+       "[0, [[1, 2], [3, 4]], [[5, 6], [7, 8]], [[9, 10], [11, 12]]]", 0,
+       [](const Vars& v) {
+         for (size_t i = 0; i < 4; ++i) EXPECT_EQ(dbl(v, i), static_cast<double>(i + 5)) << i;
+         EXPECT_EQ(word(v, 8), kUntouched);
+       }},
+      {"current workspace: no argument record, the name received whole",
+       [](Vars& v) { return ZelCurrentWorkspaceGet_clnt(v.name); }, "none", "", "xdr_ZelStatusName",
+       R"([0, "Work"])", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(std::u16string(v.name, 5), std::u16string(u"Work\0", 5));
+         EXPECT_EQ(v.after_name, kUntouchedChar);
+       }},
+      {"current workspace into a null address: called, the status returned",
+       [](Vars&) { return ZelCurrentWorkspaceGet_clnt(nullptr); }, "none", "", "xdr_ZelStatusName",
+       R"([-4, "Work"])", -4, [](const Vars&) {}},
+      {"tool of the API's size (a line of 81 and the owner) sent by reference",
+       [](Vars& v) {
+         // on the heap, so that a read past the tool shows
+         auto tool = std::make_unique<ZelTool>();
+         std::memcpy(tool->name, u"Drill", 12);
+         tool->owner = 9;
+         return ZelToolTypeGet_clnt(tool.get(), &v.out_int);
+       },
+       "xdr_ZelToolRef", R"([[1, ["Drill", 9]]])", "enum, enum [2, 1]", "[3, 0]", 0,
+       [](const Vars& v) { EXPECT_EQ(v.out_int, 3); }},
+      {"tool made from a name of 90 characters: 80 sent, the tool received whole",
+       [](Vars& v) { return ZelToolInit_clnt(kNinety16, 4, v.blk); }, "xdr_ZelPathArg, handle",
+       std::string("[[\"") + std::string(kNinety, 80) + "\"], 4]", "xdr_ZelTool, enum [2, 1]",
+       R"([["Drill", 9], 0])", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(wide(v, 0, 6), std::u16string(u"Drill\0", 6));
+         EXPECT_EQ(word(v, 41), 9);
+         EXPECT_EQ(word(v, 42), kUntouched);
+       }},
+      {"tool into a null address: -2, nothing sent", [](Vars&) { return ZelToolInit_clnt(u"Drill", 4, nullptr); },
+       "-", "", "-", "", ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"tool parameter: the tool by reference, the name of 32 bytes, the value received",
+       [](Vars& v) {
+         auto tool = std::make_unique<ZelTool>();
+         std::memcpy(tool->name, u"Drill", 12);
+         tool->owner = 9;
+         return ZelToolParamGet_clnt(tool.get(), "feed", v.blk);
+       },
+       "ref(xdr_ZelTool), xdr_ZelAppName", R"([[1, ["Drill", 9]], ["feed"]])", "xdr_ZelParamvalue, enum [2, 1]",
+       "[[50, 2.5], -4]", -4,
+       [](const Vars& v) {
+         EXPECT_EQ(word(v, 0), 50);
+         EXPECT_EQ(dbl(v, 1), 2.5);
+         EXPECT_EQ(word(v, 132), kUntouched);
+       }},
+      {"parameter made: the item by reference, the name cut to 31, the record received whole",
+       [](Vars& v) { return ZelParameterInit_clnt(&v.item, kForty16, v.blk); }, "ref(item), name",
+       std::string("[[1, [5, 6, 7]], \"") + std::string(kForty, 31) + "\"]", "xdr_ZelParameter, enum [2, 1]",
+       R"([[2, "Len", [1, [5, 6, 7]]], 0])", 0,
+       [](const Vars& v) {
+         ZelParameter want{};
+         want.type = 2;
+         std::memcpy(want.name, u"Len", 6);
+         want.owner.type = 1;
+         want.owner.who.item = {5, 6, 7};
+         EXPECT_EQ(std::memcmp(v.blk, &want, sizeof want), 0);
+         EXPECT_EQ(word(v, 21), kUntouched);
+       }},
+      {"parameter created with an int value",
+       [](Vars& v) {
+         ZelParamvalue value{};
+         value.type = 52;
+         value.value.i_val = 4;
+         return ZelParameterCreate_clnt(&v.item, u"Count", &value, v.blk);
+       },
+       "ref(item), name, ref(xdr_ZelParamvalue)", R"([[1, [5, 6, 7]], "Count", [1, [52, 4]]])",
+       "xdr_ZelParameter, enum [2, 1]", R"([[3, "Count", [0, 8]], -4])", -4,
+       [](const Vars& v) {
+         EXPECT_EQ(word(v, 0), 3);
+         EXPECT_EQ(wide(v, 4, 6), std::u16string(u"Count\0", 6));
+       }},
+      {"parameter value read by reference",
+       [](Vars& v) {
+         ZelParameter parameter{};
+         parameter.type = 2;
+         std::memcpy(parameter.name, u"Len", 6);
+         parameter.owner.who.handle = 7;
+         return ZelParameterValueGet_clnt(&parameter, v.blk);
+       },
+       "xdr_ZelParameterRef", R"([[1, [2, "Len", [0, 7]]]])", "xdr_ZelParamvalueResult", "[[50, 2.5], 0]", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(word(v, 0), 50);
+         EXPECT_EQ(dbl(v, 1), 2.5);
+         EXPECT_EQ(word(v, 132), kUntouched);
+       }},
+      {"parameter value set to none: the absent value travels",
+       [](Vars&) {
+         ZelParameter parameter{};
+         parameter.type = 2;
+         std::memcpy(parameter.name, u"Len", 6);
+         parameter.owner.who.handle = 7;
+         return ZelParameterValueSet_clnt(&parameter, nullptr);
+       },
+       "pointer(xdr_ZelParameter), pointer(xdr_ZelParamvalue)", R"([[2, "Len", [0, 7]], null])", "enum", "[0]", 0,
+       [](const Vars&) {}},
+      {"parameter selected into a null address: -2, nothing sent",
+       [](Vars& v) { return ZelParameterSelectREmberlyn_clnt(&v.item, nullptr); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"output file: the three words handed on as they are (a text, two ints for type 25)",
+       [](Vars&) {
+         static const int32_t second = 3;
+         static const int32_t third = 4;
+         return ZelOutputFileWrite_clnt(5, u"out", 25, u"out.plt", &second, &third, 9);
+       },
+       "xdr_ZelOutputFileWrite_in", R"([[5, "out", 25, "out.plt", 3, 4, 9]])", "enum", "[-4]", -4,
+       [](const Vars&) {}},
+      {"output file without a name: -2, nothing sent",
+       [](Vars&) { return ZelOutputFileWrite_clnt(5, nullptr, 25, nullptr, nullptr, nullptr, 9); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"mode name: the narrow field copied", [](Vars& v) { return ZelModeNameCurrentGet_clnt(reinterpret_cast<char*>(v.blk)); },
+       "none", "", "xdr_ZelAppName, enum [2, 1]", R"([["mode"], 0])", 0,
+       [](const Vars& v) { EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.blk), 5), std::string("mode\0", 5)); }},
+  };
+  run(cases);
+}
+
+// Two arrays of 260-character names, each holding "old".
+void make_lists(Vars& v) {
+  char16_t old[260] = u"old";
+  for (void*& list : v.lists) {
+    list = xar_alloc(0, sizeof old, 1);
+    xar_append(&list, 1, old);
   }
-  const std::vector<std::string> bytes = scripted::oracle(records);
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(c.what);
-    scripted::Script script;
-    script.replies = {bytes[2 * i + 1]};
-    Vars v;
-    int got = 0;
-    {
-      scripted::ScriptedPeer peer(&script);
-      got = c.call(v);
-    }
-    EXPECT_EQ(got, c.want);
-    const std::string args = c.args;
-    EXPECT_EQ(script.sent, args == "-"      ? std::vector<std::string>{}
-                           : args == "none" ? std::vector<std::string>{""}
-                                            : std::vector<std::string>{bytes[2 * i]});
-    c.expect(v);
-  }
+}
+// The names an array holds, and the array released.
+std::vector<std::u16string> take_list(void* list) {
+  std::vector<std::u16string> out;
+  const auto* names = static_cast<const char16_t(*)[260]>(list);
+  for (int i = 0; i < xar_count(&list); ++i) out.emplace_back(names[i]);
+  xar_free(&list);
+  return out;
+}
+using Names = std::vector<std::u16string>;
+
+// Extensible arrays the reply appends to: what the caller's arrays held
+// stays in front, and the arrays (moved as they grew) go back through the
+// caller's variables.
+TEST(ObjectRows, ArraysGrowInPlace) {
+  const std::vector<Case> cases = {
+      {"files and directories appended after the names held",
+       [](Vars& v) {
+         make_lists(v);
+         return ZelFilesList_clnt(u"/m", u"*.prt", 1, &v.lists[0], &v.lists[1]);
+       },
+       "wstr, wtext, enum", R"(["/m", "*.prt", 1])", "enum, tagged+(wtext), tagged+(wtext)",
+       R"([0, ["a.prt", "b.prt"], ["sub"]])", 0,
+       [](const Vars& v) {
+         EXPECT_EQ(take_list(v.lists[0]), (Names{u"old", u"a.prt", u"b.prt"}));
+         EXPECT_EQ(take_list(v.lists[1]), (Names{u"old", u"sub"}));
+       }},
+      {"files not carried: -11, the arrays as they were",
+       [](Vars& v) {
+         make_lists(v);
+         return ZelFilesList_clnt(u"/m", u"*.prt", 1, &v.lists[0], &v.lists[1]);
+       },
+       "wstr, wtext, enum", R"(["/m", "*.prt", 1])", "-", "", ZEL_TK_COMM_ERROR,
+       [](const Vars& v) {
+         EXPECT_EQ(take_list(v.lists[0]), (Names{u"old"}));
+         EXPECT_EQ(take_list(v.lists[1]), (Names{u"old"}));
+       }},
+      {"a variable holding no array: -2, nothing sent",
+       [](Vars& v) {
+         make_lists(v);
+         xar_free(&v.lists[1]);
+         v.lists[1] = nullptr;
+         return ZelFilesList_clnt(u"/m", u"*.prt", 1, &v.lists[0], &v.lists[1]);
+       },
+       "-", "", "-", "", ZEL_TK_BAD_INPUTS,
+       [](const Vars& v) { EXPECT_EQ(take_list(v.lists[0]), (Names{u"old"})); }},
+      {"no variable for the directories: -2, nothing sent",
+       [](Vars& v) {
+         make_lists(v);
+         xar_free(&v.lists[1]);
+         return ZelFilesList_clnt(u"/m", u"*.prt", 1, &v.lists[0], nullptr);
+       },
+       "-", "", "-", "", ZEL_TK_BAD_INPUTS,
+       [](const Vars& v) { EXPECT_EQ(take_list(v.lists[0]), (Names{u"old"})); }},
+      {"no filter: -2, nothing sent",
+       [](Vars& v) {
+         make_lists(v);
+         return ZelFilesList_clnt(u"/m", nullptr, 1, &v.lists[0], &v.lists[1]);
+       },
+       "-", "", "-", "", ZEL_TK_BAD_INPUTS,
+       [](const Vars& v) {
+         EXPECT_EQ(take_list(v.lists[0]), (Names{u"old"}));
+         EXPECT_EQ(take_list(v.lists[1]), (Names{u"old"}));
+       }},
+  };
+  run(cases);
 }
 
 }  // namespace objectrows

@@ -4,6 +4,7 @@
 // stand-in reports what arrived and answers the bytes it is given).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <type_traits>
@@ -31,6 +33,7 @@
 #include "zelapi/zel_launcher_api.h"
 #include "rtlcore/xar.h"
 #include "zel_gen_records.h"
+#include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
@@ -1710,6 +1713,26 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        0, "70,114,0", "handle, handle", [] { return std::string("[3, 4]"); }},
+      {1034, "xdr_ZelStatusName", R"([0, "Workspace"])",
+       [](std::string* o) {
+         char16_t name[32];
+         std::fill(std::begin(name), std::end(name), u'x');
+         const int r = ZelCurrentWorkspaceGet_clnt(name);
+         *o = peer_ints({name[0], name[8], name[9]});
+         return r;
+       },
+       0, "87,101,0", "none", [] { return std::string("[]"); }},
+      {1685, "enum, xdr_ZelXsecType", "[0, [3, 4]]",
+       [](std::string* o) {
+         ZelNamedOwner xsec{};
+         std::copy_n(u"A-A", 4, xsec.name);
+         xsec.owner = 8;
+         int32_t type[2] = {-1, -1};
+         const int r = ZelXsecTypeGet_clnt(&xsec, type);
+         *o = peer_ints({type[0], type[1]});
+         return r;
+       },
+       0, "3,4", "xdr_ZelXsec", [] { return std::string(R"(["A-A", 8])"); }},
       // stubs written by hand
       {1195, "xdr_ZelStatusInt", "[0, 31]",
        [](std::string* o) {

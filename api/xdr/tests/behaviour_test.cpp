@@ -217,7 +217,7 @@ const GenStubCase kGenStubCases[] = {
     {"handle", ZEL_TK_COMM_ERROR,
      [](int32_t* v, double*) { return ZelDrawingBackgroundViewGet(7, 1, reinterpret_cast<uint32_t*>(v)); }},
     {"status and value record", ZEL_TK_COMM_ERROR,
-     [](int32_t* v, double*) { return ZelAxisIdGet(7, v); }},
+     [](int32_t* v, double*) { return ZelObjectwindowCreate(u"Model", 1, v); }},
     {"status and two doubles", ZEL_TK_COMM_ERROR,
      [](int32_t*, double* p) { return ZelGraphicWindowSizeGet(3, p, p + 1); }},
     {"three points", ZEL_TK_COMM_ERROR,

@@ -13,6 +13,7 @@
 #include "zelmarshal/zel_xdr.h"
 
 constexpr int ZEL_NAME_CHARS = 32;
+constexpr int ZEL_LINE_CHARS = 81;
 constexpr int ZEL_PATH_CHARS = 260;
 constexpr int ZEL_ASM_PATH_IDS = 25;
 
@@ -67,9 +68,10 @@ struct ZelEnumUlong {
 };
 int xdr_ZelEnumUlong(XDR* xdrs, ZelEnumUlong* record);
 
-/// A tool: its name (xdr_ZelPathArg) and owner.
+/// A tool: its name (xdr_ZelPathArg on a line of 81 characters, as in the
+/// API's own record) and owner.
 struct ZelTool {
-  char16_t name[ZEL_PATH_CHARS];
+  char16_t name[ZEL_LINE_CHARS];
   uint32_t owner;
 };
 int xdr_ZelTool(XDR* xdrs, ZelTool* tool);
@@ -137,9 +139,11 @@ struct ZelFamtableItem {
 int xdr_ZelFamtableItem(XDR* xdrs, ZelFamtableItem* item);
 
 /// A named object of an owner: materials, spools and line styles send the
-/// name as xdr_ZelPath, cross-sections as xdr_wchar_str_new.
+/// name as xdr_ZelPath, cross-sections as xdr_wchar_str_new; the name lies
+/// in a buffer of 32 characters, as in the API's own records, so that a
+/// stub copies the record whole.
 struct ZelNamedOwner {
-  char16_t name[ZEL_PATH_CHARS];
+  char16_t name[ZEL_NAME_CHARS];
   uint32_t owner;
 };
 int xdr_ZelMaterial(XDR* xdrs, ZelNamedOwner* record);
@@ -398,7 +402,6 @@ int xdr_ZelExtdataOpaque(XDR* xdrs, void** value, int type, int size);
 /// A rule: 1 a name, 2 and 6 a model item, 3 an extensible array of texts
 /// of 81 characters (its count travels first), 4 two enums, a double and
 /// (newer releases) an enum, 5 a point, a double and (newer) an enum.
-constexpr int ZEL_LINE_CHARS = 81;
 struct ZelRule {
   int32_t type;
   union {

@@ -28,7 +28,8 @@ struct zel_stub_desc {
   int number;
   const char* name;
   const char* args;     // "<dir><kind><form><size>" per parameter, blank-separated
-  const char* checks;   // N<p>:<code>, E<p>:<code>, L<p>:<k>:<code>, G<p>:<k>:<code>
+  const char* checks;   // N<p>:<code>, A<p>:<code> (an array by address, or none in it),
+                        // E<p>:<code>, L<p>:<k>:<code>, G<p>:<k>:<code>
   const char* outputs;  // parameter positions in result field order, comma-separated
   int fail;             // returned when the call is not carried
   int status;           // byte offset of the status word in the result record
