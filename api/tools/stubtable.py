@@ -17,7 +17,9 @@ the marshalling follows (reference, array, string of any length), R the
 word a pointer points to, F a function registered for the call, G one
 registered for good, K a word of its persistent entry) and form (- plain,
 ? may be null, * kept short by the caller; w or c: a wide or char string
-of any length), then the size in characters or bytes. Direction e is an
+of any length), then the size in characters or bytes. Q is a wide text the
+stub copies into a buffer of its own that the member points to (null: a
+null member), V the application data sent as a word. Direction e is an
 extensible array the reply's elements are appended to. A
 row holding a kind the engine does not run is written with ZEL_STUB_HAND
 and no arguments: its stub is written by hand or not yet built.
@@ -47,12 +49,12 @@ POINTERS = {'ref', 'arr', 'wdyn', 'cdyn'}
 
 
 # Stubs of the session hand-off that generate.py writes and checks end to end.
-HANDOFF = {1046, 1447, 1462}
+HANDOFF = {1046, 1447, 1462, 2285}
 # Parameter types of the stubs: (kind, output) -> C type.
 IN_TYPES = {'I': 'int32_t', 'D': 'double', 'M': 'const ZelModelitem*', 'W': 'const char16_t*',
             'C': 'const char*', 'B': 'const void*', 'Z': 'void*', 'Y': 'void*', 'P': 'const void*',
             'Pw': 'const char16_t*', 'Pc': 'const char*', 'R': 'int32_t*', 'F': 'void*',
-            'G': 'void*', 'K': 'void*'}
+            'G': 'void*', 'K': 'void*', 'Q': 'const char16_t*', 'V': 'void*'}
 OUT_TYPES = {'I': 'int32_t*', 'D': 'double*', 'M': 'ZelModelitem*', 'W': 'char16_t*',
              'C': 'char*', 'S': 'char16_t*', 'T': 'char*', 'B': 'void*', 'P': 'void*'}
 
@@ -73,8 +75,11 @@ def arg_code(a, told=False):
         return d + 'P' + form + '8'
     if d == 'e':
         raise NotRun(a['text'])
-    if d == 'i' and k in ('rec1', 'fn', 'fn*', 'keep', 'data0'):
-        return {'rec1': 'iR-4', 'fn': 'iF-4', 'fn*': 'iG-4', 'keep': 'iK-0', 'data0': 'iY-4'}[k]
+    if d == 'i' and k in ('rec1', 'fn', 'fn*', 'keep', 'data0', 'dataw'):
+        return {'rec1': 'iR-4', 'fn': 'iF-4', 'fn*': 'iG-4', 'keep': 'iK-0', 'data0': 'iY-4',
+                'dataw': 'iV-4'}[k]
+    if d == 'i' and k == 'w' and a.get('form') == '^':
+        return 'iQ-' + str(a['n'])
     if k in ('int', 'handle'):
         return d + 'I-4'
     if k == 'double':
