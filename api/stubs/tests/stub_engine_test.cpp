@@ -756,7 +756,7 @@ std::vector<int> numbers(const char* list) {
 std::map<int, std::pair<std::string, std::string>> oracle_calls() {
   std::map<int, std::pair<std::string, std::string>> read;
   const zvt::ChildResult run = zvt::run_child(
-      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-2164", "calls"});
+      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-2501", "calls"});
   std::istringstream out(run.out);
   for (std::string line; std::getline(out, line);) {
     std::istringstream cols(line);
@@ -791,7 +791,7 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
     // members do, names, lines and paths do not (ObjectRows has those)
     if (opaque_block(row.args)) continue;
     // registrations send indices of this process, not the oracle's
-    if (std::strpbrk(row.args, "FGY") != nullptr) continue;
+    if (std::strpbrk(row.args, "FGYQV") != nullptr) continue;
     if (std::strstr(row.args, "eP") != nullptr) continue;
     // a message file is registered first: two calls (MessageStubs has them)
     if (row.msgfile > 0) continue;
