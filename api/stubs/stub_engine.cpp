@@ -26,6 +26,10 @@
 #include "zelstubs/zel_message_stubs.h"
 #include "stub_carry.h"
 
+// The local array free (zelapi/zel_local.h, whose types the generated
+// records declare as well).
+int ZelArrayFree(void** array);
+
 namespace {
 
 const zel_stub_desc kRows[] = {
@@ -611,6 +615,11 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
     for (int k = 0; k < placed; ++k)
       if (a[places[k].pos].dir == 'e') fetch(a[places[k].pos], params, places[k].pos, result + places[k].field, 8);
     return row.fail;
+  }
+  // the caller's array, freed through a copy of its pointer once the call was carried
+  if (row.free_array != 0) {
+    void* copy = *static_cast<void* const*>(params[0]);
+    if (ZelArrayFree(&copy) != 0 && row.free_array == 2) return ZEL_TK_GENERAL_ERROR;
   }
   // clr: the variable sent is cleared once the call was carried
   for (int i = 0; ok && i < n; ++i) {

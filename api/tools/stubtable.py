@@ -39,7 +39,10 @@ DIRS = {('in', False): 'i', ('out', False): 'o', ('out', True): 'p',
 NOTE_FLAGS = {'block': 'ZEL_STUB_BLOCK', 'if-ok': 'ZEL_STUB_IF_OK', 'proc': 'ZEL_STUB_PROC',
               'rel': 'ZEL_STUB_REL', 'null:0': 'ZEL_STUB_NULL0', 'keptres': 'ZEL_STUB_KEPT'}
 # Notes whose work the engine does not do yet.
-NOT_RUN = {'free', 'see below'}
+NOT_RUN = {'see below'}
+# free:<s>: the array of parameter 1 freed after a carried call; a failed
+# free gives the session's status (status) or -1.
+FREES = {'status': 1, '-1': 2}
 # Rows told in full whose bodies say no more than their rows: a checked
 # polyline draw, a visit that keeps its registrations, arrays the reply
 # appends to (an io array of a result field is an extensible one).
@@ -49,7 +52,7 @@ POINTERS = {'ref', 'arr', 'wdyn', 'cdyn'}
 
 
 # Stubs of the session hand-off that generate.py writes and checks end to end.
-HANDOFF = {1046, 1447, 1462, 2285}
+HANDOFF = {1046, 1447, 1462, 2285, 2763, 2765, 2796}
 # Parameter types of the stubs: (kind, output) -> C type.
 IN_TYPES = {'I': 'int32_t', 'D': 'double', 'M': 'const ZelModelitem*', 'W': 'const char16_t*',
             'C': 'const char*', 'B': 'const void*', 'Z': 'void*', 'Y': 'void*', 'P': 'const void*',
@@ -130,13 +133,16 @@ def row_line(r):
                 raise NotRun('clear')
             flags.append('ZEL_STUB_CLEAR')
         flags = flags or ['0']
+        free = r.notes.get('free')
+        if free is not None and (free not in FREES or not r.args or r.args[0]['k'] != 'arr'):
+            raise NotRun('free')
     except NotRun:
-        return '    {%d, "%s", "", "", "", -11, 0, -1, ZEL_STUB_HAND, "", 0},' % (r.number, r.name)
-    return '    {%d, "%s", "%s", "%s", "%s", %d, %d, %d, %s, "%s", %d},' % (
+        return '    {%d, "%s", "", "", "", -11, 0, -1, ZEL_STUB_HAND, "", 0, 0},' % (r.number, r.name)
+    return '    {%d, "%s", "%s", "%s", "%s", %d, %d, %d, %s, "%s", %d, %d},' % (
         r.number, r.name, args, ' '.join(checks), ','.join(str(p) for p in r.outputs),
         r.notes.get('fail', -11), r.notes.get('status', 0), r.notes.get('zero', -1),
         ' | '.join(flags), ','.join(str(p) for p in r.notes.get('order', [])),
-        r.notes.get('msgfile', 0))
+        r.notes.get('msgfile', 0), FREES.get(free, 0))
 
 
 def read_rows(idl_dir):
