@@ -6,6 +6,7 @@
 
 #include "coreservices/coreutil.h"
 #include "ctwcfun/oldconv.h"
+#include "zelapi/zel_launcher_api.h"
 #include "zel_gen_records.h"
 #include "zelmarshal/zel_xdr_gen1_rows.h"
 #include "zelstubs/zel_session_start.h"

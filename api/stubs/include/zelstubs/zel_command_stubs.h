@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_launcher_api.h"
+#include "zelmarshal/zel_xdr.h"
 
 struct ZelAsmcomppath;
 
