@@ -445,7 +445,7 @@ class Lint:
                  'stubs-1185-1608.idl': 41, 'stubs-1410-1810.idl': 65, 'stubs-1574-2152.idl': 45,
                  'stubs-1905-2077.idl': 146, 'stubs-1927-2164.idl': 29,
                  'stubs-2155-2501.idl': 212, 'stubs-2347-2474.idl': 114,
-                 'stubs-2519-2807.idl': 165,
+                 'stubs-2519-2807.idl': 165, 'stubs-2502-2863.idl': 158,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 368}
     # Tables whose rows may still wait on the generator's guessed stubs.

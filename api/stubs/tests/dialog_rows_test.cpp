@@ -13,11 +13,18 @@
 #include <vector>
 
 #include "zelapi/zel_launcher_api.h"
+#include "zelconn/zel_blocking.h"
+#include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zel_gen_records.h"
 #include "zel_stub_clnt.h"
 #include "scripted_peer.h"
+
+// The local array entries (zelapi/zel_local.h, whose status names the
+// launcher's header declares as well).
+int ZelArrayAlloc(int count, int size, int growth, void** out);
+int ZelArrayFree(void** array);
 
 namespace dialogrows {
 
@@ -158,6 +165,111 @@ TEST(DialogRows, NamesTextsAndLists) {
                                             : std::vector<std::string>{bytes[2 * i]});
     c.expect(v);
   }
+}
+
+// Functions the action setters register; never called here.
+void action_fn() {}
+void* const kAction = reinterpret_cast<void*>(&action_fn);
+
+int counted_slot(void* fn, void* data) {
+  for (int i = 0; callback_registry_counted(i) != nullptr; ++i) {
+    const callback_registry_entry& e = *callback_registry_counted(i);
+    if (e.function == fn && e.user_data == data && e.use_count > 0) return i;
+  }
+  return -1;
+}
+
+// One call below call_client: the request's bytes, the status.
+std::pair<std::string, int> carry(const std::string& reply, const std::function<int()>& call) {
+  scripted::Script script;
+  script.replies = {reply};
+  int got = 0;
+  {
+    scripted::ScriptedPeer peer(&script);
+    got = call();
+  }
+  return {script.sent.empty() ? "-" : script.sent[0], got};
+}
+
+// An action setter registers its function with the data for the call and
+// keeps it; it sends the index and 0 for the data; a null function sends
+// -1 and is no error.
+TEST(DialogFunctionRows, ActionSettersKeepTheirRegistrations) {
+  int data = 0;
+  const std::vector<std::string> replies = scripted::oracle({{"enum", "[-4]"}, {"enum", "[0]"}});
+  const auto first = carry(replies[0], [&] { return ZelUIPushbuttonActivateActionSet_clnt("dlg", "ok", kAction, &data); });
+  const int slot = counted_slot(kAction, &data);
+  ASSERT_GE(slot, 0);
+  const auto again = carry("-", [&] { return ZelUIPushbuttonActivateActionSet_clnt("dlg", "ok", kAction, &data); });
+  EXPECT_EQ(callback_registry_use_count(slot), 2);
+  const auto none = carry(replies[1], [&] { return ZelUIDialogCloseActionSet_clnt(nullptr, nullptr, &data); });
+  const std::vector<std::string> want = scripted::oracle(
+      {{"cstr, cstr, int, handle", "[\"dlg\", \"ok\", " + std::to_string(slot) + ", 0]"},
+       {"cstr, int, handle", "[null, -1, 0]"}});
+  EXPECT_EQ(first, std::make_pair(want[0], -4));
+  EXPECT_EQ(again, std::make_pair(want[0], static_cast<int>(ZEL_TK_COMM_ERROR)));
+  EXPECT_EQ(none, std::make_pair(want[1], 0));
+  while (callback_registry_use_count(slot) > 0) callback_registry_release(slot);
+}
+
+TEST(DialogFunctionRows, GettersCheckTheirAddresses) {
+  const std::vector<std::string> bytes = scripted::oracle(
+      {{"cstr, cstr", R"(["dlg", "lst"])"}, {"enum, int, counted(cstr, n=2)", R"([0, 1, ["a"]])"},
+       {"cstr, cstr", R"(["dlg", "pb"])"}, {"enum, wstr", R"([-4, "Apply"])"}});
+  void* names = nullptr;
+  int32_t count = 0x5a5a5a5a;
+  EXPECT_EQ(carry(bytes[1], [&] { return ZelUIListNamesGet_clnt("dlg", "lst", nullptr, &names); }),
+            std::make_pair(std::string("-"), static_cast<int>(ZEL_TK_BAD_INPUTS)));
+  EXPECT_EQ(names, nullptr);
+  EXPECT_EQ(carry(bytes[1], [&] { return ZelUIListNamesGet_clnt("dlg", "lst", &count, &names); }),
+            std::make_pair(bytes[0], 0));
+  ASSERT_EQ(count, 1);
+  ASSERT_NE(names, nullptr);
+  EXPECT_STREQ(static_cast<char* const*>(names)[0], "a");
+  release_names(count, names);
+  void* text = nullptr;
+  EXPECT_EQ(carry(bytes[3], [&] { return ZelUIPushbuttonTextGet_clnt("dlg", "pb", &text); }),
+            std::make_pair(bytes[2], -4));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(text)), u"Apply");
+  release_text(text);
+}
+
+// The message dialog is a blocking call; its answer's address is not
+// checked, and a null one is skipped.
+int g_blocking_during = -1;
+int blocking_peer(int function, void* arguments, zel_record_dispatch argument_dispatch, void* result,
+                  zel_record_dispatch result_dispatch) {
+  g_blocking_during = blocking_call_value();
+  return scripted::scripted_peer(function, arguments, argument_dispatch, result, result_dispatch);
+}
+
+TEST(DialogFunctionRows, TheMessageDialogBlocksDuringItsCall) {
+  void* buttons = nullptr;
+  ASSERT_EQ(ZelArrayAlloc(2, 4, 1, &buttons), 0);
+  static_cast<int32_t*>(buttons)[0] = 1;
+  static_cast<int32_t*>(buttons)[1] = 2;
+  const std::vector<std::string> bytes = scripted::oracle(
+      {{"enum, wstr, wstr, array(enum), enum", R"([3, "Title", "Text", [1, 2], 1])"}, {"enum, enum", "[0, 2]"}});
+  for (const std::string& reply : {bytes[1], std::string("-")}) {
+    SCOPED_TRACE(reply);
+    scripted::Script script;
+    script.replies = {reply};
+    scripted::g_script = &script;
+    g_blocking_during = -1;
+    int got = 0;
+    {
+      scripted::PeerSeam seam(blocking_peer);
+      zel_gen_register_rows();
+      got = ZelUIMessageDialogDisplay_clnt(3, u"Title", u"Text", buttons, 1, nullptr);
+    }
+    scripted::g_script = nullptr;
+    EXPECT_EQ(g_blocking_during, 1);
+    EXPECT_EQ(blocking_call_value(), 0);
+    EXPECT_EQ(script.sent, std::vector<std::string>{bytes[0]});
+    EXPECT_EQ(got, reply == "-" ? ZEL_TK_COMM_ERROR : 0);
+  }
+  EXPECT_EQ(ZelArrayFree(&buttons), 0);
 }
 
 }  // namespace dialogrows
