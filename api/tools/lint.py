@@ -450,6 +450,17 @@ class Lint:
                  'stubs-0200-5721.idl': 368}
     # Tables whose rows may still wait on the generator's guessed stubs.
     GUESSED_LEFT = {'stubs-0200-5721.idl'}
+    # The API's own figures of some tables: rows that register callbacks,
+    # bracket their call as blocking, free an array after it, and have
+    # optional outputs.
+    STUB_FIGURES = {'stubs-2155-2501.idl': (9, 1, 0, 7), 'stubs-2347-2474.idl': (0, 0, 0, 1),
+                    'stubs-2519-2807.idl': (8, 4, 1, 8), 'stubs-2502-2863.idl': (30, 1, 0, 0)}
+
+    @staticmethod
+    def stub_figures(srows):
+        return (sum(any(a['k'] in ('fn', 'fn*') for a in s.args) for s in srows),
+                sum('block' in s.notes for s in srows), sum('free' in s.notes for s in srows),
+                sum(any(a['dir'] == 'out' and a['null'] for a in s.args) for s in srows))
 
     def check_stub_rows(self, rows):
         """Every stub row parses into known kinds, checks and notes, names its
@@ -481,6 +492,10 @@ class Lint:
                 self.err(fn, 'a stub table the API does not have')
             elif len(srows) + len(errors) != want:
                 self.err(fn, '%d rows, the API has %d' % (len(srows) + len(errors), want))
+            figures = self.STUB_FIGURES.get(fn)
+            if figures is not None and self.stub_figures(srows) != figures:
+                self.err(fn, 'callbacks, blocking calls, array frees and optional outputs in %s '
+                         'rows, the API has %s' % (self.stub_figures(srows), figures))
             for s in srows:
                 where = '%s:%d %d' % (fn, s.line, s.number)
                 for p in s.problems:

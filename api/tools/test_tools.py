@@ -407,6 +407,12 @@ class LintTest(unittest.TestCase):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
                                                 ['gen1-1623-1810.idl']))
 
+    def test_stub_figures_counted(self):
+        # a blocking call dropped from a table the API gives figures for
+        self.assertIn('blocking calls', self.faulty(
+            'stubs-2155-2501.idl', 'arr:int/5, int, out item\t-\t6\tblock',
+            'arr:int/5, int, out item\t-\t6\t-', ['gen1-2103-2346.idl']))
+
     def test_texts_held_by_pointer_members(self):
         # an optional text copied into the call's buffer: a wide input only
         self.assertEqual(stubtable.arg_code(stubrows.argument('w81^')), 'iQ-81')
