@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +25,10 @@
 #include "zelxdr/zel_xdr_interp.h"
 #include "zelstubs/zel_message_stubs.h"
 #include "stub_carry.h"
+
+// The local array free (zelapi/zel_local.h, whose types the generated
+// records declare as well).
+int ZelArrayFree(void** array);
 
 namespace {
 
@@ -71,7 +76,9 @@ size_t member_size(const Param& a) {
     case 'I': return 4;
     case 'D': return 8;
     case 'M': return sizeof(ZelModelitem);
-    case 'P': return sizeof(void*);
+    case 'P':
+    case 'Q': return sizeof(void*);
+    case 'V':
     case 'R':
     case 'F':
     case 'G':
@@ -86,7 +93,8 @@ size_t member_align(const Param& a) {
     case 'W': return 2;
     case 'C': return 1;
     case 'D':
-    case 'P': return 8;
+    case 'P':
+    case 'Q': return 8;
     // blocks of doubles (points, boxes, matrices) and of words
     case 'B': return a.size % 8 == 0 ? 8 : 4;
     default: return 4;
@@ -162,6 +170,12 @@ void store(const Param& a, void* const* params, int i, unsigned char* at, int ca
       if (word != nullptr) std::memcpy(at, word, 4);
       return;
     }
+    case 'V': {  // the application data as a word of the record
+      const auto word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*static_cast<void* const*>(src)));
+      std::memcpy(at, &word, sizeof word);
+      return;
+    }
+    case 'Q':  // copied into the call's own buffer by the caller
     case 'Y':  // data sent as 0
     case 'F':  // indices: stored by the caller
     case 'G':
@@ -213,6 +227,17 @@ void fetch(const Param& a, void* const* params, int i, const unsigned char* at, 
       return;
     }
     case 'W':
+      if (a.form == '*') {  // a name cut to the caller's buffer, always terminated
+        const auto* s = reinterpret_cast<const char16_t*>(at);
+        auto* d = static_cast<char16_t*>(dst);
+        const size_t n = std::min(room / 2, static_cast<size_t>(a.size));
+        size_t k = 0;
+        for (; k + 1 < n && s[k] != 0; ++k) d[k] = s[k];
+        if (n > 0) d[k] = 0;
+        return;
+      }
+      std::memcpy(dst, at, std::min(room, member_size(a)));
+      return;
     case 'C':  // the whole field, as far as both hold it
       std::memcpy(dst, at, std::min(room, member_size(a)));
       return;
@@ -532,7 +557,12 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   // The application data of the call's per-call registrations.
   void* data = nullptr;
   for (int i = 0; i < n; ++i)
-    if (a[i].kind == 'Z' || a[i].kind == 'Y') data = *static_cast<void* const*>(params[i]);
+    if (a[i].kind == 'Z' || a[i].kind == 'Y' || a[i].kind == 'V') data = *static_cast<void* const*>(params[i]);
+  // optional texts held by pointer members: each copied into a buffer of the call
+  constexpr int kHeldTexts = 4;
+  constexpr int kHeldChars = 260;
+  char16_t held[kHeldTexts][kHeldChars];
+  int held_count = 0;
   int registered[kMaxParams];
   int registrations = 0;
   alignas(8) unsigned char arguments[kArgumentArea] = {};
@@ -545,6 +575,18 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
     at = laid ? in[k].offset : align(at, member_align(p));
     if (at + member_size(p) > sizeof arguments) return ZEL_TK_BAD_INPUTS;
     store(p, params, order[k], arguments + at, text_cap(p.size, laid ? &in[k] : nullptr));
+    if (p.kind == 'Q') {
+      const char16_t* text = *static_cast<const char16_t* const*>(params[order[k]]);
+      if (text != nullptr) {
+        if (held_count == kHeldTexts) return ZEL_TK_BAD_INPUTS;
+        char16_t* buffer = held[held_count++];
+        const int cap = std::min(p.size, kHeldChars);
+        int c = 0;
+        for (; c < cap - 1 && text[c] != 0; ++c) buffer[c] = text[c];
+        buffer[c] = 0;
+        std::memcpy(arguments + at, &buffer, sizeof buffer);
+      }
+    }
     if (p.kind == 'F' || p.kind == 'G') {
       int32_t index = register_function(row, a, n, params, order[k], data);
       if (p.kind == 'F' && index >= 0) registered[registrations++] = index;
@@ -582,6 +624,11 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
     for (int k = 0; k < placed; ++k)
       if (a[places[k].pos].dir == 'e') fetch(a[places[k].pos], params, places[k].pos, result + places[k].field, 8);
     return row.fail;
+  }
+  // the caller's array, freed through a copy of its pointer once the call was carried
+  if (row.free_array != 0) {
+    void* copy = *static_cast<void* const*>(params[0]);
+    if (ZelArrayFree(&copy) != 0 && row.free_array == 2) return ZEL_TK_GENERAL_ERROR;
   }
   // clr: the variable sent is cleared once the call was carried
   for (int i = 0; ok && i < n; ++i) {

@@ -444,10 +444,23 @@ class Lint:
                  'stubs-1077-1825.idl': 56, 'stubs-1096-2138.idl': 63, 'stubs-1126-2103.idl': 55,
                  'stubs-1185-1608.idl': 41, 'stubs-1410-1810.idl': 65, 'stubs-1574-2152.idl': 45,
                  'stubs-1905-2077.idl': 146, 'stubs-1927-2164.idl': 29,
+                 'stubs-2155-2501.idl': 212, 'stubs-2347-2474.idl': 114,
+                 'stubs-2519-2807.idl': 165, 'stubs-2502-2863.idl': 158,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 410}
     # Tables whose rows may still wait on the generator's guessed stubs.
     GUESSED_LEFT = {'stubs-0200-5721.idl'}
+    # The API's own figures of some tables: rows that register callbacks,
+    # bracket their call as blocking, free an array after it, and have
+    # optional outputs.
+    STUB_FIGURES = {'stubs-2155-2501.idl': (9, 1, 0, 7), 'stubs-2347-2474.idl': (0, 0, 0, 1),
+                    'stubs-2519-2807.idl': (8, 4, 1, 8), 'stubs-2502-2863.idl': (30, 1, 0, 0)}
+
+    @staticmethod
+    def stub_figures(srows):
+        return (sum(any(a['k'] in ('fn', 'fn*') for a in s.args) for s in srows),
+                sum('block' in s.notes for s in srows), sum('free' in s.notes for s in srows),
+                sum(any(a['dir'] == 'out' and a['null'] for a in s.args) for s in srows))
 
     def check_stub_rows(self, rows):
         """Every stub row parses into known kinds, checks and notes, names its
@@ -479,6 +492,10 @@ class Lint:
                 self.err(fn, 'a stub table the API does not have')
             elif len(srows) + len(errors) != want:
                 self.err(fn, '%d rows, the API has %d' % (len(srows) + len(errors), want))
+            figures = self.STUB_FIGURES.get(fn)
+            if figures is not None and self.stub_figures(srows) != figures:
+                self.err(fn, 'callbacks, blocking calls, array frees and optional outputs in %s '
+                         'rows, the API has %s' % (self.stub_figures(srows), figures))
             for s in srows:
                 where = '%s:%d %d' % (fn, s.line, s.number)
                 for p in s.problems:

@@ -59,7 +59,7 @@ def argument(text):
         a.update(k='values', first=first, last=last)
         return a
     if text in ('int', 'handle', 'double', 'item', 'wdyn', 'cdyn', 'fn', 'fn*', 'keep',
-                'data', 'data0', 'rec1', 'ref'):
+                'data', 'data0', 'dataw', 'rec1', 'ref'):
         a['k'] = text
     elif text in ('w*', 'c*'):
         if a['dir'] != 'out':
@@ -73,10 +73,12 @@ def argument(text):
         e, _, count = text[4:].partition('/')
         a.update(k='arr', e=element(e), count=int(count) if count else None)
     else:
-        m = re.fullmatch(r'(w|c)(\d+)([?*]?)', text) or re.fullmatch(r'(rec|blk)(\d+)()', text)
+        m = re.fullmatch(r'(w|c)(\d+)([?*^]?)', text) or re.fullmatch(r'(rec|blk)(\d+)()', text)
         if not m:
             raise RowError('unknown kind %r' % text)
         a.update(k=m.group(1), n=int(m.group(2)), form=m.group(3))
+    if a.get('form') == '^' and (a['dir'] != 'in' or a['k'] != 'w'):
+        raise RowError('a text held by a pointer field is a wide input: %r' % a['text'])
     if a['dir'] in ('ext', 'add') and a['k'] != 'arr':
         raise RowError('%s takes an array: %r' % (a['dir'], a['text']))
     if a['dir'] == 'clr' and a['k'] not in ('handle', 'int'):

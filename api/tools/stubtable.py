@@ -17,7 +17,9 @@ the marshalling follows (reference, array, string of any length), R the
 word a pointer points to, F a function registered for the call, G one
 registered for good, K a word of its persistent entry) and form (- plain,
 ? may be null, * kept short by the caller; w or c: a wide or char string
-of any length), then the size in characters or bytes. Direction e is an
+of any length), then the size in characters or bytes. Q is a wide text the
+stub copies into a buffer of its own that the member points to (null: a
+null member), V the application data sent as a word. Direction e is an
 extensible array the reply's elements are appended to. A
 row holding a kind the engine does not run is written with ZEL_STUB_HAND
 and no arguments: its stub is written by hand or not yet built.
@@ -37,7 +39,10 @@ DIRS = {('in', False): 'i', ('out', False): 'o', ('out', True): 'p',
 NOTE_FLAGS = {'block': 'ZEL_STUB_BLOCK', 'if-ok': 'ZEL_STUB_IF_OK', 'proc': 'ZEL_STUB_PROC',
               'rel': 'ZEL_STUB_REL', 'null:0': 'ZEL_STUB_NULL0', 'keptres': 'ZEL_STUB_KEPT'}
 # Notes whose work the engine does not do yet.
-NOT_RUN = {'free', 'see below'}
+NOT_RUN = {'see below'}
+# free:<s>: the array of parameter 1 freed after a carried call; a failed
+# free gives the session's status (status) or -1.
+FREES = {'status': 1, '-1': 2}
 # Rows told in full whose bodies say no more than their rows: a checked
 # polyline draw, a visit that keeps its registrations, arrays the reply
 # appends to (an io array of a result field is an extensible one).
@@ -47,12 +52,12 @@ POINTERS = {'ref', 'arr', 'wdyn', 'cdyn'}
 
 
 # Stubs of the session hand-off that generate.py writes and checks end to end.
-HANDOFF = {1046, 1447, 1462}
+HANDOFF = {1046, 1447, 1462, 2285, 2763, 2765, 2796}
 # Parameter types of the stubs: (kind, output) -> C type.
 IN_TYPES = {'I': 'int32_t', 'D': 'double', 'M': 'const ZelModelitem*', 'W': 'const char16_t*',
             'C': 'const char*', 'B': 'const void*', 'Z': 'void*', 'Y': 'void*', 'P': 'const void*',
             'Pw': 'const char16_t*', 'Pc': 'const char*', 'R': 'int32_t*', 'F': 'void*',
-            'G': 'void*', 'K': 'void*'}
+            'G': 'void*', 'K': 'void*', 'Q': 'const char16_t*', 'V': 'void*'}
 OUT_TYPES = {'I': 'int32_t*', 'D': 'double*', 'M': 'ZelModelitem*', 'W': 'char16_t*',
              'C': 'char*', 'S': 'char16_t*', 'T': 'char*', 'B': 'void*', 'P': 'void*'}
 
@@ -73,8 +78,11 @@ def arg_code(a, told=False):
         return d + 'P' + form + '8'
     if d == 'e':
         raise NotRun(a['text'])
-    if d == 'i' and k in ('rec1', 'fn', 'fn*', 'keep', 'data0'):
-        return {'rec1': 'iR-4', 'fn': 'iF-4', 'fn*': 'iG-4', 'keep': 'iK-0', 'data0': 'iY-4'}[k]
+    if d == 'i' and k in ('rec1', 'fn', 'fn*', 'keep', 'data0', 'dataw'):
+        return {'rec1': 'iR-4', 'fn': 'iF-4', 'fn*': 'iG-4', 'keep': 'iK-0', 'data0': 'iY-4',
+                'dataw': 'iV-4'}[k]
+    if d == 'i' and k == 'w' and a.get('form') == '^':
+        return 'iQ-' + str(a['n'])
     if k in ('int', 'handle'):
         return d + 'I-4'
     if k == 'double':
@@ -127,13 +135,16 @@ def row_line(r):
                 raise NotRun('clear')
             flags.append('ZEL_STUB_CLEAR')
         flags = flags or ['0']
+        free = r.notes.get('free')
+        if free is not None and (free not in FREES or not r.args or r.args[0]['k'] != 'arr'):
+            raise NotRun('free')
     except NotRun:
-        return '    {%d, "%s", "", "", "", -11, 0, -1, ZEL_STUB_HAND, "", 0},' % (r.number, r.name)
-    return '    {%d, "%s", "%s", "%s", "%s", %d, %d, %d, %s, "%s", %d},' % (
+        return '    {%d, "%s", "", "", "", -11, 0, -1, ZEL_STUB_HAND, "", 0, 0},' % (r.number, r.name)
+    return '    {%d, "%s", "%s", "%s", "%s", %d, %d, %d, %s, "%s", %d, %d},' % (
         r.number, r.name, args, ' '.join(checks), ','.join(str(p) for p in r.outputs),
         r.notes.get('fail', -11), r.notes.get('status', 0), r.notes.get('zero', -1),
         ' | '.join(flags), ','.join(str(p) for p in r.notes.get('order', [])),
-        r.notes.get('msgfile', 0))
+        r.notes.get('msgfile', 0), FREES.get(free, 0))
 
 
 def read_rows(idl_dir):

@@ -13,6 +13,8 @@ sys.path.insert(0, HERE)
 import idl      # noqa: E402
 import lint     # noqa: E402
 import oracle   # noqa: E402
+import stubrows  # noqa: E402
+import stubtable  # noqa: E402
 
 
 def words(*vals):
@@ -412,11 +414,26 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 1281 in 15 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 1930 in 19 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
                                                 ['gen1-1623-1810.idl']))
+
+    def test_stub_figures_counted(self):
+        # a blocking call dropped from a table the API gives figures for
+        self.assertIn('blocking calls', self.faulty(
+            'stubs-2155-2501.idl', 'arr:int/5, int, out item\t-\t6\tblock',
+            'arr:int/5, int, out item\t-\t6\t-', ['gen1-2103-2346.idl']))
+
+    def test_texts_held_by_pointer_members(self):
+        # an optional text copied into the call's buffer: a wide input only
+        self.assertEqual(stubtable.arg_code(stubrows.argument('w81^')), 'iQ-81')
+        self.assertEqual(stubtable.arg_code(stubrows.argument('dataw')), 'iV-4')
+        for bad in ('out w81^', 'c32^'):
+            with self.subTest(kind=bad):
+                with self.assertRaises(stubrows.RowError):
+                    stubrows.argument(bad)
 
     def test_second_description_must_pack_alike(self):
         # 746 is described by an older and by a generated table

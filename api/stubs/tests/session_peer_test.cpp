@@ -35,6 +35,7 @@
 #include "zel_gen_records.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
+#include "zelconn/zel_blocking.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
@@ -45,6 +46,7 @@
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelstubs/zel_client_setup.h"
+#include "zelstubs/zel_command_stubs.h"
 #include "zelstubs/zel_hand_stubs.h"
 #include "zelstubs/zel_menubutton_action.h"
 #include "zelstubs/zel_message_stubs.h"
@@ -1594,6 +1596,13 @@ int persistent_slot(void* fn, void* first) {
 // A table stub's call through the session: its result record and values
 // (the byte file's answer), its argument record, and the argument values
 // once the call has shown the registry's indices.
+// The icon's record: the handle, the name, the application's resource directory.
+std::string icon_values(const char* name) {
+  std::string dir;
+  for (const char16_t* p = get_frnpgm_resource_dir(); p != nullptr && *p != 0; ++p) dir += static_cast<char>(*p);
+  return "[4, [\"" + std::string(name) + "\"], \"" + dir + "\"]";
+}
+
 struct TableCall {
   int function;
   const char* result;
@@ -1761,6 +1770,43 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        0, "2,2,22", "handle, handle", [] { return std::string("[1, 2]"); }},
+      // rows of functions 2155 to 2863: a joint check, a list cleared after
+      // its free, an array freed after the call, a blocking call, a callback
+      {2167, "enum, handle", "[0, 9]",
+       [](std::string* o) {
+         int32_t child = -1;
+         const int r = ZelSmtBendedgeChildGet_clnt(3, 4, &child);
+         *o = peer_ints({child});
+         return r;
+       },
+       0, "9", "handle, handle", [] { return std::string("[3, 4]"); }},
+      {2280, "enum", "[-4]",
+       [](std::string* o) {
+         word = 77;
+         const int r = ZelDwgcreateErrsFree_clnt(&word);
+         *o = peer_ints({word});
+         return r;
+       },
+       -4, "0", "handle", [] { return std::string("[77]"); }},
+      {2562, "enum", "[-4]",
+       [](std::string*) {
+         const uint32_t ids[] = {5, 6};
+         void* constraints = xar_alloc(0, sizeof(uint32_t), 1);
+         xar_append(&constraints, 2, ids);
+         return ZelAsmcompconstraintArrayFree_clnt(constraints);
+       },
+       -4, "", "xdr_ZelAsmcompconstraintArrayFree_in", [] { return std::string("[[5, 6]]"); }},
+      {2616, "enum", "[0]",
+       [](std::string* o) {
+         const int r = ZelToolkitDllUnload_clnt(8);
+         *o = peer_ints({blocking_call_value()});
+         return r;
+       },
+       0, "0", "handle", [] { return std::string("[8]"); }},
+      {2509, "enum", "[0]",
+       [](std::string*) { return ZelUIPushbuttonActivateActionSet_clnt("dlg", "ok", table_fn(), &word); }, 0, "",
+       "cstr, cstr, int, handle",
+       [] { return R"(["dlg", "ok", )" + std::to_string(counted_slot(table_fn(), &word)) + ", 0]"; }},
   };
   std::vector<std::pair<std::string, std::string>> replies;
   for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);
@@ -1829,6 +1875,16 @@ TEST_F(StandInSession, MessageLookupRegistersTheFileWithTheSession) {
        [](std::string*) { return ZelMenubarMenuAdd_clnt("File", "Tools", "help", 1, u"menu.txt"); }, 0, "",
        {{215, {"wstr, int, xdr_ZelAnnotationReference", R"(["menu.txt", 0, [0, 0]])"}},
         {1487, {"xdr_ZelMenubarMenuAdd_in", R"(["File", "Tools", "help", 1, "menu.txt"])"}}}},
+      {"command designated: its file registered now, then its call",
+       {{215, {"int", "[0]"}}, {2576, {"enum", "[-4]"}}},
+       [](std::string*) { return ZelCmdDesignate_clnt(4, "label", "help", "desc", u"cmd.txt"); }, -4, "",
+       {{215, {"wstr, int, xdr_ZelAnnotationReference", R"(["cmd.txt", 0, [0, 0]])"}},
+        {2576, {"handle, xdr_char_str_transcode, xdr_char_str_transcode, xdr_char_str_transcode, wtext",
+                R"([4, ["label"], ["help"], ["desc"], "cmd.txt"])"}}}},
+      {"command icon: loaded here, sent with the resource directory",
+       {{2577, {"enum", "[0]"}}},
+       [](std::string*) { return ZelCmdIconSet_clnt(4, "icon.png"); }, 0, "",
+       {{2577, {"handle, xdr_char_str_transcode, [>252002450: wchar[260]]", icon_values("icon.png")}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

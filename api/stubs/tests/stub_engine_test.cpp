@@ -356,7 +356,7 @@ TEST(StubEngine, RowsThroughTheOracle) {
 TEST(StubEngine, EveryRunRowIsWellFormed) {
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
-  EXPECT_EQ(count, 1281);
+  EXPECT_EQ(count, 1930);
   int run_rows = 0;
   for (int i = 0; i < count; ++i) {
     const zel_stub_desc& r = rows[i];
@@ -756,7 +756,7 @@ std::vector<int> numbers(const char* list) {
 std::map<int, std::pair<std::string, std::string>> oracle_calls() {
   std::map<int, std::pair<std::string, std::string>> read;
   const zvt::ChildResult run = zvt::run_child(
-      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-2164", "calls"});
+      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-2863", "calls"});
   std::istringstream out(run.out);
   for (std::string line; std::getline(out, line);) {
     std::istringstream cols(line);
@@ -786,12 +786,14 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
   for (int r = 0; r < count && result.total_part_count() < 40; ++r) {
     const zel_stub_desc& row = rows[r];
     if ((row.flags & (ZEL_STUB_HAND | ZEL_STUB_PROC)) != 0 || row.zero >= 0) continue;
+    // a freed array is the caller's own (ApplicationRows has it)
+    if (row.free_array != 0) continue;
     // blocks and records are copies of API types, laid out as their types are:
     // blocks of doubles (uv pairs, points, boxes, matrices) lie as the record's
     // members do, names, lines and paths do not (ObjectRows has those)
     if (opaque_block(row.args)) continue;
     // registrations send indices of this process, not the oracle's
-    if (std::strpbrk(row.args, "FGY") != nullptr) continue;
+    if (std::strpbrk(row.args, "FGYQV") != nullptr) continue;
     if (std::strstr(row.args, "eP") != nullptr) continue;
     // a message file is registered first: two calls (MessageStubs has them)
     if (row.msgfile > 0) continue;

@@ -37,6 +37,9 @@ struct zel_stub_desc {
   uint8_t flags;
   const char* order;    // parameter positions in argument record order, or ""
   int msgfile;          // the parameter naming a message file registered first, or 0
+  // 1: the array of parameter 1 freed after a carried call, the session's
+  // status returned; 2: likewise, but -1 when the free fails; 0: none
+  int free_array;
 };
 
 /// The row of function number, or null.
