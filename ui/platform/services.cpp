@@ -549,6 +549,19 @@ int _ui_set_instance(HINSTANCE instance) {
   return g_kept_instance == instance ? 0 : -1;
 }
 
+namespace {
+ui_instance_fn g_get_instance = _uint_get_instance;
+}  // namespace
+
+ui_instance_fn _ui_set_get_instance_func(ui_instance_fn function) {
+  const ui_instance_fn previous = g_get_instance;
+  g_get_instance = function;
+  return previous;
+}
+HINSTANCE _ui_get_instance() { return g_get_instance != nullptr ? g_get_instance() : nullptr; }
+
+int _ui_dlg_restack_native(DBHandle /*dialog*/) { return -1; }
+
 int _ui_mirror_positions() {
   static const int mirror = _ui_getenv_hidden(kOptMirrorPositions) != nullptr ? 1 : 0;
   return mirror;
@@ -648,11 +661,11 @@ ui_post_cb_fn _ui_set_post_CB_func(ui_post_cb_fn step) {
   g_post_cb = step;
   return previous;
 }
-int _ui_call_pre_CB_func(DBHandle component, DBHandle device, int action, const char* text, int* flags) {
+int _ui_services_call_pre_CB_func(DBHandle component, DBHandle device, int action, const char* text, int* flags) {
   if (flags != nullptr) *flags = 0;
   return g_pre_cb != nullptr ? g_pre_cb(component, device, action, text, flags) : 1;
 }
-int _ui_call_post_CB_func(DBHandle component, DBHandle device, int action, const char* text, int result, int flags) {
+int _ui_services_call_post_CB_func(DBHandle component, DBHandle device, int action, const char* text, int result, int flags) {
   return g_post_cb != nullptr ? g_post_cb(component, device, action, text, result, flags) : 1;
 }
 

@@ -1116,4 +1116,56 @@ TEST_F(Superclass, TheOpenMenuUnderAPointIsFoundUpTheStack) {
   for (DBHandle c : {outer, inner}) _ui_krn_get_methods(c)->free_instance_data(c);
 }
 
+// The kernel runs an action's callbacks between the steps of the hook
+// points, so a step an embedding application puts there decides.
+std::vector<std::string>& steps() {
+  static std::vector<std::string> s;
+  return s;
+}
+int g_pre_answer = 1;
+void stepped_callback(void*, void*) { steps().push_back("callback"); }
+
+TEST_F(Superclass, CallbacksRunBetweenTheHookPointsSteps) {
+  const ui_pre_cb_fn kernel_pre = _ui_set_pre_CB_func([](DBHandle c, DBHandle d, int action, const char* text, int*) {
+    steps().push_back("pre " + std::string(db_key_name(c)) + " " + db_key_name(d) + " " + std::to_string(action) +
+                      " " + text);
+    return g_pre_answer;
+  });
+  const ui_post_cb_fn kernel_post =
+      _ui_set_post_CB_func([](DBHandle c, DBHandle, int action, const char*, int result, int) {
+        steps().push_back("post " + std::string(db_key_name(c)) + " " + std::to_string(action) + " " +
+                          std::to_string(result));
+        return 5;
+      });
+  // An action of the class, so that a refusing step holds its callbacks.
+  int action = 1;
+  while (action < 85 && _ui_krn_action_valid_for_class(box_, action) != 1) ++action;
+  ASSERT_LT(action, 85);
+  const std::string a = std::to_string(action);
+  _ui_krn_add_action_callback(box_, action, stepped_callback, nullptr, nullptr);
+  struct Row {
+    int pre, prepost;
+    std::vector<std::string> steps;
+    int result;
+  };
+  const Row rows[] = {
+      {1, 1, {"pre box dlg " + a + " t", "callback", "post box " + a + " 1"}, 5},
+      {0, 1, {"pre box dlg " + a + " t", "post box " + a + " 0"}, 5},
+      {1, 0, {"callback"}, 1},  // no steps asked for
+  };
+  for (const Row& r : rows) {
+    steps().clear();
+    g_pre_answer = r.pre;
+    EXPECT_EQ(_ui_krn_process_act_prepost(box_, action, "t", r.prepost, 1, 0), r.result) << r.pre << r.prepost;
+    EXPECT_EQ(steps(), r.steps) << r.pre << r.prepost;
+  }
+  _ui_set_pre_CB_func(kernel_pre);
+  _ui_set_post_CB_func(kernel_post);
+  // The preset steps are the kernel's: they mark nothing on a device
+  // without _UserInput and let the callback run.
+  steps().clear();
+  EXPECT_EQ(_ui_krn_process_act_prepost(box_, action, "t", 1, 1, 0), 1);
+  EXPECT_EQ(steps(), std::vector<std::string>{"callback"});
+}
+
 }  // namespace
