@@ -376,6 +376,7 @@ std::vector<int> resource_attrs(DBHandle c) {
 }  // namespace
 
 int superclass_platform_resize(DBHandle component) {
+  if (superclass_windowless()) return superclass_view_geometry(component);
   const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
   if (parts == nullptr || parts[0] == nullptr) return 0;
   int visible = 1;
