@@ -614,7 +614,13 @@ int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     }
     case 2244:
     case 2245: uit()._ui_help_event(operation == 2244 ? 1 : 2); return 0;
-    case 2143: uit()._ui_krn_press_default_button(c); return 0;
+    case 2143: {
+      // The host hears how many actions were queued before the press.
+      const int queued = _ui_queued_action_count();
+      uit()._ui_krn_press_default_button(c);
+      _ui_operation_notify(queued);
+      return 0;
+    }
     case 2142: return _ui_comp_redraw(c, nullptr, 0);
     case 2216: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT);
     case 2369: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT | UI_ENTRY_AS_APPLICATION);

@@ -220,7 +220,7 @@ int g_sound_switch = 1;
 int g_host_sound = -1;  // -1 not looked up, 0 unbound, 1 bound
 int (*g_replay_hook)() = nullptr;
 void* g_language_hook = nullptr;
-int (*g_event_filter)(const MSG*, void*) = nullptr;
+ui_event_filter_fn g_event_filter = nullptr;
 void* g_event_filter_data = nullptr;
 int (*g_window_veto)(HWND) = nullptr;
 HINSTANCE g_kept_instance = nullptr;
@@ -610,11 +610,13 @@ int _ui_set_dialog_top_offset(int offset) {
 }
 int _ui_dialog_top_offset() { return g_dialog_top_offset; }
 
-void _ui_set_event_filter(int (*filter)(const MSG* m, void* data), void* data) {
+void _ui_set_event_filter(ui_event_filter_fn filter, void* data) {
   g_event_filter = filter;
   g_event_filter_data = data;
 }
-int _ui_event_filter(const MSG* m) { return g_event_filter != nullptr ? g_event_filter(m, g_event_filter_data) : 1; }
+int _ui_event_filter(const void* event) {
+  return g_event_filter != nullptr ? g_event_filter(event, g_event_filter_data) : 1;
+}
 
 void _ui_set_window_veto(int (*veto)(HWND window)) { g_window_veto = veto; }
 int _ui_window_veto(HWND window) { return g_window_veto != nullptr ? g_window_veto(window) : 0; }

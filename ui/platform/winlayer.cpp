@@ -124,6 +124,7 @@ void back_end_install() {
   rows.key_from_msg = [](const MSG* m) { return static_cast<int>(_ui_key_from_msg(m)); };
   rows.is_replaying = _ui_is_replaying;
   rows.window_reparent = _ui_window_reparent;
+  rows.msg_check = [](const MSG* m) { return _ui_event_filter(m); };
   ui_window_upcalls_install(rows);
   // Colours and colour schemes, images of resource DLLs.
   _ui_color_install_rows();

@@ -25,6 +25,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
 #include "uikernel/global_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/window_upcalls.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
@@ -1166,6 +1167,33 @@ TEST_F(Superclass, CallbacksRunBetweenTheHookPointsSteps) {
   steps().clear();
   EXPECT_EQ(_ui_krn_process_act_prepost(box_, action, "t", 1, 1, 0), 1);
   EXPECT_EQ(steps(), std::vector<std::string>{"callback"});
+}
+
+// Pressing the default button tells the host how many actions were queued
+// before the press, not those the press queued.
+std::vector<int>& told() {
+  static std::vector<int> t;
+  return t;
+}
+DBHandle g_pressing = DB_HANDLE_ERROR;
+
+TEST_F(Superclass, PressingTheDefaultButtonTellsTheHostWhatWasQueued) {
+  told().clear();
+  g_pressing = box_;
+  _ui_krn_add_action_callback(box_, 1, bound_a, nullptr, nullptr);  // so that action 1 is queued
+  _ui_set_operation_notify_hook([](int count) { told().push_back(count); });
+  ui_tools_upcalls press{};
+  press._ui_krn_press_default_button = [](DBHandle c) {
+    EXPECT_EQ(c, g_pressing);
+    return _ui_krn_queue_action(c, 1);
+  };
+  const ui_tools_upcalls saved = ui_tools_upcalls_install(press);
+  ASSERT_EQ(op(box_, 2143), 0);
+  ASSERT_EQ(_ui_krn_queue_action(box_, 1), 0);
+  ASSERT_EQ(op(box_, 2143), 0);
+  EXPECT_EQ(told(), (std::vector<int>{0, 2}));
+  ui_tools_upcalls_install(saved);
+  _ui_set_operation_notify_hook(nullptr);
 }
 
 }  // namespace

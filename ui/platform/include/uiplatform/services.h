@@ -96,9 +96,14 @@ void* _ui_set_language_change_hook(void* hook);
 void* _ui_get_language_change_hook();
 int _ui_set_replay_hook(int (*hook)());
 int _ui_is_replaying();
-/// The event filter (the Shadow component's while it drags): 0 refuses.
-void _ui_set_event_filter(int (*filter)(const MSG* m, void* data), void* data);
-int _ui_event_filter(const MSG* m);
+/// The event filter (the Shadow component's while it drags) sees each
+/// input event before it is dispatched: a MSG in the kernel's event loop
+/// (the window row's message check), a window object's event
+/// (ui_winobj_event_t) in the window objects' dispatch. 0 refuses, and the
+/// event is dropped; without a filter every event passes (1).
+using ui_event_filter_fn = int (*)(const void* event, void* data);
+void _ui_set_event_filter(ui_event_filter_fn filter, void* data);
+int _ui_event_filter(const void* event);
 /// Non-zero makes _uint_window_can_activate refuse the window.
 void _ui_set_window_veto(int (*veto)(HWND window));
 int _ui_window_veto(HWND window);
