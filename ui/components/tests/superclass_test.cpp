@@ -913,6 +913,71 @@ TEST_F(SuperclassPaint, ADisplayedComponentsPictureIsItsBackground) {
   ASSERT_EQ(set_parts(device_, nullptr), 0);
 }
 
+// The image layer reads the picture of a displayed component (here a
+// reader over the bitmap); at 24 bits a pixel the flag byte of every pixel
+// loses the bit that would make it transparent.
+ui_gc_t* g_reader_gc = nullptr;
+int g_reader_depth = 24;
+int read_picture(void* bitmap, void* record) {
+  auto* image = static_cast<ui_component_image*>(record);
+  EXPECT_EQ(image->bits_per_pixel, 24) << "the depth asked for";
+  BITMAP info{};
+  if (GetObjectW(static_cast<HBITMAP>(bitmap), sizeof info, &info) == 0) return -1;
+  ui_gc_t picture{};
+  if (_ui_gr_open_bitmap_gc(g_reader_gc, static_cast<HBITMAP>(bitmap), &picture) != 0) return -1;
+  image->width = info.bmWidth;
+  image->height = info.bmHeight;
+  image->bits_per_pixel = g_reader_depth;
+  image->pixels = static_cast<unsigned char*>(getmem(static_cast<size_t>(info.bmWidth * info.bmHeight) * 4));
+  unsigned char* p = image->pixels;
+  for (int y = 0; y < info.bmHeight; ++y) {
+    for (int x = 0; x < info.bmWidth; ++x, p += 4) {
+      const COLORREF c = GetPixel(picture.dc, x, y);
+      p[0] = GetBValue(c);
+      p[1] = GetGValue(c);
+      p[2] = GetRValue(c);
+      p[3] = 0xFF;
+    }
+  }
+  _ui_gr_close_gc(&picture);
+  return 0;
+}
+
+TEST_F(SuperclassPaint, TheImageOfADisplayedComponentIsReadByTheImageLayer) {
+  put(box_, 749, 0);
+  put(box_, 750, 0);
+  put(box_, 70, 3);
+  put(box_, 71, 2);
+  put(device_, 211, 6);
+  ui_component_image image{};
+  const std::string err = stderr_of([&] { EXPECT_EQ(op(box_, 2294, w(&image)), -1); });
+  EXPECT_NE(err.find("has not been displayed"), std::string::npos) << err;
+  g_parts[0] = g_parts[1] = g_parts[2] = _uint_get_app_window();
+  ASSERT_EQ(set_parts(device_, g_parts), 0);
+  ASSERT_EQ(set_parts(box_, g_parts), 0);
+  g_reader_gc = &window_gc_;
+  ui_global_upcalls reader{};
+  reader.image_get_pixels = read_picture;
+  const ui_global_upcalls saved = ui_global_upcalls_install(reader);
+  const COLORREF colour = _ui_color_to_rgb(6);
+  for (const int depth : {24, 32}) {
+    g_reader_depth = depth;
+    image = ui_component_image{};
+    ASSERT_EQ(op(box_, 2294, w(&image)), 0) << depth;
+    ASSERT_EQ(image.width * image.height, 6) << depth;
+    ASSERT_NE(image.pixels, nullptr);
+    for (int i = 0; i < 6; ++i) {
+      const unsigned char* p = image.pixels + i * 4;
+      EXPECT_EQ(RGB(p[2], p[1], p[0]), colour & 0xFFFFFF) << depth << " " << i;
+      EXPECT_EQ(p[3], depth == 24 ? 0xFD : 0xFF) << depth << " " << i;
+    }
+    freemem(image.pixels);
+  }
+  ui_global_upcalls_install(saved);
+  ASSERT_EQ(set_parts(box_, nullptr), 0);
+  ASSERT_EQ(set_parts(device_, nullptr), 0);
+}
+
 // The generic methods reach the back end's redraw list and the user-data
 // warning through the rows the basic components install.
 TEST_F(Superclass, TheGenericRowsReachTheBackEnd) {
