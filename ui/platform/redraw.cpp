@@ -13,6 +13,8 @@
 #include "uikernel/relations.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/view_upcalls.h"
+#include "uiplatform/views.h"
 #include "uiplatform/vwin.h"
 
 namespace {
@@ -100,6 +102,11 @@ int redraw_virtual(HWND window, int* area, int flags) {
 
 int _ui_redraw_window_area(HWND window, int* area, int flags) {
   if (_ui_display_type() != 2 || window == nullptr) return 0;
+  // Windowless, the "window" is a component's view.
+  if (_ui_sysdep_index() == 4) {
+    _ui_view_redraw(reinterpret_cast<ui_view*>(window), area, flags);
+    return 0;
+  }
   if (IsWindow(window) == FALSE) return _uint_vwin_record(window) != nullptr ? redraw_virtual(window, area, flags) : 0;
   RECT r{};
   const RECT* given = area_rect(area, r, [window](RECT* c) { GetClientRect(window, c); });
