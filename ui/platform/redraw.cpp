@@ -12,7 +12,9 @@
 #include "uikernel/mgr_walk.h"
 #include "uikernel/relations.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/view_layer.h"
 #include "uiplatform/view_upcalls.h"
 #include "uiplatform/views.h"
 #include "uiplatform/vwin.h"
@@ -131,6 +133,11 @@ int _ui_redraw_window_area(HWND window, int* area, int flags) {
     invalidate_without_children(window, given);
   }
   return 0;
+}
+
+int _ui_gc_for_window(HWND window, int flags, ui_gc_t* gc) {
+  if (_ui_sysdep_index() == 4) return _ui_view_open_gc(reinterpret_cast<ui_view_t*>(window), flags, gc);
+  return _ui_gr_open_window_gc(window, flags, gc);
 }
 
 int _ui_window_redraw(HWND window, int flags) { return _ui_redraw_window_area(window, nullptr, flags); }

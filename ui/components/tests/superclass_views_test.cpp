@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "plat/gdi.h"
 #include "plat/window.h"
 #include "testkit/capture.h"
 #include "uicomponents/superclass.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
@@ -134,6 +136,20 @@ TEST(SuperclassWindowless, TheMainViewIsPlacedMovedRepaintedAndFocused) {
   EXPECT_TRUE(same(marked(window), RECT{70, 40, 90, 50}));
   ASSERT_EQ(m.set_focus(c), 0);
   EXPECT_EQ(_ui_view_get_focus(), v);
+  // Its picture is painted on a context of its device's view.
+  set(c, 737, static_cast<intptr_t>(c));
+  HBITMAP picture = nullptr;
+  const intptr_t words[] = {reinterpret_cast<intptr_t>(&picture), 0};
+  ui_arg_cursor args(words);
+  {
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(superclass_do_operation(c, 2267, &args), 0) << capture.text();
+  }
+  BITMAP info{};
+  ASSERT_NE(GetObjectW(picture, sizeof info, &info), 0);
+  EXPECT_EQ(info.bmWidth, 20);
+  EXPECT_EQ(info.bmHeight, 10);
+  DeleteObject(picture);
   // Not realized: nothing moves.
   const DBHandle bare = db_add_subkey(_ui_krn_instance_db_root(), "bare", DB_STORAGE_PLAIN);
   void* no_parts = nullptr;
