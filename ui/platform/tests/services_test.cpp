@@ -26,7 +26,6 @@
 #include "uip_test_support.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
-#include "uiplatform/winobj.h"
 
 namespace {
 
@@ -559,33 +558,15 @@ TEST_F(ServicesTest, HookPointsCallTheirStepOrGiveTheEmptyAnswer) {
   EXPECT_EQ(_ui_command_update_revnum(), 42);
 }
 
-// The event filter decides for the kernel's loop (its message check) and
-// for the window objects, which drop what it refuses.
-std::vector<int>& objects_got() {
-  static std::vector<int> g;
-  return g;
-}
-
-TEST_F(ServicesTest, TheEventFilterDropsWhatItRefuses) {
+// The event filter decides for the kernel's loop: its message check drops
+// what the filter refuses (the window objects ask it too, see their tests).
+TEST_F(ServicesTest, TheEventFilterIsTheLoopsMessageCheck) {
   const ui_window_upcalls& loop = ui_window_upcalls_current();
   MSG key{};
   key.message = WM_KEYDOWN;
   MSG paint{};
   paint.message = WM_PAINT;
   EXPECT_EQ(loop.msg_check(&key), 1) << "no filter: everything passes";
-  ui_winobj_methods methods{};
-  methods.Event = [](ui_winobj_event_t* e) { objects_got().push_back(e->type); };
-  ui_winobj_t* o = _ui_winobj_create(sizeof(ui_winobj_t), &methods, UI_WINOBJ_ORDINARY, nullptr);
-  ASSERT_NE(o, nullptr);
-  const auto send = [&](int type) {
-    ui_winobj_event_t e{};
-    e.type = type;
-    e.target = o;
-    _ui_winobj_dispatch_event(&e);
-  };
-  send(UI_WINOBJ_KEY_DOWN);
-  // Messages refused by number, window-object events by type; the data
-  // word comes along.
   static int data = 0;
   _ui_set_event_filter(
       [](const void* event, void* d) {
@@ -594,17 +575,8 @@ TEST_F(ServicesTest, TheEventFilterDropsWhatItRefuses) {
       &data);
   EXPECT_EQ(loop.msg_check(&key), 0);
   EXPECT_EQ(loop.msg_check(&paint), 1);
-  _ui_set_event_filter(
-      [](const void* event, void*) {
-        return static_cast<const ui_winobj_event_t*>(event)->type == UI_WINOBJ_KEY_DOWN ? 0 : 1;
-      },
-      nullptr);
-  send(UI_WINOBJ_KEY_DOWN);
-  send(UI_WINOBJ_KEY_UP);
   _ui_set_event_filter(nullptr, nullptr);
-  send(UI_WINOBJ_KEY_DOWN);
-  EXPECT_EQ(objects_got(), (std::vector<int>{UI_WINOBJ_KEY_DOWN, UI_WINOBJ_KEY_UP, UI_WINOBJ_KEY_DOWN}));
-  _ui_winobj_destroy(&o);
+  EXPECT_EQ(loop.msg_check(&key), 1);
 }
 
 TEST_F(ServicesTest, TheTrailOwnerIsTheOwnerIdWhileItIsValid) {
