@@ -121,12 +121,13 @@ int superclass_destroy_notify(DBHandle component) {
 // real window keeps its colours and focus itself; only virtual child
 // windows would need the superclass's help there.
 HWND const* windows_of(DBHandle component) {
-  if (_ui_krn_is_realized(component) != 1 || _ui_display_type() != 2) return nullptr;
+  if (_ui_krn_is_realized(component) != 1 || _ui_display_type() != 2 || superclass_windowless()) return nullptr;
   return static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
 }
 
 // A real window repaints itself; a virtual child window is redrawn at once.
 int superclass_refresh_colors(DBHandle component) {
+  if (superclass_windowless()) return superclass_view_refresh(component);
   const HWND* parts = windows_of(component);
   if (parts == nullptr || parts[0] == nullptr || IsWindow(parts[0]) != FALSE) return 0;
   return _uint_vwin_redraw_window(parts[0], nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW) != FALSE
@@ -139,6 +140,7 @@ int superclass_resize(DBHandle component) {
 // The active window takes the focus: a real one hands it to its focused
 // virtual child, a virtual one takes it itself.
 int superclass_set_focus(DBHandle component) {
+  if (superclass_windowless()) return superclass_view_focus(component);
   const HWND* parts = windows_of(component);
   if (parts == nullptr || parts[1] == nullptr) return 0;
   if (IsWindow(parts[1]) != FALSE) {
@@ -188,6 +190,7 @@ int superclass_mnemonic(DBHandle component, int /*key*/) {
 
 // The kernel stored the new place; the main window follows.
 int superclass_reposition(DBHandle component) {
+  if (superclass_windowless()) return superclass_view_move(component);
   const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
   if (parts == nullptr || parts[0] == nullptr) return 0;
   return superclass_place_window(parts[0], _ui_attr_retrieve_int(component, kAttrX),

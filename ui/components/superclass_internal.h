@@ -59,3 +59,11 @@ BOOL superclass_place_window(HWND window, int x, int y, int width, int height, U
 /// The platform side of resize for a realized component: its main window
 /// moves and sizes to _X, _Y, _Width, _Height; 0 or -1.
 int superclass_platform_resize(DBHandle component);
+/// The windowless display mode: the main view of a realized component
+/// placed at _X, _Y, _Width, _Height (shown when Visible), moved to _X, _Y,
+/// invalidated whole, or given the focus; nothing without one. Each 0.
+bool superclass_windowless();
+int superclass_view_geometry(DBHandle component);
+int superclass_view_move(DBHandle component);
+int superclass_view_refresh(DBHandle component);
+int superclass_view_focus(DBHandle component);

@@ -19,10 +19,12 @@
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
@@ -238,9 +240,21 @@ int component_image(DBHandle c, ui_component_image* image) {
   }
   if (_ui_display_type() != 0) {
     if (_ui_krn_is_realized(c) != 1) return fail("GetComponentImage: Component %s has not been displayed", c);
-    // The picture of a displayed component needs the drawing layer.
-    _ui_msg_error(UI_MSG_APPLICATION, "Unsupported operation %d, for component: %s", 2294, path(c));
-    return -1;
+    HBITMAP bitmap = nullptr;
+    const int made = superclass_sysdep_image(c, &bitmap);
+    if (made != 0) return made;
+    // The image layer reads the picture; at 24 bits a pixel the flag byte
+    // of each four-byte pixel loses bit 1, so that no pixel reads as
+    // transparent.
+    image->bits_per_pixel = 24;
+    const int copied = uig_image_get_pixels(bitmap, image);
+    if (copied == 0 && image->bits_per_pixel == 24 && image->pixels != nullptr && image->width > 0 &&
+        image->height > 0) {
+      const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+      for (size_t i = 0; i < count; ++i) image->pixels[i * 4 + 3] &= static_cast<unsigned char>(~2u);
+    }
+    _ui_gr_destroy_bitmap(&bitmap);
+    return copied;
   }
   const int w = get_int(c, kAttrWidth), h = get_int(c, kAttrHeight);
   // A size that is not set leaves nothing to picture.
@@ -376,6 +390,7 @@ std::vector<int> resource_attrs(DBHandle c) {
 }  // namespace
 
 int superclass_platform_resize(DBHandle component) {
+  if (superclass_windowless()) return superclass_view_geometry(component);
   const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
   if (parts == nullptr || parts[0] == nullptr) return 0;
   int visible = 1;
@@ -613,7 +628,13 @@ int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     }
     case 2244:
     case 2245: uit()._ui_help_event(operation == 2244 ? 1 : 2); return 0;
-    case 2143: uit()._ui_krn_press_default_button(c); return 0;
+    case 2143: {
+      // The host hears how many actions were queued before the press.
+      const int queued = _ui_queued_action_count();
+      uit()._ui_krn_press_default_button(c);
+      _ui_operation_notify(queued);
+      return 0;
+    }
     case 2142: return _ui_comp_redraw(c, nullptr, 0);
     case 2216: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT);
     case 2369: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT | UI_ENTRY_AS_APPLICATION);

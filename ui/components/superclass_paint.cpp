@@ -9,6 +9,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
 #include "uiresources/genclass_methods.h"
 
@@ -78,7 +79,7 @@ int superclass_sysdep_image(DBHandle c, HBITMAP* out) {
   const HWND* device_parts = parts_of(_ui_krn_get_device(c));
   if (device_parts == nullptr || device_parts[0] == nullptr) return -1;
   ui_gc_t window_gc{};
-  if (_ui_gr_open_window_gc(device_parts[0], 0, &window_gc) != 0) return -1;
+  if (_ui_gc_for_window(device_parts[0], 0, &window_gc) != 0) return -1;
   const int w = _ui_attr_retrieve_int(c, kAttrWidth), h = _ui_attr_retrieve_int(c, kAttrHeight);
   ui_gc_t picture{};
   int result = -1;

@@ -436,7 +436,7 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
       prepost = 0;
       to_post = false;
     } else if (prepost != 0) {
-      result = _ui_pre_CB_func(c, device, action, text, &state);
+      result = _ui_call_pre_CB_func(c, device, action, text, &state);
     } else {
       act_ghost_step(kActGhostPre, c, action);
     }
@@ -487,7 +487,7 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
       c = DB_HANDLE_ERROR;
     }
     if (prepost != 0) {
-      result = _ui_post_CB_func(c, device, action, text, result, state);
+      result = _ui_call_post_CB_func(c, device, action, text, result, state);
     } else {
       act_ghost_step(kActGhostPost, c, action);
     }

@@ -2,6 +2,7 @@
 #include "uikernel/platform_upcalls.h"
 
 #include "coreservices/msg.h"
+#include "uikernel/actions.h"
 #include "plat/stack.h"
 #include "rtlcore/wrappers.h"
 
@@ -29,6 +30,14 @@ void ui_neutral_focus_update(DBHandle /*component*/) {}
 int ui_neutral_accepts_input(DBHandle component) { return component != DB_HANDLE_ERROR ? 1 : 0; }
 int ui_neutral_key_hook(int /*key*/) { return 0; }
 DBHandle ui_neutral_next_device(DBHandle /*device*/) { return DB_HANDLE_ERROR; }
+int ui_neutral_call_pre_cb(DBHandle component, DBHandle device, int action, const char* text, int* flags) {
+  *flags = 0;
+  return _ui_pre_CB_func(component, device, action, text, flags);
+}
+int ui_neutral_call_post_cb(DBHandle component, DBHandle device, int action, const char* text, int result,
+                            int flags) {
+  return _ui_post_CB_func(component, device, action, text, result, flags);
+}
 const char* ui_neutral_function_name(const void* function) {
   plat::AddressInfo info{};
   if (!plat::describe_address(function, &info) || info.symbol_address != function) return nullptr;

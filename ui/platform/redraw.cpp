@@ -12,7 +12,11 @@
 #include "uikernel/mgr_walk.h"
 #include "uikernel/relations.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/view_layer.h"
+#include "uiplatform/view_upcalls.h"
+#include "uiplatform/views.h"
 #include "uiplatform/vwin.h"
 
 namespace {
@@ -100,6 +104,11 @@ int redraw_virtual(HWND window, int* area, int flags) {
 
 int _ui_redraw_window_area(HWND window, int* area, int flags) {
   if (_ui_display_type() != 2 || window == nullptr) return 0;
+  // Windowless, the "window" is a component's view.
+  if (_ui_sysdep_index() == 4) {
+    _ui_view_redraw(reinterpret_cast<ui_view*>(window), area, flags);
+    return 0;
+  }
   if (IsWindow(window) == FALSE) return _uint_vwin_record(window) != nullptr ? redraw_virtual(window, area, flags) : 0;
   RECT r{};
   const RECT* given = area_rect(area, r, [window](RECT* c) { GetClientRect(window, c); });
@@ -124,6 +133,11 @@ int _ui_redraw_window_area(HWND window, int* area, int flags) {
     invalidate_without_children(window, given);
   }
   return 0;
+}
+
+int _ui_gc_for_window(HWND window, int flags, ui_gc_t* gc) {
+  if (_ui_sysdep_index() == 4) return _ui_view_open_gc(reinterpret_cast<ui_view_t*>(window), flags, gc);
+  return _ui_gr_open_window_gc(window, flags, gc);
 }
 
 int _ui_window_redraw(HWND window, int flags) { return _ui_redraw_window_area(window, nullptr, flags); }

@@ -22,6 +22,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
@@ -119,6 +120,55 @@ void read_monitor_mask(int count) {
   }
 }
 
+// The simulated screens' backdrops: a desktop-like dialog made through the
+// public interface, a grid of cells in one row, each cell a component
+// stretching both ways (or only vertically).
+struct backdrop_cell {
+  const char* class_name;
+  const char* name;
+  std::u16string label;  // none for a Separator
+  bool across;           // stretches horizontally too
+  double font_size;
+};
+
+void show_backdrop(const char* dialog, ui_rect_t area, const std::vector<backdrop_cell>& cells) {
+  enum : int {
+    kBitmap = 1, kLabel = 2, kDialogStyle = 16, kXPos = 21, kYPos = 22, kDecorated = 34, kAttachLeft = 59,
+    kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kWidth = 70, kHeight = 71, kAutoFocus = 181,
+    kBackgroundColor = 211, kSystemMenuButton = 239, kTitleBar = 244, kAutoRaise = 274, kFontSize = 309,
+    kForceOnScreen = 361, kGridRow = 429, kGridCol = 430, kGridHorzCells = 434, kGridVertCells = 435,
+    kGridHorzResize = 436, kGridVertResize = 437, kLowerButton = 533, kAddComponent = 2053, kCreateDialog = 6045
+  };
+  const std::vector<uit_value> made{
+      uit_text(dialog), uit_int(kDialogStyle), uit_int(4), uit_int(kLabel), uit_wide(u"Desktop"),
+      uit_int(kBitmap), uit_text("UI desktop image"), uit_int(kDecorated), uit_int(0), uit_int(kTitleBar),
+      uit_int(0), uit_int(kSystemMenuButton), uit_int(0), uit_int(kLowerButton), uit_int(0), uit_int(kAutoRaise),
+      uit_int(0), uit_int(kForceOnScreen), uit_int(0), uit_int(kAutoFocus), uit_int(2),
+      uit_int(kBackgroundColor), uit_int(15), uit_int(kGridHorzCells), uit_int(static_cast<int>(cells.size())),
+      uit_int(kGridVertCells), uit_int(1), uit_int(kXPos), uit_int(area.x), uit_int(kYPos), uit_int(area.y),
+      uit_int(kWidth), uit_int(area.width), uit_int(kHeight), uit_int(area.height), uit_int(0)};
+  if (uit().ui_global_do_operation(kCreateDialog, made.data(), static_cast<int>(made.size())) != 0) return;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const backdrop_cell& cell = cells[i];
+    const int across = cell.across ? 1 : 0;
+    std::vector<uit_value> added{uit_text(cell.class_name), uit_text(cell.name),      uit_int(kGridRow),
+                                 uit_int(0),                uit_int(kGridCol),        uit_int(static_cast<int>(i)),
+                                 uit_int(kGridHorzResize),  uit_int(across),          uit_int(kGridVertResize),
+                                 uit_int(1),                uit_int(kAttachLeft),     uit_int(across),
+                                 uit_int(kAttachRight),     uit_int(across),          uit_int(kAttachTop),
+                                 uit_int(1),                uit_int(kAttachBottom),   uit_int(1)};
+    if (!cell.label.empty()) {
+      added.insert(added.end(), {uit_int(kLabel), uit_wide(cell.label.c_str()), uit_int(kFontSize),
+                                 uit_double(cell.font_size)});
+    }
+    added.push_back(uit_int(0));
+    uit().ui_do_operation(dialog, dialog, kAddComponent, added.data(), static_cast<int>(added.size()));
+  }
+  uit().ui_manage_device(dialog);
+}
+
+std::u16string wide_ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
 // The test settings: a virtual screen rectangle or size.
 const ui_rect_t* virtual_rect() {
   if (g_virtual_rect_read == 0) {
@@ -152,6 +202,8 @@ bool virtual_size(int* width, int* height) {
         g_virtual_width = w;
         g_virtual_height = h;
         _ui_msg_info(UI_MSG_INTERNAL, "Using virtual screen of size %dx%d", w, h);
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        show_backdrop("Virtual Screen", {0, 0, w, h}, {{"Label", "0", wide_ascii(size), true, 120.0}});
       }
     }
   }
@@ -161,10 +213,16 @@ bool virtual_size(int* width, int* height) {
   return true;
 }
 
-bool dual_display() {
+// The backdrop covers the whole work area.
+bool dual_display(const ui_rect_t& work) {
   if (g_dual == -1) {
     g_dual = _ui_getenv_hidden(kOptDualDisplay) != nullptr ? 1 : 0;
-    if (g_dual != 0) _ui_msg_info(UI_MSG_INTERNAL, "Using virtual dual display");
+    if (g_dual != 0) {
+      _ui_msg_info(UI_MSG_INTERNAL, "Using virtual dual display");
+      show_backdrop("Virtual Dual Display", work,
+                    {{"Label", "1", u"1", true, 360.0}, {"Separator", "s", u"", false, 0.0},
+                     {"Label", "2", u"2", true, 360.0}});
+    }
   }
   return g_dual != 0;
 }
@@ -309,7 +367,7 @@ int _ui_monitors_init(ui_rect_t* work_area, ui_rect_t* monitors) {
     work.height = height;
     count = 1;
   }
-  if (dual_display()) {
+  if (dual_display(work)) {
     const int half = work.width / 2;
     const ui_rect_t left{work.x, work.y, half, work.height};
     if (monitors != nullptr) {

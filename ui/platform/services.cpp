@@ -220,7 +220,7 @@ int g_sound_switch = 1;
 int g_host_sound = -1;  // -1 not looked up, 0 unbound, 1 bound
 int (*g_replay_hook)() = nullptr;
 void* g_language_hook = nullptr;
-int (*g_event_filter)(const MSG*, void*) = nullptr;
+ui_event_filter_fn g_event_filter = nullptr;
 void* g_event_filter_data = nullptr;
 int (*g_window_veto)(HWND) = nullptr;
 HINSTANCE g_kept_instance = nullptr;
@@ -549,6 +549,19 @@ int _ui_set_instance(HINSTANCE instance) {
   return g_kept_instance == instance ? 0 : -1;
 }
 
+namespace {
+ui_instance_fn g_get_instance = _uint_get_instance;
+}  // namespace
+
+ui_instance_fn _ui_set_get_instance_func(ui_instance_fn function) {
+  const ui_instance_fn previous = g_get_instance;
+  g_get_instance = function;
+  return previous;
+}
+HINSTANCE _ui_get_instance() { return g_get_instance != nullptr ? g_get_instance() : nullptr; }
+
+int _ui_dlg_restack_native(DBHandle /*dialog*/) { return -1; }
+
 int _ui_mirror_positions() {
   static const int mirror = _ui_getenv_hidden(kOptMirrorPositions) != nullptr ? 1 : 0;
   return mirror;
@@ -597,11 +610,13 @@ int _ui_set_dialog_top_offset(int offset) {
 }
 int _ui_dialog_top_offset() { return g_dialog_top_offset; }
 
-void _ui_set_event_filter(int (*filter)(const MSG* m, void* data), void* data) {
+void _ui_set_event_filter(ui_event_filter_fn filter, void* data) {
   g_event_filter = filter;
   g_event_filter_data = data;
 }
-int _ui_event_filter(const MSG* m) { return g_event_filter != nullptr ? g_event_filter(m, g_event_filter_data) : 1; }
+int _ui_event_filter(const void* event) {
+  return g_event_filter != nullptr ? g_event_filter(event, g_event_filter_data) : 1;
+}
 
 void _ui_set_window_veto(int (*veto)(HWND window)) { g_window_veto = veto; }
 int _ui_window_veto(HWND window) { return g_window_veto != nullptr ? g_window_veto(window) : 0; }
@@ -648,11 +663,11 @@ ui_post_cb_fn _ui_set_post_CB_func(ui_post_cb_fn step) {
   g_post_cb = step;
   return previous;
 }
-int _ui_call_pre_CB_func(DBHandle component, DBHandle device, int action, const char* text, int* flags) {
+int _ui_services_call_pre_CB_func(DBHandle component, DBHandle device, int action, const char* text, int* flags) {
   if (flags != nullptr) *flags = 0;
   return g_pre_cb != nullptr ? g_pre_cb(component, device, action, text, flags) : 1;
 }
-int _ui_call_post_CB_func(DBHandle component, DBHandle device, int action, const char* text, int result, int flags) {
+int _ui_services_call_post_CB_func(DBHandle component, DBHandle device, int action, const char* text, int result, int flags) {
   return g_post_cb != nullptr ? g_post_cb(component, device, action, text, result, flags) : 1;
 }
 

@@ -124,6 +124,7 @@ void back_end_install() {
   rows.key_from_msg = [](const MSG* m) { return static_cast<int>(_ui_key_from_msg(m)); };
   rows.is_replaying = _ui_is_replaying;
   rows.window_reparent = _ui_window_reparent;
+  rows.msg_check = [](const MSG* m) { return _ui_event_filter(m); };
   ui_window_upcalls_install(rows);
   // Colours and colour schemes, images of resource DLLs.
   _ui_color_install_rows();
@@ -212,6 +213,11 @@ void back_end_install() {
   platform._ui_flush_pending = _ui_env_flush_pending;
   platform._ui_show_debug_image = _ui_services_show_debug_image;
   ui_platform_upcalls_install(platform);
+  // The callback hook points.
+  ui_platform_upcalls hooks{};
+  hooks._ui_call_pre_CB_func = _ui_services_call_pre_CB_func;
+  hooks._ui_call_post_CB_func = _ui_services_call_post_CB_func;
+  ui_platform_upcalls_install(hooks);
 
   // Keyboard focus: the kernel's and the window layer's rows, and the
   // keyboard-navigation switch of the global attributes.

@@ -18,6 +18,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
+#include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/winobj.h"
 
@@ -652,6 +653,7 @@ void _ui_winobj_dispatch_event(ui_winobj_event_t* e) {
     g_focus = nullptr;
   }
   g_last = *e;
+  if (_ui_event_filter(e) == 0) return;
   if (g_hook != nullptr && g_hook(e, g_hook_data) == 0) return;
   if (e->target != nullptr) e->target->m.Event(e);
 }

@@ -25,6 +25,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
 #include "uikernel/global_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/window_upcalls.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
@@ -912,6 +913,71 @@ TEST_F(SuperclassPaint, ADisplayedComponentsPictureIsItsBackground) {
   ASSERT_EQ(set_parts(device_, nullptr), 0);
 }
 
+// The image layer reads the picture of a displayed component (here a
+// reader over the bitmap); at 24 bits a pixel the flag byte of every pixel
+// loses the bit that would make it transparent.
+ui_gc_t* g_reader_gc = nullptr;
+int g_reader_depth = 24;
+int read_picture(void* bitmap, void* record) {
+  auto* image = static_cast<ui_component_image*>(record);
+  EXPECT_EQ(image->bits_per_pixel, 24) << "the depth asked for";
+  BITMAP info{};
+  if (GetObjectW(static_cast<HBITMAP>(bitmap), sizeof info, &info) == 0) return -1;
+  ui_gc_t picture{};
+  if (_ui_gr_open_bitmap_gc(g_reader_gc, static_cast<HBITMAP>(bitmap), &picture) != 0) return -1;
+  image->width = info.bmWidth;
+  image->height = info.bmHeight;
+  image->bits_per_pixel = g_reader_depth;
+  image->pixels = static_cast<unsigned char*>(getmem(static_cast<size_t>(info.bmWidth * info.bmHeight) * 4));
+  unsigned char* p = image->pixels;
+  for (int y = 0; y < info.bmHeight; ++y) {
+    for (int x = 0; x < info.bmWidth; ++x, p += 4) {
+      const COLORREF c = GetPixel(picture.dc, x, y);
+      p[0] = GetBValue(c);
+      p[1] = GetGValue(c);
+      p[2] = GetRValue(c);
+      p[3] = 0xFF;
+    }
+  }
+  _ui_gr_close_gc(&picture);
+  return 0;
+}
+
+TEST_F(SuperclassPaint, TheImageOfADisplayedComponentIsReadByTheImageLayer) {
+  put(box_, 749, 0);
+  put(box_, 750, 0);
+  put(box_, 70, 3);
+  put(box_, 71, 2);
+  put(device_, 211, 6);
+  ui_component_image image{};
+  const std::string err = stderr_of([&] { EXPECT_EQ(op(box_, 2294, w(&image)), -1); });
+  EXPECT_NE(err.find("has not been displayed"), std::string::npos) << err;
+  g_parts[0] = g_parts[1] = g_parts[2] = _uint_get_app_window();
+  ASSERT_EQ(set_parts(device_, g_parts), 0);
+  ASSERT_EQ(set_parts(box_, g_parts), 0);
+  g_reader_gc = &window_gc_;
+  ui_global_upcalls reader{};
+  reader.image_get_pixels = read_picture;
+  const ui_global_upcalls saved = ui_global_upcalls_install(reader);
+  const COLORREF colour = _ui_color_to_rgb(6);
+  for (const int depth : {24, 32}) {
+    g_reader_depth = depth;
+    image = ui_component_image{};
+    ASSERT_EQ(op(box_, 2294, w(&image)), 0) << depth;
+    ASSERT_EQ(image.width * image.height, 6) << depth;
+    ASSERT_NE(image.pixels, nullptr);
+    for (int i = 0; i < 6; ++i) {
+      const unsigned char* p = image.pixels + i * 4;
+      EXPECT_EQ(RGB(p[2], p[1], p[0]), colour & 0xFFFFFF) << depth << " " << i;
+      EXPECT_EQ(p[3], depth == 24 ? 0xFD : 0xFF) << depth << " " << i;
+    }
+    freemem(image.pixels);
+  }
+  ui_global_upcalls_install(saved);
+  ASSERT_EQ(set_parts(box_, nullptr), 0);
+  ASSERT_EQ(set_parts(device_, nullptr), 0);
+}
+
 // The generic methods reach the back end's redraw list and the user-data
 // warning through the rows the basic components install.
 TEST_F(Superclass, TheGenericRowsReachTheBackEnd) {
@@ -1114,6 +1180,85 @@ TEST_F(Superclass, TheOpenMenuUnderAPointIsFoundUpTheStack) {
   EXPECT_EQ(_ui_find_active_menu(DB_HANDLE_ERROR, 15, 15), inner) << "a menu not managed is passed over";
   _ui_active_menus_reset();
   for (DBHandle c : {outer, inner}) _ui_krn_get_methods(c)->free_instance_data(c);
+}
+
+// The kernel runs an action's callbacks between the steps of the hook
+// points, so a step an embedding application puts there decides.
+std::vector<std::string>& steps() {
+  static std::vector<std::string> s;
+  return s;
+}
+int g_pre_answer = 1;
+void stepped_callback(void*, void*) { steps().push_back("callback"); }
+
+TEST_F(Superclass, CallbacksRunBetweenTheHookPointsSteps) {
+  const ui_pre_cb_fn kernel_pre = _ui_set_pre_CB_func([](DBHandle c, DBHandle d, int action, const char* text, int*) {
+    steps().push_back("pre " + std::string(db_key_name(c)) + " " + db_key_name(d) + " " + std::to_string(action) +
+                      " " + text);
+    return g_pre_answer;
+  });
+  const ui_post_cb_fn kernel_post =
+      _ui_set_post_CB_func([](DBHandle c, DBHandle, int action, const char*, int result, int) {
+        steps().push_back("post " + std::string(db_key_name(c)) + " " + std::to_string(action) + " " +
+                          std::to_string(result));
+        return 5;
+      });
+  // An action of the class, so that a refusing step holds its callbacks.
+  int action = 1;
+  while (action < 85 && _ui_krn_action_valid_for_class(box_, action) != 1) ++action;
+  ASSERT_LT(action, 85);
+  const std::string a = std::to_string(action);
+  _ui_krn_add_action_callback(box_, action, stepped_callback, nullptr, nullptr);
+  struct Row {
+    int pre, prepost;
+    std::vector<std::string> steps;
+    int result;
+  };
+  const Row rows[] = {
+      {1, 1, {"pre box dlg " + a + " t", "callback", "post box " + a + " 1"}, 5},
+      {0, 1, {"pre box dlg " + a + " t", "post box " + a + " 0"}, 5},
+      {1, 0, {"callback"}, 1},  // no steps asked for
+  };
+  for (const Row& r : rows) {
+    steps().clear();
+    g_pre_answer = r.pre;
+    EXPECT_EQ(_ui_krn_process_act_prepost(box_, action, "t", r.prepost, 1, 0), r.result) << r.pre << r.prepost;
+    EXPECT_EQ(steps(), r.steps) << r.pre << r.prepost;
+  }
+  _ui_set_pre_CB_func(kernel_pre);
+  _ui_set_post_CB_func(kernel_post);
+  // The preset steps are the kernel's: they mark nothing on a device
+  // without _UserInput and let the callback run.
+  steps().clear();
+  EXPECT_EQ(_ui_krn_process_act_prepost(box_, action, "t", 1, 1, 0), 1);
+  EXPECT_EQ(steps(), std::vector<std::string>{"callback"});
+}
+
+// Pressing the default button tells the host how many actions were queued
+// before the press, not those the press queued.
+std::vector<int>& told() {
+  static std::vector<int> t;
+  return t;
+}
+DBHandle g_pressing = DB_HANDLE_ERROR;
+
+TEST_F(Superclass, PressingTheDefaultButtonTellsTheHostWhatWasQueued) {
+  told().clear();
+  g_pressing = box_;
+  _ui_krn_add_action_callback(box_, 1, bound_a, nullptr, nullptr);  // so that action 1 is queued
+  _ui_set_operation_notify_hook([](int count) { told().push_back(count); });
+  ui_tools_upcalls press{};
+  press._ui_krn_press_default_button = [](DBHandle c) {
+    EXPECT_EQ(c, g_pressing);
+    return _ui_krn_queue_action(c, 1);
+  };
+  const ui_tools_upcalls saved = ui_tools_upcalls_install(press);
+  ASSERT_EQ(op(box_, 2143), 0);
+  ASSERT_EQ(_ui_krn_queue_action(box_, 1), 0);
+  ASSERT_EQ(op(box_, 2143), 0);
+  EXPECT_EQ(told(), (std::vector<int>{0, 2}));
+  ui_tools_upcalls_install(saved);
+  _ui_set_operation_notify_hook(nullptr);
 }
 
 }  // namespace

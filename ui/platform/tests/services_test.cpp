@@ -21,8 +21,11 @@
 #include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/resources_upcalls.h"
+#include "uikernel/tools_upcalls.h"
+#include "uikernel/window_upcalls.h"
 #include "uip_test_support.h"
 #include "uiplatform/services.h"
+#include "uiplatform/uint.h"
 
 namespace {
 
@@ -139,6 +142,16 @@ TEST_F(ServicesTest, HelpSettingsAndTheInstance) {
   EXPECT_EQ(_ui_set_instance(a), 0);
   EXPECT_EQ(_ui_set_instance(b), -1);
   EXPECT_EQ(_ui_set_instance(a), 0) << "the first handle is kept";
+  // The instance comes through its replaceable function.
+  EXPECT_EQ(_ui_get_instance(), _uint_get_instance());
+  const ui_instance_fn preset = _ui_set_get_instance_func([] { return reinterpret_cast<HINSTANCE>(intptr_t{0x3000}); });
+  EXPECT_EQ(preset, _uint_get_instance);
+  EXPECT_EQ(_ui_get_instance(), reinterpret_cast<HINSTANCE>(intptr_t{0x3000}));
+  _ui_set_get_instance_func(nullptr);
+  EXPECT_EQ(_ui_get_instance(), nullptr);
+  _ui_set_get_instance_func(preset);
+  // Windows keeps no restacking of its own.
+  EXPECT_EQ(_ui_dlg_restack_native(DB_HANDLE_ERROR), -1);
   // The frame origin is what the dialogs measured; the top offset a number.
   _ui_get_frame_metrics()->origin_x = 4;
   _ui_get_frame_metrics()->origin_y = 23;
@@ -265,6 +278,91 @@ TEST_F(ServicesTest, DualDisplaySplitsTheWorkArea) {
   EXPECT_EQ(monitors[1].x, 960);
   EXPECT_EQ(monitors[1].width, 961);
   EXPECT_EQ(work.width, 960) << "the work area is the left one";
+}
+
+// The simulated screens show their backdrops through the public interface
+// once; the calls are written out word by word.
+std::vector<std::string>& public_calls() {
+  static std::vector<std::string> c;
+  return c;
+}
+int g_dialog_made = 0;
+std::string words(const uit_value* args, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    const uit_value& v = args[i];
+    if (i > 0) out += ' ';
+    switch (v.kind) {
+      case uit_value::TEXT: out += reinterpret_cast<const char*>(v.word); break;
+      case uit_value::WIDE:
+        for (const char16_t* w = reinterpret_cast<const char16_t*>(v.word); *w != 0; ++w) out += static_cast<char>(*w);
+        break;
+      case uit_value::DOUBLE: out += std::to_string(static_cast<int>(v.number)) + ".0"; break;
+      default: out += std::to_string(v.word);
+    }
+  }
+  return out;
+}
+
+TEST_F(ServicesTest, SimulatedScreensShowTheirBackdropsOnce) {
+  ui_tools_upcalls fake{};
+  fake.ui_global_do_operation = [](int operation, const uit_value* args, int count) {
+    public_calls().push_back(std::to_string(operation) + " " + words(args, count));
+    return g_dialog_made;
+  };
+  fake.ui_do_operation = [](const char* device, const char* component, int operation, const uit_value* args,
+                            int count) {
+    public_calls().push_back(std::string(device) + "/" + component + " " + std::to_string(operation) + " " +
+                             words(args, count));
+    return 0;
+  };
+  fake.ui_manage_device = [](const char* device) {
+    public_calls().push_back(std::string("manage ") + device);
+    return 0;
+  };
+  const ui_tools_upcalls saved = ui_tools_upcalls_install(fake);
+  plat::set_monitors({{rect(0, 0, 1921, 1000), rect(10, 0, 1911, 960)}});
+  const std::string dialog = " 16 4 2 Desktop 1 UI desktop image 34 0 244 0 239 0 533 0 274 0 361 0 181 2 211 15 434 ";
+  const std::string stretch = " 429 0 430 ";
+  struct Row {
+    const char* option;
+    const char* value;
+    int made;
+    std::vector<std::string> calls;
+  };
+  const Row rows[] = {
+      {"UI_DUAL_DISPLAY", "", 0,
+       {"6045 Virtual Dual Display" + dialog + "3 435 1 21 10 22 0 70 1911 71 960 0",
+        "Virtual Dual Display/Virtual Dual Display 2053 Label 1" + stretch +
+            "0 436 1 437 1 59 1 60 1 61 1 62 1 2 1 309 360.0 0",
+        "Virtual Dual Display/Virtual Dual Display 2053 Separator s" + stretch +
+            "1 436 0 437 1 59 0 60 0 61 1 62 1 0",
+        "Virtual Dual Display/Virtual Dual Display 2053 Label 2" + stretch +
+            "2 436 1 437 1 59 1 60 1 61 1 62 1 2 2 309 360.0 0",
+        "manage Virtual Dual Display"}},
+      {"UI_VIRTUAL_SCREEN", "800x600", 0,
+       {"6045 Virtual Screen" + dialog + "1 435 1 21 0 22 0 70 800 71 600 0",
+        "Virtual Screen/Virtual Screen 2053 Label 0" + stretch + "0 436 1 437 1 59 1 60 1 61 1 62 1 2 800x600 309 120.0 0",
+        "manage Virtual Screen"}},
+      // A dialog that could not be made gets nothing more.
+      {"UI_VIRTUAL_SCREEN", "800x600", -1, {"6045 Virtual Screen" + dialog + "1 435 1 21 0 22 0 70 800 71 600 0"}},
+      {"UI_VIRTUAL_SCREEN", "0x600", 0, {}},
+  };
+  for (const Row& r : rows) {
+    svc_options().clear();
+    svc_options()[r.option] = r.value;
+    _ui_scaling_forget();
+    public_calls().clear();
+    g_dialog_made = r.made;
+    ui_rect_t work{};
+    ui_rect_t monitors[2] = {};
+    uip_stderr_of([&] {
+      _ui_monitors_init(&work, monitors);
+      _ui_monitors_init(&work, monitors);
+    });
+    EXPECT_EQ(public_calls(), r.calls) << r.option << " " << r.value;
+  }
+  ui_tools_upcalls_install(saved);
 }
 
 TEST_F(ServicesTest, AnAreaGoesToTheMonitorHoldingMostOfIt) {
@@ -458,6 +556,27 @@ TEST_F(ServicesTest, HookPointsCallTheirStepOrGiveTheEmptyAnswer) {
   EXPECT_EQ(_ui_command_update_revnum(), 0) << "the first look-up found nothing";
   _ui_services_forget();
   EXPECT_EQ(_ui_command_update_revnum(), 42);
+}
+
+// The event filter decides for the kernel's loop: its message check drops
+// what the filter refuses (the window objects ask it too, see their tests).
+TEST_F(ServicesTest, TheEventFilterIsTheLoopsMessageCheck) {
+  const ui_window_upcalls& loop = ui_window_upcalls_current();
+  MSG key{};
+  key.message = WM_KEYDOWN;
+  MSG paint{};
+  paint.message = WM_PAINT;
+  EXPECT_EQ(loop.msg_check(&key), 1) << "no filter: everything passes";
+  static int data = 0;
+  _ui_set_event_filter(
+      [](const void* event, void* d) {
+        return d == &data && static_cast<const MSG*>(event)->message == WM_KEYDOWN ? 0 : 1;
+      },
+      &data);
+  EXPECT_EQ(loop.msg_check(&key), 0);
+  EXPECT_EQ(loop.msg_check(&paint), 1);
+  _ui_set_event_filter(nullptr, nullptr);
+  EXPECT_EQ(loop.msg_check(&key), 1);
 }
 
 TEST_F(ServicesTest, TheTrailOwnerIsTheOwnerIdWhileItIsValid) {

@@ -14,6 +14,7 @@
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uip_test_support.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
 #include "uiplatform/views.h"
 
@@ -278,8 +279,8 @@ TEST(ViewsWindowless, TheFrontsTakeTheViewRow) {
   fake_insert(&root, &p, 2, nullptr);
   fake_insert(&p, &v, 2, nullptr);
   world().winobjs = {&one};
-  ui_view* parts = &v;
-  void* word = &parts;
+  ui_view* parts[3] = {&v, &v, &v};
+  void* word = parts;
   ASSERT_NE(db_add_value(v.component, 747, DB_TYPE_VOID, &word, 0), DB_HANDLE_ERROR);
 
   int x = -1, y = -1;
@@ -302,6 +303,14 @@ TEST(ViewsWindowless, TheFrontsTakeTheViewRow) {
   EXPECT_EQ(_ui_window_reparent(&v, &root), 0);
   EXPECT_EQ(v.parent, &root);
   EXPECT_EQ(world().children[&root].front(), &v);
+  // Redrawing a component's window marks its view: the area given, or the
+  // whole view.
+  world().invalidated.clear();
+  int area[4] = {1, 2, 3, 4};
+  EXPECT_EQ(_ui_redraw_window_area(reinterpret_cast<HWND>(&v), area, 0), 0);
+  EXPECT_EQ(_ui_comp_redraw(v.component, nullptr, 0), 0);
+  EXPECT_EQ(world().invalidated, (std::vector<std::tuple<ui_view*, int, int, int, int>>{
+                                     {&v, 1, 2, 3, 4}, {&v, 0, 0, 20, 10}}));
 
   ui_view_upcalls_install(saved_views);
   uip_stderr_of([] { _ui_terminate(); });

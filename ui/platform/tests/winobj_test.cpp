@@ -10,6 +10,7 @@
 #include "plat/wm_input.h"
 #include "uikernel/event_loop.h"
 #include "uip_test_support.h"
+#include "uiplatform/services.h"
 #include "uiplatform/winobj.h"
 
 namespace wot {
@@ -113,6 +114,31 @@ TEST_F(WinobjTest, PressesWhileAnotherButtonIsHeldAndStrayReleasesAreDropped) {
     EXPECT_EQ(g.x, 60);
     EXPECT_EQ(g.buttons & 1, 1);
   }
+}
+
+// The toolkit's event filter sees each event before the target does and
+// drops what it refuses.
+TEST_F(WinobjTest, TheToolkitsEventFilterDropsWhatItRefuses) {
+  ui_winobj_t* o = make(UI_WINOBJ_ORDINARY, {100, 100, 200, 150});
+  g_events.clear();
+  const auto send = [&](int type) {
+    ui_winobj_event_t e{};
+    e.type = type;
+    e.target = o;
+    _ui_winobj_dispatch_event(&e);
+  };
+  _ui_set_event_filter(
+      [](const void* event, void*) {
+        return static_cast<const ui_winobj_event_t*>(event)->type == UI_WINOBJ_KEY_DOWN ? 0 : 1;
+      },
+      nullptr);
+  send(UI_WINOBJ_KEY_DOWN);
+  send(UI_WINOBJ_KEY_UP);
+  _ui_set_event_filter(nullptr, nullptr);
+  send(UI_WINOBJ_KEY_DOWN);
+  std::vector<int> got;
+  for (const Got& g : g_events) got.push_back(g.type);
+  EXPECT_EQ(got, (std::vector<int>{UI_WINOBJ_KEY_UP, UI_WINOBJ_KEY_DOWN}));
 }
 
 TEST_F(WinobjTest, WhileAnObjectHoldsTheGrabOtherWindowsCrossingBecomesItsMoves) {

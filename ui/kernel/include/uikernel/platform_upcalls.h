@@ -33,7 +33,12 @@
   X(int, _ui_comp_accepts_input, (DBHandle component), (component), ui_neutral_accepts_input) \
   X(int, _ui_call_key_hook, (int key), (key), ui_neutral_key_hook) \
   X(DBHandle, _ui_next_device, (DBHandle device), (device), ui_neutral_next_device) \
-  X(DBHandle, _ui_focus_allowed, (), (), ui_neutral_focus_take_deferred)
+  X(DBHandle, _ui_focus_allowed, (), (), ui_neutral_focus_take_deferred) \
+  X(int, _ui_call_pre_CB_func, (DBHandle component, DBHandle device, int action, const char* text, int* flags), \
+    (component, device, action, text, flags), ui_neutral_call_pre_cb) \
+  X(int, _ui_call_post_CB_func, \
+    (DBHandle component, DBHandle device, int action, const char* text, int result, int flags), \
+    (component, device, action, text, result, flags), ui_neutral_call_post_cb)
 
 /// The platform back end's rows as the kernel reaches them.
 struct ui_platform_upcalls {
@@ -81,6 +86,11 @@ UI_UPCALL_FUNCTIONS(ui_platform_upcalls)
 // _ui_next_device (device, 0 to start): the host's device after the given
 // one; _ui_focus_allowed (): the device that may take the focus; neutral
 // for both: DB_HANDLE_ERROR (no host, no such device).
+// Callback hook points: _ui_call_pre_CB_func (component, device, action,
+// text, out flags) and _ui_call_post_CB_func (component, device, action,
+// text, result, flags): the steps the kernel runs around an action's
+// callbacks, which an embedding application may replace; neutral: the
+// out flags set to 0, then the kernel's _ui_pre_CB_func or _ui_post_CB_func.
 #define UI_PLATFORM_UPCALL_DECL(result, name, params, args, neutral) result name params;
 UI_PLATFORM_UPCALL_LIST(UI_PLATFORM_UPCALL_DECL)
 #undef UI_PLATFORM_UPCALL_DECL

@@ -8,6 +8,7 @@
 
 #include "plat/gdi.h"
 #include "uikernel/db.h"
+#include "uiplatform/graphics.h"
 
 // The rows of _ui_dlg_can_get_user_input, _ui_dlg_modal_override and
 // _ui_comp_accepts_input (uikernel/platform_upcalls.h), which the kernel's
@@ -74,6 +75,9 @@ int _ui_comp_redraw(DBHandle component, HWND window, int flags);
 /// The area in the given window (else the first), reported to the
 /// component's ancestors.
 int _ui_comp_redraw_area(DBHandle component, HWND window, int x, int y, int width, int height, int flags);
+/// A graphic context for a component's window, or in the windowless mode
+/// its view (the "window" is the view); 0 or -1.
+int _ui_gc_for_window(HWND window, int flags, ui_gc_t* gc);
 
 // ---- Edges, children, destroyed components --------------------------------------------------
 

@@ -70,6 +70,15 @@ void _ui_comp_copy_help_settings(DBHandle component);
 /// Keeps the first handle; 0 when it equals the kept one (or none was
 /// kept), else -1.
 int _ui_set_instance(HINSTANCE instance);
+/// The module instance through a replaceable function, preset to
+/// _uint_get_instance; null while the function is removed. The setter
+/// returns the previous function.
+using ui_instance_fn = HINSTANCE (*)();
+ui_instance_fn _ui_set_get_instance_func(ui_instance_fn function);
+HINSTANCE _ui_get_instance();
+/// The window system's own restacking after a dialog's stacking order
+/// changed: Windows keeps none (its windows were restacked already), so -1.
+int _ui_dlg_restack_native(DBHandle dialog);
 int _ui_mirror_positions();
 /// Forgets the desktop settings' caches, the beep and the switches (tests).
 void _ui_services_forget();
@@ -87,9 +96,14 @@ void* _ui_set_language_change_hook(void* hook);
 void* _ui_get_language_change_hook();
 int _ui_set_replay_hook(int (*hook)());
 int _ui_is_replaying();
-/// The event filter (the Shadow component's while it drags): 0 refuses.
-void _ui_set_event_filter(int (*filter)(const MSG* m, void* data), void* data);
-int _ui_event_filter(const MSG* m);
+/// The event filter (the Shadow component's while it drags) sees each
+/// input event before it is dispatched: a MSG in the kernel's event loop
+/// (the window row's message check), a window object's event
+/// (ui_winobj_event_t) in the window objects' dispatch. 0 refuses, and the
+/// event is dropped; without a filter every event passes (1).
+using ui_event_filter_fn = int (*)(const void* event, void* data);
+void _ui_set_event_filter(ui_event_filter_fn filter, void* data);
+int _ui_event_filter(const void* event);
 /// Non-zero makes _uint_window_can_activate refuse the window.
 void _ui_set_window_veto(int (*veto)(HWND window));
 int _ui_window_veto(HWND window);
@@ -98,15 +112,18 @@ int _ui_window_veto(HWND window);
 
 /// The steps around application callbacks, preset to the kernel's
 /// _ui_pre_CB_func and _ui_post_CB_func; each setter returns the previous
-/// step. Without a step the fronts answer 1.
+/// step. Without a step the fronts answer 1. The fronts are the kernel's
+/// rows _ui_call_pre_CB_func and _ui_call_post_CB_func
+/// (uikernel/platform_upcalls.h), which the kernel runs around callbacks.
 using ui_pre_cb_fn = int (*)(DBHandle component, DBHandle device, int action, const char* text, int* flags);
 using ui_post_cb_fn = int (*)(DBHandle component, DBHandle device, int action, const char* text, int result,
                               int flags);
 ui_pre_cb_fn _ui_set_pre_CB_func(ui_pre_cb_fn step);
 ui_post_cb_fn _ui_set_post_CB_func(ui_post_cb_fn step);
 /// Sets *flags to 0 first.
-int _ui_call_pre_CB_func(DBHandle component, DBHandle device, int action, const char* text, int* flags);
-int _ui_call_post_CB_func(DBHandle component, DBHandle device, int action, const char* text, int result, int flags);
+int _ui_services_call_pre_CB_func(DBHandle component, DBHandle device, int action, const char* text, int* flags);
+int _ui_services_call_post_CB_func(DBHandle component, DBHandle device, int action, const char* text, int result,
+                                   int flags);
 /// The owner trail playback acts for: by default the _OwnerID of the
 /// component, or of the focus device for DB_HANDLE_ERROR; DB_HANDLE_ERROR
 /// when that is no valid key.
