@@ -15,6 +15,8 @@
 #include "uikernel/images.h"
 #include "uiplatform/services.h"
 #include "uistyles/image_builtin.h"
+#include "uistyles/image_draw.h"
+#include "image_internal.h"
 #include "uistyles/images.h"
 
 namespace {
@@ -339,6 +341,7 @@ int _ui_image_load_builtin() {
     _ui_krn_image_set_flags(image, UI_IMAGE_STATIC);
     _ui_krn_image_set_info(image, r.width, r.height, r.depth, hot, builtin_store()[i].data());
   }
+  _ui_image_load_system();
   const int look = _ui_get_look_and_feel();
   if (look >= 4 && look <= 6) {
     const int side = GetSystemMetrics(SM_CXMENUCHECK);
@@ -446,6 +449,69 @@ int _ui_image_make_menu_scroll(int side) {
       for (int k = x; k < x + run && k < side; ++k) px[static_cast<size_t>(row) * side + k] = 0;
     }
     set_glyph(dir == 0 ? up : down, side, px);
+  }
+  return 0;
+}
+
+namespace {
+
+// Where a picture of `picture` pixels goes on a canvas of `canvas` along
+// one direction: centred, unless it is larger and its hot spot would fall
+// off the canvas.
+int offset_of(int canvas, int picture, int hot) {
+  if (picture <= canvas || hot < 0) return (canvas - picture) / 2;
+  const int half = canvas / 2;
+  if (hot < half) return 0;
+  if (picture - hot >= half) return half - hot;
+  return canvas - picture;
+}
+
+}  // namespace
+
+int _ui_image_load_system() {
+  const ui_image_backend_t& row = _ui_image_backend();
+  for (size_t i = 0; i < sizeof(kBuiltinRows) / sizeof(kBuiltinRows[0]); ++i) {
+    const builtin_row& r = kBuiltinRows[i];
+    const DBHandle image = _ui_krn_image_find(r.name);
+    if (image == DB_HANDLE_ERROR) continue;
+    ui_image_ref_t ref = _ui_image_ref(r.name);
+    ref.key = image;
+    HBITMAP black = nullptr, white = nullptr;
+    if (row.system_image(&ref, &black, &white) != 0) continue;
+    ui_image_desc_t pic{};
+    const int got = _ui_image_from_renderings(black, white, &pic);
+    _ui_gr_destroy_bitmap(&black);
+    _ui_gr_destroy_bitmap(&white);
+    if (got != 0 || pic.pixels == nullptr) {
+      freemem(pic.pixels);
+      continue;
+    }
+    int hx = ref.hot_x, hy = ref.hot_y;
+    if (hx < 0 || hy < 0) hx = hy = -1;
+    const int unit = pic.depth < 24 ? 1 : 4;
+    const int w = r.width, h = r.height;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * unit, 0);
+    if (pic.depth == 24) {
+      for (size_t k = 0; k < px.size(); k += 4) px[k + 3] = 3;
+    }
+    const int ox = pic.width == w ? 0 : offset_of(w, pic.width, hx);
+    const int oy = pic.height == h ? 0 : offset_of(h, pic.height, hy);
+    const auto* from = static_cast<const uint8_t*>(pic.pixels);
+    for (int y = 0; y < pic.height; ++y) {
+      const int ty = y + oy;
+      if (ty < 0 || ty >= h) continue;
+      for (int x = 0; x < pic.width; ++x) {
+        const int tx = x + ox;
+        if (tx < 0 || tx >= w) continue;
+        std::memcpy(&px[(static_cast<size_t>(ty) * w + tx) * unit], from + (static_cast<size_t>(y) * pic.width + x) * unit,
+                    static_cast<size_t>(unit));
+      }
+    }
+    freemem(pic.pixels);
+    if (hx >= 0) hx += ox, hy += oy;
+    const int hot = hx >= 0 && hy >= 0 && hx < w && hy < h ? hx + w * hy : -1;
+    builtin_store()[i] = std::move(px);
+    _ui_krn_image_set_info(image, w, h, pic.depth, hot, builtin_store()[i].data());
   }
   return 0;
 }
