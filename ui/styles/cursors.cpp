@@ -108,11 +108,14 @@ HCURSOR _ui_cursor_get(DBHandle image) {
 }
 
 void* _ui_cursor_by_name_row(const char* name) {
-  if (name == nullptr || name[0] == '\0') return nullptr;
+  // A name that finds no cursor still leaves the pointer shown: the arrow.
+  const HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
+  if (name == nullptr || name[0] == '\0') return arrow;
   const DBHandle image = _ui_krn_image_find(name);
   if (image == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "Failed to find image \"%s\"", name);
-    return nullptr;
+    return arrow;
   }
-  return _ui_cursor_get(image);
+  const HCURSOR cursor = _ui_cursor_get(image);
+  return cursor != nullptr ? cursor : arrow;
 }

@@ -328,15 +328,21 @@ TEST_F(ImageDraw, TwoRenderingsGiveBackAlphaAndColour) {
 // ---- Cursors ------------------------------------------------------------------------------
 
 TEST_F(ImageDraw, CursorsComeFromImagesOrTheSystem) {
-  zvt::CaptureStd quiet(2);
-  ASSERT_EQ(_ui_image_load_builtin(), 0);
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_image_load_builtin(), 0);
+  }
   const HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
   EXPECT_EQ(_ui_cursor_by_name_row("UI arrow cursor image"), arrow);
   // A missing image gives the arrow.
   const DBHandle gone = _ui_krn_image_add("gone cursor", 0);
   _ui_krn_image_set_flags(gone, UI_IMAGE_MISSING);
   EXPECT_EQ(_ui_cursor_get(gone), arrow);
-  EXPECT_EQ(_ui_cursor_by_name_row("never loaded"), nullptr);
+  {
+    zvt::CaptureStd said(2);
+    EXPECT_EQ(_ui_cursor_by_name_row("never loaded"), arrow);
+    EXPECT_NE(said.text().find("Failed to find image \"never loaded\""), std::string::npos);
+  }
   EXPECT_EQ(_ui_cursor_get(DB_HANDLE_ERROR), nullptr);
   // An image of its own with a hot spot.
   std::vector<uint32_t> px(32 * 32, 0xFF000000);

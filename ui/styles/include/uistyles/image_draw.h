@@ -102,7 +102,8 @@ int _uint_alpha_blit(HDC dest, int x, int y, int width, int height, HDC src, int
 /// The native cursor of an image (made on first use; a missing image
 /// gives the arrow's); null for DB_HANDLE_ERROR.
 HCURSOR _ui_cursor_get(DBHandle image);
-/// The row of the styles upcalls: the cursor of the image of that name.
+/// The row of the styles upcalls: the cursor of the image of that name;
+/// the arrow for a name that finds no cursor.
 void* _ui_cursor_by_name_row(const char* name);
 /// The system's icon or cursor standing for a built-in image, or 0; cursor
 /// and large tell which.
