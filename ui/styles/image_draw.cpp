@@ -418,3 +418,25 @@ int _ui_image_hit_test(ui_image_ref_t* ref, const ui_rect_t* rect, const ui_imag
   else *opaque = (pixel[3] & 1) != 0 ? (pixel[3] & 2) == 0 : pixel[0] != 255;
   return 0;
 }
+
+int _ui_image_refresh() {
+  int count = 0;
+  DBHandle* keys = nullptr;
+  _ui_krn_image_list(&count, &keys, nullptr);
+  for (int i = 0; i < count; ++i) {
+    const DBHandle image = keys[i];
+    ui_image_ref_t ref = _ui_image_ref(_ui_krn_image_name(image));
+    ref.key = image;
+    int depth = 0;
+    _ui_krn_image_get_info(image, nullptr, nullptr, &depth, nullptr, nullptr);
+    _ui_krn_image_get_handles(image, &ref.native_image, &ref.native_mask, &ref.native_extra, nullptr);
+    if (depth <= 7 || (_ui_krn_image_flags(image) & UI_IMAGE_NO_ROLE_COLORS) != 0) continue;
+    if (ref.native_image == nullptr && ref.native_mask == nullptr && ref.native_extra == nullptr) continue;
+    _ui_msg_error(UI_MSG_INTERNAL, "Refreshing image \"%s\"", ref.name);
+    _ui_image_backend().free_natives(&ref);
+    ref.native_image = ref.native_mask = ref.native_extra = nullptr;
+    _ui_krn_image_set_handles(image, &ref.native_image, &ref.native_mask, &ref.native_extra, nullptr);
+  }
+  freemem(keys);
+  return _ui_image_load_system();
+}

@@ -79,6 +79,20 @@ TEST(ImageBackendRows, WithoutGraphicsNativesAreMarkersAndTheOthersRefuse) {
   }
 }
 
+// A 32-bit top-down DIB section of 0x00RRGGBB (or 0xAARRGGBB) words.
+HBITMAP section_of(const std::vector<uint32_t>& argb, int w, int h) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP b = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::memcpy(bits, argb.data(), argb.size() * 4);
+  return b;
+}
+
 // ---- Drawing ----------------------------------------------------------------------------
 
 class ImageDraw : public StyleTest {
@@ -243,20 +257,93 @@ TEST_F(ImageDraw, AtOneAndAHalfTimesAPictureDrawsThroughItsVariant) {
   EXPECT_EQ(_ui_krn_image_find("sixteen:24x24"), variant);
 }
 
-// ---- Reading back and two renderings ---------------------------------------------------------
-
-HBITMAP section_of(const std::vector<uint32_t>& argb, int w, int h) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP b = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  std::memcpy(bits, argb.data(), argb.size() * 4);
-  return b;
+TEST_F(ImageDraw, ARefreshMakesColourTablePicturesAnew) {
+  // Depth 8: role colour 20 and a transparent pixel, so that the picture
+  // is no single colour.
+  std::vector<uint8_t> px = {20, 255};
+  ui_image_desc_t d{0x17, 2, 1, 8, -1, -1, px.data()};
+  ASSERT_EQ(_ui_image_make("role", &d, nullptr), 0);
+  // Depth 7 and below keep their natives.
+  std::vector<uint8_t> low = {4, 255};
+  ui_image_desc_t shallow{0x17, 2, 1, 4, -1, -1, low.data()};
+  ASSERT_EQ(_ui_image_make("fixed", &shallow, nullptr), 0);
+  Surface s(4, 1);
+  zvt::CaptureStd said(2);
+  ui_image_ref_t role = at("role", s, 0, 0), kept = at("fixed", s, 2, 0);
+  ASSERT_EQ(_ui_image_draw(&role, 0), 0);
+  ASSERT_EQ(_ui_image_draw(&kept, 0), 0);
+  const uint32_t before = s.at(0, 0);
+  EXPECT_EQ(before, style_tests::rgb_of(20));
+  // The role shows another entry of the table, as a colour scheme does.
+  ASSERT_EQ(_ui_color_copy_entry(20, style_tests::rgb_of(4) != before ? 4 : 2), 0);
+  const uint32_t now = style_tests::rgb_of(20);
+  ASSERT_NE(now, before);
+  // The native picture keeps the colour it was made with until a refresh.
+  ASSERT_EQ(_ui_image_draw(&role, 0), 0);
+  EXPECT_EQ(s.at(0, 0), before);
+  void* held = nullptr;
+  _ui_krn_image_get_handles(_ui_krn_image_find("fixed"), &held, nullptr, nullptr, nullptr);
+  ASSERT_EQ(_ui_image_refresh(), 0);
+  ASSERT_EQ(_ui_image_draw(&role, 0), 0);
+  EXPECT_EQ(s.at(0, 0), now);
+  void* shallow_native = nullptr;
+  _ui_krn_image_get_handles(_ui_krn_image_find("fixed"), &shallow_native, nullptr, nullptr, nullptr);
+  EXPECT_EQ(shallow_native, held);
+  EXPECT_NE(held, nullptr);
+  const std::string text = said.text();
+  EXPECT_NE(text.find("Refreshing image \"role\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("Refreshing image \"fixed\""), std::string::npos) << text;
 }
+
+// A system picture larger than its built-in canvas keeps its hot spot on
+// the canvas: 48 x 48 with the hot spot at (40, 40) lands at -16, -16.
+int system_48(ui_image_ref_t* ref, HBITMAP* black, HBITMAP* white) {
+  if (std::string(_ui_krn_image_name(ref->key)) != "UI arrow cursor image") return -1;
+  ref->width = ref->height = 48;
+  ref->hot_x = ref->hot_y = 40;
+  // Opaque blue at (40, 40), (47, 47) and (0, 0); transparent elsewhere.
+  for (HBITMAP* out : {black, white}) {
+    const uint32_t under = out == black ? 0x000000 : 0xFFFFFF;
+    std::vector<uint32_t> px(48 * 48, under);
+    for (int at : {40 * 48 + 40, 47 * 48 + 47, 0}) px[static_cast<size_t>(at)] = 0x0000FF;
+    *out = section_of(px, 48, 48);
+  }
+  return 0;
+}
+
+TEST_F(ImageDraw, ALargerSystemCursorKeepsItsHotSpotOnTheCanvas) {
+  ui_image_backend_t& row = _ui_image_backend_row(2);
+  const ui_image_backend_t saved = row;
+  row.system_image = system_48;
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_image_load_builtin(), 0);
+  }
+  row = saved;
+  const DBHandle arrow = _ui_krn_image_find("UI arrow cursor image");
+  int w = 0, h = 0, depth = 0, hot = -1;
+  void* pixels = nullptr;
+  _ui_krn_image_get_info(arrow, &w, &h, &depth, &hot, &pixels);
+  ASSERT_EQ(w, 32);
+  ASSERT_EQ(h, 32);
+  EXPECT_EQ(hot, 24 + 32 * 24);
+  ASSERT_EQ(depth, 24);
+  const auto* p = static_cast<const uint8_t*>(pixels);
+  auto rgb = [&](int x, int y) {
+    const uint8_t* q = p + (y * 32 + x) * 4;
+    return std::vector<int>{q[0], q[1], q[2], q[3]};
+  };
+  EXPECT_EQ(rgb(24, 24), (std::vector<int>{0, 0, 255, 1}));
+  EXPECT_EQ(rgb(31, 31), (std::vector<int>{0, 0, 255, 1}));
+  EXPECT_EQ(rgb(0, 0)[3], 3);  // the picture's own (0, 0) fell off
+  EXPECT_EQ(rgb(23, 23)[3], 3);
+  // Other built-ins kept their own pictures.
+  _ui_krn_image_get_info(_ui_krn_image_find("UI busy cursor image"), &w, &h, &depth, &hot, nullptr);
+  EXPECT_EQ(depth, 4);
+  EXPECT_EQ(hot, 15 + 32 * 15);
+}
+
+// ---- Reading back and two renderings ---------------------------------------------------------
 
 TEST_F(ImageDraw, BitmapsReadBackAsTwentyFourOrThirtyTwoBits) {
   ui_image_desc_t d{};

@@ -114,3 +114,7 @@ int _uint_system_image_id(const ui_image_ref_t* ref, int* cursor, int* large);
 int _ui_image_from_renderings(HBITMAP over_black, HBITMAP over_white, ui_image_desc_t* desc);
 /// Puts the system's pictures in place of the built-in images; 0.
 int _ui_image_load_system();
+/// After a change of colours: the natives of images deeper than 7 bits
+/// that follow the colour table are made anew on their next drawing, and
+/// the system's pictures are fetched again; 0.
+int _ui_image_refresh();
