@@ -16,6 +16,7 @@
 #include "uiplatform/services.h"
 #include "uistyles/image_builtin.h"
 #include "uistyles/image_draw.h"
+#include "uistyles/image_files.h"
 #include "image_internal.h"
 #include "uistyles/images.h"
 
@@ -330,7 +331,101 @@ bool present(const char* a, const char* b = nullptr) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kLogo = "VRQ logo image";
+constexpr const char* kSmallLogo = "VRQ small logo image";
+
+// The logo at one size: a blue disc in a light ring with a white bar,
+// edges smoothed by their coverage; red, green, blue, alpha.
+std::vector<uint8_t> logo_picture(int side) {
+  std::vector<uint8_t> px(static_cast<size_t>(side) * side * 4, 0);
+  const double c = side / 2.0, outer = side / 2.0 - 0.5, inner = outer * 0.78;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
+      const double cover = std::clamp(outer - d + 0.5, 0.0, 1.0);
+      if (cover <= 0) continue;
+      uint8_t* p = &px[(static_cast<size_t>(y) * side + x) * 4];
+      const bool ring = d > inner;
+      const bool bar = !ring && std::abs(x + 0.5 - c) < side / 8.0 && std::abs(y + 0.5 - c) < inner * 0.7;
+      const uint32_t rgb = ring ? 0xC8D8F0 : bar ? 0xFFFFFF : 0x2050A0;
+      p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8), p[2] = static_cast<uint8_t>(rgb);
+      p[3] = static_cast<uint8_t>(std::lround(cover * 255));
+    }
+  }
+  return px;
+}
+
+void put_le(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The logo's icon file, held from its first use: six sizes, each a PNG.
+const std::vector<uint8_t>& logo_file() {
+  static const std::vector<uint8_t> file = [] {
+    static constexpr int kSides[] = {16, 20, 24, 32, 40, 48};
+    std::vector<std::vector<uint8_t>> images;
+    for (int side : kSides) {
+      std::vector<uint8_t> px = logo_picture(side);
+      const ui_image_desc_t d{(7u << 24) | 0x17, side, side, 32, -1, -1, px.data()};
+      uint8_t* data = nullptr;
+      size_t size = 0;
+      if (_ui_image_encode("logo.png", &d, &data, &size) != 0) return std::vector<uint8_t>{};
+      images.emplace_back(data, data + size);
+      freemem(data);
+    }
+    std::vector<uint8_t> out;
+    put_le(out, 0, 2);
+    put_le(out, 1, 2);
+    put_le(out, static_cast<uint32_t>(images.size()), 2);
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+      out.push_back(static_cast<uint8_t>(kSides[i]));
+      out.push_back(static_cast<uint8_t>(kSides[i]));
+      out.push_back(0);
+      out.push_back(0);
+      put_le(out, 1, 2);
+      put_le(out, 32, 2);
+      put_le(out, static_cast<uint32_t>(images[i].size()), 4);
+      put_le(out, offset, 4);
+      offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+    return out;
+  }();
+  return file;
+}
+
+// "VRQ logo image" from the held file (an ordinary record with the file's
+// images as related images) and its 16 x 16 picture as a static record.
+void load_logo() {
+  const std::vector<uint8_t>& file = logo_file();
+  if (file.empty()) return;
+  DBHandle logo = _ui_krn_image_find(kLogo);
+  if (logo == DB_HANDLE_ERROR) logo = _ui_krn_image_add(kLogo, UI_IMAGE_STATIC);
+  ui_image_ref_t ref = _ui_image_ref(kLogo);
+  ref.key = logo;
+  if (_ui_image_from_file_data(&ref, file.data(), file.size()) != 0) return;
+  if (_ui_image_fit(&ref, 16, 16, 0) != 1) return;
+  int width = 0, height = 0, depth = 0;
+  void* pixels = nullptr;
+  _ui_krn_image_get_info(ref.key, &width, &height, &depth, nullptr, &pixels);
+  const size_t bytes = _ui_image_byte_count(width, height, depth);
+  if (pixels == nullptr || bytes == 0) return;
+  std::vector<uint8_t>& held = builtin_store()[sizeof(kBuiltinRows) / sizeof(kBuiltinRows[0])];
+  held.assign(static_cast<const uint8_t*>(pixels), static_cast<const uint8_t*>(pixels) + bytes);
+  DBHandle small = _ui_krn_image_find(kSmallLogo);
+  if (small == DB_HANDLE_ERROR) small = _ui_krn_image_add(kSmallLogo, UI_IMAGE_STATIC);
+  if (small == DB_HANDLE_ERROR) return;
+  _ui_krn_image_set_flags(small, UI_IMAGE_STATIC);
+  _ui_krn_image_set_info(small, width, height, depth, -1, held.data());
+}
+
+}  // namespace
+
 int _ui_image_load_builtin() {
+  load_logo();
   for (size_t i = 0; i < sizeof(kBuiltinRows) / sizeof(kBuiltinRows[0]); ++i) {
     const builtin_row& r = kBuiltinRows[i];
     DBHandle image = _ui_krn_image_find(r.name);
