@@ -604,6 +604,13 @@ int _ui_image_load_system() {
     }
     freemem(pic.pixels);
     if (hx >= 0) hx += ox, hy += oy;
+    // Natives made from the built-in picture go with it.
+    ui_image_ref_t made = _ui_image_ref(r.name);
+    made.key = image;
+    _ui_krn_image_get_handles(image, &made.native_image, &made.native_mask, &made.native_extra, &made.native_cursor);
+    row.free_natives(&made);
+    if (made.native_cursor != nullptr) row.free_cursor(&made);
+    _ui_krn_image_set_handles(image, &made.native_image, &made.native_mask, &made.native_extra, &made.native_cursor);
     const int hot = hx >= 0 && hy >= 0 && hx < w && hy < h ? hx + w * hy : -1;
     builtin_store()[i] = std::move(px);
     _ui_krn_image_set_info(image, w, h, pic.depth, hot, builtin_store()[i].data());

@@ -216,6 +216,9 @@ int gdi_free_cursor(ui_image_ref_t* ref) {
 
 // ---- Slot 6: drawing -------------------------------------------------------------------
 
+// A context opened on a native bitmap is closed as an offscreen one (that
+// does not own its bitmap): its device context goes and gives the bitmap
+// back, so that the next drawing can select it again.
 int gdi_draw(ui_image_ref_t* ref, int flags) {
   auto* gc = static_cast<ui_gc_t*>(ref->gc);
   if (gc == nullptr || gc->dc == nullptr) return -1;
@@ -233,7 +236,7 @@ int gdi_draw(ui_image_ref_t* ref, int flags) {
     if ((flags & UI_DRAW_EMBOSS) != 0) _ui_gr_set_foreground(gc, kDark3DShadow);
     paint(0, 0);
     _ui_gr_set_foreground_rgb(gc, saved);
-    _ui_gr_close_gc(&src);
+    _ui_gr_destroy_offscreen(&src);
     return 0;
   }
   if ((flags & UI_DRAW_INVERT) != 0) {
@@ -246,7 +249,7 @@ int gdi_draw(ui_image_ref_t* ref, int flags) {
     _ui_gr_copy_area(gc, x, y, w, h, &src, 0, 0, 4);
     _ui_gr_set_foreground_rgb(gc, fg);
     _ui_gr_set_background_rgb(gc, bg);
-    _ui_gr_close_gc(&src);
+    _ui_gr_destroy_offscreen(&src);
     return 0;
   }
   auto* source = static_cast<HBITMAP>(ref->depth == 1 ? ref->native_extra : ref->native_image);
@@ -278,7 +281,7 @@ int gdi_draw(ui_image_ref_t* ref, int flags) {
     _ui_gr_copy_area(gc, x, y, w, h, &from, 0, 0, 0);
   }
   if (use_blend) _ui_gr_destroy_offscreen(&blended);
-  _ui_gr_close_gc(&src);
+  _ui_gr_destroy_offscreen(&src);
   return 0;
 }
 
@@ -323,7 +326,7 @@ int gdi_draw_in_rect(ui_gc_t* gc, const ui_rect_t* dest, ui_image_ref_t* ref, in
     }
   }
   RestoreDC(gc->dc, saved);
-  _ui_gr_close_gc(&source);
+  _ui_gr_destroy_offscreen(&source);
   if (gc->depth >= 32 && ref->depth < 32) {
     HRGN area = _ui_gr_create_rect_region(dest);
     if (clip != nullptr) _ui_gr_combine_region(&area, area, clip, 2);

@@ -137,10 +137,13 @@ TEST_F(ImageDraw, PixelsLandAtTheirPlaceAndTransparentOnesKeepTheBackground) {
   void* native = nullptr;
   _ui_krn_image_get_handles(_ui_krn_image_find("pic"), &native, nullptr, nullptr, nullptr);
   ASSERT_NE(native, nullptr);
-  ASSERT_EQ(_ui_image_draw(&ref, 0), 0);
+  Surface second(8, 6);
+  ui_image_ref_t moved = at("pic", second, 0, 0);
+  ASSERT_EQ(_ui_image_draw(&moved, 0), 0);
   void* again = nullptr;
   _ui_krn_image_get_handles(_ui_krn_image_find("pic"), &again, nullptr, nullptr, nullptr);
   EXPECT_EQ(again, native);
+  EXPECT_EQ(row(second, 1, 0, 3), (std::vector<uint32_t>{0x00FF00, 0x123456, 0xFFFFFF}));
 }
 
 TEST_F(ImageDraw, AnUnknownNameFailsWithOneMessage) {
@@ -185,6 +188,46 @@ TEST_F(ImageDraw, EmbossingPaintsTheDarkPixelsTwice) {
   EXPECT_EQ(s.at(1, 1), style_tests::rgb_of(16));
   EXPECT_EQ(s.at(1, 0), 0xFFFFFFu);
   EXPECT_EQ(s.at(2, 1), 0xFFFFFFu);
+}
+
+struct FlagCase {
+  const char* what;
+  int flags;
+  std::vector<uint32_t> row;  // surface row 0, columns 0..2
+};
+
+TEST_F(ImageDraw, RenderingFlagsDrawTheSilhouetteOrBlendTheImage) {
+  // A dark pixel (index 0) and a light one (index 15) at depth 8; an
+  // opaque red and blue pair at depth 24.
+  std::vector<uint8_t> px = {0, 15};
+  ui_image_desc_t d{0x17, 2, 1, 8, -1, -1, px.data()};
+  ASSERT_EQ(_ui_image_make("shape", &d, nullptr), 0);
+  rgb_image("pair", 2, 1, {0xFF0000, 0x0000FF});
+  const uint32_t W = 0xFFFFFF, G = 0x00FF00;
+  const std::vector<FlagCase> cases = {
+      {"silhouette in the text colour", UI_DRAW_SILHOUETTE, {G, W, W}},
+      {"inverted but the dark pixels", UI_DRAW_INVERT, {W, 0x000000, W}},
+      {"flat disabled in the dark shadow", UI_DRAW_EMBOSS | UI_DRAW_SILHOUETTE, {style_tests::rgb_of(18), W, W}},
+  };
+  for (const FlagCase& c : cases) {
+    Surface s(3, 1);
+    _ui_gr_set_foreground_rgb(&s.gc, RGB(0, 255, 0));
+    ui_image_ref_t ref = at("shape", s, 0, 0);
+    ASSERT_EQ(_ui_image_draw(&ref, c.flags), 0) << c.what;
+    EXPECT_EQ(row(s, 0, 0, 3), c.row) << c.what;
+  }
+  // Highlighted: half way to the background colour.
+  Surface s(3, 1);
+  _ui_gr_set_background_rgb(&s.gc, RGB(255, 255, 255));
+  ui_image_ref_t ref = at("pair", s, 0, 0);
+  ASSERT_EQ(_ui_image_draw(&ref, UI_DRAW_HIGHLIGHT), 0);
+  for (int x = 0; x < 2; ++x) {
+    const uint32_t want = x == 0 ? 0xFF7F7F : 0x7F7FFF;
+    for (int sh : {16, 8, 0}) {
+      EXPECT_NEAR(static_cast<int>((s.at(x, 0) >> sh) & 0xFF), static_cast<int>((want >> sh) & 0xFF), 1) << x;
+    }
+  }
+  EXPECT_EQ(s.at(2, 0), W);
 }
 
 struct RectCase {
@@ -267,7 +310,8 @@ TEST_F(ImageDraw, ARefreshMakesColourTablePicturesAnew) {
   std::vector<uint8_t> low = {4, 255};
   ui_image_desc_t shallow{0x17, 2, 1, 4, -1, -1, low.data()};
   ASSERT_EQ(_ui_image_make("fixed", &shallow, nullptr), 0);
-  Surface s(4, 1);
+  // A background no colour of the table has: every check sees a drawing.
+  Surface s(4, 1, 0x010203);
   zvt::CaptureStd said(2);
   ui_image_ref_t role = at("role", s, 0, 0), kept = at("fixed", s, 2, 0);
   ASSERT_EQ(_ui_image_draw(&role, 0), 0);
@@ -279,8 +323,10 @@ TEST_F(ImageDraw, ARefreshMakesColourTablePicturesAnew) {
   const uint32_t now = style_tests::rgb_of(20);
   ASSERT_NE(now, before);
   // The native picture keeps the colour it was made with until a refresh.
-  ASSERT_EQ(_ui_image_draw(&role, 0), 0);
-  EXPECT_EQ(s.at(0, 0), before);
+  Surface unrefreshed(4, 1, 0x010203);
+  ui_image_ref_t again = at("role", unrefreshed, 0, 0);
+  ASSERT_EQ(_ui_image_draw(&again, 0), 0);
+  EXPECT_EQ(unrefreshed.at(0, 0), before);
   void* held = nullptr;
   _ui_krn_image_get_handles(_ui_krn_image_find("fixed"), &held, nullptr, nullptr, nullptr);
   ASSERT_EQ(_ui_image_refresh(), 0);
