@@ -3,24 +3,24 @@
 // and a digest of its ARGB pixels).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "plat/env.h"
+#include "plat/file.h"
 #include "plat/gdi.h"
+#include "plat/handle.h"
+#include "plat/pipe.h"
+#include "plat/process.h"
 #include "plat/present.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "style_fixture.h"
 #include "testkit/capture.h"
+#include "testkit/child.h"
 #include "testkit/eventually.h"
 #include "uikernel/images.h"
 #include "uistyles/image_builtin.h"
@@ -31,27 +31,27 @@ namespace {
 
 constexpr unsigned kLeftPtr = 68;  // the X cursor font's left_ptr glyph
 
-bool on_path(const char* program) {
-  const char* path = getenv("PATH");
-  const std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  for (size_t at = 0; at <= dirs.size();) {
-    const size_t end = std::min(dirs.find(':', at), dirs.size());
-    if (access((dirs.substr(at, end - at) + "/" + program).c_str(), X_OK) == 0) return true;
-    at = end + 1;
-  }
-  return false;
-}
-
-bool read_line(int fd, std::string& line) {
+// One line from a pipe; false at its end.
+bool read_line(HANDLE from, std::string& line) {
   line.clear();
   for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, zvt::kHangMs) <= 0) return false;
-    char c;
-    if (read(fd, &c, 1) != 1) return false;
+    char c = 0;
+    DWORD got = 0;
+    if (ReadFile(from, &c, 1, &got, nullptr) == FALSE || got != 1) return false;
     if (c == '\n') return true;
     line.push_back(c);
   }
+}
+
+// Starts command with the given standard input and output (null: none).
+bool start(const std::string& command, HANDLE in, HANDLE out, PROCESS_INFORMATION* child) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  std::string line = command;
+  return CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, child) != FALSE;
 }
 
 // What xprobe answers for a cursor of these ARGB words.
@@ -70,61 +70,46 @@ LRESULT plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW
 class ImageCursorsOnX : public style_tests::StyleTest {
  protected:
   static void SetUpTestSuite() {
-    if (!on_path("Xvfb")) return;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    server_ = fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      close(ready[0]);
-      const std::string fd = std::to_string(ready[1]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
+    if (zvt::shell_line("command -v Xvfb").empty()) return;
+    // The server writes its display number on its standard output.
+    HANDLE number_read = nullptr, number_write = nullptr;
+    ASSERT_TRUE(CreatePipe(&number_read, &number_write, nullptr, 0));
+    const bool started = start("Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp", nullptr, number_write, &server_);
+    CloseHandle(number_write);
     std::string number;
-    const bool got = read_line(ready[0], number);
-    close(ready[0]);
+    const bool got = started && read_line(number_read, number);
+    CloseHandle(number_read);
     ASSERT_TRUE(got && !number.empty()) << "Xvfb gave no display number";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    probe_ = fork();
-    ASSERT_GE(probe_, 0);
-    if (probe_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-      execl(ZV_XPROBE, "xprobe", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    probe_in_ = in[1];
-    probe_out_ = out[0];
-    fcntl(probe_in_, F_SETFD, FD_CLOEXEC);
-    fcntl(probe_out_, F_SETFD, FD_CLOEXEC);
+    SetEnvironmentVariableA("DISPLAY", (":" + number).c_str());
+    // One xprobe for the suite, fed commands one a line.
+    HANDLE in_read = nullptr, out_write = nullptr;
+    ASSERT_TRUE(CreatePipe(&in_read, &probe_in_, nullptr, 0));
+    ASSERT_TRUE(CreatePipe(&probe_out_, &out_write, nullptr, 0));
+    ASSERT_TRUE(start(ZV_XPROBE, in_read, out_write, &probe_));
+    CloseHandle(in_read);
+    CloseHandle(out_write);
   }
   static void TearDownTestSuite() {
-    if (probe_in_ >= 0) close(probe_in_);
-    if (probe_out_ >= 0) close(probe_out_);
-    if (probe_ > 0) waitpid(probe_, nullptr, 0);
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
+    if (probe_in_ != nullptr) CloseHandle(probe_in_);  // xprobe ends at its input's end
+    if (probe_.hProcess != nullptr) WaitForSingleObject(probe_.hProcess, INFINITE);
+    if (probe_out_ != nullptr) CloseHandle(probe_out_);
+    if (server_.hProcess != nullptr) {
+      TerminateProcess(server_.hProcess, 0);
+      WaitForSingleObject(server_.hProcess, INFINITE);
+    }
+    for (PROCESS_INFORMATION* p : {&probe_, &server_}) {
+      if (p->hProcess != nullptr) CloseHandle(p->hProcess);
+      if (p->hThread != nullptr) CloseHandle(p->hThread);
     }
   }
   void SetUp() override {
-    if (server_ <= 0) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+    if (server_.hProcess == nullptr) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
     StyleTest::SetUp();
   }
   static std::string probe(const std::string& command) {
     const std::string line = command + "\n";
-    EXPECT_EQ(write(probe_in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(probe_in_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr));
     std::string answer;
     EXPECT_TRUE(read_line(probe_out_, answer)) << "xprobe did not answer " << command;
     return answer;
@@ -146,8 +131,8 @@ class ImageCursorsOnX : public style_tests::StyleTest {
     }
     return testing::AssertionFailure() << "the server shows " << seen << ", not " << want;
   }
-  static inline pid_t server_ = 0, probe_ = 0;
-  static inline int probe_in_ = -1, probe_out_ = -1;
+  static inline PROCESS_INFORMATION server_{}, probe_{};
+  static inline HANDLE probe_in_ = nullptr, probe_out_ = nullptr;
 };
 
 TEST_F(ImageCursorsOnX, TheServerShowsTheCursorOfAnImage) {
