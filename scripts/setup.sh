@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev libtirpc-dev libpng-dev libjpeg-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libx11-dev
+  libxrender-dev  # the presenter: cursors of the program's own pictures
   xvfb libxtst-dev libxfixes-dev  # the presenter's tests: an X server of their own, XTest input, the shown cursor
   libcairo2-dev  # benchmarks only: the competitor of the text drawing
   libmimalloc-dev libjemalloc-dev

@@ -256,3 +256,40 @@ HCURSOR SetCursor(HCURSOR cursor) {
 HCURSOR GetCursor() { return g_cursor.load(); }
 
 HCURSOR plat::current_cursor() { return g_cursor.load(); }
+
+// A cursor of its own as the X server shows one: premultiplied ARGB. With
+// alpha in its colour bitmap the colour is taken as it is; else the AND
+// mask decides what shows: colour (or the XOR half's white) where it is 0.
+// Pixels that would invert the screen show black.
+bool present::cursor_picture(std::vector<std::uint32_t>& argb, int& width, int& height, int& hot_x, int& hot_y) {
+  const HCURSOR cursor = g_cursor.load();
+  if (cursor == nullptr) return false;
+  Lock g(table().lock);
+  Object* o = find(cursor, Kind::Icon);
+  if (o == nullptr || o->stock || o->icon == nullptr) return false;
+  const Icon& icon = *o->icon;
+  const bool has_color = icon.color.width != 0;
+  width = icon.mask.width;
+  height = has_color ? icon.mask.height : icon.mask.height / 2;
+  if (width <= 0 || height <= 0) return false;
+  hot_x = icon.hotspot.x, hot_y = icon.hotspot.y;
+  bool alpha = false;
+  if (has_color)
+    for (int y = 0; y < height && !alpha; ++y)
+      for (int x = 0; x < width && !alpha; ++x) alpha = (at(icon.color, x, y) >> 24) != 0;
+  argb.assign(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint32_t& out = argb[static_cast<size_t>(y) * width + x];
+      if (alpha) {
+        out = at(icon.color, x, y);
+        continue;
+      }
+      const bool and_bit = (at(icon.mask, x, y) & 0xFFFFFF) != 0;
+      const uint32_t xor_value = has_color ? at(icon.color, x, y) & 0xFFFFFF
+                                           : ((at(icon.mask, x, y + height) & 0xFFFFFF) != 0 ? 0xFFFFFF : 0);
+      if (!and_bit) out = 0xFF000000u | xor_value;
+      else if (xor_value != 0) out = 0xFF000000u;
+    }
+  return true;
+}

@@ -45,6 +45,10 @@ void key(int virtual_key, bool down);
 /// The stock cursor (IDC_ number) that SetCursor set last; IDC_ARROW for
 /// any other.
 unsigned cursor_id();
+/// The picture of the cursor SetCursor set last when it is not a stock
+/// one: premultiplied 0xAARRGGBB rows, its size and hot spot; false for a
+/// stock cursor or none.
+bool cursor_picture(std::vector<std::uint32_t>& argb, int& width, int& height, int& hot_x, int& hot_y);
 
 // Presenter side (x11_presenter.cpp); the notes take only the presenter's
 // own lock and never wait.

@@ -33,6 +33,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -439,12 +440,56 @@ class Presenter {
   }
 
   void set_cursor() {
-    const unsigned glyph = glyph_of(present::cursor_id());
-    auto it = cursors_.find(glyph);
-    if (it == cursors_.end()) it = cursors_.emplace(glyph, XCreateFontCursor(d_, glyph)).first;
-    if (it->second == cursor_) return;
-    cursor_ = it->second;
+    Cursor next = picture_cursor();
+    if (next == 0) {
+      const unsigned glyph = glyph_of(present::cursor_id());
+      auto it = cursors_.find(glyph);
+      if (it == cursors_.end()) it = cursors_.emplace(glyph, XCreateFontCursor(d_, glyph)).first;
+      next = it->second;
+    }
+    if (next == cursor_) return;
+    cursor_ = next;
     for (auto& [id, w] : wins_) XDefineCursor(d_, w.xid, cursor_);
+    // The cursor of a picture shown before is no longer needed.
+    if (own_cursor_ != 0 && own_cursor_ != cursor_) {
+      XFreeCursor(d_, own_cursor_);
+      own_cursor_ = 0;
+    }
+    if (next != 0 && cursors_.end() == std::find_if(cursors_.begin(), cursors_.end(),
+                                                    [&](const auto& c) { return c.second == next; }))
+      own_cursor_ = next;
+  }
+
+  // A cursor of the program's own picture (ARGB through the RENDER
+  // extension); 0 for a stock cursor or when the server cannot make one.
+  Cursor picture_cursor() {
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0, hx = 0, hy = 0;
+    if (!present::cursor_picture(argb, w, h, hx, hy)) return 0;
+    int event_base = 0, error_base = 0;
+    if (XRenderQueryExtension(d_, &event_base, &error_base) == 0) return 0;
+    XRenderPictFormat* format = XRenderFindStandardFormat(d_, PictStandardARGB32);
+    if (format == nullptr) return 0;
+    const ::Window root = DefaultRootWindow(d_);
+    const Pixmap pixmap = XCreatePixmap(d_, root, static_cast<unsigned>(w), static_cast<unsigned>(h), 32);
+    XImage* image = XCreateImage(d_, nullptr, 32, ZPixmap, 0,
+                                 reinterpret_cast<char*>(argb.data()), static_cast<unsigned>(w),
+                                 static_cast<unsigned>(h), 32, w * 4);
+    if (image == nullptr) {
+      XFreePixmap(d_, pixmap);
+      return 0;
+    }
+    GC gc = XCreateGC(d_, pixmap, 0, nullptr);
+    XPutImage(d_, pixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XFreeGC(d_, gc);
+    image->data = nullptr;  // the vector's
+    XDestroyImage(image);
+    const Picture picture = XRenderCreatePicture(d_, pixmap, format, 0, nullptr);
+    const Cursor made = XRenderCreateCursor(d_, picture, static_cast<unsigned>(std::clamp(hx, 0, w - 1)),
+                                            static_cast<unsigned>(std::clamp(hy, 0, h - 1)));
+    XRenderFreePicture(d_, picture);
+    XFreePixmap(d_, pixmap);
+    return made;
   }
 
   void handle(XEvent& ev) {
@@ -509,6 +554,7 @@ class Presenter {
   std::vector<uint32_t> buffer_;
   std::map<unsigned, Cursor> cursors_;
   Cursor cursor_ = 0;
+  Cursor own_cursor_ = 0;  // made of a picture, freed when another shows
   unsigned long long seen_flush_ = 0;
   static constexpr size_t kShmFrom = 64 * 64;
   bool shm_ok_ = false;

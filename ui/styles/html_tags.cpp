@@ -1,5 +1,6 @@
 // The HTML tag handlers: what each tag does to the rendering state and
 // the display elements it makes; text runs and images by file name.
+#include <cstdio>
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -787,5 +788,26 @@ DBHandle _ui_html_load_image(const char* dir, const char* name, int load_flag) {
   return _ui_krn_image_find(path.c_str());
 }
 
-// Images are shown at their own size at every scale for now.
-DBHandle _ui_html_scaled_image(DBHandle image, const State*) { return image; }
+// An image at the document's scale: a new image of the scaled size, which
+// the tree owns.
+DBHandle _ui_html_scaled_image(DBHandle image, const State* state) {
+  if (image == DB_HANDLE_ERROR || state == nullptr || state->p.scale == 100 || state->p.scale < 1) return image;
+  int width = 0, height = 0, depth = 0;
+  void* pixels = nullptr;
+  _ui_krn_image_get_info(image, &width, &height, &depth, nullptr, &pixels);
+  if (width <= 0 || height <= 0 || pixels == nullptr) return image;
+  static int counter = 0;
+  char name[48];
+  std::snprintf(name, sizeof name, "UI HTML Scaled Image %d", ++counter);
+  const ui_image_desc_t copy{0x17, width, height, depth, -1, -1, pixels};
+  const ui_image_desc_t size{UI_IMG_WIDTH | UI_IMG_HEIGHT | UI_IMG_SCALE | UI_IMG_SMOOTH,
+                             _ui_html_scaled(width, state->p.scale), _ui_html_scaled(height, state->p.scale), 0, -1, -1,
+                             nullptr};
+  if (_ui_image_make(name, &copy, nullptr) != 0) return image;
+  const DBHandle scaled = _ui_krn_image_find(name);
+  if (_ui_image_make(name, &size, nullptr) != 0) {
+    _ui_image_remove(scaled);
+    return image;
+  }
+  return scaled;
+}

@@ -15,6 +15,9 @@
 #include "uikernel/images.h"
 #include "uiplatform/services.h"
 #include "uistyles/image_builtin.h"
+#include "uistyles/image_draw.h"
+#include "uistyles/image_files.h"
+#include "image_internal.h"
 #include "uistyles/images.h"
 
 namespace {
@@ -328,7 +331,101 @@ bool present(const char* a, const char* b = nullptr) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kLogo = "VRQ logo image";
+constexpr const char* kSmallLogo = "VRQ small logo image";
+
+// The logo at one size: a blue disc in a light ring with a white bar,
+// edges smoothed by their coverage; red, green, blue, alpha.
+std::vector<uint8_t> logo_picture(int side) {
+  std::vector<uint8_t> px(static_cast<size_t>(side) * side * 4, 0);
+  const double c = side / 2.0, outer = side / 2.0 - 0.5, inner = outer * 0.78;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
+      const double cover = std::clamp(outer - d + 0.5, 0.0, 1.0);
+      if (cover <= 0) continue;
+      uint8_t* p = &px[(static_cast<size_t>(y) * side + x) * 4];
+      const bool ring = d > inner;
+      const bool bar = !ring && std::abs(x + 0.5 - c) < side / 8.0 && std::abs(y + 0.5 - c) < inner * 0.7;
+      const uint32_t rgb = ring ? 0xC8D8F0 : bar ? 0xFFFFFF : 0x2050A0;
+      p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8), p[2] = static_cast<uint8_t>(rgb);
+      p[3] = static_cast<uint8_t>(std::lround(cover * 255));
+    }
+  }
+  return px;
+}
+
+void put_le(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The logo's icon file, held from its first use: six sizes, each a PNG.
+const std::vector<uint8_t>& logo_file() {
+  static const std::vector<uint8_t> file = [] {
+    static constexpr int kSides[] = {16, 20, 24, 32, 40, 48};
+    std::vector<std::vector<uint8_t>> images;
+    for (int side : kSides) {
+      std::vector<uint8_t> px = logo_picture(side);
+      const ui_image_desc_t d{(7u << 24) | 0x17, side, side, 32, -1, -1, px.data()};
+      uint8_t* data = nullptr;
+      size_t size = 0;
+      if (_ui_image_encode("logo.png", &d, &data, &size) != 0) return std::vector<uint8_t>{};
+      images.emplace_back(data, data + size);
+      freemem(data);
+    }
+    std::vector<uint8_t> out;
+    put_le(out, 0, 2);
+    put_le(out, 1, 2);
+    put_le(out, static_cast<uint32_t>(images.size()), 2);
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+      out.push_back(static_cast<uint8_t>(kSides[i]));
+      out.push_back(static_cast<uint8_t>(kSides[i]));
+      out.push_back(0);
+      out.push_back(0);
+      put_le(out, 1, 2);
+      put_le(out, 32, 2);
+      put_le(out, static_cast<uint32_t>(images[i].size()), 4);
+      put_le(out, offset, 4);
+      offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+    return out;
+  }();
+  return file;
+}
+
+// "VRQ logo image" from the held file (an ordinary record with the file's
+// images as related images) and its 16 x 16 picture as a static record.
+void load_logo() {
+  const std::vector<uint8_t>& file = logo_file();
+  if (file.empty()) return;
+  DBHandle logo = _ui_krn_image_find(kLogo);
+  if (logo == DB_HANDLE_ERROR) logo = _ui_krn_image_add(kLogo, UI_IMAGE_STATIC);
+  ui_image_ref_t ref = _ui_image_ref(kLogo);
+  ref.key = logo;
+  if (_ui_image_from_file_data(&ref, file.data(), file.size()) != 0) return;
+  if (_ui_image_fit(&ref, 16, 16, 0) != 1) return;
+  int width = 0, height = 0, depth = 0;
+  void* pixels = nullptr;
+  _ui_krn_image_get_info(ref.key, &width, &height, &depth, nullptr, &pixels);
+  const size_t bytes = _ui_image_byte_count(width, height, depth);
+  if (pixels == nullptr || bytes == 0) return;
+  std::vector<uint8_t>& held = builtin_store()[sizeof(kBuiltinRows) / sizeof(kBuiltinRows[0])];
+  held.assign(static_cast<const uint8_t*>(pixels), static_cast<const uint8_t*>(pixels) + bytes);
+  DBHandle small = _ui_krn_image_find(kSmallLogo);
+  if (small == DB_HANDLE_ERROR) small = _ui_krn_image_add(kSmallLogo, UI_IMAGE_STATIC);
+  if (small == DB_HANDLE_ERROR) return;
+  _ui_krn_image_set_flags(small, UI_IMAGE_STATIC);
+  _ui_krn_image_set_info(small, width, height, depth, -1, held.data());
+}
+
+}  // namespace
+
 int _ui_image_load_builtin() {
+  load_logo();
   for (size_t i = 0; i < sizeof(kBuiltinRows) / sizeof(kBuiltinRows[0]); ++i) {
     const builtin_row& r = kBuiltinRows[i];
     DBHandle image = _ui_krn_image_find(r.name);
@@ -339,6 +436,7 @@ int _ui_image_load_builtin() {
     _ui_krn_image_set_flags(image, UI_IMAGE_STATIC);
     _ui_krn_image_set_info(image, r.width, r.height, r.depth, hot, builtin_store()[i].data());
   }
+  _ui_image_load_system();
   const int look = _ui_get_look_and_feel();
   if (look >= 4 && look <= 6) {
     const int side = GetSystemMetrics(SM_CXMENUCHECK);
@@ -446,6 +544,76 @@ int _ui_image_make_menu_scroll(int side) {
       for (int k = x; k < x + run && k < side; ++k) px[static_cast<size_t>(row) * side + k] = 0;
     }
     set_glyph(dir == 0 ? up : down, side, px);
+  }
+  return 0;
+}
+
+namespace {
+
+// Where a picture of `picture` pixels goes on a canvas of `canvas` along
+// one direction: centred, unless it is larger and its hot spot would fall
+// off the canvas.
+int offset_of(int canvas, int picture, int hot) {
+  if (picture <= canvas || hot < 0) return (canvas - picture) / 2;
+  const int half = canvas / 2;
+  if (hot < half) return 0;
+  if (picture - hot >= half) return half - hot;
+  return canvas - picture;
+}
+
+}  // namespace
+
+int _ui_image_load_system() {
+  const ui_image_backend_t& row = _ui_image_backend();
+  for (size_t i = 0; i < sizeof(kBuiltinRows) / sizeof(kBuiltinRows[0]); ++i) {
+    const builtin_row& r = kBuiltinRows[i];
+    const DBHandle image = _ui_krn_image_find(r.name);
+    if (image == DB_HANDLE_ERROR) continue;
+    ui_image_ref_t ref = _ui_image_ref(r.name);
+    ref.key = image;
+    HBITMAP black = nullptr, white = nullptr;
+    if (row.system_image(&ref, &black, &white) != 0) continue;
+    ui_image_desc_t pic{};
+    const int got = _ui_image_from_renderings(black, white, &pic);
+    _ui_gr_destroy_bitmap(&black);
+    _ui_gr_destroy_bitmap(&white);
+    if (got != 0 || pic.pixels == nullptr) {
+      freemem(pic.pixels);
+      continue;
+    }
+    int hx = ref.hot_x, hy = ref.hot_y;
+    if (hx < 0 || hy < 0) hx = hy = -1;
+    const int unit = pic.depth < 24 ? 1 : 4;
+    const int w = r.width, h = r.height;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * unit, 0);
+    if (pic.depth == 24) {
+      for (size_t k = 0; k < px.size(); k += 4) px[k + 3] = 3;
+    }
+    const int ox = pic.width == w ? 0 : offset_of(w, pic.width, hx);
+    const int oy = pic.height == h ? 0 : offset_of(h, pic.height, hy);
+    const auto* from = static_cast<const uint8_t*>(pic.pixels);
+    for (int y = 0; y < pic.height; ++y) {
+      const int ty = y + oy;
+      if (ty < 0 || ty >= h) continue;
+      for (int x = 0; x < pic.width; ++x) {
+        const int tx = x + ox;
+        if (tx < 0 || tx >= w) continue;
+        std::memcpy(&px[(static_cast<size_t>(ty) * w + tx) * unit], from + (static_cast<size_t>(y) * pic.width + x) * unit,
+                    static_cast<size_t>(unit));
+      }
+    }
+    freemem(pic.pixels);
+    if (hx >= 0) hx += ox, hy += oy;
+    // Natives made from the built-in picture go with it.
+    ui_image_ref_t made = _ui_image_ref(r.name);
+    made.key = image;
+    _ui_krn_image_get_handles(image, &made.native_image, &made.native_mask, &made.native_extra, &made.native_cursor);
+    row.free_natives(&made);
+    if (made.native_cursor != nullptr) row.free_cursor(&made);
+    _ui_krn_image_set_handles(image, &made.native_image, &made.native_mask, &made.native_extra, &made.native_cursor);
+    const int hot = hx >= 0 && hy >= 0 && hx < w && hy < h ? hx + w * hy : -1;
+    builtin_store()[i] = std::move(px);
+    _ui_krn_image_set_info(image, w, h, pic.depth, hot, builtin_store()[i].data());
   }
   return 0;
 }

@@ -15,7 +15,9 @@
 #include "uikernel/layers.h"
 #include "uikernel/start_upcalls.h"
 #include "uikernel/styles_upcalls.h"
+#include "image_internal.h"
 #include "uistyles/image_builtin.h"
+#include "uistyles/image_draw.h"
 #include "uistyles/image_files.h"
 #include "uistyles/images.h"
 // Visual styles.
@@ -108,6 +110,7 @@ void styles_install() {
   styles._ui_image_load = _ui_image_load_row;
   styles._ui_image_has_alpha = _ui_image_has_alpha_row;
   styles._ui_cursor_load = _ui_cursor_load_row;
+  styles._ui_cursor_by_name = _ui_cursor_by_name_row;
   styles._ui_image_watch = _ui_image_listen_by_name;
   styles._ui_image_unwatch = _ui_image_unlisten_by_name;
   ui_styles_upcalls_install(styles);
@@ -120,6 +123,9 @@ void styles_install() {
     return _ui_image_make(name, static_cast<const ui_image_desc_t*>(desc), static_cast<const ui_image_rect_t*>(rect));
   };
   global.image_remove = _ui_image_remove_by_name;
+  global.image_get_pixels = [](void* bitmap, void* desc) {
+    return _ui_image_get_pixels(static_cast<HBITMAP>(bitmap), static_cast<ui_image_desc_t*>(desc));
+  };
   global.image_parse_lines = [](const char* name, void* lines, void* out) {
     return _ui_image_read_text_format(name, static_cast<const char* const*>(lines), static_cast<ui_image_desc_t*>(out));
   };
@@ -138,6 +144,10 @@ void styles_install() {
     return r;
   };
   ui_global_upcalls_install(global);
+
+  // The natives of a record go through the back end of the display type.
+  _ui_image_release_row() = {[](ui_image_ref_t* ref) { return _ui_image_backend().free_natives(ref); },
+                             [](ui_image_ref_t* ref) { return _ui_image_backend().free_cursor(ref); }};
 
   ui_start_upcalls start{};
   start.images_init = _ui_image_load_builtin;

@@ -16,6 +16,7 @@
 #include "uiplatform/text.h"
 #include "uiresources/trail.h"
 #include "uikernel/styles_upcalls.h"
+#include "uistyles/image_draw.h"
 #include "uistyles/image_files.h"
 #include "uistyles/image_rows.h"
 #include "uistyles/images.h"
@@ -672,6 +673,20 @@ int g_disabled_look = -1;  // the option, read once
 int uis_blit_image(ui_gc_t* gc, DBHandle image, const ui_rect_t* rect, const int* borders, int sizing_type,
                    HRGN clip, int colour) {
   if (gc == nullptr || gc->dc == nullptr || rect == nullptr || rect->width <= 0 || rect->height <= 0) return -1;
+  uis_pixels px;
+  if (colour == -1 && uis_image_pixels(image, &px) == 0 && px.depth != 1) {
+    // In its own colours, through the image drawing; rectangles are in
+    // pixels already.
+    ui_image_ref_t ref = _ui_image_ref(_ui_krn_image_name(image));
+    ref.key = image;
+    ref.gc = gc;
+    ref.x = rect->x, ref.y = rect->y;
+    const ui_image_margins_t margins =
+        borders != nullptr ? ui_image_margins_t{borders[0], borders[1], borders[2], borders[3]} : ui_image_margins_t{};
+    const ui_image_draw_rect_t d{&ref, UI_DRAW_NATURAL | UI_DRAW_NO_TINT, rect, clip, borders != nullptr ? &margins : nullptr,
+                                 (sizing_type & 0xFF) != 0 ? 1 : 0, ((sizing_type >> 8) & 0xFF) != 0 ? 1 : 0};
+    return _ui_image_draw_in_rect(&d) == -1 ? -1 : 0;
+  }
   source_picture scratch;
   const source_picture* p = picture_of(image, colour, &scratch);
   if (p == nullptr) return -1;

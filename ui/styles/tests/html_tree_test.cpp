@@ -2,6 +2,7 @@
 // compared as canonical dumps, and trees from hostile texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,36 @@ TEST_P(HtmlTree, ImagesByFileName) {
   ui_html_doc_t* doc = _ui_html_create("<img src=sym>", &p);
   _ui_html_destroy(&doc, 1);
   EXPECT_EQ(_ui_krn_image_find("sym"), DB_HANDLE_ERROR);
+}
+
+// A background image at another scale is a new image of the scaled size,
+// released with the tree; at 100 the image itself.
+TEST_P(HtmlTree, BackgroundImagesFollowTheScale) {
+  rgba_image("bg", 10, 6, std::vector<uint32_t>(60, 0x00FF00FF));
+  const DBHandle bg = _ui_krn_image_find("bg");
+  zvt::CaptureStd quiet(2);
+  for (int scale : {100, 250, 50}) {
+    ui_html_params_t p = htt::params();
+    p.scale = scale;
+    ui_html_doc_t* doc = _ui_html_create("<body background=bg>x</body>", &p);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->bg_image, bg) << scale;
+    if (scale == 100) {
+      EXPECT_EQ(doc->scaled_bg_image, bg);
+    } else {
+      ASSERT_NE(doc->scaled_bg_image, bg) << scale;
+      int w = 0, h = 0;
+      _ui_krn_image_get_info(doc->scaled_bg_image, &w, &h, nullptr, nullptr, nullptr);
+      EXPECT_EQ(w, std::max(1, _ui_scale(10 * scale / 100))) << scale;
+      EXPECT_EQ(h, std::max(1, _ui_scale(6 * scale / 100))) << scale;
+    }
+    const DBHandle scaled = doc->scaled_bg_image;
+    _ui_html_destroy(&doc, 0);
+    if (scaled != bg) {
+      EXPECT_EQ(db_key_is_valid(scaled), 0) << scale;
+    }
+    EXPECT_NE(_ui_krn_image_find("bg"), DB_HANDLE_ERROR);
+  }
 }
 
 TEST_P(HtmlTree, DeepAndWideTextsBuildAndRelease) {

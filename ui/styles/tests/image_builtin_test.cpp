@@ -63,8 +63,12 @@ class ImageBuiltin : public image_tests::ImageDbTest {
 
 TEST_F(ImageBuiltin, RecordsSlotsAndRemoval) {
   char** names = nullptr;
-  const int count = _ui_image_names(&names);
-  for (int i = 0; i < count; ++i) freemem(names[i]);
+  const int all = _ui_image_names(&names);
+  int count = 0;  // the logo's records aside
+  for (int i = 0; i < all; ++i) {
+    count += std::string(names[i]).rfind("VRQ ", 0) == 0 ? 0 : 1;
+    freemem(names[i]);
+  }
   freemem(names);
   EXPECT_EQ(count, 79);
   struct Case {
@@ -97,6 +101,39 @@ TEST_F(ImageBuiltin, RecordsSlotsAndRemoval) {
   const Picture before = picture("UI arrow cursor image");
   EXPECT_EQ(_ui_image_remove_by_name("UI arrow cursor image"), 0);
   EXPECT_EQ(picture("UI arrow cursor image").px, before.px);
+}
+
+// The logo comes from an icon file of six pictures: an ordinary record with
+// the others related to it, and a static copy of its 16 x 16 picture.
+TEST_F(ImageBuiltin, TheLogoAndItsSmallPicture) {
+  const Picture logo = picture("VRQ logo image");
+  EXPECT_EQ(logo.width, 32);
+  EXPECT_EQ(logo.height, 32);
+  EXPECT_EQ(logo.depth, 32);
+  EXPECT_EQ(logo.flags & UI_IMAGE_STATIC, 0);
+  EXPECT_NE(logo.flags & UI_IMAGE_HAS_RELATED, 0);
+  int* related = nullptr;
+  // The record first, then the file's six pictures (the reader gives the
+  // 32 x 32 one first and again in its place).
+  EXPECT_EQ(_ui_krn_image_get_data(_ui_krn_image_find("VRQ logo image"), &related, nullptr), 7);
+  const Picture small = picture("VRQ small logo image");
+  EXPECT_EQ(small.width, 16);
+  EXPECT_EQ(small.height, 16);
+  EXPECT_EQ(small.hot, -1);
+  EXPECT_NE(small.flags & UI_IMAGE_STATIC, 0);
+  // The same pixels as the file's 16 x 16 picture; a soft edge and an
+  // opaque centre.
+  ui_image_ref_t ref = _ui_image_ref("VRQ logo image");
+  ASSERT_EQ(_ui_image_lookup_ref(&ref), 0);
+  ASSERT_EQ(_ui_image_fit(&ref, 16, 16, 0), 1);
+  EXPECT_NE(ref.key, _ui_krn_image_find("VRQ small logo image"));
+  EXPECT_EQ(picture(_ui_krn_image_name(ref.key)).px, small.px);
+  ASSERT_EQ(small.depth, 32);
+  EXPECT_EQ(small.px[(8 * 16 + 8) * 4 + 3], 255);
+  EXPECT_EQ(small.px[3], 0);
+  const int edge = small.px[(8 * 16 + 0) * 4 + 3];
+  EXPECT_GT(edge, 0);
+  EXPECT_LT(edge, 255);
 }
 
 TEST_F(ImageBuiltin, MenuGlyphsAtALargerCheckMark) {
