@@ -71,7 +71,8 @@ constexpr int kBitmap = 1, kLabel = 2, kRows = 11, kColumns = 12, kDialogStyle =
 constexpr int kInsideHorz = 560, kInsideVert = 561, kHaveChildResized = 562, kProgResize = 563, kFocused = 564,
               kFrameStyleID = 583, kNaturalWidth = 585, kNaturalHeight = 586, kDockedParent = 587,
               kDialogXOffset = 588, kDialogYOffset = 589, kScreenRect = 579, kDialogClientRect = 658;
-constexpr int kDialogClass = 4, kCascadeButtonClass = 2, kPushButtonClass = 20, kStdButtonClass = 29;
+constexpr int kDialogClass = 4, kCascadeButtonClass = 2, kPushButtonClass = 20, kStdButtonClass = 29,
+              kOpRedrawComponent = 2142;
 constexpr int kActionResize = 6, kActionMove = 12, kActionDefaultButton = 57, kActionFocusIn = 31,
               kActionFocusOut = 32, kActionActivate = 4, kActionArm = 1;
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
@@ -863,7 +864,7 @@ int validate_default_button(DBHandle d, const char* name) {
     }
   }
   _ui_attr_modify_int(d, kDefaultButton, "");
-  if (valid(old)) _ui_krn_do_operation(old, 2014 /* UI_redraw_component_Op */);
+  if (valid(old)) _ui_krn_do_operation(old, kOpRedrawComponent);
   return 0;
 }
 
