@@ -16,11 +16,13 @@
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/services.h"
 #include "uiresources/grid.h"
 #include "uiresources/key_table.h"
+#include "uicomponents/uint_dialog.h"
 #include "uiresources/trail.h"
 
 namespace {
@@ -195,4 +197,132 @@ int dialog_read_trail(DBHandle d, int action, const WCHAR** cursor, ui_trail_rea
     case kActFocusIn: return 0;
     default: return super != nullptr ? super(d, action, cursor) : 0;
   }
+}
+
+// ---- The frame's sizing zones ------------------------------------------------------------------
+
+namespace {
+
+constexpr int kWidth = 70, kHeight = 71, kDecorated = 34, kResizeable = 160, kMaximized = 148, kFixedWidth = 330,
+              kFixedHeight = 331, kCursor = 242;
+constexpr int kBorder = 20;  // unscaled pixels
+
+}  // namespace
+
+int _ui_dialog_hit_test(DBHandle d, int x, int y, const char** cursor) {
+  int zone = 0;
+  const int width = get(d, kWidth), height = get(d, kHeight);
+  const bool reading_test = _ui_trail_in_test_run() != 0;
+  if (x >= 0 && y >= 0 && get(d, kSystemFrame, 1) == 0 && get(d, kContainer) == 0 &&
+      !valid(handle(d, kDockedParent)) && x < width && y < height && get(d, kDecorated, 1) != 0 &&
+      get(d, kResizeable, 1) != 0 && get(d, kMaximized) == 0 &&
+      (reading_test || _ui_dlg_can_get_user_input(d) != kBlocked)) {
+    const int ux = _ui_unscale(x), uy = _ui_unscale(y), uw = _ui_unscale(width), uh = _ui_unscale(height);
+    const int column = ux < kBorder ? 1 : ux >= uw - kBorder ? 3 : 2;
+    const int row = uy < kBorder ? 0 : uy < uh - kBorder ? 3 : 6;
+    zone = column + row;
+    if (zone == 5) zone = 0;
+    if (get(d, kFixedWidth) != 0) {
+      static const int fixed[] = {0, 2, 2, 2, 0, 0, 0, 8, 8, 8};
+      zone = fixed[zone];
+    }
+    if (get(d, kFixedHeight) != 0) {
+      static const int fixed[] = {0, 4, 0, 6, 4, 5, 6, 4, 0, 6};
+      zone = fixed[zone];
+    }
+  }
+  if (cursor != nullptr) {
+    static const char* const images[] = {nullptr,
+                                         "UI NWSE size cursor image",
+                                         "UI vert size cursor image",
+                                         "UI NESW size cursor image",
+                                         "UI horz size cursor image",
+                                         nullptr,
+                                         "UI horz size cursor image",
+                                         "UI NESW size cursor image",
+                                         "UI vert size cursor image",
+                                         "UI NWSE size cursor image"};
+    *cursor = images[zone] != nullptr ? images[zone] : comp::text(d, kCursor);
+  }
+  return zone;
+}
+
+// ---- Changes of the window's place and size --------------------------------------------------
+
+namespace {
+
+constexpr int kXPos = 21, kYPos = 22, kX = 749, kY = 750, kProgResize = 563, kInChildResize = 249,
+              kHaveChildResized = 562, kBanding = 143, kTracking = 128, kInsideHorz = 560, kInsideVert = 561,
+              kScreenRectX = 579;
+constexpr int kUnset = -32768, kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
+
+// A user's change: queued while blocked, raised at once outside a move or
+// size loop, held as pending inside one (queued too with Tracking).
+void user_change(DBHandle d, int action, int pending) {
+  if (_ui_dlg_can_get_user_input(d) == kBlocked) {
+    _ui_krn_queue_action(d, action);
+  } else if ((get(d, kBanding) & kBandingLoop) == 0) {
+    _ui_krn_do_action(d, action);
+  } else {
+    put(d, kBanding, get(d, kBanding) | pending);
+    if (get(d, kTracking) != 0) _ui_krn_queue_action(d, action);
+  }
+}
+
+}  // namespace
+
+int _ui_dialog_resize_CB(DBHandle d, int x, int y, int width, int height) {
+  static const char* const fn = "_ui_dialog_resize_CB";
+  const DBHandle deferred = _ui_focus_get_deferred();
+  const int prog = get(d, kProgResize);
+  if (prog != 0 || x != kUnset || y != kUnset || width >= 0 || height >= 0) {
+    put(d, kUserResize, prog == 0 ? 1 : 0);
+    put(d, kProgResize, 0);
+    const bool moved = x != kUnset && y != kUnset && (x != get(d, kXPos) || y != get(d, kYPos));
+    if (moved) {
+      put(d, kXPos, x);
+      put(d, kYPos, y);
+      put(d, kX, x);
+      put(d, kY, y);
+    }
+    int size[2] = {get(d, kWidth), get(d, kHeight)};
+    const bool resized = width >= 0 && height >= 0 && (width != size[0] || height != size[1]);
+    if (resized) size[0] = width, size[1] = height;
+    const ui_rect_t at{x == kUnset ? get(d, kXPos) : x, y == kUnset ? get(d, kYPos) : y, size[0], size[1]};
+    ui_rect_t monitor{};
+    _ui_get_monitor_area(DB_HANDLE_ERROR, &at, &monitor);
+    const int screen[] = {monitor.x, monitor.y, monitor.width, monitor.height};
+    for (int i = 0; i < 4; ++i) put(d, kScreenRectX + i, screen[i]);
+    put(d, kInsideHorz, at.x >= monitor.x && at.x + at.width <= monitor.x + monitor.width ? 1 : 0);
+    put(d, kInsideVert, at.y >= monitor.y && at.y + at.height <= monitor.y + monitor.height ? 1 : 0);
+    const dialog_ops* ops = dialog_platform();
+    if (!resized) {
+      if (ops != nullptr && managed(d) && realized(d)) ops->min_size_changed(d);
+    } else {
+      const int nested = get(d, kInChildResize);
+      put(d, kInChildResize, 1);
+      DBHandle unexpected = DB_HANDLE_ERROR;
+      dialog_layout_contents(d, size, 1, &unexpected);
+      if (valid(unexpected)) {
+        _ui_msg_info(UI_MSG_INTERNAL, "%s - child '%s' resized in _ui_adjust_layout", fn, comp::path(unexpected));
+      }
+      if (nested == 0 && get(d, kHaveChildResized) != 0) {
+        put(d, kHaveChildResized, 0);
+        if (dialog_child_resized(d, 0) == -1) {
+          _ui_msg_error(UI_MSG_INTERNAL, "%s: error resizing dialog <%s> after child resized", fn, comp::path(d));
+        }
+      }
+      if (ops != nullptr && managed(d) && realized(d)) ops->manage(d, 1);
+      put(d, kInChildResize, nested);
+    }
+    if (prog != 0) {
+      _ui_krn_queue_action(d, kActResize);
+      _ui_krn_queue_action(d, kActMove);
+    } else {
+      if (resized) user_change(d, kActResize, kBandingResize);
+      if (moved) user_change(d, kActMove, kBandingMove);
+    }
+  }
+  if (valid(deferred) && _ui_krn_get_device(deferred) == d && _ui_is_reading_trail() == 0) _ui_focus_update(deferred);
+  return 0;
 }
