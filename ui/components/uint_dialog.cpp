@@ -9,6 +9,7 @@
 #include "comp_common.h"
 #include "dialog_internal.h"
 #include "plat/dialog.h"
+#include "plat/menu.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
@@ -34,6 +35,7 @@
 #include "uiplatform/focus.h"
 #include "uiplatform/services.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/trail.h"
@@ -771,6 +773,44 @@ LRESULT pos_changed(DBHandle d, HWND w, LPARAM lparam) {
   return answer;
 }
 
+// The system menu's items follow what the dialog allows now.
+LRESULT init_menu(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
+  const auto menu = reinterpret_cast<HMENU>(wparam);
+  if (system_frame(d)) {
+    EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | (get(d, kResizeable, 1) != 0 ? MF_ENABLED : MF_GRAYED));
+    return 0;
+  }
+  const bool zoomed = IsZoomed(w) != FALSE, iconic = IsIconic(w) != FALSE;
+  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    bool on = false;
+    switch (GetMenuItemID(menu, i)) {
+      case SC_SIZE: on = get(d, kResizeable, 1) != 0 && !zoomed; break;
+      case SC_MOVE: on = !zoomed; break;
+      case SC_MINIMIZE: on = get(d, kMinimizeButton) != 0 && !iconic; break;
+      case SC_MAXIMIZE: on = get(d, kMaximizeButton) != 0 && !zoomed; break;
+      case SC_CLOSE: on = _ui_krn_action_is_set(d, kActionClose) == 1; break;
+      case SC_RESTORE: on = iconic || zoomed; break;
+      case SC_CONTEXTHELP: on = get(d, kHelpButton) != 0; break;
+      default: continue;
+    }
+    EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+  }
+  (void)lparam;
+  return 0;
+}
+
+// Alt with a printable key does not beep.
+LRESULT sys_char(HWND w, WPARAM wparam, LPARAM lparam) {
+  MSG m{};
+  m.hwnd = w;
+  m.message = WM_SYSCHAR;
+  m.wParam = wparam;
+  m.lParam = lparam;
+  const ui_keycode_t key = _ui_key_from_msg(&m);
+  if (((key >> 24) & 7) == 4 && (((key >> 16) & 0xFF) > 0x20 || (key & 0xFFFF) > 0x20)) return 0;
+  return DefWindowProcW(w, WM_SYSCHAR, wparam, lparam);
+}
+
 LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT answer = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &answer) != 0) return answer;
@@ -824,6 +864,15 @@ LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (dialog_data* data = data_of(w); data != nullptr) GetWindowRect(w, &data->last);
       break;
     case WM_WINDOWPOSCHANGED: return pos_changed(d, w, lparam);
+    case WM_INITMENU: return init_menu(d, w, wparam, lparam);
+    case WM_SYSCHAR: return sys_char(w, wparam, lparam);
+    case WM_KEYDOWN:
+      if (wparam == 9) {
+        const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        _ui_focus_key(d, 0x90000 | (shift ? 0x1000000 : 0));
+        return 0;
+      }
+      break;
     default: break;
   }
   return DefWindowProcW(w, message, wparam, lparam);

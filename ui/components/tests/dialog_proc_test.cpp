@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comp_fixture.h"
+#include "plat/menu.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
 #include "plat/sizemove.h"
@@ -29,7 +30,8 @@ using comp_tests::stderr_of;
 
 constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kDialogStyle = 16,
               kModeless = 1, kWidth = 70, kHeight = 71, kXPos = 21, kSystemFrame = 179, kResizeable = 160,
-              kFixedWidth = 330, kFixedHeight = 331, kMaximized = 148, kDecorated = 34, kTracking = 128;
+              kFixedWidth = 330, kFixedHeight = 331, kMaximized = 148, kDecorated = 34, kTracking = 128, kMaximizeButton = 167,
+              kMinimizeButton = 168;
 
 DBHandle g_blocked = DB_HANDLE_ERROR;
 int g_moves = 0, g_closes = 0;
@@ -250,6 +252,29 @@ TEST_P(ProcTest, TheLowerItemPutsTheDialogAsLowAsItsOwnerLetsItAndDeactivatesIt)
   EXPECT_EQ(GetWindow(wb, GW_HWNDNEXT), GetWindow(wb, GW_OWNER));
   EXPECT_NE(GetActiveWindow(), wb);
   EXPECT_EQ(_uint_dialog_raise_state(wb), 0);
+}
+
+TEST_P(ProcTest, TheSystemMenusItemsFollowWhatTheDialogAllows) {
+  const DBHandle framed = dialog("menuf", {{kResizeable, 0}});
+  const DBHandle bare = dialog("menub", {{kSystemFrame, 0}, {kMaximizeButton, 1}, {kMinimizeButton, 0}});
+  struct Row {
+    DBHandle d;
+    UINT item;
+    bool greyed;
+  };
+  const Row rows[] = {
+      {framed, SC_SIZE, true},   {bare, SC_SIZE, false},    {bare, SC_MOVE, false}, {bare, SC_MINIMIZE, true},
+      {bare, SC_MAXIMIZE, false}, {bare, SC_CLOSE, true},   {bare, SC_RESTORE, true},
+  };
+  for (const Row& r : rows) {
+    const HWND w = window(r.d);
+    HMENU menu = GetSystemMenu(w, FALSE);
+    ASSERT_NE(menu, nullptr);
+    // Start from the opposite state: the message must set it.
+    EnableMenuItem(menu, r.item, MF_BYCOMMAND | (r.greyed ? MF_ENABLED : MF_GRAYED));
+    SendMessageW(w, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    EXPECT_EQ((GetMenuState(menu, r.item, MF_BYCOMMAND) & MF_GRAYED) != 0, r.greyed) << std::hex << r.item;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
