@@ -71,7 +71,8 @@ constexpr int kBitmap = 1, kLabel = 2, kRows = 11, kColumns = 12, kDialogStyle =
 constexpr int kInsideHorz = 560, kInsideVert = 561, kHaveChildResized = 562, kProgResize = 563, kFocused = 564,
               kFrameStyleID = 583, kNaturalWidth = 585, kNaturalHeight = 586, kDockedParent = 587,
               kDialogXOffset = 588, kDialogYOffset = 589, kScreenRect = 579, kDialogClientRect = 658;
-constexpr int kDialogClass = 4, kCascadeButtonClass = 2, kPushButtonClass = 20, kStdButtonClass = 29;
+constexpr int kDialogClass = 4, kCascadeButtonClass = 2, kPushButtonClass = 20, kStdButtonClass = 29,
+              kOpRedrawComponent = 2142;
 constexpr int kActionResize = 6, kActionMove = 12, kActionDefaultButton = 57, kActionFocusIn = 31,
               kActionFocusOut = 32, kActionActivate = 4, kActionArm = 1;
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
@@ -863,7 +864,7 @@ int validate_default_button(DBHandle d, const char* name) {
     }
   }
   _ui_attr_modify_int(d, kDefaultButton, "");
-  if (valid(old)) _ui_krn_do_operation(old, 2014 /* UI_redraw_component_Op */);
+  if (valid(old)) _ui_krn_do_operation(old, kOpRedrawComponent);
   return 0;
 }
 
@@ -934,7 +935,13 @@ int dialog_modified(DBHandle d, int id) {
 
 // Before a value is stored: a new start location wins over the remembered
 // position.
-int dialog_pre_modify(DBHandle d, int id, const void* /*value*/, int /*count*/) {
+int dialog_pre_modify(DBHandle d, int id, const void* value, int /*count*/) {
+  // A dialog shown again takes the focus and sizes itself as the program's
+  // change, unless a trail replays the user's.
+  if (id == kMapped && managed(d) && get(d, kMapped) == 0 && value != nullptr && _ui_is_reading_trail() == 0) {
+    put(d, kProgFocusChange, get(d, kAutoFocus, 1) == 1 ? 1 : 0);
+    put(d, kProgResize, 1);
+  }
   if (id == kStartLocation) {
     const DBHandle resource = _ui_krn_get_resource(d);
     for (DBHandle c : {resource, d}) {
@@ -967,19 +974,30 @@ int dialog_modify(DBHandle d, int id, const void* value, int count) {
     put(d, kOwnerID, static_cast<intptr_t>(device));
   }
   const int redraw_before = get(d, kRedraw, 1);
+  const int mapped_before = get(d, kMapped, 1);
   const int result =
-      _ui_genclass_modify(d, id, value, count, dialog_validate, dialog_pre_modify, nullptr, dialog_modified);
+      _ui_genclass_modify(d, id, value, count, dialog_validate, dialog_pre_modify, dialog_post_modify, dialog_modified);
   // Child resizes held while redraw was off run once now.
   if (id == kRedraw && redraw_before == 0 && get(d, kRedraw, 1) != 0 && get(d, kHaveChildResized) != 0) {
     put(d, kHaveChildResized, 0);
     if (dialog_child_resized(d, 1) == -1) return -1;
   }
+  // The pointer's shape is set again for the window now under it.
+  if (id == kMapped && get(d, kMapped, 1) != mapped_before) _ui_set_cursor_name(_ui_get_cursor_name(), 0);
   return result;
 }
 
 int dialog_inquire(DBHandle d, int id, void* out, int* count) {
   switch (id) {
     case kVisible: id = kMapped; break;
+    case kFocus: {
+      // A focus still to be given names its component already.
+      const DBHandle deferred = _ui_focus_get_deferred();
+      const DBHandle owner = valid(deferred) ? _ui_krn_get_owner(deferred) : DB_HANDLE_ERROR;
+      if (!valid(owner) || _ui_krn_get_device(deferred) != d || _ui_krn_is_focusable(owner) != 1) break;
+      if (out != nullptr) *static_cast<char**>(out) = copy_text(db_key_name(owner));
+      return 0;
+    }
     case kHorzSize:
     case kVertSize: {
       // The size in per mille of the screen's, rounded.
@@ -1050,6 +1068,11 @@ int dialog_get_nursery(DBHandle d, DBHandle /*child*/, DBHandle* out) {
 
 int dialog_write_trail_data(DBHandle d) { return g_super_write_trail != nullptr ? g_super_write_trail(d) : 0; }
 
+int dialog_read_trail_data(DBHandle d, int action, const WCHAR** cursor) {
+  return dialog_read_trail(d, action, cursor,
+                           reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_super_read_trail)));
+}
+
 }  // namespace
 
 // ---- Registration ---------------------------------------------------------------------------
@@ -1088,5 +1111,9 @@ int _ui_dialog_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   m->child_resized = dialog_child_resized_wrapper;
   m->child_min_resized = dialog_child_min_resized;
   m->write_trail_data = dialog_write_trail_data;
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(dialog_read_trail_data));
+  m->pre_callback = dialog_pre_callback;
+  m->accelerator = dialog_close_accelerator;
+  m->call_accelerator = dialog_accelerator;
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
+#include "uiresources/trail.h"
 
 /// The window half of a dialog in a display mode.
 struct dialog_ops {
@@ -53,3 +54,20 @@ int dialog_item_inquire(DBHandle dialog, ui_arg_cursor* args, int retrieve);
 int dialog_item_modify(DBHandle dialog, ui_arg_cursor* args);
 int dialog_grid_size(DBHandle dialog, ui_arg_cursor* args);
 int dialog_reset_grid(DBHandle dialog);
+
+// Attribute steps, focus, callbacks, keys and trail readers.
+/// After a value is stored; 0 or -1.
+int dialog_post_modify(DBHandle dialog, int attribute);
+/// A select held back while the dialog is minimised or pressed runs from
+/// the main thread's callbacks; cancelling takes it out again.
+void dialog_register_select(DBHandle dialog);
+void dialog_cancel_select(DBHandle dialog);
+/// Before the dialog's own callbacks of action; 0 or -1.
+int dialog_pre_callback(DBHandle dialog, int action);
+/// Offers key to the grid's components after target (DB_HANDLE_ERROR:
+/// from the start) until one takes it (0); the last answer.
+int dialog_accelerator(DBHandle dialog, DBHandle target, int key);
+/// A key routed to the dialog closes it when it takes input, else beeps; 0.
+int dialog_close_accelerator(DBHandle dialog, int key);
+/// The trail data of action read back; super reads what the dialog leaves.
+int dialog_read_trail(DBHandle dialog, int action, const WCHAR** cursor, ui_trail_reader super);

@@ -9,9 +9,12 @@
 #include "comp_common.h"
 #include "dialog_internal.h"
 #include "plat/dialog.h"
+#include "plat/menu.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
+#include "plat/sizemove.h"
+#include "plat/gdi.h"
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
@@ -21,13 +24,18 @@
 #include "uicomponents/uint_dialog.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/operations.h"
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
+#include "uiplatform/services.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/trail.h"
@@ -112,7 +120,13 @@ void set_window_pos(HWND w, HWND after, int x, int y, int width, int height, UIN
     SetWindowPos(data->hidden_parent, nullptr, hx, hy, hw, hh,
                  (flags & (SWP_NOSIZE | SWP_NOMOVE)) | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  if (flags != 0) SetWindowPos(w, after, x, y, width, height, flags);
+  if (flags == 0) return;
+  // The change is the program's: the Dialog hears of it as such.
+  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  const bool ours = d != 0 && db_key_is_valid(d) != 0;
+  if (ours) put(d, kProgResize, 1);
+  SetWindowPos(w, after, x, y, width, height, flags);
+  if (ours && db_key_is_valid(d) != 0) put(d, kProgResize, 0);
 }
 
 bool foreground_is_ours() {
@@ -545,6 +559,258 @@ LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
   return answer;
 }
 
+// ---- Frame hits, activation, move and size loops ------------------------------------------
+
+constexpr int kResizeable = 160, kFixedWidth = 330, kFixedHeight = 331, kBanding = 143, kSizingType = 412,
+              kUserResize = 184, kFrameStyleID = 583, kFocused = 564, kDelayedSelect = 565, kIssuedSelect = 566,
+              kMaximized = 148, kMinWidth = 192, kMinHeight = 193;
+constexpr int kActionMove = 12, kActionResize = 6, kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
+constexpr WPARAM kLowerItem = 0xEFFF;
+constexpr int kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
+
+bool system_frame(DBHandle d) { return get(d, kSystemFrame, 1) != 0; }
+bool blocked(DBHandle d) { return _ui_dlg_can_get_user_input(d) == 2; }
+
+// The sizing codes a dialog's settings leave: a fixed side moves instead.
+LRESULT limit_sizing(DBHandle d, LRESULT hit) {
+  const bool sizing = hit == HTSIZE || (hit >= HTLEFT && hit <= HTBORDER);
+  if (get(d, kResizeable, 1) == 0) return sizing ? HTCAPTION : hit;
+  if (get(d, kFixedWidth) != 0) {
+    if (hit == HTLEFT || hit == HTRIGHT) return HTCAPTION;
+    if (hit == HTTOPLEFT || hit == HTTOPRIGHT) return HTTOP;
+    if (hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT) return HTBOTTOM;
+  } else if (get(d, kFixedHeight) != 0) {
+    if (hit == HTTOP || hit == HTBOTTOM) return HTCAPTION;
+    if (hit == HTTOPLEFT || hit == HTBOTTOMLEFT) return HTLEFT;
+    if (hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT) return HTRIGHT;
+  }
+  return hit;
+}
+
+LRESULT nc_hit_test(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
+  LRESULT hit = 0;
+  if (system_frame(d)) {
+    hit = DefWindowProcW(w, WM_NCHITTEST, wparam, lparam);
+  } else {
+    POINT p{static_cast<int16_t>(LOWORD(lparam)), static_cast<int16_t>(HIWORD(lparam))};
+    ScreenToClient(w, &p);
+    static const LRESULT codes[] = {HTNOWHERE, HTTOPLEFT,    HTTOP,    HTTOPRIGHT,   HTLEFT,
+                                    HTNOWHERE, HTRIGHT,      HTBOTTOMLEFT, HTBOTTOM, HTBOTTOMRIGHT};
+    const int zone = _ui_dialog_hit_test(d, p.x, p.y, nullptr);
+    if (zone != 0) {
+      hit = codes[zone];
+    } else {
+      hit = ChildWindowFromPointEx(w, p, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED) == w
+                ? DefWindowProcW(w, WM_NCHITTEST, wparam, lparam)
+                : HTCAPTION;
+    }
+  }
+  hit = limit_sizing(d, hit);
+  // A blocked dialog is neither moved, sized nor closed from its frame.
+  if (blocked(d) && _ui_trail_in_test_run() == 0 &&
+      (hit == HTCAPTION || hit == HTSYSMENU || hit == HTSIZE || (hit >= HTMINBUTTON && hit <= HTBORDER))) {
+    hit = HTCLIENT;
+  }
+  return hit;
+}
+
+// Without a system frame the whole window is the client area, but a
+// maximised one keeps the monitor's height.
+LRESULT nc_calc_size(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
+  if (system_frame(d)) return DefWindowProcW(w, WM_NCCALCSIZE, wparam, lparam);
+  if (IsZoomed(w) == FALSE) return 0;
+  RECT* proposed = wparam != FALSE ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
+                                   : reinterpret_cast<RECT*>(lparam);
+  const LONG top = proposed->top;
+  const LRESULT answer = DefWindowProcW(w, WM_NCCALCSIZE, wparam, lparam);
+  ui_rect_t monitor{};
+  _ui_get_monitor_area(d, nullptr, &monitor);
+  proposed->top = get(d, kFrameStyleID) == 1 ? top : monitor.y;
+  proposed->bottom = monitor.y + monitor.height - 1;
+  return answer;
+}
+
+bool in_move_size(HWND w) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) != FALSE &&
+         (info.flags & GUI_INMOVESIZE) != 0 && info.hwndMoveSize == w;
+}
+
+LRESULT nc_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
+  const DBHandle menu = _ui_top_active_menu();
+  if (menu != DB_HANDLE_ERROR && db_key_is_valid(menu) != 0) {
+    const DBHandle owner = _ui_krn_get_device(menu);
+    if (owner == d || _ui_krn_is_managed(owner) != 1) return TRUE;
+  }
+  if (wparam == FALSE && in_move_size(w)) return 0;
+  const int focused = wparam != FALSE ? 1 : 0;
+  if (focused != get(d, kFocused)) {
+    if (focused == 0 && _ui_dlg_can_get_user_input(d) != 0) uint_dialog_proc(w, WM_CANCELMODE, 0, 0);
+    if (focused != 0 && IsIconic(w) != FALSE) {
+      put(d, kDelayedSelect, 1);
+      put(d, kIssuedSelect, 0);
+    }
+    _ui_krn_class_modify(d, kFocused, focused, 0);
+    if (db_key_is_valid(d) == 0) return DefWindowProcW(w, WM_NCACTIVATE, wparam, lparam);
+  }
+  if (!system_frame(d) && get(d, kFrameStyleID) != 1) return TRUE;
+  return DefWindowProcW(w, WM_NCACTIVATE, wparam, lparam);
+}
+
+// The end of a move or size loop: the pending Resize and Move, then Exit.
+void end_of_loop(DBHandle d) {
+  if (db_key_is_valid(d) == 0) return;
+  const int banding = get(d, kBanding);
+  if ((banding & kBandingResize) != 0) {
+    put(d, kUserResize, 1);
+    _ui_krn_do_action(d, kActionResize);
+  }
+  if ((banding & kBandingMove) != 0) {
+    put(d, kUserResize, 1);
+    _ui_krn_do_action(d, kActionMove);
+  }
+  put(d, kBanding, 0);
+  if (banding != 0 && _ui_krn_action_is_set(d, kActionExit) == 1) _ui_krn_call_action(d, kActionExit);
+  if (db_key_is_valid(d) != 0) dialog_register_select(d);
+}
+
+LRESULT sys_command(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
+  const WPARAM command = (wparam & 0xF000) == 0xF000 ? wparam & 0xFFF0 : wparam;
+  switch (command) {
+    case SC_MOVE:
+    case SC_SIZE: {
+      put(d, kSizingType, command == SC_MOVE ? 0 : 1);
+      const LRESULT answer = DefWindowProcW(w, WM_SYSCOMMAND, wparam, lparam);
+      end_of_loop(d);
+      return answer;
+    }
+    case kLowerItem:
+      if (dialog_data* data = data_of(w); data != nullptr) data->raise_state = 1;
+      SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+      if (dialog_data* data = data_of(w); data != nullptr) data->raise_state = 0;
+      SetActiveWindow(nullptr);
+      return 0;
+    case SC_KEYMENU:
+      // The menu bar is not entered through the system; Alt+Space opens the
+      // toolkit's own system menu when it draws the frame.
+      if (lparam != ' ') return 0;
+      if (GetCapture() == nullptr && !system_frame(d)) {
+        _ui_krn_class_do_operation(d, 2388, 2, 34);
+        return 0;
+      }
+      break;
+    case SC_CONTEXTHELP: _ui_krn_do_action(d, kActionHelp); return 1;
+    default: break;
+  }
+  return DefWindowProcW(w, WM_SYSCOMMAND, wparam, lparam);
+}
+
+LRESULT set_cursor(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
+  const auto hit = static_cast<LRESULT>(LOWORD(lparam));
+  if (!system_frame(d) && hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
+    WORD shape = IDC_SIZENWSE;
+    if (hit == HTLEFT || hit == HTRIGHT) shape = IDC_SIZEWE;
+    if (hit == HTTOP || hit == HTBOTTOM) shape = IDC_SIZENS;
+    if (hit == HTTOPRIGHT || hit == HTBOTTOMLEFT) shape = IDC_SIZENESW;
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(shape)));
+    return 1;
+  }
+  return DefWindowProcW(w, WM_SETCURSOR, wparam, lparam);
+}
+
+LRESULT min_max_info(DBHandle d, HWND w, LPARAM lparam) {
+  DefWindowProcW(w, WM_GETMINMAXINFO, 0, lparam);
+  auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+  const bool framed = system_frame(d);
+  if (!framed) {
+    ui_rect_t monitor{};
+    _ui_get_monitor_area(d, nullptr, &monitor);
+    info->ptMaxSize = POINT{monitor.width, monitor.height};
+    if ((GetWindowLongPtrW(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) info->ptMaxPosition = POINT{monitor.x, monitor.y};
+  }
+  const ui_rect_t decor = decor_metrics(w, true, framed);
+  info->ptMinTrackSize = POINT{get(d, kMinWidth) + decor.width, get(d, kMinHeight) + decor.height};
+  return 0;
+}
+
+// Every change of the window's place or size reaches the Dialog.
+LRESULT pos_changed(DBHandle d, HWND w, LPARAM lparam) {
+  dialog_data* data = data_of(w);
+  const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
+  if (data == nullptr) return DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
+  if (data->raise_state == 1) data->raise_state = 0;
+  const UINT still = SWP_NOMOVE | SWP_NOSIZE;
+  if (IsWindowVisible(w) == FALSE || IsIconic(w) != FALSE || (pos->flags & still) == still ||
+      get(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)) != static_cast<int>(DB_HANDLE_ERROR)) {
+    return DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
+  }
+  RECT r{};
+  GetWindowRect(w, &r);
+  const int x = (pos->flags & SWP_NOMOVE) != 0 ? r.left : pos->x;
+  const int y = (pos->flags & SWP_NOMOVE) != 0 ? r.top : pos->y;
+  const int zoomed = IsZoomed(w) != FALSE ? 1 : 0;
+  if (zoomed != get(d, kMaximized)) put(d, kMaximized, zoomed);
+  int width = -1, height = -1;
+  const bool sized = (pos->flags & SWP_NOSIZE) == 0 &&
+                     (pos->cx != data->last.right - data->last.left || pos->cy != data->last.bottom - data->last.top);
+  if (sized) {
+    const ui_rect_t decor = decor_metrics(w, system_frame(d), system_frame(d));
+    width = pos->cx - decor.width;
+    height = pos->cy - decor.height;
+  }
+  const LRESULT answer = DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
+  if (data->hidden_parent != nullptr) {
+    SetWindowPos(data->hidden_parent, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  _ui_dialog_resize_CB(d, x, y, width, height);
+  // Inside a move or size loop the actions queued by the change run now.
+  if (in_move_size(w)) {
+    while (_ui_queued_action_count() > 0 && _ui_process_queued_action() != 0) {
+    }
+  }
+  return answer;
+}
+
+// The system menu's items follow what the dialog allows now.
+LRESULT init_menu(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
+  const auto menu = reinterpret_cast<HMENU>(wparam);
+  if (system_frame(d)) {
+    EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | (get(d, kResizeable, 1) != 0 ? MF_ENABLED : MF_GRAYED));
+    return 0;
+  }
+  const bool zoomed = IsZoomed(w) != FALSE, iconic = IsIconic(w) != FALSE;
+  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    bool on = false;
+    switch (GetMenuItemID(menu, i)) {
+      case SC_SIZE: on = get(d, kResizeable, 1) != 0 && !zoomed; break;
+      case SC_MOVE: on = !zoomed; break;
+      case SC_MINIMIZE: on = get(d, kMinimizeButton) != 0 && !iconic; break;
+      case SC_MAXIMIZE: on = get(d, kMaximizeButton) != 0 && !zoomed; break;
+      case SC_CLOSE: on = _ui_krn_action_is_set(d, kActionClose) == 1; break;
+      case SC_RESTORE: on = iconic || zoomed; break;
+      case SC_CONTEXTHELP: on = get(d, kHelpButton) != 0; break;
+      default: continue;
+    }
+    EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+  }
+  (void)lparam;
+  return 0;
+}
+
+// Alt with a printable key does not beep.
+LRESULT sys_char(HWND w, WPARAM wparam, LPARAM lparam) {
+  MSG m{};
+  m.hwnd = w;
+  m.message = WM_SYSCHAR;
+  m.wParam = wparam;
+  m.lParam = lparam;
+  const ui_keycode_t key = _ui_key_from_msg(&m);
+  if (((key >> 24) & 7) == 4 && (((key >> 16) & 0xFF) > 0x20 || (key & 0xFFFF) > 0x20)) return 0;
+  return DefWindowProcW(w, WM_SYSCHAR, wparam, lparam);
+}
+
 LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT answer = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &answer) != 0) return answer;
@@ -569,13 +835,44 @@ LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case kRestackAfterDisable:
       if (IsWindowVisible(w) != FALSE) _uint_dialog_restack(d, 0, 0);
       return 0;
-    case WM_CLOSE:
+    case WM_CLOSE: {
       // A blocked dialog is not closed from its frame; the program decides
       // what Close does.
-      if (_ui_dlg_can_get_user_input(d) == 0 && _ui_krn_action_is_set(d, kActionClose) == 1) {
-        _ui_krn_queue_action(d, kActionClose);
+      const int input = _ui_dlg_can_get_user_input(d);
+      if (input == 2 || (input == 1 && _ui_dlg_modal_override(d) == 0)) {
+        _ui_do_beep(1);
+      } else {
+        _ui_krn_do_action(d, kActionClose);
       }
       return 0;
+    }
+    case WM_NCHITTEST: return nc_hit_test(d, w, wparam, lparam);
+    case WM_NCCALCSIZE: return nc_calc_size(d, w, wparam, lparam);
+    case WM_NCPAINT:
+      if (!system_frame(d) && get(d, kFrameStyleID) != 1) return 0;
+      break;
+    case WM_NCACTIVATE: return nc_activate(d, w, wparam, lparam);
+    case WM_SETCURSOR: return set_cursor(d, w, wparam, lparam);
+    case WM_GETMINMAXINFO: return min_max_info(d, w, lparam);
+    case WM_SYSCOMMAND: return sys_command(d, w, wparam, lparam);
+    case WM_ENTERSIZEMOVE:
+      put(d, kBanding, kBandingLoop);
+      if (_ui_krn_action_is_set(d, kActionEnter) == 1) _ui_krn_call_action(d, kActionEnter);
+      break;
+    case WM_EXITSIZEMOVE: end_of_loop(d); break;
+    case WM_WINDOWPOSCHANGING:
+      if (dialog_data* data = data_of(w); data != nullptr) GetWindowRect(w, &data->last);
+      break;
+    case WM_WINDOWPOSCHANGED: return pos_changed(d, w, lparam);
+    case WM_INITMENU: return init_menu(d, w, wparam, lparam);
+    case WM_SYSCHAR: return sys_char(w, wparam, lparam);
+    case WM_KEYDOWN:
+      if (wparam == 9) {
+        const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        _ui_focus_key(d, 0x90000 | (shift ? 0x1000000 : 0));
+        return 0;
+      }
+      break;
     default: break;
   }
   return DefWindowProcW(w, message, wparam, lparam);

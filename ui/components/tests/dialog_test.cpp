@@ -267,15 +267,19 @@ TEST_P(DialogTest, PressingActivatesTheDefaultButtonAndFeedsHelp) {
     int style;
     int pressed;
   };
-  const Case cases[] = {{"", 1, 0}, {"ok", 1, 1}};
+  // Setting the same button again redraws the old one (its look loses the
+  // default mark); each setting is pressed twice, and both presses arrive.
+  const Case cases[] = {{"", 1, 0}, {"ok", 1, 1}, {"ok", 1, 1}};
   for (const Case& c : cases) {
     set(d, kDialogStyle, c.style);
     stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, kDefaultButton, c.default_button, 0), 0); });
-    help_events().clear();
     g_pressed = 0;
-    stderr_of([&] { _ui_krn_call_action(d, 57); });
-    EXPECT_EQ(g_pressed, c.pressed) << c.default_button << " style " << c.style;
-    EXPECT_EQ(help_events(), std::vector<int>{4}) << c.default_button;
+    for (int press = 1; press <= 2; ++press) {
+      help_events().clear();
+      stderr_of([&] { _ui_krn_call_action(d, 57); });
+      EXPECT_EQ(g_pressed, c.pressed * press) << c.default_button << " press " << press;
+      EXPECT_EQ(help_events(), std::vector<int>{4}) << c.default_button << " press " << press;
+    }
   }
   ui_tools_upcalls_install(before);
   ui_global_upcalls_install(global_before);

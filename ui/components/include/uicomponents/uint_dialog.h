@@ -13,3 +13,14 @@ HWND _uint_dialog_restack(DBHandle dialog, int moving, int whole_list);
 /// The raise state of a dialog window (0 idle, 1 lowering or hiding, 2
 /// moved by a restack, 3 restack pending); -1 for a window without record.
 int _uint_dialog_raise_state(HWND window);
+
+/// The sizing zone of a client point of a dialog whose frame the toolkit
+/// draws: 1 to 9 in reading order (the middle, and no zone, 0). cursor,
+/// when given, gets the name of the zone's cursor image (the dialog's own
+/// cursor outside the zones).
+int _ui_dialog_hit_test(DBHandle dialog, int x, int y, const char** cursor);
+/// Every change of a dialog window's place or client size: x and y -32768
+/// and a negative width or height mean unchanged. Stores the place, lays
+/// the contents out for a new size and raises, queues or holds Move and
+/// Resize; 0.
+int _ui_dialog_resize_CB(DBHandle dialog, int x, int y, int width, int height);

@@ -1,0 +1,328 @@
+// The Dialog's steps after an attribute is stored, its focus, raise and
+// select rules, its pre-callback, accelerators and trail readers.
+#include <cstdint>
+
+#include "comp_common.h"
+#include "dialog_internal.h"
+#include "uicomponents/dialog_stacking.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/db.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/main_thread.h"
+#include "uikernel/menus.h"
+#include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/focus.h"
+#include "uiplatform/services.h"
+#include "uiresources/grid.h"
+#include "uiresources/key_table.h"
+#include "uicomponents/uint_dialog.h"
+#include "uiresources/trail.h"
+
+namespace {
+
+using comp::get;
+using comp::has;
+using comp::put;
+
+constexpr int kMapped = 43, kDefaultButton = 234, kAutoRaise = 274, kAlwaysOnTop = 476, kFocused = 564,
+              kDelayedSelect = 565, kIssuedSelect = 566, kRegisteredSelect = 567, kStyleAware = 76, kStyle = 519,
+              kStyleID = 520, kFrameStyleID = 583, kBackgroundColor = 211, kStylePart = 537, kSystemFrame = 179,
+              kContainer = 746, kDockedParent = 587, kClassParts = 747, kLayout = 752, kFocusItem = 295,
+              kUserResize = 184;
+constexpr int kActSelect = 3, kActClose = 5, kActResize = 6, kActMove = 12, kActMinimize = 25, kActRestore = 26,
+              kActFocusIn = 31, kActFocusOut = 32, kActDefaultButton = 57, kActGainFocus = 85, kActLoseFocus = 86;
+constexpr int kCascadeButtonClass = 2, kPushButtonClass = 20, kStdButtonClass = 29;
+constexpr int kOpRaise = 2009, kOpRedrawComponent = 2142;
+constexpr int kBlocked = 2;
+
+bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
+bool realized(DBHandle d) { return _ui_krn_is_realized(d) == 1; }
+bool managed(DBHandle d) { return _ui_krn_is_managed(d) == 1; }
+DBHandle handle(DBHandle c, int id) { return static_cast<DBHandle>(get(c, id, static_cast<int>(DB_HANDLE_ERROR))); }
+
+// The frame's window: the second entry of the parts record.
+HWND frame_window(DBHandle d) {
+  if (!has(d, kClassParts)) return nullptr;
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, kClassParts));
+  return parts != nullptr ? parts[1] : nullptr;
+}
+
+void redraw_frame(DBHandle d, int flags) {
+  if (HWND w = frame_window(d); w != nullptr) _ui_window_redraw(w, flags);
+}
+
+void select_cb(void* data, void*) {
+  const auto d = static_cast<DBHandle>(reinterpret_cast<intptr_t>(data));
+  if (!valid(d)) return;
+  put(d, kRegisteredSelect, 0);
+  put(d, kIssuedSelect, 1);
+  _ui_krn_call_action(d, kActSelect);
+}
+
+void* as_data(DBHandle d) { return reinterpret_cast<void*>(static_cast<intptr_t>(d)); }
+
+void cancel_select(DBHandle d) {
+  if (get(d, kRegisteredSelect) == 0) return;
+  main_thread_remove_callback(select_cb, as_data(d), nullptr);
+  put(d, kRegisteredSelect, 0);
+}
+
+// Gaining or losing the window focus: the stacking list follows, the
+// internal focus actions run, and a select is issued or cancelled.
+int focus_changed(DBHandle d) {
+  const bool focused = get(d, kFocused) != 0;
+  if (get(d, kSystemFrame, 1) == 0) redraw_frame(d, 0);
+  if (focused && managed(d) && get(d, kAutoRaise, 1) != 0 && _ui_dlg_can_get_user_input(d) != kBlocked) {
+    _ui_stack_raise(d, 1, 0, nullptr);
+  }
+  const int internal = focused ? kActGainFocus : kActLoseFocus;
+  if (_ui_krn_action_is_set(d, internal) == 1) _ui_krn_call_action(d, internal);
+  if (!valid(d)) return 0;
+  if (focused) {
+    if (get(d, kDelayedSelect) == 0) {
+      put(d, kIssuedSelect, 1);
+      _ui_krn_queue_action(d, kActSelect);
+    } else {
+      put(d, kIssuedSelect, 0);
+    }
+  } else {
+    cancel_select(d);
+    put(d, kDelayedSelect, 0);
+    put(d, kIssuedSelect, 1);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void dialog_register_select(DBHandle d) {
+  if (get(d, kRegisteredSelect) != 0 || get(d, kDelayedSelect) == 0 || get(d, kIssuedSelect) != 0) return;
+  if (main_thread_add_callback(select_cb, as_data(d), nullptr) == 1) put(d, kRegisteredSelect, 1);
+}
+
+void dialog_cancel_select(DBHandle d) { cancel_select(d); }
+
+int dialog_post_modify(DBHandle d, int id) {
+  switch (id) {
+    case kMapped:
+      if (get(d, kMapped) != 0) {
+        _ui_focus_set(d);
+      } else if (_ui_focus_get_device() == d) {
+        _ui_focus_clear();
+      }
+      return 0;
+    case kStyleAware:
+    case kStyle:
+      if (get(d, kFrameStyleID) != 1) put(d, kFrameStyleID, get(d, kStyleID));
+      redraw_frame(d, 1);
+      return 0;
+    case kBackgroundColor:
+    case kStylePart: redraw_frame(d, 1); return 0;
+    case kDefaultButton: {
+      const char* name = comp::text(d, kDefaultButton);
+      if (name == nullptr || *name == 0) return 0;
+      const DBHandle button = _ui_krn_find_in_device(d, name);
+      const int klass = valid(button) ? _ui_krn_get_class_id(button) : -1;
+      if (klass == kCascadeButtonClass || klass == kPushButtonClass || klass == kStdButtonClass) {
+        _ui_krn_do_operation(button, kOpRedrawComponent);
+      }
+      return 0;
+    }
+    case kAlwaysOnTop:
+      if (realized(d) && get(d, kAlwaysOnTop) != 0) _ui_krn_do_operation(d, kOpRaise);
+      return 0;
+    case kFocused: return focus_changed(d);
+    default: return 0;
+  }
+}
+
+int dialog_pre_callback(DBHandle d, int action) {
+  switch (action) {
+    case kActFocusIn:
+      if (get(d, kContainer) != 0 || valid(handle(d, kDockedParent))) _ui_krn_do_operation(d, kOpRaise);
+      return 0;
+    case kActFocusOut:
+      if (const dialog_ops* ops = dialog_platform(); ops != nullptr && realized(d) && ops->modify != nullptr) {
+        ops->modify(d, kFocusItem);
+      }
+      return 0;
+    case kActDefaultButton: return _ui_krn_press_default_button(d) == -1 ? -1 : 0;
+    default: return 0;
+  }
+}
+
+int dialog_accelerator(DBHandle d, DBHandle target, int key) {
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(d, kLayout));
+  if (grid == nullptr || (target != DB_HANDLE_ERROR && _ui_grid_has_component(grid, target) != 1)) return -1;
+  int result = -1;
+  DBHandle first = DB_HANDLE_ERROR;
+  for (DBHandle at = target;;) {
+    const DBHandle next = _ui_grid_neighbour(grid, at, key);
+    if (!valid(next) || next == first) return result;
+    if (first == DB_HANDLE_ERROR) first = next;
+    result = _ui_krn_call_accelerator(next, DB_HANDLE_ERROR, key);
+    if (result == 0) return 0;
+    at = next;
+  }
+}
+
+int dialog_close_accelerator(DBHandle d, int /*key*/) {
+  const int input = _ui_dlg_can_get_user_input(d);
+  if (input == 0 || (input != kBlocked && _ui_dlg_modal_override(d) != 0)) {
+    _ui_krn_do_action(d, kActClose);
+  } else {
+    _ui_do_beep(1);
+  }
+  return 0;
+}
+
+int dialog_read_trail(DBHandle d, int action, const WCHAR** cursor, ui_trail_reader super) {
+  int result = 0;
+  switch (action) {
+    case kActResize:
+    case kActMove:
+      result = action == kActResize ? _ui_trl_get_resize(d, action, cursor)
+                                    : _ui_trail_read_window_position(d, action, cursor);
+      if (result == 0) put(d, kUserResize, 1);
+      return result;
+    case kActMinimize: return _ui_trail_read_minimize(d, action, cursor);
+    case kActRestore: return _ui_trail_read_restore(d, action, cursor);
+    case kActFocusIn: return 0;
+    default: return super != nullptr ? super(d, action, cursor) : 0;
+  }
+}
+
+// ---- The frame's sizing zones ------------------------------------------------------------------
+
+namespace {
+
+constexpr int kWidth = 70, kHeight = 71, kDecorated = 34, kResizeable = 160, kMaximized = 148, kFixedWidth = 330,
+              kFixedHeight = 331, kCursor = 242;
+constexpr int kBorder = 20;  // unscaled pixels
+
+}  // namespace
+
+int _ui_dialog_hit_test(DBHandle d, int x, int y, const char** cursor) {
+  int zone = 0;
+  const int width = get(d, kWidth), height = get(d, kHeight);
+  const bool reading_test = _ui_trail_in_test_run() != 0;
+  if (x >= 0 && y >= 0 && get(d, kSystemFrame, 1) == 0 && get(d, kContainer) == 0 &&
+      !valid(handle(d, kDockedParent)) && x < width && y < height && get(d, kDecorated, 1) != 0 &&
+      get(d, kResizeable, 1) != 0 && get(d, kMaximized) == 0 &&
+      (reading_test || _ui_dlg_can_get_user_input(d) != kBlocked)) {
+    const int ux = _ui_unscale(x), uy = _ui_unscale(y), uw = _ui_unscale(width), uh = _ui_unscale(height);
+    const int column = ux < kBorder ? 1 : ux >= uw - kBorder ? 3 : 2;
+    const int row = uy < kBorder ? 0 : uy < uh - kBorder ? 3 : 6;
+    zone = column + row;
+    if (zone == 5) zone = 0;
+    if (get(d, kFixedWidth) != 0) {
+      static const int fixed[] = {0, 2, 2, 2, 0, 0, 0, 8, 8, 8};
+      zone = fixed[zone];
+    }
+    if (get(d, kFixedHeight) != 0) {
+      static const int fixed[] = {0, 4, 0, 6, 4, 5, 6, 4, 0, 6};
+      zone = fixed[zone];
+    }
+  }
+  if (cursor != nullptr) {
+    static const char* const images[] = {nullptr,
+                                         "UI NWSE size cursor image",
+                                         "UI vert size cursor image",
+                                         "UI NESW size cursor image",
+                                         "UI horz size cursor image",
+                                         nullptr,
+                                         "UI horz size cursor image",
+                                         "UI NESW size cursor image",
+                                         "UI vert size cursor image",
+                                         "UI NWSE size cursor image"};
+    *cursor = images[zone] != nullptr ? images[zone] : comp::text(d, kCursor);
+  }
+  return zone;
+}
+
+// ---- Changes of the window's place and size --------------------------------------------------
+
+namespace {
+
+constexpr int kXPos = 21, kYPos = 22, kX = 749, kY = 750, kProgResize = 563, kInChildResize = 249,
+              kHaveChildResized = 562, kBanding = 143, kTracking = 128, kInsideHorz = 560, kInsideVert = 561,
+              kScreenRectX = 579;
+constexpr int kUnset = -32768, kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
+
+// A user's change: queued while blocked, raised at once outside a move or
+// size loop, held as pending inside one (queued too with Tracking).
+void user_change(DBHandle d, int action, int pending) {
+  if (_ui_dlg_can_get_user_input(d) == kBlocked) {
+    _ui_krn_queue_action(d, action);
+  } else if ((get(d, kBanding) & kBandingLoop) == 0) {
+    _ui_krn_do_action(d, action);
+  } else {
+    put(d, kBanding, get(d, kBanding) | pending);
+    if (get(d, kTracking) != 0) _ui_krn_queue_action(d, action);
+  }
+}
+
+}  // namespace
+
+int _ui_dialog_resize_CB(DBHandle d, int x, int y, int width, int height) {
+  static const char* const fn = "_ui_dialog_resize_CB";
+  const DBHandle deferred = _ui_focus_get_deferred();
+  const int prog = get(d, kProgResize);
+  if (prog != 0 || x != kUnset || y != kUnset || width >= 0 || height >= 0) {
+    put(d, kUserResize, prog == 0 ? 1 : 0);
+    put(d, kProgResize, 0);
+    const bool moved = x != kUnset && y != kUnset && (x != get(d, kXPos) || y != get(d, kYPos));
+    if (moved) {
+      put(d, kXPos, x);
+      put(d, kYPos, y);
+      put(d, kX, x);
+      put(d, kY, y);
+    }
+    int size[2] = {get(d, kWidth), get(d, kHeight)};
+    const bool resized = width >= 0 && height >= 0 && (width != size[0] || height != size[1]);
+    if (resized) size[0] = width, size[1] = height;
+    const ui_rect_t at{x == kUnset ? get(d, kXPos) : x, y == kUnset ? get(d, kYPos) : y, size[0], size[1]};
+    ui_rect_t monitor{};
+    _ui_get_monitor_area(DB_HANDLE_ERROR, &at, &monitor);
+    const int screen[] = {monitor.x, monitor.y, monitor.width, monitor.height};
+    for (int i = 0; i < 4; ++i) put(d, kScreenRectX + i, screen[i]);
+    put(d, kInsideHorz, at.x >= monitor.x && at.x + at.width <= monitor.x + monitor.width ? 1 : 0);
+    put(d, kInsideVert, at.y >= monitor.y && at.y + at.height <= monitor.y + monitor.height ? 1 : 0);
+    const dialog_ops* ops = dialog_platform();
+    if (!resized) {
+      if (ops != nullptr && managed(d) && realized(d)) ops->min_size_changed(d);
+    } else {
+      const int nested = get(d, kInChildResize);
+      put(d, kInChildResize, 1);
+      DBHandle unexpected = DB_HANDLE_ERROR;
+      dialog_layout_contents(d, size, 1, &unexpected);
+      if (valid(unexpected)) {
+        _ui_msg_info(UI_MSG_INTERNAL, "%s - child '%s' resized in _ui_adjust_layout", fn, comp::path(unexpected));
+      }
+      if (nested == 0 && get(d, kHaveChildResized) != 0) {
+        put(d, kHaveChildResized, 0);
+        if (dialog_child_resized(d, 0) == -1) {
+          _ui_msg_error(UI_MSG_INTERNAL, "%s: error resizing dialog <%s> after child resized", fn, comp::path(d));
+        }
+      }
+      if (ops != nullptr && managed(d) && realized(d)) ops->manage(d, 1);
+      put(d, kInChildResize, nested);
+    }
+    if (prog != 0) {
+      _ui_krn_queue_action(d, kActResize);
+      _ui_krn_queue_action(d, kActMove);
+    } else {
+      if (resized) user_change(d, kActResize, kBandingResize);
+      if (moved) user_change(d, kActMove, kBandingMove);
+    }
+  }
+  if (valid(deferred) && _ui_krn_get_device(deferred) == d && _ui_is_reading_trail() == 0) _ui_focus_update(deferred);
+  return 0;
+}

@@ -1,0 +1,282 @@
+// The dialog window's procedure: the sizing zones of a frame the toolkit
+// draws, the frame codes a blocked or fixed dialog answers, closing a
+// blocked dialog, move loops and their Move actions, and the Lower item.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "comp_fixture.h"
+#include "plat/menu.h"
+#include "plat/nonclient.h"
+#include "plat/placement.h"
+#include "plat/sizemove.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "uicomponents/dialog.h"
+#include "uicomponents/dialog_blocking.h"
+#include "uicomponents/dialog_stacking.h"
+#include "uicomponents/uint_dialog.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/platform_upcalls.h"
+#include "uiplatform/services.h"
+
+namespace dialog_proc_tests {
+
+using comp_tests::CompTest;
+using comp_tests::Mode;
+using comp_tests::stderr_of;
+
+constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kDialogStyle = 16,
+              kModeless = 1, kWidth = 70, kHeight = 71, kXPos = 21, kSystemFrame = 179, kResizeable = 160,
+              kFixedWidth = 330, kFixedHeight = 331, kMaximized = 148, kDecorated = 34, kTracking = 128, kMaximizeButton = 167,
+              kMinimizeButton = 168;
+
+DBHandle g_blocked = DB_HANDLE_ERROR;
+int g_moves = 0, g_closes = 0;
+
+class ProcTest : public CompTest {
+ protected:
+  ui_get_methods_fn dialog_provider() const override { return _ui_dialog_get_methods; }
+  void SetUp() override {
+    CompTest::SetUp();
+    _ui_block_lists_reset();
+    _ui_stack_reset();
+    g_blocked = DB_HANDLE_ERROR;
+    ui_platform_upcalls rows{};
+    rows._ui_dlg_can_get_user_input = [](DBHandle d) { return d == g_blocked ? 2 : 0; };
+    saved_rows_ = ui_platform_upcalls_install(rows);
+  }
+  void TearDown() override {
+    ui_platform_upcalls_install(saved_rows_);
+    _ui_block_lists_reset();
+    _ui_stack_reset();
+    CompTest::TearDown();
+  }
+  // A modeless dialog with one box; realized and shown unless only made.
+  DBHandle dialog(const char* name, std::vector<std::pair<int, int>> settings = {}, bool show = true) {
+    const DBHandle d = add(_ui_krn_get_desktop(), name, "Dialog");
+    EXPECT_NE(d, DB_HANDLE_ERROR);
+    set(d, kDialogStyle, kModeless);
+    for (auto [id, v] : settings) set(d, id, v);
+    const DBHandle b = add(d, (std::string(name) + "_box").c_str(), "Slider");
+    for (auto [id, v] : {std::pair{comp_tests::kInitWidth, 160}, {comp_tests::kInitHeight, 100}, {kAttachLeft, 1},
+                         {kAttachRight, 1}, {kAttachTop, 1}, {kAttachBottom, 1}}) {
+      set(b, id, v);
+    }
+    EXPECT_EQ(_ui_krn_grid_insert(b, nullptr, 0, 0, 1, 1, 1, 1), 0);
+    if (show) {
+      stderr_of([&] {
+        EXPECT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0);
+        EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0);
+      });
+    }
+    return d;
+  }
+  static HWND window(DBHandle d) {
+    const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, comp_tests::kClassParts));
+    return parts != nullptr ? parts[0] : nullptr;
+  }
+  static void pump() {
+    MSG msg{};
+    stderr_of([&] {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      while (_ui_process_queued_action() != 0) {
+      }
+    });
+  }
+  // WM_NCHITTEST at a client point.
+  static LRESULT hit(HWND w, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(w, &p);
+    return SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+  }
+  ui_platform_upcalls saved_rows_{};
+};
+
+// The zones only: a dialog 200 by 120 that is never shown.
+TEST_P(ProcTest, TheToolkitsFrameSizesFromBordersTwentyPixelsDeep) {
+  const DBHandle d = dialog("zones", {{kSystemFrame, 0}}, false);
+  set(d, kWidth, 200);
+  set(d, kHeight, 120);
+  struct Row {
+    std::vector<std::pair<int, int>> settings;
+    int x, y, zone;
+    const char* cursor;
+  };
+  const Row rows[] = {
+      {{}, 0, 0, 1, "UI NWSE size cursor image"},
+      {{}, 19, 60, 4, "UI horz size cursor image"},
+      {{}, 20, 60, 0, "UI arrow cursor image"},
+      {{}, 100, 119, 8, "UI vert size cursor image"},
+      {{}, 199, 0, 3, "UI NESW size cursor image"},
+      {{}, 199, 100, 9, "UI NWSE size cursor image"},
+      {{}, 200, 60, 0, "UI arrow cursor image"},  // outside
+      {{}, -1, 60, 0, "UI arrow cursor image"},
+      {{{kFixedWidth, 1}}, 0, 0, 2, "UI vert size cursor image"},
+      {{{kFixedWidth, 1}}, 5, 60, 0, "UI arrow cursor image"},
+      {{{kFixedHeight, 1}}, 199, 119, 6, "UI horz size cursor image"},
+      {{{kFixedHeight, 1}}, 100, 0, 0, "UI arrow cursor image"},
+      {{{kMaximized, 1}}, 0, 0, 0, "UI arrow cursor image"},
+      {{{kResizeable, 0}}, 0, 0, 0, "UI arrow cursor image"},
+      {{{kDecorated, 0}}, 0, 0, 0, "UI arrow cursor image"},
+      {{{kSystemFrame, 1}}, 0, 0, 0, "UI arrow cursor image"},
+  };
+  for (const Row& r : rows) {
+    for (auto [id, v] : r.settings) set(d, id, v);
+    const char* cursor = nullptr;
+    EXPECT_EQ(_ui_dialog_hit_test(d, r.x, r.y, &cursor), r.zone) << r.x << "," << r.y;
+    EXPECT_STREQ(cursor, r.cursor) << r.x << "," << r.y;
+    for (auto [id, v] : r.settings) {
+      set(d, id, id == kSystemFrame || id == kResizeable || id == kDecorated ? 1 - v : 0);
+    }
+    set(d, kSystemFrame, 0);
+  }
+  // A blocked dialog has no zones.
+  g_blocked = d;
+  EXPECT_EQ(_ui_dialog_hit_test(d, 0, 0, nullptr), 0);
+}
+
+TEST_P(ProcTest, FrameCodesFollowFixedSidesAndABlockedDialogAnswersClient) {
+  // With a system frame: the system's codes, limited by the settings.
+  const DBHandle framed = dialog("framed", {{kFixedWidth, 1}});
+  const HWND fw = window(framed);
+  RECT wr{};
+  GetWindowRect(fw, &wr);
+  const auto screen_hit = [&](int x, int y) { return SendMessageW(fw, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
+  const int mid_y = (wr.top + wr.bottom) / 2, mid_x = (wr.left + wr.right) / 2;
+  POINT client{0, 0};
+  ClientToScreen(fw, &client);
+  const int caption_y = client.y - 5;
+  EXPECT_EQ(screen_hit(wr.left + 1, mid_y), HTCAPTION) << "a fixed width moves from the left border";
+  EXPECT_EQ(screen_hit(wr.left + 1, wr.top + 1), HTTOP);
+  EXPECT_EQ(screen_hit(mid_x, wr.bottom - 1), HTBOTTOM);
+  // Without one: the toolkit's zones, the whole window its client area.
+  const DBHandle bare = dialog("bare", {{kSystemFrame, 0}});
+  const HWND bw = window(bare);
+  RECT proposed{0, 0, 300, 200};
+  EXPECT_EQ(SendMessageW(bw, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&proposed)), 0);
+  EXPECT_EQ(proposed.right - proposed.left, 300);
+  EXPECT_EQ(hit(bw, 0, 0), HTTOPLEFT);
+  EXPECT_EQ(hit(bw, 5, 50), HTLEFT);
+  EXPECT_EQ(hit(bw, 60, 50), HTCLIENT);
+  struct Row {
+    HWND w;
+    bool blocked;
+    LRESULT caption;
+  };
+  // A press on the caption of a blocked dialog goes nowhere.
+  const Row rows[] = {{fw, false, HTCAPTION}, {fw, true, HTCLIENT}};
+  for (const Row& r : rows) {
+    g_blocked = r.blocked ? framed : DB_HANDLE_ERROR;
+    EXPECT_EQ(screen_hit(mid_x, caption_y), r.caption) << r.blocked;
+  }
+}
+
+TEST_P(ProcTest, ClosingABlockedDialogFromItsFrameBeepsOnceAndRaisesNoClose) {
+  const DBHandle d = dialog("close");
+  ASSERT_EQ(_ui_krn_set_action_callback(d, 5, [](void*, void*) { ++g_closes; }, nullptr, nullptr), 0);
+  _ui_services_forget();
+  _ui_set_default_beep();
+  struct Row {
+    bool blocked;
+    int closes;
+    size_t beeps;
+  };
+  const Row rows[] = {{true, 0, 1}, {false, 1, 0}};
+  for (const Row& r : rows) {
+    g_blocked = r.blocked ? d : DB_HANDLE_ERROR;
+    g_closes = 0;
+    const size_t before = plat::beeps().size();
+    SendMessageW(window(d), WM_SYSCOMMAND, SC_CLOSE, 0);
+    pump();
+    EXPECT_EQ(g_closes, r.closes) << r.blocked;
+    EXPECT_EQ(plat::beeps().size() - before, r.beeps) << r.blocked;
+  }
+  _ui_services_forget();
+}
+
+TEST_P(ProcTest, AMoveLoopRaisesMoveOnceAtItsEndUnlessTracking) {
+  struct Row {
+    int tracking;
+    int moves;
+  };
+  // Three steps: with Tracking each one and the end.
+  const Row rows[] = {{0, 1}, {1, 4}};
+  int n = 0;
+  for (const Row& r : rows) {
+    const DBHandle d = dialog(("move" + std::to_string(n++)).c_str(), {{kTracking, r.tracking}});
+    const HWND w = window(d);
+    ASSERT_EQ(_ui_krn_set_action_callback(d, 12, [](void*, void*) { ++g_moves; }, nullptr, nullptr), 0);
+    pump();
+    RECT before{};
+    GetWindowRect(w, &before);
+    g_moves = 0;
+    // A drag of the caption in three steps; a key between two moves keeps
+    // them apart (moves in a row merge).
+    POINT client{0, 0};
+    ClientToScreen(w, &client);
+    RECT area{};
+    GetClientRect(w, &area);
+    const POINT grip{client.x + area.right / 2, client.y - 5};
+    plat::inject_mouse_move(grip.x, grip.y);
+    plat::inject_button(VK_LBUTTON, true);
+    for (int i = 1; i <= 3; ++i) {
+      plat::inject_mouse_move(grip.x + i * 10, grip.y);
+      plat::inject_key(VK_SHIFT, true);
+      plat::inject_key(VK_SHIFT, false);
+    }
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    RECT after{};
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.left - before.left, 30) << r.tracking;
+    EXPECT_EQ(_ui_attr_retrieve_int(d, kXPos), after.left) << r.tracking;
+    EXPECT_EQ(g_moves, r.moves) << r.tracking;
+  }
+}
+
+TEST_P(ProcTest, TheLowerItemPutsTheDialogAsLowAsItsOwnerLetsItAndDeactivatesIt) {
+  const DBHandle a = dialog("lowa"), b = dialog("lowb");
+  const HWND wa = window(a), wb = window(b);
+  SetActiveWindow(wb);
+  // wa between wb and wb's hidden owner.
+  SetWindowPos(wa, wb, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  pump();
+  ASSERT_EQ(GetActiveWindow(), wb);
+  ASSERT_EQ(GetWindow(wb, GW_HWNDNEXT), wa);
+  SendMessageW(wb, WM_SYSCOMMAND, 0xEFFF, 0);
+  pump();
+  // An owned window goes no lower than just above its owner.
+  EXPECT_EQ(GetWindow(wb, GW_HWNDNEXT), GetWindow(wb, GW_OWNER));
+  EXPECT_NE(GetActiveWindow(), wb);
+  EXPECT_EQ(_uint_dialog_raise_state(wb), 0);
+}
+
+TEST_P(ProcTest, TheSystemMenusItemsFollowWhatTheDialogAllows) {
+  const DBHandle framed = dialog("menuf", {{kResizeable, 0}});
+  const DBHandle bare = dialog("menub", {{kSystemFrame, 0}, {kMaximizeButton, 1}, {kMinimizeButton, 0}});
+  struct Row {
+    DBHandle d;
+    UINT item;
+    bool greyed;
+  };
+  const Row rows[] = {
+      {framed, SC_SIZE, true},   {bare, SC_SIZE, false},    {bare, SC_MOVE, false}, {bare, SC_MINIMIZE, true},
+      {bare, SC_MAXIMIZE, false}, {bare, SC_CLOSE, true},   {bare, SC_RESTORE, true},
+  };
+  for (const Row& r : rows) {
+    const HWND w = window(r.d);
+    HMENU menu = GetSystemMenu(w, FALSE);
+    ASSERT_NE(menu, nullptr);
+    // Start from the opposite state: the message must set it.
+    EnableMenuItem(menu, r.item, MF_BYCOMMAND | (r.greyed ? MF_ENABLED : MF_GRAYED));
+    SendMessageW(w, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    EXPECT_EQ((GetMenuState(menu, r.item, MF_BYCOMMAND) & MF_GRAYED) != 0, r.greyed) << std::hex << r.item;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
+
+}  // namespace dialog_proc_tests
