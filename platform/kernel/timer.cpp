@@ -64,9 +64,8 @@ class TimerObject : public PlatObject {
     // A zero it_value would disarm the timer: due now means due in 1 ns.
     if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
     if (period > 0) when.it_interval = from_100ns(int64_t{period} * 10000);
-    uint64_t stale;
-    while (read(fd_, &stale, sizeof stale) > 0) {
-    }
+    // Setting the timer discards the expiries not yet read: no read that
+    // is known to fail (a pool's timer thread sets its timer on every pass).
     return timerfd_settime(fd_, flags, &when, nullptr) == 0;
   }
 

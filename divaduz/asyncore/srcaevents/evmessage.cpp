@@ -1,5 +1,7 @@
 // Messages and message handlers. A message costs no allocation in steady
-// state: each thread recycles released messages through its own list.
+// state: each thread recycles released messages through its own list, and
+// threads trade the overflow in batches.
+#include <mutex>
 #include <new>
 
 #include "asyncore/btkevent.h"
@@ -44,7 +46,103 @@ struct FrameScope {
   FrameScope& operator=(const FrameScope&) = delete;
 };
 
+// What the thread's list lets go of waits in a larger chain of the thread's
+// before it goes back to the heap, and chains trade batches with a store the
+// threads share: a reader posts a burst of messages (every envelope of a
+// record) and another thread dispatches and releases them, so the one that
+// makes messages is seldom the one that frees them. The address checker's
+// build frees them for good, so that it sees a late use.
+#if defined(__SANITIZE_ADDRESS__)
 void free_message(void* record) { btk_pvtheap_free(record); }
+void* spare_message() { return nullptr; }
+#else
+constexpr int kSpareMost = 256;
+constexpr int kSpareBatch = 64;
+constexpr int kSharedMost = 8192;
+
+struct SharedMessages {
+  std::mutex lock;
+  btkQueueNode* top = nullptr;
+  int count = 0;
+};
+SharedMessages& shared_messages() {
+  static auto* shared = new SharedMessages;  // never destroyed: threads may end after static destruction
+  return *shared;
+}
+
+btkQueueNode* next_of(btkQueueNode* node) { return node->next.load(std::memory_order_relaxed); }
+
+thread_local bool t_spare_gone = false;
+struct SpareMessages {
+  btkQueueNode* top = nullptr;
+  int count = 0;
+  SpareMessages() = default;
+  SpareMessages(const SpareMessages&) = delete;
+  SpareMessages& operator=(const SpareMessages&) = delete;
+  ~SpareMessages() {
+    t_spare_gone = true;
+    while (top != nullptr) {
+      btkQueueNode* next = next_of(top);
+      btk_pvtheap_free(top);
+      top = next;
+    }
+  }
+};
+thread_local SpareMessages t_spare;
+
+void free_message(void* record) {
+  if (t_spare_gone) return btk_pvtheap_free(record);
+  SpareMessages& spare = t_spare;
+  auto* node = static_cast<btkQueueNode*>(record);
+  node->next.store(spare.top, std::memory_order_relaxed);
+  spare.top = node;
+  if (++spare.count <= kSpareMost) return;
+  // A batch to the shared store; what it has no room for goes to the heap.
+  btkQueueNode* batch = spare.top;
+  btkQueueNode* last = batch;
+  for (int i = 1; i < kSpareBatch; ++i) last = next_of(last);
+  spare.top = next_of(last);
+  spare.count -= kSpareBatch;
+  last->next.store(nullptr, std::memory_order_relaxed);
+  SharedMessages& shared = shared_messages();
+  {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    if (shared.count + kSpareBatch <= kSharedMost) {
+      last->next.store(shared.top, std::memory_order_relaxed);
+      shared.top = batch;
+      shared.count += kSpareBatch;
+      return;
+    }
+  }
+  while (batch != nullptr) {
+    btkQueueNode* next = next_of(batch);
+    btk_pvtheap_free(batch);
+    batch = next;
+  }
+}
+
+void* spare_message() {
+  if (t_spare_gone) return nullptr;
+  SpareMessages& spare = t_spare;
+  if (spare.top == nullptr) {
+    SharedMessages& shared = shared_messages();
+    std::lock_guard<std::mutex> hold(shared.lock);
+    for (int i = 0; i < kSpareBatch && shared.top != nullptr; ++i) {
+      btkQueueNode* node = shared.top;
+      shared.top = next_of(node);
+      --shared.count;
+      node->next.store(spare.top, std::memory_order_relaxed);
+      spare.top = node;
+      ++spare.count;
+    }
+    if (spare.top == nullptr) return nullptr;
+  }
+  btkQueueNode* node = spare.top;
+  spare.top = next_of(node);
+  --spare.count;
+  return node;
+}
+#endif
 
 // A thread's list goes before the process's exit handlers run (the main
 // thread's), and those may still make and release messages: afterwards
@@ -67,6 +165,7 @@ void* kind_or_user(const EvEventT* e, const btkEvMessage* m) {
 
 btkEvMessage* btkEvMessageNew() {
   void* record = t_free_messages_gone ? nullptr : t_free_messages.list.GetItem();
+  if (record == nullptr) record = spare_message();
   if (record == nullptr) record = btk_pvtheap_alloc(sizeof(btkEvMessage));
   if (record == nullptr) return nullptr;
   auto* m = new (record) btkEvMessage{};
@@ -89,7 +188,7 @@ void btkEvMessageRelease(btkEvMessage* message) {
   btkEvMessage* origin = message->origin;
   if (message->owner == message) {
     if (t_free_messages_gone) {
-      free_message(message);
+      btk_pvtheap_free(message);
     } else {
       t_free_messages.list.PutItem(message);
     }

@@ -755,7 +755,10 @@ int btkSockConnection::OpenRawInputStream(btkIStream** out, const char* name, co
 }
 
 void btkSockConnection::CloseIStream(btkIStream* stream) {
-  if (stream != nullptr && !btk_sideband_close_input(stream)) Release();
+  if (stream == nullptr) return;
+  // The connection's own streams are known without asking the side-band
+  // layer (a cast per message on the steady path).
+  if (stream == &input_ || stream == &in_stream_ || !btk_sideband_close_input(stream)) Release();
 }
 
 void btkSockConnection::Fail(void* arg) {
