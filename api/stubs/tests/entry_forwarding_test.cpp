@@ -70,18 +70,29 @@ int unnamed_status_peer(int function, void* arguments, zel_record_dispatch argum
   return COM_SES_SUCCESS;
 }
 
+// -0.0, a NaN with a payload, the largest subnormal: each must arrive as its bits.
+double from_bits(uint64_t bits) {
+  double v = 0;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+const double kDoubles[] = {-0.0, from_bits(0x7ff80000deadbeefULL), from_bits(0x000fffffffffffffULL)};
+constexpr int kTurns = 3;
+// The double of parameter k in a turn: neighbours differ, so a swap shows.
+double double_at(int turn, int k) { return kDoubles[(turn + k) % kTurns]; }
+
 // The caller's arguments: distinct small words (counts stay within a block),
-// the doubles given, each pointer a zeroed block of its own, at the same
+// the doubles of the turn, each pointer a zeroed block of its own, at the same
 // address for every call (a pointer's value may travel, or name what a call
 // registers).
 struct Caller {
-  explicit Caller(double value) {
+  explicit Caller(int turn) {
     static std::vector<unsigned char> area(ZEL_ENTRY_MAX_PARAMS * kBlock);
     std::fill(area.begin(), area.end(), 0);
     blocks = &area;
     for (int k = 0; k < ZEL_ENTRY_MAX_PARAMS; ++k) {
       args.w[k] = k + 2;
-      args.d[k] = value;
+      args.d[k] = double_at(turn, k);
       // zeroed bytes before it too: an API array's header lies there
       args.p[k] = area.data() + static_cast<size_t>(k) * kBlock + kHeader;
     }
@@ -98,9 +109,9 @@ struct Outcome {
 
 bool generated_stub(const zel_entry_run& r);
 
-Outcome call(const zel_entry_run& r, zel_any_fn f, double value, int null_param) {
+Outcome call(const zel_entry_run& r, zel_any_fn f, int turn, int null_param) {
   g_reply = generated_stub(r);
-  Caller c(value);
+  Caller c(turn);
   if (null_param >= 0) c.args.p[null_param] = nullptr;
   Seen seen;
   g_seen = &seen;
@@ -115,12 +126,6 @@ std::string big_endian_hex(double v) {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
   return text;
-}
-
-double from_bits(uint64_t bits) {
-  double v = 0;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
 }
 
 int first_bit(unsigned mask) {
@@ -144,14 +149,12 @@ TEST(EntryForwarding, EveryEntrySendsItsStubsRequestAndReturnsItsStatus) {
   set_rpc_entry_async_flag(0, 0);
   const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
   int unnamed = 0;
-  // -0.0, a NaN with a payload, the largest subnormal: each must arrive as its bits.
-  const double kDoubles[] = {-0.0, from_bits(0x7ff80000deadbeefULL), from_bits(0x000fffffffffffffULL)};
   for (int i = 0; i < zel_entry_run_count && result.total_part_count() < 40; ++i) {
     const zel_entry_run& r = zel_entry_runs[i];
     SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.number));
-    for (double value : kDoubles) {
-      const Outcome stub = call(r, r.stub, value, -1);
-      const Outcome entry = call(r, r.entry, value, -1);
+    for (int turn = 0; turn < kTurns; ++turn) {
+      const Outcome stub = call(r, r.stub, turn, -1);
+      const Outcome entry = call(r, r.entry, turn, -1);
       EXPECT_EQ(entry.status, stub.status);
       EXPECT_EQ(entry.seen.calls, stub.seen.calls);
       EXPECT_EQ(entry.seen.function, stub.seen.function);
@@ -169,11 +172,11 @@ TEST(EntryForwarding, EveryEntrySendsItsStubsRequestAndReturnsItsStatus) {
         }
         for (int k = 0; k < r.params; ++k) {
           if (((r.doubles >> k) & 1U) != 0) {
-            EXPECT_NE(entry.seen.sent.find(big_endian_hex(value)), std::string::npos)
+            EXPECT_NE(entry.seen.sent.find(big_endian_hex(double_at(turn, k))), std::string::npos)
                 << "double parameter " << k + 1 << " not carried bit for bit";
           }
         }
-        unnamed += value == kDoubles[0] && entry.status == kUnnamedStatus ? 1 : 0;
+        unnamed += turn == 0 && entry.status == kUnnamedStatus ? 1 : 0;
       }
       if (r.doubles == 0) break;
     }
@@ -195,8 +198,8 @@ TEST(EntryForwarding, ANullOutputGetsTheStubsAnswer) {
     // the generated stubs check every output; the engine's rows say which they check
     if (out < 0 || !generated_stub(r)) continue;
     SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.number));
-    const Outcome stub = call(r, r.stub, 0.5, out);
-    const Outcome entry = call(r, r.entry, 0.5, out);
+    const Outcome stub = call(r, r.stub, 0, out);
+    const Outcome entry = call(r, r.entry, 0, out);
     EXPECT_EQ(entry.status, stub.status);
     EXPECT_EQ(entry.seen.calls, stub.seen.calls);
     EXPECT_EQ(entry.seen.sent, stub.seen.sent);
@@ -215,8 +218,8 @@ TEST(EntryForwarding, WithoutASessionEachFailsLikeItsStubAndWritesNothing) {
   for (int i = 0; i < zel_entry_run_count && result.total_part_count() < 40; ++i) {
     const zel_entry_run& r = zel_entry_runs[i];
     SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.number));
-    const Outcome stub = call(r, r.stub, 0.5, -1);
-    const Outcome entry = call(r, r.entry, 0.5, -1);
+    const Outcome stub = call(r, r.stub, 0, -1);
+    const Outcome entry = call(r, r.entry, 0, -1);
     EXPECT_EQ(entry.status, stub.status);
     const std::vector<unsigned char> zero(entry.blocks.size(), 0);
     EXPECT_TRUE(entry.blocks == zero) << "outputs written by a failed call";
