@@ -4,6 +4,7 @@
 // answered; a null output gives the stub's own answer; without a session
 // both fail alike and leave the caller's outputs alone. Doubles pass bit
 // for bit: the request carries each one's exact bytes.
+// The calls register what they pass as functions: a process of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
