@@ -11,8 +11,9 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_peer_handle.h"
-#include "zelapi/zel_status.h"
+// siblings: found wherever this header is
+#include "zel_peer_handle.h"
+#include "zel_status.h"
 
 // Fixed API buffers, in wide characters with the terminator.
 constexpr int ZEL_NAME_SIZE = 32;

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "zelapi/zel_status.h"
+#include "zel_status.h"
 
 // ---- status codes -----------------------------------------------------------
 

@@ -5,6 +5,8 @@
 // both fail alike and leave the caller's outputs alone. Doubles pass bit
 // for bit: the request carries each one's exact bytes.
 // The calls register what they pass as functions: a process of its own.
+// The public header, the launcher's and the hand-written entries' agree:
+// this unit includes them all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,8 +20,10 @@
 #include "zel_gen_entry_runs.h"
 #include "zel_gen_stubs.h"
 #include "zelapi/zel_api.h"
+#include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
+#include "zelstubs/zel_hand_entries.h"
 
 namespace {
 

@@ -35,6 +35,7 @@
 #include "zel_gen_records.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
+#include "zelapi/zel_api.h"
 #include "zelconn/zel_blocking.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
