@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 
+#include "zelstubs/zel_command_stubs.h"
 #include "zelstubs/zel_hand_stubs.h"
 
 extern "C" {
@@ -68,6 +69,10 @@ int ZelClcmdElemRemove(uint32_t element, const char16_t* const* strings, int32_t
 int ZelMoldbaseParamsGet(uint32_t mold, uint32_t* handle, char16_t* name1, char16_t* name2, char16_t* name3,
                          char16_t* name4, void** char_names, void** wide_names, double* value) {
   return ZelMoldbaseParamsGet_clnt(mold, handle, name1, name2, name3, name4, char_names, wide_names, value);
+}
+int ZelCmdIconSet(uint32_t command, const char* icon) { return ZelCmdIconSet_clnt(command, icon); }
+int ZelAsmcompPositionSet(const ZelAsmcomppath* path, const ZelModelitem* item, const double (*matrix)[4]) {
+  return ZelAsmcompPositionSet_clnt(path, item, matrix);
 }
 
 }  // extern "C"

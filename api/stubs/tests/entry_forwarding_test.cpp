@@ -255,8 +255,12 @@ TEST(EntryForwarding, EntriesWithoutArgumentsReachTheirStubs) {
       continue;
     }
     EXPECT_EQ(found->params, 0);
+    const Outcome stub = call(*found, found->stub, 0, -1);
     const Outcome entry = call(*found, found->entry, 0, -1);
-    EXPECT_EQ(entry.status, kUnnamedStatus);
+    EXPECT_EQ(entry.status, stub.status);
+    if (generated_stub(*found)) {
+      EXPECT_EQ(entry.status, kUnnamedStatus);
+    }
     EXPECT_EQ(entry.seen.calls, 1);
     EXPECT_EQ(entry.seen.function, found->number);
   }

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 
+#include "zelmarshal/zel_xdr.h"
 #include "zelstubs/zel_analysis_type.h"
+
+struct ZelAsmcomppath;
 
 extern "C" {
 
@@ -38,5 +41,7 @@ int ZelClcmdElemRemove(uint32_t element, const char16_t* const* strings, int32_t
                        const double* second, uint32_t* removed);
 int ZelMoldbaseParamsGet(uint32_t mold, uint32_t* handle, char16_t* name1, char16_t* name2, char16_t* name3,
                          char16_t* name4, void** char_names, void** wide_names, double* value);
+int ZelCmdIconSet(uint32_t command, const char* icon);
+int ZelAsmcompPositionSet(const ZelAsmcomppath* path, const ZelModelitem* item, const double (*matrix)[4]);
 
 }  // extern "C"
