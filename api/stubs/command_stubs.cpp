@@ -14,7 +14,7 @@
 
 // The local text-file loader (zelapi/zel_local.h, whose types the generated
 // records declare as well).
-int zeldev_load_text_file(const char16_t* file, int kind);
+extern "C" int zeldev_load_text_file(const char16_t* file, int kind);
 
 namespace {
 

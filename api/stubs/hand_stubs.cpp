@@ -23,7 +23,7 @@
 
 // The local entries these stubs call (zelapi/zel_local.h, whose types the
 // generated records declare as well).
-int zeldev_load_text_file(const char16_t* file, int kind);
+extern "C" int zeldev_load_text_file(const char16_t* file, int kind);
 int ZelArrayFree(void** array);
 int zel_array_object_add(void** array, int index, int count, const void* objects);
 
@@ -275,11 +275,16 @@ int ZelSurfaceSameSrfsFind_clnt(uint32_t surface, uint32_t solid, void** surface
 }
 
 int ZelMessageDisplay_clnt(const char16_t* file, const char* key, ...) {
-  ZelMessageDisplay_in in{};
   va_list values;
   va_start(values, key);
-  const int found = message_args(file, key, &in, values);
+  const int status = ZelMessageDisplay_vclnt(file, key, values);
   va_end(values);
+  return status;
+}
+
+int ZelMessageDisplay_vclnt(const char16_t* file, const char* key, va_list values) {
+  ZelMessageDisplay_in in{};
+  const int found = message_args(file, key, &in, values);
   if (found != 0) return found;
   int32_t status = 0;
   if (!zel_stub_carry(1273, &in, &status)) return ZEL_TK_COMM_ERROR;
@@ -287,13 +292,18 @@ int ZelMessageDisplay_clnt(const char16_t* file, const char* key, ...) {
 }
 
 int ZelMessageToBuffer_clnt(char16_t* buffer, const char16_t* file, const char* key, ...) {
+  va_list values;
+  va_start(values, key);
+  const int status = ZelMessageToBuffer_vclnt(buffer, file, key, values);
+  va_end(values);
+  return status;
+}
+
+int ZelMessageToBuffer_vclnt(char16_t* buffer, const char16_t* file, const char* key, va_list values) {
   if (buffer == nullptr) return ZEL_TK_BAD_INPUTS;
   buffer[0] = 0;
   ZelMessageDisplay_in in{};
-  va_list values;
-  va_start(values, key);
   const int found = message_args(file, key, &in, values);
-  va_end(values);
   if (found != 0) return found;
   ZelStatusMessageText out{};
   if (!zel_stub_carry(1274, &in, &out)) return ZEL_TK_COMM_ERROR;

@@ -16,7 +16,7 @@
 
 // The local answer of function 214 (zelapi/zel_local.h, whose types the
 // generated records declare as well).
-int zeldev_load_text_file(const char16_t* file, int kind);
+extern "C" int zeldev_load_text_file(const char16_t* file, int kind);
 
 static_assert(sizeof(zel_msg_arg_table) == sizeof(msg_arg_description));
 

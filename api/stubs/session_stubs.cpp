@@ -216,6 +216,8 @@ int ZelvoRunmode_clnt(int* mode) {
   return out.status;
 }
 
+int zel_notify_on_svr_exit(zel_svr_exit_callback callback) { return zel_notify_on_svr_exit_clnt(callback); }
+
 extern "C" {
 
 int zeldev_pass_zeldevdat_info(char16_t* first_path, char16_t* second_path, char16_t* executable,
@@ -230,10 +232,13 @@ int zel_get_language() { return zel_get_language_clnt(); }
 int ZelUIResourcepathStore(const char16_t* path) { return ZelUIResourcepathStore_clnt(path); }
 
 int zel_term() { return zel_term_forward(); }
-int zel_notify_on_svr_exit(zel_svr_exit_callback callback) { return zel_notify_on_svr_exit_clnt(callback); }
 zel_svr_exit_callback zel_svr_exit_callback_get() { return g_svr_exit; }
 int zel_svr_exit_notify(zel_svr_exit_callback callback) { return zel_notify_on_svr_exit(callback) != 0 ? -1 : 0; }
 int zel_async_session_alive() { return get_rpc_entry_async_flag(0) != 0 && zel_get_value_disp_mode() != -1 ? 1 : 0; }
+int zel_async_session_check() {
+  if (get_rpc_entry_async_flag(0) == 0) return ZEL_TK_GENERAL_ERROR;
+  return zel_get_value_disp_mode() == -1 ? ZEL_TK_GENERAL_ERROR : ZEL_TK_NO_ERROR;
+}
 int zeldb_get_object_name(uint32_t object, char16_t* buffer) { return zeldb_get_object_name_clnt(object, buffer); }
 int zeldb_get_object_type(uint32_t object, char16_t* buffer) { return zeldb_get_object_type_clnt(object, buffer); }
 uint32_t zeldb_get_object_ptr(const char16_t* name, const char16_t* type) {

@@ -27,6 +27,14 @@ IDL_DIR = os.path.normpath(os.path.join(HERE, '..', 'idl'))
 FAMILY_ROWS = {'older': 578, 'gen1': 3159, 'gen2': 2379}
 TABLE_RE = re.compile(r'(%s)-\d{4}-\d{4}\.idl$' % '|'.join(FAMILY_ROWS))
 GROUP_ENTRIES = {1: 1438, 2: 64, 3: 13, 4: 221, 5: 197, 6: 293, 7: 940, 8: 1254}
+# Entries without a function number: those the client answers (group 1) and
+# the obsolete ones of group 5, each after the entry named here in link order.
+UNNUMBERED = {'ZelSurfacedataFree': 1, 'ZelCurvedataFree': 1, 'ZelClientExecpathGet': 1,
+              'ZelClientTextrootGet': 1}
+OBSOLETE_AFTER = {'ZelObsoleteEntry1': 'ZelSectionConstraintDelete',
+                  'ZelObsoleteEntry2': 'ZelObsoleteEntry1',
+                  'ZelObsoleteEntry3': 'ZelObsoleteEntry2',
+                  'ZelObsoleteEntry4': 'ZelDefaultEnvelopeSimprepRetrieve'}
 # Callbacks: numbers 1 to 304; those without a service routine, the session
 # start and end (served by hand), and how many the others are.
 CALLBACKS = 304
@@ -561,12 +569,18 @@ class Lint:
                 m = re.match(r'# pending groups: ([\d ]+)$', ln)
                 if m:
                     pending = {int(x) for x in m.group(1).split()}
+        before = None
         for i, cols in self.lines('entries.idl'):
             g = int(cols[0])
             groups[g] += 1
-            if cols[2] in seen and cols[2] != '(obsolete)':
+            if cols[2] in seen:
                 self.err('entries.idl:%d' % i, 'entry %s twice' % cols[2])
             seen[cols[2]] = i
+            self.check_unnumbered(i, g, cols, before)
+            before = cols[2]
+        for name in OBSOLETE_AFTER:
+            if name not in seen:
+                self.err('entries', 'no obsolete entry %s' % name)
         for g, want in GROUP_ENTRIES.items():
             if groups[g] != want and g in pending:
                 self.notes.append('group %d pending: %d of %d entries' % (g, groups[g], want))
@@ -591,6 +605,21 @@ class Lint:
             self.notes.append('number %s: %s, also spelled %s in %s' % tuple(cols))
             if names.get(int(cols[0]), '').rstrip() != cols[1]:
                 self.err('spellings.idl:%d' % i, 'the name table does not hold %s' % cols[1])
+
+    def check_unnumbered(self, i, g, cols, before):
+        """An entry without a number is answered in the client or obsolete;
+        an obsolete one stands in group 5 after the entry it follows."""
+        name = cols[2]
+        where = 'entries.idl:%d' % i
+        if cols[1] == '-':
+            if name in OBSOLETE_AFTER:
+                if g != 5 or before != OBSOLETE_AFTER[name]:
+                    self.err(where, '%s stands after %s in group %d, expected after %s in group 5'
+                             % (name, before, g, OBSOLETE_AFTER[name]))
+            elif UNNUMBERED.get(name) != g:
+                self.err(where, 'entry %s has no function number' % name)
+        elif name in OBSOLETE_AFTER or name in UNNUMBERED:
+            self.err(where, 'entry %s has a function number' % name)
 
     def check_local(self):
         """Every locally answered function is declared by a public header,

@@ -10,6 +10,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import exports  # noqa: E402
 import idl      # noqa: E402
 import lint     # noqa: E402
 import oracle   # noqa: E402
@@ -331,6 +332,10 @@ class LintTest(unittest.TestCase):
         ('gen2-3008-3787.idl', 'array(handle); free after encoding\t',
          'array(handle); x_op; free after encoding\t', 'x_op'),
         ('entries.idl', '1\t542\tZelAxisInit\n', '', 'group 1 holds 1437'),
+        ('entries.idl', '5\t-\tZelObsoleteEntry4\n', '', 'no obsolete entry ZelObsoleteEntry4'),
+        ('entries.idl', '5\t-\tZelObsoleteEntry1\n5\t-\tZelObsoleteEntry2\n',
+         '5\t-\tZelObsoleteEntry2\n5\t-\tZelObsoleteEntry1\n', 'expected after'),
+        ('entries.idl', '1\t-\tZelCurvedataFree', '1\t-\tZelCurveDataFree', 'has no function number'),
         ('single-handle.idl', 'A\t25\n', '', '1168 A rows'),
         ('shared.idl', 'xdr_ZelStatusInt\tenum, int', 'xdr_ZelStatusInt\tint, enum', 'oracle holds'),
         ('gen1-0542-0723.idl', 'enum, [if 1=0:', 'enum, [if 2=0:', 'condition on position 2'),
@@ -443,6 +448,36 @@ class LintTest(unittest.TestCase):
         self.assertIn('same bytes', '\n'.join(self.clean.notes))
         bad = '\t'.join(cols[:3] + [cols[3] + ', int'] + cols[4:])
         self.assertIn('number 746 B', self.faulty('gen1-0724-0903.idl', line, bad, ['older-0400-0995.idl']))
+
+
+class ExportsTest(unittest.TestCase):
+    """The check of the built libraries' names against the entry lists."""
+    IDL = os.path.normpath(os.path.join(HERE, '..', 'idl'))
+    BASE = {'ZelAxisInit', 'ZelObsoleteEntry1', 'ZelObsoleteEntry2', 'ZelObsoleteEntry3',
+            'ZelObsoleteEntry4', 'ZelSurfacedataFree', 'ZelCurvedataFree', 'ZelClientExecpathGet',
+            'ZelClientTextrootGet'} | set(exports.MARKERS) | set(exports.LOCAL)
+
+    def faults(self, c_names, cpp_names=frozenset()):
+        return '\n'.join(exports.check(self.IDL, set(c_names), set(cpp_names))[0])
+
+    def test_faults_found(self):
+        cases = [
+            # (C names, C++ names, expected fault; None: none)
+            (self.BASE, {'ZelAxisInit_clnt'}, None),
+            (self.BASE | {'ZelFeatrefDelete'}, set(), 'ZelFeatrefDelete is exported but is no listed'),
+            (self.BASE - {'ZelAxisInit'}, {'ZelAxisInit_clnt'}, 'ZelAxisInit has a stub but no entry'),
+            (self.BASE - {'ZelAxisInit'}, {'ZelAxisInit'}, 'ZelAxisInit is defined without C linkage'),
+            (self.BASE - {'ZelObsoleteEntry3'}, set(), 'ZelObsoleteEntry3 is not defined'),
+            (self.BASE - {'dont_ever_call_me_l01_000'}, set(), 'dont_ever_call_me_l01_000 is not defined'),
+            (self.BASE - {'zel_async_session_check'}, set(), 'zel_async_session_check is not defined'),
+        ]
+        for c_names, cpp_names, want in cases:
+            with self.subTest(want=want):
+                got = self.faults(c_names, cpp_names)
+                if want is None:
+                    self.assertEqual(got, '')
+                else:
+                    self.assertIn(want, got)
 
 
 if __name__ == '__main__':

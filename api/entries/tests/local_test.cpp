@@ -753,3 +753,10 @@ TEST(LocalSession, TextFilesAndTheApplicationName) {
 }
 
 }  // namespace
+
+// The obsolete entries answer -34 without a session, called by address as an
+// application may call them.
+TEST(LocalObsolete, EveryObsoleteEntryAnswersObsolete) {
+  int (*const entries[])(void) = {ZelObsoleteEntry1, ZelObsoleteEntry2, ZelObsoleteEntry3, ZelObsoleteEntry4};
+  for (auto* entry : entries) EXPECT_EQ(entry(), -34);
+}

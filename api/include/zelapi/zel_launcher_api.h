@@ -11,19 +11,9 @@
 
 #include <cstdint>
 
-#include "zelapi/zel_peer_handle.h"
-
-// API status codes the launcher and the client library produce.
-constexpr int ZEL_TK_NO_ERROR = 0;
-constexpr int ZEL_TK_GENERAL_ERROR = -1;
-constexpr int ZEL_TK_BAD_INPUTS = -2;
-constexpr int ZEL_TK_E_NOT_FOUND = -4;
-constexpr int ZEL_TK_OUT_OF_MEMORY = -10;
-constexpr int ZEL_TK_COMM_ERROR = -11;
-constexpr int ZEL_TK_OBSOLETE_FUNC = -34;
-constexpr int ZEL_TK_E_AMBIGUOUS = -36;
-constexpr int ZEL_TK_E_DEADLOCK = -37;
-constexpr int ZEL_TK_E_BUSY = -38;
+// siblings: found wherever this header is
+#include "zel_peer_handle.h"
+#include "zel_status.h"
 
 // Fixed API buffers, in wide characters with the terminator.
 constexpr int ZEL_NAME_SIZE = 32;

@@ -15,87 +15,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "zel_status.h"
+
 // ---- status codes -----------------------------------------------------------
-
-#define ZEL_TK_STATUS_LIST(X) \
-  X(0, ZEL_TK_NO_ERROR) \
-  X(-1, ZEL_TK_GENERAL_ERROR) \
-  X(-2, ZEL_TK_BAD_INPUTS) \
-  X(-3, ZEL_TK_USER_ABORT) \
-  X(-4, ZEL_TK_E_NOT_FOUND) \
-  X(-5, ZEL_TK_E_FOUND) \
-  X(-6, ZEL_TK_LINE_TOO_LONG) \
-  X(-7, ZEL_TK_CONTINUE) \
-  X(-8, ZEL_TK_BAD_CONTEXT) \
-  X(-9, ZEL_TK_NOT_IMPLEMENTED) \
-  X(-10, ZEL_TK_OUT_OF_MEMORY) \
-  X(-11, ZEL_TK_COMM_ERROR) \
-  X(-12, ZEL_TK_NO_CHANGE) \
-  X(-13, ZEL_TK_SUPP_PARENTS) \
-  X(-14, ZEL_TK_PICK_ABOVE) \
-  X(-15, ZEL_TK_INVALID_DIR) \
-  X(-16, ZEL_TK_INVALID_FILE) \
-  X(-17, ZEL_TK_CANT_WRITE) \
-  X(-18, ZEL_TK_INVALID_TYPE) \
-  X(-19, ZEL_TK_INVALID_PTR) \
-  X(-20, ZEL_TK_UNAV_SEC) \
-  X(-21, ZEL_TK_INVALID_MATRIX) \
-  X(-22, ZEL_TK_INVALID_NAME) \
-  X(-23, ZEL_TK_NOT_EXIST) \
-  X(-24, ZEL_TK_CANT_OPEN) \
-  X(-25, ZEL_TK_ABORT) \
-  X(-26, ZEL_TK_NOT_VALID) \
-  X(-27, ZEL_TK_INVALID_ITEM) \
-  X(-28, ZEL_TK_MSG_NOT_FOUND) \
-  X(-29, ZEL_TK_MSG_NO_TRANS) \
-  X(-30, ZEL_TK_MSG_FMT_ERROR) \
-  X(-31, ZEL_TK_MSG_USER_QUIT) \
-  X(-32, ZEL_TK_MSG_TOO_LONG) \
-  X(-33, ZEL_TK_CANT_ACCESS) \
-  X(-34, ZEL_TK_OBSOLETE_FUNC) \
-  X(-35, ZEL_TK_NO_COORD_SYSTEM) \
-  X(-36, ZEL_TK_E_AMBIGUOUS) \
-  X(-37, ZEL_TK_E_DEADLOCK) \
-  X(-38, ZEL_TK_E_BUSY) \
-  X(-39, ZEL_TK_E_IN_USE) \
-  X(-41, ZEL_TK_BSPL_UNSUITABLE_DEGREE) \
-  X(-42, ZEL_TK_BSPL_NON_STD_END_KNOTS) \
-  X(-43, ZEL_TK_BSPL_MULTI_INNER_KNOTS) \
-  X(-44, ZEL_TK_BAD_SRF_CRV) \
-  X(-45, ZEL_TK_EMPTY) \
-  X(-46, ZEL_TK_BAD_DIM_ATTACH) \
-  X(-47, ZEL_TK_NOT_DISPLAYED) \
-  X(-48, ZEL_TK_CANT_MODIFY) \
-  X(-49, ZEL_TK_CHECKOUT_CONFLICT) \
-  X(-50, ZEL_TK_CRE_VIEW_BAD_SHEET) \
-  X(-51, ZEL_TK_CRE_VIEW_BAD_MODEL) \
-  X(-52, ZEL_TK_CRE_VIEW_BAD_PARENT) \
-  X(-53, ZEL_TK_CRE_VIEW_BAD_TYPE) \
-  X(-54, ZEL_TK_CRE_VIEW_BAD_EXPLODE) \
-  X(-55, ZEL_TK_UNATTACHED_FEATS) \
-  X(-56, ZEL_TK_REGEN_AGAIN) \
-  X(-57, ZEL_TK_DWGCREATE_ERRORS) \
-  X(-58, ZEL_TK_UNSUPPORTED) \
-  X(-59, ZEL_TK_NO_PERMISSION) \
-  X(-60, ZEL_TK_AUTHENTICATION_FAILURE) \
-  X(-61, ZEL_TK_OUTDATED) \
-  X(-62, ZEL_TK_INCOMPLETE) \
-  X(-63, ZEL_TK_CHECK_OMITTED) \
-  X(-64, ZEL_TK_MAX_LIMIT_REACHED) \
-  X(-65, ZEL_TK_OUT_OF_RANGE) \
-  X(-66, ZEL_TK_CHECK_LAST_ERROR) \
-  X(-93, ZEL_TK_APP_XS_CALLBACKS) \
-  X(-94, ZEL_TK_APP_STARTUP_FAIL) \
-  X(-95, ZEL_TK_APP_INIT_FAIL) \
-  X(-96, ZEL_TK_APP_VERSION_MISMATCH) \
-  X(-97, ZEL_TK_APP_COMM_FAILURE) \
-  X(-98, ZEL_TK_APP_NEW_VERSION)
-
-enum : int {
-#define ZEL_TK_STATUS_ENUM(code, name) name = code,
-  ZEL_TK_STATUS_LIST(ZEL_TK_STATUS_ENUM)
-#undef ZEL_TK_STATUS_ENUM
-};
 
 struct ZelStatusRow {
   int code;
@@ -315,10 +237,24 @@ int ZelSimprepdataItemsWalk(ZelSimprepdata* record, ZelSimprepFilter filter,
                             ZelSimprepVisit action, void* data);
 int ZelSimprepdataFree(ZelSimprepdata** record);
 
+// ---- obsolete entries ----------------------------------------------------------------
+
+// Four entries of the fifth group that the API keeps for its link order but
+// no longer serves; they have no API name of their own and are named after
+// their place (the first three follow ZelSectionConstraintDelete, the fourth
+// ZelDefaultEnvelopeSimprepRetrieve). Each answers ZEL_TK_OBSOLETE_FUNC at
+// once, whatever the session's state.
+extern "C" {
+int ZelObsoleteEntry1(void);
+int ZelObsoleteEntry2(void);
+int ZelObsoleteEntry3(void);
+int ZelObsoleteEntry4(void);
+}
+
 // ---- local answers of the session functions ---------------------------------------
 
-/// Registers nothing and reads no file: 0.
-int zeldev_load_text_file(const char16_t* file, int kind);
+/// Registers nothing and reads no file: 0. A public entry of the session group.
+extern "C" int zeldev_load_text_file(const char16_t* file, int kind);
 /// Sets the application name to "ZEL" when it is empty; 1 when the name is
 /// "ZEL", else 0.
 int zel_appname_is_default();

@@ -35,6 +35,7 @@
 #include "zel_gen_records.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
+#include "zelapi/zel_api.h"
 #include "zelconn/zel_blocking.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
@@ -1094,6 +1095,49 @@ TEST_F(StandInSession, SessionControlCarriesTheOracleBytesAndItsFailureValues) {
   for (const std::string& line : report_from(before))
     if (line.rfind("call ", 0) == 0) body = call_body(line);
   EXPECT_EQ(body, "00000000" "0000000d" "757365725f70726f6772616d00000000");
+  set_knobs("");
+}
+
+// The asynchronous session check asks the value display mode (249) only of
+// an asynchronous connection: any answer but -1 is a live session (the
+// session's -2 too), -1 and a failed call are not; a synchronous connection
+// gives -1 with no call. The obsolete entries answer -34 in either mode.
+TEST_F(StandInSession, AsyncSessionCheckAsksTheValueDisplayModeOnlyWhenAsynchronous) {
+  ASSERT_EQ(started_, 1);
+  struct Row {
+    const char* what;
+    int async;
+    const char* reply;  // bytes of 249's result, "-": the reply is cut short
+    int want;
+    size_t calls;
+  };
+  const Row rows[] = {
+      {"live", 1, "00000002", ZEL_TK_NO_ERROR, 1},
+      {"a status other than -1", 1, "fffffffe", ZEL_TK_NO_ERROR, 1},
+      {"zero", 1, "00000000", ZEL_TK_NO_ERROR, 1},
+      {"minus one", 1, "ffffffff", ZEL_TK_GENERAL_ERROR, 1},
+      {"failed call", 1, "-", ZEL_TK_GENERAL_ERROR, 1},
+      {"synchronous", 0, "00000002", ZEL_TK_GENERAL_ERROR, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::ofstream(files_->file("session/check")) << "249 " << r.reply << "\n";
+    set_knobs("bytes=" + files_->file("session/check"));
+    const size_t before = read_session("report").size();
+    set_rpc_entry_async_flag(0, r.async);
+    const int got = zel_async_session_check();
+    const int obsolete[] = {ZelObsoleteEntry1(), ZelObsoleteEntry2(), ZelObsoleteEntry3(), ZelObsoleteEntry4()};
+    set_rpc_entry_async_flag(0, 1);
+    EXPECT_EQ(got, r.want);
+    for (int o : obsolete) EXPECT_EQ(o, ZEL_TK_OBSOLETE_FUNC);
+    size_t calls = 0;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("call ", 0) == 0) {
+        ++calls;
+        EXPECT_EQ(call_function(line), 249);
+      }
+    EXPECT_EQ(calls, r.calls);
+  }
   set_knobs("");
 }
 

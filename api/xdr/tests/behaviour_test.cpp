@@ -16,6 +16,7 @@
 #include "rtlcore/xar.h"
 #include "xdr_check_support.h"
 #include "zel_gen_stubs.h"
+#include "zelapi/zel_api.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelmarshal/zel_xdr_gen1_rows.h"

@@ -12,6 +12,7 @@
 #include "xdr_check_support.h"
 #include "zel_gen_stub_runs.h"
 #include "zel_gen_stubs.h"
+#include "zelapi/zel_api.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"

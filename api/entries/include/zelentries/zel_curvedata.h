@@ -105,6 +105,6 @@ int zel_bspline_inner_knot_check(const ZelCurvedata* record);
 /// owns: -2 for a null address, 0 for a null pointer (nothing freed). The
 /// caller's pointer keeps the freed address.
 int ZelCurvedataFree_clnt(ZelCurvedata** curve);
-int ZelCurvedataFree(ZelCurvedata** curve);
+extern "C" int ZelCurvedataFree(ZelCurvedata** curve);
 /// Frees a decoded geometry item and clears the pointer.
 int ZelGeomitemdataFree(ZelGeomitemdata** item);

@@ -117,7 +117,7 @@ int zel_surfacedata_free(ZelSurfacedata* record);
 /// Releases a surface data record that an API call returned, as
 /// ZelCurvedataFree does a curve's.
 int ZelSurfacedataFree_clnt(ZelSurfacedata** surface);
-int ZelSurfacedataFree(ZelSurfacedata** surface);
+extern "C" int ZelSurfacedataFree(ZelSurfacedata** surface);
 int zel_contour_contents_free(ZelContourdata* contour);
 int zel_contour_free(ZelContourdata* contour);
 

@@ -5,6 +5,7 @@
 // the call is not carried, unless its comment says otherwise.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "zelstubs/zel_analysis_type.h"
@@ -36,8 +37,10 @@ int ZelSolidFailedFeatsList_clnt(uint32_t solid, void** features);
 int ZelSurfaceSameSrfsFind_clnt(uint32_t surface, uint32_t solid, void** surfaces, int32_t* count);
 /// Then the addresses of the values the message's format names, in order.
 int ZelMessageDisplay_clnt(const char16_t* file, const char* key, ...);
+int ZelMessageDisplay_vclnt(const char16_t* file, const char* key, va_list values);
 /// buffer: 81 wide characters, empty whenever the stub returns early.
 int ZelMessageToBuffer_clnt(char16_t* buffer, const char16_t* file, const char* key, ...);
+int ZelMessageToBuffer_vclnt(char16_t* buffer, const char16_t* file, const char* key, va_list values);
 /// 1 when the call was carried, 0 when not.
 int ZelMessageClear_clnt();
 /// Exactly chars wide characters (at most 128) reach the buffer.

@@ -7,5 +7,5 @@
 /// call unchanged.
 int ZelMenubuttonActionSet_clnt(const char* menu, const char* button, void* action, void* value1,
                                 void* value2);
-int ZelMenubuttonActionSet(const char* menu, const char* button, void* action, void* value1,
-                           void* value2);
+extern "C" int ZelMenubuttonActionSet(const char* menu, const char* button, void* action, void* value1,
+                                      void* value2);

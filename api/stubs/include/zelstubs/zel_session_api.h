@@ -38,9 +38,6 @@ using zel_svr_exit_callback = void (*)(int status);
 /// asynchronous mode; in the synchronous mode the comm layer is shut down
 /// and the process ends with 0. -11 when function 3 cannot be carried.
 int zel_term();
-/// Registers callback for the session's exit (null unregisters): 0, or -1
-/// when the call fails, which keeps the previous callback.
-int zel_notify_on_svr_exit(zel_svr_exit_callback callback);
 /// The registered server-exit callback, or null.
 zel_svr_exit_callback zel_svr_exit_callback_get();
 /// zel_notify_on_svr_exit: 0, or -1 when it answered anything but 0.
@@ -48,6 +45,9 @@ int zel_svr_exit_notify(zel_svr_exit_callback callback);
 /// 1 when type index 0 is asynchronous and the value display mode answers
 /// something other than -1; else 0.
 int zel_async_session_alive();
+/// ZEL_TK_GENERAL_ERROR without a call when type index 0 is not
+/// asynchronous, and when the value display mode answers -1; else 0.
+int zel_async_session_check();
 
 /// An object's name or type (functions 48, 49) into buffer, at most 80
 /// wide characters with the terminator; the session's int, 0 when the call
@@ -96,3 +96,8 @@ int zeldev_synchronized_exec(zel_sync_function function, void* data, int* status
 void exec_sync_function();
 
 }  // extern "C"
+
+/// Registers callback for the session's exit (null unregisters): 0, or -1
+/// when the call fails, which keeps the previous callback. Not a public
+/// entry: the session's exit is asked through zel_svr_exit_notify.
+int zel_notify_on_svr_exit(zel_svr_exit_callback callback);

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Checks the API's built libraries against the entry lists:
+
+    exports.py IDL_DIR NM LIBRARY...
+
+reads the functions the libraries define with nm and finds: no function of
+C linkage bearing an API name (names.idl) or an entry's name that the lists
+(entries.idl) do not hold; every listed entry whose stub (<name>_clnt) the
+libraries define is defined itself, with C linkage; the obsolete entries,
+the session check and the version markers are defined. Prints the figures
+per group (entries defined, listed, listed without a stub yet); exit
+status 1 on any fault.
+"""
+
+import collections
+import os
+import re
+import subprocess
+import sys
+
+MARKERS = ['i_am_332012120_000', 'i_am_332013030_000', 'i_am_332013180_000', 'dont_ever_call_me_000',
+           'dont_ever_call_me_l03_000', 'dont_ever_call_me_l01_000', 'dont_ever_call_me_k03_000']
+LOCAL = ['zel_async_session_check']
+
+
+def table(path):
+    with open(path, encoding='utf-8') as fh:
+        return [ln.rstrip('\n').split('\t') for ln in fh if ln.strip() and not ln.startswith('#')]
+
+
+def defined(nm, libraries):
+    """(C names, C++ function names) of the text symbols the libraries define."""
+    out = subprocess.run([nm, '--defined-only', '-g', '-C'] + libraries, check=True,
+                         capture_output=True, text=True).stdout
+    c_names, cpp_names = set(), set()
+    for line in out.splitlines():
+        m = re.match(r'^[0-9a-f]+ [TW] (.+)$', line)
+        if not m:
+            continue
+        sym = m.group(1)
+        if '(' in sym:
+            cpp_names.add(sym[:sym.index('(')].split('::')[-1])
+        else:
+            c_names.add(sym)
+    return c_names, cpp_names
+
+
+def check(idl_dir, c_names, cpp_names):
+    entries = table(os.path.join(idl_dir, 'entries.idl'))
+    listed = {cols[2]: int(cols[0]) for cols in entries}
+    api_names = {cols[1].rstrip() for cols in table(os.path.join(idl_dir, 'names.idl'))}
+    stubs = {n[:-5] for n in c_names | cpp_names if n.endswith('_clnt')}
+    faults = []
+    for name in sorted(c_names & (api_names | set(listed))):
+        if name not in listed:
+            faults.append('%s is exported but is no listed entry' % name)
+    figures = collections.Counter()
+    for cols in entries:
+        g, number, name = int(cols[0]), cols[1], cols[2]
+        figures[g, 'listed'] += 1
+        if name in c_names:
+            figures[g, 'defined'] += 1
+        elif name in cpp_names:
+            faults.append('%s is defined without C linkage' % name)
+        elif name in stubs:
+            faults.append('%s has a stub but no entry' % name)
+        elif number == '-':
+            faults.append('%s is not defined' % name)
+        else:
+            figures[g, 'no stub'] += 1
+    for name in MARKERS + LOCAL:
+        if name not in c_names:
+            faults.append('%s is not defined' % name)
+    return faults, figures
+
+
+def main(argv):
+    if len(argv) < 4:
+        sys.stderr.write(__doc__)
+        return 2
+    idl_dir, nm, libraries = argv[1], argv[2], argv[3:]
+    c_names, cpp_names = defined(nm, libraries)
+    faults, figures = check(idl_dir, c_names, cpp_names)
+    for g in sorted({g for g, _ in figures}):
+        print('group %d: %d entries defined of %d listed, %d without a stub yet'
+              % (g, figures[g, 'defined'], figures[g, 'listed'], figures[g, 'no stub']))
+    print('all: %d entries defined of %d listed' % (
+        sum(v for (g, k), v in figures.items() if k == 'defined'),
+        sum(v for (g, k), v in figures.items() if k == 'listed')))
+    for f in faults:
+        print('fault: ' + f)
+    return 1 if faults else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
