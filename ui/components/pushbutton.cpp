@@ -33,6 +33,7 @@
 #include "uiresources/genclass_methods.h"
 #include "uiresources/key_table.h"
 #include "uiresources/trail.h"
+#include "view_rows.h"
 
 using namespace pb;
 
@@ -509,7 +510,12 @@ int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return 0;
     }
-    case 2125: return _ui_comp_redraw(c, comp::window_of(c), 0);
+    case 2125:
+      if (comp::windowless()) {
+        _ui_view_invalidate(comp::main_view(c), nullptr);
+        return 0;
+      }
+      return _ui_comp_redraw(c, comp::window_of(c), 0);
     case 2137: {
       ui_arg_cursor peek(*args);
       const int action = peek.next_int();

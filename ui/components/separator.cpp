@@ -152,7 +152,10 @@ int separator_post_modify(DBHandle c, int id) {
   return _ui_genclass_apply_visibility(c, id);
 }
 
-int modified_op(DBHandle c, int id) { return separator_windows() ? uint_separator_modify(c, id) : 0; }
+int modified_op(DBHandle c, int id) {
+  const separator_ops* ops = separator_platform();
+  return ops != nullptr ? ops->modified(c, id) : 0;
+}
 
 int separator_modify(DBHandle c, int id, const void* value, int count) {
   return _ui_genclass_modify(c, id, value, count, separator_validate, nullptr, separator_post_modify, modified_op);
@@ -172,20 +175,21 @@ int separator_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 }
 
 int separator_resize(DBHandle c) {
-  if (!separator_windows()) return 0;
-  if (_ui_krn_is_realized(c) != 1 && uint_separator_create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
+  const separator_ops* ops = separator_platform();
+  if (ops == nullptr) return 0;
+  if (_ui_krn_is_realized(c) != 1 && ops->create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
   if (_ui_krn_is_realized(c) != 1) return 0;
-  return _uint_set_main_window_geometry(c, get(c, 749), get(c, 750), get(c, kWidth), get(c, kHeight));
+  return ops->set_geometry(c, get(c, 749), get(c, 750), get(c, kWidth), get(c, kHeight));
 }
 
 int separator_unrealize(DBHandle c) {
-  if (_ui_krn_is_realized(c) == 1) _uint_destroy_main_vwin(c);
+  if (const separator_ops* ops = separator_platform(); ops != nullptr && _ui_krn_is_realized(c) == 1) ops->destroy(c);
   _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
   return 0;
 }
 
 int separator_destroy(DBHandle c) {
-  if (_ui_krn_is_realized(c) == 1) _uint_destroy_main_vwin(c);
+  if (const separator_ops* ops = separator_platform(); ops != nullptr && _ui_krn_is_realized(c) == 1) ops->destroy(c);
   const char* cursor = comp::text(c, kCursor);
   if (cursor != nullptr && *cursor != 0) uigc_image_unload(c, cursor);
   return _ui_genclass_destroy(c);

@@ -5,7 +5,12 @@
 
 /// Draws the Separator's line into area of gc (the draw_foreground method).
 int separator_draw(DBHandle separator, void* gc, const void* area);
-int uint_separator_create(DBHandle parent, DBHandle separator, const char* name);
-int uint_separator_modify(DBHandle separator, int attribute);
-/// Whether the display mode gives the Separator a window.
-bool separator_windows();
+// The Separator's native part by display mode.
+struct separator_ops {
+  int (*create)(DBHandle parent, DBHandle separator, const char* name);
+  int (*modified)(DBHandle separator, int attribute);
+  int (*destroy)(DBHandle separator);
+  int (*set_geometry)(DBHandle separator, int x, int y, int width, int height);
+};
+/// The ops of the current display mode; null in mode 0.
+const separator_ops* separator_platform();

@@ -14,6 +14,7 @@
 #include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "view_rows.h"
 
 namespace {
 
@@ -121,6 +122,80 @@ LRESULT uint_label_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) 
 const label_ops kWin32 = {uint_label_create, uint_label_modify, _uint_destroy_main_vwin,
                           _uint_set_main_window_geometry};
 
+// ---- Windowless views --------------------------------------------------------
+
+void uint_label_view_draw(ui_view_t* v, ui_gc_t* target) {
+  const DBHandle label = comp::owner_of(v);
+  ui_gc_t gc{};
+  if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
+  ui_rect_t bounds{};
+  _ui_gr_get_bounds(&gc, &bounds);
+  const int rect[4] = {bounds.x, bounds.y, bounds.width, bounds.height};
+  const int origin[2] = {0, 0};
+  label_paint(label, rect, origin, &gc, 1);
+  _ui_gr_close_gc(&gc);
+}
+
+void uint_label_view_enter(ui_view_t*, ui_winobj_event_t*) { uit()._ui_help_event(1); }
+
+int uint_label_view_modify(DBHandle label, int attribute) {
+  ui_view_t* v = comp::main_view(label);
+  if (v == nullptr) return 0;
+  switch (attribute) {
+    case kSensitive:
+      comp::update_view_cursor(label, v);
+      [[fallthrough]];
+    case kBitmap:
+    case kLabel:
+    case kImageFG:
+    case kImageBG:
+    case kStyleAware:
+    case kAlignment:
+    case kTokenStart:
+    case kTokenEnd:
+    case kForegroundColor:
+    case kBackgroundColor:
+    case kButtonAlignment:
+    case kSymbolImages:
+    case kFontName:
+    case kFontStyle:
+    case kFontSize:
+    case kFontClass:
+    case kTruncateLabel:
+    case kStyle:
+    case kFont:
+      _ui_view_invalidate(v, nullptr);
+      _ui_krn_child_notify(label, nullptr);
+      break;
+    case kVisible:
+      _ui_view_show(v, comp::get(label, kVisible) != 0 ? 0 : 1);
+      _ui_krn_child_notify(label, nullptr);
+      break;
+    case kCursor: comp::update_view_cursor(label, v); break;
+    default: break;
+  }
+  return 0;
+}
+
+int uint_label_view_create(DBHandle /*parent*/, DBHandle label, const char* name) {
+  ui_view_methods m{};
+  m.Paint = uint_label_view_draw;
+  m.Enter = uint_label_view_enter;
+  m.Move = _ui_view_enter_help;
+  m.Exit = _ui_view_leave_help;
+  if (comp::create_main_view(label, &m) == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_uint_label_create - failed to create Label window: %s", name != nullptr ? name : "");
+    return -1;
+  }
+  return uint_label_view_modify(label, kCursor);
+}
+
+const label_ops kViews = {uint_label_view_create, uint_label_view_modify, _ui_destroy_main_views,
+                          _ui_set_main_view_geometry};
+
 }  // namespace
 
-const label_ops* label_platform() { return _ui_display_type() == 2 && _ui_sysdep_index() != 4 ? &kWin32 : nullptr; }
+const label_ops* label_platform() {
+  if (_ui_display_type() != 2) return nullptr;
+  return comp::windowless() ? &kViews : &kWin32;
+}

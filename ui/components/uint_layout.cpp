@@ -24,6 +24,7 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "view_rows.h"
 
 using namespace lay;
 
@@ -270,6 +271,63 @@ LRESULT uint_layout_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
   return DefWindowProcW(w, message, wparam, lparam);
 }
 
+// ---- Windowless views --------------------------------------------------------
+
+DBHandle layout_of(ui_view_t* v) { return comp::owner_of(v); }
+
+void uint_layout_view_draw(ui_view_t* v, ui_gc_t* gc) { layout_paint(layout_of(v), gc); }
+
+void uint_layout_view_enter(ui_view_t* v, ui_winobj_event_t* e) {
+  if (e == nullptr || e->detail != UI_VIEW_INFERIOR) layout_enter_exit(layout_of(v), kActEnter);
+  uit()._ui_help_event(1);
+}
+
+void uint_layout_view_exit(ui_view_t* v, ui_winobj_event_t* e) {
+  uit()._ui_help_event(2);
+  if (e == nullptr || e->detail != UI_VIEW_INFERIOR) layout_enter_exit(layout_of(v), kActExit);
+}
+
+int uint_layout_view_create(DBHandle layout) {
+  ui_view_methods m{};
+  m.Paint = uint_layout_view_draw;
+  m.Enter = uint_layout_view_enter;
+  m.Move = _ui_view_enter_help;
+  m.Exit = uint_layout_view_exit;
+  ui_view_t* v = comp::create_main_view(layout, &m);
+  if (v == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create layout control: %s", "_uint_layout_view_create",
+                  path(layout));
+    return -1;
+  }
+  comp::update_view_cursor(layout, v);
+  return 0;
+}
+
+int uint_layout_view_modify(DBHandle layout, int attribute) {
+  ui_view_t* v = comp::main_view(layout);
+  if (v == nullptr) return 0;
+  switch (attribute) {
+    case kVisible: _ui_view_show(v, get(layout, kVisible) != 0 ? 0 : 1); break;
+    case kCursor: comp::update_view_cursor(layout, v); return 0;
+    case kSensitive:
+      comp::update_view_cursor(layout, v);
+      _ui_view_invalidate(v, nullptr);
+      break;
+    case kBitmap:
+    case kLabel:
+    case kForegroundColor:
+    case kBackgroundColor: _ui_view_invalidate(v, nullptr); break;
+    default: return 0;
+  }
+  _ui_krn_child_notify(layout, nullptr);
+  return 0;
+}
+
+int uint_layout_view_destroy(DBHandle layout) { return _ui_destroy_main_views(layout); }
+
+const layout_ops kViews = {uint_layout_view_create, _ui_hide_main_view, uint_layout_view_destroy,
+                           uint_layout_view_modify, _ui_set_main_view_geometry};
+
 }  // namespace
 
 ATOM _uint_layout_register() {
@@ -277,11 +335,15 @@ ATOM _uint_layout_register() {
                               "%s - failed to register Layout class_uint_layout_register");
 }
 
-// Windowless views (mode 4) have no Layout part yet.
 const layout_ops* layout_platform() {
-  return _ui_display_type() == 2 && _ui_sysdep_index() != 4 ? &kWin32 : nullptr;
+  if (_ui_display_type() != 2) return nullptr;
+  return comp::windowless() ? &kViews : &kWin32;
 }
 
 void layout_redraw_window(DBHandle layout) {
-  if (HWND w = window_of(layout); w != nullptr) _ui_window_redraw(w, 0);
+  if (comp::windowless()) {
+    _ui_view_invalidate(comp::main_view(layout), nullptr);
+  } else if (HWND w = window_of(layout); w != nullptr) {
+    _ui_window_redraw(w, 0);
+  }
 }

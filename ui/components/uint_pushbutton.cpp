@@ -24,6 +24,7 @@
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/genclass_methods.h"
+#include "view_rows.h"
 
 using namespace pb;
 
@@ -295,10 +296,206 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
   return _uint_vwin_default_proc(w, message, wparam, lparam);
 }
 
+// ---- Windowless views: the view's grab stands for the capture, its hover
+// and pressed marks for the hover bits --------------------------------------
+
+DBHandle button_of(ui_view_t* v) { return comp::owner_of(v); }
+
+// The event's point in the view's coordinates.
+void local_point(ui_view_t* v, const ui_winobj_event_t* e, int* x, int* y) {
+  int ox = 0, oy = 0;
+  _ui_view_translate(nullptr, v, &ox, &oy);
+  *x = e->x - ox;
+  *y = e->y - oy;
+}
+
+bool inside(ui_view_t* v, int x, int y) { return x >= 0 && y >= 0 && x < v->base.width && y < v->base.height; }
+
+void view_redraw(ui_view_t* v) { _ui_view_invalidate(v, nullptr); }
+
+void set_mark(ui_view_t* v, int bits, bool on) { v->state = on ? (v->state | bits) : (v->state & ~bits); }
+
+bool view_activation_key(DBHandle c, int key) {
+  const int id = ui_key_id(static_cast<ui_keycode_t>(key));
+  return id == 32 || (id == kKeyReturn && (_ui_krn_in_popup(c) == 1 || pushbtn_in_menu(c)));
+}
+
+void uint_pushbtn_view_paint(ui_view_t* v, ui_gc_t* gc) {
+  pushbtn_draw(button_of(v), nullptr, gc, _ui_view_get_focus() == v ? 2 : 0, v->state & 3);
+}
+
+void uint_pushbtn_view_crossing(ui_view_t* v, bool enter) {
+  const DBHandle c = button_of(v);
+  if (pushbtn_in_menu(c)) {
+    if (enter != (get(c, kHighlight) != 0)) {
+      const intptr_t words[] = {enter ? 1 : 0, 0, 0};
+      ui_arg_cursor args(words);
+      _ui_krn_get_methods(c)->do_operation(c, 2014, &args);
+    }
+    return;
+  }
+  if (!enter) uit()._ui_help_event(2);
+  if (pushbtn_action(c, enter ? kEnter : kExit, 0, 0, 0, 0) == 1 && alive(c)) view_redraw(v);
+  if (enter) uit()._ui_help_event(1);
+}
+void uint_pushbtn_view_enter(ui_view_t* v, ui_winobj_event_t*) { uint_pushbtn_view_crossing(v, true); }
+void uint_pushbtn_view_exit(ui_view_t* v, ui_winobj_event_t*) { uint_pushbtn_view_crossing(v, false); }
+
+void uint_pushbtn_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = button_of(v);
+  int x = 0, y = 0;
+  local_point(v, e, &x, &y);
+  if ((v->state & UI_VIEW_PRESSED) != 0) {
+    const int before = v->state;
+    set_mark(v, UI_VIEW_HOVER, inside(v, x, y));
+    if (v->state != before) view_redraw(v);
+    return;
+  }
+  pushbtn_action(c, kMove, x, y, 0, 0);
+  uit()._ui_help_event(3);
+}
+
+void uint_pushbtn_view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = button_of(v);
+  int x = 0, y = 0;
+  local_point(v, e, &x, &y);
+  if (get(c, kSensitive, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 && get(c, kKeyboardInput, 1) != 0) {
+    _ui_focus_update(c);
+  }
+  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
+  view_redraw(v);
+  if (pushbtn_action(c, kArm, static_cast<int>(e->time), e->key, x, y) == 0 && alive(c)) {
+    set_mark(v, UI_VIEW_PRESSED, false);
+    view_redraw(v);
+  }
+  notify(c);
+}
+
+void uint_pushbtn_view_left_up(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = button_of(v);
+  if ((v->state & UI_VIEW_PRESSED) == 0) return;
+  int x = 0, y = 0;
+  local_point(v, e, &x, &y);
+  const int time = static_cast<int>(e->time);
+  pushbtn_action(c, kDisarm, time, 0, x, y);
+  if (alive(c) && inside(v, x, y)) pushbtn_action(c, kActivate, time, 0, x, y);
+  if (alive(c)) {
+    set_mark(v, UI_VIEW_PRESSED, false);
+    view_redraw(v);
+  }
+  notify(c);
+}
+
+void uint_pushbtn_view_middle_down(ui_view_t* v, ui_winobj_event_t*) {
+  if (_ui_view_get_grab() != v) uit()._ui_help_event(4);
+}
+
+void uint_pushbtn_view_right_down(ui_view_t* v, ui_winobj_event_t* e) {
+  if (_ui_view_get_grab() == v) return;
+  int x = 0, y = 0;
+  local_point(v, e, &x, &y);
+  pushbtn_action(button_of(v), kRButtonArm, static_cast<int>(e->time), e->key, x, y);
+  uit()._ui_help_event(4);
+}
+
+void uint_pushbtn_view_focus(ui_view_t* v, bool in) {
+  const DBHandle c = button_of(v);
+  if (pushbtn_action(c, in ? kFocusIn : kFocusOut, 0, 0, 0, 0) != 0 && alive(c)) view_redraw(v);
+}
+void uint_pushbtn_view_focus_in(ui_view_t* v, ui_winobj_event_t*) { uint_pushbtn_view_focus(v, true); }
+void uint_pushbtn_view_focus_out(ui_view_t* v, ui_winobj_event_t*) { uint_pushbtn_view_focus(v, false); }
+
+void uint_pushbtn_view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = button_of(v);
+  const auto key = static_cast<ui_keycode_t>(e->key);
+  if (!view_activation_key(c, e->key)) {
+    if (pushbtn_action(c, kKey, e->key, 0, 0, 0) == 0 && alive(c)) _ui_key_predispatch(c, key);
+    return;
+  }
+  if (e->repeat != 0) return;  // a repeat never presses again
+  if (accelerator_kind(c, key)) {
+    _ui_key_predispatch(c, key);
+    return;
+  }
+  _ui_view_set_grab(v, 1);
+  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
+  view_redraw(v);
+  notify(c);
+}
+
+void uint_pushbtn_view_key_up(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = button_of(v);
+  if (_ui_view_get_grab() != v || !view_activation_key(c, e->key)) return;
+  if (accelerator_kind(c, static_cast<ui_keycode_t>(e->key))) return;
+  _ui_view_set_grab(v, 0);
+  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, false);
+  view_redraw(v);
+  notify(c);
+  pushbtn_action(c, kActivate, static_cast<int>(e->time), 0, 0, 0);
+}
+
+int uint_pushbtn_view_modified(DBHandle c, int id) {
+  ui_view_t* v = comp::main_view(c);
+  if (v == nullptr) return 0;
+  switch (id) {
+    case kSensitive: comp::update_view_cursor(c, v); [[fallthrough]];
+    case kBitmap: case kLabel: case kImageFG: case kImageBG: case kStyleAware: case kAlignment:
+    case kTokenStart: case kTokenEnd: case kForegroundColor: case kBackgroundColor: case kButtonAlignment:
+    case kSymbolImages: case kFontName: case kFontStyle: case kFontSize: case kFontClass: case kTruncateLabel:
+    case kBoldShadow: case kStyle: case kFont: case kHighlight:
+      view_redraw(v);
+      _ui_krn_child_notify(c, nullptr);
+      return 0;
+    case kVisible: {
+      const int hidden = get(c, kVisible, 1) != 0 ? 0 : 1;
+      if ((v->hidden != 0) != (hidden != 0)) _ui_view_show(v, hidden);
+      _ui_krn_child_notify(c, nullptr);
+      return 0;
+    }
+    case kCursor: comp::update_view_cursor(c, v); return 0;
+    case kActivateCommand: pushbtn_menu_feedback(c); return 0;
+    default: return 0;
+  }
+}
+
+int uint_pushbtn_view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
+  ui_view_methods m{};
+  m.Paint = uint_pushbtn_view_paint;
+  m.Enter = uint_pushbtn_view_enter;
+  m.Move = m.LeftDrag = uint_pushbtn_view_motion;
+  m.Exit = uint_pushbtn_view_exit;
+  m.LeftDown = uint_pushbtn_view_left_down;
+  m.LeftUp = uint_pushbtn_view_left_up;
+  m.MiddleDown = uint_pushbtn_view_middle_down;
+  m.RightDown = uint_pushbtn_view_right_down;
+  m.FocusIn = uint_pushbtn_view_focus_in;
+  m.FocusOut = uint_pushbtn_view_focus_out;
+  m.KeyDown = uint_pushbtn_view_key_down;
+  m.KeyUp = uint_pushbtn_view_key_up;
+  ui_view_t* v = comp::create_main_view(c, &m);
+  if (v == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create pushbutton control: %s", "_uint_pushbtn_view_create",
+                  name != nullptr ? name : "");
+    return -1;
+  }
+  comp::update_view_cursor(c, v);
+  return 0;
+}
+
+int uint_pushbtn_view_redraw(DBHandle c) {
+  _ui_view_invalidate(comp::main_view(c), nullptr);
+  _ui_krn_child_notify(c, nullptr);
+  return 0;
+}
+
+const pushbtn_ops kViews = {uint_pushbtn_view_create, uint_pushbtn_view_modified, _ui_destroy_main_views,
+                            uint_pushbtn_view_redraw, uint_pushbtn_view_redraw,   _ui_set_main_view_geometry};
+
 }  // namespace
 
 const pushbtn_ops* pushbtn_platform() {
-  return _ui_display_type() == 2 && _ui_sysdep_index() != 4 ? &kWin32 : nullptr;
+  if (_ui_display_type() != 2) return nullptr;
+  return comp::windowless() ? &kViews : &kWin32;
 }
 
 void pushbtn_menu_feedback(DBHandle c) {

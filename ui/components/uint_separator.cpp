@@ -13,6 +13,7 @@
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/genclass_methods.h"
+#include "view_rows.h"
 
 using comp::get;
 
@@ -54,8 +55,6 @@ LRESULT uint_separator_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpar
   return _uint_vwin_default_proc(w, message, wparam, lparam);
 }
 
-}  // namespace
-
 int uint_separator_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   const ATOM atom = comp::register_class(&g_atom, u"Separator", uint_separator_wnd_proc, 15,
                                          "_uint_separator_register",
@@ -91,4 +90,62 @@ int uint_separator_modify(DBHandle c, int id) {
   return 0;
 }
 
-bool separator_windows() { return _ui_display_type() == 2 && _ui_sysdep_index() != 4; }
+const separator_ops kWin32 = {uint_separator_create, uint_separator_modify, _uint_destroy_main_vwin,
+                              _uint_set_main_window_geometry};
+
+// ---- Windowless views --------------------------------------------------------
+
+void uint_separator_view_draw(ui_view_t* v, ui_gc_t* target) {
+  const DBHandle c = comp::owner_of(v);
+  ui_gc_t gc{};
+  if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
+  ui_rect_t b{};
+  _ui_gr_get_bounds(&gc, &b);
+  const int rect[4] = {b.x, b.y, b.width, b.height};
+  const int origin[2] = {0, 0};
+  _ui_krn_parent_draw_background(c, nullptr, nullptr, origin, &gc);
+  separator_draw(c, &gc, rect);
+  _ui_gr_close_gc(&gc);
+  _ui_krn_child_notify(c, nullptr);
+}
+
+int uint_separator_view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
+  ui_view_methods m{};
+  m.Paint = uint_separator_view_draw;
+  ui_view_t* v = comp::create_main_view(c, &m);
+  if (v == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create separator: %s", "_uint_separator_view_create",
+                  name != nullptr ? name : "");
+    return -1;
+  }
+  _ui_view_set_cursor(v, comp::text(c, kCursor));
+  return 0;
+}
+
+int uint_separator_view_modify(DBHandle c, int id) {
+  ui_view_t* v = comp::main_view(c);
+  if (v == nullptr) return 0;
+  switch (id) {
+    case kVisible: _ui_view_show(v, get(c, kVisible) != 0 ? 0 : 1); break;
+    case kStyleAware:
+    case kForegroundColor:
+    case kBackgroundColor:
+    case kStyle:
+      _ui_view_invalidate(v, nullptr);
+      _ui_krn_child_notify(c, nullptr);
+      break;
+    case kCursor: _ui_view_set_cursor(v, comp::text(c, kCursor)); break;
+    default: break;
+  }
+  return 0;
+}
+
+const separator_ops kViews = {uint_separator_view_create, uint_separator_view_modify, _ui_destroy_main_views,
+                              _ui_set_main_view_geometry};
+
+}  // namespace
+
+const separator_ops* separator_platform() {
+  if (_ui_display_type() != 2) return nullptr;
+  return comp::windowless() ? &kViews : &kWin32;
+}

@@ -153,6 +153,10 @@ int _ui_set_display_type(int type) {
   return 0;
 }
 int _ui_sysdep_index() { return g_sysdep_index; }
+int _ui_set_windowless(int on) {
+  g_sysdep_index = on != 0 && g_display_type != 0 ? 4 : g_display_type;
+  return 0;
+}
 int _ui_is_closed() { return g_closed; }
 
 int _ui_thread_safe_api_on() { return g_thread_safe; }

@@ -152,9 +152,10 @@ inline int box_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_
   for (int attach : {kAttachLeft, kAttachRight, kAttachTop, kAttachBottom}) value(class_key, attach, word(0));
   return 0;
 }
-// Without a window of its own the dialog's children go on the application window.
-inline int dialog_nursery(DBHandle, DBHandle, DBHandle* out) {
-  *out = DB_HANDLE_ERROR;
+// Without a window of its own the dialog's children go on the application
+// window; a suite that gives it native parts (a root view) makes it their nursery.
+inline int dialog_nursery(DBHandle dialog, DBHandle, DBHandle* out) {
+  *out = _ui_attr_retrieve_ptr(dialog, kClassParts) != nullptr ? dialog : DB_HANDLE_ERROR;
   return 0;
 }
 inline int dialog_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods* m) {
@@ -166,6 +167,7 @@ inline int dialog_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, 
   for (int shared : {549, 129}) value(class_key, shared, word(0));
   for (int shared : {459, 446}) value(class_key, shared, word(static_cast<int>(DB_HANDLE_ERROR)));
   value(class_key, kLayoutAttr, &null_word);
+  value(class_key, kClassParts, &null_word);
   value(class_key, 743, word(0));
   value(class_key, 265, "");
   value(class_key, kDefaultButton, "");

@@ -31,6 +31,9 @@ int _ui_is_closed();
 int _ui_display_type();
 int _ui_set_display_type(int type);
 int _ui_sysdep_index();
+/// Selects the windowless views (4) over the display type's row, as the
+/// start does for UI_WINDOWLESS; off goes back to the display type.
+int _ui_set_windowless(int on);
 int _ui_thread_safe_api_on();
 int _uint_set_thread_safe_api(int on);
 int _ui_in_ui_thread();
