@@ -199,13 +199,6 @@ TEST(ApplicationRows, TheConstraintArrayIsFreedAfterACarriedCall) {
 
 // The blocking calls: a refused argument leaves the state alone, the state
 // is 1 during the call and 0 after it, also after a failed one.
-int g_blocking_during = -1;
-int blocking_peer(int function, void* arguments, zel_record_dispatch argument_dispatch, void* result,
-                  zel_record_dispatch result_dispatch) {
-  g_blocking_during = blocking_call_value();
-  return scripted::scripted_peer(function, arguments, argument_dispatch, result, result_dispatch);
-}
-
 TEST(ApplicationRows, BlockingCallsCloseTheirBracket) {
   const std::vector<std::string> bytes = scripted::oracle({{"handle", "[3]"}, {"enum", "[-4]"}});
   set_blocking_call_state(7, 0);
@@ -216,16 +209,8 @@ TEST(ApplicationRows, BlockingCallsCloseTheirBracket) {
     SCOPED_TRACE(reply);
     scripted::Script script;
     script.replies = {reply};
-    scripted::g_script = &script;
-    g_blocking_during = -1;
-    int got = 0;
-    {
-      scripted::PeerSeam seam(blocking_peer);
-      zel_gen_register_rows();
-      got = ZelToolkitDllUnload_clnt(3);
-    }
-    scripted::g_script = nullptr;
-    EXPECT_EQ(g_blocking_during, 1);
+    const int got = scripted::call_blocking(script, [&] { return ZelToolkitDllUnload_clnt(3); });
+    EXPECT_EQ(scripted::g_blocking_during, 1);
     EXPECT_EQ(blocking_call_value(), 0);
     EXPECT_EQ(script.sent, std::vector<std::string>{bytes[0]});
     EXPECT_EQ(got, reply == "-" ? ZEL_TK_COMM_ERROR : -4);

@@ -141,30 +141,7 @@ TEST(DialogRows, NamesTextsAndLists) {
        [](Vars&) { return ZelUIRadiogroupSelectednamesGet_clnt("dlg", "rg", nullptr, nullptr); }, "cstr, cstr",
        R"(["dlg", "rg"])", "enum, int, counted(cstr, n=2)", R"([-4, 1, ["x"]])", -4, nothing},
   };
-  std::vector<std::pair<std::string, std::string>> records;
-  for (const Case& c : cases) {
-    records.emplace_back(std::string(c.args) == "none" ? "-" : c.args, c.args_values);
-    records.emplace_back(c.reply, c.reply_values);
-  }
-  const std::vector<std::string> bytes = scripted::oracle(records);
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(c.what);
-    scripted::Script script;
-    script.replies = {bytes[2 * i + 1]};
-    Vars v;
-    int got = 0;
-    {
-      scripted::ScriptedPeer peer(&script);
-      got = c.call(v);
-    }
-    EXPECT_EQ(got, c.want);
-    const std::string args = c.args;
-    EXPECT_EQ(script.sent, args == "-"      ? std::vector<std::string>{}
-                           : args == "none" ? std::vector<std::string>{""}
-                                            : std::vector<std::string>{bytes[2 * i]});
-    c.expect(v);
-  }
+  scripted::run_cases<Vars>(cases);
 }
 
 // Functions the action setters register; never called here.
@@ -237,13 +214,6 @@ TEST(DialogFunctionRows, GettersCheckTheirAddresses) {
 
 // The message dialog is a blocking call; its answer's address is not
 // checked, and a null one is skipped.
-int g_blocking_during = -1;
-int blocking_peer(int function, void* arguments, zel_record_dispatch argument_dispatch, void* result,
-                  zel_record_dispatch result_dispatch) {
-  g_blocking_during = blocking_call_value();
-  return scripted::scripted_peer(function, arguments, argument_dispatch, result, result_dispatch);
-}
-
 TEST(DialogFunctionRows, TheMessageDialogBlocksDuringItsCall) {
   void* buttons = nullptr;
   ASSERT_EQ(ZelArrayAlloc(2, 4, 1, &buttons), 0);
@@ -255,16 +225,8 @@ TEST(DialogFunctionRows, TheMessageDialogBlocksDuringItsCall) {
     SCOPED_TRACE(reply);
     scripted::Script script;
     script.replies = {reply};
-    scripted::g_script = &script;
-    g_blocking_during = -1;
-    int got = 0;
-    {
-      scripted::PeerSeam seam(blocking_peer);
-      zel_gen_register_rows();
-      got = ZelUIMessageDialogDisplay_clnt(3, u"Title", u"Text", buttons, 1, nullptr);
-    }
-    scripted::g_script = nullptr;
-    EXPECT_EQ(g_blocking_during, 1);
+    const int got = scripted::call_blocking(script, [&] { return ZelUIMessageDialogDisplay_clnt(3, u"Title", u"Text", buttons, 1, nullptr); });
+    EXPECT_EQ(scripted::g_blocking_during, 1);
     EXPECT_EQ(blocking_call_value(), 0);
     EXPECT_EQ(script.sent, std::vector<std::string>{bytes[0]});
     EXPECT_EQ(got, reply == "-" ? ZEL_TK_COMM_ERROR : 0);

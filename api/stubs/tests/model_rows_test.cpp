@@ -67,30 +67,7 @@ struct Case {
 
 void nothing(const Vars&) {}
 
-void run(const std::vector<Case>& cases) {
-  std::vector<std::pair<std::string, std::string>> records;
-  for (const Case& c : cases) {
-    records.emplace_back(c.args, c.args_values);
-    records.emplace_back(c.reply, c.reply_values);
-  }
-  const std::vector<std::string> bytes = scripted::oracle(records);
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(c.what);
-    scripted::Script script;
-    script.replies = {bytes[2 * i + 1]};
-    Vars v;
-    int got = 0;
-    {
-      scripted::ScriptedPeer peer(&script);
-      got = c.call(v);
-    }
-    EXPECT_EQ(got, c.want);
-    EXPECT_EQ(script.sent, std::string(c.args) == "-" ? std::vector<std::string>{}
-                                                      : std::vector<std::string>{bytes[2 * i]});
-    c.expect(v);
-  }
-}
+void run(const std::vector<Case>& cases) { scripted::run_cases<Vars>(cases); }
 
 TEST(ModelRows, ChecksOutputsAndTexts) {
   run({
@@ -279,13 +256,6 @@ TEST(ModelRows, RegistrationsOutliveTheirCall) {
 
 // The feature creation is a blocking call: the state is set for the call and
 // back to 0 after it, also when it fails.
-int g_blocking_during = -1;
-int blocking_peer(int function, void* arguments, zel_record_dispatch argument_dispatch, void* result,
-                  zel_record_dispatch result_dispatch) {
-  g_blocking_during = blocking_call_value();
-  return scripted::scripted_peer(function, arguments, argument_dispatch, result, result_dispatch);
-}
-
 TEST(ModelRows, FeatureCreationBlocksDuringItsCall) {
   const std::vector<std::string> bytes = scripted::oracle(
       {{"handle, handle, pointer(compath), counted(enum, n=5), int", "[3, 4, null, [7, 8], 2]"},
@@ -295,17 +265,9 @@ TEST(ModelRows, FeatureCreationBlocksDuringItsCall) {
     SCOPED_TRACE(reply);
     scripted::Script script;
     script.replies = {reply};
-    scripted::g_script = &script;
-    g_blocking_during = -1;
     ZelModelitem made{};
-    int got = 0;
-    {
-      scripted::PeerSeam seam(blocking_peer);
-      zel_gen_register_rows();
-      got = ZelUdfCreate_clnt(3, 4, nullptr, ids, 2, &made);
-    }
-    scripted::g_script = nullptr;
-    EXPECT_EQ(g_blocking_during, 1);
+    const int got = scripted::call_blocking(script, [&] { return ZelUdfCreate_clnt(3, 4, nullptr, ids, 2, &made); });
+    EXPECT_EQ(scripted::g_blocking_during, 1);
     EXPECT_EQ(blocking_call_value(), 0);
     EXPECT_EQ(script.sent, std::vector<std::string>{bytes[0]});
     EXPECT_EQ(got, reply == "-" ? ZEL_TK_COMM_ERROR : -4);

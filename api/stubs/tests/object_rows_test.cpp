@@ -95,32 +95,7 @@ struct Case {
 
 // Carries each case below call_client: the request judged by the oracle's
 // bytes, the oracle's reply decoded into the outputs.
-void run(const std::vector<Case>& cases) {
-  std::vector<std::pair<std::string, std::string>> records;
-  for (const Case& c : cases) {
-    records.emplace_back(std::string(c.args) == "none" ? "-" : c.args, c.args_values);
-    records.emplace_back(c.reply, c.reply_values);
-  }
-  const std::vector<std::string> bytes = scripted::oracle(records);
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(c.what);
-    scripted::Script script;
-    script.replies = {bytes[2 * i + 1]};
-    Vars v;
-    int got = 0;
-    {
-      scripted::ScriptedPeer peer(&script);
-      got = c.call(v);
-    }
-    EXPECT_EQ(got, c.want);
-    const std::string args = c.args;
-    EXPECT_EQ(script.sent, args == "-"      ? std::vector<std::string>{}
-                           : args == "none" ? std::vector<std::string>{""}
-                                            : std::vector<std::string>{bytes[2 * i]});
-    c.expect(v);
-  }
-}
+void run(const std::vector<Case>& cases) { scripted::run_cases<Vars>(cases); }
 
 TEST(ObjectRows, BlocksTravelWhole) {
   const std::vector<Case> cases = {

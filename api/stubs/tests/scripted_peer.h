@@ -14,6 +14,7 @@
 #include "coreservices/zelfunc.h"
 #include "testkit/child.h"
 #include "zelapi/zel_launcher_api.h"
+#include "zelconn/zel_blocking.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
@@ -136,6 +137,63 @@ inline std::vector<std::string> oracle(const std::vector<std::pair<std::string, 
   EXPECT_EQ(packed.size(), records.size());
   packed.resize(records.size());
   return packed;
+}
+
+// The blocking state the session saw during the last call made through
+// call_blocking (-1: no call reached it).
+inline int g_blocking_during = -1;
+inline int blocking_peer(int function, void* arguments, zel_record_dispatch argument_dispatch, void* result,
+                         zel_record_dispatch result_dispatch) {
+  g_blocking_during = blocking_call_value();
+  return scripted_peer(function, arguments, argument_dispatch, result, result_dispatch);
+}
+
+// Makes one call against script, noting the blocking state during it; answers
+// what the call returned.
+template <class Call>
+int call_blocking(Script& script, Call call) {
+  g_script = &script;
+  g_blocking_during = -1;
+  int got = 0;
+  {
+    PeerSeam seam(blocking_peer);
+    zel_gen_register_rows();
+    got = call();
+  }
+  g_script = nullptr;
+  return got;
+}
+
+// Carries each case below call_client: the request judged by the oracle's
+// bytes ("-": nothing sent, "none": an empty request), the oracle's reply
+// decoded into the outputs. A case has what, call(Vars&), args, args_values,
+// reply, reply_values, want and expect(Vars&).
+template <class Vars, class Case>
+void run_cases(const std::vector<Case>& cases) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (const Case& c : cases) {
+    records.emplace_back(std::string(c.args) == "none" ? "-" : c.args, c.args_values);
+    records.emplace_back(c.reply, c.reply_values);
+  }
+  const std::vector<std::string> bytes = oracle(records);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    Script script;
+    script.replies = {bytes[2 * i + 1]};
+    Vars v;
+    int got = 0;
+    {
+      ScriptedPeer peer(&script);
+      got = c.call(v);
+    }
+    EXPECT_EQ(got, c.want);
+    const std::string args = c.args;
+    EXPECT_EQ(script.sent, args == "-"      ? std::vector<std::string>{}
+                           : args == "none" ? std::vector<std::string>{""}
+                                            : std::vector<std::string>{bytes[2 * i]});
+    c.expect(v);
+  }
 }
 
 // One call a script answers: the request in the oracle's notation (null: the
