@@ -41,9 +41,8 @@ int uint_label_create(DBHandle /*parent*/, DBHandle label, const char* name) {
   return 0;
 }
 
-int uint_label_modify(DBHandle label, int attribute) {
-  HWND w = comp::window_of(label);
-  if (w == nullptr) return 0;
+// Attributes whose change shows in the label's picture.
+bool repaints(int attribute) {
   switch (attribute) {
     case kBitmap:
     case kLabel:
@@ -65,9 +64,20 @@ int uint_label_modify(DBHandle label, int attribute) {
     case kTruncateLabel:
     case kStyle:
     case kFont:
-      _uint_vwin_invalidate_rect(w, nullptr, FALSE);
-      _ui_krn_child_notify(label, nullptr);
-      break;
+      return true;
+    default: return false;
+  }
+}
+
+int uint_label_modify(DBHandle label, int attribute) {
+  HWND w = comp::window_of(label);
+  if (w == nullptr) return 0;
+  if (repaints(attribute)) {
+    _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+    _ui_krn_child_notify(label, nullptr);
+    return 0;
+  }
+  switch (attribute) {
     case kVisible:
       _uint_vwin_show_window(w, comp::get(label, kVisible) != 0 ? SW_SHOW : SW_HIDE);
       _ui_krn_child_notify(label, nullptr);
@@ -141,32 +151,13 @@ void uint_label_view_enter(ui_view_t*, ui_winobj_event_t*) { uit()._ui_help_even
 int uint_label_view_modify(DBHandle label, int attribute) {
   ui_view_t* v = comp::main_view(label);
   if (v == nullptr) return 0;
+  if (attribute == kSensitive) comp::update_view_cursor(label, v);
+  if (repaints(attribute)) {
+    _ui_view_invalidate(v, nullptr);
+    _ui_krn_child_notify(label, nullptr);
+    return 0;
+  }
   switch (attribute) {
-    case kSensitive:
-      comp::update_view_cursor(label, v);
-      [[fallthrough]];
-    case kBitmap:
-    case kLabel:
-    case kImageFG:
-    case kImageBG:
-    case kStyleAware:
-    case kAlignment:
-    case kTokenStart:
-    case kTokenEnd:
-    case kForegroundColor:
-    case kBackgroundColor:
-    case kButtonAlignment:
-    case kSymbolImages:
-    case kFontName:
-    case kFontStyle:
-    case kFontSize:
-    case kFontClass:
-    case kTruncateLabel:
-    case kStyle:
-    case kFont:
-      _ui_view_invalidate(v, nullptr);
-      _ui_krn_child_notify(label, nullptr);
-      break;
     case kVisible:
       _ui_view_show(v, comp::get(label, kVisible) != 0 ? 0 : 1);
       _ui_krn_child_notify(label, nullptr);
