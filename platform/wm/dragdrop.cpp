@@ -47,37 +47,8 @@ const char16_t* names_of(HDROP drop, SIZE_T* chars) {
   return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(head) + head->pFiles);
 }
 
-// The interface lookup and reference count of an object of one interface;
-// the last Release deletes it.
-template <typename Self, typename Interface, const IID& Own>
-class Counted : public Interface {
- public:
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_INVALIDARG;
-    if (iid == IID_IUnknown || iid == Own) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete static_cast<Self*>(this);
-    return left;
-  }
-
- protected:
-  ~Counted() = default;
-
- private:
-  ULONG refs_ = 1;
-};
-
 // A data object of fixed formats.
-class OfferedData final : public Counted<OfferedData, IDataObject, IID_IDataObject> {
+class OfferedData final : public plat::Counted<OfferedData, IDataObject, IID_IDataObject> {
  public:
   explicit OfferedData(const std::vector<plat::DragFormat>& formats) : formats_(formats) {}
   HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
@@ -134,7 +105,7 @@ class OfferedData final : public Counted<OfferedData, IDataObject, IID_IDataObje
 };
 std::map<const void*, HGLOBAL> OfferedData::file_blocks_;
 
-class FormatList final : public Counted<FormatList, IEnumFORMATETC, IID_IEnumFORMATETC> {
+class FormatList final : public plat::Counted<FormatList, IEnumFORMATETC, IID_IEnumFORMATETC> {
  public:
   explicit FormatList(OfferedData* data) : data_(data) { data_->AddRef(); }
   HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) override {

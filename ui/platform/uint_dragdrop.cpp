@@ -305,25 +305,10 @@ int read_data_object(DBHandle c, IDataObject* data, POINT point) {
 
 // ---- The OLE drop target ----
 
-class drop_target final : public IDropTarget {
+class drop_target final : public plat::Counted<drop_target, IDropTarget, IID_IDropTarget> {
  public:
-  explicit drop_target(HWND window) : window_(window) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_INVALIDARG;
-    if (iid == IID_IDropTarget || iid == IID_IUnknown) {
-      *out = this;
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
+  // The registration holds the only reference.
+  explicit drop_target(HWND window) : Counted(0), window_(window) {}
   HRESULT DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override {
     component_ = _uint_dnd_component_at(window_, {point.x, point.y});
     data_ = data;
@@ -382,6 +367,7 @@ class drop_target final : public IDropTarget {
   }
 
  private:
+  friend Counted;
   ~drop_target() = default;
   int enter(DWORD keys, POINTL point) {
     if (component_ == DB_HANDLE_ERROR || read_data_object(component_, data_, {point.x, point.y}) != 0) {
@@ -406,7 +392,6 @@ class drop_target final : public IDropTarget {
     entered_ = 0;
   }
 
-  ULONG refs_ = 0;
   HWND window_;
   IDataObject* data_ = nullptr;
   DBHandle component_ = DB_HANDLE_ERROR;

@@ -178,6 +178,36 @@ void DragFinish(HDROP drop);
 
 namespace plat {
 
+/// The interface lookup and reference count of an object of one interface,
+/// starting at refs references; the last Release deletes it.
+template <typename Self, typename Interface, const IID& Own>
+class Counted : public Interface {
+ public:
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_INVALIDARG;
+    if (iid == IID_IUnknown || iid == Own) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete static_cast<Self*>(this);
+    return left;
+  }
+
+ protected:
+  explicit Counted(ULONG refs = 1) : refs_(refs) {}
+  ~Counted() = default;
+
+ private:
+  ULONG refs_;
+};
+
 /// One format of a data object another program offers: bytes in a global
 /// block, a bitmap (TYMED_GDI, the object keeps it) or a file name
 /// (TYMED_FILE).
