@@ -56,16 +56,7 @@ void release_text(void* text) {
   api_result_dispatch(&x, &record, 2365);
 }
 
-struct Case {
-  const char* what;
-  std::function<int(Vars&)> call;
-  const char* args;  // "-" when nothing is sent
-  std::string args_values;
-  const char* reply;  // "-" when the call is not carried
-  std::string reply_values;
-  int want;
-  std::function<void(Vars&)> expect;
-};
+using Case = scripted::RowCase<Vars>;
 
 void nothing(Vars&) {}
 
@@ -148,13 +139,7 @@ TEST(DialogRows, NamesTextsAndLists) {
 void action_fn() {}
 void* const kAction = reinterpret_cast<void*>(&action_fn);
 
-int counted_slot(void* fn, void* data) {
-  for (int i = 0; callback_registry_counted(i) != nullptr; ++i) {
-    const callback_registry_entry& e = *callback_registry_counted(i);
-    if (e.function == fn && e.user_data == data && e.use_count > 0) return i;
-  }
-  return -1;
-}
+using scripted::counted_slot;
 
 // One call below call_client: the request's bytes, the status.
 std::pair<std::string, int> carry(const std::string& reply, const std::function<int()>& call) {

@@ -54,16 +54,7 @@ struct Vars {
   ZelModelitem out_item;
 };
 
-struct Case {
-  const char* what;
-  std::function<int(Vars&)> call;
-  const char* args;  // "-" when nothing is sent
-  std::string args_values;
-  const char* reply;  // "-" when the call is not carried
-  std::string reply_values;
-  int want;
-  std::function<void(const Vars&)> expect;
-};
+using Case = scripted::RowCase<Vars>;
 
 void nothing(const Vars&) {}
 
@@ -187,13 +178,8 @@ void filter_fn() {}
 void* const kVisit = reinterpret_cast<void*>(&visit_fn);
 void* const kFilter = reinterpret_cast<void*>(&filter_fn);
 
-int counted_slot(void* fn, void* data) {
-  for (int i = 0; callback_registry_counted(i) != nullptr; ++i) {
-    const callback_registry_entry& e = *callback_registry_counted(i);
-    if (e.function == fn && e.user_data == data && e.use_count > 0) return i;
-  }
-  return -1;
-}
+using scripted::counted_slot;
+
 std::string idx(int index) { return std::to_string(index); }
 ZelModelitem g_item{5, 6, 7};
 

@@ -82,16 +82,7 @@ const std::string kPath = "[7, 2, [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 const std::string kMatrix = "[[1, 0, 0, 0], [0.5, 1, 0.5, 0.5], [1, 1, 1, 1], [1.5, 1.5, 1.5, 1]]";
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 
-struct Case {
-  const char* what;
-  std::function<int(Vars&)> call;
-  const char* args;  // "-" when nothing is sent, "none" for an empty record
-  std::string args_values;
-  const char* reply;  // "-" when the call is not carried
-  std::string reply_values;
-  int want;
-  std::function<void(const Vars&)> expect;
-};
+using Case = scripted::RowCase<Vars>;
 
 // Carries each case below call_client: the request judged by the oracle's
 // bytes, the oracle's reply decoded into the outputs.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "zelconn/zel_blocking.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
+#include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zel_gen_stubs.h"
 
@@ -138,6 +140,29 @@ inline std::vector<std::string> oracle(const std::vector<std::pair<std::string, 
   packed.resize(records.size());
   return packed;
 }
+
+// The counted slot in use holding fn with data, -1 when none does.
+inline int counted_slot(void* fn, void* data) {
+  for (int i = 0; callback_registry_counted(i) != nullptr; ++i) {
+    const callback_registry_entry& e = *callback_registry_counted(i);
+    if (e.function == fn && e.user_data == data && e.use_count > 0) return i;
+  }
+  return -1;
+}
+
+// One stub call of a table test: the request and the reply in the oracle's
+// notation with their values, the status wanted and what the outputs hold.
+template <class Vars>
+struct RowCase {
+  const char* what;
+  std::function<int(Vars&)> call;
+  const char* args;  // "-" when nothing is sent, "none" for an empty record
+  std::string args_values;
+  const char* reply;  // "-" when the call is not carried
+  std::string reply_values;
+  int want;
+  std::function<void(Vars&)> expect;
+};
 
 // The blocking state the session saw during the last call made through
 // call_blocking (-1: no call reached it).

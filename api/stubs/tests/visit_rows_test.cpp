@@ -26,14 +26,7 @@ void filter_fn() {}
 void* const kVisit = reinterpret_cast<void*>(&visit_fn);
 void* const kFilter = reinterpret_cast<void*>(&filter_fn);
 
-// The counted slot holding fn with data, -1 when none does.
-int counted_slot(void* fn, void* data) {
-  for (int i = 0; callback_registry_counted(i) != nullptr; ++i) {
-    const callback_registry_entry& e = *callback_registry_counted(i);
-    if (e.function == fn && e.user_data == data && e.use_count > 0) return i;
-  }
-  return -1;
-}
+using scripted::counted_slot;
 
 // What the peer saw during the call.
 struct During {
