@@ -532,7 +532,8 @@ int display_dialog(DBHandle d, int* size_changed) {
 }
 
 const dialog_ops* dialog_platform() {
-  return _ui_display_type() == 2 && _ui_sysdep_index() != 4 ? uint_dialog_ops() : nullptr;
+  if (_ui_display_type() != 2) return nullptr;
+  return _ui_sysdep_index() == 4 ? dialog_windowless_ops() : uint_dialog_ops();
 }
 
 namespace {
@@ -759,6 +760,8 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
         return -1;
       }
       return 0;
+    case 2388:  // frame action, restored rectangle: the window's own
+    case 2389: return realized(d) ? platform_operation(d, operation, args) : 0;
     case 2013:
       if (_ui_krn_reset_sizes(d) == -1) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_krn_reset_device_size FAILED for Dialog <%s>", fn, name);

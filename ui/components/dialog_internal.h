@@ -24,6 +24,8 @@ struct dialog_ops {
 const dialog_ops* dialog_platform();
 /// The window half of the Windows back end.
 const dialog_ops* uint_dialog_ops();
+/// The window half of the windowless display mode (window objects and views).
+const dialog_ops* dialog_windowless_ops();
 
 /// A dialog with a window of its own: neither contained nor docked.
 bool dialog_is_free(DBHandle dialog);

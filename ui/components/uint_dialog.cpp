@@ -31,6 +31,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/services.h"
@@ -250,6 +251,8 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
       result = -1;
     }
   }
+  // Other programs may drop onto the dialog.
+  _ui_dnd_register_window(w, 0);
   if (result != 0) _ui_msg_error(UI_MSG_INTERNAL, "%s - error occurred for dialog: %s", fn, name);
   (void)owner;
   return result;
@@ -413,6 +416,7 @@ int uint_dialog_destroy(DBHandle d) {
     result = -1;
   }
   delete data;
+  _ui_dnd_revoke_window(w);
   SetWindowLongPtrW(w, GWLP_USERDATA, 0);
   DestroyWindow(w);
   void* parts = _ui_attr_retrieve_ptr(d, kClassParts);
