@@ -225,6 +225,8 @@ int dialog_create_instance(DBHandle /*parent*/, DBHandle d, const char* name) {
     if (*text_of(d, id) != 0) _ui_image_load(text_of(d, id), path);
   }
   put(d, kFrameStyleID, _ui_style_defines_part(1, 212, 0) != 0 ? 1 : get(d, kStyleID));
+  dialog_build_title_bar(d);
+  dialog_update_system_functions(d);
   dialog_set_decor_dims(d);
   if (get(d, kVirtual) == 0 && !docked(d)) {
     const dialog_ops* ops = dialog_platform();
@@ -1109,6 +1111,7 @@ int _ui_dialog_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   m->destroy = dialog_destroy;
   m->resize = dialog_resize;
   m->set_focus = dialog_set_focus;
+  m->set_callback = dialog_titlebar_set_callback;
   m->allow_event = dialog_allow_event;
   m->get_nursery = dialog_get_nursery;
   m->child_resized = dialog_child_resized_wrapper;

@@ -33,7 +33,7 @@
 using comp::get;
 using comp::put;
 
-namespace {
+namespace dialog_wo {
 
 constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kUserInput = 30, kDecorated = 34, kMapped = 43, kWidth = 70,
               kHeight = 71, kBanding = 143, kMaximized = 148, kTopDecor = 149, kBottomDecor = 150,
@@ -527,6 +527,6 @@ int wo_set_focus(DBHandle d) {
 const dialog_ops kWindowless = {wo_realize, wo_manage,      wo_unmanage,         wo_destroy, wo_modify,
                                 wo_do_operation, wo_allow_event, wo_min_size_changed, wo_refresh, wo_set_focus};
 
-}  // namespace
+}  // namespace dialog_wo
 
-const dialog_ops* dialog_windowless_ops() { return &kWindowless; }
+const dialog_ops* dialog_windowless_ops() { return &dialog_wo::kWindowless; }

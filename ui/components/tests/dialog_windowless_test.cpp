@@ -69,7 +69,7 @@ class DialogWindowlessTest : public CompTest {
     _ui_set_windowless(0);
   }
   // A realized, managed dialog of 200 by 150 at (100, 80) holding a Label.
-  DBHandle dialog(const char* name, std::vector<intptr_t> words = {}) {
+  DBHandle dialog(const char* name, std::vector<intptr_t> words = {}, void (*before)(DBHandle) = nullptr) {
     const DBHandle d = add(_ui_krn_get_desktop(), name, "Dialog", std::move(words));
     EXPECT_NE(d, DB_HANDLE_ERROR);
     const DBHandle l = add(d, (std::string(name) + "_label").c_str(), "Label",
@@ -88,6 +88,7 @@ class DialogWindowlessTest : public CompTest {
     for (auto [id, v] : {std::pair{kXPos, 100}, {kYPos, 80}, {kDialogStyle, 1}}) {
       set(d, id, v);
     }
+    if (before != nullptr) before(d);
     stderr_of([&] {
       EXPECT_EQ(_ui_krn_create_instance(d), 1);
       EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0);
@@ -279,6 +280,101 @@ TEST_P(DialogWindowlessTest, TheDialogsWindowTakesDropsFromOtherProgramsInBothMo
     EXPECT_NE(GetPropW(w, u"OleDropTargetInterface"), nullptr);
     ASSERT_EQ(_ui_krn_destroy_tree(d), 0);
   }
+}
+
+// ---- The title bar the toolkit draws -------------------------------------------------------
+
+constexpr int kSystemFunction = 524, kSystemFunctions = 656, kLabelAlignment = 339, kButtonAlignment = 235,
+              kToolStyle = 385, kHelpButton = 81, kHelpText = 25, kSystemTitleBar = 96, kActionActivate = 4;
+
+// The codes of the system-function table that name a component.
+std::vector<int> codes_of(DBHandle d) {
+  void* data = nullptr;
+  const int n = _ui_attr_retrieve(d, kSystemFunctions, &data);
+  std::vector<int> out;
+  for (int i = 0; i < n; ++i) {
+    const auto c = static_cast<DBHandle>(static_cast<const int*>(data)[i]);
+    if (c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0) out.push_back(i);
+  }
+  return out;
+}
+DBHandle entry(DBHandle d, int code) {
+  void* data = nullptr;
+  const int n = _ui_attr_retrieve(d, kSystemFunctions, &data);
+  return code < n ? static_cast<DBHandle>(static_cast<const int*>(data)[code]) : DB_HANDLE_ERROR;
+}
+
+TEST_P(DialogWindowlessTest, TheToolkitsTitleBarHoldsTheButtonsTheDialogAsksFor) {
+  struct Case {
+    const char* name;
+    std::vector<intptr_t> words;
+    int system_frame;
+    std::vector<int> codes;  // 1 bar, 2 menu, 3 title, 4 close, 5 min, 6 max, 7 help, 8 group, 9.. in the group
+  };
+  const Case cases[] = {
+      {"aligned",
+       {kSystemFrame, 1, kDecorated, 1, kTitleBar, 1, kLabelAlignment, 1, kSystemMenuButton, 1, kCloseButton, 1,
+        kMinimizeButton, 0, kMaximizeButton, 0, kHelpButton, 0},
+       0, {1, 2, 3, 4, 5, 6}},
+      {"tool", {kSystemFrame, 1, kDecorated, 1, kTitleBar, 1, kLabelAlignment, 1, kToolStyle, 1}, 1, {}},
+      {"grouped without close callback",
+       {kSystemFrame, 1, kDecorated, 1, kTitleBar, 1, kButtonAlignment, 0, kSystemMenuButton, 1, kCloseButton, 1,
+        kMinimizeButton, 0, kMaximizeButton, 0, kHelpButton, 0},
+       0, {1, 3, 8}},
+      {"minimize alone",
+       {kSystemFrame, 1, kDecorated, 1, kTitleBar, 1, kLabelAlignment, 1, kSystemMenuButton, 0, kCloseButton, 0,
+        kMinimizeButton, 1, kMaximizeButton, 0, kHelpButton, 1},
+       0, {1, 3, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DBHandle d = dialog("bar", c.words);
+    EXPECT_EQ(get(d, kSystemFrame), c.system_frame);
+    EXPECT_EQ(get(d, kSystemTitleBar), c.system_frame);
+    EXPECT_EQ(codes_of(d), c.codes);
+    for (int code : codes_of(d)) EXPECT_EQ(get(entry(d, code), kSystemFunction) & 0x1F, code);
+    if (std::string(c.name) == "minimize alone") {
+      EXPECT_EQ(get(d, kHelpButton), 0) << "the help button gives way";
+      EXPECT_EQ(get(d, kCloseButton), 1);
+    }
+    ASSERT_EQ(_ui_krn_destroy_tree(d), 0);
+  }
+}
+
+TEST_P(DialogWindowlessTest, TitleBarButtonsSendFrameActions) {
+  const DBHandle d = dialog("bar",
+                            {kSystemFrame, 1, kDecorated, 1, kTitleBar, 1, kLabelAlignment, 1, kMaximizeButton, 1},
+                            [](DBHandle dlg) { bind(dlg, kActionClose); });
+  ui_winobj_t* o = object_of(d);
+  ASSERT_NE(o, nullptr);
+  const DBHandle maximize = entry(d, 6);
+  ASSERT_NE(maximize, DB_HANDLE_ERROR);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(maximize, kHelpText))), u"Maximize");
+  _ui_krn_call_action(maximize, kActionActivate);
+  pump();
+  EXPECT_NE(o->maximised, 0) << "frame action 6";
+  EXPECT_EQ(get(d, kMaximized), 1);
+  // Maximised: the button reads Restore Down and restores (frame action 38).
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(maximize, kHelpText))),
+            u"Restore Down");
+  EXPECT_NE(get(maximize, kSystemFunction) & 0x20, 0);
+  _ui_krn_call_action(maximize, kActionActivate);
+  pump();
+  EXPECT_EQ(o->maximised, 0) << "frame action 38";
+  _ui_krn_call_action(entry(d, 4), kActionActivate);
+  pump();
+  EXPECT_EQ(heard(), std::vector<int>{kActionClose});
+}
+
+TEST_P(DialogWindowlessTest, TheGroupsCloseButtonClosesAsTheTitleBarsDoes) {
+  const DBHandle d = dialog("group",
+                            {kSystemFrame, 1, kDecorated, 1, kTitleBar, 1, kButtonAlignment, 0, kCloseButton, 1,
+                             kMinimizeButton, 0, kMaximizeButton, 0, kHelpButton, 0},
+                            [](DBHandle dlg) { bind(dlg, kActionClose); });
+  EXPECT_EQ(codes_of(d), (std::vector<int>{1, 3, 8, 9, 10, 11}));
+  _ui_krn_call_action(entry(d, 9), kActionActivate);
+  pump();
+  EXPECT_EQ(heard(), std::vector<int>{kActionClose});
 }
 
 INSTANTIATE_TEST_SUITE_P(Windowless, DialogWindowlessTest, ::testing::Values(Mode{2, false}),
