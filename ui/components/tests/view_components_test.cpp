@@ -12,6 +12,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/images.h"
 #include "uikernel/tools_upcalls.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/view_layer.h"
 #include "uiplatform/winobj.h"
 
@@ -292,6 +293,23 @@ TEST_P(ViewClassesTest, AButtonsViewTurnsPointerAndKeysIntoItsActions) {
   EXPECT_EQ(_ui_view_get_grab(), nullptr);
   EXPECT_EQ(delivered(), std::vector<int>{kActivate});
   _ui_view_set_focus(nullptr);
+}
+
+TEST_P(ViewClassesTest, APressLeavingADragSiteButtonsViewStartsADrag) {
+  constexpr int kDrag = 27, kValidDragSite = 423;
+  for (int a : {kDrag, kActivate}) bind(button_, a);
+  modify(button_, kValidDragSite, 1);
+  ui_view_t* v = view_of(button_);
+  move_to(button_, 5, 5);
+  click(VK_LBUTTON, true);
+  move_to(button_, 6, 5);
+  EXPECT_EQ(_ui_dnd_source(), DB_HANDLE_ERROR) << "still inside";
+  move_to(button_, 300, 5);
+  EXPECT_EQ(_ui_dnd_source(), button_);
+  EXPECT_EQ(v->state & UI_VIEW_PRESSED, 0) << "the drag ends the press";
+  click(VK_LBUTTON, false);
+  EXPECT_EQ(_ui_dnd_source(), DB_HANDLE_ERROR) << "the release over nothing finishes it";
+  EXPECT_EQ(delivered(), std::vector<int>{kDrag});
 }
 
 TEST_P(ViewClassesTest, AButtonsRedrawOperationRepaintsItsView) {
