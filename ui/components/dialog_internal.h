@@ -26,6 +26,9 @@ const dialog_ops* dialog_platform();
 const dialog_ops* uint_dialog_ops();
 /// The window half of the windowless display mode (window objects and views).
 const dialog_ops* dialog_windowless_ops();
+/// The end of a move or size loop: the held Resize and Move with
+/// _UserResize 1, the Exit action after banding, the delayed select.
+void dialog_end_move_loop(DBHandle dialog);
 
 // The title bar the toolkit draws (components marked with system
 // functions).

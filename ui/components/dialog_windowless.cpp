@@ -3,6 +3,7 @@
 // the components inside are views. The window object's methods bring the
 // window system's moves, sizes and clicks on the frame to the Dialog.
 #include <cstdint>
+#include <utility>
 
 #include "comp_common.h"
 #include "coreservices/dbg.h"
@@ -138,18 +139,7 @@ void begin_loop(ui_winobj_t* o, const char* method, int sizing_type) {
 }
 
 void end_loop(ui_winobj_t* o, const char* method) {
-  const DBHandle d = traced(method, o);
-  if (d == DB_HANDLE_ERROR) return;
-  const int banding = get(d, kBanding);
-  for (auto [bit, action] : {std::pair{kBandingResize, kActionResize}, {kBandingMove, kActionMove}}) {
-    if ((banding & bit) != 0) {
-      put(d, kUserResize, 1);
-      _ui_krn_do_action(d, action);
-    }
-  }
-  put(d, kBanding, 0);
-  if (banding != 0 && _ui_krn_action_is_set(d, kActionExit) == 1) _ui_krn_call_action(d, kActionExit);
-  if (db_key_is_valid(d) != 0) dialog_register_select(d);
+  if (const DBHandle d = traced(method, o); d != DB_HANDLE_ERROR) dialog_end_move_loop(d);
 }
 
 void place_changed(ui_winobj_t* o, const char* method) {
@@ -530,3 +520,18 @@ const dialog_ops kWindowless = {wo_realize, wo_manage,      wo_unmanage,        
 }  // namespace dialog_wo
 
 const dialog_ops* dialog_windowless_ops() { return &dialog_wo::kWindowless; }
+
+void dialog_end_move_loop(DBHandle d) {
+  namespace wo = dialog_wo;
+  if (db_key_is_valid(d) == 0) return;
+  const int banding = get(d, wo::kBanding);
+  for (auto [bit, action] : {std::pair{wo::kBandingResize, wo::kActionResize}, {wo::kBandingMove, wo::kActionMove}}) {
+    if ((banding & bit) != 0) {
+      put(d, wo::kUserResize, 1);
+      _ui_krn_do_action(d, action);
+    }
+  }
+  put(d, wo::kBanding, 0);
+  if (banding != 0 && _ui_krn_action_is_set(d, wo::kActionExit) == 1) _ui_krn_call_action(d, wo::kActionExit);
+  if (db_key_is_valid(d) != 0) dialog_register_select(d);
+}

@@ -662,22 +662,7 @@ LRESULT nc_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(w, WM_NCACTIVATE, wparam, lparam);
 }
 
-// The end of a move or size loop: the pending Resize and Move, then Exit.
-void end_of_loop(DBHandle d) {
-  if (db_key_is_valid(d) == 0) return;
-  const int banding = get(d, kBanding);
-  if ((banding & kBandingResize) != 0) {
-    put(d, kUserResize, 1);
-    _ui_krn_do_action(d, kActionResize);
-  }
-  if ((banding & kBandingMove) != 0) {
-    put(d, kUserResize, 1);
-    _ui_krn_do_action(d, kActionMove);
-  }
-  put(d, kBanding, 0);
-  if (banding != 0 && _ui_krn_action_is_set(d, kActionExit) == 1) _ui_krn_call_action(d, kActionExit);
-  if (db_key_is_valid(d) != 0) dialog_register_select(d);
-}
+void end_of_loop(DBHandle d) { dialog_end_move_loop(d); }
 
 LRESULT sys_command(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
   const WPARAM command = (wparam & 0xF000) == 0xF000 ? wparam & 0xFFF0 : wparam;

@@ -14,9 +14,11 @@
 #include "testkit/capture.h"
 #include "testkit/fonts.h"
 #include "uikernel/action_list.h"
+#include "uikernel/appl_modify.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/platform_upcalls.h"
@@ -25,7 +27,6 @@
 #include "uiplatform/winobj.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
-#include "uikernel/appl_modify.h"
 
 namespace comp_windowless {
 

@@ -9,10 +9,12 @@
 
 #include "comp_fixture.h"
 #include "plat/nonclient.h"
+#include "plat/placement.h"
 #include "plat/window.h"
 #include "testkit/capture.h"
 #include "uicomponents/dialog.h"
 #include "uikernel/actions.h"
+#include "uikernel/action_list.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/view_layer.h"

@@ -33,6 +33,7 @@
 #include "uikernel/global_upcalls.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/cursors.h"
