@@ -225,6 +225,8 @@ int dialog_create_instance(DBHandle /*parent*/, DBHandle d, const char* name) {
     if (*text_of(d, id) != 0) _ui_image_load(text_of(d, id), path);
   }
   put(d, kFrameStyleID, _ui_style_defines_part(1, 212, 0) != 0 ? 1 : get(d, kStyleID));
+  dialog_build_title_bar(d);
+  dialog_update_system_functions(d);
   dialog_set_decor_dims(d);
   if (get(d, kVirtual) == 0 && !docked(d)) {
     const dialog_ops* ops = dialog_platform();
@@ -532,7 +534,8 @@ int display_dialog(DBHandle d, int* size_changed) {
 }
 
 const dialog_ops* dialog_platform() {
-  return _ui_display_type() == 2 && _ui_sysdep_index() != 4 ? uint_dialog_ops() : nullptr;
+  if (_ui_display_type() != 2) return nullptr;
+  return _ui_sysdep_index() == 4 ? dialog_windowless_ops() : uint_dialog_ops();
 }
 
 namespace {
@@ -759,6 +762,8 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
         return -1;
       }
       return 0;
+    case 2388:  // frame action, restored rectangle: the window's own
+    case 2389: return realized(d) ? platform_operation(d, operation, args) : 0;
     case 2013:
       if (_ui_krn_reset_sizes(d) == -1) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_krn_reset_device_size FAILED for Dialog <%s>", fn, name);
@@ -1106,6 +1111,7 @@ int _ui_dialog_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   m->destroy = dialog_destroy;
   m->resize = dialog_resize;
   m->set_focus = dialog_set_focus;
+  m->set_callback = dialog_titlebar_set_callback;
   m->allow_event = dialog_allow_event;
   m->get_nursery = dialog_get_nursery;
   m->child_resized = dialog_child_resized_wrapper;

@@ -31,6 +31,7 @@ using comp::get;
 using comp::has;
 using comp::put;
 
+constexpr int kSystemFunction = 524, kMaximizedState = 148;
 constexpr int kMapped = 43, kDefaultButton = 234, kAutoRaise = 274, kAlwaysOnTop = 476, kFocused = 564,
               kDelayedSelect = 565, kIssuedSelect = 566, kRegisteredSelect = 567, kStyleAware = 76, kStyle = 519,
               kStyleID = 520, kFrameStyleID = 583, kBackgroundColor = 211, kStylePart = 537, kSystemFrame = 179,
@@ -138,7 +139,11 @@ int dialog_post_modify(DBHandle d, int id) {
     case kAlwaysOnTop:
       if (realized(d) && get(d, kAlwaysOnTop) != 0) _ui_krn_do_operation(d, kOpRaise);
       return 0;
-    case kFocused: return focus_changed(d);
+    case kFocused:
+      dialog_setup_system_function(d, 1, 0);  // the title bar's unfocused look
+      return focus_changed(d);
+    case kMaximizedState: dialog_titlebar_maximized(d); return 0;
+    case kSystemFunction: dialog_update_system_functions(d); return 0;
     default: return 0;
   }
 }

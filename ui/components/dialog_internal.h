@@ -24,6 +24,24 @@ struct dialog_ops {
 const dialog_ops* dialog_platform();
 /// The window half of the Windows back end.
 const dialog_ops* uint_dialog_ops();
+/// The window half of the windowless display mode (window objects and views).
+const dialog_ops* dialog_windowless_ops();
+/// The end of a move or size loop: the held Resize and Move with
+/// _UserResize 1, the Exit action after banding, the delayed select.
+void dialog_end_move_loop(DBHandle dialog);
+
+// The title bar the toolkit draws (components marked with system
+// functions).
+/// At create: the system's or the toolkit's title bar; builds the toolkit's.
+void dialog_build_title_bar(DBHandle dialog);
+/// Rebuilds _SystemFunctions from the dialog's components and sets up new entries.
+void dialog_update_system_functions(DBHandle dialog);
+/// Brings the entry of code in line with the dialog (full: every setting).
+void dialog_setup_system_function(DBHandle dialog, int code, int full);
+/// The set_callback method: Close and help bindings reach the buttons; 0.
+int dialog_titlebar_set_callback(DBHandle dialog, int action);
+/// After _Maximized changed: the maximise buttons' flags, look and help.
+void dialog_titlebar_maximized(DBHandle dialog);
 
 /// A dialog with a window of its own: neither contained nor docked.
 bool dialog_is_free(DBHandle dialog);

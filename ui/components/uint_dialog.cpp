@@ -31,6 +31,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/services.h"
@@ -250,6 +251,8 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
       result = -1;
     }
   }
+  // Other programs may drop onto the dialog.
+  _ui_dnd_register_window(w, 0);
   if (result != 0) _ui_msg_error(UI_MSG_INTERNAL, "%s - error occurred for dialog: %s", fn, name);
   (void)owner;
   return result;
@@ -413,6 +416,7 @@ int uint_dialog_destroy(DBHandle d) {
     result = -1;
   }
   delete data;
+  _ui_dnd_revoke_window(w);
   SetWindowLongPtrW(w, GWLP_USERDATA, 0);
   DestroyWindow(w);
   void* parts = _ui_attr_retrieve_ptr(d, kClassParts);
@@ -658,22 +662,7 @@ LRESULT nc_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(w, WM_NCACTIVATE, wparam, lparam);
 }
 
-// The end of a move or size loop: the pending Resize and Move, then Exit.
-void end_of_loop(DBHandle d) {
-  if (db_key_is_valid(d) == 0) return;
-  const int banding = get(d, kBanding);
-  if ((banding & kBandingResize) != 0) {
-    put(d, kUserResize, 1);
-    _ui_krn_do_action(d, kActionResize);
-  }
-  if ((banding & kBandingMove) != 0) {
-    put(d, kUserResize, 1);
-    _ui_krn_do_action(d, kActionMove);
-  }
-  put(d, kBanding, 0);
-  if (banding != 0 && _ui_krn_action_is_set(d, kActionExit) == 1) _ui_krn_call_action(d, kActionExit);
-  if (db_key_is_valid(d) != 0) dialog_register_select(d);
-}
+void end_of_loop(DBHandle d) { dialog_end_move_loop(d); }
 
 LRESULT sys_command(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
   const WPARAM command = (wparam & 0xF000) == 0xF000 ? wparam & 0xFFF0 : wparam;

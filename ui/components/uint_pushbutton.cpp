@@ -19,6 +19,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
@@ -149,6 +150,7 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
   const auto time = static_cast<int>(GetMessageTime());
   switch (message) {
     case WM_LBUTTONDOWN: {
+      _ui_dnd_arm(c, nullptr);
       if (get(c, kSensitive, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 && get(c, kKeyboardInput, 1) != 0) {
         _ui_focus_update(c);
       }
@@ -180,6 +182,14 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
       return 0;
     }
     case WM_MOUSEMOVE: {
+      // Leaving the pressed button may start a drag: the press ends there.
+      if ((wparam & MK_LBUTTON) != 0 && _uint_vwin_has_capture(w) != FALSE && _ui_dnd_check_start(c, x, y) == 0) {
+        if (alive(c)) {
+          set_bit(w, 2, false);
+          redraw(w);
+        }
+        return 0;
+      }
       RECT r{};
       _uint_vwin_get_client_rect(w, &r);
       const int before = hover_of(w);
@@ -345,6 +355,13 @@ void uint_pushbtn_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
   int x = 0, y = 0;
   local_point(v, e, &x, &y);
+  if ((v->state & UI_VIEW_PRESSED) != 0 && e->type == UI_WINOBJ_LEFT_DRAG && _ui_dnd_check_start(c, x, y) == 0) {
+    if (alive(c)) {
+      set_mark(v, UI_VIEW_PRESSED, false);
+      view_redraw(v);
+    }
+    return;
+  }
   if ((v->state & UI_VIEW_PRESSED) != 0) {
     const int before = v->state;
     set_mark(v, UI_VIEW_HOVER, inside(v, x, y));
@@ -359,6 +376,7 @@ void uint_pushbtn_view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
   int x = 0, y = 0;
   local_point(v, e, &x, &y);
+  _ui_dnd_arm(c, nullptr);
   if (get(c, kSensitive, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 && get(c, kKeyboardInput, 1) != 0) {
     _ui_focus_update(c);
   }

@@ -697,8 +697,10 @@ int _ui_dnd_handle_drag_menu(DBHandle component) {
   const DBHandle stop = _ui_krn_get_db_parent(_ui_krn_get_device(c));
   DBHandle holder = DB_HANDLE_ERROR;
   int menu = static_cast<int>(DB_HANDLE_ERROR);
+  // Every component carries the kernel's default (none): the holder is the
+  // first whose value names a menu.
   for (DBHandle k = c; live(k) && k != stop; k = _ui_krn_get_db_parent(k)) {
-    if (has(k, kDragMenuId)) {
+    if (has(k, kDragMenuId) && live(static_cast<DBHandle>(_ui_attr_retrieve_int(k, kDragMenuId)))) {
       holder = k;
       menu = _ui_attr_retrieve_int(k, kDragMenuId);
       break;

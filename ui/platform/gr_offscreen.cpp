@@ -27,12 +27,11 @@ namespace {
 enum grx_property { kBuffer, kAlpha, kLock };
 
 LPCWSTR grx_property_name(grx_property which) {
-  static const ATOM atoms[3] = {_uint_add_atom(u"UINT Layered Window Buffer"),
-                                _uint_add_atom(u"UINT Layered Window Alpha"),
-                                _uint_add_atom(u"UINT Layered Window Lock")};
+  static ATOM atoms[3] = {};
   static const char16_t* const names[3] = {
       u"UINT Layered Window Buffer", u"UINT Layered Window Alpha", u"UINT Layered Window Lock"};
-  return atoms[which] != 0 ? MAKEINTATOM(atoms[which]) : names[which];
+  const ATOM atom = _uint_kept_atom(&atoms[which], names[which]);
+  return atom != 0 ? MAKEINTATOM(atom) : names[which];
 }
 
 HANDLE grx_get(HWND window, grx_property which) {

@@ -91,6 +91,17 @@ ATOM _uint_add_atom(const WCHAR* name) {
   return atom;
 }
 
+ATOM _uint_kept_atom(ATOM* slot, const WCHAR* name) {
+  WCHAR held[256];
+  const UINT n = *slot != 0 ? GetAtomNameW(*slot, held, 256) : 0;
+  const std::u16string given = name;
+  const std::u16string now(held, n);
+  const bool same = n > 0 && now.compare(0, given.size(), given) == 0 &&
+                    (now.size() == given.size() || now[given.size()] == u':');
+  if (!same) *slot = _uint_add_atom(name);
+  return *slot;
+}
+
 int _uint_add_app_message_handler(UINT message, WNDPROC proc) {
   g_handlers.emplace_back(message, proc);
   return 0;

@@ -438,10 +438,8 @@ int _uint_dnd_register(HWND window, int mode) {
       if (GetPropW(w, u"OleDropTargetInterface") != nullptr) RevokeDragDrop(w);
       if ((GetWindowLongPtrW(w, GWL_STYLE) & static_cast<LONG_PTR>(WS_CHILD)) == 0) break;
     }
-    if (g_file_atom == 0) {
-      g_file_atom = _uint_add_atom(u"UINT Drag File Data");
-      _uint_register_wnd_proc(file_proc);
-    }
+    if (g_file_atom == 0) _uint_register_wnd_proc(file_proc);
+    _uint_kept_atom(&g_file_atom, u"UINT Drag File Data");
     if (reinterpret_cast<WNDPROC>(GetPropW(window, MAKEINTATOM(g_file_atom))) == nullptr) {
       SetPropW(window, MAKEINTATOM(g_file_atom), reinterpret_cast<HANDLE>(_uint_get_window_proc(window)));
       _uint_set_window_proc(window, file_proc);

@@ -452,8 +452,8 @@ void uint_process_message(MSG* m, WNDPROC proc, LRESULT* result) {
 // ---- Window procedures and the host loop --------------------------------------------
 
 ATOM _uint_hook_property_atom() {
-  static ATOM atom = _uint_add_atom(u"UINT Windows Hook Data");
-  return atom;
+  static ATOM atom = 0;
+  return _uint_kept_atom(&atom, u"UINT Windows Hook Data");
 }
 
 WNDPROC _uint_get_window_proc(HWND window) {

@@ -34,11 +34,7 @@ std::unordered_set<const void*> g_live;
 
 bool on() { return _uint_use_virtual_windows() != 0; }
 
-ATOM list_atom() {
-  WCHAR name[64];
-  if (g_list_atom == 0 || GetAtomNameW(g_list_atom, name, 64) == 0) g_list_atom = _uint_add_atom(u"UINT Child Window Data");
-  return g_list_atom;
-}
+ATOM list_atom() { return _uint_kept_atom(&g_list_atom, u"UINT Child Window Data"); }
 
 RECT client_of(HWND host) {
   RECT r{};

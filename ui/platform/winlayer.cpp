@@ -27,6 +27,7 @@
 #include "uiplatform/cursors.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
+#include "uiplatform/help.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
@@ -193,6 +194,7 @@ void back_end_install() {
   global.virtual_display = _ui_get_virtual_display;
   global.dpi_scale = _ui_scale_factor;
   global.set_help_setting = _ui_set_help_setting;
+  global.help_get_helptag = _ui_help_get_helptag;
   global.sound_enabled = _ui_sound_enabled;
   global.set_sound_enabled = _ui_set_sound_enabled;
   global.set_replay_hook = set_replay_hook;

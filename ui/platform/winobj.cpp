@@ -66,7 +66,8 @@ ATOM g_popup_atoms[4] = {};
 ATOM g_property = 0;
 bool g_registered = false;
 
-LPCWSTR property() { return MAKEINTATOM(g_property); }
+// Kept across the toolkit's end and a new start, which delete the atoms.
+LPCWSTR property() { return MAKEINTATOM(_uint_kept_atom(&g_property, u"UI Window Object")); }
 
 void register_classes(HINSTANCE instance) {
   if (g_registered) return;
@@ -91,7 +92,6 @@ void register_classes(HINSTANCE instance) {
     *c.atom = _uint_register_class(&wc);
   }
   _uint_register_wnd_proc(_uint_winobj_proc);
-  g_property = _uint_add_atom(u"UI Window Object");
   g_registered = true;
 }
 

@@ -33,7 +33,9 @@
 #include "uikernel/global_upcalls.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uiplatform/cursors.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/timers.h"
@@ -61,6 +63,19 @@ std::map<std::string, POINT>& places() {
 }
 std::vector<std::string> g_refusers;
 DBHandle g_drop_redirect = DB_HANDLE_ERROR, g_site_redirect = DB_HANDLE_ERROR;
+
+// The open menus, innermost last; closing a cascade button closes the
+// menus opened from it.
+std::vector<DBHandle>& open_menus() {
+  static std::vector<DBHandle> m;
+  return m;
+}
+void menu_closed(DBHandle c) {
+  heard().push_back(std::string(db_key_name(c)) + ":close");
+  while (!open_menus().empty() && open_menus().back() != c && _ui_krn_get_parent(open_menus().back()) == c) {
+    open_menus().pop_back();
+  }
+}
 
 int probe_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   const std::string name = db_key_name(c);
@@ -95,14 +110,21 @@ int probe_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case 2010:
     case 2124:
     case 2170: return 0;
+    case 2024: {  // open the named menu
+      const char* menu = static_cast<const char*>(args->next_ptr());
+      heard().push_back(name + ":popup " + (menu != nullptr ? menu : ""));
+      return 0;
+    }
+    case 2025: menu_closed(c); return 0;
+    case 2064: return 0;
     default: return superclass_do_operation(c, operation, args);
   }
 }
 
 int panel_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods* methods) {
   methods->do_operation = probe_operation;
-  static const ui_attr_default list[] = {{3, 1},    {70, 0},   {71, 0},   {743, 2}, {747, 0},
-                                         {43, 1},   {402, 0},  {276, 0},  {29, 0},  {UI_ATTR_LIST_END, 0}};
+  static const ui_attr_default list[] = {{3, 1},  {70, 0},  {71, 0},   {743, 2},  {747, 0},  {43, 1},
+                                         {402, 0}, {276, 0}, {29, 0},   {432, -1}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
@@ -111,8 +133,8 @@ int probe_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_insta
   // The kernel asks whether an action moves the focus.
   static const int operations[] = {2137};
   _ui_krn_add_action_attrs(class_key, operations, 1);
-  static const ui_attr_default list[] = {{3, 1},   {70, 40},  {71, 20},  {747, 0},
-                                         {404, 0}, {405, 1},  {423, 0},  {UI_ATTR_LIST_END, 0}};
+  static const ui_attr_default list[] = {{3, 1},   {70, 40},  {71, 20},  {747, 0}, {404, 0},
+                                         {405, 1}, {423, 0},  {432, -1}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   return _ui_create_genclass_attrs(class_key, list);
 }
@@ -519,6 +541,49 @@ TEST_P(DragDrop, TheDataKeepsCopiesByType) {
   EXPECT_EQ(_ui_dnd_get_data_type(), 8);
   EXPECT_EQ(uig_dnd_set_data_type(0), 0);
   EXPECT_EQ(get_data(&text), -1) << "no data";
+}
+
+// A drag over an item of an open menu closes the menus opened above that
+// menu; an item whose menu names a drag menu opens it from the cascade
+// button that leads to it.
+TEST_P(DragDrop, ADragInAMenuClosesTheMenusAboveAndOpensTheDragMenu) {
+  constexpr int kChildMenuId = 432, kDragMenuId = 553;
+  ui_tools_upcalls rows{};
+  rows._ui_top_active_menu = [] { return open_menus().empty() ? DB_HANDLE_ERROR : open_menus().back(); };
+  rows._ui_pop_active_menu = [] {
+    if (!open_menus().empty()) open_menus().pop_back();
+  };
+  const ui_tools_upcalls saved = ui_tools_upcalls_install(rows);
+  // outer holds an item and a cascade to sub; sub holds another cascade to deep.
+  const DBHandle outer = make(kPanel, device_, "outer");
+  const DBHandle item = make(kProbe, outer, "item");
+  const DBHandle to_sub = make(kProbe, outer, "to_sub");
+  const DBHandle sub = make(kPanel, to_sub, "sub");
+  const DBHandle to_deep = make(kProbe, sub, "to_deep");
+  const DBHandle deep = make(kPanel, to_deep, "deep");
+  put(to_sub, kChildMenuId, static_cast<int>(sub));
+  put(to_deep, kChildMenuId, static_cast<int>(deep));
+  struct Case {
+    const char* name;
+    int drag_menu;  // on outer: the menu to open, or -1
+    std::vector<DBHandle> open, left;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {"no drag menu", -1, {outer, sub, deep}, {outer}, {"to_deep:close", "to_sub:close"}},
+      {"the drag menu", static_cast<int>(sub), {outer}, {outer}, {"to_sub:popup sub"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(outer, kDragMenuId, c.drag_menu);
+    open_menus() = c.open;
+    heard().clear();
+    zvt::CaptureStd err(2);
+    EXPECT_EQ(_ui_dnd_handle_drag_menu(item), 0);
+    EXPECT_EQ(open_menus(), c.left);
+    EXPECT_EQ(heard(), c.heard);
+  }
+  ui_tools_upcalls_install(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DragDrop, ::testing::Values(0, 2, 4),

@@ -6,6 +6,7 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/vwin.h"
@@ -212,6 +213,38 @@ TEST_P(Buttons, AReplayedActionMovesThePointerAndDeliversNothing) {
 }
 
 // Input needs windows: display mode 2 only.
+// A button that is a drag site starts a drag when the press leaves it; the
+// press ends there (no Activate), and a button that is none only disarms.
+TEST_P(Buttons, APressLeavingADragSiteStartsADrag) {
+  constexpr int kDrag = 27, kValidDragSite = 423;
+  for (int a : {kDrag, kDisarm, kActivate}) bind(button_, a);
+  // A drag starts only from a realized device: the suite's dialog gets the
+  // application window as its parts.
+  std::array<HWND, 3> parts;
+  parts.fill(_uint_get_app_window());
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, kClassParts, static_cast<void*>(parts.data())), 0);
+  for (int site : {0, 1}) {
+    SCOPED_TRACE(site);
+    delivered().clear();
+    ASSERT_EQ(_ui_krn_modify(button_, kValidDragSite, site, 0), 0);
+    post(window_, WM_LBUTTONDOWN, MK_LBUTTON);
+    post(window_, WM_MOUSEMOVE, MK_LBUTTON, 6);  // inside: nothing yet
+    EXPECT_EQ(_ui_dnd_source(), DB_HANDLE_ERROR);
+    post(window_, WM_MOUSEMOVE, MK_LBUTTON, 500);
+    if (site == 1) {
+      EXPECT_EQ(_ui_dnd_source(), button_);
+      EXPECT_EQ(delivered(), std::vector<int>{kDrag});
+      _ui_dnd_event(button_, 40);  // cancelled
+      EXPECT_EQ(_ui_dnd_source(), DB_HANDLE_ERROR);
+    } else {
+      EXPECT_EQ(_ui_dnd_source(), DB_HANDLE_ERROR);
+      post(window_, WM_LBUTTONUP, 0, 500);
+      EXPECT_EQ(delivered(), std::vector<int>{kDisarm});
+    }
+  }
+  _ui_attr_modify_value(dlg_, kClassParts, static_cast<void*>(nullptr));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Buttons, ::testing::Values(Mode{2, true}, Mode{2, false}),
                          [](const ::testing::TestParamInfo<Mode>& param) {
                            return "Display" + std::to_string(param.param.display) +

@@ -782,6 +782,7 @@ TEST_F(Superclass, OnlyTheDropTargetAnswersTheDropQueries) {
 // A help tag comes from the help layer for the component asked about.
 DBHandle g_tag_asked = DB_HANDLE_ERROR;
 TEST_F(Superclass, TheHelpTagComesFromTheHelpLayer) {
+  g_tag_asked = DB_HANDLE_ERROR;  // a repeated run starts afresh
   ui_global_upcalls rows{};
   // The layer's tag for the box; -1 (no resource name) for others.
   rows.help_get_helptag = [](DBHandle component, char** out) {

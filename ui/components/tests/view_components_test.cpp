@@ -10,18 +10,25 @@
 #include "comp_fixture.h"
 #include "plat/wm_input.h"
 #include "uikernel/actions.h"
+#include "uikernel/images.h"
+#include "uikernel/tools_upcalls.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/view_layer.h"
 #include "uiplatform/winobj.h"
 
 namespace comp_tests {
 namespace views {
 
+constexpr int kCursor = 242, kDisarm = 2, kActivate = 4;
+
 
 int pump() {
   MSG m;
   int n = 0;
+  // Through the toolkit's processing: it tracks the pointer's crossings.
   while (n < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    DispatchMessageW(&m);
+    LRESULT result = 0;
+    _uint_krn_process_event(&m, nullptr, &result);
     ++n;
   }
   EXPECT_LT(n, 5000) << "messages without end";
@@ -120,6 +127,210 @@ TEST_P(ViewComponentsTest, ALayoutsViewFollowsItsPlaceAndLife) {
   layout_ = DB_HANDLE_ERROR;
   EXPECT_TRUE(children(root_).empty());
 }
+
+std::vector<int>& help_events() {
+  static std::vector<int> events;
+  return events;
+}
+std::vector<int>& delivered() {
+  static std::vector<int> d;
+  return d;
+}
+void record(void* data, void*) { delivered().push_back(static_cast<int>(reinterpret_cast<intptr_t>(data))); }
+
+// A Label, a Separator and a PushButton side by side in the Layout, 40 by
+// 20 each, with the help events and the button's actions recorded.
+class ViewClassesTest : public ViewComponentsTest {
+ protected:
+  void SetUp() override {
+    ViewComponentsTest::SetUp();
+    if (HasFatalFailure()) return;
+    help_events().clear();
+    delivered().clear();
+    ui_tools_upcalls rows{};
+    rows._ui_help_event = [](int kind) { help_events().push_back(kind); };
+    saved_tools_ = ui_tools_upcalls_install(rows);
+    set(dlg_, 43, 1);
+    set(dlg_, 313, 1);  // a managed dialog takes input
+    label_ = add(layout_, "l", "Label", {kLabelText, reinterpret_cast<intptr_t>(u"Name")});
+    separator_ = add(layout_, "s", "Separator", {kOrientation, 1});
+    button_ = add(layout_, "b", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"Go")});
+    int col = 0;
+    for (DBHandle c : {label_, separator_, button_}) {
+      ASSERT_NE(c, DB_HANDLE_ERROR);
+      ASSERT_EQ(_ui_krn_grid_insert(c, nullptr, 0, col++, 1, 1, 1, 1), 0);
+    }
+    place(120, 20);
+    for (DBHandle c : {label_, separator_, button_}) ASSERT_NE(view_of(c), nullptr) << db_key_name(c);
+    pump();
+  }
+  void TearDown() override {
+    ui_tools_upcalls_install(saved_tools_);
+    ViewComponentsTest::TearDown();
+  }
+  // The screen point of (x, y) in c's view.
+  POINT at(DBHandle c, int x, int y) const {
+    _ui_view_translate(nullptr, view_of(c), &x, &y);
+    POINT p{x, y};
+    ClientToScreen(host_->window, &p);
+    return p;
+  }
+  void move_to(DBHandle c, int x, int y) const {
+    const POINT p = at(c, x, y);
+    move(p.x, p.y);
+  }
+  static void click(int button, bool down) {
+    plat::inject_button(button, down);
+    pump();
+  }
+  // Through the class: the component's platform side hears of it.
+  static void modify(DBHandle c, int id, intptr_t v) { ASSERT_EQ(_ui_krn_modify(c, id, v, 0), 0); }
+  static void bind(DBHandle c, int action) {
+    ASSERT_EQ(_ui_krn_modify(c, kActionEntry, action, record, reinterpret_cast<void*>(static_cast<intptr_t>(action)),
+                             nullptr, 0),
+              0);
+  }
+  ui_tools_upcalls saved_tools_{};
+  DBHandle label_ = DB_HANDLE_ERROR, separator_ = DB_HANDLE_ERROR, button_ = DB_HANDLE_ERROR;
+};
+
+TEST_P(ViewClassesTest, EachClassPaintsItsViewInPlace) {
+  EXPECT_EQ(children(view_of(layout_)), (std::vector<ui_view_t*>{view_of(label_), view_of(separator_),
+                                                                  view_of(button_)}));
+  const std::vector<drawn> painted = repaint();
+  // The Label's caption and the button's (with its frame) in their views;
+  // the vertical Separator's line.
+  auto find = [&](const std::string& kind, int part, const std::u16string& label) {
+    for (size_t i = 0; i < painted.size(); ++i) {
+      if (painted[i].kind == kind && (part < 0 || painted[i].part == part) && painted[i].label == label) return int(i);
+    }
+    return -1;
+  };
+  EXPECT_GE(find("draw", -1, u"Name"), 0);
+  EXPECT_GE(find("draw", -1, u"Go"), 0);
+  const int line = part_id("SeparatorVert");  // Orientation 1
+  ASSERT_GE(line, 0);
+  EXPECT_GE(find("part", line, u""), 0);
+  // Hidden views paint nothing and are not hit.
+  for (DBHandle c : {label_, separator_, button_}) {
+    SCOPED_TRACE(db_key_name(c));
+    ui_view_t* v = view_of(c);
+    int x = v->base.width / 2, y = v->base.height / 2;  // its middle, in the root's coordinates
+    _ui_view_translate(root_, v, &x, &y);
+    EXPECT_EQ(_ui_view_at_point(root_, x, y), v);
+    modify(c, kVisible, 0);
+    EXPECT_NE(v->hidden, 0);
+    EXPECT_NE(_ui_view_at_point(root_, x, y), v);
+    const std::vector<drawn> after = repaint();
+    const std::u16string text = c == label_ ? u"Name" : c == button_ ? u"Go" : u"";
+    EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                            [&](const drawn& d) {
+                              return (c == separator_ ? d.kind == "part" && d.part == line
+                                                      : d.kind == "draw" && d.label == text);
+                            }),
+              0);
+    modify(c, kVisible, 1);
+    EXPECT_EQ(v->hidden, 0);
+    EXPECT_EQ(_ui_view_at_point(root_, x, y), v);
+  }
+}
+
+TEST_P(ViewClassesTest, ViewsShowTheCursorOnlyWhileSensitive) {
+  ASSERT_NE(_ui_krn_image_add("UI Hand cursor image", 0), DB_HANDLE_ERROR);
+  for (DBHandle c : {label_, button_}) {
+    SCOPED_TRACE(db_key_name(c));
+    ASSERT_EQ(_ui_krn_modify(c, kCursor, "UI Hand cursor image", 0), 0);
+    EXPECT_NE(view_of(c)->cursor, DB_HANDLE_ERROR);
+    modify(c, kSensitive, 0);
+    EXPECT_EQ(view_of(c)->cursor, DB_HANDLE_ERROR);
+    modify(c, kSensitive, 1);
+    EXPECT_NE(view_of(c)->cursor, DB_HANDLE_ERROR);
+  }
+}
+
+TEST_P(ViewClassesTest, HoveringALabelAndAButtonFeedsHelp) {
+  constexpr int kEnterHelp = 1, kLeaveHelp = 2, kMoveHelp = 3;
+  move_to(label_, 5, 5);
+  move_to(label_, 6, 5);
+  move_to(button_, 5, 5);
+  move_to(button_, 6, 6);
+  move_to(separator_, 1, 1);  // the Separator's view gives no help
+  // The Layout's view is entered on the way in and gives help too.
+  EXPECT_EQ(help_events(), (std::vector<int>{kEnterHelp, kEnterHelp, kMoveHelp, kMoveHelp, kLeaveHelp, kEnterHelp,
+                                             kMoveHelp, kMoveHelp, kLeaveHelp}));
+}
+
+TEST_P(ViewClassesTest, AButtonsViewTurnsPointerAndKeysIntoItsActions) {
+  for (int a : {kDisarm, kActivate}) bind(button_, a);
+  ui_view_t* v = view_of(button_);
+  struct Case {
+    const char* name;
+    int up_x;  // where the button is released, in its view
+    std::vector<int> actions;
+  };
+  const Case cases[] = {{"released inside", 5, {kDisarm, kActivate}}, {"released outside", 300, {kDisarm}}};
+  for (const Case& c : cases) {
+    delivered().clear();
+    move_to(button_, 5, 5);
+    click(VK_LBUTTON, true);
+    EXPECT_EQ(v->state & UI_VIEW_PRESSED, UI_VIEW_PRESSED) << c.name;
+    move_to(button_, c.up_x, 5);  // the press keeps the pointer's events on the view
+    EXPECT_EQ(v->state & UI_VIEW_HOVER, c.up_x < 40 ? UI_VIEW_HOVER : 0) << c.name;
+    click(VK_LBUTTON, false);
+    EXPECT_EQ(v->state & UI_VIEW_PRESSED, 0) << c.name;
+    EXPECT_EQ(delivered(), c.actions) << c.name;
+  }
+  // Space presses on key down (taking the grab) and activates on key up.
+  delivered().clear();
+  _ui_view_set_focus(v);
+  pump();
+  plat::inject_key(VK_SPACE, true);
+  pump();
+  EXPECT_EQ(_ui_view_get_grab(), v);
+  EXPECT_TRUE(delivered().empty());
+  plat::inject_key(VK_SPACE, false);
+  pump();
+  EXPECT_EQ(_ui_view_get_grab(), nullptr);
+  EXPECT_EQ(delivered(), std::vector<int>{kActivate});
+  _ui_view_set_focus(nullptr);
+}
+
+TEST_P(ViewClassesTest, APressLeavingADragSiteButtonsViewStartsADrag) {
+  constexpr int kDrag = 27, kValidDragSite = 423;
+  for (int a : {kDrag, kActivate}) bind(button_, a);
+  modify(button_, kValidDragSite, 1);
+  ui_view_t* v = view_of(button_);
+  move_to(button_, 5, 5);
+  click(VK_LBUTTON, true);
+  move_to(button_, 6, 5);
+  EXPECT_EQ(_ui_dnd_source(), DB_HANDLE_ERROR) << "still inside";
+  move_to(button_, 300, 5);
+  EXPECT_EQ(_ui_dnd_source(), button_);
+  EXPECT_EQ(v->state & UI_VIEW_PRESSED, 0) << "the drag ends the press";
+  click(VK_LBUTTON, false);
+  EXPECT_EQ(_ui_dnd_source(), DB_HANDLE_ERROR) << "the release over nothing finishes it";
+  EXPECT_EQ(delivered(), std::vector<int>{kDrag});
+}
+
+TEST_P(ViewClassesTest, AButtonsRedrawOperationRepaintsItsView) {
+  repaint();
+  drawing().clear();
+  const intptr_t words[] = {0, 0};
+  ui_arg_cursor args(words);
+  ASSERT_EQ(_ui_krn_get_methods(button_)->do_operation(button_, 2125, &args), 0);
+  UpdateWindow(host_->window);
+  pump();
+  EXPECT_EQ(std::count_if(drawing().begin(), drawing().end(),
+                          [](const drawn& d) { return d.kind == "draw" && d.label == u"Go"; }),
+            1);
+  EXPECT_EQ(std::count_if(drawing().begin(), drawing().end(),
+                          [](const drawn& d) { return d.kind == "draw" && d.label == u"Name"; }),
+            0)
+      << "only the button's area is repainted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windowless, ViewClassesTest, ::testing::Values(Mode{2, false}),
+                         [](const ::testing::TestParamInfo<Mode>&) { return std::string("Display4"); });
 
 INSTANTIATE_TEST_SUITE_P(Windowless, ViewComponentsTest, ::testing::Values(Mode{2, false}),
                          [](const ::testing::TestParamInfo<Mode>&) { return std::string("Display4"); });

@@ -11,6 +11,7 @@
 #include "uikernel/event_loop.h"
 #include "uip_test_support.h"
 #include "uiplatform/services.h"
+#include "uiplatform/uint.h"
 #include "uiplatform/winobj.h"
 
 namespace wot {
@@ -319,6 +320,27 @@ TEST_F(WinobjTest, APaintEventCarriesAContextClippedToTheUncoveredUpdate) {
   EXPECT_EQ(PtInRegion(g_painted, 20, 20), FALSE) << "the visible child paints itself";
   DeleteObject(g_painted);
   g_painted = nullptr;
+}
+
+// Ending the toolkit deletes its atoms and a new start adds others: a
+// window object made afterwards is still found by its window (else its
+// window ignores its paint messages, which then never stop).
+TEST_F(WinobjTest, ObjectsMadeAfterTheToolkitStartsAgainAreFoundByTheirWindows) {
+  ASSERT_EQ(_uint_create_app_window(), 0);
+  ui_winobj_t* before = make(UI_WINOBJ_ORDINARY, {100, 100, 50, 50});
+  EXPECT_EQ(_ui_winobj_find(before->window), before);
+  _uint_destroy_app_window();
+  ASSERT_EQ(_uint_create_app_window(), 0);
+  const ATOM other = _uint_add_atom(u"Another Toolkit Property");
+  ASSERT_NE(other, 0);
+  ui_winobj_t* after = make(UI_WINOBJ_ORDINARY, {200, 100, 50, 50});
+  EXPECT_EQ(_ui_winobj_find(after->window), after);
+  EXPECT_EQ(GetPropW(after->window, MAKEINTATOM(other)), nullptr);
+  InvalidateRect(after->window, nullptr, FALSE);
+  int passes = 0;
+  while (pump() > 0 && passes < 10) ++passes;
+  EXPECT_LT(passes, 10) << "paint messages without end";
+  _uint_destroy_app_window();
 }
 
 }  // namespace wot

@@ -35,6 +35,10 @@ void _uint_request_instance(HINSTANCE (*accessor)());
 ATOM _uint_register_class(const WNDCLASSW* window_class);
 /// Adds an atom (":N" as for classes) kept until close; 0 on failure.
 ATOM _uint_add_atom(const WCHAR* name);
+/// The atom in *slot while it still names name (closing deletes the atoms
+/// and a later add may take the number); else a new one from
+/// _uint_add_atom, stored in *slot.
+ATOM _uint_kept_atom(ATOM* slot, const WCHAR* name);
 /// The Windows version as major + minor / 10 (minor / 100 before version 5),
 /// computed once with a line that names the system.
 double _uint_get_os_version();

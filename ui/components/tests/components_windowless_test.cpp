@@ -1,0 +1,137 @@
+// The windowless display mode chosen by the UI_WINDOWLESS option at the
+// toolkit's start (a process of its own): a Dialog with a Label and a
+// PushButton becomes a window object hosting their views, and a click on
+// the button's view through the toolkit's event processing activates it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plat/thread.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "testkit/capture.h"
+#include "testkit/fonts.h"
+#include "uikernel/action_list.h"
+#include "uikernel/appl_modify.h"
+#include "uikernel/actions.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uiplatform/view_layer.h"
+#include "uiplatform/winobj.h"
+#include "uiresources/grid.h"
+#include "uiresources/instances.h"
+
+namespace comp_windowless {
+
+constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kDialogStyle = 16, kManaged = 313, kClassParts = 747;
+constexpr int kActivate = 4;
+
+const char* windowless_options(const char* name) {
+  const std::string n = name;
+  if (n == "UI_WINDOWLESS") return "T";
+  return n == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
+}
+
+void pump() {
+  MSG m{};
+  int n = 0;
+  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+    LRESULT result = 0;
+    _uint_krn_process_event(&m, nullptr, &result);
+  }
+  while (_ui_process_queued_action() != 0) {
+  }
+}
+
+DBHandle add(DBHandle parent, const char* name, const char* klass, std::vector<intptr_t> words) {
+  words.push_back(0);
+  ui_arg_cursor args(words.data());
+  return _ui_krn_vadd_component(parent, name, klass, &args);
+}
+
+ui_view_t* view_of(DBHandle c) {
+  auto** parts = static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(c, kClassParts));
+  return parts != nullptr ? parts[0] : nullptr;
+}
+
+int g_activated = 0;
+
+TEST(ComponentsWindowless, TheOptionMakesDialogsWindowObjectsOfViews) {
+  zvt::pin_plain_fonts();
+  ui_platform_upcalls options{};
+  options._ui_getenv_hidden = windowless_options;
+  const ui_platform_upcalls saved = ui_platform_upcalls_install(options);
+  std::string prog = "prog";
+  char* argv[] = {prog.data(), nullptr};
+  int argc = 1;
+  {
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "cwtest"), 0) << capture.text();
+    ASSERT_EQ(_ui_open_application("Test", "cwtest"), 0) << capture.text();
+  }
+  ASSERT_EQ(_ui_sysdep_index(), 4);
+
+  const DBHandle d = add(_ui_krn_get_desktop(), "dlg", "Dialog", {kXPos, 200, kYPos, 150, kDialogStyle, 1});
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle label = add(d, "name", "Label", {kLabel, reinterpret_cast<intptr_t>(u"Name")});
+  const DBHandle button = add(d, "go", "PushButton", {kLabel, reinterpret_cast<intptr_t>(u"Go")});
+  ASSERT_NE(label, DB_HANDLE_ERROR);
+  ASSERT_NE(button, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_grid_insert(label, nullptr, 0, 0, 1, 1, 1, 1), 0);
+  ASSERT_EQ(_ui_krn_grid_insert(button, nullptr, 0, 1, 1, 1, 1, 1), 0);
+  ASSERT_EQ(_ui_krn_set_action_callback(button, kActivate, [](void*, void*) { ++g_activated; }, nullptr, nullptr),
+            0);
+  {
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(_ui_krn_create_instance(d), 1) << capture.text();
+    ASSERT_EQ(_ui_krn_manage_sub_tree(d), 0) << capture.text();
+  }
+  _ui_attr_modify_int(d, kManaged, reinterpret_cast<const void*>(intptr_t{1}));
+  pump();
+
+  // The dialog: a view hosted by a shown window object; its components'
+  // views lie inside it.
+  ui_view_t* root = view_of(d);
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(root->host, nullptr);
+  const HWND window = root->host->window;
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(IsWindowVisible(window), FALSE);
+  ui_view_t* v = view_of(button);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(_ui_view_root_host(v), root->host);
+  ASSERT_NE(view_of(label), nullptr);
+  EXPECT_EQ(_ui_view_root_host(view_of(label)), root->host);
+  EXPECT_GT(v->base.width, 0);
+
+  // A click in the middle of the button's view.
+  int x = v->base.width / 2, y = v->base.height / 2;
+  _ui_view_translate(nullptr, v, &x, &y);
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  plat::inject_mouse_move(p.x, p.y);
+  pump();
+  plat::inject_button(VK_LBUTTON, true);
+  pump();
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+  EXPECT_EQ(g_activated, 1);
+
+  ASSERT_EQ(_ui_krn_destroy_tree(d), 0);
+  EXPECT_EQ(IsWindow(window), FALSE);
+  pump();
+  {
+    zvt::CaptureStd capture(2);
+    _ui_terminate();
+  }
+  ui_platform_upcalls_install(saved);
+}
+
+}  // namespace comp_windowless
