@@ -69,6 +69,11 @@ def argument(text):
         a.update(k='blk', n=BLOCKS[text], alias=text)
     elif text.startswith('ref:'):
         a.update(k='ref', e=element(text[4:]))
+    elif text.startswith('opt:'):
+        # a block that may be null: an absence flag travels before it
+        a.update(k='opt', e=element(text[4:]))
+        if a['e']['k'] not in ('blk', 'rec') or a['dir'] != 'in':
+            raise RowError('an optional block is an input block: %r' % a['text'])
     elif text.startswith('arr:'):
         e, _, count = text[4:].partition('/')
         a.update(k='arr', e=element(e), count=int(count) if count else None)
@@ -278,6 +283,9 @@ def field_cell(a, travel, at):
         if travel.get(a['count'], at) >= at:
             raise RowError('the count of parameter %s does not travel before it' % a['text'])
         return 'counted(%s, n=%d)' % (e, travel[a['count']])
+    if k == 'opt':
+        # the flag travels before the block it stands for, declared after it
+        raise RowError('an optional block with its absence flag needs a record table')
     if a.get('form') in ('^', '*') or (k in ('w', 'c') and a.get('n') is None):
         raise RowError('no field for %s' % a['text'])
     return element_cell(a)
