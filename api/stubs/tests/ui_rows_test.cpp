@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "zelapi/zel_launcher_api.h"
+#include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
+#include "zel_stub_clnt.h"
 #include "zelstubs/zel_stub_engine.h"
 #include "scripted_peer.h"
 
@@ -295,6 +297,58 @@ TEST(ContainerChildRows, EveryForm) {
     EXPECT_EQ(carry(bytes[2 * i + 1], number, params.data()),
               std::make_pair(std::string("-"), static_cast<int>(ZEL_TK_BAD_INPUTS)));
   }
+}
+
+// The class operations' edge cases: counted lists and their order, an empty
+// list, a double, and a registration sent as its index and a zero handle.
+struct ClassVars {
+  ClassVars() { std::memset(this, 0x5a, sizeof *this); }
+  int32_t count;
+  void* names;
+  double size;
+};
+
+void no_check(ClassVars&) {}
+
+const int32_t kPoints[4] = {1, 2, 3, 4};
+const char* const kNodes[] = {"a", "bc"};
+
+TEST(ClassOperationRows, ListsDoublesAndRegistrations) {
+  using Case = scripted::RowCase<ClassVars>;
+  const std::vector<Case> cases = {
+      {"a polygon of no points: the count 0 and an empty list",
+       [](ClassVars&) { return ZelUIDrawingareaPolygonDraw_clnt("dlg", "da", 0, kPoints); },
+       "cstr, cstr, int, counted({int, int}, n=3)", R"(["dlg", "da", 0, []])", "enum", "[0]", 0, no_check},
+      {"two points", [](ClassVars&) { return ZelUIDrawingareaPointsDraw_clnt("dlg", "da", 2, kPoints); },
+       "cstr, cstr, int, counted({int, int}, n=3)", R"(["dlg", "da", 2, [[1, 2], [3, 4]]])", "enum", "[-4]", -4,
+       no_check},
+      {"points without an array: -2 even for no points, nothing sent",
+       [](ClassVars&) { return ZelUIDrawingareaPointsDraw_clnt("dlg", "da", 0, nullptr); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, no_check},
+      {"nodes selected: the list before its count",
+       [](ClassVars&) { return ZelUITreeNodesSelect_clnt("dlg", "tr", kNodes, 2); },
+       "cstr, cstr, counted(cstr, n=4), int", R"(["dlg", "tr", ["a", "bc"], 2])", "enum", "[0]", 0, no_check},
+      {"selected names set: the count before the list",
+       [](ClassVars&) { return ZelUITreeSelectednamesSet_clnt("dlg", "tr", 2, kNodes); },
+       "cstr, cstr, int, counted(cstr, n=3)", R"(["dlg", "tr", 2, ["a", "bc"]])", "enum", "[0]", 0, no_check},
+      {"font size: a double after the two names",
+       [](ClassVars&) { return ZelUIDrawingareaFontsizeSet_clnt("dlg", "da", 12.5); }, "cstr, cstr, double",
+       R"(["dlg", "da", 12.5])", "enum", "[0]", 0, no_check},
+      {"font size read: eight bytes",
+       [](ClassVars& v) { return ZelUIDrawingareaFontsizeGet_clnt("dlg", "da", &v.size); }, "cstr, cstr",
+       R"(["dlg", "da"])", "enum, double", "[0, 9.75]", 0, [](ClassVars& v) { EXPECT_EQ(v.size, 9.75); }},
+      {"a dialog without children: the count 0 and no list",
+       [](ClassVars& v) { return ZelUIDialogChildnamesGet_clnt("dlg", &v.count, &v.names); }, "cstr", R"(["dlg"])",
+       "enum, int, counted(cstr, n=2)", "[0, 0, []]", 0,
+       [](ClassVars& v) {
+         EXPECT_EQ(v.count, 0);
+         EXPECT_EQ(v.names, nullptr);
+       }},
+      {"a null notification function: the index -1 and the zero handle",
+       [](ClassVars&) { return ZelUIDialogPremanagenotifyActionSet_clnt("dlg", nullptr, nullptr); },
+       "cstr, int, handle", R"(["dlg", -1, 0])", "enum", "[0]", 0, no_check},
+  };
+  scripted::run_cases<ClassVars>(cases);
 }
 
 }  // namespace uirows
