@@ -456,7 +456,7 @@ class Lint:
                  'stubs-2519-2807.idl': 165, 'stubs-2502-2863.idl': 158,
                  'stubs-3882-6103.idl': 638, 'stubs-3953-6102.idl': 239,
                  'stubs-6145-6661.idl': 82, 'stubs-3875-5979.idl': 435,
-                 'stubs-3886-5710.idl': 407, 'stubs-3877-5981.idl': 109,
+                 'stubs-3886-5710.idl': 425, 'stubs-3877-5981.idl': 109,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 410}
     # Tables whose rows may still wait on the generator's guessed stubs.
