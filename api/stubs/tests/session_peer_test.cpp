@@ -1913,6 +1913,23 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return ZelStrnobjectrefZelarrayFree_clnt(refs);
        },
        0, "", "array(handle)", [] { return std::string("[[5, 6]]"); }},
+      // an optional block behind its absence flag, a tree visit, a text cut to its buffer
+      {5218, "enum", "[-4]",
+       [](std::string*) {
+         const double rotation[3] = {0.5, 1.5, -2.0};
+         return ZelStrnmaterialorientdataRotationSet_clnt(6, rotation);
+       },
+       -4, "", "handle, enum, pnt3", [] { return std::string("[6, 0, [0.5, 1.5, -2.0]]"); }},
+      {4956, "enum", "[0]",
+       [](std::string*) { return ZelUITreeNodesVisit_clnt("dlg", "tr", "root", table_fn(), nullptr, &word); }, 0, "",
+       "cstr, cstr, cstr, int, int, handle",
+       [] { return R"(["dlg", "tr", "root", )" + std::to_string(counted_slot(table_fn(), &word)) + ", -1, 0]"; }},
+      {5067, "enum", "[0]",
+       [](std::string*) {
+         const std::u16string expression(1100, u'x');
+         return ZelStrnfuncdataExpressionSet_clnt(4, expression.c_str());
+       },
+       0, "", "handle, wtext[1024]", [] { return "[4, \"" + std::string(1023, 'x') + "\"]"; }},
   };
   std::vector<std::pair<std::string, std::string>> replies;
   for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);
