@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,17 +22,7 @@ void filter_fn() {}
 void* const kVisit = reinterpret_cast<void*>(&visit_fn);
 void* const kFilter = reinterpret_cast<void*>(&filter_fn);
 
-// One call below call_client: the request's bytes ("-" none), the status.
-std::pair<std::string, int> carry(const std::string& reply, const std::function<int()>& call) {
-  scripted::Script script;
-  script.replies = {reply};
-  int got = 0;
-  {
-    scripted::ScriptedPeer peer(&script);
-    got = call();
-  }
-  return {script.sent.empty() ? "-" : script.sent[0], got};
-}
+using scripted::carry;
 
 void release_all(int slot) {
   while (slot >= 0 && callback_registry_use_count(slot) > 0) callback_registry_release(slot);

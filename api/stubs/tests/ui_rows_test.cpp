@@ -95,16 +95,9 @@ void release_text(int number, void* text) {
   api_result_dispatch(&x, &record, number);
 }
 
-// One call below call_client: the request sent ("-" none), the status.
+// One call of a row below call_client: the request sent ("-" none), the status.
 std::pair<std::string, int> carry(const std::string& reply, int number, void* const* params) {
-  scripted::Script script;
-  script.replies = {reply};
-  int got = 0;
-  {
-    scripted::ScriptedPeer peer(&script);
-    got = zel_stub_call(number, params);
-  }
-  return {script.sent.empty() ? "-" : script.sent[0], got};
+  return scripted::carry(reply, [&] { return zel_stub_call(number, params); });
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
