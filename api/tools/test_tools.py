@@ -425,6 +425,12 @@ class LintTest(unittest.TestCase):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
                                                 ['gen1-1623-1810.idl']))
 
+    def test_rows_that_derive_no_record_found(self):
+        # a block of no record type above the record tables' last function
+        self.assertIn('no record derived', self.faulty(
+            'stubs-6145-6661.idl', 'ZelStrnobjectrefPathGet\thandle, out blk108',
+            'ZelStrnobjectrefPathGet\thandle, out blk100'))
+
     def test_stub_figures_counted(self):
         # a blocking call dropped from a table the API gives figures for
         self.assertIn('blocking calls', self.faulty(

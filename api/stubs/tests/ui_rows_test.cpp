@@ -337,6 +337,9 @@ TEST(ClassOperationRows, ListsDoublesAndRegistrations) {
          EXPECT_EQ(v.count, 0);
          EXPECT_EQ(v.names, nullptr);
        }},
+      {"a help text the peer did not send: the output null, the status returned",
+       [](ClassVars& v) { return ZelUIListHelptextGet_clnt("dlg", "lst", &v.names); }, "cstr, cstr",
+       R"(["dlg", "lst"])", "enum, wstr", "[-4, null]", -4, [](ClassVars& v) { EXPECT_EQ(v.names, nullptr); }},
       {"a null notification function: the index -1 and the zero handle",
        [](ClassVars&) { return ZelUIDialogPremanagenotifyActionSet_clnt("dlg", nullptr, nullptr); },
        "cstr, int, handle", R"(["dlg", -1, 0])", "enum", "[0]", 0, no_check},
