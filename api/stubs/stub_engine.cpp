@@ -96,7 +96,8 @@ size_t member_align(const Param& a) {
     case 'P':
     case 'Q': return 8;
     // blocks of doubles (points, boxes, matrices) and of words
-    case 'B': return a.size % 8 == 0 ? 8 : 4;
+    case 'B':
+    case 'O': return a.size % 8 == 0 ? 8 : 4;
     default: return 4;
   }
 }
@@ -173,6 +174,11 @@ void store(const Param& a, void* const* params, int i, unsigned char* at, int ca
     case 'V': {  // the application data as a word of the record
       const auto word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(*static_cast<void* const*>(src)));
       std::memcpy(at, &word, sizeof word);
+      return;
+    }
+    case 'O': {  // a block that may be null: its absence flag is the caller's
+      const void* block = *static_cast<const void* const*>(src);
+      if (block != nullptr) std::memcpy(at, block, member_size(a));
       return;
     }
     case 'Q':  // copied into the call's own buffer by the caller
@@ -566,15 +572,28 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   int registered[kMaxParams];
   int registrations = 0;
   alignas(8) unsigned char arguments[kArgumentArea] = {};
-  // members where the generated record lays them, else in the row's layout
+  // members where the generated record lays them, else in the row's layout;
+  // an optional block's absence flag is a member of its own, after the block
+  int flags = 0;
+  for (int k = 0; k < sent_count; ++k) flags += a[order[k]].kind == 'O' ? 1 : 0;
   Member in[kMaxParams];
-  const bool laid = record_members(row.number, 'A', in, kMaxParams) == sent_count;
+  const bool laid = record_members(row.number, 'A', in, kMaxParams) == sent_count + flags;
   size_t at = 0;
-  for (int k = 0; k < sent_count; ++k) {
+  int m = 0;  // the member of the generated record
+  for (int k = 0; k < sent_count; ++k, ++m) {
     const Param& p = a[order[k]];
-    at = laid ? in[k].offset : align(at, member_align(p));
+    at = laid ? in[m].offset : align(at, member_align(p));
     if (at + member_size(p) > sizeof arguments) return ZEL_TK_BAD_INPUTS;
-    store(p, params, order[k], arguments + at, text_cap(p.size, laid ? &in[k] : nullptr));
+    store(p, params, order[k], arguments + at, text_cap(p.size, laid ? &in[m] : nullptr));
+    if (p.kind == 'O') {
+      const int32_t absent = pointer(params, order[k]) == nullptr ? 1 : 0;
+      ++m;
+      at = laid ? in[m].offset : at + member_size(p);
+      if (at + sizeof absent > sizeof arguments) return ZEL_TK_BAD_INPUTS;
+      std::memcpy(arguments + at, &absent, sizeof absent);
+      at += sizeof absent;
+      continue;
+    }
     if (p.kind == 'Q') {
       const char16_t* text = *static_cast<const char16_t* const*>(params[order[k]]);
       if (text != nullptr) {

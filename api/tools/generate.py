@@ -38,6 +38,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import idl  # noqa: E402
 import oracle  # noqa: E402
+import stubrows  # noqa: E402
 
 TABLE_RE = re.compile(r'^(gen1|gen2|older)-(\d{4})-(\d{4})\.idl$')
 PROTO_RE = re.compile(r'^int (xdr_\w+)\(XDR\* \w+, ([\w:]+)(\*|\* const|\(\*)?\s*(\(\*\))?\s*(\w+)'
@@ -905,64 +906,31 @@ def collect(gen, idl_dir, ranges):
             older_numbers.update(int(line.split('\t', 1)[0]) for line in open(path, encoding='utf-8')
                                  if line.strip() and not line.startswith('#'))
     older_cells = []
+    described = set()
     for path in tables:
         base = os.path.basename(path)
         if not TABLE_RE.match(base):
             continue
         older = base.startswith('older-')
-        gen.where = base
         for line in open(path, encoding='utf-8'):
             if line.startswith('#') or not line.strip():
                 continue
             cols = line.rstrip('\n').split('\t')
-            number, fname = int(cols[0]), cols[1]
+            number = int(cols[0])
+            described.add(number)
             wanted = in_ranges(number, ranges)
             if not (older or wanted or number in older_numbers):
                 continue
             if older:
-                older_cells.append((number, fname, cols[2], cols[3]))
-            elif wanted:
-                gen.rows.append((number, fname, cols[2], cols[3]))
-            for d, cell, suffix in (('A', cols[2], '_in'), ('B', cols[3], '_out')):
-                if cell.startswith('see '):
-                    continue
-                rec = idl.parse_record(cell)
-                if rec['k'] == 'hand' and not older:
-                    # written by hand in the marshalling core: called, or still to write
-                    if rec['r'] in gen.core.routines:
-                        gen.left_out.append(rec['r'])
-                    else:
-                        gen.unwritten[rec['r']] = number
-                    continue
-                if rec['k'] != 'rec':
-                    continue
-                routine = 'xdr_%s%s' % (fname, suffix)
-                fields = rec['fields']
-                # one field is the row's field routine itself: nothing to generate
-                # but a shared record of the table's notation that it names
-                if len(fields) == 1 and not rec['marks'] and fields[0]['k'] in ('prim', 'named'):
-                    if fields[0]['k'] == 'named' and not set(fields[0]) - {'k', 'r', 'tr'}:
-                        try:
-                            gen.named(fields[0]['r'])
-                        except Skip:
-                            pass
-                    continue
-                if routine in gen.emitted:
-                    continue  # a number two tables describe (the lint compares them)
-                if routine in gen.core.routines or \
-                        ((fname + suffix) in gen.core.structs and not older):
-                    gen.left_out.append(routine)
-                    continue
-                gen.emitted.add(routine)
-                try:
-                    r = gen.record(fname + suffix, routine, rec, number, d, base)
-                    if r.struct in gen.core.structs and not adopt_core_struct(gen, r):
-                        r.struct += '_rec'  # the core's struct for its printer differs
-                    gen.records.append(r)
-                except Unwritten:
-                    gen.unwritten[routine] = number
-                except Skip as e:
-                    gen.skipped[routine] = str(e)
+                older_cells.append((number, cols[1], cols[2], cols[3]))
+            take_row(gen, base, number, cols[1], cols[2], cols[3], older, wanted)
+    # Functions no record table describes take their records from their stub
+    # rows, whatever the ranges (they are few): rows of the newer family.
+    derived, errors = stubrows.derived_rows(idl_dir, described)
+    for e in errors:
+        gen.skipped[e] = 'no record derived: ' + e
+    for table, number, fname, acell, bcell in derived:
+        take_row(gen, DERIVED_PREFIX + table + '.idl', number, fname, acell, bcell, False, True)
     gen.where = ''
     for number, fname, acell, bcell in older_cells:
         for result, cell, suffix in ((0, acell, '_in'), (1, bcell, '_out')):
@@ -975,6 +943,58 @@ def collect(gen, idl_dir, ranges):
             cols = line.split()
             if len(cols) == 2 and cols[0] in ('A', 'B') and cols[1].isdigit():
                 gen.single_handle.append((int(cols[1]), 1 if cols[0] == 'B' else 0))
+
+
+# Records derived from stub rows count as the newer family's.
+DERIVED_PREFIX = 'gen2-derived-'
+
+
+def take_row(gen, base, number, fname, acell, bcell, older, wanted):
+    """One row of a record table: its records generated (or noted as the
+    core's or as still to write by hand)."""
+    gen.where = base
+    if not older and wanted:
+        gen.rows.append((number, fname, acell, bcell))
+    for d, cell, suffix in (('A', acell, '_in'), ('B', bcell, '_out')):
+        if cell.startswith('see '):
+            continue
+        rec = idl.parse_record(cell)
+        if rec['k'] == 'hand' and not older:
+            # written by hand in the marshalling core: called, or still to write
+            if rec['r'] in gen.core.routines:
+                gen.left_out.append(rec['r'])
+            else:
+                gen.unwritten[rec['r']] = number
+            continue
+        if rec['k'] != 'rec':
+            continue
+        routine = 'xdr_%s%s' % (fname, suffix)
+        fields = rec['fields']
+        # one field is the row's field routine itself: nothing to generate
+        # but a shared record of the table's notation that it names
+        if len(fields) == 1 and not rec['marks'] and fields[0]['k'] in ('prim', 'named'):
+            if fields[0]['k'] == 'named' and not set(fields[0]) - {'k', 'r', 'tr'}:
+                try:
+                    gen.named(fields[0]['r'])
+                except Skip:
+                    pass
+            continue
+        if routine in gen.emitted:
+            continue  # a number two tables describe (the lint compares them)
+        if routine in gen.core.routines or \
+                ((fname + suffix) in gen.core.structs and not older):
+            gen.left_out.append(routine)
+            continue
+        gen.emitted.add(routine)
+        try:
+            r = gen.record(fname + suffix, routine, rec, number, d, base)
+            if r.struct in gen.core.structs and not adopt_core_struct(gen, r):
+                r.struct += '_rec'  # the core's struct for its printer differs
+            gen.records.append(r)
+        except Unwritten:
+            gen.unwritten[routine] = number
+        except Skip as e:
+            gen.skipped[routine] = str(e)
 
 
 def adopt_core_struct(gen, r):

@@ -454,6 +454,9 @@ class Lint:
                  'stubs-1905-2077.idl': 146, 'stubs-1927-2164.idl': 29,
                  'stubs-2155-2501.idl': 212, 'stubs-2347-2474.idl': 114,
                  'stubs-2519-2807.idl': 165, 'stubs-2502-2863.idl': 158,
+                 'stubs-3882-6103.idl': 638, 'stubs-3953-6102.idl': 239,
+                 'stubs-6145-6661.idl': 82, 'stubs-3875-5979.idl': 435,
+                 'stubs-3886-5710.idl': 425, 'stubs-3877-5981.idl': 109,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 410}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -484,6 +487,13 @@ class Lint:
             for d in 'AB':
                 if not r.cells[d].startswith('see '):
                     cells.setdefault((r.number, d), r.cells[d])
+        # the functions no record table describes: records derived from their rows
+        derived, errors = stubrows.derived_rows(self.root, {n for n, _ in cells})
+        for e in errors:
+            self.err(e.split(': ', 1)[0], 'no record derived: ' + e.split(': ', 1)[1])
+        for _, number, _, a, b in derived:
+            cells[(number, 'A')], cells[(number, 'B')] = a, b
+        self.notes.append('records derived from stub rows: %d' % len(derived))
         tables = sorted(fn for fn in os.listdir(self.root) if stubrows.ROW_RE.match(fn))
         for fn in sorted(set(self.STUB_ROWS) - set(tables)):
             self.err(fn, 'stub table missing')

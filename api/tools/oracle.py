@@ -7,9 +7,11 @@ field routines.  Values of a record are a list indexed by travel position
 arrays are lists (None for a null pointer), strings are str (None for null).
 
     oracle.py RECORD VALUES_JSON [--release N]     prints the bytes in hex
+    oracle.py --function N A|B VALUES_JSON         the same with function N's record
 """
 
 import json
+import os
 import struct
 import sys
 
@@ -1719,7 +1721,36 @@ def decode(record, data, release=NEWEST):
     return vals, c.s.pos
 
 
+IDL_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'idl')
+_functions = {}
+
+
+def function_records(number, idl_dir=IDL_DIR):
+    """(argument record, result record) of a function: its record table's
+    cells, else the records its stub row derives (functions no record table
+    describes); KeyError for a function that has neither."""
+    key = os.path.normpath(idl_dir)
+    if key not in _functions:
+        import glob
+        import stubrows
+        cells = {}
+        for path in sorted(glob.glob(os.path.join(idl_dir, '*.idl'))):
+            if not os.path.basename(path).startswith(('gen1-', 'gen2-', 'older-')):
+                continue
+            for line in open(path, encoding='utf-8'):
+                if line[:1].isdigit():
+                    cols = line.rstrip('\n').split('\t')
+                    cells.setdefault(int(cols[0]), (cols[2], cols[3]))
+        for _, n, _, a, b in stubrows.derived_rows(idl_dir, set(cells))[0]:
+            cells[n] = (a, b)
+        _functions[key] = cells
+    return _functions[key][number]
+
+
 def main(argv):
+    if argv[1:2] == ['--function'] and len(argv) >= 5:
+        cells = function_records(int(argv[2]))
+        argv = [argv[0], cells[0 if argv[3] == 'A' else 1]] + argv[4:]
     if len(argv) < 3:
         print(__doc__)
         return 2

@@ -69,6 +69,11 @@ def argument(text):
         a.update(k='blk', n=BLOCKS[text], alias=text)
     elif text.startswith('ref:'):
         a.update(k='ref', e=element(text[4:]))
+    elif text.startswith('opt:'):
+        # a block that may be null: an absence flag travels before it
+        a.update(k='opt', e=element(text[4:]))
+        if a['e']['k'] not in ('blk', 'rec') or a['dir'] != 'in':
+            raise RowError('an optional block is an input block: %r' % a['text'])
     elif text.startswith('arr:'):
         e, _, count = text[4:].partition('/')
         a.update(k='arr', e=element(e), count=int(count) if count else None)
@@ -231,3 +236,95 @@ def parse_table(path, table):
             except RowError as e:
                 errors.append('%s:%d: %s' % (table, i, e))
     return rows, errors
+
+
+# ------------------------------------------------------------ derived records
+# Functions above the record tables' last (the newest ones) take their
+# argument and result records from their stub rows: each kind fixes what
+# the record holds and the field routine that sends it.
+LAST_RECORDED = 6111
+WORDS = {'int': 'int', 'handle': 'handle', 'double': 'double', 'item': 'item',
+         'cdyn': 'cstr', 'wdyn': 'wstr',
+         # a registry index per function, the zero data field, the data as a word,
+         # the word a pointer points to
+         'fn': 'int', 'fn*': 'int', 'data0': 'handle', 'dataw': 'handle', 'rec1': 'int'}
+BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath'}
+# Fields whose pointers the record owns once decoded.
+OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'pointer(')
+
+
+def element_cell(e):
+    if e['k'] in WORDS:
+        return WORDS[e['k']]
+    if e['k'] == 'w' and e.get('n'):
+        return 'wtext[%d]' % e['n']
+    if e['k'] == 'c' and e.get('n'):
+        return 'charbuf[%d]' % e['n']
+    if e['k'] in ('blk', 'rec'):
+        size = e['n'] if e['k'] == 'blk' else 4 * e['n']
+        word = BLOCK_WORDS.get(e.get('alias')) or BLOCK_WORDS.get(size)
+        if word is None:
+            # a record's bytes travel through its type's routine, which the row does not name
+            raise RowError('a block of %d bytes names no record type' % size)
+        return word
+    raise RowError('no field for %s' % e['k'])
+
+
+def field_cell(a, travel, at):
+    """The canonical field of one sent or written parameter at position at
+    of its record; travel maps a parameter number to its position."""
+    k = a['k']
+    if k == 'ref':
+        return 'pointer(%s)' % element_cell(a['e']) if 'e' in a else 'handle'
+    if k == 'arr':
+        e = element_cell(a['e'])
+        if a.get('count') is None:
+            return 'array(%s)' % e
+        if travel.get(a['count'], at) >= at:
+            raise RowError('the count of parameter %s does not travel before it' % a['text'])
+        return 'counted(%s, n=%d)' % (e, travel[a['count']])
+    if k == 'opt':
+        # the flag travels before the block it stands for, declared after it
+        raise RowError('an optional block with its absence flag needs a record table')
+    if a.get('form') in ('^', '*') or (k in ('w', 'c') and a.get('n') is None):
+        raise RowError('no field for %s' % a['text'])
+    return element_cell(a)
+
+
+def record_cells(row):
+    """(argument cell, result cell) of a row's function in the canonical notation."""
+    sent = [i for i, a in enumerate(row.args, 1)
+            if a['dir'] in ('in', 'io', 'clr') and a['k'] not in UNSENT]
+    order = row.notes.get('order') or sent
+    travel = {p: k for k, p in enumerate(order, 1)}
+    fields = [field_cell(row.args[p - 1], travel, k) for k, p in enumerate(order, 1)]
+    acell = ', '.join(fields) or 'none'
+    if order != sent:
+        acell += ' [%s]' % ', '.join(str(travel[p]) for p in sent if p in travel)
+    outs = [] if 'proc' in row.notes else ['status']
+    travel = {p: k for k, p in enumerate(row.outputs, len(outs) + 1)}
+    outs += [field_cell(row.args[p - 1], travel, travel[p]) for p in row.outputs]
+    bcell = ', '.join(outs) or 'none'
+    if any(f.startswith(OWNING) for f in outs):
+        bcell += '; free after encoding'
+    return acell, bcell
+
+
+def derived_rows(idl_dir, described):
+    """(table, number, name, argument cell, result cell) of every stub row of
+    a function above the record tables' last that no record table describes,
+    and the errors of those whose kinds give no record."""
+    import glob
+    import os
+    out, errors = [], []
+    for path in sorted(glob.glob(os.path.join(idl_dir, 'stubs-*.idl'))):
+        table = os.path.basename(path)[:-4]
+        rows, _ = parse_table(path, table)
+        for r in rows:
+            if r.number <= LAST_RECORDED or r.number in described:
+                continue
+            try:
+                out.append((table, r.number, r.name) + record_cells(r))
+            except RowError as e:
+                errors.append('%s:%d: %d %s' % (table, r.line, r.number, e))
+    return out, errors

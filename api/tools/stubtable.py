@@ -20,7 +20,9 @@ registered for good, K a word of its persistent entry) and form (- plain,
 ? may be null, * kept short by the caller; w or c: a wide or char string
 of any length), then the size in characters or bytes. Q is a wide text the
 stub copies into a buffer of its own that the member points to (null: a
-null member), V the application data sent as a word. Direction e is an
+null member), V the application data sent as a word, O a block that may be
+null: an absence flag (1 for null) travels before it and the block only
+when given. Direction e is an
 extensible array the reply's elements are appended to. A
 row holding a kind the engine does not run is written with ZEL_STUB_HAND
 and no arguments: its stub is written by hand or not yet built.
@@ -58,7 +60,7 @@ HANDOFF = {1046, 1447, 1462, 2285, 2763, 2765, 2796}
 IN_TYPES = {'I': 'int32_t', 'D': 'double', 'M': 'const ZelModelitem*', 'W': 'const char16_t*',
             'C': 'const char*', 'B': 'const void*', 'Z': 'void*', 'Y': 'void*', 'P': 'const void*',
             'Pw': 'const char16_t*', 'Pc': 'const char*', 'R': 'int32_t*', 'F': 'void*',
-            'G': 'void*', 'K': 'void*', 'Q': 'const char16_t*', 'V': 'void*'}
+            'G': 'void*', 'K': 'void*', 'Q': 'const char16_t*', 'V': 'void*', 'O': 'const void*'}
 OUT_TYPES = {'I': 'int32_t*', 'D': 'double*', 'M': 'ZelModelitem*', 'W': 'char16_t*',
              'C': 'char*', 'S': 'char16_t*', 'T': 'char*', 'B': 'void*', 'P': 'void*'}
 
@@ -99,6 +101,9 @@ def arg_code(a, told=False):
             return d + ('S' if k == 'w' else 'T') + '-0'
         form = a.get('form') or '-'
         return d + k.upper() + form + str(a['n'])
+    if k == 'opt' and d == 'i':
+        e = a['e']
+        return 'iO-' + str(e['n'] if e['k'] == 'blk' else 4 * e['n'])
     if k == 'blk':
         return d + 'B-' + str(a['n'])
     if k == 'rec':

@@ -419,11 +419,17 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 1930 in 19 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 3858 in 25 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
                                                 ['gen1-1623-1810.idl']))
+
+    def test_rows_that_derive_no_record_found(self):
+        # a block of no record type above the record tables' last function
+        self.assertIn('no record derived', self.faulty(
+            'stubs-6145-6661.idl', 'ZelStrnobjectrefPathGet\thandle, out blk108',
+            'ZelStrnobjectrefPathGet\thandle, out blk100'))
 
     def test_stub_figures_counted(self):
         # a blocking call dropped from a table the API gives figures for
@@ -448,6 +454,110 @@ class LintTest(unittest.TestCase):
         self.assertIn('same bytes', '\n'.join(self.clean.notes))
         bad = '\t'.join(cols[:3] + [cols[3] + ', int'] + cols[4:])
         self.assertIn('number 746 B', self.faulty('gen1-0724-0903.idl', line, bad, ['older-0400-0995.idl']))
+
+
+class DerivedRecordsTest(unittest.TestCase):
+    """Records of the newest functions come from their stub rows: what each
+    kind puts in the record and the routine that sends it."""
+
+    CASES = [
+        # (row: arguments, checks, outputs, notes; argument record; result record)
+        ('cdyn, cdyn, out int, out arr:cdyn/3\t!3 !4\t3,4\t-', 'cstr, cstr',
+         'status, int, counted(cstr, n=2); free after encoding'),
+        ('cdyn, cdyn, int, arr:wdyn/3\t-\t-\t-', 'cstr, cstr, int, counted(wstr, n=3)', 'status'),
+        ('handle, out w32\t!2\t2\t-', 'handle', 'status, wtext[32]'),
+        ('handle, w260, c81, double\t!2\t-\t-', 'handle, wtext[260], charbuf[81], double', 'status'),
+        ('ref:item, out handle\t!2\t2\t-', 'pointer(item)', 'status, handle'),
+        ('handle, out blk108, out pt3\t!2\t2,3\t-', 'handle', 'status, compath, pnt3'),
+        ('out handle\t!1\t1\t-', 'none', 'status, handle'),
+        ('arr:handle\t-\t-\tfree:-1', 'array(handle)', 'status'),
+        ('item, fn, fn, data0\t!1\t-\t-', 'item, int, int, handle', 'status'),
+        ('handle, int, item\t-\t-\torder:3,1,2', 'item, handle, int [2, 3, 1]', 'status'),
+        ('handle, out wdyn\t-\t2\tproc', 'handle', 'wstr; free after encoding'),
+    ]
+
+    def test_kinds_give_records(self):
+        for cells, a, b in self.CASES:
+            with self.subTest(row=cells):
+                row = stubrows.StubRow('t', 1, ('7000\tZelX\t' + cells).split('\t'))
+                self.assertEqual(stubrows.record_cells(row), (a, b))
+                idl.parse_record(a)
+                idl.parse_record(b)
+
+    def test_rows_without_a_record_type_refused(self):
+        # a record's bytes travel through its type's routine, which no row names
+        for cells in ('handle, blk68\t-\t-\t-', 'handle, out w*\t-\t2\t-',
+                      'handle, w81^\t-\t-\t-', 'arr:int/2, int\t-\t-\t-'):
+            with self.subTest(row=cells):
+                row = stubrows.StubRow('t', 1, ('7000\tZelX\t' + cells).split('\t'))
+                with self.assertRaises(stubrows.RowError):
+                    stubrows.record_cells(row)
+
+    def test_rows_with_records_derive_the_same_bytes(self):
+        # every reviewed row whose function the newer family's tables describe
+        # (the conventions the newest functions keep): the records its kinds
+        # give pack the table's values to the table's bytes
+        sys.path.insert(0, os.path.join(HERE, '..', 'xdr', 'tests'))
+        import xdrcheck_cases
+        tables = {}
+        for name in sorted(os.listdir(lint.IDL_DIR)):
+            if name.startswith('gen2-'):
+                with open(os.path.join(lint.IDL_DIR, name), encoding='utf-8') as fh:
+                    for ln in fh:
+                        if ln[:1].isdigit():
+                            cols = ln.rstrip('\n').split('\t')
+                            tables.setdefault(int(cols[0]), cols[2:4])
+        agreed, differ = 0, []
+        for name in sorted(os.listdir(lint.IDL_DIR)):
+            if not stubrows.ROW_RE.match(name):
+                continue
+            for row in stubrows.parse_table(os.path.join(lint.IDL_DIR, name), name)[0]:
+                # rows told in full send an array the record does not hold
+                if row.number not in tables or row.number in stubtable.TOLD_BY_ROW:
+                    continue
+                try:
+                    mine = stubrows.record_cells(row)
+                except stubrows.RowError:
+                    continue
+                for theirs, derived in zip(tables[row.number], mine):
+                    if theirs.startswith('see '):
+                        continue
+                    try:
+                        vals = xdrcheck_cases.record_values(oracle.record_fields(theirs), oracle.NEWEST, 0)
+                        want = oracle.encode(theirs, vals)
+                    except (oracle.Unsupported, oracle.WireError, AttributeError):
+                        continue
+                    try:
+                        got = oracle.encode(derived, vals)
+                    except (oracle.Unsupported, oracle.WireError, AttributeError, TypeError):
+                        got = None
+                    if got == want:
+                        agreed += 1
+                    else:
+                        differ.append((row.number, theirs, derived))
+        self.assertEqual(differ, [])
+        self.assertGreater(agreed, 0)
+
+    def test_oracle_packs_a_newest_function_from_its_row(self):
+        a, b = oracle.function_records(6388)
+        self.assertEqual((a, b), ('cstr, cstr', 'status, int, counted(cstr, n=2); free after encoding'))
+        self.assertEqual(oracle.encode(b, [0, 1, ['ab']]),
+                         words(0, 1, 1, 3) + b'ab\0\0')
+        self.assertEqual(oracle.encode(oracle.function_records(6498)[0], [None]), words(0))
+        with self.assertRaises(KeyError):
+            oracle.function_records(7600)
+
+    def test_generator_emits_the_derived_records(self):
+        import generate
+        gen = generate.Generator(generate.CoreRoutines(os.path.join(HERE, '..')))
+        generate.collect(gen, lint.IDL_DIR, [(542, 600)])
+        derived = {r.routine: r for r in gen.records if r.where.startswith(generate.DERIVED_PREFIX)}
+        self.assertIn('xdr_ZelUITableSelectedrownamesGet_out', derived)
+        self.assertIn('xdr_ZelStrnobjectrefPathSet_in', derived)
+        # whatever the ranges; one-field records reach the tables as their field routines
+        rows, _ = stubrows.derived_rows(lint.IDL_DIR, set())
+        self.assertEqual({n for n, _, _, _ in gen.rows if n > stubrows.LAST_RECORDED},
+                         {r[1] for r in rows})
 
 
 class ExportsTest(unittest.TestCase):

@@ -141,17 +141,7 @@ void* const kAction = reinterpret_cast<void*>(&action_fn);
 
 using scripted::counted_slot;
 
-// One call below call_client: the request's bytes, the status.
-std::pair<std::string, int> carry(const std::string& reply, const std::function<int()>& call) {
-  scripted::Script script;
-  script.replies = {reply};
-  int got = 0;
-  {
-    scripted::ScriptedPeer peer(&script);
-    got = call();
-  }
-  return {script.sent.empty() ? "-" : script.sent[0], got};
-}
+using scripted::carry;
 
 // An action setter registers its function with the data for the call and
 // keeps it; it sends the index and 0 for the data; a null function sends

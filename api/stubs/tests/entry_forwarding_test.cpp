@@ -154,9 +154,11 @@ TEST(EntryForwarding, EveryEntrySendsItsStubsRequestAndReturnsItsStatus) {
   set_rpc_entry_async_flag(0, 0);
   const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
   int unnamed = 0;
+  int generated_entries = 0;
   for (int i = 0; i < zel_entry_run_count && result.total_part_count() < 40; ++i) {
     const zel_entry_run& r = zel_entry_runs[i];
     SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.number));
+    generated_entries += generated_stub(r) ? 1 : 0;
     for (int turn = 0; turn < kTurns; ++turn) {
       const Outcome stub = call(r, r.stub, turn, -1);
       const Outcome entry = call(r, r.entry, turn, -1);
@@ -186,9 +188,9 @@ TEST(EntryForwarding, EveryEntrySendsItsStubsRequestAndReturnsItsStatus) {
       if (r.doubles == 0) break;
     }
   }
-  // Most generated stubs carry a call of zeroed records and return the
-  // session's status (some refuse an empty input record with -2 first).
-  EXPECT_GT(unnamed, zel_gen_stub_row_count / 2);
+  // Most generated stubs with an entry carry a call of zeroed records and
+  // return the session's status (some refuse an empty input record with -2 first).
+  EXPECT_GT(unnamed, generated_entries / 2);
 }
 
 TEST(EntryForwarding, ANullOutputGetsTheStubsAnswer) {

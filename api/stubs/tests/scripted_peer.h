@@ -141,6 +141,19 @@ inline std::vector<std::string> oracle(const std::vector<std::pair<std::string, 
   return packed;
 }
 
+// One call below call_client answered by reply: the request's bytes ("-":
+// nothing sent) and the status.
+inline std::pair<std::string, int> carry(const std::string& reply, const std::function<int()>& call) {
+  Script script;
+  script.replies = {reply};
+  int got = 0;
+  {
+    ScriptedPeer peer(&script);
+    got = call();
+  }
+  return {script.sent.empty() ? "-" : script.sent[0], got};
+}
+
 // The counted slot in use holding fn with data, -1 when none does.
 inline int counted_slot(void* fn, void* data) {
   for (int i = 0; callback_registry_counted(i) != nullptr; ++i) {

@@ -31,6 +31,7 @@
 #include "testkit/fatal.h"
 #include "testkit/tempdir.h"
 #include "zelapi/zel_launcher_api.h"
+#include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zel_gen_records.h"
 #include "zelmarshal/zel_xdr_records.h"
@@ -1851,6 +1852,84 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
        [](std::string*) { return ZelUIPushbuttonActivateActionSet_clnt("dlg", "ok", table_fn(), &word); }, 0, "",
        "cstr, cstr, int, handle",
        [] { return R"(["dlg", "ok", )" + std::to_string(counted_slot(table_fn(), &word)) + ", 0]"; }},
+      // the dialog API's common operations and the five forms of the child
+      // operations; rows whose records their kinds give
+      {4538, "enum, wstr", R"([-4, "Push me"])",
+       [](std::string* o) {
+         void* help = nullptr;
+         const int r = ZelUIPushbuttonHelptextGet_clnt("dlg", "ok", &help);
+         const auto* text = static_cast<const char16_t*>(help);
+         *o = peer_ints({text[0], text[6], text[7]});
+         freemem(help);
+         return r;
+       },
+       -4, "80,101,0", "cstr, cstr", [] { return std::string(R"(["dlg", "ok"])"); }},
+      {4005, "enum", "[0]",
+       [](std::string*) {
+         const int32_t grid[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+         return ZelUIDialogPushbuttonAdd_clnt("dlg", "ok", grid);
+       },
+       0, "", "cstr, cstr, int, int, int, int, enum, enum, enum, enum, enum, enum, int, int, int, int",
+       [] { return std::string(R"(["dlg", "ok", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14])"); }},
+      {4331, "enum", "[-4]",
+       [](std::string*) {
+         const int32_t grid[14] = {-1, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0};
+         return ZelUILayoutPushbuttonAdd_clnt("dlg", "box", "ok", grid);
+       },
+       -4, "", "cstr, cstr, cstr, int, int, int, int, enum, enum, enum, enum, enum, enum, int, int, int, int",
+       [] { return std::string(R"(["dlg", "box", "ok", -1, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0])"); }},
+      {3996, "enum", "[0]", [](std::string*) { return ZelUIDialogMenubarAdd_clnt("dlg", nullptr); }, 0, "",
+       "cstr, cstr", [] { return std::string(R"(["dlg", null])"); }},
+      {4332, "enum", "[0]", [](std::string*) { return ZelUILayoutPushbuttonRemove_clnt("dlg", "box", "ok"); }, 0,
+       "", "cstr, cstr, cstr", [] { return std::string(R"(["dlg", "box", "ok"])"); }},
+      {4444, "enum", "[0]",
+       [](std::string*) { return ZelUIMenupanePushbuttonInsert_clnt("dlg", "pane", 2, "ok", "cancel"); }, 0, "",
+       "cstr, cstr, enum, cstr, cstr", [] { return std::string(R"(["dlg", "pane", 2, "ok", "cancel"])"); }},
+      {6388, "enum, int, counted(cstr, n=2)", R"([0, 2, ["r1", "r2"]])",
+       [](std::string* o) {
+         int32_t count = -1;
+         char** names = nullptr;
+         const int r = ZelUITableSelectedrownamesGet_clnt("dlg", "tbl", &count, &names);
+         *o = peer_ints({count, names[1][1]});
+         for (int i = 0; i < count; ++i) freemem(names[i]);
+         freemem(names);
+         return r;
+       },
+       0, "2,50", "cstr, cstr", [] { return std::string(R"(["dlg", "tbl"])"); }},
+      {6498, "enum, int", "[0, 4]",
+       [](std::string* o) {
+         const ZelModelitem item{1, 2, 3};
+         int32_t type = -1;
+         const int r = ZelStrnfuncVartypeGet_clnt(&item, &type);
+         *o = peer_ints({type});
+         return r;
+       },
+       0, "4", "pointer(item)", [] { return std::string("[[1, 2, 3]]"); }},
+      {6179, "enum", "[0]",
+       [](std::string*) {
+         const uint32_t ids[] = {5, 6};
+         void* refs = xar_alloc(0, sizeof(uint32_t), 1);
+         xar_append(&refs, 2, ids);
+         return ZelStrnobjectrefZelarrayFree_clnt(refs);
+       },
+       0, "", "array(handle)", [] { return std::string("[[5, 6]]"); }},
+      // an optional block behind its absence flag, a tree visit, a text cut to its buffer
+      {5218, "enum", "[-4]",
+       [](std::string*) {
+         const double rotation[3] = {0.5, 1.5, -2.0};
+         return ZelStrnmaterialorientdataRotationSet_clnt(6, rotation);
+       },
+       -4, "", "handle, enum, pnt3", [] { return std::string("[6, 0, [0.5, 1.5, -2.0]]"); }},
+      {4956, "enum", "[0]",
+       [](std::string*) { return ZelUITreeNodesVisit_clnt("dlg", "tr", "root", table_fn(), nullptr, &word); }, 0, "",
+       "cstr, cstr, cstr, int, int, handle",
+       [] { return R"(["dlg", "tr", "root", )" + std::to_string(counted_slot(table_fn(), &word)) + ", -1, 0]"; }},
+      {5067, "enum", "[0]",
+       [](std::string*) {
+         const std::u16string expression(1100, u'x');
+         return ZelStrnfuncdataExpressionSet_clnt(4, expression.c_str());
+       },
+       0, "", "handle, wtext[1024]", [] { return "[4, \"" + std::string(1023, 'x') + "\"]"; }},
   };
   std::vector<std::pair<std::string, std::string>> replies;
   for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);

@@ -756,7 +756,7 @@ std::vector<int> numbers(const char* list) {
 std::map<int, std::pair<std::string, std::string>> oracle_calls() {
   std::map<int, std::pair<std::string, std::string>> read;
   const zvt::ChildResult run = zvt::run_child(
-      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-2863", "calls"});
+      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-6111", "calls"});
   std::istringstream out(run.out);
   for (std::string line; std::getline(out, line);) {
     std::istringstream cols(line);
@@ -794,6 +794,8 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
     if (opaque_block(row.args)) continue;
     // registrations send indices of this process, not the oracle's
     if (std::strpbrk(row.args, "FGYQV") != nullptr) continue;
+    // an optional block travels behind its absence flag (SimulationRows has it)
+    if (std::strchr(row.args, 'O') != nullptr) continue;
     if (std::strstr(row.args, "eP") != nullptr) continue;
     // a message file is registered first: two calls (MessageStubs has them)
     if (row.msgfile > 0) continue;

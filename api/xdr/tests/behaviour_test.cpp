@@ -224,7 +224,7 @@ const GenStubCase kGenStubCases[] = {
     {"three points", ZEL_TK_COMM_ERROR,
      [](int32_t*, double* p) { return ZelCurveXyzdataEval(7, 0.5, p, p + 3, p + 6); }},
     {"null texts travel as empty ones", ZEL_TK_COMM_ERROR,
-     [](int32_t*, double*) { return ZelUICascadebuttonAttachBottom(nullptr, nullptr); }},
+     [](int32_t*, double*) { return ZelUINakedwindowDisableAlwaysontop(nullptr, nullptr); }},
     {"no argument record", ZEL_TK_COMM_ERROR,
      [](int32_t* v, double*) { return ZelMdlCurrentGet(reinterpret_cast<uint32_t*>(v)); }},
 };
@@ -278,7 +278,7 @@ TEST(GeneratedStubs, OneFieldRowsTravelThroughTheApiTables) {
     const char* hex;
   } const rows[] = {
       {543, false, "01020304"},  // ZelAxisIdGet: the handle alone
-      {3882, true, "fffffffe"},  // ZelUICascadebuttonAttachBottom: the status alone
+      {6011, true, "fffffffe"},  // ZelUINakedwindowDisableAlwaysontop: the status alone
       {954, true, "fffffffc"},   // ZelSectionEntityReplace: its release-gated status
   };
   for (const auto& row : rows) {

@@ -637,6 +637,10 @@ def routed_cases(gen, family):
                 if line[0].isdigit():
                     cols = line.rstrip('\n').split('\t')
                     cells[(path[:-4], int(cols[0]))] = cols
+    # the records derived from stub rows count as the family's
+    derived, _ = generate.stubrows.derived_rows(idl_dir, {n for _, n in cells})
+    for table, n, name, a, b in derived:
+        cells[(generate.DERIVED_PREFIX + table, n)] = [str(n), name, a, b]
     numbers = {n for n, _, _, _ in gen.rows}
     out = []
     for (table, n), cols in sorted(cells.items(), key=lambda c: c[0][1]):
