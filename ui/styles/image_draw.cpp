@@ -195,6 +195,22 @@ int _ui_image_free_native(ui_image_ref_t* ref) {
   return _ui_image_backend().free_natives(ref);
 }
 
+int _ui_image_take_natives_row(const char* name, void** image, void** mask, void** extra) {
+  ui_image_ref_t ref = _ui_image_ref(name);
+  const int r = _ui_image_realize(&ref);
+  // Each handle asked for leaves the reference, so that freeing the rest
+  // keeps it alive for the caller.
+  void** held[] = {&ref.native_image, &ref.native_mask, &ref.native_extra};
+  void** outs[] = {image, mask, extra};
+  for (int i = 0; i < 3; ++i) {
+    if (outs[i] == nullptr) continue;
+    *outs[i] = *held[i];
+    *held[i] = nullptr;
+  }
+  _ui_image_free_native(&ref);
+  return r;
+}
+
 int _ui_image_get_pixels(HBITMAP bitmap, ui_image_desc_t* desc) {
   if (bitmap == nullptr || desc == nullptr) return -1;
   return _ui_image_backend().read_back(bitmap, desc);
@@ -419,7 +435,7 @@ int _ui_image_hit_test(ui_image_ref_t* ref, const ui_rect_t* rect, const ui_imag
   return 0;
 }
 
-int _ui_image_refresh() {
+int _ui_image_refresh_row() {
   int count = 0;
   DBHandle* keys = nullptr;
   _ui_krn_image_list(&count, &keys, nullptr);

@@ -276,6 +276,33 @@ TEST_P(PushButtonTest, LookAndSize) {
   }
 }
 
+std::vector<std::string>& image_loads() {
+  static std::vector<std::string> loads;
+  return loads;
+}
+
+// Images and cursors a component names load along its device's search
+// path; an image that does not load fails the modify.
+TEST_P(PushButtonTest, ImagesAndCursorsLoadAlongTheDevicesSearchPath) {
+  set(dlg_, 745, 5);
+  image_loads().clear();
+  ui_styles_upcalls rows{};
+  rows._ui_image_load = [](const char* name, int path) {
+    image_loads().push_back(std::string(name) + "@" + std::to_string(path));
+    return std::strcmp(name, "gone") == 0 ? -1 : 0;
+  };
+  ui_styles_upcalls_install(rows);
+  const DBHandle b = add(layout_, "b", "PushButton");
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  cursors().clear();
+  EXPECT_EQ(_ui_krn_modify(b, pb::kBitmap, "pic", 0), 0);
+  EXPECT_EQ(_ui_krn_modify(b, pb::kCursor, "hand", 0), 0);
+  EXPECT_EQ(image_loads(), std::vector<std::string>{"pic@5"});
+  EXPECT_EQ(cursors(), std::vector<std::string>{"hand@5"});
+  const std::string err = stderr_of([&] { EXPECT_EQ(_ui_krn_modify(b, pb::kBitmap, "gone", 0), -1); });
+  EXPECT_NE(err.find("error setting new image: gone"), std::string::npos) << err;
+}
+
 // A focused component draws Focused; inside a popup Hot, unless the style
 // gives its part's change from Normal into Focused a duration.
 int g_from_state = -1, g_to_state = -1;

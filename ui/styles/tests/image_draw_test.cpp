@@ -13,6 +13,7 @@
 #include "style_fixture.h"
 #include "testkit/capture.h"
 #include "uikernel/images.h"
+#include "uiplatform/colors.h"
 #include "uiplatform/services.h"
 #include "uistyles/image_builtin.h"
 #include "uistyles/image_draw.h"
@@ -329,7 +330,8 @@ TEST_F(ImageDraw, ARefreshMakesColourTablePicturesAnew) {
   EXPECT_EQ(unrefreshed.at(0, 0), before);
   void* held = nullptr;
   _ui_krn_image_get_handles(_ui_krn_image_find("fixed"), &held, nullptr, nullptr, nullptr);
-  ASSERT_EQ(_ui_image_refresh(), 0);
+  // Applying the colour change refreshes the images.
+  EXPECT_GT(_ui_color_apply_changes(), 0);
   ASSERT_EQ(_ui_image_draw(&role, 0), 0);
   EXPECT_EQ(s.at(0, 0), now);
   void* shallow_native = nullptr;

@@ -43,6 +43,10 @@ using ui_image_frame_fn = int (*)(void* a1, void* a2);
   X(int, _ui_cursor_load, (const char* name, int flags), (name, flags), ui_neutral_cursor_load) \
   X(void*, _ui_cursor_by_name, (const char* name), (name), ui_neutral_cursor_by_name) \
   X(int, _ui_image_hot_spot, (const char* name), (name), ui_neutral_image_hot_spot) \
+  /* Native objects handed over to a caller, and made anew after colour changes. */ \
+  X(int, _ui_image_take_natives, (const char* name, void** image, void** mask, void** extra), \
+    (name, image, mask, extra), ui_neutral_take_natives) \
+  X(int, _ui_image_refresh, (), (), ui_neutral_image_refresh) \
   /* Captions and style parts of the basic components. */ \
   X(int, _ui_style_part_by_name, (const char* name), (name), ui_neutral_part_by_name) \
   X(int, _ui_caption_layout, (ui_caption_t * caption, int flags), (caption, flags), ui_neutral_caption_layout) \
@@ -86,6 +90,13 @@ UI_UPCALL_FUNCTIONS(ui_styles_upcalls)
 // neutral: the system's arrow.
 // _ui_image_hot_spot (image name): the image's hot spot as a pixel index
 // (row by row), -1 when it has none; neutral: -1.
+// _ui_image_take_natives (image name, native image, mask and extra object
+// out, each may be null): makes the image's own native objects, hands each
+// one asked for to the caller (who frees it) and frees the others; 0, or -1
+// for an unknown or missing image; neutral: no image database, -1.
+// _ui_image_refresh (): after a change of colours, the native objects of
+// images that follow the colour table are made anew on their next drawing;
+// neutral: nothing to refresh, 0.
 // _ui_style_part_by_name (part name): the style part's id, -1 for an
 // unknown name; neutral: the ids of the parts the basic components name.
 // _ui_caption_layout (caption, caption flags): lays the caption out and
