@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "coreservices/buildinfo.h"
 #include "pushbutton_internal.h"
@@ -41,6 +42,7 @@ namespace {
 
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
 constexpr int kUsageDefault = 12;  // the usage report's "DEFAULT"
+constexpr int kActInstantiateNotify = 75;
 const double kZeroSize = 0.0;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
@@ -181,7 +183,14 @@ void load(DBHandle c, int id, int kind) {
   if (name != nullptr && *name != 0) uigc_image_load(c, name, kind);
 }
 
+// Buttons whose create step ran since they were made or last unrealized.
+std::unordered_set<DBHandle>& created() {
+  static std::unordered_set<DBHandle> set;
+  return set;
+}
+
 int pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
+  created().insert(c);
   load(c, kCursor, 1);
   load(c, kDragCursor, 1);
   load(c, kIllegalDragCursor, 1);
@@ -217,6 +226,13 @@ int pushbtn_resize(DBHandle c) {
   const pushbtn_ops* ops = pushbtn_platform();
   if (ops == nullptr) return 0;
   if (!realized(c)) {
+    // A button realized only by its first resize (its dialog realized on
+    // its own) has not been through its create step: the kernel's step
+    // runs now, unless the application's InstantiateNotify stands for it.
+    if (created().count(c) == 0 && _ui_krn_action_is_set(c, kActInstantiateNotify) != 1) {
+      if (pushbtn_create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
+      _ui_krn_init_size_groups(c);
+    }
     const int none[5] = {-1, -1, -1, -1, -1};
     _ui_attr_modify(c, kStyleStates, none, 5);
     if (ops->create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
@@ -228,6 +244,7 @@ int pushbtn_resize(DBHandle c) {
 }
 
 int pushbtn_unrealize(DBHandle c) {
+  created().erase(c);
   comp::unwatch_image(c, frame_changed);
   if (const pushbtn_ops* ops = pushbtn_platform(); ops != nullptr && realized(c)) ops->destroy(c);
   _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));

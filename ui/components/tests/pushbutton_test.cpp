@@ -303,6 +303,56 @@ TEST_P(PushButtonTest, ImagesAndCursorsLoadAlongTheDevicesSearchPath) {
   EXPECT_NE(err.find("error setting new image: gone"), std::string::npos) << err;
 }
 
+// A button whose window is made by its first resize, its Layout realized
+// on its own, goes through its create step first: the cursor loaded, the
+// keyboard input and the standard width group settled, once. With an
+// InstantiateNotify callback the application stands for that step.
+TEST_P(PushButtonTest, AButtonRealizedByItsFirstResizeRunsItsCreateStep) {
+  if (GetParam().display == 0) GTEST_SKIP() << "no windows to make";
+  constexpr int kInstantiateNotify = 75;
+  struct Row {
+    const char* name;
+    int style;
+    bool notify;
+    int keyboard, group;
+  } const rows[] = {
+      {"plain", 1, false, 1, -32768},
+      {"tool", 3, false, 0, 0},
+      {"told", 1, true, 2, 0},
+  };
+  std::vector<DBHandle> buttons;
+  for (const Row& row : rows) {
+    const DBHandle b = add(layout_, row.name, "PushButton",
+                           {kLabelText, reinterpret_cast<intptr_t>(u"Go"), kButtonStyle, row.style, pb::kCursor,
+                            reinterpret_cast<intptr_t>("hand")});
+    ASSERT_NE(b, DB_HANDLE_ERROR);
+    if (row.notify) bind(b, kInstantiateNotify);
+    buttons.push_back(b);
+  }
+  ASSERT_EQ(ui_tools_upcalls_current()._ui_krn_create_instance(layout_), 1);
+  cursors().clear();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const Row& row = rows[i];
+    ASSERT_EQ(_ui_krn_resize(buttons[i], 0, 0, 40, 20), 0) << row.name;
+    EXPECT_EQ(_ui_krn_is_realized(buttons[i]), 1) << row.name;
+    EXPECT_EQ(get(buttons[i], pb::kKeyboardInput), row.keyboard) << row.name;
+    EXPECT_EQ(get(buttons[i], pb::kWidthGroup), row.group) << row.name;
+  }
+  const auto hands = [] {
+    return std::count_if(cursors().begin(), cursors().end(),
+                         [](const std::string& c) { return c.rfind("hand@", 0) == 0; });
+  };
+  EXPECT_EQ(hands(), 2);
+  // Realized again the normal way, the create step runs once more, not twice.
+  for (DBHandle b : buttons) ASSERT_EQ(_ui_krn_unrealize(b), 0);
+  cursors().clear();
+  for (DBHandle b : buttons) {
+    ASSERT_EQ(ui_tools_upcalls_current()._ui_krn_create_instance(b), 1);
+    ASSERT_EQ(_ui_krn_resize(b, 0, 0, 40, 20), 0);
+  }
+  EXPECT_EQ(hands(), 2);
+}
+
 // A focused component draws Focused; inside a popup Hot, unless the style
 // gives its part's change from Normal into Focused a duration.
 int g_from_state = -1, g_to_state = -1;
