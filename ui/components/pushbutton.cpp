@@ -578,13 +578,15 @@ bool pushbtn_is_default(DBHandle c) {
   return _ui_krn_find_in_device(device, which) == c;
 }
 
-int pushbtn_action(DBHandle c, int action, int a, int b, int /*x*/, int /*y*/) {
+int pushbtn_action(DBHandle c, int action, int a, int b, int x, int y) {
   if (get(c, kSensitive, 1) == 0) return 1;
   const bool user_input = get(c, kUserInput) != 0;
   switch (action) {
     case kArm: {
       if (bound(c, kLButtonArm)) deliver(c, kLButtonArm);
       if (db_key_is_valid(c) == 0 || get(c, kUserInput) != 0) return 1;
+      // A link of an HTML caption takes the press.
+      if (_ui_html_handle_event(c, kLButtonArm, x, y) != 0) return 0;
       put(c, kKeyPressed, b);
       int result = 1;
       if (bound(c, kArm)) {
@@ -617,9 +619,12 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int /*x*/, int /*y*/) {
         deliver(c, follow);
       }
       return 1;
-    case kMove: return 1;
+    case kMove:
+      _ui_html_handle_event(c, kMove, a, b);
+      return 1;
     case kRButtonArm:
       if (user_input) return 1;
+      if (_ui_html_handle_event(c, kRButtonArm, x, y) != 0) return 1;
       if (bound(c, kRButtonArm)) deliver(c, kRButtonArm);
       return 1;
     case kFocusIn:
@@ -652,6 +657,7 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int /*x*/, int /*y*/) {
     }
     case kEnter:
     case kExit:
+      if (!user_input) _ui_html_handle_event(c, action, 0, 0);
       if (bound(c, action) && _ui_env_comp_accepts_input(c) != 0) deliver(c, action);
       if (action == kEnter && !user_input && get(c, kRichText) == 2) {
         const char16_t* label = comp::wtext(c, kLabel);

@@ -19,6 +19,8 @@ int ui_neutral_take_natives(const char* /*name*/, void** image, void** mask, voi
   return -1;
 }
 int ui_neutral_image_refresh() { return 0; }
+int ui_neutral_html_event(DBHandle /*component*/, int /*action*/, int /*x*/, int /*y*/) { return 0; }
+int ui_neutral_html_clear_hover(int /*x*/, int /*y*/) { return 0; }
 void* ui_neutral_cursor_by_name(const char* /*name*/) { return LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW)); }
 
 // The parts the basic components name, with the button parts' fixed ids.

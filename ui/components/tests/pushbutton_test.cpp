@@ -93,6 +93,75 @@ TEST_P(Buttons, APressReleasedOutsideDisarmsWithoutActivating) {
   EXPECT_EQ(delivered(), (std::vector<int>{kDisarm, kActivate, kLButtonActivate}));
 }
 
+std::vector<std::string>& html_events() {
+  static std::vector<std::string> events;
+  return events;
+}
+int g_html_takes = 0;  // the action the HTML of the caption takes
+int record_html(DBHandle, int action, int x, int y) {
+  html_events().push_back(std::to_string(action) + "@" + std::to_string(x) + "," + std::to_string(y));
+  return action == g_html_takes ? 1 : 0;
+}
+
+// The HTML of a caption follows the pointer: a link that takes a press or
+// a right press keeps it from the button; moves reach it; a drawing under
+// the pointer collects the link areas of the caption it draws.
+TEST_P(Buttons, AnHtmlCaptionFollowsThePointer) {
+  constexpr int kLButtonArm = 13, kRButtonArm = 21, kMove = 12;
+  ui_styles_upcalls rows{};
+  rows._ui_html_handle_event = record_html;
+  rows._ui_html_clear_hover = [](int x, int y) {
+    drawing().push_back({"open " + std::to_string(x) + "," + std::to_string(y), -1, -1, 0, {}, u""});
+    return 0;
+  };
+  rows._ui_html_reset_paint_flag = [] {
+    drawing().push_back({"close", -1, -1, 0, {}, u""});
+    return 0;
+  };
+  ui_styles_upcalls_install(rows);
+  for (int a : {kActivate, kRButtonArm}) bind(button_, a);
+  struct Row {
+    UINT down, up;
+    int takes;
+    std::vector<int> delivered;
+    std::string offered;
+  } const cases[] = {
+      {WM_LBUTTONDOWN, WM_LBUTTONUP, kLButtonArm, {}, "13@5,5"},
+      {WM_LBUTTONDOWN, WM_LBUTTONUP, 0, {kActivate}, "13@5,5"},
+      {WM_RBUTTONDOWN, WM_RBUTTONUP, kRButtonArm, {}, "21@5,5"},
+      {WM_RBUTTONDOWN, WM_RBUTTONUP, 0, {kRButtonArm}, "21@5,5"},
+  };
+  for (const Row& row : cases) {
+    g_html_takes = row.takes;
+    delivered().clear();
+    html_events().clear();
+    post(window_, row.down, row.down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON);
+    post(window_, row.up, 0);
+    EXPECT_EQ(delivered(), row.delivered) << row.down << " taken by " << row.takes;
+    EXPECT_NE(std::find(html_events().begin(), html_events().end(), row.offered), html_events().end())
+        << row.offered;
+  }
+  html_events().clear();
+  post(window_, WM_MOUSEMOVE, 0, 7, 6);
+  EXPECT_NE(std::find(html_events().begin(), html_events().end(), std::to_string(kMove) + "@7,6"),
+            html_events().end());
+  ui_gc_t gc{};
+  ASSERT_EQ(_ui_gr_open_window_gc(_uint_get_app_window(), 0, &gc), 0);
+  ASSERT_EQ(_ui_gr_set_origin(&gc, 3, 2), 0);
+  for (const int hover : {1, 3, 0}) {
+    drawing().clear();
+    ASSERT_EQ(pushbtn_draw(button_, nullptr, &gc, 0, hover), 0);
+    std::vector<std::string> kinds;
+    for (const drawn& d : drawing()) {
+      if (d.kind != "part" && d.kind != "layout") kinds.push_back(d.kind);
+    }
+    const std::vector<std::string> want =
+        hover == 1 ? std::vector<std::string>{"open -3,-2", "draw", "close"} : std::vector<std::string>{"draw"};
+    EXPECT_EQ(kinds, want) << "hover bits " << hover;
+  }
+  _ui_gr_close_gc(&gc);
+}
+
 TEST_P(Buttons, AnArmCallbackAbandonsThePress) {
   for (int a : {kArm, kDisarm, kActivate}) bind(button_, a);
   press_release(5);

@@ -67,6 +67,12 @@ using ui_image_frame_fn = int (*)(void* a1, void* a2);
     (style, from_part, from_state, to_part, to_state), ui_neutral_transition) \
   X(int, _ui_style_transition_duration2, (int style, int from_part, int from_state, int to_part, int to_state), \
     (style, from_part, from_state, to_part, to_state), ui_neutral_transition) \
+  /* HTML captions: pointer actions offered to the HTML shown, and the \
+     collection of link areas around a drawing. */ \
+  X(int, _ui_html_handle_event, (DBHandle component, int action, int x, int y), (component, action, x, y), \
+    ui_neutral_html_event) \
+  X(int, _ui_html_clear_hover, (int x, int y), (x, y), ui_neutral_html_clear_hover) \
+  X(int, _ui_html_reset_paint_flag, (), (), ui_neutral_image_refresh) \
   /* Frame changes of animated images (the basic components). */ \
   X(int, _ui_image_watch, (const char* name, ui_image_frame_fn callback, void* a1, void* a2), \
     (name, callback, a1, a2), ui_neutral_image_watch) \
@@ -117,6 +123,13 @@ UI_UPCALL_FUNCTIONS(ui_styles_upcalls)
 // neutral the default.
 // _ui_style_transition_duration and ..._duration2 (style, from part and
 // state, to part and state); neutral 0.
+// _ui_html_handle_event (component, action code, x, y): the HTML the
+// component last drew follows the pointer (Move 12, LButtonArm 13,
+// RButtonArm 21, Enter 39, Exit 40); nonzero when it delivered an action
+// with a bound callback, so that the component drops the pointer action;
+// neutral: no HTML shown, 0. _ui_html_clear_hover (x, y: the drawing
+// context's origin, negated) opens the collection of the link areas of the
+// HTML drawn next, _ui_html_reset_paint_flag () closes it; neutral 0.
 // _ui_image_watch and _ui_image_unwatch (image name, callback, component,
 // null): add or drop a callback that an animated image calls on each frame
 // change; -1 for an empty name; neutral: no image animates, 0.
