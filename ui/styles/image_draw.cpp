@@ -116,9 +116,10 @@ int _ui_image_create_bitmap(ui_image_ref_t* ref, ui_gc_t* gc) {
   void* const own_pixels = ref->pixels;
   uint8_t* reduced = nullptr;
   const int display = _ui_krn_color_depth();
+  // A display below 24 bits: its 16 colours (4 bits) or its 256 slots.
+  const bool slots = depth >= 24 && display > 4 && display < 24;
   if (depth >= 24 && display > 0 && display < 24) {
-    const int target = display <= 4 ? 4 : 8;
-    if (_ui_image_reduce_colors(ref->width, ref->height, depth, static_cast<const uint8_t*>(ref->pixels), target, 1,
+    if (_ui_image_reduce_colors(ref->width, ref->height, depth, static_cast<uint8_t*>(ref->pixels), slots ? 16 : 4, 1,
                                 &reduced) == 0) {
       ref->pixels = reduced;
       ref->depth = 8;
@@ -141,6 +142,7 @@ int _ui_image_create_bitmap(ui_image_ref_t* ref, ui_gc_t* gc) {
       lengths[static_cast<size_t>(i)] = static_cast<int>(lists[static_cast<size_t>(i)].size());
       palette[static_cast<size_t>(i)] = _ui_image_palette_color(ref->depth, i);
     }
+    if (slots && reduced != nullptr) _ui_image_display_palette(palette.data());
     r = _ui_image_backend().make_image(ref, gc, heads.data(), lengths.data(), entries, palette.data());
   } else {
     r = _ui_image_backend().make_image(ref, gc, nullptr, nullptr, 0, nullptr);

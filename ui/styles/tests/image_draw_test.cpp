@@ -12,6 +12,7 @@
 #include "rtlcore/memmgr.h"
 #include "style_fixture.h"
 #include "testkit/capture.h"
+#include "uikernel/fonts.h"
 #include "uikernel/images.h"
 #include "uiplatform/colors.h"
 #include "uiplatform/services.h"
@@ -299,6 +300,22 @@ TEST_F(ImageDraw, AtOneAndAHalfTimesAPictureDrawsThroughItsVariant) {
   _ui_krn_image_list(&after, nullptr, nullptr);
   EXPECT_EQ(after, count);
   EXPECT_EQ(_ui_krn_image_find("sixteen:24x24"), variant);
+}
+
+// On a display of 8 bits a deep picture shows in the display's slots: the
+// colour cube's nearest corner rather than a basic colour.
+TEST_F(ImageDraw, AnEightBitDisplayShowsTheColourCube) {
+  const int saved = _ui_krn_color_depth();
+  ASSERT_EQ(_ui_krn_set_color_depth(8), 0);
+  std::vector<uint8_t> px = {100, 150, 200, 255, 255, 0, 0, 255};
+  ui_image_desc_t d{0x17, 2, 1, 32, -1, -1, px.data()};
+  ASSERT_EQ(_ui_image_make("cube", &d, nullptr), 0);
+  Surface s(2, 1, 0x010203);
+  ui_image_ref_t ref = at("cube", s, 0, 0);
+  const int drawn = _ui_image_draw(&ref, 0);
+  _ui_krn_set_color_depth(saved);
+  ASSERT_EQ(drawn, 0);
+  EXPECT_EQ(row(s, 0, 0, 2), (std::vector<uint32_t>{0x6699CC, 0xFF0000}));
 }
 
 TEST_F(ImageDraw, ARefreshMakesColourTablePicturesAnew) {
