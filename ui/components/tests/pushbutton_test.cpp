@@ -1,13 +1,20 @@
 // The PushButton: pointer and keys turned into its actions, its look (part,
 // state, margins, transitions) and its size.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "comp_fixture.h"
 #include "pushbutton_internal.h"
 #include "plat/wm_input.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/tools_upcalls.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/vwin.h"
 
 namespace comp_tests {
