@@ -259,8 +259,16 @@ int _ui_image_draw(ui_image_ref_t* ref, int flags) {
   flags &= ~UI_DRAW_FRAME;
   if (read_values(ref) != 0) return -1;
   int image_flags = stored_flags(ref);
+  ui_image_ref_t substitute{};
   if ((flags & UI_DRAW_NATURAL) == 0 && (image_flags & UI_IMAGE_NO_SCALE) == 0 && scaling_on()) {
     flags |= UI_DRAW_NATURAL;
+    // A built-in image shows as the visual style pictures its part.
+    if (const DBHandle other = _ui_image_style_override(ref->key); other != DB_HANDLE_ERROR) {
+      substitute = variant_ref(ref, other);
+      ref = &substitute;
+      if (read_values(ref) != 0) return -1;
+      image_flags = stored_flags(ref);
+    }
     const int tw = _ui_scale(ref->width), th = _ui_scale(ref->height);
     if (ref->depth == 1 && (flags & UI_DRAW_NO_TINT) == 0) {
       _ui_image_draw_tinted(ref, flags & ~(UI_DRAW_NATURAL | UI_DRAW_FRAME), _ui_gr_get_foreground(gc),
