@@ -14,6 +14,7 @@
 #include "uiresources/respath.h"
 #include "uiplatform/services.h"
 #include "uistyles/image_builtin.h"
+#include "uistyles/image_draw.h"
 #include "uistyles/images.h"
 #include "uistyles/styles.h"
 
