@@ -9,6 +9,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
@@ -160,6 +161,29 @@ int _uint_destroy_main_vwin(DBHandle c) {
   _uint_vwin_destroy_window(parts[0]);
   freemem(parts);
   _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
+  return 0;
+}
+
+int _uint_destroy_main_window(DBHandle c) {
+  auto* parts = comp::has(c, kClassParts) ? static_cast<HWND*>(_ui_attr_retrieve_ptr(c, kClassParts)) : nullptr;
+  if (parts == nullptr) return 0;
+  if (parts[0] != nullptr) DestroyWindow(parts[0]);
+  freemem(parts);
+  _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
+  return 0;
+}
+
+int _uint_redraw_on_label(DBHandle c, int attribute) {
+  constexpr int kLabelAttr = 2;
+  HWND w = comp::window_of(c);
+  if (attribute == kLabelAttr && w != nullptr) _ui_window_redraw(w, 0);
+  return 0;
+}
+
+int _uint_focus_active_window(DBHandle c) {
+  const auto* parts =
+      comp::has(c, kClassParts) ? static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, kClassParts)) : nullptr;
+  if (parts != nullptr) _uint_vwin_set_focus(parts[1]);
   return 0;
 }
 

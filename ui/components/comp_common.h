@@ -69,5 +69,12 @@ void unwatch_image(DBHandle c, ui_image_frame_fn on_frame);
 /// The destroy op of components with one child window: the window goes,
 /// the parts record is freed; 0.
 int _uint_destroy_main_vwin(DBHandle c);
+/// The same for a window that is always real: DestroyWindow.
+int _uint_destroy_main_window(DBHandle c);
+/// The attribute-modified op of components whose label shows in their
+/// window: a Label change redraws it; 0.
+int _uint_redraw_on_label(DBHandle c, int attribute);
+/// The focus op: the active window (parts field 1) takes the focus; 0.
+int _uint_focus_active_window(DBHandle c);
 /// The set-geometry op of components with one child window; 0 or -1.
 int _uint_set_main_window_geometry(DBHandle c, int x, int y, int width, int height);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "coreservices/buildinfo.h"
 #include "pushbutton_internal.h"
@@ -41,6 +42,7 @@ namespace {
 
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
 constexpr int kUsageDefault = 12;  // the usage report's "DEFAULT"
+constexpr int kActInstantiateNotify = 75;
 const double kZeroSize = 0.0;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
@@ -181,7 +183,14 @@ void load(DBHandle c, int id, int kind) {
   if (name != nullptr && *name != 0) uigc_image_load(c, name, kind);
 }
 
+// Buttons whose create step ran since they were made or last unrealized.
+std::unordered_set<DBHandle>& created() {
+  static std::unordered_set<DBHandle> set;
+  return set;
+}
+
 int pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
+  created().insert(c);
   load(c, kCursor, 1);
   load(c, kDragCursor, 1);
   load(c, kIllegalDragCursor, 1);
@@ -217,6 +226,13 @@ int pushbtn_resize(DBHandle c) {
   const pushbtn_ops* ops = pushbtn_platform();
   if (ops == nullptr) return 0;
   if (!realized(c)) {
+    // A button realized only by its first resize (its dialog realized on
+    // its own) has not been through its create step: the kernel's step
+    // runs now, unless the application's InstantiateNotify stands for it.
+    if (created().count(c) == 0 && _ui_krn_action_is_set(c, kActInstantiateNotify) != 1) {
+      if (pushbtn_create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
+      _ui_krn_init_size_groups(c);
+    }
     const int none[5] = {-1, -1, -1, -1, -1};
     _ui_attr_modify(c, kStyleStates, none, 5);
     if (ops->create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
@@ -228,6 +244,7 @@ int pushbtn_resize(DBHandle c) {
 }
 
 int pushbtn_unrealize(DBHandle c) {
+  created().erase(c);
   comp::unwatch_image(c, frame_changed);
   if (const pushbtn_ops* ops = pushbtn_platform(); ops != nullptr && realized(c)) ops->destroy(c);
   _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
@@ -561,13 +578,15 @@ bool pushbtn_is_default(DBHandle c) {
   return _ui_krn_find_in_device(device, which) == c;
 }
 
-int pushbtn_action(DBHandle c, int action, int a, int b, int /*x*/, int /*y*/) {
+int pushbtn_action(DBHandle c, int action, int a, int b, int x, int y) {
   if (get(c, kSensitive, 1) == 0) return 1;
   const bool user_input = get(c, kUserInput) != 0;
   switch (action) {
     case kArm: {
       if (bound(c, kLButtonArm)) deliver(c, kLButtonArm);
       if (db_key_is_valid(c) == 0 || get(c, kUserInput) != 0) return 1;
+      // A link of an HTML caption takes the press.
+      if (_ui_html_handle_event(c, kLButtonArm, x, y) != 0) return 0;
       put(c, kKeyPressed, b);
       int result = 1;
       if (bound(c, kArm)) {
@@ -600,9 +619,12 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int /*x*/, int /*y*/) {
         deliver(c, follow);
       }
       return 1;
-    case kMove: return 1;
+    case kMove:
+      _ui_html_handle_event(c, kMove, a, b);
+      return 1;
     case kRButtonArm:
       if (user_input) return 1;
+      if (_ui_html_handle_event(c, kRButtonArm, x, y) != 0) return 1;
       if (bound(c, kRButtonArm)) deliver(c, kRButtonArm);
       return 1;
     case kFocusIn:
@@ -635,6 +657,7 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int /*x*/, int /*y*/) {
     }
     case kEnter:
     case kExit:
+      if (!user_input) _ui_html_handle_event(c, action, 0, 0);
       if (bound(c, action) && _ui_env_comp_accepts_input(c) != 0) deliver(c, action);
       if (action == kEnter && !user_input && get(c, kRichText) == 2) {
         const char16_t* label = comp::wtext(c, kLabel);

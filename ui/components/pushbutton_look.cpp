@@ -229,7 +229,9 @@ bool remembered(DBHandle c, pushbtn_look* out) {
 
 // Draws one look into gc over rect: the parent's background unless the
 // part covers it, then the caption (titles centred in their device).
-void draw_look(DBHandle c, const pushbtn_look& look, ui_gc_t* gc, const int* rect, bool background) {
+// links: the current look, whose HTML link areas are collected while the
+// pointer is over the button and not pressing it.
+void draw_look(DBHandle c, const pushbtn_look& look, ui_gc_t* gc, const int* rect, bool background, bool links) {
   ui_caption_t cap{};
   int flags = pushbtn_describe(c, look, &cap);
   std::copy(rect, rect + 4, cap.rect);
@@ -257,7 +259,10 @@ void draw_look(DBHandle c, const pushbtn_look& look, ui_gc_t* gc, const int* rec
       flags |= 0x400;
     }
   }
+  const bool collect = links && look.hover == 1;
+  if (collect) _ui_html_clear_hover(gc->origin_x, gc->origin_y);
   _ui_caption_draw(gc, &cap, flags);
+  if (collect) _ui_html_reset_paint_flag();
 }
 
 void remember(DBHandle c, const pushbtn_look& look) {
@@ -302,8 +307,8 @@ int pushbtn_draw(DBHandle c, void* window, void* target, int focus, int hover) {
     ui_gc_t* old_picture = nullptr;
     ui_gc_t* new_picture = nullptr;
     if (_ui_gr_begin_animation(window_gc, &bounds, nullptr, duration, &old_picture, &new_picture) == 0) {
-      draw_look(c, before, old_picture, rect, true);
-      draw_look(c, now, new_picture, rect, true);
+      draw_look(c, before, old_picture, rect, true, false);
+      draw_look(c, now, new_picture, rect, true, true);
       _ui_gr_end_animation(&old_picture, &new_picture);
       animated = true;
     }
@@ -311,10 +316,10 @@ int pushbtn_draw(DBHandle c, void* window, void* target, int focus, int hover) {
   if (!animated) {
     ui_gc_t buffered{};
     if (window != nullptr && _ui_gr_open_buffered_gc(static_cast<HWND>(window), window_gc, &buffered) == 0) {
-      draw_look(c, now, &buffered, rect, true);
+      draw_look(c, now, &buffered, rect, true, true);
       _ui_gr_close_gc(&buffered);
     } else if (window == nullptr) {
-      draw_look(c, now, window_gc, rect, true);
+      draw_look(c, now, window_gc, rect, true, true);
     }
   }
   remember(c, now);
@@ -332,7 +337,7 @@ int pushbtn_draw_foreground(DBHandle c, void* gc, const void* area) {
   }
   pushbtn_look look{};
   if (!remembered(c, &look)) look = current_look(c, 0, 0);
-  draw_look(c, look, static_cast<ui_gc_t*>(gc), rect, false);
+  draw_look(c, look, static_cast<ui_gc_t*>(gc), rect, false, false);
   return 0;
 }
 

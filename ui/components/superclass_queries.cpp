@@ -18,6 +18,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/colors.h"
@@ -72,6 +73,21 @@ int sysdep_color(DBHandle c, int color, COLORREF* out) {
   }
   *out = _ui_color_to_rgb(color);
   return 0;
+}
+
+// The named image's native bitmap, mask and extra object, owned by the
+// caller from now on.
+int sysdep_image(DBHandle c, const char* name, void** bitmap, void** mask, void** extra) {
+  if (name == nullptr || *name == '\0') {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: No image name given for component <%s>", "GetSysdepImage", path(c));
+    return -1;
+  }
+  const int result = _ui_image_take_natives(name, bitmap, mask, extra);
+  if (result != 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Could not inquire image data for %s for component <%s>",
+                  "superclass_do_operation", name, path(c));
+  }
+  return result;
 }
 
 int component_bitmap(DBHandle c, HBITMAP* out) {
@@ -260,6 +276,12 @@ int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case 2084: {
       const int color = args->next_int();
       return sysdep_color(c, color, static_cast<COLORREF*>(args->next_ptr()));
+    }
+    case 2115: {
+      const auto* name = static_cast<const char*>(args->next_ptr());
+      auto** bitmap = static_cast<void**>(args->next_ptr());
+      auto** mask = static_cast<void**>(args->next_ptr());
+      return sysdep_image(c, name, bitmap, mask, static_cast<void**>(args->next_ptr()));
     }
     case 2267: return component_bitmap(c, static_cast<HBITMAP*>(args->next_ptr()));
     case 2351: return add_popup_menu(c, args);

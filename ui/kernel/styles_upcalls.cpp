@@ -2,6 +2,7 @@
 #include "uikernel/styles_upcalls.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "plat/gdi.h"
 
@@ -11,6 +12,15 @@ int ui_neutral_image_load(const char* /*name*/, int /*path*/) { return -1; }
 int ui_neutral_image_has_alpha(const char* /*name*/, int /*path*/) { return 0; }
 int ui_neutral_cursor_load(const char* /*name*/, int /*flags*/) { return -1; }
 int ui_neutral_image_hot_spot(const char* /*name*/) { return -1; }
+int ui_neutral_take_natives(const char* /*name*/, void** image, void** mask, void** extra) {
+  for (void** out : {image, mask, extra}) {
+    if (out != nullptr) *out = nullptr;
+  }
+  return -1;
+}
+int ui_neutral_image_refresh() { return 0; }
+int ui_neutral_html_event(DBHandle /*component*/, int /*action*/, int /*x*/, int /*y*/) { return 0; }
+int ui_neutral_html_clear_hover(int /*x*/, int /*y*/) { return 0; }
 void* ui_neutral_cursor_by_name(const char* /*name*/) { return LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW)); }
 
 // The parts the basic components name, with the button parts' fixed ids.

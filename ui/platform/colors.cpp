@@ -16,6 +16,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
 #include "uikernel/mgr_walk.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/colors.h"
 
@@ -594,6 +595,7 @@ int _ui_color_apply_changes() {
   }
   g_marks = 0;
   if (level == 0) return 0;
+  _ui_image_refresh();
   _ui_krn_global_call_action(74);
   for (DBHandle device = _ui_mgr_first_device(); device != DB_HANDLE_ERROR && device != 0;
        device = _ui_mgr_next_device(device)) {

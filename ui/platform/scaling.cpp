@@ -518,7 +518,34 @@ int _ui_scaling_current_language() {
   return language;
 }
 
+namespace {
+
+// The current language's traits, decided on first use: bit 0 Hebrew, bit 1
+// a character set must be named, bit 2 the default fonts serve it.
+int g_language_traits = -1;
+
+int language_traits() {
+  if (g_language_traits < 0) {
+    const int language = _ui_scaling_current_language();
+    const bool hebrew = lang_is_hebrew(language) != 0;
+    static const int kCharsetLanguages[] = {4, 13, 14, 15, 16, 17, 18, 20};
+    const bool charset =
+        hebrew || std::find(std::begin(kCharsetLanguages), std::end(kCharsetLanguages), language) !=
+                      std::end(kCharsetLanguages);
+    const bool default_fonts = !hebrew && (lang_is_generic(language) != 0 || lang_is_multibyte(language) != 0);
+    g_language_traits = (hebrew ? 1 : 0) | (charset ? 2 : 0) | (default_fonts ? 4 : 0);
+  }
+  return g_language_traits;
+}
+
+}  // namespace
+
+int _ui_lang_is_hebrew() { return language_traits() & 1; }
+int _ui_lang_needs_charset() { return (language_traits() >> 1) & 1; }
+int _ui_lang_default_fonts() { return (language_traits() >> 2) & 1; }
+
 void _ui_scaling_forget() {
+  g_language_traits = -1;
   g_factor = 0;
   g_user_scaling = 0;
   g_high_dpi = -1;

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "coreservices/textorigin.h"
-#include "ctwcfun/lang.h"
 #include "intl/conv.h"
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/wrappers.h"
 #include "uikernel/platform_upcalls.h"
+#include "uiplatform/services.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ int _ui_char_direction(WCHAR c, int current) {
 int _ui_bidi_to_visual(const WCHAR* text, int flags, WCHAR** out) {
   if (out != nullptr) *out = nullptr;
   if (text == nullptr || out == nullptr || (flags & UI_TEXT_VISUAL) != 0) return 0;
-  if (lang_is_hebrew(_ui_current_language()) == 0 && btk_unicode_enabled() == 0 &&
+  if (_ui_lang_is_hebrew() == 0 && btk_unicode_enabled() == 0 &&
       (flags & UI_TEXT_RTL) == 0)
     return 0;
   const size_t total = wlen(text);

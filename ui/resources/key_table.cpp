@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/zelfunc.h"
 #include "intl/uclass.h"
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
@@ -16,6 +17,8 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiresources/cmd_components.h"
+#include "uiresources/commands.h"
 #include "uiresources/mgr_db.h"
 
 namespace {
@@ -610,6 +613,32 @@ int _ui_krn_nearest_accelerator(DBHandle component, int key) {
   }
 }
 
+namespace {
+
+// The host's command revision ("_ui_command_update_revnum"), 0 without a host.
+int kt_command_revision() {
+  if (zel_is_bound("_ui_command_update_revnum") == 0) return 0;
+  return reinterpret_cast<int (*)()>(zel_call("_ui_command_update_revnum"))();
+}
+
+// A menu item's commands may have changed since its menu last updated it;
+// its state is made fresh before its accelerator runs. A component without
+// a revision of its own always updates.
+void kt_refresh_menu_commands(DBHandle handler) {
+  constexpr int kAttrCommandRevnum = 754;
+  if (_ui_krn_has_commands(handler) != 1 || _ui_krn_in_menu(handler, nullptr) != 1) return;
+  const int seen =
+      _ui_krn_has_attr(handler, kAttrCommandRevnum) == 1 ? _ui_attr_retrieve_int(handler, kAttrCommandRevnum) : -1;
+  if (seen == kt_command_revision()) return;
+  const int palette = _uicmd_get_current_palette();
+  _uicmd_set_current_palette(0);
+  _ui_krn_update_component_commands(handler);
+  _uicmd_current_palette_post_access();
+  _uicmd_set_current_palette(palette);
+}
+
+}  // namespace
+
 int _ui_krn_accelerator(DBHandle component, int key) {
   const std::string text = kt_narrow(_ui_accelerator_text(key));
   if (key != 0) {
@@ -620,6 +649,7 @@ int _ui_krn_accelerator(DBHandle component, int key) {
   DBHandle handler = DB_HANDLE_ERROR;
   const ui_key_method method = kt_accelerator_chain(component, key, &handler);
   if (method == nullptr) return -1;
+  kt_refresh_menu_commands(handler);
   _ui_msg_info(UI_MSG_INTERNAL, "Found accelerator '%s' for component '%s'", text.c_str(),
                _ui_msg_component_path(handler));
   if (method(handler, key) == -1) {

@@ -19,6 +19,7 @@
 #include "uistyles/image_files.h"
 #include "image_internal.h"
 #include "uistyles/images.h"
+#include "uistyles/styles.h"
 
 namespace {
 
@@ -454,6 +455,13 @@ int _ui_image_builtin_slot(DBHandle image) {
     if (_ui_krn_image_find(r.name) == image) return r.part;
   }
   return -1;
+}
+
+DBHandle _ui_image_style_override(DBHandle image) {
+  const int part = _ui_image_builtin_slot(image);
+  if (part < 0) return DB_HANDLE_ERROR;
+  const DBHandle substitute = _ui_style_get_part_image(0, part, 0);
+  return substitute != image ? substitute : DB_HANDLE_ERROR;
 }
 
 int _ui_image_make_menu_cascade(int side) {

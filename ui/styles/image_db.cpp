@@ -13,6 +13,7 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
+#include "uistyles/image_builtin.h"
 #include "uistyles/image_pixels.h"
 #include "uistyles/images.h"
 
@@ -298,7 +299,9 @@ int _ui_image_get_info(const char* name, ui_image_desc_t* desc, const ui_image_r
     if (desc->flags != 0) not_found("GetImageInfo: ", name, UI_MSG_APPLICATION);
     return -1;
   }
-  const record r = read_record(image);
+  // A built-in image is described as the visual style shows it.
+  const DBHandle substitute = _ui_image_style_override(image);
+  const record r = read_record(substitute != DB_HANDLE_ERROR ? substitute : image);
   int width = r.width;
   int height = r.height;
   if ((desc->flags & UI_IMG_DATA) != 0) {

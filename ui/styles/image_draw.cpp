@@ -116,9 +116,10 @@ int _ui_image_create_bitmap(ui_image_ref_t* ref, ui_gc_t* gc) {
   void* const own_pixels = ref->pixels;
   uint8_t* reduced = nullptr;
   const int display = _ui_krn_color_depth();
+  // A display below 24 bits: its 16 colours (4 bits) or its 256 slots.
+  const bool slots = depth >= 24 && display > 4 && display < 24;
   if (depth >= 24 && display > 0 && display < 24) {
-    const int target = display <= 4 ? 4 : 8;
-    if (_ui_image_reduce_colors(ref->width, ref->height, depth, static_cast<const uint8_t*>(ref->pixels), target, 1,
+    if (_ui_image_reduce_colors(ref->width, ref->height, depth, static_cast<uint8_t*>(ref->pixels), slots ? 16 : 4, 1,
                                 &reduced) == 0) {
       ref->pixels = reduced;
       ref->depth = 8;
@@ -141,6 +142,7 @@ int _ui_image_create_bitmap(ui_image_ref_t* ref, ui_gc_t* gc) {
       lengths[static_cast<size_t>(i)] = static_cast<int>(lists[static_cast<size_t>(i)].size());
       palette[static_cast<size_t>(i)] = _ui_image_palette_color(ref->depth, i);
     }
+    if (slots && reduced != nullptr) _ui_image_display_palette(palette.data());
     r = _ui_image_backend().make_image(ref, gc, heads.data(), lengths.data(), entries, palette.data());
   } else {
     r = _ui_image_backend().make_image(ref, gc, nullptr, nullptr, 0, nullptr);
@@ -195,6 +197,22 @@ int _ui_image_free_native(ui_image_ref_t* ref) {
   return _ui_image_backend().free_natives(ref);
 }
 
+int _ui_image_take_natives_row(const char* name, void** image, void** mask, void** extra) {
+  ui_image_ref_t ref = _ui_image_ref(name);
+  const int r = _ui_image_realize(&ref);
+  // Each handle asked for leaves the reference, so that freeing the rest
+  // keeps it alive for the caller.
+  void** held[] = {&ref.native_image, &ref.native_mask, &ref.native_extra};
+  void** outs[] = {image, mask, extra};
+  for (int i = 0; i < 3; ++i) {
+    if (outs[i] == nullptr) continue;
+    *outs[i] = *held[i];
+    *held[i] = nullptr;
+  }
+  _ui_image_free_native(&ref);
+  return r;
+}
+
 int _ui_image_get_pixels(HBITMAP bitmap, ui_image_desc_t* desc) {
   if (bitmap == nullptr || desc == nullptr) return -1;
   return _ui_image_backend().read_back(bitmap, desc);
@@ -241,8 +259,16 @@ int _ui_image_draw(ui_image_ref_t* ref, int flags) {
   flags &= ~UI_DRAW_FRAME;
   if (read_values(ref) != 0) return -1;
   int image_flags = stored_flags(ref);
+  ui_image_ref_t substitute{};
   if ((flags & UI_DRAW_NATURAL) == 0 && (image_flags & UI_IMAGE_NO_SCALE) == 0 && scaling_on()) {
     flags |= UI_DRAW_NATURAL;
+    // A built-in image shows as the visual style pictures its part.
+    if (const DBHandle other = _ui_image_style_override(ref->key); other != DB_HANDLE_ERROR) {
+      substitute = variant_ref(ref, other);
+      ref = &substitute;
+      if (read_values(ref) != 0) return -1;
+      image_flags = stored_flags(ref);
+    }
     const int tw = _ui_scale(ref->width), th = _ui_scale(ref->height);
     if (ref->depth == 1 && (flags & UI_DRAW_NO_TINT) == 0) {
       _ui_image_draw_tinted(ref, flags & ~(UI_DRAW_NATURAL | UI_DRAW_FRAME), _ui_gr_get_foreground(gc),
@@ -419,7 +445,7 @@ int _ui_image_hit_test(ui_image_ref_t* ref, const ui_rect_t* rect, const ui_imag
   return 0;
 }
 
-int _ui_image_refresh() {
+int _ui_image_refresh_row() {
   int count = 0;
   DBHandle* keys = nullptr;
   _ui_krn_image_list(&count, &keys, nullptr);

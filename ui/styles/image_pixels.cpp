@@ -46,7 +46,11 @@ int _ui_image_palette_index(int depth, int color) {
 
 void _ui_image_color_rgb(int index, uint8_t* out) {
   int rgb = 0;
-  if (_ui_color_by_index(index, &rgb) != 0) rgb = 0;
+  if ((index & UI_COLOR_FLAG) != 0) {
+    rgb = index & 0xFFFFFF;  // a direct colour
+  } else if (_ui_color_by_index(index, &rgb) != 0) {
+    rgb = 0;
+  }
   out[0] = static_cast<uint8_t>(rgb);
   out[1] = static_cast<uint8_t>(rgb >> 8);
   out[2] = static_cast<uint8_t>(rgb >> 16);
@@ -85,7 +89,7 @@ int _ui_image_convert_depth(ui_image_convert_t* c) {
       }
     }
     uint8_t* reduced = nullptr;
-    const int r = _ui_image_reduce_colors(c->width, c->height, from <= 8 ? 24 : from, wide != nullptr ? wide : in,
+    const int r = _ui_image_reduce_colors(c->width, c->height, from <= 8 ? 24 : from, wide != nullptr ? wide : c->pixels,
                                           to, c->dither, &reduced);
     freemem(wide);
     if (r != 0) return -1;
@@ -94,10 +98,14 @@ int _ui_image_convert_depth(ui_image_convert_t* c) {
     c->out = reduced;
     return to;
   }
+  if (to == 16 && (from == 24 || from == 32)) {
+    if (_ui_image_reduce_colors(c->width, c->height, from, c->pixels, 16, c->dither, nullptr) != 0) return -1;
+    return 24;
+  }
   const bool to_rgba = to == 32 && from < 32;
   const bool to_index24 = from < 24 && (to == 16 || to == 24);
   const bool to_rgb24 = from == 32 && to == 24;
-  if (!to_rgba && !to_index24 && !to_rgb24) return -1;  // the display's 256 slots
+  if (!to_rgba && !to_index24 && !to_rgb24) return -1;
   auto* out = n > 0 ? static_cast<uint8_t*>(getmem_null(n * 4)) : nullptr;
   if (n > 0 && out == nullptr) return -1;
   uint8_t background[3] = {0, 0, 0};

@@ -10,6 +10,7 @@
 #include "rtlcore/memmgr.h"
 #include "uiplatform/services.h"
 
+#include "uikernel/devices.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/images.h"
 #include "uikernel/layers.h"
@@ -36,6 +37,16 @@ int hot_spot(const char* name) {
   int hot = -1;
   _ui_krn_image_get_info(image, nullptr, nullptr, nullptr, &hot, nullptr);
   return hot;
+}
+
+// A component's image (kind 0), cursor (1) or symbol image tested for
+// transparency (2), along its resource search path.
+int load_for_component(DBHandle component, const char* name, int kind) {
+  const int path = _ui_krn_get_res_search_id(component);
+  if (kind == 1) return _ui_cursor_load(name, path);
+  const int loaded = _ui_image_load(name, path);
+  if (loaded == 0 && kind == 2) _ui_image_has_alpha(name, path);
+  return loaded;
 }
 
 // Visual styles: the rows through which components, global operations,
@@ -96,6 +107,8 @@ void install_style_rows() {
   ui_genclass_upcalls genclass{};
   genclass.comp_load_style = _ui_comp_load_style;
   genclass.comp_load_style_part = _ui_comp_set_style_part;
+  genclass.image_load = load_for_component;
+  genclass.image_unload = [](DBHandle, const char* name) { return _ui_image_unload_by_name(name); };
   ui_genclass_upcalls_install(genclass);
 
   ui_start_upcalls start{};
@@ -113,6 +126,8 @@ void styles_install() {
   styles._ui_cursor_by_name = _ui_cursor_by_name_row;
   styles._ui_image_watch = _ui_image_listen_by_name;
   styles._ui_image_unwatch = _ui_image_unlisten_by_name;
+  styles._ui_image_take_natives = _ui_image_take_natives_row;
+  styles._ui_image_refresh = _ui_image_refresh_row;
   ui_styles_upcalls_install(styles);
 
   ui_global_upcalls global{};

@@ -674,24 +674,25 @@ int uis_blit_image(ui_gc_t* gc, DBHandle image, const ui_rect_t* rect, const int
                    HRGN clip, int colour) {
   if (gc == nullptr || gc->dc == nullptr || rect == nullptr || rect->width <= 0 || rect->height <= 0) return -1;
   uis_pixels px;
-  if (colour == -1 && uis_image_pixels(image, &px) == 0 && px.depth != 1) {
-    // In its own colours, through the image drawing; rectangles are in
-    // pixels already.
-    ui_image_ref_t ref = _ui_image_ref(_ui_krn_image_name(image));
-    ref.key = image;
-    ref.gc = gc;
-    ref.x = rect->x, ref.y = rect->y;
-    const ui_image_margins_t margins =
-        borders != nullptr ? ui_image_margins_t{borders[0], borders[1], borders[2], borders[3]} : ui_image_margins_t{};
-    const ui_image_draw_rect_t d{&ref, UI_DRAW_NATURAL | UI_DRAW_NO_TINT, rect, clip, borders != nullptr ? &margins : nullptr,
-                                 (sizing_type & 0xFF) != 0 ? 1 : 0, ((sizing_type >> 8) & 0xFF) != 0 ? 1 : 0};
-    return _ui_image_draw_in_rect(&d) == -1 ? -1 : 0;
-  }
-  source_picture scratch;
-  const source_picture* p = picture_of(image, colour, &scratch);
-  if (p == nullptr) return -1;
-  blit_picture(gc, p, rect, borders, sizing_type, clip);
-  return 0;
+  if (uis_image_pixels(image, &px) != 0) return -1;
+  // Through the image drawing; rectangles are in pixels already. A depth-1
+  // picture, or one drawn in a colour, shows its dark pixels in that colour
+  // (the context's foreground when none is given).
+  ui_image_ref_t ref = _ui_image_ref(_ui_krn_image_name(image));
+  ref.key = image;
+  ref.gc = gc;
+  ref.x = rect->x, ref.y = rect->y;
+  const bool inked = colour != -1 || px.depth == 1;
+  const COLORREF saved = _ui_gr_get_foreground(gc);
+  if (inked && colour != 255 && colour != -1) _ui_gr_set_foreground(gc, colour);
+  const ui_image_margins_t margins =
+      borders != nullptr ? ui_image_margins_t{borders[0], borders[1], borders[2], borders[3]} : ui_image_margins_t{};
+  const int flags = UI_DRAW_NATURAL | (inked ? UI_DRAW_SILHOUETTE : UI_DRAW_NO_TINT);
+  const ui_image_draw_rect_t d{&ref, flags, rect, clip, borders != nullptr ? &margins : nullptr,
+                               (sizing_type & 0xFF) != 0 ? 1 : 0, ((sizing_type >> 8) & 0xFF) != 0 ? 1 : 0};
+  const int r = _ui_image_draw_in_rect(&d);
+  if (inked) _ui_gr_set_foreground_rgb(gc, saved);
+  return r == -1 ? -1 : 0;
 }
 
 int _ui_style_draw_disabled_image(ui_gc_t* gc, DBHandle image, const ui_rect_t* rect, int flags, int colour) {

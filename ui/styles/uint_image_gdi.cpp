@@ -126,7 +126,7 @@ int gdi_make_image(ui_image_ref_t* ref, ui_gc_t* gc, const ui_point_t* const* li
   } else if (lists != nullptr && lengths != nullptr) {
     for (int i = 0; i < entries; ++i) {
       if (lengths[i] <= 0 || lists[i] == nullptr) continue;
-      const uint32_t word = index_word(depth < 5 && palette != nullptr ? palette[i] : i);
+      const uint32_t word = index_word(palette != nullptr ? palette[i] : i);
       for (int k = 0; k < lengths[i]; ++k) {
         const ui_point_t p = lists[i][k];
         if (p.x >= 0 && p.x < w && p.y >= 0 && p.y < h) row(p.y)[p.x] = word;

@@ -173,6 +173,7 @@ inline int dialog_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, 
   value(class_key, kDefaultButton, "");
   value(class_key, 33, "");        // ItemVisible
   value(class_key, 402, word(0));  // _DisplayFlags
+  value(class_key, 745, word(0));  // _ResSearchId
   value(class_key, 74, "");        // RevertFocus: the taker of unclaimed keys
   value(class_key, 147, word(0));
   value(class_key, 157, word(static_cast<int>(DB_HANDLE_ERROR)));

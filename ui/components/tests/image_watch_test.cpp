@@ -52,6 +52,8 @@ class ImageWatch : public CompTest {
     ui_styles_upcalls rows{};
     rows._ui_image_watch = record_watch;
     rows._ui_image_unwatch = record_unwatch;
+    // The animated images are the watch's only: each loads.
+    rows._ui_image_load = [](const char*, int) { return 0; };
     ui_styles_upcalls_install(rows);
     ShowWindow(_uint_get_app_window(), SW_SHOW);  // windows paint when shown
   }

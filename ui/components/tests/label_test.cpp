@@ -1,6 +1,7 @@
 // The Label: its named entries and their selection, its size over all
 // entries, its refit when its text changes, and what it asks the caption
 // services to lay out and draw.
+#include "comp_common.h"
 #include "comp_fixture.h"
 
 namespace comp_tests {
@@ -121,6 +122,40 @@ TEST_P(LabelTest, ItsWindowDrawsTheParentsBackgroundBehindTheCaption) {
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"part:" + std::to_string(part_id("LayoutBody")),
                                              "draw:" + std::to_string(part_id("ToolButton"))}));
+}
+
+// The shared platform fillers of components with one window: a Label
+// change repaints it, the focus op gives its active window the focus, and
+// the destroy op of an always real window destroys it and frees the parts.
+TEST_P(LabelTest, TheSharedWindowFillersRepaintFocusAndDestroy) {
+  if (GetParam().display == 0) GTEST_SKIP() << "no windows";
+  const DBHandle l = add(layout_, "l", "Label", {kLabelText, reinterpret_cast<intptr_t>(u"Name")});
+  ASSERT_EQ(_ui_krn_grid_insert(l, nullptr, 0, 0, 1, 1, 1, 1), 0);
+  place(40, 20);
+  ShowWindow(_uint_get_app_window(), SW_SHOW);
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(l, 747));
+  ASSERT_NE(parts, nullptr);
+  const auto pump = [] {
+    MSG m{};
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageW(&m);
+  };
+  pump();
+  for (const auto& [attribute, repaints] : {std::pair{3, false}, {2, true}}) {
+    drawing().clear();
+    EXPECT_EQ(_uint_redraw_on_label(l, attribute), 0);
+    pump();
+    const bool drawn = std::any_of(drawing().begin(), drawing().end(), [](const comp_tests::drawn& d) {
+      return d.kind == "draw";
+    });
+    EXPECT_EQ(drawn, repaints) << "attribute " << attribute;
+  }
+  EXPECT_EQ(_uint_focus_active_window(l), 0);
+  EXPECT_EQ(_uint_vwin_get_focus(), parts[1]);
+  if (GetParam().virtual_windows) return;  // a virtual window is no real one
+  const HWND window = parts[0];
+  EXPECT_EQ(_uint_destroy_main_window(l), 0);
+  EXPECT_EQ(IsWindow(window), FALSE);
+  EXPECT_EQ(_ui_attr_retrieve_ptr(l, 747), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LabelTest, ::testing::Values(Mode{0, true}, Mode{2, true}, Mode{2, false}),

@@ -1,14 +1,21 @@
 // The PushButton: pointer and keys turned into its actions, its look (part,
 // state, margins, transitions) and its size.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "comp_fixture.h"
 #include "pushbutton_internal.h"
 #include "plat/wm_input.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/vwin.h"
 
 namespace comp_tests {
@@ -92,6 +99,75 @@ TEST_P(Buttons, APressReleasedOutsideDisarmsWithoutActivating) {
   delivered().clear();
   press_release(5);
   EXPECT_EQ(delivered(), (std::vector<int>{kDisarm, kActivate, kLButtonActivate}));
+}
+
+std::vector<std::string>& html_events() {
+  static std::vector<std::string> events;
+  return events;
+}
+int g_html_takes = 0;  // the action the HTML of the caption takes
+int record_html(DBHandle, int action, int x, int y) {
+  html_events().push_back(std::to_string(action) + "@" + std::to_string(x) + "," + std::to_string(y));
+  return action == g_html_takes ? 1 : 0;
+}
+
+// The HTML of a caption follows the pointer: a link that takes a press or
+// a right press keeps it from the button; moves reach it; a drawing under
+// the pointer collects the link areas of the caption it draws.
+TEST_P(Buttons, AnHtmlCaptionFollowsThePointer) {
+  constexpr int kLButtonArm = 13, kRButtonArm = 21, kMove = 12;
+  ui_styles_upcalls rows{};
+  rows._ui_html_handle_event = record_html;
+  rows._ui_html_clear_hover = [](int x, int y) {
+    drawing().push_back({"open " + std::to_string(x) + "," + std::to_string(y), -1, -1, 0, {}, u""});
+    return 0;
+  };
+  rows._ui_html_reset_paint_flag = [] {
+    drawing().push_back({"close", -1, -1, 0, {}, u""});
+    return 0;
+  };
+  ui_styles_upcalls_install(rows);
+  for (int a : {kActivate, kRButtonArm}) bind(button_, a);
+  struct Row {
+    UINT down, up;
+    int takes;
+    std::vector<int> delivered;
+    std::string offered;
+  } const cases[] = {
+      {WM_LBUTTONDOWN, WM_LBUTTONUP, kLButtonArm, {}, "13@5,5"},
+      {WM_LBUTTONDOWN, WM_LBUTTONUP, 0, {kActivate}, "13@5,5"},
+      {WM_RBUTTONDOWN, WM_RBUTTONUP, kRButtonArm, {}, "21@5,5"},
+      {WM_RBUTTONDOWN, WM_RBUTTONUP, 0, {kRButtonArm}, "21@5,5"},
+  };
+  for (const Row& row : cases) {
+    g_html_takes = row.takes;
+    delivered().clear();
+    html_events().clear();
+    post(window_, row.down, row.down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON);
+    post(window_, row.up, 0);
+    EXPECT_EQ(delivered(), row.delivered) << row.down << " taken by " << row.takes;
+    EXPECT_NE(std::find(html_events().begin(), html_events().end(), row.offered), html_events().end())
+        << row.offered;
+  }
+  html_events().clear();
+  post(window_, WM_MOUSEMOVE, 0, 7, 6);
+  EXPECT_NE(std::find(html_events().begin(), html_events().end(), std::to_string(kMove) + "@7,6"),
+            html_events().end());
+  ui_gc_t gc{};
+  ASSERT_EQ(_ui_gr_open_window_gc(_uint_get_app_window(), 0, &gc), 0);
+  ASSERT_EQ(_ui_gr_set_origin(&gc, 3, 2), 0);
+  for (const int hover : {1, 3, 0}) {
+    drawing().clear();
+    ASSERT_EQ(pushbtn_draw(button_, nullptr, &gc, 0, hover), 0);
+    std::vector<std::string> kinds;
+    for (const drawn& d : drawing()) {
+      if (d.kind != "part" && d.kind != "layout") kinds.push_back(d.kind);
+    }
+    const std::vector<std::string> want =
+        hover == 1 ? std::vector<std::string>{"open -3,-2", "draw", "close"} : std::vector<std::string>{"draw"};
+    EXPECT_EQ(kinds, want) << "hover bits " << hover;
+  }
+  _ui_gr_close_gc(&gc);
 }
 
 TEST_P(Buttons, AnArmCallbackAbandonsThePress) {
@@ -307,6 +383,83 @@ TEST_P(PushButtonTest, LookAndSize) {
     const std::string err = stderr_of([&] { EXPECT_EQ(_ui_krn_modify(b, row.id, row.value, 0), -1); });
     EXPECT_NE(err.find(row.message), std::string::npos) << err;
   }
+}
+
+std::vector<std::string>& image_loads() {
+  static std::vector<std::string> loads;
+  return loads;
+}
+
+// Images and cursors a component names load along its device's search
+// path; an image that does not load fails the modify.
+TEST_P(PushButtonTest, ImagesAndCursorsLoadAlongTheDevicesSearchPath) {
+  set(dlg_, 745, 5);
+  image_loads().clear();
+  ui_styles_upcalls rows{};
+  rows._ui_image_load = [](const char* name, int path) {
+    image_loads().push_back(std::string(name) + "@" + std::to_string(path));
+    return std::strcmp(name, "gone") == 0 ? -1 : 0;
+  };
+  ui_styles_upcalls_install(rows);
+  const DBHandle b = add(layout_, "b", "PushButton");
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  cursors().clear();
+  EXPECT_EQ(_ui_krn_modify(b, pb::kBitmap, "pic", 0), 0);
+  EXPECT_EQ(_ui_krn_modify(b, pb::kCursor, "hand", 0), 0);
+  EXPECT_EQ(image_loads(), std::vector<std::string>{"pic@5"});
+  EXPECT_EQ(cursors(), std::vector<std::string>{"hand@5"});
+  const std::string err = stderr_of([&] { EXPECT_EQ(_ui_krn_modify(b, pb::kBitmap, "gone", 0), -1); });
+  EXPECT_NE(err.find("error setting new image: gone"), std::string::npos) << err;
+}
+
+// A button whose window is made by its first resize, its Layout realized
+// on its own, goes through its create step first: the cursor loaded, the
+// keyboard input and the standard width group settled, once. With an
+// InstantiateNotify callback the application stands for that step.
+TEST_P(PushButtonTest, AButtonRealizedByItsFirstResizeRunsItsCreateStep) {
+  if (GetParam().display == 0) GTEST_SKIP() << "no windows to make";
+  constexpr int kInstantiateNotify = 75;
+  struct Row {
+    const char* name;
+    int style;
+    bool notify;
+    int keyboard, group;
+  } const rows[] = {
+      {"plain", 1, false, 1, -32768},
+      {"tool", 3, false, 0, 0},
+      {"told", 1, true, 2, 0},
+  };
+  std::vector<DBHandle> buttons;
+  for (const Row& row : rows) {
+    const DBHandle b = add(layout_, row.name, "PushButton",
+                           {kLabelText, reinterpret_cast<intptr_t>(u"Go"), kButtonStyle, row.style, pb::kCursor,
+                            reinterpret_cast<intptr_t>("hand")});
+    ASSERT_NE(b, DB_HANDLE_ERROR);
+    if (row.notify) bind(b, kInstantiateNotify);
+    buttons.push_back(b);
+  }
+  ASSERT_EQ(ui_tools_upcalls_current()._ui_krn_create_instance(layout_), 1);
+  cursors().clear();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const Row& row = rows[i];
+    ASSERT_EQ(_ui_krn_resize(buttons[i], 0, 0, 40, 20), 0) << row.name;
+    EXPECT_EQ(_ui_krn_is_realized(buttons[i]), 1) << row.name;
+    EXPECT_EQ(get(buttons[i], pb::kKeyboardInput), row.keyboard) << row.name;
+    EXPECT_EQ(get(buttons[i], pb::kWidthGroup), row.group) << row.name;
+  }
+  const auto hands = [] {
+    return std::count_if(cursors().begin(), cursors().end(),
+                         [](const std::string& c) { return c.rfind("hand@", 0) == 0; });
+  };
+  EXPECT_EQ(hands(), 2);
+  // Realized again the normal way, the create step runs once more, not twice.
+  for (DBHandle b : buttons) ASSERT_EQ(_ui_krn_unrealize(b), 0);
+  cursors().clear();
+  for (DBHandle b : buttons) {
+    ASSERT_EQ(ui_tools_upcalls_current()._ui_krn_create_instance(b), 1);
+    ASSERT_EQ(_ui_krn_resize(b, 0, 0, 40, 20), 0);
+  }
+  EXPECT_EQ(hands(), 2);
 }
 
 // A focused component draws Focused; inside a popup Hot, unless the style

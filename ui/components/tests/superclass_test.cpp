@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
+#include "uikernel/images.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/window_upcalls.h"
@@ -977,6 +979,66 @@ TEST_F(SuperclassPaint, TheImageOfADisplayedComponentIsReadByTheImageLayer) {
   ui_global_upcalls_install(saved);
   ASSERT_EQ(set_parts(box_, nullptr), 0);
   ASSERT_EQ(set_parts(device_, nullptr), 0);
+}
+
+// An application's image description, as the make-image global operation
+// takes it.
+struct AppImage {
+  uint32_t flags;
+  int32_t width, height, depth, hot_x, hot_y;
+  void* pixels;
+};
+
+// The named image's native objects go to the caller, who frees them; those
+// not asked for are freed at once (the leak check sees any left behind).
+TEST_F(SuperclassPaint, ANamedImagesNativeObjectsGoToTheCaller) {
+  // 3 x 2 at 32 bits: one transparent pixel, so that it has a mask.
+  std::vector<uint32_t> px(6, 0xFF2040C0u);
+  px[5] = 0;
+  ASSERT_EQ(_ui_krn_init_image_db(db_add_subkey(DB_ROOT_KEY, "IMAGES", DB_STORAGE_PLAIN)), 0);
+  AppImage d{0x17, 3, 2, 32, -1, -1, px.data()};
+  ASSERT_EQ(uig_image_make("native pic", &d, nullptr), 0);
+  struct Row {
+    bool image, mask, extra;
+  } const rows[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  for (const Row& r : rows) {
+    void* got[3] = {};
+    ASSERT_EQ(op(box_, 2115, w("native pic"), r.image ? w(&got[0]) : 0, r.mask ? w(&got[1]) : 0,
+                 r.extra ? w(&got[2]) : 0),
+              0);
+    const bool asked[3] = {r.image, r.mask, r.extra};
+    for (int i = 0; i < 3; ++i) {
+      if (!asked[i]) continue;
+      ASSERT_NE(got[i], nullptr) << i;
+      BITMAP info{};
+      ASSERT_NE(GetObjectW(static_cast<HGDIOBJ>(got[i]), sizeof info, &info), 0) << i;
+      EXPECT_EQ(info.bmWidth, 3) << i;
+      EXPECT_EQ(info.bmHeight, 2) << i;
+      DeleteObject(static_cast<HGDIOBJ>(got[i]));
+    }
+  }
+  // Each call makes objects of its own: the handles taken differ.
+  void* first = nullptr;
+  void* second = nullptr;
+  ASSERT_EQ(op(box_, 2115, w("native pic"), w(&first), 0, 0), 0);
+  ASSERT_EQ(op(box_, 2115, w("native pic"), w(&second), 0, 0), 0);
+  EXPECT_NE(first, second);
+  for (void* h : {first, second}) DeleteObject(static_cast<HGDIOBJ>(h));
+  struct Failure {
+    const char* name;
+    const char* message;
+  } const failures[] = {
+      {nullptr, "GetSysdepImage: No image name given for component <"},
+      {"", "GetSysdepImage: No image name given for component <"},
+      {"no such picture", "superclass_do_operation: Could not inquire image data for no such picture for component <"},
+  };
+  for (const Failure& f : failures) {
+    void* out = nullptr;
+    const std::string err = stderr_of([&] { EXPECT_EQ(op(box_, 2115, w(f.name), w(&out), 0, 0), -1); });
+    EXPECT_NE(err.find(f.message), std::string::npos) << err;
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_EQ(uig_image_remove("native pic"), 0);
 }
 
 // The generic methods reach the back end's redraw list and the user-data

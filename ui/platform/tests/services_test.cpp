@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "coreservices/zelfunc.h"
+#include "ctwcfun/lang.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/sound.h"
@@ -384,6 +385,30 @@ TEST_F(ServicesTest, AnAreaGoesToTheMonitorHoldingMostOfIt) {
     EXPECT_EQ(area.x, c.area.x) << c.place.x;
     EXPECT_EQ(area.width, c.area.width) << c.place.x;
   }
+}
+
+// Language traits: Hebrew (12), a named character set (Hebrew, Cyrillic
+// 4, ...), the default fonts (generic or multi-byte, never Hebrew); each
+// decided once, until the caches are forgotten.
+TEST_F(ServicesTest, LanguageTraitsAreDecidedOnce) {
+  const int saved = lang_current();
+  struct Row {
+    int language, hebrew, charset, default_fonts;
+  } const rows[] = {{12, 1, 1, 0}, {4, 0, 1, 0}, {1, 0, 0, 1}, {11, 0, 0, 1}, {13, 0, 1, 0}, {3, 0, 0, 0}};
+  for (const Row& r : rows) {
+    lang_set_current(r.language);
+    _ui_scaling_forget();
+    uip_stderr_of([&] {
+      const int got[3] = {_ui_lang_is_hebrew(), _ui_lang_needs_charset(), _ui_lang_default_fonts()};
+      EXPECT_EQ(got[0], r.hebrew) << r.language;
+      EXPECT_EQ(got[1], r.charset) << r.language;
+      EXPECT_EQ(got[2], r.default_fonts) << r.language;
+    });
+  }
+  lang_set_current(12);
+  EXPECT_EQ(_ui_lang_is_hebrew(), 0) << "kept from the first answer";
+  lang_set_current(saved);
+  _ui_scaling_forget();
 }
 
 TEST_F(ServicesTest, LookAndFeelAndDisplayKind) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "coreservices/dllaq.h"
+#include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/action_list.h"
@@ -2309,6 +2310,59 @@ TEST_F(ActionDelivery, ATreeOfComponentsTakesItsCommandsState) {
     }
   }
   for (DBHandle b : buttons) EXPECT_EQ(_ui_krn_unregister_command(b, command, 4, nullptr), 0);
+}
+
+int g_host_revision = 0;
+int host_revision() { return g_host_revision; }
+
+// Before a menu item's accelerator runs, its commands are pushed into it
+// unless its revision is the host's; an item outside a menu keeps its state.
+TEST_F(ActionDelivery, AMenuItemsAcceleratorFirstRefreshesItsCommands) {
+  static const int bound = zel_bind("_ui_command_update_revnum", reinterpret_cast<zel_function>(host_revision));
+  (void)bound;
+  UirRegistry registry;
+  const int palette = registry.palette("main", 1, 1);
+  const int other = registry.palette("other", 2, 1);
+  uicmd_lookup_palatte(palette)->flags |= UI_CMD_PALETTE_GUI_UPDATE;
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, 266, reinterpret_cast<void*>(static_cast<intptr_t>(palette))), 0);
+  uiCmdCommand* command = registry.define("accel.cmd", 0);
+  registry.access(&command->access, [](int) { return 0; }, "accel access");
+  const DBHandle pane = add(layout_, "pane", "MenuPane");
+  ASSERT_NE(pane, DB_HANDLE_ERROR);
+  const DBHandle item = add(pane, "item", "PushButton", {261, reinterpret_cast<intptr_t>("accel.cmd")});
+  const DBHandle plain = add(layout_, "plain", "PushButton", {261, reinterpret_cast<intptr_t>("accel.cmd")});
+  constexpr int kCtrlY = (0x200 | 'Y') << 16, kCtrlZ = (0x200 | 'Z') << 16;
+  ASSERT_EQ(_ui_krn_set_accelerator(item, kCtrlY), 0);
+  ASSERT_EQ(_ui_krn_set_accelerator(plain, kCtrlZ), 0);
+  for (DBHandle c : {item, plain}) ASSERT_EQ(_ui_krn_register_command(c, command, 4, nullptr), 0);
+  const bool holds_revision = _ui_krn_has_attr(item, 754) == 1;
+  struct Row {
+    DBHandle component;
+    int key;
+    int host;
+    int own;  // the item's revision, when its class holds one
+    int refreshed;
+  } const rows[] = {
+      {item, kCtrlY, 0, 5, 1},
+      {item, kCtrlY, 5, 5, holds_revision ? 0 : 1},
+      {plain, kCtrlZ, 7, 0, 0},
+  };
+  for (const Row& row : rows) {
+    g_host_revision = row.host;
+    if (holds_revision) {
+      ASSERT_EQ(_ui_attr_modify_int(row.component, 754, inst_word(row.own)), 0);
+    }
+    ASSERT_EQ(_ui_attr_modify_int(row.component, 5, inst_word(1)), 0);
+    _uicmd_set_current_palette(other);
+    inst_calls().clear();
+    uir_stderr_of([&] { EXPECT_EQ(_ui_krn_accelerator(row.component, row.key), 0); });
+    EXPECT_EQ(_ui_attr_retrieve_int(row.component, 5), row.refreshed != 0 ? 0 : 1) << db_key_name(row.component);
+    EXPECT_EQ(_uicmd_get_current_palette(), other) << "the current palette is put back";
+    EXPECT_EQ(inst_calls(), std::vector<std::string>{"key:" + std::string(db_key_name(row.component))});
+  }
+  g_host_revision = 0;
+  _uicmd_set_current_palette(0);
+  for (DBHandle c : {item, plain}) EXPECT_EQ(_ui_krn_unregister_command(c, command, 4, nullptr), 0);
 }
 
 TEST_F(ActionDelivery, MenuStepsGoStraightThroughWhileNothingIsRecorded) {

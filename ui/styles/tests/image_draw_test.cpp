@@ -12,7 +12,9 @@
 #include "rtlcore/memmgr.h"
 #include "style_fixture.h"
 #include "testkit/capture.h"
+#include "uikernel/fonts.h"
 #include "uikernel/images.h"
+#include "uiplatform/colors.h"
 #include "uiplatform/services.h"
 #include "uistyles/image_builtin.h"
 #include "uistyles/image_draw.h"
@@ -300,6 +302,22 @@ TEST_F(ImageDraw, AtOneAndAHalfTimesAPictureDrawsThroughItsVariant) {
   EXPECT_EQ(_ui_krn_image_find("sixteen:24x24"), variant);
 }
 
+// On a display of 8 bits a deep picture shows in the display's slots: the
+// colour cube's nearest corner rather than a basic colour.
+TEST_F(ImageDraw, AnEightBitDisplayShowsTheColourCube) {
+  const int saved = _ui_krn_color_depth();
+  ASSERT_EQ(_ui_krn_set_color_depth(8), 0);
+  std::vector<uint8_t> px = {100, 150, 200, 255, 255, 0, 0, 255};
+  ui_image_desc_t d{0x17, 2, 1, 32, -1, -1, px.data()};
+  ASSERT_EQ(_ui_image_make("cube", &d, nullptr), 0);
+  Surface s(2, 1, 0x010203);
+  ui_image_ref_t ref = at("cube", s, 0, 0);
+  const int drawn = _ui_image_draw(&ref, 0);
+  _ui_krn_set_color_depth(saved);
+  ASSERT_EQ(drawn, 0);
+  EXPECT_EQ(row(s, 0, 0, 2), (std::vector<uint32_t>{0x6699CC, 0xFF0000}));
+}
+
 TEST_F(ImageDraw, ARefreshMakesColourTablePicturesAnew) {
   // Depth 8: role colour 20 and a transparent pixel, so that the picture
   // is no single colour.
@@ -329,7 +347,8 @@ TEST_F(ImageDraw, ARefreshMakesColourTablePicturesAnew) {
   EXPECT_EQ(unrefreshed.at(0, 0), before);
   void* held = nullptr;
   _ui_krn_image_get_handles(_ui_krn_image_find("fixed"), &held, nullptr, nullptr, nullptr);
-  ASSERT_EQ(_ui_image_refresh(), 0);
+  // Applying the colour change refreshes the images.
+  EXPECT_GT(_ui_color_apply_changes(), 0);
   ASSERT_EQ(_ui_image_draw(&role, 0), 0);
   EXPECT_EQ(s.at(0, 0), now);
   void* shallow_native = nullptr;

@@ -59,10 +59,43 @@ TEST_F(ImagePixels, DepthConversions) {
   // Upwards at depths to 8: through the colour to the target's palette.
   EXPECT_EQ(convert(1, 3, {0, 1, 255}, 3, &reached), (std::vector<uint8_t>{0, 7, 255}));
   EXPECT_EQ(convert(3, 8, {1}, 1, &reached), (std::vector<uint8_t>{9}));
-  // Reduction to the display's 256 slots is not available: the input is kept.
-  ui_image_convert_t c{32, 16, buffer_of({1, 2, 3, 255}), nullptr, 1, 1, 0};
-  EXPECT_EQ(_ui_image_convert_depth(&c), -1);
-  freemem(c.pixels);
+  // To the display's 256 slots in place: a cube colour as its RGB.
+  EXPECT_EQ(convert(32, 16, {100, 150, 200, 255}, 1, &reached), (std::vector<uint8_t>{102, 153, 204, 1}));
+  EXPECT_EQ(reached, 24);
+}
+
+// The display's 256 slots: each pixel takes the nearest of the corners of
+// its colour-cube cell and the basic colours; role colours the slot of
+// their basic colour. In place, basic colours become index pixels.
+TEST_F(ImagePixels, ColourReductionToTheDisplaysSlots) {
+  int basic[32], cube[216];
+  ASSERT_EQ(_ui_color_build_palette(nullptr, nullptr, basic, nullptr, cube), 0);
+  const std::vector<uint8_t> silver = rgb(7);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> px;  // one depth-24 pixel
+    int slot;
+    std::vector<uint8_t> in_place;
+  } const cases[] = {
+      {"a cube colour", {255, 0, 0, 1}, cube[5 * 36], {255, 0, 0, 1}},
+      {"the nearest cube corner", {100, 150, 200, 1}, cube[2 * 36 + 3 * 6 + 4], {102, 153, 204, 1}},
+      {"a basic colour off the cube", {silver[0], silver[1], silver[2], 1}, basic[7], {7, 0, 0, 0}},
+      {"a transparent pixel", {100, 150, 200, 3}, 255, {102, 153, 204, 3}},
+      {"a role colour", {20, 0, 0, 0}, basic[_ui_image_vga_map(20)], {20, 0, 0, 0}},
+      {"a transparent index", {255, 0, 0, 0}, 255, {255, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> px = c.px;
+    uint8_t* out = nullptr;
+    ASSERT_EQ(_ui_image_reduce_colors(1, 1, 24, px.data(), 16, 0, &out), 0) << c.what;
+    EXPECT_EQ(take(out, 1), std::vector<uint8_t>{static_cast<uint8_t>(c.slot)}) << c.what;
+    ASSERT_EQ(_ui_image_reduce_colors(1, 1, 24, px.data(), 16, 0, nullptr), 0) << c.what;
+    EXPECT_EQ(px, c.in_place) << c.what;
+  }
+  std::vector<uint8_t> px = {1, 2, 3, 1};
+  uint8_t* out = nullptr;
+  EXPECT_EQ(_ui_image_reduce_colors(1, 1, 24, px.data(), 5, 0, &out), -1) << "no such target";
+  EXPECT_EQ(_ui_image_reduce_colors(1, 1, 24, px.data(), 8, 0, nullptr), -1) << "in place only for the slots";
 }
 
 TEST_F(ImagePixels, ColourReductionToSmallPalettes) {
@@ -109,8 +142,6 @@ TEST_F(ImagePixels, ColourReductionToSmallPalettes) {
       EXPECT_LT(ones, side * side * 7 / 10);
     }
   }
-  uint8_t* out = nullptr;
-  EXPECT_EQ(_ui_image_reduce_colors(1, 1, 24, grey.data(), 16, 0, &out), -1);
 }
 
 TEST_F(ImagePixels, CropAndPadLeaveTheNewAreaTransparent) {

@@ -12,6 +12,10 @@
 #include "testkit/tempdir.h"
 #include "plat/metrics.h"
 #include "uiresources/respath.h"
+#include "uiplatform/services.h"
+#include "uistyles/image_builtin.h"
+#include "uistyles/image_draw.h"
+#include "uistyles/images.h"
 #include "uistyles/styles.h"
 
 namespace {
@@ -186,6 +190,41 @@ TEST_F(StyleTest, ManagerLoadsOnceAndUnloads) {
   EXPECT_NE(text.find("Could not open style definition file '" + missing + "'"), std::string::npos) << text;
   EXPECT_NE(text.find("Loaded visual style from " + path), std::string::npos) << text;
   EXPECT_NE(text.find("Unloaded visual style from " + path), std::string::npos) << text;
+}
+
+// A built-in image whose part the current style pictures is described and,
+// under display scaling, drawn as that picture; other built-ins stay.
+TEST_F(StyleTest, TheCurrentStylesPictureStandsForABuiltInImage) {
+  ASSERT_EQ(_ui_image_load_builtin(), 0);
+  const uint32_t R = 0xFF0000FF;
+  rgba_image("subst", 5, 3, std::vector<uint32_t>(15, R));
+  const auto size_of = [](const char* name) {
+    ui_image_desc_t d{0x3, 0, 0, 0, -1, -1, nullptr};
+    EXPECT_EQ(_ui_image_get_info(name, &d, nullptr), 0) << name;
+    return std::pair{d.width, d.height};
+  };
+  const char* const kCheck = "UI CheckButton unsel image";
+  const char* const kRadio = "UI RadioGroup unsel image";
+  const auto check = size_of(kCheck), radio = size_of(kRadio);
+  ASSERT_NE(check, (std::pair{5, 3}));
+  zvt::TempDir dir("styles");
+  dir.write("user.sdf", "Name = Subst\n[CheckButtonUnset]\nImage = subst\n");
+  options()["UI_STYLE_FILE"] = dir.file("user.sdf");
+  init();
+  EXPECT_EQ(size_of(kCheck), (std::pair{5, 3}));
+  EXPECT_EQ(size_of(kRadio), radio);
+  options()["UI_SCALING"] = "200";
+  _ui_scaling_forget();
+  Surface s(20, 20);
+  ui_image_ref_t ref = _ui_image_ref(kCheck);
+  ref.gc = &s.gc;
+  zvt::CaptureStd quiet(2);
+  ASSERT_EQ(_ui_image_draw(&ref, 0), 0);
+  EXPECT_EQ(s.at(0, 0), 0xFF0000u);
+  EXPECT_EQ(s.at(9, 5), 0xFF0000u) << "the picture at twice its size";
+  EXPECT_EQ(s.at(10, 6), 0xFFFFFFu);
+  options().erase("UI_SCALING");
+  _ui_scaling_forget();
 }
 
 TEST_F(StyleTest, PrefixesFollowStyleZero) {

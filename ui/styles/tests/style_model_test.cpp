@@ -164,23 +164,35 @@ TEST_F(StyleTest, BuiltInDefaultData) {
 namespace {
 
 // The disabled look keeps each pixel's lightness under the colour's hue
-// and saturation, half transparent; a depth-1 glyph is drawn in the colour.
+// and saturation, half transparent; a depth-1 glyph shows its dark pixels
+// in the colour, or in the context's foreground without one.
 TEST_F(StyleTest, DisabledLook) {
   const DBHandle red = rgba_image("red", 2, 1, {0xFF0000FF, 0x00000000});
-  std::vector<uint8_t> glyph = {0, 255};
-  ui_image_desc_t d{0x17, 2, 1, 1, -1, -1, glyph.data()};
+  std::vector<uint8_t> glyph = {0, 1, 255};
+  ui_image_desc_t d{0x17, 3, 1, 1, -1, -1, glyph.data()};
   ASSERT_EQ(_ui_image_make("mono", &d, nullptr), 0);
-  Surface s(2, 2);
-  const ui_rect_t top{0, 0, 2, 1}, bottom{0, 1, 2, 1};
+  Surface s(3, 3);
+  const ui_rect_t top{0, 0, 2, 1}, middle{0, 1, 3, 1}, bottom{0, 2, 3, 1};
   ASSERT_EQ(_ui_style_draw_disabled_image(&s.gc, red, &top, 0, 0x01FF0000), 0);  // blue
   const uint32_t p = s.at(0, 0);
   EXPECT_NEAR(static_cast<int>(p >> 16), 128, 3);
   EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 128, 3);
   EXPECT_EQ(p & 0xFF, 0xFFu);
   EXPECT_EQ(s.at(1, 0), 0xFFFFFFu);  // transparent stays
-  ASSERT_EQ(_ui_style_draw_disabled_image(&s.gc, _ui_krn_image_find("mono"), &bottom, 0, 0x0100FF00), 0);
-  EXPECT_EQ(s.at(0, 1), 0x00FF00u);
-  EXPECT_EQ(s.at(1, 1), 0xFFFFFFu);
+  const DBHandle mono = _ui_krn_image_find("mono");
+  ASSERT_EQ(_ui_style_draw_disabled_image(&s.gc, mono, &middle, 0, 0x0100FF00), 0);
+  _ui_gr_set_foreground_rgb(&s.gc, RGB(255, 0, 0));
+  ASSERT_EQ(_ui_style_draw_disabled_image(&s.gc, mono, &bottom, 0, -1), 0);
+  struct Row {
+    int y;
+    uint32_t ink;
+  } const rows[] = {{1, 0x00FF00u}, {2, 0xFF0000u}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(s.at(0, r.y), r.ink) << r.y;
+    EXPECT_EQ(s.at(1, r.y), 0xFFFFFFu) << "a light pixel stays: " << r.y;
+    EXPECT_EQ(s.at(2, r.y), 0xFFFFFFu) << r.y;
+  }
+  EXPECT_EQ(_ui_gr_get_foreground(&s.gc) & 0xFFFFFF, RGB(255, 0, 0)) << "the foreground is put back";
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ using ui_image_frame_fn = int (*)(void* a1, void* a2);
   X(int, _ui_cursor_load, (const char* name, int flags), (name, flags), ui_neutral_cursor_load) \
   X(void*, _ui_cursor_by_name, (const char* name), (name), ui_neutral_cursor_by_name) \
   X(int, _ui_image_hot_spot, (const char* name), (name), ui_neutral_image_hot_spot) \
+  /* Native objects handed over to a caller, and made anew after colour changes. */ \
+  X(int, _ui_image_take_natives, (const char* name, void** image, void** mask, void** extra), \
+    (name, image, mask, extra), ui_neutral_take_natives) \
+  X(int, _ui_image_refresh, (), (), ui_neutral_image_refresh) \
   /* Captions and style parts of the basic components. */ \
   X(int, _ui_style_part_by_name, (const char* name), (name), ui_neutral_part_by_name) \
   X(int, _ui_caption_layout, (ui_caption_t * caption, int flags), (caption, flags), ui_neutral_caption_layout) \
@@ -63,6 +67,12 @@ using ui_image_frame_fn = int (*)(void* a1, void* a2);
     (style, from_part, from_state, to_part, to_state), ui_neutral_transition) \
   X(int, _ui_style_transition_duration2, (int style, int from_part, int from_state, int to_part, int to_state), \
     (style, from_part, from_state, to_part, to_state), ui_neutral_transition) \
+  /* HTML captions: pointer actions offered to the HTML shown, and the \
+     collection of link areas around a drawing. */ \
+  X(int, _ui_html_handle_event, (DBHandle component, int action, int x, int y), (component, action, x, y), \
+    ui_neutral_html_event) \
+  X(int, _ui_html_clear_hover, (int x, int y), (x, y), ui_neutral_html_clear_hover) \
+  X(int, _ui_html_reset_paint_flag, (), (), ui_neutral_image_refresh) \
   /* Frame changes of animated images (the basic components). */ \
   X(int, _ui_image_watch, (const char* name, ui_image_frame_fn callback, void* a1, void* a2), \
     (name, callback, a1, a2), ui_neutral_image_watch) \
@@ -86,6 +96,13 @@ UI_UPCALL_FUNCTIONS(ui_styles_upcalls)
 // neutral: the system's arrow.
 // _ui_image_hot_spot (image name): the image's hot spot as a pixel index
 // (row by row), -1 when it has none; neutral: -1.
+// _ui_image_take_natives (image name, native image, mask and extra object
+// out, each may be null): makes the image's own native objects, hands each
+// one asked for to the caller (who frees it) and frees the others; 0, or -1
+// for an unknown or missing image; neutral: no image database, -1.
+// _ui_image_refresh (): after a change of colours, the native objects of
+// images that follow the colour table are made anew on their next drawing;
+// neutral: nothing to refresh, 0.
 // _ui_style_part_by_name (part name): the style part's id, -1 for an
 // unknown name; neutral: the ids of the parts the basic components name.
 // _ui_caption_layout (caption, caption flags): lays the caption out and
@@ -106,6 +123,13 @@ UI_UPCALL_FUNCTIONS(ui_styles_upcalls)
 // neutral the default.
 // _ui_style_transition_duration and ..._duration2 (style, from part and
 // state, to part and state); neutral 0.
+// _ui_html_handle_event (component, action code, x, y): the HTML the
+// component last drew follows the pointer (Move 12, LButtonArm 13,
+// RButtonArm 21, Enter 39, Exit 40); nonzero when it delivered an action
+// with a bound callback, so that the component drops the pointer action;
+// neutral: no HTML shown, 0. _ui_html_clear_hover (x, y: the drawing
+// context's origin, negated) opens the collection of the link areas of the
+// HTML drawn next, _ui_html_reset_paint_flag () closes it; neutral 0.
 // _ui_image_watch and _ui_image_unwatch (image name, callback, component,
 // null): add or drop a callback that an animated image calls on each frame
 // change; -1 for an empty name; neutral: no image animates, 0.

@@ -201,5 +201,11 @@ void _ui_set_graphics_type(int type);
 /// The language table's current language, announced when it changed (the
 /// row of _ui_current_language, uikernel/platform_upcalls.h).
 int _ui_scaling_current_language();
+/// Traits of the current language, decided on first use (1 or 0): Hebrew;
+/// fonts must name a character set (Hebrew and languages 4, 13-18, 20);
+/// the default fonts serve it (not Hebrew; generic or multi-byte).
+int _ui_lang_is_hebrew();
+int _ui_lang_needs_charset();
+int _ui_lang_default_fonts();
 /// Forgets what scaling and monitors cached (tests).
 void _ui_scaling_forget();

@@ -10,6 +10,9 @@
 int _ui_image_load_builtin();
 /// The style part a built-in image stands for, or -1.
 int _ui_image_builtin_slot(DBHandle image);
+/// The image the current visual style shows for the part a built-in image
+/// stands for, or DB_HANDLE_ERROR.
+DBHandle _ui_image_style_override(DBHandle image);
 /// The menu glyphs redrawn as side x side depth-1 pictures (only when side
 /// exceeds their built-in size); each 0.
 int _ui_image_make_menu_cascade(int side);

@@ -88,6 +88,9 @@ int _ui_image_create_bitmap(ui_image_ref_t* ref, ui_gc_t* gc);
 /// Private natives in ref only (mask, extra object, image).
 int _ui_image_realize(ui_image_ref_t* ref);
 int _ui_image_free_native(ui_image_ref_t* ref);
+/// The private natives of the named image: each one asked for goes to the
+/// caller (who frees it), the others are freed; _ui_image_realize's result.
+int _ui_image_take_natives_row(const char* name, void** image, void** mask, void** extra);
 /// A native bitmap read back into a description (new pixels).
 int _ui_image_get_pixels(HBITMAP bitmap, ui_image_desc_t* desc);
 
@@ -117,4 +120,4 @@ int _ui_image_load_system();
 /// After a change of colours: the natives of images deeper than 7 bits
 /// that follow the colour table are made anew on their next drawing, and
 /// the system's pictures are fetched again; 0.
-int _ui_image_refresh();
+int _ui_image_refresh_row();

@@ -63,10 +63,16 @@ int _ui_image_quantize(ui_image_quantize_t* q);
 /// Reduces width x height pixels of source depth 24 or 32 to a new buffer
 /// of one byte per pixel (255 transparent): target code 1, 2 or 3 gives
 /// indexes of that depth's palette, 4 or 8 the 16 basic colours (8 keeps
-/// role colours). dither spreads the error (Floyd-Steinberg). 0, or -1
-/// for another target code or when memory runs out.
-int _ui_image_reduce_colors(int width, int height, int depth, const uint8_t* pixels, int target, int dither,
+/// role colours), 16 the display's 256 slots (the colour cube and the
+/// basic colours; role colours in their basic colour's slot). With out
+/// null (target code 16 only) the pixels are rewritten in place as depth-24
+/// pixels: index pixels of basic colours, RGB pixels of cube colours.
+/// dither spreads the error (Floyd-Steinberg). 0, or -1 for another target
+/// code or when memory runs out.
+int _ui_image_reduce_colors(int width, int height, int depth, uint8_t* pixels, int target, int dither,
                             uint8_t** out);
+/// The colour of each of the display's 256 slots as a direct RGB colour.
+void _ui_image_display_palette(int* colors);
 /// The basic colour (0 to 15) that toolkit colour index stands for on a
 /// 16-colour display; 255 for indexes past the role colours.
 int _ui_image_vga_map(int index);
