@@ -174,9 +174,8 @@ void follow_maximized(DBHandle d, const table_t& t) {
 
 }  // namespace dialog_tb
 
-using namespace dialog_tb;
-
 void dialog_setup_system_function(DBHandle d, int code, int full) {
+  using namespace dialog_tb;
   const table_t t = read_table(d);
   if (code <= 0 || code >= kCodes || !valid(t.entry[code])) return;
   const DBHandle e = t.entry[code];
@@ -228,6 +227,7 @@ void dialog_setup_system_function(DBHandle d, int code, int full) {
 }
 
 void dialog_update_system_functions(DBHandle d) {
+  using namespace dialog_tb;
   if (get(d, kSystemFrame, 1) != 0) return;
   const table_t old = read_table(d);
   for (DBHandle e : old.entry) {
@@ -256,6 +256,7 @@ void dialog_update_system_functions(DBHandle d) {
 }
 
 void dialog_build_title_bar(DBHandle d) {
+  using namespace dialog_tb;
   if (get(d, kContainer) != 0) {
     put(d, kSystemFrame, 1);
     return;
@@ -314,6 +315,7 @@ void dialog_build_title_bar(DBHandle d) {
 }
 
 int dialog_titlebar_set_callback(DBHandle d, int action) {
+  using namespace dialog_tb;
   const table_t t = read_table(d);
   if (action == kActionClose) {
     dialog_setup_system_function(d, 4, 0);
@@ -333,6 +335,7 @@ int dialog_titlebar_set_callback(DBHandle d, int action) {
 }
 
 void dialog_titlebar_maximized(DBHandle d) {
+  using namespace dialog_tb;
   const table_t t = read_table(d);
   if (get(d, kButtonAlignment, 1) == 0 && valid(t.entry[11]) && valid(t.entry[6])) set_int(t.entry[6], kVisible, 0);
   follow_maximized(d, t);
@@ -346,6 +349,7 @@ void dialog_titlebar_maximized(DBHandle d) {
 namespace dialog_tb {
 
 int system_button_action_cb(DBHandle button, int action) {
+  using namespace dialog_tb;
   if (!valid(button)) return 0;
   const DBHandle d = _ui_krn_get_device(button);
   if (!valid(d)) return 0;
