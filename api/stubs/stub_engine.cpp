@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "coreservices/coreutil.h"
+#include "rtlcore/xar.h"
 #include "zel_gen_records.h"
 #include "zel_gen_stubs.h"
 #include "zelapi/zel_launcher_api.h"
@@ -139,6 +140,10 @@ bool check(const char* text, void* const* params, const Param* a, int n, int* co
                                              : pointer(params, pos - 1) == nullptr;
     } else if (test == 'A') {
       failed = array_missing(params, pos - 1);
+    } else if (test == 'T') {
+      // the run time's array check: a valid array with nothing written past its end
+      const void* variable = pointer(params, pos - 1);
+      failed = variable == nullptr || xar_is_tail_clear(variable) != 0;
     } else if (test == 'E') {
       const void* s = pointer(params, pos - 1);
       failed = s == nullptr || (a[pos - 1].kind == 'W' ? *static_cast<const char16_t*>(s) == 0
@@ -376,6 +381,27 @@ int outputs_before_status(const zel_stub_desc& row, const Param* a, int n) {
   return before;
 }
 
+// Whether the outputs line up with more members than they are: each takes
+// the next member, a block also the members that lie inside it; first[k]
+// receives the member output k starts at.
+bool spans_members(const zel_stub_desc& row, const Param* a, int n, const Member* out, int members,
+                   int* first) {
+  int j = 0;
+  int k = 0;
+  for (const char* p = row.outputs; *p != '\0'; ++k) {
+    char* end = nullptr;
+    const int pos = static_cast<int>(std::strtol(p, &end, 10)) - 1;
+    p = *end == ',' ? end + 1 : end;
+    if (pos < 0 || pos >= n || j >= members || k >= kMaxParams) return false;
+    first[k] = j;
+    const size_t past = out[j].offset + member_size(a[pos]);
+    ++j;
+    if (a[pos].kind == 'B')
+      while (j < members && out[j].offset < past) ++j;
+  }
+  return j == members;
+}
+
 // Lays out the outputs; *status_at: the status word's offset, *laid: the
 // outputs lie where the generated record puts its members.
 int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places, size_t* status_at, bool* laid) {
@@ -394,7 +420,12 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
       if (out[j].offset != *status_at) out[kept++] = out[j];
     members = kept;
   }
-  const bool fields_laid = members == outputs;
+  // the member each output starts at: its own, or the first of those a
+  // block spans (two handles copied as one block)
+  int first[kMaxParams];
+  for (int k = 0; k < kMaxParams; ++k) first[k] = k;
+  const bool fields_laid =
+      members == outputs || (members > outputs && spans_members(row, a, n, out, members, first));
   *laid = fields_laid && members > 0;
   int placed = 0;
   int k = 0;
@@ -405,7 +436,7 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
     if (pos < 0 || pos >= n) continue;
     const Param& o = a[pos];
     if (fields_laid) {
-      field = out[k].offset;
+      field = out[first[k]].offset;
     } else {
       field = align(field, member_align(o));
       if (row.status != 0 && field == static_cast<size_t>(row.status)) field += 4;
@@ -414,8 +445,9 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
     const bool text = o.kind == 'S' || o.kind == 'T';
     size_t bytes = member_size(o);
     if (text) bytes = text_field(row.number, field);
-    if (fields_laid && o.kind == 'W') bytes = 2 * static_cast<size_t>(text_cap(o.size, &out[k]));
-    if (fields_laid && o.kind == 'C') bytes = static_cast<size_t>(text_cap(o.size, &out[k]));
+    const Member* m = &out[first[k]];
+    if (fields_laid && o.kind == 'W') bytes = 2 * static_cast<size_t>(text_cap(o.size, m));
+    if (fields_laid && o.kind == 'C') bytes = static_cast<size_t>(text_cap(o.size, m));
     places[placed++] = {pos, field, bytes};
     if (text) break;  // a text to its terminator is the last field
     field += member_size(o);
@@ -434,7 +466,8 @@ int32_t register_function(const zel_stub_desc& row, const Param* a, int n, void*
     return index;
   }
   if (fn == nullptr) return (row.flags & ZEL_STUB_NULL0) != 0 ? 0 : -1;
-  void* keep[6] = {};
+  // the keep words after it, or else the call's data
+  void* keep[6] = {data};
   for (int k = 0; k < 6 && i + 1 + k < n && a[i + 1 + k].kind == 'K'; ++k)
     keep[k] = *static_cast<void* const*>(params[i + 1 + k]);
   callback_registry_entry entry = callback_registry_make(fn, keep[0]);
@@ -452,15 +485,17 @@ void release_unclaimed(int number, const unsigned char* result, const Param* a, 
   bool any = false;
   for (int k = 0; k < placed; ++k) {
     const Place& o = places[k];
-    if (a[o.pos].kind != 'P') continue;
+    // a block may hold what the reply allocated (an error list's array)
+    const bool block = a[o.pos].kind == 'B';
+    if (a[o.pos].kind != 'P' && !block) continue;
     // an extensible array is the caller's whatever the status
     const bool taken = a[o.pos].dir == 'e' || (written && *static_cast<void* const*>(params[o.pos]) != nullptr);
     void* held = nullptr;
     std::memcpy(&held, copy + o.field, sizeof held);
     if (taken) {
-      std::memset(copy + o.field, 0, sizeof(void*));
+      std::memset(copy + o.field, 0, block ? member_size(a[o.pos]) : sizeof held);
     } else {
-      any = any || held != nullptr;
+      any = any || block || held != nullptr;
     }
   }
   if (!any) return;
@@ -618,6 +653,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   if ((row.flags & ZEL_STUB_REL) != 0)
     for (int r = 0; r < registrations; ++r) callback_registry_release(registered[r]);
   if (kept != nullptr) kept->held = true;
+  if ((row.flags & ZEL_STUB_CARRIED) != 0) return ok ? 1 : 0;
   if (!ok && (row.flags & ZEL_STUB_PROC) == 0) {
     // a decode that failed part way may have moved an extensible array:
     // its pointer goes back whatever the outcome, never a freed one

@@ -455,7 +455,7 @@ class Lint:
                  'stubs-2155-2501.idl': 212, 'stubs-2347-2474.idl': 114,
                  'stubs-2519-2807.idl': 165, 'stubs-2502-2863.idl': 158,
                  # the object areas' table: the rows reviewed so far of the API's 497
-                 'stubs-0200-5721.idl': 410}
+                 'stubs-0200-5721.idl': 486}
     # Tables whose rows may still wait on the generator's guessed stubs.
     GUESSED_LEFT = {'stubs-0200-5721.idl'}
     # The API's own figures of some tables: rows that register callbacks,
