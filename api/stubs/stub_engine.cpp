@@ -427,6 +427,11 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
   const bool fields_laid =
       members == outputs || (members > outputs && spans_members(row, a, n, out, members, first));
   *laid = fields_laid && members > 0;
+  // without the record's members the status word follows the outputs that
+  // lie before it in the 32-bit layout, wherever they end here
+  const int before = !fields_laid && row.status != 0 && (row.flags & ZEL_STUB_PROC) == 0
+                         ? outputs_before_status(row, a, n)
+                         : -1;
   int placed = 0;
   int k = 0;
   for (const char* p = row.outputs; *p != '\0'; ++k) {
@@ -438,8 +443,11 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
     if (fields_laid) {
       field = out[first[k]].offset;
     } else {
+      if (k == before) {
+        *status_at = align(field, 4);
+        field = *status_at + 4;
+      }
       field = align(field, member_align(o));
-      if (row.status != 0 && field == static_cast<size_t>(row.status)) field += 4;
     }
     if (field + member_size(o) > kResultArea) break;
     const bool text = o.kind == 'S' || o.kind == 'T';
@@ -452,6 +460,7 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
     if (text) break;  // a text to its terminator is the last field
     field += member_size(o);
   }
+  if (k == before) *status_at = align(field, 4);
   return placed;
 }
 
@@ -506,6 +515,10 @@ void release_unclaimed(int number, const unsigned char* result, const Param* a, 
       return;
     }
   }
+  // a record of its own (shared or written by hand): its routine frees it
+  XDR x{};
+  x.x_op = XDR_FREE;
+  api_result_dispatch(&x, copy, number);
 }
 
 // The kept result records, one per row that keeps one (main thread only).
@@ -678,7 +691,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   const bool write = (row.flags & ZEL_STUB_IF_OK) == 0 || status == 0;
   for (int k = 0; k < placed; ++k)
     if (write || a[places[k].pos].dir == 'e') fetch(a[places[k].pos], params, places[k].pos, result + places[k].field, places[k].bytes);
-  if (fields_laid && kept == nullptr) release_unclaimed(row.number, result, a, params, places, placed, write);
+  if (kept == nullptr) release_unclaimed(row.number, result, a, params, places, placed, write);
   if (!write) return status;
   // clear: the words sent by address are dropped once the session took them
   if ((row.flags & ZEL_STUB_CLEAR) != 0 && ok && status == 0) {
