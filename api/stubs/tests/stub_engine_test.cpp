@@ -966,6 +966,98 @@ TEST_P(StubTable, RowsCarryTheOracleCall) {
   std::printf("%s: stub rows carried: %d\n", GetParam().c_str(), carried);
 }
 
+// A member of a generated record: where it starts, the bytes up to the next
+// member (or the record's end), and the size of the API type a named
+// record's routine fills (0 for the others).
+struct Room {
+  uint32_t offset;
+  size_t room;
+  size_t named;
+};
+std::vector<Room> rooms(int number, char direction) {
+  std::vector<Room> out;
+  for (int i = 0; i < zel_gen_row_count; ++i) {
+    const zel_gen_row& r = zel_gen_rows[i];
+    if (r.number != number || r.direction != direction || r.desc == nullptr) continue;
+    for (uint32_t offset : members(number, direction)) {
+      Room m{offset, r.size - offset, 0};
+      for (uint32_t k = 0; k < r.desc->count; ++k) {
+        const zel_field& f = r.desc->fields[k];
+        if (f.offset > offset && f.op != ZEL_F_TERM && f.op != ZEL_F_COND && f.op != ZEL_F_GATE)
+          m.room = std::min<size_t>(m.room, f.offset - offset);
+        if (f.offset == offset && f.op == ZEL_F_NAMED) m.named = f.size;
+      }
+      out.push_back(m);
+    }
+  }
+  return out;
+}
+
+// Every block a row copies whole into or out of a generated record fits the
+// member it lands in, and is the size of the API type when that member is
+// one (a record-size mismatch overruns the member or leaves part of it).
+TEST(StubEngine, BlocksFitTheirMembers) {
+  int count = 0;
+  const zel_stub_desc* rows = zel_stub_rows(&count);
+  std::vector<std::string> misfits;
+  int checked = 0;
+  for (int r = 0; r < count; ++r) {
+    const zel_stub_desc& row = rows[r];
+    if ((row.flags & ZEL_STUB_HAND) != 0) continue;
+    const std::vector<Slot> s = slots(row.args);
+    std::vector<int> order = numbers(row.order);
+    if (order.empty())
+      for (size_t i = 0; i < s.size(); ++i)
+        if (s[i].kind != 'Z' && s[i].kind != 'K' && (s[i].dir == 'i' || s[i].dir == 'x' || s[i].dir == 'y' || s[i].dir == 'c'))
+          order.push_back(static_cast<int>(i));
+    const std::vector<Room> in = rooms(row.number, 'A');
+    std::vector<std::pair<int, Room>> placed;
+    if (in.size() == order.size())
+      for (size_t k = 0; k < order.size(); ++k) placed.emplace_back(order[k], in[k]);
+    // outputs: the status is the first member, or the one after the outputs before status:<k>
+    std::vector<Room> out = rooms(row.number, 'B');
+    const std::vector<int> outputs = numbers(row.outputs);
+    if ((row.flags & ZEL_STUB_PROC) == 0 && out.size() == outputs.size() + 1) {
+      size_t before = 0;
+      size_t end = 0;
+      for (int i : outputs) {
+        if (row.status == 0) break;
+        const size_t start = up(end, s[i].kind == 'P' ? 4 : slot_align(s[i]));
+        if (start >= static_cast<size_t>(row.status)) break;
+        end = start + (s[i].kind == 'P' ? 4 : slot_size(s[i]));
+        ++before;
+      }
+      out.erase(out.begin() + static_cast<long>(before));
+      for (size_t k = 0; k < outputs.size(); ++k) placed.emplace_back(outputs[k], out[k]);
+    }
+    for (const auto& [i, m] : placed) {
+      if (s[i].kind != 'B') continue;
+      ++checked;
+      const size_t n = static_cast<size_t>(s[i].size);
+      if (n > m.room || (m.named != 0 && n != m.named))
+        misfits.push_back(std::string(row.name) + " " + std::to_string(i + 1) + ": " + std::to_string(n) + " in " +
+                          std::to_string(m.room) + (m.named != 0 ? " of " + std::to_string(m.named) : ""));
+    }
+  }
+  EXPECT_GT(checked, 100);
+  // The API types these rows copy are smaller than the records the
+  // marshalling fills: lines of 81 characters and names of 32 in fields of a
+  // path, print options whose text the marshalling holds in place, curves
+  // whose union it holds at its largest arm.
+  const std::vector<std::string> other_forms = {
+      "ZelNcseqTypeGet 2: 162 in 520 of 520", "ZelNcseqToolIdGet 2: 162 in 520 of 520",
+      "ZelWcellToolGet 4: 162 in 520 of 520", "ZelFaminstanceValueGet 3: 176 in 528 of 528",
+      "ZelFaminstanceValueSet 3: 176 in 528 of 528", "ZelRelationEval 3: 176 in 528 of 528",
+      "ZelPrintMdlOptionsGet 2: 104 in 564 of 564", "ZelPrintPCFOptionsGet 4: 104 in 568 of 564",
+      "ZelPrintExecute 3: 104 in 568 of 564", "ZelDgmNodeNameSet 1: 76 in 532 of 532",
+      "ZelDgmNodeOwnerSet 1: 76 in 532 of 532", "ZelDtlentitydataCurveGet 2: 664 in 1120 of 1120",
+      "ZelDtlentitydataCurveSet 2: 664 in 1120 of 1120",
+      // an import source (a type and two pointers) handed out as 8 bytes:
+      // the row of another table, not mended here
+      "ZelBsplinesrfType50Create 4: 8 in 24 of 24"};
+  EXPECT_EQ(misfits, other_forms);
+}
+
 INSTANTIATE_TEST_SUITE_P(Each, StubTable, ::testing::ValuesIn(stub_tables()),
                          [](const ::testing::TestParamInfo<std::string>& table) {
                            std::string name = table.param.substr(0, 15);
