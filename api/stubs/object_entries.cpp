@@ -44,5 +44,8 @@ int ZelFeatdefCreate(const ZelFeatdefEntry* entries, int32_t count, const char16
 int ZelFeatdefSet(const ZelFeatdefEntry* entries, int32_t count, const char16_t* text) {
   return ZelFeatdefSet_clnt(entries, count, text);
 }
+int ZelPlotfileWrite(uint32_t model, const char16_t* name, const void* options) {
+  return ZelPlotfileWrite_clnt(model, name, options);
+}
 
 }  // extern "C"

@@ -269,3 +269,15 @@ int ZelFeatdefCreate_clnt(const ZelFeatdefEntry* entries, int32_t count, const c
 int ZelFeatdefSet_clnt(const ZelFeatdefEntry* entries, int32_t count, const char16_t* text) {
   return featdef(639, entries, count, text);
 }
+
+int ZelPlotfileWrite_clnt(uint32_t model, const char16_t* name, const void* options) {
+  if (options == nullptr) return ZEL_TK_BAD_INPUTS;
+  ZelPlotfileWrite_in in{};
+  in.f1 = model;
+  // newer sessions take the name in 40 characters, older ones in 32
+  safe_wcsncpy(in.f2, name, 40);
+  safe_wcsncpy(in.f2_older, name, 32);
+  std::memcpy(&in.f3, options, sizeof in.f3);
+  int32_t status = 0;
+  return zel_stub_carry(1251, &in, &status) ? status : ZEL_TK_COMM_ERROR;
+}

@@ -455,9 +455,9 @@ class Lint:
                  'stubs-2155-2501.idl': 212, 'stubs-2347-2474.idl': 114,
                  'stubs-2519-2807.idl': 165, 'stubs-2502-2863.idl': 158,
                  # the object areas' table: the rows reviewed so far of the API's 497
-                 'stubs-0200-5721.idl': 486}
+                 'stubs-0200-5721.idl': 491}
     # Tables whose rows may still wait on the generator's guessed stubs.
-    GUESSED_LEFT = {'stubs-0200-5721.idl'}
+    GUESSED_LEFT = set()
     # The API's own figures of some tables: rows that register callbacks,
     # bracket their call as blocking, free an array after it, and have
     # optional outputs.

@@ -167,7 +167,10 @@ def hand_clnt(api_dir):
     for path in glob.glob(os.path.join(api_dir, 'include', '*', 'zel_*.h')) + \
             glob.glob(os.path.join(api_dir, '*', 'include', '*', 'zel_*.h')):
         with open(path, encoding='utf-8') as fh:
-            names.update(re.findall(r'\b(\w+)_clnt\(', fh.read()))
+            text = fh.read()
+        names.update(re.findall(r'\b(\w+)_clnt\(', text))
+        # the message lookup is a stub of other stubs, named without the suffix
+        names.update(re.findall(r'\bint (msg_\w+)\(', text))
     return names
 
 

@@ -14,6 +14,7 @@
 #include "zelconn/zel_blocking.h"
 #include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_peer_version.h"
+#include "zelmarshal/zel_xdr_older.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zelstubs/zel_object_stubs.h"
 #include "zel_gen_records.h"
@@ -187,6 +188,55 @@ TEST(ObjectRows, BodiesToldInFull) {
          return got;
        },
        0, nullptr},
+      {"a plot file's name cut to 39 characters, the options copied whole",
+       {{1251, "handle, [>252001470: wchar[40] | name], xdr_ZelPlotOptions",
+         "[3, \"" + std::string(39, 'p') + "\", [[\"Pltr\"], 1, [1, 2], 2, 0.5, 3, [0, 0], 4, [0, 1], 5, 6, 7]]", "enum",
+         "[-4]"}},
+       [&] {
+         ZelPlotOptions options{};
+         std::memcpy(options.plotter, "Pltr", 5);
+         options.type = 1;
+         options.size[0] = 1;
+         options.size[1] = 2;
+         options.units = 2;
+         options.scale = 0.5;
+         options.quality = 3;
+         options.pens = 4;
+         options.range[1] = 1;
+         options.flags[0] = 5;
+         options.flags[1] = 6;
+         options.flags[2] = 7;
+         const std::u16string name(45, u'p');
+         return ZelPlotfileWrite_clnt(3, name.c_str(), &options);
+       },
+       -4, nullptr},
+      {"a plot without options: -2", {}, [&] { return ZelPlotfileWrite_clnt(3, u"p", nullptr); }, ZEL_TK_BAD_INPUTS,
+       nullptr},
+      {"model data copied whole, also when asked for nothing",
+       {{597, "handle", "[4]", "xdr_ZelMdldata, enum [2, 1]", R"([["Gear", "prt", "/parts", "1", "Gear part", 2, 3], 0])"},
+        {597, "handle", "[4]", "xdr_ZelMdldata, enum [2, 1]", R"([["Gear", "prt", "/parts", "1", "Gear part", 2, 3], -4])"}},
+       [&] {
+         static unsigned char data[908];
+         const int first = ZelMdlDataGet_clnt(4, data);
+         EXPECT_EQ(data[0], 'G');
+         EXPECT_EQ(data[160], 'p');  // the type after the name's 80 characters
+         return first + ZelMdlDataGet_clnt(4, nullptr);
+       },
+       -4, nullptr},
+      {"the chosen file's path copied whole",
+       {{1352, "wstr, wstr, array(wtext), array(wtext[32]), [>=252004131 and <=259999999 or >=262004111: wstr], wstr",
+         R"(["Open", "*.prt", null, null, "/dir", "sel"])", "enum, wtext", R"([0, "/dir/gear.prt"])"}},
+       [&] {
+         static char16_t chosen[260];
+         std::memset(chosen, 0x5a, sizeof chosen);
+         const int got = ZelFileOpen_clnt(u"Open", u"*.prt", nullptr, nullptr, u"/dir", u"sel", chosen);
+         EXPECT_EQ(std::u16string(chosen), u"/dir/gear.prt");
+         return got;
+       },
+       0, nullptr},
+      {"a file dialog without a path buffer: -2", {},
+       [&] { return ZelFileOpen_clnt(u"Open", u"*.prt", nullptr, nullptr, u"/dir", u"sel", nullptr); },
+       ZEL_TK_BAD_INPUTS, nullptr},
       {"feature inputs freed: 1 when carried", {{653, "handle", "[5]", "none", "[]"}},
        [&] { return ZelFeatinputFreeAllElems_clnt(5); }, 1, nullptr},
       {"tool inputs freed: 0 when not carried", {{817, "handle", "[5]", "-", ""}},

@@ -24,5 +24,6 @@ int ZelSubstitutionInit(int32_t type, int32_t count, const int32_t* ids, const Z
 int ZelExtobjCallbacksSet(const void* object_class, const ZelExtobjCallbackTable* table);
 int ZelFeatdefCreate(const ZelFeatdefEntry* entries, int32_t count, const char16_t* text);
 int ZelFeatdefSet(const ZelFeatdefEntry* entries, int32_t count, const char16_t* text);
+int ZelPlotfileWrite(uint32_t model, const char16_t* name, const void* options);
 
 }  // extern "C"

@@ -62,3 +62,5 @@ int ZelExtobjCallbacksSet_clnt(const void* object_class, const ZelExtobjCallback
 /// Each entry's function stays registered.
 int ZelFeatdefCreate_clnt(const ZelFeatdefEntry* entries, int32_t count, const char16_t* text);
 int ZelFeatdefSet_clnt(const ZelFeatdefEntry* entries, int32_t count, const char16_t* text);
+/// The name goes in the field the session's release reads.
+int ZelPlotfileWrite_clnt(uint32_t model, const char16_t* name, const void* options);
