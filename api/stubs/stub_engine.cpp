@@ -361,6 +361,15 @@ struct Place {
   size_t bytes;
 };
 
+// The next position of a comma-separated list (outputs, order), from 0;
+// *p moves past it.
+int next_position(const char** p) {
+  char* end = nullptr;
+  const int pos = static_cast<int>(std::strtol(*p, &end, 10)) - 1;
+  *p = *end == ',' ? end + 1 : end;
+  return pos;
+}
+
 // The outputs before the status word: status:<k> is a byte offset of the
 // 32-bit layout (words and pointers of 4 bytes), so the member it names is
 // found by counting the outputs that lie before it there.
@@ -369,9 +378,7 @@ int outputs_before_status(const zel_stub_desc& row, const Param* a, int n) {
   size_t field = 0;
   int before = 0;
   for (const char* p = row.outputs; *p != '\0'; ++before) {
-    char* end = nullptr;
-    const int pos = static_cast<int>(std::strtol(p, &end, 10)) - 1;
-    p = *end == ',' ? end + 1 : end;
+    const int pos = next_position(&p);
     if (pos < 0 || pos >= n) break;
     const Param& o = a[pos];
     const size_t start = align(field, o.kind == 'P' ? 4 : member_align(o));
@@ -389,9 +396,7 @@ bool spans_members(const zel_stub_desc& row, const Param* a, int n, const Member
   int j = 0;
   int k = 0;
   for (const char* p = row.outputs; *p != '\0'; ++k) {
-    char* end = nullptr;
-    const int pos = static_cast<int>(std::strtol(p, &end, 10)) - 1;
-    p = *end == ',' ? end + 1 : end;
+    const int pos = next_position(&p);
     if (pos < 0 || pos >= n || j >= members || k >= kMaxParams) return false;
     first[k] = j;
     const size_t past = out[j].offset + member_size(a[pos]);
@@ -435,9 +440,7 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
   int placed = 0;
   int k = 0;
   for (const char* p = row.outputs; *p != '\0'; ++k) {
-    char* end = nullptr;
-    const int pos = static_cast<int>(std::strtol(p, &end, 10)) - 1;
-    p = *end == ',' ? end + 1 : end;
+    const int pos = next_position(&p);
     if (pos < 0 || pos >= n) continue;
     const Param& o = a[pos];
     if (fields_laid) {
@@ -593,11 +596,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   int order[kMaxParams];
   int sent_count = 0;
   if (*row.order != '\0') {
-    for (const char* p = row.order; *p != '\0';) {
-      char* end = nullptr;
-      order[sent_count++] = static_cast<int>(std::strtol(p, &end, 10)) - 1;
-      p = *end == ',' ? end + 1 : end;
-    }
+    for (const char* p = row.order; *p != '\0';) order[sent_count++] = next_position(&p);
   } else {
     for (int i = 0; i < n; ++i)
       if (sent(a[i])) order[sent_count++] = i;

@@ -26,31 +26,9 @@ namespace objectbodies {
 using scripted::Exchange;
 using scripted::ScriptedPeer;
 
-struct Case {
-  const char* what;
-  std::vector<Exchange> calls;
-  std::function<int()> run;
-  int want;
-  std::function<void()> after;
-};
+using Case = scripted::CallCase;
 
-void run_cases(const std::vector<Case>& cases) {
-  std::vector<scripted::Expected> expected = scripted::expected_calls(cases);
-  for (size_t n = 0; n < cases.size(); ++n) {
-    const Case& c = cases[n];
-    scripted::Expected& x = expected[n];
-    SCOPED_TRACE(c.what);
-    int got = 0;
-    {
-      ScriptedPeer peer(&x.script);
-      got = c.run();
-    }
-    EXPECT_EQ(got, c.want);
-    EXPECT_EQ(x.script.functions, x.functions);
-    EXPECT_EQ(x.script.sent, x.sent);
-    if (c.after) c.after();
-  }
-}
+void run_cases(const std::vector<Case>& cases) { scripted::run_call_cases(cases); }
 
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 
