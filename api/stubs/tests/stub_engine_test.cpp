@@ -1040,6 +1040,7 @@ TEST(StubEngine, BlocksFitTheirMembers) {
     }
   }
   EXPECT_GT(checked, 100);
+  std::printf("blocks checked against their members: %d\n", checked);
   // The API types these rows copy are smaller than the records the
   // marshalling fills: lines of 81 characters and names of 32 in fields of a
   // path, print options whose text the marshalling holds in place, curves
