@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "coreservices/coreutil.h"
+#include "rtlcore/xar.h"
 #include "zel_gen_records.h"
 #include "zel_gen_stubs.h"
 #include "zelapi/zel_launcher_api.h"
@@ -140,6 +141,10 @@ bool check(const char* text, void* const* params, const Param* a, int n, int* co
                                              : pointer(params, pos - 1) == nullptr;
     } else if (test == 'A') {
       failed = array_missing(params, pos - 1);
+    } else if (test == 'T') {
+      // the run time's array check: a valid array with nothing written past its end
+      const void* variable = pointer(params, pos - 1);
+      failed = variable == nullptr || xar_is_tail_clear(variable) != 0;
     } else if (test == 'E') {
       const void* s = pointer(params, pos - 1);
       failed = s == nullptr || (a[pos - 1].kind == 'W' ? *static_cast<const char16_t*>(s) == 0
@@ -362,6 +367,15 @@ struct Place {
   size_t bytes;
 };
 
+// The next position of a comma-separated list (outputs, order), from 0;
+// *p moves past it.
+int next_position(const char** p) {
+  char* end = nullptr;
+  const int pos = static_cast<int>(std::strtol(*p, &end, 10)) - 1;
+  *p = *end == ',' ? end + 1 : end;
+  return pos;
+}
+
 // The outputs before the status word: status:<k> is a byte offset of the
 // 32-bit layout (words and pointers of 4 bytes), so the member it names is
 // found by counting the outputs that lie before it there.
@@ -370,9 +384,7 @@ int outputs_before_status(const zel_stub_desc& row, const Param* a, int n) {
   size_t field = 0;
   int before = 0;
   for (const char* p = row.outputs; *p != '\0'; ++before) {
-    char* end = nullptr;
-    const int pos = static_cast<int>(std::strtol(p, &end, 10)) - 1;
-    p = *end == ',' ? end + 1 : end;
+    const int pos = next_position(&p);
     if (pos < 0 || pos >= n) break;
     const Param& o = a[pos];
     const size_t start = align(field, o.kind == 'P' ? 4 : member_align(o));
@@ -380,6 +392,25 @@ int outputs_before_status(const zel_stub_desc& row, const Param* a, int n) {
     field = start + (o.kind == 'P' ? 4 : member_size(o));
   }
   return before;
+}
+
+// Whether the outputs line up with more members than they are: each takes
+// the next member, a block also the members that lie inside it; first[k]
+// receives the member output k starts at.
+bool spans_members(const zel_stub_desc& row, const Param* a, int n, const Member* out, int members,
+                   int* first) {
+  int j = 0;
+  int k = 0;
+  for (const char* p = row.outputs; *p != '\0'; ++k) {
+    const int pos = next_position(&p);
+    if (pos < 0 || pos >= n || j >= members || k >= kMaxParams) return false;
+    first[k] = j;
+    const size_t past = out[j].offset + member_size(a[pos]);
+    ++j;
+    if (a[pos].kind == 'B')
+      while (j < members && out[j].offset < past) ++j;
+  }
+  return j == members;
 }
 
 // Lays out the outputs; *status_at: the status word's offset, *laid: the
@@ -400,32 +431,45 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
       if (out[j].offset != *status_at) out[kept++] = out[j];
     members = kept;
   }
-  const bool fields_laid = members == outputs;
+  // the member each output starts at: its own, or the first of those a
+  // block spans (two handles copied as one block)
+  int first[kMaxParams];
+  for (int k = 0; k < kMaxParams; ++k) first[k] = k;
+  const bool fields_laid =
+      members == outputs || (members > outputs && spans_members(row, a, n, out, members, first));
   *laid = fields_laid && members > 0;
+  // without the record's members the status word follows the outputs that
+  // lie before it in the 32-bit layout, wherever they end here
+  const int before = !fields_laid && row.status != 0 && (row.flags & ZEL_STUB_PROC) == 0
+                         ? outputs_before_status(row, a, n)
+                         : -1;
   int placed = 0;
   int k = 0;
   for (const char* p = row.outputs; *p != '\0'; ++k) {
-    char* end = nullptr;
-    const int pos = static_cast<int>(std::strtol(p, &end, 10)) - 1;
-    p = *end == ',' ? end + 1 : end;
+    const int pos = next_position(&p);
     if (pos < 0 || pos >= n) continue;
     const Param& o = a[pos];
     if (fields_laid) {
-      field = out[k].offset;
+      field = out[first[k]].offset;
     } else {
+      if (k == before) {
+        *status_at = align(field, 4);
+        field = *status_at + 4;
+      }
       field = align(field, member_align(o));
-      if (row.status != 0 && field == static_cast<size_t>(row.status)) field += 4;
     }
     if (field + member_size(o) > kResultArea) break;
     const bool text = o.kind == 'S' || o.kind == 'T';
     size_t bytes = member_size(o);
     if (text) bytes = text_field(row.number, field);
-    if (fields_laid && o.kind == 'W') bytes = 2 * static_cast<size_t>(text_cap(o.size, &out[k]));
-    if (fields_laid && o.kind == 'C') bytes = static_cast<size_t>(text_cap(o.size, &out[k]));
+    const Member* m = &out[first[k]];
+    if (fields_laid && o.kind == 'W') bytes = 2 * static_cast<size_t>(text_cap(o.size, m));
+    if (fields_laid && o.kind == 'C') bytes = static_cast<size_t>(text_cap(o.size, m));
     places[placed++] = {pos, field, bytes};
     if (text) break;  // a text to its terminator is the last field
     field += member_size(o);
   }
+  if (k == before) *status_at = align(field, 4);
   return placed;
 }
 
@@ -440,7 +484,8 @@ int32_t register_function(const zel_stub_desc& row, const Param* a, int n, void*
     return index;
   }
   if (fn == nullptr) return (row.flags & ZEL_STUB_NULL0) != 0 ? 0 : -1;
-  void* keep[6] = {};
+  // the keep words after it, or else the call's data
+  void* keep[6] = {data};
   for (int k = 0; k < 6 && i + 1 + k < n && a[i + 1 + k].kind == 'K'; ++k)
     keep[k] = *static_cast<void* const*>(params[i + 1 + k]);
   callback_registry_entry entry = callback_registry_make(fn, keep[0]);
@@ -458,15 +503,17 @@ void release_unclaimed(int number, const unsigned char* result, const Param* a, 
   bool any = false;
   for (int k = 0; k < placed; ++k) {
     const Place& o = places[k];
-    if (a[o.pos].kind != 'P') continue;
+    // a block may hold what the reply allocated (an error list's array)
+    const bool block = a[o.pos].kind == 'B';
+    if (a[o.pos].kind != 'P' && !block) continue;
     // an extensible array is the caller's whatever the status
     const bool taken = a[o.pos].dir == 'e' || (written && *static_cast<void* const*>(params[o.pos]) != nullptr);
     void* held = nullptr;
     std::memcpy(&held, copy + o.field, sizeof held);
     if (taken) {
-      std::memset(copy + o.field, 0, sizeof(void*));
+      std::memset(copy + o.field, 0, block ? member_size(a[o.pos]) : sizeof held);
     } else {
-      any = any || held != nullptr;
+      any = any || block || held != nullptr;
     }
   }
   if (!any) return;
@@ -477,6 +524,10 @@ void release_unclaimed(int number, const unsigned char* result, const Param* a, 
       return;
     }
   }
+  // a record of its own (shared or written by hand): its routine frees it
+  XDR x{};
+  x.x_op = XDR_FREE;
+  api_result_dispatch(&x, copy, number);
 }
 
 // The kept result records, one per row that keeps one (main thread only).
@@ -551,11 +602,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   int order[kMaxParams];
   int sent_count = 0;
   if (*row.order != '\0') {
-    for (const char* p = row.order; *p != '\0';) {
-      char* end = nullptr;
-      order[sent_count++] = static_cast<int>(std::strtol(p, &end, 10)) - 1;
-      p = *end == ',' ? end + 1 : end;
-    }
+    for (const char* p = row.order; *p != '\0';) order[sent_count++] = next_position(&p);
   } else {
     for (int i = 0; i < n; ++i)
       if (sent(a[i])) order[sent_count++] = i;
@@ -637,6 +684,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   if ((row.flags & ZEL_STUB_REL) != 0)
     for (int r = 0; r < registrations; ++r) callback_registry_release(registered[r]);
   if (kept != nullptr) kept->held = true;
+  if ((row.flags & ZEL_STUB_CARRIED) != 0) return ok ? 1 : 0;
   if (!ok && (row.flags & ZEL_STUB_PROC) == 0) {
     // a decode that failed part way may have moved an extensible array:
     // its pointer goes back whatever the outcome, never a freed one
@@ -661,7 +709,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   const bool write = (row.flags & ZEL_STUB_IF_OK) == 0 || status == 0;
   for (int k = 0; k < placed; ++k)
     if (write || a[places[k].pos].dir == 'e') fetch(a[places[k].pos], params, places[k].pos, result + places[k].field, places[k].bytes);
-  if (fields_laid && kept == nullptr) release_unclaimed(row.number, result, a, params, places, placed, write);
+  if (kept == nullptr) release_unclaimed(row.number, result, a, params, places, placed, write);
   if (!write) return status;
   // clear: the words sent by address are dropped once the session took them
   if ((row.flags & ZEL_STUB_CLEAR) != 0 && ok && status == 0) {

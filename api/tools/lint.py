@@ -458,9 +458,9 @@ class Lint:
                  'stubs-6145-6661.idl': 82, 'stubs-3875-5979.idl': 435,
                  'stubs-3886-5710.idl': 425, 'stubs-3877-5981.idl': 109,
                  # the object areas' table: the rows reviewed so far of the API's 497
-                 'stubs-0200-5721.idl': 410}
+                 'stubs-0200-5721.idl': 491}
     # Tables whose rows may still wait on the generator's guessed stubs.
-    GUESSED_LEFT = {'stubs-0200-5721.idl'}
+    GUESSED_LEFT = set()
     # The API's own figures of some tables: rows that register callbacks,
     # bracket their call as blocking, free an array after it, and have
     # optional outputs.
@@ -536,6 +536,8 @@ class Lint:
                     self.err(where, 'no result record, yet not a proc row')
                 if 'see below' not in s.notes:
                     self.check_stub_outputs(where, s, b)
+                    self.check_stub_arguments(where, s, a)
+                self.check_stub_checks(where, s)
                 if (fn not in self.GUESSED_LEFT and s.number not in stubtable.HANDOFF
                         and s.name not in hand and 'ZEL_STUB_HAND' in stubtable.row_line(s)):
                     self.err(where, 'no stub: the engine does not run the row and no header '
@@ -559,16 +561,53 @@ class Lint:
 
     def check_stub_outputs(self, where, s, cell):
         """The outputs and the status word are the result record's members (a
-        block output may span several)."""
+        block output may span several), and each output finds a member of its
+        kind: a word, a double, an allocated pointer."""
         try:
-            members = self.result_members(oracle.record_fields(cell))
+            fields = oracle.record_fields(cell)
         except (oracle.Unsupported, idl.NotationError):
             return
+        members = self.result_members(fields)
         want = len(s.outputs) + (0 if 'proc' in s.notes else 1)
         spans = any(s.args[p - 1]['k'] in ('blk', 'rec') for p in s.outputs if 0 < p <= len(s.args))
         if members != want and not (spans and members > want):
             self.err(where, 'result record of %d members for %d outputs%s'
                      % (members, len(s.outputs), '' if 'proc' in s.notes else ' and the status'))
+        have = collections.Counter(member_class(f) for f in flat_members(fields))
+        need = collections.Counter(output_class(s.args[p - 1]) for p in s.outputs if 0 < p <= len(s.args))
+        for c in ('word', 'double', 'pointer'):
+            # a named record may hold what the reply allocated
+            spare = have['named'] if c == 'pointer' else 0
+            if need[c] > have[c] + spare:
+                self.err(where, '%d %s outputs, the result record has %d' % (need[c], c, have[c] + spare))
+
+    def check_stub_arguments(self, where, s, cell):
+        """The parameters sent are the argument record's members: one each, a
+        block spanning several, a record of several parameters, or an array
+        and its count as one counted member."""
+        try:
+            fields = oracle.record_fields(cell)
+        except (oracle.Unsupported, idl.NotationError):
+            return
+        sent = [i for i, x in enumerate(s.args, 1)
+                if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+        sent = s.notes.get('order', sent)
+        args = [s.args[i - 1] for i in sent if 0 < i <= len(s.args)]
+        folded = sum(1 for x in args if x['k'] == 'arr' and x.get('count') in sent)
+        spans = any(x['k'] in ('blk', 'rec') for x in args)
+        plain, whole = len(flat_members(fields)), len(flat_members(fields, True))
+        if (len(sent) not in (plain, whole) and len(sent) - folded not in (plain, whole)
+                and not (spans and max(plain, whole) > len(sent))):
+            self.err(where, 'argument record of %d members for %d sent parameters' % (plain, len(sent)))
+
+    def check_stub_checks(self, where, s):
+        """A check names a parameter that travels or an output."""
+        for pos, test, _ in s.checks:
+            if pos == 'below' or not 1 <= pos <= len(s.args):
+                continue
+            x = s.args[pos - 1]
+            if x['dir'] == 'in' and x['k'] in stubrows.UNSENT | {'data0'}:
+                self.err(where, 'check of parameter %d (%s), which does not travel' % (pos, x['text']))
 
     def check_entries(self, numbers):
         groups = collections.Counter()
@@ -661,6 +700,50 @@ class Lint:
             elif name not in declared:
                 self.err(where, '%s is declared by no public header' % name)
         self.notes.append('local functions: %d, %d pending' % (len(seen), pending))
+
+
+WORD_TYPES = {'int', 'uint', 'enum', 'bool', 'handle', 'status', 'long', 'ulong', 'short',
+              'ushort', 'float'}
+POINTER_FORMS = {'array', 'array2', 'counted', 'tagged', 'tagged+', 'pointer', 'optref', 'ref',
+                 'xref', 'xarray', 'ptrs', 'growable', 'string'}
+
+
+def flat_members(fields, whole=False):
+    """A record's members: a condition's or a version gate's own, no
+    repeats; whole: the members of shared records it names too."""
+    out = []
+    for f in fields:
+        if f.get('k') == 'form' and f.get('f') == 'again':
+            continue
+        if f.get('k') in ('cond', 'gate'):
+            out += flat_members(f['a'], whole)
+            continue
+        inner = oracle.SHARED.get(oracle.spelled(f['r'])) if f.get('k') == 'named' and whole else None
+        if inner is not None and inner['k'] == 'rec':
+            out += flat_members(inner['fields'], whole)
+            continue
+        out.append(f)
+    return out
+
+
+def member_class(f):
+    if f.get('k') == 'prim':
+        if f['t'] in WORD_TYPES:
+            return 'word'
+        if f['t'] == 'double':
+            return 'double'
+        return 'pointer' if f['t'] in ('wstr', 'cstr', 'string') else 'block'
+    if f.get('k') == 'form':
+        return 'pointer' if f['f'] in POINTER_FORMS else 'block'
+    return 'named' if f.get('k') == 'named' else 'block'
+
+
+def output_class(x):
+    if x['k'] in ('int', 'handle', 'rec1'):
+        return 'word'
+    if x['k'] == 'double':
+        return 'double'
+    return 'pointer' if x['k'] in ('arr', 'ref', 'wdyn', 'cdyn') else 'block'
 
 
 def routines(fields):

@@ -18,7 +18,7 @@ PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
 BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
-NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'see below'}
+NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
 NOTE_VALUES = {'fail', 'status', 'free', 'zero', 'order', 'msgfile', 'clear'}
 
 
@@ -122,8 +122,9 @@ def checks(cell):
         m = re.fullmatch(r'!(\d+)(?::(-?\d+))?', t)
         if m:
             out.append((int(m.group(1)), 'null', int(m.group(2) or -2)))
-        elif i + 1 < len(toks) and t.isdigit() and re.fullmatch(r'empty:-?\d+', toks[i + 1]):
-            out.append((int(t), 'empty', int(toks[i + 1].split(':')[1])))
+        elif i + 1 < len(toks) and t.isdigit() and re.fullmatch(r'(empty|tail):-?\d+', toks[i + 1]):
+            test, _, code = toks[i + 1].partition(':')
+            out.append((int(t), test, int(code)))
             i += 1
         else:
             m = re.fullmatch(r'(\d+)([<>])(-?\d+):(-?\d+)', t)

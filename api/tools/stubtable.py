@@ -40,7 +40,8 @@ import stubrows  # noqa: E402
 DIRS = {('in', False): 'i', ('out', False): 'o', ('out', True): 'p',
         ('io', False): 'x', ('io', True): 'y', ('clr', False): 'c', ('ext', False): 'e'}
 NOTE_FLAGS = {'block': 'ZEL_STUB_BLOCK', 'if-ok': 'ZEL_STUB_IF_OK', 'proc': 'ZEL_STUB_PROC',
-              'rel': 'ZEL_STUB_REL', 'null:0': 'ZEL_STUB_NULL0', 'keptres': 'ZEL_STUB_KEPT'}
+              'rel': 'ZEL_STUB_REL', 'null:0': 'ZEL_STUB_NULL0', 'keptres': 'ZEL_STUB_KEPT',
+              'carried': 'ZEL_STUB_CARRIED'}
 # Notes whose work the engine does not do yet.
 NOT_RUN = {'see below'}
 # free:<s>: the array of parameter 1 freed after a carried call; a failed
@@ -55,7 +56,7 @@ POINTERS = {'ref', 'arr', 'wdyn', 'cdyn'}
 
 
 # Stubs of the session hand-off that generate.py writes and checks end to end.
-HANDOFF = {1046, 1447, 1462, 2285, 2763, 2765, 2796}
+HANDOFF = {1046, 1180, 1447, 1462, 2285, 2763, 2765, 2796}
 # Parameter types of the stubs: (kind, output) -> C type.
 IN_TYPES = {'I': 'int32_t', 'D': 'double', 'M': 'const ZelModelitem*', 'W': 'const char16_t*',
             'C': 'const char*', 'B': 'const void*', 'Z': 'void*', 'Y': 'void*', 'P': 'const void*',
@@ -130,6 +131,8 @@ def row_line(r):
                 checks.append('%s%d:%d' % ('A' if ext else 'N', pos, code))
             elif test == 'empty':
                 checks.append('E%d:%d' % (pos, code))
+            elif test == 'tail':
+                checks.append('T%d:%d' % (pos, code))
             else:
                 checks.append('%s%d:%d:%d' % ('L' if test[0] == '<' else 'G', pos,
                                               int(test[1:]), code))
@@ -169,7 +172,10 @@ def hand_clnt(api_dir):
     for path in glob.glob(os.path.join(api_dir, 'include', '*', 'zel_*.h')) + \
             glob.glob(os.path.join(api_dir, '*', 'include', '*', 'zel_*.h')):
         with open(path, encoding='utf-8') as fh:
-            names.update(re.findall(r'\b(\w+)_clnt\(', fh.read()))
+            text = fh.read()
+        names.update(re.findall(r'\b(\w+)_clnt\(', text))
+        # the message lookup is a stub of other stubs, named without the suffix
+        names.update(re.findall(r'\bint (msg_\w+)\(', text))
     return names
 
 

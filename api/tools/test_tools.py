@@ -416,10 +416,19 @@ class LintTest(unittest.TestCase):
          '1641\tZelCrvcollectionInstrRegen\thandle, out arr:handle/3, int\t-\t2', 'result record of 3'),
         ('1629\tZelCollectioninstrFree\tclr handle\t-\t-\t-',
          '1629\tZelCollectioninstrFree\tclr handle\t-\t-\tsee below', 'no stub'),
+        # a parameter too many for the argument record
+        ('1630\tZelCollectioninstrRefAdd\thandle, handle\t', '1630\tZelCollectioninstrRefAdd\thandle, handle, int\t',
+         'argument record of 2 members for 3'),
+        # a double output where the reply carries a word
+        ('1633\tZelCollectioninstrTypeGet\thandle, out int', '1633\tZelCollectioninstrTypeGet\thandle, out double',
+         '1 double outputs'),
+        # a check of the application data, which never travels
+        ('1627\tZelCollectionInstrVisit\thandle, fn, fn, data0\t-', '1627\tZelCollectionInstrVisit\thandle, fn, fn, data0\t!4',
+         'does not travel'),
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 3858 in 25 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 3939 in 25 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,

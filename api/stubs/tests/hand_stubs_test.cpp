@@ -27,13 +27,7 @@ using scripted::ScriptedPeer;
 
 using scripted::Exchange;
 
-struct Case {
-  const char* what;
-  std::vector<Exchange> calls;
-  std::function<int()> run;
-  int want;
-  std::function<void()> after;
-};
+using Case = scripted::CallCase;
 
 constexpr int kInvalidType = -18;
 constexpr int kNotFound = -28;
@@ -61,23 +55,7 @@ std::string ascii(const char16_t* text) {
   return out;
 }
 
-void run_cases(const std::vector<Case>& cases) {
-  std::vector<scripted::Expected> expected = scripted::expected_calls(cases);
-  for (size_t n = 0; n < cases.size(); ++n) {
-    const Case& c = cases[n];
-    scripted::Expected& x = expected[n];
-    SCOPED_TRACE(c.what);
-    int got = 0;
-    {
-      ScriptedPeer peer(&x.script);
-      got = c.run();
-    }
-    EXPECT_EQ(got, c.want);
-    EXPECT_EQ(x.script.functions, x.functions);
-    EXPECT_EQ(x.script.sent, x.sent);
-    if (c.after) c.after();
-  }
-}
+void run_cases(const std::vector<Case>& cases) { scripted::run_call_cases(cases); }
 
 TEST(HandStubs, MenusCountTheirLists) {
   int32_t menu = -1;

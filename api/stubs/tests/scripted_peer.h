@@ -275,4 +275,34 @@ std::vector<Expected> expected_calls(const std::vector<Case>& cases) {
   return out;
 }
 
+// A stub call of a table whose cases make calls of their own: the calls the
+// peer answers, the call, the status wanted and what to check after it.
+struct CallCase {
+  const char* what;
+  std::vector<Exchange> calls;
+  std::function<int()> run;
+  int want;
+  std::function<void()> after;
+};
+
+// Runs each case against its script: every request judged by the oracle's
+// bytes, the functions called in order.
+inline void run_call_cases(const std::vector<CallCase>& cases) {
+  std::vector<Expected> expected = expected_calls(cases);
+  for (size_t n = 0; n < cases.size(); ++n) {
+    const CallCase& c = cases[n];
+    Expected& x = expected[n];
+    SCOPED_TRACE(c.what);
+    int got = 0;
+    {
+      ScriptedPeer peer(&x.script);
+      got = c.run();
+    }
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(x.script.functions, x.functions);
+    EXPECT_EQ(x.script.sent, x.sent);
+    if (c.after) c.after();
+  }
+}
+
 }  // namespace scripted

@@ -52,6 +52,7 @@
 #include "zelstubs/zel_hand_stubs.h"
 #include "zelstubs/zel_menubutton_action.h"
 #include "zelstubs/zel_message_stubs.h"
+#include "zelstubs/zel_object_stubs.h"
 #include "zelstubs/zel_session_api.h"
 #include "zelstubs/zel_session_start.h"
 #include "zelxdr/zel_callback_rows.h"
@@ -1815,6 +1816,53 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        0, "2,2,22", "handle, handle", [] { return std::string("[1, 2]"); }},
+      // the object areas: an array appended in place, a held result, a
+      // blocking selection whose registrations stay, a data word sent
+      {634, "enum, array(handle)", "[0, [7, 8]]",
+       [](std::string* o) {
+         const uint32_t one = 1;
+         void* values = xar_alloc(0, sizeof(uint32_t), 1);
+         xar_append(&values, 1, &one);
+         const int r = ZelElementValuesGet_clnt(9, &values);
+         const auto* v = static_cast<const uint32_t*>(values);
+         *o = peer_ints({xar_count(&values), static_cast<int>(v[0]), static_cast<int>(v[2])});
+         xar_free(&values);
+         return r;
+       },
+       0, "3,1,8", "handle", [] { return std::string("[9]"); }},
+      {812, "xdr_ZelTool, enum, xdr_ZelFeatureErrors [2, 1, 3]", R"([["U", 9], -4, [1, [[1, 2, 3]]]])",
+       [](std::string* o) {
+         ZelTool tool{};
+         tool.name[0] = u'T';
+         tool.owner = 9;
+         ZelFeatureErrors errors{};
+         const int r = ZelToolCreate_clnt(&tool, 4, &errors);
+         *o = peer_ints({tool.name[0], errors.count, errors.items[0].level});
+         return r;
+       },
+       -4, "85,1,3", "xdr_ZelToolArgs", [] { return std::string(R"([["T", 9], 4])"); }},
+      {729, "int, [if 1>0: array(handle, n=1)], enum [3, 1, 2]", "[1, [31], 0]",
+       [](std::string* o) {
+         const ZelSelectCallbacks block{{table_fn(), nullptr, nullptr}, &data};
+         uint32_t* picked = nullptr;
+         int32_t count = -1;
+         const int r = ZelSelect_clnt("opt", 1, nullptr, &block, 5, 6, &picked, &count);
+         *o = peer_ints({count, static_cast<int>(picked[0]), blocking_call_value()});
+         void* array = picked;
+         xar_free(&array);
+         return r;
+       },
+       0, "1,31,0", "xdr_ZelCmdString, int, array(handle), pointer(xdr_ZelHandleTriple), handle, handle [1, 2, 3, 5, 6, 4]",
+       [] {
+         return R"(["opt", 1, null, [)" + std::to_string(counted_slot(table_fn(), &data)) +
+                ", 4294967295, 4294967295], 5, 6]";
+       }},
+      {1684, "enum", "[0]", [](std::string*) { return ZelSolidXsecVisit_clnt(5, table_fn(), &word); }, 0, "",
+       "handle, int, handle",
+       [] {
+         return "[5, " + std::to_string(counted_slot(table_fn(), &word)) + ", " +
+                std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&word))) + "]";
+       }},
       // rows of functions 2155 to 2863: a joint check, a list cleared after
       // its free, an array freed after the call, a blocking call, a callback
       {2167, "enum, handle", "[0, 9]",

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -356,7 +358,7 @@ TEST(StubEngine, RowsThroughTheOracle) {
 TEST(StubEngine, EveryRunRowIsWellFormed) {
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
-  EXPECT_EQ(count, 3858);
+  EXPECT_EQ(count, 3939);
   int run_rows = 0;
   for (int i = 0; i < count; ++i) {
     const zel_stub_desc& r = rows[i];
@@ -752,11 +754,12 @@ std::vector<int> numbers(const char* list) {
   return out;
 }
 
-// The oracle's call of every function of the build's records: number -> (arguments, result).
-std::map<int, std::pair<std::string, std::string>> oracle_calls() {
+// The oracle's call of every function of the build's records in a range
+// ("first-last"): number -> (arguments, result).
+std::map<int, std::pair<std::string, std::string>> oracle_calls(const std::string& range) {
   std::map<int, std::pair<std::string, std::string>> read;
   const zvt::ChildResult run = zvt::run_child(
-      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-6111", "calls"});
+      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", range, "calls"});
   std::istringstream out(run.out);
   for (std::string line; std::getline(out, line);) {
     std::istringstream cols(line);
@@ -767,13 +770,40 @@ std::map<int, std::pair<std::string, std::string>> oracle_calls() {
   return read;
 }
 
-// Every row the engine runs, whose function's records the oracle packs: the
-// oracle's request decoded into an argument record gives the stub its
-// parameters (read where the records lay their members), the stub must send
-// the oracle's bytes again, and its outputs with its status, laid out as the
-// result record, must encode to the oracle's reply.
-TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
-  const auto calls = oracle_calls();
+// The stub tables (stubs-first-last.idl) of the interface table.
+std::string idl_dir() { return std::string(ZELSTUBS_TOOLS) + "/../idl"; }
+std::vector<std::string> stub_tables() {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(idl_dir())) {
+    const std::string name = e.path().filename().string();
+    if (name.size() == 19 && name.rfind("stubs-", 0) == 0 && name.substr(15) == ".idl") out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The function numbers of a table's rows.
+std::vector<int> table_numbers(const std::string& table) {
+  std::vector<int> out;
+  std::ifstream in(idl_dir() + "/" + table);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] >= '0' && line[0] <= '9') out.push_back(std::stoi(line));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Each stub table is a test of its own: its rows the engine runs, whose
+// function's records the oracle packs. The oracle's request decoded into an
+// argument record gives the stub its parameters (read where the records lay
+// their members), the stub must send the oracle's bytes again, and its
+// outputs with its status, laid out as the result record, must encode to
+// the oracle's reply.
+class StubTable : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(StubTable, RowsCarryTheOracleCall) {
+  const std::vector<int> listed = table_numbers(GetParam());
+  ASSERT_FALSE(listed.empty());
+  const auto calls = oracle_calls(std::to_string(listed.front()) + "-" + std::to_string(listed.back()));
   ASSERT_FALSE(calls.empty());
   zel_gen_register_rows();  // the dispatch tables decode the oracle's requests
   stubengine::bind_release();
@@ -785,6 +815,7 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
   const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
   for (int r = 0; r < count && result.total_part_count() < 40; ++r) {
     const zel_stub_desc& row = rows[r];
+    if (!std::binary_search(listed.begin(), listed.end(), row.number)) continue;
     if ((row.flags & (ZEL_STUB_HAND | ZEL_STUB_PROC)) != 0 || row.zero >= 0) continue;
     // a freed array is the caller's own (ApplicationRows has it)
     if (row.free_array != 0) continue;
@@ -829,28 +860,32 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
     const std::vector<uint32_t> in_members = members(row.number, 'A');
     if (in_members.size() == order.size())
       for (size_t k = 0; k < order.size(); ++k) in_at[order[k]] = in_members[k];
-    size_t field = row.status != 0 ? 0 : 4;
-    for (int i : numbers(row.outputs)) {
-      field = up(field, slot_align(s[i]));
-      if (row.status != 0 && field == static_cast<size_t>(row.status)) field += 4;
-      out_at[i] = field;
-      field += slot_size(s[i]);
-    }
-    std::vector<uint32_t> out_members = members(row.number, 'B');
+    // status:<k> counts 4-byte pointers: the status follows the outputs that lie before k there
     const std::vector<int> outputs = numbers(row.outputs);
-    // status:<k> counts 4-byte pointers: the member after the outputs that lie before k
-    size_t status_at = static_cast<size_t>(row.status);
-    if (row.status != 0 && out_members.size() == outputs.size() + 1) {
+    size_t before = 0;
+    if (row.status != 0) {
       size_t end = 0;
-      size_t before = 0;
       for (int i : outputs) {
         const size_t start = up(end, s[i].kind == 'P' ? 4 : slot_align(s[i]));
-        if (start >= status_at) break;
+        if (start >= static_cast<size_t>(row.status)) break;
         end = start + (s[i].kind == 'P' ? 4 : slot_size(s[i]));
         ++before;
       }
-      status_at = out_members[before];
     }
+    size_t status_at = 0;
+    size_t field = row.status != 0 ? 0 : 4;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+      if (row.status != 0 && k == before) {
+        status_at = up(field, 4);
+        field = status_at + 4;
+      }
+      field = up(field, slot_align(s[outputs[k]]));
+      out_at[outputs[k]] = field;
+      field += slot_size(s[outputs[k]]);
+    }
+    if (row.status != 0 && before == outputs.size()) status_at = up(field, 4);
+    std::vector<uint32_t> out_members = members(row.number, 'B');
+    if (row.status != 0 && out_members.size() == outputs.size() + 1) status_at = out_members[before];
     out_members.erase(std::remove(out_members.begin(), out_members.end(), static_cast<uint32_t>(status_at)),
                       out_members.end());
     if (out_members.size() == outputs.size())
@@ -930,7 +965,107 @@ TEST(StubEngine, EveryRunRowCarriesTheOracleCall) {
   EXPECT_EQ(mismatched, std::vector<int>{});
   // every oracle request gives the stub its parameters
   EXPECT_EQ(undecoded, std::vector<int>{});
-  std::printf("stub rows carried: %d\n", carried);
+  std::printf("%s: stub rows carried: %d\n", GetParam().c_str(), carried);
 }
+
+// A member of a generated record: where it starts, the bytes up to the next
+// member (or the record's end), and the size of the API type a named
+// record's routine fills (0 for the others).
+struct Room {
+  uint32_t offset;
+  size_t room;
+  size_t named;
+};
+std::vector<Room> rooms(int number, char direction) {
+  std::vector<Room> out;
+  for (int i = 0; i < zel_gen_row_count; ++i) {
+    const zel_gen_row& r = zel_gen_rows[i];
+    if (r.number != number || r.direction != direction || r.desc == nullptr) continue;
+    for (uint32_t offset : members(number, direction)) {
+      Room m{offset, r.size - offset, 0};
+      for (uint32_t k = 0; k < r.desc->count; ++k) {
+        const zel_field& f = r.desc->fields[k];
+        if (f.offset > offset && f.op != ZEL_F_TERM && f.op != ZEL_F_COND && f.op != ZEL_F_GATE)
+          m.room = std::min<size_t>(m.room, f.offset - offset);
+        if (f.offset == offset && f.op == ZEL_F_NAMED) m.named = f.size;
+      }
+      out.push_back(m);
+    }
+  }
+  return out;
+}
+
+// Every block a row copies whole into or out of a generated record fits the
+// member it lands in, and is the size of the API type when that member is
+// one (a record-size mismatch overruns the member or leaves part of it).
+TEST(StubEngine, BlocksFitTheirMembers) {
+  int count = 0;
+  const zel_stub_desc* rows = zel_stub_rows(&count);
+  std::vector<std::string> misfits;
+  int checked = 0;
+  for (int r = 0; r < count; ++r) {
+    const zel_stub_desc& row = rows[r];
+    if ((row.flags & ZEL_STUB_HAND) != 0) continue;
+    const std::vector<Slot> s = slots(row.args);
+    std::vector<int> order = numbers(row.order);
+    if (order.empty())
+      for (size_t i = 0; i < s.size(); ++i)
+        if (s[i].kind != 'Z' && s[i].kind != 'K' && (s[i].dir == 'i' || s[i].dir == 'x' || s[i].dir == 'y' || s[i].dir == 'c'))
+          order.push_back(static_cast<int>(i));
+    const std::vector<Room> in = rooms(row.number, 'A');
+    std::vector<std::pair<int, Room>> placed;
+    if (in.size() == order.size())
+      for (size_t k = 0; k < order.size(); ++k) placed.emplace_back(order[k], in[k]);
+    // outputs: the status is the first member, or the one after the outputs before status:<k>
+    std::vector<Room> out = rooms(row.number, 'B');
+    const std::vector<int> outputs = numbers(row.outputs);
+    if ((row.flags & ZEL_STUB_PROC) == 0 && out.size() == outputs.size() + 1) {
+      size_t before = 0;
+      size_t end = 0;
+      for (int i : outputs) {
+        if (row.status == 0) break;
+        const size_t start = up(end, s[i].kind == 'P' ? 4 : slot_align(s[i]));
+        if (start >= static_cast<size_t>(row.status)) break;
+        end = start + (s[i].kind == 'P' ? 4 : slot_size(s[i]));
+        ++before;
+      }
+      out.erase(out.begin() + static_cast<long>(before));
+      for (size_t k = 0; k < outputs.size(); ++k) placed.emplace_back(outputs[k], out[k]);
+    }
+    for (const auto& [i, m] : placed) {
+      if (s[i].kind != 'B') continue;
+      ++checked;
+      const size_t n = static_cast<size_t>(s[i].size);
+      if (n > m.room || (m.named != 0 && n != m.named))
+        misfits.push_back(std::string(row.name) + " " + std::to_string(i + 1) + ": " + std::to_string(n) + " in " +
+                          std::to_string(m.room) + (m.named != 0 ? " of " + std::to_string(m.named) : ""));
+    }
+  }
+  EXPECT_GT(checked, 100);
+  std::printf("blocks checked against their members: %d\n", checked);
+  // The API types these rows copy are smaller than the records the
+  // marshalling fills: lines of 81 characters and names of 32 in fields of a
+  // path, print options whose text the marshalling holds in place, curves
+  // whose union it holds at its largest arm.
+  const std::vector<std::string> other_forms = {
+      "ZelNcseqTypeGet 2: 162 in 520 of 520", "ZelNcseqToolIdGet 2: 162 in 520 of 520",
+      "ZelWcellToolGet 4: 162 in 520 of 520", "ZelFaminstanceValueGet 3: 176 in 528 of 528",
+      "ZelFaminstanceValueSet 3: 176 in 528 of 528", "ZelRelationEval 3: 176 in 528 of 528",
+      "ZelPrintMdlOptionsGet 2: 104 in 564 of 564", "ZelPrintPCFOptionsGet 4: 104 in 568 of 564",
+      "ZelPrintExecute 3: 104 in 568 of 564", "ZelDgmNodeNameSet 1: 76 in 532 of 532",
+      "ZelDgmNodeOwnerSet 1: 76 in 532 of 532", "ZelDtlentitydataCurveGet 2: 664 in 1120 of 1120",
+      "ZelDtlentitydataCurveSet 2: 664 in 1120 of 1120",
+      // an import source (a type and two pointers) handed out as 8 bytes:
+      // the row of another table, not mended here
+      "ZelBsplinesrfType50Create 4: 8 in 24 of 24"};
+  EXPECT_EQ(misfits, other_forms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, StubTable, ::testing::ValuesIn(stub_tables()),
+                         [](const ::testing::TestParamInfo<std::string>& table) {
+                           std::string name = table.param.substr(0, 15);
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace stubsweep

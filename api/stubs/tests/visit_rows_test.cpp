@@ -240,7 +240,7 @@ int persistent_count() {
 
 // The notification's function is registered for good: the same function
 // twice finds the same entry; a null function registers nothing and sends 0.
-TEST(VisitRows, NotificationRegistersForGood) {
+TEST(PersistentRows, NotificationRegistersForGood) {
   const std::vector<std::string> replies = scripted::oracle({{"enum", "[0]"}, {"-", ""}, {"enum", "[-4]"}});
   const int before = persistent_count();
   scripted::Script script;

@@ -7,16 +7,19 @@
 #include <cstdint>
 
 /// Row flags.
-constexpr uint8_t ZEL_STUB_BLOCK = 1;  // bracketed by the blocking state
-constexpr uint8_t ZEL_STUB_IF_OK = 2;  // outputs written only for status 0
-constexpr uint8_t ZEL_STUB_PROC = 4;   // no result record, no status
-constexpr uint8_t ZEL_STUB_HAND = 8;   // a kind the engine does not run
-constexpr uint8_t ZEL_STUB_REL = 16;   // the call's registrations released after it
-constexpr uint8_t ZEL_STUB_NULL0 = 32; // a null fn* travels as 0, not -1
-constexpr uint8_t ZEL_STUB_CLEAR = 64; // the words sent by address set to 0 after status 0
+constexpr uint16_t ZEL_STUB_BLOCK = 1;  // bracketed by the blocking state
+constexpr uint16_t ZEL_STUB_IF_OK = 2;  // outputs written only for status 0
+constexpr uint16_t ZEL_STUB_PROC = 4;   // no result record, no status
+constexpr uint16_t ZEL_STUB_HAND = 8;   // a kind the engine does not run
+constexpr uint16_t ZEL_STUB_REL = 16;   // the call's registrations released after it
+constexpr uint16_t ZEL_STUB_NULL0 = 32; // a null fn* travels as 0, not -1
+constexpr uint16_t ZEL_STUB_CLEAR = 64; // the words sent by address set to 0 after status 0
 // The result record is the stub's own from one call to the next: the next
 // call releases what its reply allocated, and its outputs point into it.
-constexpr uint8_t ZEL_STUB_KEPT = 128;
+constexpr uint16_t ZEL_STUB_KEPT = 128;
+// Answers whether the call was carried (1) or not (0): a row without a
+// result record whose caller learns only that.
+constexpr uint16_t ZEL_STUB_CARRIED = 256;
 
 /// Bytes of the engine's argument and result frames: every generated record
 /// of a row it runs fits them.
@@ -29,12 +32,13 @@ struct zel_stub_desc {
   const char* name;
   const char* args;     // "<dir><kind><form><size>" per parameter, blank-separated
   const char* checks;   // N<p>:<code>, A<p>:<code> (an array by address, or none in it),
-                        // E<p>:<code>, L<p>:<k>:<code>, G<p>:<k>:<code>
+                        // E<p>:<code>, L<p>:<k>:<code>, G<p>:<k>:<code>, T<p>:<code> (the
+                        // array held by address has bytes past its last element)
   const char* outputs;  // parameter positions in result field order, comma-separated
   int fail;             // returned when the call is not carried
   int status;           // byte offset of the status word in the result record
   int zero;             // byte offset of an argument word sent as 0, or -1
-  uint8_t flags;
+  uint16_t flags;
   const char* order;    // parameter positions in argument record order, or ""
   int msgfile;          // the parameter naming a message file registered first, or 0
   // 1: the array of parameter 1 freed after a carried call, the session's
