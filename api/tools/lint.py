@@ -453,22 +453,35 @@ class Lint:
                  'stubs-1185-1608.idl': 41, 'stubs-1410-1810.idl': 65, 'stubs-1574-2152.idl': 45,
                  'stubs-1905-2077.idl': 146, 'stubs-1927-2164.idl': 29,
                  'stubs-2155-2501.idl': 212, 'stubs-2347-2474.idl': 114,
-                 'stubs-2519-2807.idl': 165, 'stubs-2502-2863.idl': 158,
+                 'stubs-2519-2807.idl': 165, 'stubs-2502-2863.idl': 158, 'stubs-2864-3041.idl': 162,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 410}
     # Tables whose rows may still wait on the generator's guessed stubs.
     GUESSED_LEFT = {'stubs-0200-5721.idl'}
-    # The API's own figures of some tables: rows that register callbacks,
-    # bracket their call as blocking, free an array after it, and have
-    # optional outputs.
-    STUB_FIGURES = {'stubs-2155-2501.idl': (9, 1, 0, 7), 'stubs-2347-2474.idl': (0, 0, 0, 1),
-                    'stubs-2519-2807.idl': (8, 4, 1, 8), 'stubs-2502-2863.idl': (30, 1, 0, 0)}
+    # The API's own lists of some tables: the rows that register callbacks,
+    # bracket their call as blocking, free an array after it, have optional
+    # outputs, and refuse only when both of two parameters are null.
+    STUB_LISTS = {
+        'stubs-2155-2501.idl': ([2343, 2344, 2345, 2346, 2470, 2491, 2497, 2498, 2499], [2213], [],
+                                [2155, 2157, 2216, 2238, 2262, 2273, 2471], []),
+        'stubs-2347-2474.idl': ([], [], [], [2355], []),
+        'stubs-2519-2807.idl': ([2522, 2523, 2524, 2525, 2526, 2527, 2528, 2748], [2533, 2615, 2616, 2617],
+                                [2562], [2530, 2615, 2735, 2738, 2740, 2748, 2751, 2771], []),
+        'stubs-2502-2863.idl': ([2502, 2503, 2504, 2505, 2506, 2507, 2508, 2509, 2510, 2511, 2512, 2513, 2514,
+                                 2515, 2516, 2517, 2808, 2809, 2810, 2811, 2818, 2819, 2820, 2822, 2823, 2824,
+                                 2825, 2826, 2829, 2860], [2534], [], [], []),
+        'stubs-2864-3041.idl': ([2864, 2865, 2889, 2898, 2899, 2902, 2997, 2998], [2981], [],
+                                [2904, 2906, 2911, 2989, 2995, 3004, 3006, 3007], [2904, 2906]),
+    }
+    STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
 
     @staticmethod
-    def stub_figures(srows):
-        return (sum(any(a['k'] in ('fn', 'fn*') for a in s.args) for s in srows),
-                sum('block' in s.notes for s in srows), sum('free' in s.notes for s in srows),
-                sum(any(a['dir'] == 'out' and a['null'] for a in s.args) for s in srows))
+    def stub_lists(srows):
+        return ([s.number for s in srows if any(a['k'] in ('fn', 'fn*') for a in s.args)],
+                [s.number for s in srows if 'block' in s.notes],
+                [s.number for s in srows if 'free' in s.notes],
+                [s.number for s in srows if any(a['dir'] == 'out' and a['null'] for a in s.args)],
+                [s.number for s in srows if any(str(t).startswith('&') for _, t, _ in s.checks)])
 
     def check_stub_rows(self, rows):
         """Every stub row parses into known kinds, checks and notes, names its
@@ -500,10 +513,10 @@ class Lint:
                 self.err(fn, 'a stub table the API does not have')
             elif len(srows) + len(errors) != want:
                 self.err(fn, '%d rows, the API has %d' % (len(srows) + len(errors), want))
-            figures = self.STUB_FIGURES.get(fn)
-            if figures is not None and self.stub_figures(srows) != figures:
-                self.err(fn, 'callbacks, blocking calls, array frees and optional outputs in %s '
-                         'rows, the API has %s' % (self.stub_figures(srows), figures))
+            lists = self.STUB_LISTS.get(fn)
+            for what, got, want in zip(self.STUB_LIST_NAMES, self.stub_lists(srows), lists or ()):
+                if got != want:
+                    self.err(fn, '%s in rows %s, the API has %s' % (what, got, want))
             for s in srows:
                 where = '%s:%d %d' % (fn, s.line, s.number)
                 for p in s.problems:

@@ -104,7 +104,8 @@ def arguments(cell):
 
 
 def checks(cell):
-    """The early returns in order: (position, test, code)."""
+    """The early returns in order: (position, test, code). A late check
+    runs after the earlier parameters are copied and registered."""
     if cell == '-':
         return []
     if cell == 'see below':
@@ -114,9 +115,13 @@ def checks(cell):
     i = 0
     while i < len(toks):
         t = toks[i]
-        m = re.fullmatch(r'!(\d+)(?::(-?\d+))?', t)
+        m = re.fullmatch(r'(late)?!(\d+)(?::(-?\d+))?', t)
+        both = re.fullmatch(r'!(\d+)&(\d+)(?::(-?\d+))?', t)
         if m:
-            out.append((int(m.group(1)), 'null', int(m.group(2) or -2)))
+            out.append((int(m.group(2)), 'late' if m.group(1) else 'null', int(m.group(3) or -2)))
+        elif both:
+            # refused only when both parameters are null
+            out.append((int(both.group(1)), '&' + both.group(2), int(both.group(3) or -2)))
         elif i + 1 < len(toks) and t.isdigit() and re.fullmatch(r'empty:-?\d+', toks[i + 1]):
             out.append((int(t), 'empty', int(toks[i + 1].split(':')[1])))
             i += 1
@@ -188,6 +193,8 @@ class StubRow:
                 continue
             if not 1 <= pos <= n:
                 yield 'check of parameter %d of %d' % (pos, n)
+            if test.startswith('&') and not 1 <= int(test[1:]) <= n:
+                yield 'joint check of parameter %s of %d' % (test[1:], n)
         for pos in self.outputs:
             if not 1 <= pos <= n:
                 yield 'output %d of %d parameters' % (pos, n)

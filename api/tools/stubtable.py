@@ -119,7 +119,11 @@ def row_line(r):
         for pos, test, code in r.checks:
             if pos == 'below':
                 raise NotRun('see below')
-            if test == 'null':
+            if test == 'late':
+                checks.append('n%d:%d' % (pos, code))
+            elif test.startswith('&'):
+                checks.append('B%d:%s:%d' % (pos, test[1:], code))
+            elif test == 'null':
                 # an extensible array given by address: also the array it holds
                 ext = 1 <= pos <= len(r.args) and r.args[pos - 1]['dir'] == 'ext'
                 checks.append('%s%d:%d' % ('A' if ext else 'N', pos, code))

@@ -1851,6 +1851,25 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
        [](std::string*) { return ZelUIPushbuttonActivateActionSet_clnt("dlg", "ok", table_fn(), &word); }, 0, "",
        "cstr, cstr, int, handle",
        [] { return R"(["dlg", "ok", )" + std::to_string(counted_slot(table_fn(), &word)) + ", 0]"; }},
+      // rows of functions 2864 to 3041: a check of two parameters together,
+      // an out-pointer checked after the registration before it
+      {2904, "enum, xdr_ZelColor", "[0, [1, 7]]",
+       [](std::string* o) {
+         ZelColor color{-1, {-1}};
+         const int r = ZelGraphicsColorModify_clnt(nullptr, &color);
+         *o = peer_ints({color.method, color.value.index});
+         return r;
+       },
+       0, "1,7", "pointer(xdr_ZelColor)", [] { return std::string("[null]"); }},
+      {2998, "enum, int", "[-4, 44]",
+       [](std::string* o) {
+         int32_t id = -1;
+         const int r = ZelPopupmenuCascadebuttonAdd_clnt(1, 2, "casc", u"Label", u"Help", table_fn(), &word, &id);
+         *o = peer_ints({id});
+         return r;
+       },
+       -4, "44", "int, int, xdr_char_str_transcode, wstr, wstr, int, handle",
+       [] { return R"([1, 2, ["casc"], "Label", "Help", )" + std::to_string(counted_slot(table_fn(), &word)) + ", 0]"; }},
   };
   std::vector<std::pair<std::string, std::string>> replies;
   for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);
