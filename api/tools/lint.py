@@ -454,6 +454,7 @@ class Lint:
                  'stubs-1905-2077.idl': 146, 'stubs-1927-2164.idl': 29,
                  'stubs-2155-2501.idl': 212, 'stubs-2347-2474.idl': 114,
                  'stubs-2519-2807.idl': 165, 'stubs-2502-2863.idl': 158, 'stubs-2864-3041.idl': 162,
+                 'stubs-3043-3235.idl': 161,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 410}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -472,6 +473,9 @@ class Lint:
                                  2825, 2826, 2829, 2860], [2534], [], [], []),
         'stubs-2864-3041.idl': ([2864, 2865, 2889, 2898, 2899, 2902, 2997, 2998], [2981], [],
                                 [2904, 2906, 2911, 2989, 2995, 3004, 3006, 3007], [2904, 2906]),
+        'stubs-3043-3235.idl': ([3113, 3170, 3171, 3207, 3208, 3210, 3211, 3212, 3213], [],
+                                [3080, 3096, 3188, 3197],
+                                [3107, 3110, 3114, 3115, 3118, 3121, 3123, 3125, 3126, 3172], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
 
