@@ -454,7 +454,8 @@ class Lint:
                  'stubs-1905-2077.idl': 146, 'stubs-1927-2164.idl': 29,
                  'stubs-2155-2501.idl': 212, 'stubs-2347-2474.idl': 114,
                  'stubs-2519-2807.idl': 165, 'stubs-2502-2863.idl': 158, 'stubs-2864-3041.idl': 162,
-                 'stubs-3043-3235.idl': 161,
+                 'stubs-3043-3235.idl': 161, 'stubs-3236-3480.idl': 26,
+                 'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 410}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -476,6 +477,10 @@ class Lint:
         'stubs-3043-3235.idl': ([3113, 3170, 3171, 3207, 3208, 3210, 3211, 3212, 3213], [],
                                 [3080, 3096, 3188, 3197],
                                 [3107, 3110, 3114, 3115, 3118, 3121, 3123, 3125, 3126, 3172], []),
+        'stubs-3236-3480.idl': ([], [], [], [3237, 3469, 3476, 3477], []),
+        'stubs-3248-3565.idl': ([], [], [3279, 3311, 3347, 3365, 3444, 3450], [], []),
+        'stubs-3566-3850.idl': ([3745, 3749, 3765, 3776, 3781, 3784, 3785, 3798, 3801, 3803, 3804, 3805, 3816,
+                                 3818, 3823], [], [3598, 3615, 3629], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
 
