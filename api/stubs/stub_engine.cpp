@@ -622,10 +622,13 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   size_t status_at = 0;
   bool fields_laid = false;
   const int placed = place_outputs(row, a, n, places, &status_at, &fields_laid);
-  // an extensible array travels in its result field: the reply appends to it
+  // an extensible array travels in its result field: the reply appends to
+  // it; a pre-set one is replaced only when the reply carries an array
   for (int k = 0; k < placed; ++k) {
     const Place& o = places[k];
-    if (a[o.pos].dir == 'e') std::memcpy(result + o.field, *static_cast<void* const*>(params[o.pos]), sizeof(void*));
+    const void* variable = *static_cast<void* const*>(params[o.pos]);
+    if ((a[o.pos].dir == 'e' || a[o.pos].dir == 'r') && variable != nullptr)
+      std::memcpy(result + o.field, variable, sizeof(void*));
   }
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(1, 1);
   const bool ok = zel_stub_carry(row.number, sent_count > 0 ? arguments : nullptr, result);

@@ -456,6 +456,7 @@ class Lint:
                  'stubs-2519-2807.idl': 165, 'stubs-2502-2863.idl': 158, 'stubs-2864-3041.idl': 162,
                  'stubs-3043-3235.idl': 161, 'stubs-3236-3480.idl': 26,
                  'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
+                 'stubs-3008-3874.idl': 151,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 410}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -481,6 +482,11 @@ class Lint:
         'stubs-3248-3565.idl': ([], [], [3279, 3311, 3347, 3365, 3444, 3450], [], []),
         'stubs-3566-3850.idl': ([3745, 3749, 3765, 3776, 3781, 3784, 3785, 3798, 3801, 3803, 3804, 3805, 3816,
                                  3818, 3823], [], [3598, 3615, 3629], [], []),
+        'stubs-3008-3874.idl': ([3713, 3716, 3851],
+                                list(range(3128, 3135)) + list(range(3136, 3141)) + list(range(3142, 3145))
+                                + list(range(3146, 3150)) + list(range(3676, 3699)) + [3717, 3718, 3840],
+                                [3644, 3648, 3649, 3670, 3698],
+                                [3136, 3137, 3138, 3139, 3140, 3142, 3669, 3679, 3740, 3742, 3842], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
 

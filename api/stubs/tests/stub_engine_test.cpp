@@ -356,7 +356,7 @@ TEST(StubEngine, RowsThroughTheOracle) {
 TEST(StubEngine, EveryRunRowIsWellFormed) {
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
-  EXPECT_EQ(count, 2752);
+  EXPECT_EQ(count, 2903);
   int run_rows = 0;
   for (int i = 0; i < count; ++i) {
     const zel_stub_desc& r = rows[i];
@@ -756,7 +756,7 @@ std::vector<int> numbers(const char* list) {
 std::map<int, std::pair<std::string, std::string>> oracle_calls() {
   std::map<int, std::pair<std::string, std::string>> read;
   const zvt::ChildResult run = zvt::run_child(
-      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-3850", "calls"});
+      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", "542-3874", "calls"});
   std::istringstream out(run.out);
   for (std::string line; std::getline(out, line);) {
     std::istringstream cols(line);
