@@ -1,11 +1,12 @@
-// A command's icon, a dashboard page's options and a component's position:
-// the stubs whose bodies say more than a row.
+// A command's icon, a dashboard page's options, a popup menu's id and name
+// and a component's position: the stubs whose bodies say more than a row.
 #include "zelstubs/zel_command_stubs.h"
 
 #include <cstring>
 
 #include "coreservices/coreutil.h"
 #include "ctwcfun/oldconv.h"
+#include "ctwcfun/wstrfun.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zel_gen_records.h"
 #include "zelmarshal/zel_xdr_gen1_rows.h"
@@ -23,6 +24,9 @@ constexpr int kIconTextFile = 7;
 constexpr size_t kIconChars = 82;
 // The wide copy of a dashboard page's resource file.
 constexpr size_t kResourceChars = 260;
+// Sessions up to this release take a popup menu's name from a buffer of the
+// record and give it back in one.
+constexpr int kPopupNameInBuffer = 272005410;
 
 zel_text_file_loader g_loader = zeldev_load_text_file;
 
@@ -68,6 +72,32 @@ int ZelUIDashboardpageoptionsAlloc_clnt(const char* device, const char* resource
   ZelUIDashboardpageoptionsAlloc_out out{};
   if (!zel_stub_carry(3711, &in, &out)) return ZEL_TK_COMM_ERROR;
   *options = out.f2;
+  return out.status;
+}
+
+int ZelPopupmenuIdGet_clnt(const char* name, int32_t* id) {
+  if (name == nullptr || id == nullptr) return ZEL_TK_BAD_INPUTS;
+  ZelPopupmenuIdGet_in in{};
+  in.name = const_cast<char*>(name);
+  // an older session reads the buffer: a name it cannot hold is refused
+  if (get_cur_frnpgm_version() <= kPopupNameInBuffer) {
+    if (std::strlen(name) >= sizeof in.name_storage) return ZEL_TK_BAD_INPUTS;
+    safe_strncpy(in.name_storage, name, sizeof in.name_storage);
+  }
+  ZelPopupmenuIdGet_out out{};
+  if (!zel_stub_carry(2999, &in, &out)) return ZEL_TK_COMM_ERROR;
+  *id = out.f2;
+  return out.status;
+}
+
+int ZelPopupmenuNameGet_clnt(int32_t id, char** name) {
+  if (name == nullptr) return ZEL_TK_BAD_INPUTS;
+  int32_t in = id;  // the argument record: the one word
+  ZelPopupmenuNameGet_out out{};
+  if (!zel_stub_carry(3000, &in, &out)) return ZEL_TK_COMM_ERROR;
+  // an older session's name lies in the call's own record: the caller gets
+  // an allocated copy, as a newer session's reply gives one
+  *name = out.name == out.name_storage ? str_dup(out.name_storage) : out.name;
   return out.status;
 }
 

@@ -77,5 +77,7 @@ int ZelAsmcompPositionSet(const ZelAsmcomppath* path, const ZelModelitem* item, 
 int ZelUIDashboardpageoptionsAlloc(const char* device, const char* resource, uint32_t page, uint32_t* options) {
   return ZelUIDashboardpageoptionsAlloc_clnt(device, resource, page, options);
 }
+int ZelPopupmenuIdGet(const char* name, int32_t* id) { return ZelPopupmenuIdGet_clnt(name, id); }
+int ZelPopupmenuNameGet(int32_t id, char** name) { return ZelPopupmenuNameGet_clnt(id, name); }
 
 }  // extern "C"

@@ -554,6 +554,8 @@ class Lint:
                     self.err(where, 'no result record, yet not a proc row')
                 if 'see below' not in s.notes:
                     self.check_stub_outputs(where, s, b)
+                    if fn in self.STUB_LISTS and s.number not in self.TWO_WORD_ITEMS:
+                        self.check_stub_members(where, s, a, b)
                 if (fn not in self.GUESSED_LEFT and s.number not in stubtable.HANDOFF
                         and s.name not in hand and 'ZEL_STUB_HAND' in stubtable.row_line(s)):
                     self.err(where, 'no stub: the engine does not run the row and no header '
@@ -564,6 +566,78 @@ class Lint:
         self.notes.append('stub rows: %d in %d tables' % (len(seen), len(tables)))
         self.notes.append('stub kinds: ' + ', '.join('%s %d' % kv for kv in sorted(kinds.items())))
         self.notes.append('stub notes: ' + ', '.join('%s %d' % kv for kv in sorted(words.items())))
+
+    # Rows that set two words of a model item's record (its third is no parameter).
+    TWO_WORD_ITEMS = {3168, 3169}
+
+    @staticmethod
+    def record_classes(cell):
+        """The coarse class of each top-level field of a record cell (None: one
+        the rows may give as any block or record)."""
+        cell = cell.split(';')[0].strip()
+        if cell == 'none':
+            return []
+        out = []
+        for t in re.split(r',\s*(?![^()\[\]{}]*[)\]}])', cell):
+            t = re.sub(r"'.*'", '', t).strip()
+            if t in ('int', 'enum', 'uint', 'long', 'ulong', 'bool', 'short', 'char', 'status', 'handle'):
+                out.append('word')
+            elif t in ('double', 'item', 'cstr', 'wstr'):
+                out.append(t)
+            elif t.startswith(('wtext', 'path', 'name', 'wchar')):
+                out.append('wide')
+            elif t.startswith(('xdr_char_str_transcode', 'charbuf', 'text[')):
+                out.append('narrow')
+            elif t.startswith(('array', 'counted', 'tagged', 'xarray')):
+                out.append('array')
+            elif t.startswith(('pointer', 'optref', 'ref(')):
+                out.append('pointer')
+            else:
+                out.append(None)
+        return out
+
+    @staticmethod
+    def row_class(a):
+        k = a['k']
+        if k in ('int', 'handle', 'fn', 'fn*', 'data0', 'dataw', 'rec1'):
+            return 'word'
+        if k in ('double', 'item'):
+            return k
+        if k in ('wdyn', 'cdyn'):
+            return {'wdyn': 'wstr', 'cdyn': 'cstr'}[k]
+        if k == 'w':
+            return 'wstr' if a.get('form') == '^' else 'wide'
+        if k == 'c':
+            return 'narrow'
+        if k == 'arr':
+            return 'array'
+        if k == 'ref':
+            return 'pointer'
+        return None  # blocks and records: any named record, vector or block
+
+    def check_stub_members(self, where, s, a_cell, b_cell):
+        """Every sent parameter stands on its argument record's member and
+        every output on its result record's member, in order, by kind."""
+        if a_cell.startswith('hand:') or any(x['k'] == 'hand' for x in s.args):
+            return
+        sent = [x for x in s.args if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+        outs = [s.args[p - 1] for p in s.outputs if 0 < p <= len(s.args)]
+        for what, row, cell in (('argument', sent, a_cell),
+                                ('result', outs, None if b_cell.startswith('hand:') else b_cell)):
+            if cell is None:
+                continue
+            fields = self.record_classes(cell)
+            if what == 'result' and 'proc' not in s.notes:
+                fields = fields[1:]
+            if len(fields) != len(row):
+                # a block may span members of a result record (check_stub_outputs)
+                if what == 'argument':
+                    self.err(where, '%d sent parameters for %d argument members' % (len(row), len(fields)))
+                continue
+            for i, (x, f) in enumerate(zip(row, fields), 1):
+                c = self.row_class(x)
+                if c is not None and f is not None and c != f:
+                    self.err(where, '%s member %d is %s, the row gives %s' % (what, i, f, x['text']))
 
     @staticmethod
     def result_members(fields):

@@ -437,6 +437,16 @@ class LintTest(unittest.TestCase):
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty(table, old, new, ['gen1-2103-2346.idl', 'gen1-2900-3043.idl']))
 
+    def test_stub_parameters_stand_on_members(self):
+        # a wide text where the record sends a narrow one; a double where it returns a word
+        for old, new, frag in (
+                ('2867\tZelUITableHide\tcdyn, cdyn', '2867\tZelUITableHide\twdyn, cdyn',
+                 'argument member 1 is cstr, the row gives wdyn'),
+                ('2869\tZelUITableIsEnabled\tcdyn, cdyn, out int', '2869\tZelUITableIsEnabled\tcdyn, cdyn, out double',
+                 'result member 1 is word, the row gives out double')):
+            with self.subTest(fault=new):
+                self.assertIn(frag, self.faulty('stubs-2864-3041.idl', old, new, ['gen1-2726-2899.idl']))
+
     def test_joint_and_late_checks(self):
         cols = ['2998', 'ZelPopupmenuCascadebuttonAdd', 'int, int, c32, wdyn, wdyn, fn, data0, out int',
                 '!3 late!8', '8', '-']

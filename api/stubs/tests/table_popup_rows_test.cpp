@@ -20,6 +20,7 @@
 #include "zelmarshal/zel_xdr_records.h"
 #include "zel_gen_records.h"
 #include "zel_stub_clnt.h"
+#include "zelstubs/zel_command_stubs.h"
 #include "scripted_peer.h"
 
 // The local array entries (zelapi/zel_local.h, whose status names the
@@ -41,7 +42,7 @@ struct Vars {
   char16_t name[32];
   char16_t after_name;
   void* list;
-  void* text;
+  char* text;
 };
 
 // Frees what a reply left in the caller's variables, as the caller's free
@@ -137,7 +138,7 @@ TEST(TablePopupRows, ChecksOutputsAndRecords) {
        [](Vars& v) {
          ASSERT_NE(v.text, nullptr);
          EXPECT_STREQ(static_cast<const char*>(v.text), "menu");
-         release(ZelPopupmenuNameGet_out{0, static_cast<char*>(v.text), {}}, 3000);
+         release(ZelPopupmenuNameGet_out{0, v.text, {}}, 3000);
        }},
       {"dimension text location: the double alone",
        [](Vars& v) { return ZelDimlocationTextGet_clnt(4, nullptr, nullptr, &v.d); }, "handle", "[4]",
@@ -169,6 +170,33 @@ TEST(TablePopupRows, ChecksOutputsAndRecords) {
        "[[5, 6, 7], 4, null]", "enum", "[0]", 0, nothing},
   };
   scripted::run_cases<Vars>(cases);
+}
+
+// A session up to release 272005410 takes a popup menu's name from the
+// record's buffer and gives it back in one: the name is sent (never empty)
+// and the caller gets an allocated copy, never the call's own record.
+TEST(TablePopupRows, PopupNamesOfOlderSessionsTravelInTheRecord) {
+  const int old = set_cur_frnpgm_version(272005410);
+  const std::vector<std::string> bytes = scripted::oracle(
+      {{"charbuf[260]", R"(["menu"])"}, {"enum, int", "[0, 12]"}, {"int", "[12]"}, {"enum, charbuf[32]", R"([-4, "edit"])"}});
+  scripted::Script script;
+  script.replies = {bytes[1], bytes[3]};
+  int32_t id = 0;
+  char* name = nullptr;
+  int got_id = 0, got_name = 0;
+  {
+    scripted::ScriptedPeer peer(&script);
+    got_id = ZelPopupmenuIdGet_clnt("menu", &id);
+    got_name = ZelPopupmenuNameGet_clnt(12, &name);
+  }
+  EXPECT_EQ(ZelPopupmenuIdGet_clnt(std::string(260, 'm').c_str(), &id), ZEL_TK_BAD_INPUTS);
+  set_cur_frnpgm_version(old);
+  EXPECT_EQ(std::make_pair(got_id, got_name), std::make_pair(0, -4));
+  EXPECT_EQ(id, 12);
+  EXPECT_EQ(script.sent, (std::vector<std::string>{bytes[0], bytes[2]}));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "edit");
+  release(ZelPopupmenuNameGet_out{0, name, {}}, 3000);  // a newer session's free: the text's own
 }
 
 // The sketched feature: the values counted after them, the tagged array of
