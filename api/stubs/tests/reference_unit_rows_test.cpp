@@ -52,12 +52,7 @@ struct Vars {
   void* list;
 };
 
-template <class Out>
-void release(Out record, int function) {
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, &record, function);
-}
+using scripted::release_result;
 
 using Case = scripted::RowCase<Vars>;
 
@@ -108,7 +103,7 @@ TEST(ReferenceUnitRows, RecordsAndOptionalOutputs) {
          ASSERT_NE(v.list, nullptr);
          const auto* params = static_cast<const ZelParameter*>(v.list);
          EXPECT_EQ(params[0].owner.who.item.owner, 3u);
-         release(ZelParameterSelect_out{0, {}, static_cast<ZelParameter*>(v.list)}, 3172);
+         release_result(ZelParameterSelect_out{0, {}, static_cast<ZelParameter*>(v.list)}, 3172);
        }},
       {"owner name: the 66 characters copied whole",
        [](Vars& v) { return ZelReferenceOwnernameGet_clnt(4, v.owner_name); }, "handle", "[4]", "enum, wchar[66]",
@@ -162,36 +157,11 @@ TEST(ReferenceUnitRows, UnitSystemCreatedFromItsUnits) {
 // stub's own copy: the caller's variable keeps the old address. After -11
 // the array is still the caller's (freed here; a second free would fault).
 TEST(ReferenceUnitRows, ArraysFreedAfterACarriedCall) {
-  using Free = int (*)(const void*);
-  const std::vector<std::pair<int, Free>> frees = {{3080, ZelReferencearrayFree_clnt},
-                                                   {3096, ZelCrvcollinstrArrayFree_clnt},
-                                                   {3188, ZelSrfcollinstrArrayFree_clnt},
-                                                   {3197, ZelSrfcollrefArrayFree_clnt}};
-  const std::vector<std::string> bytes = scripted::oracle({{"array(handle)", "[[5, 6]]"}, {"enum", "[-4]"}});
-  for (const auto& [function, free_clnt] : frees) {
-    for (const std::string& reply : {bytes[1], std::string("-")}) {
-      SCOPED_TRACE(std::to_string(function) + " " + reply);
-      void* handles = nullptr;
-      ASSERT_EQ(ZelArrayAlloc(2, 4, 1, &handles), 0);
-      static_cast<uint32_t*>(handles)[0] = 5;
-      static_cast<uint32_t*>(handles)[1] = 6;
-      void* const held = handles;
-      scripted::Script script;
-      script.replies = {reply};
-      int got = 0;
-      {
-        scripted::ScriptedPeer peer(&script);
-        got = free_clnt(handles);
-      }
-      EXPECT_EQ(script.functions, std::vector<int>{function});
-      EXPECT_EQ(script.sent, std::vector<std::string>{bytes[0]});
-      EXPECT_EQ(handles, held);
-      EXPECT_EQ(got, reply == "-" ? ZEL_TK_COMM_ERROR : -4);
-      if (reply == "-") {
-        EXPECT_EQ(ZelArrayFree(&handles), 0);
-      }
-    }
-  }
+  scripted::expect_arrays_freed_after_the_call({{3080, ZelReferencearrayFree_clnt},
+                                                {3096, ZelCrvcollinstrArrayFree_clnt},
+                                                {3188, ZelSrfcollinstrArrayFree_clnt},
+                                                {3197, ZelSrfcollrefArrayFree_clnt}},
+                                               ZelArrayAlloc, ZelArrayFree);
 }
 
 // Functions the visits and relations register; never called here.

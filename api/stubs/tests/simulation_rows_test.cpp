@@ -41,12 +41,7 @@ struct Vars {
   void* list;
 };
 
-template <class Out>
-void release(Out record, int function) {
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, &record, function);
-}
+using scripted::release_result;
 
 using Case = scripted::RowCase<Vars>;
 
@@ -91,7 +86,7 @@ TEST(SimulationDataRows, GettersAndFrees) {
          EXPECT_EQ(static_cast<const double*>(v.list)[1], 2.5);
          ZelStrngeneralsctndataStressrecoverypntsGet_out record{};
          std::memcpy(&record.f2, &v.list, sizeof v.list);
-         release(record, 3490);
+         release_result(record, 3490);
        }},
   };
   scripted::run_cases<Vars>(cases);
@@ -126,43 +121,14 @@ TEST(SimulationDataRows, DampingCoefficientsAreSixDoubles) {
   }
 }
 
-// Arrays of handles freed after a carried call whatever the status, through
-// the stub's own copy; after -11 the array is still the caller's.
-void frees_after_the_call(const std::vector<std::pair<int, int (*)(const void*)>>& frees) {
-  const std::vector<std::string> bytes = scripted::oracle({{"array(handle)", "[[5, 6]]"}, {"enum", "[-4]"}});
-  for (const auto& [function, free_clnt] : frees) {
-    for (const std::string& reply : {bytes[1], std::string("-")}) {
-      SCOPED_TRACE(std::to_string(function) + " " + reply);
-      void* handles = nullptr;
-      ASSERT_EQ(ZelArrayAlloc(2, 4, 1, &handles), 0);
-      static_cast<uint32_t*>(handles)[0] = 5;
-      static_cast<uint32_t*>(handles)[1] = 6;
-      void* const held = handles;
-      scripted::Script script;
-      script.replies = {reply};
-      int got = 0;
-      {
-        scripted::ScriptedPeer peer(&script);
-        got = free_clnt(handles);
-      }
-      EXPECT_EQ(script.functions, std::vector<int>{function});
-      EXPECT_EQ(script.sent, std::vector<std::string>{bytes[0]});
-      EXPECT_EQ(handles, held);
-      EXPECT_EQ(got, reply == "-" ? ZEL_TK_COMM_ERROR : -4);
-      if (reply == "-") {
-        EXPECT_EQ(ZelArrayFree(&handles), 0);
-      }
-    }
-  }
-}
-
 TEST(SimulationDataRows, ArraysFreedAfterACarriedCall) {
-  frees_after_the_call({{3279, ZelStrnbeamsideZelarrayFree_clnt},
-                        {3311, ZelStrndisplacementconstrZelarrayFree_clnt},
-                        {3347, ZelStrngeomrefZelarrayFree_clnt},
-                        {3365, ZelStrninterpolationpntZelarrayFree_clnt},
-                        {3444, ZelStrntablentryZelarrayFree_clnt},
-                        {3450, ZelStrnvalueZelarrayFree_clnt}});
+  scripted::expect_arrays_freed_after_the_call({{3279, ZelStrnbeamsideZelarrayFree_clnt},
+                                                {3311, ZelStrndisplacementconstrZelarrayFree_clnt},
+                                                {3347, ZelStrngeomrefZelarrayFree_clnt},
+                                                {3365, ZelStrninterpolationpntZelarrayFree_clnt},
+                                                {3444, ZelStrntablentryZelarrayFree_clnt},
+                                                {3450, ZelStrnvalueZelarrayFree_clnt}},
+                                               ZelArrayAlloc, ZelArrayFree);
 }
 
 TEST(SimulationGeometryRows, ModeTextsAndUncheckedOutputs) {
@@ -202,9 +168,10 @@ TEST(SimulationGeometryRows, ModeTextsAndUncheckedOutputs) {
 }
 
 TEST(SimulationGeometryRows, ArraysFreedAfterACarriedCall) {
-  frees_after_the_call({{3598, ZelStrnshlproplamlayuplayerZelarrayFree_clnt},
-                        {3615, ZelStrnstresscalcdataZelarrayFree_clnt},
-                        {3629, ZelStrnweldedgeZelarrayFree_clnt}});
+  scripted::expect_arrays_freed_after_the_call({{3598, ZelStrnshlproplamlayuplayerZelarrayFree_clnt},
+                                                {3615, ZelStrnstresscalcdataZelarrayFree_clnt},
+                                                {3629, ZelStrnweldedgeZelarrayFree_clnt}},
+                                               ZelArrayAlloc, ZelArrayFree);
 }
 
 // Functions a visit registers; never called here.

@@ -45,14 +45,7 @@ struct Vars {
   char* text;
 };
 
-// Frees what a reply left in the caller's variables, as the caller's free
-// functions would: the members of the function's result record.
-template <class Out>
-void release(Out record, int function) {
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, &record, function);
-}
+using scripted::release_result;
 
 using Case = scripted::RowCase<Vars>;
 
@@ -96,7 +89,7 @@ TEST(TablePopupRows, ChecksOutputsAndRecords) {
          EXPECT_EQ(v.item.id, 4);
          ASSERT_NE(v.list, nullptr);
          EXPECT_EQ(static_cast<const ZelModelitem*>(v.list)[0].owner, 8u);
-         release(ZelFeatureCopyinfoGet_out{0, 0, 0, {}, static_cast<ZelModelitem*>(v.list)}, 2911);
+         release_result(ZelFeatureCopyinfoGet_out{0, 0, 0, {}, static_cast<ZelModelitem*>(v.list)}, 2911);
        }},
       {"copy information of a null item: -2, nothing sent",
        [](Vars& v) { return ZelFeatureCopyinfoGet_clnt(nullptr, &v.a, nullptr, nullptr, nullptr); }, "-", "", "-",
@@ -138,7 +131,7 @@ TEST(TablePopupRows, ChecksOutputsAndRecords) {
        [](Vars& v) {
          ASSERT_NE(v.text, nullptr);
          EXPECT_STREQ(static_cast<const char*>(v.text), "menu");
-         release(ZelPopupmenuNameGet_out{0, v.text, {}}, 3000);
+         release_result(ZelPopupmenuNameGet_out{0, v.text, {}}, 3000);
        }},
       {"dimension text location: the double alone",
        [](Vars& v) { return ZelDimlocationTextGet_clnt(4, nullptr, nullptr, &v.d); }, "handle", "[4]",
@@ -152,7 +145,7 @@ TEST(TablePopupRows, ChecksOutputsAndRecords) {
          const auto* tools = static_cast<const ZelTool*>(v.list);
          EXPECT_EQ(std::u16string(tools[1].name), u"mill");
          EXPECT_EQ(tools[1].owner, 8u);
-         release(ZelMfgoperToolsCollect_out{0, static_cast<ZelTool*>(v.list)}, 2900);
+         release_result(ZelMfgoperToolsCollect_out{0, static_cast<ZelTool*>(v.list)}, 2900);
        }},
       {"model path into no address: called, nothing written",
        [](Vars&) { return ZelVericutPDMpathGet_clnt(nullptr); }, "none", "[]", "enum, cstr", R"([-4, "/pdm"])", -4,
@@ -163,7 +156,7 @@ TEST(TablePopupRows, ChecksOutputsAndRecords) {
        [](Vars& v) {
          ASSERT_EQ(v.a, 1);
          EXPECT_EQ(std::u16string(static_cast<char16_t* const*>(v.list)[0]), u"Row");
-         release(ZelUITableRowlabelsGet_out{0, v.a, static_cast<char16_t**>(v.list)}, 2883);
+         release_result(ZelUITableRowlabelsGet_out{0, v.a, static_cast<char16_t**>(v.list)}, 2883);
        }},
       {"tolerance shown without a component path",
        [](Vars&) { return ZelGtolShow_clnt(&kItem, 4, nullptr); }, "item, handle, pointer(compath)",
@@ -196,7 +189,7 @@ TEST(TablePopupRows, PopupNamesOfOlderSessionsTravelInTheRecord) {
   EXPECT_EQ(script.sent, (std::vector<std::string>{bytes[0], bytes[2]}));
   ASSERT_NE(name, nullptr);
   EXPECT_STREQ(name, "edit");
-  release(ZelPopupmenuNameGet_out{0, name, {}}, 3000);  // a newer session's free: the text's own
+  release_result(ZelPopupmenuNameGet_out{0, name, {}}, 3000);  // a newer session's free: the text's own
 }
 
 // The sketched feature: the values counted after them, the tagged array of
@@ -226,7 +219,7 @@ TEST(TablePopupRows, SketchedFeatureErrorsAreTheCallers) {
   ASSERT_NE(errors.items, nullptr);
   const int32_t first[3] = {4, 5, 6};
   EXPECT_EQ(std::memcmp(&errors.items[0], first, sizeof first), 0);
-  release(ZelFeatureSketchedCreate_out{0, {}, errors}, 2955);
+  release_result(ZelFeatureSketchedCreate_out{0, {}, errors}, 2955);
   EXPECT_EQ(ZelArrayFree(&handles), 0);
 }
 
