@@ -1,11 +1,12 @@
-// A command's icon and a component's position: the two stubs of their area
-// whose bodies say more than a row.
+// A command's icon, a dashboard page's options, a popup menu's id and name
+// and a component's position: the stubs whose bodies say more than a row.
 #include "zelstubs/zel_command_stubs.h"
 
 #include <cstring>
 
 #include "coreservices/coreutil.h"
 #include "ctwcfun/oldconv.h"
+#include "ctwcfun/wstrfun.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zel_gen_records.h"
 #include "zelmarshal/zel_xdr_gen1_rows.h"
@@ -21,14 +22,27 @@ namespace {
 constexpr int kIconTextFile = 7;
 // The wide copy of the icon's name: one character per byte and the terminator.
 constexpr size_t kIconChars = 82;
+// The wide copy of a dashboard page's resource file.
+constexpr size_t kResourceChars = 260;
+// Sessions up to this release take a popup menu's name from a buffer of the
+// record and give it back in one.
+constexpr int kPopupNameInBuffer = 272005410;
+
+zel_text_file_loader g_loader = zeldev_load_text_file;
 
 }  // namespace
+
+zel_text_file_loader zel_set_text_file_loader(zel_text_file_loader loader) {
+  const zel_text_file_loader old = g_loader;
+  g_loader = loader != nullptr ? loader : zeldev_load_text_file;
+  return old;
+}
 
 int ZelCmdIconSet_clnt(uint32_t command, const char* icon) {
   if (icon == nullptr || std::strlen(icon) >= kIconChars) return ZEL_TK_BAD_INPUTS;
   char16_t wide[kIconChars];
   if (str_to_wstr(wide, icon) == nullptr) return ZEL_TK_BAD_INPUTS;
-  if (zeldev_load_text_file(wide, kIconTextFile) != 0) return ZEL_TK_GENERAL_ERROR;
+  if (g_loader(wide, kIconTextFile) != 0) return ZEL_TK_GENERAL_ERROR;
   ZelCmdIconSet_in in{};
   const char16_t* dir = get_frnpgm_resource_dir();
   if (dir != nullptr) safe_wcsncpy(in.f3, dir, 260);  // the record's directory field
@@ -37,6 +51,54 @@ int ZelCmdIconSet_clnt(uint32_t command, const char* icon) {
   int32_t status = 0;
   if (!zel_stub_carry(2577, &in, &status)) return ZEL_TK_COMM_ERROR;
   return status;
+}
+
+int ZelUIDashboardpageoptionsAlloc_clnt(const char* device, const char* resource, uint32_t page, uint32_t* options) {
+  ZelUIDashboardpageoptionsAlloc_in in{};
+  in.f1 = const_cast<char*>(device);
+  in.f2 = const_cast<char*>(resource);
+  in.f3 = page;
+  if (options == nullptr) return ZEL_TK_BAD_INPUTS;
+  if (resource != nullptr) {
+    // a UTF-8 name takes no more UTF-16 units than bytes
+    if (std::strlen(resource) >= kResourceChars) return ZEL_TK_BAD_INPUTS;
+    char16_t wide[kResourceChars];
+    if (str_to_wstr(wide, resource) == nullptr) return ZEL_TK_BAD_INPUTS;
+    in.f4 = g_loader(wide, kIconTextFile);
+    if (in.f4 != 0) return ZEL_TK_GENERAL_ERROR;
+  }
+  const char16_t* dir = get_frnpgm_resource_dir();
+  if (dir != nullptr) safe_wcsncpy(in.f5, dir, kResourceChars);
+  ZelUIDashboardpageoptionsAlloc_out out{};
+  if (!zel_stub_carry(3711, &in, &out)) return ZEL_TK_COMM_ERROR;
+  *options = out.f2;
+  return out.status;
+}
+
+int ZelPopupmenuIdGet_clnt(const char* name, int32_t* id) {
+  if (name == nullptr || id == nullptr) return ZEL_TK_BAD_INPUTS;
+  ZelPopupmenuIdGet_in in{};
+  in.name = const_cast<char*>(name);
+  // an older session reads the buffer: a name it cannot hold is refused
+  if (get_cur_frnpgm_version() <= kPopupNameInBuffer) {
+    if (std::strlen(name) >= sizeof in.name_storage) return ZEL_TK_BAD_INPUTS;
+    safe_strncpy(in.name_storage, name, sizeof in.name_storage);
+  }
+  ZelPopupmenuIdGet_out out{};
+  if (!zel_stub_carry(2999, &in, &out)) return ZEL_TK_COMM_ERROR;
+  *id = out.f2;
+  return out.status;
+}
+
+int ZelPopupmenuNameGet_clnt(int32_t id, char** name) {
+  if (name == nullptr) return ZEL_TK_BAD_INPUTS;
+  int32_t in = id;  // the argument record: the one word
+  ZelPopupmenuNameGet_out out{};
+  if (!zel_stub_carry(3000, &in, &out)) return ZEL_TK_COMM_ERROR;
+  // an older session's name lies in the call's own record: the caller gets
+  // an allocated copy, as a newer session's reply gives one
+  *name = out.name == out.name_storage ? str_dup(out.name_storage) : out.name;
+  return out.status;
 }
 
 int ZelAsmcompPositionSet_clnt(const ZelAsmcomppath* path, const ZelModelitem* item, const double (*matrix)[4]) {

@@ -74,5 +74,10 @@ int ZelCmdIconSet(uint32_t command, const char* icon) { return ZelCmdIconSet_cln
 int ZelAsmcompPositionSet(const ZelAsmcomppath* path, const ZelModelitem* item, const double (*matrix)[4]) {
   return ZelAsmcompPositionSet_clnt(path, item, matrix);
 }
+int ZelUIDashboardpageoptionsAlloc(const char* device, const char* resource, uint32_t page, uint32_t* options) {
+  return ZelUIDashboardpageoptionsAlloc_clnt(device, resource, page, options);
+}
+int ZelPopupmenuIdGet(const char* name, int32_t* id) { return ZelPopupmenuIdGet_clnt(name, id); }
+int ZelPopupmenuNameGet(int32_t id, char** name) { return ZelPopupmenuNameGet_clnt(id, name); }
 
 }  // extern "C"

@@ -116,7 +116,16 @@ bool array_missing(void* const* params, int i) {
   return variable == nullptr || *static_cast<void* const*>(variable) == nullptr;
 }
 
-bool check(const char* text, void* const* params, const Param* a, int n, int* code) {
+// A null test of a word or a pointer parameter.
+bool null_param(void* const* params, const Param* a, int pos) {
+  const Param& v = a[pos - 1];
+  return v.dir == 'i' && v.kind == 'I' ? *static_cast<const int32_t*>(params[pos - 1]) == 0
+                                       : pointer(params, pos - 1) == nullptr;
+}
+
+// Runs the early checks (late: those made once the earlier parameters are
+// copied and registered, lower-case n).
+bool check(const char* text, void* const* params, const Param* a, int n, int* code, bool late) {
   const char* p = text;
   while (*p != '\0') {
     const char test = *p++;
@@ -124,21 +133,25 @@ bool check(const char* text, void* const* params, const Param* a, int n, int* co
     const int pos = static_cast<int>(std::strtol(p, &end, 10));
     p = end + 1;
     int k = 0;
-    if (test == 'L' || test == 'G') {
+    if (test == 'L' || test == 'G' || test == 'B') {
       k = static_cast<int>(std::strtol(p, &end, 10));
       p = end + 1;
     }
     const int c = static_cast<int>(std::strtol(p, &end, 10));
     p = end;
     while (*p == ' ') ++p;
-    if (pos < 1 || pos > n) continue;
+    if (pos < 1 || pos > n || (test == 'n') != late) continue;
     bool failed = false;
-    if (test == 'N') {
+    if (test == 'n') {
+      failed = null_param(params, a, pos);
+    } else if (test == 'B') {
+      // both parameters null (either alone is allowed)
+      failed = k >= 1 && k <= n && null_param(params, a, pos) && null_param(params, a, k);
+    } else if (test == 'N') {
       // a handle is null as a value of 0 (the rows test no other word)
       const Param& v = a[pos - 1];
       if (v.dir == 'i' && v.kind == 'D') continue;
-      failed = v.dir == 'i' && v.kind == 'I' ? *static_cast<const int32_t*>(params[pos - 1]) == 0
-                                             : pointer(params, pos - 1) == nullptr;
+      failed = null_param(params, a, pos);
     } else if (test == 'A') {
       failed = array_missing(params, pos - 1);
     } else if (test == 'T') {
@@ -590,7 +603,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   Param a[kMaxParams];
   const int n = parse_params(row.args, a);
   int code = 0;
-  if (!check(row.checks, params, a, n, &code)) return code;
+  if (!check(row.checks, params, a, n, &code, false)) return code;
   // the session must know the message file before the call names its keys
   constexpr int kFileKnown = -5;  // ZEL_TK_E_FOUND: registered already
   if (row.msgfile > 0) {
@@ -661,6 +674,8 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
     at += member_size(p);
   }
   if (row.zero >= 0 && static_cast<size_t>(row.zero) + 4 <= sizeof arguments) std::memset(arguments + row.zero, 0, 4);
+  // an out-pointer tested at its position, after the registrations before it
+  if (!check(row.checks, params, a, n, &code, true)) return code;
 
   alignas(8) unsigned char frame[kResultFrame] = {};
   unsigned char* result = frame;
@@ -673,10 +688,13 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   size_t status_at = 0;
   bool fields_laid = false;
   const int placed = place_outputs(row, a, n, places, &status_at, &fields_laid);
-  // an extensible array travels in its result field: the reply appends to it
+  // an extensible array travels in its result field: the reply appends to
+  // it; a pre-set one is replaced only when the reply carries an array
   for (int k = 0; k < placed; ++k) {
     const Place& o = places[k];
-    if (a[o.pos].dir == 'e') std::memcpy(result + o.field, *static_cast<void* const*>(params[o.pos]), sizeof(void*));
+    const void* variable = *static_cast<void* const*>(params[o.pos]);
+    if ((a[o.pos].dir == 'e' || a[o.pos].dir == 'r') && variable != nullptr)
+      std::memcpy(result + o.field, variable, sizeof(void*));
   }
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(1, 1);
   const bool ok = zel_stub_carry(row.number, sent_count > 0 ? arguments : nullptr, result);

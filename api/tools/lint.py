@@ -457,21 +457,49 @@ class Lint:
                  'stubs-3882-6103.idl': 638, 'stubs-3953-6102.idl': 239,
                  'stubs-6145-6661.idl': 82, 'stubs-3875-5979.idl': 435,
                  'stubs-3886-5710.idl': 425, 'stubs-3877-5981.idl': 109,
+                 'stubs-2864-3041.idl': 162, 'stubs-3043-3235.idl': 161, 'stubs-3236-3480.idl': 26,
+                 'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
+                 'stubs-3008-3874.idl': 151,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 491}
     # Tables whose rows may still wait on the generator's guessed stubs.
     GUESSED_LEFT = set()
-    # The API's own figures of some tables: rows that register callbacks,
-    # bracket their call as blocking, free an array after it, and have
-    # optional outputs.
-    STUB_FIGURES = {'stubs-2155-2501.idl': (9, 1, 0, 7), 'stubs-2347-2474.idl': (0, 0, 0, 1),
-                    'stubs-2519-2807.idl': (8, 4, 1, 8), 'stubs-2502-2863.idl': (30, 1, 0, 0)}
+    # The API's own lists of some tables: the rows that register callbacks,
+    # bracket their call as blocking, free an array after it, have optional
+    # outputs, and refuse only when both of two parameters are null.
+    STUB_LISTS = {
+        'stubs-2155-2501.idl': ([2343, 2344, 2345, 2346, 2470, 2491, 2497, 2498, 2499], [2213], [],
+                                [2155, 2157, 2216, 2238, 2262, 2273, 2471], []),
+        'stubs-2347-2474.idl': ([], [], [], [2355], []),
+        'stubs-2519-2807.idl': ([2522, 2523, 2524, 2525, 2526, 2527, 2528, 2748], [2533, 2615, 2616, 2617],
+                                [2562], [2530, 2615, 2735, 2738, 2740, 2748, 2751, 2771], []),
+        'stubs-2502-2863.idl': ([2502, 2503, 2504, 2505, 2506, 2507, 2508, 2509, 2510, 2511, 2512, 2513, 2514,
+                                 2515, 2516, 2517, 2808, 2809, 2810, 2811, 2818, 2819, 2820, 2822, 2823, 2824,
+                                 2825, 2826, 2829, 2860], [2534], [], [], []),
+        'stubs-2864-3041.idl': ([2864, 2865, 2889, 2898, 2899, 2902, 2997, 2998], [2981], [],
+                                [2904, 2906, 2911, 2989, 2995, 3004, 3006, 3007], [2904, 2906]),
+        'stubs-3043-3235.idl': ([3113, 3170, 3171, 3207, 3208, 3210, 3211, 3212, 3213], [],
+                                [3080, 3096, 3188, 3197],
+                                [3107, 3110, 3114, 3115, 3118, 3121, 3123, 3125, 3126, 3172], []),
+        'stubs-3236-3480.idl': ([], [], [], [3237, 3469, 3476, 3477], []),
+        'stubs-3248-3565.idl': ([], [], [3279, 3311, 3347, 3365, 3444, 3450], [], []),
+        'stubs-3566-3850.idl': ([3745, 3749, 3765, 3776, 3781, 3784, 3785, 3798, 3801, 3803, 3804, 3805, 3816,
+                                 3818, 3823], [], [3598, 3615, 3629], [], []),
+        'stubs-3008-3874.idl': ([3713, 3716, 3851],
+                                list(range(3128, 3135)) + list(range(3136, 3141)) + list(range(3142, 3145))
+                                + list(range(3146, 3150)) + list(range(3676, 3699)) + [3717, 3718, 3840],
+                                [3644, 3648, 3649, 3670, 3698],
+                                [3136, 3137, 3138, 3139, 3140, 3142, 3669, 3679, 3740, 3742, 3842], []),
+    }
+    STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
 
     @staticmethod
-    def stub_figures(srows):
-        return (sum(any(a['k'] in ('fn', 'fn*') for a in s.args) for s in srows),
-                sum('block' in s.notes for s in srows), sum('free' in s.notes for s in srows),
-                sum(any(a['dir'] == 'out' and a['null'] for a in s.args) for s in srows))
+    def stub_lists(srows):
+        return ([s.number for s in srows if any(a['k'] in ('fn', 'fn*') for a in s.args)],
+                [s.number for s in srows if 'block' in s.notes],
+                [s.number for s in srows if 'free' in s.notes],
+                [s.number for s in srows if any(a['dir'] == 'out' and a['null'] for a in s.args)],
+                [s.number for s in srows if any(str(t).startswith('&') for _, t, _ in s.checks)])
 
     def check_stub_rows(self, rows):
         """Every stub row parses into known kinds, checks and notes, names its
@@ -510,10 +538,10 @@ class Lint:
                 self.err(fn, 'a stub table the API does not have')
             elif len(srows) + len(errors) != want:
                 self.err(fn, '%d rows, the API has %d' % (len(srows) + len(errors), want))
-            figures = self.STUB_FIGURES.get(fn)
-            if figures is not None and self.stub_figures(srows) != figures:
-                self.err(fn, 'callbacks, blocking calls, array frees and optional outputs in %s '
-                         'rows, the API has %s' % (self.stub_figures(srows), figures))
+            lists = self.STUB_LISTS.get(fn)
+            for what, got, want in zip(self.STUB_LIST_NAMES, self.stub_lists(srows), lists or ()):
+                if got != want:
+                    self.err(fn, '%s in rows %s, the API has %s' % (what, got, want))
             for s in srows:
                 where = '%s:%d %d' % (fn, s.line, s.number)
                 for p in s.problems:
@@ -537,6 +565,8 @@ class Lint:
                 if 'see below' not in s.notes:
                     self.check_stub_outputs(where, s, b)
                     self.check_stub_arguments(where, s, a)
+                    if fn in self.STUB_LISTS and s.number not in self.TWO_WORD_ITEMS:
+                        self.check_stub_members(where, s, a, b)
                 self.check_stub_checks(where, s)
                 if (fn not in self.GUESSED_LEFT and s.number not in stubtable.HANDOFF
                         and s.name not in hand and 'ZEL_STUB_HAND' in stubtable.row_line(s)):
@@ -548,6 +578,78 @@ class Lint:
         self.notes.append('stub rows: %d in %d tables' % (len(seen), len(tables)))
         self.notes.append('stub kinds: ' + ', '.join('%s %d' % kv for kv in sorted(kinds.items())))
         self.notes.append('stub notes: ' + ', '.join('%s %d' % kv for kv in sorted(words.items())))
+
+    # Rows that set two words of a model item's record (its third is no parameter).
+    TWO_WORD_ITEMS = {3168, 3169}
+
+    @staticmethod
+    def record_classes(cell):
+        """The coarse class of each top-level field of a record cell (None: one
+        the rows may give as any block or record)."""
+        cell = cell.split(';')[0].strip()
+        if cell == 'none':
+            return []
+        out = []
+        for t in re.split(r',\s*(?![^()\[\]{}]*[)\]}])', cell):
+            t = re.sub(r"'.*'", '', t).strip()
+            if t in ('int', 'enum', 'uint', 'long', 'ulong', 'bool', 'short', 'char', 'status', 'handle'):
+                out.append('word')
+            elif t in ('double', 'item', 'cstr', 'wstr'):
+                out.append(t)
+            elif t.startswith(('wtext', 'path', 'name', 'wchar')):
+                out.append('wide')
+            elif t.startswith(('xdr_char_str_transcode', 'charbuf', 'text[')):
+                out.append('narrow')
+            elif t.startswith(('array', 'counted', 'tagged', 'xarray')):
+                out.append('array')
+            elif t.startswith(('pointer', 'optref', 'ref(')):
+                out.append('pointer')
+            else:
+                out.append(None)
+        return out
+
+    @staticmethod
+    def row_class(a):
+        k = a['k']
+        if k in ('int', 'handle', 'fn', 'fn*', 'data0', 'dataw', 'rec1'):
+            return 'word'
+        if k in ('double', 'item'):
+            return k
+        if k in ('wdyn', 'cdyn'):
+            return {'wdyn': 'wstr', 'cdyn': 'cstr'}[k]
+        if k == 'w':
+            return 'wstr' if a.get('form') == '^' else 'wide'
+        if k == 'c':
+            return 'narrow'
+        if k == 'arr':
+            return 'array'
+        if k == 'ref':
+            return 'pointer'
+        return None  # blocks and records: any named record, vector or block
+
+    def check_stub_members(self, where, s, a_cell, b_cell):
+        """Every sent parameter stands on its argument record's member and
+        every output on its result record's member, in order, by kind."""
+        if a_cell.startswith('hand:') or any(x['k'] == 'hand' for x in s.args):
+            return
+        sent = [x for x in s.args if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+        outs = [s.args[p - 1] for p in s.outputs if 0 < p <= len(s.args)]
+        for what, row, cell in (('argument', sent, a_cell),
+                                ('result', outs, None if b_cell.startswith('hand:') else b_cell)):
+            if cell is None:
+                continue
+            fields = self.record_classes(cell)
+            if what == 'result' and 'proc' not in s.notes:
+                fields = fields[1:]
+            if len(fields) != len(row):
+                # a block may span members of a result record (check_stub_outputs)
+                if what == 'argument':
+                    self.err(where, '%d sent parameters for %d argument members' % (len(row), len(fields)))
+                continue
+            for i, (x, f) in enumerate(zip(row, fields), 1):
+                c = self.row_class(x)
+                if c is not None and f is not None and c != f:
+                    self.err(where, '%s member %d is %s, the row gives %s' % (what, i, f, x['text']))
 
     @staticmethod
     def result_members(fields):

@@ -10,10 +10,12 @@ import re
 
 ROW_RE = re.compile(r'stubs-\d{4}-\d{4}\.idl$')
 
-# Direction prefixes of an argument: (prefix, output, may be null).
+# Direction prefixes of an argument: (prefix, output, may be null). A pre
+# output travels in its result field: the caller's current value goes there
+# before the call, the field comes back after it.
 PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
             'io?': ('io', True), 'ext': ('ext', False), 'add': ('add', False),
-            'clr': ('clr', False)}
+            'clr': ('clr', False), 'pre': ('pre', False)}
 # Block aliases and their sizes in bytes.
 BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128}
 # Arguments that the stub keeps to itself: never a field of the argument record.
@@ -84,7 +86,7 @@ def argument(text):
         a.update(k=m.group(1), n=int(m.group(2)), form=m.group(3))
     if a.get('form') == '^' and (a['dir'] != 'in' or a['k'] != 'w'):
         raise RowError('a text held by a pointer field is a wide input: %r' % a['text'])
-    if a['dir'] in ('ext', 'add') and a['k'] != 'arr':
+    if a['dir'] in ('ext', 'add', 'pre') and a['k'] != 'arr':
         raise RowError('%s takes an array: %r' % (a['dir'], a['text']))
     if a['dir'] == 'clr' and a['k'] not in ('handle', 'int'):
         raise RowError('clr takes a word: %r' % a['text'])
@@ -109,7 +111,8 @@ def arguments(cell):
 
 
 def checks(cell):
-    """The early returns in order: (position, test, code)."""
+    """The early returns in order: (position, test, code). A late check
+    runs after the earlier parameters are copied and registered."""
     if cell == '-':
         return []
     if cell == 'see below':
@@ -119,9 +122,13 @@ def checks(cell):
     i = 0
     while i < len(toks):
         t = toks[i]
-        m = re.fullmatch(r'!(\d+)(?::(-?\d+))?', t)
+        m = re.fullmatch(r'(late)?!(\d+)(?::(-?\d+))?', t)
+        both = re.fullmatch(r'!(\d+)&(\d+)(?::(-?\d+))?', t)
         if m:
-            out.append((int(m.group(1)), 'null', int(m.group(2) or -2)))
+            out.append((int(m.group(2)), 'late' if m.group(1) else 'null', int(m.group(3) or -2)))
+        elif both:
+            # refused only when both parameters are null
+            out.append((int(both.group(1)), '&' + both.group(2), int(both.group(3) or -2)))
         elif i + 1 < len(toks) and t.isdigit() and re.fullmatch(r'(empty|tail):-?\d+', toks[i + 1]):
             test, _, code = toks[i + 1].partition(':')
             out.append((int(t), test, int(code)))
@@ -194,6 +201,8 @@ class StubRow:
                 continue
             if not 1 <= pos <= n:
                 yield 'check of parameter %d of %d' % (pos, n)
+            if test.startswith('&') and not 1 <= int(test[1:]) <= n:
+                yield 'joint check of parameter %s of %d' % (test[1:], n)
         for pos in self.outputs:
             if not 1 <= pos <= n:
                 yield 'output %d of %d parameters' % (pos, n)
@@ -201,7 +210,7 @@ class StubRow:
             if self.args[pos - 1]['dir'] == 'in' and not hand:
                 yield 'output %d is an input (%s)' % (pos, self.args[pos - 1]['text'])
         for i, a in enumerate(self.args, 1):
-            if a['dir'] in ('out', 'io', 'ext') and i not in self.outputs and not hand:
+            if a['dir'] in ('out', 'io', 'ext', 'pre') and i not in self.outputs and not hand:
                 yield 'parameter %d (%s) is not among the outputs' % (i, a['text'])
         order = self.notes.get('order')
         if order is not None:

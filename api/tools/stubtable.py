@@ -23,7 +23,8 @@ stub copies into a buffer of its own that the member points to (null: a
 null member), V the application data sent as a word, O a block that may be
 null: an absence flag (1 for null) travels before it and the block only
 when given. Direction e is an
-extensible array the reply's elements are appended to. A
+extensible array the reply's elements are appended to, r
+an array whose current pointer travels in its result field and comes back. A
 row holding a kind the engine does not run is written with ZEL_STUB_HAND
 and no arguments: its stub is written by hand or not yet built.
 """
@@ -38,7 +39,8 @@ sys.path.insert(0, HERE)
 import stubrows  # noqa: E402
 
 DIRS = {('in', False): 'i', ('out', False): 'o', ('out', True): 'p',
-        ('io', False): 'x', ('io', True): 'y', ('clr', False): 'c', ('ext', False): 'e'}
+        ('io', False): 'x', ('io', True): 'y', ('clr', False): 'c', ('ext', False): 'e',
+        ('pre', False): 'r'}
 NOTE_FLAGS = {'block': 'ZEL_STUB_BLOCK', 'if-ok': 'ZEL_STUB_IF_OK', 'proc': 'ZEL_STUB_PROC',
               'rel': 'ZEL_STUB_REL', 'null:0': 'ZEL_STUB_NULL0', 'keptres': 'ZEL_STUB_KEPT',
               'carried': 'ZEL_STUB_CARRIED'}
@@ -56,7 +58,7 @@ POINTERS = {'ref', 'arr', 'wdyn', 'cdyn'}
 
 
 # Stubs of the session hand-off that generate.py writes and checks end to end.
-HANDOFF = {1046, 1180, 1447, 1462, 2285, 2763, 2765, 2796}
+HANDOFF = {1046, 1180, 1447, 1462, 2285, 2763, 2765, 2796, 3664}
 # Parameter types of the stubs: (kind, output) -> C type.
 IN_TYPES = {'I': 'int32_t', 'D': 'double', 'M': 'const ZelModelitem*', 'W': 'const char16_t*',
             'C': 'const char*', 'B': 'const void*', 'Z': 'void*', 'Y': 'void*', 'P': 'const void*',
@@ -77,7 +79,7 @@ def arg_code(a, told=False):
     if d is None:
         raise NotRun(a['text'])
     k = a['k']
-    if k in POINTERS and d in ('i', 'o', 'p', 'e') and (d != 'e' or k == 'arr'):
+    if k in POINTERS and d in ('i', 'o', 'p', 'e', 'r') and (d not in 'er' or k == 'arr'):
         form = {'wdyn': 'w', 'cdyn': 'c'}.get(k, '-')
         return d + 'P' + form + '8'
     if d == 'e':
@@ -125,7 +127,11 @@ def row_line(r):
         for pos, test, code in r.checks:
             if pos == 'below':
                 raise NotRun('see below')
-            if test == 'null':
+            if test == 'late':
+                checks.append('n%d:%d' % (pos, code))
+            elif test.startswith('&'):
+                checks.append('B%d:%s:%d' % (pos, test[1:], code))
+            elif test == 'null':
                 # an extensible array given by address: also the array it holds
                 ext = 1 <= pos <= len(r.args) and r.args[pos - 1]['dir'] == 'ext'
                 checks.append('%s%d:%d' % ('A' if ext else 'N', pos, code))

@@ -428,7 +428,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 3939 in 25 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 4912 in 31 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
@@ -440,11 +440,36 @@ class LintTest(unittest.TestCase):
             'stubs-6145-6661.idl', 'ZelStrnobjectrefPathGet\thandle, out blk108',
             'ZelStrnobjectrefPathGet\thandle, out blk100'))
 
-    def test_stub_figures_counted(self):
-        # a blocking call dropped from a table the API gives figures for
-        self.assertIn('blocking calls', self.faulty(
-            'stubs-2155-2501.idl', 'arr:int/5, int, out item\t-\t6\tblock',
-            'arr:int/5, int, out item\t-\t6\t-', ['gen1-2103-2346.idl']))
+    def test_stub_lists_matched(self):
+        # a blocking call dropped, a joint check made single, an optional output made required
+        for table, old, new, frag in (
+                ('stubs-2155-2501.idl', 'arr:int/5, int, out item\t-\t6\tblock',
+                 'arr:int/5, int, out item\t-\t6\t-', 'blocking calls'),
+                ('stubs-2864-3041.idl', 'ref:blk32, out? blk32\t!1&2', 'ref:blk32, out? blk32\t!1 !2',
+                 'joint checks in rows [2906]'),
+                ('stubs-2864-3041.idl', 'handle, out? handle\t-\t2', 'handle, out handle\t!2\t2',
+                 'optional outputs')):
+            with self.subTest(fault=new):
+                self.assertIn(frag, self.faulty(table, old, new, ['gen1-2103-2346.idl', 'gen1-2900-3043.idl']))
+
+    def test_stub_parameters_stand_on_members(self):
+        # a wide text where the record sends a narrow one; a double where it returns a word
+        for old, new, frag in (
+                ('2867\tZelUITableHide\tcdyn, cdyn', '2867\tZelUITableHide\twdyn, cdyn',
+                 'argument member 1 is cstr, the row gives wdyn'),
+                ('2869\tZelUITableIsEnabled\tcdyn, cdyn, out int', '2869\tZelUITableIsEnabled\tcdyn, cdyn, out double',
+                 'result member 1 is word, the row gives out double')):
+            with self.subTest(fault=new):
+                self.assertIn(frag, self.faulty('stubs-2864-3041.idl', old, new, ['gen1-2726-2899.idl']))
+
+    def test_joint_and_late_checks(self):
+        cols = ['2998', 'ZelPopupmenuCascadebuttonAdd', 'int, int, c32, wdyn, wdyn, fn, data0, out int',
+                '!3 late!8', '8', '-']
+        self.assertIn('"N3:-2 n8:-2"', stubtable.row_line(stubrows.StubRow('t', 1, cols)))
+        both = stubrows.StubRow('t', 1, ['2904', 'ZelGraphicsColorModify', 'ref:blk32, out? blk32', '!1&2', '2', '-'])
+        self.assertIn('"B1:2:-2"', stubtable.row_line(both))
+        bad = stubrows.StubRow('t', 1, ['2904', 'ZelGraphicsColorModify', 'ref:blk32, out? blk32', '!1&3', '2', '-'])
+        self.assertEqual(bad.problems, ['joint check of parameter 3 of 2'])
 
     def test_texts_held_by_pointer_members(self):
         # an optional text copied into the call's buffer: a wide input only

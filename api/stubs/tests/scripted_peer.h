@@ -302,6 +302,47 @@ inline void run_call_cases(const std::vector<CallCase>& cases) {
     EXPECT_EQ(x.script.functions, x.functions);
     EXPECT_EQ(x.script.sent, x.sent);
     if (c.after) c.after();
+
+// Releases what a reply left in the caller's variables, as the caller's free
+// functions would: the members of the function's result record.
+template <class Out>
+void release_result(Out record, int function) {
+  XDR x{};
+  x.x_op = XDR_FREE;
+  api_result_dispatch(&x, &record, function);
+}
+
+// Array frees of arrays of handles: each frees the caller's array after a
+// carried call whatever the status, through its own copy (the caller's
+// variable keeps the old address); after -11 the array is still the
+// caller's (freed here: a second free would fault, a missing one leak).
+template <class ArrayAlloc, class ArrayFree>
+void expect_arrays_freed_after_the_call(const std::vector<std::pair<int, int (*)(const void*)>>& frees,
+                                        ArrayAlloc array_alloc, ArrayFree array_free) {
+  const std::vector<std::string> bytes = oracle({{"array(handle)", "[[5, 6]]"}, {"enum", "[-4]"}});
+  for (const auto& [function, free_clnt] : frees) {
+    for (const std::string& reply : {bytes[1], std::string("-")}) {
+      SCOPED_TRACE(std::to_string(function) + " " + reply);
+      void* handles = nullptr;
+      ASSERT_EQ(array_alloc(2, 4, 1, &handles), 0);
+      static_cast<uint32_t*>(handles)[0] = 5;
+      static_cast<uint32_t*>(handles)[1] = 6;
+      void* const held = handles;
+      Script script;
+      script.replies = {reply};
+      int got = 0;
+      {
+        ScriptedPeer peer(&script);
+        got = free_clnt(handles);
+      }
+      EXPECT_EQ(script.functions, std::vector<int>{function});
+      EXPECT_EQ(script.sent, std::vector<std::string>{bytes[0]});
+      EXPECT_EQ(handles, held);
+      EXPECT_EQ(got, reply == "-" ? ZEL_TK_COMM_ERROR : -4);
+      if (reply == "-") {
+        EXPECT_EQ(array_free(&handles), 0);
+      }
+    }
   }
 }
 

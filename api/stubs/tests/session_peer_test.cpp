@@ -1978,6 +1978,52 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return ZelStrnfuncdataExpressionSet_clnt(4, expression.c_str());
        },
        0, "", "handle, wtext[1024]", [] { return "[4, \"" + std::string(1023, 'x') + "\"]"; }},
+      // rows of functions 2864 to 3041: a check of two parameters together,
+      // an out-pointer checked after the registration before it
+      {2904, "enum, xdr_ZelColor", "[0, [1, 7]]",
+       [](std::string* o) {
+         ZelColor color{-1, {-1}};
+         const int r = ZelGraphicsColorModify_clnt(nullptr, &color);
+         *o = peer_ints({color.method, color.value.index});
+         return r;
+       },
+       0, "1,7", "pointer(xdr_ZelColor)", [] { return std::string("[null]"); }},
+      {2998, "enum, int", "[-4, 44]",
+       [](std::string* o) {
+         int32_t id = -1;
+         const int r = ZelPopupmenuCascadebuttonAdd_clnt(1, 2, "casc", u"Label", u"Help", table_fn(), &word, &id);
+         *o = peer_ints({id});
+         return r;
+       },
+       -4, "44", "int, int, xdr_char_str_transcode, wstr, wstr, int, handle",
+       [] { return R"([1, 2, ["casc"], "Label", "Help", )" + std::to_string(counted_slot(table_fn(), &word)) + ", 0]"; }},
+      // rows of functions 3008 to 3874: an array whose pointer travels in the
+      // result, a free the local array refuses (-1), a page's resource file
+      {3680, "enum, array(handle)", "[0, null]",
+       [](std::string* o) {
+         void* own = xar_alloc(0, sizeof(uint32_t), 1);
+         void* list = own;
+         const int r = ZelServerWorkspacesCollect_clnt(u"srv", &list);
+         *o = peer_ints({list == own ? 1 : 0, blocking_call_value()});
+         xar_free(&own);
+         return r;
+       },
+       0, "1,0", "wstr", [] { return std::string(R"(["srv"])"); }},
+      {3670, "enum", "[0]",
+       [](std::string*) {
+         alignas(8) static uint32_t block[4] = {0, 0, 5, 6};  // handles with no array header
+         return ZelFeatintersectionZelarrayFree_clnt(&block[2]);
+       },
+       -1, "", "array(handle)", [] { return std::string("[null]"); }},
+      {3711, "enum, handle", "[-4, 12]",
+       [](std::string* o) {
+         uint32_t options = 0;
+         const int r = ZelUIDashboardpageoptionsAlloc_clnt("dev", nullptr, 4, &options);
+         *o = peer_ints({static_cast<int>(options)});
+         return r;
+       },
+       -4, "12", "cstr, cstr, handle, bool, xdr_wchar_buf260",
+       [] { return R"(["dev", null, 4, 0, [")" + peer_narrow(get_frnpgm_resource_dir()) + "\"]]"; }},
   };
   std::vector<std::pair<std::string, std::string>> replies;
   for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);

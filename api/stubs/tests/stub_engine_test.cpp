@@ -358,7 +358,7 @@ TEST(StubEngine, RowsThroughTheOracle) {
 TEST(StubEngine, EveryRunRowIsWellFormed) {
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
-  EXPECT_EQ(count, 3939);
+  EXPECT_EQ(count, 4912);
   int run_rows = 0;
   for (int i = 0; i < count; ++i) {
     const zel_stub_desc& r = rows[i];
@@ -830,6 +830,8 @@ TEST_P(StubTable, RowsCarryTheOracleCall) {
     if (std::strstr(row.args, "eP") != nullptr) continue;
     // a message file is registered first: two calls (MessageStubs has them)
     if (row.msgfile > 0) continue;
+    // two words set into a model item: its third word is no parameter (ReferenceUnitRows has them)
+    if (row.number == 3168 || row.number == 3169) continue;
     auto found = calls.find(row.number);
     if (found == calls.end() || found->second.first == "-" || found->second.second == "-") continue;
     SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.number));

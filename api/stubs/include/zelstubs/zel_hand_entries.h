@@ -43,5 +43,8 @@ int ZelMoldbaseParamsGet(uint32_t mold, uint32_t* handle, char16_t* name1, char1
                          char16_t* name4, void** char_names, void** wide_names, double* value);
 int ZelCmdIconSet(uint32_t command, const char* icon);
 int ZelAsmcompPositionSet(const ZelAsmcomppath* path, const ZelModelitem* item, const double (*matrix)[4]);
+int ZelUIDashboardpageoptionsAlloc(const char* device, const char* resource, uint32_t page, uint32_t* options);
+int ZelPopupmenuIdGet(const char* name, int32_t* id);
+int ZelPopupmenuNameGet(int32_t id, char** name);
 
 }  // extern "C"
