@@ -302,6 +302,8 @@ inline void run_call_cases(const std::vector<CallCase>& cases) {
     EXPECT_EQ(x.script.functions, x.functions);
     EXPECT_EQ(x.script.sent, x.sent);
     if (c.after) c.after();
+  }
+}
 
 // Releases what a reply left in the caller's variables, as the caller's free
 // functions would: the members of the function's result record.
