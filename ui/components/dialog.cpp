@@ -130,7 +130,6 @@ const int kTrailActions[] = {4, 31, 32, 5, 25, 26, 6, 12, 57, 59, 50, 60, 28};
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 ui_method g_super_read_trail = nullptr;
 ui_method g_super_write_trail = nullptr;
-ui_method g_super_draw_background = nullptr;
 
 bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
 DBHandle handle(DBHandle c, int id) { return static_cast<DBHandle>(get(c, id, static_cast<int>(DB_HANDLE_ERROR))); }
@@ -1094,7 +1093,10 @@ int _ui_dialog_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   g_super_do_operation = m->do_operation;
   g_super_read_trail = m->read_trail_data;
   g_super_write_trail = m->write_trail_data;
-  g_super_draw_background = m->parent_draw_background;
+  dialog_set_super_background(m->parent_draw_background);
+  m->parent_draw_background =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(dialog_draw_background));
+  m->draw_foreground = dialog_draw_foreground;
   a->init_component = dialog_init_instance;
   b->init_instance = dialog_setup_instance;
   b->create_instance = dialog_create_instance;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comp_common.h"
+#include "uint_dialog_internal.h"
 #include "dialog_internal.h"
 #include "plat/dialog.h"
 #include "plat/menu.h"
@@ -44,57 +45,34 @@ using comp::get;
 using comp::path;
 using comp::put;
 
+namespace udlg {
+
 namespace {
-
-constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kDecorated = 34, kMapped = 43, kWidth = 70, kHeight = 71,
-              kMaximizeButton = 167, kMinimizeButton = 168, kMinimized = 169, kSystemFrame = 179,
-              kAutoFocus = 181, kHelpButton = 81, kSystemMenuButton = 239, kTitleBar = 244, kToolStyle = 385,
-              kAllowBackgroundRaise = 528, kCloseButton = 532, kParent = 157, kContainer = 746,
-              kTopDecor = 149, kBottomDecor = 150, kLeftDecor = 151, kRightDecor = 152, kProgResize = 563,
-              kClassParts = 747, kAutoRaise = 274, kDockedParent = 587;
-constexpr int kActionClose = 5;
-constexpr UINT kDeferErase = 0x2000;  // SWP_DEFERERASE
-constexpr int kUserInput = 30;
-constexpr UINT kRestackAfterDisable = 29800, kDeferredActivation = 29797;
-constexpr int kAcceptFirstMouse = 142;
-
-// Set while the dialog code itself enables or disables a window: the
-// window's WM_ENABLE is not spread again.
 bool g_enabling = false;
+ATOM g_atom = 0;
+}  // namespace
+
 void enable_window(HWND w, bool on) {
   g_enabling = true;
   EnableWindow(w, on ? TRUE : FALSE);
   g_enabling = false;
 }
+bool enabling() { return g_enabling; }
 
-// What a dialog window keeps beside the dialog.
-struct dialog_data {
-  int activation_code = 2;
-  int raise_state = 0;
-  HWND hidden_parent = nullptr;
-  HWND size_box = nullptr;
-  int mouse_activate = 3;
-  int pending_button = 0;
-  RECT last{};
-  int disabled_by_input = 0;
-  int disabled_by_application = 0;
-};
-constexpr const char16_t* kDataProp = u"UINT Dialog Data";
-
-ATOM g_atom = 0;
-
-LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
-
-ATOM uint_dialog_register() {
-  return comp::register_class(&g_atom, u"Dialog", uint_dialog_proc, COLOR_BTNFACE, "_uint_dialog_register",
+ATOM register_class() {
+  return comp::register_class(&g_atom, u"Dialog", proc, COLOR_BTNFACE, "_uint_dialog_register",
                               "%s - failed to register Dialog class_uint_dialog_register", 0);
 }
 
-HWND window_of(DBHandle d) { return comp::window_of(d); }
 dialog_data* data_of(HWND w) { return w != nullptr ? static_cast<dialog_data*>(GetPropW(w, kDataProp)) : nullptr; }
 
-// The frame around the client area: x, y (negative) and the extra width
-// and height.
+DBHandle dialog_of(HWND w) {
+  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  return d != 0 && d != DB_HANDLE_ERROR && db_key_is_valid(d) != 0 ? d : 0;
+}
+
+bool system_frame(DBHandle d) { return get(d, kSystemFrame, 1) != 0; }
+
 ui_rect_t decor_metrics(HWND w, bool as_is, bool system_frame) {
   auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
   const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_EXSTYLE));
@@ -107,7 +85,6 @@ ui_rect_t decor_metrics(HWND w, bool as_is, bool system_frame) {
                    static_cast<int>(r.bottom - r.top)};
 }
 
-// Moves the hidden owner with the dialog, then the dialog.
 void set_window_pos(HWND w, HWND after, int x, int y, int width, int height, UINT flags) {
   const dialog_data* data = data_of(w);
   if (data != nullptr && data->hidden_parent != nullptr) {
@@ -122,11 +99,10 @@ void set_window_pos(HWND w, HWND after, int x, int y, int width, int height, UIN
   }
   if (flags == 0) return;
   // The change is the program's: the Dialog hears of it as such.
-  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
-  const bool ours = d != 0 && db_key_is_valid(d) != 0;
-  if (ours) put(d, kProgResize, 1);
+  const DBHandle d = dialog_of(w);
+  if (d != 0) put(d, kProgResize, 1);
   SetWindowPos(w, after, x, y, width, height, flags);
-  if (ours && db_key_is_valid(d) != 0) put(d, kProgResize, 0);
+  if (d != 0 && db_key_is_valid(d) != 0) put(d, kProgResize, 0);
 }
 
 bool foreground_is_ours() {
@@ -144,6 +120,14 @@ std::u16string title_of(DBHandle d) {
   return out;
 }
 
+}  // namespace udlg
+
+using namespace udlg;
+
+namespace {
+
+HWND window_of(DBHandle d) { return comp::window_of(d); }
+
 // ---- Realize --------------------------------------------------------------------------------
 
 LRESULT hidden_parent_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -154,7 +138,7 @@ INT_PTR null_dialog_proc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   static const char* const fn = "_uint_dialog_realize";
-  const ATOM atom = uint_dialog_register();
+  const ATOM atom = register_class();
   if (atom == 0) return -1;
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, ex_style = 0;
   int x = 0, y = 0, width = 0, height = 0;
@@ -217,7 +201,7 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
       }
       SetWindowPos(w, nullptr, cx, cy, cw, ch, SWP_NOZORDER | SWP_NOACTIVATE);
       SetWindowTextW(w, title.c_str());
-      _uint_set_window_proc(w, uint_dialog_proc);
+      _uint_set_window_proc(w, proc);
     }
   } else {
     w = CreateWindowExW(ex_style, MAKEINTATOM(atom), title.c_str(), style, cx, cy, cw, ch, parent, nullptr,
@@ -319,6 +303,7 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
 int uint_dialog_unmanage(DBHandle d) {
   HWND w = window_of(d);
   if (w == nullptr || IsWindowVisible(w) == FALSE) return 0;
+  remove_mouse_hook(d);
   const UINT hide = SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
   if (GetActiveWindow() == w && _ui_is_reading_trail() == 0) {
     // The activation goes to the nearest shown dialog this one came from.
@@ -465,6 +450,9 @@ int activate_dialog(DBHandle d, HWND w) {
 int uint_dialog_do_operation(DBHandle d, int operation, ui_arg_cursor*) {
   HWND w = window_of(d);
   if (w == nullptr) return 0;
+  // While a press hands the activation to a blocking dialog, nothing else
+  // raises or activates.
+  if ((operation == 2009 || operation == 2010 || operation == 2120) && mouse_hook_installed()) return 0;
   switch (operation) {
     case 2009:
       if (IsWindowVisible(w) != FALSE && _ui_is_reading_trail() == 0 &&
@@ -495,387 +483,6 @@ int uint_dialog_set_focus(DBHandle d) {
   HWND w = window_of(d);
   if (w != nullptr) SetFocus(w);
   return 0;
-}
-
-// ---- The window procedure ---------------------------------------------------------------------
-
-// An application-wide enable or disable that reached one dialog window
-// reaches every managed, mapped dialog window; a dialog that its own
-// _UserInput disabled stays disabled.
-BOOL spread_one(HWND w, LPARAM enable) {
-  dialog_data* data = data_of(w);
-  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
-  if (data == nullptr || (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) != 0 || d == 0 || db_key_is_valid(d) == 0 ||
-      _ui_krn_is_managed(d) != 1 || get(d, kMapped, 1) == 0) {
-    return TRUE;
-  }
-  if (enable == 0) {
-    data->disabled_by_application = 1;
-    if (IsWindowEnabled(w) != FALSE) enable_window(w, false);
-  } else {
-    data->disabled_by_application = 0;
-    if (data->disabled_by_input == 0) enable_window(w, true);
-  }
-  return TRUE;
-}
-
-void spread_enable(HWND w, bool enable) {
-  EnumThreadWindows(GetCurrentThreadId(), spread_one, enable ? 1 : 0);
-  if (!enable) PostMessageW(w, kRestackAfterDisable, 0, 0);
-}
-
-// A press on a dialog that is not active: whether it activates the
-// dialog and whether the press still reaches what lies under the pointer.
-LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  const auto top = reinterpret_cast<HWND>(wparam);
-  const bool contained = get(d, kContainer) != 0;
-  bool in_place = false;
-  LRESULT answer = 0;
-  HWND outer = w;
-  while (outer != nullptr && (GetWindowLongPtrW(outer, GWL_STYLE) & WS_CHILD) != 0) outer = GetAncestor(outer, GA_PARENT);
-  if (contained && IsWindowVisible(w) != FALSE && top != w && outer == top && top == GetForegroundWindow()) {
-    answer = MA_NOACTIVATE;
-  } else {
-    answer = DefWindowProcW(w, WM_MOUSEACTIVATE, wparam, lparam);
-    in_place = contained && IsWindowVisible(w) != FALSE && top != w && outer == top;
-  }
-  if ((GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0) {
-    if (answer == MA_ACTIVATE) answer = MA_NOACTIVATE;
-    if (answer == MA_ACTIVATEANDEAT) answer = MA_NOACTIVATEANDEAT;
-  }
-  if (dialog_data* data = data_of(w); data != nullptr) {
-    data->mouse_activate = static_cast<int>(answer);
-    data->pending_button = HIWORD(lparam);
-    data->activation_code = LOWORD(lparam);
-  }
-  if (answer != MA_ACTIVATE && answer != MA_ACTIVATEANDEAT) return answer;
-  if (contained) {
-    PostMessageW(w, kDeferredActivation, 2, 0);
-    if (in_place) _ui_focus_set(d);
-  }
-  if (GetForegroundWindow() == w) return answer;
-  // Without AcceptFirstMouse the press only activates.
-  if (get(d, kAcceptFirstMouse, 2) == 0) answer = MA_ACTIVATEANDEAT;
-  return answer;
-}
-
-// ---- Frame hits, activation, move and size loops ------------------------------------------
-
-constexpr int kResizeable = 160, kFixedWidth = 330, kFixedHeight = 331, kBanding = 143, kSizingType = 412,
-              kUserResize = 184, kFrameStyleID = 583, kFocused = 564, kDelayedSelect = 565, kIssuedSelect = 566,
-              kMaximized = 148, kMinWidth = 192, kMinHeight = 193;
-constexpr int kActionMove = 12, kActionResize = 6, kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
-constexpr WPARAM kLowerItem = 0xEFFF;
-constexpr int kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
-
-bool system_frame(DBHandle d) { return get(d, kSystemFrame, 1) != 0; }
-bool blocked(DBHandle d) { return _ui_dlg_can_get_user_input(d) == 2; }
-
-// The sizing codes a dialog's settings leave: a fixed side moves instead.
-LRESULT limit_sizing(DBHandle d, LRESULT hit) {
-  const bool sizing = hit == HTSIZE || (hit >= HTLEFT && hit <= HTBORDER);
-  if (get(d, kResizeable, 1) == 0) return sizing ? HTCAPTION : hit;
-  if (get(d, kFixedWidth) != 0) {
-    if (hit == HTLEFT || hit == HTRIGHT) return HTCAPTION;
-    if (hit == HTTOPLEFT || hit == HTTOPRIGHT) return HTTOP;
-    if (hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT) return HTBOTTOM;
-  } else if (get(d, kFixedHeight) != 0) {
-    if (hit == HTTOP || hit == HTBOTTOM) return HTCAPTION;
-    if (hit == HTTOPLEFT || hit == HTBOTTOMLEFT) return HTLEFT;
-    if (hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT) return HTRIGHT;
-  }
-  return hit;
-}
-
-LRESULT nc_hit_test(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  LRESULT hit = 0;
-  if (system_frame(d)) {
-    hit = DefWindowProcW(w, WM_NCHITTEST, wparam, lparam);
-  } else {
-    POINT p{static_cast<int16_t>(LOWORD(lparam)), static_cast<int16_t>(HIWORD(lparam))};
-    ScreenToClient(w, &p);
-    static const LRESULT codes[] = {HTNOWHERE, HTTOPLEFT,    HTTOP,    HTTOPRIGHT,   HTLEFT,
-                                    HTNOWHERE, HTRIGHT,      HTBOTTOMLEFT, HTBOTTOM, HTBOTTOMRIGHT};
-    const int zone = _ui_dialog_hit_test(d, p.x, p.y, nullptr);
-    if (zone != 0) {
-      hit = codes[zone];
-    } else {
-      hit = ChildWindowFromPointEx(w, p, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED) == w
-                ? DefWindowProcW(w, WM_NCHITTEST, wparam, lparam)
-                : HTCAPTION;
-    }
-  }
-  hit = limit_sizing(d, hit);
-  // A blocked dialog is neither moved, sized nor closed from its frame.
-  if (blocked(d) && _ui_trail_in_test_run() == 0 &&
-      (hit == HTCAPTION || hit == HTSYSMENU || hit == HTSIZE || (hit >= HTMINBUTTON && hit <= HTBORDER))) {
-    hit = HTCLIENT;
-  }
-  return hit;
-}
-
-// Without a system frame the whole window is the client area, but a
-// maximised one keeps the monitor's height.
-LRESULT nc_calc_size(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  if (system_frame(d)) return DefWindowProcW(w, WM_NCCALCSIZE, wparam, lparam);
-  if (IsZoomed(w) == FALSE) return 0;
-  RECT* proposed = wparam != FALSE ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
-                                   : reinterpret_cast<RECT*>(lparam);
-  const LONG top = proposed->top;
-  const LRESULT answer = DefWindowProcW(w, WM_NCCALCSIZE, wparam, lparam);
-  ui_rect_t monitor{};
-  _ui_get_monitor_area(d, nullptr, &monitor);
-  proposed->top = get(d, kFrameStyleID) == 1 ? top : monitor.y;
-  proposed->bottom = monitor.y + monitor.height - 1;
-  return answer;
-}
-
-bool in_move_size(HWND w) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) != FALSE &&
-         (info.flags & GUI_INMOVESIZE) != 0 && info.hwndMoveSize == w;
-}
-
-LRESULT nc_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  const DBHandle menu = _ui_top_active_menu();
-  if (menu != DB_HANDLE_ERROR && db_key_is_valid(menu) != 0) {
-    const DBHandle owner = _ui_krn_get_device(menu);
-    if (owner == d || _ui_krn_is_managed(owner) != 1) return TRUE;
-  }
-  if (wparam == FALSE && in_move_size(w)) return 0;
-  const int focused = wparam != FALSE ? 1 : 0;
-  if (focused != get(d, kFocused)) {
-    if (focused == 0 && _ui_dlg_can_get_user_input(d) != 0) uint_dialog_proc(w, WM_CANCELMODE, 0, 0);
-    if (focused != 0 && IsIconic(w) != FALSE) {
-      put(d, kDelayedSelect, 1);
-      put(d, kIssuedSelect, 0);
-    }
-    _ui_krn_class_modify(d, kFocused, focused, 0);
-    if (db_key_is_valid(d) == 0) return DefWindowProcW(w, WM_NCACTIVATE, wparam, lparam);
-  }
-  if (!system_frame(d) && get(d, kFrameStyleID) != 1) return TRUE;
-  return DefWindowProcW(w, WM_NCACTIVATE, wparam, lparam);
-}
-
-// The end of a move or size loop: the pending Resize and Move, then Exit.
-void end_of_loop(DBHandle d) {
-  if (db_key_is_valid(d) == 0) return;
-  const int banding = get(d, kBanding);
-  if ((banding & kBandingResize) != 0) {
-    put(d, kUserResize, 1);
-    _ui_krn_do_action(d, kActionResize);
-  }
-  if ((banding & kBandingMove) != 0) {
-    put(d, kUserResize, 1);
-    _ui_krn_do_action(d, kActionMove);
-  }
-  put(d, kBanding, 0);
-  if (banding != 0 && _ui_krn_action_is_set(d, kActionExit) == 1) _ui_krn_call_action(d, kActionExit);
-  if (db_key_is_valid(d) != 0) dialog_register_select(d);
-}
-
-LRESULT sys_command(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  const WPARAM command = (wparam & 0xF000) == 0xF000 ? wparam & 0xFFF0 : wparam;
-  switch (command) {
-    case SC_MOVE:
-    case SC_SIZE: {
-      put(d, kSizingType, command == SC_MOVE ? 0 : 1);
-      const LRESULT answer = DefWindowProcW(w, WM_SYSCOMMAND, wparam, lparam);
-      end_of_loop(d);
-      return answer;
-    }
-    case kLowerItem:
-      if (dialog_data* data = data_of(w); data != nullptr) data->raise_state = 1;
-      SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-      if (dialog_data* data = data_of(w); data != nullptr) data->raise_state = 0;
-      SetActiveWindow(nullptr);
-      return 0;
-    case SC_KEYMENU:
-      // The menu bar is not entered through the system; Alt+Space opens the
-      // toolkit's own system menu when it draws the frame.
-      if (lparam != ' ') return 0;
-      if (GetCapture() == nullptr && !system_frame(d)) {
-        _ui_krn_class_do_operation(d, 2388, 2, 34);
-        return 0;
-      }
-      break;
-    case SC_CONTEXTHELP: _ui_krn_do_action(d, kActionHelp); return 1;
-    default: break;
-  }
-  return DefWindowProcW(w, WM_SYSCOMMAND, wparam, lparam);
-}
-
-LRESULT set_cursor(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  const auto hit = static_cast<LRESULT>(LOWORD(lparam));
-  if (!system_frame(d) && hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
-    WORD shape = IDC_SIZENWSE;
-    if (hit == HTLEFT || hit == HTRIGHT) shape = IDC_SIZEWE;
-    if (hit == HTTOP || hit == HTBOTTOM) shape = IDC_SIZENS;
-    if (hit == HTTOPRIGHT || hit == HTBOTTOMLEFT) shape = IDC_SIZENESW;
-    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(shape)));
-    return 1;
-  }
-  return DefWindowProcW(w, WM_SETCURSOR, wparam, lparam);
-}
-
-LRESULT min_max_info(DBHandle d, HWND w, LPARAM lparam) {
-  DefWindowProcW(w, WM_GETMINMAXINFO, 0, lparam);
-  auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-  const bool framed = system_frame(d);
-  if (!framed) {
-    ui_rect_t monitor{};
-    _ui_get_monitor_area(d, nullptr, &monitor);
-    info->ptMaxSize = POINT{monitor.width, monitor.height};
-    if ((GetWindowLongPtrW(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) info->ptMaxPosition = POINT{monitor.x, monitor.y};
-  }
-  const ui_rect_t decor = decor_metrics(w, true, framed);
-  info->ptMinTrackSize = POINT{get(d, kMinWidth) + decor.width, get(d, kMinHeight) + decor.height};
-  return 0;
-}
-
-// Every change of the window's place or size reaches the Dialog.
-LRESULT pos_changed(DBHandle d, HWND w, LPARAM lparam) {
-  dialog_data* data = data_of(w);
-  const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
-  if (data == nullptr) return DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
-  if (data->raise_state == 1) data->raise_state = 0;
-  const UINT still = SWP_NOMOVE | SWP_NOSIZE;
-  if (IsWindowVisible(w) == FALSE || IsIconic(w) != FALSE || (pos->flags & still) == still ||
-      get(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)) != static_cast<int>(DB_HANDLE_ERROR)) {
-    return DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
-  }
-  RECT r{};
-  GetWindowRect(w, &r);
-  const int x = (pos->flags & SWP_NOMOVE) != 0 ? r.left : pos->x;
-  const int y = (pos->flags & SWP_NOMOVE) != 0 ? r.top : pos->y;
-  const int zoomed = IsZoomed(w) != FALSE ? 1 : 0;
-  if (zoomed != get(d, kMaximized)) put(d, kMaximized, zoomed);
-  int width = -1, height = -1;
-  const bool sized = (pos->flags & SWP_NOSIZE) == 0 &&
-                     (pos->cx != data->last.right - data->last.left || pos->cy != data->last.bottom - data->last.top);
-  if (sized) {
-    const ui_rect_t decor = decor_metrics(w, system_frame(d), system_frame(d));
-    width = pos->cx - decor.width;
-    height = pos->cy - decor.height;
-  }
-  const LRESULT answer = DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
-  if (data->hidden_parent != nullptr) {
-    SetWindowPos(data->hidden_parent, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  _ui_dialog_resize_CB(d, x, y, width, height);
-  // Inside a move or size loop the actions queued by the change run now.
-  if (in_move_size(w)) {
-    while (_ui_queued_action_count() > 0 && _ui_process_queued_action() != 0) {
-    }
-  }
-  return answer;
-}
-
-// The system menu's items follow what the dialog allows now.
-LRESULT init_menu(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  const auto menu = reinterpret_cast<HMENU>(wparam);
-  if (system_frame(d)) {
-    EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | (get(d, kResizeable, 1) != 0 ? MF_ENABLED : MF_GRAYED));
-    return 0;
-  }
-  const bool zoomed = IsZoomed(w) != FALSE, iconic = IsIconic(w) != FALSE;
-  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
-    bool on = false;
-    switch (GetMenuItemID(menu, i)) {
-      case SC_SIZE: on = get(d, kResizeable, 1) != 0 && !zoomed; break;
-      case SC_MOVE: on = !zoomed; break;
-      case SC_MINIMIZE: on = get(d, kMinimizeButton) != 0 && !iconic; break;
-      case SC_MAXIMIZE: on = get(d, kMaximizeButton) != 0 && !zoomed; break;
-      case SC_CLOSE: on = _ui_krn_action_is_set(d, kActionClose) == 1; break;
-      case SC_RESTORE: on = iconic || zoomed; break;
-      case SC_CONTEXTHELP: on = get(d, kHelpButton) != 0; break;
-      default: continue;
-    }
-    EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
-  }
-  (void)lparam;
-  return 0;
-}
-
-// Alt with a printable key does not beep.
-LRESULT sys_char(HWND w, WPARAM wparam, LPARAM lparam) {
-  MSG m{};
-  m.hwnd = w;
-  m.message = WM_SYSCHAR;
-  m.wParam = wparam;
-  m.lParam = lparam;
-  const ui_keycode_t key = _ui_key_from_msg(&m);
-  if (((key >> 24) & 7) == 4 && (((key >> 16) & 0xFF) > 0x20 || (key & 0xFFFF) > 0x20)) return 0;
-  return DefWindowProcW(w, WM_SYSCHAR, wparam, lparam);
-}
-
-LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
-  LRESULT answer = 0;
-  if (_uint_vwin_parent_proc(w, message, wparam, lparam, &answer) != 0) return answer;
-  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
-  if (d == 0 || db_key_is_valid(d) == 0) return DefWindowProcW(w, message, wparam, lparam);
-  switch (message) {
-    case WM_ERASEBKGND: return comp::erase_background(d, w, wparam);
-    case WM_MOUSEACTIVATE: return mouse_activate(d, w, wparam, lparam);
-    case WM_ACTIVATE:
-      if (dialog_data* data = data_of(w); data != nullptr) {
-        if (LOWORD(wparam) != WA_INACTIVE) {
-          data->activation_code = 2;
-          data->mouse_activate = 3;
-        } else {
-          data->pending_button = 0;
-        }
-      }
-      break;
-    case WM_ENABLE:
-      if (!g_enabling) spread_enable(w, wparam != FALSE);
-      return 0;
-    case kRestackAfterDisable:
-      if (IsWindowVisible(w) != FALSE) _uint_dialog_restack(d, 0, 0);
-      return 0;
-    case WM_CLOSE: {
-      // A blocked dialog is not closed from its frame; the program decides
-      // what Close does.
-      const int input = _ui_dlg_can_get_user_input(d);
-      if (input == 2 || (input == 1 && _ui_dlg_modal_override(d) == 0)) {
-        _ui_do_beep(1);
-      } else {
-        _ui_krn_do_action(d, kActionClose);
-      }
-      return 0;
-    }
-    case WM_NCHITTEST: return nc_hit_test(d, w, wparam, lparam);
-    case WM_NCCALCSIZE: return nc_calc_size(d, w, wparam, lparam);
-    case WM_NCPAINT:
-      if (!system_frame(d) && get(d, kFrameStyleID) != 1) return 0;
-      break;
-    case WM_NCACTIVATE: return nc_activate(d, w, wparam, lparam);
-    case WM_SETCURSOR: return set_cursor(d, w, wparam, lparam);
-    case WM_GETMINMAXINFO: return min_max_info(d, w, lparam);
-    case WM_SYSCOMMAND: return sys_command(d, w, wparam, lparam);
-    case WM_ENTERSIZEMOVE:
-      put(d, kBanding, kBandingLoop);
-      if (_ui_krn_action_is_set(d, kActionEnter) == 1) _ui_krn_call_action(d, kActionEnter);
-      break;
-    case WM_EXITSIZEMOVE: end_of_loop(d); break;
-    case WM_WINDOWPOSCHANGING:
-      if (dialog_data* data = data_of(w); data != nullptr) GetWindowRect(w, &data->last);
-      break;
-    case WM_WINDOWPOSCHANGED: return pos_changed(d, w, lparam);
-    case WM_INITMENU: return init_menu(d, w, wparam, lparam);
-    case WM_SYSCHAR: return sys_char(w, wparam, lparam);
-    case WM_KEYDOWN:
-      if (wparam == 9) {
-        const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        _ui_focus_key(d, 0x90000 | (shift ? 0x1000000 : 0));
-        return 0;
-      }
-      break;
-    default: break;
-  }
-  return DefWindowProcW(w, message, wparam, lparam);
 }
 
 const dialog_ops kWin32 = {uint_dialog_realize,      uint_dialog_manage,  uint_dialog_unmanage,

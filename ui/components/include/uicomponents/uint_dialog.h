@@ -4,6 +4,7 @@
 
 #include "plat/window.h"
 #include "uikernel/db.h"
+#include "uiplatform/graphics.h"
 
 /// Brings the dialog's group of the stacking list (the whole list with
 /// whole_list) to the front of the real windows in one move, chaining
@@ -24,3 +25,9 @@ int _ui_dialog_hit_test(DBHandle dialog, int x, int y, const char** cursor);
 /// the contents out for a new size and raises, queues or holds Move and
 /// Resize; 0.
 int _ui_dialog_resize_CB(DBHandle dialog, int x, int y, int width, int height);
+/// Rebuilds a contained dialog's window under a new parent: same class,
+/// styles, properties, procedure and dialog, the children moved over. The
+/// new window, or null.
+HWND _uint_dialog_recreate_window(HWND window, HWND new_parent);
+/// Paints the dialog into a window's graphic context through a buffer.
+void _uint_dialog_print_client(DBHandle dialog, ui_gc_t* gc);
