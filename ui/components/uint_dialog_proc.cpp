@@ -479,6 +479,8 @@ LRESULT set_focus(DBHandle d, HWND w, WPARAM wparam) {
       }
     } else if (data != nullptr && data->raise_state == 0) {
       SetWindowPos(tw, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | erase_flag(target));
+      // The platform activates only a window it shows.
+      if (tw != w) SetActiveWindow(tw);
     }
   }
   if (data = data_of(w); data != nullptr) data->pending_button = 0;

@@ -21,6 +21,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiplatform/services.h"
+#include "uiplatform/uint.h"
 
 namespace dialog_proc_tests {
 
@@ -31,7 +32,7 @@ using comp_tests::stderr_of;
 constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kDialogStyle = 16,
               kModeless = 1, kWidth = 70, kHeight = 71, kXPos = 21, kSystemFrame = 179, kResizeable = 160,
               kFixedWidth = 330, kFixedHeight = 331, kMaximized = 148, kDecorated = 34, kTracking = 128, kMaximizeButton = 167,
-              kMinimizeButton = 168;
+              kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746;
 
 DBHandle g_blocked = DB_HANDLE_ERROR;
 int g_moves = 0, g_closes = 0;
@@ -77,6 +78,26 @@ class ProcTest : public CompTest {
   static HWND window(DBHandle d) {
     const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, comp_tests::kClassParts));
     return parts != nullptr ? parts[0] : nullptr;
+  }
+  // The given windows in their top-level order, front first.
+  static std::vector<HWND> order_of(const std::vector<HWND>& windows) {
+    std::vector<HWND> out;
+    HWND first = windows.front();
+    while (HWND prev = GetWindow(first, GW_HWNDPREV)) first = prev;
+    for (HWND w = first; w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+      for (HWND x : windows) {
+        if (x == w) out.push_back(w);
+      }
+    }
+    return out;
+  }
+  // A plain window class for windows that are no dialog.
+  static void register_holder() {
+    WNDCLASSEXW holder{};
+    holder.cbSize = sizeof holder;
+    holder.lpfnWndProc = DefWindowProcW;
+    holder.lpszClassName = u"DialogHolder";
+    RegisterClassExW(&holder);
   }
   static void pump() {
     MSG msg{};
@@ -275,6 +296,163 @@ TEST_P(ProcTest, TheSystemMenusItemsFollowWhatTheDialogAllows) {
     SendMessageW(w, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     EXPECT_EQ((GetMenuState(menu, r.item, MF_BYCOMMAND) & MF_GRAYED) != 0, r.greyed) << std::hex << r.item;
   }
+}
+
+TEST_P(ProcTest, AWindowBroughtForwardStaysBehindTheDialogThatBlocksIt) {
+  const DBHandle a = dialog("fwa"), b = dialog("fwb"), c = dialog("fwc");
+  const HWND wa = window(a), wb = window(b), wc = window(c);
+  struct Row {
+    bool modal;  // b is a's parent-modal child on the blocking stack
+    std::vector<HWND> order;
+  };
+  const Row rows[] = {{false, {wa, wc, wb}}, {true, {wb, wa, wc}}};
+  for (const Row& r : rows) {
+    _ui_block_lists_reset();
+    _ui_stack_reset();
+    set(b, kParentAttr, r.modal ? static_cast<int>(a) : static_cast<int>(DB_HANDLE_ERROR));
+    set(b, kDialogStyle, r.modal ? kParentModal : kModeless);
+    if (r.modal) _ui_block_stack_append(b);
+    // c in front, then b, a at the back.
+    for (HWND w : {wa, wb, wc}) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    _ui_stack_reset();
+    SetWindowPos(wa, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    EXPECT_EQ(order_of({wa, wb, wc}), r.order) << r.modal;
+    for (HWND w : {wa, wb, wc}) EXPECT_EQ(_uint_dialog_raise_state(w), 0) << r.modal;
+  }
+}
+
+TEST_P(ProcTest, ActivatingABlockedDialogHandsTheActivationToItsBlocker) {
+  const DBHandle a = dialog("hoa"), b = dialog("hob");
+  const HWND wa = window(a), wb = window(b);
+  // b is application-modal: it blocks a.
+  g_blocked = a;
+  set(b, kDialogStyle, kApplicationModal);
+  _ui_block_stack_append(b);
+  struct Row {
+    bool pressed;
+    HWND while_pressed;  // active while the button is down
+  };
+  // By keyboard at once; during a press only once the button is released.
+  const Row rows[] = {{false, wb}, {true, wa}};
+  POINT inside{20, 20};
+  ClientToScreen(wa, &inside);
+  // A plain window of this thread where the press starts.
+  register_holder();
+  const int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
+  const HWND pad = CreateWindowExW(WS_EX_NOACTIVATE, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, sx - 40, sy - 40,
+                                   40, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(pad, nullptr);
+  for (const Row& r : rows) {
+    SetActiveWindow(wb);
+    pump();
+    // The press starts on the pad and ends on a.
+    if (r.pressed) {
+      plat::inject_mouse_move(sx - 20, sy - 20);
+      plat::inject_button(VK_LBUTTON, true);
+      pump();
+      plat::inject_mouse_move(inside.x, inside.y);
+      pump();
+    }
+    SetActiveWindow(wa);
+    EXPECT_EQ(GetActiveWindow(), r.while_pressed) << r.pressed;
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    EXPECT_EQ(GetActiveWindow(), wb) << r.pressed;
+  }
+  DestroyWindow(pad);
+}
+
+// Counts the frame paints a window's procedure is asked for.
+int g_nc_paints = 0;
+WNDPROC g_dialog_proc = nullptr;
+LRESULT counting_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCPAINT) ++g_nc_paints;
+  return CallWindowProcW(g_dialog_proc, w, message, wparam, lparam);
+}
+
+TEST_P(ProcTest, ATitleChangeLeavesAToolkitFrameToTheToolkit) {
+  comp_tests::fonts_start();  // the system's caption is drawn with text
+  struct Row {
+    int system_frame;
+    bool system_paints;
+  };
+  const Row rows[] = {{1, true}, {0, false}};
+  for (const Row& r : rows) {
+    const DBHandle d = dialog(r.system_frame != 0 ? "titlef" : "titleb", {{kSystemFrame, r.system_frame}});
+    const HWND w = window(d);
+    g_dialog_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w, GWLP_WNDPROC));
+    SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting_proc));
+    g_nc_paints = 0;
+    SetWindowTextW(w, u"A new title");
+    EXPECT_EQ(g_nc_paints > 0, r.system_paints) << r.system_frame;
+    EXPECT_TRUE(IsWindowVisible(w)) << r.system_frame;
+    EXPECT_NE(GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE, 0);
+    WCHAR title[32] = {};
+    GetWindowTextW(w, title, 32);
+    EXPECT_EQ(std::u16string(title), u"A new title");
+    SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialog_proc));
+  }
+  comp_tests::fonts_stop();
+}
+
+TEST_P(ProcTest, MinimizeAndRestoreByTheUserRaiseTheirActionsOnce) {
+  const DBHandle d = dialog("minres");
+  const HWND w = window(d);
+  static std::vector<int> actions;
+  actions.clear();
+  for (int action : {25, 26}) {
+    ASSERT_EQ(_ui_krn_set_action_callback(
+                  d, action, [](void* a, void*) { actions.push_back(static_cast<int>(reinterpret_cast<intptr_t>(a))); },
+                  reinterpret_cast<void*>(static_cast<intptr_t>(action)), nullptr),
+              0);
+  }
+  struct Row {
+    int show;
+    int minimized;
+    std::vector<int> actions;
+  };
+  const Row rows[] = {{SW_MINIMIZE, 1, {25}}, {SW_MINIMIZE, 1, {}}, {SW_RESTORE, 0, {26}}, {SW_RESTORE, 0, {}}};
+  for (const Row& r : rows) {
+    actions.clear();
+    ShowWindow(w, r.show);
+    pump();
+    EXPECT_EQ(get(d, kMinimized), r.minimized) << r.show;
+    EXPECT_EQ(actions, r.actions) << r.show;
+  }
+}
+
+TEST_P(ProcTest, AContainedDialogOutlivesItsContainer) {
+  register_holder();
+  const HWND container = CreateWindowExW(0, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+                                         nullptr, nullptr, nullptr);
+  ASSERT_NE(container, nullptr);
+  const DBHandle d = dialog("inside", {}, false);
+  ASSERT_EQ(_ui_attr_modify_value(d, kContainerAttr, static_cast<void*>(container)), 0);
+  stderr_of([&] {
+    EXPECT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0);
+    EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0);
+  });
+  const HWND before = window(d);
+  ASSERT_EQ(GetAncestor(before, GA_PARENT), container);
+  // Asked to move, the window stays in its container's corner.
+  SetWindowPos(before, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r{};
+  GetWindowRect(before, &r);
+  POINT corner{0, 0};
+  ClientToScreen(container, &corner);
+  EXPECT_EQ(r.left, corner.x);
+  EXPECT_EQ(r.top, corner.y);
+  DestroyWindow(container);
+  const HWND after = window(d);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(IsWindow(after));
+  EXPECT_EQ(GetAncestor(after, GA_PARENT), _uint_get_app_window());
+  EXPECT_EQ(static_cast<DBHandle>(GetWindowLongPtrW(after, GWLP_USERDATA)), d);
+  EXPECT_EQ(_uint_dialog_raise_state(after), 0) << "the record came along";
+  // The dialog goes as usual, its window with it.
+  EXPECT_EQ(_ui_krn_destroy_tree(d), 0);
+  EXPECT_FALSE(IsWindow(after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
