@@ -189,12 +189,17 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   const int cx = x < 1 ? 0 : x, cy = y < 1 ? 0 : y, cw = width < 1 ? 0 : width, ch = height < 1 ? 0 : height;
   HWND w = nullptr;
   if (template_dialog) {
-    DLGTEMPLATE t{};
-    t.style = style | DS_ABSALIGN | DS_MODALFRAME | DS_NOIDLEMSG;
-    t.dwExtendedStyle = ex_style;
-    t.cx = 100;
-    t.cy = 100;
-    w = CreateDialogIndirectParamW(_uint_get_instance(), &t, parent, null_dialog_proc, 0);
+    // The header is followed by the empty menu, class and title: the
+    // reader walks on past the header.
+    struct {
+      DLGTEMPLATE header;
+      WORD tail[4];
+    } t{};
+    t.header.style = style | DS_ABSALIGN | DS_MODALFRAME | DS_NOIDLEMSG;
+    t.header.dwExtendedStyle = ex_style;
+    t.header.cx = 100;
+    t.header.cy = 100;
+    w = CreateDialogIndirectParamW(_uint_get_instance(), &t.header, parent, null_dialog_proc, 0);
     if (w != nullptr) {
       if (data->hidden_parent != nullptr) {
         SetWindowPos(data->hidden_parent, nullptr, cx, cy, cw, ch, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "comp_fixture.h"
+#include "plat/dialog.h"
 #include "plat/menu.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
 #include "plat/sizemove.h"
 #include "plat/window.h"
+#include "plat/wm_hook.h"
 #include "plat/wm_input.h"
 #include "uicomponents/dialog.h"
 #include "uicomponents/dialog_blocking.h"
@@ -32,7 +34,7 @@ using comp_tests::stderr_of;
 constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kDialogStyle = 16,
               kModeless = 1, kWidth = 70, kHeight = 71, kXPos = 21, kSystemFrame = 179, kResizeable = 160,
               kFixedWidth = 330, kFixedHeight = 331, kMaximized = 148, kDecorated = 34, kTracking = 128, kMaximizeButton = 167,
-              kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746;
+              kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746, kCloseButton = 532, kSystemMenuButton = 239;
 
 DBHandle g_blocked = DB_HANDLE_ERROR;
 int g_moves = 0, g_closes = 0;
@@ -453,6 +455,46 @@ TEST_P(ProcTest, AContainedDialogOutlivesItsContainer) {
   // The dialog goes as usual, its window with it.
   EXPECT_EQ(_ui_krn_destroy_tree(d), 0);
   EXPECT_FALSE(IsWindow(after));
+}
+
+// Refuses every window made from a dialog template.
+LRESULT refuse_templates(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_CREATEWND && (reinterpret_cast<const CBT_CREATEWNDW*>(lparam)->lpcs->style & DS_MODALFRAME) != 0) {
+    return 1;
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+BOOL count_window(HWND, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+TEST_P(ProcTest, AFrameWithOnlyACloseBoxIsMadeFromATemplateAndItsFailureIsReported) {
+  struct Row {
+    bool refused;
+    int windows;  // made for the dialog: the window and its hidden owner
+  };
+  const Row rows[] = {{true, 0}, {false, 2}};
+  int n = 0;
+  for (const Row& r : rows) {
+    const DBHandle d =
+        dialog(("closebox" + std::to_string(n++)).c_str(), {{kCloseButton, 1}, {kSystemMenuButton, 0}}, false);
+    HHOOK hook = r.refused ? SetWindowsHookExW(WH_CBT, refuse_templates, nullptr, GetCurrentThreadId()) : nullptr;
+    int before = 0, after = 0;
+    EnumThreadWindows(GetCurrentThreadId(), count_window, reinterpret_cast<LPARAM>(&before));
+    const std::string err = stderr_of([&] { _ui_krn_realize_sub_tree(d, nullptr); });
+    if (hook != nullptr) UnhookWindowsHookEx(hook);
+    EnumThreadWindows(GetCurrentThreadId(), count_window, reinterpret_cast<LPARAM>(&after));
+    EXPECT_EQ(after - before, r.windows) << r.refused;
+    const std::string message = "_uint_dialog_realize - failed to create window for dialog: " + std::string(db_key_name(d));
+    EXPECT_EQ(err.find(message) != std::string::npos, r.refused) << err;
+    EXPECT_EQ(window(d) != nullptr, !r.refused);
+    if (!r.refused) {
+      // The frame comes without an icon of its own.
+      EXPECT_NE(GetWindowLongPtrW(window(d), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
