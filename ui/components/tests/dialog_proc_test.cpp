@@ -3,6 +3,7 @@
 // blocked dialog, move loops and their Move actions, and the Lower item.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 
@@ -34,7 +36,7 @@ using comp_tests::stderr_of;
 constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kDialogStyle = 16,
               kModeless = 1, kWidth = 70, kHeight = 71, kXPos = 21, kSystemFrame = 179, kResizeable = 160,
               kFixedWidth = 330, kFixedHeight = 331, kMaximized = 148, kDecorated = 34, kTracking = 128, kMaximizeButton = 167,
-              kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746, kCloseButton = 532, kSystemMenuButton = 239;
+              kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746, kCloseButton = 532, kSystemMenuButton = 239, kOverlayPlane = 205, kFocusedAttr = 564;
 
 DBHandle g_blocked = DB_HANDLE_ERROR;
 int g_moves = 0, g_closes = 0;
@@ -495,6 +497,74 @@ TEST_P(ProcTest, AFrameWithOnlyACloseBoxIsMadeFromATemplateAndItsFailureIsReport
       EXPECT_NE(GetWindowLongPtrW(window(d), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
     }
   }
+}
+
+// What the dialog's painting asks the style to draw.
+struct drawn_part {
+  int part, state;
+  std::array<int, 4> rect;
+  bool operator==(const drawn_part&) const = default;
+};
+std::vector<drawn_part> g_drawn;
+int g_client_defined = 0, g_client_flag = 0;
+
+TEST_P(ProcTest, TheDialogPaintsItsFrameAndClientStyle) {
+  ui_styles_upcalls rows{};
+  rows._ui_style_defines_part = [](int, int part, int) { return part == 191 ? g_client_defined : 0; };
+  rows._ui_style_part_flag = [](int, int part, int) { return part == 191 ? g_client_flag : 0; };
+  rows._ui_style_get_margins = [](int, int part, int* m) {
+    const bool frame = part == 212 || part == 213;
+    m[0] = frame ? 4 : 0, m[1] = frame ? 5 : 0, m[2] = frame ? 6 : 0, m[3] = frame ? 7 : 0;
+    return 0;
+  };
+  rows._ui_style_draw_part = [](void*, int, int part, int state, const int* rect, const int*, void*) {
+    if (part == 191 || part == 212 || part == 228) g_drawn.push_back({part, state, {rect[0], rect[1], rect[2], rect[3]}});
+    return 0;
+  };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  struct Row {
+    int system_frame, focused, overlay, client_defined;
+    std::vector<int> parts;  // drawn, in order
+  };
+  const Row cases[] = {
+      {1, 1, 1, 0, {}},          // the system draws the frame
+      {0, 1, 1, 0, {212}},       // the toolkit's frame, focused
+      {0, 0, 0, 0, {228}},       // unfocused, drawn in state 0
+      {0, 1, 1, 1, {212, 191}},  // the client part inside the frame
+      {1, 0, 1, 1, {191}},       // the client part over the whole window
+  };
+  int n = 0;
+  for (const Row& r : cases) {
+    g_client_defined = r.client_defined;
+    g_client_flag = 1;
+    const DBHandle d = dialog(("paint" + std::to_string(n++)).c_str(),
+                              {{kSystemFrame, r.system_frame}});
+    const HWND w = window(d);
+    set(d, kFocusedAttr, r.focused);
+    set(d, kOverlayPlane, r.overlay);
+    const int width = get(d, kWidth), height = get(d, kHeight);
+    const int state = r.overlay != 0 ? 7 : 0;
+    const std::array<int, 4> whole{0, 0, width, height};
+    const std::array<int, 4> inside{4, 5, width - 10, height - 12};
+    std::vector<drawn_part> expected;
+    for (int part : r.parts) {
+      expected.push_back({part, state, part == 191 && r.system_frame == 0 ? inside : whole});
+    }
+    g_drawn.clear();
+    InvalidateRect(w, nullptr, TRUE);
+    UpdateWindow(w);
+    EXPECT_EQ(g_drawn, expected) << n;
+    // Printing a hidden window draws only when not asked to check.
+    ShowWindow(w, SW_HIDE);
+    HDC dc = GetDC(w);
+    for (LPARAM flags : {PRF_CLIENT | PRF_CHECKVISIBLE, PRF_CLIENT}) {
+      g_drawn.clear();
+      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
+      EXPECT_EQ(g_drawn.empty(), (flags & PRF_CHECKVISIBLE) != 0 || expected.empty()) << n;
+    }
+    ReleaseDC(w, dc);
+  }
+  ui_styles_upcalls_install(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
