@@ -14,6 +14,7 @@
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
+#include "plat/show_window.h"
 #include "plat/sizemove.h"
 #include "plat/gdi.h"
 #include "plat/thread.h"
@@ -31,6 +32,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
@@ -58,6 +60,10 @@ void enable_window(HWND w, bool on) {
   g_enabling = false;
 }
 bool enabling() { return g_enabling; }
+bool& suppress_activation() {
+  static bool suppress = false;
+  return suppress;
+}
 
 ATOM register_class() {
   return comp::register_class(&g_atom, u"Dialog", proc, COLOR_BTNFACE, "_uint_dialog_register",
@@ -326,6 +332,58 @@ int uint_dialog_unmanage(DBHandle d) {
   return 0;
 }
 
+// A programmatic minimise or restore: the stored value carries 0x80 so
+// that the size change the window reports raises no action.
+void minimize(DBHandle d, HWND w, const RECT& before) {
+  const int value = get(d, kMinimized) & 0x7F;
+  put(d, kMinimized, value | 0x80);
+  const bool iconic = IsIconic(w) != FALSE;
+  if (value == 1 && !iconic) {
+    SendMessageW(w, WM_SETREDRAW, FALSE, 0);
+    ShowWindow(w, SW_SHOWMINNOACTIVE);
+    SendMessageW(w, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(nullptr, &before, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW | RDW_FRAME);
+  } else if (value == 0 && iconic) {
+    suppress_activation() = true;
+    SendMessageW(w, WM_SETREDRAW, FALSE, 0);
+    ShowWindow(w, SW_HIDE);
+    ShowWindow(w, SW_SHOWNOACTIVATE);
+    SendMessageW(w, WM_SETREDRAW, TRUE, 0);
+    ShowWindow(w, SW_SHOWNA);
+    suppress_activation() = false;
+  }
+}
+
+// Whether the mouse capture is held by a window of the dialog.
+bool captured_by(DBHandle d) {
+  HWND cap = _uint_vwin_get_capture();
+  if (cap == nullptr) return false;
+  const DBHandle owner = _ui_comp_from_window(cap);
+  return owner != DB_HANDLE_ERROR && owner != 0 && db_key_is_valid(owner) != 0 && _ui_krn_get_device(owner) == d;
+}
+
+// The caption comes or goes; the client area keeps its size.
+void title_bar_changed(DBHandle d, HWND w, const RECT& r) {
+  const auto dock = static_cast<DBHandle>(get(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+  const bool docked = dock != DB_HANDLE_ERROR && db_key_is_valid(dock) != 0;
+  const bool wanted = !docked && get(d, kTitleBar, 1) != 0;
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+  if (((style & WS_CAPTION) == WS_CAPTION) == wanted) return;
+  const bool framed = system_frame(d);
+  const ui_rect_t before = decor_metrics(w, true, framed);
+  SetWindowLongPtrW(w, GWL_STYLE,
+                    static_cast<LONG_PTR>(wanted ? style | WS_CAPTION : style & ~static_cast<DWORD>(WS_CAPTION)));
+  const ui_rect_t after = decor_metrics(w, true, framed);
+  if (framed) {
+    put(d, kLeftDecor, -after.x);
+    put(d, kTopDecor, -after.y);
+    put(d, kRightDecor, after.width + after.x);
+    put(d, kBottomDecor, after.height + after.y);
+  }
+  set_window_pos(w, nullptr, 0, 0, r.right - r.left - before.width + after.width,
+                 r.bottom - r.top - before.height + after.height, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+}
+
 int uint_dialog_modify(DBHandle d, int attribute) {
   HWND w = window_of(d);
   if (w == nullptr) {
@@ -378,6 +436,28 @@ int uint_dialog_modify(DBHandle d, int attribute) {
       }
       break;
     }
+    case kMaximized: {
+      const bool zoomed = IsZoomed(w) != FALSE;
+      const int value = get(d, kMaximized);
+      if (value == zoomed ? 1 : 0) break;
+      if (value == 1 || value == 0) {
+        put(d, kProgResize, 1);
+        SendMessageW(w, WM_SYSCOMMAND, value == 1 ? SC_MAXIMIZE : SC_RESTORE, 0);
+      }
+      break;
+    }
+    case kMinimized: minimize(d, w, r); break;
+    case kCursor:
+      if (_uint_is_hover_window(w) != 0 || captured_by(d)) {
+        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(d))));
+      }
+      break;
+    case kTitleBar: title_bar_changed(d, w, r); break;
+    case kAction:
+      EnableMenuItem(GetSystemMenu(w, FALSE), SC_CLOSE,
+                     MF_BYCOMMAND | (_ui_krn_action_is_set(d, kActionClose) == 1 ? MF_ENABLED : MF_GRAYED));
+      break;
+    case kAlphaValue: _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255)); break;
     case kMapped:
       if (get(d, kMapped, 1) == 0) return uint_dialog_unmanage(d);
       if (IsWindowVisible(w) == FALSE) ShowWindow(w, get(d, kAutoFocus, 1) == 1 && foreground_is_ours() ? SW_SHOW : SW_SHOWNA);

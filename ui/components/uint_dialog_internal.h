@@ -21,7 +21,7 @@ constexpr int kBitmap = 1, kLabel = 2, kVisible = 3, kXPos = 21, kYPos = 22, kUs
               kFixedHeight = 331, kToolStyle = 385, kSizingType = 412, kTitleBarImage = 438,
               kAllowBackgroundRaise = 528, kCloseButton = 532, kProgResize = 563, kFocused = 564,
               kDelayedSelect = 565, kIssuedSelect = 566, kFrameStyleID = 583, kDockedParent = 587,
-              kContainer = 746, kClassParts = 747, kShadow = 146;
+              kContainer = 746, kClassParts = 747, kShadow = 146, kCursor = 242, kAction = 246, kAlphaValue = 527;
 constexpr int kActionActivate = 4, kActionClose = 5, kActionResize = 6, kActionMove = 12, kActionMinimize = 25,
               kActionRestore = 26, kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
 constexpr UINT kDeferErase = 0x2000;  // SWP_DEFERERASE
@@ -60,6 +60,9 @@ std::u16string title_of(DBHandle d);
 void enable_window(HWND w, bool on);
 /// True while enable_window runs.
 bool enabling();
+/// Set while a restore hides and shows the window again: the activation
+/// messages of that moment leave _Focused alone.
+bool& suppress_activation();
 /// The window procedure of every dialog window.
 LRESULT proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 /// The window class "Dialog" (registered on first use) or 0.

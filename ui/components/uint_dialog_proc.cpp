@@ -195,7 +195,7 @@ LRESULT nc_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
   }
   if (wparam == FALSE && in_move_size(w)) return 0;
   const int focused = wparam != FALSE ? 1 : 0;
-  if (focused != get(d, kFocused)) {
+  if (focused != get(d, kFocused) && !suppress_activation()) {
     if (focused == 0 && _ui_dlg_can_get_user_input(d) != 0) proc(w, WM_CANCELMODE, 0, 0);
     if (focused != 0 && IsIconic(w) != FALSE) {
       put(d, kDelayedSelect, 1);

@@ -22,6 +22,7 @@
 #include "uicomponents/uint_dialog.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
@@ -36,7 +37,7 @@ using comp_tests::stderr_of;
 constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kDialogStyle = 16,
               kModeless = 1, kWidth = 70, kHeight = 71, kXPos = 21, kSystemFrame = 179, kResizeable = 160,
               kFixedWidth = 330, kFixedHeight = 331, kMaximized = 148, kDecorated = 34, kTracking = 128, kMaximizeButton = 167,
-              kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746, kCloseButton = 532, kSystemMenuButton = 239, kOverlayPlane = 205, kFocusedAttr = 564;
+              kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746, kCloseButton = 532, kSystemMenuButton = 239, kOverlayPlane = 205, kFocusedAttr = 564, kTopDecorAttr = 149, kTitleBarAttr = 244;
 
 DBHandle g_blocked = DB_HANDLE_ERROR;
 int g_moves = 0, g_closes = 0;
@@ -399,11 +400,10 @@ TEST_P(ProcTest, ATitleChangeLeavesAToolkitFrameToTheToolkit) {
   comp_tests::fonts_stop();
 }
 
-TEST_P(ProcTest, MinimizeAndRestoreByTheUserRaiseTheirActionsOnce) {
-  const DBHandle d = dialog("minres");
+TEST_P(ProcTest, MinimizeAndRestoreRaiseTheirActionsOnlyWhenTheUserAsks) {
+  const DBHandle d = dialog("minres", {{kMinimizeButton, 1}, {kMaximizeButton, 1}});
   const HWND w = window(d);
   static std::vector<int> actions;
-  actions.clear();
   for (int action : {25, 26}) {
     ASSERT_EQ(_ui_krn_set_action_callback(
                   d, action, [](void* a, void*) { actions.push_back(static_cast<int>(reinterpret_cast<intptr_t>(a))); },
@@ -411,18 +411,51 @@ TEST_P(ProcTest, MinimizeAndRestoreByTheUserRaiseTheirActionsOnce) {
               0);
   }
   struct Row {
-    int show;
-    int minimized;
+    bool program;  // through the attribute, else through the window
+    int minimize;
     std::vector<int> actions;
   };
-  const Row rows[] = {{SW_MINIMIZE, 1, {25}}, {SW_MINIMIZE, 1, {}}, {SW_RESTORE, 0, {26}}, {SW_RESTORE, 0, {}}};
+  const Row rows[] = {{false, 1, {25}}, {false, 1, {}}, {false, 0, {26}}, {false, 0, {}},
+                      {true, 1, {}},    {true, 0, {}},   {false, 1, {25}}, {true, 0, {}}};
   for (const Row& r : rows) {
     actions.clear();
-    ShowWindow(w, r.show);
+    if (r.program) {
+      stderr_of([&] { EXPECT_EQ(_ui_krn_class_modify(d, kMinimized, r.minimize, 0), 0); });
+    } else {
+      ShowWindow(w, r.minimize != 0 ? SW_MINIMIZE : SW_RESTORE);
+    }
     pump();
-    EXPECT_EQ(get(d, kMinimized), r.minimized) << r.show;
-    EXPECT_EQ(actions, r.actions) << r.show;
+    EXPECT_EQ(IsIconic(w) != FALSE, r.minimize != 0) << r.program << r.minimize;
+    EXPECT_EQ(get(d, kMinimized), r.minimize) << r.program << r.minimize;
+    EXPECT_EQ(actions, r.actions) << r.program << r.minimize;
   }
+  // Maximising through the attribute maximises the window.
+  for (int on : {1, 0}) {
+    stderr_of([&] { EXPECT_EQ(_ui_krn_class_modify(d, kMaximized, on, 0), 0); });
+    pump();
+    EXPECT_EQ(IsZoomed(w) != FALSE, on != 0);
+    EXPECT_EQ(get(d, kMaximized), on);
+  }
+}
+
+TEST_P(ProcTest, TheCaptionComesAndGoesAroundAClientAreaOfTheSameSize) {
+  const DBHandle d = dialog("caption");
+  const HWND w = window(d);
+  RECT before{};
+  GetClientRect(w, &before);
+  const int top = get(d, kTopDecorAttr);
+  for (int on : {0, 1}) {
+    stderr_of([&] { EXPECT_EQ(_ui_krn_class_modify(d, kTitleBarAttr, on, 0), 0); });
+    RECT now{};
+    GetClientRect(w, &now);
+    EXPECT_EQ(now.right, before.right) << on;
+    EXPECT_EQ(now.bottom, before.bottom) << on;
+    EXPECT_EQ((GetWindowLongPtrW(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION, on != 0);
+    if (on == 0) {
+      EXPECT_LT(get(d, kTopDecorAttr), top);
+    }
+  }
+  EXPECT_EQ(get(d, kTopDecorAttr), top);
 }
 
 TEST_P(ProcTest, AContainedDialogOutlivesItsContainer) {
