@@ -29,6 +29,8 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/operations.h"
 #include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/devices.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -175,18 +177,32 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
     if (get(d, kHelpButton) != 0) ex_style |= WS_EX_CONTEXTHELP;
     if (get(d, kToolStyle) != 0) ex_style |= WS_EX_TOOLWINDOW;
     if (get(d, kAutoFocus, 1) == 2) ex_style |= WS_EX_NOACTIVATE;
+    if (_ui_dialog_wants_topmost(d) != 0 && _ui_is_reading_trail() == 0 &&
+        (foreground_is_ours() || get(d, kAllowBackgroundRaise) != 0)) {
+      ex_style |= WS_EX_TOPMOST;
+    }
   }
   auto* data = new dialog_data();
-  // Every dialog window has a hidden owner: it keeps the dialog off the
-  // taskbar and moves with it.
+  // A free dialog has a hidden owner that moves with it; one that wants a
+  // taskbar button says so itself. A contained one lives in its container.
+  bool hidden_owner = !contained;
+  if (!contained && !template_dialog && _uint_dialog_wants_taskbar_button(d) != 0) {
+    if (_uint_get_os_version() > 6.0) {
+      ex_style |= WS_EX_APPWINDOW;
+    } else {
+      if ((ex_style & WS_EX_NOACTIVATE) != 0) ex_style |= WS_EX_APPWINDOW;
+      hidden_owner = false;
+    }
+  }
   DWORD hidden_style = WS_POPUP;
   if (system_frame) {
     if (title_bar) hidden_style |= WS_CAPTION;
     if (decorated) hidden_style |= WS_BORDER | WS_THICKFRAME;
   }
-  data->hidden_parent =
-      CreateWindowExW(0, MAKEINTATOM(atom), u"Hidden Parent", hidden_style, 0, 0, 0, 0, nullptr, nullptr,
-                      _uint_get_instance(), nullptr);
+  if (hidden_owner) {
+    data->hidden_parent = CreateWindowExW(0, MAKEINTATOM(atom), u"Hidden Parent", hidden_style, 0, 0, 0, 0, nullptr,
+                                          nullptr, _uint_get_instance(), nullptr);
+  }
   if (data->hidden_parent != nullptr) {
     SetWindowLongPtrW(data->hidden_parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hidden_parent_proc));
     SetWindowLongPtrW(data->hidden_parent, GWLP_USERDATA, static_cast<LONG_PTR>(d));
@@ -274,6 +290,7 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
   }
   const bool raise = _ui_is_reading_trail() == 0 && (foreground_is_ours() || get(d, kAllowBackgroundRaise) != 0);
   if (show == 1 && !foreground_is_ours()) show = 0;
+  const bool topmost = raise && _ui_dialog_wants_topmost(d) != 0;
   RECT r{};
   GetWindowRect(w, &r);
   const bool same = r.left == x && r.top == y && r.right - r.left - decor.width == width &&
@@ -284,7 +301,7 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
       UINT f = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW;
       if (show != 1) f |= SWP_NOACTIVATE;
       if (!raise) f |= SWP_NOZORDER;
-      SetWindowPos(w, nullptr, 0, 0, 0, 0, f);
+      SetWindowPos(w, topmost ? HWND_TOPMOST : nullptr, 0, 0, 0, 0, f);
     }
   } else if (IsZoomed(w) == FALSE) {
     if ((flags & SWP_SHOWWINDOW) == 0 || minimized || visible) {
@@ -293,7 +310,7 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
       UINT f = flags;
       if (raise) f &= ~static_cast<UINT>(SWP_NOZORDER);
       if (show == 1) f &= ~static_cast<UINT>(SWP_NOACTIVATE);
-      set_window_pos(w, nullptr, x, y, width + decor.width, height + decor.height, f);
+      set_window_pos(w, topmost ? HWND_TOPMOST : nullptr, x, y, width + decor.width, height + decor.height, f);
     }
   }
   GetWindowRect(w, &r);
@@ -670,4 +687,54 @@ HWND _uint_dialog_restack(DBHandle dialog, int moving, int whole_list) {
   for (const kept_window& k : kept) restore(k.window, k.flags);
   if (own_flags != 0) restore(own, own_flags);
   return behind;
+}
+
+namespace {
+
+// Whether any dialog of the application matches.
+template <class Match>
+bool any_dialog(Match match) {
+  DBHandle* list = nullptr;
+  const int n = _ui_krn_get_devices(&list);
+  bool found = false;
+  for (int i = n - 1; i >= 0 && !found; --i) {
+    const DBHandle e = list[i];
+    if (e == DB_HANDLE_ERROR || db_key_is_valid(e) == 0 || _ui_krn_get_class_id(e) != kDialogClass) continue;
+    HWND w = comp::window_of(e);
+    if (w != nullptr) found = match(w, data_of(w));
+  }
+  _ui_krn_free_device_list(&list);
+  return found;
+}
+
+}  // namespace
+
+int _uint_dialog_wants_taskbar_button(DBHandle d) {
+  if (get(d, kMinimizeButton) != 0) return 1;
+  const auto appwindow = [](HWND w) { return (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0; };
+  if (get(d, kSystemMenuButton, 1) != 0) {
+    // Not while a shown dialog without a button of its own has no owner
+    // to stand for it.
+    return any_dialog([&](HWND w, const dialog_data* data) {
+             return IsWindowVisible(w) != FALSE && !appwindow(w) && data != nullptr && data->hidden_parent == nullptr;
+           })
+               ? 0
+               : 1;
+  }
+  if (get(d, kTitleBar, 1) != 0 && get(d, kDecorated, 1) != 0) {
+    return any_dialog([&](HWND w, const dialog_data* data) {
+             return (IsWindowVisible(w) != FALSE && appwindow(w)) || (data != nullptr && data->hidden_parent == nullptr);
+           })
+               ? 0
+               : 1;
+  }
+  return 0;
+}
+
+int _ui_dialog_wants_topmost(DBHandle d) {
+  const DBHandle menu = _ui_top_active_menu();
+  const bool menu_open = menu != DB_HANDLE_ERROR && menu != 0 && db_key_is_valid(menu) != 0;
+  const bool captured = GetCapture() != nullptr && _ui_use_capture() == 0;
+  if (!menu_open && !captured && get(d, kAllowBackgroundRaise) == 0) return 0;
+  return get(d, kAlwaysOnTop) != 0 && get(d, kToolStyle) != 0 ? 1 : 0;
 }

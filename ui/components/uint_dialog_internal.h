@@ -21,7 +21,8 @@ constexpr int kBitmap = 1, kLabel = 2, kVisible = 3, kXPos = 21, kYPos = 22, kUs
               kFixedHeight = 331, kToolStyle = 385, kSizingType = 412, kTitleBarImage = 438,
               kAllowBackgroundRaise = 528, kCloseButton = 532, kProgResize = 563, kFocused = 564,
               kDelayedSelect = 565, kIssuedSelect = 566, kFrameStyleID = 583, kDockedParent = 587,
-              kContainer = 746, kClassParts = 747, kShadow = 146, kCursor = 242, kAction = 246, kAlphaValue = 527;
+              kContainer = 746, kClassParts = 747, kShadow = 146, kCursor = 242, kAction = 246, kAlphaValue = 527, kAlwaysOnTop = 476;
+constexpr int kDialogClass = 4;
 constexpr int kActionActivate = 4, kActionClose = 5, kActionResize = 6, kActionMove = 12, kActionMinimize = 25,
               kActionRestore = 26, kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
 constexpr UINT kDeferErase = 0x2000;  // SWP_DEFERERASE

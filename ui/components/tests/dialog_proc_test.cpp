@@ -37,7 +37,8 @@ using comp_tests::stderr_of;
 constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kDialogStyle = 16,
               kModeless = 1, kWidth = 70, kHeight = 71, kXPos = 21, kSystemFrame = 179, kResizeable = 160,
               kFixedWidth = 330, kFixedHeight = 331, kMaximized = 148, kDecorated = 34, kTracking = 128, kMaximizeButton = 167,
-              kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746, kCloseButton = 532, kSystemMenuButton = 239, kOverlayPlane = 205, kFocusedAttr = 564, kTopDecorAttr = 149, kTitleBarAttr = 244;
+              kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746, kCloseButton = 532, kSystemMenuButton = 239, kOverlayPlane = 205, kFocusedAttr = 564, kTopDecorAttr = 149, kTitleBarAttr = 244, kAlwaysOnTop = 476, kToolStyle = 385,
+              kAllowBackgroundRaise = 528;
 
 DBHandle g_blocked = DB_HANDLE_ERROR;
 int g_moves = 0, g_closes = 0;
@@ -598,6 +599,36 @@ TEST_P(ProcTest, TheDialogPaintsItsFrameAndClientStyle) {
     ReleaseDC(w, dc);
   }
   ui_styles_upcalls_install(saved);
+}
+
+TEST_P(ProcTest, TaskbarButtonsAndTheTopmostBandFollowTheDialogsSettings) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<int, int>> settings;
+    bool other_with_button;  // another shown dialog has a taskbar button
+    bool button, topmost;
+  };
+  const std::vector<std::pair<int, int>> plain_frame = {{kSystemMenuButton, 0}, {kCloseButton, 0}};
+  const Row rows[] = {
+      {"minbox", {{kMinimizeButton, 1}, {kSystemMenuButton, 0}, {kCloseButton, 0}}, true, true, false},
+      {"sysmenu", {}, true, true, false},
+      {"frame", plain_frame, false, true, false},
+      {"frame2", plain_frame, true, false, false},
+      {"bare", {{kSystemMenuButton, 0}, {kCloseButton, 0}, {kTitleBarAttr, 0}}, false, false, false},
+      {"tool", {{kAlwaysOnTop, 1}, {kToolStyle, 1}, {kAllowBackgroundRaise, 1}}, false, true, true},
+      {"tool2", {{kAlwaysOnTop, 1}, {kToolStyle, 1}}, false, true, false},
+  };
+  const DBHandle other = dialog("withbutton", {{kMinimizeButton, 1}});
+  for (const Row& r : rows) {
+    if (!r.other_with_button) ShowWindow(window(other), SW_HIDE);
+    const DBHandle d = dialog(r.name, r.settings);
+    const auto ex = GetWindowLongPtrW(window(d), GWL_EXSTYLE);
+    EXPECT_EQ((ex & WS_EX_APPWINDOW) != 0, r.button) << r.name;
+    EXPECT_EQ((ex & WS_EX_TOPMOST) != 0, r.topmost) << r.name;
+    EXPECT_NE(GetWindow(window(d), GW_OWNER), nullptr) << r.name << ": the hidden owner";
+    ShowWindow(window(d), SW_HIDE);
+    ShowWindow(window(other), SW_SHOWNA);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));

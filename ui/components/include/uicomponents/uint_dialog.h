@@ -31,3 +31,11 @@ int _ui_dialog_resize_CB(DBHandle dialog, int x, int y, int width, int height);
 HWND _uint_dialog_recreate_window(HWND window, HWND new_parent);
 /// Paints the dialog into a window's graphic context through a buffer.
 void _uint_dialog_print_client(DBHandle dialog, ui_gc_t* gc);
+/// Whether a dialog about to be made wants a button on the taskbar: with
+/// a minimise button, or a system menu or plain frame while no other
+/// dialog stands for the application there. 1 or 0.
+int _uint_dialog_wants_taskbar_button(DBHandle dialog);
+/// Whether an always-on-top tool dialog goes above every other window
+/// now (a menu open, a capture the toolkit does not use, or background
+/// raising allowed). 1 or 0.
+int _ui_dialog_wants_topmost(DBHandle dialog);
