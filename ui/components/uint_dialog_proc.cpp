@@ -30,6 +30,8 @@
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/operations.h"
+#include "uikernel/tools_upcalls.h"
+#include "uikernel/menus.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiplatform/env_helpers.h"
@@ -618,6 +620,61 @@ void deferred_activation(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
     _uint_dialog_restack(d, 0, 0);
   }
 }
+
+// The application was activated: its dialogs come forward as the
+// stacking list orders them, or the dialog that takes the activation
+// raises its Activate action first.
+void app_activated(LPARAM other_thread) {
+  HWND active = GetActiveWindow();
+  if (active == nullptr || IsIconic(active) != FALSE) return;
+  const auto other = static_cast<DWORD>(other_thread);
+  if (other != 0 && other != GetWindowThreadProcessId(active, nullptr)) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(other, &info) != FALSE && info.hwndCapture != nullptr) return;
+  }
+  const DBHandle c = _ui_comp_from_window(active);
+  if (!valid(c)) {
+    DBHandle top = DB_HANDLE_ERROR;
+    _ui_get_blocking_dialog(&top);
+    if (valid(top) && _ui_krn_is_managed(top) == 1) _uint_dialog_restack(top, 0, 1);
+    return;
+  }
+  if (_ui_krn_get_device(c) != c) return;
+  const auto forward = [](DBHandle d, int moving, int whole) {
+    const DBHandle blocker = _ui_block_find_blocker(d);
+    const DBHandle target = valid(blocker) ? blocker : d;
+    if (_ui_krn_is_managed(target) == 1) _uint_dialog_restack(target, moving, whole);
+  };
+  if (_ui_krn_action_is_set(c, kActionActivate) == 1) {
+    _ui_krn_do_action(c, kActionActivate);
+    HWND now = GetActiveWindow();
+    const DBHandle d = now != nullptr ? _ui_comp_from_window(now) : DB_HANDLE_ERROR;
+    if (valid(d) && _ui_krn_get_device(d) == d && IsIconic(now) == FALSE) forward(d, 1, 0);
+    return;
+  }
+  forward(c, 0, 1);
+}
+
+}  // namespace
+
+LRESULT _uint_dialog_app_message_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_ACTIVATEAPP) {
+    if (wparam != 0) {
+      if (_ui_is_reading_trail() == 0) PostMessageW(w, kAppActivated, 1, lparam);
+      return 0;
+    }
+    // Leaving the application: help popups and open menus go.
+    uit()._ui_help_event(4);
+    _ui_krn_dismiss_active_menus(DB_HANDLE_ERROR);
+  } else if (message == kAppActivated && wparam == 1) {
+    app_activated(lparam);
+    return 0;
+  }
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+namespace {
 
 void paint(DBHandle d, HWND w) {
   PAINTSTRUCT ps{};

@@ -631,6 +631,40 @@ TEST_P(ProcTest, TaskbarButtonsAndTheTopmostBandFollowTheDialogsSettings) {
   }
 }
 
+TEST_P(ProcTest, ActivatingTheApplicationBringsItsDialogsForwardInTheirOrder) {
+  const DBHandle a = dialog("appa"), b = dialog("appb"), c = dialog("appc");
+  const HWND wa = window(a), wb = window(b), wc = window(c);
+  static int activates = 0;
+  struct Row {
+    bool activate_action;  // a has an Activate action
+    int activates;
+    std::vector<HWND> order;
+  };
+  // Without the action the whole stacking list is applied; with it the
+  // action runs and only a's group would come forward (a alone: nothing
+  // moves).
+  const Row rows[] = {{false, 0, {wa, wb, wc}}, {true, 1, {}}};
+  for (const Row& r : rows) {
+    if (r.activate_action) {
+      ASSERT_EQ(_ui_krn_set_action_callback(a, 4, [](void*, void*) { ++activates; }, nullptr, nullptr), 0);
+    }
+    activates = 0;
+    for (HWND w : {wa, wb, wc}) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    _ui_stack_reset();
+    for (DBHandle d : {c, b, a}) _ui_stack_raise(d, 1, 0, nullptr);
+    SetActiveWindow(wa);
+    SetWindowPos(wc, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    _ui_stack_reset();
+    for (DBHandle d : {c, b, a}) _ui_stack_raise(d, 1, 0, nullptr);
+    const std::vector<HWND> before = order_of({wa, wb, wc});
+    ASSERT_NE(before, (std::vector<HWND>{wa, wb, wc}));
+    SendMessageW(_uint_get_app_window(), WM_ACTIVATEAPP, TRUE, 0);
+    pump();
+    EXPECT_EQ(activates, r.activates) << r.activate_action;
+    EXPECT_EQ(order_of({wa, wb, wc}), r.order.empty() ? before : r.order) << r.activate_action;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
 
 }  // namespace dialog_proc_tests

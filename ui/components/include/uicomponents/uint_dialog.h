@@ -39,3 +39,6 @@ int _uint_dialog_wants_taskbar_button(DBHandle dialog);
 /// now (a menu open, a capture the toolkit does not use, or background
 /// raising allowed). 1 or 0.
 int _ui_dialog_wants_topmost(DBHandle dialog);
+/// The application window's handler of WM_ACTIVATEAPP and of the
+/// deferred activation it posts: the dialogs come forward in their order.
+LRESULT _uint_dialog_app_message_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
