@@ -86,6 +86,7 @@ int focus_changed(DBHandle d) {
   if (focused && managed(d) && get(d, kAutoRaise, 1) != 0 && _ui_dlg_can_get_user_input(d) != kBlocked) {
     _ui_stack_raise(d, 1, 0, nullptr);
   }
+  if (focused) _ui_dlg_restack_native(d);
   const int internal = focused ? kActGainFocus : kActLoseFocus;
   if (_ui_krn_action_is_set(d, internal) == 1) _ui_krn_call_action(d, internal);
   if (!valid(d)) return 0;

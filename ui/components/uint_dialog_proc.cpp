@@ -49,6 +49,11 @@ using namespace udlg;
 
 namespace {
 
+bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
+bool contained(DBHandle d) { return get(d, kContainer) != 0; }
+bool shown(HWND w) { return w != nullptr && IsWindowVisible(w) != FALSE && IsIconic(w) == FALSE; }
+UINT erase_flag(DBHandle d) { return system_frame(d) ? 0U : kDeferErase; }
+
 
 // An application-wide enable or disable that reached one dialog window
 // reaches every managed, mapped dialog window; a dialog that its own
@@ -114,6 +119,7 @@ LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
 
 constexpr WPARAM kLowerItem = 0xEFFF, kSizeRestored = 0;
 constexpr UINT kUahDrawCaption = 0xAE, kUahDrawFrame = 0xAF;
+constexpr int kOpActivateApp = 2120;
 constexpr int kGravity = 340, kShadowClass = 26, kOpFrameAction = 2388, kTitleBarPart = 1, kRButtonArm = 21;
 constexpr int kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
 
@@ -259,7 +265,31 @@ LRESULT sys_command(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT set_cursor(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
+  const UINT button = HIWORD(lparam);
+  // A press on a disabled dialog while another application is in front
+  // brings the application forward at the dialog that blocks it.
+  if ((button == WM_LBUTTONDOWN || button == WM_RBUTTONDOWN || button == WM_MBUTTONDOWN) &&
+      IsWindowEnabled(w) == FALSE && _ui_is_reading_trail() == 0 && !foreground_is_ours()) {
+    DBHandle target = _ui_block_find_blocker(d);
+    if (!valid(target)) _ui_get_blocking_dialog(&target);
+    if (valid(target)) _ui_krn_do_operation(target, kOpActivateApp);
+  }
   const auto hit = static_cast<LRESULT>(LOWORD(lparam));
+  if (hit == HTCLIENT) {
+    if (dialog_data* data = data_of(w); data != nullptr && data->size_box != nullptr) {
+      if (reinterpret_cast<HWND>(wparam) == data->size_box) return 0;
+      POINT at{};
+      RECT box{};
+      GetCursorPos(&at);
+      GetWindowRect(data->size_box, &box);
+      if (at.x >= box.left && at.x < box.right && at.y >= box.top && at.y < box.bottom) {
+        SendMessageW(data->size_box, WM_SETCURSOR, wparam, lparam);
+        return 1;
+      }
+    }
+    SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(d))));
+    return 1;
+  }
   if (!system_frame(d) && hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
     WORD shape = IDC_SIZENWSE;
     if (hit == HTLEFT || hit == HTRIGHT) shape = IDC_SIZEWE;
@@ -364,10 +394,6 @@ LRESULT sys_char(HWND w, WPARAM wparam, LPARAM lparam) {
 }
 
 
-bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
-bool contained(DBHandle d) { return get(d, kContainer) != 0; }
-bool shown(HWND w) { return w != nullptr && IsWindowVisible(w) != FALSE && IsIconic(w) == FALSE; }
-UINT erase_flag(DBHandle d) { return system_frame(d) ? 0U : kDeferErase; }
 
 // The window that held the capture when a move or size loop took it.
 HWND g_loop_capture = nullptr;

@@ -9,6 +9,7 @@
 
 #include "comp_fixture.h"
 #include "plat/dialog.h"
+#include "plat/gdi.h"
 #include "plat/menu.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
@@ -664,6 +665,7 @@ TEST_P(ProcTest, ActivatingTheApplicationBringsItsDialogsForwardInTheirOrder) {
     EXPECT_EQ(order_of({wa, wb, wc}), r.order.empty() ? before : r.order) << r.activate_action;
   }
 }
+
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
 
