@@ -72,6 +72,15 @@ ATOM register_class() {
                               "%s - failed to register Dialog class_uint_dialog_register", 0);
 }
 
+namespace {
+ATOM g_box_atom = 0;
+}  // namespace
+
+ATOM register_size_box_class() {
+  return comp::register_class(&g_box_atom, u"SizeBox", _uint_sizebox_proc, COLOR_BTNFACE, "_uint_dialog_register",
+                              "%s - failed to register SizeBox class_uint_dialog_register", 0);
+}
+
 dialog_data* data_of(HWND w) { return w != nullptr ? static_cast<dialog_data*>(GetPropW(w, kDataProp)) : nullptr; }
 
 DBHandle dialog_of(HWND w) {
@@ -243,6 +252,24 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   }
   SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(d));
   SetPropW(w, kDataProp, data);
+  if (get(d, kResizeable, 1) != 0 && get(d, kSizeBox) != 0) {
+    const ATOM box_atom = register_size_box_class();
+    HWND box = box_atom != 0 ? CreateWindowExW(WS_EX_TRANSPARENT, MAKEINTATOM(box_atom), nullptr,
+                                               WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, w, nullptr,
+                                               _uint_get_instance(), nullptr)
+                             : nullptr;
+    if (box == nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "_uint_dialog_realize - failed to create window for dialog: %s", name);
+      RemovePropW(w, kDataProp);
+      SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+      DestroyWindow(w);
+      if (data->hidden_parent != nullptr) DestroyWindow(data->hidden_parent);
+      delete data;
+      return -1;
+    }
+    SetWindowLongPtrW(box, GWLP_USERDATA, static_cast<LONG_PTR>(d));
+    data->size_box = box;
+  }
   if (!contained && system_frame) {
     const ui_rect_t m = decor_metrics(w, true, true);
     put(d, kLeftDecor, -m.x);
@@ -267,6 +294,20 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
 }
 
 // ---- Manage, unmanage, modify, destroy --------------------------------------------------------
+
+// The size box sits in the client area's bottom right corner, one pixel
+// in from both edges.
+void place_size_box(DBHandle d, HWND box, int width, int height, UINT flags) {
+  const int bw = GetSystemMetrics(SM_CXVSCROLL), bh = GetSystemMetrics(SM_CYHSCROLL);
+  int right = width, bottom = height;
+  const int* client = nullptr;
+  if (_ui_attr_retrieve(d, kDialogClientRect, static_cast<void*>(&client)) == 4 && client != nullptr) {
+    right = client[0] + client[2];
+    bottom = client[1] + client[3];
+  }
+  SetWindowPos(box, nullptr, right - bw - 1, bottom - bh - 1, bw + 1, bh + 1, flags);
+  InvalidateRect(box, nullptr, TRUE);
+}
 
 int uint_dialog_manage(DBHandle d, int keep_hidden) {
   HWND w = window_of(d);
@@ -312,6 +353,10 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
       if (show == 1) f &= ~static_cast<UINT>(SWP_NOACTIVATE);
       set_window_pos(w, topmost ? HWND_TOPMOST : nullptr, x, y, width + decor.width, height + decor.height, f);
     }
+  }
+  if (const dialog_data* data = data_of(w);
+      data != nullptr && data->size_box != nullptr && get(d, kResizeable, 1) != 0 && get(d, kSizeBox) != 0) {
+    place_size_box(d, data->size_box, width, height, flags);
   }
   GetWindowRect(w, &r);
   if (keep_hidden == 0) {
@@ -737,4 +782,39 @@ int _ui_dialog_wants_topmost(DBHandle d) {
   const bool captured = GetCapture() != nullptr && _ui_use_capture() == 0;
   if (!menu_open && !captured && get(d, kAllowBackgroundRaise) == 0) return 0;
   return get(d, kAlwaysOnTop) != 0 && get(d, kToolStyle) != 0 ? 1 : 0;
+}
+
+LRESULT _uint_sizebox_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  const DBHandle d = dialog_of(w);
+  if (d == 0) return DefWindowProcW(w, message, wparam, lparam);
+  switch (message) {
+    case WM_NCHITTEST:
+      if (get(d, kFixedWidth) != 0) return HTBOTTOM;
+      return get(d, kFixedHeight) != 0 ? HTRIGHT : HTBOTTOMRIGHT;
+    case WM_NCLBUTTONDOWN: {
+      const WPARAM side = wparam == HTRIGHT ? 2 : wparam == HTBOTTOM ? 6 : 8;
+      SendMessageW(GetAncestor(w, GA_PARENT), WM_SYSCOMMAND, SC_SIZE + side, lparam);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(w, &ps);
+      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      EndPaint(w, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_PRINTCLIENT: {
+      if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
+      ui_gc_t gc{};
+      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) != 0) return 0;
+      RECT r{};
+      GetClientRect(w, &r);
+      const int area[4] = {0, 0, r.right - 1, r.bottom - 1};
+      _ui_style_draw_part(&gc, get(d, kStyleID), kSizeBoxPart, 0, area, nullptr, nullptr);
+      _ui_gr_close_gc(&gc);
+      return 0;
+    }
+    default: return DefWindowProcW(w, message, wparam, lparam);
+  }
 }

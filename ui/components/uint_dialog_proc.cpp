@@ -283,7 +283,7 @@ LRESULT set_cursor(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
       GetCursorPos(&at);
       GetWindowRect(data->size_box, &box);
       if (at.x >= box.left && at.x < box.right && at.y >= box.top && at.y < box.bottom) {
-        SendMessageW(data->size_box, WM_SETCURSOR, wparam, lparam);
+        SendMessageW(data->size_box, WM_SETCURSOR, reinterpret_cast<WPARAM>(data->size_box), lparam);
         return 1;
       }
     }

@@ -39,7 +39,7 @@ constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBotto
               kModeless = 1, kWidth = 70, kHeight = 71, kXPos = 21, kSystemFrame = 179, kResizeable = 160,
               kFixedWidth = 330, kFixedHeight = 331, kMaximized = 148, kDecorated = 34, kTracking = 128, kMaximizeButton = 167,
               kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746, kCloseButton = 532, kSystemMenuButton = 239, kOverlayPlane = 205, kFocusedAttr = 564, kTopDecorAttr = 149, kTitleBarAttr = 244, kAlwaysOnTop = 476, kToolStyle = 385,
-              kAllowBackgroundRaise = 528;
+              kAllowBackgroundRaise = 528, kSizeBoxAttr = 345, kDialogClientRectAttr = 658;
 
 DBHandle g_blocked = DB_HANDLE_ERROR;
 int g_moves = 0, g_closes = 0;
@@ -666,6 +666,60 @@ TEST_P(ProcTest, ActivatingTheApplicationBringsItsDialogsForwardInTheirOrder) {
   }
 }
 
+
+TEST_P(ProcTest, TheSizeBoxSizesItsDialogFromTheCorner) {
+  struct Row {
+    int fixed_width;
+    LRESULT hit;
+    int grow_x, grow_y;
+  };
+  const Row rows[] = {{0, HTBOTTOMRIGHT, 30, 20}, {1, HTBOTTOM, 0, 20}};
+  // A plain window under everything takes the pointer's input outside the
+  // dialog, where the drag goes.
+  register_holder();
+  const HWND floor = CreateWindowExW(WS_EX_NOACTIVATE, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                     nullptr, nullptr);
+  SetWindowPos(floor, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  int n = 0;
+  for (const Row& r : rows) {
+    const DBHandle d = dialog(("sizebox" + std::to_string(n++)).c_str(), {{kSizeBoxAttr, 1}, {kFixedWidth, r.fixed_width}});
+    const HWND w = window(d);
+    HWND box = nullptr;
+    for (HWND c = GetWindow(w, GW_CHILD); c != nullptr && box == nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+      WCHAR name[16] = {};
+      GetClassNameW(c, name, 16);
+      if (std::u16string(name) == u"SizeBox") box = c;
+    }
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(IsWindowVisible(box));
+    RECT client{}, in{};
+    GetClientRect(w, &client);
+    GetWindowRect(box, &in);
+    // The corner of the client rectangle the layout uses.
+    const int* area = nullptr;
+    ASSERT_EQ(_ui_attr_retrieve(d, kDialogClientRectAttr, static_cast<void*>(&area)), 4);
+    POINT corner{area[0] + area[2], area[1] + area[3]};
+    ClientToScreen(w, &corner);
+    EXPECT_EQ(in.right, corner.x);
+    EXPECT_EQ(in.bottom, corner.y);
+    const POINT grip{(in.left + in.right) / 2, (in.top + in.bottom) / 2};
+    EXPECT_EQ(SendMessageW(box, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), r.hit);
+    RECT before{};
+    GetWindowRect(w, &before);
+    plat::inject_mouse_move(grip.x, grip.y);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_mouse_move(grip.x + 30, grip.y + 20);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    RECT after{};
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.right - before.right, r.grow_x) << r.fixed_width;
+    EXPECT_EQ(after.bottom - before.bottom, r.grow_y) << r.fixed_width;
+    EXPECT_EQ(get(d, kWidth), after.right - after.left - (before.right - before.left - (client.right - client.left)));
+  }
+  DestroyWindow(floor);
+}
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
 

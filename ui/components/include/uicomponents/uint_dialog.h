@@ -42,3 +42,6 @@ int _ui_dialog_wants_topmost(DBHandle dialog);
 /// The application window's handler of WM_ACTIVATEAPP and of the
 /// deferred activation it posts: the dialogs come forward in their order.
 LRESULT _uint_dialog_app_message_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/// The procedure of a dialog's size box: sizes its dialog from the corner
+/// (or the one side a fixed dimension leaves).
+LRESULT _uint_sizebox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
