@@ -39,7 +39,8 @@ constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBotto
               kModeless = 1, kWidth = 70, kHeight = 71, kXPos = 21, kSystemFrame = 179, kResizeable = 160,
               kFixedWidth = 330, kFixedHeight = 331, kMaximized = 148, kDecorated = 34, kTracking = 128, kMaximizeButton = 167,
               kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746, kCloseButton = 532, kSystemMenuButton = 239, kOverlayPlane = 205, kFocusedAttr = 564, kTopDecorAttr = 149, kTitleBarAttr = 244, kAlwaysOnTop = 476, kToolStyle = 385,
-              kAllowBackgroundRaise = 528, kSizeBoxAttr = 345, kDialogClientRectAttr = 658;
+              kAllowBackgroundRaise = 528, kSizeBoxAttr = 345, kDialogClientRectAttr = 658,
+              kGravityAttr = 340;
 
 DBHandle g_blocked = DB_HANDLE_ERROR;
 int g_moves = 0, g_closes = 0;
@@ -719,6 +720,57 @@ TEST_P(ProcTest, TheSizeBoxSizesItsDialogFromTheCorner) {
     EXPECT_EQ(get(d, kWidth), after.right - after.left - (before.right - before.left - (client.right - client.left)));
   }
   DestroyWindow(floor);
+}
+
+TEST_P(ProcTest, AToolkitFrameSizesFromTheSidePressedWithItsGravityForTheMoment) {
+  const DBHandle d = dialog("sides", {{kSystemFrame, 0}, {kGravityAttr, 5}});
+  const HWND w = window(d);
+  register_holder();
+  const HWND floor = CreateWindowExW(WS_EX_NOACTIVATE, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, 0, 0,
+                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
+                                     nullptr, nullptr);
+  SetWindowPos(floor, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  static int gravity_seen = -1;
+  ASSERT_EQ(_ui_krn_set_action_callback(d, 39, [](void* c, void*) {
+              gravity_seen = _ui_attr_retrieve_int(static_cast<DBHandle>(reinterpret_cast<intptr_t>(c)), kGravityAttr);
+            }, reinterpret_cast<void*>(static_cast<intptr_t>(d)), nullptr), 0);
+  RECT before{};
+  GetWindowRect(w, &before);
+  POINT grip{5, (before.bottom - before.top) / 2};
+  ClientToScreen(w, &grip);
+  plat::inject_mouse_move(grip.x, grip.y);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_mouse_move(grip.x - 30, grip.y);
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+  RECT after{};
+  GetWindowRect(w, &after);
+  EXPECT_EQ(after.left, before.left - 30);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(gravity_seen, 6) << "sizing from the left keeps the right side";
+  EXPECT_EQ(get(d, kGravityAttr), 5);
+  DestroyWindow(floor);
+}
+
+TEST_P(ProcTest, CancellingTheModeTakesTheCaptureFromAnotherWindow) {
+  const DBHandle d = dialog("cancel");
+  register_holder();
+  const HWND other = CreateWindowExW(WS_EX_NOACTIVATE, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
+                                     nullptr, nullptr, nullptr, nullptr);
+  struct Row {
+    HWND holder;
+    bool released;
+  };
+  // A plain window lets go; another dialog keeps it.
+  const DBHandle keeper = dialog("keeper");
+  const Row rows[] = {{other, true}, {window(keeper), false}};
+  for (const Row& r : rows) {
+    SetCapture(r.holder);
+    SendMessageW(window(d), WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(GetCapture() == nullptr, r.released);
+    ReleaseCapture();
+  }
+  DestroyWindow(other);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
