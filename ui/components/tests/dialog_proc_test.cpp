@@ -33,6 +33,7 @@ namespace dialog_proc_tests {
 
 using comp_tests::CompTest;
 using comp_tests::Mode;
+using comp_tests::order_of;
 using comp_tests::stderr_of;
 
 constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kDialogStyle = 16,
@@ -87,25 +88,22 @@ class ProcTest : public CompTest {
     const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, comp_tests::kClassParts));
     return parts != nullptr ? parts[0] : nullptr;
   }
-  // The given windows in their top-level order, front first.
-  static std::vector<HWND> order_of(const std::vector<HWND>& windows) {
-    std::vector<HWND> out;
-    HWND first = windows.front();
-    while (HWND prev = GetWindow(first, GW_HWNDPREV)) first = prev;
-    for (HWND w = first; w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
-      for (HWND x : windows) {
-        if (x == w) out.push_back(w);
-      }
-    }
-    return out;
-  }
-  // A plain window class for windows that are no dialog.
-  static void register_holder() {
+  // A shown window that is no dialog and never takes the activation.
+  static HWND plain_window(int x, int y, int width, int height) {
     WNDCLASSEXW holder{};
     holder.cbSize = sizeof holder;
     holder.lpfnWndProc = DefWindowProcW;
     holder.lpszClassName = u"DialogHolder";
     RegisterClassExW(&holder);
+    return CreateWindowExW(WS_EX_NOACTIVATE, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, x, y, width, height,
+                           nullptr, nullptr, nullptr, nullptr);
+  }
+  // A plain window under everything: it takes the pointer's input
+  // outside the dialogs.
+  static HWND floor_window() {
+    const HWND floor = plain_window(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    SetWindowPos(floor, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    return floor;
   }
   static void pump() {
     MSG msg{};
@@ -345,10 +343,8 @@ TEST_P(ProcTest, ActivatingABlockedDialogHandsTheActivationToItsBlocker) {
   POINT inside{20, 20};
   ClientToScreen(wa, &inside);
   // A plain window of this thread where the press starts.
-  register_holder();
   const int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
-  const HWND pad = CreateWindowExW(WS_EX_NOACTIVATE, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, sx - 40, sy - 40,
-                                   40, 40, nullptr, nullptr, nullptr, nullptr);
+  const HWND pad = plain_window(sx - 40, sy - 40, 40, 40);
   ASSERT_NE(pad, nullptr);
   for (const Row& r : rows) {
     SetActiveWindow(wb);
@@ -462,9 +458,7 @@ TEST_P(ProcTest, TheCaptionComesAndGoesAroundAClientAreaOfTheSameSize) {
 }
 
 TEST_P(ProcTest, AContainedDialogOutlivesItsContainer) {
-  register_holder();
-  const HWND container = CreateWindowExW(0, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, 10, 10, 300, 200, nullptr,
-                                         nullptr, nullptr, nullptr);
+  const HWND container = plain_window(10, 10, 300, 200);
   ASSERT_NE(container, nullptr);
   const DBHandle d = dialog("inside", {}, false);
   ASSERT_EQ(_ui_attr_modify_value(d, kContainerAttr, static_cast<void*>(container)), 0);
@@ -675,13 +669,7 @@ TEST_P(ProcTest, TheSizeBoxSizesItsDialogFromTheCorner) {
     int grow_x, grow_y;
   };
   const Row rows[] = {{0, HTBOTTOMRIGHT, 30, 20}, {1, HTBOTTOM, 0, 20}};
-  // A plain window under everything takes the pointer's input outside the
-  // dialog, where the drag goes.
-  register_holder();
-  const HWND floor = CreateWindowExW(WS_EX_NOACTIVATE, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, 0, 0,
-                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                                     nullptr, nullptr);
-  SetWindowPos(floor, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  const HWND floor = floor_window();  // the drag leaves the dialog
   int n = 0;
   for (const Row& r : rows) {
     const DBHandle d = dialog(("sizebox" + std::to_string(n++)).c_str(), {{kSizeBoxAttr, 1}, {kFixedWidth, r.fixed_width}});
@@ -725,11 +713,7 @@ TEST_P(ProcTest, TheSizeBoxSizesItsDialogFromTheCorner) {
 TEST_P(ProcTest, AToolkitFrameSizesFromTheSidePressedWithItsGravityForTheMoment) {
   const DBHandle d = dialog("sides", {{kSystemFrame, 0}, {kGravityAttr, 5}});
   const HWND w = window(d);
-  register_holder();
-  const HWND floor = CreateWindowExW(WS_EX_NOACTIVATE, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, 0, 0,
-                                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                                     nullptr, nullptr);
-  SetWindowPos(floor, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  const HWND floor = floor_window();
   static int gravity_seen = -1;
   ASSERT_EQ(_ui_krn_set_action_callback(d, 39, [](void* c, void*) {
               gravity_seen = _ui_attr_retrieve_int(static_cast<DBHandle>(reinterpret_cast<intptr_t>(c)), kGravityAttr);
@@ -754,9 +738,7 @@ TEST_P(ProcTest, AToolkitFrameSizesFromTheSidePressedWithItsGravityForTheMoment)
 
 TEST_P(ProcTest, CancellingTheModeTakesTheCaptureFromAnotherWindow) {
   const DBHandle d = dialog("cancel");
-  register_holder();
-  const HWND other = CreateWindowExW(WS_EX_NOACTIVATE, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
-                                     nullptr, nullptr, nullptr, nullptr);
+  const HWND other = plain_window(0, 0, 10, 10);
   struct Row {
     HWND holder;
     bool released;

@@ -28,6 +28,7 @@ namespace dialog_restack_tests {
 
 using comp_tests::CompTest;
 using comp_tests::Mode;
+using comp_tests::order_of;
 
 constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kAssociate = 159,
               kAutoRaise = 274, kDialogStyle = 16, kModeless = 1;
@@ -66,18 +67,6 @@ class RestackTest : public CompTest {
   static HWND window(DBHandle d) {
     const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, comp_tests::kClassParts));
     return parts != nullptr ? parts[0] : nullptr;
-  }
-  // The given windows in their top-level order, front first.
-  static std::vector<HWND> order_of(const std::vector<HWND>& windows) {
-    std::vector<HWND> out;
-    HWND first = windows.front();
-    while (HWND prev = GetWindow(first, GW_HWNDPREV)) first = prev;
-    for (HWND w = first; w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
-      for (HWND x : windows) {
-        if (x == w) out.push_back(w);
-      }
-    }
-    return out;
   }
   // Fills the stacking list, front first.
   static void list(const std::vector<DBHandle>& front_first) {
