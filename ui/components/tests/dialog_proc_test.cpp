@@ -755,6 +755,41 @@ TEST_P(ProcTest, CancellingTheModeTakesTheCaptureFromAnotherWindow) {
   DestroyWindow(other);
 }
 
+// The owner of another dialog's window while a move loop runs.
+HWND g_watched = nullptr, g_owner_in_loop = nullptr;
+
+TEST_P(ProcTest, DuringAMoveLoopTheOtherDialogsFollowTheApplicationWindow) {
+  // b, made last, lies on top: its caption is dragged.
+  const DBHandle a = dialog("loopa"), b = dialog("loopb", {{kTracking, 1}});
+  const HWND wa = window(a), wb = window(b);
+  const HWND owner = GetWindow(wa, GW_OWNER);
+  ASSERT_NE(owner, nullptr);
+  g_watched = wa;
+  g_owner_in_loop = nullptr;
+  ASSERT_EQ(_ui_krn_set_action_callback(b, 12, [](void*, void*) {
+              // The first Move runs inside the loop, the last after it.
+              if (g_owner_in_loop == nullptr) g_owner_in_loop = GetWindow(g_watched, GW_OWNER);
+            },
+                                        nullptr, nullptr),
+            0);
+  pump();
+  POINT client{0, 0};
+  ClientToScreen(wb, &client);
+  RECT area{};
+  GetClientRect(wb, &area);
+  const POINT grip{client.x + area.right / 2, client.y - 5};
+  plat::inject_mouse_move(grip.x, grip.y);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_mouse_move(grip.x + 10, grip.y);
+  plat::inject_key(VK_SHIFT, true);  // keeps the move apart from the release
+  plat::inject_key(VK_SHIFT, false);
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+  EXPECT_EQ(g_owner_in_loop, _uint_get_app_window());
+  EXPECT_EQ(GetWindow(wa, GW_OWNER), owner);
+  EXPECT_EQ(_uint_dialog_raise_state(wa), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
 
 }  // namespace dialog_proc_tests
