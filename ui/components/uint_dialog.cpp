@@ -295,6 +295,13 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
 
 // ---- Manage, unmanage, modify, destroy --------------------------------------------------------
 
+// Before a window shows: the system menu's Close item follows the Close
+// action, and the alpha value is applied again.
+void before_first_show(DBHandle d, HWND w) {
+  if (_ui_krn_action_is_set(d, kActionClose) != 1) EnableMenuItem(GetSystemMenu(w, FALSE), SC_CLOSE, MF_GRAYED);
+  _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255));
+}
+
 // The size box sits in the client area's bottom right corner, one pixel
 // in from both edges.
 void place_size_box(DBHandle d, HWND box, int width, int height, UINT flags) {
@@ -337,6 +344,7 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
   const bool same = r.left == x && r.top == y && r.right - r.left - decor.width == width &&
                     r.bottom - r.top - decor.height == height;
   const bool visible = IsWindowVisible(w) != FALSE;
+  if ((flags & SWP_SHOWWINDOW) != 0 && !visible) before_first_show(d, w);
   if (same) {
     if ((flags & SWP_SHOWWINDOW) != 0 && !visible) {
       UINT f = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW;
@@ -522,7 +530,10 @@ int uint_dialog_modify(DBHandle d, int attribute) {
     case kAlphaValue: _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255)); break;
     case kMapped:
       if (get(d, kMapped, 1) == 0) return uint_dialog_unmanage(d);
-      if (IsWindowVisible(w) == FALSE) ShowWindow(w, get(d, kAutoFocus, 1) == 1 && foreground_is_ours() ? SW_SHOW : SW_SHOWNA);
+      if (IsWindowVisible(w) == FALSE) {
+        before_first_show(d, w);
+        ShowWindow(w, get(d, kAutoFocus, 1) == 1 && foreground_is_ours() ? SW_SHOW : SW_SHOWNA);
+      }
       break;
     default: break;
   }

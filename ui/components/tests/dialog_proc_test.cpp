@@ -790,6 +790,27 @@ TEST_P(ProcTest, DuringAMoveLoopTheOtherDialogsFollowTheApplicationWindow) {
   EXPECT_EQ(_uint_dialog_raise_state(wa), 0);
 }
 
+TEST_P(ProcTest, TheCloseItemIsGreyedWhenADialogShowsWithoutACloseAction) {
+  struct Row {
+    bool close_action;
+    bool greyed;
+  };
+  const Row rows[] = {{false, true}, {true, false}};
+  int n = 0;
+  for (const Row& r : rows) {
+    const DBHandle d = dialog(("closeitem" + std::to_string(n++)).c_str(), {}, false);
+    if (r.close_action) {
+      ASSERT_EQ(_ui_krn_set_action_callback(d, 5, [](void*, void*) {}, nullptr, nullptr), 0);
+    }
+    stderr_of([&] {
+      EXPECT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0);
+      EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0);
+    });
+    ASSERT_TRUE(IsWindowVisible(window(d)));
+    EXPECT_EQ((GetMenuState(GetSystemMenu(window(d), FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0, r.greyed);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
 
 }  // namespace dialog_proc_tests
