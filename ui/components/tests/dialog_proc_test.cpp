@@ -105,6 +105,23 @@ class ProcTest : public CompTest {
     SetWindowPos(floor, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
     return floor;
   }
+  // A drag of the caption by 10 pixels a step; a key between two moves
+  // keeps them apart (moves in a row merge).
+  static void drag_caption(HWND w, int steps) {
+    POINT client{0, 0};
+    ClientToScreen(w, &client);
+    RECT area{};
+    GetClientRect(w, &area);
+    const POINT grip{client.x + area.right / 2, client.y - 5};
+    plat::inject_mouse_move(grip.x, grip.y);
+    plat::inject_button(VK_LBUTTON, true);
+    for (int i = 1; i <= steps; ++i) {
+      plat::inject_mouse_move(grip.x + i * 10, grip.y);
+      plat::inject_key(VK_SHIFT, true);
+      plat::inject_key(VK_SHIFT, false);
+    }
+    plat::inject_button(VK_LBUTTON, false);
+  }
   static void pump() {
     MSG msg{};
     stderr_of([&] {
@@ -240,21 +257,7 @@ TEST_P(ProcTest, AMoveLoopRaisesMoveOnceAtItsEndUnlessTracking) {
     RECT before{};
     GetWindowRect(w, &before);
     g_moves = 0;
-    // A drag of the caption in three steps; a key between two moves keeps
-    // them apart (moves in a row merge).
-    POINT client{0, 0};
-    ClientToScreen(w, &client);
-    RECT area{};
-    GetClientRect(w, &area);
-    const POINT grip{client.x + area.right / 2, client.y - 5};
-    plat::inject_mouse_move(grip.x, grip.y);
-    plat::inject_button(VK_LBUTTON, true);
-    for (int i = 1; i <= 3; ++i) {
-      plat::inject_mouse_move(grip.x + i * 10, grip.y);
-      plat::inject_key(VK_SHIFT, true);
-      plat::inject_key(VK_SHIFT, false);
-    }
-    plat::inject_button(VK_LBUTTON, false);
+    drag_caption(w, 3);
     pump();
     RECT after{};
     GetWindowRect(w, &after);
@@ -773,17 +776,7 @@ TEST_P(ProcTest, DuringAMoveLoopTheOtherDialogsFollowTheApplicationWindow) {
                                         nullptr, nullptr),
             0);
   pump();
-  POINT client{0, 0};
-  ClientToScreen(wb, &client);
-  RECT area{};
-  GetClientRect(wb, &area);
-  const POINT grip{client.x + area.right / 2, client.y - 5};
-  plat::inject_mouse_move(grip.x, grip.y);
-  plat::inject_button(VK_LBUTTON, true);
-  plat::inject_mouse_move(grip.x + 10, grip.y);
-  plat::inject_key(VK_SHIFT, true);  // keeps the move apart from the release
-  plat::inject_key(VK_SHIFT, false);
-  plat::inject_button(VK_LBUTTON, false);
+  drag_caption(wb, 1);
   pump();
   EXPECT_EQ(g_owner_in_loop, _uint_get_app_window());
   EXPECT_EQ(GetWindow(wa, GW_OWNER), owner);
