@@ -26,8 +26,10 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
+#include "uiresources/key_table.h"
 
 namespace dialog_proc_tests {
 
@@ -802,6 +804,22 @@ TEST_P(ProcTest, TheCloseItemIsGreyedWhenADialogShowsWithoutACloseAction) {
     ASSERT_TRUE(IsWindowVisible(window(d)));
     EXPECT_EQ((GetMenuState(GetSystemMenu(window(d), FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0, r.greyed);
   }
+}
+
+TEST_P(ProcTest, AKeyTheWindowGetsReachesTheDialogsAccelerator) {
+  const DBHandle d = dialog("acckey");
+  const HWND w = window(d);
+  ASSERT_EQ(_ui_krn_set_action_callback(d, 5, [](void*, void*) { ++g_closes; }, nullptr, nullptr), 0);
+  MSG m{};
+  m.hwnd = w;
+  m.message = WM_KEYDOWN;
+  m.wParam = VK_F1 + 4;
+  m.lParam = 1;
+  ASSERT_EQ(_ui_krn_set_accelerator(d, static_cast<int>(_ui_key_from_msg(&m))), 0);
+  g_closes = 0;
+  SendMessageW(w, WM_KEYDOWN, VK_F1 + 4, 1);
+  pump();
+  EXPECT_EQ(g_closes, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
