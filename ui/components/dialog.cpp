@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "comp_common.h"
+#include "plat/nonclient.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/device_hash.h"
 #include "dialog_internal.h"
@@ -16,6 +17,7 @@
 #include "uicomponents/dialog_position.h"
 #include "uicomponents/dialog_stacking.h"
 #include "uicomponents/layout.h"
+#include "uicomponents/uint_dialog.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -40,6 +42,7 @@
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
+#include "uiplatform/uint.h"
 #include "uiresources/commands.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/grid.h"
@@ -76,6 +79,8 @@ constexpr int kDialogClass = 4, kCascadeButtonClass = 2, kPushButtonClass = 20, 
 constexpr int kActionResize = 6, kActionMove = 12, kActionDefaultButton = 57, kActionFocusIn = 31,
               kActionFocusOut = 32, kActionActivate = 4, kActionArm = 1;
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
+// Posted to the application window after it was activated.
+constexpr UINT kAppActivated = 29798;
 
 intptr_t text(const char* s) { return reinterpret_cast<intptr_t>(s); }
 
@@ -130,7 +135,6 @@ const int kTrailActions[] = {4, 31, 32, 5, 25, 26, 6, 12, 57, 59, 50, 60, 28};
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 ui_method g_super_read_trail = nullptr;
 ui_method g_super_write_trail = nullptr;
-ui_method g_super_draw_background = nullptr;
 
 bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
 DBHandle handle(DBHandle c, int id) { return static_cast<DBHandle>(get(c, id, static_cast<int>(DB_HANDLE_ERROR))); }
@@ -1096,10 +1100,17 @@ int _ui_dialog_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
     put(class_key, kSystemTitleBar, 0);
   }
   if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
+  // The application's activation reaches the dialogs through the
+  // application window; its handlers go with each toolkit session.
+  _uint_add_app_message_handler(WM_ACTIVATEAPP, _uint_dialog_app_message_proc);
+  _uint_add_app_message_handler(kAppActivated, _uint_dialog_app_message_proc);
   g_super_do_operation = m->do_operation;
   g_super_read_trail = m->read_trail_data;
   g_super_write_trail = m->write_trail_data;
-  g_super_draw_background = m->parent_draw_background;
+  dialog_set_super_background(m->parent_draw_background);
+  m->parent_draw_background =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(dialog_draw_background));
+  m->draw_foreground = dialog_draw_foreground;
   a->init_component = dialog_init_instance;
   b->init_instance = dialog_setup_instance;
   b->create_instance = dialog_create_instance;

@@ -1,5 +1,6 @@
 // The Dialog's steps after an attribute is stored, its focus, raise and
 // select rules, its pre-callback, accelerators and trail readers.
+#include <algorithm>
 #include <cstdint>
 
 #include "comp_common.h"
@@ -11,15 +12,18 @@
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/device_hash.h"
+#include "uikernel/geometry.h"
 #include "uikernel/main_thread.h"
 #include "uikernel/menus.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/services.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/grid.h"
 #include "uiresources/key_table.h"
 #include "uicomponents/uint_dialog.h"
@@ -83,6 +87,7 @@ int focus_changed(DBHandle d) {
   if (focused && managed(d) && get(d, kAutoRaise, 1) != 0 && _ui_dlg_can_get_user_input(d) != kBlocked) {
     _ui_stack_raise(d, 1, 0, nullptr);
   }
+  if (focused) _ui_dlg_restack_native(d);
   const int internal = focused ? kActGainFocus : kActLoseFocus;
   if (_ui_krn_action_is_set(d, internal) == 1) _ui_krn_call_action(d, internal);
   if (!valid(d)) return 0;
@@ -329,5 +334,87 @@ int _ui_dialog_resize_CB(DBHandle d, int x, int y, int width, int height) {
     }
   }
   if (valid(deferred) && _ui_krn_get_device(deferred) == d && _ui_is_reading_trail() == 0) _ui_focus_update(deferred);
+  return 0;
+}
+
+// ---- Painting -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kTitleBar = 244, kStylePartID = 538, kOverlayPlane = 205, kVisible = 3;
+constexpr int kFramePart = 212, kMaximizedFramePart = 213, kUnfocusedFramePart = 228, kClientPart = 191;
+
+using background_fn = int (*)(DBHandle, DBHandle, const int*, void*, const int*, void*);
+background_fn g_super_background = nullptr;
+
+}  // namespace
+
+void dialog_set_super_background(ui_method super) {
+  g_super_background = reinterpret_cast<background_fn>(reinterpret_cast<void (*)()>(super));
+}
+
+// Under a child, or under the whole dialog: the frame the toolkit draws
+// for a free dialog, the client style's part, or the plain background.
+int dialog_draw_background(DBHandle d, DBHandle child, const int* rect, void* excluded, const int* offset,
+                           void* gc) {
+  const int ox = offset != nullptr ? offset[0] : 0, oy = offset != nullptr ? offset[1] : 0;
+  const bool toolkit_frame = get(d, kSystemFrame, 1) == 0;
+  const bool is_docked = valid(handle(d, kDockedParent));
+  const bool frame = dialog_is_free(d) && get(d, kDecorated, 1) != 0 && toolkit_frame;
+  const int frame_style = get(d, kFrameStyleID);
+  const int outer[4] = {ox, oy, get(d, kWidth), get(d, kHeight)};
+  int client[4] = {outer[0], outer[1], outer[2], outer[3]};
+  if (frame) {
+    int m[4] = {0, 0, 0, 0};
+    _ui_style_get_margins(frame_style, get(d, kMaximized) != 0 ? kMaximizedFramePart : kFramePart, m);
+    client[0] += m[0];
+    client[1] += m[1];
+    client[2] -= m[0] + m[2];
+    client[3] -= m[1] + m[3];
+  }
+  const int style = get(d, kStyleID);
+  const int part = get(d, kStylePartID, -1) == -1 ? kClientPart : get(d, kStylePartID);
+  const int state = get(d, kOverlayPlane) != 0 ? 7 : 0;
+  const bool client_style = _ui_style_defines_part(style, part, 0) != 0;
+  bool style_draws = client_style;
+  if (client_style && toolkit_frame && (get(d, kDecorated, 1) != 0 || get(d, kTitleBar, 1) != 0 || is_docked)) {
+    style_draws = _ui_style_part_flag(style, part, state) != 0;
+  }
+  int result = 0;
+  if (!style_draws && rect != nullptr) {
+    int area[4] = {rect[0], rect[1], rect[2], rect[3]};
+    if (frame) {
+      const int left = std::max(area[0], client[0]), top = std::max(area[1], client[1]);
+      const int right = std::min(area[0] + area[2], client[0] + client[2]);
+      const int bottom = std::min(area[1] + area[3], client[1] + client[3]);
+      area[0] = left, area[1] = top, area[2] = std::max(0, right - left), area[3] = std::max(0, bottom - top);
+    }
+    if (is_docked) {
+      result = _ui_krn_parent_draw_background(handle(d, kDockedParent), area, excluded, offset, gc);
+    } else if (g_super_background != nullptr) {
+      result = g_super_background(d, child, area, excluded, offset, gc);
+    }
+  }
+  if (frame) {
+    _ui_style_draw_part(gc, frame_style, get(d, kFocused) != 0 ? kFramePart : kUnfocusedFramePart, state, outer,
+                        rect, excluded);
+  }
+  if (client_style) return _ui_style_draw_part(gc, style, part, state, client, rect, excluded);
+  return result;
+}
+
+// The dialog's own picture: its background, then every shown child.
+int dialog_draw_foreground(DBHandle d, void* gc, const void* area) {
+  const auto* rect = static_cast<const int*>(area);
+  if (const int drawn = dialog_draw_background(d, d, rect, nullptr, rect, gc); drawn != 0) return drawn;
+  DBHandle* children = nullptr;
+  const int n = _ui_krn_build_complete_child_list(d, 1, &children);
+  for (int i = 0; i < n; ++i) {
+    const DBHandle c = children[i];
+    if (has(c, kVisible) && get(c, kVisible) == 0) continue;
+    const int box[4] = {get(c, kX) + rect[0], get(c, kY) + rect[1], get(c, kWidth), get(c, kHeight)};
+    _ui_krn_draw_foreground(c, gc, box);
+  }
+  _ui_krn_free_list(&children);
   return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "uikernel/arglist.h"
+#include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uiresources/trail.h"
 
@@ -89,3 +90,14 @@ int dialog_accelerator(DBHandle dialog, DBHandle target, int key);
 int dialog_close_accelerator(DBHandle dialog, int key);
 /// The trail data of action read back; super reads what the dialog leaves.
 int dialog_read_trail(DBHandle dialog, int action, const WCHAR** cursor, ui_trail_reader super);
+
+// Painting.
+/// The superclass's background, which the dialog paints through.
+void dialog_set_super_background(ui_method super);
+/// The background under rect (offset: where the dialog's origin lies),
+/// with the frame the toolkit draws and the client style's part.
+int dialog_draw_background(DBHandle dialog, DBHandle child, const int* rect, void* excluded, const int* offset,
+                           void* gc);
+/// The background, then every shown child at its place; area {x, y,
+/// width, height} is where the dialog lies.
+int dialog_draw_foreground(DBHandle dialog, void* gc, const void* area);

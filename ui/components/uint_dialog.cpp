@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "comp_common.h"
+#include "uint_dialog_internal.h"
 #include "dialog_internal.h"
 #include "plat/dialog.h"
 #include "plat/menu.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
+#include "plat/show_window.h"
 #include "plat/sizemove.h"
 #include "plat/gdi.h"
 #include "plat/thread.h"
@@ -27,9 +29,12 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/operations.h"
 #include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/devices.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/env_helpers.h"
@@ -45,57 +50,47 @@ using comp::get;
 using comp::path;
 using comp::put;
 
+namespace udlg {
+
 namespace {
-
-constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kDecorated = 34, kMapped = 43, kWidth = 70, kHeight = 71,
-              kMaximizeButton = 167, kMinimizeButton = 168, kMinimized = 169, kSystemFrame = 179,
-              kAutoFocus = 181, kHelpButton = 81, kSystemMenuButton = 239, kTitleBar = 244, kToolStyle = 385,
-              kAllowBackgroundRaise = 528, kCloseButton = 532, kParent = 157, kContainer = 746,
-              kTopDecor = 149, kBottomDecor = 150, kLeftDecor = 151, kRightDecor = 152, kProgResize = 563,
-              kClassParts = 747, kAutoRaise = 274, kDockedParent = 587;
-constexpr int kActionClose = 5;
-constexpr UINT kDeferErase = 0x2000;  // SWP_DEFERERASE
-constexpr int kUserInput = 30;
-constexpr UINT kRestackAfterDisable = 29800, kDeferredActivation = 29797;
-constexpr int kAcceptFirstMouse = 142;
-
-// Set while the dialog code itself enables or disables a window: the
-// window's WM_ENABLE is not spread again.
 bool g_enabling = false;
+ATOM g_atom = 0;
+}  // namespace
+
 void enable_window(HWND w, bool on) {
   g_enabling = true;
   EnableWindow(w, on ? TRUE : FALSE);
   g_enabling = false;
 }
+bool enabling() { return g_enabling; }
+bool& suppress_activation() {
+  static bool suppress = false;
+  return suppress;
+}
 
-// What a dialog window keeps beside the dialog.
-struct dialog_data {
-  int activation_code = 2;
-  int raise_state = 0;
-  HWND hidden_parent = nullptr;
-  HWND size_box = nullptr;
-  int mouse_activate = 3;
-  int pending_button = 0;
-  RECT last{};
-  int disabled_by_input = 0;
-  int disabled_by_application = 0;
-};
-constexpr const char16_t* kDataProp = u"UINT Dialog Data";
-
-ATOM g_atom = 0;
-
-LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
-
-ATOM uint_dialog_register() {
-  return comp::register_class(&g_atom, u"Dialog", uint_dialog_proc, COLOR_BTNFACE, "_uint_dialog_register",
+ATOM register_class() {
+  return comp::register_class(&g_atom, u"Dialog", proc, COLOR_BTNFACE, "_uint_dialog_register",
                               "%s - failed to register Dialog class_uint_dialog_register", 0);
 }
 
-HWND window_of(DBHandle d) { return comp::window_of(d); }
+namespace {
+ATOM g_box_atom = 0;
+}  // namespace
+
+ATOM register_size_box_class() {
+  return comp::register_class(&g_box_atom, u"SizeBox", _uint_sizebox_proc, COLOR_BTNFACE, "_uint_dialog_register",
+                              "%s - failed to register SizeBox class_uint_dialog_register", 0);
+}
+
 dialog_data* data_of(HWND w) { return w != nullptr ? static_cast<dialog_data*>(GetPropW(w, kDataProp)) : nullptr; }
 
-// The frame around the client area: x, y (negative) and the extra width
-// and height.
+DBHandle dialog_of(HWND w) {
+  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  return d != 0 && d != DB_HANDLE_ERROR && db_key_is_valid(d) != 0 ? d : 0;
+}
+
+bool system_frame(DBHandle d) { return get(d, kSystemFrame, 1) != 0; }
+
 ui_rect_t decor_metrics(HWND w, bool as_is, bool system_frame) {
   auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
   const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_EXSTYLE));
@@ -108,7 +103,6 @@ ui_rect_t decor_metrics(HWND w, bool as_is, bool system_frame) {
                    static_cast<int>(r.bottom - r.top)};
 }
 
-// Moves the hidden owner with the dialog, then the dialog.
 void set_window_pos(HWND w, HWND after, int x, int y, int width, int height, UINT flags) {
   const dialog_data* data = data_of(w);
   if (data != nullptr && data->hidden_parent != nullptr) {
@@ -123,11 +117,10 @@ void set_window_pos(HWND w, HWND after, int x, int y, int width, int height, UIN
   }
   if (flags == 0) return;
   // The change is the program's: the Dialog hears of it as such.
-  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
-  const bool ours = d != 0 && db_key_is_valid(d) != 0;
-  if (ours) put(d, kProgResize, 1);
+  const DBHandle d = dialog_of(w);
+  if (d != 0) put(d, kProgResize, 1);
   SetWindowPos(w, after, x, y, width, height, flags);
-  if (ours && db_key_is_valid(d) != 0) put(d, kProgResize, 0);
+  if (d != 0 && db_key_is_valid(d) != 0) put(d, kProgResize, 0);
 }
 
 bool foreground_is_ours() {
@@ -145,6 +138,14 @@ std::u16string title_of(DBHandle d) {
   return out;
 }
 
+}  // namespace udlg
+
+using namespace udlg;
+
+namespace {
+
+HWND window_of(DBHandle d) { return comp::window_of(d); }
+
 // ---- Realize --------------------------------------------------------------------------------
 
 LRESULT hidden_parent_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -155,7 +156,7 @@ INT_PTR null_dialog_proc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   static const char* const fn = "_uint_dialog_realize";
-  const ATOM atom = uint_dialog_register();
+  const ATOM atom = register_class();
   if (atom == 0) return -1;
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, ex_style = 0;
   int x = 0, y = 0, width = 0, height = 0;
@@ -186,18 +187,32 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
     if (get(d, kHelpButton) != 0) ex_style |= WS_EX_CONTEXTHELP;
     if (get(d, kToolStyle) != 0) ex_style |= WS_EX_TOOLWINDOW;
     if (get(d, kAutoFocus, 1) == 2) ex_style |= WS_EX_NOACTIVATE;
+    if (_ui_dialog_wants_topmost(d) != 0 && _ui_is_reading_trail() == 0 &&
+        (foreground_is_ours() || get(d, kAllowBackgroundRaise) != 0)) {
+      ex_style |= WS_EX_TOPMOST;
+    }
   }
   auto* data = new dialog_data();
-  // Every dialog window has a hidden owner: it keeps the dialog off the
-  // taskbar and moves with it.
+  // A free dialog has a hidden owner that moves with it; one that wants a
+  // taskbar button says so itself. A contained one lives in its container.
+  bool hidden_owner = !contained;
+  if (!contained && !template_dialog && _uint_dialog_wants_taskbar_button(d) != 0) {
+    if (_uint_get_os_version() > 6.0) {
+      ex_style |= WS_EX_APPWINDOW;
+    } else {
+      if ((ex_style & WS_EX_NOACTIVATE) != 0) ex_style |= WS_EX_APPWINDOW;
+      hidden_owner = false;
+    }
+  }
   DWORD hidden_style = WS_POPUP;
   if (system_frame) {
     if (title_bar) hidden_style |= WS_CAPTION;
     if (decorated) hidden_style |= WS_BORDER | WS_THICKFRAME;
   }
-  data->hidden_parent =
-      CreateWindowExW(0, MAKEINTATOM(atom), u"Hidden Parent", hidden_style, 0, 0, 0, 0, nullptr, nullptr,
-                      _uint_get_instance(), nullptr);
+  if (hidden_owner) {
+    data->hidden_parent = CreateWindowExW(0, MAKEINTATOM(atom), u"Hidden Parent", hidden_style, 0, 0, 0, 0, nullptr,
+                                          nullptr, _uint_get_instance(), nullptr);
+  }
   if (data->hidden_parent != nullptr) {
     SetWindowLongPtrW(data->hidden_parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hidden_parent_proc));
     SetWindowLongPtrW(data->hidden_parent, GWLP_USERDATA, static_cast<LONG_PTR>(d));
@@ -206,19 +221,24 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   const int cx = x < 1 ? 0 : x, cy = y < 1 ? 0 : y, cw = width < 1 ? 0 : width, ch = height < 1 ? 0 : height;
   HWND w = nullptr;
   if (template_dialog) {
-    DLGTEMPLATE t{};
-    t.style = style | DS_ABSALIGN | DS_MODALFRAME | DS_NOIDLEMSG;
-    t.dwExtendedStyle = ex_style;
-    t.cx = 100;
-    t.cy = 100;
-    w = CreateDialogIndirectParamW(_uint_get_instance(), &t, parent, null_dialog_proc, 0);
+    // The header is followed by the empty menu, class and title: the
+    // reader walks on past the header.
+    struct {
+      DLGTEMPLATE header;
+      WORD tail[4];
+    } t{};
+    t.header.style = style | DS_ABSALIGN | DS_MODALFRAME | DS_NOIDLEMSG;
+    t.header.dwExtendedStyle = ex_style;
+    t.header.cx = 100;
+    t.header.cy = 100;
+    w = CreateDialogIndirectParamW(_uint_get_instance(), &t.header, parent, null_dialog_proc, 0);
     if (w != nullptr) {
       if (data->hidden_parent != nullptr) {
         SetWindowPos(data->hidden_parent, nullptr, cx, cy, cw, ch, SWP_NOZORDER | SWP_NOACTIVATE);
       }
       SetWindowPos(w, nullptr, cx, cy, cw, ch, SWP_NOZORDER | SWP_NOACTIVATE);
       SetWindowTextW(w, title.c_str());
-      _uint_set_window_proc(w, uint_dialog_proc);
+      _uint_set_window_proc(w, proc);
     }
   } else {
     w = CreateWindowExW(ex_style, MAKEINTATOM(atom), title.c_str(), style, cx, cy, cw, ch, parent, nullptr,
@@ -233,6 +253,24 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   }
   SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(d));
   SetPropW(w, kDataProp, data);
+  if (get(d, kResizeable, 1) != 0 && get(d, kSizeBox) != 0) {
+    const ATOM box_atom = register_size_box_class();
+    HWND box = box_atom != 0 ? CreateWindowExW(WS_EX_TRANSPARENT, MAKEINTATOM(box_atom), nullptr,
+                                               WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, w, nullptr,
+                                               _uint_get_instance(), nullptr)
+                             : nullptr;
+    if (box == nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "_uint_dialog_realize - failed to create window for dialog: %s", name);
+      RemovePropW(w, kDataProp);
+      SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+      DestroyWindow(w);
+      if (data->hidden_parent != nullptr) DestroyWindow(data->hidden_parent);
+      delete data;
+      return -1;
+    }
+    SetWindowLongPtrW(box, GWLP_USERDATA, static_cast<LONG_PTR>(d));
+    data->size_box = box;
+  }
   if (!contained && system_frame) {
     const ui_rect_t m = decor_metrics(w, true, true);
     put(d, kLeftDecor, -m.x);
@@ -260,6 +298,27 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
 
 // ---- Manage, unmanage, modify, destroy --------------------------------------------------------
 
+// Before a window shows: the system menu's Close item follows the Close
+// action, and the alpha value is applied again.
+void before_first_show(DBHandle d, HWND w) {
+  if (_ui_krn_action_is_set(d, kActionClose) != 1) EnableMenuItem(GetSystemMenu(w, FALSE), SC_CLOSE, MF_GRAYED);
+  _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255));
+}
+
+// The size box sits in the client area's bottom right corner, one pixel
+// in from both edges.
+void place_size_box(DBHandle d, HWND box, int width, int height, UINT flags) {
+  const int bw = GetSystemMetrics(SM_CXVSCROLL), bh = GetSystemMetrics(SM_CYHSCROLL);
+  int right = width, bottom = height;
+  const int* client = nullptr;
+  if (_ui_attr_retrieve(d, kDialogClientRect, static_cast<void*>(&client)) == 4 && client != nullptr) {
+    right = client[0] + client[2];
+    bottom = client[1] + client[3];
+  }
+  SetWindowPos(box, nullptr, right - bw - 1, bottom - bh - 1, bw + 1, bh + 1, flags);
+  InvalidateRect(box, nullptr, TRUE);
+}
+
 int uint_dialog_manage(DBHandle d, int keep_hidden) {
   HWND w = window_of(d);
   if (w == nullptr) {
@@ -282,17 +341,19 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
   }
   const bool raise = _ui_is_reading_trail() == 0 && (foreground_is_ours() || get(d, kAllowBackgroundRaise) != 0);
   if (show == 1 && !foreground_is_ours()) show = 0;
+  const bool topmost = raise && _ui_dialog_wants_topmost(d) != 0;
   RECT r{};
   GetWindowRect(w, &r);
   const bool same = r.left == x && r.top == y && r.right - r.left - decor.width == width &&
                     r.bottom - r.top - decor.height == height;
   const bool visible = IsWindowVisible(w) != FALSE;
+  if ((flags & SWP_SHOWWINDOW) != 0 && !visible) before_first_show(d, w);
   if (same) {
     if ((flags & SWP_SHOWWINDOW) != 0 && !visible) {
       UINT f = SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW;
       if (show != 1) f |= SWP_NOACTIVATE;
       if (!raise) f |= SWP_NOZORDER;
-      SetWindowPos(w, nullptr, 0, 0, 0, 0, f);
+      SetWindowPos(w, topmost ? HWND_TOPMOST : nullptr, 0, 0, 0, 0, f);
     }
   } else if (IsZoomed(w) == FALSE) {
     if ((flags & SWP_SHOWWINDOW) == 0 || minimized || visible) {
@@ -301,8 +362,12 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
       UINT f = flags;
       if (raise) f &= ~static_cast<UINT>(SWP_NOZORDER);
       if (show == 1) f &= ~static_cast<UINT>(SWP_NOACTIVATE);
-      set_window_pos(w, nullptr, x, y, width + decor.width, height + decor.height, f);
+      set_window_pos(w, topmost ? HWND_TOPMOST : nullptr, x, y, width + decor.width, height + decor.height, f);
     }
+  }
+  if (const dialog_data* data = data_of(w);
+      data != nullptr && data->size_box != nullptr && get(d, kResizeable, 1) != 0 && get(d, kSizeBox) != 0) {
+    place_size_box(d, data->size_box, width, height, flags);
   }
   GetWindowRect(w, &r);
   if (keep_hidden == 0) {
@@ -322,6 +387,7 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
 int uint_dialog_unmanage(DBHandle d) {
   HWND w = window_of(d);
   if (w == nullptr || IsWindowVisible(w) == FALSE) return 0;
+  remove_mouse_hook(d);
   const UINT hide = SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
   if (GetActiveWindow() == w && _ui_is_reading_trail() == 0) {
     // The activation goes to the nearest shown dialog this one came from.
@@ -337,6 +403,58 @@ int uint_dialog_unmanage(DBHandle d) {
   }
   SetWindowPos(w, nullptr, 0, 0, 0, 0, hide);
   return 0;
+}
+
+// A programmatic minimise or restore: the stored value carries 0x80 so
+// that the size change the window reports raises no action.
+void minimize(DBHandle d, HWND w, const RECT& before) {
+  const int value = get(d, kMinimized) & 0x7F;
+  put(d, kMinimized, value | 0x80);
+  const bool iconic = IsIconic(w) != FALSE;
+  if (value == 1 && !iconic) {
+    SendMessageW(w, WM_SETREDRAW, FALSE, 0);
+    ShowWindow(w, SW_SHOWMINNOACTIVE);
+    SendMessageW(w, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(nullptr, &before, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_ERASENOW | RDW_FRAME);
+  } else if (value == 0 && iconic) {
+    suppress_activation() = true;
+    SendMessageW(w, WM_SETREDRAW, FALSE, 0);
+    ShowWindow(w, SW_HIDE);
+    ShowWindow(w, SW_SHOWNOACTIVATE);
+    SendMessageW(w, WM_SETREDRAW, TRUE, 0);
+    ShowWindow(w, SW_SHOWNA);
+    suppress_activation() = false;
+  }
+}
+
+// Whether the mouse capture is held by a window of the dialog.
+bool captured_by(DBHandle d) {
+  HWND cap = _uint_vwin_get_capture();
+  if (cap == nullptr) return false;
+  const DBHandle owner = _ui_comp_from_window(cap);
+  return owner != DB_HANDLE_ERROR && owner != 0 && db_key_is_valid(owner) != 0 && _ui_krn_get_device(owner) == d;
+}
+
+// The caption comes or goes; the client area keeps its size.
+void title_bar_changed(DBHandle d, HWND w, const RECT& r) {
+  const auto dock = static_cast<DBHandle>(get(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+  const bool docked = dock != DB_HANDLE_ERROR && db_key_is_valid(dock) != 0;
+  const bool wanted = !docked && get(d, kTitleBar, 1) != 0;
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+  if (((style & WS_CAPTION) == WS_CAPTION) == wanted) return;
+  const bool framed = system_frame(d);
+  const ui_rect_t before = decor_metrics(w, true, framed);
+  SetWindowLongPtrW(w, GWL_STYLE,
+                    static_cast<LONG_PTR>(wanted ? style | WS_CAPTION : style & ~static_cast<DWORD>(WS_CAPTION)));
+  const ui_rect_t after = decor_metrics(w, true, framed);
+  if (framed) {
+    put(d, kLeftDecor, -after.x);
+    put(d, kTopDecor, -after.y);
+    put(d, kRightDecor, after.width + after.x);
+    put(d, kBottomDecor, after.height + after.y);
+  }
+  set_window_pos(w, nullptr, 0, 0, r.right - r.left - before.width + after.width,
+                 r.bottom - r.top - before.height + after.height, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
 }
 
 int uint_dialog_modify(DBHandle d, int attribute) {
@@ -391,9 +509,34 @@ int uint_dialog_modify(DBHandle d, int attribute) {
       }
       break;
     }
+    case kMaximized: {
+      const bool zoomed = IsZoomed(w) != FALSE;
+      const int value = get(d, kMaximized);
+      if (value == zoomed ? 1 : 0) break;
+      if (value == 1 || value == 0) {
+        put(d, kProgResize, 1);
+        SendMessageW(w, WM_SYSCOMMAND, value == 1 ? SC_MAXIMIZE : SC_RESTORE, 0);
+      }
+      break;
+    }
+    case kMinimized: minimize(d, w, r); break;
+    case kCursor:
+      if (_uint_is_hover_window(w) != 0 || captured_by(d)) {
+        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(d))));
+      }
+      break;
+    case kTitleBar: title_bar_changed(d, w, r); break;
+    case kAction:
+      EnableMenuItem(GetSystemMenu(w, FALSE), SC_CLOSE,
+                     MF_BYCOMMAND | (_ui_krn_action_is_set(d, kActionClose) == 1 ? MF_ENABLED : MF_GRAYED));
+      break;
+    case kAlphaValue: _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255)); break;
     case kMapped:
       if (get(d, kMapped, 1) == 0) return uint_dialog_unmanage(d);
-      if (IsWindowVisible(w) == FALSE) ShowWindow(w, get(d, kAutoFocus, 1) == 1 && foreground_is_ours() ? SW_SHOW : SW_SHOWNA);
+      if (IsWindowVisible(w) == FALSE) {
+        before_first_show(d, w);
+        ShowWindow(w, get(d, kAutoFocus, 1) == 1 && foreground_is_ours() ? SW_SHOW : SW_SHOWNA);
+      }
       break;
     default: break;
   }
@@ -469,6 +612,9 @@ int activate_dialog(DBHandle d, HWND w) {
 int uint_dialog_do_operation(DBHandle d, int operation, ui_arg_cursor*) {
   HWND w = window_of(d);
   if (w == nullptr) return 0;
+  // While a press hands the activation to a blocking dialog, nothing else
+  // raises or activates.
+  if ((operation == 2009 || operation == 2010 || operation == 2120) && mouse_hook_installed()) return 0;
   switch (operation) {
     case 2009:
       if (IsWindowVisible(w) != FALSE && _ui_is_reading_trail() == 0 &&
@@ -499,372 +645,6 @@ int uint_dialog_set_focus(DBHandle d) {
   HWND w = window_of(d);
   if (w != nullptr) SetFocus(w);
   return 0;
-}
-
-// ---- The window procedure ---------------------------------------------------------------------
-
-// An application-wide enable or disable that reached one dialog window
-// reaches every managed, mapped dialog window; a dialog that its own
-// _UserInput disabled stays disabled.
-BOOL spread_one(HWND w, LPARAM enable) {
-  dialog_data* data = data_of(w);
-  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
-  if (data == nullptr || (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) != 0 || d == 0 || db_key_is_valid(d) == 0 ||
-      _ui_krn_is_managed(d) != 1 || get(d, kMapped, 1) == 0) {
-    return TRUE;
-  }
-  if (enable == 0) {
-    data->disabled_by_application = 1;
-    if (IsWindowEnabled(w) != FALSE) enable_window(w, false);
-  } else {
-    data->disabled_by_application = 0;
-    if (data->disabled_by_input == 0) enable_window(w, true);
-  }
-  return TRUE;
-}
-
-void spread_enable(HWND w, bool enable) {
-  EnumThreadWindows(GetCurrentThreadId(), spread_one, enable ? 1 : 0);
-  if (!enable) PostMessageW(w, kRestackAfterDisable, 0, 0);
-}
-
-// A press on a dialog that is not active: whether it activates the
-// dialog and whether the press still reaches what lies under the pointer.
-LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  const auto top = reinterpret_cast<HWND>(wparam);
-  const bool contained = get(d, kContainer) != 0;
-  bool in_place = false;
-  LRESULT answer = 0;
-  HWND outer = w;
-  while (outer != nullptr && (GetWindowLongPtrW(outer, GWL_STYLE) & WS_CHILD) != 0) outer = GetAncestor(outer, GA_PARENT);
-  if (contained && IsWindowVisible(w) != FALSE && top != w && outer == top && top == GetForegroundWindow()) {
-    answer = MA_NOACTIVATE;
-  } else {
-    answer = DefWindowProcW(w, WM_MOUSEACTIVATE, wparam, lparam);
-    in_place = contained && IsWindowVisible(w) != FALSE && top != w && outer == top;
-  }
-  if ((GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0) {
-    if (answer == MA_ACTIVATE) answer = MA_NOACTIVATE;
-    if (answer == MA_ACTIVATEANDEAT) answer = MA_NOACTIVATEANDEAT;
-  }
-  if (dialog_data* data = data_of(w); data != nullptr) {
-    data->mouse_activate = static_cast<int>(answer);
-    data->pending_button = HIWORD(lparam);
-    data->activation_code = LOWORD(lparam);
-  }
-  if (answer != MA_ACTIVATE && answer != MA_ACTIVATEANDEAT) return answer;
-  if (contained) {
-    PostMessageW(w, kDeferredActivation, 2, 0);
-    if (in_place) _ui_focus_set(d);
-  }
-  if (GetForegroundWindow() == w) return answer;
-  // Without AcceptFirstMouse the press only activates.
-  if (get(d, kAcceptFirstMouse, 2) == 0) answer = MA_ACTIVATEANDEAT;
-  return answer;
-}
-
-// ---- Frame hits, activation, move and size loops ------------------------------------------
-
-constexpr int kResizeable = 160, kFixedWidth = 330, kFixedHeight = 331, kBanding = 143, kSizingType = 412,
-              kUserResize = 184, kFrameStyleID = 583, kFocused = 564, kDelayedSelect = 565, kIssuedSelect = 566,
-              kMaximized = 148, kMinWidth = 192, kMinHeight = 193;
-constexpr int kActionMove = 12, kActionResize = 6, kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
-constexpr WPARAM kLowerItem = 0xEFFF;
-constexpr int kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
-
-bool system_frame(DBHandle d) { return get(d, kSystemFrame, 1) != 0; }
-bool blocked(DBHandle d) { return _ui_dlg_can_get_user_input(d) == 2; }
-
-// The sizing codes a dialog's settings leave: a fixed side moves instead.
-LRESULT limit_sizing(DBHandle d, LRESULT hit) {
-  const bool sizing = hit == HTSIZE || (hit >= HTLEFT && hit <= HTBORDER);
-  if (get(d, kResizeable, 1) == 0) return sizing ? HTCAPTION : hit;
-  if (get(d, kFixedWidth) != 0) {
-    if (hit == HTLEFT || hit == HTRIGHT) return HTCAPTION;
-    if (hit == HTTOPLEFT || hit == HTTOPRIGHT) return HTTOP;
-    if (hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT) return HTBOTTOM;
-  } else if (get(d, kFixedHeight) != 0) {
-    if (hit == HTTOP || hit == HTBOTTOM) return HTCAPTION;
-    if (hit == HTTOPLEFT || hit == HTBOTTOMLEFT) return HTLEFT;
-    if (hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT) return HTRIGHT;
-  }
-  return hit;
-}
-
-LRESULT nc_hit_test(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  LRESULT hit = 0;
-  if (system_frame(d)) {
-    hit = DefWindowProcW(w, WM_NCHITTEST, wparam, lparam);
-  } else {
-    POINT p{static_cast<int16_t>(LOWORD(lparam)), static_cast<int16_t>(HIWORD(lparam))};
-    ScreenToClient(w, &p);
-    static const LRESULT codes[] = {HTNOWHERE, HTTOPLEFT,    HTTOP,    HTTOPRIGHT,   HTLEFT,
-                                    HTNOWHERE, HTRIGHT,      HTBOTTOMLEFT, HTBOTTOM, HTBOTTOMRIGHT};
-    const int zone = _ui_dialog_hit_test(d, p.x, p.y, nullptr);
-    if (zone != 0) {
-      hit = codes[zone];
-    } else {
-      hit = ChildWindowFromPointEx(w, p, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED) == w
-                ? DefWindowProcW(w, WM_NCHITTEST, wparam, lparam)
-                : HTCAPTION;
-    }
-  }
-  hit = limit_sizing(d, hit);
-  // A blocked dialog is neither moved, sized nor closed from its frame.
-  if (blocked(d) && _ui_trail_in_test_run() == 0 &&
-      (hit == HTCAPTION || hit == HTSYSMENU || hit == HTSIZE || (hit >= HTMINBUTTON && hit <= HTBORDER))) {
-    hit = HTCLIENT;
-  }
-  return hit;
-}
-
-// Without a system frame the whole window is the client area, but a
-// maximised one keeps the monitor's height.
-LRESULT nc_calc_size(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  if (system_frame(d)) return DefWindowProcW(w, WM_NCCALCSIZE, wparam, lparam);
-  if (IsZoomed(w) == FALSE) return 0;
-  RECT* proposed = wparam != FALSE ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
-                                   : reinterpret_cast<RECT*>(lparam);
-  const LONG top = proposed->top;
-  const LRESULT answer = DefWindowProcW(w, WM_NCCALCSIZE, wparam, lparam);
-  ui_rect_t monitor{};
-  _ui_get_monitor_area(d, nullptr, &monitor);
-  proposed->top = get(d, kFrameStyleID) == 1 ? top : monitor.y;
-  proposed->bottom = monitor.y + monitor.height - 1;
-  return answer;
-}
-
-bool in_move_size(HWND w) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info) != FALSE &&
-         (info.flags & GUI_INMOVESIZE) != 0 && info.hwndMoveSize == w;
-}
-
-LRESULT nc_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  const DBHandle menu = _ui_top_active_menu();
-  if (menu != DB_HANDLE_ERROR && db_key_is_valid(menu) != 0) {
-    const DBHandle owner = _ui_krn_get_device(menu);
-    if (owner == d || _ui_krn_is_managed(owner) != 1) return TRUE;
-  }
-  if (wparam == FALSE && in_move_size(w)) return 0;
-  const int focused = wparam != FALSE ? 1 : 0;
-  if (focused != get(d, kFocused)) {
-    if (focused == 0 && _ui_dlg_can_get_user_input(d) != 0) uint_dialog_proc(w, WM_CANCELMODE, 0, 0);
-    if (focused != 0 && IsIconic(w) != FALSE) {
-      put(d, kDelayedSelect, 1);
-      put(d, kIssuedSelect, 0);
-    }
-    _ui_krn_class_modify(d, kFocused, focused, 0);
-    if (db_key_is_valid(d) == 0) return DefWindowProcW(w, WM_NCACTIVATE, wparam, lparam);
-  }
-  if (!system_frame(d) && get(d, kFrameStyleID) != 1) return TRUE;
-  return DefWindowProcW(w, WM_NCACTIVATE, wparam, lparam);
-}
-
-void end_of_loop(DBHandle d) { dialog_end_move_loop(d); }
-
-LRESULT sys_command(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  const WPARAM command = (wparam & 0xF000) == 0xF000 ? wparam & 0xFFF0 : wparam;
-  switch (command) {
-    case SC_MOVE:
-    case SC_SIZE: {
-      put(d, kSizingType, command == SC_MOVE ? 0 : 1);
-      const LRESULT answer = DefWindowProcW(w, WM_SYSCOMMAND, wparam, lparam);
-      end_of_loop(d);
-      return answer;
-    }
-    case kLowerItem:
-      if (dialog_data* data = data_of(w); data != nullptr) data->raise_state = 1;
-      SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-      if (dialog_data* data = data_of(w); data != nullptr) data->raise_state = 0;
-      SetActiveWindow(nullptr);
-      return 0;
-    case SC_KEYMENU:
-      // The menu bar is not entered through the system; Alt+Space opens the
-      // toolkit's own system menu when it draws the frame.
-      if (lparam != ' ') return 0;
-      if (GetCapture() == nullptr && !system_frame(d)) {
-        _ui_krn_class_do_operation(d, 2388, 2, 34);
-        return 0;
-      }
-      break;
-    case SC_CONTEXTHELP: _ui_krn_do_action(d, kActionHelp); return 1;
-    default: break;
-  }
-  return DefWindowProcW(w, WM_SYSCOMMAND, wparam, lparam);
-}
-
-LRESULT set_cursor(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  const auto hit = static_cast<LRESULT>(LOWORD(lparam));
-  if (!system_frame(d) && hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
-    WORD shape = IDC_SIZENWSE;
-    if (hit == HTLEFT || hit == HTRIGHT) shape = IDC_SIZEWE;
-    if (hit == HTTOP || hit == HTBOTTOM) shape = IDC_SIZENS;
-    if (hit == HTTOPRIGHT || hit == HTBOTTOMLEFT) shape = IDC_SIZENESW;
-    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(shape)));
-    return 1;
-  }
-  return DefWindowProcW(w, WM_SETCURSOR, wparam, lparam);
-}
-
-LRESULT min_max_info(DBHandle d, HWND w, LPARAM lparam) {
-  DefWindowProcW(w, WM_GETMINMAXINFO, 0, lparam);
-  auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-  const bool framed = system_frame(d);
-  if (!framed) {
-    ui_rect_t monitor{};
-    _ui_get_monitor_area(d, nullptr, &monitor);
-    info->ptMaxSize = POINT{monitor.width, monitor.height};
-    if ((GetWindowLongPtrW(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) info->ptMaxPosition = POINT{monitor.x, monitor.y};
-  }
-  const ui_rect_t decor = decor_metrics(w, true, framed);
-  info->ptMinTrackSize = POINT{get(d, kMinWidth) + decor.width, get(d, kMinHeight) + decor.height};
-  return 0;
-}
-
-// Every change of the window's place or size reaches the Dialog.
-LRESULT pos_changed(DBHandle d, HWND w, LPARAM lparam) {
-  dialog_data* data = data_of(w);
-  const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
-  if (data == nullptr) return DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
-  if (data->raise_state == 1) data->raise_state = 0;
-  const UINT still = SWP_NOMOVE | SWP_NOSIZE;
-  if (IsWindowVisible(w) == FALSE || IsIconic(w) != FALSE || (pos->flags & still) == still ||
-      get(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)) != static_cast<int>(DB_HANDLE_ERROR)) {
-    return DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
-  }
-  RECT r{};
-  GetWindowRect(w, &r);
-  const int x = (pos->flags & SWP_NOMOVE) != 0 ? r.left : pos->x;
-  const int y = (pos->flags & SWP_NOMOVE) != 0 ? r.top : pos->y;
-  const int zoomed = IsZoomed(w) != FALSE ? 1 : 0;
-  if (zoomed != get(d, kMaximized)) put(d, kMaximized, zoomed);
-  int width = -1, height = -1;
-  const bool sized = (pos->flags & SWP_NOSIZE) == 0 &&
-                     (pos->cx != data->last.right - data->last.left || pos->cy != data->last.bottom - data->last.top);
-  if (sized) {
-    const ui_rect_t decor = decor_metrics(w, system_frame(d), system_frame(d));
-    width = pos->cx - decor.width;
-    height = pos->cy - decor.height;
-  }
-  const LRESULT answer = DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
-  if (data->hidden_parent != nullptr) {
-    SetWindowPos(data->hidden_parent, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  _ui_dialog_resize_CB(d, x, y, width, height);
-  // Inside a move or size loop the actions queued by the change run now.
-  if (in_move_size(w)) {
-    while (_ui_queued_action_count() > 0 && _ui_process_queued_action() != 0) {
-    }
-  }
-  return answer;
-}
-
-// The system menu's items follow what the dialog allows now.
-LRESULT init_menu(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
-  const auto menu = reinterpret_cast<HMENU>(wparam);
-  if (system_frame(d)) {
-    EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | (get(d, kResizeable, 1) != 0 ? MF_ENABLED : MF_GRAYED));
-    return 0;
-  }
-  const bool zoomed = IsZoomed(w) != FALSE, iconic = IsIconic(w) != FALSE;
-  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
-    bool on = false;
-    switch (GetMenuItemID(menu, i)) {
-      case SC_SIZE: on = get(d, kResizeable, 1) != 0 && !zoomed; break;
-      case SC_MOVE: on = !zoomed; break;
-      case SC_MINIMIZE: on = get(d, kMinimizeButton) != 0 && !iconic; break;
-      case SC_MAXIMIZE: on = get(d, kMaximizeButton) != 0 && !zoomed; break;
-      case SC_CLOSE: on = _ui_krn_action_is_set(d, kActionClose) == 1; break;
-      case SC_RESTORE: on = iconic || zoomed; break;
-      case SC_CONTEXTHELP: on = get(d, kHelpButton) != 0; break;
-      default: continue;
-    }
-    EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
-  }
-  (void)lparam;
-  return 0;
-}
-
-// Alt with a printable key does not beep.
-LRESULT sys_char(HWND w, WPARAM wparam, LPARAM lparam) {
-  MSG m{};
-  m.hwnd = w;
-  m.message = WM_SYSCHAR;
-  m.wParam = wparam;
-  m.lParam = lparam;
-  const ui_keycode_t key = _ui_key_from_msg(&m);
-  if (((key >> 24) & 7) == 4 && (((key >> 16) & 0xFF) > 0x20 || (key & 0xFFFF) > 0x20)) return 0;
-  return DefWindowProcW(w, WM_SYSCHAR, wparam, lparam);
-}
-
-LRESULT uint_dialog_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
-  LRESULT answer = 0;
-  if (_uint_vwin_parent_proc(w, message, wparam, lparam, &answer) != 0) return answer;
-  const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
-  if (d == 0 || db_key_is_valid(d) == 0) return DefWindowProcW(w, message, wparam, lparam);
-  switch (message) {
-    case WM_ERASEBKGND: return comp::erase_background(d, w, wparam);
-    case WM_MOUSEACTIVATE: return mouse_activate(d, w, wparam, lparam);
-    case WM_ACTIVATE:
-      if (dialog_data* data = data_of(w); data != nullptr) {
-        if (LOWORD(wparam) != WA_INACTIVE) {
-          data->activation_code = 2;
-          data->mouse_activate = 3;
-        } else {
-          data->pending_button = 0;
-        }
-      }
-      break;
-    case WM_ENABLE:
-      if (!g_enabling) spread_enable(w, wparam != FALSE);
-      return 0;
-    case kRestackAfterDisable:
-      if (IsWindowVisible(w) != FALSE) _uint_dialog_restack(d, 0, 0);
-      return 0;
-    case WM_CLOSE: {
-      // A blocked dialog is not closed from its frame; the program decides
-      // what Close does.
-      const int input = _ui_dlg_can_get_user_input(d);
-      if (input == 2 || (input == 1 && _ui_dlg_modal_override(d) == 0)) {
-        _ui_do_beep(1);
-      } else {
-        _ui_krn_do_action(d, kActionClose);
-      }
-      return 0;
-    }
-    case WM_NCHITTEST: return nc_hit_test(d, w, wparam, lparam);
-    case WM_NCCALCSIZE: return nc_calc_size(d, w, wparam, lparam);
-    case WM_NCPAINT:
-      if (!system_frame(d) && get(d, kFrameStyleID) != 1) return 0;
-      break;
-    case WM_NCACTIVATE: return nc_activate(d, w, wparam, lparam);
-    case WM_SETCURSOR: return set_cursor(d, w, wparam, lparam);
-    case WM_GETMINMAXINFO: return min_max_info(d, w, lparam);
-    case WM_SYSCOMMAND: return sys_command(d, w, wparam, lparam);
-    case WM_ENTERSIZEMOVE:
-      put(d, kBanding, kBandingLoop);
-      if (_ui_krn_action_is_set(d, kActionEnter) == 1) _ui_krn_call_action(d, kActionEnter);
-      break;
-    case WM_EXITSIZEMOVE: end_of_loop(d); break;
-    case WM_WINDOWPOSCHANGING:
-      if (dialog_data* data = data_of(w); data != nullptr) GetWindowRect(w, &data->last);
-      break;
-    case WM_WINDOWPOSCHANGED: return pos_changed(d, w, lparam);
-    case WM_INITMENU: return init_menu(d, w, wparam, lparam);
-    case WM_SYSCHAR: return sys_char(w, wparam, lparam);
-    case WM_KEYDOWN:
-      if (wparam == 9) {
-        const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        _ui_focus_key(d, 0x90000 | (shift ? 0x1000000 : 0));
-        return 0;
-      }
-      break;
-    default: break;
-  }
-  return DefWindowProcW(w, message, wparam, lparam);
 }
 
 const dialog_ops kWin32 = {uint_dialog_realize,      uint_dialog_manage,  uint_dialog_unmanage,
@@ -967,4 +747,89 @@ HWND _uint_dialog_restack(DBHandle dialog, int moving, int whole_list) {
   for (const kept_window& k : kept) restore(k.window, k.flags);
   if (own_flags != 0) restore(own, own_flags);
   return behind;
+}
+
+namespace {
+
+// Whether any dialog of the application matches.
+template <class Match>
+bool any_dialog(Match match) {
+  DBHandle* list = nullptr;
+  const int n = _ui_krn_get_devices(&list);
+  bool found = false;
+  for (int i = n - 1; i >= 0 && !found; --i) {
+    const DBHandle e = list[i];
+    if (e == DB_HANDLE_ERROR || db_key_is_valid(e) == 0 || _ui_krn_get_class_id(e) != kDialogClass) continue;
+    HWND w = comp::window_of(e);
+    if (w != nullptr) found = match(w, data_of(w));
+  }
+  _ui_krn_free_device_list(&list);
+  return found;
+}
+
+}  // namespace
+
+int _uint_dialog_wants_taskbar_button(DBHandle d) {
+  if (get(d, kMinimizeButton) != 0) return 1;
+  const auto appwindow = [](HWND w) { return (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0; };
+  if (get(d, kSystemMenuButton, 1) != 0) {
+    // Not while a shown dialog without a button of its own has no owner
+    // to stand for it.
+    return any_dialog([&](HWND w, const dialog_data* data) {
+             return IsWindowVisible(w) != FALSE && !appwindow(w) && data != nullptr && data->hidden_parent == nullptr;
+           })
+               ? 0
+               : 1;
+  }
+  if (get(d, kTitleBar, 1) != 0 && get(d, kDecorated, 1) != 0) {
+    return any_dialog([&](HWND w, const dialog_data* data) {
+             return (IsWindowVisible(w) != FALSE && appwindow(w)) || (data != nullptr && data->hidden_parent == nullptr);
+           })
+               ? 0
+               : 1;
+  }
+  return 0;
+}
+
+int _ui_dialog_wants_topmost(DBHandle d) {
+  const DBHandle menu = _ui_top_active_menu();
+  const bool menu_open = menu != DB_HANDLE_ERROR && menu != 0 && db_key_is_valid(menu) != 0;
+  const bool captured = GetCapture() != nullptr && _ui_use_capture() == 0;
+  if (!menu_open && !captured && get(d, kAllowBackgroundRaise) == 0) return 0;
+  return get(d, kAlwaysOnTop) != 0 && get(d, kToolStyle) != 0 ? 1 : 0;
+}
+
+LRESULT _uint_sizebox_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  const DBHandle d = dialog_of(w);
+  if (d == 0) return DefWindowProcW(w, message, wparam, lparam);
+  switch (message) {
+    case WM_NCHITTEST:
+      if (get(d, kFixedWidth) != 0) return HTBOTTOM;
+      return get(d, kFixedHeight) != 0 ? HTRIGHT : HTBOTTOMRIGHT;
+    case WM_NCLBUTTONDOWN: {
+      const WPARAM side = wparam == HTRIGHT ? 2 : wparam == HTBOTTOM ? 6 : 8;
+      SendMessageW(GetAncestor(w, GA_PARENT), WM_SYSCOMMAND, SC_SIZE + side, lparam);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(w, &ps);
+      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      EndPaint(w, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_PRINTCLIENT: {
+      if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
+      ui_gc_t gc{};
+      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) != 0) return 0;
+      RECT r{};
+      GetClientRect(w, &r);
+      const int area[4] = {0, 0, r.right - 1, r.bottom - 1};
+      _ui_style_draw_part(&gc, get(d, kStyleID), kSizeBoxPart, 0, area, nullptr, nullptr);
+      _ui_gr_close_gc(&gc);
+      return 0;
+    }
+    default: return DefWindowProcW(w, message, wparam, lparam);
+  }
 }

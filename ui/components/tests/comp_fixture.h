@@ -13,6 +13,7 @@
 
 #include "intl/i18n.h"
 #include "plat/thread.h"
+#include "plat/window.h"
 #include "plat/wm_timer.h"
 #include "testkit/capture.h"
 #include "testkit/fonts.h"
@@ -274,6 +275,19 @@ inline void fonts_start() {
   stderr_of([] { _ui_font_init_system(); });
 }
 inline void fonts_stop() { _ui_font_terminate(); }
+
+// The given top-level windows in their order, front first.
+inline std::vector<HWND> order_of(const std::vector<HWND>& windows) {
+  std::vector<HWND> out;
+  HWND first = windows.front();
+  while (HWND prev = GetWindow(first, GW_HWNDPREV)) first = prev;
+  for (HWND w = first; w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+    for (HWND x : windows) {
+      if (x == w) out.push_back(w);
+    }
+  }
+  return out;
+}
 
 struct Mode {
   int display;

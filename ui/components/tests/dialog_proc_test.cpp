@@ -3,15 +3,19 @@
 // blocked dialog, move loops and their Move actions, and the Lower item.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "comp_fixture.h"
+#include "plat/dialog.h"
+#include "plat/gdi.h"
 #include "plat/menu.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
 #include "plat/sizemove.h"
 #include "plat/window.h"
+#include "plat/wm_hook.h"
 #include "plat/wm_input.h"
 #include "uicomponents/dialog.h"
 #include "uicomponents/dialog_blocking.h"
@@ -19,19 +23,27 @@
 #include "uicomponents/uint_dialog.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/styles_upcalls.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
+#include "uiplatform/uint.h"
+#include "uiresources/key_table.h"
 
 namespace dialog_proc_tests {
 
 using comp_tests::CompTest;
 using comp_tests::Mode;
+using comp_tests::order_of;
 using comp_tests::stderr_of;
 
 constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kDialogStyle = 16,
               kModeless = 1, kWidth = 70, kHeight = 71, kXPos = 21, kSystemFrame = 179, kResizeable = 160,
               kFixedWidth = 330, kFixedHeight = 331, kMaximized = 148, kDecorated = 34, kTracking = 128, kMaximizeButton = 167,
-              kMinimizeButton = 168;
+              kMinimizeButton = 168, kParentAttr = 157, kParentModal = 2, kApplicationModal = 3, kMinimized = 169, kContainerAttr = 746, kCloseButton = 532, kSystemMenuButton = 239, kOverlayPlane = 205, kFocusedAttr = 564, kTopDecorAttr = 149, kTitleBarAttr = 244, kAlwaysOnTop = 476, kToolStyle = 385,
+              kAllowBackgroundRaise = 528, kSizeBoxAttr = 345, kDialogClientRectAttr = 658,
+              kGravityAttr = 340;
 
 DBHandle g_blocked = DB_HANDLE_ERROR;
 int g_moves = 0, g_closes = 0;
@@ -77,6 +89,40 @@ class ProcTest : public CompTest {
   static HWND window(DBHandle d) {
     const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, comp_tests::kClassParts));
     return parts != nullptr ? parts[0] : nullptr;
+  }
+  // A shown window that is no dialog and never takes the activation.
+  static HWND plain_window(int x, int y, int width, int height) {
+    WNDCLASSEXW holder{};
+    holder.cbSize = sizeof holder;
+    holder.lpfnWndProc = DefWindowProcW;
+    holder.lpszClassName = u"DialogHolder";
+    RegisterClassExW(&holder);
+    return CreateWindowExW(WS_EX_NOACTIVATE, u"DialogHolder", u"", WS_POPUP | WS_VISIBLE, x, y, width, height,
+                           nullptr, nullptr, nullptr, nullptr);
+  }
+  // A plain window under everything: it takes the pointer's input
+  // outside the dialogs.
+  static HWND floor_window() {
+    const HWND floor = plain_window(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    SetWindowPos(floor, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    return floor;
+  }
+  // A drag of the caption by 10 pixels a step; a key between two moves
+  // keeps them apart (moves in a row merge).
+  static void drag_caption(HWND w, int steps) {
+    POINT client{0, 0};
+    ClientToScreen(w, &client);
+    RECT area{};
+    GetClientRect(w, &area);
+    const POINT grip{client.x + area.right / 2, client.y - 5};
+    plat::inject_mouse_move(grip.x, grip.y);
+    plat::inject_button(VK_LBUTTON, true);
+    for (int i = 1; i <= steps; ++i) {
+      plat::inject_mouse_move(grip.x + i * 10, grip.y);
+      plat::inject_key(VK_SHIFT, true);
+      plat::inject_key(VK_SHIFT, false);
+    }
+    plat::inject_button(VK_LBUTTON, false);
   }
   static void pump() {
     MSG msg{};
@@ -213,21 +259,7 @@ TEST_P(ProcTest, AMoveLoopRaisesMoveOnceAtItsEndUnlessTracking) {
     RECT before{};
     GetWindowRect(w, &before);
     g_moves = 0;
-    // A drag of the caption in three steps; a key between two moves keeps
-    // them apart (moves in a row merge).
-    POINT client{0, 0};
-    ClientToScreen(w, &client);
-    RECT area{};
-    GetClientRect(w, &area);
-    const POINT grip{client.x + area.right / 2, client.y - 5};
-    plat::inject_mouse_move(grip.x, grip.y);
-    plat::inject_button(VK_LBUTTON, true);
-    for (int i = 1; i <= 3; ++i) {
-      plat::inject_mouse_move(grip.x + i * 10, grip.y);
-      plat::inject_key(VK_SHIFT, true);
-      plat::inject_key(VK_SHIFT, false);
-    }
-    plat::inject_button(VK_LBUTTON, false);
+    drag_caption(w, 3);
     pump();
     RECT after{};
     GetWindowRect(w, &after);
@@ -275,6 +307,519 @@ TEST_P(ProcTest, TheSystemMenusItemsFollowWhatTheDialogAllows) {
     SendMessageW(w, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     EXPECT_EQ((GetMenuState(menu, r.item, MF_BYCOMMAND) & MF_GRAYED) != 0, r.greyed) << std::hex << r.item;
   }
+}
+
+TEST_P(ProcTest, AWindowBroughtForwardStaysBehindTheDialogThatBlocksIt) {
+  const DBHandle a = dialog("fwa"), b = dialog("fwb"), c = dialog("fwc");
+  const HWND wa = window(a), wb = window(b), wc = window(c);
+  struct Row {
+    bool modal;  // b is a's parent-modal child on the blocking stack
+    std::vector<HWND> order;
+  };
+  const Row rows[] = {{false, {wa, wc, wb}}, {true, {wb, wa, wc}}};
+  for (const Row& r : rows) {
+    _ui_block_lists_reset();
+    _ui_stack_reset();
+    set(b, kParentAttr, r.modal ? static_cast<int>(a) : static_cast<int>(DB_HANDLE_ERROR));
+    set(b, kDialogStyle, r.modal ? kParentModal : kModeless);
+    if (r.modal) _ui_block_stack_append(b);
+    // c in front, then b, a at the back.
+    for (HWND w : {wa, wb, wc}) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    _ui_stack_reset();
+    SetWindowPos(wa, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    EXPECT_EQ(order_of({wa, wb, wc}), r.order) << r.modal;
+    for (HWND w : {wa, wb, wc}) EXPECT_EQ(_uint_dialog_raise_state(w), 0) << r.modal;
+  }
+}
+
+TEST_P(ProcTest, ActivatingABlockedDialogHandsTheActivationToItsBlocker) {
+  const DBHandle a = dialog("hoa"), b = dialog("hob");
+  const HWND wa = window(a), wb = window(b);
+  // b is application-modal: it blocks a.
+  g_blocked = a;
+  set(b, kDialogStyle, kApplicationModal);
+  _ui_block_stack_append(b);
+  struct Row {
+    bool pressed;
+    HWND while_pressed;  // active while the button is down
+  };
+  // By keyboard at once; during a press only once the button is released.
+  const Row rows[] = {{false, wb}, {true, wa}};
+  POINT inside{20, 20};
+  ClientToScreen(wa, &inside);
+  // A plain window of this thread where the press starts.
+  const int sx = GetSystemMetrics(SM_CXSCREEN), sy = GetSystemMetrics(SM_CYSCREEN);
+  const HWND pad = plain_window(sx - 40, sy - 40, 40, 40);
+  ASSERT_NE(pad, nullptr);
+  for (const Row& r : rows) {
+    SetActiveWindow(wb);
+    pump();
+    // The press starts on the pad and ends on a.
+    if (r.pressed) {
+      plat::inject_mouse_move(sx - 20, sy - 20);
+      plat::inject_button(VK_LBUTTON, true);
+      pump();
+      plat::inject_mouse_move(inside.x, inside.y);
+      pump();
+    }
+    SetActiveWindow(wa);
+    EXPECT_EQ(GetActiveWindow(), r.while_pressed) << r.pressed;
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    EXPECT_EQ(GetActiveWindow(), wb) << r.pressed;
+  }
+  DestroyWindow(pad);
+}
+
+// Counts the frame paints a window's procedure is asked for.
+int g_nc_paints = 0;
+WNDPROC g_dialog_proc = nullptr;
+LRESULT counting_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCPAINT) ++g_nc_paints;
+  return CallWindowProcW(g_dialog_proc, w, message, wparam, lparam);
+}
+
+TEST_P(ProcTest, ATitleChangeLeavesAToolkitFrameToTheToolkit) {
+  comp_tests::fonts_start();  // the system's caption is drawn with text
+  struct Row {
+    int system_frame;
+    bool system_paints;
+  };
+  const Row rows[] = {{1, true}, {0, false}};
+  for (const Row& r : rows) {
+    const DBHandle d = dialog(r.system_frame != 0 ? "titlef" : "titleb", {{kSystemFrame, r.system_frame}});
+    const HWND w = window(d);
+    g_dialog_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w, GWLP_WNDPROC));
+    SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting_proc));
+    g_nc_paints = 0;
+    SetWindowTextW(w, u"A new title");
+    EXPECT_EQ(g_nc_paints > 0, r.system_paints) << r.system_frame;
+    EXPECT_TRUE(IsWindowVisible(w)) << r.system_frame;
+    EXPECT_NE(GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE, 0);
+    WCHAR title[32] = {};
+    GetWindowTextW(w, title, 32);
+    EXPECT_EQ(std::u16string(title), u"A new title");
+    SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialog_proc));
+  }
+  comp_tests::fonts_stop();
+}
+
+TEST_P(ProcTest, MinimizeAndRestoreRaiseTheirActionsOnlyWhenTheUserAsks) {
+  const DBHandle d = dialog("minres", {{kMinimizeButton, 1}, {kMaximizeButton, 1}});
+  const HWND w = window(d);
+  static std::vector<int> actions;
+  for (int action : {25, 26}) {
+    ASSERT_EQ(_ui_krn_set_action_callback(
+                  d, action, [](void* a, void*) { actions.push_back(static_cast<int>(reinterpret_cast<intptr_t>(a))); },
+                  reinterpret_cast<void*>(static_cast<intptr_t>(action)), nullptr),
+              0);
+  }
+  struct Row {
+    bool program;  // through the attribute, else through the window
+    int minimize;
+    std::vector<int> actions;
+  };
+  const Row rows[] = {{false, 1, {25}}, {false, 1, {}}, {false, 0, {26}}, {false, 0, {}},
+                      {true, 1, {}},    {true, 0, {}},   {false, 1, {25}}, {true, 0, {}}};
+  for (const Row& r : rows) {
+    actions.clear();
+    if (r.program) {
+      stderr_of([&] { EXPECT_EQ(_ui_krn_class_modify(d, kMinimized, r.minimize, 0), 0); });
+    } else {
+      ShowWindow(w, r.minimize != 0 ? SW_MINIMIZE : SW_RESTORE);
+    }
+    pump();
+    EXPECT_EQ(IsIconic(w) != FALSE, r.minimize != 0) << r.program << r.minimize;
+    EXPECT_EQ(get(d, kMinimized), r.minimize) << r.program << r.minimize;
+    EXPECT_EQ(actions, r.actions) << r.program << r.minimize;
+  }
+  // Maximising through the attribute maximises the window.
+  for (int on : {1, 0}) {
+    stderr_of([&] { EXPECT_EQ(_ui_krn_class_modify(d, kMaximized, on, 0), 0); });
+    pump();
+    EXPECT_EQ(IsZoomed(w) != FALSE, on != 0);
+    EXPECT_EQ(get(d, kMaximized), on);
+  }
+}
+
+TEST_P(ProcTest, TheCaptionComesAndGoesAroundAClientAreaOfTheSameSize) {
+  const DBHandle d = dialog("caption");
+  const HWND w = window(d);
+  RECT before{};
+  GetClientRect(w, &before);
+  const int top = get(d, kTopDecorAttr);
+  for (int on : {0, 1}) {
+    stderr_of([&] { EXPECT_EQ(_ui_krn_class_modify(d, kTitleBarAttr, on, 0), 0); });
+    RECT now{};
+    GetClientRect(w, &now);
+    EXPECT_EQ(now.right, before.right) << on;
+    EXPECT_EQ(now.bottom, before.bottom) << on;
+    EXPECT_EQ((GetWindowLongPtrW(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION, on != 0);
+    if (on == 0) {
+      EXPECT_LT(get(d, kTopDecorAttr), top);
+    }
+  }
+  EXPECT_EQ(get(d, kTopDecorAttr), top);
+}
+
+TEST_P(ProcTest, AContainedDialogOutlivesItsContainer) {
+  const HWND container = plain_window(10, 10, 300, 200);
+  ASSERT_NE(container, nullptr);
+  const DBHandle d = dialog("inside", {}, false);
+  ASSERT_EQ(_ui_attr_modify_value(d, kContainerAttr, static_cast<void*>(container)), 0);
+  stderr_of([&] {
+    EXPECT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0);
+    EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0);
+  });
+  const HWND before = window(d);
+  ASSERT_EQ(GetAncestor(before, GA_PARENT), container);
+  // Asked to move, the window stays in its container's corner.
+  SetWindowPos(before, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT r{};
+  GetWindowRect(before, &r);
+  POINT corner{0, 0};
+  ClientToScreen(container, &corner);
+  EXPECT_EQ(r.left, corner.x);
+  EXPECT_EQ(r.top, corner.y);
+  DestroyWindow(container);
+  const HWND after = window(d);
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  EXPECT_TRUE(IsWindow(after));
+  EXPECT_EQ(GetAncestor(after, GA_PARENT), _uint_get_app_window());
+  EXPECT_EQ(static_cast<DBHandle>(GetWindowLongPtrW(after, GWLP_USERDATA)), d);
+  EXPECT_EQ(_uint_dialog_raise_state(after), 0) << "the record came along";
+  // The dialog goes as usual, its window with it.
+  EXPECT_EQ(_ui_krn_destroy_tree(d), 0);
+  EXPECT_FALSE(IsWindow(after));
+}
+
+// Refuses every window made from a dialog template.
+LRESULT refuse_templates(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_CREATEWND && (reinterpret_cast<const CBT_CREATEWNDW*>(lparam)->lpcs->style & DS_MODALFRAME) != 0) {
+    return 1;
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+BOOL count_window(HWND, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+TEST_P(ProcTest, AFrameWithOnlyACloseBoxIsMadeFromATemplateAndItsFailureIsReported) {
+  struct Row {
+    bool refused;
+    int windows;  // made for the dialog: the window and its hidden owner
+  };
+  const Row rows[] = {{true, 0}, {false, 2}};
+  int n = 0;
+  for (const Row& r : rows) {
+    const DBHandle d =
+        dialog(("closebox" + std::to_string(n++)).c_str(), {{kCloseButton, 1}, {kSystemMenuButton, 0}}, false);
+    HHOOK hook = r.refused ? SetWindowsHookExW(WH_CBT, refuse_templates, nullptr, GetCurrentThreadId()) : nullptr;
+    int before = 0, after = 0;
+    EnumThreadWindows(GetCurrentThreadId(), count_window, reinterpret_cast<LPARAM>(&before));
+    const std::string err = stderr_of([&] { _ui_krn_realize_sub_tree(d, nullptr); });
+    if (hook != nullptr) UnhookWindowsHookEx(hook);
+    EnumThreadWindows(GetCurrentThreadId(), count_window, reinterpret_cast<LPARAM>(&after));
+    EXPECT_EQ(after - before, r.windows) << r.refused;
+    const std::string message = "_uint_dialog_realize - failed to create window for dialog: " + std::string(db_key_name(d));
+    EXPECT_EQ(err.find(message) != std::string::npos, r.refused) << err;
+    EXPECT_EQ(window(d) != nullptr, !r.refused);
+    if (!r.refused) {
+      // The frame comes without an icon of its own.
+      EXPECT_NE(GetWindowLongPtrW(window(d), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0);
+    }
+  }
+}
+
+// What the dialog's painting asks the style to draw.
+struct drawn_part {
+  int part, state;
+  std::array<int, 4> rect;
+  bool operator==(const drawn_part&) const = default;
+};
+std::vector<drawn_part> g_drawn;
+int g_client_defined = 0, g_client_flag = 0;
+
+TEST_P(ProcTest, TheDialogPaintsItsFrameAndClientStyle) {
+  ui_styles_upcalls rows{};
+  rows._ui_style_defines_part = [](int, int part, int) { return part == 191 ? g_client_defined : 0; };
+  rows._ui_style_part_flag = [](int, int part, int) { return part == 191 ? g_client_flag : 0; };
+  rows._ui_style_get_margins = [](int, int part, int* m) {
+    const bool frame = part == 212 || part == 213;
+    m[0] = frame ? 4 : 0, m[1] = frame ? 5 : 0, m[2] = frame ? 6 : 0, m[3] = frame ? 7 : 0;
+    return 0;
+  };
+  rows._ui_style_draw_part = [](void*, int, int part, int state, const int* rect, const int*, void*) {
+    if (part == 191 || part == 212 || part == 228) g_drawn.push_back({part, state, {rect[0], rect[1], rect[2], rect[3]}});
+    return 0;
+  };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  struct Row {
+    int system_frame, focused, overlay, client_defined;
+    std::vector<int> parts;  // drawn, in order
+  };
+  const Row cases[] = {
+      {1, 1, 1, 0, {}},          // the system draws the frame
+      {0, 1, 1, 0, {212}},       // the toolkit's frame, focused
+      {0, 0, 0, 0, {228}},       // unfocused, drawn in state 0
+      {0, 1, 1, 1, {212, 191}},  // the client part inside the frame
+      {1, 0, 1, 1, {191}},       // the client part over the whole window
+  };
+  int n = 0;
+  for (const Row& r : cases) {
+    g_client_defined = r.client_defined;
+    g_client_flag = 1;
+    const DBHandle d = dialog(("paint" + std::to_string(n++)).c_str(),
+                              {{kSystemFrame, r.system_frame}});
+    const HWND w = window(d);
+    set(d, kFocusedAttr, r.focused);
+    set(d, kOverlayPlane, r.overlay);
+    const int width = get(d, kWidth), height = get(d, kHeight);
+    const int state = r.overlay != 0 ? 7 : 0;
+    const std::array<int, 4> whole{0, 0, width, height};
+    const std::array<int, 4> inside{4, 5, width - 10, height - 12};
+    std::vector<drawn_part> expected;
+    for (int part : r.parts) {
+      expected.push_back({part, state, part == 191 && r.system_frame == 0 ? inside : whole});
+    }
+    g_drawn.clear();
+    InvalidateRect(w, nullptr, TRUE);
+    UpdateWindow(w);
+    EXPECT_EQ(g_drawn, expected) << n;
+    // Printing a hidden window draws only when not asked to check.
+    ShowWindow(w, SW_HIDE);
+    HDC dc = GetDC(w);
+    for (LPARAM flags : {PRF_CLIENT | PRF_CHECKVISIBLE, PRF_CLIENT}) {
+      g_drawn.clear();
+      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
+      EXPECT_EQ(g_drawn.empty(), (flags & PRF_CHECKVISIBLE) != 0 || expected.empty()) << n;
+    }
+    ReleaseDC(w, dc);
+  }
+  ui_styles_upcalls_install(saved);
+}
+
+TEST_P(ProcTest, TaskbarButtonsAndTheTopmostBandFollowTheDialogsSettings) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<int, int>> settings;
+    bool other_with_button;  // another shown dialog has a taskbar button
+    bool button, topmost;
+  };
+  const std::vector<std::pair<int, int>> plain_frame = {{kSystemMenuButton, 0}, {kCloseButton, 0}};
+  const Row rows[] = {
+      {"minbox", {{kMinimizeButton, 1}, {kSystemMenuButton, 0}, {kCloseButton, 0}}, true, true, false},
+      {"sysmenu", {}, true, true, false},
+      {"frame", plain_frame, false, true, false},
+      {"frame2", plain_frame, true, false, false},
+      {"bare", {{kSystemMenuButton, 0}, {kCloseButton, 0}, {kTitleBarAttr, 0}}, false, false, false},
+      {"tool", {{kAlwaysOnTop, 1}, {kToolStyle, 1}, {kAllowBackgroundRaise, 1}}, false, true, true},
+      {"tool2", {{kAlwaysOnTop, 1}, {kToolStyle, 1}}, false, true, false},
+  };
+  const DBHandle other = dialog("withbutton", {{kMinimizeButton, 1}});
+  for (const Row& r : rows) {
+    if (!r.other_with_button) ShowWindow(window(other), SW_HIDE);
+    const DBHandle d = dialog(r.name, r.settings);
+    const auto ex = GetWindowLongPtrW(window(d), GWL_EXSTYLE);
+    EXPECT_EQ((ex & WS_EX_APPWINDOW) != 0, r.button) << r.name;
+    EXPECT_EQ((ex & WS_EX_TOPMOST) != 0, r.topmost) << r.name;
+    EXPECT_NE(GetWindow(window(d), GW_OWNER), nullptr) << r.name << ": the hidden owner";
+    ShowWindow(window(d), SW_HIDE);
+    ShowWindow(window(other), SW_SHOWNA);
+  }
+}
+
+TEST_P(ProcTest, ActivatingTheApplicationBringsItsDialogsForwardInTheirOrder) {
+  const DBHandle a = dialog("appa"), b = dialog("appb"), c = dialog("appc");
+  const HWND wa = window(a), wb = window(b), wc = window(c);
+  static int activates = 0;
+  struct Row {
+    bool activate_action;  // a has an Activate action
+    int activates;
+    std::vector<HWND> order;
+  };
+  // Without the action the whole stacking list is applied; with it the
+  // action runs and only a's group would come forward (a alone: nothing
+  // moves).
+  const Row rows[] = {{false, 0, {wa, wb, wc}}, {true, 1, {}}};
+  for (const Row& r : rows) {
+    if (r.activate_action) {
+      ASSERT_EQ(_ui_krn_set_action_callback(a, 4, [](void*, void*) { ++activates; }, nullptr, nullptr), 0);
+    }
+    activates = 0;
+    for (HWND w : {wa, wb, wc}) SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    _ui_stack_reset();
+    for (DBHandle d : {c, b, a}) _ui_stack_raise(d, 1, 0, nullptr);
+    SetActiveWindow(wa);
+    SetWindowPos(wc, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    _ui_stack_reset();
+    for (DBHandle d : {c, b, a}) _ui_stack_raise(d, 1, 0, nullptr);
+    const std::vector<HWND> before = order_of({wa, wb, wc});
+    ASSERT_NE(before, (std::vector<HWND>{wa, wb, wc}));
+    SendMessageW(_uint_get_app_window(), WM_ACTIVATEAPP, TRUE, 0);
+    pump();
+    EXPECT_EQ(activates, r.activates) << r.activate_action;
+    EXPECT_EQ(order_of({wa, wb, wc}), r.order.empty() ? before : r.order) << r.activate_action;
+  }
+}
+
+
+TEST_P(ProcTest, TheSizeBoxSizesItsDialogFromTheCorner) {
+  struct Row {
+    int fixed_width;
+    LRESULT hit;
+    int grow_x, grow_y;
+  };
+  const Row rows[] = {{0, HTBOTTOMRIGHT, 30, 20}, {1, HTBOTTOM, 0, 20}};
+  const HWND floor = floor_window();  // the drag leaves the dialog
+  int n = 0;
+  for (const Row& r : rows) {
+    const DBHandle d = dialog(("sizebox" + std::to_string(n++)).c_str(), {{kSizeBoxAttr, 1}, {kFixedWidth, r.fixed_width}});
+    const HWND w = window(d);
+    HWND box = nullptr;
+    for (HWND c = GetWindow(w, GW_CHILD); c != nullptr && box == nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+      WCHAR name[16] = {};
+      GetClassNameW(c, name, 16);
+      if (std::u16string(name) == u"SizeBox") box = c;
+    }
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(IsWindowVisible(box));
+    RECT client{}, in{};
+    GetClientRect(w, &client);
+    GetWindowRect(box, &in);
+    // The corner of the client rectangle the layout uses.
+    const int* area = nullptr;
+    ASSERT_EQ(_ui_attr_retrieve(d, kDialogClientRectAttr, static_cast<void*>(&area)), 4);
+    POINT corner{area[0] + area[2], area[1] + area[3]};
+    ClientToScreen(w, &corner);
+    EXPECT_EQ(in.right, corner.x);
+    EXPECT_EQ(in.bottom, corner.y);
+    const POINT grip{(in.left + in.right) / 2, (in.top + in.bottom) / 2};
+    EXPECT_EQ(SendMessageW(box, WM_NCHITTEST, 0, MAKELPARAM(grip.x, grip.y)), r.hit);
+    RECT before{};
+    GetWindowRect(w, &before);
+    plat::inject_mouse_move(grip.x, grip.y);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_mouse_move(grip.x + 30, grip.y + 20);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    RECT after{};
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.right - before.right, r.grow_x) << r.fixed_width;
+    EXPECT_EQ(after.bottom - before.bottom, r.grow_y) << r.fixed_width;
+    EXPECT_EQ(get(d, kWidth), after.right - after.left - (before.right - before.left - (client.right - client.left)));
+  }
+  DestroyWindow(floor);
+}
+
+TEST_P(ProcTest, AToolkitFrameSizesFromTheSidePressedWithItsGravityForTheMoment) {
+  const DBHandle d = dialog("sides", {{kSystemFrame, 0}, {kGravityAttr, 5}});
+  const HWND w = window(d);
+  const HWND floor = floor_window();
+  static int gravity_seen = -1;
+  ASSERT_EQ(_ui_krn_set_action_callback(d, 39, [](void* c, void*) {
+              gravity_seen = _ui_attr_retrieve_int(static_cast<DBHandle>(reinterpret_cast<intptr_t>(c)), kGravityAttr);
+            }, reinterpret_cast<void*>(static_cast<intptr_t>(d)), nullptr), 0);
+  RECT before{};
+  GetWindowRect(w, &before);
+  POINT grip{5, (before.bottom - before.top) / 2};
+  ClientToScreen(w, &grip);
+  plat::inject_mouse_move(grip.x, grip.y);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_mouse_move(grip.x - 30, grip.y);
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+  RECT after{};
+  GetWindowRect(w, &after);
+  EXPECT_EQ(after.left, before.left - 30);
+  EXPECT_EQ(after.right, before.right);
+  EXPECT_EQ(gravity_seen, 6) << "sizing from the left keeps the right side";
+  EXPECT_EQ(get(d, kGravityAttr), 5);
+  DestroyWindow(floor);
+}
+
+TEST_P(ProcTest, CancellingTheModeTakesTheCaptureFromAnotherWindow) {
+  const DBHandle d = dialog("cancel");
+  const HWND other = plain_window(0, 0, 10, 10);
+  struct Row {
+    HWND holder;
+    bool released;
+  };
+  // A plain window lets go; another dialog keeps it.
+  const DBHandle keeper = dialog("keeper");
+  const Row rows[] = {{other, true}, {window(keeper), false}};
+  for (const Row& r : rows) {
+    SetCapture(r.holder);
+    SendMessageW(window(d), WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(GetCapture() == nullptr, r.released);
+    ReleaseCapture();
+  }
+  DestroyWindow(other);
+}
+
+// The owner of another dialog's window while a move loop runs.
+HWND g_watched = nullptr, g_owner_in_loop = nullptr;
+
+TEST_P(ProcTest, DuringAMoveLoopTheOtherDialogsFollowTheApplicationWindow) {
+  // b, made last, lies on top: its caption is dragged.
+  const DBHandle a = dialog("loopa"), b = dialog("loopb", {{kTracking, 1}});
+  const HWND wa = window(a), wb = window(b);
+  const HWND owner = GetWindow(wa, GW_OWNER);
+  ASSERT_NE(owner, nullptr);
+  g_watched = wa;
+  g_owner_in_loop = nullptr;
+  ASSERT_EQ(_ui_krn_set_action_callback(b, 12, [](void*, void*) {
+              // The first Move runs inside the loop, the last after it.
+              if (g_owner_in_loop == nullptr) g_owner_in_loop = GetWindow(g_watched, GW_OWNER);
+            },
+                                        nullptr, nullptr),
+            0);
+  pump();
+  drag_caption(wb, 1);
+  pump();
+  EXPECT_EQ(g_owner_in_loop, _uint_get_app_window());
+  EXPECT_EQ(GetWindow(wa, GW_OWNER), owner);
+  EXPECT_EQ(_uint_dialog_raise_state(wa), 0);
+}
+
+TEST_P(ProcTest, TheCloseItemIsGreyedWhenADialogShowsWithoutACloseAction) {
+  struct Row {
+    bool close_action;
+    bool greyed;
+  };
+  const Row rows[] = {{false, true}, {true, false}};
+  int n = 0;
+  for (const Row& r : rows) {
+    const DBHandle d = dialog(("closeitem" + std::to_string(n++)).c_str(), {}, false);
+    if (r.close_action) {
+      ASSERT_EQ(_ui_krn_set_action_callback(d, 5, [](void*, void*) {}, nullptr, nullptr), 0);
+    }
+    stderr_of([&] {
+      EXPECT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0);
+      EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0);
+    });
+    ASSERT_TRUE(IsWindowVisible(window(d)));
+    EXPECT_EQ((GetMenuState(GetSystemMenu(window(d), FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0, r.greyed);
+  }
+}
+
+TEST_P(ProcTest, AKeyTheWindowGetsReachesTheDialogsAccelerator) {
+  const DBHandle d = dialog("acckey");
+  const HWND w = window(d);
+  ASSERT_EQ(_ui_krn_set_action_callback(d, 5, [](void*, void*) { ++g_closes; }, nullptr, nullptr), 0);
+  MSG m{};
+  m.hwnd = w;
+  m.message = WM_KEYDOWN;
+  m.wParam = VK_F1 + 4;
+  m.lParam = 1;
+  ASSERT_EQ(_ui_krn_set_accelerator(d, static_cast<int>(_ui_key_from_msg(&m))), 0);
+  g_closes = 0;
+  SendMessageW(w, WM_KEYDOWN, VK_F1 + 4, 1);
+  pump();
+  EXPECT_EQ(g_closes, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));

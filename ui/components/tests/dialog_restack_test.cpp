@@ -28,6 +28,7 @@ namespace dialog_restack_tests {
 
 using comp_tests::CompTest;
 using comp_tests::Mode;
+using comp_tests::order_of;
 
 constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kAssociate = 159,
               kAutoRaise = 274, kDialogStyle = 16, kModeless = 1;
@@ -67,24 +68,13 @@ class RestackTest : public CompTest {
     const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, comp_tests::kClassParts));
     return parts != nullptr ? parts[0] : nullptr;
   }
-  // The given windows in their top-level order, front first.
-  static std::vector<HWND> order_of(const std::vector<HWND>& windows) {
-    std::vector<HWND> out;
-    HWND first = windows.front();
-    while (HWND prev = GetWindow(first, GW_HWNDPREV)) first = prev;
-    for (HWND w = first; w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
-      for (HWND x : windows) {
-        if (x == w) out.push_back(w);
-      }
-    }
-    return out;
-  }
   // Fills the stacking list, front first.
   static void list(const std::vector<DBHandle>& front_first) {
     _ui_stack_reset();
     for (size_t i = front_first.size(); i-- > 0;) _ui_stack_raise(front_first[i], 1, 0, nullptr);
   }
-  // Puts the windows in this top-level order, front first.
+  // Puts the windows in this top-level order, front first (each window
+  // raised alone comes to the front: fill the list afterwards).
   static void stack(const std::vector<HWND>& front_first) {
     for (size_t i = front_first.size(); i-- > 0;) {
       SetWindowPos(front_first[i], HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -117,8 +107,8 @@ TEST_P(RestackTest, TheListsOrderReachesTheWindowsInOneMove) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    list(k.list);
     stack({wc, wb, wa});
+    list(k.list);
     EXPECT_EQ(_uint_dialog_restack(k.dialog, k.moving, k.whole), k.answer);
     EXPECT_EQ(order_of({wa, wb, wc}), k.order);
     const HWND after[3] = {GetWindow(wa, GW_OWNER), GetWindow(wb, GW_OWNER), GetWindow(wc, GW_OWNER)};
@@ -132,31 +122,31 @@ TEST_P(RestackTest, AssociatesComeAlongHiddenAndTopmostWindowsStay) {
   const HWND wa = window(a), wb = window(b), wc = window(c);
   // b travels with a: raising a brings b directly in front of it, and a
   // belongs behind b.
+  stack({wc, wb, wa});
   list({c, b, a});
   set(b, kAssociate, static_cast<int>(a));
-  stack({wc, wb, wa});
   EXPECT_EQ(_uint_dialog_restack(a, 0, 0), wb);
   EXPECT_EQ(order_of({wa, wb, wc}), (std::vector<HWND>{wb, wa, wc}));
   set(b, kAssociate, static_cast<int>(DB_HANDLE_ERROR));
   // A hidden window is left out of the move.
-  list({b, a, c});
   stack({wc, wa, wb});
+  list({b, a, c});
   ShowWindow(wb, SW_HIDE);
   EXPECT_EQ(_uint_dialog_restack(a, 0, 1), nullptr);
   EXPECT_EQ(order_of({wa, wc}), (std::vector<HWND>{wa, wc}));
   ShowWindow(wb, SW_SHOWNA);
   // A topmost window keeps its band and is not chained.
   SetWindowPos(wc, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-  list({a, b, c});
   stack({wb, wa});
+  list({a, b, c});
   EXPECT_EQ(_uint_dialog_restack(b, 0, 1), nullptr);
   EXPECT_EQ(order_of({wa, wb, wc}), (std::vector<HWND>{wc, wb, wa}));
   EXPECT_NE(GetWindowLongPtrW(wc, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   // A dialog whose AutoRaise is off still moves as a free window.
   set(a, kAutoRaise, 0);
   SetWindowPos(wc, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-  list({c, a, b});
   stack({wb, wa, wc});
+  list({c, a, b});
   EXPECT_EQ(_uint_dialog_restack(b, 0, 1), nullptr);
   EXPECT_EQ(order_of({wa, wb, wc}), (std::vector<HWND>{wb, wc, wa}));
 }

@@ -4,6 +4,7 @@
 
 #include "plat/window.h"
 #include "uikernel/db.h"
+#include "uiplatform/graphics.h"
 
 /// Brings the dialog's group of the stacking list (the whole list with
 /// whole_list) to the front of the real windows in one move, chaining
@@ -24,3 +25,23 @@ int _ui_dialog_hit_test(DBHandle dialog, int x, int y, const char** cursor);
 /// the contents out for a new size and raises, queues or holds Move and
 /// Resize; 0.
 int _ui_dialog_resize_CB(DBHandle dialog, int x, int y, int width, int height);
+/// Rebuilds a contained dialog's window under a new parent: same class,
+/// styles, properties, procedure and dialog, the children moved over. The
+/// new window, or null.
+HWND _uint_dialog_recreate_window(HWND window, HWND new_parent);
+/// Paints the dialog into a window's graphic context through a buffer.
+void _uint_dialog_print_client(DBHandle dialog, ui_gc_t* gc);
+/// Whether a dialog about to be made wants a button on the taskbar: with
+/// a minimise button, or a system menu or plain frame while no other
+/// dialog stands for the application there. 1 or 0.
+int _uint_dialog_wants_taskbar_button(DBHandle dialog);
+/// Whether an always-on-top tool dialog goes above every other window
+/// now (a menu open, a capture the toolkit does not use, or background
+/// raising allowed). 1 or 0.
+int _ui_dialog_wants_topmost(DBHandle dialog);
+/// The application window's handler of WM_ACTIVATEAPP and of the
+/// deferred activation it posts: the dialogs come forward in their order.
+LRESULT _uint_dialog_app_message_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/// The procedure of a dialog's size box: sizes its dialog from the corner
+/// (or the one side a fixed dimension leaves).
+LRESULT _uint_sizebox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
