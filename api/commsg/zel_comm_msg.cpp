@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 
+#include "plat/doorbell.h"
 #include "plat/handle.h"
 #include "plat/process.h"
 #include "plat/thread.h"
@@ -33,6 +34,9 @@ struct Module {
   std::deque<SessionMessage> queue;
 };
 Module g_module;
+// Tells the owner that a message was queued: it waits for that rather than
+// asking again after a fixed pause.
+plat::DoorbellRinger g_owner_bell;
 
 bool is_request_side(int kind) { return kind == SM_MSG_REQUEST || kind == SM_MSG_CANCEL || kind == SM_MSG_ABORT; }
 
@@ -81,6 +85,7 @@ bool answer(int procedure, const mm_message& in, mm_result* out) {
         break;
       }
       g_module.queue.push_back(in.message);
+      g_owner_bell.ring();
       out->value = g_module.incarnation;
       break;
     case MM_PROC_ARE_YOU_ALIVE: out->value = g_module.incarnation; break;
@@ -205,6 +210,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_module.owner = static_cast<DWORD>(owner);
+  char bell[24];
+  msg_module_doorbell_name(g_module.program, bell, sizeof bell);
+  g_owner_bell.open(bell);
   // With the communication log on, every call answered is a line of it.
   zel_log_status_update(2, 1, 0, zel_comm_log_stream(), "zel_comm_msg", "");
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, g_module.owner);

@@ -179,6 +179,7 @@ void comm_layer_shutdown() {
   SandboxSuspension suspended;
   close_in_channel();
   send_shutdown();
+  msg_module_news_stop();
   reset_all_peers();
   set_msg_module_address(PeerChannelAddress{});
   set_own_callback_address(PeerChannelAddress{});

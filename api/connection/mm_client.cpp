@@ -11,6 +11,7 @@
 #include "coreservices/regpmap.h"
 #include "coreservices/runmode.h"
 #include "fileaccess/zelbackground.h"
+#include "plat/doorbell.h"
 #include "plat/env.h"
 #include "plat/process.h"
 #include "plat/sysinfo.h"
@@ -37,6 +38,8 @@ struct MsgModuleState {
   int incarnation = 0;
   bool started = false;
   int base = 0;  // 0 until the first choice
+  plat::Doorbell news;
+  bool rang = false;  // the module has rung since it started
 };
 MsgModuleState g_mm;
 
@@ -327,21 +330,43 @@ int launch_msg_module(const char* exe, int flag) {
     std::fprintf(stderr, "Warning: could not create locking mechanism \n");
     g_mm.lock = nullptr;
   }
+  // Listening before the module starts: no message it queues goes unrung.
+  char bell[24];
+  msg_module_doorbell_name(mm.rpcnum, bell, sizeof bell);
+  // A name already taken leaves the pauses slept whole.
+  g_mm.news.listen(bell);
+  g_mm.rang = false;
   if (!zel_start_background_process("%s %d %d %d %d %d", exe, mm.rpcnum, mm.rpcversion,
                                     static_cast<int>(GetCurrentProcessId()), g_mm.own.rpcnum, g_mm.own.rpcversion)) {
     std::fprintf(stderr, "Warning: %d could not start message module %d \n", static_cast<int>(GetCurrentProcessId()),
                  mm.rpcnum);
     std::fprintf(stderr, "zel_start_background_process exec_path = : %s", exe);
     close_lock();
+    g_mm.news.close();
     pmap_unset_dispatch(static_cast<uint32_t>(mm.rpcnum), static_cast<uint32_t>(mm.rpcversion));
     return 0;
   }
   g_mm.started = true;
   if (!init_message_module_2(mm, flag)) {
     close_lock();
+    g_mm.news.close();
     return 0;
   }
   return 1;
+}
+
+void msg_module_news_clear() {
+  if (g_mm.news.clear()) g_mm.rang = true;
+}
+bool msg_module_news_wait(long timeout_us) {
+  if (!g_mm.news.wait_us(timeout_us)) return false;
+  g_mm.rang = true;
+  return true;
+}
+bool msg_module_rings() { return g_mm.rang; }
+void msg_module_news_stop() {
+  g_mm.news.close();
+  g_mm.rang = false;
 }
 
 int pcm_get_all_request_message(QueuedMessage** queue) {

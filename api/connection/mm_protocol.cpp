@@ -150,6 +150,8 @@ int xdr_mm_result(XDR* xdrs, mm_result* result) {
   }
 }
 
+void msg_module_doorbell_name(int program, char* out, int size) { std::snprintf(out, size, "mm.%d", program); }
+
 void mm_result_free(mm_result* result) {
   if (result == nullptr) return;
   if (result->kind == SM_TYPE_PEEK_REQUESTS && result->queue != nullptr) xar_free(&result->queue);

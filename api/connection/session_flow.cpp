@@ -354,6 +354,8 @@ int initiate_session(peer_handle peer, int timeout, int* result) {
     const int id = next_request_id();
     request.request_id = fresh ? -id : id;
     zel_comm_log(1, 0, "initiate_session", "sending request %d", request.request_id);
+    // Only news after the request can be its answer.
+    msg_module_news_clear();
     int status = send_session_request(peer, request);
     if (status == COM_SES_TIMEOUT_ERR) {
       flow_error("initiate_session", "session request timed out");
@@ -382,6 +384,10 @@ int initiate_session(peer_handle peer, int timeout, int* result) {
     }
     long p = kFirstPollUs;
     long liveness = 8000;
+    // A module that rings has nothing for us before its news: the first
+    // look waits for that too (at most a pause), instead of asking at once
+    // and again after the pause.
+    if (!decided && msg_module_rings()) msg_module_news_wait(p);
     while (!decided) {
       PeerChannelAddress sender{};
       SessionContext ignored{};
@@ -420,7 +426,9 @@ int initiate_session(peer_handle peer, int timeout, int* result) {
         return COM_SES_SUCCESS;
       }
       flow_info("initiate_session", "waiting for reply");
-      pause_us(p);
+      // The pause ends early when the own module queues a message (the
+      // answer waited for): asked again at once, not up to p later.
+      msg_module_news_wait(p);
       liveness += p;
       p = p + 2 < kMaxPollUs ? p + 2 : kMaxPollUs;
       if (liveness > kLivenessUs) {

@@ -9,12 +9,16 @@
 //   byte 2  guard: held exclusively around "does it exist" and "join it",
 //                  and around the last close, which unlinks the file.
 // The file's first data byte is '1' while owned: a new owner that finds '1'
-// took the mutex from a process that died owning it (WAIT_ABANDONED).
+// took the mutex from a process that died owning it (WAIT_ABANDONED). Each
+// process reads and writes that byte through a shared mapping of the file
+// (the page cache keeps what a dying owner wrote), so taking and giving
+// back cost a lock call each and no reads or writes of the file.
 // Within a process all handles on one name share one object, which counts
 // the owning thread's recursion itself. A lock cannot be polled, so a wait
 // on a taken mutex looks again every kRetryMs milliseconds through a timer.
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -101,6 +105,15 @@ bool same_file(int fd, const std::string& path) {
 
 void set_marker(int fd, char c) { [[maybe_unused]] ssize_t n = pwrite(fd, &c, 1, 0); }
 
+// The marker byte through a shared mapping of the lock file, which holds the
+// byte already; null when it cannot be mapped (the file is used instead).
+char* map_marker(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || st.st_size < 1) return nullptr;  // a byte past the end would fault
+  void* page = mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return page == MAP_FAILED ? nullptr : static_cast<char*>(page);
+}
+
 // The file name of a mutex name: letters, digits, '_' and '-' stay, every
 // other byte of its UTF-8 becomes %XX.
 std::string encode(const std::string& name) {
@@ -120,8 +133,10 @@ std::string encode(const std::string& name) {
 
 class NamedMutex : public PlatObject {
  public:
-  NamedMutex(std::string path, int fd, int timer) : path_(std::move(path)), fd_(fd), timer_(timer) {}
+  NamedMutex(std::string path, int fd, int timer)
+      : path_(std::move(path)), fd_(fd), timer_(timer), marker_(map_marker(fd)) {}
   ~NamedMutex() override {
+    if (marker_ != nullptr) munmap(marker_, 1);
     // A forked child shares the parent's lock file description: it only
     // lets go of its descriptors, or it would drop the parent's locks.
     if (pid != current_pid()) {
@@ -155,9 +170,8 @@ class NamedMutex : public PlatObject {
       retry_soon();
       return 0;
     }
-    char marker = '0';
-    const bool abandoned = pread(fd_, &marker, 1, 0) == 1 && marker == '1';
-    set_marker(fd_, '1');
+    const bool abandoned = read_marker() == '1';
+    write_marker('1');
     owner_ = self;
     depth_ = 1;
     return abandoned ? 2 : 1;
@@ -174,7 +188,7 @@ class NamedMutex : public PlatObject {
     std::lock_guard<std::mutex> g(lock_);
     if (pid != current_pid() || owner_ != GetCurrentThreadId()) return false;
     if (--depth_ == 0) {
-      set_marker(fd_, '0');
+      write_marker('0');
       lock_byte(fd_, kOwnerByte, F_UNLCK, F_OFD_SETLK);
       owner_ = 0;
     }
@@ -183,7 +197,7 @@ class NamedMutex : public PlatObject {
   // Ownership of a mutex just created with initial_owner (nobody can hold it).
   bool take_initial() {
     if (!lock_byte(fd_, kOwnerByte, F_WRLCK, F_OFD_SETLK)) return false;
-    set_marker(fd_, '1');
+    write_marker('1');
     owner_ = GetCurrentThreadId();
     depth_ = 1;
     return true;
@@ -191,6 +205,19 @@ class NamedMutex : public PlatObject {
   const pid_t pid = current_pid();
 
  private:
+  // The marker, read and written while owning byte 0: the lock calls order
+  // these with the other processes' accesses.
+  char read_marker() const {
+    if (marker_ != nullptr) return __atomic_load_n(marker_, __ATOMIC_RELAXED);
+    char marker = '0';
+    return pread(fd_, &marker, 1, 0) == 1 ? marker : '0';
+  }
+  void write_marker(char c) {
+    if (marker_ != nullptr)
+      __atomic_store_n(marker_, c, __ATOMIC_RELAXED);
+    else
+      set_marker(fd_, c);
+  }
   // Called under lock_.
   void retry_soon() {
     itimerspec t{};
@@ -200,6 +227,7 @@ class NamedMutex : public PlatObject {
   const std::string path_;
   const int fd_;
   const int timer_;
+  char* const marker_;
   std::mutex lock_;
   DWORD owner_ = 0;  // thread of this process that owns it, 0 for none here
   DWORD depth_ = 0;
@@ -261,11 +289,9 @@ HANDLE plat_named_mutex(const std::string& name, bool create, bool initial_owner
     close(fd);
     return fail(e);
   }
+  if (!existed) set_marker(fd, '0');  // a fresh object, whatever an earlier one left behind
   auto obj = std::make_shared<NamedMutex>(path, fd, timer);
-  if (!existed) {
-    set_marker(fd, '0');  // a fresh object, whatever an earlier one left behind
-    if (initial_owner) obj->take_initial();
-  }
+  if (!existed && initial_owner) obj->take_initial();
   lock_byte(fd, kGuardByte, F_UNLCK, F_OFD_SETLK);
   HANDLE h = plat_handle_open(obj);
   if (h == nullptr) return nullptr;

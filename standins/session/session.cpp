@@ -72,8 +72,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,7 +82,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -737,22 +734,18 @@ int main(int argc, char** argv) {
     }
   }
   std::set<std::pair<int, int>> reported;
-  // The message module tells nobody of a request: the session looks at its
-  // queue again soon after the last one and ever less often while none
-  // comes, so a client calling back to back is met within a fraction of a
-  // millisecond and an idle session costs next to nothing.
-  constexpr std::chrono::microseconds kFirstLook{100}, kIdleLook{5000};
-  std::chrono::microseconds look = kFirstLook;
+  // The message module rings when it queues a message: the session waits
+  // for that, looking at the knobs at least every few milliseconds. News
+  // is cleared before each look, so a request queued after it rings again.
+  constexpr long kIdleLookUs = 5000;
   while (!g_quit) {
+    msg_module_news_clear();
     read_knobs();
-    if (look_at_requests(&reported)) {
-      // The look just saw the request: served at once, without asking again.
+    // A request the look has just seen is served at once, without asking again.
+    if (look_at_requests(&reported))
       comm_serve_call(20, 0);
-      look = kFirstLook;
-    } else {
-      std::this_thread::sleep_for(look);
-      look = std::min(look * 2, kIdleLook);
-    }
+    else
+      msg_module_news_wait(kIdleLookUs);
   }
   comm_layer_shutdown();
   if (g_name_server >= 0) close(g_name_server);

@@ -1101,6 +1101,25 @@ TEST_F(EngineCalls, ServingWithoutRequestsTimesOut) {
   EXPECT_EQ(comm_layer_is_up(), 1);
 }
 
+// The own module rings when it queues a message, so a process waiting for
+// an answer through it is woken rather than asking again after a pause.
+TEST_F(EngineCalls, OwnModuleRingsWhenItQueuesAMessage) {
+  msg_module_news_clear();
+  EXPECT_FALSE(msg_module_news_wait(0));
+  const Session_Id session{2, 77, 0, 0};
+  SessionMessage request;
+  create_session_message(session, SM_MSG_REQUEST, &request);
+  request.request_id = 424242;
+  // The request names this process as its sender: the accept is queued in
+  // our own module.
+  ASSERT_EQ(reply_session_message(request, SM_MSG_ACCEPT, SM_REASON_NULL), 0);
+  EXPECT_TRUE(msg_module_news_wait(60L * 1000000));
+  EXPECT_FALSE(msg_module_news_wait(0));
+  SessionMessage taken{};
+  EXPECT_EQ(pcm_get_next_session_message(session, &taken), 1);
+  EXPECT_EQ(taken.kind, SM_MSG_ACCEPT);
+}
+
 // The session connection (call type 4): the open request is acknowledged,
 // the session calls back its start in the same session and then answers;
 // the close is a final call.

@@ -46,6 +46,17 @@ int msg_module_executable(char* out);
 /// Starts the module at exe for this process (see the module's command
 /// line) and checks and initialises it. 1, or 0 with nothing left running.
 int launch_msg_module(const char* exe, int flag);
+/// News of the module this process started: it rings when it queues a
+/// message. Clear before asking it, then wait up to timeout_us: true when a
+/// message was queued meanwhile; without news the wait lasts the whole time
+/// out (a module that does not ring, or none, leaves only the time out).
+void msg_module_news_clear();
+bool msg_module_news_wait(long timeout_us);
+/// Whether the module has rung since it started: a module that does not
+/// ring leaves nothing to wait for.
+bool msg_module_rings();
+/// Stops listening for that news (the layer's shutdown).
+void msg_module_news_stop();
 /// Version check (3) and initialisation of the module at address. A module
 /// of another version is shut down. 1, or 0.
 int init_message_module_2(const PeerChannelAddress& address, int flag);

@@ -55,6 +55,10 @@ enum : int {
 constexpr int kMsgModuleVersion = 3;
 /// Most messages one peek hands back (the module's queue bound).
 constexpr int kMsgModuleQueueMax = 10000;
+/// The doorbell (plat/doorbell.h) our module rings whenever it queues a
+/// message, so that its owner waits for news instead of asking again after
+/// a fixed pause: "mm.<program>", at most 24 bytes with its end.
+void msg_module_doorbell_name(int program, char* out, int size);
 
 /// A session message. `unsent` never travels.
 struct SessionMessage {

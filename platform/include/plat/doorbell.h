@@ -1,0 +1,64 @@
+// A wake-up one process of this machine gives another, by name: the
+// receiver listens under a name and waits with a time-out, a sender rings.
+//
+// A ring carries nothing and is only a hint: rings with nobody listening
+// are lost, several pending rings are one, and any process of the machine
+// may ring, so the receiver looks for itself at what changed. The name
+// lives in the abstract local socket space (no file is left behind): it is
+// free again as soon as its listener closes or dies.
+//
+//   plat::Doorbell bell;                 // receiver
+//   if (bell.listen("queue.42")) ...
+//   bell.clear();  look();  bell.wait_us(200);
+//   plat::DoorbellRinger ring;            // sender
+//   ring.open("queue.42");  ring.ring();
+#pragma once
+
+namespace plat {
+
+class Doorbell {
+ public:
+  Doorbell() = default;
+  ~Doorbell() { close(); }
+  Doorbell(const Doorbell&) = delete;
+  Doorbell& operator=(const Doorbell&) = delete;
+
+  /// Listens under name (at most 100 bytes); false when another listener
+  /// holds it or the name is too long. A doorbell listening already lets its
+  /// old name go first.
+  bool listen(const char* name);
+  bool listening() const { return fd_ >= 0; }
+  /// Forgets the rings so far; true when there was one.
+  bool clear();
+  /// Waits up to timeout_us microseconds for a ring and takes every pending
+  /// one; true when one came. Without a name it sleeps the time out and
+  /// answers false.
+  bool wait_us(long timeout_us);
+  void close();
+
+ private:
+  int fd_ = -1;
+};
+
+class DoorbellRinger {
+ public:
+  DoorbellRinger() = default;
+  ~DoorbellRinger() { close(); }
+  DoorbellRinger(const DoorbellRinger&) = delete;
+  DoorbellRinger& operator=(const DoorbellRinger&) = delete;
+
+  /// Aims at the doorbell of that name (false when the name is too long or
+  /// no socket can be made); nobody need listen yet.
+  bool open(const char* name);
+  /// Rings it without blocking; false when nobody listens under the name.
+  /// A listener whose rings are piling up counts as rung.
+  bool ring();
+  void close();
+
+ private:
+  int fd_ = -1;
+  alignas(8) char address_[112] = {};  // the system's local socket address
+  unsigned length_ = 0;
+};
+
+}  // namespace plat
