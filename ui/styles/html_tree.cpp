@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "coreservices/textorigin.h"
 #include "html_internal.h"
 #include "rtlcore/arena.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/attr.h"
 #include "uikernel/db.h"
 #include "uikernel/images.h"
 #include "uiplatform/fonts.h"
@@ -57,6 +59,24 @@ const char* _ui_html_attr(const ui_markup_node_t* element, const char* name) {
     if (std::strcmp(element->attrs[i].name, name) == 0) return element->attrs[i].value;
   }
   return nullptr;
+}
+
+int _ui_html_text_is_html(const WCHAR** text) {
+  if (text == nullptr || *text == nullptr) return 0;
+  *text = text_origin_strip(*text);
+  static constexpr char kTag[] = "<HTML>";
+  for (int i = 0; i < 6; ++i) {
+    WCHAR c = (*text)[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<WCHAR>(c - u'a' + u'A');
+    if (c != static_cast<WCHAR>(kTag[i])) return 0;
+  }
+  return 1;
+}
+
+int _ui_html_comp_is_html(DBHandle component, const WCHAR* text) {
+  constexpr int kRichText = 505;
+  if (text == nullptr || _ui_attr_retrieve_int(component, kRichText) != 2) return 0;
+  return _ui_html_text_is_html(&text);
 }
 
 int _ui_html_scaled(int value, int scale) {

@@ -112,3 +112,13 @@ void _ui_html_place(ui_html_doc_t* root, const ui_html_box_t* rect);
 
 
 DBHandle _ui_html_load_image(const char* dir, const char* name, int load_flag);
+/// The framed picture painted for an image whose file is missing, made
+/// once ("UI HTML Image"); DB_HANDLE_ERROR without the built-in file image.
+DBHandle _ui_html_missing_image();
+
+/// Moves *text past a text-origin mark; 1 when the text then begins with
+/// "<HTML>" in any letter case, else 0.
+int _ui_html_text_is_html(const WCHAR** text);
+/// 1 when the component's RichText is 2 and text (past a text-origin mark)
+/// begins with "<HTML>" in any letter case, else 0.
+int _ui_html_comp_is_html(DBHandle component, const WCHAR* text);
