@@ -2,6 +2,7 @@
 // the containment rules, the paragraph separators, and releasing a tree.
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "coreservices/textorigin.h"
@@ -14,6 +15,27 @@
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uistyles/images.h"
+
+// Elements are made in slabs: a tree of many small elements costs few
+// allocations, and its elements lie in document order.
+struct ui_html_pool_t {
+  static constexpr size_t kSlab = 256;
+  std::vector<void*> slabs;
+  size_t used = kSlab;
+  ui_html_pool_t() = default;
+  ui_html_pool_t(const ui_html_pool_t&) = delete;
+  ui_html_pool_t& operator=(const ui_html_pool_t&) = delete;
+  ~ui_html_pool_t() {
+    for (void* slab : slabs) ::operator delete(slab);
+  }
+  void* take() {
+    if (used == kSlab) {
+      slabs.push_back(::operator new(sizeof(ui_html_doc_t) * kSlab));
+      used = 0;
+    }
+    return static_cast<char*>(slabs.back()) + sizeof(ui_html_doc_t) * used++;
+  }
+};
 
 namespace {
 
@@ -37,8 +59,10 @@ void ht_release_image(DBHandle* image, bool release) {
   *image = DB_HANDLE_ERROR;
 }
 
-// Depth first without recursion: trees from outside may be deep.
+// Depth first without recursion: trees from outside may be deep. A
+// removed subtree's room stays in the pool until the whole tree goes.
 void ht_free(ui_html_doc_t* root, bool release_images) {
+  ui_html_pool_t* owned = root->parent == nullptr ? root->pool : nullptr;
   std::vector<ui_html_doc_t*> stack{root};
   while (!stack.empty()) {
     ui_html_doc_t* e = stack.back();
@@ -48,8 +72,9 @@ void ht_free(ui_html_doc_t* root, bool release_images) {
     if (e->scaled_bg_image != e->bg_image) ht_release_image(&e->scaled_bg_image, true);
     ht_release_image(&e->bg_image, release_images);
     if (e->kind == UI_HTML_IMAGE) ht_release_image(&e->image, release_images);
-    delete e;
+    e->~ui_html_doc_t();
   }
+  delete owned;
 }
 
 }  // namespace
@@ -118,7 +143,9 @@ int _ui_html_find_container(ui_html_doc_t** current, int kind) {
 }
 
 ui_html_doc_t* _ui_html_new_element(ui_html_doc_t** current, int kind) {
-  auto* e = new ui_html_doc_t;
+  ui_html_pool_t* pool = *current != nullptr ? (*current)->pool : new ui_html_pool_t;
+  auto* e = new (pool->take()) ui_html_doc_t;
+  e->pool = pool;
   e->kind = kind;
   if (*current == nullptr) {
     *current = e;

@@ -36,10 +36,14 @@ struct ui_html_box_t {
   int32_t x, y, width, height;
 };
 
+/// The store a tree's elements are made in; the root owns it.
+struct ui_html_pool_t;
+
 /// One element; the fields past `kind` hold the data of the kinds that use
 /// them and stay at their defaults elsewhere.
 struct ui_html_doc_t {
   ui_html_doc_t* parent = nullptr;
+  ui_html_pool_t* pool = nullptr;
   std::vector<ui_html_doc_t*> children;
   int32_t block = 1;
   int32_t float_side = -1;  // 0 left, 1 right, 2 centre, 4 clear
