@@ -2,6 +2,7 @@
 // the containment rules, the paragraph separators, and releasing a tree.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -27,6 +28,15 @@ struct ui_html_pool_t {
   ui_html_pool_t& operator=(const ui_html_pool_t&) = delete;
   ~ui_html_pool_t() {
     for (void* slab : slabs) ::operator delete(slab);
+  }
+  /// Calls f on every element made, in the order they were made.
+  template <typename F>
+  void each(F&& f) {
+    for (size_t i = 0; i < slabs.size(); ++i) {
+      auto* slab = static_cast<ui_html_doc_t*>(slabs[i]);
+      const size_t n = i + 1 == slabs.size() ? used : kSlab;
+      for (size_t k = 0; k < n; ++k) f(slab + k);
+    }
   }
   void* take() {
     if (used == kSlab) {
@@ -59,22 +69,33 @@ void ht_release_image(DBHandle* image, bool release) {
   *image = DB_HANDLE_ERROR;
 }
 
-// Depth first without recursion: trees from outside may be deep. A
-// removed subtree's room stays in the pool until the whole tree goes.
+// Scaled images belong to the tree; loaded ones go only when asked.
+void ht_release_images(ui_html_doc_t* e, bool release_images) {
+  if (e->scaled_bg_image != e->bg_image) ht_release_image(&e->scaled_bg_image, true);
+  ht_release_image(&e->bg_image, release_images);
+  if (e->kind == UI_HTML_IMAGE) ht_release_image(&e->image, release_images);
+}
+
+// A removed subtree gives back its images at once (its own stack: trees
+// from outside may be deep); its elements stay in the pool until the whole
+// tree goes, which then walks the slabs in order, not the tree.
 void ht_free(ui_html_doc_t* root, bool release_images) {
-  ui_html_pool_t* owned = root->parent == nullptr ? root->pool : nullptr;
-  std::vector<ui_html_doc_t*> stack{root};
-  while (!stack.empty()) {
-    ui_html_doc_t* e = stack.back();
-    stack.pop_back();
-    for (ui_html_doc_t* c : e->children) stack.push_back(c);
-    // Scaled images belong to the tree; loaded ones only when asked.
-    if (e->scaled_bg_image != e->bg_image) ht_release_image(&e->scaled_bg_image, true);
-    ht_release_image(&e->bg_image, release_images);
-    if (e->kind == UI_HTML_IMAGE) ht_release_image(&e->image, release_images);
-    e->~ui_html_doc_t();
+  if (root->parent != nullptr) {
+    std::vector<ui_html_doc_t*> stack{root};
+    while (!stack.empty()) {
+      ui_html_doc_t* e = stack.back();
+      stack.pop_back();
+      for (ui_html_doc_t* c : e->children) stack.push_back(c);
+      ht_release_images(e, release_images);
+    }
+    return;
   }
-  delete owned;
+  ui_html_pool_t* pool = root->pool;
+  pool->each([release_images](ui_html_doc_t* e) {
+    ht_release_images(e, release_images);
+    e->~ui_html_doc_t();
+  });
+  delete pool;
 }
 
 }  // namespace
@@ -187,21 +208,25 @@ void _ui_html_remove_children(ui_html_doc_t* container, int first, int count) {
 }
 
 void _ui_html_copy_element_strings(ui_html_doc_t* element, const ui_html_state_t* state) {
-  if (state->id != nullptr) element->id = state->id;
-  if (state->name != nullptr) element->name = state->name;
-  if (state->href != nullptr) element->href = state->href;
+  const auto links = [element]() -> ui_html_links_t& {
+    if (element->links == nullptr) element->links = std::make_unique<ui_html_links_t>();
+    return *element->links;
+  };
+  if (state->id != nullptr) links().id = state->id;
+  if (state->name != nullptr) links().name = state->name;
+  if (state->href != nullptr) links().href = state->href;
   if (state->title != nullptr) {
     WCHAR* wide = _ui_html_text_to_wide(state, state->title);
     if (wide != nullptr) {
       WCHAR* decoded = _ui_html_decode_text(wide);
-      if (decoded != nullptr) element->title = decoded;
+      if (decoded != nullptr) links().title = decoded;
       if (decoded != wide) freemem(decoded);
       freemem(wide);
     }
   }
-  if (state->onmousemove != nullptr) element->onmousemove = state->onmousemove;
-  if (state->onclick != nullptr) element->onclick = state->onclick;
-  if (state->oncontextmenu != nullptr) element->oncontextmenu = state->oncontextmenu;
+  if (state->onmousemove != nullptr) links().onmousemove = state->onmousemove;
+  if (state->onclick != nullptr) links().onclick = state->onclick;
+  if (state->oncontextmenu != nullptr) links().oncontextmenu = state->oncontextmenu;
 }
 
 int _ui_html_process_children(const ui_markup_node_t* element, ui_html_state_t* state, ui_html_doc_t** current) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ struct ui_html_box_t {
 /// The store a tree's elements are made in; the root owns it.
 struct ui_html_pool_t;
 
+/// What a link or a script gives the elements inside it; most elements have
+/// none, so it is made only when set.
+struct ui_html_links_t {
+  std::string id, name, href;
+  std::u16string title;
+  std::string onmousemove, onclick, oncontextmenu;
+};
+
 /// One element; the fields past `kind` hold the data of the kinds that use
 /// them and stay at their defaults elsewhere.
 struct ui_html_doc_t {
@@ -50,14 +59,13 @@ struct ui_html_doc_t {
   int32_t line_align = -1;  // 1 line middle, 3 top, else baseline
   int32_t descent = 0;
   int32_t x = 0, y = 0, width = 0, height = 0;
-  std::string id, name, href;
-  std::u16string title;
+  /// Link and script strings; null when the element has none.
+  std::unique_ptr<ui_html_links_t> links;
   std::vector<ui_html_box_t> fragments{ui_html_box_t{}};
   /// Per fragment: how far its line reaches left, above, right, below.
   std::vector<ui_html_box_t> line_boxes;
   int32_t index = 0;
   int32_t kind = 0;
-  std::string onmousemove, onclick, oncontextmenu;
 
   // Text runs, images, breaks, rules, items.
   int32_t style = -1, style_part = -1, style_state = -1;
