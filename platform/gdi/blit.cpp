@@ -1,6 +1,7 @@
 // Blits: pattern, copy, stretch, masked copy, DIB rows and alpha blending.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -79,6 +80,40 @@ bool run(Dc& d, const Blit& b) {
         std::memcpy(ds.row(y + d.offset.y) + r.left + d.offset.x,
                     ss.row(static_cast<int>(b.sy + y - b.dst.top)) + b.sx + (r.left - b.dst.left),
                     static_cast<size_t>(r.right - r.left) * 4);
+    return true;
+  }
+  if (need_src && fore == 0xCC && b.mask == nullptr && !b.src->mono && !dst_mono) {
+    // A stretched or mirrored copy: each destination column's source column
+    // is worked out once, not at every pixel.
+    std::vector<long long> cols(static_cast<size_t>(w));
+    // nearest(ox, w, sw) stepped along: the numerator grows by 2 sw a column.
+    const long long den = 2 * w, whole = 2 * b.sw / den, part = 2 * b.sw % den;
+    long long ix = b.sw / den, rest = b.sw % den;
+    for (long long ox = 0; ox < w; ++ox) {
+      cols[static_cast<size_t>(ox)] = b.sx + (b.mirror_x ? b.sw - 1 - ix : ix);
+      ix += whole;
+      rest += part;
+      if (rest >= den) ++ix, rest -= den;
+    }
+    for (const RECT& r : area.rects) {
+      const uint32_t* done = nullptr;  // the last row made, and from which source row
+      long long done_iy = -1;
+      for (LONG y = r.top; y < r.bottom; ++y) {
+        long long iy = nearest(y - b.dst.top, h, b.sh);
+        if (b.mirror_y) iy = b.sh - 1 - iy;
+        uint32_t* drow = ds.row(y + d.offset.y) + d.offset.x;
+        if (iy == done_iy) {
+          // Stretched down: the row made from the same source row again.
+          std::memcpy(drow + r.left, done + r.left, static_cast<size_t>(r.right - r.left) * 4);
+          continue;
+        }
+        const uint32_t* srow = ss.row(static_cast<int>(b.sy + iy));
+        const long long* col = cols.data();
+        for (LONG x = r.left; x < r.right; ++x) drow[x] = srow[col[x - b.dst.left]];  // the alpha byte goes too
+        done = drow;
+        done_iy = iy;
+      }
+    }
     return true;
   }
   const uint32_t text = to_pixel(d.st.text), bk = to_pixel(d.st.bk);

@@ -551,6 +551,37 @@ TEST(GdiRaster, StretchBltAndStretchDibits) {
   EXPECT_FALSE(BitBlt(d.dc, 0, 0, 3, 3, s.dc, 0, 0, SRCCOPY));
 }
 
+// A stretched copy takes the same source pixels as the per-pixel path of
+// another raster operation (SRCPAINT onto black keeps the source): shrunk,
+// grown by uneven ratios, mirrored either way, and clipped.
+TEST(GdiRaster, StretchedCopiesSampleAsEveryOtherOperation) {
+  Canvas s(6, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) s.at(x, y) = 0xFF000000u | static_cast<uint32_t>(y * 16 + x + 1);
+  const struct {
+    int x, y, w, h;
+    bool clip;
+  } cases[] = {{0, 0, 3, 2, false}, {0, 0, 4, 3, false}, {0, 0, 11, 9, false}, {1, 2, 20, 13, false}, {12, 0, -11, 9, false},
+               {0, 12, 11, -9, false}, {2, 1, 17, 11, true}, {0, 0, 7, 23, false}, {19, 14, -19, -14, true}};
+  for (const auto& c : cases) {
+    Canvas copied(20, 15, 0), painted(20, 15, 0);
+    for (Canvas* d : {&copied, &painted}) {
+      if (c.clip) {
+        HRGN clip = CreateRectRgn(3, 2, 13, 9);
+        SelectClipRgn(d->dc, clip);
+        DeleteObject(clip);
+      }
+      ASSERT_TRUE(StretchBlt(d->dc, c.x, c.y, c.w, c.h, s.dc, 0, 0, 6, 4, d == &copied ? SRCCOPY : SRCPAINT));
+    }
+    int differing = 0;
+    for (int i = 0; i < 20 * 15; ++i) differing += (copied.bits[i] & 0xFFFFFF) != (painted.bits[i] & 0xFFFFFF);
+    EXPECT_EQ(differing, 0) << c.x << "," << c.y << " " << c.w << "x" << c.h << (c.clip ? " clipped" : "");
+    const int left = std::max(std::min(c.x, c.x + c.w), c.clip ? 3 : 0),
+              top = std::max(std::min(c.y, c.y + c.h), c.clip ? 2 : 0);
+    EXPECT_NE(copied.at(left, top) & 0xFFFFFF, 0u) << "drawn: " << c.w << "x" << c.h;
+  }
+}
+
 // ---- Alpha
 
 TEST(GdiAlpha, SectionsStartZeroedAndDrawingKeepsAlpha) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "html_internal.h"
 #include "rtlcore/memmgr.h"
@@ -506,11 +507,11 @@ int h_image(const Node* el, State* st, Doc** c) {
   img->hspace = std::max(0, img->hspace);
   img->vspace = std::max(0, img->vspace);
   if (img->image != DB_HANDLE_ERROR && (!has_w || !has_h)) {
-    // A missing file leaves no size: the placeholder is the painter's.
+    // A missing file is painted as the placeholder, so it takes its size.
     int w = 0, h = 0;
-    if ((_ui_krn_image_flags(img->image) & UI_IMAGE_MISSING) == 0) {
-      _ui_krn_image_get_info(img->image, &w, &h, nullptr, nullptr, nullptr);
-    }
+    const DBHandle natural =
+        (_ui_krn_image_flags(img->image) & UI_IMAGE_MISSING) == 0 ? img->image : _ui_html_missing_image();
+    if (natural != DB_HANDLE_ERROR) _ui_krn_image_get_info(natural, &w, &h, nullptr, nullptr, nullptr);
     if (!has_w) img->img_width = w;
     if (!has_h) img->img_height = h;
   }
@@ -786,6 +787,36 @@ DBHandle _ui_html_load_image(const char* dir, const char* name, int load_flag) {
   }
   _ui_image_load(path.c_str(), load_flag);
   return _ui_krn_image_find(path.c_str());
+}
+
+DBHandle _ui_html_missing_image() {
+  static constexpr char kName[] = "UI HTML Image";
+  const DBHandle kept = _ui_krn_image_find(kName);
+  if (kept != DB_HANDLE_ERROR && (_ui_krn_image_flags(kept) & UI_IMAGE_MISSING) == 0) return kept;
+  ui_image_ref_t file = _ui_image_ref("UI file image");
+  if (_ui_image_resolve_unscaled(&file) != 0 || file.width <= 0 || file.height <= 0 || file.pixels == nullptr) {
+    return DB_HANDLE_ERROR;
+  }
+  // A frame dark at the top and left, light at the right and bottom, with
+  // two transparent columns beyond it; colour indexes, 255 transparent.
+  constexpr uint8_t kDark = 18, kLight = 17;
+  const int w = file.width + 4, h = file.height + 4;
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h, 255);
+  const auto at = [&](int x, int y) -> uint8_t& { return px[static_cast<size_t>(y) * w + x]; };
+  for (int x = 0; x < w - 3; ++x) at(x, 0) = kDark;
+  for (int y = 0; y < h; ++y) at(0, y) = kDark;
+  for (int y = 0; y < h; ++y) at(w - 3, y) = kLight;
+  for (int x = 0; x < w - 2; ++x) at(x, h - 1) = kLight;
+  const ui_image_desc_t frame{0x17, w, h, 8, -1, -1, px.data()};
+  if (_ui_image_make(kName, &frame, nullptr) != 0) return DB_HANDLE_ERROR;
+  if (file.depth > 8) {
+    const ui_image_desc_t deeper{UI_IMG_DEPTH, 0, 0, file.depth, -1, -1, nullptr};
+    _ui_image_make(kName, &deeper, nullptr);
+  }
+  const ui_image_desc_t icon{UI_IMG_PASTE | 0x17, file.width, file.height, file.depth, -1, -1, file.pixels};
+  const ui_image_rect_t where{1, 2, file.width, file.height};
+  _ui_image_make(kName, &icon, &where);
+  return _ui_krn_image_find(kName);
 }
 
 // An image at the document's scale: a new image of the scaled size, which

@@ -2,16 +2,50 @@
 // the containment rules, the paragraph separators, and releasing a tree.
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
+#include "coreservices/textorigin.h"
 #include "html_internal.h"
 #include "rtlcore/arena.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/attr.h"
 #include "uikernel/db.h"
 #include "uikernel/images.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uistyles/images.h"
+
+// Elements are made in slabs: a tree of many small elements costs few
+// allocations, and its elements lie in document order.
+struct ui_html_pool_t {
+  static constexpr size_t kSlab = 256;
+  std::vector<void*> slabs;
+  size_t used = kSlab;
+  ui_html_pool_t() = default;
+  ui_html_pool_t(const ui_html_pool_t&) = delete;
+  ui_html_pool_t& operator=(const ui_html_pool_t&) = delete;
+  ~ui_html_pool_t() {
+    for (void* slab : slabs) ::operator delete(slab);
+  }
+  /// Calls f on every element made, in the order they were made.
+  template <typename F>
+  void each(F&& f) {
+    for (size_t i = 0; i < slabs.size(); ++i) {
+      auto* slab = static_cast<ui_html_doc_t*>(slabs[i]);
+      const size_t n = i + 1 == slabs.size() ? used : kSlab;
+      for (size_t k = 0; k < n; ++k) f(slab + k);
+    }
+  }
+  void* take() {
+    if (used == kSlab) {
+      slabs.push_back(::operator new(sizeof(ui_html_doc_t) * kSlab));
+      used = 0;
+    }
+    return static_cast<char*>(slabs.back()) + sizeof(ui_html_doc_t) * used++;
+  }
+};
 
 namespace {
 
@@ -35,19 +69,33 @@ void ht_release_image(DBHandle* image, bool release) {
   *image = DB_HANDLE_ERROR;
 }
 
-// Depth first without recursion: trees from outside may be deep.
+// Scaled images belong to the tree; loaded ones go only when asked.
+void ht_release_images(ui_html_doc_t* e, bool release_images) {
+  if (e->scaled_bg_image != e->bg_image) ht_release_image(&e->scaled_bg_image, true);
+  ht_release_image(&e->bg_image, release_images);
+  if (e->kind == UI_HTML_IMAGE) ht_release_image(&e->image, release_images);
+}
+
+// A removed subtree gives back its images at once (its own stack: trees
+// from outside may be deep); its elements stay in the pool until the whole
+// tree goes, which then walks the slabs in order, not the tree.
 void ht_free(ui_html_doc_t* root, bool release_images) {
-  std::vector<ui_html_doc_t*> stack{root};
-  while (!stack.empty()) {
-    ui_html_doc_t* e = stack.back();
-    stack.pop_back();
-    for (ui_html_doc_t* c : e->children) stack.push_back(c);
-    // Scaled images belong to the tree; loaded ones only when asked.
-    if (e->scaled_bg_image != e->bg_image) ht_release_image(&e->scaled_bg_image, true);
-    ht_release_image(&e->bg_image, release_images);
-    if (e->kind == UI_HTML_IMAGE) ht_release_image(&e->image, release_images);
-    delete e;
+  if (root->parent != nullptr) {
+    std::vector<ui_html_doc_t*> stack{root};
+    while (!stack.empty()) {
+      ui_html_doc_t* e = stack.back();
+      stack.pop_back();
+      for (ui_html_doc_t* c : e->children) stack.push_back(c);
+      ht_release_images(e, release_images);
+    }
+    return;
   }
+  ui_html_pool_t* pool = root->pool;
+  pool->each([release_images](ui_html_doc_t* e) {
+    ht_release_images(e, release_images);
+    e->~ui_html_doc_t();
+  });
+  delete pool;
 }
 
 }  // namespace
@@ -57,6 +105,24 @@ const char* _ui_html_attr(const ui_markup_node_t* element, const char* name) {
     if (std::strcmp(element->attrs[i].name, name) == 0) return element->attrs[i].value;
   }
   return nullptr;
+}
+
+int _ui_html_text_is_html(const WCHAR** text) {
+  if (text == nullptr || *text == nullptr) return 0;
+  *text = text_origin_strip(*text);
+  static constexpr char kTag[] = "<HTML>";
+  for (int i = 0; i < 6; ++i) {
+    WCHAR c = (*text)[i];
+    if (c >= u'a' && c <= u'z') c = static_cast<WCHAR>(c - u'a' + u'A');
+    if (c != static_cast<WCHAR>(kTag[i])) return 0;
+  }
+  return 1;
+}
+
+int _ui_html_comp_is_html(DBHandle component, const WCHAR* text) {
+  constexpr int kRichText = 505;
+  if (text == nullptr || _ui_attr_retrieve_int(component, kRichText) != 2) return 0;
+  return _ui_html_text_is_html(&text);
 }
 
 int _ui_html_scaled(int value, int scale) {
@@ -98,7 +164,9 @@ int _ui_html_find_container(ui_html_doc_t** current, int kind) {
 }
 
 ui_html_doc_t* _ui_html_new_element(ui_html_doc_t** current, int kind) {
-  auto* e = new ui_html_doc_t;
+  ui_html_pool_t* pool = *current != nullptr ? (*current)->pool : new ui_html_pool_t;
+  auto* e = new (pool->take()) ui_html_doc_t;
+  e->pool = pool;
   e->kind = kind;
   if (*current == nullptr) {
     *current = e;
@@ -140,21 +208,25 @@ void _ui_html_remove_children(ui_html_doc_t* container, int first, int count) {
 }
 
 void _ui_html_copy_element_strings(ui_html_doc_t* element, const ui_html_state_t* state) {
-  if (state->id != nullptr) element->id = state->id;
-  if (state->name != nullptr) element->name = state->name;
-  if (state->href != nullptr) element->href = state->href;
+  const auto links = [element]() -> ui_html_links_t& {
+    if (element->links == nullptr) element->links = std::make_unique<ui_html_links_t>();
+    return *element->links;
+  };
+  if (state->id != nullptr) links().id = state->id;
+  if (state->name != nullptr) links().name = state->name;
+  if (state->href != nullptr) links().href = state->href;
   if (state->title != nullptr) {
     WCHAR* wide = _ui_html_text_to_wide(state, state->title);
     if (wide != nullptr) {
       WCHAR* decoded = _ui_html_decode_text(wide);
-      if (decoded != nullptr) element->title = decoded;
+      if (decoded != nullptr) links().title = decoded;
       if (decoded != wide) freemem(decoded);
       freemem(wide);
     }
   }
-  if (state->onmousemove != nullptr) element->onmousemove = state->onmousemove;
-  if (state->onclick != nullptr) element->onclick = state->onclick;
-  if (state->oncontextmenu != nullptr) element->oncontextmenu = state->oncontextmenu;
+  if (state->onmousemove != nullptr) links().onmousemove = state->onmousemove;
+  if (state->onclick != nullptr) links().onclick = state->onclick;
+  if (state->oncontextmenu != nullptr) links().oncontextmenu = state->oncontextmenu;
 }
 
 int _ui_html_process_children(const ui_markup_node_t* element, ui_html_state_t* state, ui_html_doc_t** current) {

@@ -14,6 +14,7 @@
 #include "uiplatform/fonts.h"
 #include "uiplatform/text.h"
 #include "uiplatform/textutil.h"
+#include "uistyles/image_draw.h"
 #include "uistyles/image_files.h"
 #include "uistyles/images.h"
 #include "uistyles/richtext.h"
@@ -609,6 +610,27 @@ int draw_text(const WCHAR* text, const ui_text_run_t& run, const ui_text_info_t*
   return result;
 }
 
+// An image by name in a run's colours: the background under it, the
+// foreground for images drawn in the current colour.
+int draw_image(const char* name, const ui_text_run_t& run, const DrawBox& box, ui_gc_t* gc) {
+  const COLORREF before = _ui_gr_get_foreground(gc);
+  if (run.background != -1) {
+    _ui_gr_set_foreground(gc, run.background);
+    _ui_gr_fill_rectangle(gc, 0, box.x, box.y, box.width, box.height);
+    _ui_gr_set_foreground_rgb(gc, before);
+  }
+  if (run.foreground != -1) _ui_gr_set_foreground(gc, run.foreground);
+  ui_image_ref_t ref = _ui_image_ref(name);
+  ref.x = box.x;
+  ref.y = box.y;
+  ref.width = box.width;
+  ref.height = box.height;
+  ref.gc = gc;
+  const int result = _ui_image_draw(&ref, 0);
+  _ui_gr_set_foreground_rgb(gc, before);
+  return result;
+}
+
 int draw_elem(const ui_text_elem_t& e, SIZE size, const ui_text_info_t* info, int text_flags, DBHandle font, int x,
               int y, const ui_rect_t* visible, ui_gc_t* gc) {
   if (size.cx <= 0 || size.cy <= 0) return 0;
@@ -644,7 +666,8 @@ int draw_elem(const ui_text_elem_t& e, SIZE size, const ui_text_info_t* info, in
           e.index < info->symbol_count) {
         name = info->symbol_images[e.index];
       }
-      if (name == nullptr || info == nullptr || info->style_part == -1) return -1;  // no plain image drawing yet
+      if (name == nullptr) return -1;
+      if (info == nullptr || info->style_part == -1) return draw_image(name, run, box, gc);
       const ui_rect_t r{box.x, box.y, box.width, box.height};
       return _ui_style_draw_labeled(gc, info->style, info->style_part, info->style_state, name,
                                     (text_flags & 0x10000) | (run.foreground != -1 ? 0x10000 : 0), &r);

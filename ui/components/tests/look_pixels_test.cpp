@@ -4,6 +4,8 @@
 #include "comp_fixture.h"
 #include "label_internal.h"
 #include "pushbutton_internal.h"
+#include "testkit/tempdir.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/start_upcalls.h"
 #include "uiplatform/colors.h"
 #include "uiplatform/fonts.h"
@@ -167,6 +169,51 @@ TEST_P(LookPixels, ALabelDrawsItsCaptionWhereItsAlignmentSays) {
     EXPECT_GE(text.x0, row.from) << row.alignment;
     EXPECT_LT(text.x1, row.to) << row.alignment;
   }
+}
+
+// A managed button whose style is unloaded keeps the style's index and
+// draws as style 0 again: the emptied record answers nothing, so no freed
+// data, font text or derived font is read (AddressSanitizer would stop
+// the test at such a read).
+TEST_P(LookPixels, AButtonWhoseStyleIsUnloadedFallsBackToStyleZero) {
+  constexpr int W = 64, H = 24;
+  zvt::TempDir dir("styles");
+  dir.write("red.sdf", "[PushButton]\nBGColor = Red\nFont = Bold\n[Label]\nFont = Italic\n");
+  dir.write("blue.sdf", "[PushButton]\nBGColor = Blue\n");
+  const std::string path = dir.file("red.sdf"), other = dir.file("blue.sdf");
+  // The other button's style comes later, so the unloaded one is not last.
+  const DBHandle ok = button("ok", u"OK"), cancel = button("cancel", u"Cancel");
+  ASSERT_EQ(_ui_attr_modify(ok, pb::kStyle, path.c_str(), 0), 0);
+  ASSERT_EQ(_ui_attr_modify(cancel, pb::kStyle, other.c_str(), 0), 0);
+  std::string said = stderr_of([&] {
+    ASSERT_EQ(saved_genclass_.comp_load_style(ok), 0);
+    ASSERT_EQ(saved_genclass_.comp_load_style(cancel), 0);
+  });
+  const int index = get(ok, pb::kStyleID);
+  ASSERT_GE(index, 2) << said;
+  ASSERT_GT(get(cancel, pb::kStyleID), index) << said;
+  place(0, 0);
+  const int rect[4] = {0, 0, W, H};
+  Surface styled(W, H);
+  draw(ok, styled);
+  EXPECT_EQ(styled.at(3, H / 2), 0xFF0000u) << "the file's look";
+
+  said = stderr_of([&] { ASSERT_EQ(ui_global_upcalls_current().style_unload(path.c_str()), 0); });
+  EXPECT_NE(said.find("Unloaded visual style from " + path), std::string::npos) << said;
+  ASSERT_EQ(get(ok, pb::kStyleID), index) << "the button still holds the index";
+  Surface again(W, H), classic(W, H);
+  draw(ok, again);
+  ASSERT_EQ(_ui_style_draw_part(&classic.gc, 0, part_id("PushButton"), 0, rect, nullptr, nullptr), 0);
+  for (int x = 0; x < W; ++x) {
+    for (int y : {0, 1, H / 2, H - 2, H - 1}) {
+      if (y == H / 2 && x > 4 && x < W - 5) continue;  // the caption
+      ASSERT_EQ(again.at(x, y), classic.at(x, y)) << x << "," << y;
+    }
+  }
+  EXPECT_FALSE(text_ink(again, 2, 2, W - 2, H - 2).empty()) << "the caption is drawn";
+  Surface kept(W, H);
+  draw(cancel, kept);
+  EXPECT_EQ(kept.at(3, H / 2), 0x0000FFu) << "the other style stays";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LookPixels, ::testing::Values(Mode{2, false}),

@@ -125,22 +125,34 @@ TEST_P(ClipboardTest, AnImageComesBackWithItsPixels) {
 }
 
 TEST_P(ClipboardTest, StyledTextGoesAsRtfAndComesBackWithItsRuns) {
-  const std::u16string markup = u"plain <b>bold</b> end";
-  ASSERT_EQ(_ui_clipboard_set_va(UI_CLIPBOARD_MARKUP, markup.c_str()), 0);
-  WCHAR* out = nullptr;
-  ASSERT_EQ(_ui_clipboard_get_va(UI_CLIPBOARD_MARKUP, &out), 0);
-  ASSERT_NE(out, nullptr);
-  ui_text_run_t first = ui_run_plain();
-  WCHAR* plain = nullptr;
-  ASSERT_EQ(_ui_markup_to_runs(out, nullptr, &first, nullptr, &plain), 0);
-  EXPECT_EQ(std::u16string(plain), u"plain bold end");
-  std::vector<std::pair<uint32_t, int>> runs;
-  for (const ui_text_run_t* r = &first; r != nullptr; r = r->next) runs.emplace_back(r->flags & UI_RUN_BOLD, r->length);
-  EXPECT_EQ(runs, (std::vector<std::pair<uint32_t, int>>{{0, 6}, {UI_RUN_BOLD, 4}, {0, 0}}));
-  freemem(out);
-  freemem(plain);
-  _ui_runs_free(&first.next);
-  EXPECT_EQ(get_text(), u"plain bold end") << "the plain text goes too";
+  // The same styled text in the toolkit's RTF form (kind 2) and markup
+  // form (kind 3): each kind comes back in its own form with the runs.
+  ui_text_run_t given = ui_run_plain();
+  WCHAR* text = nullptr;
+  ASSERT_EQ(_ui_markup_to_runs(u"plain <b>bold</b> end", nullptr, &given, nullptr, &text), 0);
+  for (const int kind : {UI_CLIPBOARD_RTF, UI_CLIPBOARD_MARKUP}) {
+    const bool rtf = kind == UI_CLIPBOARD_RTF;
+    WCHAR* styled = nullptr;
+    ASSERT_EQ((rtf ? _ui_runs_to_rtf : _ui_runs_to_markup)(text, nullptr, &given, nullptr, &styled), 0);
+    ASSERT_EQ(_ui_clipboard_set_va(kind, styled), 0) << kind;
+    freemem(styled);
+    WCHAR* out = nullptr;
+    ASSERT_EQ(_ui_clipboard_get_va(kind, &out), 0) << kind;
+    ASSERT_NE(out, nullptr);
+    ui_text_run_t first = ui_run_plain();
+    WCHAR* plain = nullptr;
+    ASSERT_EQ((rtf ? _ui_rtf_to_runs : _ui_markup_to_runs)(out, nullptr, &first, nullptr, &plain), 0);
+    EXPECT_EQ(std::u16string(plain), u"plain bold end") << kind;
+    std::vector<std::pair<uint32_t, int>> runs;
+    for (const ui_text_run_t* r = &first; r != nullptr; r = r->next) runs.emplace_back(r->flags & UI_RUN_BOLD, r->length);
+    EXPECT_EQ(runs, (std::vector<std::pair<uint32_t, int>>{{0, 6}, {UI_RUN_BOLD, 4}, {0, 0}})) << kind;
+    freemem(out);
+    freemem(plain);
+    _ui_runs_free(&first.next);
+    EXPECT_EQ(get_text(), u"plain bold end") << "the plain text goes too";
+  }
+  freemem(text);
+  _ui_runs_free(&given.next);
 }
 
 INSTANTIATE_TEST_SUITE_P(DisplayTypes, ClipboardTest, ::testing::Values(0, 2));

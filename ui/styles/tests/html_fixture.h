@@ -46,8 +46,8 @@ inline void dump(const ui_html_doc_t* e, std::string* out, int depth, bool boxes
   }
   if (e->kind == UI_HTML_ITEM) std::snprintf(buf, sizeof buf, " n=%d", e->item_number), *out += buf;
   if (e->kind == UI_HTML_IMAGE) std::snprintf(buf, sizeof buf, " %dx%d", e->img_width, e->img_height), *out += buf;
-  if (!e->href.empty()) *out += " href=" + e->href;
-  if (!e->title.empty()) *out += " title=" + rtt::u8(e->title);
+  if (e->links != nullptr && !e->links->href.empty()) *out += " href=" + e->links->href;
+  if (e->links != nullptr && !e->links->title.empty()) *out += " title=" + rtt::u8(e->links->title);
   if (boxes) std::snprintf(buf, sizeof buf, " @%d,%d %dx%d", e->x, e->y, e->width, e->height), *out += buf;
   *out += "\n";
   for (const ui_html_doc_t* c : e->children) dump(c, out, depth + 1, boxes);

@@ -6,12 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "coreservices/textorigin.h"
 #include "html_fixture.h"
+#include "plat/env.h"
 #include "style_fixture.h"
+#include "testkit/fatal.h"
+#include "uikernel/attr.h"
 #include "uikernel/db.h"
 #include "uiplatform/services.h"
 #include "uistyles/html.h"
 #include "uistyles/html_doc.h"
+#include "uistyles/image_builtin.h"
+#include "uistyles/image_draw.h"
+#include "uistyles/images.h"
 
 namespace {
 
@@ -187,6 +194,98 @@ TEST_P(HtmlTree, DeepAndWideTextsBuildAndRelease) {
     _ui_html_place(doc, &rect);
     _ui_html_destroy(&doc, 0);
   }
+}
+
+// An image whose file is missing takes the size of the placeholder: the
+// file icon in a frame dark at the top and left and light at the right
+// and bottom, with two transparent columns beyond the frame.
+TEST_P(HtmlTree, MissingImagesTakeThePlaceholder) {
+  ASSERT_EQ(_ui_image_load_builtin(), 0);
+  zvt::CaptureStd quiet(2);
+  ui_html_params_t p = htt::params();
+  p.image_dir = "elsewhere";
+  ui_html_doc_t* doc = _ui_html_create("<img src=none.png><img src=none.png width=5>", &p);
+  EXPECT_EQ(htt::dump(doc), "doc\n  img 20x20\n  img 5x20\n");
+  _ui_html_destroy(&doc, 0);
+  const DBHandle placeholder = _ui_html_missing_image();
+  ASSERT_NE(placeholder, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_html_missing_image(), placeholder);
+  EXPECT_STREQ(_ui_krn_image_name(placeholder), "UI HTML Image");
+
+  const auto draw = [](const char* name, style_tests::Surface& s) {
+    ui_image_ref_t ref = _ui_image_ref(name);
+    ref.gc = &s.gc;
+    ASSERT_EQ(_ui_image_draw(&ref, 0), 0) << name;
+  };
+  style_tests::Surface framed(20, 20), icon(16, 16);
+  draw("UI HTML Image", framed);
+  draw("UI file image", icon);
+  const uint32_t dark = style_tests::rgb_of(18), light = style_tests::rgb_of(17);
+  const struct {
+    int x, y;
+    uint32_t rgb;
+  } frame[] = {{0, 0, dark},   {16, 0, dark},  {0, 18, dark},  {17, 0, light}, {17, 19, light},
+               {0, 19, light}, {18, 0, 0xFFFFFF}, {19, 19, 0xFFFFFF}, {18, 19, 0xFFFFFF}};
+  for (const auto& f : frame) EXPECT_EQ(framed.at(f.x, f.y), f.rgb) << f.x << "," << f.y;
+  int differing = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) differing += framed.at(x + 1, y + 2) != icon.at(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0) << "the icon is pasted at 1, 2";
+}
+
+// A component's RichText attribute.
+int rich_text(DBHandle comp, int value) {
+  constexpr int kRichText = 505;
+  if (db_value_by_name(comp, kRichText) == DB_HANDLE_ERROR &&
+      db_add_value(comp, kRichText, DB_TYPE_INT32, nullptr, 0) == DB_HANDLE_ERROR) {
+    return -1;
+  }
+  return _ui_attr_modify_int(comp, kRichText, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+}
+
+// "<HTML>" in any case after a text-origin mark marks a text as HTML; a
+// component's text is HTML only when its RichText is 2.
+TEST_P(HtmlTree, TextsBeginningWithTheHtmlTagAreHtml) {
+  const struct {
+    const char16_t* text;
+    int html;
+  } texts[] = {{u"<HTML>x", 1}, {u"<html>", 1}, {u"<hTmL><b>", 1}, {u" <HTML>", 0},
+               {u"<HTM", 0},     {u"<HTMLX>", 0}, {u"", 0},          {u"HTML", 0}};
+  const DBHandle comp = db_add_subkey(DB_ROOT_KEY, "label", DB_STORAGE_PLAIN);
+  // Marked texts: tracking is switched on for the whole process.
+  ZVT_IN_FRESH_PROCESS({
+    ASSERT_TRUE(SetEnvironmentVariableA("TEXT_ORIGIN_TRACKING", "1"));
+    ASSERT_EQ(text_origin_tracking_on(), 1);
+    ASSERT_EQ(rich_text(comp, 2), 0);
+    for (const auto& t : texts) {
+      std::u16string copy(t.text);
+      WCHAR* marked = copy.data();
+      if (copy.empty()) continue;  // an empty text takes no mark
+      ASSERT_NE(text_origin_track(&marked, TEXT_ORIGIN_KEY, "key", nullptr), TEXT_ORIGIN_NONE);
+      ASSERT_NE(text_origin_strip(marked), marked);
+      const WCHAR* text = marked;
+      EXPECT_EQ(_ui_html_text_is_html(&text), t.html) << rtt::u8(t.text);
+      EXPECT_EQ(text, text_origin_strip(marked)) << "moved past the mark";
+      EXPECT_EQ(_ui_html_comp_is_html(comp, marked), t.html) << rtt::u8(t.text);
+    }
+  });
+  for (const auto& t : texts) {
+    const WCHAR* text = t.text;
+    EXPECT_EQ(_ui_html_text_is_html(&text), t.html) << rtt::u8(t.text);
+    EXPECT_EQ(text, t.text) << "no mark, no move";
+    for (const int rich : {2, 1}) {
+      ASSERT_EQ(rich_text(comp, rich), 0);
+      EXPECT_EQ(_ui_html_comp_is_html(comp, t.text), rich == 2 ? t.html : 0) << rtt::u8(t.text) << " " << rich;
+    }
+  }
+  EXPECT_EQ(_ui_html_text_is_html(nullptr), 0);
+  const WCHAR* none = nullptr;
+  EXPECT_EQ(_ui_html_text_is_html(&none), 0);
+  EXPECT_EQ(_ui_html_comp_is_html(comp, nullptr), 0);
+  db_del_value(comp, 505);
+  zvt::CaptureStd quiet(2);
+  EXPECT_EQ(_ui_html_comp_is_html(comp, u"<HTML>"), 0) << "no RichText";
 }
 
 INSTANTIATE_TEST_SUITE_P(Model, HtmlTree, ::testing::Values(2));

@@ -328,31 +328,47 @@ TEST_F(StyleTest, FailedFileRetriedUnderOtherSearchPaths) {
   _ui_search_path_reset();
 }
 
-// The manager and the queries in each display mode the tests can choose
-// (the windowless mode is chosen only by the toolkit's start): no graphics
-// without a display, Windows Classic with one.
-class StyleModes : public StyleTest, public ::testing::WithParamInterface<int> {};
+// The manager and the queries in each display mode: no graphics without a
+// display, Windows Classic with one, and in the windowless views (mode 4,
+// a Windows display type with the views' row) no transitions.
+class StyleModes : public StyleTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void TearDown() override {
+    _ui_set_windowless(0);
+    StyleTest::TearDown();
+  }
+};
 
 TEST_P(StyleModes, ManagerAndQueries) {
-  _ui_set_display_type(GetParam());
+  const int mode = GetParam();
+  _ui_set_display_type(mode);
+  _ui_set_windowless(mode == 4 ? 1 : 0);
+  ASSERT_EQ(_ui_sysdep_index(), mode);
   const std::string said = init(5);
-  const char* name = GetParam() == 0 ? "No Graphics" : "Windows Classic";
+  const char* name = mode == 0 ? "No Graphics" : "Windows Classic";
   EXPECT_STREQ(_ui_style_record_name(0), name);
   EXPECT_NE(said.find(std::string("Using ") + name + " visual style"), std::string::npos) << said;
   zvt::CaptureStd quiet(2);
   const int index =
       _ui_style_load_file("t.sdf", 0, -1, "[PushButton(Hot)]\nTransitionDuration = 150\nBGColor = Red\n");
   ASSERT_GE(index, 2);
-  EXPECT_EQ(_ui_style_transition_duration(index, 0, 0, 0, 1), 150);
+  EXPECT_EQ(_ui_style_transition_duration(index, 0, 0, 0, 1), mode == 4 ? 0 : 150);
   EXPECT_EQ(_ui_style_transition_duration(index, 0, 1, 0, 1), 0);
   EXPECT_EQ(_ui_style_state_change_visible(index, 0, 0, 0, 1), 1);
   EXPECT_EQ(_ui_style_get_background_color(index, 0, 1), 9);
   EXPECT_EQ(_ui_style_defines_part(index, 0, 1), 1);
+  if (mode != 0) {
+    // The loaded part draws on a surface in both windowed modes.
+    Surface s(8, 8);
+    const ui_rect_t rect{0, 0, 8, 8};
+    ASSERT_EQ(_ui_style_draw_part(&s.gc, index, 0, 1, &rect, nullptr, nullptr), 0);
+    EXPECT_EQ(s.at(4, 4), 0xFF0000u);
+  }
   EXPECT_EQ(_ui_style_unload(index), 0);
   EXPECT_EQ(_ui_style_defines_part(index, 0, 1), 0);
   EXPECT_EQ(_ui_style_transition_duration(index, 0, 0, 0, 1), 0);
 }
-INSTANTIATE_TEST_SUITE_P(DisplayModes, StyleModes, ::testing::Values(0, 2));
+INSTANTIATE_TEST_SUITE_P(DisplayModes, StyleModes, ::testing::Values(0, 2, 4));
 
 
 }  // namespace

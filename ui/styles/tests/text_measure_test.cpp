@@ -164,6 +164,52 @@ TEST_P(ElementsMeasure, DrawingFillsBackgroundsAndFollowsTheDirection) {
   freemem(sizes);
 }
 
+// Without a style part an image element is the image itself in its box:
+// a symbol's picture in its own colours, an image run's one-bit glyph in
+// the run's foreground.
+TEST_P(ElementsMeasure, ImagesWithoutAStylePartAreDrawnInTheirBoxes) {
+  std::vector<uint8_t> ink(4 * 4, 0);
+  ui_image_desc_t d{0x17, 4, 4, 1, -1, -1, ink.data()};
+  ASSERT_EQ(_ui_image_make("glyph", &d, nullptr), 0);
+  const char* names[] = {"CUT"};
+  const char* images[] = {"sym"};
+  ui_text_run_t lead = ui_run_plain(), image = ui_run_plain(), rest = ui_run_plain();
+  lead.length = 2;
+  image.flags = UI_RUN_IMAGE;
+  image.foreground = 0x0100FF00;  // green
+  image.length = 5;
+  lead.next = &image;
+  image.next = &rest;
+  ui_text_decor_t decor{};
+  decor.runs = &lead;
+  ui_text_info_t info{};
+  info.token_start = u'[';
+  info.token_end = u']';
+  info.symbol_count = 1;
+  info.symbol_names = names;
+  info.symbol_images = images;
+  info.style_part = -1;
+  info.decor = &decor;
+  ui_text_elem_t* elems = nullptr;
+  int count = 0;
+  ASSERT_EQ(_ui_text_to_elems(u"abglyph[CUT]", &info, &elems, &count), 0);
+  ASSERT_EQ(count, 3);
+  SIZE* sizes = nullptr;
+  ASSERT_EQ(_ui_elems_extent_list(elems, count, &info, 0, font_, &sizes), 0);
+  style_tests::Surface surface(200, 60);
+  ASSERT_EQ(_ui_elems_draw_line(elems, sizes, count, &info, 0, font_, POINT{10, 5}, 3, nullptr, &surface.gc), 0);
+  const int glyph = 10 + sizes[0].cx, sym = glyph + 4;
+  const struct {
+    int x, y;
+    uint32_t rgb;
+  } probes[] = {{glyph, 5, 0x00FF00},        {glyph + 3, 8, 0x00FF00},       {glyph + 3, 9, 0xFFFFFF},
+                {sym, 5, 0xFF0000},          {sym + 29, 44, 0xFF0000},       {sym + 30, 20, 0xFFFFFF},
+                {sym + 15, 45, 0xFFFFFF}};
+  for (const auto& p : probes) EXPECT_EQ(surface.at(p.x, p.y), p.rgb) << p.x << "," << p.y;
+  _ui_elems_free(&elems, count);
+  freemem(sizes);
+}
+
 // The HTML fonts of size indexes on base sizes 12 and 9, superscripts and
 // scaling, in the face of the base font.
 TEST_P(ElementsMeasure, HtmlFontSizesFollowTheTable) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,24 +37,35 @@ struct ui_html_box_t {
   int32_t x, y, width, height;
 };
 
+/// The store a tree's elements are made in; the root owns it.
+struct ui_html_pool_t;
+
+/// What a link or a script gives the elements inside it; most elements have
+/// none, so it is made only when set.
+struct ui_html_links_t {
+  std::string id, name, href;
+  std::u16string title;
+  std::string onmousemove, onclick, oncontextmenu;
+};
+
 /// One element; the fields past `kind` hold the data of the kinds that use
 /// them and stay at their defaults elsewhere.
 struct ui_html_doc_t {
   ui_html_doc_t* parent = nullptr;
+  ui_html_pool_t* pool = nullptr;
   std::vector<ui_html_doc_t*> children;
   int32_t block = 1;
   int32_t float_side = -1;  // 0 left, 1 right, 2 centre, 4 clear
   int32_t line_align = -1;  // 1 line middle, 3 top, else baseline
   int32_t descent = 0;
   int32_t x = 0, y = 0, width = 0, height = 0;
-  std::string id, name, href;
-  std::u16string title;
+  /// Link and script strings; null when the element has none.
+  std::unique_ptr<ui_html_links_t> links;
   std::vector<ui_html_box_t> fragments{ui_html_box_t{}};
   /// Per fragment: how far its line reaches left, above, right, below.
   std::vector<ui_html_box_t> line_boxes;
   int32_t index = 0;
   int32_t kind = 0;
-  std::string onmousemove, onclick, oncontextmenu;
 
   // Text runs, images, breaks, rules, items.
   int32_t style = -1, style_part = -1, style_state = -1;
@@ -112,3 +124,13 @@ void _ui_html_place(ui_html_doc_t* root, const ui_html_box_t* rect);
 
 
 DBHandle _ui_html_load_image(const char* dir, const char* name, int load_flag);
+/// The framed picture painted for an image whose file is missing, made
+/// once ("UI HTML Image"); DB_HANDLE_ERROR without the built-in file image.
+DBHandle _ui_html_missing_image();
+
+/// Moves *text past a text-origin mark; 1 when the text then begins with
+/// "<HTML>" in any letter case, else 0.
+int _ui_html_text_is_html(const WCHAR** text);
+/// 1 when the component's RichText is 2 and text (past a text-origin mark)
+/// begins with "<HTML>" in any letter case, else 0.
+int _ui_html_comp_is_html(DBHandle component, const WCHAR* text);
