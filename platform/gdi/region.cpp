@@ -62,8 +62,24 @@ bool keep(Op op, bool a, bool b) {
   return false;
 }
 
+// The union of two sorted, disjoint span lists: spans taken in order of
+// their left edges, each joined to the last one kept when they meet.
+void union_spans(const RECT* a, size_t na, const RECT* b, size_t nb, Spans& out) {
+  out.clear();
+  size_t i = 0, j = 0;
+  while (i < na || j < nb) {
+    const RECT& q = j == nb || (i < na && a[i].left <= b[j].left) ? a[i++] : b[j++];
+    if (!out.empty() && out.back().second >= q.left) {
+      out.back().second = std::max(out.back().second, q.right);
+    } else {
+      out.emplace_back(q.left, q.right);
+    }
+  }
+}
+
 // Combines two sorted, disjoint span lists.
 void combine_spans(const RECT* a, size_t na, const RECT* b, size_t nb, Op op, Spans& out) {
+  if (op == Op::Or) return union_spans(a, na, b, nb, out);
   out.clear();
   size_t i = 0, j = 0;
   bool in_a = false, in_b = false;
