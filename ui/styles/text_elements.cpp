@@ -575,9 +575,9 @@ bool meets(const DrawBox& b, const ui_rect_t* visible) {
          visible->y < b.y + b.height;
 }
 
-// Text in a run's style: background, colour, lines, raised or lowered.
-int draw_text(const WCHAR* text, const ui_text_run_t& run, const ui_text_info_t* info, int text_flags,
-              DBHandle font, const DrawBox& box, ui_gc_t* gc) {
+// A run's background under its box and its foreground set; answers the
+// foreground it replaced.
+COLORREF run_colours(const ui_text_run_t& run, const DrawBox& box, ui_gc_t* gc) {
   const COLORREF before = _ui_gr_get_foreground(gc);
   if (run.background != -1) {
     _ui_gr_set_foreground(gc, run.background);
@@ -585,6 +585,13 @@ int draw_text(const WCHAR* text, const ui_text_run_t& run, const ui_text_info_t*
     _ui_gr_set_foreground_rgb(gc, before);
   }
   if (run.foreground != -1) _ui_gr_set_foreground(gc, run.foreground);
+  return before;
+}
+
+// Text in a run's style: background, colour, lines, raised or lowered.
+int draw_text(const WCHAR* text, const ui_text_run_t& run, const ui_text_info_t* info, int text_flags,
+              DBHandle font, const DrawBox& box, ui_gc_t* gc) {
+  const COLORREF before = run_colours(run, box, gc);
   int flags = text_flags & ~UI_TEXT_RTL;
   if ((run.flags & UI_RUN_UNDERLINE) != 0) flags |= UI_TEXT_UNDERLINE;
   if ((run.flags & UI_RUN_STRIKE) != 0) flags |= UI_TEXT_STRIKEOUT;
@@ -613,13 +620,7 @@ int draw_text(const WCHAR* text, const ui_text_run_t& run, const ui_text_info_t*
 // An image by name in a run's colours: the background under it, the
 // foreground for images drawn in the current colour.
 int draw_image(const char* name, const ui_text_run_t& run, const DrawBox& box, ui_gc_t* gc) {
-  const COLORREF before = _ui_gr_get_foreground(gc);
-  if (run.background != -1) {
-    _ui_gr_set_foreground(gc, run.background);
-    _ui_gr_fill_rectangle(gc, 0, box.x, box.y, box.width, box.height);
-    _ui_gr_set_foreground_rgb(gc, before);
-  }
-  if (run.foreground != -1) _ui_gr_set_foreground(gc, run.foreground);
+  const COLORREF before = run_colours(run, box, gc);
   ui_image_ref_t ref = _ui_image_ref(name);
   ref.x = box.x;
   ref.y = box.y;
