@@ -82,6 +82,15 @@ const std::string kPath = "[7, 2, [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 const std::string kMatrix = "[[1, 0, 0, 0], [0.5, 1, 0.5, 0.5], [1, 1, 1, 1], [1.5, 1.5, 1.5, 1]]";
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 
+// The parameter "Len" of type 2 owned by handle 7.
+ZelParameter len_parameter() {
+  ZelParameter parameter{};
+  parameter.type = 2;
+  std::memcpy(parameter.name, u"Len", 6);
+  parameter.owner.who.handle = 7;
+  return parameter;
+}
+
 using Case = scripted::RowCase<Vars>;
 
 // Carries each case below call_client: the request judged by the oracle's
@@ -566,10 +575,7 @@ TEST(ObjectRows, RecordsCopiedWhole) {
        }},
       {"parameter value read by reference",
        [](Vars& v) {
-         ZelParameter parameter{};
-         parameter.type = 2;
-         std::memcpy(parameter.name, u"Len", 6);
-         parameter.owner.who.handle = 7;
+         const ZelParameter parameter = len_parameter();
          return ZelParameterValueGet_clnt(&parameter, v.blk);
        },
        "xdr_ZelParameterRef", R"([[1, [2, "Len", [0, 7]]]])", "xdr_ZelParamvalueResult", "[[50, 2.5], 0]", 0,
@@ -580,10 +586,7 @@ TEST(ObjectRows, RecordsCopiedWhole) {
        }},
       {"parameter value set to none: the absent value travels",
        [](Vars&) {
-         ZelParameter parameter{};
-         parameter.type = 2;
-         std::memcpy(parameter.name, u"Len", 6);
-         parameter.owner.who.handle = 7;
+         const ZelParameter parameter = len_parameter();
          return ZelParameterValueSet_clnt(&parameter, nullptr);
        },
        "pointer(xdr_ZelParameter), pointer(xdr_ZelParamvalue)", R"([[2, "Len", [0, 7]], null])", "enum", "[0]", 0,
@@ -731,10 +734,7 @@ TEST(ObjectRows, NodesAndWordsAtTheirSize) {
        ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
       {"parameters deleted: the node read at its own size",
        [](Vars& v) {
-         ZelParameter parameter{};
-         parameter.type = 2;
-         std::memcpy(parameter.name, u"Len", 6);
-         parameter.owner.who.handle = 7;
+         const ZelParameter parameter = len_parameter();
          v.lists[1] = one_element(parameter);
          const int status = ZelDgmParametersDelete_clnt(&v.item, full_node().get(), v.lists[1]);
          xar_free(&v.lists[1]);
@@ -745,10 +745,7 @@ TEST(ObjectRows, NodesAndWordsAtTheirSize) {
        [](const Vars&) {}},
       {"parameters set without a node: the pointer's absence sent",
        [](Vars& v) {
-         ZelParameter parameter{};
-         parameter.type = 2;
-         std::memcpy(parameter.name, u"Len", 6);
-         parameter.owner.who.handle = 7;
+         const ZelParameter parameter = len_parameter();
          ZelParamvalue value{};
          value.type = 52;
          value.value.i_val = 9;
