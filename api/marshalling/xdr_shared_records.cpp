@@ -1,6 +1,8 @@
 // The shared records of the API: field by field in travel order, stopping
 // at the first field that fails.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "rtlcore/xar.h"
@@ -25,7 +27,6 @@ bool pair_of_doubles(XDR* x, double* v, int n) {
 }
 
 bool name_field(XDR* x, char16_t* name) { return xdr_ZelName(x, name) != 0; }
-bool path_field(XDR* x, char16_t* text) { return xdr_ZelPath(x, text) != 0; }
 bool fixed_wide_field(XDR* x, char16_t* text) { return xdr_wchar_str_new(x, text) != 0; }
 bool handle_field(XDR* x, uint32_t* h) { return xdr_opaque_handle(x, h) != 0; }
 
@@ -220,8 +221,15 @@ int xdr_ZelPattern(XDR* xdrs, ZelPattern* pattern) {
 }
 int xdr_ZelPatternLeader(XDR* xdrs, ZelPattern* pattern) { return xdr_ZelPattern(xdrs, pattern); }
 
+// The name goes through a buffer one unit longer than the node's, so a full
+// 32-unit name travels whole and a longer received one is refused.
 int xdr_ZelDgmNode(XDR* xdrs, ZelDgmNode* node) {
-  return xdr_ZelModelitem(xdrs, &node->item) && path_field(xdrs, node->text) ? 1 : fail();
+  constexpr int kUnits = static_cast<int>(std::size(ZelDgmNode{}.text));
+  char16_t name[kUnits + 1] = {};
+  std::copy_n(node->text, kUnits, name);
+  if (!xdr_ZelModelitem(xdrs, &node->item) || !xdr_ZelPath_n(xdrs, name, kUnits + 1)) return fail();
+  if (xdrs->x_op == XDR_DECODE) std::copy_n(name, kUnits, node->text);
+  return 1;
 }
 
 int xdr_ZelDtlsymgroup(XDR* xdrs, ZelDtlsymgroup* group) {

@@ -706,8 +706,22 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   if (!ok && (row.flags & ZEL_STUB_PROC) == 0) {
     // a decode that failed part way may have moved an extensible array:
     // its pointer goes back whatever the outcome, never a freed one
-    for (int k = 0; k < placed; ++k)
-      if (a[places[k].pos].dir == 'e') fetch(a[places[k].pos], params, places[k].pos, result + places[k].field, 8);
+    for (int k = 0; k < placed; ++k) {
+      const Place& o = places[k];
+      if (a[o.pos].dir == 'e') fetch(a[o.pos], params, o.pos, result + o.field, 8);
+      // the caller's array is not the failed reply's to release
+      const void* variable = *static_cast<void* const*>(params[o.pos]);
+      void* field = nullptr;
+      void* caller_array = nullptr;
+      std::memcpy(&field, result + o.field, sizeof field);
+      if (variable != nullptr) std::memcpy(&caller_array, variable, sizeof caller_array);
+      if ((a[o.pos].dir == 'e' || a[o.pos].dir == 'r') && field == caller_array)
+        std::memset(result + o.field, 0, sizeof field);
+    }
+    // what a decode that failed part way allocated is released
+    XDR x{};
+    x.x_op = XDR_FREE;
+    api_result_dispatch(&x, result, row.number);
     return row.fail;
   }
   // the caller's array, freed through a copy of its pointer once the call was carried

@@ -461,7 +461,7 @@ class Lint:
                  'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
                  'stubs-3008-3874.idl': 151,
                  # the object areas' table: the rows reviewed so far of the API's 497
-                 'stubs-0200-5721.idl': 491}
+                 'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
     GUESSED_LEFT = set()
     # The API's own lists of some tables: the rows that register callbacks,

@@ -82,6 +82,15 @@ const std::string kPath = "[7, 2, [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 const std::string kMatrix = "[[1, 0, 0, 0], [0.5, 1, 0.5, 0.5], [1, 1, 1, 1], [1.5, 1.5, 1.5, 1]]";
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 
+// The parameter "Len" of type 2 owned by handle 7.
+ZelParameter len_parameter() {
+  ZelParameter parameter{};
+  parameter.type = 2;
+  std::memcpy(parameter.name, u"Len", 6);
+  parameter.owner.who.handle = 7;
+  return parameter;
+}
+
 using Case = scripted::RowCase<Vars>;
 
 // Carries each case below call_client: the request judged by the oracle's
@@ -566,10 +575,7 @@ TEST(ObjectRows, RecordsCopiedWhole) {
        }},
       {"parameter value read by reference",
        [](Vars& v) {
-         ZelParameter parameter{};
-         parameter.type = 2;
-         std::memcpy(parameter.name, u"Len", 6);
-         parameter.owner.who.handle = 7;
+         const ZelParameter parameter = len_parameter();
          return ZelParameterValueGet_clnt(&parameter, v.blk);
        },
        "xdr_ZelParameterRef", R"([[1, [2, "Len", [0, 7]]]])", "xdr_ZelParamvalueResult", "[[50, 2.5], 0]", 0,
@@ -580,10 +586,7 @@ TEST(ObjectRows, RecordsCopiedWhole) {
        }},
       {"parameter value set to none: the absent value travels",
        [](Vars&) {
-         ZelParameter parameter{};
-         parameter.type = 2;
-         std::memcpy(parameter.name, u"Len", 6);
-         parameter.owner.who.handle = 7;
+         const ZelParameter parameter = len_parameter();
          return ZelParameterValueSet_clnt(&parameter, nullptr);
        },
        "pointer(xdr_ZelParameter), pointer(xdr_ZelParamvalue)", R"([[2, "Len", [0, 7]], null])", "enum", "[0]", 0,
@@ -680,6 +683,116 @@ TEST(ObjectRows, ArraysGrowInPlace) {
          EXPECT_EQ(take_list(v.lists[0]), (Names{u"old"}));
          EXPECT_EQ(take_list(v.lists[1]), (Names{u"old"}));
        }},
+  };
+  run(cases);
+}
+
+// A name that fills the node's 32 units, no terminator.
+const char16_t kFull32[] = u"abcdefghijklmnopqrstuvwxyzABCDEF";
+const char kFull32Json[] = "abcdefghijklmnopqrstuvwxyzABCDEF";
+// A node on the heap whose name fills it, so reading past it shows.
+std::unique_ptr<DgmNode> full_node() {
+  auto node = std::make_unique<DgmNode>();
+  node->item = {1, 2, 3};
+  std::memcpy(node->name, kFull32, sizeof node->name);
+  return node;
+}
+// An extensible array of one element.
+template <class T>
+void* one_element(const T& element) {
+  void* list = xar_alloc(0, sizeof element, 1);
+  xar_append(&list, 1, &element);
+  return list;
+}
+
+// Diagram nodes go out and come back at the API's 76 bytes; the input file
+// reader hands its words on by type.
+TEST(ObjectRows, NodesAndWordsAtTheirSize) {
+  const std::string two_nodes = std::string(R"([0, [[[1, 2, 3], "First"], [[4, 5, 6], ")") + kFull32Json + R"("]]])";
+  const std::vector<Case> cases = {
+      {"component nodes handed out as 76-byte elements, a full name whole",
+       [](Vars& v) { return ZelDgmCompNodesCollect_clnt(&v.item, &v.lists[0]); }, "item", "[[5, 6, 7]]",
+       "xdr_ZelDgmCompNodesCollect_out", two_nodes, 0,
+       [](Vars& v) {
+         ASSERT_EQ(xar_count(&v.lists[0]), 2);
+         const auto* nodes = static_cast<const DgmNode*>(v.lists[0]);
+         EXPECT_EQ(std::u16string(nodes[0].name), u"First");
+         EXPECT_EQ(nodes[1].item.owner, 6u);
+         EXPECT_EQ(std::u16string(nodes[1].name, 32), std::u16string(kFull32));
+         xar_free(&v.lists[0]);
+       }},
+      {"a node name longer than the node: refused, nothing handed out",
+       [](Vars& v) {
+         v.lists[0] = nullptr;
+         return ZelDgmWireNodesCollect_clnt(&v.item, &v.lists[0]);
+       },
+       "item", "[[5, 6, 7]]", "xdr_ZelDgmWireNodesCollect_out",
+       std::string(R"([0, [[[4, 5, 6], ")") + kFull32Json + R"(G"]]])", ZEL_TK_COMM_ERROR,
+       [](Vars& v) { EXPECT_EQ(v.lists[0], nullptr); }},
+      {"wire nodes without an item: -2, nothing sent",
+       [](Vars& v) { return ZelDgmWireNodesCollect_clnt(nullptr, &v.lists[0]); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"parameters deleted: the node read at its own size",
+       [](Vars& v) {
+         const ZelParameter parameter = len_parameter();
+         v.lists[1] = one_element(parameter);
+         const int status = ZelDgmParametersDelete_clnt(&v.item, full_node().get(), v.lists[1]);
+         xar_free(&v.lists[1]);
+         return status;
+       },
+       "item, pointer(xdr_ZelDgmNode), array(xdr_ZelParameter)",
+       std::string(R"([[5, 6, 7], [[1, 2, 3], ")") + kFull32Json + R"("], [[2, "Len", [0, 7]]]])", "enum", "[-4]", -4,
+       [](const Vars&) {}},
+      {"parameters set without a node: the pointer's absence sent",
+       [](Vars& v) {
+         const ZelParameter parameter = len_parameter();
+         ZelParamvalue value{};
+         value.type = 52;
+         value.value.i_val = 9;
+         v.lists[0] = one_element(parameter);
+         v.lists[1] = one_element(value);
+         const int status = ZelDgmParametersSet_clnt(&v.item, nullptr, v.lists[0], v.lists[1]);
+         xar_free(&v.lists[0]);
+         xar_free(&v.lists[1]);
+         return status;
+       },
+       "item, pointer(xdr_ZelDgmNode), array(xdr_ZelParameter), array(xdr_ZelParamvalue)",
+       R"([[5, 6, 7], null, [[2, "Len", [0, 7]]], [[52, 9]]])", "enum", "[0]", 0, [](const Vars&) {}},
+      {"parameters set without values: -2, nothing sent",
+       [](Vars& v) { return ZelDgmParametersSet_clnt(&v.item, nullptr, v.blk, nullptr); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, [](const Vars&) {}},
+      {"parameters and values received for a node",
+       [](Vars& v) { return ZelDgmParametersGet_clnt(&v.item, &v.node, &v.lists[0], &v.lists[1]); },
+       "item, pointer(xdr_ZelDgmNode)", R"([[5, 6, 7], [[1, 2, 3], "Node"]])", "xdr_ZelDgmParametersGet_out",
+       R"([0, [[2, "Len", [0, 7]], [1, "Ang", [0, 8]]], [[52, 3], [50, 1.5]]])", 0,
+       [](Vars& v) {
+         ASSERT_EQ(xar_count(&v.lists[0]), 2);
+         ASSERT_EQ(xar_count(&v.lists[1]), 2);
+         EXPECT_EQ(std::u16string(static_cast<const ZelParameter*>(v.lists[0])[1].name), u"Ang");
+         EXPECT_EQ(static_cast<const ZelParamvalue*>(v.lists[1])[1].value.d_val, 1.5);
+         xar_free(&v.lists[0]);
+         xar_free(&v.lists[1]);
+       }},
+      {"input file of type 1: the second and third words as optional ints, the last kept",
+       [](Vars&) {
+         static const int32_t first = 3;
+         static const int32_t second = 4;
+         static const int32_t unused = 5;
+         return ZelInputFileRead_clnt(5, u"in.stp", 1, nullptr, &first, &second, &unused);
+       },
+       "xdr_ZelInputFileRead_in", R"([[5, "in.stp", 1, 3, null, 4]])", "enum", "[0]", 0, [](const Vars&) {}},
+      {"input file of type 28: the identifiers counted by the second word",
+       [](Vars&) {
+         static const int32_t ids[] = {7, 8, 9};
+         static const int32_t count = 3;
+         return ZelInputFileRead_clnt(5, u"in.stp", 28, ids, &count, nullptr, nullptr);
+       },
+       "xdr_ZelInputFileRead_in", R"([[5, "in.stp", 28, 3, [7, 8, 9], null]])", "enum", "[-4]", -4,
+       [](const Vars&) {}},
+      {"input file not carried: -11",
+       [](Vars&) { return ZelInputFileRead_clnt(5, u"in.stp", 3, nullptr, nullptr, nullptr, nullptr); },
+       "xdr_ZelInputFileRead_in", R"([[5, "in.stp", 3, null, null, null]])", "-", "", ZEL_TK_COMM_ERROR,
+       [](const Vars&) {}},
   };
   run(cases);
 }

@@ -359,7 +359,7 @@ TEST(StubEngine, RowsThroughTheOracle) {
 TEST(StubEngine, EveryRunRowIsWellFormed) {
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
-  EXPECT_EQ(count, 4912);
+  EXPECT_EQ(count, 4918);
   int run_rows = 0;
   for (int i = 0; i < count; ++i) {
     const zel_stub_desc& r = rows[i];
@@ -1050,10 +1050,10 @@ TEST(StubEngine, BlocksFitTheirMembers) {
   // marshalling fills: lines of 81 characters, names of 32 (units: an owner
   // and a name) and parameter values and ranges in fields of a path, print
   // options whose text the marshalling holds in place, curves whose union it
-  // holds at its largest arm, diagram nodes whose path it holds in place.
+  // holds at its largest arm.
   const std::set<std::string> other_forms = {
       "162 in 520 of 520", "176 in 528 of 528", "184 in 536 of 536", "68 in 524 of 524", "68 in 528 of 524",
-      "104 in 564 of 564", "104 in 568 of 564", "664 in 1120 of 1120", "76 in 532 of 532"};
+      "104 in 564 of 564", "104 in 568 of 564", "664 in 1120 of 1120"};
   // an import source (a type and two pointers) handed out as 8 bytes: the
   // row of another table, not mended here
   const std::string known = "ZelBsplinesrfType50Create 4: 8 in 24 of 24";

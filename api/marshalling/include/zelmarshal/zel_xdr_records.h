@@ -167,9 +167,10 @@ struct ZelPattern {
 int xdr_ZelPattern(XDR* xdrs, ZelPattern* pattern);
 int xdr_ZelPatternLeader(XDR* xdrs, ZelPattern* pattern);
 
+/// The API's node: its name travels in path form but is held in 32 units.
 struct ZelDgmNode {
   ZelModelitem item;
-  char16_t text[ZEL_PATH_CHARS];
+  char16_t text[32];
 };
 int xdr_ZelDgmNode(XDR* xdrs, ZelDgmNode* node);
 
