@@ -45,9 +45,14 @@ TEST(StartAndReport, FailedStartsAndRecordedStatuses) {
   zvt::eventually([&] { return (report = files.read("session/report")).find(want) != std::string::npos; });
   EXPECT_NE(report.find(want), std::string::npos) << report;
 
-  // The stand-in ends once told to.
-  std::ofstream(files.file("session/knobs.tmp")) << "quit=1\n";
+  // The stand-in ends once told to. It says when it has read the knobs:
+  // its folder must not go before, or it would never read them and live on
+  // with the test's output open.
+  std::ofstream(files.file("session/knobs.tmp")) << "generation=quit\nquit=1\n";
   std::filesystem::rename(files.file("session/knobs.tmp"), files.file("session/knobs"));
+  std::error_code ec;
+  zvt::eventually([&] { return std::filesystem::exists(files.file("session/applied"), ec) && files.read("session/applied") == "quit"; });
+  EXPECT_EQ(files.read("session/applied"), "quit");
   comm_layer_shutdown();
   set_rpc_entry_async_flag(0, 0);
 }
