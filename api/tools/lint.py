@@ -564,7 +564,8 @@ class Lint:
                     self.err(where, 'no result record, yet not a proc row')
                 if 'see below' not in s.notes:
                     self.check_stub_outputs(where, s, b)
-                    self.check_stub_arguments(where, s, a)
+                    if s.number not in self.TWO_WORD_ITEMS:
+                        self.check_stub_arguments(where, s, a)
                     if fn in self.STUB_LISTS and s.number not in self.TWO_WORD_ITEMS:
                         self.check_stub_members(where, s, a, b)
                 self.check_stub_checks(where, s)
@@ -677,11 +678,13 @@ class Lint:
                      % (members, len(s.outputs), '' if 'proc' in s.notes else ' and the status'))
         have = collections.Counter(member_class(f) for f in flat_members(fields))
         need = collections.Counter(output_class(s.args[p - 1]) for p in s.outputs if 0 < p <= len(s.args))
+        # a named record may hold what the reply allocated, or a value of one field
+        spare = have['named']
         for c in ('word', 'double', 'pointer'):
-            # a named record may hold what the reply allocated
-            spare = have['named'] if c == 'pointer' else 0
-            if need[c] > have[c] + spare:
+            short = max(0, need[c] - have[c])
+            if short > spare:
                 self.err(where, '%d %s outputs, the result record has %d' % (need[c], c, have[c] + spare))
+            spare -= min(short, spare)
 
     def check_stub_arguments(self, where, s, cell):
         """The parameters sent are the argument record's members: one each, a
@@ -696,9 +699,11 @@ class Lint:
         sent = s.notes.get('order', sent)
         args = [s.args[i - 1] for i in sent if 0 < i <= len(s.args)]
         folded = sum(1 for x in args if x['k'] == 'arr' and x.get('count') in sent)
+        # an optional block travels behind its absence flag: two members
+        flags = sum(1 for x in args if x['k'] == 'opt')
         spans = any(x['k'] in ('blk', 'rec') for x in args)
         plain, whole = len(flat_members(fields)), len(flat_members(fields, True))
-        if (len(sent) not in (plain, whole) and len(sent) - folded not in (plain, whole)
+        if (len(sent) + flags not in (plain, whole) and len(sent) - folded not in (plain, whole)
                 and not (spans and max(plain, whole) > len(sent))):
             self.err(where, 'argument record of %d members for %d sent parameters' % (plain, len(sent)))
 

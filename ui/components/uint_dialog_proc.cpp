@@ -6,6 +6,7 @@
 
 #include "comp_common.h"
 #include "uiplatform/cursors.h"
+#include "uiplatform/dragdrop.h"
 #include "uikernel/classes.h"
 #include "uicomponents/dialog_blocking.h"
 #include "uikernel/uimsg.h"
@@ -612,8 +613,12 @@ bool keep_contained_dialog(HWND w) {
   if (data_of(w) == nullptr) return false;
   const DBHandle d = dialog_of(w);
   if (d == 0 || !contained(d) || comp::window_of(d) != w) return false;
+  // The drop registration goes with the window: revoked here, made again
+  // for the new one (a copied registration would be released twice).
+  _ui_dnd_revoke_window(w);
   HWND fresh = _uint_dialog_recreate_window(w, _uint_get_app_window());
   if (fresh == nullptr) return false;
+  _ui_dnd_register_window(fresh, 0);
   auto* parts = static_cast<HWND*>(_ui_attr_retrieve_ptr(d, kClassParts));
   if (parts != nullptr) parts[0] = parts[1] = parts[2] = fresh;
   // The old window's record now belongs to the new one.
