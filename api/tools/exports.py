@@ -6,7 +6,8 @@
 reads the functions the libraries define with nm and finds: no function of
 C linkage bearing an API name (names.idl) or an entry's name that the lists
 (entries.idl) do not hold; every listed entry whose stub (<name>_clnt) the
-libraries define is defined itself, with C linkage; the obsolete entries,
+libraries define is defined itself, with C linkage; every listed entry whose function has a stub row
+(stubs-*.idl) is defined, whether or not its stub is; the obsolete entries,
 the session check and the version markers are defined. Prints the figures
 per group (entries defined, listed, listed without a stub yet); exit
 status 1 on any fault.
@@ -17,6 +18,8 @@ import os
 import re
 import subprocess
 import sys
+
+import stubtable
 
 MARKERS = ['i_am_332012120_000', 'i_am_332013030_000', 'i_am_332013180_000', 'dont_ever_call_me_000',
            'dont_ever_call_me_l03_000', 'dont_ever_call_me_l01_000', 'dont_ever_call_me_k03_000']
@@ -45,8 +48,17 @@ def defined(nm, libraries):
     return c_names, cpp_names
 
 
+def row_names(idl_dir):
+    """The functions of the stub rows: each must have its stub and its entry."""
+    rows, errors = stubtable.read_rows(idl_dir)
+    if errors:
+        raise SystemExit('\n'.join(errors))
+    return {r.name for r in rows}
+
+
 def check(idl_dir, c_names, cpp_names):
     entries = table(os.path.join(idl_dir, 'entries.idl'))
+    rows = row_names(idl_dir)
     listed = {cols[2]: int(cols[0]) for cols in entries}
     api_names = {cols[1].rstrip() for cols in table(os.path.join(idl_dir, 'names.idl'))}
     stubs = {n[:-5] for n in c_names | cpp_names if n.endswith('_clnt')}
@@ -64,6 +76,8 @@ def check(idl_dir, c_names, cpp_names):
             faults.append('%s is defined without C linkage' % name)
         elif name in stubs:
             faults.append('%s has a stub but no entry' % name)
+        elif name in rows:
+            faults.append('%s has a stub row but no entry' % name)
         elif number == '-':
             faults.append('%s is not defined' % name)
         else:

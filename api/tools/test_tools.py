@@ -599,7 +599,8 @@ class ExportsTest(unittest.TestCase):
     IDL = os.path.normpath(os.path.join(HERE, '..', 'idl'))
     BASE = {'ZelAxisInit', 'ZelObsoleteEntry1', 'ZelObsoleteEntry2', 'ZelObsoleteEntry3',
             'ZelObsoleteEntry4', 'ZelSurfacedataFree', 'ZelCurvedataFree', 'ZelClientExecpathGet',
-            'ZelClientTextrootGet'} | set(exports.MARKERS) | set(exports.LOCAL)
+            'ZelClientTextrootGet'} | set(exports.MARKERS) | set(exports.LOCAL) | \
+        (exports.row_names(IDL) & {cols[2] for cols in exports.table(os.path.join(IDL, 'entries.idl'))})
 
     def faults(self, c_names, cpp_names=frozenset()):
         return '\n'.join(exports.check(self.IDL, set(c_names), set(cpp_names))[0])
@@ -614,6 +615,9 @@ class ExportsTest(unittest.TestCase):
             (self.BASE - {'ZelObsoleteEntry3'}, set(), 'ZelObsoleteEntry3 is not defined'),
             (self.BASE - {'dont_ever_call_me_l01_000'}, set(), 'dont_ever_call_me_l01_000 is not defined'),
             (self.BASE - {'zel_async_session_check'}, set(), 'zel_async_session_check is not defined'),
+            # a row's entry is missing even where its stub is missing too
+            (self.BASE - {'ZelUIBeep'}, set(), 'ZelUIBeep has a stub row but no entry'),
+            (self.BASE - {'ZelMessageClear'}, set(), 'ZelMessageClear has a stub row but no entry'),
         ]
         for c_names, cpp_names, want in cases:
             with self.subTest(want=want):

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "scripted_peer.h"
@@ -23,7 +25,10 @@
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
+#include "zelstubs/zel_command_stubs.h"
 #include "zelstubs/zel_hand_entries.h"
+#include "zelstubs/zel_hand_stubs.h"
+#include "zelstubs/zel_object_entries.h"
 
 namespace {
 
@@ -267,3 +272,107 @@ TEST(EntryForwarding, EntriesWithoutArgumentsReachTheirStubs) {
     EXPECT_EQ(entry.seen.function, found->number);
   }
 }
+
+namespace {
+
+// The caller's argument k as parameter type T: a pointer is its zeroed block,
+// a double the turn's, any other a distinct word.
+template <typename T>
+T hand_argument(const zel_entry_args& a, size_t k) {
+  if constexpr (std::is_pointer_v<T>) {
+    return reinterpret_cast<T>(a.p[k]);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return static_cast<T>(a.d[k]);
+  } else {
+    return static_cast<T>(a.w[k]);
+  }
+}
+
+template <typename... P, size_t... K>
+int hand_call(int (*f)(P...), const zel_entry_args& a, std::index_sequence<K...>) {
+  return f(hand_argument<P>(a, K)...);
+}
+
+// Calls f with a fresh caller's arguments; what the seam saw and the blocks after.
+template <typename... P>
+Outcome hand_outcome(int (*f)(P...)) {
+  static_assert(sizeof...(P) <= ZEL_ENTRY_MAX_PARAMS);
+  g_reply = false;
+  Caller c(0);
+  Seen seen;
+  g_seen = &seen;
+  const int status = hand_call(f, c.args, std::index_sequence_for<P...>{});
+  g_seen = nullptr;
+  return {status, seen, *c.blocks};
+}
+
+struct HandRow {
+  const char* name;
+  Outcome (*entry)();
+  Outcome (*stub)();
+};
+
+#define HAND_ROW(name) {#name, [] { return hand_outcome(&name); }, [] { return hand_outcome(&name##_clnt); }}
+
+}  // namespace
+
+// The entries of the stubs written by hand (all but the two message
+// functions, whose variable arguments their own tests pass) hand their
+// arguments to their stubs unchanged: the same request bytes, status and
+// caller's blocks afterwards; each reaches the session.
+TEST(EntryForwarding, HandWrittenEntriesDoWhatTheirStubsDo) {
+  scripted::PeerSeam peer(unnamed_status_peer);
+  zel_gen_register_rows();
+  set_rpc_entry_async_flag(0, 0);
+  const HandRow rows[] = {
+      HAND_ROW(ZelCompoundmenuCreate),
+      HAND_ROW(ZelMenuStringsSelect),
+      HAND_ROW(ZelMenuFileRegister),
+      HAND_ROW(ZelMenuAuxfileRegister),
+      HAND_ROW(ZelMenuFromStringsRegister),
+      HAND_ROW(ZelMenubarmenuRadiogrpAdd),
+      HAND_ROW(ZelDtlattachAlloc),
+      HAND_ROW(ZelAnalysisTypeRegister),
+      HAND_ROW(ZelSolidRayIntersectionCompute),
+      HAND_ROW(ZelSolidFailedFeatsList),
+      HAND_ROW(ZelSurfaceSameSrfsFind),
+      HAND_ROW(ZelMessageClear),
+      HAND_ROW(ZelMessageStringRead),
+      HAND_ROW(ZelMessagePasswordRead),
+      HAND_ROW(ZelExtdataSlotCreate),
+      HAND_ROW(ZelExtRefInfoFree),
+      HAND_ROW(ZelGtolleadersFree),
+      HAND_ROW(ZelClcmdElemRemove),
+      HAND_ROW(ZelMoldbaseParamsGet),
+      HAND_ROW(ZelCmdIconSet),
+      HAND_ROW(ZelAsmcompPositionSet),
+      HAND_ROW(ZelUIDashboardpageoptionsAlloc),
+      HAND_ROW(ZelPopupmenuIdGet),
+      HAND_ROW(ZelPopupmenuNameGet),
+      HAND_ROW(ZelCurveXyzdataEval),
+      HAND_ROW(ZelElementValuesGet),
+      HAND_ROW(ZelElementChildrenGet),
+      HAND_ROW(ZelSelect),
+      HAND_ROW(ZelObjModelsCheckOut),
+      HAND_ROW(ZelUIDialogCreate),
+      HAND_ROW(ZelParameterRename),
+      HAND_ROW(ZelAsmcomppathInit),
+      HAND_ROW(ZelSubstitutionInit),
+      HAND_ROW(ZelExtobjCallbacksSet),
+      HAND_ROW(ZelFeatdefCreate),
+      HAND_ROW(ZelFeatdefSet),
+      HAND_ROW(ZelPlotfileWrite),
+  };
+  for (const HandRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome stub = row.stub();
+    const Outcome entry = row.entry();
+    EXPECT_EQ(entry.status, stub.status);
+    EXPECT_EQ(entry.seen.calls, stub.seen.calls);
+    EXPECT_EQ(entry.seen.function, stub.seen.function);
+    EXPECT_EQ(entry.seen.sent, stub.seen.sent) << "request bytes";
+    EXPECT_TRUE(entry.blocks == stub.blocks) << "the caller's blocks after the call";
+    EXPECT_GE(entry.seen.calls, 1) << "never reached the session";
+  }
+}
+#undef HAND_ROW
