@@ -204,8 +204,9 @@ TEST_F(ServerRecordLife, RefusedWithoutARecordLeftTaken) {
 // The spawned program gets exactly five arguments, no shell between.
 TEST(SpawnForeignProgram, ArgumentVectorAndItsTwoPipes) {
   zvt::TempDir dir("spawn");
-  // Writes its arguments, one a line, to the descriptor named last.
-  dir.write("server", "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" >&\"$4\"\nread line <&\"$3\"\necho \"$line\" >&\"$4\"\n");
+  // Writes its arguments, one a line, to the descriptor named last (bash:
+  // the descriptors may be numbered 10 and above, which dash cannot name).
+  dir.write("server", "#!/bin/bash\nprintf '%s\\n' \"$0\" \"$@\" >&\"$4\"\nread line <&\"$3\"\necho \"$line\" >&\"$4\"\n");
   std::filesystem::permissions(dir.file("server"), std::filesystem::perms::owner_all);
   struct Case {
     const char* arguments;
