@@ -24,6 +24,21 @@ constexpr int kVisible = 3, kStyleAware = 76, kForegroundColor = 210, kBackgroun
 
 ATOM g_atom = 0;
 
+// The parent's background, then the line, through a buffer over the
+// target (w: the window, or null for a view); false when no buffer opened.
+bool paint_buffered(DBHandle c, HWND w, ui_gc_t* target) {
+  ui_gc_t gc{};
+  if (_ui_gr_open_buffered_gc(w, target, &gc) != 0) return false;
+  ui_rect_t b{};
+  _ui_gr_get_bounds(&gc, &b);
+  const int rect[4] = {b.x, b.y, b.width, b.height};
+  const int origin[2] = {0, 0};
+  _ui_krn_parent_draw_background(c, nullptr, nullptr, origin, &gc);
+  separator_draw(c, &gc, rect);
+  _ui_gr_close_gc(&gc);
+  return true;
+}
+
 LRESULT uint_separator_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = comp::from_window(w);
   if (c == 0 || db_key_is_valid(c) == 0) return _uint_vwin_default_proc(w, message, wparam, lparam);
@@ -36,16 +51,7 @@ LRESULT uint_separator_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpar
       ui_gc_t target{};
       if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &target) != 0) return 0;
       comp::fit_gc(w, &target);
-      ui_gc_t gc{};
-      if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
-        ui_rect_t b{};
-        _ui_gr_get_bounds(&gc, &b);
-        const int rect[4] = {b.x, b.y, b.width, b.height};
-        const int origin[2] = {0, 0};
-        _ui_krn_parent_draw_background(c, nullptr, nullptr, origin, &gc);
-        separator_draw(c, &gc, rect);
-        _ui_gr_close_gc(&gc);
-      }
+      paint_buffered(c, w, &target);
       _ui_gr_close_gc(&target);
       _ui_krn_child_notify(c, nullptr);
       return 0;
@@ -97,15 +103,7 @@ const separator_ops kWin32 = {uint_separator_create, uint_separator_modify, _uin
 
 void uint_separator_view_draw(ui_view_t* v, ui_gc_t* target) {
   const DBHandle c = comp::owner_of(v);
-  ui_gc_t gc{};
-  if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
-  ui_rect_t b{};
-  _ui_gr_get_bounds(&gc, &b);
-  const int rect[4] = {b.x, b.y, b.width, b.height};
-  const int origin[2] = {0, 0};
-  _ui_krn_parent_draw_background(c, nullptr, nullptr, origin, &gc);
-  separator_draw(c, &gc, rect);
-  _ui_gr_close_gc(&gc);
+  if (!paint_buffered(c, nullptr, target)) return;
   _ui_krn_child_notify(c, nullptr);
 }
 
