@@ -255,14 +255,15 @@ TEST(EventWaitTest, AppEventsArePolledWithTheirSliceOfTheWait) {
 }
 
 TEST(EventWaitTest, AfterTheDeadlineALastPassStillReportsAReadyEvent) {
-  // The app event sleeps its slice and makes the socket readable only once
-  // the deadline has passed: the final polling pass must still see it.
+  // The app event oversleeps its first real slice past the whole timeout and
+  // only then makes the socket readable: the final polling pass must still
+  // see it. Sleeping past the timeout, not near it, keeps this independent
+  // of the clock's resolution.
   Sockets s;
-  auto start = Clock::now();
   bool sent = false;
   Poller* poller = new Poller([&](int seconds, int microseconds) {
-    std::this_thread::sleep_for(std::chrono::microseconds(seconds * 1000000LL + microseconds));
-    if (!sent && seconds_since(start) > 0.2) {
+    if (!sent && (seconds != 0 || microseconds != 0)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
       s.Send();
       sent = true;
     }
