@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "rtlcore/numconv.h"
+#include "shortcopy.h"
 
 const btk_special_texts<char> btk_special_texts_narrow = {"inf", "INF", "nan", "NAN"};
 const btk_special_texts<char16_t> btk_special_texts_wide = {u"inf", u"INF", u"nan", u"NAN"};
@@ -296,7 +297,10 @@ struct layout {
   }
   void copy(const char* s, int n) {
     if constexpr (sizeof(CharT) == 1) {
-      std::memcpy(p, s, static_cast<std::size_t>(n));
+      if (n <= 32)
+        shortcopy::copy(p, s, static_cast<std::size_t>(n));
+      else
+        std::memcpy(p, s, static_cast<std::size_t>(n));
       p += n;
     } else {
       for (int i = 0; i < n; ++i) *p++ = static_cast<CharT>(s[i]);

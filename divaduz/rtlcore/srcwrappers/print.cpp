@@ -27,6 +27,7 @@
 #include "rtlcore/print.h"
 #include "rtlcore/status.h"
 #include "rtlcore/stdio_ops.h"
+#include "shortcopy.h"
 
 namespace {
 
@@ -65,39 +66,12 @@ struct buffer_out {
 
   void put(const CharT* p, std::size_t n) {
     std::size_t k = n < room ? n : room;
-    if (k <= 16) {
-      // Most pieces are short: two overlapping word moves beat a loop and
-      // a call into the C library.
-      copy_short(pos, p, k * sizeof(CharT));
-    } else {
+    if (k <= 16)
+      shortcopy::copy(pos, p, k * sizeof(CharT));
+    else
       std::memcpy(pos, p, k * sizeof(CharT));
-    }
     pos += k;
     room -= k;
-  }
-  // bytes <= 32; both words are read before either is written.
-  [[gnu::always_inline]] static void copy_short(void* to, const void* from, std::size_t bytes) {
-    auto* d = static_cast<unsigned char*>(to);
-    const auto* s = static_cast<const unsigned char*>(from);
-    if (bytes >= 16) {
-      move_pair<16>(d, s, bytes);
-    } else if (bytes >= 8) {
-      move_pair<8>(d, s, bytes);
-    } else if (bytes >= 4) {
-      move_pair<4>(d, s, bytes);
-    } else if (bytes >= 2) {
-      move_pair<2>(d, s, bytes);
-    } else if (bytes == 1) {
-      *d = *s;
-    }
-  }
-  template <std::size_t W>
-  [[gnu::always_inline]] static void move_pair(unsigned char* d, const unsigned char* s, std::size_t bytes) {
-    unsigned char head[W], tail[W];
-    std::memcpy(head, s, W);
-    std::memcpy(tail, s + bytes - W, W);
-    std::memcpy(d, head, W);
-    std::memcpy(d + bytes - W, tail, W);
   }
   void pad(CharT c, long n) {
     if (n <= 0) return;
