@@ -30,19 +30,26 @@ int g_copy_depth = 0;
 // Every key but the root by its name: a dialog's build asks, for each of
 // its hundreds of components, whether the name is in the device's tree
 // already and which sibling bears it. The views point at the keys' own
-// names, so an entry goes before its name does.
-std::unordered_multimap<std::string_view, DBHandle> g_names;
-// Below this many children a scan of the siblings is cheaper than the hash.
+// names, so an entry goes before its name does. Made on first use and
+// never destroyed: keys may be made before, and freed while the program ends.
+using name_index = std::unordered_multimap<std::string_view, DBHandle>;
+name_index& name_entries() {
+  static name_index* const names = new name_index;
+  return *names;
+}
+// Below this many children a scan of the siblings is cheaper than the
+// hash; a name on this many keys or more sends a search under a key to the
+// walk of its tree.
 constexpr int kIndexedChildren = 8;
 
-void db_index_add(const DBKey* key) { g_names.emplace(std::string_view(key->name), key->handle); }
+void db_index_add(const DBKey* key) { name_entries().emplace(std::string_view(key->name), key->handle); }
 
 void db_index_remove(const DBKey* key, DBHandle handle) {
   if (key->name == nullptr) return;
-  auto [it, end] = g_names.equal_range(std::string_view(key->name));
+  auto [it, end] = name_entries().equal_range(std::string_view(key->name));
   for (; it != end; ++it) {
     if (it->second == handle) {
-      g_names.erase(it);
+      name_entries().erase(it);
       return;
     }
   }
@@ -229,7 +236,7 @@ int db_terminate() {
   // Values first: a keyclass key's block needs its keyclass to be freed.
   db_free_key(&g_root, false);
   freemem_clear(&g_db_table);
-  g_names.clear();
+  name_entries().clear();
   g_db_entries = g_capacity = 0;
   g_free = DB_HANDLE_ERROR;
   g_root = DBKey{};
@@ -670,7 +677,7 @@ inline bool db_same_name(const char* a, const char* b) {
 // than k has children, else by a scan.
 int db_child_position(const DBKey* k, const char* name) {
   if (k->child_count > kIndexedChildren) {
-    auto [it, end] = g_names.equal_range(std::string_view(name));
+    auto [it, end] = name_entries().equal_range(std::string_view(name));
     int first = -1;
     int seen = 0;
     for (; it != end && seen <= k->child_count; ++it, ++seen) {
@@ -741,7 +748,7 @@ DBHandle db_descendant_by_name(DBHandle key, const char* name) {
   if (name == nullptr) return DB_HANDLE_ERROR;
   // Through the name entries when the name is on one key under k or none;
   // with more, the first in depth-first order is the search's to tell.
-  auto [it, end] = g_names.equal_range(std::string_view(name));
+  auto [it, end] = name_entries().equal_range(std::string_view(name));
   const DBKey* only = nullptr;
   int inside = 0;
   for (int seen = 0; it != end && seen < kIndexedChildren && inside < 2; ++it, ++seen) {
