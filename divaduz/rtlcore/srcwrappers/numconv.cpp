@@ -36,10 +36,10 @@ int fill_zeros(char* out, int n) {
 //
 // a = m x 2^e is scaled by a power of ten into an integer of n or n + 1
 // digits with a fraction; the power's 128-bit significand, truncated, makes
-// the 192-bit product a lower bound of the scaled value, less than m units
-// below it. Only when a rounding boundary lies inside that gap, which the
-// exact halfway points of values with few fraction bits do, is the exact
-// expansion needed.
+// the 192-bit product a lower bound of the scaled value, below it by less
+// than m (shifted to 64 bits) units of its last place. Only when a rounding
+// boundary lies inside that gap, as the exact halfway points of integers
+// do, is the exact expansion needed.
 
 using u128 = unsigned __int128;
 
