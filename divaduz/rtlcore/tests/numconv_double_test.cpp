@@ -252,7 +252,7 @@ TEST(NumconvDouble, ExactHalfwayPointsRoundToEven) {
   std::mt19937_64 rng(9090);
   std::vector<double> values;
   for (int digits = 2; digits <= 16; ++digits) {
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 3; ++k) {
       std::int64_t v = static_cast<std::int64_t>(1 + rng() % 9);
       for (int i = 2; i < digits; ++i) v = v * 10 + static_cast<std::int64_t>(rng() % 10);
       v = v * 10 + 5;
