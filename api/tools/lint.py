@@ -490,8 +490,22 @@ class Lint:
                                 + list(range(3146, 3150)) + list(range(3676, 3699)) + [3717, 3718, 3840],
                                 [3644, 3648, 3649, 3670, 3698],
                                 [3136, 3137, 3138, 3139, 3140, 3142, 3669, 3679, 3740, 3742, 3842], []),
+        # the exact-frame tables: the dialog operations' event actions, the
+        # tree's actions and visits, the variant visits, the array frees of
+        # features, parameter tables and simulation references, and the one
+        # block sent behind a presence flag
+        'stubs-3882-6103.idl': ([], [], [], [], [], []),
+        'stubs-3953-6102.idl': ([], [], [], [], [], []),
+        'stubs-3886-5710.idl': ([4103, 4104] + list(range(4139, 4143)) + list(range(4151, 4156))
+                                + list(range(4176, 4180)) + [5524, 5525, 5526, 5628, 5629, 5630],
+                                [], [], [], [], []),
+        'stubs-3875-5979.idl': ([], [], [], [], [], [5218]),
+        'stubs-3877-5981.idl': ([4855, 4867, 4885, 4886, 4887, 4911, 4956, 4978, 5003, 5004, 5005, 5009,
+                                 5460, 5462], [], [5118, 5123, 5128, 5133, 5471, 5480, 5487], [], [], []),
+        'stubs-6145-6661.idl': ([], [], [6179, 6200], [], [], []),
     }
-    STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
+    STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
+                       'presence flags')
 
     @staticmethod
     def stub_lists(srows):
@@ -499,7 +513,8 @@ class Lint:
                 [s.number for s in srows if 'block' in s.notes],
                 [s.number for s in srows if 'free' in s.notes],
                 [s.number for s in srows if any(a['dir'] == 'out' and a['null'] for a in s.args)],
-                [s.number for s in srows if any(str(t).startswith('&') for _, t, _ in s.checks)])
+                [s.number for s in srows if any(str(t).startswith('&') for _, t, _ in s.checks)],
+                [s.number for s in srows if any(a['k'] == 'opt' for a in s.args)])
 
     def check_stub_rows(self, rows):
         """Every stub row parses into known kinds, checks and notes, names its
@@ -633,7 +648,11 @@ class Lint:
         every output on its result record's member, in order, by kind."""
         if a_cell.startswith('hand:') or any(x['k'] == 'hand' for x in s.args):
             return
-        sent = [x for x in s.args if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+        sent = []
+        for x in s.args:
+            if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT:
+                # an optional block travels behind its own absence flag
+                sent += [{'k': 'int', 'text': x['text'] + ' (flag)'}, x] if x['k'] == 'opt' else [x]
         outs = [s.args[p - 1] for p in s.outputs if 0 < p <= len(s.args)]
         for what, row, cell in (('argument', sent, a_cell),
                                 ('result', outs, None if b_cell.startswith('hand:') else b_cell)):

@@ -451,6 +451,17 @@ class LintTest(unittest.TestCase):
                  'optional outputs')):
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty(table, old, new, ['gen1-2103-2346.idl', 'gen1-2900-3043.idl']))
+        # the exact-frame tables: an array free dropped, an event action taking a
+        # plain word, a block sent without its presence flag
+        for table, old, new, frag in (
+                ('stubs-3877-5981.idl', 'ZelVariantrefZelarrayFree\tarr:handle\t-\t-\tfree:-1',
+                 'ZelVariantrefZelarrayFree\tarr:handle\t-\t-\t-', 'array frees in rows [5118, 5123, 5128, 5133, 5480'),
+                ('stubs-3886-5710.idl', '5525\tZelUIDrawingareaResizeActionSet\tcdyn, cdyn, fn,',
+                 '5525\tZelUIDrawingareaResizeActionSet\tcdyn, cdyn, int,', 'callbacks in rows'),
+                ('stubs-3875-5979.idl', 'ZelStrnmaterialorientdataRotationSet\thandle, opt:pt3',
+                 'ZelStrnmaterialorientdataRotationSet\thandle, pt3', 'presence flags in rows []')):
+            with self.subTest(fault=new):
+                self.assertIn(frag, self.faulty(table, old, new))
 
     def test_stub_parameters_stand_on_members(self):
         # a wide text where the record sends a narrow one; a double where it returns a word
