@@ -61,13 +61,6 @@ int xdr_ZelMdlNameGet_out(XDR* xdrs, void* record) {
   return handoff_done(xdr_ZelName(xdrs, r->name) != 0 && handoff_enum(xdrs, &r->status));
 }
 
-int xdr_zel_request_sync_exec_in(XDR* xdrs, void* record) {
-  return handoff_done(handoff_int(xdrs, static_cast<int32_t*>(record)));
-}
-int xdr_zel_request_sync_exec_out(XDR* xdrs, void* record) {
-  return handoff_done(handoff_int(xdrs, static_cast<int32_t*>(record)));
-}
-
 int xdr_ZelMdlTypeGet_in(XDR* xdrs, void* record) {
   return handoff_done(handoff_handle(xdrs, static_cast<uint32_t*>(record)));
 }

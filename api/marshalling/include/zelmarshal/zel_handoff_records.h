@@ -109,8 +109,6 @@ int xdr_get_zeld_port_info_in(XDR* xdrs, void* record);
 int xdr_get_zeld_port_info_out(XDR* xdrs, void* record);
 int xdr_ZelMdlNameGet_in(XDR* xdrs, void* record);
 int xdr_ZelMdlNameGet_out(XDR* xdrs, void* record);
-int xdr_zel_request_sync_exec_in(XDR* xdrs, void* record);
-int xdr_zel_request_sync_exec_out(XDR* xdrs, void* record);
 int xdr_ZelMdlTypeGet_in(XDR* xdrs, void* record);
 int xdr_ZelMdlTypeGet_out(XDR* xdrs, void* record);
 int xdr_ZelWindowCurrentSet_in(XDR* xdrs, void* record);
