@@ -199,10 +199,3 @@ int xdr_ZelTK_AppUnicodeencoding_Set_out(XDR* xdrs, void* record) {
       xdr_array_vrq_counted(xdrs, names, count, sizeof(char*), handoff_cstr_element) != 0);
 }
 
-int xdr_ZelUIResourcepathStore_in(XDR* xdrs, void* record) {
-  auto* r = static_cast<ZelUIResourcepathStore_in*>(record);
-  return handoff_done(handoff_wstr(xdrs, &r->path));
-}
-int xdr_ZelUIResourcepathStore_out(XDR* xdrs, void* record) {
-  return handoff_done(handoff_enum(xdrs, static_cast<int32_t*>(record)));
-}

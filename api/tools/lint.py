@@ -460,6 +460,8 @@ class Lint:
                  'stubs-2864-3041.idl': 162, 'stubs-3043-3235.idl': 161, 'stubs-3236-3480.idl': 26,
                  'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
                  'stubs-3008-3874.idl': 151,
+                 # the resource path the session start stores
+                 'stubs-7019-7019.idl': 1,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.

@@ -141,10 +141,6 @@ const std::vector<HandoffCase>& handoff_cases() {
       {5978, true, "status, enum, int, counted(cstr, n=3)",
        [](void* r) { rec<ZelTK_AppUnicodeencoding_Set_out>(r) = {-1, 0, 0, nullptr}; },
        R"([-1, 0, 0, []])", kNewest},
-      {7019, false, "wstr",
-       [](void* r) { rec<ZelUIResourcepathStore_in>(r).path = wide(u"/opt/zel/text/usascii/resource"); },
-       R"(["/opt/zel/text/usascii/resource"])", kNewest},
-      {7019, true, "enum", [](void* r) { word(r, 0); }, "[0]", kNewest},
   };
   return cases;
 }

@@ -96,9 +96,6 @@ struct ZelTK_AppUnicodeencoding_Set_out {
   int32_t count;
   char** names;
 };
-struct ZelUIResourcepathStore_in {
-  char16_t* path;
-};
 
 int xdr_ZelStatusInt(XDR* xdrs, void* record);
 
@@ -141,5 +138,3 @@ int xdr_ZelRunmodeGet_out(XDR* xdrs, void* record);
 int xdr_ZelToolkitUnicodeencodingIsEnabled_out(XDR* xdrs, void* record);
 int xdr_ZelTK_AppUnicodeencoding_Set_in(XDR* xdrs, void* record);
 int xdr_ZelTK_AppUnicodeencoding_Set_out(XDR* xdrs, void* record);
-int xdr_ZelUIResourcepathStore_in(XDR* xdrs, void* record);
-int xdr_ZelUIResourcepathStore_out(XDR* xdrs, void* record);
