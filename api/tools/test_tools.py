@@ -613,8 +613,8 @@ class ExportsTest(unittest.TestCase):
             'ZelClientTextrootGet'} | set(exports.MARKERS) | set(exports.LOCAL) | \
         (exports.row_names(IDL) & {cols[2] for cols in exports.table(os.path.join(IDL, 'entries.idl'))})
 
-    def faults(self, c_names, cpp_names=frozenset()):
-        return '\n'.join(exports.check(self.IDL, set(c_names), set(cpp_names))[0])
+    def faults(self, c_names, cpp_names=frozenset(), public=None):
+        return '\n'.join(exports.check(self.IDL, set(c_names), set(cpp_names), public)[0])
 
     def test_faults_found(self):
         cases = [
@@ -630,6 +630,11 @@ class ExportsTest(unittest.TestCase):
             (self.BASE - {'ZelUIBeep'}, set(), 'ZelUIBeep has a stub row but no entry'),
             (self.BASE - {'ZelMessageClear'}, set(), 'ZelMessageClear has a stub row but no entry'),
         ]
+        # an entry defined that the public headers leave out
+        declared = self.BASE - {'ZelMessageClear'}
+        self.assertEqual(self.faults(self.BASE, public=self.BASE), '')
+        self.assertIn('ZelMessageClear is defined but no public header declares it',
+                      self.faults(self.BASE, public=declared))
         for c_names, cpp_names, want in cases:
             with self.subTest(want=want):
                 got = self.faults(c_names, cpp_names)
