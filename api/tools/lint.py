@@ -583,7 +583,7 @@ class Lint:
                     self.check_stub_outputs(where, s, b)
                     if s.number not in self.TWO_WORD_ITEMS:
                         self.check_stub_arguments(where, s, a)
-                    if fn in self.STUB_LISTS and s.number not in self.TWO_WORD_ITEMS:
+                    if s.number not in self.TWO_WORD_ITEMS:
                         self.check_stub_members(where, s, a, b)
                 self.check_stub_checks(where, s)
                 if (fn not in self.GUESSED_LEFT and s.number not in stubtable.HANDOFF
@@ -607,6 +607,11 @@ class Lint:
         cell = cell.split(';')[0].strip()
         if cell == 'none':
             return []
+        # a permutation after the fields gives their order in the record
+        m = re.search(r'\s*\[(\d+(?:, \d+)*)\]$', cell)
+        order = [int(k) for k in m.group(1).split(', ')] if m else None
+        if m:
+            cell = cell[:m.start()]
         out = []
         for t in re.split(r',\s*(?![^()\[\]{}]*[)\]}])', cell):
             t = re.sub(r"'.*'", '', t).strip()
@@ -620,10 +625,14 @@ class Lint:
                 out.append('narrow')
             elif t.startswith(('array', 'counted', 'tagged', 'xarray')):
                 out.append('array')
+            elif t == 'ref(item)':
+                out.append('item')
             elif t.startswith(('pointer', 'optref', 'ref(')):
                 out.append('pointer')
             else:
                 out.append(None)
+        if order and sorted(order) == list(range(1, len(out) + 1)):
+            out = [out[k - 1] for k in order]
         return out
 
     @staticmethod
@@ -651,10 +660,12 @@ class Lint:
         if a_cell.startswith('hand:') or any(x['k'] == 'hand' for x in s.args):
             return
         sent = []
-        for x in s.args:
-            if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT:
-                # an optional block travels behind its own absence flag
-                sent += [{'k': 'int', 'text': x['text'] + ' (flag)'}, x] if x['k'] == 'opt' else [x]
+        positions = [i for i, x in enumerate(s.args, 1)
+                     if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+        for i in s.notes.get('order', positions):
+            x = s.args[i - 1] if 0 < i <= len(s.args) else {'k': None, 'text': '?'}
+            # an optional block travels behind its own absence flag
+            sent += [{'k': 'int', 'text': x['text'] + ' (flag)'}, x] if x['k'] == 'opt' else [x]
         outs = [s.args[p - 1] for p in s.outputs if 0 < p <= len(s.args)]
         for what, row, cell in (('argument', sent, a_cell),
                                 ('result', outs, None if b_cell.startswith('hand:') else b_cell)):
@@ -662,16 +673,36 @@ class Lint:
                 continue
             fields = self.record_classes(cell)
             if what == 'result' and 'proc' not in s.notes:
-                fields = fields[1:]
+                if 'status' in s.notes:
+                    # the status word stands after some outputs: the one word
+                    # member whose leaving out lines the rest up with the row
+                    fits = [fields[:i] + fields[i + 1:] for i, f in enumerate(fields)
+                            if f in ('word', None) and self.classes_fit(row, fields[:i] + fields[i + 1:])]
+                    fields = fits[0] if fits else fields[1:]
+                else:
+                    fields = fields[1:]
             if len(fields) != len(row):
-                # a block may span members of a result record (check_stub_outputs)
-                if what == 'argument':
+                # a block may span members of a result record (check_stub_outputs),
+                # a named record hold several parameters
+                if what == 'argument' and None not in fields:
                     self.err(where, '%d sent parameters for %d argument members' % (len(row), len(fields)))
                 continue
             for i, (x, f) in enumerate(zip(row, fields), 1):
-                c = self.row_class(x)
-                if c is not None and f is not None and c != f:
+                if not self.classes_fit([x], [f]):
                     self.err(where, '%s member %d is %s, the row gives %s' % (what, i, f, x['text']))
+
+    @classmethod
+    def classes_fit(cls, row, fields):
+        """The row's parameters stand on these members, in order, by class
+        (an item sent by reference stands on an item or a pointer member)."""
+        if len(row) != len(fields):
+            return False
+        for x, f in zip(row, fields):
+            c = cls.row_class(x)
+            if c is None or f is None or c == f or (f == 'item' and c == 'pointer'):
+                continue
+            return False
+        return True
 
     @staticmethod
     def result_members(fields):

@@ -472,6 +472,20 @@ class LintTest(unittest.TestCase):
                  'result member 1 is word, the row gives out double')):
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-2864-3041.idl', old, new, ['gen1-2726-2899.idl']))
+        # the object areas' table: outputs swapped against a record whose status
+        # comes first in its layout, a word where an item is sent, and a status
+        # placed after outputs that no longer line up
+        for old, new, frag in (
+                ('1041\tZelSldfeatElemDepthGet\thandle, int, out int, out handle, out double',
+                 '1041\tZelSldfeatElemDepthGet\thandle, int, out int, out double, out handle',
+                 'result member 2 is word, the row gives out double'),
+                ('670\tZelModelitemNameSet\titem, w32', '670\tZelModelitemNameSet\tint, w32',
+                 'argument member 1 is item, the row gives int'),
+                ('866\tZelSingleAnimationInit\thandle, handle, out handle',
+                 '866\tZelSingleAnimationInit\thandle, handle, out double', 'the row gives out double')):
+            with self.subTest(fault=new):
+                self.assertIn(frag, self.faulty('stubs-0200-5721.idl', old, new,
+                                                ['gen1-0542-0723.idl', 'gen1-0724-0903.idl', 'gen1-0904-1064.idl']))
 
     def test_joint_and_late_checks(self):
         cols = ['2998', 'ZelPopupmenuCascadebuttonAdd', 'int, int, c32, wdyn, wdyn, fn, data0, out int',
