@@ -2172,7 +2172,8 @@ TEST_F(StandInSession, OneEntryOfEachGroupReachesTheSession) {
 
 // The local decisions of the object areas, through the stand-in session: the
 // check-out's name test follows the version code the session gave at its
-// start, and the curve evaluator asks the curve's type before a derivative.
+// start, the curve evaluator asks the curve's type before a derivative, and
+// a solid of a session from version code 180000 comes back as its handle.
 TEST_F(StandInSession, LocalDecisionsFollowTheSessionsAnswers) {
   ASSERT_EQ(started_, 1);
   ASSERT_GE(version_info_code(), 231999391) << "the stand-in announces a session that takes long entries";
@@ -2208,6 +2209,15 @@ TEST_F(StandInSession, LocalDecisionsFollowTheSessionsAnswers) {
          return r;
        },
        -4, "7", {{554, {"handle", "[7]"}}, {551, {"handle, double", "[7, 0.25]"}}}},
+      {"a solid of this session: its handle from the reply, no lookup",
+       {{608, {"handle, enum", "[77, 0]"}}},
+       [](std::string* o) {
+         uint32_t solid = 0;
+         const int r = ZelSolidInit_clnt(u"BOLT", 2, &solid);
+         *o = peer_ints({static_cast<int>(solid)});
+         return r;
+       },
+       0, "77", {{608, {"name, enum", R"(["BOLT", 2])"}}}},
   });
   // an older session refuses the same entry here: nothing reaches it
   char version[64] = {}, build[64] = {};
