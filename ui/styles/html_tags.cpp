@@ -38,6 +38,17 @@ bool tg_equal_ci(const char* a, const char* b) {
 }
 bool tg_digit_first(const char* v) { return v != nullptr && v[0] >= '0' && v[0] <= '9'; }
 
+// A cell's span: at least 1 and at most `cap`, so that a page cannot ask the
+// table layout for billions of grid cells (the limits browsers use).
+constexpr int kMaxColSpan = 1000;
+constexpr int kMaxRowSpan = 65534;
+int32_t tg_span(const char* v, int32_t current, int32_t cap) {
+  if (!tg_digit_first(v)) return current;
+  int64_t n = 0;
+  for (; *v >= '0' && *v <= '9' && n <= cap; ++v) n = n * 10 + (*v - '0');
+  return static_cast<int32_t>(std::clamp<int64_t>(n, 1, cap));
+}
+
 void tg_back(State* caller, const State& copy) {
   caller->inline_open = copy.inline_open;
   caller->block_has_content = copy.block_has_content;
@@ -646,8 +657,8 @@ int tg_cell(const Node* el, State* st, Doc** c, int default_align) {
                      (_ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &cell->box_height) == 0);
   const char* rs = _ui_html_attr(el, "ROWSPAN");
   const char* cs = _ui_html_attr(el, "COLSPAN");
-  if (tg_digit_first(rs)) cell->row_span = std::max(1, std::atoi(rs));
-  if (tg_digit_first(cs)) cell->col_span = std::max(1, std::atoi(cs));
+  cell->row_span = tg_span(rs, cell->row_span, kMaxRowSpan);
+  cell->col_span = tg_span(cs, cell->col_span, kMaxColSpan);
   cell->background = copy.p.background;
   cell->align = copy.align;
   cell->valign = copy.valign;
