@@ -11,6 +11,7 @@
 #include "testkit/capture.h"
 #include "testkit/tempdir.h"
 #include "plat/metrics.h"
+#include "uiresources/compiled.h"
 #include "uiresources/respath.h"
 #include "uiplatform/services.h"
 #include "uistyles/image_builtin.h"
@@ -327,6 +328,49 @@ TEST_F(StyleTest, FailedFileRetriedUnderOtherSearchPaths) {
   EXPECT_EQ(_ui_style_lookup("x.sdf"), index);
   _ui_search_path_reset();
 }
+
+#ifdef ZV_UIS_RESOURCES
+// A definition kept in a resource library of the search path is found by
+// name before the path's folders are looked in.
+TEST_F(StyleTest, ADefinitionInAResourceLibraryComesBeforeTheFolders) {
+  options()["UI_SEARCH_CURRENT_DIR"] = "F";
+  zvt::TempDir dir("styles");
+  dir.write("a/text/resource/library.sdf", "[PushButton]\nBGColor = Blue\n");
+  dir.write("a/text/resource/plain.sdf", "[PushButton]\nBGColor = Green\n");
+  zvt::CaptureStd said(2);
+  ASSERT_EQ(_ui_search_path_init(), 0);
+  const std::string a = dir.file("a");
+  const char* folders[] = {a.c_str()};
+  const int path = _ui_create_search_path(1, folders);
+  ASSERT_EQ(_ui_add_resource_library(path, ZV_UIS_RESOURCES), 0);  // its library.sdf is red
+  const struct {
+    const char* name;
+    const char* library_search;  // UI_STYLE_RESOURCE_SEARCH
+    int colour;
+  } cases[] = {
+      {"library", nullptr, 9},
+      {"library.sdf", nullptr, 9},
+      {"plain", nullptr, 10},  // in no library: the folder's
+      {"library", "F", 12},    // libraries not searched: the folder's
+  };
+  for (const auto& c : cases) {
+    if (c.library_search != nullptr) options()["UI_STYLE_RESOURCE_SEARCH"] = c.library_search;
+    _ui_style_terminate();
+    init();
+    const int index = _ui_style_load_file(c.name, 0, path, nullptr);
+    EXPECT_EQ(index >= 2 ? _ui_style_get_background_color(index, 0, 0) : -1, c.colour) << c.name << said.text();
+  }
+  // The product's own definition (attribute 4045) is looked for under id 0.
+  options().erase("UI_STYLE_RESOURCE_SEARCH");
+  ASSERT_EQ(_ui_add_resource_library(0, ZV_UIS_RESOURCES), 0);
+  _ui_style_terminate();
+  _ui_style_set_user_file("library");
+  init();
+  EXPECT_EQ(_ui_style_get_background_color(0, 0, 0), 9) << said.text();
+  _ui_free_resource_libraries();
+  _ui_search_path_reset();
+}
+#endif
 
 // The manager and the queries in each display mode: no graphics without a
 // display, Windows Classic with one, and in the windowless views (mode 4,
