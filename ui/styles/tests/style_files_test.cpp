@@ -11,6 +11,9 @@
 #include "testkit/capture.h"
 #include "testkit/tempdir.h"
 #include "plat/metrics.h"
+#include "plat/nonclient.h"
+#include "plat/show_window.h"
+#include "plat/window.h"
 #include "uiresources/compiled.h"
 #include "uiresources/respath.h"
 #include "uiplatform/services.h"
@@ -448,6 +451,51 @@ TEST_F(StyleTest, WindowRegionFromBackground) {
   region = reinterpret_cast<HRGN>(1);
   ASSERT_EQ(s->methods.window_region(s->data, s->map, 159, 0, &rect, &region), 0);
   EXPECT_EQ(region, nullptr);
+}
+
+// A captioned window's default shape is its rectangle; maximised, the frame
+// that hangs over its monitor's work area is cut off.
+TEST_F(StyleTest, AMaximisedWindowsDefaultShapeStaysOnItsMonitor) {
+  init();
+  // Side by side; the second monitor's work area stops 40 pixels short.
+  plat::set_monitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}, {{800, 0, 1600, 600}, {800, 0, 1600, 560}}});
+  static const ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"ShapeTestWindow";
+    return RegisterClassW(&wc);
+  }();
+  ASSERT_NE(atom, 0);
+  const struct {
+    int x, show;
+    RECT want;  // the region's box on the screen; empty: the window's rectangle
+  } cases[] = {
+      {100, SW_SHOWNORMAL, {}},
+      {100, SW_SHOWMAXIMIZED, {0, 0, 800, 600}},
+      {900, SW_SHOWMAXIMIZED, {800, 0, 1600, 560}},
+  };
+  for (const auto& c : cases) {
+    HWND w = CreateWindowExW(0, u"ShapeTestWindow", u"", WS_OVERLAPPEDWINDOW, c.x, 50, 300, 200, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    ShowWindow(w, c.show);
+    RECT at{};
+    GetWindowRect(w, &at);
+    const ui_rect_t size{0, 0, at.right - at.left, at.bottom - at.top};
+    EXPECT_EQ(_ui_style_window_shape(w, -1, -1, -1, &size), 0);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetWindowRgn(w, region), SIMPLEREGION) << c.x << " " << c.show;
+    RECT box{};
+    GetRgnBox(region, &box);
+    DeleteObject(region);
+    box = {box.left + at.left, box.top + at.top, box.right + at.left, box.bottom + at.top};
+    const RECT want = c.want.right > 0 ? c.want : at;
+    EXPECT_EQ(std::vector<LONG>({box.left, box.top, box.right, box.bottom}),
+              std::vector<LONG>({want.left, want.top, want.right, want.bottom}))
+        << c.x << " " << c.show << ": window " << at.left << "," << at.top << "," << at.right << "," << at.bottom;
+    DestroyWindow(w);
+  }
+  plat::set_monitors({});
 }
 
 }  // namespace
