@@ -308,6 +308,33 @@ TEST_F(StyleTest, HighContrastForcesItsScheme) {
   EXPECT_STREQ(current, "Standard");
 }
 
+// A style's glyph that is a built-in style image is drawn as style 0
+// pictures the built-in's part, in the state drawn.
+TEST_F(StyleTest, AGlyphOfABuiltInImageIsStyleZerosPictureOfItsPart) {
+  ASSERT_EQ(_ui_image_load_builtin(), 0);
+  rgba_image("red", 5, 3, std::vector<uint32_t>(15, 0xFF0000FF));
+  rgba_image("green", 5, 3, std::vector<uint32_t>(15, 0x00FF00FF));
+  zvt::TempDir dir("styles");
+  dir.write("user.sdf", "[CheckButtonUnset]\nImage = red\n[CheckButtonUnset(Hot)]\nImage = green\n");
+  options()["UI_STYLE_FILE"] = dir.file("user.sdf");
+  init();
+  zvt::CaptureStd said(2);
+  const int index = _ui_style_load_file("glyph.sdf", 0, -1, "[PushButton]\nImage = UI CheckButton unsel image\n");
+  ASSERT_GE(index, 2) << said.text();
+  // Each state as the colours at the centre and at the picture's corners.
+  const struct {
+    int state;
+    uint32_t colour;
+  } cases[] = {{0, 0xFF0000}, {1, 0x00FF00}};
+  for (const auto& c : cases) {
+    Surface s(21, 21);
+    const ui_rect_t rect{0, 0, 21, 21};
+    ASSERT_EQ(_ui_style_draw_part(&s.gc, index, 0, c.state, &rect, nullptr, nullptr), 0) << c.state;
+    const std::vector<uint32_t> seen = {s.at(10, 10), s.at(8, 9), s.at(12, 11), s.at(7, 10), s.at(10, 8)};
+    EXPECT_EQ(seen, (std::vector<uint32_t>{c.colour, c.colour, c.colour, 0xFFFFFFu, 0xFFFFFFu})) << c.state;
+  }
+}
+
 // A file that failed under one search path is tried again only under a
 // search path whose folders differ.
 TEST_F(StyleTest, FailedFileRetriedUnderOtherSearchPaths) {
