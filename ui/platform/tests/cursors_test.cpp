@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plat/gdi.h"
+#include "plat/wm_input.h"
 #include "uikernel/event_loop.h"
 #include "uiplatform/cursors.h"
 

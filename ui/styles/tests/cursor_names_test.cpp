@@ -92,12 +92,7 @@ TEST_F(CursorNames, NamesSetTheStoresCursorAndAFailedOneTheDefaultKeepingTheName
   const HCURSOR busy = plat::current_cursor();
   EXPECT_EQ(busy, _ui_cursor_get(image));
   EXPECT_NE(busy, arrow);
-  ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(busy, &info));
-  EXPECT_EQ(info.xHotspot, 5u);
-  EXPECT_EQ(info.yHotspot, 1u);
-  DeleteObject(info.hbmMask);
-  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  EXPECT_EQ(style_tests::hot_spot_of(busy), (std::vector<int>{5, 1}));
   // Its visible block, around the hot spot.
   int left = 0, top = 0, right = 0, bottom = 0;
   EXPECT_EQ(_ui_get_cursor_extent(&left, &top, &right, &bottom), 0);

@@ -335,43 +335,54 @@ TEST_F(StyleTest, AGlyphOfABuiltInImageIsStyleZerosPictureOfItsPart) {
   }
 }
 
+// Definitions in folders of a temporary directory, found along search paths.
+class StyleFolders : public StyleTest {
+ protected:
+  void SetUp() override {
+    StyleTest::SetUp();
+    if (HasFatalFailure()) return;
+    options()["UI_SEARCH_CURRENT_DIR"] = "F";
+    ASSERT_EQ(_ui_search_path_init(), 0);
+  }
+  void TearDown() override {
+    _ui_free_resource_libraries();
+    _ui_search_path_reset();
+    StyleTest::TearDown();
+  }
+  // A search path of one folder.
+  int folder_path(const char* folder) {
+    const std::string path = dir_.file(folder);
+    const char* folders[] = {path.c_str()};
+    return _ui_create_search_path(1, folders);
+  }
+  zvt::TempDir dir_{"styles"};
+};
+
 // A file that failed under one search path is tried again only under a
 // search path whose folders differ.
-TEST_F(StyleTest, FailedFileRetriedUnderOtherSearchPaths) {
-  options()["UI_SEARCH_CURRENT_DIR"] = "F";
-  zvt::TempDir dir("styles");
-  dir.write("a/text/resource/keep", "");
-  dir.write("b/text/resource/x.sdf", "[PushButton]\nBGColor = Red\n");
+TEST_F(StyleFolders, FailedFileRetriedUnderOtherSearchPaths) {
+  dir_.write("a/text/resource/keep", "");
+  dir_.write("b/text/resource/x.sdf", "[PushButton]\nBGColor = Red\n");
   zvt::CaptureStd said(2);
-  ASSERT_EQ(_ui_search_path_init(), 0);
-  const std::string a = dir.file("a"), b = dir.file("b");
-  const char* first[] = {a.c_str()};
-  const char* second[] = {b.c_str()};
-  const int one = _ui_create_search_path(1, first), two = _ui_create_search_path(1, second);
+  const int one = folder_path("a"), two = folder_path("b");
   init();
   EXPECT_EQ(_ui_style_load_file("x.sdf", 0, one, nullptr), -1);
-  dir.write("a/text/resource/x.sdf", "[PushButton]\nBGColor = Blue\n");
+  dir_.write("a/text/resource/x.sdf", "[PushButton]\nBGColor = Blue\n");
   EXPECT_EQ(_ui_style_load_file("x.sdf", 0, one, nullptr), -1);  // remembered, not looked for again
   const int index = _ui_style_load_file("x.sdf", 0, two, nullptr);
   ASSERT_GE(index, 2) << said.text();
   EXPECT_EQ(_ui_style_get_background_color(index, 0, 0), 9);
   EXPECT_EQ(_ui_style_lookup("x.sdf"), index);
-  _ui_search_path_reset();
 }
 
 #ifdef ZV_UIS_RESOURCES
 // A definition kept in a resource library of the search path is found by
 // name before the path's folders are looked in.
-TEST_F(StyleTest, ADefinitionInAResourceLibraryComesBeforeTheFolders) {
-  options()["UI_SEARCH_CURRENT_DIR"] = "F";
-  zvt::TempDir dir("styles");
-  dir.write("a/text/resource/library.sdf", "[PushButton]\nBGColor = Blue\n");
-  dir.write("a/text/resource/plain.sdf", "[PushButton]\nBGColor = Green\n");
+TEST_F(StyleFolders, ADefinitionInAResourceLibraryComesBeforeTheFolders) {
+  dir_.write("a/text/resource/library.sdf", "[PushButton]\nBGColor = Blue\n");
+  dir_.write("a/text/resource/plain.sdf", "[PushButton]\nBGColor = Green\n");
   zvt::CaptureStd said(2);
-  ASSERT_EQ(_ui_search_path_init(), 0);
-  const std::string a = dir.file("a");
-  const char* folders[] = {a.c_str()};
-  const int path = _ui_create_search_path(1, folders);
+  const int path = folder_path("a");
   ASSERT_EQ(_ui_add_resource_library(path, ZV_UIS_RESOURCES), 0);  // its library.sdf is red
   const struct {
     const char* name;
@@ -397,8 +408,6 @@ TEST_F(StyleTest, ADefinitionInAResourceLibraryComesBeforeTheFolders) {
   _ui_style_set_user_file("library");
   init();
   EXPECT_EQ(_ui_style_get_background_color(0, 0, 0), 9) << said.text();
-  _ui_free_resource_libraries();
-  _ui_search_path_reset();
 }
 #endif
 
