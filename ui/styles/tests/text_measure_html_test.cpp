@@ -160,7 +160,7 @@ TEST_P(HtmlLayout, TableWidthsAndColumns) {
   EXPECT_EQ(table->row_heights[0] + 3 + table->row_heights[1], cells[0]->height);
 }
 
-TEST_P(HtmlLayout, HugeSpansAreClampedAndTheColumnsBounded) {
+TEST_P(HtmlLayout, HugeSpansAndSizesAreClampedAndTheColumnsBounded) {
   // Each cell as first column/column span/row span; then the table's columns.
   struct Case {
     std::string html, cells;
@@ -194,6 +194,18 @@ TEST_P(HtmlLayout, HugeSpansAreClampedAndTheColumnsBounded) {
     EXPECT_EQ(std::to_string(table != nullptr ? table->cols : -1) + ": " + cells, std::to_string(c.cols) + ": " + c.cells)
         << c.html;
   }
+  // Pixel values stop at 32,767: the table's sums stay in range.
+  const std::string huge = "99999999999";
+  const ui_html_doc_t* table =
+      first(lay(("<table border=" + huge + " cellspacing=" + huge + " cellpadding=" + huge + "><tr><td width=" +
+                 huge + ">a<td>b</tr></table><hr size=" + huge)
+                    .c_str(),
+                300),
+            UI_HTML_TABLE);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(std::vector<int>({table->border, table->spacing, table->padding}), std::vector<int>(3, 32767));
+  EXPECT_GT(table->width, 5 * 32767);  // three gaps, two borders and the columns
+  EXPECT_GT(table->height, 0);
 }
 
 TEST_P(HtmlLayout, FloatsListsAndParagraphs) {
