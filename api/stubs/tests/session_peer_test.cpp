@@ -49,6 +49,7 @@
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelstubs/zel_client_setup.h"
 #include "zelstubs/zel_command_stubs.h"
+#include "zelstubs/zel_hand_entries.h"
 #include "zelstubs/zel_hand_stubs.h"
 #include "zelstubs/zel_menubutton_action.h"
 #include "zelstubs/zel_message_stubs.h"
@@ -1097,6 +1098,153 @@ TEST_F(StandInSession, SessionControlCarriesTheOracleBytesAndItsFailureValues) {
   for (const std::string& line : report_from(before))
     if (line.rfind("call ", 0) == 0) body = call_body(line);
   EXPECT_EQ(body, "00000000" "0000000d" "757365725f70726f6772616d00000000");
+  set_knobs("");
+}
+
+namespace {
+
+// One call a model stub makes: its argument record as it must arrive and
+// the reply the stand-in answers, both for the oracle.
+struct OldModelCall {
+  int function;
+  const char* args;
+  std::string args_values;
+  const char* reply;
+  std::string reply_values;
+};
+
+// A model stub at a session's version code: the calls it must make in
+// order, its status and the model it hands back.
+struct OldModelCase {
+  const char* what;
+  int version_code;
+  std::vector<OldModelCall> calls;
+  std::function<int(uint32_t* model)> call;
+  int want;
+  uint32_t want_model;
+};
+
+// The peer's version code for a while.
+class PeerVersionCode {
+ public:
+  explicit PeerVersionCode(int code) {
+    get_peer_version_text(version_, build_);
+    parse_version_info("0", std::to_string(code).c_str());
+  }
+  ~PeerVersionCode() { parse_version_info(version_, build_); }
+  PeerVersionCode(const PeerVersionCode&) = delete;
+  PeerVersionCode& operator=(const PeerVersionCode&) = delete;
+
+ private:
+  char version_[12] = {};
+  char build_[12] = {};
+};
+
+}  // namespace
+
+// Below version code 180000 the session names models by their old
+// reference: ZelSolidDisplay asks the type text (49) and the solid
+// identifier (447) and sends the pair, ZelSolidInit and
+// ZelAssemblySimprepRetrieve look the reply's pair up by name (50); from
+// 180000 on the handle travels and nothing more is asked.
+TEST_F(StandInSession, OldSessionsNameModelsByTheirOldReference) {
+  ASSERT_EQ(started_, 1);
+  const char* type_reply = "inplace(wstr, 80), int";
+  const char* simprep_args = "[>=272005281: wtext | name], name, pointer(xdr_ZelSimprepdata)";
+  auto display = [](uint32_t solid) { return [solid](uint32_t*) { return ZelSolidDisplay(solid); }; };
+  auto init = [](uint32_t* model) { return ZelSolidInit(u"BRACKET", 2, model); };
+  auto simprep = [](uint32_t* model) {
+    char16_t assembly[66] = u"ASSY";
+    return ZelAssemblySimprepRetrieve(assembly, nullptr, nullptr, model);
+  };
+  const std::vector<OldModelCase> cases = {
+      {"part shown",
+       179999,
+       {{49, "handle", "[4660]", type_reply, R"(["PRT", 1])"},
+        {447, "handle", "[4660]", "int", "[14]"},
+        {616, "handle, enum, int", "[1, 2, 7]", "enum", "[0]"}},
+       display(0x1234), 0, 0},
+      {"assembly shown",
+       179999,
+       {{49, "handle", "[4661]", type_reply, R"(["ASM", 1])"},
+        {447, "handle", "[4661]", "int", "[15]"},
+        {616, "handle, enum, int", "[1, 1, 7]", "enum", "[-3]"}},
+       display(0x1235), -3, 0},
+      {"drawing shown",
+       179999,
+       {{49, "handle", "[4662]", type_reply, R"(["DRW", 1])"},
+        {616, "handle, enum, int", "[1, -1, -1]", "enum", "[0]"}},
+       display(0x1236), 0, 0},
+      {"no solid shown",
+       179999,
+       {{49, "handle", "[0]", type_reply, R"(["", 0])"}, {616, "handle", "[0]", "enum", "[0]"}},
+       display(0), 0, 0},
+      {"solid shown to a newer session",
+       180000,
+       {{616, "handle", "[4660]", "enum", "[-3]"}},
+       display(0x1234), -3, 0},
+      {"solid of a newer session",
+       180000,
+       {{608, "name, enum", R"(["BRACKET", 2])", "handle, enum", "[48879, -4]"}},
+       init, -4, 48879},
+      {"assembly of an old session",
+       179999,
+       {{608, "name, enum", R"(["BRACKET", 2])", "enum, int, enum", "[1, 7, -4]"},
+        {50, "wstr, wstr", R"(["BRACKET", "ASM"])", "handle", "[4242]"}},
+       init, -4, 4242},
+      {"type 0 of an old session",
+       179999,
+       {{608, "name, enum", R"(["BRACKET", 2])", "enum, int, enum", "[0, 3, 0]"},
+        {50, "wstr, wstr", R"(["BRACKET", ""])", "handle", "[77]"}},
+       init, 0, 77},
+      {"no output",
+       180000,
+       {},
+       [](uint32_t*) { return ZelSolidInit(u"BRACKET", 2, nullptr); }, ZEL_TK_BAD_INPUTS, 0},
+      {"simplified representation of a newer session",
+       180000,
+       {{917, simprep_args, R"(["ASSY", "", null])", "handle, enum", "[51966, 0]"}},
+       simprep, 0, 51966},
+      {"simplified representation of an old session",
+       179999,
+       {{917, simprep_args, R"(["ASSY", "", null])", "enum, int, enum", "[2, 7, 0]"},
+        {50, "wstr, wstr", R"(["ASSY", "PRT"])", "handle", "[99]"}},
+       simprep, 0, 99},
+      {"no assembly",
+       180000,
+       {},
+       [](uint32_t* model) { return ZelAssemblySimprepRetrieve(nullptr, nullptr, nullptr, model); },
+       ZEL_TK_BAD_INPUTS, 0},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const OldModelCase& c = cases[k];
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, std::string>> notation;
+    for (const OldModelCall& call : c.calls) {
+      notation.emplace_back(call.args, call.args_values);
+      notation.emplace_back(call.reply, call.reply_values);
+    }
+    const std::vector<std::string> bytes = byte_oracle(notation, get_cur_frnpgm_version());
+    ASSERT_EQ(bytes.size(), 2 * c.calls.size());
+    std::string file;
+    for (size_t i = 0; i < c.calls.size(); ++i)
+      file += std::to_string(c.calls[i].function) + " " + bytes[2 * i + 1] + "\n";
+    const std::string path = files_->file("session/old_model_" + std::to_string(k));
+    std::ofstream(path) << file;
+    set_knobs("bytes=" + path);
+    const size_t before = read_session("report").size();
+    uint32_t model = 0;
+    {
+      PeerVersionCode at(c.version_code);
+      EXPECT_EQ(c.call(&model), c.want);
+    }
+    EXPECT_EQ(model, c.want_model);
+    std::vector<std::pair<int, std::string>> arrived, expected;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("call ", 0) == 0) arrived.emplace_back(call_function(line), call_body(line));
+    for (size_t i = 0; i < c.calls.size(); ++i) expected.emplace_back(c.calls[i].function, bytes[2 * i]);
+    EXPECT_EQ(arrived, expected);
+  }
   set_knobs("");
 }
 
