@@ -14,6 +14,7 @@
 
 #include "coreservices/dbg.h"
 #include "coreservices/spath.h"
+#include "rtlcore/xar.h"
 #include "ctwcfun/oldconv.h"
 #include "zel_gen_callbacks.h"
 #include "zelconn/zel_comm_log.h"
@@ -335,6 +336,35 @@ void* callback_modify_pre(void* header) {
   return &reply.descriptor;
 }
 
+// 159: the weld groups' enums go into a new array of a8 zeroed elements,
+// kept with the reply until the next call. A count beyond what one array
+// holds answers -10 without calling the function.
+void* callback_weld_groups(void* header) {
+  const auto* request = static_cast<client_to_server_in16*>(header);
+  auto* result = static_cast<zel_cb159_out*>(callback_result_record(159));
+  XDR release{};
+  release.x_op = XDR_FREE;
+  zel_cb_rows[159].result(&release, result);
+  *result = zel_cb159_out{};
+  const callback_registry_entry* entry = callback_registry_persistent(callback_index(request));
+  if (entry == nullptr) return nullptr;
+  const auto* args = static_cast<const zel_cb159_in*>(request->record);
+  callback_reply& reply = g_replies[159];
+  reply.descriptor = client_to_server_out16{};
+  reply.descriptor.record = result;
+  constexpr int kEnumBytes = sizeof(int32_t);
+  if (args->f8 < 0 || args->f8 > xar_max_count(kEnumBytes)) {
+    result->f2 = ZEL_TK_OUT_OF_MEMORY;
+    return &reply.descriptor;
+  }
+  result->f1 = static_cast<int32_t*>(xar_alloc(args->f8, kEnumBytes, 1));
+  using weld_groups_fn = int (*)(uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t*, char16_t (*)[32], int32_t,
+                                 int32_t*);
+  result->f2 = reinterpret_cast<weld_groups_fn>(entry->function)(args->f1, args->f2, args->f3, args->f4, args->f5,
+                                                                 args->f6, args->f7, args->f8, result->f1);
+  return &reply.descriptor;
+}
+
 // 157: the application's termination, after which no call goes out.
 void* callback_call_terminate(void*) {
   app_user_terminate();
@@ -394,6 +424,7 @@ const std::array<product_service_row, ZEL_CALLBACK_SERVICE_ROWS>& callback_rows(
     r[127].routine = callback_ping;
     r[136].routine = callback_feature_regen;
     r[157].routine = callback_call_terminate;
+    r[159].routine = callback_weld_groups;
     r[189].routine = callback_modify_pre;
     r[215].routine = callback_popup_menu;
     r[243].routine = callback_popup_menu;

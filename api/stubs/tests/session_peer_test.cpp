@@ -1663,6 +1663,21 @@ int hand_regen(void* item, uint32_t* handle) {
   return 4;
 }
 void hand_menu(void* name) { g_hand_seen.push_back(std::string("menu ") + static_cast<char*>(name)); }
+// Fills the groups' array with 10 times the call's count plus its place.
+int hand_weld(uint32_t a, uint32_t b, int32_t c, int32_t d, int32_t e, int32_t* ints, char16_t (*names)[32],
+              int32_t count, int32_t* groups) {
+  std::string seen = "weld";
+  for (long long v : {static_cast<long long>(a), static_cast<long long>(b), static_cast<long long>(c),
+                      static_cast<long long>(d), static_cast<long long>(e)})
+    seen += " " + std::to_string(v);
+  void* array = ints;
+  seen += " " + std::to_string(xar_count(&array)) + " " + byte_wide(names[0]) + " " + std::to_string(count);
+  g_hand_seen.push_back(seen);
+  void* out = groups;
+  if (xar_count(&out) != count) return -1;
+  for (int32_t i = 0; i < count; ++i) groups[i] = 10 * count + i;
+  return 6;
+}
 int hand_display_list(void* data, void* d1, void* d2, void* d3, void* d4, void* d5) {
   std::string seen = std::string("display list ") + (data == &g_user_marker ? "data" : "?");
   for (void* d : {d1, d2, d3, d4, d5}) seen += " " + std::to_string(reinterpret_cast<intptr_t>(d));
@@ -1698,6 +1713,10 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
     return callback_registry_index(&e);
   };
   const std::string hdr = R"(["n", 1, "a", "b", "/p", "d", "e", "f"])";
+  // The weld groups' count is the last argument; one past what an array of
+  // enums holds is refused before the function is called.
+  const char* weld_args = "handle, handle, int, int, enum, array(int), array(xdr_ZelName), int";
+  auto weld_values = [](int count) { return R"([1, 2, 3, 4, 5, [6, 7], [["G1"]], )" + std::to_string(count) + "]"; };
   struct HandCase {
     int number;
     int index;
@@ -1728,6 +1747,10 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
       {215, persistent(hand_menu), "charbuf[32]", R"(["MENU"])", "", ""},
       {243, persistent(hand_menu), "string", R"(["POPUP"])", "", ""},
       {76, persistent(hand_display_list), "", "", "", ""},
+      {159, persistent(hand_weld), weld_args, weld_values(3), "tagged(enum), enum", "[[30, 31, 32], 6]"},
+      {159, persistent(hand_weld), weld_args, weld_values(2), "tagged(enum), enum", "[[20, 21], 6]"},
+      {159, persistent(hand_weld), weld_args, weld_values(511997), "tagged(enum), enum", "[[], -10]"},
+      {159, persistent(hand_weld), weld_args, weld_values(-1), "tagged(enum), enum", "[[], -10]"},
       {157, 0, "", "", "", ""},
   };
   std::vector<std::pair<std::string, std::string>> notation;
@@ -1759,7 +1782,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   }
   EXPECT_EQ(g_hand_exit, 5);
   EXPECT_EQ(g_hand_seen, (std::vector<std::string>{"dcm A B 2 cmd", "modify BRACKET.PRT 0", "regen item",
-                                                   "menu MENU", "menu POPUP", "display list data 100 200 300 400 500"}));
+                                                   "menu MENU", "menu POPUP", "display list data 100 200 300 400 500",
+                                                   "weld 1 2 3 4 5 2 G1 3", "weld 1 2 3 4 5 2 G1 2"}));
   std::ofstream(files_->file("session/exit")) << "994 00000000\n";
   set_knobs("bytes=" + files_->file("session/exit"));
   EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
