@@ -365,6 +365,28 @@ void* callback_weld_groups(void* header) {
   return &reply.descriptor;
 }
 
+// 153: the bracket function gets the value and may change it; the reply
+// carries the value as the function left it (cleared when none came) and
+// the function's result. The value's text stays the argument record's,
+// which lives until the reply is sent.
+void* callback_bracket(void* header) {
+  const auto* request = static_cast<client_to_server_in16*>(header);
+  const callback_registry_entry* entry = callback_registry_persistent(callback_index(request));
+  if (entry == nullptr) return nullptr;
+  const auto* args = static_cast<const zel_cb153_in*>(request->record);
+  auto* result = static_cast<zel_cb153_out*>(callback_result_record(153));
+  *result = zel_cb153_out{};
+  using bracket_fn = int (*)(uint32_t, ZelMenuItemId*, int32_t, void*);
+  const int answer =
+      reinterpret_cast<bracket_fn>(entry->function)(args->f1, args->f2, args->f3, entry->user_data);
+  if (args->f2 != nullptr) result->f1 = *args->f2;
+  result->f2 = answer;
+  callback_reply& reply = g_replies[153];
+  reply.descriptor = client_to_server_out16{};
+  reply.descriptor.record = result;
+  return &reply.descriptor;
+}
+
 // 157: the application's termination, after which no call goes out.
 void* callback_call_terminate(void*) {
   app_user_terminate();
@@ -423,6 +445,7 @@ const std::array<product_service_row, ZEL_CALLBACK_SERVICE_ROWS>& callback_rows(
     r[123].routine = callback_exec_sync;
     r[127].routine = callback_ping;
     r[136].routine = callback_feature_regen;
+    r[153].routine = callback_bracket;
     r[157].routine = callback_call_terminate;
     r[159].routine = callback_weld_groups;
     r[189].routine = callback_modify_pre;

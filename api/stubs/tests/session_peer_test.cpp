@@ -1678,6 +1678,36 @@ int hand_weld(uint32_t a, uint32_t b, int32_t c, int32_t d, int32_t e, int32_t* 
   for (int32_t i = 0; i < count; ++i) groups[i] = 10 * count + i;
   return 6;
 }
+// Reads the value and moves it on: an int grows by one, a double's ints
+// swap, a text is kept; answers the value's type.
+int hand_bracket(uint32_t handle, ZelMenuItemId* value, int32_t word, void* data) {
+  std::string seen = "bracket " + std::to_string(handle) + " " + std::to_string(word) +
+                     (data == &g_user_marker ? " data" : " ?");
+  if (value == nullptr) {
+    g_hand_seen.push_back(seen + " none");
+    return -1;
+  }
+  seen += " " + std::to_string(value->type);
+  switch (value->type) {
+    case 1:
+      seen += " " + std::to_string(value->value.i_val++);
+      break;
+    case 3:
+      seen += " " + std::to_string(value->value.d_val) + " " + std::to_string(value->first);
+      std::swap(value->first, value->second);
+      break;
+    case 4:
+      seen += std::string(" ") + value->value.text;
+      break;
+    case 5:
+      seen += " " + byte_wide(value->value.wtext);
+      break;
+    default:
+      break;
+  }
+  g_hand_seen.push_back(seen);
+  return value->type;
+}
 int hand_display_list(void* data, void* d1, void* d2, void* d3, void* d4, void* d5) {
   std::string seen = std::string("display list ") + (data == &g_user_marker ? "data" : "?");
   for (void* d : {d1, d2, d3, d4, d5}) seen += " " + std::to_string(reinterpret_cast<intptr_t>(d));
@@ -1716,6 +1746,9 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   // The weld groups' count is the last argument; one past what an array of
   // enums holds is refused before the function is called.
   const char* weld_args = "handle, handle, int, int, enum, array(int), array(xdr_ZelName), int";
+  // The bracket's value is the command value union, sent behind a pointer.
+  const char* bracket_args = "handle, ref(xdr_ZelMenuItemId), int";
+  const char* bracket_value = "xdr_ZelMenuItemId, int";
   auto weld_values = [](int count) { return R"([1, 2, 3, 4, 5, [6, 7], [["G1"]], )" + std::to_string(count) + "]"; };
   struct HandCase {
     int number;
@@ -1751,6 +1784,12 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
       {159, persistent(hand_weld), weld_args, weld_values(2), "tagged(enum), enum", "[[20, 21], 6]"},
       {159, persistent(hand_weld), weld_args, weld_values(511997), "tagged(enum), enum", "[[], -10]"},
       {159, persistent(hand_weld), weld_args, weld_values(-1), "tagged(enum), enum", "[[], -10]"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [1, 41]], 2])", bracket_value, R"([[1, 42], 1])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [3, 1.5, 8, 9]], 2])", bracket_value,
+       R"([[3, 1.5, 9, 8], 3])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [4, "cmd"]], 2])", bracket_value, R"([[4, "cmd"], 4])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [5, "wide"]], 2])", bracket_value, R"([[5, "wide"], 5])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, null, 2])", bracket_value, R"([[0], -1])"},
       {157, 0, "", "", "", ""},
   };
   std::vector<std::pair<std::string, std::string>> notation;
@@ -1783,7 +1822,10 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   EXPECT_EQ(g_hand_exit, 5);
   EXPECT_EQ(g_hand_seen, (std::vector<std::string>{"dcm A B 2 cmd", "modify BRACKET.PRT 0", "regen item",
                                                    "menu MENU", "menu POPUP", "display list data 100 200 300 400 500",
-                                                   "weld 1 2 3 4 5 2 G1 3", "weld 1 2 3 4 5 2 G1 2"}));
+                                                   "weld 1 2 3 4 5 2 G1 3", "weld 1 2 3 4 5 2 G1 2",
+                                                   "bracket 7 2 data 1 41", "bracket 7 2 data 3 1.500000 8",
+                                                   "bracket 7 2 data 4 cmd", "bracket 7 2 data 5 wide",
+                                                   "bracket 7 2 data none"}));
   std::ofstream(files_->file("session/exit")) << "994 00000000\n";
   set_knobs("bytes=" + files_->file("session/exit"));
   EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
