@@ -121,13 +121,19 @@ void* callback_serve(void* header) {
 
 // ---- Services written by hand -----------------------------------------------------
 
-// A service answering the int given, in field 1 of its result record.
-client_to_server_out16* callback_answer(int n, int32_t value) {
+// A service's cleared descriptor pointing at its result record.
+client_to_server_out16* callback_with_record(int n) {
   callback_reply& reply = g_replies[static_cast<size_t>(n)];
   reply.descriptor = client_to_server_out16{};
   reply.descriptor.record = callback_result_record(n);
-  callback_store(reply.descriptor.record, 0, value);
   return &reply.descriptor;
+}
+
+// A service answering the int given, in field 1 of its result record.
+client_to_server_out16* callback_answer(int n, int32_t value) {
+  client_to_server_out16* descriptor = callback_with_record(n);
+  callback_store(descriptor->record, 0, value);
+  return descriptor;
 }
 
 // A service without a result record.
@@ -200,10 +206,7 @@ void* callback_feature_regen(void* header) {
   auto* result = static_cast<zel_cb136_out*>(callback_result_record(136));
   using regen_fn = int (*)(ZelModelitem*, uint32_t*);
   result->status = reinterpret_cast<regen_fn>(entry->function)(args->f1, &result->f2);
-  callback_reply& reply = g_replies[136];
-  reply.descriptor = client_to_server_out16{};
-  reply.descriptor.record = result;
-  return &reply.descriptor;
+  return callback_with_record(136);
 }
 
 // 69: the persistent function gets the two texts, the command records and
@@ -287,12 +290,10 @@ void* callback_help_array(void* header) {
   std::free(g_help_text);
   g_help_text = nullptr;
   *result = zel_cb71_out{};
-  callback_reply& reply = g_replies[71];
-  reply.descriptor = client_to_server_out16{};
-  reply.descriptor.record = result;
+  client_to_server_out16* descriptor = callback_with_record(71);
   const std::string file = help_file_for(help_narrow(args->f1));
   std::ifstream help;
-  if (file.empty() || !help_open(file, &help)) return &reply.descriptor;
+  if (file.empty() || !help_open(file, &help)) return descriptor;
   help.seekg(0, std::ios::end);
   const auto size = static_cast<size_t>(help.tellg());
   help.seekg(0);
@@ -300,7 +301,7 @@ void* callback_help_array(void* header) {
   // units with its null take no more than its bytes with its line end.
   const size_t units = size + 1;
   g_help_text = static_cast<char16_t*>(std::calloc(units, sizeof(char16_t)));
-  if (g_help_text == nullptr) return &reply.descriptor;
+  if (g_help_text == nullptr) return descriptor;
   size_t at = 0;
   int lines = 0;
   std::vector<char16_t> wide;
@@ -317,7 +318,7 @@ void* callback_help_array(void* header) {
   result->f2 = static_cast<int32_t>(units * sizeof(char16_t));
   result->f3 = lines;
   result->f4 = g_help_text;
-  return &reply.descriptor;
+  return descriptor;
 }
 
 // 189: the persistent function gets the file record, the word behind it
@@ -330,10 +331,7 @@ void* callback_modify_pre(void* header) {
   auto* result = static_cast<zel_cb189_out*>(callback_result_record(189));
   using modify_fn = int (*)(void*, int32_t, int32_t*);
   result->f2 = reinterpret_cast<modify_fn>(entry->function)(args->f1, 0, &result->status);
-  callback_reply& reply = g_replies[189];
-  reply.descriptor = client_to_server_out16{};
-  reply.descriptor.record = result;
-  return &reply.descriptor;
+  return callback_with_record(189);
 }
 
 // 159: the weld groups' enums go into a new array of a8 zeroed elements,
@@ -349,20 +347,18 @@ void* callback_weld_groups(void* header) {
   const callback_registry_entry* entry = callback_registry_persistent(callback_index(request));
   if (entry == nullptr) return nullptr;
   const auto* args = static_cast<const zel_cb159_in*>(request->record);
-  callback_reply& reply = g_replies[159];
-  reply.descriptor = client_to_server_out16{};
-  reply.descriptor.record = result;
+  client_to_server_out16* descriptor = callback_with_record(159);
   constexpr int kEnumBytes = sizeof(int32_t);
   if (args->f8 < 0 || args->f8 > xar_max_count(kEnumBytes)) {
     result->f2 = ZEL_TK_OUT_OF_MEMORY;
-    return &reply.descriptor;
+    return descriptor;
   }
   result->f1 = static_cast<int32_t*>(xar_alloc(args->f8, kEnumBytes, 1));
   using weld_groups_fn = int (*)(uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t*, char16_t (*)[32], int32_t,
                                  int32_t*);
   result->f2 = reinterpret_cast<weld_groups_fn>(entry->function)(args->f1, args->f2, args->f3, args->f4, args->f5,
                                                                  args->f6, args->f7, args->f8, result->f1);
-  return &reply.descriptor;
+  return descriptor;
 }
 
 // 153: the bracket function gets the value and may change it; the reply
@@ -381,10 +377,7 @@ void* callback_bracket(void* header) {
       reinterpret_cast<bracket_fn>(entry->function)(args->f1, args->f2, args->f3, entry->user_data);
   if (args->f2 != nullptr) result->f1 = *args->f2;
   result->f2 = answer;
-  callback_reply& reply = g_replies[153];
-  reply.descriptor = client_to_server_out16{};
-  reply.descriptor.record = result;
-  return &reply.descriptor;
+  return callback_with_record(153);
 }
 
 // 157: the application's termination, after which no call goes out.
