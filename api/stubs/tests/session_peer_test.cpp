@@ -1765,6 +1765,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   const std::vector<HandCase> cases = {
       {73, 0, "", "", "int", "[" + std::to_string(get_cur_frnpgm_version()) + "]"},
       {127, 0, "int", "[41]", "int", "[42]"},
+      {74, 0, "wstr, wstr, path, path, int, int", R"(["first", "second", "/opt/cad/bin/cad", "/opt/cad", 1, 2])",
+       "int", "[1]"},
       {89, 0, "", "", "", ""},
       {99, 0, "", "", "", ""},
       {100, 0, "", "", "", ""},
@@ -1807,6 +1809,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   for (size_t k = 0; k < cases.size(); ++k)
     file += std::to_string(cases[k].number) + " " + std::to_string(cases[k].index) + " " +
             (bytes[2 * k].empty() ? "-" : bytes[2 * k]) + "\n";
+  // 74 replaces the executable's path and the text root: kept to put back.
+  const std::u16string exe_path = get_frnpgm_exe_path(), text_root = get_frnpgm_text_root();
   std::ofstream(files_->file("session/hand")) << file;
   set_knobs("callbacks=" + files_->file("session/hand"));
   g_hand_seen.clear();
@@ -1823,6 +1827,9 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
     EXPECT_EQ(reports[k].status, 0);
     EXPECT_EQ(reports[k].reply, bytes[2 * k + 1]);
   }
+  EXPECT_EQ(byte_wide(get_frnpgm_exe_path()), "/opt/cad/bin/cad");
+  EXPECT_EQ(byte_wide(get_frnpgm_text_root()), "/opt/cad");
+  set_frnpgm_text_paths(exe_path.c_str(), text_root.c_str(), -2);
   EXPECT_EQ(g_hand_exit, 5);
   EXPECT_EQ(g_hand_seen, (std::vector<std::string>{"dcm A B 2 cmd", "modify BRACKET.PRT 0", "regen item",
                                                    "menu MENU", "menu POPUP", "display list data 100 200 300 400 500",
