@@ -14,12 +14,13 @@
 
 #include "coreservices/dbg.h"
 #include "coreservices/spath.h"
-#include "rtlcore/xar.h"
 #include "ctwcfun/oldconv.h"
+#include "rtlcore/xar.h"
 #include "zel_gen_callbacks.h"
 #include "zelconn/zel_comm_log.h"
 #include "zelconn/zel_engine.h"
 #include "zelmarshal/zel_callback_registry.h"
+#include "zelmarshal/zel_xdr_composite.h"
 #include "zelxdr/zel_callback_rows.h"
 #include "zelstubs/zel_session_api.h"
 #include "zelstubs/zel_session_start.h"
@@ -380,6 +381,50 @@ void* callback_bracket(void* header) {
   return callback_with_record(153);
 }
 
+// Releases an array of the reply with what each element owns.
+template <typename Element>
+void callback_release_owning(Element** array, int (*routine)(XDR*, Element*)) {
+  void* elements = *array;
+  const int count = xar_count_checked(&elements);
+  XDR release{};
+  release.x_op = XDR_FREE;
+  for (int i = 0; i < count; ++i) routine(&release, &(*array)[i]);
+  xar_free(&elements);
+  *array = nullptr;
+}
+
+// 177: the analysis results, parameters and geometry items, into new empty
+// arrays; the previous reply's arrays go first with what their elements
+// own. With a2 = 1 the geometry items travel without their own items,
+// which are released here rather than dropped.
+void* callback_analysis_result(void* header) {
+  const auto* request = static_cast<client_to_server_in16*>(header);
+  const auto* args = static_cast<const zel_cb177_in*>(request->record);
+  auto* result = static_cast<zel_cb177_out*>(callback_result_record(177));
+  callback_release_owning(&result->f1, xdr_ZelAnalysisParam);
+  callback_release_owning(&result->f2, xdr_ZelAnalysisGeomitem);
+  *result = zel_cb177_out{};
+  result->f1 = static_cast<ZelAnalysisParam*>(xar_alloc(0, sizeof(ZelAnalysisParam), 1));
+  result->f2 = static_cast<ZelAnalysisGeomitem*>(xar_alloc(0, sizeof(ZelAnalysisGeomitem), 1));
+  client_to_server_out16* descriptor = callback_with_record(177);
+  const callback_registry_entry* entry = callback_registry_counted(callback_index(request));
+  if (entry == nullptr || entry->function == nullptr) {
+    result->f3 = ZEL_TK_COMM_ERROR;
+    return descriptor;
+  }
+  using result_fn = int (*)(uint32_t, int32_t, ZelAnalysisParam**, ZelAnalysisGeomitem**);
+  result->f3 = reinterpret_cast<result_fn>(entry->function)(args->f1, args->f2, &result->f1, &result->f2);
+  void* items = result->f2;
+  const int count = args->f2 == 1 ? xar_count_checked(&items) : 0;
+  XDR release{};
+  release.x_op = XDR_FREE;
+  for (int i = 0; i < count; ++i) {
+    xdr_ZelAnalysisGeomitem(&release, &result->f2[i]);
+    result->f2[i].items = nullptr;
+  }
+  return descriptor;
+}
+
 // 157: the application's termination, after which no call goes out.
 void* callback_call_terminate(void*) {
   app_user_terminate();
@@ -440,6 +485,7 @@ const std::array<product_service_row, ZEL_CALLBACK_SERVICE_ROWS>& callback_rows(
     r[136].routine = callback_feature_regen;
     r[153].routine = callback_bracket;
     r[157].routine = callback_call_terminate;
+    r[177].routine = callback_analysis_result;
     r[159].routine = callback_weld_groups;
     r[189].routine = callback_modify_pre;
     r[215].routine = callback_popup_menu;

@@ -1716,6 +1716,31 @@ int hand_bracket(uint32_t handle, ZelMenuItemId* value, int32_t word, void* data
   g_hand_seen.push_back(seen);
   return value->type;
 }
+// Appends a parameter and a geometry item of four points to the arrays it
+// is given; answers 7.
+int hand_analysis(uint32_t analysis, int32_t flag, ZelAnalysisParam** params, ZelAnalysisGeomitem** items) {
+  void* p = *params;
+  void* g = *items;
+  g_hand_seen.push_back("analysis " + std::to_string(analysis) + " " + std::to_string(flag) + " " +
+                        std::to_string(xar_count_checked(&p)) + " " + std::to_string(xar_count_checked(&g)));
+  ZelAnalysisParam param{};
+  std::char_traits<char16_t>::copy(param.name, u"P1", 3);
+  param.type = 2;
+  std::char_traits<char16_t>::copy(param.description, u"first", 6);
+  p = xar_append(&p, 1, &param);
+  *params = static_cast<ZelAnalysisParam*>(p);
+  ZelAnalysisGeomitem item{};
+  std::char_traits<char16_t>::copy(item.name, u"G1", 3);
+  item.kind = 3;
+  item.type = 25;
+  double points[4][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+  void* set = xar_alloc(0, sizeof points, 1);
+  set = xar_append(&set, 1, points);
+  item.items = set;
+  g = xar_append(&g, 1, &item);
+  *items = static_cast<ZelAnalysisGeomitem*>(g);
+  return 7;
+}
 int hand_display_list(void* data, void* d1, void* d2, void* d3, void* d4, void* d5) {
   std::string seen = std::string("display list ") + (data == &g_user_marker ? "data" : "?");
   for (void* d : {d1, d2, d3, d4, d5}) seen += " " + std::to_string(reinterpret_cast<intptr_t>(d));
@@ -1754,6 +1779,13 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   // The weld groups' count is the last argument; one past what an array of
   // enums holds is refused before the function is called.
   const char* weld_args = "handle, handle, int, int, enum, array(int), array(xdr_ZelName), int";
+  auto counted = [](auto function) {
+    callback_registry_entry e = callback_registry_make(reinterpret_cast<void*>(function), &g_user_marker);
+    return callback_registry_add_ref(&e);
+  };
+  // The analysis results travel as two arrays appended to by the receiver.
+  const char* analysis_reply =
+      "tagged+(xdr_ZelAnalysisParam), tagged+(xdr_ZelAnalysisGeomitem), enum";
   // The bracket's value is the command value union, sent behind a pointer.
   const char* bracket_args = "handle, ref(xdr_ZelMenuItemId), int";
   const char* bracket_value = "xdr_ZelMenuItemId, int";
@@ -1800,6 +1832,11 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
       {153, persistent(hand_bracket), bracket_args, R"([7, [1, [4, "cmd"]], 2])", bracket_value, R"([[4, "cmd"], 4])"},
       {153, persistent(hand_bracket), bracket_args, R"([7, [1, [5, "wide"]], 2])", bracket_value, R"([[5, "wide"], 5])"},
       {153, persistent(hand_bracket), bracket_args, R"([7, null, 2])", bracket_value, R"([[0], -1])"},
+      {177, counted(hand_analysis), "handle, enum", "[8, 0]", analysis_reply,
+       R"([[["P1", 2, "first", 0]], [["G1", 3, 25, 1, [[[1, 2, 3], [4, 5, 6], [7, 8, 9], [10, 11, 12]]]]], 7])"},
+      {177, counted(hand_analysis), "handle, enum", "[8, 1]", analysis_reply,
+       R"([[["P1", 2, "first", 0]], [["G1", 3, 25, 0]], 7])"},
+      {177, 1000000, "handle, enum", "[8, 0]", analysis_reply, "[[], [], -11]"},
       {157, 0, "", "", "", ""},
   };
   std::vector<std::pair<std::string, std::string>> notation;
@@ -1840,7 +1877,7 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
                                                    "weld 1 2 3 4 5 2 G1 3", "weld 1 2 3 4 5 2 G1 2",
                                                    "bracket 7 2 data 1 41", "bracket 7 2 data 3 1.500000 8",
                                                    "bracket 7 2 data 4 cmd", "bracket 7 2 data 5 wide",
-                                                   "bracket 7 2 data none"}));
+                                                   "bracket 7 2 data none", "analysis 8 0 0 0", "analysis 8 1 0 0"}));
   std::ofstream(files_->file("session/exit")) << "994 00000000\n";
   set_knobs("bytes=" + files_->file("session/exit"));
   EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
