@@ -10,7 +10,6 @@
 #include "zelstubs/zel_analysis_type.h"
 
 struct ZelAsmcomppath;
-struct ZelSimprepData;
 
 extern "C" {
 
@@ -30,10 +29,6 @@ int ZelSolidRayIntersectionCompute(uint32_t solid, double tolerance, const void*
                                    int32_t* count);
 int ZelSolidFailedFeatsList(uint32_t solid, void** features);
 int ZelSurfaceSameSrfsFind(uint32_t surface, uint32_t solid, void** surfaces, int32_t* count);
-int ZelSolidInit(const char16_t* name, int32_t type, uint32_t* model);
-int ZelSolidDisplay(uint32_t solid);
-int ZelAssemblySimprepRetrieve(const char16_t* assembly, const char16_t* simprep, const ZelSimprepData* data,
-                               uint32_t* model);
 int ZelMessageDisplay(const char16_t* file, const char* key, ...);
 int ZelMessageToBuffer(char16_t* buffer, const char16_t* file, const char* key, ...);
 int ZelMessageClear(void);

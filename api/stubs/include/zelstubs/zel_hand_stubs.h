@@ -35,31 +35,6 @@ int ZelSolidRayIntersectionCompute_clnt(uint32_t solid, double tolerance, const 
 /// The reply's identifiers are appended to the caller's array.
 int ZelSolidFailedFeatsList_clnt(uint32_t solid, void** features);
 int ZelSurfaceSameSrfsFind_clnt(uint32_t surface, uint32_t solid, void** surfaces, int32_t* count);
-
-struct ZelSimprepData;
-
-/// How a session below version code 180000 names a model: type code 2 a
-/// part, 1 an assembly, -1 anything else; the number derived from the
-/// solid identifier (half of it for a part, of it less 1 for an assembly).
-struct zel_old_mdlref {
-  int32_t type;
-  int32_t number;
-};
-/// Asks the session for the model's type text (49) and solid identifier
-/// (447). 0, or -1 with ref untouched when the type query fails.
-int zel_old_mdlref_from_ptr(uint32_t model, zel_old_mdlref* ref);
-/// The model of that reference and name (50, with the type text "PRT",
-/// "ASM" or empty); 0 when the session has none or the call fails.
-void zel_old_mdlref_to_ptr(const zel_old_mdlref* ref, const char16_t* name, uint32_t* model);
-/// With an old session the reply's reference is looked up by the given
-/// name (of 32 characters); the status is the reply's either way.
-int ZelSolidInit_clnt(const char16_t* name, int32_t type, uint32_t* model);
-/// With an old session the solid travels as its reference, absent for 0.
-int ZelSolidDisplay_clnt(uint32_t solid);
-/// The assembly's name of 66 characters; simprep (32) may be null (an empty
-/// name is sent), data too; with an old session as ZelSolidInit.
-int ZelAssemblySimprepRetrieve_clnt(const char16_t* assembly, const char16_t* simprep, const ZelSimprepData* data,
-                                    uint32_t* model);
 /// Then the addresses of the values the message's format names, in order.
 int ZelMessageDisplay_clnt(const char16_t* file, const char* key, ...);
 int ZelMessageDisplay_vclnt(const char16_t* file, const char* key, va_list values);
