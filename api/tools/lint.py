@@ -460,6 +460,8 @@ class Lint:
                  'stubs-2864-3041.idl': 162, 'stubs-3043-3235.idl': 161, 'stubs-3236-3480.idl': 26,
                  'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
                  'stubs-3008-3874.idl': 151,
+                 # the resource path the session start stores
+                 'stubs-7019-7019.idl': 1,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -490,8 +492,22 @@ class Lint:
                                 + list(range(3146, 3150)) + list(range(3676, 3699)) + [3717, 3718, 3840],
                                 [3644, 3648, 3649, 3670, 3698],
                                 [3136, 3137, 3138, 3139, 3140, 3142, 3669, 3679, 3740, 3742, 3842], []),
+        # the exact-frame tables: the dialog operations' event actions, the
+        # tree's actions and visits, the variant visits, the array frees of
+        # features, parameter tables and simulation references, and the one
+        # block sent behind a presence flag
+        'stubs-3882-6103.idl': ([], [], [], [], [], []),
+        'stubs-3953-6102.idl': ([], [], [], [], [], []),
+        'stubs-3886-5710.idl': ([4103, 4104] + list(range(4139, 4143)) + list(range(4151, 4156))
+                                + list(range(4176, 4180)) + [5524, 5525, 5526, 5628, 5629, 5630],
+                                [], [], [], [], []),
+        'stubs-3875-5979.idl': ([], [], [], [], [], [5218]),
+        'stubs-3877-5981.idl': ([4855, 4867, 4885, 4886, 4887, 4911, 4956, 4978, 5003, 5004, 5005, 5009,
+                                 5460, 5462], [], [5118, 5123, 5128, 5133, 5471, 5480, 5487], [], [], []),
+        'stubs-6145-6661.idl': ([], [], [6179, 6200], [], [], []),
     }
-    STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
+    STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
+                       'presence flags')
 
     @staticmethod
     def stub_lists(srows):
@@ -499,7 +515,8 @@ class Lint:
                 [s.number for s in srows if 'block' in s.notes],
                 [s.number for s in srows if 'free' in s.notes],
                 [s.number for s in srows if any(a['dir'] == 'out' and a['null'] for a in s.args)],
-                [s.number for s in srows if any(str(t).startswith('&') for _, t, _ in s.checks)])
+                [s.number for s in srows if any(str(t).startswith('&') for _, t, _ in s.checks)],
+                [s.number for s in srows if any(a['k'] == 'opt' for a in s.args)])
 
     def check_stub_rows(self, rows):
         """Every stub row parses into known kinds, checks and notes, names its
@@ -566,7 +583,7 @@ class Lint:
                     self.check_stub_outputs(where, s, b)
                     if s.number not in self.TWO_WORD_ITEMS:
                         self.check_stub_arguments(where, s, a)
-                    if fn in self.STUB_LISTS and s.number not in self.TWO_WORD_ITEMS:
+                    if s.number not in self.TWO_WORD_ITEMS:
                         self.check_stub_members(where, s, a, b)
                 self.check_stub_checks(where, s)
                 if (fn not in self.GUESSED_LEFT and s.number not in stubtable.HANDOFF
@@ -590,6 +607,11 @@ class Lint:
         cell = cell.split(';')[0].strip()
         if cell == 'none':
             return []
+        # a permutation after the fields gives their order in the record
+        m = re.search(r'\s*\[(\d+(?:, \d+)*)\]$', cell)
+        order = [int(k) for k in m.group(1).split(', ')] if m else None
+        if m:
+            cell = cell[:m.start()]
         out = []
         for t in re.split(r',\s*(?![^()\[\]{}]*[)\]}])', cell):
             t = re.sub(r"'.*'", '', t).strip()
@@ -603,10 +625,14 @@ class Lint:
                 out.append('narrow')
             elif t.startswith(('array', 'counted', 'tagged', 'xarray')):
                 out.append('array')
+            elif t == 'ref(item)':
+                out.append('item')
             elif t.startswith(('pointer', 'optref', 'ref(')):
                 out.append('pointer')
             else:
                 out.append(None)
+        if order and sorted(order) == list(range(1, len(out) + 1)):
+            out = [out[k - 1] for k in order]
         return out
 
     @staticmethod
@@ -633,7 +659,13 @@ class Lint:
         every output on its result record's member, in order, by kind."""
         if a_cell.startswith('hand:') or any(x['k'] == 'hand' for x in s.args):
             return
-        sent = [x for x in s.args if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+        sent = []
+        positions = [i for i, x in enumerate(s.args, 1)
+                     if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+        for i in s.notes.get('order', positions):
+            x = s.args[i - 1] if 0 < i <= len(s.args) else {'k': None, 'text': '?'}
+            # an optional block travels behind its own absence flag
+            sent += [{'k': 'int', 'text': x['text'] + ' (flag)'}, x] if x['k'] == 'opt' else [x]
         outs = [s.args[p - 1] for p in s.outputs if 0 < p <= len(s.args)]
         for what, row, cell in (('argument', sent, a_cell),
                                 ('result', outs, None if b_cell.startswith('hand:') else b_cell)):
@@ -641,16 +673,36 @@ class Lint:
                 continue
             fields = self.record_classes(cell)
             if what == 'result' and 'proc' not in s.notes:
-                fields = fields[1:]
+                if 'status' in s.notes:
+                    # the status word stands after some outputs: the one word
+                    # member whose leaving out lines the rest up with the row
+                    fits = [fields[:i] + fields[i + 1:] for i, f in enumerate(fields)
+                            if f in ('word', None) and self.classes_fit(row, fields[:i] + fields[i + 1:])]
+                    fields = fits[0] if fits else fields[1:]
+                else:
+                    fields = fields[1:]
             if len(fields) != len(row):
-                # a block may span members of a result record (check_stub_outputs)
-                if what == 'argument':
+                # a block may span members of a result record (check_stub_outputs),
+                # a named record hold several parameters
+                if what == 'argument' and None not in fields:
                     self.err(where, '%d sent parameters for %d argument members' % (len(row), len(fields)))
                 continue
             for i, (x, f) in enumerate(zip(row, fields), 1):
-                c = self.row_class(x)
-                if c is not None and f is not None and c != f:
+                if not self.classes_fit([x], [f]):
                     self.err(where, '%s member %d is %s, the row gives %s' % (what, i, f, x['text']))
+
+    @classmethod
+    def classes_fit(cls, row, fields):
+        """The row's parameters stand on these members, in order, by class
+        (an item sent by reference stands on an item or a pointer member)."""
+        if len(row) != len(fields):
+            return False
+        for x, f in zip(row, fields):
+            c = cls.row_class(x)
+            if c is None or f is None or c == f or (f == 'item' and c == 'pointer'):
+                continue
+            return False
+        return True
 
     @staticmethod
     def result_members(fields):
