@@ -1093,14 +1093,14 @@ define('xdr_ZelIntfData', 'enum, double, vector(uv, 3), growable(xdr_ZelSurfaceD
 union('xdr_ZelImportSource', {1: 'pointer(xdr_ZelIntfData)', -1: 'pointer(xdr_ZelIntfData)'},
       'wstr')
 union('xdr_ZelImportRedefine', {0: 'xdr_ZelFlags3', 1: 'xdr_ZelImportSource'}, 'pass')
-# Analysis items: a presence word, then (when it is not 0) the array of the type.
-_SURFACES = 'int, [if 1!=0: array(pointer(xdr_ZelSurfaceData))]'
+# Analysis items: a presence flag, then (when it is set) the array of the type.
+_SURFACES = 'bool, [if 1=1: array(pointer(xdr_ZelSurfaceData))]'
 union('xdr_ZelAnalysisGeomitem', dict(
-    [(t, '[>=252001271: int, [if 1!=0: array(pointer({pointer(xdr_ZelSurfaceData), '
+    [(t, '[>=252001271: bool, [if 1=1: array(pointer({pointer(xdr_ZelSurfaceData), '
          'array(xdr_ZelEdgeData)}))] | ' + _SURFACES + ']') for t in (5, 176)] +
-    [(t, 'int, [if 1!=0: array(pointer(xdr_Vrq_curve))]') for t in (21, 62, 66, 180)] +
-    [(25, 'int, [if 1!=0: array(xdr_ZelPointSet4)]'),
-     (57, 'int, [if 1!=0: array(pointer(xdr_ZelSurfacePtrArray))]')]), 'int',
+    [(t, 'bool, [if 1=1: array(pointer(xdr_Vrq_curve))]') for t in (21, 62, 66, 180)] +
+    [(25, 'bool, [if 1=1: array(xdr_ZelPointSet4)]'),
+     (57, 'bool, [if 1=1: array(pointer(xdr_ZelSurfacePtrArray))]')]), 'int',
       head='wtext, enum')
 define('xdr_ZelImportfeatData', 'enum, wtext, handle, xdr_ZelFlags3')
 define('xdr_ZelIntfFlags', 'bool, bool, bool, enum, enum')

@@ -1263,6 +1263,7 @@ const ProbeShape kProbeShapes[] = {
     CALLBACK_PROBE("iiiii", int, int32_t, int32_t, int32_t, int32_t),
     CALLBACK_PROBE("iiiiiip", int, int32_t, int32_t, int32_t, int32_t, int32_t, void*),
     CALLBACK_PROBE("iiiiip", int, int32_t, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("iiiiipipp", int, int32_t, int32_t, int32_t, int32_t, void*, int32_t, void*, void*),
     CALLBACK_PROBE("iiiip", int, int32_t, int32_t, int32_t, void*),
     CALLBACK_PROBE("iiiipp", int, int32_t, int32_t, int32_t, void*, void*),
     CALLBACK_PROBE("iiip", int, int32_t, int32_t, void*),
@@ -1297,6 +1298,8 @@ const ProbeShape kProbeShapes[] = {
     CALLBACK_PROBE("ippii", int, void*, void*, int32_t, int32_t),
     CALLBACK_PROBE("ippip", int, void*, void*, int32_t, void*),
     CALLBACK_PROBE("ippp", int, void*, void*, void*),
+    CALLBACK_PROBE("ippppi", int, void*, void*, void*, void*, int32_t),
+    CALLBACK_PROBE("ipppddddii", int, void*, void*, void*, double, double, double, double, int32_t, int32_t),
     CALLBACK_PROBE("ipppi", int, void*, void*, void*, int32_t),
     CALLBACK_PROBE("ipppip", int, void*, void*, void*, int32_t, void*),
     CALLBACK_PROBE("ipppipp", int, void*, void*, void*, int32_t, void*, void*),
@@ -1321,6 +1324,7 @@ const ProbeShape kProbeShapes[] = {
     CALLBACK_PROBE("vpp", void, void*, void*),
     CALLBACK_PROBE("vppddddii", void, void*, void*, double, double, double, double, int32_t, int32_t),
     CALLBACK_PROBE("vppi", void, void*, void*, int32_t),
+    CALLBACK_PROBE("vpppi", void, void*, void*, void*, int32_t),
     CALLBACK_PROBE("vppiid", void, void*, void*, int32_t, int32_t, double),
     CALLBACK_PROBE("vppipii", void, void*, void*, int32_t, void*, int32_t, int32_t),
 };
@@ -1527,6 +1531,76 @@ int hand_regen(void* item, uint32_t* handle) {
   return 4;
 }
 void hand_menu(void* name) { g_hand_seen.push_back(std::string("menu ") + static_cast<char*>(name)); }
+// Fills the groups' array with 10 times the call's count plus its place.
+int hand_weld(uint32_t a, uint32_t b, int32_t c, int32_t d, int32_t e, int32_t* ints, char16_t (*names)[32],
+              int32_t count, int32_t* groups) {
+  std::string seen = "weld";
+  for (long long v : {static_cast<long long>(a), static_cast<long long>(b), static_cast<long long>(c),
+                      static_cast<long long>(d), static_cast<long long>(e)})
+    seen += " " + std::to_string(v);
+  void* array = ints;
+  seen += " " + std::to_string(xar_count(&array)) + " " + byte_wide(names[0]) + " " + std::to_string(count);
+  g_hand_seen.push_back(seen);
+  void* out = groups;
+  if (xar_count(&out) != count) return -1;
+  for (int32_t i = 0; i < count; ++i) groups[i] = 10 * count + i;
+  return 6;
+}
+// Reads the value and moves it on: an int grows by one, a double's ints
+// swap, a text is kept; answers the value's type.
+int hand_bracket(uint32_t handle, ZelMenuItemId* value, int32_t word, void* data) {
+  std::string seen = "bracket " + std::to_string(handle) + " " + std::to_string(word) +
+                     (data == &g_user_marker ? " data" : " ?");
+  if (value == nullptr) {
+    g_hand_seen.push_back(seen + " none");
+    return -1;
+  }
+  seen += " " + std::to_string(value->type);
+  switch (value->type) {
+    case 1:
+      seen += " " + std::to_string(value->value.i_val++);
+      break;
+    case 3:
+      seen += " " + std::to_string(value->value.d_val) + " " + std::to_string(value->first);
+      std::swap(value->first, value->second);
+      break;
+    case 4:
+      seen += std::string(" ") + value->value.text;
+      break;
+    case 5:
+      seen += " " + byte_wide(value->value.wtext);
+      break;
+    default:
+      break;
+  }
+  g_hand_seen.push_back(seen);
+  return value->type;
+}
+// Appends a parameter and a geometry item of four points to the arrays it
+// is given; answers 7.
+int hand_analysis(uint32_t analysis, int32_t flag, ZelAnalysisParam** params, ZelAnalysisGeomitem** items) {
+  void* p = *params;
+  void* g = *items;
+  g_hand_seen.push_back("analysis " + std::to_string(analysis) + " " + std::to_string(flag) + " " +
+                        std::to_string(xar_count_checked(&p)) + " " + std::to_string(xar_count_checked(&g)));
+  ZelAnalysisParam param{};
+  std::char_traits<char16_t>::copy(param.name, u"P1", 3);
+  param.type = 2;
+  std::char_traits<char16_t>::copy(param.description, u"first", 6);
+  p = xar_append(&p, 1, &param);
+  *params = static_cast<ZelAnalysisParam*>(p);
+  ZelAnalysisGeomitem item{};
+  std::char_traits<char16_t>::copy(item.name, u"G1", 3);
+  item.kind = 3;
+  item.type = 25;
+  double points[4][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+  void* set = xar_alloc(0, sizeof points, 1);
+  set = xar_append(&set, 1, points);
+  item.items = set;
+  g = xar_append(&g, 1, &item);
+  *items = static_cast<ZelAnalysisGeomitem*>(g);
+  return 7;
+}
 int hand_display_list(void* data, void* d1, void* d2, void* d3, void* d4, void* d5) {
   std::string seen = std::string("display list ") + (data == &g_user_marker ? "data" : "?");
   for (void* d : {d1, d2, d3, d4, d5}) seen += " " + std::to_string(reinterpret_cast<intptr_t>(d));
@@ -1562,6 +1636,20 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
     return callback_registry_index(&e);
   };
   const std::string hdr = R"(["n", 1, "a", "b", "/p", "d", "e", "f"])";
+  // The weld groups' count is the last argument; one past what an array of
+  // enums holds is refused before the function is called.
+  const char* weld_args = "handle, handle, int, int, enum, array(int), array(xdr_ZelName), int";
+  auto counted = [](auto function) {
+    callback_registry_entry e = callback_registry_make(reinterpret_cast<void*>(function), &g_user_marker);
+    return callback_registry_add_ref(&e);
+  };
+  // The analysis results travel as two arrays appended to by the receiver.
+  const char* analysis_reply =
+      "tagged+(xdr_ZelAnalysisParam), tagged+(xdr_ZelAnalysisGeomitem), enum";
+  // The bracket's value is the command value union, sent behind a pointer.
+  const char* bracket_args = "handle, ref(xdr_ZelMenuItemId), int";
+  const char* bracket_value = "xdr_ZelMenuItemId, int";
+  auto weld_values = [](int count) { return R"([1, 2, 3, 4, 5, [6, 7], [["G1"]], )" + std::to_string(count) + "]"; };
   struct HandCase {
     int number;
     int index;
@@ -1573,6 +1661,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   const std::vector<HandCase> cases = {
       {73, 0, "", "", "int", "[" + std::to_string(get_cur_frnpgm_version()) + "]"},
       {127, 0, "int", "[41]", "int", "[42]"},
+      {74, 0, "wstr, wstr, path, path, int, int", R"(["first", "second", "/opt/cad/bin/cad", "/opt/cad", 1, 2])",
+       "int", "[1]"},
       {89, 0, "", "", "", ""},
       {99, 0, "", "", "", ""},
       {100, 0, "", "", "", ""},
@@ -1592,6 +1682,21 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
       {215, persistent(hand_menu), "charbuf[32]", R"(["MENU"])", "", ""},
       {243, persistent(hand_menu), "string", R"(["POPUP"])", "", ""},
       {76, persistent(hand_display_list), "", "", "", ""},
+      {159, persistent(hand_weld), weld_args, weld_values(3), "tagged(enum), enum", "[[30, 31, 32], 6]"},
+      {159, persistent(hand_weld), weld_args, weld_values(2), "tagged(enum), enum", "[[20, 21], 6]"},
+      {159, persistent(hand_weld), weld_args, weld_values(511997), "tagged(enum), enum", "[[], -10]"},
+      {159, persistent(hand_weld), weld_args, weld_values(-1), "tagged(enum), enum", "[[], -10]"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [1, 41]], 2])", bracket_value, R"([[1, 42], 1])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [3, 1.5, 8, 9]], 2])", bracket_value,
+       R"([[3, 1.5, 9, 8], 3])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [4, "cmd"]], 2])", bracket_value, R"([[4, "cmd"], 4])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [5, "wide"]], 2])", bracket_value, R"([[5, "wide"], 5])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, null, 2])", bracket_value, R"([[0], -1])"},
+      {177, counted(hand_analysis), "handle, enum", "[8, 0]", analysis_reply,
+       R"([[["P1", 2, "first", 0]], [["G1", 3, 25, 1, [[[1, 2, 3], [4, 5, 6], [7, 8, 9], [10, 11, 12]]]]], 7])"},
+      {177, counted(hand_analysis), "handle, enum", "[8, 1]", analysis_reply,
+       R"([[["P1", 2, "first", 0]], [["G1", 3, 25, 0]], 7])"},
+      {177, 1000000, "handle, enum", "[8, 0]", analysis_reply, "[[], [], -11]"},
       {157, 0, "", "", "", ""},
   };
   std::vector<std::pair<std::string, std::string>> notation;
@@ -1605,6 +1710,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   for (size_t k = 0; k < cases.size(); ++k)
     file += std::to_string(cases[k].number) + " " + std::to_string(cases[k].index) + " " +
             (bytes[2 * k].empty() ? "-" : bytes[2 * k]) + "\n";
+  // 74 replaces the executable's path and the text root: kept to put back.
+  const std::u16string exe_path = get_frnpgm_exe_path(), text_root = get_frnpgm_text_root();
   std::ofstream(files_->file("session/hand")) << file;
   set_knobs("callbacks=" + files_->file("session/hand"));
   g_hand_seen.clear();
@@ -1621,9 +1728,16 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
     EXPECT_EQ(reports[k].status, 0);
     EXPECT_EQ(reports[k].reply, bytes[2 * k + 1]);
   }
+  EXPECT_EQ(byte_wide(get_frnpgm_exe_path()), "/opt/cad/bin/cad");
+  EXPECT_EQ(byte_wide(get_frnpgm_text_root()), "/opt/cad");
+  set_frnpgm_text_paths(exe_path.c_str(), text_root.c_str(), -2);
   EXPECT_EQ(g_hand_exit, 5);
   EXPECT_EQ(g_hand_seen, (std::vector<std::string>{"dcm A B 2 cmd", "modify BRACKET.PRT 0", "regen item",
-                                                   "menu MENU", "menu POPUP", "display list data 100 200 300 400 500"}));
+                                                   "menu MENU", "menu POPUP", "display list data 100 200 300 400 500",
+                                                   "weld 1 2 3 4 5 2 G1 3", "weld 1 2 3 4 5 2 G1 2",
+                                                   "bracket 7 2 data 1 41", "bracket 7 2 data 3 1.500000 8",
+                                                   "bracket 7 2 data 4 cmd", "bracket 7 2 data 5 wide",
+                                                   "bracket 7 2 data none", "analysis 8 0 0 0", "analysis 8 1 0 0"}));
   std::ofstream(files_->file("session/exit")) << "994 00000000\n";
   set_knobs("bytes=" + files_->file("session/exit"));
   EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
