@@ -460,6 +460,13 @@ class Lint:
                  'stubs-2864-3041.idl': 162, 'stubs-3043-3235.idl': 161, 'stubs-3236-3480.idl': 26,
                  'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
                  'stubs-3008-3874.idl': 151,
+                 # the newest functions' tables: the rows built so far of the API's
+                 # 64, 48, 60, 43, 72, 55, 73, 60, 24, 46, 26, 26, 25, 10 and 23
+                 'stubs-2800-6751.idl': 63, 'stubs-6752-6800.idl': 45, 'stubs-6801-6860.idl': 48,
+                 'stubs-6861-6903.idl': 38, 'stubs-6904-6975.idl': 71, 'stubs-6976-7030.idl': 48,
+                 'stubs-7031-7105.idl': 67, 'stubs-7110-7169.idl': 55, 'stubs-7172-7566.idl': 23,
+                 'stubs-7174-7611.idl': 45, 'stubs-7106-7340.idl': 23, 'stubs-7192-7531.idl': 24,
+                 'stubs-7209-7596.idl': 21, 'stubs-7268-7281.idl': 8, 'stubs-7187-7554.idl': 16,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -601,7 +608,7 @@ class Lint:
                 out.append('wide')
             elif t.startswith(('xdr_char_str_transcode', 'charbuf', 'text[')):
                 out.append('narrow')
-            elif t.startswith(('array', 'counted', 'tagged', 'xarray')):
+            elif t.startswith(('array', 'counted', 'tagged', 'xarray', 'ptrs')):
                 out.append('array')
             elif t.startswith(('pointer', 'optref', 'ref(')):
                 out.append('pointer')
@@ -622,7 +629,7 @@ class Lint:
             return 'wstr' if a.get('form') == '^' else 'wide'
         if k == 'c':
             return 'narrow'
-        if k == 'arr':
+        if k in ('arr', 'ptrs'):
             return 'array'
         if k == 'ref':
             return 'pointer'
@@ -850,7 +857,7 @@ def output_class(x):
         return 'word'
     if x['k'] == 'double':
         return 'double'
-    return 'pointer' if x['k'] in ('arr', 'ref', 'wdyn', 'cdyn') else 'block'
+    return 'pointer' if x['k'] in ('arr', 'ptrs', 'ref', 'wdyn', 'cdyn') else 'block'
 
 
 def routines(fields):

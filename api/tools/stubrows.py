@@ -37,6 +37,12 @@ def element(text):
         return {'k': 'blk', 'n': BLOCKS[text], 'alias': text}
     if text.startswith('arr:'):
         return {'k': 'arr', 'e': element(text[4:])}
+    if re.fullmatch(r'rec:[A-Z]\w*', text):
+        # a shared record of the API, sent through its own routine
+        return {'k': 'named', 'r': 'xdr_Zel' + text[4:]}
+    m = re.fullmatch(r'dbl(\d+)', text)
+    if m:
+        return {'k': 'blk', 'n': 8 * int(m.group(1)), 'alias': text}
     m = re.fullmatch(r'(w|c|rec|blk)(\d+)', text)
     if m:
         return {'k': m.group(1), 'n': int(m.group(2))}
@@ -69,6 +75,8 @@ def argument(text):
         a.update(k=text[0], n=None, form='*')
     elif text in BLOCKS:
         a.update(k='blk', n=BLOCKS[text], alias=text)
+    elif re.fullmatch(r'dbl\d+', text):
+        a.update(element(text))
     elif text.startswith('ref:'):
         a.update(k='ref', e=element(text[4:]))
     elif text.startswith('opt:'):
@@ -76,6 +84,10 @@ def argument(text):
         a.update(k='opt', e=element(text[4:]))
         if a['e']['k'] not in ('blk', 'rec') or a['dir'] != 'in':
             raise RowError('an optional block is an input block: %r' % a['text'])
+    elif text.startswith('ptrs:'):
+        # an extensible array of pointers to the elements, each slot sent
+        # behind its presence flag
+        a.update(k='ptrs', e=element(text[5:]))
     elif text.startswith('arr:'):
         e, _, count = text[4:].partition('/')
         a.update(k='arr', e=element(e), count=int(count) if count else None)
@@ -266,6 +278,10 @@ OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'pointer(')
 def element_cell(e):
     if e['k'] in WORDS:
         return WORDS[e['k']]
+    if e['k'] == 'named':
+        return e['r']
+    if e.get('alias', '').startswith('dbl'):
+        return 'vector(double, %d)' % (e['n'] // 8)
     if e['k'] == 'w' and e.get('n'):
         return 'wtext[%d]' % e['n']
     if e['k'] == 'c' and e.get('n'):
@@ -293,6 +309,8 @@ def field_cell(a, travel, at):
         if travel.get(a['count'], at) >= at:
             raise RowError('the count of parameter %s does not travel before it' % a['text'])
         return 'counted(%s, n=%d)' % (e, travel[a['count']])
+    if k == 'ptrs':
+        return 'ptrs(%s)' % element_cell(a['e'])
     if k == 'opt':
         # the flag travels before the block it stands for, declared after it
         raise RowError('an optional block with its absence flag needs a record table')
