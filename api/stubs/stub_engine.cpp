@@ -25,6 +25,7 @@
 #include "zelmarshal/zel_xdr_gen1_rows.h"
 #include "zelxdr/zel_xdr_interp.h"
 #include "zelstubs/zel_message_stubs.h"
+#include "zelstubs/zel_session_start.h"
 #include "stub_carry.h"
 
 // The local array free (zelapi/zel_local.h, whose types the generated
@@ -220,6 +221,9 @@ void store(const Param& a, void* const* params, int i, unsigned char* at, int ca
       safe_strncpy(reinterpret_cast<char*>(at), s, cap);
       return;
     }
+    case 'U':  // a record by value: the parameter's own words
+      std::memcpy(at, src, member_size(a));
+      return;
     default: {  // item, blocks: the caller's object
       const void* s = a.dir == 'i' && a.kind != 'I' ? *static_cast<const void* const*>(src) : src;
       std::memcpy(at, s, member_size(a));
@@ -697,7 +701,13 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
       std::memcpy(result + o.field, variable, sizeof(void*));
   }
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(1, 1);
+  // the drawing callbacks served during the call hand the context on
+  if (row.plot > 0) {
+    const auto context = static_cast<uint32_t>(*static_cast<const int32_t*>(params[row.plot - 1]));
+    set_plot_driver_data(reinterpret_cast<void*>(static_cast<uintptr_t>(context)));
+  }
   const bool ok = zel_stub_carry(row.number, sent_count > 0 ? arguments : nullptr, result);
+  if (row.plot > 0 && ok) set_plot_driver_data(nullptr);
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(0, 0);
   if ((row.flags & ZEL_STUB_REL) != 0)
     for (int r = 0; r < registrations; ++r) callback_registry_release(registered[r]);

@@ -462,10 +462,10 @@ class Lint:
                  'stubs-3008-3874.idl': 151,
                  # the newest functions' tables: the rows built so far of the API's
                  # 64, 48, 60, 43, 72, 55, 73, 60, 24, 46, 26, 26, 25, 10 and 23
-                 'stubs-2800-6751.idl': 63, 'stubs-6752-6800.idl': 45, 'stubs-6801-6860.idl': 48,
-                 'stubs-6861-6903.idl': 38, 'stubs-6904-6975.idl': 71, 'stubs-6976-7030.idl': 48,
-                 'stubs-7031-7105.idl': 67, 'stubs-7110-7169.idl': 55, 'stubs-7172-7566.idl': 23,
-                 'stubs-7174-7611.idl': 45, 'stubs-7106-7340.idl': 23, 'stubs-7192-7531.idl': 24,
+                 'stubs-2800-6751.idl': 64, 'stubs-6752-6800.idl': 48, 'stubs-6801-6860.idl': 60,
+                 'stubs-6861-6903.idl': 43, 'stubs-6904-6975.idl': 72, 'stubs-6976-7030.idl': 51,
+                 'stubs-7031-7105.idl': 68, 'stubs-7110-7169.idl': 55, 'stubs-7172-7566.idl': 23,
+                 'stubs-7174-7611.idl': 45, 'stubs-7106-7340.idl': 23, 'stubs-7192-7531.idl': 25,
                  'stubs-7209-7596.idl': 21, 'stubs-7268-7281.idl': 8, 'stubs-7187-7554.idl': 16,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}

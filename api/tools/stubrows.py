@@ -21,7 +21,7 @@ BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
-NOTE_VALUES = {'fail', 'status', 'free', 'zero', 'order', 'msgfile', 'clear'}
+NOTE_VALUES = {'fail', 'status', 'free', 'zero', 'order', 'msgfile', 'clear', 'plot'}
 
 
 class RowError(ValueError):
@@ -84,6 +84,16 @@ def argument(text):
         a.update(k='opt', e=element(text[4:]))
         if a['e']['k'] not in ('blk', 'rec') or a['dir'] != 'in':
             raise RowError('an optional block is an input block: %r' % a['text'])
+    elif re.fullmatch(r'rec:[A-Z]\w*', text):
+        # a shared record copied whole into the caller's
+        a.update(element(text))
+        if a['dir'] not in ('out',):
+            raise RowError('a shared record alone is an output: %r' % a['text'])
+    elif text.startswith('val:'):
+        # a record passed by value: all its words go into its field
+        a.update(k='val', e=element(text[4:]))
+        if a['dir'] != 'in' or a['e']['k'] not in ('item', 'named'):
+            raise RowError('a record by value is an input record: %r' % a['text'])
     elif text.startswith('ptrs:'):
         # an extensible array of pointers to the elements, each slot sent
         # behind its presence flag
@@ -184,7 +194,7 @@ def notes(cell):
             out['order'] = [int(x) for x in out['order'].split(',')]
         except ValueError:
             raise RowError('order:%s' % out['order']) from None
-    for key in ('fail', 'status', 'zero', 'msgfile', 'clear'):
+    for key in ('fail', 'status', 'zero', 'msgfile', 'clear', 'plot'):
         if key in out and not re.fullmatch(r'-?\d+', out[key]):
             raise RowError('%s:%s is not a number' % (key, out[key]))
         if key in out:
@@ -230,6 +240,10 @@ class StubRow:
                     if a['dir'] in ('in', 'io', 'clr') and a['k'] not in UNSENT]
             if sorted(order) != sorted(set(order)) or not set(order) <= set(sent):
                 yield 'order %s does not name sent parameters %s' % (order, sent)
+        if 'plot' in self.notes:
+            p = self.notes['plot']
+            if not 1 <= p <= n or self.args[p - 1]['k'] != 'handle' or self.args[p - 1]['dir'] != 'in':
+                yield 'plot:%d names no handle parameter' % p
         if 'msgfile' in self.notes:
             p = self.notes['msgfile']
             if not 1 <= p <= n or self.args[p - 1]['k'] not in ('w', 'c'):
@@ -311,6 +325,10 @@ def field_cell(a, travel, at):
         return 'counted(%s, n=%d)' % (e, travel[a['count']])
     if k == 'ptrs':
         return 'ptrs(%s)' % element_cell(a['e'])
+    if k == 'val':
+        return element_cell(a['e'])
+    if k == 'named':
+        return a['r']
     if k == 'opt':
         # the flag travels before the block it stands for, declared after it
         raise RowError('an optional block with its absence flag needs a record table')

@@ -359,7 +359,7 @@ TEST(StubEngine, RowsThroughTheOracle) {
 TEST(StubEngine, EveryRunRowIsWellFormed) {
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
-  EXPECT_EQ(count, 5513);
+  EXPECT_EQ(count, 5540);
   int run_rows = 0;
   for (int i = 0; i < count; ++i) {
     const zel_stub_desc& r = rows[i];
@@ -898,7 +898,7 @@ TEST_P(StubTable, RowsCarryTheOracleCall) {
     std::vector<void*> pointers(s.size(), nullptr);
     std::vector<void*> params(s.size(), nullptr);
     for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i].dir == 'i' && (s[i].kind == 'I' || s[i].kind == 'D' || s[i].kind == 'P')) {
+      if (s[i].dir == 'i' && (s[i].kind == 'I' || s[i].kind == 'D' || s[i].kind == 'P' || s[i].kind == 'U')) {
         params[i] = args + in_at[i];
         continue;
       }
