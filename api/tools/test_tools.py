@@ -452,6 +452,22 @@ class LintTest(unittest.TestCase):
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty(table, old, new, ['gen1-2103-2346.idl', 'gen1-2900-3043.idl']))
 
+    def test_newest_inventory_matched(self):
+        # a blocking call dropped, the plot-driver context lost, a record by
+        # value sent by pointer, an optional output made required
+        for table, old, new, frag in (
+                ('stubs-7110-7169.idl', 'arr:w32, wdyn, wdyn, out w260\t!7\t7\tblock',
+                 'arr:w32, wdyn, wdyn, out w260\t!7\t7\t-', 'blocking calls in rows [7133, 7202, 7203]'),
+                ('stubs-6752-6800.idl', 'wdyn, handle\t-\t-\tplot:2', 'wdyn, handle\t-\t-\t-',
+                 'plot-driver context in rows []'),
+                ('stubs-6801-6860.idl', 'ZelTKUICopyArea\tcdyn, cdyn, val:rec:TKUIRect, val:rec:TKUIPoint',
+                 'ZelTKUICopyArea\tcdyn, cdyn, ref:rec:TKUIRect, ref:rec:TKUIPoint', None),
+                ('stubs-2800-6751.idl', 'out double, out? double, out int, out dbl6\t!8 !10 !11',
+                 'out double, out double, out int, out dbl6\t!8 !9 !10 !11', 'optional outputs')):
+            with self.subTest(fault=new):
+                found = self.faulty(table, old, new)
+                self.assertIn(frag or 'records by value', found)
+
     def test_stub_parameters_stand_on_members(self):
         # a wide text where the record sends a narrow one; a double where it returns a word
         for old, new, frag in (
