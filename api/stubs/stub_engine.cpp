@@ -268,6 +268,8 @@ void fetch(const Param& a, void* const* params, int i, const unsigned char* at, 
       return;
     case 'C':  // the whole field, as far as both hold it
       std::memcpy(dst, at, std::min(room, member_size(a)));
+      return;    case 'B':  // a block, or a shared record of its member's size
+      std::memcpy(dst, at, a.size > 0 ? member_size(a) : room);
       return;
     default:
       std::memcpy(dst, at, member_size(a));
@@ -295,6 +297,20 @@ size_t text_field(int number, size_t offset) {
     }
   }
   return kResultArea - offset;
+}
+
+// Bytes of the shared record the function's result record holds at offset
+// (the API type its routine fills), 0 without one.
+size_t named_record(int number, size_t offset) {
+  for (int i = 0; i < zel_gen_row_count; ++i) {
+    const zel_gen_row& r = zel_gen_rows[i];
+    if (r.number != number || r.direction != 'B' || r.desc == nullptr) continue;
+    for (uint32_t k = 0; k < r.desc->count; ++k) {
+      const zel_field& f = r.desc->fields[k];
+      if (f.offset == offset && f.op == ZEL_F_NAMED) return f.size;
+    }
+  }
+  return 0;
 }
 
 // A member of a function's generated record: its offset, and the
@@ -482,6 +498,8 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
     const Member* m = &out[first[k]];
     if (fields_laid && o.kind == 'W') bytes = 2 * static_cast<size_t>(text_cap(o.size, m));
     if (fields_laid && o.kind == 'C') bytes = static_cast<size_t>(text_cap(o.size, m));
+    // a shared record the row does not size: as many bytes as its type has
+    if (fields_laid && o.kind == 'B' && o.size == 0) bytes = named_record(row.number, field);
     places[placed++] = {pos, field, bytes};
     if (text) break;  // a text to its terminator is the last field
     field += member_size(o);
@@ -528,7 +546,7 @@ void release_unclaimed(int number, const unsigned char* result, const Param* a, 
     void* held = nullptr;
     std::memcpy(&held, copy + o.field, sizeof held);
     if (taken) {
-      std::memset(copy + o.field, 0, block ? member_size(a[o.pos]) : sizeof held);
+      std::memset(copy + o.field, 0, block ? o.bytes : sizeof held);
     } else {
       any = any || block || held != nullptr;
     }

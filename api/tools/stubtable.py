@@ -123,10 +123,8 @@ def arg_code(a, told=False):
     if k == 'val' and d == 'i':
         return 'iU-%d' % VALUE_BYTES[value_type(a)]
     if k == 'named' and d in ('o', 'p'):
-        name = a['r'][4:]
-        if name not in VALUE_BYTES:
-            raise NotRun(a['text'])
-        return d + 'B-%d' % VALUE_BYTES[name]
+        # a record whose API type is not sized here is copied as its member's type
+        return d + 'B-%d' % VALUE_BYTES.get(a['r'][4:], 0)
     if k == 'opt' and d == 'i':
         e = a['e']
         return 'iO-' + str(e['n'] if e['k'] == 'blk' else 4 * e['n'])

@@ -192,6 +192,32 @@ TEST(LatestRows, EachGroupCarriesItsRecords) {
          EXPECT_EQ(v.block[68], 0x5a);
          EXPECT_EQ(v.item.id, 2);
        }},
+      {"an area's colour: the record copied as its type is laid out",
+       [](Vars& v) { return ZelElementEcadAreaZelColorGet_clnt(6, v.block); }, "handle", "[6]",
+       "enum, enum, double, double, double", "[-4, 2, 0.25, 0.5, 0.75]", -4,
+       [](Vars& v) {
+         ZelColor colour{};
+         std::memcpy(&colour, v.block, sizeof colour);
+         EXPECT_EQ(colour.method, 2);
+         EXPECT_EQ(std::vector<double>(colour.value.rgb, colour.value.rgb + 3), std::vector<double>({0.25, 0.5, 0.75}));
+         EXPECT_EQ(v.block[sizeof colour], 0x5a);
+       }},
+      {"spec-driven pipeline: 81 words by value, the line stock skipped",
+       [](Vars& v) {
+         ZelPipingSpecParams spec{};
+         const char16_t* names[] = {u"SPEC", u"SIZE", u"SCHED", u"MAT"};
+         for (int k = 0; k < 4; ++k) std::memcpy(spec.names[k], names[k], 2 * (std::u16string(names[k]).size() + 1));
+         spec.type = 1;
+         std::memcpy(spec.extra, u"X1", sizeof u"X1");
+         return ZelPipelineSpecDrivenCreate_clnt(2, spec, u"P1", u"", u"", 0, u"mnem", 8, nullptr, &v.item, &v.h);
+       },
+       "handle, wtext[32], wtext[32], wtext[32], wtext[32], enum, wtext[32], wstr, wstr, wstr, enum, wstr, handle",
+       R"([2, "SPEC", "SIZE", "SCHED", "MAT", 1, "X1", "P1", "", "", 0, "mnem", 8])",
+       "enum, wtext[32], handle, item, handle", R"([0, "STOCK", 3, [4, 5, 6], 21])", 0,
+       [](Vars& v) {
+         EXPECT_EQ(v.item.id, 5);
+         EXPECT_EQ(v.h, 21);
+       }},
       {"section hatch erase: the section record behind its flag",
        [](Vars&) {
          ZelNamedOwner xsec{};
