@@ -465,7 +465,7 @@ class Lint:
                  'stubs-2800-6751.idl': 64, 'stubs-6752-6800.idl': 48, 'stubs-6801-6860.idl': 60,
                  'stubs-6861-6903.idl': 43, 'stubs-6904-6975.idl': 72, 'stubs-6976-7030.idl': 55,
                  'stubs-7031-7105.idl': 70, 'stubs-7110-7169.idl': 59, 'stubs-7172-7566.idl': 23,
-                 'stubs-7174-7611.idl': 46, 'stubs-7106-7340.idl': 26, 'stubs-7192-7531.idl': 25,
+                 'stubs-7174-7611.idl': 46, 'stubs-7106-7340.idl': 26, 'stubs-7192-7531.idl': 26,
                  'stubs-7209-7596.idl': 25, 'stubs-7268-7281.idl': 10, 'stubs-7187-7554.idl': 19,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
@@ -508,7 +508,7 @@ class Lint:
                      'stubs-7174-7611.idl', 'stubs-7106-7340.idl', 'stubs-7192-7531.idl',
                      'stubs-7209-7596.idl', 'stubs-7268-7281.idl', 'stubs-7187-7554.idl')
     NEWEST_FUNCTIONS = 655
-    NEWEST_PENDING = {7039, 7068, 7093, 7150, 7172, 7266, 7282, 7302, 7304, 7305}
+    NEWEST_PENDING = {7039, 7068, 7093, 7150, 7172, 7266, 7302, 7304, 7305}
     NEWEST_VARIANTS = {
         'no argument record': [6626, 6727, 6768, 6995, 6996] + list(range(6999, 7006)) +
                               [7008, 7009, 7027, 7086, 7248, 7274, 7278, 7283, 7329],
@@ -523,6 +523,8 @@ class Lint:
         'records by value': [6820, 6835, 6837, 6839, 6841, 6844, 6848, 6850, 6851, 6853, 6855, 6857,
                              6957, 6994, 7266, 7306],
         'input buffers copied whole': [2801],
+        'message lookups': [7282],
+        'value words': [7068, 7150, 7282],
         'optional outputs': [2803, 6714, 6717, 6729, 6733, 6761, 6765, 6767, 6786, 6788, 6791, 6793,
                              6806, 6831, 6911, 6959, 6961, 6972, 6974, 6978, 6979, 6981, 6983, 6989,
                              7016, 7018, 7051, 7057, 7058, 7059, 7060, 7088, 7132, 7169, 7172, 7184,
@@ -546,7 +548,9 @@ class Lint:
                'records by value': any(a['k'] == 'val' for a in s.args),
                'input buffers copied whole': any(a['dir'] == 'in' and a['k'] == 'w' and i in checked
                                                  for i, a in enumerate(s.args, 1)),
-               'optional outputs': any(a['dir'] == 'out' and a['null'] for a in s.args)}
+               'optional outputs': any(a['dir'] == 'out' and a['null'] for a in s.args),
+               'message lookups': any(a['k'] == 'value' for a in s.args) and s.args[0]['dir'] == 'out',
+               'value words': any(a['k'] == 'value' for a in s.args)}
         return {k for k, v in got.items() if v}
 
     def check_newest_inventory(self, newest):

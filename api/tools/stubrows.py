@@ -59,7 +59,7 @@ def argument(text):
     if text == 'rec (see below)':
         a['k'] = 'hand'
         return a
-    m = re.fullmatch(r'then ten value addresses \(parameters (\d+) to (\d+)\)', text)
+    m = re.fullmatch(r'then ten value (?:addresses|words) \(parameters (\d+) to (\d+)\)', text)
     if m:
         first, last = int(m.group(1)), int(m.group(2))
         if last - first != 9:
@@ -327,6 +327,8 @@ def field_cell(a, travel, at):
         return 'ptrs(%s)' % element_cell(a['e'])
     if k == 'val':
         return element_cell(a['e'])
+    if k == 'value':
+        return 'xdr_VarArgList'
     if k == 'named':
         return a['r']
     if k == 'opt':
@@ -341,6 +343,9 @@ def record_cells(row):
     """(argument cell, result cell) of a row's function in the canonical notation."""
     sent = [i for i, a in enumerate(row.args, 1)
             if a['dir'] in ('in', 'io', 'clr') and a['k'] not in UNSENT]
+    # the ten values of a message travel as one argument list
+    sent = [p for i, p in enumerate(sent)
+            if row.args[p - 1]['k'] != 'value' or i == 0 or row.args[sent[i - 1] - 1]['k'] != 'value']
     order = row.notes.get('order') or sent
     travel = {p: k for k, p in enumerate(order, 1)}
     fields = [field_cell(row.args[p - 1], travel, k) for k, p in enumerate(order, 1)]

@@ -18,6 +18,7 @@
 #include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_records.h"
+#include "zelstubs/zel_message_stubs.h"
 #include "zelstubs/zel_session_start.h"
 #include "zel_gen_records.h"
 #include "zel_stub_clnt.h"
@@ -381,6 +382,48 @@ TEST(LatestRows, PlotDriverContextLastsForItsCall) {
     EXPECT_EQ(plot_driver_data(), reply == "-" ? reinterpret_cast<void*>(uintptr_t{41}) : nullptr);
   }
   set_plot_driver_data(nullptr);
+}
+
+// The wide message buffer asks the message's format first: a null output
+// gives -2 before the lookup, a lookup's code comes back with no call of
+// its own and the output untouched; else the format's count and types go
+// with the caller's values.
+TEST(LatestRows, MessageBufferAsksTheFormatFirst) {
+  int32_t number = 42;
+  char16_t word[] = u"w";
+  char16_t untouched = 0;
+  char16_t* text = &untouched;
+  const char* const list = "wstr, cstr, xdr_VarArgList";
+  const std::string file = R"(["msg.txt", 0, [0, 0]])";
+  const char* const add = "wstr, int, xdr_ZelAnnotationReference";
+  const auto slots = [](int count, const std::string& given) {
+    std::string out = "[" + std::to_string(count) + ", [" + given;
+    for (int i = 0; i < 8; ++i) out += ", [0, null]";
+    return out + "]]";
+  };
+  scripted::run_call_cases({
+      {"no output address: -2, nothing asked", {},
+       [&] { return ZelMessageWstringbufferAlloc_clnt(nullptr, u"msg.txt", "greet", &number, word, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
+       ZEL_TK_BAD_INPUTS, nullptr},
+      {"an unknown key: -28, no call of its own, the output untouched",
+       {{200, "string", R"(["nokey"])", "xdr_msg_find_out", "[0]"},
+        {215, add, file, "int", "[0]"},
+        {200, "string", R"(["nokey"])", "xdr_msg_find_out", "[0]"}},
+       [&] { return ZelMessageWstringbufferAlloc_clnt(&text, u"msg.txt", "nokey", &number, word, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
+       -28, [&] { EXPECT_EQ(text, &untouched); }},
+      {"a known key: its count and types, the caller's values",
+       {{200, "string", R"(["greet"])", "xdr_msg_find_out", R"([9, "%0d of %1w"])"},
+        {7282, list, R"(["msg.txt", "greet", )" + slots(2, R"([1, 42], [3, "w"])") + "]", "enum, wstr",
+         R"([-4, "42 of w"])"}},
+       [&] { return ZelMessageWstringbufferAlloc_clnt(&text, u"msg.txt", "greet", &number, word, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
+       -4,
+       [&] {
+         ASSERT_NE(text, &untouched);
+         ASSERT_NE(text, nullptr);
+         EXPECT_EQ(std::u16string(text), u"42 of w");
+         scripted::release_result(ZelMessageWstringbufferAlloc_out{0, text}, 7282);
+       }},
+  });
 }
 
 }  // namespace latestrows
