@@ -933,7 +933,7 @@ union('xdr_ZelRule', {1: 'name', 2: 'item', 6: 'item',
                       5: 'pnt3, double, [>=292008041: enum]'}, 'pass')
 union('xdr_ZelPipingSpecParams', {0: 'wtext', 1: 'wtext'}, 'fail',
       head='wtext, wtext, wtext, wtext')
-for _name in ('xdr_ZelNamedParamvalue', 'xdr_ZelLnstkParam'):
+for _name in ('xdr_ZelNamedParamvalue', 'xdr_ZelLnstkParam', 'xdr_ZelPipelineParameter'):
     union(_name, {0: 'xdr_ZelParamvalue', 1: 'array({path, xdr_ZelParamvalue})'}, 'fail',
           head='path')
 # Unions whose arm starts with the union's type again.

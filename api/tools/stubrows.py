@@ -40,9 +40,9 @@ def element(text):
     if re.fullmatch(r'rec:[A-Z]\w*', text):
         # a shared record of the API, sent through its own routine
         return {'k': 'named', 'r': 'xdr_Zel' + text[4:]}
-    m = re.fullmatch(r'dbl(\d+)', text)
+    m = re.fullmatch(r'(dbl|ints)(\d+)', text)
     if m:
-        return {'k': 'blk', 'n': 8 * int(m.group(1)), 'alias': text}
+        return {'k': 'blk', 'n': (8 if m.group(1) == 'dbl' else 4) * int(m.group(2)), 'alias': text}
     m = re.fullmatch(r'(w|c|rec|blk)(\d+)', text)
     if m:
         return {'k': m.group(1), 'n': int(m.group(2))}
@@ -75,7 +75,7 @@ def argument(text):
         a.update(k=text[0], n=None, form='*')
     elif text in BLOCKS:
         a.update(k='blk', n=BLOCKS[text], alias=text)
-    elif re.fullmatch(r'dbl\d+', text):
+    elif re.fullmatch(r'(dbl|ints)\d+', text):
         a.update(element(text))
     elif text.startswith('ref:'):
         a.update(k='ref', e=element(text[4:]))
@@ -89,6 +89,13 @@ def argument(text):
         a.update(element(text))
         if a['dir'] not in ('out',):
             raise RowError('a shared record alone is an output: %r' % a['text'])
+    elif re.fullmatch(r'extdata:\d+/\d+', text):
+        # a pointer-sized word pointing to a value sent by the type and the
+        # byte length two other parameters give
+        t, n = text[8:].split('/')
+        a.update(k='extdata', type=int(t), size=int(n))
+        if a['dir'] != 'in':
+            raise RowError('external data is an input: %r' % a['text'])
     elif text.startswith('val:'):
         # a record passed by value: all its words go into its field
         a.update(k='val', e=element(text[4:]))
@@ -296,6 +303,8 @@ def element_cell(e):
         return e['r']
     if e.get('alias', '').startswith('dbl'):
         return 'vector(double, %d)' % (e['n'] // 8)
+    if e.get('alias', '').startswith('ints'):
+        return 'vector(int, %d)' % (e['n'] // 4)
     if e['k'] == 'w' and e.get('n'):
         return 'wtext[%d]' % e['n']
     if e['k'] == 'c' and e.get('n'):
@@ -329,6 +338,10 @@ def field_cell(a, travel, at):
         return element_cell(a['e'])
     if k == 'value':
         return 'xdr_VarArgList'
+    if k == 'extdata':
+        if travel.get(a['type'], at) >= at or travel.get(a['size'], at) >= at:
+            raise RowError('the type and length of %s do not travel before it' % a['text'])
+        return 'xdr_ZelExtdataOpaque(type=%d, size=%d)' % (travel[a['type']], travel[a['size']])
     if k == 'named':
         return a['r']
     if k == 'opt':

@@ -219,6 +219,39 @@ TEST(LatestRows, EachGroupCarriesItsRecords) {
          EXPECT_EQ(v.item.id, 5);
          EXPECT_EQ(v.h, 21);
        }},
+      {"external data: the value the word points to, sent by the type and length given",
+       [](Vars& v) {
+         v.i = 99;
+         return ZelExtdataSlotWithIdWrite_clnt(nullptr, 5, 1, 4, u"id", &v.i);
+       },
+       "pointer(xdr_ZelExtdataSlot), int, int, int, wstr, int", R"([null, 5, 1, 4, "id", 99])", "enum", "[0]", 0,
+       nothing},
+      {"backup references: the table of 25 ints behind its flag, one list skipped",
+       [](Vars& v) {
+         int32_t table[25];
+         for (int k = 0; k < 25; ++k) table[k] = k + 1;
+         return ZelMdlBackupReferenceInfoGet_clnt(3, 2, table, 7, 8, nullptr, &v.arr[1]);
+       },
+       "handle, int, pointer(vector(int, 25)), int, int",
+       "[3, 2, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25], 7, 8]",
+       "enum, array(wtext[180]), array(wtext[180])", R"([0, ["a.prt"], ["b.prt"]])", 0,
+       [](Vars& v) {
+         ASSERT_NE(v.arr[1], nullptr);
+         EXPECT_EQ(std::u16string(static_cast<const char16_t*>(v.arr[1])), u"b.prt");
+         EXPECT_EQ(ZelArrayFree(&v.arr[1]), 0);
+       }},
+      {"pipeline parameter: its name, its type and the value of that type",
+       [](Vars&) {
+         const ZelModelitem pipeline{1, 2, 3};
+         ZelNamedParamvalue size{};
+         std::memcpy(size.name, u"Size", sizeof u"Size");
+         size.type = 0;
+         size.value.type = 52;
+         size.value.value.i_val = 7;
+         return ZelPipelineParameterAdd_clnt(&pipeline, &size);
+       },
+       "pointer(item), pointer({wtext[32], enum, enum, int})", R"([[1, 2, 3], ["Size", 0, 52, 7]])", "enum", "[0]",
+       0, nothing},
       {"section hatch erase: the section record behind its flag",
        [](Vars&) {
          ZelNamedOwner xsec{};
