@@ -2135,6 +2135,70 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
   for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(bodies[k], want[k]) << calls[k].function;
 }
 
+namespace {
+
+// What the plot driver's line function was given.
+struct PlotLine {
+  void* context = nullptr;
+  double from[3] = {};
+  double to[3] = {};
+  int32_t pen = -1;
+  int calls = 0;
+};
+PlotLine g_plot_line;
+int32_t plot_line(void* context, const double* from, const double* to, int32_t pen) {
+  g_plot_line.context = context;
+  std::copy(from, from + 3, g_plot_line.from);
+  std::copy(to, to + 3, g_plot_line.to);
+  g_plot_line.pen = pen;
+  ++g_plot_line.calls;
+  return 6;
+}
+
+}  // namespace
+
+// The plot driver's line function registers without data; while the plot
+// runs the session calls it back (266) and it receives the plot's context
+// first; the carried plot clears the context.
+TEST_F(StandInSession, PlotDriverDrawsWithItsContext) {
+  ASSERT_EQ(started_, 1);
+  void* const line = reinterpret_cast<void*>(&plot_line);
+  const std::vector<std::string> reply = byte_oracle({{"enum", "[0]"}, {"enum", "[-4]"}}, get_cur_frnpgm_version());
+  const std::string bytes = files_->file("session/plot-bytes");
+  std::ofstream(bytes) << "6757 " << reply[0] << "\n6754 " << reply[1] << "\n";
+  set_knobs("bytes=" + bytes);
+  g_plot_line = PlotLine{};
+  size_t before = read_session("report").size();
+  ASSERT_EQ(ZelPlotdriverLinefunctionSet_clnt(u"hpgl", line), 0);
+  const int slot = counted_slot(line, nullptr);
+  ASSERT_GE(slot, 0);
+  std::vector<std::string> calls;
+  for (const std::string& l : report_from(before))
+    if (l.rfind("call ", 0) == 0) calls.push_back(call_body(l));
+  const std::vector<std::string> args =
+      byte_oracle({{"wstr, int", R"(["hpgl", )" + std::to_string(slot) + "]"},
+                   {"pnt3, pnt3, int", "[[1.5, 2.5, 3.5], [4.5, 5.5, 6.5], 7]"},
+                   {"wstr, handle", R"(["hpgl", 41])"}},
+                  get_cur_frnpgm_version());
+  EXPECT_EQ(calls, std::vector<std::string>{args[0]});
+  const std::string callbacks = files_->file("session/plot-callbacks");
+  std::ofstream(callbacks) << "266 " << slot << " " << args[1] << "\n";
+  set_knobs("bytes=" + bytes + "\ncallbacks=" + callbacks);
+  before = read_session("report").size();
+  EXPECT_EQ(ZelPlotdriverExecute_clnt(u"hpgl", 41), -4);
+  calls.clear();
+  for (const std::string& l : report_from(before))
+    if (l.rfind("call ", 0) == 0) calls.push_back(call_body(l));
+  EXPECT_EQ(calls, std::vector<std::string>{args[2]});
+  EXPECT_EQ(g_plot_line.calls, 1);
+  EXPECT_EQ(g_plot_line.context, reinterpret_cast<void*>(uintptr_t{41}));
+  EXPECT_EQ(std::vector<double>(g_plot_line.to, g_plot_line.to + 3), std::vector<double>({4.5, 5.5, 6.5}));
+  EXPECT_EQ(g_plot_line.pen, 7);
+  EXPECT_EQ(plot_driver_data(), nullptr);
+  set_knobs("");
+  while (callback_registry_use_count(slot) > 0) callback_registry_release(slot);
+}
+
 // The message lookup and a row that registers its message file first, through
 // the stand-in session in byte mode: every call in its order, each request
 // the oracle's bytes.
