@@ -268,7 +268,8 @@ void fetch(const Param& a, void* const* params, int i, const unsigned char* at, 
       return;
     case 'C':  // the whole field, as far as both hold it
       std::memcpy(dst, at, std::min(room, member_size(a)));
-      return;    case 'B':  // a block, or a shared record of its member's size
+      return;
+    case 'B':  // a block, or a shared record of its member's size
       std::memcpy(dst, at, a.size > 0 ? member_size(a) : room);
       return;
     default:
@@ -277,40 +278,43 @@ void fetch(const Param& a, void* const* params, int i, const unsigned char* at, 
   }
 }
 
-// Bytes of the text field at offset of the function's result record, as the
-// generated record declares it; the rest of the frame without one.
-size_t text_field(int number, size_t offset) {
+// Bytes of the first field at offset of the function's generated result
+// record that sized() sizes (0: it does not), else otherwise.
+template <class Sized>
+size_t result_field(int number, size_t offset, Sized sized, size_t otherwise) {
   for (int i = 0; i < zel_gen_row_count; ++i) {
     const zel_gen_row& r = zel_gen_rows[i];
     if (r.number != number || r.direction != 'B' || r.desc == nullptr) continue;
     for (uint32_t k = 0; k < r.desc->count; ++k) {
       const zel_field& f = r.desc->fields[k];
-      if (f.offset != offset) continue;
-      switch (f.op) {
-        case ZEL_F_WCHAR_BUF:
-        case ZEL_F_PATH:
-        case ZEL_F_WTEXT: return 2 * static_cast<size_t>(f.n);
-        case ZEL_F_CHARBUF:
-        case ZEL_F_TEXT: return static_cast<size_t>(f.n);
-        default: break;
-      }
+      const size_t bytes = f.offset == offset ? sized(f) : 0;
+      if (bytes > 0) return bytes;
     }
   }
-  return kResultArea - offset;
+  return otherwise;
+}
+
+// Bytes of the text field at offset of the function's result record, as the
+// generated record declares it; the rest of the frame without one.
+size_t text_field(int number, size_t offset) {
+  const auto text = [](const zel_field& f) -> size_t {
+    switch (f.op) {
+      case ZEL_F_WCHAR_BUF:
+      case ZEL_F_PATH:
+      case ZEL_F_WTEXT: return 2 * static_cast<size_t>(f.n);
+      case ZEL_F_CHARBUF:
+      case ZEL_F_TEXT: return static_cast<size_t>(f.n);
+      default: return 0;
+    }
+  };
+  return result_field(number, offset, text, kResultArea - offset);
 }
 
 // Bytes of the shared record the function's result record holds at offset
 // (the API type its routine fills), 0 without one.
 size_t named_record(int number, size_t offset) {
-  for (int i = 0; i < zel_gen_row_count; ++i) {
-    const zel_gen_row& r = zel_gen_rows[i];
-    if (r.number != number || r.direction != 'B' || r.desc == nullptr) continue;
-    for (uint32_t k = 0; k < r.desc->count; ++k) {
-      const zel_field& f = r.desc->fields[k];
-      if (f.offset == offset && f.op == ZEL_F_NAMED) return f.size;
-    }
-  }
-  return 0;
+  const auto named = [](const zel_field& f) -> size_t { return f.op == ZEL_F_NAMED ? f.size : 0; };
+  return result_field(number, offset, named, 0);
 }
 
 // A member of a function's generated record: its offset, and the
