@@ -464,7 +464,7 @@ class Lint:
                  # 64, 48, 60, 43, 72, 55, 73, 60, 24, 46, 26, 26, 25, 10 and 23
                  'stubs-2800-6751.idl': 64, 'stubs-6752-6800.idl': 48, 'stubs-6801-6860.idl': 60,
                  'stubs-6861-6903.idl': 43, 'stubs-6904-6975.idl': 72, 'stubs-6976-7030.idl': 55,
-                 'stubs-7031-7105.idl': 71, 'stubs-7110-7169.idl': 59, 'stubs-7172-7566.idl': 24,
+                 'stubs-7031-7105.idl': 73, 'stubs-7110-7169.idl': 59, 'stubs-7172-7566.idl': 24,
                  'stubs-7174-7611.idl': 46, 'stubs-7106-7340.idl': 26, 'stubs-7192-7531.idl': 26,
                  'stubs-7209-7596.idl': 25, 'stubs-7268-7281.idl': 10, 'stubs-7187-7554.idl': 22,
                  # the object areas' table: the rows reviewed so far of the API's 497
@@ -508,7 +508,7 @@ class Lint:
                      'stubs-7174-7611.idl', 'stubs-7106-7340.idl', 'stubs-7192-7531.idl',
                      'stubs-7209-7596.idl', 'stubs-7268-7281.idl', 'stubs-7187-7554.idl')
     NEWEST_FUNCTIONS = 655
-    NEWEST_PENDING = {7039, 7093, 7150, 7266}
+    NEWEST_PENDING = {7150, 7266}
     NEWEST_VARIANTS = {
         'no argument record': [6626, 6727, 6768, 6995, 6996] + list(range(6999, 7006)) +
                               [7008, 7009, 7027, 7086, 7248, 7274, 7278, 7283, 7329],
@@ -700,7 +700,7 @@ class Lint:
             return 'wstr' if a.get('form') == '^' else 'wide'
         if k == 'c':
             return 'narrow'
-        if k in ('arr', 'ptrs'):
+        if k in ('arr', 'arr2', 'ptrs'):
             return 'array'
         if k in ('ref', 'extdata'):
             return 'pointer'
@@ -928,7 +928,7 @@ def output_class(x):
         return 'word'
     if x['k'] == 'double':
         return 'double'
-    return 'pointer' if x['k'] in ('arr', 'ptrs', 'ref', 'wdyn', 'cdyn') else 'block'
+    return 'pointer' if x['k'] in ('arr', 'arr2', 'ptrs', 'ref', 'wdyn', 'cdyn') else 'block'
 
 
 def routines(fields):

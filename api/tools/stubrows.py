@@ -101,6 +101,10 @@ def argument(text):
         a.update(k='val', e=element(text[4:]))
         if a['dir'] != 'in' or a['e']['k'] not in ('item', 'named'):
             raise RowError('a record by value is an input record: %r' % a['text'])
+    elif re.fullmatch(r'arr2:\w+/\d+', text):
+        # an extensible array of rows of r elements
+        e, _, r = text[5:].partition('/')
+        a.update(k='arr2', e=element(e), rows=int(r))
     elif text.startswith('ptrs:'):
         # an extensible array of pointers to the elements, each slot sent
         # behind its presence flag
@@ -334,6 +338,8 @@ def field_cell(a, travel, at):
         return 'counted(%s, n=%d)' % (e, travel[a['count']])
     if k == 'ptrs':
         return 'ptrs(%s)' % element_cell(a['e'])
+    if k == 'arr2':
+        return 'array2(%s, %d)' % (element_cell(a['e']), a['rows'])
     if k == 'val':
         return element_cell(a['e'])
     if k == 'value':

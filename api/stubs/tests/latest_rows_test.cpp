@@ -252,6 +252,17 @@ TEST(LatestRows, EachGroupCarriesItsRecords) {
        },
        "pointer(item), pointer({wtext[32], enum, enum, int})", R"([[1, 2, 3], ["Size", 0, 52, 7]])", "enum", "[0]",
        0, nothing},
+      {"segment points: arrays of points as rows of three doubles",
+       [](Vars& v) { return ZelCablesegmentInfoPointsGet_clnt(9, &v.arr[0], &v.arr[1], &v.arr[2]); }, "handle",
+       "[9]", "enum, array2(double, 3), array2(double, 3), array(int)",
+       "[0, [[1, 2, 3], [4, 5, 6]], [[7, 8, 9]], [10, 11]]", 0,
+       [](Vars& v) {
+         ASSERT_NE(v.arr[0], nullptr);
+         EXPECT_EQ(static_cast<const double*>(v.arr[0])[4], 5.0);
+         EXPECT_EQ(static_cast<const double*>(v.arr[1])[2], 9.0);
+         EXPECT_EQ(static_cast<const int32_t*>(v.arr[2])[1], 11);
+         free_arrays(v, 3);
+       }},
       {"section hatch erase: the section record behind its flag",
        [](Vars&) {
          ZelNamedOwner xsec{};
