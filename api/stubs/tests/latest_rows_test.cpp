@@ -38,7 +38,7 @@ struct Vars {
   double d[16];
   int32_t i;
   int32_t h;
-  char16_t text[300];
+  char16_t text[400];
   void* arr[6];
   ZelModelitem item;
   unsigned char block[72];
@@ -263,6 +263,30 @@ TEST(LatestRows, EachGroupCarriesItsRecords) {
          EXPECT_EQ(static_cast<const int32_t*>(v.arr[2])[1], 11);
          free_arrays(v, 3);
        }},
+      {"model name: all 180 characters of the field, with an error status",
+       [](Vars& v) { return ZelMdlMdlnameGet_clnt(5, v.text); }, "handle", "[5]", "enum, wtext[180]",
+       R"([-4, "box.prt"])", -4,
+       [](Vars& v) {
+         EXPECT_EQ(std::u16string(v.text), u"box.prt");
+         EXPECT_EQ(v.text[179], 0);
+         EXPECT_EQ(v.text[180], 0x5a5a);
+       }},
+      {"component model name: 362 characters and the int before them",
+       [](Vars& v) {
+         const ZelModelitem component{2, 3, 4};
+         return ZelAsmcompMdlMdlnameGet_clnt(&component, &v.i, v.text);
+       },
+       "pointer(item)", "[[2, 3, 4]]", "enum, int, wtext[362]", R"([-3, 8, "asm.asm"])", -3,
+       [](Vars& v) {
+         EXPECT_EQ(v.i, 8);
+         EXPECT_EQ(std::u16string(v.text), u"asm.asm");
+         EXPECT_EQ(v.text[361], 0);
+         EXPECT_EQ(v.text[362], 0x5a5a);
+       }},
+      {"balloon clean: words and eight-byte doubles in parameter order",
+       [](Vars&) { return ZelBomballoonClean_clnt(1, 2, 3, 4, 0.5, 5, 1.5, 6, 2.5, 7); },
+       "handle, handle, enum, enum, double, enum, double, enum, double, enum", "[1, 2, 3, 4, 0.5, 5, 1.5, 6, 2.5, 7]",
+       "enum", "[0]", 0, nothing},
       {"section hatch erase: the section record behind its flag",
        [](Vars&) {
          ZelNamedOwner xsec{};
