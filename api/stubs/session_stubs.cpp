@@ -100,13 +100,6 @@ int zel_get_language_clnt() {
   return language;
 }
 
-int ZelUIResourcepathStore_clnt(const char16_t* path) {
-  ZelUIResourcepathStore_in in{const_cast<char16_t*>(path)};
-  int32_t status = 0;
-  if (!session_call(7019, &in, &status, false)) return ZEL_TK_COMM_ERROR;
-  return status;
-}
-
 // ---- Session control ----------------------------------------------------------
 
 int zel_notify_on_svr_exit_clnt(zel_svr_exit_callback callback) {
@@ -229,7 +222,6 @@ int get_zeld_port_info(char* host, int host_size, int* compatibility) {
   return get_zeld_port_info_clnt(host, host_size, compatibility);
 }
 int zel_get_language() { return zel_get_language_clnt(); }
-int ZelUIResourcepathStore(const char16_t* path) { return ZelUIResourcepathStore_clnt(path); }
 
 int zel_term() { return zel_term_forward(); }
 zel_svr_exit_callback zel_svr_exit_callback_get() { return g_svr_exit; }

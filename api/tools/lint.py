@@ -460,10 +460,13 @@ class Lint:
                  'stubs-2864-3041.idl': 162, 'stubs-3043-3235.idl': 161, 'stubs-3236-3480.idl': 26,
                  'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
                  'stubs-3008-3874.idl': 151,
+                 # the resource path the session start stores
+                 'stubs-7019-7019.idl': 1,
                  # the newest functions' tables: the rows built so far of the API's
-                 # 64, 48, 60, 43, 72, 55, 73, 60, 24, 46, 26, 26, 25, 10 and 23
+                 # 64, 48, 60, 43, 72, 55 (7019 in a table of its own), 73, 60, 24, 46, 26, 26,
+                 # 25, 10 and 23
                  'stubs-2800-6751.idl': 64, 'stubs-6752-6800.idl': 48, 'stubs-6801-6860.idl': 60,
-                 'stubs-6861-6903.idl': 43, 'stubs-6904-6975.idl': 72, 'stubs-6976-7030.idl': 55,
+                 'stubs-6861-6903.idl': 43, 'stubs-6904-6975.idl': 72, 'stubs-6976-7030.idl': 54,
                  'stubs-7031-7105.idl': 73, 'stubs-7110-7169.idl': 59, 'stubs-7172-7566.idl': 24,
                  'stubs-7174-7611.idl': 46, 'stubs-7106-7340.idl': 26, 'stubs-7192-7531.idl': 26,
                  'stubs-7209-7596.idl': 25, 'stubs-7268-7281.idl': 10, 'stubs-7187-7554.idl': 22,
@@ -497,8 +500,22 @@ class Lint:
                                 + list(range(3146, 3150)) + list(range(3676, 3699)) + [3717, 3718, 3840],
                                 [3644, 3648, 3649, 3670, 3698],
                                 [3136, 3137, 3138, 3139, 3140, 3142, 3669, 3679, 3740, 3742, 3842], []),
+        # the exact-frame tables: the dialog operations' event actions, the
+        # tree's actions and visits, the variant visits, the array frees of
+        # features, parameter tables and simulation references, and the one
+        # block sent behind a presence flag
+        'stubs-3882-6103.idl': ([], [], [], [], [], []),
+        'stubs-3953-6102.idl': ([], [], [], [], [], []),
+        'stubs-3886-5710.idl': ([4103, 4104] + list(range(4139, 4143)) + list(range(4151, 4156))
+                                + list(range(4176, 4180)) + [5524, 5525, 5526, 5628, 5629, 5630],
+                                [], [], [], [], []),
+        'stubs-3875-5979.idl': ([], [], [], [], [], [5218]),
+        'stubs-3877-5981.idl': ([4855, 4867, 4885, 4886, 4887, 4911, 4956, 4978, 5003, 5004, 5005, 5009,
+                                 5460, 5462], [], [5118, 5123, 5128, 5133, 5471, 5480, 5487], [], [], []),
+        'stubs-6145-6661.idl': ([], [], [6179, 6200], [], [], []),
     }
-    STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
+    STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
+                       'presence flags')
 
     # The newest functions' tables: the API's inventory of their variants over
     # all of them, and the functions whose rows are not built yet.
@@ -506,7 +523,8 @@ class Lint:
                      'stubs-6861-6903.idl', 'stubs-6904-6975.idl', 'stubs-6976-7030.idl',
                      'stubs-7031-7105.idl', 'stubs-7110-7169.idl', 'stubs-7172-7566.idl',
                      'stubs-7174-7611.idl', 'stubs-7106-7340.idl', 'stubs-7192-7531.idl',
-                     'stubs-7209-7596.idl', 'stubs-7268-7281.idl', 'stubs-7187-7554.idl')
+                     'stubs-7209-7596.idl', 'stubs-7268-7281.idl', 'stubs-7187-7554.idl',
+                     'stubs-7019-7019.idl')
     NEWEST_FUNCTIONS = 655
     NEWEST_PENDING = {7150, 7266}
     NEWEST_VARIANTS = {
@@ -573,7 +591,8 @@ class Lint:
                 [s.number for s in srows if 'block' in s.notes],
                 [s.number for s in srows if 'free' in s.notes],
                 [s.number for s in srows if any(a['dir'] == 'out' and a['null'] for a in s.args)],
-                [s.number for s in srows if any(str(t).startswith('&') for _, t, _ in s.checks)])
+                [s.number for s in srows if any(str(t).startswith('&') for _, t, _ in s.checks)],
+                [s.number for s in srows if any(a['k'] == 'opt' for a in s.args)])
 
     def check_stub_rows(self, rows):
         """Every stub row parses into known kinds, checks and notes, names its
@@ -643,7 +662,7 @@ class Lint:
                     self.check_stub_outputs(where, s, b)
                     if s.number not in self.TWO_WORD_ITEMS:
                         self.check_stub_arguments(where, s, a)
-                    if fn in self.STUB_LISTS and s.number not in self.TWO_WORD_ITEMS:
+                    if s.number not in self.TWO_WORD_ITEMS:
                         self.check_stub_members(where, s, a, b)
                 self.check_stub_checks(where, s)
                 if (fn not in self.GUESSED_LEFT and s.number not in stubtable.HANDOFF
@@ -668,6 +687,11 @@ class Lint:
         cell = cell.split(';')[0].strip()
         if cell == 'none':
             return []
+        # a permutation after the fields gives their order in the record
+        m = re.search(r'\s*\[(\d+(?:, \d+)*)\]$', cell)
+        order = [int(k) for k in m.group(1).split(', ')] if m else None
+        if m:
+            cell = cell[:m.start()]
         out = []
         for t in re.split(r',\s*(?![^()\[\]{}]*[)\]}])', cell):
             t = re.sub(r"'.*'", '', t).strip()
@@ -681,10 +705,14 @@ class Lint:
                 out.append('narrow')
             elif t.startswith(('array', 'counted', 'tagged', 'xarray', 'ptrs')):
                 out.append('array')
+            elif t == 'ref(item)':
+                out.append('item')
             elif t.startswith(('pointer', 'optref', 'ref(')):
                 out.append('pointer')
             else:
                 out.append(None)
+        if order and sorted(order) == list(range(1, len(out) + 1)):
+            out = [out[k - 1] for k in order]
         return out
 
     @staticmethod
@@ -711,7 +739,13 @@ class Lint:
         every output on its result record's member, in order, by kind."""
         if a_cell.startswith('hand:') or any(x['k'] == 'hand' for x in s.args):
             return
-        sent = [x for x in s.args if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+        sent = []
+        positions = [i for i, x in enumerate(s.args, 1)
+                     if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+        for i in s.notes.get('order', positions):
+            x = s.args[i - 1] if 0 < i <= len(s.args) else {'k': None, 'text': '?'}
+            # an optional block travels behind its own absence flag
+            sent += [{'k': 'int', 'text': x['text'] + ' (flag)'}, x] if x['k'] == 'opt' else [x]
         outs = [s.args[p - 1] for p in s.outputs if 0 < p <= len(s.args)]
         for what, row, cell in (('argument', sent, a_cell),
                                 ('result', outs, None if b_cell.startswith('hand:') else b_cell)):
@@ -719,16 +753,36 @@ class Lint:
                 continue
             fields = self.record_classes(cell)
             if what == 'result' and 'proc' not in s.notes:
-                fields = fields[1:]
+                if 'status' in s.notes:
+                    # the status word stands after some outputs: the one word
+                    # member whose leaving out lines the rest up with the row
+                    fits = [fields[:i] + fields[i + 1:] for i, f in enumerate(fields)
+                            if f in ('word', None) and self.classes_fit(row, fields[:i] + fields[i + 1:])]
+                    fields = fits[0] if fits else fields[1:]
+                else:
+                    fields = fields[1:]
             if len(fields) != len(row):
-                # a block may span members of a result record (check_stub_outputs)
-                if what == 'argument':
+                # a block may span members of a result record (check_stub_outputs),
+                # a named record hold several parameters
+                if what == 'argument' and None not in fields:
                     self.err(where, '%d sent parameters for %d argument members' % (len(row), len(fields)))
                 continue
             for i, (x, f) in enumerate(zip(row, fields), 1):
-                c = self.row_class(x)
-                if c is not None and f is not None and c != f:
+                if not self.classes_fit([x], [f]):
                     self.err(where, '%s member %d is %s, the row gives %s' % (what, i, f, x['text']))
+
+    @classmethod
+    def classes_fit(cls, row, fields):
+        """The row's parameters stand on these members, in order, by class
+        (an item sent by reference stands on an item or a pointer member)."""
+        if len(row) != len(fields):
+            return False
+        for x, f in zip(row, fields):
+            c = cls.row_class(x)
+            if c is None or f is None or c == f or (f == 'item' and c == 'pointer'):
+                continue
+            return False
+        return True
 
     @staticmethod
     def result_members(fields):

@@ -87,10 +87,22 @@ std::string peer_narrow(const char16_t* text) {
   return out;
 }
 
+// Calls through the session in byte mode, each with the replies the session
+// gives in order (function, record, values) and the requests it must see.
+struct CallSequence {
+  const char* what;
+  std::vector<std::pair<int, std::pair<std::string, std::string>>> replies;
+  std::function<int(std::string*)> call;
+  int want;
+  const char* want_outputs;
+  std::vector<std::pair<int, std::pair<std::string, std::string>>> requests;
+};
+
 }  // namespace
 
 class StandInSession : public ::testing::Test {
  protected:
+  static void run_sequences(const std::vector<CallSequence>& cases);
   static void SetUpTestSuite() {
     files_ = new zvt::TempDir("stubpeer");
     for (const char* d : {"run", "config", "session", "cad root;`x`/text/usascii"})
@@ -2199,19 +2211,44 @@ TEST_F(StandInSession, PlotDriverDrawsWithItsContext) {
   while (callback_registry_use_count(slot) > 0) callback_registry_release(slot);
 }
 
+// Each sequence's replies become the session's byte file; its calls must
+// reach the session as the oracle's bytes of its requests, in order.
+void StandInSession::run_sequences(const std::vector<CallSequence>& cases) {
+  for (const CallSequence& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, std::string>> records;
+    for (const auto& r : c.replies) records.push_back(r.second);
+    const std::vector<std::string> reply = byte_oracle(records, get_cur_frnpgm_version());
+    std::string file;
+    for (size_t k = 0; k < c.replies.size(); ++k) file += std::to_string(c.replies[k].first) + " " + reply[k] + "\n";
+    const std::string path = files_->file("session/sequence-bytes");
+    std::ofstream(path) << file;
+    set_knobs("bytes=" + path);
+    const size_t before = read_session("report").size();
+    std::string outputs;
+    EXPECT_EQ(c.call(&outputs), c.want);
+    EXPECT_EQ(outputs, c.want_outputs);
+    set_knobs("");
+    std::vector<std::pair<std::string, std::string>> requests;
+    for (const auto& r : c.requests) requests.push_back(r.second);
+    const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
+    std::vector<std::string> lines;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("call ", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.requests.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(call_function(lines[k]), c.requests[k].first) << k;
+      EXPECT_EQ(call_body(lines[k]), want[k]) << k;
+    }
+  }
+}
+
 // The message lookup and a row that registers its message file first, through
 // the stand-in session in byte mode: every call in its order, each request
 // the oracle's bytes.
 TEST_F(StandInSession, MessageLookupRegistersTheFileWithTheSession) {
   ASSERT_EQ(started_, 1);
-  const struct {
-    const char* what;
-    std::vector<std::pair<int, std::pair<std::string, std::string>>> replies;  // function, record, values
-    std::function<int(std::string*)> call;
-    int want;
-    const char* want_outputs;
-    std::vector<std::pair<int, std::pair<std::string, std::string>>> requests;
-  } cases[] = {
+  run_sequences({
       {"known key",
        {{200, {"xdr_msg_find_out", R"([7, "%0w %1d"])"}}},
        [](std::string* o) {
@@ -2247,32 +2284,92 @@ TEST_F(StandInSession, MessageLookupRegistersTheFileWithTheSession) {
        {{2577, {"enum", "[0]"}}},
        [](std::string*) { return ZelCmdIconSet_clnt(4, "icon.png"); }, 0, "",
        {{2577, {"handle, xdr_char_str_transcode, [>252002450: wchar[260]]", icon_values("icon.png")}}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::pair<std::string, std::string>> records;
-    for (const auto& r : c.replies) records.push_back(r.second);
-    const std::vector<std::string> reply = byte_oracle(records, get_cur_frnpgm_version());
-    std::string file;
-    for (size_t k = 0; k < c.replies.size(); ++k) file += std::to_string(c.replies[k].first) + " " + reply[k] + "\n";
-    const std::string path = files_->file("session/message-bytes");
-    std::ofstream(path) << file;
-    set_knobs("bytes=" + path);
-    const size_t before = read_session("report").size();
-    std::string outputs;
-    EXPECT_EQ(c.call(&outputs), c.want);
-    EXPECT_EQ(outputs, c.want_outputs);
-    set_knobs("");
-    std::vector<std::pair<std::string, std::string>> requests;
-    for (const auto& r : c.requests) requests.push_back(r.second);
-    const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
-    std::vector<std::string> lines;
-    for (const std::string& line : report_from(before))
-      if (line.rfind("call ", 0) == 0) lines.push_back(line);
-    ASSERT_EQ(lines.size(), c.requests.size());
-    for (size_t k = 0; k < lines.size(); ++k) {
-      EXPECT_EQ(call_function(lines[k]), c.requests[k].first) << k;
-      EXPECT_EQ(call_body(lines[k]), want[k]) << k;
-    }
-  }
+  });
+}
+
+// One public entry of each group that has entries reaches the session
+// through its stub: the request the oracle packs, the reply's status and
+// outputs handed back.
+TEST_F(StandInSession, OneEntryOfEachGroupReachesTheSession) {
+  ASSERT_EQ(started_, 1);
+  run_sequences({
+      {"group 1: a blocking regeneration", {{613, {"enum", "[-4]"}}},
+       [](std::string*) { return ZelSolidRegenerate(5, 2); }, -4, "", {{613, {"handle, enum", "[5, 2]"}}}},
+      {"group 4: a drawing's current solid", {{2996, {"enum", "[0]"}}},
+       [](std::string*) { return ZelDrawingCurrentsolidSet(3, 4); }, 0, "", {{2996, {"handle, handle", "[3, 4]"}}}},
+      {"group 5: the session's language", {{1287, {"int", "[3]"}}}, [](std::string*) { return zel_get_language(); }, 3,
+       "", {{1287, {"", ""}}}},
+      {"group 6: a naked window hidden", {{6023, {"enum", "[-4]"}}},
+       [](std::string*) { return ZelUINakedwindowHide("dlg", "win"); }, -4, "",
+       {{6023, {"cstr, cstr", R"(["dlg", "win"])"}}}},
+      {"group 7: a dialog attached", {{3948, {"enum", "[0]"}}}, [](std::string*) { return ZelUIDialogAttachTop("dlg"); },
+       0, "", {{3948, {"cstr", R"(["dlg"])"}}}},
+      {"group 8: a button's position", {{4546, {"enum, int, int", "[0, 12, 34]"}}},
+       [](std::string* o) {
+         int32_t x = -1, y = -1;
+         const int r = ZelUIPushbuttonPositionGet("dlg", "ok", &x, &y);
+         *o = peer_ints({x, y});
+         return r;
+       },
+       0, "12,34", {{4546, {"cstr, cstr", R"(["dlg", "ok"])"}}}},
+  });
+}
+
+// The local decisions of the object areas, through the stand-in session: the
+// check-out's name test follows the version code the session gave at its
+// start, the curve evaluator asks the curve's type before a derivative, and
+// a solid of a session from version code 180000 comes back as its handle.
+TEST_F(StandInSession, LocalDecisionsFollowTheSessionsAnswers) {
+  ASSERT_EQ(started_, 1);
+  ASSERT_GE(version_info_code(), 231999391) << "the stand-in announces a session that takes long entries";
+  static char16_t names[1][40] = {};
+  std::fill_n(names[0], 32, u'A');
+  static const int32_t ids[1] = {5};
+  static double pts[3][3] = {};
+  const char* const checkout = "enum, wtext[32], int, counted(wtext[40], n=3), int, [if 5=1: counted(int, n=3)], int";
+  const std::string entry = "[1, \"Model\", 1, [\"" + std::string(32, 'A') + "\"], 1, [5], 0]";
+  const char* const points = "pnt3, pnt3, pnt3, enum [4, 1, 2, 3]";
+  run_sequences({
+      {"check-out of a 32-character entry: sent to this session",
+       {{1454, {"enum", "[-4]"}}},
+       [](std::string*) { return ZelObjModelsCheckOut_clnt(1, u"Model", 1, names, ids, 0); }, -4, "",
+       {{1454, {checkout, entry}}}},
+      {"a point alone: the evaluation only",
+       {{551, {points, "[[1, 2, 3], [4, 5, 6], [7, 8, 9], 0]"}}},
+       [](std::string* o) {
+         const int r = ZelCurveXyzdataEval_clnt(7, 0.5, pts[0], nullptr, nullptr);
+         *o = peer_ints({static_cast<int>(pts[0][2])});
+         return r;
+       },
+       0, "3", {{551, {"handle, double", "[7, 0.5]"}}}},
+      {"a derivative on a curve of type 41: the type query, then -9",
+       {{554, {"enum, enum [2, 1]", "[41, 0]"}}},
+       [](std::string*) { return ZelCurveXyzdataEval_clnt(7, 0.5, pts[0], pts[1], nullptr); }, ZEL_TK_NOT_IMPLEMENTED,
+       "", {{554, {"handle", "[7]"}}}},
+      {"a derivative on another curve: the type query, then the evaluation",
+       {{554, {"enum, enum [2, 1]", "[2, 0]"}}, {551, {points, "[[1, 2, 3], [4, 5, 6], [7, 8, 9], -4]"}}},
+       [](std::string* o) {
+         const int r = ZelCurveXyzdataEval_clnt(7, 0.25, nullptr, nullptr, pts[2]);
+         *o = peer_ints({static_cast<int>(pts[2][0])});
+         return r;
+       },
+       -4, "7", {{554, {"handle", "[7]"}}, {551, {"handle, double", "[7, 0.25]"}}}},
+      {"a solid of this session: its handle from the reply, no lookup",
+       {{608, {"handle, enum", "[77, 0]"}}},
+       [](std::string* o) {
+         uint32_t solid = 0;
+         const int r = ZelSolidInit_clnt(u"BOLT", 2, &solid);
+         *o = peer_ints({static_cast<int>(solid)});
+         return r;
+       },
+       0, "77", {{608, {"name, enum", R"(["BOLT", 2])"}}}},
+  });
+  // an older session refuses the same entry here: nothing reaches it
+  char version[64] = {}, build[64] = {};
+  get_peer_version_text(version, build);
+  parse_version_info("21", "1999370");
+  run_sequences({{"check-out at version 211999370: -2, nothing sent", {},
+                  [](std::string*) { return ZelObjModelsCheckOut_clnt(1, u"Model", 1, names, ids, 0); },
+                  ZEL_TK_BAD_INPUTS, "", {}}});
+  parse_version_info(version, build);
 }
