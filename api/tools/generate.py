@@ -67,7 +67,7 @@ WORDS = {
     'compath': ('ZelAsmcomppath', '', 'COMPATH', 0, 'zel_xdr_elem_compath'),
     'pnt3': ('double', '[3]', 'DOUBLES', 3, 'zel_xdr_elem_pnt3'),
     'uv': ('double', '[2]', 'DOUBLES', 2, 'zel_xdr_elem_uv'),
-    'matrix': ('double', '[4][4]', 'DOUBLES', 16, None),
+    'matrix': ('double', '[4][4]', 'DOUBLES', 16, 'zel_xdr_elem_matrix'),
     'name': ('char16_t', '[32]', 'WCHAR_BUF', 32, 'zel_xdr_elem_name'),
     'path': ('char16_t', '[260]', 'PATH', 260, 'zel_xdr_elem_path'),
     'wtext': ('char16_t', '[260]', 'WTEXT', 260, 'zel_xdr_elem_path_text'),
@@ -78,7 +78,9 @@ SIZED_OPS = {'wchar': 'WCHAR_BUF', 'path': 'PATH', 'wtext': 'WTEXT', 'charbuf': 
              'text': 'TEXT'}
 SIZED_ELEMENTS = {('wchar', 32): 'zel_xdr_elem_name', ('wtext', 32): 'zel_xdr_elem_text32',
                   ('wtext', 260): 'zel_xdr_elem_path_text', ('path', 260): 'zel_xdr_elem_path',
-                  ('path', 81): 'zel_xdr_elem_path81'}
+                  ('path', 81): 'zel_xdr_elem_path81', ('wtext', 40): 'zel_xdr_elem_text40',
+                  ('wtext', 180): 'zel_xdr_elem_text180', ('wtext', 216): 'zel_xdr_elem_text216',
+                  ('charbuf', 32): 'zel_xdr_elem_charbuf32', ('charbuf', 81): 'zel_xdr_elem_charbuf81'}
 SEQUENCES = {'array': 'ARRAY', 'tagged': 'TAGGED', 'tagged+': 'TAGGED_EXTEND',
              'counted': 'COUNTED', 'growable': 'GROWABLE'}
 # Headers of the marshalling core besides its zel_xdr*.h.
@@ -377,7 +379,8 @@ class Generator:
                     raise Skip('element %s' % f['t'])
                 return Ctype(base, dims), proc
         if k == 'sized' and (f['t'], f['n']) in SIZED_ELEMENTS:
-            return Ctype('char16_t', '[%d]' % f['n']), SIZED_ELEMENTS[(f['t'], f['n'])]
+            base = 'char' if f['t'] == 'charbuf' else 'char16_t'
+            return Ctype(base, '[%d]' % f['n']), SIZED_ELEMENTS[(f['t'], f['n'])]
         if k == 'named':
             if set(f) - {'k', 'r', 'tr'}:
                 raise Skip('routine arguments')
@@ -445,8 +448,11 @@ class Generator:
                 el, proc = self.element(f['el'], rec)
                 return (dict(op='RUN', proc=proc, size=el, aux=rec.member(f['n']),
                              style=RUN_STYLES[f.get('style', 'block')]), el.to())
-            if name == 'ptrs' and 'n' in f:
+            if name == 'ptrs':
                 el, proc = self.element(f['el'], rec)
+                # without a count field the array's own header counts it
+                if 'n' not in f:
+                    return dict(op='PTRS', proc=proc, size=el), Ctype('void*')
                 return dict(op='PTRS', proc=proc, size=el, aux=rec.member(f['n'])), Ctype('void*')
             if name == 'counted' and 'n' not in f:
                 el, proc = self.element(f['el'], rec)

@@ -462,6 +462,14 @@ class Lint:
                  'stubs-3008-3874.idl': 151,
                  # the resource path the session start stores
                  'stubs-7019-7019.idl': 1,
+                 # the newest functions' tables: the rows built so far of the API's
+                 # 64, 48, 60, 43, 72, 55 (7019 in a table of its own), 73, 60, 24, 46, 26, 26,
+                 # 25, 10 and 23
+                 'stubs-2800-6751.idl': 64, 'stubs-6752-6800.idl': 48, 'stubs-6801-6860.idl': 60,
+                 'stubs-6861-6903.idl': 43, 'stubs-6904-6975.idl': 72, 'stubs-6976-7030.idl': 54,
+                 'stubs-7031-7105.idl': 73, 'stubs-7110-7169.idl': 59, 'stubs-7172-7566.idl': 24,
+                 'stubs-7174-7611.idl': 46, 'stubs-7106-7340.idl': 26, 'stubs-7192-7531.idl': 26,
+                 'stubs-7209-7596.idl': 25, 'stubs-7268-7281.idl': 10, 'stubs-7187-7554.idl': 22,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -509,6 +517,74 @@ class Lint:
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')
 
+    # The newest functions' tables: the API's inventory of their variants over
+    # all of them, and the functions whose rows are not built yet.
+    NEWEST_TABLES = ('stubs-2800-6751.idl', 'stubs-6752-6800.idl', 'stubs-6801-6860.idl',
+                     'stubs-6861-6903.idl', 'stubs-6904-6975.idl', 'stubs-6976-7030.idl',
+                     'stubs-7031-7105.idl', 'stubs-7110-7169.idl', 'stubs-7172-7566.idl',
+                     'stubs-7174-7611.idl', 'stubs-7106-7340.idl', 'stubs-7192-7531.idl',
+                     'stubs-7209-7596.idl', 'stubs-7268-7281.idl', 'stubs-7187-7554.idl',
+                     'stubs-7019-7019.idl')
+    NEWEST_FUNCTIONS = 655
+    NEWEST_PENDING = {7150, 7266}
+    NEWEST_VARIANTS = {
+        'no argument record': [6626, 6727, 6768, 6995, 6996] + list(range(6999, 7006)) +
+                              [7008, 7009, 7027, 7086, 7248, 7274, 7278, 7283, 7329],
+        'no parameters': [6768],
+        'functions without data': [6752, 6753, 6757, 6758, 6759, 6760],
+        'functions with data': [6801, 6802, 7016, 7029, 7137, 7220, 7250],
+        'two functions sharing data': [7163, 7262, 7349],
+        'blocking calls': [7131, 7133, 7202, 7203],
+        'plot-driver context': [6754],
+        'array frees, -1 when the free fails': [6707, 6708, 6709],
+        'array frees, the status whatever the free': [6743],
+        'records by value': [6820, 6835, 6837, 6839, 6841, 6844, 6848, 6850, 6851, 6853, 6855, 6857,
+                             6957, 6994, 7266, 7306],
+        'input buffers copied whole': [2801],
+        'message lookups': [7282],
+        'value words': [7068, 7150, 7282],
+        'optional outputs': [2803, 6714, 6717, 6729, 6733, 6761, 6765, 6767, 6786, 6788, 6791, 6793,
+                             6806, 6831, 6911, 6959, 6961, 6972, 6974, 6978, 6979, 6981, 6983, 6989,
+                             7016, 7018, 7051, 7057, 7058, 7059, 7060, 7088, 7132, 7169, 7172, 7184,
+                             7187, 7189, 7194, 7209, 7226, 7240, 7249, 7253, 7261, 7264, 7267, 7287,
+                             7299, 7300, 7301, 7306, 7314, 7356],
+    }
+
+    @staticmethod
+    def newest_variants(s):
+        """The variants of the newest functions' inventory that one row has."""
+        sent = [a for a in s.args if a['dir'] in ('in', 'io', 'clr') and a['k'] not in stubrows.UNSENT]
+        fns = sum(1 for a in s.args if a['k'] == 'fn')
+        data = any(a['k'] == 'data0' for a in s.args)
+        checked = {pos for pos, _, _ in s.checks}
+        got = {'no argument record': not sent, 'no parameters': not s.args,
+               'functions without data': fns > 0 and not data, 'functions with data': fns == 1 and data,
+               'two functions sharing data': fns == 2 and data, 'blocking calls': 'block' in s.notes,
+               'plot-driver context': 'plot' in s.notes,
+               'array frees, -1 when the free fails': s.notes.get('free') == '-1',
+               'array frees, the status whatever the free': s.notes.get('free') == 'status',
+               'records by value': any(a['k'] == 'val' for a in s.args),
+               'input buffers copied whole': any(a['dir'] == 'in' and a['k'] == 'w' and i in checked
+                                                 for i, a in enumerate(s.args, 1)),
+               'optional outputs': any(a['dir'] == 'out' and a['null'] for a in s.args),
+               'message lookups': any(a['k'] == 'value' for a in s.args) and s.args[0]['dir'] == 'out',
+               'value words': any(a['k'] in ('value', 'extdata') for a in s.args)}
+        return {k for k, v in got.items() if v}
+
+    def check_newest_inventory(self, newest):
+        """The newest functions' rows and the pending ones are the API's
+        functions, and their variants its inventory (less the pending rows)."""
+        numbers = {s.number for s in newest}
+        if len(numbers | self.NEWEST_PENDING) != self.NEWEST_FUNCTIONS or numbers & self.NEWEST_PENDING:
+            self.err('stubs-newest', '%d rows and %d pending, the API has %d functions'
+                     % (len(numbers), len(self.NEWEST_PENDING), self.NEWEST_FUNCTIONS))
+        for what, want in self.NEWEST_VARIANTS.items():
+            got = sorted(s.number for s in newest if what in self.newest_variants(s))
+            want = sorted(set(want) - self.NEWEST_PENDING)
+            if got != want:
+                self.err('stubs-newest', '%s in rows %s, the API has %s' % (what, got, want))
+        self.notes.append('newest functions: %d rows, %d pending' % (len(numbers), len(self.NEWEST_PENDING)))
+
     @staticmethod
     def stub_lists(srows):
         return ([s.number for s in srows if any(a['k'] in ('fn', 'fn*') for a in s.args)],
@@ -546,8 +622,11 @@ class Lint:
         kinds, words = collections.Counter(), collections.Counter()
         # a row the engine does not run has its stub written by hand
         hand = stubtable.hand_clnt(os.path.normpath(os.path.join(HERE, '..')))
+        newest = []
         for fn in tables:
             srows, errors = stubrows.parse_table(os.path.join(self.root, fn), fn)
+            if fn in self.NEWEST_TABLES:
+                newest += srows
             for e in errors:
                 self.err(e.split(': ', 1)[0], e.split(': ', 1)[1])
             want = self.STUB_ROWS.get(fn)
@@ -593,6 +672,7 @@ class Lint:
                 for x in s.args:
                     kinds[('%s ' % x['dir'] if x['dir'] != 'in' else '') + x['k']] += 1
                 words.update(list(s.notes))
+        self.check_newest_inventory(newest)
         self.notes.append('stub rows: %d in %d tables' % (len(seen), len(tables)))
         self.notes.append('stub kinds: ' + ', '.join('%s %d' % kv for kv in sorted(kinds.items())))
         self.notes.append('stub notes: ' + ', '.join('%s %d' % kv for kv in sorted(words.items())))
@@ -623,7 +703,7 @@ class Lint:
                 out.append('wide')
             elif t.startswith(('xdr_char_str_transcode', 'charbuf', 'text[')):
                 out.append('narrow')
-            elif t.startswith(('array', 'counted', 'tagged', 'xarray')):
+            elif t.startswith(('array', 'counted', 'tagged', 'xarray', 'ptrs')):
                 out.append('array')
             elif t == 'ref(item)':
                 out.append('item')
@@ -648,9 +728,9 @@ class Lint:
             return 'wstr' if a.get('form') == '^' else 'wide'
         if k == 'c':
             return 'narrow'
-        if k == 'arr':
+        if k in ('arr', 'arr2', 'ptrs'):
             return 'array'
-        if k == 'ref':
+        if k in ('ref', 'extdata'):
             return 'pointer'
         return None  # blocks and records: any named record, vector or block
 
@@ -902,7 +982,7 @@ def output_class(x):
         return 'word'
     if x['k'] == 'double':
         return 'double'
-    return 'pointer' if x['k'] in ('arr', 'ref', 'wdyn', 'cdyn') else 'block'
+    return 'pointer' if x['k'] in ('arr', 'arr2', 'ptrs', 'ref', 'wdyn', 'cdyn') else 'block'
 
 
 def routines(fields):

@@ -428,7 +428,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 4919 in 32 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 5571 in 47 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
@@ -462,6 +462,22 @@ class LintTest(unittest.TestCase):
                  'ZelStrnmaterialorientdataRotationSet\thandle, pt3', 'presence flags in rows []')):
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty(table, old, new))
+
+    def test_newest_inventory_matched(self):
+        # a blocking call dropped, the plot-driver context lost, a record by
+        # value sent by pointer, an optional output made required
+        for table, old, new, frag in (
+                ('stubs-7110-7169.idl', 'arr:w32, wdyn, wdyn, out w260\t!7\t7\tblock',
+                 'arr:w32, wdyn, wdyn, out w260\t!7\t7\t-', 'blocking calls in rows [7133, 7202, 7203]'),
+                ('stubs-6752-6800.idl', 'wdyn, handle\t-\t-\tplot:2', 'wdyn, handle\t-\t-\t-',
+                 'plot-driver context in rows []'),
+                ('stubs-6801-6860.idl', 'ZelTKUICopyArea\tcdyn, cdyn, val:rec:TKUIRect, val:rec:TKUIPoint',
+                 'ZelTKUICopyArea\tcdyn, cdyn, ref:rec:TKUIRect, ref:rec:TKUIPoint', None),
+                ('stubs-2800-6751.idl', 'out double, out? double, out int, out dbl6\t!8 !10 !11',
+                 'out double, out double, out int, out dbl6\t!8 !9 !10 !11', 'optional outputs')):
+            with self.subTest(fault=new):
+                found = self.faulty(table, old, new)
+                self.assertIn(frag or 'records by value', found)
 
     def test_stub_parameters_stand_on_members(self):
         # a wide text where the record sends a narrow one; a double where it returns a word

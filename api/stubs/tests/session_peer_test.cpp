@@ -2150,6 +2150,87 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
        },
        -4, "12", "cstr, cstr, handle, bool, xdr_wchar_buf260",
        [] { return R"(["dev", null, 4, 0, [")" + peer_narrow(get_frnpgm_resource_dir()) + "\"]]"; }},
+      // the newest functions: the union frame, an input buffer read to its
+      // terminator, no parameters, a registration with data, an optional
+      // output, an array freed, records by value and copied out, a pointer
+      // array, a blocking call and the plot-driver context
+      {2800, "enum", "[-4]",
+       [](std::string*) {
+         const int32_t one[] = {3, 4};
+         void* ids = xar_alloc(0, sizeof(int32_t), 1);
+         xar_append(&ids, 2, one);
+         const int r = ZelVktMarkAsOutOfDate_clnt(8, ids);
+         xar_free(&ids);
+         return r;
+       },
+       -4, "", "handle, array(int)", [] { return std::string("[8, [3, 4]]"); }},
+      {2801, "enum", "[0]", [](std::string*) { return ZelVktRelink_clnt(8, 2, u"new.asm"); }, 0, "",
+       "handle, int, wtext[260]", [] { return std::string(R"([8, 2, "new.asm"])"); }},
+      {6768, "enum", "[-4]", [](std::string*) { return ZelUIExposedRefresh_clnt(); }, -4, "", "none",
+       [] { return std::string("[]"); }},
+      {6801, "enum", "[0]", [](std::string*) { return ZelTKUIActionSet_clnt("dlg", "pb", 2, table_fn(), &data); }, 0,
+       "", "cstr, cstr, enum, int, handle",
+       [] { return R"(["dlg", "pb", 2, )" + std::to_string(counted_slot(table_fn(), &data)) + ", 0]"; }},
+      {6717, "enum, double, double, enum, vector(double, 6)", "[0, 1.5, 9.5, 3, [1, 2, 3, 4, 5, 6]]",
+       [](std::string* o) {
+         double first = 0, six[6] = {};
+         int32_t kind = -1;
+         const int r = ZelFitClearanceCompute_clnt(1, 2, 3, 4, 5, 6, 7, &first, nullptr, &kind, six);
+         *o = peer_ints({static_cast<int>(first * 10), kind, static_cast<int>(six[5])});
+         return r;
+       },
+       0, "15,3,6", "handle, enum, handle, enum, enum, handle, enum", [] { return std::string("[1, 2, 3, 4, 5, 6, 7]"); }},
+      {6707, "enum", "[0]",
+       [](std::string*) {
+         const uint32_t ids[] = {5, 6};
+         void* images = xar_alloc(0, sizeof(uint32_t), 1);
+         xar_append(&images, 2, ids);
+         return ZelImageZelarrayFree_clnt(images);
+       },
+       0, "", "array(handle)", [] { return std::string("[[5, 6]]"); }},
+      {6835, "enum", "[0]",
+       [](std::string*) { return ZelTKUIDrawArc_clnt("dlg", "da", ZelTKUIArc{{1, 2, 3, 4}, {5, 6}, {7, 8}}); }, 0, "",
+       "cstr, cstr, xdr_ZelTKUIRect, int, int, int, int",
+       [] { return std::string(R"(["dlg", "da", [1, 2, 3, 4], 5, 6, 7, 8])"); }},
+      {7020, "enum, xdr_ZelColor", "[0, [1, 7]]",
+       [](std::string* o) {
+         ZelColor color{-1, {-1}};
+         const int r = ZelElementEcadAreaZelColorGet_clnt(4, &color);
+         *o = peer_ints({color.method, color.value.index});
+         return r;
+       },
+       0, "1,7", "handle", [] { return std::string("[4]"); }},
+      {6817, "enum", "[0]",
+       [](std::string*) {
+         static ZelTKUICell setting{};
+         setting.row = 3;
+         setting.value.type = 1;
+         setting.value.value.i_val = 42;
+         void* list = xar_alloc(0, sizeof(void*), 1);
+         void* slot = &setting;
+         xar_append(&list, 1, &slot);
+         const int r = ZelTKUIColumnIndexModify_internal_clnt("dlg", "tbl", 2, list);
+         xar_free(&list);
+         return r;
+       },
+       0, "", "cstr, cstr, int, ptrs({int, xdr_ZelTKUIValue, int})",
+       [] { return std::string(R"(["dlg", "tbl", 2, [[3, [1, 42], 0]]])"); }},
+      {7131, "enum, wtext[260]", R"([0, "/w/a.prt"])",
+       [](std::string* o) {
+         char16_t path[260] = {};
+         const int r = ZelFileMdlnameOpen_clnt(u"a.prt", u"/w", nullptr, nullptr, u"", u"t", path);
+         *o = peer_ints({path[1], blocking_call_value()});
+         return r;
+       },
+       0, "119,0", "wstr, wstr, array(wtext[260]), array(wtext[32]), wstr, wstr",
+       [] { return std::string(R"(["a.prt", "/w", null, null, "", "t"])"); }},
+      {6754, "enum", "[-4]",
+       [](std::string* o) {
+         const int r = ZelPlotdriverExecute_clnt(u"hpgl", 41);
+         *o = peer_ints({plot_driver_data() == nullptr ? 0 : 1});
+         return r;
+       },
+       -4, "0", "wstr, handle", [] { return std::string(R"(["hpgl", 41])"); }},
   };
   std::vector<std::pair<std::string, std::string>> replies;
   for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);
@@ -2178,6 +2259,70 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
   set_knobs("");
   const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
   for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(bodies[k], want[k]) << calls[k].function;
+}
+
+namespace {
+
+// What the plot driver's line function was given.
+struct PlotLine {
+  void* context = nullptr;
+  double from[3] = {};
+  double to[3] = {};
+  int32_t pen = -1;
+  int calls = 0;
+};
+PlotLine g_plot_line;
+int32_t plot_line(void* context, const double* from, const double* to, int32_t pen) {
+  g_plot_line.context = context;
+  std::copy(from, from + 3, g_plot_line.from);
+  std::copy(to, to + 3, g_plot_line.to);
+  g_plot_line.pen = pen;
+  ++g_plot_line.calls;
+  return 6;
+}
+
+}  // namespace
+
+// The plot driver's line function registers without data; while the plot
+// runs the session calls it back (266) and it receives the plot's context
+// first; the carried plot clears the context.
+TEST_F(StandInSession, PlotDriverDrawsWithItsContext) {
+  ASSERT_EQ(started_, 1);
+  void* const line = reinterpret_cast<void*>(&plot_line);
+  const std::vector<std::string> reply = byte_oracle({{"enum", "[0]"}, {"enum", "[-4]"}}, get_cur_frnpgm_version());
+  const std::string bytes = files_->file("session/plot-bytes");
+  std::ofstream(bytes) << "6757 " << reply[0] << "\n6754 " << reply[1] << "\n";
+  set_knobs("bytes=" + bytes);
+  g_plot_line = PlotLine{};
+  size_t before = read_session("report").size();
+  ASSERT_EQ(ZelPlotdriverLinefunctionSet_clnt(u"hpgl", line), 0);
+  const int slot = counted_slot(line, nullptr);
+  ASSERT_GE(slot, 0);
+  std::vector<std::string> calls;
+  for (const std::string& l : report_from(before))
+    if (l.rfind("call ", 0) == 0) calls.push_back(call_body(l));
+  const std::vector<std::string> args =
+      byte_oracle({{"wstr, int", R"(["hpgl", )" + std::to_string(slot) + "]"},
+                   {"pnt3, pnt3, int", "[[1.5, 2.5, 3.5], [4.5, 5.5, 6.5], 7]"},
+                   {"wstr, handle", R"(["hpgl", 41])"}},
+                  get_cur_frnpgm_version());
+  EXPECT_EQ(calls, std::vector<std::string>{args[0]});
+  const std::string callbacks = files_->file("session/plot-callbacks");
+  std::ofstream(callbacks) << "266 " << slot << " " << args[1] << "\n";
+  set_knobs("bytes=" + bytes + "\ncallbacks=" + callbacks);
+  before = read_session("report").size();
+  EXPECT_EQ(ZelPlotdriverExecute_clnt(u"hpgl", 41), -4);
+  calls.clear();
+  for (const std::string& l : report_from(before))
+    if (l.rfind("call ", 0) == 0) calls.push_back(call_body(l));
+  EXPECT_EQ(calls, std::vector<std::string>{args[2]});
+  EXPECT_EQ(g_plot_line.calls, 1);
+  EXPECT_EQ(g_plot_line.context, reinterpret_cast<void*>(uintptr_t{41}));
+  EXPECT_EQ(std::vector<double>(g_plot_line.to, g_plot_line.to + 3), std::vector<double>({4.5, 5.5, 6.5}));
+  EXPECT_EQ(g_plot_line.pen, 7);
+  EXPECT_EQ(plot_driver_data(), nullptr);
+  set_knobs("");
+  while (callback_registry_use_count(slot) > 0) callback_registry_release(slot);
 }
 
 // Each sequence's replies become the session's byte file; its calls must
