@@ -1,0 +1,398 @@
+// Hover help over kernel components in a plain dialog, on the virtual
+// clock: when the popup shows and hides (the "Help" window, or the
+// windowless popup's window object), what the help text hook is told, where
+// the popup goes, and the events a component's owner keeps from help.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/thread.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "plat/wm_timer.h"
+#include "testkit/fonts.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/db.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
+#include "uikernel/global.h"
+#include "uikernel/mgr_walk.h"
+#include "uikernel/name_hash.h"
+#include "uip_test_support.h"
+#include "uiplatform/cursors.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/help.h"
+#include "uiplatform/services.h"
+#include "uiplatform/timers.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/winobj.h"
+
+namespace {
+
+// What the help text hook was told: "<device>|<text>".
+std::vector<std::string>& hook_seen() {
+  static std::vector<std::string> s;
+  return s;
+}
+int record_hook(const char* text, void* device) {
+  hook_seen().push_back(std::string(static_cast<const char*>(device)) + "|" + text);
+  return 0;
+}
+
+constexpr int kHelpText = 25, kHelpTimer = 26, kHelpReset = 27, kHelpType = 28, kShadow = 146, kHelpX = 153,
+              kHelpY = 154;
+
+class HelpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
+  void SetUp() override {
+    plat::use_virtual_clock(true);
+    saved_type_ = _ui_display_type();
+    _ui_set_display_type(2);
+    _ui_set_windowless(windowless());
+    _uint_set_main_thread_id(GetCurrentThreadId());
+    ASSERT_EQ(_uint_create_app_window(), 0);
+    ASSERT_EQ(_ui_timer_set_tracing(), 0);
+    ASSERT_EQ(db_initialize(29), 1);
+    ui_ = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+    ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
+    ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui_, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);
+    uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
+    root_ = uip_instance_root_start(ui_);
+    _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
+    ASSERT_EQ(_ui_krn_init_classes(), 0);
+    ASSERT_EQ(_ui_help_init_popup(), 0);
+    _ui_help_set_enabled(1);
+    _ui_set_help_lookup_hook(record_hook);
+    hook_seen().clear();
+    dlg_ = device("dlg");
+    a_ = component(dlg_, "a", 20);
+    b_ = component(dlg_, "b", 20);
+    for (DBHandle c : {a_, b_}) set_text(c, c == a_ ? u"Help of a" : u"Help of b");
+    _ui_set_cursor_pos(100, 100);
+  }
+  void TearDown() override {
+    _ui_set_help_lookup_hook(nullptr);
+    _ui_help_free_popup();
+    for (DBHandle key : made_) {
+      if (db_value_by_name(key, 739) != DB_HANDLE_ERROR) {
+        auto* table = static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(key, 739));
+        _ui_name_hash_delete(&table, 0);
+      }
+    }
+    _ui_krn_reset_classes();
+    _ui_krn_set_class_parent(DB_HANDLE_ERROR);
+    uip_instance_root_stop();
+    _ui_font_terminate();
+    db_terminate();
+    _ui_timer_kill_all();
+    _uint_destroy_app_window();
+    _ui_set_display_type(saved_type_);
+    _ui_set_windowless(0);
+    plat::use_virtual_clock(false);
+  }
+  virtual int windowless() const { return 0; }
+
+  static void set(DBHandle key, int id, intptr_t value) {
+    int type = -1;
+    ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0);
+    if (db_value_by_name(key, id) == DB_HANDLE_ERROR) {
+      ASSERT_NE(db_add_value(key, id, type, nullptr, 0), DB_HANDLE_ERROR);
+    }
+    ASSERT_NE(db_modify_value_by_name(key, id, reinterpret_cast<const void*>(value), 0), 0);
+  }
+  static void set_text(DBHandle c, const char16_t* text) {
+    if (db_value_by_name(c, kHelpText) != DB_HANDLE_ERROR) db_del_value(c, kHelpText);
+    int type = -1;
+    ASSERT_EQ(_ui_krn_attr_type_number(kHelpText, &type), 0);
+    ASSERT_NE(db_add_value(c, kHelpText, type, text, 0), DB_HANDLE_ERROR);
+  }
+  DBHandle component(DBHandle parent, const char* name, int class_id) {
+    const DBHandle c = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
+    set(c, 551, class_id);
+    const DBHandle device = parent == root_ ? c : _ui_mgr_get_device(parent);
+    set(c, 737, static_cast<intptr_t>(device));
+    int type = -1;
+    _ui_krn_attr_type_number(736, &type);
+    db_add_value(c, 736, type, nullptr, 0);
+    _ui_krn_attr_type_number(747, &type);
+    db_add_value(c, 747, type, nullptr, 0);  // no platform parts
+    if (parent != root_) {
+      auto* table = static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, 739));
+      _ui_name_hash_put(table, db_key_name(c), static_cast<int>(c));
+    }
+    made_.push_back(c);
+    return c;
+  }
+  // A dialog showing popups and hook texts, with a help timer of 1000 ms
+  // and a help reset of 500 ms.
+  DBHandle device(const char* name) {
+    const DBHandle d = component(root_, name, 4);
+    ui_name_hash* table = _ui_name_hash_create(7);
+    int type = -1;
+    _ui_krn_attr_type_number(739, &type);
+    db_add_value(d, 739, type, &table, 0);
+    set(d, kHelpType, 2);
+    set(d, kHelpTimer, 1000);
+    set(d, kHelpReset, 500);
+    return d;
+  }
+  static void tick(DWORD ms) {
+    plat::advance_clock(ms);
+    MSG m{};
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageW(&m);
+  }
+  // Whether the popup shows, as its window or window object says.
+  bool popup_visible() const {
+    if (windowless() != 0) {
+      const ui_winobj_t* host = _ui_help_view_host();
+      return host != nullptr && host->hidden == 0;
+    }
+    return IsWindowVisible(_uint_help_window()) != FALSE;
+  }
+  RECT popup_rect() const {
+    RECT r{};
+    GetWindowRect(windowless() != 0 ? _ui_help_view_host()->window : _uint_help_window(), &r);
+    return r;
+  }
+  static std::vector<std::string> hooked() { return std::exchange(hook_seen(), {}); }
+  using Seen = std::vector<std::string>;
+
+  int saved_type_ = 0;
+  DBHandle ui_ = 0, root_ = 0, dlg_ = 0, a_ = 0, b_ = 0;
+  std::vector<DBHandle> made_;
+};
+
+TEST_F(HelpTest, TheHookAloneGetsTheTextOnEnterAndNothingOnLeave) {
+  set(a_, kHelpType, 1);
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  EXPECT_EQ(hooked(), Seen{"dlg|Help of a"});
+  const char* device = nullptr;
+  const char* component = nullptr;
+  EXPECT_EQ(_ui_help_get_component_names(&device, &component), 0);
+  EXPECT_STREQ(device, "dlg");
+  EXPECT_STREQ(component, "a");
+  tick(3000);
+  EXPECT_FALSE(popup_visible()) << "help type 1 shows no popup";
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  EXPECT_EQ(hooked(), Seen{"dlg|"});
+  EXPECT_EQ(_ui_help_get_component_names(&device, &component), -1);
+  EXPECT_EQ(device, nullptr);
+}
+
+TEST_F(HelpTest, ThePopupWaitsForThePointerToRest) {
+  _ui_help_event(a_, UI_HELP_ENTER);
+  for (int i = 0; i < 4; ++i) {
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(900);
+    EXPECT_FALSE(popup_visible()) << "each motion restarts the wait, " << i;
+  }
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(999);
+  EXPECT_FALSE(popup_visible());
+  tick(1);
+  EXPECT_TRUE(popup_visible());
+  EXPECT_EQ(_ui_help_is_shown(), 1);
+  // A press hides it; resting again without leaving shows it again.
+  _ui_help_event(DB_HANDLE_ERROR, UI_HELP_PRESS);
+  EXPECT_FALSE(popup_visible());
+  EXPECT_EQ(_ui_help_current(), a_) << "the component stays current";
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(999);
+  EXPECT_FALSE(popup_visible());
+  tick(1);
+  EXPECT_TRUE(popup_visible());
+  // A dismissal hides it until the pointer leaves.
+  _ui_help_event(a_, UI_HELP_DISMISS);
+  EXPECT_FALSE(popup_visible());
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(3000);
+  EXPECT_FALSE(popup_visible());
+}
+
+// After a popup is hidden by leaving, a neighbour entered within the help
+// reset shows its popup 50 ms later; after the reset the full wait again.
+TEST_F(HelpTest, ANeighbourEnteredSoonShowsItsPopupQuickly) {
+  struct Row {
+    DWORD gap;  // after the leave
+    DWORD wait;  // until the neighbour's popup shows
+  };
+  for (const Row& r : {Row{100, 50}, Row{499, 50}, Row{500, 1000}}) {
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    ASSERT_TRUE(popup_visible());
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    EXPECT_FALSE(popup_visible());
+    tick(r.gap);
+    _ui_help_event(b_, UI_HELP_ENTER);
+    _ui_help_event(b_, UI_HELP_MOVE);
+    tick(r.wait - 1);
+    EXPECT_FALSE(popup_visible()) << r.gap;
+    tick(1);
+    EXPECT_TRUE(popup_visible()) << r.gap;
+    _ui_help_event(b_, UI_HELP_LEAVE);
+    tick(1000);  // the reset time passes
+  }
+}
+
+TEST_F(HelpTest, ShowTagsPutTheNamesBeforeTheText) {
+  auto show_tags = [](intptr_t on) {
+    const intptr_t words[] = {on};
+    ui_arg_cursor args(words);
+    return _ui_krn_global_modify(4013, &args);
+  };
+  ASSERT_EQ(show_tags(1), 0);
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(hooked(), Seen{"dlg|<dlg><b>Help of b"});
+  ASSERT_EQ(show_tags(0), 0);
+}
+
+// The popup's place: below the pointer's cursor, above the pointer near the
+// work area's bottom, at the pointer for a half-set explicit position, and
+// at the explicit position relative to the component.
+TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
+  ui_rect_t area{};
+  const ui_rect_t probe{100, 100, 1, 1};
+  _ui_get_monitor_area(DB_HANDLE_ERROR, &probe, &area);
+  int l = 0, t = 0, r = 0, below = 0;
+  _ui_get_cursor_extent(&l, &t, &r, &below);
+  if (below <= 0) below = 21;
+  const int bottom = area.y + area.height;
+  struct Row {
+    const char* what;
+    POINT pointer;
+    int help_x, help_y;
+    bool above;
+  };
+  const Row rows[] = {
+      {"middle", {100, 100}, -32768, -32768, false},
+      {"half set", {120, 140}, 5, -32768, false},
+      {"near the bottom", {100, bottom - below - 10}, -32768, -32768, true},
+      {"explicit", {100, 100}, 7, 9, false},
+  };
+  for (const Row& row : rows) {
+    set(a_, kHelpX, row.help_x);
+    set(a_, kHelpY, row.help_y);
+    _ui_set_cursor_pos(row.pointer.x, row.pointer.y);
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    ASSERT_TRUE(popup_visible()) << row.what;
+    const RECT p = popup_rect();
+    const int height = p.bottom - p.top;
+    EXPECT_GT(height, 0) << row.what;
+    if (row.help_x != -32768 && row.help_y != -32768) {
+      int cx = 0, cy = 0;
+      _ui_get_screen_pos(a_, &cx, &cy);
+      EXPECT_EQ(p.left, cx + row.help_x) << row.what;
+      EXPECT_EQ(p.top, cy + row.help_y) << row.what;
+    } else if (row.above) {
+      EXPECT_EQ(p.left, row.pointer.x) << row.what;
+      EXPECT_EQ(p.top, row.pointer.y - height - 1) << row.what;
+    } else {
+      EXPECT_EQ(p.left, row.pointer.x) << row.what;
+      EXPECT_EQ(p.top, row.pointer.y + below) << row.what;
+    }
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+  }
+}
+
+// The owner decides: a component whose owner has a shadow gives no help,
+// one with a sub-component copy speaks for the copy.
+TEST_F(HelpTest, EventsGoToTheHelpOwner) {
+  const DBHandle copy = b_;
+  set(a_, 741, static_cast<intptr_t>(copy));
+  _ui_help_event(a_, UI_HELP_ENTER);
+  EXPECT_EQ(_ui_help_current(), copy);
+  EXPECT_EQ(hooked(), Seen{"dlg|Help of b"});
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  hooked();
+  set(b_, kShadow, static_cast<intptr_t>(a_));
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(_ui_help_current(), DB_HANDLE_ERROR);
+  EXPECT_EQ(hooked(), Seen{});
+  _ui_help_set_enabled(0);
+  _ui_help_event(dlg_, UI_HELP_ENTER);
+  EXPECT_EQ(_ui_help_current(), DB_HANDLE_ERROR) << "help switched off";
+}
+
+// A changed text while the popup shows: hidden and shown again 50 ms later
+// with the new text, the hook told the new text.
+TEST_F(HelpTest, AChangedTextShowsAgain) {
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  ASSERT_TRUE(popup_visible());
+  const RECT before = popup_rect();
+  hooked();
+  set_text(a_, u"A much longer help text of a");
+  _ui_help_event(a_, UI_HELP_TEXT_CHANGED);
+  EXPECT_FALSE(popup_visible());
+  EXPECT_EQ(hooked(), Seen{"dlg|A much longer help text of a"});
+  tick(50);
+  ASSERT_TRUE(popup_visible());
+  EXPECT_GT(popup_rect().right - popup_rect().left, before.right - before.left);
+}
+
+class HelpWindowlessTest : public HelpTest {
+ protected:
+  int windowless() const override { return 1; }
+};
+
+TEST_F(HelpWindowlessTest, ThePopupIsAWindowObject) {
+  ASSERT_NE(_ui_help_view_host(), nullptr);
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(999);
+  EXPECT_FALSE(popup_visible());
+  tick(1);
+  EXPECT_TRUE(popup_visible());
+  EXPECT_EQ(popup_rect().left, 100);
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  EXPECT_FALSE(popup_visible());
+}
+
+// Hiding repaints what the popup covered; a window that invalidates itself
+// on every paint does not hold the hiding forever.
+LRESULT self_invalidating(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps{};
+    BeginPaint(w, &ps);
+    EndPaint(w, &ps);
+    InvalidateRect(w, nullptr, FALSE);
+    return 0;
+  }
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+TEST_F(HelpTest, HidingEndsBesideAWindowThatKeepsInvalidatingItself) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = self_invalidating;
+  wc.lpszClassName = u"HelpTestRepaint";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  const HWND w = CreateWindowExW(0, u"HelpTestRepaint", u"", WS_POPUP, 90, 90, 200, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  ShowWindow(w, SW_SHOWNA);
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  plat::advance_clock(1000);
+  MSG m{};
+  while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE) DispatchMessageW(&m);
+  ASSERT_TRUE(popup_visible());
+  InvalidateRect(w, nullptr, FALSE);
+  _ui_help_event(a_, UI_HELP_PRESS);
+  EXPECT_FALSE(popup_visible());
+  DestroyWindow(w);
+}
+
+}  // namespace
