@@ -137,6 +137,7 @@ struct popup_content {
 
 ui_help_state_t g_state;
 popup_content g_popup;
+const ui_help_backend* g_started = nullptr;  // the back end whose popup was made
 int g_enabled = 1;
 
 bool has(DBHandle c, int id) { return db_value_by_name(c, id) != DB_HANDLE_ERROR; }
@@ -505,12 +506,18 @@ void _ui_help_event(DBHandle p, int code) {
   }
 }
 
-int _ui_help_init_popup() { return backend()->initialize(); }
+int _ui_help_init_popup() {
+  g_started = backend();
+  return g_started->initialize();
+}
 
 int _ui_help_free_popup() {
   _ui_help_reset();
   g_popup = popup_content{};
-  return backend()->terminate();
+  // The popup that was made, whatever the display mode is now.
+  const ui_help_backend* started = g_started != nullptr ? g_started : backend();
+  g_started = nullptr;
+  return started->terminate();
 }
 
 void _ui_help_reset() {

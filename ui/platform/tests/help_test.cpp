@@ -359,6 +359,10 @@ TEST_F(HelpWindowlessTest, ThePopupIsAWindowObject) {
   EXPECT_EQ(popup_rect().left, 100);
   _ui_help_event(a_, UI_HELP_LEAVE);
   EXPECT_FALSE(popup_visible());
+  // The end removes the popup that was made even after the mode changed.
+  _ui_set_windowless(0);
+  EXPECT_EQ(_ui_help_free_popup(), 0);
+  EXPECT_EQ(_ui_help_view_host(), nullptr);
 }
 
 // Hiding repaints what the popup covered; a window that invalidates itself
