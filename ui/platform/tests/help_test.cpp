@@ -22,6 +22,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
 #include "uikernel/global.h"
+#include "uikernel/resources_upcalls.h"
 #include "uikernel/mgr_walk.h"
 #include "uikernel/name_hash.h"
 #include "uip_test_support.h"
@@ -277,8 +278,13 @@ TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
       {"half set", {120, 140}, 5, -32768, false},
       {"near the bottom", {100, bottom - below - 10}, -32768, -32768, true},
       {"explicit", {100, 100}, 7, 9, false},
+      {"centred below", {100, 100}, -32768, -32768, false},
   };
   for (const Row& row : rows) {
+    const bool centred = std::string(row.what) == "centred below";
+    set(a_, 551, centred ? 9 : 20);
+    set(a_, 70, 80);
+    set(a_, 71, 20);
     set(a_, kHelpX, row.help_x);
     set(a_, kHelpY, row.help_y);
     _ui_set_cursor_pos(row.pointer.x, row.pointer.y);
@@ -289,7 +295,12 @@ TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
     const RECT p = popup_rect();
     const int height = p.bottom - p.top;
     EXPECT_GT(height, 0) << row.what;
-    if (row.help_x != -32768 && row.help_y != -32768) {
+    if (centred) {
+      int sx = 0, sy = 0;
+      _ui_get_screen_pos(a_, &sx, &sy);
+      EXPECT_EQ(p.left, sx + (80 - (p.right - p.left)) / 2) << row.what;
+      EXPECT_EQ(p.top, sy + 20 + 1) << row.what;
+    } else if (row.help_x != -32768 && row.help_y != -32768) {
       int cx = 0, cy = 0;
       _ui_get_screen_pos(a_, &cx, &cy);
       EXPECT_EQ(p.left, cx + row.help_x) << row.what;
@@ -304,6 +315,36 @@ TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
     _ui_help_event(a_, UI_HELP_LEAVE);
     tick(1000);
   }
+}
+
+// During trail playback no popup appears: type 0 counts as 3 and type 2
+// as 1 (the hook alone).
+TEST_F(HelpTest, PlaybackShowsNoPopup) {
+  struct Row {
+    int type, reading;
+    bool hooked, popup;
+  };
+  const Row rows[] = {{0, 0, false, true}, {1, 0, true, false}, {2, 0, true, true}, {3, 0, false, false},
+                      {0, 1, false, false}, {1, 1, true, false}, {2, 1, true, false}, {3, 1, false, false}};
+  static int reading = 0;
+  ui_resources_upcalls trail{};
+  trail.trail_reading = [] { return reading; };
+  const ui_resources_upcalls saved = ui_resources_upcalls_install(trail);
+  for (const Row& r : rows) {
+    reading = r.reading;
+    set(dlg_, kHelpType, r.type);
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    reading = 0;  // the held timers run
+    _ui_timer_restart_timers();
+    tick(1000);
+    EXPECT_EQ(!hooked().empty(), r.hooked) << r.type << " " << r.reading;
+    EXPECT_EQ(popup_visible(), r.popup) << r.type << " " << r.reading;
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+    hooked();
+  }
+  ui_resources_upcalls_install(saved);
 }
 
 // The owner decides: a component whose owner has a shadow gives no help,
