@@ -562,13 +562,11 @@ const char16_t* _ui_help_get_text(DBHandle c) {
 
 DBHandle _ui_help_owner(DBHandle c) {
   if (const DBHandle copy = handle(c, kSubCompCopy); live(copy)) return copy;
+  // A sub-component whose text is its parent's: the nearest key above it
+  // that is no sub-component.
   if (_ui_krn_is_sub_component(c) == 1 && db_value_on_parent(c, kHelpText) != 0) {
-    DBHandle at = c;
-    while (live(at) && _ui_krn_is_sub_component(at) == 1) {
-      const DBHandle parent = _ui_krn_get_parent(at);
-      if (parent == at) break;
-      at = parent;
-    }
+    DBHandle at = db_parent_key(c);
+    while (live(at) && _ui_krn_is_sub_component(at) == 1) at = db_parent_key(at);
     if (live(at)) return at;
   }
   return c;

@@ -317,6 +317,38 @@ TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
   }
 }
 
+// The kernel's global attributes reach the help layer: the switch (4063)
+// and the names of the component the hook heard last (4014, 4015).
+TEST_F(HelpTest, TheGlobalAttributesReadAndSwitchHelp) {
+  auto inquire_text = [](int id) {
+    const char* text = nullptr;
+    const intptr_t words[] = {reinterpret_cast<intptr_t>(&text)};
+    ui_arg_cursor args(words);
+    EXPECT_EQ(_ui_krn_global_inquire(id, &args), 0) << id;
+    return std::string(text != nullptr ? text : "(null)");
+  };
+  auto switch_help = [](intptr_t on) {
+    const intptr_t words[] = {on};
+    ui_arg_cursor args(words);
+    return _ui_krn_global_modify(4063, &args);
+  };
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(inquire_text(4014), "dlg");
+  EXPECT_EQ(inquire_text(4015), "b");
+  _ui_help_event(b_, UI_HELP_LEAVE);
+  EXPECT_EQ(inquire_text(4014), "");
+  ASSERT_EQ(switch_help(0), 0);
+  int on = -1;
+  const intptr_t words[] = {reinterpret_cast<intptr_t>(&on)};
+  ui_arg_cursor args(words);
+  ASSERT_EQ(_ui_krn_global_inquire(4063, &args), 0);
+  EXPECT_EQ(on, 0);
+  hooked();
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(hooked(), Seen{}) << "switched off";
+  ASSERT_EQ(switch_help(1), 0);
+}
+
 // During trail playback no popup appears: type 0 counts as 3 and type 2
 // as 1 (the hook alone).
 TEST_F(HelpTest, PlaybackShowsNoPopup) {
