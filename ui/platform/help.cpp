@@ -317,6 +317,16 @@ void end_lookup(DBHandle c) {
   g_state.looked_up = false;
 }
 
+// A press or a dismissal: no waiting, the hook's text and the popup go.
+void withdraw() {
+  stop(g_state.show_timer);
+  end_lookup(g_state.current);
+  if (g_state.shown) {
+    g_state.shown = false;
+    hide_popup();
+  }
+}
+
 void on_show_timer() {
   if (g_state.show_timer == nullptr) return;
   if (g_state.quick) {
@@ -472,22 +482,12 @@ void _ui_help_event(DBHandle p, int code) {
       return;
     case UI_HELP_PRESS:
       if (s.current == DB_HANDLE_ERROR) return;
-      stop(s.show_timer);
-      end_lookup(s.current);
-      if (s.shown) {
-        s.shown = false;
-        hide_popup();
-      }
+      withdraw();
       s.quick = false;
       return;
     case UI_HELP_DISMISS:
       if (p == DB_HANDLE_ERROR || p != s.current) return;
-      stop(s.show_timer);
-      end_lookup(s.current);
-      if (s.shown) {
-        s.shown = false;
-        hide_popup();
-      }
+      withdraw();
       s.done = true;
       return;
     case UI_HELP_SHOW_TIMER: on_show_timer(); return;

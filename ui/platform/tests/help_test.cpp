@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "plat/gdi.h"
+#include "plat/event.h"
+#include "plat/handle.h"
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
@@ -23,8 +26,6 @@
 #include "uikernel/fonts.h"
 #include "uikernel/global.h"
 #include "uikernel/resources_upcalls.h"
-#include "uikernel/mgr_walk.h"
-#include "uikernel/name_hash.h"
 #include "uip_test_support.h"
 #include "uiplatform/cursors.h"
 #include "uiplatform/fonts.h"
@@ -51,7 +52,13 @@ constexpr int kHelpText = 25, kHelpTimer = 26, kHelpReset = 27, kHelpType = 28, 
 
 class HelpTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
+  static void SetUpTestSuite() {
+    zvt::pin_plain_fonts();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"HelpTestFront";
+    RegisterClassW(&wc);
+  }
   void SetUp() override {
     plat::use_virtual_clock(true);
     saved_type_ = _ui_display_type();
@@ -81,12 +88,7 @@ class HelpTest : public ::testing::Test {
   void TearDown() override {
     _ui_set_help_lookup_hook(nullptr);
     _ui_help_free_popup();
-    for (DBHandle key : made_) {
-      if (db_value_by_name(key, 739) != DB_HANDLE_ERROR) {
-        auto* table = static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(key, 739));
-        _ui_name_hash_delete(&table, 0);
-      }
-    }
+    uip_free_name_hashes(made_);
     _ui_krn_reset_classes();
     _ui_krn_set_class_parent(DB_HANDLE_ERROR);
     uip_instance_root_stop();
@@ -100,14 +102,7 @@ class HelpTest : public ::testing::Test {
   }
   virtual int windowless() const { return 0; }
 
-  static void set(DBHandle key, int id, intptr_t value) {
-    int type = -1;
-    ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0);
-    if (db_value_by_name(key, id) == DB_HANDLE_ERROR) {
-      ASSERT_NE(db_add_value(key, id, type, nullptr, 0), DB_HANDLE_ERROR);
-    }
-    ASSERT_NE(db_modify_value_by_name(key, id, reinterpret_cast<const void*>(value), 0), 0);
-  }
+  static void set(DBHandle key, int id, intptr_t value) { ASSERT_TRUE(uip_set_attr(key, id, value)) << id; }
   static void set_text(DBHandle c, const char16_t* text) {
     if (db_value_by_name(c, kHelpText) != DB_HANDLE_ERROR) db_del_value(c, kHelpText);
     int type = -1;
@@ -115,30 +110,18 @@ class HelpTest : public ::testing::Test {
     ASSERT_NE(db_add_value(c, kHelpText, type, text, 0), DB_HANDLE_ERROR);
   }
   DBHandle component(DBHandle parent, const char* name, int class_id) {
-    const DBHandle c = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
-    set(c, 551, class_id);
-    const DBHandle device = parent == root_ ? c : _ui_mgr_get_device(parent);
-    set(c, 737, static_cast<intptr_t>(device));
+    const DBHandle c = uip_add_component(root_, parent, name, class_id);
     int type = -1;
-    _ui_krn_attr_type_number(736, &type);
-    db_add_value(c, 736, type, nullptr, 0);
     _ui_krn_attr_type_number(747, &type);
     db_add_value(c, 747, type, nullptr, 0);  // no platform parts
-    if (parent != root_) {
-      auto* table = static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, 739));
-      _ui_name_hash_put(table, db_key_name(c), static_cast<int>(c));
-    }
     made_.push_back(c);
     return c;
   }
   // A dialog showing popups and hook texts, with a help timer of 1000 ms
   // and a help reset of 500 ms.
   DBHandle device(const char* name) {
-    const DBHandle d = component(root_, name, 4);
-    ui_name_hash* table = _ui_name_hash_create(7);
-    int type = -1;
-    _ui_krn_attr_type_number(739, &type);
-    db_add_value(d, 739, type, &table, 0);
+    const DBHandle d = uip_add_device(root_, name);
+    made_.push_back(d);
     set(d, kHelpType, 2);
     set(d, kHelpTimer, 1000);
     set(d, kHelpReset, 500);
@@ -414,6 +397,37 @@ TEST_F(HelpTest, AChangedTextShowsAgain) {
   tick(50);
   ASSERT_TRUE(popup_visible());
   EXPECT_GT(popup_rect().right - popup_rect().left, before.right - before.left);
+}
+
+// With another program's window in front the popup stays away and the
+// state does not claim it; once ours is in front again it shows.
+TEST_F(HelpTest, NoPopupWhileAnotherThreadsWindowIsInFront) {
+  HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    const HWND front = CreateWindowExW(0, u"HelpTestFront", u"", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                                       nullptr, nullptr);
+    ShowWindow(front, SW_SHOW);
+    SetForegroundWindow(front);
+    SetEvent(made);
+    WaitForSingleObject(done, INFINITE);
+    DestroyWindow(front);
+  });
+  WaitForSingleObject(made, INFINITE);
+  ASSERT_NE(GetForegroundWindow(), nullptr);
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  EXPECT_FALSE(popup_visible());
+  EXPECT_EQ(_ui_help_is_shown(), 0);
+  SetEvent(done);
+  other.join();
+  CloseHandle(made);
+  CloseHandle(done);
+  if (GetForegroundWindow() != nullptr) SetForegroundWindow(_uint_get_app_window());
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  EXPECT_TRUE(popup_visible());
 }
 
 class HelpWindowlessTest : public HelpTest {
