@@ -123,8 +123,9 @@ struct ui_help_state_t {
   DBHandle names = DB_HANDLE_ERROR;
   const char16_t* override_text = nullptr;
   ui_timer_t* show_timer = nullptr;
+  ui_timer_t* id_timer = nullptr;
   ui_timer_t* delayed_timer = nullptr;
-  bool looked_up = false, shown = false, done = false, quick = false;
+  bool looked_up = false, shown = false, done = false, quick = false, id_recorded = false;
 };
 
 // What the popup shows, kept from a show to the next one or the end.
@@ -169,6 +170,31 @@ void stop(ui_timer_t*& timer) {
 int show_timer_proc(void*, void*) {
   _ui_help_event(DB_HANDLE_ERROR, UI_HELP_SHOW_TIMER);
   return 0;
+}
+
+int id_timer_proc(void*, void*) {
+  g_state.id_timer = nullptr;  // it runs once
+  _ui_help_event(DB_HANDLE_ERROR, UI_HELP_ID_TIMER);
+  return 0;
+}
+
+void stop_id_capture() {
+  stop(g_state.id_timer);
+  g_state.id_recorded = false;
+}
+
+// While texts show where they come from, the identifier a help text
+// carries is listed once the pointer rested twice the help timer.
+void start_id_capture() {
+  stop_id_capture();
+  if (g_state.timer > 0) g_state.id_timer = _ui_timer_add(2 * g_state.timer, id_timer_proc, nullptr, nullptr);
+}
+
+void record_id() {
+  const char16_t* text = _ui_help_get_text(g_state.current);
+  if (g_state.id_recorded || text == nullptr || text[0] != u'[') return;
+  uires_help_id_record(text);
+  g_state.id_recorded = true;
 }
 
 void start_show_timer(int ms) {
@@ -458,11 +484,13 @@ void _ui_help_event(DBHandle p, int code) {
     case UI_HELP_ENTER:
       if (p == DB_HANDLE_ERROR) return;
       load(p);
+      if (uires_help_id_mode() != 0) start_id_capture();
       enter_steps();
       return;
     case UI_HELP_LEAVE:
       if (s.current == DB_HANDLE_ERROR) return;
       stop(s.show_timer);
+      stop_id_capture();
       end_lookup(s.current);
       if (s.shown) {
         s.shown = false;
@@ -487,10 +515,12 @@ void _ui_help_event(DBHandle p, int code) {
       return;
     case UI_HELP_DISMISS:
       if (p == DB_HANDLE_ERROR || p != s.current) return;
+      stop_id_capture();
       withdraw();
       s.done = true;
       return;
     case UI_HELP_SHOW_TIMER: on_show_timer(); return;
+    case UI_HELP_ID_TIMER: record_id(); return;
     case UI_HELP_TEXT_CHANGED:
       if (p == DB_HANDLE_ERROR || p != s.current) return;
       if (s.shown) {
@@ -522,6 +552,7 @@ int _ui_help_free_popup() {
 
 void _ui_help_reset() {
   stop(g_state.show_timer);
+  stop(g_state.id_timer);
   stop(g_state.delayed_timer);
   g_state = ui_help_state_t{};
 }

@@ -362,6 +362,39 @@ TEST_F(HelpTest, PlaybackShowsNoPopup) {
   ui_resources_upcalls_install(saved);
 }
 
+// While texts show where they come from, a help text that begins with "["
+// is listed once per enter, after twice the help timer.
+TEST_F(HelpTest, AnIdentifierInTheHelpTextIsListedOncePerEnter) {
+  static std::vector<std::u16string> listed;
+  listed.clear();
+  ui_resources_upcalls rows{};
+  rows.help_id_mode = [] { return 1; };
+  rows.help_id_record = [](const WCHAR* text) { listed.emplace_back(text); };
+  const ui_resources_upcalls saved = ui_resources_upcalls_install(rows);
+  set_text(a_, u"[texts::name = 'Name']");
+  for (int round = 0; round < 2; ++round) {
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1999);
+    EXPECT_EQ(listed.size(), static_cast<size_t>(round));
+    tick(1);
+    EXPECT_EQ(listed.size(), static_cast<size_t>(round + 1));
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(5000);
+    EXPECT_EQ(listed.size(), static_cast<size_t>(round + 1)) << "once per enter";
+    _ui_help_event(a_, UI_HELP_LEAVE);
+  }
+  EXPECT_EQ(listed.back(), u"[texts::name = 'Name']");
+  // Leaving early, or a text without an identifier, lists nothing.
+  _ui_help_event(a_, UI_HELP_ENTER);
+  tick(1000);
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  _ui_help_event(b_, UI_HELP_ENTER);
+  tick(5000);
+  EXPECT_EQ(listed.size(), 2u);
+  ui_resources_upcalls_install(saved);
+}
+
 // The owner decides: a component whose owner has a shadow gives no help,
 // one with a sub-component copy speaks for the copy.
 TEST_F(HelpTest, EventsGoToTheHelpOwner) {

@@ -18,10 +18,12 @@ enum : int {
   UI_HELP_DISMISS = 5,
   UI_HELP_SHOW_TIMER = 6,
   UI_HELP_TEXT_CHANGED = 7,
+  UI_HELP_ID_TIMER = 8,
 };
 
 /// Feeds the state machine with an event of the component (or
-/// DB_HANDLE_ERROR): enter, move, leave, press, dismiss, text changed.
+/// DB_HANDLE_ERROR): enter, move, leave, press, dismiss, text changed (the
+/// others come from its timers).
 void _ui_help_event(DBHandle component, int code);
 /// Makes the popup of the display mode ready (start); removes it and the
 /// text kept for it (end). 0, or -1 when the popup cannot be made.
