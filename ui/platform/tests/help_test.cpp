@@ -201,6 +201,36 @@ TEST_F(HelpTest, ThePopupWaitsForThePointerToRest) {
   EXPECT_FALSE(popup_visible());
 }
 
+// The "Help" window paints its text inside the one-pixel left edge: dark
+// text pixels on the white it is printed onto, none in the edge column.
+TEST_F(HelpTest, ThePopupWindowPaintsItsText) {
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  ASSERT_TRUE(popup_visible());
+  const HWND w = _uint_help_window();
+  RECT r{};
+  GetClientRect(w, &r);
+  ASSERT_GT(r.right, 2);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(r.right, r.bottom, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, r.right, r.bottom, WHITENESS);
+  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  int inked = 0, edge = 0;
+  for (int y = 0; y < r.bottom; ++y) {
+    for (int x = 0; x < r.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) (x == 0 ? edge : inked) += 1;
+    }
+  }
+  EXPECT_GT(inked, 0);
+  EXPECT_EQ(edge, 0);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
 // After a popup is hidden by leaving, a neighbour entered within the help
 // reset shows its popup 50 ms later; after the reset the full wait again.
 TEST_F(HelpTest, ANeighbourEnteredSoonShowsItsPopupQuickly) {
