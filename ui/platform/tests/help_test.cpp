@@ -31,6 +31,8 @@
 #include "uiplatform/fonts.h"
 #include "uiplatform/help.h"
 #include "uiplatform/services.h"
+#include "uiplatform/text.h"
+#include "uiplatform/textutil.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/winobj.h"
@@ -229,6 +231,57 @@ TEST_F(HelpTest, ThePopupWindowPaintsItsText) {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+// HelpTextColumns breaks the text at blanks into lines no wider than that
+// many average characters (a longer word keeps its own line); an override
+// replaces every component's text.
+TEST_F(HelpTest, ColumnsWrapTheTextAndAnOverrideReplacesIt) {
+  const DBHandle font = _ui_krn_font_by_id(2);
+  const int column = _ui_font_char_width(font), line = _ui_font_height(font);
+  ASSERT_GT(column, 0);
+  const char16_t* const word = u"unbreakablewordthatislong";
+  const int word_width = _ui_text_width(word, UI_TEXT_ALL, 0, font);
+  struct Row {
+    const char16_t* text;
+    int columns;
+    int lines;      // 0: more than one
+    int max_width;  // of the text, 0: any
+    int min_width;
+  };
+  const Row rows[] = {{u"one two three four five six", 0, 1, 0, 0},
+                      {u"one two three four five six", 9, 0, 9 * column, 0},
+                      {u"one\ntwo", 0, 2, 0, 0},
+                      {u"unbreakablewordthatislong ok", 5, 2, 0, word_width}};
+  for (const Row& r : rows) {
+    set_text(a_, r.text);
+    set(a_, 546, r.columns);
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    ASSERT_TRUE(popup_visible());
+    const RECT p = popup_rect();
+    const int height = p.bottom - p.top - 1, width = p.right - p.left - 2;
+    if (r.lines > 0) {
+      EXPECT_EQ(height, r.lines * line) << r.columns;
+    } else {
+      EXPECT_GT(height, line) << r.columns;
+    }
+    if (r.max_width > 0) {
+      EXPECT_LE(width, r.max_width);
+    }
+    EXPECT_GE(width, r.min_width);
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+  }
+  set(a_, 546, 0);
+  EXPECT_EQ(_ui_help_set_text_override(u"Instead"), nullptr);
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(hooked().back(), "dlg|Instead");
+  _ui_help_event(b_, UI_HELP_LEAVE);
+  EXPECT_EQ(std::u16string(_ui_help_set_text_override(nullptr)), u"Instead");
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(hooked().back(), "dlg|Help of b");
 }
 
 // After a popup is hidden by leaving, a neighbour entered within the help
