@@ -367,7 +367,7 @@ int dialog_manage(DBHandle d) {
 
 int unmanage_dialog(DBHandle d) {
   _ui_focus_cancel_timer(d);
-  uit()._ui_help_event(4);
+  uit()._ui_help_event(d, 4);
   for (;;) {
     DBHandle top = _ui_top_active_menu();
     if (top == DB_HANDLE_ERROR) break;
@@ -703,13 +703,13 @@ int dialog_child_min_resized(DBHandle d, DBHandle child) {
 int dialog_press_default_button(DBHandle d) {
   const DBHandle button = _ui_krn_find_default_button(d);
   if (!valid(button)) {
-    uit()._ui_help_event(4);
+    uit()._ui_help_event(d, 4);
     return 0;
   }
   const DBHandle device = _ui_krn_get_device(button);
   const int input = _ui_dlg_can_get_user_input(device);
   if (input != 0 && (get(device, kModalOveride) == 0 || input == 2 || _ui_dlg_modal_override(device) == 0)) {
-    uit()._ui_help_event(4);
+    uit()._ui_help_event(d, 4);
     return 0;
   }
   int action = 0;
@@ -723,7 +723,7 @@ int dialog_press_default_button(DBHandle d) {
                   path(button), path(d));
     return 0;
   }
-  uit()._ui_help_event(4);
+  uit()._ui_help_event(d, 4);
   return 0;
 }
 

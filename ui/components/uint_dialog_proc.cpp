@@ -681,7 +681,7 @@ LRESULT _uint_dialog_app_message_proc(HWND w, UINT message, WPARAM wparam, LPARA
       return 0;
     }
     // Leaving the application: help popups and open menus go.
-    uit()._ui_help_event(4);
+    uit()._ui_help_event(DB_HANDLE_ERROR, 4);
     _ui_krn_dismiss_active_menus(DB_HANDLE_ERROR);
   } else if (message == kAppActivated && wparam == 1) {
     app_activated(lparam);

@@ -169,7 +169,7 @@ void auto_scroll(uiGraphTop* graph, int x, int y) {
 
 int _ui_graph_process_button_press(uiGraphTop* graph, int x, int y, int flags) {
   const uiGraphTreeRules& r = pointer_rules(graph);
-  uit()._ui_help_event(kHelpPress);
+  uit()._ui_help_event(graph->component, kHelpPress);
   put_int(graph, kAttrLastModifier, flags & kModifierBits);
   const bool right = (flags & UI_GINPUT_RIGHT) != 0;
   if ((flags & UI_GINPUT_ATTR_WINDOW) != 0) {
