@@ -108,7 +108,12 @@ constexpr std::array<pow10_entry, kPowCount> make_pow10() {
   return t;
 }
 
-constexpr std::array<pow10_entry, kPowCount> kPow10 = make_pow10();
+// Made on first use: some compilers refuse a table this long as a constant
+// expression, and a function's static is ready even for start-up code.
+const std::array<pow10_entry, kPowCount>& pow10_table() {
+  static const std::array<pow10_entry, kPowCount> table = make_pow10();
+  return table;
+}
 
 constexpr std::array<std::uint64_t, 20> make_tens() {
   std::array<std::uint64_t, 20> t{};
@@ -155,7 +160,7 @@ bool digits_e_scaled(char* buf, double a, int n, int* len, int* exp) {
   int dec = (e2 * 78913) >> 18;        // floor(e2 log10 2): a in [10^dec, 10^(dec + 2))
   const int q = n - 1 - dec;
   if (q < kPowMin || q > kPowMax) return false;
-  const pow10_entry& p = kPow10[static_cast<std::size_t>(q - kPowMin)];
+  const pow10_entry& p = pow10_table()[static_cast<std::size_t>(q - kPowMin)];
 
   const u128 lo = static_cast<u128>(mn) * p.lo;
   const u128 hi = static_cast<u128>(mn) * p.hi;
