@@ -8,6 +8,8 @@
 
 #include "graph_build.h"
 #include "testkit/capture.h"
+#include "tree_fixture.h"
+#include "uiplatform/services.h"
 #include "uitree/graph.h"
 
 namespace {
@@ -187,6 +189,53 @@ TEST_F(GraphDisplay, OverlappingNodesDrawNoLine) {
   zvt::CaptureStd capture(2);
   _ui_graph_default_link_redraw(g, l, 1);
   EXPECT_NE(capture.text().find("_ui_graph_default_link_redraw: Nodes overlap"), std::string::npos);
+}
+
+using GraphRect = tree_fixture::TreeComponent;
+
+// A rectangle beside a node still paints it for its whole row, its colour
+// strip at the canvas's left edge or, without a grid, its expand box.
+TEST_F(GraphRect, ANodeMeetsARectangleBesideItOnlyThroughItsRow) {
+  uiGraphTop* g = _ui_graph_alloc_top(0);
+  g->component = tree_;
+  uiGraphNode* n = graph_tests::add_node(g, "n", nullptr);
+  n->x = 100;
+  n->y = 40;
+  n->width = 50;
+  n->height = 20;
+  const int s16 = _ui_scale(16);
+  struct Case {
+    const char* what;
+    int x1, y1, x2, y2;
+    int strip, flags, grid;
+    bool box;
+    int in;
+  };
+  const Case cases[] = {
+      {"over the node", 120, 50, 130, 55, -1, 0, 0, false, 1},
+      {"above", 100, 0, 149, 39, -1, 0, 0, true, 0},
+      {"below", 100, 60, 149, 90, -1, UI_GNODE_FULL_ROW, 0, true, 0},
+      {"beside", 0, 40, 50, 59, -1, 0, 0, false, 0},
+      {"beside, whole row", 0, 40, 50, 59, -1, UI_GNODE_FULL_ROW, 0, false, 1},
+      {"over the strip", s16, 59, s16 + 1, 70, 5, 0, 0, false, 1},
+      {"past the strip", s16 + 1, 40, 90, 59, 5, 0, 0, false, 0},
+      {"strip unset", 0, 40, 10, 59, -1, 0, 0, false, 0},
+      {"expand box left of the right edge", 60, 40, 90, 59, -1, 0, 0, true, 1},
+      {"expand box right of the rectangle", 60, 40, 80, 59, -1, 0, 0, true, 0},
+      {"expand box under a grid", 60, 40, 90, 59, -1, 0, 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    n->colour_strip = c.strip;
+    n->flags = (n->flags & ~UI_GNODE_FULL_ROW) | c.flags;
+    put(373, c.grid);
+    g->expand_box = c.box ? +[](uiGraphTop*, uiGraphNode*, int* x, int* y, int* w, int* h) {
+      *x = 80;
+      *y = 46;
+      *w = *h = 8;
+    } : nullptr;
+    EXPECT_EQ(_ui_graph_node_in_rect(g, n, c.x1, c.y1, c.x2, c.y2), c.in) << c.what;
+  }
+  _ui_graph_destroy(g);
 }
 
 }  // namespace
