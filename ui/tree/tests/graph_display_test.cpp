@@ -9,6 +9,7 @@
 #include "graph_build.h"
 #include "testkit/capture.h"
 #include "tree_fixture.h"
+#include "uikernel/event_loop.h"
 #include "uiplatform/services.h"
 #include "uitree/graph.h"
 
@@ -189,6 +190,49 @@ TEST_F(GraphDisplay, OverlappingNodesDrawNoLine) {
   zvt::CaptureStd capture(2);
   _ui_graph_default_link_redraw(g, l, 1);
   EXPECT_NE(capture.text().find("_ui_graph_default_link_redraw: Nodes overlap"), std::string::npos);
+}
+
+// Without graphics every drawing call succeeds silently; a row whose calls
+// fail is reported at each of them.
+TEST_F(GraphDisplay, OnlyAFailingDrawingRowIsReported) {
+  // Display type 0 picks the row of index 0.
+  const int saved_type = _ui_display_type();
+  _ui_set_display_type(0);
+  _ui_set_windowless(0);
+  uiGraphNode* p = add("p");
+  uiGraphNode* c = add("c", p);
+  p->flags |= UI_GNODE_EXPANDED;
+  _ui_graph_set_node_visible(c, 1);
+  _ui_graph_relayout(g);
+  ASSERT_NE(c->x, -1);
+  uiGraphLink* link = _ui_graph_find_link(g, p, c, nullptr);
+  auto draw_all = [&] {
+    zvt::CaptureStd capture(2);
+    _ui_graph_default_node_redraw(g, p);
+    _ui_graph_default_link_redraw(g, link, 0);
+    _ui_graph_erase_node(g, c);
+    return capture.text();
+  };
+  EXPECT_EQ(draw_all(), "");
+  static const ui_graph_sysdep kFailing = {
+      nullptr,
+      [](uiGraphTop*, uiGraphLink*, const int*, int) { return 0; },
+      [](uiGraphTop*, uiGraphNode*) { return 0; },
+      [](uiGraphTop*, uiGraphLink*, const int*, int) { return 0; },
+      [](uiGraphTop*, uiGraphNode*) { return 0; },
+      nullptr,
+      nullptr,
+  };
+  const ui_graph_sysdep* before = _ui_graph_set_sysdep(_ui_sysdep_index(), &kFailing);
+  const std::string err = draw_all();
+  _ui_graph_set_sysdep(_ui_sysdep_index(), before);
+  _ui_set_display_type(saved_type);
+  _ui_set_windowless(0);
+  for (const char* text : {"_ui_graph_default_node_redraw: sysdep_GraphDrawNode FAILED for node p",
+                           "_ui_graph_default_link_redraw: sysdep_GraphEraseLinkAsLine FAILED",
+                           "_ui_graph_erase_node: sysdep_GraphEraseNode FAILED for Node <c>"}) {
+    EXPECT_NE(err.find(text), std::string::npos) << text << " in " << err;
+  }
 }
 
 using GraphRect = tree_fixture::TreeComponent;
