@@ -111,9 +111,18 @@ LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
     if (in_place) _ui_focus_set(d);
   }
   if (GetForegroundWindow() == w) return answer;
-  // Without AcceptFirstMouse the press only activates.
-  if (get(d, kAcceptFirstMouse, 2) == 0) answer = MA_ACTIVATEANDEAT;
-  return answer;
+  // Without AcceptFirstMouse the press only activates, unless the component
+  // under the pointer takes a first click: then the press reaches it and
+  // the dialog's select waits for it.
+  if (get(d, kAcceptFirstMouse, 2) != 0) return answer;
+  if (HIWORD(lparam) != WM_LBUTTONDOWN) return MA_ACTIVATEANDEAT;
+  const DBHandle under = _ui_comp_under_pointer(0);
+  if (under == DB_HANDLE_ERROR) return MA_ACTIVATEANDEAT;
+  int activate = 1;
+  const int selects = _ui_krn_accepts_first_click(under, &activate);
+  put(d, kDelayedSelect, selects);
+  put(d, kIssuedSelect, 0);
+  return selects == 0 ? MA_ACTIVATEANDEAT : MA_ACTIVATE;
 }
 
 // ---- Frame hits, activation, move and size loops ------------------------------------------
