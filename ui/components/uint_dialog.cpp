@@ -154,6 +154,29 @@ LRESULT hidden_parent_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 
 INT_PTR null_dialog_proc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
+constexpr int kActionBlockedChanged = 87;
+
+void* as_data(DBHandle d) { return reinterpret_cast<void*>(static_cast<intptr_t>(d)); }
+
+// A dialog that cannot take input cannot be minimised on its own; the box
+// comes back with the input when the dialog has one.
+void update_minimize_box(DBHandle d, HWND w, bool blocked) {
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+  if (!blocked && (style & WS_MINIMIZEBOX) == 0 && get(d, kMinimizeButton) != 0) {
+    SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style | WS_MINIMIZEBOX));
+  } else if (blocked && (style & WS_MINIMIZEBOX) != 0) {
+    SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_MINIMIZEBOX)));
+  }
+}
+
+// The dialog's blocked state changed.
+void blocked_changed_cb(void* data, void* window) {
+  const auto d = static_cast<DBHandle>(reinterpret_cast<intptr_t>(data));
+  auto w = static_cast<HWND>(window);
+  if (db_key_is_valid(d) == 0 || IsWindow(w) == FALSE) return;
+  update_minimize_box(d, w, _ui_dlg_can_get_user_input(d) != 0);
+}
+
 int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   static const char* const fn = "_uint_dialog_realize";
   const ATOM atom = register_class();
@@ -291,6 +314,10 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   }
   // Other programs may drop onto the dialog.
   _ui_dnd_register_window(w, 0);
+  if (!contained && get(d, kToolStyle) == 0) _uint_dialog_set_icons(d);
+  if (_uint_get_os_version() > 6.0) {
+    _ui_krn_add_action_callback_always(d, kActionBlockedChanged, blocked_changed_cb, as_data(d), w);
+  }
   if (result != 0) _ui_msg_error(UI_MSG_INTERNAL, "%s - error occurred for dialog: %s", fn, name);
   (void)owner;
   return result;
@@ -302,6 +329,7 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
 // action, and the alpha value is applied again.
 void before_first_show(DBHandle d, HWND w) {
   if (_ui_krn_action_is_set(d, kActionClose) != 1) EnableMenuItem(GetSystemMenu(w, FALSE), SC_CLOSE, MF_GRAYED);
+  _uint_dialog_update_key_cues(d, w, 1);
   _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255));
 }
 
@@ -468,6 +496,10 @@ int uint_dialog_modify(DBHandle d, int attribute) {
   const bool system_frame = get(d, kSystemFrame, 1) != 0;
   switch (attribute) {
     case kLabel: SetWindowTextW(w, title_of(d).c_str()); break;
+    case kBitmap:
+    case kTitleBarImage:
+      if (get(d, kToolStyle) == 0) _uint_dialog_set_icons(d);
+      break;
     case kXPos:
     case kYPos:
       if (get(d, kXPos) == UI_POS_UNSET || get(d, kYPos) == UI_POS_UNSET) break;
@@ -500,12 +532,7 @@ int uint_dialog_modify(DBHandle d, int attribute) {
         if (IsWindowEnabled(w) != FALSE) enable_window(w, false);
       } else {
         // The minimise box follows whether the dialog may take input.
-        const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
-        if (input == 0 && (style & WS_MINIMIZEBOX) == 0 && get(d, kMinimizeButton) != 0) {
-          SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style | WS_MINIMIZEBOX));
-        } else if (input != 0 && (style & WS_MINIMIZEBOX) != 0) {
-          SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_MINIMIZEBOX)));
-        }
+        update_minimize_box(d, w, input != 0);
       }
       break;
     }
@@ -559,7 +586,11 @@ int uint_dialog_destroy(DBHandle d) {
     result = -1;
   }
   delete data;
+  if (_uint_get_os_version() > 6.0) {
+    _ui_krn_remove_action_callback(d, kActionBlockedChanged, blocked_changed_cb, as_data(d), w);
+  }
   _ui_dnd_revoke_window(w);
+  _uint_dialog_destroy_icons(w, hidden);
   SetWindowLongPtrW(w, GWLP_USERDATA, 0);
   DestroyWindow(w);
   void* parts = _ui_attr_retrieve_ptr(d, kClassParts);

@@ -827,6 +827,12 @@ LRESULT udlg::proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case kDeferredActivation: deferred_activation(d, w, wparam, lparam); return 0;
     case kMouseReleased: return mouse_released(d, w);
     case WM_MOUSEACTIVATE: return mouse_activate(d, w, wparam, lparam);
+    case WM_UPDATEUISTATE: {
+      // The window's cues change in the default handling: read them after.
+      const LRESULT r = DefWindowProcW(w, message, wparam, lparam);
+      _uint_dialog_update_key_cues(d, w, 0);
+      return r;
+    }
     case WM_ACTIVATE:
       if (dialog_data* data = data_of(w); data != nullptr) {
         if (LOWORD(wparam) != WA_INACTIVE) {

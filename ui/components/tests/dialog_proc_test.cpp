@@ -11,6 +11,7 @@
 #include "plat/dialog.h"
 #include "plat/gdi.h"
 #include "plat/menu.h"
+#include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
 #include "plat/sizemove.h"
@@ -24,6 +25,7 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/keys.h"
@@ -46,6 +48,7 @@ constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBotto
               kGravityAttr = 340;
 
 DBHandle g_blocked = DB_HANDLE_ERROR;
+int g_level = 0;
 int g_moves = 0, g_closes = 0;
 
 class ProcTest : public CompTest {
@@ -820,6 +823,158 @@ TEST_P(ProcTest, AKeyTheWindowGetsReachesTheDialogsAccelerator) {
   SendMessageW(w, WM_KEYDOWN, VK_F1 + 4, 1);
   pump();
   EXPECT_EQ(g_closes, 1);
+}
+
+// The image layer's pictures: one opaque colour each (0xRRGGBB; the
+// layer's pixels hold red in the low byte).
+void picture(const char* name, uint32_t rgb) {
+  const uint32_t red = rgb >> 16, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
+  std::vector<uint32_t> px(16 * 16, 0xFF000000u | (blue << 16) | (green << 8) | red);
+  struct {
+    uint32_t flags;
+    int32_t width, height, depth, hot_x, hot_y;
+    void* pixels;
+  } desc{0x17, 16, 16, 32, -1, -1, px.data()};
+  ASSERT_EQ(uig_image_make(name, &desc, nullptr), 0) << name;
+}
+
+// An icon's size and colour (0xRRGGBB); {0, 0} without an icon.
+std::pair<int, uint32_t> icon_look(HWND w, WPARAM kind) {
+  auto icon = reinterpret_cast<HICON>(SendMessageW(w, WM_GETICON, kind, 0));
+  ICONINFO info{};
+  if (icon == nullptr || GetIconInfo(icon, &info) == FALSE) return {0, 0};
+  BITMAP b{};
+  GetObjectW(info.hbmColor, sizeof b, &b);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, info.hbmColor);
+  const COLORREF c = GetPixel(dc, b.bmWidth / 2, b.bmHeight / 2);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return {b.bmWidth, (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)};
+}
+
+TEST_P(ProcTest, IconsComeFromTheFirstImageUpTheParentsAndTheirSmallTwins) {
+  constexpr uint32_t kRed = 0xC00000, kGreen = 0x00C000, kBlue = 0x0000C0, kYellow = 0xC0C000, kCyan = 0x00C0C0,
+                     kGrey = 0x808080;
+  const std::pair<const char*, uint32_t> pictures[] = {
+      {"UI error image", kRed},     {"UI small error image", kGreen}, {"app image", kBlue},
+      {"app small image", kYellow}, {"VRQ logo image", kCyan},        {"parent image", kGrey}};
+  for (auto [name, rgb] : pictures) picture(name, rgb);
+  // The pictures' pixels are the image layer's to free.
+  struct Gone {
+    const decltype(pictures)& all;
+    ~Gone() {
+      for (const auto& p : all) uig_image_remove(p.first);
+    }
+  } const gone{pictures};
+  const int big = _ui_get_dpi(GetSystemMetrics(SM_CXICON)), small = _ui_get_dpi(GetSystemMetrics(SM_CXSMICON));
+  const DBHandle parent = dialog("parent", {}, false);
+  ASSERT_EQ(_ui_krn_modify(parent, 1, "parent image", 0), 0);
+  constexpr int kBitmap = 1, kTitleBarImage = 438;
+  struct Case {
+    const char* name;
+    const char* bitmap;
+    const char* title_bar_image;
+    bool with_parent, bare_close_box;
+    uint32_t big, small;  // on the window (0: none)
+    uint32_t owner_big;   // on the hidden owner
+  };
+  const Case cases[] = {
+      {"a toolkit image and its small twin", "UI error image", "", false, false, kRed, kGreen, kRed},
+      {"both images named", "app image", "app small image", false, false, kBlue, kYellow, kBlue},
+      {"the parent's image, also small", "", "", true, false, kGrey, kGrey, kGrey},
+      {"no image anywhere: the logo", "", "", false, false, kCyan, kCyan, kCyan},
+      {"a bare close box: only the owner", "app image", "", false, true, 0, 0, kBlue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DBHandle d = dialog("iconic", {}, false);
+    ASSERT_EQ(_ui_krn_modify(d, kBitmap, c.bitmap, 0), 0);
+    ASSERT_EQ(_ui_krn_modify(d, kTitleBarImage, c.title_bar_image, 0), 0);
+    if (c.with_parent) set(d, kParentAttr, static_cast<int>(parent));
+    if (c.bare_close_box) {
+      for (auto [id, v] : {std::pair{kCloseButton, 1}, {kSystemMenuButton, 0}, {kDecorated, 1}, {kSystemFrame, 1}}) {
+        set(d, id, v);
+      }
+    }
+    stderr_of([&] { ASSERT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0); });
+    const HWND w = window(d), owner = GetWindow(w, GW_OWNER);
+    ASSERT_NE(owner, nullptr);
+    const auto look = [](uint32_t rgb, int side) { return rgb == 0 ? std::pair{0, 0u} : std::pair{side, rgb}; };
+    EXPECT_EQ(icon_look(w, ICON_BIG), look(c.big, big));
+    EXPECT_EQ(icon_look(w, ICON_SMALL), look(c.small, small));
+    EXPECT_EQ(icon_look(owner, ICON_BIG), look(c.owner_big, big));
+    EXPECT_EQ(icon_look(owner, ICON_SMALL), look(c.bare_close_box ? 0 : c.small, small));
+    // A new image replaces the icons.
+    if (!c.bare_close_box) {
+      stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, kTitleBarImage, "UI small error image", 0), 0); });
+      EXPECT_EQ(icon_look(w, ICON_SMALL), look(kGreen, small));
+      EXPECT_EQ(icon_look(owner, ICON_SMALL), look(kGreen, small));
+    }
+    ASSERT_EQ(_ui_krn_destroy_tree(d), 0);
+  }
+  // Parents naming each other: the walk stops and says so.
+  const DBHandle a = dialog("loop_a", {}, false), b = dialog("loop_b", {}, false);
+  set(a, kParentAttr, static_cast<int>(b));
+  set(b, kParentAttr, static_cast<int>(a));
+  const char* big_name = nullptr;
+  const char* small_name = nullptr;
+  const std::string err = stderr_of([&] { _ui_dialog_get_icons(a, &big_name, &small_name); });
+  EXPECT_NE(err.find("Loop in parent list for dialog 'loop_a@loop_a' at 'loop_a@loop_a'"), std::string::npos) << err;
+  EXPECT_STREQ(big_name, "VRQ logo image");
+  EXPECT_EQ(small_name, nullptr);
+}
+
+TEST_P(ProcTest, KeyboardCuesFollowTheSystemAtFirstShowThenTheWindow) {
+  constexpr int kDisplayFlags = 402;
+  const DBHandle d = dialog("cues", {}, false);
+  EXPECT_EQ(get(d, kDisplayFlags), 5);
+  stderr_of([&] {
+    ASSERT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0);
+    ASSERT_EQ(_ui_krn_manage_sub_tree(d), 0);
+  });
+  EXPECT_EQ(get(d, kDisplayFlags), 0) << "the system shows no cues";
+  const HWND w = window(d);
+  struct Step {
+    WORD action, flags;
+    int before, after;  // _DisplayFlags
+  };
+  const Step steps[] = {
+      {UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS, 0, 5},
+      {UIS_SET, UISF_HIDEACCEL, 0xF, 0xC},  // hiding one kind clears both its bits
+      {UIS_SET, UISF_HIDEFOCUS, 0xF, 0x0},
+      {UIS_CLEAR, UISF_HIDEFOCUS, 0x2, 0x4},  // the accelerators are still hidden
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.after);
+    set(d, kDisplayFlags, st.before);
+    SendMessageW(w, WM_CHANGEUISTATE, MAKEWPARAM(st.action, st.flags), 0);
+    EXPECT_EQ(get(d, kDisplayFlags), st.after);
+  }
+}
+
+TEST_P(ProcTest, TheMinimizeBoxFollowsTheBlockedState) {
+  // The toolkit's own input rule: a blocking level blocks.
+  ui_platform_upcalls_install(saved_rows_);
+  constexpr int kBlockingLevel = 753;
+  struct Case {
+    int minimize_button;
+    int level;  // _BlockingLevel set by the change
+    bool box;
+  };
+  const Case cases[] = {{1, 1, false}, {1, 0, true}, {0, 1, false}, {0, 0, false}};
+  const DBHandle with = dialog("with", {{kMinimizeButton, 1}}), without = dialog("without");
+  for (DBHandle d : {with, without}) _ui_modeless_dialog_add(d);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minimize_button * 10 + c.level);
+    const DBHandle d = c.minimize_button != 0 ? with : without;
+    g_level = c.level;
+    // The change reaches the window through the blocked-state notice.
+    _ui_block_notify_changes([](DBHandle changed) { return _ui_attr_modify_int(changed, kBlockingLevel, comp_tests::word(g_level)); }, d);
+    EXPECT_EQ((GetWindowLongPtrW(window(d), GWL_STYLE) & WS_MINIMIZEBOX) != 0, c.box);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
