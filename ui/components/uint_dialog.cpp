@@ -326,10 +326,13 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
 // ---- Manage, unmanage, modify, destroy --------------------------------------------------------
 
 // Before a window shows: the system menu's Close item follows the Close
-// action, and the alpha value is applied again.
+// action, the cues the system's setting, the shape the frame, and the
+// alpha value is applied again.
 void before_first_show(DBHandle d, HWND w) {
   if (_ui_krn_action_is_set(d, kActionClose) != 1) EnableMenuItem(GetSystemMenu(w, FALSE), SC_CLOSE, MF_GRAYED);
   _uint_dialog_update_key_cues(d, w, 1);
+  const ui_rect_t decor = decor_metrics(w, system_frame(d), system_frame(d));
+  _uint_dialog_apply_frame_shape(d, w, get(d, kWidth) + decor.width, get(d, kHeight) + decor.height);
   _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255));
 }
 

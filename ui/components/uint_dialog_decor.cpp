@@ -8,6 +8,7 @@
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
+#include "plat/placement.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "uicomponents/uint_dialog.h"
@@ -202,4 +203,50 @@ void _uint_dialog_update_key_cues(DBHandle dialog, HWND window, int from_system)
   put(dialog, kDisplayFlags, flags);
   // The children draw the underlines and focus marks.
   if (from_system == 0) _ui_window_redraw(window, 1);
+}
+
+namespace {
+
+constexpr int kContainer = 746, kDockedParent = 587, kTitleBar = 244, kStyleIDAttr = 520, kStylePartID = 538,
+              kFrameStyleID = 583, kFrameMargins = 584, kOverlayPlane = 205;
+constexpr int kFramePart = 212, kMaximizedFramePart = 213, kPlainPart = 191;
+
+}  // namespace
+
+void _uint_dialog_apply_frame_shape(DBHandle dialog, HWND window, int width, int height) {
+  const auto dock = static_cast<DBHandle>(get(dialog, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+  if (get(dialog, kContainer) != 0 || valid(dock) || window == nullptr) return;
+  const bool decorated = get(dialog, kDecorated, 1) != 0, title_bar = get(dialog, kTitleBar, 1) != 0;
+  int style = 0, part = 0;
+  if (get(dialog, kSystemFrame, 1) != 0 || (!decorated && !title_bar)) {
+    // The system draws the frame; an undecorated dialog takes its own
+    // style part's shape.
+    if (decorated || title_bar) return;
+    style = get(dialog, kStyleIDAttr);
+    part = get(dialog, kStylePartID, -1);
+    if (part == -1) part = kPlainPart;
+  } else if (decorated) {
+    style = get(dialog, kFrameStyleID);
+    part = IsZoomed(window) != FALSE ? kMaximizedFramePart : kFramePart;
+  } else {
+    style = -1;
+    part = kMaximizedFramePart;
+  }
+  int margins[4] = {-1, -1, -1, -1};
+  if (style == 1) {
+    // The part's margins inside the window, one byte each; an unchanged
+    // value leaves the shape as it is.
+    int m[4] = {};
+    _ui_style_get_margins(style, part, m);
+    const int packed = (m[0] & 0xFF) | ((m[1] & 0xFF) << 8) | ((m[2] & 0xFF) << 16) | ((m[3] & 0xFF) << 24);
+    if (packed == get(dialog, kFrameMargins, -1)) return;
+    put(dialog, kFrameMargins, packed);
+    for (int i = 0; i < 4; ++i) margins[i] = m[i];
+    if (margins[0] + margins[2] >= width) margins[0] = margins[2] = -1;
+    if (margins[1] + margins[3] >= height) margins[1] = margins[3] = -1;
+  } else {
+    put(dialog, kFrameMargins, -1);
+  }
+  if (part == kMaximizedFramePart || _ui_style_defines_part(style, part, 0) == 0) return;
+  _ui_style_window_shape(window, style, part, get(dialog, kOverlayPlane, 1) != 0 ? 7 : 0, margins);
 }

@@ -335,6 +335,7 @@ LRESULT pos_changed(DBHandle d, HWND w, LPARAM lparam) {
     const ui_rect_t decor = decor_metrics(w, system_frame(d), system_frame(d));
     width = pos->cx - decor.width;
     height = pos->cy - decor.height;
+    _uint_dialog_apply_frame_shape(d, w, pos->cx, pos->cy);
   }
   const LRESULT answer = DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
   if (data->hidden_parent != nullptr) {

@@ -977,6 +977,67 @@ TEST_P(ProcTest, TheMinimizeBoxFollowsTheBlockedState) {
   }
 }
 
+struct shaped {
+  int style, part, flags;
+  std::array<int, 4> margins;
+  bool operator==(const shaped&) const = default;
+};
+std::vector<shaped> g_shaped;
+
+TEST_P(ProcTest, AFrameTheToolkitDrawsShapesTheWindowAndKeepsItsMargins) {
+  constexpr int kStyleID = 520, kStylePartID = 538, kFrameStyleID = 583, kFrameMargins = 584, kUnknownStyle = 9;
+  ui_styles_upcalls rows{};
+  rows._ui_style_defines_part = [](int style, int, int) { return style != kUnknownStyle ? 1 : 0; };
+  rows._ui_style_get_margins = [](int, int, int* m) {
+    m[0] = 4, m[1] = 5, m[2] = 6, m[3] = 7;
+    return 0;
+  };
+  rows._ui_style_window_shape = [](void*, int style, int part, int flags, const int* m) {
+    g_shaped.push_back({style, part, flags, {m[0], m[1], m[2], m[3]}});
+    return 0;
+  };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  constexpr std::array<int, 4> kWhole{-1, -1, -1, -1}, kFrame{4, 5, 6, 7};
+  constexpr int kPacked = 4 | 5 << 8 | 6 << 16 | 7 << 24;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> settings;
+    int frame_style, overlay;
+    std::vector<shaped> shapes;
+    int margins;  // _FrameMargins afterwards
+  };
+  const Case cases[] = {
+      {"the system's frame", {}, 2, 1, {}, -1},
+      {"undecorated on a system frame: its own part",
+       {{kDecorated, 0}, {kTitleBarAttr, 0}, {kStyleID, 3}, {kStylePartID, -1}}, 2, 1, {{3, 191, 7, kWhole}}, -1},
+      {"the toolkit's frame", {{kSystemFrame, 0}}, 2, 0, {{2, 212, 0, kWhole}}, -1},
+      {"frame style 1 keeps its margins", {{kSystemFrame, 0}}, 1, 1, {{1, 212, 7, kFrame}}, kPacked},
+      {"a caption alone is not shaped", {{kSystemFrame, 0}, {kDecorated, 0}}, 2, 1, {}, -1},
+      {"a style without the part", {{kSystemFrame, 0}}, kUnknownStyle, 1, {}, -1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DBHandle d = dialog(("shape" + std::to_string(n++)).c_str(), c.settings, false);
+    stderr_of([&] { ASSERT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0); });
+    set(d, kFrameStyleID, c.frame_style);
+    set(d, kOverlayPlane, c.overlay);
+    g_shaped.clear();
+    stderr_of([&] { ASSERT_EQ(_ui_krn_manage_sub_tree(d), 0); });
+    EXPECT_EQ(g_shaped, c.shapes);
+    EXPECT_EQ(get(d, kFrameMargins), c.margins);
+    // A new size shapes again, unless the margins of frame style 1 stay.
+    const HWND w = window(d);
+    RECT r{};
+    GetWindowRect(w, &r);
+    g_shaped.clear();
+    SetWindowPos(w, nullptr, 0, 0, r.right - r.left + 20, r.bottom - r.top + 10,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(g_shaped.size(), c.frame_style == 1 ? 0U : c.shapes.size());
+  }
+  ui_styles_upcalls_install(saved);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
 
 }  // namespace dialog_proc_tests

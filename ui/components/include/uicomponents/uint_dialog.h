@@ -60,3 +60,7 @@ void _uint_dialog_destroy_icons(HWND window, HWND hidden_parent);
 /// system setting (from_system 1) or the window's state, redrawing the
 /// window on a change of the latter.
 void _uint_dialog_update_key_cues(DBHandle dialog, HWND window, int from_system);
+/// Shapes a free dialog's window of that size like its frame: the style's
+/// frame part when the toolkit draws the frame, the dialog's own part when
+/// it has none; keeps the frame margins in _FrameMargins.
+void _uint_dialog_apply_frame_shape(DBHandle dialog, HWND window, int width, int height);
