@@ -1038,6 +1038,64 @@ TEST_P(ProcTest, AFrameTheToolkitDrawsShapesTheWindowAndKeepsItsMargins) {
   ui_styles_upcalls_install(saved);
 }
 
+TEST_P(ProcTest, AfterAPressADialogWithoutAutoRaiseStaysWhereItStands) {
+  constexpr int kAutoRaise = 274, kAcceptFirstMouse = 142;
+  struct Case {
+    const char* name;
+    int auto_raise;
+    bool pressed;  // a press asked the activation first
+    bool in_front;  // b afterwards
+  };
+  const Case cases[] = {
+      {"no press", 0, false, true},
+      {"a press with AutoRaise", 1, true, true},
+      {"a press without AutoRaise", 0, true, false},
+  };
+  const DBHandle a = dialog("a"), b = dialog("b", {{kAcceptFirstMouse, 1}});
+  const HWND wa = window(a), wb = window(b);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set(b, kAutoRaise, c.auto_raise);
+    SetWindowPos(wa, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pump();
+    ASSERT_EQ(order_of({wa, wb}), (std::vector<HWND>{wa, wb}));
+    if (c.pressed) {
+      EXPECT_EQ(SendMessageW(wb, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(wb), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+                MA_ACTIVATE);
+    }
+    // The move to the front that an activation makes.
+    SetWindowPos(wb, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    pump();
+    EXPECT_EQ(order_of({wa, wb}).front(), c.in_front ? wb : wa);
+  }
+}
+
+TEST_P(ProcTest, ThePointerOverTheClientAreaShowsTheDialogsCursor) {
+  constexpr int kCursorAttr = 242;
+  ui_styles_upcalls rows{};
+  rows._ui_cursor_by_name = [](const char* name) -> void* {
+    const WORD shape = std::string(name) == "hand image" ? IDC_HAND : std::string(name) == "cross image" ? IDC_CROSS : IDC_ARROW;
+    return LoadCursorW(nullptr, MAKEINTRESOURCEW(shape));
+  };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  const DBHandle d = dialog("pointer");
+  const HWND w = window(d);
+  RECT area{};
+  GetClientRect(w, &area);
+  POINT centre{area.right / 2, area.bottom / 2};
+  ClientToScreen(w, &centre);
+  for (auto [name, shape] : {std::pair{"hand image", IDC_HAND}, {"cross image", IDC_CROSS}}) {
+    SCOPED_TRACE(name);
+    stderr_of([&, n = name] { ASSERT_EQ(_ui_krn_modify(d, kCursorAttr, n, 0), 0); });
+    SetCursor(nullptr);
+    plat::inject_mouse_move(centre.x + 1, centre.y);
+    plat::inject_mouse_move(centre.x, centre.y);
+    pump();
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(shape)));
+  }
+  ui_styles_upcalls_install(saved);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
 
 }  // namespace dialog_proc_tests
