@@ -74,8 +74,15 @@ ATOM register_class() {
 }
 
 namespace {
-ATOM g_box_atom = 0;
+ATOM g_box_atom = 0, g_shadow_atom = 0;
+// A class style the window system draws a shadow for.
+constexpr UINT kClassDropShadow = 0x00020000;
 }  // namespace
+
+ATOM register_shadow_class() {
+  return comp::register_class(&g_shadow_atom, u"DialogDS", proc, COLOR_BTNFACE, "_uint_dialog_register",
+                              "%s - failed to register DialogDS class_uint_dialog_register", kClassDropShadow);
+}
 
 ATOM register_size_box_class() {
   return comp::register_class(&g_box_atom, u"SizeBox", _uint_sizebox_proc, COLOR_BTNFACE, "_uint_dialog_register",
@@ -181,6 +188,7 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   static const char* const fn = "_uint_dialog_realize";
   const ATOM atom = register_class();
   if (atom == 0) return -1;
+  ATOM window_atom = atom;
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, ex_style = 0;
   int x = 0, y = 0, width = 0, height = 0;
   bool system_frame = true, title_bar = false, decorated = false, template_dialog = false;
@@ -213,6 +221,11 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
     if (_ui_dialog_wants_topmost(d) != 0 && _ui_is_reading_trail() == 0 &&
         (foreground_is_ours() || get(d, kAllowBackgroundRaise) != 0)) {
       ex_style |= WS_EX_TOPMOST;
+    }
+    BOOL shadows = FALSE;
+    if (!template_dialog && get(d, kDropShadow) != 0 &&
+        SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &shadows, 0) != FALSE && shadows != FALSE) {
+      if (const ATOM shadow = register_shadow_class(); shadow != 0) window_atom = shadow;
     }
   }
   auto* data = new dialog_data();
@@ -264,7 +277,7 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
       _uint_set_window_proc(w, proc);
     }
   } else {
-    w = CreateWindowExW(ex_style, MAKEINTATOM(atom), title.c_str(), style, cx, cy, cw, ch, parent, nullptr,
+    w = CreateWindowExW(ex_style, MAKEINTATOM(window_atom), title.c_str(), style, cx, cy, cw, ch, parent, nullptr,
                         _uint_get_instance(), nullptr);
   }
   // Without a window nothing below may run (the template path too).

@@ -1096,6 +1096,31 @@ TEST_P(ProcTest, ThePointerOverTheClientAreaShowsTheDialogsCursor) {
   ui_styles_upcalls_install(saved);
 }
 
+TEST_P(ProcTest, ADialogAskingForAShadowGetsTheShadowClass) {
+  constexpr int kDropShadow = 539;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> settings;
+    std::u16string window_class;
+  };
+  const Case cases[] = {
+      {"no shadow", {}, u"Dialog"},
+      {"a shadow", {{kDropShadow, 1}}, u"DialogDS"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DBHandle d = dialog(("shadow" + std::to_string(n++)).c_str(), c.settings);
+    char16_t name[32] = {};
+    GetClassNameW(window(d), name, 32);
+    EXPECT_EQ(std::u16string(name), c.window_class);
+    if (HWND owner = GetWindow(window(d), GW_OWNER); owner != nullptr) {
+      GetClassNameW(owner, name, 32);
+      EXPECT_EQ(std::u16string(name), u"Dialog") << "the hidden owner";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
 
 }  // namespace dialog_proc_tests
