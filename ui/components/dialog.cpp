@@ -13,6 +13,7 @@
 #include "uikernel/device_hash.h"
 #include "dialog_internal.h"
 #include "uicomponents/dialog.h"
+#include "uicomponents/dialog_blocking.h"
 #include "uicomponents/dialog_buttons.h"
 #include "uicomponents/dialog_position.h"
 #include "uicomponents/dialog_stacking.h"
@@ -962,6 +963,43 @@ int dialog_pre_modify(DBHandle d, int id, const void* value, int /*count*/) {
   return 0;
 }
 
+namespace {
+
+bool blocking_style(int style) { return style == 0 || style == 2 || style == 3 || style == 6; }
+
+// A dialog shown again belongs to the dialog whose action shows it (its
+// own _Parent when it shows itself); one hidden goes back to its former
+// parent.
+void map_parent_device(DBHandle d, bool mapping) {
+  static const char* const fn = "dialog_modify";
+  if (!mapping) {
+    if (_ui_krn_reset_device_parent(d) == -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to set active, parent of device: %s", fn, path(d));
+    }
+    return;
+  }
+  DBHandle device = DB_HANDLE_ERROR;
+  _ui_krn_current_callback(&device, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (device == d) device = static_cast<DBHandle>(get(d, kParent, static_cast<int>(DB_HANDLE_ERROR)));
+  if (valid(device) && managed(device) && get(device, kMapped, 1) != 0 && device != _ui_krn_get_desktop()) {
+    // A blocking dialog that no longer blocks is no parent.
+    if (blocking_style(get(device, kDialogStyle)) && _ui_block_dialog_contains(device) == 0) device = DB_HANDLE_ERROR;
+    _ui_krn_set_parent_device(device);
+  }
+  const int former = get(d, kParent, static_cast<int>(DB_HANDLE_ERROR));
+  if (_ui_krn_parent_device(d) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to set parent of device: %s", fn, path(d));
+  }
+  for (DBHandle other = _ui_krn_first_device(); valid(other); other = _ui_krn_next_device(other)) {
+    if (other != d && get(other, kParent, static_cast<int>(DB_HANDLE_ERROR)) == static_cast<int>(d)) {
+      put(other, kParent, former);
+    }
+  }
+  put(d, kDisplayFlags, 5);
+}
+
+}  // namespace
+
 int dialog_modify(DBHandle d, int id, const void* value, int count) {
   if (id == kVisible) id = kMapped;
   if (id == kButtonAlignment) value = reinterpret_cast<const void*>(intptr_t{reinterpret_cast<intptr_t>(value) == 1});
@@ -984,6 +1022,9 @@ int dialog_modify(DBHandle d, int id, const void* value, int count) {
   }
   const int redraw_before = get(d, kRedraw, 1);
   const int mapped_before = get(d, kMapped, 1);
+  if (id == kMapped && managed(d) && (reinterpret_cast<intptr_t>(value) != 0 ? 1 : 0) != (mapped_before != 0 ? 1 : 0)) {
+    map_parent_device(d, reinterpret_cast<intptr_t>(value) != 0);
+  }
   const int result =
       _ui_genclass_modify(d, id, value, count, dialog_validate, dialog_pre_modify, dialog_post_modify, dialog_modified);
   // Child resizes held while redraw was off run once now.
