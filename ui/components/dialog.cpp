@@ -23,6 +23,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/devices.h"
 #include "uikernel/event_loop.h"
@@ -1037,6 +1038,35 @@ int dialog_modify(DBHandle d, int id, const void* value, int count) {
   return result;
 }
 
+// The colours (and with flag 2 the styles) changed: the frame's style is
+// chosen again and the frame's buttons that wore the old look follow it.
+int dialog_refresh_colors(DBHandle d, int flags) {
+  constexpr int kSystemFunctions = 656, kCodes = 13;
+  if ((flags & 2) != 0) {
+    const int old_frame = get(d, kFrameStyleID), own = get(d, kStyleID);
+    const int frame = _ui_style_defines_part(1, 212, 0) != 0 ? 1 : own;
+    put(d, kFrameStyleID, frame);
+    void* data = nullptr;
+    const int n = _ui_attr_retrieve(d, kSystemFunctions, &data);
+    const auto* entries = static_cast<const int*>(data);
+    bool changed = false;
+    for (int i = 0; entries != nullptr && i < n && i < kCodes; ++i) {
+      const auto c = static_cast<DBHandle>(entries[i]);
+      if (!valid(c)) continue;
+      const int style = get(c, kStyleID);
+      if (style == 0 || style == 1 || style == own || style == old_frame) {
+        _ui_krn_class_modify(c, kStyleID, static_cast<intptr_t>(frame), 0);
+        changed = true;
+      }
+    }
+    // The dialog is drawn again once its buttons have their new look.
+    if (changed) dialog_modify(d, kRedraw, nullptr, 0);
+  }
+  const dialog_ops* ops = dialog_platform();
+  if (realized(d) && ops != nullptr && ops->refresh != nullptr) return ops->refresh(d);
+  return 0;
+}
+
 int dialog_inquire(DBHandle d, int id, void* out, int* count) {
   switch (id) {
     case kVisible: id = kMapped; break;
@@ -1156,6 +1186,7 @@ int _ui_dialog_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   b->init_instance = dialog_setup_instance;
   b->create_instance = dialog_create_instance;
   m->modify = dialog_modify;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(dialog_refresh_colors));
   m->inquire = dialog_inquire;
   m->do_operation = dialog_do_operation;
   m->manage = dialog_manage;

@@ -31,6 +31,7 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/key_table.h"
 
 namespace dialog_proc_tests {
@@ -1119,6 +1120,45 @@ TEST_P(ProcTest, ADialogAskingForAShadowGetsTheShadowClass) {
       EXPECT_EQ(std::u16string(name), u"Dialog") << "the hidden owner";
     }
   }
+}
+
+int g_frame_style_defined = 0;
+
+TEST_P(ProcTest, NewStylesGiveTheFrameAndItsButtonsTheNewFrameStyle) {
+  constexpr int kStyleID = 520, kFrameStyleID = 583, kSystemFunctions = 656, kRedraw = 137, kForeign = 5;
+  ui_styles_upcalls rows{};
+  rows._ui_style_defines_part = [](int style, int part, int) { return style == 1 && part == 212 ? g_frame_style_defined : 0; };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  g_frame_style_defined = 0;
+  const DBHandle d = dialog("restyled", {{kSystemFrame, 0}});
+  ASSERT_EQ(get(d, kFrameStyleID), 0);
+  std::vector<DBHandle> buttons;
+  void* data = nullptr;
+  const int n = _ui_attr_retrieve(d, kSystemFunctions, &data);
+  for (int i = 0; data != nullptr && i < n; ++i) {
+    const auto c = static_cast<DBHandle>(static_cast<const int*>(data)[i]);
+    if (c != DB_HANDLE_ERROR && db_key_is_valid(c) != 0) buttons.push_back(c);
+  }
+  ASSERT_GE(buttons.size(), 2U) << "the title bar and its buttons";
+  set(buttons.back(), kStyleID, kForeign);  // a look of its own stays
+  struct Step {
+    int flags, defined;
+    int frame_style, redraw;
+  };
+  // Colours alone change no style; new styles that define the frame make
+  // it style 1, and the dialog is drawn again.
+  const Step steps[] = {{1, 1, 0, 1}, {2, 1, 1, 0}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.flags);
+    g_frame_style_defined = st.defined;
+    stderr_of([&] { _ui_krn_refresh_colors(d, st.flags); });
+    EXPECT_EQ(get(d, kFrameStyleID), st.frame_style);
+    for (size_t i = 0; i + 1 < buttons.size(); ++i) EXPECT_EQ(get(buttons[i], kStyleID), st.frame_style) << i;
+    EXPECT_EQ(get(buttons.back(), kStyleID), kForeign);
+    EXPECT_EQ(get(d, kRedraw), st.redraw);
+  }
+  stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, kRedraw, 1, 0), 0); });
+  ui_styles_upcalls_install(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
