@@ -953,6 +953,10 @@ int dialog_pre_modify(DBHandle d, int id, const void* value, int /*count*/) {
     put(d, kProgFocusChange, get(d, kAutoFocus, 1) == 1 ? 1 : 0);
     put(d, kProgResize, 1);
   }
+  if (id == kDockedParent) {
+    const auto dock = static_cast<DBHandle>(reinterpret_cast<intptr_t>(value));
+    return _ui_krn_dock_notify_tree(d, valid(dock) ? 1 : 0, 1);
+  }
   if (id == kStartLocation) {
     const DBHandle resource = _ui_krn_get_resource(d);
     for (DBHandle c : {resource, d}) {

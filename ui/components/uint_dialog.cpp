@@ -363,6 +363,72 @@ void place_size_box(DBHandle d, HWND box, int width, int height, UINT flags) {
   InvalidateRect(box, nullptr, TRUE);
 }
 
+// Puts a window under a new parent; where that fails, under the nearest
+// ancestor that takes it, then back down the ancestors that failed.
+void set_dock_parent(DBHandle d, HWND w, HWND nursery) {
+  std::vector<HWND> failed;
+  HWND parent = nursery;
+  while (SetParent(w, parent) == nullptr && parent != nullptr) {
+    failed.push_back(parent);
+    const bool child = (GetWindowLongPtrW(parent, GWL_STYLE) & WS_CHILD) != 0;
+    parent = child ? GetAncestor(parent, GA_PARENT) : nullptr;
+  }
+  if (failed.empty()) return;
+  const DBHandle dock = static_cast<DBHandle>(get(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+  _ui_msg_info(UI_MSG_APPLICATION, "%s - Window hierarchy too deep for dock '%s', compensating",
+               _ui_krn_attr_name(d, kDockedParent), path(dock));
+  for (size_t i = failed.size(); i-- > 0;) {
+    if (SetParent(w, failed[i]) == nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - SetParent still failed for dock '%s'", _ui_krn_attr_name(d, kDockedParent),
+                    path(dock));
+      return;
+    }
+  }
+}
+
+// A docked dialog is a child of its dock's nursery window without a frame
+// of its own; undocked it is a free popup at its place again.
+void dock_window(DBHandle d, HWND w) {
+  const auto dock = static_cast<DBHandle>(get(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+  const bool visible = IsWindowVisible(w) != FALSE;
+  auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+  if (dock != DB_HANDLE_ERROR && db_key_is_valid(dock) != 0) {
+    _ui_gr_set_window_layered_size(w, 0, 0);
+    // The dock's nursery window for this dialog.
+    HWND nursery = nullptr;
+    DBHandle holder = DB_HANDLE_ERROR;
+    if (_ui_krn_get_nursery(dock, d, &holder) == 0 && holder != DB_HANDLE_ERROR && db_key_is_valid(holder) != 0) {
+      const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(holder, kClassParts));
+      if (parts != nullptr) nursery = parts[2];
+    }
+    style &= ~static_cast<DWORD>(WS_POPUP | WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_THICKFRAME);
+    SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style | WS_CHILD | WS_CLIPSIBLINGS));
+    if (visible) ShowWindow(w, SW_HIDE);
+    set_dock_parent(d, w, nursery);
+    if (visible) ShowWindow(w, SW_SHOWNA);
+    _uint_set_window_region(w, nullptr, TRUE);
+    // The docked dialog fills its place in the dock.
+    _ui_krn_modify(d, kXPos, 0, 0);
+    InvalidateRect(w, nullptr, TRUE);
+    return;
+  }
+  ShowWindow(w, SW_HIDE);
+  SetParent(w, nullptr);
+  style &= ~static_cast<DWORD>(WS_CHILD | WS_CLIPSIBLINGS);
+  style |= WS_POPUP;
+  if (get(d, kDecorated, 1) != 0) style |= WS_BORDER | WS_THICKFRAME;
+  if (get(d, kTitleBar, 1) != 0) style |= WS_CAPTION;
+  SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style));
+  // The hidden owner keeps the free window company again.
+  if (const dialog_data* data = data_of(w); data != nullptr && data->hidden_parent != nullptr) {
+    SetWindowLongPtrW(w, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(data->hidden_parent));
+  }
+  RECT r{};
+  GetWindowRect(w, &r);
+  set_window_pos(w, nullptr, get(d, kXPos), get(d, kYPos), r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int uint_dialog_manage(DBHandle d, int keep_hidden) {
   HWND w = window_of(d);
   if (w == nullptr) {
@@ -574,6 +640,7 @@ int uint_dialog_modify(DBHandle d, int attribute) {
                      MF_BYCOMMAND | (_ui_krn_action_is_set(d, kActionClose) == 1 ? MF_ENABLED : MF_GRAYED));
       break;
     case kAlphaValue: _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255)); break;
+    case kDockedParent: dock_window(d, w); break;
     case kMapped:
       if (get(d, kMapped, 1) == 0) return uint_dialog_unmanage(d);
       if (IsWindowVisible(w) == FALSE) {

@@ -1161,6 +1161,48 @@ TEST_P(ProcTest, NewStylesGiveTheFrameAndItsButtonsTheNewFrameStyle) {
   ui_styles_upcalls_install(saved);
 }
 
+std::vector<int> g_dock_actions;
+
+TEST_P(ProcTest, ADockedDialogLivesInItsDocksWindowAndComesBackFree) {
+  constexpr int kDockedParent = 587, kDocked = 78, kUndocked = 79;
+  const DBHandle dock = dialog("dock"), d = dialog("docking");
+  const HWND wdock = window(dock), w = window(d);
+  const HWND owner = GetWindow(w, GW_OWNER);
+  ASSERT_NE(owner, nullptr);
+  g_dock_actions.clear();
+  for (int action : {kDocked, kUndocked}) {
+    ASSERT_EQ(_ui_krn_set_action_callback(d, action, [](void* a, void*) {
+      g_dock_actions.push_back(static_cast<int>(reinterpret_cast<intptr_t>(a)));
+    }, reinterpret_cast<void*>(static_cast<intptr_t>(action)), nullptr), 0);
+  }
+  const DWORD frame = WS_CAPTION | WS_THICKFRAME;
+  struct Step {
+    DBHandle dock;
+    HWND parent;  // GetParent: the dock's window, or the hidden owner
+    bool child, framed;
+    std::vector<int> actions;
+  };
+  const Step steps[] = {
+      {dock, wdock, true, false, {kDocked}},
+      {DB_HANDLE_ERROR, owner, false, true, {kDocked, kUndocked}},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.child);
+    // The dock sets it through the class.
+    stderr_of([&] { ASSERT_EQ(_ui_krn_class_modify(d, kDockedParent, static_cast<intptr_t>(st.dock), 0), 0); });
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+    EXPECT_EQ(GetParent(w), st.parent);
+    EXPECT_EQ((style & WS_CHILD) != 0, st.child);
+    EXPECT_EQ((style & frame) == frame, st.framed);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(g_dock_actions, st.actions);
+  }
+  // Free again, the window is back where the dialog stands.
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, get(d, kXPos));
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));
 
 }  // namespace dialog_proc_tests
