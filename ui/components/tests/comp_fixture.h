@@ -22,6 +22,7 @@
 #include "uicomponents/pushbutton.h"
 #include "uicomponents/separator.h"
 #include "uikernel/styles_upcalls.h"
+#include "uikernel/actions.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
