@@ -232,21 +232,17 @@ void _uint_dialog_apply_frame_shape(DBHandle dialog, HWND window, int width, int
     style = -1;
     part = kMaximizedFramePart;
   }
-  int margins[4] = {-1, -1, -1, -1};
   if (style == 1) {
-    // The part's margins inside the window, one byte each; an unchanged
-    // value leaves the shape as it is.
+    // The part's margins inside the window, one byte each.
     int m[4] = {};
     _ui_style_get_margins(style, part, m);
-    const int packed = (m[0] & 0xFF) | ((m[1] & 0xFF) << 8) | ((m[2] & 0xFF) << 16) | ((m[3] & 0xFF) << 24);
-    if (packed == get(dialog, kFrameMargins, -1)) return;
-    put(dialog, kFrameMargins, packed);
-    for (int i = 0; i < 4; ++i) margins[i] = m[i];
-    if (margins[0] + margins[2] >= width) margins[0] = margins[2] = -1;
-    if (margins[1] + margins[3] >= height) margins[1] = margins[3] = -1;
+    put(dialog, kFrameMargins, (m[0] & 0xFF) | ((m[1] & 0xFF) << 8) | ((m[2] & 0xFF) << 16) | ((m[3] & 0xFF) << 24));
   } else {
     put(dialog, kFrameMargins, -1);
   }
   if (part == kMaximizedFramePart || _ui_style_defines_part(style, part, 0) == 0) return;
-  _ui_style_window_shape(window, style, part, get(dialog, kOverlayPlane, 1) != 0 ? 7 : 0, margins);
+  // The styles shape a window of the rectangle's size: every new size is
+  // shaped again, also when the margins stay.
+  const int whole[4] = {0, 0, width, height};
+  _ui_style_window_shape(window, style, part, get(dialog, kOverlayPlane, 1) != 0 ? 7 : 0, whole);
 }

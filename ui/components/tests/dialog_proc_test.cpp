@@ -980,7 +980,7 @@ TEST_P(ProcTest, TheMinimizeBoxFollowsTheBlockedState) {
 
 struct shaped {
   int style, part, flags;
-  std::array<int, 4> margins;
+  std::array<int, 4> rect;
   bool operator==(const shaped&) const = default;
 };
 std::vector<shaped> g_shaped;
@@ -993,26 +993,28 @@ TEST_P(ProcTest, AFrameTheToolkitDrawsShapesTheWindowAndKeepsItsMargins) {
     m[0] = 4, m[1] = 5, m[2] = 6, m[3] = 7;
     return 0;
   };
-  rows._ui_style_window_shape = [](void*, int style, int part, int flags, const int* m) {
-    g_shaped.push_back({style, part, flags, {m[0], m[1], m[2], m[3]}});
+  rows._ui_style_window_shape = [](void*, int style, int part, int state, const int* r) {
+    g_shaped.push_back({style, part, state, {r[0], r[1], r[2], r[3]}});
     return 0;
   };
   const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
-  constexpr std::array<int, 4> kWhole{-1, -1, -1, -1}, kFrame{4, 5, 6, 7};
   constexpr int kPacked = 4 | 5 << 8 | 6 << 16 | 7 << 24;
+  struct Shape {
+    int style, part, state;
+  };
   struct Case {
     const char* name;
     std::vector<std::pair<int, int>> settings;
     int frame_style, overlay;
-    std::vector<shaped> shapes;
+    std::vector<Shape> shapes;  // each of the whole window
     int margins;  // _FrameMargins afterwards
   };
   const Case cases[] = {
       {"the system's frame", {}, 2, 1, {}, -1},
       {"undecorated on a system frame: its own part",
-       {{kDecorated, 0}, {kTitleBarAttr, 0}, {kStyleID, 3}, {kStylePartID, -1}}, 2, 1, {{3, 191, 7, kWhole}}, -1},
-      {"the toolkit's frame", {{kSystemFrame, 0}}, 2, 0, {{2, 212, 0, kWhole}}, -1},
-      {"frame style 1 keeps its margins", {{kSystemFrame, 0}}, 1, 1, {{1, 212, 7, kFrame}}, kPacked},
+       {{kDecorated, 0}, {kTitleBarAttr, 0}, {kStyleID, 3}, {kStylePartID, -1}}, 2, 1, {{3, 191, 7}}, -1},
+      {"the toolkit's frame", {{kSystemFrame, 0}}, 2, 0, {{2, 212, 0}}, -1},
+      {"frame style 1 keeps its margins", {{kSystemFrame, 0}}, 1, 1, {{1, 212, 7}}, kPacked},
       {"a caption alone is not shaped", {{kSystemFrame, 0}, {kDecorated, 0}}, 2, 1, {}, -1},
       {"a style without the part", {{kSystemFrame, 0}}, kUnknownStyle, 1, {}, -1},
   };
@@ -1023,18 +1025,28 @@ TEST_P(ProcTest, AFrameTheToolkitDrawsShapesTheWindowAndKeepsItsMargins) {
     stderr_of([&] { ASSERT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0); });
     set(d, kFrameStyleID, c.frame_style);
     set(d, kOverlayPlane, c.overlay);
+    const HWND w = window(d);
+    // Each shape covers the window at its size then.
+    const auto expected = [&] {
+      RECT r{};
+      GetWindowRect(w, &r);
+      std::vector<shaped> out;
+      for (const Shape& sh : c.shapes) {
+        out.push_back({sh.style, sh.part, sh.state, {0, 0, static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top)}});
+      }
+      return out;
+    };
     g_shaped.clear();
     stderr_of([&] { ASSERT_EQ(_ui_krn_manage_sub_tree(d), 0); });
-    EXPECT_EQ(g_shaped, c.shapes);
+    EXPECT_EQ(g_shaped, expected());
     EXPECT_EQ(get(d, kFrameMargins), c.margins);
-    // A new size shapes again, unless the margins of frame style 1 stay.
-    const HWND w = window(d);
+    // A new size is shaped again.
     RECT r{};
     GetWindowRect(w, &r);
     g_shaped.clear();
     SetWindowPos(w, nullptr, 0, 0, r.right - r.left + 20, r.bottom - r.top + 10,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_EQ(g_shaped.size(), c.frame_style == 1 ? 0U : c.shapes.size());
+    EXPECT_EQ(g_shaped, expected());
   }
   ui_styles_upcalls_install(saved);
 }
