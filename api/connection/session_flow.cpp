@@ -529,12 +529,13 @@ int process_any_message(int* go_on, SessionContext* context, int* input) {
 int get_input_message(int timeout, int mode, SessionContext* context, int* input) {
   flow_info("get_input_message", "Entered");
   *input = SM_INPUT_NONE;
-  const long budget = static_cast<long>(timeout) * 1000000L;
-  long used = 0;
+  const unsigned long long deadline = GetTickCount64() + static_cast<unsigned long long>(timeout > 0 ? timeout : 0) * 1000;
   for (;;) {
     int go_on = 0;
     Session_Id current{};
     int status;
+    // Only news after this look can be something it has not seen.
+    msg_module_news_clear();
     if (get_current_session(&current)) {
       flow_info("get_input_message", "in_session");
       status = process_session_message(current, mode, context, &go_on, input);
@@ -542,13 +543,16 @@ int get_input_message(int timeout, int mode, SessionContext* context, int* input
       status = process_any_message(&go_on, context, input);
     }
     if (status != COM_SES_SUCCESS || !go_on) return status;
-    if (used >= budget) {
+    const unsigned long long now = GetTickCount64();
+    if (now >= deadline) {
       flow_info("get_input_message", "Timed out");
       *input = SM_INPUT_NONE;
       return COM_SES_SUCCESS;
     }
-    Sleep(100);
-    used += 100000;
+    // Looks 100 ms apart, or at once when the own module queues a message:
+    // a request does not wait out the pause.
+    const unsigned long long pause_ms = deadline - now < 100 ? deadline - now : 100;
+    msg_module_news_wait(static_cast<long>(pause_ms) * 1000);
   }
 }
 
