@@ -1269,6 +1269,7 @@ const ProbeShape kProbeShapes[] = {
     CALLBACK_PROBE("iiip", int, int32_t, int32_t, void*),
     CALLBACK_PROBE("iiipippiii", int, int32_t, int32_t, void*, int32_t, void*, void*, int32_t, int32_t, int32_t),
     CALLBACK_PROBE("iiipp", int, int32_t, int32_t, void*, void*),
+    CALLBACK_PROBE("iiippi", int, int32_t, int32_t, void*, void*, int32_t),
     CALLBACK_PROBE("iiippp", int, int32_t, int32_t, void*, void*, void*),
     CALLBACK_PROBE("iip", int, int32_t, void*),
     CALLBACK_PROBE("iipi", int, int32_t, void*, int32_t),
