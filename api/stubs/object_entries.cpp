@@ -56,5 +56,12 @@ int ZelAssemblySimprepRetrieve(const char16_t* assembly, const char16_t* name, c
                                uint32_t* model) {
   return ZelAssemblySimprepRetrieve_clnt(assembly, name, data, model);
 }
+int ZelMdlRetrieve(const char16_t* name, int32_t type, uint32_t* model) {
+  return ZelMdlRetrieve_clnt(name, type, model);
+}
+int ZelVrmlUpdateObjList(int32_t count, const ZelVrmlObject* objects, int32_t* returned, ZelVrmlObject** records,
+                         int32_t* last) {
+  return ZelVrmlUpdateObjList_clnt(count, objects, returned, records, last);
+}
 
 }  // extern "C"

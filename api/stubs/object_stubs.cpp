@@ -15,6 +15,7 @@
 #include "zelconn/zel_envelopes.h"
 #include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_peer_version.h"
+#include "zelmarshal/zel_xdr_composite.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelmarshal/zel_xdr_gen1_rows.h"
 #include "zelstubs/zel_session_start.h"
@@ -377,6 +378,41 @@ int ZelAssemblySimprepRetrieve_clnt(const char16_t* assembly, const char16_t* na
   if (model != nullptr) {
     const ZelSolidInit_out result{out.status, out.model, out.old_type, out.old_id};
     solid_from_result(result, assembly, model);
+  }
+  return out.status;
+}
+
+int ZelMdlRetrieve_clnt(const char16_t* name, int32_t type, uint32_t* model) {
+  if (model == nullptr) return ZEL_TK_BAD_INPUTS;
+  ZelMdlRetrieve_in in{};
+  // the name is not checked: a null one goes as an empty name rather than
+  // being read through
+  if (name != nullptr) std::copy_n(name, kAssemblyNameChars, in.f1);
+  in.f2 = type;
+  ZelMdlRetrieve_out out{};
+  if (!zel_stub_carry(594, &in, &out)) return ZEL_TK_COMM_ERROR;
+  *model = out.f1;
+  return out.status;
+}
+
+int ZelVrmlUpdateObjList_clnt(int32_t count, const ZelVrmlObject* objects, int32_t* returned,
+                              ZelVrmlObject** records, int32_t* last) {
+  ZelVrmlUpdateObjList_in in{};
+  in.f1 = count;
+  in.f2 = const_cast<ZelVrmlObject*>(objects);
+  ZelVrmlUpdateObjList_out out{};
+  if (!zel_stub_carry(1062, &in, &out)) {
+    release(1062, &out);
+    return ZEL_TK_COMM_ERROR;
+  }
+  // the outputs are not checked: a null one is not written through, and
+  // records that no caller takes are released here
+  if (returned != nullptr) *returned = out.f1;
+  if (last != nullptr) *last = out.f3;
+  if (records != nullptr) {
+    *records = out.f2;
+  } else {
+    release(1062, &out);
   }
   return out.status;
 }

@@ -265,6 +265,11 @@ class Ctype:
         return (self.base, self.dims, self.ptr) == (other.base, other.dims, other.ptr)
 
 
+# Core routines on a single scalar (one wide unit in four chars): as an
+# element or a field they hold exactly one value.
+ONE_VALUE = {'xdr_wchar16_vector'}
+
+
 class Generator:
     def __init__(self, core):
         self.core = core
@@ -319,6 +324,8 @@ class Generator:
                 rec['k'] == 'rec' else None
             ctype = Ctype(m.group(1), '[%d]' % int(m.group(2)) if rows in (None, 1)
                           else '[%d][%s]' % (rows, m.group(2)))
+        elif r in ONE_VALUE:
+            ctype = Ctype(pointee)
         elif pointee in ('double', 'int32_t', 'uint32_t', 'char16_t', 'char'):
             rec = oracle.SHARED.get(r)
             extent = scalar_extent(rec) if rec is not None and rec['k'] == 'rec' else None

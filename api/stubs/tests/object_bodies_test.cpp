@@ -15,6 +15,7 @@
 #include "zelconn/zel_blocking.h"
 #include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_peer_version.h"
+#include "zelmarshal/zel_xdr_composite.h"
 #include "zelmarshal/zel_xdr_older.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zelstubs/zel_object_stubs.h"
@@ -453,6 +454,93 @@ TEST(ObjectRows, OlderSessionsNameModelsByReference) {
        [&] { EXPECT_EQ(model, 0u); }},
   });
   parse_version_info("0", "180000");
+}
+
+// The session hand-off's model stubs: -2 only for the pointers their rows
+// reject; the others go as they are (a null name as an empty one) or, for
+// outputs, are skipped, and records no caller takes are released.
+TEST(ObjectRows, HandOffStubsRejectOnlyTheirRows) {
+  char16_t name[66];
+  std::fill_n(name, 66, u'm');
+  name[65] = 0;
+  const std::string name_json = "\"" + std::string(65, 'm') + "\"";
+  uint32_t model = kUntouched;
+  int32_t returned = kUntouched;
+  int32_t last = kUntouched;
+  ZelVrmlObject* records = nullptr;
+  ZelVrmlObject sent[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    sent[i].names[0][0] = static_cast<char16_t>(u'a' + i);
+    sent[i].values[0] = 10 + i;
+  }
+  const char* const objects = "int, [if 1>0: counted(xdr_ZelVrmlObject, n=1)]";
+  const std::string objects_json = R"([2, [["a", "", "", 10, 0, 0, null], ["b", "", "", 11, 0, 0, null]]])";
+  const char* const reply = "int, [if 1>0: counted(xdr_ZelVrmlObjectData, n=1)], int, enum [4, 1, 2, 3]";
+  const std::string reply_json = R"([2, [["x", "", "", 1, 2, 0, null], ["y", "", "", 3, 4, 0, null]], 9, -4])";
+  const auto reset = [&] { model = returned = last = kUntouched; };
+  run_cases({
+      {"a model retrieved by its 66 characters",
+       {{594, "path[66], enum", "[" + name_json + ", 2]", "handle, enum [2, 1]", "[77, -4]"}},
+       [&] { return ZelMdlRetrieve_clnt(name, 2, &model); }, -4, [&] { EXPECT_EQ(model, 77u); }},
+      {"a model retrieved without a name: an empty one goes",
+       {{594, "path[66], enum", R"(["", 1])", "handle, enum [2, 1]", "[5, 0]"}},
+       [&] { return ZelMdlRetrieve_clnt(nullptr, 1, &model); }, 0, [&] { EXPECT_EQ(model, 5u); }},
+      {"a model retrieved into a null output: -2, nothing sent", {},
+       [&] { return ZelMdlRetrieve_clnt(name, 2, nullptr); }, ZEL_TK_BAD_INPUTS, nullptr},
+      {"a retrieve not carried: -11, the output untouched", {{594, "path[66], enum", "[" + name_json + ", 2]", "-", ""}},
+       [&] {
+         reset();
+         return ZelMdlRetrieve_clnt(name, 2, &model);
+       },
+       ZEL_TK_COMM_ERROR, [&] { EXPECT_EQ(model, static_cast<uint32_t>(kUntouched)); }},
+      {"the current model: no argument record", {{598, nullptr, "", "handle, enum [2, 1]", "[6, -4]"}},
+       [&] { return ZelMdlCurrentGet_clnt(&model); }, -4, [&] { EXPECT_EQ(model, 6u); }},
+      {"the current model into a null output: -2, nothing sent", {},
+       [&] { return ZelMdlCurrentGet_clnt(nullptr); }, ZEL_TK_BAD_INPUTS, nullptr},
+      {"a macro's text sent", {{1211, "[>209739: wstr | wchar[256]]", R"(["~ Command `ProCmdRegen`"])", "enum", "[-4]"}},
+       [&] { return ZelMacroLoad_clnt(u"~ Command `ProCmdRegen`"); }, -4, nullptr},
+      {"a macro without a text is sent, not refused",
+       {{1211, "[>209739: wstr | wchar[256]]", "[null]", "enum", "[0]"}},
+       [&] { return ZelMacroLoad_clnt(nullptr); }, 0, nullptr},
+      {"object records sent, the returned ones the caller's", {{1062, objects, objects_json, reply, reply_json}},
+       [&] { return ZelVrmlUpdateObjList_clnt(2, sent, &returned, &records, &last); }, -4,
+       [&] {
+         EXPECT_EQ(returned, 2);
+         EXPECT_EQ(last, 9);
+         ASSERT_NE(records, nullptr);
+         EXPECT_EQ(records[1].names[0][0], u'y');
+         EXPECT_EQ(records[1].values[1], 4);
+         ZelVrmlUpdateObjList_out taken{0, 2, records, 0};
+         XDR x{};
+         x.x_op = XDR_FREE;
+         xdr_ZelVrmlUpdateObjList_out(&x, &taken);
+         records = nullptr;
+       }},
+      {"object records with null outputs: called, nothing written, the records released",
+       {{1062, objects, objects_json, reply, reply_json}},
+       [&] {
+         reset();
+         return ZelVrmlUpdateObjList_clnt(2, sent, nullptr, nullptr, nullptr);
+       },
+       -4, [&] { EXPECT_EQ(returned, kUntouched); }},
+      {"only the last int taken", {{1062, objects, objects_json, reply, reply_json}},
+       [&] { return ZelVrmlUpdateObjList_clnt(2, sent, nullptr, nullptr, &last); }, -4,
+       [&] {
+         EXPECT_EQ(last, 9);
+         EXPECT_EQ(returned, kUntouched);
+       }},
+      {"object records not carried: -11, the outputs untouched", {{1062, objects, objects_json, "-", ""}},
+       [&] {
+         reset();
+         return ZelVrmlUpdateObjList_clnt(2, sent, &returned, &records, &last);
+       },
+       ZEL_TK_COMM_ERROR,
+       [&] {
+         EXPECT_EQ(returned, kUntouched);
+         EXPECT_EQ(last, kUntouched);
+         EXPECT_EQ(records, nullptr);
+       }},
+  });
 }
 
 }  // namespace objectbodies

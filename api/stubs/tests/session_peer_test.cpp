@@ -1269,6 +1269,7 @@ const ProbeShape kProbeShapes[] = {
     CALLBACK_PROBE("iiip", int, int32_t, int32_t, void*),
     CALLBACK_PROBE("iiipippiii", int, int32_t, int32_t, void*, int32_t, void*, void*, int32_t, int32_t, int32_t),
     CALLBACK_PROBE("iiipp", int, int32_t, int32_t, void*, void*),
+    CALLBACK_PROBE("iiippi", int, int32_t, int32_t, void*, void*, int32_t),
     CALLBACK_PROBE("iiippp", int, int32_t, int32_t, void*, void*, void*),
     CALLBACK_PROBE("iip", int, int32_t, void*),
     CALLBACK_PROBE("iipi", int, int32_t, void*, int32_t),
@@ -1546,6 +1547,14 @@ int hand_weld(uint32_t a, uint32_t b, int32_t c, int32_t d, int32_t e, int32_t* 
   for (int32_t i = 0; i < count; ++i) groups[i] = 10 * count + i;
   return 6;
 }
+// Reads the element's wide units one by one from their extensible array.
+int hand_xml(uint32_t handle, int32_t kind, char16_t* units, char16_t* path, uint32_t last) {
+  void* array = units;
+  std::string seen = "xml " + std::to_string(handle) + " " + std::to_string(kind) + " ";
+  for (int i = 0; i < xar_count(&array); ++i) seen += static_cast<char>(units[i]);
+  g_hand_seen.push_back(seen + " " + byte_wide(path) + " " + std::to_string(last));
+  return 12;
+}
 // Reads the value and moves it on: an int grows by one, a double's ints
 // swap, a text is kept; answers the value's type.
 int hand_bracket(uint32_t handle, ZelMenuItemId* value, int32_t word, void* data) {
@@ -1697,6 +1706,9 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
       {177, counted(hand_analysis), "handle, enum", "[8, 1]", analysis_reply,
        R"([[["P1", 2, "first", 0]], [["G1", 3, 25, 0]], 7])"},
       {177, 1000000, "handle, enum", "[8, 0]", analysis_reply, "[[], [], -11]"},
+      // a generated service: the units arrive one to an element
+      {217, persistent(hand_xml), "handle, enum, array(xdr_wchar16_vector), path, handle",
+       R"([1, 2, ["<", "a", "/", ">"], "/tmp/e.xml", 5])", "enum", "[12]"},
       {157, 0, "", "", "", ""},
   };
   std::vector<std::pair<std::string, std::string>> notation;
@@ -1737,7 +1749,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
                                                    "weld 1 2 3 4 5 2 G1 3", "weld 1 2 3 4 5 2 G1 2",
                                                    "bracket 7 2 data 1 41", "bracket 7 2 data 3 1.500000 8",
                                                    "bracket 7 2 data 4 cmd", "bracket 7 2 data 5 wide",
-                                                   "bracket 7 2 data none", "analysis 8 0 0 0", "analysis 8 1 0 0"}));
+                                                   "bracket 7 2 data none", "analysis 8 0 0 0", "analysis 8 1 0 0",
+                                                   "xml 1 2 <a/> /tmp/e.xml 5"}));
   std::ofstream(files_->file("session/exit")) << "994 00000000\n";
   set_knobs("bytes=" + files_->file("session/exit"));
   EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);

@@ -29,5 +29,8 @@ int ZelSolidInit(const char16_t* name, int32_t type, uint32_t* solid);
 int ZelSolidDisplay(uint32_t solid);
 int ZelAssemblySimprepRetrieve(const char16_t* assembly, const char16_t* name, const ZelSimprepData* data,
                                uint32_t* model);
+int ZelMdlRetrieve(const char16_t* name, int32_t type, uint32_t* model);
+int ZelVrmlUpdateObjList(int32_t count, const ZelVrmlObject* objects, int32_t* returned, ZelVrmlObject** records,
+                         int32_t* last);
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include "zelmarshal/zel_xdr_records.h"
 
 struct ZelSimprepData;
+struct ZelVrmlObject;
 
 /// The selection callback block: three functions, then their user data.
 struct ZelSelectCallbacks {
@@ -84,3 +85,11 @@ int ZelSolidDisplay_clnt(uint32_t solid);
 /// for null) are copied whole; a null output is not written.
 int ZelAssemblySimprepRetrieve_clnt(const char16_t* assembly, const char16_t* name,
                                     const ZelSimprepData* data, uint32_t* model);
+/// The model's name (66 characters) is copied whole, an empty one for a
+/// null name; the output is checked.
+int ZelMdlRetrieve_clnt(const char16_t* name, int32_t type, uint32_t* model);
+/// The caller's count and records go as they are; the returned count, the
+/// returned records (the caller's from then on) and the last int are copied
+/// to the outputs that are not null; records nobody takes are released.
+int ZelVrmlUpdateObjList_clnt(int32_t count, const ZelVrmlObject* objects, int32_t* returned,
+                              ZelVrmlObject** records, int32_t* last);
