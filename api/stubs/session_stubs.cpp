@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "coreservices/coreutil.h"
+#include "intl/conv.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
@@ -105,6 +106,20 @@ int ZelUIResourcepathStore_clnt(const char16_t* path) {
   int32_t status = 0;
   if (!session_call(7019, &in, &status, false)) return ZEL_TK_COMM_ERROR;
   return status;
+}
+
+// A retrying call would wait on a session that has to ask for it first, and
+// an unset connection has no session: both answer from the client's own mode.
+int ZelToolkitUnicodeencodingIsEnabled_clnt(int* enabled) {
+  ZelToolkitUnicodeencodingIsEnabled_out out{};
+  if (enabled == nullptr) return ZEL_TK_BAD_INPUTS;
+  if (is_rpc_entry_initialized(0) == 0 || get_rpc_entry_async_flag(0) != 0) {
+    *enabled = btk_unicode_enabled();
+    return ZEL_TK_NO_ERROR;
+  }
+  if (!session_call(5977, nullptr, &out, false)) return ZEL_TK_COMM_ERROR;
+  *enabled = out.enabled;
+  return out.status;
 }
 
 // ---- Session control ----------------------------------------------------------
@@ -230,6 +245,7 @@ int get_zeld_port_info(char* host, int host_size, int* compatibility) {
 }
 int zel_get_language() { return zel_get_language_clnt(); }
 int ZelUIResourcepathStore(const char16_t* path) { return ZelUIResourcepathStore_clnt(path); }
+int ZelToolkitUnicodeencodingIsEnabled(int* enabled) { return ZelToolkitUnicodeencodingIsEnabled_clnt(enabled); }
 
 int zel_term() { return zel_term_forward(); }
 zel_svr_exit_callback zel_svr_exit_callback_get() { return g_svr_exit; }

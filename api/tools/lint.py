@@ -459,7 +459,8 @@ class Lint:
                  'stubs-3886-5710.idl': 425, 'stubs-3877-5981.idl': 109,
                  'stubs-2864-3041.idl': 162, 'stubs-3043-3235.idl': 161, 'stubs-3236-3480.idl': 26,
                  'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
-                 'stubs-3008-3874.idl': 151,
+                 'stubs-3008-3874.idl': 151, 'stubs-5992-6073.idl': 38,
+                 'stubs-4503-6148.idl': 28,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -490,6 +491,8 @@ class Lint:
                                 + list(range(3146, 3150)) + list(range(3676, 3699)) + [3717, 3718, 3840],
                                 [3644, 3648, 3649, 3670, 3698],
                                 [3136, 3137, 3138, 3139, 3140, 3142, 3669, 3679, 3740, 3742, 3842], []),
+        'stubs-5992-6073.idl': ([6009, 6018, 6019, 6035, 6065, 6066, 6073], [], [], [], []),
+        'stubs-4503-6148.idl': ([], [], [], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
 

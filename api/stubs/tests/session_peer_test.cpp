@@ -239,6 +239,27 @@ std::string peer_ints(std::initializer_list<long long> values) {
 
 // Each function sends exactly its record and returns what the stand-in
 // answered; an error status still brings the outputs.
+// On the asynchronous connection the session is not asked whether it takes
+// Unicode (it would answer 0 here): the client's own mode, no call.
+TEST_F(StandInSession, UnicodeFlagAnsweredLocallyOnTheAsynchronousConnection) {
+  ASSERT_EQ(get_rpc_entry_async_flag(0), 1);
+  set_knobs("reply.5977=0000000000000000\n");
+  const size_t before = read_session("report").size();
+  int enabled = -5;
+  EXPECT_EQ(ZelToolkitUnicodeencodingIsEnabled(&enabled), ZEL_TK_NO_ERROR);
+  EXPECT_EQ(enabled, 1);
+  int mode = 0;
+  ZelRunmodeGet(&mode);  // a call that is made: the report holds what came before it
+  size_t calls = 0;
+  for (const std::string& line : report_from(before))
+    if (line.rfind("call ", 0) == 0) {
+      ++calls;
+      EXPECT_EQ(call_function(line), 5621);
+    }
+  EXPECT_EQ(calls, 1u);
+  set_knobs("");
+}
+
 TEST_F(StandInSession, EveryFunctionSendsItsRecordAndTakesTheAnswer) {
   ASSERT_EQ(started_, 1);
   const std::vector<PeerCase> cases = {
@@ -326,14 +347,6 @@ TEST_F(StandInSession, EveryFunctionSendsItsRecordAndTakesTheAnswer) {
          return r;
        },
        0, "", "4"},
-      {5977, "00000000" "00000000",
-       [](std::string* o) {
-         int enabled = -5;
-         const int r = ZelToolkitUnicodeencodingIsEnabled(&enabled);
-         *o = peer_ints({enabled});
-         return r;
-       },
-       0, "", "0"},
       {5978, "00000000" "00000000" "00000002" "00000002" "000000065554462d38000000" "0000000b49534f2d383835392d310000",
        [](std::string* o) {
          ZelTK_AppUnicodeencoding_Set_out got{};
@@ -466,7 +479,6 @@ TEST_F(StandInSession, ByteModeCarriesTheOracleBytesBothWays) {
       {2796, "int", "[64]", "enum, int", "[-1, 32]"},
       {3664, "", "", "enum, cstr", R"([0, "34.0"])"},
       {5621, "", "", "status, int", "[0, 4]"},
-      {5977, "", "", "status, enum", "[0, 1]"},
       {5978, "enum", "[1]", "status, enum, int, counted(cstr, n=3)", R"([0, 1, 2, ["UTF-8", "ISO-8859-1"]])"},
       {7019, "wstr", R"(["/opt/zel/text/usascii/resource"])", "enum", "[0]"},
   };
@@ -560,14 +572,6 @@ TEST_F(StandInSession, ByteModeCarriesTheOracleBytesBothWays) {
          return r;
        },
        0, "4"},
-      {{5977},
-       [](std::string* o) {
-         int enabled = -5;
-         const int r = ZelToolkitUnicodeencodingIsEnabled(&enabled);
-         *o = peer_ints({enabled});
-         return r;
-       },
-       0, "1"},
       {{5978},
        [](std::string* o) {
          ZelTK_AppUnicodeencoding_Set_out got{};
