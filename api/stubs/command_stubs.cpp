@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "coreservices/coreutil.h"
+#include "rtlcore/memmgr.h"
+#include "zelmarshal/zel_callback_registry.h"
 #include "ctwcfun/oldconv.h"
 #include "ctwcfun/wstrfun.h"
 #include "zelapi/zel_launcher_api.h"
@@ -73,6 +75,23 @@ int ZelUIDashboardpageoptionsAlloc_clnt(const char* device, const char* resource
   if (!zel_stub_carry(3711, &in, &out)) return ZEL_TK_COMM_ERROR;
   *options = out.f2;
   return out.status;
+}
+
+int ZelSelectExternalhighlightRegister_clnt(const ZelSelectExternalCallbackRecord* record) {
+  ZelSelectExternalhighlightRegister_in in{};
+  if (record != nullptr) {
+    auto* block = static_cast<ZelSelectExternalhighlightRegister_in_1*>(getmem(sizeof *in.f1));
+    if (block == nullptr) return ZEL_TK_GENERAL_ERROR;
+    register_call_callback(record->functions[0], &block->f1, record->data);
+    register_call_callback(record->functions[1], &block->f2, record->data);
+    register_call_callback(record->functions[2], &block->f3, record->data);
+    in.f1 = block;
+  }
+  int32_t status = 0;
+  const bool carried = zel_stub_carry(6544, &in, &status);
+  // the registrations stay; the block is the stub's own on every path
+  if (in.f1 != nullptr) freemem(in.f1);
+  return carried ? status : ZEL_TK_COMM_ERROR;
 }
 
 int ZelPopupmenuIdGet_clnt(const char* name, int32_t* id) {

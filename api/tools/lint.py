@@ -460,7 +460,7 @@ class Lint:
                  'stubs-2864-3041.idl': 162, 'stubs-3043-3235.idl': 161, 'stubs-3236-3480.idl': 26,
                  'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
                  'stubs-3008-3874.idl': 151, 'stubs-5992-6073.idl': 38,
-                 'stubs-4503-6148.idl': 28,
+                 'stubs-4503-6148.idl': 28, 'stubs-5356-6647.idl': 23,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -493,6 +493,7 @@ class Lint:
                                 [3136, 3137, 3138, 3139, 3140, 3142, 3669, 3679, 3740, 3742, 3842], []),
         'stubs-5992-6073.idl': ([6009, 6018, 6019, 6035, 6065, 6066, 6073], [], [], [], []),
         'stubs-4503-6148.idl': ([], [], [], [], []),
+        'stubs-5356-6647.idl': ([5695], [], [], [6205, 6207, 6497], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
 

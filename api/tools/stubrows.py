@@ -16,8 +16,10 @@ ROW_RE = re.compile(r'stubs-\d{4}-\d{4}\.idl$')
 PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
             'io?': ('io', True), 'ext': ('ext', False), 'add': ('add', False),
             'clr': ('clr', False), 'pre': ('pre', False)}
-# Block aliases and their sizes in bytes.
-BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128}
+# Block aliases and their sizes in bytes: points and boxes, the external
+# selection's three registry indexes and zero handle, a solid surface's shell
+# (four ints) and void (an int and a handle).
+BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
@@ -258,7 +260,9 @@ WORDS = {'int': 'int', 'handle': 'handle', 'double': 'double', 'item': 'item',
          # a registry index per function, the zero data field, the data as a word,
          # the word a pointer points to
          'fn': 'int', 'fn*': 'int', 'data0': 'handle', 'dataw': 'handle', 'rec1': 'int'}
-BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath'}
+BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath',
+               'selcb': '{int, int, int, handle}', 'shell': '{int, int, int, int}',
+               'voidrec': '{int, handle}'}
 # Fields whose pointers the record owns once decoded.
 OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'pointer(')
 
