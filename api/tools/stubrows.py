@@ -18,8 +18,9 @@ PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
             'clr': ('clr', False), 'pre': ('pre', False)}
 # Block aliases and their sizes in bytes: points and boxes, the external
 # selection's three registry indexes and zero handle, a solid surface's shell
-# (four ints) and void (an int and a handle).
-BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8}
+# (four ints) and void (an int and a handle), a layer item.
+BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8,
+          'layeritem': 120}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
@@ -262,7 +263,21 @@ WORDS = {'int': 'int', 'handle': 'handle', 'double': 'double', 'item': 'item',
          'fn': 'int', 'fn*': 'int', 'data0': 'handle', 'dataw': 'handle', 'rec1': 'int'}
 BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath',
                'selcb': '{int, int, int, handle}', 'shell': '{int, int, int, int}',
-               'voidrec': '{int, handle}'}
+               'voidrec': '{int, handle}', 'layeritem': 'xdr_ZelLayerItem'}
+# Records whose fields travel by the client's release: the marshalling core
+# writes their routines by hand (zelmarshal/zel_xdr_gen2_rows.h); these cells
+# say what travels in place of the ones the rows give (None: the row's own).
+PANE_RESOURCES = '[>=292010481 and <=299999999 or >302011130: bool, wtext[260]]'
+RELEASE_RECORDS = {
+    6239: (None, 'status, [>=292012201 and <=299999999 or >=302012071 and <=309999999 or '
+                 '>=312012231 and <=319999999 or >=322012291 and <=329999999 or >=332012281: '
+                 'array(handle) | pointer(handle)], int; free after encoding'),
+    6320: ('item, wtext[260], int, [>=292008361: int]', None),
+    6324: ('charbuf[32], cstr, wstr, ' + PANE_RESOURCES, None),
+    6327: ('charbuf[32], cstr, cstr, ' + PANE_RESOURCES, None),
+    6507: (None, 'status, [<292010021 or >300000000 and <=302010070: array(xdr_ZelLayerItem) | '
+                 'counted(xdr_ZelLayerItem, n=3)], int; free after encoding'),
+}
 # Fields whose pointers the record owns once decoded.
 OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'pointer(')
 
@@ -321,7 +336,8 @@ def record_cells(row):
     bcell = ', '.join(outs) or 'none'
     if any(f.startswith(OWNING) for f in outs):
         bcell += '; free after encoding'
-    return acell, bcell
+    a, b = RELEASE_RECORDS.get(row.number, (None, None))
+    return a or acell, b or bcell
 
 
 def derived_rows(idl_dir, described):
