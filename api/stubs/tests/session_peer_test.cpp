@@ -2028,6 +2028,61 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
        },
        -4, "12", "cstr, cstr, handle, bool, xdr_wchar_buf260",
        [] { return R"(["dev", null, 4, 0, [")" + peer_narrow(get_frnpgm_resource_dir()) + "\"]]"; }},
+      // the newest areas: an event action, a double 8-aligned in its result,
+      // the external selection's block, the release-gated records at this
+      // client's release (children as an array, the save flag, the pane's
+      // resources, layer items counted by the int behind them)
+      {6035, "enum", "[0]",
+       [](std::string*) { return ZelUINakedwindowKeyActionSet_clnt("dlg", "nw", table_fn(), &word); }, 0, "",
+       "cstr, cstr, int, handle",
+       [] { return R"(["dlg", "nw", )" + std::to_string(counted_slot(table_fn(), &word)) + ", 0]"; }},
+      {6148, "enum, double", "[-4, 2.75]",
+       [](std::string* o) {
+         double least = 0;
+         const int r = ZelUISpinboxMindoubleGet_clnt("dlg", "sb", &least);
+         *o = least == 2.75 ? "2.75" : "other";
+         return r;
+       },
+       -4, "2.75", "cstr, cstr", [] { return std::string(R"(["dlg", "sb"])"); }},
+      {6544, "enum", "[0]",
+       [](std::string*) {
+         const ZelSelectExternalCallbackRecord record = {{table_fn(), nullptr, table_fn()}, &word};
+         return ZelSelectExternalhighlightRegister_clnt(&record);
+       },
+       0, "", "pointer({int, int, int, handle})",
+       [] {
+         const std::string slot = std::to_string(counted_slot(table_fn(), &word));
+         return "[[" + slot + ", -1, " + slot + ", 0]]";
+       }},
+      {6239, "enum, array(handle), int", "[0, [7, 8], 2]",
+       [](std::string* o) {
+         uint32_t* children = nullptr;
+         int32_t count = 0;
+         const int r = ZelDrawingViewChildrenGet_clnt(3, 4, &children, &count);
+         *o = peer_ints({count, static_cast<int>(children[1])});
+         xar_free(reinterpret_cast<void**>(&children));
+         return r;
+       },
+       0, "2,8", "handle, handle", [] { return std::string("[3, 4]"); }},
+      {6320, "enum", "[-5]",
+       [](std::string*) {
+         const ZelModelitem table{5, 6, 7};
+         return ZelDwgtableSave_clnt(&table, u"/t/table.csv", 2, 1);
+       },
+       -5, "", "item, wtext[260], enum, int", [] { return std::string(R"([[5, 6, 7], "/t/table.csv", 2, 1])"); }},
+      {6327, "enum", "[0]", [](std::string*) { return ZelNavigatorpanePHolderAdd_clnt("holder", nullptr, "grid"); },
+       0, "", "charbuf[32], cstr, cstr, bool, wtext[260]",
+       [] { return R"(["holder", null, "grid", 0, ")" + peer_narrow(get_frnpgm_resource_dir()) + "\"]"; }},
+      {6507, "enum, counted(xdr_ZelLayerItem, n=3), int", "[0, [[4, 41, [0, 9]]], 1]",
+       [](std::string* o) {
+         ZelLayerItem* items = nullptr;
+         int32_t count = 0;
+         const int r = ZelLayerItemsPopulate_clnt(nullptr, &items, &count);
+         *o = peer_ints({count, items[0].id, static_cast<int>(items[0].owner.who.handle)});
+         freemem(items);
+         return r;
+       },
+       0, "1,41,9", "pointer(item)", [] { return std::string("[null]"); }},
   };
   std::vector<std::pair<std::string, std::string>> replies;
   for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);
