@@ -461,7 +461,7 @@ class Lint:
                  'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
                  'stubs-3008-3874.idl': 151, 'stubs-5992-6073.idl': 38,
                  'stubs-4503-6148.idl': 28, 'stubs-5356-6647.idl': 23,
-                 'stubs-6239-6507.idl': 5,
+                 'stubs-6239-6507.idl': 5, 'stubs-5766-5958.idl': 33,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -495,6 +495,7 @@ class Lint:
         'stubs-5992-6073.idl': ([6009, 6018, 6019, 6035, 6065, 6066, 6073], [], [], [], []),
         'stubs-4503-6148.idl': ([], [], [], [], []),
         'stubs-5356-6647.idl': ([5695], [], [], [6205, 6207, 6497], []),
+        'stubs-5766-5958.idl': ([5768, 5794], [], [], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
 
