@@ -82,6 +82,9 @@ def argument(text):
     elif text.startswith('arr:'):
         e, _, count = text[4:].partition('/')
         a.update(k='arr', e=element(e), count=int(count) if count else None)
+    elif text.startswith('tag:'):
+        # an API array sent as a tagged array: a null one travels as count 0
+        a.update(k='arr', e=element(text[4:]), count=None, tagged=True)
     else:
         m = re.fullmatch(r'(w|c)(\d+)([?*^]?)', text) or re.fullmatch(r'(rec|blk)(\d+)()', text)
         if not m:
@@ -279,7 +282,7 @@ RELEASE_RECORDS = {
                  'counted(xdr_ZelLayerItem, n=3)], int; free after encoding'),
 }
 # Fields whose pointers the record owns once decoded.
-OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'pointer(')
+OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'tagged(', 'pointer(')
 
 
 def element_cell(e):
@@ -307,6 +310,8 @@ def field_cell(a, travel, at):
         return 'pointer(%s)' % element_cell(a['e']) if 'e' in a else 'handle'
     if k == 'arr':
         e = element_cell(a['e'])
+        if a.get('tagged'):
+            return 'tagged(%s)' % e
         if a.get('count') is None:
             return 'array(%s)' % e
         if travel.get(a['count'], at) >= at:
