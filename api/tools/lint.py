@@ -463,6 +463,7 @@ class Lint:
                  'stubs-4503-6148.idl': 28, 'stubs-5356-6647.idl': 23,
                  'stubs-6239-6507.idl': 5, 'stubs-5766-5958.idl': 33,
                  'stubs-5853-6532.idl': 23, 'stubs-5798-6653.idl': 10,
+                 'stubs-5537-6418.idl': 18,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -499,6 +500,7 @@ class Lint:
         'stubs-5766-5958.idl': ([5768, 5794], [], [], [], []),
         'stubs-5853-6532.idl': ([], [5957, 5975, 6128, 6532], [6371, 6373], [5853, 5975, 6164, 6532], []),
         'stubs-5798-6653.idl': ([], [], [], [5798, 5922, 6450], []),
+        'stubs-5537-6418.idl': ([], [], [5737, 5739], [5738, 5740, 6416, 6417], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
 
