@@ -7,8 +7,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,20 +21,6 @@
 namespace nakedrows {
 
 constexpr int32_t kUntouched = 0x5a5a5a5a;
-
-std::vector<std::pair<int, std::string>> table(const char* file) {
-  std::vector<std::pair<int, std::string>> out;
-  std::ifstream in(std::string(ZELSTUBS_TOOLS) + "/../idl/" + file);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream cols(line);
-    std::string n, name;
-    std::getline(cols, n, '\t');
-    std::getline(cols, name, '\t');
-    out.emplace_back(std::stoi(n), name);
-  }
-  return out;
-}
 
 bool ends(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -67,7 +51,7 @@ std::pair<std::string, int> carry(const std::string& reply, int number, void* co
 // Every function: its request, its output written from a reply with an error
 // status, and -2 with nothing sent for a missing output.
 TEST(NakedWindowRows, EveryForm) {
-  const auto rows = table("stubs-5992-6073.idl");
+  const auto rows = scripted::table_rows("stubs-5992-6073.idl");
   ASSERT_EQ(rows.size(), 38u);
   std::vector<std::pair<std::string, std::string>> records;
   std::vector<int> actions;
@@ -139,13 +123,7 @@ TEST(NakedWindowRows, EveryForm) {
     if (form == kGetText) {
       ASSERT_NE(text, nullptr);
       EXPECT_EQ(std::string(static_cast<const char*>(text)), "menu" + n);
-      struct {
-        int32_t status;
-        void* text;
-      } record{0, text};
-      XDR x_free{};
-      x_free.x_op = XDR_FREE;
-      api_result_dispatch(&x_free, &record, number);
+      scripted::release_pointer_result(number, text);
     }
     if (out == nullptr) continue;
     out = nullptr;
@@ -168,7 +146,7 @@ TEST(NakedWindowRows, NullActionSendsMinusOne) {
 // The value components' settings: a Get of an int, a double (its last 8
 // bytes of a 16-byte result) or a text, or a Set of an enum.
 TEST(ValueComponentRows, EveryForm) {
-  const auto rows = table("stubs-4503-6148.idl");
+  const auto rows = scripted::table_rows("stubs-4503-6148.idl");
   ASSERT_EQ(rows.size(), 28u);
   const auto kind_of = [](const std::string& name) -> std::string {
     if (ends(name, "Set")) return "set";
@@ -219,13 +197,7 @@ TEST(ValueComponentRows, EveryForm) {
       std::memcpy(&text, room, sizeof text);
       ASSERT_NE(text, nullptr);
       EXPECT_STREQ(text, ("%." + std::to_string(number) + "f").c_str());
-      struct {
-        int32_t status;
-        char* text;
-      } record{0, text};
-      XDR x_free{};
-      x_free.x_op = XDR_FREE;
-      api_result_dispatch(&x_free, &record, number);
+      scripted::release_pointer_result(number, text);
     }
     for (size_t k = kind == "cstr" ? sizeof(char*) : written; k < sizeof room; ++k) EXPECT_EQ(room[k], 0x5a) << k;
     if (kind == "set") continue;

@@ -21,7 +21,7 @@
 int ZelArrayAlloc(int count, int size, int growth, void** out);
 int ZelArrayFree(void** array);
 
-namespace serverrows {
+namespace serverlockrows {
 
 // The blocking flag's changes the hook saw.
 std::vector<int> g_changes;
@@ -141,4 +141,4 @@ TEST(ServerRows, ListsAndOptionalOutputs) {
   xar_free(&names);
 }
 
-}  // namespace serverrows
+}  // namespace serverlockrows
