@@ -463,7 +463,7 @@ class Lint:
                  'stubs-4503-6148.idl': 28, 'stubs-5356-6647.idl': 23,
                  'stubs-6239-6507.idl': 5, 'stubs-5766-5958.idl': 33,
                  'stubs-5853-6532.idl': 23, 'stubs-5798-6653.idl': 10,
-                 'stubs-5537-6418.idl': 18,
+                 'stubs-5537-6418.idl': 18, 'stubs-5532-6454.idl': 6,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -501,6 +501,7 @@ class Lint:
         'stubs-5853-6532.idl': ([], [5957, 5975, 6128, 6532], [6371, 6373], [5853, 5975, 6164, 6532], []),
         'stubs-5798-6653.idl': ([], [], [], [5798, 5922, 6450], []),
         'stubs-5537-6418.idl': ([], [], [5737, 5739], [5738, 5740, 6416, 6417], []),
+        'stubs-5532-6454.idl': ([5533, 6216, 6217, 6454], [], [], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
 
@@ -604,6 +605,11 @@ class Lint:
         out = []
         for t in re.split(r',\s*(?![^()\[\]{}]*[)\]}])', cell):
             t = re.sub(r"'.*'", '', t).strip()
+            m = re.fullmatch(r'\[[<>]=?[^:]*:\s*(.*?)(?:\|.*)?\]', t)
+            if m:
+                # a version gate: the members of its first arm
+                out += Lint.record_classes(m.group(1))
+                continue
             if t in ('int', 'enum', 'uint', 'long', 'ulong', 'bool', 'short', 'char', 'status', 'handle'):
                 out.append('word')
             elif t in ('double', 'item', 'cstr', 'wstr'):

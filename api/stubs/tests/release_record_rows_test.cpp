@@ -21,17 +21,7 @@
 
 namespace releaserows {
 
-// The client's release for the life of one case.
-class AtRelease {
- public:
-  explicit AtRelease(int release) : saved_(set_cur_frnpgm_version(release)) {}
-  ~AtRelease() { set_cur_frnpgm_version(saved_); }
-  AtRelease(const AtRelease&) = delete;
-  AtRelease& operator=(const AtRelease&) = delete;
-
- private:
-  int saved_;
-};
+using scripted::AtRelease;
 
 void release_result(int number, void* record) {
   XDR x{};

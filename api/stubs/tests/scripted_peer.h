@@ -20,6 +20,7 @@
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelmarshal/zel_callback_registry.h"
+#include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelstubs/zel_command_stubs.h"
 #include "zelstubs/zel_session_start.h"
@@ -143,6 +144,18 @@ inline std::vector<std::string> oracle(const std::vector<std::pair<std::string, 
   packed.resize(records.size());
   return packed;
 }
+
+// The client's release for the life of one case.
+class AtRelease {
+ public:
+  explicit AtRelease(int release) : saved_(set_cur_frnpgm_version(release)) {}
+  ~AtRelease() { set_cur_frnpgm_version(saved_); }
+  AtRelease(const AtRelease&) = delete;
+  AtRelease& operator=(const AtRelease&) = delete;
+
+ private:
+  int saved_;
+};
 
 // Number and name of every row of a stub table.
 inline std::vector<std::pair<int, std::string>> table_rows(const char* file) {
