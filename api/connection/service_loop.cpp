@@ -600,6 +600,8 @@ int app_service_peer_call(long poll_s, long poll_us, long serving_s, long servin
     long remaining = poll;
     bool input = false;
     while (!input) {
+      // Only news after this look can be a request it has not seen.
+      msg_module_news_clear();
       QueuedMessage* queue = nullptr;
       if (pcm_get_all_request_message(&queue) > 0) {
         xar_free(&queue);
@@ -611,17 +613,17 @@ int app_service_peer_call(long poll_s, long poll_us, long serving_s, long servin
         break;
       }
       if (remaining <= 0) break;
+      // The pauses grow while nothing comes, but one ends at once when the
+      // own module queues a message: a request does not wait them out.
+      long pause = remaining;
       if (poll >= 10000) {
         const long next = g_poll_interval_us + 10000;
         if (next < remaining) {
           if (next < 1000000) g_poll_interval_us = next;
-          Sleep(static_cast<DWORD>(g_poll_interval_us / 1000));
-        } else {
-          Sleep(static_cast<DWORD>(remaining / 1000));
+          pause = g_poll_interval_us;
         }
-      } else {
-        Sleep(static_cast<DWORD>(remaining / 1000));
       }
+      msg_module_news_wait(pause / 1000 * 1000);
       const unsigned long long now = GetTickCount64();
       remaining = now >= deadline ? 0 : static_cast<long>(deadline - now) * 1000;
       if (remaining == 0) break;

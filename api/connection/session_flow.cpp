@@ -24,6 +24,9 @@ constexpr long kFirstPollUs = 200;
 constexpr long kMaxPollUs = 100000;
 constexpr long kLivenessUs = 10000000;
 constexpr long kFirstBackoffUs = 80000;
+// With a module that rings, a look without news finds nothing new: a pause
+// waits for the ring this long before looking anyway.
+constexpr long kRingedPauseUs = 5000;
 constexpr long kRetryCapUs = 10000000;
 
 int flow_unsigned_id(int id) { return id == INT_MIN ? INT_MAX : (id < 0 ? -id : id); }
@@ -385,9 +388,9 @@ int initiate_session(peer_handle peer, int timeout, int* result) {
     long p = kFirstPollUs;
     long liveness = 8000;
     // A module that rings has nothing for us before its news: the first
-    // look waits for that too (at most a pause), instead of asking at once
-    // and again after the pause.
-    if (!decided && msg_module_rings()) msg_module_news_wait(p);
+    // look waits for that too (at most a ringed pause), instead of asking
+    // at once and again after each short pause.
+    if (!decided && msg_module_rings()) msg_module_news_wait(kRingedPauseUs);
     while (!decided) {
       PeerChannelAddress sender{};
       SessionContext ignored{};
@@ -417,6 +420,7 @@ int initiate_session(peer_handle peer, int timeout, int* result) {
         return COM_SES_SUCCESS;
       }
       if (kind != SM_MSG_NULL) zel_comm_log(1, 2, "initiate_session", "Unrecognized message type %d", kind);
+      const long pause = msg_module_rings() && p < kRingedPauseUs ? kRingedPauseUs : p;
       spent += p;
       if (spent > local_timeout) {
         zel_comm_log(1, 2, "initiate_session", "Session request timed out; time_spent = %ld, local_timeout=%ld",
@@ -427,8 +431,12 @@ int initiate_session(peer_handle peer, int timeout, int* result) {
       }
       flow_info("initiate_session", "waiting for reply");
       // The pause ends early when the own module queues a message (the
-      // answer waited for): asked again at once, not up to p later.
-      msg_module_news_wait(p);
+      // answer waited for): asked again at once. A pause ended by news
+      // counts as p, one waited out as its whole length.
+      if (!msg_module_news_wait(pause)) {
+        spent += pause - p;
+        liveness += pause - p;
+      }
       liveness += p;
       p = p + 2 < kMaxPollUs ? p + 2 : kMaxPollUs;
       if (liveness > kLivenessUs) {
@@ -529,12 +537,13 @@ int process_any_message(int* go_on, SessionContext* context, int* input) {
 int get_input_message(int timeout, int mode, SessionContext* context, int* input) {
   flow_info("get_input_message", "Entered");
   *input = SM_INPUT_NONE;
-  const long budget = static_cast<long>(timeout) * 1000000L;
-  long used = 0;
+  const unsigned long long deadline = GetTickCount64() + static_cast<unsigned long long>(timeout > 0 ? timeout : 0) * 1000;
   for (;;) {
     int go_on = 0;
     Session_Id current{};
     int status;
+    // Only news after this look can be something it has not seen.
+    msg_module_news_clear();
     if (get_current_session(&current)) {
       flow_info("get_input_message", "in_session");
       status = process_session_message(current, mode, context, &go_on, input);
@@ -542,13 +551,16 @@ int get_input_message(int timeout, int mode, SessionContext* context, int* input
       status = process_any_message(&go_on, context, input);
     }
     if (status != COM_SES_SUCCESS || !go_on) return status;
-    if (used >= budget) {
+    const unsigned long long now = GetTickCount64();
+    if (now >= deadline) {
       flow_info("get_input_message", "Timed out");
       *input = SM_INPUT_NONE;
       return COM_SES_SUCCESS;
     }
-    Sleep(100);
-    used += 100000;
+    // Looks 100 ms apart, or at once when the own module queues a message:
+    // a request does not wait out the pause.
+    const unsigned long long pause_ms = deadline - now < 100 ? deadline - now : 100;
+    msg_module_news_wait(static_cast<long>(pause_ms) * 1000);
   }
 }
 

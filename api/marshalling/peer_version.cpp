@@ -58,6 +58,15 @@ void skew_text(char16_t* text, int client_major, int detail) {
 
 void export_marker_body() {}
 
+// The module that holds this check: the program when the API is linked into
+// it, the session module when that carries the API. Its markers are looked
+// up there, not in a program that exports none of them.
+HMODULE own_module() {
+  MEMORY_BASIC_INFORMATION info{};
+  if (VirtualQuery(reinterpret_cast<LPCVOID>(&tk_uinit_VersionSkewCheck), &info, sizeof info) == 0) return nullptr;
+  return static_cast<HMODULE>(info.AllocationBase);
+}
+
 }  // namespace
 
 extern "C" {
@@ -105,7 +114,7 @@ int tk_uinit_VersionSkewCheck(const char* path, const char16_t* name, char16_t* 
   if (client_major > peer / kMajorUnit) {
     result = kNewVersion;
   } else {
-    HMODULE module = path != nullptr ? LoadLibraryA(path) : GetModuleHandleA(nullptr);
+    HMODULE module = path != nullptr ? LoadLibraryA(path) : own_module();
     if (module == nullptr) {
       dbg_order_debug_msg(who, "couldn't open %s for version info\n", path != nullptr ? path : "");
       result = kVersionMismatch;

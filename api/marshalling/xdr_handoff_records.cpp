@@ -61,13 +61,6 @@ int xdr_ZelMdlNameGet_out(XDR* xdrs, void* record) {
   return handoff_done(xdr_ZelName(xdrs, r->name) != 0 && handoff_enum(xdrs, &r->status));
 }
 
-int xdr_zel_request_sync_exec_in(XDR* xdrs, void* record) {
-  return handoff_done(handoff_int(xdrs, static_cast<int32_t*>(record)));
-}
-int xdr_zel_request_sync_exec_out(XDR* xdrs, void* record) {
-  return handoff_done(handoff_int(xdrs, static_cast<int32_t*>(record)));
-}
-
 int xdr_ZelMdlTypeGet_in(XDR* xdrs, void* record) {
   return handoff_done(handoff_handle(xdrs, static_cast<uint32_t*>(record)));
 }
@@ -206,10 +199,3 @@ int xdr_ZelTK_AppUnicodeencoding_Set_out(XDR* xdrs, void* record) {
       xdr_array_vrq_counted(xdrs, names, count, sizeof(char*), handoff_cstr_element) != 0);
 }
 
-int xdr_ZelUIResourcepathStore_in(XDR* xdrs, void* record) {
-  auto* r = static_cast<ZelUIResourcepathStore_in*>(record);
-  return handoff_done(handoff_wstr(xdrs, &r->path));
-}
-int xdr_ZelUIResourcepathStore_out(XDR* xdrs, void* record) {
-  return handoff_done(handoff_enum(xdrs, static_cast<int32_t*>(record)));
-}

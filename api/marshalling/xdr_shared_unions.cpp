@@ -505,6 +505,10 @@ int xdr_ZelLnstkParam(XDR* xdrs, ZelNamedParamvalue* param) {
   return done(named_param(xdrs, param));
 }
 
+int xdr_ZelPipelineParameter(XDR* xdrs, ZelNamedParamvalue* param) {
+  return done(named_param(xdrs, param));
+}
+
 int xdr_ZelTKUIValue(XDR* xdrs, ZelTKUIValue* value) {
   if (!xdr_int(xdrs, &value->type)) return xdr_zeldev_fail();
   auto& v = value->value;

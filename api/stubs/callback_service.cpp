@@ -15,10 +15,12 @@
 #include "coreservices/dbg.h"
 #include "coreservices/spath.h"
 #include "ctwcfun/oldconv.h"
+#include "rtlcore/xar.h"
 #include "zel_gen_callbacks.h"
 #include "zelconn/zel_comm_log.h"
 #include "zelconn/zel_engine.h"
 #include "zelmarshal/zel_callback_registry.h"
+#include "zelmarshal/zel_xdr_composite.h"
 #include "zelxdr/zel_callback_rows.h"
 #include "zelstubs/zel_session_api.h"
 #include "zelstubs/zel_session_start.h"
@@ -120,13 +122,19 @@ void* callback_serve(void* header) {
 
 // ---- Services written by hand -----------------------------------------------------
 
-// A service answering the int given, in field 1 of its result record.
-client_to_server_out16* callback_answer(int n, int32_t value) {
+// A service's cleared descriptor pointing at its result record.
+client_to_server_out16* callback_with_record(int n) {
   callback_reply& reply = g_replies[static_cast<size_t>(n)];
   reply.descriptor = client_to_server_out16{};
   reply.descriptor.record = callback_result_record(n);
-  callback_store(reply.descriptor.record, 0, value);
   return &reply.descriptor;
+}
+
+// A service answering the int given, in field 1 of its result record.
+client_to_server_out16* callback_answer(int n, int32_t value) {
+  client_to_server_out16* descriptor = callback_with_record(n);
+  callback_store(descriptor->record, 0, value);
+  return descriptor;
 }
 
 // A service without a result record.
@@ -199,10 +207,7 @@ void* callback_feature_regen(void* header) {
   auto* result = static_cast<zel_cb136_out*>(callback_result_record(136));
   using regen_fn = int (*)(ZelModelitem*, uint32_t*);
   result->status = reinterpret_cast<regen_fn>(entry->function)(args->f1, &result->f2);
-  callback_reply& reply = g_replies[136];
-  reply.descriptor = client_to_server_out16{};
-  reply.descriptor.record = result;
-  return &reply.descriptor;
+  return callback_with_record(136);
 }
 
 // 69: the persistent function gets the two texts, the command records and
@@ -286,12 +291,10 @@ void* callback_help_array(void* header) {
   std::free(g_help_text);
   g_help_text = nullptr;
   *result = zel_cb71_out{};
-  callback_reply& reply = g_replies[71];
-  reply.descriptor = client_to_server_out16{};
-  reply.descriptor.record = result;
+  client_to_server_out16* descriptor = callback_with_record(71);
   const std::string file = help_file_for(help_narrow(args->f1));
   std::ifstream help;
-  if (file.empty() || !help_open(file, &help)) return &reply.descriptor;
+  if (file.empty() || !help_open(file, &help)) return descriptor;
   help.seekg(0, std::ios::end);
   const auto size = static_cast<size_t>(help.tellg());
   help.seekg(0);
@@ -299,7 +302,7 @@ void* callback_help_array(void* header) {
   // units with its null take no more than its bytes with its line end.
   const size_t units = size + 1;
   g_help_text = static_cast<char16_t*>(std::calloc(units, sizeof(char16_t)));
-  if (g_help_text == nullptr) return &reply.descriptor;
+  if (g_help_text == nullptr) return descriptor;
   size_t at = 0;
   int lines = 0;
   std::vector<char16_t> wide;
@@ -316,7 +319,7 @@ void* callback_help_array(void* header) {
   result->f2 = static_cast<int32_t>(units * sizeof(char16_t));
   result->f3 = lines;
   result->f4 = g_help_text;
-  return &reply.descriptor;
+  return descriptor;
 }
 
 // 189: the persistent function gets the file record, the word behind it
@@ -329,10 +332,97 @@ void* callback_modify_pre(void* header) {
   auto* result = static_cast<zel_cb189_out*>(callback_result_record(189));
   using modify_fn = int (*)(void*, int32_t, int32_t*);
   result->f2 = reinterpret_cast<modify_fn>(entry->function)(args->f1, 0, &result->status);
-  callback_reply& reply = g_replies[189];
-  reply.descriptor = client_to_server_out16{};
-  reply.descriptor.record = result;
-  return &reply.descriptor;
+  return callback_with_record(189);
+}
+
+// 159: the weld groups' enums go into a new array of a8 zeroed elements,
+// kept with the reply until the next call. A count beyond what one array
+// holds answers -10 without calling the function.
+void* callback_weld_groups(void* header) {
+  const auto* request = static_cast<client_to_server_in16*>(header);
+  auto* result = static_cast<zel_cb159_out*>(callback_result_record(159));
+  XDR release{};
+  release.x_op = XDR_FREE;
+  zel_cb_rows[159].result(&release, result);
+  *result = zel_cb159_out{};
+  const callback_registry_entry* entry = callback_registry_persistent(callback_index(request));
+  if (entry == nullptr) return nullptr;
+  const auto* args = static_cast<const zel_cb159_in*>(request->record);
+  client_to_server_out16* descriptor = callback_with_record(159);
+  constexpr int kEnumBytes = sizeof(int32_t);
+  if (args->f8 < 0 || args->f8 > xar_max_count(kEnumBytes)) {
+    result->f2 = ZEL_TK_OUT_OF_MEMORY;
+    return descriptor;
+  }
+  result->f1 = static_cast<int32_t*>(xar_alloc(args->f8, kEnumBytes, 1));
+  using weld_groups_fn = int (*)(uint32_t, uint32_t, int32_t, int32_t, int32_t, int32_t*, char16_t (*)[32], int32_t,
+                                 int32_t*);
+  result->f2 = reinterpret_cast<weld_groups_fn>(entry->function)(args->f1, args->f2, args->f3, args->f4, args->f5,
+                                                                 args->f6, args->f7, args->f8, result->f1);
+  return descriptor;
+}
+
+// 153: the bracket function gets the value and may change it; the reply
+// carries the value as the function left it (cleared when none came) and
+// the function's result. The value's text stays the argument record's,
+// which lives until the reply is sent.
+void* callback_bracket(void* header) {
+  const auto* request = static_cast<client_to_server_in16*>(header);
+  const callback_registry_entry* entry = callback_registry_persistent(callback_index(request));
+  if (entry == nullptr) return nullptr;
+  const auto* args = static_cast<const zel_cb153_in*>(request->record);
+  auto* result = static_cast<zel_cb153_out*>(callback_result_record(153));
+  *result = zel_cb153_out{};
+  using bracket_fn = int (*)(uint32_t, ZelMenuItemId*, int32_t, void*);
+  const int answer =
+      reinterpret_cast<bracket_fn>(entry->function)(args->f1, args->f2, args->f3, entry->user_data);
+  if (args->f2 != nullptr) result->f1 = *args->f2;
+  result->f2 = answer;
+  return callback_with_record(153);
+}
+
+// Releases an array of the reply with what each element owns.
+template <typename Element>
+void callback_release_owning(Element** array, int (*routine)(XDR*, Element*)) {
+  void* elements = *array;
+  const int count = xar_count_checked(&elements);
+  XDR release{};
+  release.x_op = XDR_FREE;
+  for (int i = 0; i < count; ++i) routine(&release, &(*array)[i]);
+  xar_free(&elements);
+  *array = nullptr;
+}
+
+// 177: the analysis results, parameters and geometry items, into new empty
+// arrays; the previous reply's arrays go first with what their elements
+// own. With a2 = 1 the geometry items travel without their own items,
+// which are released here rather than dropped.
+void* callback_analysis_result(void* header) {
+  const auto* request = static_cast<client_to_server_in16*>(header);
+  const auto* args = static_cast<const zel_cb177_in*>(request->record);
+  auto* result = static_cast<zel_cb177_out*>(callback_result_record(177));
+  callback_release_owning(&result->f1, xdr_ZelAnalysisParam);
+  callback_release_owning(&result->f2, xdr_ZelAnalysisGeomitem);
+  *result = zel_cb177_out{};
+  result->f1 = static_cast<ZelAnalysisParam*>(xar_alloc(0, sizeof(ZelAnalysisParam), 1));
+  result->f2 = static_cast<ZelAnalysisGeomitem*>(xar_alloc(0, sizeof(ZelAnalysisGeomitem), 1));
+  client_to_server_out16* descriptor = callback_with_record(177);
+  const callback_registry_entry* entry = callback_registry_counted(callback_index(request));
+  if (entry == nullptr || entry->function == nullptr) {
+    result->f3 = ZEL_TK_COMM_ERROR;
+    return descriptor;
+  }
+  using result_fn = int (*)(uint32_t, int32_t, ZelAnalysisParam**, ZelAnalysisGeomitem**);
+  result->f3 = reinterpret_cast<result_fn>(entry->function)(args->f1, args->f2, &result->f1, &result->f2);
+  void* items = result->f2;
+  const int count = args->f2 == 1 ? xar_count_checked(&items) : 0;
+  XDR release{};
+  release.x_op = XDR_FREE;
+  for (int i = 0; i < count; ++i) {
+    xdr_ZelAnalysisGeomitem(&release, &result->f2[i]);
+    result->f2[i].items = nullptr;
+  }
+  return descriptor;
 }
 
 // 157: the application's termination, after which no call goes out.
@@ -393,7 +483,10 @@ const std::array<product_service_row, ZEL_CALLBACK_SERVICE_ROWS>& callback_rows(
     r[123].routine = callback_exec_sync;
     r[127].routine = callback_ping;
     r[136].routine = callback_feature_regen;
+    r[153].routine = callback_bracket;
     r[157].routine = callback_call_terminate;
+    r[177].routine = callback_analysis_result;
+    r[159].routine = callback_weld_groups;
     r[189].routine = callback_modify_pre;
     r[215].routine = callback_popup_menu;
     r[243].routine = callback_popup_menu;

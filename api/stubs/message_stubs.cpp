@@ -3,6 +3,7 @@
 #include "zelstubs/zel_message_stubs.h"
 #include "stub_carry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "coreservices/msg.h"
@@ -12,7 +13,9 @@
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
+#include "zelmarshal/zel_xdr_older.h"
 #include "zelmarshal/zel_xdr_older_rows.h"
+#include "zelxdr/zel_xdr_interp.h"
 
 // The local answer of function 214 (zelapi/zel_local.h, whose types the
 // generated records declare as well).
@@ -26,6 +29,7 @@ constexpr int kFind = 200;
 constexpr int kAddFile = 215;
 constexpr int kNotFound = -28;  // ZEL_TK_MSG_NOT_FOUND
 constexpr int kNoText = -29;    // ZEL_TK_MSG_NO_TRANS
+constexpr int kWideMessage = 7282;
 
 void release_text(msg_find_out* out) {
   XDR release{};
@@ -70,4 +74,32 @@ int msg_find(const char16_t* file, const char* key, zel_msg_arg_table* table) {
   const int scanned = msg_describe_args(out.text, reinterpret_cast<msg_arg_description*>(table));
   release_text(&out);
   return scanned;
+}
+
+int ZelMessageWstringbufferAlloc_clnt(char16_t** text, const char16_t* file, const char* key, void* v1, void* v2,
+                                      void* v3, void* v4, void* v5, void* v6, void* v7, void* v8, void* v9,
+                                      void* v10) {
+  if (text == nullptr) return ZEL_TK_BAD_INPUTS;
+  ZelMessageWstringbufferAlloc_in in{};
+  in.f1 = const_cast<char16_t*>(file);
+  in.f2 = const_cast<char*>(key);
+  void* const values[ZEL_VAR_ARG_SLOTS] = {v1, v2, v3, v4, v5, v6, v7, v8, v9, v10};
+  zel_msg_arg_table table{};
+  const int found = msg_find(file, key, &table);
+  if (found != 0) return found;
+  // the slots past the format's count travel empty
+  const int count = std::clamp(table.count, 0, static_cast<int>(ZEL_VAR_ARG_SLOTS));
+  in.f3.count = static_cast<uint32_t>(count);
+  for (int i = 0; i < count; ++i) {
+    in.f3.args[i].type = table.args[i].type;
+    in.f3.args[i].value.text = static_cast<char*>(values[i]);
+  }
+  ZelMessageWstringbufferAlloc_out out{};
+  if (!zel_stub_carry(kWideMessage, &in, &out)) {
+    // what a decode that failed part way allocated is not the caller's
+    zel_xdr_record_free(&out, &zel_desc_ZelMessageWstringbufferAlloc_out);
+    return ZEL_TK_COMM_ERROR;
+  }
+  *text = out.f2;
+  return out.status;
 }

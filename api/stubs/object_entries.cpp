@@ -48,4 +48,13 @@ int ZelPlotfileWrite(uint32_t model, const char16_t* name, const void* options) 
   return ZelPlotfileWrite_clnt(model, name, options);
 }
 
+int ZelSolidInit(const char16_t* name, int32_t type, uint32_t* solid) {
+  return ZelSolidInit_clnt(name, type, solid);
+}
+int ZelSolidDisplay(uint32_t solid) { return ZelSolidDisplay_clnt(solid); }
+int ZelAssemblySimprepRetrieve(const char16_t* assembly, const char16_t* name, const ZelSimprepData* data,
+                               uint32_t* model) {
+  return ZelAssemblySimprepRetrieve_clnt(assembly, name, data, model);
+}
+
 }  // extern "C"

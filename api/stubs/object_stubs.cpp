@@ -281,3 +281,102 @@ int ZelPlotfileWrite_clnt(uint32_t model, const char16_t* name, const void* opti
   int32_t status = 0;
   return zel_stub_carry(1251, &in, &status) ? status : ZEL_TK_COMM_ERROR;
 }
+
+// ---- Models of sessions older than version code 180000 -------------------
+
+namespace {
+
+constexpr int kModelHandleFrom = 180000;  // below it models travel as old references
+constexpr int kPartCode = 2;
+constexpr int kAssemblyCode = 1;
+constexpr int kSolidNameChars = 32;
+constexpr int kAssemblyNameChars = 66;
+// The type text's buffer holds what zeldb_get_object_type may write (80
+// characters with the terminator), not only the 32 a type text needs.
+constexpr int kTypeTextChars = 80;
+
+bool wide_equals(const char16_t* text, const char* ascii) {
+  for (; *ascii != 0; ++text, ++ascii)
+    if (*text != static_cast<char16_t>(*ascii)) return false;
+  return *text == 0;
+}
+
+// The handle a solid's result record names: the handle itself, or for an
+// older session the model its old reference and name identify.
+void solid_from_result(const ZelSolidInit_out& out, const char16_t* name, uint32_t* model) {
+  if (version_info_code() >= kModelHandleFrom) {
+    *model = out.model;
+    return;
+  }
+  const int32_t pair[2] = {out.old_type, out.old_id};
+  zel_old_mdlref_to_ptr(pair, name, model);
+}
+
+}  // namespace
+
+int zel_old_mdlref_from_ptr(uint32_t model, int32_t pair[2]) {
+  char16_t type[kTypeTextChars] = {};
+  if (zeldb_get_object_type(model, type) == 0) return -1;
+  if (wide_equals(type, "PRT")) {
+    pair[0] = kPartCode;
+    pair[1] = zel_solid_id_from_ptr(model) / 2;
+  } else if (wide_equals(type, "ASM")) {
+    pair[0] = kAssemblyCode;
+    pair[1] = (zel_solid_id_from_ptr(model) - 1) / 2;
+  } else {
+    pair[0] = -1;
+    pair[1] = -1;
+  }
+  return 0;
+}
+
+void zel_old_mdlref_to_ptr(const int32_t pair[2], const char16_t* name, uint32_t* model) {
+  const char* text = pair[0] == kPartCode ? "PRT" : pair[0] == kAssemblyCode ? "ASM" : "";
+  char16_t type[4] = {};
+  str_to_wstr(type, text);
+  *model = zeldb_get_object_ptr(name, type);
+}
+
+int ZelSolidInit_clnt(const char16_t* name, int32_t type, uint32_t* solid) {
+  if (name == nullptr || solid == nullptr) return ZEL_TK_BAD_INPUTS;
+  ZelSolidInit_in in{};
+  std::copy_n(name, kSolidNameChars, in.f1);
+  in.f2 = type;
+  ZelSolidInit_out out{};
+  if (!zel_stub_carry(608, &in, &out)) return ZEL_TK_COMM_ERROR;
+  solid_from_result(out, name, solid);
+  return out.status;
+}
+
+int ZelSolidDisplay_clnt(uint32_t solid) {
+  ZelSolidDisplay_in in{};
+  if (version_info_code() >= kModelHandleFrom) {
+    in.solid = solid;
+  } else if (solid != 0) {
+    // a type that cannot be asked leaves the pair {0, 0}
+    zel_old_mdlref_from_ptr(solid, in.old_model_storage);
+    in.old_model = in.old_model_storage;
+  }
+  int32_t status = 0;
+  return zel_stub_carry(616, &in, &status) ? status : ZEL_TK_COMM_ERROR;
+}
+
+int ZelAssemblySimprepRetrieve_clnt(const char16_t* assembly, const char16_t* name,
+                                    const ZelSimprepData* data, uint32_t* model) {
+  if (assembly == nullptr) return ZEL_TK_BAD_INPUTS;
+  ZelAssemblySimprepRetrieve_in in{};
+  // the newer sessions' field holds the whole 66 characters, the older ones'
+  // name the 32 it has room for
+  std::copy_n(assembly, kAssemblyNameChars, in.f1);
+  std::copy_n(assembly, kSolidNameChars, in.f1_older);
+  if (name != nullptr) std::copy_n(name, kSolidNameChars, in.f2);
+  in.f3 = const_cast<ZelSimprepData*>(data);
+  ZelAssemblySimprepRetrieve_out out{};
+  if (!zel_stub_carry(917, &in, &out)) return ZEL_TK_COMM_ERROR;
+  // the output is unchecked: a null one is not written through
+  if (model != nullptr) {
+    const ZelSolidInit_out result{out.status, out.model, out.old_type, out.old_id};
+    solid_from_result(result, assembly, model);
+  }
+  return out.status;
+}

@@ -101,13 +101,6 @@ int zel_get_language_clnt() {
   return language;
 }
 
-int ZelUIResourcepathStore_clnt(const char16_t* path) {
-  ZelUIResourcepathStore_in in{const_cast<char16_t*>(path)};
-  int32_t status = 0;
-  if (!session_call(7019, &in, &status, false)) return ZEL_TK_COMM_ERROR;
-  return status;
-}
-
 // A retrying call would wait on a session that has to ask for it first, and
 // an unset connection has no session: both answer from the client's own mode.
 int ZelToolkitUnicodeencodingIsEnabled_clnt(int* enabled) {
@@ -244,7 +237,6 @@ int get_zeld_port_info(char* host, int host_size, int* compatibility) {
   return get_zeld_port_info_clnt(host, host_size, compatibility);
 }
 int zel_get_language() { return zel_get_language_clnt(); }
-int ZelUIResourcepathStore(const char16_t* path) { return ZelUIResourcepathStore_clnt(path); }
 int ZelToolkitUnicodeencodingIsEnabled(int* enabled) { return ZelToolkitUnicodeencodingIsEnabled_clnt(enabled); }
 
 int zel_term() { return zel_term_forward(); }

@@ -25,6 +25,7 @@
 #include "zelmarshal/zel_xdr_gen1_rows.h"
 #include "zelxdr/zel_xdr_interp.h"
 #include "zelstubs/zel_message_stubs.h"
+#include "zelstubs/zel_session_start.h"
 #include "stub_carry.h"
 
 // The local array free (zelapi/zel_local.h, whose types the generated
@@ -220,6 +221,9 @@ void store(const Param& a, void* const* params, int i, unsigned char* at, int ca
       safe_strncpy(reinterpret_cast<char*>(at), s, cap);
       return;
     }
+    case 'U':  // a record by value: the parameter's own words
+      std::memcpy(at, src, member_size(a));
+      return;
     default: {  // item, blocks: the caller's object
       const void* s = a.dir == 'i' && a.kind != 'I' ? *static_cast<const void* const*>(src) : src;
       std::memcpy(at, s, member_size(a));
@@ -265,32 +269,52 @@ void fetch(const Param& a, void* const* params, int i, const unsigned char* at, 
     case 'C':  // the whole field, as far as both hold it
       std::memcpy(dst, at, std::min(room, member_size(a)));
       return;
+    case 'B':  // a block, or a shared record of its member's size
+      std::memcpy(dst, at, a.size > 0 ? member_size(a) : room);
+      return;
     default:
       std::memcpy(dst, at, member_size(a));
       return;
   }
 }
 
-// Bytes of the text field at offset of the function's result record, as the
-// generated record declares it; the rest of the frame without one.
-size_t text_field(int number, size_t offset) {
+// Bytes of the first field at offset of the function's generated result
+// record that sized() sizes (0: it does not), else otherwise.
+template <class Sized>
+size_t result_field(int number, size_t offset, Sized sized, size_t otherwise) {
   for (int i = 0; i < zel_gen_row_count; ++i) {
     const zel_gen_row& r = zel_gen_rows[i];
     if (r.number != number || r.direction != 'B' || r.desc == nullptr) continue;
     for (uint32_t k = 0; k < r.desc->count; ++k) {
       const zel_field& f = r.desc->fields[k];
-      if (f.offset != offset) continue;
-      switch (f.op) {
-        case ZEL_F_WCHAR_BUF:
-        case ZEL_F_PATH:
-        case ZEL_F_WTEXT: return 2 * static_cast<size_t>(f.n);
-        case ZEL_F_CHARBUF:
-        case ZEL_F_TEXT: return static_cast<size_t>(f.n);
-        default: break;
-      }
+      const size_t bytes = f.offset == offset ? sized(f) : 0;
+      if (bytes > 0) return bytes;
     }
   }
-  return kResultArea - offset;
+  return otherwise;
+}
+
+// Bytes of the text field at offset of the function's result record, as the
+// generated record declares it; the rest of the frame without one.
+size_t text_field(int number, size_t offset) {
+  const auto text = [](const zel_field& f) -> size_t {
+    switch (f.op) {
+      case ZEL_F_WCHAR_BUF:
+      case ZEL_F_PATH:
+      case ZEL_F_WTEXT: return 2 * static_cast<size_t>(f.n);
+      case ZEL_F_CHARBUF:
+      case ZEL_F_TEXT: return static_cast<size_t>(f.n);
+      default: return 0;
+    }
+  };
+  return result_field(number, offset, text, kResultArea - offset);
+}
+
+// Bytes of the shared record the function's result record holds at offset
+// (the API type its routine fills), 0 without one.
+size_t named_record(int number, size_t offset) {
+  const auto named = [](const zel_field& f) -> size_t { return f.op == ZEL_F_NAMED ? f.size : 0; };
+  return result_field(number, offset, named, 0);
 }
 
 // A member of a function's generated record: its offset, and the
@@ -478,6 +502,8 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
     const Member* m = &out[first[k]];
     if (fields_laid && o.kind == 'W') bytes = 2 * static_cast<size_t>(text_cap(o.size, m));
     if (fields_laid && o.kind == 'C') bytes = static_cast<size_t>(text_cap(o.size, m));
+    // a shared record the row does not size: as many bytes as its type has
+    if (fields_laid && o.kind == 'B' && o.size == 0) bytes = named_record(row.number, field);
     places[placed++] = {pos, field, bytes};
     if (text) break;  // a text to its terminator is the last field
     field += member_size(o);
@@ -524,7 +550,7 @@ void release_unclaimed(int number, const unsigned char* result, const Param* a, 
     void* held = nullptr;
     std::memcpy(&held, copy + o.field, sizeof held);
     if (taken) {
-      std::memset(copy + o.field, 0, block ? member_size(a[o.pos]) : sizeof held);
+      std::memset(copy + o.field, 0, block ? o.bytes : sizeof held);
     } else {
       any = any || block || held != nullptr;
     }
@@ -697,7 +723,13 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
       std::memcpy(result + o.field, variable, sizeof(void*));
   }
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(1, 1);
+  // the drawing callbacks served during the call hand the context on
+  if (row.plot > 0) {
+    const auto context = static_cast<uint32_t>(*static_cast<const int32_t*>(params[row.plot - 1]));
+    set_plot_driver_data(reinterpret_cast<void*>(static_cast<uintptr_t>(context)));
+  }
   const bool ok = zel_stub_carry(row.number, sent_count > 0 ? arguments : nullptr, result);
+  if (row.plot > 0 && ok) set_plot_driver_data(nullptr);
   if ((row.flags & ZEL_STUB_BLOCK) != 0) set_blocking_call_state(0, 0);
   if ((row.flags & ZEL_STUB_REL) != 0)
     for (int r = 0; r < registrations; ++r) callback_registry_release(registered[r]);

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Checks the API's built libraries against the entry lists:
 
-    exports.py IDL_DIR NM LIBRARY...
+    exports.py IDL_DIR NM [--headers=H1,H2,...] LIBRARY...
 
 reads the functions the libraries define with nm and finds: no function of
 C linkage bearing an API name (names.idl) or an entry's name that the lists
 (entries.idl) do not hold; every listed entry whose stub (<name>_clnt) the
 libraries define is defined itself, with C linkage; every listed entry whose function has a stub row
 (stubs-*.idl) is defined, whether or not its stub is; the obsolete entries,
-the session check and the version markers are defined. Prints the figures
+the session check and the version markers are defined; with the public
+headers given, every listed entry defined is declared by them. Prints the figures
 per group (entries defined, listed, listed without a stub yet); exit
 status 1 on any fault.
 """
@@ -56,7 +57,16 @@ def row_names(idl_dir):
     return {r.name for r in rows}
 
 
-def check(idl_dir, c_names, cpp_names):
+def declared(headers):
+    """The functions the public headers declare (comments left out)."""
+    names = set()
+    for path in headers:
+        with open(path, encoding='utf-8') as fh:
+            names.update(re.findall(r'\b(\w+)\(', re.sub(r'//[^\n]*', '', fh.read())))
+    return names
+
+
+def check(idl_dir, c_names, cpp_names, public=None):
     entries = table(os.path.join(idl_dir, 'entries.idl'))
     rows = row_names(idl_dir)
     listed = {cols[2]: int(cols[0]) for cols in entries}
@@ -72,6 +82,8 @@ def check(idl_dir, c_names, cpp_names):
         figures[g, 'listed'] += 1
         if name in c_names:
             figures[g, 'defined'] += 1
+            if public is not None and name not in public:
+                faults.append('%s is defined but no public header declares it' % name)
         elif name in cpp_names:
             faults.append('%s is defined without C linkage' % name)
         elif name in stubs:
@@ -93,8 +105,12 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     idl_dir, nm, libraries = argv[1], argv[2], argv[3:]
+    public = None
+    if libraries and libraries[0].startswith('--headers='):
+        public = declared(libraries[0].split('=', 1)[1].split(','))
+        libraries = libraries[1:]
     c_names, cpp_names = defined(nm, libraries)
-    faults, figures = check(idl_dir, c_names, cpp_names)
+    faults, figures = check(idl_dir, c_names, cpp_names, public)
     for g in sorted({g for g, _ in figures}):
         print('group %d: %d entries defined of %d listed, %d without a stub yet'
               % (g, figures[g, 'defined'], figures[g, 'listed'], figures[g, 'no stub']))

@@ -67,7 +67,7 @@ WORDS = {
     'compath': ('ZelAsmcomppath', '', 'COMPATH', 0, 'zel_xdr_elem_compath'),
     'pnt3': ('double', '[3]', 'DOUBLES', 3, 'zel_xdr_elem_pnt3'),
     'uv': ('double', '[2]', 'DOUBLES', 2, 'zel_xdr_elem_uv'),
-    'matrix': ('double', '[4][4]', 'DOUBLES', 16, None),
+    'matrix': ('double', '[4][4]', 'DOUBLES', 16, 'zel_xdr_elem_matrix'),
     'name': ('char16_t', '[32]', 'WCHAR_BUF', 32, 'zel_xdr_elem_name'),
     'path': ('char16_t', '[260]', 'PATH', 260, 'zel_xdr_elem_path'),
     'wtext': ('char16_t', '[260]', 'WTEXT', 260, 'zel_xdr_elem_path_text'),
@@ -78,7 +78,9 @@ SIZED_OPS = {'wchar': 'WCHAR_BUF', 'path': 'PATH', 'wtext': 'WTEXT', 'charbuf': 
              'text': 'TEXT'}
 SIZED_ELEMENTS = {('wchar', 32): 'zel_xdr_elem_name', ('wtext', 32): 'zel_xdr_elem_text32',
                   ('wtext', 260): 'zel_xdr_elem_path_text', ('path', 260): 'zel_xdr_elem_path',
-                  ('path', 81): 'zel_xdr_elem_path81'}
+                  ('path', 81): 'zel_xdr_elem_path81', ('wtext', 40): 'zel_xdr_elem_text40',
+                  ('wtext', 180): 'zel_xdr_elem_text180', ('wtext', 216): 'zel_xdr_elem_text216',
+                  ('charbuf', 32): 'zel_xdr_elem_charbuf32', ('charbuf', 81): 'zel_xdr_elem_charbuf81'}
 SEQUENCES = {'array': 'ARRAY', 'tagged': 'TAGGED', 'tagged+': 'TAGGED_EXTEND',
              'counted': 'COUNTED', 'growable': 'GROWABLE'}
 # Headers of the marshalling core besides its zel_xdr*.h.
@@ -377,7 +379,8 @@ class Generator:
                     raise Skip('element %s' % f['t'])
                 return Ctype(base, dims), proc
         if k == 'sized' and (f['t'], f['n']) in SIZED_ELEMENTS:
-            return Ctype('char16_t', '[%d]' % f['n']), SIZED_ELEMENTS[(f['t'], f['n'])]
+            base = 'char' if f['t'] == 'charbuf' else 'char16_t'
+            return Ctype(base, '[%d]' % f['n']), SIZED_ELEMENTS[(f['t'], f['n'])]
         if k == 'named':
             if set(f) - {'k', 'r', 'tr'}:
                 raise Skip('routine arguments')
@@ -445,8 +448,11 @@ class Generator:
                 el, proc = self.element(f['el'], rec)
                 return (dict(op='RUN', proc=proc, size=el, aux=rec.member(f['n']),
                              style=RUN_STYLES[f.get('style', 'block')]), el.to())
-            if name == 'ptrs' and 'n' in f:
+            if name == 'ptrs':
                 el, proc = self.element(f['el'], rec)
+                # without a count field the array's own header counts it
+                if 'n' not in f:
+                    return dict(op='PTRS', proc=proc, size=el), Ctype('void*')
                 return dict(op='PTRS', proc=proc, size=el, aux=rec.member(f['n'])), Ctype('void*')
             if name == 'counted' and 'n' not in f:
                 el, proc = self.element(f['el'], rec)
@@ -1763,7 +1769,43 @@ def entry_proto(name, params):
                             or 'void')
 
 
-def emit_public_header(out_dir, entries, listed):
+def hand_declarations(api_dir, names):
+    """The declarations the client's own headers give of the named entries
+    (written by hand: the session, message, object-area and command entries),
+    in the order of names, with the function types and the structs they name:
+    (declarations, aliases, structs)."""
+    texts = []
+    for path in sorted(glob.glob(os.path.join(api_dir, 'include', '*', 'zel_*.h')) +
+                       glob.glob(os.path.join(api_dir, '*', 'include', '*', 'zel_*.h'))):
+        if os.path.basename(path) == os.path.basename(ENTRY_HEADER):
+            continue
+        with open(path, encoding='utf-8') as fh:
+            # comments out, one blank for every run of white space
+            texts.append(' '.join(re.sub(r'//[^\n]*', '', fh.read()).split()))
+    text = ' '.join(texts)
+    aliases = dict(re.findall(r'using (\w+) = ([^;]+);', text))
+    structs = {name: kind for kind, name in re.findall(r'\b(struct|union) (\w+) ?[{;]', text)}
+    found, used_aliases, used_structs = [], [], []
+    for name in names:
+        m = re.search(r'(?:^|[;{}] ?)(?:extern "C" )?((?:int|void|uint32_t) %s\((?:[^;(]|\([^;()]*\))*\));'
+                      % re.escape(name), text)
+        if not m:
+            continue
+        decl = m.group(1).replace('( ', '(').replace(' )', ')')
+        found.append(decl)
+        words = re.findall(r'\b\w+\b', decl[decl.index('('):])
+        for word in words:
+            if word in aliases and word not in used_aliases:
+                used_aliases.append(word)
+                # what an alias names: a struct declared before it
+                words += re.findall(r'\b\w+\b', aliases[word])
+            elif word in structs and word not in used_structs:
+                used_structs.append(word)
+    return (found, ['using %s = %s;' % (a, aliases[a]) for a in used_aliases],
+            ['%s %s;' % (structs[t], t) for t in sorted(used_structs)])
+
+
+def emit_public_header(out_dir, entries, listed, hand=((), (), ())):
     """zelapi/zel_api.h: every public entry of this build with the API's types."""
     h = ['// Generated by api/tools/generate.py from api/idl: do not edit.',
          "// The API's public entries: one C function per API function, bearing its",
@@ -1780,6 +1822,10 @@ def emit_public_header(out_dir, entries, listed):
             h.append('// group %d' % g)
             group = g
         h.append('%s;' % entry_proto(name, params))
+    decls, aliases, structs = hand
+    if decls:
+        h += ['', '// written by hand: the session, message, object-area and command entries']
+        h += list(structs) + list(aliases) + ['%s;' % d for d in decls]
     h += ['', '// answered in the client'] + ['%s;' % p for p in LOCAL_ENTRIES]
     h += ['int %s(void);' % name for g, n, name in listed if n is None and g == 5]
     h += ['', '}  // extern "C"']
@@ -1875,7 +1921,14 @@ def main(argv):
         stubs = emit_stubs(gen, out_dir, taken_names(api_dir, idl_dir), core_table_rows(api_dir),
                            engine=engine, told=told, listed={e[2] for e in listed})
         entries = public_entries(stubs, stubtable.engine_stubs(idl_dir, api_dir), listed)
-        emit_public_header(out_dir, entries, listed)
+        # the listed entries the generator does not write nor the launcher's
+        # header declare: their own headers' declarations
+        with open(os.path.join(api_dir, 'include', 'zelapi', 'zel_launcher_api.h'), encoding='utf-8') as fh:
+            launcher = set(re.findall(r'\b(\w+)\(', fh.read()))
+        written = {e[2] for e in entries} | {p.split('(')[0].split()[-1] for p in LOCAL_ENTRIES}
+        obsolete = {n for g, num, n in listed if num is None and g == 5}
+        others = [n for g, num, n in listed if n not in written and n not in launcher and n not in obsolete]
+        emit_public_header(out_dir, entries, listed, hand_declarations(api_dir, others))
         emit_entry_runs(out_dir, entries)
         sys.stderr.write('generate.py: %d stubs, %d not stubbed\n'
                          % (len(stubs), len(gen.stub_skipped)))

@@ -459,7 +459,18 @@ class Lint:
                  'stubs-3886-5710.idl': 425, 'stubs-3877-5981.idl': 109,
                  'stubs-2864-3041.idl': 162, 'stubs-3043-3235.idl': 161, 'stubs-3236-3480.idl': 26,
                  'stubs-3248-3565.idl': 303, 'stubs-3566-3850.idl': 170,
-                 'stubs-3008-3874.idl': 151, 'stubs-5992-6073.idl': 38,
+                 'stubs-3008-3874.idl': 151,
+                 # the resource path the session start stores
+                 'stubs-7019-7019.idl': 1,
+                 # the newest functions' tables: the rows built so far of the API's
+                 # 64, 48, 60, 43, 72, 55 (7019 in a table of its own), 73, 60, 24, 46, 26, 26,
+                 # 25, 10 and 23
+                 'stubs-2800-6751.idl': 64, 'stubs-6752-6800.idl': 48, 'stubs-6801-6860.idl': 60,
+                 'stubs-6861-6903.idl': 43, 'stubs-6904-6975.idl': 72, 'stubs-6976-7030.idl': 54,
+                 'stubs-7031-7105.idl': 73, 'stubs-7110-7169.idl': 59, 'stubs-7172-7566.idl': 24,
+                 'stubs-7174-7611.idl': 46, 'stubs-7106-7340.idl': 26, 'stubs-7192-7531.idl': 26,
+                 'stubs-7209-7596.idl': 25, 'stubs-7268-7281.idl': 10, 'stubs-7187-7554.idl': 22,
+                 'stubs-5992-6073.idl': 38,
                  'stubs-4503-6148.idl': 28, 'stubs-5356-6647.idl': 23,
                  'stubs-6239-6507.idl': 5, 'stubs-5766-5958.idl': 33,
                  'stubs-5853-6532.idl': 23, 'stubs-5798-6653.idl': 10,
@@ -496,20 +507,102 @@ class Lint:
                                 + list(range(3146, 3150)) + list(range(3676, 3699)) + [3717, 3718, 3840],
                                 [3644, 3648, 3649, 3670, 3698],
                                 [3136, 3137, 3138, 3139, 3140, 3142, 3669, 3679, 3740, 3742, 3842], []),
-        'stubs-5992-6073.idl': ([6009, 6018, 6019, 6035, 6065, 6066, 6073], [], [], [], []),
-        'stubs-4503-6148.idl': ([], [], [], [], []),
-        'stubs-5356-6647.idl': ([5695], [], [], [6205, 6207, 6497], []),
-        'stubs-5766-5958.idl': ([5768, 5794], [], [], [], []),
-        'stubs-5853-6532.idl': ([], [5957, 5975, 6128, 6532], [6371, 6373], [5853, 5975, 6164, 6532], []),
-        'stubs-5798-6653.idl': ([], [], [], [5798, 5922, 6450], []),
-        'stubs-5537-6418.idl': ([], [], [5737, 5739], [5738, 5740, 6416, 6417], []),
-        'stubs-5532-6454.idl': ([5533, 6216, 6217, 6454], [], [], [], []),
-        'stubs-5729-6520.idl': ([], [], [], [], []),
-        'stubs-6564-6604.idl': ([], [], [], [], []),
-        'stubs-5857-6581.idl': ([], [], [], [], []),
-        'stubs-5341-6368.idl': ([], [], [], [], []),
+        # the exact-frame tables: the dialog operations' event actions, the
+        # tree's actions and visits, the variant visits, the array frees of
+        # features, parameter tables and simulation references, and the one
+        # block sent behind a presence flag
+        'stubs-3882-6103.idl': ([], [], [], [], [], []),
+        'stubs-3953-6102.idl': ([], [], [], [], [], []),
+        'stubs-3886-5710.idl': ([4103, 4104] + list(range(4139, 4143)) + list(range(4151, 4156))
+                                + list(range(4176, 4180)) + [5524, 5525, 5526, 5628, 5629, 5630],
+                                [], [], [], [], []),
+        'stubs-3875-5979.idl': ([], [], [], [], [], [5218]),
+        'stubs-3877-5981.idl': ([4855, 4867, 4885, 4886, 4887, 4911, 4956, 4978, 5003, 5004, 5005, 5009,
+                                 5460, 5462], [], [5118, 5123, 5128, 5133, 5471, 5480, 5487], [], [], []),
+        'stubs-6145-6661.idl': ([], [], [6179, 6200], [], [], []),
+        'stubs-5992-6073.idl': ([6009, 6018, 6019, 6035, 6065, 6066, 6073], [], [], [], [], []),
+        'stubs-4503-6148.idl': ([], [], [], [], [], []),
+        'stubs-5356-6647.idl': ([5695], [], [], [6205, 6207, 6497], [], []),
+        'stubs-5766-5958.idl': ([5768, 5794], [], [], [], [], []),
+        'stubs-5853-6532.idl': ([], [5957, 5975, 6128, 6532], [6371, 6373], [5853, 5975, 6164, 6532], [], []),
+        'stubs-5798-6653.idl': ([], [], [], [5798, 5922, 6450], [], []),
+        'stubs-5537-6418.idl': ([], [], [5737, 5739], [5738, 5740, 6416, 6417], [], []),
+        'stubs-5532-6454.idl': ([5533, 6216, 6217, 6454], [], [], [], [], []),
+        'stubs-5729-6520.idl': ([], [], [], [], [], []),
+        'stubs-6564-6604.idl': ([], [], [], [], [], []),
+        'stubs-5857-6581.idl': ([], [], [], [], [], []),
+        'stubs-5341-6368.idl': ([], [], [], [], [], []),
     }
-    STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks')
+    STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
+                       'presence flags')
+
+    # The newest functions' tables: the API's inventory of their variants over
+    # all of them, and the functions whose rows are not built yet.
+    NEWEST_TABLES = ('stubs-2800-6751.idl', 'stubs-6752-6800.idl', 'stubs-6801-6860.idl',
+                     'stubs-6861-6903.idl', 'stubs-6904-6975.idl', 'stubs-6976-7030.idl',
+                     'stubs-7031-7105.idl', 'stubs-7110-7169.idl', 'stubs-7172-7566.idl',
+                     'stubs-7174-7611.idl', 'stubs-7106-7340.idl', 'stubs-7192-7531.idl',
+                     'stubs-7209-7596.idl', 'stubs-7268-7281.idl', 'stubs-7187-7554.idl',
+                     'stubs-7019-7019.idl')
+    NEWEST_FUNCTIONS = 655
+    NEWEST_PENDING = {7150, 7266}
+    NEWEST_VARIANTS = {
+        'no argument record': [6626, 6727, 6768, 6995, 6996] + list(range(6999, 7006)) +
+                              [7008, 7009, 7027, 7086, 7248, 7274, 7278, 7283, 7329],
+        'no parameters': [6768],
+        'functions without data': [6752, 6753, 6757, 6758, 6759, 6760],
+        'functions with data': [6801, 6802, 7016, 7029, 7137, 7220, 7250],
+        'two functions sharing data': [7163, 7262, 7349],
+        'blocking calls': [7131, 7133, 7202, 7203],
+        'plot-driver context': [6754],
+        'array frees, -1 when the free fails': [6707, 6708, 6709],
+        'array frees, the status whatever the free': [6743],
+        'records by value': [6820, 6835, 6837, 6839, 6841, 6844, 6848, 6850, 6851, 6853, 6855, 6857,
+                             6957, 6994, 7266, 7306],
+        'input buffers copied whole': [2801],
+        'message lookups': [7282],
+        'value words': [7068, 7150, 7282],
+        'optional outputs': [2803, 6714, 6717, 6729, 6733, 6761, 6765, 6767, 6786, 6788, 6791, 6793,
+                             6806, 6831, 6911, 6959, 6961, 6972, 6974, 6978, 6979, 6981, 6983, 6989,
+                             7016, 7018, 7051, 7057, 7058, 7059, 7060, 7088, 7132, 7169, 7172, 7184,
+                             7187, 7189, 7194, 7209, 7226, 7240, 7249, 7253, 7261, 7264, 7267, 7287,
+                             7299, 7300, 7301, 7306, 7314, 7356],
+    }
+
+    @staticmethod
+    def newest_variants(s):
+        """The variants of the newest functions' inventory that one row has."""
+        sent = [a for a in s.args if a['dir'] in ('in', 'io', 'clr') and a['k'] not in stubrows.UNSENT]
+        fns = sum(1 for a in s.args if a['k'] == 'fn')
+        data = any(a['k'] == 'data0' for a in s.args)
+        checked = {pos for pos, _, _ in s.checks}
+        got = {'no argument record': not sent, 'no parameters': not s.args,
+               'functions without data': fns > 0 and not data, 'functions with data': fns == 1 and data,
+               'two functions sharing data': fns == 2 and data, 'blocking calls': 'block' in s.notes,
+               'plot-driver context': 'plot' in s.notes,
+               'array frees, -1 when the free fails': s.notes.get('free') == '-1',
+               'array frees, the status whatever the free': s.notes.get('free') == 'status',
+               'records by value': any(a['k'] == 'val' for a in s.args),
+               'input buffers copied whole': any(a['dir'] == 'in' and a['k'] == 'w' and i in checked
+                                                 for i, a in enumerate(s.args, 1)),
+               'optional outputs': any(a['dir'] == 'out' and a['null'] for a in s.args),
+               'message lookups': any(a['k'] == 'value' for a in s.args) and s.args[0]['dir'] == 'out',
+               'value words': any(a['k'] in ('value', 'extdata') for a in s.args)}
+        return {k for k, v in got.items() if v}
+
+    def check_newest_inventory(self, newest):
+        """The newest functions' rows and the pending ones are the API's
+        functions, and their variants its inventory (less the pending rows)."""
+        numbers = {s.number for s in newest}
+        if len(numbers | self.NEWEST_PENDING) != self.NEWEST_FUNCTIONS or numbers & self.NEWEST_PENDING:
+            self.err('stubs-newest', '%d rows and %d pending, the API has %d functions'
+                     % (len(numbers), len(self.NEWEST_PENDING), self.NEWEST_FUNCTIONS))
+        for what, want in self.NEWEST_VARIANTS.items():
+            got = sorted(s.number for s in newest if what in self.newest_variants(s))
+            want = sorted(set(want) - self.NEWEST_PENDING)
+            if got != want:
+                self.err('stubs-newest', '%s in rows %s, the API has %s' % (what, got, want))
+        self.notes.append('newest functions: %d rows, %d pending' % (len(numbers), len(self.NEWEST_PENDING)))
 
     @staticmethod
     def stub_lists(srows):
@@ -517,7 +610,8 @@ class Lint:
                 [s.number for s in srows if 'block' in s.notes],
                 [s.number for s in srows if 'free' in s.notes],
                 [s.number for s in srows if any(a['dir'] == 'out' and a['null'] for a in s.args)],
-                [s.number for s in srows if any(str(t).startswith('&') for _, t, _ in s.checks)])
+                [s.number for s in srows if any(str(t).startswith('&') for _, t, _ in s.checks)],
+                [s.number for s in srows if any(a['k'] == 'opt' for a in s.args)])
 
     def check_stub_rows(self, rows):
         """Every stub row parses into known kinds, checks and notes, names its
@@ -547,8 +641,11 @@ class Lint:
         kinds, words = collections.Counter(), collections.Counter()
         # a row the engine does not run has its stub written by hand
         hand = stubtable.hand_clnt(os.path.normpath(os.path.join(HERE, '..')))
+        newest = []
         for fn in tables:
             srows, errors = stubrows.parse_table(os.path.join(self.root, fn), fn)
+            if fn in self.NEWEST_TABLES:
+                newest += srows
             for e in errors:
                 self.err(e.split(': ', 1)[0], e.split(': ', 1)[1])
             want = self.STUB_ROWS.get(fn)
@@ -584,7 +681,7 @@ class Lint:
                     self.check_stub_outputs(where, s, b)
                     if s.number not in self.TWO_WORD_ITEMS:
                         self.check_stub_arguments(where, s, a)
-                    if fn in self.STUB_LISTS and s.number not in self.TWO_WORD_ITEMS:
+                    if s.number not in self.TWO_WORD_ITEMS:
                         self.check_stub_members(where, s, a, b)
                 self.check_stub_checks(where, s)
                 if (fn not in self.GUESSED_LEFT and s.number not in stubtable.HANDOFF
@@ -594,6 +691,7 @@ class Lint:
                 for x in s.args:
                     kinds[('%s ' % x['dir'] if x['dir'] != 'in' else '') + x['k']] += 1
                 words.update(list(s.notes))
+        self.check_newest_inventory(newest)
         self.notes.append('stub rows: %d in %d tables' % (len(seen), len(tables)))
         self.notes.append('stub kinds: ' + ', '.join('%s %d' % kv for kv in sorted(kinds.items())))
         self.notes.append('stub notes: ' + ', '.join('%s %d' % kv for kv in sorted(words.items())))
@@ -608,6 +706,11 @@ class Lint:
         cell = cell.split(';')[0].strip()
         if cell == 'none':
             return []
+        # a permutation after the fields gives their order in the record
+        m = re.search(r'\s*\[(\d+(?:, \d+)*)\]$', cell)
+        order = [int(k) for k in m.group(1).split(', ')] if m else None
+        if m:
+            cell = cell[:m.start()]
         out = []
         for t in re.split(r',\s*(?![^()\[\]{}]*[)\]}])', cell):
             t = re.sub(r"'.*'", '', t).strip()
@@ -624,12 +727,16 @@ class Lint:
                 out.append('wide')
             elif t.startswith(('xdr_char_str_transcode', 'charbuf', 'text[')):
                 out.append('narrow')
-            elif t.startswith(('array', 'counted', 'tagged', 'xarray')):
+            elif t.startswith(('array', 'counted', 'tagged', 'xarray', 'ptrs')):
                 out.append('array')
+            elif t == 'ref(item)':
+                out.append('item')
             elif t.startswith(('pointer', 'optref', 'ref(')):
                 out.append('pointer')
             else:
                 out.append(None)
+        if order and sorted(order) == list(range(1, len(out) + 1)):
+            out = [out[k - 1] for k in order]
         return out
 
     @staticmethod
@@ -645,9 +752,9 @@ class Lint:
             return 'wstr' if a.get('form') == '^' else 'wide'
         if k == 'c':
             return 'narrow'
-        if k == 'arr':
+        if k in ('arr', 'arr2', 'ptrs'):
             return 'array'
-        if k == 'ref':
+        if k in ('ref', 'extdata'):
             return 'pointer'
         return None  # blocks and records: any named record, vector or block
 
@@ -656,7 +763,13 @@ class Lint:
         every output on its result record's member, in order, by kind."""
         if a_cell.startswith('hand:') or any(x['k'] == 'hand' for x in s.args):
             return
-        sent = [x for x in s.args if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+        sent = []
+        positions = [i for i, x in enumerate(s.args, 1)
+                     if x['dir'] in ('in', 'io', 'clr') and x['k'] not in stubrows.UNSENT]
+        for i in s.notes.get('order', positions):
+            x = s.args[i - 1] if 0 < i <= len(s.args) else {'k': None, 'text': '?'}
+            # an optional block travels behind its own absence flag
+            sent += [{'k': 'int', 'text': x['text'] + ' (flag)'}, x] if x['k'] == 'opt' else [x]
         outs = [s.args[p - 1] for p in s.outputs if 0 < p <= len(s.args)]
         for what, row, cell in (('argument', sent, a_cell),
                                 ('result', outs, None if b_cell.startswith('hand:') else b_cell)):
@@ -664,16 +777,36 @@ class Lint:
                 continue
             fields = self.record_classes(cell)
             if what == 'result' and 'proc' not in s.notes:
-                fields = fields[1:]
+                if 'status' in s.notes:
+                    # the status word stands after some outputs: the one word
+                    # member whose leaving out lines the rest up with the row
+                    fits = [fields[:i] + fields[i + 1:] for i, f in enumerate(fields)
+                            if f in ('word', None) and self.classes_fit(row, fields[:i] + fields[i + 1:])]
+                    fields = fits[0] if fits else fields[1:]
+                else:
+                    fields = fields[1:]
             if len(fields) != len(row):
-                # a block may span members of a result record (check_stub_outputs)
-                if what == 'argument':
+                # a block may span members of a result record (check_stub_outputs),
+                # a named record hold several parameters
+                if what == 'argument' and None not in fields:
                     self.err(where, '%d sent parameters for %d argument members' % (len(row), len(fields)))
                 continue
             for i, (x, f) in enumerate(zip(row, fields), 1):
-                c = self.row_class(x)
-                if c is not None and f is not None and c != f:
+                if not self.classes_fit([x], [f]):
                     self.err(where, '%s member %d is %s, the row gives %s' % (what, i, f, x['text']))
+
+    @classmethod
+    def classes_fit(cls, row, fields):
+        """The row's parameters stand on these members, in order, by class
+        (an item sent by reference stands on an item or a pointer member)."""
+        if len(row) != len(fields):
+            return False
+        for x, f in zip(row, fields):
+            c = cls.row_class(x)
+            if c is None or f is None or c == f or (f == 'item' and c == 'pointer'):
+                continue
+            return False
+        return True
 
     @staticmethod
     def result_members(fields):
@@ -873,7 +1006,7 @@ def output_class(x):
         return 'word'
     if x['k'] == 'double':
         return 'double'
-    return 'pointer' if x['k'] in ('arr', 'ref', 'wdyn', 'cdyn') else 'block'
+    return 'pointer' if x['k'] in ('arr', 'arr2', 'ptrs', 'ref', 'wdyn', 'cdyn') else 'block'
 
 
 def routines(fields):

@@ -933,7 +933,7 @@ union('xdr_ZelRule', {1: 'name', 2: 'item', 6: 'item',
                       5: 'pnt3, double, [>=292008041: enum]'}, 'pass')
 union('xdr_ZelPipingSpecParams', {0: 'wtext', 1: 'wtext'}, 'fail',
       head='wtext, wtext, wtext, wtext')
-for _name in ('xdr_ZelNamedParamvalue', 'xdr_ZelLnstkParam'):
+for _name in ('xdr_ZelNamedParamvalue', 'xdr_ZelLnstkParam', 'xdr_ZelPipelineParameter'):
     union(_name, {0: 'xdr_ZelParamvalue', 1: 'array({path, xdr_ZelParamvalue})'}, 'fail',
           head='path')
 # Unions whose arm starts with the union's type again.
@@ -1082,6 +1082,33 @@ union('xdr_ZelTKUIValue', {0: 'enum', 1: 'int', 2: 'double', 3: 'cstr', 4: 'wstr
                            5: 'handle', 6: 'array(int)', 7: 'array(double)',
                            8: 'array(cstr)', 9: 'array(wstr)', 10: 'array(handle)'}, 'pass')
 define('xdr_ZelLayerItem', 'enum, int, xdr_ZelLayerItemOwner')
+# Records of the newest functions' rows.
+define('xdr_ZelTKUIPoint', 'int, int')
+define('xdr_ZelTKUISize', 'int, int')
+define('xdr_ZelTKUIArc', 'xdr_ZelTKUIRect, xdr_ZelTKUIPoint, xdr_ZelTKUIPoint')
+define('xdr_ZelTKUIAttrValue', 'int, xdr_ZelTKUIValue, int')
+define('xdr_ZelInterferenceInfo', 'handle, handle, handle')
+define('xdr_ZelVisibleItem', 'item, wtext, compath')
+define('xdr_ZelBendsrfInfo', 'enum, handle, double, wtext, wtext[84], double, item, enum')
+define('xdr_ZelAppearanceprops', 'double, double, double, double, double, pnt3, pnt3, double, '
+       'wtext[260], wtext[260], wtext[260], wtext[260]')
+define('xdr_ZelTextureplacementprops', 'enum, enum, vector(double, 12), ' + ', '.join(['double'] * 7)
+       + ', enum, enum')
+define('xdr_ZelZonesectionWithflip', 'int, int, array(int), int')
+define('xdr_ZelZoneXsecgeom', 'array({array(int), int, handle})')
+define('xdr_ZelXsecExcludeComp', 'handle, array(int)')
+define('xdr_ZelXhatchComp', 'int, array(int), int, handle')
+define('xdr_ZelMdlnameDependency', 'wtext[180], wtext')
+define('xdr_ZelRayData', 'pnt3, pnt3')
+define('xdr_ZelTextureprops', 'charbuf[260], charbuf[260], charbuf[260]')
+define('xdr_ZelTextureplacementpropsList', 'array(xdr_ZelTextureplacementprops)')
+define('xdr_ZelParamData', 'wtext, xdr_ZelParamvalue, wtext[260]')
+define('xdr_ZelWorksheetResult', 'wtext, enum, wtext[260]')
+define('xdr_ZelCalvoidParametersSetInput', 'array(xdr_ZelParamData), array(xdr_ZelParamData), enum')
+define('xdr_ZelCalvoidParametersSetResult',
+       'array(xdr_ZelWorksheetResult), array(xdr_ZelWorksheetResult), enum')
+define('xdr_ZelCalvoidParametersSet', 'array(xdr_ZelParamData), array(xdr_ZelParamData), enum, '
+       'array(xdr_ZelWorksheetResult), array(xdr_ZelWorksheetResult), enum')
 # Import features and interface data.
 # flag bits travel one word each, 0 or 1
 define('xdr_ZelFlags3', 'bool, bool, bool')
@@ -1093,14 +1120,14 @@ define('xdr_ZelIntfData', 'enum, double, vector(uv, 3), growable(xdr_ZelSurfaceD
 union('xdr_ZelImportSource', {1: 'pointer(xdr_ZelIntfData)', -1: 'pointer(xdr_ZelIntfData)'},
       'wstr')
 union('xdr_ZelImportRedefine', {0: 'xdr_ZelFlags3', 1: 'xdr_ZelImportSource'}, 'pass')
-# Analysis items: a presence word, then (when it is not 0) the array of the type.
-_SURFACES = 'int, [if 1!=0: array(pointer(xdr_ZelSurfaceData))]'
+# Analysis items: a presence flag, then (when it is set) the array of the type.
+_SURFACES = 'bool, [if 1=1: array(pointer(xdr_ZelSurfaceData))]'
 union('xdr_ZelAnalysisGeomitem', dict(
-    [(t, '[>=252001271: int, [if 1!=0: array(pointer({pointer(xdr_ZelSurfaceData), '
+    [(t, '[>=252001271: bool, [if 1=1: array(pointer({pointer(xdr_ZelSurfaceData), '
          'array(xdr_ZelEdgeData)}))] | ' + _SURFACES + ']') for t in (5, 176)] +
-    [(t, 'int, [if 1!=0: array(pointer(xdr_Vrq_curve))]') for t in (21, 62, 66, 180)] +
-    [(25, 'int, [if 1!=0: array(xdr_ZelPointSet4)]'),
-     (57, 'int, [if 1!=0: array(pointer(xdr_ZelSurfacePtrArray))]')]), 'int',
+    [(t, 'bool, [if 1=1: array(pointer(xdr_Vrq_curve))]') for t in (21, 62, 66, 180)] +
+    [(25, 'bool, [if 1=1: array(xdr_ZelPointSet4)]'),
+     (57, 'bool, [if 1=1: array(pointer(xdr_ZelSurfacePtrArray))]')]), 'int',
       head='wtext, enum')
 define('xdr_ZelImportfeatData', 'enum, wtext, handle, xdr_ZelFlags3')
 define('xdr_ZelIntfFlags', 'bool, bool, bool, enum, enum')

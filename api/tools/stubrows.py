@@ -25,7 +25,7 @@ BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
-NOTE_VALUES = {'fail', 'status', 'free', 'zero', 'order', 'msgfile', 'clear'}
+NOTE_VALUES = {'fail', 'status', 'free', 'zero', 'order', 'msgfile', 'clear', 'plot'}
 
 
 class RowError(ValueError):
@@ -41,6 +41,12 @@ def element(text):
         return {'k': 'blk', 'n': BLOCKS[text], 'alias': text}
     if text.startswith('arr:'):
         return {'k': 'arr', 'e': element(text[4:])}
+    if re.fullmatch(r'rec:[A-Z]\w*', text):
+        # a shared record of the API, sent through its own routine
+        return {'k': 'named', 'r': 'xdr_Zel' + text[4:]}
+    m = re.fullmatch(r'(dbl|ints)(\d+)', text)
+    if m:
+        return {'k': 'blk', 'n': (8 if m.group(1) == 'dbl' else 4) * int(m.group(2)), 'alias': text}
     m = re.fullmatch(r'(w|c|rec|blk)(\d+)', text)
     if m:
         return {'k': m.group(1), 'n': int(m.group(2))}
@@ -57,7 +63,7 @@ def argument(text):
     if text == 'rec (see below)':
         a['k'] = 'hand'
         return a
-    m = re.fullmatch(r'then ten value addresses \(parameters (\d+) to (\d+)\)', text)
+    m = re.fullmatch(r'then ten value (?:addresses|words) \(parameters (\d+) to (\d+)\)', text)
     if m:
         first, last = int(m.group(1)), int(m.group(2))
         if last - first != 9:
@@ -73,6 +79,8 @@ def argument(text):
         a.update(k=text[0], n=None, form='*')
     elif text in BLOCKS:
         a.update(k='blk', n=BLOCKS[text], alias=text)
+    elif re.fullmatch(r'(dbl|ints)\d+', text):
+        a.update(element(text))
     elif text.startswith('ref:'):
         a.update(k='ref', e=element(text[4:]))
     elif text.startswith('opt:'):
@@ -80,6 +88,31 @@ def argument(text):
         a.update(k='opt', e=element(text[4:]))
         if a['e']['k'] not in ('blk', 'rec') or a['dir'] != 'in':
             raise RowError('an optional block is an input block: %r' % a['text'])
+    elif re.fullmatch(r'rec:[A-Z]\w*', text):
+        # a shared record copied whole into the caller's
+        a.update(element(text))
+        if a['dir'] not in ('out',):
+            raise RowError('a shared record alone is an output: %r' % a['text'])
+    elif re.fullmatch(r'extdata:\d+/\d+', text):
+        # a pointer-sized word pointing to a value sent by the type and the
+        # byte length two other parameters give
+        t, n = text[8:].split('/')
+        a.update(k='extdata', type=int(t), size=int(n))
+        if a['dir'] != 'in':
+            raise RowError('external data is an input: %r' % a['text'])
+    elif text.startswith('val:'):
+        # a record passed by value: all its words go into its field
+        a.update(k='val', e=element(text[4:]))
+        if a['dir'] != 'in' or a['e']['k'] not in ('item', 'named'):
+            raise RowError('a record by value is an input record: %r' % a['text'])
+    elif re.fullmatch(r'arr2:\w+/\d+', text):
+        # an extensible array of rows of r elements
+        e, _, r = text[5:].partition('/')
+        a.update(k='arr2', e=element(e), rows=int(r))
+    elif text.startswith('ptrs:'):
+        # an extensible array of pointers to the elements, each slot sent
+        # behind its presence flag
+        a.update(k='ptrs', e=element(text[5:]))
     elif text.startswith('arr:'):
         e, _, count = text[4:].partition('/')
         a.update(k='arr', e=element(e), count=int(count) if count else None)
@@ -179,7 +212,7 @@ def notes(cell):
             out['order'] = [int(x) for x in out['order'].split(',')]
         except ValueError:
             raise RowError('order:%s' % out['order']) from None
-    for key in ('fail', 'status', 'zero', 'msgfile', 'clear'):
+    for key in ('fail', 'status', 'zero', 'msgfile', 'clear', 'plot'):
         if key in out and not re.fullmatch(r'-?\d+', out[key]):
             raise RowError('%s:%s is not a number' % (key, out[key]))
         if key in out:
@@ -225,6 +258,10 @@ class StubRow:
                     if a['dir'] in ('in', 'io', 'clr') and a['k'] not in UNSENT]
             if sorted(order) != sorted(set(order)) or not set(order) <= set(sent):
                 yield 'order %s does not name sent parameters %s' % (order, sent)
+        if 'plot' in self.notes:
+            p = self.notes['plot']
+            if not 1 <= p <= n or self.args[p - 1]['k'] != 'handle' or self.args[p - 1]['dir'] != 'in':
+                yield 'plot:%d names no handle parameter' % p
         if 'msgfile' in self.notes:
             p = self.notes['msgfile']
             if not 1 <= p <= n or self.args[p - 1]['k'] not in ('w', 'c'):
@@ -290,6 +327,12 @@ OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'tagged(', 'pointer(')
 def element_cell(e):
     if e['k'] in WORDS:
         return WORDS[e['k']]
+    if e['k'] == 'named':
+        return e['r']
+    if e.get('alias', '').startswith('dbl'):
+        return 'vector(double, %d)' % (e['n'] // 8)
+    if e.get('alias', '').startswith('ints'):
+        return 'vector(int, %d)' % (e['n'] // 4)
     if e['k'] == 'w' and e.get('n'):
         return 'wtext[%d]' % e['n']
     if e['k'] == 'c' and e.get('n'):
@@ -319,6 +362,20 @@ def field_cell(a, travel, at):
         if travel.get(a['count'], at) >= at:
             raise RowError('the count of parameter %s does not travel before it' % a['text'])
         return 'counted(%s, n=%d)' % (e, travel[a['count']])
+    if k == 'ptrs':
+        return 'ptrs(%s)' % element_cell(a['e'])
+    if k == 'arr2':
+        return 'array2(%s, %d)' % (element_cell(a['e']), a['rows'])
+    if k == 'val':
+        return element_cell(a['e'])
+    if k == 'value':
+        return 'xdr_VarArgList'
+    if k == 'extdata':
+        if travel.get(a['type'], at) >= at or travel.get(a['size'], at) >= at:
+            raise RowError('the type and length of %s do not travel before it' % a['text'])
+        return 'xdr_ZelExtdataOpaque(type=%d, size=%d)' % (travel[a['type']], travel[a['size']])
+    if k == 'named':
+        return a['r']
     if k == 'opt':
         # the flag travels before the block it stands for, declared after it
         raise RowError('an optional block with its absence flag needs a record table')
@@ -331,6 +388,9 @@ def record_cells(row):
     """(argument cell, result cell) of a row's function in the canonical notation."""
     sent = [i for i, a in enumerate(row.args, 1)
             if a['dir'] in ('in', 'io', 'clr') and a['k'] not in UNSENT]
+    # the ten values of a message travel as one argument list
+    sent = [p for i, p in enumerate(sent)
+            if row.args[p - 1]['k'] != 'value' or i == 0 or row.args[sent[i - 1] - 1]['k'] != 'value']
     order = row.notes.get('order') or sent
     travel = {p: k for k, p in enumerate(order, 1)}
     fields = [field_cell(row.args[p - 1], travel, k) for k, p in enumerate(order, 1)]

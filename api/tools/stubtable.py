@@ -22,7 +22,9 @@ of any length), then the size in characters or bytes. Q is a wide text the
 stub copies into a buffer of its own that the member points to (null: a
 null member), V the application data sent as a word, O a block that may be
 null: an absence flag (1 for null) travels before it and the block only
-when given. Direction e is an
+when given, U a record passed by value (the stub takes the API's type). The
+last member names the parameter whose value is the plot-driver context
+during the call (plot:<k>), or 0. Direction e is an
 extensible array the reply's elements are appended to, r
 an array whose current pointer travels in its result field and comes back. A
 row holding a kind the engine does not run is written with ZEL_STUB_HAND
@@ -54,7 +56,7 @@ FREES = {'status': 1, '-1': 2}
 # appends to (an io array of a result field is an extensible one).
 TOLD_BY_ROW = {1225, 1809, 1850, 2164}
 # Kinds that hand the marshalling a pointer.
-POINTERS = {'ref', 'arr', 'wdyn', 'cdyn'}
+POINTERS = {'ref', 'arr', 'arr2', 'ptrs', 'extdata', 'wdyn', 'cdyn'}
 
 
 # Stubs of the session hand-off that generate.py writes and checks end to end.
@@ -63,13 +65,27 @@ HANDOFF = {1046, 1180, 1447, 1462, 2285, 2763, 2765, 2796, 3664}
 IN_TYPES = {'I': 'int32_t', 'D': 'double', 'M': 'const ZelModelitem*', 'W': 'const char16_t*',
             'C': 'const char*', 'B': 'const void*', 'Z': 'void*', 'Y': 'void*', 'P': 'const void*',
             'Pw': 'const char16_t*', 'Pc': 'const char*', 'R': 'int32_t*', 'F': 'void*',
-            'G': 'void*', 'K': 'void*', 'Q': 'const char16_t*', 'V': 'void*', 'O': 'const void*'}
+            'G': 'void*', 'K': 'void*', 'Q': 'const char16_t*', 'V': 'void*', 'O': 'const void*',
+            'U': None}
 OUT_TYPES = {'I': 'int32_t*', 'D': 'double*', 'M': 'ZelModelitem*', 'W': 'char16_t*',
              'C': 'char*', 'S': 'char16_t*', 'T': 'char*', 'B': 'void*', 'P': 'void*'}
 
 
 class NotRun(Exception):
     pass
+
+
+# Records passed by value or copied out whole: the API's C type and its bytes.
+VALUE_BYTES = {'ZelModelitem': 12, 'ZelTKUIPoint': 8, 'ZelTKUIRect': 16, 'ZelTKUIArc': 32,
+               'ZelPipingSpecParams': 324, 'ZelTKUISize': 8, 'ZelXsec': 68}
+
+
+def value_type(a):
+    e = a['e']
+    name = 'ZelModelitem' if e['k'] == 'item' else e['r'][4:]
+    if name not in VALUE_BYTES:
+        raise NotRun(a['text'])
+    return name
 
 
 def arg_code(a, told=False):
@@ -104,6 +120,11 @@ def arg_code(a, told=False):
             return d + ('S' if k == 'w' else 'T') + '-0'
         form = a.get('form') or '-'
         return d + k.upper() + form + str(a['n'])
+    if k == 'val' and d == 'i':
+        return 'iU-%d' % VALUE_BYTES[value_type(a)]
+    if k == 'named' and d in ('o', 'p'):
+        # a record whose API type is not sized here is copied as its member's type
+        return d + 'B-%d' % VALUE_BYTES.get(a['r'][4:], 0)
     if k == 'opt' and d == 'i':
         e = a['e']
         return 'iO-' + str(e['n'] if e['k'] == 'blk' else 4 * e['n'])
@@ -154,12 +175,12 @@ def row_line(r):
         if free is not None and (free not in FREES or not r.args or r.args[0]['k'] != 'arr'):
             raise NotRun('free')
     except NotRun:
-        return '    {%d, "%s", "", "", "", -11, 0, -1, ZEL_STUB_HAND, "", 0, 0},' % (r.number, r.name)
-    return '    {%d, "%s", "%s", "%s", "%s", %d, %d, %d, %s, "%s", %d, %d},' % (
+        return '    {%d, "%s", "", "", "", -11, 0, -1, ZEL_STUB_HAND, "", 0, 0, 0},' % (r.number, r.name)
+    return '    {%d, "%s", "%s", "%s", "%s", %d, %d, %d, %s, "%s", %d, %d, %d},' % (
         r.number, r.name, args, ' '.join(checks), ','.join(str(p) for p in r.outputs),
         r.notes.get('fail', -11), r.notes.get('status', 0), r.notes.get('zero', -1),
         ' | '.join(flags), ','.join(str(p) for p in r.notes.get('order', [])),
-        r.notes.get('msgfile', 0), FREES.get(free, 0))
+        r.notes.get('msgfile', 0), FREES.get(free, 0), r.notes.get('plot', 0))
 
 
 def read_rows(idl_dir):
@@ -206,6 +227,8 @@ def clnt_text(row, codes):
     for i, c in enumerate(codes, 1):
         kind = c[1] + c[2] if c[1] == 'P' and c[2] != '-' else c[1]
         t = IN_TYPES[kind] if c[0] == 'i' else OUT_TYPES[c[1]]
+        if kind == 'U':
+            t = value_type(row.args[i - 1])
         params.append('%s p%d' % (t, i))
     addrs = ', '.join('&p%d' % i for i in range(1, len(codes) + 1))
     proto = 'int %s_clnt(%s)' % (row.name, ', '.join(params) or 'void')
@@ -254,7 +277,7 @@ def main(argv):
     stubs = [clnt_text(r, c) for r, c in engine_stubs(idl_dir, api_dir)]
     write(os.path.join(out_dir, 'zel_stub_clnt.h'),
           [head, '// The client stubs the stub engine runs from their rows.', '#pragma once', '',
-           '#include <cstdint>', '', '#include "zelmarshal/zel_xdr.h"', ''] +
+           '#include <cstdint>', '', '#include "zel_gen_records.h"', '#include "zelmarshal/zel_xdr.h"', ''] +
           ['%s;' % p for p, _ in stubs])
     write(os.path.join(out_dir, 'zel_stub_clnt.cpp'),
           [head, '#include "zel_stub_clnt.h"', '#include "zelstubs/zel_stub_engine.h"', ''] +

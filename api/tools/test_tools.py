@@ -428,7 +428,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 5206 in 44 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 5859 in 60 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
@@ -451,6 +451,33 @@ class LintTest(unittest.TestCase):
                  'optional outputs')):
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty(table, old, new, ['gen1-2103-2346.idl', 'gen1-2900-3043.idl']))
+        # the exact-frame tables: an array free dropped, an event action taking a
+        # plain word, a block sent without its presence flag
+        for table, old, new, frag in (
+                ('stubs-3877-5981.idl', 'ZelVariantrefZelarrayFree\tarr:handle\t-\t-\tfree:-1',
+                 'ZelVariantrefZelarrayFree\tarr:handle\t-\t-\t-', 'array frees in rows [5118, 5123, 5128, 5133, 5480'),
+                ('stubs-3886-5710.idl', '5525\tZelUIDrawingareaResizeActionSet\tcdyn, cdyn, fn,',
+                 '5525\tZelUIDrawingareaResizeActionSet\tcdyn, cdyn, int,', 'callbacks in rows'),
+                ('stubs-3875-5979.idl', 'ZelStrnmaterialorientdataRotationSet\thandle, opt:pt3',
+                 'ZelStrnmaterialorientdataRotationSet\thandle, pt3', 'presence flags in rows []')):
+            with self.subTest(fault=new):
+                self.assertIn(frag, self.faulty(table, old, new))
+
+    def test_newest_inventory_matched(self):
+        # a blocking call dropped, the plot-driver context lost, a record by
+        # value sent by pointer, an optional output made required
+        for table, old, new, frag in (
+                ('stubs-7110-7169.idl', 'arr:w32, wdyn, wdyn, out w260\t!7\t7\tblock',
+                 'arr:w32, wdyn, wdyn, out w260\t!7\t7\t-', 'blocking calls in rows [7133, 7202, 7203]'),
+                ('stubs-6752-6800.idl', 'wdyn, handle\t-\t-\tplot:2', 'wdyn, handle\t-\t-\t-',
+                 'plot-driver context in rows []'),
+                ('stubs-6801-6860.idl', 'ZelTKUICopyArea\tcdyn, cdyn, val:rec:TKUIRect, val:rec:TKUIPoint',
+                 'ZelTKUICopyArea\tcdyn, cdyn, ref:rec:TKUIRect, ref:rec:TKUIPoint', None),
+                ('stubs-2800-6751.idl', 'out double, out? double, out int, out dbl6\t!8 !10 !11',
+                 'out double, out double, out int, out dbl6\t!8 !9 !10 !11', 'optional outputs')):
+            with self.subTest(fault=new):
+                found = self.faulty(table, old, new)
+                self.assertIn(frag or 'records by value', found)
 
     def test_stub_parameters_stand_on_members(self):
         # a wide text where the record sends a narrow one; a double where it returns a word
@@ -461,6 +488,20 @@ class LintTest(unittest.TestCase):
                  'result member 1 is word, the row gives out double')):
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-2864-3041.idl', old, new, ['gen1-2726-2899.idl']))
+        # the object areas' table: outputs swapped against a record whose status
+        # comes first in its layout, a word where an item is sent, and a status
+        # placed after outputs that no longer line up
+        for old, new, frag in (
+                ('1041\tZelSldfeatElemDepthGet\thandle, int, out int, out handle, out double',
+                 '1041\tZelSldfeatElemDepthGet\thandle, int, out int, out double, out handle',
+                 'result member 2 is word, the row gives out double'),
+                ('670\tZelModelitemNameSet\titem, w32', '670\tZelModelitemNameSet\tint, w32',
+                 'argument member 1 is item, the row gives int'),
+                ('866\tZelSingleAnimationInit\thandle, handle, out handle',
+                 '866\tZelSingleAnimationInit\thandle, handle, out double', 'the row gives out double')):
+            with self.subTest(fault=new):
+                self.assertIn(frag, self.faulty('stubs-0200-5721.idl', old, new,
+                                                ['gen1-0542-0723.idl', 'gen1-0724-0903.idl', 'gen1-0904-1064.idl']))
 
     def test_joint_and_late_checks(self):
         cols = ['2998', 'ZelPopupmenuCascadebuttonAdd', 'int, int, c32, wdyn, wdyn, fn, data0, out int',
@@ -602,8 +643,8 @@ class ExportsTest(unittest.TestCase):
             'ZelClientTextrootGet'} | set(exports.MARKERS) | set(exports.LOCAL) | \
         (exports.row_names(IDL) & {cols[2] for cols in exports.table(os.path.join(IDL, 'entries.idl'))})
 
-    def faults(self, c_names, cpp_names=frozenset()):
-        return '\n'.join(exports.check(self.IDL, set(c_names), set(cpp_names))[0])
+    def faults(self, c_names, cpp_names=frozenset(), public=None):
+        return '\n'.join(exports.check(self.IDL, set(c_names), set(cpp_names), public)[0])
 
     def test_faults_found(self):
         cases = [
@@ -619,6 +660,11 @@ class ExportsTest(unittest.TestCase):
             (self.BASE - {'ZelUIBeep'}, set(), 'ZelUIBeep has a stub row but no entry'),
             (self.BASE - {'ZelMessageClear'}, set(), 'ZelMessageClear has a stub row but no entry'),
         ]
+        # an entry defined that the public headers leave out
+        declared = self.BASE - {'ZelMessageClear'}
+        self.assertEqual(self.faults(self.BASE, public=self.BASE), '')
+        self.assertIn('ZelMessageClear is defined but no public header declares it',
+                      self.faults(self.BASE, public=declared))
         for c_names, cpp_names, want in cases:
             with self.subTest(want=want):
                 got = self.faults(c_names, cpp_names)

@@ -415,6 +415,21 @@ int zel_xdr_elem_path_text(XDR* xdrs, void* value) {
 int zel_xdr_elem_text32(XDR* xdrs, void* value) {
   return xdr_wchar_str_new_n(xdrs, static_cast<char16_t*>(value), 32);
 }
+int zel_xdr_elem_text40(XDR* xdrs, void* value) {
+  return xdr_wchar_str_new_n(xdrs, static_cast<char16_t*>(value), 40);
+}
+int zel_xdr_elem_text180(XDR* xdrs, void* value) {
+  return xdr_wchar_str_new_n(xdrs, static_cast<char16_t*>(value), 180);
+}
+int zel_xdr_elem_text216(XDR* xdrs, void* value) {
+  return xdr_wchar_str_new_n(xdrs, static_cast<char16_t*>(value), 216);
+}
+int zel_xdr_elem_charbuf32(XDR* xdrs, void* value) {
+  return xdr_char_str_transcode_n(xdrs, static_cast<char*>(value), 32);
+}
+int zel_xdr_elem_charbuf81(XDR* xdrs, void* value) {
+  return xdr_char_str_transcode_n(xdrs, static_cast<char*>(value), 81);
+}
 int zel_xdr_elem_wstr(XDR* xdrs, void* value) {
   return xdr_wchar_str_alloc(xdrs, static_cast<char16_t**>(value));
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,33 @@ class PreLaunchRun : public testing::Test {
   }
   std::string Log() const { return read_file(log_); }
 
+  // The launcher run once against a name server listing the given records;
+  // false when the name server did not start.
+  bool RunListing(const std::string& records, const std::function<void(const RunResult&)>& check) {
+    write_file(dir_path(scratch_) / "records", records);
+    fs::remove(dir_path(scratch_) / "ready");
+    plat::ChildStart start;
+    start.program = zvt::build_path("standins/nameserver/zv_nameserver");
+    start.args = {start.program, "0", "--records", (dir_path(scratch_) / "records").string(), "--log",
+                  (dir_path(scratch_) / "nms.log").string(), "--ready", (dir_path(scratch_) / "ready").string()};
+    const long pid = plat::start_child(start);
+    if (pid <= 0) return false;
+    std::string port;
+    zvt::eventually([&] { return !(port = read_file(dir_path(scratch_) / "ready")).empty(); });
+    if (!port.empty()) {
+      fs::remove(log_);
+      fs::remove(report_);
+      check(Run({"model.prt"}, {"VRQNMSPORT=" + port.substr(0, port.find('\n'))}));
+    }
+    HANDLE server = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(pid));
+    if (server != nullptr) {
+      TerminateProcess(server, 0);
+      CloseHandle(server);
+    }
+    plat::wait_child(pid);
+    return !port.empty();
+  }
+
   TempDir dir_;
   TempDir scratch_;
   fs::path inst_ = dir_path(dir_) / "inst";
@@ -104,34 +132,39 @@ TEST_F(PreLaunchRun, AMissingSessionModuleMattersOnlyWhenASessionIsListed) {
   fs::remove(bin_ / "zelvo_session.so");
   const std::string module_line = "]\nSession module not loaded: " + (bin_ / "zelvo_session.so").string();
   for (const bool listed : {false, true}) {
-    write_file(dir_path(scratch_) / "records",
-               std::string("4242\t_ProcessName=") + (listed ? "Zelvo" : "Other") + "\t_PeerType=1\t_ContactFlag=1\n");
-    fs::remove(dir_path(scratch_) / "ready");
-    plat::ChildStart start;
-    start.program = zvt::build_path("standins/nameserver/zv_nameserver");
-    start.args = {start.program, "0", "--records", (dir_path(scratch_) / "records").string(), "--log",
-                  (dir_path(scratch_) / "nms.log").string(), "--ready", (dir_path(scratch_) / "ready").string()};
-    const long pid = plat::start_child(start);
-    ASSERT_GT(pid, 0) << start.program;
-    std::string port;
-    zvt::eventually([&] { return !(port = read_file(dir_path(scratch_) / "ready")).empty(); });
-    if (!port.empty()) {
-      fs::remove(log_);
-      fs::remove(report_);
-      RunResult r = Run({"model.prt"}, {"VRQNMSPORT=" + port.substr(0, port.find('\n'))});
-      EXPECT_EQ(r.code, 0) << r.err;
-      const std::string log = Log();
-      EXPECT_EQ(log.find(module_line) != std::string::npos, listed) << log;
-      EXPECT_THAT(log, HasSubstr("\nTKConnectLoad failed with Error -4\nqsvPreLaunchApp set launch_app to [1]\n"));
-      EXPECT_THAT(Report(), HasSubstr("qrun: arg[1] = model.prt\n"));
-    }
-    HANDLE server = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(pid));
-    if (server != nullptr) {
-      TerminateProcess(server, 0);
-      CloseHandle(server);
-    }
-    plat::wait_child(pid);
-    ASSERT_FALSE(port.empty()) << "the name server did not start";
+    const bool started = RunListing(
+        std::string("4242\t_ProcessName=") + (listed ? "Zelvo" : "Other") + "\t_PeerType=1\t_ContactFlag=1\n",
+        [&](const RunResult& r) {
+          EXPECT_EQ(r.code, 0) << r.err;
+          const std::string log = Log();
+          EXPECT_EQ(log.find(module_line) != std::string::npos, listed) << log;
+          EXPECT_THAT(log, HasSubstr("\nTKConnectLoad failed with Error -4\nqsvPreLaunchApp set launch_app to [1]\n"));
+          EXPECT_THAT(Report(), HasSubstr("qrun: arg[1] = model.prt\n"));
+        });
+    ASSERT_TRUE(started) << "the name server did not start";
+  }
+}
+
+// A listed session of this release but older than a version marker the
+// session module carries is refused by the module's own skew check (-96),
+// before its address is even read; one at the launcher's own version gets
+// as far as its missing address (-4). The CAD application starts either way.
+TEST_F(PreLaunchRun, TheSessionModuleRefusesAnOlderSessionByItsMarkers) {
+  const struct {
+    const char* datecode;
+    const char* status;
+  } cases[] = {{"2013100", "-96"}, {"2016380", "-4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.datecode);
+    const bool started = RunListing(
+        std::string("4242\t_ProcessName=Zelvo\t_PeerType=1\t_ContactFlag=1\t_Version=33\t_Datecode=") + c.datecode +
+            "\n",
+        [&](const RunResult& r) {
+          EXPECT_EQ(r.code, 0) << r.err;
+          EXPECT_THAT(Log(), HasSubstr(std::string("\nTKConnectLoad failed with Error ") + c.status + "\n"));
+          EXPECT_THAT(Report(), HasSubstr("qrun: arg[1] = model.prt\n"));
+        });
+    ASSERT_TRUE(started) << "the name server did not start";
   }
 }
 

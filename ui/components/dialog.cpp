@@ -13,6 +13,7 @@
 #include "uikernel/device_hash.h"
 #include "dialog_internal.h"
 #include "uicomponents/dialog.h"
+#include "uicomponents/dialog_blocking.h"
 #include "uicomponents/dialog_buttons.h"
 #include "uicomponents/dialog_position.h"
 #include "uicomponents/dialog_stacking.h"
@@ -22,6 +23,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/devices.h"
 #include "uikernel/event_loop.h"
@@ -367,7 +369,7 @@ int dialog_manage(DBHandle d) {
 
 int unmanage_dialog(DBHandle d) {
   _ui_focus_cancel_timer(d);
-  uit()._ui_help_event(4);
+  uit()._ui_help_event(d, 4);
   for (;;) {
     DBHandle top = _ui_top_active_menu();
     if (top == DB_HANDLE_ERROR) break;
@@ -703,13 +705,13 @@ int dialog_child_min_resized(DBHandle d, DBHandle child) {
 int dialog_press_default_button(DBHandle d) {
   const DBHandle button = _ui_krn_find_default_button(d);
   if (!valid(button)) {
-    uit()._ui_help_event(4);
+    uit()._ui_help_event(d, 4);
     return 0;
   }
   const DBHandle device = _ui_krn_get_device(button);
   const int input = _ui_dlg_can_get_user_input(device);
   if (input != 0 && (get(device, kModalOveride) == 0 || input == 2 || _ui_dlg_modal_override(device) == 0)) {
-    uit()._ui_help_event(4);
+    uit()._ui_help_event(d, 4);
     return 0;
   }
   int action = 0;
@@ -723,7 +725,7 @@ int dialog_press_default_button(DBHandle d) {
                   path(button), path(d));
     return 0;
   }
-  uit()._ui_help_event(4);
+  uit()._ui_help_event(d, 4);
   return 0;
 }
 
@@ -951,6 +953,10 @@ int dialog_pre_modify(DBHandle d, int id, const void* value, int /*count*/) {
     put(d, kProgFocusChange, get(d, kAutoFocus, 1) == 1 ? 1 : 0);
     put(d, kProgResize, 1);
   }
+  if (id == kDockedParent) {
+    const auto dock = static_cast<DBHandle>(reinterpret_cast<intptr_t>(value));
+    return _ui_krn_dock_notify_tree(d, valid(dock) ? 1 : 0, 1);
+  }
   if (id == kStartLocation) {
     const DBHandle resource = _ui_krn_get_resource(d);
     for (DBHandle c : {resource, d}) {
@@ -961,6 +967,43 @@ int dialog_pre_modify(DBHandle d, int id, const void* value, int /*count*/) {
   }
   return 0;
 }
+
+namespace {
+
+bool blocking_style(int style) { return style == 0 || style == 2 || style == 3 || style == 6; }
+
+// A dialog shown again belongs to the dialog whose action shows it (its
+// own _Parent when it shows itself); one hidden goes back to its former
+// parent.
+void map_parent_device(DBHandle d, bool mapping) {
+  static const char* const fn = "dialog_modify";
+  if (!mapping) {
+    if (_ui_krn_reset_device_parent(d) == -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to set active, parent of device: %s", fn, path(d));
+    }
+    return;
+  }
+  DBHandle device = DB_HANDLE_ERROR;
+  _ui_krn_current_callback(&device, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (device == d) device = static_cast<DBHandle>(get(d, kParent, static_cast<int>(DB_HANDLE_ERROR)));
+  if (valid(device) && managed(device) && get(device, kMapped, 1) != 0 && device != _ui_krn_get_desktop()) {
+    // A blocking dialog that no longer blocks is no parent.
+    if (blocking_style(get(device, kDialogStyle)) && _ui_block_dialog_contains(device) == 0) device = DB_HANDLE_ERROR;
+    _ui_krn_set_parent_device(device);
+  }
+  const int former = get(d, kParent, static_cast<int>(DB_HANDLE_ERROR));
+  if (_ui_krn_parent_device(d) == -1) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to set parent of device: %s", fn, path(d));
+  }
+  for (DBHandle other = _ui_krn_first_device(); valid(other); other = _ui_krn_next_device(other)) {
+    if (other != d && get(other, kParent, static_cast<int>(DB_HANDLE_ERROR)) == static_cast<int>(d)) {
+      put(other, kParent, former);
+    }
+  }
+  put(d, kDisplayFlags, 5);
+}
+
+}  // namespace
 
 int dialog_modify(DBHandle d, int id, const void* value, int count) {
   if (id == kVisible) id = kMapped;
@@ -984,6 +1027,9 @@ int dialog_modify(DBHandle d, int id, const void* value, int count) {
   }
   const int redraw_before = get(d, kRedraw, 1);
   const int mapped_before = get(d, kMapped, 1);
+  if (id == kMapped && managed(d) && (reinterpret_cast<intptr_t>(value) != 0 ? 1 : 0) != (mapped_before != 0 ? 1 : 0)) {
+    map_parent_device(d, reinterpret_cast<intptr_t>(value) != 0);
+  }
   const int result =
       _ui_genclass_modify(d, id, value, count, dialog_validate, dialog_pre_modify, dialog_post_modify, dialog_modified);
   // Child resizes held while redraw was off run once now.
@@ -994,6 +1040,35 @@ int dialog_modify(DBHandle d, int id, const void* value, int count) {
   // The pointer's shape is set again for the window now under it.
   if (id == kMapped && get(d, kMapped, 1) != mapped_before) _ui_set_cursor_name(_ui_get_cursor_name(), 0);
   return result;
+}
+
+// The colours (and with flag 2 the styles) changed: the frame's style is
+// chosen again and the frame's buttons that wore the old look follow it.
+int dialog_refresh_colors(DBHandle d, int flags) {
+  constexpr int kSystemFunctions = 656, kCodes = 13;
+  if ((flags & 2) != 0) {
+    const int old_frame = get(d, kFrameStyleID), own = get(d, kStyleID);
+    const int frame = _ui_style_defines_part(1, 212, 0) != 0 ? 1 : own;
+    put(d, kFrameStyleID, frame);
+    void* data = nullptr;
+    const int n = _ui_attr_retrieve(d, kSystemFunctions, &data);
+    const auto* entries = static_cast<const int*>(data);
+    bool changed = false;
+    for (int i = 0; entries != nullptr && i < n && i < kCodes; ++i) {
+      const auto c = static_cast<DBHandle>(entries[i]);
+      if (!valid(c)) continue;
+      const int style = get(c, kStyleID);
+      if (style == 0 || style == 1 || style == own || style == old_frame) {
+        _ui_krn_class_modify(c, kStyleID, static_cast<intptr_t>(frame), 0);
+        changed = true;
+      }
+    }
+    // The dialog is drawn again once its buttons have their new look.
+    if (changed) dialog_modify(d, kRedraw, nullptr, 0);
+  }
+  const dialog_ops* ops = dialog_platform();
+  if (realized(d) && ops != nullptr && ops->refresh != nullptr) return ops->refresh(d);
+  return 0;
 }
 
 int dialog_inquire(DBHandle d, int id, void* out, int* count) {
@@ -1115,6 +1190,7 @@ int _ui_dialog_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   b->init_instance = dialog_setup_instance;
   b->create_instance = dialog_create_instance;
   m->modify = dialog_modify;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(dialog_refresh_colors));
   m->inquire = dialog_inquire;
   m->do_operation = dialog_do_operation;
   m->manage = dialog_manage;

@@ -10,6 +10,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/db.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/geometry.h"
@@ -115,6 +116,35 @@ void dialog_register_select(DBHandle d) {
 
 void dialog_cancel_select(DBHandle d) { cancel_select(d); }
 
+namespace {
+
+constexpr int kSystemTitleBar = 96, kShown = 3, kActDocked = 78, kActUndocked = 79;
+
+// Docked, a dialog shows no title bar of its own; it tells its tree, its
+// program, and shows itself again as a free dialog or redraws its frame.
+int docking_changed(DBHandle d) {
+  const bool docked = valid(handle(d, kDockedParent));
+  if (get(d, kSystemTitleBar, 1) == 0) {
+    const DBHandle bar = db_subkey_by_name(d, ".DialogSystemTitleBar");
+    if (valid(bar)) _ui_krn_class_modify(bar, kShown, docked ? 0 : 1, 0);
+  }
+  const int result = _ui_krn_dock_notify_tree(d, docked ? 1 : 0, 0);
+  const int action = docked ? kActDocked : kActUndocked;
+  if (_ui_krn_action_is_set(d, action) == 1) _ui_krn_call_action(d, action);
+  if (!valid(d)) return result;
+  if (managed(d) && get(d, kMapped, 1) != 0) {
+    if (!docked) {
+      int changed = 0;
+      display_dialog(d, &changed);
+    } else {
+      redraw_frame(d, 1);
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
 int dialog_post_modify(DBHandle d, int id) {
   switch (id) {
     case kMapped:
@@ -149,6 +179,7 @@ int dialog_post_modify(DBHandle d, int id) {
       return focus_changed(d);
     case kMaximizedState: dialog_titlebar_maximized(d); return 0;
     case kSystemFunction: dialog_update_system_functions(d); return 0;
+    case kDockedParent: return docking_changed(d);
     default: return 0;
   }
 }

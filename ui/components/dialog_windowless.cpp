@@ -40,7 +40,7 @@ constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kUserInput = 30, kDecorated = 
               kHeight = 71, kBanding = 143, kMaximized = 148, kTopDecor = 149, kBottomDecor = 150,
               kLeftDecor = 151, kRightDecor = 152, kResizeable = 160, kMaximizeButton = 167,
               kMinimizeButton = 168, kMinimized = 169, kSystemFrame = 179, kUserResize = 184, kMinWidth = 192,
-              kMinHeight = 193, kBackgroundColor = 211, kSystemMenuButton = 239, kCursor = 242, kTitleBar = 244, kAction = 246,
+              kMinHeight = 193, kSystemMenuButton = 239, kCursor = 242, kTitleBar = 244, kAction = 246,
               kManaged = 313, kFixedWidth = 330, kFixedHeight = 331, kSizingType = 412, kAlphaValue = 527,
               kCloseButton = 532, kProgResize = 563, kFocused = 564, kDelayedSelect = 565, kDockedParent = 587,
               kContainer = 746, kClassParts = 747;
@@ -226,13 +226,8 @@ void wo_paint(ui_view_t* v, ui_gc_t* target) {
   if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
   ui_rect_t b{};
   _ui_gr_get_bounds(&gc, &b);
-  // The background colour under the children's views (none: the style's).
-  if (const int color = get(d, kBackgroundColor); color != -1 && color != 255) {
-    _ui_gr_set_foreground(&gc, color);
-    _ui_gr_fill_rectangle(&gc, 0, b.x, b.y, b.width, b.height);
-  }
   const int area[4] = {b.x, b.y, b.width, b.height};
-  _ui_krn_draw_foreground(d, &gc, area);
+  dialog_draw_foreground(d, &gc, area);
   _ui_gr_close_gc(&gc);
 }
 

@@ -427,7 +427,7 @@ int layout_accelerator(DBHandle layout, DBHandle child, int key) {
 }
 
 int layout_mousewheel(DBHandle layout, int /*x*/, int /*y*/, int key, int count) {
-  uit()._ui_help_event(4);
+  uit()._ui_help_event(layout, 4);
   const int id = (key >> 16) & 0xFF;
   if ((id == 6 || id == 7) && count == 1) key |= 2 << 24;
   put(layout, kKeyPressed, key);

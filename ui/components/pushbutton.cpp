@@ -351,7 +351,7 @@ int pushbtn_post_modify(DBHandle c, int id) {
       return 0;
     case kHighlight: {
       const bool on = get(c, kHighlight) != 0;
-      uit()._ui_help_event(on ? 1 : 2);
+      uit()._ui_help_event(c, on ? 1 : 2);
       const int action = on ? kEnter : kExit;
       if (global_flag_first() != 0) {
         deliver(c, action);
@@ -406,7 +406,7 @@ int pushbtn_post_callback(DBHandle c, int action, int ran) {
     const int key = get(c, kKeyPressed);
     if (((key >> 16) & 0xFF) == kKeyTab) {
       _ui_focus_key(c, key);
-      uit()._ui_help_event(4);
+      uit()._ui_help_event(c, 4);
     } else {
       _ui_key_predispatch(c, static_cast<ui_keycode_t>(key));
     }
@@ -440,7 +440,7 @@ int replay(DBHandle c, int action) {
     case kArm:
     case kActivate: {
       point(1);
-      uit()._ui_help_event(1);
+      uit()._ui_help_event(c, 1);
       if (!pushbtn_in_menu(c)) {
         _ui_wait_with_redraw(kReplayDelay);
         return 0;
@@ -457,9 +457,9 @@ int replay(DBHandle c, int action) {
       return 0;
     case kEnter:
       point(0);
-      uit()._ui_help_event(1);
+      uit()._ui_help_event(c, 1);
       return 0;
-    case kExit: uit()._ui_help_event(2); return 0;
+    case kExit: uit()._ui_help_event(c, 2); return 0;
     default: return 1;
   }
 }
@@ -650,7 +650,7 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int x, int y) {
       }
       if (id == kKeyTab) {
         _ui_focus_key(c, a);
-        uit()._ui_help_event(4);
+        uit()._ui_help_event(c, 4);
         return 1;
       }
       return 0;

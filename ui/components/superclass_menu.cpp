@@ -87,7 +87,7 @@ int select_item(DBHandle menu, int flag, int* result, int x, int y, int extra) {
     return 0;
   }
   const int answer = _ui_krn_class_do_operation(item, kOpSelect, flag, result, x, y, extra);
-  uit()._ui_help_event(3);
+  uit()._ui_help_event(item, 3);
   return answer;
 }
 
@@ -125,7 +125,7 @@ int menu_key(DBHandle menu, int key, int* handled) {
     return 0;
   }
   if (item != DB_HANDLE_ERROR) _ui_krn_class_do_operation(item, kOpSelect, 1, nullptr, -1, -1, 1);
-  uit()._ui_help_event(3);
+  uit()._ui_help_event(item, 3);
   if (handled != nullptr) *handled = 0;
   return 0;
 }
@@ -153,7 +153,7 @@ int menu_motion(DBHandle menu, int x, int y, int* inside, int* over, int extra) 
   _ui_krn_class_do_operation(item, kOpSelect, 1, &result, rx, ry, extra);
   if (inside != nullptr) *inside = 1;
   if (over != nullptr) *over = result != 0 && _ui_krn_is_container_class(item) != 1 ? 0 : 1;
-  if (_ui_krn_has_attr(item, kAttrHelpText) == 1) uit()._ui_help_event(3);
+  if (_ui_krn_has_attr(item, kAttrHelpText) == 1) uit()._ui_help_event(item, 3);
   return 0;
 }
 

@@ -627,7 +627,7 @@ int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       return 0;
     }
     case 2244:
-    case 2245: uit()._ui_help_event(operation == 2244 ? 1 : 2); return 0;
+    case 2245: uit()._ui_help_event(c, operation == 2244 ? 1 : 2); return 0;
     case 2143: {
       // The host hears how many actions were queued before the press.
       const int queued = _ui_queued_action_count();

@@ -181,11 +181,11 @@ int replay_action(DBHandle c, int action) {
   switch (action) {
     case kActDrag:
       move_cursor(c, kUnset, kUnset, 1);
-      uit()._ui_help_event(1);
+      uit()._ui_help_event(c, 1);
       break;
     case kActFocusIn:
       move_cursor(c, kUnset, kUnset, 0);
-      uit()._ui_help_event(1);
+      uit()._ui_help_event(c, 1);
       _ui_krn_set_device_focus(c);
       break;
     case kActDrop:

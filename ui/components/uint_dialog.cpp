@@ -74,8 +74,15 @@ ATOM register_class() {
 }
 
 namespace {
-ATOM g_box_atom = 0;
+ATOM g_box_atom = 0, g_shadow_atom = 0;
+// A class style the window system draws a shadow for.
+constexpr UINT kClassDropShadow = 0x00020000;
 }  // namespace
+
+ATOM register_shadow_class() {
+  return comp::register_class(&g_shadow_atom, u"DialogDS", proc, COLOR_BTNFACE, "_uint_dialog_register",
+                              "%s - failed to register DialogDS class_uint_dialog_register", kClassDropShadow);
+}
 
 ATOM register_size_box_class() {
   return comp::register_class(&g_box_atom, u"SizeBox", _uint_sizebox_proc, COLOR_BTNFACE, "_uint_dialog_register",
@@ -154,10 +161,34 @@ LRESULT hidden_parent_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 
 INT_PTR null_dialog_proc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
+constexpr int kActionBlockedChanged = 87;
+
+void* as_data(DBHandle d) { return reinterpret_cast<void*>(static_cast<intptr_t>(d)); }
+
+// A dialog that cannot take input cannot be minimised on its own; the box
+// comes back with the input when the dialog has one.
+void update_minimize_box(DBHandle d, HWND w, bool blocked) {
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+  if (!blocked && (style & WS_MINIMIZEBOX) == 0 && get(d, kMinimizeButton) != 0) {
+    SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style | WS_MINIMIZEBOX));
+  } else if (blocked && (style & WS_MINIMIZEBOX) != 0) {
+    SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_MINIMIZEBOX)));
+  }
+}
+
+// The dialog's blocked state changed.
+void blocked_changed_cb(void* data, void* window) {
+  const auto d = static_cast<DBHandle>(reinterpret_cast<intptr_t>(data));
+  auto w = static_cast<HWND>(window);
+  if (db_key_is_valid(d) == 0 || IsWindow(w) == FALSE) return;
+  update_minimize_box(d, w, _ui_dlg_can_get_user_input(d) != 0);
+}
+
 int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   static const char* const fn = "_uint_dialog_realize";
   const ATOM atom = register_class();
   if (atom == 0) return -1;
+  ATOM window_atom = atom;
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, ex_style = 0;
   int x = 0, y = 0, width = 0, height = 0;
   bool system_frame = true, title_bar = false, decorated = false, template_dialog = false;
@@ -190,6 +221,11 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
     if (_ui_dialog_wants_topmost(d) != 0 && _ui_is_reading_trail() == 0 &&
         (foreground_is_ours() || get(d, kAllowBackgroundRaise) != 0)) {
       ex_style |= WS_EX_TOPMOST;
+    }
+    BOOL shadows = FALSE;
+    if (!template_dialog && get(d, kDropShadow) != 0 &&
+        SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &shadows, 0) != FALSE && shadows != FALSE) {
+      if (const ATOM shadow = register_shadow_class(); shadow != 0) window_atom = shadow;
     }
   }
   auto* data = new dialog_data();
@@ -241,7 +277,7 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
       _uint_set_window_proc(w, proc);
     }
   } else {
-    w = CreateWindowExW(ex_style, MAKEINTATOM(atom), title.c_str(), style, cx, cy, cw, ch, parent, nullptr,
+    w = CreateWindowExW(ex_style, MAKEINTATOM(window_atom), title.c_str(), style, cx, cy, cw, ch, parent, nullptr,
                         _uint_get_instance(), nullptr);
   }
   // Without a window nothing below may run (the template path too).
@@ -291,6 +327,10 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   }
   // Other programs may drop onto the dialog.
   _ui_dnd_register_window(w, 0);
+  if (!contained && get(d, kToolStyle) == 0) _uint_dialog_set_icons(d);
+  if (_uint_get_os_version() > 6.0) {
+    _ui_krn_add_action_callback_always(d, kActionBlockedChanged, blocked_changed_cb, as_data(d), w);
+  }
   if (result != 0) _ui_msg_error(UI_MSG_INTERNAL, "%s - error occurred for dialog: %s", fn, name);
   (void)owner;
   return result;
@@ -299,9 +339,13 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
 // ---- Manage, unmanage, modify, destroy --------------------------------------------------------
 
 // Before a window shows: the system menu's Close item follows the Close
-// action, and the alpha value is applied again.
+// action, the cues the system's setting, the shape the frame, and the
+// alpha value is applied again.
 void before_first_show(DBHandle d, HWND w) {
   if (_ui_krn_action_is_set(d, kActionClose) != 1) EnableMenuItem(GetSystemMenu(w, FALSE), SC_CLOSE, MF_GRAYED);
+  _uint_dialog_update_key_cues(d, w, 1);
+  const ui_rect_t decor = decor_metrics(w, system_frame(d), system_frame(d));
+  _uint_dialog_apply_frame_shape(d, w, get(d, kWidth) + decor.width, get(d, kHeight) + decor.height);
   _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255));
 }
 
@@ -317,6 +361,72 @@ void place_size_box(DBHandle d, HWND box, int width, int height, UINT flags) {
   }
   SetWindowPos(box, nullptr, right - bw - 1, bottom - bh - 1, bw + 1, bh + 1, flags);
   InvalidateRect(box, nullptr, TRUE);
+}
+
+// Puts a window under a new parent; where that fails, under the nearest
+// ancestor that takes it, then back down the ancestors that failed.
+void set_dock_parent(DBHandle d, HWND w, HWND nursery) {
+  std::vector<HWND> failed;
+  HWND parent = nursery;
+  while (SetParent(w, parent) == nullptr && parent != nullptr) {
+    failed.push_back(parent);
+    const bool child = (GetWindowLongPtrW(parent, GWL_STYLE) & WS_CHILD) != 0;
+    parent = child ? GetAncestor(parent, GA_PARENT) : nullptr;
+  }
+  if (failed.empty()) return;
+  const DBHandle dock = static_cast<DBHandle>(get(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+  _ui_msg_info(UI_MSG_APPLICATION, "%s - Window hierarchy too deep for dock '%s', compensating",
+               _ui_krn_attr_name(d, kDockedParent), path(dock));
+  for (size_t i = failed.size(); i-- > 0;) {
+    if (SetParent(w, failed[i]) == nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - SetParent still failed for dock '%s'", _ui_krn_attr_name(d, kDockedParent),
+                    path(dock));
+      return;
+    }
+  }
+}
+
+// A docked dialog is a child of its dock's nursery window without a frame
+// of its own; undocked it is a free popup at its place again.
+void dock_window(DBHandle d, HWND w) {
+  const auto dock = static_cast<DBHandle>(get(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
+  const bool visible = IsWindowVisible(w) != FALSE;
+  auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+  if (dock != DB_HANDLE_ERROR && db_key_is_valid(dock) != 0) {
+    _ui_gr_set_window_layered_size(w, 0, 0);
+    // The dock's nursery window for this dialog.
+    HWND nursery = nullptr;
+    DBHandle holder = DB_HANDLE_ERROR;
+    if (_ui_krn_get_nursery(dock, d, &holder) == 0 && holder != DB_HANDLE_ERROR && db_key_is_valid(holder) != 0) {
+      const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(holder, kClassParts));
+      if (parts != nullptr) nursery = parts[2];
+    }
+    style &= ~static_cast<DWORD>(WS_POPUP | WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_THICKFRAME);
+    SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style | WS_CHILD | WS_CLIPSIBLINGS));
+    if (visible) ShowWindow(w, SW_HIDE);
+    set_dock_parent(d, w, nursery);
+    if (visible) ShowWindow(w, SW_SHOWNA);
+    _uint_set_window_region(w, nullptr, TRUE);
+    // The docked dialog fills its place in the dock.
+    _ui_krn_modify(d, kXPos, 0, 0);
+    InvalidateRect(w, nullptr, TRUE);
+    return;
+  }
+  ShowWindow(w, SW_HIDE);
+  SetParent(w, nullptr);
+  style &= ~static_cast<DWORD>(WS_CHILD | WS_CLIPSIBLINGS);
+  style |= WS_POPUP;
+  if (get(d, kDecorated, 1) != 0) style |= WS_BORDER | WS_THICKFRAME;
+  if (get(d, kTitleBar, 1) != 0) style |= WS_CAPTION;
+  SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style));
+  // The hidden owner keeps the free window company again.
+  if (const dialog_data* data = data_of(w); data != nullptr && data->hidden_parent != nullptr) {
+    SetWindowLongPtrW(w, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(data->hidden_parent));
+  }
+  RECT r{};
+  GetWindowRect(w, &r);
+  set_window_pos(w, nullptr, get(d, kXPos), get(d, kYPos), r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int uint_dialog_manage(DBHandle d, int keep_hidden) {
@@ -468,6 +578,10 @@ int uint_dialog_modify(DBHandle d, int attribute) {
   const bool system_frame = get(d, kSystemFrame, 1) != 0;
   switch (attribute) {
     case kLabel: SetWindowTextW(w, title_of(d).c_str()); break;
+    case kBitmap:
+    case kTitleBarImage:
+      if (get(d, kToolStyle) == 0) _uint_dialog_set_icons(d);
+      break;
     case kXPos:
     case kYPos:
       if (get(d, kXPos) == UI_POS_UNSET || get(d, kYPos) == UI_POS_UNSET) break;
@@ -500,12 +614,7 @@ int uint_dialog_modify(DBHandle d, int attribute) {
         if (IsWindowEnabled(w) != FALSE) enable_window(w, false);
       } else {
         // The minimise box follows whether the dialog may take input.
-        const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
-        if (input == 0 && (style & WS_MINIMIZEBOX) == 0 && get(d, kMinimizeButton) != 0) {
-          SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style | WS_MINIMIZEBOX));
-        } else if (input != 0 && (style & WS_MINIMIZEBOX) != 0) {
-          SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_MINIMIZEBOX)));
-        }
+        update_minimize_box(d, w, input != 0);
       }
       break;
     }
@@ -531,6 +640,7 @@ int uint_dialog_modify(DBHandle d, int attribute) {
                      MF_BYCOMMAND | (_ui_krn_action_is_set(d, kActionClose) == 1 ? MF_ENABLED : MF_GRAYED));
       break;
     case kAlphaValue: _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255)); break;
+    case kDockedParent: dock_window(d, w); break;
     case kMapped:
       if (get(d, kMapped, 1) == 0) return uint_dialog_unmanage(d);
       if (IsWindowVisible(w) == FALSE) {
@@ -559,7 +669,11 @@ int uint_dialog_destroy(DBHandle d) {
     result = -1;
   }
   delete data;
+  if (_uint_get_os_version() > 6.0) {
+    _ui_krn_remove_action_callback(d, kActionBlockedChanged, blocked_changed_cb, as_data(d), w);
+  }
   _ui_dnd_revoke_window(w);
+  _uint_dialog_destroy_icons(w, hidden);
   SetWindowLongPtrW(w, GWLP_USERDATA, 0);
   DestroyWindow(w);
   void* parts = _ui_attr_retrieve_ptr(d, kClassParts);

@@ -21,7 +21,8 @@ constexpr int kBitmap = 1, kLabel = 2, kVisible = 3, kXPos = 21, kYPos = 22, kUs
               kFixedHeight = 331, kToolStyle = 385, kSizingType = 412, kTitleBarImage = 438,
               kAllowBackgroundRaise = 528, kCloseButton = 532, kProgResize = 563, kFocused = 564,
               kDelayedSelect = 565, kIssuedSelect = 566, kFrameStyleID = 583, kDockedParent = 587,
-              kContainer = 746, kClassParts = 747, kShadow = 146, kCursor = 242, kAction = 246, kAlphaValue = 527, kAlwaysOnTop = 476;
+              kContainer = 746, kClassParts = 747, kShadow = 146, kCursor = 242, kAction = 246, kAlphaValue = 527, kAlwaysOnTop = 476,
+              kDropShadow = 539;
 constexpr int kDialogClass = 4, kSizeBox = 345, kStyleID = 520, kDialogClientRect = 658, kSizeBoxPart = 197;
 constexpr int kActionActivate = 4, kActionClose = 5, kActionResize = 6, kActionMove = 12, kActionMinimize = 25,
               kActionRestore = 26, kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
@@ -70,6 +71,8 @@ LRESULT proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 ATOM register_class();
 /// The size box's window class, or 0.
 ATOM register_size_box_class();
+/// The window class "DialogDS" (a dialog with a drop shadow), or 0.
+ATOM register_shadow_class();
 /// 1 while the window's thread runs a move or size loop of this window.
 bool in_move_size(HWND w);
 bool system_frame(DBHandle d);

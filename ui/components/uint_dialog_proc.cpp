@@ -111,9 +111,18 @@ LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
     if (in_place) _ui_focus_set(d);
   }
   if (GetForegroundWindow() == w) return answer;
-  // Without AcceptFirstMouse the press only activates.
-  if (get(d, kAcceptFirstMouse, 2) == 0) answer = MA_ACTIVATEANDEAT;
-  return answer;
+  // Without AcceptFirstMouse the press only activates, unless the component
+  // under the pointer takes a first click: then the press reaches it and
+  // the dialog's select waits for it.
+  if (get(d, kAcceptFirstMouse, 2) != 0) return answer;
+  if (HIWORD(lparam) != WM_LBUTTONDOWN) return MA_ACTIVATEANDEAT;
+  const DBHandle under = _ui_comp_under_pointer(0);
+  if (under == DB_HANDLE_ERROR) return MA_ACTIVATEANDEAT;
+  int activate = 1;
+  const int selects = _ui_krn_accepts_first_click(under, &activate);
+  put(d, kDelayedSelect, selects);
+  put(d, kIssuedSelect, 0);
+  return selects == 0 ? MA_ACTIVATEANDEAT : MA_ACTIVATE;
 }
 
 // ---- Frame hits, activation, move and size loops ------------------------------------------
@@ -326,6 +335,7 @@ LRESULT pos_changed(DBHandle d, HWND w, LPARAM lparam) {
     const ui_rect_t decor = decor_metrics(w, system_frame(d), system_frame(d));
     width = pos->cx - decor.width;
     height = pos->cy - decor.height;
+    _uint_dialog_apply_frame_shape(d, w, pos->cx, pos->cy);
   }
   const LRESULT answer = DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
   if (data->hidden_parent != nullptr) {
@@ -681,7 +691,7 @@ LRESULT _uint_dialog_app_message_proc(HWND w, UINT message, WPARAM wparam, LPARA
       return 0;
     }
     // Leaving the application: help popups and open menus go.
-    uit()._ui_help_event(4);
+    uit()._ui_help_event(DB_HANDLE_ERROR, 4);
     _ui_krn_dismiss_active_menus(DB_HANDLE_ERROR);
   } else if (message == kAppActivated && wparam == 1) {
     app_activated(lparam);
@@ -818,6 +828,12 @@ LRESULT udlg::proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case kDeferredActivation: deferred_activation(d, w, wparam, lparam); return 0;
     case kMouseReleased: return mouse_released(d, w);
     case WM_MOUSEACTIVATE: return mouse_activate(d, w, wparam, lparam);
+    case WM_UPDATEUISTATE: {
+      // The window's cues change in the default handling: read them after.
+      const LRESULT r = DefWindowProcW(w, message, wparam, lparam);
+      _uint_dialog_update_key_cues(d, w, 0);
+      return r;
+    }
     case WM_ACTIVATE:
       if (dialog_data* data = data_of(w); data != nullptr) {
         if (LOWORD(wparam) != WA_INACTIVE) {

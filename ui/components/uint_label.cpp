@@ -99,12 +99,12 @@ LRESULT uint_label_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_PAINT: return comp::paint_through_print_client(w);
     case WM_ERASEBKGND: return comp::erase_background(label, w, wparam);
     case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(label)))); return 1;
-    case WM_MOUSEMOVE: uit()._ui_help_event(3); return 0;
+    case WM_MOUSEMOVE: uit()._ui_help_event(label, 3); return 0;
     case UINT_POINTER_ENTER:
-      if ((wparam & kNoHelp) == 0) uit()._ui_help_event(1);
+      if ((wparam & kNoHelp) == 0) uit()._ui_help_event(label, 1);
       return 0;
     case UINT_POINTER_LEAVE:
-      if ((wparam & kNoHelp) == 0) uit()._ui_help_event(2);
+      if ((wparam & kNoHelp) == 0) uit()._ui_help_event(label, 2);
       return 0;
     case WM_PRINTCLIENT: {
       if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
@@ -146,7 +146,7 @@ void uint_label_view_draw(ui_view_t* v, ui_gc_t* target) {
   _ui_gr_close_gc(&gc);
 }
 
-void uint_label_view_enter(ui_view_t*, ui_winobj_event_t*) { uit()._ui_help_event(1); }
+void uint_label_view_enter(ui_view_t* v, ui_winobj_event_t*) { uit()._ui_help_event(comp::owner_of(v), 1); }
 
 int uint_label_view_modify(DBHandle label, int attribute) {
   ui_view_t* v = comp::main_view(label);

@@ -257,13 +257,13 @@ LRESULT uint_layout_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
       }
       break;
     }
-    case WM_MOUSEMOVE: uit()._ui_help_event(3); return 0;
+    case WM_MOUSEMOVE: uit()._ui_help_event(layout, 3); return 0;
     case UINT_POINTER_ENTER:
       if (HIWORD(wparam) != kInferior) layout_enter_exit(layout, kActEnter);
-      if ((wparam & kNoHelp) == 0) uit()._ui_help_event(1);
+      if ((wparam & kNoHelp) == 0) uit()._ui_help_event(layout, 1);
       return 0;
     case UINT_POINTER_LEAVE:
-      if ((wparam & kNoHelp) == 0) uit()._ui_help_event(2);
+      if ((wparam & kNoHelp) == 0) uit()._ui_help_event(layout, 2);
       if (HIWORD(wparam) != kInferior) layout_enter_exit(layout, kActExit);
       return 0;
     default: break;
@@ -279,11 +279,11 @@ void uint_layout_view_draw(ui_view_t* v, ui_gc_t* gc) { layout_paint(layout_of(v
 
 void uint_layout_view_enter(ui_view_t* v, ui_winobj_event_t* e) {
   if (e == nullptr || e->detail != UI_VIEW_INFERIOR) layout_enter_exit(layout_of(v), kActEnter);
-  uit()._ui_help_event(1);
+  uit()._ui_help_event(layout_of(v), 1);
 }
 
 void uint_layout_view_exit(ui_view_t* v, ui_winobj_event_t* e) {
-  uit()._ui_help_event(2);
+  uit()._ui_help_event(layout_of(v), 2);
   if (e == nullptr || e->detail != UI_VIEW_INFERIOR) layout_enter_exit(layout_of(v), kActExit);
 }
 

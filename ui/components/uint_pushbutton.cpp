@@ -118,7 +118,7 @@ const pushbtn_ops kWin32 = {uint_pushbtn_create, uint_pushbtn_modified, uint_pus
 bool alive(DBHandle c) { return db_key_is_valid(c) != 0; }
 void notify(DBHandle c) {
   if (alive(c)) {
-    uit()._ui_help_event(4);
+    uit()._ui_help_event(c, 4);
     _ui_krn_child_notify(c, nullptr);
   }
 }
@@ -198,18 +198,18 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
         if (hover_of(w) != before) redraw(w);
       } else {
         pushbtn_action(c, kMove, x, y, 0, 0);
-        uit()._ui_help_event(3);
+        uit()._ui_help_event(c, 3);
       }
       return 0;
     }
     case WM_RBUTTONDOWN:
       if (_uint_vwin_has_capture(w) == FALSE) {
         pushbtn_action(c, kRButtonArm, time, static_cast<int>(key_of(w, message, wparam, lparam)), x, y);
-        uit()._ui_help_event(4);
+        uit()._ui_help_event(c, 4);
       }
       return 0;
     case WM_MBUTTONDOWN:
-      if (_uint_vwin_has_capture(w) == FALSE) uit()._ui_help_event(4);
+      if (_uint_vwin_has_capture(w) == FALSE) uit()._ui_help_event(c, 4);
       return 0;
     case UINT_POINTER_ENTER:
     case UINT_POINTER_LEAVE: {
@@ -222,9 +222,9 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
           _ui_krn_get_methods(c)->do_operation(c, 2014, &args);
         }
       } else {
-        if (!enter) uit()._ui_help_event(2);
+        if (!enter) uit()._ui_help_event(c, 2);
         if (pushbtn_action(c, enter ? kEnter : kExit, 0, 0, 0, 0) == 1 && alive(c)) redraw(w);
-        if (enter) uit()._ui_help_event(1);
+        if (enter) uit()._ui_help_event(c, 1);
       }
       return 0;
     }
@@ -344,9 +344,9 @@ void uint_pushbtn_view_crossing(ui_view_t* v, bool enter) {
     }
     return;
   }
-  if (!enter) uit()._ui_help_event(2);
+  if (!enter) uit()._ui_help_event(c, 2);
   if (pushbtn_action(c, enter ? kEnter : kExit, 0, 0, 0, 0) == 1 && alive(c)) view_redraw(v);
-  if (enter) uit()._ui_help_event(1);
+  if (enter) uit()._ui_help_event(c, 1);
 }
 void uint_pushbtn_view_enter(ui_view_t* v, ui_winobj_event_t*) { uint_pushbtn_view_crossing(v, true); }
 void uint_pushbtn_view_exit(ui_view_t* v, ui_winobj_event_t*) { uint_pushbtn_view_crossing(v, false); }
@@ -369,7 +369,7 @@ void uint_pushbtn_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
     return;
   }
   pushbtn_action(c, kMove, x, y, 0, 0);
-  uit()._ui_help_event(3);
+  uit()._ui_help_event(c, 3);
 }
 
 void uint_pushbtn_view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
@@ -405,7 +405,7 @@ void uint_pushbtn_view_left_up(ui_view_t* v, ui_winobj_event_t* e) {
 }
 
 void uint_pushbtn_view_middle_down(ui_view_t* v, ui_winobj_event_t*) {
-  if (_ui_view_get_grab() != v) uit()._ui_help_event(4);
+  if (_ui_view_get_grab() != v) uit()._ui_help_event(button_of(v), 4);
 }
 
 void uint_pushbtn_view_right_down(ui_view_t* v, ui_winobj_event_t* e) {
@@ -413,7 +413,7 @@ void uint_pushbtn_view_right_down(ui_view_t* v, ui_winobj_event_t* e) {
   int x = 0, y = 0;
   local_point(v, e, &x, &y);
   pushbtn_action(button_of(v), kRButtonArm, static_cast<int>(e->time), e->key, x, y);
-  uit()._ui_help_event(4);
+  uit()._ui_help_event(button_of(v), 4);
 }
 
 void uint_pushbtn_view_focus(ui_view_t* v, bool in) {

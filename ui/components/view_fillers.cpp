@@ -62,9 +62,9 @@ int _ui_view_paint_background(ui_view_t* v, ui_gc_t* gc) {
 }
 
 void _ui_view_enter_help_sensitive(ui_view_t* v, ui_winobj_event_t* /*e*/) {
-  if (sensitive(comp::owner_of(v))) ui_tools_upcalls_current()._ui_help_event(kHelpOver);
+  if (sensitive(comp::owner_of(v))) ui_tools_upcalls_current()._ui_help_event(comp::owner_of(v), kHelpOver);
 }
 
 void _ui_view_press_help(ui_view_t* v, ui_winobj_event_t* /*e*/) {
-  if (_ui_view_get_grab() != v && sensitive(comp::owner_of(v))) ui_tools_upcalls_current()._ui_help_event(kHelpPress);
+  if (_ui_view_get_grab() != v && sensitive(comp::owner_of(v))) ui_tools_upcalls_current()._ui_help_event(comp::owner_of(v), kHelpPress);
 }

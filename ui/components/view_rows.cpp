@@ -88,6 +88,6 @@ int _ui_destroy_main_views(DBHandle c) {
   return 0;
 }
 
-void _ui_view_enter_help(ui_view_t*, ui_winobj_event_t*) { uit()._ui_help_event(3); }
+void _ui_view_enter_help(ui_view_t* v, ui_winobj_event_t*) { uit()._ui_help_event(comp::owner_of(v), 3); }
 
-void _ui_view_leave_help(ui_view_t*, ui_winobj_event_t*) { uit()._ui_help_event(2); }
+void _ui_view_leave_help(ui_view_t* v, ui_winobj_event_t*) { uit()._ui_help_event(comp::owner_of(v), 2); }

@@ -2,6 +2,8 @@
 // renaming, reordering, reparenting, copying, paths and navigation.
 #include <cstdarg>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "db_internal.h"
 #include "rtlcore/memmgr.h"
@@ -24,6 +26,34 @@ int g_version = -1;
 char g_path_text[kPathArea + 1];
 DBHandle g_copy_root = DB_HANDLE_ERROR;  // key made by the top-level db_copy
 int g_copy_depth = 0;
+
+// Every key but the root by its name: a dialog's build asks, for each of
+// its hundreds of components, whether the name is in the device's tree
+// already and which sibling bears it. The views point at the keys' own
+// names, so an entry goes before its name does. Made on first use and
+// never destroyed: keys may be made before, and freed while the program ends.
+using name_index = std::unordered_multimap<std::string_view, DBHandle>;
+name_index& name_entries() {
+  static name_index* const names = new name_index;
+  return *names;
+}
+// Below this many children a scan of the siblings is cheaper than the
+// hash; a name on this many keys or more sends a search under a key to the
+// walk of its tree.
+constexpr int kIndexedChildren = 8;
+
+void db_index_add(const DBKey* key) { name_entries().emplace(std::string_view(key->name), key->handle); }
+
+void db_index_remove(const DBKey* key, DBHandle handle) {
+  if (key->name == nullptr) return;
+  auto [it, end] = name_entries().equal_range(std::string_view(key->name));
+  for (; it != end; ++it) {
+    if (it->second == handle) {
+      name_entries().erase(it);
+      return;
+    }
+  }
+}
 
 int db_children_capacity(const DBKey* key) {
   return key->children != nullptr
@@ -52,6 +82,7 @@ void db_free_key(DBKey* key, bool release) {
   db_free_values(key);
   freemem_clear(&key->children);
   key->child_count = 0;
+  if (key != &g_root) db_index_remove(key, key->handle);
   freemem_clear(&key->name);
   if (release) db_handle_release(key->handle);
 }
@@ -205,6 +236,7 @@ int db_terminate() {
   // Values first: a keyclass key's block needs its keyclass to be freed.
   db_free_key(&g_root, false);
   freemem_clear(&g_db_table);
+  name_entries().clear();
   g_db_entries = g_capacity = 0;
   g_free = DB_HANDLE_ERROR;
   g_root = DBKey{};
@@ -271,6 +303,7 @@ DBHandle db_new_key(DBHandle parent, const char* name, int storage, int capacity
   k->name = db_copy_name(name);
   k->parent = p->handle;
   k->position = p->child_count;
+  db_index_add(k);
   if (capacity > 0) k->children = static_cast<DBKey*>(getmem(capacity * sizeof(DBKey)));
   if (kc == nullptr) {
     k->storage = storage == DB_STORAGE_PLAIN ? DB_PLAIN_KEY : DB_DIRECT_KEY;
@@ -336,6 +369,8 @@ int db_rename_key_name(DBHandle key, const char* name) {
     return 0;
   }
   const size_t length = std::strlen(name);
+  const bool indexed = k != &g_root;
+  if (indexed) db_index_remove(k, key);
   if (length < std::strlen(k->name)) {
     std::memmove(k->name, name, length + 1);
   } else {
@@ -343,6 +378,7 @@ int db_rename_key_name(DBHandle key, const char* name) {
     freemem(k->name);
     k->name = copy;
   }
+  if (indexed) db_index_add(k);
   return 1;
 }
 
@@ -376,7 +412,11 @@ int db_reparent_key(DBHandle key, DBHandle parent) {
   c->child_count = k->child_count;
   k->children = nullptr;
   k->child_count = 0;
+  // The copy takes the key's handle, and the name entries follow.
+  db_index_remove(c, copy);
+  db_index_remove(k, key);
   c->handle = key;
+  db_index_add(c);
   db_repoint(c);
   db_handle_release(copy);
   // The old record goes as a deleted key would, but its handle stays with the copy.
@@ -627,9 +667,29 @@ DBHandle db_subkey_by_index(DBHandle key, int position) {
 namespace {
 
 // strcmp(a, b) == 0, with the first two bytes compared in line: siblings'
-// names mostly differ there, and a dialog's key is looked for among hundreds.
+// names mostly differ there.
 inline bool db_same_name(const char* a, const char* b) {
   return a[0] == b[0] && (a[0] == '\0' || (a[1] == b[1] && std::strcmp(a, b) == 0));
+}
+
+// The position of the first child of k named name, or -1: through the
+// name entries when k has many children and the name is not on more keys
+// than k has children, else by a scan.
+int db_child_position(const DBKey* k, const char* name) {
+  if (k->child_count > kIndexedChildren) {
+    auto [it, end] = name_entries().equal_range(std::string_view(name));
+    int first = -1;
+    int seen = 0;
+    for (; it != end && seen <= k->child_count; ++it, ++seen) {
+      const DBKey* c = db_key_record_inline(it->second);
+      if (c->parent == k->handle && (first < 0 || c->position < first)) first = c->position;
+    }
+    if (it == end) return first;
+  }
+  for (int i = 0; i < k->child_count; ++i) {
+    if (db_same_name(k->children[i].name, name)) return i;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -644,10 +704,8 @@ DBHandle db_subkey_by_name(DBHandle key, const char* name) {
     db_report("DB: db_subkey_by_name - No name given");
     return DB_HANDLE_ERROR;
   }
-  for (int i = 0; i < k->child_count; ++i) {
-    if (db_same_name(k->children[i].name, name)) return k->children[i].handle;
-  }
-  return DB_HANDLE_ERROR;
+  const int i = db_child_position(k, name);
+  return i >= 0 ? k->children[i].handle : DB_HANDLE_ERROR;
 }
 
 int db_subkey_index_by_name(DBHandle key, const char* name) {
@@ -660,10 +718,7 @@ int db_subkey_index_by_name(DBHandle key, const char* name) {
     db_report("DB: db_subkey_index_by_name - No name given");
     return -1;
   }
-  for (int i = 0; i < k->child_count; ++i) {
-    if (std::strcmp(k->children[i].name, name) == 0) return i;
-  }
-  return -1;
+  return db_child_position(k, name);
 }
 
 int db_num_subkeys(DBHandle key) { return db_key_record(key)->child_count; }
@@ -691,6 +746,18 @@ DBHandle db_descendant_by_name(DBHandle key, const char* name) {
     return DB_HANDLE_ERROR;
   }
   if (name == nullptr) return DB_HANDLE_ERROR;
+  // Through the name entries when the name is on one key under k or none;
+  // with more, the first in depth-first order is the search's to tell.
+  auto [it, end] = name_entries().equal_range(std::string_view(name));
+  const DBKey* only = nullptr;
+  int inside = 0;
+  for (int seen = 0; it != end && seen < kIndexedChildren && inside < 2; ++it, ++seen) {
+    if (db_is_inside(key, it->second) && it->second != key) {
+      only = db_key_record_inline(it->second);
+      ++inside;
+    }
+  }
+  if (it == end && inside < 2) return only != nullptr ? only->handle : DB_HANDLE_ERROR;
   const DBKey* found = db_descendant_named(k, name);
   return found != nullptr ? found->handle : DB_HANDLE_ERROR;
 }

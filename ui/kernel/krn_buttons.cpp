@@ -222,7 +222,7 @@ int _ui_krn_popup_menu(DBHandle component, DBHandle menu, DBHandle* out) {
     _ui_krn_do_operation(m, kOpMenuClose);
     shown = DB_HANDLE_ERROR;
   }
-  if (db_key_is_valid(q) != 0) uit()._ui_help_event(kHelpButtonPress);
+  if (db_key_is_valid(q) != 0) uit()._ui_help_event(q, kHelpButtonPress);
   if (out != nullptr) *out = shown;
   return result;
 }

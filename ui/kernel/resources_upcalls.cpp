@@ -58,6 +58,7 @@ WCHAR* uires_neutral_narrow_to_wide(const char*, int* invalid) {
 
 // Trails: none is read or written.
 void uires_neutral_nothing() {}
+void uires_neutral_help_id_record(const WCHAR*) {}
 int uires_neutral_fail_zero() { return 0; }
 int uires_neutral_play_next(DBHandle*, int*, uiCmdContext**, uiCmdCommand**, uiCmdValue*) { return 0; }
 int uires_neutral_input_fixer(ui_trail_input_fixer) { return -1; }

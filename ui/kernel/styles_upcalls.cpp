@@ -72,6 +72,7 @@ int ui_neutral_margins(int /*style*/, int /*part*/, int* margins) {
   return 0;
 }
 int ui_neutral_defines(int /*style*/, int /*part*/, int /*state*/) { return 0; }
+int ui_neutral_window_shape(void*, int, int, int, const int*) { return -1; }
 int ui_neutral_part_size(int /*style*/, int /*part*/, int* /*size*/) { return -1; }
 int ui_neutral_part_flag(int /*style*/, int /*part*/, int /*state*/) { return 1; }
 int ui_neutral_get_int(int /*style*/, int /*part*/, int /*property*/) { return 0; }

@@ -27,6 +27,7 @@ int uit_neutral_point_help(const char*, uit_help_fn, int, int) { return -1; }
 int uit_neutral_point_help_saved(const char**, uit_help_fn*, int*, int*) { return -1; }
 void uit_neutral_nothing() {}
 void uit_neutral_int_nothing(int) {}
+void uit_neutral_help_event(DBHandle, int) {}
 
 // The kernel runs the global operations itself; the words travel as a
 // cursor over pointer-sized words, a double as the bits of one word.

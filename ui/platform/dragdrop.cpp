@@ -194,7 +194,7 @@ void start(DBHandle c) {
   g.current = g.copy;
   backend().grab(1);
   g.saved_capture = _ui_set_capture_mode(0);
-  uit()._ui_help_event(4);
+  uit()._ui_help_event(c, 4);
   _ui_get_cursor_pos(&g.pointer);
   g.action = 0;
   _ui_dnd_event(c, 50);

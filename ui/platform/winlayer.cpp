@@ -187,6 +187,8 @@ void back_end_install() {
   stages.timers_start = _ui_timer_set_tracing;
   stages.timers_stop = _ui_timer_kill_all;
   stages.primary_monitor = primary_monitor;
+  stages.help_init = _ui_help_init_popup;
+  stages.help_stop = _ui_help_free_popup;
   ui_start_upcalls_install(stages);
 
   ui_global_upcalls global{};
@@ -195,6 +197,17 @@ void back_end_install() {
   global.dpi_scale = _ui_scale_factor;
   global.set_help_setting = _ui_set_help_setting;
   global.help_get_helptag = _ui_help_get_helptag;
+  global.help_enabled = _ui_help_is_enabled;
+  global.help_set_enabled = _ui_help_set_enabled;
+  // The names of the component whose help text the hook was given last.
+  global.help_device = [] {
+    const char* device = nullptr;
+    return _ui_help_get_component_names(&device, nullptr) == 0 ? device : "";
+  };
+  global.help_component = [] {
+    const char* component = nullptr;
+    return _ui_help_get_component_names(nullptr, &component) == 0 ? component : "";
+  };
   global.sound_enabled = _ui_sound_enabled;
   global.set_sound_enabled = _ui_set_sound_enabled;
   global.set_replay_hook = set_replay_hook;
@@ -249,6 +262,7 @@ void back_end_install() {
   tools._ui_bottom_active_menu = _ui_bottom_active_menu;
   tools._ui_pop_active_menu = _ui_pop_active_menu;
   tools._ui_redraw_all_windows = _ui_redraw_all_windows;
+  tools._ui_help_event = _ui_help_event;
   ui_tools_upcalls_install(tools);
 }
 

@@ -444,7 +444,7 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
       break;
     case kGcHelpText:
       if (result == -1) return -1;
-      uit()._ui_help_event(7);
+      uit()._ui_help_event(c, 7);
       break;
     case kGcLabels:
       if (made_labels != nullptr) _ui_attr_free(kGcLabels, static_cast<void*>(&made_labels), count);

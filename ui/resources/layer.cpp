@@ -105,6 +105,8 @@ void resources_install() {
   rows.trans_create_specific = _ui_trans_create_specific;
   rows.trans_string = _ui_trans_string;
   rows.parser_narrow_to_wide = _ui_parser_narrow_to_wide;
+  rows.help_id_mode = _ui_trans_msgid_display;
+  rows.help_id_record = _ui_trans_show_string_id;
   rows.trail_reading = _ui_is_reading_trail;
   rows.trail_tags_ready = _ui_trail_tags_ready;
   rows.trail_single_step_check = _ui_trail_single_step_check;

@@ -124,14 +124,20 @@ constexpr const char* kGenericSyntax =
 
 ui_res_class_source g_source{};
 std::vector<ui_res_row> g_table;
+// The first row of each name: every expression and component looks its
+// keyword up.
+std::unordered_map<std::string_view, const ui_res_row*> g_rows;
 int g_table_classes = -1;
 std::vector<std::string> g_scrolled;
 
-const StaticRow* static_row(const std::string& name) {
-  for (const StaticRow& r : kStaticRows) {
-    if (name == r.name) return &r;
-  }
-  return nullptr;
+const StaticRow* static_row(std::string_view name) {
+  static const std::unordered_map<std::string_view, const StaticRow*> rows = [] {
+    std::unordered_map<std::string_view, const StaticRow*> made;
+    for (const StaticRow& r : kStaticRows) made.emplace(r.name, &r);
+    return made;
+  }();
+  const auto it = rows.find(name);
+  return it != rows.end() ? it->second : nullptr;
 }
 
 // The class a container or component row stands for.
@@ -227,6 +233,7 @@ bool find_class(const char* name, ui_res_class_entry* out) {
 
 void _ui_res_set_class_source(const ui_res_class_source& source) {
   g_source = source;
+  g_rows.clear();
   g_table.clear();
   g_table_classes = -1;
 }
@@ -257,7 +264,9 @@ int _ui_res_setup_parser_tables() {
     if (!class_descriptors(entry.key, row.attrs)) return -1;
     table.push_back(std::move(row));
   }
+  g_rows.clear();
   g_table = std::move(table);
+  for (const ui_res_row& r : g_table) g_rows.emplace(r.name, &r);
   g_table_classes = classes;
   return 0;
 }
@@ -265,10 +274,8 @@ int _ui_res_setup_parser_tables() {
 const std::vector<ui_res_row>& _ui_res_parser_table() { return g_table; }
 
 const ui_res_row* _ui_res_find_row(const char* name) {
-  for (const ui_res_row& r : g_table) {
-    if (r.name == name) return &r;
-  }
-  return nullptr;
+  const auto it = g_rows.find(name);
+  return it != g_rows.end() ? it->second : nullptr;
 }
 
 const ui_res_attr_desc* _ui_res_find_desc(const ui_res_row* row, const char* name) {

@@ -21,6 +21,9 @@ using Box = ui_html_box_t;
 
 constexpr int kUnlimited = -32768;
 constexpr int kWide = INT_MAX / 4;
+// A table's columns (its spans are at most 1,000 each): bounds the memory of
+// a page of many wide cells.
+constexpr int kMaxColumns = 10000;
 
 struct hl_Pen {
   int x, y;
@@ -451,22 +454,26 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
   const int nrows = static_cast<int>(rows.size());
   // Minimum and maximum widths of the cells.
   for (Doc* r : rows) hl_measure(r, Box{0, 0, kUnlimited, INT_MAX}, hl_Pen{0, 0}, final);
-  // First columns, rows spanned from above taken into account.
-  std::vector<std::vector<char>> used(nrows);
+  // First columns, rows spanned from above taken into account. Only one row
+  // of the grid is held: busy_until[k] is the first row that a cell from
+  // above leaves free in column k. The columns stop at kMaxColumns: a cell
+  // reaching past is cut there, and one starting past shares the last.
+  std::vector<int> busy_until;
   int ncols = 0;
   for (int ri = 0; ri < nrows; ++ri) {
     int col = 0;
     for (Doc* c : rows[ri]->children) {
-      while (col < static_cast<int>(used[ri].size()) && used[ri][col] != 0) ++col;
+      while (col < static_cast<int>(busy_until.size()) && busy_until[col] > ri) ++col;
+      col = std::min(col, kMaxColumns - 1);
       c->first_col = col;
-      const int last_row = std::min(nrows, ri + c->row_span);
-      for (int rr = ri; rr < last_row; ++rr) {
-        if (static_cast<int>(used[rr].size()) < col + c->col_span) used[rr].resize(col + c->col_span, 0);
-        for (int k = col; k < col + c->col_span; ++k) used[rr][k] = 1;
-      }
-      col += c->col_span;
+      c->col_span = std::clamp(c->col_span, 1, kMaxColumns - col);
+      const int end = col + c->col_span;
+      if (static_cast<int>(busy_until.size()) < end) busy_until.resize(end, 0);
+      const int until = static_cast<int>(std::min<int64_t>(nrows, static_cast<int64_t>(ri) + c->row_span));
+      for (int k = col; k < end; ++k) busy_until[k] = std::max(busy_until[k], until);
+      col = end;
+      ncols = std::max(ncols, end);
     }
-    ncols = std::max(ncols, static_cast<int>(used[ri].size()));
   }
   std::vector<int> mn(ncols, 0), mx(ncols, 0), fixed(ncols, 0);
   std::vector<char> has_fixed(ncols, 0);

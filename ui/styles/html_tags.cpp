@@ -38,6 +38,19 @@ bool tg_equal_ci(const char* a, const char* b) {
 }
 bool tg_digit_first(const char* v) { return v != nullptr && v[0] >= '0' && v[0] <= '9'; }
 
+// A number from a page, between low and high (a value beginning with a
+// digit; otherwise current stays). Spans are bounded so that a page cannot
+// ask the table layout for billions of grid cells (the limits browsers
+// use), pixels so that the layout's sums stay within an int.
+constexpr int kMaxColSpan = 1000;
+constexpr int kMaxRowSpan = 65534;
+int32_t tg_number(const char* v, int32_t current, int32_t low, int32_t high) {
+  if (!tg_digit_first(v)) return current;
+  int64_t n = 0;
+  for (; *v >= '0' && *v <= '9' && n <= high; ++v) n = n * 10 + (*v - '0');
+  return static_cast<int32_t>(std::clamp<int64_t>(n, low, high));
+}
+
 void tg_back(State* caller, const State& copy) {
   caller->inline_open = copy.inline_open;
   caller->block_has_content = copy.block_has_content;
@@ -328,7 +341,7 @@ int h_rule(const Node* el, State* st, Doc** c) {
   hr->size = 2;
   hr->shaded = 1;
   const char* size = _ui_html_attr(el, "SIZE");
-  if (tg_digit_first(size)) hr->size = std::atoi(size);
+  hr->size = tg_number(size, hr->size, 0, UI_HTML_MAX_PIXELS);
   if (_ui_html_attr(el, "NOSHADE") != nullptr) hr->shaded = 0;
   if (_ui_html_read_color(_ui_html_attr(el, "COLOR"), &hr->rule_color) == 0) hr->shaded = 0;
   if (hr->size >= 1) hr->size = _ui_html_scaled(hr->size, st->p.scale);
@@ -441,7 +454,7 @@ int h_h6(const Node* el, State* st, Doc** c) { return tg_heading(el, st, c, 4); 
 
 void tg_read_margin(const Node* el, const char* name, int32_t* margin) {
   const char* v = _ui_html_attr(el, name);
-  if (tg_digit_first(v)) *margin = std::atoi(v);
+  *margin = tg_number(v, *margin, 0, UI_HTML_MAX_PIXELS);
 }
 
 int h_body(const Node* el, State* st, Doc** c) {
@@ -568,11 +581,11 @@ int h_table(const Node* el, State* st, Doc** c) {
   }
   tg_border_colours(el, &t->dark, &t->light);
   const char* border = _ui_html_attr(el, "BORDER");
-  if (border != nullptr) t->border = border[0] == 0 ? 1 : tg_digit_first(border) ? std::atoi(border) : 0;
+  if (border != nullptr) t->border = border[0] == 0 ? 1 : tg_number(border, 0, 0, UI_HTML_MAX_PIXELS);
   const char* spacing = _ui_html_attr(el, "CELLSPACING");
   const char* padding = _ui_html_attr(el, "CELLPADDING");
-  t->spacing = tg_digit_first(spacing) ? std::atoi(spacing) : 2;
-  t->padding = tg_digit_first(padding) ? std::atoi(padding) : 1;
+  t->spacing = tg_number(spacing, 2, 0, UI_HTML_MAX_PIXELS);
+  t->padding = tg_number(padding, 1, 0, UI_HTML_MAX_PIXELS);
   _ui_html_read_length(_ui_html_attr(el, "WIDTH"), &t->box_width);
   _ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &t->box_height);
   t->rule_width = t->border > 0 ? 1 : 0;
@@ -646,8 +659,8 @@ int tg_cell(const Node* el, State* st, Doc** c, int default_align) {
                      (_ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &cell->box_height) == 0);
   const char* rs = _ui_html_attr(el, "ROWSPAN");
   const char* cs = _ui_html_attr(el, "COLSPAN");
-  if (tg_digit_first(rs)) cell->row_span = std::max(1, std::atoi(rs));
-  if (tg_digit_first(cs)) cell->col_span = std::max(1, std::atoi(cs));
+  cell->row_span = tg_number(rs, cell->row_span, 1, kMaxRowSpan);
+  cell->col_span = tg_number(cs, cell->col_span, 1, kMaxColSpan);
   cell->background = copy.p.background;
   cell->align = copy.align;
   cell->valign = copy.valign;

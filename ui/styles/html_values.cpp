@@ -278,7 +278,8 @@ int _ui_html_read_color(const char* text, ui_color_t* colour) {
 int _ui_html_read_length(const char* text, int* length) {
   if (text == nullptr || !hv_digit(text[0]) || length == nullptr) return -1;
   long v = 0;
-  for (const char* p = text; hv_digit(*p) && v < 100000000; ++p) v = v * 10 + (*p - '0');
+  for (const char* p = text; hv_digit(*p) && v <= UI_HTML_MAX_PIXELS; ++p) v = v * 10 + (*p - '0');
+  if (v > UI_HTML_MAX_PIXELS) v = UI_HTML_MAX_PIXELS;
   const size_t n = std::strlen(text);
   *length = text[n - 1] == '%' ? -static_cast<int>(v) : static_cast<int>(v);
   return 0;

@@ -81,6 +81,9 @@ void install_style_rows() {
   };
   rows._ui_style_get_margins = uis_get_margins;
   rows._ui_style_defines_part = uis_defines_part;
+  rows._ui_style_window_shape = [](void* window, int style, int part, int state, const int* rect) {
+    return _ui_style_window_shape(static_cast<HWND>(window), style, part, state, as_rect(rect));
+  };
   rows._ui_style_get_part_size = uis_get_part_size;
   rows._ui_style_part_flag = uis_part_flag;
   rows._ui_style_get_int = uis_get_int;

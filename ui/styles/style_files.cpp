@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileaccess/resdll.h"
@@ -18,6 +20,7 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/colors.h"
 #include "uiplatform/fonts.h"
+#include "uiresources/compiled.h"
 #include "uiresources/respath.h"
 #include "uikernel/styles_upcalls.h"
 #include "uistyles/image_files.h"
@@ -619,13 +622,31 @@ bool has_sdf_extension(const std::string& path) {
 int _ui_style_open_file(const char* name, int search_id, std::string* text, std::string* located) {
   if (name == nullptr || name[0] == '\0' || text == nullptr || located == nullptr) return -1;
   located->clear();
+  text->clear();
   if (name[0] == '/') {
     std::string path = name;
     if (!has_sdf_extension(path) && path.rfind('.') <= path.rfind('/')) path += ".sdf";
     *located = path;
-  } else if (!find_on(_ui_search_path(search_id, UI_SEARCH_COMPILED), name, located) &&
-             !find_on(_ui_search_path(search_id, UI_SEARCH_IMAGE), name, located)) {
-    return -1;
+  } else {
+    // A definition kept in the id's resource libraries comes first; a file
+    // on the default list still takes its place.
+    std::string library_text;
+    if (_ui_style_resource_search() != 0) {
+      std::string resource = name;
+      if (!has_sdf_extension(resource)) resource += ".sdf";
+      int size = 0;
+      const uint8_t* found = _ui_find_in_resource_libraries(resource.c_str(), search_id, &size);
+      if (found != nullptr && size > 0) library_text.assign(reinterpret_cast<const char*>(found), size);
+    }
+    if (!library_text.empty()) {
+      if (!find_on(_ui_search_path(-1, UI_SEARCH_COMPILED), name, located)) {
+        *text = std::move(library_text);
+        return 0;
+      }
+    } else if (!find_on(_ui_search_path(search_id, UI_SEARCH_COMPILED), name, located) &&
+               !find_on(_ui_search_path(search_id, UI_SEARCH_IMAGE), name, located)) {
+      return -1;
+    }
   }
   if (!has_sdf_extension(*located) || !read_whole(*located, text)) {
     located->clear();
@@ -638,9 +659,13 @@ ui_style_data_t* _ui_style_open_definition(const char* path, int search_id, char
                                            ui_style_fonts_t** fonts, int unload) {
   if (path == nullptr || path[0] == '\0') return nullptr;
   std::string located = path;
+  std::string text;
   if (search_id != -1) {
-    std::string text;
     if (_ui_style_open_file(path, search_id, &text, &located) != 0) return nullptr;
+  }
+  if (located.empty()) {  // found in a resource library
+    return _ui_style_read_definition(path, text.data(), static_cast<int>(text.size()), -1, name, scheme, fonts,
+                                     nullptr, unload);
   }
   return _ui_style_read_definition(located.c_str(), nullptr, 0, -1, name, scheme, fonts, nullptr, unload);
 }

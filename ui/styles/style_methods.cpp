@@ -16,6 +16,7 @@
 #include "uiplatform/text.h"
 #include "uiresources/trail.h"
 #include "uikernel/styles_upcalls.h"
+#include "uistyles/image_builtin.h"
 #include "uistyles/image_draw.h"
 #include "uistyles/image_files.h"
 #include "uistyles/image_rows.h"
@@ -412,6 +413,11 @@ int draw_glyph(ui_gc_t* gc, ui_sdata d, ui_smap m, int part, int state, const ch
     if (image == DB_HANDLE_ERROR) return -1;
     flags |= 0x8;
   } else {
+    // A built-in style image shows as style 0 (else the built-in default
+    // record) pictures its part in this state.
+    if (const int slot = _ui_image_builtin_slot(image); slot >= 0) {
+      if (const DBHandle other = _ui_style_get_part_image(0, slot, state); other != DB_HANDLE_ERROR) image = other;
+    }
     const char* iname = _ui_krn_image_name(image);
     if (iname == nullptr) return -1;
     ui_image_ref_t ref = _ui_image_ref(iname);

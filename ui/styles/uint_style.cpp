@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "plat/gdi.h"
+#include "plat/nonclient.h"
+#include "plat/placement.h"
 #include "plat/window.h"
 #include "style_internal.h"
 #include "uikernel/event_loop.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uistyles/images.h"
 #include "uistyles/styles.h"
@@ -61,10 +64,24 @@ int region_from_pixels(const ui_image_ref_t* ref, HRGN* out) {
 int default_window_shape(HWND window, const ui_rect_t* rect, HRGN region) {
   _ui_gr_set_window_layered_size(window, 0, 0);
   HRGN shape = region;
-  // A captioned window without a region of its own keeps its rectangle.
-  // (A maximised window is not yet clipped to its monitor.)
-  if (shape == nullptr && rect != nullptr && (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) {
-    const ui_rect_t r{0, 0, rect->width, rect->height};
+  // A captioned window without a region of its own keeps its rectangle; a
+  // maximised one loses the frame that hangs over its monitor's edges.
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+  if (shape == nullptr && rect != nullptr && (style & WS_CAPTION) == WS_CAPTION) {
+    ui_rect_t r{0, 0, rect->width, rect->height};
+    if (IsZoomed(window) != FALSE) {
+      RECT at{}, frame{};
+      GetWindowRect(window, &at);
+      // The toolkit draws its own menu bars: no window has a native one.
+      AdjustWindowRectEx(&frame, style, FALSE, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+      const ui_rect_t whole{at.left, at.top, rect->width + frame.right - frame.left, rect->height + 2 * frame.bottom};
+      ui_rect_t monitor = whole;
+      _ui_get_monitor_area(DB_HANDLE_ERROR, &whole, &monitor);
+      const int left = std::max(whole.x, monitor.x), top = std::max(whole.y, monitor.y);
+      const int right = std::min(whole.x + whole.width, monitor.x + monitor.width);
+      const int bottom = std::min(whole.y + whole.height, monitor.y + monitor.height);
+      r = {left - at.left, top - at.top, std::max(0, right - left), std::max(0, bottom - top)};
+    }
     shape = _ui_gr_create_rect_region(&r);
   }
   _uint_set_window_region(window, shape, TRUE);

@@ -474,6 +474,19 @@ int _ui_graph_process_expose(uiGraphTop* graph, int x1, int y1, int x2, int y2) 
   return 1;
 }
 
+int _ui_graph_node_in_rect(uiGraphTop* graph, uiGraphNode* node, int x1, int y1, int x2, int y2) {
+  if (node->y + node->height - 1 < y1 || node->y > y2) return 0;
+  const bool beside = node->x + node->width - 1 < x1 || node->x > x2;
+  if (!beside || (node->flags & UI_GNODE_FULL_ROW) != 0) return 1;
+  // Beside the node its row still shows the colour strip at the canvas's
+  // left edge and, without a grid, the expand box left of it.
+  if (node->colour_strip != -1 && x1 <= _ui_scale(16) && x2 > 0) return 1;
+  if (graph->expand_box == nullptr || graph_component_int(graph, GRAPH_ATTR_SHOW_GRID) != 0) return 0;
+  int box_x = -1, box_y = -1, box_width = -1, box_height = -1;
+  graph->expand_box(graph, node, &box_x, &box_y, &box_width, &box_height);
+  return box_x != -1 && box_x < x2 ? 1 : 0;
+}
+
 int _ui_graph_node_in_view(uiGraphTop* graph, uiGraphNode* node) {
   if ((node->flags & UI_GNODE_VISIBLE) == 0) return 0;
   const int left = graph->scroll_x;

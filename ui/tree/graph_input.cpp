@@ -90,6 +90,14 @@ void _ui_graph_set_selected_names(uiGraphTop* graph) {
   if (has_component(graph)) _ui_attr_modify(graph->component, kAttrSelectedNames, names, count);
 }
 
+void _ui_tree_fire_selected(uiGraphTop* graph, int code) {
+  _ui_graph_set_selected_names(graph);
+  // The Tree class's rule, else the component's Select dispatch.
+  const uiGraphTreeRules& r = rules_of(graph);
+  if (r.fire_select != nullptr) r.fire_select(graph, code);
+  else if (has_component(graph)) _ui_tree_fire_select(graph->component, code);
+}
+
 int _ui_graph_process_select_action(uiGraphTop* graph, uiGraphNode* node, uiGraphLink* link, int x, int y,
                                     int flags, int gesture, int* out) {
   const uiGraphTreeRules& r = rules_of(graph);
@@ -184,11 +192,7 @@ int _ui_graph_process_key(uiGraphTop* graph, int direction, int flags) {
     _ui_graph_release_hold(graph);
   }
   if ((policy == 2 || policy == 4 || policy == 5) && graph->active != old_active && graph->active != nullptr) {
-    _ui_graph_set_selected_names(graph);
-    // A delayed Select through the Tree class's rule, else the component's
-    // Select dispatch.
-    if (r.fire_select != nullptr) r.fire_select(graph, UI_TREE_REASON_KEY_DELAYED);
-    else if (has_component(graph)) _ui_tree_fire_select(graph->component, UI_TREE_REASON_KEY_DELAYED);
+    _ui_tree_fire_selected(graph, UI_TREE_REASON_KEY_DELAYED);
   }
   return 1;
 }

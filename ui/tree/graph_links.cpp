@@ -418,14 +418,7 @@ void _ui_graph_release_link(uiGraphTop* graph, uiGraphLink* link) {
       _ui_msg_error(UI_MSG_INTERNAL, "Link marked for redraw but not on redraw queue");
     }
   }
-  if ((link->flags & UI_GLINK_SELECTED) != 0) {
-    uiGraphLink** at = &graph->selected_links;
-    while (*at != nullptr && *at != link) at = &(*at)->select_next;
-    if (*at != nullptr) {
-      *at = link->select_next;
-      --graph->selected_link_count;
-    }
-  }
+  if ((link->flags & UI_GLINK_SELECTED) != 0) _ui_graph_remove_link_select(graph, link);
   freemem(link->name);
   freemem(link->label);
   freemem(link->reserved);

@@ -66,14 +66,6 @@ bool valid_menu(DBHandle menu) { return menu != 0 && menu != DB_HANDLE_ERROR; }
 int view_width(const uiGraphTop* graph) { return graph->window_width - graph->vbar_width; }
 int view_height(const uiGraphTop* graph) { return graph->window_height - graph->hbar_height; }
 
-// A Select reason for the Tree's event core: the Tree class's rule, else
-// the Select dispatch of the component.
-void fire(uiGraphTop* graph, int code) {
-  const uiGraphTreeRules& r = pointer_rules(graph);
-  if (r.fire_select != nullptr) r.fire_select(graph, code);
-  else if (pointer_has_component(graph)) _ui_tree_fire_select(graph->component, code);
-}
-
 // _CursorPos: the point over the node in thousandths of its size.
 void put_cursor_pos(const uiGraphTop* graph, const uiGraphNode* node, int x, int y) {
   if (!pointer_has_component(graph)) return;
@@ -169,7 +161,7 @@ void auto_scroll(uiGraphTop* graph, int x, int y) {
 
 int _ui_graph_process_button_press(uiGraphTop* graph, int x, int y, int flags) {
   const uiGraphTreeRules& r = pointer_rules(graph);
-  uit()._ui_help_event(kHelpPress);
+  uit()._ui_help_event(graph->component, kHelpPress);
   put_int(graph, kAttrLastModifier, flags & kModifierBits);
   const bool right = (flags & UI_GINPUT_RIGHT) != 0;
   if ((flags & UI_GINPUT_ATTR_WINDOW) != 0) {
@@ -261,8 +253,7 @@ int _ui_graph_process_button_release(uiGraphTop* graph, int x, int y, int flags)
     if (graph->pressed != nullptr && graph_component_int(graph, kAttrMenuSelection) != 0) {
       if (r.click_select != nullptr) r.click_select(graph, graph->pressed, UI_TREE_REASON_KEY);
     } else {
-      _ui_graph_set_selected_names(graph);
-      fire(graph, UI_TREE_REASON_LEFT_DELAYED);
+      _ui_tree_fire_selected(graph, UI_TREE_REASON_LEFT_DELAYED);
     }
   }
   if (graph_component_int(graph, UI_TREE_ATTR_DRAGGING) != 0) {

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int kAttrAutoHorzScroll = 526;
+// Debug lines of the selection queues; shown with the DEBUG message type.
+constexpr int kDebugSelection = 0x10000;
 
 // Scrolls the active node into view, or notes it for the end of the hold.
 void show_active(uiGraphTop* graph, uiGraphNode* node) {
@@ -55,6 +57,49 @@ void _ui_graph_unselect_all_nodes(uiGraphTop* graph) {
   }
 }
 
+void _ui_graph_add_link_select(uiGraphTop* graph, uiGraphLink* link) {
+  // A second entry of one link would close the queue into a ring.
+  if ((link->flags & UI_GLINK_SELECTED) != 0) {
+    _ui_msg_debug(kDebugSelection, "_ui_graph_add_link_select: link already selected");
+    return;
+  }
+  uiGraphLink** at = &graph->selected_links;
+  while (*at != nullptr) at = &(*at)->select_next;
+  *at = link;
+  link->select_next = nullptr;
+  link->flags |= UI_GLINK_SELECTED;
+  ++graph->selected_link_count;
+}
+
+void _ui_graph_remove_link_select(uiGraphTop* graph, uiGraphLink* link) {
+  if ((link->flags & UI_GLINK_SELECTED) == 0) {
+    _ui_msg_debug(kDebugSelection, "_ui_graph_remove_node_select: link not selected");
+    return;
+  }
+  uiGraphLink** at = &graph->selected_links;
+  while (*at != nullptr && *at != link) at = &(*at)->select_next;
+  if (*at != nullptr) *at = link->select_next;
+  else _ui_msg_error(UI_MSG_INTERNAL, "_ui_graph_remove_node_select: Link not on sel Q");
+  link->select_next = nullptr;
+  link->flags &= ~UI_GLINK_SELECTED;
+  --graph->selected_link_count;
+}
+
+void _ui_graph_unselect_all_links(uiGraphTop* graph) {
+  // A queued link without its flag is taken off all the same: leaving it
+  // at the head would never empty the queue.
+  while (graph->selected_links != nullptr) {
+    if ((graph->selected_links->flags & UI_GLINK_SELECTED) == 0) {
+      _ui_msg_info(UI_MSG_INTERNAL, "_ui_graph_remove_node_select: link not selected");
+    }
+    uiGraphLink* link = graph->selected_links;
+    graph->selected_links = link->select_next;
+    link->select_next = nullptr;
+    link->flags &= ~UI_GLINK_SELECTED;
+  }
+  graph->selected_link_count = 0;
+}
+
 void _ui_graph_set_selpol(uiGraphTop* graph, int policy) {
   if (policy < 0 || policy > 5) {
     _ui_msg_error(UI_MSG_APPLICATION, "_ui_graph_set_selpol: Unknown policy flag %d", policy);
@@ -63,6 +108,7 @@ void _ui_graph_set_selpol(uiGraphTop* graph, int policy) {
   if (policy != graph->selection_policy) {
     graph->selection_policy = policy;
     _ui_graph_unselect_all_nodes(graph);
+    _ui_graph_unselect_all_links(graph);
   }
   uiGraphNode* active = graph->active;
   if (policy == 2 && active != nullptr && (active->flags & UI_GNODE_SELECTED) == 0) {

@@ -268,13 +268,15 @@ void take_off_queue(uiTreeData* data, uiTreeNode* record) {
 
 // Paints a visible, placed row when it meets the visible part of the window.
 void paint_if_shown(uiTreeData* data, uiTreeNode* record) {
-  const uiGraphTop* graph = data->graph;
-  const uiGraphNode* node = record->node;
+  uiGraphTop* graph = data->graph;
+  uiGraphNode* node = record->node;
   if ((node->flags & UI_GNODE_VISIBLE) == 0 || node->x == -1 || node->y == -1) return;
+  // The corners are inclusive: the last pixels shown are one short of the
+  // canvas width and of the window's bottom.
   const int top = graph->scroll_y;
   const int bottom = top + graph->window_height - graph->hbar_height;
-  if (node->x < graph->canvas_width && node->x + node->width > 0 && node->y < bottom &&
-      node->y + node->height > top && data->paint_row != nullptr) {
+  if (_ui_graph_node_in_rect(graph, node, 0, top, graph->canvas_width - 1, bottom - 1) != 0 &&
+      data->paint_row != nullptr) {
     data->paint_row(data, record);
   }
 }

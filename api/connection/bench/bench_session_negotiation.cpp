@@ -1,8 +1,9 @@
 // One session negotiation between two processes through their message
 // modules: this process asks the serving process for a session
 // (initiate_session) until it is accepted; the serving process keeps
-// looking for session requests (get_input_message) and accepts each. The
-// competitor is a bare ONC RPC null call to the serving process's callback
+// looking for session requests (get_input_message) and accepts each, either
+// looking again at once or, like the engine's idle serving, waiting in one
+// look with a budget of a second. The competitor is a bare ONC RPC null call to the serving process's callback
 // service on loopback. Every negotiation is a series of calls to the two
 // message modules: a first round, with the communication log on, counts
 // them from the modules' logs, so that the time can be set against that
@@ -57,9 +58,11 @@ int serve(const std::string& dir) {
       zelconn::serve_services(50);
       continue;
     }
+    std::string how;
+    std::ifstream(dir + "/negotiate") >> how;
     SessionContext context{};
     int input = SM_INPUT_NONE;
-    if (get_input_message(0, SM_MODE_IDLE, &context, &input) != COM_SES_SUCCESS) return 1;
+    if (get_input_message(how == "wait" ? 1 : 0, SM_MODE_IDLE, &context, &input) != COM_SES_SUCCESS) return 1;
     if (input == SM_INPUT_REQUEST) clear_current_session();
   }
   comm_layer_shutdown();
@@ -101,9 +104,11 @@ void stop_pair(const Pair& pair) {
 }
 
 // The serving process looks for session requests while the file
-// "negotiate" is there, and serves its callback service otherwise.
-void serving_negotiations(const std::string& dir, bool on) {
-  if (on) std::ofstream(dir + "/negotiate") << "on";
+// "negotiate" is there ("wait": each look waits for one), and serves its
+// callback service otherwise.
+void serving_negotiations(const std::string& dir, bool on, bool waiting = false) {
+  if (on) std::ofstream(dir + "/negotiate.tmp") << (waiting ? "wait" : "on");
+  if (on) std::filesystem::rename(dir + "/negotiate.tmp", dir + "/negotiate");
   else std::filesystem::remove(dir + "/negotiate");
 }
 
@@ -172,8 +177,8 @@ Pair g_pair;
 CLIENT* g_client = nullptr;
 double g_exchanges = 0;
 
-void BM_SessionNegotiation(benchmark::State& state) {
-  serving_negotiations(g_pair.dir, true);
+void negotiations(benchmark::State& state, bool waiting) {
+  serving_negotiations(g_pair.dir, true, waiting);
   // A negotiation has no output besides its acceptance.
   if (!negotiate(g_pair.peer)) {
     state.SkipWithError("the session is not accepted");
@@ -188,13 +193,27 @@ void BM_SessionNegotiation(benchmark::State& state) {
   state.counters["exchanges"] = g_exchanges;
 }
 
+void BM_SessionNegotiation(benchmark::State& state) { negotiations(state, false); }
+
+// The serving process waits in its look: a request must not wait out the
+// pauses between its looks at the message module.
+void BM_NegotiationWaitingPeer(benchmark::State& state) { negotiations(state, true); }
+
 void BM_BareNullCall(benchmark::State& state) {
   serving_negotiations(g_pair.dir, false);
-  Sleep(100);  // the serving process's last look for requests ends
+  // The serving process's last look for requests ends (up to its budget of
+  // a second): the first call, untimed, waits for it.
+  timeval wait{30, 0};
+  if (clnt_call(g_client, NULLPROC, reinterpret_cast<xdrproc_t>(connbench::no_data), nullptr,
+                reinterpret_cast<xdrproc_t>(connbench::no_data), nullptr, wait) != RPC_SUCCESS) {
+    state.SkipWithError("null call failed");
+    return;
+  }
   connbench::null_calls(state, g_client);
 }
 
 BENCHMARK(BM_SessionNegotiation)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NegotiationWaitingPeer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareNullCall)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -216,7 +235,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   connbench::ComparingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const int status = reporter.Compare("bench_session_negotiation", "BM_SessionNegotiation", "BM_BareNullCall");
+  int status = reporter.Compare("bench_session_negotiation", "BM_SessionNegotiation", "BM_BareNullCall");
+  status |= reporter.Compare("bench_session_negotiation", "BM_NegotiationWaitingPeer", "BM_BareNullCall");
   clnt_destroy(g_client);
   stop_pair(g_pair);
   std::error_code ignored;

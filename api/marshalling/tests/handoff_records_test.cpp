@@ -86,8 +86,6 @@ const std::vector<HandoffCase>& handoff_cases() {
       {596, true, "name, enum",
        [](void* r) { handoff_put(rec<ZelMdlNameGet_out>(r).name, u"PLATE"); },
        R"(["PLATE", 0])", kOldForms},
-      {993, false, "int", [](void* r) { word(r, 12); }, "[12]", kNewest},
-      {993, true, "int", [](void* r) { word(r, 0); }, "[0]", kNewest},
       {1046, false, "handle", [](void* r) { rec<uint32_t>(r) = 7; }, "[7]", kNewest},
       {1046, true, "enum, enum",
        [](void* r) { rec<ZelMdlTypeGet_out>(r) = {-1, 2}; }, "[2, -1]", kNewest},
@@ -143,10 +141,6 @@ const std::vector<HandoffCase>& handoff_cases() {
       {5978, true, "status, enum, int, counted(cstr, n=3)",
        [](void* r) { rec<ZelTK_AppUnicodeencoding_Set_out>(r) = {-1, 0, 0, nullptr}; },
        R"([-1, 0, 0, []])", kNewest},
-      {7019, false, "wstr",
-       [](void* r) { rec<ZelUIResourcepathStore_in>(r).path = wide(u"/opt/zel/text/usascii/resource"); },
-       R"(["/opt/zel/text/usascii/resource"])", kNewest},
-      {7019, true, "enum", [](void* r) { word(r, 0); }, "[0]", kNewest},
   };
   return cases;
 }

@@ -45,7 +45,7 @@ def service_cases(gen, idl_dir):
         vals = []
         hex_args = '-'
         if isinstance(args, generate.Record):
-            vals = xdrcheck_cases.record_values(args.rec['fields'], oracle.NEWEST, n)
+            vals = xdrcheck_cases.record_values(oracle.record_fields(args.rec), oracle.NEWEST, n)
             hex_args = oracle.encode(args.rec, vals, oracle.NEWEST).hex()
         elif args != 'none':
             continue
@@ -78,7 +78,8 @@ def main(argv):
             r = recs.get(d)
             if not isinstance(r, generate.Record):
                 continue
-            fields = r.rec['fields']
+            # a record of one shared routine takes that routine's values
+            fields = oracle.record_fields(r.rec)
             gates = set()
             xdrcheck_cases.deep_thresholds(fields, gates, set())
             releases = [oracle.NEWEST] + sorted({g + k for g in gates for k in (-1, 0, 1)})

@@ -25,10 +25,15 @@
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
+#include "zelentries/zel_curvedata.h"
+#include "zelentries/zel_surfacedata.h"
+#include "zelstubs/zel_client_paths.h"
 #include "zelstubs/zel_command_stubs.h"
 #include "zelstubs/zel_hand_entries.h"
 #include "zelstubs/zel_hand_stubs.h"
+#include "zelstubs/zel_menubutton_action.h"
 #include "zelstubs/zel_object_entries.h"
+#include "zelstubs/zel_session_api.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "rtlcore/xar.h"
 #include "zelmarshal/zel_xdr_gen1_rows.h"
 #include "zelmarshal/zel_xdr_records.h"
+#include "zelstubs/zel_hand_entries.h"
 #include "zelstubs/zel_hand_stubs.h"
 #include "zelstubs/zel_session_start.h"
 #include "zel_gen_records.h"
@@ -307,6 +308,10 @@ TEST(HandStubs, MessagesTakeTheirFormat) {
        {find_key("greet", "%0d and %2w"),
         {1273, kMessage, R"(["msg.txt", "greet", )" + arg_list(3, {"[1, 42]", "[0, null]", R"([3, "w"])"}) + "]", "enum", "[0]"}},
        [&] { return ZelMessageDisplay_clnt(u"msg.txt", "greet", &number, nullptr, word); }, 0, nullptr},
+      {"the public entry hands its variable arguments on: the same request",
+       {find_key("greet", "%0d and %2w"),
+        {1273, kMessage, R"(["msg.txt", "greet", )" + arg_list(3, {"[1, 42]", "[0, null]", R"([3, "w"])"}) + "]", "enum", "[-4]"}},
+       [&] { return ZelMessageDisplay(u"msg.txt", "greet", &number, nullptr, word); }, -4, nullptr},
       {"an unknown key: the file registered, asked again, -28, nothing displayed",
        {{200, "string", unknown_key, "xdr_msg_find_out", "[0]"},
         {215, add, file, "int", "[0]"},
@@ -331,6 +336,14 @@ TEST(HandStubs, MessagesTakeTheirFormat) {
          EXPECT_EQ(buffer[80], 0);
          EXPECT_EQ(buffer[81], u'x');
        }},
+      {"to a buffer through the public entry: the same request and text",
+       {find_key("count", "%0d items"),
+        {1274, kMessage, R"(["msg.txt", "count", )" + arg_list(1, {"[1, 42]"}) + "]", kText, R"([0, "42 items"])"}},
+       [&] {
+         std::fill(std::begin(buffer), std::end(buffer), u'x');
+         return ZelMessageToBuffer(buffer, u"msg.txt", "count", &number);
+       },
+       0, [&] { EXPECT_EQ(ascii(buffer), "42 items"); }},
       {"to a null buffer: -2, nothing sent", {}, [&] { return ZelMessageToBuffer_clnt(nullptr, u"msg.txt", "count"); },
        ZEL_TK_BAD_INPUTS, nullptr},
       {"clear: 1 when carried", {{1275, nullptr, "", "none", "[]"}}, [] { return ZelMessageClear_clnt(); }, 1, nullptr},

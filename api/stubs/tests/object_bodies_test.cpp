@@ -4,6 +4,7 @@
 // packing. LeakSanitizer sees what a reply allocated and nobody released.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -386,6 +387,72 @@ TEST(ObjectRows, SelectionAndCrossSectionsKeepTheirRegistrations) {
   const std::string word = std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&data)));
   const std::string xsec_request = scripted::oracle({{"handle, int, handle", "[5, " + idx(first) + ", " + word + "]"}})[0];
   EXPECT_EQ(xsec.sent, (std::vector<std::string>{xsec_request, xsec_request}));
+}
+
+// Solids and assembly representations: a handle in the records of sessions
+// from version code 180000, an old reference {type code, number} below it,
+// made from the model's type text and solid identifier and looked up by
+// name and type text.
+TEST(ObjectRows, OlderSessionsNameModelsByReference) {
+  char16_t assembly[66] = {};
+  std::copy_n(u"ASSY", 5, assembly);
+  uint32_t model = kUntouched;
+  const char* const retrieve = "[>=272005281: wtext | name], name, pointer(xdr_ZelSimprepdata)";
+  parse_version_info("0", "180000");
+  run_cases({
+      {"a solid's handle from the reply, no further call",
+       {{608, "name, enum", R"(["BOLT", 2])", "handle, enum", "[77, -4]"}},
+       [&] { return ZelSolidInit_clnt(u"BOLT", 2, &model); }, -4, [&] { EXPECT_EQ(model, 77u); }},
+      {"a solid without a name: -2", {}, [&] { return ZelSolidInit_clnt(nullptr, 2, &model); }, ZEL_TK_BAD_INPUTS,
+       nullptr},
+      {"a solid without its output: -2", {}, [&] { return ZelSolidInit_clnt(u"BOLT", 2, nullptr); },
+       ZEL_TK_BAD_INPUTS, nullptr},
+      {"a solid displayed by its handle", {{616, "handle", "[5]", "enum", "[0]"}},
+       [] { return ZelSolidDisplay_clnt(5); }, 0, nullptr},
+      {"a representation retrieved, an empty name for none",
+       {{917, retrieve, R"(["ASSY", "", null])", "handle, enum", "[9, 0]"}},
+       [&] { return ZelAssemblySimprepRetrieve_clnt(assembly, nullptr, nullptr, &model); }, 0,
+       [&] { EXPECT_EQ(model, 9u); }},
+      {"a representation whose output is null: called, nothing written",
+       {{917, retrieve, R"(["ASSY", "Rep", null])", "handle, enum", "[9, -4]"}},
+       [&] { return ZelAssemblySimprepRetrieve_clnt(assembly, u"Rep", nullptr, nullptr); }, -4, nullptr},
+      {"a representation without its assembly: -2", {},
+       [&] { return ZelAssemblySimprepRetrieve_clnt(nullptr, u"Rep", nullptr, &model); }, ZEL_TK_BAD_INPUTS,
+       nullptr},
+  });
+  parse_version_info("0", "179999");
+  run_cases({
+      {"a part of solid identifier 14 displayed as {2, 7}",
+       {{49, "handle", "[14]", "inplace(wstr, 80), int", R"(["PRT", 1])"},
+        {447, "handle", "[14]", "int", "[14]"},
+        {616, "handle, enum, int", "[1, 2, 7]", "enum", "[0]"}},
+       [] { return ZelSolidDisplay_clnt(14); }, 0, nullptr},
+      {"an assembly of solid identifier 15 displayed as {1, 7}",
+       {{49, "handle", "[15]", "inplace(wstr, 80), int", R"(["ASM", 1])"},
+        {447, "handle", "[15]", "int", "[15]"},
+        {616, "handle, enum, int", "[1, 1, 7]", "enum", "[0]"}},
+       [] { return ZelSolidDisplay_clnt(15); }, 0, nullptr},
+      {"a drawing displayed as {-1, -1}",
+       {{49, "handle", "[16]", "inplace(wstr, 80), int", R"(["DRW", 1])"},
+        {616, "handle, enum, int", "[1, -1, -1]", "enum", "[0]"}},
+       [] { return ZelSolidDisplay_clnt(16); }, 0, nullptr},
+      {"a type text of 79 characters: neither part nor assembly, read whole",
+       {{49, "handle", "[17]", "inplace(wstr, 80), int", "[\"" + std::string(79, 'T') + "\", 1]"},
+        {616, "handle, enum, int", "[1, -1, -1]", "enum", "[0]"}},
+       [] { return ZelSolidDisplay_clnt(17); }, 0, nullptr},
+      {"no solid: the reference travels as absent", {{616, "handle", "[0]", "enum", "[0]"}},
+       [] { return ZelSolidDisplay_clnt(0); }, 0, nullptr},
+      {"a solid's reply {1, 8}: looked up by its name as an assembly",
+       {{608, "name, enum", R"(["BOLT", 2])", "enum, int, enum", "[1, 8, -4]"},
+        {50, "wstr, wstr", R"(["BOLT", "ASM"])", "handle", "[88]"}},
+       [&] { return ZelSolidInit_clnt(u"BOLT", 2, &model); }, -4, [&] { EXPECT_EQ(model, 88u); }},
+      {"a reply of type code 0: looked up with an empty type text",
+       {{917, retrieve, R"(["ASSY", "", null])", "enum, int, enum", "[0, 3, 0]"},
+        {50, "wstr, wstr", R"(["ASSY", ""])", "handle", "[0]"}},
+       [&] { return ZelAssemblySimprepRetrieve_clnt(assembly, nullptr, nullptr, &model); }, 0,
+       [&] { EXPECT_EQ(model, 0u); }},
+  });
+  parse_version_info("0", "180000");
 }
 
 }  // namespace objectbodies

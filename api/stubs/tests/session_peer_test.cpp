@@ -87,10 +87,22 @@ std::string peer_narrow(const char16_t* text) {
   return out;
 }
 
+// Calls through the session in byte mode, each with the replies the session
+// gives in order (function, record, values) and the requests it must see.
+struct CallSequence {
+  const char* what;
+  std::vector<std::pair<int, std::pair<std::string, std::string>>> replies;
+  std::function<int(std::string*)> call;
+  int want;
+  const char* want_outputs;
+  std::vector<std::pair<int, std::pair<std::string, std::string>>> requests;
+};
+
 }  // namespace
 
 class StandInSession : public ::testing::Test {
  protected:
+  static void run_sequences(const std::vector<CallSequence>& cases);
   static void SetUpTestSuite() {
     files_ = new zvt::TempDir("stubpeer");
     for (const char* d : {"run", "config", "session", "cad root;`x`/text/usascii"})
@@ -1255,6 +1267,7 @@ const ProbeShape kProbeShapes[] = {
     CALLBACK_PROBE("iiiii", int, int32_t, int32_t, int32_t, int32_t),
     CALLBACK_PROBE("iiiiiip", int, int32_t, int32_t, int32_t, int32_t, int32_t, void*),
     CALLBACK_PROBE("iiiiip", int, int32_t, int32_t, int32_t, int32_t, void*),
+    CALLBACK_PROBE("iiiiipipp", int, int32_t, int32_t, int32_t, int32_t, void*, int32_t, void*, void*),
     CALLBACK_PROBE("iiiip", int, int32_t, int32_t, int32_t, void*),
     CALLBACK_PROBE("iiiipp", int, int32_t, int32_t, int32_t, void*, void*),
     CALLBACK_PROBE("iiip", int, int32_t, int32_t, void*),
@@ -1289,6 +1302,8 @@ const ProbeShape kProbeShapes[] = {
     CALLBACK_PROBE("ippii", int, void*, void*, int32_t, int32_t),
     CALLBACK_PROBE("ippip", int, void*, void*, int32_t, void*),
     CALLBACK_PROBE("ippp", int, void*, void*, void*),
+    CALLBACK_PROBE("ippppi", int, void*, void*, void*, void*, int32_t),
+    CALLBACK_PROBE("ipppddddii", int, void*, void*, void*, double, double, double, double, int32_t, int32_t),
     CALLBACK_PROBE("ipppi", int, void*, void*, void*, int32_t),
     CALLBACK_PROBE("ipppip", int, void*, void*, void*, int32_t, void*),
     CALLBACK_PROBE("ipppipp", int, void*, void*, void*, int32_t, void*, void*),
@@ -1313,6 +1328,7 @@ const ProbeShape kProbeShapes[] = {
     CALLBACK_PROBE("vpp", void, void*, void*),
     CALLBACK_PROBE("vppddddii", void, void*, void*, double, double, double, double, int32_t, int32_t),
     CALLBACK_PROBE("vppi", void, void*, void*, int32_t),
+    CALLBACK_PROBE("vpppi", void, void*, void*, void*, int32_t),
     CALLBACK_PROBE("vppiid", void, void*, void*, int32_t, int32_t, double),
     CALLBACK_PROBE("vppipii", void, void*, void*, int32_t, void*, int32_t, int32_t),
 };
@@ -1519,6 +1535,76 @@ int hand_regen(void* item, uint32_t* handle) {
   return 4;
 }
 void hand_menu(void* name) { g_hand_seen.push_back(std::string("menu ") + static_cast<char*>(name)); }
+// Fills the groups' array with 10 times the call's count plus its place.
+int hand_weld(uint32_t a, uint32_t b, int32_t c, int32_t d, int32_t e, int32_t* ints, char16_t (*names)[32],
+              int32_t count, int32_t* groups) {
+  std::string seen = "weld";
+  for (long long v : {static_cast<long long>(a), static_cast<long long>(b), static_cast<long long>(c),
+                      static_cast<long long>(d), static_cast<long long>(e)})
+    seen += " " + std::to_string(v);
+  void* array = ints;
+  seen += " " + std::to_string(xar_count(&array)) + " " + byte_wide(names[0]) + " " + std::to_string(count);
+  g_hand_seen.push_back(seen);
+  void* out = groups;
+  if (xar_count(&out) != count) return -1;
+  for (int32_t i = 0; i < count; ++i) groups[i] = 10 * count + i;
+  return 6;
+}
+// Reads the value and moves it on: an int grows by one, a double's ints
+// swap, a text is kept; answers the value's type.
+int hand_bracket(uint32_t handle, ZelMenuItemId* value, int32_t word, void* data) {
+  std::string seen = "bracket " + std::to_string(handle) + " " + std::to_string(word) +
+                     (data == &g_user_marker ? " data" : " ?");
+  if (value == nullptr) {
+    g_hand_seen.push_back(seen + " none");
+    return -1;
+  }
+  seen += " " + std::to_string(value->type);
+  switch (value->type) {
+    case 1:
+      seen += " " + std::to_string(value->value.i_val++);
+      break;
+    case 3:
+      seen += " " + std::to_string(value->value.d_val) + " " + std::to_string(value->first);
+      std::swap(value->first, value->second);
+      break;
+    case 4:
+      seen += std::string(" ") + value->value.text;
+      break;
+    case 5:
+      seen += " " + byte_wide(value->value.wtext);
+      break;
+    default:
+      break;
+  }
+  g_hand_seen.push_back(seen);
+  return value->type;
+}
+// Appends a parameter and a geometry item of four points to the arrays it
+// is given; answers 7.
+int hand_analysis(uint32_t analysis, int32_t flag, ZelAnalysisParam** params, ZelAnalysisGeomitem** items) {
+  void* p = *params;
+  void* g = *items;
+  g_hand_seen.push_back("analysis " + std::to_string(analysis) + " " + std::to_string(flag) + " " +
+                        std::to_string(xar_count_checked(&p)) + " " + std::to_string(xar_count_checked(&g)));
+  ZelAnalysisParam param{};
+  std::char_traits<char16_t>::copy(param.name, u"P1", 3);
+  param.type = 2;
+  std::char_traits<char16_t>::copy(param.description, u"first", 6);
+  p = xar_append(&p, 1, &param);
+  *params = static_cast<ZelAnalysisParam*>(p);
+  ZelAnalysisGeomitem item{};
+  std::char_traits<char16_t>::copy(item.name, u"G1", 3);
+  item.kind = 3;
+  item.type = 25;
+  double points[4][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+  void* set = xar_alloc(0, sizeof points, 1);
+  set = xar_append(&set, 1, points);
+  item.items = set;
+  g = xar_append(&g, 1, &item);
+  *items = static_cast<ZelAnalysisGeomitem*>(g);
+  return 7;
+}
 int hand_display_list(void* data, void* d1, void* d2, void* d3, void* d4, void* d5) {
   std::string seen = std::string("display list ") + (data == &g_user_marker ? "data" : "?");
   for (void* d : {d1, d2, d3, d4, d5}) seen += " " + std::to_string(reinterpret_cast<intptr_t>(d));
@@ -1554,6 +1640,20 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
     return callback_registry_index(&e);
   };
   const std::string hdr = R"(["n", 1, "a", "b", "/p", "d", "e", "f"])";
+  // The weld groups' count is the last argument; one past what an array of
+  // enums holds is refused before the function is called.
+  const char* weld_args = "handle, handle, int, int, enum, array(int), array(xdr_ZelName), int";
+  auto counted = [](auto function) {
+    callback_registry_entry e = callback_registry_make(reinterpret_cast<void*>(function), &g_user_marker);
+    return callback_registry_add_ref(&e);
+  };
+  // The analysis results travel as two arrays appended to by the receiver.
+  const char* analysis_reply =
+      "tagged+(xdr_ZelAnalysisParam), tagged+(xdr_ZelAnalysisGeomitem), enum";
+  // The bracket's value is the command value union, sent behind a pointer.
+  const char* bracket_args = "handle, ref(xdr_ZelMenuItemId), int";
+  const char* bracket_value = "xdr_ZelMenuItemId, int";
+  auto weld_values = [](int count) { return R"([1, 2, 3, 4, 5, [6, 7], [["G1"]], )" + std::to_string(count) + "]"; };
   struct HandCase {
     int number;
     int index;
@@ -1565,6 +1665,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   const std::vector<HandCase> cases = {
       {73, 0, "", "", "int", "[" + std::to_string(get_cur_frnpgm_version()) + "]"},
       {127, 0, "int", "[41]", "int", "[42]"},
+      {74, 0, "wstr, wstr, path, path, int, int", R"(["first", "second", "/opt/cad/bin/cad", "/opt/cad", 1, 2])",
+       "int", "[1]"},
       {89, 0, "", "", "", ""},
       {99, 0, "", "", "", ""},
       {100, 0, "", "", "", ""},
@@ -1584,6 +1686,21 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
       {215, persistent(hand_menu), "charbuf[32]", R"(["MENU"])", "", ""},
       {243, persistent(hand_menu), "string", R"(["POPUP"])", "", ""},
       {76, persistent(hand_display_list), "", "", "", ""},
+      {159, persistent(hand_weld), weld_args, weld_values(3), "tagged(enum), enum", "[[30, 31, 32], 6]"},
+      {159, persistent(hand_weld), weld_args, weld_values(2), "tagged(enum), enum", "[[20, 21], 6]"},
+      {159, persistent(hand_weld), weld_args, weld_values(511997), "tagged(enum), enum", "[[], -10]"},
+      {159, persistent(hand_weld), weld_args, weld_values(-1), "tagged(enum), enum", "[[], -10]"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [1, 41]], 2])", bracket_value, R"([[1, 42], 1])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [3, 1.5, 8, 9]], 2])", bracket_value,
+       R"([[3, 1.5, 9, 8], 3])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [4, "cmd"]], 2])", bracket_value, R"([[4, "cmd"], 4])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, [1, [5, "wide"]], 2])", bracket_value, R"([[5, "wide"], 5])"},
+      {153, persistent(hand_bracket), bracket_args, R"([7, null, 2])", bracket_value, R"([[0], -1])"},
+      {177, counted(hand_analysis), "handle, enum", "[8, 0]", analysis_reply,
+       R"([[["P1", 2, "first", 0]], [["G1", 3, 25, 1, [[[1, 2, 3], [4, 5, 6], [7, 8, 9], [10, 11, 12]]]]], 7])"},
+      {177, counted(hand_analysis), "handle, enum", "[8, 1]", analysis_reply,
+       R"([[["P1", 2, "first", 0]], [["G1", 3, 25, 0]], 7])"},
+      {177, 1000000, "handle, enum", "[8, 0]", analysis_reply, "[[], [], -11]"},
       {157, 0, "", "", "", ""},
   };
   std::vector<std::pair<std::string, std::string>> notation;
@@ -1597,6 +1714,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   for (size_t k = 0; k < cases.size(); ++k)
     file += std::to_string(cases[k].number) + " " + std::to_string(cases[k].index) + " " +
             (bytes[2 * k].empty() ? "-" : bytes[2 * k]) + "\n";
+  // 74 replaces the executable's path and the text root: kept to put back.
+  const std::u16string exe_path = get_frnpgm_exe_path(), text_root = get_frnpgm_text_root();
   std::ofstream(files_->file("session/hand")) << file;
   set_knobs("callbacks=" + files_->file("session/hand"));
   g_hand_seen.clear();
@@ -1613,9 +1732,16 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
     EXPECT_EQ(reports[k].status, 0);
     EXPECT_EQ(reports[k].reply, bytes[2 * k + 1]);
   }
+  EXPECT_EQ(byte_wide(get_frnpgm_exe_path()), "/opt/cad/bin/cad");
+  EXPECT_EQ(byte_wide(get_frnpgm_text_root()), "/opt/cad");
+  set_frnpgm_text_paths(exe_path.c_str(), text_root.c_str(), -2);
   EXPECT_EQ(g_hand_exit, 5);
   EXPECT_EQ(g_hand_seen, (std::vector<std::string>{"dcm A B 2 cmd", "modify BRACKET.PRT 0", "regen item",
-                                                   "menu MENU", "menu POPUP", "display list data 100 200 300 400 500"}));
+                                                   "menu MENU", "menu POPUP", "display list data 100 200 300 400 500",
+                                                   "weld 1 2 3 4 5 2 G1 3", "weld 1 2 3 4 5 2 G1 2",
+                                                   "bracket 7 2 data 1 41", "bracket 7 2 data 3 1.500000 8",
+                                                   "bracket 7 2 data 4 cmd", "bracket 7 2 data 5 wide",
+                                                   "bracket 7 2 data none", "analysis 8 0 0 0", "analysis 8 1 0 0"}));
   std::ofstream(files_->file("session/exit")) << "994 00000000\n";
   set_knobs("bytes=" + files_->file("session/exit"));
   EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
@@ -2083,6 +2209,87 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        0, "1,41,9", "pointer(item)", [] { return std::string("[null]"); }},
+      // the newest functions: the union frame, an input buffer read to its
+      // terminator, no parameters, a registration with data, an optional
+      // output, an array freed, records by value and copied out, a pointer
+      // array, a blocking call and the plot-driver context
+      {2800, "enum", "[-4]",
+       [](std::string*) {
+         const int32_t one[] = {3, 4};
+         void* ids = xar_alloc(0, sizeof(int32_t), 1);
+         xar_append(&ids, 2, one);
+         const int r = ZelVktMarkAsOutOfDate_clnt(8, ids);
+         xar_free(&ids);
+         return r;
+       },
+       -4, "", "handle, array(int)", [] { return std::string("[8, [3, 4]]"); }},
+      {2801, "enum", "[0]", [](std::string*) { return ZelVktRelink_clnt(8, 2, u"new.asm"); }, 0, "",
+       "handle, int, wtext[260]", [] { return std::string(R"([8, 2, "new.asm"])"); }},
+      {6768, "enum", "[-4]", [](std::string*) { return ZelUIExposedRefresh_clnt(); }, -4, "", "none",
+       [] { return std::string("[]"); }},
+      {6801, "enum", "[0]", [](std::string*) { return ZelTKUIActionSet_clnt("dlg", "pb", 2, table_fn(), &data); }, 0,
+       "", "cstr, cstr, enum, int, handle",
+       [] { return R"(["dlg", "pb", 2, )" + std::to_string(counted_slot(table_fn(), &data)) + ", 0]"; }},
+      {6717, "enum, double, double, enum, vector(double, 6)", "[0, 1.5, 9.5, 3, [1, 2, 3, 4, 5, 6]]",
+       [](std::string* o) {
+         double first = 0, six[6] = {};
+         int32_t kind = -1;
+         const int r = ZelFitClearanceCompute_clnt(1, 2, 3, 4, 5, 6, 7, &first, nullptr, &kind, six);
+         *o = peer_ints({static_cast<int>(first * 10), kind, static_cast<int>(six[5])});
+         return r;
+       },
+       0, "15,3,6", "handle, enum, handle, enum, enum, handle, enum", [] { return std::string("[1, 2, 3, 4, 5, 6, 7]"); }},
+      {6707, "enum", "[0]",
+       [](std::string*) {
+         const uint32_t ids[] = {5, 6};
+         void* images = xar_alloc(0, sizeof(uint32_t), 1);
+         xar_append(&images, 2, ids);
+         return ZelImageZelarrayFree_clnt(images);
+       },
+       0, "", "array(handle)", [] { return std::string("[[5, 6]]"); }},
+      {6835, "enum", "[0]",
+       [](std::string*) { return ZelTKUIDrawArc_clnt("dlg", "da", ZelTKUIArc{{1, 2, 3, 4}, {5, 6}, {7, 8}}); }, 0, "",
+       "cstr, cstr, xdr_ZelTKUIRect, int, int, int, int",
+       [] { return std::string(R"(["dlg", "da", [1, 2, 3, 4], 5, 6, 7, 8])"); }},
+      {7020, "enum, xdr_ZelColor", "[0, [1, 7]]",
+       [](std::string* o) {
+         ZelColor color{-1, {-1}};
+         const int r = ZelElementEcadAreaZelColorGet_clnt(4, &color);
+         *o = peer_ints({color.method, color.value.index});
+         return r;
+       },
+       0, "1,7", "handle", [] { return std::string("[4]"); }},
+      {6817, "enum", "[0]",
+       [](std::string*) {
+         static ZelTKUICell setting{};
+         setting.row = 3;
+         setting.value.type = 1;
+         setting.value.value.i_val = 42;
+         void* list = xar_alloc(0, sizeof(void*), 1);
+         void* slot = &setting;
+         xar_append(&list, 1, &slot);
+         const int r = ZelTKUIColumnIndexModify_internal_clnt("dlg", "tbl", 2, list);
+         xar_free(&list);
+         return r;
+       },
+       0, "", "cstr, cstr, int, ptrs({int, xdr_ZelTKUIValue, int})",
+       [] { return std::string(R"(["dlg", "tbl", 2, [[3, [1, 42], 0]]])"); }},
+      {7131, "enum, wtext[260]", R"([0, "/w/a.prt"])",
+       [](std::string* o) {
+         char16_t path[260] = {};
+         const int r = ZelFileMdlnameOpen_clnt(u"a.prt", u"/w", nullptr, nullptr, u"", u"t", path);
+         *o = peer_ints({path[1], blocking_call_value()});
+         return r;
+       },
+       0, "119,0", "wstr, wstr, array(wtext[260]), array(wtext[32]), wstr, wstr",
+       [] { return std::string(R"(["a.prt", "/w", null, null, "", "t"])"); }},
+      {6754, "enum", "[-4]",
+       [](std::string* o) {
+         const int r = ZelPlotdriverExecute_clnt(u"hpgl", 41);
+         *o = peer_ints({plot_driver_data() == nullptr ? 0 : 1});
+         return r;
+       },
+       -4, "0", "wstr, handle", [] { return std::string(R"(["hpgl", 41])"); }},
   };
   std::vector<std::pair<std::string, std::string>> replies;
   for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);
@@ -2113,19 +2320,108 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
   for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(bodies[k], want[k]) << calls[k].function;
 }
 
+namespace {
+
+// What the plot driver's line function was given.
+struct PlotLine {
+  void* context = nullptr;
+  double from[3] = {};
+  double to[3] = {};
+  int32_t pen = -1;
+  int calls = 0;
+};
+PlotLine g_plot_line;
+int32_t plot_line(void* context, const double* from, const double* to, int32_t pen) {
+  g_plot_line.context = context;
+  std::copy(from, from + 3, g_plot_line.from);
+  std::copy(to, to + 3, g_plot_line.to);
+  g_plot_line.pen = pen;
+  ++g_plot_line.calls;
+  return 6;
+}
+
+}  // namespace
+
+// The plot driver's line function registers without data; while the plot
+// runs the session calls it back (266) and it receives the plot's context
+// first; the carried plot clears the context.
+TEST_F(StandInSession, PlotDriverDrawsWithItsContext) {
+  ASSERT_EQ(started_, 1);
+  void* const line = reinterpret_cast<void*>(&plot_line);
+  const std::vector<std::string> reply = byte_oracle({{"enum", "[0]"}, {"enum", "[-4]"}}, get_cur_frnpgm_version());
+  const std::string bytes = files_->file("session/plot-bytes");
+  std::ofstream(bytes) << "6757 " << reply[0] << "\n6754 " << reply[1] << "\n";
+  set_knobs("bytes=" + bytes);
+  g_plot_line = PlotLine{};
+  size_t before = read_session("report").size();
+  ASSERT_EQ(ZelPlotdriverLinefunctionSet_clnt(u"hpgl", line), 0);
+  const int slot = counted_slot(line, nullptr);
+  ASSERT_GE(slot, 0);
+  std::vector<std::string> calls;
+  for (const std::string& l : report_from(before))
+    if (l.rfind("call ", 0) == 0) calls.push_back(call_body(l));
+  const std::vector<std::string> args =
+      byte_oracle({{"wstr, int", R"(["hpgl", )" + std::to_string(slot) + "]"},
+                   {"pnt3, pnt3, int", "[[1.5, 2.5, 3.5], [4.5, 5.5, 6.5], 7]"},
+                   {"wstr, handle", R"(["hpgl", 41])"}},
+                  get_cur_frnpgm_version());
+  EXPECT_EQ(calls, std::vector<std::string>{args[0]});
+  const std::string callbacks = files_->file("session/plot-callbacks");
+  std::ofstream(callbacks) << "266 " << slot << " " << args[1] << "\n";
+  set_knobs("bytes=" + bytes + "\ncallbacks=" + callbacks);
+  before = read_session("report").size();
+  EXPECT_EQ(ZelPlotdriverExecute_clnt(u"hpgl", 41), -4);
+  calls.clear();
+  for (const std::string& l : report_from(before))
+    if (l.rfind("call ", 0) == 0) calls.push_back(call_body(l));
+  EXPECT_EQ(calls, std::vector<std::string>{args[2]});
+  EXPECT_EQ(g_plot_line.calls, 1);
+  EXPECT_EQ(g_plot_line.context, reinterpret_cast<void*>(uintptr_t{41}));
+  EXPECT_EQ(std::vector<double>(g_plot_line.to, g_plot_line.to + 3), std::vector<double>({4.5, 5.5, 6.5}));
+  EXPECT_EQ(g_plot_line.pen, 7);
+  EXPECT_EQ(plot_driver_data(), nullptr);
+  set_knobs("");
+  while (callback_registry_use_count(slot) > 0) callback_registry_release(slot);
+}
+
+// Each sequence's replies become the session's byte file; its calls must
+// reach the session as the oracle's bytes of its requests, in order.
+void StandInSession::run_sequences(const std::vector<CallSequence>& cases) {
+  for (const CallSequence& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, std::string>> records;
+    for (const auto& r : c.replies) records.push_back(r.second);
+    const std::vector<std::string> reply = byte_oracle(records, get_cur_frnpgm_version());
+    std::string file;
+    for (size_t k = 0; k < c.replies.size(); ++k) file += std::to_string(c.replies[k].first) + " " + reply[k] + "\n";
+    const std::string path = files_->file("session/sequence-bytes");
+    std::ofstream(path) << file;
+    set_knobs("bytes=" + path);
+    const size_t before = read_session("report").size();
+    std::string outputs;
+    EXPECT_EQ(c.call(&outputs), c.want);
+    EXPECT_EQ(outputs, c.want_outputs);
+    set_knobs("");
+    std::vector<std::pair<std::string, std::string>> requests;
+    for (const auto& r : c.requests) requests.push_back(r.second);
+    const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
+    std::vector<std::string> lines;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("call ", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.requests.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(call_function(lines[k]), c.requests[k].first) << k;
+      EXPECT_EQ(call_body(lines[k]), want[k]) << k;
+    }
+  }
+}
+
 // The message lookup and a row that registers its message file first, through
 // the stand-in session in byte mode: every call in its order, each request
 // the oracle's bytes.
 TEST_F(StandInSession, MessageLookupRegistersTheFileWithTheSession) {
   ASSERT_EQ(started_, 1);
-  const struct {
-    const char* what;
-    std::vector<std::pair<int, std::pair<std::string, std::string>>> replies;  // function, record, values
-    std::function<int(std::string*)> call;
-    int want;
-    const char* want_outputs;
-    std::vector<std::pair<int, std::pair<std::string, std::string>>> requests;
-  } cases[] = {
+  run_sequences({
       {"known key",
        {{200, {"xdr_msg_find_out", R"([7, "%0w %1d"])"}}},
        [](std::string* o) {
@@ -2161,32 +2457,92 @@ TEST_F(StandInSession, MessageLookupRegistersTheFileWithTheSession) {
        {{2577, {"enum", "[0]"}}},
        [](std::string*) { return ZelCmdIconSet_clnt(4, "icon.png"); }, 0, "",
        {{2577, {"handle, xdr_char_str_transcode, [>252002450: wchar[260]]", icon_values("icon.png")}}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::pair<std::string, std::string>> records;
-    for (const auto& r : c.replies) records.push_back(r.second);
-    const std::vector<std::string> reply = byte_oracle(records, get_cur_frnpgm_version());
-    std::string file;
-    for (size_t k = 0; k < c.replies.size(); ++k) file += std::to_string(c.replies[k].first) + " " + reply[k] + "\n";
-    const std::string path = files_->file("session/message-bytes");
-    std::ofstream(path) << file;
-    set_knobs("bytes=" + path);
-    const size_t before = read_session("report").size();
-    std::string outputs;
-    EXPECT_EQ(c.call(&outputs), c.want);
-    EXPECT_EQ(outputs, c.want_outputs);
-    set_knobs("");
-    std::vector<std::pair<std::string, std::string>> requests;
-    for (const auto& r : c.requests) requests.push_back(r.second);
-    const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
-    std::vector<std::string> lines;
-    for (const std::string& line : report_from(before))
-      if (line.rfind("call ", 0) == 0) lines.push_back(line);
-    ASSERT_EQ(lines.size(), c.requests.size());
-    for (size_t k = 0; k < lines.size(); ++k) {
-      EXPECT_EQ(call_function(lines[k]), c.requests[k].first) << k;
-      EXPECT_EQ(call_body(lines[k]), want[k]) << k;
-    }
-  }
+  });
+}
+
+// One public entry of each group that has entries reaches the session
+// through its stub: the request the oracle packs, the reply's status and
+// outputs handed back.
+TEST_F(StandInSession, OneEntryOfEachGroupReachesTheSession) {
+  ASSERT_EQ(started_, 1);
+  run_sequences({
+      {"group 1: a blocking regeneration", {{613, {"enum", "[-4]"}}},
+       [](std::string*) { return ZelSolidRegenerate(5, 2); }, -4, "", {{613, {"handle, enum", "[5, 2]"}}}},
+      {"group 4: a drawing's current solid", {{2996, {"enum", "[0]"}}},
+       [](std::string*) { return ZelDrawingCurrentsolidSet(3, 4); }, 0, "", {{2996, {"handle, handle", "[3, 4]"}}}},
+      {"group 5: the session's language", {{1287, {"int", "[3]"}}}, [](std::string*) { return zel_get_language(); }, 3,
+       "", {{1287, {"", ""}}}},
+      {"group 6: a naked window hidden", {{6023, {"enum", "[-4]"}}},
+       [](std::string*) { return ZelUINakedwindowHide("dlg", "win"); }, -4, "",
+       {{6023, {"cstr, cstr", R"(["dlg", "win"])"}}}},
+      {"group 7: a dialog attached", {{3948, {"enum", "[0]"}}}, [](std::string*) { return ZelUIDialogAttachTop("dlg"); },
+       0, "", {{3948, {"cstr", R"(["dlg"])"}}}},
+      {"group 8: a button's position", {{4546, {"enum, int, int", "[0, 12, 34]"}}},
+       [](std::string* o) {
+         int32_t x = -1, y = -1;
+         const int r = ZelUIPushbuttonPositionGet("dlg", "ok", &x, &y);
+         *o = peer_ints({x, y});
+         return r;
+       },
+       0, "12,34", {{4546, {"cstr, cstr", R"(["dlg", "ok"])"}}}},
+  });
+}
+
+// The local decisions of the object areas, through the stand-in session: the
+// check-out's name test follows the version code the session gave at its
+// start, the curve evaluator asks the curve's type before a derivative, and
+// a solid of a session from version code 180000 comes back as its handle.
+TEST_F(StandInSession, LocalDecisionsFollowTheSessionsAnswers) {
+  ASSERT_EQ(started_, 1);
+  ASSERT_GE(version_info_code(), 231999391) << "the stand-in announces a session that takes long entries";
+  static char16_t names[1][40] = {};
+  std::fill_n(names[0], 32, u'A');
+  static const int32_t ids[1] = {5};
+  static double pts[3][3] = {};
+  const char* const checkout = "enum, wtext[32], int, counted(wtext[40], n=3), int, [if 5=1: counted(int, n=3)], int";
+  const std::string entry = "[1, \"Model\", 1, [\"" + std::string(32, 'A') + "\"], 1, [5], 0]";
+  const char* const points = "pnt3, pnt3, pnt3, enum [4, 1, 2, 3]";
+  run_sequences({
+      {"check-out of a 32-character entry: sent to this session",
+       {{1454, {"enum", "[-4]"}}},
+       [](std::string*) { return ZelObjModelsCheckOut_clnt(1, u"Model", 1, names, ids, 0); }, -4, "",
+       {{1454, {checkout, entry}}}},
+      {"a point alone: the evaluation only",
+       {{551, {points, "[[1, 2, 3], [4, 5, 6], [7, 8, 9], 0]"}}},
+       [](std::string* o) {
+         const int r = ZelCurveXyzdataEval_clnt(7, 0.5, pts[0], nullptr, nullptr);
+         *o = peer_ints({static_cast<int>(pts[0][2])});
+         return r;
+       },
+       0, "3", {{551, {"handle, double", "[7, 0.5]"}}}},
+      {"a derivative on a curve of type 41: the type query, then -9",
+       {{554, {"enum, enum [2, 1]", "[41, 0]"}}},
+       [](std::string*) { return ZelCurveXyzdataEval_clnt(7, 0.5, pts[0], pts[1], nullptr); }, ZEL_TK_NOT_IMPLEMENTED,
+       "", {{554, {"handle", "[7]"}}}},
+      {"a derivative on another curve: the type query, then the evaluation",
+       {{554, {"enum, enum [2, 1]", "[2, 0]"}}, {551, {points, "[[1, 2, 3], [4, 5, 6], [7, 8, 9], -4]"}}},
+       [](std::string* o) {
+         const int r = ZelCurveXyzdataEval_clnt(7, 0.25, nullptr, nullptr, pts[2]);
+         *o = peer_ints({static_cast<int>(pts[2][0])});
+         return r;
+       },
+       -4, "7", {{554, {"handle", "[7]"}}, {551, {"handle, double", "[7, 0.25]"}}}},
+      {"a solid of this session: its handle from the reply, no lookup",
+       {{608, {"handle, enum", "[77, 0]"}}},
+       [](std::string* o) {
+         uint32_t solid = 0;
+         const int r = ZelSolidInit_clnt(u"BOLT", 2, &solid);
+         *o = peer_ints({static_cast<int>(solid)});
+         return r;
+       },
+       0, "77", {{608, {"name, enum", R"(["BOLT", 2])"}}}},
+  });
+  // an older session refuses the same entry here: nothing reaches it
+  char version[64] = {}, build[64] = {};
+  get_peer_version_text(version, build);
+  parse_version_info("21", "1999370");
+  run_sequences({{"check-out at version 211999370: -2, nothing sent", {},
+                  [](std::string*) { return ZelObjModelsCheckOut_clnt(1, u"Model", 1, names, ids, 0); },
+                  ZEL_TK_BAD_INPUTS, "", {}}});
+  parse_version_info(version, build);
 }

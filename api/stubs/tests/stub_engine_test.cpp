@@ -359,7 +359,7 @@ TEST(StubEngine, RowsThroughTheOracle) {
 TEST(StubEngine, EveryRunRowIsWellFormed) {
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
-  EXPECT_EQ(count, 5206);
+  EXPECT_EQ(count, 5859);
   int run_rows = 0;
   for (int i = 0; i < count; ++i) {
     const zel_stub_desc& r = rows[i];
@@ -898,7 +898,7 @@ TEST_P(StubTable, RowsCarryTheOracleCall) {
     std::vector<void*> pointers(s.size(), nullptr);
     std::vector<void*> params(s.size(), nullptr);
     for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i].dir == 'i' && (s[i].kind == 'I' || s[i].kind == 'D' || s[i].kind == 'P')) {
+      if (s[i].dir == 'i' && (s[i].kind == 'I' || s[i].kind == 'D' || s[i].kind == 'P' || s[i].kind == 'U')) {
         params[i] = args + in_at[i];
         continue;
       }
@@ -1043,6 +1043,8 @@ TEST(StubEngine, BlocksFitTheirMembers) {
       if (s[i].kind != 'B') continue;
       ++checked;
       const size_t n = static_cast<size_t>(s[i].size);
+      // a block of size 0 is a shared record copied as its member's type
+      if (n == 0 && m.named != 0) continue;
       if (n > m.room || (m.named != 0 && n != m.named))
         misfits.push_back(std::string(row.name) + " " + std::to_string(i + 1) + ": " + std::to_string(n) + " in " +
                           std::to_string(m.room) + (m.named != 0 ? " of " + std::to_string(m.named) : ""));

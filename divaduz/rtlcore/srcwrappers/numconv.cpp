@@ -1,16 +1,19 @@
 // Number conversion: decimal digits of a double and the e, f and g layouts.
 //
-// The digits come from std::to_chars with a precision, which yields the
-// exact decimal value of the double rounded once, halfway cases to even,
-// without big-integer work or heap memory. This file turns its text into a
-// digit string with an exponent and lays the string out the way the
-// formatting engine wants it.
-#include <cfloat>
+// Up to 17 significant digits come from a product with a power of ten of
+// 128 bits; longer digit strings, fixed places and the few values that
+// product cannot decide come from std::to_chars with a precision. Both give
+// the exact decimal value of the double rounded once, halfway cases to even,
+// without heap memory. This file lays the digits out the way the formatting
+// engine wants them.
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "rtlcore/numconv.h"
+#include "shortcopy.h"
 
 const btk_special_texts<char> btk_special_texts_narrow = {"inf", "INF", "nan", "NAN"};
 const btk_special_texts<char16_t> btk_special_texts_wide = {u"inf", u"INF", u"nan", u"NAN"};
@@ -29,50 +32,174 @@ int fill_zeros(char* out, int n) {
   return n;
 }
 
-// The first n significant digits of a (finite, above zero) from its
-// shortest round-trip digits, at buf[1] on, when those decide them; false
-// when only the exact expansion can.
+// ---- up to 17 significant digits without the exact expansion ---------------
 //
-// s is the shortest decimal that reads back as a, so no decimal with fewer
-// digits lies in a's rounding interval, which holds both a and s. With at
-// least n + 2 digits in s, no n-digit halfway point (n + 1 digits) lies
-// between them, and s rounds to n digits as a does; s has no trailing zeros,
-// so it is never exactly halfway. With at most n digits, s lies on the
-// n-digit grid and differs from a by at most half a unit in the last place,
-// which for a normal double and n <= 15 is less than half of the grid's
-// step: a rounds to s itself.
-bool digits_e_shortest(char* buf, double a, int n, int* len, int* exp) {
-  char text[32];
-  const auto r = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific);
-  const char* e = text + 1;
-  char* out = buf + 1;
-  out[0] = text[0];
-  int have = 1;
-  if (*e == '.') {
-    for (++e; *e != 'e'; ++e) out[have++] = *e;
-  }
-  if (have <= n) {
-    if (n > 15 || a < DBL_MIN) return false;
-    std::memset(out + have, '0', static_cast<size_t>(n - have));
-  } else if (have >= n + 2) {
-    if (out[n] >= '5') {
-      int i = n - 1;
-      while (i >= 0 && out[i] == '9') out[i--] = '0';
-      if (i < 0) {
-        out[0] = '1';  // all nines: one more decimal place
-        ++*exp;
-      } else {
-        ++out[i];
-      }
+// a = m x 2^e is scaled by a power of ten into an integer of n or n + 1
+// digits with a fraction; the power's 128-bit significand, truncated, makes
+// the 192-bit product a lower bound of the scaled value, below it by less
+// than m (shifted to 64 bits) units of its last place. Only when a rounding
+// boundary lies inside that gap, as the exact halfway points of integers
+// do, is the exact expansion needed.
+
+using u128 = unsigned __int128;
+
+struct pow10_entry {
+  std::uint64_t hi, lo;  // the significand, top bit set: 10^q ~ (hi:lo) x 2^exp2
+  int exp2;
+  bool exact;            // no bit of 10^q was cut
+};
+
+constexpr int kPowMin = -307;  // 17 digits of DBL_MAX
+constexpr int kPowMax = 340;   // 17 digits of the least subnormal
+constexpr int kPowCount = kPowMax - kPowMin + 1;
+
+// Integers of 21 words; 10^340 x 2^128 and 2^1216 both fit.
+constexpr int kWords = 21;
+using wide_int = std::array<std::uint64_t, kWords>;
+
+constexpr int bit_length(const wide_int& v) {
+  for (int i = kWords - 1; i >= 0; --i)
+    if (v[i] != 0) return 64 * i + 64 - std::countl_zero(v[i]);
+  return 0;
+}
+
+constexpr std::uint64_t word_at(const wide_int& v, int bit) {  // bits [bit, bit + 64)
+  const int w = bit / 64, off = bit % 64;
+  std::uint64_t r = v[w] >> off;
+  if (off != 0 && w + 1 < kWords) r |= v[w + 1] << (64 - off);
+  return r;
+}
+
+// The top 128 bits of v, which stands for 10^q x 2^scale.
+constexpr pow10_entry top_bits(const wide_int& v, int scale) {
+  const int cut = bit_length(v) - 128;
+  bool exact = true;
+  for (int i = 0; i < cut; ++i) exact = exact && ((v[i / 64] >> (i % 64)) & 1) == 0;
+  return {word_at(v, cut + 64), word_at(v, cut), cut - scale, exact};
+}
+
+constexpr std::array<pow10_entry, kPowCount> make_pow10() {
+  std::array<pow10_entry, kPowCount> t{};
+  wide_int v{};
+  v[2] = 1;  // 10^0 x 2^128: every positive power keeps 128 bits or more
+  for (int q = 0; q <= kPowMax; ++q) {
+    t[static_cast<std::size_t>(q - kPowMin)] = top_bits(v, 128);
+    std::uint64_t carry = 0;
+    for (auto& w : v) {
+      const u128 x = static_cast<u128>(w) * 10 + carry;
+      w = static_cast<std::uint64_t>(x);
+      carry = static_cast<std::uint64_t>(x >> 64);
     }
-  } else {
-    return false;
   }
-  int x = 0;
-  for (const char* p = e + 2; p < r.ptr; ++p) x = x * 10 + (*p - '0');
-  *exp += e[1] == '-' ? -x : x;
-  out[n] = 0;
+  // floor(2^1216 / 10^k) by repeated division: the floors compose exactly.
+  wide_int d{};
+  d[19] = 1;
+  for (int k = 1; k <= -kPowMin; ++k) {
+    std::uint64_t rem = 0;
+    for (int i = kWords - 1; i >= 0; --i) {
+      const u128 x = (static_cast<u128>(rem) << 64) | d[static_cast<std::size_t>(i)];
+      d[static_cast<std::size_t>(i)] = static_cast<std::uint64_t>(x / 10);
+      rem = static_cast<std::uint64_t>(x % 10);
+    }
+    pow10_entry p = top_bits(d, 1216);
+    p.exact = false;  // the division left a remainder
+    t[static_cast<std::size_t>(-k - kPowMin)] = p;
+  }
+  return t;
+}
+
+// Made on first use: some compilers refuse a table this long as a constant
+// expression, and a function's static is ready even for start-up code.
+const std::array<pow10_entry, kPowCount>& pow10_table() {
+  static const std::array<pow10_entry, kPowCount> table = make_pow10();
+  return table;
+}
+
+constexpr std::array<std::uint64_t, 20> make_tens() {
+  std::array<std::uint64_t, 20> t{};
+  t[0] = 1;
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+  return t;
+}
+constexpr std::array<std::uint64_t, 20> kTens = make_tens();
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the n digits of v (less than 10^n) at out.
+void put_digits(char* out, std::uint64_t v, int n) {
+  char* p = out + n;
+  while (p - out >= 2) {
+    const auto pair = static_cast<std::size_t>(v % 100) * 2;
+    v /= 100;
+    p -= 2;
+    p[0] = kDigitPairs[pair];
+    p[1] = kDigitPairs[pair + 1];
+  }
+  if (p != out) *--p = static_cast<char>('0' + v);
+}
+
+// The first n (1 to 17) significant digits of a (finite, above zero) at
+// buf[1] on, the exact value rounded once, halfway cases to even; false
+// when the truncated power leaves the rounding undecided.
+bool digits_e_scaled(char* buf, double a, int n, int* len, int* exp) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  const int field = static_cast<int>(bits >> 52);
+  int e = -1074;
+  if (field != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = field - 1075;
+  }
+  const int lead = std::countl_zero(m);
+  const std::uint64_t mn = m << lead;  // a = mn x 2^(e - lead)
+  const int e2 = e + 63 - lead;        // a in [2^e2, 2^(e2 + 1))
+  int dec = (e2 * 78913) >> 18;        // floor(e2 log10 2): a in [10^dec, 10^(dec + 2))
+  const int q = n - 1 - dec;
+  if (q < kPowMin || q > kPowMax) return false;
+  const pow10_entry& p = pow10_table()[static_cast<std::size_t>(q - kPowMin)];
+
+  const u128 lo = static_cast<u128>(mn) * p.lo;
+  const u128 hi = static_cast<u128>(mn) * p.hi;
+  const auto z0 = static_cast<std::uint64_t>(lo);
+  const u128 mid = (lo >> 64) + static_cast<std::uint64_t>(hi);
+  const auto z1 = static_cast<std::uint64_t>(mid);
+  const std::uint64_t z2 = static_cast<std::uint64_t>(hi >> 64) + static_cast<std::uint64_t>(mid >> 64);
+  // a x 10^q = (z2:z1:z0) x 2^-(128 + s): z2 holds the integer and s fraction bits.
+  const int s = lead - e - p.exp2 - 128;
+  if (s < 1 || s > 63) return false;
+  std::uint64_t whole = z2 >> s;
+  std::uint64_t y2 = z2 & ((std::uint64_t{1} << s) - 1);  // the dropped part, top word
+  std::uint64_t h2 = std::uint64_t{1} << (s - 1);          // the halfway point, top word
+  const std::uint64_t limit = kTens[static_cast<std::size_t>(n)];
+  if (whole + 1 < limit / 10 || whole >= limit * 10) return false;
+  if (whole >= limit) {  // n + 1 digits: the last one is dropped too
+    y2 |= (whole % 10) << s;
+    h2 = std::uint64_t{5} << s;
+    whole /= 10;
+    ++dec;
+  }
+  bool up;
+  if (p.exact) {
+    up = y2 > h2 || (y2 == h2 && ((z1 | z0) != 0 || (whole & 1) != 0));
+  } else {
+    // The scaled value lies in (Z, Z + mn): undecided when the halfway point does.
+    const std::uint64_t top = z0 + mn;
+    if (y2 == h2 - 1 && z1 == ~std::uint64_t{0} && top < z0 && top != 0) return false;
+    up = y2 >= h2;
+  }
+  whole += up ? 1 : 0;
+  if (whole == limit) {  // all nines rounded up: one more decimal place
+    whole = limit / 10;
+    ++dec;
+  }
+  put_digits(buf + 1, whole, n);
+  buf[1 + n] = 0;
   *len = n;
+  *exp = dec;
   return true;
 }
 
@@ -90,8 +217,8 @@ int digits_e(char* buf, double a, int count, int* len) {
     return 0;
   }
   if (n <= 17) {
-    int exp = 0;
-    if (digits_e_shortest(buf, a, n, len, &exp)) return exp;
+    int exp;
+    if (digits_e_scaled(buf, a, n, len, &exp)) return exp;
   }
   // "d.ddde+XX" written at buf[0]: moving the first digit onto the point
   // leaves the digits contiguous from buf[1].
@@ -173,22 +300,35 @@ struct layout {
   void zeros(int n) {
     for (; n > 0; --n) *p++ = '0';
   }
+  void copy(const char* s, int n) {
+    if constexpr (sizeof(CharT) == 1) {
+      if (n <= 32)
+        shortcopy::copy(p, s, static_cast<std::size_t>(n));
+      else
+        std::memcpy(p, s, static_cast<std::size_t>(n));
+      p += n;
+    } else {
+      for (int i = 0; i < n; ++i) *p++ = static_cast<CharT>(s[i]);
+    }
+  }
   // Digits [from, to) of the string, '0' where the string is shorter.
   void digits(const char* d, int nd, int from, int to) {
-    for (int i = from; i < to; ++i) *p++ = static_cast<CharT>(i < nd ? d[i] : '0');
+    const int have = (to < nd ? to : nd) - from;
+    if (have > 0) {
+      copy(d + from, have);
+      from += have;
+    }
+    zeros(to - from);
   }
   void exponent(int letter, int x) {
     put(static_cast<CharT>(letter));
     put(x < 0 ? '-' : '+');
     unsigned v = x < 0 ? -static_cast<unsigned>(x) : static_cast<unsigned>(x);
-    CharT tmp[8];
-    int n = 0;
-    do {
-      tmp[n++] = static_cast<CharT>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    if (n < 2) tmp[n++] = '0';
-    while (n > 0) put(tmp[--n]);
+    if (v >= 100) {  // at most 324
+      put(static_cast<CharT>('0' + v / 100));
+      v %= 100;
+    }
+    copy(kDigitPairs + 2 * v, 2);
   }
 };
 

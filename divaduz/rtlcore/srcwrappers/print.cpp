@@ -27,6 +27,7 @@
 #include "rtlcore/print.h"
 #include "rtlcore/status.h"
 #include "rtlcore/stdio_ops.h"
+#include "shortcopy.h"
 
 namespace {
 
@@ -65,12 +66,10 @@ struct buffer_out {
 
   void put(const CharT* p, std::size_t n) {
     std::size_t k = n < room ? n : room;
-    if (k <= 16) {
-      // Most pieces are short: a loop beats a call into the C library.
-      for (std::size_t i = 0; i < k; ++i) pos[i] = p[i];
-    } else {
+    if (k <= 16)
+      shortcopy::copy(pos, p, k * sizeof(CharT));
+    else
       std::memcpy(pos, p, k * sizeof(CharT));
-    }
     pos += k;
     room -= k;
   }

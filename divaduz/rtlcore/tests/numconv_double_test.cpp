@@ -244,11 +244,44 @@ TEST(NumconvDouble, OracleAgainstGlibcSnprintf) {
   EXPECT_EQ(compared, 160000);
 }
 
-// Digits taken from the shortest form where it decides them: values at
-// and beside every halfway point of the digits kept, values whose shortest
-// form is as long as the digits kept, one longer or one shorter, and
-// subnormals, whose shortest form is far from their exact value.
-TEST(NumconvDouble, ShortestFormsRoundAsTheExactValue) {
+// Exact halfway points of the e and g forms: integers cut just before a
+// final 5 (the 128-bit power of ten cannot tell them from their
+// neighbours), and odd multiples of a power of two, whose expansion ends
+// in a 5 too; each with the doubles on both sides, at every precision.
+TEST(NumconvDouble, ExactHalfwayPointsRoundToEven) {
+  std::mt19937_64 rng(9090);
+  std::vector<double> values;
+  for (int digits = 2; digits <= 16; ++digits) {
+    for (int k = 0; k < 3; ++k) {
+      std::int64_t v = static_cast<std::int64_t>(1 + rng() % 9);
+      for (int i = 2; i < digits; ++i) v = v * 10 + static_cast<std::int64_t>(rng() % 10);
+      v = v * 10 + 5;
+      for (std::int64_t zeros = v; zeros < (std::int64_t{1} << 53); zeros *= 10) {  // ...5, ...50, ...500
+        const double d = static_cast<double>(zeros);
+        values.insert(values.end(), {d, std::nextafter(d, 0.0), std::nextafter(d, INFINITY)});
+      }
+    }
+  }
+  for (int shift = 1; shift <= 60; ++shift) {
+    for (std::uint64_t odd : {std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{77}, std::uint64_t{12345}, (rng() % 100000) | 1}) {
+      const double d = std::ldexp(static_cast<double>(odd), -shift);
+      values.insert(values.end(), {d, std::nextafter(d, 0.0), std::nextafter(d, INFINITY)});
+    }
+  }
+  for (double v : values) {
+    for (int prec = 0; prec <= 17; ++prec) {
+      for (char conv : {'e', 'g'}) {
+        const std::string fmt = "%." + std::to_string(prec) + conv;
+        ASSERT_EQ(btk(fmt.c_str(), v), expected(glibc(fmt.c_str(), v), v, conv, prec)) << fmt << " of " << std::hexfloat << v;
+      }
+    }
+  }
+}
+
+// Values at and beside every halfway point of the digits kept, values
+// whose shortest form is as long as the digits kept, one longer or one
+// shorter, and subnormals, in the e and g forms of every precision up to 17.
+TEST(NumconvDouble, HalfwayPointsAndShortFormsRoundAsTheExactValue) {
   std::mt19937_64 rng(4242);
   std::vector<double> values = {1.5, 0.1, 1e22, 123456.0, 9.9999995, 99999.995, 0.30000000000000004,
                                 5e-324, 1e-310, 2.2250738585072014e-308, 2.225073858507201e-308, DBL_MAX,

@@ -22,6 +22,7 @@
 #include "uicomponents/pushbutton.h"
 #include "uicomponents/separator.h"
 #include "uikernel/styles_upcalls.h"
+#include "uikernel/actions.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -355,6 +356,11 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     ASSERT_NE(layout_, DB_HANDLE_ERROR);
   }
   void TearDown() override {
+    // An action left queued holds back every timer of the suites after.
+    stderr_of([] {
+      while (_ui_process_queued_action() != 0) {
+      }
+    });
     const DBHandle root = _ui_mgr_get_instance_db();
     while (db_num_subkeys(root) > 0) ASSERT_EQ(_ui_krn_destroy_tree(db_last_subkey(root)), 0);
     _ui_timer_kill_all();

@@ -1,7 +1,8 @@
 // The windowless display mode chosen by the UI_WINDOWLESS option at the
 // toolkit's start (a process of its own): a Dialog with a Label and a
 // PushButton becomes a window object hosting their views, and a click on
-// the button's view through the toolkit's event processing activates it.
+// the button's view through the toolkit's event processing activates it,
+// and resting the pointer on the Label shows its help popup.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
+#include "plat/wm_timer.h"
 #include "testkit/capture.h"
 #include "testkit/fonts.h"
 #include "uikernel/action_list.h"
@@ -23,6 +25,8 @@
 #include "uikernel/manage.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uiplatform/help.h"
+#include "uiplatform/services.h"
 #include "uiplatform/view_layer.h"
 #include "uiplatform/winobj.h"
 #include "uiresources/grid.h"
@@ -31,7 +35,7 @@
 namespace comp_windowless {
 
 constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kDialogStyle = 16, kManaged = 313, kClassParts = 747;
-constexpr int kActivate = 4;
+constexpr int kActivate = 4, kHelpText = 25;
 
 const char* windowless_options(const char* name) {
   const std::string n = name;
@@ -62,9 +66,21 @@ ui_view_t* view_of(DBHandle c) {
 }
 
 int g_activated = 0;
+std::vector<std::string> g_hooked;
+
+// The pointer moved to the middle of a component's view.
+void point_at(ui_view_t* v, HWND window) {
+  int x = v->base.width / 2, y = v->base.height / 2;
+  _ui_view_translate(nullptr, v, &x, &y);
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  plat::inject_mouse_move(p.x, p.y);
+  pump();
+}
 
 TEST(ComponentsWindowless, TheOptionMakesDialogsWindowObjectsOfViews) {
   zvt::pin_plain_fonts();
+  plat::use_virtual_clock(true);
   ui_platform_upcalls options{};
   options._ui_getenv_hidden = windowless_options;
   const ui_platform_upcalls saved = ui_platform_upcalls_install(options);
@@ -80,7 +96,9 @@ TEST(ComponentsWindowless, TheOptionMakesDialogsWindowObjectsOfViews) {
 
   const DBHandle d = add(_ui_krn_get_desktop(), "dlg", "Dialog", {kXPos, 200, kYPos, 150, kDialogStyle, 1});
   ASSERT_NE(d, DB_HANDLE_ERROR);
-  const DBHandle label = add(d, "name", "Label", {kLabel, reinterpret_cast<intptr_t>(u"Name")});
+  const DBHandle label = add(d, "name", "Label",
+                             {kLabel, reinterpret_cast<intptr_t>(u"Name"), kHelpText,
+                              reinterpret_cast<intptr_t>(u"The name")});
   const DBHandle button = add(d, "go", "PushButton", {kLabel, reinterpret_cast<intptr_t>(u"Go")});
   ASSERT_NE(label, DB_HANDLE_ERROR);
   ASSERT_NE(button, DB_HANDLE_ERROR);
@@ -112,17 +130,34 @@ TEST(ComponentsWindowless, TheOptionMakesDialogsWindowObjectsOfViews) {
   EXPECT_GT(v->base.width, 0);
 
   // A click in the middle of the button's view.
-  int x = v->base.width / 2, y = v->base.height / 2;
-  _ui_view_translate(nullptr, v, &x, &y);
-  POINT p{x, y};
-  ClientToScreen(window, &p);
-  plat::inject_mouse_move(p.x, p.y);
-  pump();
+  point_at(v, window);
   plat::inject_button(VK_LBUTTON, true);
   pump();
   plat::inject_button(VK_LBUTTON, false);
   pump();
   EXPECT_EQ(g_activated, 1);
+
+  // Resting on the Label shows its help popup, a window object of its own;
+  // the help text hook hears the text; moving on to the button hides it.
+  _ui_set_help_lookup_hook([](const char* text, void*) {
+    g_hooked.emplace_back(text);
+    return 0;
+  });
+  point_at(view_of(label), window);
+  EXPECT_EQ(g_hooked, std::vector<std::string>{"The name"});
+  const ui_winobj_t* popup = _ui_help_view_host();
+  ASSERT_NE(popup, nullptr);
+  plat::advance_clock(999);
+  pump();
+  EXPECT_NE(popup->hidden, 0);
+  plat::advance_clock(1);
+  pump();
+  EXPECT_EQ(popup->hidden, 0);
+  EXPECT_NE(IsWindowVisible(popup->window), FALSE);
+  point_at(v, window);
+  EXPECT_NE(popup->hidden, 0);
+  EXPECT_EQ(g_hooked.back(), "");
+  _ui_set_help_lookup_hook(nullptr);
 
   ASSERT_EQ(_ui_krn_destroy_tree(d), 0);
   EXPECT_EQ(IsWindow(window), FALSE);
@@ -131,7 +166,9 @@ TEST(ComponentsWindowless, TheOptionMakesDialogsWindowObjectsOfViews) {
     zvt::CaptureStd capture(2);
     _ui_terminate();
   }
+  EXPECT_EQ(_ui_help_view_host(), nullptr) << "the end removes the popup";
   ui_platform_upcalls_install(saved);
+  plat::use_virtual_clock(false);
 }
 
 }  // namespace comp_windowless

@@ -313,6 +313,42 @@ TEST_P(AttrsTest, TrailLinesOfMovesAndResizesMarkTheUsersChange) {
   }
 }
 
+TEST_P(AttrsTest, ADialogShownAgainBelongsToTheDialogWhoseActionShowsIt) {
+  constexpr int kMapped = 43, kParent = 157, kDisplayFlags = 402, kModeless = 1, kBlocking = 0;
+  const DBHandle owner = dialog("owner"), shown = dialog("shown"), earlier = dialog("earlier"),
+                 third = dialog("third");
+  struct Case {
+    const char* name;
+    int owner_style;
+    DBHandle acting;  // the device of the action running, or none
+    DBHandle parent;  // shown's afterwards
+  };
+  const Case cases[] = {
+      {"a modeless dialog's action", kModeless, owner, owner},
+      {"its own action: its _Parent", kModeless, shown, owner},
+      {"a blocking dialog no longer blocking", kBlocking, owner, earlier},
+      {"no action", kModeless, DB_HANDLE_ERROR, earlier},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set(owner, kDialogStyle, c.owner_style);
+    stderr_of([&] { ASSERT_EQ(_ui_krn_modify(shown, kMapped, 0, 0), 0); });
+    _ui_krn_set_parent_device(DB_HANDLE_ERROR);
+    set(shown, kParent, static_cast<int>(c.acting == shown ? owner : earlier));
+    set(third, kParent, static_cast<int>(shown));
+    set(shown, kDisplayFlags, 0);
+    if (c.acting != DB_HANDLE_ERROR) _ui_krn_push_action_callback(c.acting, c.acting, 4);
+    stderr_of([&] { ASSERT_EQ(_ui_krn_modify(shown, kMapped, 1, 0), 0); });
+    if (c.acting != DB_HANDLE_ERROR) _ui_krn_pop_callback();
+    EXPECT_EQ(get(shown, kParent), static_cast<int>(c.parent));
+    // What hung from it now hangs from its former parent.
+    EXPECT_EQ(get(third, kParent), c.acting == shown ? static_cast<int>(owner) : static_cast<int>(earlier));
+    // The cues start shown; a window then takes the system's setting
+    // (none here) as it shows.
+    EXPECT_EQ(get(shown, kDisplayFlags), GetParam().display == 2 ? 0 : 5);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, AttrsTest, ::testing::Values(Mode{0, false}, Mode{2, false}));
 
 }  // namespace dialog_attrs_tests

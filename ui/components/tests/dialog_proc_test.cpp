@@ -11,6 +11,7 @@
 #include "plat/dialog.h"
 #include "plat/gdi.h"
 #include "plat/menu.h"
+#include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
 #include "plat/sizemove.h"
@@ -24,11 +25,13 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/key_table.h"
 
 namespace dialog_proc_tests {
@@ -46,6 +49,7 @@ constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBotto
               kGravityAttr = 340;
 
 DBHandle g_blocked = DB_HANDLE_ERROR;
+int g_level = 0;
 int g_moves = 0, g_closes = 0;
 
 class ProcTest : public CompTest {
@@ -820,6 +824,395 @@ TEST_P(ProcTest, AKeyTheWindowGetsReachesTheDialogsAccelerator) {
   SendMessageW(w, WM_KEYDOWN, VK_F1 + 4, 1);
   pump();
   EXPECT_EQ(g_closes, 1);
+}
+
+// The image layer's pictures: one opaque colour each (0xRRGGBB; the
+// layer's pixels hold red in the low byte).
+void picture(const char* name, uint32_t rgb) {
+  const uint32_t red = rgb >> 16, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
+  std::vector<uint32_t> px(16 * 16, 0xFF000000u | (blue << 16) | (green << 8) | red);
+  struct {
+    uint32_t flags;
+    int32_t width, height, depth, hot_x, hot_y;
+    void* pixels;
+  } desc{0x17, 16, 16, 32, -1, -1, px.data()};
+  ASSERT_EQ(uig_image_make(name, &desc, nullptr), 0) << name;
+}
+
+// An icon's size and colour (0xRRGGBB); {0, 0} without an icon.
+std::pair<int, uint32_t> icon_look(HWND w, WPARAM kind) {
+  auto icon = reinterpret_cast<HICON>(SendMessageW(w, WM_GETICON, kind, 0));
+  ICONINFO info{};
+  if (icon == nullptr || GetIconInfo(icon, &info) == FALSE) return {0, 0};
+  BITMAP b{};
+  GetObjectW(info.hbmColor, sizeof b, &b);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, info.hbmColor);
+  const COLORREF c = GetPixel(dc, b.bmWidth / 2, b.bmHeight / 2);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return {b.bmWidth, (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)};
+}
+
+TEST_P(ProcTest, IconsComeFromTheFirstImageUpTheParentsAndTheirSmallTwins) {
+  constexpr uint32_t kRed = 0xC00000, kGreen = 0x00C000, kBlue = 0x0000C0, kYellow = 0xC0C000, kCyan = 0x00C0C0,
+                     kGrey = 0x808080;
+  const std::pair<const char*, uint32_t> pictures[] = {
+      {"UI error image", kRed},     {"UI small error image", kGreen}, {"app image", kBlue},
+      {"app small image", kYellow}, {"VRQ logo image", kCyan},        {"parent image", kGrey}};
+  for (auto [name, rgb] : pictures) picture(name, rgb);
+  // The pictures' pixels are the image layer's to free.
+  struct Gone {
+    const decltype(pictures)& all;
+    ~Gone() {
+      for (const auto& p : all) uig_image_remove(p.first);
+    }
+  } const gone{pictures};
+  const int big = _ui_get_dpi(GetSystemMetrics(SM_CXICON)), small = _ui_get_dpi(GetSystemMetrics(SM_CXSMICON));
+  const DBHandle parent = dialog("parent", {}, false);
+  ASSERT_EQ(_ui_krn_modify(parent, 1, "parent image", 0), 0);
+  constexpr int kBitmap = 1, kTitleBarImage = 438;
+  struct Case {
+    const char* name;
+    const char* bitmap;
+    const char* title_bar_image;
+    bool with_parent, bare_close_box;
+    uint32_t big, small;  // on the window (0: none)
+    uint32_t owner_big;   // on the hidden owner
+  };
+  const Case cases[] = {
+      {"a toolkit image and its small twin", "UI error image", "", false, false, kRed, kGreen, kRed},
+      {"both images named", "app image", "app small image", false, false, kBlue, kYellow, kBlue},
+      {"the parent's image, also small", "", "", true, false, kGrey, kGrey, kGrey},
+      {"no image anywhere: the logo", "", "", false, false, kCyan, kCyan, kCyan},
+      {"a bare close box: only the owner", "app image", "", false, true, 0, 0, kBlue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DBHandle d = dialog("iconic", {}, false);
+    ASSERT_EQ(_ui_krn_modify(d, kBitmap, c.bitmap, 0), 0);
+    ASSERT_EQ(_ui_krn_modify(d, kTitleBarImage, c.title_bar_image, 0), 0);
+    if (c.with_parent) set(d, kParentAttr, static_cast<int>(parent));
+    if (c.bare_close_box) {
+      for (auto [id, v] : {std::pair{kCloseButton, 1}, {kSystemMenuButton, 0}, {kDecorated, 1}, {kSystemFrame, 1}}) {
+        set(d, id, v);
+      }
+    }
+    stderr_of([&] { ASSERT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0); });
+    const HWND w = window(d), owner = GetWindow(w, GW_OWNER);
+    ASSERT_NE(owner, nullptr);
+    const auto look = [](uint32_t rgb, int side) { return rgb == 0 ? std::pair{0, 0u} : std::pair{side, rgb}; };
+    EXPECT_EQ(icon_look(w, ICON_BIG), look(c.big, big));
+    EXPECT_EQ(icon_look(w, ICON_SMALL), look(c.small, small));
+    EXPECT_EQ(icon_look(owner, ICON_BIG), look(c.owner_big, big));
+    EXPECT_EQ(icon_look(owner, ICON_SMALL), look(c.bare_close_box ? 0 : c.small, small));
+    // A new image replaces the icons.
+    if (!c.bare_close_box) {
+      stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, kTitleBarImage, "UI small error image", 0), 0); });
+      EXPECT_EQ(icon_look(w, ICON_SMALL), look(kGreen, small));
+      EXPECT_EQ(icon_look(owner, ICON_SMALL), look(kGreen, small));
+    }
+    ASSERT_EQ(_ui_krn_destroy_tree(d), 0);
+  }
+  // Parents naming each other: the walk stops and says so.
+  const DBHandle a = dialog("loop_a", {}, false), b = dialog("loop_b", {}, false);
+  set(a, kParentAttr, static_cast<int>(b));
+  set(b, kParentAttr, static_cast<int>(a));
+  const char* big_name = nullptr;
+  const char* small_name = nullptr;
+  const std::string err = stderr_of([&] { _ui_dialog_get_icons(a, &big_name, &small_name); });
+  EXPECT_NE(err.find("Loop in parent list for dialog 'loop_a@loop_a' at 'loop_a@loop_a'"), std::string::npos) << err;
+  EXPECT_STREQ(big_name, "VRQ logo image");
+  EXPECT_EQ(small_name, nullptr);
+}
+
+TEST_P(ProcTest, KeyboardCuesFollowTheSystemAtFirstShowThenTheWindow) {
+  constexpr int kDisplayFlags = 402;
+  const DBHandle d = dialog("cues", {}, false);
+  EXPECT_EQ(get(d, kDisplayFlags), 5);
+  stderr_of([&] {
+    ASSERT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0);
+    ASSERT_EQ(_ui_krn_manage_sub_tree(d), 0);
+  });
+  EXPECT_EQ(get(d, kDisplayFlags), 0) << "the system shows no cues";
+  const HWND w = window(d);
+  struct Step {
+    WORD action, flags;
+    int before, after;  // _DisplayFlags
+  };
+  const Step steps[] = {
+      {UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS, 0, 5},
+      {UIS_SET, UISF_HIDEACCEL, 0xF, 0xC},  // hiding one kind clears both its bits
+      {UIS_SET, UISF_HIDEFOCUS, 0xF, 0x0},
+      {UIS_CLEAR, UISF_HIDEFOCUS, 0x2, 0x4},  // the accelerators are still hidden
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.after);
+    set(d, kDisplayFlags, st.before);
+    SendMessageW(w, WM_CHANGEUISTATE, MAKEWPARAM(st.action, st.flags), 0);
+    EXPECT_EQ(get(d, kDisplayFlags), st.after);
+  }
+}
+
+TEST_P(ProcTest, TheMinimizeBoxFollowsTheBlockedState) {
+  // The toolkit's own input rule: a blocking level blocks.
+  ui_platform_upcalls_install(saved_rows_);
+  constexpr int kBlockingLevel = 753;
+  struct Case {
+    int minimize_button;
+    int level;  // _BlockingLevel set by the change
+    bool box;
+  };
+  const Case cases[] = {{1, 1, false}, {1, 0, true}, {0, 1, false}, {0, 0, false}};
+  const DBHandle with = dialog("with", {{kMinimizeButton, 1}}), without = dialog("without");
+  for (DBHandle d : {with, without}) _ui_modeless_dialog_add(d);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minimize_button * 10 + c.level);
+    const DBHandle d = c.minimize_button != 0 ? with : without;
+    g_level = c.level;
+    // The change reaches the window through the blocked-state notice.
+    _ui_block_notify_changes([](DBHandle changed) { return _ui_attr_modify_int(changed, kBlockingLevel, comp_tests::word(g_level)); }, d);
+    EXPECT_EQ((GetWindowLongPtrW(window(d), GWL_STYLE) & WS_MINIMIZEBOX) != 0, c.box);
+  }
+}
+
+struct shaped {
+  int style, part, flags;
+  std::array<int, 4> rect;
+  bool operator==(const shaped&) const = default;
+};
+std::vector<shaped> g_shaped;
+
+TEST_P(ProcTest, AFrameTheToolkitDrawsShapesTheWindowAndKeepsItsMargins) {
+  constexpr int kStyleID = 520, kStylePartID = 538, kFrameStyleID = 583, kFrameMargins = 584, kUnknownStyle = 9;
+  ui_styles_upcalls rows{};
+  rows._ui_style_defines_part = [](int style, int, int) { return style != kUnknownStyle ? 1 : 0; };
+  rows._ui_style_get_margins = [](int, int, int* m) {
+    m[0] = 4, m[1] = 5, m[2] = 6, m[3] = 7;
+    return 0;
+  };
+  rows._ui_style_window_shape = [](void*, int style, int part, int state, const int* r) {
+    g_shaped.push_back({style, part, state, {r[0], r[1], r[2], r[3]}});
+    return 0;
+  };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  constexpr int kPacked = 4 | 5 << 8 | 6 << 16 | 7 << 24;
+  struct Shape {
+    int style, part, state;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> settings;
+    int frame_style, overlay;
+    std::vector<Shape> shapes;  // each of the whole window
+    int margins;  // _FrameMargins afterwards
+  };
+  const Case cases[] = {
+      {"the system's frame", {}, 2, 1, {}, -1},
+      {"undecorated on a system frame: its own part",
+       {{kDecorated, 0}, {kTitleBarAttr, 0}, {kStyleID, 3}, {kStylePartID, -1}}, 2, 1, {{3, 191, 7}}, -1},
+      {"the toolkit's frame", {{kSystemFrame, 0}}, 2, 0, {{2, 212, 0}}, -1},
+      {"frame style 1 keeps its margins", {{kSystemFrame, 0}}, 1, 1, {{1, 212, 7}}, kPacked},
+      {"a caption alone is not shaped", {{kSystemFrame, 0}, {kDecorated, 0}}, 2, 1, {}, -1},
+      {"a style without the part", {{kSystemFrame, 0}}, kUnknownStyle, 1, {}, -1},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DBHandle d = dialog(("shape" + std::to_string(n++)).c_str(), c.settings, false);
+    stderr_of([&] { ASSERT_EQ(_ui_krn_realize_sub_tree(d, nullptr), 0); });
+    set(d, kFrameStyleID, c.frame_style);
+    set(d, kOverlayPlane, c.overlay);
+    const HWND w = window(d);
+    // Each shape covers the window at its size then.
+    const auto expected = [&] {
+      RECT r{};
+      GetWindowRect(w, &r);
+      std::vector<shaped> out;
+      for (const Shape& sh : c.shapes) {
+        out.push_back({sh.style, sh.part, sh.state, {0, 0, static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top)}});
+      }
+      return out;
+    };
+    g_shaped.clear();
+    stderr_of([&] { ASSERT_EQ(_ui_krn_manage_sub_tree(d), 0); });
+    EXPECT_EQ(g_shaped, expected());
+    EXPECT_EQ(get(d, kFrameMargins), c.margins);
+    // A new size is shaped again.
+    RECT r{};
+    GetWindowRect(w, &r);
+    g_shaped.clear();
+    SetWindowPos(w, nullptr, 0, 0, r.right - r.left + 20, r.bottom - r.top + 10,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(g_shaped, expected());
+  }
+  ui_styles_upcalls_install(saved);
+}
+
+TEST_P(ProcTest, AfterAPressADialogWithoutAutoRaiseStaysWhereItStands) {
+  constexpr int kAutoRaise = 274, kAcceptFirstMouse = 142;
+  struct Case {
+    const char* name;
+    int auto_raise;
+    bool pressed;  // a press asked the activation first
+    bool in_front;  // b afterwards
+  };
+  const Case cases[] = {
+      {"no press", 0, false, true},
+      {"a press with AutoRaise", 1, true, true},
+      {"a press without AutoRaise", 0, true, false},
+  };
+  const DBHandle a = dialog("a"), b = dialog("b", {{kAcceptFirstMouse, 1}});
+  const HWND wa = window(a), wb = window(b);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set(b, kAutoRaise, c.auto_raise);
+    SetWindowPos(wa, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pump();
+    ASSERT_EQ(order_of({wa, wb}), (std::vector<HWND>{wa, wb}));
+    if (c.pressed) {
+      EXPECT_EQ(SendMessageW(wb, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(wb), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+                MA_ACTIVATE);
+    }
+    // The move to the front that an activation makes.
+    SetWindowPos(wb, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    pump();
+    EXPECT_EQ(order_of({wa, wb}).front(), c.in_front ? wb : wa);
+  }
+}
+
+TEST_P(ProcTest, ThePointerOverTheClientAreaShowsTheDialogsCursor) {
+  constexpr int kCursorAttr = 242;
+  ui_styles_upcalls rows{};
+  rows._ui_cursor_by_name = [](const char* name) -> void* {
+    const WORD shape = std::string(name) == "hand image" ? IDC_HAND : std::string(name) == "cross image" ? IDC_CROSS : IDC_ARROW;
+    return LoadCursorW(nullptr, MAKEINTRESOURCEW(shape));
+  };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  const DBHandle d = dialog("pointer");
+  const HWND w = window(d);
+  RECT area{};
+  GetClientRect(w, &area);
+  POINT centre{area.right / 2, area.bottom / 2};
+  ClientToScreen(w, &centre);
+  for (auto [name, shape] : {std::pair{"hand image", IDC_HAND}, {"cross image", IDC_CROSS}}) {
+    SCOPED_TRACE(name);
+    stderr_of([&, n = name] { ASSERT_EQ(_ui_krn_modify(d, kCursorAttr, n, 0), 0); });
+    SetCursor(nullptr);
+    plat::inject_mouse_move(centre.x + 1, centre.y);
+    plat::inject_mouse_move(centre.x, centre.y);
+    pump();
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(shape)));
+  }
+  ui_styles_upcalls_install(saved);
+}
+
+TEST_P(ProcTest, ADialogAskingForAShadowGetsTheShadowClass) {
+  constexpr int kDropShadow = 539;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> settings;
+    std::u16string window_class;
+  };
+  const Case cases[] = {
+      {"no shadow", {}, u"Dialog"},
+      {"a shadow", {{kDropShadow, 1}}, u"DialogDS"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DBHandle d = dialog(("shadow" + std::to_string(n++)).c_str(), c.settings);
+    char16_t name[32] = {};
+    GetClassNameW(window(d), name, 32);
+    EXPECT_EQ(std::u16string(name), c.window_class);
+    if (HWND owner = GetWindow(window(d), GW_OWNER); owner != nullptr) {
+      GetClassNameW(owner, name, 32);
+      EXPECT_EQ(std::u16string(name), u"Dialog") << "the hidden owner";
+    }
+  }
+}
+
+int g_frame_style_defined = 0;
+
+TEST_P(ProcTest, NewStylesGiveTheFrameAndItsButtonsTheNewFrameStyle) {
+  constexpr int kStyleID = 520, kFrameStyleID = 583, kSystemFunctions = 656, kRedraw = 137, kForeign = 5;
+  ui_styles_upcalls rows{};
+  rows._ui_style_defines_part = [](int style, int part, int) { return style == 1 && part == 212 ? g_frame_style_defined : 0; };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  g_frame_style_defined = 0;
+  const DBHandle d = dialog("restyled", {{kSystemFrame, 0}});
+  ASSERT_EQ(get(d, kFrameStyleID), 0);
+  std::vector<DBHandle> buttons;
+  void* data = nullptr;
+  const int n = _ui_attr_retrieve(d, kSystemFunctions, &data);
+  for (int i = 0; data != nullptr && i < n; ++i) {
+    const auto c = static_cast<DBHandle>(static_cast<const int*>(data)[i]);
+    if (c != DB_HANDLE_ERROR && db_key_is_valid(c) != 0) buttons.push_back(c);
+  }
+  ASSERT_GE(buttons.size(), 2U) << "the title bar and its buttons";
+  set(buttons.back(), kStyleID, kForeign);  // a look of its own stays
+  struct Step {
+    int flags, defined;
+    int frame_style, redraw;
+  };
+  // Colours alone change no style; new styles that define the frame make
+  // it style 1, and the dialog is drawn again.
+  const Step steps[] = {{1, 1, 0, 1}, {2, 1, 1, 0}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.flags);
+    g_frame_style_defined = st.defined;
+    stderr_of([&] { _ui_krn_refresh_colors(d, st.flags); });
+    EXPECT_EQ(get(d, kFrameStyleID), st.frame_style);
+    for (size_t i = 0; i + 1 < buttons.size(); ++i) EXPECT_EQ(get(buttons[i], kStyleID), st.frame_style) << i;
+    EXPECT_EQ(get(buttons.back(), kStyleID), kForeign);
+    EXPECT_EQ(get(d, kRedraw), st.redraw);
+  }
+  stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, kRedraw, 1, 0), 0); });
+  ui_styles_upcalls_install(saved);
+}
+
+std::vector<int> g_dock_actions;
+
+TEST_P(ProcTest, ADockedDialogLivesInItsDocksWindowAndComesBackFree) {
+  constexpr int kDockedParent = 587, kDocked = 78, kUndocked = 79;
+  const DBHandle dock = dialog("dock"), d = dialog("docking");
+  const HWND wdock = window(dock), w = window(d);
+  const HWND owner = GetWindow(w, GW_OWNER);
+  ASSERT_NE(owner, nullptr);
+  g_dock_actions.clear();
+  for (int action : {kDocked, kUndocked}) {
+    ASSERT_EQ(_ui_krn_set_action_callback(d, action, [](void* a, void*) {
+      g_dock_actions.push_back(static_cast<int>(reinterpret_cast<intptr_t>(a)));
+    }, reinterpret_cast<void*>(static_cast<intptr_t>(action)), nullptr), 0);
+  }
+  const DWORD frame = WS_CAPTION | WS_THICKFRAME;
+  struct Step {
+    DBHandle dock;
+    HWND parent;  // GetParent: the dock's window, or the hidden owner
+    bool child, framed;
+    std::vector<int> actions;
+  };
+  const Step steps[] = {
+      {dock, wdock, true, false, {kDocked}},
+      {DB_HANDLE_ERROR, owner, false, true, {kDocked, kUndocked}},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.child);
+    // The dock sets it through the class.
+    stderr_of([&] { ASSERT_EQ(_ui_krn_class_modify(d, kDockedParent, static_cast<intptr_t>(st.dock), 0), 0); });
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
+    EXPECT_EQ(GetParent(w), st.parent);
+    EXPECT_EQ((style & WS_CHILD) != 0, st.child);
+    EXPECT_EQ((style & frame) == frame, st.framed);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(g_dock_actions, st.actions);
+  }
+  // Free again, the window is back where the dialog stands.
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, get(d, kXPos));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProcTest, ::testing::Values(Mode{2, false}));

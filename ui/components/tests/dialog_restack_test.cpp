@@ -31,7 +31,7 @@ using comp_tests::Mode;
 using comp_tests::order_of;
 
 constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kAssociate = 159,
-              kAutoRaise = 274, kDialogStyle = 16, kModeless = 1;
+              kAutoRaise = 274, kDialogStyle = 16, kModeless = 1, kSystemFunction = 524, kDelayedSelect = 565;
 
 class RestackTest : public CompTest {
  protected:
@@ -238,37 +238,81 @@ TEST_P(RestackTest, AnApplicationWideDisableReachesEveryShownDialogWindow) {
   EXPECT_TRUE(IsWindowEnabled(wc));
 }
 
-TEST_P(RestackTest, ClickingABackgroundDialogActivatesItAndEatsThePressUnlessAccepted) {
-  const DBHandle a = shown("a"), b = shown("b");
-  const HWND wa = window(a), wb = window(b);
-  SetWindowPos(wb, nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RECT r{};
-  GetClientRect(wb, &r);
-  POINT centre{r.right / 2, r.bottom / 2};
-  ClientToScreen(wb, &centre);
+TEST_P(RestackTest, ClickingABackgroundDialogActivatesItAndPassesOnlyAFirstClickTheComponentTakes) {
+  const DBHandle a = shown("a");
+  const HWND wa = window(a);
   struct Case {
+    const char* name;
     int accept_first_mouse;
+    bool on_button;  // else on the box
+    int button_function;  // the button's SystemFunction
+    int virtual_key;
     bool press_arrives;
+    int delayed_select;  // the dialog's select waits for the press
   };
-  const Case cases[] = {{0, false}, {1, true}};
+  const Case cases[] = {
+      {"on the dialog itself", 0, false, 0, VK_LBUTTON, true, 1},
+      {"a right press only activates", 0, false, 0, VK_RBUTTON, false, 0},
+      {"a plain button", 0, true, 0, VK_LBUTTON, false, 0},
+      {"a close button", 0, true, 4, VK_LBUTTON, true, 1},
+      {"a minimize button, flagged maximised", 0, true, 5 | 0x20, VK_LBUTTON, true, 1},
+      {"a button group", 0, true, 8, VK_LBUTTON, false, 0},
+      {"accepting the first mouse", 1, true, 0, VK_LBUTTON, true, 0},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.accept_first_mouse);
+    SCOPED_TRACE(c.name);
+    // A fresh b each time: a press that reaches the button leaves the
+    // toolkit focus in b. b holds a windowless box (its presses are the
+    // dialog's own) and a button with a window of its own.
+    const DBHandle b = add(_ui_krn_get_desktop(), "b", "Dialog");
+    set(b, kDialogStyle, kModeless);
     set(b, 142, c.accept_first_mouse);
+    const DBHandle box = add(b, "b_box", "Slider");
+    const DBHandle button = add(b, "b_button", "PushButton");
+    for (const DBHandle k : {box, button}) {
+      for (auto [id, v] : {std::pair{comp_tests::kInitWidth, 80}, {comp_tests::kInitHeight, 40}, {kAttachLeft, 1},
+                           {kAttachRight, 1}, {kAttachTop, 1}, {kAttachBottom, 1}}) {
+        set(k, id, v);
+      }
+    }
+    set(button, kSystemFunction, c.button_function);
+    ASSERT_EQ(_ui_krn_grid_insert(box, nullptr, 0, 0, 1, 1, 1, 1), 0);
+    ASSERT_EQ(_ui_krn_grid_insert(button, nullptr, 0, 1, 1, 1, 1, 1), 0);
+    comp_tests::stderr_of([&] {
+      ASSERT_EQ(_ui_krn_realize_sub_tree(b, nullptr), 0);
+      ASSERT_EQ(_ui_krn_manage_sub_tree(b), 0);
+    });
+    const HWND wb = window(b);
+    SetWindowPos(wb, nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    POINT at{4, 4};
+    ClientToScreen(wb, &at);
+    if (c.on_button) {
+      const HWND wbutton = GetWindow(wb, GW_CHILD);
+      ASSERT_NE(wbutton, nullptr) << "the button's window";
+      RECT r{};
+      GetWindowRect(wbutton, &r);
+      at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    } else {
+      ASSERT_EQ(WindowFromPoint(at), wb);
+    }
     SetActiveWindow(wa);
     ASSERT_EQ(GetActiveWindow(), wa);
     MSG msg{};
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    plat::inject_mouse_move(centre.x, centre.y);
-    plat::inject_button(VK_LBUTTON, true);
-    plat::inject_button(VK_LBUTTON, false);
+    plat::inject_mouse_move(at.x, at.y);
+    plat::inject_button(c.virtual_key, true);
+    plat::inject_button(c.virtual_key, false);
     // The press activates as the thread takes it.
     bool pressed = false;
+    const UINT down = c.virtual_key == VK_LBUTTON ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      pressed = pressed || msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK;
+      pressed = pressed || msg.message == down || msg.message == down + 2;  // or its double click
       DispatchMessageW(&msg);
     }
     EXPECT_EQ(GetActiveWindow(), wb);
     EXPECT_EQ(pressed, c.press_arrives);
+    EXPECT_EQ(get(b, kDelayedSelect), c.delayed_select);
+    ASSERT_EQ(_ui_krn_destroy_tree(b), 0);
   }
 }
 

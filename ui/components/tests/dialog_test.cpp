@@ -244,7 +244,7 @@ DBHandle g_parent_dialog = DB_HANDLE_ERROR;
 
 TEST_P(DialogTest, PressingActivatesTheDefaultButtonAndFeedsHelp) {
   ui_tools_upcalls rows{};
-  rows._ui_help_event = [](int kind) { help_events().push_back(kind); };
+  rows._ui_help_event = [](DBHandle, int kind) { help_events().push_back(kind); };
   const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
   const DBHandle d = dialog("press");
   // The dialog whose default button counts (the callback layer's answer).

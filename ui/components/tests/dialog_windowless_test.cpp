@@ -287,7 +287,8 @@ TEST_P(DialogWindowlessTest, TheDialogsWindowTakesDropsFromOtherProgramsInBothMo
 // ---- The title bar the toolkit draws -------------------------------------------------------
 
 constexpr int kSystemFunction = 524, kSystemFunctions = 656, kLabelAlignment = 339, kButtonAlignment = 235,
-              kToolStyle = 385, kHelpButton = 81, kHelpText = 25, kSystemTitleBar = 96, kActionActivate = 4;
+              kToolStyle = 385, kHelpButton = 81, kHelpText = 25, kSystemTitleBar = 96, kActionActivate = 4,
+              kFocused = 564;
 
 // The codes of the system-function table that name a component.
 std::vector<int> codes_of(DBHandle d) {
@@ -377,6 +378,25 @@ TEST_P(DialogWindowlessTest, TheGroupsCloseButtonClosesAsTheTitleBarsDoes) {
   _ui_krn_call_action(entry(d, 9), kActionActivate);
   pump();
   EXPECT_EQ(heard(), std::vector<int>{kActionClose});
+}
+
+// The window object's Deactivate and Activate reach every entry of the
+// title bar: the unfocused flag 0x40 set while the dialog lacks the focus.
+TEST_P(DialogWindowlessTest, TheTitleBarLooksUnfocusedWhileTheDialogLacksTheFocus) {
+  const DBHandle d = dialog("focus", {kSystemFrame, 1, kDecorated, 1, kTitleBar, 1, kLabelAlignment, 1,
+                                      kSystemMenuButton, 1, kCloseButton, 1, kMinimizeButton, 1});
+  ui_winobj_t* o = object_of(d);
+  ASSERT_NE(o, nullptr);
+  ASSERT_FALSE(codes_of(d).empty());
+  for (const bool focused : {false, true, false}) {
+    zvt::CaptureStd out(1);  // the methods' trace lines
+    if (focused) o->m.Activate(o); else o->m.Deactivate(o);
+    pump();
+    EXPECT_EQ(get(d, kFocused), focused ? 1 : 0);
+    for (int code : codes_of(d)) {
+      EXPECT_EQ(get(entry(d, code), kSystemFunction) & 0x40, focused ? 0 : 0x40) << code << " " << focused;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windowless, DialogWindowlessTest, ::testing::Values(Mode{2, false}),

@@ -62,6 +62,9 @@ void dt_hand_text(void*, void*) {
 class DragTrail : public CompTest {
  protected:
   void SetUp() override {
+    // Lines other suites' actions left waiting for a trail file would
+    // open this one.
+    _ui_trail_reset();
     CompTest::SetUp();
     if (HasFatalFailure()) return;
     src_ = add(layout_, "src", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"From")});

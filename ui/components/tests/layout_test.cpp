@@ -5,6 +5,7 @@
 #include "comp_fixture.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
+#include "plat/wm_input.h"
 
 namespace comp_tests {
 namespace {
@@ -282,6 +283,17 @@ TEST_P(LayoutTest, ShowingAnimatesThirtyFramesToTheExactSize) {
 // that it ends before the monitor's end.
 TEST_P(LayoutTest, FitOnMonitorKeepsARectangleOnItsMonitor) {
   if (GetParam().display != 2) GTEST_SKIP() << "without windows the screen is one monitor";
+  // Setting monitors makes the first one the screen: the screen the other
+  // suites place their windows on comes back afterwards, failures included.
+  struct ScreenBack {
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    ~ScreenBack() {
+      plat::set_monitors({});
+      plat::set_screen_size(width, height);
+      _ui_services_forget();
+      _ui_scaling_forget();
+    }
+  } const screen_back;
   plat::set_monitors({{RECT{0, 0, 800, 600}, RECT{0, 0, 800, 600}}, {RECT{800, 0, 1824, 768}, RECT{800, 0, 1824, 768}}});
   _ui_services_forget();
   _ui_scaling_forget();
@@ -308,9 +320,6 @@ TEST_P(LayoutTest, FitOnMonitorKeepsARectangleOnItsMonitor) {
     EXPECT_EQ(r.width, row.r.width);
     EXPECT_EQ(r.height, row.r.height);
   }
-  plat::set_monitors({});
-  _ui_services_forget();
-  _ui_scaling_forget();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LayoutTest,

@@ -148,7 +148,7 @@ class ViewClassesTest : public ViewComponentsTest {
     help_events().clear();
     delivered().clear();
     ui_tools_upcalls rows{};
-    rows._ui_help_event = [](int kind) { help_events().push_back(kind); };
+    rows._ui_help_event = [](DBHandle, int kind) { help_events().push_back(kind); };
     saved_tools_ = ui_tools_upcalls_install(rows);
     set(dlg_, 43, 1);
     set(dlg_, 313, 1);  // a managed dialog takes input

@@ -46,7 +46,7 @@ class ViewFillers : public CompTest {
     parts_ = {views_[0], views_[1], views_[0]};
     ASSERT_EQ(_ui_attr_modify_value(label_, 747, static_cast<void*>(parts_.data())), 0);
     ui_tools_upcalls help{};
-    help._ui_help_event = [](int kind) { help_events().push_back(kind); };
+    help._ui_help_event = [](DBHandle, int kind) { help_events().push_back(kind); };
     saved_tools_ = ui_tools_upcalls_install(help);
     help_events().clear();
   }

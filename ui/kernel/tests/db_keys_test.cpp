@@ -1,6 +1,9 @@
 // The resource database's handles, key tree, paths, moves and copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -389,6 +392,109 @@ TEST_F(DbMoves, CopyingIntoItsOwnSubtreeCopiesOnce) {
   const DBHandle again = db_copy(DB_ROOT_KEY, "again", deep);
   EXPECT_EQ(child_names(again), "copy");
   EXPECT_EQ(db_copy(DB_ROOT_KEY, "none", DB_HANDLE_ERROR), 0u);
+}
+
+// Searches by name after every kind of change to the tree, judged by a
+// plain walk of the tree through its handles: hubs with many children
+// (looked up through the name entries), names on many keys (scanned),
+// renames, reparents, copies, moves and deletes.
+class DbNames : public UikDbTest {
+ protected:
+  static DBHandle walk_child(DBHandle key, const std::string& name) {
+    for (int i = 0;; ++i) {
+      const DBHandle c = db_subkey_by_index(key, i);
+      if (c == DB_HANDLE_ERROR || db_key_name(c) == name) return c;
+    }
+  }
+  static DBHandle walk_descendant(DBHandle key, const std::string& name) {
+    for (int i = 0;; ++i) {
+      const DBHandle c = db_subkey_by_index(key, i);
+      if (c == DB_HANDLE_ERROR) return c;
+      if (db_key_name(c) == name) return c;
+      const DBHandle below = walk_descendant(c, name);
+      if (below != DB_HANDLE_ERROR) return below;
+    }
+  }
+  static void all_keys(DBHandle key, std::vector<DBHandle>* out) {
+    out->push_back(key);
+    for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) all_keys(c, out);
+  }
+  static bool inside(DBHandle top, DBHandle k) {
+    for (; k != DB_HANDLE_ERROR && k != DB_ROOT_KEY; k = db_parent_key(k))
+      if (k == top) return true;
+    return false;
+  }
+};
+
+TEST_F(DbNames, SearchesByNameFollowEveryChange) {
+  const char* const names[] = {"a", "b", "same", "n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "dup"};
+  std::mt19937 rng(515);
+  auto pick_name = [&] { return std::string(names[rng() % std::size(names)]) + (rng() % 3 == 0 ? std::to_string(rng() % 40) : ""); };
+  const DBHandle top = db_add_subkey(DB_ROOT_KEY, "top", DB_STORAGE_PLAIN);
+  std::vector<DBHandle> hubs;
+  for (int i = 0; i < 3; ++i) hubs.push_back(db_add_subkey(top, "hub", DB_STORAGE_PLAIN));
+  for (int step = 0; step < 1500; ++step) {
+    std::vector<DBHandle> keys;
+    all_keys(top, &keys);
+    const DBHandle k = keys[1 + rng() % (keys.size() - 1)];  // never top itself
+    const bool is_hub = std::find(hubs.begin(), hubs.end(), k) != hubs.end();
+    switch (rng() % 8) {
+      case 0:
+      case 1:
+      case 2:  // most keys go under a hub, so that hubs have dozens of children
+        db_add_subkey(rng() % 4 != 0 ? hubs[rng() % hubs.size()] : k, rng() % 5 == 0 ? "dup" : pick_name().c_str(),
+                      DB_STORAGE_PLAIN);
+        break;
+      case 3:
+        if (!is_hub && keys.size() > 60) {
+          ASSERT_EQ(db_del_key(k), 1);
+        }
+        break;
+      case 4:
+        if (!is_hub) {
+          ASSERT_EQ(db_rename_key_name(k, pick_name().c_str()), 1);
+        }
+        break;
+      case 5: {
+        const DBHandle to = keys[rng() % keys.size()];
+        if (!is_hub && !inside(k, to) && db_parent_key(k) != to) {
+          ASSERT_EQ(db_reparent_key(k, to), 1);
+        }
+        break;
+      }
+      case 6:
+        if (db_num_subkeys(k) < 6 && keys.size() < 400) {
+          ASSERT_NE(db_copy(keys[rng() % keys.size()], pick_name().c_str(), k), DB_HANDLE_ERROR);
+        }
+        break;
+      default: {
+        const DBHandle parent = db_parent_key(k);
+        const int n = db_num_subkeys(parent);
+        if (n > 1) {
+          ASSERT_EQ(db_move_key_handle(parent, DB_BEFORE, static_cast<int>(rng() % n), db_key_index(k)), 1);
+        }
+        break;
+      }
+    }
+    keys.clear();
+    all_keys(top, &keys);
+    for (int probe = 0; probe < 6; ++probe) {
+      const DBHandle at = probe == 0 ? hubs[rng() % hubs.size()] : keys[rng() % keys.size()];
+      const std::string name = probe % 2 == 0 ? std::string(db_key_name(keys[rng() % keys.size()])) : pick_name();
+      const DBHandle child = walk_child(at, name);
+      ASSERT_EQ(db_subkey_by_name(at, name.c_str()), child) << step << " " << name;
+      ASSERT_EQ(db_subkey_index_by_name(at, name.c_str()), child == DB_HANDLE_ERROR ? -1 : db_key_index(child));
+      ASSERT_EQ(db_descendant_by_name(at, name.c_str()), walk_descendant(at, name)) << step << " " << name;
+    }
+  }
+  // The entries go with the database and come back empty.
+  db_terminate();
+  ASSERT_EQ(db_initialize(29), 1);
+  const DBHandle fresh = db_add_subkey(DB_ROOT_KEY, "top", DB_STORAGE_PLAIN);
+  for (int i = 0; i < 20; ++i) db_add_subkey(fresh, "k", DB_STORAGE_PLAIN);
+  EXPECT_EQ(db_subkey_by_name(fresh, "hub"), DB_HANDLE_ERROR);
+  EXPECT_EQ(db_descendant_by_name(DB_ROOT_KEY, "hub"), DB_HANDLE_ERROR);
+  EXPECT_EQ(db_descendant_by_name(DB_ROOT_KEY, "k"), db_subkey_by_index(fresh, 0));
 }
 
 }  // namespace

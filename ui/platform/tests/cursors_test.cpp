@@ -1,24 +1,16 @@
-// The program-wide cursor, the hidden pointer, cursor extents and the
-// simulated pointer on the platform's window manager, with a fixture image
-// store of one cursor image.
+// The hidden pointer and cursor extents on the platform's window manager;
+// cursors named by images are the image store's tests (ui/styles).
 #include <gtest/gtest.h>
-
-#include <string>
 
 #include "plat/gdi.h"
 #include "plat/wm_input.h"
-#include "uikernel/actions.h"
 #include "uikernel/event_loop.h"
-#include "uikernel/resources_upcalls.h"
-#include "uikernel/styles_upcalls.h"
 #include "uiplatform/cursors.h"
 
 namespace cut {
 
-constexpr const char* kBusy = "UI busy cursor image";
-
 // A 32 x 32 cursor whose visible pixels are the block (2, 0) - (9, 5), its
-// hot spot the pixel index 37: (5, 1).
+// hot spot (5, 1).
 HCURSOR busy_cursor() {
   static HCURSOR made = [] {
     HDC dc = CreateCompatibleDC(nullptr);
@@ -38,56 +30,18 @@ HCURSOR busy_cursor() {
   return made;
 }
 
-int fixture_load(const char* name, int) { return std::string(name) == kBusy ? 0 : -1; }
-void* fixture_by_name(const char* name) {
-  return std::string(name) == kBusy ? busy_cursor() : LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-}
-int fixture_hot_spot(const char* name) { return std::string(name) == kBusy ? 37 : -1; }
-
-int g_reading = 0;
-int reading() { return g_reading; }
-int tutorial() { return 1; }
-
 class CursorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     _ui_set_display_type(2);
-    ui_styles_upcalls images{};
-    images._ui_cursor_load = fixture_load;
-    images._ui_cursor_by_name = fixture_by_name;
-    images._ui_image_hot_spot = fixture_hot_spot;
-    images_before_ = ui_styles_upcalls_install(images);
-    ui_resources_upcalls trail{};
-    trail.trail_reading = reading;
-    trail.trail_tutorial_mode = tutorial;
-    trail_before_ = ui_resources_upcalls_install(trail);
-    g_reading = 0;
     _ui_cursor_forget();
   }
   void TearDown() override {
     ReleaseCapture();
     _ui_cursor_forget();
-    ui_styles_upcalls_install(images_before_);
-    ui_resources_upcalls_install(trail_before_);
     _ui_set_display_type(0);
   }
-  ui_styles_upcalls images_before_{};
-  ui_resources_upcalls trail_before_{};
 };
-
-TEST_F(CursorTest, NamesSetTheCursorAndAFailedOneTheDefaultKeepingTheName) {
-  HCURSOR cross = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_CROSS));
-  SetCursor(cross);
-  EXPECT_EQ(_ui_set_cursor_name(nullptr, 0), 0);
-  EXPECT_EQ(_ui_get_cursor_name(), nullptr);
-  EXPECT_EQ(plat::current_cursor(), cross);  // nothing was set
-  _ui_set_cursor_name(kBusy, 0);
-  EXPECT_EQ(plat::current_cursor(), busy_cursor());
-  _ui_set_cursor_name("UI no such image", 0);
-  EXPECT_EQ(plat::current_cursor(), LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW)));
-  ASSERT_NE(_ui_get_cursor_name(), nullptr);
-  EXPECT_STREQ(_ui_get_cursor_name(), "UI no such image");
-}
 
 TEST_F(CursorTest, HidingThePointerTakesTheCaptureUnlessAnotherWindowHoldsIt) {
   static const ATOM atom = [] {
@@ -120,34 +74,6 @@ TEST_F(CursorTest, ExtentIsMeasuredAroundTheHotSpot) {
   EXPECT_EQ(top, 1);
   EXPECT_EQ(right, 5);
   EXPECT_EQ(bottom, 5);
-}
-
-TEST_F(CursorTest, TutorialPlaybackMovesASimulatedPointerUntilTheReset) {
-  plat::inject_mouse_move(10, 20);
-  _ui_set_cursor_name(kBusy, 0);
-  g_reading = 1;
-  EXPECT_EQ(_ui_set_cursor_name(kBusy, 0), 0);
-  EXPECT_EQ(_ui_set_cursor_pos(300, 200), 0);
-  POINT p{};
-  EXPECT_EQ(_ui_get_cursor_pos(&p), 0);
-  EXPECT_EQ(p.x, 300);
-  EXPECT_EQ(p.y, 200);
-  HWND shown = _ui_cursor_window();
-  ASSERT_NE(shown, nullptr);
-  RECT r{};
-  GetWindowRect(shown, &r);
-  EXPECT_EQ(r.left, 300 - 5);  // the hot spot, pixel 37 of a 32-pixel row
-  EXPECT_EQ(r.top, 200 - 1);
-  EXPECT_NE(IsWindowVisible(shown), FALSE);
-  GetCursorPos(&p);
-  EXPECT_EQ(p.x, 10);  // the real pointer stayed
-  g_reading = 0;
-  _ui_krn_global_call_action(56);  // playback ended
-  EXPECT_EQ(_ui_get_cursor_pos(&p), 0);
-  EXPECT_EQ(p.x, 10);
-  EXPECT_EQ(p.y, 20);
-  EXPECT_EQ(IsWindowVisible(shown), FALSE);
-  EXPECT_EQ(_ui_get_cursor_pos(nullptr), -1);
 }
 
 TEST(CursorHotSpot, PixelIndexIsRowByRow) {

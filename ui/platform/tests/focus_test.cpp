@@ -19,7 +19,6 @@
 #include "uikernel/devices.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/manage.h"
-#include "uikernel/mgr_walk.h"
 #include "uikernel/name_hash.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -76,13 +75,8 @@ class FocusTest : public ::testing::Test {
     _ui_focus_reset();
     while (_ui_process_queued_action() != 0) {
     }
-    for (DBHandle key : made_) {
-      _ui_krn_free_action_list(key);
-      if (db_value_by_name(key, 739) != DB_HANDLE_ERROR) {
-        auto* table = static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(key, 739));
-        _ui_name_hash_delete(&table, 0);
-      }
-    }
+    for (DBHandle key : made_) _ui_krn_free_action_list(key);
+    uip_free_name_hashes(made_);
     ui_resources_upcalls_install(saved_trail_);
     ui_window_upcalls_install(saved_window_);
     _ui_krn_reset_classes();
@@ -94,25 +88,10 @@ class FocusTest : public ::testing::Test {
     _ui_set_display_type(saved_type_);
     plat::use_virtual_clock(false);
   }
-  static void set(DBHandle key, int id, intptr_t value) {
-    int type = -1;
-    ASSERT_EQ(_ui_krn_attr_type_number(id, &type), 0);
-    if (db_value_by_name(key, id) == DB_HANDLE_ERROR) {
-      ASSERT_NE(db_add_value(key, id, type, nullptr, 0), DB_HANDLE_ERROR);
-    }
-    ASSERT_NE(db_modify_value_by_name(key, id, reinterpret_cast<const void*>(value), 0), 0);
-  }
+  static void set(DBHandle key, int id, intptr_t value) { ASSERT_TRUE(uip_set_attr(key, id, value)) << id; }
   DBHandle component(DBHandle parent, const char* name, int class_id) {
-    const DBHandle c = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
-    set(c, 551, class_id);
-    const DBHandle device = parent == root_ ? c : _ui_mgr_get_device(parent);
-    set(c, 737, static_cast<intptr_t>(device));
-    int type = -1;
-    _ui_krn_attr_type_number(736, &type);
-    db_add_value(c, 736, type, nullptr, 0);
+    const DBHandle c = uip_add_component(root_, parent, name, class_id);
     if (parent != root_) {
-      auto* table = static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, 739));
-      _ui_name_hash_put(table, db_key_name(c), static_cast<int>(c));
       set(c, 749, 0);
       set(c, 750, 0);
     }
@@ -121,11 +100,8 @@ class FocusTest : public ::testing::Test {
   }
   // A managed, mapped dialog that takes input, with its name hash.
   DBHandle device(const char* name) {
-    const DBHandle d = component(root_, name, 4);
-    ui_name_hash* table = _ui_name_hash_create(7);
-    int type = -1;
-    _ui_krn_attr_type_number(739, &type);
-    db_add_value(d, 739, type, &table, 0);  // a Void value goes by address
+    const DBHandle d = uip_add_device(root_, name);
+    made_.push_back(d);
     set(d, 313, 1);
     set(d, 43, 1);
     set(d, 16, 1);

@@ -2,6 +2,9 @@
 #include "uip_test_support.h"
 
 #include "intl/i18n.h"
+#include "uikernel/attr.h"
+#include "uikernel/mgr_walk.h"
+#include "uikernel/name_hash.h"
 #include "testkit/fonts.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
@@ -55,4 +58,50 @@ void uip_manager_stand_in() {
   ui_resources_upcalls rows{};
   rows.mgr_init = [](DBHandle top) { return uip_instance_root_start(top) != DB_HANDLE_ERROR ? 0 : -1; };
   ui_resources_upcalls_install(rows);
+}
+
+bool uip_set_attr(DBHandle key, int id, intptr_t value) {
+  int type = -1;
+  if (_ui_krn_attr_type_number(id, &type) != 0) return false;
+  if (db_value_by_name(key, id) == DB_HANDLE_ERROR && db_add_value(key, id, type, nullptr, 0) == DB_HANDLE_ERROR) {
+    return false;
+  }
+  return db_modify_value_by_name(key, id, reinterpret_cast<const void*>(value), 0) != 0;
+}
+
+DBHandle uip_add_component(DBHandle root, DBHandle parent, const char* name, int class_id) {
+  constexpr int kClassId = 551, kDevice = 737, kRelations = 736, kNameHash = 739;
+  const DBHandle c = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
+  const DBHandle device = parent == root ? c : _ui_mgr_get_device(parent);
+  if (!uip_set_attr(c, kClassId, class_id) || !uip_set_attr(c, kDevice, static_cast<intptr_t>(device))) {
+    return DB_HANDLE_ERROR;
+  }
+  int type = -1;
+  _ui_krn_attr_type_number(kRelations, &type);
+  db_add_value(c, kRelations, type, nullptr, 0);
+  if (parent != root) {
+    auto* table = static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, kNameHash));
+    _ui_name_hash_put(table, db_key_name(c), static_cast<int>(c));
+  }
+  return c;
+}
+
+DBHandle uip_add_device(DBHandle root, const char* name) {
+  constexpr int kDialogClass = 4, kNameHash = 739;
+  const DBHandle d = uip_add_component(root, root, name, kDialogClass);
+  if (d == DB_HANDLE_ERROR) return d;
+  ui_name_hash* table = _ui_name_hash_create(7);
+  int type = -1;
+  _ui_krn_attr_type_number(kNameHash, &type);
+  db_add_value(d, kNameHash, type, &table, 0);  // a Void value goes by address
+  return d;
+}
+
+void uip_free_name_hashes(const std::vector<DBHandle>& keys) {
+  constexpr int kNameHash = 739;
+  for (DBHandle key : keys) {
+    if (db_value_by_name(key, kNameHash) == DB_HANDLE_ERROR) continue;
+    auto* table = static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(key, kNameHash));
+    _ui_name_hash_delete(&table, 0);
+  }
 }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "testkit/capture.h"
 #include "uikernel/db.h"
@@ -27,3 +29,16 @@ void uip_instance_root_stop();
 /// Stands in for the resource manager in the kernel's start (the resource
 /// layer is not linked here): its databases are the instance root alone.
 void uip_manager_stand_in();
+
+/// Stores a word as the attribute id of key, adding the value first when
+/// the key has none; false when either step fails.
+bool uip_set_attr(DBHandle key, int id, intptr_t value);
+/// A kernel component named name under parent with its class id, its
+/// device (itself when parent is root, the instance root) and its
+/// relations record; a dialog's child is entered in its device's name hash.
+DBHandle uip_add_component(DBHandle root, DBHandle parent, const char* name, int class_id);
+/// A dialog (class 4) under root with its name hash.
+DBHandle uip_add_device(DBHandle root, const char* name);
+/// Frees the name hash of each key that holds one (before the database
+/// ends).
+void uip_free_name_hashes(const std::vector<DBHandle>& keys);

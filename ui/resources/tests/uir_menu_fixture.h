@@ -110,7 +110,7 @@ inline int mw_press(DBHandle c) {
   menu_world().log.push_back("press " + mw_name(c));
   return menu_world().press_result;
 }
-inline void mw_help_event(int kind) { menu_world().log.push_back("help " + std::to_string(kind)); }
+inline void mw_help_event(DBHandle, int kind) { menu_world().log.push_back("help " + std::to_string(kind)); }
 inline void mw_beep(int kind) { menu_world().log.push_back("beep " + std::to_string(kind)); }
 inline int mw_create_instance(DBHandle c) {
   menu_world().created.push_back(c);

@@ -2,18 +2,20 @@
 // resource file, named by the file's base name, in the exported table that
 // the platform's resource functions read.
 //
-//   zv_rescomp OUTPUT.cpp FILE.res...
+//   zv_rescomp OUTPUT.cpp FILE...
 //
 // An input that is already a compiled resource image (version and key
-// signature at its head) is embedded as it is; any other input is resource
-// text, compiled here with the toolkit's own writer. The output is written
-// whole or not at all.
+// signature at its head) is embedded as it is; any other ".res" input is
+// resource text, compiled here with the toolkit's own writer. Other files
+// (style definitions, which the toolkit also finds in resource libraries)
+// are embedded as they are. The output is written whole or not at all.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "rtlcore/memmgr.h"
@@ -45,6 +47,11 @@ bool plain_name(const std::string& name) {
     if (!ok) return false;
   }
   return true;
+}
+
+// Resource files end in ".res", in any case.
+bool resource_file(const std::string& name) {
+  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".res") == 0;
 }
 
 bool compiled_image(const std::vector<unsigned char>& bytes) {
@@ -86,7 +93,7 @@ bool compile_text(const std::string& path, std::vector<unsigned char>* bytes) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s OUTPUT.cpp FILE.res...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUTPUT.cpp FILE...\n", argv[0]);
     return 2;
   }
   std::ostringstream out;
@@ -108,7 +115,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zv_rescomp: %s: not a plain file name\n", path.c_str());
       return 1;
     }
-    if (!compiled_image(bytes) && !compile_text(path, &bytes)) {
+    if (resource_file(name) && !compiled_image(bytes) && !compile_text(path, &bytes)) {
       std::fprintf(stderr, "zv_rescomp: %s: cannot compile resource text\n", path.c_str());
       return 1;
     }

@@ -506,12 +506,7 @@ TEST_F(ImageDraw, CursorsComeFromImagesOrTheSystem) {
   ASSERT_NE(own, nullptr);
   EXPECT_NE(own, arrow);
   EXPECT_EQ(_ui_cursor_get(_ui_krn_image_find("own cursor")), own);
-  ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(own, &info));
-  EXPECT_EQ(info.xHotspot, 5u);
-  EXPECT_EQ(info.yHotspot, 6u);
-  DeleteObject(info.hbmMask);
-  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  EXPECT_EQ(style_tests::hot_spot_of(own), (std::vector<int>{5, 6}));
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include "testkit/capture.h"
 #include "testkit/tempdir.h"
 #include "plat/metrics.h"
+#include "plat/nonclient.h"
+#include "plat/show_window.h"
+#include "plat/window.h"
+#include "uiresources/compiled.h"
 #include "uiresources/respath.h"
 #include "uiplatform/services.h"
 #include "uistyles/image_builtin.h"
@@ -304,29 +308,108 @@ TEST_F(StyleTest, HighContrastForcesItsScheme) {
   EXPECT_STREQ(current, "Standard");
 }
 
+// A style's glyph that is a built-in style image is drawn as style 0
+// pictures the built-in's part, in the state drawn.
+TEST_F(StyleTest, AGlyphOfABuiltInImageIsStyleZerosPictureOfItsPart) {
+  ASSERT_EQ(_ui_image_load_builtin(), 0);
+  rgba_image("red", 5, 3, std::vector<uint32_t>(15, 0xFF0000FF));
+  rgba_image("green", 5, 3, std::vector<uint32_t>(15, 0x00FF00FF));
+  zvt::TempDir dir("styles");
+  dir.write("user.sdf", "[CheckButtonUnset]\nImage = red\n[CheckButtonUnset(Hot)]\nImage = green\n");
+  options()["UI_STYLE_FILE"] = dir.file("user.sdf");
+  init();
+  zvt::CaptureStd said(2);
+  const int index = _ui_style_load_file("glyph.sdf", 0, -1, "[PushButton]\nImage = UI CheckButton unsel image\n");
+  ASSERT_GE(index, 2) << said.text();
+  // Each state as the colours at the centre and at the picture's corners.
+  const struct {
+    int state;
+    uint32_t colour;
+  } cases[] = {{0, 0xFF0000}, {1, 0x00FF00}};
+  for (const auto& c : cases) {
+    Surface s(21, 21);
+    const ui_rect_t rect{0, 0, 21, 21};
+    ASSERT_EQ(_ui_style_draw_part(&s.gc, index, 0, c.state, &rect, nullptr, nullptr), 0) << c.state;
+    const std::vector<uint32_t> seen = {s.at(10, 10), s.at(8, 9), s.at(12, 11), s.at(7, 10), s.at(10, 8)};
+    EXPECT_EQ(seen, (std::vector<uint32_t>{c.colour, c.colour, c.colour, 0xFFFFFFu, 0xFFFFFFu})) << c.state;
+  }
+}
+
+// Definitions in folders of a temporary directory, found along search paths.
+class StyleFolders : public StyleTest {
+ protected:
+  void SetUp() override {
+    StyleTest::SetUp();
+    if (HasFatalFailure()) return;
+    options()["UI_SEARCH_CURRENT_DIR"] = "F";
+    ASSERT_EQ(_ui_search_path_init(), 0);
+  }
+  void TearDown() override {
+    _ui_free_resource_libraries();
+    _ui_search_path_reset();
+    StyleTest::TearDown();
+  }
+  // A search path of one folder.
+  int folder_path(const char* folder) {
+    const std::string path = dir_.file(folder);
+    const char* folders[] = {path.c_str()};
+    return _ui_create_search_path(1, folders);
+  }
+  zvt::TempDir dir_{"styles"};
+};
+
 // A file that failed under one search path is tried again only under a
 // search path whose folders differ.
-TEST_F(StyleTest, FailedFileRetriedUnderOtherSearchPaths) {
-  options()["UI_SEARCH_CURRENT_DIR"] = "F";
-  zvt::TempDir dir("styles");
-  dir.write("a/text/resource/keep", "");
-  dir.write("b/text/resource/x.sdf", "[PushButton]\nBGColor = Red\n");
+TEST_F(StyleFolders, FailedFileRetriedUnderOtherSearchPaths) {
+  dir_.write("a/text/resource/keep", "");
+  dir_.write("b/text/resource/x.sdf", "[PushButton]\nBGColor = Red\n");
   zvt::CaptureStd said(2);
-  ASSERT_EQ(_ui_search_path_init(), 0);
-  const std::string a = dir.file("a"), b = dir.file("b");
-  const char* first[] = {a.c_str()};
-  const char* second[] = {b.c_str()};
-  const int one = _ui_create_search_path(1, first), two = _ui_create_search_path(1, second);
+  const int one = folder_path("a"), two = folder_path("b");
   init();
   EXPECT_EQ(_ui_style_load_file("x.sdf", 0, one, nullptr), -1);
-  dir.write("a/text/resource/x.sdf", "[PushButton]\nBGColor = Blue\n");
+  dir_.write("a/text/resource/x.sdf", "[PushButton]\nBGColor = Blue\n");
   EXPECT_EQ(_ui_style_load_file("x.sdf", 0, one, nullptr), -1);  // remembered, not looked for again
   const int index = _ui_style_load_file("x.sdf", 0, two, nullptr);
   ASSERT_GE(index, 2) << said.text();
   EXPECT_EQ(_ui_style_get_background_color(index, 0, 0), 9);
   EXPECT_EQ(_ui_style_lookup("x.sdf"), index);
-  _ui_search_path_reset();
 }
+
+#ifdef ZV_UIS_RESOURCES
+// A definition kept in a resource library of the search path is found by
+// name before the path's folders are looked in.
+TEST_F(StyleFolders, ADefinitionInAResourceLibraryComesBeforeTheFolders) {
+  dir_.write("a/text/resource/library.sdf", "[PushButton]\nBGColor = Blue\n");
+  dir_.write("a/text/resource/plain.sdf", "[PushButton]\nBGColor = Green\n");
+  zvt::CaptureStd said(2);
+  const int path = folder_path("a");
+  ASSERT_EQ(_ui_add_resource_library(path, ZV_UIS_RESOURCES), 0);  // its library.sdf is red
+  const struct {
+    const char* name;
+    const char* library_search;  // UI_STYLE_RESOURCE_SEARCH
+    int colour;
+  } cases[] = {
+      {"library", nullptr, 9},
+      {"library.sdf", nullptr, 9},
+      {"plain", nullptr, 10},  // in no library: the folder's
+      {"library", "F", 12},    // libraries not searched: the folder's
+  };
+  for (const auto& c : cases) {
+    if (c.library_search != nullptr) options()["UI_STYLE_RESOURCE_SEARCH"] = c.library_search;
+    _ui_style_terminate();
+    init();
+    const int index = _ui_style_load_file(c.name, 0, path, nullptr);
+    EXPECT_EQ(index >= 2 ? _ui_style_get_background_color(index, 0, 0) : -1, c.colour) << c.name << said.text();
+  }
+  // The product's own definition (attribute 4045) is looked for under id 0.
+  options().erase("UI_STYLE_RESOURCE_SEARCH");
+  ASSERT_EQ(_ui_add_resource_library(0, ZV_UIS_RESOURCES), 0);
+  _ui_style_terminate();
+  _ui_style_set_user_file("library");
+  init();
+  EXPECT_EQ(_ui_style_get_background_color(0, 0, 0), 9) << said.text();
+}
+#endif
 
 // The manager and the queries in each display mode: no graphics without a
 // display, Windows Classic with one, and in the windowless views (mode 4,
@@ -404,6 +487,51 @@ TEST_F(StyleTest, WindowRegionFromBackground) {
   region = reinterpret_cast<HRGN>(1);
   ASSERT_EQ(s->methods.window_region(s->data, s->map, 159, 0, &rect, &region), 0);
   EXPECT_EQ(region, nullptr);
+}
+
+// A captioned window's default shape is its rectangle; maximised, the frame
+// that hangs over its monitor's work area is cut off.
+TEST_F(StyleTest, AMaximisedWindowsDefaultShapeStaysOnItsMonitor) {
+  init();
+  // Side by side; the second monitor's work area stops 40 pixels short.
+  plat::set_monitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}, {{800, 0, 1600, 600}, {800, 0, 1600, 560}}});
+  static const ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"ShapeTestWindow";
+    return RegisterClassW(&wc);
+  }();
+  ASSERT_NE(atom, 0);
+  const struct {
+    int x, show;
+    RECT want;  // the region's box on the screen; empty: the window's rectangle
+  } cases[] = {
+      {100, SW_SHOWNORMAL, {}},
+      {100, SW_SHOWMAXIMIZED, {0, 0, 800, 600}},
+      {900, SW_SHOWMAXIMIZED, {800, 0, 1600, 560}},
+  };
+  for (const auto& c : cases) {
+    HWND w = CreateWindowExW(0, u"ShapeTestWindow", u"", WS_OVERLAPPEDWINDOW, c.x, 50, 300, 200, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    ShowWindow(w, c.show);
+    RECT at{};
+    GetWindowRect(w, &at);
+    const ui_rect_t size{0, 0, at.right - at.left, at.bottom - at.top};
+    EXPECT_EQ(_ui_style_window_shape(w, -1, -1, -1, &size), 0);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetWindowRgn(w, region), SIMPLEREGION) << c.x << " " << c.show;
+    RECT box{};
+    GetRgnBox(region, &box);
+    DeleteObject(region);
+    box = {box.left + at.left, box.top + at.top, box.right + at.left, box.bottom + at.top};
+    const RECT want = c.want.right > 0 ? c.want : at;
+    EXPECT_EQ(std::vector<LONG>({box.left, box.top, box.right, box.bottom}),
+              std::vector<LONG>({want.left, want.top, want.right, want.bottom}))
+        << c.x << " " << c.show << ": window " << at.left << "," << at.top << "," << at.right << "," << at.bottom;
+    DestroyWindow(w);
+  }
+  plat::set_monitors({});
 }
 
 }  // namespace

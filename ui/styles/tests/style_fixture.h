@@ -81,6 +81,15 @@ struct Surface {
 };
 
 /// The 0xRRGGBB a toolkit colour is drawn in.
+/// A cursor's hot spot {x, y}, {-1, -1} when it is no cursor.
+inline std::vector<int> hot_spot_of(HCURSOR cursor) {
+  ICONINFO info{};
+  if (cursor == nullptr || GetIconInfo(cursor, &info) == FALSE) return {-1, -1};
+  DeleteObject(info.hbmMask);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  return {static_cast<int>(info.xHotspot), static_cast<int>(info.yHotspot)};
+}
+
 inline uint32_t rgb_of(int color) {
   const COLORREF c = _ui_color_to_rgb(color);
   return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);

@@ -160,6 +160,54 @@ TEST_P(HtmlLayout, TableWidthsAndColumns) {
   EXPECT_EQ(table->row_heights[0] + 3 + table->row_heights[1], cells[0]->height);
 }
 
+TEST_P(HtmlLayout, HugeSpansAndSizesAreClampedAndTheColumnsBounded) {
+  // Each cell as first column/column span/row span; then the table's columns.
+  struct Case {
+    std::string html, cells;
+    int cols;
+  };
+  const auto wide = [](int n) {
+    std::string row;
+    for (int i = 0; i < n; ++i) row += "<td colspan=1000 width=1>";
+    return row;
+  };
+  const std::string nine = "0/1000/1 1000/1000/1 2000/1000/1 3000/1000/1 4000/1000/1 5000/1000/1 6000/1000/1 "
+                           "7000/1000/1 8000/1000/1";
+  const Case cases[] = {
+      {"<tr><td colspan=99999999999>a</td></tr>", "0/1000/1", 1000},
+      {"<tr><td colspan=1001>a<td colspan=0>b</tr>", "0/1000/1 1000/1/1", 1001},
+      {"<tr><td rowspan=4294967297>a<td>b</tr><tr><td>c</tr>", "0/1/65534 1/1/1 1/1/1", 2},
+      {"<tr><td rowspan=3 colspan=2>a<td>b</tr><tr><td>c<td>d</tr>", "0/2/3 2/1/1 2/1/1 3/1/1", 4},
+      // Past the last column a cell is cut there, and later ones share it.
+      {"<tr>" + wide(11) + "</tr>", nine + " 9000/1000/1 9999/1/1", 10000},
+      {"<tr>" + wide(9) + "<td colspan=999 width=1><td colspan=5>a</tr>", nine + " 9000/999/1 9999/1/1", 10000},
+  };
+  for (const Case& c : cases) {
+    ui_html_doc_t* doc = lay(("<table>" + c.html + "</table>").c_str(), 300);
+    const ui_html_doc_t* table = first(doc, UI_HTML_TABLE);
+    std::string cells;
+    for (ui_html_doc_t* e : all(doc)) {
+      if (e->kind != UI_HTML_CELL) continue;
+      if (!cells.empty()) cells += ' ';
+      cells += std::to_string(e->first_col) + '/' + std::to_string(e->col_span) + '/' + std::to_string(e->row_span);
+    }
+    EXPECT_EQ(std::to_string(table != nullptr ? table->cols : -1) + ": " + cells, std::to_string(c.cols) + ": " + c.cells)
+        << c.html;
+  }
+  // Pixel values stop at 32,767: the table's sums stay in range.
+  const std::string huge = "99999999999";
+  const ui_html_doc_t* table =
+      first(lay(("<table border=" + huge + " cellspacing=" + huge + " cellpadding=" + huge + "><tr><td width=" +
+                 huge + ">a<td>b</tr></table><hr size=" + huge)
+                    .c_str(),
+                300),
+            UI_HTML_TABLE);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(std::vector<int>({table->border, table->spacing, table->padding}), std::vector<int>(3, 32767));
+  EXPECT_GT(table->width, 5 * 32767);  // three gaps, two borders and the columns
+  EXPECT_GT(table->height, 0);
+}
+
 TEST_P(HtmlLayout, FloatsListsAndParagraphs) {
   // A left image at a paragraph's start: the text flows to its right.
   ui_html_doc_t* doc = lay("<img align=left width=30 height=60>a b c", 200);

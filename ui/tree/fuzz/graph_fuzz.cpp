@@ -1,9 +1,10 @@
 // libFuzzer target for the Tree's node graph. The first byte chooses the
 // reader: 0 (and every value not yet taken) reads the rest as graph
 // changes, one operation code and its operands at a time: add, delete,
-// link, unlink, rename, move, node types, selections, expanding and
-// holds, each followed by the graph's invariants (counts equal the queue
-// entries, every node on one type queue and findable by name).
+// link, unlink, rename, move, node types, node and link selections,
+// expanding and holds, each followed by the graph's invariants (counts
+// equal the queue entries, every node on one type queue and findable by
+// name).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +54,7 @@ void check(uiGraphTop* g) {
   int nodes = 0;
   int selected = 0;
   int redraw = 0;
+  int selected_links = 0;
   for (uiGraphNode* n = g->all.next; n != &g->all; n = n->next) {
     ++nodes;
     if (_ui_graph_find_node(g, n->name) != n) broken("node not findable", n->name);
@@ -63,6 +65,7 @@ void check(uiGraphTop* g) {
       if (e->parent == n) ++children;
       if (e->child == n) ++parents;
       if (e->parent == n && e->child == n) ++selfs;
+      if (e->parent == n && (e->flags & UI_GLINK_SELECTED) != 0) ++selected_links;
       if (++steps > 100000) broken("queue does not close", n->name);
     }
     if (children != n->children || parents != n->parents || selfs != n->self_links) broken("link counts", n->name);
@@ -77,6 +80,12 @@ void check(uiGraphTop* g) {
     if (++queued > nodes) broken("selection queue does not end", "");
   }
   if (queued != selected || queued != g->selected_count) broken("selection count", "");
+  queued = 0;
+  for (uiGraphLink* l = g->selected_links; l != nullptr; l = l->select_next) {
+    if ((l->flags & UI_GLINK_SELECTED) == 0) broken("unselected link on selection queue", "");
+    if (++queued > g->links_in_use) broken("link selection queue does not end", "");
+  }
+  if (queued != selected_links || queued != g->selected_link_count) broken("link selection count", "");
   queued = 0;
   for (uiGraphNode* r = g->node_redraw; r != nullptr; r = r->redraw_next) {
     if ((r->flags & UI_GNODE_REDRAW) == 0) broken("unmarked node on redraw queue", r->name);
@@ -181,7 +190,15 @@ void run_graph(Reader& in) {
         }
         break;
       case 9:
-        if (na != nullptr) _ui_graph_select_node(g, na, b & 1, (b >> 1) & 1);
+        if (na == nullptr) break;
+        if ((b & 4) == 0) {
+          _ui_graph_select_node(g, na, b & 1, (b >> 1) & 1);
+        } else if ((b & 8) != 0) {
+          _ui_graph_unselect_all_links(g);
+        } else if (uiGraphLink* l = _ui_graph_first_child_link(na); l != nullptr) {
+          if ((l->flags & UI_GLINK_SELECTED) != 0) _ui_graph_remove_link_select(g, l);
+          else _ui_graph_add_link_select(g, l);
+        }
         break;
       case 10:
         _ui_graph_set_selpol(g, b % 7);

@@ -8,6 +8,9 @@
 
 #include "graph_build.h"
 #include "testkit/capture.h"
+#include "tree_fixture.h"
+#include "uikernel/event_loop.h"
+#include "uiplatform/services.h"
 #include "uitree/graph.h"
 
 namespace {
@@ -187,6 +190,96 @@ TEST_F(GraphDisplay, OverlappingNodesDrawNoLine) {
   zvt::CaptureStd capture(2);
   _ui_graph_default_link_redraw(g, l, 1);
   EXPECT_NE(capture.text().find("_ui_graph_default_link_redraw: Nodes overlap"), std::string::npos);
+}
+
+// Without graphics every drawing call succeeds silently; a row whose calls
+// fail is reported at each of them.
+TEST_F(GraphDisplay, OnlyAFailingDrawingRowIsReported) {
+  // Display type 0 picks the row of index 0.
+  const int saved_type = _ui_display_type();
+  _ui_set_display_type(0);
+  _ui_set_windowless(0);
+  uiGraphNode* p = add("p");
+  uiGraphNode* c = add("c", p);
+  p->flags |= UI_GNODE_EXPANDED;
+  _ui_graph_set_node_visible(c, 1);
+  _ui_graph_relayout(g);
+  ASSERT_NE(c->x, -1);
+  uiGraphLink* link = _ui_graph_find_link(g, p, c, nullptr);
+  auto draw_all = [&] {
+    zvt::CaptureStd capture(2);
+    _ui_graph_default_node_redraw(g, p);
+    _ui_graph_default_link_redraw(g, link, 0);
+    _ui_graph_erase_node(g, c);
+    return capture.text();
+  };
+  EXPECT_EQ(draw_all(), "");
+  static const ui_graph_sysdep kFailing = {
+      nullptr,
+      [](uiGraphTop*, uiGraphLink*, const int*, int) { return 0; },
+      [](uiGraphTop*, uiGraphNode*) { return 0; },
+      [](uiGraphTop*, uiGraphLink*, const int*, int) { return 0; },
+      [](uiGraphTop*, uiGraphNode*) { return 0; },
+      nullptr,
+      nullptr,
+  };
+  const ui_graph_sysdep* before = _ui_graph_set_sysdep(_ui_sysdep_index(), &kFailing);
+  const std::string err = draw_all();
+  _ui_graph_set_sysdep(_ui_sysdep_index(), before);
+  _ui_set_display_type(saved_type);
+  _ui_set_windowless(0);
+  for (const char* text : {"_ui_graph_default_node_redraw: sysdep_GraphDrawNode FAILED for node p",
+                           "_ui_graph_default_link_redraw: sysdep_GraphEraseLinkAsLine FAILED",
+                           "_ui_graph_erase_node: sysdep_GraphEraseNode FAILED for Node <c>"}) {
+    EXPECT_NE(err.find(text), std::string::npos) << text << " in " << err;
+  }
+}
+
+using GraphRect = tree_fixture::TreeComponent;
+
+// A rectangle beside a node still paints it for its whole row, its colour
+// strip at the canvas's left edge or, without a grid, its expand box.
+TEST_F(GraphRect, ANodeMeetsARectangleBesideItOnlyThroughItsRow) {
+  uiGraphTop* g = _ui_graph_alloc_top(0);
+  g->component = tree_;
+  uiGraphNode* n = graph_tests::add_node(g, "n", nullptr);
+  n->x = 100;
+  n->y = 40;
+  n->width = 50;
+  n->height = 20;
+  const int s16 = _ui_scale(16);
+  struct Case {
+    const char* what;
+    int x1, y1, x2, y2;
+    int strip, flags, grid;
+    bool box;
+    int in;
+  };
+  const Case cases[] = {
+      {"over the node", 120, 50, 130, 55, -1, 0, 0, false, 1},
+      {"above", 100, 0, 149, 39, -1, 0, 0, true, 0},
+      {"below", 100, 60, 149, 90, -1, UI_GNODE_FULL_ROW, 0, true, 0},
+      {"beside", 0, 40, 50, 59, -1, 0, 0, false, 0},
+      {"beside, whole row", 0, 40, 50, 59, -1, UI_GNODE_FULL_ROW, 0, false, 1},
+      {"over the strip", s16, 59, s16 + 1, 70, 5, 0, 0, false, 1},
+      {"past the strip", s16 + 1, 40, 90, 59, 5, 0, 0, false, 0},
+      {"strip unset", 0, 40, 10, 59, -1, 0, 0, false, 0},
+      {"expand box left of the right edge", 60, 40, 90, 59, -1, 0, 0, true, 1},
+      {"expand box right of the rectangle", 60, 40, 80, 59, -1, 0, 0, true, 0},
+      {"expand box under a grid", 60, 40, 90, 59, -1, 0, 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    n->colour_strip = c.strip;
+    n->flags = (n->flags & ~UI_GNODE_FULL_ROW) | c.flags;
+    put(373, c.grid);
+    g->expand_box = c.box ? +[](uiGraphTop*, uiGraphNode*, int* x, int* y, int* w, int* h) {
+      *x = 80;
+      *y = 46;
+      *w = *h = 8;
+    } : nullptr;
+    EXPECT_EQ(_ui_graph_node_in_rect(g, n, c.x1, c.y1, c.x2, c.y2), c.in) << c.what;
+  }
+  _ui_graph_destroy(g);
 }
 
 }  // namespace

@@ -59,8 +59,18 @@ int click(uiGraphTop* g, uiGraphNode* n, int reason) {
   return 1;
 }
 
+// The Tree class's check-box rule: checked unless checked, else unchecked.
+int toggle(uiGraphTop* g, uiGraphNode* n) {
+  g_pointer_calls.push_back("toggle " + pointer_who(n));
+  uiGraphNodeDesc d{};
+  d.mask_a = UI_GDESC_CHECK_STATE;
+  d.check_state = (n->flags & (UI_GNODE_CHECKED | UI_GNODE_MIXED)) == UI_GNODE_CHECKED ? 0 : 1;
+  _ui_graph_modify_node(g, n, &d);
+  return 1;
+}
+
 const uiGraphTreeRules kRules = {
-    click,   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    click,   toggle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr,
     [](uiGraphTop*, int, int, const int* rect) {
       g_pointer_calls.push_back("arm " + std::to_string(rect[1]) + " " + std::to_string(rect[3]));
@@ -336,6 +346,35 @@ TEST_F(GraphPointer, ClickSelectsOnPressAndSelectFollowsTheRelease) {
   EXPECT_EQ(actions(), std::vector<int>{UI_TREE_SELECT});
   EXPECT_EQ(get(542), 0);
   EXPECT_EQ(timer(), nullptr);
+}
+
+// A click in a node's check box toggles it and AutoCheck carries the state
+// to the parent; the selection, the active node and Select stay as they were.
+TEST_F(GraphPointer, ACheckBoxClickTogglesAndKeepsTheSelection) {
+  g->check_mode = 1;
+  g->check_width = 12;
+  for (const char* n : {"a", "b"}) node(n)->flags |= UI_GNODE_CHECK_SHOWN | UI_GNODE_CHECK_SENSITIVE;
+  put(540, 1);  // AutoCheck
+  _ui_graph_set_selpol(g, 3);
+  _ui_graph_process_button_press(g, 40, row_y("a"), 0);
+  _ui_graph_process_button_release(g, 40, row_y("a"), 0);
+  tick(200);
+  ASSERT_EQ(actions(), std::vector<int>{UI_TREE_SELECT});
+  g_pointer_calls.clear();
+  for (const bool checked : {true, false}) {
+    EXPECT_EQ(_ui_graph_process_button_press(g, 2, row_y("b"), 0), 1);
+    int out = 0;
+    _ui_graph_process_select_action(g, nullptr, nullptr, 2, row_y("b"), 0, 86, &out);
+    EXPECT_EQ(out, 2048);
+    EXPECT_EQ(_ui_graph_process_button_release(g, 2, row_y("b"), 0), 0);
+    tick(200);
+    EXPECT_EQ((node("b")->flags & UI_GNODE_CHECKED) != 0, checked);
+    EXPECT_EQ((root->flags & UI_GNODE_MIXED) != 0, checked) << "the parent follows its children";
+    EXPECT_EQ(selected_names(), std::vector<std::string>{"a"});
+    EXPECT_EQ(g->active, node("a"));
+    EXPECT_TRUE(actions().empty());
+  }
+  EXPECT_EQ(g_pointer_calls, (std::vector<std::string>{"toggle b", "toggle b"}));
 }
 
 TEST_F(GraphPointer, ADragFollowsTheDropNodeAndEndsOnTheRelease) {

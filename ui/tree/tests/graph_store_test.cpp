@@ -344,6 +344,50 @@ TEST(GraphLinks, SeveralParentsAndNavigation) {
   expect_invariants(h.g);
 }
 
+// Links are selected in order and once each; removing, releasing, a policy
+// change and unselecting all keep the queue and its count together.
+TEST(GraphLinks, SelectionQueueKeepsOrderAndCount) {
+  GraphHolder h;
+  uiGraphNode* p = h.add("p");
+  uiGraphLink* a = h.link(p, h.add("a"));
+  uiGraphLink* b = h.link(p, h.add("b"));
+  uiGraphLink* c = h.link(p, h.add("c"));
+  auto queued = [&] {
+    std::string out;
+    for (uiGraphLink* l = h.g->selected_links; l != nullptr && out.size() < 10; l = l->select_next) out += l->child->name;
+    return out;
+  };
+  for (uiGraphLink* l : {c, a, b, a}) _ui_graph_add_link_select(h.g, l);
+  EXPECT_EQ(queued(), "cab");
+  EXPECT_EQ(h.g->selected_link_count, 3);
+  _ui_graph_remove_link_select(h.g, a);
+  _ui_graph_remove_link_select(h.g, a);
+  EXPECT_EQ(queued(), "cb");
+  EXPECT_EQ(h.g->selected_link_count, 2);
+  EXPECT_EQ(a->flags & UI_GLINK_SELECTED, 0);
+  _ui_graph_release_link(h.g, c);
+  EXPECT_EQ(queued(), "b");
+  EXPECT_EQ(h.g->selected_link_count, 1);
+  _ui_graph_add_link_select(h.g, a);
+  _ui_graph_set_selpol(h.g, h.g->selection_policy == 3 ? 4 : 3);
+  EXPECT_EQ(queued(), "");
+  EXPECT_EQ(h.g->selected_link_count, 0);
+  EXPECT_EQ((a->flags | b->flags) & UI_GLINK_SELECTED, 0);
+  // A flagged link missing from the queue is reported and uncounted.
+  a->flags |= UI_GLINK_SELECTED;
+  h.g->selected_link_count = 1;
+  EXPECT_NE(gs_stderr_of([&] { _ui_graph_remove_link_select(h.g, a); }).find("Link not on sel Q"), std::string::npos);
+  EXPECT_EQ(h.g->selected_link_count, 0);
+  // A queued link that lost its flag still leaves the queue.
+  _ui_graph_add_link_select(h.g, a);
+  _ui_graph_add_link_select(h.g, b);
+  a->flags &= ~UI_GLINK_SELECTED;
+  EXPECT_NE(gs_stderr_of([&] { _ui_graph_unselect_all_links(h.g); }).find("link not selected"), std::string::npos);
+  EXPECT_EQ(queued(), "");
+  EXPECT_EQ(h.g->selected_link_count, 0);
+  expect_invariants(h.g);
+}
+
 TEST(GraphNodes, DeletingTheActiveNodeMovesIt) {
   struct Case {
     const char* deleted;

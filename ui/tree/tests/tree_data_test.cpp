@@ -183,6 +183,16 @@ TEST_F(TreeData, FlushPaintsQueuedRowsOnceAndOnlyShownOnes) {
   std::sort(log.begin(), log.end());
   EXPECT_EQ(log, (std::vector<std::string>{"r0", "r1"}));
   EXPECT_EQ(g->hold, 0);
+
+  // A row whose node lies right of the canvas shows only its colour strip.
+  log.clear();
+  rows[5]->x = 150;
+  rows[5]->y = 20;
+  for (const int strip : {-1, 5}) {
+    rows[5]->colour_strip = strip;
+    _ui_tree_row_redraw(data, static_cast<uiTreeNode*>(rows[5]->tree_data));
+  }
+  EXPECT_EQ(log, std::vector<std::string>{"r5"});
   painted = nullptr;
   repainted = nullptr;
 }

@@ -30,7 +30,7 @@ inline const char* options(const char* name) {
 inline int tree_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
   static const ui_attr_default list[] = {{109, 0}, {110, 0}, {111, 0}, {112, 0}, {164, 0},
                                          {165, 0}, {505, 0}, {540, 0}, {331, 0}, {526, 0}, {232, 0},
-                                         {233, 0}, {316, 0}, {366, 0}, {443, 0}, {465, 0}, {541, 0},
+                                         {233, 0}, {316, 0}, {373, 0}, {366, 0}, {443, 0}, {465, 0}, {541, 0},
                                          // pointer input and the Select dispatch
                                          {53, 0}, {72, 0}, {76, 1}, {138, 0}, {171, 0}, {172, 0}, {178, 0}, {180, 0},
                                          {267, 0}, {344, 0}, {355, 0}, {423, 0}, {496, 0}, {542, 0},

@@ -96,9 +96,6 @@ struct ZelTK_AppUnicodeencoding_Set_out {
   int32_t count;
   char** names;
 };
-struct ZelUIResourcepathStore_in {
-  char16_t* path;
-};
 
 int xdr_ZelStatusInt(XDR* xdrs, void* record);
 
@@ -109,8 +106,6 @@ int xdr_get_zeld_port_info_in(XDR* xdrs, void* record);
 int xdr_get_zeld_port_info_out(XDR* xdrs, void* record);
 int xdr_ZelMdlNameGet_in(XDR* xdrs, void* record);
 int xdr_ZelMdlNameGet_out(XDR* xdrs, void* record);
-int xdr_zel_request_sync_exec_in(XDR* xdrs, void* record);
-int xdr_zel_request_sync_exec_out(XDR* xdrs, void* record);
 int xdr_ZelMdlTypeGet_in(XDR* xdrs, void* record);
 int xdr_ZelMdlTypeGet_out(XDR* xdrs, void* record);
 int xdr_ZelWindowCurrentSet_in(XDR* xdrs, void* record);
@@ -143,5 +138,3 @@ int xdr_ZelRunmodeGet_out(XDR* xdrs, void* record);
 int xdr_ZelToolkitUnicodeencodingIsEnabled_out(XDR* xdrs, void* record);
 int xdr_ZelTK_AppUnicodeencoding_Set_in(XDR* xdrs, void* record);
 int xdr_ZelTK_AppUnicodeencoding_Set_out(XDR* xdrs, void* record);
-int xdr_ZelUIResourcepathStore_in(XDR* xdrs, void* record);
-int xdr_ZelUIResourcepathStore_out(XDR* xdrs, void* record);

@@ -408,6 +408,14 @@ int xdr_ZelStrnSection4(XDR* xdrs, double* values);
 int xdr_ZelStrnSection3v(XDR* xdrs, double* values);
 int xdr_ZelStrnSection4v(XDR* xdrs, double* values);
 
+/// A toolkit rectangle as the API passes it by value (xdr_ZelTKUIRect
+/// marshals its four words).
+struct ZelTKUIRect {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+};
 /// Rectangles of four ints; arcs of a rectangle and two int pairs.
 int xdr_ZelUIRect(XDR* xdrs, int32_t* rect);
 int xdr_ZelTKUIRect(XDR* xdrs, int32_t* rect);

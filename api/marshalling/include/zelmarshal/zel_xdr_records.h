@@ -446,6 +446,8 @@ struct ZelNamedParamvalue {
 };
 int xdr_ZelNamedParamvalue(XDR* xdrs, ZelNamedParamvalue* param);
 int xdr_ZelLnstkParam(XDR* xdrs, ZelNamedParamvalue* param);
+/// A pipeline parameter: the same name, type and value or list of values.
+int xdr_ZelPipelineParameter(XDR* xdrs, ZelNamedParamvalue* param);
 
 /// A cell value: 0 enum, 1 int, 2 double, 3 narrow string, 4 wide string,
 /// 5 handle, 6 to 10 extensible arrays of those (ints, doubles, narrow

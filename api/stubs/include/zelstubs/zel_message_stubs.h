@@ -24,3 +24,11 @@ int msg_addfile_clnt(const char16_t* file);
 /// format: 0, -28 (still no format), -29 (an empty one), -30 (a format the
 /// scan refuses), the registration's status, or -11. No pointer is checked.
 int msg_find(const char16_t* file, const char* key, zel_msg_arg_table* table);
+
+/// Function 7282: the message's text with the caller's values, allocated for
+/// the caller (wide). The lookup fixes how many of the ten values travel and
+/// as what (types 1 and 2 by address, 3 and 4 strings); its code comes back
+/// before any call of this function's own. -2 without an output address.
+int ZelMessageWstringbufferAlloc_clnt(char16_t** text, const char16_t* file, const char* key, void* v1, void* v2,
+                                      void* v3, void* v4, void* v5, void* v6, void* v7, void* v8, void* v9,
+                                      void* v10);

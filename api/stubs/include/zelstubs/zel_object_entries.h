@@ -25,5 +25,9 @@ int ZelExtobjCallbacksSet(const void* object_class, const ZelExtobjCallbackTable
 int ZelFeatdefCreate(const ZelFeatdefEntry* entries, int32_t count, const char16_t* text);
 int ZelFeatdefSet(const ZelFeatdefEntry* entries, int32_t count, const char16_t* text);
 int ZelPlotfileWrite(uint32_t model, const char16_t* name, const void* options);
+int ZelSolidInit(const char16_t* name, int32_t type, uint32_t* solid);
+int ZelSolidDisplay(uint32_t solid);
+int ZelAssemblySimprepRetrieve(const char16_t* assembly, const char16_t* name, const ZelSimprepData* data,
+                               uint32_t* model);
 
 }  // extern "C"

@@ -11,6 +11,8 @@
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_records.h"
 
+struct ZelSimprepData;
+
 /// The selection callback block: three functions, then their user data.
 struct ZelSelectCallbacks {
   void* functions[3];
@@ -64,3 +66,21 @@ int ZelFeatdefCreate_clnt(const ZelFeatdefEntry* entries, int32_t count, const c
 int ZelFeatdefSet_clnt(const ZelFeatdefEntry* entries, int32_t count, const char16_t* text);
 /// The name goes in the field the session's release reads.
 int ZelPlotfileWrite_clnt(uint32_t model, const char16_t* name, const void* options);
+
+// Sessions below version code 180000 name a model by an old reference, the
+// pair {type code, number}: 2 a part ("PRT"), 1 an assembly ("ASM"), -1
+// anything else.
+/// Fills pair for the model from its type text and solid identifier; -1
+/// without writing it when the type cannot be obtained.
+int zel_old_mdlref_from_ptr(uint32_t model, int32_t pair[2]);
+/// Stores the handle of the model the pair and its name identify, 0 for none.
+void zel_old_mdlref_to_ptr(const int32_t pair[2], const char16_t* name, uint32_t* model);
+/// The name (32 characters) is copied whole; an older session's reference
+/// is looked up by that name.
+int ZelSolidInit_clnt(const char16_t* name, int32_t type, uint32_t* solid);
+/// An older session is sent the solid's old reference, absent for 0.
+int ZelSolidDisplay_clnt(uint32_t solid);
+/// The assembly's name (66 characters) and the representation's (32, empty
+/// for null) are copied whole; a null output is not written.
+int ZelAssemblySimprepRetrieve_clnt(const char16_t* assembly, const char16_t* name,
+                                    const ZelSimprepData* data, uint32_t* model);

@@ -23,8 +23,8 @@ int zeldev_pass_version_info(int release);
 int get_zeld_port_info(char* host, int host_size, int* compatibility);
 /// The session's language; -11 when the call fails.
 int zel_get_language();
-/// Stores the session's resource path (the others the session start asks
-/// for are generated: zel_launcher_api.h).
+/// Stores the session's resource path (a stub row's entry, like the others
+/// the session start asks for).
 int ZelUIResourcepathStore(const char16_t* path);
 
 // ---- Session control ------------------------------------------------------

@@ -44,6 +44,9 @@ struct zel_stub_desc {
   // 1: the array of parameter 1 freed after a carried call, the session's
   // status returned; 2: likewise, but -1 when the free fails; 0: none
   int free_array;
+  // the handle parameter set as the plot-driver context before the call
+  // (cleared after a carried one; a failed call leaves it set), or 0
+  int plot;
 };
 
 /// The row of function number, or null.

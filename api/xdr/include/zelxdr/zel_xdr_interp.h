@@ -133,6 +133,12 @@ int zel_xdr_elem_path(XDR* xdrs, void* value);
 int zel_xdr_elem_path81(XDR* xdrs, void* value);  // a path buffer of 81
 int zel_xdr_elem_path_text(XDR* xdrs, void* value);
 int zel_xdr_elem_text32(XDR* xdrs, void* value);
+// wide texts in buffers of 40, 180 and 216 characters; narrow ones of 32 and 81
+int zel_xdr_elem_text40(XDR* xdrs, void* value);
+int zel_xdr_elem_text180(XDR* xdrs, void* value);
+int zel_xdr_elem_text216(XDR* xdrs, void* value);
+int zel_xdr_elem_charbuf32(XDR* xdrs, void* value);
+int zel_xdr_elem_charbuf81(XDR* xdrs, void* value);
 int zel_xdr_elem_wstr(XDR* xdrs, void* value);
 int zel_xdr_elem_cstr(XDR* xdrs, void* value);
 int zel_xdr_elem_string(XDR* xdrs, void* value);   // xdr_char_str_any

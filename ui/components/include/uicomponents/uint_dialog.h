@@ -45,3 +45,22 @@ LRESULT _uint_dialog_app_message_proc(HWND window, UINT message, WPARAM wparam, 
 /// The procedure of a dialog's size box: sizes its dialog from the corner
 /// (or the one side a fixed dimension leaves).
 LRESULT _uint_sizebox_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/// The names of the dialog's big and small images (null for none): the
+/// first that can be made of Bitmap (TitleBarImage) on the dialog, up its
+/// _Parent chain and on its class; the big one falls back to the logo,
+/// the small one to the big toolkit image's small twin. 0.
+int _ui_dialog_get_icons(DBHandle dialog, const char** big, const char** small);
+/// Sets the window's icons (and its hidden owner's) from the dialog's
+/// images; a close box alone on a system frame has no icon of its own.
+void _uint_dialog_set_icons(DBHandle dialog);
+/// Destroys the icons of the window and of its hidden owner (the shared
+/// application icon excepted), each once.
+void _uint_dialog_destroy_icons(HWND window, HWND hidden_parent);
+/// Keeps bits 0-3 of _DisplayFlags in step with the keyboard cues: the
+/// system setting (from_system 1) or the window's state, redrawing the
+/// window on a change of the latter.
+void _uint_dialog_update_key_cues(DBHandle dialog, HWND window, int from_system);
+/// Shapes a free dialog's window of that size like its frame: the style's
+/// frame part when the toolkit draws the frame, the dialog's own part when
+/// it has none; keeps the frame margins in _FrameMargins.
+void _uint_dialog_apply_frame_shape(DBHandle dialog, HWND window, int width, int height);

@@ -100,6 +100,10 @@ constexpr int UI_TRAIL_NAME_SIZE = 260;
     (sources, numbers, count), uires_neutral_trans_create) \
   X(const WCHAR*, trans_string, (const char* key, const char* text), (key, text), uires_neutral_trans_string) \
   X(WCHAR*, parser_narrow_to_wide, (const char* text, int* invalid), (text, invalid), uires_neutral_narrow_to_wide) \
+  /* Help-id capture (the display of where texts come from): whether it \
+     is on, and listing the identifier a help text carries. */ \
+  X(int, help_id_mode, (), (), uires_neutral_fail_zero) \
+  X(void, help_id_record, (const WCHAR* text), (text), uires_neutral_help_id_record) \
   /* Trail playback: whether a trail is read, whether its next line may \
      run, the single-step check, the next trail action (1, with the \
      component and action or the command and its value, else 0), the \

@@ -58,6 +58,8 @@ using ui_image_frame_fn = int (*)(void* a1, void* a2);
   X(int, _ui_style_get_margins, (int style, int part, int* margins), (style, part, margins), \
     ui_neutral_margins) \
   X(int, _ui_style_defines_part, (int style, int part, int state), (style, part, state), ui_neutral_defines) \
+  X(int, _ui_style_window_shape, (void* window, int style, int part, int state, const int* rect), \
+    (window, style, part, state, rect), ui_neutral_window_shape) \
   X(int, _ui_style_get_part_size, (int style, int part, int* size), (style, part, size), ui_neutral_part_size) \
   X(int, _ui_style_part_flag, (int style, int part, int state), (style, part, state), ui_neutral_part_flag) \
   X(int, _ui_style_get_int, (int style, int part, int property), (style, part, property), ui_neutral_get_int) \
@@ -115,6 +117,9 @@ UI_UPCALL_FUNCTIONS(ui_styles_upcalls)
 // neutral: nothing drawn, 0.
 // _ui_style_get_margins (style, part, left/top/right/bottom out); neutral 0s.
 // _ui_style_defines_part (style, part, state); neutral 0.
+// _ui_style_window_shape (top-level window, style, part, state: 7 for the
+// overlay plane, rectangle x/y/width/height of the window): shapes the
+// window like the style's part; 0, neutral -1 (no shape).
 // _ui_style_get_part_size (style, part, width/height out): 0 when the part
 // has a natural size; neutral -1.
 // _ui_style_part_flag (style, part, state): the part covers its rectangle;

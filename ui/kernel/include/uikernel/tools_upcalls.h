@@ -82,14 +82,15 @@ using uit_help_fn = int (*)(const char* device, const char* component, int a, in
   X(int, _ui_point_help_saved, (const char** device, uit_help_fn* function, int* a, int* b), \
     (device, function, a, b), uit_neutral_point_help_saved) \
   /* The platform back end: the active-menu stack (top, bottom, pop), \
-     redraw, pending changes, the hover-help state machine, the toolkit \
+     redraw, pending changes, the hover-help state machine (the component \
+     an event concerns, or DB_HANDLE_ERROR, and the event), the toolkit \
      beep and the first loaded visual style. */ \
   X(DBHandle, _ui_top_active_menu, (), (), uit_neutral_no_menu) \
   X(DBHandle, _ui_bottom_active_menu, (), (), uit_neutral_no_menu) \
   X(void, _ui_pop_active_menu, (), (), uit_neutral_nothing) \
   X(void, _ui_redraw_all_windows, (), (), uit_neutral_nothing) \
   X(void, _ui_process_pending_changes, (), (), uit_neutral_nothing) \
-  X(void, _ui_help_event, (int kind), (kind), uit_neutral_int_nothing) \
+  X(void, _ui_help_event, (DBHandle component, int kind), (component, kind), uit_neutral_help_event) \
   X(void, _ui_do_beep, (int kind), (kind), uit_neutral_int_nothing) \
   X(const char*, _ui_style_name_at, (int index), (index), uit_neutral_style_name) \
   /* Pressing a device's default button (the kernel's own step until \

@@ -71,7 +71,10 @@ struct ui_html_state_t {
 extern const int ui_html_font_sizes[15];
 
 int _ui_html_read_color(const char* text, ui_color_t* colour);
-/// Pixels, or minus the number for a percentage.
+/// The largest number of pixels a page can give a size, a border, a gap or
+/// a margin: sums over a table's columns stay within an int.
+inline constexpr int UI_HTML_MAX_PIXELS = 32767;
+/// Pixels, or minus the number for a percentage (at most UI_HTML_MAX_PIXELS).
 int _ui_html_read_length(const char* text, int* length);
 int _ui_html_read_align(const char* text, int* align);
 int _ui_html_read_valign(const char* text, int* valign);

@@ -248,6 +248,8 @@ struct uiGraphTop {
   uiGraphLayoutHook layout;
   uiGraphNodeAtHook node_at;
   uiGraphNodeAtHook indicator_at;
+  /// The canvas rectangle of a node's expand box, all -1 when it has none.
+  void (*expand_box)(uiGraphTop* graph, uiGraphNode* node, int* x, int* y, int* width, int* height);
   uiGraphLinkAtHook link_at;
   uiGraphLinkInRectHook link_in_rect;
   uiGraphNodeHook node_changed;
@@ -440,6 +442,10 @@ void _ui_graph_set_selpol(uiGraphTop* graph, int policy);
 void _ui_graph_add_node_select(uiGraphTop* graph, uiGraphNode* node);
 void _ui_graph_remove_node_select(uiGraphTop* graph, uiGraphNode* node);
 void _ui_graph_unselect_all_nodes(uiGraphTop* graph);
+/// The link selection: a queue in the order of selection.
+void _ui_graph_add_link_select(uiGraphTop* graph, uiGraphLink* link);
+void _ui_graph_remove_link_select(uiGraphTop* graph, uiGraphLink* link);
+void _ui_graph_unselect_all_links(uiGraphTop* graph);
 
 // Display: redraw queues, holds, layout and the canvas extent.
 void _ui_graph_draw_link(uiGraphTop* graph, uiGraphLink* link);
@@ -459,6 +465,10 @@ void _ui_graph_node_size(uiGraphTop* graph, uiGraphNode* node, int* label_width,
 int _ui_graph_process_expose(uiGraphTop* graph, int x1, int y1, int x2, int y2);
 int _ui_graph_point_in_node(uiGraphTop* graph, uiGraphNode* node, int x, int y);
 int _ui_graph_node_in_view(uiGraphTop* graph, uiGraphNode* node);
+/// Whether a node is to be painted for the canvas rectangle (x1, y1) to
+/// (x2, y2), both corners included: besides its own box, its colour strip
+/// at the canvas's left edge and, without a grid, its expand box.
+int _ui_graph_node_in_rect(uiGraphTop* graph, uiGraphNode* node, int x1, int y1, int x2, int y2);
 void _ui_graph_set_line_links(uiGraphTop* graph);
 void _ui_graph_default_node_redraw(uiGraphTop* graph, uiGraphNode* node);
 void _ui_graph_default_link_redraw(uiGraphTop* graph, uiGraphLink* link, int draw);
@@ -545,6 +555,9 @@ constexpr int UI_GINPUT_RIGHT = 16;
 int _ui_graph_get_selected_nodes(uiGraphTop* graph, char*** names, int* count);
 /// _SelectedNames of the component becomes the selected names.
 void _ui_graph_set_selected_names(uiGraphTop* graph);
+/// _SelectedNames, then the Select action or reason to the Tree's event
+/// core (the Tree class's rule, else the component's Select dispatch).
+void _ui_tree_fire_selected(uiGraphTop* graph, int code);
 int _ui_graph_process_select_action(uiGraphTop* graph, uiGraphNode* node, uiGraphLink* link, int x, int y,
                                     int flags, int gesture, int* out);
 int _ui_graph_process_activate_action(uiGraphTop* graph, uiGraphNode* node, uiGraphLink* link, int x, int y,

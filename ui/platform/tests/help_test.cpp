@@ -1,0 +1,605 @@
+// Hover help over kernel components in a plain dialog, on the virtual
+// clock: when the popup shows and hides (the "Help" window, or the
+// windowless popup's window object), what the help text hook is told, where
+// the popup goes, and the events a component's owner keeps from help.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/thread.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "plat/wm_timer.h"
+#include "testkit/fonts.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/db.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
+#include "uikernel/global.h"
+#include "uikernel/resources_upcalls.h"
+#include "uip_test_support.h"
+#include "uiplatform/cursors.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/help.h"
+#include "uiplatform/services.h"
+#include "uiplatform/text.h"
+#include "uiplatform/textutil.h"
+#include "uiplatform/timers.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/winobj.h"
+
+namespace {
+
+// What the help text hook was told: "<device>|<text>".
+std::vector<std::string>& hook_seen() {
+  static std::vector<std::string> s;
+  return s;
+}
+int record_hook(const char* text, void* device) {
+  hook_seen().push_back(std::string(static_cast<const char*>(device)) + "|" + text);
+  return 0;
+}
+
+constexpr int kHelpText = 25, kHelpTimer = 26, kHelpReset = 27, kHelpType = 28, kShadow = 146, kHelpX = 153,
+              kHelpY = 154;
+
+class HelpTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    zvt::pin_plain_fonts();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"HelpTestFront";
+    RegisterClassW(&wc);
+  }
+  void SetUp() override {
+    plat::use_virtual_clock(true);
+    saved_type_ = _ui_display_type();
+    _ui_set_display_type(2);
+    _ui_set_windowless(windowless());
+    _uint_set_main_thread_id(GetCurrentThreadId());
+    ASSERT_EQ(_uint_create_app_window(), 0);
+    ASSERT_EQ(_ui_timer_set_tracing(), 0);
+    ASSERT_EQ(db_initialize(29), 1);
+    ui_ = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+    ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
+    ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui_, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);
+    uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
+    root_ = uip_instance_root_start(ui_);
+    _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
+    ASSERT_EQ(_ui_krn_init_classes(), 0);
+    ASSERT_EQ(_ui_help_init_popup(), 0);
+    _ui_help_set_enabled(1);
+    _ui_set_help_lookup_hook(record_hook);
+    hook_seen().clear();
+    dlg_ = device("dlg");
+    a_ = component(dlg_, "a", 20);
+    b_ = component(dlg_, "b", 20);
+    for (DBHandle c : {a_, b_}) set_text(c, c == a_ ? u"Help of a" : u"Help of b");
+    _ui_set_cursor_pos(100, 100);
+  }
+  void TearDown() override {
+    _ui_set_help_lookup_hook(nullptr);
+    _ui_help_free_popup();
+    uip_free_name_hashes(made_);
+    _ui_krn_reset_classes();
+    _ui_krn_set_class_parent(DB_HANDLE_ERROR);
+    uip_instance_root_stop();
+    _ui_font_terminate();
+    db_terminate();
+    _ui_timer_kill_all();
+    _uint_destroy_app_window();
+    _ui_set_display_type(saved_type_);
+    _ui_set_windowless(0);
+    plat::use_virtual_clock(false);
+  }
+  virtual int windowless() const { return 0; }
+
+  static void set(DBHandle key, int id, intptr_t value) { ASSERT_TRUE(uip_set_attr(key, id, value)) << id; }
+  static void set_text(DBHandle c, const char16_t* text) {
+    if (db_value_by_name(c, kHelpText) != DB_HANDLE_ERROR) db_del_value(c, kHelpText);
+    int type = -1;
+    ASSERT_EQ(_ui_krn_attr_type_number(kHelpText, &type), 0);
+    ASSERT_NE(db_add_value(c, kHelpText, type, text, 0), DB_HANDLE_ERROR);
+  }
+  DBHandle component(DBHandle parent, const char* name, int class_id) {
+    const DBHandle c = uip_add_component(root_, parent, name, class_id);
+    int type = -1;
+    _ui_krn_attr_type_number(747, &type);
+    db_add_value(c, 747, type, nullptr, 0);  // no platform parts
+    made_.push_back(c);
+    return c;
+  }
+  // A dialog showing popups and hook texts, with a help timer of 1000 ms
+  // and a help reset of 500 ms.
+  DBHandle device(const char* name) {
+    const DBHandle d = uip_add_device(root_, name);
+    made_.push_back(d);
+    set(d, kHelpType, 2);
+    set(d, kHelpTimer, 1000);
+    set(d, kHelpReset, 500);
+    return d;
+  }
+  static void tick(DWORD ms) {
+    plat::advance_clock(ms);
+    MSG m{};
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageW(&m);
+  }
+  // Whether the popup shows, as its window or window object says.
+  bool popup_visible() const {
+    if (windowless() != 0) {
+      const ui_winobj_t* host = _ui_help_view_host();
+      return host != nullptr && host->hidden == 0;
+    }
+    return IsWindowVisible(_uint_help_window()) != FALSE;
+  }
+  RECT popup_rect() const {
+    RECT r{};
+    GetWindowRect(windowless() != 0 ? _ui_help_view_host()->window : _uint_help_window(), &r);
+    return r;
+  }
+  static std::vector<std::string> hooked() { return std::exchange(hook_seen(), {}); }
+  using Seen = std::vector<std::string>;
+
+  int saved_type_ = 0;
+  DBHandle ui_ = 0, root_ = 0, dlg_ = 0, a_ = 0, b_ = 0;
+  std::vector<DBHandle> made_;
+};
+
+TEST_F(HelpTest, TheHookAloneGetsTheTextOnEnterAndNothingOnLeave) {
+  set(a_, kHelpType, 1);
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  EXPECT_EQ(hooked(), Seen{"dlg|Help of a"});
+  const char* device = nullptr;
+  const char* component = nullptr;
+  EXPECT_EQ(_ui_help_get_component_names(&device, &component), 0);
+  EXPECT_STREQ(device, "dlg");
+  EXPECT_STREQ(component, "a");
+  tick(3000);
+  EXPECT_FALSE(popup_visible()) << "help type 1 shows no popup";
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  EXPECT_EQ(hooked(), Seen{"dlg|"});
+  EXPECT_EQ(_ui_help_get_component_names(&device, &component), -1);
+  EXPECT_EQ(device, nullptr);
+}
+
+TEST_F(HelpTest, ThePopupWaitsForThePointerToRest) {
+  _ui_help_event(a_, UI_HELP_ENTER);
+  for (int i = 0; i < 4; ++i) {
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(900);
+    EXPECT_FALSE(popup_visible()) << "each motion restarts the wait, " << i;
+  }
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(999);
+  EXPECT_FALSE(popup_visible());
+  tick(1);
+  EXPECT_TRUE(popup_visible());
+  EXPECT_EQ(_ui_help_is_shown(), 1);
+  // A press hides it; resting again without leaving shows it again.
+  _ui_help_event(DB_HANDLE_ERROR, UI_HELP_PRESS);
+  EXPECT_FALSE(popup_visible());
+  EXPECT_EQ(_ui_help_current(), a_) << "the component stays current";
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(999);
+  EXPECT_FALSE(popup_visible());
+  tick(1);
+  EXPECT_TRUE(popup_visible());
+  // A dismissal hides it until the pointer leaves.
+  _ui_help_event(a_, UI_HELP_DISMISS);
+  EXPECT_FALSE(popup_visible());
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(3000);
+  EXPECT_FALSE(popup_visible());
+}
+
+// The "Help" window paints its text inside the one-pixel left edge: dark
+// text pixels on the white it is printed onto, none in the edge column.
+TEST_F(HelpTest, ThePopupWindowPaintsItsText) {
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  ASSERT_TRUE(popup_visible());
+  const HWND w = _uint_help_window();
+  RECT r{};
+  GetClientRect(w, &r);
+  ASSERT_GT(r.right, 2);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(r.right, r.bottom, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, r.right, r.bottom, WHITENESS);
+  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  int inked = 0, edge = 0;
+  for (int y = 0; y < r.bottom; ++y) {
+    for (int x = 0; x < r.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) (x == 0 ? edge : inked) += 1;
+    }
+  }
+  EXPECT_GT(inked, 0);
+  EXPECT_EQ(edge, 0);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+// HelpTextColumns breaks the text at blanks into lines no wider than that
+// many average characters (a longer word keeps its own line); an override
+// replaces every component's text.
+TEST_F(HelpTest, ColumnsWrapTheTextAndAnOverrideReplacesIt) {
+  const DBHandle font = _ui_krn_font_by_id(2);
+  const int column = _ui_font_char_width(font), line = _ui_font_height(font);
+  ASSERT_GT(column, 0);
+  const char16_t* const word = u"unbreakablewordthatislong";
+  const int word_width = _ui_text_width(word, UI_TEXT_ALL, 0, font);
+  struct Row {
+    const char16_t* text;
+    int columns;
+    int lines;      // 0: more than one
+    int max_width;  // of the text, 0: any
+    int min_width;
+  };
+  const Row rows[] = {{u"one two three four five six", 0, 1, 0, 0},
+                      {u"one two three four five six", 9, 0, 9 * column, 0},
+                      {u"one\ntwo", 0, 2, 0, 0},
+                      {u"unbreakablewordthatislong ok", 5, 2, 0, word_width}};
+  for (const Row& r : rows) {
+    set_text(a_, r.text);
+    set(a_, 546, r.columns);
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    ASSERT_TRUE(popup_visible());
+    const RECT p = popup_rect();
+    const int height = p.bottom - p.top - 1, width = p.right - p.left - 2;
+    if (r.lines > 0) {
+      EXPECT_EQ(height, r.lines * line) << r.columns;
+    } else {
+      EXPECT_GT(height, line) << r.columns;
+    }
+    if (r.max_width > 0) {
+      EXPECT_LE(width, r.max_width);
+    }
+    EXPECT_GE(width, r.min_width);
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+  }
+  set(a_, 546, 0);
+  EXPECT_EQ(_ui_help_set_text_override(u"Instead"), nullptr);
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(hooked().back(), "dlg|Instead");
+  _ui_help_event(b_, UI_HELP_LEAVE);
+  EXPECT_EQ(std::u16string(_ui_help_set_text_override(nullptr)), u"Instead");
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(hooked().back(), "dlg|Help of b");
+}
+
+// After a popup is hidden by leaving, a neighbour entered within the help
+// reset shows its popup 50 ms later; after the reset the full wait again.
+TEST_F(HelpTest, ANeighbourEnteredSoonShowsItsPopupQuickly) {
+  struct Row {
+    DWORD gap;  // after the leave
+    DWORD wait;  // until the neighbour's popup shows
+  };
+  for (const Row& r : {Row{100, 50}, Row{499, 50}, Row{500, 1000}}) {
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    ASSERT_TRUE(popup_visible());
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    EXPECT_FALSE(popup_visible());
+    tick(r.gap);
+    _ui_help_event(b_, UI_HELP_ENTER);
+    _ui_help_event(b_, UI_HELP_MOVE);
+    tick(r.wait - 1);
+    EXPECT_FALSE(popup_visible()) << r.gap;
+    tick(1);
+    EXPECT_TRUE(popup_visible()) << r.gap;
+    _ui_help_event(b_, UI_HELP_LEAVE);
+    tick(1000);  // the reset time passes
+  }
+}
+
+TEST_F(HelpTest, ShowTagsPutTheNamesBeforeTheText) {
+  auto show_tags = [](intptr_t on) {
+    const intptr_t words[] = {on};
+    ui_arg_cursor args(words);
+    return _ui_krn_global_modify(4013, &args);
+  };
+  ASSERT_EQ(show_tags(1), 0);
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(hooked(), Seen{"dlg|<dlg><b>Help of b"});
+  ASSERT_EQ(show_tags(0), 0);
+}
+
+// The popup's place: below the pointer's cursor, above the pointer near the
+// work area's bottom, at the pointer for a half-set explicit position, and
+// at the explicit position relative to the component.
+TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
+  ui_rect_t area{};
+  const ui_rect_t probe{100, 100, 1, 1};
+  _ui_get_monitor_area(DB_HANDLE_ERROR, &probe, &area);
+  int l = 0, t = 0, r = 0, below = 0;
+  _ui_get_cursor_extent(&l, &t, &r, &below);
+  if (below <= 0) below = 21;
+  const int bottom = area.y + area.height;
+  struct Row {
+    const char* what;
+    POINT pointer;
+    int help_x, help_y;
+    bool above;
+  };
+  const Row rows[] = {
+      {"middle", {100, 100}, -32768, -32768, false},
+      {"half set", {120, 140}, 5, -32768, false},
+      {"near the bottom", {100, bottom - below - 10}, -32768, -32768, true},
+      {"explicit", {100, 100}, 7, 9, false},
+      {"centred below", {100, 100}, -32768, -32768, false},
+  };
+  for (const Row& row : rows) {
+    const bool centred = std::string(row.what) == "centred below";
+    set(a_, 551, centred ? 9 : 20);
+    set(a_, 70, 80);
+    set(a_, 71, 20);
+    set(a_, kHelpX, row.help_x);
+    set(a_, kHelpY, row.help_y);
+    _ui_set_cursor_pos(row.pointer.x, row.pointer.y);
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    ASSERT_TRUE(popup_visible()) << row.what;
+    const RECT p = popup_rect();
+    const int height = p.bottom - p.top;
+    EXPECT_GT(height, 0) << row.what;
+    if (centred) {
+      int sx = 0, sy = 0;
+      _ui_get_screen_pos(a_, &sx, &sy);
+      EXPECT_EQ(p.left, sx + (80 - (p.right - p.left)) / 2) << row.what;
+      EXPECT_EQ(p.top, sy + 20 + 1) << row.what;
+    } else if (row.help_x != -32768 && row.help_y != -32768) {
+      int cx = 0, cy = 0;
+      _ui_get_screen_pos(a_, &cx, &cy);
+      EXPECT_EQ(p.left, cx + row.help_x) << row.what;
+      EXPECT_EQ(p.top, cy + row.help_y) << row.what;
+    } else if (row.above) {
+      EXPECT_EQ(p.left, row.pointer.x) << row.what;
+      EXPECT_EQ(p.top, row.pointer.y - height - 1) << row.what;
+    } else {
+      EXPECT_EQ(p.left, row.pointer.x) << row.what;
+      EXPECT_EQ(p.top, row.pointer.y + below) << row.what;
+    }
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+  }
+}
+
+// The kernel's global attributes reach the help layer: the switch (4063)
+// and the names of the component the hook heard last (4014, 4015).
+TEST_F(HelpTest, TheGlobalAttributesReadAndSwitchHelp) {
+  auto inquire_text = [](int id) {
+    const char* text = nullptr;
+    const intptr_t words[] = {reinterpret_cast<intptr_t>(&text)};
+    ui_arg_cursor args(words);
+    EXPECT_EQ(_ui_krn_global_inquire(id, &args), 0) << id;
+    return std::string(text != nullptr ? text : "(null)");
+  };
+  auto switch_help = [](intptr_t on) {
+    const intptr_t words[] = {on};
+    ui_arg_cursor args(words);
+    return _ui_krn_global_modify(4063, &args);
+  };
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(inquire_text(4014), "dlg");
+  EXPECT_EQ(inquire_text(4015), "b");
+  _ui_help_event(b_, UI_HELP_LEAVE);
+  EXPECT_EQ(inquire_text(4014), "");
+  ASSERT_EQ(switch_help(0), 0);
+  int on = -1;
+  const intptr_t words[] = {reinterpret_cast<intptr_t>(&on)};
+  ui_arg_cursor args(words);
+  ASSERT_EQ(_ui_krn_global_inquire(4063, &args), 0);
+  EXPECT_EQ(on, 0);
+  hooked();
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(hooked(), Seen{}) << "switched off";
+  ASSERT_EQ(switch_help(1), 0);
+}
+
+// During trail playback no popup appears: type 0 counts as 3 and type 2
+// as 1 (the hook alone).
+TEST_F(HelpTest, PlaybackShowsNoPopup) {
+  struct Row {
+    int type, reading;
+    bool hooked, popup;
+  };
+  const Row rows[] = {{0, 0, false, true}, {1, 0, true, false}, {2, 0, true, true}, {3, 0, false, false},
+                      {0, 1, false, false}, {1, 1, true, false}, {2, 1, true, false}, {3, 1, false, false}};
+  static int reading = 0;
+  ui_resources_upcalls trail{};
+  trail.trail_reading = [] { return reading; };
+  const ui_resources_upcalls saved = ui_resources_upcalls_install(trail);
+  for (const Row& r : rows) {
+    reading = r.reading;
+    set(dlg_, kHelpType, r.type);
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    reading = 0;  // the held timers run
+    _ui_timer_restart_timers();
+    tick(1000);
+    EXPECT_EQ(!hooked().empty(), r.hooked) << r.type << " " << r.reading;
+    EXPECT_EQ(popup_visible(), r.popup) << r.type << " " << r.reading;
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+    hooked();
+  }
+  ui_resources_upcalls_install(saved);
+}
+
+// While texts show where they come from, a help text that begins with "["
+// is listed once per enter, after twice the help timer.
+TEST_F(HelpTest, AnIdentifierInTheHelpTextIsListedOncePerEnter) {
+  static std::vector<std::u16string> listed;
+  listed.clear();
+  ui_resources_upcalls rows{};
+  rows.help_id_mode = [] { return 1; };
+  rows.help_id_record = [](const WCHAR* text) { listed.emplace_back(text); };
+  const ui_resources_upcalls saved = ui_resources_upcalls_install(rows);
+  set_text(a_, u"[texts::name = 'Name']");
+  for (int round = 0; round < 2; ++round) {
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1999);
+    EXPECT_EQ(listed.size(), static_cast<size_t>(round));
+    tick(1);
+    EXPECT_EQ(listed.size(), static_cast<size_t>(round + 1));
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(5000);
+    EXPECT_EQ(listed.size(), static_cast<size_t>(round + 1)) << "once per enter";
+    _ui_help_event(a_, UI_HELP_LEAVE);
+  }
+  EXPECT_EQ(listed.back(), u"[texts::name = 'Name']");
+  // Leaving early, or a text without an identifier, lists nothing.
+  _ui_help_event(a_, UI_HELP_ENTER);
+  tick(1000);
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  _ui_help_event(b_, UI_HELP_ENTER);
+  tick(5000);
+  EXPECT_EQ(listed.size(), 2u);
+  ui_resources_upcalls_install(saved);
+}
+
+// The owner decides: a component whose owner has a shadow gives no help,
+// one with a sub-component copy speaks for the copy.
+TEST_F(HelpTest, EventsGoToTheHelpOwner) {
+  const DBHandle copy = b_;
+  set(a_, 741, static_cast<intptr_t>(copy));
+  _ui_help_event(a_, UI_HELP_ENTER);
+  EXPECT_EQ(_ui_help_current(), copy);
+  EXPECT_EQ(hooked(), Seen{"dlg|Help of b"});
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  hooked();
+  set(b_, kShadow, static_cast<intptr_t>(a_));
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(_ui_help_current(), DB_HANDLE_ERROR);
+  EXPECT_EQ(hooked(), Seen{});
+  _ui_help_set_enabled(0);
+  _ui_help_event(dlg_, UI_HELP_ENTER);
+  EXPECT_EQ(_ui_help_current(), DB_HANDLE_ERROR) << "help switched off";
+}
+
+// A changed text while the popup shows: hidden and shown again 50 ms later
+// with the new text, the hook told the new text.
+TEST_F(HelpTest, AChangedTextShowsAgain) {
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  ASSERT_TRUE(popup_visible());
+  const RECT before = popup_rect();
+  hooked();
+  set_text(a_, u"A much longer help text of a");
+  _ui_help_event(a_, UI_HELP_TEXT_CHANGED);
+  EXPECT_FALSE(popup_visible());
+  EXPECT_EQ(hooked(), Seen{"dlg|A much longer help text of a"});
+  tick(50);
+  ASSERT_TRUE(popup_visible());
+  EXPECT_GT(popup_rect().right - popup_rect().left, before.right - before.left);
+}
+
+// With another program's window in front the popup stays away and the
+// state does not claim it; once ours is in front again it shows.
+TEST_F(HelpTest, NoPopupWhileAnotherThreadsWindowIsInFront) {
+  HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    const HWND front = CreateWindowExW(0, u"HelpTestFront", u"", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                                       nullptr, nullptr);
+    ShowWindow(front, SW_SHOW);
+    SetForegroundWindow(front);
+    SetEvent(made);
+    WaitForSingleObject(done, INFINITE);
+    DestroyWindow(front);
+  });
+  WaitForSingleObject(made, INFINITE);
+  ASSERT_NE(GetForegroundWindow(), nullptr);
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  EXPECT_FALSE(popup_visible());
+  EXPECT_EQ(_ui_help_is_shown(), 0);
+  SetEvent(done);
+  other.join();
+  CloseHandle(made);
+  CloseHandle(done);
+  if (GetForegroundWindow() != nullptr) SetForegroundWindow(_uint_get_app_window());
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  EXPECT_TRUE(popup_visible());
+}
+
+class HelpWindowlessTest : public HelpTest {
+ protected:
+  int windowless() const override { return 1; }
+};
+
+TEST_F(HelpWindowlessTest, ThePopupIsAWindowObject) {
+  ASSERT_NE(_ui_help_view_host(), nullptr);
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(999);
+  EXPECT_FALSE(popup_visible());
+  tick(1);
+  EXPECT_TRUE(popup_visible());
+  EXPECT_EQ(popup_rect().left, 100);
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  EXPECT_FALSE(popup_visible());
+  // The end removes the popup that was made even after the mode changed.
+  _ui_set_windowless(0);
+  EXPECT_EQ(_ui_help_free_popup(), 0);
+  EXPECT_EQ(_ui_help_view_host(), nullptr);
+}
+
+// Hiding repaints what the popup covered; a window that invalidates itself
+// on every paint does not hold the hiding forever.
+LRESULT self_invalidating(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps{};
+    BeginPaint(w, &ps);
+    EndPaint(w, &ps);
+    InvalidateRect(w, nullptr, FALSE);
+    return 0;
+  }
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+TEST_F(HelpTest, HidingEndsBesideAWindowThatKeepsInvalidatingItself) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = self_invalidating;
+  wc.lpszClassName = u"HelpTestRepaint";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  const HWND w = CreateWindowExW(0, u"HelpTestRepaint", u"", WS_POPUP, 90, 90, 200, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  ShowWindow(w, SW_SHOWNA);
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  plat::advance_clock(1000);
+  MSG m{};
+  while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE) DispatchMessageW(&m);
+  ASSERT_TRUE(popup_visible());
+  InvalidateRect(w, nullptr, FALSE);
+  _ui_help_event(a_, UI_HELP_PRESS);
+  EXPECT_FALSE(popup_visible());
+  DestroyWindow(w);
+}
+
+}  // namespace
