@@ -79,5 +79,11 @@ int ZelUIDashboardpageoptionsAlloc(const char* device, const char* resource, uin
 }
 int ZelPopupmenuIdGet(const char* name, int32_t* id) { return ZelPopupmenuIdGet_clnt(name, id); }
 int ZelPopupmenuNameGet(int32_t id, char** name) { return ZelPopupmenuNameGet_clnt(id, name); }
+int ZelNavigatorpaneBrowserAdd(const char* name, const char* file, const char16_t* url) {
+  return ZelNavigatorpaneBrowserAdd_clnt(name, file, url);
+}
+int ZelNavigatorpanePHolderAdd(const char* name, const char* file, const char* layout) {
+  return ZelNavigatorpanePHolderAdd_clnt(name, file, layout);
+}
 
 }  // extern "C"

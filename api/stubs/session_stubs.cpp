@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "coreservices/coreutil.h"
+#include "intl/conv.h"
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
@@ -98,6 +99,20 @@ int zel_get_language_clnt() {
   int32_t language = 0;
   if (!session_call(1287, nullptr, &language, false)) return ZEL_TK_COMM_ERROR;
   return language;
+}
+
+// A retrying call would wait on a session that has to ask for it first, and
+// an unset connection has no session: both answer from the client's own mode.
+int ZelToolkitUnicodeencodingIsEnabled_clnt(int* enabled) {
+  ZelToolkitUnicodeencodingIsEnabled_out out{};
+  if (enabled == nullptr) return ZEL_TK_BAD_INPUTS;
+  if (is_rpc_entry_initialized(0) == 0 || get_rpc_entry_async_flag(0) != 0) {
+    *enabled = btk_unicode_enabled();
+    return ZEL_TK_NO_ERROR;
+  }
+  if (!session_call(5977, nullptr, &out, false)) return ZEL_TK_COMM_ERROR;
+  *enabled = out.enabled;
+  return out.status;
 }
 
 // ---- Session control ----------------------------------------------------------
@@ -222,6 +237,7 @@ int get_zeld_port_info(char* host, int host_size, int* compatibility) {
   return get_zeld_port_info_clnt(host, host_size, compatibility);
 }
 int zel_get_language() { return zel_get_language_clnt(); }
+int ZelToolkitUnicodeencodingIsEnabled(int* enabled) { return ZelToolkitUnicodeencodingIsEnabled_clnt(enabled); }
 
 int zel_term() { return zel_term_forward(); }
 zel_svr_exit_callback zel_svr_exit_callback_get() { return g_svr_exit; }

@@ -470,6 +470,13 @@ class Lint:
                  'stubs-7031-7105.idl': 73, 'stubs-7110-7169.idl': 59, 'stubs-7172-7566.idl': 24,
                  'stubs-7174-7611.idl': 46, 'stubs-7106-7340.idl': 26, 'stubs-7192-7531.idl': 26,
                  'stubs-7209-7596.idl': 25, 'stubs-7268-7281.idl': 10, 'stubs-7187-7554.idl': 22,
+                 'stubs-5992-6073.idl': 38,
+                 'stubs-4503-6148.idl': 28, 'stubs-5356-6647.idl': 23,
+                 'stubs-6239-6507.idl': 5, 'stubs-5766-5958.idl': 33,
+                 'stubs-5853-6532.idl': 23, 'stubs-5798-6653.idl': 10,
+                 'stubs-5537-6418.idl': 18, 'stubs-5532-6454.idl': 6,
+                 'stubs-5729-6520.idl': 10, 'stubs-6564-6604.idl': 24,
+                 'stubs-5857-6581.idl': 36, 'stubs-5341-6368.idl': 34,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -513,6 +520,18 @@ class Lint:
         'stubs-3877-5981.idl': ([4855, 4867, 4885, 4886, 4887, 4911, 4956, 4978, 5003, 5004, 5005, 5009,
                                  5460, 5462], [], [5118, 5123, 5128, 5133, 5471, 5480, 5487], [], [], []),
         'stubs-6145-6661.idl': ([], [], [6179, 6200], [], [], []),
+        'stubs-5992-6073.idl': ([6009, 6018, 6019, 6035, 6065, 6066, 6073], [], [], [], [], []),
+        'stubs-4503-6148.idl': ([], [], [], [], [], []),
+        'stubs-5356-6647.idl': ([5695], [], [], [6205, 6207, 6497], [], []),
+        'stubs-5766-5958.idl': ([5768, 5794], [], [], [], [], []),
+        'stubs-5853-6532.idl': ([], [5957, 5975, 6128, 6532], [6371, 6373], [5853, 5975, 6164, 6532], [], []),
+        'stubs-5798-6653.idl': ([], [], [], [5798, 5922, 6450], [], []),
+        'stubs-5537-6418.idl': ([], [], [5737, 5739], [5738, 5740, 6416, 6417], [], []),
+        'stubs-5532-6454.idl': ([5533, 6216, 6217, 6454], [], [], [], [], []),
+        'stubs-5729-6520.idl': ([], [], [], [], [], []),
+        'stubs-6564-6604.idl': ([], [], [], [], [], []),
+        'stubs-5857-6581.idl': ([], [], [], [], [], []),
+        'stubs-5341-6368.idl': ([], [], [], [], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')
@@ -695,6 +714,11 @@ class Lint:
         out = []
         for t in re.split(r',\s*(?![^()\[\]{}]*[)\]}])', cell):
             t = re.sub(r"'.*'", '', t).strip()
+            m = re.fullmatch(r'\[[<>]=?[^:]*:\s*(.*?)(?:\|.*)?\]', t)
+            if m:
+                # a version gate: the members of its first arm
+                out += Lint.record_classes(m.group(1))
+                continue
             if t in ('int', 'enum', 'uint', 'long', 'ulong', 'bool', 'short', 'char', 'status', 'handle'):
                 out.append('word')
             elif t in ('double', 'item', 'cstr', 'wstr'):

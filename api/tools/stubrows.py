@@ -16,8 +16,12 @@ ROW_RE = re.compile(r'stubs-\d{4}-\d{4}\.idl$')
 PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
             'io?': ('io', True), 'ext': ('ext', False), 'add': ('add', False),
             'clr': ('clr', False), 'pre': ('pre', False)}
-# Block aliases and their sizes in bytes.
-BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128}
+# Block aliases and their sizes in bytes: points and boxes, the external
+# selection's three registry indexes and zero handle, a solid surface's shell
+# (four ints) and void (an int and a handle), a layer item, a unit (its owner
+# and 32-character name), an object block of 128 bytes and a colour.
+BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8,
+          'layeritem': 120, 'unit': 68, 'bytes128': 128, 'color': 32}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
@@ -112,6 +116,9 @@ def argument(text):
     elif text.startswith('arr:'):
         e, _, count = text[4:].partition('/')
         a.update(k='arr', e=element(e), count=int(count) if count else None)
+    elif text.startswith('tag:'):
+        # an API array sent as a tagged array: a null one travels as count 0
+        a.update(k='arr', e=element(text[4:]), count=None, tagged=True)
     else:
         m = re.fullmatch(r'(w|c)(\d+)([?*^]?)', text) or re.fullmatch(r'(rec|blk)(\d+)()', text)
         if not m:
@@ -295,9 +302,26 @@ WORDS = {'int': 'int', 'handle': 'handle', 'double': 'double', 'item': 'item',
          # a registry index per function, the zero data field, the data as a word,
          # the word a pointer points to
          'fn': 'int', 'fn*': 'int', 'data0': 'handle', 'dataw': 'handle', 'rec1': 'int'}
-BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath'}
+BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath',
+               'selcb': '{int, int, int, handle}', 'shell': '{int, int, int, int}',
+               'voidrec': '{int, handle}', 'layeritem': 'xdr_ZelLayerItem', 'unit': 'xdr_ZelUnit',
+               'bytes128': 'vector(uchar, 128)', 'color': 'xdr_ZelColor'}
+# Records whose fields travel by the client's release: the marshalling core
+# writes their routines by hand (zelmarshal/zel_xdr_gen2_rows.h); these cells
+# say what travels in place of the ones the rows give (None: the row's own).
+PANE_RESOURCES = '[>=292010481 and <=299999999 or >302011130: bool, wtext[260]]'
+RELEASE_RECORDS = {
+    6239: (None, 'status, [>=292012201 and <=299999999 or >=302012071 and <=309999999 or '
+                 '>=312012231 and <=319999999 or >=322012291 and <=329999999 or >=332012281: '
+                 'array(handle) | pointer(handle)], int; free after encoding'),
+    6320: ('item, wtext[260], int, [>=292008361: int]', None),
+    6324: ('charbuf[32], cstr, wstr, ' + PANE_RESOURCES, None),
+    6327: ('charbuf[32], cstr, cstr, ' + PANE_RESOURCES, None),
+    6507: (None, 'status, [<292010021 or >300000000 and <=302010070: array(xdr_ZelLayerItem) | '
+                 'counted(xdr_ZelLayerItem, n=3)], int; free after encoding'),
+}
 # Fields whose pointers the record owns once decoded.
-OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'pointer(')
+OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'tagged(', 'pointer(')
 
 
 def element_cell(e):
@@ -331,6 +355,8 @@ def field_cell(a, travel, at):
         return 'pointer(%s)' % element_cell(a['e']) if 'e' in a else 'handle'
     if k == 'arr':
         e = element_cell(a['e'])
+        if a.get('tagged'):
+            return 'tagged(%s)' % e
         if a.get('count') is None:
             return 'array(%s)' % e
         if travel.get(a['count'], at) >= at:
@@ -377,7 +403,8 @@ def record_cells(row):
     bcell = ', '.join(outs) or 'none'
     if any(f.startswith(OWNING) for f in outs):
         bcell += '; free after encoding'
-    return acell, bcell
+    a, b = RELEASE_RECORDS.get(row.number, (None, None))
+    return a or acell, b or bcell
 
 
 def derived_rows(idl_dir, described):

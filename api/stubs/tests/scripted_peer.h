@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -19,7 +20,10 @@
 #include "zelconn/zel_conn_table.h"
 #include "zelconn/zel_engine.h"
 #include "zelmarshal/zel_callback_registry.h"
+#include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
+#include "zelstubs/zel_command_stubs.h"
+#include "zelstubs/zel_session_start.h"
 #include "zel_gen_stubs.h"
 
 namespace scripted {
@@ -139,6 +143,64 @@ inline std::vector<std::string> oracle(const std::vector<std::pair<std::string, 
   EXPECT_EQ(packed.size(), records.size());
   packed.resize(records.size());
   return packed;
+}
+
+// The client's release for the life of one case.
+class AtRelease {
+ public:
+  explicit AtRelease(int release) : saved_(set_cur_frnpgm_version(release)) {}
+  ~AtRelease() { set_cur_frnpgm_version(saved_); }
+  AtRelease(const AtRelease&) = delete;
+  AtRelease& operator=(const AtRelease&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Number and name of every row of a stub table.
+inline std::vector<std::pair<int, std::string>> table_rows(const char* file) {
+  std::vector<std::pair<int, std::string>> out;
+  std::ifstream in(std::string(ZELSTUBS_TOOLS) + "/../idl/" + file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream cols(line);
+    std::string n, name;
+    std::getline(cols, n, '\t');
+    std::getline(cols, name, '\t');
+    out.emplace_back(std::stoi(n), name);
+  }
+  return out;
+}
+
+// Releases what a reply allocated in a result record of the status and one
+// pointer (a text, a list), as the caller's free would.
+inline void release_pointer_result(int number, void* pointer) {
+  struct {
+    int32_t status;
+    void* pointer;
+  } record{0, pointer};
+  XDR x{};
+  x.x_op = XDR_FREE;
+  api_result_dispatch(&x, &record, number);
+}
+
+// A local loader of text files for zel_set_text_file_loader: counts its
+// calls, keeps the last file with its kind ("name#7") and answers
+// g_load_answer.
+inline int g_loads = 0;
+inline int g_load_answer = 0;
+inline std::u16string g_loaded;
+inline int counting_loader(const char16_t* file, int kind) {
+  ++g_loads;
+  g_loaded = std::u16string(file) + u"#" + static_cast<char16_t>(u'0' + kind);
+  return g_load_answer;
+}
+
+// The client's resource directory as narrow text.
+inline std::string resource_dir() {
+  std::string dir;
+  for (const char16_t* p = get_frnpgm_resource_dir(); p != nullptr && *p != 0; ++p) dir += static_cast<char>(*p);
+  return dir;
 }
 
 // One call below call_client answered by reply: the request's bytes ("-":

@@ -167,20 +167,11 @@ TEST(ServerDashboardRows, AFailedLocalFreeIsMinusOneForIntersections) {
 }
 
 // The local loader of the page's resource file, counting its calls.
-int g_loads = 0;
-int g_load_answer = 0;
-std::u16string g_loaded;
-int counting_loader(const char16_t* file, int kind) {
-  ++g_loads;
-  g_loaded = std::u16string(file) + u"#" + static_cast<char16_t>(u'0' + kind);
-  return g_load_answer;
-}
-
-std::string resource_dir() {
-  std::string dir;
-  for (const char16_t* p = get_frnpgm_resource_dir(); p != nullptr && *p != 0; ++p) dir += static_cast<char>(*p);
-  return dir;
-}
+using scripted::counting_loader;
+using scripted::g_load_answer;
+using scripted::g_loaded;
+using scripted::g_loads;
+using scripted::resource_dir;
 
 // The page options: a resource file loaded first (kind 7), its status sent,
 // the resource directory with it; a null name sends status 0; a missing

@@ -251,6 +251,27 @@ std::string peer_ints(std::initializer_list<long long> values) {
 
 // Each function sends exactly its record and returns what the stand-in
 // answered; an error status still brings the outputs.
+// On the asynchronous connection the session is not asked whether it takes
+// Unicode (it would answer 0 here): the client's own mode, no call.
+TEST_F(StandInSession, UnicodeFlagAnsweredLocallyOnTheAsynchronousConnection) {
+  ASSERT_EQ(get_rpc_entry_async_flag(0), 1);
+  set_knobs("reply.5977=0000000000000000\n");
+  const size_t before = read_session("report").size();
+  int enabled = -5;
+  EXPECT_EQ(ZelToolkitUnicodeencodingIsEnabled(&enabled), ZEL_TK_NO_ERROR);
+  EXPECT_EQ(enabled, 1);
+  int mode = 0;
+  ZelRunmodeGet(&mode);  // a call that is made: the report holds what came before it
+  size_t calls = 0;
+  for (const std::string& line : report_from(before))
+    if (line.rfind("call ", 0) == 0) {
+      ++calls;
+      EXPECT_EQ(call_function(line), 5621);
+    }
+  EXPECT_EQ(calls, 1u);
+  set_knobs("");
+}
+
 TEST_F(StandInSession, EveryFunctionSendsItsRecordAndTakesTheAnswer) {
   ASSERT_EQ(started_, 1);
   const std::vector<PeerCase> cases = {
@@ -338,14 +359,6 @@ TEST_F(StandInSession, EveryFunctionSendsItsRecordAndTakesTheAnswer) {
          return r;
        },
        0, "", "4"},
-      {5977, "00000000" "00000000",
-       [](std::string* o) {
-         int enabled = -5;
-         const int r = ZelToolkitUnicodeencodingIsEnabled(&enabled);
-         *o = peer_ints({enabled});
-         return r;
-       },
-       0, "", "0"},
       {5978, "00000000" "00000000" "00000002" "00000002" "000000065554462d38000000" "0000000b49534f2d383835392d310000",
        [](std::string* o) {
          ZelTK_AppUnicodeencoding_Set_out got{};
@@ -478,7 +491,6 @@ TEST_F(StandInSession, ByteModeCarriesTheOracleBytesBothWays) {
       {2796, "int", "[64]", "enum, int", "[-1, 32]"},
       {3664, "", "", "enum, cstr", R"([0, "34.0"])"},
       {5621, "", "", "status, int", "[0, 4]"},
-      {5977, "", "", "status, enum", "[0, 1]"},
       {5978, "enum", "[1]", "status, enum, int, counted(cstr, n=3)", R"([0, 1, 2, ["UTF-8", "ISO-8859-1"]])"},
       {7019, "wstr", R"(["/opt/zel/text/usascii/resource"])", "enum", "[0]"},
   };
@@ -572,14 +584,6 @@ TEST_F(StandInSession, ByteModeCarriesTheOracleBytesBothWays) {
          return r;
        },
        0, "4"},
-      {{5977},
-       [](std::string* o) {
-         int enabled = -5;
-         const int r = ZelToolkitUnicodeencodingIsEnabled(&enabled);
-         *o = peer_ints({enabled});
-         return r;
-       },
-       0, "1"},
       {{5978},
        [](std::string* o) {
          ZelTK_AppUnicodeencoding_Set_out got{};
@@ -2163,6 +2167,61 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
        },
        -4, "12", "cstr, cstr, handle, bool, xdr_wchar_buf260",
        [] { return R"(["dev", null, 4, 0, [")" + peer_narrow(get_frnpgm_resource_dir()) + "\"]]"; }},
+      // the newest areas: an event action, a double 8-aligned in its result,
+      // the external selection's block, the release-gated records at this
+      // client's release (children as an array, the save flag, the pane's
+      // resources, layer items counted by the int behind them)
+      {6035, "enum", "[0]",
+       [](std::string*) { return ZelUINakedwindowKeyActionSet_clnt("dlg", "nw", table_fn(), &word); }, 0, "",
+       "cstr, cstr, int, handle",
+       [] { return R"(["dlg", "nw", )" + std::to_string(counted_slot(table_fn(), &word)) + ", 0]"; }},
+      {6148, "enum, double", "[-4, 2.75]",
+       [](std::string* o) {
+         double least = 0;
+         const int r = ZelUISpinboxMindoubleGet_clnt("dlg", "sb", &least);
+         *o = least == 2.75 ? "2.75" : "other";
+         return r;
+       },
+       -4, "2.75", "cstr, cstr", [] { return std::string(R"(["dlg", "sb"])"); }},
+      {6544, "enum", "[0]",
+       [](std::string*) {
+         const ZelSelectExternalCallbackRecord record = {{table_fn(), nullptr, table_fn()}, &word};
+         return ZelSelectExternalhighlightRegister_clnt(&record);
+       },
+       0, "", "pointer({int, int, int, handle})",
+       [] {
+         const std::string slot = std::to_string(counted_slot(table_fn(), &word));
+         return "[[" + slot + ", -1, " + slot + ", 0]]";
+       }},
+      {6239, "enum, array(handle), int", "[0, [7, 8], 2]",
+       [](std::string* o) {
+         uint32_t* children = nullptr;
+         int32_t count = 0;
+         const int r = ZelDrawingViewChildrenGet_clnt(3, 4, &children, &count);
+         *o = peer_ints({count, static_cast<int>(children[1])});
+         xar_free(reinterpret_cast<void**>(&children));
+         return r;
+       },
+       0, "2,8", "handle, handle", [] { return std::string("[3, 4]"); }},
+      {6320, "enum", "[-5]",
+       [](std::string*) {
+         const ZelModelitem table{5, 6, 7};
+         return ZelDwgtableSave_clnt(&table, u"/t/table.csv", 2, 1);
+       },
+       -5, "", "item, wtext[260], enum, int", [] { return std::string(R"([[5, 6, 7], "/t/table.csv", 2, 1])"); }},
+      {6327, "enum", "[0]", [](std::string*) { return ZelNavigatorpanePHolderAdd_clnt("holder", nullptr, "grid"); },
+       0, "", "charbuf[32], cstr, cstr, bool, wtext[260]",
+       [] { return R"(["holder", null, "grid", 0, ")" + peer_narrow(get_frnpgm_resource_dir()) + "\"]"; }},
+      {6507, "enum, counted(xdr_ZelLayerItem, n=3), int", "[0, [[4, 41, [0, 9]]], 1]",
+       [](std::string* o) {
+         ZelLayerItem* items = nullptr;
+         int32_t count = 0;
+         const int r = ZelLayerItemsPopulate_clnt(nullptr, &items, &count);
+         *o = peer_ints({count, items[0].id, static_cast<int>(items[0].owner.who.handle)});
+         freemem(items);
+         return r;
+       },
+       0, "1,41,9", "pointer(item)", [] { return std::string("[null]"); }},
       // the newest functions: the union frame, an input buffer read to its
       // terminator, no parameters, a registration with data, an optional
       // output, an array freed, records by value and copied out, a pointer

@@ -359,7 +359,7 @@ TEST(StubEngine, RowsThroughTheOracle) {
 TEST(StubEngine, EveryRunRowIsWellFormed) {
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
-  EXPECT_EQ(count, 5571);
+  EXPECT_EQ(count, 5859);
   int run_rows = 0;
   for (int i = 0; i < count; ++i) {
     const zel_stub_desc& r = rows[i];
@@ -953,8 +953,12 @@ TEST_P(StubTable, RowsCarryTheOracleCall) {
     same = same && stubengine::hex(again.data(), used) == found->second.second;
     // what the decodes allocated: the request's members, the reply's outputs
     release_request(row.number, args);
-    if (const zel_record_desc* d = record(row.number, 'B'); d != nullptr && out_members.size() == outputs.size())
+    if (const zel_record_desc* d = record(row.number, 'B'); d != nullptr && out_members.size() == outputs.size()) {
       zel_xdr_record_free(outs, d);
+    } else if (d == nullptr) {
+      // a record the marshalling core writes by hand releases itself
+      stubengine::marshal(api_result_dispatch, row.number, outs, XDR_FREE, nullptr, 0, &used);
+    }
     if (!same) {
       mismatched.push_back(row.number);
       std::printf("%s %d: sent %s want %s; outputs %s reply %s\n", row.name, row.number, seam.sent.c_str(),

@@ -14,6 +14,7 @@
 
 #include "coreservices/spath.h"
 #include "coreservices/zelfunc.h"
+#include "intl/conv.h"
 #include "testkit/capture.h"
 #include "testkit/env.h"
 #include "zelmarshal/zel_callback_registry.h"
@@ -72,7 +73,6 @@ const StubCase kStubCases[] = {
     {"run mode", ZEL_TK_COMM_ERROR, [](int* out, char16_t*) { return ZelRunmodeGet(out); }},
     {"unicode flag into a null address", ZEL_TK_BAD_INPUTS,
      [](int*, char16_t*) { return ZelToolkitUnicodeencodingIsEnabled(nullptr); }},
-    {"unicode flag", ZEL_TK_COMM_ERROR, [](int* out, char16_t*) { return ZelToolkitUnicodeencodingIsEnabled(out); }},
     {"encodings into a null list", ZEL_TK_BAD_INPUTS,
      [](int* out, char16_t*) { return ZelTK_AppUnicodeencoding_Set(1, out, out, nullptr); }},
     {"encodings", ZEL_TK_COMM_ERROR,
@@ -100,6 +100,27 @@ TEST(HandoffStubs, RejectOrFailWithoutTouchingOutputs) {
     EXPECT_EQ(out, kUntouched);
     EXPECT_EQ(std::u16string(name), before);
   }
+}
+
+// No connection is set up, or it is asynchronous: the client's own mode,
+// without a call (a call would give -11).
+TEST(HandoffStubs, UnicodeFlagAnsweredLocallyWithoutASession) {
+  for (const int async : {0, 1}) {
+    SCOPED_TRACE(async);
+    set_rpc_entry_async_flag(0, async);
+    int enabled = kUntouched;
+    EXPECT_EQ(ZelToolkitUnicodeencodingIsEnabled(&enabled), ZEL_TK_NO_ERROR);
+    EXPECT_EQ(enabled, 1);
+  }
+  set_rpc_entry_async_flag(0, 0);
+}
+
+// Legacy mode is for good: a process of its own.
+TEST(HandoffStubs, UnicodeFlagFollowsLegacyMode) {
+  btk_unicode_disable();
+  int enabled = kUntouched;
+  EXPECT_EQ(ZelToolkitUnicodeencodingIsEnabled(&enabled), ZEL_TK_NO_ERROR);
+  EXPECT_EQ(enabled, 0);
 }
 
 namespace {
@@ -239,17 +260,20 @@ std::u16string start_wide(std::string_view text) { return std::u16string(text.be
 }  // namespace
 
 TEST(SessionStart, StopsAtTheFirstFailingStepWithoutASession) {
-  // Without a session the text-encoding step fails on either connection;
-  // what came before it has taken effect, nothing after it has.
+  // Without a session the asynchronous connection's text-encoding step
+  // fails; the synchronous one answers it locally and stops at the release
+  // check (-98: these majors are older than the client's). What came before the
+  // failing step has taken effect, nothing after it has.
   struct {
     int async;
     const char* version;
     const char* build;
     int code;
+    int status;
   } rows[] = {
-      {0, "G-03x", "2012120", 172012120},
-      {1, "17.1", "12", 170000012},
-      {0, "16.0", "189647", 160189647},
+      {0, "G-03x", "2012120", 172012120, -98},
+      {1, "17.1", "12", 170000012, ZEL_TK_COMM_ERROR},
+      {0, "16.0", "189647", 160189647, -98},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.version);
@@ -266,9 +290,9 @@ TEST(SessionStart, StopsAtTheFirstFailingStepWithoutASession) {
     const auto* result = static_cast<const user_initialize_result*>(reply->record);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(reply->status, 0);
-    EXPECT_EQ(result->status, ZEL_TK_COMM_ERROR);
-    EXPECT_EQ(result->text[0], 0);
-    EXPECT_EQ(user_initialize_status(), ZEL_TK_COMM_ERROR);
+    EXPECT_EQ(result->status, r.status);
+    EXPECT_EQ(result->text[0] != 0, r.async == 0);  // the release check's message
+    EXPECT_EQ(user_initialize_status(), r.status);
     ASSERT_NE(user_initialize_version(), nullptr);
     EXPECT_STREQ(user_initialize_version(), r.version);
     EXPECT_EQ(version_info_code(), r.code);

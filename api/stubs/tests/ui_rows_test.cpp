@@ -7,8 +7,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,21 +19,6 @@
 #include "scripted_peer.h"
 
 namespace uirows {
-
-// number and name of every row of a stub table
-std::vector<std::pair<int, std::string>> table(const char* file) {
-  std::vector<std::pair<int, std::string>> out;
-  std::ifstream in(std::string(ZELSTUBS_TOOLS) + "/../idl/" + file);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream cols(line);
-    std::string n, name;
-    std::getline(cols, n, '\t');
-    std::getline(cols, name, '\t');
-    out.emplace_back(std::stoi(n), name);
-  }
-  return out;
-}
 
 bool starts(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
 bool ends(const std::string& s, const std::string& tail) {
@@ -84,17 +67,6 @@ struct Vars {
   int32_t first = 0x5a5a5a5a, second = 0x5a5a5a5a;
 };
 
-// Releases a text the reply allocated, as the caller's free would.
-void release_text(int number, void* text) {
-  struct {
-    int32_t status;
-    void* text;
-  } record{0, text};
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, &record, number);
-}
-
 // One call of a row below call_client: the request sent ("-" none), the status.
 std::pair<std::string, int> carry(const std::string& reply, int number, void* const* params) {
   return scripted::carry(reply, [&] { return zel_stub_call(number, params); });
@@ -119,7 +91,7 @@ TEST(CommonOperationRows, EveryClassAndOperation) {
   };
   std::vector<Call> calls;
   std::vector<std::pair<std::string, std::string>> records;
-  for (const auto& [number, name] : table("stubs-3882-6103.idl")) {
+  for (const auto& [number, name] : scripted::table_rows("stubs-3882-6103.idl")) {
     const Operation* op = nullptr;
     bool dialog = false;
     for (const char* c : kClasses) {
@@ -199,7 +171,7 @@ TEST(CommonOperationRows, EveryClassAndOperation) {
         EXPECT_EQ(std::u16string(static_cast<const char16_t*>(v.text)), std::u16string(want.begin(), want.end()));
       else
         EXPECT_EQ(std::string(static_cast<const char*>(v.text)), want);
-      release_text(c.number, v.text);
+      scripted::release_pointer_result(c.number, v.text);
     } else if (c.op->outputs == 1) {
       EXPECT_EQ(v.first, c.number);
     }
@@ -234,7 +206,7 @@ TEST(ContainerChildRows, EveryForm) {
   enum Form { kDialogAdd, kLayoutAdd, kPair, kTriple, kInsert };
   std::vector<std::pair<int, Form>> calls;
   std::vector<std::pair<std::string, std::string>> records;
-  for (const auto& [number, name] : table("stubs-3953-6102.idl")) {
+  for (const auto& [number, name] : scripted::table_rows("stubs-3953-6102.idl")) {
     std::string container;
     for (const char* c : kContainers)
       if (starts(name, std::string("ZelUI") + c) && std::string(c).size() > container.size() &&

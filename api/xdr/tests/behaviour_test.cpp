@@ -222,7 +222,7 @@ const GenStubCase kGenStubCases[] = {
     {"three outputs", ZEL_TK_COMM_ERROR,
      [](int32_t* v, double* p) { return ZelNoteAttachNormtanleaderGet(7, v, p, p + 1); }},
     {"null texts travel as empty ones", ZEL_TK_COMM_ERROR,
-     [](int32_t*, double*) { return ZelUINakedwindowDisableAlwaysontop(nullptr, nullptr); }},
+     [](int32_t*, double*) { return ZelXmlToHtmlViaXsl_clnt(nullptr, nullptr, nullptr, nullptr, 0); }},
     {"no argument record", ZEL_TK_COMM_ERROR,
      [](int32_t* v, double*) { return ZelMdlCurrentGet(reinterpret_cast<uint32_t*>(v)); }},
 };

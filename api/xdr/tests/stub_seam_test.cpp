@@ -23,7 +23,7 @@ namespace {
 
 // The functions of the session hand-off whose stubs are generated.
 constexpr int kHandoffStubs[] = {596,  1046, 1180, 1181, 1182, 1331, 1447, 1462,
-                                 2285, 2763, 2765, 2796, 3664, 5621, 5977, 5978};
+                                 2285, 2763, 2765, 2796, 3664, 5621, 5978};
 
 // One call as the seam sees it.
 struct SeamCall {

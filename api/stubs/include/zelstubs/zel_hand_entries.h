@@ -46,5 +46,7 @@ int ZelAsmcompPositionSet(const ZelAsmcomppath* path, const ZelModelitem* item, 
 int ZelUIDashboardpageoptionsAlloc(const char* device, const char* resource, uint32_t page, uint32_t* options);
 int ZelPopupmenuIdGet(const char* name, int32_t* id);
 int ZelPopupmenuNameGet(int32_t id, char** name);
+int ZelNavigatorpaneBrowserAdd(const char* name, const char* file, const char16_t* url);
+int ZelNavigatorpanePHolderAdd(const char* name, const char* file, const char* layout);
 
 }  // extern "C"

@@ -13,3 +13,6 @@ int zeldev_pass_zeldevdat_info_clnt(char16_t* a, char16_t* b, char16_t* c, char1
 int zeldev_pass_version_info_clnt(int release);
 int get_zeld_port_info_clnt(char* host, int host_size, int* compatibility);
 int zel_get_language_clnt();
+/// Answers the client's own Unicode mode without a call while no connection
+/// is set up or while it is asynchronous.
+int ZelToolkitUnicodeencodingIsEnabled_clnt(int* enabled);
