@@ -2481,6 +2481,16 @@ TEST_F(StandInSession, OneEntryOfEachGroupReachesTheSession) {
   run_sequences({
       {"group 1: a blocking regeneration", {{613, {"enum", "[-4]"}}},
        [](std::string*) { return ZelSolidRegenerate(5, 2); }, -4, "", {{613, {"handle, enum", "[5, 2]"}}}},
+      {"group 2: a section's hatch erased", {{7106, {"enum", "[-4]"}}},
+       [](std::string*) {
+         ZelNamedOwner xsec{};
+         std::memcpy(xsec.name, u"S1", sizeof u"S1");
+         xsec.owner = 5;
+         return ZelXsecCompXhatchErase(&xsec, 2, 3);
+       },
+       -4, "", {{7106, {"pointer({wtext[32], handle}), int, handle", R"([["S1", 5], 2, 3])"}}}},
+      {"group 3: a drawing's dimensions cleaned up", {{7177, {"enum", "[0]"}}},
+       [](std::string*) { return ZelDrawingDimensionsCleanup(6, 7); }, 0, "", {{7177, {"handle, handle", "[6, 7]"}}}},
       {"group 4: a drawing's current solid", {{2996, {"enum", "[0]"}}},
        [](std::string*) { return ZelDrawingCurrentsolidSet(3, 4); }, 0, "", {{2996, {"handle, handle", "[3, 4]"}}}},
       {"group 5: the session's language", {{1287, {"int", "[3]"}}}, [](std::string*) { return zel_get_language(); }, 3,
