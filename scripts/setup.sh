@@ -17,6 +17,7 @@ packages=(
   libgcrypt20-dev  # tests only: the judge of the Twofish routines
   libzmq3-dev  # benchmarks only: the competitor of the message transport
   libspng-dev libgif-dev  # benchmarks only: the competitors of the image readers
+  python3-pil  # tests only: the judge of the GIF reader
   libgumbo-dev liblitehtml-dev  # benchmarks only: the competitors of the HTML parser and layout
 )
 

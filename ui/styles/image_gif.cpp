@@ -2,6 +2,7 @@
 // the multi-frame reader entry that keeps the decoding state between calls.
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "image_internal.h"
 #include "rtlcore/memmgr.h"
@@ -10,6 +11,69 @@
 namespace {
 
 constexpr int kTableSize = 4096;
+// Bytes of a string's tail, written in one step.
+constexpr int kChunk = 8;
+// Indexes decoded before their rows go on the canvas.
+constexpr int kBatchPixels = 32768;
+
+// The LZW strings. Each is held as its last one to eight indexes (its tail)
+// and the code of the string before them, whose length is a multiple of
+// eight: a string is written eight bytes a step, from its end backwards,
+// instead of one index per link of its chain.
+struct lzw_table {
+  uint16_t length[kTableSize];
+  uint16_t head[kTableSize];
+  uint8_t first[kTableSize];
+  uint8_t tail[kTableSize][kChunk];
+
+  void set_roots(int clear) {
+    for (int i = 0; i < clear; ++i) {
+      length[i] = 1;
+      head[i] = 0;
+      first[i] = static_cast<uint8_t>(i);
+      std::memset(tail[i], 0, kChunk);
+      tail[i][0] = static_cast<uint8_t>(i);
+    }
+  }
+  // Code is the string of prefix followed by index.
+  void add(int code, int prefix, uint8_t index) {
+    const int n = length[prefix];
+    length[code] = static_cast<uint16_t>(n + 1);
+    first[code] = first[prefix];
+    if (n % kChunk != 0) {
+      std::memcpy(tail[code], tail[prefix], kChunk);
+      tail[code][n % kChunk] = index;
+      head[code] = head[prefix];
+    } else {
+      const uint8_t fresh[kChunk] = {index};
+      std::memcpy(tail[code], fresh, kChunk);
+      head[code] = static_cast<uint16_t>(prefix);
+    }
+  }
+  // Writes the string of code at out, which has kChunk bytes to spare past
+  // it; its length.
+  size_t write(int code, uint8_t* out) const {
+    const size_t n = length[code];
+    uint8_t* p = out + n - ((n - 1) % kChunk + 1);
+    std::memcpy(p, tail[code], kChunk);
+    while (p > out) {
+      code = head[code];
+      p -= kChunk;
+      std::memcpy(p, tail[code], kChunk);
+    }
+    return n;
+  }
+};
+
+// A pixel word as the four bytes a canvas holds it in (lowest byte first),
+// to be stored with one copy.
+uint32_t pixel_word(uint32_t w) {
+  uint8_t b[4];
+  _ui_image_put_word(b, w);
+  uint32_t out;
+  std::memcpy(&out, b, 4);
+  return out;
+}
 
 struct gif_state {
   const uint8_t* start;
@@ -137,10 +201,8 @@ int _ui_gif_read_frame(const uint8_t** bytes, size_t* length, const uint8_t* bas
   const int sw = g_gif.width;
   const int sh = g_gif.height;
   uint8_t* canvas = nullptr;
-  uint16_t* prefix = nullptr;
-  uint8_t* suffix = nullptr;
-  uint8_t* stack = nullptr;
-  uint8_t* row = nullptr;
+  lzw_table* strings = nullptr;
+  uint8_t* indexes = nullptr;
   int result = -1;
   for (bool done = false; !done;) {
     if (!c.take(1)) break;
@@ -183,12 +245,14 @@ int _ui_gif_read_frame(const uint8_t** bytes, size_t* length, const uint8_t* bas
       table = local;
     }
     const int transparent = g_gif.transparent;
+    // Rows are decoded into a buffer of a few dozen kilobytes and put on the
+    // canvas whenever it holds its rows; one string may run past them.
+    const int rows_per_batch = fw >= kBatchPixels ? 1 : (fh < kBatchPixels / fw ? fh : kBatchPixels / fw);
+    const size_t batch = static_cast<size_t>(rows_per_batch) * fw;
     canvas = static_cast<uint8_t*>(getmem_null(static_cast<size_t>(sw) * sh * 4));
-    row = static_cast<uint8_t*>(getmem_null(static_cast<size_t>(fw)));
-    prefix = static_cast<uint16_t*>(getmem_null(kTableSize * sizeof(uint16_t)));
-    suffix = static_cast<uint8_t*>(getmem_null(kTableSize));
-    stack = static_cast<uint8_t*>(getmem_null(kTableSize + 1));
-    if (canvas == nullptr || row == nullptr || prefix == nullptr || suffix == nullptr || stack == nullptr) break;
+    strings = static_cast<lzw_table*>(getmem_null(sizeof(lzw_table)));
+    indexes = static_cast<uint8_t*>(getmem_null(batch + kTableSize + kChunk));
+    if (canvas == nullptr || strings == nullptr || indexes == nullptr) break;
     if (base != nullptr) {
       std::memcpy(canvas, base, static_cast<size_t>(sw) * sh * 4);
     } else {
@@ -199,7 +263,8 @@ int _ui_gif_read_frame(const uint8_t** bytes, size_t* length, const uint8_t* bas
         const int bg = g_gif.background < 0 ? 0 : g_gif.background;
         if (bg < g_gif.global_count) fill = g_gif.global[bg];
       }
-      for (size_t i = 0; i < static_cast<size_t>(sw) * sh; ++i) _ui_image_put_word(canvas + i * 4, fill);
+      const uint32_t word = pixel_word(fill);
+      for (size_t i = 0; i < static_cast<size_t>(sw) * sh; ++i) std::memcpy(canvas + i * 4, &word, 4);
     }
     if (!c.take(1)) break;
     const int minimum = *c.at++;
@@ -209,29 +274,46 @@ int _ui_gif_read_frame(const uint8_t** bytes, size_t* length, const uint8_t* bas
     int size = minimum + 1;
     int free_code = clear + 2;
     int previous = -1;
-    int first = 0;
+    strings->set_roots(clear);
+    // Each index's canvas word, as the bytes it is stored as.
+    uint32_t words[256];
+    for (int i = 0; i < 256; ++i) words[i] = pixel_word(i < table_count ? table[i] : 0x01000000u);
     const bool interlaced = (packed & 0x40) != 0;
-    int filled = 0;
     int row_number = 0;
     int pass = 0;
     static const int kStart[4] = {0, 4, 2, 1};
     static const int kStep[4] = {8, 8, 4, 2};
-    const auto emit_row = [&]() {
-      const int y = top + row_number;
-      if (y < sh) {
-        uint8_t* out = canvas + static_cast<size_t>(y) * sw * 4;
-        for (int x = 0; x < fw && left + x < sw; ++x) {
-          const int index = row[x];
-          if (index == transparent) continue;
-          _ui_image_put_word(out + static_cast<size_t>(left + x) * 4, index < table_count ? table[index] : 0x01000000u);
+    // Indexes decoded and not yet on the canvas; none are kept once every
+    // row of the frame is there.
+    size_t held = 0;
+    bool rows_left = fh > 0;
+    const int visible = left < sw ? (fw < sw - left ? fw : sw - left) : 0;
+    const auto put_rows = [&]() {
+      const uint8_t* row = indexes;
+      for (; held >= static_cast<size_t>(fw) && row_number < fh; held -= fw, row += fw) {
+        const int y = top + row_number;
+        if (y < sh) {
+          uint8_t* out = canvas + (static_cast<size_t>(y) * sw + left) * 4;
+          if (transparent < 0) {
+            for (int x = 0; x < visible; ++x) std::memcpy(out + static_cast<size_t>(x) * 4, &words[row[x]], 4);
+          } else {
+            for (int x = 0; x < visible; ++x) {
+              if (row[x] != transparent) std::memcpy(out + static_cast<size_t>(x) * 4, &words[row[x]], 4);
+            }
+          }
+        }
+        if (interlaced) {
+          row_number += kStep[pass];
+          while (row_number >= fh && pass < 3) row_number = kStart[++pass];
+        } else {
+          ++row_number;
         }
       }
-      filled = 0;
-      if (interlaced) {
-        row_number += kStep[pass];
-        while (row_number >= fh && pass < 3) row_number = kStart[++pass];
-      } else {
-        ++row_number;
+      rows_left = row_number < fh;
+      if (!rows_left) {
+        held = 0;
+      } else if (held > 0) {
+        std::memmove(indexes, row, held);
       }
     };
     code_reader codes{&c};
@@ -245,55 +327,34 @@ int _ui_gif_read_frame(const uint8_t** bytes, size_t* length, const uint8_t* bas
         previous = -1;
         continue;
       }
-      int sp = 0;
       if (previous < 0) {
         if (code >= clear) {
           bad = true;
           break;
         }
-        stack[sp++] = static_cast<uint8_t>(code);
-        first = code;
       } else {
         if (code > free_code) {
           bad = true;
           break;
         }
-        int walk = code;
-        if (code == free_code) {
-          stack[sp++] = static_cast<uint8_t>(first);
-          walk = previous;
-        }
-        while (walk >= clear) {
-          if (sp >= kTableSize || prefix[walk] == walk) {
-            bad = true;
-            break;
-          }
-          stack[sp++] = suffix[walk];
-          walk = prefix[walk];
-        }
-        if (bad) break;
-        stack[sp++] = static_cast<uint8_t>(walk);
-        first = walk;
         if (free_code >= kTableSize) {
           bad = true;  // a full table without a clear code
           break;
         }
-        prefix[free_code] = static_cast<uint16_t>(previous);
-        suffix[free_code] = static_cast<uint8_t>(first);
+        // The new string is the previous one and the first index of this
+        // one, which for the code being defined is the previous one's own.
+        strings->add(free_code, previous, strings->first[code == free_code ? previous : code]);
         ++free_code;
         if (free_code == (1 << size) && size < 12) ++size;
       }
       previous = code;
-      while (sp > 0) {
-        if (row_number < fh) {
-          row[filled++] = stack[--sp];
-          if (filled == fw) emit_row();
-        } else {
-          --sp;
-        }
+      if (rows_left) {
+        held += strings->write(code, indexes + held);
+        if (held >= batch) put_rows();
       }
     }
     if (bad || !codes.finish()) break;
+    if (rows_left) put_rows();
     frame->flags = 0x17;
     frame->width = sw;
     frame->height = sh;
@@ -310,10 +371,8 @@ int _ui_gif_read_frame(const uint8_t** bytes, size_t* length, const uint8_t* bas
     done = true;
   }
   freemem(canvas);
-  freemem(row);
-  freemem(prefix);
-  freemem(suffix);
-  freemem(stack);
+  freemem(strings);
+  freemem(indexes);
   *length -= static_cast<size_t>(c.at - *bytes);
   *bytes = c.at;
   return result;
@@ -326,12 +385,10 @@ int _ui_image_gif_read(const uint8_t** bytes, size_t* length, ui_image_desc_t* d
     const int r = _ui_gif_read_header(bytes, length, nullptr);
     if (r != 0) return r;
   } else {
-    // The base of the next frame, from the last frame's disposal.
-    const size_t bytes_of_canvas = static_cast<size_t>(g_gif.width) * g_gif.height * 4;
+    // The base of the next frame, from the last frame's disposal: the last
+    // frame itself becomes the base (its old canvas takes the next frame).
     if (g_gif.last_disposal == 0 || g_gif.last_disposal == 1) {
-      if (g_gif.base == nullptr) g_gif.base = static_cast<uint8_t*>(getmem_null(bytes_of_canvas));
-      if (g_gif.base == nullptr) return -1;
-      std::memcpy(g_gif.base, g_gif.last, bytes_of_canvas);
+      std::swap(g_gif.base, g_gif.last);
     } else if (g_gif.last_disposal == 2) {
       freemem(g_gif.base);
       g_gif.base = nullptr;

@@ -125,6 +125,48 @@ TEST_F(ImageGif, AFullTableWithoutClearFailsAtTheNextCode) {
   EXPECT_NE(err.text().find("Unsupported image format in file \"full.gif\""), std::string::npos);
 }
 
+// PIL's encoder compresses for real (strings of one index to hundreds, the
+// table cleared when full, interlaced rows, frames of a changed rectangle):
+// every frame must show what PIL itself reads from the file.
+TEST_F(ImageGif, FilesOfPilsEncoderReadAsPilReadsThem) {
+  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "python3-pil is missing";
+  zvt::TempDir pil("gifpil");
+  const std::string command = std::string("/usr/bin/python3 ") + ZV_TEST_DATA + "/gif_pil.py " + pil.path();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const struct {
+    const char* name;
+    int frames, width, height;
+  } cases[] = {{"noise", 1, 97, 61}, {"runs", 1, 1203, 70}, {"frames", 3, 120, 90}};
+  for (const auto& c : cases) {
+    const auto read = [&](const std::string& name) {
+      std::ifstream in(pil.file(name.c_str()), std::ios::binary);
+      return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string gif = std::string(c.name) + ".gif";
+    const std::vector<uint8_t> bytes = read(gif);
+    const std::vector<uint8_t> shown = read(std::string(c.name) + ".rgb");
+    ui_image_desc_t* list = nullptr;
+    int* times = nullptr;
+    const int count = _ui_image_sniff(gif.c_str(), bytes.data(), bytes.size(), &list, &times);
+    // Ours as RGB rows, after the frames before it.
+    std::vector<uint8_t> ours;
+    for (int i = 0; i < count; ++i) {
+      const auto* px = static_cast<const uint8_t*>(list[i].pixels);
+      if (list[i].width == c.width && list[i].height == c.height && list[i].depth == 24) {
+        for (int p = 0; p < c.width * c.height; ++p) ours.insert(ours.end(), px + 4 * p, px + 4 * p + 3);
+      }
+      freemem(list[i].pixels);
+    }
+    freemem(list);
+    freemem(times);
+    EXPECT_EQ(count, c.frames) << c.name;
+    size_t differ = 0;
+    while (differ < ours.size() && differ < shown.size() && ours[differ] == shown[differ]) ++differ;
+    EXPECT_TRUE(ours.size() == shown.size() && differ == shown.size())
+        << c.name << ": " << ours.size() << " bytes against " << shown.size() << ", first difference at " << differ;
+  }
+}
+
 TEST_F(ImageGif, HeadersAndDamage) {
   struct Case {
     std::string bytes;
