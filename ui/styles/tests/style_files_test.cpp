@@ -491,19 +491,25 @@ TEST_F(StyleTest, WindowRegionFromBackground) {
   EXPECT_EQ(region, nullptr);
 }
 
-// A captioned window's default shape is its rectangle; maximised, the frame
-// that hangs over its monitor's work area is cut off.
-TEST_F(StyleTest, AMaximisedWindowsDefaultShapeStaysOnItsMonitor) {
-  init();
-  // Side by side; the second monitor's work area stops 40 pixels short.
-  plat::set_monitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}, {{800, 0, 1600, 600}, {800, 0, 1600, 560}}});
+// A plain top-level window to be shaped.
+HWND shape_test_window(DWORD style, int x, int y, int width, int height) {
   static const ATOM atom = [] {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"ShapeTestWindow";
     return RegisterClassW(&wc);
   }();
-  ASSERT_NE(atom, 0);
+  return atom != 0 ? CreateWindowExW(0, u"ShapeTestWindow", u"", style, x, y, width, height, nullptr, nullptr,
+                                     nullptr, nullptr)
+                   : nullptr;
+}
+
+// A captioned window's default shape is its rectangle; maximised, the frame
+// that hangs over its monitor's work area is cut off.
+TEST_F(StyleTest, AMaximisedWindowsDefaultShapeStaysOnItsMonitor) {
+  init();
+  // Side by side; the second monitor's work area stops 40 pixels short.
+  plat::set_monitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}, {{800, 0, 1600, 600}, {800, 0, 1600, 560}}});
   const struct {
     int x, show;
     RECT want;  // the region's box on the screen; empty: the window's rectangle
@@ -513,8 +519,7 @@ TEST_F(StyleTest, AMaximisedWindowsDefaultShapeStaysOnItsMonitor) {
       {900, SW_SHOWMAXIMIZED, {800, 0, 1600, 560}},
   };
   for (const auto& c : cases) {
-    HWND w = CreateWindowExW(0, u"ShapeTestWindow", u"", WS_OVERLAPPEDWINDOW, c.x, 50, 300, 200, nullptr, nullptr,
-                             nullptr, nullptr);
+    HWND w = shape_test_window(WS_OVERLAPPEDWINDOW, c.x, 50, 300, 200);
     ASSERT_NE(w, nullptr);
     ShowWindow(w, c.show);
     RECT at{};
@@ -563,16 +568,8 @@ TEST_F(StyleTest, AFramesBorderShapesAWindowOfAnySize) {
                                         "ContentMargins = 2, 2, 2, 2\n");
   ASSERT_GE(index, 2);
   ASSERT_EQ(ui_styles_upcalls_current()._ui_style_part_by_name("Frame"), 212);
-  static const ATOM atom = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"FrameShapeTestWindow";
-    return RegisterClassW(&wc);
-  }();
-  ASSERT_NE(atom, 0);
   for (const auto& [width, height] : {std::pair{300, 200}, std::pair{120, 90}}) {
-    HWND w = CreateWindowExW(0, u"FrameShapeTestWindow", u"", WS_POPUP, 10, 10, width, height, nullptr, nullptr,
-                             nullptr, nullptr);
+    HWND w = shape_test_window(WS_POPUP, 10, 10, width, height);
     ASSERT_NE(w, nullptr);
     const int whole[4] = {0, 0, width, height};
     EXPECT_EQ(ui_styles_upcalls_current()._ui_style_window_shape(w, index, 212, 0, whole), 0);
