@@ -1110,6 +1110,39 @@ TEST_P(ProcTest, ANewShapeRepaintsWhatItUncoversAndCovers) {
   ui_styles_upcalls_install(saved);
 }
 
+// Tutorial playback shows the dialog's recorded actions on the dialog
+// itself: it is activated, minimised and restored; a Close is only shown.
+TEST_P(ProcTest, ReplayedActionsShowOnTheDialog) {
+  constexpr int kOpReplay = 2182, kActActivate = 4, kActClose = 5, kActMinimize = 25, kActRestore = 26;
+  const DBHandle d = dialog("replayed", {{kMinimizeButton, 1}});
+  const DBHandle other = dialog("elsewhere");
+  const HWND w = window(d);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(_ui_krn_set_action_callback(d, kActClose, [](void*, void*) { ++g_closes; }, nullptr, nullptr), 0);
+  g_closes = 0;
+  _ui_krn_do_operation(other, 2010);
+  pump();
+  ASSERT_NE(GetActiveWindow(), w);
+  struct Step {
+    int action;
+    int active;  // -1: either
+    bool iconic;
+  };
+  const Step steps[] = {{kActActivate, 1, false}, {kActMinimize, 0, true}, {kActRestore, -1, false},
+                        {kActClose, -1, false}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(_ui_krn_class_do_operation(d, kOpReplay, s.action), 0) << s.action;
+    pump();
+    if (s.active != -1) {
+      EXPECT_EQ(GetActiveWindow() == w, s.active == 1) << s.action;
+    }
+    EXPECT_EQ(IsIconic(w) != FALSE, s.iconic) << s.action;
+    EXPECT_EQ(get(d, kMinimized) != 0, s.iconic) << s.action;
+  }
+  EXPECT_EQ(g_closes, 0) << "a replayed Close closes nothing";
+  EXPECT_EQ(IsWindowVisible(w), TRUE);
+}
+
 TEST_P(ProcTest, AfterAPressADialogWithoutAutoRaiseStaysWhereItStands) {
   constexpr int kAutoRaise = 274, kAcceptFirstMouse = 142;
   struct Case {
