@@ -737,6 +737,38 @@ int platform_operation(DBHandle d, int operation, ui_arg_cursor* args) {
   return ops->do_operation(d, operation, args);
 }
 
+// Shows a recorded action of the dialog in tutorial playback: 0 when shown
+// here, -1 for the superclass.
+int dialog_replay_action(DBHandle d, int action) {
+  constexpr int kActActivate = 4, kActClose = 5, kActResize = 6, kActMove = 12, kActMinimize = 25,
+                kActRestore = 26, kActFocusIn = 31, kActDefaultButton = 57, kOpReplay = 2182;
+  switch (action) {
+    case kActClose: return 0;
+    case kActActivate:
+      _ui_krn_display_menu_path(d);
+      _ui_krn_do_operation(d, 2010);
+      return 0;
+    // The trail's readers pass no rectangle with the action: the frame
+    // cannot be animated to it, the menus are opened.
+    case kActResize:
+    case kActMove:
+    case kActFocusIn: _ui_krn_display_menu_path(d); return 0;
+    case kActMinimize:
+    case kActRestore:
+      _ui_krn_display_menu_path(d);
+      _ui_krn_modify(d, kMinimized, action == kActMinimize ? 1 : 0, 0);
+      return 0;
+    case kActDefaultButton:
+      if (const DBHandle b = _ui_krn_find_default_button(d); valid(b)) {
+        _ui_krn_class_do_operation(b, kOpReplay, kActActivate);
+      } else {
+        _ui_krn_display_menu_path(d);
+      }
+      return 0;
+    default: return -1;
+  }
+}
+
 int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
   static const char* const fn = "dialog_do_operation";
   const char* name = path(d);
@@ -851,6 +883,11 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
       _ui_krn_do_operation(d, 2009);
       _ui_krn_do_operation(d, 2010);
       return 0;
+    case 2182: {
+      ui_arg_cursor peek(*args);
+      if (dialog_replay_action(d, peek.next_int()) == 0) return 0;
+      break;
+    }
     default: break;
   }
   return g_super_do_operation(d, operation, args);

@@ -16,6 +16,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/geometry.h"
+#include "uikernel/images.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
@@ -36,12 +37,12 @@ using comp::put;
 
 namespace dialog_wo {
 
-constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kUserInput = 30, kDecorated = 34, kMapped = 43, kWidth = 70,
+constexpr int kBitmap = 1, kLabel = 2, kXPos = 21, kYPos = 22, kUserInput = 30, kDecorated = 34, kMapped = 43, kWidth = 70,
               kHeight = 71, kBanding = 143, kMaximized = 148, kTopDecor = 149, kBottomDecor = 150,
               kLeftDecor = 151, kRightDecor = 152, kResizeable = 160, kMaximizeButton = 167,
               kMinimizeButton = 168, kMinimized = 169, kSystemFrame = 179, kUserResize = 184, kMinWidth = 192,
               kMinHeight = 193, kSystemMenuButton = 239, kCursor = 242, kTitleBar = 244, kAction = 246,
-              kManaged = 313, kFixedWidth = 330, kFixedHeight = 331, kSizingType = 412, kAlphaValue = 527,
+              kManaged = 313, kFixedWidth = 330, kFixedHeight = 331, kSizingType = 412, kTitleBarImage = 438, kAlphaValue = 527,
               kCloseButton = 532, kProgResize = 563, kFocused = 564, kDelayedSelect = 565, kDockedParent = 587,
               kContainer = 746, kClassParts = 747;
 constexpr int kActionClose = 5, kActionResize = 6, kActionMinimize = 25, kActionRestore = 26, kActionMove = 12,
@@ -153,7 +154,12 @@ void wo_end_move(ui_winobj_t* o) { end_loop(o, "EndMove"); }
 void wo_move(ui_winobj_t* o) { place_changed(o, "Move"); }
 void wo_begin_resize(ui_winobj_t* o) { begin_loop(o, "BeginResize", 1); }
 void wo_end_resize(ui_winobj_t* o) { end_loop(o, "EndResize"); }
-void wo_resize(ui_winobj_t* o) { place_changed(o, "Resize"); }
+void wo_resize(ui_winobj_t* o) {
+  const DBHandle d = traced("Resize", o);
+  if (d == DB_HANDLE_ERROR || o->hidden != 0) return;
+  _uint_dialog_apply_frame_shape(d, o->window, o->geometry.width, o->geometry.height);
+  _ui_dialog_resize_CB(d, o->geometry.x, o->geometry.y, o->geometry.width, o->geometry.height);
+}
 
 void wo_minimize(ui_winobj_t* o) {
   const DBHandle d = traced("Minimize", o);
@@ -290,6 +296,7 @@ int wo_manage(DBHandle d, int keep_hidden) {
   wo_modify(d, kXPos);
   wo_min_size_changed(d);
   if (keep_hidden == 0) {
+    wo_modify(d, kBitmap);
     apply_alpha(d);
     wo_modify(d, kMapped);
   }
@@ -336,6 +343,16 @@ int wo_modify(DBHandle d, int attribute) {
     case kLabel:
       if (top) _ui_winobj_set_title(o, comp::wtext(d, kLabel));
       break;
+    // The small icon comes from TitleBarImage: a change of it sets the
+    // icons again too.
+    case kBitmap: case kTitleBar: case kTitleBarImage:
+      if (top) {
+        const char *big = nullptr, *small = nullptr;
+        _ui_dialog_get_icons(d, &big, &small);
+        const DBHandle b = big != nullptr ? _ui_krn_image_find(big) : DB_HANDLE_ERROR;
+        _ui_winobj_set_icon(o, small != nullptr ? _ui_krn_image_find(small) : DB_HANDLE_ERROR, b, b);
+      }
+      break;
     case kXPos: case kYPos: case kWidth: case kHeight:
       if (contained(d)) {
         const auto* c = reinterpret_cast<const ui_view_t*>(static_cast<intptr_t>(get(d, kContainer)));
@@ -357,9 +374,12 @@ int wo_modify(DBHandle d, int attribute) {
         _ui_view_show(v, get(d, kMapped, 1) != 0 ? 0 : 1);
       } else if (get(d, kMapped, 1) == 0) {
         if (o->hidden == 0) _ui_winobj_show(o, 1);
-      } else if (o->hidden != 0) {
-        wo_modify(d, kAction);
-        _ui_winobj_show(o, 0);
+      } else {
+        _uint_dialog_apply_frame_shape(d, o->window, get(d, kWidth), get(d, kHeight));
+        if (o->hidden != 0) {
+          wo_modify(d, kAction);
+          _ui_winobj_show(o, 0);
+        }
       }
       break;
     case kMaximized:

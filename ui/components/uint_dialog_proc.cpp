@@ -311,6 +311,54 @@ LRESULT min_max_info(DBHandle d, HWND w, LPARAM lparam) {
   return 0;
 }
 
+// After a new shape: what the window no longer covers is repainted on the
+// thread's other windows there (the desktop has no window of its own), and
+// what it newly covers on the window itself.
+struct uncovered {
+  HWND self;
+  HRGN area;  // screen coordinates
+};
+
+BOOL repaint_below(HWND other, LPARAM lparam) {
+  const auto* u = reinterpret_cast<const uncovered*>(lparam);
+  if (other == u->self || IsWindowVisible(other) == FALSE) return TRUE;
+  POINT origin{0, 0};
+  ClientToScreen(other, &origin);
+  HRGN own = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(own, u->area, nullptr, RGN_COPY);
+  OffsetRgn(own, -origin.x, -origin.y);
+  RedrawWindow(other, nullptr, own, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME | RDW_ERASENOW);
+  DeleteObject(own);
+  return TRUE;
+}
+
+void repaint_reshaped(HWND w, HRGN before, int width, int height) {
+  HRGN after = CreateRectRgn(0, 0, width, height);
+  const bool has_region = GetWindowRgn(w, after) != ERROR;
+  HRGN cut = CreateRectRgn(0, 0, width, height);
+  CombineRgn(before, before, cut, RGN_AND);
+  HRGN gone = CreateRectRgn(0, 0, 0, 0);
+  if (CombineRgn(gone, before, after, RGN_DIFF) > NULLREGION) {
+    RECT at{};
+    GetWindowRect(w, &at);
+    OffsetRgn(gone, at.left, at.top);
+    uncovered u{w, gone};
+    EnumThreadWindows(GetCurrentThreadId(), repaint_below, reinterpret_cast<LPARAM>(&u));
+  }
+  if (has_region && CombineRgn(gone, after, before, RGN_DIFF) > NULLREGION) {
+    // Window coordinates: the client area starts at the frame's inset.
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    RECT at{};
+    GetWindowRect(w, &at);
+    OffsetRgn(gone, at.left - origin.x, at.top - origin.y);
+    RedrawWindow(w, nullptr, gone, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+  }
+  DeleteObject(gone);
+  DeleteObject(cut);
+  DeleteObject(after);
+}
+
 // Every change of the window's place or size reaches the Dialog.
 LRESULT pos_changed(DBHandle d, HWND w, LPARAM lparam) {
   dialog_data* data = data_of(w);
@@ -329,13 +377,28 @@ LRESULT pos_changed(DBHandle d, HWND w, LPARAM lparam) {
   const int zoomed = IsZoomed(w) != FALSE ? 1 : 0;
   if (zoomed != get(d, kMaximized)) put(d, kMaximized, zoomed);
   int width = -1, height = -1;
-  const bool sized = (pos->flags & SWP_NOSIZE) == 0 &&
-                     (pos->cx != data->last.right - data->last.left || pos->cy != data->last.bottom - data->last.top);
-  if (sized) {
+  const int old_width = data->last.right - data->last.left, old_height = data->last.bottom - data->last.top;
+  const bool sized = (pos->flags & SWP_NOSIZE) == 0 && (pos->cx != old_width || pos->cy != old_height);
+  const bool framed = (pos->flags & SWP_FRAMECHANGED) != 0;
+  if (sized || framed) {
+    const int cx = (pos->flags & SWP_NOSIZE) != 0 ? r.right - r.left : pos->cx;
+    const int cy = (pos->flags & SWP_NOSIZE) != 0 ? r.bottom - r.top : pos->cy;
+    const bool own_frame = !system_frame(d);
+    HRGN before = nullptr;
+    if (own_frame) {
+      before = CreateRectRgn(0, 0, old_width, old_height);
+      GetWindowRgn(w, before);
+    }
     const ui_rect_t decor = decor_metrics(w, system_frame(d), system_frame(d));
-    width = pos->cx - decor.width;
-    height = pos->cy - decor.height;
-    _uint_dialog_apply_frame_shape(d, w, pos->cx, pos->cy);
+    width = cx - decor.width;
+    height = cy - decor.height;
+    _uint_dialog_apply_frame_shape(d, w, cx, cy);
+    if (before != nullptr) {
+      repaint_reshaped(w, before, cx, cy);
+      DeleteObject(before);
+    }
+    // The resize callback then sees a change and lays the dialog out anew.
+    if (framed && width >= 0) put(d, kWidth, 0);
   }
   const LRESULT answer = DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
   if (data->hidden_parent != nullptr) {

@@ -1,6 +1,7 @@
 // The help popup in the windowless display mode: a window object of its
 // own hosting one view that paints the popup.
 #include "help_internal.h"
+#include "uikernel/styles_upcalls.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/help.h"
 #include "uiplatform/view_layer.h"
@@ -39,9 +40,13 @@ int view_terminate() {
   return 0;
 }
 
-int view_show(DBHandle, int, int, int, const int* rect, int) {
+int view_show(DBHandle, int style, int part, int state, const int* rect, int) {
   if (g_host == nullptr) return -1;
   _ui_view_set_rect(g_view, ui_rect_t{rect[0], rect[1], rect[2], rect[3]});
+  if (g_host->window != nullptr) {
+    const int whole[4] = {0, 0, rect[2], rect[3]};
+    _ui_style_window_shape(g_host->window, style, part, state, whole);
+  }
   _ui_view_invalidate(g_view, nullptr);
   _ui_winobj_show(g_host, 0);
   return 0;

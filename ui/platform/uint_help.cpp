@@ -13,6 +13,7 @@
 #include "plat/wm_input.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
@@ -134,10 +135,12 @@ bool foreground_allows(DBHandle component) {
   return w != nullptr && GetWindowThreadProcessId(w, nullptr) == GetWindowThreadProcessId(front, nullptr);
 }
 
-int help_show(DBHandle component, int /*style*/, int /*part*/, int /*state*/, const int* rect, int animation) {
+int help_show(DBHandle component, int style, int part, int state, const int* rect, int animation) {
   if (g_window == nullptr) return -1;
   if (!foreground_allows(component)) return -1;
   SetWindowPos(g_window, HWND_TOPMOST, rect[0], rect[1], rect[2], rect[3], SWP_NOACTIVATE);
+  const int whole[4] = {0, 0, rect[2], rect[3]};
+  _ui_style_window_shape(g_window, style, part, state, whole);
   BOOL animate = FALSE;
   const bool layered = (GetWindowLongPtrW(g_window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
   if (!layered && animation != UI_HELP_ANIM_NONE) SystemParametersInfoW(SPI_GETTOOLTIPANIMATION, 0, &animate, 0);

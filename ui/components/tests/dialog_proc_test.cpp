@@ -1051,6 +1051,98 @@ TEST_P(ProcTest, AFrameTheToolkitDrawsShapesTheWindowAndKeepsItsMargins) {
   ui_styles_upcalls_install(saved);
 }
 
+// A new shape repaints what it uncovers on the window below and what it
+// newly covers on the dialog's own window; a frame change alone lays the
+// dialog out again. The row given here cuts a border of g_inset pixels off
+// the window.
+int g_inset = 0, g_resizes = 0;
+
+TEST_P(ProcTest, ANewShapeRepaintsWhatItUncoversAndCovers) {
+  ui_styles_upcalls rows{};
+  rows._ui_style_defines_part = [](int, int, int) { return 1; };
+  rows._ui_style_window_shape = [](void* window, int, int, int, const int* r) {
+    SetWindowRgn(static_cast<HWND>(window),
+                 CreateRectRgn(g_inset, g_inset, r[2] - g_inset, r[3] - g_inset), FALSE);
+    return 0;
+  };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  g_inset = 1;
+  const DBHandle d = dialog("reshaped", {{kSystemFrame, 0}});
+  const HWND w = window(d);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(_ui_krn_set_action_callback(d, 6, [](void*, void*) { ++g_resizes; }, nullptr, nullptr), 0);
+  RECT at{};
+  GetWindowRect(w, &at);
+  const HWND below = plain_window(at.left - 50, at.top - 50, 400, 400);
+  SetWindowPos(below, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  pump();
+  // The update regions as boxes in screen coordinates.
+  const auto pending = [](HWND h) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    RECT box{};
+    const bool any = GetUpdateRgn(h, region, FALSE) > NULLREGION;
+    GetRgnBox(region, &box);
+    DeleteObject(region);
+    if (!any) return std::vector<LONG>{0, 0, 0, 0};
+    POINT origin{0, 0};
+    ClientToScreen(h, &origin);
+    return std::vector<LONG>{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
+  };
+  const auto move_with_new_frame = [&](int inset, int dx) {
+    g_inset = inset;
+    ValidateRgn(w, nullptr);
+    ValidateRgn(below, nullptr);
+    GetWindowRect(w, &at);
+    at = {at.left + dx, at.top, at.right + dx, at.bottom};
+    g_resizes = 0;
+    SetWindowPos(w, nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  };
+  // The shape shrinks: the ring it gives up shows the window below again.
+  move_with_new_frame(10, 5);
+  EXPECT_EQ(pending(below), (std::vector<LONG>{at.left + 1, at.top + 1, at.right - 1, at.bottom - 1}));
+  pump();
+  EXPECT_EQ(g_resizes, 1) << "a frame change lays the dialog out again";
+  // It grows back: the ring is painted on the dialog.
+  move_with_new_frame(1, 5);
+  EXPECT_EQ(pending(w), (std::vector<LONG>{at.left + 1, at.top + 1, at.right - 1, at.bottom - 1}));
+  EXPECT_EQ(pending(below), (std::vector<LONG>{0, 0, 0, 0})) << "nothing was uncovered";
+  DestroyWindow(below);
+  ui_styles_upcalls_install(saved);
+}
+
+// Tutorial playback shows the dialog's recorded actions on the dialog
+// itself: it is activated, minimised and restored; a Close is only shown.
+TEST_P(ProcTest, ReplayedActionsShowOnTheDialog) {
+  constexpr int kOpReplay = 2182, kActActivate = 4, kActClose = 5, kActMinimize = 25, kActRestore = 26;
+  const DBHandle d = dialog("replayed", {{kMinimizeButton, 1}});
+  const DBHandle other = dialog("elsewhere");
+  const HWND w = window(d);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(_ui_krn_set_action_callback(d, kActClose, [](void*, void*) { ++g_closes; }, nullptr, nullptr), 0);
+  g_closes = 0;
+  _ui_krn_do_operation(other, 2010);
+  pump();
+  ASSERT_NE(GetActiveWindow(), w);
+  struct Step {
+    int action;
+    int active;  // -1: either
+    bool iconic;
+  };
+  const Step steps[] = {{kActActivate, 1, false}, {kActMinimize, 0, true}, {kActRestore, -1, false},
+                        {kActClose, -1, false}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(_ui_krn_class_do_operation(d, kOpReplay, s.action), 0) << s.action;
+    pump();
+    if (s.active != -1) {
+      EXPECT_EQ(GetActiveWindow() == w, s.active == 1) << s.action;
+    }
+    EXPECT_EQ(IsIconic(w) != FALSE, s.iconic) << s.action;
+    EXPECT_EQ(get(d, kMinimized) != 0, s.iconic) << s.action;
+  }
+  EXPECT_EQ(g_closes, 0) << "a replayed Close closes nothing";
+  EXPECT_EQ(IsWindowVisible(w), TRUE);
+}
+
 TEST_P(ProcTest, AfterAPressADialogWithoutAutoRaiseStaysWhereItStands) {
   constexpr int kAutoRaise = 274, kAcceptFirstMouse = 142;
   struct Case {

@@ -16,6 +16,8 @@
 #include "uikernel/actions.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/global_upcalls.h"
+#include "uikernel/images.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/view_layer.h"
 #include "uiplatform/winobj.h"
@@ -397,6 +399,102 @@ TEST_P(DialogWindowlessTest, TheTitleBarLooksUnfocusedWhileTheDialogLacksTheFocu
       EXPECT_EQ(get(entry(d, code), kSystemFunction) & 0x40, focused ? 0 : 0x40) << code << " " << focused;
     }
   }
+}
+
+// The window object's icons: the small image and the big one twice, each
+// found as the Win32 dialog finds them; a change of Bitmap, TitleBarImage
+// or TitleBar sets them again.
+TEST_P(DialogWindowlessTest, TheWindowObjectTakesTheDialogsImagesAsIcons) {
+  constexpr int kBitmap = 1, kTitleBarImage = 438;
+  const char* const names[] = {"UI error image", "UI small error image", "app image", "app small image",
+                               "VRQ logo image"};
+  for (const char* name : names) {
+    uint32_t px[4] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
+    struct {
+      uint32_t flags;
+      int32_t width, height, depth, hot_x, hot_y;
+      void* pixels;
+    } desc{0x17, 2, 2, 32, -1, -1, px};
+    ASSERT_EQ(uig_image_make(name, &desc, nullptr), 0) << name;
+  }
+  struct Gone {
+    const decltype(names)& all;
+    ~Gone() {
+      for (const char* n : all) uig_image_remove(n);
+    }
+  } const gone{names};
+  const DBHandle d = dialog("iconic");
+  ui_winobj_t* o = object_of(d);
+  ASSERT_NE(o, nullptr);
+  const auto icons = [&] { return std::vector<DBHandle>{o->small_icon, o->second_large_icon, o->large_icon}; };
+  const auto image = [](const char* n) { return n != nullptr ? _ui_krn_image_find(n) : DB_HANDLE_ERROR; };
+  EXPECT_EQ(icons(), (std::vector<DBHandle>{DB_HANDLE_ERROR, image("VRQ logo image"), image("VRQ logo image")}))
+      << "shown without images: the logo";
+  struct Case {
+    int attribute;
+    const char* value;
+    const char* small;
+    const char* big;
+  };
+  const Case cases[] = {
+      {kBitmap, "UI error image", "UI small error image", "UI error image"},
+      {kTitleBarImage, "app small image", "app small image", "UI error image"},
+      {kBitmap, "app image", "app small image", "app image"},
+  };
+  for (const Case& c : cases) {
+    stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, c.attribute, c.value, 0), 0); });
+    EXPECT_EQ(icons(), (std::vector<DBHandle>{image(c.small), image(c.big), image(c.big)})) << c.value;
+  }
+  // TitleBar sets them again: icons put aside meanwhile come back.
+  _ui_winobj_set_icon(o, DB_HANDLE_ERROR, DB_HANDLE_ERROR, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_modify(d, kTitleBar, 0, 0), 0);
+  EXPECT_EQ(icons(), (std::vector<DBHandle>{image("app small image"), image("app image"), image("app image")}));
+}
+
+// The frame the toolkit draws shapes the object's window at the dialog's
+// size when it is mapped and at the object's size after a resize: the row
+// given here cuts a one-pixel border off what it is asked to cover.
+TEST_P(DialogWindowlessTest, TheToolkitsFrameShapesTheWindowWhenMappedAndResized) {
+  constexpr int kFrameStyleID = 583;
+  static std::vector<std::vector<int>> asked;
+  asked.clear();
+  ui_styles_upcalls rows{};
+  rows._ui_style_defines_part = [](int, int, int) { return 1; };
+  rows._ui_style_window_shape = [](void* window, int style, int part, int, const int* r) {
+    asked.push_back({style, part, r[0], r[1], r[2], r[3]});
+    SetWindowRgn(static_cast<HWND>(window), CreateRectRgn(r[0] + 1, r[1] + 1, r[0] + r[2] - 1, r[1] + r[3] - 1),
+                 FALSE);
+    return 0;
+  };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  const auto box = [](HWND w) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    RECT b{};
+    if (GetWindowRgn(w, region) != ERROR) GetRgnBox(region, &b);
+    DeleteObject(region);
+    return std::vector<LONG>{b.left, b.top, b.right, b.bottom};
+  };
+  const DBHandle d = dialog("shaped", {kSystemFrame, 0, kDecorated, 1, kTitleBar, 1, kResizeable, 1});
+  ui_winobj_t* o = object_of(d);
+  ASSERT_NE(o, nullptr);
+  const int w = get(d, kWidth), h = get(d, kHeight), style = get(d, kFrameStyleID);
+  EXPECT_EQ(asked, (std::vector<std::vector<int>>{{style, 212, 0, 0, w, h}})) << "mapped";
+  EXPECT_EQ(box(o->window), (std::vector<LONG>{1, 1, w - 1, h - 1}));
+  // The window system makes the object larger.
+  asked.clear();
+  o->geometry.width = w + 30;
+  o->geometry.height = h + 20;
+  {
+    zvt::CaptureStd out(1);  // the method's trace line
+    o->m.Resize(o);
+  }
+  EXPECT_EQ(asked, (std::vector<std::vector<int>>{{style, 212, 0, 0, w + 30, h + 20}})) << "resized";
+  EXPECT_EQ(box(o->window), (std::vector<LONG>{1, 1, w + 29, h + 19}));
+  // Unmapped and mapped again, it is shaped at its size then.
+  asked.clear();
+  for (intptr_t mapped : {0, 1}) ASSERT_EQ(_ui_krn_modify(d, kMapped, mapped, 0), 0);
+  EXPECT_EQ(asked, (std::vector<std::vector<int>>{{style, 212, 0, 0, get(d, kWidth), get(d, kHeight)}}));
+  ui_styles_upcalls_install(saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windowless, DialogWindowlessTest, ::testing::Values(Mode{2, false}),

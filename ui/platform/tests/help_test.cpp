@@ -26,6 +26,7 @@
 #include "uikernel/fonts.h"
 #include "uikernel/global.h"
 #include "uikernel/resources_upcalls.h"
+#include "uikernel/styles_upcalls.h"
 #include "uip_test_support.h"
 #include "uiplatform/cursors.h"
 #include "uiplatform/fonts.h"
@@ -148,6 +149,39 @@ class HelpTest : public ::testing::Test {
     return r;
   }
   static std::vector<std::string> hooked() { return std::exchange(hook_seen(), {}); }
+  // The popup's window takes the shape of its style's part at its whole
+  // size: the row given here cuts a one-pixel border off what it is asked
+  // to cover, as a style whose part has transparent edges does.
+  void expect_the_popup_shaped_by_its_style() {
+    constexpr int kStyleID = 520;
+    static std::vector<std::vector<int>> asked;
+    asked.clear();
+    ui_styles_upcalls rows{};
+    rows._ui_style_window_shape = [](void* window, int style, int part, int state, const int* r) {
+      asked.push_back({style, part, state, r[0], r[1], r[2], r[3]});
+      SetWindowRgn(static_cast<HWND>(window), CreateRectRgn(r[0] + 1, r[1] + 1, r[0] + r[2] - 1, r[1] + r[3] - 1),
+                   FALSE);
+      return 0;
+    };
+    const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+    set(a_, kStyleID, 3);
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    ui_styles_upcalls_install(saved);
+    ASSERT_TRUE(popup_visible());
+    const RECT at = popup_rect();
+    const int w = at.right - at.left, h = at.bottom - at.top;
+    const int state = _ui_use_overlay_plane() != 0 ? 7 : 0;
+    EXPECT_EQ(asked, (std::vector<std::vector<int>>{{3, 192, state, 0, 0, w, h}}));
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    const HWND window = windowless() != 0 ? _ui_help_view_host()->window : _uint_help_window();
+    EXPECT_EQ(GetWindowRgn(window, region), SIMPLEREGION);
+    RECT box{};
+    GetRgnBox(region, &box);
+    DeleteObject(region);
+    EXPECT_EQ(std::vector<LONG>({box.left, box.top, box.right, box.bottom}), std::vector<LONG>({1, 1, w - 1, h - 1}));
+  }
   using Seen = std::vector<std::string>;
 
   int saved_type_ = 0;
@@ -550,6 +584,9 @@ class HelpWindowlessTest : public HelpTest {
  protected:
   int windowless() const override { return 1; }
 };
+
+TEST_F(HelpTest, ThePopupTakesItsStylesShape) { expect_the_popup_shaped_by_its_style(); }
+TEST_F(HelpWindowlessTest, ThePopupTakesItsStylesShape) { expect_the_popup_shaped_by_its_style(); }
 
 TEST_F(HelpWindowlessTest, ThePopupIsAWindowObject) {
   ASSERT_NE(_ui_help_view_host(), nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "style_files.h"
@@ -16,6 +17,7 @@
 #include "plat/window.h"
 #include "uiresources/compiled.h"
 #include "uiresources/respath.h"
+#include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
 #include "uistyles/image_builtin.h"
 #include "uistyles/image_draw.h"
@@ -489,19 +491,25 @@ TEST_F(StyleTest, WindowRegionFromBackground) {
   EXPECT_EQ(region, nullptr);
 }
 
-// A captioned window's default shape is its rectangle; maximised, the frame
-// that hangs over its monitor's work area is cut off.
-TEST_F(StyleTest, AMaximisedWindowsDefaultShapeStaysOnItsMonitor) {
-  init();
-  // Side by side; the second monitor's work area stops 40 pixels short.
-  plat::set_monitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}, {{800, 0, 1600, 600}, {800, 0, 1600, 560}}});
+// A plain top-level window to be shaped.
+HWND shape_test_window(DWORD style, int x, int y, int width, int height) {
   static const ATOM atom = [] {
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"ShapeTestWindow";
     return RegisterClassW(&wc);
   }();
-  ASSERT_NE(atom, 0);
+  return atom != 0 ? CreateWindowExW(0, u"ShapeTestWindow", u"", style, x, y, width, height, nullptr, nullptr,
+                                     nullptr, nullptr)
+                   : nullptr;
+}
+
+// A captioned window's default shape is its rectangle; maximised, the frame
+// that hangs over its monitor's work area is cut off.
+TEST_F(StyleTest, AMaximisedWindowsDefaultShapeStaysOnItsMonitor) {
+  init();
+  // Side by side; the second monitor's work area stops 40 pixels short.
+  plat::set_monitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}, {{800, 0, 1600, 600}, {800, 0, 1600, 560}}});
   const struct {
     int x, show;
     RECT want;  // the region's box on the screen; empty: the window's rectangle
@@ -511,8 +519,7 @@ TEST_F(StyleTest, AMaximisedWindowsDefaultShapeStaysOnItsMonitor) {
       {900, SW_SHOWMAXIMIZED, {800, 0, 1600, 560}},
   };
   for (const auto& c : cases) {
-    HWND w = CreateWindowExW(0, u"ShapeTestWindow", u"", WS_OVERLAPPEDWINDOW, c.x, 50, 300, 200, nullptr, nullptr,
-                             nullptr, nullptr);
+    HWND w = shape_test_window(WS_OVERLAPPEDWINDOW, c.x, 50, 300, 200);
     ASSERT_NE(w, nullptr);
     ShowWindow(w, c.show);
     RECT at{};
@@ -532,6 +539,55 @@ TEST_F(StyleTest, AMaximisedWindowsDefaultShapeStaysOnItsMonitor) {
     DestroyWindow(w);
   }
   plat::set_monitors({});
+}
+
+// A top-level window is shaped through the styles' row with its whole
+// rectangle at origin 0, 0, as the dialogs and popups ask: a frame whose
+// border corners are transparent cuts the window's corners at any size,
+// and its middle is kept, so that only the border shapes it.
+TEST_F(StyleTest, AFramesBorderShapesAWindowOfAnySize) {
+  init();
+  // 6 x 6 at depth 24 (a 32-bit image would make the window layered
+  // instead): transparent corners and a transparent 2 x 2 middle.
+  constexpr uint32_t O = 0x10203000, X = 0x00000003;  // the low byte is the flag byte
+  const uint32_t rows[36] = {X, O, O, O, O, X,  //
+                             O, O, O, O, O, O,  //
+                             O, O, X, X, O, O,  //
+                             O, O, X, X, O, O,  //
+                             O, O, O, O, O, O,  //
+                             X, O, O, O, O, X};
+  std::vector<uint8_t> bytes;
+  for (uint32_t p : rows) {
+    for (int sh = 24; sh >= 0; sh -= 8) bytes.push_back(static_cast<uint8_t>(p >> sh));
+  }
+  ui_image_desc_t desc{0x17, 6, 6, 24, -1, -1, bytes.data()};
+  ASSERT_EQ(_ui_image_make("cornered", &desc, nullptr), 0);
+  zvt::CaptureStd quiet(2);
+  const int index = _ui_style_load_file("frame.sdf", 0, -1,
+                                        "[Frame]\nBGImage = cornered\nSizingMargins = 2, 2, 2, 2\n"
+                                        "ContentMargins = 2, 2, 2, 2\n");
+  ASSERT_GE(index, 2);
+  ASSERT_EQ(ui_styles_upcalls_current()._ui_style_part_by_name("Frame"), 212);
+  for (const auto& [width, height] : {std::pair{300, 200}, std::pair{120, 90}}) {
+    HWND w = shape_test_window(WS_POPUP, 10, 10, width, height);
+    ASSERT_NE(w, nullptr);
+    const int whole[4] = {0, 0, width, height};
+    EXPECT_EQ(ui_styles_upcalls_current()._ui_style_window_shape(w, index, 212, 0, whole), 0);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(w, region), COMPLEXREGION) << width;
+    RECT box{};
+    GetRgnBox(region, &box);
+    EXPECT_EQ(std::vector<LONG>({box.left, box.top, box.right, box.bottom}), std::vector<LONG>({0, 0, width, height}));
+    const struct {
+      int x, y;
+      bool in;
+    } probes[] = {{0, 0, false},         {width - 1, 0, false}, {0, height - 1, false}, {width - 1, height - 1, false},
+                  {1, 0, true},          {0, 1, true},          {width / 2, height / 2, true},
+                  {width - 2, height - 1, true}};
+    for (const auto& p : probes) EXPECT_EQ(PtInRegion(region, p.x, p.y) != FALSE, p.in) << width << ": " << p.x << "," << p.y;
+    DeleteObject(region);
+    DestroyWindow(w);
+  }
 }
 
 }  // namespace

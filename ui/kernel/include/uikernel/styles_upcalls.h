@@ -118,8 +118,9 @@ UI_UPCALL_FUNCTIONS(ui_styles_upcalls)
 // _ui_style_get_margins (style, part, left/top/right/bottom out); neutral 0s.
 // _ui_style_defines_part (style, part, state); neutral 0.
 // _ui_style_window_shape (top-level window, style, part, state: 7 for the
-// overlay plane, rectangle x/y/width/height of the window): shapes the
-// window like the style's part; 0, neutral -1 (no shape).
+// overlay plane, rectangle x/y/width/height of the whole window at origin
+// 0, 0, never frame margins): shapes the window like the style's part at
+// that size; 0, neutral -1 (no shape).
 // _ui_style_get_part_size (style, part, width/height out): 0 when the part
 // has a natural size; neutral -1.
 // _ui_style_part_flag (style, part, state): the part covers its rectangle;
