@@ -48,12 +48,7 @@ class FocusTest : public ::testing::Test {
     plat::use_virtual_clock(true);
     saved_type_ = _ui_display_type();
     _ui_set_display_type(2);
-    _uint_set_main_thread_id(GetCurrentThreadId());
-    ASSERT_EQ(_uint_create_app_window(), 0);
-    ASSERT_EQ(_ui_timer_set_tracing(), 0);
-    ASSERT_EQ(db_initialize(29), 1);
-    ui_ = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-    ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
+    ASSERT_NO_FATAL_FAILURE(uip_start_window_db(&ui_));
     root_ = uip_instance_root_start(ui_);
     _ui_krn_set_class_parent(db_add_subkey(ui_, "UI_CLASS", DB_STORAGE_PLAIN));
     ASSERT_EQ(_ui_krn_init_classes(), 0);

@@ -67,12 +67,7 @@ class HelpTest : public ::testing::Test {
     saved_type_ = _ui_display_type();
     _ui_set_display_type(2);
     _ui_set_windowless(windowless());
-    _uint_set_main_thread_id(GetCurrentThreadId());
-    ASSERT_EQ(_uint_create_app_window(), 0);
-    ASSERT_EQ(_ui_timer_set_tracing(), 0);
-    ASSERT_EQ(db_initialize(29), 1);
-    ui_ = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-    ASSERT_EQ(_ui_krn_init_attr_db(ui_), 0);
+    ASSERT_NO_FATAL_FAILURE(uip_start_window_db(&ui_));
     ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui_, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);
     uip_stderr_of([] { ASSERT_EQ(_ui_font_init_system(), 0); });
     root_ = uip_instance_root_start(ui_);

@@ -1,5 +1,8 @@
 // The shared helpers of the back end's tests.
 #include "uip_test_support.h"
+#include "plat/thread.h"
+#include "uiplatform/timers.h"
+#include "uiplatform/uint.h"
 
 #include "intl/i18n.h"
 #include "uikernel/attr.h"
@@ -42,6 +45,15 @@ ui_mgr_upcalls root_rows() {
 }
 
 }  // namespace
+
+void uip_start_window_db(DBHandle* ui) {
+  _uint_set_main_thread_id(GetCurrentThreadId());
+  ASSERT_EQ(_uint_create_app_window(), 0);
+  ASSERT_EQ(_ui_timer_set_tracing(), 0);
+  ASSERT_EQ(db_initialize(29), 1);
+  *ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
+  ASSERT_EQ(_ui_krn_init_attr_db(*ui), 0);
+}
 
 DBHandle uip_instance_root_start(DBHandle top) {
   g_instance_root = db_add_subkey(top, "_UI_INSTANCE_DB", DB_STORAGE_PLAIN);

@@ -30,6 +30,11 @@ void uip_instance_root_stop();
 /// layer is not linked here): its databases are the instance root alone.
 void uip_manager_stand_in();
 
+/// The start the window tests share: this thread as the toolkit's, the
+/// application window, traced timers, and a database whose "UI" key (put in
+/// *ui) holds the attribute table. Call under ASSERT_NO_FATAL_FAILURE.
+void uip_start_window_db(DBHandle* ui);
+
 /// Stores a word as the attribute id of key, adding the value first when
 /// the key has none; false when either step fails.
 bool uip_set_attr(DBHandle key, int id, intptr_t value);
