@@ -178,23 +178,32 @@ TEST(ImagePil, PilReadsWhatOurWritersMake) {
       {"holes.png", _ui_image_png_write, 24, &holes, 0},
       {"rgb.jpg", _ui_image_jpeg_write, 24, &opaque, 2},
   };
+  std::vector<std::vector<uint8_t>> files;
+  std::string paths, pngs, sizes;
   for (const auto& c : cases) {
     ui_image_desc_t d{0x17, kW, kH, c.depth, -1, -1, const_cast<uint8_t*>(c.pixels->data())};
     uint8_t* data = nullptr;
     size_t size = 0;
     ASSERT_EQ(c.writer(c.name, &d, &data, &size), 0) << c.name;
-    const std::vector<uint8_t> file(data, data + size);
+    files.emplace_back(data, data + size);
     freemem(data);
-    const std::string path = dir.file(c.name);
-    dir.write(c.name, std::string(file.begin(), file.end()));
-    EXPECT_EQ(zvt::shell_output(kScript + " read " + path), std::to_string(kW) + " " + std::to_string(kH) + "\n")
-        << c.name;
-    const std::vector<uint8_t> pil = bytes_of(path + ".rgba");
+    dir.write(c.name, std::string(files.back().begin(), files.back().end()));
+    paths += " " + dir.file(c.name);
+    if (c.writer == _ui_image_png_write) pngs += " " + dir.file(c.name);
+    sizes += std::to_string(kW) + " " + std::to_string(kH) + "\n";
+  }
+  EXPECT_EQ(zvt::shell_output(kScript + " read" + paths), sizes);
+  if (pngcheck) {
+    EXPECT_EQ(std::system(("pngcheck -q" + pngs + " >&2").c_str()), 0);
+  }
+  for (size_t k = 0; k < files.size(); ++k) {
+    const auto& c = cases[k];
+    const std::vector<uint8_t> pil = bytes_of(dir.file(c.name) + ".rgba");
     // What the file should show: our reader's view for JPEG, else the
     // picture itself (opaque, or alpha 0 where the transparent bit is set).
     Frames want;
     if (c.writer == _ui_image_jpeg_write) {
-      want = read_all(_ui_image_jpeg_read, file);
+      want = read_all(_ui_image_jpeg_read, files[k]);
     } else {
       want.width = kW, want.height = kH;
       want.depths = {32};
@@ -204,9 +213,6 @@ TEST(ImagePil, PilReadsWhatOurWritersMake) {
       }
     }
     EXPECT_EQ(compare(want, pil, c.tolerance), "") << c.name;
-    if (c.writer == _ui_image_png_write && pngcheck) {
-      EXPECT_EQ(std::system(("pngcheck -q " + path + " >/dev/null").c_str()), 0) << c.name;
-    }
   }
   if (!pngcheck) GTEST_SKIP() << "pngcheck is missing: PIL alone judged the PNGs";
 }

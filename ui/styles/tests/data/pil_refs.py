@@ -4,8 +4,8 @@ pil_refs.py make DIR   writes NAME.EXT for each file below (PIL's own
                        writers where PIL has one, else a plain PNG writer
                        of the standard library) and NAME.rgba: every frame
                        as PIL shows it, RGBA rows one after the other.
-pil_refs.py read FILE  prints "WIDTH HEIGHT" of FILE as PIL reads it and
-                       writes FILE.rgba.
+pil_refs.py read FILE...  prints "WIDTH HEIGHT" of each FILE as PIL reads
+                          it and writes FILE.rgba.
 """
 import os
 import random
@@ -206,10 +206,11 @@ def write_shown(folder, name, size=None):
 
 def main():
     if sys.argv[1] == "read":
-        width, height, pixels = shown(sys.argv[2])
-        with open(sys.argv[2] + ".rgba", "wb") as out:
-            out.write(pixels)
-        print(width, height)
+        for path in sys.argv[2:]:
+            width, height, pixels = shown(path)
+            with open(path + ".rgba", "wb") as out:
+                out.write(pixels)
+            print(width, height)
         return
     folder = sys.argv[2]
     raw_cases(folder)
