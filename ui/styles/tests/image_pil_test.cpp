@@ -49,22 +49,26 @@ Frames read_all(ui_image_reader reader, const std::vector<uint8_t>& file) {
     const auto* px = static_cast<const uint8_t*>(d.pixels);
     if (f.depths.empty()) f.width = d.width, f.height = d.height;
     f.depths.push_back(d.depth);
+    const size_t at_frame = f.rgba.size();
     f.rgba.insert(f.rgba.end(), px, px + static_cast<size_t>(d.width) * d.height * 4);
+    // Depth 24 marks a transparent pixel by bit 1 of its last byte.
+    if (d.depth == 24) {
+      for (size_t i = at_frame + 3; i < f.rgba.size(); i += 4) f.rgba[i] = (f.rgba[i] & 2) != 0 ? 0 : 255;
+    }
     freemem(d.pixels);
   } while (more != nullptr);
   return f;
 }
 
-// The first pixel whose colour (and alpha, at depth 32) is further than
-// `tolerance` from PIL's, or an empty text.
-std::string compare(const Frames& ours, const std::vector<uint8_t>& pil, int tolerance) {
+// The first pixel whose colour (and alpha, unless left out) is further
+// than `tolerance` from PIL's, or an empty text.
+std::string compare(const Frames& ours, const std::vector<uint8_t>& pil, int tolerance, bool alpha = true) {
   if (ours.rgba.size() != pil.size()) {
     return std::to_string(ours.rgba.size()) + " bytes against PIL's " + std::to_string(pil.size());
   }
   const size_t frame = static_cast<size_t>(ours.width) * ours.height * 4;
   for (size_t i = 0; i < pil.size(); ++i) {
-    const bool alpha = i % 4 == 3;
-    if (alpha && ours.depths[i / frame] != 32) continue;
+    if (i % 4 == 3 && !alpha) continue;
     if (std::abs(ours.rgba[i] - pil[i]) > tolerance) {
       const size_t p = i % frame / 4;
       return "frame " + std::to_string(i / frame) + " pixel " + std::to_string(p % ours.width) + "," +
@@ -87,46 +91,48 @@ TEST(ImagePil, ReadersShowWhatPilShows) {
     const char* name;
     ui_image_reader reader;
     int frames, width, height, tolerance;
+    bool alpha;  // false: the reader is built to drop it
   } cases[] = {
-      {"grey1.png", _ui_image_png_read, 1, 13, 11, 0},
-      {"grey2.png", _ui_image_png_read, 1, 13, 11, 0},
-      {"grey4.png", _ui_image_png_read, 1, 13, 11, 0},  // interlaced
-      {"grey8.png", _ui_image_png_read, 1, 17, 9, 0},
-      {"grey16.png", _ui_image_png_read, 1, 13, 11, 0},
-      {"greytrns.png", _ui_image_png_read, 1, 17, 9, 0},
-      {"greyalpha8.png", _ui_image_png_read, 1, 17, 9, 0},
-      {"greyalpha16.png", _ui_image_png_read, 1, 13, 11, 0},
-      {"bilevel.png", _ui_image_png_read, 1, 17, 9, 0},
-      {"rgb8.png", _ui_image_png_read, 1, 17, 9, 0},
-      {"rgb8i.png", _ui_image_png_read, 1, 13, 11, 0},
-      {"rgb16.png", _ui_image_png_read, 1, 13, 11, 0},
-      {"rgbtrns.png", _ui_image_png_read, 1, 17, 9, 0},
-      {"rgba8.png", _ui_image_png_read, 1, 17, 9, 0},
-      {"rgba8i.png", _ui_image_png_read, 1, 13, 11, 0},
-      {"rgba16.png", _ui_image_png_read, 1, 13, 11, 0},
-      {"pal2i.png", _ui_image_png_read, 1, 13, 11, 0},
-      {"pal4.png", _ui_image_png_read, 1, 17, 9, 0},
-      {"pal8trns.png", _ui_image_png_read, 1, 17, 9, 0},
-      {"apng_d0_b0.png", _ui_image_png_read, 3, 20, 12, 0},
-      {"apng_d0_b1.png", _ui_image_png_read, 3, 20, 12, 0},
-      {"apng_d1_b0.png", _ui_image_png_read, 3, 20, 12, 0},
-      {"apng_d1_b1.png", _ui_image_png_read, 3, 20, 12, 0},
-      {"apng_d2_b0.png", _ui_image_png_read, 3, 20, 12, 0},
-      {"apng_d2_b1.png", _ui_image_png_read, 3, 20, 12, 0},
+      {"grey1.png", _ui_image_png_read, 1, 13, 11, 0, true},
+      {"grey2.png", _ui_image_png_read, 1, 13, 11, 0, true},
+      {"grey4.png", _ui_image_png_read, 1, 13, 11, 0, true},  // interlaced
+      {"grey8.png", _ui_image_png_read, 1, 17, 9, 0, true},
+      {"grey16.png", _ui_image_png_read, 1, 13, 11, 0, true},
+      // Grey with a transparent level or alpha comes out opaque grey.
+      {"greytrns.png", _ui_image_png_read, 1, 17, 9, 0, false},
+      {"greyalpha8.png", _ui_image_png_read, 1, 17, 9, 0, false},
+      {"greyalpha16.png", _ui_image_png_read, 1, 13, 11, 0, false},
+      {"bilevel.png", _ui_image_png_read, 1, 17, 9, 0, true},
+      {"rgb8.png", _ui_image_png_read, 1, 17, 9, 0, true},
+      {"rgb8i.png", _ui_image_png_read, 1, 13, 11, 0, true},
+      {"rgb16.png", _ui_image_png_read, 1, 13, 11, 0, true},
+      {"rgbtrns.png", _ui_image_png_read, 1, 17, 9, 0, true},
+      {"rgba8.png", _ui_image_png_read, 1, 17, 9, 0, true},
+      {"rgba8i.png", _ui_image_png_read, 1, 13, 11, 0, true},
+      {"rgba16.png", _ui_image_png_read, 1, 13, 11, 0, true},
+      {"pal2i.png", _ui_image_png_read, 1, 13, 11, 0, true},
+      {"pal4.png", _ui_image_png_read, 1, 17, 9, 0, true},
+      {"pal8trns.png", _ui_image_png_read, 1, 17, 9, 0, true},
+      {"apng_d0_b0.png", _ui_image_png_read, 3, 20, 12, 0, true},
+      {"apng_d0_b1.png", _ui_image_png_read, 3, 20, 12, 0, true},
+      {"apng_d1_b0.png", _ui_image_png_read, 3, 20, 12, 0, true},
+      {"apng_d1_b1.png", _ui_image_png_read, 3, 20, 12, 0, true},
+      {"apng_d2_b0.png", _ui_image_png_read, 3, 20, 12, 0, true},
+      {"apng_d2_b1.png", _ui_image_png_read, 3, 20, 12, 0, true},
       // Half transparent over half transparent, judged by PIL's compositing
       // (which rounds its own way).
-      {"apng_over.png", _ui_image_png_read, 2, 20, 12, 1},
-      {"baseline.jpg", _ui_image_jpeg_read, 1, 40, 24, kJpeg},
-      {"progressive.jpg", _ui_image_jpeg_read, 1, 40, 24, kJpeg},
-      {"greyscale.jpg", _ui_image_jpeg_read, 1, 40, 24, kJpeg},
-      {"bmp1.bmp", _ui_image_bmp_read, 1, 17, 9, 0},
-      {"bmp4.bmp", _ui_image_bmp_read, 1, 17, 9, 0},
-      {"bmp8.bmp", _ui_image_bmp_read, 1, 17, 9, 0},
-      {"bmp8grey.bmp", _ui_image_bmp_read, 1, 17, 9, 0},
-      {"bmp24.bmp", _ui_image_bmp_read, 1, 17, 9, 0},
-      {"bmp32.bmp", _ui_image_bmp_read, 1, 17, 9, 0},
+      {"apng_over.png", _ui_image_png_read, 2, 20, 12, 1, true},
+      {"baseline.jpg", _ui_image_jpeg_read, 1, 40, 24, kJpeg, true},
+      {"progressive.jpg", _ui_image_jpeg_read, 1, 40, 24, kJpeg, true},
+      {"greyscale.jpg", _ui_image_jpeg_read, 1, 40, 24, kJpeg, true},
+      {"bmp1.bmp", _ui_image_bmp_read, 1, 17, 9, 0, true},
+      {"bmp4.bmp", _ui_image_bmp_read, 1, 17, 9, 0, true},
+      {"bmp8.bmp", _ui_image_bmp_read, 1, 17, 9, 0, true},
+      {"bmp8grey.bmp", _ui_image_bmp_read, 1, 17, 9, 0, true},
+      {"bmp24.bmp", _ui_image_bmp_read, 1, 17, 9, 0, true},
+      {"bmp32.bmp", _ui_image_bmp_read, 1, 17, 9, 0, true},
       // The 32 x 32 image, then each image; PIL is asked for the first.
-      {"icon.ico", _ui_image_ico_read, 3, 32, 32, 0},
+      {"icon.ico", _ui_image_ico_read, 3, 32, 32, 0, true},
   };
   for (const auto& c : cases) {
     const std::string file = dir.file(c.name);
@@ -143,7 +149,7 @@ TEST(ImagePil, ReadersShowWhatPilShows) {
       ours.depths.resize(1);
     }
     if (ours.result == 0) {
-      EXPECT_EQ(compare(ours, pil, c.tolerance), "") << c.name;
+      EXPECT_EQ(compare(ours, pil, c.tolerance, c.alpha), "") << c.name;
     }
   }
   // 16-bit BMP rows are no BMP this reader takes: refused as damaged, not
