@@ -17,7 +17,8 @@ packages=(
   libgcrypt20-dev  # tests only: the judge of the Twofish routines
   libzmq3-dev  # benchmarks only: the competitor of the message transport
   libspng-dev libgif-dev  # benchmarks only: the competitors of the image readers
-  python3-pil  # tests only: the judge of the GIF reader
+  python3-pil  # tests only: the judge of the image readers and writers
+  pngcheck  # tests only: the judge of the PNG writer
   libgumbo-dev liblitehtml-dev  # benchmarks only: the competitors of the HTML parser and layout
 )
 

@@ -189,8 +189,12 @@ int later_frame(ui_image_desc_t* desc, int* delay, int* dispose) {
       }
       const int a = s[3];
       if (a == 0) continue;
-      for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((d[k] * (255 - a) + s[k] * a) / 255);
-      d[3] = static_cast<uint8_t>(a + d[3] * (255 - a) / 255);
+      // The canvas shows through by its own alpha too: a half transparent
+      // frame over an empty canvas keeps its colour instead of darkening.
+      const int under = d[3] * (255 - a);  // the canvas' weight, times 255
+      const int alpha = a * 255 + under;   // the result's alpha, times 255
+      for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>((s[k] * a * 255 + d[k] * under + alpha / 2) / alpha);
+      d[3] = static_cast<uint8_t>((alpha + 127) / 255);
     }
   }
   freemem(part.pixels);
