@@ -125,15 +125,19 @@ TEST(InterfaceRows, EveryForm) {
     alignas(8) char16_t room[82];
     std::memset(room, 0x5a, sizeof room);
     void* out = room;
+    // a handle written from the reply, then -2 without the output
+    const auto handle_then_refused = [&](void* const* params) {
+      EXPECT_EQ(carry(reply, number, params), want);
+      int32_t handle = 0;
+      std::memcpy(&handle, room, 4);
+      EXPECT_EQ(handle, number);
+      out = nullptr;
+      EXPECT_EQ(carry(reply, number, params), kRefused);
+    };
     switch (form) {
       case kAlloc: {
         void* params[] = {&out};
-        EXPECT_EQ(carry(reply, number, params), want);
-        int32_t handle = 0;
-        std::memcpy(&handle, room, 4);
-        EXPECT_EQ(handle, number);
-        out = nullptr;
-        EXPECT_EQ(carry(reply, number, params), kRefused);
+        handle_then_refused(params);
         break;
       }
       case kRelease: {
@@ -143,12 +147,7 @@ TEST(InterfaceRows, EveryForm) {
       }
       case kItemGet: {
         void* params[] = {&item, &out};
-        EXPECT_EQ(carry(reply, number, params), want);
-        int32_t handle = 0;
-        std::memcpy(&handle, room, 4);
-        EXPECT_EQ(handle, number);
-        out = nullptr;
-        EXPECT_EQ(carry(reply, number, params), kRefused);
+        handle_then_refused(params);
         // a missing item is refused, with or without the output
         item = nullptr;
         EXPECT_EQ(carry(reply, number, params), kRefused);
