@@ -479,7 +479,7 @@ class Lint:
                  'stubs-5857-6581.idl': 36, 'stubs-5341-6368.idl': 34,
                  'stubs-5919-6558.idl': 32, 'stubs-6227-6382.idl': 29,
                  'stubs-5697-6559.idl': 23, 'stubs-5722-5899.idl': 17,
-                 'stubs-5728-6652.idl': 12,
+                 'stubs-5728-6652.idl': 12, 'stubs-5717-6591.idl': 29,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -540,6 +540,7 @@ class Lint:
         'stubs-5697-6559.idl': ([], [], [], [5697, 5698, 5699, 6395], [], []),
         'stubs-5722-5899.idl': ([5726], [], [], [], [], []),
         'stubs-5728-6652.idl': ([], [], [], [6142], [], []),
+        'stubs-5717-6591.idl': ([], [], [], [5717, 6308], [6308], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')
