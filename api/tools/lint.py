@@ -478,6 +478,9 @@ class Lint:
                  'stubs-5729-6520.idl': 10, 'stubs-6564-6604.idl': 24,
                  'stubs-5857-6581.idl': 36, 'stubs-5341-6368.idl': 34,
                  'stubs-5189-6401.idl': 49, 'stubs-5748-6624.idl': 4,
+                 'stubs-5919-6558.idl': 32, 'stubs-6227-6382.idl': 29,
+                 'stubs-5697-6559.idl': 23, 'stubs-5722-5899.idl': 17,
+                 'stubs-5728-6652.idl': 12, 'stubs-5717-6591.idl': 29,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -535,6 +538,12 @@ class Lint:
         'stubs-5341-6368.idl': ([], [], [], [], [], []),
         'stubs-5189-6401.idl': ([], [], [], [], [], []),
         'stubs-5748-6624.idl': ([], [], [], [], [], []),
+        'stubs-5919-6558.idl': ([], [], [], [], [], []),
+        'stubs-6227-6382.idl': ([], [], [], [6237], [], []),
+        'stubs-5697-6559.idl': ([], [], [], [5697, 5698, 5699, 6395], [], []),
+        'stubs-5722-5899.idl': ([5726], [], [], [], [], []),
+        'stubs-5728-6652.idl': ([], [], [], [6142], [], []),
+        'stubs-5717-6591.idl': ([], [], [], [5717, 6308], [6308], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')
