@@ -19,9 +19,10 @@ PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
 # Block aliases and their sizes in bytes: points and boxes, the external
 # selection's three registry indexes and zero handle, a solid surface's shell
 # (four ints) and void (an int and a handle), a layer item, a unit (its owner
-# and 32-character name), an object block of 128 bytes and a colour.
+# and 32-character name), an object block of 128 bytes, a colour and an
+# assembly item (item, 32-character name, component path).
 BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8,
-          'layeritem': 120, 'unit': 68, 'bytes128': 128, 'color': 32}
+          'layeritem': 120, 'unit': 68, 'bytes128': 128, 'color': 32, 'asmitem': 184}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
@@ -305,7 +306,8 @@ WORDS = {'int': 'int', 'handle': 'handle', 'double': 'double', 'item': 'item',
 BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath',
                'selcb': '{int, int, int, handle}', 'shell': '{int, int, int, int}',
                'voidrec': '{int, handle}', 'layeritem': 'xdr_ZelLayerItem', 'unit': 'xdr_ZelUnit',
-               'bytes128': 'vector(uchar, 128)', 'color': 'xdr_ZelColor'}
+               'bytes128': 'vector(uchar, 128)', 'color': 'xdr_ZelColor',
+               'asmitem': 'xdr_ZelAsmitem'}
 # Records whose fields travel by the client's release: the marshalling core
 # writes their routines by hand (zelmarshal/zel_xdr_gen2_rows.h); these cells
 # say what travels in place of the ones the rows give (None: the row's own).

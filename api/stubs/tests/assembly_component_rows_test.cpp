@@ -1,6 +1,7 @@
 // Rows of assembly components and on-demand updating, judged by the
-// oracle's bytes: components and paths sent absent when null, the
-// substitute's path and item written, an optional output dropped.
+// oracle's bytes: components and paths sent absent when null, assembly
+// items of 184 bytes each way, the substitute's path and item written, an
+// optional output dropped.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "rtlcore/xar.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelmarshal/zel_xdr.h"
 #include "zel_stub_clnt.h"
@@ -23,7 +25,16 @@ struct Path {
 };
 static_assert(sizeof(Path) == 108);
 
+// The caller's assembly item: item, a name of 32 characters, the path at 76.
+struct Asmitem {
+  ZelModelitem item;
+  char16_t name[32];
+  Path path;
+};
+static_assert(sizeof(Asmitem) == 184);
+
 constexpr int32_t kUntouched = 0x5a5a5a5a;
+void* const kUntouchedArray = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5a5a5a5a5a5a5a5aull));
 const ZelModelitem kComp = {9, 4, 2};
 const Path kPath = {7, 2, {10, 11}};
 std::string path_values(int owner, int first) {
@@ -34,6 +45,14 @@ std::string path_values(int owner, int first) {
 
 struct Vars {
   Vars() { std::memset(this, 0x5a, sizeof *this); }
+  ~Vars() {
+    if (items != nullptr && items != kUntouchedArray) xar_free(&items);
+  }
+  Vars(const Vars&) = delete;
+  Vars& operator=(const Vars&) = delete;
+  Asmitem asmitem;
+  int32_t after_asmitem;
+  void* items;
   int32_t word;
   int32_t handle;
   Path path;
@@ -52,9 +71,47 @@ void untouched(Vars& v) {
 
 using Case = scripted::RowCase<Vars>;
 
+// Two assembly items in the caller's array.
+void* two_items() {
+  void* items = xar_alloc(0, sizeof(Asmitem), 1);
+  Asmitem both[2] = {{{1, 2, 3}, u"a", {7, 2, {10, 11}}}, {{4, 5, 6}, u"bb", {8, 2, {20, 21}}}};
+  xar_append(&items, 2, both);
+  return items;
+}
+
 TEST(AssemblyComponentRows, RecordsAndOutputs) {
   const std::string path = path_values(7, 10);
+  const std::string items =
+      "[[[1, 2, 3], \"a\", " + path_values(7, 10) + "], [[4, 5, 6], \"bb\", " + path_values(8, 20) + "]]";
   const std::vector<Case> cases = {
+      {"assembly item: its 184 bytes written, the path at offset 76",
+       [](Vars& v) { return ZelAsmcompAsmitemInit_clnt(5, 1, 2, u"bolt", &kPath, &v.asmitem); },
+       "handle, int, enum, wstr, pointer(compath)", "[5, 1, 2, \"bolt\", " + path + "]", "status, xdr_ZelAsmitem",
+       "[0, [[3, 4, 5], \"bolt\", " + path_values(8, 20) + "]]", 0,
+       [](Vars& v) {
+         EXPECT_EQ(v.asmitem.item.owner, 5u);
+         EXPECT_EQ(std::u16string(v.asmitem.name), u"bolt");
+         EXPECT_EQ(v.asmitem.path.owner, 8u);
+         EXPECT_EQ(v.asmitem.path.ids[1], 21);
+         EXPECT_EQ(v.after_asmitem, kUntouched);
+       }},
+      {"assembly item without an output: -2",
+       [](Vars&) { return ZelAsmcompAsmitemInit_clnt(5, 1, 2, u"bolt", nullptr, nullptr); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, nothing},
+      {"flexible set: the caller's array of assembly items",
+       [](Vars& v) {
+         v.items = two_items();
+         return ZelAsmcompFlexibleSet_clnt(&kComp, v.items);
+       },
+       "pointer(item), array(xdr_ZelAsmitem)", "[[9, 4, 2], " + items + "]", "status", "[0]", 0, nothing},
+      {"flexible set without items: sent as none", [](Vars&) { return ZelAsmcompFlexibleSet_clnt(&kComp, nullptr); },
+       "pointer(item), array(xdr_ZelAsmitem)", "[[9, 4, 2], null]", "status", "[0]", 0, nothing},
+      {"varied items added to a model",
+       [](Vars& v) {
+         v.items = two_items();
+         return ZelAsmcompVarieditemsToModelAdd_clnt(5, v.items);
+       },
+       "handle, array(xdr_ZelAsmitem)", "[5, " + items + "]", "status", "[-1]", -1, nothing},
       {"on-demand changes cleared: three words", [](Vars&) { return ZelAssemblyOndemandChangesClear_clnt(5, 1, 2); },
        "handle, enum, enum", "[5, 1, 2]", "status", "[0]", 0, nothing},
       {"on-demand updating: read", [](Vars& v) { return ZelAssemblyOndemandupdatingGet_clnt(5, &v.word); }, "handle",
