@@ -4,6 +4,7 @@
 // optional output dropped.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,26 +13,20 @@
 #include "rtlcore/xar.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_composite.h"
+#include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
 #include "scripted_peer.h"
 
 namespace asmcomprows {
 
 // The caller's component path: owner, table length, 25 identifiers.
-struct Path {
-  uint32_t owner;
-  int32_t length;
-  int32_t ids[25];
-};
+using Path = ZelAsmcomppath;
 static_assert(sizeof(Path) == 108);
 
 // The caller's assembly item: item, a name of 32 characters, the path at 76.
-struct Asmitem {
-  ZelModelitem item;
-  char16_t name[32];
-  Path path;
-};
-static_assert(sizeof(Asmitem) == 184);
+using Asmitem = ZelAsmitem;
+static_assert(sizeof(Asmitem) == 184 && offsetof(Asmitem, path) == 76);
 
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 void* const kUntouchedArray = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5a5a5a5a5a5a5a5aull));
@@ -92,7 +87,7 @@ TEST(AssemblyComponentRows, RecordsAndOutputs) {
          EXPECT_EQ(v.asmitem.item.owner, 5u);
          EXPECT_EQ(std::u16string(v.asmitem.name), u"bolt");
          EXPECT_EQ(v.asmitem.path.owner, 8u);
-         EXPECT_EQ(v.asmitem.path.ids[1], 21);
+         EXPECT_EQ(v.asmitem.path.comp_id_table[1], 21);
          EXPECT_EQ(v.after_asmitem, kUntouched);
        }},
       {"assembly item without an output: -2",
@@ -144,9 +139,9 @@ TEST(AssemblyComponentRows, RecordsAndOutputs) {
        "[0, " + path_values(8, 20) + ", [3, 4, 5]]", 0,
        [](Vars& v) {
          EXPECT_EQ(v.path.owner, 8u);
-         EXPECT_EQ(v.path.length, 2);
-         EXPECT_EQ(v.path.ids[1], 21);
-         EXPECT_EQ(v.path.ids[24], 0);
+         EXPECT_EQ(v.path.table_num, 2);
+         EXPECT_EQ(v.path.comp_id_table[1], 21);
+         EXPECT_EQ(v.path.comp_id_table[24], 0);
          EXPECT_EQ(v.after_path, kUntouched);
          EXPECT_EQ(v.item.type, 3);
          EXPECT_EQ(v.item.id, 4);

@@ -11,17 +11,14 @@
 
 #include "rtlcore/xar.h"
 #include "zelapi/zel_launcher_api.h"
+#include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
 #include "scripted_peer.h"
 
 namespace snapshotrows {
 
 // The caller's component path: owner, table length, 25 identifiers.
-struct Path {
-  uint32_t owner;
-  int32_t length;
-  int32_t ids[25];
-};
+using Path = ZelAsmcomppath;
 static_assert(sizeof(Path) == 108);
 
 constexpr int32_t kUntouched = 0x5a5a5a5a;

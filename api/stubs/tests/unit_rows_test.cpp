@@ -15,12 +15,7 @@
 
 namespace unitrows {
 
-// The caller's unit: owner and a name of 32 characters.
-struct Unit {
-  uint32_t owner;
-  char16_t name[32];
-};
-static_assert(sizeof(Unit) == 68);
+using scripted::Unit;
 
 struct Vars {
   Vars() { std::memset(this, 0x5a, sizeof *this); }
