@@ -478,6 +478,7 @@ class Lint:
                  'stubs-5729-6520.idl': 10, 'stubs-6564-6604.idl': 24,
                  'stubs-5857-6581.idl': 36, 'stubs-5341-6368.idl': 34,
                  'stubs-5623-6690.idl': 6, 'stubs-6336-6437.idl': 17, 'stubs-5983-6540.idl': 12,
+                 'stubs-6662-6689.idl': 10,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -536,6 +537,7 @@ class Lint:
         'stubs-5623-6690.idl': ([], [], [], [6494, 6683], [], []),
         'stubs-6336-6437.idl': ([], [], [], [], [], []),
         'stubs-5983-6540.idl': ([], [], [], [6505], [], []),
+        'stubs-6662-6689.idl': ([], [], [], [6681, 6689], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')
