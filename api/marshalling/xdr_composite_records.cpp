@@ -399,7 +399,8 @@ int xdr_ZelBendSurfInfo(XDR* xdrs, ZelBendSurfInfo* info) {
 }
 
 int xdr_ZelAsmitem(XDR* xdrs, ZelAsmitem* item) {
-  return composite_done(xdr_ZelModelitem(xdrs, &item->item) && comp_text(xdrs, item->name) &&
+  return composite_done(xdr_ZelModelitem(xdrs, &item->item) &&
+                        xdr_wchar_str_new_n(xdrs, item->name, ZEL_NAME_CHARS) != 0 &&
                         xdr_ZelAsmcomppath(xdrs, &item->path));
 }
 

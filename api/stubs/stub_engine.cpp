@@ -22,6 +22,7 @@
 #include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_records.h"
 #include "zelmarshal/zel_xdr_gen1_rows.h"
 #include "zelxdr/zel_xdr_interp.h"
 #include "zelstubs/zel_message_stubs.h"
@@ -317,6 +318,25 @@ size_t named_record(int number, size_t offset) {
   return result_field(number, offset, named, 0);
 }
 
+// Whether the function's result record holds a unit's owner and name at
+// offset: its name decodes into a buffer longer than the caller's unit.
+bool owner_name_record(int number, size_t offset) {
+  const auto unit = [](const zel_field& f) -> size_t {
+    return f.op == ZEL_F_NAMED && f.size == sizeof(ZelOwnerName) ? 1 : 0;
+  };
+  return result_field(number, offset, unit, 0) != 0;
+}
+
+// A unit written into the caller's shorter block keeps its name terminated:
+// a longer name is cut to the block's last character.
+void terminate_owner_name(const Param& a, void* const* params, int i) {
+  auto* dst = *static_cast<unsigned char* const*>(params[i]);
+  const size_t block = member_size(a);
+  if (dst == nullptr || block >= sizeof(ZelOwnerName) || block < sizeof(uint32_t) + sizeof(char16_t)) return;
+  const char16_t zero = 0;
+  std::memcpy(dst + sizeof(uint32_t) + (block - sizeof(uint32_t)) / 2 * 2 - sizeof zero, &zero, sizeof zero);
+}
+
 // A member of a function's generated record: its offset, and the
 // characters of a text field (0 for the others).
 struct Member {
@@ -402,6 +422,7 @@ struct Place {
   int pos;
   size_t field;
   size_t bytes;
+  bool owner_name;  // the member is a unit's owner and name (a name of 260 characters)
 };
 
 // The next position of a comma-separated list (outputs, order), from 0;
@@ -504,7 +525,7 @@ int place_outputs(const zel_stub_desc& row, const Param* a, int n, Place* places
     if (fields_laid && o.kind == 'C') bytes = static_cast<size_t>(text_cap(o.size, m));
     // a shared record the row does not size: as many bytes as its type has
     if (fields_laid && o.kind == 'B' && o.size == 0) bytes = named_record(row.number, field);
-    places[placed++] = {pos, field, bytes};
+    places[placed++] = {pos, field, bytes, o.kind == 'B' && owner_name_record(row.number, field)};
     if (text) break;  // a text to its terminator is the last field
     field += member_size(o);
   }
@@ -771,8 +792,12 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   int32_t status = 0;
   if ((row.flags & ZEL_STUB_PROC) == 0) std::memcpy(&status, result + status_at, sizeof status);
   const bool write = (row.flags & ZEL_STUB_IF_OK) == 0 || status == 0;
-  for (int k = 0; k < placed; ++k)
-    if (write || a[places[k].pos].dir == 'e') fetch(a[places[k].pos], params, places[k].pos, result + places[k].field, places[k].bytes);
+  for (int k = 0; k < placed; ++k) {
+    const Place& o = places[k];
+    if (!write && a[o.pos].dir != 'e') continue;
+    fetch(a[o.pos], params, o.pos, result + o.field, o.bytes);
+    if (o.owner_name) terminate_owner_name(a[o.pos], params, o.pos);
+  }
   if (kept == nullptr) release_unclaimed(row.number, result, a, params, places, placed, write);
   if (!write) return status;
   // clear: the words sent by address are dropped once the session took them

@@ -481,6 +481,8 @@ class Lint:
                  'stubs-5919-6558.idl': 32, 'stubs-6227-6382.idl': 29,
                  'stubs-5697-6559.idl': 23, 'stubs-5722-5899.idl': 17,
                  'stubs-5728-6652.idl': 12, 'stubs-5717-6591.idl': 29,
+                 'stubs-5623-6690.idl': 6, 'stubs-6336-6437.idl': 17, 'stubs-5983-6540.idl': 12,
+                 'stubs-6662-6689.idl': 10,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -544,6 +546,10 @@ class Lint:
         'stubs-5722-5899.idl': ([5726], [], [], [], [], []),
         'stubs-5728-6652.idl': ([], [], [], [6142], [], []),
         'stubs-5717-6591.idl': ([], [], [], [5717, 6308], [6308], []),
+        'stubs-5623-6690.idl': ([], [], [], [6494, 6683], [], []),
+        'stubs-6336-6437.idl': ([], [], [], [], [], []),
+        'stubs-5983-6540.idl': ([], [], [], [6505], [], []),
+        'stubs-6662-6689.idl': ([], [], [], [6681, 6689], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')

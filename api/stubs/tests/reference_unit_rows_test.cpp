@@ -30,12 +30,7 @@ namespace refunit {
 
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 
-// A unit or unit system as the caller holds it: the owner and a name of 32.
-struct Unit {
-  uint32_t owner;
-  char16_t name[32];
-};
-static_assert(sizeof(Unit) == 68);
+using scripted::Unit;
 
 struct Vars {
   Vars() { std::memset(this, 0x5a, sizeof *this); }

@@ -145,6 +145,13 @@ inline std::vector<std::string> oracle(const std::vector<std::pair<std::string, 
   return packed;
 }
 
+// A unit or unit system as the caller holds it: the owner and a name of 32.
+struct Unit {
+  uint32_t owner;
+  char16_t name[32];
+};
+static_assert(sizeof(Unit) == 68);
+
 // The client's release for the life of one case.
 class AtRelease {
  public:

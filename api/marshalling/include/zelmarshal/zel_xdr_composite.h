@@ -480,11 +480,13 @@ struct ZelBendSurfInfo {
   int32_t side;
 };
 int xdr_ZelBendSurfInfo(XDR* xdrs, ZelBendSurfInfo* info);
+/// The API's assembly item: item, a name of 32 characters, the path.
 struct ZelAsmitem {
   ZelModelitem item;
-  char16_t name[ZEL_PATH_CHARS];
+  char16_t name[ZEL_NAME_CHARS];
   ZelAsmcomppath path;
 };
+static_assert(sizeof(ZelAsmitem) == 184);
 int xdr_ZelAsmitem(XDR* xdrs, ZelAsmitem* item);
 /// An enum, a text, two ints and an allocated wide string.
 struct ZelElemtreeXml {
