@@ -326,7 +326,7 @@ TEST(XdrcheckGen2, RoundTripsTheNewerGeneratedRecords) {
   xdrcheck_family("gen2", false, true, &sides);
   std::set<int> functions;
   for (const auto& side : sides) functions.insert(side.first);
-  EXPECT_EQ(functions.size(), 2379u + 83u + 645u + 133u + 26u + 29u + 16u + 11u + 13u + 40u + 9u);
+  EXPECT_EQ(functions.size(), 2379u + 83u + 645u + 133u + 26u + 29u + 16u + 11u + 13u + 40u + 9u + 6u);
   EXPECT_EQ(sides.size(), 2 * functions.size());
 }
 TEST(XdrcheckOlder, RoundTripsTheOlderRecordsAtEveryGate) { xdrcheck_family("older", true, true); }
