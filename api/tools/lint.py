@@ -482,7 +482,7 @@ class Lint:
                  'stubs-5697-6559.idl': 23, 'stubs-5722-5899.idl': 17,
                  'stubs-5728-6652.idl': 12, 'stubs-5717-6591.idl': 29,
                  'stubs-5623-6690.idl': 6, 'stubs-6336-6437.idl': 17, 'stubs-5983-6540.idl': 12,
-                 'stubs-6662-6689.idl': 10, 'stubs-5360-6685.idl': 18,
+                 'stubs-6662-6689.idl': 10, 'stubs-5360-6685.idl': 18, 'stubs-5749-6378.idl': 19,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -551,6 +551,7 @@ class Lint:
         'stubs-5983-6540.idl': ([], [], [], [6505], [], []),
         'stubs-6662-6689.idl': ([], [], [], [6681, 6689], [], []),
         'stubs-5360-6685.idl': ([], [], [5928], [5797, 6615], [], []),
+        'stubs-5749-6378.idl': ([], [], [], [5749, 5757, 6378], [6378], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')
