@@ -104,12 +104,7 @@ struct Vars {
 using Case = scripted::RowCase<Vars>;
 
 void nothing(Vars&) {}
-bool untouched_bytes(const void* p, size_t n) {
-  const auto* b = static_cast<const unsigned char*>(p);
-  for (size_t i = 0; i < n; ++i)
-    if (b[i] != 0x5a) return false;
-  return true;
-}
+using scripted::untouched_bytes;
 // Nothing of the caller's was written (the arrays stay null).
 void untouched(Vars& v) {
   EXPECT_TRUE(untouched_bytes(&v, offsetof(Vars, moves)));

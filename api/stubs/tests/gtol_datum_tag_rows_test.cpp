@@ -37,12 +37,7 @@ using Case = scripted::RowCase<Vars>;
 const ZelModelitem kTag = {11, 42, 5};
 const ZelModelitem kPlane = {12, 43, 6};
 
-bool untouched_bytes(const void* p, size_t n) {
-  const auto* b = static_cast<const unsigned char*>(p);
-  for (size_t i = 0; i < n; ++i)
-    if (b[i] != 0x5a) return false;
-  return true;
-}
+using scripted::untouched_bytes;
 void nothing(Vars&) {}
 // Nothing of the caller's was written.
 void untouched(Vars& v) { EXPECT_TRUE(untouched_bytes(&v, sizeof v)); }
