@@ -46,6 +46,7 @@
 #include "zelmarshal/zel_handoff_records.h"
 #include "zelmarshal/zel_peer_version.h"
 #include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_composite.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelstubs/zel_client_setup.h"
 #include "zelstubs/zel_command_stubs.h"
@@ -2257,6 +2258,52 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        0, "1,41,9", "pointer(item)", [] { return std::string("[null]"); }},
+      // explode moves, their paths a tagged array inside each, both ways; a
+      // tolerance's text allocated on decode beside its position
+      {6643, "enum, array(xdr_ZelExpldMove)",
+       "[0, [[[[7, 1, [5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]], [1, [0, 0, 0], [0, 0, 1], 12.5]], [null, [2, [1, 2, 3], [4, 5, 6], 0]]]]",
+       [](std::string* o) {
+         void* moves = nullptr;
+         const int r = ZelExpldstateMovesGet_clnt(nullptr, &moves);
+         const auto* m = static_cast<ZelExplodeMove*>(moves);
+         void* paths = m[0].paths;
+         *o = peer_ints({xar_count(&moves), xar_count(&paths), m[0].paths[0].comp_id_table[0],
+                         static_cast<int>(m[0].dir.distance * 10), m[1].paths == nullptr, m[1].dir.type});
+         xar_free(&paths);
+         xar_free(&moves);
+         return r;
+       },
+       0, "2,1,5,125,1,2", "pointer(item)", [] { return std::string("[null]"); }},
+      {6639, "enum, item", "[-4, [8, 9, 10]]",
+       [](std::string* o) {
+         const ZelAsmcomppath path{3, 1, {6}};
+         void* paths = xar_alloc(0, sizeof path, 1);
+         xar_append(&paths, 1, &path);
+         ZelExplodeMove move{static_cast<ZelAsmcomppath*>(paths), {1, {{0, 0, 0}, {1, 0, 0}}, 2.5}};
+         void* moves = xar_alloc(0, sizeof move, 1);
+         xar_append(&moves, 1, &move);
+         ZelModelitem state{};
+         const int r = ZelExpldstateCreate_clnt(4, u"ex", moves, &state);
+         *o = peer_ints({state.type, state.id, static_cast<int>(state.owner)});
+         xar_free(&paths);
+         xar_free(&moves);
+         return r;
+       },
+       -4, "8,9,10", "handle, wstr, tagged(xdr_ZelExpldMove)",
+       [] {
+         return std::string(R"([4, "ex", [[[[3, 1, [6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]], [1, [0, 0, 0], [1, 0, 0], 2.5]]]])");
+       }},
+      {6614, "enum, wstr, pnt3", R"([-4, "2X", [1.5, 2.5, 3.5]])",
+       [](std::string* o) {
+         const ZelModelitem tolerance{5, 6, 7};
+         char16_t* text = nullptr;
+         double at[3] = {};
+         const int r = ZelGtolTopTextAndPositionGet_clnt(&tolerance, &text, at);
+         *o = peer_ints({text[0], text[1], text[2], static_cast<int>(at[2] * 10)});
+         freemem(text);
+         return r;
+       },
+       -4, "50,88,0,35", "pointer(item)", [] { return std::string("[[5, 6, 7]]"); }},
       // the newest functions: the union frame, an input buffer read to its
       // terminator, no parameters, a registration with data, an optional
       // output, an array freed, records by value and copied out, a pointer
