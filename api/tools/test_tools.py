@@ -428,7 +428,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 6216 in 78 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 6220 in 79 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
@@ -550,7 +550,8 @@ class DerivedRecordsTest(unittest.TestCase):
         ('handle, int, item\t-\t-\torder:3,1,2', 'item, handle, int [2, 3, 1]', 'status'),
         ('handle, out wdyn\t-\t2\tproc', 'handle', 'wstr; free after encoding'),
         ('handle, out cnt:int\t!2\t2\t-', 'handle', 'status, counted(int); free after encoding'),
-        ('w32, texprops\t-\t-\t-', 'wtext[32], xdr_ZelTextureProperties', 'status'),
+        ('w32, snapcon, texprops\t-\t-\t-', 'wtext[32], xdr_ZelSnapshotConstraint, xdr_ZelTextureProperties',
+         'status'),
     ]
 
     def test_kinds_give_records(self):
