@@ -4,6 +4,7 @@
 // be null and an image's pixels counted by their reply.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,11 +21,16 @@
 namespace appearancerows {
 
 // The records as the caller lays them out.
-static_assert(sizeof(ZelTextureProperties) == 928);
-static_assert(sizeof(ZelAppearance) == 2176);
-static_assert(sizeof(ZelTexturePlacement) == 168);
+static_assert(sizeof(ZelTextureProperties) == 928 && offsetof(ZelTextureProperties, bump) == 272 &&
+              offsetof(ZelTextureProperties, second) == 792 && offsetof(ZelTextureProperties, matrix) == 808 &&
+              offsetof(ZelTextureProperties, values) == 908);
+static_assert(sizeof(ZelAppearance) == 2176 && offsetof(ZelAppearance, reflection) == 88 &&
+              offsetof(ZelAppearance, names) == 96);
+static_assert(sizeof(ZelTexturePlacement) == 168 && offsetof(ZelTexturePlacement, values) == 104 &&
+              offsetof(ZelTexturePlacement, modes) == 160);
 static_assert(sizeof(ZelTextureFiles) == 780);
-static_assert(sizeof(ZelLightSource) == 160);
+static_assert(sizeof(ZelLightSource) == 160 && offsetof(ZelLightSource, vectors) == 72 &&
+              offsetof(ZelLightSource, shadows) == 152);
 
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 const ZelModelitem kSurface = {5, 42, 9};
