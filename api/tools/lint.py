@@ -486,6 +486,7 @@ class Lint:
                  'stubs-5751-6445.idl': 18,
                  'stubs-5360-6685.idl': 18, 'stubs-5749-6378.idl': 19,
                  'stubs-5535-6614.idl': 22, 'stubs-5731-6646.idl': 20,
+                 'stubs-5708-6699.idl': 25, 'stubs-6345-6349.idl': 4,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -560,6 +561,8 @@ class Lint:
         'stubs-5749-6378.idl': ([], [], [], [5749, 5757, 6378], [6378], []),
         'stubs-5535-6614.idl': ([], [], [], [6141], [], []),
         'stubs-5731-6646.idl': ([], [], [], [], [], []),
+        'stubs-5708-6699.idl': ([], [], [], [5708], [], []),
+        'stubs-6345-6349.idl': ([], [], [], [], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')

@@ -22,11 +22,13 @@ PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
 # and 32-character name), an object block of 128 bytes, a colour, a curve
 # (the client's curve union, as this build lays it out), a cross section
 # (its 32-character name and owner), an assembly item (item,
-# 32-character name, component path) and an explode move (its paths, then
-# its data at offset 8).
+# 32-character name, component path), an explode move (its paths, then
+# its data at offset 8), a surface's texture properties and a snapshot
+# constraint (its list of handles held by a pointer, as this build lays it
+# out).
 BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8,
           'layeritem': 120, 'unit': 68, 'bytes128': 128, 'color': 32, 'curve': 1120, 'xsec': 68,
-          'asmitem': 184, 'expldmove': 72}
+          'asmitem': 184, 'expldmove': 72, 'texprops': 928, 'snapcon': 32}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
@@ -121,6 +123,12 @@ def argument(text):
     elif text.startswith('arr:'):
         e, _, count = text[4:].partition('/')
         a.update(k='arr', e=element(e), count=int(count) if count else None)
+    elif text.startswith('cnt:'):
+        # an output array counted by a word of the result record just before
+        # it: only the array reaches the caller
+        a.update(k='arr', e=element(text[4:]), count=None, own=True)
+        if a['dir'] != 'out':
+            raise RowError('an array counted by its record is an output: %r' % a['text'])
     elif text.startswith('tag:'):
         # an API array sent as a tagged array: a null one travels as count 0
         a.update(k='arr', e=element(text[4:]), count=None, tagged=True)
@@ -311,7 +319,8 @@ BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath',
                'selcb': '{int, int, int, handle}', 'shell': '{int, int, int, int}',
                'voidrec': '{int, handle}', 'layeritem': 'xdr_ZelLayerItem', 'unit': 'xdr_ZelUnit',
                'bytes128': 'vector(uchar, 128)', 'color': 'xdr_ZelColor', 'curve': 'xdr_ZelCurvedata',
-               'xsec': 'xdr_ZelXsec', 'asmitem': 'xdr_ZelAsmitem', 'expldmove': 'xdr_ZelExpldMove'}
+               'xsec': 'xdr_ZelXsec', 'asmitem': 'xdr_ZelAsmitem', 'expldmove': 'xdr_ZelExpldMove',
+               'texprops': 'xdr_ZelTextureProperties', 'snapcon': 'xdr_ZelSnapshotConstraint'}
 # Records whose fields travel by the client's release: the marshalling core
 # writes their routines by hand (zelmarshal/zel_xdr_gen2_rows.h); these cells
 # say what travels in place of the ones the rows give (None: the row's own).
@@ -363,6 +372,8 @@ def field_cell(a, travel, at):
         e = element_cell(a['e'])
         if a.get('tagged'):
             return 'tagged(%s)' % e
+        if a.get('own'):
+            return 'counted(%s)' % e
         if a.get('count') is None:
             return 'array(%s)' % e
         if travel.get(a['count'], at) >= at:

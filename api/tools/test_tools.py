@@ -428,7 +428,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 6233 in 79 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 6262 in 81 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
@@ -549,6 +549,9 @@ class DerivedRecordsTest(unittest.TestCase):
         ('item, fn, fn, data0\t!1\t-\t-', 'item, int, int, handle', 'status'),
         ('handle, int, item\t-\t-\torder:3,1,2', 'item, handle, int [2, 3, 1]', 'status'),
         ('handle, out wdyn\t-\t2\tproc', 'handle', 'wstr; free after encoding'),
+        ('handle, out cnt:int\t!2\t2\t-', 'handle', 'status, counted(int); free after encoding'),
+        ('w32, snapcon, texprops\t-\t-\t-', 'wtext[32], xdr_ZelSnapshotConstraint, xdr_ZelTextureProperties',
+         'status'),
     ]
 
     def test_kinds_give_records(self):
@@ -558,6 +561,11 @@ class DerivedRecordsTest(unittest.TestCase):
                 self.assertEqual(stubrows.record_cells(row), (a, b))
                 idl.parse_record(a)
                 idl.parse_record(b)
+
+    def test_record_counted_array_is_an_output(self):
+        # its count is a word of the result record the caller is not given
+        with self.assertRaises(stubrows.RowError):
+            stubrows.StubRow('t', 1, '7000\tZelX\thandle, cnt:int\t-\t-\t-'.split('\t'))
 
     def test_rows_without_a_record_type_refused(self):
         # a record's bytes travel through its type's routine, which no row names

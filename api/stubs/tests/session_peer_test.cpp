@@ -2304,6 +2304,37 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        -4, "50,88,0,35", "pointer(item)", [] { return std::string("[[5, 6, 7]]"); }},
+      // a surface's appearance whole, an image's pixels counted by their
+      // reply, a snapshot constraint whose handles the caller's record holds
+      {6654, "enum, xdr_ZelAppearance", R"([0, [1, 2, 3, 4, 5, [6, 7, 8], [9, 10, 11], 12, "a", "", "", "d"]])",
+       [](std::string* o) {
+         ZelAppearance looks{};
+         const int r = ZelSurfaceAppearancepropsGet_clnt(nullptr, &looks);
+         *o = peer_ints({static_cast<int>(looks.values[4]), static_cast<int>(looks.reflection), looks.names[0][0],
+                         looks.names[3][0]});
+         return r;
+       },
+       0, "5,12,97,100", "pointer(item)", [] { return std::string("[null]"); }},
+      {6695, "enum, counted(int)", "[-4, [255, 65280]]",
+       [](std::string* o) {
+         int32_t* pixels = nullptr;
+         const int r = ZelImageRgbsGet_clnt(6, &pixels);
+         *o = peer_ints({pixels[0], pixels[1]});
+         freemem(pixels);
+         return r;
+       },
+       -4, "255,65280", "handle", [] { return std::string("[6]"); }},
+      {6345, "enum", "[0]",
+       [](std::string*) {
+         uint32_t handles[] = {3, 4};
+         void* refs = xar_alloc(0, sizeof(uint32_t), 1);
+         xar_append(&refs, 2, handles);
+         const ZelSnapshotConstraint constraint = {2, static_cast<uint32_t*>(refs), 1.5, {1, 0}};
+         const int r = ZelSnapshotConstraintAdd_clnt(u"s1", &constraint);
+         xar_free(&refs);
+         return r;
+       },
+       0, "", "wtext[32], xdr_ZelSnapshotConstraint", [] { return std::string(R"(["s1", [2, [3, 4], 1.5, 1, 0]])"); }},
       // the newest functions: the union frame, an input buffer read to its
       // terminator, no parameters, a registration with data, an optional
       // output, an array freed, records by value and copied out, a pointer

@@ -359,7 +359,7 @@ TEST(StubEngine, RowsThroughTheOracle) {
 TEST(StubEngine, EveryRunRowIsWellFormed) {
   int count = 0;
   const zel_stub_desc* rows = zel_stub_rows(&count);
-  EXPECT_EQ(count, 6233);
+  EXPECT_EQ(count, 6262);
   int run_rows = 0;
   for (int i = 0; i < count; ++i) {
     const zel_stub_desc& r = rows[i];
@@ -833,6 +833,8 @@ TEST_P(StubTable, RowsCarryTheOracleCall) {
     if (row.msgfile > 0) continue;
     // two words set into a model item: its third word is no parameter (ReferenceUnitRows has them)
     if (row.number == 3168 || row.number == 3169) continue;
+    // pixels counted by a word of the reply the caller is not given (AppearanceRows has them)
+    if (row.number == 6695) continue;
     auto found = calls.find(row.number);
     if (found == calls.end() || found->second.first == "-" || found->second.second == "-") continue;
     SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.number));
