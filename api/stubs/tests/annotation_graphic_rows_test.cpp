@@ -259,6 +259,20 @@ TEST(AnnotationGraphicRows, RecordsAndOutputs) {
   scripted::run_cases<Vars>(cases);
 }
 
+// A reply cut inside the outline's second list fails the call: nothing
+// reaches the caller, and the lists decoded so far are released (the leak
+// check holds it).
+TEST(AnnotationGraphicRows, CutOutlineReplyReleasesWhatWasDecoded) {
+  const std::vector<std::string> bytes =
+      scripted::oracle({{"handle", "[5]"},
+                        {"status, array(xdr_ZelPoint3dArray)", "[0, [[[[1, 2, 3]]], [[[4, 5, 6], [7, 8, 9]]]]]"}});
+  const std::string cut = bytes[1].substr(0, bytes[1].size() - 16);
+  void* outline = nullptr;
+  EXPECT_EQ(scripted::carry(cut, [&] { return ZelGraphicentityTextOutlineGet_clnt(5, &outline); }),
+            std::make_pair(bytes[0], static_cast<int>(ZEL_TK_COMM_ERROR)));
+  EXPECT_EQ(outline, nullptr);
+}
+
 // The entity, line and text arrays are released after a carried call
 // whatever its status, through the stub's own copy; left alone on -11.
 TEST(AnnotationGraphicRows, ArraysFreedAfterACarriedCall) {
