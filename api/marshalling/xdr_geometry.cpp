@@ -436,6 +436,8 @@ int xdr_ZelPointList(XDR* xdrs, double (**points)[3]) {
   return done(ok != 0);
 }
 
+int xdr_ZelPoint3dArray(XDR* xdrs, ZelPoint3dRun* points) { return xdr_ZelPointList(xdrs, points); }
+
 int xdr_ZelSurfaceArrays6(XDR* xdrs, ZelSurfaceArrays6* a) {
   Counted arrays[6];
   for (int i = 0; i < 6; ++i) {

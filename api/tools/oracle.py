@@ -1008,6 +1008,7 @@ define('xdr_ZelSurfaceNurbs', 'vector(int, 2), int, int, int, int, xarray(double
 define('xdr_ZelSurfaceNurbsData', 'array(double), array(double), ' +
        ', '.join(['array(pnt3)'] * 18) + ', int, int')
 define('xdr_ZelPointList', 'array(pnt3)')
+define('xdr_ZelPoint3dArray', 'array(pnt3)')
 define('xdr_ZelSurfaceListItem', 'enum, array(int)')
 define('xdr_ZelSurfacePtrArray', 'int, tagged(pointer(xdr_ZelSurfaceData))')
 define('xdr_ZelSurfaceOptRef', 'pointer(xdr_ZelSurfaceData)')

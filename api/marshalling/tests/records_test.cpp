@@ -835,6 +835,11 @@ std::vector<RecordCase> record_cases() {
          return surface_json(50, "[[0, 0.5], null, " + lists + "3, 2]");
        }(),
        kNewest, true},
+      // one list of a text's outline, counted by its header; none as -1
+      {"xdr_ZelPoint3dArray", ZEL_ROUTINE(xdr_ZelPoint3dArray, ZelPoint3dRun),
+       [](void* r) { as<ZelPoint3dRun>(r) = xar_points(2); }, "[[[1, 0, 0], [2, 0, 0]]]", kNewest, true},
+      {"xdr_ZelPoint3dArray", ZEL_ROUTINE(xdr_ZelPoint3dArray, ZelPoint3dRun), [](void*) {}, "[null]", kNewest,
+       false},
       {"xdr_ZelSurfacePtrArray", ZEL_ROUTINE(xdr_ZelSurfacePtrArray, ZelSurfacePtrArray),
        [](void* r) {
          auto& a = as<ZelSurfacePtrArray>(r);

@@ -2335,6 +2335,19 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        0, "", "wtext[32], xdr_ZelSnapshotConstraint", [] { return std::string(R"(["s1", [2, [3, 4], 1.5, 1, 0]])"); }},
+      // a text outline: an array of point lists, both levels the caller's
+      {6465, "enum, array(xdr_ZelPoint3dArray)", "[-4, [[[[1, 2, 3]]], [[[4, 5, 6], [7, 8, 9]]]]]",
+       [](std::string* o) {
+         void* outline = nullptr;
+         const int r = ZelGraphicentityTextOutlineGet_clnt(5, &outline);
+         auto** lists = static_cast<void**>(outline);
+         *o = peer_ints({xar_count(&outline), xar_count(&lists[0]), xar_count(&lists[1]),
+                         static_cast<int>(static_cast<double(*)[3]>(lists[1])[1][2])});
+         for (int i = 0; i < xar_count(&outline); ++i) xar_free(&lists[i]);
+         xar_free(&outline);
+         return r;
+       },
+       -4, "2,1,2,9", "handle", [] { return std::string("[5]"); }},
       // the newest functions: the union frame, an input buffer read to its
       // terminator, no parameters, a registration with data, an optional
       // output, an array freed, records by value and copied out, a pointer

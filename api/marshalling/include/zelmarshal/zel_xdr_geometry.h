@@ -209,6 +209,10 @@ int xdr_ZelSurfaceNurbs(XDR* xdrs, ZelSurfaceNurbs* nurbs);
 int xdr_ZelSurfaceNurbsData(XDR* xdrs, ZelSurfaceNurbsData* data);
 /// A list of points (an extensible array).
 int xdr_ZelPointList(XDR* xdrs, double (**points)[3]);
+/// One list of points as the element of an array of lists (a text's
+/// outline): the same wire as a list of points.
+using ZelPoint3dRun = double (*)[3];
+int xdr_ZelPoint3dArray(XDR* xdrs, ZelPoint3dRun* points);
 
 /// An item of the list at the end of a surface record: a type and a list
 /// of ints.
