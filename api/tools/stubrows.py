@@ -21,11 +21,11 @@ PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
 # (four ints) and void (an int and a handle), a layer item, a unit (its owner
 # and 32-character name), an object block of 128 bytes, a colour, a curve
 # (the client's curve union, as this build lays it out), a cross section
-# (its 32-character name and owner) and an assembly item (item,
-# 32-character name, component path).
+# (its 32-character name and owner), an assembly item (item,
+# 32-character name, component path) and a pattern (its type and two handles).
 BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8,
           'layeritem': 120, 'unit': 68, 'bytes128': 128, 'color': 32, 'curve': 1120, 'xsec': 68,
-          'asmitem': 184}
+          'asmitem': 184, 'pattern': 12}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
@@ -167,12 +167,12 @@ def checks(cell):
     while i < len(toks):
         t = toks[i]
         m = re.fullmatch(r'(late)?!(\d+)(?::(-?\d+))?', t)
-        both = re.fullmatch(r'!(\d+)&(\d+)(?::(-?\d+))?', t)
+        both = re.fullmatch(r'!(\d+)((?:&\d+)+)(?::(-?\d+))?', t)
         if m:
             out.append((int(m.group(2)), 'late' if m.group(1) else 'null', int(m.group(3) or -2)))
         elif both:
-            # refused only when both parameters are null
-            out.append((int(both.group(1)), '&' + both.group(2), int(both.group(3) or -2)))
+            # refused only when all the parameters named are null
+            out.append((int(both.group(1)), both.group(2), int(both.group(3) or -2)))
         elif i + 1 < len(toks) and t.isdigit() and re.fullmatch(r'(empty|tail):-?\d+', toks[i + 1]):
             test, _, code = toks[i + 1].partition(':')
             out.append((int(t), test, int(code)))
@@ -245,8 +245,9 @@ class StubRow:
                 continue
             if not 1 <= pos <= n:
                 yield 'check of parameter %d of %d' % (pos, n)
-            if test.startswith('&') and not 1 <= int(test[1:]) <= n:
-                yield 'joint check of parameter %s of %d' % (test[1:], n)
+            for other in test[1:].split('&') if test.startswith('&') else ():
+                if not 1 <= int(other) <= n:
+                    yield 'joint check of parameter %s of %d' % (other, n)
         for pos in self.outputs:
             if not 1 <= pos <= n:
                 yield 'output %d of %d parameters' % (pos, n)
@@ -310,7 +311,7 @@ BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath',
                'selcb': '{int, int, int, handle}', 'shell': '{int, int, int, int}',
                'voidrec': '{int, handle}', 'layeritem': 'xdr_ZelLayerItem', 'unit': 'xdr_ZelUnit',
                'bytes128': 'vector(uchar, 128)', 'color': 'xdr_ZelColor', 'curve': 'xdr_ZelCurvedata',
-               'xsec': 'xdr_ZelXsec', 'asmitem': 'xdr_ZelAsmitem'}
+               'xsec': 'xdr_ZelXsec', 'asmitem': 'xdr_ZelAsmitem', 'pattern': 'xdr_ZelPattern'}
 # Records whose fields travel by the client's release: the marshalling core
 # writes their routines by hand (zelmarshal/zel_xdr_gen2_rows.h); these cells
 # say what travels in place of the ones the rows give (None: the row's own).
