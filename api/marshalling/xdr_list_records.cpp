@@ -527,6 +527,15 @@ int xdr_ZelExplodeMove(XDR* xdrs, ZelExplodeMove* move) {
                      xdr_ZelExplodeDir(xdrs, &move->dir));
 }
 
+int xdr_ZelExpldMoveData(XDR* xdrs, ZelExplodeDir* data) { return xdr_ZelExplodeDir(xdrs, data); }
+
+int xdr_ZelExpldMove(XDR* xdrs, ZelExplodeMove* move) {
+  void* paths = move->paths;
+  const bool ok = xdr_tagged_array(xdrs, &paths, sizeof(ZelAsmcomppath), lst_compath, -1) != 0;
+  move->paths = static_cast<ZelAsmcomppath*>(paths);
+  return import_done(ok && xdr_ZelExpldMoveData(xdrs, &move->dir));
+}
+
 int xdr_ZelImportLayer(XDR* xdrs, ZelImportLayer* layer) {
   return import_done(lst_text(xdrs, layer->name) && xdr_int(xdrs, &layer->id) &&
                      plain_list(xdrs, &layer->items, sizeof(ZelImportLayerItem), lst_layer_item) &&

@@ -1313,6 +1313,8 @@ for _name, _text in (
         ('xdr_ZelPoints2', 'pnt3, pnt3'),
         ('xdr_ZelExplodeDir', 'enum, xdr_ZelPoints2, double'),
         ('xdr_ZelExplodeMove', 'array(compath), xdr_ZelExplodeDir'),
+        ('xdr_ZelExpldMoveData', 'enum, pnt3, pnt3, double'),
+        ('xdr_ZelExpldMove', 'tagged(compath), xdr_ZelExpldMoveData'),
         ('xdr_ZelImportLayer', 'wtext, int, array(int), enum'),
         ('xdr_ZelImportView', 'pnt3, double, double, double, double, double, pnt3, double, '
          'wtext, wtext, wtext, wtext, wtext, wtext'),

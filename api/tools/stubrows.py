@@ -22,10 +22,11 @@ PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
 # and 32-character name), an object block of 128 bytes, a colour, a curve
 # (the client's curve union, as this build lays it out), a cross section
 # (its 32-character name and owner), an assembly item (item,
-# 32-character name, component path) and a pattern (its type and two handles).
+# 32-character name, component path), an explode move (its paths, then
+# its data at offset 8) and a pattern (its type and two handles).
 BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8,
           'layeritem': 120, 'unit': 68, 'bytes128': 128, 'color': 32, 'curve': 1120, 'xsec': 68,
-          'asmitem': 184, 'pattern': 12}
+          'asmitem': 184, 'expldmove': 72, 'pattern': 12}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
@@ -311,7 +312,8 @@ BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath',
                'selcb': '{int, int, int, handle}', 'shell': '{int, int, int, int}',
                'voidrec': '{int, handle}', 'layeritem': 'xdr_ZelLayerItem', 'unit': 'xdr_ZelUnit',
                'bytes128': 'vector(uchar, 128)', 'color': 'xdr_ZelColor', 'curve': 'xdr_ZelCurvedata',
-               'xsec': 'xdr_ZelXsec', 'asmitem': 'xdr_ZelAsmitem', 'pattern': 'xdr_ZelPattern'}
+               'xsec': 'xdr_ZelXsec', 'asmitem': 'xdr_ZelAsmitem', 'expldmove': 'xdr_ZelExpldMove',
+               'pattern': 'xdr_ZelPattern'}
 # Records whose fields travel by the client's release: the marshalling core
 # writes their routines by hand (zelmarshal/zel_xdr_gen2_rows.h); these cells
 # say what travels in place of the ones the rows give (None: the row's own).

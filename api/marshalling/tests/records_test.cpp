@@ -200,6 +200,10 @@ std::vector<RecordCase> record_cases() {
          s.id = -1;
        },
        "[[7, \"cls\"], \"slot\", -1]", kOldWide, true},
+      // no paths: a count of 0, where the import extensions' move sends -1
+      {"xdr_ZelExpldMove", ZEL_ROUTINE(xdr_ZelExpldMove, ZelExplodeMove),
+       [](void* r) { as<ZelExplodeMove>(r).dir = {1, {{0, 0, 0}, {0, 0, 1}}, 0.5}; },
+       "[null, [1, [0, 0, 0], [0, 0, 1], 0.5]]", kNewest, false},
       {"xdr_ZelFeatureErrors", ZEL_ROUTINE(xdr_ZelFeatureErrors, ZelFeatureErrors),
        [](void* r) {
          auto& e = as<ZelFeatureErrors>(r);
@@ -1722,6 +1726,11 @@ std::vector<WireCase> wire_cases() {
       {"xdr_ZelAnalysisParam", ZEL_ROUTINE(xdr_ZelAnalysisParam, ZelAnalysisParam), "[\"p\", 1, \"desc\", 0]", kNewest},
       {"xdr_ZelExplodeMove", ZEL_ROUTINE(xdr_ZelExplodeMove, ZelExplodeMove),
        "[[[1, 1, [5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]], [2, [[0, 0, 0], [1, 0, 0]], 10]]", kNewest},
+      {"xdr_ZelExpldMove", ZEL_ROUTINE(xdr_ZelExpldMove, ZelExplodeMove),
+       "[[[1, 1, " + json_list(5, 25, 0) + "], [2, 2, " + json_list(6, 25, 1) + "]], [3, [0.5, 0, -1], [1, 2, 3], 7.25]]",
+       kNewest},
+      {"xdr_ZelExpldMoveData", ZEL_ROUTINE(xdr_ZelExpldMoveData, ZelExplodeDir), "[2, [1, 1, 1], [2, 2, 2], -3.5]",
+       kNewest},
       {"xdr_ZelImportExtend", ZEL_ROUTINE(xdr_ZelImportExtend, ZelImportExtend),
        "[[[\"layer\", 1, [4, 5], 2]], [[[0, 0, 0], 1, 2, 3, 4, 5, [1, 1, 1], 0.5, \"a\", \"b\", \"c\", \"d\", \"e\", \"f\"]], "
        "[[1, 2, 3]], [[\"attr\", 1, 2, 0.5, \"mm\", 3, 4, \"value\", 5]], [[1.5, \"note\", 6]], "

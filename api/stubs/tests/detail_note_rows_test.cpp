@@ -52,12 +52,7 @@ void untouched(Vars& v) {
   EXPECT_EQ(v.word, kUntouched);
   EXPECT_EQ(v.handle, kUntouched);
 }
-bool untouched_bytes(const void* p, size_t n) {
-  const auto* b = static_cast<const unsigned char*>(p);
-  for (size_t i = 0; i < n; ++i)
-    if (b[i] != 0x5a) return false;
-  return true;
-}
+using scripted::untouched_bytes;
 
 TEST(DetailNoteRows, RecordsAndOutputs) {
   const std::vector<Case> cases = {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -230,6 +231,14 @@ inline int counted_slot(void* fn, void* data) {
     if (e.function == fn && e.user_data == data && e.use_count > 0) return i;
   }
   return -1;
+}
+
+// Whether n bytes at p all still hold the 0x5a a case's variables start with.
+inline bool untouched_bytes(const void* p, size_t n) {
+  const auto* b = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < n; ++i)
+    if (b[i] != 0x5a) return false;
+  return true;
 }
 
 // One stub call of a table test: the request and the reply in the oracle's

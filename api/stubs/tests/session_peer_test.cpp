@@ -46,6 +46,7 @@
 #include "zelmarshal/zel_handoff_records.h"
 #include "zelmarshal/zel_peer_version.h"
 #include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_composite.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelstubs/zel_client_setup.h"
 #include "zelstubs/zel_command_stubs.h"
@@ -89,6 +90,8 @@ std::string peer_narrow(const char16_t* text) {
 
 // Calls through the session in byte mode, each with the replies the session
 // gives in order (function, record, values) and the requests it must see.
+struct TableCall;
+
 struct CallSequence {
   const char* what;
   std::vector<std::pair<int, std::pair<std::string, std::string>>> replies;
@@ -103,6 +106,7 @@ struct CallSequence {
 class StandInSession : public ::testing::Test {
  protected:
   static void run_sequences(const std::vector<CallSequence>& cases);
+  static void run_table_calls(const std::vector<TableCall>& calls);
   static void SetUpTestSuite() {
     files_ = new zvt::TempDir("stubpeer");
     for (const char* d : {"run", "config", "session", "cad root;`x`/text/usascii"})
@@ -1805,6 +1809,38 @@ struct TableCall {
 
 }  // namespace
 
+// Each call through the stand-in in byte mode at the client's release: the
+// replies are the oracle's bytes, each request must be too.
+void StandInSession::run_table_calls(const std::vector<TableCall>& calls) {
+  std::vector<std::pair<std::string, std::string>> replies;
+  for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);
+  const std::vector<std::string> reply = byte_oracle(replies, get_cur_frnpgm_version());
+  std::string file;
+  for (size_t k = 0; k < calls.size(); ++k) file += std::to_string(calls[k].function) + " " + reply[k] + "\n";
+  const std::string path = files_->file("session/table-bytes");
+  std::ofstream(path) << file;
+  set_knobs("bytes=" + path);
+  std::vector<std::string> bodies;
+  std::vector<std::pair<std::string, std::string>> requests;
+  for (const TableCall& c : calls) {
+    SCOPED_TRACE(c.function);
+    const size_t before = read_session("report").size();
+    std::string outputs;
+    EXPECT_EQ(c.call(&outputs), c.want);
+    EXPECT_EQ(outputs, c.want_outputs);
+    std::vector<std::string> lines;
+    for (const std::string& line : report_from(before))
+      if (line.rfind("call ", 0) == 0) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(call_function(lines[0]), c.function);
+    bodies.push_back(call_body(lines[0]));
+    requests.emplace_back(c.args, c.args_values());
+  }
+  set_knobs("");
+  const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
+  for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(bodies[k], want[k]) << calls[k].function;
+}
+
 // One stub of every kind and note the table engine runs goes through the
 // stand-in session in byte mode: each sends exactly the oracle's bytes of its
 // argument record and reads the oracle's reply into its outputs.
@@ -2222,6 +2258,52 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        0, "1,41,9", "pointer(item)", [] { return std::string("[null]"); }},
+      // explode moves, their paths a tagged array inside each, both ways; a
+      // tolerance's text allocated on decode beside its position
+      {6643, "enum, array(xdr_ZelExpldMove)",
+       "[0, [[[[7, 1, [5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]], [1, [0, 0, 0], [0, 0, 1], 12.5]], [null, [2, [1, 2, 3], [4, 5, 6], 0]]]]",
+       [](std::string* o) {
+         void* moves = nullptr;
+         const int r = ZelExpldstateMovesGet_clnt(nullptr, &moves);
+         const auto* m = static_cast<ZelExplodeMove*>(moves);
+         void* paths = m[0].paths;
+         *o = peer_ints({xar_count(&moves), xar_count(&paths), m[0].paths[0].comp_id_table[0],
+                         static_cast<int>(m[0].dir.distance * 10), m[1].paths == nullptr, m[1].dir.type});
+         xar_free(&paths);
+         xar_free(&moves);
+         return r;
+       },
+       0, "2,1,5,125,1,2", "pointer(item)", [] { return std::string("[null]"); }},
+      {6639, "enum, item", "[-4, [8, 9, 10]]",
+       [](std::string* o) {
+         const ZelAsmcomppath path{3, 1, {6}};
+         void* paths = xar_alloc(0, sizeof path, 1);
+         xar_append(&paths, 1, &path);
+         ZelExplodeMove move{static_cast<ZelAsmcomppath*>(paths), {1, {{0, 0, 0}, {1, 0, 0}}, 2.5}};
+         void* moves = xar_alloc(0, sizeof move, 1);
+         xar_append(&moves, 1, &move);
+         ZelModelitem state{};
+         const int r = ZelExpldstateCreate_clnt(4, u"ex", moves, &state);
+         *o = peer_ints({state.type, state.id, static_cast<int>(state.owner)});
+         xar_free(&paths);
+         xar_free(&moves);
+         return r;
+       },
+       -4, "8,9,10", "handle, wstr, tagged(xdr_ZelExpldMove)",
+       [] {
+         return std::string(R"([4, "ex", [[[[3, 1, [6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]], [1, [0, 0, 0], [1, 0, 0], 2.5]]]])");
+       }},
+      {6614, "enum, wstr, pnt3", R"([-4, "2X", [1.5, 2.5, 3.5]])",
+       [](std::string* o) {
+         const ZelModelitem tolerance{5, 6, 7};
+         char16_t* text = nullptr;
+         double at[3] = {};
+         const int r = ZelGtolTopTextAndPositionGet_clnt(&tolerance, &text, at);
+         *o = peer_ints({text[0], text[1], text[2], static_cast<int>(at[2] * 10)});
+         freemem(text);
+         return r;
+       },
+       -4, "50,88,0,35", "pointer(item)", [] { return std::string("[[5, 6, 7]]"); }},
       // a feature created with options: its error list handed over whatever
       // the status; a feature's zones as arrays of four-point records
       {6435, "enum, item, xdr_ZelFeatureErrors", "[-4, [917, 30, 4], [2, [[5, 1, 2], [6, 3, 4]]]]",
@@ -2334,33 +2416,50 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
        },
        -4, "0", "wstr, handle", [] { return std::string(R"(["hpgl", 41])"); }},
   };
-  std::vector<std::pair<std::string, std::string>> replies;
-  for (const TableCall& c : calls) replies.emplace_back(c.result, c.result_values);
-  const std::vector<std::string> reply = byte_oracle(replies, get_cur_frnpgm_version());
-  std::string file;
-  for (size_t k = 0; k < calls.size(); ++k) file += std::to_string(calls[k].function) + " " + reply[k] + "\n";
-  const std::string path = files_->file("session/table-bytes");
-  std::ofstream(path) << file;
-  set_knobs("bytes=" + path);
-  std::vector<std::string> bodies;
-  std::vector<std::pair<std::string, std::string>> requests;
-  for (const TableCall& c : calls) {
-    SCOPED_TRACE(c.function);
-    const size_t before = read_session("report").size();
-    std::string outputs;
-    EXPECT_EQ(c.call(&outputs), c.want);
-    EXPECT_EQ(outputs, c.want_outputs);
-    std::vector<std::string> lines;
-    for (const std::string& line : report_from(before))
-      if (line.rfind("call ", 0) == 0) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(call_function(lines[0]), c.function);
-    bodies.push_back(call_body(lines[0]));
-    requests.emplace_back(c.args, c.args_values());
-  }
-  set_knobs("");
-  const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
-  for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(bodies[k], want[k]) << calls[k].function;
+  run_table_calls(calls);
+}
+
+// The release-gated records at an older release than the client's own, end
+// to end: the children as one optional handle, no save flag, no pane
+// resources, the layer items as an extensible array.
+TEST_F(StandInSession, GatedRecordsTravelInTheirOlderForms) {
+  ASSERT_EQ(started_, 1);
+  const int own = set_cur_frnpgm_version(292008000);
+  const std::vector<TableCall> calls = {
+      {6239, "enum, pointer(handle), int", "[0, 7, 1]",
+       [](std::string* o) {
+         uint32_t* children = nullptr;
+         int32_t count = 0;
+         const int r = ZelDrawingViewChildrenGet_clnt(3, 4, &children, &count);
+         *o = peer_ints({count, static_cast<int>(children[0])});
+         ZelDrawingViewChildrenGet_out record{0, children, count};
+         XDR x{};
+         x.x_op = XDR_FREE;
+         api_result_dispatch(&x, &record, 6239);
+         return r;
+       },
+       0, "1,7", "handle, handle", [] { return std::string("[3, 4]"); }},
+      {6320, "enum", "[-5]",
+       [](std::string*) {
+         const ZelModelitem table{5, 6, 7};
+         return ZelDwgtableSave_clnt(&table, u"/t/table.csv", 2, 1);
+       },
+       -5, "", "item, wtext[260], enum", [] { return std::string(R"([[5, 6, 7], "/t/table.csv", 2])"); }},
+      {6327, "enum", "[0]", [](std::string*) { return ZelNavigatorpanePHolderAdd_clnt("holder", nullptr, "grid"); },
+       0, "", "charbuf[32], cstr, cstr", [] { return std::string(R"(["holder", null, "grid"])"); }},
+      {6507, "enum, array(xdr_ZelLayerItem), int", "[0, [[4, 41, [0, 9]]], 1]",
+       [](std::string* o) {
+         ZelLayerItem* items = nullptr;
+         int32_t count = 0;
+         const int r = ZelLayerItemsPopulate_clnt(nullptr, &items, &count);
+         *o = peer_ints({count, items[0].id, static_cast<int>(items[0].owner.who.handle)});
+         xar_free(reinterpret_cast<void**>(&items));
+         return r;
+       },
+       0, "1,41,9", "pointer(item)", [] { return std::string("[null]"); }},
+  };
+  run_table_calls(calls);
+  set_cur_frnpgm_version(own);
 }
 
 namespace {

@@ -43,6 +43,7 @@ void line_back(Vars& v) {
 using Case = scripted::RowCase<Vars>;
 
 const char* const kLine = "[[2, 2, [1, 2, 3], [4, 5, 6.5]]]";
+const char* const kPointArray = "[[40, 40, 2, [[1, 2, 3], [4, 5, 6]]]]";
 const ZelCurve kPointCurve = [] {
   ZelCurve c{};
   c.point = {1, {7, 8, 9}};
@@ -116,6 +117,31 @@ TEST(VisibleAreaRows, CurvesSectionsAndViews) {
        },
        "handle, handle, int", "[4, 5, 2]", "status, enum, handle, handle, enum, xdr_ZelCurvedata",
        std::string("[0, 1, 31, 32, 2, ") + kLine + "]", 0, line_back},
+      // the arrays a curve holds become the caller's with the curve; left
+      // behind, ASan reports the read below after the reply's release
+      {"broken area with a point-array curve: its points are the caller's",
+       [](Vars& v) {
+         return ZelDrawingViewBrokenVisibleAreaGet_clnt(4, 5, 2, &v.word[0], &v.word[1], &v.word[2], &v.word[3],
+                                                         &v.curve);
+       },
+       "handle, handle, int", "[4, 5, 2]", "status, enum, handle, handle, enum, xdr_ZelCurvedata",
+       std::string("[0, 1, 31, 32, 2, ") + kPointArray + "]", 0,
+       [](Vars& v) {
+         ASSERT_EQ(v.curve.point_array.type, 40);
+         ASSERT_EQ(v.curve.point_array.count, 2);
+         EXPECT_EQ(std::vector<double>(v.curve.point_array.points[1], v.curve.point_array.points[1] + 3),
+                   (std::vector<double>{4, 5, 6}));
+         xdr_free(reinterpret_cast<xdrproc_t>(xdr_ZelCurvedata), reinterpret_cast<char*>(&v.curve));
+       }},
+      // not taken, they are released with the reply (LeakSanitizer watches)
+      {"broken area without its curve output: a point array is released",
+       [](Vars& v) {
+         return ZelDrawingViewBrokenVisibleAreaGet_clnt(4, 5, 2, &v.word[0], &v.word[1], &v.word[2], &v.word[3],
+                                                         nullptr);
+       },
+       "handle, handle, int", "[4, 5, 2]", "status, enum, handle, handle, enum, xdr_ZelCurvedata",
+       std::string("[0, 1, 31, 32, 2, ") + kPointArray + "]", 0,
+       [](Vars& v) { EXPECT_EQ(v.curve.type, 0x5a5a5a5a); }},
       {"broken area without its last enum",
        [](Vars& v) {
          return ZelDrawingViewBrokenVisibleAreaGet_clnt(4, 5, 2, &v.word[0], &v.word[1], &v.word[2], nullptr,

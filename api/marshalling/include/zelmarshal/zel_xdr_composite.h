@@ -741,6 +741,11 @@ struct ZelExplodeMove {
   ZelExplodeDir dir;
 };
 int xdr_ZelExplodeMove(XDR* xdrs, ZelExplodeMove* move);
+// The explode states' calls hold the same 72-byte move (its data, 64 bytes,
+// at offset 8) and send its paths as a tagged array: none travels as count 0.
+static_assert(sizeof(ZelExplodeDir) == 64 && sizeof(ZelExplodeMove) == 72);
+int xdr_ZelExpldMoveData(XDR* xdrs, ZelExplodeDir* data);
+int xdr_ZelExpldMove(XDR* xdrs, ZelExplodeMove* move);
 
 // Import extensions.
 /// Of each element only its id travels.
