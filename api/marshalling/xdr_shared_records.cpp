@@ -80,6 +80,8 @@ int xdr_ZelPointSet4(XDR* xdrs, double (*points)[3]) {
   return 1;
 }
 
+int xdr_ZelPoint3dQuad(XDR* xdrs, double (*points)[3]) { return xdr_ZelPointSet4(xdrs, points); }
+
 int xdr_ZelText40(XDR* xdrs, char16_t* text) {
   return xdr_wchar_buf(xdrs, text, 40) ? 1 : fail();
 }

@@ -135,9 +135,15 @@ bool check(const char* text, void* const* params, const Param* a, int n, int* co
     const int pos = static_cast<int>(std::strtol(p, &end, 10));
     p = end + 1;
     int k = 0;
+    // a joint check names the other parameters as q&r...
+    int others[kMaxParams];
+    int joint = 0;
     if (test == 'L' || test == 'G' || test == 'B') {
-      k = static_cast<int>(std::strtol(p, &end, 10));
-      p = end + 1;
+      do {
+        k = static_cast<int>(std::strtol(p, &end, 10));
+        if (joint < kMaxParams) others[joint++] = k;
+        p = end + 1;
+      } while (test == 'B' && *end == '&');
     }
     const int c = static_cast<int>(std::strtol(p, &end, 10));
     p = end;
@@ -147,8 +153,10 @@ bool check(const char* text, void* const* params, const Param* a, int n, int* co
     if (test == 'n') {
       failed = null_param(params, a, pos);
     } else if (test == 'B') {
-      // both parameters null (either alone is allowed)
-      failed = k >= 1 && k <= n && null_param(params, a, pos) && null_param(params, a, k);
+      // every parameter named null (any one given is allowed)
+      failed = null_param(params, a, pos);
+      for (int j = 0; j < joint && failed; ++j)
+        failed = others[j] >= 1 && others[j] <= n && null_param(params, a, others[j]);
     } else if (test == 'N') {
       // a handle is null as a value of 0 (the rows test no other word)
       const Param& v = a[pos - 1];

@@ -488,6 +488,7 @@ class Lint:
                  'stubs-5535-6614.idl': 22, 'stubs-5731-6646.idl': 20,
                  'stubs-5708-6699.idl': 25, 'stubs-6345-6349.idl': 4,
                  'stubs-6115-6465.idl': 19,
+                 'stubs-5968-6563.idl': 24,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -565,6 +566,7 @@ class Lint:
         'stubs-5708-6699.idl': ([], [], [], [5708], [], []),
         'stubs-6345-6349.idl': ([], [], [], [], [], []),
         'stubs-6115-6465.idl': ([], [], [6120, 6131, 6135], [6134], [], []),
+        'stubs-5968-6563.idl': ([6222], [], [], [5973, 6406], [6406], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')

@@ -858,6 +858,7 @@ for _name, _text in (
         ('xdr_ZelWideText256', 'wchar[256]'),
         # the shared building blocks of the API's records
         ('xdr_ZelPoint', 'pnt3'), ('xdr_ZelPointSet4', 'pnt3, pnt3, pnt3, pnt3'),
+        ('xdr_ZelPoint3dQuad', 'pnt3, pnt3, pnt3, pnt3'),
         ('xdr_ZelText40', 'wchar[40]'), ('xdr_ZelText256', 'wchar[256]'),
         ('xdr_ZelCharLine81', 'vector(char, 81)'),
         ('xdr_ZelModelitemArg', 'item'), ('xdr_ZelWideTextArg', 'wtext'),

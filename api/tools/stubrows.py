@@ -23,12 +23,12 @@ PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
 # (the client's curve union, as this build lays it out), a cross section
 # (its 32-character name and owner), an assembly item (item,
 # 32-character name, component path), an explode move (its paths, then
-# its data at offset 8), a surface's texture properties and a snapshot
+# its data at offset 8), a surface's texture properties, a snapshot
 # constraint (its list of handles held by a pointer, as this build lays it
-# out).
+# out) and a pattern (its type and two handles).
 BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8,
           'layeritem': 120, 'unit': 68, 'bytes128': 128, 'color': 32, 'curve': 1120, 'xsec': 68,
-          'asmitem': 184, 'expldmove': 72, 'texprops': 928, 'snapcon': 32}
+          'asmitem': 184, 'expldmove': 72, 'texprops': 928, 'snapcon': 32, 'pattern': 12}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
@@ -176,12 +176,12 @@ def checks(cell):
     while i < len(toks):
         t = toks[i]
         m = re.fullmatch(r'(late)?!(\d+)(?::(-?\d+))?', t)
-        both = re.fullmatch(r'!(\d+)&(\d+)(?::(-?\d+))?', t)
+        both = re.fullmatch(r'!(\d+)((?:&\d+)+)(?::(-?\d+))?', t)
         if m:
             out.append((int(m.group(2)), 'late' if m.group(1) else 'null', int(m.group(3) or -2)))
         elif both:
-            # refused only when both parameters are null
-            out.append((int(both.group(1)), '&' + both.group(2), int(both.group(3) or -2)))
+            # refused only when all the parameters named are null
+            out.append((int(both.group(1)), both.group(2), int(both.group(3) or -2)))
         elif i + 1 < len(toks) and t.isdigit() and re.fullmatch(r'(empty|tail):-?\d+', toks[i + 1]):
             test, _, code = toks[i + 1].partition(':')
             out.append((int(t), test, int(code)))
@@ -254,8 +254,9 @@ class StubRow:
                 continue
             if not 1 <= pos <= n:
                 yield 'check of parameter %d of %d' % (pos, n)
-            if test.startswith('&') and not 1 <= int(test[1:]) <= n:
-                yield 'joint check of parameter %s of %d' % (test[1:], n)
+            for other in test[1:].split('&') if test.startswith('&') else ():
+                if not 1 <= int(other) <= n:
+                    yield 'joint check of parameter %s of %d' % (other, n)
         for pos in self.outputs:
             if not 1 <= pos <= n:
                 yield 'output %d of %d parameters' % (pos, n)
@@ -320,7 +321,8 @@ BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath',
                'voidrec': '{int, handle}', 'layeritem': 'xdr_ZelLayerItem', 'unit': 'xdr_ZelUnit',
                'bytes128': 'vector(uchar, 128)', 'color': 'xdr_ZelColor', 'curve': 'xdr_ZelCurvedata',
                'xsec': 'xdr_ZelXsec', 'asmitem': 'xdr_ZelAsmitem', 'expldmove': 'xdr_ZelExpldMove',
-               'texprops': 'xdr_ZelTextureProperties', 'snapcon': 'xdr_ZelSnapshotConstraint'}
+               'texprops': 'xdr_ZelTextureProperties', 'snapcon': 'xdr_ZelSnapshotConstraint',
+               'pattern': 'xdr_ZelPattern'}
 # Records whose fields travel by the client's release: the marshalling core
 # writes their routines by hand (zelmarshal/zel_xdr_gen2_rows.h); these cells
 # say what travels in place of the ones the rows give (None: the row's own).

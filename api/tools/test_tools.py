@@ -428,7 +428,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 6281 in 82 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 6305 in 83 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
@@ -511,6 +511,12 @@ class LintTest(unittest.TestCase):
         self.assertIn('"B1:2:-2"', stubtable.row_line(both))
         bad = stubrows.StubRow('t', 1, ['2904', 'ZelGraphicsColorModify', 'ref:blk32, out? blk32', '!1&3', '2', '-'])
         self.assertEqual(bad.problems, ['joint check of parameter 3 of 2'])
+        # refused only when all three outputs are null
+        lists = 'handle, out? arr:int, out? arr:int, out? arr:int'
+        three = stubrows.StubRow('t', 1, ['6406', 'ZelSolidFailedfeaturesList', lists, '!2&3&4', '2,3,4', '-'])
+        self.assertIn('"B2:3&4:-2"', stubtable.row_line(three))
+        bad = stubrows.StubRow('t', 1, ['6406', 'ZelSolidFailedfeaturesList', lists, '!2&3&5', '2,3,4', '-'])
+        self.assertEqual(bad.problems, ['joint check of parameter 5 of 4'])
 
     def test_texts_held_by_pointer_members(self):
         # an optional text copied into the call's buffer: a wide input only

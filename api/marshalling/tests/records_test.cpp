@@ -116,6 +116,12 @@ std::vector<RecordCase> record_cases() {
          for (int i = 0; i < 12; ++i) p[i] = i + 0.5;
        },
        "[[0.5,1.5,2.5],[3.5,4.5,5.5],[6.5,7.5,8.5],[9.5,10.5,11.5]]", kNewest, false},
+      {"xdr_ZelPoint3dQuad", [](XDR* x, void* r) { return xdr_ZelPoint3dQuad(x, static_cast<double(*)[3]>(r)); },
+       [](void* r) {
+         double* p = static_cast<double*>(r);
+         for (int i = 0; i < 12; ++i) p[i] = -i - 0.25;
+       },
+       "[[-0.25,-1.25,-2.25],[-3.25,-4.25,-5.25],[-6.25,-7.25,-8.25],[-9.25,-10.25,-11.25]]", kNewest, false},
       {"xdr_ZelText40", ZEL_ROUTINE(xdr_ZelText40, char16_t),
        [](void* r) { put(static_cast<char16_t*>(r), u"forty"); }, "[\"forty\"]", kNewest, false},
       {"xdr_ZelText40", ZEL_ROUTINE(xdr_ZelText40, char16_t),

@@ -2348,6 +2348,36 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        -4, "2,1,2,9", "handle", [] { return std::string("[5]"); }},
+      // a feature created with options: its error list handed over whatever
+      // the status; a feature's zones as arrays of four-point records
+      {6435, "enum, item, xdr_ZelFeatureErrors", "[-4, [917, 30, 4], [2, [[5, 1, 2], [6, 3, 4]]]]",
+       [](std::string* o) {
+         ZelModelitem feature{};
+         ZelFeatureErrors errors{};
+         const int32_t one = 1;
+         void* options = xar_alloc(0, sizeof(int32_t), 1);
+         xar_append(&options, 1, &one);
+         const int r = ZelFeatureWithoptionsCreate_clnt(4, 6, options, 0, &feature, &errors);
+         *o = peer_ints({feature.id, errors.count, errors.items[1].id, errors.items[1].level});
+         xar_free(&options);
+         void* items = errors.items;
+         xar_free(&items);
+         return r;
+       },
+       -4, "30,2,6,4", "handle, handle, array(enum), int", [] { return std::string("[4, 6, [1], 0]"); }},
+      {6563, "enum, array(xdr_ZelPoint3dQuad), array(int)",
+       "[0, [[[1, 2, 3], [4, 5, 6], [7, 8, 9], [10, 11, 12.5]]], [8, 9]]",
+       [](std::string* o) {
+         void* zones = nullptr;
+         void* ints = nullptr;
+         const int r = ZelFeatureZoneGet_clnt(nullptr, &zones, &ints);
+         const auto* z = static_cast<const double(*)[4][3]>(zones);
+         *o = peer_ints({xar_count(&zones), static_cast<int>(z[0][3][2] * 10), static_cast<const int32_t*>(ints)[1]});
+         xar_free(&zones);
+         xar_free(&ints);
+         return r;
+       },
+       0, "1,125,9", "pointer(item)", [] { return std::string("[null]"); }},
       // the newest functions: the union frame, an input buffer read to its
       // terminator, no parameters, a registration with data, an optional
       // output, an array freed, records by value and copied out, a pointer

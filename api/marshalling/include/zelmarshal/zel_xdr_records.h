@@ -21,6 +21,8 @@ constexpr int ZEL_ASM_PATH_IDS = 25;
 int xdr_ZelPoint(XDR* xdrs, double* point);
 /// Four points (the geometry item of type 25), 12 doubles.
 int xdr_ZelPointSet4(XDR* xdrs, double (*points)[3]);
+/// A feature's zone, 96 bytes: four points of three doubles.
+int xdr_ZelPoint3dQuad(XDR* xdrs, double (*points)[3]);
 /// Wide buffers of 40 and 256 characters (xdr_wchar_buf).
 int xdr_ZelText40(XDR* xdrs, char16_t* text);
 int xdr_ZelText256(XDR* xdrs, char16_t* text);

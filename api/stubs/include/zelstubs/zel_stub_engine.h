@@ -33,7 +33,8 @@ struct zel_stub_desc {
   const char* args;     // "<dir><kind><form><size>" per parameter, blank-separated
   const char* checks;   // N<p>:<code>, A<p>:<code> (an array by address, or none in it),
                         // E<p>:<code>, L<p>:<k>:<code>, G<p>:<k>:<code>, T<p>:<code> (the
-                        // array held by address has bytes past its last element)
+                        // array held by address has bytes past its last element),
+                        // B<p>:<q>[&<r>...]:<code> (all the parameters named null)
   const char* outputs;  // parameter positions in result field order, comma-separated
   int fail;             // returned when the call is not carried
   int status;           // byte offset of the status word in the result record
