@@ -331,6 +331,11 @@ class Lint:
             for _, rec in lst:
                 if rec['k'] == 'rec':
                     named |= routines(rec['fields'])
+        # and the records the newest functions take from their stub rows
+        for row in stubrows.derived_rows(self.root, {n for n, _ in defs})[0]:
+            for rec in map(idl.parse_record, row[3:]):
+                if rec['k'] == 'rec':
+                    named |= routines(rec['fields'])
         for spelling, core in sorted(oracle.TABLE_SPELLINGS.items()):
             if not oracle.known(core):
                 self.err('spellings', '%s is spelled for %s, which the oracle does not hold'
@@ -485,7 +490,7 @@ class Lint:
                  'stubs-6662-6689.idl': 10, 'stubs-5974-6680.idl': 15, 'stubs-5100-6632.idl': 22,
                  'stubs-5751-6445.idl': 18,
                  'stubs-5360-6685.idl': 18, 'stubs-5749-6378.idl': 19,
-                 'stubs-5900-6697.idl': 8, 'stubs-5718-6335.idl': 16,
+                 'stubs-5900-6697.idl': 8, 'stubs-5718-6335.idl': 16, 'stubs-6215-6649.idl': 8,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -560,6 +565,7 @@ class Lint:
         'stubs-5749-6378.idl': ([], [], [], [5749, 5757, 6378], [6378], []),
         'stubs-5900-6697.idl': ([5902, 5914], [], [], [], [], []),
         'stubs-5718-6335.idl': ([], [], [], [6224, 6225, 6226, 6333, 6334, 6335], [], []),
+        'stubs-6215-6649.idl': ([], [], [], [], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')
