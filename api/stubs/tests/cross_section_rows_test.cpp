@@ -97,6 +97,9 @@ TEST(CrossSectionRows, RecordsAndOutputs) {
          EXPECT_EQ(v.xsec.owner, 9u);
          EXPECT_EQ(v.after_xsec, kUntouched);
        }},
+      {"a cross section's name of 32 characters: no room for its terminator, refused",
+       [](Vars& v) { return ZelXsecGet_clnt(9, 2, &v.xsec); }, "handle, int", "[9, 2]", "status, xdr_ZelXsec",
+       "[0, [\"" + std::string(32, 'b') + "\", 9]]", ZEL_TK_COMM_ERROR, untouched},
       {"a cross section by index without an output: -2", [](Vars&) { return ZelXsecGet_clnt(9, 2, nullptr); }, "-",
        "", "-", "", ZEL_TK_BAD_INPUTS, nothing},
       {"a cross section by index not carried: -11, nothing written",
