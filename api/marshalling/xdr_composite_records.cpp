@@ -387,6 +387,11 @@ int xdr_ZelXhatchSpacing(XDR* xdrs, ZelXhatchSpacing* spacing) {
                         xdr_double(xdrs, &spacing->angle));
 }
 
+int xdr_ZelOffsetXsecSegment(XDR* xdrs, ZelOffsetXsecSegment* segment) {
+  return composite_done(xdr_enum(xdrs, &segment->type) && comp_doubles(xdrs, segment->start, 2) &&
+                        comp_doubles(xdrs, segment->end, 2));
+}
+
 int xdr_ZelInterference(XDR* xdrs, uint32_t* handle_list) {
   return composite_done(comp_handles(xdrs, handle_list, 3));
 }

@@ -331,6 +331,11 @@ class Lint:
             for _, rec in lst:
                 if rec['k'] == 'rec':
                     named |= routines(rec['fields'])
+        # and the records the newest functions take from their stub rows
+        for row in stubrows.derived_rows(self.root, {n for n, _ in defs})[0]:
+            for rec in map(idl.parse_record, row[3:]):
+                if rec['k'] == 'rec':
+                    named |= routines(rec['fields'])
         for spelling, core in sorted(oracle.TABLE_SPELLINGS.items()):
             if not oracle.known(core):
                 self.err('spellings', '%s is spelled for %s, which the oracle does not hold'
@@ -489,6 +494,7 @@ class Lint:
                  'stubs-5708-6699.idl': 25, 'stubs-6345-6349.idl': 4,
                  'stubs-6115-6465.idl': 19,
                  'stubs-5968-6563.idl': 24,
+                 'stubs-5900-6697.idl': 8, 'stubs-5718-6335.idl': 16, 'stubs-6215-6649.idl': 8,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -567,6 +573,9 @@ class Lint:
         'stubs-6345-6349.idl': ([], [], [], [], [], []),
         'stubs-6115-6465.idl': ([], [], [6120, 6131, 6135], [6134], [], []),
         'stubs-5968-6563.idl': ([6222], [], [], [5973, 6406], [6406], []),
+        'stubs-5900-6697.idl': ([5902, 5914], [], [], [], [], []),
+        'stubs-5718-6335.idl': ([], [], [], [6224, 6225, 6226, 6333, 6334, 6335], [], []),
+        'stubs-6215-6649.idl': ([], [], [], [], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')

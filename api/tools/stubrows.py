@@ -378,8 +378,9 @@ def field_cell(a, travel, at):
             return 'counted(%s)' % e
         if a.get('count') is None:
             return 'array(%s)' % e
-        if travel.get(a['count'], at) >= at:
-            raise RowError('the count of parameter %s does not travel before it' % a['text'])
+        # the counted form sends its own count first: the count field may follow it
+        if travel.get(a['count'], at) == at:
+            raise RowError('the count of parameter %s does not travel' % a['text'])
         return 'counted(%s, n=%d)' % (e, travel[a['count']])
     if k == 'ptrs':
         return 'ptrs(%s)' % element_cell(a['e'])

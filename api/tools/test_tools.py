@@ -428,7 +428,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 6305 in 83 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 6337 in 86 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
@@ -546,6 +546,8 @@ class DerivedRecordsTest(unittest.TestCase):
         ('cdyn, cdyn, out int, out arr:cdyn/3\t!3 !4\t3,4\t-', 'cstr, cstr',
          'status, int, counted(cstr, n=2); free after encoding'),
         ('cdyn, cdyn, int, arr:wdyn/3\t-\t-\t-', 'cstr, cstr, int, counted(wstr, n=3)', 'status'),
+        # the count field may follow the array: the counted form sends its own first
+        ('handle, arr:handle/3, int\t-\t-\t-', 'handle, counted(handle, n=3), int', 'status'),
         ('handle, out w32\t!2\t2\t-', 'handle', 'status, wtext[32]'),
         ('handle, w260, c81, double\t!2\t-\t-', 'handle, wtext[260], charbuf[81], double', 'status'),
         ('ref:item, out handle\t!2\t2\t-', 'pointer(item)', 'status, handle'),
@@ -574,9 +576,10 @@ class DerivedRecordsTest(unittest.TestCase):
             stubrows.StubRow('t', 1, '7000\tZelX\thandle, cnt:int\t-\t-\t-'.split('\t'))
 
     def test_rows_without_a_record_type_refused(self):
-        # a record's bytes travel through its type's routine, which no row names
+        # a record's bytes travel through its type's routine, which no row names;
+        # an array counted by a parameter that does not travel
         for cells in ('handle, blk68\t-\t-\t-', 'handle, out w*\t-\t2\t-',
-                      'handle, w81^\t-\t-\t-', 'arr:int/2, int\t-\t-\t-'):
+                      'handle, w81^\t-\t-\t-', 'arr:int/2, out int\t-\t2\t-'):
             with self.subTest(row=cells):
                 row = stubrows.StubRow('t', 1, ('7000\tZelX\t' + cells).split('\t'))
                 with self.assertRaises(stubrows.RowError):

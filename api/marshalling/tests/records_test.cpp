@@ -1668,6 +1668,10 @@ std::vector<WireCase> wire_cases() {
       {"xdr_ZelExtHighlight", ZEL_ROUTINE(xdr_ZelExtHighlight, ZelExtHighlight), "[1, 2, 3, 4]", kNewest},
       {"xdr_ZelShellSurface", ZEL_ROUTINE(xdr_ZelShellSurface, ZelShellSurface), "[1, 2]", kNewest},
       {"xdr_ZelXhatchSpacing", ZEL_ROUTINE(xdr_ZelXhatchSpacing, ZelXhatchSpacing), "[1, 0.5, 45]", kNewest},
+      // the cross-hatch record of the hatching calls: the spacing's wire
+      {"xdr_ZelXsecXhatch", ZEL_ROUTINE(xdr_ZelXhatchSpacing, ZelXhatchSpacing), "[2, 1.25, -30]", kNewest},
+      {"xdr_ZelOffsetXsecSegment", ZEL_ROUTINE(xdr_ZelOffsetXsecSegment, ZelOffsetXsecSegment),
+       "[3, [0.5, -1.5], [2.25, 1e300]]", kNewest},
       {"xdr_ZelInterference", ZEL_ROUTINE(xdr_ZelInterference, uint32_t), "[1, 2, 3]", kNewest},
       {"xdr_ZelBendSurfInfo", ZEL_ROUTINE(xdr_ZelBendSurfInfo, ZelBendSurfInfo),
        "[1, 2, 0.5, \"in\", \"out\", 90, [3, 4, 5], 6]", kNewest},

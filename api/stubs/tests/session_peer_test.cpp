@@ -43,6 +43,7 @@
 #include "zelconn/zel_envelopes.h"
 #include "zelconn/zel_mm_client.h"
 #include "zelmarshal/zel_callback_registry.h"
+#include "zelmarshal/zel_xdr_composite.h"
 #include "zelmarshal/zel_handoff_records.h"
 #include "zelmarshal/zel_peer_version.h"
 #include "zelmarshal/zel_xdr.h"
@@ -2378,6 +2379,42 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        0, "1,125,9", "pointer(item)", [] { return std::string("[null]"); }},
+      // facets, sections and cross sections: a visit registering its action,
+      // entities counted by a later argument, an offset cross section's
+      // segments and four points
+      {5902, "enum", "[0]",
+       [](std::string*) {
+         const ZelModelitem set{77, 3, 9};
+         return ZelFacetsetFacetVisit_clnt(&set, table_fn(), nullptr, &word);
+       },
+       0, "", "item, int, int, handle",
+       [] { return "[[77, 3, 9], " + std::to_string(counted_slot(table_fn(), &word)) + ", -1, 0]"; }},
+      {6300, "enum, int", "[-4, 77]",
+       [](std::string* o) {
+         const uint32_t entities[] = {21, 22, 23};
+         int32_t id = 0;
+         const int r = ZelSectionConstraintCreate_clnt(4, entities, 2, 5, &id);
+         *o = peer_ints({id});
+         return r;
+       },
+       -4, "77", "handle, counted(handle, n=3), int, enum", [] { return std::string("[4, [21, 22], 2, 5]"); }},
+      {6586, "enum, array(xdr_ZelOffsetXsecSegment), xdr_ZelPoint3dQuad, enum, enum",
+       "[0, [[1, [0.5, 1], [2, 3]]], [[0, 0, 0], [1, 0, 0], [1, 1, 5], [0, 1, 0]], 6, 7]",
+       [](std::string* o) {
+         const struct {
+           char16_t name[32];
+           uint32_t owner;
+         } xsec = {u"A-A", 8};
+         ZelOffsetXsecSegment* segments = nullptr;
+         double quad[4][3] = {};
+         int32_t kinds[2] = {};
+         const int r = ZelOffsetXsecGet_clnt(&xsec, 5, &segments, quad, &kinds[0], &kinds[1]);
+         *o = peer_ints({segments[0].type, static_cast<int>(segments[0].end[1]), static_cast<int>(quad[2][2]),
+                         kinds[0], kinds[1]});
+         xar_free(reinterpret_cast<void**>(&segments));
+         return r;
+       },
+       0, "1,3,5,6,7", "pointer(xdr_ZelXsec), handle", [] { return std::string(R"([["A-A", 8], 5])"); }},
       // the newest functions: the union frame, an input buffer read to its
       // terminator, no parameters, a registration with data, an optional
       // output, an array freed, records by value and copied out, a pointer

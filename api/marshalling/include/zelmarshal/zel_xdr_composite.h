@@ -467,6 +467,14 @@ struct ZelXhatchSpacing {
   double angle;
 };
 int xdr_ZelXhatchSpacing(XDR* xdrs, ZelXhatchSpacing* spacing);
+/// A segment of an offset cross section: its kind, then two points of two doubles.
+struct ZelOffsetXsecSegment {
+  int32_t type;
+  double start[2];
+  double end[2];
+};
+static_assert(sizeof(ZelOffsetXsecSegment) == 40, "the API's segment record");
+int xdr_ZelOffsetXsecSegment(XDR* xdrs, ZelOffsetXsecSegment* segment);
 /// Three handles.
 int xdr_ZelInterference(XDR* xdrs, uint32_t* handle_list);
 struct ZelBendSurfInfo {
