@@ -485,7 +485,7 @@ class Lint:
                  'stubs-6662-6689.idl': 10, 'stubs-5974-6680.idl': 15, 'stubs-5100-6632.idl': 22,
                  'stubs-5751-6445.idl': 18,
                  'stubs-5360-6685.idl': 18, 'stubs-5749-6378.idl': 19,
-                 'stubs-5613-6168.idl': 14, 'stubs-6325-6439.idl': 7, 'stubs-6219-6633.idl': 4,
+                 'stubs-5613-6168.idl': 14, 'stubs-6325-6439.idl': 7, 'stubs-6219-6633.idl': 5,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -756,7 +756,7 @@ class Lint:
                 out.append('wide')
             elif t.startswith(('xdr_char_str_transcode', 'charbuf', 'text[')):
                 out.append('narrow')
-            elif t.startswith(('array', 'counted', 'tagged', 'xarray', 'ptrs')):
+            elif t.startswith(('array', 'counted', 'tagged', 'xarray', 'ptrs', 'dynptrs')):
                 out.append('array')
             elif t == 'ref(item)':
                 out.append('item')
@@ -781,7 +781,7 @@ class Lint:
             return 'wstr' if a.get('form') == '^' else 'wide'
         if k == 'c':
             return 'narrow'
-        if k in ('arr', 'arr2', 'ptrs'):
+        if k in ('arr', 'arr2', 'ptrs', 'dynptrs'):
             return 'array'
         if k in ('ref', 'extdata'):
             return 'pointer'
@@ -997,7 +997,7 @@ class Lint:
 WORD_TYPES = {'int', 'uint', 'enum', 'bool', 'handle', 'status', 'long', 'ulong', 'short',
               'ushort', 'float'}
 POINTER_FORMS = {'array', 'array2', 'counted', 'tagged', 'tagged+', 'pointer', 'optref', 'ref',
-                 'xref', 'xarray', 'ptrs', 'growable', 'string'}
+                 'xref', 'xarray', 'ptrs', 'dynptrs', 'growable', 'string'}
 
 
 def flat_members(fields, whole=False):
@@ -1035,7 +1035,7 @@ def output_class(x):
         return 'word'
     if x['k'] == 'double':
         return 'double'
-    return 'pointer' if x['k'] in ('arr', 'arr2', 'ptrs', 'ref', 'wdyn', 'cdyn') else 'block'
+    return 'pointer' if x['k'] in ('arr', 'arr2', 'ptrs', 'dynptrs', 'ref', 'wdyn', 'cdyn') else 'block'
 
 
 def routines(fields):

@@ -117,6 +117,10 @@ def argument(text):
         # an extensible array of pointers to the elements, each slot sent
         # behind its presence flag
         a.update(k='ptrs', e=element(text[5:]))
+    elif text.startswith('dynptrs:'):
+        # the same slots as a dynamic array: -1 for none, the count sent
+        # again before the slots
+        a.update(k='dynptrs', e=element(text[8:]))
     elif text.startswith('arr:'):
         e, _, count = text[4:].partition('/')
         a.update(k='arr', e=element(e), count=int(count) if count else None)
@@ -326,7 +330,7 @@ RELEASE_RECORDS = {
                  'counted(xdr_ZelLayerItem, n=3)], int; free after encoding'),
 }
 # Fields whose pointers the record owns once decoded.
-OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'tagged(', 'pointer(')
+OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'tagged(', 'pointer(', 'dynptrs(')
 
 
 def element_cell(e):
@@ -367,8 +371,8 @@ def field_cell(a, travel, at):
         if travel.get(a['count'], at) >= at:
             raise RowError('the count of parameter %s does not travel before it' % a['text'])
         return 'counted(%s, n=%d)' % (e, travel[a['count']])
-    if k == 'ptrs':
-        return 'ptrs(%s)' % element_cell(a['e'])
+    if k in ('ptrs', 'dynptrs'):
+        return '%s(%s)' % (k, element_cell(a['e']))
     if k == 'arr2':
         return 'array2(%s, %d)' % (element_cell(a['e']), a['rows'])
     if k == 'val':

@@ -116,9 +116,14 @@ struct Vars {
   Vars(const Vars&) = delete;
   Vars& operator=(const Vars&) = delete;
   ~Vars() {
-    if (values != nullptr) xar_free(&values);
+    for (void** a : {&values, &entities, &colors})
+      if (*a != nullptr) xar_free(a);
   }
   void* values = nullptr;
+  void* entities = nullptr;
+  void* colors = nullptr;
+  ZelCurve point{};
+  ZelCurve line{};
   double matrix[16] = {};
   ZelModelitem item = {kUntouched, kUntouched, 0};
 };
@@ -133,6 +138,23 @@ void* slice_values(Vars& v) {
   xar_append(&v.values, 2, values);
   for (int k = 0; k < 16; ++k) v.matrix[k] = k + 0.5;
   return v.values;
+}
+
+// Display entities: a point, an empty slot and a line, with their colours.
+void entities(Vars& v) {
+  v.point.point = {1, {7, 8, 9}};
+  v.line.two_points.type = 2;
+  const double ends[6] = {1, 2, 3, 4, 5, 6.5};
+  for (int k = 0; k < 3; ++k) {
+    v.line.two_points.end1[k] = ends[k];
+    v.line.two_points.end2[k] = ends[k + 3];
+  }
+  void* const slots[3] = {&v.point, nullptr, &v.line};
+  v.entities = xar_alloc(0, sizeof(void*), 1);
+  xar_append(&v.entities, 3, slots);
+  const int32_t colors[3] = {4, 5, 6};
+  v.colors = xar_alloc(0, sizeof(int32_t), 1);
+  xar_append(&v.colors, 3, colors);
 }
 
 using Case = scripted::RowCase<Vars>;
@@ -152,6 +174,17 @@ TEST(ImportFeatureRows, RecordsAndOutputs) {
       {"slice export without a matrix, component or values: sent absent",
        [](Vars&) { return ZelIntfSliceFileWithOptionsExport_clnt(3, nullptr, 0, nullptr, 0, nullptr, nullptr); },
        slice, "[3, null, 0, null, 0, null, null]", "status", "[0]", 0, nothing},
+      {"display entities: each slot behind its flag, the count sent twice",
+       [](Vars& v) {
+         entities(v);
+         return ZelDispdatEntsWithColorSet_clnt(9, v.entities, v.colors);
+       },
+       "handle, dynptrs(xdr_ZelCurvedata), array(enum)",
+       "[9, [[[1, 1, [7, 8, 9]]], null, [[2, 2, [1, 2, 3], [4, 5, 6.5]]]], [4, 5, 6]]", "status", "[-4]", -4,
+       nothing},
+      {"no display entities: sent as none",
+       [](Vars&) { return ZelDispdatEntsWithColorSet_clnt(9, nullptr, nullptr); },
+       "handle, dynptrs(xdr_ZelCurvedata), array(enum)", "[9, null, null]", "status", "[0]", 0, nothing},
       {"datum curve from a file",
        [](Vars& v) { return ZelDatumcurveFromfileCreate_clnt(3, u"curve.ibl", 1, 8, &v.item); },
        "handle, wstr, enum, handle", R"([3, "curve.ibl", 1, 8])", "status, item", "[-4, [2, 91, 3]]", -4,
