@@ -15,6 +15,7 @@
 #include "zelapi/zel_launcher_api.h"
 #include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_geometry.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
 #include "scripted_peer.h"
