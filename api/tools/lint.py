@@ -485,7 +485,7 @@ class Lint:
                  'stubs-6662-6689.idl': 10, 'stubs-5974-6680.idl': 15, 'stubs-5100-6632.idl': 22,
                  'stubs-5751-6445.idl': 18,
                  'stubs-5360-6685.idl': 18, 'stubs-5749-6378.idl': 19,
-                 'stubs-5613-6168.idl': 14, 'stubs-6325-6439.idl': 7, 'stubs-6219-6633.idl': 5,
+                 'stubs-5613-6168.idl': 14, 'stubs-6325-6439.idl': 7, 'stubs-6219-6633.idl': 6,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -560,7 +560,7 @@ class Lint:
         'stubs-5749-6378.idl': ([], [], [], [5749, 5757, 6378], [6378], []),
         'stubs-5613-6168.idl': ([], [], [5760], [], [], []),
         'stubs-6325-6439.idl': ([], [], [], [6330], [], []),
-        'stubs-6219-6633.idl': ([6219, 6592], [], [], [6219, 6592], [], []),
+        'stubs-6219-6633.idl': ([6219, 6592], [], [], [6218, 6219, 6592], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')

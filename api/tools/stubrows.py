@@ -21,11 +21,12 @@ PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
 # (four ints) and void (an int and a handle), a layer item, a unit (its owner
 # and 32-character name), an object block of 128 bytes, a colour, a curve
 # (the client's curve union, as this build lays it out), a cross section
-# (its 32-character name and owner) and an assembly item (item,
-# 32-character name, component path).
+# (its 32-character name and owner), an assembly item (item,
+# 32-character name, component path) and an import source (its type, then
+# interface data or a file name).
 BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8,
           'layeritem': 120, 'unit': 68, 'bytes128': 128, 'color': 32, 'curve': 1120, 'xsec': 68,
-          'asmitem': 184}
+          'asmitem': 184, 'importsrc': 24}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
@@ -314,7 +315,7 @@ BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath',
                'selcb': '{int, int, int, handle}', 'shell': '{int, int, int, int}',
                'voidrec': '{int, handle}', 'layeritem': 'xdr_ZelLayerItem', 'unit': 'xdr_ZelUnit',
                'bytes128': 'vector(uchar, 128)', 'color': 'xdr_ZelColor', 'curve': 'xdr_ZelCurvedata',
-               'xsec': 'xdr_ZelXsec', 'asmitem': 'xdr_ZelAsmitem'}
+               'xsec': 'xdr_ZelXsec', 'asmitem': 'xdr_ZelAsmitem', 'importsrc': 'xdr_ZelImportSource'}
 # Records whose fields travel by the client's release: the marshalling core
 # writes their routines by hand (zelmarshal/zel_xdr_gen2_rows.h); these cells
 # say what travels in place of the ones the rows give (None: the row's own).
@@ -402,10 +403,10 @@ def record_cells(row):
             if row.args[p - 1]['k'] != 'value' or i == 0 or row.args[sent[i - 1] - 1]['k'] != 'value']
     order = row.notes.get('order') or sent
     travel = {p: k for k, p in enumerate(order, 1)}
+    # the record lays its members out in travel order: the engine fills
+    # them by offset in the order the note gives
     fields = [field_cell(row.args[p - 1], travel, k) for k, p in enumerate(order, 1)]
     acell = ', '.join(fields) or 'none'
-    if order != sent:
-        acell += ' [%s]' % ', '.join(str(travel[p]) for p in sent if p in travel)
     outs = [] if 'proc' in row.notes else ['status']
     travel = {p: k for k, p in enumerate(row.outputs, len(outs) + 1)}
     outs += [field_cell(row.args[p - 1], travel, travel[p]) for p in row.outputs]

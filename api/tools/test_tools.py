@@ -435,7 +435,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 6217 in 80 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 6218 in 80 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
@@ -554,7 +554,7 @@ class DerivedRecordsTest(unittest.TestCase):
         ('out handle\t!1\t1\t-', 'none', 'status, handle'),
         ('arr:handle\t-\t-\tfree:-1', 'array(handle)', 'status'),
         ('item, fn, fn, data0\t!1\t-\t-', 'item, int, int, handle', 'status'),
-        ('handle, int, item\t-\t-\torder:3,1,2', 'item, handle, int [2, 3, 1]', 'status'),
+        ('handle, int, item\t-\t-\torder:3,1,2', 'item, handle, int', 'status'),
         ('handle, out wdyn\t-\t2\tproc', 'handle', 'wstr; free after encoding'),
         ('handle, dynptrs:curve, arr:int\t-\t-\t-', 'handle, dynptrs(xdr_ZelCurvedata), array(int)', 'status'),
     ]

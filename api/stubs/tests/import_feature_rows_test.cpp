@@ -1,5 +1,6 @@
-// Rows of interface import and export and of datum curves from a file,
-// judged by the oracle's bytes: the import callback registered with the
+// Rows of import features, interface import and export, display entities
+// and datum curves from a file, judged by the oracle's bytes: the import
+// callback registered with the
 // caller's data after the checks and kept whatever the call's outcome, file
 // and model names cut to their buffers, the new model written only when
 // asked for, and the slice export's optional matrix and component path sent
@@ -175,6 +176,23 @@ TEST(ImportFeatureRows, RecordsAndOutputs) {
       {"slice export without a matrix, component or values: sent absent",
        [](Vars&) { return ZelIntfSliceFileWithOptionsExport_clnt(3, nullptr, 0, nullptr, 0, nullptr, nullptr); },
        slice, "[3, null, 0, null, 0, null, null]", "status", "[0]", 0, nothing},
+      {"import feature from a file: the enum travels before the profile text",
+       [](Vars& v) {
+         const ZelImportSource source = {2, nullptr, const_cast<char16_t*>(u"part.igs")};
+         return ZelImportfeatWithProfileCreate_clnt(3, &source, 4, u"prof", 1, &v.item);
+       },
+       "handle, xdr_ZelImportSource, handle, enum, wstr", R"([3, [2, "part.igs"], 4, 1, "prof"])", "status, item",
+       "[-4, [5, 61, 3]]", -4, [](Vars& v) { EXPECT_EQ(v.item.id, 61); }},
+      {"import feature from absent interface data, not asked for: called",
+       [](Vars&) {
+         const ZelImportSource source = {-1, nullptr, nullptr};
+         return ZelImportfeatWithProfileCreate_clnt(3, &source, 4, nullptr, 0, nullptr);
+       },
+       "handle, xdr_ZelImportSource, handle, enum, wstr", "[3, [-1, null], 4, 0, null]", "status, item",
+       "[0, [5, 62, 3]]", 0, nothing},
+      {"import feature without a profile: -2",
+       [](Vars& v) { return ZelImportfeatWithProfileCreate_clnt(3, nullptr, 4, u"prof", 1, &v.item); }, kNoCall, "",
+       kNoCall, "", kBad, no_item},
       {"display entities: each slot behind its flag, the count sent twice",
        [](Vars& v) {
          entities(v);
