@@ -24,23 +24,14 @@ int ZelArrayFree(void** array);
 
 namespace elementtreerows {
 
+using scripted::kComponentPath;
+
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 constexpr const char* kNoCall = "-";
 constexpr int kBad = ZEL_TK_BAD_INPUTS;
 
 const ZelModelitem kFeature = {31, 917, 4};
 const std::string kFeatureValue = "[31, 917, 4]";
-const std::string kPath = "[7, 2, [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]";
-
-ZelAsmcomppath path() {
-  ZelAsmcomppath p{};
-  p.owner = 7;
-  p.table_num = 2;
-  p.comp_id_table[0] = 10;
-  p.comp_id_table[1] = 11;
-  return p;
-}
-
 // Outputs of one case; what a reply allocated is released at its end.
 struct Vars {
   Vars() {
@@ -170,10 +161,10 @@ TEST(ElementTreeRows, RecordsAndOutputs) {
        "", ZEL_TK_COMM_ERROR, untouched},
       {"tree verified in a component",
        [](Vars&) {
-         const ZelAsmcomppath p = path();
+         const ZelAsmcomppath p = scripted::component_path();
          return ZelElemtreeVerify_clnt(4, &p, 9);
        },
-       "handle, pointer(compath), handle", "[4, " + kPath + ", 9]", "status", "[-5]", -5, nothing},
+       "handle, pointer(compath), handle", "[4, " + kComponentPath + ", 9]", "status", "[-5]", -5, nothing},
       {"tree verified without a component: the path sent absent",
        [](Vars&) { return ZelElemtreeVerify_clnt(4, nullptr, 9); }, "handle, pointer(compath), handle",
        "[4, null, 9]", "status", "[0]", 0, nothing},
@@ -183,11 +174,11 @@ TEST(ElementTreeRows, RecordsAndOutputs) {
        "", kNoCall, "", kBad, nothing},
       {"feature's tree extracted in a component",
        [](Vars& v) {
-         const ZelAsmcomppath p = path();
+         const ZelAsmcomppath p = scripted::component_path();
          return ZelFeatureElemtreeExtract_clnt(&kFeature, &p, 1, &v.word);
        },
-       "item, pointer(compath), enum", "[" + kFeatureValue + ", " + kPath + ", 1]", "status, handle", "[0, 77]",
-       0, [](Vars& v) { word_is(v, 77); }},
+       "item, pointer(compath), enum", "[" + kFeatureValue + ", " + kComponentPath + ", 1]", "status, handle",
+       "[0, 77]", 0, [](Vars& v) { word_is(v, 77); }},
       {"feature's tree extracted without a component: the path sent absent",
        [](Vars& v) { return ZelFeatureElemtreeExtract_clnt(&kFeature, nullptr, 0, &v.word); },
        "item, pointer(compath), enum", "[" + kFeatureValue + ", null, 0]", "status, handle", "[-4, 78]", -4,
@@ -211,11 +202,7 @@ TEST(ElementTreeRows, RecordsAndOutputs) {
 TEST(ElementTreeRows, DiagnosticsArrayFreedAfterACarriedCall) {
   scripted::expect_arrays_freed_after_the_call({{5760, ZelElemdiagnosticZelarrayFree_clnt}}, ZelArrayAlloc,
                                                ZelArrayFree);
-  // an array whose header no longer marks it as one travels as none
-  const std::vector<std::string> bytes = scripted::oracle({{"array(handle)", "[null]"}, {"status", "[0]"}});
-  alignas(8) unsigned char forged[16] = {2, 0, 0, 0, 'X', 1, 4, 0, 5, 0, 0, 0, 6, 0, 0, 0};
-  EXPECT_EQ(scripted::carry(bytes[1], [&] { return ZelElemdiagnosticZelarrayFree_clnt(forged + 8); }),
-            std::make_pair(bytes[0], static_cast<int>(ZEL_TK_GENERAL_ERROR)));
+  scripted::expect_unreleasable_array_fails(ZelElemdiagnosticZelarrayFree_clnt);
 }
 
 }  // namespace elementtreerows

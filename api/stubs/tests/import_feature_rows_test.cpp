@@ -14,7 +14,6 @@
 
 #include "rtlcore/xar.h"
 #include "zelapi/zel_launcher_api.h"
-#include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_geometry.h"
 #include "zelmarshal/zel_xdr_records.h"
@@ -23,29 +22,14 @@
 
 namespace importfeaturerows {
 
+using scripted::kComponentPath;
+
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 constexpr const char* kNoCall = "-";
 constexpr int kBad = ZEL_TK_BAD_INPUTS;
 
 int import_hook(int) { return 0; }
 void* hook() { return reinterpret_cast<void*>(import_hook); }
-
-// Registrations held in the counted table.
-int registered() {
-  int uses = 0;
-  for (int i = 0; callback_registry_counted(i) != nullptr; ++i) uses += callback_registry_counted(i)->use_count;
-  return uses;
-}
-
-const std::string kPath = "[7, 2, [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]";
-ZelAsmcomppath path() {
-  ZelAsmcomppath p{};
-  p.owner = 7;
-  p.table_num = 2;
-  p.comp_id_table[0] = 10;
-  p.comp_id_table[1] = 11;
-  return p;
-}
 
 // The profile import refuses a missing file or name before it registers;
 // once registered the callback stays, also when the call is not carried,
@@ -54,7 +38,7 @@ ZelAsmcomppath path() {
 TEST(ImportFeatureRows, ImportsRegisterTheirCallbackAfterTheChecks) {
   int data = 0;
   int32_t model = kUntouched;
-  const int before = registered();
+  const int before = scripted::counted_uses();
   EXPECT_EQ(scripted::carry("-", [&] {
               return ZelIntfimportModelWithProfileCreate_clnt(nullptr, u"p", 1, 2, u"m", hook(), &data, &model);
             }),
@@ -63,12 +47,12 @@ TEST(ImportFeatureRows, ImportsRegisterTheirCallbackAfterTheChecks) {
               return ZelIntfimportModelWithProfileCreate_clnt(u"a.stp", u"p", 1, 2, nullptr, hook(), &data, &model);
             }),
             std::make_pair(std::string(kNoCall), kBad));
-  EXPECT_EQ(registered(), before);
+  EXPECT_EQ(scripted::counted_uses(), before);
   EXPECT_EQ(scripted::carry("-", [&] {
               return ZelIntfimportModelWithProfileCreate_clnt(u"a.stp", u"p", 1, 2, u"m", hook(), &data, &model);
             }).second,
             ZEL_TK_COMM_ERROR);
-  EXPECT_EQ(registered(), before + 1);
+  EXPECT_EQ(scripted::counted_uses(), before + 1);
   EXPECT_EQ(model, kUntouched);
   const int index = scripted::counted_slot(hook(), &data);
   ASSERT_GE(index, 0);
@@ -103,14 +87,14 @@ TEST(ImportFeatureRows, ImportsRegisterTheirCallbackAfterTheChecks) {
             }),
             std::make_pair(bytes[4], -4));
   EXPECT_EQ(model, 56);
-  EXPECT_EQ(registered(), before + 3);  // each import holds its own reference
+  EXPECT_EQ(scripted::counted_uses(), before + 3);  // each import holds its own reference
   // nothing is checked: null texts sent absent, no output
   EXPECT_EQ(scripted::carry(bytes[1], [] {
               return ZelIntfimportModelWithOptionsCreate_clnt(nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr,
                                                              nullptr);
             }),
             std::make_pair(bytes[5], 0));
-  EXPECT_EQ(registered(), before + 3);
+  EXPECT_EQ(scripted::counted_uses(), before + 3);
 }
 
 struct Vars {
@@ -166,12 +150,12 @@ TEST(ImportFeatureRows, RecordsAndOutputs) {
   const std::vector<Case> cases = {
       {"slice export with its matrix and component",
        [](Vars& v) {
-         const ZelAsmcomppath p = path();
+         const ZelAsmcomppath p = scripted::component_path();
          return ZelIntfSliceFileWithOptionsExport_clnt(3, u"s.stl", 2, slice_values(v), 7, v.matrix, &p);
        },
        slice,
        "[3, \"s.stl\", 2, [0.25, 2.5], 7, [[0.5, 1.5, 2.5, 3.5], [4.5, 5.5, 6.5, 7.5], [8.5, 9.5, 10.5, 11.5], "
-       "[12.5, 13.5, 14.5, 15.5]], " + kPath + "]",
+       "[12.5, 13.5, 14.5, 15.5]], " + kComponentPath + "]",
        "status", "[-4]", -4, nothing},
       {"slice export without a matrix, component or values: sent absent",
        [](Vars&) { return ZelIntfSliceFileWithOptionsExport_clnt(3, nullptr, 0, nullptr, 0, nullptr, nullptr); },
