@@ -2249,6 +2249,32 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
       {6327, "enum", "[0]", [](std::string*) { return ZelNavigatorpanePHolderAdd_clnt("holder", nullptr, "grid"); },
        0, "", "charbuf[32], cstr, cstr, bool, wtext[260]",
        [] { return R"(["holder", null, "grid", 0, ")" + peer_narrow(get_frnpgm_resource_dir()) + "\"]"; }},
+      {6331, "enum, cstr", R"([-4, "grid"])",
+       [](std::string* o) {
+         char* layout = nullptr;
+         const int r = ZelNavigatorpanePHolderLayoutGet_clnt("holder", &layout);
+         *o = layout != nullptr ? layout : "none";
+         freemem(layout);
+         return r;
+       },
+       -4, "grid", "charbuf[32]", [] { return std::string(R"(["holder"])"); }},
+      {6611, "enum", "[0]",
+       [](std::string*) {
+         ZelCurve point{};
+         point.point = {1, {7, 8, 9}};
+         void* const slots[] = {&point, nullptr};
+         const int32_t colors[] = {4, 5};
+         void* entities = xar_alloc(0, sizeof(void*), 1);
+         void* colours = xar_alloc(0, sizeof(int32_t), 1);
+         xar_append(&entities, 2, slots);
+         xar_append(&colours, 2, colors);
+         const int r = ZelDispdatEntsWithColorSet_clnt(9, entities, colours);
+         xar_free(&entities);
+         xar_free(&colours);
+         return r;
+       },
+       0, "", "handle, dynptrs(xdr_ZelCurvedata), array(enum)",
+       [] { return std::string("[9, [[[1, 1, [7, 8, 9]]], null], [4, 5]]"); }},
       {6507, "enum, counted(xdr_ZelLayerItem, n=3), int", "[0, [[4, 41, [0, 9]]], 1]",
        [](std::string* o) {
          ZelLayerItem* items = nullptr;
