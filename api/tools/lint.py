@@ -485,7 +485,7 @@ class Lint:
                  'stubs-6662-6689.idl': 10, 'stubs-5974-6680.idl': 15, 'stubs-5100-6632.idl': 22,
                  'stubs-5751-6445.idl': 18,
                  'stubs-5360-6685.idl': 18, 'stubs-5749-6378.idl': 19,
-                 'stubs-5443-6623.idl': 20,
+                 'stubs-5443-6623.idl': 20, 'stubs-6616-6620.idl': 5,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -559,6 +559,7 @@ class Lint:
         'stubs-5360-6685.idl': ([], [], [5928], [5797, 6615], [], []),
         'stubs-5749-6378.idl': ([], [], [], [5749, 5757, 6378], [6378], []),
         'stubs-5443-6623.idl': ([], [5712, 5713, 5714, 5715], [], [5443, 5711, 5716, 5966], [], []),
+        'stubs-6616-6620.idl': ([], [], [], [], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')
