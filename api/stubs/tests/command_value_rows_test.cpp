@@ -126,6 +126,9 @@ TEST(CommandValueRows, ValuesNamesAndTheDesignation) {
          EXPECT_EQ(std::string(selected, 32), std::string(31, 's') + '\0');
          EXPECT_EQ(selected[32], 0x5a);
        }},
+      {"selected name of 40 characters from the peer: refused (-11), the buffer untouched",
+       {{6619, kValue, "[[1, 5]]", "status, cstr", "[0, \"" + std::string(40, 's') + "\"]"}},
+       [&] { return ZelCmdRadiogrpValueGet_clnt(&by_int, selected); }, ZEL_TK_COMM_ERROR, untouched},
       {"selected name without a buffer: -2, nothing sent", {},
        [&] { return ZelCmdRadiogrpValueGet_clnt(&by_int, nullptr); }, ZEL_TK_BAD_INPUTS, untouched},
       {"selected name, the call failing: -11, the buffer untouched", {{6619, kValue, "[[1, 5]]", "-", ""}},

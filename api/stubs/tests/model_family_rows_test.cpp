@@ -169,6 +169,9 @@ TEST(ModelFamilyRows, RecordsAndOutputs) {
          whole_name(v.name, u"GENERIC", 32, v.name[32]);
          EXPECT_EQ(v.word, 3);
        }},
+      {"immediate generic of 32 characters: no room for the terminator, refused, nothing written",
+       [](Vars& v) { return ZelFaminstanceImmediategenericinfoGet_clnt(8, v.name, &v.word); }, "handle", "[8]",
+       "status, wtext[32], enum", "[0, \"" + std::string(32, 'g') + "\", 3]", ZEL_TK_COMM_ERROR, untouched},
       {"immediate generic without the name's buffer: -2, nothing sent",
        [](Vars& v) { return ZelFaminstanceImmediategenericinfoGet_clnt(8, nullptr, &v.word); }, "-", "", "-", "",
        ZEL_TK_BAD_INPUTS, untouched},
