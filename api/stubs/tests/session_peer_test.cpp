@@ -2512,6 +2512,24 @@ TEST_F(StandInSession, MessageLookupRegistersTheFileWithTheSession) {
        {{215, {"wstr, int, xdr_ZelAnnotationReference", R"(["cmd.txt", 0, [0, 0]])"}},
         {2576, {"handle, xdr_char_str_transcode, xdr_char_str_transcode, xdr_char_str_transcode, wtext",
                 R"([4, ["label"], ["help"], ["desc"], "cmd.txt"])"}}}},
+      {"radio group designated: its file known already, then its call with the text arrays",
+       {{215, {"int", "[105]"}}, {6618, {"enum", "[-3]"}}},
+       [](std::string*) {
+         void* names = xar_alloc(0, 32, 1);
+         void* labels = xar_alloc(0, 81, 1);
+         char name[32] = "opt_a";
+         char label[81] = "Option A";
+         xar_append(&names, 1, name);
+         xar_append(&labels, 1, label);
+         const int r = ZelCmdRadiogrpDesignate_clnt(4, 1, names, labels, labels, nullptr, "radio_cmd", u"radio.txt");
+         xar_free(&names);
+         xar_free(&labels);
+         return r;
+       },
+       -3, "",
+       {{215, {"wstr, int, xdr_ZelAnnotationReference", R"(["radio.txt", 0, [0, 0]])"}},
+        {6618, {"handle, int, array(charbuf[32]), array(charbuf[81]), array(charbuf[81]), array(charbuf[81]), cstr, wstr",
+                R"([4, 1, ["opt_a"], ["Option A"], ["Option A"], null, "radio_cmd", "radio.txt"])"}}}},
       {"command icon: loaded here, sent with the resource directory",
        {{2577, {"enum", "[0]"}}},
        [](std::string*) { return ZelCmdIconSet_clnt(4, "icon.png"); }, 0, "",
