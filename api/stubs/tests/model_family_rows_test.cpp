@@ -299,10 +299,7 @@ TEST(ModelFamilyRows, ModificationQueriesBlockWhileTheyCall) {
     EXPECT_EQ(scripted::call_blocking(script, [&] { return c.call(v); }), c.want);
     const bool sent = std::string(c.args) != "-";
     EXPECT_EQ(script.sent, sent ? std::vector<std::string>{bytes[2 * i]} : std::vector<std::string>{});
-    EXPECT_EQ(scripted::g_blocking_during, sent ? 1 : -1);
-    EXPECT_EQ(g_changes, sent ? std::vector<int>({0, 1}) : std::vector<int>{});
-    EXPECT_EQ(blocking_call_value(), 0);
-    EXPECT_EQ(blocking_flag(), 1);
+    scripted::expect_blocking_bracket(sent, g_changes);
     c.expect(v);
   }
   set_state_change_hook(nullptr);
