@@ -47,6 +47,7 @@ struct Vars {
     std::memcpy(rep.name, u"REP1", sizeof u"REP1");
     rep.type = 2;
     rep.default_action = 3;
+    text = nullptr;
   }
   ZelModelitem item;
   ZelFaminstance instance;
