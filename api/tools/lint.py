@@ -496,6 +496,7 @@ class Lint:
                  'stubs-5968-6563.idl': 24,
                  'stubs-5900-6697.idl': 8, 'stubs-5718-6335.idl': 16, 'stubs-6215-6649.idl': 8,
                  'stubs-5613-6168.idl': 14, 'stubs-6325-6439.idl': 7, 'stubs-6219-6633.idl': 6,
+                 'stubs-5443-6623.idl': 20, 'stubs-6616-6620.idl': 5,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -580,6 +581,8 @@ class Lint:
         'stubs-5613-6168.idl': ([], [], [5760], [], [], []),
         'stubs-6325-6439.idl': ([], [], [], [6330], [], []),
         'stubs-6219-6633.idl': ([6219, 6592], [], [], [6218, 6219, 6592], [], []),
+        'stubs-5443-6623.idl': ([], [5712, 5713, 5714, 5715], [], [5443, 5711, 5716, 5966], [], []),
+        'stubs-6616-6620.idl': ([], [], [], [], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')

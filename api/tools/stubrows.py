@@ -25,11 +25,16 @@ PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
 # 32-character name, component path), an explode move (its paths, then
 # its data at offset 8), a surface's texture properties, a snapshot
 # constraint (its list of handles held by a pointer, as this build lays it
-# out), a pattern (its type and two handles) and an import source (its type,
-# then interface data or a file name).
+# out), a pattern (its type and two handles), an import source (its type,
+# then interface data or a file name), a command value (type and value), a
+# family instance (32-character name, item), a family table item (type,
+# 40-character name, owner), a substitution path (count, 25 identifiers, an
+# int) and a simplified representation's data (name, two words, its items'
+# array, as this build lays it out).
 BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8,
           'layeritem': 120, 'unit': 68, 'bytes128': 128, 'color': 32, 'curve': 1120, 'xsec': 68,
-          'asmitem': 184, 'expldmove': 72, 'texprops': 928, 'snapcon': 32, 'pattern': 12, 'importsrc': 24}
+          'asmitem': 184, 'expldmove': 72, 'texprops': 928, 'snapcon': 32, 'pattern': 12, 'importsrc': 24,
+          'cmdvalue': 24, 'faminst': 76, 'famitem': 88, 'idpath': 108, 'simprep': 80}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
@@ -283,7 +288,7 @@ class StubRow:
                 yield 'plot:%d names no handle parameter' % p
         if 'msgfile' in self.notes:
             p = self.notes['msgfile']
-            if not 1 <= p <= n or self.args[p - 1]['k'] not in ('w', 'c'):
+            if not 1 <= p <= n or self.args[p - 1]['k'] not in ('w', 'c', 'wdyn'):
                 yield 'msgfile:%d names no string parameter' % p
         for i, a in enumerate(self.args, 1):
             if a['k'] == 'arr' and a.get('count') is not None:
@@ -327,7 +332,9 @@ BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath',
                'bytes128': 'vector(uchar, 128)', 'color': 'xdr_ZelColor', 'curve': 'xdr_ZelCurvedata',
                'xsec': 'xdr_ZelXsec', 'asmitem': 'xdr_ZelAsmitem', 'expldmove': 'xdr_ZelExpldMove',
                'texprops': 'xdr_ZelTextureProperties', 'snapcon': 'xdr_ZelSnapshotConstraint',
-               'pattern': 'xdr_ZelPattern', 'importsrc': 'xdr_ZelImportSource'}
+               'pattern': 'xdr_ZelPattern', 'importsrc': 'xdr_ZelImportSource', 'cmdvalue': 'xdr_ZelMenuItemId',
+               'faminst': 'xdr_ZelFaminstance', 'famitem': 'xdr_ZelFamtableItem', 'idpath': 'xdr_ZelIdpath',
+               'simprep': 'xdr_ZelSimprepdata'}
 # Records whose fields travel by the client's release: the marshalling core
 # writes their routines by hand (zelmarshal/zel_xdr_gen2_rows.h); these cells
 # say what travels in place of the ones the rows give (None: the row's own).

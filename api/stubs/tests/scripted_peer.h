@@ -300,6 +300,16 @@ int call_blocking(Script& script, Call call) {
   return got;
 }
 
+// What a blocking row's call left: marked blocking while the peer ran and
+// unmarked after it when a request was sent (the state-change hook saw the
+// flag go to 0, then back to 1), nothing marked when none was.
+inline void expect_blocking_bracket(bool sent, const std::vector<int>& changes) {
+  EXPECT_EQ(g_blocking_during, sent ? 1 : -1);
+  EXPECT_EQ(changes, sent ? std::vector<int>({0, 1}) : std::vector<int>{});
+  EXPECT_EQ(blocking_call_value(), 0);
+  EXPECT_EQ(blocking_flag(), 1);
+}
+
 // Carries each case below call_client: the request judged by the oracle's
 // bytes ("-": nothing sent, "none": an empty request), the oracle's reply
 // decoded into the outputs. A case has what, call(Vars&), args, args_values,
