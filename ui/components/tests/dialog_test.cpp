@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comp_fixture.h"
@@ -281,6 +282,51 @@ TEST_P(DialogTest, PressingActivatesTheDefaultButtonAndFeedsHelp) {
       EXPECT_EQ(help_events(), std::vector<int>{4}) << c.default_button << " press " << press;
     }
   }
+  ui_tools_upcalls_install(before);
+  ui_global_upcalls_install(global_before);
+}
+
+// A tutorial replays DefaultButton on the dialog as Activate on its default
+// button: the button shows the user where the press goes (the pointer onto
+// it, its help); without a default button nothing reaches a button.
+std::vector<std::pair<DBHandle, int>>& help_heard() {
+  static std::vector<std::pair<DBHandle, int>> heard;
+  return heard;
+}
+
+TEST_P(DialogTest, ATutorialReplaysTheDefaultButtonOnTheButton) {
+  constexpr int kOpReplay = 2182, kActDefaultButton = 57;
+  ui_tools_upcalls rows{};
+  rows._ui_help_event = [](DBHandle c, int kind) { help_heard().emplace_back(c, kind); };
+  const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
+  const DBHandle d = dialog("replay");
+  g_parent_dialog = d;
+  ui_global_upcalls parent{};
+  parent.default_parent_dialog = [] { return g_parent_dialog; };
+  const ui_global_upcalls global_before = ui_global_upcalls_install(parent);
+  const DBHandle ok = add(d, "ok", "PushButton");
+  ASSERT_NE(ok, DB_HANDLE_ERROR);
+  stderr_of([&] {
+    ASSERT_EQ(_ui_krn_create_instance(d), 1);
+    ASSERT_EQ(_ui_krn_manage_sub_tree(d), 0);
+  });
+  set(d, kManaged, 1);
+  g_pressed = 0;
+  ASSERT_EQ(_ui_krn_set_action_callback(ok, 4, [](void*, void*) { ++g_pressed; }, nullptr, nullptr), 0);
+  struct Case {
+    const char* default_button;
+    std::vector<std::pair<DBHandle, int>> heard;
+  };
+  const Case cases[] = {{"", {}}, {"ok", {{ok, 1}}}};
+  for (const Case& c : cases) {
+    stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, kDefaultButton, c.default_button, 0), 0); });
+    help_heard().clear();
+    int result = -1;
+    stderr_of([&] { result = _ui_krn_class_do_operation(d, kOpReplay, kActDefaultButton); });
+    EXPECT_EQ(result, 0) << c.default_button;
+    EXPECT_EQ(help_heard(), c.heard) << c.default_button;
+  }
+  EXPECT_EQ(g_pressed, 0) << "a replay shows the press, it does not press";
   ui_tools_upcalls_install(before);
   ui_global_upcalls_install(global_before);
 }

@@ -18,6 +18,7 @@
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
 #include "testkit/fonts.h"
+#include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
@@ -352,8 +353,10 @@ TEST_F(HelpTest, ShowTagsPutTheNamesBeforeTheText) {
 }
 
 // The popup's place: below the pointer's cursor, above the pointer near the
-// work area's bottom, at the pointer for a half-set explicit position, and
-// at the explicit position relative to the component.
+// work area's bottom, at the pointer for a half-set explicit position, at
+// the explicit position relative to the component (above it near the
+// bottom), centred below a class 9 component, and pushed left to stay on
+// the work area at its right edge.
 TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
   ui_rect_t area{};
   const ui_rect_t probe{100, 100, 1, 1};
@@ -361,23 +364,27 @@ TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
   int l = 0, t = 0, r = 0, below = 0;
   _ui_get_cursor_extent(&l, &t, &r, &below);
   if (below <= 0) below = 21;
-  const int bottom = area.y + area.height;
+  const int bottom = area.y + area.height, right = area.x + area.width;
+  int cx = 0, cy = 0;
+  _ui_get_screen_pos(a_, &cx, &cy);
+  enum Where { kBelowPointer, kAbovePointer, kExplicit, kAboveExplicit, kCentred, kRightEdge };
   struct Row {
     const char* what;
     POINT pointer;
     int help_x, help_y;
-    bool above;
+    Where where;
   };
   const Row rows[] = {
-      {"middle", {100, 100}, -32768, -32768, false},
-      {"half set", {120, 140}, 5, -32768, false},
-      {"near the bottom", {100, bottom - below - 10}, -32768, -32768, true},
-      {"explicit", {100, 100}, 7, 9, false},
-      {"centred below", {100, 100}, -32768, -32768, false},
+      {"middle", {100, 100}, -32768, -32768, kBelowPointer},
+      {"half set", {120, 140}, 5, -32768, kBelowPointer},
+      {"near the bottom", {100, bottom - below - 10}, -32768, -32768, kAbovePointer},
+      {"explicit", {100, 100}, 7, 9, kExplicit},
+      {"explicit near the bottom", {100, 100}, 7, bottom - cy - 10, kAboveExplicit},
+      {"centred below", {100, 100}, -32768, -32768, kCentred},
+      {"at the right edge", {right - 3, 100}, -32768, -32768, kRightEdge},
   };
   for (const Row& row : rows) {
-    const bool centred = std::string(row.what) == "centred below";
-    set(a_, 551, centred ? 9 : 20);
+    set(a_, 551, row.where == kCentred ? 9 : 20);
     set(a_, 70, 80);
     set(a_, 71, 20);
     set(a_, kHelpX, row.help_x);
@@ -388,25 +395,18 @@ TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
     tick(1000);
     ASSERT_TRUE(popup_visible()) << row.what;
     const RECT p = popup_rect();
-    const int height = p.bottom - p.top;
+    const int width = p.right - p.left, height = p.bottom - p.top;
     EXPECT_GT(height, 0) << row.what;
-    if (centred) {
-      int sx = 0, sy = 0;
-      _ui_get_screen_pos(a_, &sx, &sy);
-      EXPECT_EQ(p.left, sx + (80 - (p.right - p.left)) / 2) << row.what;
-      EXPECT_EQ(p.top, sy + 20 + 1) << row.what;
-    } else if (row.help_x != -32768 && row.help_y != -32768) {
-      int cx = 0, cy = 0;
-      _ui_get_screen_pos(a_, &cx, &cy);
-      EXPECT_EQ(p.left, cx + row.help_x) << row.what;
-      EXPECT_EQ(p.top, cy + row.help_y) << row.what;
-    } else if (row.above) {
-      EXPECT_EQ(p.left, row.pointer.x) << row.what;
-      EXPECT_EQ(p.top, row.pointer.y - height - 1) << row.what;
-    } else {
-      EXPECT_EQ(p.left, row.pointer.x) << row.what;
-      EXPECT_EQ(p.top, row.pointer.y + below) << row.what;
+    POINT want{row.pointer.x, row.pointer.y + below};
+    switch (row.where) {
+      case kBelowPointer: break;
+      case kAbovePointer: want.y = row.pointer.y - height - 1; break;
+      case kExplicit: want = {cx + row.help_x, cy + row.help_y}; break;
+      case kAboveExplicit: want = {cx + row.help_x, cy + row.help_y - height - 1}; break;
+      case kCentred: want = {cx + (80 - width) / 2, cy + 20 + 1}; break;
+      case kRightEdge: want.x = right - width; break;
     }
+    EXPECT_EQ(std::make_pair(p.left, p.top), std::make_pair(want.x, want.y)) << row.what;
     _ui_help_event(a_, UI_HELP_LEAVE);
     tick(1000);
   }
@@ -573,6 +573,108 @@ TEST_F(HelpTest, NoPopupWhileAnotherThreadsWindowIsInFront) {
   _ui_help_event(a_, UI_HELP_MOVE);
   tick(1000);
   EXPECT_TRUE(popup_visible());
+}
+
+// Inside a menu that was opened from a popup menu (a popup root that is
+// its own parent) no popup shows, while the hook still hears the text;
+// menus of a menu bar and other popups show theirs.
+TEST_F(HelpTest, NoPopupInAMenuReachedFromAPopupMenu) {
+  constexpr int kMenuPane = 14, kParent = 157, kPopupAncestor = 459;
+  auto pane = [&](DBHandle parent, const char* name, bool own_parent) {
+    const DBHandle p = component(parent, name, kMenuPane);
+    set(p, kPopupAncestor, static_cast<intptr_t>(p));
+    if (own_parent) set(p, kParent, static_cast<intptr_t>(p));
+    return p;
+  };
+  auto item = [&](DBHandle parent, const char* name, DBHandle popup) {
+    const DBHandle c = component(parent, name, 20);
+    set(c, kPopupAncestor, static_cast<intptr_t>(popup));
+    set_text(c, u"Help of an item");
+    return c;
+  };
+  const DBHandle pulldown = pane(dlg_, "pulldown", false);
+  const DBHandle context = pane(dlg_, "context", true);
+  const DBHandle cascade = item(context, "cascade", context);
+  const DBHandle sub = pane(cascade, "sub", false);
+  const DBHandle box = item(context, "box", context);
+  struct Row {
+    const char* what;
+    DBHandle c;
+    bool popup;
+  };
+  const Row rows[] = {
+      {"an item of a menu bar's menu", item(pulldown, "open", pulldown), true},
+      {"an item of a popup menu", item(context, "copy", context), false},
+      {"an item of a menu opened from a popup menu", item(sub, "paste", sub), false},
+      {"a component of a popup that is no menu", item(box, "field", context), true},
+  };
+  for (const Row& r : rows) {
+    hooked();
+    _ui_help_event(r.c, UI_HELP_ENTER);
+    _ui_help_event(r.c, UI_HELP_MOVE);
+    tick(1000);
+    EXPECT_EQ(popup_visible(), r.popup) << r.what;
+    EXPECT_EQ(hooked(), Seen{"dlg|Help of an item"}) << r.what;
+    _ui_help_event(r.c, UI_HELP_LEAVE);
+    tick(1000);
+  }
+}
+
+// The help owner's action 45 runs just before its popup shows; pointer
+// moves that only repeat where the pointer stands, queued while the popup
+// appears or goes, are dropped: they are no motion of the user's.
+int g_moves_heard = 0;
+LRESULT count_moves(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_MOUSEMOVE) ++g_moves_heard;
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+TEST_F(HelpTest, TheOwnersActionRunsBeforeThePopupAndItsAppearanceIsNoMotion) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = count_moves;
+  wc.lpszClassName = u"HelpTestMoves";
+  RegisterClassW(&wc);
+  static HWND below;
+  below = CreateWindowExW(0, u"HelpTestMoves", u"", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(below, nullptr);
+  static POINT posted;
+  static int actions;
+  actions = 0;
+  ASSERT_EQ(_ui_krn_set_action_callback(
+                a_, 45,
+                [](void*, void*) {
+                  ++actions;
+                  PostMessageW(below, WM_MOUSEMOVE, 0, MAKELPARAM(posted.x, posted.y));
+                },
+                nullptr, nullptr),
+            0);
+  struct Row {
+    const char* what;
+    POINT move;  // the move queued while the popup appears and goes
+    int heard;
+  };
+  const Row rows[] = {{"at the pointer", {100, 100}, 0}, {"elsewhere", {130, 100}, 2}};
+  for (const Row& r : rows) {
+    posted = r.move;
+    g_moves_heard = 0;
+    actions = 0;
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(999);
+    EXPECT_EQ(actions, 0) << r.what;
+    tick(1);
+    ASSERT_TRUE(popup_visible()) << r.what;
+    EXPECT_EQ(actions, 1) << r.what;
+    PostMessageW(below, WM_MOUSEMOVE, 0, MAKELPARAM(posted.x, posted.y));
+    _ui_help_event(a_, UI_HELP_PRESS);
+    EXPECT_FALSE(popup_visible()) << r.what;
+    tick(0);
+    EXPECT_EQ(g_moves_heard, r.heard) << r.what;
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+  }
+  _ui_krn_free_action_list(a_);
+  DestroyWindow(below);
 }
 
 class HelpWindowlessTest : public HelpTest {
