@@ -235,6 +235,7 @@ TEST_F(HelpTest, ThePopupWaitsForThePointerToRest) {
 
 // The "Help" window paints its text inside the one-pixel left edge: dark
 // text pixels on the white it is printed onto, none in the edge column.
+// Asked to print only while visible, the hidden window prints nothing.
 TEST_F(HelpTest, ThePopupWindowPaintsItsText) {
   _ui_help_event(a_, UI_HELP_ENTER);
   _ui_help_event(a_, UI_HELP_MOVE);
@@ -244,23 +245,32 @@ TEST_F(HelpTest, ThePopupWindowPaintsItsText) {
   RECT r{};
   GetClientRect(w, &r);
   ASSERT_GT(r.right, 2);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateBitmap(r.right, r.bottom, 1, 32, nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  PatBlt(dc, 0, 0, r.right, r.bottom, WHITENESS);
-  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  int inked = 0, edge = 0;
-  for (int y = 0; y < r.bottom; ++y) {
-    for (int x = 0; x < r.right; ++x) {
-      const COLORREF c = GetPixel(dc, x, y);
-      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) (x == 0 ? edge : inked) += 1;
+  // Dark pixels printed: (in the edge column, elsewhere).
+  auto printed = [&](LPARAM flags) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(r.right, r.bottom, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, r.right, r.bottom, WHITENESS);
+    SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
+    std::pair<int, int> dark{0, 0};
+    for (int y = 0; y < r.bottom; ++y) {
+      for (int x = 0; x < r.right; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) (x == 0 ? dark.first : dark.second) += 1;
+      }
     }
-  }
-  EXPECT_GT(inked, 0);
-  EXPECT_EQ(edge, 0);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return dark;
+  };
+  const std::pair<int, int> shown = printed(PRF_CLIENT | PRF_CHECKVISIBLE);
+  EXPECT_EQ(shown.first, 0);
+  EXPECT_GT(shown.second, 0);
+  _ui_help_event(a_, UI_HELP_PRESS);
+  ASSERT_FALSE(popup_visible());
+  EXPECT_EQ(printed(PRF_CLIENT | PRF_CHECKVISIBLE), std::make_pair(0, 0));
+  EXPECT_GT(printed(PRF_CLIENT).second, 0) << "printed when asked regardless";
 }
 
 // HelpTextColumns breaks the text at blanks into lines no wider than that
@@ -346,10 +356,25 @@ TEST_F(HelpTest, ShowTagsPutTheNamesBeforeTheText) {
     ui_arg_cursor args(words);
     return _ui_krn_global_modify(4013, &args);
   };
+  // The popup's width with the tags on and off.
+  auto popup_width = [&] {
+    _ui_help_event(b_, UI_HELP_ENTER);
+    _ui_help_event(b_, UI_HELP_MOVE);
+    tick(1000);
+    const RECT p = popup_rect();
+    EXPECT_TRUE(popup_visible());
+    _ui_help_event(b_, UI_HELP_LEAVE);
+    tick(1000);
+    return p.right - p.left;
+  };
   ASSERT_EQ(show_tags(1), 0);
-  _ui_help_event(b_, UI_HELP_ENTER);
-  EXPECT_EQ(hooked(), Seen{"dlg|<dlg><b>Help of b"});
+  const int tagged = popup_width();
+  EXPECT_EQ(hooked(), (Seen{"dlg|<dlg><b>Help of b", "dlg|"}));
   ASSERT_EQ(show_tags(0), 0);
+  const int plain = popup_width();
+  const DBHandle font = _ui_krn_font_by_id(2);
+  EXPECT_EQ(tagged - plain, _ui_text_width(u"<dlg><b>Help of b", UI_TEXT_ALL, 0, font) -
+                                _ui_text_width(u"Help of b", UI_TEXT_ALL, 0, font));
 }
 
 // The popup's place: below the pointer's cursor, above the pointer near the
@@ -503,6 +528,12 @@ TEST_F(HelpTest, AnIdentifierInTheHelpTextIsListedOncePerEnter) {
   _ui_help_event(a_, UI_HELP_LEAVE);
   _ui_help_event(b_, UI_HELP_ENTER);
   tick(5000);
+  _ui_help_event(b_, UI_HELP_LEAVE);
+  // A dismissal ends the wait as leaving does.
+  _ui_help_event(a_, UI_HELP_ENTER);
+  tick(1000);
+  _ui_help_event(a_, UI_HELP_DISMISS);
+  tick(5000);
   EXPECT_EQ(listed.size(), 2u);
   ui_resources_upcalls_install(saved);
 }
@@ -544,33 +575,73 @@ TEST_F(HelpTest, AChangedTextShowsAgain) {
   EXPECT_GT(popup_rect().right - popup_rect().left, before.right - before.left);
 }
 
+// A window of another thread in front for as long as it lives.
+class FrontWindowOfAnotherThread {
+ public:
+  FrontWindowOfAnotherThread()
+      : made_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    other_ = std::thread([this] {
+      const HWND front = CreateWindowExW(0, u"HelpTestFront", u"", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                                         nullptr, nullptr);
+      ShowWindow(front, SW_SHOW);
+      SetForegroundWindow(front);
+      SetEvent(made_);
+      WaitForSingleObject(done_, INFINITE);
+      DestroyWindow(front);
+    });
+    WaitForSingleObject(made_, INFINITE);
+  }
+  ~FrontWindowOfAnotherThread() {
+    SetEvent(done_);
+    other_.join();
+    CloseHandle(made_);
+    CloseHandle(done_);
+    if (GetForegroundWindow() != nullptr) SetForegroundWindow(_uint_get_app_window());
+  }
+  FrontWindowOfAnotherThread(const FrontWindowOfAnotherThread&) = delete;
+  FrontWindowOfAnotherThread& operator=(const FrontWindowOfAnotherThread&) = delete;
+
+ private:
+  HANDLE made_, done_;
+  std::thread other_;
+};
+
 // With another program's window in front the popup stays away and the
 // state does not claim it; once ours is in front again it shows.
 TEST_F(HelpTest, NoPopupWhileAnotherThreadsWindowIsInFront) {
-  HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread other([&] {
-    const HWND front = CreateWindowExW(0, u"HelpTestFront", u"", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
-                                       nullptr, nullptr);
-    ShowWindow(front, SW_SHOW);
-    SetForegroundWindow(front);
-    SetEvent(made);
-    WaitForSingleObject(done, INFINITE);
-    DestroyWindow(front);
-  });
-  WaitForSingleObject(made, INFINITE);
-  ASSERT_NE(GetForegroundWindow(), nullptr);
+  {
+    const FrontWindowOfAnotherThread front;
+    ASSERT_NE(GetForegroundWindow(), nullptr);
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    EXPECT_FALSE(popup_visible());
+    EXPECT_EQ(_ui_help_is_shown(), 0);
+  }
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  EXPECT_TRUE(popup_visible());
+}
+
+// A neighbour's quick popup that cannot show when its 50 ms are up (another
+// program came to the front) leaves no popup claimed: resting on the
+// neighbour later shows it.
+TEST_F(HelpTest, AQuickPopupThatCannotShowIsNotClaimed) {
   _ui_help_event(a_, UI_HELP_ENTER);
   _ui_help_event(a_, UI_HELP_MOVE);
   tick(1000);
-  EXPECT_FALSE(popup_visible());
-  EXPECT_EQ(_ui_help_is_shown(), 0);
-  SetEvent(done);
-  other.join();
-  CloseHandle(made);
-  CloseHandle(done);
-  if (GetForegroundWindow() != nullptr) SetForegroundWindow(_uint_get_app_window());
-  _ui_help_event(a_, UI_HELP_MOVE);
+  ASSERT_TRUE(popup_visible());
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  _ui_help_event(b_, UI_HELP_ENTER);
+  _ui_help_event(b_, UI_HELP_MOVE);
+  EXPECT_EQ(_ui_help_is_shown(), 1) << "on its way";
+  {
+    const FrontWindowOfAnotherThread front;
+    tick(50);
+    EXPECT_FALSE(popup_visible());
+    EXPECT_EQ(_ui_help_is_shown(), 0);
+  }
+  _ui_help_event(b_, UI_HELP_MOVE);
   tick(1000);
   EXPECT_TRUE(popup_visible());
 }
