@@ -179,6 +179,9 @@ class HelpTest : public ::testing::Test {
     EXPECT_EQ(std::vector<LONG>({box.left, box.top, box.right, box.bottom}), std::vector<LONG>({1, 1, w - 1, h - 1}));
   }
   using Seen = std::vector<std::string>;
+  // Rules both back ends follow.
+  void expect_placement();
+  void expect_no_popup_in_popup_menus();
 
   int saved_type_ = 0;
   DBHandle ui_ = 0, root_ = 0, dlg_ = 0, a_ = 0, b_ = 0;
@@ -382,7 +385,7 @@ TEST_F(HelpTest, ShowTagsPutTheNamesBeforeTheText) {
 // the explicit position relative to the component (above it near the
 // bottom), centred below a class 9 component, and pushed left to stay on
 // the work area at its right edge.
-TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
+void HelpTest::expect_placement() {
   ui_rect_t area{};
   const ui_rect_t probe{100, 100, 1, 1};
   _ui_get_monitor_area(DB_HANDLE_ERROR, &probe, &area);
@@ -649,7 +652,7 @@ TEST_F(HelpTest, AQuickPopupThatCannotShowIsNotClaimed) {
 // Inside a menu that was opened from a popup menu (a popup root that is
 // its own parent) no popup shows, while the hook still hears the text;
 // menus of a menu bar and other popups show theirs.
-TEST_F(HelpTest, NoPopupInAMenuReachedFromAPopupMenu) {
+void HelpTest::expect_no_popup_in_popup_menus() {
   constexpr int kMenuPane = 14, kParent = 157, kPopupAncestor = 459;
   auto pane = [&](DBHandle parent, const char* name, bool own_parent) {
     const DBHandle p = component(parent, name, kMenuPane);
@@ -755,6 +758,10 @@ class HelpWindowlessTest : public HelpTest {
 
 TEST_F(HelpTest, ThePopupTakesItsStylesShape) { expect_the_popup_shaped_by_its_style(); }
 TEST_F(HelpWindowlessTest, ThePopupTakesItsStylesShape) { expect_the_popup_shaped_by_its_style(); }
+TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) { expect_placement(); }
+TEST_F(HelpWindowlessTest, ThePopupIsPlacedByThePointerAndTheWorkArea) { expect_placement(); }
+TEST_F(HelpTest, NoPopupInAMenuReachedFromAPopupMenu) { expect_no_popup_in_popup_menus(); }
+TEST_F(HelpWindowlessTest, NoPopupInAMenuReachedFromAPopupMenu) { expect_no_popup_in_popup_menus(); }
 
 TEST_F(HelpWindowlessTest, ThePopupIsAWindowObject) {
   ASSERT_NE(_ui_help_view_host(), nullptr);
