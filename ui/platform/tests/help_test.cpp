@@ -560,6 +560,71 @@ TEST_F(HelpTest, EventsGoToTheHelpOwner) {
   EXPECT_EQ(_ui_help_current(), DB_HANDLE_ERROR) << "help switched off";
 }
 
+// A sub-component whose help text is its owner's (held on the parent key)
+// takes its owner's help settings, its place among them; one with a text
+// of its own keeps its own. The hook names the owner either way.
+TEST_F(HelpTest, ASubComponentSharingItsOwnersTextTakesTheOwnersSettings) {
+  constexpr int kClassId = 551, kDevice = 737, kRelations = 736;
+  const int ids[] = {kClassId, kDevice, kRelations, kHelpX, kHelpY, kHelpText};
+  // A key layout of the component values; the text on the parent or not.
+  auto layout = [&](const char* name, bool text_on_parent) {
+    const DBHandle t = db_add_subkey(ui_, name, DB_STORAGE_PLAIN);
+    for (int id : ids) {
+      int type = -1;
+      _ui_krn_attr_type_number(id, &type);
+      db_add_value(t, id, type, nullptr, 0);
+    }
+    int keyclass = -1;
+    EXPECT_EQ(db_add_keyclass(t, &keyclass), 1);
+    if (!text_on_parent) return keyclass;
+    const int shared = db_dup_keyclass(keyclass);
+    const int text[] = {kHelpText};
+    db_set_keyclass_shared(shared, 1, text);
+    return shared;
+  };
+  set(a_, kHelpX, 7);
+  set(a_, kHelpY, 9);
+  int ax = 0, ay = 0;
+  _ui_get_screen_pos(a_, &ax, &ay);
+  struct Row {
+    const char* what;
+    bool text_on_parent;
+    DBHandle owner;  // 0: the part itself
+    const char* hook;
+  };
+  const Row rows[] = {{"the owner's text", true, a_, "dlg|Help of a"}, {"a text of its own", false, 0, "dlg|Own"}};
+  for (const Row& r : rows) {
+    const DBHandle part = db_add_subkey(a_, r.what, layout(r.what, r.text_on_parent));
+    ASSERT_NE(part, DB_HANDLE_ERROR);
+    set(part, kClassId, 20 | UI_SUB_COMPONENT_BIT);
+    set(part, kDevice, static_cast<intptr_t>(dlg_));
+    set(part, kHelpX, -32768);
+    set(part, kHelpY, -32768);
+    if (!r.text_on_parent) {
+      ASSERT_NE(db_modify_value_by_name(part, kHelpText, u"Own", 0), 0);
+    }
+    EXPECT_EQ(_ui_help_owner(part), r.owner != 0 ? r.owner : part) << r.what;
+    _ui_help_event(part, UI_HELP_ENTER);
+    _ui_help_event(part, UI_HELP_MOVE);
+    EXPECT_EQ(hooked(), Seen{r.hook}) << r.what;
+    const char* component = nullptr;
+    EXPECT_EQ(_ui_help_get_component_names(nullptr, &component), 0);
+    EXPECT_STREQ(component, "a") << r.what;
+    tick(1000);
+    ASSERT_TRUE(popup_visible()) << r.what;
+    int px = 0, py = 0;
+    _ui_get_screen_pos(part, &px, &py);
+    if (r.text_on_parent) {
+      EXPECT_EQ(std::make_pair(popup_rect().left, popup_rect().top), std::make_pair(LONG{px + 7}, LONG{py + 9}));
+    } else {
+      EXPECT_EQ(popup_rect().left, 100) << "at the pointer";
+    }
+    _ui_help_event(part, UI_HELP_LEAVE);
+    tick(1000);
+    hooked();
+  }
+}
+
 // A changed text while the popup shows: hidden and shown again 50 ms later
 // with the new text, the hook told the new text.
 TEST_F(HelpTest, AChangedTextShowsAgain) {
