@@ -625,6 +625,33 @@ TEST_F(HelpTest, ASubComponentSharingItsOwnersTextTakesTheOwnersSettings) {
   }
 }
 
+// The component refreshes its help text when it is asked for it: the
+// popup and the hook show the fresh text.
+TEST_F(HelpTest, TheComponentRefreshesItsTextBeforeItIsRead) {
+  ui_instance_methods* methods = _ui_krn_get_methods(a_);
+  ASSERT_NE(methods, nullptr);
+  static std::vector<int> asked;
+  asked.clear();
+  const ui_method saved = methods->inquire_notify;
+  auto refresh = [](DBHandle c, int id) {
+    asked.push_back(id);
+    int type = -1;
+    _ui_krn_attr_type_number(kHelpText, &type);
+    db_del_value(c, kHelpText);
+    db_add_value(c, kHelpText, type, u"Fresh text", 0);
+    return 0;
+  };
+  methods->inquire_notify = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(+refresh));
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  methods->inquire_notify = saved;
+  EXPECT_EQ(hooked(), Seen{"dlg|Fresh text"});
+  EXPECT_TRUE(popup_visible());
+  EXPECT_FALSE(asked.empty());
+  EXPECT_EQ(asked, std::vector<int>(asked.size(), kHelpText)) << "asked for the help text only";
+}
+
 // A changed text while the popup shows: hidden and shown again 50 ms later
 // with the new text, the hook told the new text.
 TEST_F(HelpTest, AChangedTextShowsAgain) {
