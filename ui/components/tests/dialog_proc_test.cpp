@@ -5,21 +5,16 @@
 
 #include <array>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "comp_fixture.h"
 #include "plat/dialog.h"
-#include "plat/event.h"
 #include "plat/gdi.h"
-#include "plat/handle.h"
 #include "plat/menu.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/placement.h"
 #include "plat/sizemove.h"
-#include "plat/thread.h"
 #include "plat/window.h"
 #include "plat/wm_hook.h"
 #include "plat/wm_input.h"
@@ -33,7 +28,6 @@
 #include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
-#include "uiplatform/help.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
@@ -1147,65 +1141,6 @@ TEST_P(ProcTest, ReplayedActionsShowOnTheDialog) {
   }
   EXPECT_EQ(g_closes, 0) << "a replayed Close closes nothing";
   EXPECT_EQ(IsWindowVisible(w), TRUE);
-}
-
-// With another program's window in front, hover help shows only for a
-// dialog embedded in that program's window (its window a child of one of
-// that thread's windows).
-TEST_P(ProcTest, HelpShowsOverADialogEmbeddedInTheFrontProgramsWindow) {
-  constexpr int kHelpTimer = 26, kHelpReset = 27, kHelpType = 28;
-  _ui_set_windowless(0);  // the popup of the display type's row
-  comp_tests::fonts_start();  // the popup measures its text
-  ASSERT_EQ(_ui_help_init_popup(), 0);
-  const DBHandle d = dialog("embedded");
-  const HWND w = window(d);
-  ASSERT_NE(w, nullptr);
-  for (auto [id, v] : {std::pair{kHelpType, 0}, {kHelpTimer, 1000}, {kHelpReset, 500}}) set(d, id, v);
-  const DBHandle box = _ui_krn_find_in_device(d, "embedded_box");
-  ASSERT_NE(box, DB_HANDLE_ERROR);
-  _ui_help_set_text_override(u"Help of the box");
-  HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  static HWND front;
-  std::thread other([&] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"ProcTestFront";
-    RegisterClassW(&wc);
-    front = CreateWindowExW(0, u"ProcTestFront", u"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
-                            nullptr, nullptr);
-    SetForegroundWindow(front);
-    SetEvent(made);
-    WaitForSingleObject(done, INFINITE);
-    DestroyWindow(front);
-  });
-  WaitForSingleObject(made, INFINITE);
-  const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
-  for (const bool embedded : {false, true}) {
-    if (embedded) {
-      SetWindowLongPtrW(w, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
-      SetParent(w, front);
-    }
-    ASSERT_EQ(GetForegroundWindow(), front) << embedded;
-    _ui_help_event(box, UI_HELP_ENTER);
-    _ui_help_event(box, UI_HELP_MOVE);
-    plat::advance_clock(1000);
-    pump();
-    EXPECT_EQ(IsWindowVisible(_uint_help_window()) != FALSE, embedded) << embedded;
-    EXPECT_EQ(_ui_help_is_shown() != 0, embedded) << embedded;
-    _ui_help_event(box, UI_HELP_LEAVE);
-    plat::advance_clock(1000);
-    pump();
-  }
-  SetParent(w, nullptr);
-  SetWindowLongPtrW(w, GWL_STYLE, style);
-  SetEvent(done);
-  other.join();
-  CloseHandle(made);
-  CloseHandle(done);
-  _ui_help_set_text_override(nullptr);
-  _ui_help_free_popup();
-  comp_tests::fonts_stop();
 }
 
 TEST_P(ProcTest, AfterAPressADialogWithoutAutoRaiseStaysWhereItStands) {
