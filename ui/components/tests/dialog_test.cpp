@@ -57,6 +57,9 @@ class DialogTest : public CompTest {
     EXPECT_EQ(_ui_krn_grid_insert(b, nullptr, 0, 0, 1, 1, 1, 1), 0);
     return d;
   }
+  // The PushButton "ok" of the dialog, made and managed with it; its
+  // presses count in g_pressed.
+  static DBHandle pressable_ok(DBHandle d);
   static bool shown(DBHandle d) {
     const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, kClassParts));
     return parts != nullptr && IsWindowVisible(parts[0]) != FALSE;
@@ -243,25 +246,45 @@ std::vector<int>& help_events() {
 int g_pressed = 0;
 DBHandle g_parent_dialog = DB_HANDLE_ERROR;
 
+// The dialog whose default button counts (the callback layer's answer)
+// while this lives.
+class DefaultParentDialog {
+ public:
+  explicit DefaultParentDialog(DBHandle d) {
+    g_parent_dialog = d;
+    ui_global_upcalls parent{};
+    parent.default_parent_dialog = [] { return g_parent_dialog; };
+    before_ = ui_global_upcalls_install(parent);
+  }
+  ~DefaultParentDialog() { ui_global_upcalls_install(before_); }
+  DefaultParentDialog(const DefaultParentDialog&) = delete;
+  DefaultParentDialog& operator=(const DefaultParentDialog&) = delete;
+
+ private:
+  ui_global_upcalls before_{};
+};
+
+
+DBHandle DialogTest::pressable_ok(DBHandle d) {
+  const DBHandle ok = add(d, "ok", "PushButton");
+  EXPECT_NE(ok, DB_HANDLE_ERROR);
+  stderr_of([&] {
+    EXPECT_EQ(_ui_krn_create_instance(d), 1);
+    EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0);
+  });
+  set(d, kManaged, 1);  // shown (the kernel leaves a dialog without window unmanaged)
+  g_pressed = 0;
+  EXPECT_EQ(_ui_krn_set_action_callback(ok, 4, [](void*, void*) { ++g_pressed; }, nullptr, nullptr), 0);
+  return ok;
+}
+
 TEST_P(DialogTest, PressingActivatesTheDefaultButtonAndFeedsHelp) {
   ui_tools_upcalls rows{};
   rows._ui_help_event = [](DBHandle, int kind) { help_events().push_back(kind); };
   const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
   const DBHandle d = dialog("press");
-  // The dialog whose default button counts (the callback layer's answer).
-  g_parent_dialog = d;
-  ui_global_upcalls parent{};
-  parent.default_parent_dialog = [] { return g_parent_dialog; };
-  const ui_global_upcalls global_before = ui_global_upcalls_install(parent);
-  const DBHandle ok = add(d, "ok", "PushButton");
-  ASSERT_NE(ok, DB_HANDLE_ERROR);
-  stderr_of([&] {
-    ASSERT_EQ(_ui_krn_create_instance(d), 1);
-    ASSERT_EQ(_ui_krn_manage_sub_tree(d), 0);
-  });
-  set(d, kManaged, 1);  // shown (the kernel leaves a dialog without window unmanaged)
-  g_pressed = 0;
-  ASSERT_EQ(_ui_krn_set_action_callback(ok, 4, [](void*, void*) { ++g_pressed; }, nullptr, nullptr), 0);
+  const DefaultParentDialog parent(d);
+  pressable_ok(d);
   // Modeless: a modal dialog off the blocking stack would be blocked.
   struct Case {
     const char* default_button;
@@ -283,7 +306,6 @@ TEST_P(DialogTest, PressingActivatesTheDefaultButtonAndFeedsHelp) {
     }
   }
   ui_tools_upcalls_install(before);
-  ui_global_upcalls_install(global_before);
 }
 
 // A tutorial replays DefaultButton on the dialog as Activate on its default
@@ -300,19 +322,8 @@ TEST_P(DialogTest, ATutorialReplaysTheDefaultButtonOnTheButton) {
   rows._ui_help_event = [](DBHandle c, int kind) { help_heard().emplace_back(c, kind); };
   const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
   const DBHandle d = dialog("replay");
-  g_parent_dialog = d;
-  ui_global_upcalls parent{};
-  parent.default_parent_dialog = [] { return g_parent_dialog; };
-  const ui_global_upcalls global_before = ui_global_upcalls_install(parent);
-  const DBHandle ok = add(d, "ok", "PushButton");
-  ASSERT_NE(ok, DB_HANDLE_ERROR);
-  stderr_of([&] {
-    ASSERT_EQ(_ui_krn_create_instance(d), 1);
-    ASSERT_EQ(_ui_krn_manage_sub_tree(d), 0);
-  });
-  set(d, kManaged, 1);
-  g_pressed = 0;
-  ASSERT_EQ(_ui_krn_set_action_callback(ok, 4, [](void*, void*) { ++g_pressed; }, nullptr, nullptr), 0);
+  const DefaultParentDialog parent(d);
+  const DBHandle ok = pressable_ok(d);
   struct Case {
     const char* default_button;
     std::vector<std::pair<DBHandle, int>> heard;
@@ -328,7 +339,6 @@ TEST_P(DialogTest, ATutorialReplaysTheDefaultButtonOnTheButton) {
   }
   EXPECT_EQ(g_pressed, 0) << "a replay shows the press, it does not press";
   ui_tools_upcalls_install(before);
-  ui_global_upcalls_install(global_before);
 }
 
 TEST_P(DialogTest, SomeAttributesAreFixedOnceManagedOrAlways) {
