@@ -20,6 +20,7 @@
 #include "uicomponents/dialog_position.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/devices.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/operations.h"
