@@ -66,7 +66,7 @@ class HelpTest : public ::testing::Test {
   void SetUp() override {
     plat::use_virtual_clock(true);
     saved_type_ = _ui_display_type();
-    _ui_set_display_type(2);
+    _ui_set_display_type(display_type());
     _ui_set_windowless(windowless());
     ASSERT_NO_FATAL_FAILURE(uip_start_window_db(&ui_));
     ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui_, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);
@@ -100,6 +100,7 @@ class HelpTest : public ::testing::Test {
     plat::use_virtual_clock(false);
   }
   virtual int windowless() const { return 0; }
+  virtual int display_type() const { return 2; }
 
   static void set(DBHandle key, int id, intptr_t value) { ASSERT_TRUE(uip_set_attr(key, id, value)) << id; }
   static void set_text(DBHandle c, const char16_t* text) {
@@ -847,6 +848,22 @@ class HelpWindowlessTest : public HelpTest {
  protected:
   int windowless() const override { return 1; }
 };
+
+// Without graphics (and so without timers) the hook still hears the texts;
+// the popup's back end only answers and makes no window.
+class HelpNoGraphicsTest : public HelpTest {
+ protected:
+  int display_type() const override { return 0; }
+};
+
+TEST_F(HelpNoGraphicsTest, TheHookHearsTheTextsAndNoWindowIsMade) {
+  EXPECT_EQ(_uint_help_window(), nullptr);
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(hooked(), (Seen{"dlg|Help of a", "dlg|", "dlg|Help of b"}));
+  EXPECT_EQ(_uint_help_window(), nullptr);
+}
 
 TEST_F(HelpTest, ThePopupTakesItsStylesShape) { expect_the_popup_shaped_by_its_style(); }
 TEST_F(HelpWindowlessTest, ThePopupTakesItsStylesShape) { expect_the_popup_shaped_by_its_style(); }
