@@ -13,6 +13,7 @@
 #include "plat/gdi.h"
 #include "plat/event.h"
 #include "plat/handle.h"
+#include "plat/metrics.h"
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
@@ -701,6 +702,30 @@ class FrontWindowOfAnotherThread {
   HANDLE made_, done_;
   std::thread other_;
 };
+
+// The popup's class casts a shadow while the system's setting asks for
+// one; a layered popup leaves its class as it is.
+TEST_F(HelpTest, ThePopupsShadowFollowsTheSystemsSetting) {
+  struct Row {
+    const char* what;
+    bool setting, layered, shadow;
+  };
+  const Row rows[] = {{"on", true, false, true}, {"off", false, false, false}, {"layered", true, true, false}};
+  const HWND w = _uint_help_window();
+  for (const Row& r : rows) {
+    SetWindowLongPtrW(w, GWL_EXSTYLE, r.layered ? WS_EX_LAYERED : 0);
+    plat::set_drop_shadow(r.setting);
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    ASSERT_TRUE(popup_visible()) << r.what;
+    EXPECT_EQ((GetClassLongPtrW(w, GCL_STYLE) & CS_DROPSHADOW) != 0, r.shadow) << r.what;
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+  }
+  plat::set_drop_shadow(true);
+  SetWindowLongPtrW(w, GWL_EXSTYLE, 0);
+}
 
 // With another program's window in front the popup stays away and the
 // state does not claim it; once ours is in front again it shows.
