@@ -1,6 +1,8 @@
 // Messages and message handlers. A message costs no allocation in steady
 // state: each thread recycles released messages through its own list, and
 // threads trade the overflow in batches.
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -60,11 +62,23 @@ constexpr int kSpareMost = 256;
 constexpr int kSpareBatch = 64;
 constexpr int kSharedMost = 8192;
 
+// The store keeps the batches whole, linked through their first records
+// (the word after the queue link), and hands one out whole: walking a
+// batch another processor has just written would wait for each record.
+static_assert(sizeof(btkEvMessage) >= sizeof(btkQueueNode) + sizeof(btkQueueNode*), "room for the batch link");
 struct SharedMessages {
   std::mutex lock;
-  btkQueueNode* top = nullptr;
+  btkQueueNode* top = nullptr;  // the first record of the newest batch
   int count = 0;
 };
+btkQueueNode* batch_after(btkQueueNode* first) {
+  btkQueueNode* next = nullptr;
+  std::memcpy(&next, reinterpret_cast<char*>(first) + sizeof(btkQueueNode), sizeof next);
+  return next;
+}
+void set_batch_after(btkQueueNode* first, btkQueueNode* next) {
+  std::memcpy(reinterpret_cast<char*>(first) + sizeof(btkQueueNode), &next, sizeof next);
+}
 SharedMessages& shared_messages() {
   static auto* shared = new SharedMessages;  // never destroyed: threads may end after static destruction
   return *shared;
@@ -108,7 +122,7 @@ void free_message(void* record) {
   {
     std::lock_guard<std::mutex> hold(shared.lock);
     if (shared.count + kSpareBatch <= kSharedMost) {
-      last->next.store(shared.top, std::memory_order_relaxed);
+      set_batch_after(batch, shared.top);
       shared.top = batch;
       shared.count += kSpareBatch;
       return;
@@ -127,19 +141,18 @@ void* spare_message() {
   if (spare.top == nullptr) {
     SharedMessages& shared = shared_messages();
     std::lock_guard<std::mutex> hold(shared.lock);
-    for (int i = 0; i < kSpareBatch && shared.top != nullptr; ++i) {
-      btkQueueNode* node = shared.top;
-      shared.top = next_of(node);
-      --shared.count;
-      node->next.store(spare.top, std::memory_order_relaxed);
-      spare.top = node;
-      ++spare.count;
-    }
-    if (spare.top == nullptr) return nullptr;
+    if (shared.top == nullptr) return nullptr;
+    spare.top = shared.top;
+    spare.count = kSpareBatch;
+    shared.top = batch_after(spare.top);
+    shared.count -= kSpareBatch;
   }
   btkQueueNode* node = spare.top;
   spare.top = next_of(node);
   --spare.count;
+  // The next record is fetched for writing while this one is used.
+  if (spare.top != nullptr)
+    for (size_t at = 0; at < sizeof(btkEvMessage); at += 64) __builtin_prefetch(reinterpret_cast<char*>(spare.top) + at, 1);
   return node;
 }
 #endif

@@ -89,19 +89,24 @@ namespace {
 // A thread keeps up to kLocalMost blocks of a kind and trades kBatch at a
 // time with the shared store, which holds up to kSharedBytes of each kind:
 // enough for the messages a busy connection has under way at once (a
-// reader may be thousands ahead of its user).
+// reader may be thousands ahead of its user). The store keeps the chains
+// it is given whole and hands one out whole: the blocks come from another
+// processor's cache, and walking a chain under the lock would wait for
+// each of them in turn.
 constexpr int kLocalMost = 64;
 constexpr int kBatch = 32;
 constexpr size_t kSharedBytes = 4194304;
 
 struct Node {
-  Node* next;
+  Node* next;        // within a chain
+  Node* next_chain;  // the store's next chain (its first block only)
+  int count;         // the blocks of the chain (its first block only)
 };
 
 struct Store {
   std::mutex lock;
-  Node* chain = nullptr;
-  std::atomic<int> count{0};  // written under the lock; read without it to skip an empty store
+  Node* chains = nullptr;
+  std::atomic<int> count{0};  // blocks; written under the lock, read without it to skip an empty store
 };
 
 Store* stores() {
@@ -109,18 +114,19 @@ Store* stores() {
   return all;
 }
 
-// The store takes the chain, up to its bound; the rest is freed.
-void store_put(Kind kind, size_t size, Node* chain) {
+// The store takes the chain of count blocks whole when it has room; else
+// it is freed.
+void store_put(Kind kind, size_t size, Node* chain, int count) {
   Store& s = stores()[kind];
   const int most = size > 0 ? static_cast<int>(kSharedBytes / size) : 0;
   {
     std::lock_guard<std::mutex> hold(s.lock);
-    while (chain != nullptr && s.count < most) {
-      Node* next = chain->next;
-      chain->next = s.chain;
-      s.chain = chain;
-      ++s.count;
-      chain = next;
+    if (s.count.load(std::memory_order_relaxed) + count <= most) {
+      chain->count = count;
+      chain->next_chain = s.chains;
+      s.chains = chain;
+      s.count.store(s.count.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+      return;
     }
   }
   while (chain != nullptr) {
@@ -141,7 +147,7 @@ struct Local {
   ~Local() {
     t_gone = true;
     for (int k = 0; k < kKinds; ++k)
-      if (chain[k] != nullptr) store_put(static_cast<Kind>(k), size[k], chain[k]);
+      if (chain[k] != nullptr) store_put(static_cast<Kind>(k), size[k], chain[k], count[k]);
   }
 };
 thread_local Local t_local;
@@ -154,25 +160,28 @@ void* Take(Kind kind, size_t size, size_t own) {
   (void)kind, (void)own;
   return btk_alloc(size);
 #else
-  if (size != own || t_gone) return btk_alloc(size);
+  if (size != own || size < sizeof(Node) || t_gone) return btk_alloc(size);
   Local& l = t_local;
   l.size[kind] = size;
   Store& s = stores()[kind];
   if (l.count[kind] == 0 && s.count.load(std::memory_order_relaxed) > 0) {
     std::lock_guard<std::mutex> hold(s.lock);
-    for (int i = 0; i < kBatch && s.chain != nullptr; ++i) {
-      Node* n = s.chain;
-      s.chain = n->next;
-      --s.count;
-      n->next = l.chain[kind];
-      l.chain[kind] = n;
-      ++l.count[kind];
+    if (Node* chain = s.chains) {
+      s.chains = chain->next_chain;
+      s.count.store(s.count.load(std::memory_order_relaxed) - chain->count, std::memory_order_relaxed);
+      l.chain[kind] = chain;
+      l.count[kind] = chain->count;
     }
   }
   Node* n = l.chain[kind];
   if (n == nullptr) return btk_alloc(size);
-  l.chain[kind] = n->next;
+  Node* next = n->next;
+  l.chain[kind] = next;
   --l.count[kind];
+  // The next block is fetched for writing now, while this one is used,
+  // rather than when it is needed.
+  if (next != nullptr)
+    for (size_t at = 0; at < size; at += 64) __builtin_prefetch(reinterpret_cast<char*>(next) + at, 1);
   std::memset(static_cast<void*>(n), 0, size);
   return n;
 #endif
@@ -184,11 +193,11 @@ void Give(Kind kind, void* block, size_t size, size_t own) {
   (void)kind, (void)size, (void)own;
   btk_free(block);
 #else
-  if (size != own) return btk_free(block);
+  if (size != own || size < sizeof(Node)) return btk_free(block);
   auto* n = static_cast<Node*>(block);
   if (t_gone) {
     n->next = nullptr;
-    return store_put(kind, size, n);
+    return store_put(kind, size, n, 1);
   }
   Local& l = t_local;
   l.size[kind] = size;
@@ -202,7 +211,7 @@ void Give(Kind kind, void* block, size_t size, size_t own) {
   l.chain[kind] = last->next;
   last->next = nullptr;
   l.count[kind] -= kBatch;
-  store_put(kind, size, batch);
+  store_put(kind, size, batch, kBatch);
 #endif
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -123,7 +124,7 @@ class btkMsgRecordReader {
   bool Fill(void* out, int64_t n) {
     // Bytes in memory that the record covers are taken at once.
     if (bytes_ != nullptr && n >= 0 && n <= left_ && n <= available_) {
-      for (int64_t i = 0; i < n; ++i) static_cast<uint8_t*>(out)[i] = bytes_[i];
+      std::memcpy(out, bytes_, static_cast<size_t>(n));  // one load for a field of fixed size
       bytes_ += n;
       available_ -= n;
       left_ -= n;

@@ -11,6 +11,7 @@
 #include "baselib/btkserializer.h"
 #include "baselib/btkstream.h"
 #include "srcmsgtpimpl/mtplink.h"
+#include "srcmsgtpimpl/mtpvchannel.h"
 #include "srcmsgtpimpl/mtpvcinst.h"
 #include "srcmsgtpimpl/mtpvconn.h"
 #include "srcmsgtpimpl/sideband.h"
@@ -89,6 +90,8 @@ constexpr int kTchRecordChunk = 65536;
 constexpr int64_t kTchRecordKept = 1048576;
 // A run of queued data goes on in a new record beyond this size.
 constexpr int64_t kTchRecordFull = 262144;
+// Envelopes read at once go to the channel's proxy in runs of at most this many.
+constexpr size_t kTchRunMost = 256;
 
 // A message's bytes read in place; the message stays while they are read.
 class TchMessageView : public btkBytesView {
@@ -107,7 +110,7 @@ class TchMessageView : public btkBytesView {
 };
 
 // Messages of the transport objects' own proxies (apart from the protocol's codes).
-constexpr uint32_t kTchReceived = 4240;   // an envelope read from the connection
+constexpr uint32_t kTchReceived = 4240;   // envelopes read from the connection, a btkMtpEnvelopeRun
 constexpr uint32_t kTchLost = 4241;       // the connection is closing
 constexpr uint32_t kTchFailed = 4242;     // the connection failed
 constexpr uint32_t kTchConnected = 4243;  // the socket connector or acceptor has a connection
@@ -308,6 +311,8 @@ btkMsgTChannelImpl::btkMsgTChannelImpl(void* owner, btkSockConnection* connectio
 
 btkMsgTChannelImpl::~btkMsgTChannelImpl() {
   delete policy_;
+  delete data_run_;
+  if (data_to_ != nullptr) data_to_->Release();
   for (auto& [handler, peers] : handlers_)
     for (PeerT* p : peers) {
       p->handler->Release();
@@ -556,10 +561,17 @@ bool btkMsgTChannelImpl::FetchSideBand(btkSockConnection* from, btkMsgEnvelope* 
 
 void btkMsgTChannelImpl::LinkInput(btkSockConnection* from) {
   btkEvProxyHandler* proxy = btk_mtp_proxy_of(proxy_lock_, proxy_);
-  // Every envelope already in the connection's buffer is read at once: a
-  // record may hold many. A connection whose socket is read on its own
-  // notice offers its next envelope with the next notice.
+  // Every envelope already in the connection's buffer or socket is read
+  // at once (a record may hold many) and goes to the proxy in runs: one
+  // message and one hand-off for many.
   const bool all = from->HandlerMode() != 1;
+  btkMtpEnvelopeRun* run = nullptr;
+  auto post_run = [&] {
+    if (run == nullptr) return;
+    if (proxy != nullptr) btkMtpPostRun(proxy, kTchReceived, run);
+    else delete run;
+    run = nullptr;
+  };
   for (bool first = true;; first = false) {
     bool none = false;
     btkMsgEnvelope* e = nullptr;
@@ -578,16 +590,25 @@ void btkMsgTChannelImpl::LinkInput(btkSockConnection* from) {
       e->Release();
       e = nullptr;
     }
-    // A record that cannot be read ends the connection; the channel hears it as a failure.
-    if (e == nullptr) from->Fail(nullptr);
-    if (proxy != nullptr) {
-      if (e != nullptr) btkEvProxyPost(proxy, kTchReceived, e);
-      else tch_post_object(proxy, kTchFailed, from);
+    if (e == nullptr) {
+      // A record that cannot be read ends the connection; the channel
+      // hears it as a failure, after what came before it.
+      post_run();
+      from->Fail(nullptr);
+      if (proxy != nullptr) tch_post_object(proxy, kTchFailed, from);
+      break;
     }
-    if (e == nullptr) break;
-    e->Release();
-    if (!all) break;
+    if (run == nullptr) run = new btkMtpEnvelopeRun();
+    run->envelopes.push_back(e);
+    // A bounded run, so that its user starts on the first ones while the
+    // rest is read; a connection read on its own notice offers the rest
+    // with its next one.
+    if (run->envelopes.size() >= kTchRunMost) {
+      post_run();
+      if (!all) break;
+    }
   }
+  post_run();
   if (proxy != nullptr) proxy->Release();
 }
 
@@ -601,10 +622,12 @@ void btkMsgTChannelImpl::LinkLost(bool failed, btkSockConnection* from) {
 bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
   switch (code) {
     case kTchReceived: {
-      auto* e = static_cast<btkMsgEnvelope*>(arg);
-      e->AddRef();  // the message keeps its own
+      auto* run = static_cast<btkMtpEnvelopeRun*>(arg);
       Lock();
-      Received(e);
+      // The references pass on; the run lets go of none.
+      for (btkMsgEnvelope* e : run->envelopes) Received(e);
+      run->envelopes.clear();
+      FlushData();
       Unlock();
       return true;
     }
@@ -655,6 +678,8 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
 
 void btkMsgTChannelImpl::Received(btkMsgEnvelope* e) {
   if (e->GetClass() == 1) {
+    // Control may post to the handlers: the data before it goes first.
+    FlushData();
     Control(e);
     return;
   }
@@ -667,13 +692,42 @@ void btkMsgTChannelImpl::Received(btkMsgEnvelope* e) {
   auto c = connected_.find(e->GetDestinationName(nullptr));
   if (c != connected_.end()) {
     auto p = c->second.peers.find(e->GetSourceName(nullptr));
-    if (p != c->second.peers.end() && (p->second->flags & kOpen) != 0)
-      btkEvProxyPost(p->second->handler, BTK_MTP_EV_DATA, e);
-    e->Release();
+    if (p == c->second.peers.end() || (p->second->flags & kOpen) == 0) {
+      e->Release();
+      return;
+    }
+    btkEvProxyHandler* to = p->second->handler;
+    if (to != data_to_) {
+      FlushData();
+      to->AddRef();
+      data_to_ = to;
+      data_run_ = new btkMtpEnvelopeRun();
+    }
+    data_run_->envelopes.push_back(e);
     return;
   }
   inbound_.push_back(e);
   InputReady(nullptr, false);
+}
+
+void btkMsgTChannelImpl::FlushData() {
+  btkEvProxyHandler* to = data_to_;
+  btkMtpEnvelopeRun* run = data_run_;
+  if (to == nullptr) return;
+  data_to_ = nullptr;
+  data_run_ = nullptr;
+  // A run goes whole to a V-channel; anything else (and a single
+  // envelope) hears each as MSGEV_DATA.
+  btkCommObjectImpl* target = run->envelopes.size() > 1 ? to->Target() : nullptr;
+  const bool whole = dynamic_cast<btkMsgVChannel*>(target) != nullptr;
+  if (target != nullptr) target->Release();
+  if (whole) {
+    btkMtpPostRun(to, BTK_MTP_EV_DATA_RUN, run);
+  } else {
+    for (btkMsgEnvelope* e : run->envelopes) btkEvProxyPost(to, BTK_MTP_EV_DATA, e);
+    delete run;
+  }
+  to->Release();
 }
 
 void btkMsgTChannelImpl::Lost(bool failed, btkSockConnection* from) {

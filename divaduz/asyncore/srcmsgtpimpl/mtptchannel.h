@@ -19,6 +19,7 @@
 #include "srcmsgtpimpl/mtprecovery.h"
 
 class btkMtpLinkSink;
+struct btkMtpEnvelopeRun;
 
 /// The object's own proxy (one reference for the caller), or null.
 btkEvProxyHandler* btk_mtp_proxy_of(std::mutex& lock, btkEvProxyHandler* const& proxy);
@@ -116,8 +117,12 @@ class btkMsgTChannelImpl : public btkMtpChannel<btkMsgTChannelImpl>, public btkM
   int WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy = nullptr);
   /// One envelope into the record being put together.
   int WriteInto(btkMsgEnvelope* envelope);
-  /// A received envelope (one reference passes), under the lock.
+  /// A received envelope (one reference passes), under the lock. Data for
+  /// a virtual connection is gathered and goes with FlushData.
   void Received(btkMsgEnvelope* envelope);
+  /// Posts the data gathered for one virtual connection's handler, under
+  /// the lock: before anything else is posted there, and at a run's end.
+  void FlushData();
   void Lost(bool failed);
   /// Fetches a side-band message meant for this side.
   bool FetchSideBand(btkSockConnection* from, btkMsgEnvelope* envelope);
@@ -200,6 +205,9 @@ class btkMsgTChannelImpl : public btkMtpChannel<btkMsgTChannelImpl>, public btkM
   std::map<std::string, ConnectedPeerT> connected_;
   std::map<btkEvProxyHandler*, std::list<PeerT*>> handlers_;
   std::vector<std::string> acceptor_names_;
+  // Received data gathered for one handler (referenced); under the lock.
+  btkEvProxyHandler* data_to_ = nullptr;
+  btkMtpEnvelopeRun* data_run_ = nullptr;
   std::atomic<bool> suspended_{false};
   btkMsgRecoveryPolicy* policy_ = nullptr;
   Factory factory_{this};

@@ -1,10 +1,17 @@
 // V-channels: the user's end of a virtual connection.
 #include "srcmsgtpimpl/mtpvchannel.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "srcmsgtpimpl/mtptchannel.h"
 #include "srcmsgtpimpl/mtpvconn.h"
 
 namespace {
+
+// Input signalled for several envelopes at once; the message's object is their count.
+constexpr uint32_t kVchInputs = 4251;
 
 void vch_release_posted(void* user, void* arg) {
   if (user != nullptr) static_cast<btkEvHandler*>(user)->Release();
@@ -130,6 +137,18 @@ int btkMsgVChannel::DoShutdown() {
   return posted ? 0 : BTK_MTP_E_NO_MEMORY;
 }
 
+void btkMsgVChannel::InputsReady(size_t n) {
+  // The user's own handler hears the inputs through one message; a handler
+  // given by the user, whose filter knows only the link's codes, one each.
+  if (n == 1 || Handler() == nullptr || HandlerMode() < 0) {
+    for (; n > 0; --n) InputReady(nullptr, false);
+    return;
+  }
+  if (State() < 0) return;
+  SetState(BTK_COMM_PENDING);
+  if (CanInput()) Post(kVchInputs, reinterpret_cast<void*>(static_cast<uintptr_t>(n)));
+}
+
 void btkMsgVChannel::Notice(uint32_t code) {
   // Told on the user's handler when there is one (the message comes back
   // here without an object), else at once.
@@ -157,6 +176,7 @@ void btkMsgVChannel::Resume(bool rebound) {
 bool btkMsgVChannel::DispatchOwn(uint32_t code, void* arg) {
   switch (code) {
     case BTK_MTP_EV_DATA:
+    case BTK_MTP_EV_DATA_RUN:
     case BTK_MTP_EV_CLOSE:
     case BTK_MTP_EV_VERROR:
     case BTK_MTP_EV_VRECOVER_ACK:
@@ -164,6 +184,9 @@ bool btkMsgVChannel::DispatchOwn(uint32_t code, void* arg) {
     case BTK_MTP_EV_VRESUME:
     case BTK_MTP_EV_LINK_CLOSED:
       break;
+    case kVchInputs:
+      for (auto n = reinterpret_cast<uintptr_t>(arg); n > 0; --n) OnInputEvent(nullptr);
+      return true;
     case BTK_MTP_EV_SUSPENDED:
     case BTK_MTP_EV_RESUMED:
     case BTK_MTP_EV_REBIND:
@@ -191,6 +214,17 @@ bool btkMsgVChannel::DispatchOwn(uint32_t code, void* arg) {
         e->AddRef();
         inbound_.push_back(e);
         InputReady(nullptr, false);
+      }
+      break;
+    case BTK_MTP_EV_DATA_RUN:
+      if (arg != nullptr) {
+        // Each envelope as if it had come alone; the queue takes the run's references.
+        std::vector<btkMsgEnvelope*>& run = static_cast<btkMtpEnvelopeRun*>(arg)->envelopes;
+        if (State() >= BTK_COMM_IN_PROGRESS) {
+          inbound_.insert(inbound_.end(), run.begin(), run.end());
+          InputsReady(run.size());
+          run.clear();
+        }
       }
       break;
     case BTK_MTP_EV_CLOSE:

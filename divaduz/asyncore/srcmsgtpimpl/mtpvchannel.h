@@ -2,6 +2,7 @@
 // (mtpvchannel.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -69,6 +70,8 @@ class btkMsgVChannel : public btkMtpChannel<btkMsgVChannel> {
   void Deactivate() override;
 
  private:
+  /// Input signalled for n envelopes just queued, as n InputReady calls would.
+  void InputsReady(size_t n);
   /// Tells the user of a suspension, resumption or rebinding.
   void Notice(uint32_t code);
   void Suspend();

@@ -40,6 +40,28 @@ bool btkMtpPostVConnectRequest(btkEvProxyHandler* proxy, btkMsgEnvelope* vconnec
   return false;
 }
 
+btkMtpEnvelopeRun::~btkMtpEnvelopeRun() {
+  for (btkMsgEnvelope* e : envelopes) e->Release();
+}
+
+namespace {
+
+void vconn_release_run(void* user, void* arg) {
+  delete static_cast<btkMtpEnvelopeRun*>(user);
+  if (arg != nullptr) static_cast<btkCommObjectImpl*>(arg)->Release();
+}
+
+}  // namespace
+
+bool btkMtpPostRun(btkEvProxyHandler* proxy, uint32_t code, btkMtpEnvelopeRun* run) {
+  btkCommObjectImpl* target = proxy != nullptr ? proxy->Target() : nullptr;
+  if (proxy != nullptr &&
+      btkEvPost(proxy, nullptr, code, 0, run, vconn_release_run, BTK_EV_MSG_ALWAYS_DESTROY, target))
+    return true;
+  vconn_release_run(run, target);
+  return false;
+}
+
 // ---- the table ---------------------------------------------------------------------------
 
 btkMsgTChannelImpl::PeerT* btkMsgTChannelImpl::FindPeer(const std::string& local, const std::string& remote) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "asyncore/btkmsgtchannel.h"
 
@@ -28,6 +29,22 @@ constexpr uint32_t BTK_MTP_EV_LINK_CLOSED = 4230;
 constexpr uint32_t BTK_MTP_EV_SUSPENDED = 4231;
 constexpr uint32_t BTK_MTP_EV_RESUMED = 4232;
 constexpr uint32_t BTK_MTP_EV_REBIND = 4233;
+/// Envelopes received together, in order: one message instead of one per
+/// envelope. Its object is a btkMtpEnvelopeRun.
+constexpr uint32_t BTK_MTP_EV_DATA_RUN = 4250;
+
+/// Envelopes in the order they arrived, each with one reference, which
+/// the run lets go unless taken out of it.
+struct btkMtpEnvelopeRun {
+  btkMtpEnvelopeRun() = default;
+  ~btkMtpEnvelopeRun();
+  btkMtpEnvelopeRun(const btkMtpEnvelopeRun&) = delete;
+  btkMtpEnvelopeRun& operator=(const btkMtpEnvelopeRun&) = delete;
+  std::vector<btkMsgEnvelope*> envelopes;
+};
+/// Posts a run (which the message owns from then on, also when the post
+/// fails) to a proxy with its target as the message's object.
+bool btkMtpPostRun(btkEvProxyHandler* proxy, uint32_t code, btkMtpEnvelopeRun* run);
 
 /// A VCONNECT to relay and the handler its answers go to.
 struct btkMtpVConnectRequest {

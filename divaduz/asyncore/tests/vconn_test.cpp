@@ -739,6 +739,73 @@ TEST_F(MtVConnProtocol, QueuedDataGoesOutInOneRecordUpToAnotherMessage) {
   svc->Release();
 }
 
+// Several senders share one link to virtual connections on the far side:
+// the records interleave their messages (some over side-band streams), the
+// reader hands them on in runs, and each connection still gets exactly its
+// own messages, in the order sent, each announced to its user.
+TEST_F(MtVConnProtocol, ManySendersKeepTheirOrderOverOneLink) {
+  constexpr int kSenders = 4;
+  constexpr uint32_t kEach = 1000;
+  btkMsgPeer* svc = vc_peer("vcp-many", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  btkMsgPeer* senders[kSenders] = {};
+  VcRequester requesters[kSenders];
+  for (int k = 0; k < kSenders; ++k) {
+    senders[k] = vc_peer(("vcp-sender-" + std::to_string(k)).c_str(), "cliinst");
+    btkMsgEnvelope* open = btkMsgVConnect(senders[k], svc, false, nullptr, 0);
+    ASSERT_EQ(client_->RequestVConnect(open, requesters[k].proxy), 0);
+    open->Release();
+    ASSERT_TRUE(requesters[k].recorder->Saw(BTK_MTP_EV_VACK)) << "sender " << k;
+  }
+  btkMsgVChannel* ends[kSenders] = {};
+  VcChannelEvents events[kSenders];
+  for (int k = 0; k < kSenders; ++k) {
+    btkLinkImpl* made = nullptr;
+    ASSERT_TRUE(zvt::eventually([&] { return a->AcceptChannel(&made) == 0; })) << "accepted " << k;
+    auto* end = static_cast<btkMsgVChannel*>(made);
+    const std::string from = end->GetRemotePeer()->GetName(nullptr);
+    const int index = from.back() - '0';
+    ASSERT_TRUE(index >= 0 && index < kSenders && ends[index] == nullptr) << from;
+    ends[index] = end;
+    ASSERT_TRUE(end->SetEventSink(&events[index], false, nullptr));
+  }
+  btkEvProxyHandler* proxy = client_->OwnProxy();
+  ASSERT_NE(proxy, nullptr);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kSenders; ++k)
+    threads.emplace_back([&, k] {
+      for (uint32_t i = 0; i < kEach; ++i) {
+        btkMsgEnvelope* e = envelope_of(vc_payload(i));
+        e->SetSource(senders[k], false);
+        e->SetDestination(svc, false);
+        EXPECT_TRUE(btkEvProxyPost(proxy, BTK_MTP_EV_DATA, e));
+        e->Release();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (int k = 0; k < kSenders; ++k) {
+    for (uint32_t i = 0; i < kEach; ++i) {
+      const std::string got = events[k].Receive(ends[k]);
+      ASSERT_TRUE(got == vc_payload(i)) << "sender " << k << ", message " << i << ": " << got.size() << " bytes";
+    }
+    std::lock_guard<std::mutex> hold(events[k].lock);
+    EXPECT_EQ(events[k].inputs, static_cast<int>(kEach)) << "sender " << k << ": one notice per message";
+  }
+  for (int k = 0; k < kSenders; ++k) {
+    btkMsgEnvelope* extra = nullptr;
+    EXPECT_NE(ends[k]->ReceiveEnvelope(&extra), 0) << "sender " << k << ": nothing more";
+    if (extra != nullptr) extra->Release();
+    EXPECT_EQ(ends[k]->Close(), 0);
+    vc_drop(ends[k]);
+    senders[k]->Release();
+  }
+  proxy->Release();
+  a->Cancel();
+  vc_drop(a);
+  svc->Release();
+}
+
 namespace {
 
 std::mutex g_vc_abort_lock;
