@@ -7,6 +7,11 @@
 // values through the virtual call and through the inline btk_write_int)
 // against a loop of htonl and memcpy. Each pair first checks once that both sides
 // give the same lines or the same bytes.
+//
+// Two rows price what no stream of this kind can avoid: lines found with
+// memchr in 32 KB runs that std::filebuf::sgetn copies from the page cache,
+// and ints stored one at a time into a std::streambuf's put area, whose
+// position lives in the buffer object.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,12 +19,14 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "baselib/btkfilestream.h"
 #include "baselib/btkmembuf.h"
+#include "baselib/btkserializer.h"
 #include "baselib/btkstream.h"
 #include "plat/process.h"
 #include "plat/winsock.h"
@@ -55,6 +62,35 @@ void stop(const char* what) {
   std::exit(1);
 }
 
+// Calls on_line with each line of the file (without its line feed): runs
+// of 32 KB read by std::filebuf::sgetn, which reads that much straight
+// from the file, each line found with memchr where it lies; a line cut by
+// the run's end moves to the front. False when the file does not open or
+// holds a line longer than a run.
+template <typename OnLine>
+bool each_line_in_runs(const std::string& path, OnLine on_line) {
+  constexpr size_t kRun = 32 * 1024;
+  std::vector<char> buffer(2 * kRun);
+  std::filebuf file;
+  if (file.open(path, std::ios::in | std::ios::binary) == nullptr) return false;
+  size_t carry = 0;
+  for (;;) {
+    const auto got = static_cast<size_t>(file.sgetn(buffer.data() + carry, static_cast<std::streamsize>(kRun)));
+    if (got == 0) break;
+    const char* p = buffer.data();
+    const char* end = p + carry + got;
+    while (const auto* stop = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) {
+      on_line(std::string_view(p, static_cast<size_t>(stop - p)));
+      p = stop + 1;
+    }
+    carry = static_cast<size_t>(end - p);
+    if (carry > kRun) return false;
+    std::memmove(buffer.data(), p, carry);
+  }
+  if (carry != 0) on_line(std::string_view(buffer.data(), carry));
+  return true;
+}
+
 // The lines of the file through both readers, compared once.
 void check_lines() {
   static const bool checked = [] {
@@ -78,6 +114,14 @@ void check_lines() {
         stop("line views");
     }
     if (viewed.GetLineView(view)) stop("line views (count)");
+    // The runs, against std::getline.
+    std::ifstream again(text_file());
+    bool same = true;
+    if (!each_line_in_runs(text_file(), [&](std::string_view run_line) {
+          same = same && std::getline(again, other) && other == run_line;
+        }))
+      stop("lines in runs (read)");
+    if (!same || std::getline(again, other)) stop("lines in runs");
     rtlcore_release();
     return true;
   }();
@@ -149,6 +193,25 @@ void BM_Lines_std_getline(benchmark::State& state) {
 }
 BENCHMARK(BM_Lines_std_getline)->Unit(benchmark::kMillisecond);
 
+void BM_Lines_filebuf_runs_memchr(benchmark::State& state) {
+  check_lines();
+  const std::string& path = text_file();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    int64_t lines = 0;
+    if (!each_line_in_runs(path, [&](std::string_view line) {
+          bytes += static_cast<int64_t>(line.size()) + 1;
+          ++lines;
+        })) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_Lines_filebuf_runs_memchr)->Unit(benchmark::kMillisecond);
+
 // The values written: a counter scrambled, so that every byte varies.
 const std::vector<int32_t>& int_values() {
   static const std::vector<int32_t> values = [] {
@@ -164,6 +227,33 @@ void htonl_memcpy(const int32_t* values, char* out) {
     const uint32_t v = winsock::htonl(static_cast<uint32_t>(values[i]));
     std::memcpy(out, &v, 4);
     out += 4;
+  }
+}
+
+// A plain std::streambuf whose put area is one array: nothing of ours.
+class ArrayPutArea : public std::streambuf {
+ public:
+  explicit ArrayPutArea(size_t size) : bytes_(size) { Restart(); }
+  void Restart() { setp(bytes_.data(), bytes_.data() + bytes_.size()); }
+  std::string Written() const { return std::string(pbase(), pptr()); }
+
+ private:
+  std::vector<char> bytes_;
+};
+
+// One value at a time into any std::streambuf's put area, the position
+// read and written back through the buffer each time, sputn when the area
+// is full: what every per-value writer onto a stream buffer does at least.
+void put_area_ints(const int32_t* values, std::streambuf* sb) {
+  for (int i = 0; i < kInts; ++i) {
+    const uint32_t v = winsock::htonl(static_cast<uint32_t>(values[i]));
+    char* p = btkBufferAreas::PutNext(sb);
+    if (btkBufferAreas::PutEnd(sb) - p < 4) [[unlikely]] {
+      sb->sputn(reinterpret_cast<const char*>(&v), 4);
+      continue;
+    }
+    std::memcpy(p, &v, 4);
+    btkBufferAreas::PutSkip(sb, 4);
   }
 }
 
@@ -197,6 +287,9 @@ void check_ints() {
       out.Flush();
       if (stored_bytes(*buffer) != expected) stop("ints");
     }
+    ArrayPutArea plain(4 * static_cast<size_t>(kInts));
+    put_area_ints(int_values().data(), &plain);
+    if (plain.Written() != expected) stop("ints (put area)");
     rtlcore_release();
     return true;
   }();
@@ -305,6 +398,20 @@ void BM_Ints_htonl_memcpy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInts);
 }
 BENCHMARK(BM_Ints_htonl_memcpy)->Unit(benchmark::kMillisecond);
+
+void BM_Ints_streambuf_put_area(benchmark::State& state) {
+  check_ints();
+  ArrayPutArea plain(4 * static_cast<size_t>(kInts));
+  const int32_t* values = int_values().data();
+  for (auto _ : state) {
+    plain.Restart();
+    put_area_ints(values, &plain);
+    benchmark::DoNotOptimize(btkBufferAreas::PutNext(&plain));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+}
+BENCHMARK(BM_Ints_streambuf_put_area)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
