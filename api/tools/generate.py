@@ -455,6 +455,11 @@ class Generator:
                 el, proc = self.element(f['el'], rec)
                 return (dict(op='RUN', proc=proc, size=el, aux=rec.member(f['n']),
                              style=RUN_STYLES[f.get('style', 'block')]), el.to())
+            if name == 'dynptrs':
+                el, proc = self.element(f['el'], rec)
+                if 'n' in f:
+                    raise Skip('dynptrs counted by a field')
+                return dict(op='DYN_PTRS', proc=proc, size=el), Ctype('void*')
             if name == 'ptrs':
                 el, proc = self.element(f['el'], rec)
                 # without a count field the array's own header counts it

@@ -24,7 +24,7 @@ SIZED = {'wchar', 'path', 'wtext', 'text', 'charbuf', 'opaque'}
 FORMS = {
     'array', 'array2', 'counted', 'tagged', 'tagged+', 'vector', 'pointer',
     'optref', 'ref', 'xref', 'flag', 'xarray', 'ptrs', 'run', 'bytes', 'string',
-    'again', 'default', 'growable', 'inplace',
+    'again', 'default', 'growable', 'inplace', 'dynptrs',
 }
 MARKS_RE = re.compile(r'^(free after encoding|frees \d+(?: and \d+)* after encoding|x_op'
                       r'|frees earlier contents on decode|keeps last decode|nothing on free'

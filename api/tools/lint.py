@@ -495,6 +495,8 @@ class Lint:
                  'stubs-6115-6465.idl': 19,
                  'stubs-5968-6563.idl': 24,
                  'stubs-5900-6697.idl': 8, 'stubs-5718-6335.idl': 16, 'stubs-6215-6649.idl': 8,
+                 'stubs-5613-6168.idl': 14, 'stubs-6325-6439.idl': 7, 'stubs-6219-6633.idl': 6,
+                 'stubs-5443-6623.idl': 20, 'stubs-6616-6620.idl': 5,
                  # the object areas' table: the rows reviewed so far of the API's 497
                  'stubs-0200-5721.idl': 497}
     # Tables whose rows may still wait on the generator's guessed stubs.
@@ -576,6 +578,11 @@ class Lint:
         'stubs-5900-6697.idl': ([5902, 5914], [], [], [], [], []),
         'stubs-5718-6335.idl': ([], [], [], [6224, 6225, 6226, 6333, 6334, 6335], [], []),
         'stubs-6215-6649.idl': ([], [], [], [], [], []),
+        'stubs-5613-6168.idl': ([], [], [5760], [], [], []),
+        'stubs-6325-6439.idl': ([], [], [], [6330], [], []),
+        'stubs-6219-6633.idl': ([6219, 6592], [], [], [6218, 6219, 6592], [], []),
+        'stubs-5443-6623.idl': ([], [5712, 5713, 5714, 5715], [], [5443, 5711, 5716, 5966], [], []),
+        'stubs-6616-6620.idl': ([], [], [], [], [], []),
     }
     STUB_LIST_NAMES = ('callbacks', 'blocking calls', 'array frees', 'optional outputs', 'joint checks',
                        'presence flags')
@@ -768,7 +775,7 @@ class Lint:
                 out.append('wide')
             elif t.startswith(('xdr_char_str_transcode', 'charbuf', 'text[')):
                 out.append('narrow')
-            elif t.startswith(('array', 'counted', 'tagged', 'xarray', 'ptrs')):
+            elif t.startswith(('array', 'counted', 'tagged', 'xarray', 'ptrs', 'dynptrs')):
                 out.append('array')
             elif t == 'ref(item)':
                 out.append('item')
@@ -793,7 +800,7 @@ class Lint:
             return 'wstr' if a.get('form') == '^' else 'wide'
         if k == 'c':
             return 'narrow'
-        if k in ('arr', 'arr2', 'ptrs'):
+        if k in ('arr', 'arr2', 'ptrs', 'dynptrs'):
             return 'array'
         if k in ('ref', 'extdata'):
             return 'pointer'
@@ -1009,7 +1016,7 @@ class Lint:
 WORD_TYPES = {'int', 'uint', 'enum', 'bool', 'handle', 'status', 'long', 'ulong', 'short',
               'ushort', 'float'}
 POINTER_FORMS = {'array', 'array2', 'counted', 'tagged', 'tagged+', 'pointer', 'optref', 'ref',
-                 'xref', 'xarray', 'ptrs', 'growable', 'string'}
+                 'xref', 'xarray', 'ptrs', 'dynptrs', 'growable', 'string'}
 
 
 def flat_members(fields, whole=False):
@@ -1047,7 +1054,7 @@ def output_class(x):
         return 'word'
     if x['k'] == 'double':
         return 'double'
-    return 'pointer' if x['k'] in ('arr', 'arr2', 'ptrs', 'ref', 'wdyn', 'cdyn') else 'block'
+    return 'pointer' if x['k'] in ('arr', 'arr2', 'ptrs', 'dynptrs', 'ref', 'wdyn', 'cdyn') else 'block'
 
 
 def routines(fields):

@@ -434,7 +434,7 @@ class Codec:
         if name in ('xref', 'inplace'):
             return self.field(el, v, vals)
         if name in ('array', 'tagged', 'tagged+', 'array2', 'counted', 'xarray', 'run',
-                    'growable', 'ptrs'):
+                    'growable', 'ptrs', 'dynptrs'):
             return self.sequence(f, v, vals)
         raise Unsupported('form %r' % name)
 
@@ -442,13 +442,15 @@ class Codec:
         name, el = f['f'], f['el']
         given = vals[f['n'] - 1] if 'n' in f else None
         if self.enc:
-            if name == 'array' or name == 'array2':
+            if name in ('array', 'array2', 'dynptrs'):
                 count = -1 if v is None else len(v)
                 if given is not None:
                     count = given if 0 <= given <= DYN_LIMIT else -1
                 if v is None:
                     count = -1
                 self.int_(count)
+                if name == 'dynptrs' and count > 0:
+                    self.int_(count)  # the pointer slots' count travels again
             elif name in ('tagged', 'tagged+', 'growable', 'ptrs'):
                 count = 0 if v is None else len(v)
                 if given is not None:
@@ -472,8 +474,10 @@ class Codec:
             for x in items:
                 self.element(f, el, x, vals)
             return v
-        if name in ('array', 'array2', 'tagged', 'tagged+', 'growable', 'ptrs'):
+        if name in ('array', 'array2', 'tagged', 'tagged+', 'growable', 'ptrs', 'dynptrs'):
             count = self.int_(None)
+            if name == 'dynptrs' and count > 0 and self.int_(None) != count:
+                raise WireError('pointer slots counted twice differently')
         elif name in ('counted', 'xarray'):
             count = self.uint_(None)
             if name == 'xarray' and f.get('max') is not None and count > f['max']:
@@ -487,7 +491,7 @@ class Codec:
         return [self.element(f, el, None, vals) for _ in range(count)]
 
     def element(self, f, el, x, vals):
-        if f['f'] == 'ptrs':  # each slot: a presence flag, then its object
+        if f['f'] in ('ptrs', 'dynptrs'):  # each slot: a presence flag, then its object
             if self.enc:
                 self.int_(0 if x is None else 1)
                 return None if x is None else self.field(el, x, vals)

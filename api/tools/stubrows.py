@@ -25,10 +25,16 @@ PREFIXES = {'out': ('out', False), 'out?': ('out', True), 'io': ('io', False),
 # 32-character name, component path), an explode move (its paths, then
 # its data at offset 8), a surface's texture properties, a snapshot
 # constraint (its list of handles held by a pointer, as this build lays it
-# out) and a pattern (its type and two handles).
+# out), a pattern (its type and two handles), an import source (its type,
+# then interface data or a file name), a command value (type and value), a
+# family instance (32-character name, item), a family table item (type,
+# 40-character name, owner), a substitution path (count, 25 identifiers, an
+# int) and a simplified representation's data (name, two words, its items'
+# array, as this build lays it out).
 BLOCKS = {'pt2': 16, 'pt3': 24, 'box': 48, 'mat4': 128, 'selcb': 16, 'shell': 16, 'voidrec': 8,
           'layeritem': 120, 'unit': 68, 'bytes128': 128, 'color': 32, 'curve': 1120, 'xsec': 68,
-          'asmitem': 184, 'expldmove': 72, 'texprops': 928, 'snapcon': 32, 'pattern': 12}
+          'asmitem': 184, 'expldmove': 72, 'texprops': 928, 'snapcon': 32, 'pattern': 12, 'importsrc': 24,
+          'cmdvalue': 24, 'faminst': 76, 'famitem': 88, 'idpath': 108, 'simprep': 80}
 # Arguments that the stub keeps to itself: never a field of the argument record.
 UNSENT = {'data', 'keep'}
 NOTE_WORDS = {'block', 'rel', 'if-ok', 'proc', 'null:0', 'keptres', 'carried', 'see below'}
@@ -125,6 +131,10 @@ def argument(text):
         # an extensible array of pointers to the elements, each slot sent
         # behind its presence flag
         a.update(k='ptrs', e=element(text[5:]))
+    elif text.startswith('dynptrs:'):
+        # the same slots as a dynamic array: -1 for none, the count sent
+        # again before the slots
+        a.update(k='dynptrs', e=element(text[8:]))
     elif text.startswith('arr:'):
         e, _, count = text[4:].partition('/')
         a.update(k='arr', e=element(e), count=int(count) if count else None)
@@ -283,7 +293,7 @@ class StubRow:
                 yield 'plot:%d names no handle parameter' % p
         if 'msgfile' in self.notes:
             p = self.notes['msgfile']
-            if not 1 <= p <= n or self.args[p - 1]['k'] not in ('w', 'c'):
+            if not 1 <= p <= n or self.args[p - 1]['k'] not in ('w', 'c', 'wdyn'):
                 yield 'msgfile:%d names no string parameter' % p
         for i, a in enumerate(self.args, 1):
             if a['k'] == 'arr' and a.get('count') is not None:
@@ -327,7 +337,9 @@ BLOCK_WORDS = {'pt2': 'uv', 'pt3': 'pnt3', 'mat4': 'matrix', 108: 'compath',
                'bytes128': 'vector(uchar, 128)', 'color': 'xdr_ZelColor', 'curve': 'xdr_ZelCurvedata',
                'xsec': 'xdr_ZelXsec', 'asmitem': 'xdr_ZelAsmitem', 'expldmove': 'xdr_ZelExpldMove',
                'texprops': 'xdr_ZelTextureProperties', 'snapcon': 'xdr_ZelSnapshotConstraint',
-               'pattern': 'xdr_ZelPattern'}
+               'pattern': 'xdr_ZelPattern', 'importsrc': 'xdr_ZelImportSource', 'cmdvalue': 'xdr_ZelMenuItemId',
+               'faminst': 'xdr_ZelFaminstance', 'famitem': 'xdr_ZelFamtableItem', 'idpath': 'xdr_ZelIdpath',
+               'simprep': 'xdr_ZelSimprepdata'}
 # Records whose fields travel by the client's release: the marshalling core
 # writes their routines by hand (zelmarshal/zel_xdr_gen2_rows.h); these cells
 # say what travels in place of the ones the rows give (None: the row's own).
@@ -348,7 +360,7 @@ HAND_RECORDS = {
     7150: ('hand:xdr_ZelOutputFileMdlnameWrite_in (stubs-7110-7169/1)', None),
 }
 # Fields whose pointers the record owns once decoded.
-OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'tagged(', 'pointer(')
+OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'tagged(', 'pointer(', 'dynptrs(')
 
 
 def element_cell(e):
@@ -392,8 +404,8 @@ def field_cell(a, travel, at):
         if travel.get(a['count'], at) == at:
             raise RowError('the count of parameter %s does not travel' % a['text'])
         return 'counted(%s, n=%d)' % (e, travel[a['count']])
-    if k == 'ptrs':
-        return 'ptrs(%s)' % element_cell(a['e'])
+    if k in ('ptrs', 'dynptrs'):
+        return '%s(%s)' % (k, element_cell(a['e']))
     if k == 'arr2':
         return 'array2(%s, %d)' % (element_cell(a['e']), a['rows'])
     if k == 'val':
@@ -428,10 +440,10 @@ def record_cells(row):
             row.args[sent[i - 1] - 1]['k'] != 'value']
     order = row.notes.get('order') or sent
     travel = {p: k for k, p in enumerate(order, 1)}
+    # the record lays its members out in travel order: the engine fills
+    # them by offset in the order the note gives
     fields = [] if hand_a else [field_cell(row.args[p - 1], travel, k) for k, p in enumerate(order, 1)]
     acell = hand_a or ', '.join(fields) or 'none'
-    if order != sent and not hand_a:
-        acell += ' [%s]' % ', '.join(str(travel[p]) for p in sent if p in travel)
     outs = [] if 'proc' in row.notes else ['status']
     travel = {p: k for k, p in enumerate(row.outputs, len(outs) + 1)}
     outs += [field_cell(row.args[p - 1], travel, travel[p]) for p in row.outputs]

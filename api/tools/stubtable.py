@@ -56,7 +56,7 @@ FREES = {'status': 1, '-1': 2}
 # appends to (an io array of a result field is an extensible one).
 TOLD_BY_ROW = {1225, 1809, 1850, 2164}
 # Kinds that hand the marshalling a pointer.
-POINTERS = {'ref', 'arr', 'arr2', 'ptrs', 'extdata', 'wdyn', 'cdyn'}
+POINTERS = {'ref', 'arr', 'arr2', 'ptrs', 'dynptrs', 'extdata', 'wdyn', 'cdyn'}
 
 
 # Stubs of the session hand-off that generate.py writes and checks end to end.

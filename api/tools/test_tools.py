@@ -36,6 +36,7 @@ class NotationTest(unittest.TestCase):
         ('array2(double, 3), tagged+(wtext); x_op', 2),
         ('[<159515: wstr, wstr | wtext, wtext], int', 3),
         ('int, run(xdr_ZelSelection, n=1, style=xar1)', 2),
+        ('handle, dynptrs(xdr_ZelCurvedata), array(int)', 3),
     ]
 
     def test_round_trip_and_positions(self):
@@ -88,6 +89,10 @@ class OracleExamples(unittest.TestCase):
         ('xdr_VarArgList', [[0, [[0, None]] * 10]], ZERO, words(0) + words(0) * 10),
         # the table's spelling of the core's xdr_ZelIdPath is the same wire
         ('xdr_ZelIdpath', [2, [7, 8], 9], ZERO, words(2, 7, 8, 9)),
+        # pointer slots of a dynamic array: the count twice, each slot's flag
+        ('dynptrs(int)', [[5, None, 7]], ZERO, words(3, 3, 1, 5, 0, 1, 7)),
+        ('dynptrs(int)', [None], ZERO, words(-1)),
+        ('dynptrs(int)', [[]], ZERO, words(0)),
     ]
 
     def test_examples(self):
@@ -285,6 +290,8 @@ class OracleExamples(unittest.TestCase):
             oracle.decode('xarray(int, max=2)', words(3, 1, 2, 3))
         with self.assertRaises(oracle.WireError):
             oracle.decode('int, int', words(1))
+        with self.assertRaises(oracle.WireError):
+            oracle.decode('dynptrs(int)', words(2, 1, 1, 5))
         with self.assertRaises(oracle.Unsupported):
             oracle.encode('xdr_ZelNotDescribedAnywhere', [None])
 
@@ -428,7 +435,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 6339 in 86 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 6391 in 91 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
@@ -555,11 +562,12 @@ class DerivedRecordsTest(unittest.TestCase):
         ('out handle\t!1\t1\t-', 'none', 'status, handle'),
         ('arr:handle\t-\t-\tfree:-1', 'array(handle)', 'status'),
         ('item, fn, fn, data0\t!1\t-\t-', 'item, int, int, handle', 'status'),
-        ('handle, int, item\t-\t-\torder:3,1,2', 'item, handle, int [2, 3, 1]', 'status'),
+        ('handle, int, item\t-\t-\torder:3,1,2', 'item, handle, int', 'status'),
         ('handle, out wdyn\t-\t2\tproc', 'handle', 'wstr; free after encoding'),
         ('handle, out cnt:int\t!2\t2\t-', 'handle', 'status, counted(int); free after encoding'),
         ('w32, snapcon, texprops\t-\t-\t-', 'wtext[32], xdr_ZelSnapshotConstraint, xdr_ZelTextureProperties',
          'status'),
+        ('handle, dynptrs:curve, arr:int\t-\t-\t-', 'handle, dynptrs(xdr_ZelCurvedata), array(int)', 'status'),
     ]
 
     def test_kinds_give_records(self):

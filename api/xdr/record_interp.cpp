@@ -211,6 +211,9 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
     case ZEL_F_PTRS:
       return xdr_ptr_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
                            interp_given(f, record)) != 0;
+    case ZEL_F_DYN_PTRS:
+      return xdr_dyn_ptr_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
+                               interp_given(f, record)) != 0;
     case ZEL_F_VECTOR_N: {
       const int32_t count = *interp_at<int32_t>(record, f.aux);
       if (count > f.n) return false;  // more than the record's table holds

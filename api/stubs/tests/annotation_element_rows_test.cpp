@@ -227,12 +227,7 @@ TEST(AnnotationElementRows, UnknownReferenceTypeFailsTheCall) {
 TEST(AnnotationElementRows, ReferenceSetArrayFreedAfterACarriedCall) {
   scripted::expect_arrays_freed_after_the_call({{5928, ZelAnnotationreferencesetZelarrayFree_clnt}}, ZelArrayAlloc,
                                                ZelArrayFree);
-  // an array whose header no longer marks it as one travels as none; its
-  // release fails after the carried call: -1
-  const std::vector<std::string> bytes = scripted::oracle({{"array(handle)", "[null]"}, {"status", "[0]"}});
-  alignas(8) unsigned char forged[16] = {2, 0, 0, 0, 'X', 1, 4, 0, 5, 0, 0, 0, 6, 0, 0, 0};
-  EXPECT_EQ(scripted::carry(bytes[1], [&] { return ZelAnnotationreferencesetZelarrayFree_clnt(forged + 8); }),
-            std::make_pair(bytes[0], static_cast<int>(ZEL_TK_GENERAL_ERROR)));
+  scripted::expect_unreleasable_array_fails(ZelAnnotationreferencesetZelarrayFree_clnt);
 }
 
 }  // namespace annotelemrows

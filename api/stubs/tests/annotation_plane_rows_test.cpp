@@ -17,6 +17,8 @@
 
 namespace annotationplanerows {
 
+using scripted::kComponentPath;
+
 constexpr int32_t kUntouched = 0x5a5a5a5a;
 constexpr const char* kNoCall = "-";
 constexpr int kBad = ZEL_TK_BAD_INPUTS;
@@ -32,17 +34,6 @@ struct Vars {
 using Case = scripted::RowCase<Vars>;
 
 const ZelModelitem kNote = {21, 300, 4};
-const std::string kPath = "[7, 2, [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]";
-
-ZelAsmcomppath path() {
-  ZelAsmcomppath p{};
-  p.owner = 7;
-  p.table_num = 2;
-  p.comp_id_table[0] = 10;
-  p.comp_id_table[1] = 11;
-  return p;
-}
-
 void nothing(Vars&) {}
 void untouched(Vars& v) {
   for (int32_t w : v.words) EXPECT_EQ(w, kUntouched);
@@ -133,10 +124,10 @@ TEST(AnnotationPlaneRows, RecordsAndOutputs) {
        [](Vars& v) { EXPECT_EQ(v.item.id, 5); }},
       {"text style with a component path",
        [](Vars& v) {
-         const ZelAsmcomppath p = path();
+         const ZelAsmcomppath p = scripted::component_path();
          return ZelAnnotationTextstyleGet_clnt(&kNote, 8, &p, 9, &v.words[0]);
        },
-       "item, handle, pointer(compath), handle", "[[21, 300, 4], 8, " + kPath + ", 9]", "status, handle",
+       "item, handle, pointer(compath), handle", "[[21, 300, 4], 8, " + kComponentPath + ", 9]", "status, handle",
        "[0, 77]", 0, [](Vars& v) { EXPECT_EQ(v.words[0], 77); }},
       {"text style without a path: sent as absent",
        [](Vars& v) {
@@ -149,11 +140,11 @@ TEST(AnnotationPlaneRows, RecordsAndOutputs) {
        "", kBad, nothing},
       {"text style set",
        [](Vars&) {
-         const ZelAsmcomppath p = path();
+         const ZelAsmcomppath p = scripted::component_path();
          return ZelAnnotationTextstyleSet_clnt(&kNote, 8, &p, 9, 55);
        },
-       "item, handle, pointer(compath), handle, handle", "[[21, 300, 4], 8, " + kPath + ", 9, 55]", "status", "[0]",
-       0, nothing},
+       "item, handle, pointer(compath), handle, handle", "[[21, 300, 4], 8, " + kComponentPath + ", 9, 55]", "status",
+       "[0]", 0, nothing},
       {"text style set on no annotation: -2",
        [](Vars&) { return ZelAnnotationTextstyleSet_clnt(nullptr, 8, nullptr, 9, 55); }, kNoCall, "", kNoCall, "",
        kBad, nothing},

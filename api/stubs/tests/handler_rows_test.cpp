@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "zelapi/zel_launcher_api.h"
-#include "zelmarshal/zel_callback_registry.h"
 #include "zel_stub_clnt.h"
 #include "scripted_peer.h"
 
@@ -18,23 +17,16 @@ namespace handlerrows {
 int solver_hook(int) { return 0; }
 void* hook() { return reinterpret_cast<void*>(solver_hook); }
 
-// Registrations held in the counted table.
-int registered() {
-  int uses = 0;
-  for (int i = 0; callback_registry_counted(i) != nullptr; ++i) uses += callback_registry_counted(i)->use_count;
-  return uses;
-}
-
 // The solver's five functions: registered before the output's check, the
 // last two indexes sent from release 272005091 on, the handle written back.
 TEST(HandlerRows, AccessSolverRegistersFirstAndGatesTwoIndexes) {
   int data = 0;
-  const int before = registered();
+  const int before = scripted::counted_uses();
   EXPECT_EQ(scripted::carry("-", [&] {
               return ZelAccesssolverRegister_clnt(hook(), hook(), nullptr, hook(), hook(), &data, nullptr);
             }),
             std::make_pair(std::string("-"), static_cast<int>(ZEL_TK_BAD_INPUTS)));
-  EXPECT_EQ(registered() - before, 4);  // the null third function registers nothing
+  EXPECT_EQ(scripted::counted_uses() - before, 4);  // the null third function registers nothing
   const int index = scripted::counted_slot(hook(), &data);
   ASSERT_GE(index, 0);
   const std::string i = std::to_string(index);

@@ -23,6 +23,7 @@
 #include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
+#include "zelmarshal/zel_xdr_records.h"
 #include "zelstubs/zel_command_stubs.h"
 #include "zelstubs/zel_session_start.h"
 #include "zel_gen_stubs.h"
@@ -153,6 +154,18 @@ struct Unit {
 };
 static_assert(sizeof(Unit) == 68);
 
+// A component path of two ids, and its value in the oracle's notation.
+inline ZelAsmcomppath component_path() {
+  ZelAsmcomppath p{};
+  p.owner = 7;
+  p.table_num = 2;
+  p.comp_id_table[0] = 10;
+  p.comp_id_table[1] = 11;
+  return p;
+}
+inline const std::string kComponentPath =
+    "[7, 2, [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]";
+
 // The client's release for the life of one case.
 class AtRelease {
  public:
@@ -224,6 +237,13 @@ inline std::pair<std::string, int> carry(const std::string& reply, const std::fu
   return {script.sent.empty() ? "-" : script.sent[0], got};
 }
 
+// Registrations held in the counted table.
+inline int counted_uses() {
+  int uses = 0;
+  for (int i = 0; callback_registry_counted(i) != nullptr; ++i) uses += callback_registry_counted(i)->use_count;
+  return uses;
+}
+
 // The counted slot in use holding fn with data, -1 when none does.
 inline int counted_slot(void* fn, void* data) {
   for (int i = 0; callback_registry_counted(i) != nullptr; ++i) {
@@ -278,6 +298,16 @@ int call_blocking(Script& script, Call call) {
   }
   g_script = nullptr;
   return got;
+}
+
+// What a blocking row's call left: marked blocking while the peer ran and
+// unmarked after it when a request was sent (the state-change hook saw the
+// flag go to 0, then back to 1), nothing marked when none was.
+inline void expect_blocking_bracket(bool sent, const std::vector<int>& changes) {
+  EXPECT_EQ(g_blocking_during, sent ? 1 : -1);
+  EXPECT_EQ(changes, sent ? std::vector<int>({0, 1}) : std::vector<int>{});
+  EXPECT_EQ(blocking_call_value(), 0);
+  EXPECT_EQ(blocking_flag(), 1);
 }
 
 // Carries each case below call_client: the request judged by the oracle's
@@ -424,6 +454,15 @@ void expect_arrays_freed_after_the_call(const std::vector<std::pair<int, int (*)
       }
     }
   }
+}
+
+// An array whose header no longer marks it as one travels as none; its
+// release after the carried call fails: -1.
+inline void expect_unreleasable_array_fails(int (*free_clnt)(const void*)) {
+  const std::vector<std::string> bytes = oracle({{"array(handle)", "[null]"}, {"status", "[0]"}});
+  alignas(8) unsigned char forged[16] = {2, 0, 0, 0, 'X', 1, 4, 0, 5, 0, 0, 0, 6, 0, 0, 0};
+  EXPECT_EQ(carry(bytes[1], [&] { return free_clnt(forged + 8); }),
+            std::make_pair(bytes[0], static_cast<int>(ZEL_TK_GENERAL_ERROR)));
 }
 
 }  // namespace scripted

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "zelapi/zel_launcher_api.h"
-#include "zelmarshal/zel_callback_registry.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zelstubs/zel_command_stubs.h"
 #include "zel_stub_clnt.h"
@@ -121,13 +120,6 @@ int clear_all(int) { return 3; }
 
 void* fn(int (*f)(int)) { return reinterpret_cast<void*>(f); }
 
-// Registrations held in the counted table.
-int registered() {
-  int uses = 0;
-  for (int i = 0; callback_registry_counted(i) != nullptr; ++i) uses += callback_registry_counted(i)->use_count;
-  return uses;
-}
-
 // The external selection's functions travel as three indexes in a block the
 // stub frees after the call, whether the call was carried or not; a null
 // record registers nothing and travels as absent.
@@ -149,11 +141,11 @@ TEST(SelectionRows, ExternalSelectionBlock) {
   const std::vector<std::string> status = scripted::oracle({{"status", "[-6]"}});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const int before = registered();
+    const int before = scripted::counted_uses();
     const auto [sent, got] = scripted::carry(std::string(c.reply) == "ok" ? status[0] : "-",
                                              [&] { return ZelSelectExternalhighlightRegister_clnt(c.record); });
     EXPECT_EQ(got, c.want);
-    EXPECT_EQ(registered() - before, c.record == &given ? 3 : 0);
+    EXPECT_EQ(scripted::counted_uses() - before, c.record == &given ? 3 : 0);
     std::string values = "[null]";
     if (c.record != nullptr) {
       int index[3];

@@ -78,10 +78,7 @@ TEST(ServerRows, BlockingBracketOnEveryCallMade) {
     EXPECT_EQ(scripted::call_blocking(script, c.call), c.want);
     const bool sent = std::string(c.request) != "-";
     EXPECT_EQ(script.sent, sent ? std::vector<std::string>{bytes[2 * i]} : std::vector<std::string>{});
-    EXPECT_EQ(scripted::g_blocking_during, sent ? 1 : -1);
-    EXPECT_EQ(g_changes, sent ? std::vector<int>({0, 1}) : std::vector<int>{});
-    EXPECT_EQ(blocking_call_value(), 0);
-    EXPECT_EQ(blocking_flag(), 1);
+    scripted::expect_blocking_bracket(sent, g_changes);
   }
   EXPECT_EQ(modified, 2);
   ASSERT_NE(names, nullptr);

@@ -34,6 +34,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zel_gen_records.h"
+#include "zelmarshal/zel_xdr_composite.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
 #include "zelapi/zel_api.h"
@@ -2249,6 +2250,32 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
       {6327, "enum", "[0]", [](std::string*) { return ZelNavigatorpanePHolderAdd_clnt("holder", nullptr, "grid"); },
        0, "", "charbuf[32], cstr, cstr, bool, wtext[260]",
        [] { return R"(["holder", null, "grid", 0, ")" + peer_narrow(get_frnpgm_resource_dir()) + "\"]"; }},
+      {6331, "enum, cstr", R"([-4, "grid"])",
+       [](std::string* o) {
+         char* layout = nullptr;
+         const int r = ZelNavigatorpanePHolderLayoutGet_clnt("holder", &layout);
+         *o = layout != nullptr ? layout : "none";
+         freemem(layout);
+         return r;
+       },
+       -4, "grid", "charbuf[32]", [] { return std::string(R"(["holder"])"); }},
+      {6611, "enum", "[0]",
+       [](std::string*) {
+         ZelCurve point{};
+         point.point = {1, {7, 8, 9}};
+         void* const slots[] = {&point, nullptr};
+         const int32_t colors[] = {4, 5};
+         void* entities = xar_alloc(0, sizeof(void*), 1);
+         void* colours = xar_alloc(0, sizeof(int32_t), 1);
+         xar_append(&entities, 2, slots);
+         xar_append(&colours, 2, colors);
+         const int r = ZelDispdatEntsWithColorSet_clnt(9, entities, colours);
+         xar_free(&entities);
+         xar_free(&colours);
+         return r;
+       },
+       0, "", "handle, dynptrs(xdr_ZelCurvedata), array(enum)",
+       [] { return std::string("[9, [[[1, 1, [7, 8, 9]]], null], [4, 5]]"); }},
       {6507, "enum, counted(xdr_ZelLayerItem, n=3), int", "[0, [[4, 41, [0, 9]]], 1]",
        [](std::string* o) {
          ZelLayerItem* items = nullptr;
@@ -2496,6 +2523,51 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
          return r;
        },
        -4, "0", "wstr, handle", [] { return std::string(R"(["hpgl", 41])"); }},
+      // records derived from rows: a command value behind its presence
+      // flag, a family instance and table item copied whole, an optional
+      // simplified representation's data
+      {6616, "enum, enum", "[-4, 1]",
+       [](std::string* o) {
+         ZelMenuItemId value{};
+         value.type = 3;
+         value.value.d_val = 1.5;
+         value.first = 7;
+         value.second = 8;
+         int32_t state = -1;
+         const int r = ZelCmdChkbuttonValueGet_clnt(&value, &state);
+         *o = peer_ints({state});
+         return r;
+       },
+       -4, "1", "pointer(xdr_ZelMenuItemId)", [] { return std::string("[[3, 1.5, 7, 8]]"); }},
+      {6438, "enum, enum", "[0, 1]",
+       [](std::string* o) {
+         ZelFaminstance instance{};
+         std::memcpy(instance.name, u"FAM_A", sizeof u"FAM_A");
+         instance.owner = {1, 2, 3};
+         ZelFamtableItem column{};
+         column.type = 4;
+         std::memcpy(column.name, u"D", sizeof u"D");
+         column.owner = 6;
+         int32_t is_default = -1;
+         const int r = ZelFaminstanceFamtableItemIsDefault_clnt(&instance, &column, &is_default);
+         *o = peer_ints({is_default});
+         return r;
+       },
+       0, "1", "xdr_ZelFaminstance, xdr_ZelFamtableItem",
+       [] { return std::string(R"([["FAM_A", [1, 2, 3]], [4, "D", 6]])"); }},
+      {6623, "enum, handle", "[0, 55]",
+       [](std::string* o) {
+         ZelSimprepData rep{};
+         std::memcpy(rep.name, u"REP1", sizeof u"REP1");
+         rep.type = 2;
+         rep.default_action = 3;
+         int32_t model = -1;
+         const int r = ZelMdlRepresentationLoad_clnt(u"top.asm", 1, u"light", &rep, &model);
+         *o = peer_ints({model});
+         return r;
+       },
+       0, "55", "wstr, enum, wstr, pointer(xdr_ZelSimprepdata)",
+       [] { return std::string(R"(["top.asm", 1, "light", ["REP1", 2, 3, 0]])"); }},
       {7150, "enum", "[0]",
        [](std::string*) {
          static const int32_t ids[] = {3, 4};
@@ -2693,6 +2765,24 @@ TEST_F(StandInSession, MessageLookupRegistersTheFileWithTheSession) {
        {{215, {"wstr, int, xdr_ZelAnnotationReference", R"(["cmd.txt", 0, [0, 0]])"}},
         {2576, {"handle, xdr_char_str_transcode, xdr_char_str_transcode, xdr_char_str_transcode, wtext",
                 R"([4, ["label"], ["help"], ["desc"], "cmd.txt"])"}}}},
+      {"radio group designated: its file known already, then its call with the text arrays",
+       {{215, {"int", "[105]"}}, {6618, {"enum", "[-3]"}}},
+       [](std::string*) {
+         void* names = xar_alloc(0, 32, 1);
+         void* labels = xar_alloc(0, 81, 1);
+         char name[32] = "opt_a";
+         char label[81] = "Option A";
+         xar_append(&names, 1, name);
+         xar_append(&labels, 1, label);
+         const int r = ZelCmdRadiogrpDesignate_clnt(4, 1, names, labels, labels, nullptr, "radio_cmd", u"radio.txt");
+         xar_free(&names);
+         xar_free(&labels);
+         return r;
+       },
+       -3, "",
+       {{215, {"wstr, int, xdr_ZelAnnotationReference", R"(["radio.txt", 0, [0, 0]])"}},
+        {6618, {"handle, int, array(charbuf[32]), array(charbuf[81]), array(charbuf[81]), array(charbuf[81]), cstr, wstr",
+                R"([4, 1, ["opt_a"], ["Option A"], ["Option A"], null, "radio_cmd", "radio.txt"])"}}}},
       {"command icon: loaded here, sent with the resource directory",
        {{2577, {"enum", "[0]"}}},
        [](std::string*) { return ZelCmdIconSet_clnt(4, "icon.png"); }, 0, "",

@@ -38,7 +38,7 @@ import generate  # noqa: E402
 import idl  # noqa: E402
 import oracle  # noqa: E402
 
-COUNT_FORMS = {'array', 'array2', 'tagged', 'tagged+', 'counted', 'xarray', 'growable', 'ptrs'}
+COUNT_FORMS = {'array', 'array2', 'tagged', 'tagged+', 'counted', 'xarray', 'growable', 'ptrs', 'dynptrs'}
 _count_words = []
 _sequence = oracle.Codec.sequence
 
@@ -273,7 +273,7 @@ def value(f, release, seed, vals):
         if name in ('array', 'tagged', 'tagged+', 'counted', 'growable', 'xarray'):
             n = vals[f['n'] - 1] if 'n' in f else 2
             return [value(el, release, seed + i, vals) for i in range(max(n, 0))]
-        if name in ('ptrs', 'run'):
+        if name in ('ptrs', 'dynptrs', 'run'):
             n = vals[f['n'] - 1] if 'n' in f else 2
             return [value(el, release, seed + i, vals) for i in range(max(n, 0))]
         if name == 'array2':

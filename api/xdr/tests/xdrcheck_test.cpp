@@ -318,7 +318,7 @@ TEST(XdrcheckShared, RoundTripsEveryRoutineOfTheCore) { xdrcheck_core_family("co
 TEST(XdrcheckGen1, RoundTripsTheOlderGeneratedRecords) { xdrcheck_family("gen1"); }
 // The build's ranges take the newer family whole: both sides of every one
 // of its 2,379 functions travel, through a record of their own or by number,
-// and so do those of the 82, the 646 and the 417 newest functions whose
+// and so do those of the 82, the 646 and the 443 newest functions whose
 // records their stub rows give.
 TEST(XdrcheckGen2, RoundTripsTheNewerGeneratedRecords) {
   zel_gen_register_rows();
@@ -326,7 +326,7 @@ TEST(XdrcheckGen2, RoundTripsTheNewerGeneratedRecords) {
   xdrcheck_family("gen2", false, true, &sides);
   std::set<int> functions;
   for (const auto& side : sides) functions.insert(side.first);
-  EXPECT_EQ(functions.size(), 2379u + 83u + 645u + 133u + 26u + 29u + 16u + 11u + 13u + 40u + 14u + 9u + 6u + 3u + 7u + 5u + 16u + 24u + 4u + 19u + 18u + 1u + 15u + 8u + 2u);
+  EXPECT_EQ(functions.size(), 2379u + 83u + 645u + 133u + 26u + 29u + 16u + 11u + 13u + 40u + 14u + 9u + 6u + 3u + 7u + 5u + 16u + 24u + 4u + 19u + 18u + 1u + 15u + 8u + 2u + 7u + 6u + 6u + 5u + 2u);
   EXPECT_EQ(sides.size(), 2 * functions.size());
 }
 TEST(XdrcheckOlder, RoundTripsTheOlderRecordsAtEveryGate) { xdrcheck_family("older", true, true); }

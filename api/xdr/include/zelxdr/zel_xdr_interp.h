@@ -57,6 +57,7 @@ enum zel_fop : uint8_t {
   ZEL_F_BYTES,    // xdr_bytes; aux: the u_int length member
   ZEL_F_OPAQUE,   // n raw bytes
   ZEL_F_PTRS,     // xdr_ptr_array; aux: the count member when has_aux
+  ZEL_F_DYN_PTRS,  // xdr_dyn_ptr_array; aux: the count member when has_aux
   // As many elements as the int member at aux says, into the record's own
   // table of n elements: a count above n is refused.
   ZEL_F_VECTOR_N,
