@@ -770,14 +770,15 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
     for (int k = 0; k < placed; ++k) {
       const Place& o = places[k];
       if (a[o.pos].dir == 'e') fetch(a[o.pos], params, o.pos, result + o.field, 8);
-      // the caller's array is not the failed reply's to release
+      // the caller's array is not the failed reply's to release; only an
+      // array variable is read as a pointer (a word output holds 4 bytes)
+      if (a[o.pos].dir != 'e' && a[o.pos].dir != 'r') continue;
       const void* variable = *static_cast<void* const*>(params[o.pos]);
       void* field = nullptr;
       void* caller_array = nullptr;
       std::memcpy(&field, result + o.field, sizeof field);
       if (variable != nullptr) std::memcpy(&caller_array, variable, sizeof caller_array);
-      if ((a[o.pos].dir == 'e' || a[o.pos].dir == 'r') && field == caller_array)
-        std::memset(result + o.field, 0, sizeof field);
+      if (field == caller_array) std::memset(result + o.field, 0, sizeof field);
     }
     // what a decode that failed part way allocated is released
     XDR x{};

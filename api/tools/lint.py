@@ -478,7 +478,7 @@ class Lint:
                  'stubs-5992-6073.idl': 38,
                  'stubs-4503-6148.idl': 28, 'stubs-5356-6647.idl': 23,
                  'stubs-6239-6507.idl': 5, 'stubs-5766-5958.idl': 33,
-                 'stubs-5853-6532.idl': 23, 'stubs-5798-6653.idl': 10,
+                 'stubs-5853-6532.idl': 23, 'stubs-5798-6653.idl': 13,
                  'stubs-5537-6418.idl': 18, 'stubs-5532-6454.idl': 6,
                  'stubs-5729-6520.idl': 10, 'stubs-6564-6604.idl': 24,
                  'stubs-5857-6581.idl': 36, 'stubs-5341-6368.idl': 34,
@@ -652,6 +652,84 @@ class Lint:
                 self.err('stubs-newest', '%s in rows %s, the API has %s' % (what, got, sorted(want)))
         self.notes.append('newest functions: %d rows' % len(numbers))
 
+    # The exact-frame stubs of 3875 to 6699: the rows of those numbers in the
+    # tables named from 3875 on (an earlier table's rows of them are other
+    # families' stubs), and the API's inventory of their variants.
+    EXACT_FIRST, EXACT_LAST = 3875, 6699
+    EXACT_FUNCTIONS = 2749
+    EXACT_VARIANTS = {'no argument record': 120, 'no parameters': 11, 'status-only result': 1618,
+                      'optional outputs': 60, 'one of several outputs': 3, 'presence field': 1,
+                      'callbacks': 56, 'blocking call': 8, 'array released': 18,
+                      'text file loaded first': 2, 'message file registered first': 1,
+                      'local answer': 1, 'callback block': 1}
+    # Where the inventory's figure is one more than the functions' own tables
+    # give: every row of these variants agrees with its function's table line
+    # and record, and no function of the tables is left without a row.
+    EXACT_TABLES_GIVE = {'status-only result': 1617, 'optional outputs': 59}
+    # stubs by the pointers they test for null, and the functions they register
+    EXACT_TESTED = {0: 1296, 1: 1150, 2: 261, 3: 30, 4: 6, 5: 6}
+    EXACT_REGISTERED = 74
+    # What a stub written by hand (its row says "see below") adds that no row
+    # kind says; the callback block registers three functions.
+    EXACT_HAND = {5977: {'local answer'}, 6324: {'text file loaded first'},
+                  6327: {'text file loaded first'}, 6544: {'callback block', 'callbacks'}}
+    BLOCK_FUNCTIONS = 3
+
+    @classmethod
+    def exact_variants(cls, s):
+        """(variants, pointers tested for null, functions registered) of one
+        exact-frame row."""
+        sent = [a for a in s.args if a['dir'] in ('in', 'io', 'clr') and a['k'] not in stubrows.UNSENT]
+        hand = cls.EXACT_HAND.get(s.number, set()) if 'see below' in s.notes else set()
+        fns = sum(1 for a in s.args if a['k'] in ('fn', 'fn*'))
+        fns += cls.BLOCK_FUNCTIONS if 'callback block' in hand else 0
+        joint = [t for _, t, _ in s.checks if str(t).startswith('&')]
+        tested = sum(1 for _, t, _ in s.checks if t in ('null', 'late')) + \
+            sum(1 + t.count('&') for t in joint)
+        got = {'no argument record': not sent, 'no parameters': not s.args,
+               'status-only result': not any(a['dir'] in ('out', 'io', 'ext', 'add', 'pre') for a in s.args),
+               'optional outputs': any(a['dir'] == 'out' and a['null'] for a in s.args),
+               'one of several outputs': bool(joint), 'presence field': any(a['k'] == 'opt' for a in s.args),
+               'callbacks': fns > 0, 'blocking call': 'block' in s.notes, 'array released': 'free' in s.notes,
+               'message file registered first': 'msgfile' in s.notes}
+        return {k for k, v in got.items() if v} | hand, tested, fns
+
+    def check_exact_inventory(self, exact, derived):
+        """The exact-frame rows are the API's functions of their numbers, and
+        their variants, null tests and registrations its inventory; those
+        above the record tables' last take records derived from their rows."""
+        newer = sorted(s.number for s in exact if s.number > stubrows.LAST_RECORDED)
+        for number in sorted(set(newer) - derived):
+            self.err('stubs-exact', '%d has no records derived from its row' % number)
+        if len(exact) != self.EXACT_FUNCTIONS:
+            self.err('stubs-exact', '%d rows of %d to %d, the API has %d stubs'
+                     % (len(exact), self.EXACT_FIRST, self.EXACT_LAST, self.EXACT_FUNCTIONS))
+        for number in sorted(set(self.EXACT_HAND) - {s.number for s in exact if 'see below' in s.notes}):
+            self.err('stubs-exact', '%d is written by hand, yet no row says "see below"' % number)
+        found = collections.defaultdict(list)
+        tested, registered = collections.Counter(), 0
+        for s in exact:
+            variants, n, fns = self.exact_variants(s)
+            for v in variants:
+                found[v].append(s.number)
+            tested[n] += 1
+            registered += fns
+        for what, want in self.EXACT_VARIANTS.items():
+            got = sorted(found[what])
+            if len(got) == self.EXACT_TABLES_GIVE.get(what):
+                self.notes.append('exact-frame stubs: %s in %d rows as the tables give, the inventory says %d'
+                                  % (what, len(got), want))
+            elif len(got) != want:
+                self.err('stubs-exact', '%s: %d rows%s, the API has %d' % (
+                    what, len(got), ' %s' % got if len(got) <= 60 else '', want))
+        if dict(tested) != self.EXACT_TESTED:
+            self.err('stubs-exact', 'stubs by pointers tested %s, the API has %s'
+                     % (dict(sorted(tested.items())), self.EXACT_TESTED))
+        if registered != self.EXACT_REGISTERED:
+            self.err('stubs-exact', '%d functions registered, the API has %d' % (registered, self.EXACT_REGISTERED))
+        self.notes.append('exact-frame stubs: %d rows, %d functions registered, %d with derived records'
+                          % (len(exact), registered, len(newer)))
+
     @staticmethod
     def stub_lists(srows):
         return ([s.number for s in srows if any(a['k'] in ('fn', 'fn*') for a in s.args)],
@@ -689,11 +767,13 @@ class Lint:
         kinds, words = collections.Counter(), collections.Counter()
         # a row the engine does not run has its stub written by hand
         hand = stubtable.hand_clnt(os.path.normpath(os.path.join(HERE, '..')))
-        newest = []
+        newest, exact = [], []
         for fn in tables:
             srows, errors = stubrows.parse_table(os.path.join(self.root, fn), fn)
             if fn in self.NEWEST_TABLES:
                 newest += srows
+            if int(fn[6:10]) >= self.EXACT_FIRST:
+                exact += [s for s in srows if self.EXACT_FIRST <= s.number <= self.EXACT_LAST]
             for e in errors:
                 self.err(e.split(': ', 1)[0], e.split(': ', 1)[1])
             want = self.STUB_ROWS.get(fn)
@@ -740,6 +820,7 @@ class Lint:
                     kinds[('%s ' % x['dir'] if x['dir'] != 'in' else '') + x['k']] += 1
                 words.update(list(s.notes))
         self.check_newest_inventory(newest)
+        self.check_exact_inventory(exact, {number for _, number, _, _, _ in derived})
         self.notes.append('stub rows: %d in %d tables' % (len(seen), len(tables)))
         self.notes.append('stub kinds: ' + ', '.join('%s %d' % kv for kv in sorted(kinds.items())))
         self.notes.append('stub notes: ' + ', '.join('%s %d' % kv for kv in sorted(words.items())))

@@ -435,7 +435,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 6391 in 91 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 6394 in 91 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
@@ -485,6 +485,29 @@ class LintTest(unittest.TestCase):
             with self.subTest(fault=new):
                 found = self.faulty(table, old, new)
                 self.assertIn(frag or 'records by value', found)
+
+    def test_exact_inventory_matched(self):
+        notes = '\n'.join(self.clean.notes)
+        self.assertIn('exact-frame stubs: 2749 rows, 74 functions registered, 525 with derived records', notes)
+        # a row lost, a hand-written stub's mark lost, a blocking call dropped,
+        # a callback taken as a word, a message file not registered, an
+        # optional output made required, a joint check split in three
+        for table, old, new, frag in (
+                ('stubs-5798-6653.idl', '5621\tZelRunmodeGet\tout int\t!1\t1\t-\n', '',
+                 '2748 rows of 3875 to 6699'),
+                ('stubs-5798-6653.idl', '\tout int\t!1\t1\tsee below', '\tout int\t!1\t1\t-',
+                 '5977 is written by hand'),
+                ('stubs-5443-6623.idl', 'faminst, int, out int\t!1 !3\t3\tblock', 'faminst, int, out int\t!1 !3\t3\t-',
+                 'blocking call: 7 rows'),
+                ('stubs-3886-5710.idl', '5525\tZelUIDrawingareaResizeActionSet\tcdyn, cdyn, fn,',
+                 '5525\tZelUIDrawingareaResizeActionSet\tcdyn, cdyn, int,', '73 functions registered'),
+                ('stubs-6616-6620.idl', 'cdyn, wdyn\t-\t-\tmsgfile:8', 'cdyn, wdyn\t-\t-\t-',
+                 'message file registered first: 0 rows'),
+                ('stubs-5798-6653.idl', 'int, out? int\t-\t2', 'int, out int\t!2\t2', 'optional outputs: 58 rows'),
+                ('stubs-5968-6563.idl', 'out? arr:int\t!2&3&4', 'out? arr:int\t!2 !3 !4',
+                 'one of several outputs: 2 rows')):
+            with self.subTest(fault=new):
+                self.assertIn(frag, self.faulty(table, old, new))
 
     def test_stub_parameters_stand_on_members(self):
         # a wide text where the record sends a narrow one; a double where it returns a word

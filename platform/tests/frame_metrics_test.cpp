@@ -65,6 +65,13 @@ TEST_F(Metrics, TwoMonitorsAnswerByPointRectAndWindow) {
   EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1600);
   EXPECT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), 800);
   EXPECT_EQ(GetSystemMetrics(SM_CYMAXIMIZED), 776);
+  // Drop shadows follow the setting the tests give.
+  for (const bool on : {false, true}) {
+    plat::set_drop_shadow(on);
+    BOOL shadow = !on;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &shadow, 0));
+    EXPECT_EQ(shadow != FALSE, on);
+  }
   RECT work{};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
   EXPECT_EQ(work.bottom, 760);

@@ -247,6 +247,16 @@ TEST_F(WmTree, ClassesAnswerForTheirWindows) {
   SetLastError(0);
   EXPECT_EQ(GetClassLongPtrW(w, 1), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+  // The class's style changes for every window of the class; other indexes
+  // are refused.
+  HWND twin = CreateWindowExW(0, MAKEINTATOM(atom), u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(SetClassLongPtrW(w, GCL_STYLE, CS_DBLCLKS | CS_DROPSHADOW), CS_DBLCLKS | CS_PARENTDC);
+  EXPECT_EQ(GetClassLongPtrW(twin, GCL_STYLE), CS_DBLCLKS | CS_DROPSHADOW);
+  SetLastError(0);
+  EXPECT_EQ(SetClassLongPtrW(w, GCLP_HBRBACKGROUND, 0), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+  EXPECT_EQ(SetClassLongPtrW(w, GCL_STYLE, CS_DBLCLKS | CS_PARENTDC), CS_DBLCLKS | CS_DROPSHADOW);
+  DestroyWindow(twin);
   WCHAR name[32];
   EXPECT_EQ(GetClassNameW(w, name, 32), 15);
   EXPECT_EQ(std::u16string(name), kName);

@@ -102,6 +102,7 @@ std::mutex g_layout_lock;
 std::vector<HKL> g_layouts{reinterpret_cast<HKL>(uintptr_t{0x04090409})};  // g_layout_lock
 size_t g_active_layout = 0;                                                 // g_layout_lock
 std::atomic<bool> g_high_contrast{false};  // set by tests through plat::set_high_contrast
+std::atomic<bool> g_drop_shadow{true};     // set by tests through plat::set_drop_shadow
 
 // The key of a scan code: with `extended`, one with an E0 code; else one
 // without, or any when none is without.
@@ -165,8 +166,8 @@ BOOL system_parameter(UINT action, UINT param, PVOID data) {
     case SPI_GETSELECTIONFADE:
     case SPI_GETTOOLTIPANIMATION:
     case SPI_GETTOOLTIPFADE:
-    case SPI_GETMOUSEVANISH:
-    case SPI_GETDROPSHADOW: return write_bool(data, TRUE);
+    case SPI_GETMOUSEVANISH: return write_bool(data, TRUE);
+    case SPI_GETDROPSHADOW: return write_bool(data, g_drop_shadow.load() ? TRUE : FALSE);
     case SPI_GETHIGHCONTRAST: {
       auto* hc = static_cast<HIGHCONTRASTW*>(data);
       if (param != sizeof(HIGHCONTRASTW) || hc->cbSize != sizeof(HIGHCONTRASTW)) break;
@@ -378,6 +379,7 @@ void set_sys_colors(const std::vector<int>& indexes, const std::vector<COLORREF>
 }
 
 void set_high_contrast(bool on) { g_high_contrast = on; }
+void set_drop_shadow(bool on) { g_drop_shadow = on; }
 
 void set_keyboard_layouts(const std::vector<HKL>& layouts) {
   if (layouts.empty()) return;

@@ -401,6 +401,20 @@ ULONG_PTR GetClassLongPtrW(HWND window, int index) {
   return 0;
 }
 
+ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value) {
+  Manager& m = manager();
+  std::lock_guard<std::mutex> g(m.lock);
+  Window* w = checked(m, window);
+  if (w == nullptr) return 0;
+  if (index != GCL_STYLE) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+  }
+  const ULONG_PTR before = w->cls->info.style;
+  w->cls->info.style = static_cast<UINT>(value);
+  return before;
+}
+
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   if (x == CW_USEDEFAULT) x = y = 0;

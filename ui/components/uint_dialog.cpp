@@ -75,13 +75,11 @@ ATOM register_class() {
 
 namespace {
 ATOM g_box_atom = 0, g_shadow_atom = 0;
-// A class style the window system draws a shadow for.
-constexpr UINT kClassDropShadow = 0x00020000;
 }  // namespace
 
 ATOM register_shadow_class() {
   return comp::register_class(&g_shadow_atom, u"DialogDS", proc, COLOR_BTNFACE, "_uint_dialog_register",
-                              "%s - failed to register DialogDS class_uint_dialog_register", kClassDropShadow);
+                              "%s - failed to register DialogDS class_uint_dialog_register", CS_DROPSHADOW);
 }
 
 ATOM register_size_box_class() {

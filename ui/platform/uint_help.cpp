@@ -77,7 +77,7 @@ void drop_repeated_moves() {
 int help_initialize() {
   if (g_class == 0) {
     WNDCLASSW wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.style = CS_SAVEBITS | CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = help_wnd_proc;
     wc.hInstance = _uint_get_instance();
     wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
@@ -143,7 +143,16 @@ int help_show(DBHandle component, int style, int part, int state, const int* rec
   _ui_style_window_shape(g_window, style, part, state, whole);
   BOOL animate = FALSE;
   const bool layered = (GetWindowLongPtrW(g_window, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
-  if (!layered && animation != UI_HELP_ANIM_NONE) SystemParametersInfoW(SPI_GETTOOLTIPANIMATION, 0, &animate, 0);
+  if (!layered) {
+    // The class's shadow follows the system's setting.
+    BOOL shadow = FALSE;
+    SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &shadow, 0);
+    const ULONG_PTR class_style = GetClassLongPtrW(g_window, GCL_STYLE);
+    const ULONG_PTR wanted =
+        shadow != FALSE ? class_style | CS_DROPSHADOW : class_style & ~ULONG_PTR{CS_DROPSHADOW};
+    if (wanted != class_style) SetClassLongPtrW(g_window, GCL_STYLE, static_cast<LONG_PTR>(wanted));
+    if (animation != UI_HELP_ANIM_NONE) SystemParametersInfoW(SPI_GETTOOLTIPANIMATION, 0, &animate, 0);
+  }
   bool done = false;
   if (animate != FALSE) {
     BOOL fade = FALSE;

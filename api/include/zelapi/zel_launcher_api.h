@@ -82,8 +82,9 @@ int ZelWindowURLShow(int window_id, const char16_t* url);
 int ZelRunmodeGet(int* run_mode);
 int ZelToolkitUnicodeencodingIsEnabled(int* enabled);
 /// Sends this process's encoding; the session's encoding and its list of
-/// `count` names (an allocated block of allocated texts the caller owns).
-int ZelTK_AppUnicodeencoding_Set(int encoding, int* peer_encoding, int* count, char*** names);
+/// `count` names (an allocated block of allocated texts the caller owns),
+/// stored through `names`, the address of the caller's `char**`.
+int ZelTK_AppUnicodeencoding_Set(int encoding, int* peer_encoding, int* count, void* names);
 int ZelWordsizeSwap(int word_size, int* peer_word_size);
 /// The session's display version as an allocated text the caller owns.
 int ZelvoDisplayversionGet(char** version);

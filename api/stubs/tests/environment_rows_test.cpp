@@ -1,14 +1,19 @@
 // Rows of the run mode, locale and toolkit environment, judged by the
 // oracle's bytes: optional outputs called for and dropped, the connection
-// identifier's whole buffer, the object block byte by byte, a unit record.
+// identifier's whole buffer, the object block byte by byte, a unit record,
+// the session's encoding with its counted list of names.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zelapi/zel_launcher_api.h"
+#include "zelmarshal/zel_handoff_records.h"
+#include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_dispatch.h"
 #include "zel_stub_clnt.h"
 #include "scripted_peer.h"
 
@@ -21,9 +26,21 @@ struct Vars {
   char id[260];
   unsigned char block[132];
   unsigned char unit[72];
+  int32_t count;
+  char** names;
 };
 
 void nothing(Vars&) {}
+
+// Releases the encoding's names as the caller would: the record's own free pass.
+void release_names(int32_t count, char** names) {
+  ZelTK_AppUnicodeencoding_Set_out record{};
+  record.count = count;
+  record.names = names;
+  XDR x{};
+  x.x_op = XDR_FREE;
+  api_result_dispatch(&x, &record, 5978);
+}
 
 using Case = scripted::RowCase<Vars>;
 
@@ -75,6 +92,40 @@ TEST(EnvironmentRows, RecordsAndOutputs) {
          EXPECT_EQ(std::memcmp(v.unit + 4, u"mm", 6), 0);
          EXPECT_EQ(v.unit[68], 0x5a);
        }},
+      {"run mode: no argument record, the word written whatever the status",
+       [](Vars& v) { return ZelRunmodeGet_clnt(&v.word); }, "none", "[]", "status, int", "[-4, 7]", -4,
+       [](Vars& v) { EXPECT_EQ(v.word, 7); }},
+      {"run mode into no address: -2, nothing sent", [](Vars&) { return ZelRunmodeGet_clnt(nullptr); }, "-", "",
+       "-", "", ZEL_TK_BAD_INPUTS, nothing},
+      {"encoding: the session's encoding, the count and the names it holds",
+       [](Vars& v) { return ZelTK_AppUnicodeencoding_Set_clnt(1, &v.word, &v.count, &v.names); }, "enum", "[1]",
+       "status, enum, int, counted(cstr, n=3)", R"([0, 2, 2, ["UTF-8", "ISO-8859-1"]])", 0,
+       [](Vars& v) {
+         EXPECT_EQ(v.word, 2);
+         ASSERT_EQ(v.count, 2);
+         EXPECT_STREQ(v.names[0], "UTF-8");
+         EXPECT_STREQ(v.names[1], "ISO-8859-1");
+         release_names(v.count, v.names);
+       }},
+      {"encoding with no names address: -2 after the count's test, nothing sent",
+       [](Vars& v) { return ZelTK_AppUnicodeencoding_Set_clnt(1, &v.word, &v.count, nullptr); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS,
+       [](Vars& v) {
+         EXPECT_TRUE(scripted::untouched_bytes(&v.word, sizeof v.word));
+         EXPECT_TRUE(scripted::untouched_bytes(&v.count, sizeof v.count));
+       }},
+      {"encoding not carried, into words of their own size: -11, nothing written nor read past them",
+       [](Vars&) {
+         auto encoding = std::make_unique<int32_t>(7);
+         auto count = std::make_unique<int32_t>(8);
+         char** names = nullptr;
+         const int r = ZelTK_AppUnicodeencoding_Set_clnt(0, encoding.get(), count.get(), &names);
+         EXPECT_EQ(*encoding, 7);
+         EXPECT_EQ(*count, 8);
+         EXPECT_EQ(names, nullptr);
+         return r;
+       },
+       "enum", "[0]", "-", "", ZEL_TK_COMM_ERROR, nothing},
       {"design test mode: no argument record", [](Vars& v) { return ZelSessionDesigntestmodeIsActive_clnt(&v.word); },
        "none", "[]", "status, enum", "[0, 1]", 0, [](Vars& v) { EXPECT_EQ(v.word, 1); }},
   };

@@ -135,5 +135,8 @@ void set_keyboard_layouts(const std::vector<HKL>& layouts);
 /// Turns the system's high-contrast mode on or off (SPI_GETHIGHCONTRAST
 /// reports it; off at the start).
 void set_high_contrast(bool on);
+/// Turns the system's drop shadows of menus and tooltips on or off
+/// (SPI_GETDROPSHADOW reports it; on at the start).
+void set_drop_shadow(bool on);
 
 }  // namespace plat

@@ -205,6 +205,8 @@ constexpr UINT CS_VREDRAW = 0x0001;
 constexpr UINT CS_HREDRAW = 0x0002;
 constexpr UINT CS_DBLCLKS = 0x0008;
 constexpr UINT CS_PARENTDC = 0x0080;
+constexpr UINT CS_SAVEBITS = 0x0800;
+constexpr UINT CS_DROPSHADOW = 0x00020000;
 
 // Window styles.
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -326,6 +328,10 @@ int GetClassNameW(HWND window, LPWSTR buffer, int size);
 /// GCW_ATOM, GCL_STYLE, or extra class bytes at a non-negative offset;
 /// 0 with ERROR_INVALID_INDEX otherwise.
 ULONG_PTR GetClassLongPtrW(HWND window, int index);
+/// Sets the window's class's GCL_STYLE for every window of the class and
+/// answers the previous style; 0 with ERROR_INVALID_INDEX for any other
+/// index, and 0 for no such window.
+ULONG_PTR SetClassLongPtrW(HWND window, int index, LONG_PTR value);
 
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;

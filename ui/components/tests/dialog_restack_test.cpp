@@ -1,13 +1,15 @@
 // Restacking the dialogs' real windows from the stacking list: one move
 // brings a group to the front in the list's order, the owners and raise
 // states come back, and the answer is the window the dialog belongs behind;
-// activating behind another thread's window; enabling and disabling that
+// activating behind another thread's window; hover help over a dialog
+// embedded in another thread's window; enabling and disabling that
 // spreads over the dialog windows; a press that activates a dialog.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "comp_fixture.h"
@@ -23,6 +25,7 @@
 #include "uicomponents/uint_dialog.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
+#include "uiplatform/help.h"
 
 namespace dialog_restack_tests {
 
@@ -197,6 +200,75 @@ TEST_P(RestackTest, ActivatingBehindAnotherThreadsWindowJoinsItsInputForTheMomen
   PostMessageW(foreign, WM_CLOSE, 0, 0);
   other.join();
   CloseHandle(ready);
+}
+
+// The queued messages (the help timers') and actions.
+void pump_help() {
+  MSG msg{};
+  comp_tests::stderr_of([&] {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    while (_ui_process_queued_action() != 0) {
+    }
+  });
+}
+
+// With another program's window in front, hover help shows only for a
+// dialog embedded in that program's window (its window a child of one of
+// that thread's windows).
+TEST_P(RestackTest, HelpShowsOverADialogEmbeddedInTheFrontProgramsWindow) {
+  constexpr int kHelpTimer = 26, kHelpReset = 27, kHelpType = 28;
+  _ui_set_windowless(0);  // the popup of the display type's row
+  comp_tests::fonts_start();  // the popup measures its text
+  ASSERT_EQ(_ui_help_init_popup(), 0);
+  const DBHandle d = shown("embedded");
+  const HWND w = window(d);
+  ASSERT_NE(w, nullptr);
+  for (auto [id, v] : {std::pair{kHelpType, 0}, {kHelpTimer, 1000}, {kHelpReset, 500}}) set(d, id, v);
+  const DBHandle box = _ui_krn_find_in_device(d, "embedded_box");
+  ASSERT_NE(box, DB_HANDLE_ERROR);
+  _ui_help_set_text_override(u"Help of the box");
+  HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  static HWND front;
+  std::thread other([&] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"ProcTestFront";
+    RegisterClassW(&wc);
+    front = CreateWindowExW(0, u"ProcTestFront", u"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
+                            nullptr, nullptr);
+    SetForegroundWindow(front);
+    SetEvent(made);
+    WaitForSingleObject(done, INFINITE);
+    DestroyWindow(front);
+  });
+  WaitForSingleObject(made, INFINITE);
+  const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
+  for (const bool embedded : {false, true}) {
+    if (embedded) {
+      SetWindowLongPtrW(w, GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_POPUP)) | WS_CHILD);
+      SetParent(w, front);
+    }
+    ASSERT_EQ(GetForegroundWindow(), front) << embedded;
+    _ui_help_event(box, UI_HELP_ENTER);
+    _ui_help_event(box, UI_HELP_MOVE);
+    plat::advance_clock(1000);
+    pump_help();
+    EXPECT_EQ(IsWindowVisible(_uint_help_window()) != FALSE, embedded) << embedded;
+    EXPECT_EQ(_ui_help_is_shown() != 0, embedded) << embedded;
+    _ui_help_event(box, UI_HELP_LEAVE);
+    plat::advance_clock(1000);
+    pump_help();
+  }
+  SetParent(w, nullptr);
+  SetWindowLongPtrW(w, GWL_STYLE, style);
+  SetEvent(done);
+  other.join();
+  CloseHandle(made);
+  CloseHandle(done);
+  _ui_help_set_text_override(nullptr);
+  _ui_help_free_popup();
+  comp_tests::fonts_stop();
 }
 
 TEST_P(RestackTest, AnApplicationWideDisableReachesEveryShownDialogWindow) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comp_fixture.h"
@@ -19,6 +20,7 @@
 #include "uicomponents/dialog_position.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/devices.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/operations.h"
@@ -56,6 +58,9 @@ class DialogTest : public CompTest {
     EXPECT_EQ(_ui_krn_grid_insert(b, nullptr, 0, 0, 1, 1, 1, 1), 0);
     return d;
   }
+  // The PushButton "ok" of the dialog, made and managed with it; its
+  // presses count in g_pressed.
+  static DBHandle pressable_ok(DBHandle d);
   static bool shown(DBHandle d) {
     const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, kClassParts));
     return parts != nullptr && IsWindowVisible(parts[0]) != FALSE;
@@ -242,25 +247,45 @@ std::vector<int>& help_events() {
 int g_pressed = 0;
 DBHandle g_parent_dialog = DB_HANDLE_ERROR;
 
+// The dialog whose default button counts (the callback layer's answer)
+// while this lives.
+class DefaultParentDialog {
+ public:
+  explicit DefaultParentDialog(DBHandle d) {
+    g_parent_dialog = d;
+    ui_global_upcalls parent{};
+    parent.default_parent_dialog = [] { return g_parent_dialog; };
+    before_ = ui_global_upcalls_install(parent);
+  }
+  ~DefaultParentDialog() { ui_global_upcalls_install(before_); }
+  DefaultParentDialog(const DefaultParentDialog&) = delete;
+  DefaultParentDialog& operator=(const DefaultParentDialog&) = delete;
+
+ private:
+  ui_global_upcalls before_{};
+};
+
+
+DBHandle DialogTest::pressable_ok(DBHandle d) {
+  const DBHandle ok = add(d, "ok", "PushButton");
+  EXPECT_NE(ok, DB_HANDLE_ERROR);
+  stderr_of([&] {
+    EXPECT_EQ(_ui_krn_create_instance(d), 1);
+    EXPECT_EQ(_ui_krn_manage_sub_tree(d), 0);
+  });
+  set(d, kManaged, 1);  // shown (the kernel leaves a dialog without window unmanaged)
+  g_pressed = 0;
+  EXPECT_EQ(_ui_krn_set_action_callback(ok, 4, [](void*, void*) { ++g_pressed; }, nullptr, nullptr), 0);
+  return ok;
+}
+
 TEST_P(DialogTest, PressingActivatesTheDefaultButtonAndFeedsHelp) {
   ui_tools_upcalls rows{};
   rows._ui_help_event = [](DBHandle, int kind) { help_events().push_back(kind); };
   const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
   const DBHandle d = dialog("press");
-  // The dialog whose default button counts (the callback layer's answer).
-  g_parent_dialog = d;
-  ui_global_upcalls parent{};
-  parent.default_parent_dialog = [] { return g_parent_dialog; };
-  const ui_global_upcalls global_before = ui_global_upcalls_install(parent);
-  const DBHandle ok = add(d, "ok", "PushButton");
-  ASSERT_NE(ok, DB_HANDLE_ERROR);
-  stderr_of([&] {
-    ASSERT_EQ(_ui_krn_create_instance(d), 1);
-    ASSERT_EQ(_ui_krn_manage_sub_tree(d), 0);
-  });
-  set(d, kManaged, 1);  // shown (the kernel leaves a dialog without window unmanaged)
-  g_pressed = 0;
-  ASSERT_EQ(_ui_krn_set_action_callback(ok, 4, [](void*, void*) { ++g_pressed; }, nullptr, nullptr), 0);
+  const DefaultParentDialog parent(d);
+  pressable_ok(d);
   // Modeless: a modal dialog off the blocking stack would be blocked.
   struct Case {
     const char* default_button;
@@ -282,7 +307,39 @@ TEST_P(DialogTest, PressingActivatesTheDefaultButtonAndFeedsHelp) {
     }
   }
   ui_tools_upcalls_install(before);
-  ui_global_upcalls_install(global_before);
+}
+
+// A tutorial replays DefaultButton on the dialog as Activate on its default
+// button: the button shows the user where the press goes (the pointer onto
+// it, its help); without a default button nothing reaches a button.
+std::vector<std::pair<DBHandle, int>>& help_heard() {
+  static std::vector<std::pair<DBHandle, int>> heard;
+  return heard;
+}
+
+TEST_P(DialogTest, ATutorialReplaysTheDefaultButtonOnTheButton) {
+  constexpr int kOpReplay = 2182, kActDefaultButton = 57;
+  ui_tools_upcalls rows{};
+  rows._ui_help_event = [](DBHandle c, int kind) { help_heard().emplace_back(c, kind); };
+  const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
+  const DBHandle d = dialog("replay");
+  const DefaultParentDialog parent(d);
+  const DBHandle ok = pressable_ok(d);
+  struct Case {
+    const char* default_button;
+    std::vector<std::pair<DBHandle, int>> heard;
+  };
+  const Case cases[] = {{"", {}}, {"ok", {{ok, 1}}}};
+  for (const Case& c : cases) {
+    stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, kDefaultButton, c.default_button, 0), 0); });
+    help_heard().clear();
+    int result = -1;
+    stderr_of([&] { result = _ui_krn_class_do_operation(d, kOpReplay, kActDefaultButton); });
+    EXPECT_EQ(result, 0) << c.default_button;
+    EXPECT_EQ(help_heard(), c.heard) << c.default_button;
+  }
+  EXPECT_EQ(g_pressed, 0) << "a replay shows the press, it does not press";
+  ui_tools_upcalls_install(before);
 }
 
 TEST_P(DialogTest, SomeAttributesAreFixedOnceManagedOrAlways) {

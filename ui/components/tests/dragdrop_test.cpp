@@ -741,6 +741,25 @@ TEST_P(DragDropWindows, OnlyAnotherWindowTakingTheCaptureCancelsTheDrag) {
   ReleaseCapture();
 }
 
+// The drag window keeps the keyboard while the drag lasts (a key is the
+// drag's); the system's cancel mode ends the drag as Esc does.
+TEST_P(DragDropWindows, TheDragWindowTakesTheFocusBackAndCancelModeEndsTheDrag) {
+  const DBHandle source = windowed("source", 10, 10, 0, 1);
+  ASSERT_EQ(_ui_dnd_check_start(source, -32768, 0), 0);
+  const HWND drag = _uint_dnd_drag_window();
+  ASSERT_NE(drag, nullptr);
+  heard().clear();
+  SetFocus(top_);
+  pump();
+  EXPECT_EQ(GetFocus(), drag);
+  EXPECT_EQ(_ui_dnd_source(), source);
+  SendMessageW(drag, WM_CANCELMODE, 0, 0);
+  pump();
+  EXPECT_EQ(heard_without(":2"), (std::vector<std::string>{"source:DragFinished"}));
+  EXPECT_EQ(_uint_dnd_drag_window(), nullptr);
+  EXPECT_EQ(_ui_dnd_source(), DB_HANDLE_ERROR);
+}
+
 std::string bytes_of(const std::u16string& text) {
   return std::string(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(char16_t));
 }

@@ -13,11 +13,13 @@
 #include "plat/gdi.h"
 #include "plat/event.h"
 #include "plat/handle.h"
+#include "plat/metrics.h"
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
 #include "testkit/fonts.h"
+#include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
@@ -65,7 +67,7 @@ class HelpTest : public ::testing::Test {
   void SetUp() override {
     plat::use_virtual_clock(true);
     saved_type_ = _ui_display_type();
-    _ui_set_display_type(2);
+    _ui_set_display_type(display_type());
     _ui_set_windowless(windowless());
     ASSERT_NO_FATAL_FAILURE(uip_start_window_db(&ui_));
     ASSERT_EQ(_ui_krn_init_font_db(db_add_subkey(ui_, "UI_KERNEL", DB_STORAGE_PLAIN)), 0);
@@ -99,6 +101,7 @@ class HelpTest : public ::testing::Test {
     plat::use_virtual_clock(false);
   }
   virtual int windowless() const { return 0; }
+  virtual int display_type() const { return 2; }
 
   static void set(DBHandle key, int id, intptr_t value) { ASSERT_TRUE(uip_set_attr(key, id, value)) << id; }
   static void set_text(DBHandle c, const char16_t* text) {
@@ -178,6 +181,9 @@ class HelpTest : public ::testing::Test {
     EXPECT_EQ(std::vector<LONG>({box.left, box.top, box.right, box.bottom}), std::vector<LONG>({1, 1, w - 1, h - 1}));
   }
   using Seen = std::vector<std::string>;
+  // Rules both back ends follow.
+  void expect_placement();
+  void expect_no_popup_in_popup_menus();
 
   int saved_type_ = 0;
   DBHandle ui_ = 0, root_ = 0, dlg_ = 0, a_ = 0, b_ = 0;
@@ -234,6 +240,7 @@ TEST_F(HelpTest, ThePopupWaitsForThePointerToRest) {
 
 // The "Help" window paints its text inside the one-pixel left edge: dark
 // text pixels on the white it is printed onto, none in the edge column.
+// Asked to print only while visible, the hidden window prints nothing.
 TEST_F(HelpTest, ThePopupWindowPaintsItsText) {
   _ui_help_event(a_, UI_HELP_ENTER);
   _ui_help_event(a_, UI_HELP_MOVE);
@@ -243,23 +250,32 @@ TEST_F(HelpTest, ThePopupWindowPaintsItsText) {
   RECT r{};
   GetClientRect(w, &r);
   ASSERT_GT(r.right, 2);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateBitmap(r.right, r.bottom, 1, 32, nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  PatBlt(dc, 0, 0, r.right, r.bottom, WHITENESS);
-  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  int inked = 0, edge = 0;
-  for (int y = 0; y < r.bottom; ++y) {
-    for (int x = 0; x < r.right; ++x) {
-      const COLORREF c = GetPixel(dc, x, y);
-      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) (x == 0 ? edge : inked) += 1;
+  // Dark pixels printed: (in the edge column, elsewhere).
+  auto printed = [&](LPARAM flags) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(r.right, r.bottom, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, r.right, r.bottom, WHITENESS);
+    SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
+    std::pair<int, int> dark{0, 0};
+    for (int y = 0; y < r.bottom; ++y) {
+      for (int x = 0; x < r.right; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) (x == 0 ? dark.first : dark.second) += 1;
+      }
     }
-  }
-  EXPECT_GT(inked, 0);
-  EXPECT_EQ(edge, 0);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return dark;
+  };
+  const std::pair<int, int> shown = printed(PRF_CLIENT | PRF_CHECKVISIBLE);
+  EXPECT_EQ(shown.first, 0);
+  EXPECT_GT(shown.second, 0);
+  _ui_help_event(a_, UI_HELP_PRESS);
+  ASSERT_FALSE(popup_visible());
+  EXPECT_EQ(printed(PRF_CLIENT | PRF_CHECKVISIBLE), std::make_pair(0, 0));
+  EXPECT_GT(printed(PRF_CLIENT).second, 0) << "printed when asked regardless";
 }
 
 // HelpTextColumns breaks the text at blanks into lines no wider than that
@@ -345,39 +361,60 @@ TEST_F(HelpTest, ShowTagsPutTheNamesBeforeTheText) {
     ui_arg_cursor args(words);
     return _ui_krn_global_modify(4013, &args);
   };
+  // The popup's width with the tags on and off.
+  auto popup_width = [&] {
+    _ui_help_event(b_, UI_HELP_ENTER);
+    _ui_help_event(b_, UI_HELP_MOVE);
+    tick(1000);
+    const RECT p = popup_rect();
+    EXPECT_TRUE(popup_visible());
+    _ui_help_event(b_, UI_HELP_LEAVE);
+    tick(1000);
+    return p.right - p.left;
+  };
   ASSERT_EQ(show_tags(1), 0);
-  _ui_help_event(b_, UI_HELP_ENTER);
-  EXPECT_EQ(hooked(), Seen{"dlg|<dlg><b>Help of b"});
+  const int tagged = popup_width();
+  EXPECT_EQ(hooked(), (Seen{"dlg|<dlg><b>Help of b", "dlg|"}));
   ASSERT_EQ(show_tags(0), 0);
+  const int plain = popup_width();
+  const DBHandle font = _ui_krn_font_by_id(2);
+  EXPECT_EQ(tagged - plain, _ui_text_width(u"<dlg><b>Help of b", UI_TEXT_ALL, 0, font) -
+                                _ui_text_width(u"Help of b", UI_TEXT_ALL, 0, font));
 }
 
 // The popup's place: below the pointer's cursor, above the pointer near the
-// work area's bottom, at the pointer for a half-set explicit position, and
-// at the explicit position relative to the component.
-TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
+// work area's bottom, at the pointer for a half-set explicit position, at
+// the explicit position relative to the component (above it near the
+// bottom), centred below a class 9 component, and pushed left to stay on
+// the work area at its right edge.
+void HelpTest::expect_placement() {
   ui_rect_t area{};
   const ui_rect_t probe{100, 100, 1, 1};
   _ui_get_monitor_area(DB_HANDLE_ERROR, &probe, &area);
   int l = 0, t = 0, r = 0, below = 0;
   _ui_get_cursor_extent(&l, &t, &r, &below);
   if (below <= 0) below = 21;
-  const int bottom = area.y + area.height;
+  const int bottom = area.y + area.height, right = area.x + area.width;
+  int cx = 0, cy = 0;
+  _ui_get_screen_pos(a_, &cx, &cy);
+  enum Where { kBelowPointer, kAbovePointer, kExplicit, kAboveExplicit, kCentred, kRightEdge };
   struct Row {
     const char* what;
     POINT pointer;
     int help_x, help_y;
-    bool above;
+    Where where;
   };
   const Row rows[] = {
-      {"middle", {100, 100}, -32768, -32768, false},
-      {"half set", {120, 140}, 5, -32768, false},
-      {"near the bottom", {100, bottom - below - 10}, -32768, -32768, true},
-      {"explicit", {100, 100}, 7, 9, false},
-      {"centred below", {100, 100}, -32768, -32768, false},
+      {"middle", {100, 100}, -32768, -32768, kBelowPointer},
+      {"half set", {120, 140}, 5, -32768, kBelowPointer},
+      {"near the bottom", {100, bottom - below - 10}, -32768, -32768, kAbovePointer},
+      {"explicit", {100, 100}, 7, 9, kExplicit},
+      {"explicit near the bottom", {100, 100}, 7, bottom - cy - 10, kAboveExplicit},
+      {"centred below", {100, 100}, -32768, -32768, kCentred},
+      {"at the right edge", {right - 3, 100}, -32768, -32768, kRightEdge},
   };
   for (const Row& row : rows) {
-    const bool centred = std::string(row.what) == "centred below";
-    set(a_, 551, centred ? 9 : 20);
+    set(a_, 551, row.where == kCentred ? 9 : 20);
     set(a_, 70, 80);
     set(a_, 71, 20);
     set(a_, kHelpX, row.help_x);
@@ -388,25 +425,18 @@ TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) {
     tick(1000);
     ASSERT_TRUE(popup_visible()) << row.what;
     const RECT p = popup_rect();
-    const int height = p.bottom - p.top;
+    const int width = p.right - p.left, height = p.bottom - p.top;
     EXPECT_GT(height, 0) << row.what;
-    if (centred) {
-      int sx = 0, sy = 0;
-      _ui_get_screen_pos(a_, &sx, &sy);
-      EXPECT_EQ(p.left, sx + (80 - (p.right - p.left)) / 2) << row.what;
-      EXPECT_EQ(p.top, sy + 20 + 1) << row.what;
-    } else if (row.help_x != -32768 && row.help_y != -32768) {
-      int cx = 0, cy = 0;
-      _ui_get_screen_pos(a_, &cx, &cy);
-      EXPECT_EQ(p.left, cx + row.help_x) << row.what;
-      EXPECT_EQ(p.top, cy + row.help_y) << row.what;
-    } else if (row.above) {
-      EXPECT_EQ(p.left, row.pointer.x) << row.what;
-      EXPECT_EQ(p.top, row.pointer.y - height - 1) << row.what;
-    } else {
-      EXPECT_EQ(p.left, row.pointer.x) << row.what;
-      EXPECT_EQ(p.top, row.pointer.y + below) << row.what;
+    POINT want{row.pointer.x, row.pointer.y + below};
+    switch (row.where) {
+      case kBelowPointer: break;
+      case kAbovePointer: want.y = row.pointer.y - height - 1; break;
+      case kExplicit: want = {cx + row.help_x, cy + row.help_y}; break;
+      case kAboveExplicit: want = {cx + row.help_x, cy + row.help_y - height - 1}; break;
+      case kCentred: want = {cx + (80 - width) / 2, cy + 20 + 1}; break;
+      case kRightEdge: want.x = right - width; break;
     }
+    EXPECT_EQ(std::make_pair(p.left, p.top), std::make_pair(want.x, want.y)) << row.what;
     _ui_help_event(a_, UI_HELP_LEAVE);
     tick(1000);
   }
@@ -503,6 +533,12 @@ TEST_F(HelpTest, AnIdentifierInTheHelpTextIsListedOncePerEnter) {
   _ui_help_event(a_, UI_HELP_LEAVE);
   _ui_help_event(b_, UI_HELP_ENTER);
   tick(5000);
+  _ui_help_event(b_, UI_HELP_LEAVE);
+  // A dismissal ends the wait as leaving does.
+  _ui_help_event(a_, UI_HELP_ENTER);
+  tick(1000);
+  _ui_help_event(a_, UI_HELP_DISMISS);
+  tick(5000);
   EXPECT_EQ(listed.size(), 2u);
   ui_resources_upcalls_install(saved);
 }
@@ -526,6 +562,98 @@ TEST_F(HelpTest, EventsGoToTheHelpOwner) {
   EXPECT_EQ(_ui_help_current(), DB_HANDLE_ERROR) << "help switched off";
 }
 
+// A sub-component whose help text is its owner's (held on the parent key)
+// takes its owner's help settings, its place among them; one with a text
+// of its own keeps its own. The hook names the owner either way.
+TEST_F(HelpTest, ASubComponentSharingItsOwnersTextTakesTheOwnersSettings) {
+  constexpr int kClassId = 551, kDevice = 737, kRelations = 736;
+  const int ids[] = {kClassId, kDevice, kRelations, kHelpX, kHelpY, kHelpText};
+  // A key layout of the component values; the text on the parent or not.
+  auto layout = [&](const char* name, bool text_on_parent) {
+    const DBHandle t = db_add_subkey(ui_, name, DB_STORAGE_PLAIN);
+    for (int id : ids) {
+      int type = -1;
+      _ui_krn_attr_type_number(id, &type);
+      db_add_value(t, id, type, nullptr, 0);
+    }
+    int keyclass = -1;
+    EXPECT_EQ(db_add_keyclass(t, &keyclass), 1);
+    if (!text_on_parent) return keyclass;
+    const int shared = db_dup_keyclass(keyclass);
+    const int text[] = {kHelpText};
+    db_set_keyclass_shared(shared, 1, text);
+    return shared;
+  };
+  set(a_, kHelpX, 7);
+  set(a_, kHelpY, 9);
+  int ax = 0, ay = 0;
+  _ui_get_screen_pos(a_, &ax, &ay);
+  struct Row {
+    const char* what;
+    bool text_on_parent;
+    DBHandle owner;  // 0: the part itself
+    const char* hook;
+  };
+  const Row rows[] = {{"the owner's text", true, a_, "dlg|Help of a"}, {"a text of its own", false, 0, "dlg|Own"}};
+  for (const Row& r : rows) {
+    const DBHandle part = db_add_subkey(a_, r.what, layout(r.what, r.text_on_parent));
+    ASSERT_NE(part, DB_HANDLE_ERROR);
+    set(part, kClassId, 20 | UI_SUB_COMPONENT_BIT);
+    set(part, kDevice, static_cast<intptr_t>(dlg_));
+    set(part, kHelpX, -32768);
+    set(part, kHelpY, -32768);
+    if (!r.text_on_parent) {
+      ASSERT_NE(db_modify_value_by_name(part, kHelpText, u"Own", 0), 0);
+    }
+    EXPECT_EQ(_ui_help_owner(part), r.owner != 0 ? r.owner : part) << r.what;
+    _ui_help_event(part, UI_HELP_ENTER);
+    _ui_help_event(part, UI_HELP_MOVE);
+    EXPECT_EQ(hooked(), Seen{r.hook}) << r.what;
+    const char* component = nullptr;
+    EXPECT_EQ(_ui_help_get_component_names(nullptr, &component), 0);
+    EXPECT_STREQ(component, "a") << r.what;
+    tick(1000);
+    ASSERT_TRUE(popup_visible()) << r.what;
+    int px = 0, py = 0;
+    _ui_get_screen_pos(part, &px, &py);
+    if (r.text_on_parent) {
+      EXPECT_EQ(std::make_pair(popup_rect().left, popup_rect().top), std::make_pair(LONG{px + 7}, LONG{py + 9}));
+    } else {
+      EXPECT_EQ(popup_rect().left, 100) << "at the pointer";
+    }
+    _ui_help_event(part, UI_HELP_LEAVE);
+    tick(1000);
+    hooked();
+  }
+}
+
+// The component refreshes its help text when it is asked for it: the
+// popup and the hook show the fresh text.
+TEST_F(HelpTest, TheComponentRefreshesItsTextBeforeItIsRead) {
+  ui_instance_methods* methods = _ui_krn_get_methods(a_);
+  ASSERT_NE(methods, nullptr);
+  static std::vector<int> asked;
+  asked.clear();
+  const ui_method saved = methods->inquire_notify;
+  auto refresh = [](DBHandle c, int id) {
+    asked.push_back(id);
+    int type = -1;
+    _ui_krn_attr_type_number(kHelpText, &type);
+    db_del_value(c, kHelpText);
+    db_add_value(c, kHelpText, type, u"Fresh text", 0);
+    return 0;
+  };
+  methods->inquire_notify = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(+refresh));
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  methods->inquire_notify = saved;
+  EXPECT_EQ(hooked(), Seen{"dlg|Fresh text"});
+  EXPECT_TRUE(popup_visible());
+  EXPECT_FALSE(asked.empty());
+  EXPECT_EQ(asked, std::vector<int>(asked.size(), kHelpText)) << "asked for the help text only";
+}
+
 // A changed text while the popup shows: hidden and shown again 50 ms later
 // with the new text, the hook told the new text.
 TEST_F(HelpTest, AChangedTextShowsAgain) {
@@ -544,35 +672,201 @@ TEST_F(HelpTest, AChangedTextShowsAgain) {
   EXPECT_GT(popup_rect().right - popup_rect().left, before.right - before.left);
 }
 
+// A window of another thread in front for as long as it lives.
+class FrontWindowOfAnotherThread {
+ public:
+  FrontWindowOfAnotherThread()
+      : made_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    other_ = std::thread([this] {
+      const HWND front = CreateWindowExW(0, u"HelpTestFront", u"", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                                         nullptr, nullptr);
+      ShowWindow(front, SW_SHOW);
+      SetForegroundWindow(front);
+      SetEvent(made_);
+      WaitForSingleObject(done_, INFINITE);
+      DestroyWindow(front);
+    });
+    WaitForSingleObject(made_, INFINITE);
+  }
+  ~FrontWindowOfAnotherThread() {
+    SetEvent(done_);
+    other_.join();
+    CloseHandle(made_);
+    CloseHandle(done_);
+    if (GetForegroundWindow() != nullptr) SetForegroundWindow(_uint_get_app_window());
+  }
+  FrontWindowOfAnotherThread(const FrontWindowOfAnotherThread&) = delete;
+  FrontWindowOfAnotherThread& operator=(const FrontWindowOfAnotherThread&) = delete;
+
+ private:
+  HANDLE made_, done_;
+  std::thread other_;
+};
+
+// The popup's class casts a shadow while the system's setting asks for
+// one; a layered popup leaves its class as it is.
+TEST_F(HelpTest, ThePopupsShadowFollowsTheSystemsSetting) {
+  struct Row {
+    const char* what;
+    bool setting, layered, shadow;
+  };
+  const Row rows[] = {{"on", true, false, true}, {"off", false, false, false}, {"layered", true, true, false}};
+  const HWND w = _uint_help_window();
+  for (const Row& r : rows) {
+    SetWindowLongPtrW(w, GWL_EXSTYLE, r.layered ? WS_EX_LAYERED : 0);
+    plat::set_drop_shadow(r.setting);
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    ASSERT_TRUE(popup_visible()) << r.what;
+    EXPECT_EQ((GetClassLongPtrW(w, GCL_STYLE) & CS_DROPSHADOW) != 0, r.shadow) << r.what;
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+  }
+  plat::set_drop_shadow(true);
+  SetWindowLongPtrW(w, GWL_EXSTYLE, 0);
+}
+
 // With another program's window in front the popup stays away and the
 // state does not claim it; once ours is in front again it shows.
 TEST_F(HelpTest, NoPopupWhileAnotherThreadsWindowIsInFront) {
-  HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::thread other([&] {
-    const HWND front = CreateWindowExW(0, u"HelpTestFront", u"", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
-                                       nullptr, nullptr);
-    ShowWindow(front, SW_SHOW);
-    SetForegroundWindow(front);
-    SetEvent(made);
-    WaitForSingleObject(done, INFINITE);
-    DestroyWindow(front);
-  });
-  WaitForSingleObject(made, INFINITE);
-  ASSERT_NE(GetForegroundWindow(), nullptr);
-  _ui_help_event(a_, UI_HELP_ENTER);
-  _ui_help_event(a_, UI_HELP_MOVE);
-  tick(1000);
-  EXPECT_FALSE(popup_visible());
-  EXPECT_EQ(_ui_help_is_shown(), 0);
-  SetEvent(done);
-  other.join();
-  CloseHandle(made);
-  CloseHandle(done);
-  if (GetForegroundWindow() != nullptr) SetForegroundWindow(_uint_get_app_window());
+  {
+    const FrontWindowOfAnotherThread front;
+    ASSERT_NE(GetForegroundWindow(), nullptr);
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    EXPECT_FALSE(popup_visible());
+    EXPECT_EQ(_ui_help_is_shown(), 0);
+  }
   _ui_help_event(a_, UI_HELP_MOVE);
   tick(1000);
   EXPECT_TRUE(popup_visible());
+}
+
+// A neighbour's quick popup that cannot show when its 50 ms are up (another
+// program came to the front) leaves no popup claimed: resting on the
+// neighbour later shows it.
+TEST_F(HelpTest, AQuickPopupThatCannotShowIsNotClaimed) {
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_MOVE);
+  tick(1000);
+  ASSERT_TRUE(popup_visible());
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  _ui_help_event(b_, UI_HELP_ENTER);
+  _ui_help_event(b_, UI_HELP_MOVE);
+  EXPECT_EQ(_ui_help_is_shown(), 1) << "on its way";
+  {
+    const FrontWindowOfAnotherThread front;
+    tick(50);
+    EXPECT_FALSE(popup_visible());
+    EXPECT_EQ(_ui_help_is_shown(), 0);
+  }
+  _ui_help_event(b_, UI_HELP_MOVE);
+  tick(1000);
+  EXPECT_TRUE(popup_visible());
+}
+
+// Inside a menu that was opened from a popup menu (a popup root that is
+// its own parent) no popup shows, while the hook still hears the text;
+// menus of a menu bar and other popups show theirs.
+void HelpTest::expect_no_popup_in_popup_menus() {
+  constexpr int kMenuPane = 14, kParent = 157, kPopupAncestor = 459;
+  auto pane = [&](DBHandle parent, const char* name, bool own_parent) {
+    const DBHandle p = component(parent, name, kMenuPane);
+    set(p, kPopupAncestor, static_cast<intptr_t>(p));
+    if (own_parent) set(p, kParent, static_cast<intptr_t>(p));
+    return p;
+  };
+  auto item = [&](DBHandle parent, const char* name, DBHandle popup) {
+    const DBHandle c = component(parent, name, 20);
+    set(c, kPopupAncestor, static_cast<intptr_t>(popup));
+    set_text(c, u"Help of an item");
+    return c;
+  };
+  const DBHandle pulldown = pane(dlg_, "pulldown", false);
+  const DBHandle context = pane(dlg_, "context", true);
+  const DBHandle cascade = item(context, "cascade", context);
+  const DBHandle sub = pane(cascade, "sub", false);
+  const DBHandle box = item(context, "box", context);
+  struct Row {
+    const char* what;
+    DBHandle c;
+    bool popup;
+  };
+  const Row rows[] = {
+      {"an item of a menu bar's menu", item(pulldown, "open", pulldown), true},
+      {"an item of a popup menu", item(context, "copy", context), false},
+      {"an item of a menu opened from a popup menu", item(sub, "paste", sub), false},
+      {"a component of a popup that is no menu", item(box, "field", context), true},
+  };
+  for (const Row& r : rows) {
+    hooked();
+    _ui_help_event(r.c, UI_HELP_ENTER);
+    _ui_help_event(r.c, UI_HELP_MOVE);
+    tick(1000);
+    EXPECT_EQ(popup_visible(), r.popup) << r.what;
+    EXPECT_EQ(hooked(), Seen{"dlg|Help of an item"}) << r.what;
+    _ui_help_event(r.c, UI_HELP_LEAVE);
+    tick(1000);
+  }
+}
+
+// The help owner's action 45 runs just before its popup shows; pointer
+// moves that only repeat where the pointer stands, queued while the popup
+// appears or goes, are dropped: they are no motion of the user's.
+int g_moves_heard = 0;
+LRESULT count_moves(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_MOUSEMOVE) ++g_moves_heard;
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+TEST_F(HelpTest, TheOwnersActionRunsBeforeThePopupAndItsAppearanceIsNoMotion) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = count_moves;
+  wc.lpszClassName = u"HelpTestMoves";
+  RegisterClassW(&wc);
+  static HWND below;
+  below = CreateWindowExW(0, u"HelpTestMoves", u"", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(below, nullptr);
+  static POINT posted;
+  static int actions;
+  actions = 0;
+  ASSERT_EQ(_ui_krn_set_action_callback(
+                a_, 45,
+                [](void*, void*) {
+                  ++actions;
+                  PostMessageW(below, WM_MOUSEMOVE, 0, MAKELPARAM(posted.x, posted.y));
+                },
+                nullptr, nullptr),
+            0);
+  struct Row {
+    const char* what;
+    POINT move;  // the move queued while the popup appears and goes
+    int heard;
+  };
+  const Row rows[] = {{"at the pointer", {100, 100}, 0}, {"elsewhere", {130, 100}, 2}};
+  for (const Row& r : rows) {
+    posted = r.move;
+    g_moves_heard = 0;
+    actions = 0;
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(999);
+    EXPECT_EQ(actions, 0) << r.what;
+    tick(1);
+    ASSERT_TRUE(popup_visible()) << r.what;
+    EXPECT_EQ(actions, 1) << r.what;
+    PostMessageW(below, WM_MOUSEMOVE, 0, MAKELPARAM(posted.x, posted.y));
+    _ui_help_event(a_, UI_HELP_PRESS);
+    EXPECT_FALSE(popup_visible()) << r.what;
+    tick(0);
+    EXPECT_EQ(g_moves_heard, r.heard) << r.what;
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+  }
+  _ui_krn_free_action_list(a_);
+  DestroyWindow(below);
 }
 
 class HelpWindowlessTest : public HelpTest {
@@ -580,8 +874,28 @@ class HelpWindowlessTest : public HelpTest {
   int windowless() const override { return 1; }
 };
 
+// Without graphics (and so without timers) the hook still hears the texts;
+// the popup's back end only answers and makes no window.
+class HelpNoGraphicsTest : public HelpTest {
+ protected:
+  int display_type() const override { return 0; }
+};
+
+TEST_F(HelpNoGraphicsTest, TheHookHearsTheTextsAndNoWindowIsMade) {
+  EXPECT_EQ(_uint_help_window(), nullptr);
+  _ui_help_event(a_, UI_HELP_ENTER);
+  _ui_help_event(a_, UI_HELP_LEAVE);
+  _ui_help_event(b_, UI_HELP_ENTER);
+  EXPECT_EQ(hooked(), (Seen{"dlg|Help of a", "dlg|", "dlg|Help of b"}));
+  EXPECT_EQ(_uint_help_window(), nullptr);
+}
+
 TEST_F(HelpTest, ThePopupTakesItsStylesShape) { expect_the_popup_shaped_by_its_style(); }
 TEST_F(HelpWindowlessTest, ThePopupTakesItsStylesShape) { expect_the_popup_shaped_by_its_style(); }
+TEST_F(HelpTest, ThePopupIsPlacedByThePointerAndTheWorkArea) { expect_placement(); }
+TEST_F(HelpWindowlessTest, ThePopupIsPlacedByThePointerAndTheWorkArea) { expect_placement(); }
+TEST_F(HelpTest, NoPopupInAMenuReachedFromAPopupMenu) { expect_no_popup_in_popup_menus(); }
+TEST_F(HelpWindowlessTest, NoPopupInAMenuReachedFromAPopupMenu) { expect_no_popup_in_popup_menus(); }
 
 TEST_F(HelpWindowlessTest, ThePopupIsAWindowObject) {
   ASSERT_NE(_ui_help_view_host(), nullptr);
