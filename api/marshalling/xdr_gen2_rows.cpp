@@ -110,3 +110,11 @@ int xdr_ZelLayerItemsPopulate_out(XDR* xdrs, void* data) {
   }
   return 1;
 }
+
+int xdr_ZelOutputFileMdlnameWrite_in(XDR* xdrs, void* data) {
+  auto* record = static_cast<ZelOutputFileMdlnameWrite_in*>(data);
+  const bool ok = xdr_opaque_handle(xdrs, &record->model) != 0 && xdr_wchar_str_alloc(xdrs, &record->name) != 0 &&
+                  xdr_int(xdrs, &record->type) != 0 &&
+                  output_file_slots(xdrs, record->type, false, &record->first, &record->second, &record->third);
+  return done(ok && xdr_opaque_handle(xdrs, &record->last) != 0);
+}

@@ -68,6 +68,15 @@ int legacy_to_native(char* out, int capacity, int* used, const char* text, int l
 /// before n XDR chars (in the legacy code page when the peer converts).
 bool narrow_text(XDR* x, char* buffer, int n);
 
+/// The three pointer-sized slots of an output file record, by its type: in
+/// the older form the second (an optional int) then the first (ints it
+/// counts for type 28, else a text); in the newer one type 28 as before
+/// (the count after the ints when freeing), type 30 a handle and a text,
+/// any other a text and an optional int. The third: an optional int for
+/// type 25, else two doubles behind a presence int when the second is null,
+/// else a handle.
+bool output_file_slots(XDR* x, int type, bool older, void** first, void** second, void** third);
+
 inline bool converted(int status) { return status == 0 || status == 65; }
 
 }  // namespace zelxdr

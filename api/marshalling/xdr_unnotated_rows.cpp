@@ -754,6 +754,27 @@ int xdr_ZelSelTempGroupSet_in(XDR* xdrs, ZelSelTempGroupSet_in* record) {
   return group_names(xdrs, record);
 }
 
+bool zelxdr::output_file_slots(XDR* x, int type, bool older, void** first, void** second, void** third) {
+  // the third slot's form follows the second slot as marshalled (as it was,
+  // on the free direction, which clears it)
+  const bool second_held = *second != nullptr;
+  bool ok = false;
+  if (type == 28 && freeing(x)) {
+    // the ints' count lives behind the second slot: released after them
+    ok = slot_ints(x, first, second) && slot_int(x, second);
+  } else if (older || type == 28) {
+    ok = slot_int(x, second) && (type == 28 ? slot_ints(x, first, second) : slot_text(x, first));
+  } else if (type == 30) {
+    ok = slot_handle(x, first) && slot_text(x, second);
+  } else {
+    ok = slot_text(x, first) && slot_int(x, second);
+  }
+  if (!ok) return false;
+  if (type == 25) return slot_int(x, third);
+  if (!(freeing(x) ? second_held : *second != nullptr)) return slot_pair(x, third);
+  return slot_handle(x, third);
+}
+
 int xdr_ZelOutputFileWrite_in(XDR* xdrs, ZelOutputFileWrite_in* record) {
   const int release = direct_release(xdrs);
   const bool whole = release > kOutputNameAbove;
@@ -762,31 +783,8 @@ int xdr_ZelOutputFileWrite_in(XDR* xdrs, ZelOutputFileWrite_in* record) {
       !xdr_int(xdrs, &record->type)) {
     return xdr_zeldev_fail();
   }
-  const int type = record->type;
-  // the third slot's form follows the second slot as marshalled (as it was,
-  // on the free direction, which clears it)
-  const bool second_held = record->second != nullptr;
-  bool ok = false;
-  if (type == 28 && freeing(xdrs)) {
-    // the ints' count lives behind the second slot: released after them
-    ok = slot_ints(xdrs, &record->first, &record->second) && slot_int(xdrs, &record->second);
-  } else if (release <= kOutputSlotsUpTo || type == 28) {
-    ok = slot_int(xdrs, &record->second) &&
-         (type == 28 ? slot_ints(xdrs, &record->first, &record->second)
-                     : slot_text(xdrs, &record->first));
-  } else if (type == 30) {
-    ok = slot_handle(xdrs, &record->first) && slot_text(xdrs, &record->second);
-  } else {
-    ok = slot_text(xdrs, &record->first) && slot_int(xdrs, &record->second);
-  }
-  if (!ok) return xdr_zeldev_fail();
-  if (type == 25) {
-    ok = slot_int(xdrs, &record->third);
-  } else if (!(freeing(xdrs) ? second_held : record->second != nullptr)) {
-    ok = slot_pair(xdrs, &record->third);
-  } else {
-    ok = slot_handle(xdrs, &record->third);
-  }
+  const bool ok = zelxdr::output_file_slots(xdrs, record->type, release <= kOutputSlotsUpTo, &record->first,
+                                            &record->second, &record->third);
   return done(ok && xdr_opaque_handle(xdrs, &record->last) != 0);
 }
 

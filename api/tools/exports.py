@@ -6,12 +6,13 @@
 reads the functions the libraries define with nm and finds: no function of
 C linkage bearing an API name (names.idl) or an entry's name that the lists
 (entries.idl) do not hold; every listed entry whose stub (<name>_clnt) the
-libraries define is defined itself, with C linkage; every listed entry whose function has a stub row
-(stubs-*.idl) is defined, whether or not its stub is; the obsolete entries,
-the session check and the version markers are defined; with the public
-headers given, every listed entry defined is declared by them. Prints the figures
-per group (entries defined, listed, listed without a stub yet); exit
-status 1 on any fault.
+libraries define is defined itself, with C linkage; every other listed
+entry is defined too (a stub row without its entry, a stub without its
+entry and an entry missing altogether are told apart), so that the names
+defined are the lists' exactly; the session check and the version markers
+are defined; with the public headers given, every listed entry defined is
+declared by them. Prints the figures per group (entries defined, listed);
+exit status 1 on any fault.
 """
 
 import collections
@@ -90,10 +91,8 @@ def check(idl_dir, c_names, cpp_names, public=None):
             faults.append('%s has a stub but no entry' % name)
         elif name in rows:
             faults.append('%s has a stub row but no entry' % name)
-        elif number == '-':
-            faults.append('%s is not defined' % name)
         else:
-            figures[g, 'no stub'] += 1
+            faults.append('%s is not defined' % name)
     for name in MARKERS + LOCAL:
         if name not in c_names:
             faults.append('%s is not defined' % name)
@@ -112,8 +111,7 @@ def main(argv):
     c_names, cpp_names = defined(nm, libraries)
     faults, figures = check(idl_dir, c_names, cpp_names, public)
     for g in sorted({g for g, _ in figures}):
-        print('group %d: %d entries defined of %d listed, %d without a stub yet'
-              % (g, figures[g, 'defined'], figures[g, 'listed'], figures[g, 'no stub']))
+        print('group %d: %d entries defined of %d listed' % (g, figures[g, 'defined'], figures[g, 'listed']))
     print('all: %d entries defined of %d listed' % (
         sum(v for (g, k), v in figures.items() if k == 'defined'),
         sum(v for (g, k), v in figures.items() if k == 'listed')))

@@ -472,9 +472,9 @@ class Lint:
                  # 25, 10 and 23
                  'stubs-2800-6751.idl': 64, 'stubs-6752-6800.idl': 48, 'stubs-6801-6860.idl': 60,
                  'stubs-6861-6903.idl': 43, 'stubs-6904-6975.idl': 72, 'stubs-6976-7030.idl': 54,
-                 'stubs-7031-7105.idl': 73, 'stubs-7110-7169.idl': 59, 'stubs-7172-7566.idl': 24,
+                 'stubs-7031-7105.idl': 73, 'stubs-7110-7169.idl': 60, 'stubs-7172-7566.idl': 24,
                  'stubs-7174-7611.idl': 46, 'stubs-7106-7340.idl': 26, 'stubs-7192-7531.idl': 26,
-                 'stubs-7209-7596.idl': 25, 'stubs-7268-7281.idl': 10, 'stubs-7187-7554.idl': 22,
+                 'stubs-7209-7596.idl': 25, 'stubs-7268-7281.idl': 10, 'stubs-7187-7554.idl': 23,
                  'stubs-5992-6073.idl': 38,
                  'stubs-4503-6148.idl': 28, 'stubs-5356-6647.idl': 23,
                  'stubs-6239-6507.idl': 5, 'stubs-5766-5958.idl': 33,
@@ -588,7 +588,7 @@ class Lint:
                        'presence flags')
 
     # The newest functions' tables: the API's inventory of their variants over
-    # all of them, and the functions whose rows are not built yet.
+    # all of them.
     NEWEST_TABLES = ('stubs-2800-6751.idl', 'stubs-6752-6800.idl', 'stubs-6801-6860.idl',
                      'stubs-6861-6903.idl', 'stubs-6904-6975.idl', 'stubs-6976-7030.idl',
                      'stubs-7031-7105.idl', 'stubs-7110-7169.idl', 'stubs-7172-7566.idl',
@@ -596,7 +596,6 @@ class Lint:
                      'stubs-7209-7596.idl', 'stubs-7268-7281.idl', 'stubs-7187-7554.idl',
                      'stubs-7019-7019.idl')
     NEWEST_FUNCTIONS = 655
-    NEWEST_PENDING = {7150, 7266}
     NEWEST_VARIANTS = {
         'no argument record': [6626, 6727, 6768, 6995, 6996] + list(range(6999, 7006)) +
                               [7008, 7009, 7027, 7086, 7248, 7274, 7278, 7283, 7329],
@@ -637,23 +636,21 @@ class Lint:
                'input buffers copied whole': any(a['dir'] == 'in' and a['k'] == 'w' and i in checked
                                                  for i, a in enumerate(s.args, 1)),
                'optional outputs': any(a['dir'] == 'out' and a['null'] for a in s.args),
-               'message lookups': any(a['k'] == 'value' for a in s.args) and s.args[0]['dir'] == 'out',
+               'message lookups': any(a['k'] == 'value' and not a.get('single') for a in s.args) and s.args[0]['dir'] == 'out',
                'value words': any(a['k'] in ('value', 'extdata') for a in s.args)}
         return {k for k, v in got.items() if v}
 
     def check_newest_inventory(self, newest):
-        """The newest functions' rows and the pending ones are the API's
-        functions, and their variants its inventory (less the pending rows)."""
+        """The newest functions' rows are the API's functions, and their
+        variants its inventory."""
         numbers = {s.number for s in newest}
-        if len(numbers | self.NEWEST_PENDING) != self.NEWEST_FUNCTIONS or numbers & self.NEWEST_PENDING:
-            self.err('stubs-newest', '%d rows and %d pending, the API has %d functions'
-                     % (len(numbers), len(self.NEWEST_PENDING), self.NEWEST_FUNCTIONS))
+        if len(numbers) != self.NEWEST_FUNCTIONS:
+            self.err('stubs-newest', '%d rows, the API has %d functions' % (len(numbers), self.NEWEST_FUNCTIONS))
         for what, want in self.NEWEST_VARIANTS.items():
             got = sorted(s.number for s in newest if what in self.newest_variants(s))
-            want = sorted(set(want) - self.NEWEST_PENDING)
-            if got != want:
-                self.err('stubs-newest', '%s in rows %s, the API has %s' % (what, got, want))
-        self.notes.append('newest functions: %d rows, %d pending' % (len(numbers), len(self.NEWEST_PENDING)))
+            if got != sorted(want):
+                self.err('stubs-newest', '%s in rows %s, the API has %s' % (what, got, sorted(want)))
+        self.notes.append('newest functions: %d rows' % len(numbers))
 
     # The exact-frame stubs of 3875 to 6699: the rows of those numbers in the
     # tables named from 3875 on (an earlier table's rows of them are other

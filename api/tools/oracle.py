@@ -530,6 +530,8 @@ class Codec:
             return out + ([self.int_(v[3])] if r == 'xdr_zelcbl_get_assy_connectors_out' else [])
         if r == 'xdr_ZelOutputFileWrite_in':
             return self.output_file(v)
+        if r == 'xdr_ZelOutputFileMdlnameWrite_in':
+            return self.output_file(v, by_model_name=True)
         if r == 'xdr_ZelInputFileRead_in':
             return self.input_file(v)
         if r == 'xdr_ZelSldsurfaceVolumesFind_out':
@@ -700,17 +702,22 @@ class Codec:
             raise WireError('ints of another count')
         return [self.int_(v[i] if self.enc else None) for i in range(n)]
 
-    def output_file(self, v):
+    def output_file(self, v, by_model_name=False):
         """[model, file, type, first, second, third, last]: the slots by type
         (28 ints counted by the second, an optional int; 30 a handle and a
         text; others a text and an optional int), the third an optional int
-        (type 25), two doubles behind a flag (no second) or a handle."""
+        (type 25), two doubles behind a flag (no second) or a handle. By
+        model name: the name an allocated wide string, the slots always in
+        the newer clients' form."""
         v = list(v or []) + [None] * 7
         model = self.uint_(v[0])
-        name = self.wchar_buf(v[1], 40 if self.rel > 252001470 else 32)
+        if by_model_name:
+            name = self.wide_new(v[1], 282006391, True)
+        else:
+            name = self.wchar_buf(v[1], 40 if self.rel > 252001470 else 32)
         t = self.int_(v[2])
         first, second, third = v[3], v[4], v[5]
-        if self.rel <= 272005510 or t == 28:
+        if (self.rel <= 272005510 and not by_model_name) or t == 28:
             second = self.opt_int(second)
             first = self.slot_ints(second, first) if t == 28 else \
                 self.wide_new(first, 282006391, True)
@@ -1693,6 +1700,7 @@ for _name, _text in (
 GEN1_HAND['xdr_ZelSldsurfaceVolumesFind_out'] = 'int count, sizes, per size ints, int'
 # slots whose wire their type chooses (packed by code: output_file, input_file)
 GEN1_HAND['xdr_ZelOutputFileWrite_in'] = 'handle, wchar[40], int type, slots by type, handle'
+GEN1_HAND['xdr_ZelOutputFileMdlnameWrite_in'] = 'handle, wstr, int type, slots by type, handle'
 GEN1_HAND['xdr_ZelInputFileRead_in'] = 'handle, wchar[260], enum type, slots by type'
 
 
@@ -1703,7 +1711,8 @@ BY_CODE = {'xdr_ZelSurfaceData', 'xdr_ZelExportArgs', 'xdr_ZelUnits32', 'xdr_Zel
            'xdr_zeldb_read_object_data_out', 'xdr_zeldb_get_solid_volumes_out',
            'xdr_zelcbl_get_assy_connectors_out', 'xdr_zel_compute_global_interference_out',
            'xdr_zeldb_surface_tessellation_out', 'xdr_ZelSldsurfaceVolumesFind_out',
-           'xdr_wchar16_vector', 'xdr_ZelOutputFileWrite_in', 'xdr_ZelInputFileRead_in'}
+           'xdr_wchar16_vector', 'xdr_ZelOutputFileWrite_in', 'xdr_ZelOutputFileMdlnameWrite_in',
+           'xdr_ZelInputFileRead_in'}
 
 
 def known(name):

@@ -86,6 +86,11 @@ def argument(text):
     if text in ('int', 'handle', 'double', 'item', 'wdyn', 'cdyn', 'fn', 'fn*', 'keep',
                 'data', 'data0', 'dataw', 'rec1', 'ref'):
         a['k'] = text
+    elif text == 'value':
+        # a pointer-sized word stored unchanged: what it is, another field says
+        if a['dir'] != 'in':
+            raise RowError('a value word is an input: %r' % a['text'])
+        a.update(k='value', single=True)
     elif text in ('w*', 'c*'):
         if a['dir'] != 'out':
             raise RowError('%s is an output kind' % text)
@@ -349,6 +354,11 @@ RELEASE_RECORDS = {
     6507: (None, 'status, [<292010021 or >300000000 and <=302010070: array(xdr_ZelLayerItem) | '
                  'counted(xdr_ZelLayerItem, n=3)], int; free after encoding'),
 }
+# Records whose value words travel by the type another field gives: the
+# marshalling core writes their routines by hand (the oracle holds their wire).
+HAND_RECORDS = {
+    7150: ('hand:xdr_ZelOutputFileMdlnameWrite_in (stubs-7110-7169/1)', None),
+}
 # Fields whose pointers the record owns once decoded.
 OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'tagged(', 'pointer(', 'dynptrs(')
 
@@ -401,6 +411,9 @@ def field_cell(a, travel, at):
     if k == 'val':
         return element_cell(a['e'])
     if k == 'value':
+        if a.get('single'):
+            # its wire is chosen by another field: a routine written by hand
+            raise RowError('a value word travels by another field: %r' % a['text'])
         return 'xdr_VarArgList'
     if k == 'extdata':
         if travel.get(a['type'], at) >= at or travel.get(a['size'], at) >= at:
@@ -418,17 +431,19 @@ def field_cell(a, travel, at):
 
 def record_cells(row):
     """(argument cell, result cell) of a row's function in the canonical notation."""
+    hand_a, hand_b = HAND_RECORDS.get(row.number, (None, None))
     sent = [i for i, a in enumerate(row.args, 1)
             if a['dir'] in ('in', 'io', 'clr') and a['k'] not in UNSENT]
     # the ten values of a message travel as one argument list
     sent = [p for i, p in enumerate(sent)
-            if row.args[p - 1]['k'] != 'value' or i == 0 or row.args[sent[i - 1] - 1]['k'] != 'value']
+            if row.args[p - 1]['k'] != 'value' or row.args[p - 1].get('single') or i == 0 or
+            row.args[sent[i - 1] - 1]['k'] != 'value']
     order = row.notes.get('order') or sent
     travel = {p: k for k, p in enumerate(order, 1)}
     # the record lays its members out in travel order: the engine fills
     # them by offset in the order the note gives
-    fields = [field_cell(row.args[p - 1], travel, k) for k, p in enumerate(order, 1)]
-    acell = ', '.join(fields) or 'none'
+    fields = [] if hand_a else [field_cell(row.args[p - 1], travel, k) for k, p in enumerate(order, 1)]
+    acell = hand_a or ', '.join(fields) or 'none'
     outs = [] if 'proc' in row.notes else ['status']
     travel = {p: k for k, p in enumerate(row.outputs, len(outs) + 1)}
     outs += [field_cell(row.args[p - 1], travel, travel[p]) for p in row.outputs]
@@ -436,7 +451,7 @@ def record_cells(row):
     if any(f.startswith(OWNING) for f in outs):
         bcell += '; free after encoding'
     a, b = RELEASE_RECORDS.get(row.number, (None, None))
-    return a or acell, b or bcell
+    return a or acell, b or hand_b or bcell
 
 
 def derived_rows(idl_dir, described):

@@ -95,6 +95,9 @@ def arg_code(a, told=False):
     if d is None:
         raise NotRun(a['text'])
     k = a['k']
+    if k == 'value' and a.get('single') and d == 'i':
+        # a pointer-sized word: into its member unchanged, the record's routine reads it
+        return 'iP-8'
     if k in POINTERS and d in ('i', 'o', 'p', 'e', 'r') and (d not in 'er' or k == 'arr'):
         form = {'wdyn': 'w', 'cdyn': 'c'}.get(k, '-')
         return d + 'P' + form + '8'

@@ -435,7 +435,7 @@ class LintTest(unittest.TestCase):
     ]
 
     def test_stub_row_faults_found(self):
-        self.assertIn('stub rows: 6392 in 91 tables', '\n'.join(self.clean.notes))
+        self.assertIn('stub rows: 6394 in 91 tables', '\n'.join(self.clean.notes))
         for old, new, frag in self.STUB_FAULTS:
             with self.subTest(fault=new):
                 self.assertIn(frag, self.faulty('stubs-1063-1855.idl', old, new,
@@ -686,10 +686,8 @@ class DerivedRecordsTest(unittest.TestCase):
 class ExportsTest(unittest.TestCase):
     """The check of the built libraries' names against the entry lists."""
     IDL = os.path.normpath(os.path.join(HERE, '..', 'idl'))
-    BASE = {'ZelAxisInit', 'ZelObsoleteEntry1', 'ZelObsoleteEntry2', 'ZelObsoleteEntry3',
-            'ZelObsoleteEntry4', 'ZelSurfacedataFree', 'ZelCurvedataFree', 'ZelClientExecpathGet',
-            'ZelClientTextrootGet'} | set(exports.MARKERS) | set(exports.LOCAL) | \
-        (exports.row_names(IDL) & {cols[2] for cols in exports.table(os.path.join(IDL, 'entries.idl'))})
+    BASE = {cols[2] for cols in exports.table(os.path.join(IDL, 'entries.idl'))} | \
+        set(exports.MARKERS) | set(exports.LOCAL)
 
     def faults(self, c_names, cpp_names=frozenset(), public=None):
         return '\n'.join(exports.check(self.IDL, set(c_names), set(cpp_names), public)[0])
@@ -707,6 +705,8 @@ class ExportsTest(unittest.TestCase):
             # a row's entry is missing even where its stub is missing too
             (self.BASE - {'ZelUIBeep'}, set(), 'ZelUIBeep has a stub row but no entry'),
             (self.BASE - {'ZelMessageClear'}, set(), 'ZelMessageClear has a stub row but no entry'),
+            # a listed entry of no row nor stub (a session entry) missing
+            (self.BASE - {'zel_term'}, set(), 'zel_term is not defined'),
         ]
         # an entry defined that the public headers leave out
         declared = self.BASE - {'ZelMessageClear'}

@@ -30,6 +30,7 @@
 #include "zelstubs/zel_client_paths.h"
 #include "zelstubs/zel_command_stubs.h"
 #include "zelstubs/zel_hand_entries.h"
+#include "zelstubs/zel_handoff_stubs.h"
 #include "zelstubs/zel_hand_stubs.h"
 #include "zelstubs/zel_menubutton_action.h"
 #include "zelstubs/zel_object_entries.h"
@@ -322,7 +323,8 @@ struct HandRow {
 }  // namespace
 
 // The entries of the stubs written by hand (all but the two message
-// functions, whose variable arguments their own tests pass) hand their
+// functions, whose variable arguments their own tests pass, and the Unicode
+// flag, which the client answers from its own state) hand their
 // arguments to their stubs unchanged: the same request bytes, status and
 // caller's blocks afterwards; each reaches the session.
 TEST(EntryForwarding, HandWrittenEntriesDoWhatTheirStubsDo) {
@@ -367,6 +369,15 @@ TEST(EntryForwarding, HandWrittenEntriesDoWhatTheirStubsDo) {
       HAND_ROW(ZelFeatdefCreate),
       HAND_ROW(ZelFeatdefSet),
       HAND_ROW(ZelPlotfileWrite),
+      HAND_ROW(ZelMdlRetrieve),
+      HAND_ROW(ZelSolidInit),
+      HAND_ROW(ZelSolidDisplay),
+      HAND_ROW(ZelAssemblySimprepRetrieve),
+      HAND_ROW(ZelVrmlUpdateObjList),
+      HAND_ROW(ZelNavigatorpaneBrowserAdd),
+      HAND_ROW(ZelNavigatorpanePHolderAdd),
+      HAND_ROW(ZelMenubuttonActionSet),
+      HAND_ROW(zel_get_language),
   };
   for (const HandRow& row : rows) {
     SCOPED_TRACE(row.name);

@@ -299,6 +299,65 @@ TEST(LatestRows, EachGroupCarriesItsRecords) {
   scripted::run_cases<Vars>(cases);
 }
 
+// A pointer-sized value word holding a handle's value.
+const void* word(uintptr_t value) { return reinterpret_cast<const void*>(value); }
+
+// The output file by model name hands its three value words on unchanged;
+// its record sends them by the type, in the newer clients' form at every
+// release (the older clients' slot order would put the int before the text).
+TEST(LatestRows, OutputFileByModelNameSendsItsWordsByType) {
+  static const int32_t kCount = 2;
+  static const int32_t kInts[] = {3, 4};
+  static const int32_t kSix = 6;
+  static const int32_t kEight = 8;
+  static const double kPair[] = {1.5, 2.5};
+  const char* record = "xdr_ZelOutputFileMdlnameWrite_in";
+  const std::vector<Case> cases = {
+      {"type 28: the ints the second word counts, then a handle third",
+       [](Vars&) { return ZelOutputFileMdlnameWrite_clnt(5, u"box.prt", 28, kInts, &kCount, word(1009), 9); },
+       record, R"([[5, "box.prt", 28, [3, 4], 2, 1009, 9]])", "enum", "[-4]", -4, nothing},
+      {"type 30: a handle and a text, then a handle third",
+       [](Vars&) { return ZelOutputFileMdlnameWrite_clnt(5, u"box.prt", 30, word(1005), u"t", word(1006), 9); },
+       record, R"([[5, "box.prt", 30, 1005, "t", 1006, 9]])", "enum", "[0]", 0, nothing},
+      {"type 30 without its text: the two doubles behind their flag",
+       [](Vars&) { return ZelOutputFileMdlnameWrite_clnt(5, u"box.prt", 30, word(1005), nullptr, kPair, 9); },
+       record, R"([[5, "box.prt", 30, 1005, null, [1.5, 2.5], 9]])", "enum", "[0]", 0, nothing},
+      {"another type: a text and an optional int, then a handle third",
+       [](Vars&) { return ZelOutputFileMdlnameWrite_clnt(5, u"box.prt", 7, u"out.plt", &kSix, word(1008), 9); },
+       record, R"([[5, "box.prt", 7, "out.plt", 6, 1008, 9]])", "enum", "[0]", 0, nothing},
+      {"another type without the second: no doubles, a flag of 0",
+       [](Vars&) { return ZelOutputFileMdlnameWrite_clnt(5, u"box.prt", 7, u"out.plt", nullptr, nullptr, 9); },
+       record, R"([[5, "box.prt", 7, "out.plt", null, null, 9]])", "enum", "[0]", 0, nothing},
+      {"type 25: the third an optional int; no name sent as absent",
+       [](Vars&) { return ZelOutputFileMdlnameWrite_clnt(5, nullptr, 25, u"out.plt", &kSix, &kEight, 9); },
+       record, R"([[5, null, 25, "out.plt", 6, 8, 9]])", "enum", "[0]", 0, nothing},
+  };
+  scripted::run_cases<Vars>(cases);
+  scripted::AtRelease older(272005510);
+  scripted::run_cases<Vars>(std::vector<Case>{cases[3]});
+}
+
+// The locations on a segment end: the model item by value, the locations
+// (rows of one model item) copied out as an extensible array.
+TEST(LatestRows, CableLocationsTakeTheirItemByValue) {
+  const std::vector<Case> cases = {
+      {"no output: -2, nothing sent",
+       [](Vars&) { return ZelCableLocationsOnSegEndGet_clnt(ZelModelitem{2, 3, 4}, nullptr); }, "-", "", "-", "",
+       ZEL_TK_BAD_INPUTS, nothing},
+      {"the item's three words, the locations back with an error status",
+       [](Vars& v) { return ZelCableLocationsOnSegEndGet_clnt(ZelModelitem{2, 3, 4}, &v.arr[0]); }, "item",
+       "[[2, 3, 4]]", "enum, array(item)", "[-4, [[1, 7, 8], [1, 9, 10]]]", -4,
+       [](Vars& v) {
+         ASSERT_NE(v.arr[0], nullptr);
+         const auto* got = static_cast<const ZelModelitem*>(v.arr[0]);
+         EXPECT_EQ(got[1].id, 9);
+         EXPECT_EQ(got[1].owner, 10u);
+         free_arrays(v, 1);
+       }},
+  };
+  scripted::run_cases<Vars>(cases);
+}
+
 // A toolkit attribute setting as the API lays it out: index, value, kind.
 struct AttrValue {
   int32_t attribute;

@@ -2568,6 +2568,23 @@ TEST_F(StandInSession, TableStubsCarryTheOracleBytesBothWays) {
        },
        0, "55", "wstr, enum, wstr, pointer(xdr_ZelSimprepdata)",
        [] { return std::string(R"(["top.asm", 1, "light", ["REP1", 2, 3, 0]])"); }},
+      {7150, "enum", "[0]",
+       [](std::string*) {
+         static const int32_t ids[] = {3, 4};
+         static const int32_t count = 2;
+         return ZelOutputFileMdlnameWrite_clnt(8, u"box.prt", 28, ids, &count, reinterpret_cast<const void*>(9), 10);
+       },
+       0, "", "xdr_ZelOutputFileMdlnameWrite_in", [] { return std::string(R"([[8, "box.prt", 28, [3, 4], 2, 9, 10]])"); }},
+      {7266, "enum, array(item)", "[0, [[1, 7, 8], [1, 9, 10]]]",
+       [](std::string* o) {
+         void* found = nullptr;
+         const int r = ZelCableLocationsOnSegEndGet_clnt(ZelModelitem{2, 3, 4}, &found);
+         const auto* items = static_cast<const ZelModelitem*>(found);
+         *o = found == nullptr ? "" : peer_ints({xar_count(&found), items[1].id, static_cast<int>(items[1].owner)});
+         xar_free(&found);
+         return r;
+       },
+       0, "2,9,10", "item", [] { return std::string("[[2, 3, 4]]"); }},
   };
   run_table_calls(calls);
 }

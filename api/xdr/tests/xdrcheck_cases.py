@@ -357,6 +357,7 @@ PRIM_GATES = {'name': (252002190,), 'wchar': (252002190,), 'path': (240000000,),
               'xdr_ZelCmdString': (252003490, 260000000, 262003500),
               'xdr_ZelPrinterOptions': (292008240,), 'xdr_ZelExportArgs': (149501, 159520),
               'xdr_ZelOutputFileWrite_in': (252001470, 252002190, 272005510),
+              'xdr_ZelOutputFileMdlnameWrite_in': (272005510, 282006391),
               'xdr_ZelInputFileRead_in': (211999010, 242002180, 250000000, 252002150, 252002190,
                                           302011071),
               'xdr_ZelSldsurfaceVolumesFind_out': (302009450,),
@@ -541,6 +542,14 @@ def _output_file(release):
     return [[c] for c in cases]
 
 
+def _output_file_by_model_name(release):
+    # the newer slots at every release, a name of any length, and none
+    cases = [c[0] for c in _output_file(oracle.NEWEST)] + [[1001, None, 30, 1005, None, [0.5, -1.0], 1007]]
+    for c in cases:
+        c[1] = 'model name of a file' if c[1] else c[1]
+    return [[c] for c in cases]
+
+
 def _input_file(release):
     return [[c] for c in ([1001, 'f', 28, 2, [3, 4], None], [1001, 'f', 1, 5, None, 6],
                           [1001, 'f', 7, None, None, None])]
@@ -548,6 +557,7 @@ def _input_file(release):
 
 GEN1_HAND_CASES = {'xdr_ZelGraphicsMultiPolylinesDraw_in': _polylines_drawn,
                    'xdr_ZelOutputFileWrite_in': _output_file,
+                   'xdr_ZelOutputFileMdlnameWrite_in': _output_file_by_model_name,
                    'xdr_ZelInputFileRead_in': _input_file,
                    'xdr_ZelSldsurfaceVolumesFind_out': _volumes}
 CODED.update(GEN1_HAND_CASES)
@@ -651,7 +661,12 @@ def routed_cases(gen, family):
                 cell = cells[(cell[4:], n)][2 if side == 'A' else 3]
             elif 'xdr_%s%s' % (cols[1], suffix) in own:
                 continue
-            vals = record_values(oracle.record_fields(cell), oracle.NEWEST, 0)
+            if cell.startswith('hand:'):
+                # a record written by hand: the values the oracle holds for its routine
+                cell = idl.parse_record(cell)['r']
+                vals = GEN1_HAND_CASES[cell](oracle.NEWEST)[0]
+            else:
+                vals = record_values(oracle.record_fields(cell), oracle.NEWEST, 0)
             del _count_words[:]
             data = oracle.encode(cell, vals)
             out.append('%d\t%s\t%s\t%s' % (n, side, data.hex(),

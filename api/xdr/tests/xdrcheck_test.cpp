@@ -326,7 +326,7 @@ TEST(XdrcheckGen2, RoundTripsTheNewerGeneratedRecords) {
   xdrcheck_family("gen2", false, true, &sides);
   std::set<int> functions;
   for (const auto& side : sides) functions.insert(side.first);
-  EXPECT_EQ(functions.size(), 2379u + 83u + 645u + 133u + 26u + 29u + 16u + 11u + 13u + 40u + 14u + 9u + 6u + 3u + 7u + 5u + 16u + 24u + 4u + 19u + 18u + 1u + 15u + 8u + 2u + 7u + 6u + 6u + 5u);
+  EXPECT_EQ(functions.size(), 2379u + 83u + 645u + 133u + 26u + 29u + 16u + 11u + 13u + 40u + 14u + 9u + 6u + 3u + 7u + 5u + 16u + 24u + 4u + 19u + 18u + 1u + 15u + 8u + 2u + 7u + 6u + 6u + 5u + 2u);
   EXPECT_EQ(sides.size(), 2 * functions.size());
 }
 TEST(XdrcheckOlder, RoundTripsTheOlderRecordsAtEveryGate) { xdrcheck_family("older", true, true); }

@@ -62,3 +62,17 @@ struct ZelLayerItemsPopulate_out {
   int32_t count;
 };
 int xdr_ZelLayerItemsPopulate_out(XDR* xdrs, void* record);
+
+/// 7150: an output file named by a model name: the model, the name (a wide
+/// string), the type, the three pointer-sized slots whose wire the type
+/// chooses as the newer clients' output file records do, and a last handle.
+struct ZelOutputFileMdlnameWrite_in {
+  uint32_t model;
+  char16_t* name;
+  int32_t type;
+  void* first;
+  void* second;
+  void* third;
+  uint32_t last;
+};
+int xdr_ZelOutputFileMdlnameWrite_in(XDR* xdrs, void* record);
