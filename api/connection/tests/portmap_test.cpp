@@ -292,10 +292,7 @@ unsigned short local_port(unsigned long program, unsigned long version) {
 }
 
 void unregister_all(unsigned long program, int versions) {
-  for (int v = 1; v <= versions; ++v) {
-    svc_unregister(program, static_cast<unsigned long>(v));
-    pmap_unset_dispatch(program, static_cast<unsigned long>(v));
-  }
+  for (int v = 1; v <= versions; ++v) unregister_program_version(program, static_cast<unsigned long>(v));
 }
 
 // Whether (program, version) over TCP is registered, that version exactly:
@@ -461,7 +458,7 @@ TEST_P(RpcServices, AnsweringIsLiveAClosedPortIsStale) {
   EXPECT_EQ(rpc_registration_is_stale(0, program, 1, 0), 0) << "nothing registered";
   EXPECT_EQ(rpc_client_create("127.0.0.1", program, 1), nullptr);
   EXPECT_EQ(rpc_client_create("no-such-host.invalid", program, 1), nullptr);
-  svc_unregister(program, 1);
+  unregister_program_version(program, 1);  // the number may be another's by now
 
   // A fixed program number first loses what a dead process left under it.
   const unsigned long fixed = program_number(8);
@@ -473,6 +470,28 @@ TEST_P(RpcServices, AnsweringIsLiveAClosedPortIsStale) {
   unregister_all(fixed, 1);
   svc_destroy(transport);
   EXPECT_EQ(register_ver_1_rpc(0, static_cast<int>(fixed), 0, null_service, nullptr), -1);
+}
+
+// Unregistering removes the portmapper's entry while it is ours, once:
+// an entry another process made after ours went stays theirs.
+TEST_P(RpcServices, UnregisteringLeavesAnotherProcesssEntry) {
+  const unsigned long fixed = program_number(9);
+  SVCXPRT* transport = nullptr;
+  ASSERT_EQ(register_ver_1_tcp_servers(0, static_cast<int>(fixed), null_service, &transport),
+            static_cast<int>(fixed));
+  ASSERT_EQ(local_port(fixed, 1), transport->xp_port);
+  // Ours went (a portmapper that started again, say) and another took it.
+  ASSERT_EQ(pmap_unset_dispatch(fixed, 1), 1);
+  ASSERT_EQ(pmap_set_dispatch(fixed, 1, IPPROTO_TCP, 4711), 1);
+  unregister_program_version(fixed, 1);
+  EXPECT_EQ(local_port(fixed, 1), 4711) << "theirs stays";
+  pmap_unset_dispatch(fixed, 1);
+  // Still ours, it goes.
+  ASSERT_EQ(register_program_version(transport, fixed, 1, null_service), 1);
+  ASSERT_EQ(local_port(fixed, 1), transport->xp_port);
+  unregister_program_version(fixed, 1);
+  EXPECT_EQ(local_port(fixed, 1), 0);
+  svc_destroy(transport);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RpcServices, ::testing::Values(Road::rpcbind, Road::registry),
