@@ -382,9 +382,15 @@ TEST_P(RpcServices, TransientSearchStaysInItsRange) {
     SCOPED_TRACE(c.what);
     for (int run = 1;; ++run) {
       std::vector<Held> mine;  // those held by another process already stay theirs
+      bool given_back = false;  // refused, yet free: another process let it go meanwhile
       for (const Held& h : c.held) {
         if (pmap_set_dispatch(h.program, h.version, IPPROTO_TCP, 4711) == 1) mine.push_back(h);
-        else ASSERT_TRUE(held_exactly(real(), h.program, static_cast<unsigned long>(h.version)));
+        else given_back = given_back || !held_exactly(real(), h.program, static_cast<unsigned long>(h.version));
+      }
+      if (given_back) {
+        for (const Held& h : mine) pmap_unset_dispatch(h.program, static_cast<unsigned long>(h.version));
+        ASSERT_LT(run, kRuns) << "a number refused to us was free each time";
+        continue;
       }
       // The first number in the search's order that nobody holds: the case's
       // answer, unless another process holds a number on the way to it.
