@@ -1039,7 +1039,7 @@ int _ui_trail_read_cell(DBHandle component, int action, int operation, const WCH
                   rect.y + td_from_thousandths(relative->y, rect.height)};
     if (td_set_drag(drag) != 0) return -1;
   }
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, cell[0], cell[1]);
   return _ui_krn_class_do_operation(component, operation, cell[0], cell[1]) != 0 ? -1 : 0;
 }
 
@@ -1130,8 +1130,8 @@ int _ui_trail_read_tree_focus(DBHandle component, int action, const WCHAR** curs
     column = static_cast<const char*>(name.pointer);
   }
   if (td_set_int(component, kTdTreeAttributeFocus, focus) != 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
   const char* text = static_cast<const char*>(node.pointer);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, text, column.c_str());
   if (!more) return td_set(component, kTdTreeCurrentNode, text, 1) != 0 ? -1 : 0;
   return _ui_krn_class_do_operation(component, kTdSetEnteredCellOp, text, column.c_str()) != 0 ? -1 : 0;
 }
@@ -1157,7 +1157,7 @@ int _ui_trail_read_tree_expand(DBHandle component, int action, const WCHAR** cur
       _ui_krn_class_do_operation(component, kTdItemModifyOp, text, kTdExpanded, action == kTdExpand ? 1 : 0, 0) != 0) {
     return -1;
   }
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, text);
   return td_set(component, kTdTreeExpColNode, text, 1) != 0 ? -1 : 0;
 }
 
@@ -1174,7 +1174,9 @@ int _ui_trail_read_tree_entered(DBHandle component, int action, const WCHAR** cu
     modifier = value.integer;
   }
   if (td_set_int(component, kTdLastModifier, modifier) != 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) {
+    return trl_show(component, action, node.pointer, tracking ? column.pointer : static_cast<const void*>(""));
+  }
   if (tracking) {
     return _ui_krn_class_do_operation(component, kTdSetEnteredCellOp, static_cast<const char*>(node.pointer),
                                       static_cast<const char*>(column.pointer)) != 0
@@ -1201,7 +1203,7 @@ int _ui_trail_read_tree_selection(DBHandle component, int action, const WCHAR** 
   }
   if (td_set_int(component, kTdLastModifier, modifier) != 0) return -1;
   if (td_set_int(component, kTdTreeAttributeFocus, 0) != 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, names.count, names.pointer);
   return td_set(component, kTdSelectedNames, names.pointer, names.count) != 0 ? -1 : 0;
 }
 

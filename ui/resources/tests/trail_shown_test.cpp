@@ -22,7 +22,7 @@ std::vector<std::string>& ts_shown() {
 const char* ts_words = "";
 
 int ts_show(DBHandle component, int operation, ui_arg_cursor* args) {
-  if (operation != 2182) return -1;
+  if (operation != 2182) return trf::do_operation(component, operation, args);
   std::string seen = std::string(db_key_name(component)) + " " + std::to_string(args->next_int());
   for (const char* w = ts_words; *w != 0; ++w) {
     if (*w == 'i') seen += " " + std::to_string(args->next_int());
@@ -97,8 +97,16 @@ TEST_F(TrailShown, ReadersShowTheirActionWithTheValuesTheyRead) {
       {"a selection", _ui_trail_read_selection, list_, 3, u" 2 `a` `c`", "n", "list 3 2 a c"},
       {"a checked item", _ui_trail_read_item_check, list_, 7, u" `b` 1", "si", "list 7 b 1"},
       {"a text selection", _ui_trail_read_text_selection, list_, 3, u" 2 4 9", "ii", "list 3 4 9"},
+      {"a focus cell", _ui_trail_read_focus_cell, list_, 31, u" 2 `r1` `c2`", "ss", "list 31 r1 c2"},
+      {"a tree node with its column", _ui_trail_read_tree_focus, list_, 31, u" `n2` 1 `col`", "ss",
+       "list 31 n2 col"},
+      {"a tree node alone", _ui_trail_read_tree_focus, list_, 31, u" `n2`", "ss", "list 31 n2 "},
+      {"an expanded node", _ui_trail_read_tree_expand, list_, 29, u" `a`", "s", "list 29 a"},
+      {"an entered node", _ui_trail_read_tree_entered, list_, 0, u" `a` 2", "ss", "list 0 a "},
+      {"selected nodes", _ui_trail_read_tree_selection, list_, 3, u" 2 `a` `b`", "n", "list 3 2 a b"},
   };
   ASSERT_EQ(_ui_attr_modify_int(dlg_, 192, trf::word(100)), 0);
+  trf::ops().items = {{"a", 1, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ts_shown().clear();
