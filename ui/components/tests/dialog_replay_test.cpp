@@ -44,7 +44,7 @@ struct Heard {
 };
 Heard g_heard;
 DWORD g_elapsed = 0;
-int desktop_probe(DBHandle c, int operation, ui_arg_cursor* args) {
+int desktop_probe(DBHandle, int operation, ui_arg_cursor* args) {
   if (operation == 2064) {
     ui_arg_cursor peek(*args);
     const auto* rects = static_cast<const ui_rect_t*>(peek.next_ptr());
@@ -61,7 +61,6 @@ int desktop_probe(DBHandle c, int operation, ui_arg_cursor* args) {
     g_heard.moves.push_back({x, y, peek.next_int()});
     return 0;
   }
-  (void)c;
   return 0;
 }
 
