@@ -1456,8 +1456,11 @@ int td_read_tree_drop(DBHandle component, int action, bool state, const WCHAR** 
       0) {
     return -1;
   }
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
   const char* text = static_cast<const char*>(node.pointer);
+  if (_ui_trail_tutorial_mode() != 0) {
+    return trl_show(component, action, text, position.count == 2 ? 2 : 0,
+                    position.count == 2 ? position.pointer : nullptr);
+  }
   if (*text == 0) return 0;
   if (state) _ui_krn_display_menu_path(component);
   return td_set(component, kTdTreeDropNode, text, 1) != 0 ? -1 : 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "trail_fixture.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::vector<std::string>& ts_shown() {
   return shown;
 }
 // How the words after the action read: i an int, s a text, n a count and
-// that many texts.
+// that many texts, p a count and that many ints.
 const char* ts_words = "";
 
 int ts_show(DBHandle component, int operation, ui_arg_cursor* args) {
@@ -27,6 +28,12 @@ int ts_show(DBHandle component, int operation, ui_arg_cursor* args) {
   for (const char* w = ts_words; *w != 0; ++w) {
     if (*w == 'i') seen += " " + std::to_string(args->next_int());
     if (*w == 's') seen += std::string(" ") + static_cast<const char*>(args->next_ptr());
+    if (*w == 'p') {
+      const int count = args->next_int();
+      const auto* values = static_cast<const int*>(args->next_ptr());
+      seen += " " + std::to_string(count);
+      for (int i = 0; i < count; ++i) seen += " " + std::to_string(values[i]);
+    }
     if (*w == 'n') {
       const int count = args->next_int();
       const auto* names = static_cast<const char* const*>(args->next_ptr());
@@ -49,6 +56,10 @@ class TrailShown : public TrailDialogs {
       return std::string(name) == "UI_TRAIL_TUTORIAL" ? "1" : nullptr;
     };
     saved_options_ = ui_platform_upcalls_install(options);
+    // The drag a drop line places.
+    ui_global_upcalls drag{};
+    drag.dnd_set_position = [](const ui_arg_point*, const ui_arg_point*, int, int) { return 0; };
+    saved_drag_ = ui_global_upcalls_install(drag);
     ui_playback_upcalls hooks{};
     hooks.display_present = ts_display;
     ui_playback_upcalls_install(hooks);
@@ -63,10 +74,12 @@ class TrailShown : public TrailDialogs {
       _ui_krn_get_methods(c)->do_operation = saved_ops_.front();
       saved_ops_.erase(saved_ops_.begin());
     }
+    ui_global_upcalls_install(saved_drag_);
     ui_platform_upcalls_install(saved_options_);
     TrailDialogs::TearDown();
   }
   ui_platform_upcalls saved_options_{};
+  ui_global_upcalls saved_drag_{};
   std::vector<int (*)(DBHandle, int, ui_arg_cursor*)> saved_ops_;
 };
 
@@ -104,6 +117,8 @@ TEST_F(TrailShown, ReadersShowTheirActionWithTheValuesTheyRead) {
       {"an expanded node", _ui_trail_read_tree_expand, list_, 29, u" `a`", "s", "list 29 a"},
       {"an entered node", _ui_trail_read_tree_entered, list_, 0, u" `a` 2", "ss", "list 0 a "},
       {"selected nodes", _ui_trail_read_tree_selection, list_, 3, u" 2 `a` `b`", "n", "list 3 2 a b"},
+      {"a drop on a node", _ui_trail_read_tree_drop, list_, 28, u" 2 10 20 `n1` 2 5 6", "sp", "list 28 n1 2 5 6"},
+      {"a drop beside the nodes", _ui_trail_read_tree_drop, list_, 28, u" 2 10 20 `` 0", "sp", "list 28  0"},
   };
   ASSERT_EQ(_ui_attr_modify_int(dlg_, 192, trf::word(100)), 0);
   trf::ops().items = {{"a", 1, 1, 0}};
