@@ -738,8 +738,9 @@ int platform_operation(DBHandle d, int operation, ui_arg_cursor* args) {
 }
 
 // Shows a recorded action of the dialog in tutorial playback: 0 when shown
-// here, -1 for the superclass.
-int dialog_replay_action(DBHandle d, int action) {
+// here, -1 for the superclass. A Resize brings x, y, width and height, a
+// Move x and y.
+int dialog_replay_action(DBHandle d, int action, ui_arg_cursor* values) {
   constexpr int kActActivate = 4, kActClose = 5, kActResize = 6, kActMove = 12, kActMinimize = 25,
                 kActRestore = 26, kActFocusIn = 31, kActDefaultButton = 57, kOpReplay = 2182;
   switch (action) {
@@ -748,10 +749,14 @@ int dialog_replay_action(DBHandle d, int action) {
       _ui_krn_display_menu_path(d);
       _ui_krn_do_operation(d, 2010);
       return 0;
-    // The trail's readers pass no rectangle with the action: the frame
-    // cannot be animated to it, the menus are opened.
     case kActResize:
-    case kActMove:
+    case kActMove: {
+      const int x = values->next_int(), y = values->next_int();
+      const int width = action == kActResize ? values->next_int() : -1;
+      const int height = action == kActResize ? values->next_int() : -1;
+      _ui_krn_display_menu_path(d);
+      return dialog_animate_frame(d, x, y, width, height) == -1 ? -1 : 0;
+    }
     case kActFocusIn: _ui_krn_display_menu_path(d); return 0;
     case kActMinimize:
     case kActRestore:
@@ -885,7 +890,9 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
       return 0;
     case 2182: {
       ui_arg_cursor peek(*args);
-      if (dialog_replay_action(d, peek.next_int()) == 0) return 0;
+      const int action = peek.next_int();
+      if (action == kActionResize || action == kActionMove) return dialog_replay_action(d, action, &peek);
+      if (dialog_replay_action(d, action, &peek) == 0) return 0;
       break;
     }
     default: break;

@@ -101,3 +101,16 @@ int dialog_draw_background(DBHandle dialog, DBHandle child, const int* rect, voi
 /// The background, then every shown child at its place; area {x, y,
 /// width, height} is where the dialog lies.
 int dialog_draw_foreground(DBHandle dialog, void* gc, const void* area);
+
+// ---- Tutorial playback of a move or resize ---------------------------------------------------
+
+/// The frame zone a user drags for the change (1 top left ... 9 bottom
+/// right, 5 the move zone) and the cursor image it shows.
+int dialog_frame_zone(int dx, int dy, int dw, int dh);
+const char* dialog_zone_cursor(int zone);
+/// The animation's length in microseconds: the desktop's Delay for a
+/// travel as long as the screen's larger side.
+long long dialog_animation_length(int dx, int dy, int dw, int dh, int delay, int screen);
+/// Animates the frame to the rectangle (negative keeps a value), then moves
+/// and resizes the dialog: 0 when nothing changes, else the resize's result.
+int dialog_animate_frame(DBHandle dialog, int x, int y, int width, int height);

@@ -30,7 +30,6 @@ namespace {
 constexpr int kTdLevel4 = UI_MSG_INTERNAL;
 constexpr int kTdLevel9 = UI_MSG_USER | UI_MSG_SEVERE;
 constexpr int kTdMaxClassAttrs = 10;
-constexpr int kTdReplayActionOp = 2182;
 
 // Attributes of the data forms.
 constexpr int kTdX = 21, kTdY = 22, kTdSet = 31, kTdThreeState = 50, kTdNames = 67, kTdWidth = 70, kTdHeight = 71;
@@ -149,10 +148,6 @@ void td_maximize(DBHandle component, int on) {
 }  // namespace
 
 void trl_data_reset() { td() = td_state{}; }
-
-int trl_show(DBHandle component, int action) {
-  return _ui_krn_class_do_operation(component, kTdReplayActionOp, action) == 0 ? 0 : -1;
-}
 
 int trl_class_write(DBHandle component, int action) {
   ui_instance_methods* methods = _ui_krn_get_methods(component);
@@ -470,9 +465,11 @@ int _ui_trail_read_menu_selection(DBHandle component, int action, const WCHAR** 
       names.emplace_back(static_cast<const char*>(name.pointer));
     }
   }
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
   std::vector<const char*> list;
   for (const std::string& n : names) list.push_back(n.c_str());
+  if (_ui_trail_tutorial_mode() != 0) {
+    return trl_show(component, action, static_cast<int>(list.size()), list.data());
+  }
   if (td_set(component, kTdSelectedNames, list.data(), static_cast<int>(list.size())) != 0) return -1;
   if (list.size() == 1 && td_has(component, kTdLastEnteredItem)) td_set(component, kTdLastEnteredItem, list[0], 1);
   return 0;
@@ -481,7 +478,7 @@ int _ui_trail_read_menu_selection(DBHandle component, int action, const WCHAR** 
 int _ui_trail_read_selection(DBHandle component, int action, const WCHAR** cursor) {
   td_value names;
   if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_ASCII, &names) < 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, names.count, names.pointer);
   return td_set(component, kTdSelectedNames, names.pointer, names.count) != 0 ? -1 : 0;
 }
 
@@ -507,7 +504,7 @@ int _ui_trail_read_item_check(DBHandle component, int action, const WCHAR** curs
   td_value name;
   td_value state;
   if (td_read(cursor, UI_KIND_ASCII, &name) < 0 || td_read(cursor, UI_KIND_INT32, &state) < 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, name.pointer, state.integer);
   const char* item = static_cast<const char*>(name.pointer);
   if (td_set(component, kTdLastEnteredItem, item, 1) != 0) return -1;
   int index = -1;
@@ -543,8 +540,8 @@ int _ui_trail_read_menu_close(DBHandle component, int /*action*/, const WCHAR** 
 int _ui_trail_read_text_selection(DBHandle component, int action, const WCHAR** cursor) {
   td_value ends;
   if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &ends) < 0 || ends.count < 2) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
   const auto* at = static_cast<const int*>(ends.pointer);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, at[0], at[1]);
   return _ui_krn_class_do_operation(component, kTdSetSelectionPositionOp, at[0], at[1]) != 0 ? -1 : 0;
 }
 
@@ -560,9 +557,11 @@ int _ui_trail_read_window_position(DBHandle component, int action, const WCHAR**
   int y = -32768;
   if (!td_to_pixels(real[0], 1, &x) || (values.count > 1 && !td_to_pixels(real[1], 0, &y))) return -1;
   td_maximize(component, 0);
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
-  if (td_set_int(component, kTdX, td_position(x)) != 0) return -1;
-  return values.count > 1 && td_set_int(component, kTdY, td_position(y)) != 0 ? -1 : 0;
+  x = td_position(x);
+  y = td_position(y);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, x, y);
+  if (td_set_int(component, kTdX, x) != 0) return -1;
+  return values.count > 1 && td_set_int(component, kTdY, y) != 0 ? -1 : 0;
 }
 
 int _ui_trl_get_resize(DBHandle component, int action, const WCHAR** cursor) {
@@ -596,7 +595,7 @@ int _ui_trl_get_resize(DBHandle component, int action, const WCHAR** cursor) {
     height = min_height;
   }
   td_maximize(component, 0);
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, x, y, width, height);
   if (x != -32768 && td_set_int(component, kTdX, x) != 0) return -1;
   if (y != -32768 && td_set_int(component, kTdY, y) != 0) return -1;
   if (td_set_int(component, kTdWidth, width) != 0) return -1;
@@ -607,7 +606,7 @@ int _ui_trail_read_value(DBHandle component, int action, const WCHAR** cursor) {
   const int attribute = td_value_attr(component);
   td_value value;
   if (td_read(cursor, td_kind(attribute), &value) < 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, value.data());
   if (td_set(component, attribute, value.data(), value.count) != 0) return -1;
   if (td_has(component, kTdTextChanged)) td_set_int(component, kTdTextChanged, 1);
   return 0;
@@ -619,7 +618,7 @@ int _ui_trail_read_number(DBHandle component, int action, const WCHAR** cursor) 
   const int attribute = type == 3 ? kTdDouble : kTdInteger;
   td_value value;
   if (td_read(cursor, td_kind(attribute), &value) < 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, value.data());
   return td_set(component, attribute, value.data(), 1) != 0 ? -1 : 0;
 }
 
@@ -638,7 +637,7 @@ int _ui_trail_read_check_state(DBHandle component, int action, const WCHAR** cur
     if (td_read(cursor, UI_KIND_INT32, &value) < 0) return -1;
     state = value.integer;
   }
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, state);
   return td_set_int(component, kTdSet, state) != 0 ? -1 : 0;
 }
 
@@ -653,7 +652,7 @@ int _ui_trail_read_key_pressed(DBHandle component, int /*action*/, const WCHAR**
 int _ui_trail_read_last_entered_item(DBHandle component, int action, const WCHAR** cursor) {
   td_value name;
   if (td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, name.pointer);
   return td_set(component, kTdLastEnteredItem, name.pointer, 1) != 0 ? -1 : 0;
 }
 
@@ -678,8 +677,9 @@ int _ui_trl_get_popup_over_component(DBHandle component, int action, const WCHAR
     _ui_msg_error(kTdLevel4, "%s: Bad trail line", "_ui_trl_get_popup_over_component");
     return 0;
   }
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
-  return td_set(component, kTdMenuActivateComp, static_cast<char**>(names.pointer)[0], 1) != 0 ? -1 : 0;
+  char* over = static_cast<char**>(names.pointer)[0];
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, over);
+  return td_set(component, kTdMenuActivateComp, over, 1) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_cursor_and_key(DBHandle component, int action, const WCHAR** cursor) {
@@ -689,7 +689,7 @@ int _ui_trail_read_cursor_and_key(DBHandle component, int action, const WCHAR** 
   const int count = values.count == 2 || values.count == 3 ? 2 : 0;
   const int key = values.count == 3 ? v[2] : 0;
   if (td_set_int(component, kTdKeyPressed, key) != 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, count, count > 0 ? v : nullptr);
   return td_set(component, kTdCursorPos, count > 0 ? v : nullptr, count) != 0 ? -1 : 0;
 }
 
@@ -763,7 +763,7 @@ int _ui_trail_get_item(DBHandle component, int action, int name_attr, int index_
   if (td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
   const char* text = static_cast<const char*>(name.pointer);
   if (!td_has(component, index_attr)) {
-    if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+    if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, text);
     return td_set(component, name_attr, text, 1) != 0 ? -1 : 0;
   }
   if (*text != 0) {
@@ -786,7 +786,7 @@ int _ui_trail_get_item(DBHandle component, int action, int name_attr, int index_
       return -1;
     }
   }
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, *index);
   return td_set_int(component, index_attr, *index) != 0 ? -1 : 0;
 }
 
@@ -1039,7 +1039,7 @@ int _ui_trail_read_cell(DBHandle component, int action, int operation, const WCH
                   rect.y + td_from_thousandths(relative->y, rect.height)};
     if (td_set_drag(drag) != 0) return -1;
   }
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, cell[0], cell[1]);
   return _ui_krn_class_do_operation(component, operation, cell[0], cell[1]) != 0 ? -1 : 0;
 }
 
@@ -1130,8 +1130,8 @@ int _ui_trail_read_tree_focus(DBHandle component, int action, const WCHAR** curs
     column = static_cast<const char*>(name.pointer);
   }
   if (td_set_int(component, kTdTreeAttributeFocus, focus) != 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
   const char* text = static_cast<const char*>(node.pointer);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, text, column.c_str());
   if (!more) return td_set(component, kTdTreeCurrentNode, text, 1) != 0 ? -1 : 0;
   return _ui_krn_class_do_operation(component, kTdSetEnteredCellOp, text, column.c_str()) != 0 ? -1 : 0;
 }
@@ -1157,7 +1157,7 @@ int _ui_trail_read_tree_expand(DBHandle component, int action, const WCHAR** cur
       _ui_krn_class_do_operation(component, kTdItemModifyOp, text, kTdExpanded, action == kTdExpand ? 1 : 0, 0) != 0) {
     return -1;
   }
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, text);
   return td_set(component, kTdTreeExpColNode, text, 1) != 0 ? -1 : 0;
 }
 
@@ -1174,7 +1174,9 @@ int _ui_trail_read_tree_entered(DBHandle component, int action, const WCHAR** cu
     modifier = value.integer;
   }
   if (td_set_int(component, kTdLastModifier, modifier) != 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) {
+    return trl_show(component, action, node.pointer, tracking ? column.pointer : static_cast<const void*>(""));
+  }
   if (tracking) {
     return _ui_krn_class_do_operation(component, kTdSetEnteredCellOp, static_cast<const char*>(node.pointer),
                                       static_cast<const char*>(column.pointer)) != 0
@@ -1201,7 +1203,7 @@ int _ui_trail_read_tree_selection(DBHandle component, int action, const WCHAR** 
   }
   if (td_set_int(component, kTdLastModifier, modifier) != 0) return -1;
   if (td_set_int(component, kTdTreeAttributeFocus, 0) != 0) return -1;
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, names.count, names.pointer);
   return td_set(component, kTdSelectedNames, names.pointer, names.count) != 0 ? -1 : 0;
 }
 
@@ -1454,8 +1456,11 @@ int td_read_tree_drop(DBHandle component, int action, bool state, const WCHAR** 
       0) {
     return -1;
   }
-  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
   const char* text = static_cast<const char*>(node.pointer);
+  if (_ui_trail_tutorial_mode() != 0) {
+    return trl_show(component, action, text, position.count == 2 ? 2 : 0,
+                    position.count == 2 ? position.pointer : nullptr);
+  }
   if (*text == 0) return 0;
   if (state) _ui_krn_display_menu_path(component);
   return td_set(component, kTdTreeDropNode, text, 1) != 0 ? -1 : 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plat/types.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/db.h"
 #include "uiresources/trail.h"
 
@@ -21,8 +22,12 @@ std::u16string trl_quoted(const char* name);
 void trl_mapkey_concat(const WCHAR* text, int flag);
 /// Puts the line ending: terminator (when set), line feed.
 void trl_put_line_end();
-/// Tutorial mode shows the action through replay_action with the values.
-int trl_show(DBHandle component, int action);
+/// Tutorial mode shows the action through replay_action (2182) with the
+/// values the reader took from the line after it; 0, or -1.
+template <typename... Values>
+int trl_show(DBHandle component, int action, Values... values) {
+  return _ui_krn_class_do_operation(component, 2182, action, values...) == 0 ? 0 : -1;
+}
 /// The class's write_trail_data and read_trail_data through the kernel.
 int trl_class_write(DBHandle component, int action);
 int trl_class_read(DBHandle component, int action, const WCHAR** cursor);

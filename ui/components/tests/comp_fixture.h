@@ -307,7 +307,7 @@ class CompTest : public ::testing::TestWithParam<Mode> {
     _uint_vwin_forget_switch();
     ASSERT_EQ(db_initialize(29), 1);
     const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-    _ui_krn_set_class_provider(0, dialog_setup);
+    _ui_krn_set_class_provider(0, desktop_provider());
     _ui_krn_set_class_provider(4, dialog_provider());
     _ui_krn_set_class_provider(14, dialog_setup);  // MenuPane
     _ui_krn_set_class_provider(34, dialog_setup);  // ToolBar
@@ -384,6 +384,8 @@ class CompTest : public ::testing::TestWithParam<Mode> {
   // The Dialog class the suite works with: a stand-in of the attributes the
   // other classes read unless a suite takes the real one.
   virtual ui_get_methods_fn dialog_provider() const { return dialog_setup; }
+  // The desktop's class: the same stand-in unless a suite listens to it.
+  virtual ui_get_methods_fn desktop_provider() const { return dialog_setup; }
   static DBHandle add(DBHandle parent, const char* name, const char* class_name, std::vector<intptr_t> words = {}) {
     words.push_back(0);
     ui_arg_cursor cursor(words.data());
