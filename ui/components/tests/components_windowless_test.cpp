@@ -31,6 +31,7 @@
 #include "uiplatform/winobj.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
+#include "started_toolkit.h"
 
 namespace comp_windowless {
 
@@ -43,22 +44,8 @@ const char* windowless_options(const char* name) {
   return n == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
 }
 
-void pump() {
-  MSG m{};
-  int n = 0;
-  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    LRESULT result = 0;
-    _uint_krn_process_event(&m, nullptr, &result);
-  }
-  while (_ui_process_queued_action() != 0) {
-  }
-}
-
-DBHandle add(DBHandle parent, const char* name, const char* klass, std::vector<intptr_t> words) {
-  words.push_back(0);
-  ui_arg_cursor args(words.data());
-  return _ui_krn_vadd_component(parent, name, klass, &args);
-}
+using started_toolkit::add;
+using started_toolkit::pump;
 
 ui_view_t* view_of(DBHandle c) {
   auto** parts = static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(c, kClassParts));

@@ -16,6 +16,7 @@
 #include "testkit/fonts.h"
 #include "testkit/tempdir.h"
 #include "uikernel/actions.h"
+#include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
@@ -28,6 +29,7 @@
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/trail.h"
+#include "started_toolkit.h"
 
 namespace toolkit_rows {
 
@@ -43,22 +45,8 @@ const char* options(const char* name) {
   return n == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
 }
 
-void pump() {
-  MSG m{};
-  int n = 0;
-  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    LRESULT result = 0;
-    _uint_krn_process_event(&m, nullptr, &result);
-  }
-  while (_ui_process_queued_action() != 0) {
-  }
-}
-
-DBHandle add(DBHandle parent, const char* name, const char* klass, std::vector<intptr_t> words) {
-  words.push_back(0);
-  ui_arg_cursor args(words.data());
-  return _ui_krn_vadd_component(parent, name, klass, &args);
-}
+using started_toolkit::add;
+using started_toolkit::pump;
 
 HWND window_of(DBHandle c) {
   const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, kClassParts));
