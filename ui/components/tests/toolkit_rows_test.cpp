@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,14 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/platform_upcalls.h"
+#include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
 #include "uiresources/commands.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/trail.h"
+#include "uiresources/trailcoord.h"
 #include "started_toolkit.h"
 
 namespace toolkit_rows {
@@ -152,6 +155,49 @@ TEST_F(ToolkitRows, TrailsSeeTheDisplayAndResumeTimersAtTheirEnd) {
   }
   g_tutorial = false;
   _ui_trail_reset();
+}
+
+// The replay hook answers; mapkey fixers rename a device only while it
+// reports replaying.
+int g_replaying = 0;
+int mapkey_alias(const char* device, char* device_out, const char* /*component*/, char* /*component_out*/) {
+  if (std::strcmp(device, "alias") != 0) return 0;
+  std::strcpy(device_out, "mapped");
+  return 1;
+}
+
+TEST_F(ToolkitRows, WhileReplayingMapkeyFixersRenameTrailDevices) {
+  const DBHandle d = dialog("mapped", 100);
+  const DBHandle go = add(d, "go", "PushButton", {kLabel, reinterpret_cast<intptr_t>(u"Go")});
+  ASSERT_NE(go, DB_HANDLE_ERROR);
+  _ui_set_replay_hook([] { return g_replaying; });
+  for (int replaying : {0, 1}) {
+    SCOPED_TRACE(replaying);
+    _ui_trail_reset();
+    tc_close_input();
+    ASSERT_EQ(_ui_trail_add_mapkey_input_fixer(mapkey_alias), 0);
+    g_replaying = replaying;
+    dir_.write("in.txt", "!UI trail file version 1\n!Application name  `app`\n~ Activate `alias` `go`\n");
+    DBHandle component = DB_HANDLE_ERROR;
+    std::string said;
+    {
+      zvt::CaptureStd out(1);
+      zvt::CaptureStd err(2);
+      int action = 0;
+      uiCmdCommand* command = nullptr;
+      uiCmdContext* context = nullptr;
+      uiCmdValue value{};
+      if (_ui_trail_set_input_file(dir_.file("in.txt").c_str()) == 0) {
+        _ui_trail_play_next(&component, &action, &command, &context, &value);
+      }
+      _uicmd_value_free(&value);
+      said = err.text();
+    }
+    EXPECT_EQ(component, replaying != 0 ? go : DB_HANDLE_ERROR) << said;
+  }
+  _ui_set_replay_hook(nullptr);
+  _ui_trail_reset();
+  EXPECT_EQ(_ui_krn_destroy_tree(d), 0);
 }
 
 TEST_F(ToolkitRows, TrailWindowPositionsAreInUnits) {
