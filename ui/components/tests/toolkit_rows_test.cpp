@@ -1,9 +1,9 @@
-// What the toolkit's start gives the layers below the basic components
-// (a process of its own, in display mode 2 with real child windows): trail
-// playback sees the display, so that tutorial mode starts and the end of a
-// trail starts the timers held back; window positions read from a trail
-// are in units; a shown component moved to another dialog takes its window
-// along.
+// What the toolkit's start gives the layers below the basic components (a
+// process of its own, in display mode 2): trail playback sees the display,
+// so that tutorial mode starts and the end of a trail starts the timers
+// held back; mapkey fixers apply while the replay hook replays; window
+// positions read from a trail are in units; a shown component moved to
+// another dialog takes its window along, real or virtual.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +27,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 #include "uiresources/commands.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
@@ -40,11 +41,12 @@ constexpr int kLabel = 2, kXPos = 21, kYPos = 22, kDialogStyle = 16, kManaged = 
 constexpr int kTrailEnd = 56;
 
 bool g_tutorial = false;
+const char* g_virtual_windows = "F";
 
 const char* options(const char* name) {
   const std::string n = name;
   if (n == "UI_TRAIL_TUTORIAL") return g_tutorial ? "T" : nullptr;
-  if (n == "UI_VIRTUAL_WINDOWS") return "F";
+  if (n == "UI_VIRTUAL_WINDOWS") return g_virtual_windows;
   return n == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
 }
 
@@ -213,38 +215,52 @@ TEST_F(ToolkitRows, TrailWindowPositionsAreInUnits) {
   EXPECT_EQ(_ui_krn_destroy_tree(d), 0);
 }
 
+// The window holding a component's window: a virtual child's host, or a
+// real window's parent.
+HWND parent_of(HWND window) {
+  return _uint_vwin_record(window) != nullptr ? _uint_vwin_get_parent(window) : GetParent(window);
+}
+
 TEST_F(ToolkitRows, AShownComponentMovedToAnotherDialogTakesItsWindow) {
-  const DBHandle from = dialog("from", 100);
-  const DBHandle to = dialog("to", 400);
-  const DBHandle label = add(from, "moved", "Label", {kLabel, reinterpret_cast<intptr_t>(u"Moved")});
-  const DBHandle layout = add(from, "box", "Layout", {});
-  ASSERT_NE(label, DB_HANDLE_ERROR);
-  ASSERT_NE(layout, DB_HANDLE_ERROR);
-  ASSERT_EQ(_ui_krn_grid_insert(label, nullptr, 0, 1, 1, 1, 1, 1), 0);
-  ASSERT_EQ(_ui_krn_grid_insert(layout, nullptr, 0, 2, 1, 1, 1, 1), 0);
-  show(from);
-  show(to);
-  // Where each dialog keeps its children's windows.
-  const HWND from_children = GetParent(window_of(db_subkey_by_name(from, "anchor")));
-  const HWND to_children = GetParent(window_of(db_subkey_by_name(to, "anchor")));
-  ASSERT_NE(from_children, nullptr);
-  ASSERT_NE(to_children, nullptr);
-  ASSERT_NE(from_children, to_children);
-  for (DBHandle c : {label, layout}) {
-    SCOPED_TRACE(db_key_name(c));
-    const HWND window = window_of(c);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(GetParent(window), from_children);
-    {
-      zvt::CaptureStd capture(2);
-      ASSERT_EQ(_ui_krn_reparent(c, to), 0) << capture.text();
+  for (const char* virtual_windows : {"F", "T"}) {
+    SCOPED_TRACE(virtual_windows);
+    g_virtual_windows = virtual_windows;
+    _uint_vwin_forget_switch();
+    const DBHandle from = dialog("from", 100);
+    const DBHandle to = dialog("to", 400);
+    const DBHandle label = add(from, "moved", "Label", {kLabel, reinterpret_cast<intptr_t>(u"Moved")});
+    const DBHandle layout = add(from, "box", "Layout", {});
+    ASSERT_NE(label, DB_HANDLE_ERROR);
+    ASSERT_NE(layout, DB_HANDLE_ERROR);
+    ASSERT_EQ(_ui_krn_grid_insert(label, nullptr, 0, 1, 1, 1, 1, 1), 0);
+    ASSERT_EQ(_ui_krn_grid_insert(layout, nullptr, 0, 2, 1, 1, 1, 1), 0);
+    show(from);
+    show(to);
+    // With the switch on, a Label's window is a virtual child.
+    ASSERT_EQ(_uint_vwin_record(window_of(label)) != nullptr, *virtual_windows == 'T');
+    // Where each dialog keeps its children's windows.
+    const HWND from_children = parent_of(window_of(db_subkey_by_name(from, "anchor")));
+    const HWND to_children = parent_of(window_of(db_subkey_by_name(to, "anchor")));
+    ASSERT_NE(from_children, nullptr);
+    ASSERT_NE(to_children, nullptr);
+    ASSERT_NE(from_children, to_children);
+    for (DBHandle c : {label, layout}) {
+      SCOPED_TRACE(db_key_name(c));
+      const HWND window = window_of(c);
+      ASSERT_NE(window, nullptr);
+      ASSERT_EQ(parent_of(window), from_children);
+      {
+        zvt::CaptureStd capture(2);
+        ASSERT_EQ(_ui_krn_reparent(c, to), 0) << capture.text();
+      }
+      EXPECT_EQ(parent_of(window), to_children);
+      EXPECT_EQ(window_of(c), window);
     }
-    EXPECT_EQ(GetParent(window), to_children);
-    EXPECT_EQ(window_of(c), window);
+    // The moved components' names stay with the dialog they came from.
+    EXPECT_EQ(_ui_krn_destroy_tree(to), 0);
+    EXPECT_EQ(_ui_krn_destroy_tree(from), 0);
+    pump();
   }
-  // The moved components' names stay with the dialog they came from.
-  EXPECT_EQ(_ui_krn_destroy_tree(to), 0);
-  EXPECT_EQ(_ui_krn_destroy_tree(from), 0);
 }
 
 }  // namespace toolkit_rows
