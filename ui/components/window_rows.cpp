@@ -67,6 +67,10 @@ void* _ui_components_comp_window(DBHandle component) {
   HINSTANCE instance = nullptr;
   HWND main = nullptr;
   HWND active = nullptr;
-  if (_ui_krn_class_do_operation(component, kOpDepInfo, &instance, &main, &active) != 0) return nullptr;
+  // A windowless Dialog's platform part reads a view and a flag after the
+  // three the superclass took: give it ones that ask for nothing.
+  void* view = nullptr;
+  int flag = 0;
+  if (_ui_krn_class_do_operation(component, kOpDepInfo, &instance, &main, &active, &view, &flag) != 0) return nullptr;
   return main;
 }
