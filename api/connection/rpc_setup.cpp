@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "conn_internal.h"
 #include "coreservices/dbg.h"
@@ -30,6 +32,11 @@ constexpr int kStaleCallSeconds = 5;
 int no_data(XDR*, void*) { return 1; }
 
 unsigned long g_transient_last = 0;
+
+// The versions this process added to libtirpc's table, with the port it
+// registered them at. libtirpc's svc_unregister removes the portmapper's
+// entry of such a version itself, whoever holds it by then.
+std::map<std::pair<unsigned long, unsigned long>, unsigned short> g_served;
 
 sockaddr_in loopback_at(unsigned short port) {
   sockaddr_in a = {};
@@ -56,12 +63,32 @@ bool register_version(SVCXPRT* transport, unsigned long program, unsigned long v
     pmap_unset_dispatch(program, version);
     return false;
   }
+  g_served[{program, version}] = transport->xp_port;
   return true;
 }
 
+// The portmapper's entry is removed once, and only while it is still ours:
+// a second removal, or one after ours went, takes the entry of another
+// process that took the number meanwhile.
 void unregister_version(unsigned long program, unsigned long version) {
-  svc_unregister(program, version);
-  pmap_unset_dispatch(program, version);
+  const auto served = g_served.find({program, version});
+  if (served == g_served.end()) {
+    // Not ours in libtirpc's table: what a process before us left.
+    pmap_unset_dispatch(program, version);
+    return;
+  }
+  const unsigned short port = served->second;
+  g_served.erase(served);
+  const sockaddr_in own = loopback_at(0);
+  const bool ours = pmap_getport_dispatch(&own, program, version, IPPROTO_TCP) == port;
+  if (real_portmapper_present()) {
+    if (ours) svc_unregister(program, version);  // removes the entry itself
+    return;
+  }
+  // The registry table holds the entry; libtirpc's removal goes to a
+  // portmapper that may answer all the same, with other processes' entries.
+  if (!pm_is_portmapper_port_busy()) svc_unregister(program, version);
+  if (ours) pmap_unset_dispatch(program, version);
 }
 
 CLIENT* client_at(sockaddr_in address, unsigned long program, unsigned long version) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "plat/process.h"
 #include "plat/time.h"
 #include "plat/thread.h"
+#include "rtlcore/xar.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"
@@ -152,20 +155,63 @@ std::vector<long> children_named(const std::string& comm) {
   return out;
 }
 
-// Registrations that came since before and are left without a server, or
-// are this process's own: what other processes of the machine register
-// meanwhile has a live server of theirs.
-std::vector<Registration> left_behind(const std::set<Registration>& before) {
-  const auto sockets = machine_sockets();
-  std::set<std::pair<std::string, int>> live;
-  for (const auto& [inode, where] : sockets) live.insert(where);
-  const auto own = listened_by(static_cast<long>(GetCurrentProcessId()));
-  std::vector<Registration> left;
-  for (const Registration& r : registrations()) {
-    const std::pair<std::string, int> where{r.protocol, r.port};
-    if (before.count(r) == 0 && (live.count(where) == 0 || own.count(where) != 0)) left.push_back(r);
+// The process pid, its descendants and the message modules they started:
+// a module runs in the background, apart from the process tree, with its
+// owner's process id as its third argument.
+std::set<long> process_tree(long pid) {
+  std::multimap<long, long> children;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    const long child = std::stol(line);
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    long parent = 0;
+    if (rest >> state >> parent) children.emplace(parent, child);
+    std::ifstream command(entry.path() / "cmdline");
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(command, arg, '\0');) args.push_back(arg);
+    if (args.size() > 3 && std::filesystem::path(args[0]).filename() == "zel_comm_msg")
+      children.emplace(std::atol(args[3].c_str()), child);
   }
-  return left;
+  std::set<long> tree{pid};
+  std::vector<long> open{pid};
+  while (!open.empty()) {
+    const long p = open.back();
+    open.pop_back();
+    for (auto [it, end] = children.equal_range(p); it != end; ++it)
+      if (tree.insert(it->second).second) open.push_back(it->second);
+  }
+  return tree;
+}
+
+// The registrations at ports that the processes of pid's tree listen on,
+// less those of this process when pid is another's (a child may hold
+// sockets it inherited). Only what a process registered is attributed to
+// it: other test runs of the machine register, end and leave registrations
+// behind as they please.
+std::set<Registration> served_by_tree(long pid) {
+  const long self = static_cast<long>(GetCurrentProcessId());
+  std::set<std::pair<std::string, int>> ports;
+  for (long p : process_tree(pid)) ports.merge(listened_by(p));
+  if (pid != self)
+    for (const auto& ours : listened_by(self)) ports.erase(ours);
+  std::set<Registration> out;
+  for (const Registration& r : registrations())
+    if (ports.count({r.protocol, r.port}) != 0) out.insert(r);
+  return out;
+}
+
+// Those of the registrations rs that the portmapper still holds.
+std::vector<Registration> still_registered(const std::set<Registration>& rs) {
+  std::vector<Registration> out;
+  for (const Registration& r : registrations())
+    if (rs.count(r) != 0) out.push_back(r);
+  return out;
 }
 
 // A program number that nobody has registered in any version, from `from`
@@ -178,7 +224,8 @@ int free_program(int from) {
   }
 }
 
-std::string listed(const std::vector<Registration>& rs) {
+template <class Registrations>
+std::string listed(const Registrations& rs) {
   std::string out;
   for (const Registration& r : rs) out += " " + r.program + "/" + r.version + "/" + r.protocol + ":" + std::to_string(r.port);
   return out;
@@ -186,6 +233,24 @@ std::string listed(const std::vector<Registration>& rs) {
 
 bool portmapper_answers() {
   return zvt::run_child({"/bin/sh", "-c", "PATH=$PATH:/usr/sbin:/sbin rpcinfo -p 127.0.0.1"}).exit_code == 0;
+}
+
+// Waits until a session request waits in this process's message module:
+// true; false when the child process ended first. The module rings when it
+// queues one; the pause bounds noticing a child that ended without.
+bool request_queued_unless_ended(HANDLE child) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+  while (std::chrono::steady_clock::now() < limit) {
+    msg_module_news_clear();
+    QueuedMessage* queue = nullptr;
+    if (pcm_get_all_request_message(&queue) > 0) {
+      xar_free(&queue);
+      return true;
+    }
+    if (WaitForSingleObject(child, 0) == WAIT_OBJECT_0) return false;
+    msg_module_news_wait(1000000);
+  }
+  return false;
 }
 
 // The process serving as the starter: a client with a message module of its
@@ -391,8 +456,11 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
   zvt::ScopedEnv config("XDG_CONFIG_HOME", machine.path().c_str());
   zvt::ScopedEnv run("XDG_RUNTIME_DIR", machine.path().c_str());
   zvt::ScopedEnv exe("ZEL_COMM_MSG_EXE", ZEL_COMM_MSG_PATH);
-  const std::set<Registration> before = registrations();
   set_up_starter();
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  // This process's services and those of its message module.
+  const std::set<Registration> ours = served_by_tree(static_cast<long>(GetCurrentProcessId()));
+  EXPECT_FALSE(ours.empty());
   constexpr int kPlaceholder = 0x5FFFFE72;
   const std::string root = machine.path();
   rpc_table_entry* entry = get_rpc_table_entry16(0);
@@ -403,13 +471,19 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
   EXPECT_NE(program, kPlaceholder) << "the started program's module number replaces the placeholder";
   EXPECT_NE(registered_port(program, 2), 0) << "the record names the started program's message module";
   EXPECT_TRUE(peer_handle_valid(rpc_server_peer(0, index)));
+  // Connected back, it waits for its session's calls: what it registered
+  // stands now.
+  const std::vector<long> started = children_named("zel_app_mode");
+  ASSERT_EQ(started.size(), 1u);
+  const std::set<Registration> its = served_by_tree(started[0]);
+  EXPECT_EQ(its.count({std::to_string(program), "2", "tcp", registered_port(program, 2)}), 1u) << listed(its);
   // Its connect-back serves one session: callback 123, then it ends.
   char record[ZEL_CALLBACK_RESULT_SIZE] = {};
   client_to_server_out16 result{1, 0, record};
   EXPECT_EQ(call_server(0, program, 123, nullptr, &result, 0), 1);
   EXPECT_EQ(result.status, 0);
-  EXPECT_TRUE(zvt::eventually([&] { return registered_port(program, 2) == 0; }))
-      << "the ended program's module stays registered";
+  EXPECT_TRUE(zvt::eventually([&] { return still_registered(its).empty(); }))
+      << "the ended program's stay:" << listed(still_registered(its));
   EXPECT_EQ(subtract_rpc_server(0, "127.0.0.1", program, 0, ZEL_APP_MODE_PATH, root.c_str()), 1);
   EXPECT_FALSE(peer_handle_valid(rpc_server_peer(0, index)));
 
@@ -424,10 +498,18 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
     PROCESS_INFORMATION child{};
     ASSERT_TRUE(CreateProcessA(ZEL_APP_MODE_PATH, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &child));
+    // Its session open waiting in our module, it has registered all it
+    // will; then served, it is refused and ends.
+    ASSERT_TRUE(request_queued_unless_ended(child.hProcess)) << "no connect-back came";
+    const std::set<Registration> refused = served_by_tree(static_cast<long>(child.dwProcessId));
+    EXPECT_FALSE(refused.empty());
     DWORD code = STILL_ACTIVE;
-    for (int pass = 0; pass < 60 && GetExitCodeProcess(child.hProcess, &code) && code == STILL_ACTIVE; ++pass)
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+    while (GetExitCodeProcess(child.hProcess, &code) && code == STILL_ACTIVE && std::chrono::steady_clock::now() < limit)
       app_service_peer_call(1, 0, 2, 0);
     EXPECT_EQ(code, 1u) << "the unawaited connect-back ends refused";
+    EXPECT_TRUE(zvt::eventually([&] { return still_registered(refused).empty(); }))
+        << "the refused program's stay:" << listed(still_registered(refused));
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
     EXPECT_EQ(entry->servers[index].program, 0) << "the dropped record stays free";
@@ -450,9 +532,8 @@ TEST(AppModeStarted, StartedProgramConnectsBackAndTakesTheRecord) {
     EXPECT_EQ(entry->servers[index].program, 0);
   }
   shut_down_client();
-  // The programs that connected back, served and were refused have ended:
-  // none of their services stays with the portmapper, nor does ours.
-  EXPECT_TRUE(zvt::eventually([&] { return left_behind(before).empty(); })) << listed(left_behind(before));
+  // Nor do ours stay.
+  EXPECT_TRUE(zvt::eventually([&] { return still_registered(ours).empty(); })) << listed(still_registered(ours));
 }
 
 }  // namespace

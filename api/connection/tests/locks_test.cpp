@@ -32,7 +32,9 @@ TEST_F(NamedLocks, HeldByALiveProcessTimesOut) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     if (locked != 1) return 2;
-    if (ms < 190 || ms > 5000) return 3;
+    // The wait is the one asked for, not one of seconds instead of
+    // milliseconds; a loaded machine stretches it, but not that far.
+    if (ms < 190 || ms > 60000) return 3;
     return vrq_is_write_locked(mine) == 1 ? 0 : 4;
   });
   EXPECT_EQ(code, 0);

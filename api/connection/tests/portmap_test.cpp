@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "conn_test_support.h"
@@ -290,10 +292,7 @@ unsigned short local_port(unsigned long program, unsigned long version) {
 }
 
 void unregister_all(unsigned long program, int versions) {
-  for (int v = 1; v <= versions; ++v) {
-    svc_unregister(program, static_cast<unsigned long>(v));
-    pmap_unset_dispatch(program, static_cast<unsigned long>(v));
-  }
+  for (int v = 1; v <= versions; ++v) unregister_program_version(program, static_cast<unsigned long>(v));
 }
 
 // Whether (program, version) over TCP is registered, that version exactly:
@@ -311,10 +310,37 @@ unsigned long search_next(unsigned long number) {
   return number == kTransientRangeLast ? kTransientRangeFirst + 1 : number + 1;
 }
 
-// Whether any of the versions of the number is held.
-bool held_in_any(bool real, unsigned long number, int versions) {
-  for (int v = 1; v <= versions; ++v)
-    if (held_exactly(real, number, static_cast<unsigned long>(v))) return true;
+// The TCP registrations of the transient range (program, version, port)
+// as rpcbind holds them at one moment: every process of the machine takes
+// its callback number from the range's start, so they come and go there
+// all the time. Empty on the registry road, where only this test registers.
+using Crowd = std::set<std::tuple<unsigned long, unsigned long, unsigned long>>;
+Crowd transient_crowd(bool real) {
+  Crowd crowd;
+  if (!real) return crowd;
+  sockaddr_in at = ipv4(127, 0, 0, 1);
+  pmaplist* all = pmap_getmaps(&at);
+  for (pmaplist* p = all; p != nullptr; p = p->pml_next) {
+    const pmap& m = p->pml_map;
+    if (m.pm_prot == IPPROTO_TCP && m.pm_prog >= kTransientRangeFirst && m.pm_prog <= kTransientRangeLast)
+      crowd.insert({m.pm_prog, m.pm_vers, m.pm_port});
+  }
+  xdr_free(reinterpret_cast<xdrproc_t>(xdr_pmaplist_ptr), reinterpret_cast<char*>(&all));
+  return crowd;
+}
+
+// Whether any of the versions of the number is held: in the crowd read, or
+// in the test's own table.
+bool held_in_any(bool real, const Crowd& crowd, unsigned long number, int versions) {
+  for (int v = 1; v <= versions; ++v) {
+    const unsigned long version = static_cast<unsigned long>(v);
+    const bool held = real ? std::any_of(crowd.begin(), crowd.end(),
+                                         [&](const auto& m) {
+                                           return std::get<0>(m) == number && std::get<1>(m) == version;
+                                         })
+                           : local_port(number, version) != 0;
+    if (held) return true;
+  }
   return false;
 }
 
@@ -348,38 +374,61 @@ TEST_P(RpcServices, TransientSearchStaysInItsRange) {
       {"after the end the search goes on at 0x40000001", 0x5FFFFFFE, {{0x5FFFFFFF, 1}}, 1, 0x40000001},
       {"every version must take", 0x40000020, {{0x40000021, 2}}, 2, 0x40000022},
   };
+  // A search during which other processes took or gave back numbers of the
+  // range may rightly settle elsewhere than the crowd read before it said:
+  // such a case runs again. One the crowd left alone must agree.
+  constexpr int kRuns = 20;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<Held> mine;  // those held by another process already stay theirs
-    for (const Held& h : c.held) {
-      if (pmap_set_dispatch(h.program, h.version, IPPROTO_TCP, 4711) == 1) mine.push_back(h);
-      else ASSERT_TRUE(held_exactly(real(), h.program, static_cast<unsigned long>(h.version)));
-    }
-    // The first number in the search's order that nobody holds: the case's
-    // answer, unless another process holds a number on the way to it.
-    unsigned long expected = search_start(c.last);
-    while (held_in_any(real(), expected, c.versions)) expected = search_next(expected);
-    if (expected != c.expected) {
+    for (int run = 1;; ++run) {
+      std::vector<Held> mine;  // those held by another process already stay theirs
+      bool given_back = false;  // refused, yet free: another process let it go meanwhile
+      for (const Held& h : c.held) {
+        if (pmap_set_dispatch(h.program, h.version, IPPROTO_TCP, 4711) == 1) mine.push_back(h);
+        else given_back = given_back || !held_exactly(real(), h.program, static_cast<unsigned long>(h.version));
+      }
+      if (given_back) {
+        for (const Held& h : mine) pmap_unset_dispatch(h.program, static_cast<unsigned long>(h.version));
+        ASSERT_LT(run, kRuns) << "a number refused to us was free each time";
+        continue;
+      }
+      // The first number in the search's order that nobody holds: the case's
+      // answer, unless another process holds a number on the way to it.
+      const Crowd before = transient_crowd(real());
+      unsigned long expected = search_start(c.last);
+      while (held_in_any(real(), before, expected, c.versions)) expected = search_next(expected);
       bool theirs_on_the_way = false;
       for (unsigned long n = search_start(c.last);; n = search_next(n)) {
         const bool ours = std::any_of(c.held.begin(), c.held.end(), [&](const Held& h) { return h.program == n; });
-        theirs_on_the_way = theirs_on_the_way || (!ours && held_in_any(real(), n, c.versions));
+        theirs_on_the_way = theirs_on_the_way || (!ours && held_in_any(real(), before, n, c.versions));
         if (n == c.expected) break;
       }
-      EXPECT_TRUE(theirs_on_the_way) << std::hex << expected << " instead of " << c.expected;
+      set_transient_program_last(c.last);
+      const unsigned long got = register_transient_program(transport, null_service, c.versions);
+      Crowd after = transient_crowd(real());
+      for (int v = 1; v <= c.versions; ++v) after.erase({got, static_cast<unsigned long>(v), transport->xp_port});
+      const auto clean_up = [&] {
+        for (const Held& h : mine) pmap_unset_dispatch(h.program, static_cast<unsigned long>(h.version));
+        unregister_all(got, c.versions);
+      };
+      if (got != expected && after != before && run < kRuns) {
+        clean_up();
+        continue;
+      }
+      if (expected != c.expected) {
+        EXPECT_TRUE(theirs_on_the_way) << std::hex << expected << " instead of " << c.expected;
+      }
+      EXPECT_EQ(got, expected);
+      EXPECT_EQ(transient_program_last(), expected);
+      for (int v = 1; v <= c.versions; ++v) {
+        EXPECT_EQ(local_port(got, static_cast<unsigned long>(v)), transport->xp_port);
+      }
+      for (const Held& h : c.held) {
+        EXPECT_NE(local_port(h.program, 1), transport->xp_port) << "a number it gave back";
+      }
+      clean_up();
+      break;
     }
-    set_transient_program_last(c.last);
-    const unsigned long got = register_transient_program(transport, null_service, c.versions);
-    EXPECT_EQ(got, expected);
-    EXPECT_EQ(transient_program_last(), expected);
-    for (int v = 1; v <= c.versions; ++v) {
-      EXPECT_EQ(local_port(got, static_cast<unsigned long>(v)), transport->xp_port);
-    }
-    for (const Held& h : c.held) {
-      EXPECT_NE(local_port(h.program, 1), transport->xp_port) << "a number it gave back";
-    }
-    for (const Held& h : mine) pmap_unset_dispatch(h.program, static_cast<unsigned long>(h.version));
-    unregister_all(got, c.versions);
   }
   svc_destroy(transport);
 }
@@ -415,7 +464,7 @@ TEST_P(RpcServices, AnsweringIsLiveAClosedPortIsStale) {
   EXPECT_EQ(rpc_registration_is_stale(0, program, 1, 0), 0) << "nothing registered";
   EXPECT_EQ(rpc_client_create("127.0.0.1", program, 1), nullptr);
   EXPECT_EQ(rpc_client_create("no-such-host.invalid", program, 1), nullptr);
-  svc_unregister(program, 1);
+  unregister_program_version(program, 1);  // the number may be another's by now
 
   // A fixed program number first loses what a dead process left under it.
   const unsigned long fixed = program_number(8);
@@ -427,6 +476,28 @@ TEST_P(RpcServices, AnsweringIsLiveAClosedPortIsStale) {
   unregister_all(fixed, 1);
   svc_destroy(transport);
   EXPECT_EQ(register_ver_1_rpc(0, static_cast<int>(fixed), 0, null_service, nullptr), -1);
+}
+
+// Unregistering removes the portmapper's entry while it is ours, once:
+// an entry another process made after ours went stays theirs.
+TEST_P(RpcServices, UnregisteringLeavesAnotherProcesssEntry) {
+  const unsigned long fixed = program_number(9);
+  SVCXPRT* transport = nullptr;
+  ASSERT_EQ(register_ver_1_tcp_servers(0, static_cast<int>(fixed), null_service, &transport),
+            static_cast<int>(fixed));
+  ASSERT_EQ(local_port(fixed, 1), transport->xp_port);
+  // Ours went (a portmapper that started again, say) and another took it.
+  ASSERT_EQ(pmap_unset_dispatch(fixed, 1), 1);
+  ASSERT_EQ(pmap_set_dispatch(fixed, 1, IPPROTO_TCP, 4711), 1);
+  unregister_program_version(fixed, 1);
+  EXPECT_EQ(local_port(fixed, 1), 4711) << "theirs stays";
+  pmap_unset_dispatch(fixed, 1);
+  // Still ours, it goes.
+  ASSERT_EQ(register_program_version(transport, fixed, 1, null_service), 1);
+  ASSERT_EQ(local_port(fixed, 1), transport->xp_port);
+  unregister_program_version(fixed, 1);
+  EXPECT_EQ(local_port(fixed, 1), 0);
+  svc_destroy(transport);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RpcServices, ::testing::Values(Road::rpcbind, Road::registry),

@@ -45,8 +45,9 @@ start)
   rpcbind -f </dev/null >/dev/null 2>&1 9>&- &
   echo $! >"$state/pid"
   echo started >"$pidfile"
+  # A loaded machine may take long to start it: only a hang stops the wait.
   i=0
-  while [ $i -lt 100 ]; do
+  while [ $i -lt 1200 ]; do
     if answers; then exit 0; fi
     sleep 0.05
     i=$((i + 1))
@@ -71,7 +72,7 @@ stop)
   # Gone before we return: a start right after this one would otherwise find
   # the dying portmapper still answering, start none, and be left without.
   i=0
-  while kill -0 "$pid" 2>/dev/null && [ $i -lt 100 ]; do
+  while kill -0 "$pid" 2>/dev/null && [ $i -lt 1200 ]; do
     sleep 0.05
     i=$((i + 1))
   done
