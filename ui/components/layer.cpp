@@ -15,6 +15,7 @@
 #include "uicomponents/pushbutton.h"
 #include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
+#include "uicomponents/window_rows.h"
 #include "uikernel/layers.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/window_upcalls.h"
@@ -93,7 +94,11 @@ void components_install() {
     if ((bits & 2) != 0) _ui_comp_set_display_bit1(component, 1);
     if ((bits & 8) != 0) _ui_comp_set_display_bit3(component, 1);
   };
+  // A component's window, which the kernel moves when it is reparented.
+  window.comp_window = _ui_components_comp_window;
   ui_window_upcalls_install(window);
+  // What trail playback asks of the window system.
+  ui_playback_upcalls_install(_ui_components_playback_rows());
   // The Dialog class's blocking stack, modeless list and blocker.
   ui_window_upcalls_install(_ui_dialog_window_rows());
   // The size groups a dialog keeps for its children.

@@ -77,7 +77,15 @@ void _ui_redraw_all_windows() {
     HINSTANCE instance = nullptr;
     HWND main = nullptr;
     HWND active = nullptr;
-    if (_ui_krn_class_do_operation(devices[i], 2092, &instance, &main, &active) != 0 || main == nullptr) continue;
+    // A windowless Dialog's platform part reads a view and a flag after the
+    // three the superclass took: give it ones that ask for nothing. Its
+    // main "window" is then a view, which is no window to redraw here.
+    void* view = nullptr;
+    int flag = 0;
+    if (_ui_krn_class_do_operation(devices[i], 2092, &instance, &main, &active, &view, &flag) != 0 ||
+        main == nullptr || IsWindow(main) == FALSE) {
+      continue;
+    }
     if (IsWindowVisible(main) != FALSE) RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
   std::free(devices);

@@ -153,7 +153,13 @@ int win32_menu_metrics(int* bar_height, int* check_width, int* check_height) {
 int win32_reparent(void* window, void* parent) {
   const auto child = static_cast<HWND>(window);
   const auto to = static_cast<HWND>(parent);
-  if (GetParent(child) != to) SetParent(child, to);
+  // A virtual child window lives in its host's list, which SetParent does
+  // not know.
+  if (_uint_vwin_record(child) != nullptr) {
+    _uint_vwin_set_parent(child, to);
+  } else if (GetParent(child) != to) {
+    SetParent(child, to);
+  }
   return 0;
 }
 

@@ -2,7 +2,8 @@
 // toolkit's start (a process of its own): a Dialog with a Label and a
 // PushButton becomes a window object hosting their views, and a click on
 // the button's view through the toolkit's event processing activates it,
-// and resting the pointer on the Label shows its help popup.
+// resting the pointer on the Label shows its help popup, and the button
+// moved to another dialog takes its view along.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,6 +32,8 @@
 #include "uiplatform/winobj.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
+#include "started_toolkit.h"
+#include "uiplatform/env_helpers.h"
 
 namespace comp_windowless {
 
@@ -43,22 +46,8 @@ const char* windowless_options(const char* name) {
   return n == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
 }
 
-void pump() {
-  MSG m{};
-  int n = 0;
-  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    LRESULT result = 0;
-    _uint_krn_process_event(&m, nullptr, &result);
-  }
-  while (_ui_process_queued_action() != 0) {
-  }
-}
-
-DBHandle add(DBHandle parent, const char* name, const char* klass, std::vector<intptr_t> words) {
-  words.push_back(0);
-  ui_arg_cursor args(words.data());
-  return _ui_krn_vadd_component(parent, name, klass, &args);
-}
+using started_toolkit::add;
+using started_toolkit::pump;
 
 ui_view_t* view_of(DBHandle c) {
   auto** parts = static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(c, kClassParts));
@@ -158,6 +147,25 @@ TEST(ComponentsWindowless, TheOptionMakesDialogsWindowObjectsOfViews) {
   EXPECT_NE(popup->hidden, 0);
   EXPECT_EQ(g_hooked.back(), "");
   _ui_set_help_lookup_hook(nullptr);
+
+  // The button moved to another shown dialog: its view goes along.
+  const DBHandle other = add(_ui_krn_get_desktop(), "other", "Dialog", {kXPos, 400, kYPos, 150, kDialogStyle, 1});
+  ASSERT_NE(other, DB_HANDLE_ERROR);
+  {
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(_ui_krn_create_instance(other), 1) << capture.text();
+    ASSERT_EQ(_ui_krn_manage_sub_tree(other), 0) << capture.text();
+  }
+  _ui_attr_modify_int(other, kManaged, reinterpret_cast<const void*>(intptr_t{1}));
+  pump();
+  ASSERT_NE(view_of(other), nullptr);
+  ASSERT_EQ(_ui_krn_reparent(button, other), 0);
+  EXPECT_EQ(view_of(button), v);
+  EXPECT_EQ(_ui_view_root_host(v), view_of(other)->host);
+  // Redrawing every window (as the end of a trail does) asks the windowless
+  // dialogs for their windows too.
+  _ui_redraw_all_windows();
+  ASSERT_EQ(_ui_krn_destroy_tree(other), 0);
 
   ASSERT_EQ(_ui_krn_destroy_tree(d), 0);
   EXPECT_EQ(IsWindow(window), FALSE);

@@ -296,9 +296,10 @@ TEST_P(AttrsTest, TrailLinesOfMovesAndResizesMarkTheUsersChange) {
     int result, user_resize, x, width;
   };
   const Row rows[] = {
-      {31, u" 2 10 20\n", 0, 0, -32768, -1},  // FocusIn carries nothing
-      {12, u" 2 10 20\n", 0, 1, 10, -1},
-      {6, u" 2 300 200\n", 0, 1, -32768, 300},
+      {31, u" 2 16.5 20\n", 0, 0, -32768, -1},  // FocusIn carries nothing
+      // Positions and sizes are in units: 33 across are 1000 pixels.
+      {12, u" 2 16.5 20\n", 0, 1, 500, -1},
+      {6, u" 2 33 200\n", 0, 1, -32768, 1000},
   };
   for (const Row& r : rows) {
     set(d, kUserResize, 0);
