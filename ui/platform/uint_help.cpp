@@ -121,7 +121,11 @@ bool foreground_allows(DBHandle component) {
   const DBHandle device = _ui_krn_get_device(component);
   HINSTANCE instance = nullptr;
   HWND w = nullptr, active = nullptr;
-  if (device == DB_HANDLE_ERROR || _ui_krn_class_do_operation(device, kDeviceWindowOp, &instance, &w, &active) != 0) {
+  // a windowless dialog's part reads a view and a flag after the three
+  void* view = nullptr;
+  int flag = 0;
+  if (device == DB_HANDLE_ERROR ||
+      _ui_krn_class_do_operation(device, kDeviceWindowOp, &instance, &w, &active, &view, &flag) != 0) {
     return false;
   }
   std::vector<HWND> seen;
