@@ -789,7 +789,10 @@ TEST_F(MtVConnProtocol, ManySendersKeepTheirOrderOverOneLink) {
       const std::string got = events[k].Receive(ends[k]);
       ASSERT_TRUE(got == vc_payload(i)) << "sender " << k << ", message " << i << ": " << got.size() << " bytes";
     }
-    std::lock_guard<std::mutex> hold(events[k].lock);
+    // the notices follow the queued messages: wait for the last of them
+    std::unique_lock<std::mutex> hold(events[k].lock);
+    events[k].input.wait_for(hold, std::chrono::minutes(2),
+                             [&] { return events[k].inputs >= static_cast<int>(kEach); });
     EXPECT_EQ(events[k].inputs, static_cast<int>(kEach)) << "sender " << k << ": one notice per message";
   }
   for (int k = 0; k < kSenders; ++k) {
