@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kOpActivateDialog = 2010, kOpDepInfo = 2092;
+constexpr int kOpActivateDialog = 2010;
 
 double units_to_pixels(double value, int x) {
   int pixels = 0;
@@ -64,13 +64,6 @@ ui_playback_upcalls _ui_components_playback_rows() {
 }
 
 void* _ui_components_comp_window(DBHandle component) {
-  HINSTANCE instance = nullptr;
   HWND main = nullptr;
-  HWND active = nullptr;
-  // A windowless Dialog's platform part reads a view and a flag after the
-  // three the superclass took: give it ones that ask for nothing.
-  void* view = nullptr;
-  int flag = 0;
-  if (_ui_krn_class_do_operation(component, kOpDepInfo, &instance, &main, &active, &view, &flag) != 0) return nullptr;
-  return main;
+  return _ui_comp_main_window(component, &main) == 0 ? main : nullptr;
 }

@@ -67,6 +67,17 @@ void invalidate_without_children(HWND window, const RECT* area) {
 
 }  // namespace
 
+int _ui_comp_main_window(DBHandle component, HWND* main) {
+  HINSTANCE instance = nullptr;
+  HWND active = nullptr;
+  // A windowless Dialog's platform part reads a view and a flag after the
+  // three the superclass took: give it ones that ask for nothing.
+  void* view = nullptr;
+  int flag = 0;
+  *main = nullptr;
+  return _ui_krn_class_do_operation(component, 2092, &instance, main, &active, &view, &flag);
+}
+
 void _ui_redraw_all_windows() {
   if (_ui_loop_reading_trail() != 0 || _ui_display_type() != 2) return;
   _ui_redraw_list_free();
@@ -74,18 +85,9 @@ void _ui_redraw_all_windows() {
   const int count = _ui_mgr_get_devices(&devices);
   for (int i = count - 1; i >= 0; --i) {
     if (_ui_krn_is_managed(devices[i]) != 1) continue;
-    HINSTANCE instance = nullptr;
     HWND main = nullptr;
-    HWND active = nullptr;
-    // A windowless Dialog's platform part reads a view and a flag after the
-    // three the superclass took: give it ones that ask for nothing. Its
-    // main "window" is then a view, which is no window to redraw here.
-    void* view = nullptr;
-    int flag = 0;
-    if (_ui_krn_class_do_operation(devices[i], 2092, &instance, &main, &active, &view, &flag) != 0 ||
-        main == nullptr || IsWindow(main) == FALSE) {
-      continue;
-    }
+    // a windowless dialog's main "window" is a view: no window to redraw
+    if (_ui_comp_main_window(devices[i], &main) != 0 || main == nullptr || IsWindow(main) == FALSE) continue;
     if (IsWindowVisible(main) != FALSE) RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   }
   std::free(devices);

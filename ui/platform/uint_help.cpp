@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kDeviceWindowOp = 2092;
 // Hiding repaints what the popup covered; a window that invalidates itself
 // while it paints must not keep the loop going.
 constexpr int kMaxUpdatePasses = 16;
@@ -119,15 +118,8 @@ bool foreground_allows(DBHandle component) {
   const HWND front = GetForegroundWindow();
   if (front == nullptr || GetWindowThreadProcessId(front, nullptr) == GetCurrentThreadId()) return true;
   const DBHandle device = _ui_krn_get_device(component);
-  HINSTANCE instance = nullptr;
-  HWND w = nullptr, active = nullptr;
-  // a windowless dialog's part reads a view and a flag after the three
-  void* view = nullptr;
-  int flag = 0;
-  if (device == DB_HANDLE_ERROR ||
-      _ui_krn_class_do_operation(device, kDeviceWindowOp, &instance, &w, &active, &view, &flag) != 0) {
-    return false;
-  }
+  HWND w = nullptr;
+  if (device == DB_HANDLE_ERROR || _ui_comp_main_window(device, &w) != 0) return false;
   std::vector<HWND> seen;
   while (w != nullptr && (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) != 0) {
     for (HWND s : seen) {

@@ -61,6 +61,9 @@ int _ui_redraw_list_pending();
 
 // ---- Redrawing -----------------------------------------------------------------------------
 
+/// The component's main window (operation 2092), null when it has none;
+/// 0, or the operation's failure.
+int _ui_comp_main_window(DBHandle component, HWND* main);
 /// Repaints every managed device's visible main window with its children
 /// at once (the devices answer operation 2092); nothing during playback.
 void _ui_redraw_all_windows();
