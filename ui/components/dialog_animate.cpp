@@ -57,13 +57,6 @@ void fill_outline(ui_rect_t* bars, int count) {
   if (desktop != DB_HANDLE_ERROR) _ui_krn_class_do_operation(desktop, kOpFillRects, static_cast<void*>(bars), count);
 }
 
-long long elapsed_ms(const ui_timeval& start) {
-  ui_timeval now{};
-  _ui_timer_now(&now);
-  return (static_cast<long long>(now.seconds) - start.seconds) * 1000 +
-         (static_cast<long long>(now.microseconds) - start.microseconds) / 1000;
-}
-
 }  // namespace
 
 int dialog_frame_zone(int dx, int dy, int dw, int dh) {
@@ -127,11 +120,11 @@ int dialog_animate_frame(DBHandle d, int x, int y, int width, int height) {
     zone_point(d, zone, at.width, at.height, &px, &py);
     _ui_krn_class_do_operation(d, kOpSetCursorPos, at.x - from.x + px, at.y - from.y + py);
     const long long due = m * length / (1000 * steps);
-    long long elapsed = elapsed_ms(start);
+    long long elapsed = _ui_timer_elapsed_ms(start);
     while (elapsed < due) {
       ui_tools_upcalls_current()._ui_redraw_all_windows();
       ui_tools_upcalls_current()._ui_process_pending_changes();
-      elapsed = elapsed_ms(start);
+      elapsed = _ui_timer_elapsed_ms(start);
     }
     if (length == 0) break;
     // A late clock skips the steps whose time has passed.

@@ -519,10 +519,7 @@ int _ui_wait_with_redraw(int milliseconds) {
   const bool tutorial = uires_trail_tutorial_mode() != 0;
   long long elapsed = 0;
   for (;;) {
-    ui_timeval now{};
-    _ui_timer_now(&now);
-    elapsed = (static_cast<long long>(now.seconds) - start.seconds) * 1000 +
-              (static_cast<long long>(now.microseconds) - start.microseconds) / 1000;
+    elapsed = _ui_timer_elapsed_ms(start);
     if (elapsed < 0) elapsed = -elapsed;
     if (elapsed >= wait) break;
     if (tutorial) {

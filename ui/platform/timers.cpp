@@ -251,6 +251,13 @@ int _ui_timer_now(ui_timeval* out) {
   return got;
 }
 
+long long _ui_timer_elapsed_ms(const ui_timeval& start) {
+  ui_timeval now{};
+  _ui_timer_now(&now);
+  return (static_cast<long long>(now.seconds) - start.seconds) * 1000 +
+         (static_cast<long long>(now.microseconds) - start.microseconds) / 1000;
+}
+
 int _ui_timer_count() { return static_cast<int>(g_timers.size()); }
 
 void _ui_timer_set_next_serial(uint32_t serial) { g_serial = serial & 0xFFFFFF; }

@@ -45,6 +45,8 @@ int _ui_timer_set_tracing();
 int _ui_timer_fire(ui_timer_t* timer);
 /// The back end's clock (the tick count); -1 for null.
 int _ui_timer_now(ui_timeval* out);
+/// Milliseconds from start to the clock's now (negative when it went back).
+long long _ui_timer_elapsed_ms(const ui_timeval& start);
 /// The number of live timers, and the next serial id (tests).
 int _ui_timer_count();
 void _ui_timer_set_next_serial(uint32_t serial);
