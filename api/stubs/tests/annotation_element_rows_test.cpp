@@ -24,7 +24,6 @@ int ZelArrayFree(void** array);
 
 namespace annotelemrows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 const ZelModelitem kElement = {60, 7, 9};
 const ZelModelitem kDimension = {10, 3, 9};
 const ZelAnnotationReference kReference = {1, 17};

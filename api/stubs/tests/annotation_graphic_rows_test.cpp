@@ -25,10 +25,7 @@ int ZelArrayFree(void** array);
 
 namespace annotgraphicrows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 constexpr double kGuard = -7.25;
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
 const ZelModelitem kAnnotation = {60, 7, 9};
 
 // Outputs of one case; what the reply allocated is released at its end.

@@ -19,8 +19,6 @@
 
 namespace annparam {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-
 // A unit as the caller holds it: the owner and a name of 32.
 struct Unit {
   uint32_t owner;

@@ -19,10 +19,6 @@ namespace annotationplanerows {
 
 using scripted::kComponentPath;
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
-
 struct Vars {
   Vars() { std::memset(this, 0x5a, sizeof *this); }
   int32_t words[3];

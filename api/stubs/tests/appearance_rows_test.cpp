@@ -32,7 +32,6 @@ static_assert(sizeof(ZelTextureFiles) == 780);
 static_assert(sizeof(ZelLightSource) == 160 && offsetof(ZelLightSource, vectors) == 72 &&
               offsetof(ZelLightSource, shadows) == 152);
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 const ZelModelitem kSurface = {5, 42, 9};
 const char* const kSurfaceValues = "[5, 42, 9]";
 

@@ -28,7 +28,6 @@ int ZelArrayFree(void** array);
 
 namespace approws {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 constexpr char16_t kUntouchedChar = 0x5a5a;
 constexpr int kFileKnown = -5;  // ZEL_TK_E_FOUND
 const std::string kPath = "[7, 2, [10, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0]]";

@@ -28,7 +28,6 @@ static_assert(sizeof(Path) == 108);
 using Asmitem = ZelAsmitem;
 static_assert(sizeof(Asmitem) == 184 && offsetof(Asmitem, path) == 76);
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 void* const kUntouchedArray = reinterpret_cast<void*>(static_cast<uintptr_t>(0x5a5a5a5a5a5a5a5aull));
 const ZelModelitem kComp = {9, 4, 2};
 const Path kPath = {7, 2, {10, 11}};

@@ -16,7 +16,6 @@
 
 namespace combstaterows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 const ZelModelitem kState = {40, 3, 9};
 
 // Outputs and inputs of one case; the arrays are released at its end.

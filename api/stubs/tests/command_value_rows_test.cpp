@@ -24,7 +24,6 @@ namespace commandvaluerows {
 
 using scripted::Exchange;
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 constexpr int kAddFile = 215;
 constexpr int kDesignate = 6618;
 constexpr const char* kValue = "pointer(xdr_ZelMenuItemId)";

@@ -20,8 +20,6 @@
 
 namespace nakedrows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-
 bool ends(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }

@@ -25,7 +25,6 @@ struct Xsec {
 };
 static_assert(sizeof(Xsec) == 68);
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 const Xsec kSection = {u"A-A", 8};
 const char* const kSectionValue = R"(["A-A", 8])";
 

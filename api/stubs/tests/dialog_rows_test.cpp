@@ -28,8 +28,6 @@ int ZelArrayFree(void** array);
 
 namespace dialogrows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-
 struct Vars {
   Vars() { std::memset(this, 0x5a, sizeof *this); }
   int32_t out_int;

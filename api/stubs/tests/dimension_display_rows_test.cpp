@@ -34,8 +34,6 @@ using Case = scripted::RowCase<Vars>;
 const ZelModelitem kDim = {1, 44, 9};
 const double kWhere[3] = {1, 2, 3.25};
 const std::u16string k120(120, u'p');
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
 
 TEST(DimensionDisplayRows, ValuesTextsAndItems) {
   const std::vector<Case> cases = {

@@ -39,8 +39,6 @@ using Case = scripted::RowCase<Vars>;
 
 const std::u16string k40(40, u'o');
 const std::u16string k100(100, u'v');
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
 
 TEST(DrawingSheetRows, OptionsSheetsAndLayouts) {
   const std::vector<Case> cases = {

@@ -28,8 +28,6 @@ using Case = scripted::RowCase<Vars>;
 
 const ZelModelitem kTable = {65, 3, 2};
 const double kOrigin[3] = {10, 20.5, 0};
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
 
 TEST(DrawingTableRows, TablesAndTrees) {
   const std::vector<Case> cases = {

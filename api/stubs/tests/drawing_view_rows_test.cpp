@@ -33,8 +33,6 @@ using Case = scripted::RowCase<Vars>;
 const ZelModelitem kSimplified = {31, 7, 2};
 const std::u16string k40(40, u'n');
 const std::string k31(31, 'n');
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
 
 TEST(DrawingViewRows, RecordsChecksAndOutputs) {
   const double origin[3] = {1.5, -2.0, 1e300};

@@ -35,8 +35,6 @@ using Case = scripted::RowCase<Vars>;
 
 const ZelModelitem kOle = {40, 4, 1};
 const std::u16string k45(45, u'f');
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
 
 TEST(EdgeDisplayRows, ColoursTextsAndOutlines) {
   const std::vector<Case> cases = {

@@ -26,10 +26,6 @@ namespace elementtreerows {
 
 using scripted::kComponentPath;
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
-
 const ZelModelitem kFeature = {31, 917, 4};
 const std::string kFeatureValue = "[31, 917, 4]";
 // Outputs of one case; what a reply allocated is released at its end.

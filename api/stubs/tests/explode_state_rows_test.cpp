@@ -19,10 +19,6 @@
 
 namespace explodestaterows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
-
 const ZelModelitem kState = {11, 42, 5};
 const ZelAsmcomppath kPath = {7, 2, {10, 11}};
 const ZelAsmcomppath kOtherPath = {8, 1, {12}};

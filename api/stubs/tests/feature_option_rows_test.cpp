@@ -20,7 +20,6 @@
 
 namespace featureoptionrows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 const ZelModelitem kFeature = {917, 12, 4};
 const ZelPattern kPattern = {2, 40, 41};
 

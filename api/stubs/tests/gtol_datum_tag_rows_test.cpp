@@ -17,10 +17,6 @@
 
 namespace gtoldatumtagrows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
-
 struct Vars {
   Vars() { std::memset(this, 0x5a, sizeof *this); }
   int32_t word;

@@ -24,10 +24,6 @@ namespace importfeaturerows {
 
 using scripted::kComponentPath;
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
-
 int import_hook(int) { return 0; }
 void* hook() { return reinterpret_cast<void*>(import_hook); }
 

@@ -31,8 +31,6 @@ int ZelArrayFree(void** array);
 
 namespace latestrows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-
 struct Vars {
   Vars() { std::memset(this, 0x5a, sizeof *this); }
   double d[16];

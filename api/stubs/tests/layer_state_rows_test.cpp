@@ -18,7 +18,6 @@
 
 namespace layerstaterows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 const ZelModelitem kState = {45, 3, 9};
 const ZelModelitem kLayer = {41, 7, 9};
 

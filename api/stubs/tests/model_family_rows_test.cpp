@@ -21,7 +21,6 @@
 
 namespace modelfamilyrows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 constexpr char16_t kUntouchedChar = 0x5a5a;
 const std::string kItem = "[11, 42, 5]";
 const std::string kInstance = R"(["FAM_A", [1, 2, 3]])";

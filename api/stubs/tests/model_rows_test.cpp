@@ -22,7 +22,6 @@
 
 namespace modelrows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 constexpr char16_t kUntouchedChar = 0x5a5a;
 const char kForty[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
 const char16_t kForty16[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";

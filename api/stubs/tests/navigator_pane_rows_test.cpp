@@ -16,10 +16,6 @@
 
 namespace navigatorpanerows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
-
 // Outputs of one case; a string the reply allocated is released at its end.
 struct Vars {
   Vars() = default;

@@ -32,8 +32,6 @@ using Case = scripted::CallCase;
 
 void run_cases(const std::vector<Case>& cases) { scripted::run_call_cases(cases); }
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-
 // An extensible array of handles holding values.
 void* handles(std::vector<uint32_t> values) {
   void* a = xar_alloc(0, sizeof(uint32_t), 4);

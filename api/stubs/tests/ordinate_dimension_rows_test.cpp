@@ -18,7 +18,6 @@
 
 namespace ordinaterows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 const ZelModelitem kDimension = {10, 3, 9};
 const uint32_t kPair[2] = {21, 22};
 const ZelOrdinateRef kReference = {1, 5, {2, 3, 4}, 1};

@@ -28,8 +28,6 @@ int ZelArrayFree(void** array);
 
 namespace refunit {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-
 using scripted::Unit;
 
 struct Vars {

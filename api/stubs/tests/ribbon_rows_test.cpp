@@ -14,8 +14,6 @@
 
 namespace ribbonrows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-
 struct Vars {
   Vars() { std::memset(this, 0x5a, sizeof *this); }
   int32_t word;

@@ -28,6 +28,12 @@
 #include "zelstubs/zel_session_start.h"
 #include "zel_gen_stubs.h"
 
+// What the row tests share: the fill of every output a stub must leave
+// alone, the script's mark of a call never made, and a refused pointer.
+constexpr int32_t kUntouched = 0x5a5a5a5a;
+constexpr const char* kNoCall = "-";
+constexpr int kBad = ZEL_TK_BAD_INPUTS;
+
 namespace scripted {
 
 struct Script {

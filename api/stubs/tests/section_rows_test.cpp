@@ -16,7 +16,6 @@
 
 namespace sectionrows {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 constexpr double kFill = -7.25;
 
 // Outputs of one case; the array is released at its end.

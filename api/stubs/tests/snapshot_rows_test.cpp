@@ -21,7 +21,6 @@ namespace snapshotrows {
 using Path = ZelAsmcomppath;
 static_assert(sizeof(Path) == 108);
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 const Path kPath = {7, 2, {10, 11}};
 const std::string kPathValues = "[7, 2, [10, 11" + [] {
   std::string zeros;

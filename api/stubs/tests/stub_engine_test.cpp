@@ -129,7 +129,6 @@ struct Vars {
   double pts[3][3];
   char16_t text[48];
 };
-constexpr int32_t kUntouched = 0x5a5a5a5a;
 
 using scripted::oracle;
 

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int kUntouched = 0x5a5a5a5a;
-
 struct StubCase {
   const char* what;
   int expected;

@@ -30,8 +30,6 @@ int ZelArrayFree(void** array);
 
 namespace tablepopup {
 
-constexpr int32_t kUntouched = 0x5a5a5a5a;
-
 struct Vars {
   Vars() { std::memset(this, 0x5a, sizeof *this); }
   ZelColor color;

@@ -50,8 +50,6 @@ const ZelCurve kPointCurve = [] {
   return c;
 }();
 const double kAxis[3] = {0, 0.5, -1};
-constexpr const char* kNoCall = "-";
-constexpr int kBad = ZEL_TK_BAD_INPUTS;
 const std::u16string k32(32, u's');
 
 // The 2D section query with output `missing` left null (-1: none).
