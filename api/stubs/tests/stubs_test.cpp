@@ -28,6 +28,7 @@
 #include "zelstubs/zel_session_start.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 #include "zel_gen_callbacks.h"
+#include "scripted_peer.h"
 
 namespace {
 
