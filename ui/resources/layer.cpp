@@ -14,6 +14,7 @@
 #include "uiresources/cmd_components.h"
 #include "uiresources/cmd_execute.h"
 #include "uiresources/commands.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/key_table.h"
@@ -135,6 +136,7 @@ void resources_install() {
   // The key table's accelerators and the command layer's palette update.
   ui_window_upcalls window{};
   window.accelerator = _ui_krn_accelerator;
+  window.has_accelerator = _ui_krn_has_accelerator;
   window.palette_update = _uicmd_palette_update_interface;
   // Mnemonics for the back end's key dispatch.
   window.mnemonic = _ui_krn_mnemonic;

@@ -9,6 +9,7 @@
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/window_upcalls.h"
 #include "uiresources/cmd_execute.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
 #include "uiresources/key_table.h"
 #include "uiresources/tools.h"
@@ -26,6 +27,7 @@ TEST(ResourceLayer, ItsRowsAreInPlaceWithoutAStartAndComeBackAtTheLayersInstall)
   EXPECT_EQ(ui_global_upcalls_current().trail_set_input_file, _ui_trail_set_input_file);
   EXPECT_EQ(ui_global_upcalls_current().open_spy, _ui_spy_open);
   EXPECT_EQ(ui_window_upcalls_current().accelerator, _ui_krn_accelerator);
+  EXPECT_EQ(ui_window_upcalls_current().has_accelerator, _ui_krn_has_accelerator);
   EXPECT_EQ(ui_window_upcalls_current().palette_update, _uicmd_palette_update_interface);
   EXPECT_EQ(uit()._ui_krn_create_instance, _ui_krn_create_instance);
   ui_resources_upcalls_withdraw(rows);
