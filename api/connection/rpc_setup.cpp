@@ -23,6 +23,8 @@
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
+#include <rpc/pmap_clnt.h>
+#include <rpc/pmap_prot.h>
 
 namespace {
 
@@ -91,6 +93,20 @@ void unregister_version(unsigned long program, unsigned long version) {
   if (ours) pmap_unset_dispatch(program, version);
 }
 
+// rpcbind answers a lookup with the port of any version of the program, so
+// a port it gives may belong to a holder of another version. The registry
+// table answers for the version asked only.
+bool portmapper_holds(unsigned long program, unsigned long version) {
+  if (!real_portmapper_present()) return true;
+  sockaddr_in at = loopback_at(PMAPPORT);
+  bool held = false;
+  pmaplist* all = pmap_getmaps(&at);
+  for (const pmaplist* p = all; p != nullptr && !held; p = p->pml_next)
+    held = p->pml_map.pm_prog == program && p->pml_map.pm_vers == version && p->pml_map.pm_prot == IPPROTO_TCP;
+  xdr_free(reinterpret_cast<xdrproc_t>(xdr_pmaplist_ptr), reinterpret_cast<char*>(&all));
+  return held;
+}
+
 CLIENT* client_at(sockaddr_in address, unsigned long program, unsigned long version) {
   int socket = RPC_ANYSOCK;
   return clnttcp_create(&address, program, version, &socket, 0, 0);
@@ -140,7 +156,8 @@ int register_ver_1_rpc(int type_index, int program, int port, rpc_dispatch_fn di
     const unsigned long number = register_transient_program(transport, dispatch, 1);
     return number != 0 ? static_cast<int>(number) : -1;
   }
-  pmap_unset_dispatch(static_cast<unsigned long>(program), 1);
+  // Only what a process that is gone left goes: a live holder keeps its number.
+  unregister_stale_rpc(type_index, static_cast<unsigned long>(program), 1, port);
   if (!register_version(transport, static_cast<unsigned long>(program), 1, dispatch)) {
     zel_comm_log(0, 2, "register_ver_1_rpc", "unable to register(%x, 1, tcp/tcp6).", program);
     return -1;
@@ -177,7 +194,7 @@ int rpc_registration_is_stale(int type_index, unsigned long program, unsigned lo
   sockaddr_in own = {};
   zel_get_myaddress(&own);
   const unsigned short port = pmap_getport_dispatch(&own, program, version, IPPROTO_TCP);
-  if (port == 0 || port == own_port) return 0;
+  if (port == 0 || port == own_port || !portmapper_holds(program, version)) return 0;
   CLIENT* client = client_at(loopback_at(port), program, version);
   if (client == nullptr) return 1;
   const timeval wait = {kStaleCallSeconds, 0};
@@ -300,9 +317,10 @@ int setup_serverside_rpc(int type_index, const void* descriptor, int descriptor_
     number = msg_module_in_use() ? get_msg_module_address().rpcnum : get_own_callback_address().rpcnum;
   if (get_msg_module_mode() == 2 && comm_type_of_transport(transport_choice) == PEER_COMM_ONC_RPC) {
     // Older clients call in over VER_1, without a session request first.
-    const sockaddr_in own = loopback_at(0);
-    if (pmap_getport_dispatch(&own, static_cast<unsigned long>(static_cast<uint32_t>(number)), 1, IPPROTO_TCP) != 0)
-      unregister_version(static_cast<unsigned long>(static_cast<uint32_t>(number)), 1);
+    // An earlier service of ours under the number goes; another process's
+    // goes only when its holder is gone (register_ver_1_rpc asks it).
+    const unsigned long v1_program = static_cast<uint32_t>(number);
+    if (g_served.count({v1_program, 1}) != 0) unregister_version(v1_program, 1);
     SVCXPRT* transport = nullptr;
     number = register_ver_1_tcp_servers(type_index, number, peer_dispatch_v1_server, &transport);
     if (number == -1) return kSetupFailed;

@@ -360,7 +360,7 @@ HAND_RECORDS = {
     7150: ('hand:xdr_ZelOutputFileMdlnameWrite_in (stubs-7110-7169/1)', None),
 }
 # Fields whose pointers the record owns once decoded.
-OWNING = ('cstr', 'wstr', 'array(', 'counted(', 'tagged(', 'pointer(', 'dynptrs(')
+OWNING = ('cstr', 'wstr', 'array(', 'array2(', 'counted(', 'tagged(', 'pointer(', 'dynptrs(')
 
 
 def element_cell(e):

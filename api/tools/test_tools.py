@@ -588,6 +588,7 @@ class DerivedRecordsTest(unittest.TestCase):
         ('handle, int, item\t-\t-\torder:3,1,2', 'item, handle, int', 'status'),
         ('handle, out wdyn\t-\t2\tproc', 'handle', 'wstr; free after encoding'),
         ('handle, out cnt:int\t!2\t2\t-', 'handle', 'status, counted(int); free after encoding'),
+        ('handle, out arr2:double/2\t!2\t2\t-', 'handle', 'status, array2(double, 2); free after encoding'),
         ('w32, snapcon, texprops\t-\t-\t-', 'wtext[32], xdr_ZelSnapshotConstraint, xdr_ZelTextureProperties',
          'status'),
         ('handle, dynptrs:curve, arr:int\t-\t-\t-', 'handle, dynptrs(xdr_ZelCurvedata), array(int)', 'status'),

@@ -1326,6 +1326,7 @@ int record_b(XDR*, void*, int) { return 2; }
 
 TEST_F(MsgModuleStartRun, ProductSetUpFillsEntriesAndRoutines) {
   set_comm_init_check(answering_check);
+  // Numbers of this process only: a run elsewhere on the machine holds its own.
   const int stale = 0x40000000 + static_cast<int>(GetCurrentProcessId() % 0x100000u) * 8 + 3;
   const rpc_function_flags flags[2] = {{0, 1}, {1, 0}};
   static const int descriptor = 7;
@@ -1340,7 +1341,7 @@ TEST_F(MsgModuleStartRun, ProductSetUpFillsEntriesAndRoutines) {
       {"server, layer down", false, 0, 1, 0, 0x40000011, 0, 105, 0, 0, 0},
       {"client, layer down", true, 0, 1, 0, 0, 0, 0, 0, 0, 0},
       {"server with a module", false, 0, 1, 1, 0x40000011, 0, 1, -1, 1, 0},
-      {"server in comm mode 2 adds its VER_1 service", false, 0, 2, 1, 0x40000012, 0, 1, -1, 1, 0},
+      {"server in comm mode 2 adds its VER_1 service", false, 0, 2, 1, stale + 1, 0, 1, -1, 1, 0},
       {"server over pipes keeps its number", false, 1, 1, 1, 0x123, 1, 1, 0x123, 2, 0},
       {"server without a module", false, 2, 3, 1, stale, 2, 1, -2, 0, 0},
       {"client with a module", true, 0, 1, 1, 0, 0, 1, -1, 0, 6},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cstring>
 #include <set>
@@ -15,6 +16,8 @@
 #include "plat/process.h"
 #include "socket_peer.h"
 #include "testkit/child.h"
+#include "testkit/env.h"
+#include "zelconn/zel_mm_client.h"
 #include "zelconn/zel_rpc_setup.h"
 #include "zelconn/zel_portmap.h"
 #include "zelconn/zel_sockets.h"
@@ -498,6 +501,77 @@ TEST_P(RpcServices, UnregisteringLeavesAnotherProcesssEntry) {
   unregister_program_version(fixed, 1);
   EXPECT_EQ(local_port(fixed, 1), 0);
   svc_destroy(transport);
+}
+
+// Another process's claim of a number: register_ver_1_tcp_servers ("fixed")
+// or a comm mode 2 server's set-up ("mode2"). Prints what it answered.
+TEST(RpcClaims, DISABLED_Claim) {
+  const auto how = zvt::env_get("ZEL_TEST_CLAIM");
+  const auto number = zvt::env_get("ZEL_TEST_CLAIM_NUMBER");
+  ASSERT_TRUE(how.has_value() && number.has_value());
+  const int program = static_cast<int>(std::stoul(*number));
+  int got = 0;
+  if (*how == "fixed") {
+    SVCXPRT* transport = nullptr;
+    got = register_ver_1_tcp_servers(0, program, null_service, &transport);
+  } else {
+    set_comm_init_check([] { return 1; });
+    set_msg_module_mode(2);
+    set_msg_module_address(unassigned_loopback_address());
+    got = setup_serverside_rpc(0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 1, 2, 3, 4, program, 0);
+  }
+  std::printf("claimed=%d\n", got);
+  std::fflush(stdout);
+}
+
+// A number whose VER_1 service another process serves stays that process's
+// whichever way a second process claims it; once its holder is gone, the
+// comm mode 2 set-up takes it over.
+TEST(RpcClaims, ALiveHoldersVersion1EntryStaysItsOwn) {
+  if (!rpcbind_answers()) GTEST_SKIP() << "no portmapper answers on 127.0.0.1 (the fixture starts one as root)";
+  ASSERT_TRUE(real_portmapper_present());
+  const unsigned long fixed = program_number(10);
+  SVCXPRT* transport = nullptr;
+  ASSERT_EQ(register_ver_1_tcp_servers(0, static_cast<int>(fixed), null_service, &transport), static_cast<int>(fixed));
+  const unsigned short port = transport->xp_port;
+  const std::string asan = zvt::env_get("ASAN_OPTIONS").value_or("");
+  const auto claim = [&](const char* how) {
+    const zvt::ChildResult r = zvt::run_child(
+        {zvt::self_exe()},
+        {"GTEST_FILTER=RpcClaims.DISABLED_Claim", "GTEST_ALSO_RUN_DISABLED_TESTS=1",
+         std::string("ZEL_TEST_CLAIM=") + how, "ZEL_TEST_CLAIM_NUMBER=" + std::to_string(fixed),
+         "ASAN_OPTIONS=" + (asan.empty() ? "" : asan + ":") + "detect_leaks=0"});
+    const auto at = r.out.find("claimed=");
+    return at == std::string::npos ? r.out + r.err : r.out.substr(at, r.out.find('\n', at) - at);
+  };
+  {
+    Serving serving(port, fixed);
+    const struct {
+      const char* how;
+      const char* answer;
+    } cases[] = {{"fixed", "claimed=-1"}, {"mode2", "claimed=105"}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.how);
+      EXPECT_EQ(claim(c.how), c.answer);
+      EXPECT_EQ(local_port(fixed, 1), port) << "the live holder's entry stays";
+      if (local_port(fixed, 1) != port) {
+        pmap_unset_dispatch(fixed, 1);
+        pmap_set_dispatch(fixed, 1, IPPROTO_TCP, port);
+      }
+    }
+    // rpcbind names the port of version 2 for version 1 too: no VER_1 holder to ask.
+    const unsigned long other = program_number(11);
+    ASSERT_EQ(register_program_version(transport, other, 2, null_service), 1);
+    EXPECT_EQ(rpc_registration_is_stale(0, other, 1, 0), 0);
+    unregister_program_version(other, 2);
+  }
+  // What a process that died leaves: the entry, and no listener.
+  svc_destroy(transport);
+  EXPECT_EQ(claim("mode2"), "claimed=1");
+  EXPECT_NE(local_port(fixed, 1), port);
+  EXPECT_TRUE(rpcbind_holds(fixed, 1));
+  pmap_unset_dispatch(fixed, 1);  // the claimant ended without giving it back
+  unregister_program_version(fixed, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RpcServices, ::testing::Values(Road::rpcbind, Road::registry),
