@@ -170,6 +170,12 @@ void write_size(unsigned char* user, size_t rounded, bool has_clump) {
   return def != nullptr ? def->debug : nullptr;
 }
 
+// A block leaving the heap, or resized there, can no longer be grown in
+// place on what its owner remembered of it.
+[[gnu::always_inline]] inline void forget_grown(memmgr_clump* c, const void* block) {
+  if (c->grown == block) c->grown = nullptr;
+}
+
 // Statistics: the owner, a holder of the block lock and a thread freeing
 // into a released clump under the table lock (exclusive) update them alone;
 // anyone else adds atomically.
@@ -289,6 +295,7 @@ memmgr_clump* new_clump(int flags, DWORD owner, int index) {
   if (memmgr_debug_ops* ops = debug_ops(c); ops != nullptr && ops->on_free != nullptr)
     ops->on_free(load_word(user - 16));
   size_t total = b.header + b.rounded;
+  forget_grown(c, user);
   memmgr_fill_freed(b.raw, total);
   heap_put(c->heap_index, b.raw);
   add_stats(c, -1, -static_cast<ptrdiff_t>(b.rounded), -static_cast<ptrdiff_t>(total), exclusive);
@@ -320,6 +327,7 @@ void drain_chunk(memmgr_clump* c, const memmgr_ffq_chunk* k, memmgr_debug_ops* o
     size_t rounded = rounded_of_word(word);
     // Only a block without a tag is filled before it is queued.
     if (ops != nullptr && ops->on_free != nullptr) ops->on_free(0);
+    forget_grown(c, k->entries[i]);
     heap_put(c->heap_index, static_cast<unsigned char*>(k->entries[i]) - header);
     ++sums->blocks;
     sums->bytes += rounded;
@@ -704,6 +712,7 @@ void freemem(void* block) {
       g_hot.heap.free != heap_free || c->ffq->pending.load(std::memory_order_acquire) != 0) [[unlikely]]
     return freemem_general(block);
   const size_t total = header + rounded;
+  forget_grown(c, block);
   c->blocks.store(c->blocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
   c->bytes.store(c->bytes.load(std::memory_order_relaxed) - rounded, std::memory_order_relaxed);
   c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) - total, std::memory_order_relaxed);
@@ -769,6 +778,7 @@ static bool clump_takes_resize(const memmgr_clump* c) {
   }
   if (g_hot.sw.class_path.load(std::memory_order_relaxed) && memmgr_class_pool(c, size) != nullptr)
     return move_block(block, b.rounded, c, size);
+  forget_grown(c, block);
   auto* raw = static_cast<unsigned char*>(heap_resize(c->heap_index, b.raw, rounded + b.header));
   if (raw == nullptr) {
     memmgr_out_of_memory();
@@ -785,6 +795,32 @@ static bool clump_takes_resize(const memmgr_clump* c) {
   return user;
 }
 
+// relocmem's short road when the heap has to be asked: the block is the
+// calling thread's, on the plain heap, and changes its rounded size.
+[[gnu::noinline]] static void* resize_on_heap(memmgr_clump* c, unsigned char* p, size_t header, size_t old,
+                                              size_t rounded) {
+  unsigned char* raw = p - header;
+  auto* moved = static_cast<unsigned char*>(plat::block_realloc(kBlocks, raw, rounded + header));
+  if (moved == nullptr) [[unlikely]]
+    return out_of_memory_null();
+  // Learnt after a move, when nothing is remembered, or afresh for the
+  // remembered block (a heap may resize in place to another room).
+  if (moved != raw || c->grown == nullptr || c->grown == p) {
+    c->grown = moved + header;
+    c->grown_room = plat::block_usable_size(kBlocks, moved);
+  }
+  const ptrdiff_t diff = static_cast<ptrdiff_t>(rounded) - static_cast<ptrdiff_t>(old);
+  c->bytes.store(c->bytes.load(std::memory_order_relaxed) + diff, std::memory_order_relaxed);
+  c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + diff, std::memory_order_relaxed);
+  unsigned char* user = moved + header;
+  write_size(user, rounded, header == MEMMGR_CLUMP_HEADER);
+  if (rounded > old) zero_growth(user + old, rounded - old);
+  return user;
+}
+
+// The calling thread growing a block of its own clump within the room its
+// heap block already has asks the heap nothing; everything else in its
+// clump goes through the heap's resize.
 void* relocmem(void* block, size_t size) {
   memmgr_clump* c = t_clump;
   if (block == nullptr || c == nullptr || size - 1 >= kMaxRequest || !c->plain ||
@@ -803,22 +839,14 @@ void* relocmem(void* block, size_t size) {
   size_t old = (static_cast<uint64_t>(load32(p - 8)) << 32) | (lo & ~uint32_t{7});
   size_t rounded = memmgr_round8(size);
   if (rounded == old || old == 0) return old == 0 ? relocmem_general(block, size) : block;
-  // Counted first, so that the clump need not outlive the heap's call.
-  ptrdiff_t diff = static_cast<ptrdiff_t>(rounded) - static_cast<ptrdiff_t>(old);
-  auto count = [c](ptrdiff_t d) {
-    c->bytes.store(c->bytes.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
-    c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + d, std::memory_order_relaxed);
-  };
-  count(diff);
-  auto* raw = static_cast<unsigned char*>(plat::block_realloc(kBlocks, p - header, rounded + header));
-  if (raw == nullptr) [[unlikely]] {
-    count(-diff);
-    return out_of_memory_null();
-  }
-  unsigned char* user = raw + header;
-  write_size(user, rounded, header == MEMMGR_CLUMP_HEADER);
-  if (rounded > old) zero_growth(user + old, rounded - old);
-  return user;
+  if (rounded < old || p != c->grown || rounded + header > c->grown_room)
+    return resize_on_heap(c, p, header, old, rounded);
+  const auto diff = static_cast<ptrdiff_t>(rounded - old);
+  c->bytes.store(c->bytes.load(std::memory_order_relaxed) + diff, std::memory_order_relaxed);
+  c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + diff, std::memory_order_relaxed);
+  write_size(p, rounded, header == MEMMGR_CLUMP_HEADER);
+  zero_growth(p + old, rounded - old);
+  return p;
 }
 
 size_t memmgr_block_size(const void* block) {

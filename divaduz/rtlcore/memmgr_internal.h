@@ -70,6 +70,12 @@ struct memmgr_clump {
   bool dont_zero;
   bool plain;                        // plain heap, zeroing, no block lock: the short roads
   uint8_t header;                    // header size of its large blocks (main clump: shorter)
+  // The block the owner last resized on the heap and the bytes its heap
+  // block holds: growing it within them needs no heap call. Only the owner
+  // of a plain clump sets it; every road that gives a block back to the
+  // heap or resizes it there forgets it first.
+  void* grown;
+  size_t grown_room;
   int flags;
   CRITICAL_SECTION* pools_lock;      // shared clumps
   bool before_locks;                 // created before the manager's locks existed
@@ -85,7 +91,7 @@ struct memmgr_clump {
   std::atomic<bool> released;
   memmgr_clump* next_outside;        // clumps outside the table, kept for good
 };
-static_assert(offsetof(memmgr_clump, header) < 64);
+static_assert(offsetof(memmgr_clump, grown) + sizeof(void*) <= 64);
 
 // Large-block headers sit in front of the caller's bytes and end in the size
 // word, whose low byte is even (a pool slot has 0x73 there, an array 0x49):

@@ -181,13 +181,17 @@ void check_blocks() {
   }
 }
 
-// Growth keeps what was written and clears what it adds.
+// One block grows 16 bytes at a time from 16 bytes to this size.
+constexpr size_t kGrowthEnd = size_t{1} << 20;
+
+// Growth keeps what was written and clears what it adds, over the steps
+// the timed run takes.
 template <typename A>
 void check_growth() {
   size_t size = 16;
   auto* p = static_cast<unsigned char*>(A::alloc(size));
   std::memset(p, 0x11, size);
-  while (size < (size_t{1} << 16)) {
+  while (size < kGrowthEnd) {
     p = static_cast<unsigned char*>(A::grow(p, size, size + 16));
     if (p == nullptr || !all_bytes(p + size, 16, 0)) fail(A::name, "growth not cleared", size);
     std::memset(p + size, static_cast<unsigned char>(size >> 4), 16);
@@ -252,14 +256,14 @@ void growth(benchmark::State& state) {
   for (auto _ : state) {
     size_t size = 16;
     void* p = A::alloc(size);
-    while (size < (1u << 20)) {
+    while (size < kGrowthEnd) {
       p = A::grow(p, size, size + 16);
       size += 16;
       benchmark::DoNotOptimize(p);
     }
     A::release(p, size);
   }
-  state.SetItemsProcessed(state.iterations() * ((1 << 20) / 16));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kGrowthEnd / 16));
 }
 
 // ---- handoff ----------------------------------------------------------------

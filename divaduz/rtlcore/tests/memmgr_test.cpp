@@ -156,6 +156,46 @@ TEST(Relocmem, GrowthIsZeroedAndContentsKept) {
   freemem(q);
 }
 
+// The owner remembers the room of the block it last resized on the heap so
+// that growing within it asks the heap nothing; each road that gives the
+// block back must forget it, or a block later placed at that address would
+// be grown into room it lacks. A fresh process: debugging and size classes,
+// which other tests switch on for good, close the short roads.
+TEST(Relocmem, ABlockGivenBackIsForgotten) {
+  ZVT_IN_FRESH_PROCESS({
+    memmgr_clump* mine = memmgr_current_clump();
+    const struct {
+      const char* road;
+      void (*give_back)(void* block);
+    } roads[] = {
+        {"own free", [](void* p) { freemem(p); }},
+        // A watched heap sends freemem and relocmem down their long roads.
+        {"own free, heap watched",
+         [](void* p) {
+           HeapWatch watch;
+           freemem(p);
+         }},
+        {"resized, heap watched",
+         [](void* p) {
+           HeapWatch watch;
+           watch.move_on_realloc = true;
+           freemem(relocmem(p, 8000));
+         }},
+        {"foreign free, drained",
+         [](void* p) {
+           std::thread([p] { freemem(p); }).join();
+           freemem(getmem(8));  // the owner's next free drains the queue
+         }},
+    };
+    for (const auto& r : roads) {
+      void* p = relocmem(getmem(24), 4000);
+      ASSERT_EQ(mine->grown, p) << r.road;  // a move is always learnt
+      r.give_back(p);
+      EXPECT_EQ(mine->grown, nullptr) << r.road;
+    }
+  });
+}
+
 TEST(OutOfMemory, ReportingAndSilentVariants) {
   void* keep = getmem(64);
   std::memset(keep, 0x42, 64);
