@@ -3,6 +3,7 @@
 // hooks, over the platform operations of the display mode.
 #include "graph_internal.h"
 #include "rtlcore/xar.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
@@ -10,14 +11,34 @@
 
 namespace {
 
-const ui_graph_sysdep* g_sysdep[5] = {};
+// Without graphics the component gets an empty parts record and every
+// drawing call succeeds without drawing.
+constexpr ui_graph_sysdep kNoGraphics = {
+    graph_nothing,
+    GraphConstant<1>::answer,
+    GraphConstant<1>::answer,
+    GraphConstant<1>::answer,
+    GraphConstant<1>::answer,
+    graph_nothing,
+    [](DBHandle component, void*, void**) { return _ui_superclass_init_parts(DB_HANDLE_ERROR, component); },
+};
+// The window systems of modes 1 and 3 are not built: nothing is made and
+// every drawing call fails.
+constexpr ui_graph_sysdep kRefused = {
+    graph_nothing,
+    GraphConstant<0>::answer,
+    GraphConstant<0>::answer,
+    GraphConstant<0>::answer,
+    GraphConstant<0>::answer,
+    graph_nothing,
+    GraphConstant<-1>::answer,
+};
+
+// Modes 2 and 4 belong to the Tree's windows, which install their rows.
+const ui_graph_sysdep* g_sysdep[GRAPH_DISPLAY_MODES] = {&kNoGraphics, &kRefused, nullptr, &kRefused, nullptr};
 // Set only while an expose is painted: queued nodes are painted, not erased.
 bool g_painting = false;
 
-const ui_graph_sysdep* sysdep() {
-  const int mode = _ui_sysdep_index();
-  return mode >= 0 && mode < 5 ? g_sysdep[mode] : nullptr;
-}
 
 bool held(const uiGraphTop* graph) { return graph->hold != 0 || (graph->flags & UI_GRAPH_NO_DRAW) != 0; }
 
@@ -96,19 +117,25 @@ bool edge_reached(const uiGraphTop* graph, const uiGraphNode* node) {
 }
 
 int sysdep_erase_node(uiGraphTop* graph, uiGraphNode* node) {
-  const ui_graph_sysdep* row = sysdep();
+  const ui_graph_sysdep* row = graph_sysdep();
   return row == nullptr || row->erase_node == nullptr ? 1 : row->erase_node(graph, node);
 }
 
 int sysdep_draw_node(uiGraphTop* graph, uiGraphNode* node) {
-  const ui_graph_sysdep* row = sysdep();
+  const ui_graph_sysdep* row = graph_sysdep();
   return row == nullptr || row->draw_node == nullptr ? 1 : row->draw_node(graph, node);
 }
 
 }  // namespace
 
+const ui_graph_sysdep* graph_sysdep() { return _ui_graph_get_sysdep(_ui_sysdep_index()); }
+
+const ui_graph_sysdep* _ui_graph_get_sysdep(int mode) {
+  return mode >= 0 && mode < GRAPH_DISPLAY_MODES ? g_sysdep[mode] : nullptr;
+}
+
 const ui_graph_sysdep* _ui_graph_set_sysdep(int mode, const ui_graph_sysdep* row) {
-  if (mode < 0 || mode >= 5) return nullptr;
+  if (mode < 0 || mode >= GRAPH_DISPLAY_MODES) return nullptr;
   const ui_graph_sysdep* before = g_sysdep[mode];
   g_sysdep[mode] = row;
   return before;
@@ -368,7 +395,7 @@ void _ui_graph_default_link_redraw(uiGraphTop* graph, uiGraphLink* link, int dra
     pts[i] -= graph->scroll_x;
     pts[i + 1] -= graph->scroll_y;
   }
-  const ui_graph_sysdep* row = sysdep();
+  const ui_graph_sysdep* row = graph_sysdep();
   const bool painting = draw != 0 && g_painting;
   auto op = painting ? (row != nullptr ? row->draw_link_as_line : nullptr)
                      : (row != nullptr ? row->erase_link_as_line : nullptr);

@@ -3,6 +3,8 @@
 
 #include "uitree/graph.h"
 
+struct uiTreeData;
+
 /// Steps along a node's link queue: the parent pair when the entry's parent
 /// is the node (the header included), else the child pair.
 inline uiGraphLink* graph_queue_next(const uiGraphNode* node, const uiGraphLink* entry) {
@@ -66,3 +68,22 @@ int graph_component_int(const uiGraphTop* graph, int id);
 inline bool graph_shown(const uiGraphNode* node) {
   return (node->flags & UI_GNODE_VISIBLE) != 0 && (node->flags & UI_GNODE_HIDDEN) == 0;
 }
+
+/// The graph's platform row of the display mode in use, null when none.
+const ui_graph_sysdep* graph_sysdep();
+/// The Tree's platform operation that scrolls the attribute window (kinds
+/// 9 and 18), of the display mode in use; 0 for an empty slot.
+int tree_scroll_attr(uiTreeData* data, int kind, int amount);
+
+/// Platform rows of the display modes without windows answer constants.
+template <int Answer>
+struct GraphConstant {
+  template <class... Args>
+  static int answer(Args...) {
+    return Answer;
+  }
+};
+template <class... Args>
+void graph_nothing(Args...) {}
+/// The number of display modes, each with its row of platform operations.
+constexpr int GRAPH_DISPLAY_MODES = 5;

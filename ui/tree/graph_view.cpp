@@ -4,6 +4,7 @@
 #include "rtlcore/xar.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
+#include "uitree/tree_data.h"
 
 namespace {
 
@@ -15,10 +16,8 @@ constexpr int kVertical = 9;
 bool g_updating = false;
 
 void platform_scroll(uiGraphTop* graph, int kind, int amount) {
-  (void)graph;
-  (void)kind;
-  (void)amount;
-  // The windows' rows scroll their pixels; without graphics nothing moves.
+  const ui_graph_sysdep* row = graph_sysdep();
+  if (row != nullptr && row->scroll != nullptr) row->scroll(graph, kind, amount);
 }
 
 int visible_width(const uiGraphTop* graph) { return graph->window_width - graph->vbar_width; }
@@ -34,6 +33,11 @@ void scroll_v_to(uiGraphTop* graph, int target) {
   const int delta = graph->scroll_y - target;
   graph->scroll_y = target;
   empty_cache(graph);
+  // The attribute window's rows move with the nodes'.
+  auto* data = static_cast<uiTreeData*>(graph->tree_data);
+  if ((graph->flags & UI_GRAPH_TREE) != 0 && data != nullptr && (data->flags & UI_TREE_ATTR_WINDOW) != 0) {
+    tree_scroll_attr(data, kVertical, delta);
+  }
   platform_scroll(graph, kVertical, delta);
   _ui_graph_update_scrollbars(graph, 0);
 }

@@ -13,6 +13,7 @@
 #include "uikernel/devices.h"
 #include "uikernel/menus.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
 #include "uitree/graph.h"
@@ -63,9 +64,25 @@ bool col_has_component(const uiTreeData* data) {
 }
 int col_char_width(const uiTreeData* data) { return data->graph != nullptr ? data->graph->char_width : 0; }
 
-// The attribute window exists and has a width: its layout must follow.
+bool col_realized(const uiTreeData* data) {
+  return col_has_component(data) && _ui_krn_is_realized(col_component(data)) == 1;
+}
+
+// The attribute window has a width on a realized Tree: its layout must
+// follow at the next flush.
 void attr_window_changed(uiTreeData* data) {
-  if ((data->flags & UI_TREE_ATTR_WINDOW) != 0 && data->attr_width > 0) data->flags |= UI_TREE_ATTR_RELAYOUT;
+  if ((data->flags & UI_TREE_ATTR_WINDOW) != 0 && data->attr_width > 0 && col_realized(data)) {
+    data->flags |= UI_TREE_ATTR_RELAYOUT;
+  }
+}
+
+// The attribute window of a realized Tree follows its columns at once: its
+// scroll bar placed anew and the bars updated, then a repaint; its layout
+// follows at the next flush when asked.
+void attr_columns_changed(uiTreeData* data, bool relayout) {
+  if (data->relayout_attr != nullptr) data->relayout_attr(data);
+  if (data->repaint_window != nullptr) data->repaint_window(data);
+  if (relayout) data->flags |= UI_TREE_ATTR_RELAYOUT;
 }
 
 TreeColumn* default_column(uiTreeData* data) {
@@ -286,7 +303,9 @@ int _ui_tree_col_create(uiTreeData* data, const TreeColumnRequest* request) {
     }
   }
   const int result = modify_tree_col(data, column, request);
-  if ((column->flags & UI_TCOL_VISIBLE) != 0) attr_window_changed(data);
+  if ((column->flags & UI_TCOL_VISIBLE) != 0 && data->attr_width > 0 && col_realized(data)) {
+    attr_columns_changed(data, true);
+  }
   return result;
 }
 
@@ -304,7 +323,7 @@ int _ui_tree_col_delete(uiTreeData* data, const char* name) {
   if (!ui_tree_col_unlink(data, column)) return 0;
   if (counts_in_width(column)) {
     data->columns_width -= column->width_pixels;
-    attr_window_changed(data);
+    if (col_realized(data)) attr_columns_changed(data, true);
   }
   forget_column_position(data, position);
   freemem(column->title);
@@ -348,7 +367,7 @@ int _ui_tree_col_order(uiTreeData* data, const char* relative_name, const char* 
     ui_tree_col_unlink(data, c);
     ui_tree_col_insert_after(data, c, relative);
   }
-  attr_window_changed(data);
+  if (col_realized(data)) attr_columns_changed(data, false);
   return 1;
 }
 
@@ -702,7 +721,9 @@ int select_column(uiTreeData* data, TreeColumn* column, bool wanted) {
     while (at != all.end() && *at < position) ++at;
     all.insert(at, position);
   }
-  return _ui_attr_modify(component, kSelectedColumns, all.data(), static_cast<int>(all.size())) == 0 ? 0 : -1;
+  if (_ui_attr_modify(component, kSelectedColumns, all.data(), static_cast<int>(all.size())) != 0) return -1;
+  if (col_realized(data) && data->repaint_window != nullptr) data->repaint_window(data);
+  return 0;
 }
 
 // A MenuPane of the component's device by name; none for a null or empty

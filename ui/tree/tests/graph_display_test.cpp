@@ -192,10 +192,10 @@ TEST_F(GraphDisplay, OverlappingNodesDrawNoLine) {
   EXPECT_NE(capture.text().find("_ui_graph_default_link_redraw: Nodes overlap"), std::string::npos);
 }
 
-// Without graphics every drawing call succeeds silently; a row whose calls
-// fail is reported at each of them.
-TEST_F(GraphDisplay, OnlyAFailingDrawingRowIsReported) {
-  // Display type 0 picks the row of index 0.
+// Without graphics every drawing call succeeds silently; with the row of
+// the modes of window systems that are not built (never selected: put in
+// place of mode 0's here) each one fails and is reported.
+TEST_F(GraphDisplay, DrawingFailsOnlyWhereTheRowFails) {
   const int saved_type = _ui_display_type();
   _ui_set_display_type(0);
   _ui_set_windowless(0);
@@ -206,33 +206,26 @@ TEST_F(GraphDisplay, OnlyAFailingDrawingRowIsReported) {
   _ui_graph_relayout(g);
   ASSERT_NE(c->x, -1);
   uiGraphLink* link = _ui_graph_find_link(g, p, c, nullptr);
-  auto draw_all = [&] {
+  for (const int mode : {0, 1, 3}) {
+    const ui_graph_sysdep* library = _ui_graph_set_sysdep(0, _ui_graph_get_sysdep(mode));
     zvt::CaptureStd capture(2);
     _ui_graph_default_node_redraw(g, p);
     _ui_graph_default_link_redraw(g, link, 0);
     _ui_graph_erase_node(g, c);
-    return capture.text();
-  };
-  EXPECT_EQ(draw_all(), "");
-  static const ui_graph_sysdep kFailing = {
-      nullptr,
-      [](uiGraphTop*, uiGraphLink*, const int*, int) { return 0; },
-      [](uiGraphTop*, uiGraphNode*) { return 0; },
-      [](uiGraphTop*, uiGraphLink*, const int*, int) { return 0; },
-      [](uiGraphTop*, uiGraphNode*) { return 0; },
-      nullptr,
-      nullptr,
-  };
-  const ui_graph_sysdep* before = _ui_graph_set_sysdep(_ui_sysdep_index(), &kFailing);
-  const std::string err = draw_all();
-  _ui_graph_set_sysdep(_ui_sysdep_index(), before);
+    const std::string err = capture.text();
+    _ui_graph_set_sysdep(0, library);
+    if (mode == 0) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    for (const char* text : {"_ui_graph_default_node_redraw: sysdep_GraphDrawNode FAILED for node p",
+                             "_ui_graph_default_link_redraw: sysdep_GraphEraseLinkAsLine FAILED",
+                             "_ui_graph_erase_node: sysdep_GraphEraseNode FAILED for Node <c>"}) {
+      EXPECT_NE(err.find(text), std::string::npos) << mode << ": " << text << " in " << err;
+    }
+  }
   _ui_set_display_type(saved_type);
   _ui_set_windowless(0);
-  for (const char* text : {"_ui_graph_default_node_redraw: sysdep_GraphDrawNode FAILED for node p",
-                           "_ui_graph_default_link_redraw: sysdep_GraphEraseLinkAsLine FAILED",
-                           "_ui_graph_erase_node: sysdep_GraphEraseNode FAILED for Node <c>"}) {
-    EXPECT_NE(err.find(text), std::string::npos) << text << " in " << err;
-  }
 }
 
 using GraphRect = tree_fixture::TreeComponent;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "tree_fixture.h"
+#include "uikernel/attr.h"
 #include "uikernel/arglist.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
@@ -130,8 +132,7 @@ TEST_F(TreeColumns, DefaultIsModifiedAndTwinsRefused) {
   EXPECT_EQ(data->column_count, 2);
 }
 
-// Widths, positions and neighbours follow visibility; deleting a hidden
-// column leaves the attribute window's layout alone.
+// Widths, positions and neighbours follow visibility.
 TEST_F(TreeColumns, WidthsPositionsAndNeighbours) {
   data->flags |= UI_TREE_ATTR_WINDOW;
   data->attr_width = 300;
@@ -172,11 +173,8 @@ TEST_F(TreeColumns, WidthsPositionsAndNeighbours) {
   EXPECT_EQ(ask.title, _ui_tree_col_find(data, "c")->title);
   EXPECT_EQ(ask.visible, 1);
 
-  data->flags &= ~UI_TREE_ATTR_RELAYOUT;
   ASSERT_EQ(_ui_tree_col_delete(data, "b"), 1);
-  EXPECT_EQ(data->flags & UI_TREE_ATTR_RELAYOUT, 0u);
   ASSERT_EQ(_ui_tree_col_delete(data, "c"), 1);
-  EXPECT_NE(data->flags & UI_TREE_ATTR_RELAYOUT, 0u);
   EXPECT_EQ(data->columns_width, 140);
   EXPECT_TRUE(has(err_of([&] { EXPECT_EQ(_ui_tree_col_delete(data, "c"), 0); }),
                   "_ui_tree_col_delete: Column <c> not found"));
@@ -456,6 +454,69 @@ TEST_F(TreeColumns, SelectedKeepsTheColumnSelectionSorted) {
     EXPECT_EQ(tree_column_modify(data, k.column, &c), k.result) << k.column << k.selected;
     EXPECT_EQ(selected_columns(), k.expected) << k.column << k.selected;
   }
+}
+
+// A realized Tree's attribute window follows its columns at once: its bar
+// placed anew with the bars updated, and a repaint; a change of its width
+// relays it out at the next flush. Without windows nothing follows.
+TEST_F(TreeColumns, ARealizedTreesAttributeWindowFollowsItsColumns) {
+  static std::vector<std::string> calls;
+  data->relayout_attr = [](uiTreeData*) {
+    calls.emplace_back("bars");
+    return 1;
+  };
+  data->repaint_window = [](uiTreeData*) { calls.emplace_back("repaint"); };
+  data->flags |= UI_TREE_ATTR_WINDOW;
+  data->attr_width = 300;
+  for (const char* name : {"a", "b", "c", "d", "hidden"}) ASSERT_EQ(create(name), 1);
+  _ui_tree_col_find(data, "hidden")->flags &= ~UI_TCOL_VISIBLE;
+  data->columns_width -= 70;
+  const char* const swap[] = {"c", "b"};
+  const intptr_t select[] = {516, 1, 0};
+  const struct {
+    const char* what;
+    bool realized;
+    int attr_width;
+    std::function<int()> change;
+    std::vector<std::string> calls;
+    bool relayout;
+  } cases[] = {
+      {"create without windows", false, 300, [&] { return create("n1"); }, {}, false},
+      {"create", true, 300, [&] { return create("n2"); }, {"bars", "repaint"}, true},
+      {"create, no attribute window width", true, 0, [&] { return create("n3"); }, {}, false},
+      {"delete without windows", false, 300, [&] { return _ui_tree_col_delete(data, "n1"); }, {}, false},
+      {"delete", true, 0, [&] { return _ui_tree_col_delete(data, "n2"); }, {"bars", "repaint"}, true},
+      {"delete a hidden column", true, 300, [&] { return _ui_tree_col_delete(data, "hidden"); }, {}, false},
+      {"order without windows", false, 300, [&] { return _ui_tree_col_order(data, "a", swap, 2); }, {}, false},
+      {"order", true, 300, [&] { return _ui_tree_col_order(data, "a", swap, 2); }, {"bars", "repaint"}, false},
+      {"select", true, 300,
+       [&] {
+         ui_arg_cursor c(select);
+         return tree_column_modify(data, "b", &c) + 1;
+       },
+       {"repaint"}, false},
+      {"select again", true, 300,
+       [&] {
+         ui_arg_cursor c(select);
+         return tree_column_modify(data, "b", &c) + 1;
+       },
+       {}, false},
+  };
+  void* none = nullptr;
+  for (const auto& k : cases) {
+    ASSERT_EQ(_ui_attr_modify(tree_, 747, &none, 0), 0);
+    void* native = nullptr;
+    if (k.realized) {
+      ASSERT_EQ(_ui_graph_get_sysdep(0)->create(tree_, nullptr, &native), 0);
+    }
+    data->attr_width = k.attr_width;
+    data->flags &= ~UI_TREE_ATTR_RELAYOUT;
+    calls.clear();
+    EXPECT_EQ(k.change(), 1) << k.what;
+    EXPECT_EQ(calls, k.calls) << k.what;
+    EXPECT_EQ((data->flags & UI_TREE_ATTR_RELAYOUT) != 0, k.relayout) << k.what;
+  }
+  EXPECT_EQ(order(), (std::vector<std::string>{"Default", "a", "c", "b", "d", "n3"}));
 }
 
 using TreeRows = TreeColumns;

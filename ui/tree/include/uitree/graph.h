@@ -479,8 +479,11 @@ int _ui_graph_default_link_in_rect(uiGraphTop* graph, uiGraphLink* link, int x1,
 void _ui_graph_default_node_changed(uiGraphTop* graph, uiGraphNode* node);
 void _ui_graph_default_expose(uiGraphTop* graph, int x1, int y1, int x2, int y2);
 
-/// The graph's platform operations of one display mode; a null row answers
-/// every drawing call with success and draws nothing (no graphics).
+/// The graph's platform operations of one display mode. The library holds
+/// the rows of mode 0 (no graphics: an empty parts record, every drawing
+/// call succeeds) and of modes 1 and 3 (creation refused, every drawing
+/// call fails); the windows' modes 2 and 4 are installed by their owner.
+/// An empty slot, or a mode without a row, is nothing to do.
 struct ui_graph_sysdep {
   void (*destroy)(DBHandle component);
   int (*draw_link_as_line)(uiGraphTop* graph, uiGraphLink* link, const int* points, int count);
@@ -492,6 +495,8 @@ struct ui_graph_sysdep {
 };
 /// Installs the row of a display mode (0 to 4); returns the row before.
 const ui_graph_sysdep* _ui_graph_set_sysdep(int mode, const ui_graph_sysdep* row);
+/// The row of a display mode, null when none is installed.
+const ui_graph_sysdep* _ui_graph_get_sysdep(int mode);
 
 // The viewport.
 int _ui_graph_update_scrollbars(uiGraphTop* graph, int recompute);

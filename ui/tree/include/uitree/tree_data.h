@@ -102,6 +102,11 @@ struct uiTreeData {
   /// column), or under a right press (node, no column).
   uiGraphNode* pointer_node;
   TreeColumn* pointer_column;
+  /// The Tree library's scroll-bar steps: place bar 1 anew and update the
+  /// bars; update the bars (recompute the bar sizes first when asked).
+  /// None does nothing.
+  int (*relayout_attr)(uiTreeData* data);
+  int (*update_scrollbars)(uiTreeData* data, int recompute);
 };
 
 /// Cell attributes read and written by the cell steps.

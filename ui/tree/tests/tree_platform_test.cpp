@@ -1,0 +1,218 @@
+// The platform rows of the display modes without windows, the graph's and
+// the Tree's calls into the row in use, and the Tree's scroll bars moving
+// its view.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graph_build.h"
+#include "testkit/capture.h"
+#include "tree_fixture.h"
+#include "uikernel/attr.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/relations.h"
+#include "uitree/graph.h"
+#include "uitree/tree_data.h"
+#include "uitree/tree_platform.h"
+#include "uitree/tree_select.h"
+
+namespace {
+
+constexpr int kClassParts = 747, kSubComponents = 740, kInteger = 115;
+
+std::vector<std::string>& calls() {
+  static std::vector<std::string> log;
+  return log;
+}
+void record(const std::string& call) { calls().push_back(call); }
+
+// Rows of mode 0 that record the calls of the graph and of the Tree.
+const ui_graph_sysdep kGraphRecorder = {
+    [](DBHandle) { record("destroy"); },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    [](uiGraphTop*, int kind, int amount) {
+      record("graph " + std::to_string(kind) + " " + std::to_string(amount));
+    },
+    nullptr,
+};
+ui_tree_sysdep tree_recorder() {
+  ui_tree_sysdep row{};
+  row.scroll_attr = [](uiTreeData*, int kind, int amount) {
+    record("attr " + std::to_string(kind) + " " + std::to_string(amount));
+    return 0;
+  };
+  row.invalidate_headers = [](uiTreeData*) {
+    record("headers");
+    return 0;
+  };
+  return row;
+}
+const ui_tree_sysdep kTreeRecorder = tree_recorder();
+
+// A Tree in display mode 0 with its data, its graph (a 500 by 400 canvas in
+// a 200 by 100 window) and its three scroll bars.
+class TreePlatform : public tree_fixture::TreeComponent {
+ protected:
+  void SetUp() override {
+    TreeComponent::SetUp();
+    saved_type_ = _ui_display_type();
+    _ui_set_display_type(0);
+    _ui_set_windowless(0);
+    data = _ui_tree_alloc_tree_data();
+    g = _ui_graph_alloc_top(0);
+    g->component = tree_;
+    g->tree_data = data;
+    g->flags |= UI_GRAPH_TREE;
+    data->graph = g;
+    data->flags |= UI_TREE_ATTR_WINDOW;
+    g->window_width = 200;
+    g->window_height = 100;
+    g->canvas_width = 500;
+    g->canvas_height = 400;
+    _ui_graph_update_scrollbars(g, 0);
+    ASSERT_EQ(_ui_attr_modify_value(tree_, UI_TREE_ATTR_TREE, static_cast<void*>(data)), 0);
+    const DBHandle tree_class = _ui_krn_class_key_by_id(tree_fixture::kTreeClass);
+    for (const char* name : {"TreeHsb", "TreeAttribHsb", "TreeVsb"}) {
+      bars_.push_back(_ui_create_genclass_resource(tree_class, tree_fixture::instances(), name,
+                                                   DB_HANDLE_ERROR));
+    }
+    ASSERT_EQ(_ui_attr_modify(tree_, kSubComponents, bars_.data(), 3), 0);
+    library_graph_ = _ui_graph_set_sysdep(0, &kGraphRecorder);
+    library_tree_ = _ui_tree_set_sysdep(0, &kTreeRecorder);
+    calls().clear();
+  }
+  void TearDown() override {
+    _ui_graph_set_sysdep(0, library_graph_);
+    _ui_tree_set_sysdep(0, library_tree_);
+    _ui_graph_destroy(g);
+    _ui_tree_free_tree_data(&data);
+    _ui_set_display_type(saved_type_);
+    _ui_set_windowless(0);
+    TreeComponent::TearDown();
+  }
+  void unrealize() {
+    void* none = nullptr;
+    ASSERT_EQ(_ui_attr_modify(tree_, kClassParts, &none, 0), 0);
+  }
+
+  uiTreeData* data = nullptr;
+  uiGraphTop* g = nullptr;
+  std::vector<DBHandle> bars_;
+  const ui_graph_sysdep* library_graph_ = nullptr;
+  const ui_tree_sysdep* library_tree_ = nullptr;
+  int saved_type_ = 0;
+};
+
+// Without graphics the graph's creation gives the Tree an empty parts
+// record and every call succeeds; the modes of window systems that are not
+// built refuse creation and fail every call.
+TEST_F(TreePlatform, TheRowsWithoutWindowsAnswerConstants) {
+  uiGraphNode* n = graph_tests::add_node(g, "n", nullptr);
+  const int points[4] = {0, 0, 5, 5};
+  const struct {
+    int mode;
+    const ui_graph_sysdep* graph_row;
+    const ui_tree_sysdep* tree_row;
+    int created, realized, drawn, tree;
+  } cases[] = {
+      {0, library_graph_, library_tree_, 0, 1, 1, 0},
+      {1, _ui_graph_get_sysdep(1), _ui_tree_get_sysdep(1), -1, 0, 0, -1},
+      {3, _ui_graph_get_sysdep(3), _ui_tree_get_sysdep(3), -1, 0, 0, -1},
+  };
+  for (const auto& c : cases) {
+    unrealize();
+    ASSERT_NE(c.graph_row, nullptr) << c.mode;
+    ASSERT_NE(c.tree_row, nullptr) << c.mode;
+    const ui_graph_sysdep& r = *c.graph_row;
+    void* native = nullptr;
+    EXPECT_EQ(r.create(tree_, nullptr, &native), c.created) << c.mode;
+    EXPECT_EQ(_ui_krn_is_realized(tree_), c.realized) << c.mode;
+    for (const int drawn :
+         {r.draw_node(g, n), r.erase_node(g, n), r.draw_link_as_line(g, nullptr, points, 2),
+          r.erase_link_as_line(g, nullptr, points, 2)}) {
+      EXPECT_EQ(drawn, c.drawn) << c.mode;
+    }
+    r.scroll(g, 9, 10);
+    r.destroy(tree_);
+    const ui_tree_sysdep& t = *c.tree_row;
+    const int rect[4] = {0, 0, 10, 10};
+    for (const int answer :
+         {t.create_attr_window(tree_, nullptr, data), t.paint_row(nullptr),
+          t.invalidate_row(data, nullptr, 0), t.scroll_attr(data, 18, 1), t.relayout(data),
+          t.focus(data, 0), t.attrs_modified(tree_, 1), t.invalidate_headers(data),
+          t.set_geometry(tree_, nullptr, rect, rect, rect, rect, data),
+          t.attribute_changed(tree_, 3), t.paint_area(tree_, nullptr, rect, 0)}) {
+      EXPECT_EQ(answer, c.tree) << c.mode;
+    }
+  }
+}
+
+// A realized component's native part goes with its graph.
+TEST_F(TreePlatform, DestroyingTheGraphOfARealizedTreeDestroysItsWindow) {
+  for (const bool realized : {false, true}) {
+    unrealize();
+    void* native = nullptr;
+    if (realized) {
+      ASSERT_EQ(library_graph_->create(tree_, nullptr, &native), 0);
+    }
+    uiGraphTop* other = _ui_graph_alloc_top(0);
+    other->component = tree_;
+    graph_tests::add_node(other, "n", nullptr);
+    calls().clear();
+    _ui_graph_destroy(other);
+    EXPECT_EQ(calls(), realized ? std::vector<std::string>{"destroy"} : std::vector<std::string>{})
+        << realized;
+  }
+}
+
+// Each bar moves the view to its value: bar 0 the horizontal offset, bar 2
+// the vertical one counted from the bottom (the attribute window's rows
+// follow), bar 1 the attribute window's offset, held within its limits,
+// with nothing written back to the bars meanwhile. Steps run in order.
+TEST_F(TreePlatform, TheScrollBarsMoveTheView) {
+  static int following_seen = -1;
+  data->update_scrollbars = [](uiTreeData*, int recompute) {
+    following_seen = _ui_tree_scrollbar_following();
+    record("bars " + std::to_string(recompute));
+    return 1;
+  };
+  data->attr_offset_max = 300;
+  const struct {
+    int bar, value;
+    bool attr_window;
+    int x, y, attr;
+    std::vector<std::string> calls;
+  } steps[] = {
+      {0, 120, true, 120, 0, 0, {"graph 8 -120", "graph 6 8", "graph 6 9"}},
+      {0, 999, true, 300, 0, 0, {"graph 8 -180", "graph 6 8", "graph 6 9"}},
+      {2, 0, true, 300, 300, 0, {"attr 9 -300", "graph 9 -300", "graph 6 8", "graph 6 9"}},
+      {2, 250, false, 300, 50, 0, {"graph 9 250", "graph 6 8", "graph 6 9"}},
+      {1, 500, true, 300, 50, 300, {"attr 18 -300", "bars 0", "headers"}},
+      {1, -5, true, 300, 50, 0, {"attr 18 300", "bars 0", "headers"}},
+  };
+  for (const auto& s : steps) {
+    if (s.attr_window) {
+      data->flags |= UI_TREE_ATTR_WINDOW;
+    } else {
+      data->flags &= ~UI_TREE_ATTR_WINDOW;
+    }
+    ASSERT_EQ(_ui_attr_modify_int(bars_[s.bar], kInteger,
+                                  reinterpret_cast<const void*>(static_cast<intptr_t>(s.value))),
+              0);
+    calls().clear();
+    following_seen = -1;
+    EXPECT_EQ(_ui_tree_scrollbar_changed(tree_, s.bar), 0);
+    EXPECT_EQ(calls(), s.calls) << s.bar << " " << s.value;
+    EXPECT_EQ(g->scroll_x, s.x) << s.bar << " " << s.value;
+    EXPECT_EQ(g->scroll_y, s.y) << s.bar << " " << s.value;
+    EXPECT_EQ(data->attr_offset, s.attr) << s.bar << " " << s.value;
+    EXPECT_EQ(following_seen, s.bar == 1 ? 1 : -1);
+    EXPECT_EQ(_ui_tree_scrollbar_following(), 0);
+  }
+}
+
+}  // namespace
