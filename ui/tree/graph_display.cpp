@@ -116,9 +116,27 @@ bool edge_reached(const uiGraphTop* graph, const uiGraphNode* node) {
   return node->x + node->width + _ui_scale(3) >= graph->canvas_width || node->y + node->height >= graph->canvas_height;
 }
 
+// The platform repaints the whole row of a node drawn across it or marked;
+// without a highlight style every erased node's row is marked meanwhile.
 int sysdep_erase_node(uiGraphTop* graph, uiGraphNode* node) {
   const ui_graph_sysdep* row = graph_sysdep();
-  return row == nullptr || row->erase_node == nullptr ? 1 : row->erase_node(graph, node);
+  if (row == nullptr || row->erase_node == nullptr) return 1;
+  const bool mark = (node->flags & (UI_GNODE_FULL_ROW | UI_GNODE_ROW_CHANGED)) == 0 &&
+                    graph_component_int(graph, GRAPH_ATTR_HIGHLIGHT_STYLE) == 0;
+  if (mark) node->flags |= UI_GNODE_ROW_CHANGED;
+  const int ok = row->erase_node(graph, node);
+  if (mark) node->flags &= ~UI_GNODE_ROW_CHANGED;
+  return ok;
+}
+
+// A Tree's rows span the view: a node beside the view whose rows meet it
+// is painted and erased as one in view.
+bool in_view_or_rows(uiGraphTop* graph, uiGraphNode* node) {
+  if (_ui_graph_node_in_view(graph, node) != 0) return true;
+  if ((graph->flags & UI_GRAPH_TREE) == 0 || (node->flags & UI_GNODE_VISIBLE) == 0) return false;
+  const int top = graph->scroll_y;
+  const int bottom = top + graph->window_height - graph->hbar_height;
+  return node->y < bottom && node->y + node->height > top;
 }
 
 int sysdep_draw_node(uiGraphTop* graph, uiGraphNode* node) {
@@ -186,7 +204,7 @@ void _ui_graph_erase_node_links(uiGraphTop* graph, uiGraphNode* node) {
 
 void _ui_graph_erase_node(uiGraphTop* graph, uiGraphNode* node) {
   if (!placed(node)) return;
-  if (_ui_graph_node_in_view(graph, node) != 0 && sysdep_erase_node(graph, node) == 0) {
+  if (in_view_or_rows(graph, node) && sysdep_erase_node(graph, node) == 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: sysdep_GraphEraseNode FAILED for Node <%s>)", "_ui_graph_erase_node",
                   node->name);
   }
@@ -361,7 +379,7 @@ void _ui_graph_default_node_redraw(uiGraphTop* graph, uiGraphNode* node) {
     node->y = node->new_y;
   }
   if (!placed(node)) return;
-  if (_ui_graph_node_in_view(graph, node) != 0) {
+  if (in_view_or_rows(graph, node)) {
     const int ok = g_painting ? sysdep_draw_node(graph, node) : sysdep_erase_node(graph, node);
     if (ok == 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: sysdep_GraphDrawNode FAILED for node %s", "_ui_graph_default_node_redraw",

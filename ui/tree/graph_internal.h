@@ -59,6 +59,7 @@ constexpr int GRAPH_ATTR_CELL_SEL_NODE = 232;  // item and column of the selecte
 constexpr int GRAPH_ATTR_CELL_SEL_COL = 233;
 constexpr int GRAPH_ATTR_AUTO_CHECK = 540;
 constexpr int GRAPH_ATTR_SHOW_GRID = 373;
+constexpr int GRAPH_ATTR_HIGHLIGHT_STYLE = 40;
 constexpr int GRAPH_PART_TREE_ROW = 171;  // the style part of a whole row
 constexpr int GRAPH_ATTR_ALTERNATE_COLOR = 541;
 /// An integer attribute of the graph's component, 0 without one.

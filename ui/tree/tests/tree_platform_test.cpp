@@ -31,9 +31,16 @@ void record(const std::string& call) { calls().push_back(call); }
 const ui_graph_sysdep kGraphRecorder = {
     [](DBHandle) { record("destroy"); },
     nullptr,
+    [](uiGraphTop*, uiGraphNode* node) {
+      record(std::string("draw ") + node->name);
+      return 1;
+    },
     nullptr,
-    nullptr,
-    nullptr,
+    [](uiGraphTop*, uiGraphNode* node) {
+      const bool row = (node->flags & UI_GNODE_ROW_CHANGED) != 0;
+      record(std::string("erase ") + node->name + (row ? " row" : ""));
+      return 1;
+    },
     [](uiGraphTop*, int kind, int amount) {
       record("graph " + std::to_string(kind) + " " + std::to_string(amount));
     },
@@ -212,6 +219,44 @@ TEST_F(TreePlatform, TheScrollBarsMoveTheView) {
     EXPECT_EQ(data->attr_offset, s.attr) << s.bar << " " << s.value;
     EXPECT_EQ(following_seen, s.bar == 1 ? 1 : -1);
     EXPECT_EQ(_ui_tree_scrollbar_following(), 0);
+  }
+}
+
+// Without a highlight style an erased node's whole row is repainted; in a
+// Tree a node beside the view whose rows meet it is repainted too.
+TEST_F(TreePlatform, ErasingANodeRepaintsWhatItsRowShows) {
+  uiGraphNode* n = graph_tests::add_node(g, "n", nullptr);
+  n->flags &= ~(UI_GNODE_WIDTH_FROM_LABEL | UI_GNODE_SIZE_CHANGED);
+  n->width = 40;
+  n->height = 20;
+  const struct {
+    const char* what;
+    int x, y, highlight, flags;
+    bool tree, redraw;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"in view", 10, 10, 0, 0, true, false, {"erase n row"}},
+      {"with a highlight style", 10, 10, 1, 0, true, false, {"erase n"}},
+      {"drawn across its row", 10, 10, 0, UI_GNODE_FULL_ROW, true, false, {"erase n"}},
+      {"beside the view", 300, 10, 0, 0, true, false, {"erase n row"}},
+      {"beside the view, redrawn", 300, 10, 0, 0, true, true, {"erase n row"}},
+      {"beside the view of a plain graph", 300, 10, 0, 0, false, false, {}},
+      {"below the view", 10, 150, 0, 0, true, false, {}},
+  };
+  for (const auto& c : cases) {
+    put(40, c.highlight);
+    n->x = n->new_x = c.x;
+    n->y = n->new_y = c.y;
+    n->flags = (n->flags & ~UI_GNODE_FULL_ROW) | c.flags;
+    g->flags = c.tree ? g->flags | UI_GRAPH_TREE : g->flags & ~UI_GRAPH_TREE;
+    calls().clear();
+    if (c.redraw) {
+      _ui_graph_default_node_redraw(g, n);
+    } else {
+      _ui_graph_erase_node(g, n);
+    }
+    EXPECT_EQ(calls(), c.calls) << c.what;
+    EXPECT_EQ(n->flags & UI_GNODE_ROW_CHANGED, 0) << c.what;
   }
 }
 
