@@ -337,8 +337,10 @@ void _ui_tree_flush_redraw(uiTreeData* data) {
       }
     }
   }
-  // The attribute window's layout follows its columns (no windows here).
-  data->flags &= ~UI_TREE_ATTR_RELAYOUT;
+  if ((data->flags & UI_TREE_ATTR_RELAYOUT) != 0) {
+    data->flags &= ~UI_TREE_ATTR_RELAYOUT;
+    if (data->relayout_attr != nullptr) data->relayout_attr(data);
+  }
 }
 
 void _ui_tree_redraw_all_rows(uiTreeData* data) {

@@ -175,6 +175,21 @@ TEST_F(TreeData, FlushPaintsQueuedRowsOnceAndOnlyShownOnes) {
   EXPECT_EQ(data->flags & UI_TREE_REDRAW_ALL, 0u);
   EXPECT_EQ(data->redraw_count, 0);
   EXPECT_EQ(repaints, 1);
+  // A pending relayout of the attribute window replaces its repaint and
+  // runs once.
+  static int* relaid = nullptr;
+  int relayouts = 0;
+  relaid = &relayouts;
+  data->relayout_attr = [](uiTreeData*) { return ++*relaid; };
+  ++g->hold;
+  _ui_tree_redraw_all_rows(data);
+  data->flags |= UI_TREE_ATTR_RELAYOUT;
+  _ui_tree_flush_redraw(data);
+  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(relayouts, 1);
+  EXPECT_EQ(data->flags & UI_TREE_ATTR_RELAYOUT, 0u);
+  _ui_tree_flush_redraw(data);
+  EXPECT_EQ(relayouts, 1);
 
   // Selected rows: one flush, the selected shown rows only.
   log.clear();
@@ -195,6 +210,7 @@ TEST_F(TreeData, FlushPaintsQueuedRowsOnceAndOnlyShownOnes) {
   EXPECT_EQ(log, std::vector<std::string>{"r5"});
   painted = nullptr;
   repainted = nullptr;
+  relaid = nullptr;
 }
 
 // A paint of the attribute window repaints the rows that meet its band,
