@@ -11,34 +11,24 @@
 
 namespace {
 
+template <int Drawn>
+constexpr ui_graph_sysdep drawing_row(int (*create)(DBHandle component, void* parent, void** native)) {
+  using C = GraphConstant<Drawn>;
+  return {graph_nothing, C::answer, C::answer, C::answer, C::answer, graph_nothing, create};
+}
+
 // Without graphics the component gets an empty parts record and every
 // drawing call succeeds without drawing.
-constexpr ui_graph_sysdep kNoGraphics = {
-    graph_nothing,
-    GraphConstant<1>::answer,
-    GraphConstant<1>::answer,
-    GraphConstant<1>::answer,
-    GraphConstant<1>::answer,
-    graph_nothing,
-    [](DBHandle component, void*, void**) { return _ui_superclass_init_parts(DB_HANDLE_ERROR, component); },
-};
+constexpr ui_graph_sysdep kNoGraphics = drawing_row<1>(
+    [](DBHandle component, void*, void**) { return _ui_superclass_init_parts(DB_HANDLE_ERROR, component); });
 // The window systems of modes 1 and 3 are not built: nothing is made and
 // every drawing call fails.
-constexpr ui_graph_sysdep kRefused = {
-    graph_nothing,
-    GraphConstant<0>::answer,
-    GraphConstant<0>::answer,
-    GraphConstant<0>::answer,
-    GraphConstant<0>::answer,
-    graph_nothing,
-    GraphConstant<-1>::answer,
-};
+constexpr ui_graph_sysdep kRefused = drawing_row<0>(GraphConstant<-1>::answer);
 
 // Modes 2 and 4 belong to the Tree's windows, which install their rows.
 const ui_graph_sysdep* g_sysdep[GRAPH_DISPLAY_MODES] = {&kNoGraphics, &kRefused, nullptr, &kRefused, nullptr};
 // Set only while an expose is painted: queued nodes are painted, not erased.
 bool g_painting = false;
-
 
 bool held(const uiGraphTop* graph) { return graph->hold != 0 || (graph->flags & UI_GRAPH_NO_DRAW) != 0; }
 
