@@ -1,10 +1,13 @@
 // The view over the canvas: scroll limits that follow the extent and the
 // window, scrolling by pixels, lines and to nodes, and the nodes in view.
+#include <algorithm>
+
 #include "graph_internal.h"
 #include "rtlcore/xar.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
 #include "uitree/tree_data.h"
+#include "uitree/tree_platform.h"
 
 namespace {
 
@@ -42,13 +45,48 @@ void scroll_v_to(uiGraphTop* graph, int target) {
   _ui_graph_update_scrollbars(graph, 0);
 }
 
+// The Tree library's pane steps of a graph that belongs to a Tree.
+const uiTreePaneSteps* tree_panes(const uiGraphTop* graph, uiTreeData** data) {
+  *data = static_cast<uiTreeData*>(graph->tree_data);
+  return (graph->flags & UI_GRAPH_TREE) != 0 && *data != nullptr ? (*data)->panes : nullptr;
+}
+
+// A Tree reads its bar sizes again; when they changed its bars and panes
+// are placed anew.
+void tree_bar_sizes(uiGraphTop* graph, uiTreeData* data, const uiTreePaneSteps* panes) {
+  const int before[4] = {graph->vbar_width, graph->hbar_height, graph->attr_vbar_width, graph->attr_hbar_height};
+  if (panes->get_scrollbar_size != nullptr) panes->get_scrollbar_size(data);
+  const int after[4] = {graph->vbar_width, graph->hbar_height, graph->attr_vbar_width, graph->attr_hbar_height};
+  if (std::equal(before, before + 4, after)) return;
+  if (panes->place_scrollbar != nullptr) {
+    for (int bar = 0; bar < 3; ++bar) panes->place_scrollbar(data, bar);
+  }
+  if (panes->pane_rects == nullptr) return;
+  int rects[4][4] = {};
+  panes->pane_rects(graph->component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
+  const ui_tree_sysdep* row = _ui_tree_sysdep();
+  if (row != nullptr && row->set_geometry != nullptr) {
+    row->set_geometry(graph->component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
+  }
+}
+
+// One of a Tree's bars follows the view: shown or not, its values.
+void tree_bar(uiTreeData* data, const uiTreePaneSteps* panes, int bar, bool needed) {
+  if (panes->place_scrollbar != nullptr) panes->place_scrollbar(data, bar);
+  if (panes->set_scrollbar_values != nullptr) panes->set_scrollbar_values(data, bar, needed ? 1 : 0);
+}
+
 }  // namespace
 
 int _ui_graph_update_scrollbars(uiGraphTop* graph, int recompute) {
   if (g_updating) return 0;
   g_updating = true;
+  uiTreeData* data = nullptr;
+  const uiTreePaneSteps* panes = tree_panes(graph, &data);
+  if (panes != nullptr && recompute != 0) tree_bar_sizes(graph, data, panes);
   bool changed = false;
-  if (visible_width(graph) >= graph->canvas_width) {
+  const bool wide = visible_width(graph) < graph->canvas_width;
+  if (!wide) {
     changed = changed || graph->scroll_x != 0;
     graph->scroll_x = graph->scroll_x_max = 0;
     platform_scroll(graph, kScrollNotNeeded, kHorizontal);
@@ -60,7 +98,9 @@ int _ui_graph_update_scrollbars(uiGraphTop* graph, int recompute) {
     }
     platform_scroll(graph, kScrollNeeded, kHorizontal);
   }
-  if (visible_height(graph) >= graph->canvas_height) {
+  if (panes != nullptr) tree_bar(data, panes, 0, wide);
+  const bool tall = visible_height(graph) < graph->canvas_height;
+  if (!tall) {
     changed = changed || graph->scroll_y != 0;
     graph->scroll_y = graph->scroll_y_max = 0;
     platform_scroll(graph, kScrollNotNeeded, kVertical);
@@ -71,6 +111,10 @@ int _ui_graph_update_scrollbars(uiGraphTop* graph, int recompute) {
       changed = true;
     }
     platform_scroll(graph, kScrollNeeded, kVertical);
+  }
+  if (panes != nullptr) {
+    tree_bar(data, panes, 2, tall);
+    if (panes->place_cell_components != nullptr) panes->place_cell_components(data);
   }
   if (changed) empty_cache(graph);
   if (changed || recompute == -1) platform_scroll(graph, kHorizontal, visible_width(graph));

@@ -80,7 +80,7 @@ void attr_window_changed(uiTreeData* data) {
 // scroll bar placed anew and the bars updated, then a repaint; its layout
 // follows at the next flush when asked.
 void attr_columns_changed(uiTreeData* data, bool relayout) {
-  if (data->relayout_attr != nullptr) data->relayout_attr(data);
+  if (data->panes != nullptr && data->panes->relayout_attr != nullptr) data->panes->relayout_attr(data);
   if (data->repaint_window != nullptr) data->repaint_window(data);
   if (relayout) data->flags |= UI_TREE_ATTR_RELAYOUT;
 }

@@ -339,7 +339,7 @@ void _ui_tree_flush_redraw(uiTreeData* data) {
   }
   if ((data->flags & UI_TREE_ATTR_RELAYOUT) != 0) {
     data->flags &= ~UI_TREE_ATTR_RELAYOUT;
-    if (data->relayout_attr != nullptr) data->relayout_attr(data);
+    if (data->panes != nullptr && data->panes->relayout_attr != nullptr) data->panes->relayout_attr(data);
   }
 }
 

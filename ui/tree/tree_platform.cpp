@@ -71,7 +71,8 @@ int _ui_tree_scrollbar_changed(DBHandle component, int bar) {
     const int old = data->attr_offset;
     data->attr_offset = offset;
     tree_scroll_attr(data, UI_TREE_SCROLL_ATTR_HORIZONTAL, old - offset);
-    if (data->update_scrollbars != nullptr) data->update_scrollbars(data, 0);
+    if (data->panes != nullptr && data->panes->update_scrollbars != nullptr)
+      data->panes->update_scrollbars(data, 0);
     const ui_tree_sysdep* row = _ui_tree_sysdep();
     if (row != nullptr && row->invalidate_headers != nullptr) row->invalidate_headers(data);
   } else {

@@ -461,10 +461,12 @@ TEST_F(TreeColumns, SelectedKeepsTheColumnSelectionSorted) {
 // relays it out at the next flush. Without windows nothing follows.
 TEST_F(TreeColumns, ARealizedTreesAttributeWindowFollowsItsColumns) {
   static std::vector<std::string> calls;
-  data->relayout_attr = [](uiTreeData*) {
+  static uiTreePaneSteps panes{};
+  panes.relayout_attr = [](uiTreeData*) {
     calls.emplace_back("bars");
     return 1;
   };
+  data->panes = &panes;
   data->repaint_window = [](uiTreeData*) { calls.emplace_back("repaint"); };
   data->flags |= UI_TREE_ATTR_WINDOW;
   data->attr_width = 300;

@@ -180,7 +180,9 @@ TEST_F(TreeData, FlushPaintsQueuedRowsOnceAndOnlyShownOnes) {
   static int* relaid = nullptr;
   int relayouts = 0;
   relaid = &relayouts;
-  data->relayout_attr = [](uiTreeData*) { return ++*relaid; };
+  static uiTreePaneSteps panes{};
+  panes.relayout_attr = [](uiTreeData*) { return ++*relaid; };
+  data->panes = &panes;
   ++g->hold;
   _ui_tree_redraw_all_rows(data);
   data->flags |= UI_TREE_ATTR_RELAYOUT;

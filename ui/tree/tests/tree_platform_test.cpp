@@ -56,6 +56,12 @@ ui_tree_sysdep tree_recorder() {
     record("headers");
     return 0;
   };
+  row.set_geometry = [](DBHandle, const int* container, const int* body, const int*, const int*,
+                        const int* attr_header, uiTreeData*) {
+    record("geometry " + std::to_string(container != nullptr) + " " + std::to_string(body[0]) +
+           " " + std::to_string(attr_header[3]));
+    return 0;
+  };
   return row;
 }
 const ui_tree_sysdep kTreeRecorder = tree_recorder();
@@ -182,11 +188,13 @@ TEST_F(TreePlatform, DestroyingTheGraphOfARealizedTreeDestroysItsWindow) {
 // with nothing written back to the bars meanwhile. Steps run in order.
 TEST_F(TreePlatform, TheScrollBarsMoveTheView) {
   static int following_seen = -1;
-  data->update_scrollbars = [](uiTreeData*, int recompute) {
+  static uiTreePaneSteps panes{};
+  panes.update_scrollbars = [](uiTreeData*, int recompute) {
     following_seen = _ui_tree_scrollbar_following();
     record("bars " + std::to_string(recompute));
     return 1;
   };
+  data->panes = &panes;
   data->attr_offset_max = 300;
   const struct {
     int bar, value;
@@ -257,6 +265,69 @@ TEST_F(TreePlatform, ErasingANodeRepaintsWhatItsRowShows) {
     }
     EXPECT_EQ(calls(), c.calls) << c.what;
     EXPECT_EQ(n->flags & UI_GNODE_ROW_CHANGED, 0) << c.what;
+  }
+}
+
+// A Tree's bars follow the view: each one is placed and given its values
+// after the graph's own step in its direction, then the cell components
+// move; bar sizes read again that changed place all bars and the panes.
+TEST_F(TreePlatform, UpdatingTheViewUpdatesTheTreesBars) {
+  static int new_vbar = 0;
+  static uiTreePaneSteps panes{};
+  panes.get_scrollbar_size = [](uiTreeData* d) {
+    record("sizes");
+    d->graph->vbar_width = new_vbar;
+    return 0;
+  };
+  panes.place_scrollbar = [](uiTreeData*, int bar) {
+    record("place " + std::to_string(bar));
+    return 0;
+  };
+  panes.set_scrollbar_values = [](uiTreeData*, int bar, int enabled) {
+    record("values " + std::to_string(bar) + " " + std::to_string(enabled));
+    return 0;
+  };
+  panes.pane_rects = [](DBHandle, const int* rect, int* body, int*, int*, int* attr_header,
+                        uiTreeData*) {
+    record(std::string("rects ") + (rect == nullptr ? "whole" : "given"));
+    body[0] = 7;
+    attr_header[3] = 9;
+    return 0;
+  };
+  panes.place_cell_components = [](uiTreeData*) { record("cells"); };
+  data->panes = &panes;
+  const std::vector<std::string> both = {"graph 6 8", "place 0",    "values 0 1", "graph 6 9",
+                                         "place 2",   "values 2 1", "cells"};
+  const std::vector<std::string> placed = {"place 0", "place 1", "place 2", "rects whole",
+                                           "geometry 0 7 9"};
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    const char* what;
+    int recompute, vbar, canvas_width;
+    bool tree;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"kept sizes", 0, 0, 500, true, both},
+      {"sizes read again, the same", 1, 0, 500, true, join({"sizes"}, both)},
+      {"sizes read again, changed", 1, 16, 500, true, join(join({"sizes"}, placed), both)},
+      {"canvas narrower than the view",
+       0,
+       16,
+       100,
+       true,
+       {"graph 7 8", "place 0", "values 0 0", "graph 6 9", "place 2", "values 2 1", "cells"}},
+      {"a plain graph", 1, 0, 500, false, {"graph 6 8", "graph 6 9"}},
+  };
+  for (const auto& c : cases) {
+    new_vbar = c.vbar;
+    g->canvas_width = c.canvas_width;
+    g->flags = c.tree ? g->flags | UI_GRAPH_TREE : g->flags & ~UI_GRAPH_TREE;
+    calls().clear();
+    EXPECT_EQ(_ui_graph_update_scrollbars(g, c.recompute), 0);
+    EXPECT_EQ(calls(), c.calls) << c.what;
   }
 }
 
