@@ -30,25 +30,27 @@ void empty_cache(uiGraphTop* graph) {
   if (graph->visible_cache != nullptr) xar_resize(&graph->visible_cache, 0);
 }
 
+// The Tree library's pane steps of a graph that belongs to a Tree.
+const uiTreePaneSteps* tree_panes(const uiGraphTop* graph, uiTreeData** data) {
+  *data = static_cast<uiTreeData*>(graph->tree_data);
+  return (graph->flags & UI_GRAPH_TREE) != 0 && *data != nullptr ? (*data)->panes : nullptr;
+}
+
 void scroll_v_to(uiGraphTop* graph, int target) {
   if (target > graph->scroll_y_max) target = graph->scroll_y_max;
   if (target < 0) target = 0;
   const int delta = graph->scroll_y - target;
   graph->scroll_y = target;
   empty_cache(graph);
-  // The attribute window's rows move with the nodes'.
-  auto* data = static_cast<uiTreeData*>(graph->tree_data);
-  if ((graph->flags & UI_GRAPH_TREE) != 0 && data != nullptr && (data->flags & UI_TREE_ATTR_WINDOW) != 0) {
-    tree_scroll_attr(data, kVertical, delta);
-  }
+  // The attribute window's rows and the cells' components move with the
+  // nodes.
+  uiTreeData* data = nullptr;
+  const uiTreePaneSteps* panes = tree_panes(graph, &data);
+  const bool tree = (graph->flags & UI_GRAPH_TREE) != 0 && data != nullptr;
+  if (tree && (data->flags & UI_TREE_ATTR_WINDOW) != 0) tree_scroll_attr(data, kVertical, delta);
   platform_scroll(graph, kVertical, delta);
+  if (panes != nullptr && panes->place_cell_components != nullptr) panes->place_cell_components(data);
   _ui_graph_update_scrollbars(graph, 0);
-}
-
-// The Tree library's pane steps of a graph that belongs to a Tree.
-const uiTreePaneSteps* tree_panes(const uiGraphTop* graph, uiTreeData** data) {
-  *data = static_cast<uiTreeData*>(graph->tree_data);
-  return (graph->flags & UI_GRAPH_TREE) != 0 && *data != nullptr ? (*data)->panes : nullptr;
 }
 
 // A Tree reads its bar sizes again; when they changed its bars and panes

@@ -184,8 +184,9 @@ TEST_F(TreePlatform, DestroyingTheGraphOfARealizedTreeDestroysItsWindow) {
 
 // Each bar moves the view to its value: bar 0 the horizontal offset, bar 2
 // the vertical one counted from the bottom (the attribute window's rows
-// follow), bar 1 the attribute window's offset, held within its limits,
-// with nothing written back to the bars meanwhile. Steps run in order.
+// and the cells' components follow), bar 1 the attribute window's offset,
+// held within its limits, with nothing written back to the bars
+// meanwhile. Steps run in order.
 TEST_F(TreePlatform, TheScrollBarsMoveTheView) {
   static int following_seen = -1;
   static uiTreePaneSteps panes{};
@@ -194,6 +195,7 @@ TEST_F(TreePlatform, TheScrollBarsMoveTheView) {
     record("bars " + std::to_string(recompute));
     return 1;
   };
+  panes.place_cell_components = [](uiTreeData*) { record("cells"); };
   data->panes = &panes;
   data->attr_offset_max = 300;
   const struct {
@@ -202,10 +204,10 @@ TEST_F(TreePlatform, TheScrollBarsMoveTheView) {
     int x, y, attr;
     std::vector<std::string> calls;
   } steps[] = {
-      {0, 120, true, 120, 0, 0, {"graph 8 -120", "graph 6 8", "graph 6 9"}},
-      {0, 999, true, 300, 0, 0, {"graph 8 -180", "graph 6 8", "graph 6 9"}},
-      {2, 0, true, 300, 300, 0, {"attr 9 -300", "graph 9 -300", "graph 6 8", "graph 6 9"}},
-      {2, 250, false, 300, 50, 0, {"graph 9 250", "graph 6 8", "graph 6 9"}},
+      {0, 120, true, 120, 0, 0, {"graph 8 -120", "graph 6 8", "graph 6 9", "cells"}},
+      {0, 999, true, 300, 0, 0, {"graph 8 -180", "graph 6 8", "graph 6 9", "cells"}},
+      {2, 0, true, 300, 300, 0, {"attr 9 -300", "graph 9 -300", "cells", "graph 6 8", "graph 6 9", "cells"}},
+      {2, 250, false, 300, 50, 0, {"graph 9 250", "cells", "graph 6 8", "graph 6 9", "cells"}},
       {1, 500, true, 300, 50, 300, {"attr 18 -300", "bars 0", "headers"}},
       {1, -5, true, 300, 50, 0, {"attr 18 300", "bars 0", "headers"}},
   };
