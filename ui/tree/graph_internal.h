@@ -88,3 +88,8 @@ template <class... Args>
 void graph_nothing(Args...) {}
 /// The number of display modes, each with its row of platform operations.
 constexpr int GRAPH_DISPLAY_MODES = 5;
+/// The Tree's data of a component of the Tree's class, null when none.
+uiTreeData* tree_data_of(DBHandle component);
+/// One of a Tree's scroll bars (its sub-components 0 to 2), DB_HANDLE_ERROR
+/// when it has none.
+DBHandle tree_scrollbar(DBHandle component, int bar);

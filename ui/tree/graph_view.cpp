@@ -4,6 +4,7 @@
 
 #include "graph_internal.h"
 #include "rtlcore/xar.h"
+#include "uikernel/attr.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
 #include "uitree/tree_data.h"
@@ -15,6 +16,8 @@ constexpr int kScrollNeeded = 6;
 constexpr int kScrollNotNeeded = 7;
 constexpr int kHorizontal = 8;
 constexpr int kVertical = 9;
+constexpr int kAttrVisible = 3;
+constexpr int kAttrSensitive = 5;
 
 bool g_updating = false;
 
@@ -76,6 +79,14 @@ void tree_bar_sizes(uiGraphTop* graph, uiTreeData* data, const uiTreePaneSteps* 
 void tree_bar(uiTreeData* data, const uiTreePaneSteps* panes, int bar, bool needed) {
   if (panes->place_scrollbar != nullptr) panes->place_scrollbar(data, bar);
   if (panes->set_scrollbar_values != nullptr) panes->set_scrollbar_values(data, bar, needed ? 1 : 0);
+}
+
+int scrollbar_usable(DBHandle component, int bar) {
+  const DBHandle scrollbar = tree_scrollbar(component, bar);
+  return scrollbar != DB_HANDLE_ERROR && _ui_attr_retrieve_int(scrollbar, kAttrVisible) != 0 &&
+                 _ui_attr_retrieve_int(scrollbar, kAttrSensitive) != 0
+             ? 1
+             : 0;
 }
 
 }  // namespace
@@ -205,9 +216,12 @@ void _ui_graph_scroll_to_node(uiGraphTop* graph, uiGraphNode* node, int horizont
   }
 }
 
-int graph_find_node(uiGraphTop* graph, const char* name, int position) {
-  const int horizontal = graph->scrollbar_usable != nullptr ? graph->scrollbar_usable(graph, 0) : 0;
-  const int vertical = graph->scrollbar_usable != nullptr ? graph->scrollbar_usable(graph, 2) : 0;
+int graph_find_node(DBHandle component, const char* name, int position) {
+  uiTreeData* data = tree_data_of(component);
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  if (graph == nullptr) return 0;
+  const int horizontal = scrollbar_usable(component, 0);
+  const int vertical = scrollbar_usable(component, 2);
   if (horizontal == 0 && vertical == 0) return 0;
   uiGraphNode* node = _ui_graph_find_node(graph, name);
   if (node == nullptr) {

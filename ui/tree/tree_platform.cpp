@@ -51,16 +51,25 @@ int tree_scroll_attr(uiTreeData* data, int kind, int amount) {
 
 int _ui_tree_scrollbar_following() { return g_following ? 1 : 0; }
 
-int _ui_tree_scrollbar_changed(DBHandle component, int bar) {
-  auto* data = static_cast<uiTreeData*>(_ui_attr_retrieve_ptr(component, UI_TREE_ATTR_TREE));
-  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
-  if (graph == nullptr || bar < 0 || bar > 2) return 0;
+uiTreeData* tree_data_of(DBHandle component) {
+  return static_cast<uiTreeData*>(_ui_attr_retrieve_ptr(component, UI_TREE_ATTR_TREE));
+}
+
+DBHandle tree_scrollbar(DBHandle component, int bar) {
   DBHandle* bars = nullptr;
-  if (_ui_attr_retrieve(component, kSubComponents, &bars) <= bar || bars == nullptr ||
-      bars[bar] == DB_HANDLE_ERROR) {
-    return 0;
+  if (bar < 0 || bar > 2 || _ui_attr_retrieve(component, kSubComponents, &bars) <= bar ||
+      bars == nullptr) {
+    return DB_HANDLE_ERROR;
   }
-  const int value = _ui_attr_retrieve_int(bars[bar], kInteger);
+  return bars[bar];
+}
+
+int _ui_tree_scrollbar_changed(DBHandle component, int bar) {
+  uiTreeData* data = tree_data_of(component);
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  const DBHandle scrollbar = tree_scrollbar(component, bar);
+  if (graph == nullptr || scrollbar == DB_HANDLE_ERROR) return 0;
+  const int value = _ui_attr_retrieve_int(scrollbar, kInteger);
   const bool was = g_following;
   g_following = true;
   if (bar == 0) {

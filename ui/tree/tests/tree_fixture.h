@@ -35,8 +35,8 @@ inline int tree_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui
                                          {53, 0}, {72, 0}, {76, 1}, {138, 0}, {171, 0}, {172, 0}, {178, 0}, {180, 0},
                                          {267, 0}, {344, 0}, {355, 0}, {423, 0}, {496, 0}, {542, 0},
                                          {560, 0}, {576, 0}, {641, 0}, {656, 0},
-                                         // realizing, the Tree's data, a scroll bar's value, the highlight
-                                         {747, 0}, {640, 0}, {115, 0}, {40, 0}, {UI_ATTR_LIST_END, 0}};
+                                         // realizing, the Tree's data, a scroll bar's value and state, the highlight
+                                         {747, 0}, {640, 0}, {115, 0}, {40, 0}, {3, 1}, {5, 1}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   // Asked before an action is delivered (whether it takes the focus).
   static const int operations[] = {2137};

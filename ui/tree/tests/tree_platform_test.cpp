@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "graph_build.h"
@@ -107,6 +108,11 @@ class TreePlatform : public tree_fixture::TreeComponent {
     _ui_set_windowless(0);
     TreeComponent::TearDown();
   }
+  static void put_on(DBHandle component, int id, int value) {
+    ASSERT_EQ(_ui_attr_modify_int(component, id,
+                                  reinterpret_cast<const void*>(static_cast<intptr_t>(value))),
+              0);
+  }
   void unrealize() {
     void* none = nullptr;
     ASSERT_EQ(_ui_attr_modify(tree_, kClassParts, &none, 0), 0);
@@ -206,7 +212,13 @@ TEST_F(TreePlatform, TheScrollBarsMoveTheView) {
   } steps[] = {
       {0, 120, true, 120, 0, 0, {"graph 8 -120", "graph 6 8", "graph 6 9", "cells"}},
       {0, 999, true, 300, 0, 0, {"graph 8 -180", "graph 6 8", "graph 6 9", "cells"}},
-      {2, 0, true, 300, 300, 0, {"attr 9 -300", "graph 9 -300", "cells", "graph 6 8", "graph 6 9", "cells"}},
+      {2,
+       0,
+       true,
+       300,
+       300,
+       0,
+       {"attr 9 -300", "graph 9 -300", "cells", "graph 6 8", "graph 6 9", "cells"}},
       {2, 250, false, 300, 50, 0, {"graph 9 250", "cells", "graph 6 8", "graph 6 9", "cells"}},
       {1, 500, true, 300, 50, 300, {"attr 18 -300", "bars 0", "headers"}},
       {1, -5, true, 300, 50, 0, {"attr 18 300", "bars 0", "headers"}},
@@ -330,6 +342,39 @@ TEST_F(TreePlatform, UpdatingTheViewUpdatesTheTreesBars) {
     calls().clear();
     EXPECT_EQ(_ui_graph_update_scrollbars(g, c.recompute), 0);
     EXPECT_EQ(calls(), c.calls) << c.what;
+  }
+}
+
+// A named node is scrolled to a position only along the directions whose
+// bars are visible and sensitive; with neither nothing happens, even for
+// a name that does not exist.
+TEST_F(TreePlatform, FindingANodeNeedsAUsableScrollBar) {
+  uiGraphNode* n = graph_tests::add_node(g, "n", nullptr);
+  n->x = n->y = 300;
+  n->width = 10;
+  n->height = 20;
+  const struct {
+    int h_visible, h_sensitive, v_visible, v_sensitive;
+    const char* name;
+    int result, x, y;
+    const char* message;
+  } cases[] = {
+      {0, 1, 0, 1, "nosuch", 0, 0, 0, ""},
+      {1, 0, 1, 1, "nosuch", -1, 0, 0, "graph_find_node: Node <nosuch> not found"},
+      {1, 0, 1, 1, "n", 0, 0, 300, ""},
+      {1, 1, 0, 1, "n", 0, 300, 300, ""},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [bar, id, value] :
+         {std::tuple{0, 3, c.h_visible}, std::tuple{0, 5, c.h_sensitive},
+          std::tuple{2, 3, c.v_visible}, std::tuple{2, 5, c.v_sensitive}}) {
+      put_on(bars_[bar], id, value);
+    }
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(graph_find_node(tree_, c.name, 1), c.result) << c.name;
+    EXPECT_EQ(capture.text().find(c.message) != std::string::npos, true) << capture.text();
+    EXPECT_EQ(g->scroll_x, c.x) << c.name;
+    EXPECT_EQ(g->scroll_y, c.y) << c.name;
   }
 }
 

@@ -265,9 +265,6 @@ struct uiGraphTop {
   void* visible_cache;  // extensible array of nodes in view
   const struct uiGraphTreeRules* rules;  // the Tree class's, none without a Tree
   int attr_vbar_width, attr_hbar_height;  // the attribute window's bars
-  /// Whether the Tree's scroll bar 0 (horizontal) or 2 (vertical) is
-  /// visible and sensitive; none without a Tree.
-  int (*scrollbar_usable)(uiGraphTop* graph, int bar);
   int link_style;
   DBHandle style_id;
   int hold;
@@ -506,9 +503,10 @@ int _ui_graph_process_v_scroll(uiGraphTop* graph, int kind, int amount);
 void _ui_graph_show_node(uiGraphTop* graph, uiGraphNode* node, int horizontal, int vertical);
 /// Positions 1 to 9: top left to bottom right in rows of three.
 void _ui_graph_scroll_to_node(uiGraphTop* graph, uiGraphNode* node, int horizontal, int vertical, int position);
-/// Scrolls a named node to a position along the directions whose scroll
-/// bars are usable; 0, -1 for an unknown name.
-int graph_find_node(uiGraphTop* graph, const char* name, int position);
+/// Scrolls a named node of a Tree's graph to a position along the
+/// directions whose scroll bars (the Tree's 0 and 2) are visible and
+/// sensitive; 0, -1 for an unknown name.
+int graph_find_node(DBHandle component, const char* name, int position);
 /// The nodes in view in display order (the graph's cache); their number.
 int _ui_graph_get_viewable_nodes(uiGraphTop* graph, uiGraphNode*** out);
 
