@@ -47,6 +47,9 @@ constexpr int kIndex = 554;
 constexpr int kHelpText = 25;
 constexpr int kRelativePlacement = 24;
 constexpr int kRectangle = 144;
+constexpr int kTopDecorDim = 149;
+constexpr int kLeftDecorDim = 151;
+constexpr int kListItemHeight = 290;
 constexpr int kPopupMenu = 207;
 constexpr int kChildMenu = 431;
 constexpr int kColumnSelectionPolicy = 465;
@@ -626,6 +629,29 @@ int tree_insert_columns(uiTreeData* data, const char* relative, int count, const
   return result != 0 || count == 0 ? 0 : -1;
 }
 
+namespace {
+
+// The column's header button {x, y, width, height}: the node pane's header
+// for the default column, else the column's part of the attribute
+// window's header as scrolled.
+void header_button_rect(uiTreeData* data, TreeColumn* column, int* rect) {
+  const DBHandle component = col_component(data);
+  rect[1] = _ui_attr_retrieve_int(component, kTopDecorDim);
+  rect[3] = _ui_attr_retrieve_int(component, kListItemHeight) - rect[1];
+  if (is_default(column)) {
+    rect[0] = _ui_attr_retrieve_int(component, kLeftDecorDim);
+    rect[2] = data->graph->window_width;
+    return;
+  }
+  rect[0] = data->sash_position - data->attr_offset;
+  for (TreeColumn* c = data->columns.next; c != column && c != &data->columns; c = c->next) {
+    rect[0] += _ui_tree_col_width(c);
+  }
+  rect[2] = _ui_tree_col_width(column);
+}
+
+}  // namespace
+
 int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list) {
   TreeColumn* column = data != nullptr ? _ui_tree_col_find(data, name) : nullptr;
   if (column == nullptr) {
@@ -662,10 +688,9 @@ int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list)
       }
       case kIndex: *static_cast<int*>(out) = is_default(column) ? -1 : _ui_tree_col_index(data, column); break;
       case kRectangle: {
-        // The header buttons exist only on a managed Tree's windows; there
-        // are none here.
         auto* rect = static_cast<int*>(out);
         rect[0] = rect[1] = rect[2] = rect[3] = 0;
+        if (_ui_krn_is_managed(component) == 1) header_button_rect(data, column, rect);
         break;
       }
       case kPopupMenu:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rtlcore/memmgr.h"
@@ -350,7 +351,7 @@ TEST_F(TreeColumns, InquireAnswersThroughTheList) {
     freemem(label);
   }
   // Menus by name; a handle whose key went is forgotten. No header
-  // rectangle without the Tree's windows.
+  // rectangle on a Tree that is not managed.
   const DBHandle menu = db_add_subkey(tree_, "pane", DB_STORAGE_PLAIN);
   const DBHandle gone = db_add_subkey(tree_, "gone", DB_STORAGE_PLAIN);
   TreeColumn* a = _ui_tree_col_find(data, "a");
@@ -519,6 +520,31 @@ TEST_F(TreeColumns, ARealizedTreesAttributeWindowFollowsItsColumns) {
     EXPECT_EQ((data->flags & UI_TREE_ATTR_RELAYOUT) != 0, k.relayout) << k.what;
   }
   EXPECT_EQ(order(), (std::vector<std::string>{"Default", "a", "c", "b", "d", "n3"}));
+}
+
+// A managed Tree's header buttons: the node pane's for the default column,
+// the others across the attribute window's header as it is scrolled.
+TEST_F(TreeColumns, HeaderButtonsOfAManagedTree) {
+  for (const char* name : {"a", "hidden", "c"}) ASSERT_EQ(create(name), 1);
+  _ui_tree_col_find(data, "hidden")->flags &= ~UI_TCOL_VISIBLE;
+  data->sash_position = 200;
+  data->attr_offset = 30;
+  g->window_width = 180;
+  for (const auto& [id, value] : {std::pair{313, 1}, std::pair{149, 4}, std::pair{151, 3}, std::pair{290, 24}}) {
+    put(id, value);
+  }
+  const struct {
+    const char* column;
+    std::vector<int> rect;
+  } cases[] = {
+      {"Default", {3, 4, 180, 20}}, {"a", {170, 4, 70, 20}}, {"hidden", {240, 4, 0, 20}}, {"c", {240, 4, 70, 20}}};
+  for (const auto& k : cases) {
+    std::vector<int> rect(4, 9);
+    const intptr_t list[] = {144, reinterpret_cast<intptr_t>(rect.data()), 0};
+    ui_arg_cursor cursor(list);
+    ASSERT_EQ(tree_column_inquire(data, k.column, &cursor), 0);
+    EXPECT_EQ(rect, k.rect) << k.column;
+  }
 }
 
 using TreeRows = TreeColumns;
