@@ -131,6 +131,21 @@ TEST_F(GraphDisplay, CyclesAndDeepChainsCollapseAndExpand) {
   EXPECT_EQ(count.n, 20001);
 }
 
+// A parent whose expander comes or goes is redrawn only where an
+// indicator beside it shows the expander.
+TEST_F(GraphDisplay, AParentsExpanderIsRedrawnOnlyWithAnIndicator) {
+  uiGraphNode* p = add("p");
+  uiGraphNode* c = add("c", p);
+  _ui_graph_expand_node(p);
+  for (const bool indicator : {false, true}) {
+    g->indicator_at = indicator ? +[](uiGraphTop*, int, int) -> uiGraphNode* { return nullptr; } : nullptr;
+    g_drawn.clear();
+    _ui_graph_set_node_visible(c, 0);
+    _ui_graph_set_node_visible(c, 1);
+    EXPECT_EQ(g_drawn.count("p"), indicator ? 1u : 0u) << indicator;
+  }
+}
+
 TEST_F(GraphDisplay, AQueuedNodeThatIsHiddenIsNotDrawn) {
   uiGraphNode* n = add("n");
   _ui_graph_relayout(g);

@@ -573,6 +573,30 @@ TEST_F(TreeRows, AlternateColourWaitsForTheFlush) {
   }
 }
 
+// Showing or hiding a top node looks at the alternate row colours again;
+// a child's visibility does not.
+TEST_F(TreeRows, TopNodesDecideTheAlternateColours) {
+  static int refreshed = 0;
+  data->refresh_colors = [](uiTreeData*) { ++refreshed; };
+  put(541, 3);
+  uiGraphNodeDesc d{};
+  d.name = "top";
+  uiGraphNode* top = _ui_graph_add_node(g, &d, nullptr);
+  d.name = "child";
+  uiGraphNode* child = _ui_graph_add_node(g, &d, nullptr);
+  _ui_graph_add_link(g, nullptr, nullptr, top, child, nullptr, 1);
+  top->flags |= UI_GNODE_EXPANDED;
+  const struct {
+    uiGraphNode* node;
+    int visible, refreshed;
+  } cases[] = {{top, 0, 1}, {top, 1, 1}, {child, 1, 0}, {child, 0, 0}};
+  for (const auto& k : cases) {
+    refreshed = 0;
+    EXPECT_EQ(_ui_graph_set_node_visible(k.node, k.visible), 1);
+    EXPECT_EQ(refreshed, k.refreshed) << k.node->name << " " << k.visible;
+  }
+}
+
 // The obsolete operations still work, and say so for each code they meet.
 TEST_F(TreeColumns, ObsoleteOperationsStillApplyAndWarn) {
   put(366, 0);  // ResizableCols
