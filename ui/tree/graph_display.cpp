@@ -5,6 +5,7 @@
 #include "rtlcore/xar.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
 #include "uitree/graph.h"
@@ -29,6 +30,25 @@ constexpr ui_graph_sysdep kRefused = drawing_row<0>(GraphConstant<-1>::answer);
 const ui_graph_sysdep* g_sysdep[GRAPH_DISPLAY_MODES] = {&kNoGraphics, &kRefused, nullptr, &kRefused, nullptr};
 // Set only while an expose is painted: queued nodes are painted, not erased.
 bool g_painting = false;
+
+// The vertical margins around a node's text: those of the TreeNode part
+// (each at least 1) of its own style when that defines the part, else of
+// the graph's style, and those of its own style's TreeRow part.
+int vertical_margins(const uiGraphTop* graph, const uiGraphNode* node) {
+  const int own = node->style_name != nullptr ? static_cast<int>(node->style) : -1;
+  const int style = own >= 0 && _ui_style_defines_part(own, GRAPH_PART_TREE_NODE, 0) == 1
+                        ? own
+                        : static_cast<int>(graph->style_id);
+  int m[4] = {};
+  if (style >= 0) _ui_style_get_margins(style, GRAPH_PART_TREE_NODE, m);
+  int sum = (m[1] > 1 ? m[1] : 1) + (m[3] > 1 ? m[3] : 1);
+  if (own >= 0 && _ui_style_defines_part(own, GRAPH_PART_TREE_ROW, 0) == 1) {
+    int row[4] = {};
+    _ui_style_get_margins(own, GRAPH_PART_TREE_ROW, row);
+    sum += row[1] + row[3];
+  }
+  return sum;
+}
 
 bool held(const uiGraphTop* graph) { return graph->hold != 0 || (graph->flags & UI_GRAPH_NO_DRAW) != 0; }
 
@@ -330,7 +350,7 @@ void _ui_graph_node_size(uiGraphTop* graph, uiGraphNode* node, int* label_width,
     int m = h;
     if (graph->symbol_height > m) m = graph->symbol_height;
     if (graph->line_height > m) m = graph->line_height;
-    m += 2;  // the node's top and bottom margins, at least 1 each
+    m += vertical_margins(graph, node);
     if ((m & 1) != 0) ++m;
     *height = m > graph->row_height ? m : graph->row_height;
   }

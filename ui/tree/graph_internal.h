@@ -61,6 +61,7 @@ constexpr int GRAPH_ATTR_AUTO_CHECK = 540;
 constexpr int GRAPH_ATTR_SHOW_GRID = 373;
 constexpr int GRAPH_ATTR_HIGHLIGHT_STYLE = 40;
 constexpr int GRAPH_PART_TREE_ROW = 171;  // the style part of a whole row
+constexpr int GRAPH_PART_TREE_NODE = 172;  // the style part of a node
 constexpr int GRAPH_ATTR_ALTERNATE_COLOR = 541;
 /// An integer attribute of the graph's component, 0 without one.
 int graph_component_int(const uiGraphTop* graph, int id);

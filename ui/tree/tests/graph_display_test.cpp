@@ -10,6 +10,7 @@
 #include "testkit/capture.h"
 #include "tree_fixture.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
 #include "uitree/graph.h"
 
@@ -193,6 +194,48 @@ TEST_F(GraphDisplay, WithoutRowMetricsNodesTakeTheRowHeight) {
   _ui_graph_node_size(g, n, &width, &height);
   EXPECT_EQ(g_measured, 1);
   EXPECT_GE(width, 8);
+}
+
+// A node's height holds its text between the margins of the TreeNode part
+// (its own style's when that defines it, else the graph's; at least 1
+// each) and its own style's TreeRow margins, made even.
+TEST_F(GraphDisplay, NodeHeightsTakeTheStylesMargins) {
+  ui_styles_upcalls rows{};
+  // Style 5 is the graph's; 7 defines both parts, 8 only the row.
+  rows._ui_style_defines_part = [](int style, int part, int) {
+    return (style == 7 && (part == 171 || part == 172)) || (style == 8 && part == 171) ? 1 : 0;
+  };
+  rows._ui_style_get_margins = [](int style, int part, int* m) {
+    const int top_bottom[][4] = {{5, 172, 3, 4}, {7, 172, 5, 5}, {7, 171, 2, 2}, {8, 171, 1, 0}};
+    m[0] = m[1] = m[2] = m[3] = 0;
+    for (const auto& r : top_bottom) {
+      if (r[0] == style && r[1] == part) m[1] = r[2], m[3] = r[3];
+    }
+    return 0;
+  };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  g->row_height = 10;
+  uiGraphNode* n = add("n");
+  const struct {
+    int graph_style;
+    const char* style_name;
+    int style, height;
+  } cases[] = {
+      {-1, nullptr, -1, 16 + 2},          // no style: 1 and 1
+      {5, nullptr, -1, 16 + 7 + 1},       // the graph's, made even
+      {5, "own", 7, 16 + 10 + 4},         // its own node and row parts
+      {5, "row only", 8, 16 + 7 + 1},     // the graph's node part, its own row
+  };
+  for (const auto& c : cases) {
+    g->style_id = static_cast<DBHandle>(c.graph_style);
+    n->style_name = const_cast<char*>(c.style_name);
+    n->style = static_cast<DBHandle>(c.style);
+    int height = 0;
+    _ui_graph_node_size(g, n, nullptr, &height);
+    EXPECT_EQ(height, c.height) << c.style_name;
+  }
+  n->style_name = nullptr;
+  ui_styles_upcalls_install(saved);
 }
 
 TEST_F(GraphDisplay, OverlappingNodesDrawNoLine) {
