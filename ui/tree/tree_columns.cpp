@@ -625,7 +625,7 @@ int tree_insert_columns(uiTreeData* data, const char* relative, int count, const
     result = tree_modify_column(data, &request);
     if (result == 0) break;
   }
-  if (graph != nullptr) _ui_graph_release_hold(graph);
+  if (graph != nullptr) _ui_tree_flush_redraw(data);
   return result != 0 || count == 0 ? 0 : -1;
 }
 

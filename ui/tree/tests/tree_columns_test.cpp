@@ -504,6 +504,12 @@ TEST_F(TreeColumns, ARealizedTreesAttributeWindowFollowsItsColumns) {
          return tree_column_modify(data, "b", &c) + 1;
        },
        {}, false},
+      {"insert: the relayout waits for the flush", true, 300,
+       [&] {
+         const char* const names[] = {"i"};
+         return tree_insert_columns(data, "a", 1, names, nullptr) + 1;
+       },
+       {"bars", "repaint", "bars"}, false},
   };
   void* none = nullptr;
   for (const auto& k : cases) {
@@ -519,7 +525,7 @@ TEST_F(TreeColumns, ARealizedTreesAttributeWindowFollowsItsColumns) {
     EXPECT_EQ(calls, k.calls) << k.what;
     EXPECT_EQ((data->flags & UI_TREE_ATTR_RELAYOUT) != 0, k.relayout) << k.what;
   }
-  EXPECT_EQ(order(), (std::vector<std::string>{"Default", "a", "c", "b", "d", "n3"}));
+  EXPECT_EQ(order(), (std::vector<std::string>{"Default", "a", "i", "c", "b", "d", "n3"}));
 }
 
 // A managed Tree's header buttons: the node pane's for the default column,
