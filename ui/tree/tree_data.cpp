@@ -11,6 +11,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/uimsg.h"
 #include "uitree/tree_data.h"
+#include "uitree/tree_platform.h"
 
 namespace {
 
@@ -275,9 +276,15 @@ void paint_if_shown(uiTreeData* data, uiTreeNode* record) {
   // canvas width and of the window's bottom.
   const int top = graph->scroll_y;
   const int bottom = top + graph->window_height - graph->hbar_height;
-  if (_ui_graph_node_in_rect(graph, node, 0, top, graph->canvas_width - 1, bottom - 1) != 0 &&
-      data->paint_row != nullptr) {
-    data->paint_row(data, record);
+  if (_ui_graph_node_in_rect(graph, node, 0, top, graph->canvas_width - 1, bottom - 1) == 0) return;
+  // While the attribute window is painted the row is painted into it now;
+  // otherwise the platform is asked to repaint it.
+  const ui_tree_sysdep* row = _ui_tree_sysdep();
+  if (row == nullptr) return;
+  if (data->in_paint != 0) {
+    if (row->paint_row != nullptr) row->paint_row(record);
+  } else if (row->invalidate_row != nullptr) {
+    row->invalidate_row(data, record, 0);
   }
 }
 

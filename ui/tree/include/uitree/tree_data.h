@@ -87,14 +87,12 @@ struct uiTreeData {
   int child_indent;
   unsigned flags;
   int sash_position;
-  /// Repaints one row of the attribute window (the Tree's platform
-  /// operation); none paints nothing.
-  void (*paint_row)(uiTreeData* data, uiTreeNode* record);
   /// Re-evaluates the alternate row colour (the component's colours).
   void (*refresh_colors)(uiTreeData* data);
   /// Asks for a repaint of the whole attribute window.
   void (*repaint_window)(uiTreeData* data);
-  /// Rows are being painted into the attribute window's paint context.
+  /// Rows are being painted into the attribute window's paint context:
+  /// a row is painted now rather than invalidated.
   int in_paint;
   /// Placement: added to the widest sibling label when the child indent is
   /// negative, and between rows.
