@@ -9,6 +9,7 @@
 #include "rtlcore/wstr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
+#include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 #include "uitree/tree_data.h"
 #include "uitree/tree_platform.h"
@@ -312,7 +313,8 @@ void _ui_tree_alternate_color(uiTreeData* data) {
   }
   data->flags &= ~UI_TREE_ALTERNATE;
   if (graph->visible_cache != nullptr) xar_resize(&data->graph->visible_cache, 0);
-  if (data->refresh_colors != nullptr) data->refresh_colors(data);
+  ui_instance_methods* methods = _ui_krn_get_methods(graph->component);
+  if (methods != nullptr && methods->refresh_colors != nullptr) methods->refresh_colors(graph->component);
 }
 
 void _ui_tree_flush_redraw(uiTreeData* data) {

@@ -13,6 +13,7 @@
 #include "testkit/capture.h"
 #include "tree_fixture.h"
 #include "uikernel/attr.h"
+#include "uikernel/classes.h"
 #include "uikernel/arglist.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
@@ -560,7 +561,7 @@ using TreeRows = TreeColumns;
 TEST_F(TreeRows, AlternateColourWaitsForTheFlush) {
   static int refreshed = 0;
   refreshed = 0;
-  data->refresh_colors = [](uiTreeData*) { ++refreshed; };
+  _ui_krn_get_methods(tree_)->refresh_colors = [](DBHandle) { return ++refreshed; };
   const struct {
     int colour;
     int hold;
@@ -583,7 +584,7 @@ TEST_F(TreeRows, AlternateColourWaitsForTheFlush) {
 // a child's visibility does not.
 TEST_F(TreeRows, TopNodesDecideTheAlternateColours) {
   static int refreshed = 0;
-  data->refresh_colors = [](uiTreeData*) { ++refreshed; };
+  _ui_krn_get_methods(tree_)->refresh_colors = [](DBHandle) { return ++refreshed; };
   put(541, 3);
   uiGraphNodeDesc d{};
   d.name = "top";

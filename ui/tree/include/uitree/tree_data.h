@@ -87,8 +87,6 @@ struct uiTreeData {
   int child_indent;
   unsigned flags;
   int sash_position;
-  /// Re-evaluates the alternate row colour (the component's colours).
-  void (*refresh_colors)(uiTreeData* data);
   /// Asks for a repaint of the whole attribute window.
   void (*repaint_window)(uiTreeData* data);
   /// Rows are being painted into the attribute window's paint context:
