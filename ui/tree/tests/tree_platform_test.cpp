@@ -5,6 +5,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "graph_build.h"
@@ -15,6 +16,7 @@
 #include "uikernel/relations.h"
 #include "uitree/graph.h"
 #include "uitree/tree_data.h"
+#include "uitree/tree_panes.h"
 #include "uitree/tree_platform.h"
 #include "uitree/tree_select.h"
 
@@ -376,6 +378,71 @@ TEST_F(TreePlatform, FindingANodeNeedsAUsableScrollBar) {
     EXPECT_EQ(g->scroll_x, c.x) << c.name;
     EXPECT_EQ(g->scroll_y, c.y) << c.name;
   }
+}
+
+// A bar takes the view's range, page and value, writing only what changed
+// (none while both ranges fill their pages); an insensitive bar keeps its
+// values. Steps run in order on bar 0 unless said.
+TEST_F(TreePlatform, TheBarsTakeTheViewsValues) {
+  constexpr int kSensitive = 5, kMax = 117, kIntervals = 127, kPage = 248, kRedraw = 137;
+  auto state = [&](int bar) {
+    std::vector<int> out;
+    for (const int id : {kSensitive, kMax, kIntervals, kPage, kInteger, kRedraw}) {
+      out.push_back(_ui_attr_retrieve_int(bars_[bar], id));
+    }
+    return out;
+  };
+  const struct {
+    const char* what;
+    int bar, enabled, tree_sensitive, scroll_x, window_width, canvas_width;
+    std::vector<int> preset;  // max, page, value before; none kept
+    std::vector<int> state;   // sensitive, max, intervals, page, value, redraw
+  } steps[] = {
+      {"a new range", 0, 1, 1, 0, 200, 500, {0, 0, 77}, {1, 500, 500, 200, 0, 1}},
+      {"a new value", 0, 1, 1, 50, 200, 500, {}, {1, 500, 500, 200, 50, 1}},
+      {"a new page", 0, 1, 1, 50, 250, 500, {}, {1, 500, 500, 250, 50, 1}},
+      {"not enabled", 0, 0, 1, 60, 250, 500, {}, {0, 500, 500, 250, 50, 1}},
+      {"enabled again", 0, 1, 1, 60, 250, 500, {}, {1, 500, 500, 250, 60, 1}},
+      {"an insensitive Tree", 0, 1, 0, 70, 250, 500, {}, {0, 500, 500, 250, 60, 1}},
+      {"both ranges fill their pages", 0, 1, 1, 0, 200, 200, {5, 5, 9}, {1, 5, 500, 5, 9, 1}},
+      {"the vertical bar counts from the bottom",
+       2,
+       1,
+       1,
+       0,
+       200,
+       500,
+       {},
+       {1, 400, 400, 100, 300, 1}},
+  };
+  for (const auto& s : steps) {
+    put(5, s.tree_sensitive);
+    g->scroll_x = s.scroll_x;
+    g->window_width = s.window_width;
+    g->canvas_width = s.canvas_width;
+    if (!s.preset.empty()) {
+      for (const auto& [id, value] : {std::pair{kMax, s.preset[0]}, std::pair{kPage, s.preset[1]},
+                                      std::pair{kInteger, s.preset[2]}}) {
+        put_on(bars_[s.bar], id, value);
+      }
+    }
+    EXPECT_EQ(_ui_tree_set_scrollbar_values(data, s.bar, s.enabled), 0);
+    EXPECT_EQ(state(s.bar), s.state) << s.what;
+  }
+  // While a bar's own change is followed nothing is written back to it.
+  static uiTreePaneSteps panes{};
+  panes.set_scrollbar_values = _ui_tree_set_scrollbar_values;
+  data->panes = &panes;
+  g->window_width = 200;
+  g->canvas_width = 500;
+  _ui_graph_update_scrollbars(g, 0);
+  put_on(bars_[0], kMax, 1);
+  put_on(bars_[0], kInteger, 120);
+  _ui_tree_scrollbar_changed(tree_, 0);
+  EXPECT_EQ(g->scroll_x, 120);
+  EXPECT_EQ(_ui_attr_retrieve_int(bars_[0], kMax), 1);
+  _ui_graph_update_scrollbars(g, 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(bars_[0], kMax), 500);
 }
 
 }  // namespace
