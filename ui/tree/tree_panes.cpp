@@ -1,27 +1,181 @@
-// The Tree's scroll bars following its view.
+// The Tree's panes and scroll bars following its view.
 #include "uitree/tree_panes.h"
 
 #include <cstdint>
 
 #include "graph_internal.h"
 #include "uikernel/attr.h"
+#include "uikernel/manage.h"
+#include "uikernel/relations.h"
+#include "uikernel/uimsg.h"
 #include "uitree/graph.h"
 #include "uitree/tree_platform.h"
 
 namespace {
 
-constexpr int kSensitive = 5;
-constexpr int kBarValue = 115;
-constexpr int kBarMaximum = 117;
-constexpr int kBarIntervals = 127;
-constexpr int kBarRedraw = 137;
-constexpr int kBarPage = 248;
+constexpr int kPaneSensitive = 5;
+constexpr int kPaneBarValue = 115;
+constexpr int kPaneBarMaximum = 117;
+constexpr int kPaneBarIntervals = 127;
+constexpr int kPaneBarRedraw = 137;
+constexpr int kPaneBarPage = 248;
+
+constexpr int kPaneVisible = 3;
+constexpr int kPaneWidth = 70;
+constexpr int kPaneHeight = 71;
+constexpr int kPaneListType = 88;
+constexpr int kPaneTopDecor = 149;
+constexpr int kPaneBottomDecor = 150;
+constexpr int kPaneLeftDecor = 151;
+constexpr int kPaneRightDecor = 152;
+constexpr int kPaneHeaderHeight = 290;  // _ListItemHeight: the top of the body
+constexpr int kPaneWhenNeeded = 365;
+constexpr int kPaneSideLeft = 0, kPaneSideRight = 1;
+constexpr int kPaneNoHorizontalBars = 2;
+
+int attr_of(DBHandle component, int id) { return _ui_attr_retrieve_int(component, id); }
 
 void put_bar(DBHandle bar, int id, int value) {
   _ui_attr_modify_int(bar, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
 }
 
+// A size of one bar; false after the message when it cannot be read.
+bool bar_size(DBHandle component, int bar, int id, const char* what, int* out) {
+  const DBHandle scrollbar = tree_scrollbar(component, bar);
+  *out = 0;
+  if (scrollbar != DB_HANDLE_ERROR && _ui_attr_retrieve(scrollbar, id, out) >= 0) return true;
+  _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to retrieve %s", "_ui_tree_get_scrollbar_size", what);
+  *out = 0;
+  return false;
+}
+
+void set_rect(int* r, int x, int y, int width, int height) {
+  r[0] = x, r[1] = y, r[2] = width, r[3] = height;
+}
+
 }  // namespace
+
+int _ui_tree_attr_shown(uiTreeData* data) {
+  if (data == nullptr || (data->flags & UI_TREE_ATTR_WINDOW) == 0) return 0;
+  for (const TreeColumn* c = data->columns.next; c != &data->columns; c = c->next) {
+    if ((c->flags & UI_TCOL_VISIBLE) != 0 && (c->flags & UI_TCOL_DEFAULT) == 0) return 1;
+  }
+  return 0;
+}
+
+int _ui_tree_header_shown(uiTreeData* data) {
+  if (data == nullptr) return 0;
+  for (const TreeColumn* c = data->columns.next; c != &data->columns; c = c->next) {
+    if ((c->flags & UI_TCOL_DEFAULT) != 0 && c->child_menu != DB_HANDLE_ERROR) return 1;
+  }
+  if (_ui_tree_attr_shown(data) != 0) return 1;
+  return data->graph != nullptr && (attr_of(data->graph->component, kPaneListType) & 1) != 0 ? 1
+                                                                                             : 0;
+}
+
+int _ui_tree_get_scrollbar_size(uiTreeData* data) {
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  if (graph == nullptr) return 0;
+  const DBHandle component = graph->component;
+  int vw = 0, hh = 0, ah = 0;
+  bar_size(component, 2, kPaneWidth, "vscroll width", &vw);
+  bar_size(component, 0, kPaneHeight, "hscroll height", &hh);
+  bar_size(component, 1, kPaneHeight, "aw_hscroll height", &ah);
+  const bool no_horizontal = data->hbar_placement == kPaneNoHorizontalBars;
+  int pane_v = 0, pane_h = no_horizontal ? 0 : hh, attr_v = 0, attr_h = 0;
+  if (_ui_tree_attr_shown(data) != 0) {
+    // A bar on the right belongs to the attribute window.
+    (data->vbar_side == kPaneSideRight ? attr_v : pane_v) = vw;
+    attr_h = no_horizontal ? 0 : ah;
+  } else {
+    pane_v = data->vbar_side == 2 ? 0 : vw;
+  }
+  if (attr_of(component, kPaneWhenNeeded) != 0) {
+    // Only the bars the view needs, each looked at again once the others
+    // are known; both horizontal bars show together so their tops align.
+    const int canvas_w = graph->canvas_width, canvas_h = graph->canvas_height;
+    const int w = graph->window_width, h = graph->window_height;
+    const int can_pane_v = pane_v, can_pane_h = pane_h, can_attr_v = attr_v, can_attr_h = attr_h;
+    pane_h = w < canvas_w ? can_pane_h : 0;
+    pane_v = h - pane_h < canvas_h ? can_pane_v : 0;
+    pane_h = w - pane_v < canvas_w ? can_pane_h : 0;
+    attr_h = data->attr_width < data->columns_width || pane_h > 0 ? can_attr_h : 0;
+    attr_v = h - attr_h < canvas_h ? can_attr_v : 0;
+    attr_h = data->attr_width - attr_v < data->columns_width || pane_h > 0 ? can_attr_h : 0;
+    if (pane_h > 0 || attr_h > 0) pane_h = can_pane_h, attr_h = can_attr_h;
+  }
+  graph->vbar_width = pane_v;
+  graph->hbar_height = pane_h;
+  graph->attr_vbar_width = attr_v;
+  graph->attr_hbar_height = attr_h;
+  return 0;
+}
+
+int _ui_tree_pane_rects(DBHandle component, const int* rect, int* body, int* header,
+                        int* attr_window, int* attr_header, uiTreeData* data) {
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  if (graph == nullptr) return 0;
+  const int width = rect != nullptr ? rect[2] : attr_of(component, kPaneWidth);
+  const int height = rect != nullptr ? rect[3] : attr_of(component, kPaneHeight);
+  if (width <= 0 || height <= 0) return 0;
+  const int left = attr_of(component, kPaneLeftDecor), top = attr_of(component, kPaneTopDecor);
+  const int right = attr_of(component, kPaneRightDecor),
+            header_height = attr_of(component, kPaneHeaderHeight);
+  const bool headed = _ui_tree_header_shown(data) != 0;
+  set_rect(body, left + (data->vbar_side == kPaneSideLeft ? graph->vbar_width : 0),
+           headed ? header_height : top, graph->window_width - graph->vbar_width,
+           graph->window_height - graph->hbar_height);
+  if (headed) set_rect(header, left, top, graph->window_width, header_height - top);
+  if (_ui_tree_attr_shown(data) != 0) {
+    set_rect(attr_header, data->sash_position, top, width - data->sash_position - right,
+             header_height - top);
+    set_rect(attr_window, data->sash_position, header_height,
+             data->attr_width - graph->attr_vbar_width,
+             graph->window_height - graph->attr_hbar_height);
+  }
+  return 0;
+}
+
+int _ui_tree_place_scrollbar(uiTreeData* data, int bar) {
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  if (graph == nullptr) return 0;
+  const DBHandle component = graph->component;
+  const DBHandle scrollbar = tree_scrollbar(component, bar);
+  if (scrollbar == DB_HANDLE_ERROR) return 0;
+  const int width = attr_of(component, kPaneWidth), height = attr_of(component, kPaneHeight);
+  const int left = attr_of(component, kPaneLeftDecor), right = attr_of(component, kPaneRightDecor);
+  const int bottom = attr_of(component, kPaneBottomDecor);
+  const int pane_v = graph->vbar_width, pane_h = graph->hbar_height;
+  const int attr_v = graph->attr_vbar_width, attr_h = graph->attr_hbar_height;
+  bool shown = false;
+  int r[4] = {};
+  if (bar == 0) {
+    shown = graph->window_width > 0 && graph->window_height > 0 && pane_h > 0;
+    set_rect(r, left + (data->vbar_side == kPaneSideLeft ? pane_v : 0), height - pane_h - bottom,
+             graph->window_width - pane_v, attr_of(scrollbar, kPaneHeight));
+  } else if (bar == 1) {
+    shown = data->attr_width > 0 && graph->window_height > 0 && attr_h > 0;
+    set_rect(r, data->sash_position, height - attr_h - bottom, data->attr_width - attr_v,
+             attr_of(scrollbar, kPaneHeight));
+  } else {
+    shown = graph->window_height > 0 && (pane_v > 0 || attr_v > 0);
+    int x = graph->window_width + left - pane_v;
+    if (data->vbar_side == kPaneSideLeft) {
+      x = left;
+    } else if (data->vbar_side == kPaneSideRight && _ui_tree_attr_shown(data) != 0) {
+      x = width - attr_v - right;
+    }
+    const int y = _ui_tree_header_shown(data) != 0 ? attr_of(component, kPaneHeaderHeight)
+                                                   : attr_of(component, kPaneTopDecor);
+    set_rect(r, x, y, attr_of(scrollbar, kPaneWidth),
+             graph->window_height - (pane_h > attr_h ? pane_h : attr_h));
+  }
+  if ((attr_of(scrollbar, kPaneVisible) != 0) != shown)
+    put_bar(scrollbar, kPaneVisible, shown ? 1 : 0);
+  if (shown && _ui_krn_is_realized(component) == 1)
+    _ui_krn_resize(scrollbar, r[0], r[1], r[2], r[3]);
+  return 0;
+}
 
 int _ui_tree_set_scrollbar_values(uiTreeData* data, int bar, int enabled) {
   uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
@@ -29,9 +183,9 @@ int _ui_tree_set_scrollbar_values(uiTreeData* data, int bar, int enabled) {
   const DBHandle scrollbar = tree_scrollbar(graph->component, bar);
   if (scrollbar == DB_HANDLE_ERROR) return 0;
   const int sensitive =
-      enabled != 0 && _ui_attr_retrieve_int(graph->component, kSensitive) != 0 ? 1 : 0;
-  if ((_ui_attr_retrieve_int(scrollbar, kSensitive) != 0 ? 1 : 0) != sensitive)
-    put_bar(scrollbar, kSensitive, sensitive);
+      enabled != 0 && _ui_attr_retrieve_int(graph->component, kPaneSensitive) != 0 ? 1 : 0;
+  if ((_ui_attr_retrieve_int(scrollbar, kPaneSensitive) != 0 ? 1 : 0) != sensitive)
+    put_bar(scrollbar, kPaneSensitive, sensitive);
   if (sensitive == 0) return 0;
   int value = 0, page = 0, range = 0;
   if (bar == 0) {
@@ -46,23 +200,23 @@ int _ui_tree_set_scrollbar_values(uiTreeData* data, int bar, int enabled) {
   }
   if (range < 1) range = 1;
   if (page < 1) page = 1;
-  const int old_range = _ui_attr_retrieve_int(scrollbar, kBarMaximum);
-  const int old_page = _ui_attr_retrieve_int(scrollbar, kBarPage);
+  const int old_range = _ui_attr_retrieve_int(scrollbar, kPaneBarMaximum);
+  const int old_page = _ui_attr_retrieve_int(scrollbar, kPaneBarPage);
   if (old_range == old_page && range == page) return 0;
   if (range != old_range) {
-    put_bar(scrollbar, kBarRedraw, 0);
-    put_bar(scrollbar, kBarMaximum, range);
-    put_bar(scrollbar, kBarIntervals, range);
-    put_bar(scrollbar, kBarPage, page);
-    put_bar(scrollbar, kBarValue, value);
-    put_bar(scrollbar, kBarRedraw, 1);
+    put_bar(scrollbar, kPaneBarRedraw, 0);
+    put_bar(scrollbar, kPaneBarMaximum, range);
+    put_bar(scrollbar, kPaneBarIntervals, range);
+    put_bar(scrollbar, kPaneBarPage, page);
+    put_bar(scrollbar, kPaneBarValue, value);
+    put_bar(scrollbar, kPaneBarRedraw, 1);
   } else if (page != old_page) {
-    put_bar(scrollbar, kBarRedraw, 0);
-    put_bar(scrollbar, kBarPage, page);
-    put_bar(scrollbar, kBarValue, value);
-    put_bar(scrollbar, kBarRedraw, 1);
-  } else if (value != _ui_attr_retrieve_int(scrollbar, kBarValue)) {
-    put_bar(scrollbar, kBarValue, value);
+    put_bar(scrollbar, kPaneBarRedraw, 0);
+    put_bar(scrollbar, kPaneBarPage, page);
+    put_bar(scrollbar, kPaneBarValue, value);
+    put_bar(scrollbar, kPaneBarRedraw, 1);
+  } else if (value != _ui_attr_retrieve_int(scrollbar, kPaneBarValue)) {
+    put_bar(scrollbar, kPaneBarValue, value);
   }
   return 0;
 }

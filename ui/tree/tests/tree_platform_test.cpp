@@ -15,6 +15,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/relations.h"
 #include "uitree/graph.h"
+#include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
 #include "uitree/tree_panes.h"
 #include "uitree/tree_platform.h"
@@ -443,6 +444,119 @@ TEST_F(TreePlatform, TheBarsTakeTheViewsValues) {
   EXPECT_EQ(_ui_attr_retrieve_int(bars_[0], kMax), 1);
   _ui_graph_update_scrollbars(g, 0);
   EXPECT_EQ(_ui_attr_retrieve_int(bars_[0], kMax), 500);
+}
+
+// The bars' sizes by the vertical bar's side and the horizontal bars'
+// placement; with ScrollBarsWhenNeeded only the bars the view needs, both
+// horizontal ones together.
+TEST_F(TreePlatform, TheBarSizesFollowTheirPlacesAndTheView) {
+  put_on(bars_[2], 70, 16);
+  put_on(bars_[0], 71, 12);
+  put_on(bars_[1], 71, 10);
+  TreeColumnRequest column{};
+  column.name = "a";
+  column.kind = UI_TCOLREQ_CREATE;
+  ASSERT_EQ(tree_modify_column(data, &column), 1);
+  const struct {
+    const char* what;
+    bool attr_window;
+    int side, placement, when_needed, canvas_w, canvas_h, attr_width, columns_width;
+    std::vector<int> sizes;  // node pane vertical, horizontal; attribute window's
+  } cases[] = {
+      {"right", false, 1, 4, 0, 500, 400, 0, 0, {16, 12, 0, 0}},
+      {"between", false, 2, 4, 0, 500, 400, 0, 0, {0, 12, 0, 0}},
+      {"no horizontal bars", false, 1, 2, 0, 500, 400, 0, 0, {16, 0, 0, 0}},
+      {"right of the attribute window", true, 1, 3, 0, 500, 400, 0, 0, {0, 12, 16, 10}},
+      {"left of the node pane", true, 0, 3, 0, 500, 400, 0, 0, {16, 12, 0, 10}},
+      {"attribute window, no horizontal bars", true, 1, 2, 0, 500, 400, 0, 0, {0, 0, 16, 0}},
+      {"needed: the canvas fits", false, 1, 4, 1, 150, 80, 0, 0, {0, 0, 0, 0}},
+      {"needed: too tall only", false, 1, 4, 1, 150, 400, 0, 0, {16, 0, 0, 0}},
+      {"needed: the columns too wide", true, 1, 4, 1, 150, 80, 100, 170, {0, 12, 0, 10}},
+  };
+  for (const auto& c : cases) {
+    data->flags =
+        c.attr_window ? data->flags | UI_TREE_ATTR_WINDOW : data->flags & ~UI_TREE_ATTR_WINDOW;
+    data->vbar_side = c.side;
+    data->hbar_placement = c.placement;
+    put(365, c.when_needed);
+    g->canvas_width = c.canvas_w;
+    g->canvas_height = c.canvas_h;
+    data->attr_width = c.attr_width;
+    data->columns_width = c.columns_width;
+    EXPECT_EQ(_ui_tree_get_scrollbar_size(data), 0);
+    EXPECT_EQ(
+        (std::vector<int>{g->vbar_width, g->hbar_height, g->attr_vbar_width, g->attr_hbar_height}),
+        c.sizes)
+        << c.what;
+  }
+}
+
+// The panes' rectangles, and the bars placed along them on a realized
+// Tree: the horizontal ones at the bottom, the vertical one right of the
+// attribute window below the header.
+TEST_F(TreePlatform, PanesAndBarsArePlacedAlongTheTree) {
+  TreeColumnRequest column{};
+  column.name = "a";
+  column.kind = UI_TCOLREQ_CREATE;
+  ASSERT_EQ(tree_modify_column(data, &column), 1);
+  for (const auto& [id, value] :
+       {std::pair{70, 400}, std::pair{71, 300}, std::pair{151, 2}, std::pair{149, 3},
+        std::pair{152, 4}, std::pair{150, 5}, std::pair{290, 20}}) {
+    put(id, value);
+  }
+  put_on(bars_[2], 70, 16);
+  put_on(bars_[0], 71, 12);
+  put_on(bars_[1], 71, 10);
+  data->vbar_side = 1;
+  data->sash_position = 250;
+  data->attr_width = 146;
+  g->window_width = 248;
+  g->window_height = 263;
+  g->vbar_width = 0;
+  g->hbar_height = 12;
+  g->attr_vbar_width = 16;
+  g->attr_hbar_height = 12;
+  using Rect = std::vector<int>;
+  Rect body(4, 9), header(4, 9), attr(4, 9), attr_header(4, 9);
+  auto rects = [&](const int* given) {
+    body = header = attr = attr_header = Rect(4, 9);
+    EXPECT_EQ(_ui_tree_pane_rects(tree_, given, body.data(), header.data(), attr.data(),
+                                  attr_header.data(), data),
+              0);
+  };
+  rects(nullptr);
+  EXPECT_EQ(body, (Rect{2, 20, 248, 251}));
+  EXPECT_EQ(header, (Rect{2, 3, 248, 17}));
+  EXPECT_EQ(attr_header, (Rect{250, 3, 146, 17}));
+  EXPECT_EQ(attr, (Rect{250, 20, 130, 251}));
+  const int empty[4] = {0, 0, 0, 0};
+  rects(empty);
+  EXPECT_EQ(body, Rect(4, 9));
+  data->flags &= ~UI_TREE_ATTR_WINDOW;  // no attribute window, no header
+  rects(nullptr);
+  EXPECT_EQ(body, (Rect{2, 3, 248, 251}));
+  EXPECT_EQ(header, Rect(4, 9));
+  EXPECT_EQ(attr, Rect(4, 9));
+  data->flags |= UI_TREE_ATTR_WINDOW;
+
+  auto placed = [&](int bar) {
+    Rect out;
+    for (const int id : {3, 749, 750, 70, 71}) out.push_back(_ui_attr_retrieve_int(bars_[bar], id));
+    return out;
+  };
+  unrealize();
+  EXPECT_EQ(_ui_tree_place_scrollbar(data, 0), 0);
+  EXPECT_EQ(placed(0), (Rect{1, -32768, -32768, 0, 12})) << "not realized: shown, never placed";
+  void* native = nullptr;
+  ASSERT_EQ(library_graph_->create(tree_, nullptr, &native), 0);
+  const Rect expected[] = {{1, 2, 283, 248, 12}, {1, 250, 283, 130, 10}, {1, 380, 20, 16, 251}};
+  for (int bar = 0; bar < 3; ++bar) {
+    EXPECT_EQ(_ui_tree_place_scrollbar(data, bar), 0);
+    EXPECT_EQ(placed(bar), expected[bar]) << bar;
+  }
+  g->attr_hbar_height = 0;
+  EXPECT_EQ(_ui_tree_place_scrollbar(data, 1), 0);
+  EXPECT_EQ(placed(1), (Rect{0, 250, 283, 130, 10})) << "hidden where it has no size";
 }
 
 }  // namespace

@@ -11,3 +11,23 @@
 /// values. Nothing is written while a bar's own change is being followed.
 /// 0.
 int _ui_tree_set_scrollbar_values(uiTreeData* data, int bar, int enabled);
+
+/// Whether the attribute window shows: the Tree has one and a column of it
+/// is visible.
+int _ui_tree_attr_shown(uiTreeData* data);
+/// Whether the header row shows: the default column has a child menu, the
+/// attribute window shows, or bit 0 of ListType is set.
+int _ui_tree_header_shown(uiTreeData* data);
+/// Reads the bars' sizes into the graph: the vertical bar's width for the
+/// node pane or the attribute window by its side, the horizontal bars'
+/// heights unless there are none; with ScrollBarsWhenNeeded only the bars
+/// the view needs. 0.
+int _ui_tree_get_scrollbar_size(uiTreeData* data);
+/// The rectangles {x, y, width, height} of the node pane, its header, the
+/// attribute window and its header for the component's size or the given
+/// rectangle; a pane that does not show is left alone. 0.
+int _ui_tree_pane_rects(DBHandle component, const int* rect, int* body, int* header,
+                        int* attr_window, int* attr_header, uiTreeData* data);
+/// Shows one bar where its pane and its size allow, else hides it; a shown
+/// bar of a realized Tree is placed along its pane. 0.
+int _ui_tree_place_scrollbar(uiTreeData* data, int bar);
