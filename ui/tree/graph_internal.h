@@ -94,3 +94,6 @@ uiTreeData* tree_data_of(DBHandle component);
 /// One of a Tree's scroll bars (its sub-components 0 to 2), DB_HANDLE_ERROR
 /// when it has none.
 DBHandle tree_scrollbar(DBHandle component, int bar);
+/// A Tree reads its bar sizes again through its pane steps; when they
+/// changed its bars and panes are placed anew.
+void tree_bar_sizes(uiTreeData* data);

@@ -1,7 +1,5 @@
 // The view over the canvas: scroll limits that follow the extent and the
 // window, scrolling by pixels, lines and to nodes, and the nodes in view.
-#include <algorithm>
-
 #include "graph_internal.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
@@ -56,25 +54,6 @@ void scroll_v_to(uiGraphTop* graph, int target) {
   _ui_graph_update_scrollbars(graph, 0);
 }
 
-// A Tree reads its bar sizes again; when they changed its bars and panes
-// are placed anew.
-void tree_bar_sizes(uiGraphTop* graph, uiTreeData* data, const uiTreePaneSteps* panes) {
-  const int before[4] = {graph->vbar_width, graph->hbar_height, graph->attr_vbar_width, graph->attr_hbar_height};
-  if (panes->get_scrollbar_size != nullptr) panes->get_scrollbar_size(data);
-  const int after[4] = {graph->vbar_width, graph->hbar_height, graph->attr_vbar_width, graph->attr_hbar_height};
-  if (std::equal(before, before + 4, after)) return;
-  if (panes->place_scrollbar != nullptr) {
-    for (int bar = 0; bar < 3; ++bar) panes->place_scrollbar(data, bar);
-  }
-  if (panes->pane_rects == nullptr) return;
-  int rects[4][4] = {};
-  panes->pane_rects(graph->component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
-  const ui_tree_sysdep* row = _ui_tree_sysdep();
-  if (row != nullptr && row->set_geometry != nullptr) {
-    row->set_geometry(graph->component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
-  }
-}
-
 // One of a Tree's bars follows the view: shown or not, its values.
 void tree_bar(uiTreeData* data, const uiTreePaneSteps* panes, int bar, bool needed) {
   if (panes->place_scrollbar != nullptr) panes->place_scrollbar(data, bar);
@@ -96,7 +75,7 @@ int _ui_graph_update_scrollbars(uiGraphTop* graph, int recompute) {
   g_updating = true;
   uiTreeData* data = nullptr;
   const uiTreePaneSteps* panes = tree_panes(graph, &data);
-  if (panes != nullptr && recompute != 0) tree_bar_sizes(graph, data, panes);
+  if (panes != nullptr && recompute != 0) tree_bar_sizes(data);
   bool changed = false;
   const bool wide = visible_width(graph) < graph->canvas_width;
   if (!wide) {

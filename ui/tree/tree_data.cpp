@@ -12,6 +12,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 #include "uitree/tree_data.h"
+#include "uitree/tree_panes.h"
 #include "uitree/tree_platform.h"
 
 namespace {
@@ -74,6 +75,7 @@ uiTreeData* _ui_tree_alloc_tree_data() {
   data->hbar_placement = 4;
   data->sash_percent = 50;
   data->sash_position = -32768;
+  data->panes = _ui_tree_pane_steps();
   return data;
 }
 

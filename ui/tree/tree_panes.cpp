@@ -1,6 +1,7 @@
 // The Tree's panes and scroll bars following its view.
 #include "uitree/tree_panes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "graph_internal.h"
@@ -175,6 +176,83 @@ int _ui_tree_place_scrollbar(uiTreeData* data, int bar) {
   if (shown && _ui_krn_is_realized(component) == 1)
     _ui_krn_resize(scrollbar, r[0], r[1], r[2], r[3]);
   return 0;
+}
+
+void tree_bar_sizes(uiTreeData* data) {
+  uiGraphTop* graph = data->graph;
+  const uiTreePaneSteps* panes = data->panes;
+  if (graph == nullptr || panes == nullptr) return;
+  const int before[4] = {graph->vbar_width, graph->hbar_height, graph->attr_vbar_width,
+                         graph->attr_hbar_height};
+  if (panes->get_scrollbar_size != nullptr) panes->get_scrollbar_size(data);
+  const int after[4] = {graph->vbar_width, graph->hbar_height, graph->attr_vbar_width,
+                        graph->attr_hbar_height};
+  if (std::equal(before, before + 4, after)) return;
+  if (panes->place_scrollbar != nullptr) {
+    for (int bar = 0; bar < 3; ++bar) panes->place_scrollbar(data, bar);
+  }
+  if (panes->pane_rects == nullptr) return;
+  int rects[4][4] = {};
+  panes->pane_rects(graph->component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
+  const ui_tree_sysdep* row = _ui_tree_sysdep();
+  if (row != nullptr && row->set_geometry != nullptr) {
+    row->set_geometry(graph->component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
+  }
+}
+
+int _ui_tree_update_scrollbars(uiTreeData* data, int recompute) {
+  static bool running = false;
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  if (graph == nullptr || running) return 0;
+  running = true;
+  if (recompute != 0) tree_bar_sizes(data);
+  const int visible = data->attr_width - graph->attr_vbar_width;
+  const int old_offset = data->attr_offset;
+  if (visible < data->columns_width) {
+    data->attr_offset_max = data->columns_width - visible;
+    const int growth = visible - data->attr_visible_width;
+    if (growth > 0 && growth < data->attr_offset) {
+      // Widened while scrolled: the right edge stays in place.
+      data->attr_offset -= growth;
+      tree_scroll_attr(data, UI_TREE_SCROLL_ATTR_HORIZONTAL, growth);
+    } else {
+      tree_scroll_attr(data, UI_TREE_SCROLL_ATTR_HORIZONTAL, visible);
+    }
+    data->attr_visible_width = visible;
+    if (data->attr_offset > data->attr_offset_max) data->attr_offset = data->attr_offset_max;
+    _ui_tree_set_scrollbar_values(data, 1, 1);
+    if (recompute != 0)
+      tree_scroll_attr(data, UI_TREE_SCROLL_ATTR_HORIZONTAL, old_offset - data->attr_offset);
+  } else {
+    data->attr_offset = data->attr_offset_max = 0;
+    _ui_tree_set_scrollbar_values(data, 1, 0);
+    if (data->repaint_window != nullptr) data->repaint_window(data);
+  }
+  if (data->panes != nullptr && data->panes->place_cell_components != nullptr) {
+    data->panes->place_cell_components(data);
+  }
+  running = false;
+  return 1;
+}
+
+int _ui_tree_relayout_attr(uiTreeData* data) {
+  _ui_tree_place_scrollbar(data, 1);
+  _ui_tree_update_scrollbars(data, 1);
+  return 1;
+}
+
+const uiTreePaneSteps* _ui_tree_pane_steps() {
+  // The cell components are placed by their own step, not built here.
+  static const uiTreePaneSteps steps = {
+      _ui_tree_get_scrollbar_size,
+      _ui_tree_place_scrollbar,
+      _ui_tree_set_scrollbar_values,
+      _ui_tree_pane_rects,
+      _ui_tree_update_scrollbars,
+      _ui_tree_relayout_attr,
+      nullptr,
+  };
+  return &steps;
 }
 
 int _ui_tree_set_scrollbar_values(uiTreeData* data, int bar, int enabled) {

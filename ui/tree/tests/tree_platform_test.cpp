@@ -559,4 +559,41 @@ TEST_F(TreePlatform, PanesAndBarsArePlacedAlongTheTree) {
   EXPECT_EQ(placed(1), (Rect{0, 250, 283, 130, 10})) << "hidden where it has no size";
 }
 
+// The attribute window's offset follows its visible width: limited to
+// what the columns leave over, its right edge kept when widened while
+// scrolled, none when the columns fit; the cell components move last and
+// the update is not entered again meanwhile. Steps run in order.
+TEST_F(TreePlatform, TheAttributeWindowsOffsetFollowsItsWidth) {
+  static uiTreePaneSteps panes{};
+  panes = *_ui_tree_pane_steps();
+  panes.place_cell_components = [](uiTreeData* d) {
+    record(_ui_tree_update_scrollbars(d, 0) == 0 ? "cells" : "entered again");
+  };
+  data->panes = &panes;
+  data->repaint_window = [](uiTreeData*) { record("repaint"); };
+  data->columns_width = 300;
+  const struct {
+    int attr_width, offset;
+    int want_offset, want_max;
+    std::vector<std::string> calls;
+    std::vector<int> bar;  // sensitive, max, page, value
+  } steps[] = {
+      {150, 0, 0, 150, {"attr 18 150", "cells"}, {1, 300, 150, 0}},
+      {170, 150, 130, 130, {"attr 18 20", "cells"}, {1, 300, 170, 130}},
+      {400, 130, 0, 0, {"repaint", "cells"}, {0, 300, 170, 130}},
+  };
+  for (const auto& s : steps) {
+    data->attr_width = s.attr_width;
+    data->attr_offset = s.offset;
+    calls().clear();
+    EXPECT_EQ(_ui_tree_update_scrollbars(data, 0), 1);
+    EXPECT_EQ(calls(), s.calls) << s.attr_width;
+    EXPECT_EQ(data->attr_offset, s.want_offset) << s.attr_width;
+    EXPECT_EQ(data->attr_offset_max, s.want_max) << s.attr_width;
+    std::vector<int> bar;
+    for (const int id : {5, 117, 248, kInteger}) bar.push_back(_ui_attr_retrieve_int(bars_[1], id));
+    EXPECT_EQ(bar, s.bar) << s.attr_width;
+  }
+}
+
 }  // namespace

@@ -31,3 +31,12 @@ int _ui_tree_pane_rects(DBHandle component, const int* rect, int* body, int* hea
 /// Shows one bar where its pane and its size allow, else hides it; a shown
 /// bar of a realized Tree is placed along its pane. 0.
 int _ui_tree_place_scrollbar(uiTreeData* data, int bar);
+/// Updates what depends on the bar sizes (reading them again first when
+/// asked): the attribute window's horizontal offset, its limit and its bar
+/// (widened while scrolled, its right edge stays), then the cell
+/// components. 1, 0 while it runs already.
+int _ui_tree_update_scrollbars(uiTreeData* data, int recompute);
+/// Places bar 1 anew and updates the bars with their sizes read again. 1.
+int _ui_tree_relayout_attr(uiTreeData* data);
+/// The steps above as a Tree's pane steps (its data's by default).
+const uiTreePaneSteps* _ui_tree_pane_steps();
