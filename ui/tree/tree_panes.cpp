@@ -2,6 +2,7 @@
 #include "uitree/tree_panes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "graph_internal.h"
@@ -9,6 +10,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/services.h"
 #include "uitree/graph.h"
 #include "uitree/tree_platform.h"
 
@@ -33,6 +35,8 @@ constexpr int kPaneHeaderHeight = 290;  // _ListItemHeight: the top of the body
 constexpr int kPaneWhenNeeded = 365;
 constexpr int kPaneSideLeft = 0, kPaneSideRight = 1;
 constexpr int kPaneNoHorizontalBars = 2;
+constexpr int kPaneGravity = 340;
+constexpr int kPaneSashUnset = -32768, kPaneSashHeld = -65536;
 
 int attr_of(DBHandle component, int id) { return _ui_attr_retrieve_int(component, id); }
 
@@ -238,6 +242,116 @@ int _ui_tree_update_scrollbars(uiTreeData* data, int recompute) {
 int _ui_tree_relayout_attr(uiTreeData* data) {
   _ui_tree_place_scrollbar(data, 1);
   _ui_tree_update_scrollbars(data, 1);
+  return 1;
+}
+
+int _ui_tree_attr_scroll(uiTreeData* data, int delta) {
+  if (data == nullptr) return 1;
+  int offset = data->attr_offset + delta;
+  if (offset > data->attr_offset_max) offset = data->attr_offset_max;
+  if (offset < 0) offset = 0;
+  const int old = data->attr_offset;
+  data->attr_offset = offset;
+  tree_scroll_attr(data, UI_TREE_SCROLL_ATTR_HORIZONTAL, old - offset);
+  _ui_tree_update_scrollbars(data, 0);
+  return 1;
+}
+
+int _ui_tree_layout_sash(uiTreeData* data, int width) {
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  if (graph == nullptr) return width;
+  const DBHandle component = graph->component;
+  const int left = attr_of(component, kPaneLeftDecor), right = attr_of(component, kPaneRightDecor);
+  int result = width - right;
+  if (_ui_tree_attr_shown(data) == 0) {
+    data->sash_percent = 100;
+  } else {
+    const int old = data->sash_position;
+    const bool held = old == kPaneSashHeld;
+    const bool set = old != kPaneSashUnset && !held;
+    const int before = set ? old + right + (data->attr_width > 0 ? data->attr_width : 0) : width;
+    const bool changed = before != width || attr_of(component, kPaneHeaderHeight) +
+                                                    graph->window_height +
+                                                    attr_of(component, kPaneBottomDecor) !=
+                                                attr_of(component, kPaneHeight);
+    int most = static_cast<int>(std::lround((width - right) * 95 / 100.0));
+    int least = static_cast<int>(std::lround((width - right) * 5 / 100.0));
+    const int bar = _ui_get_scrollbar_width();
+    if (data->vbar_side == kPaneSideRight) {
+      most = std::min(most, width - bar - right);
+    } else {
+      least = std::max(least, left + bar);
+    }
+    int& percent = data->sash_percent;
+    const bool keep_old = changed && set && old <= width - right;
+    switch (attr_of(component, kPaneGravity)) {
+      case 1:
+      case 4:
+      case 7: {
+        // The node pane keeps its width; a held sash shows the whole canvas.
+        const int whole = graph->vbar_width + graph->canvas_width + left;
+        if (held && width > 0 && whole * 100 / width <= percent) {
+          result = whole;
+          percent = whole * 100 / width;
+        } else {
+          result = keep_old ? old : percent * width / 100;
+        }
+        break;
+      }
+      case 2:
+      case 5:
+      case 8: result = percent * width / 100; break;
+      case 3:
+      case 6:
+      case 9: {
+        // The attribute window keeps its width; a held sash shows every
+        // column.
+        const int all = width - graph->attr_vbar_width - data->columns_width - right;
+        if (held && width > 0 && all * 100 / width >= percent) {
+          result = all;
+          percent = all * 100 / width;
+        } else {
+          result = keep_old ? old + (width - before) : percent * width / 100;
+        }
+        break;
+      }
+      default: result = right; break;
+    }
+    result = std::clamp(result, least, std::max(least, most));
+  }
+  data->sash_position = result;
+  graph->window_width = result - left;
+  data->attr_width = width - result - right;
+  _ui_tree_get_scrollbar_size(data);
+  return result;
+}
+
+int _ui_tree_resized(uiTreeData* data, int recompute_sash) {
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  if (graph == nullptr) return 1;
+  const DBHandle component = graph->component;
+  if (recompute_sash != 0) _ui_tree_layout_sash(data, attr_of(component, kPaneWidth));
+  int rects[4][4] = {};
+  _ui_tree_pane_rects(component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
+  const ui_tree_sysdep* row = _ui_tree_sysdep();
+  if (row != nullptr && row->set_geometry != nullptr) {
+    row->set_geometry(component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
+  }
+  for (int bar = 0; bar < 3; ++bar) _ui_tree_place_scrollbar(data, bar);
+  _ui_graph_update_scrollbars(graph, 0);
+  _ui_tree_update_scrollbars(data, 0);
+  // Rows with a background of their own span the new width.
+  uiGraphNode** nodes = nullptr;
+  const int count = _ui_graph_get_viewable_nodes(graph, &nodes);
+  for (int i = 0; i < count; ++i) {
+    uiGraphNode* node = nodes[i];
+    if ((node->flags & UI_GNODE_FULL_ROW) == 0 || !graph_shown(node)) continue;
+    if (graph->hold != 0 || (graph->flags & UI_GRAPH_NO_DRAW) != 0) {
+      _ui_graph_queue_node(graph, node);
+    } else if (graph->node_redraw_hook != nullptr) {
+      graph->node_redraw_hook(graph, node);
+    }
+  }
   return 1;
 }
 

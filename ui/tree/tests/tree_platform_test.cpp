@@ -3,6 +3,7 @@
 // its view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/relations.h"
+#include "uiplatform/services.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
@@ -594,6 +596,76 @@ TEST_F(TreePlatform, TheAttributeWindowsOffsetFollowsItsWidth) {
     for (const int id : {5, 117, 248, kInteger}) bar.push_back(_ui_attr_retrieve_int(bars_[1], id));
     EXPECT_EQ(bar, s.bar) << s.attr_width;
   }
+}
+
+// The sash by Gravity: the node pane keeps its width (1), the split keeps
+// its ratio (2) or the attribute window keeps its width (3) as the Tree
+// widens, always between 5 and 95 % and leaving room for the vertical bar;
+// without an attribute window the node pane takes all. Steps run in order.
+TEST_F(TreePlatform, TheSashFollowsTheGravity) {
+  TreeColumnRequest column{};
+  column.name = "a";
+  column.kind = UI_TCOLREQ_CREATE;
+  ASSERT_EQ(tree_modify_column(data, &column), 1);
+  put(151, 2);
+  put(152, 4);
+  const int most = std::min(376, 400 - _ui_get_scrollbar_width() - 4);
+  const struct {
+    const char* what;
+    bool attr_window;
+    int gravity, percent, width;
+    std::vector<int> want;  // sash, node pane, attribute width, percent
+  } steps[] = {
+      {"no attribute window", false, 2, 50, 400, {396, 394, 0, 100}},
+      {"half", true, 2, 50, 400, {200, 198, 196, 50}},
+      {"the node pane keeps its width", true, 1, 50, 500, {200, 198, 296, 50}},
+      {"the attribute window keeps its width", true, 3, 50, 600, {300, 298, 296, 50}},
+      {"at most 95 %", true, 2, 99, 400, {most, most - 2, 396 - most, 99}},
+      {"at least 5 %", true, 2, 1, 400, {20, 18, 376, 1}},
+  };
+  for (const auto& s : steps) {
+    data->flags =
+        s.attr_window ? data->flags | UI_TREE_ATTR_WINDOW : data->flags & ~UI_TREE_ATTR_WINDOW;
+    put(340, s.gravity);
+    data->sash_percent = s.percent;
+    EXPECT_EQ(_ui_tree_layout_sash(data, s.width), s.want[0]) << s.what;
+    EXPECT_EQ((std::vector<int>{data->sash_position, g->window_width, data->attr_width,
+                                data->sash_percent}),
+              s.want)
+        << s.what;
+  }
+  // Scrolling the attribute window stays within its limits: the columns
+  // leave 50 pixels over.
+  data->columns_width = data->attr_width + 50;
+  data->attr_offset_max = 50;
+  data->attr_offset = 0;
+  calls().clear();
+  EXPECT_EQ(_ui_tree_attr_scroll(data, 80), 1);
+  EXPECT_EQ(data->attr_offset, 50);
+  ASSERT_FALSE(calls().empty());
+  EXPECT_EQ(calls()[0], "attr 18 -50");
+}
+
+// After a size change the panes go to the platform first, and the rows in
+// view with a background of their own are redrawn across the new width.
+TEST_F(TreePlatform, AResizedTreeRedrawsTheRowsThatSpanIt) {
+  for (const char* name : {"a", "b", "c"}) graph_tests::add_node(g, name, nullptr);
+  _ui_graph_find_node(g, "a")->flags |= UI_GNODE_FULL_ROW;
+  _ui_graph_find_node(g, "c")->flags |= UI_GNODE_FULL_ROW | UI_GNODE_HIDDEN;
+  g->first_node = [](uiGraphTop* graph) { return _ui_graph_find_node(graph, "a"); };
+  g->last_node = [](uiGraphTop* graph) { return _ui_graph_find_node(graph, "c"); };
+  g->node_redraw_hook = [](uiGraphTop*, uiGraphNode* node) {
+    record(std::string("redraw ") + node->name);
+  };
+  put(70, 400);
+  put(71, 300);
+  EXPECT_EQ(_ui_tree_resized(data, 0), 1);
+  ASSERT_FALSE(calls().empty());
+  EXPECT_EQ(calls().front().rfind("geometry 0 ", 0), 0u) << calls().front();
+  EXPECT_EQ(calls().back(), "redraw a");
+  EXPECT_EQ(std::count_if(calls().begin(), calls().end(),
+                          [](const std::string& c) { return c.rfind("redraw", 0) == 0; }),
+            1);
 }
 
 }  // namespace

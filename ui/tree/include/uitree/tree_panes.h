@@ -40,3 +40,12 @@ int _ui_tree_update_scrollbars(uiTreeData* data, int recompute);
 int _ui_tree_relayout_attr(uiTreeData* data);
 /// The steps above as a Tree's pane steps (its data's by default).
 const uiTreePaneSteps* _ui_tree_pane_steps();
+/// Scrolls the attribute window by delta within its limits. 1.
+int _ui_tree_attr_scroll(uiTreeData* data, int delta);
+/// Places the sash for the component width by Gravity within 5 and 95 %
+/// of the width (leaving room for the vertical bar), the node pane and the
+/// attribute window on either side; the sash position.
+int _ui_tree_layout_sash(uiTreeData* data, int width);
+/// Lays the Tree out again after a size change (placing the sash anew when
+/// asked): its panes, its bars, the view, and the rows that span it. 1.
+int _ui_tree_resized(uiTreeData* data, int recompute_sash);
