@@ -247,12 +247,9 @@ int _ui_tree_relayout_attr(uiTreeData* data) {
 
 int _ui_tree_attr_scroll(uiTreeData* data, int delta) {
   if (data == nullptr) return 1;
-  int offset = data->attr_offset + delta;
-  if (offset > data->attr_offset_max) offset = data->attr_offset_max;
-  if (offset < 0) offset = 0;
   const int old = data->attr_offset;
-  data->attr_offset = offset;
-  tree_scroll_attr(data, UI_TREE_SCROLL_ATTR_HORIZONTAL, old - offset);
+  data->attr_offset = std::clamp(old + delta, 0, std::max(data->attr_offset_max, 0));
+  tree_scroll_attr(data, UI_TREE_SCROLL_ATTR_HORIZONTAL, old - data->attr_offset);
   _ui_tree_update_scrollbars(data, 0);
   return 1;
 }
