@@ -9,7 +9,9 @@
 #include "uikernel/attr.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uitree/graph.h"
 #include "uitree/tree_platform.h"
@@ -36,6 +38,7 @@ constexpr int kPaneWhenNeeded = 365;
 constexpr int kPaneSideLeft = 0, kPaneSideRight = 1;
 constexpr int kPaneNoHorizontalBars = 2;
 constexpr int kPaneGravity = 340;
+constexpr int kPaneFont = 751;
 constexpr int kPaneSashUnset = -32768, kPaneSashHeld = -65536;
 
 int attr_of(DBHandle component, int id) { return _ui_attr_retrieve_int(component, id); }
@@ -350,6 +353,24 @@ int _ui_tree_resized(uiTreeData* data, int recompute_sash) {
     }
   }
   return 1;
+}
+
+void _ui_tree_row_metrics(uiGraphTop* graph) {
+  if (graph == nullptr) return;
+  // The font the Tree's style gives its nodes, from the Tree's own.
+  DBHandle font = static_cast<DBHandle>(attr_of(graph->component, kPaneFont));
+  const int style = static_cast<int>(graph->style_id);
+  if (style >= 0) font = _ui_style_get_metric(style, GRAPH_PART_TREE_NODE, font);
+  int char_width = 0, char_height = 0;
+  if (_ui_font_get_metrics(font, &char_width, &char_height) != 0) char_width = char_height = 0;
+  graph->char_width = char_width;
+  graph->line_height = char_height;
+  int step = _ui_scale(2) + 2 * char_width;
+  if (graph->symbol_width > 0) step += _ui_scale(4) + graph->symbol_width;
+  graph->indent_step = std::max(step, _ui_scale(20));
+  int row = std::max(graph->symbol_height, char_height);
+  if ((row & 1) != 0) ++row;
+  graph->row_height = std::max(row, _ui_scale(16));
 }
 
 const uiTreePaneSteps* _ui_tree_pane_steps() {

@@ -43,7 +43,7 @@ inline int tree_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui
                                          {117, 0}, {127, 0}, {248, 0}, {137, 1},
                                          // panes and placing the bars
                                          {70, 0}, {71, 0}, {88, 0}, {365, 0},
-                                         {150, 0}, {152, 0}, {340, 1}, {UI_ATTR_LIST_END, 0}};
+                                         {150, 0}, {152, 0}, {340, 1}, {751, 0}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   // Asked before an action is delivered (whether it takes the focus).
   static const int operations[] = {2137};

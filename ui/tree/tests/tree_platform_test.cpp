@@ -11,10 +11,14 @@
 
 #include "graph_build.h"
 #include "testkit/capture.h"
+#include "testkit/fonts.h"
 #include "tree_fixture.h"
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/fonts.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
@@ -666,6 +670,56 @@ TEST_F(TreePlatform, AResizedTreeRedrawsTheRowsThatSpanIt) {
   EXPECT_EQ(std::count_if(calls().begin(), calls().end(),
                           [](const std::string& c) { return c.rfind("redraw", 0) == 0; }),
             1);
+}
+
+// Row metrics come from the font the Tree's style gives its nodes (asked
+// with the Tree's own font): two characters (and the widest symbol) a
+// step, the taller of the characters and the symbols (made even) a row,
+// never below their least sizes.
+TEST_F(TreePlatform, RowMetricsComeFromTheNodesFont) {
+  zvt::pin_plain_fonts();
+  ASSERT_EQ(_ui_krn_init_font_db(db_subkey_by_name(DB_ROOT_KEY, "UI")), 0);
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_font_init_system(), 0);
+  }
+  static DBHandle asked_with = DB_HANDLE_ERROR;
+  ui_styles_upcalls rows{};
+  // Style 5 gives its nodes the fixed font, style 7 none that measures.
+  rows._ui_style_get_metric = [](int style, int part, DBHandle font) {
+    asked_with = font;
+    if (part != 172) return font;
+    return style == 5 ? _ui_krn_font_by_id(6) : style == 7 ? DB_HANDLE_ERROR : font;
+  };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  const DBHandle own = _ui_krn_font_by_id(0);
+  put(751, static_cast<int>(own));
+  const struct {
+    int style;
+    bool measured;
+    int symbol_width, symbol_height;
+  } cases[] = {{-1, true, 0, 0}, {5, true, 0, 0}, {7, false, 0, 0}, {-1, true, 30, 41}};
+  for (const auto& c : cases) {
+    int cw = 0, ch = 0;
+    if (c.measured) {
+      ASSERT_EQ(_ui_font_get_metrics(c.style == 5 ? _ui_krn_font_by_id(6) : own, &cw, &ch), 0);
+    }
+    g->style_id = static_cast<DBHandle>(c.style);
+    g->symbol_width = c.symbol_width;
+    g->symbol_height = c.symbol_height;
+    asked_with = DB_HANDLE_ERROR;
+    _ui_tree_row_metrics(g);
+    EXPECT_EQ(asked_with, c.style >= 0 ? own : DB_HANDLE_ERROR) << c.style;
+    const int step =
+        _ui_scale(2) + 2 * cw + (c.symbol_width > 0 ? _ui_scale(4) + c.symbol_width : 0);
+    const int tall = std::max(ch, c.symbol_height);
+    EXPECT_EQ((std::vector<int>{g->char_width, g->line_height, g->indent_step, g->row_height}),
+              (std::vector<int>{cw, ch, std::max(step, _ui_scale(20)),
+                                std::max(tall + (tall & 1), _ui_scale(16))}))
+        << c.style;
+  }
+  ui_styles_upcalls_install(saved);
+  _ui_font_terminate();
 }
 
 }  // namespace

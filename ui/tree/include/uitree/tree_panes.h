@@ -49,3 +49,9 @@ int _ui_tree_layout_sash(uiTreeData* data, int width);
 /// Lays the Tree out again after a size change (placing the sash anew when
 /// asked): its panes, its bars, the view, and the rows that span it. 1.
 int _ui_tree_resized(uiTreeData* data, int recompute_sash);
+/// The graph's character width and line height from the font the Tree's
+/// style gives its nodes, its indent step (two characters, with the widest
+/// symbol when there are symbols; at least 20 scaled pixels) and its row
+/// height (the taller of the symbols and the characters, even; at least
+/// 16 scaled pixels).
+void _ui_tree_row_metrics(uiGraphTop* graph);
