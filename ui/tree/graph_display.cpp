@@ -3,20 +3,51 @@
 // hooks, over the platform operations of the display mode.
 #include "graph_internal.h"
 #include "rtlcore/xar.h"
+#include "uicomponents/superclass.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
 #include "uitree/graph.h"
 
 namespace {
 
-const ui_graph_sysdep* g_sysdep[5] = {};
+template <int Drawn>
+constexpr ui_graph_sysdep drawing_row(int (*create)(DBHandle component, void* parent, void** native)) {
+  using C = GraphConstant<Drawn>;
+  return {graph_nothing, C::answer, C::answer, C::answer, C::answer, graph_nothing, create};
+}
+
+// Without graphics the component gets an empty parts record and every
+// drawing call succeeds without drawing.
+constexpr ui_graph_sysdep kNoGraphics = drawing_row<1>(
+    [](DBHandle component, void*, void**) { return _ui_superclass_init_parts(DB_HANDLE_ERROR, component); });
+// The window systems of modes 1 and 3 are not built: nothing is made and
+// every drawing call fails.
+constexpr ui_graph_sysdep kRefused = drawing_row<0>(GraphConstant<-1>::answer);
+
+// Modes 2 and 4 belong to the Tree's windows, which install their rows.
+const ui_graph_sysdep* g_sysdep[GRAPH_DISPLAY_MODES] = {&kNoGraphics, &kRefused, nullptr, &kRefused, nullptr};
 // Set only while an expose is painted: queued nodes are painted, not erased.
 bool g_painting = false;
 
-const ui_graph_sysdep* sysdep() {
-  const int mode = _ui_sysdep_index();
-  return mode >= 0 && mode < 5 ? g_sysdep[mode] : nullptr;
+// The vertical margins around a node's text: those of the TreeNode part
+// (each at least 1) of its own style when that defines the part, else of
+// the graph's style, and those of its own style's TreeRow part.
+int vertical_margins(const uiGraphTop* graph, const uiGraphNode* node) {
+  const int own = node->style_name != nullptr ? static_cast<int>(node->style) : -1;
+  const int style = own >= 0 && _ui_style_defines_part(own, GRAPH_PART_TREE_NODE, 0) == 1
+                        ? own
+                        : static_cast<int>(graph->style_id);
+  int m[4] = {};
+  if (style >= 0) _ui_style_get_margins(style, GRAPH_PART_TREE_NODE, m);
+  int sum = (m[1] > 1 ? m[1] : 1) + (m[3] > 1 ? m[3] : 1);
+  if (own >= 0 && _ui_style_defines_part(own, GRAPH_PART_TREE_ROW, 0) == 1) {
+    int row[4] = {};
+    _ui_style_get_margins(own, GRAPH_PART_TREE_ROW, row);
+    sum += row[1] + row[3];
+  }
+  return sum;
 }
 
 bool held(const uiGraphTop* graph) { return graph->hold != 0 || (graph->flags & UI_GRAPH_NO_DRAW) != 0; }
@@ -95,20 +126,44 @@ bool edge_reached(const uiGraphTop* graph, const uiGraphNode* node) {
   return node->x + node->width + _ui_scale(3) >= graph->canvas_width || node->y + node->height >= graph->canvas_height;
 }
 
+// The platform repaints the whole row of a node drawn across it or marked;
+// without a highlight style every erased node's row is marked meanwhile.
 int sysdep_erase_node(uiGraphTop* graph, uiGraphNode* node) {
-  const ui_graph_sysdep* row = sysdep();
-  return row == nullptr || row->erase_node == nullptr ? 1 : row->erase_node(graph, node);
+  const ui_graph_sysdep* row = graph_sysdep();
+  if (row == nullptr || row->erase_node == nullptr) return 1;
+  const bool mark = (node->flags & (UI_GNODE_FULL_ROW | UI_GNODE_ROW_CHANGED)) == 0 &&
+                    graph_component_int(graph, GRAPH_ATTR_HIGHLIGHT_STYLE) == 0;
+  if (mark) node->flags |= UI_GNODE_ROW_CHANGED;
+  const int ok = row->erase_node(graph, node);
+  if (mark) node->flags &= ~UI_GNODE_ROW_CHANGED;
+  return ok;
+}
+
+// A Tree's rows span the view: a node beside the view whose rows meet it
+// is painted and erased as one in view.
+bool in_view_or_rows(uiGraphTop* graph, uiGraphNode* node) {
+  if (_ui_graph_node_in_view(graph, node) != 0) return true;
+  if ((graph->flags & UI_GRAPH_TREE) == 0 || (node->flags & UI_GNODE_VISIBLE) == 0) return false;
+  const int top = graph->scroll_y;
+  const int bottom = top + graph->window_height - graph->hbar_height;
+  return node->y < bottom && node->y + node->height > top;
 }
 
 int sysdep_draw_node(uiGraphTop* graph, uiGraphNode* node) {
-  const ui_graph_sysdep* row = sysdep();
+  const ui_graph_sysdep* row = graph_sysdep();
   return row == nullptr || row->draw_node == nullptr ? 1 : row->draw_node(graph, node);
 }
 
 }  // namespace
 
+const ui_graph_sysdep* graph_sysdep() { return _ui_graph_get_sysdep(_ui_sysdep_index()); }
+
+const ui_graph_sysdep* _ui_graph_get_sysdep(int mode) {
+  return mode >= 0 && mode < GRAPH_DISPLAY_MODES ? g_sysdep[mode] : nullptr;
+}
+
 const ui_graph_sysdep* _ui_graph_set_sysdep(int mode, const ui_graph_sysdep* row) {
-  if (mode < 0 || mode >= 5) return nullptr;
+  if (mode < 0 || mode >= GRAPH_DISPLAY_MODES) return nullptr;
   const ui_graph_sysdep* before = g_sysdep[mode];
   g_sysdep[mode] = row;
   return before;
@@ -159,7 +214,7 @@ void _ui_graph_erase_node_links(uiGraphTop* graph, uiGraphNode* node) {
 
 void _ui_graph_erase_node(uiGraphTop* graph, uiGraphNode* node) {
   if (!placed(node)) return;
-  if (_ui_graph_node_in_view(graph, node) != 0 && sysdep_erase_node(graph, node) == 0) {
+  if (in_view_or_rows(graph, node) && sysdep_erase_node(graph, node) == 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: sysdep_GraphEraseNode FAILED for Node <%s>)", "_ui_graph_erase_node",
                   node->name);
   }
@@ -295,7 +350,7 @@ void _ui_graph_node_size(uiGraphTop* graph, uiGraphNode* node, int* label_width,
     int m = h;
     if (graph->symbol_height > m) m = graph->symbol_height;
     if (graph->line_height > m) m = graph->line_height;
-    m += 2;  // the node's top and bottom margins, at least 1 each
+    m += vertical_margins(graph, node);
     if ((m & 1) != 0) ++m;
     *height = m > graph->row_height ? m : graph->row_height;
   }
@@ -334,7 +389,7 @@ void _ui_graph_default_node_redraw(uiGraphTop* graph, uiGraphNode* node) {
     node->y = node->new_y;
   }
   if (!placed(node)) return;
-  if (_ui_graph_node_in_view(graph, node) != 0) {
+  if (in_view_or_rows(graph, node)) {
     const int ok = g_painting ? sysdep_draw_node(graph, node) : sysdep_erase_node(graph, node);
     if (ok == 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: sysdep_GraphDrawNode FAILED for node %s", "_ui_graph_default_node_redraw",
@@ -368,7 +423,7 @@ void _ui_graph_default_link_redraw(uiGraphTop* graph, uiGraphLink* link, int dra
     pts[i] -= graph->scroll_x;
     pts[i + 1] -= graph->scroll_y;
   }
-  const ui_graph_sysdep* row = sysdep();
+  const ui_graph_sysdep* row = graph_sysdep();
   const bool painting = draw != 0 && g_painting;
   auto op = painting ? (row != nullptr ? row->draw_link_as_line : nullptr)
                      : (row != nullptr ? row->erase_link_as_line : nullptr);

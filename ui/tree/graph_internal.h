@@ -3,6 +3,8 @@
 
 #include "uitree/graph.h"
 
+struct uiTreeData;
+
 /// Steps along a node's link queue: the parent pair when the entry's parent
 /// is the node (the header included), else the child pair.
 inline uiGraphLink* graph_queue_next(const uiGraphNode* node, const uiGraphLink* entry) {
@@ -57,7 +59,9 @@ constexpr int GRAPH_ATTR_CELL_SEL_NODE = 232;  // item and column of the selecte
 constexpr int GRAPH_ATTR_CELL_SEL_COL = 233;
 constexpr int GRAPH_ATTR_AUTO_CHECK = 540;
 constexpr int GRAPH_ATTR_SHOW_GRID = 373;
+constexpr int GRAPH_ATTR_HIGHLIGHT_STYLE = 40;
 constexpr int GRAPH_PART_TREE_ROW = 171;  // the style part of a whole row
+constexpr int GRAPH_PART_TREE_NODE = 172;  // the style part of a node
 constexpr int GRAPH_ATTR_ALTERNATE_COLOR = 541;
 /// An integer attribute of the graph's component, 0 without one.
 int graph_component_int(const uiGraphTop* graph, int id);
@@ -66,3 +70,30 @@ int graph_component_int(const uiGraphTop* graph, int id);
 inline bool graph_shown(const uiGraphNode* node) {
   return (node->flags & UI_GNODE_VISIBLE) != 0 && (node->flags & UI_GNODE_HIDDEN) == 0;
 }
+
+/// The graph's platform row of the display mode in use, null when none.
+const ui_graph_sysdep* graph_sysdep();
+/// The Tree's platform operation that scrolls the attribute window (kinds
+/// 9 and 18), of the display mode in use; 0 for an empty slot.
+int tree_scroll_attr(uiTreeData* data, int kind, int amount);
+
+/// Platform rows of the display modes without windows answer constants.
+template <int Answer>
+struct GraphConstant {
+  template <class... Args>
+  static int answer(Args...) {
+    return Answer;
+  }
+};
+template <class... Args>
+void graph_nothing(Args...) {}
+/// The number of display modes, each with its row of platform operations.
+constexpr int GRAPH_DISPLAY_MODES = 5;
+/// The Tree's data of a component of the Tree's class, null when none.
+uiTreeData* tree_data_of(DBHandle component);
+/// One of a Tree's scroll bars (its sub-components 0 to 2), DB_HANDLE_ERROR
+/// when it has none.
+DBHandle tree_scrollbar(DBHandle component, int bar);
+/// A Tree reads its bar sizes again through its pane steps; when they
+/// changed its bars and panes are placed anew.
+void tree_bar_sizes(uiTreeData* data);

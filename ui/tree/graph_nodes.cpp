@@ -7,6 +7,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
 #include "uikernel/attr.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
 
@@ -154,6 +155,12 @@ int _ui_graph_destroy(uiGraphTop* graph) {
     node->flags &= ~UI_GNODE_VISIBLE;
     node->x = node->y = -1;
     _ui_graph_delete_node(graph, node);
+  }
+  const DBHandle component = graph->component;
+  if (component != DB_HANDLE_ERROR && component != 0 && _ui_krn_is_realized(component) == 1) {
+    const ui_graph_sysdep* row = graph_sysdep();
+    if (row != nullptr && row->destroy != nullptr) row->destroy(component);
+    graph->window_width = graph->window_height = 0;
   }
   _ui_graph_free_top(&graph);
   return 1;

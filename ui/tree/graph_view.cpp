@@ -2,8 +2,11 @@
 // window, scrolling by pixels, lines and to nodes, and the nodes in view.
 #include "graph_internal.h"
 #include "rtlcore/xar.h"
+#include "uikernel/attr.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
+#include "uitree/tree_data.h"
+#include "uitree/tree_platform.h"
 
 namespace {
 
@@ -11,14 +14,14 @@ constexpr int kScrollNeeded = 6;
 constexpr int kScrollNotNeeded = 7;
 constexpr int kHorizontal = 8;
 constexpr int kVertical = 9;
+constexpr int kAttrVisible = 3;
+constexpr int kAttrSensitive = 5;
 
 bool g_updating = false;
 
 void platform_scroll(uiGraphTop* graph, int kind, int amount) {
-  (void)graph;
-  (void)kind;
-  (void)amount;
-  // The windows' rows scroll their pixels; without graphics nothing moves.
+  const ui_graph_sysdep* row = graph_sysdep();
+  if (row != nullptr && row->scroll != nullptr) row->scroll(graph, kind, amount);
 }
 
 int visible_width(const uiGraphTop* graph) { return graph->window_width - graph->vbar_width; }
@@ -28,14 +31,41 @@ void empty_cache(uiGraphTop* graph) {
   if (graph->visible_cache != nullptr) xar_resize(&graph->visible_cache, 0);
 }
 
+// The Tree library's pane steps of a graph that belongs to a Tree.
+const uiTreePaneSteps* tree_panes(const uiGraphTop* graph, uiTreeData** data) {
+  *data = static_cast<uiTreeData*>(graph->tree_data);
+  return (graph->flags & UI_GRAPH_TREE) != 0 && *data != nullptr ? (*data)->panes : nullptr;
+}
+
 void scroll_v_to(uiGraphTop* graph, int target) {
   if (target > graph->scroll_y_max) target = graph->scroll_y_max;
   if (target < 0) target = 0;
   const int delta = graph->scroll_y - target;
   graph->scroll_y = target;
   empty_cache(graph);
+  // The attribute window's rows and the cells' components move with the
+  // nodes.
+  uiTreeData* data = nullptr;
+  const uiTreePaneSteps* panes = tree_panes(graph, &data);
+  const bool tree = (graph->flags & UI_GRAPH_TREE) != 0 && data != nullptr;
+  if (tree && (data->flags & UI_TREE_ATTR_WINDOW) != 0) tree_scroll_attr(data, kVertical, delta);
   platform_scroll(graph, kVertical, delta);
+  if (panes != nullptr && panes->place_cell_components != nullptr) panes->place_cell_components(data);
   _ui_graph_update_scrollbars(graph, 0);
+}
+
+// One of a Tree's bars follows the view: shown or not, its values.
+void tree_bar(uiTreeData* data, const uiTreePaneSteps* panes, int bar, bool needed) {
+  if (panes->place_scrollbar != nullptr) panes->place_scrollbar(data, bar);
+  if (panes->set_scrollbar_values != nullptr) panes->set_scrollbar_values(data, bar, needed ? 1 : 0);
+}
+
+int scrollbar_usable(DBHandle component, int bar) {
+  const DBHandle scrollbar = tree_scrollbar(component, bar);
+  return scrollbar != DB_HANDLE_ERROR && _ui_attr_retrieve_int(scrollbar, kAttrVisible) != 0 &&
+                 _ui_attr_retrieve_int(scrollbar, kAttrSensitive) != 0
+             ? 1
+             : 0;
 }
 
 }  // namespace
@@ -43,8 +73,12 @@ void scroll_v_to(uiGraphTop* graph, int target) {
 int _ui_graph_update_scrollbars(uiGraphTop* graph, int recompute) {
   if (g_updating) return 0;
   g_updating = true;
+  uiTreeData* data = nullptr;
+  const uiTreePaneSteps* panes = tree_panes(graph, &data);
+  if (panes != nullptr && recompute != 0) tree_bar_sizes(data);
   bool changed = false;
-  if (visible_width(graph) >= graph->canvas_width) {
+  const bool wide = visible_width(graph) < graph->canvas_width;
+  if (!wide) {
     changed = changed || graph->scroll_x != 0;
     graph->scroll_x = graph->scroll_x_max = 0;
     platform_scroll(graph, kScrollNotNeeded, kHorizontal);
@@ -56,7 +90,9 @@ int _ui_graph_update_scrollbars(uiGraphTop* graph, int recompute) {
     }
     platform_scroll(graph, kScrollNeeded, kHorizontal);
   }
-  if (visible_height(graph) >= graph->canvas_height) {
+  if (panes != nullptr) tree_bar(data, panes, 0, wide);
+  const bool tall = visible_height(graph) < graph->canvas_height;
+  if (!tall) {
     changed = changed || graph->scroll_y != 0;
     graph->scroll_y = graph->scroll_y_max = 0;
     platform_scroll(graph, kScrollNotNeeded, kVertical);
@@ -67,6 +103,10 @@ int _ui_graph_update_scrollbars(uiGraphTop* graph, int recompute) {
       changed = true;
     }
     platform_scroll(graph, kScrollNeeded, kVertical);
+  }
+  if (panes != nullptr) {
+    tree_bar(data, panes, 2, tall);
+    if (panes->place_cell_components != nullptr) panes->place_cell_components(data);
   }
   if (changed) empty_cache(graph);
   if (changed || recompute == -1) platform_scroll(graph, kHorizontal, visible_width(graph));
@@ -155,9 +195,12 @@ void _ui_graph_scroll_to_node(uiGraphTop* graph, uiGraphNode* node, int horizont
   }
 }
 
-int graph_find_node(uiGraphTop* graph, const char* name, int position) {
-  const int horizontal = graph->scrollbar_usable != nullptr ? graph->scrollbar_usable(graph, 0) : 0;
-  const int vertical = graph->scrollbar_usable != nullptr ? graph->scrollbar_usable(graph, 2) : 0;
+int graph_find_node(DBHandle component, const char* name, int position) {
+  uiTreeData* data = tree_data_of(component);
+  uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
+  if (graph == nullptr) return 0;
+  const int horizontal = scrollbar_usable(component, 0);
+  const int vertical = scrollbar_usable(component, 2);
   if (horizontal == 0 && vertical == 0) return 0;
   uiGraphNode* node = _ui_graph_find_node(graph, name);
   if (node == nullptr) {

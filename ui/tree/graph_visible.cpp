@@ -5,6 +5,7 @@
 #include "graph_internal.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
+#include "uitree/tree_data.h"
 
 namespace {
 
@@ -40,9 +41,14 @@ int _ui_graph_set_node_visible(uiGraphNode* node, int visible) {
   if (parent != nullptr) {
     const bool had = has_expander(parent);
     parent->visible_children += visible != 0 ? 1 : -1;
-    if (had != has_expander(parent)) _ui_graph_draw_node(graph, parent);
+    // Only an indicator drawn beside the node shows the expander.
+    if (had != has_expander(parent) && graph->indicator_at != nullptr) _ui_graph_draw_node(graph, parent);
   }
   _ui_graph_relayout(graph);
+  // Top nodes decide the alternate row colours.
+  if (parent == nullptr && graph->tree_data != nullptr) {
+    _ui_tree_alternate_color(static_cast<uiTreeData*>(graph->tree_data));
+  }
   return 1;
 }
 

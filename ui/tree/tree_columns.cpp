@@ -13,6 +13,7 @@
 #include "uikernel/devices.h"
 #include "uikernel/menus.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
 #include "uitree/graph.h"
@@ -46,6 +47,9 @@ constexpr int kIndex = 554;
 constexpr int kHelpText = 25;
 constexpr int kRelativePlacement = 24;
 constexpr int kRectangle = 144;
+constexpr int kTopDecorDim = 149;
+constexpr int kLeftDecorDim = 151;
+constexpr int kListItemHeight = 290;
 constexpr int kPopupMenu = 207;
 constexpr int kChildMenu = 431;
 constexpr int kColumnSelectionPolicy = 465;
@@ -63,9 +67,25 @@ bool col_has_component(const uiTreeData* data) {
 }
 int col_char_width(const uiTreeData* data) { return data->graph != nullptr ? data->graph->char_width : 0; }
 
-// The attribute window exists and has a width: its layout must follow.
+bool col_realized(const uiTreeData* data) {
+  return col_has_component(data) && _ui_krn_is_realized(col_component(data)) == 1;
+}
+
+// The attribute window has a width on a realized Tree: its layout must
+// follow at the next flush.
 void attr_window_changed(uiTreeData* data) {
-  if ((data->flags & UI_TREE_ATTR_WINDOW) != 0 && data->attr_width > 0) data->flags |= UI_TREE_ATTR_RELAYOUT;
+  if ((data->flags & UI_TREE_ATTR_WINDOW) != 0 && data->attr_width > 0 && col_realized(data)) {
+    data->flags |= UI_TREE_ATTR_RELAYOUT;
+  }
+}
+
+// The attribute window of a realized Tree follows its columns at once: its
+// scroll bar placed anew and the bars updated, then a repaint; its layout
+// follows at the next flush when asked.
+void attr_columns_changed(uiTreeData* data, bool relayout) {
+  if (data->panes != nullptr && data->panes->relayout_attr != nullptr) data->panes->relayout_attr(data);
+  if (data->repaint_window != nullptr) data->repaint_window(data);
+  if (relayout) data->flags |= UI_TREE_ATTR_RELAYOUT;
 }
 
 TreeColumn* default_column(uiTreeData* data) {
@@ -286,7 +306,9 @@ int _ui_tree_col_create(uiTreeData* data, const TreeColumnRequest* request) {
     }
   }
   const int result = modify_tree_col(data, column, request);
-  if ((column->flags & UI_TCOL_VISIBLE) != 0) attr_window_changed(data);
+  if ((column->flags & UI_TCOL_VISIBLE) != 0 && data->attr_width > 0 && col_realized(data)) {
+    attr_columns_changed(data, true);
+  }
   return result;
 }
 
@@ -304,7 +326,7 @@ int _ui_tree_col_delete(uiTreeData* data, const char* name) {
   if (!ui_tree_col_unlink(data, column)) return 0;
   if (counts_in_width(column)) {
     data->columns_width -= column->width_pixels;
-    attr_window_changed(data);
+    if (col_realized(data)) attr_columns_changed(data, true);
   }
   forget_column_position(data, position);
   freemem(column->title);
@@ -348,7 +370,7 @@ int _ui_tree_col_order(uiTreeData* data, const char* relative_name, const char* 
     ui_tree_col_unlink(data, c);
     ui_tree_col_insert_after(data, c, relative);
   }
-  attr_window_changed(data);
+  if (col_realized(data)) attr_columns_changed(data, false);
   return 1;
 }
 
@@ -603,9 +625,32 @@ int tree_insert_columns(uiTreeData* data, const char* relative, int count, const
     result = tree_modify_column(data, &request);
     if (result == 0) break;
   }
-  if (graph != nullptr) _ui_graph_release_hold(graph);
+  if (graph != nullptr) _ui_tree_flush_redraw(data);
   return result != 0 || count == 0 ? 0 : -1;
 }
+
+namespace {
+
+// The column's header button {x, y, width, height}: the node pane's header
+// for the default column, else the column's part of the attribute
+// window's header as scrolled.
+void header_button_rect(uiTreeData* data, TreeColumn* column, int* rect) {
+  const DBHandle component = col_component(data);
+  rect[1] = _ui_attr_retrieve_int(component, kTopDecorDim);
+  rect[3] = _ui_attr_retrieve_int(component, kListItemHeight) - rect[1];
+  if (is_default(column)) {
+    rect[0] = _ui_attr_retrieve_int(component, kLeftDecorDim);
+    rect[2] = data->graph->window_width;
+    return;
+  }
+  rect[0] = data->sash_position - data->attr_offset;
+  for (TreeColumn* c = data->columns.next; c != column && c != &data->columns; c = c->next) {
+    rect[0] += _ui_tree_col_width(c);
+  }
+  rect[2] = _ui_tree_col_width(column);
+}
+
+}  // namespace
 
 int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list) {
   TreeColumn* column = data != nullptr ? _ui_tree_col_find(data, name) : nullptr;
@@ -643,10 +688,9 @@ int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list)
       }
       case kIndex: *static_cast<int*>(out) = is_default(column) ? -1 : _ui_tree_col_index(data, column); break;
       case kRectangle: {
-        // The header buttons exist only on a managed Tree's windows; there
-        // are none here.
         auto* rect = static_cast<int*>(out);
         rect[0] = rect[1] = rect[2] = rect[3] = 0;
+        if (_ui_krn_is_managed(component) == 1) header_button_rect(data, column, rect);
         break;
       }
       case kPopupMenu:
@@ -702,7 +746,9 @@ int select_column(uiTreeData* data, TreeColumn* column, bool wanted) {
     while (at != all.end() && *at < position) ++at;
     all.insert(at, position);
   }
-  return _ui_attr_modify(component, kSelectedColumns, all.data(), static_cast<int>(all.size())) == 0 ? 0 : -1;
+  if (_ui_attr_modify(component, kSelectedColumns, all.data(), static_cast<int>(all.size())) != 0) return -1;
+  if (col_realized(data) && data->repaint_window != nullptr) data->repaint_window(data);
+  return 0;
 }
 
 // A MenuPane of the component's device by name; none for a null or empty

@@ -9,8 +9,11 @@
 #include "rtlcore/wstr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
+#include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 #include "uitree/tree_data.h"
+#include "uitree/tree_panes.h"
+#include "uitree/tree_platform.h"
 
 namespace {
 
@@ -72,6 +75,7 @@ uiTreeData* _ui_tree_alloc_tree_data() {
   data->hbar_placement = 4;
   data->sash_percent = 50;
   data->sash_position = -32768;
+  data->panes = _ui_tree_pane_steps();
   return data;
 }
 
@@ -275,9 +279,15 @@ void paint_if_shown(uiTreeData* data, uiTreeNode* record) {
   // canvas width and of the window's bottom.
   const int top = graph->scroll_y;
   const int bottom = top + graph->window_height - graph->hbar_height;
-  if (_ui_graph_node_in_rect(graph, node, 0, top, graph->canvas_width - 1, bottom - 1) != 0 &&
-      data->paint_row != nullptr) {
-    data->paint_row(data, record);
+  if (_ui_graph_node_in_rect(graph, node, 0, top, graph->canvas_width - 1, bottom - 1) == 0) return;
+  // While the attribute window is painted the row is painted into it now;
+  // otherwise the platform is asked to repaint it.
+  const ui_tree_sysdep* row = _ui_tree_sysdep();
+  if (row == nullptr) return;
+  if (data->in_paint != 0) {
+    if (row->paint_row != nullptr) row->paint_row(record);
+  } else if (row->invalidate_row != nullptr) {
+    row->invalidate_row(data, record, 0);
   }
 }
 
@@ -305,7 +315,8 @@ void _ui_tree_alternate_color(uiTreeData* data) {
   }
   data->flags &= ~UI_TREE_ALTERNATE;
   if (graph->visible_cache != nullptr) xar_resize(&data->graph->visible_cache, 0);
-  if (data->refresh_colors != nullptr) data->refresh_colors(data);
+  ui_instance_methods* methods = _ui_krn_get_methods(graph->component);
+  if (methods != nullptr && methods->refresh_colors != nullptr) methods->refresh_colors(graph->component);
 }
 
 void _ui_tree_flush_redraw(uiTreeData* data) {
@@ -337,8 +348,10 @@ void _ui_tree_flush_redraw(uiTreeData* data) {
       }
     }
   }
-  // The attribute window's layout follows its columns (no windows here).
-  data->flags &= ~UI_TREE_ATTR_RELAYOUT;
+  if ((data->flags & UI_TREE_ATTR_RELAYOUT) != 0) {
+    data->flags &= ~UI_TREE_ATTR_RELAYOUT;
+    if (data->panes != nullptr && data->panes->relayout_attr != nullptr) data->panes->relayout_attr(data);
+  }
 }
 
 void _ui_tree_redraw_all_rows(uiTreeData* data) {

@@ -10,6 +10,7 @@
 #include "testkit/capture.h"
 #include "tree_fixture.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
 #include "uitree/graph.h"
 
@@ -131,6 +132,21 @@ TEST_F(GraphDisplay, CyclesAndDeepChainsCollapseAndExpand) {
   EXPECT_EQ(count.n, 20001);
 }
 
+// A parent whose expander comes or goes is redrawn only where an
+// indicator beside it shows the expander.
+TEST_F(GraphDisplay, AParentsExpanderIsRedrawnOnlyWithAnIndicator) {
+  uiGraphNode* p = add("p");
+  uiGraphNode* c = add("c", p);
+  _ui_graph_expand_node(p);
+  for (const bool indicator : {false, true}) {
+    g->indicator_at = indicator ? +[](uiGraphTop*, int, int) -> uiGraphNode* { return nullptr; } : nullptr;
+    g_drawn.clear();
+    _ui_graph_set_node_visible(c, 0);
+    _ui_graph_set_node_visible(c, 1);
+    EXPECT_EQ(g_drawn.count("p"), indicator ? 1u : 0u) << indicator;
+  }
+}
+
 TEST_F(GraphDisplay, AQueuedNodeThatIsHiddenIsNotDrawn) {
   uiGraphNode* n = add("n");
   _ui_graph_relayout(g);
@@ -180,6 +196,48 @@ TEST_F(GraphDisplay, WithoutRowMetricsNodesTakeTheRowHeight) {
   EXPECT_GE(width, 8);
 }
 
+// A node's height holds its text between the margins of the TreeNode part
+// (its own style's when that defines it, else the graph's; at least 1
+// each) and its own style's TreeRow margins, made even.
+TEST_F(GraphDisplay, NodeHeightsTakeTheStylesMargins) {
+  ui_styles_upcalls rows{};
+  // Style 5 is the graph's; 7 defines both parts, 8 only the row.
+  rows._ui_style_defines_part = [](int style, int part, int) {
+    return (style == 7 && (part == 171 || part == 172)) || (style == 8 && part == 171) ? 1 : 0;
+  };
+  rows._ui_style_get_margins = [](int style, int part, int* m) {
+    const int top_bottom[][4] = {{5, 172, 3, 4}, {7, 172, 5, 5}, {7, 171, 2, 2}, {8, 171, 1, 0}};
+    m[0] = m[1] = m[2] = m[3] = 0;
+    for (const auto& r : top_bottom) {
+      if (r[0] == style && r[1] == part) m[1] = r[2], m[3] = r[3];
+    }
+    return 0;
+  };
+  const ui_styles_upcalls saved = ui_styles_upcalls_install(rows);
+  g->row_height = 10;
+  uiGraphNode* n = add("n");
+  const struct {
+    int graph_style;
+    const char* style_name;
+    int style, height;
+  } cases[] = {
+      {-1, nullptr, -1, 16 + 2},          // no style: 1 and 1
+      {5, nullptr, -1, 16 + 7 + 1},       // the graph's, made even
+      {5, "own", 7, 16 + 10 + 4},         // its own node and row parts
+      {5, "row only", 8, 16 + 7 + 1},     // the graph's node part, its own row
+  };
+  for (const auto& c : cases) {
+    g->style_id = static_cast<DBHandle>(c.graph_style);
+    n->style_name = const_cast<char*>(c.style_name);
+    n->style = static_cast<DBHandle>(c.style);
+    int height = 0;
+    _ui_graph_node_size(g, n, nullptr, &height);
+    EXPECT_EQ(height, c.height) << c.style_name;
+  }
+  n->style_name = nullptr;
+  ui_styles_upcalls_install(saved);
+}
+
 TEST_F(GraphDisplay, OverlappingNodesDrawNoLine) {
   uiGraphNode* p = add("p");
   uiGraphNode* c = add("c", p);
@@ -192,10 +250,10 @@ TEST_F(GraphDisplay, OverlappingNodesDrawNoLine) {
   EXPECT_NE(capture.text().find("_ui_graph_default_link_redraw: Nodes overlap"), std::string::npos);
 }
 
-// Without graphics every drawing call succeeds silently; a row whose calls
-// fail is reported at each of them.
-TEST_F(GraphDisplay, OnlyAFailingDrawingRowIsReported) {
-  // Display type 0 picks the row of index 0.
+// Without graphics every drawing call succeeds silently; with the row of
+// the modes of window systems that are not built (never selected: put in
+// place of mode 0's here) each one fails and is reported.
+TEST_F(GraphDisplay, DrawingFailsOnlyWhereTheRowFails) {
   const int saved_type = _ui_display_type();
   _ui_set_display_type(0);
   _ui_set_windowless(0);
@@ -206,33 +264,26 @@ TEST_F(GraphDisplay, OnlyAFailingDrawingRowIsReported) {
   _ui_graph_relayout(g);
   ASSERT_NE(c->x, -1);
   uiGraphLink* link = _ui_graph_find_link(g, p, c, nullptr);
-  auto draw_all = [&] {
+  for (const int mode : {0, 1, 3}) {
+    const ui_graph_sysdep* library = _ui_graph_set_sysdep(0, _ui_graph_get_sysdep(mode));
     zvt::CaptureStd capture(2);
     _ui_graph_default_node_redraw(g, p);
     _ui_graph_default_link_redraw(g, link, 0);
     _ui_graph_erase_node(g, c);
-    return capture.text();
-  };
-  EXPECT_EQ(draw_all(), "");
-  static const ui_graph_sysdep kFailing = {
-      nullptr,
-      [](uiGraphTop*, uiGraphLink*, const int*, int) { return 0; },
-      [](uiGraphTop*, uiGraphNode*) { return 0; },
-      [](uiGraphTop*, uiGraphLink*, const int*, int) { return 0; },
-      [](uiGraphTop*, uiGraphNode*) { return 0; },
-      nullptr,
-      nullptr,
-  };
-  const ui_graph_sysdep* before = _ui_graph_set_sysdep(_ui_sysdep_index(), &kFailing);
-  const std::string err = draw_all();
-  _ui_graph_set_sysdep(_ui_sysdep_index(), before);
+    const std::string err = capture.text();
+    _ui_graph_set_sysdep(0, library);
+    if (mode == 0) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    for (const char* text : {"_ui_graph_default_node_redraw: sysdep_GraphDrawNode FAILED for node p",
+                             "_ui_graph_default_link_redraw: sysdep_GraphEraseLinkAsLine FAILED",
+                             "_ui_graph_erase_node: sysdep_GraphEraseNode FAILED for Node <c>"}) {
+      EXPECT_NE(err.find(text), std::string::npos) << mode << ": " << text << " in " << err;
+    }
+  }
   _ui_set_display_type(saved_type);
   _ui_set_windowless(0);
-  for (const char* text : {"_ui_graph_default_node_redraw: sysdep_GraphDrawNode FAILED for node p",
-                           "_ui_graph_default_link_redraw: sysdep_GraphEraseLinkAsLine FAILED",
-                           "_ui_graph_erase_node: sysdep_GraphEraseNode FAILED for Node <c>"}) {
-    EXPECT_NE(err.find(text), std::string::npos) << text << " in " << err;
-  }
 }
 
 using GraphRect = tree_fixture::TreeComponent;

@@ -83,27 +83,6 @@ TEST_F(GraphView, ShowingAndPlacingNodes) {
   EXPECT_EQ(g->scroll_y, 10 - 5 + 1);
 }
 
-TEST_F(GraphView, FindingANodeNeedsAUsableScrollBar) {
-  EXPECT_EQ(graph_find_node(g, "nosuch", 5), 0);
-  g->scrollbar_usable = [](uiGraphTop*, int bar) { return bar == 2 ? 1 : 0; };
-  {
-    zvt::CaptureStd capture(2);
-    EXPECT_EQ(graph_find_node(g, "nosuch", 5), -1);
-    EXPECT_NE(capture.text().find("graph_find_node: Node <nosuch> not found"), std::string::npos);
-  }
-  g->canvas_width = 1000;
-  g->canvas_height = 1000;
-  _ui_graph_update_scrollbars(g, 0);
-  uiGraphNode* n = _ui_graph_alloc_node(g, "n", nullptr, nullptr);
-  n->x = 500;
-  n->y = 500;
-  n->width = 10;
-  n->height = 20;
-  EXPECT_EQ(graph_find_node(g, "n", 1), 0);
-  EXPECT_EQ(g->scroll_y, 500);
-  EXPECT_EQ(g->scroll_x, 0);  // the horizontal bar is not usable
-}
-
 TEST_F(GraphView, ViewableNodesRunFromTheFirstToTheLastInView) {
   g->first_node = [](uiGraphTop* graph) { return _ui_graph_find_node(graph, "b"); };
   g->last_node = [](uiGraphTop* graph) { return _ui_graph_find_node(graph, "c"); };

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "tree_fixture.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
 #include "uikernel/arglist.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
@@ -130,8 +134,7 @@ TEST_F(TreeColumns, DefaultIsModifiedAndTwinsRefused) {
   EXPECT_EQ(data->column_count, 2);
 }
 
-// Widths, positions and neighbours follow visibility; deleting a hidden
-// column leaves the attribute window's layout alone.
+// Widths, positions and neighbours follow visibility.
 TEST_F(TreeColumns, WidthsPositionsAndNeighbours) {
   data->flags |= UI_TREE_ATTR_WINDOW;
   data->attr_width = 300;
@@ -172,11 +175,8 @@ TEST_F(TreeColumns, WidthsPositionsAndNeighbours) {
   EXPECT_EQ(ask.title, _ui_tree_col_find(data, "c")->title);
   EXPECT_EQ(ask.visible, 1);
 
-  data->flags &= ~UI_TREE_ATTR_RELAYOUT;
   ASSERT_EQ(_ui_tree_col_delete(data, "b"), 1);
-  EXPECT_EQ(data->flags & UI_TREE_ATTR_RELAYOUT, 0u);
   ASSERT_EQ(_ui_tree_col_delete(data, "c"), 1);
-  EXPECT_NE(data->flags & UI_TREE_ATTR_RELAYOUT, 0u);
   EXPECT_EQ(data->columns_width, 140);
   EXPECT_TRUE(has(err_of([&] { EXPECT_EQ(_ui_tree_col_delete(data, "c"), 0); }),
                   "_ui_tree_col_delete: Column <c> not found"));
@@ -352,7 +352,7 @@ TEST_F(TreeColumns, InquireAnswersThroughTheList) {
     freemem(label);
   }
   // Menus by name; a handle whose key went is forgotten. No header
-  // rectangle without the Tree's windows.
+  // rectangle on a Tree that is not managed.
   const DBHandle menu = db_add_subkey(tree_, "pane", DB_STORAGE_PLAIN);
   const DBHandle gone = db_add_subkey(tree_, "gone", DB_STORAGE_PLAIN);
   TreeColumn* a = _ui_tree_col_find(data, "a");
@@ -458,6 +458,102 @@ TEST_F(TreeColumns, SelectedKeepsTheColumnSelectionSorted) {
   }
 }
 
+// A realized Tree's attribute window follows its columns at once: its bar
+// placed anew with the bars updated, and a repaint; a change of its width
+// relays it out at the next flush. Without windows nothing follows.
+TEST_F(TreeColumns, ARealizedTreesAttributeWindowFollowsItsColumns) {
+  static std::vector<std::string> calls;
+  static uiTreePaneSteps panes{};
+  panes.relayout_attr = [](uiTreeData*) {
+    calls.emplace_back("bars");
+    return 1;
+  };
+  data->panes = &panes;
+  data->repaint_window = [](uiTreeData*) { calls.emplace_back("repaint"); };
+  data->flags |= UI_TREE_ATTR_WINDOW;
+  data->attr_width = 300;
+  for (const char* name : {"a", "b", "c", "d", "hidden"}) ASSERT_EQ(create(name), 1);
+  _ui_tree_col_find(data, "hidden")->flags &= ~UI_TCOL_VISIBLE;
+  data->columns_width -= 70;
+  const char* const swap[] = {"c", "b"};
+  const intptr_t select[] = {516, 1, 0};
+  const struct {
+    const char* what;
+    bool realized;
+    int attr_width;
+    std::function<int()> change;
+    std::vector<std::string> calls;
+    bool relayout;
+  } cases[] = {
+      {"create without windows", false, 300, [&] { return create("n1"); }, {}, false},
+      {"create", true, 300, [&] { return create("n2"); }, {"bars", "repaint"}, true},
+      {"create, no attribute window width", true, 0, [&] { return create("n3"); }, {}, false},
+      {"delete without windows", false, 300, [&] { return _ui_tree_col_delete(data, "n1"); }, {}, false},
+      {"delete", true, 0, [&] { return _ui_tree_col_delete(data, "n2"); }, {"bars", "repaint"}, true},
+      {"delete a hidden column", true, 300, [&] { return _ui_tree_col_delete(data, "hidden"); }, {}, false},
+      {"order without windows", false, 300, [&] { return _ui_tree_col_order(data, "a", swap, 2); }, {}, false},
+      {"order", true, 300, [&] { return _ui_tree_col_order(data, "a", swap, 2); }, {"bars", "repaint"}, false},
+      {"select", true, 300,
+       [&] {
+         ui_arg_cursor c(select);
+         return tree_column_modify(data, "b", &c) + 1;
+       },
+       {"repaint"}, false},
+      {"select again", true, 300,
+       [&] {
+         ui_arg_cursor c(select);
+         return tree_column_modify(data, "b", &c) + 1;
+       },
+       {}, false},
+      {"insert: the relayout waits for the flush", true, 300,
+       [&] {
+         const char* const names[] = {"i"};
+         return tree_insert_columns(data, "a", 1, names, nullptr) + 1;
+       },
+       {"bars", "repaint", "bars"}, false},
+  };
+  void* none = nullptr;
+  for (const auto& k : cases) {
+    ASSERT_EQ(_ui_attr_modify(tree_, 747, &none, 0), 0);
+    void* native = nullptr;
+    if (k.realized) {
+      ASSERT_EQ(_ui_graph_get_sysdep(0)->create(tree_, nullptr, &native), 0);
+    }
+    data->attr_width = k.attr_width;
+    data->flags &= ~UI_TREE_ATTR_RELAYOUT;
+    calls.clear();
+    EXPECT_EQ(k.change(), 1) << k.what;
+    EXPECT_EQ(calls, k.calls) << k.what;
+    EXPECT_EQ((data->flags & UI_TREE_ATTR_RELAYOUT) != 0, k.relayout) << k.what;
+  }
+  EXPECT_EQ(order(), (std::vector<std::string>{"Default", "a", "i", "c", "b", "d", "n3"}));
+}
+
+// A managed Tree's header buttons: the node pane's for the default column,
+// the others across the attribute window's header as it is scrolled.
+TEST_F(TreeColumns, HeaderButtonsOfAManagedTree) {
+  for (const char* name : {"a", "hidden", "c"}) ASSERT_EQ(create(name), 1);
+  _ui_tree_col_find(data, "hidden")->flags &= ~UI_TCOL_VISIBLE;
+  data->sash_position = 200;
+  data->attr_offset = 30;
+  g->window_width = 180;
+  for (const auto& [id, value] : {std::pair{313, 1}, std::pair{149, 4}, std::pair{151, 3}, std::pair{290, 24}}) {
+    put(id, value);
+  }
+  const struct {
+    const char* column;
+    std::vector<int> rect;
+  } cases[] = {
+      {"Default", {3, 4, 180, 20}}, {"a", {170, 4, 70, 20}}, {"hidden", {240, 4, 0, 20}}, {"c", {240, 4, 70, 20}}};
+  for (const auto& k : cases) {
+    std::vector<int> rect(4, 9);
+    const intptr_t list[] = {144, reinterpret_cast<intptr_t>(rect.data()), 0};
+    ui_arg_cursor cursor(list);
+    ASSERT_EQ(tree_column_inquire(data, k.column, &cursor), 0);
+    EXPECT_EQ(rect, k.rect) << k.column;
+  }
+}
+
 using TreeRows = TreeColumns;
 
 // The alternate row colour is looked at again only when set, and not
@@ -465,7 +561,7 @@ using TreeRows = TreeColumns;
 TEST_F(TreeRows, AlternateColourWaitsForTheFlush) {
   static int refreshed = 0;
   refreshed = 0;
-  data->refresh_colors = [](uiTreeData*) { ++refreshed; };
+  _ui_krn_get_methods(tree_)->refresh_colors = [](DBHandle) { return ++refreshed; };
   const struct {
     int colour;
     int hold;
@@ -481,6 +577,30 @@ TEST_F(TreeRows, AlternateColourWaitsForTheFlush) {
     if (k.hold != 0) _ui_tree_flush_redraw(data);
     EXPECT_EQ(refreshed, k.after_flush) << k.colour << " held " << k.hold;
     EXPECT_EQ(data->flags & UI_TREE_ALTERNATE, 0u);
+  }
+}
+
+// Showing or hiding a top node looks at the alternate row colours again;
+// a child's visibility does not.
+TEST_F(TreeRows, TopNodesDecideTheAlternateColours) {
+  static int refreshed = 0;
+  _ui_krn_get_methods(tree_)->refresh_colors = [](DBHandle) { return ++refreshed; };
+  put(541, 3);
+  uiGraphNodeDesc d{};
+  d.name = "top";
+  uiGraphNode* top = _ui_graph_add_node(g, &d, nullptr);
+  d.name = "child";
+  uiGraphNode* child = _ui_graph_add_node(g, &d, nullptr);
+  _ui_graph_add_link(g, nullptr, nullptr, top, child, nullptr, 1);
+  top->flags |= UI_GNODE_EXPANDED;
+  const struct {
+    uiGraphNode* node;
+    int visible, refreshed;
+  } cases[] = {{top, 0, 1}, {top, 1, 1}, {child, 1, 0}, {child, 0, 0}};
+  for (const auto& k : cases) {
+    refreshed = 0;
+    EXPECT_EQ(_ui_graph_set_node_visible(k.node, k.visible), 1);
+    EXPECT_EQ(refreshed, k.refreshed) << k.node->name << " " << k.visible;
   }
 }
 

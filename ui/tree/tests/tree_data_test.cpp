@@ -8,13 +8,36 @@
 
 #include "testkit/capture.h"
 #include "uitree/graph.h"
+#include "uikernel/event_loop.h"
 #include "uitree/tree_data.h"
+#include "uitree/tree_platform.h"
 
 namespace {
+
+// The rows painted now and those the platform is asked to repaint.
+std::vector<std::string>* g_painted = nullptr;
+std::vector<std::string>* g_invalidated = nullptr;
+ui_tree_sysdep row_recorder() {
+  ui_tree_sysdep row{};
+  row.paint_row = [](uiTreeNode* r) {
+    if (g_painted != nullptr) g_painted->emplace_back(r->node->name);
+    return 0;
+  };
+  row.invalidate_row = [](uiTreeData*, uiTreeNode* r, int) {
+    if (g_invalidated != nullptr) g_invalidated->emplace_back(r->node->name);
+    return 0;
+  };
+  return row;
+}
+const ui_tree_sysdep kRowRecorder = row_recorder();
 
 class TreeData : public ::testing::Test {
  protected:
   void SetUp() override {
+    saved_type_ = _ui_display_type();
+    _ui_set_display_type(0);
+    _ui_set_windowless(0);
+    library_ = _ui_tree_set_sysdep(0, &kRowRecorder);
     data = _ui_tree_alloc_tree_data();
     ASSERT_NE(data, nullptr);
     g = _ui_graph_alloc_top(0);
@@ -27,6 +50,10 @@ class TreeData : public ::testing::Test {
     EXPECT_EQ(data->records_in_use, 0);
     _ui_tree_free_tree_data(&data);
     EXPECT_EQ(data, nullptr);
+    _ui_tree_set_sysdep(0, library_);
+    _ui_set_display_type(saved_type_);
+    _ui_set_windowless(0);
+    g_painted = g_invalidated = nullptr;
   }
   uiGraphNode* add(const char* name) {
     uiGraphNode* n = _ui_graph_alloc_node(g, name, nullptr, nullptr);
@@ -35,6 +62,8 @@ class TreeData : public ::testing::Test {
   }
   uiTreeData* data = nullptr;
   uiGraphTop* g = nullptr;
+  const ui_tree_sysdep* library_ = nullptr;
+  int saved_type_ = 0;
 };
 
 TEST_F(TreeData, DefaultsAndTheDefaultColumn) {
@@ -127,10 +156,8 @@ TEST_F(TreeData, SiblingLabelWidthIsTheWidestUnderTheFirstParent) {
 // Rows changed under a hold are painted once each at the flush, and only
 // those that show; a pending repaint of all rows replaces the queue.
 TEST_F(TreeData, FlushPaintsQueuedRowsOnceAndOnlyShownOnes) {
-  static std::vector<std::string>* painted = nullptr;
   std::vector<std::string> log;
-  painted = &log;
-  data->paint_row = [](uiTreeData*, uiTreeNode* r) { painted->emplace_back(r->node->name); };
+  g_invalidated = &log;
   data->flags |= UI_TREE_ATTR_WINDOW;
   g->window_height = 40;  // rows 0 to 3 show
   g->canvas_width = 100;
@@ -175,6 +202,23 @@ TEST_F(TreeData, FlushPaintsQueuedRowsOnceAndOnlyShownOnes) {
   EXPECT_EQ(data->flags & UI_TREE_REDRAW_ALL, 0u);
   EXPECT_EQ(data->redraw_count, 0);
   EXPECT_EQ(repaints, 1);
+  // A pending relayout of the attribute window replaces its repaint and
+  // runs once.
+  static int* relaid = nullptr;
+  int relayouts = 0;
+  relaid = &relayouts;
+  static uiTreePaneSteps panes{};
+  panes.relayout_attr = [](uiTreeData*) { return ++*relaid; };
+  data->panes = &panes;
+  ++g->hold;
+  _ui_tree_redraw_all_rows(data);
+  data->flags |= UI_TREE_ATTR_RELAYOUT;
+  _ui_tree_flush_redraw(data);
+  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(relayouts, 1);
+  EXPECT_EQ(data->flags & UI_TREE_ATTR_RELAYOUT, 0u);
+  _ui_tree_flush_redraw(data);
+  EXPECT_EQ(relayouts, 1);
 
   // Selected rows: one flush, the selected shown rows only.
   log.clear();
@@ -193,19 +237,15 @@ TEST_F(TreeData, FlushPaintsQueuedRowsOnceAndOnlyShownOnes) {
     _ui_tree_row_redraw(data, static_cast<uiTreeNode*>(rows[5]->tree_data));
   }
   EXPECT_EQ(log, std::vector<std::string>{"r5"});
-  painted = nullptr;
   repainted = nullptr;
+  relaid = nullptr;
 }
 
 // A paint of the attribute window repaints the rows that meet its band,
 // from the row before the first shown node on.
 TEST_F(TreeData, PaintingARangeRepaintsTheRowsThatMeetIt) {
-  static std::vector<std::string>* painted = nullptr;
   std::vector<std::string> log;
-  painted = &log;
-  data->paint_row = [](uiTreeData* d, uiTreeNode* r) {
-    if (d->in_paint != 0) painted->emplace_back(r->node->name);
-  };
+  g_painted = &log;
   data->flags |= UI_TREE_ATTR_WINDOW;
   g->window_height = 1000;
   g->canvas_width = 100;
@@ -249,7 +289,6 @@ TEST_F(TreeData, PaintingARangeRepaintsTheRowsThatMeetIt) {
     EXPECT_EQ(data->in_paint, 0);
     EXPECT_EQ(g->hold, 0);
   }
-  painted = nullptr;
 }
 
 // Placement walks shown nodes in display order: each row below the last,

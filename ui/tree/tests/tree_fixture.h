@@ -34,7 +34,16 @@ inline int tree_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui
                                          // pointer input and the Select dispatch
                                          {53, 0}, {72, 0}, {76, 1}, {138, 0}, {171, 0}, {172, 0}, {178, 0}, {180, 0},
                                          {267, 0}, {344, 0}, {355, 0}, {423, 0}, {496, 0}, {542, 0},
-                                         {560, 0}, {576, 0}, {641, 0}, {656, 0}, {UI_ATTR_LIST_END, 0}};
+                                         {560, 0}, {576, 0}, {641, 0}, {656, 0},
+                                         // realizing, the Tree's data, a scroll bar's value and state, the highlight
+                                         {747, 0}, {640, 0}, {115, 0}, {40, 0}, {3, 1}, {5, 1},
+                                         // the header strip of a managed Tree
+                                         {313, 0}, {149, 0}, {151, 0}, {290, 0},
+                                         // a scroll bar's range, page and redraw
+                                         {117, 0}, {127, 0}, {248, 0}, {137, 1},
+                                         // panes and placing the bars
+                                         {70, 0}, {71, 0}, {88, 0}, {365, 0},
+                                         {150, 0}, {152, 0}, {340, 1}, {751, 0}, {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
   // Asked before an action is delivered (whether it takes the focus).
   static const int operations[] = {2137};

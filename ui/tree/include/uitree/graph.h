@@ -265,9 +265,6 @@ struct uiGraphTop {
   void* visible_cache;  // extensible array of nodes in view
   const struct uiGraphTreeRules* rules;  // the Tree class's, none without a Tree
   int attr_vbar_width, attr_hbar_height;  // the attribute window's bars
-  /// Whether the Tree's scroll bar 0 (horizontal) or 2 (vertical) is
-  /// visible and sensitive; none without a Tree.
-  int (*scrollbar_usable)(uiGraphTop* graph, int bar);
   int link_style;
   DBHandle style_id;
   int hold;
@@ -479,8 +476,11 @@ int _ui_graph_default_link_in_rect(uiGraphTop* graph, uiGraphLink* link, int x1,
 void _ui_graph_default_node_changed(uiGraphTop* graph, uiGraphNode* node);
 void _ui_graph_default_expose(uiGraphTop* graph, int x1, int y1, int x2, int y2);
 
-/// The graph's platform operations of one display mode; a null row answers
-/// every drawing call with success and draws nothing (no graphics).
+/// The graph's platform operations of one display mode. The library holds
+/// the rows of mode 0 (no graphics: an empty parts record, every drawing
+/// call succeeds) and of modes 1 and 3 (creation refused, every drawing
+/// call fails); the windows' modes 2 and 4 are installed by their owner.
+/// An empty slot, or a mode without a row, is nothing to do.
 struct ui_graph_sysdep {
   void (*destroy)(DBHandle component);
   int (*draw_link_as_line)(uiGraphTop* graph, uiGraphLink* link, const int* points, int count);
@@ -492,6 +492,8 @@ struct ui_graph_sysdep {
 };
 /// Installs the row of a display mode (0 to 4); returns the row before.
 const ui_graph_sysdep* _ui_graph_set_sysdep(int mode, const ui_graph_sysdep* row);
+/// The row of a display mode, null when none is installed.
+const ui_graph_sysdep* _ui_graph_get_sysdep(int mode);
 
 // The viewport.
 int _ui_graph_update_scrollbars(uiGraphTop* graph, int recompute);
@@ -501,9 +503,10 @@ int _ui_graph_process_v_scroll(uiGraphTop* graph, int kind, int amount);
 void _ui_graph_show_node(uiGraphTop* graph, uiGraphNode* node, int horizontal, int vertical);
 /// Positions 1 to 9: top left to bottom right in rows of three.
 void _ui_graph_scroll_to_node(uiGraphTop* graph, uiGraphNode* node, int horizontal, int vertical, int position);
-/// Scrolls a named node to a position along the directions whose scroll
-/// bars are usable; 0, -1 for an unknown name.
-int graph_find_node(uiGraphTop* graph, const char* name, int position);
+/// Scrolls a named node of a Tree's graph to a position along the
+/// directions whose scroll bars (the Tree's 0 and 2) are visible and
+/// sensitive; 0, -1 for an unknown name.
+int graph_find_node(DBHandle component, const char* name, int position);
 /// The nodes in view in display order (the graph's cache); their number.
 int _ui_graph_get_viewable_nodes(uiGraphTop* graph, uiGraphNode*** out);
 

@@ -9,6 +9,8 @@
 #include "uikernel/db.h"
 #include "uitree/graph.h"
 
+struct uiTreePaneSteps;
+
 /// Column flags.
 constexpr unsigned UI_TCOL_HEADER = 1;
 constexpr unsigned UI_TCOL_DEFAULT = 2;
@@ -85,14 +87,10 @@ struct uiTreeData {
   int child_indent;
   unsigned flags;
   int sash_position;
-  /// Repaints one row of the attribute window (the Tree's platform
-  /// operation); none paints nothing.
-  void (*paint_row)(uiTreeData* data, uiTreeNode* record);
-  /// Re-evaluates the alternate row colour (the component's colours).
-  void (*refresh_colors)(uiTreeData* data);
   /// Asks for a repaint of the whole attribute window.
   void (*repaint_window)(uiTreeData* data);
-  /// Rows are being painted into the attribute window's paint context.
+  /// Rows are being painted into the attribute window's paint context:
+  /// a row is painted now rather than invalidated.
   int in_paint;
   /// Placement: added to the widest sibling label when the child indent is
   /// negative, and between rows.
@@ -102,6 +100,32 @@ struct uiTreeData {
   /// column), or under a right press (node, no column).
   uiGraphNode* pointer_node;
   TreeColumn* pointer_column;
+  /// The Tree library's pane and scroll-bar steps; none without them.
+  const uiTreePaneSteps* panes;
+};
+
+/// The Tree library's steps for its panes and its three scroll bars (0 the
+/// node pane's horizontal, 1 the attribute window's horizontal, 2 the
+/// vertical) that the model calls; a null step does nothing.
+struct uiTreePaneSteps {
+  /// Reads the four bar sizes into the graph.
+  int (*get_scrollbar_size)(uiTreeData* data);
+  /// Shows or hides one bar and places it.
+  int (*place_scrollbar)(uiTreeData* data, int bar);
+  /// One bar's sensitivity, range, page and value.
+  int (*set_scrollbar_values)(uiTreeData* data, int bar, int enabled);
+  /// The node pane's, its header's, the attribute window's and its
+  /// header's rectangles {x, y, width, height} for the component's size,
+  /// or for the given rectangle.
+  int (*pane_rects)(DBHandle component, const int* rect, int* body, int* header, int* attr_window,
+                    int* attr_header, uiTreeData* data);
+  /// Updates what depends on the bar sizes (recomputing them first when
+  /// asked).
+  int (*update_scrollbars)(uiTreeData* data, int recompute);
+  /// Places bar 1 anew and updates the bars.
+  int (*relayout_attr)(uiTreeData* data);
+  /// Moves the components embedded in cells with their rows.
+  void (*place_cell_components)(uiTreeData* data);
 };
 
 /// Cell attributes read and written by the cell steps.
