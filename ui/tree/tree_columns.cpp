@@ -322,6 +322,11 @@ int _ui_tree_col_delete(uiTreeData* data, const char* name) {
     data->hover_node = nullptr;
     data->hover_column = nullptr;
   }
+  if (uiGraphTop* graph = data->graph; graph != nullptr && graph->hover_cell_column == column) {
+    graph->hover_node = nullptr;
+    graph->hover_cell_node = nullptr;
+    graph->hover_cell_column = nullptr;
+  }
   const int position = _ui_tree_col_index(data, column);
   if (!ui_tree_col_unlink(data, column)) return 0;
   if (counts_in_width(column)) {

@@ -185,6 +185,27 @@ TEST_F(TreeColumns, WidthsPositionsAndNeighbours) {
                   "_ui_tree_col_modify: Column <c> not found"));
 }
 
+TEST_F(TreeColumns, DeleteForgetsTheHoverOfItsColumn) {
+  for (const char* name : {"a", "b"}) ASSERT_EQ(create(name), 1);
+  uiGraphNode* node = &g->all;  // any node will do: only its address is kept
+  TreeColumn* a = _ui_tree_col_find(data, "a");
+  data->hover_node = node;
+  data->hover_column = a;
+  g->hover_node = node;
+  g->hover_cell_node = node;
+  g->hover_cell_column = a;
+  ASSERT_EQ(_ui_tree_col_delete(data, "b"), 1);
+  EXPECT_EQ(data->hover_column, a);
+  EXPECT_EQ(g->hover_cell_column, a);
+  EXPECT_EQ(g->hover_node, node);
+  ASSERT_EQ(_ui_tree_col_delete(data, "a"), 1);
+  EXPECT_EQ(data->hover_node, nullptr);
+  EXPECT_EQ(data->hover_column, nullptr);
+  EXPECT_EQ(g->hover_node, nullptr);
+  EXPECT_EQ(g->hover_cell_node, nullptr);
+  EXPECT_EQ(g->hover_cell_column, nullptr);
+}
+
 TEST_F(TreeColumns, OrderMovesBehindTheRelativeColumnOrRefuses) {
   for (const char* name : {"a", "b", "c", "d"}) ASSERT_EQ(create(name), 1);
   const std::vector<std::string> before = order();

@@ -14,6 +14,7 @@
 struct uiGraphNode;
 struct uiGraphTop;
 struct uiGraphNodeType;
+struct TreeColumn;
 
 /// Link flags.
 constexpr int UI_GLINK_SELECTED = 1;
@@ -230,6 +231,10 @@ struct uiGraphTop {
   uiGraphNode* active;
   uiGraphNode* pressed;
   uiGraphNode* drop;
+  // Under the pointer: a node in the node pane, a cell in the attribute window.
+  uiGraphNode* hover_node;
+  uiGraphNode* hover_cell_node;
+  TreeColumn* hover_cell_column;
   void* tree_data;
   // Display state.
   int indent_step;  // -1 until the window's row metrics are known
