@@ -145,11 +145,15 @@ int _ui_graph_destroy(uiGraphTop* graph) {
     l->flags &= ~UI_GLINK_REDRAW;
   }
   graph->link_redraw_count = 0;
-  // No link is placed again: the alphabetical search trees go unwalked.
+  // No link is placed again: the alphabetical search trees go unwalked;
+  // and the name hash goes with the graph, so no node walks its bucket.
   for (uiGraphNode* n = graph->all.next; n != &graph->all; n = n->next) {
     n->order_valid = 0;
     n->order_root = nullptr;
+    n->hash_next = nullptr;
   }
+  if (graph->node_hash != nullptr)
+    std::memset(graph->node_hash, 0, sizeof(uiGraphNode*) * static_cast<size_t>(graph->node_hash_size));
   while (graph->all.next != &graph->all) {
     uiGraphNode* node = graph->all.next;
     node->flags &= ~UI_GNODE_VISIBLE;
