@@ -77,8 +77,7 @@ bool Doorbell::listen(const char* name) {
 
 bool Doorbell::clear() {
   if (fd_ < 0) return false;
-  pollfd p{fd_, POLLIN, 0};
-  return poll(&p, 1, 0) > 0 && drain(fd_);
+  return drain(fd_);  // non-blocking receives: nothing pending costs one call
 }
 
 bool Doorbell::wait_us(long timeout_us) {
