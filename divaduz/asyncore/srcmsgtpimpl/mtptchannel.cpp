@@ -575,13 +575,9 @@ void btkMsgTChannelImpl::LinkInput(btkSockConnection* from) {
   for (bool first = true;; first = false) {
     bool none = false;
     btkMsgEnvelope* e = nullptr;
-    if (all) {
-      std::lock_guard<std::mutex> reading(read_lock_);
-      e = tch_read(from, &none, &memo_);
-    } else {
-      // Read straight from the socket's stream, whose buffer the writes
-      // share: not while this channel writes.
-      std::lock_guard<std::mutex> one(write_lock_);
+    {
+      // The socket's reader has a buffer of its own: reading never waits
+      // for a write, which may block until the peer reads in turn.
       std::lock_guard<std::mutex> reading(read_lock_);
       e = tch_read(from, &none, &memo_);
     }

@@ -199,7 +199,8 @@ class btkMsgTChannelImpl : public btkMtpChannel<btkMsgTChannelImpl>, public btkM
   // record costs no fresh memory.
   btkMemStream record_;
   // The reader's memory of the peers it read last; under the read lock,
-  // taken after the write lock when both are held.
+  // which a reader never holds with the write lock: a write may block until
+  // the peer reads, and the peer may be waiting for this side to read.
   std::mutex read_lock_;
   btkMsgPeerMemo memo_;
   std::map<std::string, ConnectedPeerT> connected_;

@@ -642,32 +642,45 @@ int btkSockConnection::OpenOStream(btkSockOSubStream** out, bool sideband, const
 }
 
 void btkSockConnection::Transmit(btkSockOSubStream* message) {
-  Lock();
-  // The socket stays selected: a reader waiting for it runs once the lock is free.
-  if (Activations() > 0) BlockWrites();
   btkMemStream& memory = message->memory_;
-  bool ok = !memory.Failed() && stream_.IsOpen() && !stream_.Failed();
+  bool ok = !memory.Failed() && BeginWrite();
   if (ok) {
-    memory.Seek(0, std::ios_base::in);
-    // The message goes out of its own memory; a copy only when it cannot.
-    if (!btk_memory_write_in_place(memory, stream_, memory.Size())) {
-      char chunk[kSendChunk];
-      for (;;) {
-        int n = memory.Read(chunk, kSendChunk);
-        if (n > 0) stream_.Write(chunk, n);
-        if (stream_.Failed()) break;
-        if (n < kSendChunk) break;
+    // Not under the connection's lock: a blocked send must leave the
+    // socket's reader free, or two ends writing at once stall each other.
+    std::lock_guard<std::mutex> one(send_lock_);
+    ok = stream_.IsOpen() && !stream_.Failed();
+    if (ok) {
+      memory.Seek(0, std::ios_base::in);
+      // The message goes out of its own memory; a copy only when it cannot.
+      if (!btk_memory_write_in_place(memory, stream_, memory.Size())) {
+        char chunk[kSendChunk];
+        for (;;) {
+          int n = memory.Read(chunk, kSendChunk);
+          if (n > 0) stream_.Write(chunk, n);
+          if (stream_.Failed()) break;
+          if (n < kSendChunk) break;
+        }
+      }
+      ok = !stream_.Failed();
+      if (ok) {
+        stream_.Flush();
+        ok = !stream_.Failed();
       }
     }
-    ok = !stream_.Failed();
-    if (ok) {
-      stream_.Flush();
-      ok = !stream_.Failed();
-    }
   }
+  Lock();
   if (!ok) Fail(nullptr);
   else if (message->notify_when_sent_) PostOutput(reinterpret_cast<void*>(static_cast<intptr_t>(message->notify_word_)));
   Unlock();
+}
+
+bool btkSockConnection::BeginWrite() {
+  Lock();
+  // The socket stays selected: a reader waiting for it runs once the lock is free.
+  if (Activations() > 0) BlockWrites();
+  const bool open = stream_.IsOpen();
+  Unlock();
+  return open;
 }
 
 int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideband, const char* name,
@@ -688,8 +701,9 @@ int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideb
     out->Release();  // starts the transfer
     return 0;
   }
-  Lock();
-  if (Activations() > 0) BlockWrites();
+  if (!BeginWrite()) return 225;
+  std::lock_guard<std::mutex> one(send_lock_);
+  if (!stream_.IsOpen()) return 225;
   if (length < 0) {
     stream_.CopyFrom(*source);
   } else {
@@ -697,9 +711,7 @@ int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideb
     btk_stream_copy(&stream_, source, length, &copied);
   }
   stream_.Flush();
-  int status = stream_.Failed() ? 225 : 0;
-  Unlock();
-  return status;
+  return stream_.Failed() ? 225 : 0;
 }
 
 int btkSockConnection::OpenIStream(btkIStream** out, const char* name, const char* request) {
@@ -774,7 +786,11 @@ int btkSockConnection::DoShutdown() {
   btkEvBaseEvent* reader = reader_;
   if (reader != nullptr) btkEvStop(reader);
   btk_stream_close(&in_stream_);  // before the socket it reads goes
-  btk_stream_close(&stream_);
+  {
+    // A write under way finishes first; its writer takes no other lock.
+    std::lock_guard<std::mutex> one(send_lock_);
+    btk_stream_close(&stream_);
+  }
   btk_sideband_stop(sideband_);
   Unlock();
   pipe_.End();  // a reader waiting for more sees the end

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "asyncore/btkmsgtchannel.h"
@@ -807,6 +809,101 @@ TEST_F(MtVConnProtocol, ManySendersKeepTheirOrderOverOneLink) {
   a->Cancel();
   vc_drop(a);
   svc->Release();
+}
+
+namespace {
+
+// Counts what a T-channel is told has arrived.
+struct VcInputCount : btkMsgTChannelImpl::EventSink {
+  std::mutex lock;
+  std::condition_variable input;
+  int inputs = 0;
+  void OnInput(btkMsgTChannelImpl*) override {
+    std::lock_guard<std::mutex> hold(lock);
+    ++inputs;
+    input.notify_all();
+  }
+  bool WaitFor(int count) {
+    std::unique_lock<std::mutex> hold(lock);
+    return input.wait_for(hold, std::chrono::milliseconds(zvt::kHangMs), [&] { return inputs >= count; });
+  }
+};
+
+SOCKET vc_socket_of(btkMsgTChannelImpl* ch) {
+  btkSockConnection* connection = ch->CurrentConnection();
+  const auto socket = static_cast<SOCKET>(connection->Stream().Socket()->Handle());
+  connection->Release();
+  return socket;
+}
+
+}  // namespace
+
+// Both ends write large messages at once over small socket buffers: each
+// side's writer blocks until the other side reads, so neither side's
+// reading may wait for its own writer.
+TEST_F(MtVConnProtocol, BothEndsWritingAtOnceDoNotStallEachOther) {
+  constexpr int kWriters = 4, kEach = 750;
+  btkMsgTChannelImpl* ends[2] = {client_, server_};
+  VcInputCount counts[2];
+  // The channels outlive the counts: their sinks go first, however the test ends.
+  struct Unsink {
+    btkMsgTChannelImpl** ends;
+    ~Unsink() {
+      btkEvHandler* none = nullptr;
+      for (int k = 0; k < 2; ++k) ends[k]->SetEventSink(nullptr, false, &none);
+    }
+  } unsink{ends};
+  SOCKET sockets[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_TRUE(ends[k]->SetEventSink(&counts[k], false, nullptr));
+    // Small socket buffers fill at once; a receive buffer much smaller
+    // would hold TCP itself back (its window never reopens by a segment).
+    sockets[k] = vc_socket_of(ends[k]);
+    for (auto [option, bytes] : {std::pair{SO_SNDBUF, 16384}, std::pair{SO_RCVBUF, 32768}})
+      ASSERT_EQ(winsock::setsockopt(sockets[k], SOL_SOCKET, option, reinterpret_cast<const char*>(&bytes),
+                                    sizeof bytes),
+                0);
+  }
+  // Just below the size that would go over a side-band stream: side, writer
+  // and number first.
+  const size_t size = BTK_MTP_JUMBO_MSG_SIZE > 64 ? static_cast<size_t>(BTK_MTP_JUMBO_MSG_SIZE) - 64 : 4000;
+  auto payload = [&](int side, int writer, int i) {
+    std::string s(size, static_cast<char>('a' + side));
+    const int head[3] = {side, writer, i};
+    std::memcpy(s.data(), head, sizeof head);
+    return s;
+  };
+  std::vector<std::thread> writers;
+  for (int k = 0; k < 2; ++k)
+    for (int w = 0; w < kWriters; ++w)
+      writers.emplace_back([&, k, w] {
+        for (int i = 0; i < kEach; ++i)
+          if (!vc_send(ends[k], payload(k, w, i))) return;
+      });
+  bool arrived = true;
+  for (int k = 0; k < 2; ++k) arrived = arrived && counts[k].WaitFor(kWriters * kEach);
+  if (!arrived) {
+    // Stalled: break both links so that the blocked writers return.
+    for (SOCKET socket : sockets) winsock::shutdown(socket, SD_BOTH);
+  }
+  for (std::thread& w : writers) w.join();
+  ASSERT_TRUE(arrived) << "stalled with " << counts[0].inputs << " and " << counts[1].inputs << " of "
+                       << kWriters * kEach << " arrived";
+  // Each side got the other's messages whole, each writer's in order.
+  for (int k = 0; k < 2; ++k) {
+    int next[kWriters] = {};
+    for (int n = 0; n < kWriters * kEach; ++n) {
+      btkMsgEnvelope* e = nullptr;
+      ASSERT_EQ(ends[k]->ReceiveEnvelope(&e), 0) << "side " << k << ", message " << n;
+      const std::string got = vc_bytes(e);
+      e->Release();
+      int head[3] = {-1, -1, -1};
+      if (got.size() == size) std::memcpy(head, got.data(), sizeof head);
+      const int w = head[1];
+      ASSERT_TRUE(w >= 0 && w < kWriters && got == payload(1 - k, w, next[w])) << "side " << k << ", message " << n;
+      ++next[w];
+    }
+  }
 }
 
 namespace {

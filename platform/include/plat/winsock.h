@@ -110,6 +110,8 @@ struct TIMEVAL {
   X(SO_REUSEADDR, 2)                   \
   X(SO_TYPE, 3)                        \
   X(SO_ERROR, 4)                       \
+  X(SO_SNDBUF, 7)                      \
+  X(SO_RCVBUF, 8)                      \
   X(MSG_OOB, 0x1)                      \
   X(MSG_PEEK, 0x2)                     \
   X(AI_PASSIVE, 0x1)                   \

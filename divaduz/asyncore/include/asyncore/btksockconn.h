@@ -1,11 +1,11 @@
 // One TCP connection of the socket link, made by its acceptor or connector.
 // Output: each sub-stream collects one whole message in memory and, when
 // its last reference goes, the message is written to the socket in one
-// go under the connection's lock, so messages never interleave. Input:
-// a socket event wakes the network reader, which moves every byte that
-// arrived into one pipe buffer; one reader takes them from there, and the
-// network reader waits (without the connection's lock) while more than
-// 2 MiB lie unread.
+// go under the connection's write lock (not the lock its reader needs),
+// so messages never interleave. Input: a socket event wakes the network
+// reader, which moves every byte that arrived into one pipe buffer; one
+// reader takes them from there, and the network reader waits (without the
+// connection's lock) while more than 2 MiB lie unread.
 //
 //   btkSockOSubStream* out = nullptr;
 //   connection->OpenOStream(&out, false, nullptr, nullptr, false, 0);
@@ -173,7 +173,8 @@ class btkSockConnection : public btkConnectionImpl {
   explicit btkSockConnection(void* owner);
   ~btkSockConnection() override;
 
-  /// The socket stream; writes go through it under the connection's lock.
+  /// The socket stream; writes go through it one at a time, outside the
+  /// connection's lock.
   btkSocketStream& Stream() { return stream_; }
   /// What OpenIStream hands a reader of the socket itself (handler mode 1).
   btkSockInputStream& InputStream() { return in_stream_; }
@@ -230,6 +231,8 @@ class btkSockConnection : public btkConnectionImpl {
   void SelectEvents(bool on);
   /// Writes block: a send never fails for want of room.
   void BlockWrites();
+  /// Makes writes block under the lock; whether the socket is open.
+  bool BeginWrite();
   /// Emptied memory of a sent message, else new memory (null when out).
   std::streambuf* TakeMemory();
   /// Keeps the memory of a sent message for the next one.
@@ -239,6 +242,9 @@ class btkSockConnection : public btkConnectionImpl {
   btkMemPipeBuf pipe_;
   btkPipeIStream input_{&pipe_};
   btkSocketStream stream_;
+  // One writer at a time on stream_, without the connection's lock, which
+  // the socket's reader needs; a writer takes no other lock while it holds this.
+  std::mutex send_lock_;
   btkSockInputStream in_stream_;  // every read of the socket
   btkSockConnectionPoint* remote_ = nullptr;
   HANDLE socket_event_ = nullptr;
