@@ -14,6 +14,7 @@ constexpr LONG kWinsockFionread = FIONREAD;
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>

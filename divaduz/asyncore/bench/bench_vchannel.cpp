@@ -88,27 +88,38 @@ bool send_bytes(btkMsgVChannel* ch, const std::string& bytes) {
 struct InputWaiter : btkMsgVChannel::EventSink {
   std::mutex lock;
   std::condition_variable arrived;
+  // Each notice stands for one queued envelope: a user who has taken as
+  // many envelopes as there were notices waits, and a notice wakes it only
+  // when it brings one the user has not taken yet (the rest of a queued
+  // run, already taken with its first, wakes nobody).
   int64_t inputs = 0;
+  int64_t taken = 0;
+  bool waiting = false;
   void OnInput(btkMsgVChannel*) override {
+    bool wake;
     {
       std::lock_guard<std::mutex> hold(lock);
-      ++inputs;
+      wake = ++inputs > taken && waiting;
     }
-    arrived.notify_one();
+    if (wake) arrived.notify_one();
   }
   // The next envelope, or null after about ms milliseconds without one.
   btkMsgEnvelope* Next(btkMsgVChannel* ch, int ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
-      std::unique_lock<std::mutex> hold(lock);
-      const int64_t seen = inputs;
-      hold.unlock();
       btkMsgEnvelope* e = nullptr;
-      if (ch->ReceiveEnvelope(&e) == 0) return e;
+      if (ch->ReceiveEnvelope(&e) == 0) {
+        std::lock_guard<std::mutex> hold(lock);
+        ++taken;
+        return e;
+      }
       if (std::chrono::steady_clock::now() > deadline) return nullptr;
-      hold.lock();
-      // A short bound: a notice that came between the look and the wait is not lost.
-      arrived.wait_for(hold, std::chrono::milliseconds(2), [&] { return inputs != seen; });
+      std::unique_lock<std::mutex> hold(lock);
+      waiting = true;
+      // A short bound: the count alone never misses a notice, the bound
+      // only keeps a stray envelope without one from being waited past.
+      arrived.wait_for(hold, std::chrono::milliseconds(2), [&] { return inputs > taken; });
+      waiting = false;
     }
   }
 };

@@ -10,6 +10,7 @@
 #include "asyncore/btksocktp.h"
 #include "baselib/btkmembuf.h"
 #include "plat/handle.h"
+#include "plat/winsock.h"
 #include "plat/wsaevent.h"
 #include "srcmsgtpimpl/sideband.h"
 
@@ -429,7 +430,13 @@ void btkSockConnection::AfterAttach() {
   // Messages are built in host order (the sub-streams' serializer); a
   // reader of the socket itself must read them the same way.
   btk_stream_set_serializer(&stream_, btk_binary_serializer());
-  if (stream_.Socket() != nullptr) in_stream_.Attach(stream_.Socket(), btk_binary_serializer());
+  if (stream_.Socket() != nullptr) {
+    in_stream_.Attach(stream_.Socket(), btk_binary_serializer());
+    // Records go out whole, already gathered: held back for the peer's
+    // delayed acknowledgement, a burst's tail would wait up to 40 ms.
+    const int on = 1;
+    winsock::setsockopt(socket_of(stream_), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  }
   btkNetAddress peer;
   if (stream_.PeerAddress(peer)) {
     auto* point = new btkSockConnectionPoint(peer);

@@ -155,6 +155,15 @@ struct ConnectSide : btkConnectorImpl::EventSink {
   void OnFinished(btkConnectorImpl*) override { ++finished; }
 };
 
+// Whether a link's socket sends each write at once rather than holding a
+// short tail back until the peer acknowledges what went before.
+bool sends_at_once(btkSockConnection* c) {
+  int on = 0;
+  int length = sizeof on;
+  const auto s = static_cast<SOCKET>(c->Stream().Socket()->Handle());
+  return winsock::getsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<char*>(&on), &length) == 0 && on != 0;
+}
+
 TEST(SockTransport, ConnectorAndAcceptorMeetOnLoopback) {
   btkSockTransport* t = btkSockTransportGet();
   AcceptSide accept_side;
@@ -190,6 +199,8 @@ TEST(SockTransport, ConnectorAndAcceptorMeetOnLoopback) {
     ASSERT_NE(client->RemoteEndpoint(), nullptr);
     EXPECT_STREQ(client->RemoteEndpoint()->AddressText().Text(),
                  ("localhost:" + std::to_string(static_cast<btkSockAcceptor*>(a)->Port())).c_str());
+    EXPECT_TRUE(sends_at_once(client));
+    EXPECT_TRUE(sends_at_once(server));
     client->Stream().PutInt(1000 + round);
     client->Stream().Flush();
     int32_t got = 0;

@@ -106,6 +106,7 @@ struct TIMEVAL {
   X(SOCK_STREAM, 1)                    \
   X(SOCK_DGRAM, 2)                     \
   X(IPPROTO_TCP, 6)                    \
+  X(TCP_NODELAY, 1)                    \
   X(SOL_SOCKET, 1)                     \
   X(SO_REUSEADDR, 2)                   \
   X(SO_TYPE, 3)                        \
