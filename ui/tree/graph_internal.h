@@ -1,6 +1,9 @@
 // What the node graph's sources share.
 #pragma once
 
+#include <cstdint>
+
+#include "uikernel/attr.h"
 #include "uitree/graph.h"
 
 struct uiTreeData;
@@ -51,6 +54,11 @@ inline uiGraphNode* graph_first_parent(uiGraphNode* node) {
 
 /// Stops watching a node's image and releases the image's native object.
 void graph_forget_node_image(uiGraphTop* graph, uiGraphNode* node);
+
+/// Sets an integer attribute (its value travels as the pointer word).
+inline void graph_put_int(DBHandle component, int id, int value) {
+  _ui_attr_modify_int(component, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+}
 
 /// Attributes of the graph's component that the graph reads.
 constexpr int GRAPH_ATTR_FIXED_HEIGHT = 331;

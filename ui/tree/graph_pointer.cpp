@@ -1,7 +1,6 @@
 // Pointer input: a press arms a selection or a drag, motion starts the drag,
 // follows the drop node and scrolls at the view's edges, and the release
 // completes the selection or the drop.
-#include <cstdint>
 
 #include "graph_internal.h"
 #include "uikernel/attr.h"
@@ -44,7 +43,7 @@ bool pointer_has_component(const uiGraphTop* graph) { return graph->component !=
 
 void put_int(const uiGraphTop* graph, int id, int value) {
   if (pointer_has_component(graph)) {
-    _ui_attr_modify_int(graph->component, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+    graph_put_int(graph->component, id, value);
   }
 }
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include "graph_internal.h"
 #include "uikernel/attr.h"
@@ -43,10 +42,6 @@ constexpr int kPaneSashUnset = -32768, kPaneSashHeld = -65536;
 
 int attr_of(DBHandle component, int id) { return _ui_attr_retrieve_int(component, id); }
 
-void put_bar(DBHandle bar, int id, int value) {
-  _ui_attr_modify_int(bar, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
-}
-
 // A size of one bar; false after the message when it cannot be read.
 bool bar_size(DBHandle component, int bar, int id, const char* what, int* out) {
   const DBHandle scrollbar = tree_scrollbar(component, bar);
@@ -59,6 +54,16 @@ bool bar_size(DBHandle component, int bar, int id, const char* what, int* out) {
 
 void set_rect(int* r, int x, int y, int width, int height) {
   r[0] = x, r[1] = y, r[2] = width, r[3] = height;
+}
+
+// The platform places the panes where the rectangles put them.
+void set_pane_geometry(uiTreeData* data, decltype(&_ui_tree_pane_rects) rects_of) {
+  const DBHandle component = data->graph->component;
+  int rects[4][4] = {};
+  rects_of(component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
+  const ui_tree_sysdep* row = _ui_tree_sysdep();
+  if (row != nullptr && row->set_geometry != nullptr)
+    row->set_geometry(component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
 }
 
 }  // namespace
@@ -179,7 +184,7 @@ int _ui_tree_place_scrollbar(uiTreeData* data, int bar) {
              graph->window_height - (pane_h > attr_h ? pane_h : attr_h));
   }
   if ((attr_of(scrollbar, kPaneVisible) != 0) != shown)
-    put_bar(scrollbar, kPaneVisible, shown ? 1 : 0);
+    graph_put_int(scrollbar, kPaneVisible, shown ? 1 : 0);
   if (shown && _ui_krn_is_realized(component) == 1)
     _ui_krn_resize(scrollbar, r[0], r[1], r[2], r[3]);
   return 0;
@@ -198,13 +203,7 @@ void tree_bar_sizes(uiTreeData* data) {
   if (panes->place_scrollbar != nullptr) {
     for (int bar = 0; bar < 3; ++bar) panes->place_scrollbar(data, bar);
   }
-  if (panes->pane_rects == nullptr) return;
-  int rects[4][4] = {};
-  panes->pane_rects(graph->component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
-  const ui_tree_sysdep* row = _ui_tree_sysdep();
-  if (row != nullptr && row->set_geometry != nullptr) {
-    row->set_geometry(graph->component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
-  }
+  if (panes->pane_rects != nullptr) set_pane_geometry(data, panes->pane_rects);
 }
 
 int _ui_tree_update_scrollbars(uiTreeData* data, int recompute) {
@@ -331,12 +330,7 @@ int _ui_tree_resized(uiTreeData* data, int recompute_sash) {
   if (graph == nullptr) return 1;
   const DBHandle component = graph->component;
   if (recompute_sash != 0) _ui_tree_layout_sash(data, attr_of(component, kPaneWidth));
-  int rects[4][4] = {};
-  _ui_tree_pane_rects(component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
-  const ui_tree_sysdep* row = _ui_tree_sysdep();
-  if (row != nullptr && row->set_geometry != nullptr) {
-    row->set_geometry(component, nullptr, rects[0], rects[1], rects[2], rects[3], data);
-  }
+  set_pane_geometry(data, _ui_tree_pane_rects);
   for (int bar = 0; bar < 3; ++bar) _ui_tree_place_scrollbar(data, bar);
   _ui_graph_update_scrollbars(graph, 0);
   _ui_tree_update_scrollbars(data, 0);
@@ -345,12 +339,7 @@ int _ui_tree_resized(uiTreeData* data, int recompute_sash) {
   const int count = _ui_graph_get_viewable_nodes(graph, &nodes);
   for (int i = 0; i < count; ++i) {
     uiGraphNode* node = nodes[i];
-    if ((node->flags & UI_GNODE_FULL_ROW) == 0 || !graph_shown(node)) continue;
-    if (graph->hold != 0 || (graph->flags & UI_GRAPH_NO_DRAW) != 0) {
-      _ui_graph_queue_node(graph, node);
-    } else if (graph->node_redraw_hook != nullptr) {
-      graph->node_redraw_hook(graph, node);
-    }
+    if ((node->flags & UI_GNODE_FULL_ROW) != 0) _ui_graph_draw_node(graph, node);
   }
   return 1;
 }
@@ -395,7 +384,7 @@ int _ui_tree_set_scrollbar_values(uiTreeData* data, int bar, int enabled) {
   const int sensitive =
       enabled != 0 && _ui_attr_retrieve_int(graph->component, kPaneSensitive) != 0 ? 1 : 0;
   if ((_ui_attr_retrieve_int(scrollbar, kPaneSensitive) != 0 ? 1 : 0) != sensitive)
-    put_bar(scrollbar, kPaneSensitive, sensitive);
+    graph_put_int(scrollbar, kPaneSensitive, sensitive);
   if (sensitive == 0) return 0;
   int value = 0, page = 0, range = 0;
   if (bar == 0) {
@@ -414,19 +403,19 @@ int _ui_tree_set_scrollbar_values(uiTreeData* data, int bar, int enabled) {
   const int old_page = _ui_attr_retrieve_int(scrollbar, kPaneBarPage);
   if (old_range == old_page && range == page) return 0;
   if (range != old_range) {
-    put_bar(scrollbar, kPaneBarRedraw, 0);
-    put_bar(scrollbar, kPaneBarMaximum, range);
-    put_bar(scrollbar, kPaneBarIntervals, range);
-    put_bar(scrollbar, kPaneBarPage, page);
-    put_bar(scrollbar, kPaneBarValue, value);
-    put_bar(scrollbar, kPaneBarRedraw, 1);
+    graph_put_int(scrollbar, kPaneBarRedraw, 0);
+    graph_put_int(scrollbar, kPaneBarMaximum, range);
+    graph_put_int(scrollbar, kPaneBarIntervals, range);
+    graph_put_int(scrollbar, kPaneBarPage, page);
+    graph_put_int(scrollbar, kPaneBarValue, value);
+    graph_put_int(scrollbar, kPaneBarRedraw, 1);
   } else if (page != old_page) {
-    put_bar(scrollbar, kPaneBarRedraw, 0);
-    put_bar(scrollbar, kPaneBarPage, page);
-    put_bar(scrollbar, kPaneBarValue, value);
-    put_bar(scrollbar, kPaneBarRedraw, 1);
+    graph_put_int(scrollbar, kPaneBarRedraw, 0);
+    graph_put_int(scrollbar, kPaneBarPage, page);
+    graph_put_int(scrollbar, kPaneBarValue, value);
+    graph_put_int(scrollbar, kPaneBarRedraw, 1);
   } else if (value != _ui_attr_retrieve_int(scrollbar, kPaneBarValue)) {
-    put_bar(scrollbar, kPaneBarValue, value);
+    graph_put_int(scrollbar, kPaneBarValue, value);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 // the delivery of a pending one.
 #include <cstdint>
 
+#include "graph_internal.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr int kAttrClosing = 542;
 constexpr int kAttrSelectDelay = 496;
-
-void put_int(DBHandle component, int id, int value) {
-  _ui_attr_modify_int(component, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
-}
 
 ui_timer_t* pending(DBHandle component) {
   return static_cast<ui_timer_t*>(_ui_attr_retrieve_ptr(component, UI_TREE_ATTR_SELECT_TIMER));
@@ -67,7 +64,7 @@ int _ui_tree_fire_select(DBHandle component, int code) {
     case UI_TREE_REASON_LEFT_PRESS:
     case UI_TREE_REASON_RIGHT_PRESS:
     case UI_TREE_REASON_KEY:
-      put_int(component, kAttrClosing, code == UI_TREE_REASON_LEFT_PRESS ? 1 : 0);
+      graph_put_int(component, kAttrClosing, code == UI_TREE_REASON_LEFT_PRESS ? 1 : 0);
       [[fallthrough]];
     case 0:
     case UI_TREE_SELECT:
@@ -76,7 +73,7 @@ int _ui_tree_fire_select(DBHandle component, int code) {
     case UI_TREE_REASON_LEFT_DELAYED:
     case UI_TREE_REASON_RIGHT_DELAYED:
     case UI_TREE_REASON_KEY_DELAYED:
-      put_int(component, kAttrClosing, code == UI_TREE_REASON_LEFT_DELAYED ? 1 : 0);
+      graph_put_int(component, kAttrClosing, code == UI_TREE_REASON_LEFT_DELAYED ? 1 : 0);
       [[fallthrough]];
     case UI_TREE_REASON_DELAYED:
       return fire_delayed(component);
