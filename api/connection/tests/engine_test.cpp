@@ -30,9 +30,11 @@
 #include "testkit/capture.h"
 #include "testkit/child.h"
 #include "testkit/eventually.h"
+#include "zelconn/zel_comm_log.h"
 #include "zelconn/zel_engine.h"
 #include "zelconn/zel_envelopes.h"
 #include "zelconn/zel_mm_client.h"
+#include "zelconn/zel_peer_table.h"
 #include "zelconn/zel_peer_xdr.h"
 #include "zelconn/zel_portmap.h"
 #include "zelconn/zel_rpc_setup.h"
@@ -105,17 +107,21 @@ void fill_entry(int type_index) {
   e->function_flags = g_flags;
 }
 
-// Both sides know both products' envelopes: API calls under 0, callbacks under 10.
+// Both sides know both products' envelopes: API calls under 0, callbacks
+// under 10, and the server calls of product 1 under 11.
 void register_envelopes(service_generator api_service, service_generator callback_service) {
   for (int i = 0; i <= kEcho; ++i) g_flags[i] = {i, i == kDirect ? 1 : 0};
   fill_entry(0);
+  fill_entry(1);
   fill_entry(10);
   ASSERT_EQ(initialize_comm_app_interface(0, xdr_server_to_client_in16top, xdr_server_to_client_out16top, api_service),
             api_service != nullptr ? 1 : 0);
-  ASSERT_EQ(register_xdr_gen_fcn_req(10, 0, xdr_client_to_server_in16top), 1);
-  ASSERT_EQ(register_xdr_gen_fcn_reply(10, 0, xdr_client_to_server_out16top), 1);
-  if (callback_service != nullptr) {
-    ASSERT_EQ(register_svc_gen_fcn(10, 0, callback_service), 1);
+  for (int program : {10, 11}) {
+    ASSERT_EQ(register_xdr_gen_fcn_req(program, 0, xdr_client_to_server_in16top), 1);
+    ASSERT_EQ(register_xdr_gen_fcn_reply(program, 0, xdr_client_to_server_out16top), 1);
+    if (callback_service != nullptr) {
+      ASSERT_EQ(register_svc_gen_fcn(program, 0, callback_service), 1);
+    }
   }
 }
 
@@ -275,12 +281,16 @@ int hand_back(int function, void* record, service_output_release* release, void*
   return 1;
 }
 
+// Each server call served adds the session it ran in to "server.sessions".
 int serve_server_call(void* input, service_release_fn release, service_release_context* context, void** output,
                       service_output_release** output_release) {
   auto* header = static_cast<client_to_server_in16*>(input);
   const int argument = header->record != nullptr ? *static_cast<int*>(header->record) : -1;
   const int function = static_cast<int>(header->function);
   release(input, context);
+  Session_Id session{};
+  std::ofstream(*zvt::env_get("ZEL_TEST_ENGINE_DIR") + "/server.sessions", std::ios::app)
+      << (get_current_session(&session) ? session_id_text(session) : "none") << "\n";
   auto* answer = static_cast<int*>(std::calloc(1, sizeof(int)));
   *answer = argument + 100;
   return hand_back(function, answer, &g_free_server_output, output, output_release);
@@ -314,6 +324,9 @@ void reject_when_asked(const std::string& dir) {
 TEST(EngineServer, DISABLED_Serve) {
   const auto dir = zvt::env_get("ZEL_TEST_ENGINE_DIR");
   ASSERT_TRUE(dir.has_value());
+  // Started with the communication log on, so that its message module logs
+  // every call it answers; of its own lines only the errors are kept.
+  zel_log_status_update(2, 1, 2, zel_comm_log_stream(), "server", "");
   ASSERT_TRUE(bring_layer_up());
   register_envelopes(api_service_gen, server_call_gen);
   char id[kPeerAddressIdSize];
@@ -497,6 +510,30 @@ TEST(OlderPeer, DISABLED_Serve) {
 int g_callbacks = 0;
 int g_callback_argument = 0;
 
+// When set, the callback calls back its caller before it answers: the
+// outcome of that call and whether it ran in the callback's session.
+struct NestedCall {
+  bool wanted = false;
+  int ok = -1, value = -1;
+  bool same_session = false;
+};
+NestedCall g_nested;
+
+void call_back_the_caller() {
+  int handle = kPlain;
+  server_to_client_in16 header{};
+  header.function_code = kEcho;
+  header.record = &handle;
+  ApiResult result{-1, -1, nullptr};
+  server_to_client_out16 descriptor{};
+  descriptor.record = &result;
+  Session_Id before{}, after{};
+  const bool had = get_current_session(&before);
+  g_nested.ok = zeld_client(0, kEcho, &header, &descriptor, 0);
+  g_nested.value = result.value;
+  g_nested.same_session = had && get_current_session(&after) && compare_session_ids(before, after) == 0;
+}
+
 void free_callback_output(service_output_release*, void* output) {
   void* envelope = output;
   XDR x{};
@@ -514,6 +551,7 @@ int serve_callback(void* input, service_release_fn release, service_release_cont
   const int function = static_cast<int>(header->function);
   release(input, context);
   ++g_callbacks;
+  if (g_nested.wanted) call_back_the_caller();
   auto* answer = static_cast<user_initialize_result*>(std::calloc(1, sizeof(user_initialize_result)));
   answer->status = g_callback_argument + 1;
   return hand_back(function, answer, &g_free_callback_output, output, output_release);
@@ -764,8 +802,13 @@ class EngineCalls : public EngineSuite {
  protected:
   static void SetUpTestSuite() {
     start_caller();
-    start_background("%s %s %s", zvt::self_exe(), "--gtest_also_run_disabled_tests",
-                     "--gtest_filter=EngineServer.DISABLED_Serve");
+    {
+      // The server's message module logs every call it answers here.
+      std::filesystem::create_directory(files_->file("serverlog"));
+      zvt::ScopedEnv log("ZEL_NET_LOG", files_->file("serverlog").c_str());
+      start_background("%s %s %s", zvt::self_exe(), "--gtest_also_run_disabled_tests",
+                       "--gtest_filter=EngineServer.DISABLED_Serve");
+    }
     const std::string server = wait_for("server.id");
     EXPECT_FALSE(server.empty()) << "the serving test process wrote no address id";
     server_mm_ = module_of(server);
@@ -778,6 +821,26 @@ class EngineCalls : public EngineSuite {
     ASSERT_EQ(add_peer("Zelvo", PEER_COMM_ONC_RPC, -1, -1, -1, server_mm_, PEER_TYPE_MM, &server), 1);
     set_current_caller(server, 0);
     server_ = server;
+  }
+  // The session messages (session requests, and cancels and aborts) the
+  // server's message module has taken so far.
+  static int server_module_messages() {
+    int messages = 0;
+    for (const auto& file : std::filesystem::directory_iterator(files_->file("serverlog"))) {
+      std::ifstream in(file.path());
+      for (std::string line; std::getline(in, line);) {
+        const std::string tail = "zel_comm_msg: procedure 1";
+        messages += line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+      }
+    }
+    return messages;
+  }
+  // The sessions the server's calls ran in, in order.
+  static std::vector<std::string> server_sessions() {
+    std::ifstream in(files_->file("server.sessions"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
   }
   static PeerChannelAddress server_mm_;
   peer_handle server_ = kNoPeer;
@@ -815,6 +878,83 @@ TEST_F(EngineCalls, CallsReachTheServerAndComeBack) {
     EXPECT_FALSE(get_current_session(&current)) << "the session id is dropped after the call";
     EXPECT_EQ(comm_layer_is_up(), 1);
   }
+}
+
+// A call made while serving a callback of the peer whose call is waiting
+// reuses that session: the peer is on the session stack, so no session
+// request reaches its module, and the peer serves the call in the session
+// it is calling back in.
+TEST_F(EngineCalls, NestedCallToThePeerOnTheStackKeepsItsSession) {
+  g_callbacks = 0;
+  g_nested = NestedCall{true};
+  const int before = server_module_messages();
+  ApiResult result{};
+  ASSERT_EQ(call(kEcho, kCallBackFirst, &result), 1);
+  const NestedCall nested = g_nested;
+  g_nested = NestedCall{};
+  EXPECT_EQ(result.value, 2);
+  EXPECT_EQ(g_callbacks, 1);
+  EXPECT_EQ(nested.ok, 1);
+  EXPECT_EQ(nested.value, 42);
+  EXPECT_TRUE(nested.same_session);
+  EXPECT_EQ(server_module_messages() - before, 1) << "only the outer call asks for a session";
+  EXPECT_TRUE(session_stack_is_empty());
+}
+
+// A server of product 1 is a peer of the second type: once its module has
+// told its comm version (2) after the first call, which negotiates and so
+// learns where the server takes requests, each further call makes a
+// session of its own and goes straight to the server, whose module hears
+// nothing of it. The server serves calls that come without a session
+// request while the file "v1" is there.
+TEST_F(EngineCalls, ServerOfTheSecondTypeNegotiatesOnlyTheFirstCall) {
+  conntest::write_file_whole(files_->file("v1"), "on");
+  ASSERT_EQ(wait_for("v1.mode", "2"), "2");
+  // A new peer on the module's address would be this one again.
+  invalidate_peer(server_);
+  rpc_table_entry* entry = get_rpc_table_entry16(1);
+  std::strcpy(entry->servers[2].host, "127.0.0.1");
+  entry->servers[2].program = server_mm_.rpcnum;
+  entry->servers[2].state = 1;
+  peer_handle peer = kNoPeer;
+  ASSERT_EQ(readd_rpc_server(1, 2, &peer), 1);
+  EXPECT_EQ(peer_type2_comm_v2(peer), 0) << "its comm version is not known yet";
+  const size_t sessions_before = server_sessions().size();
+  struct Case {
+    const char* name;
+    int argument;
+    int want_messages;
+  };
+  const Case cases[] = {
+      {"first call: a session request", 5, 1},
+      {"second call: none", 6, 0},
+      {"third call: none", 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = server_module_messages();
+    int argument = c.argument, answer = -1;
+    client_to_server_in16 header{};
+    header.function_code = 5;
+    header.record = &argument;
+    client_to_server_out16 result{};
+    result.record = &answer;
+    EXPECT_EQ(call_server(1, server_mm_.rpcnum, 5, &header, &result, 0), 1);
+    EXPECT_EQ(answer, c.argument + 100);
+    EXPECT_EQ(server_module_messages() - before, c.want_messages);
+    EXPECT_EQ(peer_type2_comm_v2(peer), 1);
+    EXPECT_TRUE(session_stack_is_empty());
+  }
+  // Each call ends its session: the next one makes a new one.
+  const std::vector<std::string> sessions = server_sessions();
+  ASSERT_EQ(sessions.size(), sessions_before + 3);
+  EXPECT_NE(sessions[sessions_before + 1], sessions[sessions_before + 2]);
+  EXPECT_NE(sessions[sessions_before + 1], "none");
+  std::filesystem::remove(files_->file("v1"));
+  EXPECT_EQ(wait_for("v1.mode", "1"), "1");
+  entry->servers[2] = {};
+  invalidate_peer(peer);
+  rpc_callers_reset();
 }
 
 // A peer that sends part of a record and stops delays nobody: with such a
