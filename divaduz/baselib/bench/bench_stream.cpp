@@ -230,6 +230,20 @@ void htonl_memcpy(const int32_t* values, char* out) {
   }
 }
 
+// The htonl loop that also writes its position to memory after every value
+// and never reads it back: the least a per-value writer onto a stream buffer
+// does, whose position is the buffer's state between calls. A loop with a
+// call in it (the full-area fallback) cannot keep that store out of it.
+char* htonl_memcpy_position_stored(const int32_t* values, char* out, char* volatile* position) {
+  for (int i = 0; i < kInts; ++i) {
+    const uint32_t v = winsock::htonl(static_cast<uint32_t>(values[i]));
+    std::memcpy(out, &v, 4);
+    out += 4;
+    *position = out;
+  }
+  return *position;
+}
+
 // A plain std::streambuf whose put area is one array: nothing of ours.
 class ArrayPutArea : public std::streambuf {
  public:
@@ -290,6 +304,11 @@ void check_ints() {
     ArrayPutArea plain(4 * static_cast<size_t>(kInts));
     put_area_ints(int_values().data(), &plain);
     if (plain.Written() != expected) stop("ints (put area)");
+    std::string stored(expected.size(), '\0');
+    char* volatile position = nullptr;
+    if (htonl_memcpy_position_stored(int_values().data(), stored.data(), &position) != stored.data() + stored.size() ||
+        stored != expected)
+      stop("ints (position stored)");
     rtlcore_release();
     return true;
   }();
@@ -398,6 +417,19 @@ void BM_Ints_htonl_memcpy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kInts);
 }
 BENCHMARK(BM_Ints_htonl_memcpy)->Unit(benchmark::kMillisecond);
+
+void BM_Ints_htonl_memcpy_position_stored(benchmark::State& state) {
+  check_ints();
+  std::vector<char> out(4 * static_cast<size_t>(kInts));
+  char* volatile position = nullptr;
+  const int32_t* values = int_values().data();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(htonl_memcpy_position_stored(values, out.data(), &position));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kInts);
+}
+BENCHMARK(BM_Ints_htonl_memcpy_position_stored)->Unit(benchmark::kMillisecond);
 
 void BM_Ints_streambuf_put_area(benchmark::State& state) {
   check_ints();
