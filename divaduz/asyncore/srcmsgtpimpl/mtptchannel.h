@@ -194,7 +194,11 @@ class btkMsgTChannelImpl : public btkMtpChannel<btkMsgTChannelImpl>, public btkM
   // fetches) must read on meanwhile, or two ends writing at once stall
   // each other: it takes neither the channel's lock nor write_lock_, only
   // read_lock_, names_lock_, proxy_lock_, and briefly the connection's own
-  // lock and the proxy's queue, which no writer holds across a blocking call.
+  // lock, the side-band tables and the proxy's queue, which no writer holds
+  // across a blocking call (the connection's close waits under its lock for
+  // a write under way; a retired link closes it only after taking its sink,
+  // the reader, away).
+  // A side-band message read waits for the far side's tunnel alone.
   btkSockConnection* connection_;
   btkMtpLinkSink* link_;
   // The two peers' instances, for the reader's side-band fetches: the own

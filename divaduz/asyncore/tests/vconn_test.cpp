@@ -540,6 +540,19 @@ class MtVConnProtocol : public testing::Test {
     return a;
   }
 
+  // A virtual connection from a new client peer of the name to svc over
+  // the link, answered on the requester's proxy: the peer (released by the
+  // test), or null when it was not accepted.
+  btkMsgPeer* OpenVirtual(const std::string& name, btkMsgPeer* svc, VcRequester& requester) {
+    btkMsgPeer* from = vc_peer(name.c_str(), "cliinst");
+    btkMsgEnvelope* open = btkMsgVConnect(from, svc, false, nullptr, 0);
+    const bool sent = client_->RequestVConnect(open, requester.proxy) == 0;
+    open->Release();
+    if (sent && requester.recorder->Saw(BTK_MTP_EV_VACK)) return from;
+    from->Release();
+    return nullptr;
+  }
+
   btkMsgTransportImpl* t_ = nullptr;
   btkMsgPeer* server_peer_ = nullptr;
   std::string server_address_;
@@ -763,11 +776,8 @@ TEST_F(MtVConnProtocol, ManySendersKeepTheirOrderOverOneLink) {
   btkMsgPeer* senders[kSenders] = {};
   VcRequester requesters[kSenders];
   for (int k = 0; k < kSenders; ++k) {
-    senders[k] = vc_peer(("vcp-sender-" + std::to_string(k)).c_str(), "cliinst");
-    btkMsgEnvelope* open = btkMsgVConnect(senders[k], svc, false, nullptr, 0);
-    ASSERT_EQ(client_->RequestVConnect(open, requesters[k].proxy), 0);
-    open->Release();
-    ASSERT_TRUE(requesters[k].recorder->Saw(BTK_MTP_EV_VACK)) << "sender " << k;
+    senders[k] = OpenVirtual("vcp-sender-" + std::to_string(k), svc, requesters[k]);
+    ASSERT_NE(senders[k], nullptr) << "sender " << k;
   }
   btkMsgVChannel* ends[kSenders] = {};
   VcChannelEvents events[kSenders];
@@ -851,6 +861,27 @@ SOCKET vc_small_buffers(btkMsgTChannelImpl* ch) {
   return socket;
 }
 
+// size bytes of fill headed by side, writer and number, which the checks read back.
+std::string vc_headed(size_t size, char fill, int side, int writer, int i) {
+  std::string s(size, fill);
+  const int head[3] = {side, writer, i};
+  std::memcpy(s.data(), head, sizeof head);
+  return s;
+}
+
+// Writers on both sides at once, each making write(side, writer, i) calls
+// until one fails.
+std::vector<std::thread> vc_write_both_ways(int writers, int each, const std::function<bool(int, int, int)>& write) {
+  std::vector<std::thread> threads;
+  for (int side = 0; side < 2; ++side)
+    for (int w = 0; w < writers; ++w)
+      threads.emplace_back([=, &write] {
+        for (int i = 0; i < each; ++i)
+          if (!write(side, w, i)) return;
+      });
+  return threads;
+}
+
 }  // namespace
 
 // Both ends write large messages at once over small socket buffers: each
@@ -878,18 +909,12 @@ TEST_F(MtVConnProtocol, BothEndsWritingAtOnceDoNotStallEachOther) {
   // and number first.
   const size_t size = BTK_MTP_JUMBO_MSG_SIZE > 64 ? static_cast<size_t>(BTK_MTP_JUMBO_MSG_SIZE) - 64 : 4000;
   auto payload = [&](int side, int writer, int i) {
-    std::string s(size, static_cast<char>('a' + side));
-    const int head[3] = {side, writer, i};
-    std::memcpy(s.data(), head, sizeof head);
-    return s;
+    return vc_headed(size, static_cast<char>('a' + side), side, writer, i);
   };
-  std::vector<std::thread> writers;
-  for (int k = 0; k < 2; ++k)
-    for (int w = 0; w < kWriters; ++w)
-      writers.emplace_back([&, k, w] {
-        for (int i = 0; i < kEach; ++i)
-          if (!vc_send(ends[k], payload(k, w, i))) return;
-      });
+  const std::function<bool(int, int, int)> write = [&](int side, int w, int i) {
+    return vc_send(ends[side], payload(side, w, i));
+  };
+  std::vector<std::thread> writers = vc_write_both_ways(kWriters, kEach, write);
   bool arrived = true;
   for (int k = 0; k < 2; ++k) arrived = arrived && counts[k].WaitFor(kWriters * kEach);
   if (!arrived) {
@@ -954,11 +979,8 @@ TEST_F(MtVConnProtocol, SideBandBothWaysDoesNotStallTheLink) {
     }
   } release{ends, senders, carrier, a, svc};
   for (int k = 0; k < kPairs; ++k) {
-    senders[k] = vc_peer(("vcp-sideband-" + std::to_string(k)).c_str(), "cliinst");
-    btkMsgEnvelope* open = btkMsgVConnect(senders[k], svc, false, nullptr, 0);
-    ASSERT_EQ(client_->RequestVConnect(open, requesters[k].proxy), 0);
-    open->Release();
-    ASSERT_TRUE(requesters[k].recorder->Saw(BTK_MTP_EV_VACK)) << "pair " << k;
+    senders[k] = OpenVirtual("vcp-sideband-" + std::to_string(k), svc, requesters[k]);
+    ASSERT_NE(senders[k], nullptr) << "pair " << k;
     // Made as a V-connector makes it on VACK: the requesting proxy becomes the channel's.
     ends[0][k] = new btkMsgVChannel(kVcOwnThreads, svc, senders[k], carrier, requesters[k].proxy, false, nullptr, 0);
   }
@@ -978,18 +1000,12 @@ TEST_F(MtVConnProtocol, SideBandBothWaysDoesNotStallTheLink) {
   // buffers between the side-band ones.
   const size_t jumbo = BTK_MTP_JUMBO_MSG_SIZE > 0 ? static_cast<size_t>(BTK_MTP_JUMBO_MSG_SIZE) : 4096;
   auto payload = [&](int side, int pair, int i) {
-    std::string s(i % 4 == 3 ? jumbo + 512 : 1024, static_cast<char>('a' + side * kPairs + pair));
-    const int head[3] = {side, pair, i};
-    std::memcpy(s.data(), head, sizeof head);
-    return s;
+    return vc_headed(i % 4 == 3 ? jumbo + 512 : 1024, static_cast<char>('a' + side * kPairs + pair), side, pair, i);
   };
-  std::vector<std::thread> writers;
-  for (int side = 0; side < 2; ++side)
-    for (int k = 0; k < kPairs; ++k)
-      writers.emplace_back([&, side, k] {
-        for (int i = 0; i < kEach; ++i)
-          if (!vc_send(ends[side][k], payload(side, k, i))) return;
-      });
+  const std::function<bool(int, int, int)> write = [&](int side, int pair, int i) {
+    return vc_send(ends[side][pair], payload(side, pair, i));
+  };
+  std::vector<std::thread> writers = vc_write_both_ways(kPairs, kEach, write);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
   bool arrived = true;
   for (auto& side : events)
