@@ -303,7 +303,11 @@ void btkMtpLinkSink::OnFinished(btkConnectionImpl*) { Forward(kFinished); }
 
 btkMsgTChannelImpl::btkMsgTChannelImpl(void* owner, btkSockConnection* connection, btkMtpLinkSink* link,
                                        btkMsgPeer* remote, btkMsgPeer* local, const void* user_data, int length)
-    : btkMtpChannel(owner, remote, local, user_data, length), connection_(connection), link_(link) {
+    : btkMtpChannel(owner, remote, local, user_data, length),
+      connection_(connection),
+      link_(link),
+      own_instance_(btk_mtp_instance_of(local != nullptr ? local->Url().Text() : "")),
+      far_instance_(btk_mtp_instance_of(remote != nullptr ? remote->Url().Text() : "")) {
   connection_->AddRef();
   // Until the channel is finished its proxy holds it.
   proxy_ = tch_proxy_for(this);
@@ -540,13 +544,14 @@ int btkMsgTChannelImpl::DoShutdown() {
 
 bool btkMsgTChannelImpl::FetchSideBand(btkSockConnection* from, btkMsgEnvelope* envelope) {
   std::string to = btk_mtp_instance_of(envelope->Destination() != nullptr ? envelope->Destination()->Url().Text() : "");
-  Lock();
-  std::string mine = btk_mtp_instance_of(local_ != nullptr ? local_->Url().Text() : "");
-  std::string theirs = btk_mtp_instance_of(remote_ != nullptr ? remote_->Url().Text() : "");
-  Unlock();
-  if (to != "server" && to != mine) return true;  // another process's: stays a request
+  if (to != "server" && to != own_instance_) return true;  // another process's: stays a request
   std::string source = btk_mtp_instance_of(envelope->Source() != nullptr ? envelope->Source()->Url().Text() : "");
-  if (source == "server" || source.empty()) source = theirs;
+  if (source == "server" || source.empty()) {
+    // Not under the channel's lock: a writer may hold it until the far
+    // side reads, and the far side may be waiting for this reader.
+    std::lock_guard<std::mutex> names(names_lock_);
+    source = far_instance_;
+  }
   btkIStream* in = nullptr;
   const int size = envelope->GetMessageSize();
   btkString request = envelope->SideBandRequest();
@@ -801,6 +806,8 @@ void btkMsgTChannelImpl::Adopt(btkSockConnection* connection, btkMtpLinkSink* li
     link_ = link;
     old_remote = remote_;
     remote_ = remote;
+    std::lock_guard<std::mutex> names(names_lock_);
+    far_instance_ = btk_mtp_instance_of(remote != nullptr ? remote->Url().Text() : "");
   }
   Unlock();
   if (old_remote != nullptr) old_remote->Release();

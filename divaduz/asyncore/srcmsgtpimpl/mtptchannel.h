@@ -186,8 +186,27 @@ class btkMsgTChannelImpl : public btkMtpChannel<btkMsgTChannelImpl>, public btkM
   bool CanClose() override;
   bool CanFinish() override;
 
+  // The order of the locks. A writer takes the channel's lock (Lock(),
+  // held across a write by the V-channels' data, Announce, the control
+  // envelopes, the shutdown and the recovery), then write_lock_, then the
+  // connection's send lock, which stays held while send() waits for the
+  // far side to read. The socket's reader (LinkInput and its side-band
+  // fetches) must read on meanwhile, or two ends writing at once stall
+  // each other: it takes neither the channel's lock nor write_lock_, only
+  // read_lock_, names_lock_, proxy_lock_, and briefly the connection's own
+  // lock, the side-band tables and the proxy's queue, which no writer holds
+  // across a blocking call (the connection's close waits under its lock for
+  // a write under way; a retired link closes it only after taking its sink,
+  // the reader, away).
+  // A side-band message read waits for the far side's tunnel alone.
   btkSockConnection* connection_;
   btkMtpLinkSink* link_;
+  // The two peers' instances, for the reader's side-band fetches: the own
+  // one never changes, the far one only when a new connection is adopted
+  // (under names_lock_, a leaf lock).
+  const std::string own_instance_;
+  std::mutex names_lock_;
+  std::string far_instance_;
   std::map<std::string, btkMsgEnvelope*> announcements_;
   std::mutex proxy_lock_;  // guards proxy_ alone: never held while taking another lock
   btkEvProxyHandler* proxy_ = nullptr;

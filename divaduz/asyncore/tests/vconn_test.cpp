@@ -120,6 +120,15 @@ struct VcChannelEvents : btkMsgVChannel::EventSink {
     ++inputs;
     input.notify_all();
   }
+  int Inputs() {
+    std::lock_guard<std::mutex> hold(lock);
+    return inputs;
+  }
+  // Until count messages were announced; false when the hang guard ran out.
+  bool WaitForInputs(int count, std::chrono::steady_clock::time_point until) {
+    std::unique_lock<std::mutex> hold(lock);
+    return input.wait_until(hold, until, [&] { return inputs >= count; });
+  }
   // The next message, waiting for input rather than polling; the bound
   // only guards a hang.
   std::string Receive(btkMsgVChannel* ch, int ms = 120000) {
@@ -531,6 +540,19 @@ class MtVConnProtocol : public testing::Test {
     return a;
   }
 
+  // A virtual connection from a new client peer of the name to svc over
+  // the link, answered on the requester's proxy: the peer (released by the
+  // test), or null when it was not accepted.
+  btkMsgPeer* OpenVirtual(const std::string& name, btkMsgPeer* svc, VcRequester& requester) {
+    btkMsgPeer* from = vc_peer(name.c_str(), "cliinst");
+    btkMsgEnvelope* open = btkMsgVConnect(from, svc, false, nullptr, 0);
+    const bool sent = client_->RequestVConnect(open, requester.proxy) == 0;
+    open->Release();
+    if (sent && requester.recorder->Saw(BTK_MTP_EV_VACK)) return from;
+    from->Release();
+    return nullptr;
+  }
+
   btkMsgTransportImpl* t_ = nullptr;
   btkMsgPeer* server_peer_ = nullptr;
   std::string server_address_;
@@ -754,11 +776,8 @@ TEST_F(MtVConnProtocol, ManySendersKeepTheirOrderOverOneLink) {
   btkMsgPeer* senders[kSenders] = {};
   VcRequester requesters[kSenders];
   for (int k = 0; k < kSenders; ++k) {
-    senders[k] = vc_peer(("vcp-sender-" + std::to_string(k)).c_str(), "cliinst");
-    btkMsgEnvelope* open = btkMsgVConnect(senders[k], svc, false, nullptr, 0);
-    ASSERT_EQ(client_->RequestVConnect(open, requesters[k].proxy), 0);
-    open->Release();
-    ASSERT_TRUE(requesters[k].recorder->Saw(BTK_MTP_EV_VACK)) << "sender " << k;
+    senders[k] = OpenVirtual("vcp-sender-" + std::to_string(k), svc, requesters[k]);
+    ASSERT_NE(senders[k], nullptr) << "sender " << k;
   }
   btkMsgVChannel* ends[kSenders] = {};
   VcChannelEvents events[kSenders];
@@ -829,11 +848,38 @@ struct VcInputCount : btkMsgTChannelImpl::EventSink {
   }
 };
 
-SOCKET vc_socket_of(btkMsgTChannelImpl* ch) {
+// The channel's socket with small buffers, which fill at once; a receive
+// buffer much smaller would hold TCP itself back (its window never reopens
+// by a segment). INVALID_SOCKET when they cannot be set.
+SOCKET vc_small_buffers(btkMsgTChannelImpl* ch) {
   btkSockConnection* connection = ch->CurrentConnection();
   const auto socket = static_cast<SOCKET>(connection->Stream().Socket()->Handle());
   connection->Release();
+  for (auto [option, bytes] : {std::pair{SO_SNDBUF, 16384}, std::pair{SO_RCVBUF, 32768}})
+    if (winsock::setsockopt(socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&bytes), sizeof bytes) != 0)
+      return INVALID_SOCKET;
   return socket;
+}
+
+// size bytes of fill headed by side, writer and number, which the checks read back.
+std::string vc_headed(size_t size, char fill, int side, int writer, int i) {
+  std::string s(size, fill);
+  const int head[3] = {side, writer, i};
+  std::memcpy(s.data(), head, sizeof head);
+  return s;
+}
+
+// Writers on both sides at once, each making write(side, writer, i) calls
+// until one fails.
+std::vector<std::thread> vc_write_both_ways(int writers, int each, const std::function<bool(int, int, int)>& write) {
+  std::vector<std::thread> threads;
+  for (int side = 0; side < 2; ++side)
+    for (int w = 0; w < writers; ++w)
+      threads.emplace_back([=, &write] {
+        for (int i = 0; i < each; ++i)
+          if (!write(side, w, i)) return;
+      });
+  return threads;
 }
 
 }  // namespace
@@ -856,30 +902,19 @@ TEST_F(MtVConnProtocol, BothEndsWritingAtOnceDoNotStallEachOther) {
   SOCKET sockets[2] = {};
   for (int k = 0; k < 2; ++k) {
     ASSERT_TRUE(ends[k]->SetEventSink(&counts[k], false, nullptr));
-    // Small socket buffers fill at once; a receive buffer much smaller
-    // would hold TCP itself back (its window never reopens by a segment).
-    sockets[k] = vc_socket_of(ends[k]);
-    for (auto [option, bytes] : {std::pair{SO_SNDBUF, 16384}, std::pair{SO_RCVBUF, 32768}})
-      ASSERT_EQ(winsock::setsockopt(sockets[k], SOL_SOCKET, option, reinterpret_cast<const char*>(&bytes),
-                                    sizeof bytes),
-                0);
+    sockets[k] = vc_small_buffers(ends[k]);
+    ASSERT_NE(sockets[k], INVALID_SOCKET);
   }
   // Just below the size that would go over a side-band stream: side, writer
   // and number first.
   const size_t size = BTK_MTP_JUMBO_MSG_SIZE > 64 ? static_cast<size_t>(BTK_MTP_JUMBO_MSG_SIZE) - 64 : 4000;
   auto payload = [&](int side, int writer, int i) {
-    std::string s(size, static_cast<char>('a' + side));
-    const int head[3] = {side, writer, i};
-    std::memcpy(s.data(), head, sizeof head);
-    return s;
+    return vc_headed(size, static_cast<char>('a' + side), side, writer, i);
   };
-  std::vector<std::thread> writers;
-  for (int k = 0; k < 2; ++k)
-    for (int w = 0; w < kWriters; ++w)
-      writers.emplace_back([&, k, w] {
-        for (int i = 0; i < kEach; ++i)
-          if (!vc_send(ends[k], payload(k, w, i))) return;
-      });
+  const std::function<bool(int, int, int)> write = [&](int side, int w, int i) {
+    return vc_send(ends[side], payload(side, w, i));
+  };
+  std::vector<std::thread> writers = vc_write_both_ways(kWriters, kEach, write);
   bool arrived = true;
   for (int k = 0; k < 2; ++k) arrived = arrived && counts[k].WaitFor(kWriters * kEach);
   if (!arrived) {
@@ -904,6 +939,95 @@ TEST_F(MtVConnProtocol, BothEndsWritingAtOnceDoNotStallEachOther) {
       ++next[w];
     }
   }
+}
+
+// Both ends of several virtual connections write at once over small socket
+// buffers, every fourth message over a side-band stream: a reader fetching
+// one must not wait for its own side's writer, blocked until the far side
+// reads in turn.
+TEST_F(MtVConnProtocol, SideBandBothWaysDoesNotStallTheLink) {
+  constexpr int kPairs = 3, kEach = 200;
+  btkMsgPeer* svc = vc_peer("vcp-sideband", "srvinst");
+  VcAcceptEvents served;
+  btkChannelAcceptorImpl* a = Serve(svc, &served);
+  btkEvProxyHandler* carrier = client_->OwnProxy();
+  ASSERT_NE(carrier, nullptr);
+  VcRequester requesters[kPairs];
+  btkMsgPeer* senders[kPairs] = {};
+  VcChannelEvents events[2][kPairs];
+  btkMsgVChannel* ends[2][kPairs] = {};  // the client's ends, the acceptor's
+  // The channels go first, however the test ends: their sinks are the events.
+  struct Ends {
+    btkMsgVChannel* (&ends)[2][kPairs];
+    btkMsgPeer* (&senders)[kPairs];
+    btkEvProxyHandler* carrier;
+    btkChannelAcceptorImpl* a;
+    btkMsgPeer* svc;
+    ~Ends() {
+      for (auto& side : ends)
+        for (btkMsgVChannel*& end : side)
+          if (end != nullptr) {
+            end->Close();
+            vc_drop(end);
+          }
+      for (btkMsgPeer* p : senders)
+        if (p != nullptr) p->Release();
+      carrier->Release();
+      a->Cancel();
+      vc_drop(a);
+      svc->Release();
+    }
+  } release{ends, senders, carrier, a, svc};
+  for (int k = 0; k < kPairs; ++k) {
+    senders[k] = OpenVirtual("vcp-sideband-" + std::to_string(k), svc, requesters[k]);
+    ASSERT_NE(senders[k], nullptr) << "pair " << k;
+    // Made as a V-connector makes it on VACK: the requesting proxy becomes the channel's.
+    ends[0][k] = new btkMsgVChannel(kVcOwnThreads, svc, senders[k], carrier, requesters[k].proxy, false, nullptr, 0);
+  }
+  for (int k = 0; k < kPairs; ++k) {
+    btkLinkImpl* made = nullptr;
+    ASSERT_TRUE(zvt::eventually([&] { return a->AcceptChannel(&made) == 0; })) << "accepted " << k;
+    auto* end = static_cast<btkMsgVChannel*>(made);
+    const int index = end->GetRemotePeer()->GetName(nullptr)[std::strlen("vcp-sideband-")] - '0';
+    ASSERT_TRUE(index >= 0 && index < kPairs && ends[1][index] == nullptr) << index;
+    ends[1][index] = end;
+  }
+  for (int side = 0; side < 2; ++side)
+    for (int k = 0; k < kPairs; ++k) ASSERT_TRUE(ends[side][k]->SetEventSink(&events[side][k], false, nullptr));
+  SOCKET sockets[2] = {vc_small_buffers(client_), vc_small_buffers(server_)};
+  ASSERT_TRUE(sockets[0] != INVALID_SOCKET && sockets[1] != INVALID_SOCKET);
+  // Side, pair and number first; the small ones fill the link's socket
+  // buffers between the side-band ones.
+  const size_t jumbo = BTK_MTP_JUMBO_MSG_SIZE > 0 ? static_cast<size_t>(BTK_MTP_JUMBO_MSG_SIZE) : 4096;
+  auto payload = [&](int side, int pair, int i) {
+    return vc_headed(i % 4 == 3 ? jumbo + 512 : 1024, static_cast<char>('a' + side * kPairs + pair), side, pair, i);
+  };
+  const std::function<bool(int, int, int)> write = [&](int side, int pair, int i) {
+    return vc_send(ends[side][pair], payload(side, pair, i));
+  };
+  std::vector<std::thread> writers = vc_write_both_ways(kPairs, kEach, write);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+  bool arrived = true;
+  for (auto& side : events)
+    for (VcChannelEvents& e : side) arrived = arrived && e.WaitForInputs(kEach, until);
+  if (!arrived) {
+    // Stalled: break both links so that the blocked writes return.
+    for (SOCKET socket : sockets) winsock::shutdown(socket, SD_BOTH);
+  }
+  for (std::thread& w : writers) w.join();
+  ASSERT_TRUE(arrived) << "stalled: " << events[0][0].Inputs() << " and " << events[1][0].Inputs() << " of "
+                       << kEach << " arrived on the first pair";
+  // Each end got its partner's messages whole and in order.
+  for (int side = 0; side < 2; ++side)
+    for (int k = 0; k < kPairs; ++k)
+      for (int i = 0; i < kEach; ++i) {
+        btkMsgEnvelope* e = nullptr;
+        ASSERT_EQ(ends[side][k]->ReceiveEnvelope(&e), 0) << "side " << side << ", pair " << k << ", message " << i;
+        const std::string got = vc_bytes(e);
+        e->Release();
+        ASSERT_TRUE(got == payload(1 - side, k, i))
+            << "side " << side << ", pair " << k << ", message " << i << ": " << got.size() << " bytes";
+      }
 }
 
 namespace {
