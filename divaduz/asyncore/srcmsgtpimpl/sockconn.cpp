@@ -489,7 +489,8 @@ void btkSockConnection::DetachEventHandler() {
 
 void btkSockConnection::SelectEvents(bool on) {
   SOCKET s = socket_of(stream_);
-  if (socket_event_ == nullptr || s == INVALID_SOCKET) return;
+  // A shut socket is not watched again: it closes once its reader leaves.
+  if (socket_event_ == nullptr || s == INVALID_SOCKET || (on && shut_)) return;
   WSAEventSelect(s, socket_event_, on ? kInputEvents : 0);
   selected_ = on;
   if (!on) BlockWrites();
@@ -519,7 +520,7 @@ void btkSockConnection::Activate() {
 btkSockConnection::Peek btkSockConnection::TryRead() {
   SOCKET s = socket_of(stream_);
   xsocketbuf* buffer = in_stream_.Buffer();
-  if (s == INVALID_SOCKET || !stream_.IsOpen() || buffer == nullptr) return Peek::kEnded;
+  if (s == INVALID_SOCKET || !stream_.IsOpen() || shut_ || buffer == nullptr) return Peek::kEnded;
   // What the reader's buffer holds; only the socket itself is asked beyond it.
   if (buffer->in_avail() > 0) return Peek::kData;
   if (stream_.Socket()->Wait(btkTimeVal{0, 0}, BTK_WAIT_READ) != BTK_WAIT_READY) return Peek::kNothing;
@@ -589,7 +590,7 @@ int btkSockConnection::NetworkReader() {
         Unlock();
         bool room = pipe_.WaitForRoom();
         Lock();
-        if (!room || !stream_.IsOpen() || State() < BTK_COMM_IN_PROGRESS || reader_ == nullptr) break;
+        if (!room || !Writable() || State() < BTK_COMM_IN_PROGRESS || reader_ == nullptr) break;
         buffered = buffer != nullptr ? buffer->in_avail() : 0;
       }
       // The bytes go straight into the pipe; into the scratch chunk (and
@@ -655,7 +656,7 @@ void btkSockConnection::Transmit(btkSockOSubStream* message) {
     // Not under the connection's lock: a blocked send must leave the
     // socket's reader free, or two ends writing at once stall each other.
     std::lock_guard<std::mutex> one(send_lock_);
-    ok = stream_.IsOpen() && !stream_.Failed();
+    ok = Writable() && !stream_.Failed();
     if (ok) {
       memory.Seek(0, std::ios_base::in);
       // The message goes out of its own memory; a copy only when it cannot.
@@ -685,7 +686,7 @@ bool btkSockConnection::BeginWrite() {
   Lock();
   // The socket stays selected: a reader waiting for it runs once the lock is free.
   if (Activations() > 0) BlockWrites();
-  const bool open = stream_.IsOpen();
+  const bool open = Writable();
   Unlock();
   return open;
 }
@@ -710,7 +711,7 @@ int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideb
   }
   if (!BeginWrite()) return 225;
   std::lock_guard<std::mutex> one(send_lock_);
-  if (!stream_.IsOpen()) return 225;
+  if (!Writable()) return 225;
   if (length < 0) {
     stream_.CopyFrom(*source);
   } else {
@@ -735,8 +736,9 @@ int btkSockConnection::OpenIStream(btkIStream** out, const char* name, const cha
   if (HandlerMode() == 1) {
     Lock();
     Peek peek = TryRead();
-    Unlock();
     status = peek == Peek::kEnded ? 226 : peek == Peek::kNothing ? 166 : 0;
+    if (status == 0) ++direct_reads_;
+    Unlock();
     if (status == 0) *out = &in_stream_;
   } else if (pipe_.Unread() > 0) {
     // Not under the lock: the network reader may hold it, waiting for room.
@@ -777,6 +779,11 @@ void btkSockConnection::CloseIStream(btkIStream* stream) {
   if (stream == nullptr) return;
   // The connection's own streams are known without asking the side-band
   // layer (a cast per message on the steady path).
+  if (stream == &in_stream_) {
+    Lock();
+    if (--direct_reads_ == 0 && shut_) CloseSocket();
+    Unlock();
+  }
   if (stream == &input_ || stream == &in_stream_ || !btk_sideband_close_input(stream)) Release();
 }
 
@@ -787,16 +794,28 @@ void btkSockConnection::Fail(void* arg) {
   Unlock();
 }
 
+void btkSockConnection::CloseSocket() {
+  btk_stream_close(&in_stream_);  // before the socket it reads goes
+  // A write under way finishes first; its writer takes no other lock.
+  std::lock_guard<std::mutex> one(send_lock_);
+  btk_stream_close(&stream_);
+}
+
 int btkSockConnection::DoShutdown() {
   Unuse();
   Lock();
   btkEvBaseEvent* reader = reader_;
   if (reader != nullptr) btkEvStop(reader);
-  btk_stream_close(&in_stream_);  // before the socket it reads goes
-  {
-    // A write under way finishes first; its writer takes no other lock.
+  if (direct_reads_ == 0) {
+    CloseSocket();
+  } else if (!shut_) {
+    // A reader inside a read of the socket uses its buffer and socket
+    // without the lock: the shutdown ends that read (and tells the peer
+    // now), the reader closes the socket when it leaves.
     std::lock_guard<std::mutex> one(send_lock_);
-    btk_stream_close(&stream_);
+    const SOCKET s = socket_of(stream_);
+    if (s != INVALID_SOCKET) winsock::shutdown(s, SD_BOTH);
+    shut_ = true;
   }
   btk_sideband_stop(sideband_);
   Unlock();

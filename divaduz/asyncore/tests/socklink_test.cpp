@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -20,6 +22,7 @@
 #include "asyncore/btksockconn.h"
 #include "asyncore/btksocktp.h"
 #include "asyncore/btkthr.h"
+#include "plat/thread.h"
 #include "plat/winsock.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
@@ -1121,6 +1124,71 @@ TEST_F(SockConnections, ADirectReaderAndWritersUseOneConnectionAtOnce) {
   EXPECT_TRUE(arrived == written) << "the writers' messages arrive whole";
   Finish(client);
   ASSERT_TRUE(zvt::eventually([&] { return reader.closing.load() == 1; }));
+  Finish(server);
+}
+
+// Whether the thread waits in a system call on the socket (its first
+// argument), as the kernel shows it.
+bool waits_on(DWORD thread, SOCKET socket) {
+  std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  std::string number, first;
+  if (!(in >> number >> first) || number == "running" || number == "-1") return false;
+  return std::strtoull(first.c_str(), nullptr, 16) == socket;
+}
+
+// A direct reader that takes a counted record in two halves: it names its
+// thread once the first half is in, then waits for the second.
+struct HalfReader : btkConnectionImpl::EventSink {
+  std::atomic<DWORD> thread{0};
+  std::atomic<bool> done{false}, failed{false};
+  std::atomic<int> rest_read{-1};
+  int OnInput(btkConnectionImpl* c, void*) override {
+    if (thread.load() != 0) return 0;
+    auto* conn = static_cast<btkSockConnection*>(c);
+    btkIStream* in = nullptr;
+    if (conn->OpenIStream(&in, nullptr, nullptr) != 0) return 0;
+    int32_t n = 0;
+    in->GetInt(n);
+    std::string half(static_cast<size_t>(n / 2), '\0');
+    in->Read(&half[0], n / 2);
+    thread = GetCurrentThreadId();
+    std::string rest(static_cast<size_t>(n - n / 2), '\0');
+    rest_read = in->Read(&rest[0], n - n / 2);
+    failed = in->HasError();
+    conn->CloseIStream(in);
+    done = true;
+    return 0;
+  }
+};
+
+TEST_F(SockConnections, ACloseWhileTheDirectReaderWaitsMidRecordEndsItsRead) {
+  btkSockConnection *client = nullptr, *server = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Connect(&client, &server));
+  HalfReader reader;
+  ConnectionEvents client_events;
+  SinkRemoved reader_goes(server), client_events_go(client);
+  ASSERT_TRUE(server->SetEventSink(&reader, true, nullptr));
+  ASSERT_TRUE(client->SetEventSink(&client_events, false, nullptr));
+  const SOCKET socket = static_cast<SOCKET>(server->Stream().Socket()->Handle());
+  constexpr int kHalf = 4000;
+  const std::string record = pattern(2 * kHalf, 5);
+  btkSockOSubStream* out = nullptr;
+  ASSERT_EQ(client->OpenOStream(&out, false, nullptr, nullptr, false, 0), 0);
+  out->Stream().PutInt(2 * kHalf);
+  out->Stream().Write(record.data(), kHalf);
+  out->Release();
+  ASSERT_TRUE(zvt::eventually([&] { return reader.thread.load() != 0 && waits_on(reader.thread, socket); }));
+  // Closed from here while the reader waits inside the socket; the rest
+  // of the record comes only after.
+  EXPECT_EQ(server->Close(), 0);
+  send_message(client, record.substr(kHalf));
+  ASSERT_TRUE(zvt::eventually([&] { return reader.done.load(); })) << "the waiting read was not ended";
+  EXPECT_LT(reader.rest_read.load(), kHalf);
+  EXPECT_TRUE(reader.failed.load());
+  ASSERT_TRUE(zvt::eventually([&] { return client_events.closing.load() == 1; })) << "the peer is not told";
+  btkIStream* in = nullptr;
+  EXPECT_EQ(server->OpenIStream(&in, nullptr, nullptr), 226);
+  Finish(client);
   Finish(server);
 }
 

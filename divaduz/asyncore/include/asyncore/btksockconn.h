@@ -214,7 +214,9 @@ class btkSockConnection : public btkConnectionImpl {
  protected:
   void Activate() override;
   void Deactivate() override;
-  /// Drops a use and closes the socket: 0.
+  /// Drops a use and closes the socket: 0. While a reader of the socket
+  /// itself is inside a read, the socket is only shut down, which ends
+  /// that read; the last such reader to leave closes it.
   int DoShutdown() override;
   // The connection's face: OpenOStream, WriteBlock, OpenIStream, CloseIStream.
   int OpenRawOutputStream(OStream** out, bool sideband, const char* name, btkString* request, bool notify_when_sent,
@@ -237,6 +239,10 @@ class btkSockConnection : public btkConnectionImpl {
   std::streambuf* TakeMemory();
   /// Keeps the memory of a sent message for the next one.
   void KeepMemory(btkMemStream& memory);
+  /// Whether a writer may write now, under the send lock.
+  bool Writable() const { return stream_.IsOpen() && !shut_; }
+  /// Lets the socket and its reader's buffer go, under the lock.
+  void CloseSocket();
 
   btkEvHandler* bus_handler_ = nullptr;
   btkMemPipeBuf pipe_;
@@ -251,6 +257,12 @@ class btkSockConnection : public btkConnectionImpl {
   btkEvBaseEvent* reader_ = nullptr;
   std::atomic<bool> closed_{false};
   bool input_ended_ = false;
+  // Readers of in_stream_ between OpenIStream and CloseIStream, under the
+  // lock: the socket and the buffer they read stay until the last leaves.
+  int direct_reads_ = 0;
+  // Shut down, the close left to the last direct reader: written under
+  // the lock and the send lock, read under either.
+  bool shut_ = false;
   // Under the lock. While the direct reader hands the socket to its user,
   // selecting is only noted (wanted) and settled once at the end of its turn.
   bool selected_ = false;
