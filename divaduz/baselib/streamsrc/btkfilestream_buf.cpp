@@ -9,7 +9,10 @@
 //
 // Text mode reads through a get area of its own: runs of the file with
 // each CR LF turned into LF, the places of the dropped CRs kept so that the
-// position of any byte in the run is known exactly.
+// position of any byte in the run is known exactly, and a bit for each LF
+// so that lines are found without searching their bytes again.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -40,6 +43,31 @@ constexpr int kTextRun = 32 * 1024;
 constexpr char kTextEnd = 0x1A;
 // The largest single ReadFile or WriteFile.
 constexpr int64_t kIoPiece = int64_t{1} << 30;
+
+// Sets a bit for each LF of text[0, n) in bits, a word for 64 bytes, and
+// one in the word after the last so that a search for the next LF always
+// stops; tells whether a CR, or with end_byte a byte 1A, is among the
+// bytes. text must have room up to the next multiple of 64, which is
+// cleared.
+bool mark_lines(char* text, int n, uint64_t* bits, bool end_byte) {
+  const int words = (n + 63) / 64;
+  std::memset(text + n, 0, static_cast<size_t>(words * 64 - n));
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i end = _mm_set1_epi8(end_byte ? kTextEnd : '\r');
+  __m128i special = _mm_setzero_si128();
+  for (int w = 0; w < words; ++w) {
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + w * 64 + k * 16));
+      mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))} << (k * 16);
+      special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, end)));
+    }
+    bits[w] = mask;
+  }
+  bits[words] = 1;
+  return _mm_movemask_epi8(special) != 0;
+}
 
 struct Disposition {
   DWORD access;
@@ -141,6 +169,7 @@ btkFileBuf::~btkFileBuf() {
   Close();
   ReleaseCache();
   delete[] text_;
+  delete[] text_lines_;
   delete[] text_dropped_;
 }
 
@@ -411,9 +440,10 @@ bool btkFileBuf::FillText() {
   if (text_ == nullptr) {
     // Scratch that is always written before it is read: the manager's
     // cleared blocks would clear 96 KB for every text file opened.
-    text_ = new (std::nothrow) char[kTextRun];
+    text_ = new (std::nothrow) char[kTextRun + 64];
+    text_lines_ = new (std::nothrow) uint64_t[kTextRun / 64 + 2];
     text_dropped_ = new (std::nothrow) int32_t[kTextRun / 2 + 1];
-    if (text_ == nullptr || text_dropped_ == nullptr) return false;
+    if (text_ == nullptr || text_lines_ == nullptr || text_dropped_ == nullptr) return false;
   }
   for (;;) {
     const int64_t start = position_;
@@ -435,6 +465,14 @@ bool btkFileBuf::FillText() {
     file_pointer_ += got;
     const int n = have + static_cast<int>(got);
     if (n == 0) return false;
+    if (!mark_lines(text_, n, text_lines_, !device_)) {
+      // Nothing to translate: the run is the get area as read.
+      text_start_ = start;
+      text_dropped_count_ = 0;
+      position_ = start + n;
+      setg(text_, text_, text_ + n);
+      return true;
+    }
     // Unless the data ended, more may follow a CR at the very end.
     const bool more = got > 0;
     int j = 0;
@@ -474,6 +512,7 @@ bool btkFileBuf::FillText() {
         ++i;
       }
     }
+    mark_lines(text_, j, text_lines_, false);
     text_start_ = start;
     text_dropped_count_ = dropped;
     position_ = start + consumed;

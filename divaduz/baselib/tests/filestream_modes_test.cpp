@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "baselib/btkfilestream.h"
@@ -171,6 +172,97 @@ TEST_F(FileStreams, LineViewsAreTheLinesGetLineReads) {
   EXPECT_EQ(view, "third");
   EXPECT_FALSE(s.GetLineView(view));
   EXPECT_EQ(s.State(), BTK_STREAM_EOF);
+}
+
+// Views of text files over several runs against lines split by the test
+// itself: LF and CR LF ends, lone CRs, an LF on each side of the run and
+// index-word boundaries, a last line with and without its end, a file
+// shorter than a run. After every line the position is the file offset
+// after its end; views take turns with copied lines and seeks back.
+TEST_F(FileStreams, LineViewsFollowTheFileOverRuns) {
+  constexpr size_t kRun = 32 * 1024;
+  std::mt19937 rng(79);
+  auto random_lines = [&](size_t size, bool end) {
+    std::string bytes;
+    while (bytes.size() < size) {
+      const size_t n = rng() % 150;
+      for (size_t i = 0; i < n; ++i) bytes += rng() % 40 == 0 ? '\r' : static_cast<char>('a' + rng() % 26);
+      bytes += rng() % 3 == 0 ? "\r\n" : "\n";
+    }
+    if (!end) bytes += "tail";
+    return bytes;
+  };
+  auto ending_at = [](size_t lf_at, const char* end) {
+    std::string bytes(lf_at, 'x');
+    bytes += end;
+    return bytes + "y\nlast";
+  };
+  const std::string files[] = {
+      random_lines(3 * kRun + 500, true),
+      random_lines(3 * kRun, false),
+      random_lines(100, false),
+      ending_at(kRun - 1, "\n"),   // the run's last byte
+      ending_at(kRun, "\n"),       // the next run's first byte
+      ending_at(kRun - 1, "\r\n"), // the pair cut by the run's end
+      ending_at(63, "\n") + "\n" + std::string(64, 'z') + "\n\n",
+      "no end at all",
+  };
+  for (const std::string& bytes : files) {
+    // The expected lines and the offset after each.
+    std::vector<std::pair<std::string, int64_t>> expected;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') {
+        expected.emplace_back(line, static_cast<int64_t>(i + 1));
+        line.clear();
+      } else if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') {
+        line += bytes[i];
+      }
+    }
+    if (!line.empty()) expected.emplace_back(line, static_cast<int64_t>(bytes.size()));
+
+    write("runs", bytes);
+    btkFileStream s;
+    ASSERT_TRUE(s.OpenForRead(path("runs").c_str(), nullptr));
+    std::vector<std::pair<std::string, int64_t>> got;
+    std::string_view view;
+    btkString copied;
+    bool sought = false;
+    for (size_t k = 0; s.State() == 0; ++k) {
+      if (k % 5 == 4) {
+        s.GetLine(copied, '\n');
+        if (s.State() != 0) break;
+        got.emplace_back(std::string(copied.Text(), static_cast<size_t>(copied.Length())), s.Buffer()->Position());
+      } else if (!s.GetLineView(view)) {
+        break;
+      } else {
+        got.emplace_back(std::string(view), s.Buffer()->Position());
+      }
+      if (!sought && got.size() == expected.size() / 2 + 1 && got.size() >= 2) {
+        // Back to the start of the line just read: it comes again.
+        sought = true;
+        s.Seek(got[got.size() - 2].second);
+        got.pop_back();
+      }
+    }
+    EXPECT_EQ(s.State(), BTK_STREAM_EOF);
+    EXPECT_TRUE(got == expected) << bytes.substr(0, 40) << ": " << got.size() << " lines of " << expected.size();
+  }
+}
+
+// Lines added to a file after a view reached its end are read on.
+TEST_F(FileStreams, LineViewsReadWhatTheFileGains) {
+  write("grows", "a\nb\n");
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForRead(path("grows").c_str(), nullptr));
+  std::string_view view;
+  ASSERT_TRUE(s.GetLineView(view));
+  EXPECT_EQ(view, "a");
+  std::ofstream(dir_ / "grows", std::ios::binary | std::ios::app) << "c\r\nd";
+  std::vector<std::string> rest;
+  while (s.GetLineView(view)) rest.emplace_back(view);
+  EXPECT_EQ(rest, (std::vector<std::string>{"b", "c", "d"}));
+  EXPECT_EQ(s.Buffer()->Position(), 8);
 }
 
 TEST_F(FileStreams, TextPositionsAreFileOffsets) {

@@ -21,8 +21,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <typeinfo>
 
 #include "baselib/btkprocess.h"
+#include "baselib/btkserializer.h"
 #include "baselib/btkstream.h"
 #include "baselib/btkstring.h"
 #include "plat/types.h"
@@ -74,6 +77,24 @@ class btkFileBuf : public std::streambuf {
   HANDLE Handle() const { return handle_; }
   /// The current position as the stream sees it.
   int64_t Position() const;
+  /// Text mode: the bytes up to the next LF of the get area (filled first
+  /// when empty), consumed with the LF and handed out where they lie.
+  /// False when the area holds no whole line: the caller reads it the
+  /// ordinary way.
+  bool TakeTextLine(std::string_view& line) {
+    if (gptr() == egptr() && (!TextMode() || traits_type::eq_int_type(underflow(), traits_type::eof()))) return false;
+    if (eback() != text_) return false;
+    const auto from = static_cast<uint32_t>(gptr() - text_);
+    uint32_t word = from >> 6;
+    uint64_t bits = text_lines_[word] & (~uint64_t{0} << (from & 63));
+    // The word after the last holds a bit, so the search always stops.
+    while (bits == 0) bits = text_lines_[++word];
+    const uint32_t stop = (word << 6) + static_cast<uint32_t>(__builtin_ctzll(bits));
+    if (stop >= static_cast<uint32_t>(egptr() - text_)) return false;
+    line = std::string_view(text_ + from, stop - from);
+    gbump(static_cast<int>(stop + 1 - from));
+    return true;
+  }
 
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
@@ -130,8 +151,10 @@ class btkFileBuf : public std::streambuf {
   bool owns_cache_ = false;
   char one_char_ = 0;           // binary mode's get area
   // Text mode's get area: translated bytes of the file range
-  // [text_start_, position_), with the places where a CR was dropped.
+  // [text_start_, position_), with the places where a CR was dropped, and
+  // one bit for each of its bytes that is an LF.
   char* text_ = nullptr;
+  uint64_t* text_lines_ = nullptr;
   int32_t* text_dropped_ = nullptr;
   int32_t text_dropped_count_ = 0;
   int64_t text_start_ = 0;
@@ -162,6 +185,15 @@ class btkFileStream : public btkIOStream, public btkProcess::IStream, public btk
   virtual bool AfterOpen(const char* name, int mode, btkIOSerializer* serializer);
   /// The buffer of each open: a btkFileBuf with a 4096-byte cache.
   virtual btkFileBuf* NewBuffer();
+
+  /// btkIStream::GetLineView, with LF-ended lines of a text file under the
+  /// ASCII serializer found through the buffer's index of its LFs.
+  bool GetLineView(std::string_view& line, char delimiter = '\n') {
+    if (delimiter == '\n' && state_ == 0 && buffer_ != nullptr && in_ == buffer_ && serializer_ != nullptr &&
+        (serializer_ == ascii_ || typeid(*serializer_) == typeid(btkAsciiSerializer)) && buffer_->TakeTextLine(line))
+      return true;
+    return btkIStream::GetLineView(line, delimiter);
+  }
 
   /// The handle a child process can take as its standard input: the
   /// file's while open for input, else the extra handle.
@@ -195,4 +227,7 @@ class btkFileStream : public btkIOStream, public btkProcess::IStream, public btk
   HANDLE extra_handle_;
   btkString name_;
   btkFileBuf* buffer_ = nullptr;
+  // The process-wide ASCII serializer, which lives as long as the process:
+  // the usual serializer is known without looking at its type.
+  btkIOSerializer* ascii_ = nullptr;
 };
