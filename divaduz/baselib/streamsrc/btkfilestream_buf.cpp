@@ -55,15 +55,21 @@ bool mark_lines(char* text, int n, uint64_t* bits, bool end_byte) {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i end = _mm_set1_epi8(end_byte ? kTextEnd : '\r');
+  const auto lfs = [&](__m128i b, int shift) {
+    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))} << shift;
+  };
+  const auto specials = [&](__m128i b) { return _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, end)); };
   __m128i special = _mm_setzero_si128();
   for (int w = 0; w < words; ++w) {
-    uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + w * 64 + k * 16));
-      mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))} << (k * 16);
-      special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, end)));
-    }
-    bits[w] = mask;
+    // The four blocks side by side: their compares do not wait on each other.
+    const auto* at = reinterpret_cast<const __m128i*>(text + w * 64);
+    const __m128i b0 = _mm_loadu_si128(at);
+    const __m128i b1 = _mm_loadu_si128(at + 1);
+    const __m128i b2 = _mm_loadu_si128(at + 2);
+    const __m128i b3 = _mm_loadu_si128(at + 3);
+    bits[w] = lfs(b0, 0) | lfs(b1, 16) | lfs(b2, 32) | lfs(b3, 48);
+    special = _mm_or_si128(special, _mm_or_si128(_mm_or_si128(specials(b0), specials(b1)),
+                                                 _mm_or_si128(specials(b2), specials(b3))));
   }
   bits[words] = 1;
   return _mm_movemask_epi8(special) != 0;
