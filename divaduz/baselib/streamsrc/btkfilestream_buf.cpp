@@ -11,7 +11,7 @@
 // each CR LF turned into LF, the places of the dropped CRs kept so that the
 // position of any byte in the run is known exactly, and a bit for each LF
 // so that lines are found without searching their bytes again.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +23,7 @@
 #include "baselib/btkfilestream.h"
 #include "baselib/btkfsentry.h"
 #include "baselib/thr.h"
+#include "streamsrc_internal.h"
 #include "plat/error.h"
 #include "plat/file.h"
 #include "rtlcore/memmgr.h"
@@ -44,36 +45,6 @@ constexpr char kTextEnd = 0x1A;
 // The largest single ReadFile or WriteFile.
 constexpr int64_t kIoPiece = int64_t{1} << 30;
 
-// Sets a bit for each LF of text[0, n) in bits, a word for 64 bytes, and
-// one in the word after the last so that a search for the next LF always
-// stops; tells whether a CR, or with end_byte a byte 1A, is among the
-// bytes. text must have room up to the next multiple of 64, which is
-// cleared.
-bool mark_lines(char* text, int n, uint64_t* bits, bool end_byte) {
-  const int words = (n + 63) / 64;
-  std::memset(text + n, 0, static_cast<size_t>(words * 64 - n));
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i end = _mm_set1_epi8(end_byte ? kTextEnd : '\r');
-  const auto lfs = [&](__m128i b, int shift) {
-    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))} << shift;
-  };
-  const auto specials = [&](__m128i b) { return _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, end)); };
-  __m128i special = _mm_setzero_si128();
-  for (int w = 0; w < words; ++w) {
-    // The four blocks side by side: their compares do not wait on each other.
-    const auto* at = reinterpret_cast<const __m128i*>(text + w * 64);
-    const __m128i b0 = _mm_loadu_si128(at);
-    const __m128i b1 = _mm_loadu_si128(at + 1);
-    const __m128i b2 = _mm_loadu_si128(at + 2);
-    const __m128i b3 = _mm_loadu_si128(at + 3);
-    bits[w] = lfs(b0, 0) | lfs(b1, 16) | lfs(b2, 32) | lfs(b3, 48);
-    special = _mm_or_si128(special, _mm_or_si128(_mm_or_si128(specials(b0), specials(b1)),
-                                                 _mm_or_si128(specials(b2), specials(b3))));
-  }
-  bits[words] = 1;
-  return _mm_movemask_epi8(special) != 0;
-}
 
 struct Disposition {
   DWORD access;
@@ -154,6 +125,66 @@ const char* private_dir() {
     return made;
   }
   return nullptr;
+}
+
+}  // namespace
+
+// ---- marking the LFs of a text run -----------------------------------------
+
+bool btk_mark_lines_sse2(char* text, int n, uint64_t* bits, bool end_byte) {
+  const int words = (n + 63) / 64;
+  std::memset(text + n, 0, static_cast<size_t>(words * 64 - n));
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i end = _mm_set1_epi8(end_byte ? kTextEnd : '\r');
+  const auto lfs = [&](__m128i b, int shift) {
+    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))} << shift;
+  };
+  const auto specials = [&](__m128i b) { return _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, end)); };
+  __m128i special = _mm_setzero_si128();
+  for (int w = 0; w < words; ++w) {
+    // The four blocks side by side: their compares do not wait on each other.
+    const auto* at = reinterpret_cast<const __m128i*>(text + w * 64);
+    const __m128i b0 = _mm_loadu_si128(at);
+    const __m128i b1 = _mm_loadu_si128(at + 1);
+    const __m128i b2 = _mm_loadu_si128(at + 2);
+    const __m128i b3 = _mm_loadu_si128(at + 3);
+    bits[w] = lfs(b0, 0) | lfs(b1, 16) | lfs(b2, 32) | lfs(b3, 48);
+    special = _mm_or_si128(special, _mm_or_si128(_mm_or_si128(specials(b0), specials(b1)),
+                                                 _mm_or_si128(specials(b2), specials(b3))));
+  }
+  bits[words] = 1;
+  return _mm_movemask_epi8(special) != 0;
+}
+
+[[gnu::target("avx2")]] bool btk_mark_lines_avx2(char* text, int n, uint64_t* bits, bool end_byte) {
+  const int words = (n + 63) / 64;
+  std::memset(text + n, 0, static_cast<size_t>(words * 64 - n));
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i end = _mm256_set1_epi8(end_byte ? kTextEnd : '\r');
+  __m256i special = _mm256_setzero_si256();
+  for (int w = 0; w < words; ++w) {
+    const auto* at = reinterpret_cast<const __m256i*>(text + w * 64);
+    const __m256i b0 = _mm256_loadu_si256(at);
+    const __m256i b1 = _mm256_loadu_si256(at + 1);
+    bits[w] = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, lf)))} |
+              uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b1, lf)))} << 32;
+    const __m256i s0 = _mm256_or_si256(_mm256_cmpeq_epi8(b0, cr), _mm256_cmpeq_epi8(b0, end));
+    const __m256i s1 = _mm256_or_si256(_mm256_cmpeq_epi8(b1, cr), _mm256_cmpeq_epi8(b1, end));
+    special = _mm256_or_si256(special, _mm256_or_si256(s0, s1));
+  }
+  bits[words] = 1;
+  return _mm256_testz_si256(special, special) == 0;
+}
+
+namespace {
+
+// Chosen by a look at the processor, not by the loader: a resolver the
+// loader runs comes before a sanitizer's run time is up.
+bool mark_lines(char* text, int n, uint64_t* bits, bool end_byte) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? btk_mark_lines_avx2(text, n, bits, end_byte) : btk_mark_lines_sse2(text, n, bits, end_byte);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // File buffers and file streams on a scratch directory: the open modes and
 // what they do to existing files, text mode's reading of CR LF and 1A
 // (across run boundaries too) and its exact positions, binary caching,
-// appending, reopening on a change of serializer, temporary files, cutting
-// files, files beyond 4 GB, a failing flush, and a child process reading
-// and writing file streams as its standard streams. The C++ library's
-// streams set up and judge the files on disk.
+// appending, line views and the marking of LFs behind them, reopening on
+// a change of serializer, temporary files, cutting files, files beyond
+// 4 GB, a failing flush, and a child process reading and writing file
+// streams as its standard streams. The C++ library's streams set up and
+// judge the files on disk.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,6 +19,7 @@
 
 #include "baselib/btkfilestream.h"
 #include "rtlcore/rtlcore.h"
+#include "streamsrc/streamsrc_internal.h"
 #include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -263,6 +266,38 @@ TEST_F(FileStreams, LineViewsReadWhatTheFileGains) {
   while (s.GetLineView(view)) rest.emplace_back(view);
   EXPECT_EQ(rest, (std::vector<std::string>{"b", "c", "d"}));
   EXPECT_EQ(s.Buffer()->Position(), 8);
+}
+
+// Both widths of the LF marking against a byte-by-byte reading: lengths
+// around a word, a CR or 1A somewhere, LFs left beyond the end.
+TEST(TextRunMarking, BothWidthsMarkEachLineFeed) {
+  using Mark = bool (*)(char*, int, uint64_t*, bool);
+  std::vector<std::pair<const char*, Mark>> widths{{"sse2", btk_mark_lines_sse2}};
+  if (__builtin_cpu_supports("avx2")) widths.emplace_back("avx2", btk_mark_lines_avx2);
+  std::mt19937 rng(1998);
+  for (const int n : {0, 1, 63, 64, 65, 1000, 32768}) {
+    for (const char special : {'a', '\r', '\x1A'}) {
+      std::string text(static_cast<size_t>(n), 'a');
+      for (char& c : text) c = rng() % 8 == 0 ? '\n' : static_cast<char>('a' + rng() % 26);
+      if (n > 0) text[rng() % static_cast<size_t>(n)] = special;
+      const int words = (n + 63) / 64;
+      for (const bool end_byte : {false, true}) {
+        std::vector<uint64_t> expected(static_cast<size_t>(words) + 1);
+        for (int i = 0; i < n; ++i)
+          if (text[static_cast<size_t>(i)] == '\n') expected[static_cast<size_t>(i / 64)] |= uint64_t{1} << (i % 64);
+        expected[static_cast<size_t>(words)] = 1;
+        const bool translate = text.find('\r') != std::string::npos ||
+                               (end_byte && text.find('\x1A') != std::string::npos);
+        for (const auto& [name, mark] : widths) {
+          std::string room = text + std::string(64, '\n');  // stale LFs past the end
+          std::vector<uint64_t> bits(static_cast<size_t>(words) + 1, ~uint64_t{0});
+          const bool answer = mark(room.data(), n, bits.data(), end_byte);
+          EXPECT_TRUE(bits == expected && answer == translate)
+              << name << " n=" << n << " special=" << int{special} << " end_byte=" << end_byte;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(FileStreams, TextPositionsAreFileOffsets) {
