@@ -40,6 +40,7 @@ const std::streampos kBadPosition = std::streampos(std::streamoff(-1));
 
 // Text is read in runs of this many bytes.
 constexpr int kTextRun = 32 * 1024;
+static_assert(kTextRun < btkFileBuf::kNoLineEnd, "a run's places fit 16 bits");
 // The end-of-data byte of text files.
 constexpr char kTextEnd = 0x1A;
 // The largest single ReadFile or WriteFile.
@@ -131,7 +132,18 @@ const char* private_dir() {
 
 // ---- marking the LFs of a text run -----------------------------------------
 
-bool btk_mark_lines_sse2(char* text, int n, uint64_t* bits, bool end_byte) {
+namespace {
+
+// The LFs of the 64 bytes at base, one bit each, into ends from ends[k];
+// the new count.
+inline int take_ends(uint64_t lfs, int base, uint16_t* ends, int k) {
+  for (; lfs != 0; lfs &= lfs - 1) ends[k++] = static_cast<uint16_t>(base + __builtin_ctzll(lfs));
+  return k;
+}
+
+}  // namespace
+
+bool btk_mark_lines_sse2(char* text, int n, uint16_t* ends, int* count, bool end_byte) {
   const int words = (n + 63) / 64;
   std::memset(text + n, 0, static_cast<size_t>(words * 64 - n));
   const __m128i lf = _mm_set1_epi8('\n');
@@ -142,6 +154,7 @@ bool btk_mark_lines_sse2(char* text, int n, uint64_t* bits, bool end_byte) {
   };
   const auto specials = [&](__m128i b) { return _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, end)); };
   __m128i special = _mm_setzero_si128();
+  int k = 0;
   for (int w = 0; w < words; ++w) {
     // The four blocks side by side: their compares do not wait on each other.
     const auto* at = reinterpret_cast<const __m128i*>(text + w * 64);
@@ -149,32 +162,48 @@ bool btk_mark_lines_sse2(char* text, int n, uint64_t* bits, bool end_byte) {
     const __m128i b1 = _mm_loadu_si128(at + 1);
     const __m128i b2 = _mm_loadu_si128(at + 2);
     const __m128i b3 = _mm_loadu_si128(at + 3);
-    bits[w] = lfs(b0, 0) | lfs(b1, 16) | lfs(b2, 32) | lfs(b3, 48);
+    k = take_ends(lfs(b0, 0) | lfs(b1, 16) | lfs(b2, 32) | lfs(b3, 48), w * 64, ends, k);
     special = _mm_or_si128(special, _mm_or_si128(_mm_or_si128(specials(b0), specials(b1)),
                                                  _mm_or_si128(specials(b2), specials(b3))));
   }
-  bits[words] = 1;
+  ends[k] = btkFileBuf::kNoLineEnd;
+  *count = k;
   return _mm_movemask_epi8(special) != 0;
 }
 
-[[gnu::target("avx2")]] bool btk_mark_lines_avx2(char* text, int n, uint64_t* bits, bool end_byte) {
+[[gnu::target("avx2,bmi,popcnt")]] bool btk_mark_lines_avx2(char* text, int n, uint16_t* ends, int* count,
+                                                             bool end_byte) {
   const int words = (n + 63) / 64;
   std::memset(text + n, 0, static_cast<size_t>(words * 64 - n));
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i end = _mm256_set1_epi8(end_byte ? kTextEnd : '\r');
   __m256i special = _mm256_setzero_si256();
+  int k = 0;
   for (int w = 0; w < words; ++w) {
     const auto* at = reinterpret_cast<const __m256i*>(text + w * 64);
     const __m256i b0 = _mm256_loadu_si256(at);
     const __m256i b1 = _mm256_loadu_si256(at + 1);
-    bits[w] = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, lf)))} |
-              uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b1, lf)))} << 32;
+    uint64_t lfs = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, lf)))} |
+                   uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b1, lf)))} << 32;
+    // Four places are written whatever the count (tzcnt of nothing is 64),
+    // so that the usual word of at most four lines costs no branch on
+    // their number; the places past the count are written over later.
+    const int found = __builtin_popcountll(lfs);
+    const auto base = static_cast<uint16_t>(w * 64);
+    for (int i = 0; i < 4; ++i) {
+      ends[k + i] = static_cast<uint16_t>(base + _tzcnt_u64(lfs));
+      lfs = _blsr_u64(lfs);
+    }
+    if (found > 4) [[unlikely]]
+      take_ends(lfs, w * 64, ends, k + 4);
+    k += found;
     const __m256i s0 = _mm256_or_si256(_mm256_cmpeq_epi8(b0, cr), _mm256_cmpeq_epi8(b0, end));
     const __m256i s1 = _mm256_or_si256(_mm256_cmpeq_epi8(b1, cr), _mm256_cmpeq_epi8(b1, end));
     special = _mm256_or_si256(special, _mm256_or_si256(s0, s1));
   }
-  bits[words] = 1;
+  ends[k] = btkFileBuf::kNoLineEnd;
+  *count = k;
   return _mm256_testz_si256(special, special) == 0;
 }
 
@@ -182,9 +211,11 @@ namespace {
 
 // Chosen by a look at the processor, not by the loader: a resolver the
 // loader runs comes before a sanitizer's run time is up.
-bool mark_lines(char* text, int n, uint64_t* bits, bool end_byte) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2 ? btk_mark_lines_avx2(text, n, bits, end_byte) : btk_mark_lines_sse2(text, n, bits, end_byte);
+bool mark_lines(char* text, int n, uint16_t* ends, int* count, bool end_byte) {
+  static const bool avx2 =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+  return avx2 ? btk_mark_lines_avx2(text, n, ends, count, end_byte)
+              : btk_mark_lines_sse2(text, n, ends, count, end_byte);
 }
 
 }  // namespace
@@ -206,7 +237,7 @@ btkFileBuf::~btkFileBuf() {
   Close();
   ReleaseCache();
   delete[] text_;
-  delete[] text_lines_;
+  delete[] text_ends_;
   delete[] text_dropped_;
 }
 
@@ -478,9 +509,10 @@ bool btkFileBuf::FillText() {
     // Scratch that is always written before it is read: the manager's
     // cleared blocks would clear 96 KB for every text file opened.
     text_ = new (std::nothrow) char[kTextRun + 64];
-    text_lines_ = new (std::nothrow) uint64_t[kTextRun / 64 + 2];
+    // Room for the places the marking writes past the last LF.
+    text_ends_ = new (std::nothrow) uint16_t[kTextRun + 8];
     text_dropped_ = new (std::nothrow) int32_t[kTextRun / 2 + 1];
-    if (text_ == nullptr || text_lines_ == nullptr || text_dropped_ == nullptr) return false;
+    if (text_ == nullptr || text_ends_ == nullptr || text_dropped_ == nullptr) return false;
   }
   for (;;) {
     const int64_t start = position_;
@@ -502,7 +534,8 @@ bool btkFileBuf::FillText() {
     file_pointer_ += got;
     const int n = have + static_cast<int>(got);
     if (n == 0) return false;
-    if (!mark_lines(text_, n, text_lines_, !device_)) {
+    text_next_end_ = 0;
+    if (!mark_lines(text_, n, text_ends_, &text_end_count_, !device_)) {
       // Nothing to translate: the run is the get area as read.
       text_start_ = start;
       text_dropped_count_ = 0;
@@ -549,7 +582,7 @@ bool btkFileBuf::FillText() {
         ++i;
       }
     }
-    mark_lines(text_, j, text_lines_, false);
+    mark_lines(text_, j, text_ends_, &text_end_count_, false);
     text_start_ = start;
     text_dropped_count_ = dropped;
     position_ = start + consumed;
@@ -557,6 +590,10 @@ bool btkFileBuf::FillText() {
     if (j > 0) return true;
     if (!text_carry_cr_) return false;
   }
+}
+
+int32_t btkFileBuf::NextLineEnd(uint32_t from) const {
+  return static_cast<int32_t>(std::lower_bound(text_ends_, text_ends_ + text_end_count_, from) - text_ends_);
 }
 
 btkFileBuf::int_type btkFileBuf::underflow() {

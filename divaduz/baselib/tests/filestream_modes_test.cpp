@@ -8,6 +8,7 @@
 // judge the files on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -269,31 +270,36 @@ TEST_F(FileStreams, LineViewsReadWhatTheFileGains) {
 }
 
 // Both widths of the LF marking against a byte-by-byte reading: lengths
-// around a word, a CR or 1A somewhere, LFs left beyond the end.
-TEST(TextRunMarking, BothWidthsMarkEachLineFeed) {
-  using Mark = bool (*)(char*, int, uint64_t*, bool);
+// around a word, words with more LFs than the wide pass places without a
+// loop, a CR or 1A somewhere, LFs left beyond the end.
+TEST(TextRunMarking, BothWidthsFindEachLineFeed) {
+  using Mark = bool (*)(char*, int, uint16_t*, int*, bool);
   std::vector<std::pair<const char*, Mark>> widths{{"sse2", btk_mark_lines_sse2}};
-  if (__builtin_cpu_supports("avx2")) widths.emplace_back("avx2", btk_mark_lines_avx2);
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt"))
+    widths.emplace_back("avx2", btk_mark_lines_avx2);
   std::mt19937 rng(1998);
   for (const int n : {0, 1, 63, 64, 65, 1000, 32768}) {
-    for (const char special : {'a', '\r', '\x1A'}) {
-      std::string text(static_cast<size_t>(n), 'a');
-      for (char& c : text) c = rng() % 8 == 0 ? '\n' : static_cast<char>('a' + rng() % 26);
-      if (n > 0) text[rng() % static_cast<size_t>(n)] = special;
-      const int words = (n + 63) / 64;
-      for (const bool end_byte : {false, true}) {
-        std::vector<uint64_t> expected(static_cast<size_t>(words) + 1);
-        for (int i = 0; i < n; ++i)
-          if (text[static_cast<size_t>(i)] == '\n') expected[static_cast<size_t>(i / 64)] |= uint64_t{1} << (i % 64);
-        expected[static_cast<size_t>(words)] = 1;
-        const bool translate = text.find('\r') != std::string::npos ||
-                               (end_byte && text.find('\x1A') != std::string::npos);
-        for (const auto& [name, mark] : widths) {
-          std::string room = text + std::string(64, '\n');  // stale LFs past the end
-          std::vector<uint64_t> bits(static_cast<size_t>(words) + 1, ~uint64_t{0});
-          const bool answer = mark(room.data(), n, bits.data(), end_byte);
-          EXPECT_TRUE(bits == expected && answer == translate)
-              << name << " n=" << n << " special=" << int{special} << " end_byte=" << end_byte;
+    for (const unsigned lf_one_in : {8u, 2u}) {
+      for (const char special : {'a', '\r', '\x1A'}) {
+        std::string text(static_cast<size_t>(n), 'a');
+        for (char& c : text) c = rng() % lf_one_in == 0 ? '\n' : static_cast<char>('a' + rng() % 26);
+        if (n > 0) text[rng() % static_cast<size_t>(n)] = special;
+        for (const bool end_byte : {false, true}) {
+          std::vector<uint16_t> expected;
+          for (int i = 0; i < n; ++i)
+            if (text[static_cast<size_t>(i)] == '\n') expected.push_back(static_cast<uint16_t>(i));
+          expected.push_back(btkFileBuf::kNoLineEnd);
+          const bool translate = text.find('\r') != std::string::npos ||
+                                 (end_byte && text.find('\x1A') != std::string::npos);
+          for (const auto& [name, mark] : widths) {
+            std::string room = text + std::string(64, '\n');  // stale LFs past the end
+            std::vector<uint16_t> ends(static_cast<size_t>(n) + 8, 7);
+            int count = -1;
+            const bool answer = mark(room.data(), n, ends.data(), &count, end_byte);
+            ends.resize(static_cast<size_t>(std::max(count, 0)) + 1);
+            EXPECT_TRUE(ends == expected && answer == translate)
+                << name << " n=" << n << " special=" << int{special} << " end_byte=" << end_byte;
+          }
         }
       }
     }

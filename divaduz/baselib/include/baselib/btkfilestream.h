@@ -85,16 +85,21 @@ class btkFileBuf : public std::streambuf {
     if (gptr() == egptr() && (!TextMode() || traits_type::eq_int_type(underflow(), traits_type::eof()))) return false;
     if (eback() != text_) return false;
     const auto from = static_cast<uint32_t>(gptr() - text_);
-    uint32_t word = from >> 6;
-    uint64_t bits = text_lines_[word] & (~uint64_t{0} << (from & 63));
-    // The word after the last holds a bit, so the search always stops.
-    while (bits == 0) bits = text_lines_[++word];
-    const uint32_t stop = (word << 6) + static_cast<uint32_t>(__builtin_ctzll(bits));
+    // The next LF is the one after the last line taken, unless other
+    // reads moved the position since.
+    int32_t next = text_next_end_;
+    if (text_ends_[next] < from || (next > 0 && text_ends_[next - 1] >= from)) [[unlikely]]
+      next = NextLineEnd(from);
+    const uint32_t stop = text_ends_[next];
     if (stop >= static_cast<uint32_t>(egptr() - text_)) return false;
+    text_next_end_ = next + 1;
     line = std::string_view(text_ + from, stop - from);
     gbump(static_cast<int>(stop + 1 - from));
     return true;
   }
+
+  /// Follows the last LF of a text run's list of LFs.
+  static constexpr uint16_t kNoLineEnd = 0xFFFF;
 
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
@@ -131,6 +136,8 @@ class btkFileBuf : public std::streambuf {
   bool CachedWrite(const char* buffer, int64_t count);
   /// Text reading: the next run of translated bytes into the get area.
   bool FillText();
+  /// The index in text_ends_ of the first LF at or after from.
+  int32_t NextLineEnd(uint32_t from) const;
   int64_t SeekTo(int64_t position);
   void ReleaseCache();
 
@@ -152,9 +159,12 @@ class btkFileBuf : public std::streambuf {
   char one_char_ = 0;           // binary mode's get area
   // Text mode's get area: translated bytes of the file range
   // [text_start_, position_), with the places where a CR was dropped, and
-  // one bit for each of its bytes that is an LF.
+  // the places of its LFs (kNoLineEnd after the last) with the index of
+  // the one after the last line taken.
   char* text_ = nullptr;
-  uint64_t* text_lines_ = nullptr;
+  uint16_t* text_ends_ = nullptr;
+  int32_t text_end_count_ = 0;
+  int32_t text_next_end_ = 0;
   int32_t* text_dropped_ = nullptr;
   int32_t text_dropped_count_ = 0;
   int64_t text_start_ = 0;
