@@ -162,12 +162,14 @@ bool btk_mark_lines_sse2(char* text, int n, uint16_t* ends, int* count, bool end
     const __m128i b1 = _mm_loadu_si128(at + 1);
     const __m128i b2 = _mm_loadu_si128(at + 2);
     const __m128i b3 = _mm_loadu_si128(at + 3);
-    k = take_ends(lfs(b0, 0) | lfs(b1, 16) | lfs(b2, 32) | lfs(b3, 48), w * 64, ends, k);
+    if (ends != nullptr) k = take_ends(lfs(b0, 0) | lfs(b1, 16) | lfs(b2, 32) | lfs(b3, 48), w * 64, ends, k);
     special = _mm_or_si128(special, _mm_or_si128(_mm_or_si128(specials(b0), specials(b1)),
                                                  _mm_or_si128(specials(b2), specials(b3))));
   }
-  ends[k] = btkFileBuf::kNoLineEnd;
-  *count = k;
+  if (ends != nullptr) {
+    ends[k] = btkFileBuf::kNoLineEnd;
+    *count = k;
+  }
   return _mm_movemask_epi8(special) != 0;
 }
 
@@ -184,26 +186,30 @@ bool btk_mark_lines_sse2(char* text, int n, uint16_t* ends, int* count, bool end
     const auto* at = reinterpret_cast<const __m256i*>(text + w * 64);
     const __m256i b0 = _mm256_loadu_si256(at);
     const __m256i b1 = _mm256_loadu_si256(at + 1);
-    uint64_t lfs = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, lf)))} |
-                   uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b1, lf)))} << 32;
-    // Four places are written whatever the count (tzcnt of nothing is 64),
-    // so that the usual word of at most four lines costs no branch on
-    // their number; the places past the count are written over later.
-    const int found = __builtin_popcountll(lfs);
-    const auto base = static_cast<uint16_t>(w * 64);
-    for (int i = 0; i < 4; ++i) {
-      ends[k + i] = static_cast<uint16_t>(base + _tzcnt_u64(lfs));
-      lfs = _blsr_u64(lfs);
+    if (ends != nullptr) {
+      uint64_t lfs = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, lf)))} |
+                     uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b1, lf)))} << 32;
+      // Four places are written whatever the count (tzcnt of nothing is
+      // 64), so that the usual word of at most four lines costs no branch
+      // on their number; the places past the count are written over later.
+      const int found = __builtin_popcountll(lfs);
+      const auto base = static_cast<uint16_t>(w * 64);
+      for (int i = 0; i < 4; ++i) {
+        ends[k + i] = static_cast<uint16_t>(base + _tzcnt_u64(lfs));
+        lfs = _blsr_u64(lfs);
+      }
+      if (found > 4) [[unlikely]]
+        take_ends(lfs, w * 64, ends, k + 4);
+      k += found;
     }
-    if (found > 4) [[unlikely]]
-      take_ends(lfs, w * 64, ends, k + 4);
-    k += found;
     const __m256i s0 = _mm256_or_si256(_mm256_cmpeq_epi8(b0, cr), _mm256_cmpeq_epi8(b0, end));
     const __m256i s1 = _mm256_or_si256(_mm256_cmpeq_epi8(b1, cr), _mm256_cmpeq_epi8(b1, end));
     special = _mm256_or_si256(special, _mm256_or_si256(s0, s1));
   }
-  ends[k] = btkFileBuf::kNoLineEnd;
-  *count = k;
+  if (ends != nullptr) {
+    ends[k] = btkFileBuf::kNoLineEnd;
+    *count = k;
+  }
   return _mm256_testz_si256(special, special) == 0;
 }
 
@@ -534,8 +540,13 @@ bool btkFileBuf::FillText() {
     file_pointer_ += got;
     const int n = have + static_cast<int>(got);
     if (n == 0) return false;
+    // The LFs are listed when a line view first asks, so that GetLine's
+    // readers pay only for this look at the run; once views have asked,
+    // the look lists them too.
+    const bool listing = text_end_count_ >= 0;
+    text_end_count_ = -1;
     text_next_end_ = 0;
-    if (!mark_lines(text_, n, text_ends_, &text_end_count_, !device_)) {
+    if (!mark_lines(text_, n, listing ? text_ends_ : nullptr, &text_end_count_, !device_)) {
       // Nothing to translate: the run is the get area as read.
       text_start_ = start;
       text_dropped_count_ = 0;
@@ -582,7 +593,7 @@ bool btkFileBuf::FillText() {
         ++i;
       }
     }
-    mark_lines(text_, j, text_ends_, &text_end_count_, false);
+    text_end_count_ = -1;  // listed before the translation
     text_start_ = start;
     text_dropped_count_ = dropped;
     position_ = start + consumed;
@@ -590,6 +601,10 @@ bool btkFileBuf::FillText() {
     if (j > 0) return true;
     if (!text_carry_cr_) return false;
   }
+}
+
+void btkFileBuf::ListTextLines() {
+  mark_lines(text_, static_cast<int>(egptr() - text_), text_ends_, &text_end_count_, false);
 }
 
 int32_t btkFileBuf::NextLineEnd(uint32_t from) const {

@@ -297,7 +297,8 @@ TEST(TextRunMarking, BothWidthsFindEachLineFeed) {
             int count = -1;
             const bool answer = mark(room.data(), n, ends.data(), &count, end_byte);
             ends.resize(static_cast<size_t>(std::max(count, 0)) + 1);
-            EXPECT_TRUE(ends == expected && answer == translate)
+            const bool only_answer = mark(room.data(), n, nullptr, nullptr, end_byte);
+            EXPECT_TRUE(ends == expected && answer == translate && only_answer == translate)
                 << name << " n=" << n << " special=" << int{special} << " end_byte=" << end_byte;
           }
         }

@@ -84,6 +84,7 @@ class btkFileBuf : public std::streambuf {
   bool TakeTextLine(std::string_view& line) {
     if (gptr() == egptr() && (!TextMode() || traits_type::eq_int_type(underflow(), traits_type::eof()))) return false;
     if (eback() != text_) return false;
+    if (text_end_count_ < 0) ListTextLines();
     const auto from = static_cast<uint32_t>(gptr() - text_);
     // The next LF is the one after the last line taken, unless other
     // reads moved the position since.
@@ -136,6 +137,8 @@ class btkFileBuf : public std::streambuf {
   bool CachedWrite(const char* buffer, int64_t count);
   /// Text reading: the next run of translated bytes into the get area.
   bool FillText();
+  /// Lists the places of the LFs of the get area.
+  void ListTextLines();
   /// The index in text_ends_ of the first LF at or after from.
   int32_t NextLineEnd(uint32_t from) const;
   int64_t SeekTo(int64_t position);
@@ -159,11 +162,11 @@ class btkFileBuf : public std::streambuf {
   char one_char_ = 0;           // binary mode's get area
   // Text mode's get area: translated bytes of the file range
   // [text_start_, position_), with the places where a CR was dropped, and
-  // the places of its LFs (kNoLineEnd after the last) with the index of
-  // the one after the last line taken.
+  // the places of its LFs (kNoLineEnd after the last; a count of -1 while
+  // not listed) with the index of the one after the last line taken.
   char* text_ = nullptr;
   uint16_t* text_ends_ = nullptr;
-  int32_t text_end_count_ = 0;
+  int32_t text_end_count_ = -1;
   int32_t text_next_end_ = 0;
   int32_t* text_dropped_ = nullptr;
   int32_t text_dropped_count_ = 0;
