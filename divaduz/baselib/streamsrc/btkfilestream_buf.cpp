@@ -141,11 +141,24 @@ inline int take_ends(uint64_t lfs, int base, uint16_t* ends, int k) {
   return k;
 }
 
+// Clears text from n to the next multiple of 64; the number of 64-byte words.
+inline int pad_words(char* text, int n) {
+  const int words = (n + 63) / 64;
+  std::memset(text + n, 0, static_cast<size_t>(words * 64 - n));
+  return words;
+}
+
+// Ends a list of k places, when one is kept.
+inline void close_list(uint16_t* ends, int k, int* count) {
+  if (ends == nullptr) return;
+  ends[k] = btkFileBuf::kNoLineEnd;
+  *count = k;
+}
+
 }  // namespace
 
 bool btk_mark_lines_sse2(char* text, int n, uint16_t* ends, int* count, bool end_byte) {
-  const int words = (n + 63) / 64;
-  std::memset(text + n, 0, static_cast<size_t>(words * 64 - n));
+  const int words = pad_words(text, n);
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i end = _mm_set1_epi8(end_byte ? kTextEnd : '\r');
@@ -166,17 +179,13 @@ bool btk_mark_lines_sse2(char* text, int n, uint16_t* ends, int* count, bool end
     special = _mm_or_si128(special, _mm_or_si128(_mm_or_si128(specials(b0), specials(b1)),
                                                  _mm_or_si128(specials(b2), specials(b3))));
   }
-  if (ends != nullptr) {
-    ends[k] = btkFileBuf::kNoLineEnd;
-    *count = k;
-  }
+  close_list(ends, k, count);
   return _mm_movemask_epi8(special) != 0;
 }
 
 [[gnu::target("avx2,bmi,popcnt")]] bool btk_mark_lines_avx2(char* text, int n, uint16_t* ends, int* count,
                                                              bool end_byte) {
-  const int words = (n + 63) / 64;
-  std::memset(text + n, 0, static_cast<size_t>(words * 64 - n));
+  const int words = pad_words(text, n);
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i end = _mm256_set1_epi8(end_byte ? kTextEnd : '\r');
@@ -206,10 +215,7 @@ bool btk_mark_lines_sse2(char* text, int n, uint16_t* ends, int* count, bool end
     const __m256i s1 = _mm256_or_si256(_mm256_cmpeq_epi8(b1, cr), _mm256_cmpeq_epi8(b1, end));
     special = _mm256_or_si256(special, _mm256_or_si256(s0, s1));
   }
-  if (ends != nullptr) {
-    ends[k] = btkFileBuf::kNoLineEnd;
-    *count = k;
-  }
+  close_list(ends, k, count);
   return _mm256_testz_si256(special, special) == 0;
 }
 
