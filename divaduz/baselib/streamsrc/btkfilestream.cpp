@@ -25,7 +25,8 @@ bool btkFileStream::Open(const char* name, int mode, btkIOSerializer* serializer
   btk_stream_close(this);
   mode_ = mode;
   name_ = name;
-  Attach(buffer, serializer != nullptr ? serializer : btk_ascii_serializer());
+  ascii_ = btk_ascii_serializer();
+  Attach(buffer, serializer != nullptr ? serializer : ascii_);
   buffer_ = buffer;
   SerializerChanged(serializer_);
   return AfterOpen(name, mode, serializer_);

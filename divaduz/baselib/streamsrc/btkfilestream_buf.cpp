@@ -9,7 +9,10 @@
 //
 // Text mode reads through a get area of its own: runs of the file with
 // each CR LF turned into LF, the places of the dropped CRs kept so that the
-// position of any byte in the run is known exactly.
+// position of any byte in the run is known exactly, and a bit for each LF
+// so that lines are found without searching their bytes again.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -20,6 +23,7 @@
 #include "baselib/btkfilestream.h"
 #include "baselib/btkfsentry.h"
 #include "baselib/thr.h"
+#include "streamsrc_internal.h"
 #include "plat/error.h"
 #include "plat/file.h"
 #include "rtlcore/memmgr.h"
@@ -36,10 +40,12 @@ const std::streampos kBadPosition = std::streampos(std::streamoff(-1));
 
 // Text is read in runs of this many bytes.
 constexpr int kTextRun = 32 * 1024;
+static_assert(kTextRun < btkFileBuf::kNoLineEnd, "a run's places fit 16 bits");
 // The end-of-data byte of text files.
 constexpr char kTextEnd = 0x1A;
 // The largest single ReadFile or WriteFile.
 constexpr int64_t kIoPiece = int64_t{1} << 30;
+
 
 struct Disposition {
   DWORD access;
@@ -124,6 +130,108 @@ const char* private_dir() {
 
 }  // namespace
 
+// ---- marking the LFs of a text run -----------------------------------------
+
+namespace {
+
+// The LFs of the 64 bytes at base, one bit each, into ends from ends[k];
+// the new count.
+inline int take_ends(uint64_t lfs, int base, uint16_t* ends, int k) {
+  for (; lfs != 0; lfs &= lfs - 1) ends[k++] = static_cast<uint16_t>(base + __builtin_ctzll(lfs));
+  return k;
+}
+
+// Clears text from n to the next multiple of 64; the number of 64-byte words.
+inline int pad_words(char* text, int n) {
+  const int words = (n + 63) / 64;
+  std::memset(text + n, 0, static_cast<size_t>(words * 64 - n));
+  return words;
+}
+
+// Ends a list of k places, when one is kept.
+inline void close_list(uint16_t* ends, int k, int* count) {
+  if (ends == nullptr) return;
+  ends[k] = btkFileBuf::kNoLineEnd;
+  *count = k;
+}
+
+}  // namespace
+
+bool btk_mark_lines_sse2(char* text, int n, uint16_t* ends, int* count, bool end_byte) {
+  const int words = pad_words(text, n);
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i end = _mm_set1_epi8(end_byte ? kTextEnd : '\r');
+  const auto lfs = [&](__m128i b, int shift) {
+    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))} << shift;
+  };
+  const auto specials = [&](__m128i b) { return _mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, end)); };
+  __m128i special = _mm_setzero_si128();
+  int k = 0;
+  for (int w = 0; w < words; ++w) {
+    // The four blocks side by side: their compares do not wait on each other.
+    const auto* at = reinterpret_cast<const __m128i*>(text + w * 64);
+    const __m128i b0 = _mm_loadu_si128(at);
+    const __m128i b1 = _mm_loadu_si128(at + 1);
+    const __m128i b2 = _mm_loadu_si128(at + 2);
+    const __m128i b3 = _mm_loadu_si128(at + 3);
+    if (ends != nullptr) k = take_ends(lfs(b0, 0) | lfs(b1, 16) | lfs(b2, 32) | lfs(b3, 48), w * 64, ends, k);
+    special = _mm_or_si128(special, _mm_or_si128(_mm_or_si128(specials(b0), specials(b1)),
+                                                 _mm_or_si128(specials(b2), specials(b3))));
+  }
+  close_list(ends, k, count);
+  return _mm_movemask_epi8(special) != 0;
+}
+
+[[gnu::target("avx2,bmi,popcnt")]] bool btk_mark_lines_avx2(char* text, int n, uint16_t* ends, int* count,
+                                                             bool end_byte) {
+  const int words = pad_words(text, n);
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i end = _mm256_set1_epi8(end_byte ? kTextEnd : '\r');
+  __m256i special = _mm256_setzero_si256();
+  int k = 0;
+  for (int w = 0; w < words; ++w) {
+    const auto* at = reinterpret_cast<const __m256i*>(text + w * 64);
+    const __m256i b0 = _mm256_loadu_si256(at);
+    const __m256i b1 = _mm256_loadu_si256(at + 1);
+    if (ends != nullptr) {
+      uint64_t lfs = uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b0, lf)))} |
+                     uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b1, lf)))} << 32;
+      // Four places are written whatever the count (tzcnt of nothing is
+      // 64), so that the usual word of at most four lines costs no branch
+      // on their number; the places past the count are written over later.
+      const int found = __builtin_popcountll(lfs);
+      const auto base = static_cast<uint16_t>(w * 64);
+      for (int i = 0; i < 4; ++i) {
+        ends[k + i] = static_cast<uint16_t>(base + _tzcnt_u64(lfs));
+        lfs = _blsr_u64(lfs);
+      }
+      if (found > 4) [[unlikely]]
+        take_ends(lfs, w * 64, ends, k + 4);
+      k += found;
+    }
+    const __m256i s0 = _mm256_or_si256(_mm256_cmpeq_epi8(b0, cr), _mm256_cmpeq_epi8(b0, end));
+    const __m256i s1 = _mm256_or_si256(_mm256_cmpeq_epi8(b1, cr), _mm256_cmpeq_epi8(b1, end));
+    special = _mm256_or_si256(special, _mm256_or_si256(s0, s1));
+  }
+  close_list(ends, k, count);
+  return _mm256_testz_si256(special, special) == 0;
+}
+
+namespace {
+
+// Chosen by a look at the processor, not by the loader: a resolver the
+// loader runs comes before a sanitizer's run time is up.
+bool mark_lines(char* text, int n, uint16_t* ends, int* count, bool end_byte) {
+  static const bool avx2 =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+  return avx2 ? btk_mark_lines_avx2(text, n, ends, count, end_byte)
+              : btk_mark_lines_sse2(text, n, ends, count, end_byte);
+}
+
+}  // namespace
+
 void* btkFileBuf::operator new(size_t size) noexcept { return btk_alloc(size); }
 void btkFileBuf::operator delete(void* block) { btk_free(block); }
 
@@ -141,6 +249,7 @@ btkFileBuf::~btkFileBuf() {
   Close();
   ReleaseCache();
   delete[] text_;
+  delete[] text_ends_;
   delete[] text_dropped_;
 }
 
@@ -411,9 +520,11 @@ bool btkFileBuf::FillText() {
   if (text_ == nullptr) {
     // Scratch that is always written before it is read: the manager's
     // cleared blocks would clear 96 KB for every text file opened.
-    text_ = new (std::nothrow) char[kTextRun];
+    text_ = new (std::nothrow) char[kTextRun + 64];
+    // Room for the places the marking writes past the last LF.
+    text_ends_ = new (std::nothrow) uint16_t[kTextRun + 8];
     text_dropped_ = new (std::nothrow) int32_t[kTextRun / 2 + 1];
-    if (text_ == nullptr || text_dropped_ == nullptr) return false;
+    if (text_ == nullptr || text_ends_ == nullptr || text_dropped_ == nullptr) return false;
   }
   for (;;) {
     const int64_t start = position_;
@@ -435,6 +546,20 @@ bool btkFileBuf::FillText() {
     file_pointer_ += got;
     const int n = have + static_cast<int>(got);
     if (n == 0) return false;
+    // The LFs are listed when a line view first asks, so that GetLine's
+    // readers pay only for this look at the run; once views have asked,
+    // the look lists them too.
+    const bool listing = text_end_count_ >= 0;
+    text_end_count_ = -1;
+    text_next_end_ = 0;
+    if (!mark_lines(text_, n, listing ? text_ends_ : nullptr, &text_end_count_, !device_)) {
+      // Nothing to translate: the run is the get area as read.
+      text_start_ = start;
+      text_dropped_count_ = 0;
+      position_ = start + n;
+      setg(text_, text_, text_ + n);
+      return true;
+    }
     // Unless the data ended, more may follow a CR at the very end.
     const bool more = got > 0;
     int j = 0;
@@ -474,6 +599,7 @@ bool btkFileBuf::FillText() {
         ++i;
       }
     }
+    text_end_count_ = -1;  // listed before the translation
     text_start_ = start;
     text_dropped_count_ = dropped;
     position_ = start + consumed;
@@ -481,6 +607,14 @@ bool btkFileBuf::FillText() {
     if (j > 0) return true;
     if (!text_carry_cr_) return false;
   }
+}
+
+void btkFileBuf::ListTextLines() {
+  mark_lines(text_, static_cast<int>(egptr() - text_), text_ends_, &text_end_count_, false);
+}
+
+int32_t btkFileBuf::NextLineEnd(uint32_t from) const {
+  return static_cast<int32_t>(std::lower_bound(text_ends_, text_ends_ + text_end_count_, from) - text_ends_);
 }
 
 btkFileBuf::int_type btkFileBuf::underflow() {

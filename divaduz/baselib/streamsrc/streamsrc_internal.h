@@ -3,6 +3,7 @@
 // strings grown in place.
 #pragma once
 
+#include <cstdint>
 #include <streambuf>
 
 #include "baselib/btkserializer.h"
@@ -46,3 +47,13 @@ inline void btk_string_append_bytes(btkString& s, const char* bytes, int n) {
   btk_string_set_length(s, old + n);
   std::char_traits<char>::copy(s.Buffer() + old, bytes, static_cast<size_t>(n));
 }
+
+/// Stores the place of each LF of text[0, n) (n at most 65535) in ends,
+/// followed by btkFileBuf::kNoLineEnd, and their number in count; ends
+/// needs room for n + 8 places; with ends null only the answer is wanted.
+/// Tells whether a CR, or with end_byte a byte 1A, is among the bytes.
+/// text must have room up to the next multiple of 64, which is cleared.
+/// Two widths of the same pass; the second only where the processor has
+/// AVX2, BMI and POPCNT.
+bool btk_mark_lines_sse2(char* text, int n, uint16_t* ends, int* count, bool end_byte);
+bool btk_mark_lines_avx2(char* text, int n, uint16_t* ends, int* count, bool end_byte);

@@ -1,21 +1,26 @@
 // File buffers and file streams on a scratch directory: the open modes and
 // what they do to existing files, text mode's reading of CR LF and 1A
 // (across run boundaries too) and its exact positions, binary caching,
-// appending, reopening on a change of serializer, temporary files, cutting
-// files, files beyond 4 GB, a failing flush, and a child process reading
-// and writing file streams as its standard streams. The C++ library's
-// streams set up and judge the files on disk.
+// appending, line views and the marking of LFs behind them, reopening on
+// a change of serializer, temporary files, cutting files, files beyond
+// 4 GB, a failing flush, and a child process reading and writing file
+// streams as its standard streams. The C++ library's streams set up and
+// judge the files on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "baselib/btkfilestream.h"
 #include "rtlcore/rtlcore.h"
+#include "streamsrc/streamsrc_internal.h"
 #include "testkit/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -171,6 +176,135 @@ TEST_F(FileStreams, LineViewsAreTheLinesGetLineReads) {
   EXPECT_EQ(view, "third");
   EXPECT_FALSE(s.GetLineView(view));
   EXPECT_EQ(s.State(), BTK_STREAM_EOF);
+}
+
+// Views of text files over several runs against lines split by the test
+// itself: LF and CR LF ends, lone CRs, an LF on each side of the run and
+// index-word boundaries, a last line with and without its end, a file
+// shorter than a run. After every line the position is the file offset
+// after its end; views take turns with copied lines and seeks back.
+TEST_F(FileStreams, LineViewsFollowTheFileOverRuns) {
+  constexpr size_t kRun = 32 * 1024;
+  std::mt19937 rng(79);
+  auto random_lines = [&](size_t size, bool end) {
+    std::string bytes;
+    while (bytes.size() < size) {
+      const size_t n = rng() % 150;
+      for (size_t i = 0; i < n; ++i) bytes += rng() % 40 == 0 ? '\r' : static_cast<char>('a' + rng() % 26);
+      bytes += rng() % 3 == 0 ? "\r\n" : "\n";
+    }
+    if (!end) bytes += "tail";
+    return bytes;
+  };
+  auto ending_at = [](size_t lf_at, const char* end) {
+    std::string bytes(lf_at, 'x');
+    bytes += end;
+    return bytes + "y\nlast";
+  };
+  const std::string files[] = {
+      random_lines(3 * kRun + 500, true),
+      random_lines(3 * kRun, false),
+      random_lines(100, false),
+      ending_at(kRun - 1, "\n"),   // the run's last byte
+      ending_at(kRun, "\n"),       // the next run's first byte
+      ending_at(kRun - 1, "\r\n"), // the pair cut by the run's end
+      ending_at(63, "\n") + "\n" + std::string(64, 'z') + "\n\n",
+      "no end at all",
+  };
+  for (const std::string& bytes : files) {
+    // The expected lines and the offset after each.
+    std::vector<std::pair<std::string, int64_t>> expected;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') {
+        expected.emplace_back(line, static_cast<int64_t>(i + 1));
+        line.clear();
+      } else if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') {
+        line += bytes[i];
+      }
+    }
+    if (!line.empty()) expected.emplace_back(line, static_cast<int64_t>(bytes.size()));
+
+    write("runs", bytes);
+    btkFileStream s;
+    ASSERT_TRUE(s.OpenForRead(path("runs").c_str(), nullptr));
+    std::vector<std::pair<std::string, int64_t>> got;
+    std::string_view view;
+    btkString copied;
+    bool sought = false;
+    for (size_t k = 0; s.State() == 0; ++k) {
+      if (k % 5 == 4) {
+        s.GetLine(copied, '\n');
+        if (s.State() != 0) break;
+        got.emplace_back(std::string(copied.Text(), static_cast<size_t>(copied.Length())), s.Buffer()->Position());
+      } else if (!s.GetLineView(view)) {
+        break;
+      } else {
+        got.emplace_back(std::string(view), s.Buffer()->Position());
+      }
+      if (!sought && got.size() == expected.size() / 2 + 1 && got.size() >= 2) {
+        // Back to the start of the line just read: it comes again.
+        sought = true;
+        s.Seek(got[got.size() - 2].second);
+        got.pop_back();
+      }
+    }
+    EXPECT_EQ(s.State(), BTK_STREAM_EOF);
+    EXPECT_TRUE(got == expected) << bytes.substr(0, 40) << ": " << got.size() << " lines of " << expected.size();
+  }
+}
+
+// Lines added to a file after a view reached its end are read on.
+TEST_F(FileStreams, LineViewsReadWhatTheFileGains) {
+  write("grows", "a\nb\n");
+  btkFileStream s;
+  ASSERT_TRUE(s.OpenForRead(path("grows").c_str(), nullptr));
+  std::string_view view;
+  ASSERT_TRUE(s.GetLineView(view));
+  EXPECT_EQ(view, "a");
+  std::ofstream(dir_ / "grows", std::ios::binary | std::ios::app) << "c\r\nd";
+  std::vector<std::string> rest;
+  while (s.GetLineView(view)) rest.emplace_back(view);
+  EXPECT_EQ(rest, (std::vector<std::string>{"b", "c", "d"}));
+  EXPECT_EQ(s.Buffer()->Position(), 8);
+}
+
+// Both widths of the LF marking against a byte-by-byte reading: lengths
+// around a word, words with more LFs than the wide pass places without a
+// loop, a CR or 1A somewhere, LFs left beyond the end.
+TEST(TextRunMarking, BothWidthsFindEachLineFeed) {
+  using Mark = bool (*)(char*, int, uint16_t*, int*, bool);
+  std::vector<std::pair<const char*, Mark>> widths{{"sse2", btk_mark_lines_sse2}};
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt"))
+    widths.emplace_back("avx2", btk_mark_lines_avx2);
+  std::mt19937 rng(1998);
+  for (const int n : {0, 1, 63, 64, 65, 1000, 32768}) {
+    for (const unsigned lf_one_in : {8u, 2u}) {
+      for (const char special : {'a', '\r', '\x1A'}) {
+        std::string text(static_cast<size_t>(n), 'a');
+        for (char& c : text) c = rng() % lf_one_in == 0 ? '\n' : static_cast<char>('a' + rng() % 26);
+        if (n > 0) text[rng() % static_cast<size_t>(n)] = special;
+        for (const bool end_byte : {false, true}) {
+          std::vector<uint16_t> expected;
+          for (int i = 0; i < n; ++i)
+            if (text[static_cast<size_t>(i)] == '\n') expected.push_back(static_cast<uint16_t>(i));
+          expected.push_back(btkFileBuf::kNoLineEnd);
+          const bool translate = text.find('\r') != std::string::npos ||
+                                 (end_byte && text.find('\x1A') != std::string::npos);
+          for (const auto& [name, mark] : widths) {
+            std::string room = text + std::string(64, '\n');  // stale LFs past the end
+            std::vector<uint16_t> ends(static_cast<size_t>(n) + 8, 7);
+            int count = -1;
+            const bool answer = mark(room.data(), n, ends.data(), &count, end_byte);
+            ends.resize(static_cast<size_t>(std::max(count, 0)) + 1);
+            const bool only_answer = mark(room.data(), n, nullptr, nullptr, end_byte);
+            EXPECT_TRUE(ends == expected && answer == translate && only_answer == translate)
+                << name << " n=" << n << " special=" << int{special} << " end_byte=" << end_byte;
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(FileStreams, TextPositionsAreFileOffsets) {

@@ -21,8 +21,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <typeinfo>
 
 #include "baselib/btkprocess.h"
+#include "baselib/btkserializer.h"
 #include "baselib/btkstream.h"
 #include "baselib/btkstring.h"
 #include "plat/types.h"
@@ -74,6 +77,30 @@ class btkFileBuf : public std::streambuf {
   HANDLE Handle() const { return handle_; }
   /// The current position as the stream sees it.
   int64_t Position() const;
+  /// Text mode: the bytes up to the next LF of the get area (filled first
+  /// when empty), consumed with the LF and handed out where they lie.
+  /// False when the area holds no whole line: the caller reads it the
+  /// ordinary way.
+  bool TakeTextLine(std::string_view& line) {
+    if (gptr() == egptr() && (!TextMode() || traits_type::eq_int_type(underflow(), traits_type::eof()))) return false;
+    if (eback() != text_) return false;
+    if (text_end_count_ < 0) ListTextLines();
+    const auto from = static_cast<uint32_t>(gptr() - text_);
+    // The next LF is the one after the last line taken, unless other
+    // reads moved the position since.
+    int32_t next = text_next_end_;
+    if (text_ends_[next] < from || (next > 0 && text_ends_[next - 1] >= from)) [[unlikely]]
+      next = NextLineEnd(from);
+    const uint32_t stop = text_ends_[next];
+    if (stop >= static_cast<uint32_t>(egptr() - text_)) return false;
+    text_next_end_ = next + 1;
+    line = std::string_view(text_ + from, stop - from);
+    gbump(static_cast<int>(stop + 1 - from));
+    return true;
+  }
+
+  /// Follows the last LF of a text run's list of LFs.
+  static constexpr uint16_t kNoLineEnd = 0xFFFF;
 
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* block);
@@ -110,6 +137,10 @@ class btkFileBuf : public std::streambuf {
   bool CachedWrite(const char* buffer, int64_t count);
   /// Text reading: the next run of translated bytes into the get area.
   bool FillText();
+  /// Lists the places of the LFs of the get area.
+  void ListTextLines();
+  /// The index in text_ends_ of the first LF at or after from.
+  int32_t NextLineEnd(uint32_t from) const;
   int64_t SeekTo(int64_t position);
   void ReleaseCache();
 
@@ -130,8 +161,13 @@ class btkFileBuf : public std::streambuf {
   bool owns_cache_ = false;
   char one_char_ = 0;           // binary mode's get area
   // Text mode's get area: translated bytes of the file range
-  // [text_start_, position_), with the places where a CR was dropped.
+  // [text_start_, position_), with the places where a CR was dropped, and
+  // the places of its LFs (kNoLineEnd after the last; a count of -1 while
+  // not listed) with the index of the one after the last line taken.
   char* text_ = nullptr;
+  uint16_t* text_ends_ = nullptr;
+  int32_t text_end_count_ = -1;
+  int32_t text_next_end_ = 0;
   int32_t* text_dropped_ = nullptr;
   int32_t text_dropped_count_ = 0;
   int64_t text_start_ = 0;
@@ -162,6 +198,15 @@ class btkFileStream : public btkIOStream, public btkProcess::IStream, public btk
   virtual bool AfterOpen(const char* name, int mode, btkIOSerializer* serializer);
   /// The buffer of each open: a btkFileBuf with a 4096-byte cache.
   virtual btkFileBuf* NewBuffer();
+
+  /// btkIStream::GetLineView, with LF-ended lines of a text file under the
+  /// ASCII serializer found through the buffer's index of its LFs.
+  bool GetLineView(std::string_view& line, char delimiter = '\n') {
+    if (delimiter == '\n' && state_ == 0 && buffer_ != nullptr && in_ == buffer_ && serializer_ != nullptr &&
+        (serializer_ == ascii_ || typeid(*serializer_) == typeid(btkAsciiSerializer)) && buffer_->TakeTextLine(line))
+      return true;
+    return btkIStream::GetLineView(line, delimiter);
+  }
 
   /// The handle a child process can take as its standard input: the
   /// file's while open for input, else the extra handle.
@@ -195,4 +240,7 @@ class btkFileStream : public btkIOStream, public btkProcess::IStream, public btk
   HANDLE extra_handle_;
   btkString name_;
   btkFileBuf* buffer_ = nullptr;
+  // The process-wide ASCII serializer, which lives as long as the process:
+  // the usual serializer is known without looking at its type.
+  btkIOSerializer* ascii_ = nullptr;
 };
