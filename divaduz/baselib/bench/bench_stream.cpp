@@ -8,10 +8,11 @@
 // against a loop of htonl and memcpy. Each pair first checks once that both sides
 // give the same lines or the same bytes.
 //
-// Two rows price what no stream of this kind can avoid: lines found with
-// memchr in 32 KB runs that std::filebuf::sgetn copies from the page cache,
-// and ints stored one at a time into a std::streambuf's put area, whose
-// position lives in the buffer object.
+// Reference rows beside them: lines found with memchr in 32 KB runs that
+// std::filebuf::sgetn copies from the page cache; ints stored one at a time
+// into a std::streambuf's put area, whose position lives in the buffer
+// object; and the htonl loop storing its position after every value, the
+// least a per-value writer onto a stream buffer does.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
