@@ -186,20 +186,26 @@ void check_blocks() {
 constexpr size_t kGrowthEnd = size_t{1} << 20;
 
 // Growth keeps what was written and clears what it adds, over the steps
-// the timed run takes.
+// the timed run takes (and, with other steps, over the manager's clearing
+// of steps other than 16 bytes).
 template <typename A>
-void check_growth() {
-  size_t size = 16;
+void check_growth(size_t step = 16, size_t end = kGrowthEnd) {
+  size_t size = step;
   auto* p = static_cast<unsigned char*>(A::alloc(size));
   std::memset(p, 0x11, size);
-  while (size < kGrowthEnd) {
-    p = static_cast<unsigned char*>(A::grow(p, size, size + 16));
-    if (p == nullptr || !all_bytes(p + size, 16, 0)) fail(A::name, "growth not cleared", size);
-    std::memset(p + size, static_cast<unsigned char>(size >> 4), 16);
-    size += 16;
+  // Marks run 1 to 255: none reads as cleared.
+  auto next = [](unsigned char m) { return static_cast<unsigned char>(m == 255 ? 1 : m + 1); };
+  unsigned char mark = 0;
+  while (size < end) {
+    p = static_cast<unsigned char*>(A::grow(p, size, size + step));
+    if (p == nullptr || !all_bytes(p + size, step, 0)) fail(A::name, "growth not cleared", size);
+    mark = next(mark);
+    std::memset(p + size, mark, step);
+    size += step;
   }
-  for (size_t at = 16; at < size; at += 16)
-    if (!all_bytes(p + at, 16, static_cast<unsigned char>(at >> 4))) {
+  mark = 0;
+  for (size_t at = step; at < size; at += step)
+    if (mark = next(mark); !all_bytes(p + at, step, mark)) {
       fail(A::name, "growth lost contents", at);
       break;
     }
@@ -361,6 +367,7 @@ template <typename A>
 void check_all() {
   check_blocks<A>();
   check_growth<A>();
+  for (size_t step : {8, 40, 1000}) check_growth<A>(step, 256 * 1024);
   if (run_handoff<A>(true) != 0) fail(A::name, "handed-over blocks not cleared or sized", 0);
 }
 
