@@ -35,7 +35,16 @@ constinit HotWords g_hot = {{heap_alloc, heap_realloc, heap_free}, {}, {nullptr}
 
 }  // namespace
 
-memmgr_heap_ops& memmgr_heap = g_hot.heap;
+const memmgr_heap_ops& memmgr_heap = g_hot.heap;
+
+void memmgr_set_heap(const memmgr_heap_ops& ops) {
+  g_hot.heap = ops;
+  if (ops.alloc == heap_alloc && ops.realloc == heap_realloc && ops.free == heap_free) {
+    g_hot.sw.closed.fetch_and(static_cast<uint8_t>(~MEMMGR_HEAP_SWAPPED), std::memory_order_relaxed);
+  } else {
+    g_hot.sw.closed.fetch_or(MEMMGR_HEAP_SWAPPED, std::memory_order_relaxed);
+  }
+}
 memmgr_switches& memmgr_sw = g_hot.sw;
 
 namespace {
@@ -81,8 +90,11 @@ std::atomic<memmgr_clump*> g_default{nullptr};
 memmgr_clump* g_outside = nullptr;  // clumps made by memmgr_clump_create
 constinit std::mutex g_init_mutex;
 
-thread_local memmgr_clump* t_clump = nullptr;
-thread_local DWORD t_thread_id = 0;
+// The library is linked into programs only, never into a loaded module, so
+// the thread's words can sit in the program's own thread block: reaching
+// them then takes no call, and the short roads save no registers for one.
+[[gnu::tls_model("initial-exec")]] thread_local memmgr_clump* t_clump = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local DWORD t_thread_id = 0;
 
 // Gives the thread's clump back when the thread ends.
 struct ClumpExit {
@@ -618,7 +630,7 @@ namespace mmdef {
 void* getmem(size_t size) {
   memmgr_clump* c = t_clump;
   if (c == nullptr || size - 1 >= kCallocAbove - MEMMGR_CLUMP_HEADER - 8 || !c->plain ||
-      g_hot.sw.beyond_plain.load(std::memory_order_relaxed) || g_hot.heap.alloc != heap_alloc) [[unlikely]]
+      g_hot.sw.closed.load(std::memory_order_relaxed) != 0) [[unlikely]]
     return getmem_general(size);
   const size_t rounded = memmgr_round8(size);
   const size_t header = c->header;
@@ -708,8 +720,8 @@ void freemem(void* block) {
     return freemem_general(block);
   }
   const size_t rounded = (static_cast<uint64_t>(load32(p - 8)) << 32) | (lo & ~uint32_t{7});
-  if (c == nullptr || rounded == 0 || !c->plain || g_hot.sw.beyond_plain.load(std::memory_order_relaxed) ||
-      g_hot.heap.free != heap_free || c->ffq->pending.load(std::memory_order_acquire) != 0) [[unlikely]]
+  if (c == nullptr || rounded == 0 || !c->plain || g_hot.sw.closed.load(std::memory_order_relaxed) != 0 ||
+      c->ffq->pending.load(std::memory_order_acquire) != 0) [[unlikely]]
     return freemem_general(block);
   const size_t total = header + rounded;
   forget_grown(c, block);
@@ -795,6 +807,12 @@ static bool clump_takes_resize(const memmgr_clump* c) {
   return user;
 }
 
+// The bytes a growth adds from old on, cleared; returns the block.
+[[gnu::noinline]] static void* clear_tail(unsigned char* p, size_t old, size_t n) {
+  std::memset(p + old, 0, n);
+  return p;
+}
+
 // relocmem's short road when the heap has to be asked: the block is the
 // calling thread's, on the plain heap, and changes its rounded size.
 [[gnu::noinline]] static void* resize_on_heap(memmgr_clump* c, unsigned char* p, size_t header, size_t old,
@@ -824,7 +842,7 @@ static bool clump_takes_resize(const memmgr_clump* c) {
 void* relocmem(void* block, size_t size) {
   memmgr_clump* c = t_clump;
   if (block == nullptr || c == nullptr || size - 1 >= kMaxRequest || !c->plain ||
-      g_hot.sw.beyond_plain.load(std::memory_order_relaxed) || g_hot.heap.realloc != heap_realloc) [[unlikely]]
+      g_hot.sw.closed.load(std::memory_order_relaxed) != 0) [[unlikely]]
     return relocmem_general(block, size);
   auto* p = static_cast<unsigned char*>(block);
   uint32_t lo = load32(p - 4);
@@ -845,7 +863,11 @@ void* relocmem(void* block, size_t size) {
   c->bytes.store(c->bytes.load(std::memory_order_relaxed) + diff, std::memory_order_relaxed);
   c->bytes_overhead.store(c->bytes_overhead.load(std::memory_order_relaxed) + diff, std::memory_order_relaxed);
   write_size(p, rounded, header == MEMMGR_CLUMP_HEADER);
-  zero_growth(p + old, rounded - old);
+  // Steps of 8 and 16 bytes are cleared here; longer ones in a tail call,
+  // so that the common step saves nothing on the stack.
+  const size_t added = rounded - old;
+  if (added > 16) return clear_tail(p, old, added);
+  zero_growth(p + old, added);
   return p;
 }
 
@@ -966,7 +988,7 @@ int memmgr_debug_slot(memmgr_clump* clump, memmgr_debug_ops*** result) {
   // Debug operations tag every block; new size-class slots would bypass them.
   g_hot.sw.pools_on.store(false, std::memory_order_relaxed);
   g_hot.debug_slots.store(true, std::memory_order_relaxed);
-  g_hot.sw.beyond_plain.store(true, std::memory_order_relaxed);
+  g_hot.sw.closed.fetch_or(MEMMGR_BEYOND_PLAIN, std::memory_order_relaxed);
   if (result != nullptr) *result = &clump->debug;
   return 1;
 }

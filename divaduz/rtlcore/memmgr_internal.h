@@ -109,7 +109,10 @@ struct memmgr_heap_ops {
   void* (*realloc)(int heap_index, void* raw, size_t size);
   void (*free)(int heap_index, void* raw);
 };
-extern memmgr_heap_ops& memmgr_heap;
+/// Read-only here: memmgr_set_heap swaps them, so that the short roads
+/// learn they are closed.
+extern const memmgr_heap_ops& memmgr_heap;
+void memmgr_set_heap(const memmgr_heap_ops& ops);
 
 /// "%s:  %s\n" on standard output, then an abnormal end.
 [[noreturn]] void memmgr_fatal(const char* function, const char* message);
@@ -130,6 +133,11 @@ memmgr_clump* memmgr_owner_of(const void* block, const char* function);
 
 // ---- Shared with pools, block pools and arenas ------------------------------
 
+// Why getmem, relocmem and freemem leave their short roads: one word, so
+// that they test it once.
+constexpr uint8_t MEMMGR_BEYOND_PLAIN = 1;  // size classes or debug slots, for good
+constexpr uint8_t MEMMGR_HEAP_SWAPPED = 2;  // while the heap functions are not the default ones
+
 /// The manager's size-class switches (plain words set by memmgr_set_pool_mode
 /// and memmgr_debug_slot). class_path is set once any clump may have a
 /// size-class pool, and sends allocations through the class lookup.
@@ -137,16 +145,14 @@ struct memmgr_switches {
   std::atomic<bool> pools_on{false};
   std::atomic<bool> class_path{false};
   std::atomic<int> page_mode{1};
-  // Set with class_path and when a debug slot is handed out: from then on
-  // getmem and freemem leave their short roads.
-  std::atomic<bool> beyond_plain{false};
+  std::atomic<uint8_t> closed{0};  // MEMMGR_BEYOND_PLAIN | MEMMGR_HEAP_SWAPPED
 };
 extern memmgr_switches& memmgr_sw;
 
 /// Sends allocations through the size-class lookup from now on.
 inline void memmgr_enable_class_path() {
   memmgr_sw.class_path.store(true, std::memory_order_relaxed);
-  memmgr_sw.beyond_plain.store(true, std::memory_order_relaxed);
+  memmgr_sw.closed.fetch_or(MEMMGR_BEYOND_PLAIN, std::memory_order_relaxed);
 }
 
 /// Holds a critical section for a scope; a null one (a thread-bound or

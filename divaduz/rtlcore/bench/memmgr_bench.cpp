@@ -33,6 +33,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -185,20 +186,26 @@ void check_blocks() {
 constexpr size_t kGrowthEnd = size_t{1} << 20;
 
 // Growth keeps what was written and clears what it adds, over the steps
-// the timed run takes.
+// the timed run takes (and, with other steps, over the manager's clearing
+// of steps other than 16 bytes).
 template <typename A>
-void check_growth() {
-  size_t size = 16;
+void check_growth(size_t step = 16, size_t end = kGrowthEnd) {
+  size_t size = step;
   auto* p = static_cast<unsigned char*>(A::alloc(size));
   std::memset(p, 0x11, size);
-  while (size < kGrowthEnd) {
-    p = static_cast<unsigned char*>(A::grow(p, size, size + 16));
-    if (p == nullptr || !all_bytes(p + size, 16, 0)) fail(A::name, "growth not cleared", size);
-    std::memset(p + size, static_cast<unsigned char>(size >> 4), 16);
-    size += 16;
+  // Marks run 1 to 255: none reads as cleared.
+  auto next = [](unsigned char m) { return static_cast<unsigned char>(m == 255 ? 1 : m + 1); };
+  unsigned char mark = 0;
+  while (size < end) {
+    p = static_cast<unsigned char*>(A::grow(p, size, size + step));
+    if (p == nullptr || !all_bytes(p + size, step, 0)) fail(A::name, "growth not cleared", size);
+    mark = next(mark);
+    std::memset(p + size, mark, step);
+    size += step;
   }
-  for (size_t at = 16; at < size; at += 16)
-    if (!all_bytes(p + at, 16, static_cast<unsigned char>(at >> 4))) {
+  mark = 0;
+  for (size_t at = step; at < size; at += step)
+    if (mark = next(mark); !all_bytes(p + at, step, mark)) {
       fail(A::name, "growth lost contents", at);
       break;
     }
@@ -360,6 +367,7 @@ template <typename A>
 void check_all() {
   check_blocks<A>();
   check_growth<A>();
+  for (size_t step : {8, 40, 1000}) check_growth<A>(step, 256 * 1024);
   if (run_handoff<A>(true) != 0) fail(A::name, "handed-over blocks not cleared or sized", 0);
 }
 
@@ -400,17 +408,33 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
+// This machine's speed changes for seconds at a time with what runs beside
+// the benchmark (memory-bound phases slow every allocator alike), so rows
+// measured one after another can land in different phases. Repetitions are
+// therefore short, many and interleaved at random between the rows (unless
+// the command line says otherwise): each row's median then samples the
+// same phases as its rivals'.
+constexpr int kRepetitions = 15;
+constexpr double kRepetitionTime = 0.1;  // seconds
+constexpr int kHandoffRepetitions = 5;
+constexpr double kHandoffTime = 0.5;  // seconds; each run starts five threads
+
+void add_row(const std::string& name, void (*fn)(benchmark::State&)) {
+  auto* b = benchmark::RegisterBenchmark(name.c_str(), fn)->ReportAggregatesOnly(true);
+  if (name.starts_with("handoff/")) {
+    b->Repetitions(kHandoffRepetitions)->MinTime(kHandoffTime)->UseRealTime()->Unit(benchmark::kMillisecond);
+  } else {
+    b->Repetitions(kRepetitions)->MinTime(kRepetitionTime);
+    if (name.starts_with("growth/")) b->Unit(benchmark::kMillisecond);
+  }
+}
+
 template <typename A>
 void add_all() {
-  // Five repetitions each; the ratios use the medians, which a busy machine
-  // disturbs less than single runs.
-  auto add = [](const std::string& name, void (*fn)(benchmark::State&)) {
-    return benchmark::RegisterBenchmark(name.c_str(), fn)->Repetitions(5)->ReportAggregatesOnly(true);
-  };
-  std::string n = A::name;
-  add("small_random/" + n, small_random<A>);
-  add("growth/" + n, growth<A>)->Unit(benchmark::kMillisecond);
-  add("handoff/" + n, handoff<A>)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+  for (const char* what : {"small_random/", "growth/", "handoff/"}) {
+    void (*fn)(benchmark::State&) = what[0] == 's' ? small_random<A> : what[0] == 'g' ? growth<A> : handoff<A>;
+    add_row(what + std::string(A::name), fn);
+  }
 }
 
 }  // namespace
@@ -434,20 +458,17 @@ int main(int argc, char** argv) {
   add_all<Mimalloc>();
   add_all<Jemalloc>();
   add_all<Glibc>();
-  for (auto* fill : {benchmark::RegisterBenchmark("small_random/calloc_fill", small_random<GlibcFill>),
-                     benchmark::RegisterBenchmark("small_random/mimalloc_fill", small_random<MimallocFill>)})
-    fill->Repetitions(5)->ReportAggregatesOnly(true);
-  benchmark::RegisterBenchmark("growth/mimalloc_fill", growth<MimallocFill>)
-      ->Repetitions(5)
-      ->ReportAggregatesOnly(true)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("handoff/mimalloc_fill", handoff<MimallocFill>)
-      ->Repetitions(5)
-      ->ReportAggregatesOnly(true)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->MinTime(0.5);
+  add_row("small_random/calloc_fill", small_random<GlibcFill>);
+  add_all<MimallocFill>();
 
+  // Random interleaving unless the command line names it.
+  std::vector<char*> args(argv, argv + argc);
+  bool named = false;
+  for (char* a : args) named = named || std::string_view(a).starts_with("--benchmark_enable_random_interleaving");
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  if (!named) args.insert(args.begin() + 1, interleave);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

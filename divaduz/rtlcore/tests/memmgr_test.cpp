@@ -169,11 +169,13 @@ TEST(Relocmem, ABlockGivenBackIsForgotten) {
       void (*give_back)(void* block);
     } roads[] = {
         {"own free", [](void* p) { freemem(p); }},
-        // A watched heap sends freemem and relocmem down their long roads.
+        // A watched heap sends freemem and relocmem down their long roads,
+        // which call it.
         {"own free, heap watched",
          [](void* p) {
            HeapWatch watch;
            freemem(p);
+           EXPECT_EQ(watch.frees, 1);
          }},
         {"resized, heap watched",
          [](void* p) {

@@ -43,10 +43,10 @@ class HeapWatch {
  public:
   HeapWatch() : saved_(memmgr_heap) {
     current_ = this;
-    memmgr_heap = {alloc, realloc, release};
+    memmgr_set_heap({alloc, realloc, release});
   }
   ~HeapWatch() {
-    memmgr_heap = saved_;
+    memmgr_set_heap(saved_);
     current_ = nullptr;
   }
   HeapWatch(const HeapWatch&) = delete;
