@@ -376,7 +376,17 @@ int btkMsgTChannelImpl::SendEnvelope(btkMsgEnvelope* envelope) {
 }
 
 int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy) {
-  std::lock_guard<std::mutex> one(write_lock_);
+  // The queued messages written with this one are let go together once
+  // their record is out: their envelopes, peers and data were referenced by
+  // the sending thread, and releasing them in one go moves those counts to
+  // this thread once per record rather than once per message. Nothing a
+  // release runs writes again, so the list is this thread's own.
+  thread_local std::vector<btkEvMessage*> written;
+  auto let_go = [] {
+    for (btkEvMessage* m : written) btkEvMessageRelease(m);
+    written.clear();
+  };
+  std::unique_lock<std::mutex> one(write_lock_);
   // Nothing is written while the link is down; it is not written later either.
   if (suspended_ || connection_ == nullptr) return 0;
   // Records are put together here and then copied to the connection in one
@@ -418,16 +428,18 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
       break;
     if (size() >= kTchRecordFull) {
       status = send();
+      let_go();  // a sender that keeps up holds no more than a record's worth
       if (status != 0) break;
       if (!start()) return BTK_MTP_E_NO_MEMORY;
     }
-    auto* next = static_cast<btkMsgEnvelope*>(user);
-    next->AddRef();  // taking the message releases its own
-    btkEvTakeMessage(proxy);
-    status = WriteInto(next);
-    next->Release();
+    btkEvMessage* taken = nullptr;
+    btkEvTakeMessage(proxy, &taken);
+    written.push_back(taken);  // holds the envelope until its record is out
+    status = WriteInto(static_cast<btkMsgEnvelope*>(user));
   }
   const int sent = send();
+  one.unlock();
+  let_go();
   return status != 0 ? status : sent;
 }
 
