@@ -341,10 +341,11 @@ btkEvMessage* next_in_frame(btkEvHandler* handler) {
 
 }  // namespace
 
-bool btkEvTakeMessage(btkEvHandler* handler) {
+bool btkEvTakeMessage(btkEvHandler* handler, btkEvMessage** kept) {
   btkEvMessage* m = next_in_frame(handler);
   if (m == nullptr) return false;
-  btkEvMessageRelease(m);
+  if (kept != nullptr) *kept = m;
+  else btkEvMessageRelease(m);
   return true;
 }
 

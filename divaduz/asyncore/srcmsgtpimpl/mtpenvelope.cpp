@@ -1,6 +1,7 @@
 // Envelopes of the message transport: the header, the two peer sections,
 // user data and the message or its side-band reference, as one record that
 // starts with its own length.
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -13,6 +14,16 @@ namespace {
 void envelope_mark_malformed(btkIStream* in) {
   if (!in->HasError()) in->SetState(BTK_STREAM_FORMAT);
 }
+
+uint64_t envelope_be(const uint8_t* b, int n) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v = v << 8 | b[i];
+  return v;
+}
+
+// The head's fields of fixed size: its length, the marker, the header
+// word, the eight words, six reserved ones, and four one-byte fields.
+constexpr int64_t kFixedHead = 4 + 4 + 2 + 8 * 8 + 6 * 8 + 4;
 
 }  // namespace
 
@@ -225,13 +236,27 @@ void btkMsgEnvelope::ReadBody(btkMsgRecordReader& r, btkIStream* in, btkMsgPeerM
   int16_t word = 0;
   int64_t reserved = 0;
   uint8_t tail_kind = 0;
-  if (!r.I32(&head_length) || !r.I32(&marker) || !r.I16(&word)) return;
-  header_word = static_cast<uint16_t>(word);
-  for (int64_t& w : words_)
-    if (!r.I64(&w)) return;
-  for (int i = 0; i < 6; ++i)
-    if (!r.I64(&reserved)) return;
-  if (!r.U8(&class_) || !r.U8(&type_) || !r.U8(&tail_kind) || !r.U8(&recoverable_)) return;
+  static_assert(sizeof words_ / sizeof words_[0] == 8);
+  if (r.InMemory() && r.Available() >= kFixedHead && r.Left() >= kFixedHead) {
+    // All of them in memory: decoded in place, with one check.
+    const uint8_t* b = r.Take(kFixedHead);
+    header_word = static_cast<uint16_t>(envelope_be(b + 8, 2));
+    for (int i = 0; i < 8; ++i) words_[i] = static_cast<int64_t>(envelope_be(b + 10 + 8 * i, 8));
+    b += kFixedHead - 4;
+    class_ = b[0];
+    type_ = b[1];
+    tail_kind = b[2];
+    recoverable_ = b[3];
+  } else {
+    // Field by field: those before a cut stay read.
+    if (!r.I32(&head_length) || !r.I32(&marker) || !r.I16(&word)) return;
+    header_word = static_cast<uint16_t>(word);
+    for (int64_t& w : words_)
+      if (!r.I64(&w)) return;
+    for (int i = 0; i < 6; ++i)
+      if (!r.I64(&reserved)) return;
+    if (!r.U8(&class_) || !r.U8(&type_) || !r.U8(&tail_kind) || !r.U8(&recoverable_)) return;
+  }
   for (int index = 0; index < 2; ++index) {
     btkMsgPeer** slot = index == 0 ? &source_ : &destination_;
     int32_t length = 0;

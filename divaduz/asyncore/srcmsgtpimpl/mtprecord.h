@@ -117,6 +117,8 @@ class btkMsgRecordReader {
   bool Raw(void* out, int64_t n) { return Fill(out, n); }
 
   int64_t Left() const { return left_; }
+  /// Reading from memory: the bytes there (0 from a stream).
+  int64_t Available() const { return available_; }
   btkIStream* Stream() const { return in_; }
   bool Failed() const { return in_->HasError(); }
 

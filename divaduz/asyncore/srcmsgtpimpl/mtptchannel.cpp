@@ -315,6 +315,7 @@ btkMsgTChannelImpl::btkMsgTChannelImpl(void* owner, btkSockConnection* connectio
 
 btkMsgTChannelImpl::~btkMsgTChannelImpl() {
   delete policy_;
+  ForgetRoute();
   delete data_run_;
   if (data_to_ != nullptr) data_to_->Release();
   for (auto& [handler, peers] : handlers_)
@@ -380,7 +381,17 @@ int btkMsgTChannelImpl::SendEnvelope(btkMsgEnvelope* envelope) {
 }
 
 int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandler* proxy) {
-  std::lock_guard<std::mutex> one(write_lock_);
+  // The queued messages written with this one are let go together once
+  // their record is out: their envelopes, peers and data were referenced by
+  // the sending thread, and releasing them in one go moves those counts to
+  // this thread once per record rather than once per message. Nothing a
+  // release runs writes again, so the list is this thread's own.
+  thread_local std::vector<btkEvMessage*> written;
+  auto let_go = [] {
+    for (btkEvMessage* m : written) btkEvMessageRelease(m);
+    written.clear();
+  };
+  std::unique_lock<std::mutex> one(write_lock_);
   // Nothing is written while the link is down; it is not written later either.
   if (suspended_ || connection_ == nullptr) return 0;
   // Records are put together here and then copied to the connection in one
@@ -422,16 +433,18 @@ int btkMsgTChannelImpl::WriteEnvelope(btkMsgEnvelope* envelope, btkEvProxyHandle
       break;
     if (size() >= kTchRecordFull) {
       status = send();
+      let_go();  // a sender that keeps up holds no more than a record's worth
       if (status != 0) break;
       if (!start()) return BTK_MTP_E_NO_MEMORY;
     }
-    auto* next = static_cast<btkMsgEnvelope*>(user);
-    next->AddRef();  // taking the message releases its own
-    btkEvTakeMessage(proxy);
-    status = WriteInto(next);
-    next->Release();
+    btkEvMessage* taken = nullptr;
+    btkEvTakeMessage(proxy, &taken);
+    written.push_back(taken);  // holds the envelope until its record is out
+    status = WriteInto(static_cast<btkMsgEnvelope*>(user));
   }
   const int sent = send();
+  one.unlock();
+  let_go();
   return status != 0 ? status : sent;
 }
 
@@ -628,6 +641,7 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
       // The references pass on; the run lets go of none.
       for (btkMsgEnvelope* e : run->envelopes) Received(e);
       run->envelopes.clear();
+      ForgetRoute();
       FlushData();
       Unlock();
       return true;
@@ -681,6 +695,7 @@ void btkMsgTChannelImpl::Received(btkMsgEnvelope* e) {
   if (e->GetClass() == 1) {
     // Control may post to the handlers: the data before it goes first.
     FlushData();
+    ForgetRoute();
     Control(e);
     return;
   }
@@ -688,27 +703,57 @@ void btkMsgTChannelImpl::Received(btkMsgEnvelope* e) {
     e->Release();
     return;
   }
+  btkEvProxyHandler* to = nullptr;
+  switch (RouteOf(e, &to)) {
+    case kDrop:
+      e->Release();
+      return;
+    case kOwnQueue:
+      inbound_.push_back(e);
+      InputReady(nullptr, false);
+      return;
+    case kToHandler:
+      break;
+  }
+  if (to != data_to_) {
+    FlushData();
+    to->AddRef();
+    data_to_ = to;
+    data_run_ = new btkMtpEnvelopeRun();
+  }
+  data_run_->envelopes.push_back(e);
+}
+
+btkMsgTChannelImpl::Route btkMsgTChannelImpl::RouteOf(btkMsgEnvelope* e, btkEvProxyHandler** to) {
+  btkMsgPeer* destination = e->Destination();
+  btkMsgPeer* source = e->Source();
+  const bool known = destination != nullptr && source != nullptr;
+  if (known && destination == route_.destination && source == route_.source) {
+    *to = route_.to;
+    return route_.route;
+  }
   // A user message for a local peer with virtual connections goes to the
   // open one from its source; anything else is the channel's own.
+  Route route = kOwnQueue;
   auto c = connected_.find(e->GetDestinationName(nullptr));
   if (c != connected_.end()) {
     auto p = c->second.peers.find(e->GetSourceName(nullptr));
-    if (p == c->second.peers.end() || (p->second->flags & kOpen) == 0) {
-      e->Release();
-      return;
-    }
-    btkEvProxyHandler* to = p->second->handler;
-    if (to != data_to_) {
-      FlushData();
-      to->AddRef();
-      data_to_ = to;
-      data_run_ = new btkMtpEnvelopeRun();
-    }
-    data_run_->envelopes.push_back(e);
-    return;
+    route = p == c->second.peers.end() || (p->second->flags & kOpen) == 0 ? kDrop : kToHandler;
+    if (route == kToHandler) *to = p->second->handler;
   }
-  inbound_.push_back(e);
-  InputReady(nullptr, false);
+  if (known) {
+    ForgetRoute();
+    destination->AddRef();
+    source->AddRef();
+    route_ = RouteMemo{destination, source, route, *to};
+  }
+  return route;
+}
+
+void btkMsgTChannelImpl::ForgetRoute() {
+  if (route_.destination != nullptr) route_.destination->Release();
+  if (route_.source != nullptr) route_.source->Release();
+  route_ = RouteMemo{};
 }
 
 void btkMsgTChannelImpl::FlushData() {

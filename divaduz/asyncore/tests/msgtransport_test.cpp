@@ -310,14 +310,18 @@ def envelope(hw, words, cls, typ, rec, src, dst, ud, msg, sb):
   ASSERT_FALSE(judged.empty()) << "python3 did not answer";
   EXPECT_EQ(ours, judged);
 
-  // Every shape reads back into an envelope that writes the same bytes.
-  for (const std::string& w : written) {
-    MtStream in(w);
-    auto* back = new btkMsgEnvelope();
-    back->Read(&in.s);
-    EXPECT_EQ(in.s.State(), 0u);
-    EXPECT_EQ(mt_written(back), w);
-    back->Release();
+  // Every shape reads back into an envelope that writes the same bytes,
+  // from a stream and as a channel's reader takes it (whole, in memory).
+  for (bool channel : {false, true}) {
+    for (const std::string& w : written) {
+      MtStream in(w);
+      btkMsgPeerMemo memo;
+      auto* back = new btkMsgEnvelope();
+      back->Read(&in.s, channel ? &memo : nullptr);
+      EXPECT_EQ(in.s.State(), 0u) << channel;
+      EXPECT_EQ(mt_written(back), w) << channel;
+      back->Release();
+    }
   }
   MtStream in(written[1]);
   auto* back = new btkMsgEnvelope();

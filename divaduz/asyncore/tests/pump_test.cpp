@@ -431,6 +431,8 @@ struct TakeLog {
   void* peek_kind = nullptr;
   void* peek_user = nullptr;
   uint64_t peek_code = 0;
+  uint64_t kept_code = 0;
+  int released_while_kept = -1, released_after_kept = -1;
 };
 void take_released(void* user, void*) { ++static_cast<TakeLog*>(user)->released; }
 
@@ -439,7 +441,13 @@ void take_filter(btkEvHandler* h, int, uint32_t code, uint32_t, void*, void*, vo
   log->seen.push_back("filter " + std::to_string(code));
   if (code != 10) return;
   log->peeked = btkEvPeekMessage(h, &log->peek_arg, &log->peek_kind, &log->peek_user, &log->peek_code);
-  log->took = btkEvTakeMessage(h);          // the one peeked at
+  // The one peeked at, handed over: its destructor waits for the release.
+  btkEvMessage* kept = nullptr;
+  log->took = btkEvTakeMessage(h, &kept);
+  log->kept_code = kept != nullptr ? kept->code : 0;
+  log->released_while_kept = log->released;
+  if (kept != nullptr) btkEvMessageRelease(kept);
+  log->released_after_kept = log->released;
   log->took_unfit = btkEvTakeMessage(h);    // 30 is outside the range: kept back
   log->took_other = btkEvTakeMessage(log->other);
 }
@@ -470,6 +478,9 @@ TEST(Pumps, TakeAndPeekServeTheFilterBeingDispatched) {
   EXPECT_EQ(log.peek_user, &log);
   EXPECT_EQ(log.peek_code, 11u);
   EXPECT_TRUE(log.took);
+  EXPECT_EQ(log.kept_code, 11u);
+  EXPECT_EQ(log.released_while_kept, 0) << "a message handed over is not released by the take";
+  EXPECT_EQ(log.released_after_kept, 1);
   EXPECT_FALSE(log.took_unfit);
   EXPECT_FALSE(log.took_other) << "another handler's dispatch";
   const std::vector<std::string> expected = {"filter 10", "rest 30", "rest 12"};

@@ -265,8 +265,10 @@ bool btkEvPost(btkEvHandler* handler, btkEvMessage* message, uint32_t code_low, 
 /// a dispatch without a filter). Take releases it; peek reports its source,
 /// kind (or the handler's user data) and user data, and its code when asked,
 /// and keeps it back for the next take or dispatch. A message that does not
-/// fit is kept back too.
-bool btkEvTakeMessage(btkEvHandler* handler);
+/// fit is kept back too. Given kept, take hands the message over instead:
+/// the caller releases it (btkEvMessageRelease) when it is done with what
+/// the message holds.
+bool btkEvTakeMessage(btkEvHandler* handler, btkEvMessage** kept = nullptr);
 bool btkEvPeekMessage(btkEvHandler* handler, void** arg, void** kind, void** user, uint64_t* code = nullptr);
 
 /// Runs a due event's dispatch on the calling thread (the pool and the
