@@ -15,12 +15,6 @@ void envelope_mark_malformed(btkIStream* in) {
   if (!in->HasError()) in->SetState(BTK_STREAM_FORMAT);
 }
 
-uint64_t envelope_be(const uint8_t* b, int n) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; ++i) v = v << 8 | b[i];
-  return v;
-}
-
 // The head's fields of fixed size: its length, the marker, the header
 // word, the eight words, six reserved ones, and four one-byte fields.
 constexpr int64_t kFixedHead = 4 + 4 + 2 + 8 * 8 + 6 * 8 + 4;
@@ -240,8 +234,8 @@ void btkMsgEnvelope::ReadBody(btkMsgRecordReader& r, btkIStream* in, btkMsgPeerM
   if (r.InMemory() && r.Available() >= kFixedHead && r.Left() >= kFixedHead) {
     // All of them in memory: decoded in place, with one check.
     const uint8_t* b = r.Take(kFixedHead);
-    header_word = static_cast<uint16_t>(envelope_be(b + 8, 2));
-    for (int i = 0; i < 8; ++i) words_[i] = static_cast<int64_t>(envelope_be(b + 10 + 8 * i, 8));
+    header_word = static_cast<uint16_t>(btkMsgRecordReader::BigEndian(b + 8, 2));
+    for (int i = 0; i < 8; ++i) words_[i] = static_cast<int64_t>(btkMsgRecordReader::BigEndian(b + 10 + 8 * i, 8));
     b += kFixedHead - 4;
     class_ = b[0];
     type_ = b[1];

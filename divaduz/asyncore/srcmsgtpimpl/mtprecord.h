@@ -61,8 +61,6 @@ class btkMsgRecordReader {
  public:
   /// A negative limit: no limit but the stream's end.
   btkMsgRecordReader(btkIStream* in, int64_t limit) : in_(in), left_(limit < 0 ? INT64_MAX : limit) {}
-  /// Reads size bytes already taken from the stream, which keeps the
-  /// state: a length that does not fit marks it as a read of it would.
   /// Reads bytes already taken from the stream: available of them, of a
   /// record limit long. The stream keeps the state: a length that does not
   /// fit marks it as a read of it would; with fewer bytes than the limit
@@ -83,25 +81,30 @@ class btkMsgRecordReader {
     return at;
   }
 
+  /// n bytes (at most 8) as the big-endian number they hold.
+  static uint64_t BigEndian(const uint8_t* b, int n) {
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | b[i];
+    return v;
+  }
+
   bool U8(uint8_t* v) { return Fill(v, 1); }
   bool I16(int16_t* v) {
     uint8_t b[2];
     if (!Fill(b, 2)) return false;
-    *v = static_cast<int16_t>(b[0] << 8 | b[1]);
+    *v = static_cast<int16_t>(BigEndian(b, 2));
     return true;
   }
   bool I32(int32_t* v) {
     uint8_t b[4];
     if (!Fill(b, 4)) return false;
-    *v = static_cast<int32_t>(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+    *v = static_cast<int32_t>(BigEndian(b, 4));
     return true;
   }
   bool I64(int64_t* v) {
     uint8_t b[8];
     if (!Fill(b, 8)) return false;
-    uint64_t u = 0;
-    for (uint8_t x : b) u = u << 8 | x;
-    *v = static_cast<int64_t>(u);
+    *v = static_cast<int64_t>(BigEndian(b, 8));
     return true;
   }
   /// n bytes into out (replaced); false for a negative n.

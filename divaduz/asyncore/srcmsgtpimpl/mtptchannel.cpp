@@ -315,7 +315,6 @@ btkMsgTChannelImpl::btkMsgTChannelImpl(void* owner, btkSockConnection* connectio
 
 btkMsgTChannelImpl::~btkMsgTChannelImpl() {
   delete policy_;
-  ForgetRoute();
   delete data_run_;
   if (data_to_ != nullptr) data_to_->Release();
   for (auto& [handler, peers] : handlers_)
@@ -641,7 +640,6 @@ bool btkMsgTChannelImpl::DispatchOwn(uint32_t code, void* arg) {
       // The references pass on; the run lets go of none.
       for (btkMsgEnvelope* e : run->envelopes) Received(e);
       run->envelopes.clear();
-      ForgetRoute();
       FlushData();
       Unlock();
       return true;
@@ -695,7 +693,6 @@ void btkMsgTChannelImpl::Received(btkMsgEnvelope* e) {
   if (e->GetClass() == 1) {
     // Control may post to the handlers: the data before it goes first.
     FlushData();
-    ForgetRoute();
     Control(e);
     return;
   }
@@ -703,57 +700,27 @@ void btkMsgTChannelImpl::Received(btkMsgEnvelope* e) {
     e->Release();
     return;
   }
-  btkEvProxyHandler* to = nullptr;
-  switch (RouteOf(e, &to)) {
-    case kDrop:
-      e->Release();
-      return;
-    case kOwnQueue:
-      inbound_.push_back(e);
-      InputReady(nullptr, false);
-      return;
-    case kToHandler:
-      break;
-  }
-  if (to != data_to_) {
-    FlushData();
-    to->AddRef();
-    data_to_ = to;
-    data_run_ = new btkMtpEnvelopeRun();
-  }
-  data_run_->envelopes.push_back(e);
-}
-
-btkMsgTChannelImpl::Route btkMsgTChannelImpl::RouteOf(btkMsgEnvelope* e, btkEvProxyHandler** to) {
-  btkMsgPeer* destination = e->Destination();
-  btkMsgPeer* source = e->Source();
-  const bool known = destination != nullptr && source != nullptr;
-  if (known && destination == route_.destination && source == route_.source) {
-    *to = route_.to;
-    return route_.route;
-  }
   // A user message for a local peer with virtual connections goes to the
   // open one from its source; anything else is the channel's own.
-  Route route = kOwnQueue;
   auto c = connected_.find(e->GetDestinationName(nullptr));
   if (c != connected_.end()) {
     auto p = c->second.peers.find(e->GetSourceName(nullptr));
-    route = p == c->second.peers.end() || (p->second->flags & kOpen) == 0 ? kDrop : kToHandler;
-    if (route == kToHandler) *to = p->second->handler;
+    if (p == c->second.peers.end() || (p->second->flags & kOpen) == 0) {
+      e->Release();
+      return;
+    }
+    btkEvProxyHandler* to = p->second->handler;
+    if (to != data_to_) {
+      FlushData();
+      to->AddRef();
+      data_to_ = to;
+      data_run_ = new btkMtpEnvelopeRun();
+    }
+    data_run_->envelopes.push_back(e);
+    return;
   }
-  if (known) {
-    ForgetRoute();
-    destination->AddRef();
-    source->AddRef();
-    route_ = RouteMemo{destination, source, route, *to};
-  }
-  return route;
-}
-
-void btkMsgTChannelImpl::ForgetRoute() {
-  if (route_.destination != nullptr) route_.destination->Release();
-  if (route_.source != nullptr) route_.source->Release();
-  route_ = RouteMemo{};
+  inbound_.push_back(e);
+  InputReady(nullptr, false);
 }
 
 void btkMsgTChannelImpl::FlushData() {

@@ -120,12 +120,6 @@ class btkMsgTChannelImpl : public btkMtpChannel<btkMsgTChannelImpl>, public btkM
   /// A received envelope (one reference passes), under the lock. Data for
   /// a virtual connection is gathered and goes with FlushData.
   void Received(btkMsgEnvelope* envelope);
-  /// Where a received data envelope goes (the lock held): kOwnQueue, kDrop,
-  /// or kToHandler with *to the open virtual connection's handler.
-  enum Route { kOwnQueue, kDrop, kToHandler };
-  Route RouteOf(btkMsgEnvelope* e, btkEvProxyHandler** to);
-  /// Forgets the route of the run's last peers (the table may change next).
-  void ForgetRoute();
   /// Posts the data gathered for one virtual connection's handler, under
   /// the lock: before anything else is posted there, and at a run's end.
   void FlushData();
@@ -234,16 +228,6 @@ class btkMsgTChannelImpl : public btkMtpChannel<btkMsgTChannelImpl>, public btkM
   // Received data gathered for one handler (referenced); under the lock.
   btkEvProxyHandler* data_to_ = nullptr;
   btkMtpEnvelopeRun* data_run_ = nullptr;
-  // The route of the last data envelope of a run and its peers (referenced;
-  // peers are read-only once read): a run between the same two peers looks
-  // the table up once. Under the lock, and only within one run, as a
-  // control envelope or any other message may change the table.
-  struct RouteMemo {
-    btkMsgPeer* destination = nullptr;
-    btkMsgPeer* source = nullptr;
-    Route route = kOwnQueue;
-    btkEvProxyHandler* to = nullptr;
-  } route_;
   std::atomic<bool> suspended_{false};
   btkMsgRecoveryPolicy* policy_ = nullptr;
   Factory factory_{this};

@@ -520,7 +520,7 @@ void btkSockConnection::Activate() {
 btkSockConnection::Peek btkSockConnection::TryRead() {
   SOCKET s = socket_of(stream_);
   xsocketbuf* buffer = in_stream_.Buffer();
-  if (s == INVALID_SOCKET || !stream_.IsOpen() || shut_ || buffer == nullptr) return Peek::kEnded;
+  if (s == INVALID_SOCKET || !Usable() || buffer == nullptr) return Peek::kEnded;
   // What the reader's buffer holds; only the socket itself is asked beyond it.
   if (buffer->in_avail() > 0) return Peek::kData;
   if (stream_.Socket()->Wait(btkTimeVal{0, 0}, BTK_WAIT_READ) != BTK_WAIT_READY) return Peek::kNothing;
@@ -590,7 +590,7 @@ int btkSockConnection::NetworkReader() {
         Unlock();
         bool room = pipe_.WaitForRoom();
         Lock();
-        if (!room || !Writable() || State() < BTK_COMM_IN_PROGRESS || reader_ == nullptr) break;
+        if (!room || !Usable() || State() < BTK_COMM_IN_PROGRESS || reader_ == nullptr) break;
         buffered = buffer != nullptr ? buffer->in_avail() : 0;
       }
       // The bytes go straight into the pipe; into the scratch chunk (and
@@ -656,7 +656,7 @@ void btkSockConnection::Transmit(btkSockOSubStream* message) {
     // Not under the connection's lock: a blocked send must leave the
     // socket's reader free, or two ends writing at once stall each other.
     std::lock_guard<std::mutex> one(send_lock_);
-    ok = Writable() && !stream_.Failed();
+    ok = Usable() && !stream_.Failed();
     if (ok) {
       memory.Seek(0, std::ios_base::in);
       // The message goes out of its own memory; a copy only when it cannot.
@@ -686,7 +686,7 @@ bool btkSockConnection::BeginWrite() {
   Lock();
   // The socket stays selected: a reader waiting for it runs once the lock is free.
   if (Activations() > 0) BlockWrites();
-  const bool open = Writable();
+  const bool open = Usable();
   Unlock();
   return open;
 }
@@ -711,7 +711,7 @@ int btkSockConnection::WriteBlock(btkIStream* source, int64_t length, bool sideb
   }
   if (!BeginWrite()) return 225;
   std::lock_guard<std::mutex> one(send_lock_);
-  if (!Writable()) return 225;
+  if (!Usable()) return 225;
   if (length < 0) {
     stream_.CopyFrom(*source);
   } else {

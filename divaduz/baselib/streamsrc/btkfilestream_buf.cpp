@@ -9,8 +9,9 @@
 //
 // Text mode reads through a get area of its own: runs of the file with
 // each CR LF turned into LF, the places of the dropped CRs kept so that the
-// position of any byte in the run is known exactly, and a bit for each LF
-// so that lines are found without searching their bytes again.
+// position of any byte in the run is known exactly, and, for line views,
+// the places of its LFs, so that lines are found without searching their
+// bytes again.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -45,7 +46,6 @@ static_assert(kTextRun < btkFileBuf::kNoLineEnd, "a run's places fit 16 bits");
 constexpr char kTextEnd = 0x1A;
 // The largest single ReadFile or WriteFile.
 constexpr int64_t kIoPiece = int64_t{1} << 30;
-
 
 struct Disposition {
   DWORD access;

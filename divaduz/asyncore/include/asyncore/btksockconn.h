@@ -239,8 +239,9 @@ class btkSockConnection : public btkConnectionImpl {
   std::streambuf* TakeMemory();
   /// Keeps the memory of a sent message for the next one.
   void KeepMemory(btkMemStream& memory);
-  /// Whether a writer may write now, under the send lock.
-  bool Writable() const { return stream_.IsOpen() && !shut_; }
+  /// The socket is open and not shut down: writers may write and the
+  /// network reader read on (under the lock or the send lock).
+  bool Usable() const { return stream_.IsOpen() && !shut_; }
   /// Lets the socket and its reader's buffer go, under the lock.
   void CloseSocket();
 
