@@ -6,7 +6,7 @@
 #include <string>
 
 #include "coreservices/dbg.h"
-#include "krn_trace.h"
+#include "attr_trace.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/mgr_upcalls.h"

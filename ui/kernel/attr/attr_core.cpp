@@ -9,7 +9,7 @@
 
 #include "coreservices/dbg.h"
 #include "intl/conv.h"
-#include "krn_trace.h"
+#include "attr_trace.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
 #include "uikernel/attrcore.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "db_internal.h"
+#include "db/db_internal.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
