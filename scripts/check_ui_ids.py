@@ -9,7 +9,12 @@ attributes). Checked in every C and C++ file under ui/ but tests/, bench/
 and fuzz/, comments and string literals left out. A finding is:
   - a copy: a constant (kName or NAME_IN_CAPITALS) given a number, whose
     name ends with the name of an attribute, operation or class of that
-    id ("kRelSensitive = 5");
+    id ("kRelSensitive = 5"), or given an operation or global id under
+    another name ("kLoopOpRaise = 2009"), unless the number is a power of
+    two (a flag or a size) or the name says it bounds a range;
+  - a list of ids: an array whose name says it holds attributes,
+    operations or classes ("kApplAttrs[] = {3, 5}"), or any braced list
+    of numbers that are all operation or global ids, given a number;
   - a case label with an operation id or a global id ("case 2073:"), or
     any number as the case label of a switch over an attribute, an
     operation or a class;
@@ -41,6 +46,11 @@ CASE = re.compile(r"\bcase\s+(\d+)\s*:")
 DECLARATION = re.compile(r"\b([A-Za-z_]\w*)\s*\(([^;{}()]*)\)\s*(?:const\s*)?(?:noexcept\s*)?[;{]")
 CALL = re.compile(r"\b([A-Za-z_]\w*)\s*\(")
 NUMBER = re.compile(r"^-?\d+$")
+ARRAY = re.compile(r"\b(\w+)\s*\[[^\]]*\]\s*=\s*\{([^{}]*)\}")
+LIST = re.compile(r"\{([-\d,\s]+)\}")
+ID_LIST_WORDS = {"attr", "attrs", "attribute", "attributes", "op", "ops", "operation", "operations",
+                 "class", "classes"}
+BOUND = re.compile(r"(First|Last|Min|Max|Begin|End|Low|High|FIRST|LAST|MIN|MAX)")
 KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "case", "catch", "static_assert"}
 
 
@@ -257,8 +267,19 @@ def findings(root):
                 yield path, key[0], what
 
         for m in CONSTANT.finditer(text):
-            if is_copy(m.group(1), int(m.group(2)), names):
+            number = int(m.group(2))
+            if is_copy(m.group(1), number, names) or (
+                    in_range(number, ids) and number & (number - 1) != 0 and not BOUND.search(m.group(1))):
                 yield from report(m.start(), f"{m.group(1)} = {m.group(2)} copies an id: use its name from the kernel's tables")
+        for m in ARRAY.finditer(text):
+            words = {w.lower() for w in re.findall(r"[A-Z]?[a-z]+|[A-Z]+(?![a-z])", m.group(1))}
+            if words & ID_LIST_WORDS and re.search(r"(?<![\w.])[1-9]\d*\b", m.group(2)):
+                yield from report(m.start(), f"{m.group(1)}[]: a list of bare ids")
+        for m in LIST.finditer(text):
+            values = [int(v) for v in re.findall(r"-?\d+", m.group(1))]
+            if len(values) >= 2 and all(in_range(v, ids) for v in values) and line_of(m.start()) not in {
+                    k[0] for k in seen}:
+                yield from report(m.start(), "{" + ", ".join(map(str, values[:3])) + ", ...}: a list of bare ids")
         labels = set()
         for m in CASE.finditer(text):
             if in_range(int(m.group(1)), ids):

@@ -40,6 +40,9 @@ CLEAN.update({
         '#include "uikernel/attr.h"\n'
         "constexpr int kMaxLen = 64;  // not MaxLen's id\n"
         "constexpr int kMenuFont = 1;\n"
+        "constexpr int kFirstOp = 2001, kSize = 2048, UI_NODE_CHECKED = 4096;\n"
+        "const int kApplAttrs[] = {UI_width_Attr, UI_x_Attr};\n"
+        "const int kSizes[] = {2001, 64};\n"
         "int get(DBHandle c, int attribute) { return _ui_attr_retrieve_int(c, attribute); }\n"
         "int f(DBHandle c, int operation, int mode) {\n"
         "  int width = 70;\n"
@@ -75,6 +78,10 @@ class UiIds(unittest.TestCase):
             ("constexpr int kWidth = 70;", "kWidth = 70 copies an id"),
             ("constexpr int kRelMenuPane = 14;", "kRelMenuPane = 14 copies an id"),
             ("enum { kOpGetImageSize = 2073 };", "kOpGetImageSize = 2073 copies an id"),
+            ("constexpr int kLoopOpRaise = 2009;", "kLoopOpRaise = 2009 copies an id"),
+            ("const int kApplAttrs[] = {UI_width_Attr, 749};", "kApplAttrs[]: a list of bare ids"),
+            ("constexpr int kOperations[] = {2073, 2014};", "kOperations[]: a list of bare ids"),
+            ("const int table[] = {2073, 2014, 6011};", "{2073, 2014, 6011, ...}: a list of bare ids"),
             ("constexpr int UI_X_ATTR = 749;", "UI_X_ATTR = 749 copies an id"),
             ("  return _ui_attr_retrieve_int(c, 749);", "_ui_attr_retrieve_int(...749...)"),
             ("  return get(c, 70);", "get(...70...): a bare id as argument 2"),

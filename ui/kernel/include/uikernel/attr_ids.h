@@ -587,7 +587,7 @@
   X(756, 11, "_ParentMenuIndex", parent_menu_index)                         \
   X(758, 2, "_PlaceHolderButton", place_holder_button)                      \
   X(759, 10, "_InCallback", in_callback)                                    \
-  X(760, 9, "_TimerTrailList", timer_trail_list)                           
+  X(760, 9, "_TimerTrailList", timer_trail_list)
 
 #define UI_ATTR_ID(id, type, resource, name) inline constexpr int UI_##name##_Attr = id;
 UI_ATTR_ROWS(UI_ATTR_ID)

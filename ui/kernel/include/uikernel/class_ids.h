@@ -40,7 +40,7 @@
   X(34, "ToolBar", ToolBar)               \
   X(35, "Dock", Dock)                     \
   X(36, "Tree", Tree)                     \
-  X(37, "ExternalFile", ExternalFile)    
+  X(37, "ExternalFile", ExternalFile)
 
 #define UI_CLASS_ID(id, resource, name) inline constexpr int UI_##name##_Class = id;
 UI_CLASS_ROWS(UI_CLASS_ID)

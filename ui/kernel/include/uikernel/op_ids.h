@@ -3,7 +3,8 @@
 // The catalogue rows give the id, the name and the argument codes in
 // order; the operation trace prints a call by them. The private rows are
 // operations that classes ask of each other (menus, drags, focus) and have
-// no catalogue row.
+// no catalogue row; 2388 to 2390, above the range the checked operation
+// entry accepts, reach the Dialog only through the unchecked class call.
 #pragma once
 
 #define UI_OP_CATALOGUE(X) \
@@ -351,20 +352,23 @@
   X(2376, get_drop_position, 52)                                   \
   X(2377, get_drop_origin, 52)                                     \
   X(2378, get_drop_corner, 14)                                     \
-  X(2379, get_drop_key, 97)                                       
+  X(2379, get_drop_key, 97)
 
 #define UI_PRIVATE_OPS(X) \
   X(2014, select_item)          \
   X(2015, activate_item)        \
   X(2016, key_press)            \
   X(2023, pointer_motion)       \
+  X(2112, drag_start)           \
   X(2122, drag_hover)           \
   X(2123, drag_over)            \
+  X(2124, drag_leave)           \
   X(2125, redraw)               \
   X(2137, take_focus_on_action) \
   X(2151, hot_item_at)          \
   X(2153, activate_hot_item)    \
   X(2154, flyout_show_popup)    \
+  X(2170, drag_moved)           \
   X(2172, popup_allowed)        \
   X(2183, show_item)            \
   X(2192, drop_target)          \
@@ -374,7 +378,18 @@
   X(2278, shown_component)      \
   X(2312, action_dismisses)     \
   X(2340, set_orientation)      \
-  X(2350, menu_popup_actions)  
+  X(2350, menu_popup_actions)   \
+  X(2380, scale_point)          \
+  X(2381, scale_size)           \
+  X(2382, scale_rect)           \
+  X(2383, unscale_point)        \
+  X(2384, unscale_size)         \
+  X(2385, unscale_rect)         \
+  X(2386, get_naked_size)       \
+  X(2387, get_naked_min_size)   \
+  X(2388, frame_action)         \
+  X(2389, set_restored_rect)    \
+  X(2390, compute_decor_dims)
 
 #define UI_OP_ID(id, name, ...) inline constexpr int UI_##name##_Op = id;
 UI_OP_CATALOGUE(UI_OP_ID)
