@@ -49,13 +49,13 @@
 #include <string>
 #include <vector>
 
-#include "fs/file_internal.h"
+#include "env_internal.h"
+#include "kernel_internal.h"
 #include "plat/dir.h"
 #include "plat/error.h"
 #include "plat/handle.h"
 #include "plat/security.h"
 #include "plat/text.h"
-#include "process/env_internal.h"
 #include "runtime_internal.h"
 
 // ---- names and the hive model -----------------------------------------------
