@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fails when an include runs up or sideways between the toolkit's folders,
-or out of platform/.
+out of platform/, or up between platform/'s sub-folders.
 
 The folders of ui/ are layers (LAYERS below, lowest first): a file of a
 folder includes public headers of folders of lower layers only, never of a
@@ -8,7 +8,10 @@ sibling of its own layer or of a layer above; a lower folder reaches a
 higher one through an upcall table (ui/README.md). No file includes a
 private header (one beside another folder's sources) of another ui/ folder.
 platform/ is the door to the operating system: it includes no other
-folder's headers. Checked in every C and C++ file under ui/ and platform/,
+folder's headers, and its sub-folders stand in one order (PLATFORM_ORDER):
+a sub-folder includes private headers only of sub-folders before it (the
+public headers of platform/include/plat/ serve every sub-folder). Checked in
+every C and C++ file under ui/ and platform/,
 tests, benchmarks, fuzz targets and tools included:
   - "<name>/..." includes, by the folder whose include/<name>/ holds them;
   - other quoted includes ("../x/y.h"), by the file they find beside the
@@ -36,6 +39,18 @@ LAYERS = {
     "tree": 3,
     "publicapi": 4,
 }
+
+# The sub-folders of platform/ in their one order, lowest first: a
+# sub-folder includes private headers only of those before it. The kernel
+# (handles, waits, threads, time, the environment, the registry) stands on
+# the system alone; processes and files stand on the kernel; the standard
+# handles on the files' descriptor objects; the sockets on the kernel;
+# drawing on the kernel alone; the X11 presenter shows what the window
+# manager hands it; the window manager draws with gdi (window pictures,
+# window device contexts, frames) and shows through the presenter.
+PLATFORM_ORDER = ["kernel", "process", "fs", "console", "net", "gdi", "x11", "wm"]
+# Folders under platform/ that are not sub-folders of the library.
+PLATFORM_OTHERS = {"include", "tests", "bench", "fuzz", "tools"}
 
 # Headers of other folders that platform/ may include, each with its reason.
 PLATFORM_EXCEPTIONS = {
@@ -74,18 +89,42 @@ def in_platform(path):
 
 def resolve(root, path, name, owners):
     """The folder an include reaches (for a public header the one holding
-    include/<name>/) and whether the header is public; None when the
-    header is not the project's."""
+    include/<name>/), whether the header is public and the file found
+    beside the including one (None for a namespace include); folder None
+    when the header is not the project's."""
     head = name.split("/", 1)[0]
     if "/" in name and head in owners:
-        return owners[head], True
+        return owners[head], True, None
     folder = folder_of(path)
     here = os.path.dirname(path)
     for base in (here, folder, folder + "/tests"):
         found = os.path.normpath(os.path.join(base, name))
         if os.path.isfile(os.path.join(root, found)):
-            return folder_of(found), "/include/" in "/" + found
-    return None, False
+            return folder_of(found), "/include/" in "/" + found, found
+    return None, False, None
+
+
+def platform_part(path):
+    """The sub-folder of platform/ a path lies in, or None (files directly
+    in platform/, its public headers, tests, benchmarks and tools)."""
+    parts = path.split("/")
+    if len(parts) > 2 and parts[0] == "platform" and parts[1] not in PLATFORM_OTHERS:
+        return parts[1]
+    return None
+
+
+def platform_order(path, found):
+    """What is wrong with a platform/ file including the private header
+    `found` by PLATFORM_ORDER, or None."""
+    mine, theirs = platform_part(path), platform_part(found)
+    if mine is None or theirs is None or mine == theirs:
+        return None
+    for part in (mine, theirs):
+        if part not in PLATFORM_ORDER:
+            return f"platform/{part}/ has no place in PLATFORM_ORDER"
+    if PLATFORM_ORDER.index(theirs) > PLATFORM_ORDER.index(mine):
+        return f"a private header of platform/{theirs}/, which comes after platform/{mine}/ in PLATFORM_ORDER"
+    return None
 
 
 def folder_of(path):
@@ -117,8 +156,15 @@ def findings(root):
             name = m.group(2)
             if m.group(1) == "<" and name.split("/", 1)[0] not in owners:
                 continue
-            target, public = resolve(root, path, name, owners)
-            if target is None or folder_of(target + "/include") == own:
+            target, public, found = resolve(root, path, name, owners)
+            if target is None:
+                continue
+            if in_platform(path) and found is not None and not public:
+                wrong = platform_order(path, found)
+                if wrong is not None:
+                    yield path, line, f"includes {name}: {wrong}"
+                    continue
+            if folder_of(target + "/include") == own:
                 continue
             if in_platform(path):
                 if target in PLATFORM_EXCEPTIONS and re.search(r"/(tests|bench)/", path):
@@ -144,8 +190,8 @@ def main():
     for path, line, what in found:
         print(f"{path}:{line}: {what}")
     if found:
-        print(f"{len(found)} includes across the toolkit's layers or out of platform/ "
-              "(see scripts/check_ui_layers.py)")
+        print(f"{len(found)} includes across the toolkit's layers, out of platform/ or against "
+              "platform/'s order (see scripts/check_ui_layers.py)")
         return 1
     return 0
 
