@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fails when an include runs up or sideways between the toolkit's folders,
-out of platform/, or up between platform/'s sub-folders.
+out of platform/, or up between the sub-folders of platform/ or ui/kernel/.
 
 The folders of ui/ are layers (LAYERS below, lowest first): a file of a
 folder includes public headers of folders of lower layers only, never of a
@@ -8,9 +8,9 @@ sibling of its own layer or of a layer above; a lower folder reaches a
 higher one through an upcall table (ui/README.md). No file includes a
 private header (one beside another folder's sources) of another ui/ folder.
 platform/ is the door to the operating system: it includes no other
-folder's headers, and its sub-folders stand in one order (PLATFORM_ORDER):
-a sub-folder includes private headers only of sub-folders before it (the
-public headers of platform/include/plat/ serve every sub-folder). Checked in
+folder's headers. The sub-folders of platform/ and of ui/kernel/ stand in
+one order each (SUBFOLDER_ORDERS): a sub-folder includes private headers
+only of sub-folders before it. Checked in
 every C and C++ file under ui/ and platform/,
 tests, benchmarks, fuzz targets and tools included:
   - "<name>/..." includes, by the folder whose include/<name>/ holds them;
@@ -40,17 +40,27 @@ LAYERS = {
     "publicapi": 4,
 }
 
-# The sub-folders of platform/ in their one order, lowest first: a
-# sub-folder includes private headers only of those before it. The kernel
-# (handles, waits, threads, time, the environment, the registry) stands on
-# the system alone; processes and files stand on the kernel; the standard
-# handles on the files' descriptor objects; the sockets on the kernel;
-# drawing on the kernel alone; the X11 presenter shows what the window
-# manager hands it; the window manager draws with gdi (window pictures,
-# window device contexts, frames) and shows through the presenter.
-PLATFORM_ORDER = ["kernel", "process", "fs", "console", "net", "gdi", "x11", "wm"]
-# Folders under platform/ that are not sub-folders of the library.
-PLATFORM_OTHERS = {"include", "tests", "bench", "fuzz", "tools"}
+# The sub-folders of platform/ and of ui/kernel/ in their one order, lowest
+# first: a sub-folder includes private headers only of those before it (the
+# public headers of the library's include/ serve every sub-folder).
+#
+# platform/: the kernel (handles, waits, threads, time, the environment,
+# the registry) stands on the system alone; processes and files stand on
+# the kernel; the standard handles on the files' descriptor objects; the
+# sockets on the kernel; drawing on the kernel alone; the X11 presenter
+# shows what the window manager hands it; the window manager draws with gdi
+# (window pictures, window device contexts, frames) and shows through the
+# presenter.
+#
+# ui/kernel/: the resource database; attributes, classes and operations
+# kept in it; the kernel proper (actions, the loop, the start, managing,
+# messages) working on components through them; the upcall tables last.
+SUBFOLDER_ORDERS = {
+    "platform": ["kernel", "process", "fs", "console", "net", "gdi", "x11", "wm"],
+    "ui/kernel": ["db", "attr", "krn", "upcalls"],
+}
+# Folders inside those libraries that are not sub-folders of the library.
+SUBFOLDER_OTHERS = {"include", "tests", "bench", "fuzz", "tools"}
 
 # Headers of other folders that platform/ may include, each with its reason.
 PLATFORM_EXCEPTIONS = {
@@ -104,26 +114,31 @@ def resolve(root, path, name, owners):
     return None, False, None
 
 
-def platform_part(path):
-    """The sub-folder of platform/ a path lies in, or None (files directly
-    in platform/, its public headers, tests, benchmarks and tools)."""
-    parts = path.split("/")
-    if len(parts) > 2 and parts[0] == "platform" and parts[1] not in PLATFORM_OTHERS:
-        return parts[1]
+def sub_part(path):
+    """(library, sub-folder) for a path inside a sub-folder of a library
+    with an order, or None (files directly in the library, its public
+    headers, tests, benchmarks and tools)."""
+    for library in SUBFOLDER_ORDERS:
+        depth = library.count("/") + 1
+        parts = path.split("/")
+        if "/".join(parts[:depth]) == library and len(parts) > depth + 1 and parts[depth] not in SUBFOLDER_OTHERS:
+            return library, parts[depth]
     return None
 
 
-def platform_order(path, found):
-    """What is wrong with a platform/ file including the private header
-    `found` by PLATFORM_ORDER, or None."""
-    mine, theirs = platform_part(path), platform_part(found)
-    if mine is None or theirs is None or mine == theirs:
+def subfolder_order(path, found):
+    """What is wrong with a file including the private header `found` by
+    its library's order, or None."""
+    mine, theirs = sub_part(path), sub_part(found)
+    if mine is None or theirs is None or mine[0] != theirs[0] or mine == theirs:
         return None
-    for part in (mine, theirs):
-        if part not in PLATFORM_ORDER:
-            return f"platform/{part}/ has no place in PLATFORM_ORDER"
-    if PLATFORM_ORDER.index(theirs) > PLATFORM_ORDER.index(mine):
-        return f"a private header of platform/{theirs}/, which comes after platform/{mine}/ in PLATFORM_ORDER"
+    library, order = mine[0], SUBFOLDER_ORDERS[mine[0]]
+    for part in (mine[1], theirs[1]):
+        if part not in order:
+            return f"{library}/{part}/ has no place in SUBFOLDER_ORDERS"
+    if order.index(theirs[1]) > order.index(mine[1]):
+        return (f"a private header of {library}/{theirs[1]}/, which comes after "
+                f"{library}/{mine[1]}/ in SUBFOLDER_ORDERS")
     return None
 
 
@@ -159,8 +174,8 @@ def findings(root):
             target, public, found = resolve(root, path, name, owners)
             if target is None:
                 continue
-            if in_platform(path) and found is not None and not public:
-                wrong = platform_order(path, found)
+            if found is not None and not public:
+                wrong = subfolder_order(path, found)
                 if wrong is not None:
                     yield path, line, f"includes {name}: {wrong}"
                     continue
@@ -191,7 +206,7 @@ def main():
         print(f"{path}:{line}: {what}")
     if found:
         print(f"{len(found)} includes across the toolkit's layers, out of platform/ or against "
-              "platform/'s order (see scripts/check_ui_layers.py)")
+              "a library's sub-folder order (see scripts/check_ui_layers.py)")
         return 1
     return 0
 

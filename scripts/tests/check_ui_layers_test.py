@@ -31,6 +31,10 @@ CLEAN = {
     "ui/kernel/db_internal.h": "#pragma once\n",
     "ui/kernel/tests/db_test.cpp": '#include "uikernel/db.h"\n#include "db_internal.h"\n#include "uik_support.h"\n',
     "ui/kernel/tests/uik_support.h": "#pragma once\n",
+    "ui/kernel/db/keys.cpp": '#include "uikernel/db.h"\n#include "db_internal.h"\n',
+    "ui/kernel/db/db_internal.h": "#pragma once\n",
+    "ui/kernel/krn/loop.cpp": '#include "db/db_internal.h"\n#include "krn_internal.h"\n',
+    "ui/kernel/krn/krn_internal.h": "#pragma once\n",
     "ui/resources/include/uiresources/grid.h": '#include "uikernel/db.h"\n',
     "ui/resources/grid.cpp": '#include "uiresources/grid.h"\n',
     "ui/platform/include/uiplatform/uint.h": '#include "uikernel/db.h"\n#include "plat/window.h"\n',
@@ -75,9 +79,11 @@ class UiLayers(unittest.TestCase):
             ("platform/window.cpp", "testkit/tempdir.h", "platform/ includes no other folder's headers"),
             ("platform/window.cpp", "uikernel/db.h", "platform/ includes no other folder's headers"),
             ("platform/kernel/handle.cpp", "wm/wm_internal.h",
-             "a private header of platform/wm/, which comes after platform/kernel/ in PLATFORM_ORDER"),
+             "a private header of platform/wm/, which comes after platform/kernel/ in SUBFOLDER_ORDERS"),
             ("platform/kernel/kernel_internal.h", "../wm/wm_internal.h",
-             "a private header of platform/wm/, which comes after platform/kernel/ in PLATFORM_ORDER"),
+             "a private header of platform/wm/, which comes after platform/kernel/ in SUBFOLDER_ORDERS"),
+            ("ui/kernel/db/keys.cpp", "krn/krn_internal.h",
+             "a private header of ui/kernel/krn/, which comes after ui/kernel/db/ in SUBFOLDER_ORDERS"),
             ("ui/kernel/db.cpp", "uiwidgets/x.h", None),  # a namespace nobody owns: not the project's
         ]
         for path, include, what in rows:
@@ -99,7 +105,7 @@ class UiLayers(unittest.TestCase):
             ("ui/widgets/include/uiwidgets/x.h", "ui/kernel/db.cpp", "uiwidgets/x.h",
              "ui/widgets/ has no layer in LAYERS"),
             ("platform/audio/mixer_internal.h", "platform/wm/wm_queue.cpp", "audio/mixer_internal.h",
-             "platform/audio/ has no place in PLATFORM_ORDER"),
+             "platform/audio/ has no place in SUBFOLDER_ORDERS"),
         ]
         for header, path, include, what in rows:
             with self.subTest(include=include):
