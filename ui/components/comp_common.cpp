@@ -8,9 +8,11 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/geometry.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
@@ -218,6 +220,23 @@ void watch_image(DBHandle c, ui_image_frame_fn on_frame) {
 void unwatch_image(DBHandle c, ui_image_frame_fn on_frame) {
   const char* name = text(c, UI_bitmap_Attr);
   if (name != nullptr && name[0] != '\0') _ui_image_unwatch(name, on_frame, as_arg(c), nullptr);
+}
+
+int size_operation(DBHandle c, int operation, ui_arg_cursor* args, measure_fn measure) {
+  const void* what = args->next_ptr();
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (what == nullptr || out == nullptr) return -1;
+  if (operation == UI_get_image_size_Op)
+    return measure(c, static_cast<const char*>(what), nullptr, out);
+  return measure(c, nullptr, static_cast<const char16_t*>(what), out);
+}
+
+int set_font_operation(DBHandle c, ui_arg_cursor* args, void (*changed)(DBHandle c)) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const int style = args->next_int();
+  const double size = args->next_double();
+  if (_ui_comp_update_font(c, name, style, size) == 1 && changed != nullptr) changed(c);
+  return 0;
 }
 
 }  // namespace comp

@@ -498,28 +498,17 @@ int measure(DBHandle label, const char* image, const char16_t* text, int* out) {
   return 0;
 }
 
+// A new font: a managed Label fits it, a realized one shows it.
+void font_changed(DBHandle label) {
+  if (_ui_krn_is_managed(label) == 1) label_refit(label);
+  if (_ui_krn_is_realized(label) == 1) modified_op(label, UI_font_Attr);
+}
+
 int label_do_operation(DBHandle label, int operation, ui_arg_cursor* args) {
   switch (operation) {
-    case UI_get_image_size_Op: {
-      const char* image = static_cast<const char*>(args->next_ptr());
-      auto* out = static_cast<int*>(args->next_ptr());
-      return image == nullptr || out == nullptr ? -1 : measure(label, image, nullptr, out);
-    }
-    case UI_get_string_size_Op: {
-      const auto* text = static_cast<const char16_t*>(args->next_ptr());
-      auto* out = static_cast<int*>(args->next_ptr());
-      return text == nullptr || out == nullptr ? -1 : measure(label, nullptr, text, out);
-    }
-    case UI_set_font_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      if (_ui_comp_update_font(label, name, style, size) == 1) {
-        if (_ui_krn_is_managed(label) == 1) label_refit(label);
-        if (_ui_krn_is_realized(label) == 1) modified_op(label, UI_font_Attr);
-      }
-      return 0;
-    }
+    case UI_get_image_size_Op:
+    case UI_get_string_size_Op: return comp::size_operation(label, operation, args, measure);
+    case UI_set_font_Op: return comp::set_font_operation(label, args, font_changed);
     default: return g_super_do_operation != nullptr ? g_super_do_operation(label, operation, args) : -1;
   }
 }

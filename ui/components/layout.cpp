@@ -923,13 +923,10 @@ int layout_do_operation(DBHandle layout, int operation, ui_arg_cursor* args) {
     case UI_item_retrieve_Op: return item_inquire(layout, args, true);
     case UI_grid_inquire_Op: return grid_inquire(layout, args);
     case UI_get_display_text_Op: return display_text(layout, args);
-    case UI_set_font_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      if (get(layout, UI_managed_Attr) == 0) _ui_comp_update_font(layout, name, style, size);
-      return 0;
-    }
+    case UI_set_font_Op:
+      // A managed Layout keeps its font.
+      if (get(layout, UI_managed_Attr) != 0) return 0;
+      return comp::set_font_operation(layout, args, nullptr);
     default: break;
   }
   if (operation == UI_is_appl_attr_Op || operation == UI_is_resource_attr_Op) {

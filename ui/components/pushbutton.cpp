@@ -500,6 +500,13 @@ int replay(DBHandle c, int action) {
   }
 }
 
+// A new font: a managed button takes its size again and shows it.
+void font_changed(DBHandle c) {
+  if (!managed(c)) return;
+  pushbtn_update_size(c, 0);
+  modified_op(c, UI_font_Attr);
+}
+
 int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
     case UI_replay_action_Op: {
@@ -543,26 +550,9 @@ int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return 0;
     }
-    case UI_get_image_size_Op: {
-      const char* image = static_cast<const char*>(args->next_ptr());
-      auto* out = static_cast<int*>(args->next_ptr());
-      return image == nullptr || out == nullptr ? -1 : pushbtn_measure(c, image, nullptr, out);
-    }
-    case UI_get_string_size_Op: {
-      const auto* text = static_cast<const char16_t*>(args->next_ptr());
-      auto* out = static_cast<int*>(args->next_ptr());
-      return text == nullptr || out == nullptr ? -1 : pushbtn_measure(c, nullptr, text, out);
-    }
-    case UI_set_font_Op: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      if (_ui_comp_update_font(c, name, style, size) == 1 && managed(c)) {
-        pushbtn_update_size(c, 0);
-        modified_op(c, UI_font_Attr);
-      }
-      return 0;
-    }
+    case UI_get_image_size_Op:
+    case UI_get_string_size_Op: return comp::size_operation(c, operation, args, pushbtn_measure);
+    case UI_set_font_Op: return comp::set_font_operation(c, args, font_changed);
     case UI_redraw_Op:
       if (comp::windowless()) {
         _ui_view_invalidate(comp::main_view(c), nullptr);

@@ -177,11 +177,7 @@ int separator_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing Separator: %s", path(c));
     return -1;
   }
-  const char* name = static_cast<const char*>(args->next_ptr());
-  const int style = args->next_int();
-  const double size = args->next_double();
-  _ui_comp_update_font(c, name, style, size);
-  return 0;
+  return comp::set_font_operation(c, args, nullptr);
 }
 
 int separator_resize(DBHandle c) {
