@@ -18,6 +18,8 @@ and fuzz/, comments and string literals left out. A finding is:
   - a case label with an operation id or a global id ("case 2073:"), or
     any number as the case label of a switch over an attribute, an
     operation or a class;
+  - a number compared with an attribute, an operation or a class id
+    ("operation == 2053", "_ui_krn_get_class_id(c) == 14");
   - a number passed where a function takes an attribute, an operation or
     a class id: a parameter named attribute, attr, operation, op or
     class_id, or id in a function whose name says attr. The functions are
@@ -50,6 +52,8 @@ ARRAY = re.compile(r"\b(\w+)\s*\[[^\]]*\]\s*=\s*\{([^{}]*)\}")
 LIST = re.compile(r"\{([-\d,\s]+)\}")
 ID_LIST_WORDS = {"attr", "attrs", "attribute", "attributes", "op", "ops", "operation", "operations",
                  "class", "classes"}
+COMPARED = re.compile(r"(?:\b(?:attribute|attr|attr_id|operation|op|op_id|class_id)|get_class_id\s*\([^()]*\))"
+                      r"\s*(?:==|!=)\s*(\d+)\b|\b(\d+)\s*(?:==|!=)\s*(?:attribute|attr|attr_id|operation|op|op_id|class_id)\b")
 BOUND = re.compile(r"(First|Last|Min|Max|Begin|End|Low|High|FIRST|LAST|MIN|MAX)")
 KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "case", "catch", "static_assert"}
 
@@ -280,6 +284,10 @@ def findings(root):
             if len(values) >= 2 and all(in_range(v, ids) for v in values) and line_of(m.start()) not in {
                     k[0] for k in seen}:
                 yield from report(m.start(), "{" + ", ".join(map(str, values[:3])) + ", ...}: a list of bare ids")
+        for m in COMPARED.finditer(text):
+            if (m.group(1) or m.group(2)) == "0" and "class" not in m.group(0):
+                continue  # 0 is no attribute or operation id
+            yield from report(m.start(), f"{m.group(0).strip()}: a bare id compared")
         labels = set()
         for m in CASE.finditer(text):
             if in_range(int(m.group(1)), ids):

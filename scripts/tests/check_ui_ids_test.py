@@ -87,6 +87,8 @@ class UiIds(unittest.TestCase):
             ("  return get(c, 70);", "get(...70...): a bare id as argument 2"),
             ("  return _ui_krn_do_operation(c, 2014, 0);", "_ui_krn_do_operation(...2014...)"),
             ("  return _ui_krn_class_key_by_id(14);", "_ui_krn_class_key_by_id(...14...)"),
+            ("  if (operation == 2053) return 1;", "operation == 2053: a bare id compared"),
+            ("  if (_ui_krn_get_class_id(c) != 14) return 1;", "get_class_id(c) != 14: a bare id compared"),
         ]
         for line, what in rows:
             with self.subTest(line=line):
