@@ -11,10 +11,13 @@
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
@@ -27,25 +30,21 @@
 
 namespace {
 
-// Attribute numbers.
-constexpr int kUserInput = 30, kDialogStyle = 16, kModalOverride = 42, kEditable = 14, kRedraw = 137,
-              kVirtual = 147, kParent = 157, kMinWidth = 192, kMinHeight = 193, kWidth = 70, kHeight = 71,
-              kUserData = 260, kItemUserData = 472, kOwnerId = 485, kBlockingLevel = 753;
 constexpr int kUnset = -32768;
 
 // An int attribute: the component's own value, else its class's default.
-bool read_int(DBHandle key, int id, int* out) {
+bool read_int(DBHandle key, int attribute, int* out) {
   if (db_key_is_valid(key) == 0) return false;
-  if (const DBHandle value = db_value_by_name(key, id); value != DB_HANDLE_ERROR) {
+  if (const DBHandle value = db_value_by_name(key, attribute); value != DB_HANDLE_ERROR) {
     db_retrieve_value(value, out);
     return true;
   }
-  return _ui_krn_inquire_class_default(_ui_krn_get_class_id(key), id, out) > 0;
+  return _ui_krn_inquire_class_default(_ui_krn_get_class_id(key), attribute, out) > 0;
 }
 
-int int_or(DBHandle key, int id, int fallback) {
+int int_or(DBHandle key, int attribute, int fallback) {
   int v = fallback;
-  return read_int(key, id, &v) ? v : fallback;
+  return read_int(key, attribute, &v) ? v : fallback;
 }
 
 const char* path(DBHandle key) {
@@ -54,7 +53,6 @@ const char* path(DBHandle key) {
 }
 
 std::vector<DBHandle> g_menus;
-constexpr int kOpGetComponentRect = 2296;
 
 struct redraw_entry {
   int depth;
@@ -69,10 +67,10 @@ std::vector<redraw_entry> g_redraw;
 int depth_of(DBHandle component) {
   int depth = 0;
   for (DBHandle c = component; c != DB_HANDLE_ERROR && db_key_is_valid(c) != 0;) {
-    const int cls = _ui_krn_get_class_id(c);
-    if (cls == 0 || cls == 4) break;
+    const int class_id = _ui_krn_get_class_id(c);
+    if (class_id == UI_Desktop_Class || class_id == UI_Dialog_Class) break;
     ++depth;
-    if (cls == 14 && _ui_krn_get_popup_ancestor(c) != DB_HANDLE_ERROR) break;
+    if (class_id == UI_MenuPane_Class && _ui_krn_get_popup_ancestor(c) != DB_HANDLE_ERROR) break;
     const DBHandle parent = _ui_krn_get_parent(c);
     if (parent == c || depth > (1 << 20)) break;  // the root, or a loop
     c = parent;
@@ -92,24 +90,25 @@ bool g_default_delay_read = false;
 
 int _ui_env_dlg_can_get_user_input(DBHandle dialog) {
   DBHandle d = dialog;
-  if (int_or(d, kVirtual, 0) != 0) d = static_cast<DBHandle>(int_or(d, kParent, static_cast<int>(DB_HANDLE_ERROR)));
+  if (int_or(d, UI_virtual_Attr, 0) != 0)
+    d = static_cast<DBHandle>(int_or(d, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   int input = 0, style = 0;
-  if (!read_int(d, kUserInput, &input)) {
+  if (!read_int(d, UI_user_input_Attr, &input)) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire UI_user_input_Attr for dialog: %s",
                   "_ui_dlg_can_get_user_input", path(d));
     return -1;
   }
-  if (!read_int(d, kDialogStyle, &style)) {
+  if (!read_int(d, UI_dialog_style_Attr, &style)) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire style of dialog: %s", "_ui_dlg_can_get_user_input",
                   path(d));
     return -1;
   }
-  if (int_or(d, kBlockingLevel, 0) != 0 && style != 5 && style != 21) return 2;
+  if (int_or(d, UI_blocking_level_Attr, 0) != 0 && style != 5 && style != 21) return 2;
   const DBHandle blocking = uiw_dialog_blocking_top();
   if (style == 1 || style == 4 || style == 5 || style == 21) {
     if (blocking != DB_HANDLE_ERROR) {
       int blocking_style = 0;
-      if (!read_int(blocking, kDialogStyle, &blocking_style)) {
+      if (!read_int(blocking, UI_dialog_style_Attr, &blocking_style)) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire style of dialog: %s", "_ui_dlg_can_get_user_input",
                       path(blocking));
         return -1;
@@ -120,13 +119,15 @@ int _ui_env_dlg_can_get_user_input(DBHandle dialog) {
   } else if (d != blocking) {
     if (blocking == DB_HANDLE_ERROR) return 2;
     int blocking_style = -1;
-    return read_int(blocking, kDialogStyle, &blocking_style) && blocking_style == 0 ? 1 : 2;
+    return read_int(blocking, UI_dialog_style_Attr, &blocking_style) && blocking_style == 0 ? 1 : 2;
   }
   int result = input;
-  const DBHandle owner = static_cast<DBHandle>(int_or(d, kOwnerId, static_cast<int>(DB_HANDLE_ERROR)));
+  const DBHandle owner =
+      static_cast<DBHandle>(int_or(d, UI_owner_id_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   if (owner != DB_HANDLE_ERROR && db_key_is_valid(owner) == 0) {
     const int none = static_cast<int>(DB_HANDLE_ERROR);
-    db_add_value(d, kOwnerId, DB_TYPE_INT32, reinterpret_cast<const void*>(static_cast<intptr_t>(none)), 0);
+    db_add_value(d, UI_owner_id_Attr, DB_TYPE_INT32,
+                 reinterpret_cast<const void*>(static_cast<intptr_t>(none)), 0);
   } else if (result == 0 && owner != DB_HANDLE_ERROR && owner != d && _ui_krn_is_managed(owner) != 0) {
     result = _ui_env_dlg_can_get_user_input(owner);
   }
@@ -146,7 +147,7 @@ int _uint_dlg_can_get_user_input(DBHandle dialog) {
 }
 
 int _ui_env_dlg_modal_override(DBHandle component) {
-  return int_or(_ui_krn_get_owner(component), kModalOverride, 0) != 0 ? 1 : 0;
+  return int_or(_ui_krn_get_owner(component), UI_modal_overide_Attr, 0) != 0 ? 1 : 0;
 }
 
 int _ui_env_comp_accepts_input(DBHandle component) {
@@ -160,13 +161,13 @@ int _ui_env_comp_accepts_input(DBHandle component) {
 }
 
 int _ui_is_editable(DBHandle component) {
-  const int cls = _ui_krn_get_class_id(component);
-  if (cls < 0) {
+  const int class_id = _ui_krn_get_class_id(component);
+  if (class_id < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting type of component: %s", "_ui_is_editable", path(component));
     return 0;
   }
-  if (cls == 9 || cls == 16) return 1;
-  if (cls == 32) return int_or(component, kEditable, 0) != 0 ? 1 : 0;
+  if (class_id == UI_InputPanel_Class || class_id == UI_OptionMenu_Class) return 1;
+  if (class_id == UI_TextArea_Class) return int_or(component, UI_editable_Attr, 0) != 0 ? 1 : 0;
   return 0;
 }
 
@@ -222,7 +223,7 @@ DBHandle _ui_find_active_menu(DBHandle menu, int x, int y) {
     const DBHandle candidate = *it;
     if (db_key_is_valid(candidate) == 0 || _ui_krn_is_managed(candidate) != 1) continue;
     int rect[4] = {};
-    if (_ui_krn_class_do_operation(candidate, kOpGetComponentRect, rect) != 0) continue;
+    if (_ui_krn_class_do_operation(candidate, UI_get_component_rect_Op, rect) != 0) continue;
     if (x >= rect[0] && x < rect[0] + rect[2] && y >= rect[1] && y < rect[1] + rect[3]) return candidate;
   }
   return DB_HANDLE_ERROR;
@@ -240,7 +241,7 @@ int _ui_redraw_list_add(DBHandle component) {
   const auto at = std::lower_bound(g_redraw.begin(), g_redraw.end(), entry, before);
   if (at != g_redraw.end() && at->component == component) return 0;
   g_redraw.insert(at, entry);
-  if (was_empty || _ui_krn_get_class_id(component) == 14) return 0;
+  if (was_empty || _ui_krn_get_class_id(component) == UI_MenuPane_Class) return 0;
   // Other held components of the same window: their common ancestor is
   // held too, so that one redraw covers them.
   const DBHandle device = _ui_krn_get_real_device(component);
@@ -258,8 +259,9 @@ int _ui_redraw_list_add(DBHandle component) {
   }
   for (DBHandle other : others) {
     const DBHandle common = _ui_krn_common_ancestor(component, other);
-    if (common == DB_HANDLE_ERROR || int_or(common, kRedraw, 1) == 0) continue;
-    db_add_value(common, kRedraw, DB_TYPE_INT32, reinterpret_cast<const void*>(intptr_t{0}), 0);
+    if (common == DB_HANDLE_ERROR || int_or(common, UI_redraw_Attr, 1) == 0) continue;
+    db_add_value(common, UI_redraw_Attr, DB_TYPE_INT32, reinterpret_cast<const void*>(intptr_t{0}),
+                 0);
     _ui_redraw_list_add(common);
   }
   return 0;
@@ -296,7 +298,7 @@ int _ui_redraw_list_enable(DBHandle device) {
       continue;
     }
     // The modify's handler takes the entry off the list.
-    if (_ui_krn_class_modify(c, kRedraw, 1, 0) == -1) {
+    if (_ui_krn_class_modify(c, UI_redraw_Attr, 1, 0) == -1) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: failed to enable redraw of '%s'", "_ui_redraw_list_enable", path(c));
       result = -1;
       ++i;
@@ -405,10 +407,11 @@ int _ui_child_can_be_resized(DBHandle parent, const RECT* visible, DBHandle chil
   }
   int x = rect->left, y = rect->top, w = rect->right - rect->left, h = rect->bottom - rect->top;
   if (w < 0 && h < 0) {
-    w = int_or(child, kWidth, 0);
-    h = int_or(child, kHeight, 0);
+    w = int_or(child, UI_width_Attr, 0);
+    h = int_or(child, UI_height_Attr, 0);
   }
-  const int min_w = int_or(child, kMinWidth, 0), min_h = int_or(child, kMinHeight, 0);
+  const int min_w = int_or(child, UI_min_width_Attr, 0),
+            min_h = int_or(child, UI_min_height_Attr, 0);
   if (w < min_w || h < min_h) {
     _ui_msg_error(UI_MSG_APPLICATION,
                   "Parent %s resizing child %s (%dx%d) smaller than its minimum size (%dx%d)",
@@ -445,7 +448,8 @@ int _ui_warn_user_data_leak(DBHandle component) {
   int clean = 1;
   const char* type_name = _ui_krn_get_type_name(component);
   const char* type = type_name != nullptr ? type_name : "";
-  if (const DBHandle value = db_value_by_name(component, kUserData); value != DB_HANDLE_ERROR) {
+  if (const DBHandle value = db_value_by_name(component, UI_user_data_Attr);
+      value != DB_HANDLE_ERROR) {
     intptr_t data = 0;
     db_retrieve_value(value, &data);
     if (static_cast<uintptr_t>(data) > 0xFFFF) {
@@ -455,7 +459,8 @@ int _ui_warn_user_data_leak(DBHandle component) {
     }
   }
   int code = 0, size = 0, count = 0;
-  if (const DBHandle items = db_value_by_name_and_get_tsc(component, kItemUserData, &code, &size, &count);
+  if (const DBHandle items =
+          db_value_by_name_and_get_tsc(component, UI_item_user_data_Attr, &code, &size, &count);
       items != DB_HANDLE_ERROR) {
     for (int k = 0; k < count; ++k) {
       intptr_t element = 0;
@@ -494,14 +499,14 @@ int _ui_invisible_pick() { return _ui_invisible_pick_mode(0); }
 // default; -32768 or any negative request is the fifteenth of the Delay.
 // In tutorial mode the windows are redrawn while the wait runs.
 int _ui_wait_with_redraw(int milliseconds) {
-  constexpr int kDelay = 122;
   const DBHandle desktop = _ui_krn_get_desktop();
   int delay = 0;
-  if (desktop == DB_HANDLE_ERROR || !read_int(desktop, kDelay, &delay)) delay = 0;
+  if (desktop == DB_HANDLE_ERROR || !read_int(desktop, UI_delay_Attr, &delay)) delay = 0;
   if (!g_default_delay_read) {
     g_default_delay_read = true;
     if (desktop == DB_HANDLE_ERROR ||
-        _ui_krn_inquire_class_default(_ui_krn_get_class_id(desktop), kDelay, &g_default_delay) <= 0) {
+        _ui_krn_inquire_class_default(_ui_krn_get_class_id(desktop), UI_delay_Attr,
+                                      &g_default_delay) <= 0) {
       g_default_delay = 0;
     }
   }
