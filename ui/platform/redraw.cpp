@@ -97,8 +97,8 @@ void _ui_redraw_all_windows() {
 
 namespace {
 
-// A virtual child window: invalidated or redrawn through its layer; it
-// has no windows of its own below it.
+// A virtual child window: invalidated or redrawn through the virtual
+// children's own calls; it has no windows of its own below it.
 int redraw_virtual(HWND window, int* area, int flags) {
   RECT r{};
   const RECT* given = area_rect(area, r, [window](RECT* c) { _uint_vwin_get_client_rect(window, c); });
