@@ -1,9 +1,9 @@
 // Windowless views: in the windowless display mode a component owns a view,
 // a rectangle in a tree of views that the window object hosting the tree's
-// root draws and feeds with input. The layer keeps the tree, paints it from
-// one offscreen picture, turns the window object's events into per-view
-// events with crossing details, and tracks hover, grabs and the keyboard
-// focus. Toolkit thread only; the layer's state is plain static data.
+// root draws and feeds with input. The view tree keeps the views, paints
+// them from one offscreen picture, turns the window object's events into
+// per-view events with crossing details, and tracks hover, grabs and the
+// keyboard focus. Toolkit thread only; its state is plain static data.
 #pragma once
 
 #include <cstddef>
@@ -106,5 +106,5 @@ void _ui_view_set_grab(ui_view_t* view, int on);
 void _ui_view_sync_host(ui_view_t* view);
 void _ui_view_sync_hosts(ui_view_t* view, const ui_rect_t* old);
 void _ui_view_update_host(ui_view_t* view, ui_view_t* changed, const ui_rect_t* old);
-/// Installs the layer's rows of the windowless row's table.
-void _ui_view_layer_install();
+/// Installs the view tree's rows of the windowless row's table.
+void _ui_view_tree_install();

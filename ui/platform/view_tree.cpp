@@ -39,7 +39,7 @@ ui_view_t make_template() {
 
 const ui_view_t g_template = make_template();
 
-// The layer's state.
+// The view tree's state.
 ui_view_t* g_hover = nullptr;
 ui_view_t* g_grab = nullptr;
 ui_view_t* g_press = nullptr;
@@ -995,7 +995,7 @@ void _ui_view_set_grab(ui_view_t* v, int on) {
   set_window_grab(old, 0);
 }
 
-void _ui_view_layer_install() {
+void _ui_view_tree_install() {
   ui_view_upcalls rows{};
   rows.translate = row_translate;
   rows.invalidate = row_invalidate;

@@ -1,7 +1,7 @@
-// The window layer's rows in the kernel's upcall tables: the back end's
-// base and message processing, virtual children and cursors, the system
-// services, scaling and timers with the start's stages for them; and the
-// back end's registration as a layer of the toolkit.
+// The back end's rows in the kernel's upcall tables: its base and message
+// processing, virtual children and cursors, the system services, scaling
+// and timers with the start's stages for them; and the back end's
+// registration as a layer of the toolkit.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -157,8 +157,8 @@ void back_end_install() {
     return result;
   };
   ui_view_upcalls_install(views);
-  // The view layer's own rows of the windowless row.
-  _ui_view_layer_install();
+  // The view tree's own rows of the windowless row.
+  _ui_view_tree_install();
   // Drag and drop: the drag's state and data for the global operations.
   _ui_dnd_install();
   ui_platform_upcalls platform_rows{};
@@ -234,7 +234,7 @@ void back_end_install() {
   hooks._ui_call_post_CB_func = _ui_services_call_post_CB_func;
   ui_platform_upcalls_install(hooks);
 
-  // Keyboard focus: the kernel's and the window layer's rows, and the
+  // Keyboard focus: the kernel's and the back end's rows, and the
   // keyboard-navigation switch of the global attributes.
   ui_platform_upcalls focus_rows{};
   focus_rows._ui_comp_focus_child = _uint_comp_focus_child;

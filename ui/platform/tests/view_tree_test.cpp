@@ -61,7 +61,7 @@ constexpr int kRed = 0x010000FF;
 constexpr int kBlue = 0x01FF0000;
 constexpr int kWhite = 0x01FFFFFF;
 
-class ViewLayerTest : public ::testing::Test {
+class ViewTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     _ui_set_display_type(2);
@@ -132,7 +132,7 @@ class ViewLayerTest : public ::testing::Test {
   std::vector<ui_view_t*> views_;
 };
 
-TEST_F(ViewLayerTest, CrossingsCarryTheirDetailsAlongTheTreeAndBetweenTrees) {
+TEST_F(ViewTreeTest, CrossingsCarryTheirDetailsAlongTheTreeAndBetweenTrees) {
   // One window at 100,100 with p holding c; another at 400,100 with q.
   ui_view_t* r = root({100, 100, 200, 150});
   ui_view_t* p = view(r, {10, 10, 100, 100});
@@ -160,7 +160,7 @@ TEST_F(ViewLayerTest, CrossingsCarryTheirDetailsAlongTheTreeAndBetweenTrees) {
   }
 }
 
-TEST_F(ViewLayerTest, GrabsTakeEveryPointerEventAndAPressHoldsItsView) {
+TEST_F(ViewTreeTest, GrabsTakeEveryPointerEventAndAPressHoldsItsView) {
   ui_view_t* r = root({100, 100, 200, 150});
   ui_view_t* a = view(r, {10, 10, 50, 50});
   ui_view_t* b = view(r, {100, 10, 50, 50});
@@ -211,7 +211,7 @@ TEST_F(ViewLayerTest, GrabsTakeEveryPointerEventAndAPressHoldsItsView) {
       << "taking the grab left no hover view";
 }
 
-TEST_F(ViewLayerTest, HitTestingTakesTheTopmostShownViewThatTakesThePointer) {
+TEST_F(ViewTreeTest, HitTestingTakesTheTopmostShownViewThatTakesThePointer) {
   ui_view_t* r = root({100, 100, 200, 150});
   ui_view_t* bottom = view(r, {10, 10, 100, 100});
   ui_view_t* top = view(r, {50, 50, 100, 100});  // put last: lies below
@@ -247,7 +247,7 @@ TEST_F(ViewLayerTest, HitTestingTakesTheTopmostShownViewThatTakesThePointer) {
   }
 }
 
-TEST_F(ViewLayerTest, InsertingPlacesByPlacementAndSiblingAndRefusesBadCombinations) {
+TEST_F(ViewTreeTest, InsertingPlacesByPlacementAndSiblingAndRefusesBadCombinations) {
   ui_view_t* r = root({100, 100, 100, 100});
   ui_view_t* a = view(r, {0, 0, 10, 10});
   ui_view_t* b = view(r, {0, 0, 10, 10});  // r: a, b
@@ -280,7 +280,7 @@ TEST_F(ViewLayerTest, InsertingPlacesByPlacementAndSiblingAndRefusesBadCombinati
   EXPECT_EQ(other->base.parent, nullptr);
 }
 
-TEST_F(ViewLayerTest, PaintingLayersSiblingsBlendsTranslucentViewsAndSkipsCoveredAreas) {
+TEST_F(ViewTreeTest, PaintingStacksSiblingsBlendsTranslucentViewsAndSkipsCoveredAreas) {
   ui_view_t* r = root({100, 100, 120, 60});
   ui_view_t* below = view(r, {10, 10, 60, 40});
   ui_view_t* above = view(r, {40, 10, 60, 40});
@@ -315,7 +315,7 @@ TEST_F(ViewLayerTest, PaintingLayersSiblingsBlendsTranslucentViewsAndSkipsCovere
   }
 }
 
-TEST_F(ViewLayerTest, MovingAViewRepaintsNothingAndInvalidationStaysInsideWhatShows) {
+TEST_F(ViewTreeTest, MovingAViewRepaintsNothingAndInvalidationStaysInsideWhatShows) {
   ui_view_t* r = root({100, 100, 120, 60});
   ui_view_t* p = view(r, {10, 10, 50, 30});
   ui_view_t* c = view(p, {40, 20, 30, 30});  // sticks out of p
@@ -341,7 +341,7 @@ TEST_F(ViewLayerTest, MovingAViewRepaintsNothingAndInvalidationStaysInsideWhatSh
   EXPECT_EQ(GetUpdateRect(r->host->window, &update, FALSE), FALSE) << "a hidden ancestor hides it";
 }
 
-TEST_F(ViewLayerTest, FocusMovesWithinATreeAndKeysReachTheFocusView) {
+TEST_F(ViewTreeTest, FocusMovesWithinATreeAndKeysReachTheFocusView) {
   ui_view_t* r = root({100, 100, 100, 100});
   ui_view_t* a = view(r, {0, 0, 10, 10});
   ui_view_t* b = view(r, {20, 0, 10, 10});
@@ -363,7 +363,7 @@ TEST_F(ViewLayerTest, FocusMovesWithinATreeAndKeysReachTheFocusView) {
   EXPECT_EQ(_ui_view_get_focus(), nullptr) << "destruction clears the focus";
 }
 
-TEST_F(ViewLayerTest, EveryTracedCallWritesItsLine) {
+TEST_F(ViewTreeTest, EveryTracedCallWritesItsLine) {
   ui_view_t* r = root({100, 100, 100, 100});
   ui_view_t* v = view(r, {10, 10, 20, 20});
   char self[32];
