@@ -1,5 +1,5 @@
-// The upcall table of the global operations and attributes, and its
-// neutral answers.
+// The upcall table of the global operations and attributes, its neutral
+// answers and the kernel's default ones.
 #include "uikernel/global_upcalls.h"
 
 #include "coreservices/dllaq.h"
@@ -18,11 +18,6 @@ void uig_neutral_record_trail(const char16_t* /*line*/) {}
 void uig_neutral_record_step(int /*kind*/, DBHandle /*component*/, int /*action*/) {}
 void uig_neutral_style_changed(const char* /*name*/) {}
 void uig_neutral_set_instance(void* /*instance*/) {}
-// The virtual screen of the platform layer.
-void uig_neutral_screen_size(int* width, int* height) {
-  *width = GetSystemMetrics(SM_CXSCREEN);
-  *height = GetSystemMetrics(SM_CYSCREEN);
-}
 // Lists of an absent owner are empty.
 int uig_neutral_names(const char* const** names) {
   *names = nullptr;
@@ -83,11 +78,18 @@ int uig_neutral_class_action(int /*class_id*/, int /*action*/, int /*count*/,
                              const int* /*attrs*/) {
   return -1;
 }
-int uig_neutral_backup_actions(void* record) {
+
+// The kernel's own answers: the virtual screen of the platform layer, and
+// the queued actions saved out of the action queue and put back at its head.
+void uig_default_screen_size(int* width, int* height) {
+  *width = GetSystemMetrics(SM_CXSCREEN);
+  *height = GetSystemMetrics(SM_CYSCREEN);
+}
+int uig_default_backup_actions(void* record) {
   auto** saved = static_cast<aq_action**>(record);
   return aq_take_all(saved) != 0 && *saved != nullptr ? 0 : -1;
 }
-int uig_neutral_restore_actions(void* record) {
+int uig_default_restore_actions(void* record) {
   return aq_restore_queue(static_cast<aq_action**>(record)) != 0 ? 0 : -1;
 }
 
@@ -95,7 +97,7 @@ int uig_neutral_restore_actions(void* record) {
 
 UI_UPCALL_DEFINE(ui_global_upcalls, UI_GLOBAL_UPCALL_LIST)
 
-#define UI_GLOBAL_UPCALL_FORWARD(result, name, params, args, neutral) \
+#define UI_GLOBAL_UPCALL_FORWARD(result, name, params, args, fallback) \
   result uig_##name params { return ui_global_upcalls_in_place.name args; }
 UI_GLOBAL_UPCALL_LIST(UI_GLOBAL_UPCALL_FORWARD)
 #undef UI_GLOBAL_UPCALL_FORWARD

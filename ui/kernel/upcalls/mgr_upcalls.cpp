@@ -15,7 +15,7 @@ void mgr_no_set_operation(DBHandle, int, const ui_arg_cursor*) {}
 
 UI_UPCALL_DEFINE(ui_mgr_upcalls, UI_MGR_UPCALL_LIST)
 
-#define UI_MGR_UPCALL_FORWARD(result, name, params, args, neutral) \
+#define UI_MGR_UPCALL_FORWARD(result, name, params, args, fallback) \
   result _ui_krn_##name params { return ui_mgr_upcalls_in_place.name args; }
 UI_MGR_UPCALL_LIST(UI_MGR_UPCALL_FORWARD)
 #undef UI_MGR_UPCALL_FORWARD

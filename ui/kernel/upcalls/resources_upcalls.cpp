@@ -72,7 +72,7 @@ int uires_neutral_file_name(char*) { return 0; }
 
 UI_UPCALL_DEFINE(ui_resources_upcalls, UI_RESOURCES_UPCALL_LIST)
 
-#define UI_RESOURCES_UPCALL_FORWARD(result, name, params, args, neutral) \
+#define UI_RESOURCES_UPCALL_FORWARD(result, name, params, args, fallback) \
   result uires_##name params { return ui_resources_upcalls_in_place.name args; }
 UI_RESOURCES_UPCALL_LIST(UI_RESOURCES_UPCALL_FORWARD)
 #undef UI_RESOURCES_UPCALL_FORWARD

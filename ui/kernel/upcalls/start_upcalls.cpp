@@ -1,5 +1,5 @@
-// The start's upcall table and the stages' answers while their owners are
-// absent.
+// The start's upcall table: the stages' neutral answers while their owners
+// are absent, and the kernel's default ones.
 #include "uikernel/start_upcalls.h"
 
 #include "plat/wm_input.h"
@@ -8,12 +8,11 @@
 
 namespace {
 
-int start_stage_ok() { return 0; }
-int start_stage_trail_input(const char* file) { return uig_trail_set_input_file(file); }
-int start_stage_trail_output_file(const char* file) { return uig_trail_set_output_file(file); }
-int start_stage_trail_output(const char* /*app_name*/) { return 0; }
-void start_stage_output_switch(int on) { uig_trail_set_output_enabled(on); }
-void start_stage_primary_monitor(int* x, int* y, int* width, int* height) {
+int ui_neutral_stage_ok() { return 0; }
+int ui_neutral_trail_output(const char* /*app_name*/) { return 0; }
+// The trail's switch of the global operations, and the platform's screen.
+void ui_default_trail_output_switch(int on) { uig_trail_set_output_enabled(on); }
+void ui_default_primary_monitor(int* x, int* y, int* width, int* height) {
   *x = 0;
   *y = 0;
   *width = GetSystemMetrics(0);

@@ -87,7 +87,7 @@ int ui_neutral_image_watch(const char* name, ui_image_frame_fn, void*, void*) {
 
 UI_UPCALL_DEFINE(ui_styles_upcalls, UI_STYLES_UPCALL_LIST)
 
-#define UI_STYLES_UPCALL_FORWARD(result, name, params, args, neutral) \
+#define UI_STYLES_UPCALL_FORWARD(result, name, params, args, fallback) \
   result name params { return ui_styles_upcalls_in_place.name args; }
 UI_STYLES_UPCALL_LIST(UI_STYLES_UPCALL_FORWARD)
 #undef UI_STYLES_UPCALL_FORWARD

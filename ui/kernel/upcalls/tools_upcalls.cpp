@@ -1,4 +1,5 @@
-// The tools' upcall table and its neutral answers.
+// The tools' upcall table, its neutral answers and the kernel's default
+// ones.
 #include "uikernel/tools_upcalls.h"
 
 #include <chrono>
@@ -31,7 +32,7 @@ void uit_neutral_help_event(DBHandle, int) {}
 
 // The kernel runs the global operations itself; the words travel as a
 // cursor over pointer-sized words, a double as the bits of one word.
-int uit_neutral_global_operation(int operation, const uit_value* args, int count) {
+int uit_default_global_operation(int operation, const uit_value* args, int count) {
   std::vector<intptr_t> words(static_cast<size_t>(count > 0 ? count : 0) + 1, 0);
   for (int i = 0; i < count; ++i) {
     if (args[i].kind == uit_value::DOUBLE) {
@@ -47,15 +48,11 @@ int uit_neutral_global_operation(int operation, const uit_value* args, int count
 DBHandle uit_neutral_no_menu() { return DB_HANDLE_ERROR; }
 const char* uit_neutral_style_name(int) { return ""; }
 
-// The kernel's own step: the device's default-button action. Without the
-// instance layer a class makes no platform side.
-int uit_neutral_press_default(DBHandle component) { return ::_ui_krn_press_default_button(component); }
+// Without the instance layer a class makes no platform side.
 int uit_neutral_create_instance(DBHandle /*component*/) { return 0; }
 
-int uit_neutral_debug_messages() { return dbg_debug_switch(); }
-
 const auto g_process_start = std::chrono::steady_clock::now();
-int64_t uit_neutral_process_ms() {
+int64_t uit_default_process_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_process_start)
       .count();
 }

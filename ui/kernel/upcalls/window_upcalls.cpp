@@ -1,6 +1,7 @@
-// The window layer's upcall table and its answers while the owners are
-// absent: the kernel's own answers about components, and the Dialog
-// class's blocking stack and modeless list as plain lists.
+// The window layer's upcall table: its neutral answers while the owners are
+// absent, among them the Dialog class's blocking stack and modeless list as
+// plain lists, and the kernel's own answers about components, its default
+// ones.
 #include "uikernel/window_upcalls.h"
 
 #include <algorithm>
@@ -80,15 +81,13 @@ int uiw_neutral_zero() { return 0; }
 int uiw_neutral_one() { return 1; }
 void uiw_neutral_nothing() {}
 DBHandle uiw_neutral_no_component() { return DB_HANDLE_ERROR; }
-// Without a focus layer nothing is ever deferred, and the toolkit focus is
-// the device's Focus.
+// Without a focus layer nothing is ever deferred, and by default the
+// toolkit focus is the device's Focus.
 void uiw_neutral_drop_deferred(DBHandle /*component*/) {}
-int uiw_kernel_focus_note(DBHandle component) {
+int uiw_default_focus_note(DBHandle component) {
   const DBHandle owner = _ui_krn_get_owner(component);
   return owner != DB_HANDLE_ERROR && owner == _ui_krn_get_focus(owner) ? 0 : _ui_krn_set_device_focus(owner);
 }
-// Menus and the default button are the kernel's own.
-int uiw_kernel_dismiss(DBHandle menu) { return _ui_krn_dismiss_active_menus(menu); }
 // No accelerator is found (-1), none exists (0); no mnemonic either.
 int uiw_neutral_accelerator(DBHandle /*component*/, int /*key*/) { return -1; }
 int uiw_neutral_has_accelerator(DBHandle /*component*/, int /*key*/) { return 0; }
@@ -96,18 +95,18 @@ int uiw_neutral_mnemonic(DBHandle /*component*/, int /*key*/, DBHandle* out) {
   if (out != nullptr) *out = DB_HANDLE_ERROR;
   return 0;
 }
-int uiw_kernel_mousewheel(DBHandle component, int x, int y, int key, int amount) {
+// The kernel's own answers about components; its menu functions answer
+// their rows themselves.
+int uiw_default_mousewheel(DBHandle component, int x, int y, int key, int amount) {
   return _ui_krn_mousewheel(component, x, y, key, amount, nullptr);
 }
-int uiw_kernel_allow_event(DBHandle component, const MSG* m) { return _ui_krn_allow_event(component, m); }
-int uiw_kernel_first_click(DBHandle component) { return _ui_krn_accepts_first_click(component, nullptr); }
-int uiw_kernel_is_text_area(DBHandle component) {
+int uiw_default_allow_event(DBHandle component, const MSG* m) { return _ui_krn_allow_event(component, m); }
+int uiw_default_first_click(DBHandle component) { return _ui_krn_accepts_first_click(component, nullptr); }
+int uiw_default_is_text_area(DBHandle component) {
   static const int text_area = _ui_krn_class_id_by_name("TextArea");
   return text_area >= 0 && _ui_krn_get_class_id(component) == text_area ? 1 : 0;
 }
-int uiw_kernel_button2(DBHandle component) { return _ui_krn_process_button2(component); }
-int uiw_kernel_button3(DBHandle component, DBHandle target) { return _ui_krn_process_button3(component, target); }
-int uiw_kernel_do_operation(DBHandle component, int operation) {
+int uiw_default_do_operation(DBHandle component, int operation) {
   return _ui_krn_class_do_operation(component, operation);
 }
 
@@ -153,7 +152,7 @@ int uiw_modeless_contains(DBHandle dialog) {
 
 UI_UPCALL_DEFINE(ui_window_upcalls, UI_WINDOW_UPCALL_LIST)
 
-#define UI_WINDOW_UPCALL_FORWARD(result, name, params, args, neutral) \
+#define UI_WINDOW_UPCALL_FORWARD(result, name, params, args, fallback) \
   result uiw_##name params { return ui_window_upcalls_in_place.name args; }
 UI_WINDOW_UPCALL_LIST(UI_WINDOW_UPCALL_FORWARD)
 #undef UI_WINDOW_UPCALL_FORWARD
