@@ -17,6 +17,8 @@
 #include "asyncore/btkthr.h"
 #include "bench_rawsock.h"
 #include "plat/winsock.h"
+#include "srcmsgtpimpl/sockconn.h"
+#include "srcmsgtpimpl/socktransport.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "plat/error.h"
 #include "plat/registry.h"
 #include "rtlcore/rtlcore.h"
+#include "srcmsgtpimpl/mtpchannelbase.h"
 #include "srcmsgtpimpl/mtpidentity.h"
 #include "srcmsgtpimpl/mtprecord.h"
 #include "testkit/child.h"
@@ -782,7 +783,7 @@ class MtTransport : public testing::Test {
   }
 
   std::unique_ptr<MtFakeSysfs> sys_;
-  btkMsgTransportImpl t_;
+  btkMsgTransport t_;
   MtInbox inbox_;
   btkEvHandler* handler_ = nullptr;
 };
@@ -925,7 +926,7 @@ TEST_F(MtTransport, StopWaitsForTheLastLiveObject) {
   EXPECT_EQ(t_.Stop(nullptr, 0, 0), 164);
 
   // With a listener it is told by the last release, with its code.
-  btkMsgTransportImpl other;
+  btkMsgTransport other;
   other.AddActive();
   EXPECT_EQ(other.Stop(handler_, 4321, 0), 0);
   EXPECT_EQ(other.Stop(handler_, 4321, 0), 164);
@@ -988,8 +989,8 @@ TEST_F(MtTransport, AddRouteIsAFatalStopAndObjectsKnowTheirTransport) {
   btkMsgPeer* p = Peer("ep");
   btkMsgEnvelope* e = nullptr;
   ASSERT_EQ(t_.NewEnvelope(&e), 0);
-  EXPECT_EQ(p->GetTransport(), btkMsgTransportImpl::Get());
-  EXPECT_EQ(e->GetTransport(), btkMsgTransportImpl::Get());
+  EXPECT_EQ(p->GetTransport(), btkMsgTransport::Get());
+  EXPECT_EQ(e->GetTransport(), btkMsgTransport::Get());
   e->Release();
   p->Release();
 }
@@ -1204,7 +1205,7 @@ TEST(MtStopOnBus, EveryLiveObjectHearsTheStopCodeOnce) {
   ASSERT_EQ(btkThrPoolStart(), 0);
   btkEvBus* bus = btkEvBusGet();
   ASSERT_NE(bus, nullptr);
-  btkMsgTransportImpl t;
+  btkMsgTransport t;
   MtInbox live, other, listener;
   btkEvHandler* h_live = nullptr;
   btkEvHandler* h_other = nullptr;

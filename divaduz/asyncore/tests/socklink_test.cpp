@@ -24,6 +24,8 @@
 #include "asyncore/btkthr.h"
 #include "plat/thread.h"
 #include "plat/winsock.h"
+#include "srcmsgtpimpl/sockconn.h"
+#include "srcmsgtpimpl/socktransport.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"

@@ -23,6 +23,7 @@
 #include "srcmsgtpimpl/mtptchannel.h"
 #include "srcmsgtpimpl/mtpvchannel.h"
 #include "srcmsgtpimpl/mtpvconn.h"
+#include "srcmsgtpimpl/socktransport.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"
@@ -47,7 +48,7 @@ int vc_break_link(btkSockConnection* connection) {
 
 btkMsgPeer* vc_peer(const char* endpoint, const char* instance) {
   btkMsgPeer* p = nullptr;
-  EXPECT_EQ(btkMsgTransportImpl::Get()->CreatePeer(&p, endpoint, instance, "dev"), 0);
+  EXPECT_EQ(btkMsgTransport::Get()->CreatePeer(&p, endpoint, instance, "dev"), 0);
   return p;
 }
 
@@ -227,7 +228,7 @@ class VcDeclinePolicy : public btkMsgRecoveryPolicy {
 // ---- within the process ----------------------------------------------------------------
 
 TEST(MtVConn, LocalAcceptorOpensAVirtualConnectionWithoutAnyTChannel) {
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   struct Case {
     bool connector, acceptor, expected;
   } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
@@ -299,7 +300,7 @@ TEST(MtVConnPeer, DISABLED_Client) {
   ASSERT_TRUE(accept_text && recover_text);
   const char* accept_at = accept_text->c_str();
   const char* recover_at = recover_text->c_str();
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   btkMsgPeer* me = vc_peer("vcclient", "cliinst");
   btkMsgPeer* server = vc_peer("vcserver", "srvinst");
   btkCommEndpoint* point = nullptr;
@@ -358,7 +359,7 @@ TEST(MtVConnPeer, DISABLED_Client) {
 }
 
 TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   btkMsgPeer* server = vc_peer("vcserver", "srvinst");
   btkAcceptorImpl *socket = nullptr, *recovery_socket = nullptr;
   ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kVcOwnThreads, nullptr), 0);
@@ -501,7 +502,7 @@ struct VcRequester {
 class MtVConnProtocol : public testing::Test {
  protected:
   void SetUp() override {
-    t_ = btkMsgTransportImpl::Get();
+    t_ = btkMsgTransport::Get();
     server_peer_ = vc_peer("vcp-server", "srvinst");
     me_ = vc_peer("vcp-client", "cliinst");
     btkAcceptorImpl* socket = nullptr;
@@ -553,7 +554,7 @@ class MtVConnProtocol : public testing::Test {
     return nullptr;
   }
 
-  btkMsgTransportImpl* t_ = nullptr;
+  btkMsgTransport* t_ = nullptr;
   btkMsgPeer* server_peer_ = nullptr;
   std::string server_address_;
   btkMsgPeer* me_ = nullptr;
