@@ -134,9 +134,16 @@ bool utc_time(int64_t seconds, std::tm& out) {
 
 int64_t utc_seconds(std::tm& t) { return static_cast<int64_t>(timegm(&t)); }
 
+int64_t local_seconds(std::tm& t) {
+  auto hold = plat_env_guard();
+  return static_cast<int64_t>(mktime(&t));
+}
+
 void reload_time_zone() {
   auto hold = plat_env_guard();
   tzset();
 }
+
+int64_t seconds_now() { return static_cast<int64_t>(time(nullptr)); }
 
 }  // namespace plat

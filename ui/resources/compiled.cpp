@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "coreservices/dbg.h"
+#include "plat/crtfile.h"
 #include "plat/module.h"
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
@@ -216,7 +217,7 @@ int _ui_read_compiled_resource_file_version(const char* path, const char* key_na
     return -1;
   }
   std::vector<uint8_t> image;
-  if (FILE* f = std::fopen(path, "rb"); f != nullptr) {
+  if (FILE* f = plat::open_file_stream(path, "rb"); f != nullptr) {
     uint8_t block[4096];
     for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) {
       image.insert(image.end(), block, block + got);
@@ -330,7 +331,7 @@ DBHandle cp_build_text(const char* path, const char* name, int* placeholder, std
   *placeholder = 0;
   includes->clear();
   std::string text;
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = plat::open_file_stream(path, "rb");
   if (f == nullptr) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: error allocating zel file", fn);
     return DB_HANDLE_ERROR;

@@ -30,6 +30,7 @@
 #include "plat/env.h"
 #include "plat/module.h"
 #include "plat/process.h"
+#include "plat/thread.h"
 #include "srcmsgtpimpl/mtptchannel.h"
 #include "srcmsgtpimpl/mtpvchannel.h"
 #include "srcmsgtpimpl/socktransport.h"
@@ -46,7 +47,7 @@ template <class F>
 bool wait_until(F done, int ms = 30000) {
   for (int i = 0; i < ms; ++i) {
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Sleep(1);
   }
   return done();
 }

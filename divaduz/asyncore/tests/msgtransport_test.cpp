@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "asyncore/btkthr.h"
 #include "plat/error.h"
 #include "plat/registry.h"
+#include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
 #include "srcmsgtpimpl/mtpchannelbase.h"
 #include "srcmsgtpimpl/mtpidentity.h"
@@ -878,7 +878,7 @@ TEST_F(MtTransport, RecoveryWindowQueuesThenRefuses) {
 
   t_.RecoverySweep();
   ASSERT_TRUE(zvt::eventually([&] { return inbox_.count.load() >= 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nothing further may come
+  Sleep(20);  // nothing further may come
   {
     std::lock_guard<std::mutex> hold(inbox_.lock);
     EXPECT_EQ(inbox_.lines, std::vector<std::string>{"4217 type 14 gone->p1"});
@@ -916,7 +916,7 @@ TEST_F(MtTransport, StopWaitsForTheLastLiveObject) {
   std::atomic<bool> released{false};
   t_.AddActive();
   std::thread last([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Sleep(50);
     released = true;
     t_.ReleaseActive();
   });
@@ -1223,7 +1223,7 @@ TEST(MtStopOnBus, EveryLiveObjectHearsTheStopCodeOnce) {
   t.ReleaseActive();
   ASSERT_TRUE(zvt::eventually([&] { return listener.count.load() == 1; }));
   EXPECT_EQ(t.Stop(h_listener, 5555, 0), 164);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a second stop would arrive by now
+  Sleep(50);  // a second stop would arrive by now
   EXPECT_EQ(live.count.load(), 1);
   EXPECT_EQ(other.count.load(), 0) << "another source's subscriber";
   {

@@ -18,6 +18,7 @@
 
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
+#include "plat/thread.h"
 #include "plat/winsock.h"
 #include "rtlcore/rtlcore.h"
 #include "srcmsgtpimpl/mtptchannel.h"
@@ -1085,7 +1086,7 @@ TEST_F(MtVConnProtocol, AnUncancelledBridgingCodeEndsTheProcess) {
         btkMsgEnvelope* e = btkMsgControlEnvelope(me_, server_peer_, BTK_MTP_VCONNECT);
         if (!btkEvProxyPost(proxy, BTK_MTP_EV_PUSH_VACCEPT, e)) std::_Exit(9);
         // The channel's thread ends the process; still waiting here is the failure.
-        std::this_thread::sleep_for(std::chrono::milliseconds(zvt::kHangMs));
+        Sleep(zvt::kHangMs);
         std::_Exit(8);
       },
       ::testing::ExitedWithCode(1), "Bridging of VACCEPT is not yet supported");
@@ -1342,7 +1343,9 @@ TEST_F(MtVConnProtocol, AVConnectorExpiresWithoutAnAnswerInTime) {
         btkLinkImpl* made = nullptr;
         ASSERT_EQ(c->TakeChannel(&made), 0);
         // Nothing can show that a time-out will never come: past its time, it has not.
-        std::this_thread::sleep_until(started + std::chrono::microseconds(micros) + std::chrono::milliseconds(100));
+        const auto past = started + std::chrono::microseconds(micros) + std::chrono::milliseconds(100);
+        plat::sleep_microseconds(
+            std::chrono::duration_cast<std::chrono::microseconds>(past - std::chrono::steady_clock::now()).count());
         EXPECT_EQ(events.expired.load(), 0);
         EXPECT_GE(made->State(), BTK_COMM_IN_PROGRESS);
         made->Close();
