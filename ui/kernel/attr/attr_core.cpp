@@ -12,7 +12,9 @@
 #include "attr_trace.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
@@ -22,8 +24,6 @@
 namespace {
 
 constexpr int kCoreLastCheckedId = 735;
-constexpr int kCorePlaceholderClass = 18;
-constexpr int kCoreSubComponents = 740;
 constexpr int kCoreTraceItems = 256;
 constexpr int kCoreTraceTextChars = 1024;
 
@@ -32,10 +32,18 @@ struct msgid_pair {
   int id;
   int text;
 };
-constexpr msgid_pair kCoreMsgIdPairs[] = {{455, 2}, {456, 25}, {457, 68}, {458, 41}};
+constexpr msgid_pair kCoreMsgIdPairs[] = {{UI_label_msg_id_Attr, UI_label_Attr},
+                                          {UI_help_text_msg_id_Attr, UI_help_text_Attr},
+                                          {UI_labels_msg_ids_Attr, UI_labels_Attr},
+                                          {UI_item_help_text_msg_ids_Attr, UI_item_help_text_Attr}};
 
 // Attributes whose change is shown to the image debugger.
-constexpr int kCoreImageAttrs[] = {1, 39, 44, 45, 46, 87, 130, 242, 278, 321, 328, 401, 438, 444, 466};
+constexpr int kCoreImageAttrs[] = {
+    UI_bitmap_Attr,           UI_comp_images_Attr,         UI_selected_image_Attr,
+    UI_unselected_image_Attr, UI_dont_care_image_Attr,     UI_item_image_Attr,
+    UI_group_images_Attr,     UI_cursor_Attr,              UI_symbol_images_Attr,
+    UI_drag_cursor_Attr,      UI_illegal_drag_cursor_Attr, UI_gif_image_Attr,
+    UI_title_bar_image_Attr,  UI_unselected_images_Attr,   UI_selected_images_Attr};
 
 int g_attr_debug = 0;
 
@@ -114,7 +122,7 @@ char16_t** core_msg_texts(DBHandle component, const int* ids, int count) {
 // Sets the text attribute of a message-id attribute through the class.
 int core_modify_msgid(DBHandle component, int id, const void* value, int count) {
   const int text_attr = core_text_attr(id);
-  if (id == 455 || id == 456) {
+  if (id == UI_label_msg_id_Attr || id == UI_help_text_msg_id_Attr) {
     const char16_t* text = _ui_msg_text(core_data_int(value), 0);
     if (text == nullptr) {
       _ui_msg_error(UI_MSG_APPLICATION, "Cannot find message id %08x found modifying component: %s",
@@ -138,7 +146,7 @@ bool core_holds_on_parent(DBHandle sub, int id) { return db_value_on_parent(sub,
 std::vector<DBHandle> core_sub_components(DBHandle component) {
   std::vector<DBHandle> subs;
   DBHandle* list = nullptr;
-  const int count = _ui_attr_retrieve(component, kCoreSubComponents, &list);
+  const int count = _ui_attr_retrieve(component, UI_sub_components_Attr, &list);
   for (int i = 0; i < count && list != nullptr; ++i) {
     if (list[i] != DB_HANDLE_ERROR) subs.push_back(list[i]);
   }
@@ -160,7 +168,7 @@ void core_trace_scalar(std::u16string& out, int id, int code, const void* value)
     case 5: {
       const void* word = nullptr;
       if (value != nullptr) std::memcpy(&word, value, sizeof word);
-      if (id == 455 || id == 456) {
+      if (id == UI_label_msg_id_Attr || id == UI_help_text_msg_id_Attr) {
         krn_trace_ascii(out, "0x%xL", static_cast<unsigned>(reinterpret_cast<uintptr_t>(word)));
       } else if (word == nullptr) {
         krn_trace_ascii(out, "NULL");
@@ -181,7 +189,7 @@ void core_trace_item(std::u16string& out, int id, int code, const void* array, i
     case 4: krn_trace_quote(out, static_cast<const char16_t* const*>(array)[i]); break;
     case 5: {
       const void* word = static_cast<const void* const*>(array)[i];
-      if (id == 457 || id == 458) {
+      if (id == UI_labels_msg_ids_Attr || id == UI_item_help_text_msg_ids_Attr) {
         krn_trace_ascii(out, "0x%xL", static_cast<unsigned>(reinterpret_cast<uintptr_t>(word)));
       } else if (word == nullptr) {
         krn_trace_ascii(out, "NULL");
@@ -356,7 +364,8 @@ int _ui_krn_attr_modify(DBHandle component, int id, const void* value, int count
     return -1;
   }
   const bool image = std::find(std::begin(kCoreImageAttrs), std::end(kCoreImageAttrs), id) != std::end(kCoreImageAttrs);
-  if (image || ((id == 3 || id == 43) && core_data_int(value) != 0)) _ui_show_debug_image(component);
+  if (image || ((id == UI_visible_Attr || id == UI_mapped_Attr) && core_data_int(value) != 0))
+    _ui_show_debug_image(component);
   return 0;
 }
 
@@ -380,7 +389,8 @@ int _ui_krn_attr_vmodify(DBHandle component, int id, ui_arg_cursor* args, ui_mod
   } else {
     data = args->next_ptr();
   }
-  if (_ui_krn_appl_attr_exists(component, id) == 0 && _ui_krn_get_class_id(component) != kCorePlaceholderClass) {
+  if (_ui_krn_appl_attr_exists(component, id) == 0 &&
+      _ui_krn_get_class_id(component) != UI_PHolder_Class) {
     _ui_msg_error(UI_MSG_APPLICATION, "Attribute: %s, cannot be programmatically modified for component: %s",
                   core_name(component, id), _ui_msg_component_path(component));
     return -1;
@@ -633,7 +643,7 @@ int _ui_krn_attr_trace(DBHandle component, int id, const void* value, int count,
 // ---- Trace pieces ----------------------------------------------------------------------
 
 int krn_trace_level(DBHandle component) {
-  const DBHandle value = db_value_by_name(component, UI_CLASS_ID_ATTR);
+  const DBHandle value = db_value_by_name(component, UI_class_id_Attr);
   int raw = 0;
   if (value != DB_HANDLE_ERROR && db_retrieve_value(value, &raw) != nullptr && (raw & 0xFF) != 0xFF &&
       (raw & UI_SUB_COMPONENT_BIT) != 0) {

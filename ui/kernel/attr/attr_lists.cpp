@@ -8,6 +8,7 @@
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/operations.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr int kListsOperation = 245;
-constexpr int kListsAction = 246;
-constexpr int kListsSubComponents = 740;
 constexpr int kListsFrameGrowth = 16;
 
 struct inquired_value {
@@ -110,10 +108,10 @@ int _ui_krn_vmodify(DBHandle component, ui_arg_cursor* args) {
   int result = 0;
   for (int id = args->next_int(); id != 0; id = args->next_int()) {
     if (_ui_krn_attr_id_check("ui_modify", component, id) == 0) return -1;
-    if (id == kListsOperation) {
+    if (id == UI_operation_Attr) {
       const int operation = args->next_int();
       result = _ui_krn_do_voperation(component, operation, args);
-    } else if (id == kListsAction) {
+    } else if (id == UI_action_Attr) {
       result = _ui_krn_set_action_entry(component, args);
     } else if (_ui_krn_attr_vmodify(component, id, args, modify) == -1) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify: %s, for component: %s", "_ui_krn_vmodify",
@@ -342,14 +340,18 @@ int _ui_krn_inquire_class_default(int class_id, int attribute, void* out) {
     return _ui_attr_inquire(key, attribute, out);
   }
   switch (attribute) {
-    case 156:
-    case 284:
-    case 289:
-    case 313:
-    case 418:
-      if (out != nullptr) std::memset(out, 0, (attribute == 156 || attribute == 313) ? sizeof(int) : sizeof(void*));
+    case UI_drag_type_Attr:
+    case UI_child_names_Attr:
+    case UI_selected_items_Attr:
+    case UI_managed_Attr:
+    case UI_drag_files_Attr:
+      if (out != nullptr)
+        std::memset(out, 0,
+                    (attribute == UI_drag_type_Attr || attribute == UI_managed_Attr)
+                        ? sizeof(int)
+                        : sizeof(void*));
       return 0;
-    case 282:
+    case UI_class_name_Attr:
       if (out != nullptr) {
         const char* name = _ui_krn_get_type_name(key);
         const size_t n = name != nullptr ? std::strlen(name) : 0;
@@ -361,31 +363,34 @@ int _ui_krn_inquire_class_default(int class_id, int attribute, void* out) {
         std::memcpy(out, &copy, sizeof copy);
       }
       return 0;
-    case 283:
-    case 338:
-    case 346:
-    case 419:
-    case 424:
-    case 426:
-    case 468:
-    case 515:
-    case 552:
+    case UI_parent_name_Attr:
+    case UI_resource_name_Attr:
+    case UI_last_entered_item_Attr:
+    case UI_drag_device_Attr:
+    case UI_drag_item_Attr:
+    case UI_drop_item_Attr:
+    case UI_selected_name_Attr:
+    case UI_drag_component_Attr:
+    case UI_drag_menu_Attr:
       if (out != nullptr) lists_empty_text(out, false);
       return 0;
-    case 342:
+    case UI_drag_text_Attr:
       if (out != nullptr) lists_empty_text(out, true);
       return 0;
-    case 492:
+    case UI_selected_item_Attr:
       if (out != nullptr) {
         const int none = -1;
         std::memcpy(out, &none, sizeof none);
       }
       return 0;
-    case 455:
-    case 456:
-    case 457:
-    case 458: {
-      const int text_attr = attribute == 455 ? 2 : attribute == 456 ? 25 : attribute == 457 ? 68 : 41;
+    case UI_label_msg_id_Attr:
+    case UI_help_text_msg_id_Attr:
+    case UI_labels_msg_ids_Attr:
+    case UI_item_help_text_msg_ids_Attr: {
+      const int text_attr = attribute == UI_label_msg_id_Attr       ? UI_label_Attr
+                            : attribute == UI_help_text_msg_id_Attr ? UI_help_text_Attr
+                            : attribute == UI_labels_msg_ids_Attr   ? UI_labels_Attr
+                                                                    : UI_item_help_text_Attr;
       if (db_value_by_name(key, text_attr) == DB_HANDLE_ERROR) return -1;
       if (out != nullptr) std::memset(out, 0, sizeof(void*));
       return 0;
@@ -411,7 +416,7 @@ namespace {
 template <typename F>
 int lists_each_sharing_sub(DBHandle component, int attribute, F&& call) {
   DBHandle* subs = nullptr;
-  const int n = _ui_attr_retrieve(component, kListsSubComponents, &subs);
+  const int n = _ui_attr_retrieve(component, UI_sub_components_Attr, &subs);
   if (n <= 0 || subs == nullptr) return 0;
   // Calls may change the list: walk a copy.
   const std::vector<DBHandle> copy(subs, subs + n);

@@ -92,7 +92,7 @@ const char* _ui_krn_attr_name(DBHandle component, int id) {
   if (id < 1 || id > UI_ATTR_MAX_ID) return nullptr;
   // An application id takes the name the component's class registered.
   if (((id >= 560 && id <= 735) || id >= 761) && component != DB_HANDLE_ERROR && db_key_is_valid(component) != 0 &&
-      db_value_by_name(component, 551) != DB_HANDLE_ERROR) {
+      db_value_by_name(component, UI_class_id_Attr) != DB_HANDLE_ERROR) {
     const int class_id = _ui_krn_get_class_id(component);
     const char* name = class_id >= 0 ? _ui_krn_class_attr_name(class_id & 0x7F, id) : nullptr;
     if (name != nullptr) return name;

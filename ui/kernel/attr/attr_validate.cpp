@@ -5,6 +5,7 @@
 #include "coreservices/dbg.h"
 #include "uikernel/accelerator.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
@@ -67,89 +68,98 @@ constexpr const char* kMethodFormat =
 
 const EnumRule kEnumRules[] = {
     // The list names 0 to 4, yet 5 has always been taken.
-    {{10}, 0, 5, kNone, kNoFrom, ~0, Lead::kValueAndName, kSelectFormat, UI_SELECT_NAMES},
-    {{465, 491}, 0, 4, kNone, kNoFrom, ~0, Lead::kValueAndName, kSelectFormat, UI_SELECT_NAMES},
-    {{16}, 0, 6, 21, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_selection_policy_Attr},
+     0, 5, kNone, kNoFrom, ~0, Lead::kValueAndName, kSelectFormat, UI_SELECT_NAMES},
+    {{UI_column_selection_policy_Attr, UI_row_selection_policy_Attr},
+     0, 4, kNone, kNoFrom, ~0, Lead::kValueAndName, kSelectFormat, UI_SELECT_NAMES},
+    {{UI_dialog_style_Attr}, 0, 6, 21, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid style: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d), %s (%d), %s "
      "(%d), %s (%d), %s (%d)",
      {{"UI_MENU_MODAL", 0}, {"UI_MODELESS", 1}, {"UI_MESSAGE_MODELESS", 4}, {"UI_MENU_MODELESS", 5},
       {"UI_PARENT_MODAL", 2}, {"UI_APPLICATION_MODAL", 3}, {"UI_WORKING", 6}}},
-    {{20}, 0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_orientation_Attr}, 0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid value: %d, found for attribute: %s. Must be: %s (%d), or: %s (%d)",
      {{"UI_HORIZONTAL", 0}, {"UI_VERTICAL", 1}}},
-    {{30}, 0, 3, kNone, kNoFrom, ~0, Lead::kValue,
+    {{UI_user_input_Attr}, 0, 3, kNone, kNoFrom, ~0, Lead::kValue,
      "Invalid user input state: %d. Must be %s (%d) or combination of %s (%d) and %s (%d)",
      {{"UI_ACTIVE", 0}, {"UI_BLOCKED", 2}, {"UI_IN_CALLBACK", 1}}},
-    {{35}, 0, 18, kNone, 100, ~0, Lead::kValueAndName,
+    {{UI_start_location_Attr}, 0, 18, kNone, 100, ~0, Lead::kValueAndName,
      "Invalid value: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d) to %s (%d), %s (%d) to "
      "%s (%d) or > 100 for user defined start locations",
      {{"UI_DEFAULT_LOCATION", 0}, {"UI_TOP_LEFT", 1}, {"UI_BOTTOM_RIGHT", 9},
       {"UI_CURSOR_LOCATION_TOP_LEFT", 10}, {"UI_CURSOR_LOCATION_BOTTOM_RIGHT", 18}}},
-    {{36}, 0, 4, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_button_style_Attr}, 0, 4, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid style: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d), %s (%d), %s (%d)",
      {{"UI_CHECK_STYLE", 0}, {"UI_TOGGLE_STYLE", 1}, {"UI_TOOL_STYLE", 2}, {"UI_FLAT_STYLE", 3},
       {"UI_LINK_STYLE", 4}}},
-    {{40}, 0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_highlight_style_Attr}, 0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid style: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d)",
      {{"UI_HIGHLIGHT_ALL", 0}, {"UI_HIGHLIGHT_ITEM", 1}}},
-    {{42}, 0, 2, 4, kNoFrom, ~0, Lead::kNothing,
+    {{UI_modal_overide_Attr}, 0, 2, 4, kNoFrom, ~0, Lead::kNothing,
      "Invalide modal override value, must be one of %s (%d), %s (%d), %s (%d), %s (%d)",
      {{"UI_NORMAL", 0}, {"UI_ASYNC", 1}, {"UI_ALWAYS_DISMISS_MENUS", 4}, {"UI_CAN_DISMISS_MENUS", 2}}},
-    {{88}, 0, 3, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_list_type_Attr}, 0, 3, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid style: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d), %s (%d)",
      {{"UI_STANDARD_LIST", 0}, {"UI_TAB_LIST", 1}, {"UI_CHECK_LIST", 2}, {"UI_TAB_CHECK_LIST", 3}}},
-    {{124}, 0, 4, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_alignment_Attr}, 0, 4, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid alignment: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d), %s (%d), "
      "%s (%d)",
      {{"UI_LEFT", 0}, {"UI_RIGHT", 1}, {"UI_CENTER", 2}, {"UI_TOP", 3}, {"UI_BOTTOM", 4}}},
-    {{545}, 0, 2, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_help_text_alignment_Attr}, 0, 2, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid alignment: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d)",
      {{"UI_LEFT", 0}, {"UI_CENTER", 2}, {"UI_RIGHT", 1}}},
     // The bits above the low four are flags of their own.
-    {{126}, 0, 3, kNone, kNoFrom, 0xF, Lead::kValueAndName,
+    {{UI_progress_style_Attr}, 0, 3, kNone, kNoFrom, 0xF, Lead::kValueAndName,
      "Invalid progress style: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d), %s "
      "(%d)",
      {{"UI_NO_VALUE", 0}, {"UI_VALUE", 1}, {"UI_PERCENTAGE_VALUE", 2}, {"UI_INTERVAL_VALUE", 3}}},
-    {{135}, 0, 2, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_line_style_Attr}, 0, 2, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid line style: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d)",
      {{"UI_SOLID", 0}, {"UI_DOTTED", 1}, {"UI_DASHED", 2}}},
-    {{136}, 0, 4, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_drawing_mode_Attr}, 0, 4, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid value: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d) , %s (%d), %s "
      "(%d)",
      {{"UI_COPY", 0}, {"UI_NOT", 1}, {"UI_AND", 2}, {"UI_OR", 3}, {"UI_XOR", 4}}},
-    {{322}, 0, 3, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_fill_mode_Attr}, 0, 3, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid value: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d) , %s (%d)",
      {{"UI_SOLID", 0}, {"UI_LIGHT_STIPPLE", 1}, {"UI_MEDIUM_STIPPLE", 2}, {"UI_HEAVY_STIPPLE", 3}}},
-    {{218, 222}, 0, 2, kNone, kNoFrom, ~0, Lead::kValueAndName, kPointFormat,
+    {{UI_horz_point_Attr, UI_horz_at_point_Attr},
+     0, 2, kNone, kNoFrom, ~0, Lead::kValueAndName, kPointFormat,
      {{"UI_LEFT", 0}, {"UI_MIDDLE", 2}, {"UI_RIGHT", 1}}},
-    {{224, 228}, 2, 4, kNone, kNoFrom, ~0, Lead::kValueAndName, kPointFormat,
+    {{UI_vert_point_Attr, UI_vert_at_point_Attr},
+     2, 4, kNone, kNoFrom, ~0, Lead::kValueAndName, kPointFormat,
      {{"UI_TOP", 3}, {"UI_MIDDLE", 2}, {"UI_BOTTOM", 4}}},
-    {{219, 225}, 0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName, kMethodFormat,
+    {{UI_horz_method_Attr, UI_vert_method_Attr},
+     0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName, kMethodFormat,
      {{"UI_ABSOLUTE", 0}, {"UI_RELATIVE", 1}}},
-    {{259}, 0, 5, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_input_type_Attr}, 0, 5, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid value: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d), %s (%d), %s "
      "(%d), %s (%d)",
      {{"UI_STRING", 0}, {"UI_WSTRING", 1}, {"UI_INTEGER", 2}, {"UI_DOUBLE", 3}, {"UI_FRACTION", 4},
       {"UI_RELATION", 5}}},
-    {{270, 340}, 1, 9, kNone, kNoFrom, ~0, Lead::kValueAndName, kNineFormat, UI_NINE_NAMES},
-    {{362}, 0, 9, kNone, kNoFrom, ~0, Lead::kValueAndName, kNineFormat, UI_NINE_NAMES},
-    {{329, 378}, 0, 5, kNone, kNoFrom, ~0, Lead::kValueAndName, kShadowFormat,
+    {{UI_scroll_bar_position_Attr, UI_gravity_Attr},
+     1, 9, kNone, kNoFrom, ~0, Lead::kValueAndName, kNineFormat, UI_NINE_NAMES},
+    {{UI_cascade_direction_Attr},
+     0, 9, kNone, kNoFrom, ~0, Lead::kValueAndName, kNineFormat, UI_NINE_NAMES},
+    {{UI_decorated_style_Attr, UI_shadow_style_Attr},
+     0, 5, kNone, kNoFrom, ~0, Lead::kValueAndName, kShadowFormat,
      {{"UI_SHADOW_IN", 0}, {"UI_SHADOW_OUT", 1}, {"UI_SHADOW_BUTTON_IN", 2}, {"UI_SHADOW_BUTTON_OUT", 3},
       {"UI_SHADOW_ETCHED_IN", 4}, {"UI_SHADOW_ETCHED_OUT", 5}}},
-    {{333}, 0, 2, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_sort_arrow_Attr}, 0, 2, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid sort arrow: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d)",
      {{"UI_SORT_ARROW_NONE", 0}, {"UI_SORT_ARROW_ASCENDING", 1}, {"UI_SORT_ARROW_DESCENDING", 2}}},
-    {{360}, 0, 6, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_font_class_Attr}, 0, 6, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid value: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d), %s (%d), %s "
      "(%d), %s (%d)",
      {{"UI_DEFAULT_FONT", 0}, {"UI_MENU_FONT", 1}, {"UI_DESKTOP_FONT", 6}, {"UI_POPUPHELP_FONT", 2},
       {"UI_MESSAGE_FONT", 3}, {"UI_TITLEBAR_FONT", 4}, {"UI_FIXED_FONT", 5}}},
-    {{473}, 0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName, kTwoFormat,
+    {{UI_arc_direction_Attr}, 0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName, kTwoFormat,
      {{"UI_CLOCKWISE", 0}, {"UI_COUNTERCLOCKWISE", 1}}},
-    {{474}, 0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName, kTwoFormat, {{"UI_PIE", 0}, {"UI_CHORD", 1}}},
-    {{475}, 0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName, kTwoFormat,
+    {{UI_arc_fill_mode_Attr},
+     0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName, kTwoFormat, {{"UI_PIE", 0}, {"UI_CHORD", 1}}},
+    {{UI_polygon_fill_mode_Attr}, 0, 1, kNone, kNoFrom, ~0, Lead::kValueAndName, kTwoFormat,
      {{"UI_WINDING", 0}, {"UI_ALTERNATE", 1}}},
-    {{505}, 0, 2, kNone, kNoFrom, ~0, Lead::kValueAndName,
+    {{UI_rich_text_Attr}, 0, 2, kNone, kNoFrom, ~0, Lead::kValueAndName,
      "Invalid type: %d, found for attribute: %s. Must be one of: %s (%d), %s (%d), %s (%d)",
      {{"UI_TEXT", 0}, {"UI_RICHTEXT", 1}, {"UI_HTML", 2}}},
 };
@@ -186,19 +196,64 @@ int check_enum(const EnumRule& rule, int id, int value) {
 
 // ---- Sizes ------------------------------------------------------------------------------
 
-constexpr int kPositiveIds[] = {32, 70, 71, 82, 83, 118, 122, 125, 127, 131, 132, 162, 163, 257, 271, 326, 327};
-constexpr int kNonNegativeIds[] = {11,  12,  13,  18,  19,  37,  38,  49,  57,  58,  119, 120, 214,
-                                   215, 216, 217, 248, 304, 368, 377, 408, 445, 447, 453, 546, 756};
-constexpr int kUncheckedIds[] = {115, 116, 117, 343};
+// clang-format off
+constexpr int kPositiveIds[] = {
+    UI_visible_rows_Attr,    UI_width_Attr,            UI_height_Attr,
+    UI_init_width_Attr,      UI_init_height_Attr,      UI_integer_base_Attr,
+    UI_delay_Attr,           UI_length_Attr,           UI_intervals_Attr,
+    UI_drawing_width_Attr,   UI_drawing_height_Attr,   UI_naked_width_Attr,
+    UI_naked_height_Attr,    UI_denominator_Attr,      UI_digits_Attr,
+    UI_naked_min_width_Attr, UI_naked_min_height_Attr};
+constexpr int kNonNegativeIds[] = {
+    UI_rows_Attr,                UI_columns_Attr,             UI_max_len_Attr,
+    UI_horz_cascade_offset_Attr, UI_vert_cascade_offset_Attr, UI_image_fg_Attr,
+    UI_image_bg_Attr,            UI_default_tab_Attr,         UI_horz_offset_Attr,
+    UI_vert_offset_Attr,         UI_increment_Attr,           UI_fast_increment_Attr,
+    UI_top_offset_Attr,          UI_bottom_offset_Attr,       UI_left_offset_Attr,
+    UI_right_offset_Attr,        UI_page_intervals_Attr,      UI_sash_width_Attr,
+    UI_line_intervals_Attr,      UI_undo_buffer_size_Attr,    UI_match_length_Attr,
+    UI_locked_columns_Attr,      UI_locked_rows_Attr,         UI_min_overlay_depth_Attr,
+    UI_help_text_columns_Attr,   UI_parent_menu_index_Attr};
+// clang-format on
+constexpr int kUncheckedIds[] = {UI_integer_Attr, UI_min_integer_Attr, UI_max_integer_Attr,
+                                 UI_units_per_rotation_Attr};
 
 // The boolean rule: these take only 0 and 1, the three after them 0 to 2.
+// clang-format off
 constexpr int kBooleanIds[] = {
-    3,   5,   14,  17,  20,  30,  34,  59,  60,  61,  62,  78,  79,  81,  97,  101, 106, 123, 128, 137,
-    141, 158, 160, 167, 168, 169, 178, 181, 196, 201, 204, 205, 206, 212, 230, 231, 239, 244, 247, 249,
-    268, 269, 274, 275, 314, 320, 323, 324, 330, 331, 337, 341, 344, 345, 357, 358, 359, 361, 364, 365,
-    366, 367, 373, 375, 379, 385, 387, 389, 391, 395, 405, 409, 414, 415, 417, 423, 433, 450, 476, 477,
-    479, 480, 481, 482, 483, 494, 517, 526, 528, 532, 533, 539};
-constexpr int kTriStateIds[] = {31, 142, 547};
+    UI_visible_Attr,                UI_sensitive_Attr,              UI_editable_Attr,
+    UI_cascade_Attr,                UI_orientation_Attr,            UI_user_input_Attr,
+    UI_decorated_Attr,              UI_attach_left_Attr,            UI_attach_right_Attr,
+    UI_attach_top_Attr,             UI_attach_bottom_Attr,          UI_resize_horz_Attr,
+    UI_resize_vert_Attr,            UI_help_button_Attr,            UI_tree_box_nodes_Attr,
+    UI_tree_indicate_children_Attr, UI_tree_attribute_window_Attr,  UI_wrap_Attr,
+    UI_tracking_Attr,               UI_redraw_Attr,                 UI_show_resize_marks_Attr,
+    UI_blocked_in_cb_Attr,          UI_resizeable_Attr,             UI_maximize_button_Attr,
+    UI_minimize_button_Attr,        UI_minimized_Attr,              UI_tree_drag_enabled_Attr,
+    UI_auto_focus_Attr,             UI_selection_visible_Attr,      UI_keyboard_input_Attr,
+    UI_always_available_Attr,       UI_overlay_plane_Attr,          UI_keyboard_auto_scroll_Attr,
+    UI_collapsable_Attr,            UI_remember_position_Attr,      UI_select_by_cell_Attr,
+    UI_system_menu_button_Attr,     UI_title_bar_Attr,              UI_size_to_fit_Attr,
+    UI_in_child_resize_Attr,        UI_always_has_focus_Attr,       UI_password_Attr,
+    UI_auto_raise_Attr,             UI_tree_display_root_Attr,      UI_read_only_Attr,
+    UI_caret_visible_Attr,          UI_remember_size_Attr,          UI_size_by_contents_Attr,
+    UI_fixed_width_Attr,            UI_fixed_height_Attr,           UI_use_offsets_Attr,
+    UI_infinite_range_Attr,         UI_auto_highlight_Attr,         UI_size_box_Attr,
+    UI_activate_on_return_Attr,     UI_allow_return_Attr,           UI_allow_tab_Attr,
+    UI_force_on_screen_Attr,        UI_text_changed_Attr,           UI_scroll_bars_when_needed_Attr,
+    UI_resizable_cols_Attr,         UI_select_cb_regardless_Attr,   UI_show_grid_Attr,
+    UI_truncate_label_Attr,         UI_popup_help_enabled_Attr,     UI_tool_style_Attr,
+    UI_popup_cb_regardless_Attr,    UI_bold_shadow_Attr,            UI_compress_undos_Attr,
+    UI_allow_kbd_navigate_Attr,     UI_valid_drop_site_Attr,        UI_match_case_Attr,
+    UI_complete_match_Attr,         UI_auto_copy_Attr,              UI_tree_keyboard_input_Attr,
+    UI_valid_drag_site_Attr,        UI_allow_space_Attr,            UI_reading_order_Attr,
+    UI_always_on_top_Attr,          UI_auto_open_Attr,              UI_check_default_button_Attr,
+    UI_allow_parent_focus_Attr,     UI_double_buffered_Attr,        UI_clip_children_Attr,
+    UI_always_allow_events_Attr,    UI_zgl_callbacks_Attr,          UI_use_standard_width_Attr,
+    UI_auto_horz_scroll_Attr,       UI_allow_background_raise_Attr, UI_close_button_Attr,
+    UI_lower_button_Attr,           UI_drop_shadow_Attr};
+// clang-format on
+constexpr int kTriStateIds[] = {UI_set_Attr, UI_accept_first_mouse_Attr, UI_cascade_sensitive_Attr};
 
 template <size_t N>
 bool validate_listed(const int (&ids)[N], int id) {
@@ -230,158 +285,166 @@ int validate_range_error(int id, int value, int lo, int hi) {
 
 // ---- The validators -----------------------------------------------------------------------
 
-int _ui_krn_validate_bool_attr(int id, int value) {
-  if (validate_listed(kBooleanIds, id)) return value == 0 || value == 1 ? 0 : -1;
-  if (validate_listed(kTriStateIds, id)) return value >= 0 && value <= 2 ? 0 : -1;
+int _ui_krn_validate_bool_attr(int attribute, int value) {
+  if (validate_listed(kBooleanIds, attribute)) return value == 0 || value == 1 ? 0 : -1;
+  if (validate_listed(kTriStateIds, attribute)) return value >= 0 && value <= 2 ? 0 : -1;
   return 0;
 }
 
-int _ui_krn_validate_int_attr(int id, int value) {
-  if (const EnumRule* rule = enum_rule_of(id)) return check_enum(*rule, id, value);
-  const char* name = validate_name(id);
-  switch (id) {
-    case 121: return value >= 1 && value <= 1000 ? 0 : validate_range_error(id, value, 1, 1000);
-    case 302: return value >= 0 && value <= 100 ? 0 : validate_range_error(id, value, 0, 100);
-    case 182:
-    case 183:
+int _ui_krn_validate_int_attr(int attribute, int value) {
+  if (const EnumRule* rule = enum_rule_of(attribute)) return check_enum(*rule, attribute, value);
+  const char* name = validate_name(attribute);
+  switch (attribute) {
+    case UI_rate_Attr:
+      return value >= 1 && value <= 1000 ? 0 : validate_range_error(attribute, value, 1, 1000);
+    case UI_sash_position_Attr:
+      return value >= 0 && value <= 100 ? 0 : validate_range_error(attribute, value, 0, 100);
+    case UI_token_start_Attr:
+    case UI_token_end_Attr:
       if (value >= 1 && value <= 127) return 0;
       _ui_msg_error(kApp, "Invalid value: %d, for attribute: %s. Must be ASCII value > 0", value, name);
       return -1;
-    case 188:
+    case UI_width_group_Attr:
       if ((value & 0xFFFF) != 0x8000) return 0;
       _ui_msg_error(kApp, "Invalid value: %d, for attribute: %s", value, name);
       return -1;
-    case 220:
-    case 226:
-    case 240:
-    case 241:
+    case UI_horz_position_Attr:
+    case UI_vert_position_Attr:
+    case UI_horz_size_Attr:
+    case UI_vert_size_Attr:
       if (value >= 0 && value <= 1000) return 0;
       _ui_msg_error(kApp, "Out of range value (%d), found for attribute: %s. Must be between 0 and %d", value,
                     name, 1000);
       return -1;
-    case 223:
-    case 229:
+    case UI_horz_pos_offset_Attr:
+    case UI_vert_pos_offset_Attr:
       if (value >= -1000 && value <= 1000) return 0;
       _ui_msg_error(kApp, "Out of range value (%d), found for attribute: %s. Must be between -%d and +%d",
                     value, name, 1000, 1000);
       return -1;
-    case 235:
+    case UI_button_alignment_Attr:
       if (button_alignment_ok(value)) return 0;
       _ui_msg_error(kApp, "Invalid button alignment attribute: %d", value);
       return -1;
-    case 310:
+    case UI_accelerator_code_Attr:
       if (value == 0 || _ui_key_is_command(value) == 1) return 0;
       _ui_msg_error(kApp, "Invalid Accelerator \"%ws\"\n", _ui_accelerator_text(value));
       return -1;
-    case 428:
+    case UI_allow_mouse_wheel_Attr:
       if (value >= 0 && value <= 2) return 0;
       _ui_msg_error(kApp, "Invalid value: %d, found for attribute: %s", value, name);
       return -1;
-    case 429:
-    case 430:
+    case UI_grid_row_Attr:
+    case UI_grid_col_Attr:
       // Out-of-grid cells are kept: the layout clips them.
       if (value < -32 || value >= 32) {
         _ui_msg_info(kApp, "Invalid value (%d),found for attribute: %s, Must be >= %d and < %d", value, name,
                      -32, 32);
       }
       return 0;
-    case 434:
-    case 435:
+    case UI_grid_horz_cells_Attr:
+    case UI_grid_vert_cells_Attr:
       if (value < 1 || value > 32) {
         _ui_msg_info(kApp, "Invalid value (%d),found for attribute: %s, Must be > 0 and <= %d", value, name, 32);
       }
       return 0;
-    case 551:
+    case UI_class_id_Attr:
       _ui_msg_error(kApp, "UI_class_id_Attr cannot be modified");
       return -1;
     default: break;
   }
-  if (validate_listed(kPositiveIds, id)) {
+  if (validate_listed(kPositiveIds, attribute)) {
     if (value > 0) return 0;
     _ui_msg_error(kApp, "Negative or zero value (%d), found for attribute: %s. Must be > 0", value, name);
     return -1;
   }
-  if (validate_listed(kNonNegativeIds, id)) {
+  if (validate_listed(kNonNegativeIds, attribute)) {
     if (value >= 0) return 0;
     _ui_msg_error(kApp, "Negative value (%d), found for attribute: %s. Must be >= 0", value, name);
     return -1;
   }
-  if (validate_listed(kUncheckedIds, id)) return 0;
-  if (_ui_krn_validate_bool_attr(id, value) == 0) return 0;
+  if (validate_listed(kUncheckedIds, attribute)) return 0;
+  if (_ui_krn_validate_bool_attr(attribute, value) == 0) return 0;
   _ui_msg_error(kApp, "Value: %d, found for attribute: %s. Must be TRUE or FALSE", value, name);
   return -1;
 }
 
-int _ui_krn_validate_double_attr(int id, double value) {
+int _ui_krn_validate_double_attr(int attribute, double value) {
   // (2^24 - 1) * 2^102: the largest float with a 24-bit mantissa below 2^127.
   constexpr double kLimit = 8.5070586659632215e37;
-  if (id == 252 || id == 253 || id == 254) {
+  if (attribute == UI_double_Attr || attribute == UI_min_double_Attr ||
+      attribute == UI_max_double_Attr) {
     if (value >= -kLimit && value <= kLimit) return 0;
     _ui_msg_error(kApp, "Invalid double: %lf, found for attribute: %s. Must be in the range: %lf to %lf", value,
-                  validate_name(id), -kLimit, kLimit);
+                  validate_name(attribute), -kLimit, kLimit);
     return -1;
   }
-  if ((id == 410 || id == 411) && value < 0.0) {
-    _ui_msg_error(kApp, "Negative value (%lf), found for attribute: %s. Must be >= 0.0", value, validate_name(id));
+  if ((attribute == UI_double_increment_Attr || attribute == UI_fast_double_increment_Attr) &&
+      value < 0.0) {
+    _ui_msg_error(kApp, "Negative value (%lf), found for attribute: %s. Must be >= 0.0", value,
+                  validate_name(attribute));
     return -1;
   }
   return 0;
 }
 
-int _ui_krn_validate_string_attr(int id, const void* text) {
-  switch (id) {
-    case 7:
-    case 92:
-    case 209:  // an absent accelerator text is refused, not read
-    case 263:
-    case 264:
-    case 758:
+int _ui_krn_validate_string_attr(int attribute, const void* text) {
+  switch (attribute) {
+    case UI_entry_focus_Attr:
+    case UI_place_holder_menu_Attr:
+    case UI_accelerator_Attr:  // an absent accelerator text is refused, not read
+    case UI_file_name_Attr:
+    case UI_res_name_Attr:
+    case UI_place_holder_button_Attr:
       if (text == nullptr) {
-        _ui_msg_error(kApp, "Attribute <%s> has Null value", validate_name(id));
+        _ui_msg_error(kApp, "Attribute <%s> has Null value", validate_name(attribute));
         return -1;
       }
       break;
     default: return 0;
   }
-  if (id != 209) return 0;
+  if (attribute != UI_accelerator_Attr) return 0;
   const auto* wide = static_cast<const char16_t*>(text);
   if (_ui_krn_accelerator_text_valid(wide) == 0) return 0;
   // The text may be a constant or another component's value: it is only reported.
   _ui_msg_error(kApp, "<%ws> has incorrect format for attribute <%s>", wide,
-                _ui_krn_attr_name(DB_HANDLE_ERROR, id));
+                _ui_krn_attr_name(DB_HANDLE_ERROR, attribute));
   return -1;
 }
 
-int _ui_krn_validate_int_array_attr(int id, const int* values, int count) {
-  if (id != 85 && id != 86) return 0;
+int _ui_krn_validate_int_array_attr(int attribute, const int* values, int count) {
+  if (attribute != UI_item_image_bg_Attr && attribute != UI_item_image_fg_Attr) return 0;
   int result = 0;
   for (int i = 0; i < count; ++i) {
     if (values[i] >= 0) continue;
     _ui_msg_error(kApp, "Negative value (%d), found for item #%d, for attribute: %s. Must be >= 0", values[i], i,
-                  validate_name(id));
+                  validate_name(attribute));
     result = -1;
   }
   return result;
 }
 
-int _ui_krn_validate_array_attr(int id, int type, const void* values, int count) {
+int _ui_krn_validate_array_attr(int attribute, int type, const void* values, int count) {
   if (count < 0) {
-    _ui_msg_error(kApp, "Negative count for attribute: %s", validate_name(id));
+    _ui_msg_error(kApp, "Negative count for attribute: %s", validate_name(attribute));
     return -1;
   }
   if (count > 0 && values == nullptr) {
-    _ui_msg_error(kApp, "No values found but count is: %d, for attribute: %s", count, validate_name(id));
+    _ui_msg_error(kApp, "No values found but count is: %d, for attribute: %s", count,
+                  validate_name(attribute));
     return -1;
   }
   if (count == 0) {
     if (values != nullptr) {
-      _ui_msg_info(UI_MSG_INTERNAL, "Values found but count is zero, for attribute: %s", validate_name(id));
+      _ui_msg_info(UI_MSG_INTERNAL, "Values found but count is zero, for attribute: %s",
+                   validate_name(attribute));
     }
     return 0;
   }
   if (type != DB_TYPE_INT_ARRAY) return 0;
-  if (_ui_krn_validate_int_array_attr(id, static_cast<const int*>(values), count) == 0) return 0;
-  _ui_msg_error(kApp, "Invalid value found in array for attribute: %s", validate_name(id));
+  if (_ui_krn_validate_int_array_attr(attribute, static_cast<const int*>(values), count) == 0)
+    return 0;
+  _ui_msg_error(kApp, "Invalid value found in array for attribute: %s", validate_name(attribute));
   return -1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "class_db.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/genclass.h"
 #include "uikernel/kernel_entries.h"
 #include "uikernel/mgr_upcalls.h"
@@ -18,10 +19,6 @@ namespace {
 
 constexpr int kMaxClasses = UI_MAX_CLASS_ID + 1;
 constexpr int kLastAction = 84;
-constexpr int kItemHelpText = 41;
-constexpr int kItemHelpTextMsgIds = 458;
-constexpr int kLabels = 68;
-constexpr int kLabelsMsgIds = 457;
 
 struct class_db_state {
   std::vector<ui_class_record> records;
@@ -43,7 +40,7 @@ const void* cls_int(int v) { return reinterpret_cast<const void*>(static_cast<in
 
 // The _ClassId value of key: the class id, or -1 for none.
 int cls_read_class_id(DBHandle key) {
-  const DBHandle value = db_value_by_name(key, UI_CLASS_ID_ATTR);
+  const DBHandle value = db_value_by_name(key, UI_class_id_Attr);
   if (value == DB_HANDLE_ERROR) return -1;
   int raw = -1;
   if (db_retrieve_value(value, &raw) == nullptr) return -1;
@@ -63,7 +60,7 @@ const char* cls_key_name(DBHandle key) {
 
 // The class of a class key being set up: ids up to the count are taken.
 ui_class_record* cls_of_class_key(const char* fn, DBHandle key, bool quiet) {
-  const DBHandle value = db_value_by_name(key, UI_CLASS_ID_ATTR);
+  const DBHandle value = db_value_by_name(key, UI_class_id_Attr);
   if (value == DB_HANDLE_ERROR) {
     if (!quiet) _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get class id for class '%s'", fn, cls_key_name(key));
     return nullptr;
@@ -179,8 +176,8 @@ int _ui_krn_add_class(DBHandle parent, const char* name, int class_id, ui_get_me
   const DBHandle key = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
   if (key == DB_HANDLE_ERROR) return -1;
   int type = 0;
-  if (_ui_krn_attr_type_number(UI_CLASS_ID_ATTR, &type) != 0) return -1;
-  if (db_add_value(key, UI_CLASS_ID_ATTR, type, cls_int(class_id), 0) == DB_HANDLE_ERROR) return -1;
+  if (_ui_krn_attr_type_number(UI_class_id_Attr, &type) != 0) return -1;
+  if (db_add_value(key, UI_class_id_Attr, type, cls_int(class_id), 0) == DB_HANDLE_ERROR) return -1;
   if (fn != nullptr) {
     // The set-ups may add to the class's lists, which look the record up
     // by id; they fill copies that go into the record afterwards.
@@ -310,8 +307,10 @@ int _ui_krn_add_attr_dependency(DBHandle class_key, int attribute, int partner, 
     dep->partners.insert(at, partner);
     dep->flags.insert(dep->flags.begin() + place, flag);
   }
-  if (partner == kItemHelpText) _ui_krn_add_attr_dependency(class_key, attribute, kItemHelpTextMsgIds, 0);
-  if (partner == kLabels) _ui_krn_add_attr_dependency(class_key, attribute, kLabelsMsgIds, 0);
+  if (partner == UI_item_help_text_Attr)
+    _ui_krn_add_attr_dependency(class_key, attribute, UI_item_help_text_msg_ids_Attr, 0);
+  if (partner == UI_labels_Attr)
+    _ui_krn_add_attr_dependency(class_key, attribute, UI_labels_msg_ids_Attr, 0);
   return 0;
 }
 

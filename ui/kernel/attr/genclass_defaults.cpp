@@ -6,6 +6,8 @@
 
 #include "genclass_internal.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
 #include "uikernel/mgr_upcalls.h"
@@ -15,37 +17,63 @@
 namespace {
 
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
-constexpr int kHelpTextColumns = 546;
-constexpr int kPHolderClass = 18;
 
 const ui_attr_default kGeometryList[] = {
-    {82, -1},     {83, -1},    {192, -1}, {193, -1},    {749, -32768}, {750, -32768},
-    {744, 0},     {146, kNoKey}, {334, -1}, {30, 0},    {553, kNoKey},  {UI_ATTR_LIST_END, 0},
+    {UI_init_width_Attr, -1},
+    {UI_init_height_Attr, -1},
+    {UI_min_width_Attr, -1},
+    {UI_min_height_Attr, -1},
+    {UI_x_Attr, -32768},
+    {UI_y_Attr, -32768},
+    {UI_resized_Attr, 0},
+    {UI_shadow_Attr, kNoKey},
+    {UI_instance_pos_Attr, -1},
+    {UI_user_input_Attr, 0},
+    {UI_drag_menu_id_Attr, kNoKey},
+    {UI_ATTR_LIST_END, 0},
 };
 
 // The HelpTextColumns default, settled on first use (-1 before).
 std::atomic<int> g_help_text_columns{-1};
 
-// HelpTextColumns (546) is filled in on first use.
+// HelpTextColumns is filled in on first use.
 ui_attr_default g_common_appl_list[] = {
-    {207, 0}, {388, 0}, {89, 0},  {545, 0}, {kHelpTextColumns, 0}, {153, -32768}, {154, -32768},
-    {203, 1}, {441, 1}, {476, 0}, {518, 0}, {266, 0},  {529, 1}, {317, 0},  {354, 0},
-    {448, 0}, {UI_ATTR_LIST_END, 0},
+    {UI_popup_menu_Attr, 0},
+    {UI_popup_when_insen_Attr, 0},
+    {UI_help_tag_Attr, 0},
+    {UI_help_text_alignment_Attr, 0},
+    {UI_help_text_columns_Attr, 0},
+    {UI_help_x_Attr, -32768},
+    {UI_help_y_Attr, -32768},
+    {UI_trail_output_Attr, 1},
+    {UI_comp_cmd_trail_output_Attr, 1},
+    {UI_always_on_top_Attr, 0},
+    {UI_comp_set_id_Attr, 0},
+    {UI_palette_id_Attr, 0},
+    {UI_inherit_popup_menu_Attr, 1},
+    {UI_can_reduce_width_Attr, 0},
+    {UI_can_reduce_height_Attr, 0},
+    {UI_module_id_Attr, 0},
+    {UI_ATTR_LIST_END, 0},
 };
 
 const ui_attr_default kDerivedList[] = {
-    {282, 0}, {283, 0}, {284, 0}, {338, 0}, {551, -1}, {552, 0}, {313, 0}, {63, 0},
-    {UI_ATTR_LIST_END, 0},
+    {UI_class_name_Attr, 0},    {UI_parent_name_Attr, 0}, {UI_child_names_Attr, 0},
+    {UI_resource_name_Attr, 0}, {UI_class_id_Attr, -1},   {UI_drag_menu_Attr, 0},
+    {UI_managed_Attr, 0},       {UI_available_Attr, 0},   {UI_ATTR_LIST_END, 0},
 };
 
 const ui_attr_default kKernelList[] = {
-    {736, 0}, {737, kNoKey}, {738, kNoKey}, {740, 0}, {741, kNoKey}, {742, -1}, {748, -1},
-    {UI_ATTR_LIST_END, 0},
+    {UI_action_list_Attr, 0},        {UI_device_value_Attr, kNoKey},
+    {UI_resource_id_Attr, kNoKey},   {UI_sub_components_Attr, 0},
+    {UI_sub_comp_copy_Attr, kNoKey}, {UI_trail_action_list_Attr, -1},
+    {UI_action_cmd_update_Attr, -1}, {UI_ATTR_LIST_END, 0},
 };
 
 const ui_attr_default kAttachmentList[] = {
-    {59, 0}, {60, 0}, {61, 0}, {62, 0}, {216, -1}, {217, -1}, {214, -1}, {215, -1},
-    {UI_ATTR_LIST_END, 0},
+    {UI_attach_left_Attr, 0},   {UI_attach_right_Attr, 0},   {UI_attach_top_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_left_offset_Attr, -1},   {UI_right_offset_Attr, -1},
+    {UI_top_offset_Attr, -1},   {UI_bottom_offset_Attr, -1}, {UI_ATTR_LIST_END, 0},
 };
 
 // Adds one pair; false when the id has no type or the add fails.
@@ -143,7 +171,7 @@ int _ui_genclass_help_text_columns() {
   if (option != nullptr && end != option && n > 0 && n <= 0x7FFFFFFF) {
     columns = static_cast<int>(n);
   } else {
-    const int setting = _ui_get_help_setting(kHelpTextColumns);
+    const int setting = _ui_get_help_setting(UI_help_text_columns_Attr);
     if (setting > 0) columns = setting;
   }
   // Threads that settle it at once settle it alike; the first one's stays.
@@ -156,7 +184,7 @@ void _ui_genclass_forget_help_text_columns() { g_help_text_columns.store(-1); }
 
 int _ui_genclass_default_attrs(DBHandle class_key) {
   for (ui_attr_default& pair : g_common_appl_list) {
-    if (pair.id == kHelpTextColumns) pair.value = _ui_genclass_help_text_columns();
+    if (pair.id == UI_help_text_columns_Attr) pair.value = _ui_genclass_help_text_columns();
   }
   if (_ui_create_genclass_appl_class(class_key, g_common_appl_list, 1) != 0) return -1;
   if (_ui_create_genclass_appl_class(class_key, kDerivedList, 0) != 0) return -1;
@@ -186,7 +214,7 @@ DBHandle _ui_create_genclass_resource(DBHandle class_key, DBHandle parent, const
     return DB_HANDLE_ERROR;
   }
   if (source == DB_HANDLE_ERROR) return key;
-  const bool skip_missing = _ui_krn_get_class_id(class_key) == kPHolderClass;
+  const bool skip_missing = _ui_krn_get_class_id(class_key) == UI_PHolder_Class;
   bool failed = false;
   const int values = db_num_values(source);
   for (int i = 0; i < values; ++i) {

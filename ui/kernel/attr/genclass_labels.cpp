@@ -4,12 +4,12 @@
 #include "intl/conv.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/genclass.h"
 #include "uikernel/uimsg.h"
 
 namespace {
 
-constexpr int kNamesAttr = 67;
 
 char16_t* labels_copy(const char16_t* text) {
   size_t n = 0;
@@ -43,7 +43,7 @@ char16_t** _ui_labels_from_names(DBHandle component, const char16_t* const* labe
   static const char* const fn = "_ui_labels_from_names";
   if (count <= 0) return nullptr;
   char** names = nullptr;
-  const int have = _ui_attr_retrieve(component, kNamesAttr, static_cast<void*>(&names));
+  const int have = _ui_attr_retrieve(component, UI_names_Attr, static_cast<void*>(&names));
   // Names must hold an element for every label that falls back on it.
   if (have < count || names == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire UI_names_Attr of component: %s", fn,

@@ -8,6 +8,7 @@
 #include "coreservices/dbg.h"
 #include "attr_trace.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/operations.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr int kFirstOp = 2001;
 constexpr int kLastOp = 2387;
-constexpr int kOpOperationAttr = 245;
-constexpr int kOpActionAttr = 246;
-constexpr int kOpCompSetId = 518;
 
 bool op_is_out(int code) {
   static constexpr int kOut[] = {3,  8,  9,  14, 15, 17, 21, 26, 28, 29, 31,  34,  36,  37,  39,  47,  49,  52,  57, 59,
@@ -221,9 +219,9 @@ class op_tracer {
       std::u16string name;
       op_attr_name(name, component_, id);
       arg(name);
-      if (id == kOpOperationAttr) {
+      if (id == UI_operation_Attr) {
         nested(args);
-      } else if (id == kOpActionAttr) {
+      } else if (id == UI_action_Attr) {
         std::u16string text;
         krn_trace_ascii(text, "%d", args.next_int());
         arg(text);
@@ -284,7 +282,7 @@ class op_tracer {
       case 3: krn_trace_quote(text, static_cast<const char*>(word)); break;
       case 4: krn_trace_quote(text, static_cast<const char16_t*>(word)); break;
       case 5:
-        if (id == 455 || id == 456) {
+        if (id == UI_label_msg_id_Attr || id == UI_help_text_msg_id_Attr) {
           krn_trace_ascii(text, "0x%xL", static_cast<unsigned>(as_int));
         } else {
           krn_trace_word(text, word);
@@ -379,8 +377,8 @@ int _ui_krn_do_voperation(DBHandle component, int operation, ui_arg_cursor* args
   // A component of a set repeats the operation on the others, whatever the
   // class method answered.
   std::optional<ui_arg_cursor> set_args;
-  if (db_value_by_name(component, kOpCompSetId) != DB_HANDLE_ERROR &&
-      _ui_attr_retrieve_int(component, kOpCompSetId) != 0) {
+  if (db_value_by_name(component, UI_comp_set_id_Attr) != DB_HANDLE_ERROR &&
+      _ui_attr_retrieve_int(component, UI_comp_set_id_Attr) != 0) {
     set_args.emplace(*args);
   }
   // The trace after the call reads the out arguments from the start again.

@@ -8,13 +8,13 @@
 
 #include "class_db.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 
 namespace {
 
 constexpr int kUserClassLastAction = 84;
-constexpr int kUserClassIdAttr = 551;
 
 struct user_class_state {
   ui_get_methods_fn provider = nullptr;
@@ -142,14 +142,14 @@ int _ui_krn_register_component_attr(DBHandle class_key, const ui_class_attr_name
   static const char* const fn = "_ui_krn_register_component_attr";
   for (const ui_class_attr_name* p = list; p != nullptr && p->id != UI_ATTR_LIST_END; ++p) {
     const char* class_name = db_key_name(class_key);
-    if (db_value_by_name(class_key, kUserClassIdAttr) == DB_HANDLE_ERROR ||
-        _ui_attr_retrieve_int(class_key, kUserClassIdAttr) == -1) {
+    if (db_value_by_name(class_key, UI_class_id_Attr) == DB_HANDLE_ERROR ||
+        _ui_attr_retrieve_int(class_key, UI_class_id_Attr) == -1) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get class id for class '%s'", fn,
                     class_name != nullptr ? class_name : "");
       return -1;
     }
     // A class names its attributes before it is counted.
-    const int id = _ui_attr_retrieve_int(class_key, kUserClassIdAttr) & 0x7F;
+    const int id = _ui_attr_retrieve_int(class_key, UI_class_id_Attr) & 0x7F;
     if (id > _ui_krn_class_count()) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: invalid class id for class '%s'", fn, class_name != nullptr ? class_name : "");
       return -1;

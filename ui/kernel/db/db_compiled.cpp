@@ -8,6 +8,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/compiled_upcalls.h"
 #include "uikernel/db_compiled.h"
@@ -120,7 +121,7 @@ bool copy_slot(const db_slot& from, const db_slot& to, int id) {
   if (from.type != to.type) return false;
   if (to.type == DB_TYPE_VOID) {
     // A grid belongs to one key; the class's word is never shared.
-    if (id != DB_LAYOUT_ID) std::memcpy(to.at, from.at, 8);
+    if (id != UI_layout_Attr) std::memcpy(to.at, from.at, 8);
     return true;
   }
   const db_type_info* info = db_type(from.type);
@@ -194,7 +195,7 @@ bool write_value(db_stream* s, int id, const db_slot& slot, int mixed, int refer
     }
     case DB_TYPE_VOID: {
       auto* grid = slot_ptr<ui_grid_t*>(slot);
-      if (id != DB_LAYOUT_ID || grid == nullptr) return true;
+      if (id != UI_layout_Attr || grid == nullptr) return true;
       if (db_compiled_upcalls_current().write_grid == nullptr) return false;
       return db_stream_write_short(s, static_cast<int16_t>(id)) != 0 && db_compiled_upcalls_current().write_grid(s, grid) != 0;
     }
@@ -369,7 +370,7 @@ bool read_value(db_stream* s, int id, int record_id, const db_slot& slot, int de
       return true;
     }
     case DB_TYPE_VOID: {
-      if (id != DB_LAYOUT_ID || db_compiled_upcalls_current().read_grid == nullptr) return false;
+      if (id != UI_layout_Attr || db_compiled_upcalls_current().read_grid == nullptr) return false;
       ui_grid_t* grid = nullptr;
       if (db_compiled_upcalls_current().read_grid(s, &grid, depth) == 0) return false;
       slot_put(slot, grid);
@@ -565,14 +566,14 @@ int db_is_diff_attr(int id, DBHandle key, DBHandle class_key) {
     const int n = array_count(mine);
     const int m = has_class ? array_count(theirs) : 0;
     if (n == 0 && m == 0) return 0;
-    if (n > 0 && (id == DB_LABELS_ID || id == DB_ITEMHELP_ID) && mine.type == DB_TYPE_WCHAR_ARRAY &&
-        reference_mix(mine) == 2) {
+    if (n > 0 && (id == UI_labels_Attr || id == UI_item_help_text_Attr) &&
+        mine.type == DB_TYPE_WCHAR_ARRAY && reference_mix(mine) == 2) {
       return 2;
     }
     return 1;
   }
   switch (mine.type) {
-    case DB_TYPE_VOID: return id == DB_LAYOUT_ID && slot_ptr<void*>(mine) != nullptr ? 1 : 0;
+    case DB_TYPE_VOID: return id == UI_layout_Attr && slot_ptr<void*>(mine) != nullptr ? 1 : 0;
     case DB_TYPE_FLOAT: return has_class && slot_ptr<double>(mine) == slot_ptr<double>(theirs) ? 0 : 1;
     case DB_TYPE_ASCII: {
       const char* a = slot_ptr<const char*>(mine);
@@ -741,7 +742,8 @@ int dbkey_fix_translations(DBHandle key) {
     if (type == DB_TYPE_WCHAR) {
       auto* text = slot_ptr<char16_t*>(slot);
       if (text == nullptr || *text == 0) continue;  // nothing to translate
-      if (id == DB_LABEL_ID && db_compiled_upcalls_current().show_labels != nullptr && db_compiled_upcalls_current().show_labels() != 0 && label == nullptr) {
+      if (id == UI_label_Attr && db_compiled_upcalls_current().show_labels != nullptr &&
+          db_compiled_upcalls_current().show_labels() != 0 && label == nullptr) {
         label = wide_copy(text);
       }
       db_compiled_upcalls_current().translate(component.c_str(), id, -1, &text);

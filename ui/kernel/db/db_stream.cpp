@@ -6,6 +6,7 @@
 
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db_compiled.h"
 #include "uikernel/uimsg.h"
 
@@ -200,10 +201,10 @@ int db_wstr_message_ref(const char16_t* text, int32_t* id) {
 
 int db_message_companion(int id) {
   switch (id) {
-    case DB_LABEL_ID: return DB_LABEL_MSGID;
-    case DB_HELPTEXT_ID: return DB_HELPTEXT_MSGID;
-    case DB_LABELS_ID: return DB_LABELS_MSGIDS;
-    case DB_ITEMHELP_ID: return DB_ITEMHELP_MSGIDS;
+    case UI_label_Attr: return UI_label_msg_id_Attr;
+    case UI_help_text_Attr: return UI_help_text_msg_id_Attr;
+    case UI_labels_Attr: return UI_labels_msg_ids_Attr;
+    case UI_item_help_text_Attr: return UI_item_help_text_msg_ids_Attr;
     default: return 0;
   }
 }

@@ -2,13 +2,13 @@
 // own name hash.
 #include "uikernel/device_hash.h"
 
+#include "uikernel/attr_ids.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/name_hash.h"
 #include "uikernel/uimsg.h"
 
 namespace {
 
-constexpr int kHashTableAttr = 739;
 constexpr int kGlobalBuckets = 127;
 
 // The table, or null after the message the caller's name goes with.
@@ -18,7 +18,7 @@ ui_name_hash* device_hash_table(const char* fn) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: No database!", fn);
     return nullptr;
   }
-  const DBHandle value = db_value_by_name(root, kHashTableAttr);
+  const DBHandle value = db_value_by_name(root, UI_hash_table_Attr);
   void* table = nullptr;
   if (value == DB_HANDLE_ERROR || db_retrieve_value(value, &table) == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Could not inquire global hash table", fn);
@@ -41,7 +41,7 @@ int _ui_krn_global_device_hash_init() {
     return -1;
   }
   void* none = nullptr;
-  const DBHandle value = db_add_value(root, kHashTableAttr, DB_TYPE_VOID, &none, 0);
+  const DBHandle value = db_add_value(root, UI_hash_table_Attr, DB_TYPE_VOID, &none, 0);
   if (value == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create global device hash table value", fn);
     return -1;
@@ -81,7 +81,7 @@ int _remove_dialog_from_global_hash(DBHandle dialog) {
 void _ui_krn_global_device_hash_free() {
   const DBHandle root = _ui_krn_instance_db_root();
   if (root == DB_HANDLE_ERROR) return;
-  const DBHandle value = db_value_by_name(root, kHashTableAttr);
+  const DBHandle value = db_value_by_name(root, UI_hash_table_Attr);
   void* table = nullptr;
   if (value == DB_HANDLE_ERROR || db_retrieve_value(value, &table) == nullptr || table == nullptr) return;
   auto* hash = static_cast<ui_name_hash*>(table);
@@ -92,7 +92,7 @@ void _ui_krn_global_device_hash_free() {
 
 DBHandle _ui_krn_find_in_device(DBHandle device, const char* name) {
   if (device == DB_HANDLE_ERROR || name == nullptr) return DB_HANDLE_ERROR;
-  const DBHandle value = db_value_by_name(device, kHashTableAttr);
+  const DBHandle value = db_value_by_name(device, UI_hash_table_Attr);
   if (value == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
   ui_name_hash* table = nullptr;
   db_retrieve_value(value, &table);

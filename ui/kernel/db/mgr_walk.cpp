@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/uimsg.h"
 
 namespace {
 
-constexpr int kDeviceValueAttr = 737;
 
 enum class walk_end { go_on, stop };
 
@@ -115,11 +116,10 @@ DBHandle _ui_mgr_get_parent(DBHandle key) {
 }
 
 DBHandle _ui_krn_scrolled_layout_parent(DBHandle component) {
-  constexpr int kScrolledLayoutClass = 24;
-  constexpr int kVisibleAttr = 3;
   const DBHandle parent = _ui_mgr_get_parent(component);
-  if (parent == DB_HANDLE_ERROR || _ui_krn_get_class_id(parent) != kScrolledLayoutClass) return DB_HANDLE_ERROR;
-  const DBHandle visible = db_value_by_name(parent, kVisibleAttr);
+  if (parent == DB_HANDLE_ERROR || _ui_krn_get_class_id(parent) != UI_ScrolledLayout_Class)
+    return DB_HANDLE_ERROR;
+  const DBHandle visible = db_value_by_name(parent, UI_visible_Attr);
   int shown = 0;
   if (visible == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
   db_retrieve_value(visible, &shown);
@@ -128,7 +128,7 @@ DBHandle _ui_krn_scrolled_layout_parent(DBHandle component) {
 
 DBHandle _ui_mgr_get_device(DBHandle component) {
   if (component != DB_HANDLE_ERROR && component == _ui_krn_get_desktop()) return component;
-  const DBHandle value = db_value_by_name(component, kDeviceValueAttr);
+  const DBHandle value = db_value_by_name(component, UI_device_value_Attr);
   if (value == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
   int device = static_cast<int>(DB_HANDLE_ERROR);
   db_retrieve_value(value, &device);

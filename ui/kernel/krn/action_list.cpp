@@ -8,6 +8,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/platform_upcalls.h"
@@ -15,16 +16,13 @@
 
 namespace {
 
-constexpr int kActionListId = 736;
-constexpr int kTrailActionList = 742;
-constexpr int kActionCmdUpdate = 748;
 
 // The list's elements (pointers into the database) and their number, -1
 // when the list cannot be read.
 int action_entries(DBHandle component, ui_action_entry*** entries) {
   *entries = nullptr;
-  if (db_value_by_name(component, kActionListId) == DB_HANDLE_ERROR) return -1;
-  return _ui_attr_retrieve(component, kActionListId, entries);
+  if (db_value_by_name(component, UI_action_list_Attr) == DB_HANDLE_ERROR) return -1;
+  return _ui_attr_retrieve(component, UI_action_list_Attr, entries);
 }
 
 // Tells the class that a callback of action was bound (its set_callback).
@@ -43,7 +41,7 @@ int action_append(DBHandle component, const ui_action_entry& value) {
   auto* entry = static_cast<ui_action_entry*>(getmem(sizeof(ui_action_entry)));
   if (entry == nullptr) return -1;
   *entry = value;
-  if (_ui_attr_insert_array(component, kActionListId, &entry, 1, -1) != 0) {
+  if (_ui_attr_insert_array(component, UI_action_list_Attr, &entry, 1, -1) != 0) {
     freemem(entry);
     return -1;
   }
@@ -113,7 +111,7 @@ int _ui_krn_remove_action_callback(DBHandle component, int action, ui_action_fn 
       continue;
     }
     ui_action_entry* gone = entries[i];
-    if (_ui_attr_remove_array(component, kActionListId, 1, i) != 0) return -1;
+    if (_ui_attr_remove_array(component, UI_action_list_Attr, 1, i) != 0) return -1;
     freemem(gone);
     break;
   }
@@ -126,7 +124,7 @@ int _ui_krn_free_action_list(DBHandle component) {
   if (count < 0) return -1;
   // The pointers first, then the entries they named.
   std::vector<ui_action_entry*> gone(entries, entries + count);
-  if (_ui_attr_modify(component, kActionListId, nullptr, 0) != 0) return -1;
+  if (_ui_attr_modify(component, UI_action_list_Attr, nullptr, 0) != 0) return -1;
   for (ui_action_entry* e : gone) freemem(e);
   return 0;
 }
@@ -157,7 +155,7 @@ int _ui_krn_remove_action_callbacks(DBHandle component, int action, ui_action_fn
   for (int i = 0; i < count; ++i) {
     if (entries[i]->action != action || (function != nullptr && entries[i]->function != function)) continue;
     ui_action_entry* gone = entries[i];
-    if (_ui_attr_remove_array(component, kActionListId, 1, i) != 0) return -1;
+    if (_ui_attr_remove_array(component, UI_action_list_Attr, 1, i) != 0) return -1;
     freemem(gone);
     break;
   }
@@ -181,7 +179,7 @@ int _ui_krn_copy_actions(DBHandle destination, DBHandle source) {
     copies.push_back(copy);
   }
   if (static_cast<int>(copies.size()) != count ||
-      _ui_attr_insert_array(destination, kActionListId, copies.data(), count, -1) != 0) {
+      _ui_attr_insert_array(destination, UI_action_list_Attr, copies.data(), count, -1) != 0) {
     for (ui_action_entry* copy : copies) freemem(copy);
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to add action list to dest component '%s'", "_ui_krn_copy_actions",
                   _ui_msg_component_path(destination));
@@ -234,24 +232,26 @@ int _ui_krn_get_action_cmd_update(DBHandle component, int action) {
   static const char* const fn = "_ui_krn_get_action_cmd_update";
   const int position = action_position(fn, component, action);
   if (position < 0) return -1;
-  if (db_value_by_name(component, kActionCmdUpdate) == DB_HANDLE_ERROR) {
+  if (db_value_by_name(component, UI_action_cmd_update_Attr) == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Cannot find cmd update action list for component '%s'", fn,
                   _ui_msg_component_path(component));
     return -1;
   }
-  const auto mask = static_cast<unsigned>(_ui_attr_retrieve_int(component, kActionCmdUpdate));
+  const auto mask =
+      static_cast<unsigned>(_ui_attr_retrieve_int(component, UI_action_cmd_update_Attr));
   return (mask >> (position % 32)) & 1u;
 }
 
 int _ui_krn_get_trail_output(DBHandle component, int action) {
   const int bit = _ui_krn_trail_bit(_ui_krn_get_class_id(component), action);
   if (bit < 0 || bit == 0xFF) return 0;
-  if (db_value_by_name(component, kTrailActionList) == DB_HANDLE_ERROR) {
+  if (db_value_by_name(component, UI_trail_action_list_Attr) == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Cannot find trail action list for component '%s'", "_ui_krn_get_trail_output",
                   _ui_msg_component_path(component));
     return -1;
   }
-  const auto mask = static_cast<unsigned>(_ui_attr_retrieve_int(component, kTrailActionList));
+  const auto mask =
+      static_cast<unsigned>(_ui_attr_retrieve_int(component, UI_trail_action_list_Attr));
   return (mask >> (bit % 32)) & 1u;
 }
 
@@ -280,7 +280,7 @@ int _ui_krn_set_action_cmd_update(DBHandle component, int action, int on) {
   static const char* const fn = "_ui_krn_set_action_cmd_update";
   const int position = action_position(fn, component, action);
   if (position < 0) return -1;
-  return action_set_mask_bit(fn, component, kActionCmdUpdate, position, on,
+  return action_set_mask_bit(fn, component, UI_action_cmd_update_Attr, position, on,
                              "%s: Cannot find cmd update action list for component '%s'",
                              "%s: Failed to set cmd update action list for component '%s'");
 }
@@ -293,7 +293,7 @@ int _ui_krn_set_trail_output(DBHandle component, int action, int on) {
                   _ui_msg_component_path(component));
     return -1;
   }
-  return action_set_mask_bit(fn, component, kTrailActionList, bit, on,
+  return action_set_mask_bit(fn, component, UI_trail_action_list_Attr, bit, on,
                              "%s: Cannot find trail action list for component '%s'",
                              "%s: Failed to set trail action list for component '%s'");
 }
@@ -306,16 +306,16 @@ int _ui_krn_move_actions(DBHandle destination, DBHandle source) {
                   _ui_msg_component_path(source));
     return -1;
   }
-  const int n = _ui_attr_retrieve(source, kActionListId, &entries);
+  const int n = _ui_attr_retrieve(source, UI_action_list_Attr, &entries);
   if (n <= 0) return 0;
   // The entries change owner: the source's list is emptied, not freed.
   const std::vector<ui_action_entry*> moving(entries, entries + n);
-  if (_ui_attr_insert_array(destination, kActionListId, moving.data(), n, -1) != 0) {
+  if (_ui_attr_insert_array(destination, UI_action_list_Attr, moving.data(), n, -1) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to add action list to dest component '%s'", fn,
                   _ui_msg_component_path(destination));
     return -1;
   }
-  _ui_attr_remove_array(source, kActionListId, n, 0);
+  _ui_attr_remove_array(source, UI_action_list_Attr, n, 0);
   return 0;
 }
 

@@ -14,10 +14,13 @@
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/mgr_walk.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/resources_upcalls.h"
@@ -26,17 +29,11 @@
 
 namespace {
 
-constexpr int kActDialogStyle = 16;
-constexpr int kActUserInput = 30;
-constexpr int kActModalOveride = 42;
-constexpr int kActBlockedInCB = 158;
-constexpr int kActComponentFlags = 743;
 constexpr int kActDefaultButton = 57;
 constexpr int kActModeless = 1;
 constexpr int kActMenuModeless = 5;
 constexpr int kActInCallback = 1;
 constexpr int kActBlocked = 2;
-constexpr int kActTakeFocusOp = 2137;
 constexpr int kActGlobalUpdate = 7;
 constexpr int kActGlobalMax = 16;
 // Kinds of the usage report.
@@ -161,8 +158,8 @@ int act_accessible(DBHandle component) { return _ui_krn_is_accessible(component)
 // Asks the class whether the action moves the focus; 1 when it cannot say.
 int act_takes_focus(DBHandle component, int action, const char* fn) {
   int takes = 0;
-  if (_ui_krn_operation_exists(component, kActTakeFocusOp) == 0 ||
-      _ui_krn_class_do_operation(component, kActTakeFocusOp, action, &takes) != 0) {
+  if (_ui_krn_operation_exists(component, UI_take_focus_on_action_Op) == 0 ||
+      _ui_krn_class_do_operation(component, UI_take_focus_on_action_Op, action, &takes) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error doing %s for component %s", fn, "ui_take_focus_on_action_Op",
                   act_path(component));
     return 1;
@@ -331,7 +328,9 @@ namespace {
 // A sub-component that is not modal runs its callbacks at once.
 bool act_runs_at_once(DBHandle component, int action) {
   if (!act_is_sub(component)) return false;
-  if (act_has(component, kActModalOveride) && _ui_attr_retrieve_int(component, kActModalOveride) != 1) return false;
+  if (act_has(component, UI_modal_overide_Attr) &&
+      _ui_attr_retrieve_int(component, UI_modal_overide_Attr) != 1)
+    return false;
   _ui_krn_process_act_prepost(component, action, nullptr, 0, 0, _ui_krn_get_trail_output(component, action));
   return true;
 }
@@ -391,7 +390,8 @@ int process_dialog_action(DBHandle component, int action, int skip_focus, int fl
       return -1;
     }
   }
-  if (takes != 0 && _ui_krn_get_class_id(device) == 4 && (_ui_dlg_can_get_user_input(device) & kActBlocked) != 0) {
+  if (takes != 0 && _ui_krn_get_class_id(device) == UI_Dialog_Class &&
+      (_ui_dlg_can_get_user_input(device) & kActBlocked) != 0) {
     _ui_msg_info(UI_MSG_INTERNAL, "%s - component: ignoring action %d for blocked component: %s", fn, action,
                  act_path(component));
     return -1;
@@ -427,7 +427,7 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
   if (sub) {
     _ui_krn_pre_callback_process(c, action);
   } else {
-    if (n >= 1 && (action < 85 || (action <= 92 && act_has(c, kActComponentFlags)))) {
+    if (n >= 1 && (action < 85 || (action <= 92 && act_has(c, UI_component_flags_Attr)))) {
       _ui_krn_notify_action(action);
       _ui_krn_global_call_action(kActGlobalUpdate);
     }
@@ -514,9 +514,14 @@ int _ui_pre_CB_func(DBHandle component, DBHandle device, int action, const char*
                   act_path(component));
     result = 0;
   }
-  const int style = act_has(device, kActDialogStyle) ? _ui_attr_retrieve_int(device, kActDialogStyle) : kActModeless;
-  const int blocked_in_cb = act_has(device, kActBlockedInCB) ? _ui_attr_retrieve_int(device, kActBlockedInCB) : 0;
-  int input = act_has(device, kActUserInput) ? _ui_attr_retrieve_int(device, kActUserInput) : 0;
+  const int style = act_has(device, UI_dialog_style_Attr)
+                        ? _ui_attr_retrieve_int(device, UI_dialog_style_Attr)
+                        : kActModeless;
+  const int blocked_in_cb = act_has(device, UI_blocked_in_cb_Attr)
+                                ? _ui_attr_retrieve_int(device, UI_blocked_in_cb_Attr)
+                                : 0;
+  int input =
+      act_has(device, UI_user_input_Attr) ? _ui_attr_retrieve_int(device, UI_user_input_Attr) : 0;
   *state = input;
   if ((input & kActBlocked) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Processing callback for component <%s> in a blocked dialog", fn,
@@ -528,8 +533,8 @@ int _ui_pre_CB_func(DBHandle component, DBHandle device, int action, const char*
     result = 0;
   }
   if (style != kActModeless || blocked_in_cb != 0) input |= kActInCallback;
-  if (_ui_krn_appl_attr_exists(device, kActUserInput) != 0 &&
-      _ui_krn_class_modify(device, kActUserInput, input, 0) != 0) {
+  if (_ui_krn_appl_attr_exists(device, UI_user_input_Attr) != 0 &&
+      _ui_krn_class_modify(device, UI_user_input_Attr, input, 0) != 0) {
     *state = 0;
     _ui_msg_error(UI_MSG_INTERNAL, "_ui_pre_CB_func: Cant set dlg insensitive");
     return 0;
@@ -545,11 +550,12 @@ int _ui_post_CB_func(DBHandle component, DBHandle device, int action, const char
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to unset parent for devices", fn);
     answer = -1;
   }
-  if (act_valid(device) && (state & kActInCallback) == 0 && _ui_krn_appl_attr_exists(device, kActUserInput) != 0 &&
-      act_has(device, kActUserInput)) {
-    const int input = _ui_attr_retrieve_int(device, kActUserInput);
+  if (act_valid(device) && (state & kActInCallback) == 0 &&
+      _ui_krn_appl_attr_exists(device, UI_user_input_Attr) != 0 &&
+      act_has(device, UI_user_input_Attr)) {
+    const int input = _ui_attr_retrieve_int(device, UI_user_input_Attr);
     if ((input & kActInCallback) != 0 &&
-        _ui_krn_class_modify(device, kActUserInput, input & ~kActInCallback, 0) != 0) {
+        _ui_krn_class_modify(device, UI_user_input_Attr, input & ~kActInCallback, 0) != 0) {
       _ui_msg_info(UI_MSG_INTERNAL, "_ui_post_CB_func: Can't reset device sensitivity");
     }
   }
@@ -675,7 +681,6 @@ F act_bound(const char* name) {
   return zel_is_bound(name) != 0 ? reinterpret_cast<F>(zel_call(name)) : nullptr;
 }
 
-constexpr int kActMapped = 43;
 
 // The device a command without a component runs for: its palette's, the one
 // recorded with the palette's context, else the last device on screen that
@@ -690,8 +695,9 @@ DBHandle act_command_device(int palette, uiCmdContext* context) {
   DBHandle found = DB_HANDLE_ERROR;
   for (int i = _ui_mgr_get_devices(&devices) - 1; i >= 0 && devices != nullptr; --i) {
     const DBHandle d = devices[i];
-    if (_ui_krn_is_managed(d) == 1 && act_has(d, kActMapped) && _ui_attr_retrieve_int(d, kActMapped) != 0 &&
-        _ui_dlg_can_get_user_input(d) == 0 && _ui_krn_command_context(d) == context) {
+    if (_ui_krn_is_managed(d) == 1 && act_has(d, UI_mapped_Attr) &&
+        _ui_attr_retrieve_int(d, UI_mapped_Attr) != 0 && _ui_dlg_can_get_user_input(d) == 0 &&
+        _ui_krn_command_context(d) == context) {
       found = d;
       break;
     }
@@ -700,8 +706,6 @@ DBHandle act_command_device(int palette, uiCmdContext* context) {
   return found;
 }
 
-constexpr int kActItemVisible = 33;
-constexpr int kActAutoCopy = 415;
 
 // A button of a tool bar that a fly-out button copies becomes the item the
 // fly-out shows.
@@ -710,8 +714,9 @@ void act_fly_out_shows(DBHandle button) {
   if (!act_valid(bar) || _ui_krn_get_class_id(bar) != _ui_krn_class_id_by_name("ToolBar")) return;
   const DBHandle fly = _ui_krn_get_parent(bar);
   if (!act_valid(fly) || _ui_krn_get_class_id(fly) != _ui_krn_class_id_by_name("FlyOutButton")) return;
-  if (!act_has(fly, kActAutoCopy) || _ui_attr_retrieve_int(fly, kActAutoCopy) == 0) return;
-  _ui_krn_class_modify(bar, kActItemVisible, db_key_name(button), 0);
+  if (!act_has(fly, UI_auto_copy_Attr) || _ui_attr_retrieve_int(fly, UI_auto_copy_Attr) == 0)
+    return;
+  _ui_krn_class_modify(bar, UI_item_visible_Attr, db_key_name(button), 0);
 }
 
 int act_comp_pre(uiCmdCommand* command, int /*palette*/, DBHandle component, void* /*data*/) {
@@ -844,7 +849,9 @@ void _ui_krn_set_context_func(ui_context_fn function) { g_act_context_func = fun
 uiCmdContext* _ui_krn_command_context(DBHandle component) {
   if (g_act_context_finder == nullptr || component == DB_HANDLE_ERROR) return nullptr;
   const auto palette_of = [](DBHandle key) {
-    return act_has(key, 266) ? static_cast<int>(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(key, 266))) : 0;
+    return act_has(key, UI_palette_id_Attr) ? static_cast<int>(reinterpret_cast<intptr_t>(
+                                                  _ui_attr_retrieve_ptr(key, UI_palette_id_Attr)))
+                                            : 0;
   };
   if (palette_of(component) != 0) return uires_cmd_palette_context(palette_of(component));
   const DBHandle device = _ui_krn_get_device(component);
@@ -876,7 +883,7 @@ DBHandle _ui_default_parent_dialog(DBHandle component) {
   const DBHandle blocking = uiw_dialog_blocking_top();
   if (!act_valid(blocking)) return 0;
   const auto style_of = [](DBHandle d) {
-    return act_has(d, kActDialogStyle) ? _ui_attr_retrieve_int(d, kActDialogStyle) : -1;
+    return act_has(d, UI_dialog_style_Attr) ? _ui_attr_retrieve_int(d, UI_dialog_style_Attr) : -1;
   };
   if (style_of(blocking) == kApplicationModal || component == 0) return blocking;
   const DBHandle device = _ui_krn_get_device(component);
@@ -1067,8 +1074,9 @@ int _ui_krn_action_priority(DBHandle component, int action) {
   }
   if (!act_valid(component)) return 0;
   const int cls = _ui_krn_get_class_id(component);
-  if ((action == 1 && cls == 32) || (action == 4 && cls == 4) || (action == 5 && (cls == 14 || cls == 2)) ||
-      (action == 47 && cls == 0)) {
+  if ((action == 1 && cls == UI_TextArea_Class) || (action == 4 && cls == UI_Dialog_Class) ||
+      (action == 5 && (cls == UI_MenuPane_Class || cls == UI_CascadeButton_Class)) ||
+      (action == 47 && cls == UI_Desktop_Class)) {
     return 3;
   }
   const DBHandle device = _ui_krn_get_real_device(component);
@@ -1076,14 +1084,14 @@ int _ui_krn_action_priority(DBHandle component, int action) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting device for component: %s", fn, act_path(component));
     return 3;
   }
-  if (!act_has(device, kActDialogStyle)) return 3;
-  if (!act_has(component, kActModalOveride)) {
+  if (!act_has(device, UI_dialog_style_Attr)) return 3;
+  if (!act_has(component, UI_modal_overide_Attr)) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire modal override status for component: %s", fn,
                   act_path(component));
     return 3;
   }
-  const int style = _ui_attr_retrieve_int(device, kActDialogStyle);
-  const int modal = _ui_attr_retrieve_int(component, kActModalOveride);
+  const int style = _ui_attr_retrieve_int(device, UI_dialog_style_Attr);
+  const int modal = _ui_attr_retrieve_int(component, UI_modal_overide_Attr);
   if (style == 0 || style == 2 || style == 3 || style == 6 || modal == 4) {
     return modal == 0 || modal == 2 || modal == 4 ? 0 : 3;
   }
@@ -1111,11 +1119,6 @@ namespace {
 constexpr int kActSelect = 3;
 constexpr int kActClose = 5;
 constexpr int kActOpen = 42;
-constexpr int kActChanged = 69;
-constexpr int kActSelectedNames = 72;
-constexpr int kActChildMenu = 432;
-constexpr int kActCascadeButtonClass = 2;
-constexpr int kActMenuPaneClass = 14;
 
 // One menu step held back while the menu is open; Select keeps the names
 // that were selected.
@@ -1135,12 +1138,14 @@ std::vector<act_deferred>& act_deferred_list() {
 int _ui_krn_menu_is_changed(DBHandle component) {
   DBHandle menu = DB_HANDLE_ERROR;
   const int klass = _ui_krn_get_class_id(component);
-  if (klass == kActCascadeButtonClass && act_has(component, kActChildMenu)) {
-    menu = static_cast<DBHandle>(_ui_attr_retrieve_int(component, kActChildMenu));
-  } else if (klass == kActMenuPaneClass) {
+  if (klass == UI_CascadeButton_Class && act_has(component, UI_child_menu_id_Attr)) {
+    menu = static_cast<DBHandle>(_ui_attr_retrieve_int(component, UI_child_menu_id_Attr));
+  } else if (klass == UI_MenuPane_Class) {
     menu = component;
   }
-  return act_valid(menu) && act_has(menu, kActChanged) ? _ui_attr_retrieve_int(menu, kActChanged) : 0;
+  return act_valid(menu) && act_has(menu, UI_changed_Attr)
+             ? _ui_attr_retrieve_int(menu, UI_changed_Attr)
+             : 0;
 }
 
 int _ui_krn_action_is_deferred(DBHandle component, int action) {
@@ -1178,17 +1183,17 @@ int _ui_krn_deferred_actions_pending() { return act_deferred_list().empty() ? 0 
 
 int output_defered_action(DBHandle component, int action, const char* const* names, int count) {
   int written = 0;
-  if (action == kActSelect && act_has(component, kActSelectedNames)) {
+  if (action == kActSelect && act_has(component, UI_selected_names_Attr)) {
     // The line names the selection of that moment; the component keeps its own.
     char** now = nullptr;
-    const int n = _ui_attr_retrieve(component, kActSelectedNames, &now);
+    const int n = _ui_attr_retrieve(component, UI_selected_names_Attr, &now);
     std::vector<std::string> kept;
     for (int i = 0; i < n && now != nullptr; ++i) kept.emplace_back(now[i]);
-    _ui_attr_modify(component, kActSelectedNames, names, count);
+    _ui_attr_modify(component, UI_selected_names_Attr, names, count);
     written = uires_trail_write_action(component, action);
     std::vector<const char*> back;
     for (const std::string& k : kept) back.push_back(k.c_str());
-    _ui_attr_modify(component, kActSelectedNames, back.data(), static_cast<int>(back.size()));
+    _ui_attr_modify(component, UI_selected_names_Attr, back.data(), static_cast<int>(back.size()));
   } else {
     written = uires_trail_write_action(component, action);
   }
@@ -1214,7 +1219,8 @@ void _ui_krn_flush_deferred_actions(int write) {
 int _ui_krn_menu_close_action(DBHandle component) {
   DBHandle head = DB_HANDLE_ERROR;
   int head_action = 0;
-  const int step = _ui_krn_get_class_id(component) == kActCascadeButtonClass ? kActSelect : kActOpen;
+  const int step =
+      _ui_krn_get_class_id(component) == UI_CascadeButton_Class ? kActSelect : kActOpen;
   if (_ui_krn_action_is_deferred(component, kActClose) == 0 || _ui_peek_dialog_action(&head, &head_action) == 1 ||
       _ui_krn_deferred_action_exists(component, step) == 0) {
     _ui_krn_push_action_front(component, kActClose, 1);

@@ -6,7 +6,9 @@
 
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/mgr_walk.h"
 #include "uikernel/platform_upcalls.h"
@@ -16,22 +18,23 @@
 namespace {
 
 constexpr const char* kApplFn = "_ui_krn_appl_vmodify";
-constexpr int kApplAction = 246;
-constexpr int kApplCopyActions = 353;
-constexpr int kApplGridRow = 429;
-constexpr int kApplGridCol = 430;
-constexpr int kApplGridHorzCells = 434;
-constexpr int kApplGridVertCells = 435;
-constexpr int kApplGridHorzResize = 436;
-constexpr int kApplGridVertResize = 437;
-constexpr int kApplParentGridName = 376;
-constexpr int kApplLayout = 752;
-constexpr int kApplPlaceholder = 18;
 constexpr int kApplUnset = -32768;
 
 const char* appl_name(DBHandle component, int id) {
   const char* name = _ui_krn_attr_name(component, id);
   return name != nullptr ? name : "";
+}
+
+// The type code of an attribute of a modification list; false when the id
+// is refused or has no type (reported).
+bool appl_attr_code(DBHandle component, int id, int* code) {
+  if (_ui_krn_attr_id_check("ui_modify", component, id) == 0) return false;
+  if (_ui_krn_attr_data_type(id, code) != 0 || *code == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Attempt to modify unknown attribute: %d, for component: %s",
+                  id, _ui_msg_component_path(component));
+    return false;
+  }
+  return true;
 }
 
 bool appl_is_int(int code) {
@@ -65,6 +68,45 @@ char16_t** appl_texts(DBHandle component, const int* ids, int count) {
   return nullptr;
 }
 
+// The parent's Layout grid (null when it has none yet), or false when the
+// parent holds no Layout at all.
+bool appl_parent_layout(const char* fn, DBHandle component, DBHandle* parent, ui_grid_t** layout) {
+  *parent = _ui_mgr_get_parent(component);
+  if (*parent == DB_HANDLE_ERROR || db_value_by_name(*parent, UI_layout_Attr) == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - component '%s' is not in a Layout or Dialog", fn,
+                  _ui_msg_component_path(component));
+    return false;
+  }
+  *layout = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(*parent, UI_layout_Attr));
+  return true;
+}
+
+// The grid a placement goes into: the sub-grid called name inside layout,
+// or layout itself when no name is given; false when the name is not found.
+bool appl_find_grid(ui_grid_t* layout, const char* name, ui_grid_t** target) {
+  *target = layout;
+  if (name == nullptr) return true;
+  int index = 0;
+  *target = layout != nullptr ? uires_grid_find_subgrid(layout, name, &index) : nullptr;
+  return *target != nullptr;
+}
+
+// Takes a grid placement attribute into grid (row, column, cells and
+// resizing) or parent_grid; false for any other attribute.
+bool appl_take_grid_attr(int attribute, const void* value, int grid[6], const char** parent_grid) {
+  const int as_int = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  switch (attribute) {
+    case UI_grid_row_Attr: grid[0] = as_int; return true;
+    case UI_grid_col_Attr: grid[1] = as_int; return true;
+    case UI_grid_horz_cells_Attr: grid[2] = as_int; return true;
+    case UI_grid_vert_cells_Attr: grid[3] = as_int; return true;
+    case UI_grid_horz_resize_Attr: grid[4] = as_int; return true;
+    case UI_grid_vert_resize_Attr: grid[5] = as_int; return true;
+    case UI_parent_grid_name_Attr: *parent_grid = static_cast<const char*>(value); return true;
+    default: return false;
+  }
+}
+
 int appl_place(DBHandle component, const int grid[6], const char* parent_grid) {
   const bool row = grid[0] != kApplUnset, col = grid[1] != kApplUnset;
   if (!row && !col) return 0;
@@ -73,27 +115,20 @@ int appl_place(DBHandle component, const int grid[6], const char* parent_grid) {
                   kApplFn);
     return -1;
   }
-  const DBHandle parent = _ui_mgr_get_parent(component);
-  if (parent == DB_HANDLE_ERROR || db_value_by_name(parent, kApplLayout) == DB_HANDLE_ERROR) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - component '%s' is not in a Layout or Dialog", kApplFn,
-                  _ui_msg_component_path(component));
+  DBHandle parent = DB_HANDLE_ERROR;
+  ui_grid_t* layout = nullptr;
+  if (!appl_parent_layout(kApplFn, component, &parent, &layout)) return -1;
+  ui_grid_t* target = nullptr;
+  if (!appl_find_grid(layout, parent_grid, &target)) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - parent grid name not found", kApplFn);
     return -1;
-  }
-  auto* layout = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, kApplLayout));
-  ui_grid_t* target = layout;
-  if (parent_grid != nullptr) {
-    int index = 0;
-    target = layout != nullptr ? uires_grid_find_subgrid(layout, parent_grid, &index) : nullptr;
-    if (target == nullptr) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - parent grid name not found", kApplFn);
-      return -1;
-    }
   }
   if (uires_grid_insert_component(&target, component, grid[0], grid[1], grid[2], grid[3], grid[4], grid[5]) != 0) {
     return -1;
   }
   // The first placement makes the parent's grid.
-  if (layout == nullptr) return _ui_attr_modify_value(parent, kApplLayout, static_cast<void*>(target));
+  if (layout == nullptr)
+    return _ui_attr_modify_value(parent, UI_layout_Attr, static_cast<void*>(target));
   return 0;
 }
 
@@ -102,20 +137,15 @@ int appl_place(DBHandle component, const int grid[6], const char* parent_grid) {
 int _ui_krn_appl_vmodify(DBHandle component, int full, ui_arg_cursor* args) {
   ui_instance_methods* methods = _ui_krn_get_methods(component);
   ui_modify_method modify = methods != nullptr ? methods->modify : nullptr;
-  const bool placeholder = _ui_krn_get_class_id(component) == kApplPlaceholder;
+  const bool placeholder = _ui_krn_get_class_id(component) == UI_PHolder_Class;
   const char* class_name = _ui_krn_get_type_name(component);
   int grid[6] = {kApplUnset, kApplUnset, 1, 1, 1, 1};
   const char* parent_grid = nullptr;
   int result = 0;
   for (int id = args->next_int(); id != 0; id = args->next_int()) {
-    if (_ui_krn_attr_id_check("ui_modify", component, id) == 0) return -1;
     int code = 0;
-    if (_ui_krn_attr_data_type(id, &code) != 0 || code == 0) {
-      _ui_msg_error(UI_MSG_APPLICATION, "Attempt to modify unknown attribute: %d, for component: %s", id,
-                    _ui_msg_component_path(component));
-      return -1;
-    }
-    if (id == kApplAction) {
+    if (!appl_attr_code(component, id, &code)) return -1;
+    if (id == UI_action_Attr) {
       result = _ui_krn_set_action_entry(component, args);
       continue;
     }
@@ -131,18 +161,8 @@ int _ui_krn_appl_vmodify(DBHandle component, int full, ui_arg_cursor* args) {
       value = args->next_ptr();
     }
     const int as_int = static_cast<int>(reinterpret_cast<intptr_t>(value));
-    switch (id) {
-      case kApplCopyActions: continue;
-      case kApplGridRow: grid[0] = as_int; continue;
-      case kApplGridCol: grid[1] = as_int; continue;
-      case kApplGridHorzCells: grid[2] = as_int; continue;
-      case kApplGridVertCells: grid[3] = as_int; continue;
-      case kApplGridHorzResize: grid[4] = as_int; continue;
-      case kApplGridVertResize: grid[5] = as_int; continue;
-      case kApplParentGridName: parent_grid = static_cast<const char*>(value); continue;
-      default: break;
-    }
-    const bool msgid = id >= 455 && id <= 458;
+    if (id == UI_copy_actions_Attr || appl_take_grid_attr(id, value, grid, &parent_grid)) continue;
+    const bool msgid = id >= UI_label_msg_id_Attr && id <= UI_item_help_text_msg_ids_Attr;
     if (!msgid && full == 0) {
       const char* name = _ui_krn_attr_name(component, id);
       const bool resource = name != nullptr && name[0] != '_';
@@ -155,18 +175,22 @@ int _ui_krn_appl_vmodify(DBHandle component, int full, ui_arg_cursor* args) {
       continue;
     }
     int done = 0;
-    if (id == 455 || id == 456) {
+    if (id == UI_label_msg_id_Attr || id == UI_help_text_msg_id_Attr) {
       const char16_t* text = _ui_msg_text(as_int, 0);
       if (text == nullptr) {
         _ui_msg_error(UI_MSG_APPLICATION, "Cannot find message id %08x found modifying component: %s",
                       static_cast<unsigned>(as_int), _ui_msg_component_path(component));
         continue;
       }
-      done = _ui_krn_attr_modify(component, id == 455 ? 2 : 25, text, 0, modify, 0);
-    } else if (id == 457 || id == 458) {
+      done = _ui_krn_attr_modify(component,
+                                 id == UI_label_msg_id_Attr ? UI_label_Attr : UI_help_text_Attr,
+                                 text, 0, modify, 0);
+    } else if (id == UI_labels_msg_ids_Attr || id == UI_item_help_text_msg_ids_Attr) {
       char16_t** texts = appl_texts(component, static_cast<const int*>(value), count);
       if (texts == nullptr) continue;
-      done = _ui_krn_attr_modify(component, id == 457 ? 68 : 41, texts, count, modify, 0);
+      done = _ui_krn_attr_modify(
+          component, id == UI_labels_msg_ids_Attr ? UI_labels_Attr : UI_item_help_text_Attr, texts,
+          count, modify, 0);
       for (int i = 0; i < count; ++i) freemem(texts[i]);
       freemem(texts);
       result = 0;
@@ -186,19 +210,6 @@ int _ui_krn_appl_vmodify(DBHandle component, int full, ui_arg_cursor* args) {
 
 namespace {
 
-// The parent's Layout grid (null when it has none yet), or false when the
-// parent holds no Layout at all.
-bool appl_parent_layout(const char* fn, DBHandle component, DBHandle* parent, ui_grid_t** layout) {
-  *parent = _ui_mgr_get_parent(component);
-  if (*parent == DB_HANDLE_ERROR || db_value_by_name(*parent, kApplLayout) == DB_HANDLE_ERROR) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - component '%s' is not in a Layout or Dialog", fn,
-                  _ui_msg_component_path(component));
-    return false;
-  }
-  *layout = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(*parent, kApplLayout));
-  return true;
-}
-
 const char* appl_key_name(DBHandle key) {
   const char* name = db_key_name(key);
   return name != nullptr ? name : "";
@@ -212,21 +223,18 @@ int _ui_krn_grid_insert(DBHandle component, const char* subgrid, int row, int co
   DBHandle parent = DB_HANDLE_ERROR;
   ui_grid_t* layout = nullptr;
   if (!appl_parent_layout(fn, component, &parent, &layout)) return -1;
-  ui_grid_t* target = layout;
-  if (subgrid != nullptr) {
-    int index = 0;
-    target = layout != nullptr ? uires_grid_find_subgrid(layout, subgrid, &index) : nullptr;
-    if (target == nullptr) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to find sub-grid named '%s'", fn, subgrid);
-      return -1;
-    }
+  ui_grid_t* target = nullptr;
+  if (!appl_find_grid(layout, subgrid, &target)) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to find sub-grid named '%s'", fn, subgrid);
+    return -1;
   }
   if (uires_grid_insert_component(&target, component, row, col, col_span, row_span, col_size, row_size) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to insert '%s' in grid of '%s'", fn, appl_key_name(component),
                   appl_key_name(parent));
     return -1;
   }
-  if (layout == nullptr) return _ui_attr_modify_value(parent, kApplLayout, static_cast<void*>(target));
+  if (layout == nullptr)
+    return _ui_attr_modify_value(parent, UI_layout_Attr, static_cast<void*>(target));
   return 0;
 }
 
@@ -236,7 +244,7 @@ int _ui_krn_grid_delete(DBHandle component) {
   ui_grid_t* layout = nullptr;
   if (!appl_parent_layout(fn, component, &parent, &layout)) return -1;
   const int removed = uires_grid_delete_component(&layout, component);
-  _ui_attr_modify_value(parent, kApplLayout, static_cast<void*>(layout));
+  _ui_attr_modify_value(parent, UI_layout_Attr, static_cast<void*>(layout));
   if (removed != 1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to delete comp '%s' from grid of comp '%s'", fn,
                   appl_key_name(component), appl_key_name(parent));
@@ -251,28 +259,13 @@ int _ui_krn_vcreate_subgrid(DBHandle component, const char* name, ui_arg_cursor*
   const char* parent_grid = nullptr;
   int result = 0;
   for (int id = args->next_int(); id != 0; id = args->next_int()) {
-    if (_ui_krn_attr_id_check("ui_modify", component, id) == 0) return -1;
     int code = 0;
-    if (_ui_krn_attr_data_type(id, &code) != 0 || code == 0) {
-      _ui_msg_error(UI_MSG_APPLICATION, "Attempt to modify unknown attribute: %d, for component: %s", id,
-                    _ui_msg_component_path(component));
-      return -1;
-    }
+    if (!appl_attr_code(component, id, &code)) return -1;
     const void* value =
         appl_is_int(code) ? reinterpret_cast<const void*>(static_cast<intptr_t>(args->next_int())) : args->next_ptr();
-    const int as_int = static_cast<int>(reinterpret_cast<intptr_t>(value));
-    switch (id) {
-      case kApplGridRow: grid[0] = as_int; break;
-      case kApplGridCol: grid[1] = as_int; break;
-      case kApplGridHorzCells: grid[2] = as_int; break;
-      case kApplGridVertCells: grid[3] = as_int; break;
-      case kApplGridHorzResize: grid[4] = as_int; break;
-      case kApplGridVertResize: grid[5] = as_int; break;
-      case kApplParentGridName: parent_grid = static_cast<const char*>(value); break;
-      default:
-        _ui_msg_error(UI_MSG_INTERNAL, "%s: Invalid attribute", fn);
-        result = -1;
-        break;
+    if (!appl_take_grid_attr(id, value, grid, &parent_grid)) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s: Invalid attribute", fn);
+      result = -1;
     }
   }
   // Without a row and a column the unset mark would stand for the position
@@ -282,24 +275,21 @@ int _ui_krn_vcreate_subgrid(DBHandle component, const char* name, ui_arg_cursor*
     result = -1;
   }
   if (result != 0) return result;
-  if (db_value_by_name(component, kApplLayout) == DB_HANDLE_ERROR) {
+  if (db_value_by_name(component, UI_layout_Attr) == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: parent grid name not found", fn);
     return -1;
   }
-  auto* layout = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(component, kApplLayout));
-  ui_grid_t* target = layout;
-  if (parent_grid != nullptr) {
-    int index = 0;
-    target = layout != nullptr ? uires_grid_find_subgrid(layout, parent_grid, &index) : nullptr;
-    if (target == nullptr) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s: parent grid name not found", fn);
-      return -1;
-    }
+  auto* layout = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(component, UI_layout_Attr));
+  ui_grid_t* target = nullptr;
+  if (!appl_find_grid(layout, parent_grid, &target)) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: parent grid name not found", fn);
+    return -1;
   }
   if (uires_grid_insert_component_ext(&target, name, grid[0], grid[1], grid[2], grid[3], grid[4], grid[5]) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create sub-grid", fn);
     return -1;
   }
-  if (layout == nullptr) return _ui_attr_modify_value(component, kApplLayout, static_cast<void*>(target));
+  if (layout == nullptr)
+    return _ui_attr_modify_value(component, UI_layout_Attr, static_cast<void*>(target));
   return 0;
 }

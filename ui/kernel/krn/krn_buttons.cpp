@@ -7,11 +7,14 @@
 
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/global.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/resources_upcalls.h"
@@ -20,32 +23,6 @@
 
 namespace {
 
-constexpr int kBrowserWindow = 1;
-constexpr int kClassCascadeButton = 2;
-constexpr int kInputPanel = 9;
-constexpr int kList = 12;
-constexpr int kClassMenuBar = 13;
-constexpr int kOptionMenu = 16;
-constexpr int kPushButton = 20;
-constexpr int kShadow = 26;
-constexpr int kSpinBox = 28;
-constexpr int kTextArea = 32;
-constexpr int kTree = 36;
-
-constexpr int kSensitive = 5;
-constexpr int kEditable = 14;
-constexpr int kModalOveride = 42;
-constexpr int kAssociate = 159;
-constexpr int kMenuActivateComp = 237;
-constexpr int kPopupWhenInsen = 388;
-constexpr int kDefaultButtonAction = 393;
-constexpr int kSubCompCopy = 741;
-
-constexpr int kAllowPopup = 2172;
-constexpr int kPopupFor = 2193;
-constexpr int kMenuPopsUp = 2198;
-constexpr int kPopupAtPointer = 2350;
-constexpr int kOpMenuClose = 2025;
 constexpr int kHelpButtonPress = 4;
 
 int g_button3_popup = 1;
@@ -97,21 +74,21 @@ int _ui_krn_process_button2(DBHandle component) {
   bool press = false;
   bool input_class = false;
   switch (cls) {
-    case kClassCascadeButton:
-    case kPushButton: press = true; break;
-    case kInputPanel:
-    case kOptionMenu:
-    case kTextArea:
+    case UI_CascadeButton_Class:
+    case UI_PushButton_Class: press = true; break;
+    case UI_InputPanel_Class:
+    case UI_OptionMenu_Class:
+    case UI_TextArea_Class:
       input_class = true;
-      press = is_zero(owner, kSensitive) || is_zero(owner, kEditable);
+      press = is_zero(owner, UI_sensitive_Attr) || is_zero(owner, UI_editable_Attr);
       break;
-    case kSpinBox:
+    case UI_SpinBox_Class:
       input_class = true;
-      press = is_zero(owner, kSensitive);
+      press = is_zero(owner, UI_sensitive_Attr);
       break;
     default: {
       int v = 1;
-      press = !read_int(owner, kDefaultButtonAction, &v) || v != 0;
+      press = !read_int(owner, UI_default_button_action_Attr, &v) || v != 0;
     }
   }
   if (!press) {
@@ -135,9 +112,10 @@ int _ui_krn_process_CR(DBHandle component) {
     return -1;
   }
   int editable = 0;
-  const bool takes_enter = (cls == kTextArea && read_int(owner, kEditable, &editable) && editable != 0) ||
-                           cls == kInputPanel || cls == kOptionMenu || cls == kList || cls == kTree ||
-                           cls == kBrowserWindow;
+  const bool takes_enter =
+      (cls == UI_TextArea_Class && read_int(owner, UI_editable_Attr, &editable) && editable != 0) ||
+      cls == UI_InputPanel_Class || cls == UI_OptionMenu_Class || cls == UI_List_Class ||
+      cls == UI_Tree_Class || cls == UI_BrowserWindow_Class;
   if (takes_enter) {
     _ui_msg_info(UI_MSG_INTERNAL, "%s: Component <%s> responds to <CR> - Not pressing DefaultButton",
                  "_ui_krn_process_CR", button_path(owner).c_str());
@@ -159,15 +137,16 @@ int _ui_krn_process_button3(DBHandle component, DBHandle menu) {
   }
   if (use == DB_HANDLE_ERROR) {
     int allow = 1;
-    _ui_krn_do_operation(c, kAllowPopup, &allow);
+    _ui_krn_do_operation(c, UI_popup_allowed_Op, &allow);
     if (allow == 0) return 0;
-    if (_ui_krn_get_class_id(c) == kShadow) {
-      const DBHandle associate = handle_attr(c, kAssociate);
+    if (_ui_krn_get_class_id(c) == UI_Shadow_Class) {
+      const DBHandle associate = handle_attr(c, UI_associate_Attr);
       if (associate != DB_HANDLE_ERROR) c = associate;
     }
     if (db_key_is_valid(c) != 0 && c != _ui_krn_get_device(c)) {
       const DBHandle parent = _ui_krn_get_parent(c);
-      if (parent != c && parent != DB_HANDLE_ERROR) _ui_krn_do_operation(parent, kPopupFor, c, &c);
+      if (parent != c && parent != DB_HANDLE_ERROR)
+        _ui_krn_do_operation(parent, UI_drag_source_Op, c, &c);
     }
   }
   if (_ui_krn_popup_menu(c, use, nullptr) == -1) {
@@ -181,10 +160,10 @@ int _ui_krn_process_button3(DBHandle component, DBHandle menu) {
 int _ui_krn_popup_menu(DBHandle component, DBHandle menu, DBHandle* out) {
   DBHandle shown = DB_HANDLE_ERROR;
   int result = 0;
-  DBHandle q = handle_attr(component, kSubCompCopy);
+  DBHandle q = handle_attr(component, UI_sub_comp_copy_Attr);
   if (q == DB_HANDLE_ERROR || db_key_is_valid(q) == 0) q = _ui_krn_get_owner(component);
   int when_insensitive = 0;
-  read_int(q, kPopupWhenInsen, &when_insensitive);
+  read_int(q, UI_popup_when_insen_Attr, &when_insensitive);
   if (when_insensitive == 0 && _ui_krn_is_accessible(q) == 0) {
     if (out != nullptr) *out = menu;
     return 0;
@@ -197,7 +176,7 @@ int _ui_krn_popup_menu(DBHandle component, DBHandle menu, DBHandle* out) {
   const DBHandle parent = _ui_krn_get_parent(m);
   if (_ui_krn_is_managed(m) == 1 && db_key_is_valid(parent) != 0) {
     const int parent_class = _ui_krn_get_class_id(parent);
-    if (parent == m || parent_class == kClassMenuBar || parent_class == kClassCascadeButton) {
+    if (parent == m || parent_class == UI_MenuBar_Class || parent_class == UI_CascadeButton_Class) {
       // Already shown as a pull-down.
       if (out != nullptr) *out = DB_HANDLE_ERROR;
       return 0;
@@ -205,21 +184,22 @@ int _ui_krn_popup_menu(DBHandle component, DBHandle menu, DBHandle* out) {
   }
   shown = m;
   int modal = 0;
-  read_int(q, kModalOveride, &modal);
-  if (_ui_attr_modify_int(m, kModalOveride, reinterpret_cast<const void*>(intptr_t{modal})) != 0) {
+  read_int(q, UI_modal_overide_Attr, &modal);
+  if (_ui_attr_modify_int(m, UI_modal_overide_Attr,
+                          reinterpret_cast<const void*>(intptr_t{modal})) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "Error setting modal override for popup menu <%s>", button_path(m).c_str());
     result = -1;
-  } else if (_ui_krn_do_operation(q, kMenuPopsUp) == -1) {
+  } else if (_ui_krn_do_operation(q, UI_popup_notify_Op) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "Error informing component <%s> of menu popup", button_path(q).c_str());
     result = -1;
-  } else if (_ui_attr_modify_int(m, kMenuActivateComp, db_key_name(q)) != 0) {
+  } else if (_ui_attr_modify_int(m, UI_menu_activate_comp_Attr, db_key_name(q)) != 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "Error setting activating component for popup menu <%s>", button_path(m).c_str());
     result = -1;
-  } else if (_ui_krn_do_operation(m, kPopupAtPointer) == -1) {
+  } else if (_ui_krn_do_operation(m, UI_menu_popup_actions_Op) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error popping up Menu: %s", "_ui_krn_popup_menu", button_path(m).c_str());
     result = -1;
   } else if (db_key_is_valid(q) == 0) {
-    _ui_krn_do_operation(m, kOpMenuClose);
+    _ui_krn_do_operation(m, UI_menu_close_Op);
     shown = DB_HANDLE_ERROR;
   }
   if (db_key_is_valid(q) != 0) uit()._ui_help_event(q, kHelpButtonPress);
@@ -235,7 +215,6 @@ int _ui_krn_check_action_target(DBHandle component, DBHandle* out) {
 
 namespace {
 
-constexpr int kDefaultButtonName = 234;
 constexpr int kDefaultButtonPress = 57;
 
 }  // namespace
@@ -250,8 +229,8 @@ DBHandle _ui_krn_find_default_button(DBHandle component) {
     return DB_HANDLE_ERROR;
   }
   const char* name = nullptr;
-  if (_ui_krn_has_attr(dialog, kDefaultButtonName) == 0 ||
-      _ui_attr_retrieve(dialog, kDefaultButtonName, static_cast<void*>(&name)) < 0) {
+  if (_ui_krn_has_attr(dialog, UI_default_button_Attr) == 0 ||
+      _ui_attr_retrieve(dialog, UI_default_button_Attr, static_cast<void*>(&name)) < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get default button for dialog <%s>", fn, db_key_name(device));
     return DB_HANDLE_ERROR;
   }
@@ -263,7 +242,8 @@ DBHandle _ui_krn_find_default_button(DBHandle component) {
     return DB_HANDLE_ERROR;
   }
   int sensitive = 1;
-  if (_ui_krn_is_available(button, 1) != 1 || (read_int(button, kSensitive, &sensitive) && sensitive == 0)) {
+  if (_ui_krn_is_available(button, 1) != 1 ||
+      (read_int(button, UI_sensitive_Attr, &sensitive) && sensitive == 0)) {
     _ui_msg_info(UI_MSG_INTERNAL, "%s - ignoring default button press in dialog <%s>", fn, db_key_name(dialog));
   }
   return button;

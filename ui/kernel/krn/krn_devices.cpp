@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/mgr_walk.h"
@@ -14,7 +15,6 @@
 #include "uikernel/uimsg.h"
 
 namespace {
-constexpr int kDevResSearchId = 745;
 }  // namespace
 
 int _ui_krn_get_devices(DBHandle** list) { return _ui_mgr_get_devices(list); }
@@ -69,8 +69,10 @@ DBHandle _ui_krn_get_resource_ancestor(DBHandle resource) {
 
 int _ui_krn_get_res_search_id(DBHandle component) {
   const DBHandle device = _ui_krn_get_device(component);
-  if (device == DB_HANDLE_ERROR || db_value_by_name(device, kDevResSearchId) == DB_HANDLE_ERROR) return 0;
-  return _ui_attr_retrieve_int(device, kDevResSearchId);
+  if (device == DB_HANDLE_ERROR ||
+      db_value_by_name(device, UI_res_search_id_Attr) == DB_HANDLE_ERROR)
+    return 0;
+  return _ui_attr_retrieve_int(device, UI_res_search_id_Attr);
 }
 
 int _ui_krn_fixup_pholders(DBHandle key) { return uires_mgr_fixup_pholders(key); }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/manage.h"
 #include "uikernel/mgr_walk.h"
 #include "uikernel/platform_upcalls.h"
@@ -13,21 +15,9 @@
 
 namespace {
 
-constexpr int kGeoVisible = 3;
-constexpr int kGeoWidth = 70;
-constexpr int kGeoHeight = 71;
-constexpr int kGeoInitWidth = 82;
-constexpr int kGeoInitHeight = 83;
-constexpr int kGeoWidthGroup = 188;
-constexpr int kGeoHeightGroup = 189;
-constexpr int kGeoMinWidth = 192;
-constexpr int kGeoMinHeight = 193;
-constexpr int kGeoOverlapping = 446;
-constexpr int kGeoFlags = 743;
-constexpr int kGeoResized = 744;
-constexpr int kGeoLayout = 752;
 constexpr int kGeoLetsPlace = 2;
-constexpr int kGeoPlacingClasses[] = {5, 15, 17};  // DrawingArea, NakedWindow, ZGLWindow
+constexpr int kGeoPlacingClasses[] = {UI_DrawingArea_Class, UI_NakedWindow_Class,
+                                      UI_ZGLWindow_Class};
 constexpr const char* kGeoNoMethods = "%s - failed to get instance methods from component: %s";
 
 bool geo_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
@@ -57,12 +47,13 @@ DBHandle geo_parent(DBHandle child) { return _ui_krn_get_parent(child); }
 
 int _ui_krn_child_resized(DBHandle container, DBHandle child) {
   static const char* const fn = "_ui_krn_child_resized";
-  if (child != DB_HANDLE_ERROR && geo_int(child, kGeoVisible, 1) == 0) {
+  if (child != DB_HANDLE_ERROR && geo_int(child, UI_visible_Attr, 1) == 0) {
     // A child that went invisible must not keep the focus.
     _ui_krn_take_focus_from(child);
   } else if (child != DB_HANDLE_ERROR &&
-             _ui_krn_class_category(_ui_krn_get_class_id(child)) != UI_CLASS_CONTAINER && geo_has(child, kGeoResized)) {
-    geo_set(child, kGeoResized, 0);
+             _ui_krn_class_category(_ui_krn_get_class_id(child)) != UI_CLASS_CONTAINER &&
+             geo_has(child, UI_resized_Attr)) {
+    geo_set(child, UI_resized_Attr, 0);
   }
   ui_instance_methods* methods = geo_methods(fn, container);
   if (methods == nullptr) return -1;
@@ -134,8 +125,8 @@ int _ui_krn_allow_resize(DBHandle component, const int* size) {
 }
 
 int _ui_krn_size_with_groups(DBHandle component, ui_instance_methods* methods, int* size, int* preferred) {
-  const int width_group = geo_int(component, kGeoWidthGroup, 0);
-  const int height_group = geo_int(component, kGeoHeightGroup, 0);
+  const int width_group = geo_int(component, UI_width_group_Attr, 0);
+  const int height_group = geo_int(component, UI_height_group_Attr, 0);
   if (methods->get_size(component, size, preferred) == -1) return -1;
   const DBHandle device = _ui_mgr_get_device(component);
   const auto raise = [&](int axis, int recorded) {
@@ -199,7 +190,8 @@ int _ui_krn_dock_notify_tree(DBHandle root, int docked, int stage) {
 
 int _ui_krn_child_notify(DBHandle component, void* argument) {
   std::vector<DBHandle> passed;
-  auto p = static_cast<DBHandle>(geo_int(component, kGeoOverlapping, static_cast<int>(DB_HANDLE_ERROR)));
+  auto p = static_cast<DBHandle>(
+      geo_int(component, UI_overlapping_ancestor_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   while (p != DB_HANDLE_ERROR && db_key_is_valid(p) != 0) {
     // A chain that loops would otherwise tell the same ancestors for ever.
     for (DBHandle seen : passed) {
@@ -212,7 +204,8 @@ int _ui_krn_child_notify(DBHandle component, void* argument) {
       if (answer != 0) return answer;
     }
     const DBHandle parent = _ui_mgr_get_parent(p);
-    p = static_cast<DBHandle>(geo_int(parent, kGeoOverlapping, static_cast<int>(DB_HANDLE_ERROR)));
+    p = static_cast<DBHandle>(
+        geo_int(parent, UI_overlapping_ancestor_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   }
   return 0;
 }
@@ -229,7 +222,7 @@ int _ui_krn_can_set_size_pos(DBHandle component) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get class of parent: %s", fn, geo_path(component));
     return 0;
   }
-  if ((geo_int(parent, kGeoFlags, 0) & kGeoLetsPlace) != 0) return 1;
+  if ((geo_int(parent, UI_component_flags_Attr, 0) & kGeoLetsPlace) != 0) return 1;
   for (int placing : kGeoPlacingClasses) {
     if (class_id == placing) return 1;
   }
@@ -238,25 +231,27 @@ int _ui_krn_can_set_size_pos(DBHandle component) {
 
 int _ui_krn_in_parent_grid(DBHandle component) {
   const DBHandle parent = geo_parent(component);
-  if (!geo_has(parent, kGeoLayout)) return 0;
-  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, kGeoLayout));
+  if (!geo_has(parent, UI_layout_Attr)) return 0;
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, UI_layout_Attr));
   return grid != nullptr && uires_grid_has_component(grid, component) != 0 ? 1 : 0;
 }
 
 int _ui_set_component_size(DBHandle component, int width, int height) {
-  if (geo_set(component, kGeoWidth, width) != 0 || geo_set(component, kGeoHeight, height) != 0) return -1;
+  if (geo_set(component, UI_width_Attr, width) != 0 ||
+      geo_set(component, UI_height_Attr, height) != 0)
+    return -1;
   int initial = 0;
-  if (_ui_attr_retrieve(component, kGeoInitWidth, &initial) < 0) return -1;
-  if (initial < 0 && geo_set(component, kGeoInitWidth, width) != 0) return -1;
-  if (_ui_attr_retrieve(component, kGeoInitHeight, &initial) < 0) return -1;
-  if (initial < 0 && geo_set(component, kGeoInitHeight, height) != 0) return -1;
-  if (geo_int(component, kGeoMinWidth, 0) < 0) geo_set(component, kGeoMinWidth, width);
-  if (geo_int(component, kGeoMinHeight, 0) < 0) geo_set(component, kGeoMinHeight, height);
+  if (_ui_attr_retrieve(component, UI_init_width_Attr, &initial) < 0) return -1;
+  if (initial < 0 && geo_set(component, UI_init_width_Attr, width) != 0) return -1;
+  if (_ui_attr_retrieve(component, UI_init_height_Attr, &initial) < 0) return -1;
+  if (initial < 0 && geo_set(component, UI_init_height_Attr, height) != 0) return -1;
+  if (geo_int(component, UI_min_width_Attr, 0) < 0) geo_set(component, UI_min_width_Attr, width);
+  if (geo_int(component, UI_min_height_Attr, 0) < 0) geo_set(component, UI_min_height_Attr, height);
   return 0;
 }
 
 int _ui_set_min_size(DBHandle component, int width, int height) {
-  if (width >= 0) geo_set(component, kGeoMinWidth, width);
-  if (height >= 0) geo_set(component, kGeoMinHeight, height);
+  if (width >= 0) geo_set(component, UI_min_width_Attr, width);
+  if (height >= 0) geo_set(component, UI_min_height_Attr, height);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/global.h"
 #include "uikernel/global_names.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kGatFirst = 4001;
 constexpr int kGatLast = 4065;
-constexpr int kGatHighDpiSetting = 490;
 constexpr const char* kGatActionText =
     "Cannot modify the current action device, component, command or type\n";
 constexpr const char* kGatPendingText =
@@ -99,21 +99,21 @@ int gat_current_action(int id, void* out) {
   int palette = 0, action = 0;
   const bool running =
       _ui_krn_current_callback(&device, &component, &command, &palette, &context, &action) == 0;
-  if (id == 4003 || id == 4004) {
+  if (id == UI_action_device_Attr || id == UI_action_component_Attr) {
     const char* names[2] = {nullptr, nullptr};
     if (running) _ui_krn_current_callback_names(&names[0], &names[1]);
-    const char* name = names[id == 4003 ? 0 : 1];
+    const char* name = names[id == UI_action_device_Attr ? 0 : 1];
     if (name == nullptr) gat_missing(id);
     gat_put(out, name);
     return 0;
   }
-  if (id == 4010 || id == 4055) {
-    void* word = id == 4010 ? command : context;
+  if (id == UI_action_command_Attr || id == UI_action_context_Attr) {
+    void* word = id == UI_action_command_Attr ? command : context;
     if (!running || word == nullptr) gat_missing(id);
     gat_put(out, running ? word : nullptr);
     return 0;
   }
-  const int value = id == 4035 ? action : palette;
+  const int value = id == UI_action_type_Attr ? action : palette;
   if (!running) gat_missing(id);
   gat_put(out, running ? value : 0);
   return 0;
@@ -129,7 +129,8 @@ int gat_pending(int id, void* out) {
     case UI_pending_action_component_Attr: {
       const char* name = kEmpty;
       if (dialog) {
-        const DBHandle key = id == 4050 ? _ui_mgr_get_device(component) : component;
+        const DBHandle key =
+            id == UI_pending_action_device_Attr ? _ui_mgr_get_device(component) : component;
         const char* found = key != DB_HANDLE_ERROR ? db_key_name(key) : nullptr;
         if (found != nullptr) name = found;
       }
@@ -143,9 +144,10 @@ int gat_pending(int id, void* out) {
   uiCmdContext* context = nullptr;
   int palette = 0;
   const bool queued = _ui_peek_cmd_action(&command, &palette, &context) == 1;
-  if (id == 4053) gat_put(out, queued ? static_cast<void*>(command) : nullptr);
-  if (id == 4054) gat_put(out, queued ? static_cast<void*>(context) : nullptr);
-  if (id == 4060) gat_put(out, queued ? palette : 0);
+  if (id == UI_pending_command_Attr) gat_put(out, queued ? static_cast<void*>(command) : nullptr);
+  if (id == UI_pending_command_context_Attr)
+    gat_put(out, queued ? static_cast<void*>(context) : nullptr);
+  if (id == UI_pending_command_palette_Attr) gat_put(out, queued ? palette : 0);
   return 0;
 }
 
@@ -167,13 +169,13 @@ int gat_name_list(void* count_at, void* array_at, int count, const char* const* 
 int gat_lists(int id, void* count_at, ui_arg_cursor* args) {
   void* array_at = args->next_ptr();
   if (count_at == nullptr || array_at == nullptr) return -1;
-  if (id == 4025) {
+  if (id == UI_color_schemes_Attr) {
     const char* const* names = nullptr;
     gat_put(count_at, uig_color_scheme_names(&names));
     gat_put(array_at, names);
     return 0;
   }
-  if (id == 4026) {
+  if (id == UI_images_Attr) {
     int count = 0;
     char** names = nullptr;
     if (_ui_krn_image_list(&count, nullptr, &names) != 0) return -1;
@@ -204,10 +206,12 @@ int gat_unreadable(int id) {
 
 int gat_inquire(int id, void* out, ui_arg_cursor* args) {
   gat_state& s = gat();
-  if (id == 4025 || id == 4026 || id == 4047) return gat_lists(id, out, args);
-  if (id == 4065 && out == nullptr)
+  if (id == UI_color_schemes_Attr || id == UI_images_Attr || id == UI_styles_Attr)
+    return gat_lists(id, out, args);
+  if (id == UI_action_extra_Attr && out == nullptr)
     return _ui_krn_current_callback(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  if (id == 4009 || id == 4011 || id == 4012 || (id >= 4017 && id <= 4023))
+  if (id == UI_dialog_top_offset_Attr || id == UI_trail_option_4011_Attr ||
+      id == UI_search_current_dir_Attr || (id >= 4017 && id <= 4023))
     return gat_unreadable(id);
   if (out == nullptr) return -1;
   switch (id) {
@@ -215,7 +219,7 @@ int gat_inquire(int id, void* out, ui_arg_cursor* args) {
     case UI_screen_height_Attr: {
       int width = 0, height = 0;
       uig_get_screen_size(&width, &height);
-      return gat_int(out, id == 4001 ? width : height);
+      return gat_int(out, id == UI_screen_width_Attr ? width : height);
     }
     case UI_action_device_Attr:
     case UI_action_component_Attr:
@@ -344,7 +348,9 @@ int gat_modify(int id, ui_arg_cursor* args, intptr_t* recorded) {
   }
   if (id >= 4017 && id <= 4023) return gat_bad(args, id);
   // Texts and handles come as pointers, the rest as ints.
-  if (id == 4024 || id == 4036 || id == 4037 || id == 4041 || id == 4045 || id == 4046) {
+  if (id == UI_color_scheme_Attr || id == UI_trail_input_file_Attr ||
+      id == UI_trail_output_file_Attr || id == UI_instance_handle_Attr || id == UI_style_Attr ||
+      id == UI_language_change_func_Attr) {
     void* word = args->next_ptr();
     *recorded = reinterpret_cast<intptr_t>(word);
     const char* text = static_cast<const char*>(word);
@@ -399,12 +405,14 @@ int gat_modify(int id, ui_arg_cursor* args, intptr_t* recorded) {
     case UI_button_option_Attr: s.button_option = v != 0 ? 1 : 0; return 0;
     case UI_trail_option_4059_Attr: s.trail_option_4059 = v != 0 ? 1 : 0; return 0;
     case UI_help_enabled_Attr: return uig_help_set_enabled(v);
-    default: return uig_set_help_setting(kGatHighDpiSetting, v);  // 4064
+    default: return uig_set_help_setting(UI_high_dpi_enabled_Attr, v);  // 4064
   }
 }
 
 bool gat_ghost_recorded(int id) {
-  return id == 4009 || id == 4029 || id == 4030 || id == 4033 || id == 4040 || id == 4045;
+  return id == UI_dialog_top_offset_Attr || id == UI_trail_comment_char_Attr ||
+         id == UI_trail_data_end_char_Attr || id == UI_cmd_trail_output_Attr ||
+         id == UI_trail_option_4040_Attr || id == UI_style_Attr;
 }
 
 }  // namespace

@@ -448,8 +448,9 @@ int gop_run(int id, ui_arg_cursor* args) {
       const char* image = gop_text(args);
       void* a = args->next_ptr();
       void* b = args->next_ptr();
-      if (id == 6030) return uig_image_get_info(image, a, b);
-      return id == 6031 ? uig_image_make(image, a, b) : uig_image_write_text(image, a, b);
+      if (id == UI_global_get_image_info_Op) return uig_image_get_info(image, a, b);
+      return id == UI_global_make_image_Op ? uig_image_make(image, a, b)
+                                           : uig_image_write_text(image, a, b);
     }
     case UI_global_remove_image_Op: return uig_image_remove(gop_text(args));
     case UI_global_parse_image_Op: return gop_parse_image(args);

@@ -16,9 +16,11 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/main_thread.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/resources_upcalls.h"
@@ -30,10 +32,6 @@ namespace {
 constexpr int kLoopActInput = 8;
 constexpr int kLoopActIdle = 46;
 constexpr int kLoopActExit = 40;
-constexpr int kLoopAttrDialogStyle = 16;
-constexpr int kLoopAttrClassParts = 747;
-constexpr int kLoopOpRaise = 2009;
-constexpr int kLoopOpActivate = 2010;
 constexpr UINT kSystemTimer = 0x118;
 constexpr int kUsageReady = 1;
 
@@ -225,12 +223,12 @@ void _ui_krn_activate_pending_dialog() {
   const DBHandle replacement = uiw_dialog_activation_target(dialog);
   const bool has_replacement = db_key_is_valid(replacement) != 0;
   if (!has_replacement) {
-    const int style = _ui_attr_retrieve_int(dialog, kLoopAttrDialogStyle);
+    const int style = _ui_attr_retrieve_int(dialog, UI_dialog_style_Attr);
     if (style != 0 && style != 2 && style != 3 && style != 6) return;
   }
-  uiw_class_do_operation(dialog, kLoopOpRaise);
-  if (has_replacement) uiw_class_do_operation(replacement, kLoopOpRaise);
-  uiw_class_do_operation(has_replacement ? replacement : dialog, kLoopOpActivate);
+  uiw_class_do_operation(dialog, UI_raise_dialog_Op);
+  if (has_replacement) uiw_class_do_operation(replacement, UI_raise_dialog_Op);
+  uiw_class_do_operation(has_replacement ? replacement : dialog, UI_activate_dialog_Op);
 }
 
 namespace {
@@ -315,7 +313,7 @@ int _uint_input_pending() {
 }
 
 int _uint_set_working_dialog(DBHandle component) {
-  auto* parts = static_cast<HWND*>(_ui_attr_retrieve_ptr(component, kLoopAttrClassParts));
+  auto* parts = static_cast<HWND*>(_ui_attr_retrieve_ptr(component, UI_class_parts_Attr));
   if (parts == nullptr || *parts == nullptr) return -1;
   g_working = component;
   g_working_countdown = 32;

@@ -8,11 +8,13 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
 #include "uikernel/name_hash.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
@@ -21,19 +23,11 @@
 
 namespace {
 
-constexpr int kMngDialogStyle = 16;
-constexpr int kMngHeight = 71;
-constexpr int kMngWidth = 70;
-constexpr int kMngRedraw = 137;
-constexpr int kMngShadow = 146;
-constexpr int kMngParent = 157;
-constexpr int kMngUserInput = 30;
-constexpr int kMngManaged = 313;
-constexpr int kMngResized = 744;
-constexpr int kMngX = 749;
-constexpr int kMngY = 750;
 constexpr int kMngUnplaced = -32768;
 constexpr int kMngBlocked = 2;
+// The initial, current and minimum sizes.
+constexpr int kMngSizes[] = {UI_init_width_Attr, UI_init_height_Attr, UI_width_Attr,
+                             UI_height_Attr,     UI_min_width_Attr,   UI_min_height_Attr};
 
 int mng_get(DBHandle c, int id, int fallback) {
   return _ui_krn_has_attr(c, id) != 0 ? _ui_attr_retrieve_int(c, id) : fallback;
@@ -98,38 +92,42 @@ int _ui_krn_unmanage(DBHandle component) {
     return 1;
   }
   if (methods->unmanage != nullptr && methods->unmanage(component) == -1) return 0;
-  if (mng_set(component, kMngManaged, 0) != 0 || mng_set(component, kMngResized, 0) != 0 ||
-      mng_set(component, kMngX, kMngUnplaced) != 0) {
+  if (mng_set(component, UI_managed_Attr, 0) != 0 || mng_set(component, UI_resized_Attr, 0) != 0 ||
+      mng_set(component, UI_x_Attr, kMngUnplaced) != 0) {
     return 0;
   }
-  if (_ui_krn_has_attr(component, kMngY) != 0 && mng_set(component, kMngY, kMngUnplaced) != 0) return 0;
+  if (_ui_krn_has_attr(component, UI_y_Attr) != 0 &&
+      mng_set(component, UI_y_Attr, kMngUnplaced) != 0)
+    return 0;
   return 1;
 }
 
 int _ui_krn_resize(DBHandle component, int x, int y, int width, int height) {
   static const char* const fn = "_ui_krn_resize";
-  if (mng_get(component, kMngResized, 0) != 0 && _ui_krn_is_container_class(component) == 0 &&
-      _ui_krn_is_realized(component) == 1 && mng_get(component, kMngX, kMngUnplaced) == x &&
-      mng_get(component, kMngY, kMngUnplaced) == y && mng_get(component, kMngWidth, -1) == width &&
-      mng_get(component, kMngHeight, -1) == height) {
+  if (mng_get(component, UI_resized_Attr, 0) != 0 && _ui_krn_is_container_class(component) == 0 &&
+      _ui_krn_is_realized(component) == 1 && mng_get(component, UI_x_Attr, kMngUnplaced) == x &&
+      mng_get(component, UI_y_Attr, kMngUnplaced) == y &&
+      mng_get(component, UI_width_Attr, -1) == width &&
+      mng_get(component, UI_height_Attr, -1) == height) {
     return 0;
   }
-  if (_ui_krn_has_attr(component, kMngRedraw) != 0 && _ui_attr_retrieve_int(component, kMngRedraw) == 0) {
+  if (_ui_krn_has_attr(component, UI_redraw_Attr) != 0 &&
+      _ui_attr_retrieve_int(component, UI_redraw_Attr) == 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "Component '%s' is being resized when UI_redraw_Attr = FALSE\n",
                   mng_path(component));
   }
-  mng_set(component, kMngX, x);
-  mng_set(component, kMngY, y);
-  mng_set(component, kMngWidth, width);
-  mng_set(component, kMngHeight, height);
-  mng_set(component, kMngResized, 1);
+  mng_set(component, UI_x_Attr, x);
+  mng_set(component, UI_y_Attr, y);
+  mng_set(component, UI_width_Attr, width);
+  mng_set(component, UI_height_Attr, height);
+  mng_set(component, UI_resized_Attr, 1);
   ui_instance_methods* methods = _ui_krn_get_methods(component);
   if (methods != nullptr && methods->resize != nullptr && methods->resize(component) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to resize component: %s", fn, mng_path(component));
     return -1;
   }
-  if (_ui_krn_has_attr(component, kMngShadow) != 0) {
-    const auto shadow = static_cast<DBHandle>(_ui_attr_retrieve_int(component, kMngShadow));
+  if (_ui_krn_has_attr(component, UI_shadow_Attr) != 0) {
+    const auto shadow = static_cast<DBHandle>(_ui_attr_retrieve_int(component, UI_shadow_Attr));
     if (shadow != DB_HANDLE_ERROR && _ui_krn_resize(shadow, x, y, width, height) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to resize shadow: %s, of component: %s", fn, mng_path(shadow),
                     mng_path(component));
@@ -146,21 +144,24 @@ int _ui_krn_reposition(DBHandle component, int x, int y) {
     return -1;
   }
   if (realized == 0) return 0;
-  if (mng_get(component, kMngResized, 0) == 0) {
+  if (mng_get(component, UI_resized_Attr, 0) == 0) {
     _ui_msg_info(UI_MSG_INTERNAL, "Component '%s' is being repositioned when UI_resized_Attr = FALSE\n",
                  mng_path(component));
-    return _ui_krn_resize(component, x, y, mng_get(component, kMngWidth, 0), mng_get(component, kMngHeight, 0));
+    return _ui_krn_resize(component, x, y, mng_get(component, UI_width_Attr, 0),
+                          mng_get(component, UI_height_Attr, 0));
   }
-  if (mng_get(component, kMngX, kMngUnplaced) == x && mng_get(component, kMngY, kMngUnplaced) == y) return 0;
-  mng_set(component, kMngX, x);
-  mng_set(component, kMngY, y);
+  if (mng_get(component, UI_x_Attr, kMngUnplaced) == x &&
+      mng_get(component, UI_y_Attr, kMngUnplaced) == y)
+    return 0;
+  mng_set(component, UI_x_Attr, x);
+  mng_set(component, UI_y_Attr, y);
   ui_instance_methods* methods = _ui_krn_get_methods(component);
   if (methods != nullptr && methods->reposition != nullptr && methods->reposition(component) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to reposition component: %s", fn, mng_path(component));
     return -1;
   }
-  if (_ui_krn_has_attr(component, kMngShadow) != 0) {
-    const auto shadow = static_cast<DBHandle>(_ui_attr_retrieve_int(component, kMngShadow));
+  if (_ui_krn_has_attr(component, UI_shadow_Attr) != 0) {
+    const auto shadow = static_cast<DBHandle>(_ui_attr_retrieve_int(component, UI_shadow_Attr));
     if (shadow != DB_HANDLE_ERROR && _ui_krn_reposition(shadow, x, y) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to reposition shadow: %s, of component: %s", fn,
                     mng_path(shadow), mng_path(component));
@@ -174,21 +175,22 @@ int _ui_krn_parent_device(DBHandle device) {
   const DBHandle parent = _ui_krn_parent_device();
   if (parent == DB_HANDLE_ERROR || parent == device) return 0;
   int result = 0;
-  const int parent_style = mng_get(parent, kMngDialogStyle, 1);
-  const int style = mng_get(device, kMngDialogStyle, 1);
-  if (mng_set(device, kMngParent, static_cast<int>(parent)) != 0) {
+  const int parent_style = mng_get(parent, UI_dialog_style_Attr, 1);
+  const int style = mng_get(device, UI_dialog_style_Attr, 1);
+  if (mng_set(device, UI_parent_Attr, static_cast<int>(parent)) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_parent_Attr of: %s", fn, mng_path(device));
     result = -1;
   }
   if (parent_style == 3 && style != 4 && style != 6 && style != 21) {
-    if (mng_set(device, kMngDialogStyle, 3) != 0) {
+    if (mng_set(device, UI_dialog_style_Attr, 3) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_dialog_style_Attr of device: %s", fn,
                     mng_path(device));
       result = -1;
     }
     _ui_krn_set_parent_device(device);
   } else if (style == 2) {
-    if (mng_set(parent, kMngUserInput, mng_get(parent, kMngUserInput, 0) | kMngBlocked) != 0) {
+    if (mng_set(parent, UI_user_input_Attr, mng_get(parent, UI_user_input_Attr, 0) | kMngBlocked) !=
+        0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_user_input_Attr of device: %s", fn,
                     mng_path(parent));
       result = -1;
@@ -204,27 +206,32 @@ int _ui_krn_parent_device(DBHandle device) {
 int _ui_krn_reset_device_parent(DBHandle device) {
   static const char* const fn = "_ui_krn_reset_device_parent";
   int result = 0;
-  auto parent = static_cast<DBHandle>(mng_get(device, kMngParent, static_cast<int>(DB_HANDLE_ERROR)));
+  auto parent =
+      static_cast<DBHandle>(mng_get(device, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   if (db_key_is_valid(parent) == 0) parent = DB_HANDLE_ERROR;
-  if (_ui_krn_has_attr(device, kMngUserInput) != 0) {
-    mng_set(device, kMngUserInput, _ui_attr_retrieve_int(device, kMngUserInput) & ~kMngBlocked);
+  if (_ui_krn_has_attr(device, UI_user_input_Attr) != 0) {
+    mng_set(device, UI_user_input_Attr,
+            _ui_attr_retrieve_int(device, UI_user_input_Attr) & ~kMngBlocked);
   }
-  const int style = mng_get(device, kMngDialogStyle, 1);
+  const int style = mng_get(device, UI_dialog_style_Attr, 1);
   const bool current = _ui_krn_parent_device() == device;
   if (style == 2) {
     if (parent == DB_HANDLE_ERROR) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - parent is missing for UI_PARENT_MODAL device: %s", fn, mng_path(device));
       result = -1;
-    } else if (mng_set(parent, kMngUserInput, mng_get(parent, kMngUserInput, 0) & ~kMngBlocked) != 0) {
+    } else if (mng_set(parent, UI_user_input_Attr,
+                       mng_get(parent, UI_user_input_Attr, 0) & ~kMngBlocked) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_user_input_Attr of device: %s", fn,
                     mng_path(parent));
       result = -1;
     }
     if (current) _ui_krn_set_parent_device(parent);
   } else if (style == 3) {
-    if (current) _ui_krn_set_parent_device(parent != DB_HANDLE_ERROR && mng_get(parent, kMngDialogStyle, 1) == 3
-                                               ? parent
-                                               : DB_HANDLE_ERROR);
+    if (current)
+      _ui_krn_set_parent_device(parent != DB_HANDLE_ERROR &&
+                                        mng_get(parent, UI_dialog_style_Attr, 1) == 3
+                                    ? parent
+                                    : DB_HANDLE_ERROR);
   } else if (current) {
     _ui_krn_set_parent_device(DB_HANDLE_ERROR);
   }
@@ -232,9 +239,9 @@ int _ui_krn_reset_device_parent(DBHandle device) {
   const DBHandle root = db_parent_key(device);
   if (root != DB_HANDLE_ERROR) {
     for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
-      if (k != device && _ui_krn_has_attr(k, kMngParent) != 0 &&
-          static_cast<DBHandle>(_ui_attr_retrieve_int(k, kMngParent)) == device) {
-        mng_set(k, kMngParent, static_cast<int>(parent));
+      if (k != device && _ui_krn_has_attr(k, UI_parent_Attr) != 0 &&
+          static_cast<DBHandle>(_ui_attr_retrieve_int(k, UI_parent_Attr)) == device) {
+        mng_set(k, UI_parent_Attr, static_cast<int>(parent));
       }
     }
   }
@@ -243,8 +250,6 @@ int _ui_krn_reset_device_parent(DBHandle device) {
 }
 
 namespace {
-
-constexpr int kMngNameHash = 739;
 
 bool mng_class_is(DBHandle c, const char* name) {
   const int id = _ui_krn_class_id_by_name(name);
@@ -311,15 +316,15 @@ int _ui_krn_manage_sub_tree(DBHandle component) {
       return -1;
     }
   }
-  if (created && mng_get(component, kMngManaged, 0) != 0 &&
+  if (created && mng_get(component, UI_managed_Attr, 0) != 0 &&
       (mng_class_is(component, "Dialog") || mng_class_is(component, "MenuPane"))) {
-    mng_set(component, kMngManaged, 0);
+    mng_set(component, UI_managed_Attr, 0);
   }
   return 0;
 }
 
 int _ui_krn_unmanage_sub_tree(DBHandle component) {
-  mng_set(component, kMngManaged, 0);
+  mng_set(component, UI_managed_Attr, 0);
   _ui_krn_take_focus_from(component);
   std::vector<DBHandle> order;
   mng_post_order(component, &order, true);
@@ -342,8 +347,9 @@ int _ui_krn_unrealize(DBHandle component) {
 int _ui_krn_reparent(DBHandle component, DBHandle parent) {
   static const char* const fn = "_ui_krn_reparent";
   const DBHandle device = _ui_krn_get_device(component);
-  auto* hash = device != DB_HANDLE_ERROR ? static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, kMngNameHash))
-                                         : nullptr;
+  auto* hash = device != DB_HANDLE_ERROR
+                   ? static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, UI_hash_table_Attr))
+                   : nullptr;
   const char* name = db_key_name(component);
   ui_name_hash_entry* entry =
       hash != nullptr && name != nullptr ? _ui_name_hash_find_entry(hash, name) : nullptr;
@@ -375,12 +381,11 @@ int _ui_krn_reparent(DBHandle component, DBHandle parent) {
 // ---- Sizes before a new layout ------------------------------------------------------
 
 int _ui_krn_reset_size(DBHandle component) {
-  static const int kSizes[] = {82, 83, kMngWidth, kMngHeight, 192, 193};  // initial, current, minimum
   if (mng_class_is(component, "MenuPane") || mng_class_is(component, "PHolder")) return 0;
   const DBHandle parent = db_parent_key(component);
   if (parent != DB_HANDLE_ERROR && mng_class_is(parent, "MenuPane")) return 0;
   int result = 0;
-  for (int id : kSizes) {
+  for (int id : kMngSizes) {
     if (mng_set(component, id, -1) != 0) result = -1;
   }
   return result;
@@ -395,26 +400,24 @@ int _ui_krn_reset_sizes(DBHandle component) {
 }
 
 int _ui_krn_init_size_groups(DBHandle component) {
-  constexpr int kWidthGroup = 188;
-  constexpr int kHeightGroup = 189;
-  static const int kSaved[] = {82, 83, kMngWidth, kMngHeight, 192, 193};
-  const int width_group = mng_get(component, kWidthGroup, 0);
-  const int height_group = mng_get(component, kHeightGroup, 0);
-  if ((width_group == 0 && height_group == 0) || mng_get(component, 82, 0) > 0 || mng_get(component, 83, 0) > 0) {
+  const int width_group = mng_get(component, UI_width_group_Attr, 0);
+  const int height_group = mng_get(component, UI_height_group_Attr, 0);
+  if ((width_group == 0 && height_group == 0) || mng_get(component, UI_init_width_Attr, 0) > 0 ||
+      mng_get(component, UI_init_height_Attr, 0) > 0) {
     return 0;
   }
   // Asking for the preferred size must not change the sizes it reads.
   int saved[6];
   bool had[6];
   for (int i = 0; i < 6; ++i) {
-    had[i] = _ui_krn_has_attr(component, kSaved[i]) != 0;
-    saved[i] = had[i] ? _ui_attr_retrieve_int(component, kSaved[i]) : 0;
+    had[i] = _ui_krn_has_attr(component, kMngSizes[i]) != 0;
+    saved[i] = had[i] ? _ui_attr_retrieve_int(component, kMngSizes[i]) : 0;
   }
   int size[2] = {0, 0};
   int preferred[2] = {-32768, -32768};
   const int got = _ui_krn_get_size(component, size, preferred);
   for (int i = 0; i < 6; ++i) {
-    if (had[i]) mng_set(component, kSaved[i], saved[i]);
+    if (had[i]) mng_set(component, kMngSizes[i], saved[i]);
   }
   if (got != 0) return -1;
   const DBHandle device = _ui_krn_get_device(component);
@@ -426,9 +429,6 @@ int _ui_krn_init_size_groups(DBHandle component) {
 // ---- The focus of disappearing components -------------------------------------------
 
 namespace {
-
-constexpr int kMngFocus = 29;
-constexpr int kMngActivateDialog = 2010;
 
 // Where the focus goes once the current event is processed.
 DBHandle g_pending_focus = DB_HANDLE_ERROR;
@@ -471,7 +471,7 @@ void _ui_krn_apply_pending_focus() {
   const DBHandle dialog = std::exchange(g_pending_activation, DB_HANDLE_ERROR);
   if (_ui_krn_old_focus_handling() == 0) return;
   if (mng_live(focus)) _ui_focus_update(focus);
-  if (mng_live(dialog)) uiw_class_do_operation(dialog, kMngActivateDialog);
+  if (mng_live(dialog)) uiw_class_do_operation(dialog, UI_activate_dialog_Op);
 }
 
 DBHandle _ui_krn_pending_focus() { return g_pending_focus; }
@@ -509,8 +509,9 @@ int _ui_krn_set_device_focus(DBHandle component) {
   const DBHandle device = name != nullptr && *name != 0 ? _ui_krn_get_device(component) : DB_HANDLE_ERROR;
   if (!mng_live(device)) return -1;
   const void* word = name;
-  if (_ui_krn_has_attr(device, kMngFocus) != 0) return _ui_attr_modify_int(device, kMngFocus, word);
+  if (_ui_krn_has_attr(device, UI_focus_Attr) != 0)
+    return _ui_attr_modify_int(device, UI_focus_Attr, word);
   int type = 0;
-  if (_ui_krn_attr_type_number(kMngFocus, &type) != 0) return -1;
-  return db_add_value(device, kMngFocus, type, word, 0) != DB_HANDLE_ERROR ? 0 : -1;
+  if (_ui_krn_attr_type_number(UI_focus_Attr, &type) != 0) return -1;
+  return db_add_value(device, UI_focus_Attr, type, word, 0) != DB_HANDLE_ERROR ? 0 : -1;
 }

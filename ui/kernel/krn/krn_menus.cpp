@@ -9,11 +9,14 @@
 
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/menus.h"
 #include "uikernel/mgr_walk.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/resources_upcalls.h"
 #include "uikernel/tools_upcalls.h"
@@ -21,23 +24,6 @@
 
 namespace {
 
-constexpr int kCascadeButton = 2;
-constexpr int kDialog = 4;
-constexpr int kMenuBar = 13;
-constexpr int kMenuPane = 14;
-
-constexpr int kNames = 67;
-constexpr int kParent = 157;
-constexpr int kPopupMenu = 207;
-constexpr int kMenuNames = 208;
-constexpr int kChildMenu = 431;
-constexpr int kGalleryEventHandling = 525;
-constexpr int kInheritPopupMenu = 529;
-
-constexpr int kMenuPopup = 2024;
-constexpr int kMenuClose = 2025;
-constexpr int kFillRects = 2064;
-constexpr int kShowChild = 2183;
 constexpr int kCloseAction = 5;
 
 std::string path_of(DBHandle c) {
@@ -55,21 +41,21 @@ DBHandle menu_parent(DBHandle x) { return _ui_krn_get_parent(x); }
 
 int class_of(DBHandle c) { return _ui_krn_get_class_id(c); }
 
-int menu_close(DBHandle target) { return _ui_krn_class_do_operation(target, kMenuClose); }
+int menu_close(DBHandle target) { return _ui_krn_class_do_operation(target, UI_menu_close_Op); }
 
 // The pane of that name: through the device's name hash, else among the
 // device's own keys.
 DBHandle mgr_find_menu(DBHandle device, const char* name) {
   DBHandle pane = _ui_krn_find_in_device(device, name);
   if (pane == DB_HANDLE_ERROR) pane = db_subkey_by_name(device, name);
-  if (pane == DB_HANDLE_ERROR || class_of(pane) != kMenuPane) return DB_HANDLE_ERROR;
+  if (pane == DB_HANDLE_ERROR || class_of(pane) != UI_MenuPane_Class) return DB_HANDLE_ERROR;
   return pane;
 }
 
 void repaint_saved_areas() {
   const DBHandle desktop = _ui_krn_get_desktop();
   if (desktop != DB_HANDLE_ERROR) {
-    _ui_krn_class_do_operation(desktop, kFillRects, static_cast<void*>(nullptr), -1);
+    _ui_krn_class_do_operation(desktop, UI_fill_rects_Op, static_cast<void*>(nullptr), -1);
   }
 }
 
@@ -111,11 +97,12 @@ DBHandle _ui_krn_menu_parent(DBHandle component) { return menu_parent(component)
 DBHandle _ui_krn_get_popup_menu(DBHandle component) {
   DBHandle x = component;
   while (x != DB_HANDLE_ERROR) {
-    const char* name = text_attr(x, kPopupMenu);
+    const char* name = text_attr(x, UI_popup_menu_Attr);
     if (*name != '\0') {
       const DBHandle pane = _ui_krn_find_menu(x, name);
       if (pane != DB_HANDLE_ERROR) return pane;
-    } else if (_ui_krn_has_attr(x, kInheritPopupMenu) != 0 && _ui_attr_retrieve_int(x, kInheritPopupMenu) == 0) {
+    } else if (_ui_krn_has_attr(x, UI_inherit_popup_menu_Attr) != 0 &&
+               _ui_attr_retrieve_int(x, UI_inherit_popup_menu_Attr) == 0) {
       return DB_HANDLE_ERROR;
     }
     const DBHandle p = menu_parent(x);
@@ -171,7 +158,8 @@ int _ui_krn_dismiss_active_menus(DBHandle component) {
     previous = m;
     m = uit()._ui_top_active_menu();
   }
-  if (target != DB_HANDLE_ERROR && class_of(target) == kMenuBar) return _ui_krn_do_action(target, kCloseAction);
+  if (target != DB_HANDLE_ERROR && class_of(target) == UI_MenuBar_Class)
+    return _ui_krn_do_action(target, kCloseAction);
   return 0;
 }
 
@@ -215,7 +203,7 @@ int _ui_krn_dismiss_menus_above(DBHandle a, DBHandle b) {
     m = uit()._ui_top_active_menu();
   }
   if (b != DB_HANDLE_ERROR && b != uit()._ui_top_active_menu()) {
-    _ui_krn_class_do_operation(a, kMenuPopup, db_key_name(b));
+    _ui_krn_class_do_operation(a, UI_menu_popup_Op, db_key_name(b));
   }
   if (repaint) repaint_saved_areas();
   return 0;
@@ -241,7 +229,7 @@ int _ui_krn_display_menu_path(DBHandle component) {
     std::vector<DBHandle> chain{c};
     for (int i = 0; i < n; ++i) chain.push_back(menu_parent(chain.back()));
     for (int i = n - 1; i >= 0; --i) {
-      result = _ui_krn_class_do_operation(chain[static_cast<size_t>(i) + 1], kShowChild,
+      result = _ui_krn_class_do_operation(chain[static_cast<size_t>(i) + 1], UI_show_item_Op,
                                           chain[static_cast<size_t>(i)], c);
     }
     _ui_krn_dismiss_menus_above(c, DB_HANDLE_ERROR);
@@ -279,9 +267,9 @@ int enum_cascade_menus(DBHandle component, ui_krn_menu_fn function) {
 }
 
 int initialize_cascade_menus(DBHandle component, void*) {
-  if (class_of(component) != kCascadeButton) return 1;
-  const char* name = text_attr(component, kChildMenu);
-  if (*name == '\0') name = text_attr(component, kPopupMenu);
+  if (class_of(component) != UI_CascadeButton_Class) return 1;
+  const char* name = text_attr(component, UI_child_menu_Attr);
+  if (*name == '\0') name = text_attr(component, UI_popup_menu_Attr);
   if (*name == '\0') return 1;
   const DBHandle device = _ui_krn_get_device(component);
   const DBHandle pane = device != DB_HANDLE_ERROR ? mgr_find_menu(device, name) : DB_HANDLE_ERROR;
@@ -313,17 +301,20 @@ int _ui_krn_build_complete_child_list(DBHandle component, int include_sub_compon
       _ui_msg_info(UI_MSG_INTERNAL, "Invalid component id for child #%d", index);
       continue;
     }
-    if (_ui_krn_has_attr(k, UI_CLASS_ID_ATTR) == 0) {
+    if (_ui_krn_has_attr(k, UI_class_id_Attr) == 0) {
       _ui_msg_info(UI_MSG_INTERNAL, "Failed to get type of child #%d", index);
       continue;
     }
-    const int raw = _ui_attr_retrieve_int(k, UI_CLASS_ID_ATTR);
+    const int raw = _ui_attr_retrieve_int(k, UI_class_id_Attr);
     if ((raw & UI_SUB_COMPONENT_BIT) != 0 && include_sub_components == 0) continue;
-    if ((raw & 0x7F) == kMenuPane && cls == kDialog) continue;
+    if ((raw & 0x7F) == UI_MenuPane_Class && cls == UI_Dialog_Class) continue;
     found.push_back(k);
   }
   if (cls != -1) {
-    const int names_attr = cls == kMenuBar ? kNames : (_ui_krn_has_attr(component, kMenuNames) != 0 ? kMenuNames : 0);
+    const int names_attr =
+        cls == UI_MenuBar_Class
+            ? UI_names_Attr
+            : (_ui_krn_has_attr(component, UI_menu_names_Attr) != 0 ? UI_menu_names_Attr : 0);
     if (names_attr != 0) {
       const char** names = nullptr;
       const int count = _ui_attr_retrieve(component, names_attr, static_cast<void*>(&names));
@@ -335,12 +326,12 @@ int _ui_krn_build_complete_child_list(DBHandle component, int include_sub_compon
         found.push_back(pane);
       }
     }
-    if (cls == kCascadeButton) {
-      std::string name = text_attr(component, kChildMenu);
+    if (cls == UI_CascadeButton_Class) {
+      std::string name = text_attr(component, UI_child_menu_Attr);
       if (name.empty()) {
         const char* popup = nullptr;
-        if (_ui_krn_has_attr(component, kPopupMenu) != 0 &&
-            _ui_attr_retrieve(component, kPopupMenu, static_cast<void*>(&popup)) == -1) {
+        if (_ui_krn_has_attr(component, UI_popup_menu_Attr) != 0 &&
+            _ui_attr_retrieve(component, UI_popup_menu_Attr, static_cast<void*>(&popup)) == -1) {
           _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring UI_popup_menu_Attr of component <%s>",
                         "_ui_krn_build_complete_child_list", path_of(component).c_str());
         }
@@ -372,5 +363,5 @@ void _ui_krn_free_list(DBHandle** list) {
 int _ui_krn_gallery_event_handling() {
   const DBHandle bottom = uit()._ui_bottom_active_menu();
   if (bottom == DB_HANDLE_ERROR) return -1;
-  return _ui_attr_retrieve_int(bottom, kGalleryEventHandling);
+  return _ui_attr_retrieve_int(bottom, UI_gallery_event_handling_Attr);
 }

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/mgr_walk.h"
@@ -14,23 +16,6 @@
 
 namespace {
 
-constexpr int kRelSensitive = 5;
-constexpr int kRelVisible = 3;
-constexpr int kRelFocus = 29;
-constexpr int kRelInitWidth = 82;
-constexpr int kRelFocusFollows = 129;
-constexpr int kRelVirtual = 147;
-constexpr int kRelParent = 157;
-constexpr int kRelKeyboardInput = 201;
-constexpr int kRelCursor = 242;
-constexpr int kRelManaged = 313;
-constexpr int kRelPopupAncestor = 459;
-constexpr int kRelSystemFunction = 524;
-constexpr int kRelComponentFlags = 743;
-constexpr int kRelResized = 744;
-constexpr int kRelX = 749;
-constexpr int kRelY = 750;
-constexpr int kRelMenuPane = 14;
 constexpr int kNeverPlaced = -32768;
 constexpr const char* kArrowCursor = "UI arrow cursor image";
 constexpr const char* kRelNoMethods = "%s - failed to get instance methods from component: %s";
@@ -54,7 +39,8 @@ const char* rel_text(DBHandle key, int id) {
 }
 
 bool rel_is_sub_component(DBHandle key) {
-  const DBHandle value = key != DB_HANDLE_ERROR ? db_value_by_name(key, UI_CLASS_ID_ATTR) : DB_HANDLE_ERROR;
+  const DBHandle value =
+      key != DB_HANDLE_ERROR ? db_value_by_name(key, UI_class_id_Attr) : DB_HANDLE_ERROR;
   int raw = 0;
   if (value == DB_HANDLE_ERROR || db_retrieve_value(value, &raw) == nullptr) return false;
   return (raw & 0xFF) != 0xFF && (raw & UI_SUB_COMPONENT_BIT) != 0;
@@ -66,8 +52,9 @@ DBHandle _ui_krn_get_db_parent(DBHandle key) { return key == DB_HANDLE_ERROR ? k
 
 DBHandle _ui_krn_get_parent(DBHandle component) {
   const DBHandle parent = _ui_krn_get_db_parent(component);
-  if (parent != component && rel_has(component, kRelParent)) {
-    return static_cast<DBHandle>(rel_int(component, kRelParent, static_cast<int>(DB_HANDLE_ERROR)));
+  if (parent != component && rel_has(component, UI_parent_Attr)) {
+    return static_cast<DBHandle>(
+        rel_int(component, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   }
   return parent;
 }
@@ -88,16 +75,16 @@ DBHandle _ui_krn_get_device(DBHandle component) {
 
 DBHandle _ui_krn_get_real_device(DBHandle component) {
   const DBHandle device = _ui_krn_get_device(component);
-  if (device == DB_HANDLE_ERROR || rel_int(device, kRelVirtual, 0) == 0) return device;
-  return static_cast<DBHandle>(rel_int(device, kRelParent, static_cast<int>(DB_HANDLE_ERROR)));
+  if (device == DB_HANDLE_ERROR || rel_int(device, UI_virtual_Attr, 0) == 0) return device;
+  return static_cast<DBHandle>(rel_int(device, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
 }
 
 DBHandle _ui_krn_get_popup_ancestor(DBHandle component) {
   DBHandle key = component;
   // A chain longer than the handle table would be a loop.
   for (int steps = 0; key != DB_HANDLE_ERROR && steps < (1 << 20); ++steps) {
-    if (!rel_has(key, kRelPopupAncestor)) return DB_HANDLE_ERROR;
-    const auto next = static_cast<DBHandle>(rel_int(key, kRelPopupAncestor, 0));
+    if (!rel_has(key, UI_popup_ancestor_Attr)) return DB_HANDLE_ERROR;
+    const auto next = static_cast<DBHandle>(rel_int(key, UI_popup_ancestor_Attr, 0));
     if (next == 0) return DB_HANDLE_ERROR;
     if (next == key) return key;
     key = next;
@@ -107,7 +94,7 @@ DBHandle _ui_krn_get_popup_ancestor(DBHandle component) {
 
 DBHandle _ui_krn_get_top_component(DBHandle component) {
   const DBHandle device = _ui_krn_get_device(component);
-  const bool virtual_device = device != DB_HANDLE_ERROR && rel_int(device, kRelVirtual, 0) != 0;
+  const bool virtual_device = device != DB_HANDLE_ERROR && rel_int(device, UI_virtual_Attr, 0) != 0;
   DBHandle remembered = DB_HANDLE_ERROR;
   DBHandle x = component;
   while (x != DB_HANDLE_ERROR && x != device && _ui_krn_get_popup_ancestor(x) == DB_HANDLE_ERROR &&
@@ -149,7 +136,9 @@ int _ui_krn_is_internal_name(DBHandle key) {
   return name != nullptr && name[0] == '_' && name[1] == '%' ? 1 : 0;
 }
 
-int _ui_krn_is_not_menu_pane(DBHandle key) { return _ui_krn_get_class_id(key) == kRelMenuPane ? 0 : 1; }
+int _ui_krn_is_not_menu_pane(DBHandle key) {
+  return _ui_krn_get_class_id(key) == UI_MenuPane_Class ? 0 : 1;
+}
 int _ui_krn_is_not_sub_component(DBHandle key) { return rel_is_sub_component(key) ? 0 : 1; }
 int _ui_krn_is_plain_component(DBHandle key) {
   return _ui_krn_is_not_sub_component(key) != 0 && _ui_krn_is_not_menu_pane(key) != 0 ? 1 : 0;
@@ -157,7 +146,7 @@ int _ui_krn_is_plain_component(DBHandle key) {
 
 DBHandle _ui_krn_get_focus(DBHandle component) {
   const DBHandle device = _ui_krn_get_device(component);
-  const char* name = rel_text(device, kRelFocus);
+  const char* name = rel_text(device, UI_focus_Attr);
   if (name == nullptr || *name == 0) return DB_HANDLE_ERROR;
   return _ui_krn_find_in_device(device, name);
 }
@@ -182,23 +171,27 @@ int _ui_krn_set_focus(DBHandle component) {
 
 DBHandle _ui_krn_recorded_focus() { return g_recorded_focus; }
 
-int _ui_krn_focus_follows_pointer(DBHandle component) { return rel_int(component, kRelFocusFollows, 0); }
+int _ui_krn_focus_follows_pointer(DBHandle component) {
+  return rel_int(component, UI_focus_follows_pointer_Attr, 0);
+}
 
 int _ui_krn_accepts_keyboard_input(DBHandle component) {
-  const int id = _ui_krn_get_class_id(component);
-  const bool drawing = id == 5 || id == 15 || id == 17;
+  const int class_id = _ui_krn_get_class_id(component);
+  const bool drawing = class_id == UI_DrawingArea_Class || class_id == UI_NakedWindow_Class ||
+                       class_id == UI_ZGLWindow_Class;
   if (drawing || _ui_krn_get_popup_ancestor(component) == DB_HANDLE_ERROR) {
-    return rel_int(component, kRelKeyboardInput, 1);
+    return rel_int(component, UI_keyboard_input_Attr, 1);
   }
   return 1;
 }
 
 int _ui_krn_accepts_first_click(DBHandle component, int* activate) {
   if (activate != nullptr) *activate = 1;
-  if (!rel_has(component, kRelSystemFunction) || rel_int(component, kRelSensitive, 1) == 0) {
+  if (!rel_has(component, UI_system_function_Attr) ||
+      rel_int(component, UI_sensitive_Attr, 1) == 0) {
     return component != DB_HANDLE_ERROR && _ui_krn_get_device(component) == component ? 1 : 0;
   }
-  const int v = rel_int(component, kRelSystemFunction, 0) & ~0x60;
+  const int v = rel_int(component, UI_system_function_Attr, 0) & ~0x60;
   if (v == 8 || v < 1 || v > 12) return 0;
   if (v == 4 || v == 5 || v == 9 || v == 10) {
     if (activate != nullptr) *activate = 0;
@@ -218,9 +211,9 @@ int _ui_krn_allow_event(DBHandle component, const void* event) {
 const char* _ui_krn_get_cursor(DBHandle component) {
   DBHandle x = component;
   while (x != DB_HANDLE_ERROR) {
-    if (rel_int(x, kRelSensitive, 1) != 0) {
-      if (!rel_has(x, kRelCursor)) break;
-      const char* name = rel_text(x, kRelCursor);
+    if (rel_int(x, UI_sensitive_Attr, 1) != 0) {
+      if (!rel_has(x, UI_cursor_Attr)) break;
+      const char* name = rel_text(x, UI_cursor_Attr);
       if (name != nullptr && *name != 0) return name;
     }
     const DBHandle parent = _ui_krn_get_db_parent(x);
@@ -247,10 +240,13 @@ int _ui_krn_get_nursery(DBHandle component, DBHandle child, DBHandle* nursery) {
 
 int _ui_krn_is_out_of_focus_order(DBHandle component) {
   if (component == DB_HANDLE_ERROR) return 1;
-  if (rel_is_sub_component(component) && !rel_has(_ui_krn_get_owner(component), kRelComponentFlags)) return 1;
-  if (rel_int(component, kRelVisible, 1) == 0) return 1;
+  if (rel_is_sub_component(component) &&
+      !rel_has(_ui_krn_get_owner(component), UI_component_flags_Attr))
+    return 1;
+  if (rel_int(component, UI_visible_Attr, 1) == 0) return 1;
   if (_ui_krn_get_device(component) != component &&
-      (rel_int(component, kRelX, 0) == kNeverPlaced || rel_int(component, kRelY, 0) == kNeverPlaced)) {
+      (rel_int(component, UI_x_Attr, 0) == kNeverPlaced ||
+       rel_int(component, UI_y_Attr, 0) == kNeverPlaced)) {
     return 1;
   }
   return 0;
@@ -262,9 +258,10 @@ int _ui_krn_is_managed(DBHandle component) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - component is DB_HANDLE_ERROR", fn);
     return -1;
   }
-  if (rel_has(component, kRelManaged)) return rel_int(component, kRelManaged, 0);
+  if (rel_has(component, UI_managed_Attr)) return rel_int(component, UI_managed_Attr, 0);
   int width = 0;
-  if (!rel_has(component, kRelInitWidth) || _ui_attr_retrieve(component, kRelInitWidth, &width) < 0) {
+  if (!rel_has(component, UI_init_width_Attr) ||
+      _ui_attr_retrieve(component, UI_init_width_Attr, &width) < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire UI_init_width_Attr of comp: %s", fn,
                   _ui_msg_component_path(component));
     return -1;
@@ -278,9 +275,9 @@ int _ui_krn_is_resized(DBHandle component) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - component is DB_HANDLE_ERROR", fn);
     return -1;
   }
-  if (rel_has(component, kRelResized)) return rel_int(component, kRelResized, 0);
+  if (rel_has(component, UI_resized_Attr)) return rel_int(component, UI_resized_Attr, 0);
   int x = 0;
-  if (!rel_has(component, kRelX) || _ui_attr_retrieve(component, kRelX, &x) < 0) {
+  if (!rel_has(component, UI_x_Attr) || _ui_attr_retrieve(component, UI_x_Attr, &x) < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire UI_x_Attr of comp: %s", fn,
                   _ui_msg_component_path(component));
     return -1;
@@ -292,57 +289,30 @@ int _ui_krn_is_resized(DBHandle component) {
 
 namespace {
 
-constexpr int kRelDecorated = 34;
-constexpr int kRelItemVisible = 33;
-constexpr int kRelNames = 67;
-constexpr int kRelSelectableNames = 73;
-constexpr int kRelAlwaysAvailable = 204;
-constexpr int kRelDefaultButton = 234;
-constexpr int kRelRevertFocus = 74;
-constexpr int kRelRevertDialog = 75;
-constexpr int kRelInstancePos = 334;
-constexpr int kRelAllowActivate = 400;
-constexpr int kRelChildMenu = 432;
-constexpr int kRelGallery = 525;
-constexpr int kRelCascadeSensitive = 547;
-
-enum RelClass {
-  kRelDesktop = 0,
-  kRelCascade = 2,
-  kRelDialog = 4,
-  kRelFlyOut = 6,
-  kRelLayout = 11,
-  kRelPushButton = 20,
-  kRelScrolledLayout = 24,
-  kRelStdButton = 29,
-  kRelTab = 30,
-  kRelToolBar = 34,
-};
-
 bool rel_valid(DBHandle key) { return key != DB_HANDLE_ERROR && db_key_is_valid(key) != 0; }
 
 // Classes that take the keyboard focus (a Tab depends on its pages).
-bool rel_focus_class(int id) {
-  switch (id) {
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-    case 8:
-    case 9:
-    case 12:
-    case 15:
-    case 16:
-    case 17:
-    case 20:
-    case 21:
-    case 23:
-    case 27:
-    case 28:
-    case 29:
-    case 31:
-    case 32:
-    case 36: return true;
+bool rel_focus_class(int class_id) {
+  switch (class_id) {
+    case UI_BrowserWindow_Class:
+    case UI_CascadeButton_Class:
+    case UI_CheckButton_Class:
+    case UI_DrawingArea_Class:
+    case UI_HTMLWindow_Class:
+    case UI_InputPanel_Class:
+    case UI_List_Class:
+    case UI_NakedWindow_Class:
+    case UI_OptionMenu_Class:
+    case UI_ZGLWindow_Class:
+    case UI_PushButton_Class:
+    case UI_RadioGroup_Class:
+    case UI_ScrollBar_Class:
+    case UI_Slider_Class:
+    case UI_SpinBox_Class:
+    case UI_StdButton_Class:
+    case UI_Table_Class:
+    case UI_TextArea_Class:
+    case UI_Tree_Class: return true;
     default: return false;
   }
 }
@@ -351,12 +321,12 @@ int rel_count(DBHandle key, int id) { return rel_has(key, id) ? _ui_attr_count(k
 
 // A cascade counts as sensitive while it can still open its menu.
 bool rel_cascade_activatable(DBHandle cascade, bool sensitive) {
-  const bool activate = rel_int(cascade, kRelAllowActivate, 0) != 0;
-  const auto menu =
-      static_cast<DBHandle>(rel_int(cascade, kRelChildMenu, static_cast<int>(DB_HANDLE_ERROR)));
-  const bool live_menu = rel_has(cascade, kRelChildMenu) && rel_valid(menu);
+  const bool activate = rel_int(cascade, UI_allow_activate_Attr, 0) != 0;
+  const auto menu = static_cast<DBHandle>(
+      rel_int(cascade, UI_child_menu_id_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  const bool live_menu = rel_has(cascade, UI_child_menu_id_Attr) && rel_valid(menu);
   if (sensitive) return activate || live_menu;
-  return activate && live_menu && rel_int(cascade, kRelCascadeSensitive, 0) == 1;
+  return activate && live_menu && rel_int(cascade, UI_cascade_sensitive_Attr, 0) == 1;
 }
 
 // Whether the walk from component to its dialog lets the focus through.
@@ -367,24 +337,26 @@ int rel_focus_path_open(DBHandle component) {
     if (parent == DB_HANDLE_ERROR || parent == child) return 0;
     const int id = _ui_krn_get_class_id(parent);
     if (id < 0) return 0;
-    if (id == kRelDialog) return 1;
-    if (id == kRelDesktop) return 0;
-    if (id == kRelMenuPane) {
+    if (id == UI_Dialog_Class) return 1;
+    if (id == UI_Desktop_Class) return 0;
+    if (id == UI_MenuPane_Class) {
       if (_ui_krn_get_popup_ancestor(child) == parent) {
-        return _ui_krn_is_managed(parent) == 1 && (rel_int(parent, kRelGallery, 0) != 0 ||
-                                                   _ui_krn_get_class_id(child) == kRelLayout)
+        return _ui_krn_is_managed(parent) == 1 &&
+                       (rel_int(parent, UI_gallery_event_handling_Attr, 0) != 0 ||
+                        _ui_krn_get_class_id(child) == UI_Layout_Class)
                    ? 1
                    : 0;
       }
-    } else if (id == kRelScrolledLayout) {
-      if (rel_int(parent, kRelVisible, 1) == 0 || rel_int(child, kRelInstancePos, 0) < 0) return 0;
-    } else if (id == kRelToolBar) {
-      if (rel_int(parent, kRelVisible, 1) == 0) return 0;
-      const char* shown = rel_text(parent, kRelItemVisible);
+    } else if (id == UI_ScrolledLayout_Class) {
+      if (rel_int(parent, UI_visible_Attr, 1) == 0 || rel_int(child, UI_instance_pos_Attr, 0) < 0)
+        return 0;
+    } else if (id == UI_ToolBar_Class) {
+      if (rel_int(parent, UI_visible_Attr, 1) == 0) return 0;
+      const char* shown = rel_text(parent, UI_item_visible_Attr);
       const DBHandle item =
           shown != nullptr && *shown != 0 ? db_subkey_by_name(parent, shown) : DB_HANDLE_ERROR;
       if (item != DB_HANDLE_ERROR && item != child) return 0;
-    } else if (rel_int(parent, kRelVisible, 1) == 0) {
+    } else if (rel_int(parent, UI_visible_Attr, 1) == 0) {
       return 0;
     }
     child = parent;
@@ -417,12 +389,12 @@ int _ui_krn_in_menu(DBHandle component, DBHandle* menu) {
   DBHandle parent = DB_HANDLE_ERROR;
   int id = -1;
   if (rel_place_parent(component, "_ui_krn_in_menu", &parent, &id) != 0) return -1;
-  if (id == kRelMenuPane) {
+  if (id == UI_MenuPane_Class) {
     if (menu != nullptr) *menu = parent;
     return 1;
   }
   // A fly-out button in a menu carries its own items into that menu.
-  if (id == kRelFlyOut && parent != component) {
+  if (id == UI_FlyOutButton_Class && parent != component) {
     DBHandle found = DB_HANDLE_ERROR;
     if (_ui_krn_in_menu(parent, &found) == 0) return 0;
     if (found == DB_HANDLE_ERROR) return -1;
@@ -438,7 +410,7 @@ int _ui_krn_in_toolbar(DBHandle component, DBHandle* parent) {
   int id = -1;
   if (rel_place_parent(component, "_ui_krn_in_toolbar", &found, &id) != 0) return -1;
   if (parent != nullptr) *parent = found;
-  return id == kRelDialog || id == kRelLayout || id == kRelScrolledLayout ? 1 : 0;
+  return id == UI_Dialog_Class || id == UI_Layout_Class || id == UI_ScrolledLayout_Class ? 1 : 0;
 }
 
 int _ui_krn_in_popup(DBHandle component) {
@@ -448,23 +420,23 @@ int _ui_krn_in_popup(DBHandle component) {
 int _ui_krn_is_focusable(DBHandle component) {
   if (!rel_valid(component)) return 0;
   const int id = _ui_krn_get_class_id(component);
-  if (id == kRelTab) {
-    if (rel_int(component, kRelDecorated, 1) == 0 || rel_count(component, kRelNames) < 2 ||
-        rel_count(component, kRelSelectableNames) == 1) {
+  if (id == UI_Tab_Class) {
+    if (rel_int(component, UI_decorated_Attr, 1) == 0 || rel_count(component, UI_names_Attr) < 2 ||
+        rel_count(component, UI_selectable_names_Attr) == 1) {
       return 0;
     }
   } else if (!rel_focus_class(id)) {
     return 0;
   }
-  if (rel_has(component, kRelSensitive)) {
-    const bool sensitive = rel_int(component, kRelSensitive, 0) != 0;
-    if (id == kRelCascade) {
+  if (rel_has(component, UI_sensitive_Attr)) {
+    const bool sensitive = rel_int(component, UI_sensitive_Attr, 0) != 0;
+    if (id == UI_CascadeButton_Class) {
       if (!rel_cascade_activatable(component, sensitive)) return 0;
     } else if (!sensitive) {
       return 0;
     }
   }
-  if (rel_int(component, kRelVisible, 1) == 0 || _ui_krn_accepts_keyboard_input(component) == 0)
+  if (rel_int(component, UI_visible_Attr, 1) == 0 || _ui_krn_accepts_keyboard_input(component) == 0)
     return 0;
   return rel_focus_path_open(component);
 }
@@ -473,20 +445,20 @@ int _ui_krn_is_available(DBHandle component, int check_visibility) {
   static const char* const fn = "_ui_krn_is_available";
   const int id = _ui_krn_get_class_id(component);
   const char* path = _ui_msg_component_path(component);
-  if (rel_has(component, kRelSensitive) && rel_int(component, kRelSensitive, 1) == 0 &&
-      !(id == kRelCascade && rel_int(component, kRelAllowActivate, 0) != 0 &&
-        rel_int(component, kRelCascadeSensitive, 0) == 1)) {
+  if (rel_has(component, UI_sensitive_Attr) && rel_int(component, UI_sensitive_Attr, 1) == 0 &&
+      !(id == UI_CascadeButton_Class && rel_int(component, UI_allow_activate_Attr, 0) != 0 &&
+        rel_int(component, UI_cascade_sensitive_Attr, 0) == 1)) {
     _ui_msg_info(UI_MSG_INTERNAL, "%s - component <%s> is insensitive", fn, path);
     return 0;
   }
   bool candidate = true;
-  if (check_visibility != 0 && id != kRelMenuPane && rel_has(component, kRelVisible) &&
-      rel_int(component, kRelVisible, 1) == 0) {
+  if (check_visibility != 0 && id != UI_MenuPane_Class && rel_has(component, UI_visible_Attr) &&
+      rel_int(component, UI_visible_Attr, 1) == 0) {
     _ui_msg_info(UI_MSG_INTERNAL, "%s - component <%s> is invisible", fn, path);
     // The dialog's default button answers Enter even while hidden.
     const DBHandle device = _ui_krn_get_device(component);
-    const char* name = rel_text(device, kRelDefaultButton);
-    candidate = id == kRelPushButton && name != nullptr && *name != 0 &&
+    const char* name = rel_text(device, UI_default_button_Attr);
+    candidate = id == UI_PushButton_Class && name != nullptr && *name != 0 &&
                 _ui_krn_find_in_device(device, name) == component;
   }
   if (_ui_krn_is_internal_name(component) != 0) {
@@ -506,30 +478,31 @@ int _ui_krn_is_available(DBHandle component, int check_visibility) {
                       _ui_msg_component_path(parent));
         break;
       }
-      if (pid == kRelDesktop || pid == kRelMenuPane) return 1;
-      if (pid == kRelDialog) {
+      if (pid == UI_Desktop_Class || pid == UI_MenuPane_Class) return 1;
+      if (pid == UI_Dialog_Class) {
         // A virtual dialog shows in the dialog that lends it a window.
-        const DBHandle dialog = rel_int(parent, kRelVirtual, 0) != 0
-                                    ? static_cast<DBHandle>(rel_int(
-                                          parent, kRelParent, static_cast<int>(DB_HANDLE_ERROR)))
-                                    : parent;
+        const DBHandle dialog =
+            rel_int(parent, UI_virtual_Attr, 0) != 0
+                ? static_cast<DBHandle>(
+                      rel_int(parent, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)))
+                : parent;
         stop = dialog;
         const int managed = _ui_krn_is_managed(dialog);
         if (managed != 0) return managed;
         break;
       }
-      if (pid == kRelLayout) {
-        if (rel_int(parent, kRelVisible, 1) == 0 &&
+      if (pid == UI_Layout_Class) {
+        if (rel_int(parent, UI_visible_Attr, 1) == 0 &&
             _ui_krn_scrolled_layout_parent(parent) == DB_HANDLE_ERROR)
           break;
-      } else if (rel_has(parent, kRelVisible) && rel_int(parent, kRelVisible, 1) != 1) {
+      } else if (rel_has(parent, UI_visible_Attr) && rel_int(parent, UI_visible_Attr, 1) != 1) {
         break;
       }
       child = parent;
     }
   }
-  if (id == kRelPushButton && rel_int(component, kRelAlwaysAvailable, 0) != 0) {
-    return rel_int(component, kRelAlwaysAvailable, 0);
+  if (id == UI_PushButton_Class && rel_int(component, UI_always_available_Attr, 0) != 0) {
+    return rel_int(component, UI_always_available_Attr, 0);
   }
   _ui_msg_info(UI_MSG_INTERNAL, "%s - component <%s> is in an invisible ancestor", fn,
                _ui_msg_component_path(stop));
@@ -597,7 +570,7 @@ bool focus_old_handling() { return _ui_krn_old_focus_handling() != 0; }
 
 // The device named by the RevertDialogFocus of component's device.
 DBHandle focus_revert_dialog_of(DBHandle component) {
-  const char* name = rel_text(_ui_krn_get_device(component), kRelRevertDialog);
+  const char* name = rel_text(_ui_krn_get_device(component), UI_revert_dialog_focus_Attr);
   if (name == nullptr || *name == 0) return DB_HANDLE_ERROR;
   return uires_mgr_find_component(name, name);
 }
@@ -656,7 +629,7 @@ DBHandle _ui_krn_get_initial_focus(DBHandle component) {
   DBHandle found = DB_HANDLE_ERROR;
   const auto visit = [](DBHandle key, void* data) {
     const auto* f = static_cast<First*>(data);
-    return key != f->device && _ui_krn_get_class_id(key) == kRelStdButton ? 0 : 1;
+    return key != f->device && _ui_krn_get_class_id(key) == UI_StdButton_Class ? 0 : 1;
   };
   if (_ui_mgr_descend_database(device, &found, nullptr, visit, &first) != 0) return DB_HANDLE_ERROR;
   return found;
@@ -664,7 +637,7 @@ DBHandle _ui_krn_get_initial_focus(DBHandle component) {
 
 DBHandle _ui_krn_get_revert_focus(DBHandle component) {
   const DBHandle device = _ui_krn_get_device(component);
-  const char* name = rel_text(device, kRelRevertFocus);
+  const char* name = rel_text(device, UI_revert_focus_Attr);
   if (name == nullptr || *name == 0) return DB_HANDLE_ERROR;
   return _ui_krn_find_in_device(device, name);
 }
@@ -684,19 +657,18 @@ DBHandle _ui_krn_get_revert_target(DBHandle component) {
 
 namespace {
 
-constexpr int kWheelAllow = 428;
 constexpr int kWheelDockedParent = 587;
 
 // Whether a component may take the wheel: its AllowMouseWheel passes, it is
 // sensitive (an activatable cascade counts) and its dialog takes input.
 bool wheel_qualifies(DBHandle component, bool focus_only_too) {
-  if (!rel_has(component, kWheelAllow)) return false;
-  const int allow = rel_int(component, kWheelAllow, 0);
+  if (!rel_has(component, UI_allow_mouse_wheel_Attr)) return false;
+  const int allow = rel_int(component, UI_allow_mouse_wheel_Attr, 0);
   if (focus_only_too ? allow == 0 : allow != 1) return false;
-  const bool sensitive = !rel_has(component, kRelSensitive) ||
-                         rel_int(component, kRelSensitive, 0) != 0 ||
-                         (rel_int(component, kRelCascadeSensitive, 0) == 1 &&
-                          rel_int(component, kRelAllowActivate, 0) != 0);
+  const bool sensitive = !rel_has(component, UI_sensitive_Attr) ||
+                         rel_int(component, UI_sensitive_Attr, 0) != 0 ||
+                         (rel_int(component, UI_cascade_sensitive_Attr, 0) == 1 &&
+                          rel_int(component, UI_allow_activate_Attr, 0) != 0);
   return sensitive && _ui_comp_accepts_input(component) != 0;
 }
 
@@ -706,7 +678,7 @@ DBHandle wheel_target(DBHandle component) {
     if (wheel_qualifies(x, false)) return x;
     DBHandle next = DB_HANDLE_ERROR;
     // A docked dialog passes the wheel to the dialog it is docked in.
-    if (_ui_krn_get_class_id(x) == kRelDialog && rel_has(x, kWheelDockedParent)) {
+    if (_ui_krn_get_class_id(x) == UI_Dialog_Class && rel_has(x, kWheelDockedParent)) {
       next =
           static_cast<DBHandle>(rel_int(x, kWheelDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
       if (next == 0 || !rel_valid(next)) next = DB_HANDLE_ERROR;
@@ -748,11 +720,9 @@ int _ui_krn_mousewheel(DBHandle component, int x, int y, int code, int amount, D
 
 namespace {
 
-constexpr int kAskClassParts = 747;
-constexpr int kAskHelpTimer = 26;
-constexpr int kAskHelpReset = 27;
-constexpr int kAskHelpType = 28;
-constexpr int kAskCommandIds[] = {262, 273, 421, 114, 297, 306};
+constexpr int kAskCommandIds[] = {UI_activate_command_id_Attr, UI_select_command_id_Attr,
+                                  UI_update_command_id_Attr,   UI_ext_activate_command_id_Attr,
+                                  UI_arm_command_id_Attr,      UI_disarm_command_id_Attr};
 
 // The category of the component's class, -1 after a message without a class.
 int ask_category(DBHandle component, const char* fn) {
@@ -795,8 +765,8 @@ int _ui_krn_modify_notify(DBHandle component, int attribute) {
 
 int _ui_krn_is_realized(DBHandle component) {
   void* parts = nullptr;  // the class's private parts, a word
-  if (!rel_has(component, kAskClassParts) ||
-      _ui_attr_retrieve(component, kAskClassParts, static_cast<void*>(&parts)) < 0) {
+  if (!rel_has(component, UI_class_parts_Attr) ||
+      _ui_attr_retrieve(component, UI_class_parts_Attr, static_cast<void*>(&parts)) < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire UI_class_parts_Attr of device: %s",
                   "_ui_krn_is_realized", _ui_msg_component_path(component));
     return -1;
@@ -806,13 +776,13 @@ int _ui_krn_is_realized(DBHandle component) {
 
 int _ui_krn_is_sub_component(DBHandle component) { return rel_is_sub_component(component) ? 1 : 0; }
 int _ui_krn_has_component_flags(DBHandle component) {
-  return rel_has(component, kRelComponentFlags) ? 1 : 0;
+  return rel_has(component, UI_component_flags_Attr) ? 1 : 0;
 }
 int _ui_krn_has_attr(DBHandle component, int attribute) {
   return rel_has(component, attribute) ? 1 : 0;
 }
 int _ui_krn_is_virtual(DBHandle component) {
-  return rel_int(component, kRelVirtual, 0) != 0 ? 1 : 0;
+  return rel_int(component, UI_virtual_Attr, 0) != 0 ? 1 : 0;
 }
 
 int _ui_krn_is_container_class(DBHandle component) {
@@ -836,10 +806,14 @@ int _ui_krn_has_commands(DBHandle component) {
   return 0;
 }
 
-int _ui_krn_help_reset(DBHandle component) { return ask_device_setting(component, kAskHelpReset); }
-int _ui_krn_help_timer(DBHandle component) { return ask_device_setting(component, kAskHelpTimer); }
+int _ui_krn_help_reset(DBHandle component) {
+  return ask_device_setting(component, UI_help_reset_Attr);
+}
+int _ui_krn_help_timer(DBHandle component) {
+  return ask_device_setting(component, UI_help_timer_Attr);
+}
 int _ui_krn_help_type(DBHandle component) {
   if (_ui_krn_get_device(component) == DB_HANDLE_ERROR) return -1;
-  return rel_has(component, kAskHelpType) ? rel_int(component, kAskHelpType, 0)
-                                          : ask_device_setting(component, kAskHelpType);
+  return rel_has(component, UI_help_type_Attr) ? rel_int(component, UI_help_type_Attr, 0)
+                                          : ask_device_setting(component, UI_help_type_Attr);
 }

@@ -10,6 +10,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/print.h"
 #include "rtlcore/stdio_ops.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -26,8 +27,6 @@ constexpr int kMaxStopWords = 256;
 constexpr size_t kPathKeep = 1024;
 
 // Attributes that name a component's kind and device.
-constexpr int kClassIdAttr = 551;
-constexpr int kDeviceValueAttr = 737;
 constexpr int kSubComponentBit = 0x80;
 
 struct MsgSettings {
@@ -317,7 +316,7 @@ bool msg_int_attr(DBHandle key, int number, int* out) {
 
 bool msg_is_sub_component(DBHandle key) {
   int class_id = 0;
-  return msg_int_attr(key, kClassIdAttr, &class_id) && (class_id & kSubComponentBit) != 0;
+  return msg_int_attr(key, UI_class_id_Attr, &class_id) && (class_id & kSubComponentBit) != 0;
 }
 
 // Formats into the shared component-path buffer, which grows to the need and
@@ -356,7 +355,7 @@ const char* _ui_msg_component_path(DBHandle component) {
     return "<invalid>";
   }
   int device = static_cast<int>(DB_HANDLE_ERROR);
-  if (!msg_int_attr(component, kDeviceValueAttr, &device) ||
+  if (!msg_int_attr(component, UI_device_value_Attr, &device) ||
       static_cast<DBHandle>(device) == DB_HANDLE_ERROR) {
     _ui_msg_info(UI_MSG_INTERNAL, "%s - could not get device of component: %s",
                  "_ui_msg_component_path", owner_name);

@@ -359,6 +359,8 @@
   X(2015, activate_item)        \
   X(2016, key_press)            \
   X(2023, pointer_motion)       \
+  X(2088, set_gap)              \
+  X(2089, clear_gap)            \
   X(2112, drag_start)           \
   X(2122, drag_hover)           \
   X(2123, drag_over)            \
