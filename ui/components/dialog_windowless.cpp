@@ -30,7 +30,7 @@
 #include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 #include "uiresources/trail.h"
 

@@ -88,7 +88,7 @@ void components_install() {
   focus.focus_move_on = [](DBHandle component) { _ui_focus_next(component); };
   ui_genclass_upcalls_install(focus);
   ui_genclass_upcalls_install(_ui_components_genclass_rows());
-  // Drag and drop: the generic methods reach the drag layer.
+  // Drag and drop: the generic methods reach drag and drop.
   ui_genclass_upcalls_install(_ui_dnd_genclass_rows());
   // The cues a device shows once the keyboard is used.
   ui_window_upcalls window{};

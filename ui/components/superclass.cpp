@@ -423,7 +423,7 @@ void bind_once(DBHandle owner, int action, ui_action_fn function) {
 // ---- Trail data -------------------------------------------------------------------------------
 
 // Drags and drops, keys and the focus carry data of their own; the drag
-// data go through the drag layer's rows.
+// data go through drag and drop's rows.
 constexpr int kActDropOn = 28, kActFocusGained = 31, kActDragOverIt = 50, kActDropOverNothing = 53,
               kActDragEnterIt = 59, kActDragLeaveIt = 60, kActDragOverNothing = 61;
 

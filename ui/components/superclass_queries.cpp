@@ -355,7 +355,7 @@ int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return 0;
     }
-    // A drag entering the component: the drag layer handles its menus.
+    // A drag entering the component: drag and drop handles its menus.
     case UI_drag_hover_Op: uig_dnd_drag_menu(c); return 0;
     // Notifications and questions that only some classes act on.
     case UI_drag_start_Op:

@@ -1,13 +1,13 @@
 // The superclass's platform operations in the windowless display mode:
 // the main view (parts field 0) is placed, moved, redrawn and focused
-// through the view layer, never as a window.
+// through the view tree, never as a window.
 #include "superclass_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/relations.h"
 #include "uiplatform/graphics.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 
 namespace {
 

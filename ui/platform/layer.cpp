@@ -35,7 +35,7 @@
 #include "uiplatform/uint.h"
 // Colours and colour schemes, images of resource DLLs.
 #include "uiplatform/colors.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/view_upcalls.h"
 #include "uiplatform/vwin.h"

@@ -16,7 +16,7 @@
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/view_upcalls.h"
 #include "uiplatform/views.h"
 #include "uiplatform/vwin.h"

@@ -1,6 +1,6 @@
 // Windowless views: the tree, hosts, geometry, painting from one offscreen
 // picture, pointer dispatch with crossing details, grabs and focus.
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 
 #include <algorithm>
 #include <cstdlib>

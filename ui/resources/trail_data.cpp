@@ -912,7 +912,7 @@ int td_write_cell_of(DBHandle component, int operation) {
   return td_write_cell(cell, UI_TRAIL_END_LINE);
 }
 
-// The drag as the drag layer keeps it.
+// The drag as drag and drop keeps it.
 struct td_drag {
   ui_arg_point start{0, 0}, offset{0, 0};
   int state = 1, action = 0;

@@ -65,7 +65,7 @@ int uig_neutral_style_list(int /*count*/, const char* const* /*names*/,
   return -1;
 }
 int uig_neutral_cursor(ui_arg_cursor* /*args*/) { return -1; }
-// Without a drag layer there is no drag to replay.
+// Without drag and drop there is no drag to replay.
 int uig_neutral_dnd_position(const ui_arg_point* /*start*/, const ui_arg_point* /*offset*/, int /*state*/,
                              int /*action*/) {
   return -1;

@@ -14,7 +14,7 @@
 #include "plat/wm_input.h"
 #include "uikernel/event_loop.h"
 #include "uiplatform/graphics.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 
 namespace vlt {

@@ -1,6 +1,6 @@
-// The view layer's calls as the windowless row reaches them (see
+// The view tree's calls as the windowless row reaches them (see
 // uikernel/upcalls.h): no views and no window objects until the back end's
-// view layer installs its rows.
+// view tree installs its rows.
 //
 //   X(result, name, (parameters), (arguments), UI_NEUTRAL(f) or UI_DEFAULT(f))
 #pragma once
