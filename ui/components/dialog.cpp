@@ -1251,7 +1251,7 @@ int dialog_inquire(DBHandle d, int id, void* out, int* count) {
       if (managed(d)) {
         const bool framed = get(d, UI_system_frame_Attr, 1) != 0 ||
                             get(d, UI_decorated_Attr, 1) != 0 ||
-                            get(d, UI_blocked_in_cb_Attr, 1) != 0;
+                            get(d, UI_title_bar_Attr, 1) != 0;
         if (dialog_is_free(d) && framed && get(d, UI_top_decor_dim_Attr) == 0)
           platform_operation(d, UI_compute_decor_dims_Op, nullptr);
         value = std::max(get(d, id), 0);
