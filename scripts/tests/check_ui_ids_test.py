@@ -4,8 +4,9 @@ the project itself."""
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
+
+import scratch_tree
 
 SCRIPTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CHECK = os.path.join(SCRIPTS, "check_ui_ids.py")
@@ -56,13 +57,7 @@ CLEAN.update({
 
 
 def run_check(files):
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in files.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w") as f:
-                f.write(text)
-        done = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
-        return done.returncode, done.stdout
+    return scratch_tree.run_check(CHECK, files)
 
 
 class UiIds(unittest.TestCase):
