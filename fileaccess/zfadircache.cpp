@@ -229,7 +229,7 @@ int zfa_dir_from_cache(const char* path_text, Zfa** out, int* slot_out, int give
       return 1;
     }
     if (give_back || same_type) {
-      e.last_used = static_cast<int32_t>(std::time(nullptr));
+      e.last_used = static_cast<int32_t>(btk_time(nullptr));
       if (!give_back) e.directory->flags |= ZFA_F_STREAM_LENT;
       if (out != nullptr) *out = e.directory;
     } else if (tracing()) {
@@ -333,7 +333,7 @@ int zfa_dir_cache_give_back(const char* path_text, Zfa* reader) {
   int slot = it->second;
   Entry& e = g_dir_entries[static_cast<size_t>(slot)];
   if (e.directory != nullptr) e.directory->flags &= ~ZFA_F_STREAM_LENT;
-  e.last_used = static_cast<int32_t>(std::time(nullptr));
+  e.last_used = static_cast<int32_t>(btk_time(nullptr));
   if (e.state == ZFA_CACHE_INVALID) drop(slot, "invalid");
   return 1;
 }

@@ -659,7 +659,7 @@ int fs_set_mtime(Zfa* z, void* record_p) {
     t.tm_mon = r->month;
     t.tm_year = r->year;
     t.tm_isdst = -1;
-    seconds = r->zone == 0 ? plat::utc_seconds(t) : static_cast<int64_t>(std::mktime(&t));
+    seconds = r->zone == 0 ? plat::utc_seconds(t) : plat::local_seconds(t);
   }
   if (seconds == -1) seconds = btk_time(nullptr);
   btk_utimbuf_t times{seconds, seconds};

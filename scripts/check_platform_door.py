@@ -15,10 +15,22 @@ everyone else calls it. Checked in every tracked C and C++ file:
   - calls of the names in SYSTEM_HOMONYMS in files that include <rpc/...>,
     whose headers declare the system's socket and descriptor calls
     (elsewhere these names are platform's winsock:: calls or a file's own
-    functions).
+    functions);
+  - calls of the ISO C functions in ISO_CALLS that reach the system (fopen,
+    freopen, tmpfile, remove, rename, system, time, localtime, mktime...),
+    with the C function's number of arguments;
+  - the C++ library's file streams (std::ifstream, std::ofstream,
+    std::fstream, std::filebuf) and std::this_thread::sleep_for and
+    sleep_until.
+Tests, test helpers, benchmarks and fuzzers are checked as the product is.
 Comments and string literals are skipped; member names such as r->getenv,
 names qualified by a namespace (winsock::select) and declarations
 (module_lock mlock(ctx)) are not calls.
+Not checked: the C++ library's threads, locks and clocks (std::thread,
+std::mutex, std::chrono's clocks), which the project takes as portable
+building blocks (README's lock rules say where std::mutex goes), and
+std::filesystem, which only tests, test helpers, benchmarks and fuzzers
+use, for their scratch trees.
 Usage: scripts/check_platform_door.py [root]   (exit 1 lists each finding)
 """
 import re
@@ -42,6 +54,18 @@ EXCEPTIONS = {
     "fileaccess/bench/bench_codec.cpp":
         "a benchmark's scratch directory for the competitors' files "
         "(mkdtemp)",
+    "api/xdr/bench/interp_bench.cpp":
+        "a benchmark's competitor: the same fields chained by hand with "
+        "libtirpc's own routines",
+    "api/connection/bench/bench_rpc_server.cpp":
+        "a benchmark's competitor: a server of libtirpc alone, which links "
+        "none of our libraries",
+    "divaduz/baselib/bench/bench_stream.cpp":
+        "a benchmark's competitor: the C++ library's file streams "
+        "(std::getline on a std::ifstream, std::filebuf)",
+    "launcher/bench/bench_hnd.cpp":
+        "a benchmark's competitor: the standard library reading the file "
+        "line by line into a std::map",
     "ui/resources/bench/compiled_stream_bench.cpp":
         "a benchmark's competitor: libtirpc's memory stream, against which "
         "the compiled image's stream is measured",
@@ -49,8 +73,11 @@ EXCEPTIONS = {
 # Folders allowed through, each with its reason.
 EXCEPTION_DIRS = {
     "platform/": "the door itself",
-    "standins/": "peers that are not the product: written from the wire "
-                 "description alone, they never link our libraries",
+    "standins/": "peers that are not the product: programs the tests and "
+                 "the demo start in the place of the CAD session and the "
+                 "name server, using the system directly as those do (the "
+                 "stand-in session links the connection runtime only to "
+                 "serve through it, as the real session does)",
 }
 
 # The API folders that speak ONC RPC: libtirpc is their wire, and its
@@ -133,12 +160,70 @@ def call_pattern(names):
 POSIX_CALL = call_pattern(POSIX_CALLS)
 HOMONYM_CALL = call_pattern(SYSTEM_HOMONYMS)
 
+# ISO C calls that reach the system, with the number of arguments each
+# takes: <cstdio>, <cstdlib> and <ctime> declare them everywhere. Files by
+# name and the command processor; the clock; local time, which reads the
+# zone (TZ, /etc/localtime). gmtime, asctime, difftime and strftime only
+# compute on the fields they are given and stay out. Several names are
+# common words (a member time(), the std::remove algorithm, a file's own
+# rename): a call counts only with the C function's number of arguments,
+# and not in a file that declares the name itself.
+ISO_CALLS = {
+    "fopen": 2, "freopen": 3, "tmpfile": 0, "tmpnam": 1, "remove": 1,
+    "rename": 2, "system": 1, "time": 1, "clock": 0, "timespec_get": 2,
+    "localtime": 1, "mktime": 1, "ctime": 1,
+}
+ISO_CALL = call_pattern(ISO_CALLS)
+OWN_NAME = re.compile(r'(?<![\w.>:])(' + '|'.join(ISO_CALLS) + r')\s*(\(|=(?!=))')
+# The C++ library's doors to the same calls: file streams open files by
+# name (the standard has no stream on a descriptor), so naming the stream
+# types is using them; a thread's sleep is the system's (plat's Sleep and
+# sleep_microseconds are the door's).
+FILE_STREAM = re.compile(
+    r'(?<![\w.>:<])(?:(?:std\s*)?::\s*)?'
+    r'((?:basic_)?w?(?:[io]?fstream|filebuf))\b')
+SLEEP = re.compile(
+    r'(?<![\w.>:])(?:(?:(?:std\s*)?::\s*)?this_thread\s*::\s*)?'
+    r'(sleep_for|sleep_until)\s*\(')
+
+
+def arguments(code, open_paren):
+    """How many arguments the call whose '(' is at open_paren passes."""
+    depth, count, empty = 0, 1, True
+    for i in range(open_paren, len(code)):
+        c = code[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                return 0 if empty else count
+        elif depth == 1 and c == ",":
+            count += 1
+        if depth >= 1 and i > open_paren and not c.isspace():
+            empty = False
+    return -1
+
+
+def own_names(code):
+    """The names of ISO_CALLS that the file declares or defines itself: a
+    function (int rename(...)) or a variable (auto remove = [...])."""
+    own = set()
+    for m in OWN_NAME.finditer(code):
+        if m.group(2) == "=" or not is_call(code, m.start()):
+            own.add(m.group(1))
+    return own
+
 
 def is_call(code, start):
     """False when the name at start is declared (a type name before it)."""
+    if re.search(r"[\w>][*&]+[ \t]+$", code[max(0, start - 80):start]):
+        return False  # a pointer or reference type: thrSysThread*& system(
     before = code[:start].rstrip()
     m = re.search(r'(\w+)$', before)
     return m is None or m.group(1) in CALL_AFTER
+
+
 SOURCE = re.compile(r'\.(c|cc|cpp|h|hpp|inc)$')
 
 
@@ -203,6 +288,16 @@ def findings(root):
             yield path, code.count("\n", 0, m.start()) + 1, f"calls {m.group(1)}"
         for m in ENVIRON.finditer(code):
             yield path, code.count("\n", 0, m.start()) + 1, "names environ"
+        own = own_names(code)
+        for m in ISO_CALL.finditer(code):
+            name = m.group(1)
+            if (name not in own or "::" in m.group(0)) and is_call(code, m.start()) \
+                    and arguments(code, m.end() - 1) == ISO_CALLS[name]:
+                yield path, code.count("\n", 0, m.start()) + 1, f"calls {name}"
+        for m in SLEEP.finditer(code):
+            yield path, code.count("\n", 0, m.start()) + 1, f"calls {m.group(1)}"
+        for m in FILE_STREAM.finditer(code):
+            yield path, code.count("\n", 0, m.start()) + 1, f"opens a file stream ({m.group(1)})"
         calls = [POSIX_CALL] + ([HOMONYM_CALL] if rpc else [])
         for pattern in calls:
             for m in pattern.finditer(code):

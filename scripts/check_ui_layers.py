@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Fails when an include runs up or sideways between the toolkit's folders,
-or out of platform/.
+out of platform/, or up between the sub-folders of platform/ or ui/kernel/.
 
 The folders of ui/ are layers (LAYERS below, lowest first): a file of a
 folder includes public headers of folders of lower layers only, never of a
@@ -8,7 +8,10 @@ sibling of its own layer or of a layer above; a lower folder reaches a
 higher one through an upcall table (ui/README.md). No file includes a
 private header (one beside another folder's sources) of another ui/ folder.
 platform/ is the door to the operating system: it includes no other
-folder's headers. Checked in every C and C++ file under ui/ and platform/,
+folder's headers. The sub-folders of platform/ and of ui/kernel/ stand in
+one order each (SUBFOLDER_ORDERS): a sub-folder includes private headers
+only of sub-folders before it. Checked in
+every C and C++ file under ui/ and platform/,
 tests, benchmarks, fuzz targets and tools included:
   - "<name>/..." includes, by the folder whose include/<name>/ holds them;
   - other quoted includes ("../x/y.h"), by the file they find beside the
@@ -36,6 +39,28 @@ LAYERS = {
     "tree": 3,
     "publicapi": 4,
 }
+
+# The sub-folders of platform/ and of ui/kernel/ in their one order, lowest
+# first: a sub-folder includes private headers only of those before it (the
+# public headers of the library's include/ serve every sub-folder).
+#
+# platform/: the kernel (handles, waits, threads, time, the environment,
+# the registry) stands on the system alone; processes and files stand on
+# the kernel; the standard handles on the files' descriptor objects; the
+# sockets on the kernel; drawing on the kernel alone; the X11 presenter
+# shows what the window manager hands it; the window manager draws with gdi
+# (window pictures, window device contexts, frames) and shows through the
+# presenter.
+#
+# ui/kernel/: the resource database; attributes, classes and operations
+# kept in it; the kernel proper (actions, the loop, the start, managing,
+# messages) working on components through them; the upcall tables last.
+SUBFOLDER_ORDERS = {
+    "platform": ["kernel", "process", "fs", "console", "net", "gdi", "x11", "wm"],
+    "ui/kernel": ["db", "attr", "krn", "upcalls"],
+}
+# Folders inside those libraries that are not sub-folders of the library.
+SUBFOLDER_OTHERS = {"include", "tests", "bench", "fuzz", "tools"}
 
 # Headers of other folders that platform/ may include, each with its reason.
 PLATFORM_EXCEPTIONS = {
@@ -74,18 +99,47 @@ def in_platform(path):
 
 def resolve(root, path, name, owners):
     """The folder an include reaches (for a public header the one holding
-    include/<name>/) and whether the header is public; None when the
-    header is not the project's."""
+    include/<name>/), whether the header is public and the file found
+    beside the including one (None for a namespace include); folder None
+    when the header is not the project's."""
     head = name.split("/", 1)[0]
     if "/" in name and head in owners:
-        return owners[head], True
+        return owners[head], True, None
     folder = folder_of(path)
     here = os.path.dirname(path)
     for base in (here, folder, folder + "/tests"):
         found = os.path.normpath(os.path.join(base, name))
         if os.path.isfile(os.path.join(root, found)):
-            return folder_of(found), "/include/" in "/" + found
-    return None, False
+            return folder_of(found), "/include/" in "/" + found, found
+    return None, False, None
+
+
+def sub_part(path):
+    """(library, sub-folder) for a path inside a sub-folder of a library
+    with an order, or None (files directly in the library, its public
+    headers, tests, benchmarks and tools)."""
+    for library in SUBFOLDER_ORDERS:
+        depth = library.count("/") + 1
+        parts = path.split("/")
+        if "/".join(parts[:depth]) == library and len(parts) > depth + 1 and parts[depth] not in SUBFOLDER_OTHERS:
+            return library, parts[depth]
+    return None
+
+
+def subfolder_order(path, found):
+    """What is wrong with a file including the private header `found` by
+    its library's order, or None."""
+    mine, theirs = sub_part(path), sub_part(found)
+    if mine is None or theirs is None or mine[0] != theirs[0] or mine == theirs:
+        return None
+    library, order = mine[0], SUBFOLDER_ORDERS[mine[0]]
+    for part in (mine[1], theirs[1]):
+        if part not in order:
+            return f"{library}/{part}/ has no place in SUBFOLDER_ORDERS"
+    if order.index(theirs[1]) > order.index(mine[1]):
+        return (f"a private header of {library}/{theirs[1]}/, which comes after "
+                f"{library}/{mine[1]}/ in SUBFOLDER_ORDERS")
+    return None
 
 
 def folder_of(path):
@@ -117,8 +171,15 @@ def findings(root):
             name = m.group(2)
             if m.group(1) == "<" and name.split("/", 1)[0] not in owners:
                 continue
-            target, public = resolve(root, path, name, owners)
-            if target is None or folder_of(target + "/include") == own:
+            target, public, found = resolve(root, path, name, owners)
+            if target is None:
+                continue
+            if found is not None and not public:
+                wrong = subfolder_order(path, found)
+                if wrong is not None:
+                    yield path, line, f"includes {name}: {wrong}"
+                    continue
+            if folder_of(target + "/include") == own:
                 continue
             if in_platform(path):
                 if target in PLATFORM_EXCEPTIONS and re.search(r"/(tests|bench)/", path):
@@ -144,8 +205,8 @@ def main():
     for path, line, what in found:
         print(f"{path}:{line}: {what}")
     if found:
-        print(f"{len(found)} includes across the toolkit's layers or out of platform/ "
-              "(see scripts/check_ui_layers.py)")
+        print(f"{len(found)} includes across the toolkit's layers, out of platform/ or against "
+              "a library's sub-folder order (see scripts/check_ui_layers.py)")
         return 1
     return 0
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "plat/crtfile.h"
 #include "plat/env.h"
 
 namespace zvt {
@@ -14,7 +15,7 @@ void pin_plain_fonts() {
   static std::once_flag once;
   std::call_once(once, [] {
     const std::string conf = testing::TempDir() + "plain_fonts.conf";
-    if (FILE* f = std::fopen(conf.c_str(), "w")) {
+    if (FILE* f = plat::open_file_stream(conf.c_str(), "w")) {
       std::fprintf(
           f,
           "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"

@@ -1,12 +1,16 @@
 // Scratch directories of tests.
 #include "testkit/tempdir.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <system_error>
+
+#include "plat/crtfile.h"
+#include "testkit/permissions.h"
 
 namespace fs = std::filesystem;
 
@@ -50,24 +54,31 @@ void TempDir::write(std::string_view rel, std::string_view bytes) const {
   const fs::path target = file(rel);
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + target.string());
+  if (!plat::write_file(target.c_str(), bytes)) throw std::runtime_error("cannot write " + target.string());
 }
 
 std::string TempDir::read(std::string_view rel) const {
   const std::string target = file(rel);
-  std::ifstream in(target, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + target);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw std::runtime_error("cannot read " + target);
-  return bytes;
+  std::optional<std::string> bytes = plat::read_file(target.c_str());
+  if (!bytes) throw std::runtime_error("cannot read " + target);
+  return std::move(*bytes);
 }
 
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::string file_bytes(const std::string& path) { return plat::read_file(path.c_str()).value_or(""); }
+
+bool permissions_hold() {
+  const TempDir dir("perm");
+  const std::string locked = dir.file("locked");
+  dir.write("locked", "");
+  fs::permissions(locked, fs::perms::owner_read);
+  std::FILE* f = plat::open_file_stream(locked.c_str(), "a");
+  if (f != nullptr) std::fclose(f);
+  fs::permissions(locked, fs::perms::owner_all);
+  return f == nullptr;
+}
+
+FileText::~FileText() {
+  if (!plat::write_file(path_.c_str(), text_.str(), append_)) ADD_FAILURE() << "cannot write " << path_;
 }
 
 std::string hex(std::string_view bytes) {

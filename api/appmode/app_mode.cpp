@@ -95,7 +95,7 @@ void set_text_search_paths(const char* root) {
 // neither in the pipe nor in its stream's buffer.
 bool incoming_pipe_closed(peer_handle peer, HANDLE in) {
   PeerChannel channel{};
-  if (get_peer_out_channel(peer, &channel) && channel.in.x_ops != nullptr && pipe_has_input(&channel.in)) return false;
+  if (get_peer_out_channel(peer, &channel) && channel.in.made() && pipe_has_input(channel.in.stream())) return false;
   DWORD available = 0;
   return !PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr) && GetLastError() == ERROR_BROKEN_PIPE;
 }
@@ -155,7 +155,7 @@ void zel_app_mode_main(int argc, char** argv) {
     channel.write_handle = out;
     channel.close_read = 1;
     channel.close_write = 1;
-    if (xdrpipe_create(&channel.in, in, XDR_DECODE) != 1 || xdrpipe_create(&channel.out, out, XDR_ENCODE) != 1 ||
+    if (xdrpipe_create(channel.in.stream(), in, ZEL_XDR_DECODE) != 1 || xdrpipe_create(channel.out.stream(), out, ZEL_XDR_ENCODE) != 1 ||
         !set_peer_out_channel(peer, channel))
       fail_exit("add_peer failed", name);
   }

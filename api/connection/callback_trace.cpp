@@ -19,7 +19,7 @@ void trace_callback(const zel_api_tables& tables, const xdr_table_row* rows, boo
   const char* name = tables.names[n];
   if (name == nullptr || *name == 0) return;
   std::tm local{};
-  plat::local_time(static_cast<int64_t>(std::time(nullptr)), local);
+  plat::local_time(plat::seconds_now(), local);
   char when[64];
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
   stdio_redirect_printf("%s %s : [%s] (%s)\n", when, side, name, action);

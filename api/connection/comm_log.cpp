@@ -67,7 +67,7 @@ void write_line(Zfa* stream, const char* function, const char* format, va_list a
   char host[65] = {};
   if (winsock::gethostname(host, sizeof host) != 0) host[0] = 0;
   char line[kLineMax + 1];
-  std::snprintf(line, sizeof line, "%9d %6d > %s - %d < %s: %s", static_cast<int>(std::time(nullptr)),
+  std::snprintf(line, sizeof line, "%9d %6d > %s - %d < %s: %s", static_cast<int>(plat::seconds_now()),
                 static_cast<int>(system_milliseconds()), host, static_cast<int>(GetCurrentProcessId()),
                 function != nullptr ? function : "", message);
   zfa_fprintf(stream, "%s\n", line);

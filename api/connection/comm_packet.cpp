@@ -9,6 +9,9 @@
 #include "zelconn/zel_peer_xdr.h"
 #include "zelconn/zel_session_manager.h"
 
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/xdr.h>
+
 namespace {
 
 constexpr const char* kHeaderName = "xdr_session_transmit_data";

@@ -11,6 +11,9 @@
 #include "zelconn/zel_peer_table.h"
 #include "zelconn/zel_server_records.h"
 
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/xdr.h>
+
 namespace {
 
 rpc_table_entry g_rpc_table[kRpcTableEntries];

@@ -11,6 +11,9 @@
 #include "zelconn/zel_envelopes.h"
 #include "zelconn/zel_peer_table.h"
 
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/xdr.h>
+
 namespace {
 
 constexpr int kHostChars = 256;

@@ -211,7 +211,7 @@ int init_message_module_2(const PeerChannelAddress& address, int flag) {
     zel_comm_log(1, 2, "init_message_module_2", "%s", clnt_spcreateerror("127.0.0.1"));
     return 0;
   }
-  g_mm.incarnation = static_cast<int>(std::time(nullptr));
+  g_mm.incarnation = static_cast<int>(plat::seconds_now());
   int answer = 0, status = 0;
   const int checked = mm_version_check(client, kMsgModuleVersion, &answer, &status);
   zel_comm_log(1, 0, "init_message_module_2", "zel_comm_msg version check rpcnum = %d, rpcver = %d", address.rpcnum,

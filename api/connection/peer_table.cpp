@@ -209,8 +209,8 @@ int invalidate_peer(peer_handle handle) {
       break;
     case PEER_COMM_PIPES: {
       PeerChannel& c = row->out_channel;
-      if (c.in.x_ops != nullptr) xdrpipe_release(&c.in);
-      if (c.out.x_ops != nullptr) xdrpipe_release(&c.out);
+      if (c.in.made()) xdrpipe_release(c.in.stream());
+      if (c.out.made()) xdrpipe_release(c.out.stream());
       if (c.close_read && c.read_handle != nullptr) CloseHandle(c.read_handle);
       if (c.close_write && c.write_handle != nullptr) CloseHandle(c.write_handle);
       break;

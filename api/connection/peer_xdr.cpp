@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/xdr.h>
+
 int xdr_PeerChannelAddress(XDR* xdrs, PeerChannelAddress* address) {
   if (xdrs->x_op == XDR_FREE) return 1;
   if (!xdr_int(xdrs, &address->address_version)) return 0;

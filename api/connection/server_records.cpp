@@ -27,6 +27,9 @@
 #include "zelconn/zel_xdr_streams.h"
 #include "conn_internal.h"
 
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/xdr.h>
+
 namespace {
 
 constexpr int kServerLog = 0;
@@ -96,10 +99,10 @@ bool spawn_pipe_server(peer_handle peer, rpc_server_record* record) {
   channel.write_handle = to_child;
   channel.close_read = 1;
   channel.close_write = 1;
-  if (xdrpipe_create(&channel.in, from_child, XDR_DECODE) != 1 ||
-      xdrpipe_create(&channel.out, to_child, XDR_ENCODE) != 1 || !set_peer_out_channel(peer, channel)) {
-    xdrpipe_release(&channel.in);
-    xdrpipe_release(&channel.out);
+  if (xdrpipe_create(channel.in.stream(), from_child, XDR_DECODE) != 1 ||
+      xdrpipe_create(channel.out.stream(), to_child, XDR_ENCODE) != 1 || !set_peer_out_channel(peer, channel)) {
+    xdrpipe_release(channel.in.stream());
+    xdrpipe_release(channel.out.stream());
     CloseHandle(from_child);
     CloseHandle(to_child);
     return false;
@@ -503,8 +506,8 @@ void clear_channel(async_channel* channel) {
 bool wrap_socket(async_channel* channel, int socket) {
   channel->kind = ASYNC_CHANNEL_SOCKET;
   channel->socket = socket;
-  if (xdrsocket_create(&channel->in, socket, XDR_DECODE) != 1 ||
-      xdrsocket_create(&channel->out, socket, XDR_ENCODE) != 1) {
+  if (xdrsocket_create(channel->in.stream(), socket, XDR_DECODE) != 1 ||
+      xdrsocket_create(channel->out.stream(), socket, XDR_ENCODE) != 1) {
     close_async_channel(channel);
     return false;
   }
@@ -552,10 +555,10 @@ int make_async_connection(async_channel* channel, const char* host, int port) {
 int open_async_pipes(async_channel* channel, HANDLE read_handle, HANDLE write_handle) {
   if (channel == nullptr) return 0;
   clear_channel(channel);
-  if (xdrpipe_create(&channel->in, read_handle, XDR_DECODE) != 1 ||
-      xdrpipe_create(&channel->out, write_handle, XDR_ENCODE) != 1) {
-    xdrpipe_release(&channel->in);
-    xdrpipe_release(&channel->out);
+  if (xdrpipe_create(channel->in.stream(), read_handle, XDR_DECODE) != 1 ||
+      xdrpipe_create(channel->out.stream(), write_handle, XDR_ENCODE) != 1) {
+    xdrpipe_release(channel->in.stream());
+    xdrpipe_release(channel->out.stream());
     clear_channel(channel);
     return 0;
   }
@@ -577,35 +580,35 @@ int open_async_descriptors(async_channel* channel, int read_fd, int write_fd) {
   channel->kind = ASYNC_CHANNEL_DESCRIPTORS;
   channel->read_stream = reading;
   channel->write_stream = writing;
-  xdrstdio_create(&channel->in, reading, XDR_DECODE);
-  xdrstdio_create(&channel->out, writing, XDR_ENCODE);
+  xdrstdio_create(channel->in.stream(), reading, XDR_DECODE);
+  xdrstdio_create(channel->out.stream(), writing, XDR_ENCODE);
   return 1;
 }
 
 int flush_async_channel(async_channel* channel) {
   if (channel == nullptr) return 0;
-  if (channel->kind == ASYNC_CHANNEL_PIPES) return force_write_buffer(&channel->out);
+  if (channel->kind == ASYNC_CHANNEL_PIPES) return force_write_buffer(channel->out.stream());
   if (channel->kind == ASYNC_CHANNEL_DESCRIPTORS) return std::fflush(channel->write_stream) == 0 ? 1 : 0;
-  if (channel->kind == ASYNC_CHANNEL_SOCKET && channel->socket >= 0) return xdrsocket_flush(&channel->out);
+  if (channel->kind == ASYNC_CHANNEL_SOCKET && channel->socket >= 0) return xdrsocket_flush(channel->out.stream());
   return 0;
 }
 
 void close_async_channel(async_channel* channel) {
   if (channel == nullptr) return;
   if (channel->kind == ASYNC_CHANNEL_PIPES) {
-    force_write_buffer(&channel->out);
-    xdrpipe_release(&channel->in);
-    xdrpipe_release(&channel->out);
+    force_write_buffer(channel->out.stream());
+    xdrpipe_release(channel->in.stream());
+    xdrpipe_release(channel->out.stream());
   } else if (channel->kind == ASYNC_CHANNEL_DESCRIPTORS) {
     // A standard-I/O stream's destroy flushes; closing ends the duplicates.
-    xdr_destroy(&channel->in);
-    xdr_destroy(&channel->out);
+    xdr_destroy(channel->in.stream());
+    xdr_destroy(channel->out.stream());
     std::fclose(channel->read_stream);
     std::fclose(channel->write_stream);
   } else if (channel->kind == ASYNC_CHANNEL_SOCKET) {
     // Destroying a socket stream flushes it and releases its buffer.
-    if (channel->in.x_ops != nullptr) xdr_destroy(&channel->in);
-    if (channel->out.x_ops != nullptr) xdr_destroy(&channel->out);
+    if (channel->in.made()) xdr_destroy(channel->in.stream());
+    if (channel->out.made()) xdr_destroy(channel->out.stream());
     if (channel->socket >= 0) zelconn::close_socket(channel->socket);
     if (channel->listening >= 0) zelconn::close_socket(channel->listening);
   }

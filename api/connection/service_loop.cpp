@@ -19,6 +19,9 @@
 #include "zelconn/zel_session_stack.h"
 #include "zelconn/zel_xdr_streams.h"
 
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/xdr.h>
+
 namespace {
 
 constexpr int kLoopLog = 1;
@@ -73,7 +76,7 @@ int poll_pipe_inputs(int count, comm_input_record* inputs) {
     PeerChannel out{};
     if (!get_peer_comm_type(r.peer, &type) || (type == PEER_COMM_PIPES && !get_peer_out_channel(r.peer, &out))) {
       zel_comm_log(kLoopLog, 2, name, "get_peer_out_channel failed for peer index %d", r.peer.array_index);
-    } else if (type == PEER_COMM_PIPES && out.in.x_ops != nullptr && pipe_has_input(&out.in) && !r.ready) {
+    } else if (type == PEER_COMM_PIPES && out.in.made() && pipe_has_input(out.in.stream()) && !r.ready) {
       r.ready = 1;
       ++marked;
     }

@@ -1,9 +1,7 @@
 // The negotiation of a session between two processes: the requester's
 // loop, the reading of this process's queue and the acceptance of requests.
-#include <chrono>
 #include <climits>
 #include <cstring>
-#include <thread>
 
 #include "plat/thread.h"
 #include "plat/time.h"
@@ -15,6 +13,9 @@
 #include "zelconn/zel_session_manager.h"
 #include "zelconn/zel_session_stack.h"
 #include "zelconn/zel_xdr_streams.h"
+
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/xdr.h>
 
 namespace {
 
@@ -34,7 +35,7 @@ int flow_unsigned_id(int id) { return id == INT_MIN ? INT_MAX : (id < 0 ? -id : 
 // A pause of p microseconds sleeps p microseconds: yielding instead would
 // keep asking the message module while the peer that has to answer waits
 // for a processor.
-void pause_us(long p) { std::this_thread::sleep_for(std::chrono::microseconds(p)); }
+void pause_us(long p) { plat::sleep_microseconds(p); }
 
 void flow_info(const char* function, const char* text) { zel_comm_log(1, 0, function, "%s", text); }
 void flow_error(const char* function, const char* text) { zel_comm_log(1, 2, function, "%s", text); }

@@ -194,7 +194,7 @@ int last_request_id() { return g_session.request_counter; }
 int served_request_id() { return g_session.served; }
 void set_served_request_id(int id) { g_session.served = id; }
 
-long session_clock_now() { return static_cast<long>(std::time(nullptr)); }
+long session_clock_now() { return static_cast<long>(plat::seconds_now()); }
 
 void cancel_cache_add(int request_id, const PeerChannelAddress& sender, long now) {
   auto* entry = new (std::nothrow) CancelEntry{unsigned_request_id(request_id), sender, now + kSessionCacheSeconds, nullptr};

@@ -108,7 +108,7 @@ bool pipe_failed(const char* name, const char* text, transport_status* status) {
 // Writes the packet with its reply body (and, unless an acknowledgement,
 // its request body) and pushes it to the peer.
 bool pipe_write(const char* name, session_packet* p, bool with_request, transport_status* status) {
-  XDR* out = &p->channel.pipes.out;
+  XDR* out = p->channel.pipes.out.stream();
   comm17_packet packet = p->packet;
   packet.header.reserved = 0;
   if (!with_request) packet.request_body = nullptr;
@@ -125,7 +125,7 @@ void send_data_pipes_VER_2_0(session_packet* p, transport_status* status) {
   zel_comm_log(kTransportLog, 0, name, "Sending data_kind %d, func %d", h.data_kind, h.function);
   if (!pipe_write(name, p, true, status)) return;
   // The answer comes back on the same pair of pipes, into the same packet.
-  XDR* in = &p->channel.pipes.in;
+  XDR* in = p->channel.pipes.in.stream();
   if (in->x_ops == nullptr || !xdr_comm17_packet(in, &p->packet)) {
     pipe_failed(name, "xdr_comm17_packet 2  failed \n", status);
     return;
@@ -142,7 +142,7 @@ void send_ack_pipes_VER_2_0(session_packet* p, transport_status* status) {
 
 void receive_data_pipes_VER_2_0(session_packet* p, transport_status* status) {
   const char* name = "receive_data_pipes_VER_2_0";
-  XDR* in = &p->channel.pipes.in;
+  XDR* in = p->channel.pipes.in.stream();
   if (in->x_ops == nullptr || !xdr_comm17_packet(in, &p->packet)) {
     pipe_failed(name, "xdr_comm17_packet failed", status);
     return;
@@ -192,7 +192,7 @@ int ver1_result_word0(void* reply_body) {
 void send_data_pipes_VER_1(session_packet* p, transport_status* status) {
   const char* name = "send_data_pipes_VER_1";
   session_transmit_data& h = p->packet.header;
-  XDR* out = &p->channel.pipes.out;
+  XDR* out = p->channel.pipes.out.stream();
   const int product = ver1_product(h.program);
   if (out->x_ops == nullptr) {
     ver1_failed(name, "xdr_int_nointr failed", "NULL_04", status);
@@ -220,7 +220,7 @@ void send_data_pipes_VER_1(session_packet* p, transport_status* status) {
       return;
     }
     const zel_xdr_proc reply = ver1_routine(false, h.program, h.version, h.function);
-    if (reply == nullptr || p->channel.pipes.in.x_ops == nullptr || !reply(&p->channel.pipes.in, p->packet.reply_body)) {
+    if (reply == nullptr || !p->channel.pipes.in.made() || !reply(p->channel.pipes.in.stream(), p->packet.reply_body)) {
       ver1_failed(name, "Failed to read reply", "NULL_08", status);
       return;
     }
@@ -285,7 +285,7 @@ void send_ack_pipes_VER_1(session_packet* p, transport_status* status) {
   void* ack_pointer = nullptr;
   std::vector<char> scratch;
   void* target = ver1_answer_target(p, &ack, &ack_pointer, &scratch);
-  XDR* out = &p->channel.pipes.out;
+  XDR* out = p->channel.pipes.out.stream();
   const zel_xdr_proc reply = ver1_routine(false, h.program, h.version, h.function);
   if (reply == nullptr || out->x_ops == nullptr || !reply(out, target) || !force_write_buffer(out)) {
     ver1_failed(name, "xdr write failed", "NULL_15", status);
@@ -296,7 +296,7 @@ void send_ack_pipes_VER_1(session_packet* p, transport_status* status) {
 
 void receive_data_pipes_VER_1(session_packet* p, transport_status* status) {
   const char* name = "receive_data_pipes_VER_1";
-  XDR* in = &p->channel.pipes.in;
+  XDR* in = p->channel.pipes.in.stream();
   int procedure = 0;
   if (in->x_ops == nullptr || !xdr_int(in, &procedure)) {
     ver1_failed(name, "xdr_int_nointr failed", "NULL_02", status);

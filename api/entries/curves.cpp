@@ -752,9 +752,7 @@ int zel_bspline_inner_knot_check(const ZelCurvedata* record) {
 
 int ZelGeomitemdataFree(ZelGeomitemdata** item) {
   if (item == nullptr || *item == nullptr) return ZEL_TK_BAD_INPUTS;
-  XDR freer{};
-  freer.x_op = XDR_FREE;
-  xdr_ZelGeomitemRef(&freer, item);
+  xdr_ZelGeomitemRef(zel_xdr_free_stream(), item);
   *item = nullptr;
   return ZEL_TK_NO_ERROR;
 }

@@ -163,9 +163,7 @@ int zel_model_geometry_contents_free(ZelModelGeometrydata* model) {
 // marshalling routine.
 int zeldb_model_geometry_free(ZelModelGeometry* record) {
   if (record == nullptr) return ZEL_TK_BAD_INPUTS;
-  XDR freer{};
-  freer.x_op = XDR_FREE;
-  return xdr_ZelModelGeometry(&freer, record) ? ZEL_TK_NO_ERROR : ZEL_TK_GENERAL_ERROR;
+  return xdr_ZelModelGeometry(zel_xdr_free_stream(), record) ? ZEL_TK_NO_ERROR : ZEL_TK_GENERAL_ERROR;
 }
 
 // ---- edges ----

@@ -12,9 +12,7 @@ template <typename Record>
 int release(Record** record, int (*routine)(XDR*, Record**)) {
   if (record == nullptr) return ZEL_TK_BAD_INPUTS;
   Record* held = *record;
-  XDR pass{};
-  pass.x_op = XDR_FREE;
-  routine(&pass, &held);
+  routine(zel_xdr_free_stream(), &held);
   return ZEL_TK_NO_ERROR;
 }
 

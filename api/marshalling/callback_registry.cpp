@@ -2,6 +2,7 @@
 // both tables are searched linearly and indexed directly.
 #include <vector>
 
+#include "xdr_internal.h"
 #include "zelmarshal/zel_callback_registry.h"
 
 namespace {
@@ -36,7 +37,7 @@ bool registry_in(const std::vector<callback_registry_entry>& table, int index) {
 
 callback_registry_entry callback_registry_make(void* function, void* user_data) {
   // xdr_void through the generic function type: it takes no arguments.
-  const auto nothing = reinterpret_cast<xdrproc_t>(reinterpret_cast<void (*)()>(xdr_void));
+  const auto nothing = reinterpret_cast<zel_xdr_proc>(reinterpret_cast<void (*)()>(xdr_void));
   callback_registry_entry e{};
   e.function = function;
   e.argument_routine = nothing;

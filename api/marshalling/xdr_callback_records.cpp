@@ -2,6 +2,7 @@
 // session start callback.
 #include <cstdlib>
 
+#include "xdr_internal.h"
 #include "zelmarshal/zel_callback_records.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "coreservices/dbg.h"
 #include "plat/env.h"
 #include "plat/time.h"
+#include "xdr_internal.h"
 #include "zelmarshal/zel_handoff_records.h"
 #include "zelmarshal/zel_xdr_dispatch.h"
 
@@ -84,7 +85,7 @@ void trace_in(const zel_api_tables& t, const xdr_table_row* rows, bool result, i
   const char* name = name_in(t, n);
   if (direction != phase || name == nullptr) return;
   std::tm local{};
-  plat::local_time(static_cast<int64_t>(std::time(nullptr)), local);
+  plat::local_time(plat::seconds_now(), local);
   char when[128];
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
   stdio_redirect_printf("%s %s : [%s] (%s)\n", when, side, name, action);

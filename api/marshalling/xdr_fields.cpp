@@ -60,6 +60,34 @@ int zel_xdr_u_int(XDR* xdrs, void* value) { return xdr_u_int(xdrs, static_cast<u
 int zel_xdr_double(XDR* xdrs, void* value) {
   return xdr_double(xdrs, static_cast<double*>(value));
 }
+int zel_xdr_float(XDR* xdrs, void* value) { return xdr_float(xdrs, static_cast<float*>(value)); }
+int zel_xdr_enum(XDR* xdrs, void* value) { return xdr_enum(xdrs, static_cast<enum_t*>(value)); }
+int zel_xdr_bool(XDR* xdrs, void* value) { return xdr_bool(xdrs, static_cast<bool_t*>(value)); }
+int zel_xdr_short(XDR* xdrs, void* value) { return xdr_short(xdrs, static_cast<short*>(value)); }
+int zel_xdr_u_short(XDR* xdrs, void* value) { return xdr_u_short(xdrs, static_cast<u_short*>(value)); }
+// libtirpc's xdr_char writes its value back while encoding: a copy travels.
+int zel_xdr_char(XDR* xdrs, void* value) {
+  char c = *static_cast<char*>(value);
+  if (!xdr_char(xdrs, &c)) return 0;
+  if (decoding(xdrs)) *static_cast<char*>(value) = c;
+  return 1;
+}
+int zel_xdr_u_char(XDR* xdrs, void* value) {
+  u_char c = *static_cast<u_char*>(value);
+  if (!xdr_u_char(xdrs, &c)) return 0;
+  if (decoding(xdrs)) *static_cast<u_char*>(value) = c;
+  return 1;
+}
+int zel_xdr_opaque(XDR* xdrs, void* bytes, uint32_t count) {
+  return xdr_opaque(xdrs, static_cast<char*>(bytes), count);
+}
+int zel_xdr_bytes(XDR* xdrs, char** bytes, uint32_t* count, uint32_t max) {
+  return xdr_bytes(xdrs, bytes, count, max);
+}
+int zel_xdr_pointer(XDR* xdrs, char** object, uint32_t size, zel_xdr_proc proc) {
+  return xdr_pointer(xdrs, object, size, reinterpret_cast<xdrproc_t>(proc));
+}
+int32_t* zel_xdr_inline(XDR* xdrs, uint32_t bytes) { return xdr_inline(xdrs, bytes); }
 
 int xdr_opaque_handle(XDR* xdrs, uint32_t* handle) { return xdr_u_int(xdrs, handle); }
 int xdr_opaque_handle2(XDR* xdrs, uint32_t* handle) { return xdr_opaque_handle(xdrs, handle); }

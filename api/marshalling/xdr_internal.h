@@ -1,4 +1,5 @@
-// Private to the marshalling core: small helpers shared by its sources.
+// Private to the marshalling core: libtirpc's streams and primitives, and
+// small helpers shared by its sources.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +7,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include <rpc/types.h>
+#include <rpc/xdr.h>
+// libtirpc's TRUE and FALSE macros would hide the platform layer's constants.
+#undef TRUE
+#undef FALSE
 
 #include "zelmarshal/zel_xdr.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "coreservices/dbg.h"
 #include "coreservices/spath.h"
 #include "ctwcfun/oldconv.h"
+#include "plat/crtfile.h"
 #include "rtlcore/xar.h"
 #include "zel_gen_callbacks.h"
 #include "zelconn/zel_comm_log.h"
@@ -245,19 +246,17 @@ bool help_same_key(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The file of name: as given, else in the full help, text and current
+// The bytes of the file of name: as given, else in the full help and text
 // directories.
-bool help_open(const std::string& name, std::ifstream* in) {
-  in->open(name, std::ios::binary);
-  if (in->is_open() || (!name.empty() && name[0] == '/')) return in->is_open();
+bool help_read(const std::string& name, std::istringstream* in) {
+  std::optional<std::string> bytes = plat::read_file(name.c_str());
   char16_t dir[SEARCH_PATH_SIZE];
   for (int kind : {SEARCH_PATH_FULLHELP, SEARCH_PATH_TEXT}) {
-    if (get_search_path(kind, dir) != 0 || dir[0] == 0) continue;
-    in->clear();
-    in->open(help_narrow(dir) + "/" + name, std::ios::binary);
-    if (in->is_open()) return true;
+    if (bytes || (!name.empty() && name[0] == '/')) break;
+    if (get_search_path(kind, dir) == 0 && dir[0] != 0) bytes = plat::read_file((help_narrow(dir) + "/" + name).c_str());
   }
-  return false;
+  if (bytes) in->str(std::move(*bytes));
+  return bytes.has_value();
 }
 
 bool help_line(std::istream& in, std::string* line) {
@@ -270,8 +269,8 @@ bool help_line(std::istream& in, std::string* line) {
 // case) ends the search; one whose key is the part behind the first '&' is
 // kept unless a whole match follows. Lines whose words do not fit are skipped.
 std::string help_file_for(const std::string& key) {
-  std::ifstream list;
-  if (!help_open("hlpfiles.txt", &list)) return "";
+  std::istringstream list;
+  if (!help_read("hlpfiles.txt", &list)) return "";
   const size_t amp = key.find('&');
   const std::string tail = amp == std::string::npos ? std::string() : key.substr(amp + 1);
   std::string candidate;
@@ -293,11 +292,9 @@ void* callback_help_array(void* header) {
   *result = zel_cb71_out{};
   client_to_server_out16* descriptor = callback_with_record(71);
   const std::string file = help_file_for(help_narrow(args->f1));
-  std::ifstream help;
-  if (file.empty() || !help_open(file, &help)) return descriptor;
-  help.seekg(0, std::ios::end);
-  const auto size = static_cast<size_t>(help.tellg());
-  help.seekg(0);
+  std::istringstream help;
+  if (file.empty() || !help_read(file, &help)) return descriptor;
+  const size_t size = help.str().size();
   // One wide buffer of twice the file's size and a terminator: each line's
   // units with its null take no more than its bytes with its line end.
   const size_t units = size + 1;
@@ -341,9 +338,7 @@ void* callback_modify_pre(void* header) {
 void* callback_weld_groups(void* header) {
   const auto* request = static_cast<client_to_server_in16*>(header);
   auto* result = static_cast<zel_cb159_out*>(callback_result_record(159));
-  XDR release{};
-  release.x_op = XDR_FREE;
-  zel_cb_rows[159].result(&release, result);
+  zel_cb_rows[159].result(zel_xdr_free_stream(), result);
   *result = zel_cb159_out{};
   const callback_registry_entry* entry = callback_registry_persistent(callback_index(request));
   if (entry == nullptr) return nullptr;
@@ -386,9 +381,7 @@ template <typename Element>
 void callback_release_owning(Element** array, int (*routine)(XDR*, Element*)) {
   void* elements = *array;
   const int count = xar_count_checked(&elements);
-  XDR release{};
-  release.x_op = XDR_FREE;
-  for (int i = 0; i < count; ++i) routine(&release, &(*array)[i]);
+  for (int i = 0; i < count; ++i) routine(zel_xdr_free_stream(), &(*array)[i]);
   xar_free(&elements);
   *array = nullptr;
 }
@@ -416,10 +409,8 @@ void* callback_analysis_result(void* header) {
   result->f3 = reinterpret_cast<result_fn>(entry->function)(args->f1, args->f2, &result->f1, &result->f2);
   void* items = result->f2;
   const int count = args->f2 == 1 ? xar_count_checked(&items) : 0;
-  XDR release{};
-  release.x_op = XDR_FREE;
   for (int i = 0; i < count; ++i) {
-    xdr_ZelAnalysisGeomitem(&release, &result->f2[i]);
+    xdr_ZelAnalysisGeomitem(zel_xdr_free_stream(), &result->f2[i]);
     result->f2[i].items = nullptr;
   }
   return descriptor;
@@ -520,14 +511,14 @@ const callback_tables& callback_tables_built() {
 }
 
 const char* callback_direction_word(int direction) {
-  return direction == XDR_ENCODE ? "Sending" : direction == XDR_DECODE ? "Receiving" : "Freeing";
+  return direction == ZEL_XDR_ENCODE ? "Sending" : direction == ZEL_XDR_DECODE ? "Receiving" : "Freeing";
 }
 
 // decoding_side: the side named when a decoding or freeing stream fails.
 int callback_dispatch(XDR* xdrs, void* record, int n, bool result) {
   const zel_api_tables& t = callback_tables_built().view;
   const bool traced = (callback_debug_mask & 4) != 0;
-  const int direction = static_cast<int>(xdrs->x_op);
+  const int direction = static_cast<int>(zel_xdr_direction(xdrs));
   const char* first = result ? kForeign : kZelvo;
   const char* second = result ? kZelvo : kForeign;
   auto trace = result ? trace_callback_result : trace_callback_args;
@@ -538,7 +529,7 @@ int callback_dispatch(XDR* xdrs, void* record, int n, bool result) {
   zel_xdr_proc routine = n >= 0 && n < kCallbackRows && record != nullptr ? rows[n].routine : nullptr;
   if (routine != nullptr && routine(xdrs, record) == 0) {
     if (traced && t.names[n] != nullptr) {
-      const char* side = direction == XDR_ENCODE ? first : second;
+      const char* side = direction == ZEL_XDR_ENCODE ? first : second;
       stdio_redirect_printf("%s : [%s] (%s) Failed\n", side, t.names[n], callback_direction_word(direction));
     }
     return xdr_zeldev_fail();

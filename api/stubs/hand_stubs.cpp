@@ -35,9 +35,7 @@ constexpr int kFileKnown = -5;     // ZEL_TK_E_FOUND
 // Releases what a decode left in a result record.
 template <typename Record>
 void release(int function, Record* record) {
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, record, function);
+  api_result_dispatch(zel_xdr_free_stream(), record, function);
 }
 
 // Entries before the first null or empty one, and the empty one after them
@@ -344,9 +342,7 @@ int ZelExtRefInfoFree_clnt(void** infos) {
   if (status == 0) {
     // the caller's pointer is the argument record: freeing clears it
     static_assert(sizeof(ZelExtRefInfoFree_in) == sizeof(void*));
-    XDR x{};
-    x.x_op = XDR_FREE;
-    api_args_dispatch(&x, infos, 1579);
+    api_args_dispatch(zel_xdr_free_stream(), infos, 1579);
   }
   return status;
 }

@@ -32,9 +32,7 @@ constexpr int kNoText = -29;    // ZEL_TK_MSG_NO_TRANS
 constexpr int kWideMessage = 7282;
 
 void release_text(msg_find_out* out) {
-  XDR release{};
-  release.x_op = XDR_FREE;
-  xdr_msg_find_out(&release, out);
+  xdr_msg_find_out(zel_xdr_free_stream(), out);
   *out = {};
 }
 

@@ -36,9 +36,7 @@ constexpr int kPathIds = 25;          // identifiers of a component path's table
 // Releases what a decode left in a result record.
 template <typename Record>
 void release(int function, Record* record) {
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, record, function);
+  api_result_dispatch(zel_xdr_free_stream(), record, function);
 }
 
 // Sessions whose check-out takes names of 32 characters or more.

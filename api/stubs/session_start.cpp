@@ -225,9 +225,7 @@ client_to_server_out16* user_initialize(client_to_server_in16* request) {
                                    build, result.text);
       // The text came from the record routine's allocator: it releases it.
       ZelvoDisplayversionGet_out obtained{0, display};
-      XDR release{};
-      release.x_op = XDR_FREE;
-      xdr_ZelvoDisplayversionGet_out(&release, &obtained);
+      xdr_ZelvoDisplayversionGet_out(zel_xdr_free_stream(), &obtained);
     }
   }
   g_last_status = status;

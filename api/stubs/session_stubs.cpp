@@ -37,9 +37,7 @@ bool session_call(int function, void* arguments, void* result, bool direct) {
 
 // What a reply allocated in a result record, released with its routine.
 void session_release(int (*routine)(XDR*, void*), void* record) {
-  XDR release{};
-  release.x_op = XDR_FREE;
-  routine(&release, record);
+  routine(zel_xdr_free_stream(), record);
 }
 
 // A received wide text into a caller's buffer of ZEL_PATH_SIZE characters,

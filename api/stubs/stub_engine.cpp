@@ -593,9 +593,7 @@ void release_unclaimed(int number, const unsigned char* result, const Param* a, 
     }
   }
   // a record of its own (shared or written by hand): its routine frees it
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, copy, number);
+  api_result_dispatch(zel_xdr_free_stream(), copy, number);
 }
 
 // The kept result records, one per row that keeps one (main thread only).
@@ -620,9 +618,7 @@ Kept* kept_record(int number) {
 // Releases what the previous reply left in a kept record and clears it.
 void release_kept(Kept& k) {
   if (k.held) {
-    XDR x{};
-    x.x_op = XDR_FREE;
-    api_result_dispatch(&x, k.record, k.number);
+    api_result_dispatch(zel_xdr_free_stream(), k.record, k.number);
   }
   std::memset(k.record, 0, sizeof k.record);
 }
@@ -781,9 +777,7 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
       if (field == caller_array) std::memset(result + o.field, 0, sizeof field);
     }
     // what a decode that failed part way allocated is released
-    XDR x{};
-    x.x_op = XDR_FREE;
-    api_result_dispatch(&x, result, row.number);
+    api_result_dispatch(zel_xdr_free_stream(), result, row.number);
     return row.fail;
   }
   // the caller's array, freed through a copy of its pointer once the call was carried

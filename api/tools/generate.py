@@ -49,16 +49,16 @@ MEMBER_RE = re.compile(r'^  ((?:unsigned )?\w+)(\*{0,2}) (\w+)((?:\[\d+\])*);')
 # Words of four bytes: record member type, field op, element routine.
 WORD4 = {
     'int': ('int32_t', 'INT', 'zel_xdr_int'), 'long': ('int32_t', 'INT', 'zel_xdr_int'),
-    'enum': ('int32_t', 'ENUM', 'zel_xdr_elem_enum'),
-    'status': ('int32_t', 'ENUM', 'zel_xdr_elem_enum'),
-    'bool': ('int32_t', 'BOOL', 'zel_xdr_elem_bool'),
+    'enum': ('int32_t', 'ENUM', 'zel_xdr_enum'),
+    'status': ('int32_t', 'ENUM', 'zel_xdr_enum'),
+    'bool': ('int32_t', 'BOOL', 'zel_xdr_bool'),
     'uint': ('uint32_t', 'UINT', 'zel_xdr_u_int'), 'ulong': ('uint32_t', 'UINT', 'zel_xdr_u_int'),
     'handle': ('uint32_t', 'HANDLE', 'zel_xdr_elem_handle'),
-    'short': ('int16_t', 'SHORT', 'zel_xdr_elem_short'),
-    'ushort': ('uint16_t', 'USHORT', 'zel_xdr_elem_ushort'),
-    'char': ('char', 'CHAR', 'zel_xdr_elem_char'),
-    'uchar': ('unsigned char', 'UCHAR', 'zel_xdr_elem_uchar'),
-    'float': ('float', 'FLOAT', 'zel_xdr_elem_float'),
+    'short': ('int16_t', 'SHORT', 'zel_xdr_short'),
+    'ushort': ('uint16_t', 'USHORT', 'zel_xdr_u_short'),
+    'char': ('char', 'CHAR', 'zel_xdr_char'),
+    'uchar': ('unsigned char', 'UCHAR', 'zel_xdr_u_char'),
+    'float': ('float', 'FLOAT', 'zel_xdr_float'),
     'double': ('double', 'DOUBLE', 'zel_xdr_double'),
 }
 # Other words: (base type, dims, op, n, element routine or None).
@@ -1271,8 +1271,8 @@ def stub_text(gen, number, fname, a, b):
     call = 'STUBCALL(%d, %s, &out)' % (number, '&in' if a is not None else 'nullptr')
     if b is not None and not b.scalar and b.routine and owns_memory(b.members):
         # what a failed reply had already allocated goes with the record's free pass
-        body += ['  if (!%s) {' % call, '    XDR release{};', '    release.x_op = XDR_FREE;',
-                 '    %s(&release, &out);' % b.routine, '    return ZEL_TK_COMM_ERROR;', '  }']
+        body += ['  if (!%s) {' % call, '    %s(zel_xdr_free_stream(), &out);' % b.routine,
+                 '    return ZEL_TK_COMM_ERROR;', '  }']
     else:
         body.append('  if (!%s) return ZEL_TK_COMM_ERROR;' % call)
     body += copy

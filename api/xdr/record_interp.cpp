@@ -24,12 +24,12 @@ T* interp_at(void* record, uint32_t offset) {
 // as xdr_double sends them; false (nothing moved) where the stream lends
 // no room or there is nothing to move.
 bool interp_doubles_inline(XDR* x, double* values, int n) {
-  if (x->x_op == XDR_FREE || n <= 0 || n > 64) return false;
-  auto* wire = reinterpret_cast<Byte*>(xdr_inline(x, n * 8));
+  if (zel_xdr_direction(x) == ZEL_XDR_FREE || n <= 0 || n > 64) return false;
+  auto* wire = reinterpret_cast<Byte*>(zel_xdr_inline(x, static_cast<uint32_t>(n * 8)));
   if (wire == nullptr) return false;
   for (int i = 0; i < n; ++i, wire += 8) {
     uint64_t bits = 0;
-    if (x->x_op == XDR_ENCODE) {
+    if (zel_xdr_direction(x) == ZEL_XDR_ENCODE) {
       std::memcpy(&bits, &values[i], 8);
       for (int b = 0; b < 8; ++b) wire[b] = static_cast<Byte>(bits >> (56 - 8 * b));
     } else {
@@ -82,12 +82,12 @@ int interp_given(const zel_field& f, void* record) {
 bool interp_ref(XDR* x, const zel_field& f, void* record) {
   void** pointer = interp_at<void*>(record, f.offset);
   void* storage = interp_at<void>(record, f.aux);
-  if (x->x_op == XDR_FREE) {
+  if (zel_xdr_direction(x) == ZEL_XDR_FREE) {
     return *pointer == nullptr || f.proc(x, *pointer) != 0;
   }
   uint32_t word = *pointer != nullptr ? 1 : 0;
   if (!xdr_opaque_handle(x, &word)) return false;
-  if (x->x_op == XDR_DECODE) {
+  if (zel_xdr_direction(x) == ZEL_XDR_DECODE) {
     if (word == 0) return true;  // absent: the pointer stays as it was
     *pointer = storage;
   } else if (word == 0) {
@@ -103,15 +103,13 @@ bool interp_counted(XDR* x, const zel_field& f, void* record) {
   void** block = interp_at<void*>(record, f.offset);
   uint32_t* count = interp_at<uint32_t>(record, f.aux);
   const int size = static_cast<int>(f.size);
-  if (x->x_op != XDR_DECODE || (f.flags & ZEL_FF_CHECK) == 0) {
+  if (zel_xdr_direction(x) != ZEL_XDR_DECODE || (f.flags & ZEL_FF_CHECK) == 0) {
     return xdr_array_vrq_counted(x, block, count, size, f.proc) != 0;
   }
   uint32_t received = *count;
   bool ok = xdr_array_vrq_counted(x, block, &received, size, f.proc) != 0;
   if (received == *count) return ok;
-  XDR release_pass{};
-  release_pass.x_op = XDR_FREE;
-  xdr_array_vrq_counted(&release_pass, block, &received, size, f.proc);
+  xdr_array_vrq_counted(zel_xdr_free_stream(), block, &received, size, f.proc);
   return false;
 }
 
@@ -120,20 +118,20 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
   switch (f.op) {
     case ZEL_F_NONE: return true;
     case ZEL_F_INT:
-      if (x->x_op == XDR_DECODE && (f.flags & ZEL_FF_CHECK) != 0) {
+      if (zel_xdr_direction(x) == ZEL_XDR_DECODE && (f.flags & ZEL_FF_CHECK) != 0) {
         int received = 0;
-        return xdr_int(x, &received) != 0 && received == *static_cast<int*>(m);
+        return zel_xdr_int(x, &received) != 0 && received == *static_cast<int*>(m);
       }
-      return xdr_int(x, static_cast<int*>(m)) != 0;
-    case ZEL_F_ENUM: return xdr_enum(x, static_cast<enum_t*>(m)) != 0;
-    case ZEL_F_BOOL: return xdr_bool(x, static_cast<bool_t*>(m)) != 0;
-    case ZEL_F_UINT: return xdr_u_int(x, static_cast<u_int*>(m)) != 0;
+      return zel_xdr_int(x, m) != 0;
+    case ZEL_F_ENUM: return zel_xdr_enum(x, m) != 0;
+    case ZEL_F_BOOL: return zel_xdr_bool(x, m) != 0;
+    case ZEL_F_UINT: return zel_xdr_u_int(x, m) != 0;
     case ZEL_F_HANDLE: return xdr_opaque_handle(x, static_cast<uint32_t*>(m)) != 0;
-    case ZEL_F_SHORT: return xdr_short(x, static_cast<short*>(m)) != 0;
-    case ZEL_F_USHORT: return xdr_u_short(x, static_cast<u_short*>(m)) != 0;
-    case ZEL_F_CHAR: return zel_xdr_elem_char(x, m) != 0;
-    case ZEL_F_UCHAR: return zel_xdr_elem_uchar(x, m) != 0;
-    case ZEL_F_FLOAT: return xdr_float(x, static_cast<float*>(m)) != 0;
+    case ZEL_F_SHORT: return zel_xdr_short(x, m) != 0;
+    case ZEL_F_USHORT: return zel_xdr_u_short(x, m) != 0;
+    case ZEL_F_CHAR: return zel_xdr_char(x, m) != 0;
+    case ZEL_F_UCHAR: return zel_xdr_u_char(x, m) != 0;
+    case ZEL_F_FLOAT: return zel_xdr_float(x, m) != 0;
     case ZEL_F_DOUBLE: return zel_xdr_double(x, m) != 0;
     case ZEL_F_DOUBLES:
       for (int i = 0; i < f.n; ++i) {
@@ -171,7 +169,7 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
     case ZEL_F_TAGGED_EXTEND:
       // The core's extending routine releases the array without its
       // elements; a record's free pass must not leave what they own behind.
-      if (x->x_op == XDR_FREE) {
+      if (zel_xdr_direction(x) == ZEL_XDR_FREE) {
         return xdr_tagged_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
                                 interp_given(f, record)) != 0;
       }
@@ -179,16 +177,15 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
                                      interp_given(f, record)) != 0;
     case ZEL_F_COUNTED: return interp_counted(x, f, record);
     case ZEL_F_POINTER:
-      return xdr_pointer(x, static_cast<char**>(m), f.size,
-                         reinterpret_cast<xdrproc_t>(f.proc)) != 0;
+      return zel_xdr_pointer(x, static_cast<char**>(m), f.size, f.proc) != 0;
     case ZEL_F_OPTREF:
       return xdr_opt_ref(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc) != 0;
     case ZEL_F_REF: return interp_ref(x, f, record);
-    case ZEL_F_AGAIN: return xdr_int(x, interp_at<int>(record, f.aux)) != 0;
+    case ZEL_F_AGAIN: return zel_xdr_int(x, interp_at<int>(record, f.aux)) != 0;
     case ZEL_F_INPLACE: return xdr_wchar_str_alloc_into(x, static_cast<char16_t*>(m), f.n) != 0;
     case ZEL_F_STRING: return xdr_char_str_alloc(x, static_cast<char**>(m), f.n) != 0;
     case ZEL_F_DEFAULT:
-      if (x->x_op == XDR_DECODE) *static_cast<int32_t*>(m) = f.n;
+      if (zel_xdr_direction(x) == ZEL_XDR_DECODE) *static_cast<int32_t*>(m) = f.n;
       return true;
     case ZEL_F_XARRAY:
       return xdr_older_array(x, static_cast<void**>(m), interp_at<uint32_t>(record, f.aux), f.n,
@@ -204,10 +201,10 @@ bool interp_field(XDR* x, const zel_field& f, void* record) {
       return xdr_reference_zeroed(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc) !=
              0;
     case ZEL_F_BYTES:
-      return xdr_bytes(x, static_cast<char**>(m), interp_at<u_int>(record, f.aux),
-                       static_cast<u_int>(ZEL_XDR_ARRAY_MAX_BYTES)) != 0;
+      return zel_xdr_bytes(x, static_cast<char**>(m), interp_at<uint32_t>(record, f.aux),
+                           static_cast<uint32_t>(ZEL_XDR_ARRAY_MAX_BYTES)) != 0;
     case ZEL_F_OPAQUE:
-      return x->x_op == XDR_FREE || xdr_opaque(x, static_cast<char*>(m), static_cast<u_int>(f.n));
+      return zel_xdr_direction(x) == ZEL_XDR_FREE || zel_xdr_opaque(x, m, static_cast<uint32_t>(f.n));
     case ZEL_F_PTRS:
       return xdr_ptr_array(x, static_cast<void**>(m), static_cast<int>(f.size), f.proc,
                            interp_given(f, record)) != 0;
@@ -289,9 +286,7 @@ void interp_release_kept() {
   std::memset(scratch, 0, end);
   std::memcpy(scratch + f.offset, &g_kept.array, sizeof(void*));
   std::memcpy(scratch + f.aux, &g_kept.count, sizeof(uint32_t));
-  XDR release_pass{};
-  release_pass.x_op = XDR_FREE;
-  interp_field(&release_pass, f, scratch);
+  interp_field(zel_xdr_free_stream(), f, scratch);
   ::operator delete(scratch);
   g_kept.array = nullptr;
   g_kept.count = 0;
@@ -309,17 +304,17 @@ const zel_field* interp_kept_field(const zel_record_desc* desc) {
 }  // namespace
 
 int zel_xdr_record(XDR* xdrs, void* record, const zel_record_desc* desc) {
-  const bool freeing = xdrs->x_op == XDR_FREE;
+  const bool freeing = zel_xdr_direction(xdrs) == ZEL_XDR_FREE;
   if (freeing && (desc->flags & ZEL_RF_NO_FREE) != 0) return 1;
   int release = 0;
   if ((desc->flags & ZEL_RF_GATED) != 0) {
     release = freeing ? get_cur_frnpgm_version_wrap() : get_cur_frnpgm_version();
   }
   const bool keeps = (desc->flags & ZEL_RF_KEEP_LAST) != 0;
-  if (xdrs->x_op == XDR_DECODE && (desc->flags & ZEL_RF_FREE_FIRST) != 0) {
+  if (zel_xdr_direction(xdrs) == ZEL_XDR_DECODE && (desc->flags & ZEL_RF_FREE_FIRST) != 0) {
     zel_xdr_record_free(record, desc);  // a second decode into the record frees the first
   }
-  if (keeps && xdrs->x_op == XDR_DECODE) {
+  if (keeps && zel_xdr_direction(xdrs) == ZEL_XDR_DECODE) {
     // a record still pointing at the kept array must not keep it once freed
     const zel_field* field = interp_kept_field(desc);
     if (field != nullptr && g_kept.array != nullptr &&
@@ -330,7 +325,7 @@ int zel_xdr_record(XDR* xdrs, void* record, const zel_record_desc* desc) {
   }
   const bool ok = interp_run(xdrs, record, desc->fields, desc->count, release,
                              keeps && freeing ? interp_pick::not_freed : interp_pick::all);
-  if (keeps && xdrs->x_op == XDR_DECODE) {
+  if (keeps && zel_xdr_direction(xdrs) == ZEL_XDR_DECODE) {
     // what this decode allocated, also after a failure, is the pair's now
     g_kept.field = interp_kept_field(desc);
     if (g_kept.field != nullptr) {
@@ -339,56 +334,24 @@ int zel_xdr_record(XDR* xdrs, void* record, const zel_record_desc* desc) {
     }
   }
   if (!ok) return xdr_zeldev_fail();
-  if (xdrs->x_op == XDR_ENCODE && (desc->flags & (ZEL_RF_FREE_ALL | ZEL_RF_FREE_SOME)) != 0) {
+  if (zel_xdr_direction(xdrs) == ZEL_XDR_ENCODE && (desc->flags & (ZEL_RF_FREE_ALL | ZEL_RF_FREE_SOME)) != 0) {
     // What was sent is the sender's no longer: released as the free pass would.
-    XDR release_pass{};
-    release_pass.x_op = XDR_FREE;
-    interp_run(&release_pass, record, desc->fields, desc->count, release,
+    interp_run(zel_xdr_free_stream(), record, desc->fields, desc->count, release,
                (desc->flags & ZEL_RF_FREE_ALL) == 0 ? interp_pick::freed : interp_pick::all);
   }
   return 1;
 }
 
 void zel_xdr_record_free(void* record, const zel_record_desc* desc) {
-  XDR release_pass{};
-  release_pass.x_op = XDR_FREE;
   int release = (desc->flags & ZEL_RF_GATED) != 0 ? get_cur_frnpgm_version_wrap() : 0;
-  interp_run(&release_pass, record, desc->fields, desc->count, release,
+  interp_run(zel_xdr_free_stream(), record, desc->fields, desc->count, release,
              (desc->flags & ZEL_RF_KEEP_LAST) != 0 ? interp_pick::not_freed : interp_pick::all);
 }
 
 // ---- element routines ---------------------------------------------------------
 
-int zel_xdr_elem_enum(XDR* xdrs, void* value) {
-  return xdr_enum(xdrs, static_cast<enum_t*>(value));
-}
-int zel_xdr_elem_bool(XDR* xdrs, void* value) {
-  return xdr_bool(xdrs, static_cast<bool_t*>(value));
-}
 int zel_xdr_elem_handle(XDR* xdrs, void* value) {
   return xdr_opaque_handle(xdrs, static_cast<uint32_t*>(value));
-}
-int zel_xdr_elem_short(XDR* xdrs, void* value) {
-  return xdr_short(xdrs, static_cast<short*>(value));
-}
-int zel_xdr_elem_ushort(XDR* xdrs, void* value) {
-  return xdr_u_short(xdrs, static_cast<u_short*>(value));
-}
-// libtirpc's xdr_char writes its value back while encoding: a copy travels.
-int zel_xdr_elem_char(XDR* xdrs, void* value) {
-  char c = *static_cast<char*>(value);
-  if (!xdr_char(xdrs, &c)) return 0;
-  if (xdrs->x_op == XDR_DECODE) *static_cast<char*>(value) = c;
-  return 1;
-}
-int zel_xdr_elem_uchar(XDR* xdrs, void* value) {
-  u_char c = *static_cast<u_char*>(value);
-  if (!xdr_u_char(xdrs, &c)) return 0;
-  if (xdrs->x_op == XDR_DECODE) *static_cast<u_char*>(value) = c;
-  return 1;
-}
-int zel_xdr_elem_float(XDR* xdrs, void* value) {
-  return xdr_float(xdrs, static_cast<float*>(value));
 }
 int zel_xdr_elem_item(XDR* xdrs, void* value) {
   return xdr_ZelModelitem(xdrs, static_cast<ZelModelitem*>(value));

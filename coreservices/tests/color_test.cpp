@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,7 +73,7 @@ TEST(Color, AgreesWithPythonColorsys) {
   for (uint32_t i = 0; i < 400; ++i) colours.push_back((i * 2654435761u) & 0xFFFFFF);
   const zvt::TempDir dir("color_test");
   const std::string script = dir.file("judge.py");
-  std::ofstream(script) << "import colorsys, sys\n"
+  zvt::FileText(script) << "import colorsys, sys\n"
                            "for line in sys.stdin:\n"
                            "    p = int(line, 16)\n"
                            "    h, l, s = colorsys.rgb_to_hls((p >> 16 & 255) / 255, (p >> 8 & 255) / 255, (p & 255) / 255)\n"

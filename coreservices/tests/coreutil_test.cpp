@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "coreservices/coreutil.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "testkit/tempdir.h"
 
 // Exported, so that the stack print can name them.
 extern "C" __attribute__((noinline)) void cu_print_here(int n) {
@@ -129,7 +129,7 @@ TEST(BoundedCopy, CopyChecked) {
 }
 
 TEST(Processor, HypervisorAgreesWithTheKernel) {
-  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::istringstream cpuinfo(zvt::file_bytes("/proc/cpuinfo"));
   std::string line;
   bool kernel_says = false;
   bool have_flags = false;

@@ -89,12 +89,12 @@ TEST(RedirectPrint, StandardOutputIsFlushedAfterEveryCall) {
 }
 
 TEST(RedirectPrint, AStreamIsFlushedAfterEveryCall) {
-  FILE* f = std::tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(stdio_redirect_fprintf(f, "%s=%d", "k", 42), 4);
   // Read through a second descriptor of the same file: the bytes are there.
   std::string path = "/proc/self/fd/" + std::to_string(plat::stream_descriptor(f));
-  FILE* reader = std::fopen(path.c_str(), "r");
+  FILE* reader = plat::open_file_stream(path.c_str(), "r");
   ASSERT_NE(reader, nullptr);
   char buf[16] = {};
   EXPECT_EQ(std::fread(buf, 1, sizeof buf - 1, reader), 4u);
@@ -108,7 +108,7 @@ TEST(RedirectPrint, AStreamIsFlushedAfterEveryCall) {
 // output and other streams see nothing of it.
 TEST(RedirectPrint, AttachedDebuggerTakesTheText) {
   const std::string big = std::string(4094, 'x') + "yz";
-  FILE* f = std::tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   plat::set_debugger_present(1);
   ::testing::internal::CaptureStdout();

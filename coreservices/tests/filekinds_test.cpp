@@ -9,6 +9,7 @@
 #include "coreservices/filekinds.h"
 #include "coreservices_internal.h"
 #include "cs_test_support.h"
+#include "plat/crtfile.h"
 #include "plat/error.h"
 #include "plat/registry.h"
 #include "testkit/child.h"
@@ -106,7 +107,7 @@ TEST(CrLf, AgreesWithPython) {
   const zvt::TempDir dir("crlf");
   std::string in = dir.file("in");
   std::string out = dir.file("out");
-  FILE* f = std::fopen(in.c_str(), "wb");
+  FILE* f = plat::open_file_stream(in.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
@@ -116,7 +117,7 @@ TEST(CrLf, AgreesWithPython) {
        in, out});
   if (python.exit_code != 0) GTEST_SKIP() << "python3 not available: " << python.err;
   std::string want;
-  f = std::fopen(out.c_str(), "rb");
+  f = plat::open_file_stream(out.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   char buffer[4096];
   size_t n;
@@ -135,7 +136,7 @@ TEST(Directory, StripsOneDelimiterAndTests) {
   const zvt::TempDir scratch("isdir");
   const char* dir = scratch.path().c_str();
   std::string file = scratch.file("f");
-  FILE* f = std::fopen(file.c_str(), "w");
+  FILE* f = plat::open_file_stream(file.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
 

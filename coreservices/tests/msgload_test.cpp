@@ -13,6 +13,7 @@
 #include "rtlcore/xar.h"
 #include "testkit/capture.h"
 #include "testkit/fatal.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -137,9 +138,9 @@ TEST_F(MsgLoad, AMissingIndexFileStopsTheProcess) {
 
 TEST_F(MsgLoad, FilesAreFoundThroughTheKeywordDirectoriesInOrder) {
   std::filesystem::create_directory(dir_ / "text");
-  std::ofstream(dir_ / "text" / "x.ndx") << "t.txt\no.txt\n";
-  std::ofstream(dir_ / "text" / "t.txt") << "Key\nValue\n";
-  std::ofstream(dir_ / "text" / "o.txt") << "Order\nFrom the text directory\n";
+  zvt::FileText(dir_ / "text" / "x.ndx") << "t.txt\no.txt\n";
+  zvt::FileText(dir_ / "text" / "t.txt") << "Key\nValue\n";
+  zvt::FileText(dir_ / "text" / "o.txt") << "Order\nFrom the text directory\n";
   Write("o.txt", "Order\nFrom the current directory\n");
   const std::string text_dir = (dir_ / "text").string();
   ASSERT_EQ(zel_search_component_set_path(

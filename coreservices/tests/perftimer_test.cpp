@@ -11,6 +11,7 @@
 #include "coreservices/perftimer.h"
 #include "coreservices/zelfunc.h"
 #include "cs_test_support.h"
+#include "plat/crtfile.h"
 #include "testkit/env.h"
 #include "testkit/fatal.h"
 #include "testkit/tempdir.h"
@@ -131,7 +132,7 @@ TEST(PerfCatalog, UserTimersFileMarksListedEvents) {
     const zvt::TempDir dir("perf");
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    FILE* f = std::fopen("user_timers.cfg", "w");
+    FILE* f = plat::open_file_stream("user_timers.cfg", "w");
     ASSERT_NE(f, nullptr);
     std::fputs("Thread\tugc_readstruct\r\n  not_an_event\nGRVGraphMgr::EraseDB", f);
     std::fclose(f);

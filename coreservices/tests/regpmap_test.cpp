@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -66,7 +65,7 @@ class RegPmap : public ::testing::Test {
     });
   }
   static std::string file_text(const std::string& path) {
-    std::ifstream in(path);
+    std::istringstream in(zvt::file_bytes(path));
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

@@ -6,6 +6,7 @@
 #include "ctw_internal.h"
 #include "ctwcfun/services.h"
 #include "plat/thread.h"
+#include "plat/time.h"
 #include "rtlcore/wrappers.h"
 
 void (*ctw_sleep_ms)(DWORD ms) = Sleep;
@@ -116,14 +117,13 @@ int64_t tm_to_seconds_utc_cached(struct tm* t) {
   if (t == nullptr) return 0;
   if (!g_utc_cache.same(t)) {
     struct tm copy = *t;
-    const time_t local = std::mktime(&copy);
-    if (local == static_cast<time_t>(-1)) return -1;
-    struct tm* g = std::gmtime(&local);
-    if (g == nullptr) return -1;
-    struct tm back = *g;
-    const time_t shifted = std::mktime(&back);
-    if (shifted == static_cast<time_t>(-1)) return -1;
-    const int64_t utc = int64_t{local} + (int64_t{local} - int64_t{shifted});
+    const int64_t local = plat::local_seconds(copy);
+    if (local == -1) return -1;
+    struct tm back {};
+    if (!plat::utc_time(local, back)) return -1;
+    const int64_t shifted = plat::local_seconds(back);
+    if (shifted == -1) return -1;
+    const int64_t utc = local + (local - shifted);
     g_utc_cache.store(t, utc - tm_to_utc_seconds(t), copy.tm_isdst);
   }
   t->tm_isdst = g_utc_cache.dst_plus_one - 1;
@@ -135,10 +135,10 @@ int64_t tm_to_seconds_local_cached(struct tm* t) {
   if (!g_local_cache.same(t)) {
     struct tm copy = *t;
     copy.tm_isdst = -1;
-    const time_t local = std::mktime(&copy);
-    struct tm* l = local == static_cast<time_t>(-1) ? nullptr : std::localtime(&local);
-    const int dst = l != nullptr ? l->tm_isdst : 0;
-    g_local_cache.store(t, int64_t{local} - tm_to_utc_seconds(t), dst);
+    const int64_t local = plat::local_seconds(copy);
+    struct tm l {};
+    const int dst = local != -1 && plat::local_time(local, l) ? l.tm_isdst : 0;
+    g_local_cache.store(t, local - tm_to_utc_seconds(t), dst);
   }
   t->tm_isdst = g_local_cache.dst_plus_one - 1;
   return tm_to_utc_seconds(t) + g_local_cache.correction;
@@ -173,14 +173,12 @@ int64_t tm_set_dst(const struct tm* src, struct tm* dst, int no_compute) {
 int64_t tm_normalise(struct tm* t, int local) {
   if (t == nullptr) return 0;
   struct tm copy = *t;
-  const time_t seconds = std::mktime(&copy);
-  struct tm* r = seconds == static_cast<time_t>(-1) ? nullptr
-                 : local != 0                        ? std::localtime(&seconds)
-                                                     : std::gmtime(&seconds);
-  if (r != nullptr) {
-    t->tm_wday = r->tm_wday;
-    t->tm_yday = r->tm_yday;
-    t->tm_isdst = r->tm_isdst;
+  const int64_t seconds = plat::local_seconds(copy);
+  struct tm r {};
+  if (seconds != -1 && (local != 0 ? plat::local_time(seconds, r) : plat::utc_time(seconds, r))) {
+    t->tm_wday = r.tm_wday;
+    t->tm_yday = r.tm_yday;
+    t->tm_isdst = r.tm_isdst;
   }
   return seconds;
 }

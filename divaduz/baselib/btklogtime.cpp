@@ -198,9 +198,9 @@ void btkLogTimeFormat::ComputeRefreshTime(int64_t t) {
       parts.tm_min = 0;
       parts.tm_sec = 0;
       parts.tm_isdst = -1;
-      time_t midnight = std::mktime(&parts);
-      if (midnight != static_cast<time_t>(-1) && static_cast<int64_t>(midnight) > t) {
-        nextRefresh = static_cast<int64_t>(midnight);
+      const int64_t midnight = plat::local_seconds(parts);
+      if (midnight != -1 && midnight > t) {
+        nextRefresh = midnight;
         return;
       }
     }

@@ -105,8 +105,8 @@ bool btk_filetime_to_seconds(const FILETIME* time, int64_t* seconds, bool local)
   parts.tm_min = st.wMinute;
   parts.tm_sec = st.wSecond;
   parts.tm_isdst = -1;
-  time_t t = std::mktime(&parts);
-  if (t == static_cast<time_t>(-1)) return false;
-  *seconds = static_cast<int64_t>(t);
+  const int64_t t = plat::local_seconds(parts);
+  if (t == -1) return false;
+  *seconds = t;
   return true;
 }

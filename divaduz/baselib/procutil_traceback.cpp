@@ -14,6 +14,7 @@
 #include "plat/process.h"
 #include "plat/thread.h"
 #include "plat/thread_stack.h"
+#include "plat/time.h"
 #include "procutil_internal.h"
 #include "rtlcore/print.h"
 #include "rtlcore/rtlcore.h"
@@ -49,11 +50,9 @@ void build_name() {
   }
   std::string name = "traceback";
   if (g_option == 1) {
-    int64_t now = btk_time(nullptr);
-    time_t t = static_cast<time_t>(now);
-    const struct tm* local = std::localtime(&t);
+    struct tm local {};
     char stamp[32];
-    if (local != nullptr && btk_strftime(stamp, sizeof stamp, "%y_%m_%d_%H_%M", local) > 0)
+    if (plat::local_time(btk_time(nullptr), local) && btk_strftime(stamp, sizeof stamp, "%y_%m_%d_%H_%M", &local) > 0)
       name += std::string("_") + stamp;
   }
   name += ".log";

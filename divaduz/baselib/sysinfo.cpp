@@ -16,6 +16,7 @@
 #include "plat/module.h"
 #include "plat/process.h"
 #include "plat/thread.h"
+#include "plat/time.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/modreg.h"
 #include "rtlcore/rtlcore.h"
@@ -285,11 +286,10 @@ btkString& btkTime::Format(const btkTime& time, btkString& out, const char* form
   }
   out = "";
   if (format[0] == 0) return out;
-  time_t t = static_cast<time_t>(time.value_);
-  const struct tm* parts = utc ? std::gmtime(&t) : std::localtime(&t);
-  if (parts == nullptr) return out;
+  struct tm parts {};
+  if (!(utc ? plat::utc_time(time.value_, parts) : plat::local_time(time.value_, parts))) return out;
   char buffer[1024];
-  size_t n = btk_strftime(buffer, sizeof buffer, format, parts);
+  size_t n = btk_strftime(buffer, sizeof buffer, format, &parts);
   if (n == 0 || n >= sizeof buffer) return out;
   out = buffer;
   return out;

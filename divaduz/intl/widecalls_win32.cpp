@@ -4,6 +4,7 @@
 // function through the wrapper table, the copies freed with the wide call's
 // last error kept.
 #include <cstring>
+#include <type_traits>
 
 #include "intl/utf8.h"
 #include "intl/widecalls.h"
@@ -43,6 +44,31 @@ class Dups {
   WCHAR* p_[kMax] = {};
   int n_ = 0;
 };
+
+// A narrow text argument as a wide copy kept in d; any other as it is.
+template <class T>
+auto widen(Dups& d, T arg) {
+  if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
+    return d(arg);
+  } else {
+    return arg;
+  }
+}
+
+// The W function called with the narrow texts among the arguments copied
+// wide; the copies are freed, keeping the last error when failed(result).
+template <class W, class Failed, class... A>
+auto call_wide(W wide, Failed failed, A... args) {
+  Dups d;
+  const auto r = wide(widen(d, args)...);
+  d.Done(failed(r));
+  return r;
+}
+
+bool bool_failed(BOOL r) { return !r; }
+bool status_failed(LSTATUS r) { return r != ERROR_SUCCESS; }
+bool handle_failed(HANDLE h) { return h == INVALID_HANDLE_VALUE; }
+bool attributes_failed(DWORD attributes) { return attributes == 0xFFFFFFFFu; }
 
 // Native text of a wide name (memory manager), or null.
 char* native_of(const WCHAR* w, int* len) {
@@ -161,40 +187,26 @@ WCHAR* wide_strings(const BYTE* data, DWORD bytes, DWORD type, DWORD* out_bytes)
 // ---- names in ---------------------------------------------------------------
 
 BOOL btk_u_CopyFileA(LPCSTR from, LPCSTR to, BOOL fail_if_exists) {
-  Dups d;
-  const BOOL r = btk_CopyFileW(d(from), d(to), fail_if_exists);
-  d.Done(!r);
-  return r;
+  return call_wide(btk_CopyFileW, bool_failed, from, to, fail_if_exists);
 }
 
 BOOL btk_u_CopyFileExA(LPCSTR from, LPCSTR to, LPPROGRESS_ROUTINE progress, LPVOID data,
                        LPBOOL cancel, DWORD flags) {
-  Dups d;
-  const BOOL r = btk_CopyFileExW(d(from), d(to), progress, data, cancel, flags);
-  d.Done(!r);
-  return r;
+  return call_wide(btk_CopyFileExW, bool_failed, from, to, progress, data, cancel, flags);
 }
 
 BOOL btk_u_CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES sa) {
-  Dups d;
-  const BOOL r = btk_CreateDirectoryW(d(path), sa);
-  d.Done(!r);
-  return r;
+  return call_wide(btk_CreateDirectoryW, bool_failed, path, sa);
 }
 
 BOOL btk_u_CreateDirectoryExA(LPCSTR templ, LPCSTR path, LPSECURITY_ATTRIBUTES sa) {
-  Dups d;
-  const BOOL r = btk_CreateDirectoryExW(d(templ), d(path), sa);
-  d.Done(!r);
-  return r;
+  return call_wide(btk_CreateDirectoryExW, bool_failed, templ, path, sa);
 }
 
 HANDLE btk_u_CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
                          DWORD disposition, DWORD flags, HANDLE templ) {
-  Dups d;
-  const HANDLE r = btk_CreateFileW(d(path), access, share, sa, disposition, flags, templ);
-  d.Done(r == INVALID_HANDLE_VALUE);
-  return r;
+  return call_wide(btk_CreateFileW, handle_failed, path, access, share, sa, disposition, flags,
+                   templ);
 }
 
 BOOL btk_u_CreateProcessA(LPCSTR application, LPSTR command_line,
@@ -236,104 +248,62 @@ BOOL btk_u_CreateProcessA(LPCSTR application, LPSTR command_line,
 }
 
 BOOL btk_u_DeleteFileA(LPCSTR path) {
-  Dups d;
-  const BOOL r = btk_DeleteFileW(d(path));
-  d.Done(!r);
-  return r;
+  return call_wide(btk_DeleteFileW, bool_failed, path);
 }
 
 DWORD btk_u_GetFileAttributesA(LPCSTR path) {
-  Dups d;
-  const DWORD r = btk_GetFileAttributesW(d(path));
-  d.Done(r == 0xFFFFFFFFu);
-  return r;
+  return call_wide(btk_GetFileAttributesW, attributes_failed, path);
 }
 
 BOOL btk_u_MoveFileA(LPCSTR from, LPCSTR to) {
-  Dups d;
-  const BOOL r = btk_MoveFileW(d(from), d(to));
-  d.Done(!r);
-  return r;
+  return call_wide(btk_MoveFileW, bool_failed, from, to);
 }
 
 BOOL btk_u_MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
-  Dups d;
-  const BOOL r = btk_MoveFileExW(d(from), d(to), flags);
-  d.Done(!r);
-  return r;
+  return call_wide(btk_MoveFileExW, bool_failed, from, to, flags);
 }
 
 BOOL btk_u_RemoveDirectoryA(LPCSTR path) {
-  Dups d;
-  const BOOL r = btk_RemoveDirectoryW(d(path));
-  d.Done(!r);
-  return r;
+  return call_wide(btk_RemoveDirectoryW, bool_failed, path);
 }
 
 BOOL btk_u_SetCurrentDirectoryA(LPCSTR path) {
-  Dups d;
-  const BOOL r = btk_SetCurrentDirectoryW(d(path));
-  d.Done(!r);
-  return r;
+  return call_wide(btk_SetCurrentDirectoryW, bool_failed, path);
 }
 
 BOOL btk_u_SetFileAttributesA(LPCSTR path, DWORD attributes) {
-  Dups d;
-  const BOOL r = btk_SetFileAttributesW(d(path), attributes);
-  d.Done(!r);
-  return r;
+  return call_wide(btk_SetFileAttributesW, bool_failed, path, attributes);
 }
 
 BOOL btk_u_SetVolumeLabelA(LPCSTR root, LPCSTR label) {
-  Dups d;
-  const BOOL r = btk_SetVolumeLabelW(d(root), d(label));
-  d.Done(!r);
-  return r;
+  return call_wide(btk_SetVolumeLabelW, bool_failed, root, label);
 }
 
 LSTATUS btk_u_RegConnectRegistryA(LPCSTR machine, HKEY key, PHKEY result) {
-  Dups d;
-  const LSTATUS r = btk_RegConnectRegistryW(d(machine), key, result);
-  d.Done(r != ERROR_SUCCESS);
-  return r;
+  return call_wide(btk_RegConnectRegistryW, status_failed, machine, key, result);
 }
 
 LSTATUS btk_u_RegCreateKeyExA(HKEY key, LPCSTR subkey, DWORD reserved, LPSTR klass,
                               DWORD options, REGSAM sam, LPSECURITY_ATTRIBUTES sa, PHKEY result,
                               LPDWORD disposition) {
-  Dups d;
-  const LSTATUS r = btk_RegCreateKeyExW(key, d(subkey), reserved, d(klass), options, sam, sa,
-                                        result, disposition);
-  d.Done(r != ERROR_SUCCESS);
-  return r;
+  return call_wide(btk_RegCreateKeyExW, status_failed, key, subkey, reserved, klass, options, sam,
+                   sa, result, disposition);
 }
 
 LSTATUS btk_u_RegDeleteKeyA(HKEY key, LPCSTR subkey) {
-  Dups d;
-  const LSTATUS r = btk_RegDeleteKeyW(key, d(subkey));
-  d.Done(r != ERROR_SUCCESS);
-  return r;
+  return call_wide(btk_RegDeleteKeyW, status_failed, key, subkey);
 }
 
 LSTATUS btk_u_RegDeleteValueA(HKEY key, LPCSTR value) {
-  Dups d;
-  const LSTATUS r = btk_RegDeleteValueW(key, d(value));
-  d.Done(r != ERROR_SUCCESS);
-  return r;
+  return call_wide(btk_RegDeleteValueW, status_failed, key, value);
 }
 
 LSTATUS btk_u_RegOpenKeyA(HKEY key, LPCSTR subkey, PHKEY result) {
-  Dups d;
-  const LSTATUS r = btk_RegOpenKeyW(key, d(subkey), result);
-  d.Done(r != ERROR_SUCCESS);
-  return r;
+  return call_wide(btk_RegOpenKeyW, status_failed, key, subkey, result);
 }
 
 LSTATUS btk_u_RegOpenKeyExA(HKEY key, LPCSTR subkey, DWORD options, REGSAM sam, PHKEY result) {
-  Dups d;
-  const LSTATUS r = btk_RegOpenKeyExW(key, d(subkey), options, sam, result);
-  d.Done(r != ERROR_SUCCESS);
-  return r;
+  return call_wide(btk_RegOpenKeyExW, status_failed, key, subkey, options, sam, result);
 }
 
 // ---- names and data out -----------------------------------------------------

@@ -293,6 +293,30 @@ void dispatch_end(btk_libs_ctx* root) {
   root->flags &= ~BTK_CTX_DISPATCHING;
 }
 
+// Removes the module or callback record of an identifier from the list of
+// its key (head: the entry's first record): at once through remove_now, or,
+// while a dispatch runs, marked and queued as the command.
+template <typename Entry, typename Record, typename Remove>
+int unregister_record(int id, void* btk_libs_ctx::*table, Record* Entry::*head, int command, Remove remove_now) {
+  if (!id_valid(id)) return BTK_E_INVALID_ARG;
+  btk_libs_ctx* ctx = btk_get_libs_ctx();
+  if (ctx == nullptr) return BTK_E_INTERNAL_ERROR;
+  run_time_lock lock;
+  btk_libs_ctx* root = root_of(ctx);
+  int key = id & 0x3FFF;
+  Entry* entry = entry_of<Entry>(&(root->*table), key, false);
+  Record* r = entry != nullptr ? entry->*head : nullptr;
+  while (r != nullptr && (r->flags & kIdHigh) != (static_cast<uint32_t>(id) & kIdHigh)) r = r->next;
+  if (r == nullptr || (r->flags & kRemoving)) return BTK_E_NOT_FOUND;
+  if (dispatching(root)) {
+    if (!enqueue(root, command, key, r)) return BTK_E_NO_MEMORY;
+    r->flags |= kRemoving;
+    return BTK_E_OK;
+  }
+  remove_now(root, key, r);
+  return BTK_E_OK;
+}
+
 // ---- one-shot notifications -------------------------------------------------
 
 struct one_shot {
@@ -393,25 +417,13 @@ int btk_dlm_module_register(const char* name, void* module, void* data, void* ex
 }
 
 int btk_dlm_module_unregister(int id) {
-  if (!id_valid(id)) return BTK_E_INVALID_ARG;
-  btk_libs_ctx* ctx = btk_get_libs_ctx();
-  if (ctx == nullptr) return BTK_E_INTERNAL_ERROR;
-  run_time_lock lock;
-  btk_libs_ctx* root = root_of(ctx);
-  int key = id & 0x3FFF;
-  module_entry* me = entry_of<module_entry>(&root->dlm_modules, key, false);
-  btkDlmNtfInfo* m = me != nullptr ? me->list : nullptr;
-  while (m != nullptr && (m->flags & kIdHigh) != (static_cast<uint32_t>(id) & kIdHigh)) m = m->next;
-  if (m == nullptr || (m->flags & kRemoving)) return BTK_E_NOT_FOUND;
-  if (dispatching(root)) {
-    if (!enqueue(root, btkDlmNtfCmd::kRemoveModule, key, m)) return BTK_E_NO_MEMORY;
-    m->flags |= kRemoving;
-    return BTK_E_OK;
-  }
-  dispatch_begin(root);
-  remove_module_now(root, key, m);
-  dispatch_end(root);
-  return BTK_E_OK;
+  // Its departure is a dispatch: what the callbacks ask meanwhile is queued.
+  return unregister_record(id, &btk_libs_ctx::dlm_modules, &module_entry::list, btkDlmNtfCmd::kRemoveModule,
+                           [](btk_libs_ctx* root, int key, btkDlmNtfInfo* m) {
+                             dispatch_begin(root);
+                             remove_module_now(root, key, m);
+                             dispatch_end(root);
+                           });
 }
 
 int btk_dlm_ntf_add(int key, const char* filter, btk_dlm_callback callback, void* user, btk_dlm_free_fn free_fn,
@@ -481,23 +493,8 @@ int btk_dlm_ntf_register_fini(const char* name, btk_dlm_notify_fn function, void
 }
 
 int btk_dlm_ntf_unregister(int id) {
-  if (!id_valid(id)) return BTK_E_INVALID_ARG;
-  btk_libs_ctx* ctx = btk_get_libs_ctx();
-  if (ctx == nullptr) return BTK_E_INTERNAL_ERROR;
-  run_time_lock lock;
-  btk_libs_ctx* root = root_of(ctx);
-  int key = id & 0x3FFF;
-  callback_entry* ce = entry_of<callback_entry>(&root->dlm_callbacks, key, false);
-  btkDlmNtfCbInfo* cb = ce != nullptr ? ce->newest : nullptr;
-  while (cb != nullptr && (cb->flags & kIdHigh) != (static_cast<uint32_t>(id) & kIdHigh)) cb = cb->next;
-  if (cb == nullptr || (cb->flags & kRemoving)) return BTK_E_NOT_FOUND;
-  if (dispatching(root)) {
-    if (!enqueue(root, btkDlmNtfCmd::kRemoveCallback, key, cb)) return BTK_E_NO_MEMORY;
-    cb->flags |= kRemoving;
-    return BTK_E_OK;
-  }
-  remove_callback_now(root, key, cb);
-  return BTK_E_OK;
+  return unregister_record(id, &btk_libs_ctx::dlm_callbacks, &callback_entry::newest, btkDlmNtfCmd::kRemoveCallback,
+                           remove_callback_now);
 }
 
 void btk_dlm_tables_free(btk_libs_ctx* root) {

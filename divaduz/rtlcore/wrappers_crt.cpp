@@ -202,8 +202,8 @@ int btk_def_chdir(const char* path) { return plat::change_directory(path); }
 int btk_def_access(const char* path, int mode) { return plat::check_access(path, mode); }
 int btk_def_chmod(const char* path, int permission) { return plat::change_permissions(path, permission); }
 int btk_def_unlink(const char* path) { return plat::remove_file(path); }
-int btk_def_remove(const char* path) { return std::remove(path); }
-int btk_def_rename(const char* from, const char* to) { return std::rename(from, to); }
+int btk_def_remove(const char* path) { return plat::remove_name(path); }
+int btk_def_rename(const char* from, const char* to) { return plat::rename_name(from, to); }
 
 int btk_def_stat(const char* path, btk_stat_t* data) { return fill_stat(path, data, true); }
 int btk_def_stati64(const char* path, btk_stat64_t* data) { return fill_stat(path, data, false); }
@@ -242,15 +242,15 @@ static std::string not_inherited(const char* mode) {
 }
 
 FILE* btk_def_fopen(const char* path, const char* mode) {
-  return mode != nullptr ? std::fopen(path, not_inherited(mode).c_str()) : std::fopen(path, mode);
+  return plat::open_file_stream(path, mode != nullptr ? not_inherited(mode).c_str() : nullptr);
 }
 FILE* btk_def_freopen(const char* path, const char* mode, FILE* stream) {
-  return std::freopen(path, mode, stream);
+  return plat::reopen_stream(path, mode, stream);
 }
 FILE* btk_def_fdopen(int fd, const char* mode) { return plat::open_stream(fd, mode); }
 FILE* btk_def_fsopen(const char* path, const char* mode, int) { return btk_def_fopen(path, mode); }
 int btk_def_fclose(FILE* stream) { return std::fclose(stream); }
-FILE* btk_def_tmpfile() { return std::tmpfile(); }
+FILE* btk_def_tmpfile() { return plat::temporary_stream(); }
 
 // ---- wide names -------------------------------------------------------------
 
@@ -348,7 +348,7 @@ FILE* btk_def_wfopen(const WCHAR* path, const WCHAR* mode) {
 FILE* btk_def_wfsopen(const WCHAR* path, const WCHAR* mode, int) { return btk_def_wfopen(path, mode); }
 FILE* btk_def_wfreopen(const WCHAR* path, const WCHAR* mode, FILE* stream) {
   std::string p, m;
-  return native_arg(path, p) && native_arg(mode, m) ? std::freopen(p.c_str(), m.c_str(), stream) : nullptr;
+  return native_arg(path, p) && native_arg(mode, m) ? plat::reopen_stream(p.c_str(), m.c_str(), stream) : nullptr;
 }
 FILE* btk_def_wfdopen(int fd, const WCHAR* mode) {
   std::string m;
@@ -358,7 +358,7 @@ FILE* btk_def_wfdopen(int fd, const WCHAR* mode) {
 // ---- time and descriptors ---------------------------------------------------
 
 int64_t btk_def_time(int64_t* out) {
-  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  int64_t now = plat::seconds_now();
   if (out != nullptr) *out = now;
   return now;
 }

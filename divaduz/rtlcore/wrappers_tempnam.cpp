@@ -17,6 +17,7 @@
 #include "plat/env.h"
 #include "plat/error.h"
 #include "plat/file.h"
+#include "plat/time.h"
 #include "rtlcore_internal.h"
 #include "wrappers_internal.h"
 
@@ -39,7 +40,7 @@ constexpr int kDrawn = 8;
 void seed_once() {
   rtl_lock();
   if (!rtl_wrap::tempnam_seeded) {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(static_cast<unsigned>(plat::seconds_now()));
     rtl_wrap::tempnam_seeded = 1;
   }
   rtl_unlock();

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "coreservices/runmode.h"
 #include "fileaccess/zfa.h"
+#include "testkit/tempdir.h"
 #include "zfa_internal.h"  // zfa_valid, comp_str
 
 /// Sets a run mode for the scope of a test and restores interactive mode.
@@ -31,17 +31,9 @@ inline std::string n(const WCHAR* text) {
   return out;
 }
 
-inline void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+inline void write_bytes(const std::string& path, const std::string& bytes) { zvt::FileText(path) << bytes; }
 
-inline std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+inline std::string read_bytes(const std::string& path) { return zvt::file_bytes(path); }
 
 // New text files of the layer may begin with a byte-order mark.
 inline std::string without_bom(const std::string& text) {

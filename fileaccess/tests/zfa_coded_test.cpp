@@ -14,6 +14,7 @@
 #include "fileaccess/zfashim.h"
 #include "fileaccess/zfashim_images.h"
 #include "coreservices/notify.h"
+#include "plat/crtfile.h"
 #include "testkit/tempdir.h"
 
 // The image libraries after the platform's names: they define TRUE and FALSE.
@@ -266,7 +267,7 @@ std::vector<unsigned char> jpeg_read(FILE* file, Zfa* z) {
 TEST(ZfaShimImages, PngReadsAndWritesThroughTheShim) {
   zvt::TempDir dir;
   const std::vector<unsigned char> pixels = test_pixels();
-  FILE* f = std::fopen(dir.file("std.png").c_str(), "wb");
+  FILE* f = plat::open_file_stream(dir.file("std.png").c_str(), "wb");
   ASSERT_TRUE(png_write(f, nullptr, pixels));
   std::fclose(f);
 
@@ -279,7 +280,7 @@ TEST(ZfaShimImages, PngReadsAndWritesThroughTheShim) {
   ASSERT_NE(z, nullptr);
   EXPECT_TRUE(png_write(nullptr, z, pixels));
   EXPECT_EQ(zfa_shim_fclose(z), 0);
-  f = std::fopen(dir.file("shim.png").c_str(), "rb");
+  f = plat::open_file_stream(dir.file("shim.png").c_str(), "rb");
   EXPECT_EQ(png_read(f, nullptr), pixels);
   std::fclose(f);
 
@@ -306,7 +307,7 @@ TEST(ZfaShimImages, JpegReadsThroughTheShim) {
   jpeg_error_mgr err{};
   cinfo.err = jpeg_std_error(&err);
   jpeg_create_compress(&cinfo);
-  FILE* f = std::fopen(dir.file("std.jpg").c_str(), "wb");
+  FILE* f = plat::open_file_stream(dir.file("std.jpg").c_str(), "wb");
   jpeg_stdio_dest(&cinfo, f);
   cinfo.image_width = kW;
   cinfo.image_height = kH;
@@ -322,7 +323,7 @@ TEST(ZfaShimImages, JpegReadsThroughTheShim) {
   jpeg_destroy_compress(&cinfo);
   std::fclose(f);
 
-  f = std::fopen(dir.file("std.jpg").c_str(), "rb");
+  f = plat::open_file_stream(dir.file("std.jpg").c_str(), "rb");
   const std::vector<unsigned char> by_library = jpeg_read(f, nullptr);
   std::fclose(f);
   Zfa* z = open_raw(dir.file("std.jpg"), "rb");

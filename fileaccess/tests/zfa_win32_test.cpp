@@ -17,9 +17,11 @@
 #include "fileaccess/zfaname.h"
 #include "fileaccess/zfautil.h"
 #include "fileaccess/zfavers.h"
+#include "plat/crtfile.h"
 #include "plat/dir.h"
 #include "plat/error.h"
 #include "plat/registry.h"
+#include "plat/time.h"
 #include "rtlcore/wrappers.h"
 #include "rtlcore/xar.h"
 #include "testkit/capture.h"
@@ -346,7 +348,7 @@ TEST(ZfaFsFiles, FastModificationTimesOfMarkedObjects) {
       EXPECT_EQ(std::to_string(seconds), zvt::shell_line("stat -c %Y '" + c.path + "'")) << c.path;
     }
   }
-  std::remove(shm.c_str());
+  plat::remove_name(shm.c_str());
   {
     WinStyle style;  // a letter is needed there, and none exists on Linux
     int64_t seconds = 0;
@@ -598,7 +600,7 @@ TEST(ZfaDrives, AgeOfDirectoriesByLocalAndServerClocks) {
   clock.NetRemoteTOD = [](LPCWSTR server, LPBYTE* buffer) -> NET_API_STATUS {
     ++asked;
     if (server != nullptr && server[0] == u'x') return 53;  // unreachable
-    answer.elapsedt = static_cast<DWORD>(std::time(nullptr) - 40);  // the server runs 40 s behind
+    answer.elapsedt = static_cast<DWORD>(plat::seconds_now() - 40);  // the server runs 40 s behind
     *buffer = reinterpret_cast<LPBYTE>(&answer);
     return 0;
   };

@@ -21,11 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "plat/crtfile.h"
 #include "plat/file.h"
 #include "plat/handle.h"
 #include "plat/process.h"
@@ -53,16 +53,18 @@ struct Installation {
     fs::copy_file(QSV_QRUN_EXE, qrun);
     // Nineteen configurations of other products and the launcher's own.
     for (int i = 0; i < 19; ++i) {
-      std::ofstream(bin / ("product" + std::to_string(i) + ".kcf"))
-          << "!!! VRQ - KCF: Product" << i << "\nDESC=Another product\nENV=PRODUCT_" << i
-          << "=1\nRUN=%ZEL_DIRECTORY%/x86e_linux64/obj/other\n";
+      const std::string n = std::to_string(i);
+      plat::write_file((bin / ("product" + n + ".kcf")).c_str(),
+                       "!!! VRQ - KCF: Product" + n + "\nDESC=Another product\nENV=PRODUCT_" + n +
+                           "=1\nRUN=%ZEL_DIRECTORY%/x86e_linux64/obj/other\n");
     }
-    std::ofstream(bin / "zelvo.kcf") << "!!! VRQ - KCF: Zelvo\nDESC=The demo\nPRODUCT=Zelvo\n"
-                                        "ENV=ZELVO_DEMO=1\nENV=PATH+=%ZEL_DIRECTORY%/x86e_linux64/obj\n"
-                                        "ENV=ZELVO_TEXT-={$ZEL_DIRECTORY}/text\nENV=ZELVO_SITE:HOME:=home\n"
-                                        "RUN=\"%ZEL_DIRECTORY%/x86e_linux64/obj/qrun\"\n";
+    plat::write_file((bin / "zelvo.kcf").c_str(),
+                     "!!! VRQ - KCF: Zelvo\nDESC=The demo\nPRODUCT=Zelvo\n"
+                     "ENV=ZELVO_DEMO=1\nENV=PATH+=%ZEL_DIRECTORY%/x86e_linux64/obj\n"
+                     "ENV=ZELVO_TEXT-={$ZEL_DIRECTORY}/text\nENV=ZELVO_SITE:HOME:=home\n"
+                     "RUN=\"%ZEL_DIRECTORY%/x86e_linux64/obj/qrun\"\n");
     model = (root / "model.prt").string();
-    std::ofstream(model) << "model\n";
+    plat::write_file(model.c_str(), "model\n");
     env = {"HOME=" + root.string(), "PATH=/usr/bin:/bin"};
   }
   ~Installation() {
@@ -152,12 +154,7 @@ void BM_ThroughInterpreter(benchmark::State& state) {
 }
 BENCHMARK(BM_ThroughInterpreter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string read_all(const fs::path& path) { return plat::read_file(path.c_str()).value_or(""); }
 
 // The stand-in's report lines that both roads must give alike.
 std::string arguments_and_exit(const std::string& report) {

@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "baselib/outchan.h"
 #include "intl/i18n.h"
 #include "launcher/acf_file.h"
 #include "launcher/qsvchoose.h"
 #include "launcher/qsvhnd.h"
+#include "plat/crtfile.h"
 #include "plat/process.h"
 
 namespace {
@@ -32,10 +34,7 @@ void remove_scratch() {
 void discard(const char*) {}
 
 bool write_input(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(g_file.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+  return plat::write_file(g_file.c_str(), std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 void read_kcf() {

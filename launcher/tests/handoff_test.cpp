@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -313,7 +312,7 @@ TEST_F(HandOff, TheMessageModuleIsNamedOnceAndNeverOverAValueThatIsSet) {
     const std::optional<std::string> first = zvt::env_get("ZEL_COMM_MSG_EXE");
     zvt::env_set("ZEL_COMM_MSG_EXE", nullptr);
     qsvHandOffToSession("/m/a.prt", lp_, false);
-    std::ofstream(out) << first.value_or("(unset)") << "\n"
+    zvt::FileText(out) << first.value_or("(unset)") << "\n"
                        << (zvt::env_get("ZEL_COMM_MSG_EXE") ? "set" : "unset") << "\n"
                        << log.Text();
     return 0;

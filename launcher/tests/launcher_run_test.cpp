@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "plat/handle.h"
 #include "plat/pipe.h"
 #include "plat/process.h"
+#include "plat/thread.h"
 #include "qsv_test_support.h"
 
 namespace {
@@ -291,7 +291,7 @@ TEST_F(LauncherRun, ALauncherWhoseFileIsGoneBeforeItLooksEndsWithFatalError) {
   // Full once the waiting bytes stop growing.
   DWORD waiting = 0;
   for (int steady = 0; steady < 10;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Sleep(20);
     DWORD now = 0;
     ASSERT_TRUE(PeekNamedPipe(read_end, nullptr, 0, nullptr, &now, nullptr));
     steady = now == waiting && now > 0 ? steady + 1 : 0;

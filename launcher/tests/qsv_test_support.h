@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -45,7 +44,7 @@ inline void capture(const char* text) { captured() += text; }
 
 inline void write_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+  zvt::FileText(path) << text;
 }
 
 #ifdef QSV_SESSION_MODULE
@@ -58,7 +57,7 @@ inline void install_launcher(const fs::path& bin, const char* name = "zelvo") {
 #endif
 
 inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::istringstream in(zvt::file_bytes(path));
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -210,7 +209,7 @@ class Gate {
     guard_ = std::thread([this] {
       std::unique_lock<std::mutex> hold(lock_);
       opened_.wait_for(hold, std::chrono::milliseconds(zvt::kHangMs), [this] { return open_; });
-      std::ofstream(file_) << "open\n";
+      zvt::FileText(file_) << "open\n";
     });
   }
   ~Gate() {
@@ -220,7 +219,7 @@ class Gate {
   Gate(const Gate&) = delete;
   Gate& operator=(const Gate&) = delete;
   void Open() {
-    std::ofstream(file_) << "open\n";
+    zvt::FileText(file_) << "open\n";
     {
       std::lock_guard<std::mutex> hold(lock_);
       open_ = true;

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fstream>
 #include <string>
 #include <vector>
+#include <sstream>
 
 #include "baselib/outchan.h"
 #include "launcher/qsvlog.h"
 #include "qsv_test_support.h"
 #include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::vector<bool> open_in_this_process(const fs::path& file) {
   for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
     std::error_code ec;
     if (fs::read_symlink(e.path(), ec) != file) continue;
-    std::ifstream info("/proc/self/fdinfo/" + e.path().filename().string());
+    std::istringstream info(zvt::file_bytes("/proc/self/fdinfo/" + e.path().filename().string()));
     for (std::string line; std::getline(info, line);)
       if (line.rfind("flags:", 0) == 0) close_on_exec.push_back((std::stoul(line.substr(6), nullptr, 8) & kCloseOnExec) != 0);
   }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,14 +46,14 @@ void post_close_7() {
 }
 
 HRESULT restart_service(const WCHAR* command_line, DWORD flags) {
-  std::ofstream(g_service.record) << plat::to_utf8(command_line) << "\nflags=" << flags << "\n";
+  zvt::FileText(g_service.record) << plat::to_utf8(command_line) << "\nflags=" << flags << "\n";
   if (g_service.close == Close::at_registration) post_close_7();
   if (g_service.close == Close::from_another_thread) {
     // While the application runs: once it has started, and before it may end.
     std::thread([] {
       zvt::eventually([] { return fs::exists(g_service.started); });
       post_close_7();
-      std::ofstream(g_service.gate) << "open\n";
+      zvt::FileText(g_service.gate) << "open\n";
     }).detach();
   }
   return g_service.answer;

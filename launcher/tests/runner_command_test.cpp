@@ -20,6 +20,7 @@
 #include "qsv_test_support.h"
 #include "plat/process.h"
 #include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string& log_file() {
   return path;
 }
 void capture_to_file(const char* text) {
-  std::ofstream(log_file(), std::ios::app) << text;
+  zvt::FileText(log_file(), true) << text;
 }
 
 // A value as qrun writes it: control bytes and '\' as \xNN.

@@ -1,4 +1,5 @@
-// The C run time's file calls over open/stat/mkdir and their kin.
+// The C run time's file calls over open/stat/mkdir, the C library's
+// streams and their kin.
 #include "plat/crtfile.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <utime.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace plat {
@@ -92,6 +94,56 @@ int change_permissions(const char* path, int permission) {
   return chmod(path, static_cast<mode_t>(permission & 07777));
 }
 int remove_file(const char* path) { return unlink(path); }
+
+int remove_name(const char* path) { return std::remove(path); }
+int rename_name(const char* from, const char* to) { return std::rename(from, to); }
+
+std::FILE* open_file_stream(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return std::fopen(path, mode);
+}
+
+std::FILE* reopen_stream(const char* path, const char* mode, std::FILE* stream) {
+  if (mode == nullptr || stream == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return std::freopen(path, mode, stream);
+}
+
+std::FILE* temporary_stream() { return std::tmpfile(); }
+
+std::optional<std::string> read_file(const char* path) {
+  std::FILE* f = open_file_stream(path, "rbe");
+  if (f == nullptr) return std::nullopt;
+  std::string bytes;
+  char block[16384];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) bytes.append(block, got);
+  const bool failed = std::ferror(f) != 0;
+  const int saved = errno;
+  std::fclose(f);
+  if (failed) {
+    errno = saved;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool write_file(const char* path, std::string_view bytes, bool append) {
+  std::FILE* f = open_file_stream(path, append ? "abe" : "wbe");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  int saved = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  errno = saved;
+  return ok;
+}
 
 std::optional<std::string> working_directory() {
   char* p = getcwd(nullptr, 0);

@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "file_internal.h"
+#include "kernel/env_internal.h"
 #include "plat/error.h"
 #include "plat/handle.h"
 #include "plat/text.h"
-#include "process/env_internal.h"
 
 // ---- descriptor objects and shared helpers ----------------------------------
 
@@ -153,27 +153,6 @@ DWORD plat_file_error(int err, const std::string& path) {
 BOOL plat_fail_errno(const std::string& path) {
   SetLastError(plat_file_error(errno, path));
   return FALSE;
-}
-
-namespace {
-constexpr ULONGLONG kTicksPerSecond = 10000000;
-constexpr ULONGLONG kEpochDifference = 11644473600ull;  // seconds from 1601 to 1970
-}  // namespace
-
-FILETIME plat_filetime_from(const timespec& t) {
-  ULONGLONG v = 0;
-  if (t.tv_sec >= -static_cast<time_t>(kEpochDifference))
-    v = (static_cast<ULONGLONG>(t.tv_sec + static_cast<time_t>(kEpochDifference))) * kTicksPerSecond +
-        static_cast<ULONGLONG>(t.tv_nsec) / 100;
-  return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
-}
-
-timespec plat_timespec_from(const FILETIME& ft) {
-  ULONGLONG v = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-  timespec t;
-  t.tv_sec = static_cast<time_t>(v / kTicksPerSecond) - static_cast<time_t>(kEpochDifference);
-  t.tv_nsec = static_cast<long>(v % kTicksPerSecond) * 100;
-  return t;
 }
 
 std::string plat_base_name(const std::string& path) {

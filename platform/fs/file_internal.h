@@ -81,10 +81,6 @@ inline BOOL plat_fail(DWORD error) {
   return FALSE;
 }
 
-/// 100-ns units since 1601 and back.
-FILETIME plat_filetime_from(const timespec& t);
-timespec plat_timespec_from(const FILETIME& ft);
-
 /// stat(2) through statx(2) (flags as for fstatat: AT_SYMLINK_NOFOLLOW,
 /// AT_EMPTY_PATH), with the creation time: the birth time where the file
 /// system keeps one, else the status-change time. False with errno set.
@@ -115,16 +111,6 @@ bool plat_share_blocks_delete(const struct stat& st);
 
 /// Records a handle's inheritance flag (console.cpp); false clears it.
 void plat_handle_set_inherit(HANDLE h, bool inherit);
-
-/// Copies text with its terminator when it fits `size` units: the length
-/// without the terminator; otherwise the size needed with it, buffer untouched.
-template <class Ch>
-DWORD plat_copy_or_size(const std::basic_string<Ch>& text, Ch* buffer, DWORD size) {
-  if (buffer == nullptr || size < text.size() + 1) return static_cast<DWORD>(text.size() + 1);
-  for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
-  buffer[text.size()] = 0;
-  return static_cast<DWORD>(text.size());
-}
 
 // SIGPIPE is held back for a thread from its first write to a pipe on, and
 // one such a write caused is taken away again, so a reader that left ends the

@@ -6,8 +6,6 @@
 
 #include "gdi_internal.h"
 #include "plat/error.h"
-#include "plat/wm_input.h"
-#include "x11/present_internal.h"
 
 namespace gdi {
 
@@ -68,6 +66,8 @@ Table& table() {
   }();
   return *t;
 }
+
+int dpi() { return g_dpi.load(); }
 
 HGDIOBJ make_handle(size_t slot) { return reinterpret_cast<HGDIOBJ>(kHandleBase + (slot + 1) * 4 + 1); }
 
@@ -155,7 +155,7 @@ Bitmap copy_bitmap(const Bitmap& b) {
   return copy;
 }
 
-HDC new_dc(bool memory, HWND window) {
+HDC new_dc(bool memory, HWND window, FindTarget target) {
   HGDIOBJ h;
   Object& o = create(Kind::Dc, &h);
   o.dc = std::make_unique<Dc>();
@@ -163,6 +163,7 @@ HDC new_dc(bool memory, HWND window) {
   d.self = static_cast<HDC>(h);
   d.memory = memory;
   d.window = window;
+  d.target = target;
   d.st.pen = make_handle(BLACK_PEN);
   d.st.brush = make_handle(WHITE_BRUSH);
   if (memory) d.st.bitmap = make_handle(9);
@@ -174,16 +175,6 @@ HDC new_dc(bool memory, HWND window) {
 void free_dc(HDC dc) {
   Dc* d = find_dc(dc);
   if (d == nullptr) return;
-  // What a window's context may have drawn is shown when it is let go.
-  if (!d->memory && d->window != nullptr && present::running()) {
-    WindowTarget t;
-    if (window_target(d->window, d->whole, t) && !d->vis.empty()) {
-      const RECT& b = d->vis.box;
-      present::note_damage(reinterpret_cast<std::uintptr_t>(t.top),
-                           present::Rect{b.left + t.offset.x, b.top + t.offset.y, b.right + t.offset.x,
-                                         b.bottom + t.offset.y});
-    }
-  }
   hold_state(d->st, -1);
   for (const State& s : d->saved) hold_state(s, -1);
   release(dc);
@@ -200,7 +191,7 @@ Surface surface_of(Dc& dc) {
     return b != nullptr ? b->bitmap.surface() : Surface{};
   }
   WindowTarget t;
-  if (!window_target(dc.window, dc.whole, t)) return Surface{};
+  if (dc.target == nullptr || !dc.target(dc.window, dc.whole, t)) return Surface{};
   dc.offset = t.offset;  // the window may have moved inside its top-level window
   return t.surface;
 }
@@ -411,23 +402,6 @@ BOOL DeleteDC(HDC dc) {
   }
   free_dc(dc);
   return TRUE;
-}
-
-int GetDeviceCaps(HDC dc, int index) {
-  Lock g(table().lock);
-  if (dc != nullptr && find_dc(dc) == nullptr) return 0;
-  switch (index) {
-    case HORZRES:
-    case VERTRES: return GetSystemMetrics(index == HORZRES ? SM_CXSCREEN : SM_CYSCREEN);
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
-    case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT;
-    case LOGPIXELSX:
-    case LOGPIXELSY: return g_dpi.load();
-    case SIZEPALETTE: return 0;
-    default: return 0;
-  }
 }
 
 COLORREF GetNearestColor(HDC dc, COLORREF color) {

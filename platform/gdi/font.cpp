@@ -176,7 +176,7 @@ void fill_metrics(Realized& r, const Heights& h, bool italic, bool embolden, con
   tm.tmMaxCharWidth = hhea != nullptr ? scale_round(hhea->advance_Width_Max, em, upem) : 0;
   tm.tmWeight = embolden ? FW_BOLD : has_os2 ? os2->usWeightClass : FW_NORMAL;
   tm.tmOverhang = 0;
-  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = GetDeviceCaps(nullptr, LOGPIXELSY);
+  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = dpi();
   tm.tmFirstChar = has_os2 ? os2->usFirstCharIndex : 0x20;
   tm.tmLastChar = has_os2 ? os2->usLastCharIndex : 0xFFFD;
   tm.tmDefaultChar = has_os2 && os2->version >= 2 ? os2->usDefaultChar : 0;
@@ -266,6 +266,11 @@ void copy_name(const std::u16string& name, WCHAR* out, size_t room) {
   std::fill(out + n, out + room, 0);
 }
 
+// The directional marks take no room and show nothing.
+bool invisible(char32_t c) { return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E); }
+
+}  // namespace
+
 LOGFONTW system_logfont(const char16_t* face, LONG height, LONG weight) {
   LOGFONTW lf{};
   lf.lfHeight = height;
@@ -273,11 +278,6 @@ LOGFONTW system_logfont(const char16_t* face, LONG height, LONG weight) {
   copy_name(face, lf.lfFaceName, LF_FACESIZE);
   return lf;
 }
-
-// The directional marks take no room and show nothing.
-bool invisible(char32_t c) { return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E); }
-
-}  // namespace
 
 Realized::~Realized() {
   for (FT_Face f : lenders)
@@ -668,33 +668,4 @@ int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW proc, LPARAM data,
     if (last == 0) break;
   }
   return last;
-}
-
-BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT) {
-  const LOGFONTW system = system_logfont(u"DejaVu Sans", -12, FW_NORMAL);
-  if (action == SPI_GETNONCLIENTMETRICS && data != nullptr) {
-    auto* m = static_cast<NONCLIENTMETRICSW*>(data);
-    const UINT size = m->cbSize;
-    if (size != sizeof(NONCLIENTMETRICSW) && size != sizeof(NONCLIENTMETRICSW) - sizeof(int)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
-    NONCLIENTMETRICSW v{};
-    v.cbSize = size;
-    v.iBorderWidth = 1;
-    v.iScrollWidth = v.iScrollHeight = 17;
-    v.iCaptionWidth = 36;
-    v.iCaptionHeight = 22;
-    v.iSmCaptionWidth = v.iSmCaptionHeight = 22;
-    v.iMenuWidth = v.iMenuHeight = 19;
-    v.lfCaptionFont = v.lfSmCaptionFont = v.lfMenuFont = v.lfStatusFont = v.lfMessageFont = system;
-    v.iPaddedBorderWidth = 4;
-    std::memcpy(m, &v, size);
-    return TRUE;
-  }
-  if (action == SPI_GETICONTITLELOGFONT && data != nullptr && param == sizeof(LOGFONTW)) {
-    std::memcpy(data, &system, sizeof system);
-    return TRUE;
-  }
-  return gdi::system_parameter(action, param, data);
 }

@@ -39,6 +39,8 @@ struct Bitmap {
     s.row0 = own.get() + (bottom_up ? static_cast<ptrdiff_t>(width) * (height - 1) : 0);
     return s;
   }
+  /// The pixel in column x of row y.
+  uint32_t at(int x, int y) const { return surface().row(y)[x]; }
   int selected = 0;  // device contexts holding it (0 or 1)
 };
 
@@ -109,14 +111,25 @@ struct State {
   rgn::Region clip;  // device
 };
 
+/// A window context's surface and where the window lies on it.
+struct WindowTarget {
+  Surface surface;
+  POINT offset{0, 0};
+  HWND top = nullptr;
+};
+/// Finds a window's target (whole: window coordinates, else client ones);
+/// the window manager hands its finder to each window context it makes.
+using FindTarget = bool (*)(HWND window, bool whole, WindowTarget& out);
+
 struct Dc {
   HDC self = nullptr;
   bool memory = false;
-  HWND window = nullptr;  // window contexts: the window drawn on
-  bool paint = false;     // handed out by BeginPaint
-  bool whole = false;     // window coordinates (GetWindowDC), not client ones
-  POINT offset{0, 0};     // device (0, 0) on the surface
-  rgn::Region vis;        // what the system lets it reach, device
+  HWND window = nullptr;        // window contexts: the window drawn on
+  FindTarget target = nullptr;  // window contexts: finds the window's surface
+  bool paint = false;           // handed out by BeginPaint
+  bool whole = false;           // window coordinates (GetWindowDC), not client ones
+  POINT offset{0, 0};           // device (0, 0) on the surface
+  rgn::Region vis;              // what the system lets it reach, device
   State st;
   std::vector<State> saved;
   // Path being recorded (device coordinates), one list per figure.
@@ -133,11 +146,13 @@ struct Table {
 
 /// Changes a system colour and its brush (draw.cpp).
 void set_sys_color(int index, COLORREF color);
-/// The codes of SystemParametersInfoW that are not about fonts (metrics.cpp).
-BOOL system_parameter(UINT action, UINT param, PVOID data);
 
 /// Puts the stock fonts into their slots (font.cpp).
 void make_stock_fonts(Table& t);
+/// The LOGFONTW of a system font: the face at the height and weight (font.cpp).
+LOGFONTW system_logfont(const char16_t* face, LONG height, LONG weight);
+/// The screen's dots an inch (plat::set_dpi).
+int dpi();
 
 /// The one table. Callers hold its lock while they use what they found.
 Table& table();
@@ -209,12 +224,7 @@ struct Picture {
 /// The picture of the top-level window, sized to it; null when it has none.
 Picture* picture_of(HWND top);
 
-/// A window context's surface and where the window lies on it.
-struct WindowTarget {
-  Surface surface;
-  POINT offset{0, 0};
-  HWND top = nullptr;
-};
+/// The window manager's FindTarget (wm/paint.cpp).
 bool window_target(HWND window, bool whole, WindowTarget& out);
 /// BeginPaint hides the thread's caret in the window, EndPaint shows it
 /// again (caret.cpp).
@@ -222,8 +232,8 @@ void caret_paint(HWND window, bool begin);
 /// The calling thread's caret: its window, rectangle (client coordinates)
 /// and whether it is shown; false when the thread has none.
 bool own_caret(HWND& window, RECT& rect, bool& shown);
-/// A new device context (memory or of a window).
-HDC new_dc(bool memory, HWND window);
+/// A new device context (memory, or of a window found by `target`).
+HDC new_dc(bool memory, HWND window, FindTarget target = nullptr);
 void free_dc(HDC dc);
 
 }  // namespace gdi

@@ -1,20 +1,16 @@
-// Icons and cursors: mask and colour bitmaps, drawing them, the built-in
-// shapes and the current cursor.
+// Icons and cursors: mask and colour bitmaps, drawing them and the built-in
+// shapes.
 #include <algorithm>
-#include <atomic>
 #include <map>
 
 #include "gdi_internal.h"
 #include "plat/error.h"
-#include "x11/present_internal.h"
 
 using namespace gdi;
 
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
-
-std::atomic<HCURSOR> g_cursor{nullptr};
 
 Icon* icon_of(HICON h) {
   Object* o = find(h, Kind::Icon);
@@ -39,8 +35,6 @@ HBITMAP bitmap_from(const Bitmap& b) {
   o.bitmap = copy_bitmap(b);
   return static_cast<HBITMAP>(h);
 }
-
-inline uint32_t at(const Bitmap& b, int x, int y) { return b.surface().row(y)[x]; }
 
 }  // namespace
 
@@ -109,7 +103,7 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON h, int width, int height, UINT step,
   bool alpha = false;
   if (has_color)
     for (int yy = 0; yy < ih && !alpha; ++yy)
-      for (int xx = 0; xx < iw && !alpha; ++xx) alpha = (at(icon->color, xx, yy) >> 24) != 0;
+      for (int xx = 0; xx < iw && !alpha; ++xx) alpha = (icon->color.at(xx, yy) >> 24) != 0;
   const Surface s = surface_of(*d);
   if (s.row0 == nullptr) return FALSE;
   const RECT dst{x - d->st.org.x, y - d->st.org.y, x - d->st.org.x + width, y - d->st.org.y + height};
@@ -124,7 +118,7 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON h, int width, int height, UINT step,
         uint32_t& p = row[px];
         if (alpha && (flags & DI_IMAGE) != 0) {
           // Premultiplied source over.
-          const uint32_t v = at(icon->color, sx, sy), a = v >> 24;
+          const uint32_t v = icon->color.at(sx, sy), a = v >> 24;
           uint32_t out = 0;
           for (int sh = 0; sh < 32; sh += 8) {
             const uint32_t c = ((v >> sh) & 0xFF) + (((p >> sh) & 0xFF) * (255 - a) + 127) / 255;
@@ -134,9 +128,9 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON h, int width, int height, UINT step,
           continue;
         }
         uint32_t c = p & 0xFFFFFF;
-        if ((flags & DI_MASK) != 0 && (at(icon->mask, sx, sy) & 0xFFFFFF) == 0) c = 0;
+        if ((flags & DI_MASK) != 0 && (icon->mask.at(sx, sy) & 0xFFFFFF) == 0) c = 0;
         if ((flags & DI_IMAGE) != 0)
-          c ^= (has_color ? at(icon->color, sx, sy) : at(icon->mask, sx, sy + ih)) & 0xFFFFFF;
+          c ^= (has_color ? icon->color.at(sx, sy) : icon->mask.at(sx, sy + ih)) & 0xFFFFFF;
         if (mono) c = mono_of(c);
         p = (p & 0xFF000000u) | c;
       }
@@ -239,57 +233,3 @@ HICON stock(HINSTANCE instance, LPCWSTR name, bool cursor) {
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) { return stock(instance, name, true); }
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) { return stock(instance, name, false); }
-
-HCURSOR SetCursor(HCURSOR cursor) {
-  {
-    Lock g(table().lock);
-    if (cursor != nullptr && find(cursor, Kind::Icon) == nullptr) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
-  }
-  const HCURSOR old = g_cursor.exchange(cursor);
-  if (old != cursor) present::note_cursor();
-  return old;
-}
-
-HCURSOR GetCursor() { return g_cursor.load(); }
-
-HCURSOR plat::current_cursor() { return g_cursor.load(); }
-
-// A cursor of its own as the X server shows one: premultiplied ARGB. With
-// alpha in its colour bitmap the colour is taken as it is; else the AND
-// mask decides what shows: colour (or the XOR half's white) where it is 0.
-// Pixels that would invert the screen show black.
-bool present::cursor_picture(std::vector<std::uint32_t>& argb, int& width, int& height, int& hot_x, int& hot_y) {
-  const HCURSOR cursor = g_cursor.load();
-  if (cursor == nullptr) return false;
-  Lock g(table().lock);
-  Object* o = find(cursor, Kind::Icon);
-  if (o == nullptr || o->stock || o->icon == nullptr) return false;
-  const Icon& icon = *o->icon;
-  const bool has_color = icon.color.width != 0;
-  width = icon.mask.width;
-  height = has_color ? icon.mask.height : icon.mask.height / 2;
-  if (width <= 0 || height <= 0) return false;
-  hot_x = icon.hotspot.x, hot_y = icon.hotspot.y;
-  bool alpha = false;
-  if (has_color)
-    for (int y = 0; y < height && !alpha; ++y)
-      for (int x = 0; x < width && !alpha; ++x) alpha = (at(icon.color, x, y) >> 24) != 0;
-  argb.assign(static_cast<size_t>(width) * height, 0);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      uint32_t& out = argb[static_cast<size_t>(y) * width + x];
-      if (alpha) {
-        out = at(icon.color, x, y);
-        continue;
-      }
-      const bool and_bit = (at(icon.mask, x, y) & 0xFFFFFF) != 0;
-      const uint32_t xor_value = has_color ? at(icon.color, x, y) & 0xFFFFFF
-                                           : ((at(icon.mask, x, y + height) & 0xFFFFFF) != 0 ? 0xFFFFFF : 0);
-      if (!and_bit) out = 0xFF000000u | xor_value;
-      else if (xor_value != 0) out = 0xFF000000u;
-    }
-  return true;
-}

@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "plat/types.h"
 
@@ -46,6 +47,20 @@ std::shared_ptr<T> plat_handle_as(HANDLE h) {
 
 /// Whether the descriptor polls readable right now.
 bool plat_fd_readable(int fd);
+
+/// 100-ns units since 1601 and back (time.cpp).
+FILETIME plat_filetime_from(const timespec& t);
+timespec plat_timespec_from(const FILETIME& ft);
+
+/// Copies text with its terminator when it fits `size` units: the length
+/// without the terminator; otherwise the size needed with it, buffer untouched.
+template <class Ch>
+DWORD plat_copy_or_size(const std::basic_string<Ch>& text, Ch* buffer, DWORD size) {
+  if (buffer == nullptr || size < text.size() + 1) return static_cast<DWORD>(text.size() + 1);
+  for (size_t i = 0; i < text.size(); ++i) buffer[i] = text[i];
+  buffer[text.size()] = 0;
+  return static_cast<DWORD>(text.size());
+}
 
 /// The pseudo handles of GetCurrentProcess and GetCurrentThread.
 inline HANDLE plat_current_process_pseudo() { return reinterpret_cast<HANDLE>(intptr_t{-1}); }

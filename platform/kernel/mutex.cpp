@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 
+#include "env_internal.h"
 #include "kernel_internal.h"
 #include "plat/error.h"
 #include "plat/event.h"
@@ -37,7 +38,6 @@
 #include "plat/process.h"
 #include "plat/text.h"
 #include "plat/thread.h"
-#include "process/env_internal.h"
 #include "runtime_internal.h"
 
 std::string plat_runtime_directory() {

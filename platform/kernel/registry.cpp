@@ -49,13 +49,13 @@
 #include <string>
 #include <vector>
 
-#include "fs/file_internal.h"
+#include "env_internal.h"
+#include "kernel_internal.h"
 #include "plat/dir.h"
 #include "plat/error.h"
 #include "plat/handle.h"
 #include "plat/security.h"
 #include "plat/text.h"
-#include "process/env_internal.h"
 #include "runtime_internal.h"
 
 // ---- names and the hive model -----------------------------------------------
@@ -630,6 +630,21 @@ LSTATUS new_handle(int hive, std::vector<std::u16string> path, uint64_t id, REGS
   return ERROR_SUCCESS;
 }
 
+using KeyWork = std::function<LSTATUS(Key& k, bool& changed)>;
+
+// Runs `work` in with_hive on the key a handle names, when the handle holds
+// `right`; ERROR_KEY_DELETED when the key is gone.
+LSTATUS with_key(HKEY key, REGSAM right, bool change, const KeyWork& work) {
+  Ref ref;
+  if (LSTATUS r = resolve(key, ref)) return r;
+  if (!(ref.rights & right)) return ERROR_ACCESS_DENIED;
+  return with_hive(ref.hive, change, [&](Hive& h, bool& changed) -> LSTATUS {
+    Key* k = locate(h, ref);
+    if (k == nullptr) return ERROR_KEY_DELETED;
+    return work(*k, changed);
+  });
+}
+
 }  // namespace
 
 // ---- operations on C++ data (shared by the W and A forms) -------------------
@@ -731,13 +746,8 @@ LSTATUS create_key(HKEY key, const std::u16string* subkey, DWORD options, REGSAM
 }
 
 LSTATUS read_value(HKEY key, const std::u16string& name, DWORD& type, std::vector<BYTE>& data) {
-  Ref ref;
-  if (LSTATUS r = resolve(key, ref)) return r;
-  if (!(ref.rights & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  return with_hive(ref.hive, false, [&](Hive& h, bool&) -> LSTATUS {
-    Key* k = locate(h, ref);
-    if (k == nullptr) return ERROR_KEY_DELETED;
-    Value* v = k->value(name);
+  return with_key(key, KEY_QUERY_VALUE, false, [&](Key& k, bool&) -> LSTATUS {
+    Value* v = k.value(name);
     if (v == nullptr) return ERROR_FILE_NOT_FOUND;
     type = v->type;
     data = v->data;
@@ -763,35 +773,25 @@ LSTATUS hand_out(DWORD type, const std::vector<BYTE>& data, LPDWORD type_out, LP
 }
 
 LSTATUS write_value(HKEY key, const std::u16string& name, DWORD type, std::vector<BYTE> data) {
-  Ref ref;
-  if (LSTATUS r = resolve(key, ref)) return r;
-  if (!(ref.rights & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  return with_hive(ref.hive, true, [&](Hive& h, bool& changed) -> LSTATUS {
-    Key* k = locate(h, ref);
-    if (k == nullptr) return ERROR_KEY_DELETED;
-    if (Value* v = k->value(name)) {
+  return with_key(key, KEY_SET_VALUE, true, [&](Key& k, bool& changed) -> LSTATUS {
+    if (Value* v = k.value(name)) {
       v->type = type;
       v->data = std::move(data);
     } else {
-      k->values.push_back(Value{name, type, std::move(data)});
+      k.values.push_back(Value{name, type, std::move(data)});
     }
-    k->written = now_ticks();
+    k.written = now_ticks();
     changed = true;
     return ERROR_SUCCESS;
   });
 }
 
 LSTATUS delete_value(HKEY key, const std::u16string& name) {
-  Ref ref;
-  if (LSTATUS r = resolve(key, ref)) return r;
-  if (!(ref.rights & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  return with_hive(ref.hive, true, [&](Hive& h, bool& changed) -> LSTATUS {
-    Key* k = locate(h, ref);
-    if (k == nullptr) return ERROR_KEY_DELETED;
-    Value* v = k->value(name);
+  return with_key(key, KEY_SET_VALUE, true, [&](Key& k, bool& changed) -> LSTATUS {
+    Value* v = k.value(name);
     if (v == nullptr) return ERROR_FILE_NOT_FOUND;
-    k->values.erase(k->values.begin() + (v - k->values.data()));
-    k->written = now_ticks();
+    k.values.erase(k.values.begin() + (v - k.values.data()));
+    k.written = now_ticks();
     changed = true;
     return ERROR_SUCCESS;
   });
@@ -829,14 +829,9 @@ LSTATUS set_key_security(HKEY key, SECURITY_INFORMATION what, PSECURITY_DESCRIPT
   // No DACL and a null DACL both let everyone in; a real list cannot be
   // built here.
   if ((d->Control & SE_DACL_PRESENT) && d->Dacl != nullptr) return ERROR_NOT_SUPPORTED;
-  Ref ref;
-  if (LSTATUS r = resolve(key, ref)) return r;
-  if (!(ref.rights & WRITE_DAC)) return ERROR_ACCESS_DENIED;
-  return with_hive(ref.hive, true, [&](Hive& h, bool& changed) -> LSTATUS {
-    Key* k = locate(h, ref);
-    if (k == nullptr) return ERROR_KEY_DELETED;
-    if (!k->open_dacl) {
-      k->open_dacl = true;
+  return with_key(key, WRITE_DAC, true, [&](Key& k, bool& changed) -> LSTATUS {
+    if (!k.open_dacl) {
+      k.open_dacl = true;
       changed = true;
     }
     return ERROR_SUCCESS;
@@ -844,14 +839,9 @@ LSTATUS set_key_security(HKEY key, SECURITY_INFORMATION what, PSECURITY_DESCRIPT
 }
 
 LSTATUS enum_key(HKEY key, DWORD index, std::u16string& name, ULONGLONG& written) {
-  Ref ref;
-  if (LSTATUS r = resolve(key, ref)) return r;
-  if (!(ref.rights & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-  return with_hive(ref.hive, false, [&](Hive& h, bool&) -> LSTATUS {
-    Key* k = locate(h, ref);
-    if (k == nullptr) return ERROR_KEY_DELETED;
-    if (index >= k->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-    auto it = k->subkeys.begin();
+  return with_key(key, KEY_ENUMERATE_SUB_KEYS, false, [&](Key& k, bool&) -> LSTATUS {
+    if (index >= k.subkeys.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = k.subkeys.begin();
     std::advance(it, index);
     name = it->second->name;
     written = it->second->written;
@@ -860,14 +850,9 @@ LSTATUS enum_key(HKEY key, DWORD index, std::u16string& name, ULONGLONG& written
 }
 
 LSTATUS enum_value(HKEY key, DWORD index, std::u16string& name, DWORD& type, std::vector<BYTE>& data) {
-  Ref ref;
-  if (LSTATUS r = resolve(key, ref)) return r;
-  if (!(ref.rights & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  return with_hive(ref.hive, false, [&](Hive& h, bool&) -> LSTATUS {
-    Key* k = locate(h, ref);
-    if (k == nullptr) return ERROR_KEY_DELETED;
-    if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
-    const Value& v = k->values[index];
+  return with_key(key, KEY_QUERY_VALUE, false, [&](Key& k, bool&) -> LSTATUS {
+    if (index >= k.values.size()) return ERROR_NO_MORE_ITEMS;
+    const Value& v = k.values[index];
     name = v.name;
     type = v.type;
     data = v.data;
@@ -883,26 +868,21 @@ struct KeyInfo {
 };
 
 LSTATUS key_info(HKEY key, KeyInfo& info) {
-  Ref ref;
-  if (LSTATUS r = resolve(key, ref)) return r;
-  if (!(ref.rights & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  return with_hive(ref.hive, false, [&](Hive& h, bool&) -> LSTATUS {
-    Key* k = locate(h, ref);
-    if (k == nullptr) return ERROR_KEY_DELETED;
+  return with_key(key, KEY_QUERY_VALUE, false, [&](Key& k, bool&) -> LSTATUS {
     auto longer = [](DWORD& m, size_t n) { m = std::max<DWORD>(m, static_cast<DWORD>(n)); };
-    info.subkeys = static_cast<DWORD>(k->subkeys.size());
-    info.values = static_cast<DWORD>(k->values.size());
-    for (auto& [folded, child] : k->subkeys) {
+    info.subkeys = static_cast<DWORD>(k.subkeys.size());
+    info.values = static_cast<DWORD>(k.values.size());
+    for (auto& [folded, child] : k.subkeys) {
       longer(info.max_subkey, child->name.size());
       longer(info.max_subkey_a, plat::to_utf8(child->name).size());
     }
-    for (auto& v : k->values) {
+    for (auto& v : k.values) {
       longer(info.max_value_name, v.name.size());
       longer(info.max_value_name_a, plat::to_utf8(v.name).size());
       longer(info.max_value, v.data.size());
       longer(info.max_value_a, is_text_type(v.type) ? narrow_data(v.data).size() : v.data.size());
     }
-    info.written = k->written;
+    info.written = k.written;
     return ERROR_SUCCESS;
   });
 }
@@ -927,6 +907,60 @@ void empty_class(Ch* klass, LPDWORD class_size) {
 
 void put_time(PFILETIME out, ULONGLONG ticks) {
   if (out != nullptr) *out = FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+// A name as the W calls hand it out, or the A calls (UTF-8).
+template <class Ch>
+std::basic_string<Ch> name_for(const std::u16string& name) {
+  if constexpr (sizeof(Ch) == 1)
+    return plat::to_utf8(name);
+  else
+    return name;
+}
+
+// A value's data as the W calls hand it out, or the A calls (text as UTF-8).
+template <class Ch>
+std::vector<BYTE> data_for(DWORD type, std::vector<BYTE> data) {
+  if (sizeof(Ch) == 1 && is_text_type(type)) return narrow_data(data);
+  return data;
+}
+
+// RegQueryValueEx in the W or the A form.
+template <class Ch>
+LSTATUS query_value(HKEY key, const Ch* name, LPDWORD type, LPBYTE data, LPDWORD size) {
+  if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
+  DWORD t;
+  std::vector<BYTE> bytes;
+  if (LSTATUS r = read_value(key, wide(name), t, bytes)) return r;
+  return hand_out(t, data_for<Ch>(t, std::move(bytes)), type, data, size);
+}
+
+// RegEnumKeyEx in the W or the A form.
+template <class Ch>
+LSTATUS hand_out_key(HKEY key, DWORD index, Ch* name, LPDWORD name_size, Ch* klass, LPDWORD class_size,
+                     PFILETIME written) {
+  if (name == nullptr || name_size == nullptr) return ERROR_INVALID_PARAMETER;
+  std::u16string n;
+  ULONGLONG w;
+  if (LSTATUS r = enum_key(key, index, n, w)) return r;
+  if (LSTATUS r = hand_out_name(name_for<Ch>(n), name, name_size)) return r;
+  empty_class(klass, class_size);
+  put_time(written, w);
+  return ERROR_SUCCESS;
+}
+
+// RegEnumValue in the W or the A form (text data as UTF-8).
+template <class Ch>
+LSTATUS hand_out_value(HKEY key, DWORD index, Ch* name, LPDWORD name_size, LPDWORD type, LPBYTE data,
+                       LPDWORD data_size) {
+  if (name == nullptr || name_size == nullptr || (data != nullptr && data_size == nullptr))
+    return ERROR_INVALID_PARAMETER;
+  std::u16string n;
+  DWORD t;
+  std::vector<BYTE> bytes;
+  if (LSTATUS r = enum_value(key, index, n, t, bytes)) return r;
+  if (LSTATUS r = hand_out_name(name_for<Ch>(n), name, name_size)) return r;
+  return hand_out(t, data_for<Ch>(t, std::move(bytes)), type, data, data_size);
 }
 
 LSTATUS connect_registry(const std::u16string& machine, HKEY key, PHKEY result) {
@@ -1000,18 +1034,10 @@ LSTATUS RegConnectRegistryA(LPCSTR machine, HKEY key, PHKEY result) {
 }
 
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
-  if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
-  DWORD t;
-  std::vector<BYTE> bytes;
-  if (LSTATUS r = read_value(key, wide(name), t, bytes)) return r;
-  return hand_out(t, bytes, type, data, size);
+  return query_value(key, name, type, data, size);
 }
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
-  if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
-  DWORD t;
-  std::vector<BYTE> bytes;
-  if (LSTATUS r = read_value(key, wide(name), t, bytes)) return r;
-  return hand_out(t, is_text_type(t) ? narrow_data(bytes) : bytes, type, data, size);
+  return query_value(key, name, type, data, size);
 }
 
 LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
@@ -1042,48 +1068,20 @@ LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subkey) {
 
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size, LPDWORD, LPWSTR klass,
                       LPDWORD class_size, PFILETIME written) {
-  if (name == nullptr || name_size == nullptr) return ERROR_INVALID_PARAMETER;
-  std::u16string n;
-  ULONGLONG w;
-  if (LSTATUS r = enum_key(key, index, n, w)) return r;
-  if (LSTATUS r = hand_out_name(n, name, name_size)) return r;
-  empty_class(klass, class_size);
-  put_time(written, w);
-  return ERROR_SUCCESS;
+  return hand_out_key(key, index, name, name_size, klass, class_size, written);
 }
 LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD name_size, LPDWORD, LPSTR klass,
                       LPDWORD class_size, PFILETIME written) {
-  if (name == nullptr || name_size == nullptr) return ERROR_INVALID_PARAMETER;
-  std::u16string n;
-  ULONGLONG w;
-  if (LSTATUS r = enum_key(key, index, n, w)) return r;
-  if (LSTATUS r = hand_out_name(plat::to_utf8(n), name, name_size)) return r;
-  empty_class(klass, class_size);
-  put_time(written, w);
-  return ERROR_SUCCESS;
+  return hand_out_key(key, index, name, name_size, klass, class_size, written);
 }
 
 LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD name_size, LPDWORD, LPDWORD type,
                       LPBYTE data, LPDWORD data_size) {
-  if (name == nullptr || name_size == nullptr || (data != nullptr && data_size == nullptr))
-    return ERROR_INVALID_PARAMETER;
-  std::u16string n;
-  DWORD t;
-  std::vector<BYTE> bytes;
-  if (LSTATUS r = enum_value(key, index, n, t, bytes)) return r;
-  if (LSTATUS r = hand_out_name(n, name, name_size)) return r;
-  return hand_out(t, bytes, type, data, data_size);
+  return hand_out_value(key, index, name, name_size, type, data, data_size);
 }
 LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD name_size, LPDWORD, LPDWORD type, LPBYTE data,
                       LPDWORD data_size) {
-  if (name == nullptr || name_size == nullptr || (data != nullptr && data_size == nullptr))
-    return ERROR_INVALID_PARAMETER;
-  std::u16string n;
-  DWORD t;
-  std::vector<BYTE> bytes;
-  if (LSTATUS r = enum_value(key, index, n, t, bytes)) return r;
-  if (LSTATUS r = hand_out_name(plat::to_utf8(n), name, name_size)) return r;
-  return hand_out(t, is_text_type(t) ? narrow_data(bytes) : bytes, type, data, data_size);
+  return hand_out_value(key, index, name, name_size, type, data, data_size);
 }
 
 namespace {

@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "env_internal.h"
 #include "kernel_internal.h"
 #include "plat/error.h"
 #include "plat/text.h"
-#include "process/env_internal.h"
 
 namespace {
 

@@ -278,6 +278,13 @@ void Sleep(DWORD ms) {
 
 namespace plat {
 
+void sleep_microseconds(int64_t us) {
+  if (us <= 0) return;
+  timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000L};
+  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, &ts) == EINTR) {
+  }
+}
+
 void set_thread_name(const char* name) {
   if (name == nullptr) return;
   // The kernel keeps 15 bytes and a terminator.

@@ -4,14 +4,15 @@
 
 #include <time.h>
 
+#include "env_internal.h"
 #include "kernel_internal.h"
 #include "plat/error.h"
-#include "process/env_internal.h"
 
 namespace {
 
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr ULONGLONG kEpochDelta = 11644473600ull;
+constexpr ULONGLONG kTicksPerSecond = 10000000;
 
 ULONGLONG monotonic_ns() {
   timespec ts;
@@ -31,6 +32,22 @@ void GetSystemTimeAsFileTime(LPFILETIME ft) {
 }
 
 void GetSystemTimePreciseAsFileTime(LPFILETIME ft) { GetSystemTimeAsFileTime(ft); }
+
+FILETIME plat_filetime_from(const timespec& t) {
+  ULONGLONG v = 0;
+  if (t.tv_sec >= -static_cast<time_t>(kEpochDelta))
+    v = (static_cast<ULONGLONG>(t.tv_sec + static_cast<time_t>(kEpochDelta))) * kTicksPerSecond +
+        static_cast<ULONGLONG>(t.tv_nsec) / 100;
+  return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
+}
+
+timespec plat_timespec_from(const FILETIME& ft) {
+  ULONGLONG v = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  timespec t;
+  t.tv_sec = static_cast<time_t>(v / kTicksPerSecond) - static_cast<time_t>(kEpochDelta);
+  t.tv_nsec = static_cast<long>(v % kTicksPerSecond) * 100;
+  return t;
+}
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
   count->QuadPart = static_cast<LONGLONG>(monotonic_ns());
@@ -117,9 +134,16 @@ bool utc_time(int64_t seconds, std::tm& out) {
 
 int64_t utc_seconds(std::tm& t) { return static_cast<int64_t>(timegm(&t)); }
 
+int64_t local_seconds(std::tm& t) {
+  auto hold = plat_env_guard();
+  return static_cast<int64_t>(mktime(&t));
+}
+
 void reload_time_zone() {
   auto hold = plat_env_guard();
   tzset();
 }
+
+int64_t seconds_now() { return static_cast<int64_t>(time(nullptr)); }
 
 }  // namespace plat

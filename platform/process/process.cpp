@@ -26,7 +26,7 @@ extern "C" {
 #include <vector>
 
 #include "detached_internal.h"
-#include "env_internal.h"
+#include "kernel/env_internal.h"
 #include "kernel/kernel_internal.h"
 #include "plat/error.h"
 #include "plat/handle.h"

@@ -15,7 +15,7 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 
-#include "env_internal.h"
+#include "kernel/env_internal.h"
 
 extern char** environ;
 

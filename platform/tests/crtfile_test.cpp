@@ -268,6 +268,104 @@ TEST_F(CrtFile, StreamsOverDescriptors) {
   std::fclose(memory);
 }
 
+// Streams by name: the mode's 'e' alone keeps the descriptor from
+// children, a reopened stream writes to its new file, and the temporary
+// file has no name (fstat counts no link).
+TEST_F(CrtFile, StreamsByName) {
+  const std::string f = at("named");
+  std::FILE* s = plat::open_file_stream(f.c_str(), "wbe");
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(fcntl(fileno(s), F_GETFD) & FD_CLOEXEC);
+  ASSERT_EQ(std::fputs("first", s), 1);
+  ASSERT_EQ(std::fclose(s), 0);
+  s = plat::open_file_stream(f.c_str(), "r+");
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(fcntl(fileno(s), F_GETFD) & FD_CLOEXEC);
+  char buf[16] = {};
+  ASSERT_NE(std::fgets(buf, sizeof buf, s), nullptr);
+  EXPECT_STREQ(buf, "first");
+
+  const std::string other = at("other");
+  ASSERT_EQ(plat::reopen_stream(other.c_str(), "w", s), s);
+  ASSERT_EQ(std::fputs("second", s), 1);
+  ASSERT_EQ(std::fclose(s), 0);
+  struct stat st;
+  ASSERT_EQ(stat(other.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 6);
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 5) << "the first file stays as it was";
+
+  EXPECT_EQ(plat::open_file_stream(at("none").c_str(), "r"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(plat::open_file_stream(f.c_str(), nullptr), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(plat::reopen_stream(f.c_str(), "r", nullptr), nullptr);
+  EXPECT_EQ(errno, EINVAL);
+
+  std::FILE* t = plat::temporary_stream();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(fstat(fileno(t), &st), 0);
+  EXPECT_EQ(st.st_nlink, 0u);
+  ASSERT_EQ(std::fputs("scratch", t), 1);
+  std::rewind(t);
+  ASSERT_NE(std::fgets(buf, sizeof buf, t), nullptr);
+  EXPECT_STREQ(buf, "scratch");
+  std::fclose(t);
+}
+
+// Whole files: what write_file wrote (or added) is what stat and
+// read_file see; the failures keep errno.
+TEST_F(CrtFile, WholeFiles) {
+  const std::string f = at("whole");
+  std::string bytes(70000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  ASSERT_TRUE(plat::write_file(f.c_str(), bytes));
+  ASSERT_TRUE(plat::write_file(f.c_str(), "tail", true));
+  struct stat st;
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 70004);
+  EXPECT_EQ(plat::read_file(f.c_str()), bytes + "tail");
+  ASSERT_TRUE(plat::write_file(f.c_str(), ""));
+  EXPECT_EQ(plat::read_file(f.c_str()), std::string());
+
+  EXPECT_EQ(plat::read_file(at("none").c_str()), std::nullopt);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(plat::write_file(at("none/f").c_str(), "x"));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(plat::read_file(dir_.path().c_str()), std::nullopt) << "a directory";
+  EXPECT_EQ(errno, EISDIR);
+  if (access("/dev/full", W_OK) == 0) {
+    EXPECT_FALSE(plat::write_file("/dev/full", bytes));
+    EXPECT_EQ(errno, ENOSPC);
+  }
+}
+
+// rename(2)'s and remove(3)'s answers, judged by stat: a rename replaces a
+// file, a removal takes files and empty directories.
+TEST_F(CrtFile, RenamesAndRemovals) {
+  const std::string a = at("a"), b = at("b"), d = at("d");
+  ASSERT_EQ(close(open(a.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+  ASSERT_EQ(close(open(b.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+  ASSERT_EQ(truncate(a.c_str(), 3), 0);
+  ASSERT_EQ(plat::rename_name(a.c_str(), b.c_str()), 0);
+  struct stat st;
+  EXPECT_EQ(stat(a.c_str(), &st), -1);
+  ASSERT_EQ(stat(b.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 3) << "the file named b was replaced";
+  EXPECT_EQ(plat::rename_name(a.c_str(), b.c_str()), -1);
+  EXPECT_EQ(errno, ENOENT);
+
+  ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+  ASSERT_EQ(plat::rename_name(b.c_str(), (d + "/b").c_str()), 0);
+  EXPECT_EQ(plat::remove_name(d.c_str()), -1);
+  EXPECT_EQ(errno, ENOTEMPTY);
+  EXPECT_EQ(plat::remove_name((d + "/b").c_str()), 0);
+  EXPECT_EQ(plat::remove_name(d.c_str()), 0);
+  EXPECT_EQ(stat(d.c_str(), &st), -1);
+  EXPECT_EQ(plat::remove_name(d.c_str()), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
 // Readiness of pipes: nothing yet (the time-out), data, the writer gone,
 // and a descriptor that is not open; the descriptors of a poll list.
 TEST_F(CrtFile, WaitingForReadableDescriptors) {

@@ -179,6 +179,14 @@ TEST(Sleep, LastsAtLeastTheTimeAsked) {
   Sleep(40);
   EXPECT_GE(GetTickCount64() - t0, 40u);
   Sleep(0);
+  for (int64_t us : {1500, 20000}) {
+    timespec a, b;
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    plat::sleep_microseconds(us);
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    EXPECT_GE((b.tv_sec - a.tv_sec) * 1000000 + (b.tv_nsec - a.tv_nsec) / 1000, us);
+  }
+  plat::sleep_microseconds(-1);
 }
 
 // The name as the system shows it, set from a thread of its own.

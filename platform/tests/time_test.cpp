@@ -152,12 +152,30 @@ TEST(Time, CalendarTimesAgreeWithPython) {
         EXPECT_EQ(t->tm_isdst, t == &utc ? 0 : dst) << where;
       }
       EXPECT_EQ(plat::utc_seconds(utc), v);
+      std::tm back = local;
+      back.tm_isdst = -1;  // the zone decides
+      back.tm_wday = back.tm_yday = 0;
+      EXPECT_EQ(plat::local_seconds(back), v) << zone;
+      EXPECT_EQ(back.tm_isdst, local.tm_isdst) << zone << " " << v;
+      EXPECT_EQ(back.tm_wday, local.tm_wday) << zone << " " << v;
+      EXPECT_EQ(back.tm_yday, local.tm_yday) << zone << " " << v;
     }
   }
 }
 
-// A zone set later counts only once it is read again; fields out of their
-// ranges are brought into them.
+// python3's clock judges the wall clock: its reading lies between two of ours.
+TEST(Time, SecondsNowAgreeWithPython) {
+  const int64_t before = plat::seconds_now();
+  const std::string out = run_capture("python3 -c 'import time; print(int(time.time()))'");
+  const int64_t after = plat::seconds_now();
+  if (out.empty()) GTEST_SKIP() << "python3 not installed";
+  const int64_t theirs = std::stoll(out);
+  EXPECT_LE(before, theirs);
+  EXPECT_LE(theirs, after);
+}
+
+// A zone set later counts only once it is read again (local_seconds reads
+// it); fields out of their ranges are brought into them.
 TEST(Time, TheZoneIsReadAgainOnlyWhenAsked) {
   {
     Zone utc("UTC0");
@@ -170,6 +188,13 @@ TEST(Time, TheZoneIsReadAgainOnlyWhenAsked) {
     plat::reload_time_zone();
     ASSERT_TRUE(plat::local_time(0, t));
     EXPECT_EQ(t.tm_hour, 2);
+    zvt::env_set("TZ", "YST-5");
+    std::tm midnight{};
+    midnight.tm_year = 70;
+    midnight.tm_mday = 1;
+    EXPECT_EQ(plat::local_seconds(midnight), -5 * 3600) << "local_seconds reads the zone again";
+    ASSERT_TRUE(plat::local_time(0, t));
+    EXPECT_EQ(t.tm_hour, 5);
   }
   std::tm spill{};
   spill.tm_year = 101;  // 2001

@@ -1,5 +1,6 @@
-// System metrics, SystemParametersInfoW's non-font codes, monitors, the
-// system colour setter and keyboard layouts.
+// System metrics, SystemParametersInfoW, the device capabilities (the
+// screen's: its size is the monitors'), monitors, the system colour setter
+// and keyboard layouts.
 #include "plat/metrics.h"
 
 #include <algorithm>
@@ -142,8 +143,9 @@ RECT virtual_screen(Manager& m) {
 
 }  // namespace wm
 
-namespace gdi {
+namespace {
 
+// The codes of SystemParametersInfoW that are not about fonts.
 BOOL system_parameter(UINT action, UINT param, PVOID data) {
   if (data == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -182,7 +184,36 @@ BOOL system_parameter(UINT action, UINT param, PVOID data) {
   return FALSE;
 }
 
-}  // namespace gdi
+}  // namespace
+
+BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT) {
+  const LOGFONTW system = gdi::system_logfont(u"DejaVu Sans", -12, FW_NORMAL);
+  if (action == SPI_GETNONCLIENTMETRICS && data != nullptr) {
+    auto* m = static_cast<NONCLIENTMETRICSW*>(data);
+    const UINT size = m->cbSize;
+    if (size != sizeof(NONCLIENTMETRICSW) && size != sizeof(NONCLIENTMETRICSW) - sizeof(int)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    NONCLIENTMETRICSW v{};
+    v.cbSize = size;
+    v.iBorderWidth = 1;
+    v.iScrollWidth = v.iScrollHeight = 17;
+    v.iCaptionWidth = 36;
+    v.iCaptionHeight = 22;
+    v.iSmCaptionWidth = v.iSmCaptionHeight = 22;
+    v.iMenuWidth = v.iMenuHeight = 19;
+    v.lfCaptionFont = v.lfSmCaptionFont = v.lfMenuFont = v.lfStatusFont = v.lfMessageFont = system;
+    v.iPaddedBorderWidth = 4;
+    std::memcpy(m, &v, size);
+    return TRUE;
+  }
+  if (action == SPI_GETICONTITLELOGFONT && data != nullptr && param == sizeof(LOGFONTW)) {
+    std::memcpy(data, &system, sizeof system);
+    return TRUE;
+  }
+  return system_parameter(action, param, data);
+}
 
 int GetSystemMetrics(int index) {
   for (const MetricValue& v : kFixedMetrics)
@@ -206,6 +237,23 @@ int GetSystemMetrics(int index) {
     case SM_CXVIRTUALSCREEN: return rect_w(all);
     case SM_CYVIRTUALSCREEN: return rect_h(all);
     case SM_CMONITORS: return static_cast<int>(list.size());
+    default: return 0;
+  }
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+  std::lock_guard<std::recursive_mutex> g(gdi::table().lock);
+  if (dc != nullptr && gdi::find_dc(dc) == nullptr) return 0;
+  switch (index) {
+    case HORZRES:
+    case VERTRES: return GetSystemMetrics(index == HORZRES ? SM_CXSCREEN : SM_CYSCREEN);
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return gdi::dpi();
+    case SIZEPALETTE: return 0;
     default: return 0;
   }
 }

@@ -10,6 +10,7 @@
 #include "gdi/gdi_internal.h"
 #include "plat/error.h"
 #include "wm_internal.h"
+#include "x11/present_internal.h"
 
 using namespace gdi;
 
@@ -121,13 +122,29 @@ HDC window_dc(HWND window, DWORD flags, const rgn::Region* with, bool exclude) {
     vis = visible_area(m, w, flags);
   }
   if (with != nullptr) vis = rgn::combine(vis, *with, exclude ? rgn::Op::Diff : rgn::Op::And);
-  HDC dc = new_dc(false, window);
+  HDC dc = new_dc(false, window, window_target);
   Dc* d = find_dc(dc);
   d->vis = std::move(vis);
   d->whole = (flags & DCX_WINDOW) != 0;
   WindowTarget t;
   if (window_target(window, d->whole, t)) d->offset = t.offset;
   return dc;
+}
+
+// Table lock held: frees a window context; what it may have drawn is shown
+// when it is let go.
+void release_window_dc(HDC dc) {
+  Dc* d = find_dc(dc);
+  if (d != nullptr && !d->memory && d->window != nullptr && present::running()) {
+    WindowTarget t;
+    if (window_target(d->window, d->whole, t) && !d->vis.empty()) {
+      const RECT& b = d->vis.box;
+      present::note_damage(reinterpret_cast<std::uintptr_t>(t.top),
+                           present::Rect{b.left + t.offset.x, b.top + t.offset.y, b.right + t.offset.x,
+                                         b.bottom + t.offset.y});
+    }
+  }
+  free_dc(dc);
 }
 
 }  // namespace
@@ -203,7 +220,7 @@ int ReleaseDC(HWND, HDC dc) {
   Lock g(table().lock);
   Dc* d = find_dc(dc);
   if (d == nullptr || d->memory || d->paint) return 0;
-  free_dc(dc);
+  release_window_dc(dc);
   return 1;
 }
 
@@ -272,7 +289,7 @@ BOOL redraw(HWND window, const rgn::Region* area, UINT flags) {
       if (dc != nullptr) {
         SendMessageW(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
         Lock gl(table().lock);
-        free_dc(dc);
+        release_window_dc(dc);
       }
     }
   }
@@ -364,7 +381,7 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
     Lock g(table().lock);
     Dc* d = find_dc(paint->hdc);
     if (d == nullptr || !d->paint) return FALSE;
-    free_dc(paint->hdc);
+    release_window_dc(paint->hdc);
   }
   caret_paint(window, false);
   return TRUE;
@@ -390,7 +407,7 @@ BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* cli
     if (dc != nullptr) {
       const RECT b = area.box;
       BitBlt(dc, b.left + dx, b.top + dy, b.right - b.left, b.bottom - b.top, dc, b.left, b.top, SRCCOPY);
-      free_dc(dc);
+      release_window_dc(dc);
     }
   }
   {

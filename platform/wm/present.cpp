@@ -1,8 +1,11 @@
 // The window manager's side of the presenter: snapshots of the top-level
-// windows, their pixels as shown, and the input coming back.
+// windows, their pixels as shown, the cursor SetCursor chose and the input
+// coming back.
 #include <algorithm>
+#include <atomic>
 
 #include "gdi/gdi_internal.h"
+#include "plat/error.h"
 #include "plat/present.h"
 #include "plat/text.h"
 #include "plat/wm_input.h"
@@ -10,6 +13,8 @@
 #include "x11/present_internal.h"
 
 namespace {
+
+std::atomic<HCURSOR> g_cursor{nullptr};
 
 HWND present_hwnd(std::uintptr_t id) { return reinterpret_cast<HWND>(id); }
 
@@ -112,7 +117,61 @@ unsigned cursor_id() {
   return IDC_ARROW;
 }
 
+// A cursor of its own as the X server shows one: premultiplied ARGB. With
+// alpha in its colour bitmap the colour is taken as it is; else the AND
+// mask decides what shows: colour (or the XOR half's white) where it is 0.
+// Pixels that would invert the screen show black.
+bool cursor_picture(std::vector<std::uint32_t>& argb, int& width, int& height, int& hot_x, int& hot_y) {
+  const HCURSOR cursor = g_cursor.load();
+  if (cursor == nullptr) return false;
+  std::lock_guard<std::recursive_mutex> g(gdi::table().lock);
+  gdi::Object* o = gdi::find(cursor, gdi::Kind::Icon);
+  if (o == nullptr || o->stock || o->icon == nullptr) return false;
+  const gdi::Icon& icon = *o->icon;
+  const bool has_color = icon.color.width != 0;
+  width = icon.mask.width;
+  height = has_color ? icon.mask.height : icon.mask.height / 2;
+  if (width <= 0 || height <= 0) return false;
+  hot_x = icon.hotspot.x, hot_y = icon.hotspot.y;
+  bool alpha = false;
+  if (has_color)
+    for (int y = 0; y < height && !alpha; ++y)
+      for (int x = 0; x < width && !alpha; ++x) alpha = (icon.color.at(x, y) >> 24) != 0;
+  argb.assign(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint32_t& out = argb[static_cast<size_t>(y) * width + x];
+      if (alpha) {
+        out = icon.color.at(x, y);
+        continue;
+      }
+      const bool and_bit = (icon.mask.at(x, y) & 0xFFFFFF) != 0;
+      const uint32_t xor_value = has_color ? icon.color.at(x, y) & 0xFFFFFF
+                                           : ((icon.mask.at(x, y + height) & 0xFFFFFF) != 0 ? 0xFFFFFF : 0);
+      if (!and_bit) out = 0xFF000000u | xor_value;
+      else if (xor_value != 0) out = 0xFF000000u;
+    }
+  return true;
+}
+
 }  // namespace present
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  {
+    std::lock_guard<std::recursive_mutex> g(gdi::table().lock);
+    if (cursor != nullptr && gdi::find(cursor, gdi::Kind::Icon) == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return nullptr;
+    }
+  }
+  const HCURSOR old = g_cursor.exchange(cursor);
+  if (old != cursor) present::note_cursor();
+  return old;
+}
+
+HCURSOR GetCursor() { return g_cursor.load(); }
+
+HCURSOR plat::current_cursor() { return g_cursor.load(); }
 
 bool plat::interactive() { return present::start(); }
 

@@ -4,19 +4,26 @@ the project itself."""
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
+
+import scratch_tree
 
 SCRIPTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CHECK = os.path.join(SCRIPTS, "check_ui_layers.py")
 PROJECT = os.path.dirname(SCRIPTS)
 
-# A small tree: three ui/ folders and platform/, each with its public
-# headers, a private header and a test, every include running down.
+# A small tree: three ui/ folders and platform/ (two of its sub-folders
+# among them), each with its public headers, a private header and a test,
+# every include running down.
 CLEAN = {
     "platform/include/plat/window.h": "#pragma once\n",
     "platform/window.cpp": '#include "plat/window.h"\n#include "window_internal.h"\n',
     "platform/window_internal.h": '#include "plat/window.h"\n',
+    "platform/kernel/handle.cpp": '#include "plat/window.h"\n#include "kernel_internal.h"\n',
+    "platform/kernel/kernel_internal.h": "#pragma once\n",
+    "platform/wm/wm_queue.cpp": '#include "kernel/kernel_internal.h"\n#include "../kernel/kernel_internal.h"\n'
+                                '#include "wm_internal.h"\n',
+    "platform/wm/wm_internal.h": '#include "kernel/kernel_internal.h"\n#include "plat/window.h"\n',
     "platform/tests/window_test.cpp": '#include "plat/window.h"\n#include "testkit/tempdir.h"\n',
     "testkit/include/testkit/tempdir.h": '#include "plat/window.h"\n',
     "divaduz/rtlcore/include/rtlcore/xar.h": "#pragma once\n",
@@ -25,6 +32,10 @@ CLEAN = {
     "ui/kernel/db_internal.h": "#pragma once\n",
     "ui/kernel/tests/db_test.cpp": '#include "uikernel/db.h"\n#include "db_internal.h"\n#include "uik_support.h"\n',
     "ui/kernel/tests/uik_support.h": "#pragma once\n",
+    "ui/kernel/db/keys.cpp": '#include "uikernel/db.h"\n#include "db_internal.h"\n',
+    "ui/kernel/db/db_internal.h": "#pragma once\n",
+    "ui/kernel/krn/loop.cpp": '#include "db/db_internal.h"\n#include "krn_internal.h"\n',
+    "ui/kernel/krn/krn_internal.h": "#pragma once\n",
     "ui/resources/include/uiresources/grid.h": '#include "uikernel/db.h"\n',
     "ui/resources/grid.cpp": '#include "uiresources/grid.h"\n',
     "ui/platform/include/uiplatform/uint.h": '#include "uikernel/db.h"\n#include "plat/window.h"\n',
@@ -34,13 +45,7 @@ CLEAN = {
 
 
 def run_check(files):
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in files.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w") as f:
-                f.write(text)
-        done = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
-        return done.returncode, done.stdout
+    return scratch_tree.run_check(CHECK, files)
 
 
 def planted(path, include, line=2):
@@ -68,6 +73,12 @@ class UiLayers(unittest.TestCase):
             ("platform/window.cpp", "rtlcore/xar.h", "platform/ includes no other folder's headers"),
             ("platform/window.cpp", "testkit/tempdir.h", "platform/ includes no other folder's headers"),
             ("platform/window.cpp", "uikernel/db.h", "platform/ includes no other folder's headers"),
+            ("platform/kernel/handle.cpp", "wm/wm_internal.h",
+             "a private header of platform/wm/, which comes after platform/kernel/ in SUBFOLDER_ORDERS"),
+            ("platform/kernel/kernel_internal.h", "../wm/wm_internal.h",
+             "a private header of platform/wm/, which comes after platform/kernel/ in SUBFOLDER_ORDERS"),
+            ("ui/kernel/db/keys.cpp", "krn/krn_internal.h",
+             "a private header of ui/kernel/krn/, which comes after ui/kernel/db/ in SUBFOLDER_ORDERS"),
             ("ui/kernel/db.cpp", "uiwidgets/x.h", None),  # a namespace nobody owns: not the project's
         ]
         for path, include, what in rows:
@@ -83,13 +94,22 @@ class UiLayers(unittest.TestCase):
                 self.assertIn(what, first)
                 self.assertEqual(len(out.splitlines()), 2, out)  # the finding and the count
 
-    def test_a_folder_without_a_layer_is_reported(self):
-        files = dict(CLEAN)
-        files["ui/widgets/include/uiwidgets/x.h"] = "#pragma once\n"
-        files["ui/kernel/db.cpp"] += '#include "uiwidgets/x.h"\n'
-        code, out = run_check(files)
-        self.assertEqual(code, 1)
-        self.assertIn("ui/widgets/ has no layer in LAYERS", out)
+    def test_a_folder_missing_from_its_order_is_reported(self):
+        rows = [
+            # (a new folder's header, the file that includes it, the include, what the finding says)
+            ("ui/widgets/include/uiwidgets/x.h", "ui/kernel/db.cpp", "uiwidgets/x.h",
+             "ui/widgets/ has no layer in LAYERS"),
+            ("platform/audio/mixer_internal.h", "platform/wm/wm_queue.cpp", "audio/mixer_internal.h",
+             "platform/audio/ has no place in SUBFOLDER_ORDERS"),
+        ]
+        for header, path, include, what in rows:
+            with self.subTest(include=include):
+                files = dict(CLEAN)
+                files[header] = "#pragma once\n"
+                files[path] += f'#include "{include}"\n'
+                code, out = run_check(files)
+                self.assertEqual(code, 1)
+                self.assertIn(what, out)
 
     def test_the_project_keeps_its_layers(self):
         done = subprocess.run([sys.executable, CHECK, PROJECT], capture_output=True, text=True)

@@ -1,4 +1,5 @@
 // Scratch directories and the scoped environment.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +50,25 @@ TEST(ZvtTempDir, WritesReadsAndNamesFiles) {
   EXPECT_THROW(dir.read("missing"), std::runtime_error);
   dir.write("plain", "x");
   EXPECT_THROW(dir.write("plain/under", "y"), std::runtime_error) << "a file is no directory";
+}
+
+// FileText writes when it goes: whole, or added to; a file it cannot write
+// fails the test that asked.
+TEST(ZvtTempDir, FileTextIsWrittenWhenItGoes) {
+  zvt::TempDir dir;
+  const std::string path = dir.file("text");
+  {
+    zvt::FileText text(path);
+    text << "port=" << 4711 << std::endl;
+    EXPECT_FALSE(fs::exists(path)) << "nothing before it goes";
+  }
+  EXPECT_EQ(zvt::file_bytes(path), "port=4711\n");
+  zvt::FileText(path, true) << 'x' << 2.5;
+  EXPECT_EQ(zvt::file_bytes(path), "port=4711\nx2.5");
+  zvt::FileText(path) << "again";
+  EXPECT_EQ(zvt::file_bytes(path), "again");
+  EXPECT_EQ(zvt::file_bytes(dir.file("missing")), "");
+  EXPECT_NONFATAL_FAILURE(zvt::FileText(dir.file("none/text")) << "y", "cannot write");
 }
 
 TEST(ZvtEnv, GetTellsUnsetFromEmpty) {

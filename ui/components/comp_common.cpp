@@ -6,19 +6,16 @@
 #include "rtlcore/memmgr.h"
 #include "uicomponents/layout.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/geometry.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
-
-namespace {
-constexpr int kClassParts = 747, kVisible = 3, kLabel = 2, kBitmap = 1, kImageFG = 37, kImageBG = 38, kFont = 751,
-              kButtonAlignment = 235, kAlignment = 124, kForegroundColor = 210, kBackgroundColor = 211,
-              kStyleID = 520;
-}  // namespace
 
 namespace comp {
 
@@ -40,7 +37,9 @@ const char16_t* wtext(DBHandle c, int id) {
 }
 
 HWND window_of(DBHandle c) {
-  const auto* parts = has(c, kClassParts) ? static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, kClassParts)) : nullptr;
+  const auto* parts = has(c, UI_class_parts_Attr)
+                          ? static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))
+                          : nullptr;
   return parts != nullptr ? parts[0] : nullptr;
 }
 
@@ -48,7 +47,8 @@ HWND nursery_window(DBHandle c) {
   DBHandle nursery = DB_HANDLE_ERROR;
   const DBHandle parent = _ui_krn_get_parent(c);
   if (_ui_krn_get_nursery(parent, c, &nursery) == 0 && nursery != DB_HANDLE_ERROR && nursery != 0) {
-    const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(nursery, kClassParts));
+    const auto* parts =
+        static_cast<HWND const*>(_ui_attr_retrieve_ptr(nursery, UI_class_parts_Attr));
     if (parts != nullptr && parts[2] != nullptr) return parts[2];
   }
   return _uint_get_app_window();
@@ -82,7 +82,7 @@ HWND create_child(DBHandle c, ATOM atom, DWORD style, const char16_t* title) {
   _uint_vwin_set_window_long(w, GWLP_USERDATA, static_cast<LONG_PTR>(c));
   auto* parts = static_cast<HWND*>(getmem(3 * sizeof(HWND)));
   parts[0] = parts[1] = parts[2] = w;
-  _ui_attr_modify_value(c, kClassParts, static_cast<void*>(parts));
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(parts));
   return w;
 }
 
@@ -102,7 +102,7 @@ LRESULT paint_through_print_client(HWND w) {
 }
 
 LRESULT erase_background(DBHandle c, HWND w, WPARAM dc) {
-  const int color = get(c, kBackgroundColor);
+  const int color = get(c, UI_background_color_Attr);
   if (color == -1 || color == 255) return 1;
   ui_gc_t gc{};
   if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(dc), &gc) == 0) {
@@ -133,13 +133,13 @@ DBHandle from_window(HWND w) { return static_cast<DBHandle>(_uint_vwin_get_windo
 
 void fill_caption(DBHandle c, ui_caption_t* cap) {
   *cap = ui_caption_t{};
-  cap->label = wtext(c, kLabel);
-  cap->image = text(c, kBitmap);
-  cap->image_fg = get(c, kImageFG, -1);
-  cap->image_bg = get(c, kImageBG, -1);
-  cap->font = static_cast<DBHandle>(get(c, kFont, static_cast<int>(DB_HANDLE_ERROR)));
-  cap->alignment_code = get(c, kButtonAlignment);
-  cap->alignment = get(c, kAlignment);
+  cap->label = wtext(c, UI_label_Attr);
+  cap->image = text(c, UI_bitmap_Attr);
+  cap->image_fg = get(c, UI_image_fg_Attr, -1);
+  cap->image_bg = get(c, UI_image_bg_Attr, -1);
+  cap->font = static_cast<DBHandle>(get(c, UI_font_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  cap->alignment_code = get(c, UI_button_alignment_Attr);
+  cap->alignment = get(c, UI_alignment_Attr);
   ui_token_info tokens{};
   _ui_comp_get_token_info(c, &tokens);
   cap->token_start = tokens.start;
@@ -147,42 +147,46 @@ void fill_caption(DBHandle c, ui_caption_t* cap) {
   cap->symbol_count = tokens.count;
   cap->symbol_names = tokens.names;
   cap->symbol_images = tokens.images;
-  cap->foreground = get(c, kForegroundColor);
-  cap->background = get(c, kBackgroundColor);
-  cap->style = get(c, kStyleID);
+  cap->foreground = get(c, UI_foreground_color_Attr);
+  cap->background = get(c, UI_background_color_Attr);
+  cap->style = get(c, UI_style_id_Attr);
   cap->part = -1;
 }
 
 }  // namespace comp
 
 int _uint_destroy_main_vwin(DBHandle c) {
-  auto* parts = comp::has(c, kClassParts) ? static_cast<HWND*>(_ui_attr_retrieve_ptr(c, kClassParts)) : nullptr;
+  auto* parts = comp::has(c, UI_class_parts_Attr)
+                    ? static_cast<HWND*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))
+                    : nullptr;
   if (parts == nullptr) return 0;
   _uint_vwin_destroy_window(parts[0]);
   freemem(parts);
-  _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
 int _uint_destroy_main_window(DBHandle c) {
-  auto* parts = comp::has(c, kClassParts) ? static_cast<HWND*>(_ui_attr_retrieve_ptr(c, kClassParts)) : nullptr;
+  auto* parts = comp::has(c, UI_class_parts_Attr)
+                    ? static_cast<HWND*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))
+                    : nullptr;
   if (parts == nullptr) return 0;
   if (parts[0] != nullptr) DestroyWindow(parts[0]);
   freemem(parts);
-  _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
 int _uint_redraw_on_label(DBHandle c, int attribute) {
-  constexpr int kLabelAttr = 2;
   HWND w = comp::window_of(c);
-  if (attribute == kLabelAttr && w != nullptr) _ui_window_redraw(w, 0);
+  if (attribute == UI_label_Attr && w != nullptr) _ui_window_redraw(w, 0);
   return 0;
 }
 
 int _uint_focus_active_window(DBHandle c) {
-  const auto* parts =
-      comp::has(c, kClassParts) ? static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, kClassParts)) : nullptr;
+  const auto* parts = comp::has(c, UI_class_parts_Attr)
+                          ? static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))
+                          : nullptr;
   if (parts != nullptr) _uint_vwin_set_focus(parts[1]);
   return 0;
 }
@@ -190,7 +194,7 @@ int _uint_focus_active_window(DBHandle c) {
 int _uint_set_main_window_geometry(DBHandle c, int x, int y, int width, int height) {
   HWND w = comp::window_of(c);
   if (w == nullptr) return -1;
-  const bool visible = comp::get(c, kVisible, 1) != 0;
+  const bool visible = comp::get(c, UI_visible_Attr, 1) != 0;
   const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
   if (_uint_vwin_set_window_pos(w, nullptr, x, y, width, height, flags) == FALSE) return -1;
   if (visible) _ui_krn_child_notify(c, nullptr);
@@ -200,22 +204,39 @@ int _uint_set_main_window_geometry(DBHandle c, int x, int y, int width, int heig
 namespace comp {
 
 namespace {
-constexpr int kBitmapAttr = 1, kVisibleAttr = 3, kSensitiveAttr = 5;
 void* as_arg(DBHandle c) { return reinterpret_cast<void*>(static_cast<uintptr_t>(c)); }
 }  // namespace
 
 bool watches_image(DBHandle c) {
-  return _ui_krn_is_realized(c) == 1 && get(c, kVisibleAttr, 1) != 0 && get(c, kSensitiveAttr, 1) != 0;
+  return _ui_krn_is_realized(c) == 1 && get(c, UI_visible_Attr, 1) != 0 &&
+         get(c, UI_sensitive_Attr, 1) != 0;
 }
 
 void watch_image(DBHandle c, ui_image_frame_fn on_frame) {
-  const char* name = text(c, kBitmapAttr);
+  const char* name = text(c, UI_bitmap_Attr);
   if (name != nullptr && name[0] != '\0') _ui_image_watch(name, on_frame, as_arg(c), nullptr);
 }
 
 void unwatch_image(DBHandle c, ui_image_frame_fn on_frame) {
-  const char* name = text(c, kBitmapAttr);
+  const char* name = text(c, UI_bitmap_Attr);
   if (name != nullptr && name[0] != '\0') _ui_image_unwatch(name, on_frame, as_arg(c), nullptr);
+}
+
+int size_operation(DBHandle c, int operation, ui_arg_cursor* args, measure_fn measure) {
+  const void* what = args->next_ptr();
+  auto* out = static_cast<int*>(args->next_ptr());
+  if (what == nullptr || out == nullptr) return -1;
+  if (operation == UI_get_image_size_Op)
+    return measure(c, static_cast<const char*>(what), nullptr, out);
+  return measure(c, nullptr, static_cast<const char16_t*>(what), out);
+}
+
+int set_font_operation(DBHandle c, ui_arg_cursor* args, void (*changed)(DBHandle c)) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const int style = args->next_int();
+  const double size = args->next_double();
+  if (_ui_comp_update_font(c, name, style, size) == 1 && changed != nullptr) changed(c);
+  return 0;
 }
 
 }  // namespace comp

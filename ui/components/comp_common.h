@@ -6,20 +6,21 @@
 #include <cstdint>
 
 #include "plat/window.h"
+#include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uikernel/genclass.h"
 #include "uikernel/styles_upcalls.h"
 
 namespace comp {
 
-bool has(DBHandle c, int id);
+bool has(DBHandle c, int attribute);
 /// The attribute as an int, fallback when the component lacks it.
-int get(DBHandle c, int id, int fallback = 0);
+int get(DBHandle c, int attribute, int fallback = 0);
 /// Stores an int (or text, Void word); 0, or -1 when the component lacks it.
-int put(DBHandle c, int id, intptr_t value);
+int put(DBHandle c, int attribute, intptr_t value);
 const char* path(DBHandle c);
-const char* text(DBHandle c, int id);
-const char16_t* wtext(DBHandle c, int id);
+const char* text(DBHandle c, int attribute);
+const char16_t* wtext(DBHandle c, int attribute);
 
 /// The component's main window (first entry of _ClassParts), or null.
 HWND window_of(DBHandle c);
@@ -63,6 +64,16 @@ int add_class_records(DBHandle class_key, const char* fn, const ui_attr_default*
 bool watches_image(DBHandle c);
 void watch_image(DBHandle c, ui_image_frame_fn on_frame);
 void unwatch_image(DBHandle c, ui_image_frame_fn on_frame);
+
+/// Measures an image (by name) or a text as the class lays it out into
+/// size (width, height); 0 or -1.
+using measure_fn = int (*)(DBHandle c, const char* image, const char16_t* text, int* size);
+/// The image and string size operations: the image name or the text, then
+/// where the size goes, measured by the class; -1 when either is missing.
+int size_operation(DBHandle c, int operation, ui_arg_cursor* args, measure_fn measure);
+/// The set-font operation: name, style and size become the component's
+/// font; when that changed the font, changed (when given) follows. 0.
+int set_font_operation(DBHandle c, ui_arg_cursor* args, void (*changed)(DBHandle c));
 
 }  // namespace comp
 

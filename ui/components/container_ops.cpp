@@ -10,6 +10,7 @@
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
@@ -19,32 +20,29 @@ namespace comp {
 
 namespace {
 
-constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kRectangle = 144,
-              kClassName = 282, kCopyActions = 353, kParentGridName = 376, kGridRow = 429, kGridCol = 430,
-              kGridHorzCells = 434, kGridVertCells = 435, kGridHorzResize = 436, kGridVertResize = 437, kName = 439,
-              kLayout = 752;
 constexpr int kUnset = -32768;
 
 }  // namespace
 
 ui_grid_t* container_grid(DBHandle c) {
-  return has(c, kLayout) ? static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(c, kLayout)) : nullptr;
+  return has(c, UI_layout_Attr) ? static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(c, UI_layout_Attr))
+                                : nullptr;
 }
 
 void drop_grid(DBHandle c) {
   ui_grid_t* g = container_grid(c);
   _ui_grid_free(&g);
-  _ui_attr_modify_value(c, kLayout, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(c, UI_layout_Attr, static_cast<void*>(nullptr));
 }
 
 int leave_grid(DBHandle old_parent, DBHandle child, const char* fn, const char* name, bool missing_grid_fails) {
-  if (!has(old_parent, kLayout)) return 0;
+  if (!has(old_parent, UI_layout_Attr)) return 0;
   ui_grid_t* g = container_grid(old_parent);
   if (g == nullptr ? missing_grid_fails : _ui_grid_delete_component(&g, child) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to remove <%s> from grid of <%s>", fn, name, path(old_parent));
     return -1;
   }
-  _ui_attr_modify_value(old_parent, kLayout, static_cast<void*>(g));
+  _ui_attr_modify_value(old_parent, UI_layout_Attr, static_cast<void*>(g));
   return 0;
 }
 
@@ -107,7 +105,7 @@ int copy_component(DBHandle c, ui_arg_cursor* args, const char* kind, const char
     return -1;
   }
   int copy_actions = 0;
-  if (_ui_krn_inquire_arg_list(args, kCopyActions, &copy_actions) == -1) {
+  if (_ui_krn_inquire_arg_list(args, UI_copy_actions_Attr, &copy_actions) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to check UI_copy_actions_Attr", fn);
     _ui_krn_delete_component_instance(c, copy);
     return -1;
@@ -127,13 +125,13 @@ int copy_component(DBHandle c, ui_arg_cursor* args, const char* kind, const char
 
 bool read_grid_place(int id, ui_arg_cursor* args, grid_place* p) {
   switch (id) {
-    case kGridRow: p->row = args->next_int(), p->got_row = true; return true;
-    case kGridCol: p->col = args->next_int(), p->got_col = true; return true;
-    case kGridHorzCells: p->hcells = args->next_int(); return true;
-    case kGridVertCells: p->vcells = args->next_int(); return true;
-    case kGridHorzResize: p->hresize = args->next_int(); return true;
-    case kGridVertResize: p->vresize = args->next_int(); return true;
-    case kParentGridName: p->sub = static_cast<const char*>(args->next_ptr()); return true;
+    case UI_grid_row_Attr: p->row = args->next_int(), p->got_row = true; return true;
+    case UI_grid_col_Attr: p->col = args->next_int(), p->got_col = true; return true;
+    case UI_grid_horz_cells_Attr: p->hcells = args->next_int(); return true;
+    case UI_grid_vert_cells_Attr: p->vcells = args->next_int(); return true;
+    case UI_grid_horz_resize_Attr: p->hresize = args->next_int(); return true;
+    case UI_grid_vert_resize_Attr: p->vresize = args->next_int(); return true;
+    case UI_parent_grid_name_Attr: p->sub = static_cast<const char*>(args->next_ptr()); return true;
     default: return false;
   }
 }
@@ -207,11 +205,13 @@ int answer_item(DBHandle c, const char* label, const item_place& at, ui_arg_curs
     auto* as_text = static_cast<char**>(out);
     const bool placed = at.grid != nullptr && at.row >= 0;
     switch (id) {
-      case kAttachLeft:
-      case kAttachRight:
-      case kAttachTop:
-      case kAttachBottom: *as_int = at.component != DB_HANDLE_ERROR ? get(at.component, id) : 1; break;
-      case kRectangle: {
+      case UI_attach_left_Attr:
+      case UI_attach_right_Attr:
+      case UI_attach_top_Attr:
+      case UI_attach_bottom_Attr:
+        *as_int = at.component != DB_HANDLE_ERROR ? get(at.component, id) : 1;
+        break;
+      case UI_rectangle_Attr: {
         as_int[0] = as_int[1] = as_int[2] = as_int[3] = 0;
         if (!placed) break;
         const GridCell& cell = at.grid->cells[at.row * at.grid->ncols + at.col];
@@ -222,22 +222,26 @@ int answer_item(DBHandle c, const char* label, const item_place& at, ui_arg_curs
         for (int k = at.row; k < at.row + h && k < at.grid->nrows; ++k) as_int[3] += at.grid->rows[k].geom[1];
         break;
       }
-      case kClassName:
+      case UI_class_name_Attr:
         *as_text = btk_strdup(at.subgrid != nullptr ? "SubGrid"
                               : at.empty || (blank_missing_class && at.component == DB_HANDLE_ERROR)
                                   ? ""
                                   : _ui_krn_get_type_name(at.component));
         break;
-      case kParentGridName:
+      case UI_parent_grid_name_Attr:
         *as_text = btk_strdup(at.grid != nullptr && at.grid != container_grid(c) ? _ui_grid_name(at.grid) : "");
         break;
-      case kGridRow: *as_int = placed ? at.row : kUnset; break;
-      case kGridCol: *as_int = placed ? at.col : kUnset; break;
-      case kGridHorzCells: *as_int = at.grid != nullptr ? at.grid->ncols : 0; break;
-      case kGridVertCells: *as_int = at.grid != nullptr ? at.grid->nrows : 0; break;
-      case kGridHorzResize: *as_int = placed ? at.grid->cols[at.col].sizeability : 0; break;
-      case kGridVertResize: *as_int = placed ? at.grid->rows[at.row].sizeability : 0; break;
-      case kName:
+      case UI_grid_row_Attr: *as_int = placed ? at.row : kUnset; break;
+      case UI_grid_col_Attr: *as_int = placed ? at.col : kUnset; break;
+      case UI_grid_horz_cells_Attr: *as_int = at.grid != nullptr ? at.grid->ncols : 0; break;
+      case UI_grid_vert_cells_Attr: *as_int = at.grid != nullptr ? at.grid->nrows : 0; break;
+      case UI_grid_horz_resize_Attr:
+        *as_int = placed ? at.grid->cols[at.col].sizeability : 0;
+        break;
+      case UI_grid_vert_resize_Attr:
+        *as_int = placed ? at.grid->rows[at.row].sizeability : 0;
+        break;
+      case UI_name_Attr:
         *as_text = btk_strdup(at.subgrid != nullptr                 ? _ui_grid_name(at.subgrid)
                               : at.component != DB_HANDLE_ERROR ? db_key_name(at.component)
                                                                 : "");

@@ -10,6 +10,8 @@
 #include "comp_common.h"
 #include "plat/nonclient.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/device_hash.h"
 #include "dialog_internal.h"
 #include "uicomponents/dialog.h"
@@ -32,6 +34,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -59,25 +62,10 @@ using comp::put;
 
 namespace {
 
-constexpr int kBitmap = 1, kLabel = 2, kRows = 11, kColumns = 12, kDialogStyle = 16, kXPos = 21, kYPos = 22,
-              kFocus = 29, kDecorated = 34, kStartLocation = 35, kModalOveride = 42, kMapped = 43, kWidth = 70,
-              kHeight = 71, kInitWidth = 82, kInitHeight = 83, kSystemTitleBar = 96, kRedraw = 137,
-              kVirtual = 147, kMaximized = 148, kTopDecor = 149, kBottomDecor = 150, kLeftDecor = 151,
-              kRightDecor = 152, kParent = 157, kAssociate = 159, kMaximizeButton = 167, kMinimizeButton = 168,
-              kMinimized = 169, kSystemFrame = 179, kAutoFocus = 181, kMinWidth = 192, kMinHeight = 193,
-              kMinColumns = 194, kMinRows = 195, kOverlayPlane = 205, kMenuNames = 208, kCollapsable = 212,
-              kTitleBarImage = 438, kDefaultButton = 234, kCursor = 242, kSizeToFit = 247, kInChildResize = 249,
-              kPalette = 265, kMnemonicTable = 276, kListItemHeight = 290, kAcceleratorCode = 310, kManaged = 313,
-              kRememberSize = 323, kRememberPosition = 230, kDisplayFlags = 402, kProgFocusChange = 392,
-              kAlwaysAbove = 467, kTopOffset = 380, kBottomOffset = 381, kLeftOffset = 382, kRightOffset = 383,
-              kStyleID = 520, kStylePartID = 538, kTruncateLabel = 375, kLayout = 752, kContainer = 746,
-              kResSearchId = 745, kX = 749, kY = 750, kButtonAlignment = 235, kOwner = 484, kOwnerID = 485,
-              kVisible = 3, kHorzSize = 240, kVertSize = 241, kParentName = 283;
-constexpr int kInsideHorz = 560, kInsideVert = 561, kHaveChildResized = 562, kProgResize = 563, kFocused = 564,
-              kFrameStyleID = 583, kNaturalWidth = 585, kNaturalHeight = 586, kDockedParent = 587,
-              kDialogXOffset = 588, kDialogYOffset = 589, kScreenRect = 579, kDialogClientRect = 658;
-constexpr int kDialogClass = 4, kCascadeButtonClass = 2, kPushButtonClass = 20, kStdButtonClass = 29,
-              kOpRedrawComponent = 2142;
+constexpr int kInsideHorz = 560, kInsideVert = 561, kHaveChildResized = 562, kProgResize = 563,
+              kFocused = 564, kFrameStyleID = 583, kNaturalWidth = 585, kNaturalHeight = 586,
+              kDockedParent = 587, kDialogXOffset = 588, kDialogYOffset = 589, kScreenRect = 579,
+              kDialogClientRect = 658;
 constexpr int kActionResize = 6, kActionMove = 12, kActionDefaultButton = 57, kActionFocusIn = 31,
               kActionFocusOut = 32, kActionActivate = 4, kActionArm = 1;
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
@@ -104,33 +92,99 @@ const ui_class_attr_name kPrivate[] = {
     {589, "_DialogYOffset"}, {608, "_StdSeparator"}, {640, "_DependentData"}, {656, "_SystemFunctions"},
     {657, "_DialogRect"}, {658, "_DialogClientRect"}, {659, "_DialogGroupWidths"}, {660, "_DialogGroupHeights"}, {UI_ATTR_LIST_END, nullptr}};
 // The defaults, in registration order: empty texts 0, no component kNoKey.
+// clang-format off
 const ui_attr_default kDefaults[] = {
-    {59, 0}, {61, 0}, {60, 0}, {62, 0}, {218, 0}, {219, 0}, {220, -1}, {221, 0}, {222, 0}, {223, -1}, {224, 3},
-    {225, 0}, {226, -1}, {227, 0}, {228, 3}, {229, -1}, {230, 1}, {323, 1}, {380, -1}, {381, -1}, {382, -1},
-    {383, -1}, {579, 0}, {580, 0}, {581, -1}, {582, -1}, {560, 1}, {561, 1}, {247, 0}, {57, -1}, {58, -1},
-    {214, -1}, {215, -1}, {216, -1}, {217, -1}, {588, 0}, {589, 0}, {151, 0}, {149, 0}, {152, 0}, {150, 0},
-    {290, 0}, {2, 0}, {659, 0}, {660, 0}, {21, -32768}, {22, -32768}, {70, -1}, {71, -1}, {585, -1}, {586, -1},
-    {16, 0}, {385, 0}, {142, 2}, {17, 0}, {18, -1}, {19, -1}, {340, 1}, {577, 0}, {608, 0}, {20, 0}, {752, 0},
-    {26, 1000}, {27, 500}, {28, 2}, {242, text("UI arrow cursor image")}, {519, 0}, {76, 0}, {520, 0}, {583, 0},
-    {537, 0}, {538, -1}, {29, 0}, {74, 0}, {75, 0}, {392, 0}, {480, 0}, {640, 0}, {657, 0}, {658, 0}, {747, 0},
-    {755, 0}, {35, 0}, {361, 1}, {756, -1}, {92, 0}, {758, 0}, {43, 1}, {157, kNoKey}, {158, 1}, {34, 1}, {160, 1},
-    {330, 0}, {331, 0}, {345, 0}, {244, 1}, {239, 1}, {533, 1}, {532, 2}, {81, 0}, {167, 0}, {168, 0}, {169, 0},
-    {148, 0}, {179, 1}, {96, 1}, {339, 0}, {235, 1}, {375, 1}, {656, 0}, {584, -1}, {539, 0}, {1, 0}, {438, 0},
-    {578, 0}, {313, 0}, {205, 1}, {208, 0}, {210, 21}, {211, 20}, {234, 0}, {240, -1}, {241, -1}, {42, 0}, {260, 0},
-    {506, 0}, {265, 0}, {454, 0}, {181, 1}, {274, 1}, {528, 0}, {276, 0}, {746, 0}, {587, kNoKey}, {161, 0},
-    {209, 0}, {310, 0}, {272, 0}, {273, 0}, {261, 0}, {262, 0}, {745, 0}, {249, 0}, {562, 0}, {184, 0}, {563, 0},
-    {405, 1}, {404, 0}, {459, kNoKey}, {446, kNoKey}, {129, 0}, {467, 0}, {159, kNoKey}, {479, 1}, {485, kNoKey},
-    {137, 1}, {412, 0}, {143, 0}, {128, 1}, {402, 5}, {527, 255}, {549, 1}, {564, 0}, {147, 0}, {12, 0}, {194, 0},
-    {11, 0}, {195, 0}, {51, 0}, {565, 0}, {566, 1}, {567, 0}, {753, 0}, {212, 1}, {739, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_attach_left_Attr, 0}, {UI_attach_top_Attr, 0}, {UI_attach_right_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_horz_point_Attr, 0}, {UI_horz_method_Attr, 0},
+    {UI_horz_position_Attr, -1}, {UI_horz_dialog_Attr, 0}, {UI_horz_at_point_Attr, 0},
+    {UI_horz_pos_offset_Attr, -1}, {UI_vert_point_Attr, 3}, {UI_vert_method_Attr, 0},
+    {UI_vert_position_Attr, -1}, {UI_vert_dialog_Attr, 0}, {UI_vert_at_point_Attr, 3},
+    {UI_vert_pos_offset_Attr, -1}, {UI_remember_position_Attr, 1}, {UI_remember_size_Attr, 1},
+    {UI_top_screen_offset_Attr, -1}, {UI_bottom_screen_offset_Attr, -1},
+    {UI_left_screen_offset_Attr, -1}, {UI_right_screen_offset_Attr, -1}, {579, 0}, {580, 0},
+    {581, -1}, {582, -1}, {560, 1}, {561, 1}, {UI_size_to_fit_Attr, 0}, {UI_horz_offset_Attr, -1},
+    {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1},
+    {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {588, 0}, {589, 0},
+    {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0},
+    {UI_bottom_decor_dim_Attr, 0}, {UI_list_item_height_Attr, 0}, {UI_label_Attr, 0}, {659, 0},
+    {660, 0}, {UI_x_pos_Attr, -32768}, {UI_y_pos_Attr, -32768}, {UI_width_Attr, -1},
+    {UI_height_Attr, -1}, {585, -1}, {586, -1}, {UI_dialog_style_Attr, 0}, {UI_tool_style_Attr, 0},
+    {UI_accept_first_mouse_Attr, 2}, {UI_cascade_Attr, 0}, {UI_horz_cascade_offset_Attr, -1},
+    {UI_vert_cascade_offset_Attr, -1}, {UI_gravity_Attr, 1}, {577, 0}, {608, 0},
+    {UI_orientation_Attr, 0}, {UI_layout_Attr, 0}, {UI_help_timer_Attr, 1000},
+    {UI_help_reset_Attr, 500}, {UI_help_type_Attr, 2},
+    {UI_cursor_Attr, text("UI arrow cursor image")}, {UI_comp_style_Attr, 0},
+    {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {583, 0}, {UI_style_part_Attr, 0},
+    {UI_style_part_id_Attr, -1}, {UI_focus_Attr, 0}, {UI_revert_focus_Attr, 0},
+    {UI_revert_dialog_focus_Attr, 0}, {UI_prog_focus_change_Attr, 0},
+    {UI_allow_parent_focus_Attr, 0}, {640, 0}, {657, 0}, {658, 0}, {UI_class_parts_Attr, 0},
+    {UI_in_eventloop_Attr, 0}, {UI_start_location_Attr, 0}, {UI_force_on_screen_Attr, 1},
+    {UI_parent_menu_index_Attr, -1}, {UI_place_holder_menu_Attr, 0},
+    {UI_place_holder_button_Attr, 0}, {UI_mapped_Attr, 1}, {UI_parent_Attr, kNoKey},
+    {UI_blocked_in_cb_Attr, 1}, {UI_decorated_Attr, 1}, {UI_resizeable_Attr, 1},
+    {UI_fixed_width_Attr, 0}, {UI_fixed_height_Attr, 0}, {UI_size_box_Attr, 0},
+    {UI_title_bar_Attr, 1}, {UI_system_menu_button_Attr, 1}, {UI_lower_button_Attr, 1},
+    {UI_close_button_Attr, 2}, {UI_help_button_Attr, 0}, {UI_maximize_button_Attr, 0},
+    {UI_minimize_button_Attr, 0}, {UI_minimized_Attr, 0}, {UI_maximized_Attr, 0},
+    {UI_system_frame_Attr, 1}, {UI_system_title_bar_Attr, 1}, {UI_label_alignment_Attr, 0},
+    {UI_button_alignment_Attr, 1}, {UI_truncate_label_Attr, 1}, {656, 0}, {584, -1},
+    {UI_drop_shadow_Attr, 0}, {UI_bitmap_Attr, 0}, {UI_title_bar_image_Attr, 0}, {578, 0},
+    {UI_managed_Attr, 0}, {UI_overlay_plane_Attr, 1}, {UI_menu_names_Attr, 0},
+    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 20}, {UI_default_button_Attr, 0},
+    {UI_horz_size_Attr, -1}, {UI_vert_size_Attr, -1}, {UI_modal_overide_Attr, 0},
+    {UI_user_data_Attr, 0}, {UI_user_class_Attr, 0}, {UI_palette_Attr, 0}, {UI_context_id_Attr, 0},
+    {UI_auto_focus_Attr, 1}, {UI_auto_raise_Attr, 1}, {UI_allow_background_raise_Attr, 0},
+    {UI_mnemonic_table_Attr, 0}, {UI_container_Attr, 0}, {587, kNoKey}, {UI_naked_window_Attr, 0},
+    {UI_accelerator_Attr, 0}, {UI_accelerator_code_Attr, 0}, {UI_select_command_Attr, 0},
+    {UI_select_command_id_Attr, 0}, {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0},
+    {UI_res_search_id_Attr, 0}, {UI_in_child_resize_Attr, 0}, {562, 0}, {UI_user_resize_Attr, 0},
+    {563, 0}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
+    {UI_popup_ancestor_Attr, kNoKey}, {UI_overlapping_ancestor_Attr, kNoKey},
+    {UI_focus_follows_pointer_Attr, 0}, {UI_always_above_Attr, 0}, {UI_associate_Attr, kNoKey},
+    {UI_check_default_button_Attr, 1}, {UI_owner_id_Attr, kNoKey}, {UI_redraw_Attr, 1},
+    {UI_sizing_type_Attr, 0}, {UI_banding_Attr, 0}, {UI_tracking_Attr, 1},
+    {UI_display_flags_Attr, 5}, {UI_alpha_value_Attr, 255}, {UI_cmd_update_mode_Attr, 1}, {564, 0},
+    {UI_virtual_Attr, 0}, {UI_columns_Attr, 0}, {UI_min_columns_Attr, 0}, {UI_rows_Attr, 0},
+    {UI_min_rows_Attr, 0}, {UI_trail_tag_list_Attr, 0}, {565, 0}, {566, 1}, {567, 0},
+    {UI_blocking_level_Attr, 0}, {UI_collapsable_Attr, 1}, {UI_hash_table_Attr, 0},
+    {UI_ATTR_LIST_END, 0}};
 const int kApplAttrs[] = {
-    2, 1, 438, 21, 22, 30, 29, 74, 75, 480, 3, 43, 340, 16, 142, 239, 533, 532, 81, 167, 168, 148, 169, 184, 179,
-    96, 339, 235, 375, 35, 361, 205, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 158, 244, 28,
-    70, 71, 234, 240, 241, 260, 506, 454, 181, 274, 528, 92, 323, 242, 519, 76, 537, 273, 262, 380, 381, 382, 383,
-    34, 151, 149, 152, 150, 405, 404, 467, 160, 330, 331, 479, 484, 137, 42, 209, 527, 539, 412, 128, 147, 12, 194,
-    11, 195, 51,};
+    UI_label_Attr, UI_bitmap_Attr, UI_title_bar_image_Attr, UI_x_pos_Attr, UI_y_pos_Attr,
+    UI_user_input_Attr, UI_focus_Attr, UI_revert_focus_Attr, UI_revert_dialog_focus_Attr,
+    UI_allow_parent_focus_Attr, UI_visible_Attr, UI_mapped_Attr, UI_gravity_Attr,
+    UI_dialog_style_Attr, UI_accept_first_mouse_Attr, UI_system_menu_button_Attr,
+    UI_lower_button_Attr, UI_close_button_Attr, UI_help_button_Attr, UI_maximize_button_Attr,
+    UI_minimize_button_Attr, UI_maximized_Attr, UI_minimized_Attr, UI_user_resize_Attr,
+    UI_system_frame_Attr, UI_system_title_bar_Attr, UI_label_alignment_Attr,
+    UI_button_alignment_Attr, UI_truncate_label_Attr, UI_start_location_Attr,
+    UI_force_on_screen_Attr, UI_overlay_plane_Attr, UI_horz_point_Attr, UI_horz_method_Attr,
+    UI_horz_position_Attr, UI_horz_dialog_Attr, UI_horz_at_point_Attr, UI_horz_pos_offset_Attr,
+    UI_vert_point_Attr, UI_vert_method_Attr, UI_vert_position_Attr, UI_vert_dialog_Attr,
+    UI_vert_at_point_Attr, UI_vert_pos_offset_Attr, UI_remember_position_Attr,
+    UI_blocked_in_cb_Attr, UI_title_bar_Attr, UI_help_type_Attr, UI_width_Attr, UI_height_Attr,
+    UI_default_button_Attr, UI_horz_size_Attr, UI_vert_size_Attr, UI_user_data_Attr,
+    UI_user_class_Attr, UI_context_id_Attr, UI_auto_focus_Attr, UI_auto_raise_Attr,
+    UI_allow_background_raise_Attr, UI_place_holder_menu_Attr, UI_remember_size_Attr,
+    UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_style_part_Attr,
+    UI_select_command_id_Attr, UI_activate_command_id_Attr, UI_top_screen_offset_Attr,
+    UI_bottom_screen_offset_Attr, UI_left_screen_offset_Attr, UI_right_screen_offset_Attr,
+    UI_decorated_Attr, UI_left_decor_dim_Attr, UI_top_decor_dim_Attr, UI_right_decor_dim_Attr,
+    UI_bottom_decor_dim_Attr, UI_valid_drop_site_Attr, UI_valid_drop_types_Attr,
+    UI_always_above_Attr, UI_resizeable_Attr, UI_fixed_width_Attr, UI_fixed_height_Attr,
+    UI_check_default_button_Attr, UI_owner_Attr, UI_redraw_Attr, UI_modal_overide_Attr,
+    UI_accelerator_Attr, UI_alpha_value_Attr, UI_drop_shadow_Attr, UI_sizing_type_Attr,
+    UI_tracking_Attr, UI_virtual_Attr, UI_columns_Attr, UI_min_columns_Attr, UI_rows_Attr,
+    UI_min_rows_Attr, UI_trail_tag_list_Attr};
 static_assert(std::size(kApplAttrs) == 97);
-const int kOperations[] = {2009, 2119, 2010, 2120, 2092, 2011, 2012, 2013, 2157, 2158, 2156, 2297, 2116,
-                           2053, 2087, 2368, 2085, 2138, 2213, 2288, 2201, 2202, 2203, 2330, 2339};
+const int kOperations[] = {
+    UI_raise_dialog_Op, UI_raise_dialog_after_Op, UI_activate_dialog_Op, UI_activate_app_Op,
+    UI_get_comp_dep_info_Op, UI_iconify_dialog_Op, UI_restore_dialog_Op, UI_reset_dialog_size_Op,
+    UI_set_component_pos_Op, UI_set_component_anchor_pos_Op, UI_set_component_size_Op,
+    UI_set_component_rect_Op, UI_dialog_reposition_Op, UI_add_component_Op, UI_copy_component_Op,
+    UI_reparent_component_Op, UI_delete_component_Op, UI_dialog_managed_Op, UI_get_grid_size_Op,
+    UI_reset_grid_Op, UI_item_modify_Op, UI_item_inquire_Op, UI_item_retrieve_Op,
+    UI_grid_inquire_Op, UI_get_docked_parent_Op};
+// clang-format on
 static_assert(std::size(kOperations) == 25);
 const int kTrailActions[] = {4, 31, 32, 5, 25, 26, 6, 12, 57, 59, 50, 60, 28};
 
@@ -162,7 +216,7 @@ int dialog_setup_instance(DBHandle /*parent*/, DBHandle d, const char* /*name*/)
   // Focus changes are not written to trails: replaying a click brings them.
   _ui_krn_set_trail_output(d, kActionFocusIn, 0);
   _ui_krn_set_trail_output(d, kActionFocusOut, 0);
-  const int accelerator = get(d, kAcceleratorCode);
+  const int accelerator = get(d, UI_accelerator_code_Attr);
   if (accelerator != 0) _ui_krn_set_accelerator(d, accelerator);
   return 0;
 }
@@ -170,34 +224,34 @@ int dialog_setup_instance(DBHandle /*parent*/, DBHandle d, const char* /*name*/)
 // AlwaysAbove names the dialog this one keeps in front of; the reports do
 // not fail the creation.
 void dialog_set_associate(DBHandle d) {
-  put(d, kAssociate, kNoKey);
-  const char* name = text_of(d, kAlwaysAbove);
+  put(d, UI_associate_Attr, kNoKey);
+  const char* name = text_of(d, UI_always_above_Attr);
   if (*name == 0) return;
   const DBHandle other = dialog_named(name);
   if (!valid(other)) {
     _ui_msg_error(UI_MSG_APPLICATION, "Dialog <%s> does not exist: %s", name, path(d));
   } else if (other == d) {
     _ui_msg_error(UI_MSG_APPLICATION, "Dialog <%s> cannot be AlwaysAbove itself", name);
-  } else if (std::strcmp(text_of(other, kAlwaysAbove), db_key_name(d)) == 0) {
+  } else if (std::strcmp(text_of(other, UI_always_above_Attr), db_key_name(d)) == 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "Dialog <%s> is AlwaysAbove: %s", name, path(d));
   } else {
-    put(d, kAssociate, static_cast<intptr_t>(other));
+    put(d, UI_associate_Attr, static_cast<intptr_t>(other));
   }
 }
 
 void dialog_set_decor_dims(DBHandle d) {
   int dims[4] = {0, 0, 0, 0};  // left, top, right, bottom
   int offset_x = 0, offset_y = 0;
-  if (dialog_is_free(d) && get(d, kSystemFrame, 1) == 1) {
+  if (dialog_is_free(d) && get(d, UI_system_frame_Attr, 1) == 1) {
     const ui_frame_metrics* f = _ui_get_frame_metrics();
     if (f != nullptr) {
-      if (get(d, kDecorated, 1) != 0) {
+      if (get(d, UI_decorated_Attr, 1) != 0) {
         dims[0] = f->left;
         dims[1] = f->top;
         dims[2] = f->right;
         dims[3] = f->bottom;
       }
-      if (get(d, 244 /* TitleBar */, 1) != 0) dims[1] += f->title_height;
+      if (get(d, UI_title_bar_Attr, 1) != 0) dims[1] += f->title_height;
       if (f->measured != 0) {
         offset_x = f->left;
         offset_y = f->top;
@@ -206,10 +260,10 @@ void dialog_set_decor_dims(DBHandle d) {
   }
   put(d, kDialogXOffset, offset_x);
   put(d, kDialogYOffset, offset_y);
-  put(d, kLeftDecor, dims[0]);
-  put(d, kTopDecor, dims[1]);
-  put(d, kRightDecor, dims[2]);
-  put(d, kBottomDecor, dims[3]);
+  put(d, UI_left_decor_dim_Attr, dims[0]);
+  put(d, UI_top_decor_dim_Attr, dims[1]);
+  put(d, UI_right_decor_dim_Attr, dims[2]);
+  put(d, UI_bottom_decor_dim_Attr, dims[3]);
 }
 
 int dialog_press_default_button(DBHandle d);
@@ -223,27 +277,27 @@ int dialog_create_instance(DBHandle /*parent*/, DBHandle d, const char* name) {
   int result = 0;
   // The dialog's images are looked for along its device's search path.
   const int path = _ui_krn_get_res_search_id(d);
-  put(d, kResSearchId, path);
-  put(d, kOverlayPlane, _ui_use_overlay_plane());
+  put(d, UI_res_search_id_Attr, path);
+  put(d, UI_overlay_plane_Attr, _ui_use_overlay_plane());
   dialog_set_associate(d);
-  if (*text_of(d, kCursor) != 0) _ui_cursor_load(text_of(d, kCursor), path);
-  for (int id : {kBitmap, kTitleBarImage}) {
+  if (*text_of(d, UI_cursor_Attr) != 0) _ui_cursor_load(text_of(d, UI_cursor_Attr), path);
+  for (int id : {UI_bitmap_Attr, UI_title_bar_image_Attr}) {
     if (*text_of(d, id) != 0) _ui_image_load(text_of(d, id), path);
   }
-  put(d, kFrameStyleID, _ui_style_defines_part(1, 212, 0) != 0 ? 1 : get(d, kStyleID));
+  put(d, kFrameStyleID, _ui_style_defines_part(1, 212, 0) != 0 ? 1 : get(d, UI_style_id_Attr));
   dialog_build_title_bar(d);
   dialog_update_system_functions(d);
   dialog_set_decor_dims(d);
-  if (get(d, kVirtual) == 0 && !docked(d)) {
+  if (get(d, UI_virtual_Attr) == 0 && !docked(d)) {
     const dialog_ops* ops = dialog_platform();
     if (ops != nullptr && ops->realize(d, d, name) == -1) {
       _ui_msg_error(UI_MSG_INTERNAL, "Failed to realize dialog <%s>", name);
       result = -1;
     }
   }
-  if (has(d, kMenuNames)) {
+  if (has(d, UI_menu_names_Attr)) {
     void* data = nullptr;
-    const int n = _ui_attr_retrieve(d, kMenuNames, &data);
+    const int n = _ui_attr_retrieve(d, UI_menu_names_Attr, &data);
     if (n < 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring UI_menu_names_Attr of Dialog: %s", fn, name);
       result = -1;
@@ -254,7 +308,9 @@ int dialog_create_instance(DBHandle /*parent*/, DBHandle d, const char* name) {
       if (!valid(menu)) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s - error finding menu: %s, for Dialog: %s", fn, names[i], name);
         result = -1;
-      } else if (_ui_attr_modify_int(menu, kParent, reinterpret_cast<const void*>(static_cast<intptr_t>(d))) != 0) {
+      } else if (_ui_attr_modify_int(menu, UI_parent_Attr,
+                                     reinterpret_cast<const void*>(static_cast<intptr_t>(d))) !=
+                 0) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s - error modifying UI_parent_Attr of menu: %s", fn, names[i]);
         result = -1;
       }
@@ -270,20 +326,21 @@ int dialog_create_instance(DBHandle /*parent*/, DBHandle d, const char* name) {
 // Columns and rows in characters of the dialog's font raise its minimum
 // and size.
 void apply_character_sizes(DBHandle d) {
-  const int columns = get(d, kColumns), min_columns = get(d, kMinColumns);
-  const int rows = get(d, kRows), min_rows = get(d, kMinRows);
+  const int columns = get(d, UI_columns_Attr), min_columns = get(d, UI_min_columns_Attr);
+  const int rows = get(d, UI_rows_Attr), min_rows = get(d, UI_min_rows_Attr);
   if (columns <= 0 && min_columns <= 0 && rows <= 0 && min_rows <= 0) return;
   DBHandle font = _ui_krn_font_by_id(0);
-  if (get(d, kStyleID) != -1) font = _ui_style_get_metric(get(d, kStyleID), get(d, kStylePartID, -1), font);
+  if (get(d, UI_style_id_Attr) != -1)
+    font = _ui_style_get_metric(get(d, UI_style_id_Attr), get(d, UI_style_part_id_Attr, -1), font);
   int cw = 0, ch = 0;
   _ui_font_get_metrics(font, &cw, &ch);
   const auto raise = [d](int id, int to) {
     if (get(d, id) < to) put(d, id, to);
   };
-  raise(kMinWidth, min_columns * cw);
-  raise(kWidth, std::max(columns, min_columns) * cw);
-  raise(kMinHeight, min_rows * ch);
-  raise(kHeight, std::max(rows, min_rows) * ch);
+  raise(UI_min_width_Attr, min_columns * cw);
+  raise(UI_width_Attr, std::max(columns, min_columns) * cw);
+  raise(UI_min_height_Attr, min_rows * ch);
+  raise(UI_height_Attr, std::max(rows, min_rows) * ch);
 }
 
 void unexpected_child(const char* fn, const char* what, DBHandle child) {
@@ -293,22 +350,22 @@ void unexpected_child(const char* fn, const char* what, DBHandle child) {
 
 int dialog_manage(DBHandle d) {
   static const char* const fn = "dialog_manage";
-  put(d, kDisplayFlags, 5);
+  put(d, UI_display_flags_Attr, 5);
   _ui_redraw_list_enable(d);
   _ui_count_std_buttons(d);
-  const int remembered_w = get(d, kWidth), remembered_h = get(d, kHeight);
+  const int remembered_w = get(d, UI_width_Attr), remembered_h = get(d, UI_height_Attr);
   DBHandle ignored = DB_HANDLE_ERROR;
   _ui_adjust_layout(d, 0, nullptr, 0, 0, &ignored);
   apply_character_sizes(d);
   int band[4] = {0, 0, 0, 0};
   _ui_adjust_dialog(d, 0, band);
-  int minimum[4] = {0, 0, get(d, kMinWidth), get(d, kMinHeight)};
+  int minimum[4] = {0, 0, get(d, UI_min_width_Attr), get(d, UI_min_height_Attr)};
   dialog_frame_rect(d, minimum, 1);
-  int size[4] = {0, 0, get(d, kWidth), get(d, kHeight)};
+  int size[4] = {0, 0, get(d, UI_width_Attr), get(d, UI_height_Attr)};
   dialog_frame_rect(d, size, 1);
   _ui_set_min_size(d, minimum[2], minimum[3]);
   _ui_set_component_size(d, size[2], size[3]);
-  if (get(d, kCollapsable, 1) == 0) _ui_set_min_size(d, size[2], size[3]);
+  if (get(d, UI_collapsable_Attr, 1) == 0) _ui_set_min_size(d, size[2], size[3]);
   // The remembered size: a missing width or height takes the new one; a
   // size below the minimum is dropped.
   int rw = remembered_w, rh = remembered_h;
@@ -323,7 +380,7 @@ int dialog_manage(DBHandle d) {
   int w = size[2], h = size[3];
   bool remembered = false;
   if (rw > 0 && rh > 0) {
-    const int mw = get(d, kMinWidth), mh = get(d, kMinHeight);
+    const int mw = get(d, UI_min_width_Attr), mh = get(d, UI_min_height_Attr);
     if (rw < mw || rh < mh) {
       _ui_msg_info(UI_MSG_INTERNAL, "%s - remembered size of dialog %s [%d,%d] less than min size [%d,%d]", fn,
                    path(d), rw, rh, mw, mh);
@@ -336,32 +393,32 @@ int dialog_manage(DBHandle d) {
   const int first[2] = {w, h};
   DBHandle unexpected = DB_HANDLE_ERROR;
   dialog_layout_contents(d, first, 1, &unexpected);
-  put(d, kManaged, 1);
+  put(d, UI_managed_Attr, 1);
   int changed = 0;
   const int result = display_dialog(d, &changed);
   if (remembered || changed != 0) {
-    const int now[2] = {get(d, kWidth), get(d, kHeight)};
+    const int now[2] = {get(d, UI_width_Attr), get(d, UI_height_Attr)};
     DBHandle again = DB_HANDLE_ERROR;
     dialog_layout_contents(d, now, 0, &again);
     if (!valid(unexpected)) unexpected = again;
   }
   if (valid(unexpected)) unexpected_child(fn, "a child resized itself while the dialog was laid out", unexpected);
-  _ui_set_component_size(d, get(d, kWidth), get(d, kHeight));
+  _ui_set_component_size(d, get(d, UI_width_Attr), get(d, UI_height_Attr));
   if (const dialog_ops* ops = dialog_platform(); ops != nullptr && realized(d)) ops->min_size_changed(d);
   _ui_focus_first(d);
-  if (get(d, kMapped, 1) != 0) {
+  if (get(d, UI_mapped_Attr, 1) != 0) {
     if (_ui_is_reading_trail() != 0) {
-      if (get(d, kAutoFocus, 1) == 1) _ui_focus_apply_deferred();
+      if (get(d, UI_auto_focus_Attr, 1) == 1) _ui_focus_apply_deferred();
     } else if (_ui_get_snap_to_default_button() != 0) {
       const DBHandle button = _ui_krn_find_default_button(d);
       if (valid(button) && realized(button)) {
         int x = 0, y = 0;
         _ui_get_screen_pos(button, &x, &y);
-        _ui_set_cursor_pos(x + get(button, kWidth) / 2, y + get(button, kHeight) / 2);
+        _ui_set_cursor_pos(x + get(button, UI_width_Attr) / 2, y + get(button, UI_height_Attr) / 2);
       }
     }
   }
-  if (get(d, kPalette) != 0) _uicmd_palette_register_device(get(d, kPalette), d);
+  if (get(d, UI_palette_Attr) != 0) _uicmd_palette_register_device(get(d, UI_palette_Attr), d);
   return result;
 }
 
@@ -388,19 +445,20 @@ int unmanage_dialog(DBHandle d) {
   if (was_realized) {
     const DBHandle resource = _ui_krn_get_resource(d);
     const bool keep = valid(resource);
-    if (get(d, kRememberPosition, 1) != 0) {
-      int x = get(d, kXPos), y = get(d, kYPos);
+    if (get(d, UI_remember_position_Attr, 1) != 0) {
+      int x = get(d, UI_x_pos_Attr), y = get(d, UI_y_pos_Attr);
       if (x == UI_POS_UNSET) x = 0;
       if (y == UI_POS_UNSET) y = 0;
-      const int dw = get(d, kWidth), dh = get(d, kHeight);
+      const int dw = get(d, UI_width_Attr), dh = get(d, UI_height_Attr);
       const ui_rect_t probe{x, y, std::max(dw, 1), std::max(dh, 1)};
       ui_rect_t s{};
       _ui_get_monitor_area(DB_HANDLE_ERROR, &probe, &s);
       const int offsets[4] = {x - s.x, y - s.y, s.x + s.width - dw - x, s.y + s.height - dh - y};
-      const int ids[4] = {kLeftOffset, kTopOffset, kRightOffset, kBottomOffset};
+      const int ids[4] = {UI_left_screen_offset_Attr, UI_top_screen_offset_Attr,
+                          UI_right_screen_offset_Attr, UI_bottom_screen_offset_Attr};
       if (keep) {
-        put(resource, kXPos, get(d, kXPos));
-        put(resource, kYPos, get(d, kYPos));
+        put(resource, UI_x_pos_Attr, get(d, UI_x_pos_Attr));
+        put(resource, UI_y_pos_Attr, get(d, UI_y_pos_Attr));
         const int screen[4] = {s.x, s.y, s.width, s.height};
         for (int i = 0; i < 4; ++i) put(resource, kScreenRect + i, screen[i]);
       }
@@ -409,14 +467,18 @@ int unmanage_dialog(DBHandle d) {
         put(d, ids[i], offsets[i]);
       }
     } else {
-      put(d, kInitWidth, -1);
-      put(d, kInitHeight, -1);
-      put(d, kXPos, UI_POS_UNSET);
-      put(d, kYPos, UI_POS_UNSET);
-      for (int id : {kLeftOffset, kTopOffset, kRightOffset, kBottomOffset}) put(d, id, -1);
+      put(d, UI_init_width_Attr, -1);
+      put(d, UI_init_height_Attr, -1);
+      put(d, UI_x_pos_Attr, UI_POS_UNSET);
+      put(d, UI_y_pos_Attr, UI_POS_UNSET);
+      for (int id : {UI_left_screen_offset_Attr, UI_top_screen_offset_Attr,
+                     UI_right_screen_offset_Attr, UI_bottom_screen_offset_Attr}) {
+        put(d, id, -1);
+      }
     }
-    const int sizes[6] = {kWidth, kHeight, kNaturalWidth, kNaturalHeight, kMinWidth, kMinHeight};
-    if (get(d, kRememberSize, 1) != 0) {
+    const int sizes[6] = {UI_width_Attr,  UI_height_Attr,    kNaturalWidth,
+                          kNaturalHeight, UI_min_width_Attr, UI_min_height_Attr};
+    if (get(d, UI_remember_size_Attr, 1) != 0) {
       if (keep) {
         for (int id : sizes) put(resource, id, get(d, id));
       }
@@ -424,9 +486,12 @@ int unmanage_dialog(DBHandle d) {
       for (int id : sizes) put(d, id, -1);
     }
   }
-  put(d, kManaged, 0);
-  if (get(d, kPalette) != 0 && _uicmd_palette_unregister_device(get(d, kPalette)) != 0) put(d, kPalette, 0);
-  put(d, kParent, kNoKey);
+  put(d, UI_managed_Attr, 0);
+  if (get(d, UI_palette_Attr) != 0 &&
+      _uicmd_palette_unregister_device(get(d, UI_palette_Attr)) != 0) {
+    put(d, UI_palette_Attr, 0);
+  }
+  put(d, UI_parent_Attr, kNoKey);
   return result;
 }
 
@@ -435,19 +500,19 @@ int dialog_destroy(DBHandle d) {
   _ui_focus_cancel_timer(d);
   if (docked(d)) {
     const char* name = db_key_name(d);
-    _ui_krn_do_operation(handle(d, kDockedParent), 2311, name);
+    _ui_krn_do_operation(handle(d, kDockedParent), UI_remove_dialog_Op, name);
   }
   if (const dialog_ops* ops = dialog_platform(); ops != nullptr && realized(d) && ops->destroy(d) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to destroy dependent level - %s", fn, path(d));
     return -1;
   }
-  for (int id : {kBitmap, kTitleBarImage, kCursor}) {
+  for (int id : {UI_bitmap_Attr, UI_title_bar_image_Attr, UI_cursor_Attr}) {
     if (*text_of(d, id) != 0) uigc_image_unload(d, text_of(d, id));
   }
-  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(d, kLayout));
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(d, UI_layout_Attr));
   if (grid != nullptr) {
     _ui_grid_free(&grid);
-    _ui_attr_modify_value(d, kLayout, static_cast<void*>(nullptr));
+    _ui_attr_modify_value(d, UI_layout_Attr, static_cast<void*>(nullptr));
   }
   int result = 0;
   if (_ui_genclass_destroy(d) == -1) {
@@ -461,20 +526,21 @@ int dialog_destroy(DBHandle d) {
 
 // ---- Frame, layout, display ------------------------------------------------------------------
 
-bool dialog_is_free(DBHandle d) { return get(d, kContainer) == 0 && !docked(d); }
+bool dialog_is_free(DBHandle d) { return get(d, UI_container_Attr) == 0 && !docked(d); }
 
 void dialog_frame_rect(DBHandle d, int* r, int outer) {
   const int sign = outer != 0 ? 1 : -1;
   int m[4] = {0, 0, 0, 0};
-  if (dialog_is_free(d) && get(d, kSystemFrame, 1) == 0 && get(d, kDecorated, 1) != 0) {
-    _ui_style_get_margins(get(d, kFrameStyleID), get(d, kMaximized) != 0 ? 213 : 212, m);
+  if (dialog_is_free(d) && get(d, UI_system_frame_Attr, 1) == 0 &&
+      get(d, UI_decorated_Attr, 1) != 0) {
+    _ui_style_get_margins(get(d, kFrameStyleID), get(d, UI_maximized_Attr) != 0 ? 213 : 212, m);
     r[0] -= sign * m[0];
     r[1] -= sign * m[1];
     r[2] += sign * (m[0] + m[2]);
     r[3] += sign * (m[1] + m[3]);
   }
-  const int part = get(d, kStylePartID, -1);
-  _ui_style_get_margins(get(d, kStyleID), part == -1 ? 191 : part, m);
+  const int part = get(d, UI_style_part_id_Attr, -1);
+  _ui_style_get_margins(get(d, UI_style_id_Attr), part == -1 ? 191 : part, m);
   r[0] -= sign * m[0];
   r[1] -= sign * m[1];
   r[2] += sign * (m[0] + m[2]);
@@ -504,7 +570,7 @@ int dialog_position_pre_display(DBHandle d, int width, int height) {
       place(db_key_name(d));
     }
   }
-  if (_ui_position_dialog(d, get(d, kDialogStyle), width, height, nullptr) == -1) {
+  if (_ui_position_dialog(d, get(d, UI_dialog_style_Attr), width, height, nullptr) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to set position of dialog: %s", fn, path(d));
     return -1;
   }
@@ -512,7 +578,7 @@ int dialog_position_pre_display(DBHandle d, int width, int height) {
 }
 
 int display_dialog(DBHandle d, int* size_changed) {
-  const int w = get(d, kWidth), h = get(d, kHeight);
+  const int w = get(d, UI_width_Attr), h = get(d, UI_height_Attr);
   const bool natural = get(d, kNaturalWidth) == -1 && get(d, kNaturalHeight) == -1;
   if (natural) {
     put(d, kNaturalWidth, w);
@@ -521,20 +587,20 @@ int display_dialog(DBHandle d, int* size_changed) {
   const dialog_ops* ops = realized(d) ? dialog_platform() : nullptr;
   if (ops != nullptr) ops->manage(d, 1);
   int result = 0;
-  if (get(d, kMapped, 1) != 0) {
-    dialog_position_pre_display(d, get(d, kWidth), get(d, kHeight));
-    put(d, kProgFocusChange, get(d, kAutoFocus, 1) == 1 ? 1 : 0);
+  if (get(d, UI_mapped_Attr, 1) != 0) {
+    dialog_position_pre_display(d, get(d, UI_width_Attr), get(d, UI_height_Attr));
+    put(d, UI_prog_focus_change_Attr, get(d, UI_auto_focus_Attr, 1) == 1 ? 1 : 0);
     if (_ui_is_reading_trail() == 0) put(d, kProgResize, 1);
     if (ops != nullptr && ops->manage(d, 0) == -1) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to manage dialog: %s", "display_dialog", path(d));
       result = -1;
     }
   }
-  const bool changed = get(d, kWidth) != w || get(d, kHeight) != h;
+  const bool changed = get(d, UI_width_Attr) != w || get(d, UI_height_Attr) != h;
   if (size_changed != nullptr) *size_changed = changed ? 1 : 0;
   if (changed && natural) {
-    put(d, kNaturalWidth, get(d, kWidth));
-    put(d, kNaturalHeight, get(d, kHeight));
+    put(d, kNaturalWidth, get(d, UI_width_Attr));
+    put(d, kNaturalHeight, get(d, UI_height_Attr));
   }
   return result;
 }
@@ -550,9 +616,9 @@ namespace {
 
 int dialog_resize(DBHandle d) {
   const DBHandle deferred = _ui_focus_get_deferred();
-  const int saved = get(d, kInChildResize);
-  put(d, kInChildResize, 1);
-  const int size[2] = {get(d, kWidth), get(d, kHeight)};
+  const int saved = get(d, UI_in_child_resize_Attr);
+  put(d, UI_in_child_resize_Attr, 1);
+  const int size[2] = {get(d, UI_width_Attr), get(d, UI_height_Attr)};
   DBHandle unexpected = DB_HANDLE_ERROR;
   dialog_layout_contents(d, size, 0, &unexpected);
   if (valid(unexpected)) {
@@ -568,13 +634,13 @@ int dialog_resize(DBHandle d) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: error resizing dialog <%s> after child resized", "dialog_resize", path(d));
     }
   }
-  put(d, kInChildResize, saved);
+  put(d, UI_in_child_resize_Attr, saved);
   return result;
 }
 
 // Resizes through the kernel at the dialog's own place.
 int resize_to(DBHandle d, int width, int height) {
-  return _ui_krn_resize(d, get(d, kX, 0), get(d, kY, 0), width, height);
+  return _ui_krn_resize(d, get(d, UI_x_Attr, 0), get(d, UI_y_Attr, 0), width, height);
 }
 
 }  // namespace
@@ -582,8 +648,8 @@ int resize_to(DBHandle d, int width, int height) {
 int dialog_child_resized(DBHandle d, int flag) {
   static const char* const fn = "dialog_child_resized";
   if (!managed(d)) return 0;
-  const int old_w = get(d, kWidth), old_h = get(d, kHeight);
-  const int x_pos = get(d, kXPos), y_pos = get(d, kYPos);
+  const int old_w = get(d, UI_width_Attr), old_h = get(d, UI_height_Attr);
+  const int x_pos = get(d, UI_x_pos_Attr), y_pos = get(d, UI_y_pos_Attr);
   _ui_count_std_buttons(d);
   DBHandle ignored = DB_HANDLE_ERROR;
   _ui_adjust_layout(d, 0, nullptr, 0, 0, &ignored);
@@ -592,20 +658,21 @@ int dialog_child_resized(DBHandle d, int flag) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error calculating new size of whole dialog <%s>", fn, path(d));
     return -1;
   }
-  int minimum[4] = {0, 0, get(d, kMinWidth), get(d, kMinHeight)};
+  int minimum[4] = {0, 0, get(d, UI_min_width_Attr), get(d, UI_min_height_Attr)};
   dialog_frame_rect(d, minimum, 1);
-  int size[4] = {0, 0, get(d, kWidth), get(d, kHeight)};
+  int size[4] = {0, 0, get(d, UI_width_Attr), get(d, UI_height_Attr)};
   dialog_frame_rect(d, size, 1);
   int w = std::max(minimum[2], size[2]), h = std::max(minimum[3], size[3]);
   _ui_set_min_size(d, minimum[2], minimum[3]);
-  put(d, kWidth, w);
-  put(d, kHeight, h);
-  if (get(d, kCollapsable, 1) == 0) _ui_set_min_size(d, w, h);
+  put(d, UI_width_Attr, w);
+  put(d, UI_height_Attr, h);
+  if (get(d, UI_collapsable_Attr, 1) == 0) _ui_set_min_size(d, w, h);
   const bool inside = get(d, kInsideHorz) != 0 || get(d, kInsideVert) != 0;
-  if (!docked(d) && inside && (get(d, kMapped, 1) != 0 || x_pos != UI_POS_UNSET)) {
+  if (!docked(d) && inside && (get(d, UI_mapped_Attr, 1) != 0 || x_pos != UI_POS_UNSET)) {
     int dx = 0, dy = 0;
     if (x_pos != UI_POS_UNSET && y_pos != UI_POS_UNSET && old_w >= 0 && old_h >= 0) {
-      const ui_dlg_anchor hx = _ui_dialog_horz_anchor(get(d, 340, 1)), vy = _ui_dialog_vert_anchor(get(d, 340, 1));
+      const ui_dlg_anchor hx = _ui_dialog_horz_anchor(get(d, UI_gravity_Attr, 1)),
+                          vy = _ui_dialog_vert_anchor(get(d, UI_gravity_Attr, 1));
       if (hx == ui_dlg_anchor::centre) dx = (old_w - w) / 2;
       if (hx == ui_dlg_anchor::far_edge) dx = old_w - w;
       if (vy == ui_dlg_anchor::centre) dy = (old_h - h) / 2;
@@ -616,30 +683,32 @@ int dialog_child_resized(DBHandle d, int flag) {
       x += dx;
       y += dy;
     }
-    if (get(d, kX, UI_POS_UNSET) != UI_POS_UNSET && dx != 0) put(d, kX, get(d, kX) + dx);
-    if (get(d, kY, UI_POS_UNSET) != UI_POS_UNSET && dy != 0) put(d, kY, get(d, kY) + dy);
-    if (get(d, kSizeToFit) == 0 && get(d, kX, UI_POS_UNSET) != UI_POS_UNSET &&
-        get(d, kY, UI_POS_UNSET) != UI_POS_UNSET) {
-      if (get(d, kInsideHorz) != 0) x = get(d, kX);
-      if (get(d, kInsideVert) != 0) y = get(d, kY);
+    if (get(d, UI_x_Attr, UI_POS_UNSET) != UI_POS_UNSET && dx != 0)
+      put(d, UI_x_Attr, get(d, UI_x_Attr) + dx);
+    if (get(d, UI_y_Attr, UI_POS_UNSET) != UI_POS_UNSET && dy != 0)
+      put(d, UI_y_Attr, get(d, UI_y_Attr) + dy);
+    if (get(d, UI_size_to_fit_Attr) == 0 && get(d, UI_x_Attr, UI_POS_UNSET) != UI_POS_UNSET &&
+        get(d, UI_y_Attr, UI_POS_UNSET) != UI_POS_UNSET) {
+      if (get(d, kInsideHorz) != 0) x = get(d, UI_x_Attr);
+      if (get(d, kInsideVert) != 0) y = get(d, UI_y_Attr);
     }
     if (x != UI_POS_UNSET && y != UI_POS_UNSET) {
-      put(d, kXPos, x);
-      put(d, kYPos, y);
+      put(d, UI_x_pos_Attr, x);
+      put(d, UI_y_pos_Attr, y);
       int fx = x, fy = y;
       _ui_dialog_fit_on_screen(d, &fx, &fy, &w, &h);
-      if (get(d, kInsideHorz) != 0) put(d, kXPos, fx);
-      if (get(d, kInsideVert) != 0) put(d, kYPos, fy);
+      if (get(d, kInsideHorz) != 0) put(d, UI_x_pos_Attr, fx);
+      if (get(d, kInsideVert) != 0) put(d, UI_y_pos_Attr, fy);
     }
   }
   put(d, kNaturalWidth, w);
   put(d, kNaturalHeight, h);
-  if (flag != 0 && get(d, kMapped, 1) != 0 && get(d, kMinimized) == 0 && (w != old_w || h != old_h) &&
-      _ui_krn_action_is_set(d, kActionResize) == 1) {
+  if (flag != 0 && get(d, UI_mapped_Attr, 1) != 0 && get(d, UI_minimized_Attr) == 0 &&
+      (w != old_w || h != old_h) && _ui_krn_action_is_set(d, kActionResize) == 1) {
     put(d, kProgResize, 1);
   }
-  put(d, kWidth, w);
-  put(d, kHeight, h);
+  put(d, UI_width_Attr, w);
+  put(d, UI_height_Attr, h);
   if (resize_to(d, w, h) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error resizing dialog <%s>", fn, path(d));
     return -1;
@@ -650,17 +719,18 @@ int dialog_child_resized(DBHandle d, int flag) {
 namespace {
 
 int dialog_child_resized_wrapper(DBHandle d, DBHandle child) {
-  if (get(d, kRedraw, 1) == 0) {
+  if (get(d, UI_redraw_Attr, 1) == 0) {
     put(d, kHaveChildResized, 1);
-    put(child, 744 /* _Resized */, 0);
+    put(child, UI_resized_Attr, 0);
     return 0;
   }
-  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(d, kLayout));
-  const bool placed = get(child, kX, UI_POS_UNSET) != UI_POS_UNSET && get(child, kY, UI_POS_UNSET) != UI_POS_UNSET;
-  const bool menubar = _ui_krn_get_class_id(child) == 13;
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(d, UI_layout_Attr));
+  const bool placed = get(child, UI_x_Attr, UI_POS_UNSET) != UI_POS_UNSET &&
+                      get(child, UI_y_Attr, UI_POS_UNSET) != UI_POS_UNSET;
+  const bool menubar = _ui_krn_get_class_id(child) == UI_MenuBar_Class;
   const bool in_grid = grid != nullptr && _ui_grid_has_component(grid, child) == 1;
   if (!(placed || menubar || in_grid)) return 0;
-  if (get(d, kInChildResize) != 0) put(d, kHaveChildResized, 1);
+  if (get(d, UI_in_child_resize_Attr) != 0) put(d, kHaveChildResized, 1);
   if (dialog_child_resized(d, 1) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error resizing dialog <%s> after child resized", "dialog_child_resized_wrapper",
                   path(d));
@@ -671,7 +741,7 @@ int dialog_child_resized_wrapper(DBHandle d, DBHandle child) {
 
 int dialog_child_min_resized(DBHandle d, DBHandle child) {
   if (!managed(d)) return 0;
-  const int old_w = get(d, kWidth), old_h = get(d, kHeight);
+  const int old_w = get(d, UI_width_Attr), old_h = get(d, UI_height_Attr);
   DBHandle ignored = DB_HANDLE_ERROR;
   _ui_adjust_layout(d, 0, nullptr, 0, 0, &ignored);
   int band[4] = {0, 0, 0, 0};
@@ -681,18 +751,18 @@ int dialog_child_min_resized(DBHandle d, DBHandle child) {
                   path(d));
     result = -1;
   }
-  int minimum[4] = {0, 0, get(d, kMinWidth), get(d, kMinHeight)};
+  int minimum[4] = {0, 0, get(d, UI_min_width_Attr), get(d, UI_min_height_Attr)};
   dialog_frame_rect(d, minimum, 1);
-  int size[4] = {0, 0, get(d, kWidth), get(d, kHeight)};
+  int size[4] = {0, 0, get(d, UI_width_Attr), get(d, UI_height_Attr)};
   dialog_frame_rect(d, size, 1);
   _ui_set_min_size(d, minimum[2], minimum[3]);
-  put(d, kWidth, size[2]);
-  put(d, kHeight, size[3]);
+  put(d, UI_width_Attr, size[2]);
+  put(d, UI_height_Attr, size[3]);
   if (old_w < minimum[2] || old_h < minimum[3]) {
     if (dialog_child_resized_wrapper(d, child) == -1) result = -1;
   } else if (size[2] != old_w || size[3] != old_h) {
-    put(d, kWidth, old_w);
-    put(d, kHeight, old_h);
+    put(d, UI_width_Attr, old_w);
+    put(d, UI_height_Attr, old_h);
     resize_to(d, old_w, old_h);
   } else if (const dialog_ops* ops = dialog_platform(); ops != nullptr && realized(d)) {
     ops->min_size_changed(d);
@@ -710,12 +780,14 @@ int dialog_press_default_button(DBHandle d) {
   }
   const DBHandle device = _ui_krn_get_device(button);
   const int input = _ui_dlg_can_get_user_input(device);
-  if (input != 0 && (get(device, kModalOveride) == 0 || input == 2 || _ui_dlg_modal_override(device) == 0)) {
+  if (input != 0 && (get(device, UI_modal_overide_Attr) == 0 || input == 2 ||
+                     _ui_dlg_modal_override(device) == 0)) {
     uit()._ui_help_event(d, 4);
     return 0;
   }
   int action = 0;
-  if (_ui_krn_action_is_set(button, kActionActivate) == 1 || get(button, 262 /* _ActivateCommandID */) != 0) {
+  if (_ui_krn_action_is_set(button, kActionActivate) == 1 ||
+      get(button, UI_activate_command_id_Attr) != 0) {
     action = kActionActivate;
   } else if (_ui_krn_action_is_set(button, kActionArm) == 1) {
     action = kActionArm;
@@ -742,12 +814,12 @@ int platform_operation(DBHandle d, int operation, ui_arg_cursor* args) {
 // Move x and y.
 int dialog_replay_action(DBHandle d, int action, ui_arg_cursor* values) {
   constexpr int kActActivate = 4, kActClose = 5, kActResize = 6, kActMove = 12, kActMinimize = 25,
-                kActRestore = 26, kActFocusIn = 31, kActDefaultButton = 57, kOpReplay = 2182;
+                kActRestore = 26, kActFocusIn = 31, kActDefaultButton = 57;
   switch (action) {
     case kActClose: return 0;
     case kActActivate:
       _ui_krn_display_menu_path(d);
-      _ui_krn_do_operation(d, 2010);
+      _ui_krn_do_operation(d, UI_activate_dialog_Op);
       return 0;
     case kActResize:
     case kActMove: {
@@ -761,11 +833,11 @@ int dialog_replay_action(DBHandle d, int action, ui_arg_cursor* values) {
     case kActMinimize:
     case kActRestore:
       _ui_krn_display_menu_path(d);
-      _ui_krn_modify(d, kMinimized, action == kActMinimize ? 1 : 0, 0);
+      _ui_krn_modify(d, UI_minimized_Attr, action == kActMinimize ? 1 : 0, 0);
       return 0;
     case kActDefaultButton:
       if (const DBHandle b = _ui_krn_find_default_button(d); valid(b)) {
-        _ui_krn_class_do_operation(b, kOpReplay, kActActivate);
+        _ui_krn_class_do_operation(b, UI_replay_action_Op, kActActivate);
       } else {
         _ui_krn_display_menu_path(d);
       }
@@ -778,17 +850,17 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
   static const char* const fn = "dialog_do_operation";
   const char* name = path(d);
   switch (operation) {
-    case 2009:
+    case UI_raise_dialog_Op:
       if (managed(d)) _ui_stack_raise(d, 1, 0, nullptr);
       [[fallthrough]];
-    case 2119:
+    case UI_raise_dialog_after_Op:
       if (realized(d) && platform_operation(d, operation, args) == -1) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: sysdep_dialog_do_operation FAILED for Dialog <%s>", fn, name);
         return -1;
       }
       return 0;
-    case 2010:
-    case 2120: {
+    case UI_activate_dialog_Op:
+    case UI_activate_app_Op: {
       const DBHandle focus = _ui_comp_focus_child(d);
       if (!valid(focus) || _ui_krn_is_focusable(focus) != 1) _ui_focus_first(d);
       if (realized(d) && platform_operation(d, operation, args) == -1) {
@@ -797,17 +869,17 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
       }
       return 0;
     }
-    case 2011:
-    case 2012:
+    case UI_iconify_dialog_Op:
+    case UI_restore_dialog_Op:
       if (!managed(d)) return 0;
       if (platform_operation(d, operation, args) == -1) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: sysdep_dialog_do_operation FAILED for Dialog <%s>", fn, name);
         return -1;
       }
       return 0;
-    case 2388:  // frame action, restored rectangle: the window's own
-    case 2389: return realized(d) ? platform_operation(d, operation, args) : 0;
-    case 2013:
+    case UI_frame_action_Op:  // frame action, restored rectangle: the window's own
+    case UI_set_restored_rect_Op: return realized(d) ? platform_operation(d, operation, args) : 0;
+    case UI_reset_dialog_size_Op:
       if (_ui_krn_reset_sizes(d) == -1) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_krn_reset_device_size FAILED for Dialog <%s>", fn, name);
         return -1;
@@ -815,9 +887,9 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
       put(d, kNaturalWidth, -1);
       put(d, kNaturalHeight, -1);
       return 0;
-    case 2138: {
+    case UI_dialog_managed_Op: {
       auto* out = static_cast<int*>(args->next_ptr());
-      const DBHandle target = get(d, kVirtual) != 0 ? handle(d, kParent) : d;
+      const DBHandle target = get(d, UI_virtual_Attr) != 0 ? handle(d, UI_parent_Attr) : d;
       const int state = _ui_krn_is_managed(target);
       if (state < 0) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_krn_is_managed FAILED for Dialog <%s>", fn, name);
@@ -826,7 +898,7 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
       if (out != nullptr) *out = state;
       return 0;
     }
-    case 2297: {
+    case UI_set_component_rect_Op: {
       const auto* rect = static_cast<const int*>(args->next_ptr());
       if (rect == nullptr) {
         _ui_msg_error(UI_MSG_APPLICATION, "SetComponentRect: Arguments are NULL for %s", name);
@@ -834,12 +906,12 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
       }
       break;
     }
-    case 2092: {
+    case UI_get_comp_dep_info_Op: {
       const int result = g_super_do_operation(d, operation, args);
       if (result == 0 && realized(d)) platform_operation(d, operation, args);
       return result;
     }
-    case 2339: {
+    case UI_get_docked_parent_Op: {
       auto** device = static_cast<char**>(args->next_ptr());
       auto** component = static_cast<char**>(args->next_ptr());
       const DBHandle dock = handle(d, kDockedParent);
@@ -849,10 +921,10 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
       if (component != nullptr) *component = copy_text(component_name);
       return 0;
     }
-    case 2181:
-    case 2354: {
+    case UI_is_appl_attr_Op:
+    case UI_is_resource_attr_Op: {
       ui_arg_cursor peek(*args);
-      if (peek.next_int() == kOverlayPlane) {
+      if (peek.next_int() == UI_overlay_plane_Attr) {
         args->next_int();
         auto* out = static_cast<int*>(args->next_ptr());
         if (out != nullptr) *out = 0;
@@ -860,35 +932,36 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
       }
       break;
     }
-    case 2053:
-    case 2085:
-    case 2087:
-    case 2368: {
-      const auto run = operation == 2053   ? dialog_add_component
-                       : operation == 2085 ? dialog_delete_component
-                       : operation == 2087 ? dialog_copy_component
-                                           : dialog_reparent_component;
+    case UI_add_component_Op:
+    case UI_delete_component_Op:
+    case UI_copy_component_Op:
+    case UI_reparent_component_Op: {
+      const auto run = operation == UI_add_component_Op      ? dialog_add_component
+                       : operation == UI_delete_component_Op ? dialog_delete_component
+                       : operation == UI_copy_component_Op   ? dialog_copy_component
+                                                             : dialog_reparent_component;
       if (run(d, args) == -1) {
-        const char* what = operation == 2053   ? "%s: error adding component to dialog <%s>"
-                           : operation == 2085 ? "%s: error deleting component from dialog <%s>"
-                           : operation == 2087 ? "%s: error copying component to dialog <%s>"
-                                               : "%s: error reparenting component to dialog <%s>";
+        const char* what =
+            operation == UI_add_component_Op      ? "%s: error adding component to dialog <%s>"
+            : operation == UI_delete_component_Op ? "%s: error deleting component from dialog <%s>"
+            : operation == UI_copy_component_Op   ? "%s: error copying component to dialog <%s>"
+                                                : "%s: error reparenting component to dialog <%s>";
         _ui_msg_error(UI_MSG_INTERNAL, what, fn, name);
         return -1;
       }
       return 0;
     }
-    case 2201: return dialog_item_modify(d, args);
-    case 2202: return dialog_item_inquire(d, args, 0);
-    case 2203: return dialog_item_inquire(d, args, 1);
-    case 2213: return dialog_grid_size(d, args);
-    case 2288: return dialog_reset_grid(d);
-    case 2330: return dialog_grid_inquire(d, args);
-    case 2183:
-      _ui_krn_do_operation(d, 2009);
-      _ui_krn_do_operation(d, 2010);
+    case UI_item_modify_Op: return dialog_item_modify(d, args);
+    case UI_item_inquire_Op: return dialog_item_inquire(d, args, 0);
+    case UI_item_retrieve_Op: return dialog_item_inquire(d, args, 1);
+    case UI_get_grid_size_Op: return dialog_grid_size(d, args);
+    case UI_reset_grid_Op: return dialog_reset_grid(d);
+    case UI_grid_inquire_Op: return dialog_grid_inquire(d, args);
+    case UI_show_item_Op:
+      _ui_krn_do_operation(d, UI_raise_dialog_Op);
+      _ui_krn_do_operation(d, UI_activate_dialog_Op);
       return 0;
-    case 2182: {
+    case UI_replay_action_Op: {
       ui_arg_cursor peek(*args);
       const int action = peek.next_int();
       if (action == kActionResize || action == kActionMove) return dialog_replay_action(d, action, &peek);
@@ -912,49 +985,64 @@ int validate_default_button(DBHandle d, const char* name) {
       return -1;
     }
     const int klass = _ui_krn_get_class_id(c);
-    if (klass != kCascadeButtonClass && klass != kPushButtonClass && klass != kStdButtonClass) {
+    if (klass != UI_CascadeButton_Class && klass != UI_PushButton_Class &&
+        klass != UI_StdButton_Class) {
       _ui_msg_error(UI_MSG_APPLICATION, "Attempt to set non-button <%s> as default button in dialog <%s>", name,
                     path(d));
       return -1;
     }
   }
-  _ui_attr_modify_int(d, kDefaultButton, "");
-  if (valid(old)) _ui_krn_do_operation(old, kOpRedrawComponent);
+  _ui_attr_modify_int(d, UI_default_button_Attr, "");
+  if (valid(old)) _ui_krn_do_operation(old, UI_redraw_component_Op);
   return 0;
 }
 
 int dialog_validate(DBHandle d, int id, const void* value, int /*count*/) {
   const bool is_managed = managed(d);
   switch (id) {
-    case kRows: case kColumns: case kWidth: case kHeight: case kSystemTitleBar: case kSystemFrame:
-    case kMinColumns: case kMinRows: case 235 /* ButtonAlignment */: case 339 /* LabelAlignment */:
-    case kTruncateLabel: case 539 /* DropShadow */:
+    case UI_rows_Attr:
+    case UI_columns_Attr:
+    case UI_width_Attr:
+    case UI_height_Attr:
+    case UI_system_title_bar_Attr:
+    case UI_system_frame_Attr:
+    case UI_min_columns_Attr:
+    case UI_min_rows_Attr:
+    case UI_button_alignment_Attr:
+    case UI_label_alignment_Attr:
+    case UI_truncate_label_Attr:
+    case UI_drop_shadow_Attr:
       if (!is_managed) return 0;
       _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for Dialog: %s once it has been managed",
                     _ui_krn_attr_name(d, id), path(d));
       return -1;
-    case kVirtual: case kLeftDecor: case kTopDecor: case kRightDecor: case kBottomDecor: case 412 /* _SizingType */:
+    case UI_virtual_Attr:
+    case UI_left_decor_dim_Attr:
+    case UI_top_decor_dim_Attr:
+    case UI_right_decor_dim_Attr:
+    case UI_bottom_decor_dim_Attr:
+    case UI_sizing_type_Attr:
       _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for Dialog: %s", _ui_krn_attr_name(d, id), path(d));
       return -1;
-    case kMaximized:
-      if (value != nullptr && get(d, kMaximizeButton) == 0) {
+    case UI_maximized_Attr:
+      if (value != nullptr && get(d, UI_maximize_button_Attr) == 0) {
         _ui_msg_error(UI_MSG_APPLICATION, "Attempt to maximize a dialog with no maximize button: %s", path(d));
         return -1;
       }
       return 0;
-    case kMinimized:
-      if (value != nullptr && get(d, kMinimizeButton) == 0) {
+    case UI_minimized_Attr:
+      if (value != nullptr && get(d, UI_minimize_button_Attr) == 0) {
         _ui_msg_error(UI_MSG_APPLICATION, "Attempt to minimize a dialog with no minimize button: %s", path(d));
         return -1;
       }
       return 0;
-    case kOverlayPlane: return value == nullptr ? 0 : -1;
-    case 453 /* _MinOverlayDepth */: return -1;
-    case kDefaultButton: return validate_default_button(d, static_cast<const char*>(value));
-    case kAlwaysAbove: {
+    case UI_overlay_plane_Attr: return value == nullptr ? 0 : -1;
+    case UI_min_overlay_depth_Attr: return -1;
+    case UI_default_button_Attr: return validate_default_button(d, static_cast<const char*>(value));
+    case UI_always_above_Attr: {
       const char* name = static_cast<const char*>(value);
       if (name == nullptr || *name == 0) {
-        put(d, kAssociate, kNoKey);
+        put(d, UI_associate_Attr, kNoKey);
         return 0;
       }
       DBHandle other = dialog_named(name);
@@ -966,16 +1054,16 @@ int dialog_validate(DBHandle d, int id, const void* value, int /*count*/) {
         _ui_msg_error(UI_MSG_APPLICATION, "Dialog <%s> cannot be AlwaysAbove itself", name);
         return -1;
       }
-      if (_ui_krn_get_class_id(other) != kDialogClass) {
+      if (_ui_krn_get_class_id(other) != UI_Dialog_Class) {
         _ui_msg_error(UI_MSG_APPLICATION, "Referenced component <%s> is not a dialog", name);
         return -1;
       }
-      if (get(other, kVirtual) != 0) other = handle(other, kParent);
-      if (std::strcmp(text_of(other, kAlwaysAbove), db_key_name(d)) == 0) {
+      if (get(other, UI_virtual_Attr) != 0) other = handle(other, UI_parent_Attr);
+      if (std::strcmp(text_of(other, UI_always_above_Attr), db_key_name(d)) == 0) {
         _ui_msg_error(UI_MSG_APPLICATION, "Dialog <%s> is mutually AlwaysAbove: %s", name, path(d));
         return -1;
       }
-      put(d, kAssociate, static_cast<intptr_t>(other));
+      put(d, UI_associate_Attr, static_cast<intptr_t>(other));
       return 0;
     }
     default: return 0;
@@ -993,20 +1081,21 @@ int dialog_modified(DBHandle d, int id) {
 int dialog_pre_modify(DBHandle d, int id, const void* value, int /*count*/) {
   // A dialog shown again takes the focus and sizes itself as the program's
   // change, unless a trail replays the user's.
-  if (id == kMapped && managed(d) && get(d, kMapped) == 0 && value != nullptr && _ui_is_reading_trail() == 0) {
-    put(d, kProgFocusChange, get(d, kAutoFocus, 1) == 1 ? 1 : 0);
+  if (id == UI_mapped_Attr && managed(d) && get(d, UI_mapped_Attr) == 0 && value != nullptr &&
+      _ui_is_reading_trail() == 0) {
+    put(d, UI_prog_focus_change_Attr, get(d, UI_auto_focus_Attr, 1) == 1 ? 1 : 0);
     put(d, kProgResize, 1);
   }
   if (id == kDockedParent) {
     const auto dock = static_cast<DBHandle>(reinterpret_cast<intptr_t>(value));
     return _ui_krn_dock_notify_tree(d, valid(dock) ? 1 : 0, 1);
   }
-  if (id == kStartLocation) {
+  if (id == UI_start_location_Attr) {
     const DBHandle resource = _ui_krn_get_resource(d);
     for (DBHandle c : {resource, d}) {
       if (!valid(c)) continue;
-      put(c, kXPos, UI_POS_UNSET);
-      put(c, kYPos, UI_POS_UNSET);
+      put(c, UI_x_pos_Attr, UI_POS_UNSET);
+      put(c, UI_y_pos_Attr, UI_POS_UNSET);
     }
   }
   return 0;
@@ -1029,30 +1118,35 @@ void map_parent_device(DBHandle d, bool mapping) {
   }
   DBHandle device = DB_HANDLE_ERROR;
   _ui_krn_current_callback(&device, nullptr, nullptr, nullptr, nullptr, nullptr);
-  if (device == d) device = static_cast<DBHandle>(get(d, kParent, static_cast<int>(DB_HANDLE_ERROR)));
-  if (valid(device) && managed(device) && get(device, kMapped, 1) != 0 && device != _ui_krn_get_desktop()) {
+  if (device == d)
+    device = static_cast<DBHandle>(get(d, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  if (valid(device) && managed(device) && get(device, UI_mapped_Attr, 1) != 0 &&
+      device != _ui_krn_get_desktop()) {
     // A blocking dialog that no longer blocks is no parent.
-    if (blocking_style(get(device, kDialogStyle)) && _ui_block_dialog_contains(device) == 0) device = DB_HANDLE_ERROR;
+    if (blocking_style(get(device, UI_dialog_style_Attr)) && _ui_block_dialog_contains(device) == 0)
+      device = DB_HANDLE_ERROR;
     _ui_krn_set_parent_device(device);
   }
-  const int former = get(d, kParent, static_cast<int>(DB_HANDLE_ERROR));
+  const int former = get(d, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR));
   if (_ui_krn_parent_device(d) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to set parent of device: %s", fn, path(d));
   }
   for (DBHandle other = _ui_krn_first_device(); valid(other); other = _ui_krn_next_device(other)) {
-    if (other != d && get(other, kParent, static_cast<int>(DB_HANDLE_ERROR)) == static_cast<int>(d)) {
-      put(other, kParent, former);
+    if (other != d &&
+        get(other, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)) == static_cast<int>(d)) {
+      put(other, UI_parent_Attr, former);
     }
   }
-  put(d, kDisplayFlags, 5);
+  put(d, UI_display_flags_Attr, 5);
 }
 
 }  // namespace
 
 int dialog_modify(DBHandle d, int id, const void* value, int count) {
-  if (id == kVisible) id = kMapped;
-  if (id == kButtonAlignment) value = reinterpret_cast<const void*>(intptr_t{reinterpret_cast<intptr_t>(value) == 1});
-  if (id == kOwner) {
+  if (id == UI_visible_Attr) id = UI_mapped_Attr;
+  if (id == UI_button_alignment_Attr)
+    value = reinterpret_cast<const void*>(intptr_t{reinterpret_cast<intptr_t>(value) == 1});
+  if (id == UI_owner_Attr) {
     // The owner must be another device; an empty name clears it.
     const char* owner = static_cast<const char*>(value);
     DBHandle device = DB_HANDLE_ERROR;
@@ -1067,22 +1161,25 @@ int dialog_modify(DBHandle d, int id, const void* value, int count) {
         return -1;
       }
     }
-    put(d, kOwnerID, static_cast<intptr_t>(device));
+    put(d, UI_owner_id_Attr, static_cast<intptr_t>(device));
   }
-  const int redraw_before = get(d, kRedraw, 1);
-  const int mapped_before = get(d, kMapped, 1);
-  if (id == kMapped && managed(d) && (reinterpret_cast<intptr_t>(value) != 0 ? 1 : 0) != (mapped_before != 0 ? 1 : 0)) {
+  const int redraw_before = get(d, UI_redraw_Attr, 1);
+  const int mapped_before = get(d, UI_mapped_Attr, 1);
+  if (id == UI_mapped_Attr && managed(d) &&
+      (reinterpret_cast<intptr_t>(value) != 0 ? 1 : 0) != (mapped_before != 0 ? 1 : 0)) {
     map_parent_device(d, reinterpret_cast<intptr_t>(value) != 0);
   }
   const int result =
       _ui_genclass_modify(d, id, value, count, dialog_validate, dialog_pre_modify, dialog_post_modify, dialog_modified);
   // Child resizes held while redraw was off run once now.
-  if (id == kRedraw && redraw_before == 0 && get(d, kRedraw, 1) != 0 && get(d, kHaveChildResized) != 0) {
+  if (id == UI_redraw_Attr && redraw_before == 0 && get(d, UI_redraw_Attr, 1) != 0 &&
+      get(d, kHaveChildResized) != 0) {
     put(d, kHaveChildResized, 0);
     if (dialog_child_resized(d, 1) == -1) return -1;
   }
   // The pointer's shape is set again for the window now under it.
-  if (id == kMapped && get(d, kMapped, 1) != mapped_before) _ui_set_cursor_name(_ui_get_cursor_name(), 0);
+  if (id == UI_mapped_Attr && get(d, UI_mapped_Attr, 1) != mapped_before)
+    _ui_set_cursor_name(_ui_get_cursor_name(), 0);
   return result;
 }
 
@@ -1091,7 +1188,7 @@ int dialog_modify(DBHandle d, int id, const void* value, int count) {
 int dialog_refresh_colors(DBHandle d, int flags) {
   constexpr int kSystemFunctions = 656, kCodes = 13;
   if ((flags & 2) != 0) {
-    const int old_frame = get(d, kFrameStyleID), own = get(d, kStyleID);
+    const int old_frame = get(d, kFrameStyleID), own = get(d, UI_style_id_Attr);
     const int frame = _ui_style_defines_part(1, 212, 0) != 0 ? 1 : own;
     put(d, kFrameStyleID, frame);
     void* data = nullptr;
@@ -1101,14 +1198,14 @@ int dialog_refresh_colors(DBHandle d, int flags) {
     for (int i = 0; entries != nullptr && i < n && i < kCodes; ++i) {
       const auto c = static_cast<DBHandle>(entries[i]);
       if (!valid(c)) continue;
-      const int style = get(c, kStyleID);
+      const int style = get(c, UI_style_id_Attr);
       if (style == 0 || style == 1 || style == own || style == old_frame) {
-        _ui_krn_class_modify(c, kStyleID, static_cast<intptr_t>(frame), 0);
+        _ui_krn_class_modify(c, UI_style_id_Attr, static_cast<intptr_t>(frame), 0);
         changed = true;
       }
     }
     // The dialog is drawn again once its buttons have their new look.
-    if (changed) dialog_modify(d, kRedraw, nullptr, 0);
+    if (changed) dialog_modify(d, UI_redraw_Attr, nullptr, 0);
   }
   const dialog_ops* ops = dialog_platform();
   if (realized(d) && ops != nullptr && ops->refresh != nullptr) return ops->refresh(d);
@@ -1117,8 +1214,8 @@ int dialog_refresh_colors(DBHandle d, int flags) {
 
 int dialog_inquire(DBHandle d, int id, void* out, int* count) {
   switch (id) {
-    case kVisible: id = kMapped; break;
-    case kFocus: {
+    case UI_visible_Attr: id = UI_mapped_Attr; break;
+    case UI_focus_Attr: {
       // A focus still to be given names its component already.
       const DBHandle deferred = _ui_focus_get_deferred();
       const DBHandle owner = valid(deferred) ? _ui_krn_get_owner(deferred) : DB_HANDLE_ERROR;
@@ -1126,36 +1223,39 @@ int dialog_inquire(DBHandle d, int id, void* out, int* count) {
       if (out != nullptr) *static_cast<char**>(out) = copy_text(db_key_name(owner));
       return 0;
     }
-    case kHorzSize:
-    case kVertSize: {
+    case UI_horz_size_Attr:
+    case UI_vert_size_Attr: {
       // The size in per mille of the screen's, rounded.
       int screen[2] = {0, 0};
       _ui_get_screen_size(&screen[0], &screen[1]);
-      const int i = id == kHorzSize ? 0 : 1;
-      const long long size = get(d, i == 0 ? kWidth : kHeight);
+      const int i = id == UI_horz_size_Attr ? 0 : 1;
+      const long long size = get(d, i == 0 ? UI_width_Attr : UI_height_Attr);
       if (out != nullptr) {
         *static_cast<int*>(out) = screen[i] > 0 ? static_cast<int>((size * 1000 + screen[i] / 2) / screen[i]) : 0;
       }
       return 0;
     }
-    case kParentName:
-    case kOwner: {
+    case UI_parent_name_Attr:
+    case UI_owner_Attr: {
       if (out == nullptr) return 0;
-      const DBHandle c = handle(d, id == kParentName ? kParent : kOwnerID);
+      const DBHandle c = handle(d, id == UI_parent_name_Attr ? UI_parent_Attr : UI_owner_id_Attr);
       *static_cast<char**>(out) = copy_text(valid(c) ? db_key_name(c) : "");
       return 0;
     }
-    case kLeftDecor:
-    case kTopDecor:
-    case kRightDecor:
-    case kBottomDecor: {
+    case UI_left_decor_dim_Attr:
+    case UI_top_decor_dim_Attr:
+    case UI_right_decor_dim_Attr:
+    case UI_bottom_decor_dim_Attr: {
       if (out == nullptr) return -1;
       int value = 0;
       if (managed(d)) {
-        const bool framed = get(d, kSystemFrame, 1) != 0 || get(d, kDecorated, 1) != 0 || get(d, 158 /* TitleBar */, 1) != 0;
-        if (dialog_is_free(d) && framed && get(d, kTopDecor) == 0) platform_operation(d, 2390, nullptr);
+        const bool framed = get(d, UI_system_frame_Attr, 1) != 0 ||
+                            get(d, UI_decorated_Attr, 1) != 0 ||
+                            get(d, UI_title_bar_Attr, 1) != 0;
+        if (dialog_is_free(d) && framed && get(d, UI_top_decor_dim_Attr) == 0)
+          platform_operation(d, UI_compute_decor_dims_Op, nullptr);
         value = std::max(get(d, id), 0);
-        if (id == kBottomDecor) value += get(d, kListItemHeight);
+        if (id == UI_bottom_decor_dim_Attr) value += get(d, UI_list_item_height_Attr);
       }
       *static_cast<int*>(out) = value;
       return 0;
@@ -1216,7 +1316,7 @@ int _ui_dialog_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   const char* option = _ui_getenv_hidden("UI_TOOLKIT_TITLE_BAR");
   if (option != nullptr && (option[0] == 't' || option[0] == 'T' || option[0] == 'y' || option[0] == 'Y' ||
                             option[0] == '1')) {
-    put(class_key, kSystemTitleBar, 0);
+    put(class_key, UI_system_title_bar_Attr, 0);
   }
   if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
   // The application's activation reaches the dialogs through the

@@ -8,9 +8,11 @@
 
 #include "comp_common.h"
 #include "dialog_internal.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/cursors.h"
 #include "uiplatform/env_helpers.h"
@@ -23,10 +25,7 @@ using comp::put;
 
 namespace {
 
-constexpr int kXPos = 21, kYPos = 22, kWidth = 70, kHeight = 71, kDelay = 122, kTopDecor = 149, kBottomDecor = 150,
-              kLeftDecor = 151, kRightDecor = 152, kListItemHeight = 290, kDialogXOffset = 588,
-              kDialogYOffset = 589;
-constexpr int kOpFillRects = 2064, kOpSetCursorPos = 2184, kOpMoveCursor = 2185;
+constexpr int kDialogXOffset = 588, kDialogYOffset = 589;
 constexpr int kKeep = -32768, kBar = 4;
 
 struct frame_rect {
@@ -36,15 +35,20 @@ struct frame_rect {
 // The zone's point relative to a dialog of that size at the origin.
 void zone_point(DBHandle d, int zone, int width, int height, int* x, int* y) {
   const int column = (zone - 1) % 3, row = (zone - 1) / 3;
-  *x = column == 0 ? -get(d, kLeftDecor) : column == 2 ? width + get(d, kRightDecor) : width / 2;
-  *y = row == 0 ? -get(d, kTopDecor) : row == 2 ? height + get(d, kListItemHeight) + get(d, kBottomDecor) : height / 2;
+  *x = column == 0   ? -get(d, UI_left_decor_dim_Attr)
+       : column == 2 ? width + get(d, UI_right_decor_dim_Attr)
+                     : width / 2;
+  *y = row == 0   ? -get(d, UI_top_decor_dim_Attr)
+       : row == 2 ? height + get(d, UI_list_item_height_Attr) + get(d, UI_bottom_decor_dim_Attr)
+                  : height / 2;
 }
 
 // The four bars around the frame of the dialog at r.
 void outline_bars(DBHandle d, const frame_rect& r, ui_rect_t* bars) {
   const int x = r.x - get(d, kDialogXOffset), y = r.y - get(d, kDialogYOffset);
-  const int w = r.width + get(d, kRightDecor) + get(d, kLeftDecor);
-  const int h = r.height + get(d, kListItemHeight) + get(d, kBottomDecor) + get(d, kTopDecor);
+  const int w = r.width + get(d, UI_right_decor_dim_Attr) + get(d, UI_left_decor_dim_Attr);
+  const int h = r.height + get(d, UI_list_item_height_Attr) + get(d, UI_bottom_decor_dim_Attr) +
+                get(d, UI_top_decor_dim_Attr);
   bars[0] = {x, y, w, kBar};
   bars[1] = {x, y + h - kBar, w, kBar};
   bars[2] = {x, y, kBar, h};
@@ -54,7 +58,8 @@ void outline_bars(DBHandle d, const frame_rect& r, ui_rect_t* bars) {
 // Draws the bars (count 4), or erases the old and draws the new (8).
 void fill_outline(ui_rect_t* bars, int count) {
   const DBHandle desktop = _ui_krn_get_desktop();
-  if (desktop != DB_HANDLE_ERROR) _ui_krn_class_do_operation(desktop, kOpFillRects, static_cast<void*>(bars), count);
+  if (desktop != DB_HANDLE_ERROR)
+    _ui_krn_class_do_operation(desktop, UI_fill_rects_Op, static_cast<void*>(bars), count);
 }
 
 }  // namespace
@@ -88,7 +93,8 @@ long long dialog_animation_length(int dx, int dy, int dw, int dh, int delay, int
 }
 
 int dialog_animate_frame(DBHandle d, int x, int y, int width, int height) {
-  const frame_rect from{get(d, kXPos), get(d, kYPos), get(d, kWidth), get(d, kHeight)};
+  const frame_rect from{get(d, UI_x_pos_Attr), get(d, UI_y_pos_Attr), get(d, UI_width_Attr),
+                        get(d, UI_height_Attr)};
   // -32768 or a negative value keeps what the dialog has.
   const frame_rect to{x < 0 ? from.x : x, y < 0 ? from.y : y, width < 0 ? from.width : width,
                       height < 0 ? from.height : height};
@@ -97,7 +103,7 @@ int dialog_animate_frame(DBHandle d, int x, int y, int width, int height) {
   const int zone = dialog_frame_zone(dx, dy, dw, dh);
   int px = 0, py = 0;
   zone_point(d, zone, from.width, from.height, &px, &py);
-  _ui_krn_class_do_operation(d, kOpMoveCursor, px, py, 1);
+  _ui_krn_class_do_operation(d, UI_move_cursor_Op, px, py, 1);
   _ui_set_cursor_name(dialog_zone_cursor(zone), 0);
 
   ui_rect_t bars[8];
@@ -107,7 +113,7 @@ int dialog_animate_frame(DBHandle d, int x, int y, int width, int height) {
   int screen_width = 0, screen_height = 0;
   _ui_get_screen_size(&screen_width, &screen_height);
   const DBHandle desktop = _ui_krn_get_desktop();
-  const int delay = desktop != DB_HANDLE_ERROR ? get(desktop, kDelay) : 0;
+  const int delay = desktop != DB_HANDLE_ERROR ? get(desktop, UI_delay_Attr) : 0;
   const long long length = dialog_animation_length(dx, dy, dw, dh, delay, std::max(screen_width, screen_height));
   ui_timeval start{};
   _ui_timer_now(&start);
@@ -118,7 +124,7 @@ int dialog_animate_frame(DBHandle d, int x, int y, int width, int height) {
     fill_outline(bars, 8);
     std::copy(bars + 4, bars + 8, bars);
     zone_point(d, zone, at.width, at.height, &px, &py);
-    _ui_krn_class_do_operation(d, kOpSetCursorPos, at.x - from.x + px, at.y - from.y + py);
+    _ui_krn_class_do_operation(d, UI_set_cursor_pos_Op, at.x - from.x + px, at.y - from.y + py);
     const long long due = m * length / (1000 * steps);
     long long elapsed = _ui_timer_elapsed_ms(start);
     while (elapsed < due) {
@@ -133,8 +139,8 @@ int dialog_animate_frame(DBHandle d, int x, int y, int width, int height) {
   }
   fill_outline(bars, 4);
   _ui_set_cursor_name(nullptr, 0);
-  put(d, kXPos, to.x);
-  put(d, kYPos, to.y);
+  put(d, UI_x_pos_Attr, to.x);
+  put(d, UI_y_pos_Attr, to.y);
   const int result = _ui_krn_resize(d, to.x, to.y, to.width, to.height);
   _ui_wait_with_redraw(kKeep);
   return result;

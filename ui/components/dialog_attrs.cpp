@@ -9,6 +9,8 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/db.h"
@@ -16,6 +18,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/main_thread.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -36,16 +39,11 @@ using comp::get;
 using comp::has;
 using comp::put;
 
-constexpr int kSystemFunction = 524, kMaximizedState = 148;
-constexpr int kMapped = 43, kDefaultButton = 234, kAutoRaise = 274, kAlwaysOnTop = 476, kFocused = 564,
-              kDelayedSelect = 565, kIssuedSelect = 566, kRegisteredSelect = 567, kStyleAware = 76, kStyle = 519,
-              kStyleID = 520, kFrameStyleID = 583, kBackgroundColor = 211, kStylePart = 537, kSystemFrame = 179,
-              kContainer = 746, kDockedParent = 587, kClassParts = 747, kLayout = 752, kFocusItem = 295,
-              kUserResize = 184;
-constexpr int kActSelect = 3, kActClose = 5, kActResize = 6, kActMove = 12, kActMinimize = 25, kActRestore = 26,
-              kActFocusIn = 31, kActFocusOut = 32, kActDefaultButton = 57, kActGainFocus = 85, kActLoseFocus = 86;
-constexpr int kCascadeButtonClass = 2, kPushButtonClass = 20, kStdButtonClass = 29;
-constexpr int kOpRaise = 2009, kOpRedrawComponent = 2142;
+constexpr int kFocused = 564, kDelayedSelect = 565, kIssuedSelect = 566, kRegisteredSelect = 567,
+              kFrameStyleID = 583, kDockedParent = 587;
+constexpr int kActSelect = 3, kActClose = 5, kActResize = 6, kActMove = 12, kActMinimize = 25,
+              kActRestore = 26, kActFocusIn = 31, kActFocusOut = 32, kActDefaultButton = 57,
+              kActGainFocus = 85, kActLoseFocus = 86;
 constexpr int kBlocked = 2;
 
 bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
@@ -55,8 +53,8 @@ DBHandle handle(DBHandle c, int id) { return static_cast<DBHandle>(get(c, id, st
 
 // The frame's window: the second entry of the parts record.
 HWND frame_window(DBHandle d) {
-  if (!has(d, kClassParts)) return nullptr;
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, kClassParts));
+  if (!has(d, UI_class_parts_Attr)) return nullptr;
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(d, UI_class_parts_Attr));
   return parts != nullptr ? parts[1] : nullptr;
 }
 
@@ -84,8 +82,9 @@ void cancel_select(DBHandle d) {
 // internal focus actions run, and a select is issued or cancelled.
 int focus_changed(DBHandle d) {
   const bool focused = get(d, kFocused) != 0;
-  if (get(d, kSystemFrame, 1) == 0) redraw_frame(d, 0);
-  if (focused && managed(d) && get(d, kAutoRaise, 1) != 0 && _ui_dlg_can_get_user_input(d) != kBlocked) {
+  if (get(d, UI_system_frame_Attr, 1) == 0) redraw_frame(d, 0);
+  if (focused && managed(d) && get(d, UI_auto_raise_Attr, 1) != 0 &&
+      _ui_dlg_can_get_user_input(d) != kBlocked) {
     _ui_stack_raise(d, 1, 0, nullptr);
   }
   if (focused) _ui_dlg_restack_native(d);
@@ -118,21 +117,21 @@ void dialog_cancel_select(DBHandle d) { cancel_select(d); }
 
 namespace {
 
-constexpr int kSystemTitleBar = 96, kShown = 3, kActDocked = 78, kActUndocked = 79;
+constexpr int kActDocked = 78, kActUndocked = 79;
 
 // Docked, a dialog shows no title bar of its own; it tells its tree, its
 // program, and shows itself again as a free dialog or redraws its frame.
 int docking_changed(DBHandle d) {
   const bool docked = valid(handle(d, kDockedParent));
-  if (get(d, kSystemTitleBar, 1) == 0) {
+  if (get(d, UI_system_title_bar_Attr, 1) == 0) {
     const DBHandle bar = db_subkey_by_name(d, ".DialogSystemTitleBar");
-    if (valid(bar)) _ui_krn_class_modify(bar, kShown, docked ? 0 : 1, 0);
+    if (valid(bar)) _ui_krn_class_modify(bar, UI_visible_Attr, docked ? 0 : 1, 0);
   }
   const int result = _ui_krn_dock_notify_tree(d, docked ? 1 : 0, 0);
   const int action = docked ? kActDocked : kActUndocked;
   if (_ui_krn_action_is_set(d, action) == 1) _ui_krn_call_action(d, action);
   if (!valid(d)) return result;
-  if (managed(d) && get(d, kMapped, 1) != 0) {
+  if (managed(d) && get(d, UI_mapped_Attr, 1) != 0) {
     if (!docked) {
       int changed = 0;
       display_dialog(d, &changed);
@@ -147,38 +146,40 @@ int docking_changed(DBHandle d) {
 
 int dialog_post_modify(DBHandle d, int id) {
   switch (id) {
-    case kMapped:
-      if (get(d, kMapped) != 0) {
+    case UI_mapped_Attr:
+      if (get(d, UI_mapped_Attr) != 0) {
         _ui_focus_set(d);
       } else if (_ui_focus_get_device() == d) {
         _ui_focus_clear();
       }
       return 0;
-    case kStyleAware:
-    case kStyle:
-      if (get(d, kFrameStyleID) != 1) put(d, kFrameStyleID, get(d, kStyleID));
+    case UI_style_aware_Attr:
+    case UI_comp_style_Attr:
+      if (get(d, kFrameStyleID) != 1) put(d, kFrameStyleID, get(d, UI_style_id_Attr));
       redraw_frame(d, 1);
       return 0;
-    case kBackgroundColor:
-    case kStylePart: redraw_frame(d, 1); return 0;
-    case kDefaultButton: {
-      const char* name = comp::text(d, kDefaultButton);
+    case UI_background_color_Attr:
+    case UI_style_part_Attr: redraw_frame(d, 1); return 0;
+    case UI_default_button_Attr: {
+      const char* name = comp::text(d, UI_default_button_Attr);
       if (name == nullptr || *name == 0) return 0;
       const DBHandle button = _ui_krn_find_in_device(d, name);
       const int klass = valid(button) ? _ui_krn_get_class_id(button) : -1;
-      if (klass == kCascadeButtonClass || klass == kPushButtonClass || klass == kStdButtonClass) {
-        _ui_krn_do_operation(button, kOpRedrawComponent);
+      if (klass == UI_CascadeButton_Class || klass == UI_PushButton_Class ||
+          klass == UI_StdButton_Class) {
+        _ui_krn_do_operation(button, UI_redraw_component_Op);
       }
       return 0;
     }
-    case kAlwaysOnTop:
-      if (realized(d) && get(d, kAlwaysOnTop) != 0) _ui_krn_do_operation(d, kOpRaise);
+    case UI_always_on_top_Attr:
+      if (realized(d) && get(d, UI_always_on_top_Attr) != 0)
+        _ui_krn_do_operation(d, UI_raise_dialog_Op);
       return 0;
     case kFocused:
       dialog_setup_system_function(d, 1, 0);  // the title bar's unfocused look
       return focus_changed(d);
-    case kMaximizedState: dialog_titlebar_maximized(d); return 0;
-    case kSystemFunction: dialog_update_system_functions(d); return 0;
+    case UI_maximized_Attr: dialog_titlebar_maximized(d); return 0;
+    case UI_system_function_Attr: dialog_update_system_functions(d); return 0;
     case kDockedParent: return docking_changed(d);
     default: return 0;
   }
@@ -187,11 +188,12 @@ int dialog_post_modify(DBHandle d, int id) {
 int dialog_pre_callback(DBHandle d, int action) {
   switch (action) {
     case kActFocusIn:
-      if (get(d, kContainer) != 0 || valid(handle(d, kDockedParent))) _ui_krn_do_operation(d, kOpRaise);
+      if (get(d, UI_container_Attr) != 0 || valid(handle(d, kDockedParent)))
+        _ui_krn_do_operation(d, UI_raise_dialog_Op);
       return 0;
     case kActFocusOut:
       if (const dialog_ops* ops = dialog_platform(); ops != nullptr && realized(d) && ops->modify != nullptr) {
-        ops->modify(d, kFocusItem);
+        ops->modify(d, UI_focus_item_Attr);
       }
       return 0;
     case kActDefaultButton: return _ui_krn_press_default_button(d) == -1 ? -1 : 0;
@@ -200,7 +202,7 @@ int dialog_pre_callback(DBHandle d, int action) {
 }
 
 int dialog_accelerator(DBHandle d, DBHandle target, int key) {
-  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(d, kLayout));
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(d, UI_layout_Attr));
   if (grid == nullptr || (target != DB_HANDLE_ERROR && _ui_grid_has_component(grid, target) != 1)) return -1;
   int result = -1;
   DBHandle first = DB_HANDLE_ERROR;
@@ -231,7 +233,7 @@ int dialog_read_trail(DBHandle d, int action, const WCHAR** cursor, ui_trail_rea
     case kActMove:
       result = action == kActResize ? _ui_trl_get_resize(d, action, cursor)
                                     : _ui_trail_read_window_position(d, action, cursor);
-      if (result == 0) put(d, kUserResize, 1);
+      if (result == 0) put(d, UI_user_resize_Attr, 1);
       return result;
     case kActMinimize: return _ui_trail_read_minimize(d, action, cursor);
     case kActRestore: return _ui_trail_read_restore(d, action, cursor);
@@ -244,30 +246,29 @@ int dialog_read_trail(DBHandle d, int action, const WCHAR** cursor, ui_trail_rea
 
 namespace {
 
-constexpr int kWidth = 70, kHeight = 71, kDecorated = 34, kResizeable = 160, kMaximized = 148, kFixedWidth = 330,
-              kFixedHeight = 331, kCursor = 242;
 constexpr int kBorder = 20;  // unscaled pixels
 
 }  // namespace
 
 int _ui_dialog_hit_test(DBHandle d, int x, int y, const char** cursor) {
   int zone = 0;
-  const int width = get(d, kWidth), height = get(d, kHeight);
+  const int width = get(d, UI_width_Attr), height = get(d, UI_height_Attr);
   const bool reading_test = _ui_trail_in_test_run() != 0;
-  if (x >= 0 && y >= 0 && get(d, kSystemFrame, 1) == 0 && get(d, kContainer) == 0 &&
-      !valid(handle(d, kDockedParent)) && x < width && y < height && get(d, kDecorated, 1) != 0 &&
-      get(d, kResizeable, 1) != 0 && get(d, kMaximized) == 0 &&
+  if (x >= 0 && y >= 0 && get(d, UI_system_frame_Attr, 1) == 0 && get(d, UI_container_Attr) == 0 &&
+      !valid(handle(d, kDockedParent)) && x < width && y < height &&
+      get(d, UI_decorated_Attr, 1) != 0 && get(d, UI_resizeable_Attr, 1) != 0 &&
+      get(d, UI_maximized_Attr) == 0 &&
       (reading_test || _ui_dlg_can_get_user_input(d) != kBlocked)) {
     const int ux = _ui_unscale(x), uy = _ui_unscale(y), uw = _ui_unscale(width), uh = _ui_unscale(height);
     const int column = ux < kBorder ? 1 : ux >= uw - kBorder ? 3 : 2;
     const int row = uy < kBorder ? 0 : uy < uh - kBorder ? 3 : 6;
     zone = column + row;
     if (zone == 5) zone = 0;
-    if (get(d, kFixedWidth) != 0) {
+    if (get(d, UI_fixed_width_Attr) != 0) {
       static const int fixed[] = {0, 2, 2, 2, 0, 0, 0, 8, 8, 8};
       zone = fixed[zone];
     }
-    if (get(d, kFixedHeight) != 0) {
+    if (get(d, UI_fixed_height_Attr) != 0) {
       static const int fixed[] = {0, 4, 0, 6, 4, 5, 6, 4, 0, 6};
       zone = fixed[zone];
     }
@@ -283,7 +284,7 @@ int _ui_dialog_hit_test(DBHandle d, int x, int y, const char** cursor) {
                                          "UI NESW size cursor image",
                                          "UI vert size cursor image",
                                          "UI NWSE size cursor image"};
-    *cursor = images[zone] != nullptr ? images[zone] : comp::text(d, kCursor);
+    *cursor = images[zone] != nullptr ? images[zone] : comp::text(d, UI_cursor_Attr);
   }
   return zone;
 }
@@ -292,8 +293,7 @@ int _ui_dialog_hit_test(DBHandle d, int x, int y, const char** cursor) {
 
 namespace {
 
-constexpr int kXPos = 21, kYPos = 22, kX = 749, kY = 750, kProgResize = 563, kInChildResize = 249,
-              kHaveChildResized = 562, kBanding = 143, kTracking = 128, kInsideHorz = 560, kInsideVert = 561,
+constexpr int kProgResize = 563, kHaveChildResized = 562, kInsideHorz = 560, kInsideVert = 561,
               kScreenRectX = 579;
 constexpr int kUnset = -32768, kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
 
@@ -302,11 +302,11 @@ constexpr int kUnset = -32768, kBandingLoop = 1, kBandingMove = 2, kBandingResiz
 void user_change(DBHandle d, int action, int pending) {
   if (_ui_dlg_can_get_user_input(d) == kBlocked) {
     _ui_krn_queue_action(d, action);
-  } else if ((get(d, kBanding) & kBandingLoop) == 0) {
+  } else if ((get(d, UI_banding_Attr) & kBandingLoop) == 0) {
     _ui_krn_do_action(d, action);
   } else {
-    put(d, kBanding, get(d, kBanding) | pending);
-    if (get(d, kTracking) != 0) _ui_krn_queue_action(d, action);
+    put(d, UI_banding_Attr, get(d, UI_banding_Attr) | pending);
+    if (get(d, UI_tracking_Attr) != 0) _ui_krn_queue_action(d, action);
   }
 }
 
@@ -317,19 +317,21 @@ int _ui_dialog_resize_CB(DBHandle d, int x, int y, int width, int height) {
   const DBHandle deferred = _ui_focus_get_deferred();
   const int prog = get(d, kProgResize);
   if (prog != 0 || x != kUnset || y != kUnset || width >= 0 || height >= 0) {
-    put(d, kUserResize, prog == 0 ? 1 : 0);
+    put(d, UI_user_resize_Attr, prog == 0 ? 1 : 0);
     put(d, kProgResize, 0);
-    const bool moved = x != kUnset && y != kUnset && (x != get(d, kXPos) || y != get(d, kYPos));
+    const bool moved =
+        x != kUnset && y != kUnset && (x != get(d, UI_x_pos_Attr) || y != get(d, UI_y_pos_Attr));
     if (moved) {
-      put(d, kXPos, x);
-      put(d, kYPos, y);
-      put(d, kX, x);
-      put(d, kY, y);
+      put(d, UI_x_pos_Attr, x);
+      put(d, UI_y_pos_Attr, y);
+      put(d, UI_x_Attr, x);
+      put(d, UI_y_Attr, y);
     }
-    int size[2] = {get(d, kWidth), get(d, kHeight)};
+    int size[2] = {get(d, UI_width_Attr), get(d, UI_height_Attr)};
     const bool resized = width >= 0 && height >= 0 && (width != size[0] || height != size[1]);
     if (resized) size[0] = width, size[1] = height;
-    const ui_rect_t at{x == kUnset ? get(d, kXPos) : x, y == kUnset ? get(d, kYPos) : y, size[0], size[1]};
+    const ui_rect_t at{x == kUnset ? get(d, UI_x_pos_Attr) : x,
+                       y == kUnset ? get(d, UI_y_pos_Attr) : y, size[0], size[1]};
     ui_rect_t monitor{};
     _ui_get_monitor_area(DB_HANDLE_ERROR, &at, &monitor);
     const int screen[] = {monitor.x, monitor.y, monitor.width, monitor.height};
@@ -340,8 +342,8 @@ int _ui_dialog_resize_CB(DBHandle d, int x, int y, int width, int height) {
     if (!resized) {
       if (ops != nullptr && managed(d) && realized(d)) ops->min_size_changed(d);
     } else {
-      const int nested = get(d, kInChildResize);
-      put(d, kInChildResize, 1);
+      const int nested = get(d, UI_in_child_resize_Attr);
+      put(d, UI_in_child_resize_Attr, 1);
       DBHandle unexpected = DB_HANDLE_ERROR;
       dialog_layout_contents(d, size, 1, &unexpected);
       if (valid(unexpected)) {
@@ -354,7 +356,7 @@ int _ui_dialog_resize_CB(DBHandle d, int x, int y, int width, int height) {
         }
       }
       if (ops != nullptr && managed(d) && realized(d)) ops->manage(d, 1);
-      put(d, kInChildResize, nested);
+      put(d, UI_in_child_resize_Attr, nested);
     }
     if (prog != 0) {
       _ui_krn_queue_action(d, kActResize);
@@ -372,7 +374,6 @@ int _ui_dialog_resize_CB(DBHandle d, int x, int y, int width, int height) {
 
 namespace {
 
-constexpr int kTitleBar = 244, kStylePartID = 538, kOverlayPlane = 205, kVisible = 3;
 constexpr int kFramePart = 212, kMaximizedFramePart = 213, kUnfocusedFramePart = 228, kClientPart = 191;
 
 using background_fn = int (*)(DBHandle, DBHandle, const int*, void*, const int*, void*);
@@ -389,26 +390,29 @@ void dialog_set_super_background(ui_method super) {
 int dialog_draw_background(DBHandle d, DBHandle child, const int* rect, void* excluded, const int* offset,
                            void* gc) {
   const int ox = offset != nullptr ? offset[0] : 0, oy = offset != nullptr ? offset[1] : 0;
-  const bool toolkit_frame = get(d, kSystemFrame, 1) == 0;
+  const bool toolkit_frame = get(d, UI_system_frame_Attr, 1) == 0;
   const bool is_docked = valid(handle(d, kDockedParent));
-  const bool frame = dialog_is_free(d) && get(d, kDecorated, 1) != 0 && toolkit_frame;
+  const bool frame = dialog_is_free(d) && get(d, UI_decorated_Attr, 1) != 0 && toolkit_frame;
   const int frame_style = get(d, kFrameStyleID);
-  const int outer[4] = {ox, oy, get(d, kWidth), get(d, kHeight)};
+  const int outer[4] = {ox, oy, get(d, UI_width_Attr), get(d, UI_height_Attr)};
   int client[4] = {outer[0], outer[1], outer[2], outer[3]};
   if (frame) {
     int m[4] = {0, 0, 0, 0};
-    _ui_style_get_margins(frame_style, get(d, kMaximized) != 0 ? kMaximizedFramePart : kFramePart, m);
+    _ui_style_get_margins(frame_style,
+                          get(d, UI_maximized_Attr) != 0 ? kMaximizedFramePart : kFramePart, m);
     client[0] += m[0];
     client[1] += m[1];
     client[2] -= m[0] + m[2];
     client[3] -= m[1] + m[3];
   }
-  const int style = get(d, kStyleID);
-  const int part = get(d, kStylePartID, -1) == -1 ? kClientPart : get(d, kStylePartID);
-  const int state = get(d, kOverlayPlane) != 0 ? 7 : 0;
+  const int style = get(d, UI_style_id_Attr);
+  const int part =
+      get(d, UI_style_part_id_Attr, -1) == -1 ? kClientPart : get(d, UI_style_part_id_Attr);
+  const int state = get(d, UI_overlay_plane_Attr) != 0 ? 7 : 0;
   const bool client_style = _ui_style_defines_part(style, part, 0) != 0;
   bool style_draws = client_style;
-  if (client_style && toolkit_frame && (get(d, kDecorated, 1) != 0 || get(d, kTitleBar, 1) != 0 || is_docked)) {
+  if (client_style && toolkit_frame &&
+      (get(d, UI_decorated_Attr, 1) != 0 || get(d, UI_title_bar_Attr, 1) != 0 || is_docked)) {
     style_draws = _ui_style_part_flag(style, part, state) != 0;
   }
   int result = 0;
@@ -442,8 +446,9 @@ int dialog_draw_foreground(DBHandle d, void* gc, const void* area) {
   const int n = _ui_krn_build_complete_child_list(d, 1, &children);
   for (int i = 0; i < n; ++i) {
     const DBHandle c = children[i];
-    if (has(c, kVisible) && get(c, kVisible) == 0) continue;
-    const int box[4] = {get(c, kX) + rect[0], get(c, kY) + rect[1], get(c, kWidth), get(c, kHeight)};
+    if (has(c, UI_visible_Attr) && get(c, UI_visible_Attr) == 0) continue;
+    const int box[4] = {get(c, UI_x_Attr) + rect[0], get(c, UI_y_Attr) + rect[1],
+                        get(c, UI_width_Attr), get(c, UI_height_Attr)};
     _ui_krn_draw_foreground(c, gc, box);
   }
   _ui_krn_free_list(&children);

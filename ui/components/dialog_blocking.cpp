@@ -15,6 +15,7 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
 #include "uiplatform/env_helpers.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kDialogStyle = 16, kMapped = 43, kParent = 157;
 // The blocked-state notification (an internal action without a name).
 constexpr int kBlockedAction = 87;
 // Snapshots of up to this many listed dialogs stay on the call's stack.
@@ -47,7 +47,7 @@ int int_attr(DBHandle d, int id, int fallback) {
   return _ui_attr_retrieve(d, id, &v) == 0 ? v : fallback;
 }
 DBHandle parent_of(DBHandle d) {
-  return static_cast<DBHandle>(int_attr(d, kParent, static_cast<int>(DB_HANDLE_ERROR)));
+  return static_cast<DBHandle>(int_attr(d, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
 }
 bool blocked(DBHandle d) { return _ui_env_dlg_can_get_user_input(d) == 2; }
 bool takes_input(DBHandle d) { return _ui_env_dlg_can_get_user_input(d) == 0; }
@@ -180,7 +180,7 @@ DBHandle _ui_block_find_blocker(DBHandle dialog) {
     if (focus_free) return focus;
     const DBHandle t = top();
     if (!valid(t)) return DB_HANDLE_ERROR;
-    const int style = int_attr(t, kDialogStyle, 0);
+    const int style = int_attr(t, UI_dialog_style_Attr, 0);
     return style == 3 || style == 6 ? t : DB_HANDLE_ERROR;
   }
   DBHandle candidate = DB_HANDLE_ERROR;
@@ -201,7 +201,7 @@ DBHandle _ui_block_find_blocker(DBHandle dialog) {
 
 DBHandle _ui_dialog_mapped_ancestor(DBHandle component) {
   for (DBHandle p = parent_of(component); valid(p); p = parent_of(p)) {
-    if (_ui_krn_is_managed(p) == 1 && int_attr(p, kMapped, 0) != 0) return p;
+    if (_ui_krn_is_managed(p) == 1 && int_attr(p, UI_mapped_Attr, 0) != 0) return p;
     if (parent_of(p) == p) break;
   }
   return DB_HANDLE_ERROR;

@@ -10,6 +10,8 @@
 #include "comp_common.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
@@ -21,10 +23,8 @@
 
 namespace {
 
-constexpr int kVisible = 3, kOrientation = 20, kWidth = 70, kHeight = 71, kMinWidth = 192, kMinHeight = 193,
-              kStdButtonCnt = 577, kMenubarOffset = 578, kStdSeparator = 608, kGroupWidths = 659,
-              kGroupHeights = 660, kX = 749, kY = 750, kLayout = 752;
-constexpr int kMenuBarClass = 13, kSeparatorClass = 25, kStdButtonClass = 29;
+constexpr int kStdButtonCnt = 577, kMenubarOffset = 578, kStdSeparator = 608, kGroupWidths = 659,
+              kGroupHeights = 660;
 constexpr int kKeep = -1;
 
 using comp::get;
@@ -65,7 +65,7 @@ int group_size(DBHandle component, int id, int group, int size) {
 // failed read (the resize still happens).
 int set_position(DBHandle c, std::initializer_list<std::pair<int, int>> values) {
   int geometry[4] = {kKeep, kKeep, kKeep, kKeep};
-  const int ids[4] = {kX, kY, kWidth, kHeight};
+  const int ids[4] = {UI_x_Attr, UI_y_Attr, UI_width_Attr, UI_height_Attr};
   for (const auto& [id, v] : values) {
     for (int i = 0; i < 4; ++i) {
       if (ids[i] == id) geometry[i] = v;
@@ -124,7 +124,7 @@ int _ui_add_std_separator(DBHandle dialog) {
     _ui_msg_error(UI_MSG_INTERNAL, "_ui_add_std_separator - Error occurred for dialog: %s", path(dialog));
     return -1;
   }
-  const intptr_t words[] = {kOrientation, get(dialog, kOrientation), 0};
+  const intptr_t words[] = {UI_orientation_Attr, get(dialog, UI_orientation_Attr), 0};
   ui_arg_cursor args(words);
   const DBHandle separator = _ui_krn_vcreate_component(dialog, name, "Separator", 0, DB_HANDLE_ERROR, &args);
   if (separator == DB_HANDLE_ERROR) {
@@ -174,8 +174,8 @@ int _ui_count_std_buttons(DBHandle dialog) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - NULL child component type", fn);
       return -1;
     }
-    if (klass == kStdButtonClass) ++buttons;
-    if (klass == kMenuBarClass) {
+    if (klass == UI_StdButton_Class) ++buttons;
+    if (klass == UI_MenuBar_Class) {
       if (menubar != DB_HANDLE_ERROR) {
         _ui_msg_error(UI_MSG_APPLICATION, "Duplicate Menubar found for dialog %s", path(dialog));
         return -1;
@@ -185,7 +185,7 @@ int _ui_count_std_buttons(DBHandle dialog) {
   }
   int own_menubar = 0;
   if (menubar != DB_HANDLE_ERROR && db_parent_key(menubar) == dialog) {
-    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(dialog, kLayout));
+    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(dialog, UI_layout_Attr));
     own_menubar = grid != nullptr && _ui_grid_has_component(grid, menubar) == 1 ? 0 : 1;
   }
   if (put(dialog, kStdButtonCnt, buttons) != 0) _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to set std_button count", fn);
@@ -222,31 +222,31 @@ int _ui_dialog_button_cell(DBHandle dialog, const DBHandle* children, int count,
   for (int i = 0; i < count && (!button || *separator == DB_HANDLE_ERROR); ++i) {
     const DBHandle c = children[i];
     const int klass = _ui_krn_get_class_id(c);
-    if (!button && klass == kStdButtonClass) {
-      if (!comp::has(c, kHeight)) {
+    if (!button && klass == UI_StdButton_Class) {
+      if (!comp::has(c, UI_height_Attr)) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to retrieve button height", fn);
         return -1;
       }
-      cell[3] = get(c, kHeight);
+      cell[3] = get(c, UI_height_Attr);
       button = true;
     }
-    if (*separator == DB_HANDLE_ERROR && klass == kSeparatorClass) {
+    if (*separator == DB_HANDLE_ERROR && klass == UI_Separator_Class) {
       const char* name = db_key_name(c);
       if (name == nullptr) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get child name", fn);
         return -1;
       }
       if (separator_name == nullptr || std::strcmp(name, separator_name) != 0) continue;
-      if (!comp::has(c, kHeight)) {
+      if (!comp::has(c, UI_height_Attr)) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get std separator height", fn);
         return -1;
       }
-      if (!comp::has(c, kWidth)) {
+      if (!comp::has(c, UI_width_Attr)) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to get std separator width", fn);
         return -1;
       }
       *separator = c;
-      thickness = vertical != 0 ? get(c, kWidth) : get(c, kHeight);
+      thickness = vertical != 0 ? get(c, UI_width_Attr) : get(c, UI_height_Attr);
     }
   }
   cell[2] += thickness;
@@ -279,7 +279,7 @@ int arrange(DBHandle dialog, int n, int mode, int* r, bool vertical) {
   b.w = cell[2];
   b.h = cell[3];
   if (b.separator != DB_HANDLE_ERROR) {
-    b.d = get(b.separator, vertical ? kWidth : kHeight);
+    b.d = get(b.separator, vertical ? UI_width_Attr : UI_height_Attr);
   } else {
     b.result = -1;
   }
@@ -295,24 +295,27 @@ int arrange(DBHandle dialog, int n, int mode, int* r, bool vertical) {
   if (!vertical) {
     const int e = (b.lines + 1) * b.h - b.d;
     if (mode == 0) {
-      _ui_set_min_size(dialog, std::max(get(dialog, kMinWidth), b.per * b.w + b.d), get(dialog, kMinHeight) + e);
-      put(dialog, kHeight, get(dialog, kHeight) + e);
+      _ui_set_min_size(dialog, std::max(get(dialog, UI_min_width_Attr), b.per * b.w + b.d),
+                       get(dialog, UI_min_height_Attr) + e);
+      put(dialog, UI_height_Attr, get(dialog, UI_height_Attr) + e);
       return b.result;
     }
     if (mode != 1) return b.result;
     r[3] -= e;
     const int separator_y = r[1] + r[3];
-    int last = b.separator != DB_HANDLE_ERROR
-                   ? set_position(b.separator, {{kX, r[0]}, {kY, separator_y}, {kWidth, r[2]}})
-                   : -1;
+    int last =
+        b.separator != DB_HANDLE_ERROR
+            ? set_position(b.separator,
+                           {{UI_x_Attr, r[0]}, {UI_y_Attr, separator_y}, {UI_width_Attr, r[2]}})
+            : -1;
     int next = 0;
     for (int row = 0; row < b.lines; ++row) {
       const int y = separator_y + (b.h + 1) / 2 + row * b.h;
       for (int k = 0; k < b.per && next < children.count; ++next) {
         const DBHandle c = children.list[next];
-        if (_ui_krn_get_class_id(c) != kStdButtonClass) continue;
+        if (_ui_krn_get_class_id(c) != UI_StdButton_Class) continue;
         const int x = (b.per + r[2] * (2 * k + 1)) / (2 * b.per) + r[0] - (b.w + 1) / 2;
-        last = set_position(c, {{kX, x}, {kY, y}});
+        last = set_position(c, {{UI_x_Attr, x}, {UI_y_Attr, y}});
         ++k;
       }
     }
@@ -324,21 +327,24 @@ int arrange(DBHandle dialog, int n, int mode, int* r, bool vertical) {
   }
   const int e = b.d + b.w * b.lines;
   if (mode == 0) {
-    _ui_set_min_size(dialog, get(dialog, kMinWidth) + e, std::max(get(dialog, kMinHeight), b.per * b.h + b.d));
-    put(dialog, kWidth, get(dialog, kWidth) + e);
+    _ui_set_min_size(dialog, get(dialog, UI_min_width_Attr) + e,
+                     std::max(get(dialog, UI_min_height_Attr), b.per * b.h + b.d));
+    put(dialog, UI_width_Attr, get(dialog, UI_width_Attr) + e);
     return b.result;
   }
   if (mode != 1) return b.result;
   r[2] -= e;
-  bool failed = b.separator == DB_HANDLE_ERROR ||
-                set_position(b.separator, {{kX, r[0] + r[2]}, {kY, r[1]}, {kHeight, r[3]}}) != 0;
+  bool failed =
+      b.separator == DB_HANDLE_ERROR ||
+      set_position(b.separator,
+                   {{UI_x_Attr, r[0] + r[2]}, {UI_y_Attr, r[1]}, {UI_height_Attr, r[3]}}) != 0;
   int next = 0;
   for (int column = 0; column < b.lines; ++column) {
     const int x = (e * (2 * column + 1) + b.lines) / (2 * b.lines) + r[0] + r[2] + b.d - (b.w + 1) / 2;
     for (int k = 0; k < b.per && next < children.count; ++next) {
       const DBHandle c = children.list[next];
-      if (_ui_krn_get_class_id(c) != kStdButtonClass) continue;
-      if (set_position(c, {{kX, x}, {kY, r[1] + b.d + k * b.h}}) != 0) failed = true;
+      if (_ui_krn_get_class_id(c) != UI_StdButton_Class) continue;
+      if (set_position(c, {{UI_x_Attr, x}, {UI_y_Attr, r[1] + b.d + k * b.h}}) != 0) failed = true;
       ++k;
     }
   }
@@ -367,26 +373,30 @@ int _ui_dialog_position_menubar(DBHandle dialog, int mode, int* r) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Error counting children of dialog: %s", fn, path(dialog));
     return -1;
   }
-  const DBHandle menubar = first_of_class(children, kMenuBarClass);
+  const DBHandle menubar = first_of_class(children, UI_MenuBar_Class);
   if (menubar == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - couldn't find menubar", fn);
     return -1;
   }
-  if (get(menubar, kVisible, 1) == 0) return 0;
+  if (get(menubar, UI_visible_Attr, 1) == 0) return 0;
   int t = 0;
   if (mode == 1) {
-    set_position(menubar, {{kX, r[0]}, {kY, r[1]}, {kWidth, r[2]}, {kHeight, 0}});
-    t = get(menubar, kHeight);
+    set_position(
+        menubar,
+        {{UI_x_Attr, r[0]}, {UI_y_Attr, r[1]}, {UI_width_Attr, r[2]}, {UI_height_Attr, 0}});
+    t = get(menubar, UI_height_Attr);
     r[3] -= t;
   } else if (mode == 0) {
     int size[2] = {r[2], 0};
     _ui_krn_allow_resize(menubar, size);
     t = size[1];
-    put(menubar, kHeight, t);
-    const int min_height = get(dialog, kMinHeight) + get(menubar, kMinHeight);
-    _ui_set_min_size(dialog, std::max(get(dialog, kMinWidth), get(menubar, kMinWidth)), min_height);
+    put(menubar, UI_height_Attr, t);
+    const int min_height = get(dialog, UI_min_height_Attr) + get(menubar, UI_min_height_Attr);
+    _ui_set_min_size(dialog,
+                     std::max(get(dialog, UI_min_width_Attr), get(menubar, UI_min_width_Attr)),
+                     min_height);
     r[3] = std::max(r[3], min_height - t);
-    put(dialog, kHeight, r[3] + t);
+    put(dialog, UI_height_Attr, r[3] + t);
   }
   put(dialog, kMenubarOffset, t);
   r[1] += t;
@@ -395,15 +405,16 @@ int _ui_dialog_position_menubar(DBHandle dialog, int mode, int* r) {
 
 int _ui_adjust_dialog(DBHandle dialog, int mode, int* rect) {
   if (mode == 0) {
-    rect[2] = get(dialog, kWidth);
-    rect[3] = get(dialog, kHeight);
+    rect[2] = get(dialog, UI_width_Attr);
+    rect[3] = get(dialog, UI_height_Attr);
   }
   int result = 0;
   if (get(dialog, kMenubarOffset) != 0 && _ui_dialog_position_menubar(dialog, mode, rect) != 0) result = -1;
   const int buttons = get(dialog, kStdButtonCnt);
   if (buttons > 0) {
-    const int arranged = get(dialog, kOrientation) != 0 ? _ui_dialog_arrange_vertically(dialog, buttons, mode, rect)
-                                                        : _ui_dialog_arrange_horizontally(dialog, buttons, mode, rect);
+    const int arranged = get(dialog, UI_orientation_Attr) != 0
+                             ? _ui_dialog_arrange_vertically(dialog, buttons, mode, rect)
+                             : _ui_dialog_arrange_horizontally(dialog, buttons, mode, rect);
     if (arranged != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "_ui_adjust_dialog - Error occurred for dialog: %s", path(dialog));
       return -1;

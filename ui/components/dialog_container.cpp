@@ -9,6 +9,8 @@
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/device_hash.h"
@@ -25,9 +27,7 @@ using comp::put;
 
 namespace {
 
-constexpr int kAttachLeft = 59, kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kRedraw = 137,
-              kHaveChildResized = 562, kResized = 744;
-constexpr int kDialogClass = 4, kMenuBarClass = 13, kMenuPaneClass = 14;
+constexpr int kHaveChildResized = 562;
 constexpr int kUnset = -32768;
 
 ui_grid_t* grid_of(DBHandle c) { return comp::container_grid(c); }
@@ -40,8 +40,9 @@ bool in_grid_of(DBHandle d, DBHandle child) {
 // A new child of a managed dialog is made (a MenuPane) or managed with its
 // subtree, and the dialog sizes itself for it. A failure deletes it.
 int show_new_child(DBHandle d, DBHandle child) {
-  const int ok = _ui_krn_get_class_id(child) == kMenuPaneClass ? (_ui_krn_create_instance(child) == 1 ? 0 : -1)
-                                                                : _ui_krn_manage_sub_tree(child);
+  const int ok = _ui_krn_get_class_id(child) == UI_MenuPane_Class
+                     ? (_ui_krn_create_instance(child) == 1 ? 0 : -1)
+                     : _ui_krn_manage_sub_tree(child);
   if (ok == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error creating instance of Dialog <%s>", "dialog_add_component",
                   db_key_name(child));
@@ -87,7 +88,7 @@ int dialog_delete_component(DBHandle d, ui_arg_cursor* args) {
                   path(d));
     return -1;
   }
-  const bool sizes = _ui_krn_get_class_id(child) == kMenuBarClass || in_grid_of(d, child);
+  const bool sizes = _ui_krn_get_class_id(child) == UI_MenuBar_Class || in_grid_of(d, child);
   if (_ui_krn_delete_component(d, name) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to delete '%s' from Dialog '%s'", fn, name, path(d));
     return -1;
@@ -113,7 +114,7 @@ int dialog_reparent_component(DBHandle d, ui_arg_cursor* args) {
                   db_key_name(d));
     return -1;
   }
-  if (_ui_krn_child_class_allowed(kDialogClass, _ui_krn_get_class_id(child)) != 1) {
+  if (_ui_krn_child_class_allowed(UI_Dialog_Class, _ui_krn_get_class_id(child)) != 1) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: Component <%s> of class <%s> not allowed as child of Dialog <%s>", label,
                   path(child), _ui_krn_get_type_name(child), db_key_name(d));
     return 0;
@@ -198,10 +199,10 @@ int dialog_item_modify(DBHandle d, ui_arg_cursor* args) {
   for (int id = _ui_krn_next_arg(label, d, args, &status); id != 0 && status == 0;
        id = _ui_krn_next_arg(label, d, args, &status)) {
     switch (id) {
-      case kAttachTop: attach[0] = args->next_int(); break;
-      case kAttachBottom: attach[1] = args->next_int(); break;
-      case kAttachLeft: attach[2] = args->next_int(); break;
-      case kAttachRight: attach[3] = args->next_int(); break;
+      case UI_attach_top_Attr: attach[0] = args->next_int(); break;
+      case UI_attach_bottom_Attr: attach[1] = args->next_int(); break;
+      case UI_attach_left_Attr: attach[2] = args->next_int(); break;
+      case UI_attach_right_Attr: attach[3] = args->next_int(); break;
       default:
         if (!comp::read_grid_place(id, args, &at)) status = -1;
         break;
@@ -212,14 +213,15 @@ int dialog_item_modify(DBHandle d, ui_arg_cursor* args) {
     if (comp::unplace_item(item, label, name) != 0) return -1;
   } else {
     if (comp::place_item(d, item, label, name, at) != 0) return -1;
-    const int ids[4] = {kAttachTop, kAttachBottom, kAttachLeft, kAttachRight};
+    const int ids[4] = {UI_attach_top_Attr, UI_attach_bottom_Attr, UI_attach_left_Attr,
+                        UI_attach_right_Attr};
     for (int i = 0; i < 4; ++i) {
       if (attach[i] != kUnset) put(item, ids[i], attach[i]);
     }
   }
-  put(item, kResized, 0);
+  put(item, UI_resized_Attr, 0);
   if (status != 0) return status;
-  if (get(d, kRedraw, 1) != 0) return dialog_child_resized(d, 1);
+  if (get(d, UI_redraw_Attr, 1) != 0) return dialog_child_resized(d, 1);
   put(d, kHaveChildResized, 1);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "comp_common.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/devices.h"
 #include "uikernel/fonts.h"
 #include "uikernel/uimsg.h"
@@ -132,21 +133,38 @@ int _ui_dialog_cascade(int* x, int* y, int dx, int dy, const std::vector<std::pa
 
 namespace {
 
-constexpr int kCascadeH = 18, kCascadeV = 19, kXPos = 21, kYPos = 22, kWidth = 70, kHeight = 71, kTopDecor = 149,
-              kBottomDecor = 150, kLeftDecor = 151, kRightDecor = 152, kListItemHeight = 290;
-
 // One axis's attributes and the texts its messages use.
 struct axis {
   int point, method, position, other, at_point, offset, pos;
   int far_point, centre_point;
   const char *absolute_fn, *relative_fn, *precise_fn, *absolute_text, *relative_text, *precise_text;
 };
-const axis kHorz{218, 219, 220, 221, 222, 223, kXPos, 1, 2, "_ui_absolute_xpos", "_ui_relative_xpos",
+const axis kHorz{UI_horz_point_Attr,
+                 UI_horz_method_Attr,
+                 UI_horz_position_Attr,
+                 UI_horz_dialog_Attr,
+                 UI_horz_at_point_Attr,
+                 UI_horz_pos_offset_Attr,
+                 UI_x_pos_Attr,
+                 1,
+                 2,
+                 "_ui_absolute_xpos",
+                 "_ui_relative_xpos",
                  "_ui_precise_xpos",
                  "%s - error calculating absolute x position for dialog: %s",
                  "%s - error calculating relative x position for dialog: %s",
                  "%s - error calculating precise x position for dialog: %s"};
-const axis kVert{224, 225, 226, 227, 228, 229, kYPos, 4, 2, "_ui_absolute_ypos", "_ui_relative_ypos",
+const axis kVert{UI_vert_point_Attr,
+                 UI_vert_method_Attr,
+                 UI_vert_position_Attr,
+                 UI_vert_dialog_Attr,
+                 UI_vert_at_point_Attr,
+                 UI_vert_pos_offset_Attr,
+                 UI_y_pos_Attr,
+                 4,
+                 2,
+                 "_ui_absolute_ypos",
+                 "_ui_relative_ypos",
                  "_ui_precise_ypos",
                  "%s - error calculating absolute y position for dialog: %s",
                  "%s - error calculating relative y position for dialog: %s",
@@ -235,10 +253,12 @@ int cascade_step(DBHandle d, int id, bool horizontal) {
 }  // namespace
 
 int _ui_dialog_full_width(DBHandle d) {
-  return attr(d, kWidth, 0) + attr(d, kLeftDecor, 0) + attr(d, kRightDecor, 0);
+  return attr(d, UI_width_Attr, 0) + attr(d, UI_left_decor_dim_Attr, 0) +
+         attr(d, UI_right_decor_dim_Attr, 0);
 }
 int _ui_dialog_full_height(DBHandle d) {
-  return attr(d, kHeight, 0) + attr(d, kTopDecor, 0) + attr(d, kBottomDecor, 0) + attr(d, kListItemHeight, 0);
+  return attr(d, UI_height_Attr, 0) + attr(d, UI_top_decor_dim_Attr, 0) +
+         attr(d, UI_bottom_decor_dim_Attr, 0) + attr(d, UI_list_item_height_Attr, 0);
 }
 
 int _ui_absolute_xpos(DBHandle d, const ui_rect_t* m, int* x) { return absolute_pos(d, kHorz, m, x); }
@@ -275,12 +295,16 @@ int _ui_enum_dialogs(int (*fn)(DBHandle, void*, void*), void* argument, void* da
 
 int _ui_cascade_dialog(DBHandle d, int* x, int* y) {
   if (*x == UI_POS_UNSET || *y == UI_POS_UNSET) return 0;
-  const int dx = cascade_step(d, kCascadeH, true), dy = cascade_step(d, kCascadeV, false);
+  const int dx = cascade_step(d, UI_horz_cascade_offset_Attr, true),
+            dy = cascade_step(d, UI_vert_cascade_offset_Attr, false);
   cascade_walk walk{d, {}};
   _ui_enum_dialogs(
       [](DBHandle device, void* argument, void*) {
         auto* w = static_cast<cascade_walk*>(argument);
-        if (device != w->placing) w->others.emplace_back(attr(device, kXPos, UI_POS_UNSET), attr(device, kYPos, UI_POS_UNSET));
+        if (device != w->placing) {
+          w->others.emplace_back(attr(device, UI_x_pos_Attr, UI_POS_UNSET),
+                                 attr(device, UI_y_pos_Attr, UI_POS_UNSET));
+        }
         return 0;
       },
       &walk, nullptr);
@@ -289,8 +313,8 @@ int _ui_cascade_dialog(DBHandle d, int* x, int* y) {
     _ui_msg_info(UI_MSG_INTERNAL, "%s: Cascadable dialog %s not cascaded", "dialog_manage", comp::path(d));
     return 0;
   }
-  comp::put(d, kXPos, *x);
-  comp::put(d, kYPos, *y);
+  comp::put(d, UI_x_pos_Attr, *x);
+  comp::put(d, UI_y_pos_Attr, *y);
   _ui_msg_info(UI_MSG_INTERNAL, "%s: Cascade dialog %s from (%d,%d) to (%d,%d)", "dialog_manage", comp::path(d), from_x,
                from_y, *x, *y);
   return 1;
@@ -300,9 +324,7 @@ int _ui_cascade_dialog(DBHandle d, int* x, int* y) {
 
 namespace {
 
-constexpr int kMinWidth = 192, kMinHeight = 193, kGravity = 340, kForceOnScreen = 361, kTopOffset = 380,
-              kBottomOffset = 381, kLeftOffset = 382, kRightOffset = 383, kScreenRect = 579, kDockedParent = 587,
-              kContainer = 746;
+constexpr int kScreenRect = 579, kDockedParent = 587;
 
 // The dialog's _ScreenRect, or the monitor holding it when that is unset
 // (zero_ok: a width or height of 0 still counts).
@@ -315,7 +337,7 @@ ui_rect_t screen_of(DBHandle d, bool zero_ok) {
 }
 
 bool is_free(DBHandle d) {
-  if (attr(d, kContainer, 0) != 0) return false;
+  if (attr(d, UI_container_Attr, 0) != 0) return false;
   const auto dock = static_cast<DBHandle>(attr(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
   return dock == DB_HANDLE_ERROR || db_key_is_valid(dock) == 0;
 }
@@ -338,18 +360,21 @@ bool fit_axis(int* start, int* outer, int origin, int room, int minimum) {
 int _ui_dialog_remembered_position(DBHandle d, int* x, int* y, ui_rect_t* screen) {
   const ui_rect_t s = screen_of(d, false);
   if (screen != nullptr) *screen = s;
-  const int gravity = attr(d, kGravity, 1);
-  *x = _ui_dialog_remembered_axis(attr(d, kLeftOffset, -1), attr(d, kRightOffset, -1), attr(d, kWidth, 0), s.x,
-                                  s.width, _ui_dialog_horz_anchor(gravity), *x);
-  *y = _ui_dialog_remembered_axis(attr(d, kTopOffset, -1), attr(d, kBottomOffset, -1), attr(d, kHeight, 0), s.y,
-                                  s.height, _ui_dialog_vert_anchor(gravity), *y);
+  const int gravity = attr(d, UI_gravity_Attr, 1);
+  *x = _ui_dialog_remembered_axis(
+      attr(d, UI_left_screen_offset_Attr, -1), attr(d, UI_right_screen_offset_Attr, -1),
+      attr(d, UI_width_Attr, 0), s.x, s.width, _ui_dialog_horz_anchor(gravity), *x);
+  *y = _ui_dialog_remembered_axis(
+      attr(d, UI_top_screen_offset_Attr, -1), attr(d, UI_bottom_screen_offset_Attr, -1),
+      attr(d, UI_height_Attr, 0), s.y, s.height, _ui_dialog_vert_anchor(gravity), *y);
   return 0;
 }
 
 int _ui_dialog_fit_on_screen(DBHandle d, int* x, int* y, int* width, int* height) {
-  if (!is_free(d) || attr(d, kForceOnScreen, 1) == 0) return 0;
-  const int left = attr(d, kLeftDecor, 0), right = attr(d, kRightDecor, 0);
-  const int top = attr(d, kTopDecor, 0), bottom = attr(d, kBottomDecor, 0) + attr(d, kListItemHeight, 0);
+  if (!is_free(d) || attr(d, UI_force_on_screen_Attr, 1) == 0) return 0;
+  const int left = attr(d, UI_left_decor_dim_Attr, 0), right = attr(d, UI_right_decor_dim_Attr, 0);
+  const int top = attr(d, UI_top_decor_dim_Attr, 0),
+            bottom = attr(d, UI_bottom_decor_dim_Attr, 0) + attr(d, UI_list_item_height_Attr, 0);
   int outer_w = *width + left + right, outer_h = *height + top + bottom;
   ui_rect_t s = screen_of(d, true);
   // The frame origin (a bar along the main monitor's edge) is not room.
@@ -363,8 +388,8 @@ int _ui_dialog_fit_on_screen(DBHandle d, int* x, int* y, int* width, int* height
     s.y += oy;
     s.height -= oy;
   }
-  const bool cut_w = fit_axis(x, &outer_w, s.x, s.width, attr(d, kMinWidth, 0));
-  const bool cut_h = fit_axis(y, &outer_h, s.y, s.height, attr(d, kMinHeight, 0));
+  const bool cut_w = fit_axis(x, &outer_w, s.x, s.width, attr(d, UI_min_width_Attr, 0));
+  const bool cut_h = fit_axis(y, &outer_h, s.y, s.height, attr(d, UI_min_height_Attr, 0));
   *width = outer_w - left - right;
   *height = outer_h - top - bottom;
   return cut_w || cut_h ? 1 : 0;
@@ -374,8 +399,7 @@ int _ui_dialog_fit_on_screen(DBHandle d, int* x, int* y, int* width, int* height
 
 namespace {
 
-constexpr int kCascade = 17, kStartLocation = 35, kParent = 157, kRememberPosition = 230,
-              kOwnerID = 485, kInsideHorz = 560, kInsideVert = 561, kPlacedX = 749, kPlacedY = 750;
+constexpr int kInsideHorz = 560, kInsideVert = 561;
 constexpr int kMenuModal = 0, kParentModal = 2;
 
 ui_default_pos_fn g_default_pos = nullptr;
@@ -389,8 +413,8 @@ DBHandle handle(DBHandle d, int id) {
 // The dialog a placement relates to: its parent, the parent's owner, or
 // the device whose action runs.
 DBHandle reference_of(DBHandle d) {
-  DBHandle ref = handle(d, kParent);
-  if (valid(ref) && !managed(ref)) ref = handle(ref, kOwnerID);
+  DBHandle ref = handle(d, UI_parent_Attr);
+  if (valid(ref) && !managed(ref)) ref = handle(ref, UI_owner_id_Attr);
   if (!managed(ref)) {
     ref = DB_HANDLE_ERROR;
     _ui_krn_current_callback(&ref, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -404,8 +428,8 @@ bool fits_in(int start, int extent, int origin, int room) { return start >= orig
 }  // namespace
 
 int _ui_dialog_start_location(DBHandle d, int* code) {
-  if (!comp::has(d, kStartLocation)) return -1;
-  *code = attr(d, kStartLocation, 0);
+  if (!comp::has(d, UI_start_location_Attr)) return -1;
+  *code = attr(d, UI_start_location_Attr, 0);
   if (*code >= 1 && *code <= 9 && _ui_mirror_positions() != 0) {
     const int mirrored = _ui_dialog_mirror_start_location(*code);
     _ui_msg_info(UI_MSG_INTERNAL, "StartLocation changed from %d to %d", *code, mirrored);
@@ -439,9 +463,9 @@ int _ui_position_dialog(DBHandle d, int style, int width, int height, int* fitte
   _ui_get_monitor_area(ref, nullptr, &first);
   ui_rect_t m = first;
   int x = UI_POS_UNSET, y = UI_POS_UNSET;
-  if (attr(d, kRememberPosition, 1) != 0) {
-    x = attr(d, kXPos, UI_POS_UNSET);
-    y = attr(d, kYPos, UI_POS_UNSET);
+  if (attr(d, UI_remember_position_Attr, 1) != 0) {
+    x = attr(d, UI_x_pos_Attr, UI_POS_UNSET);
+    y = attr(d, UI_y_pos_Attr, UI_POS_UNSET);
     if (x != UI_POS_UNSET && y != UI_POS_UNSET) _ui_dialog_remembered_position(d, &x, &y, &m);
   }
   int px = UI_POS_UNSET, py = UI_POS_UNSET;
@@ -479,19 +503,25 @@ int _ui_position_dialog(DBHandle d, int style, int width, int height, int* fitte
           if (y == UI_POS_UNSET) y = dy;
         }
       }
-      const bool ref_x = ref != DB_HANDLE_ERROR && attr(ref, kXPos, UI_POS_UNSET) != UI_POS_UNSET;
-      const bool ref_y = ref != DB_HANDLE_ERROR && attr(ref, kYPos, UI_POS_UNSET) != UI_POS_UNSET;
+      const bool ref_x =
+          ref != DB_HANDLE_ERROR && attr(ref, UI_x_pos_Attr, UI_POS_UNSET) != UI_POS_UNSET;
+      const bool ref_y =
+          ref != DB_HANDLE_ERROR && attr(ref, UI_y_pos_Attr, UI_POS_UNSET) != UI_POS_UNSET;
       if (x == UI_POS_UNSET) {
-        x = ref_x ? attr(ref, kXPos, 0) + (attr(ref, kWidth, 0) - width) / 2 : m.x + (m.width - width) / 2;
+        x = ref_x ? attr(ref, UI_x_pos_Attr, 0) + (attr(ref, UI_width_Attr, 0) - width) / 2
+                  : m.x + (m.width - width) / 2;
       }
       if (y == UI_POS_UNSET) {
-        y = ref_y ? attr(ref, kYPos, 0) + (attr(ref, kHeight, 0) - height) / 2 : m.y + (m.height - height) / 2;
+        y = ref_y ? attr(ref, UI_y_pos_Attr, 0) + (attr(ref, UI_height_Attr, 0) - height) / 2
+                  : m.y + (m.height - height) / 2;
       }
     }
   } else if (px == UI_POS_UNSET && py == UI_POS_UNSET && (x == UI_POS_UNSET || y == UI_POS_UNSET)) {
-    const int left = attr(d, kLeftDecor, 0), right = attr(d, kRightDecor, 0), top = attr(d, kTopDecor, 0);
+    const int left = attr(d, UI_left_decor_dim_Attr, 0),
+              right = attr(d, UI_right_decor_dim_Attr, 0), top = attr(d, UI_top_decor_dim_Attr, 0);
     const int full_w = width + left + right;
-    const int full_h = height + top + attr(d, kBottomDecor, 0) + attr(d, kListItemHeight, 0);
+    const int full_h =
+        height + top + attr(d, UI_bottom_decor_dim_Attr, 0) + attr(d, UI_list_item_height_Attr, 0);
     int ox = 0, oy = 0;
     _ui_get_frame_origin(&ox, &oy);
     const int o = oy + _ui_dialog_top_offset();
@@ -542,21 +572,21 @@ int _ui_position_dialog(DBHandle d, int style, int width, int height, int* fitte
   }
   int cut = 0;
   if (place && x != UI_POS_UNSET && y != UI_POS_UNSET) {
-    if (attr(d, kCascade, 0) != 0) _ui_cascade_dialog(d, &x, &y);
-    comp::put(d, kPlacedX, x);
-    comp::put(d, kXPos, x);
-    comp::put(d, kPlacedY, y);
-    comp::put(d, kYPos, y);
+    if (attr(d, UI_cascade_Attr, 0) != 0) _ui_cascade_dialog(d, &x, &y);
+    comp::put(d, UI_x_Attr, x);
+    comp::put(d, UI_x_pos_Attr, x);
+    comp::put(d, UI_y_Attr, y);
+    comp::put(d, UI_y_pos_Attr, y);
     const int rect[4] = {m.x, m.y, m.width, m.height};
     for (int i = 0; i < 4; ++i) comp::put(d, kScreenRect + i, rect[i]);
     cut = _ui_dialog_fit_on_screen(d, &x, &y, &width, &height);
     comp::put(d, kInsideHorz, 1);
     comp::put(d, kInsideVert, 1);
   }
-  comp::put(d, kXPos, x);
-  comp::put(d, kYPos, y);
-  comp::put(d, kWidth, width);
-  comp::put(d, kHeight, height);
+  comp::put(d, UI_x_pos_Attr, x);
+  comp::put(d, UI_y_pos_Attr, y);
+  comp::put(d, UI_width_Attr, width);
+  comp::put(d, UI_height_Attr, height);
   if (fitted != nullptr) *fitted = cut;
   return result;
 }

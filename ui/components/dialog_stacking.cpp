@@ -8,13 +8,12 @@
 #include "rtlcore/memmgr.h"
 #include "uicomponents/dialog_blocking.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
 #include "uiplatform/env_helpers.h"
 
 namespace {
-
-constexpr int kDialogStyle = 16, kAssociate = 159, kAutoRaise = 274, kAlwaysOnTop = 476;
 
 std::optional<std::vector<DBHandle>>& g_list() {
   static std::optional<std::vector<DBHandle>> l;
@@ -32,7 +31,7 @@ int int_attr(DBHandle d, int id, int fallback) {
 }
 bool blocked(DBHandle d) { return _ui_env_dlg_can_get_user_input(d) == 2; }
 DBHandle associate_of(DBHandle d) {
-  return static_cast<DBHandle>(int_attr(d, kAssociate, static_cast<int>(DB_HANDLE_ERROR)));
+  return static_cast<DBHandle>(int_attr(d, UI_associate_Attr, static_cast<int>(DB_HANDLE_ERROR)));
 }
 
 // Takes d out where it stands at from or behind (searching from the end);
@@ -72,11 +71,11 @@ DBHandle raise_root(DBHandle dialog) {
 }
 
 bool keeps_in_front(DBHandle d) {
-  if (int_attr(d, kAlwaysOnTop, 0) != 0) return true;
-  const int style = int_attr(d, kDialogStyle, 0);
+  if (int_attr(d, UI_always_on_top_Attr, 0) != 0) return true;
+  const int style = int_attr(d, UI_dialog_style_Attr, 0);
   if (style == 3 || style == 6) return true;
   const DBHandle a = associate_of(d);
-  return valid(a) && _ui_krn_is_managed(a) == 1 && int_attr(a, kAlwaysOnTop, 0) != 0;
+  return valid(a) && _ui_krn_is_managed(a) == 1 && int_attr(a, UI_always_on_top_Attr, 0) != 0;
 }
 
 int pull(DBHandle q, int* group_length) {
@@ -114,14 +113,14 @@ int _ui_stack_raise(DBHandle dialog, int raise, int respect_auto_raise, const DB
     return 0;
   }
   if (!valid(dialog) || blocked(dialog)) return 0;
-  if (raise == 0 && int_attr(dialog, kAutoRaise, 1) == 0) return 0;
+  if (raise == 0 && int_attr(dialog, UI_auto_raise_Attr, 1) == 0) return 0;
   // The group: the root and its parent-modal ancestors, the farthest first.
   std::vector<DBHandle> group;
   for (DBHandle current = raise_root(dialog); valid(current);) {
     if (std::find(group.begin(), group.end(), current) != group.end()) break;
     to_front(current, static_cast<int>(group.size()));
     group.push_back(current);
-    const int style = int_attr(current, kDialogStyle, 0);
+    const int style = int_attr(current, UI_dialog_style_Attr, 0);
     if (style != 0 && style != 2) break;
     current = _ui_dialog_mapped_ancestor(current);
   }
@@ -135,7 +134,7 @@ int _ui_stack_raise(DBHandle dialog, int raise, int respect_auto_raise, const DB
   // the group's own front-keeping entries.
   int last_on_top = -1;
   for (int i = static_cast<int>(l.size()) - 1; i >= length && last_on_top < 0; --i) {
-    if (int_attr(l[static_cast<size_t>(i)], kAlwaysOnTop, 0) != 0) last_on_top = i;
+    if (int_attr(l[static_cast<size_t>(i)], UI_always_on_top_Attr, 0) != 0) last_on_top = i;
   }
   if (last_on_top >= 0) {
     int p = 0;

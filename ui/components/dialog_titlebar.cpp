@@ -14,9 +14,12 @@
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/mgr_walk.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "plat/wm_input.h"
@@ -32,18 +35,8 @@ using comp::put;
 
 namespace dialog_tb {
 
-constexpr int kBitmap = 1, kLabel = 2, kVisible = 3, kSensitive = 5, kDecorated = 34, kAttachLeft = 59,
-              kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kResizeHorz = 78, kHelpButton = 81,
-              kHelpText = 25, kSystemTitleBar = 96, kAlignment = 124, kMaximized = 148, kResizeable = 160,
-              kMaximizeButton = 167, kMinimizeButton = 168, kSystemFrame = 179, kKeyboardInput = 201,
-              kTrailOutput = 203, kPopupMenu = 207, kForegroundColor = 210, kTopOffset = 214,
-              kBottomOffset = 215, kLeftOffset = 216, kRightOffset = 217, kButtonAlignment = 235,
-              kSystemMenuButton = 239, kTitleBar = 244, kLabelAlignment = 339, kTruncateLabel = 375,
-              kToolStyle = 385, kUserInput = 30, kModalOveride = 42, kUseStandardWidth = 517, kStyle = 519,
-              kStyleID = 520, kStyleAware = 76, kSystemFunction = 524, kInheritPopupMenu = 529, kCloseButton = 532,
-              kFocused = 564, kDelayedSelect = 565, kFrameStyleID = 583, kSystemFunctions = 656,
-              kContainer = 746, kDockedParent = 587, kTitleBarImage = 438;
-constexpr int kClassLayout = 11, kClassPushButton = 20;
+constexpr int kFocused = 564, kDelayedSelect = 565, kFrameStyleID = 583, kSystemFunctions = 656,
+              kDockedParent = 587;
 constexpr int kActionArm = 13, kActionRArm = 21, kActionDisarm = 2, kActionActivate = 4, kActionClose = 5,
               kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
 constexpr int kCodes = 13, kMaximizedFlag = 0x20, kUnfocusedFlag = 0x40;
@@ -54,7 +47,7 @@ const char* const kNames[kCodes] = {nullptr,           ".DialogSystemTitleBar", 
                                     ".DialogHelp"};
 
 bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
-int code_of(DBHandle c) { return get(c, kSystemFunction) & 0x1F; }
+int code_of(DBHandle c) { return get(c, UI_system_function_Attr) & 0x1F; }
 bool bound(DBHandle c, int action) { return _ui_krn_action_is_set(c, action) == 1; }
 
 // The table as stored: kCodes handles, DB_HANDLE_ERROR where missing.
@@ -87,7 +80,7 @@ void unbind(DBHandle c, int action) { _ui_krn_remove_action_callback(c, action, 
 
 // A sub-component of the code's class and name with its attribute words.
 DBHandle make(DBHandle parent, int code, int klass, int position, std::initializer_list<intptr_t> pairs) {
-  std::vector<intptr_t> words{kSystemFunction, code};
+  std::vector<intptr_t> words{UI_system_function_Attr, code};
   words.insert(words.end(), pairs.begin(), pairs.end());
   words.push_back(0);
   ui_arg_cursor args(words.data());
@@ -97,11 +90,12 @@ DBHandle make(DBHandle parent, int code, int klass, int position, std::initializ
 // A button in row 0 of its parent's grid at the next column.
 void add_button(DBHandle d, DBHandle parent, int code, int* column) {
   const int attach = code == 3 ? 1 : 0;
-  const int alignment = get(d, kLabelAlignment);
+  const int alignment = get(d, UI_label_alignment_Attr);
   const int buttons = alignment == 1 ? 661 : alignment == 2 ? 551 : 441;
-  const DBHandle b = make(parent, code, kClassPushButton, -1,
-                          {kAttachLeft, 1, kAttachRight, 1, kAttachTop, attach, kAttachBottom, attach, kAlignment,
-                           alignment, kButtonAlignment, buttons});
+  const DBHandle b = make(parent, code, UI_PushButton_Class, -1,
+                          {UI_attach_left_Attr, 1, UI_attach_right_Attr, 1, UI_attach_top_Attr,
+                           attach, UI_attach_bottom_Attr, attach, UI_alignment_Attr, alignment,
+                           UI_button_alignment_Attr, buttons});
   if (b == DB_HANDLE_ERROR) return;
   _ui_krn_grid_insert(b, nullptr, 0, (*column)++, 1, 1, attach, 1);
 }
@@ -113,26 +107,26 @@ int collect(DBHandle c, void* data) {
   const int code = code_of(c);
   if (code <= 0 || code >= kCodes || valid(t->entry[code])) return 1;
   const int klass = _ui_krn_get_class_id(c);
-  if (klass == kClassLayout) {
-    put(c, kDecorated, 0);
+  if (klass == UI_Layout_Class) {
+    put(c, UI_decorated_Attr, 0);
     if (code == 8) {
       bind(c, kActionEnter);
       bind(c, kActionExit);
     }
-  } else if (klass == kClassPushButton) {
-    if (comp::has(c, kUseStandardWidth)) put(c, kUseStandardWidth, 0);
-    put(c, kResizeable, 0);
-    put(c, kKeyboardInput, 0);
+  } else if (klass == UI_PushButton_Class) {
+    if (comp::has(c, UI_use_standard_width_Attr)) put(c, UI_use_standard_width_Attr, 0);
+    put(c, UI_resizeable_Attr, 0);
+    put(c, UI_keyboard_input_Attr, 0);
     for (int a : {kActionArm, kActionRArm, kActionDisarm, kActionActivate}) bind(c, a);
   } else {
     return 1;
   }
-  _ui_attr_modify_int(c, kLabel, u"");
-  _ui_attr_modify_int(c, kBitmap, "");
-  put(c, kTrailOutput, 0);
-  _ui_attr_modify_int(c, kPopupMenu, "");
-  put(c, kInheritPopupMenu, 0);
-  put(c, kModalOveride, 1);
+  _ui_attr_modify_int(c, UI_label_Attr, u"");
+  _ui_attr_modify_int(c, UI_bitmap_Attr, "");
+  put(c, UI_trail_output_Attr, 0);
+  _ui_attr_modify_int(c, UI_popup_menu_Attr, "");
+  put(c, UI_inherit_popup_menu_Attr, 0);
+  put(c, UI_modal_overide_Attr, 1);
   t->entry[code] = c;
   return 1;
 }
@@ -148,27 +142,28 @@ void set_help(DBHandle d, DBHandle c, int code) {
     case 4: case 9: text = help_text(17055760, u"Close"); break;
     case 5: case 10: text = help_text(17055757, u"Minimize"); break;
     case 6: case 11:
-      text = get(d, kMaximized) != 0 ? help_text(17055756, u"Restore Down") : help_text(17055758, u"Maximize");
+      text = get(d, UI_maximized_Attr) != 0 ? help_text(17055756, u"Restore Down")
+                                            : help_text(17055758, u"Maximize");
       break;
     case 7: case 12: text = help_text(17055759, u"Help"); break;
     default: return;
   }
-  set_text(c, kHelpText, text);
+  set_text(c, UI_help_text_Attr, text);
 }
 
 void take_frame_style(DBHandle d, DBHandle c) {
-  if (get(c, kStyleID) != 0) return;
-  put(c, kStyleID, get(d, kFrameStyleID));
-  _ui_attr_modify_int(c, kStyle, comp::text(d, kStyle));
-  put(c, kStyleAware, get(d, kStyleAware));
+  if (get(c, UI_style_id_Attr) != 0) return;
+  put(c, UI_style_id_Attr, get(d, kFrameStyleID));
+  _ui_attr_modify_int(c, UI_comp_style_Attr, comp::text(d, UI_comp_style_Attr));
+  put(c, UI_style_aware_Attr, get(d, UI_style_aware_Attr));
 }
 
 void follow_maximized(DBHandle d, const table_t& t) {
-  const bool maximized = get(d, kMaximized) != 0;
+  const bool maximized = get(d, UI_maximized_Attr) != 0;
   for (DBHandle e : t.entry) {
     if (!valid(e)) continue;
-    const int v = get(e, kSystemFunction);
-    put(e, kSystemFunction, maximized ? v | kMaximizedFlag : v & ~kMaximizedFlag);
+    const int v = get(e, UI_system_function_Attr);
+    put(e, UI_system_function_Attr, maximized ? v | kMaximizedFlag : v & ~kMaximizedFlag);
   }
 }
 
@@ -179,47 +174,51 @@ void dialog_setup_system_function(DBHandle d, int code, int full) {
   const table_t t = read_table(d);
   if (code <= 0 || code >= kCodes || !valid(t.entry[code])) return;
   const DBHandle e = t.entry[code];
-  const int button_alignment = get(d, kButtonAlignment, 1);
+  const int button_alignment = get(d, UI_button_alignment_Attr, 1);
   switch (code) {
     case 1: {
       const bool focused = get(d, kFocused) != 0;
       for (int i = 1; i < kCodes; ++i) {
         if (!valid(t.entry[i])) continue;
-        const int v = get(t.entry[i], kSystemFunction);
+        const int v = get(t.entry[i], UI_system_function_Attr);
         const int now = focused ? v & ~kUnfocusedFlag : v | kUnfocusedFlag;
-        if (i == 1) set_int(t.entry[i], kSystemFunction, now); else put(t.entry[i], kSystemFunction, now);
+        if (i == 1)
+          set_int(t.entry[i], UI_system_function_Attr, now);
+        else
+          put(t.entry[i], UI_system_function_Attr, now);
       }
       return;
     }
     case 2: {
-      const char* image = comp::text(d, kTitleBarImage);
-      if (image == nullptr || *image == 0) image = comp::text(d, kBitmap);
+      const char* image = comp::text(d, UI_title_bar_image_Attr);
+      if (image == nullptr || *image == 0) image = comp::text(d, UI_bitmap_Attr);
       if (image == nullptr || *image == 0) image = "VRQ small logo image";
-      set_text(e, kBitmap, image);
+      set_text(e, UI_bitmap_Attr, image);
       break;
     }
     case 3: {
-      if (full != 0) set_int(e, kForegroundColor, -1);
-      put(e, kResizeHorz, 1);
-      const char16_t* label = comp::wtext(d, kLabel);
-      set_text(e, kLabel, label != nullptr && *label != 0 ? label : u"\r");
+      if (full != 0) set_int(e, UI_foreground_color_Attr, -1);
+      put(e, UI_resize_horz_Attr, 1);
+      const char16_t* label = comp::wtext(d, UI_label_Attr);
+      set_text(e, UI_label_Attr, label != nullptr && *label != 0 ? label : u"\r");
       break;
     }
     case 4: case 5: case 6: case 7:
-      if (button_alignment == 0 && valid(t.entry[code + 5])) set_int(e, kVisible, 0);
+      if (button_alignment == 0 && valid(t.entry[code + 5])) set_int(e, UI_visible_Attr, 0);
       [[fallthrough]];
     case 9: case 10: case 11: case 12: {
       const int plain = code > 8 ? code - 5 : code;
-      if (plain == 4) set_int(e, kSensitive, bound(d, kActionClose) ? 1 : 0);
-      if (plain == 5 && full != 0) set_int(e, kSensitive, get(d, kMinimizeButton) != 0 ? 1 : 0);
+      if (plain == 4) set_int(e, UI_sensitive_Attr, bound(d, kActionClose) ? 1 : 0);
+      if (plain == 5 && full != 0)
+        set_int(e, UI_sensitive_Attr, get(d, UI_minimize_button_Attr) != 0 ? 1 : 0);
       if (plain == 6) {
-        if (full != 0) set_int(e, kSensitive, get(d, kMaximizeButton) != 0 ? 1 : 0);
+        if (full != 0) set_int(e, UI_sensitive_Attr, get(d, UI_maximize_button_Attr) != 0 ? 1 : 0);
         follow_maximized(d, t);
       }
-      if (plain == 7) set_int(e, kSensitive, bound(d, kActionHelp) ? 1 : 0);
+      if (plain == 7) set_int(e, UI_sensitive_Attr, bound(d, kActionHelp) ? 1 : 0);
       break;
     }
-    case 8: set_int(e, kVisible, button_alignment == 0 ? 1 : 0); break;
+    case 8: set_int(e, UI_visible_Attr, button_alignment == 0 ? 1 : 0); break;
     default: break;
   }
   take_frame_style(d, e);
@@ -228,14 +227,14 @@ void dialog_setup_system_function(DBHandle d, int code, int full) {
 
 void dialog_update_system_functions(DBHandle d) {
   using namespace dialog_tb;
-  if (get(d, kSystemFrame, 1) != 0) return;
+  if (get(d, UI_system_frame_Attr, 1) != 0) return;
   const table_t old = read_table(d);
   for (DBHandle e : old.entry) {
     if (!valid(e) || code_of(e) != 0) continue;
-    if (code_of(e) == 0 && _ui_krn_get_class_id(e) == kClassLayout) {
+    if (code_of(e) == 0 && _ui_krn_get_class_id(e) == UI_Layout_Class) {
       unbind(e, kActionEnter);
       unbind(e, kActionExit);
-    } else if (_ui_krn_get_class_id(e) == kClassPushButton) {
+    } else if (_ui_krn_get_class_id(e) == UI_PushButton_Class) {
       for (int a : {kActionArm, kActionRArm, kActionDisarm, kActionActivate}) unbind(e, a);
     }
   }
@@ -257,26 +256,30 @@ void dialog_update_system_functions(DBHandle d) {
 
 void dialog_build_title_bar(DBHandle d) {
   using namespace dialog_tb;
-  if (get(d, kContainer) != 0) {
-    put(d, kSystemFrame, 1);
+  if (get(d, UI_container_Attr) != 0) {
+    put(d, UI_system_frame_Attr, 1);
     return;
   }
-  const bool title_bar = get(d, kTitleBar, 1) != 0;
-  if (get(d, kSystemFrame, 1) == 1 && get(d, kDecorated, 1) == 1 && !(get(d, kToolStyle) != 0 && title_bar) &&
-      (get(d, kLabelAlignment) != 0 || get(d, kButtonAlignment, 1) != 1 || get(d, kTruncateLabel, 1) == 0 ||
-       get(d, kSystemTitleBar, 1) == 0)) {
-    put(d, kSystemFrame, 0);
+  const bool title_bar = get(d, UI_title_bar_Attr, 1) != 0;
+  if (get(d, UI_system_frame_Attr, 1) == 1 && get(d, UI_decorated_Attr, 1) == 1 &&
+      !(get(d, UI_tool_style_Attr) != 0 && title_bar) &&
+      (get(d, UI_label_alignment_Attr) != 0 || get(d, UI_button_alignment_Attr, 1) != 1 ||
+       get(d, UI_truncate_label_Attr, 1) == 0 || get(d, UI_system_title_bar_Attr, 1) == 0)) {
+    put(d, UI_system_frame_Attr, 0);
   }
-  const bool wanted = get(d, kSystemFrame, 1) == 0 && title_bar;
-  put(d, kSystemTitleBar, wanted ? 0 : 1);
+  const bool wanted = get(d, UI_system_frame_Attr, 1) == 0 && title_bar;
+  put(d, UI_system_title_bar_Attr, wanted ? 0 : 1);
   if (!wanted || valid(db_subkey_by_name(d, kNames[1]))) return;
-  const DBHandle bar = make(d, 1, kClassLayout, 1, {kLeftOffset, 0, kTopOffset, 0, kRightOffset, 0, kBottomOffset, 0});
+  const DBHandle bar = make(d, 1, UI_Layout_Class, 1,
+                            {UI_left_offset_Attr, 0, UI_top_offset_Attr, 0, UI_right_offset_Attr, 0,
+                             UI_bottom_offset_Attr, 0});
   if (bar == DB_HANDLE_ERROR) return;
-  const int alignment = get(d, kButtonAlignment, 1);
-  const bool close_bound = get(d, kCloseButton, 2) != 0 && bound(d, kActionClose);
-  bool menu = get(d, kSystemMenuButton) != 0, close = get(d, kCloseButton, 2) == 1;
-  bool minimize = get(d, kMinimizeButton) != 0, maximize = get(d, kMaximizeButton) != 0;
-  bool help = get(d, kHelpButton) != 0;
+  const int alignment = get(d, UI_button_alignment_Attr, 1);
+  const bool close_bound = get(d, UI_close_button_Attr, 2) != 0 && bound(d, kActionClose);
+  bool menu = get(d, UI_system_menu_button_Attr) != 0, close = get(d, UI_close_button_Attr, 2) == 1;
+  bool minimize = get(d, UI_minimize_button_Attr) != 0,
+       maximize = get(d, UI_maximize_button_Attr) != 0;
+  bool help = get(d, UI_help_button_Attr) != 0;
   if (alignment == 0) {
     menu = false;
     close = close_bound;
@@ -284,17 +287,18 @@ void dialog_build_title_bar(DBHandle d) {
   if (close || minimize || maximize) {
     if (alignment == 0 ? close_bound || minimize || maximize : true) {
       close = minimize = maximize = true;
-      put(d, kCloseButton, 1);
+      put(d, UI_close_button_Attr, 1);
       if (alignment != 0) {
-        put(d, kHelpButton, 0);
+        put(d, UI_help_button_Attr, 0);
         help = false;
       }
     }
   }
   int column = 0;
   if (alignment == 0) {
-    const DBHandle group = make(bar, 8, kClassLayout, 2, {kLeftOffset, 0, kTopOffset, 0, kRightOffset, 0,
-                                                          kBottomOffset, 0});
+    const DBHandle group = make(bar, 8, UI_Layout_Class, 2,
+                                {UI_left_offset_Attr, 0, UI_top_offset_Attr, 0,
+                                 UI_right_offset_Attr, 0, UI_bottom_offset_Attr, 0});
     if (group != DB_HANDLE_ERROR) {
       _ui_krn_grid_insert(group, nullptr, 0, column++, 1, 1, 0, 1);
       int inner = 0;
@@ -311,7 +315,8 @@ void dialog_build_title_bar(DBHandle d) {
   if (help) add_button(d, bar, 7, &column);
   if (minimize) add_button(d, bar, 5, &column);
   if (maximize) add_button(d, bar, 6, &column);
-  if (get(d, kSystemMenuButton) != 0 || get(d, kCloseButton, 2) == 1) add_button(d, bar, 4, &column);
+  if (get(d, UI_system_menu_button_Attr) != 0 || get(d, UI_close_button_Attr, 2) == 1)
+    add_button(d, bar, 4, &column);
 }
 
 int dialog_titlebar_set_callback(DBHandle d, int action) {
@@ -320,15 +325,18 @@ int dialog_titlebar_set_callback(DBHandle d, int action) {
   if (action == kActionClose) {
     dialog_setup_system_function(d, 4, 0);
     for (int code : {4, 9}) {
-      if (valid(t.entry[code])) set_int(t.entry[code], kSensitive, bound(d, kActionClose) ? 1 : 0);
+      if (valid(t.entry[code]))
+        set_int(t.entry[code], UI_sensitive_Attr, bound(d, kActionClose) ? 1 : 0);
     }
     if (const dialog_ops* ops = dialog_platform(); ops != nullptr && _ui_krn_is_realized(d) == 1 && ops->modify != nullptr) {
-      ops->modify(d, 246);
+      ops->modify(d, UI_action_Attr);
     }
   } else if (action == kActionHelp) {
-    if (get(d, kButtonAlignment, 1) == 0 && valid(t.entry[12]) && valid(t.entry[7])) set_int(t.entry[7], kVisible, 0);
+    if (get(d, UI_button_alignment_Attr, 1) == 0 && valid(t.entry[12]) && valid(t.entry[7]))
+      set_int(t.entry[7], UI_visible_Attr, 0);
     for (int code : {7, 12}) {
-      if (valid(t.entry[code])) set_int(t.entry[code], kSensitive, bound(d, kActionHelp) ? 1 : 0);
+      if (valid(t.entry[code]))
+        set_int(t.entry[code], UI_sensitive_Attr, bound(d, kActionHelp) ? 1 : 0);
     }
   }
   return 0;
@@ -337,7 +345,8 @@ int dialog_titlebar_set_callback(DBHandle d, int action) {
 void dialog_titlebar_maximized(DBHandle d) {
   using namespace dialog_tb;
   const table_t t = read_table(d);
-  if (get(d, kButtonAlignment, 1) == 0 && valid(t.entry[11]) && valid(t.entry[6])) set_int(t.entry[6], kVisible, 0);
+  if (get(d, UI_button_alignment_Attr, 1) == 0 && valid(t.entry[11]) && valid(t.entry[6]))
+    set_int(t.entry[6], UI_visible_Attr, 0);
   follow_maximized(d, t);
   for (int code : {6, 11}) {
     if (!valid(t.entry[code])) continue;
@@ -353,7 +362,7 @@ int system_button_action_cb(DBHandle button, int action) {
   if (!valid(button)) return 0;
   const DBHandle d = _ui_krn_get_device(button);
   if (!valid(d)) return 0;
-  const int value = get(button, kSystemFunction);
+  const int value = get(button, UI_system_function_Attr);
   const int code = value & 0x1F;
   switch (code) {
     case 1: case 3:
@@ -386,7 +395,7 @@ int system_button_action_cb(DBHandle button, int action) {
         if (!valid(t.entry[c])) continue;
         const intptr_t words[] = {action == kActionEnter ? 1 : 0, 0, 0};
         ui_arg_cursor args(words);
-        _ui_krn_get_methods(t.entry[c])->do_operation(t.entry[c], 2014, &args);
+        _ui_krn_get_methods(t.entry[c])->do_operation(t.entry[c], UI_select_item_Op, &args);
       }
       return 0;
     }
@@ -405,20 +414,26 @@ int system_button_action_cb(DBHandle button, int action) {
     default: break;
   }
   // A press near the title's start stands for the system menu.
-  if (frame == 3 && action == kActionArm && get(d, kSystemMenuButton) == 0 && get(d, kButtonAlignment, 1) != 0 &&
-      (get(d, kMinimizeButton) != 0 || get(d, kMaximizeButton) != 0)) {
+  if (frame == 3 && action == kActionArm && get(d, UI_system_menu_button_Attr) == 0 &&
+      get(d, UI_button_alignment_Attr, 1) != 0 &&
+      (get(d, UI_minimize_button_Attr) != 0 || get(d, UI_maximize_button_Attr) != 0)) {
     POINT p{};
     if (GetCursorPos(&p) != FALSE) {
       int x = 0, y = 0;
       _ui_get_screen_pos(button, &x, &y);
-      if (p.x - x >= 0 && p.x - x < _ui_scale_table(16) && p.y - y >= 0 && p.y - y < get(button, 71)) frame = 2;
+      if (p.x - x >= 0 && p.x - x < _ui_scale_table(16) && p.y - y >= 0 &&
+          p.y - y < get(button, UI_height_Attr)) {
+        frame = 2;
+      }
     }
   }
   if (frame == 2 && get(d, kDelayedSelect) != 0) return 0;
-  const int input = get(d, kUserInput);
-  if ((input & 1) != 0) _ui_krn_class_modify(d, kUserInput, static_cast<intptr_t>(input & ~1), 0);
-  _ui_krn_class_do_operation(d, 2388, frame, action);
-  if ((input & 1) != 0 && valid(d)) _ui_krn_class_modify(d, kUserInput, static_cast<intptr_t>(input), 0);
+  const int input = get(d, UI_user_input_Attr);
+  if ((input & 1) != 0)
+    _ui_krn_class_modify(d, UI_user_input_Attr, static_cast<intptr_t>(input & ~1), 0);
+  _ui_krn_class_do_operation(d, UI_frame_action_Op, frame, action);
+  if ((input & 1) != 0 && valid(d))
+    _ui_krn_class_modify(d, UI_user_input_Attr, static_cast<intptr_t>(input), 0);
   return 0;
 }
 

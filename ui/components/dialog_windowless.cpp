@@ -14,9 +14,11 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/geometry.h"
 #include "uikernel/images.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
@@ -28,7 +30,7 @@
 #include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 #include "uiresources/trail.h"
 
@@ -37,14 +39,7 @@ using comp::put;
 
 namespace dialog_wo {
 
-constexpr int kBitmap = 1, kLabel = 2, kXPos = 21, kYPos = 22, kUserInput = 30, kDecorated = 34, kMapped = 43, kWidth = 70,
-              kHeight = 71, kBanding = 143, kMaximized = 148, kTopDecor = 149, kBottomDecor = 150,
-              kLeftDecor = 151, kRightDecor = 152, kResizeable = 160, kMaximizeButton = 167,
-              kMinimizeButton = 168, kMinimized = 169, kSystemFrame = 179, kUserResize = 184, kMinWidth = 192,
-              kMinHeight = 193, kSystemMenuButton = 239, kCursor = 242, kTitleBar = 244, kAction = 246,
-              kManaged = 313, kFixedWidth = 330, kFixedHeight = 331, kSizingType = 412, kTitleBarImage = 438, kAlphaValue = 527,
-              kCloseButton = 532, kProgResize = 563, kFocused = 564, kDelayedSelect = 565, kDockedParent = 587,
-              kContainer = 746, kClassParts = 747;
+constexpr int kProgResize = 563, kFocused = 564, kDelayedSelect = 565, kDockedParent = 587;
 constexpr int kActionClose = 5, kActionResize = 6, kActionMinimize = 25, kActionRestore = 26, kActionMove = 12,
               kActionEnter = 39, kActionExit = 40, kActionHelp = 45, kActionRButtonArm = 21, kActionKey = 34;
 constexpr int kBandingMove = 2, kBandingResize = 4;
@@ -56,7 +51,7 @@ struct {
   LONG time = 0;
 } g_last_click;
 
-bool contained(DBHandle d) { return get(d, kContainer) != 0; }
+bool contained(DBHandle d) { return get(d, UI_container_Attr) != 0; }
 bool docked(DBHandle d) {
   const auto p = static_cast<DBHandle>(get(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
   return p != DB_HANDLE_ERROR && db_key_is_valid(p) != 0;
@@ -64,7 +59,7 @@ bool docked(DBHandle d) {
 bool top_level(DBHandle d) { return !contained(d) && !docked(d); }
 
 ui_view_t* view_of(DBHandle d) {
-  auto** parts = static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(d, kClassParts));
+  auto** parts = static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(d, UI_class_parts_Attr));
   return parts != nullptr ? parts[0] : nullptr;
 }
 ui_winobj_t* object_of(DBHandle d) {
@@ -78,35 +73,35 @@ DBHandle dialog_of(ui_winobj_t* o) {
 }
 
 bool has_system_menu(DBHandle d) {
-  return get(d, kSystemMenuButton) != 0 || get(d, kMinimizeButton) != 0 || get(d, kMaximizeButton) != 0 ||
-         get(d, kCloseButton, 2) == 1;
+  return get(d, UI_system_menu_button_Attr) != 0 || get(d, UI_minimize_button_Attr) != 0 ||
+         get(d, UI_maximize_button_Attr) != 0 || get(d, UI_close_button_Attr, 2) == 1;
 }
 
 // The close item: CloseButton 1, or another non-zero value with the system menu.
 bool close_item(DBHandle d) {
-  const int close = get(d, kCloseButton, 2);
-  return close == 1 || (close != 0 && get(d, kSystemMenuButton) != 0);
+  const int close = get(d, UI_close_button_Attr, 2);
+  return close == 1 || (close != 0 && get(d, UI_system_menu_button_Attr) != 0);
 }
 
 unsigned resize_flags(DBHandle d) {
   unsigned f = 0;
-  if (get(d, kResizeable, 1) != 0) {
-    if (get(d, kFixedWidth) == 0) f |= UI_WINOBJ_WIDTH_RESIZABLE;
-    if (get(d, kFixedHeight) == 0) f |= UI_WINOBJ_HEIGHT_RESIZABLE;
+  if (get(d, UI_resizeable_Attr, 1) != 0) {
+    if (get(d, UI_fixed_width_Attr) == 0) f |= UI_WINOBJ_WIDTH_RESIZABLE;
+    if (get(d, UI_fixed_height_Attr) == 0) f |= UI_WINOBJ_HEIGHT_RESIZABLE;
   }
   return f;
 }
 
 unsigned object_flags(DBHandle d) {
   unsigned f = UI_WINOBJ_MOVABLE;
-  if (get(d, kSystemFrame, 1) == 0) f |= UI_WINOBJ_CUSTOM_FRAME;
-  if (get(d, kDecorated, 1) != 0 && get(d, kTitleBar, 1) != 0) {
+  if (get(d, UI_system_frame_Attr, 1) == 0) f |= UI_WINOBJ_CUSTOM_FRAME;
+  if (get(d, UI_decorated_Attr, 1) != 0 && get(d, UI_title_bar_Attr, 1) != 0) {
     f |= UI_WINOBJ_SIZING_FRAME | UI_WINOBJ_CAPTION | UI_WINOBJ_APP_WINDOW | UI_WINOBJ_ORDINARY;
   }
-  if (get(d, kSystemMenuButton) != 0) f |= UI_WINOBJ_SYSTEM_MENU | UI_WINOBJ_ICON;
+  if (get(d, UI_system_menu_button_Attr) != 0) f |= UI_WINOBJ_SYSTEM_MENU | UI_WINOBJ_ICON;
   if (close_item(d)) f |= UI_WINOBJ_CLOSE_ITEM;
-  if (get(d, kMinimizeButton) != 0) f |= UI_WINOBJ_MINIMIZE_BOX;
-  if (get(d, kMaximizeButton) != 0) f |= UI_WINOBJ_MAXIMIZE_BOX;
+  if (get(d, UI_minimize_button_Attr) != 0) f |= UI_WINOBJ_MINIMIZE_BOX;
+  if (get(d, UI_maximize_button_Attr) != 0) f |= UI_WINOBJ_MAXIMIZE_BOX;
   return f | resize_flags(d);
 }
 
@@ -134,8 +129,8 @@ DBHandle traced(const char* method, ui_winobj_t* o) {
 void begin_loop(ui_winobj_t* o, const char* method, int sizing_type) {
   const DBHandle d = traced(method, o);
   if (d == DB_HANDLE_ERROR) return;
-  put(d, kSizingType, sizing_type);
-  put(d, kBanding, 1);
+  put(d, UI_sizing_type_Attr, sizing_type);
+  put(d, UI_banding_Attr, 1);
   if (_ui_krn_action_is_set(d, kActionEnter) == 1) _ui_krn_call_action(d, kActionEnter);
 }
 
@@ -164,16 +159,16 @@ void wo_resize(ui_winobj_t* o) {
 void wo_minimize(ui_winobj_t* o) {
   const DBHandle d = traced("Minimize", o);
   if (d == DB_HANDLE_ERROR) return;
-  const int old = get(d, kMinimized);
-  put(d, kMinimized, 1);
+  const int old = get(d, UI_minimized_Attr);
+  put(d, UI_minimized_Attr, 1);
   if (old == 0) _ui_krn_do_action(d, kActionMinimize);
 }
 
 void wo_restore_up(ui_winobj_t* o) {
   const DBHandle d = traced("RestoreUp", o);
   if (d == DB_HANDLE_ERROR) return;
-  const int old = get(d, kMinimized);
-  put(d, kMinimized, 0);
+  const int old = get(d, UI_minimized_Attr);
+  put(d, UI_minimized_Attr, 0);
   if (old != 1) return;
   if (get(d, kFocused) != 0) {
     dialog_register_select(d);
@@ -183,10 +178,12 @@ void wo_restore_up(ui_winobj_t* o) {
 }
 
 void wo_maximize(ui_winobj_t* o) {
-  if (const DBHandle d = traced("Maximize", o); d != DB_HANDLE_ERROR) _ui_krn_class_modify(d, kMaximized, 1, 0);
+  if (const DBHandle d = traced("Maximize", o); d != DB_HANDLE_ERROR)
+    _ui_krn_class_modify(d, UI_maximized_Attr, 1, 0);
 }
 void wo_restore_down(ui_winobj_t* o) {
-  if (const DBHandle d = traced("RestoreDown", o); d != DB_HANDLE_ERROR) _ui_krn_class_modify(d, kMaximized, 0, 0);
+  if (const DBHandle d = traced("RestoreDown", o); d != DB_HANDLE_ERROR)
+    _ui_krn_class_modify(d, UI_maximized_Attr, 0, 0);
 }
 void wo_help(ui_winobj_t* o) {
   if (const DBHandle d = traced("Help", o); d != DB_HANDLE_ERROR) _ui_krn_do_action(d, kActionHelp);
@@ -248,7 +245,8 @@ int wo_realize(DBHandle /*owner*/, DBHandle d, const char* name) {
   if (v == nullptr) return -1;
   v->base.component = d;
   if (contained(d)) {
-    _ui_view_insert(reinterpret_cast<ui_view_t*>(static_cast<intptr_t>(get(d, kContainer))), v, 0, nullptr);
+    _ui_view_insert(reinterpret_cast<ui_view_t*>(static_cast<intptr_t>(get(d, UI_container_Attr))),
+                    v, 0, nullptr);
   } else {
     ui_winobj_t* o = _ui_winobj_create(sizeof(ui_winobj_t), &kMethods, object_flags(d), nullptr);
     if (o == nullptr) {
@@ -260,45 +258,46 @@ int wo_realize(DBHandle /*owner*/, DBHandle d, const char* name) {
     _ui_view_set_host(v, o);
     if (o->window != nullptr) _ui_dnd_register_window(o->window, 0);
     if ((o->flags & UI_WINOBJ_CUSTOM_FRAME) == 0) {
-      put(d, kLeftDecor, o->inset_left);
-      put(d, kTopDecor, o->inset_top);
-      put(d, kRightDecor, o->inset_right);
-      put(d, kBottomDecor, o->inset_bottom);
+      put(d, UI_left_decor_dim_Attr, o->inset_left);
+      put(d, UI_top_decor_dim_Attr, o->inset_top);
+      put(d, UI_right_decor_dim_Attr, o->inset_right);
+      put(d, UI_bottom_decor_dim_Attr, o->inset_bottom);
     }
   }
   _ui_view_set_focus(v);
   auto** parts = static_cast<ui_view_t**>(getmem(3 * sizeof(ui_view_t*)));
   if (parts == nullptr) return -1;
   parts[0] = parts[1] = parts[2] = v;
-  if (_ui_attr_modify_value(d, kClassParts, static_cast<void*>(parts)) != 0) {
+  if (_ui_attr_modify_value(d, UI_class_parts_Attr, static_cast<void*>(parts)) != 0) {
     freemem(parts);
     return -1;
   }
-  wo_modify(d, kLabel);
-  wo_modify(d, kCursor);
+  wo_modify(d, UI_label_Attr);
+  wo_modify(d, UI_cursor_Attr);
   return 0;
 }
 
 int wo_min_size_changed(DBHandle d) {
   if (ui_winobj_t* o = object_of(d); o != nullptr && top_level(d)) {
-    _ui_winobj_set_min_size(o, get(d, kMinWidth), get(d, kMinHeight));
+    _ui_winobj_set_min_size(o, get(d, UI_min_width_Attr), get(d, UI_min_height_Attr));
   }
   return 0;
 }
 
 void apply_alpha(DBHandle d) {
   ui_winobj_t* o = object_of(d);
-  if (o != nullptr && o->window != nullptr && top_level(d)) _ui_gr_set_window_alpha(o->window, get(d, kAlphaValue, 255));
+  if (o != nullptr && o->window != nullptr && top_level(d))
+    _ui_gr_set_window_alpha(o->window, get(d, UI_alpha_value_Attr, 255));
 }
 
 int wo_manage(DBHandle d, int keep_hidden) {
   if (view_of(d) == nullptr) return 0;
-  wo_modify(d, kXPos);
+  wo_modify(d, UI_x_pos_Attr);
   wo_min_size_changed(d);
   if (keep_hidden == 0) {
-    wo_modify(d, kBitmap);
+    wo_modify(d, UI_bitmap_Attr);
     apply_alpha(d);
-    wo_modify(d, kMapped);
+    wo_modify(d, UI_mapped_Attr);
   }
   return 0;
 }
@@ -315,7 +314,7 @@ int wo_unmanage(DBHandle d) {
 }
 
 int wo_destroy(DBHandle d) {
-  auto** parts = static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(d, kClassParts));
+  auto** parts = static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(d, UI_class_parts_Attr));
   if (parts == nullptr) return 0;
   ui_view_t* v = parts[0];
   if (contained(d)) {
@@ -330,7 +329,7 @@ int wo_destroy(DBHandle d) {
   }
   _ui_view_destroy(&v);
   freemem(parts);
-  _ui_attr_modify_value(d, kClassParts, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(d, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
@@ -340,12 +339,14 @@ int wo_modify(DBHandle d, int attribute) {
   ui_winobj_t* o = v->host;
   const bool top = top_level(d) && o != nullptr;
   switch (attribute) {
-    case kLabel:
-      if (top) _ui_winobj_set_title(o, comp::wtext(d, kLabel));
+    case UI_label_Attr:
+      if (top) _ui_winobj_set_title(o, comp::wtext(d, UI_label_Attr));
       break;
     // The small icon comes from TitleBarImage: a change of it sets the
     // icons again too.
-    case kBitmap: case kTitleBar: case kTitleBarImage:
+    case UI_bitmap_Attr:
+    case UI_title_bar_Attr:
+    case UI_title_bar_image_Attr:
       if (top) {
         const char *big = nullptr, *small = nullptr;
         _ui_dialog_get_icons(d, &big, &small);
@@ -353,67 +354,74 @@ int wo_modify(DBHandle d, int attribute) {
         _ui_winobj_set_icon(o, small != nullptr ? _ui_krn_image_find(small) : DB_HANDLE_ERROR, b, b);
       }
       break;
-    case kXPos: case kYPos: case kWidth: case kHeight:
+    case UI_x_pos_Attr:
+    case UI_y_pos_Attr:
+    case UI_width_Attr:
+    case UI_height_Attr:
       if (contained(d)) {
-        const auto* c = reinterpret_cast<const ui_view_t*>(static_cast<intptr_t>(get(d, kContainer)));
+        const auto* c =
+            reinterpret_cast<const ui_view_t*>(static_cast<intptr_t>(get(d, UI_container_Attr)));
         _ui_view_set_rect(v, {0, 0, c->base.width, c->base.height});
       } else if (docked(d)) {
         const auto p = static_cast<DBHandle>(get(d, kDockedParent));
-        _ui_view_set_rect(v, {0, 0, get(p, kWidth), get(p, kHeight)});
-      } else if (get(d, kXPos) == UI_POS_UNSET || get(d, kYPos) == UI_POS_UNSET) {
-        _ui_view_set_size(v, get(d, kWidth), get(d, kHeight));
+        _ui_view_set_rect(v, {0, 0, get(p, UI_width_Attr), get(p, UI_height_Attr)});
+      } else if (get(d, UI_x_pos_Attr) == UI_POS_UNSET || get(d, UI_y_pos_Attr) == UI_POS_UNSET) {
+        _ui_view_set_size(v, get(d, UI_width_Attr), get(d, UI_height_Attr));
       } else {
-        _ui_view_set_rect(v, {get(d, kXPos), get(d, kYPos), get(d, kWidth), get(d, kHeight)});
+        _ui_view_set_rect(v, {get(d, UI_x_pos_Attr), get(d, UI_y_pos_Attr), get(d, UI_width_Attr),
+                              get(d, UI_height_Attr)});
       }
       break;
-    case kUserInput:
-      if (o != nullptr) _ui_winobj_enable(o, (get(d, kUserInput) & 2) != 0 ? 0 : 1);
+    case UI_user_input_Attr:
+      if (o != nullptr) _ui_winobj_enable(o, (get(d, UI_user_input_Attr) & 2) != 0 ? 0 : 1);
       break;
-    case kMapped:
+    case UI_mapped_Attr:
       if (!top) {
-        _ui_view_show(v, get(d, kMapped, 1) != 0 ? 0 : 1);
-      } else if (get(d, kMapped, 1) == 0) {
+        _ui_view_show(v, get(d, UI_mapped_Attr, 1) != 0 ? 0 : 1);
+      } else if (get(d, UI_mapped_Attr, 1) == 0) {
         if (o->hidden == 0) _ui_winobj_show(o, 1);
       } else {
-        _uint_dialog_apply_frame_shape(d, o->window, get(d, kWidth), get(d, kHeight));
+        _uint_dialog_apply_frame_shape(d, o->window, get(d, UI_width_Attr), get(d, UI_height_Attr));
         if (o->hidden != 0) {
-          wo_modify(d, kAction);
+          wo_modify(d, UI_action_Attr);
           _ui_winobj_show(o, 0);
         }
       }
       break;
-    case kMaximized:
-      if (top && (get(d, kMaximized) != 0) != (o->maximised != 0)) {
+    case UI_maximized_Attr:
+      if (top && (get(d, UI_maximized_Attr) != 0) != (o->maximised != 0)) {
         put(d, kProgResize, 1);
-        _ui_winobj_maximize(o, get(d, kMaximized) != 0 ? 1 : 0);
+        _ui_winobj_maximize(o, get(d, UI_maximized_Attr) != 0 ? 1 : 0);
       }
       break;
-    case kMinimized:
+    case UI_minimized_Attr:
       if (!top) break;
-      if (get(d, kMinimized) == 1 && o->minimised == 0) {
-        put(d, kMinimized, 0x81);
+      if (get(d, UI_minimized_Attr) == 1 && o->minimised == 0) {
+        put(d, UI_minimized_Attr, 0x81);
         _ui_winobj_minimize(o, 1);
-      } else if (get(d, kMinimized) == 0 && o->minimised != 0) {
-        put(d, kMinimized, 0x80);
+      } else if (get(d, UI_minimized_Attr) == 0 && o->minimised != 0) {
+        put(d, UI_minimized_Attr, 0x80);
         _ui_winobj_minimize(o, 0);
       }
       break;
-    case kCursor: _ui_view_set_cursor(v, comp::text(d, kCursor)); break;
-    case kAction:
+    case UI_cursor_Attr: _ui_view_set_cursor(v, comp::text(d, UI_cursor_Attr)); break;
+    case UI_action_Attr:
       if (top) {
         const bool close = _ui_krn_action_is_set(d, kActionClose) == 1;
         const unsigned flags = close ? o->flags | UI_WINOBJ_CLOSE_ITEM : o->flags & ~UI_WINOBJ_CLOSE_ITEM;
         if (flags != o->flags) _ui_winobj_set_system_menu(o, flags);
       }
       break;
-    case kResizeable: case kFixedWidth: case kFixedHeight:
+    case UI_resizeable_Attr:
+    case UI_fixed_width_Attr:
+    case UI_fixed_height_Attr:
       if (top) {
         const unsigned mask = UI_WINOBJ_WIDTH_RESIZABLE | UI_WINOBJ_HEIGHT_RESIZABLE;
         const unsigned flags = (o->flags & ~mask) | resize_flags(d);
         if (flags != o->flags) _ui_winobj_set_system_menu(o, flags);
       }
       break;
-    case kAlphaValue: apply_alpha(d); break;
+    case UI_alpha_value_Attr: apply_alpha(d); break;
     default: break;
   }
   return 0;
@@ -421,8 +429,9 @@ int wo_modify(DBHandle d, int attribute) {
 
 bool double_click(int part, bool needs_maximize_button, DBHandle d) {
   const LONG now = _ui_winobj_event_time();
-  return (!needs_maximize_button || get(d, kMaximizeButton) != 0) && g_last_click.part == part &&
-         g_last_click.time != 0 && now - g_last_click.time < _ui_get_double_click_time();
+  return (!needs_maximize_button || get(d, UI_maximize_button_Attr) != 0) &&
+         g_last_click.part == part && g_last_click.time != 0 &&
+         now - g_last_click.time < _ui_get_double_click_time();
 }
 
 void remember_click(int part) { g_last_click = {part, _ui_winobj_event_time()}; }
@@ -483,7 +492,7 @@ int wo_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
   ui_winobj_t* o = v->host;
   const bool top = top_level(d) && o != nullptr;
   switch (operation) {
-    case 2092: {
+    case UI_get_comp_dep_info_Op: {
       auto* view = args != nullptr ? reinterpret_cast<void**>(args->next_ptr()) : nullptr;
       auto* flag = args != nullptr ? reinterpret_cast<int*>(args->next_ptr()) : nullptr;
       if (view != nullptr && *view != nullptr) {
@@ -493,16 +502,18 @@ int wo_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
       if (flag != nullptr) *flag = 0;
       return 0;
     }
-    case 2010: case 2120:
+    case UI_activate_dialog_Op:
+    case UI_activate_app_Op:
       if (top) _ui_winobj_activate(o); else _ui_view_set_focus(v);
       return 0;
-    case 2011:
+    case UI_iconify_dialog_Op:
       if (top) _ui_winobj_show(o, 1);
       return 0;
-    case 2012:
-      if (top && get(d, kMapped, 1) != 0 && get(d, kManaged) != 0) _ui_winobj_show(o, 0);
+    case UI_restore_dialog_Op:
+      if (top && get(d, UI_mapped_Attr, 1) != 0 && get(d, UI_managed_Attr) != 0)
+        _ui_winobj_show(o, 0);
       return 0;
-    case 2388: {
+    case UI_frame_action_Op: {
       const int part = args != nullptr ? args->next_int() : 0;
       const int action = args != nullptr ? args->next_int() : 0;
       return frame_action(d, part, action);
@@ -516,8 +527,9 @@ int wo_allow_event(DBHandle d, const void* event) {
   if (m == nullptr) return 0;
   ui_winobj_event_t e{};
   _ui_winobj_msg_info(m, &e);
-  return (e.type == UI_WINOBJ_LEFT_DOWN || e.type == UI_WINOBJ_LEFT_DRAG || e.type == UI_WINOBJ_LEFT_UP) &&
-                 get(d, kSystemFrame, 1) == 0
+  return (e.type == UI_WINOBJ_LEFT_DOWN || e.type == UI_WINOBJ_LEFT_DRAG ||
+          e.type == UI_WINOBJ_LEFT_UP) &&
+                 get(d, UI_system_frame_Attr, 1) == 0
              ? 1
              : 0;
 }
@@ -539,14 +551,14 @@ const dialog_ops* dialog_windowless_ops() { return &dialog_wo::kWindowless; }
 void dialog_end_move_loop(DBHandle d) {
   namespace wo = dialog_wo;
   if (db_key_is_valid(d) == 0) return;
-  const int banding = get(d, wo::kBanding);
+  const int banding = get(d, UI_banding_Attr);
   for (auto [bit, action] : {std::pair{wo::kBandingResize, wo::kActionResize}, {wo::kBandingMove, wo::kActionMove}}) {
     if ((banding & bit) != 0) {
-      put(d, wo::kUserResize, 1);
+      put(d, UI_user_resize_Attr, 1);
       _ui_krn_do_action(d, action);
     }
   }
-  put(d, wo::kBanding, 0);
+  put(d, UI_banding_Attr, 0);
   if (banding != 0 && _ui_krn_action_is_set(d, wo::kActionExit) == 1) _ui_krn_call_action(d, wo::kActionExit);
   if (db_key_is_valid(d) != 0) dialog_register_select(d);
 }

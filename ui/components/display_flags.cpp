@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/menus.h"
 #include "uikernel/relations.h"
@@ -13,15 +14,15 @@
 
 namespace {
 
-constexpr int kAttrDisplayFlags = 402;
-
 DBHandle device_of(DBHandle component) {
   if (component == DB_HANDLE_ERROR || db_key_is_valid(component) == 0) return DB_HANDLE_ERROR;
   const DBHandle device = _ui_krn_get_device(component);
-  return device != DB_HANDLE_ERROR && _ui_krn_has_attr(device, kAttrDisplayFlags) == 1 ? device : DB_HANDLE_ERROR;
+  return device != DB_HANDLE_ERROR && _ui_krn_has_attr(device, UI_display_flags_Attr) == 1
+             ? device
+             : DB_HANDLE_ERROR;
 }
 
-int flags_of(DBHandle device) { return _ui_attr_retrieve_int(device, kAttrDisplayFlags); }
+int flags_of(DBHandle device) { return _ui_attr_retrieve_int(device, UI_display_flags_Attr); }
 
 int group_clear(DBHandle component, int mask) {
   const DBHandle device = device_of(component);
@@ -42,7 +43,8 @@ int set_bit(DBHandle component, int bit, int on) {
   const int before = flags_of(device);
   const int after = on != 0 ? before | bit : before & ~bit;
   if (after == before) return 0;
-  _ui_attr_modify_int(device, kAttrDisplayFlags, reinterpret_cast<const void*>(static_cast<intptr_t>(after)));
+  _ui_attr_modify_int(device, UI_display_flags_Attr,
+                      reinterpret_cast<const void*>(static_cast<intptr_t>(after)));
   const int group = bit == 2 ? 3 : 12;
   if (((before & group) == 0) == ((after & group) == 0)) return 0;
   if (_ui_krn_is_realized(device) != 1) return 0;

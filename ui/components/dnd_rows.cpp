@@ -7,14 +7,13 @@
 #include "rtlcore/memmgr.h"
 #include "uicomponents/genclass_rows.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/relations.h"
 #include "uiplatform/dragdrop.h"
 #include "uiresources/genclass_upcalls.h"
 
 namespace {
-
-constexpr int kDragText = 342, kDragFiles = 418, kDragDevice = 419, kDragComponent = 515;
 
 char* copy_of(const char* text) {
   const size_t n = std::strlen(text != nullptr ? text : "");
@@ -39,13 +38,15 @@ void pair_names(std::string* device, std::string* component) {
 
 int hand_data(int attribute, const void* value, int count) {
   switch (attribute) {
-    case kDragText: return _ui_dnd_set_data(1, static_cast<const WCHAR*>(value));
-    case kDragFiles: return _ui_dnd_set_data(4, count, static_cast<const char* const*>(value), 0);
-    case kDragDevice:
-    case kDragComponent: {
+    case UI_drag_text_Attr: return _ui_dnd_set_data(1, static_cast<const WCHAR*>(value));
+    case UI_drag_files_Attr:
+      return _ui_dnd_set_data(4, count, static_cast<const char* const*>(value), 0);
+    case UI_drag_device_Attr:
+    case UI_drag_component_Attr: {
       std::string device, component;
       pair_names(&device, &component);
-      (attribute == kDragDevice ? device : component) = value != nullptr ? static_cast<const char*>(value) : "";
+      (attribute == UI_drag_device_Attr ? device : component) =
+          value != nullptr ? static_cast<const char*>(value) : "";
       return _ui_dnd_set_data(8, device.c_str(), component.c_str());
     }
     default: return -1;
@@ -54,7 +55,7 @@ int hand_data(int attribute, const void* value, int count) {
 
 int read_data(int attribute, void* out, int* count) {
   switch (attribute) {
-    case kDragText: {
+    case UI_drag_text_Attr: {
       WCHAR* text = nullptr;
       intptr_t words[] = {reinterpret_cast<intptr_t>(&text), 0};
       ui_arg_cursor args(words);
@@ -63,7 +64,7 @@ int read_data(int attribute, void* out, int* count) {
       *count = 1;
       return 0;
     }
-    case kDragFiles: {
+    case UI_drag_files_Attr: {
       int n = 0;
       char** names = nullptr;
       intptr_t words[] = {reinterpret_cast<intptr_t>(&n), reinterpret_cast<intptr_t>(&names), 0};
@@ -73,11 +74,11 @@ int read_data(int attribute, void* out, int* count) {
       *count = n;
       return 0;
     }
-    case kDragDevice:
-    case kDragComponent: {
+    case UI_drag_device_Attr:
+    case UI_drag_component_Attr: {
       std::string device, component;
       pair_names(&device, &component);
-      char* text = copy_of(attribute == kDragDevice ? device.c_str() : component.c_str());
+      char* text = copy_of(attribute == UI_drag_device_Attr ? device.c_str() : component.c_str());
       if (text == nullptr) return -1;
       std::memcpy(out, &text, sizeof text);
       *count = 1;

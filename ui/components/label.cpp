@@ -14,11 +14,13 @@
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/devices.h"
 #include "uikernel/genclass.h"
 #include "uikernel/geometry.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -35,20 +37,6 @@ using comp::put;
 
 namespace {
 
-constexpr int kBitmap = 1, kLabel = 2, kVisible = 3, kSensitive = 5, kColumns = 12, kFocus = 29, kDecorated = 34,
-              kImageFG = 37, kImageBG = 38, kModalOveride = 42, kMapped = 43, kAttachLeft = 59, kAttachRight = 60,
-              kAttachTop = 61, kAttachBottom = 62, kHorzOffset = 57, kVertOffset = 58, kNames = 67, kLabels = 68,
-              kWidth = 70, kHeight = 71, kSelectedNames = 72, kStyleAware = 76, kInitWidth = 82, kInitHeight = 83,
-              kItemImageBG = 85, kItemImageFG = 86, kItemImage = 87, kWrap = 123, kAlignment = 124,
-              kResizeable = 160, kTokenStart = 182, kTokenEnd = 183, kHighlight = 187, kWidthGroup = 188,
-              kHeightGroup = 189, kMinWidth = 192, kMinHeight = 193, kAlwaysAvailable = 204,
-              kForegroundColor = 210, kBackgroundColor = 211, kTopOffset = 214, kBottomOffset = 215,
-              kLeftOffset = 216, kRightOffset = 217, kButtonAlignment = 235, kCursor = 242, kUserData = 260,
-              kSymbolNames = 277, kSymbolImages = 278, kSelectedItems = 289, kNoOpCommand = 298,
-              kNoOpCommandID = 299, kMenuPos = 300, kFontName = 307, kFontStyle = 308, kFontSize = 309,
-              kMaxColumns = 332, kFontClass = 360, kTruncateLabel = 375, kDisplayFlags = 402, kValidDropTypes = 404,
-              kValidDropSite = 405, kSelectedName = 468, kSelectedItem = 492, kRichText = 505, kStyle = 519,
-              kStyleID = 520, kUseStandardHeight = 550, kClassParts = 747, kFont = 751, kHelpText = 25;
 constexpr int kMenuFont = 1;
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
 const double kZeroSize = 0.0;
@@ -56,30 +44,44 @@ const double kZeroSize = 0.0;
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 ui_method g_super_draw_background = nullptr;
 
+// clang-format off
 const ui_attr_default kDefaults[] = {
-    {kAttachLeft, 0}, {kAttachRight, 0}, {kAttachTop, 0}, {kAttachBottom, 0}, {kHorzOffset, -1},
-    {kVertOffset, -1}, {kTopOffset, -1}, {kBottomOffset, -1}, {kLeftOffset, -1}, {kRightOffset, -1},
-    {kWidth, -1}, {kHeight, -1}, {kWidthGroup, 0}, {kHeightGroup, 0}, {kClassParts, 0}, {kHelpText, 0},
-    {kVisible, 1}, {kSensitive, 1}, {kCursor, 0}, {kStyle, 0}, {kStyleAware, 0}, {kStyleID, 0}, {kFontClass, 0},
-    {kFont, kNoKey}, {kFontName, 0}, {kFontStyle, 0}, {kFontSize, reinterpret_cast<intptr_t>(&kZeroSize)},
-    {kForegroundColor, 21}, {kBackgroundColor, 255}, {kModalOveride, 0}, {kUserData, 0}, {kValidDropSite, 1},
-    {kValidDropTypes, 0}, {kLabel, 0}, {kRichText, 0}, {kBitmap, 0}, {kImageFG, -1}, {kImageBG, -1},
-    {kNames, 0}, {kLabels, 0}, {kItemImage, 0}, {kItemImageFG, 0}, {kItemImageBG, 0}, {kSelectedNames, 0},
-    {kSymbolNames, 0}, {kSymbolImages, 0}, {kTokenStart, 60}, {kTokenEnd, 62}, {kButtonAlignment, 0},
-    {kAlignment, 2}, {kWrap, 0}, {kTruncateLabel, 1}, {kColumns, 0}, {kMaxColumns, 0}, {kFocus, 0},
-    {kHighlight, 0}, {kResizeable, 0}, {kDecorated, 0}, {kMapped, 0}, {kUseStandardHeight, 1},
-    {kAlwaysAvailable, 1}, {kNoOpCommand, 0}, {kNoOpCommandID, 0}, {UI_ATTR_LIST_END, 0}};
+    {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1},
+    {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
+    {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1}, {UI_width_group_Attr, 0},
+    {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_help_text_Attr, 0},
+    {UI_visible_Attr, 1}, {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_comp_style_Attr, 0},
+    {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_font_class_Attr, 0},
+    {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
+    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)}, {UI_foreground_color_Attr, 21},
+    {UI_background_color_Attr, 255}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0},
+    {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0}, {UI_label_Attr, 0},
+    {UI_rich_text_Attr, 0}, {UI_bitmap_Attr, 0}, {UI_image_fg_Attr, -1}, {UI_image_bg_Attr, -1},
+    {UI_names_Attr, 0}, {UI_labels_Attr, 0}, {UI_item_image_Attr, 0}, {UI_item_image_fg_Attr, 0},
+    {UI_item_image_bg_Attr, 0}, {UI_selected_names_Attr, 0}, {UI_symbol_names_Attr, 0},
+    {UI_symbol_images_Attr, 0}, {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62},
+    {UI_button_alignment_Attr, 0}, {UI_alignment_Attr, 2}, {UI_wrap_Attr, 0},
+    {UI_truncate_label_Attr, 1}, {UI_columns_Attr, 0}, {UI_max_columns_Attr, 0}, {UI_focus_Attr, 0},
+    {UI_highlight_Attr, 0}, {UI_resizeable_Attr, 0}, {UI_decorated_Attr, 0}, {UI_mapped_Attr, 0},
+    {UI_use_standard_height_Attr, 1}, {UI_always_available_Attr, 1}, {UI_no_op_command_Attr, 0},
+    {UI_no_op_command_id_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 
-const int kApplAttrs[] = {kWidthGroup, kHeightGroup, kHelpText, kVisible, kSensitive, kCursor, kStyle,
-                          kStyleAware, kFontClass, kFontName, kFontStyle, kFontSize, kForegroundColor,
-                          kBackgroundColor, kUserData, kValidDropSite, kValidDropTypes, kLabel, kRichText, kBitmap,
-                          kImageFG, kImageBG, kNames, kLabels, kItemImage, kItemImageFG, kItemImageBG,
-                          kSelectedNames, kSelectedItems, kSelectedName, kSelectedItem, kSymbolNames,
-                          kSymbolImages, kTokenStart, kTokenEnd, kAlignment, kWrap, kTruncateLabel, kColumns,
-                          kMaxColumns, kFocus, kButtonAlignment, kResizeable, kDecorated, kMapped,
-                          kUseStandardHeight, kAlwaysAvailable, kNoOpCommandID};
+const int kApplAttrs[] = {
+    UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_visible_Attr,
+    UI_sensitive_Attr, UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_font_class_Attr,
+    UI_font_name_Attr, UI_font_style_Attr, UI_font_size_Attr, UI_foreground_color_Attr,
+    UI_background_color_Attr, UI_user_data_Attr, UI_valid_drop_site_Attr, UI_valid_drop_types_Attr,
+    UI_label_Attr, UI_rich_text_Attr, UI_bitmap_Attr, UI_image_fg_Attr, UI_image_bg_Attr,
+    UI_names_Attr, UI_labels_Attr, UI_item_image_Attr, UI_item_image_fg_Attr, UI_item_image_bg_Attr,
+    UI_selected_names_Attr, UI_selected_items_Attr, UI_selected_name_Attr, UI_selected_item_Attr,
+    UI_symbol_names_Attr, UI_symbol_images_Attr, UI_token_start_Attr, UI_token_end_Attr,
+    UI_alignment_Attr, UI_wrap_Attr, UI_truncate_label_Attr, UI_columns_Attr, UI_max_columns_Attr,
+    UI_focus_Attr, UI_button_alignment_Attr, UI_resizeable_Attr, UI_decorated_Attr, UI_mapped_Attr,
+    UI_use_standard_height_Attr, UI_always_available_Attr, UI_no_op_command_id_Attr};
+// clang-format on
 static_assert(std::size(kApplAttrs) == 48);
-const int kOperations[] = {2121, 2073, 2074};
+const int kOperations[] = {UI_set_font_Op, UI_get_image_size_Op, UI_get_string_size_Op};
 const int kTrailActions[] = {59, 50, 60, 28};
 
 // Array attributes as pointer and count.
@@ -102,7 +104,7 @@ int part_named(const char* name) { return _ui_style_part_by_name(name); }
 int label_caption_setup(DBHandle label, ui_caption_t* cap) {
   comp::fill_caption(label, cap);
   if (cap->alignment_code == 0) {
-    const int a = get(label, kAlignment);
+    const int a = get(label, UI_alignment_Attr);
     cap->alignment_code = a == 1 ? 661 : a == 2 ? 551 : 441;
   }
   DBHandle menu = DB_HANDLE_ERROR;
@@ -110,20 +112,23 @@ int label_caption_setup(DBHandle label, ui_caption_t* cap) {
   int flags = 4097;
   if (menu_item) {
     int* pos = nullptr;
-    const int n = array_of(menu, kMenuPos, &pos);
+    const int n = array_of(menu, UI_menu_pos_Attr, &pos);
     for (int i = 0; i < std::min(n, 3); ++i) cap->menu_pos[i] = pos[i];
-    if (n > 3 && get(label, kWrap) != 0) cap->wrap_width = pos[3];
+    if (n > 3 && get(label, UI_wrap_Attr) != 0) cap->wrap_width = pos[3];
     flags = 4105;
   }
-  const char* part = menu_item ? "MenuButton" : get(label, kDecorated) != 0 ? "Status" : "ToolButton";
+  const char* part = menu_item                            ? "MenuButton"
+                     : get(label, UI_decorated_Attr) != 0 ? "Status"
+                                                          : "ToolButton";
   cap->part = part_named(part);
   if (std::strcmp(part, "ToolButton") != 0) _ui_style_get_margins(cap->style, cap->part, cap->margins);
-  cap->state = get(label, kSensitive, 1) != 0 ? 0 : 4;
+  cap->state = get(label, UI_sensitive_Attr, 1) != 0 ? 0 : 4;
   if (!menu_item) {
-    const int max_columns = get(label, kMaxColumns);
+    const int max_columns = get(label, UI_max_columns_Attr);
     if (max_columns > 0) {
       DBHandle font = cap->font;
-      if (has(label, kStyle) && comp::text(label, kStyle) != nullptr && *comp::text(label, kStyle) != 0) {
+      if (has(label, UI_comp_style_Attr) && comp::text(label, UI_comp_style_Attr) != nullptr &&
+          *comp::text(label, UI_comp_style_Attr) != 0) {
         font = _ui_style_get_metric(cap->style, cap->part, font);
       }
       cap->wrap_width = max_columns * _ui_font_char_width(font);
@@ -131,11 +136,11 @@ int label_caption_setup(DBHandle label, ui_caption_t* cap) {
       cap->wrap_width = max_columns;
     }
   }
-  if (get(label, kTruncateLabel, 1) == 0) flags |= 0x20;
-  const int rich = get(label, kRichText);
+  if (get(label, UI_truncate_label_Attr, 1) == 0) flags |= 0x20;
+  const int rich = get(label, UI_rich_text_Attr);
   if (rich == 2) flags |= 2048;
   if (rich == 1) flags |= 512;
-  if ((get(label, kDisplayFlags) & 3) == 0) flags |= 256;
+  if ((get(label, UI_display_flags_Attr) & 3) == 0) flags |= 256;
   return flags;
 }
 
@@ -155,14 +160,15 @@ int label_get_size(DBHandle label, int* size, const void* minimum_out) {
   const int flags = label_caption_setup(label, &cap);
   int w = 0, h = 0;
   lay_out(&cap, flags, &w, &h);
-  const int columns = get(label, kColumns);
+  const int columns = get(label, UI_columns_Attr);
   if (columns > 0) w = std::max(w, columns * _ui_font_char_width(cap.font));
   char** names = nullptr;
-  const int n = array_of(label, kNames, &names);
+  const int n = array_of(label, UI_names_Attr, &names);
   if (n > 0) {
     char16_t** texts = nullptr;
     char** images = nullptr;
-    const int nt = array_of(label, kLabels, &texts), ni = array_of(label, kItemImage, &images);
+    const int nt = array_of(label, UI_labels_Attr, &texts),
+              ni = array_of(label, UI_item_image_Attr, &images);
     for (int i = 0; i < n; ++i) {
       ui_caption_t entry{};
       const int f = label_caption_setup(label, &entry);
@@ -190,15 +196,15 @@ int label_get_size(DBHandle label, int* size, const void* minimum_out) {
 }
 
 int label_refit(DBHandle label) {
-  if (get(label, kResizeable) == 0) return 0;
+  if (get(label, UI_resizeable_Attr) == 0) return 0;
   int size[2] = {}, minimum[2] = {};
   label_get_size(label, size, minimum);
-  if (size[0] == get(label, kWidth) && size[1] == get(label, kHeight)) return 0;
+  if (size[0] == get(label, UI_width_Attr) && size[1] == get(label, UI_height_Attr)) return 0;
   _ui_set_component_size(label, size[0], size[1]);
-  put(label, kInitWidth, size[0]);
-  put(label, kInitHeight, size[1]);
-  put(label, kMinWidth, size[0]);
-  put(label, kMinHeight, size[1]);
+  put(label, UI_init_width_Attr, size[0]);
+  put(label, UI_init_height_Attr, size[1]);
+  put(label, UI_min_width_Attr, size[0]);
+  put(label, UI_min_height_Attr, size[1]);
   return _ui_krn_child_changed(label);
 }
 
@@ -217,7 +223,7 @@ int label_paint(DBHandle label, const int* rect, const int* offset, void* gc, in
 
 void label_update_mnemonic(DBHandle c, int add) {
   if ((_ui_genclass_label_alignment(c) & 1) == 0) return;
-  const char16_t* text = comp::wtext(c, kLabel);
+  const char16_t* text = comp::wtext(c, UI_label_Attr);
   char16_t ch = 0;
   if (text == nullptr || _ui_mnemonic_index(text, &ch) < 0 || ch == 0) return;
   if (add != 0) {
@@ -230,7 +236,7 @@ void label_update_mnemonic(DBHandle c, int add) {
 namespace {
 
 int label_mnemonic(DBHandle label, int key) {
-  const char* name = comp::text(label, kFocus);
+  const char* name = comp::text(label, UI_focus_Attr);
   if (name == nullptr || *name == 0) return 0;
   const DBHandle target = _ui_krn_find_in_device(_ui_krn_get_device(label), name);
   if (target == DB_HANDLE_ERROR) return 0;
@@ -246,7 +252,7 @@ int modified_op(DBHandle label, int id) {
 // A frame change of the watched image repaints the Label.
 int frame_changed(void* data, void* /*unused*/) {
   const auto label = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
-  if (db_key_is_valid(label) != 0) modified_op(label, kImageFG);
+  if (db_key_is_valid(label) != 0) modified_op(label, UI_image_fg_Attr);
   return 1;
 }
 
@@ -260,11 +266,12 @@ void follow_image(DBHandle label) {
 
 // ---- Entries ---------------------------------------------------------------------------------
 
-const int kEntryArrays[] = {kLabels, kItemImage, kItemImageFG, kItemImageBG};
+const int kEntryArrays[] = {UI_labels_Attr, UI_item_image_Attr, UI_item_image_fg_Attr,
+                            UI_item_image_bg_Attr};
 
 int label_key_created(DBHandle label, DBHandle /*source*/) {
   char** names = nullptr;
-  const int n = array_of(label, kNames, &names);
+  const int n = array_of(label, UI_names_Attr, &names);
   for (int id : kEntryArrays) {
     void* p = nullptr;
     const int count = has(label, id) ? _ui_attr_retrieve(label, id, &p) : 0;
@@ -275,13 +282,14 @@ int label_key_created(DBHandle label, DBHandle /*source*/) {
     }
   }
   if (n > 0) {
-    _ui_attr_modify(label, kSelectedNames, names, 1);
+    _ui_attr_modify(label, UI_selected_names_Attr, names, 1);
     char16_t** texts = nullptr;
     char** images = nullptr;
-    if (array_of(label, kLabels, &texts) > 0 && texts[0] != nullptr) put(label, kLabel, reinterpret_cast<intptr_t>(texts[0]));
-    if (array_of(label, kItemImage, &images) > 0) {
-      if (images[0] != nullptr) put(label, kBitmap, reinterpret_cast<intptr_t>(images[0]));
-      for (int id : {kItemImageFG, kItemImageBG}) {
+    if (array_of(label, UI_labels_Attr, &texts) > 0 && texts[0] != nullptr)
+      put(label, UI_label_Attr, reinterpret_cast<intptr_t>(texts[0]));
+    if (array_of(label, UI_item_image_Attr, &images) > 0) {
+      if (images[0] != nullptr) put(label, UI_bitmap_Attr, reinterpret_cast<intptr_t>(images[0]));
+      for (int id : {UI_item_image_fg_Attr, UI_item_image_bg_Attr}) {
         int* colors = nullptr;
         if (array_of(label, id, &colors) == 0) {
           std::vector<int> none(static_cast<size_t>(n), -1);
@@ -291,25 +299,25 @@ int label_key_created(DBHandle label, DBHandle /*source*/) {
     }
   }
   if (in_menu(label, nullptr)) {
-    put(label, kFontClass, kMenuFont);
-    if (get(label, kForegroundColor) == 21) put(label, kForegroundColor, 25);
-    if (get(label, kBackgroundColor) == 20) put(label, kBackgroundColor, 24);
+    put(label, UI_font_class_Attr, kMenuFont);
+    if (get(label, UI_foreground_color_Attr) == 21) put(label, UI_foreground_color_Attr, 25);
+    if (get(label, UI_background_color_Attr) == 20) put(label, UI_background_color_Attr, 24);
   }
   return 0;
 }
 
 int label_validate(DBHandle label, int id, const void* value, int count) {
   switch (id) {
-    case kLabel:
-    case kButtonAlignment: label_update_mnemonic(label, 0); return 0;
-    case kDecorated:
+    case UI_label_Attr:
+    case UI_button_alignment_Attr: label_update_mnemonic(label, 0); return 0;
+    case UI_decorated_Attr:
       if (_ui_krn_is_managed(label) == 1) {
         _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing : %s", _ui_krn_attr_name(label, id),
                       path(label));
         return -1;
       }
       return 0;
-    case kNames: {
+    case UI_names_Attr: {
       const auto* names = static_cast<char* const*>(value);
       int result = 0;
       for (int i = 0; i < count; ++i) {
@@ -321,19 +329,20 @@ int label_validate(DBHandle label, int id, const void* value, int count) {
       }
       return result;
     }
-    case kLabels:
-    case kItemImage:
-    case kItemImageFG:
-    case kItemImageBG: {
+    case UI_labels_Attr:
+    case UI_item_image_Attr:
+    case UI_item_image_fg_Attr:
+    case UI_item_image_bg_Attr: {
       char** names = nullptr;
-      if (count != array_of(label, kNames, &names)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Number of: %s, does not match number of: %s, modifying Label: %s",
-                      _ui_krn_attr_name(label, id), _ui_krn_attr_name(label, kNames), path(label));
+      if (count != array_of(label, UI_names_Attr, &names)) {
+        _ui_msg_error(
+            UI_MSG_APPLICATION, "Number of: %s, does not match number of: %s, modifying Label: %s",
+            _ui_krn_attr_name(label, id), _ui_krn_attr_name(label, UI_names_Attr), path(label));
         return -1;
       }
       return 0;
     }
-    case kSelectedNames: {
+    case UI_selected_names_Attr: {
       if (count != 1) {
         _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select %d labels(s) in Label: %s (single select only)", count,
                       path(label));
@@ -345,7 +354,7 @@ int label_validate(DBHandle label, int id, const void* value, int count) {
         return -1;
       }
       char** names = nullptr;
-      const int n = array_of(label, kNames, &names);
+      const int n = array_of(label, UI_names_Attr, &names);
       if (n == 0) {
         _ui_msg_error(UI_MSG_APPLICATION, "Attempt to select %s in empty Label: %s", name, path(label));
         return -1;
@@ -367,9 +376,9 @@ int label_validate(DBHandle label, int id, const void* value, int count) {
 int apply_selection(DBHandle label) {
   char** selected = nullptr;
   char** names = nullptr;
-  const int n = array_of(label, kNames, &names);
+  const int n = array_of(label, UI_names_Attr, &names);
   if (n == 0) return 0;  // no entries: nothing to show
-  const char* want = array_of(label, kSelectedNames, &selected) > 0 ? selected[0] : nullptr;
+  const char* want = array_of(label, UI_selected_names_Attr, &selected) > 0 ? selected[0] : nullptr;
   int index = -1;
   for (int i = 0; want != nullptr && i < n; ++i) {
     if (names[i] != nullptr && std::strcmp(names[i], want) == 0) index = i;
@@ -382,78 +391,77 @@ int apply_selection(DBHandle label) {
   char** images = nullptr;
   int* fg = nullptr;
   int* bg = nullptr;
-  const char16_t* text = index < array_of(label, kLabels, &texts) ? texts[index] : nullptr;
-  const char* image = index < array_of(label, kItemImage, &images) ? images[index] : nullptr;
-  const int image_fg = index < array_of(label, kItemImageFG, &fg) ? fg[index] : -1;
-  const int image_bg = index < array_of(label, kItemImageBG, &bg) ? bg[index] : -1;
+  const char16_t* text = index < array_of(label, UI_labels_Attr, &texts) ? texts[index] : nullptr;
+  const char* image =
+      index < array_of(label, UI_item_image_Attr, &images) ? images[index] : nullptr;
+  const int image_fg = index < array_of(label, UI_item_image_fg_Attr, &fg) ? fg[index] : -1;
+  const int image_bg = index < array_of(label, UI_item_image_bg_Attr, &bg) ? bg[index] : -1;
   if (text != nullptr) {
     label_update_mnemonic(label, 0);
     const std::u16string copy = text;  // the array may move when Label changes
-    put(label, kLabel, reinterpret_cast<intptr_t>(copy.c_str()));
+    put(label, UI_label_Attr, reinterpret_cast<intptr_t>(copy.c_str()));
     label_update_mnemonic(label, 1);
   }
   if (image != nullptr && *image != 0) {
-    put(label, kImageFG, image_fg);
-    put(label, kImageBG, image_bg);
+    put(label, UI_image_fg_Attr, image_fg);
+    put(label, UI_image_bg_Attr, image_bg);
     const std::string copy = image;
     const ui_instance_methods* m = _ui_krn_get_methods(label);
-    if (m != nullptr && m->modify != nullptr) m->modify(label, kBitmap, copy.c_str(), 0);
+    if (m != nullptr && m->modify != nullptr) m->modify(label, UI_bitmap_Attr, copy.c_str(), 0);
   } else if (_ui_krn_is_realized(label) == 1) {
-    modified_op(label, kLabel);
+    modified_op(label, UI_label_Attr);
   }
   if (_ui_krn_is_managed(label) == 1) label_refit(label);
   return 0;
 }
 
 int label_pre_modify(DBHandle label, int id, const void* /*value*/, int /*count*/) {
-  if (id == kBitmap && comp::watches_image(label)) comp::unwatch_image(label, frame_changed);
+  if (id == UI_bitmap_Attr && comp::watches_image(label)) comp::unwatch_image(label, frame_changed);
   return 0;
 }
 
 int label_post_modify(DBHandle label, int id) {
   const bool managed = _ui_krn_is_managed(label) == 1;
   switch (id) {
-    case kBitmap:
+    case UI_bitmap_Attr:
       if (managed) label_refit(label);
       if (comp::watches_image(label)) comp::watch_image(label, frame_changed);
       return 0;
-    case kSensitive:
-      follow_image(label);
-      return 0;
-    case kLabel:
-    case kButtonAlignment: label_update_mnemonic(label, 1); [[fallthrough]];
-    case kStyleAware:
-    case kTokenStart:
-    case kTokenEnd:
-    case kSymbolImages:
-    case kFontName:
-    case kFontStyle:
-    case kFontSize:
-    case kMaxColumns:
-    case kFontClass:
-    case kStyle:
+    case UI_sensitive_Attr: follow_image(label); return 0;
+    case UI_label_Attr:
+    case UI_button_alignment_Attr: label_update_mnemonic(label, 1); [[fallthrough]];
+    case UI_style_aware_Attr:
+    case UI_token_start_Attr:
+    case UI_token_end_Attr:
+    case UI_symbol_images_Attr:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
+    case UI_max_columns_Attr:
+    case UI_font_class_Attr:
+    case UI_comp_style_Attr:
       if (managed) label_refit(label);
       return 0;
-    case kVisible:
+    case UI_visible_Attr:
       follow_image(label);
       if (managed) _ui_genclass_apply_visibility(label, id);
       return 0;
-    case kMapped:
+    case UI_mapped_Attr:
       if (managed) _ui_genclass_apply_visibility(label, id);
       return 0;
-    case kNames: {
+    case UI_names_Attr: {
       char** names = nullptr;
-      if (array_of(label, kNames, &names) > 0) {
-        _ui_attr_modify(label, kSelectedNames, names, 1);
+      if (array_of(label, UI_names_Attr, &names) > 0) {
+        _ui_attr_modify(label, UI_selected_names_Attr, names, 1);
         return apply_selection(label);
       }
       return 0;
     }
-    case kLabels:
-    case kSelectedNames:
-    case kItemImageBG:
-    case kItemImageFG:
-    case kItemImage: return apply_selection(label);
+    case UI_labels_Attr:
+    case UI_selected_names_Attr:
+    case UI_item_image_bg_Attr:
+    case UI_item_image_fg_Attr:
+    case UI_item_image_Attr: return apply_selection(label);
     default: return 0;
   }
 }
@@ -490,28 +498,17 @@ int measure(DBHandle label, const char* image, const char16_t* text, int* out) {
   return 0;
 }
 
+// A new font: a managed Label fits it, a realized one shows it.
+void font_changed(DBHandle label) {
+  if (_ui_krn_is_managed(label) == 1) label_refit(label);
+  if (_ui_krn_is_realized(label) == 1) modified_op(label, UI_font_Attr);
+}
+
 int label_do_operation(DBHandle label, int operation, ui_arg_cursor* args) {
   switch (operation) {
-    case 2073: {
-      const char* image = static_cast<const char*>(args->next_ptr());
-      auto* out = static_cast<int*>(args->next_ptr());
-      return image == nullptr || out == nullptr ? -1 : measure(label, image, nullptr, out);
-    }
-    case 2074: {
-      const auto* text = static_cast<const char16_t*>(args->next_ptr());
-      auto* out = static_cast<int*>(args->next_ptr());
-      return text == nullptr || out == nullptr ? -1 : measure(label, nullptr, text, out);
-    }
-    case 2121: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      if (_ui_comp_update_font(label, name, style, size) == 1) {
-        if (_ui_krn_is_managed(label) == 1) label_refit(label);
-        if (_ui_krn_is_realized(label) == 1) modified_op(label, kFont);
-      }
-      return 0;
-    }
+    case UI_get_image_size_Op:
+    case UI_get_string_size_Op: return comp::size_operation(label, operation, args, measure);
+    case UI_set_font_Op: return comp::set_font_operation(label, args, font_changed);
     default: return g_super_do_operation != nullptr ? g_super_do_operation(label, operation, args) : -1;
   }
 }
@@ -524,7 +521,8 @@ int label_resize(DBHandle label) {
     if (ops->create(_ui_krn_get_parent(label), label, db_key_name(label)) != 0) return -1;
   }
   if (_ui_krn_is_realized(label) != 1 || ops == nullptr || ops->set_geometry == nullptr) return 0;
-  const int r = ops->set_geometry(label, get(label, 749), get(label, 750), get(label, kWidth), get(label, kHeight));
+  const int r = ops->set_geometry(label, get(label, UI_x_Attr), get(label, UI_y_Attr),
+                                  get(label, UI_width_Attr), get(label, UI_height_Attr));
   if (comp::watches_image(label)) comp::watch_image(label, frame_changed);
   return r;
 }
@@ -533,7 +531,7 @@ int label_unrealize(DBHandle label) {
   if (_ui_krn_is_realized(label) != 1) return 0;
   comp::unwatch_image(label, frame_changed);
   if (const label_ops* ops = label_platform(); ops != nullptr && ops->destroy != nullptr) ops->destroy(label);
-  _ui_attr_modify_value(label, kClassParts, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(label, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
@@ -543,11 +541,13 @@ void unload(DBHandle c, const char* name) {
 
 int label_destroy(DBHandle label) {
   label_unrealize(label);
-  unload(label, comp::text(label, kCursor));
-  unload(label, comp::text(label, kBitmap));
+  unload(label, comp::text(label, UI_cursor_Attr));
+  unload(label, comp::text(label, UI_bitmap_Attr));
   char** images = nullptr;
-  for (int i = 0, n = array_of(label, kItemImage, &images); i < n; ++i) unload(label, images[i]);
-  for (int i = 0, n = array_of(label, kSymbolImages, &images); i < n; ++i) unload(label, images[i]);
+  for (int i = 0, n = array_of(label, UI_item_image_Attr, &images); i < n; ++i)
+    unload(label, images[i]);
+  for (int i = 0, n = array_of(label, UI_symbol_images_Attr, &images); i < n; ++i)
+    unload(label, images[i]);
   label_update_mnemonic(label, 0);
   return _ui_genclass_destroy(label);
 }
@@ -555,7 +555,7 @@ int label_destroy(DBHandle label) {
 int label_draw_foreground(DBHandle label, void* gc, const void* area) {
   const auto* rect = static_cast<const int*>(area);
   const int offset[2] = {rect[0], rect[1]};
-  label_paint(label, rect, offset, gc, get(label, kBackgroundColor) != 255 ? 1 : 0);
+  label_paint(label, rect, offset, gc, get(label, UI_background_color_Attr) != 255 ? 1 : 0);
   return 0;
 }
 
@@ -571,11 +571,13 @@ void load(DBHandle c, const char* name, int kind) {
 }
 
 int label_create_hook(DBHandle /*parent*/, DBHandle label, const char* /*name*/) {
-  load(label, comp::text(label, kCursor), 1);
-  load(label, comp::text(label, kBitmap), 0);
+  load(label, comp::text(label, UI_cursor_Attr), 1);
+  load(label, comp::text(label, UI_bitmap_Attr), 0);
   char** images = nullptr;
-  for (int i = 0, n = array_of(label, kItemImage, &images); i < n; ++i) load(label, images[i], 0);
-  for (int i = 0, n = array_of(label, kSymbolImages, &images); i < n; ++i) load(label, images[i], 0);
+  for (int i = 0, n = array_of(label, UI_item_image_Attr, &images); i < n; ++i)
+    load(label, images[i], 0);
+  for (int i = 0, n = array_of(label, UI_symbol_images_Attr, &images); i < n; ++i)
+    load(label, images[i], 0);
   return 0;
 }
 
@@ -588,8 +590,9 @@ int _ui_label_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   }
   _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
   if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
-  _ui_krn_add_attr_dependency(class_key, kNames, kLabels, 1);
-  for (int id : {kItemImage, kItemImageFG, kItemImageBG}) _ui_krn_add_attr_dependency(class_key, kNames, id, 0);
+  _ui_krn_add_attr_dependency(class_key, UI_names_Attr, UI_labels_Attr, 1);
+  for (int id : {UI_item_image_Attr, UI_item_image_fg_Attr, UI_item_image_bg_Attr})
+    _ui_krn_add_attr_dependency(class_key, UI_names_Attr, id, 0);
   g_super_do_operation = m->do_operation;
   g_super_draw_background = m->parent_draw_background;
   a->init_component = label_key_created;

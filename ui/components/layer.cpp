@@ -16,6 +16,8 @@
 #include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
 #include "uicomponents/window_rows.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/layers.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/window_upcalls.h"
@@ -58,7 +60,7 @@ ui_genclass_upcalls _ui_components_genclass_rows() {
     double size = 0;
     if (_ui_comp_font_info(component, &name, &style, &size) != 0) return -1;
     switch (attribute) {
-      case 307: {
+      case UI_font_name_Attr: {
         const size_t n = std::strlen(name != nullptr ? name : "");
         auto* copy = static_cast<char*>(getmem(n + 1));
         if (copy == nullptr) return -1;
@@ -66,8 +68,8 @@ ui_genclass_upcalls _ui_components_genclass_rows() {
         std::memcpy(out, &copy, sizeof copy);
         return 0;
       }
-      case 308: std::memcpy(out, &style, sizeof style); return 0;
-      case 309: std::memcpy(out, &size, sizeof size); return 0;
+      case UI_font_style_Attr: std::memcpy(out, &style, sizeof style); return 0;
+      case UI_font_size_Attr: std::memcpy(out, &size, sizeof size); return 0;
       default: return -1;
     }
   };
@@ -86,7 +88,7 @@ void components_install() {
   focus.focus_move_on = [](DBHandle component) { _ui_focus_next(component); };
   ui_genclass_upcalls_install(focus);
   ui_genclass_upcalls_install(_ui_components_genclass_rows());
-  // Drag and drop: the generic methods reach the drag layer.
+  // Drag and drop: the generic methods reach drag and drop.
   ui_genclass_upcalls_install(_ui_dnd_genclass_rows());
   // The cues a device shows once the keyboard is used.
   ui_window_upcalls window{};
@@ -107,12 +109,12 @@ void components_install() {
   groups._ui_dlg_height_group_size = _ui_dialog_group_height;
   ui_platform_upcalls_install(groups);
   // The component classes.
-  _ui_krn_set_class_provider(10, _ui_label_get_methods);
-  _ui_krn_set_class_provider(11, _ui_layout_get_methods);
-  _ui_krn_set_class_provider(25, _ui_separator_get_methods);
-  _ui_krn_set_class_provider(20, _ui_pushbtn_get_methods);
-  _ui_krn_set_class_provider(29, _ui_pushbtn_get_methods);
-  _ui_krn_set_class_provider(4, _ui_dialog_get_methods);  // Dialog
+  _ui_krn_set_class_provider(UI_Label_Class, _ui_label_get_methods);
+  _ui_krn_set_class_provider(UI_Layout_Class, _ui_layout_get_methods);
+  _ui_krn_set_class_provider(UI_Separator_Class, _ui_separator_get_methods);
+  _ui_krn_set_class_provider(UI_PushButton_Class, _ui_pushbtn_get_methods);
+  _ui_krn_set_class_provider(UI_StdButton_Class, _ui_pushbtn_get_methods);
+  _ui_krn_set_class_provider(UI_Dialog_Class, _ui_dialog_get_methods);
   _ui_caption_set_measure(measure);
 }
 

@@ -14,7 +14,9 @@
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/devices.h"
@@ -22,6 +24,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -47,12 +50,6 @@ using namespace lay;
 
 namespace {
 
-// Attributes only this class reads.
-constexpr int kVisibleRows = 32, kModalOveride = 42, kStyleAware = 76, kAutoFocus = 181, kMenuSelection = 180,
-              kHorzScroll = 199, kUserData = 260, kScrollBarPosition = 270, kFontName = 307, kFontStyle = 308,
-              kFontSize = 309, kDecoratedStyle = 329, kUseOffsets = 337, kFontClass = 360, kScrollBarsWhenNeeded = 365,
-              kLastEnteredItemId = 347, kValidDropTypes = 404, kValidDropSite = 405, kAllowMouseWheel = 428,
-              kUseStandardHeight = 550, kResizeable = 160;
 constexpr int kActEnter = 39, kActExit = 40, kActWheel = 72;
 
 // The superclass's methods that the Layout chains to.
@@ -73,41 +70,63 @@ const ui_class_attr_name kPrivate[] = {{kReuse, "Reuse"},
                                        {kBorderOffset, "_LayoutBorderOffset"},
                                        {kLabelOffset, "_LabelOffset"},
                                        {kAnimationData, "_LayoutAnimationData"},
-                                       {559, nullptr}};
+                                       {UI_ATTR_LIST_END, nullptr}};
 
+// clang-format off
 const ui_attr_default kDefaults[] = {
-    {kAttachLeft, 0}, {kAttachRight, 0}, {kAttachTop, 0}, {kAttachBottom, 0}, {kHorzOffset, -1}, {kTopOffset, -1},
-    {kBottomOffset, -1}, {kLeftOffset, -1}, {kRightOffset, -1}, {kUseOffsets, 1}, {kRememberSize, 0},
-    {kVertOffset, -1}, {kVisible, 1}, {kLabel, 0}, {kBitmap, 0}, {kSymbolNames, 0}, {kSymbolImages, 0},
-    {kTokenStart, 60}, {kTokenEnd, 62}, {kWidth, -1}, {kHeight, -1}, {kLayout, 0}, {kClassParts, 0},
-    {kDecorated, 0}, {kDecoratedStyle, 0}, {kAlignment, 0}, {kCursor, 0}, {kSystemFunction, 0}, {kStyle, 0},
-    {kStyleAware, 0}, {kStyleID, 0}, {kStylePart, 0}, {kStylePartID, -1}, {kDisplayFlags, 0}, {kFontClass, 0},
-    {kFont, kNoKey}, {kFontName, 0}, {kFontStyle, 0}, {kFontSize, reinterpret_cast<intptr_t>(&kZeroSize)},
-    {kRichText, 0}, {kLeftDecor, 0}, {kTopDecor, 0}, {kRightDecor, 0}, {kBottomDecor, 0}, {kBorderOffset, 2},
-    {kLabelOffset, 0}, {kVisibleRows, 1}, {kResizeable, 0}, {kMenuNames, 0}, {kForegroundColor, 21},
-    {kBackgroundColor, kNoColor}, {kModalOveride, 0}, {kUserData, 0}, {kHelpText, 0}, {kHorzScroll, -1},
-    {kReuse, 0}, {kInChildResize, 0}, {kHaveChildResized, 0}, {kWasResized, 0}, {kFocus, 0}, {kAutoFocus, 1},
-    {kSensitive, 1}, {kValidDropSite, 1}, {kValidDropTypes, 0}, {kScrollBarsWhenNeeded, 1},
-    {kScrollBarPosition, 9}, {kRedraw, 1}, {kMapped, 1}, {kLastEnteredItemId, kNoKey}, {kAllowMouseWheel, 0},
-    {kKeyPressed, 0}, {kButtonAlignment, 551}, {kManaged, 0}, {kCollapsable, 1}, {kColumns, 0},
-    {kMinColumns, 0}, {kRows, 0}, {kMinRows, 0}, {kUseStandardHeight, 0}, {kMenuSelection, -1},
+    {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, -1}, {UI_top_offset_Attr, -1},
+    {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1},
+    {UI_use_offsets_Attr, 1}, {UI_remember_size_Attr, 0}, {UI_vert_offset_Attr, -1},
+    {UI_visible_Attr, 1}, {UI_label_Attr, 0}, {UI_bitmap_Attr, 0}, {UI_symbol_names_Attr, 0},
+    {UI_symbol_images_Attr, 0}, {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62},
+    {UI_width_Attr, -1}, {UI_height_Attr, -1}, {UI_layout_Attr, 0}, {UI_class_parts_Attr, 0},
+    {UI_decorated_Attr, 0}, {UI_decorated_style_Attr, 0}, {UI_alignment_Attr, 0},
+    {UI_cursor_Attr, 0}, {UI_system_function_Attr, 0}, {UI_comp_style_Attr, 0},
+    {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_style_part_Attr, 0},
+    {UI_style_part_id_Attr, -1}, {UI_display_flags_Attr, 0}, {UI_font_class_Attr, 0},
+    {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
+    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)}, {UI_rich_text_Attr, 0},
+    {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0},
+    {UI_bottom_decor_dim_Attr, 0}, {kBorderOffset, 2}, {kLabelOffset, 0}, {UI_visible_rows_Attr, 1},
+    {UI_resizeable_Attr, 0}, {UI_menu_names_Attr, 0}, {UI_foreground_color_Attr, 21},
+    {UI_background_color_Attr, kNoColor}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0},
+    {UI_help_text_Attr, 0}, {UI_horz_scroll_Attr, -1}, {kReuse, 0}, {kInChildResize, 0},
+    {kHaveChildResized, 0}, {kWasResized, 0}, {UI_focus_Attr, 0}, {UI_auto_focus_Attr, 1},
+    {UI_sensitive_Attr, 1}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
+    {UI_scroll_bars_when_needed_Attr, 1}, {UI_scroll_bar_position_Attr, 9}, {UI_redraw_Attr, 1},
+    {UI_mapped_Attr, 1}, {UI_last_entered_item_id_Attr, kNoKey}, {UI_allow_mouse_wheel_Attr, 0},
+    {UI_key_pressed_Attr, 0}, {UI_button_alignment_Attr, 551}, {UI_managed_Attr, 0},
+    {UI_collapsable_Attr, 1}, {UI_columns_Attr, 0}, {UI_min_columns_Attr, 0}, {UI_rows_Attr, 0},
+    {UI_min_rows_Attr, 0}, {UI_use_standard_height_Attr, 0}, {UI_menu_selection_Attr, -1},
     {kLayoutAnimated, 0}, {kAnimationData, 0}, {UI_ATTR_LIST_END, 0}};
 
-const int kApplAttrs[] = {kVisible,     kVisibleRows,    kLabel,          kBitmap,        kSymbolNames,
-                          kSymbolImages, kTokenStart,    kTokenEnd,       kModalOveride,  kUserData,
-                          kHelpText,    kAlignment,      kButtonAlignment, kCursor,       kSystemFunction,
-                          kStyle,       kStyleAware,     kStylePart,      kFontClass,     kFontName,
-                          kFontStyle,   kFontSize,       kRichText,       kForegroundColor, kFocus,
-                          kAutoFocus,   kSensitive,      kBackgroundColor, kRememberSize, kRedraw,
-                          kDecorated,   kDecoratedStyle, kValidDropSite,  kValidDropTypes, kMapped,
-                          kAllowMouseWheel, kKeyPressed, kCollapsable,    kColumns,       kMinColumns,
-                          kRows,        kMinRows,        kUseStandardHeight};
+const int kApplAttrs[] = {
+    UI_visible_Attr, UI_visible_rows_Attr, UI_label_Attr, UI_bitmap_Attr, UI_symbol_names_Attr,
+    UI_symbol_images_Attr, UI_token_start_Attr, UI_token_end_Attr, UI_modal_overide_Attr,
+    UI_user_data_Attr, UI_help_text_Attr, UI_alignment_Attr, UI_button_alignment_Attr,
+    UI_cursor_Attr, UI_system_function_Attr, UI_comp_style_Attr, UI_style_aware_Attr,
+    UI_style_part_Attr, UI_font_class_Attr, UI_font_name_Attr, UI_font_style_Attr,
+    UI_font_size_Attr, UI_rich_text_Attr, UI_foreground_color_Attr, UI_focus_Attr,
+    UI_auto_focus_Attr, UI_sensitive_Attr, UI_background_color_Attr, UI_remember_size_Attr,
+    UI_redraw_Attr, UI_decorated_Attr, UI_decorated_style_Attr, UI_valid_drop_site_Attr,
+    UI_valid_drop_types_Attr, UI_mapped_Attr, UI_allow_mouse_wheel_Attr, UI_key_pressed_Attr,
+    UI_collapsable_Attr, UI_columns_Attr, UI_min_columns_Attr, UI_rows_Attr, UI_min_rows_Attr,
+    UI_use_standard_height_Attr};
+// clang-format on
 static_assert(std::size(kApplAttrs) == 43);
 
-const int kOperations[] = {2053, 2087, 2368, 2085, 2213, 2288, 2201, 2202, 2203, 2330, 2121};
+// clang-format off
+const int kOperations[] = {
+    UI_add_component_Op, UI_copy_component_Op, UI_reparent_component_Op, UI_delete_component_Op,
+    UI_get_grid_size_Op, UI_reset_grid_Op, UI_item_modify_Op, UI_item_inquire_Op,
+    UI_item_retrieve_Op, UI_grid_inquire_Op, UI_set_font_Op};
+// clang-format on
 const int kTrailActions[] = {72, 27, 59, 50, 60, 61, 54, 28, 53};
 
-const char16_t* label_of(DBHandle c) { return static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, kLabel)); }
+const char16_t* label_of(DBHandle c) {
+  return static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_label_Attr));
+}
 
 // The decoration's caption: the Layout's label and image as a label lays
 // them out.
@@ -117,9 +136,9 @@ void decoration_caption(DBHandle layout, ui_caption_t* cap, int* flags) {
   comp::fill_caption(layout, cap);
   cap->label = label_of(layout);
   cap->image_fg = cap->image_bg = -1;
-  cap->style = get(layout, kStyleID, -1);
+  cap->style = get(layout, UI_style_id_Attr, -1);
   *flags = 4097;
-  const int rich = get(layout, kRichText);
+  const int rich = get(layout, UI_rich_text_Attr);
   if (rich == 1) *flags |= 512;
   if (rich == 2) *flags |= 2048;
 }
@@ -138,32 +157,37 @@ int part_id(const char* name) { return _ui_style_part_by_name(name); }
 // ---- Shared -----------------------------------------------------------------------------
 
 void _ui_comp_get_token_info(DBHandle component, ui_token_info* out) {
-  out->start = static_cast<int16_t>(get(component, kTokenStart, 60));
-  out->end = static_cast<int16_t>(get(component, kTokenEnd, 62));
+  out->start = static_cast<int16_t>(get(component, UI_token_start_Attr, 60));
+  out->end = static_cast<int16_t>(get(component, UI_token_end_Attr, 62));
   void* names = nullptr;
   void* images = nullptr;
-  const int n = has(component, kSymbolNames) ? _ui_attr_retrieve(component, kSymbolNames, &names) : 0;
-  const int m = has(component, kSymbolImages) ? _ui_attr_retrieve(component, kSymbolImages, &images) : 0;
+  const int n = has(component, UI_symbol_names_Attr)
+                    ? _ui_attr_retrieve(component, UI_symbol_names_Attr, &names)
+                    : 0;
+  const int m = has(component, UI_symbol_images_Attr)
+                    ? _ui_attr_retrieve(component, UI_symbol_images_Attr, &images)
+                    : 0;
   out->count = n > 0 && n == m ? n : 0;
   out->names = static_cast<char* const*>(names);
   out->images = static_cast<char* const*>(images);
 }
 
 int layout_style_part(DBHandle layout) {
-  switch (get(layout, kSystemFunction)) {
+  switch (get(layout, UI_system_function_Attr)) {
     case 1: return part_id("TitleBar");
     case 33: return part_id("MaxTitleBar");
     case 65: return part_id("InactiveTitleBar");
     case 97: return part_id("InactiveMaxTitleBar");
     default: break;
   }
-  const int own = get(layout, kStylePartID, -1);
+  const int own = get(layout, UI_style_part_id_Attr, -1);
   return own != -1 ? own : part_id("LayoutBody");
 }
 
 int layout_label_rect(DBHandle layout, int w, int* rect) {
   const char16_t* text = label_of(layout);
-  if (text == nullptr || text[0] == 0 || !shows_text(get(layout, kButtonAlignment))) return 0;
+  if (text == nullptr || text[0] == 0 || !shows_text(get(layout, UI_button_alignment_Attr)))
+    return 0;
   ui_caption_t cap{};
   int flags = 0;
   decoration_caption(layout, &cap, &flags);
@@ -171,7 +195,7 @@ int layout_label_rect(DBHandle layout, int w, int* rect) {
   const int b = get(layout, kBorderOffset), tw = cap.width + 4 * b;
   int inset = 6 * b;
   if (tw < w - 10 * b) {
-    switch (get(layout, kAlignment)) {
+    switch (get(layout, UI_alignment_Attr)) {
       case 0: inset = 6 * b; break;
       case 1: inset = w - 6 * b - tw; break;
       case 2: inset = (w - tw) / 2; break;
@@ -187,8 +211,8 @@ int layout_label_rect(DBHandle layout, int w, int* rect) {
 
 void layout_decor_dims(DBHandle layout, int* w, int* h, int* dims) {
   dims[0] = dims[1] = dims[2] = dims[3] = 0;
-  const int style = get(layout, kStyleID, -1);
-  if (get(layout, kDecorated) != 0) {
+  const int style = get(layout, UI_style_id_Attr, -1);
+  if (get(layout, UI_decorated_Attr) != 0) {
     const int l = get(layout, kLabelOffset), b = get(layout, kBorderOffset);
     if (style != -1) {
       _ui_style_get_margins(style, part_id("Layout"), dims);
@@ -204,18 +228,18 @@ void layout_decor_dims(DBHandle layout, int* w, int* h, int* dims) {
     _ui_style_get_margins(style, part, own);
     for (int i = 0; i < 4; ++i) dims[i] += own[i];
   }
-  put(layout, kLeftDecor, dims[0]);
-  put(layout, kTopDecor, dims[1]);
-  put(layout, kRightDecor, dims[2]);
-  put(layout, kBottomDecor, dims[3]);
+  put(layout, UI_left_decor_dim_Attr, dims[0]);
+  put(layout, UI_top_decor_dim_Attr, dims[1]);
+  put(layout, UI_right_decor_dim_Attr, dims[2]);
+  put(layout, UI_bottom_decor_dim_Attr, dims[3]);
   *w += dims[0] + dims[2];
   *h += dims[1] + dims[3];
 }
 
 int layout_adopt_menus(DBHandle layout) {
   void* names = nullptr;
-  if (!has(layout, kMenuNames)) return 0;
-  const int count = _ui_attr_retrieve(layout, kMenuNames, &names);
+  if (!has(layout, UI_menu_names_Attr)) return 0;
+  const int count = _ui_attr_retrieve(layout, UI_menu_names_Attr, &names);
   if (count < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring UI_menu_names_Attr of layout: %s", "layout_create_instance",
                   path(layout));
@@ -231,7 +255,9 @@ int layout_adopt_menus(DBHandle layout) {
       result = -1;
       continue;
     }
-    if (_ui_krn_class_modify(menu, kParent, reinterpret_cast<const void*>(static_cast<intptr_t>(layout)), 0) != 0) {
+    if (_ui_krn_class_modify(menu, UI_parent_Attr,
+                             reinterpret_cast<const void*>(static_cast<intptr_t>(layout)),
+                             0) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error modifying UI_parent_Attr of menu: %s", "layout_create_instance",
                     name != nullptr ? name : "");
       result = -1;
@@ -246,11 +272,14 @@ namespace {
 
 // The style part of the Layout, or -1 when only the superclass draws.
 int drawn_part(DBHandle layout) {
-  const int style = get(layout, kStyleID, -1);
+  const int style = get(layout, UI_style_id_Attr, -1);
   if (style == -1) return -1;
   const int part = layout_style_part(layout);
   if (part == -1) return -1;
-  if (part == part_id("LayoutBody") && _ui_style_defines_part(style, part, get(layout, kDisplayFlags)) == 0) return -1;
+  if (part == part_id("LayoutBody") &&
+      _ui_style_defines_part(style, part, get(layout, UI_display_flags_Attr)) == 0) {
+    return -1;
+  }
   return part;
 }
 
@@ -261,7 +290,7 @@ int draw_decoration(DBHandle layout, void* gc, const int* rect) {
   _ui_caption_layout(&cap, flags);
   int frame[4] = {rect[0], rect[1], rect[2], rect[3]};
   int label[4] = {};
-  const int style = get(layout, kStyleID, -1), ring = part_id("Layout");
+  const int style = get(layout, UI_style_id_Attr, -1), ring = part_id("Layout");
   const bool has_label = layout_label_rect(layout, rect[2], label) == 1;
   if (has_label) {
     label[0] += rect[0];
@@ -271,14 +300,15 @@ int draw_decoration(DBHandle layout, void* gc, const int* rect) {
     frame[1] += down;
     frame[3] -= down;
   }
-  const int result = _ui_style_draw_part(gc, style, ring, get(layout, kSensitive, 1) != 0 ? 0 : 4, frame,
-                                         has_label ? label : nullptr, nullptr);
+  const int result =
+      _ui_style_draw_part(gc, style, ring, get(layout, UI_sensitive_Attr, 1) != 0 ? 0 : 4, frame,
+                          has_label ? label : nullptr, nullptr);
   if (has_label) {
     cap.rect[0] = label[0];
     cap.rect[1] = label[1];
     cap.rect[2] = label[2];
     cap.rect[3] = label[3];
-    if ((get(layout, kDisplayFlags) & 3) == 0) flags |= 0x100;
+    if ((get(layout, UI_display_flags_Attr) & 3) == 0) flags |= 0x100;
     _ui_caption_draw(gc, &cap, flags);
   }
   return result;
@@ -296,10 +326,10 @@ int layout_draw_background(DBHandle parent, DBHandle child, const int* rect, voi
                : 0;
   };
   if (part == -1) return super();
-  const int style = get(parent, kStyleID, -1), state = get(parent, kDisplayFlags);
+  const int style = get(parent, UI_style_id_Attr, -1), state = get(parent, UI_display_flags_Attr);
   if (_ui_style_part_flag(style, part, state) == 0) super();
-  const int area[4] = {offset != nullptr ? offset[0] : 0, offset != nullptr ? offset[1] : 0, get(parent, kWidth),
-                       get(parent, kHeight)};
+  const int area[4] = {offset != nullptr ? offset[0] : 0, offset != nullptr ? offset[1] : 0,
+                       get(parent, UI_width_Attr), get(parent, UI_height_Attr)};
   return _ui_style_draw_part(gc, style, part, state, area, rect, excluded);
 }
 
@@ -312,7 +342,7 @@ int layout_paint(DBHandle layout, void* target) {
   _ui_gr_get_bounds(&gc, &bounds);
   const int rect[4] = {bounds.x, bounds.y, bounds.width, bounds.height};
   layout_draw_background(layout, layout, rect, nullptr, nullptr, &gc);
-  if (get(layout, kDecorated) != 0) draw_decoration(layout, &gc, rect);
+  if (get(layout, UI_decorated_Attr) != 0) draw_decoration(layout, &gc, rect);
   _ui_gr_close_gc(&gc);
   _ui_krn_child_notify(layout, nullptr);
   return 0;
@@ -322,23 +352,24 @@ namespace {
 
 int layout_draw_foreground(DBHandle layout, void* gc, const void* area) {
   const auto* rect = static_cast<const int*>(area);
-  const int color = get(layout, kBackgroundColor);
+  const int color = get(layout, UI_background_color_Attr);
   if (color != kNoColor) {
     _ui_gr_set_foreground(static_cast<ui_gc_t*>(gc), color);
     _ui_gr_fill_rectangle(static_cast<ui_gc_t*>(gc), 0, rect[0], rect[1], rect[2], rect[3]);
   }
   if (const int part = drawn_part(layout); part != -1) {
-    const int r = _ui_style_draw_part(gc, get(layout, kStyleID), part, get(layout, kDisplayFlags), rect, nullptr,
-                                      nullptr);
+    const int r = _ui_style_draw_part(gc, get(layout, UI_style_id_Attr), part,
+                                      get(layout, UI_display_flags_Attr), rect, nullptr, nullptr);
     if (r != 0) return r;
   }
-  if (get(layout, kDecorated) != 0) draw_decoration(layout, gc, rect);
+  if (get(layout, UI_decorated_Attr) != 0) draw_decoration(layout, gc, rect);
   DBHandle* children = nullptr;
   const int n = _ui_krn_build_complete_child_list(layout, 0, &children);
   for (int i = 0; i < n; ++i) {
     const DBHandle c = children[i];
-    if (has(c, kVisible) && get(c, kVisible) == 0) continue;
-    const int box[4] = {get(c, kX) + rect[0], get(c, kY) + rect[1], get(c, kWidth), get(c, kHeight)};
+    if (has(c, UI_visible_Attr) && get(c, UI_visible_Attr) == 0) continue;
+    const int box[4] = {get(c, UI_x_Attr) + rect[0], get(c, UI_y_Attr) + rect[1],
+                        get(c, UI_width_Attr), get(c, UI_height_Attr)};
     _ui_krn_draw_foreground(c, gc, box);
   }
   freemem(children);
@@ -348,11 +379,11 @@ int layout_draw_foreground(DBHandle layout, void* gc, const void* area) {
 }  // namespace
 
 int layout_enter_exit(DBHandle layout, int action) {
-  put(layout, kDisplayFlags, action == kActEnter ? 1 : 0);
-  const int style = get(layout, kStyleID, -1), part = layout_style_part(layout);
+  put(layout, UI_display_flags_Attr, action == kActEnter ? 1 : 0);
+  const int style = get(layout, UI_style_id_Attr, -1), part = layout_style_part(layout);
   if (style != -1 && part != -1 && _ui_style_defines_part(style, part, 1) != 0 && _ui_krn_is_realized(layout) == 1) {
     if (const layout_ops* ops = layout_platform(); ops != nullptr && ops->modified != nullptr) {
-      ops->modified(layout, kBackgroundColor);
+      ops->modified(layout, UI_background_color_Attr);
     }
   }
   if (_ui_is_reading_trail() == 0 && _ui_krn_action_is_set(layout, action) == 1) _ui_krn_do_action(layout, action);
@@ -373,7 +404,7 @@ bool inside(DBHandle component, DBHandle layout) {
 }
 
 DBHandle focus_child(DBHandle layout) {
-  const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, kFocus));
+  const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, UI_focus_Attr));
   if (name == nullptr || *name == 0) return DB_HANDLE_ERROR;
   return _ui_krn_find_in_device(_ui_krn_get_device(layout), name);
 }
@@ -430,7 +461,7 @@ int layout_mousewheel(DBHandle layout, int /*x*/, int /*y*/, int key, int count)
   uit()._ui_help_event(layout, 4);
   const int id = (key >> 16) & 0xFF;
   if ((id == 6 || id == 7) && count == 1) key |= 2 << 24;
-  put(layout, kKeyPressed, key);
+  put(layout, UI_key_pressed_Attr, key);
   _ui_krn_do_action(layout, kActWheel);
   return 1;
 }
@@ -438,8 +469,9 @@ int layout_mousewheel(DBHandle layout, int /*x*/, int /*y*/, int key, int count)
 int layout_get_nursery(DBHandle layout, DBHandle /*child*/, DBHandle* out) {
   const layout_ops* ops = layout_platform();
   if (_ui_krn_is_realized(layout) == 0 && ops != nullptr && ops->create != nullptr && ops->create(layout) == 0) {
-    const int w = get(layout, kWidth), h = get(layout, kHeight);
-    if (w > 0 && h > 0 && ops->set_geometry != nullptr) ops->set_geometry(layout, get(layout, kX), get(layout, kY), w, h);
+    const int w = get(layout, UI_width_Attr), h = get(layout, UI_height_Attr);
+    if (w > 0 && h > 0 && ops->set_geometry != nullptr)
+      ops->set_geometry(layout, get(layout, UI_x_Attr), get(layout, UI_y_Attr), w, h);
   }
   // The Layout's own window is the nursery of its children.
   *out = _ui_krn_is_realized(layout) == 1 ? layout : DB_HANDLE_ERROR;
@@ -474,10 +506,10 @@ bool may_animate(DBHandle layout) {
       return true;
     }
     if (_ui_krn_is_managed(parent) != 1) return false;
-    if (has(parent, kVisible)) {
-      if (get(parent, kVisible) == 0 || _ui_krn_is_resized(parent) != 1) return false;
-    } else if (has(parent, kMapped)) {
-      return get(parent, kMapped) != 0;
+    if (has(parent, UI_visible_Attr)) {
+      if (get(parent, UI_visible_Attr) == 0 || _ui_krn_is_resized(parent) != 1) return false;
+    } else if (has(parent, UI_mapped_Attr)) {
+      return get(parent, UI_mapped_Attr) != 0;
     }
     k = parent;
   }
@@ -485,7 +517,7 @@ bool may_animate(DBHandle layout) {
 }
 
 bool mnemonic_taken(DBHandle layout) {
-  return get(layout, kDecorated) != 0 && (_ui_genclass_label_alignment(layout) & 1) != 0;
+  return get(layout, UI_decorated_Attr) != 0 && (_ui_genclass_label_alignment(layout) & 1) != 0;
 }
 
 int mnemonic_char(DBHandle layout) {
@@ -496,16 +528,19 @@ int mnemonic_char(DBHandle layout) {
 }
 
 int layout_validate(DBHandle layout, int id, const void* value, int /*count*/) {
-  if (get(layout, kManaged) == 0) return 0;
+  if (get(layout, UI_managed_Attr) == 0) return 0;
   switch (id) {
-    case kSystemFunction:
-      if (get(layout, kSystemFunction) != 0 && static_cast<int>(reinterpret_cast<intptr_t>(value)) != 0) return 0;
+    case UI_system_function_Attr:
+      if (get(layout, UI_system_function_Attr) != 0 &&
+          static_cast<int>(reinterpret_cast<intptr_t>(value)) != 0) {
+        return 0;
+      }
       [[fallthrough]];
-    case kRows:
-    case kColumns:
-    case kDecorated:
-    case kMinColumns:
-    case kMinRows:
+    case UI_rows_Attr:
+    case UI_columns_Attr:
+    case UI_decorated_Attr:
+    case UI_min_columns_Attr:
+    case UI_min_rows_Attr:
       _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing Layout: %s", _ui_krn_attr_name(layout, id),
                     path(layout));
       return -1;
@@ -514,14 +549,15 @@ int layout_validate(DBHandle layout, int id, const void* value, int /*count*/) {
 }
 
 int layout_pre_modify(DBHandle layout, int id, const void* value, int /*count*/) {
-  if (id == kLabel || id == kDecorated || id == kButtonAlignment) {
+  if (id == UI_label_Attr || id == UI_decorated_Attr || id == UI_button_alignment_Attr) {
     if (mnemonic_taken(layout)) {
       if (const int ch = mnemonic_char(layout); ch != 0) _ui_krn_remove_mnemonic(layout, ch);
     }
-  } else if ((id == kVisible || id == kMapped) && reinterpret_cast<intptr_t>(value) != 0 && get(layout, kVisible) == 0 &&
-             get(layout, kMapped) == 0) {
-    put(layout, kInitWidth, -1);
-    put(layout, kInitHeight, -1);
+  } else if ((id == UI_visible_Attr || id == UI_mapped_Attr) &&
+             reinterpret_cast<intptr_t>(value) != 0 && get(layout, UI_visible_Attr) == 0 &&
+             get(layout, UI_mapped_Attr) == 0) {
+    put(layout, UI_init_width_Attr, -1);
+    put(layout, UI_init_height_Attr, -1);
     put(layout, id, 1);
     int size[2] = {}, minimum[2] = {};
     layout_create_instance(layout, size, minimum);
@@ -533,43 +569,43 @@ int layout_pre_modify(DBHandle layout, int id, const void* value, int /*count*/)
 
 int layout_post_modify(DBHandle layout, int id) {
   switch (id) {
-    case kLabel:
-    case kDecorated:
-    case kButtonAlignment:
+    case UI_label_Attr:
+    case UI_decorated_Attr:
+    case UI_button_alignment_Attr:
       if (mnemonic_taken(layout)) {
         if (const int ch = mnemonic_char(layout); ch != 0) _ui_krn_set_mnemonic(layout, ch);
       }
       return 0;
-    case kVisible:
-    case kMapped: {
-      const int other = id == kVisible ? kMapped : kVisible;
-      if (get(layout, other) != 0 || get(layout, kMinWidth) < 0) return 0;
+    case UI_visible_Attr:
+    case UI_mapped_Attr: {
+      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
+      if (get(layout, other) != 0 || get(layout, UI_min_width_Attr) < 0) return 0;
       if (_ui_krn_is_managed(layout) != 1) _ui_krn_manage_sub_tree(layout);
       if (get(layout, kLayoutAnimated) != 0) {
         put(layout, kLayoutAnimated, 0);
         layout_start_animation(layout, get(layout, id));
-      } else if (get(layout, kRedraw, 1) != 0) {
+      } else if (get(layout, UI_redraw_Attr, 1) != 0) {
         _ui_krn_child_changed(layout);
       } else {
         put(layout, kWasResized, 1);
       }
       return 0;
     }
-    case kStyleAware:
-    case kBackgroundColor:
-    case kRichText:
-    case kStyle:
-    case kSystemFunction:
-    case kStylePart:
+    case UI_style_aware_Attr:
+    case UI_background_color_Attr:
+    case UI_rich_text_Attr:
+    case UI_comp_style_Attr:
+    case UI_system_function_Attr:
+    case UI_style_part_Attr:
       if (_ui_krn_is_realized(layout) == 1) {
         layout_redraw_window(layout);
         _ui_krn_child_notify(layout, nullptr);
       }
       return 0;
-    case kStyleID:
-      if (get(layout, kManaged) != 0) {
+    case UI_style_id_Attr:
+      if (get(layout, UI_managed_Attr) != 0) {
         const ui_instance_methods* m = _ui_krn_get_methods(layout);
-        if (m != nullptr && m->modify != nullptr) m->modify(layout, kRedraw, nullptr, 0);
+        if (m != nullptr && m->modify != nullptr) m->modify(layout, UI_redraw_Attr, nullptr, 0);
         layout_child_resized(layout, DB_HANDLE_ERROR);
       }
       return 0;
@@ -583,19 +619,21 @@ int modified_op(DBHandle layout, int id) {
 }
 
 int layout_modify(DBHandle layout, int id, const void* value, int count) {
-  const int redraw_before = get(layout, kRedraw, 1);
+  const int redraw_before = get(layout, UI_redraw_Attr, 1);
   bool animate = false;
-  if (id == kVisible) {
+  if (id == UI_visible_Attr) {
     layout_stop_animation(layout);
     const int wanted = reinterpret_cast<intptr_t>(value) != 0 ? 1 : 0;
-    animate = redraw_before != 0 && get(layout, kMapped) == 0 && wanted != get(layout, kVisible) &&
-              _ui_is_reading_trail() == 0 && _ui_use_resize_animation() != 0 && _ui_krn_is_realized(layout) == 1 &&
+    animate = redraw_before != 0 && get(layout, UI_mapped_Attr) == 0 &&
+              wanted != get(layout, UI_visible_Attr) && _ui_is_reading_trail() == 0 &&
+              _ui_use_resize_animation() != 0 && _ui_krn_is_realized(layout) == 1 &&
               may_animate(layout);
     if (animate) put(layout, kLayoutAnimated, 1);
   }
   const int result = _ui_genclass_modify(layout, id, value, count, layout_validate, layout_pre_modify,
                                          layout_post_modify, animate ? nullptr : modified_op);
-  if (id == kRedraw && redraw_before == 0 && get(layout, kRedraw, 1) != 0 && get(layout, kWasResized) != 0) {
+  if (id == UI_redraw_Attr && redraw_before == 0 && get(layout, UI_redraw_Attr, 1) != 0 &&
+      get(layout, kWasResized) != 0) {
     put(layout, kWasResized, 0);
     layout_child_resized(layout, DB_HANDLE_ERROR);
   }
@@ -603,7 +641,7 @@ int layout_modify(DBHandle layout, int id, const void* value, int count) {
 }
 
 int layout_same_value_filter(DBHandle layout, int id, const void* value, int /*count*/) {
-  if (id == kVisible && reinterpret_cast<intptr_t>(value) != 0 && layout_animating(layout)) {
+  if (id == UI_visible_Attr && reinterpret_cast<intptr_t>(value) != 0 && layout_animating(layout)) {
     if (!layout_animation_showing(layout)) {
       layout_stop_animation(layout);
       return 1;
@@ -630,7 +668,8 @@ int adopt(DBHandle layout, DBHandle child, const char* fn) {
     _ui_krn_delete_component_instance(layout, child);
     return -1;
   }
-  if (!private_class(child) && get(child, kRedraw, 1) != 0 && layout_child_resized(layout, child) == -1) {
+  if (!private_class(child) && get(child, UI_redraw_Attr, 1) != 0 &&
+      layout_child_resized(layout, child) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to do child_resized_Op on Layout <%s>", fn, path(layout));
     return -1;
   }
@@ -683,7 +722,7 @@ int reparent_component(DBHandle layout, ui_arg_cursor* args) {
                   path(device));
     return -1;
   }
-  if (_ui_krn_child_class_allowed(kClassLayout, _ui_krn_get_class_id(child)) != 1) {
+  if (_ui_krn_child_class_allowed(UI_Layout_Class, _ui_krn_get_class_id(child)) != 1) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: Component <%s> of class <%s> not allowed as child of Layout <%s>", label,
                   name, _ui_krn_get_type_name(child), path(layout));
     return 0;
@@ -764,10 +803,10 @@ int item_modify(DBHandle layout, ui_arg_cursor* args) {
   comp::grid_place at;
   for (int id = args->next_int(); id != 0; id = args->next_int()) {
     switch (id) {
-      case kAttachLeft: attach[0] = args->next_int(); break;
-      case kAttachRight: attach[1] = args->next_int(); break;
-      case kAttachTop: attach[2] = args->next_int(); break;
-      case kAttachBottom: attach[3] = args->next_int(); break;
+      case UI_attach_left_Attr: attach[0] = args->next_int(); break;
+      case UI_attach_right_Attr: attach[1] = args->next_int(); break;
+      case UI_attach_top_Attr: attach[2] = args->next_int(); break;
+      case UI_attach_bottom_Attr: attach[3] = args->next_int(); break;
       default:
         if (comp::read_grid_place(id, args, &at)) break;
         _ui_msg_error(UI_MSG_APPLICATION, "%s: Invalid attribute for component '%s'", label, path(layout));
@@ -777,14 +816,15 @@ int item_modify(DBHandle layout, ui_arg_cursor* args) {
   if (!at.got_row || !at.got_col) return 0;
   if (at.set()) {
     if (comp::place_item(layout, item, label, name, at) != 0) return -1;
-    const int ids[4] = {kAttachLeft, kAttachRight, kAttachTop, kAttachBottom};
+    const int ids[4] = {UI_attach_left_Attr, UI_attach_right_Attr, UI_attach_top_Attr,
+                        UI_attach_bottom_Attr};
     for (int i = 0; i < 4; ++i) {
       if (attach[i] != -1) put(item, ids[i], attach[i]);
     }
   } else if (comp::unplace_item(item, label, name) != 0) {
     return -1;
   }
-  put(item, kResized, 0);
+  put(item, UI_resized_Attr, 0);
   return layout_child_resized(layout, item);
 }
 
@@ -831,8 +871,8 @@ int display_text(DBHandle layout, ui_arg_cursor* args) {
   auto** help = static_cast<char16_t**>(args->next_ptr());
   if (rect != nullptr) {
     int r[4] = {};
-    if (point != nullptr && layout_label_rect(layout, get(layout, kWidth), r) == 1 && point[0] >= r[0] &&
-        point[0] < r[0] + r[2] && point[1] >= r[1] && point[1] < r[1] + r[3]) {
+    if (point != nullptr && layout_label_rect(layout, get(layout, UI_width_Attr), r) == 1 &&
+        point[0] >= r[0] && point[0] < r[0] + r[2] && point[1] >= r[1] && point[1] < r[1] + r[3]) {
       std::copy(r, r + 4, rect);
     } else {
       rect[0] = rect[1] = rect[2] = rect[3] = 0;
@@ -840,64 +880,62 @@ int display_text(DBHandle layout, ui_arg_cursor* args) {
   }
   if (label != nullptr) {
     *label = nullptr;
-    if (get(layout, kDecorated) != 0) _ui_attr_inquire(layout, kLabel, label);
+    if (get(layout, UI_decorated_Attr) != 0) _ui_attr_inquire(layout, UI_label_Attr, label);
   }
-  if (help != nullptr) _ui_attr_inquire(layout, kHelpText, help);
+  if (help != nullptr) _ui_attr_inquire(layout, UI_help_text_Attr, help);
   return 0;
 }
 
 int layout_do_operation(DBHandle layout, int operation, ui_arg_cursor* args) {
   const auto super = [&] { return g_super_do_operation != nullptr ? g_super_do_operation(layout, operation, args) : -1; };
   switch (operation) {
-    case 2053:
+    case UI_add_component_Op:
       if (add_component(layout, args) == -1) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: error adding component to Layout <%s>", "layout_do_operation",
                       path(layout));
         return -1;
       }
       return 0;
-    case 2087:
+    case UI_copy_component_Op:
       if (copy_component(layout, args) == -1) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: error copy component to Layout <%s>", "layout_do_operation", path(layout));
         return -1;
       }
       return 0;
-    case 2085:
+    case UI_delete_component_Op:
       if (delete_component(layout, args) == -1) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: error deleting component from Layout <%s>", "layout_do_operation",
                       path(layout));
         return -1;
       }
       return 0;
-    case 2368:
+    case UI_reparent_component_Op:
       if (reparent_component(layout, args) == -1) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: error reparenting component to layout <%s>", "layout_do_operation",
                       path(layout));
         return -1;
       }
       return 0;
-    case 2213: return grid_size(layout, args);
-    case 2288: return reset_grid(layout);
-    case 2201: return item_modify(layout, args);
-    case 2202: return item_inquire(layout, args, false);
-    case 2203: return item_inquire(layout, args, true);
-    case 2330: return grid_inquire(layout, args);
-    case 2309: return display_text(layout, args);
-    case 2121: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      if (get(layout, kManaged) == 0) _ui_comp_update_font(layout, name, style, size);
-      return 0;
-    }
+    case UI_get_grid_size_Op: return grid_size(layout, args);
+    case UI_reset_grid_Op: return reset_grid(layout);
+    case UI_item_modify_Op: return item_modify(layout, args);
+    case UI_item_inquire_Op: return item_inquire(layout, args, false);
+    case UI_item_retrieve_Op: return item_inquire(layout, args, true);
+    case UI_grid_inquire_Op: return grid_inquire(layout, args);
+    case UI_get_display_text_Op: return display_text(layout, args);
+    case UI_set_font_Op:
+      // A managed Layout keeps its font.
+      if (get(layout, UI_managed_Attr) != 0) return 0;
+      return comp::set_font_operation(layout, args, nullptr);
     default: break;
   }
-  if (operation == 2181 || operation == 2354) {  // is_appl_attr, is_resource_attr
+  if (operation == UI_is_appl_attr_Op || operation == UI_is_resource_attr_Op) {
     ui_arg_cursor peek(*args);
     const int id = peek.next_int();
     auto* flag = static_cast<int*>(peek.next_ptr());
-    if (id == kVisibleRows || id == kResizeable || id == kDecoratedStyle || id == kScrollBarPosition ||
-        id == kUseOffsets || id == kScrollBarsWhenNeeded) {
+    if (id == UI_visible_rows_Attr || id == UI_resizeable_Attr || id == UI_decorated_style_Attr ||
+        id == UI_scroll_bar_position_Attr || id == UI_use_offsets_Attr ||
+        id == UI_scroll_bars_when_needed_Attr) {
       if (flag != nullptr) *flag = 0;
       return 0;
     }
@@ -918,7 +956,8 @@ int layout_unmanage(DBHandle layout) {
   layout_stop_animation(layout);
   int result = 0;
   void* names = nullptr;
-  const int count = has(layout, kMenuNames) ? _ui_attr_retrieve(layout, kMenuNames, &names) : 0;
+  const int count =
+      has(layout, UI_menu_names_Attr) ? _ui_attr_retrieve(layout, UI_menu_names_Attr, &names) : 0;
   if (count < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring UI_menu_names_Attr of layout: %s", fn, path(layout));
     result = -1;
@@ -934,20 +973,22 @@ int layout_unmanage(DBHandle layout) {
       result = -1;
     }
   }
-  const int w = get(layout, kWidth), h = get(layout, kHeight);
-  if (get(layout, kRememberSize) != 0 && w >= 0 && h >= 0) {
-    put(layout, kInitWidth, w);
-    put(layout, kInitHeight, h);
+  const int w = get(layout, UI_width_Attr), h = get(layout, UI_height_Attr);
+  if (get(layout, UI_remember_size_Attr) != 0 && w >= 0 && h >= 0) {
+    put(layout, UI_init_width_Attr, w);
+    put(layout, UI_init_height_Attr, h);
     const DBHandle resource = _ui_krn_get_resource(layout);
     if (resource != DB_HANDLE_ERROR) {
-      db_modify_value_by_name(resource, kInitWidth, reinterpret_cast<const void*>(static_cast<intptr_t>(w)), 0);
-      db_modify_value_by_name(resource, kInitHeight, reinterpret_cast<const void*>(static_cast<intptr_t>(h)), 0);
+      db_modify_value_by_name(resource, UI_init_width_Attr,
+                              reinterpret_cast<const void*>(static_cast<intptr_t>(w)), 0);
+      db_modify_value_by_name(resource, UI_init_height_Attr,
+                              reinterpret_cast<const void*>(static_cast<intptr_t>(h)), 0);
     }
   }
   if (_ui_krn_is_realized(layout) == 1) {
     if (const layout_ops* ops = layout_platform(); ops != nullptr && ops->unmanage != nullptr) ops->unmanage(layout);
   }
-  put(layout, kManaged, 0);
+  put(layout, UI_managed_Attr, 0);
   return result;
 }
 
@@ -960,7 +1001,7 @@ int layout_unrealize(DBHandle layout) {
     if (child != DB_HANDLE_ERROR && _ui_krn_get_class_id(child) >= 0) _ui_krn_unrealize(child);
   }
   if (const layout_ops* ops = layout_platform(); ops != nullptr && ops->destroy != nullptr) ops->destroy(layout);
-  _ui_attr_modify_value(layout, kClassParts, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(layout, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
@@ -976,17 +1017,19 @@ int layout_destroy(DBHandle layout) {
   ui_grid_t* g = grid_of(layout);
   if (g != nullptr) {
     _ui_grid_free(&g);
-    _ui_attr_modify_value(layout, kLayout, static_cast<void*>(nullptr));
+    _ui_attr_modify_value(layout, UI_layout_Attr, static_cast<void*>(nullptr));
   }
   void* names = nullptr;
-  const int count = has(layout, kMenuNames) ? _ui_attr_retrieve(layout, kMenuNames, &names) : 0;
+  const int count =
+      has(layout, UI_menu_names_Attr) ? _ui_attr_retrieve(layout, UI_menu_names_Attr, &names) : 0;
   for (int i = 0; i < count; ++i) {
     const char* name = static_cast<char* const*>(names)[i];
     const DBHandle menu = _ui_krn_find_menu(layout, name);
     if (menu == DB_HANDLE_ERROR) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error finding menu: %s, for layout: %s", fn, name, path(layout));
       result = -1;
-    } else if (_ui_krn_class_modify(menu, kParent, reinterpret_cast<const void*>(kNoKey), 0) != 0) {
+    } else if (_ui_krn_class_modify(menu, UI_parent_Attr, reinterpret_cast<const void*>(kNoKey),
+                                    0) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error modifying UI_parent_Attr of menu: %s", fn, name);
       result = -1;
     }
@@ -996,16 +1039,18 @@ int layout_destroy(DBHandle layout) {
       if (ops->unmanage != nullptr) ops->unmanage(layout);
       if (ops->destroy != nullptr) ops->destroy(layout);
     }
-    _ui_attr_modify_value(layout, kClassParts, static_cast<void*>(nullptr));
+    _ui_attr_modify_value(layout, UI_class_parts_Attr, static_cast<void*>(nullptr));
   }
   void* images = nullptr;
-  const int n = has(layout, kSymbolImages) ? _ui_attr_retrieve(layout, kSymbolImages, &images) : 0;
+  const int n = has(layout, UI_symbol_images_Attr)
+                    ? _ui_attr_retrieve(layout, UI_symbol_images_Attr, &images)
+                    : 0;
   for (int i = 0; i < n; ++i) {
     const char* name = static_cast<char* const*>(images)[i];
     if (name != nullptr && *name != 0) uigc_image_unload(layout, name);
   }
-  unload(layout, kBitmap);
-  unload(layout, kCursor);
+  unload(layout, UI_bitmap_Attr);
+  unload(layout, UI_cursor_Attr);
   if (mnemonic_taken(layout)) {
     if (const int ch = mnemonic_char(layout); ch != 0) _ui_krn_remove_mnemonic(layout, ch);
   }
@@ -1039,23 +1084,26 @@ DBHandle first_focusable(DBHandle key) {
 }
 
 int layout_create_hook(DBHandle parent, DBHandle layout, const char* /*name*/) {
-  const char* cursor = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, kCursor));
+  const char* cursor = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, UI_cursor_Attr));
   if (cursor != nullptr && *cursor != 0) uigc_image_load(layout, cursor, 1);
   void* images = nullptr;
-  const int n = has(layout, kSymbolImages) ? _ui_attr_retrieve(layout, kSymbolImages, &images) : 0;
+  const int n = has(layout, UI_symbol_images_Attr)
+                    ? _ui_attr_retrieve(layout, UI_symbol_images_Attr, &images)
+                    : 0;
   for (int i = 0; i < n; ++i) {
     const char* image = static_cast<char* const*>(images)[i];
     if (image != nullptr && *image != 0) uigc_image_load(layout, image, 0);
   }
-  const char* bitmap = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, kBitmap));
+  const char* bitmap = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, UI_bitmap_Attr));
   if (bitmap != nullptr && *bitmap != 0) uigc_image_load(layout, bitmap, 0);
-  if (get(layout, kDecorated) != 0 && _ui_krn_get_class_id(parent) == kClassTab && get(parent, kDecorated) != 0) {
-    put(layout, kDecorated, 0);
+  if (get(layout, UI_decorated_Attr) != 0 && _ui_krn_get_class_id(parent) == UI_Tab_Class &&
+      get(parent, UI_decorated_Attr) != 0) {
+    put(layout, UI_decorated_Attr, 0);
   }
-  const char* focus = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, kFocus));
+  const char* focus = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, UI_focus_Attr));
   if (focus != nullptr && *focus == 0) {
     if (const DBHandle first = first_focusable(layout); first != DB_HANDLE_ERROR) {
-      put(layout, kFocus, reinterpret_cast<intptr_t>(db_key_name(first)));
+      put(layout, UI_focus_Attr, reinterpret_cast<intptr_t>(db_key_name(first)));
     }
   }
   return 0;

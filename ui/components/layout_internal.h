@@ -8,24 +8,10 @@
 
 namespace lay {
 
-// Attributes.
-constexpr int kBitmap = 1, kLabel = 2, kVisible = 3, kSensitive = 5, kRows = 11, kColumns = 12, kFocus = 29,
-              kDecorated = 34, kMapped = 43, kHorzOffset = 57, kVertOffset = 58, kAttachLeft = 59, kAttachRight = 60,
-              kAttachTop = 61, kAttachBottom = 62, kWidth = 70, kHeight = 71, kInitWidth = 82, kInitHeight = 83,
-              kAlignment = 124, kRedraw = 137, kTopDecor = 149, kBottomDecor = 150, kLeftDecor = 151,
-              kRightDecor = 152, kParent = 157, kMinWidth = 192, kMinHeight = 193, kMinColumns = 194, kMinRows = 195,
-              kKeyPressed = 202, kMenuNames = 208, kForegroundColor = 210, kBackgroundColor = 211,
-              kCollapsable = 212, kTopOffset = 214, kBottomOffset = 215, kLeftOffset = 216, kRightOffset = 217,
-              kButtonAlignment = 235, kCursor = 242, kTokenStart = 182, kTokenEnd = 183, kHelpText = 25,
-              kSymbolNames = 277, kSymbolImages = 278, kManaged = 313, kCanReduceWidth = 317, kRememberSize = 323,
-              kCanReduceHeight = 354, kDisplayFlags = 402, kRichText = 505, kStyle = 519, kStyleID = 520,
-              kSystemFunction = 524, kStylePart = 537, kStylePartID = 538, kResized = 744, kClassParts = 747,
-              kX = 749, kY = 750, kFont = 751, kLayout = 752;
-// The Layout's own.
+// The Layout's own attributes.
 constexpr int kReuse = 560, kInChildResize = 561, kHaveChildResized = 562, kWasResized = 563, kLayoutAnimated = 564,
               kBorderOffset = 576, kLabelOffset = 577, kAnimationData = 640;
 
-constexpr int kClassDialog = 4, kClassLayout = 11, kClassMenuPane = 14, kClassTab = 30;
 constexpr int kActChildSized = 73;
 constexpr int kNoColor = 255;
 

@@ -14,6 +14,8 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/devices.h"
 #include "uikernel/geometry.h"
@@ -52,8 +54,8 @@ bool same_component(DBHandle layout, GridCell* a, GridCell* b) {
 
 // A component without a Visible attribute counts as visible and mapped.
 bool shown(DBHandle c) {
-  if (!has(c, kVisible)) return true;
-  return get(c, kVisible) != 0 || get(c, kMapped) != 0;
+  if (!has(c, UI_visible_Attr)) return true;
+  return get(c, UI_visible_Attr) != 0 || get(c, UI_mapped_Attr) != 0;
 }
 
 int offset_of(DBHandle c, int id) { return has(c, id) ? get(c, id, -1) : -1; }
@@ -64,19 +66,20 @@ int offset_of(DBHandle c, int id) { return has(c, id) ? get(c, id, -1) : -1; }
 
 int layout_child_extent(DBHandle child, int kind, int direction, int forced) {
   const bool h = direction == kHorizontal;
-  if (kind == kMinimum) return get(child, h ? kMinWidth : kMinHeight);
-  if (forced != 0 || get(child, h ? kCanReduceWidth : kCanReduceHeight) != 0) {
-    return get(child, h ? kInitWidth : kInitHeight);
+  if (kind == kMinimum) return get(child, h ? UI_min_width_Attr : UI_min_height_Attr);
+  if (forced != 0 || get(child, h ? UI_can_reduce_width_Attr : UI_can_reduce_height_Attr) != 0) {
+    return get(child, h ? UI_init_width_Attr : UI_init_height_Attr);
   }
-  const int current = get(child, h ? kWidth : kHeight);
-  put(child, h ? kInitWidth : kInitHeight, current);
+  const int current = get(child, h ? UI_width_Attr : UI_height_Attr);
+  put(child, h ? UI_init_width_Attr : UI_init_height_Attr, current);
   return current;
 }
 
 void layout_child_offsets(DBHandle layout, DBHandle child, int direction, int* leading, int* trailing) {
   const bool h = direction == kHorizontal;
-  const int both = h ? kHorzOffset : kVertOffset, lead = h ? kLeftOffset : kTopOffset,
-            trail = h ? kRightOffset : kBottomOffset;
+  const int both = h ? UI_horz_offset_Attr : UI_vert_offset_Attr,
+            lead = h ? UI_left_offset_Attr : UI_top_offset_Attr,
+            trail = h ? UI_right_offset_Attr : UI_bottom_offset_Attr;
   int l = 0, t = 0;
   for (DBHandle c : {layout, child}) {
     if (const int v = offset_of(c, both); v != -1) l = t = v;
@@ -238,10 +241,10 @@ namespace {
 
 int position_and_resize(DBHandle c, int mode, int x, int y, int width, int height) {
   if (mode == 1) {
-    if (!shown(c) || _ui_krn_get_class_id(c) == kClassDialog) return 0;
+    if (!shown(c) || _ui_krn_get_class_id(c) == UI_Dialog_Class) return 0;
     return _ui_krn_resize(c, x, y, width, height) == 0 ? 0 : -1;
   }
-  if (put(c, kWidth, width) != 0 || put(c, kHeight, height) != 0) {
+  if (put(c, UI_width_Attr, width) != 0 || put(c, UI_height_Attr, height) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: can't modify size of <%s>", "position_and_resize", path(c));
     return -1;
   }
@@ -319,7 +322,8 @@ int set_children_size_posn(DBHandle layout, int mode, ui_grid_t* g, int x, int y
         }
         continue;
       }
-      if (_ui_krn_get_class_id(child) == kClassMenuPane) put(child, kParent, static_cast<intptr_t>(layout));
+      if (_ui_krn_get_class_id(child) == UI_MenuPane_Class)
+        put(child, UI_parent_Attr, static_cast<intptr_t>(layout));
       int l = 0, rt = 0, t = 0, b = 0;
       layout_child_offsets(layout, child, kHorizontal, &l, &rt);
       layout_child_offsets(layout, child, kVertical, &t, &b);
@@ -330,10 +334,12 @@ int set_children_size_posn(DBHandle layout, int mode, ui_grid_t* g, int x, int y
       const int ox = static_cast<int>(col.geom[kPos] + col.geom[kSize] - w + l);
       const int oy = static_cast<int>(row.geom[kPos] + row.geom[kSize] - h + t);
       int px = 0, py = 0, pw = 0, ph = 0;
-      place_axis(ox, static_cast<int>(w), l, rt, get(child, kInitWidth), get(child, kAttachLeft) != 0,
-                 get(child, kAttachRight) != 0, &px, &pw);
-      place_axis(oy, static_cast<int>(h), t, b, get(child, kInitHeight), get(child, kAttachTop) != 0,
-                 get(child, kAttachBottom) != 0, &py, &ph);
+      place_axis(ox, static_cast<int>(w), l, rt, get(child, UI_init_width_Attr),
+                 get(child, UI_attach_left_Attr) != 0, get(child, UI_attach_right_Attr) != 0, &px,
+                 &pw);
+      place_axis(oy, static_cast<int>(h), t, b, get(child, UI_init_height_Attr),
+                 get(child, UI_attach_top_Attr) != 0, get(child, UI_attach_bottom_Attr) != 0, &py,
+                 &ph);
       if (position_and_resize(child, mode, px, py, pw, ph) == -1) return -1;
       if (stopped()) {
         if (out_child != nullptr) *out_child = child;
@@ -395,28 +401,28 @@ int layout_create_instance(DBHandle layout, int* size, const void* minimum_out) 
   int w = 0, h = 0, mw = 0, mh = 0;
   int remembered_w = -1, remembered_h = -1;
   if (grid_of(layout) != nullptr) {
-    w = get(layout, kWidth);
-    h = get(layout, kHeight);
-    if (get(layout, kRememberSize) != 0 && w < 1 && h < 1) {
+    w = get(layout, UI_width_Attr);
+    h = get(layout, UI_height_Attr);
+    if (get(layout, UI_remember_size_Attr) != 0 && w < 1 && h < 1) {
       const DBHandle resource = _ui_krn_get_resource(layout);
       if (resource != DB_HANDLE_ERROR) {
-        remembered_w = get(resource, kInitWidth, -1);
-        remembered_h = get(resource, kInitHeight, -1);
+        remembered_w = get(resource, UI_init_width_Attr, -1);
+        remembered_h = get(resource, UI_init_height_Attr, -1);
       }
     }
     if (resize_layout(layout, 0, 0, 0, 0, 0, nullptr) == -1) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: can't adjust layout", "_ui_adjust_layout");
     }
-    w = get(layout, kWidth);
-    h = get(layout, kHeight);
-    mw = get(layout, kMinWidth);
-    mh = get(layout, kMinHeight);
+    w = get(layout, UI_width_Attr);
+    h = get(layout, UI_height_Attr);
+    mw = get(layout, UI_min_width_Attr);
+    mh = get(layout, UI_min_height_Attr);
   }
-  const int columns = get(layout, kColumns), min_columns = get(layout, kMinColumns), rows = get(layout, kRows),
-            min_rows = get(layout, kMinRows);
+  const int columns = get(layout, UI_columns_Attr), min_columns = get(layout, UI_min_columns_Attr),
+            rows = get(layout, UI_rows_Attr), min_rows = get(layout, UI_min_rows_Attr);
   if (columns > 0 || min_columns > 0 || rows > 0 || min_rows > 0) {
-    auto font = static_cast<DBHandle>(get(layout, kFont, static_cast<int>(DB_HANDLE_ERROR)));
-    const int style = get(layout, kStyleID, -1), part = layout_style_part(layout);
+    auto font = static_cast<DBHandle>(get(layout, UI_font_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+    const int style = get(layout, UI_style_id_Attr, -1), part = layout_style_part(layout);
     if (style != -1 && part != -1) font = _ui_style_get_metric(style, part, font);
     int cw = 0, ch = 0;
     _ui_font_get_metrics(font, &cw, &ch);
@@ -432,7 +438,7 @@ int layout_create_instance(DBHandle layout, int* size, const void* minimum_out) 
     }
     if (lines > 0) h = std::max(h, ch * lines);
   }
-  if (get(layout, kDecorated) != 0) {
+  if (get(layout, UI_decorated_Attr) != 0) {
     int rect[4] = {};
     if (layout_label_rect(layout, w, rect) == 1) {
       put(layout, kLabelOffset, std::max(3 * get(layout, kBorderOffset), rect[3]));
@@ -445,7 +451,7 @@ int layout_create_instance(DBHandle layout, int* size, const void* minimum_out) 
   mh += dims[1] + dims[3];
   if (remembered_w >= 1) w = std::max(mw, remembered_w);
   if (remembered_h >= 1) h = std::max(mh, remembered_h);
-  const int style = get(layout, kStyleID, -1), part = layout_style_part(layout);
+  const int style = get(layout, UI_style_id_Attr, -1), part = layout_style_part(layout);
   if (style != -1 && part != -1 && _ui_style_defines_part(style, part, 0) != 0) {
     int natural[2] = {0, 0};
     if (_ui_style_get_part_size(style, part, natural) == 0) {
@@ -462,19 +468,20 @@ int layout_create_instance(DBHandle layout, int* size, const void* minimum_out) 
   size[0] = w;
   size[1] = h;
   if (auto* minimum = static_cast<int*>(const_cast<void*>(minimum_out)); minimum != nullptr) {
-    const bool collapsable = get(layout, kCollapsable) != 0;
+    const bool collapsable = get(layout, UI_collapsable_Attr) != 0;
     minimum[0] = collapsable ? mw : w;
     minimum[1] = collapsable ? mh : h;
   }
-  put(layout, kManaged, 1);
+  put(layout, UI_managed_Attr, 1);
   return result;
 }
 
 int layout_resize(DBHandle layout) {
   put(layout, kInChildResize, 1);
-  const int x = get(layout, kX), y = get(layout, kY), width = get(layout, kWidth), height = get(layout, kHeight);
-  const int l = get(layout, kLeftDecor), t = get(layout, kTopDecor), r = get(layout, kRightDecor),
-            b = get(layout, kBottomDecor);
+  const int x = get(layout, UI_x_Attr), y = get(layout, UI_y_Attr),
+            width = get(layout, UI_width_Attr), height = get(layout, UI_height_Attr);
+  const int l = get(layout, UI_left_decor_dim_Attr), t = get(layout, UI_top_decor_dim_Attr),
+            r = get(layout, UI_right_decor_dim_Attr), b = get(layout, UI_bottom_decor_dim_Attr);
   const int gw = width > l + r ? width - l - r : width;
   const int gh = height > t + b ? height - t - b : height;
   int result = 0;
@@ -495,7 +502,7 @@ int layout_resize(DBHandle layout) {
   put(layout, kHaveChildResized, 0);
   put(layout, kInChildResize, 0);
   if (result == 0 && realized && ops != nullptr) {
-    const int style = get(layout, kStyleID, -1), part = layout_style_part(layout);
+    const int style = get(layout, UI_style_id_Attr, -1), part = layout_style_part(layout);
     if (style != -1 && part != -1 && _ui_style_defines_part(style, part, 0) != 0 &&
         _ui_style_get_int(style, part, 0) == 0) {
       layout_redraw_window(layout);
@@ -506,16 +513,18 @@ int layout_resize(DBHandle layout) {
 
 namespace {
 
-bool mapped_or_visible(DBHandle c) { return get(c, kMapped) != 0 || get(c, kVisible) != 0; }
+bool mapped_or_visible(DBHandle c) {
+  return get(c, UI_mapped_Attr) != 0 || get(c, UI_visible_Attr) != 0;
+}
 
 // New size and minimum through get_size; the old ones in old.
 void recompute(DBHandle layout, int* old_size, int* old_min, int* new_size, int* new_min) {
-  old_size[0] = get(layout, kWidth);
-  old_size[1] = get(layout, kHeight);
-  old_min[0] = get(layout, kMinWidth);
-  old_min[1] = get(layout, kMinHeight);
-  put(layout, kInitWidth, -1);
-  put(layout, kInitHeight, -1);
+  old_size[0] = get(layout, UI_width_Attr);
+  old_size[1] = get(layout, UI_height_Attr);
+  old_min[0] = get(layout, UI_min_width_Attr);
+  old_min[1] = get(layout, UI_min_height_Attr);
+  put(layout, UI_init_width_Attr, -1);
+  put(layout, UI_init_height_Attr, -1);
   layout_create_instance(layout, new_size, new_min);
   _ui_set_component_size(layout, new_size[0], new_size[1]);
   _ui_set_min_size(layout, new_min[0], new_min[1]);
@@ -526,10 +535,10 @@ bool size_changed(const int* a, const int* b) {
 }
 
 bool accessible(DBHandle layout) {
-  const bool insensitive = get(layout, kSensitive, 1) == 0;
-  if (insensitive) put(layout, kSensitive, 1);
+  const bool insensitive = get(layout, UI_sensitive_Attr, 1) == 0;
+  if (insensitive) put(layout, UI_sensitive_Attr, 1);
   const bool ok = _ui_krn_is_accessible(layout) == 1;
-  if (insensitive) put(layout, kSensitive, 0);
+  if (insensitive) put(layout, UI_sensitive_Attr, 0);
   return ok;
 }
 
@@ -537,14 +546,15 @@ bool accessible(DBHandle layout) {
 
 int layout_child_resized(DBHandle layout, DBHandle child) {
   const bool valid_child = child != DB_HANDLE_ERROR && db_key_is_valid(child) != 0;
-  const bool live = mapped_or_visible(layout) && get(layout, kManaged) != 0;
-  if (live && valid_child && get(child, kVisible, 1) != 0 && has(child, kResized)) put(child, kResized, 0);
-  if (get(layout, kRedraw, 1) == 0) {
+  const bool live = mapped_or_visible(layout) && get(layout, UI_managed_Attr) != 0;
+  if (live && valid_child && get(child, UI_visible_Attr, 1) != 0 && has(child, UI_resized_Attr))
+    put(child, UI_resized_Attr, 0);
+  if (get(layout, UI_redraw_Attr, 1) == 0) {
     put(layout, kWasResized, 1);
     return 0;
   }
-  int old_size[2] = {get(layout, kWidth), get(layout, kHeight)};
-  int old_min[2] = {get(layout, kMinWidth), get(layout, kMinHeight)};
+  int old_size[2] = {get(layout, UI_width_Attr), get(layout, UI_height_Attr)};
+  int old_min[2] = {get(layout, UI_min_width_Attr), get(layout, UI_min_height_Attr)};
   int new_size[2] = {old_size[0], old_size[1]};
   int new_min[2] = {old_min[0], old_min[1]};
   if (live) recompute(layout, old_size, old_min, new_size, new_min);
@@ -556,10 +566,10 @@ int layout_child_resized(DBHandle layout, DBHandle child) {
     if (changed) return result;
   }
   if (old_min[0] != new_min[0] || old_min[1] != new_min[1]) _ui_krn_child_min_resized(layout);
-  if (child != DB_HANDLE_ERROR && get(layout, kResized) != 0) {
+  if (child != DB_HANDLE_ERROR && get(layout, UI_resized_Attr) != 0) {
     const DBHandle popup = _ui_krn_get_popup_ancestor(layout);
     if (!accessible(layout) || (popup != DB_HANDLE_ERROR && _ui_krn_is_realized(popup) != 1)) {
-      put(layout, kResized, 0);
+      put(layout, UI_resized_Attr, 0);
     } else {
       return _ui_krn_child_resize(layout, new_size);
     }
@@ -568,7 +578,7 @@ int layout_child_resized(DBHandle layout, DBHandle child) {
 }
 
 int layout_child_min_resized(DBHandle layout, DBHandle /*child*/) {
-  if (get(layout, kRedraw, 1) == 0) {
+  if (get(layout, UI_redraw_Attr, 1) == 0) {
     put(layout, kWasResized, 1);
     return 0;
   }
@@ -598,7 +608,7 @@ void drop_animation(DBHandle layout, layout_animation* a) {
   _ui_attr_modify_value(layout, kAnimationData, static_cast<void*>(nullptr));
   const bool hiding = a->showing == 0;
   delete a;
-  if (hiding) put(layout, kVisible, 0);
+  if (hiding) put(layout, UI_visible_Attr, 0);
 }
 
 int animation_step(int value, void* data) {
@@ -618,7 +628,8 @@ int animation_step(int value, void* data) {
   const bool hiding = a->showing == 0;
   drop_animation(layout, a);
   if (hiding && _ui_krn_is_realized(layout) == 1) {
-    if (const layout_ops* ops = layout_platform(); ops != nullptr && ops->modified != nullptr) ops->modified(layout, kVisible);
+    if (const layout_ops* ops = layout_platform(); ops != nullptr && ops->modified != nullptr)
+      ops->modified(layout, UI_visible_Attr);
   }
   return 0;
 }
@@ -644,12 +655,13 @@ void layout_start_animation(DBHandle layout, int showing) {
   layout_stop_animation(layout);
   auto* a = new layout_animation{};
   a->showing = showing;
-  const int w = get(layout, kWidth), h = get(layout, kHeight), mw = get(layout, kMinWidth), mh = get(layout, kMinHeight);
+  const int w = get(layout, UI_width_Attr), h = get(layout, UI_height_Attr),
+            mw = get(layout, UI_min_width_Attr), mh = get(layout, UI_min_height_Attr);
   if (showing != 0) {
     a->end_w = w, a->end_h = h, a->end_mw = mw, a->end_mh = mh;
   } else {
     a->start_w = w, a->start_h = h, a->start_mw = mw, a->start_mh = mh;
-    put(layout, kVisible, 1);
+    put(layout, UI_visible_Attr, 1);
   }
   _ui_attr_modify_value(layout, kAnimationData, static_cast<void*>(a));
   void* data = reinterpret_cast<void*>(static_cast<intptr_t>(layout));

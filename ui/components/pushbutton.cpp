@@ -15,13 +15,16 @@
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/devices.h"
 #include "uikernel/genclass.h"
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -56,40 +59,58 @@ struct {
   bool double_click = false;
 } g_arm;
 
+// clang-format off
 const ui_attr_default kDefaults[] = {
-    {kAttachLeft, 0}, {kAttachRight, 0}, {kAttachTop, 0}, {kAttachBottom, 0}, {kHorzOffset, -1}, {kVertOffset, -1},
-    {kTopOffset, -1}, {kBottomOffset, -1}, {kLeftOffset, -1}, {kRightOffset, -1}, {kWidth, -1}, {kHeight, -1},
-    {kWidthGroup, 0}, {kHeightGroup, 0}, {kClassParts, 0}, {kHelpText, 0}, {kSensitive, 1}, {kCursor, 0},
-    {kSystemFunction, 0}, {kStyle, 0}, {kStyleAware, 0}, {kStyleID, 0}, {kStyleStates, 0}, {kFontClass, 0},
-    {kFont, kNoKey}, {kFontName, 0}, {kFontStyle, 0}, {kFontSize, reinterpret_cast<intptr_t>(&kZeroSize)},
-    {kVisible, 1}, {kLabel, 0}, {kRichText, 0}, {kBitmap, 0}, {kImageFG, -1}, {kImageBG, -1}, {kSymbolNames, 0},
-    {kSymbolImages, 0}, {kTokenStart, 60}, {kTokenEnd, 62}, {kButtonStyle, 1}, {kKeyboardInput, 2},
-    {kInCallback, 0}, {kHighlight, 0}, {kAlwaysAvailable, 0}, {kAccelerator, 0}, {kAcceleratorCode, 0},
-    {kForegroundColor, 36}, {kBackgroundColor, 255}, {kButtonAlignment, 551}, {kAlignment, 0}, {kWrap, 0},
-    {kTruncateLabel, 1}, {kModalOveride, 0}, {kUserData, 0}, {kActivateCommand, 0}, {kActivateCommandID, 0},
-    {kValidDragSite, 0}, {kValidDropSite, 1}, {kValidDropTypes, 0},
-    {kDragCursor, reinterpret_cast<intptr_t>("UI drag move cursor image")},
-    {kIllegalDragCursor, reinterpret_cast<intptr_t>("UI illegal cursor image")}, {kBoldShadow, 0},
-    {kDefaultButtonAction, 0}, {kResizeable, 0}, {kResizeHorz, 0}, {kResizeVert, 0}, {kMapped, 0},
-    {kUseStandardWidth, 2}, {kKeyPressed, 0}, {kLastKeyPressed, 0}, {kColumns, 0}, {kMaxColumns, 0},
-    {kExtActivateCommand, 0}, {kExtActivateCommandID, 0}, {kTrailTagList, 0}, {kHTMLID, 0}, {kHTMLAction, 0},
-    {UI_ATTR_LIST_END, 0}};
+    {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1},
+    {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
+    {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1}, {UI_width_group_Attr, 0},
+    {UI_height_group_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_help_text_Attr, 0},
+    {UI_sensitive_Attr, 1}, {UI_cursor_Attr, 0}, {UI_system_function_Attr, 0},
+    {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0},
+    {UI_style_states_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey},
+    {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0},
+    {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)}, {UI_visible_Attr, 1},
+    {UI_label_Attr, 0}, {UI_rich_text_Attr, 0}, {UI_bitmap_Attr, 0}, {UI_image_fg_Attr, -1},
+    {UI_image_bg_Attr, -1}, {UI_symbol_names_Attr, 0}, {UI_symbol_images_Attr, 0},
+    {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62}, {UI_button_style_Attr, 1},
+    {UI_keyboard_input_Attr, 2}, {UI_in_callback_Attr, 0}, {UI_highlight_Attr, 0},
+    {UI_always_available_Attr, 0}, {UI_accelerator_Attr, 0}, {UI_accelerator_code_Attr, 0},
+    {UI_foreground_color_Attr, 36}, {UI_background_color_Attr, 255},
+    {UI_button_alignment_Attr, 551}, {UI_alignment_Attr, 0}, {UI_wrap_Attr, 0},
+    {UI_truncate_label_Attr, 1}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0},
+    {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0}, {UI_valid_drag_site_Attr, 0},
+    {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0},
+    {UI_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI drag move cursor image")},
+    {UI_illegal_drag_cursor_Attr, reinterpret_cast<intptr_t>("UI illegal cursor image")},
+    {UI_bold_shadow_Attr, 0}, {UI_default_button_action_Attr, 0}, {UI_resizeable_Attr, 0},
+    {UI_resize_horz_Attr, 0}, {UI_resize_vert_Attr, 0}, {UI_mapped_Attr, 0},
+    {UI_use_standard_width_Attr, 2}, {UI_key_pressed_Attr, 0}, {UI_last_key_pressed_Attr, 0},
+    {UI_columns_Attr, 0}, {UI_max_columns_Attr, 0}, {UI_ext_activate_command_Attr, 0},
+    {UI_ext_activate_command_id_Attr, 0}, {UI_trail_tag_list_Attr, 0}, {UI_htmlid_Attr, 0},
+    {UI_html_action_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 
 const int kApplAttrs[] = {
-    kWidthGroup,      kHeightGroup,     kHelpText,          kSensitive,          kStyle,           kStyleAware,
-    kFontClass,       kFontName,        kFontStyle,         kFontSize,           kVisible,         kLabel,
-    kRichText,        kImageFG,         kImageBG,           kModalOveride,       kSymbolNames,     kSymbolImages,
-    kTokenStart,      kTokenEnd,        kButtonStyle,       kAlwaysAvailable,    kForegroundColor, kBackgroundColor,
-    kBitmap,          kAlignment,       kWrap,              kUserData,           kAccelerator,     kAcceleratorCode,
-    kActivateCommandID, kCursor,        kSystemFunction,    kValidDragSite,      kValidDropSite,   kValidDropTypes,
-    kDragCursor,      kIllegalDragCursor, kTruncateLabel,   kBoldShadow,         kKeyboardInput,
-    kDefaultButtonAction, kButtonAlignment, kResizeable,    kMapped,             kUseStandardWidth, kKeyPressed,
-    kColumns,         kMaxColumns,      kExtActivateCommandID, kTrailTagList,    kHTMLID,          kHTMLAction};
+    UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_sensitive_Attr,
+    UI_comp_style_Attr, UI_style_aware_Attr, UI_font_class_Attr, UI_font_name_Attr,
+    UI_font_style_Attr, UI_font_size_Attr, UI_visible_Attr, UI_label_Attr, UI_rich_text_Attr,
+    UI_image_fg_Attr, UI_image_bg_Attr, UI_modal_overide_Attr, UI_symbol_names_Attr,
+    UI_symbol_images_Attr, UI_token_start_Attr, UI_token_end_Attr, UI_button_style_Attr,
+    UI_always_available_Attr, UI_foreground_color_Attr, UI_background_color_Attr, UI_bitmap_Attr,
+    UI_alignment_Attr, UI_wrap_Attr, UI_user_data_Attr, UI_accelerator_Attr,
+    UI_accelerator_code_Attr, UI_activate_command_id_Attr, UI_cursor_Attr, UI_system_function_Attr,
+    UI_valid_drag_site_Attr, UI_valid_drop_site_Attr, UI_valid_drop_types_Attr, UI_drag_cursor_Attr,
+    UI_illegal_drag_cursor_Attr, UI_truncate_label_Attr, UI_bold_shadow_Attr,
+    UI_keyboard_input_Attr, UI_default_button_action_Attr, UI_button_alignment_Attr,
+    UI_resizeable_Attr, UI_mapped_Attr, UI_use_standard_width_Attr, UI_key_pressed_Attr,
+    UI_columns_Attr, UI_max_columns_Attr, UI_ext_activate_command_id_Attr, UI_trail_tag_list_Attr,
+    UI_htmlid_Attr, UI_html_action_Attr};
+// clang-format on
 static_assert(std::size(kApplAttrs) == 53);
-// The kernel asks 2137 of a class before it delivers an action; the button
-// answers it (0 for Enter and Exit).
-const int kOperations[] = {2121, 2073, 2074, 2137};
-constexpr int kOpReplay = 2182, kOpMoveCursor = 2185;
+// The kernel asks UI_take_focus_on_action_Op of a class before it delivers
+// an action; the button answers it (0 for Enter and Exit).
+const int kOperations[] = {UI_set_font_Op, UI_get_image_size_Op, UI_get_string_size_Op,
+                           UI_take_focus_on_action_Op};
 const int kTrailActions[] = {34, 4, 1, 2, 15, 16, 31, 32, 39, 40, 27, 59, 50, 60, 61, 54, 28, 53, 81, 82, 83, 84};
 
 bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
@@ -106,7 +127,7 @@ void deliver(DBHandle c, int action) { _ui_krn_do_action(c, action); }
 // ---- Mnemonic and accelerator --------------------------------------------------------------------
 
 int mnemonic_char(DBHandle c) {
-  const char16_t* label = comp::wtext(c, kLabel);
+  const char16_t* label = comp::wtext(c, UI_label_Attr);
   char16_t ch = 0;
   return label != nullptr && _ui_mnemonic_index(label, &ch) >= 0 ? ch : 0;
 }
@@ -129,43 +150,50 @@ void simulated_click(DBHandle c) {
 }
 
 int pushbtn_mnemonic(DBHandle c, int /*key*/) {
-  if (get(c, kVisible, 1) == 0 || get(c, kUserInput) != 0) return 0;
+  if (get(c, UI_visible_Attr, 1) == 0 || get(c, UI_user_input_Attr) != 0) return 0;
   if (pushbtn_in_menu(c) && realized(c)) pushbtn_menu_feedback(c);
   simulated_click(c);
   return 0;
 }
 
 int pushbtn_find_accelerator(DBHandle c, int /*key*/) {
-  if (get(c, kSensitive, 1) == 0 || get(c, kVisible, 1) == 0 || get(c, kUserInput) != 0) return 0;
+  if (get(c, UI_sensitive_Attr, 1) == 0 || get(c, UI_visible_Attr, 1) == 0 ||
+      get(c, UI_user_input_Attr) != 0) {
+    return 0;
+  }
   simulated_click(c);
   return 0;
 }
 
 int pushbtn_allow_event(DBHandle c, const void* /*event*/) {
-  const int code = get(c, kSystemFunction) & ~0x60;
+  const int code = get(c, UI_system_function_Attr) & ~0x60;
   return realized(c) && code >= 1 && code <= 7 ? 1 : 0;
 }
 
 // ---- Life cycle ----------------------------------------------------------------------------------
 
 int pushbtn_init_instance(DBHandle c, DBHandle /*source*/) {
-  if (_ui_krn_get_class_id(c) == kClassStdButton) {
-    for (int id : {kAttachLeft, kAttachRight, kAttachTop, kAttachBottom}) put(c, id, 0);
+  if (_ui_krn_get_class_id(c) == UI_StdButton_Class) {
+    for (int id :
+         {UI_attach_left_Attr, UI_attach_right_Attr, UI_attach_top_Attr, UI_attach_bottom_Attr}) {
+      put(c, id, 0);
+    }
   }
-  const char16_t* accelerator = comp::wtext(c, kAccelerator);
+  const char16_t* accelerator = comp::wtext(c, UI_accelerator_Attr);
   if (accelerator != nullptr && *accelerator != 0) {
-    put(c, kAcceleratorCode, _ui_krn_accelerator_key_from_text(accelerator));
-    put(c, kAccelerator, reinterpret_cast<intptr_t>(u""));
+    put(c, UI_accelerator_code_Attr, _ui_krn_accelerator_key_from_text(accelerator));
+    put(c, UI_accelerator_Attr, reinterpret_cast<intptr_t>(u""));
   }
   if (pushbtn_in_menu(c)) {
-    put(c, kFontClass, 1);
-    if (get(c, kForegroundColor) == 36) put(c, kForegroundColor, 25);
-    if (get(c, kBackgroundColor) == 20) put(c, kBackgroundColor, 24);
+    put(c, UI_font_class_Attr, 1);
+    if (get(c, UI_foreground_color_Attr) == 36) put(c, UI_foreground_color_Attr, 25);
+    if (get(c, UI_background_color_Attr) == 20) put(c, UI_background_color_Attr, 24);
   }
-  if (get(c, kButtonStyle, 1) == 4) {
-    const char* cursor = comp::text(c, kCursor);
-    if (cursor == nullptr || *cursor == 0) put(c, kCursor, reinterpret_cast<intptr_t>("UI link cursor image"));
-    if (get(c, kForegroundColor) == 36) put(c, kForegroundColor, 42);
+  if (get(c, UI_button_style_Attr, 1) == 4) {
+    const char* cursor = comp::text(c, UI_cursor_Attr);
+    if (cursor == nullptr || *cursor == 0)
+      put(c, UI_cursor_Attr, reinterpret_cast<intptr_t>("UI link cursor image"));
+    if (get(c, UI_foreground_color_Attr) == 36) put(c, UI_foreground_color_Attr, 42);
   }
   return 0;
 }
@@ -173,7 +201,7 @@ int pushbtn_init_instance(DBHandle c, DBHandle /*source*/) {
 int pushbtn_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   uigc_comp_load_style(c);
   uigc_comp_reset_font(c);
-  if (const int key = get(c, kAcceleratorCode); key != 0) _ui_krn_set_accelerator(c, key);
+  if (const int key = get(c, UI_accelerator_code_Attr); key != 0) _ui_krn_set_accelerator(c, key);
   mnemonic(c, true);
   return 0;
 }
@@ -191,18 +219,19 @@ std::unordered_set<DBHandle>& created() {
 
 int pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   created().insert(c);
-  load(c, kCursor, 1);
-  load(c, kDragCursor, 1);
-  load(c, kIllegalDragCursor, 1);
-  load(c, kBitmap, 0);
-  const int style = get(c, kButtonStyle, 1);
-  if (get(c, kKeyboardInput) == 2) put(c, kKeyboardInput, style >= 2 && style <= 4 ? 0 : 1);
-  const int standard = get(c, kUseStandardWidth);
-  const bool unattached = get(c, kAttachLeft) == 0 && get(c, kAttachRight) == 0 && get(c, kAttachTop) == 0 &&
-                          get(c, kAttachBottom) == 0;
-  if ((get(c, kWidthGroup) == 0 && standard == 1) ||
+  load(c, UI_cursor_Attr, 1);
+  load(c, UI_drag_cursor_Attr, 1);
+  load(c, UI_illegal_drag_cursor_Attr, 1);
+  load(c, UI_bitmap_Attr, 0);
+  const int style = get(c, UI_button_style_Attr, 1);
+  if (get(c, UI_keyboard_input_Attr) == 2)
+    put(c, UI_keyboard_input_Attr, style >= 2 && style <= 4 ? 0 : 1);
+  const int standard = get(c, UI_use_standard_width_Attr);
+  const bool unattached = get(c, UI_attach_left_Attr) == 0 && get(c, UI_attach_right_Attr) == 0 &&
+                          get(c, UI_attach_top_Attr) == 0 && get(c, UI_attach_bottom_Attr) == 0;
+  if ((get(c, UI_width_group_Attr) == 0 && standard == 1) ||
       (standard != 0 && style == 1 && unattached && !pushbtn_in_menu(c))) {
-    put(c, kWidthGroup, -32768);
+    put(c, UI_width_group_Attr, -32768);
   }
   return 0;
 }
@@ -210,7 +239,7 @@ int pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
 // A frame change of the watched image repaints the button.
 int frame_changed(void* data, void* /*unused*/) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
-  if (db_key_is_valid(c) != 0) modified_op(c, kImageFG);
+  if (db_key_is_valid(c) != 0) modified_op(c, UI_image_fg_Attr);
   return 1;
 }
 
@@ -234,12 +263,14 @@ int pushbtn_resize(DBHandle c) {
       _ui_krn_init_size_groups(c);
     }
     const int none[5] = {-1, -1, -1, -1, -1};
-    _ui_attr_modify(c, kStyleStates, none, 5);
+    _ui_attr_modify(c, UI_style_states_Attr, none, 5);
     if (ops->create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
   }
-  const int r = ops->set_geometry(c, get(c, kX), get(c, kY), get(c, kWidth), get(c, kHeight));
+  const int r = ops->set_geometry(c, get(c, UI_x_Attr), get(c, UI_y_Attr), get(c, UI_width_Attr),
+                                  get(c, UI_height_Attr));
   // The kernel counts the button realized only once this returns.
-  if (get(c, kVisible, 1) != 0 && get(c, kSensitive, 1) != 0) comp::watch_image(c, frame_changed);
+  if (get(c, UI_visible_Attr, 1) != 0 && get(c, UI_sensitive_Attr, 1) != 0)
+    comp::watch_image(c, frame_changed);
   return r;
 }
 
@@ -247,7 +278,7 @@ int pushbtn_unrealize(DBHandle c) {
   created().erase(c);
   comp::unwatch_image(c, frame_changed);
   if (const pushbtn_ops* ops = pushbtn_platform(); ops != nullptr && realized(c)) ops->destroy(c);
-  _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
@@ -259,15 +290,19 @@ int pushbtn_destroy(DBHandle c) {
   pushbtn_unrealize(c);
   if (pushbtn_is_default(c)) {
     const DBHandle device = _ui_krn_get_device(c);
-    const char* which = comp::text(device, kDefaultButton);
-    if (which != nullptr && std::strcmp(which, "/") != 0) put(device, kDefaultButton, reinterpret_cast<intptr_t>(""));
+    const char* which = comp::text(device, UI_default_button_Attr);
+    if (which != nullptr && std::strcmp(which, "/") != 0)
+      put(device, UI_default_button_Attr, reinterpret_cast<intptr_t>(""));
   }
-  if (const int key = get(c, kAcceleratorCode); key != 0) _ui_krn_remove_accelerator(c, key);
+  if (const int key = get(c, UI_accelerator_code_Attr); key != 0)
+    _ui_krn_remove_accelerator(c, key);
   mnemonic(c, false);
   void* images = nullptr;
-  const int n = has(c, kSymbolImages) ? _ui_attr_retrieve(c, kSymbolImages, &images) : 0;
+  const int n =
+      has(c, UI_symbol_images_Attr) ? _ui_attr_retrieve(c, UI_symbol_images_Attr, &images) : 0;
   for (int i = 0; i < n; ++i) unload(c, static_cast<char* const*>(images)[i]);
-  for (int id : {kBitmap, kCursor, kDragCursor, kIllegalDragCursor}) unload(c, comp::text(c, id));
+  for (int id : {UI_bitmap_Attr, UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr})
+    unload(c, comp::text(c, id));
   return _ui_genclass_destroy(c);
 }
 
@@ -275,33 +310,34 @@ int pushbtn_destroy(DBHandle c) {
 
 int pushbtn_validate(DBHandle c, int id, const void* value, int /*count*/) {
   switch (id) {
-    case kLabel:
-    case kButtonAlignment: mnemonic(c, false); return 0;
-    case kButtonStyle:
-    case kFontName:
-    case kFontStyle:
-    case kFontSize:
-    case kFontClass:
+    case UI_label_Attr:
+    case UI_button_alignment_Attr: mnemonic(c, false); return 0;
+    case UI_button_style_Attr:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
+    case UI_font_class_Attr:
       if (managed(c)) {
         _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing PushButton: %s", _ui_krn_attr_name(c, id),
                       path(c));
         return -1;
       }
       return 0;
-    case kAccelerator:
+    case UI_accelerator_Attr:
       _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for PushButton: %s", _ui_krn_attr_name(c, id), path(c));
       return -1;
-    case kAcceleratorCode:
-      if (const int key = get(c, kAcceleratorCode); key != 0) _ui_krn_remove_accelerator(c, key);
+    case UI_accelerator_code_Attr:
+      if (const int key = get(c, UI_accelerator_code_Attr); key != 0)
+        _ui_krn_remove_accelerator(c, key);
       return 0;
-    case kSystemFunction: {
+    case UI_system_function_Attr: {
       const int now = static_cast<int>(reinterpret_cast<intptr_t>(value));
-      if (managed(c) && (now == 0 || get(c, kSystemFunction) == 0)) {
-        put(c, kSystemFunction, now);
+      if (managed(c) && (now == 0 || get(c, UI_system_function_Attr) == 0)) {
+        put(c, UI_system_function_Attr, now);
         const DBHandle device = _ui_krn_get_device(c);
         const ui_instance_methods* m = _ui_krn_get_methods(device);
-        if (m != nullptr && m->modify != nullptr && has(device, kSystemFunction)) {
-          m->modify(device, kSystemFunction, nullptr, 0);
+        if (m != nullptr && m->modify != nullptr && has(device, UI_system_function_Attr)) {
+          m->modify(device, UI_system_function_Attr, nullptr, 0);
         }
       }
       return 0;
@@ -311,46 +347,44 @@ int pushbtn_validate(DBHandle c, int id, const void* value, int /*count*/) {
 }
 
 int pushbtn_pre_modify(DBHandle c, int id, const void* /*value*/, int /*count*/) {
-  if (id == kBitmap && comp::watches_image(c)) comp::unwatch_image(c, frame_changed);
+  if (id == UI_bitmap_Attr && comp::watches_image(c)) comp::unwatch_image(c, frame_changed);
   return 0;
 }
 
 int pushbtn_post_modify(DBHandle c, int id) {
   const bool is_managed = managed(c);
   switch (id) {
-    case kBitmap:
+    case UI_bitmap_Attr:
       if (is_managed) pushbtn_update_size(c, 0);
       if (comp::watches_image(c)) comp::watch_image(c, frame_changed);
       return 0;
-    case kStyleAware:
-    case kTokenStart:
-    case kTokenEnd:
-    case kSymbolImages:
-    case kFontName:
-    case kFontStyle:
-    case kFontSize:
-    case kFontClass:
-    case kStyle:
+    case UI_style_aware_Attr:
+    case UI_token_start_Attr:
+    case UI_token_end_Attr:
+    case UI_symbol_images_Attr:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
+    case UI_font_class_Attr:
+    case UI_comp_style_Attr:
       if (is_managed) pushbtn_update_size(c, 0);
       return 0;
-    case kLabel:
-    case kButtonAlignment:
+    case UI_label_Attr:
+    case UI_button_alignment_Attr:
       mnemonic(c, true);
       if (is_managed) pushbtn_update_size(c, 0);
       return 0;
-    case kStyleID:
+    case UI_style_id_Attr:
       if (is_managed) pushbtn_update_size(c, 1);
       return 0;
-    case kVisible:
+    case UI_visible_Attr: follow_image(c); return _ui_genclass_apply_visibility(c, id);
+    case UI_mapped_Attr: return _ui_genclass_apply_visibility(c, id);
+    case UI_sensitive_Attr:
       follow_image(c);
-      return _ui_genclass_apply_visibility(c, id);
-    case kMapped: return _ui_genclass_apply_visibility(c, id);
-    case kSensitive:
-      follow_image(c);
-      if (get(c, kSensitive, 1) == 0) put(c, kHighlight, 0);
+      if (get(c, UI_sensitive_Attr, 1) == 0) put(c, UI_highlight_Attr, 0);
       return 0;
-    case kHighlight: {
-      const bool on = get(c, kHighlight) != 0;
+    case UI_highlight_Attr: {
+      const bool on = get(c, UI_highlight_Attr) != 0;
       uit()._ui_help_event(c, on ? 1 : 2);
       const int action = on ? kEnter : kExit;
       if (global_flag_first() != 0) {
@@ -360,10 +394,11 @@ int pushbtn_post_modify(DBHandle c, int id) {
       }
       return 0;
     }
-    case kAcceleratorCode:
-      if (const int key = get(c, kAcceleratorCode); key != 0) _ui_krn_set_accelerator(c, key);
+    case UI_accelerator_code_Attr:
+      if (const int key = get(c, UI_accelerator_code_Attr); key != 0)
+        _ui_krn_set_accelerator(c, key);
       return 0;
-    case kSystemFunction: modified_op(c, kStyle); return 0;
+    case UI_system_function_Attr: modified_op(c, UI_comp_style_Attr); return 0;
     default: return 0;
   }
 }
@@ -377,7 +412,7 @@ int pushbtn_modify(DBHandle c, int id, const void* value, int count) {
 
 int pushbtn_pre_callback(DBHandle c, int action) {
   if (action != kActivate) return 0;
-  put(c, kInCallback, 1);
+  put(c, UI_in_callback_Attr, 1);
   int result = 0;
   if (const pushbtn_ops* ops = pushbtn_platform(); ops != nullptr && realized(c) && ops->pre_callback(c) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to draw pushbutton: %s, prior to callback", "pushbtn_pre_callback",
@@ -391,19 +426,19 @@ int pushbtn_pre_callback(DBHandle c, int action) {
 int pushbtn_post_callback(DBHandle c, int action, int ran) {
   int result = 0;
   if (action == kActivate) {
-    put(c, kInCallback, 0);
+    put(c, UI_in_callback_Attr, 0);
     if (const pushbtn_ops* ops = pushbtn_platform(); ops != nullptr && realized(c) && ops->post_callback(c) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to redraw pushbutton: %s, after callback", "pushbtn_post_callback",
                     path(c));
       result = -1;
     }
   }
-  if (action == kArm || action == kActivate) put(c, kDefaultButtonAction, 0);
+  if (action == kArm || action == kActivate) put(c, UI_default_button_action_Attr, 0);
   // A key the callbacks left alone: Tab moves the focus, others go on to
   // the toolkit's key dispatch.
   if (action == kKey && ran != 0 && _ui_is_reading_trail() == 0 && db_key_is_valid(c) != 0 &&
-      get(c, kKeyPressed) == get(c, kLastKeyPressed)) {
-    const int key = get(c, kKeyPressed);
+      get(c, UI_key_pressed_Attr) == get(c, UI_last_key_pressed_Attr)) {
+    const int key = get(c, UI_key_pressed_Attr);
     if (((key >> 16) & 0xFF) == kKeyTab) {
       _ui_focus_key(c, key);
       uit()._ui_help_event(c, 4);
@@ -417,10 +452,11 @@ int pushbtn_post_callback(DBHandle c, int action, int ran) {
 // ---- Operations ---------------------------------------------------------------------------------------
 
 int set_highlight(DBHandle c, int flag) {
-  if (get(c, kHighlight) == flag) return 0;
+  if (get(c, UI_highlight_Attr) == flag) return 0;
   const ui_instance_methods* m = _ui_krn_get_methods(c);
   return m != nullptr && m->modify != nullptr
-             ? m->modify(c, kHighlight, reinterpret_cast<const void*>(static_cast<intptr_t>(flag)), 0)
+             ? m->modify(c, UI_highlight_Attr,
+                         reinterpret_cast<const void*>(static_cast<intptr_t>(flag)), 0)
              : -1;
 }
 
@@ -434,7 +470,7 @@ int replay(DBHandle c, int action) {
     _ui_krn_display_menu_path(c);
     intptr_t words[] = {-32768, -32768, flag, 0};
     ui_arg_cursor move(words);
-    if (g_super_do_operation != nullptr) g_super_do_operation(c, kOpMoveCursor, &move);
+    if (g_super_do_operation != nullptr) g_super_do_operation(c, UI_move_cursor_Op, &move);
   };
   switch (action) {
     case kArm:
@@ -445,9 +481,9 @@ int replay(DBHandle c, int action) {
         _ui_wait_with_redraw(kReplayDelay);
         return 0;
       }
-      _ui_krn_class_modify(c, kHighlight, reinterpret_cast<const void*>(intptr_t{1}), 0);
+      _ui_krn_class_modify(c, UI_highlight_Attr, reinterpret_cast<const void*>(intptr_t{1}), 0);
       _ui_wait_with_redraw(kReplayDelay);
-      _ui_krn_class_modify(c, kHighlight, reinterpret_cast<const void*>(intptr_t{0}), 0);
+      _ui_krn_class_modify(c, UI_highlight_Attr, reinterpret_cast<const void*>(intptr_t{0}), 0);
       _ui_krn_dismiss_active_menus(c);
       return 0;
     }
@@ -464,76 +500,66 @@ int replay(DBHandle c, int action) {
   }
 }
 
+// A new font: a managed button takes its size again and shows it.
+void font_changed(DBHandle c) {
+  if (!managed(c)) return;
+  pushbtn_update_size(c, 0);
+  modified_op(c, UI_font_Attr);
+}
+
 int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
-    case kOpReplay: {
+    case UI_replay_action_Op: {
       ui_arg_cursor peek(*args);
       if (replay(c, peek.next_int()) == 0) return 0;
       break;
     }
-    case 2014: {
+    case UI_select_item_Op: {
       const int flag = args->next_int();
       auto* sensitive = static_cast<int*>(args->next_ptr());
       set_highlight(c, flag);
-      if (sensitive != nullptr) *sensitive = get(c, kSensitive, 1);
+      if (sensitive != nullptr) *sensitive = get(c, UI_sensitive_Attr, 1);
       return 0;
     }
-    case 2015:
+    case UI_activate_item_Op:
       args->next_ptr();
-      if (get(c, kSensitive, 1) != 0 && get(c, kUserInput) == 0) {
+      if (get(c, UI_sensitive_Attr, 1) != 0 && get(c, UI_user_input_Attr) == 0) {
         set_highlight(c, 0);
         if (pushbtn_in_menu(c) && realized(c)) pushbtn_menu_feedback(c);
         simulated_click(c);
       }
       return 0;
-    case 2016: {
+    case UI_key_press_Op: {
       const int key = args->next_int();
       auto* out = static_cast<int*>(args->next_ptr());
       const int id = (key >> 16) & 0xFF;
       if (id == kKeyLeft || id == kKeyRight || id == kKeyReturn) {
         if (out != nullptr) *out = 1;
       } else if (id == kKeyUp || id == kKeyDown) {
-        const int next = get(c, kHighlight) != 0 ? 0 : 1;
+        const int next = get(c, UI_highlight_Attr) != 0 ? 0 : 1;
         set_highlight(c, next);
         if (out != nullptr) {
-          if (next == 1 && get(c, kSensitive, 1) == 0 &&
+          if (next == 1 && get(c, UI_sensitive_Attr, 1) == 0 &&
               !(pushbtn_style_part(c) == _ui_style_part_by_name("MenuButton") &&
-                _ui_style_transition_duration(get(c, kStyleID), pushbtn_style_part(c), kDisabled,
-                                              pushbtn_style_part(c), kSelected) != 0)) {
-            put(c, kHighlight, 0);
+                _ui_style_transition_duration(get(c, UI_style_id_Attr), pushbtn_style_part(c),
+                                              kDisabled, pushbtn_style_part(c), kSelected) != 0)) {
+            put(c, UI_highlight_Attr, 0);
           }
-          *out = get(c, kHighlight);
+          *out = get(c, UI_highlight_Attr);
         }
       }
       return 0;
     }
-    case 2073: {
-      const char* image = static_cast<const char*>(args->next_ptr());
-      auto* out = static_cast<int*>(args->next_ptr());
-      return image == nullptr || out == nullptr ? -1 : pushbtn_measure(c, image, nullptr, out);
-    }
-    case 2074: {
-      const auto* text = static_cast<const char16_t*>(args->next_ptr());
-      auto* out = static_cast<int*>(args->next_ptr());
-      return text == nullptr || out == nullptr ? -1 : pushbtn_measure(c, nullptr, text, out);
-    }
-    case 2121: {
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      if (_ui_comp_update_font(c, name, style, size) == 1 && managed(c)) {
-        pushbtn_update_size(c, 0);
-        modified_op(c, kFont);
-      }
-      return 0;
-    }
-    case 2125:
+    case UI_get_image_size_Op:
+    case UI_get_string_size_Op: return comp::size_operation(c, operation, args, pushbtn_measure);
+    case UI_set_font_Op: return comp::set_font_operation(c, args, font_changed);
+    case UI_redraw_Op:
       if (comp::windowless()) {
         _ui_view_invalidate(comp::main_view(c), nullptr);
         return 0;
       }
       return _ui_comp_redraw(c, comp::window_of(c), 0);
-    case 2137: {
+    case UI_take_focus_on_action_Op: {
       ui_arg_cursor peek(*args);
       const int action = peek.next_int();
       auto* out = static_cast<int*>(peek.next_ptr());
@@ -543,10 +569,10 @@ int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       break;
     }
-    case 2152: return set_highlight(c, args->next_int());
-    case 2153:
-      put(c, kHighlight, 0);
-      if (get(c, kSensitive, 1) != 0 && get(c, kUserInput) == 0) simulated_click(c);
+    case UI_toolbar_selection_Op: return set_highlight(c, args->next_int());
+    case UI_activate_hot_item_Op:
+      put(c, UI_highlight_Attr, 0);
+      if (get(c, UI_sensitive_Attr, 1) != 0 && get(c, UI_user_input_Attr) == 0) simulated_click(c);
       return 0;
     default: break;
   }
@@ -572,22 +598,22 @@ int pushbtn_read_trail(DBHandle c, int action, const WCHAR** cursor) {
 
 bool pushbtn_is_default(DBHandle c) {
   const DBHandle device = _ui_krn_get_device(c);
-  const char* which = comp::text(device, kDefaultButton);
+  const char* which = comp::text(device, UI_default_button_Attr);
   if (which == nullptr || *which == 0) return false;
   if (std::strcmp(which, "/") == 0) return true;
   return _ui_krn_find_in_device(device, which) == c;
 }
 
 int pushbtn_action(DBHandle c, int action, int a, int b, int x, int y) {
-  if (get(c, kSensitive, 1) == 0) return 1;
-  const bool user_input = get(c, kUserInput) != 0;
+  if (get(c, UI_sensitive_Attr, 1) == 0) return 1;
+  const bool user_input = get(c, UI_user_input_Attr) != 0;
   switch (action) {
     case kArm: {
       if (bound(c, kLButtonArm)) deliver(c, kLButtonArm);
-      if (db_key_is_valid(c) == 0 || get(c, kUserInput) != 0) return 1;
+      if (db_key_is_valid(c) == 0 || get(c, UI_user_input_Attr) != 0) return 1;
       // A link of an HTML caption takes the press.
       if (_ui_html_handle_event(c, kLButtonArm, x, y) != 0) return 0;
-      put(c, kKeyPressed, b);
+      put(c, UI_key_pressed_Attr, b);
       int result = 1;
       if (bound(c, kArm)) {
         deliver(c, kArm);
@@ -635,16 +661,16 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int x, int y) {
       } else {
         _ui_focus_out(c);
       }
-      const int flags = get(_ui_krn_get_device(c), kDisplayFlags);
+      const int flags = get(_ui_krn_get_device(c), UI_display_flags_Attr);
       if ((flags & 0xC) != 0 || _ui_krn_in_popup(c) == 1) return 1;
       return pushbtn_part_defined(c, kFocused) ? 1 : 0;
     }
     case kKey: {
       const int id = (a >> 16) & 0xFF;
       if (id == 32 || (a & 0xFFFF) == ' ') return 1;
-      if (get(c, kKeyboardInput, 1) != 0 && bound(c, kKey)) {
-        put(c, kKeyPressed, a);
-        put(c, kLastKeyPressed, a);
+      if (get(c, UI_keyboard_input_Attr, 1) != 0 && bound(c, kKey)) {
+        put(c, UI_key_pressed_Attr, a);
+        put(c, UI_last_key_pressed_Attr, a);
         deliver(c, kKey);
         return 1;
       }
@@ -659,8 +685,8 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int x, int y) {
     case kExit:
       if (!user_input) _ui_html_handle_event(c, action, 0, 0);
       if (bound(c, action) && _ui_env_comp_accepts_input(c) != 0) deliver(c, action);
-      if (action == kEnter && !user_input && get(c, kRichText) == 2) {
-        const char16_t* label = comp::wtext(c, kLabel);
+      if (action == kEnter && !user_input && get(c, UI_rich_text_Attr) == 2) {
+        const char16_t* label = comp::wtext(c, UI_label_Attr);
         if (label != nullptr && std::u16string(label).rfind(u"<HTML>", 0) == 0) return 1;
       }
       return pushbtn_part_defined(c, kHot) ? 1 : 0;

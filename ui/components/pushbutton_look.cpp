@@ -9,7 +9,9 @@
 #include "pushbutton_internal.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/devices.h"
 #include "uikernel/geometry.h"
@@ -25,8 +27,6 @@
 using namespace pb;
 
 namespace {
-
-constexpr int kClassFlyOut = 6, kClassToolBar = 34, kItemVisible = 33;
 
 int part(const char* name) { return _ui_style_part_by_name(name); }
 
@@ -76,16 +76,19 @@ DBHandle parent_of(DBHandle c) {
 
 DBHandle flyout_of(DBHandle c) {
   const DBHandle bar = parent_of(c);
-  if (_ui_krn_get_class_id(bar) != kClassToolBar || _ui_krn_is_sub_component(bar) == 1) return DB_HANDLE_ERROR;
+  if (_ui_krn_get_class_id(bar) != UI_ToolBar_Class || _ui_krn_is_sub_component(bar) == 1)
+    return DB_HANDLE_ERROR;
   const DBHandle flyout = parent_of(bar);
-  return _ui_krn_get_class_id(flyout) == kClassFlyOut ? flyout : DB_HANDLE_ERROR;
+  return _ui_krn_get_class_id(flyout) == UI_FlyOutButton_Class ? flyout : DB_HANDLE_ERROR;
 }
 
 bool in_popup(DBHandle c) { return _ui_krn_in_popup(c) == 1; }
 bool focus_follows_pointer(DBHandle c) { return _ui_krn_focus_follows_pointer(c) == 1; }
 
 int callback_state(DBHandle c, int p) {
-  return _ui_style_transition_duration2(get(c, kStyleID), p, kNormal, p, kActivated) != 0 ? kActivated : kPressed;
+  return _ui_style_transition_duration2(get(c, UI_style_id_Attr), p, kNormal, p, kActivated) != 0
+             ? kActivated
+             : kPressed;
 }
 
 bool same(const pushbtn_look& a, const pushbtn_look& b) {
@@ -98,14 +101,14 @@ bool same(const pushbtn_look& a, const pushbtn_look& b) {
 bool pushbtn_in_menu(DBHandle c) { return _ui_krn_in_menu(c, nullptr) == 1; }
 
 int pushbtn_style_part(DBHandle c) {
-  if (const int code = get(c, kSystemFunction); code != 0) {
+  if (const int code = get(c, UI_system_function_Attr); code != 0) {
     if (const int p = title_part(code); p != -1) return p;
   }
   const char* name = "PushButton";
   if (pushbtn_in_menu(c)) return part("MenuButton");
   if (pushbtn_is_default(c)) {
     name = "DefaultButton";
-  } else if (const int style = get(c, kButtonStyle); style == 3 || style == 4) {
+  } else if (const int style = get(c, UI_button_style_Attr); style == 3 || style == 4) {
     name = "ToolButton";
   }
   if (flyout_of(c) != DB_HANDLE_ERROR) {
@@ -118,13 +121,13 @@ int pushbtn_style_part(DBHandle c) {
 
 bool pushbtn_part_defined(DBHandle c, int state) {
   if (pushbtn_in_menu(c)) return true;
-  if (get(c, kSensitive, 1) == 0) return false;
-  return _ui_style_defines_part(get(c, kStyleID), pushbtn_style_part(c), state) != 0;
+  if (get(c, UI_sensitive_Attr, 1) == 0) return false;
+  return _ui_style_defines_part(get(c, UI_style_id_Attr), pushbtn_style_part(c), state) != 0;
 }
 
 int pushbtn_describe(DBHandle c, const pushbtn_look& look, ui_caption_t* cap) {
   comp::fill_caption(c, cap);
-  cap->accelerator = get(c, kAcceleratorCode);
+  cap->accelerator = get(c, UI_accelerator_code_Attr);
   int flags = 0x1000;
   DBHandle menu = DB_HANDLE_ERROR;
   const bool menu_item = _ui_krn_in_menu(c, &menu) == 1;
@@ -132,22 +135,23 @@ int pushbtn_describe(DBHandle c, const pushbtn_look& look, ui_caption_t* cap) {
     flags |= 8;
     if (pushbtn_is_default(c)) flags |= 4;
     void* pos = nullptr;
-    const int n = comp::has(menu, kMenuPos) ? _ui_attr_retrieve(menu, kMenuPos, &pos) : 0;
+    const int n =
+        comp::has(menu, UI_menu_pos_Attr) ? _ui_attr_retrieve(menu, UI_menu_pos_Attr, &pos) : 0;
     const auto* p = static_cast<const int*>(pos);
     for (int i = 0; i < std::min(n, 3); ++i) cap->menu_pos[i] = p[i];
-    if (n > 3 && get(c, kWrap) != 0) cap->menu_pos[3] = p[3];
+    if (n > 3 && get(c, UI_wrap_Attr) != 0) cap->menu_pos[3] = p[3];
     if (n > 4) cap->menu_pos[4] = p[4];
   }
-  const int style = get(c, kButtonStyle, 1);
+  const int style = get(c, UI_button_style_Attr, 1);
   const bool link = style == 4;
   int p = -1;
   if (link) {
-    const char16_t* label = comp::wtext(c, kLabel);
-    const char* bitmap = comp::text(c, kBitmap);
+    const char16_t* label = comp::wtext(c, UI_label_Attr);
+    const char* bitmap = comp::text(c, UI_bitmap_Attr);
     if ((label != nullptr && *label != 0) || (bitmap != nullptr && *bitmap != 0)) p = pushbtn_style_part(c);
   } else {
     p = pushbtn_style_part(c);
-    const int sid = get(c, kStyleID);
+    const int sid = get(c, UI_style_id_Attr);
     if (p == part("MaxTitle") && _ui_style_defines_part(sid, p, kNormal) == 0) p = part("Title");
     if (p == part("InactiveMaxTitle") && _ui_style_defines_part(sid, p, kNormal) == 0) p = part("InactiveTitle");
     if (!title_bar_part(p)) flags |= 1;
@@ -192,20 +196,21 @@ int pushbtn_describe(DBHandle c, const pushbtn_look& look, ui_caption_t* cap) {
               : is_one_of(p, {"SplitButton", "SplitDefaultButton", "SplitToolButton"}) || left_part(p) ? kHover
                                                                                                       : kPressed;
     } else if ((focus & 2) != 0) {
-      state = _ui_comp_draw_state(c, get(c, kStyleID), p);
+      state = _ui_comp_draw_state(c, get(c, UI_style_id_Attr), p);
     }
     if (p == part("ToolButton") || p == part("SplitToolButton")) focus &= ~2;
   }
   cap->state = state;
-  if (get(c, kTruncateLabel, 1) == 0) flags |= 0x20;
-  if (get(c, kBoldShadow) != 0 || uigc_dnd_source() == c) flags |= 0x40;
-  const int rich = get(c, kRichText);
+  if (get(c, UI_truncate_label_Attr, 1) == 0) flags |= 0x20;
+  if (get(c, UI_bold_shadow_Attr) != 0 || uigc_dnd_source() == c) flags |= 0x40;
+  const int rich = get(c, UI_rich_text_Attr);
   if (rich == 1) flags |= 0x200;
   if (rich == 2) flags |= 0x800;
   const DBHandle device = _ui_krn_get_device(c);
-  const int display = get(device, kDisplayFlags);
-  if ((focus & 2) != 0 && get(c, kKeyboardInput, 1) != 0 && uigc_focus_deferred() != DB_HANDLE_ERROR &&
-      uigc_focus_device() == device && (display & 0xC) != 0 && !in_popup(c)) {
+  const int display = get(device, UI_display_flags_Attr);
+  if ((focus & 2) != 0 && get(c, UI_keyboard_input_Attr, 1) != 0 &&
+      uigc_focus_deferred() != DB_HANDLE_ERROR && uigc_focus_device() == device &&
+      (display & 0xC) != 0 && !in_popup(c)) {
     flags |= 2;
   }
   if ((display & 3) == 0) flags |= 0x100;
@@ -215,12 +220,16 @@ int pushbtn_describe(DBHandle c, const pushbtn_look& look, ui_caption_t* cap) {
 namespace {
 
 pushbtn_look current_look(DBHandle c, int focus, int hover) {
-  return {get(c, kHighlight), get(c, kSensitive, 1), get(c, kInCallback), focus, hover};
+  return {get(c, UI_highlight_Attr), get(c, UI_sensitive_Attr, 1), get(c, UI_in_callback_Attr),
+          focus, hover};
 }
 
 bool remembered(DBHandle c, pushbtn_look* out) {
   void* words = nullptr;
-  if (!has(c, kStyleStates) || _ui_attr_retrieve(c, kStyleStates, &words) != 5 || words == nullptr) return false;
+  if (!has(c, UI_style_states_Attr) || _ui_attr_retrieve(c, UI_style_states_Attr, &words) != 5 ||
+      words == nullptr) {
+    return false;
+  }
   const auto* v = static_cast<const int*>(words);
   if (v[0] == -1) return false;
   *out = {v[0], v[1], v[2], v[3], v[4]};
@@ -248,9 +257,9 @@ void draw_look(DBHandle c, const pushbtn_look& look, ui_gc_t* gc, const int* rec
     _ui_caption_layout(&cap, flags);
     const int space = rect[2] - cap.margins[0] - cap.margins[2];
     const DBHandle device = _ui_krn_get_device(c);
-    const int x = get(c, kX, -32768);
+    const int x = get(c, UI_x_Attr, -32768);
     if (cap.text_width <= space && x != -32768) {
-      int offset = (get(device, kWidth) - cap.text_width) / 2 - cap.margins[0] - x;
+      int offset = (get(device, UI_width_Attr) - cap.text_width) / 2 - cap.margins[0] - x;
       offset = std::max(offset, 0);
       if (offset + cap.text_width > space) offset = space - cap.text_width;
       cap.menu_pos[2] = offset;
@@ -267,7 +276,7 @@ void draw_look(DBHandle c, const pushbtn_look& look, ui_gc_t* gc, const int* rec
 
 void remember(DBHandle c, const pushbtn_look& look) {
   const int values[5] = {look.highlight, look.sensitive, look.in_callback, look.focus, look.hover};
-  _ui_attr_modify(c, kStyleStates, values, 5);
+  _ui_attr_modify(c, UI_style_states_Attr, values, 5);
 }
 
 // A split button shown by its ToolBar tells the FlyOutButton above it the
@@ -278,12 +287,13 @@ void tell_flyout(DBHandle c, const pushbtn_look& look) {
   if (!split && p != part("SplitToolButton")) return;
   const DBHandle flyout = flyout_of(c);
   const DBHandle bar = parent_of(c);
-  const char* shown = comp::text(bar, kItemVisible);
+  const char* shown = comp::text(bar, UI_item_visible_Attr);
   if (flyout == DB_HANDLE_ERROR || shown == nullptr || std::strcmp(shown, db_key_name(c)) != 0) return;
   ui_caption_t cap{};
   pushbtn_describe(c, look, &cap);
-  _ui_krn_class_modify(flyout, kDisplayFlags,
-                       reinterpret_cast<const void*>(static_cast<intptr_t>(cap.state + (split ? 128 : 0))), 0);
+  _ui_krn_class_modify(
+      flyout, UI_display_flags_Attr,
+      reinterpret_cast<const void*>(static_cast<intptr_t>(cap.state + (split ? 128 : 0))), 0);
 }
 
 }  // namespace
@@ -300,7 +310,8 @@ int pushbtn_draw(DBHandle c, void* window, void* target, int focus, int hover) {
     ui_caption_t a{}, b{};
     pushbtn_describe(c, before, &a);
     pushbtn_describe(c, now, &b);
-    duration = _ui_style_transition_duration(get(c, kStyleID), a.part, a.state, b.part, b.state);
+    duration =
+        _ui_style_transition_duration(get(c, UI_style_id_Attr), a.part, a.state, b.part, b.state);
   }
   bool animated = false;
   if (duration > 0) {
@@ -330,7 +341,7 @@ int pushbtn_draw(DBHandle c, void* window, void* target, int focus, int hover) {
 
 int pushbtn_draw_foreground(DBHandle c, void* gc, const void* area) {
   const auto* rect = static_cast<const int*>(area);
-  const int color = get(c, kBackgroundColor);
+  const int color = get(c, UI_background_color_Attr);
   if (color != 255) {
     _ui_gr_set_foreground(static_cast<ui_gc_t*>(gc), color);
     _ui_gr_fill_rectangle(static_cast<ui_gc_t*>(gc), 0, rect[0], rect[1], rect[2], rect[3]);
@@ -353,7 +364,7 @@ int pushbtn_get_size(DBHandle c, int* size, const void* minimum_out) {
     w = std::max(w, cw);
     h = std::max(h, ch);
   }
-  const int columns = get(c, kColumns), max_columns = get(c, kMaxColumns);
+  const int columns = get(c, UI_columns_Attr), max_columns = get(c, UI_max_columns_Attr);
   if (columns > 0 || max_columns > 0) {
     const int cw = _ui_font_char_width(cap.font);
     if (columns > 0) w = std::max(w, columns * cw);
@@ -362,22 +373,22 @@ int pushbtn_get_size(DBHandle c, int* size, const void* minimum_out) {
   size[0] = w;
   size[1] = h;
   if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
-    m[0] = get(c, kResizeHorz) != 0 ? 0 : w;
-    m[1] = get(c, kResizeVert) != 0 ? 0 : h;
+    m[0] = get(c, UI_resize_horz_Attr) != 0 ? 0 : w;
+    m[1] = get(c, UI_resize_vert_Attr) != 0 ? 0 : h;
   }
   return 0;
 }
 
 int pushbtn_update_size(DBHandle c, int force) {
-  if (force == 0 && get(c, kResizeable) == 0) return 0;
+  if (force == 0 && get(c, UI_resizeable_Attr) == 0) return 0;
   int size[2] = {};
   pushbtn_get_size(c, size, nullptr);
-  if (size[0] == get(c, kWidth) && size[1] == get(c, kHeight)) return 0;
+  if (size[0] == get(c, UI_width_Attr) && size[1] == get(c, UI_height_Attr)) return 0;
   _ui_set_component_size(c, size[0], size[1]);
-  put(c, kInitWidth, size[0]);
-  put(c, kInitHeight, size[1]);
-  if (get(c, kResizeHorz) == 0) put(c, kMinWidth, size[0]);
-  if (get(c, kResizeVert) == 0) put(c, kMinHeight, size[1]);
+  put(c, UI_init_width_Attr, size[0]);
+  put(c, UI_init_height_Attr, size[1]);
+  if (get(c, UI_resize_horz_Attr) == 0) put(c, UI_min_width_Attr, size[0]);
+  if (get(c, UI_resize_vert_Attr) == 0) put(c, UI_min_height_Attr, size[1]);
   _ui_krn_child_changed(c);
   return 1;
 }

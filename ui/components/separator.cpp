@@ -9,11 +9,14 @@
 #include "uicomponents/separator.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -29,49 +32,52 @@ using comp::put;
 
 namespace {
 
-constexpr int kOrientation = 20, kVisible = 3, kMapped = 43, kHorzOffset = 57, kVertOffset = 58, kAttachLeft = 59,
-              kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kWidth = 70, kHeight = 71, kStyleAware = 76,
-              kLength = 125, kTopOffset = 214, kBottomOffset = 215, kLeftOffset = 216, kRightOffset = 217,
-              kForegroundColor = 210, kBackgroundColor = 211, kCursor = 242, kUserData = 260, kModalOveride = 42,
-              kFontName = 307, kFontStyle = 308, kFontSize = 309, kCanReduceWidth = 317, kUseOffsets = 337,
-              kCanReduceHeight = 354, kFontClass = 360, kValidDropTypes = 404, kValidDropSite = 405,
-              kStyle = 519, kStyleID = 520, kClassParts = 747, kFont = 751;
-constexpr int kClassMenuPane = 14, kClassToolBar = 34;
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
 const double kZeroSize = 0.0;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
+// clang-format off
 const ui_attr_default kDefaults[] = {
-    {kAttachLeft, 1}, {kAttachRight, 1}, {kAttachTop, 0}, {kAttachBottom, 0}, {kHorzOffset, 0}, {kVertOffset, 0},
-    {kTopOffset, -1}, {kBottomOffset, -1}, {kLeftOffset, -1}, {kRightOffset, -1}, {kWidth, -1}, {kHeight, -1},
-    {kClassParts, 0}, {kCursor, 0}, {kVisible, 1}, {kStyle, 0}, {kStyleAware, 0}, {kStyleID, 0}, {kFontClass, 0},
-    {kFont, kNoKey}, {kFontName, 0}, {kFontStyle, 0}, {kFontSize, reinterpret_cast<intptr_t>(&kZeroSize)},
-    {kForegroundColor, 21}, {kBackgroundColor, 255}, {kValidDropSite, 1}, {kValidDropTypes, 0},
-    {kOrientation, 0}, {kLength, 0}, {kModalOveride, 0}, {kUserData, 0}, {kMapped, 0}, {kUseOffsets, 0},
-    {UI_ATTR_LIST_END, 0}};
-const int kApplAttrs[] = {kCursor,     kVisible,   kStyle,           kStyleAware,      kFontClass,   kFontName,
-                          kFontStyle,  kFontSize,  kForegroundColor, kBackgroundColor, kValidDropSite,
-                          kValidDropTypes, kOrientation, kLength,    kModalOveride,    kUserData,    kMapped};
+    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 0},
+    {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, 0}, {UI_vert_offset_Attr, 0},
+    {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
+    {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1}, {UI_class_parts_Attr, 0},
+    {UI_cursor_Attr, 0}, {UI_visible_Attr, 1}, {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0},
+    {UI_style_id_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0},
+    {UI_font_style_Attr, 0}, {UI_font_size_Attr, reinterpret_cast<intptr_t>(&kZeroSize)},
+    {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 255}, {UI_valid_drop_site_Attr, 1},
+    {UI_valid_drop_types_Attr, 0}, {UI_orientation_Attr, 0}, {UI_length_Attr, 0},
+    {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_mapped_Attr, 0},
+    {UI_use_offsets_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+const int kApplAttrs[] = {
+    UI_cursor_Attr, UI_visible_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_font_class_Attr,
+    UI_font_name_Attr, UI_font_style_Attr, UI_font_size_Attr, UI_foreground_color_Attr,
+    UI_background_color_Attr, UI_valid_drop_site_Attr, UI_valid_drop_types_Attr,
+    UI_orientation_Attr, UI_length_Attr, UI_modal_overide_Attr, UI_user_data_Attr, UI_mapped_Attr};
+// clang-format on
 static_assert(std::size(kApplAttrs) == 17);
-const int kOperations[] = {2121};
+const int kOperations[] = {UI_set_font_Op};
 const int kTrailActions[] = {59, 50, 60, 28};
 
 bool in_menu(DBHandle c) { return _ui_krn_in_menu(c, nullptr) == 1; }
 bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
-DBHandle font_of(DBHandle c) { return static_cast<DBHandle>(get(c, kFont, static_cast<int>(DB_HANDLE_ERROR))); }
+DBHandle font_of(DBHandle c) {
+  return static_cast<DBHandle>(get(c, UI_font_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+}
 
 void part_size(DBHandle c, int* size) {
   size[0] = size[1] = 0;
-  if (_ui_style_get_part_size(get(c, kStyleID), separator_style_part(c), size) != 0) size[0] = size[1] = 0;
+  if (_ui_style_get_part_size(get(c, UI_style_id_Attr), separator_style_part(c), size) != 0)
+    size[0] = size[1] = 0;
 }
 
 // ---- Methods --------------------------------------------------------------------------------------
 
 int separator_get_size(DBHandle c, int* size, const void* minimum_out) {
   part_size(c, size);
-  const int length = get(c, kLength) * _ui_font_char_width(font_of(c));
-  if (get(c, kOrientation) == 1) {
+  const int length = get(c, UI_length_Attr) * _ui_font_char_width(font_of(c));
+  if (get(c, UI_orientation_Attr) == 1) {
     size[1] = length;
   } else {
     size[0] = length;
@@ -88,7 +94,7 @@ int separator_get_size(DBHandle c, int* size, const void* minimum_out) {
 
 int separator_draw(DBHandle c, void* gc, const void* area) {
   const auto* r = static_cast<const int*>(area);
-  const int color = get(c, kBackgroundColor);
+  const int color = get(c, UI_background_color_Attr);
   if (color != 255) {
     _ui_gr_set_foreground(static_cast<ui_gc_t*>(gc), color);
     _ui_gr_fill_rectangle(static_cast<ui_gc_t*>(gc), 0, r[0], r[1], r[2], r[3]);
@@ -96,44 +102,47 @@ int separator_draw(DBHandle c, void* gc, const void* area) {
   int part[2] = {};
   part_size(c, part);
   int band[4] = {r[0], r[1], r[2], r[3]};
-  if (get(c, kOrientation) == 1) {
+  if (get(c, UI_orientation_Attr) == 1) {
     band[0] = r[0] + (r[2] - part[0]) / 2;
     band[2] = part[0];
   } else {
     band[1] = r[1] + (r[3] - part[1]) / 2;
     band[3] = part[1];
   }
-  return _ui_style_draw_part(gc, get(c, kStyleID), separator_style_part(c), 0, band, nullptr, nullptr);
+  return _ui_style_draw_part(gc, get(c, UI_style_id_Attr), separator_style_part(c), 0, band,
+                             nullptr, nullptr);
 }
 
 namespace {
 
 int separator_key_created(DBHandle c, DBHandle /*source*/) {
   if (in_menu(c)) {
-    if (get(c, kForegroundColor) == 21) put(c, kForegroundColor, 25);
-    if (get(c, kBackgroundColor) == 20) put(c, kBackgroundColor, 24);
-    if (get(c, kFontClass) == 0) put(c, kFontClass, 1);
-    put(c, kOrientation, 0);
+    if (get(c, UI_foreground_color_Attr) == 21) put(c, UI_foreground_color_Attr, 25);
+    if (get(c, UI_background_color_Attr) == 20) put(c, UI_background_color_Attr, 24);
+    if (get(c, UI_font_class_Attr) == 0) put(c, UI_font_class_Attr, 1);
+    put(c, UI_orientation_Attr, 0);
   }
-  if (get(c, kUseOffsets) == 0) {
-    const int horizontal = get(c, kOrientation) == 0 ? 1 : 0;
-    put(c, kAttachLeft, horizontal);
-    put(c, kAttachRight, horizontal);
-    put(c, kAttachTop, 1 - horizontal);
-    put(c, kAttachBottom, 1 - horizontal);
+  if (get(c, UI_use_offsets_Attr) == 0) {
+    const int horizontal = get(c, UI_orientation_Attr) == 0 ? 1 : 0;
+    put(c, UI_attach_left_Attr, horizontal);
+    put(c, UI_attach_right_Attr, horizontal);
+    put(c, UI_attach_top_Attr, 1 - horizontal);
+    put(c, UI_attach_bottom_Attr, 1 - horizontal);
   }
-  put(c, kCanReduceWidth, 1);
-  put(c, kCanReduceHeight, 1);
+  put(c, UI_can_reduce_width_Attr, 1);
+  put(c, UI_can_reduce_height_Attr, 1);
   return 0;
 }
 
 int separator_validate(DBHandle c, int id, const void* /*value*/, int /*count*/) {
-  if (id == kOrientation && in_menu(c)) {
+  if (id == UI_orientation_Attr && in_menu(c)) {
     _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s of a Separator within a MenuPane: %s", _ui_krn_attr_name(c, id),
                   path(c));
     return -1;
   }
-  if ((id == kLength || id == kFontName || id == kFontStyle || id == kFontSize || id == kFontClass) && managed(c)) {
+  if ((id == UI_length_Attr || id == UI_font_name_Attr || id == UI_font_style_Attr ||
+       id == UI_font_size_Attr || id == UI_font_class_Attr) &&
+      managed(c)) {
     _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing Separator: %s", _ui_krn_attr_name(c, id),
                   path(c));
     return -1;
@@ -142,8 +151,8 @@ int separator_validate(DBHandle c, int id, const void* /*value*/, int /*count*/)
 }
 
 int separator_post_modify(DBHandle c, int id) {
-  if (id != kVisible && id != kMapped) return 0;
-  const int other = id == kVisible ? kMapped : kVisible;
+  if (id != UI_visible_Attr && id != UI_mapped_Attr) return 0;
+  const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
   if (get(c, id) != 0 && get(c, other) == 0) {
     int size[2] = {};
     separator_get_size(c, size, nullptr);
@@ -162,16 +171,13 @@ int separator_modify(DBHandle c, int id, const void* value, int count) {
 }
 
 int separator_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  if (operation != 2121) return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+  if (operation != UI_set_font_Op)
+    return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
   if (managed(c)) {
     _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing Separator: %s", path(c));
     return -1;
   }
-  const char* name = static_cast<const char*>(args->next_ptr());
-  const int style = args->next_int();
-  const double size = args->next_double();
-  _ui_comp_update_font(c, name, style, size);
-  return 0;
+  return comp::set_font_operation(c, args, nullptr);
 }
 
 int separator_resize(DBHandle c) {
@@ -179,18 +185,19 @@ int separator_resize(DBHandle c) {
   if (ops == nullptr) return 0;
   if (_ui_krn_is_realized(c) != 1 && ops->create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) return -1;
   if (_ui_krn_is_realized(c) != 1) return 0;
-  return ops->set_geometry(c, get(c, 749), get(c, 750), get(c, kWidth), get(c, kHeight));
+  return ops->set_geometry(c, get(c, UI_x_Attr), get(c, UI_y_Attr), get(c, UI_width_Attr),
+                           get(c, UI_height_Attr));
 }
 
 int separator_unrealize(DBHandle c) {
   if (const separator_ops* ops = separator_platform(); ops != nullptr && _ui_krn_is_realized(c) == 1) ops->destroy(c);
-  _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
 int separator_destroy(DBHandle c) {
   if (const separator_ops* ops = separator_platform(); ops != nullptr && _ui_krn_is_realized(c) == 1) ops->destroy(c);
-  const char* cursor = comp::text(c, kCursor);
+  const char* cursor = comp::text(c, UI_cursor_Attr);
   if (cursor != nullptr && *cursor != 0) uigc_image_unload(c, cursor);
   return _ui_genclass_destroy(c);
 }
@@ -202,7 +209,7 @@ int separator_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
 }
 
 int separator_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  const char* cursor = comp::text(c, kCursor);
+  const char* cursor = comp::text(c, UI_cursor_Attr);
   if (cursor != nullptr && *cursor != 0) uigc_image_load(c, cursor, 1);
   return 0;
 }
@@ -212,10 +219,12 @@ int separator_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
 int separator_style_part(DBHandle c) {
   const int parent = _ui_krn_get_class_id(_ui_krn_get_parent(c));
   const char* name = nullptr;
-  if (get(c, kOrientation) == 1) {
-    name = parent == kClassToolBar ? "ToolBarVertSeparator" : "SeparatorVert";
+  if (get(c, UI_orientation_Attr) == 1) {
+    name = parent == UI_ToolBar_Class ? "ToolBarVertSeparator" : "SeparatorVert";
   } else {
-    name = parent == kClassMenuPane ? "MenuSeparator" : parent == kClassToolBar ? "ToolBarHorzSeparator" : "SeparatorHorz";
+    name = parent == UI_MenuPane_Class  ? "MenuSeparator"
+           : parent == UI_ToolBar_Class ? "ToolBarHorzSeparator"
+                                        : "SeparatorHorz";
   }
   return _ui_style_part_by_name(name);
 }

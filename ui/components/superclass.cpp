@@ -14,10 +14,13 @@
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/resources_upcalls.h"
@@ -31,10 +34,25 @@
 namespace {
 
 // The superclass's public operations.
-constexpr int kOperations[] = {2003, 2005, 2155, 2218, 2296, 2348, 2268, 2156, 2157, 2158, 2297, 2380, 2381, 2382, 2383,
-                               2384, 2385, 2142, 2184, 2185, 2250, 2251, 2298, 2299, 2267, 2294, 2083, 2084, 2115, 2351,
-                               2352, 2365, 2216, 2369, 2217, 2374, 2375, 2260, 2262, 2261, 2370, 2371, 2372, 2373, 2355,
-                               2356, 2354, 2357, 2181, 2362, 2363, 2364, 2367, 2366, 2358, 2360, 2359, 2361};
+// clang-format off
+constexpr int kOperations[] = {
+    UI_get_component_size_Op, UI_get_comp_screen_pos_Op, UI_get_component_pos_Op,
+    UI_get_component_min_size_Op, UI_get_component_rect_Op, UI_get_comp_screen_rect_Op,
+    UI_get_screen_rect_Op, UI_set_component_size_Op, UI_set_component_pos_Op,
+    UI_set_component_anchor_pos_Op, UI_set_component_rect_Op, UI_scale_point_Op, UI_scale_size_Op,
+    UI_scale_rect_Op, UI_unscale_point_Op, UI_unscale_size_Op, UI_unscale_rect_Op,
+    UI_redraw_component_Op, UI_set_cursor_pos_Op, UI_move_cursor_Op, UI_get_action_trail_output_Op,
+    UI_set_action_trail_output_Op, UI_get_action_cmd_update_Op, UI_set_action_cmd_update_Op,
+    UI_get_component_sysdep_image_Op, UI_get_component_image_Op, UI_get_sysdep_font_Op,
+    UI_get_sysdep_color_Op, UI_get_sysdep_image_Op, UI_add_popup_menu_Op, UI_delete_popup_menu_Op,
+    UI_set_app_action_Op, UI_set_timer_Op, UI_set_timer_action_Op, UI_kill_timer_Op,
+    UI_get_timer_trail_output_Op, UI_set_timer_trail_output_Op, UI_set_trail_action_Op,
+    UI_write_trail_Op, UI_read_trail_Op, UI_get_parent_classes_Op, UI_is_parent_class_Op,
+    UI_get_child_classes_Op, UI_is_child_class_Op, UI_get_attrs_Op, UI_get_resource_attrs_Op,
+    UI_is_resource_attr_Op, UI_get_appl_attrs_Op, UI_is_appl_attr_Op, UI_get_attr_name_Op,
+    UI_get_attr_type_Op, UI_get_attr_size_Op, UI_get_attr_owner_Op, UI_get_attr_dependencies_Op,
+    UI_get_operations_Op, UI_is_operation_Op, UI_get_actions_Op, UI_is_action_Op};
+// clang-format on
 static_assert(std::size(kOperations) == 58);
 
 int g_next_timer_id = 0;
@@ -58,29 +76,33 @@ DBHandle superclass_create_sub_component(DBHandle parent, const char* name, DBHa
 // Every component keeps timer, trail and application entries and traces
 // its timers and trail actions by name.
 int superclass_init_class(DBHandle class_key, int class_id) {
-  static const ui_attr_default defaults[] = {{kAttrTimerTrailList, 0}, {kAttrTrailName, 0}, {kAttrTrailData, 0},
+  static const ui_attr_default defaults[] = {{UI_timer_trail_list_Attr, 0},
+                                             {UI_trail_name_Attr, 0},
+                                             {UI_trail_data_Attr, 0},
                                              {UI_ATTR_LIST_END, 0}};
   if (_ui_create_genclass_attrs(class_key, defaults) != 0) return -1;
   // The trail layer keeps what a class registered across restarts; a class
   // may register its own Trail attributes first.
-  static const int timer_attrs[] = {kAttrTrailName};
+  static const int timer_attrs[] = {UI_trail_name_Attr};
   if (_ui_trail_find_class_action(class_id, kActTimer, nullptr) == 0) {
     _ui_trail_register_class_action(class_id, kActTimer, 1, timer_attrs);
   }
   if (_ui_trail_find_class_action(class_id, kActTrail, nullptr) == 0) {
-    static const int trail_attrs[] = {kAttrTrailName, kAttrTrailData};
+    static const int trail_attrs[] = {UI_trail_name_Attr, UI_trail_data_Attr};
     _ui_trail_register_class_action(class_id, kActTrail, 2, trail_attrs);
   }
   static const int traced[] = {kActTimer, kActTrail};
   if (_ui_krn_add_trail_actions(class_key, traced, 2) != 0) return -1;
-  if (db_value_by_name(class_key, kAttrSymbolNames) != DB_HANDLE_ERROR) {
-    _ui_krn_add_attr_dependency(class_key, kAttrSymbolNames, kAttrSymbolImages, 1);
+  if (db_value_by_name(class_key, UI_symbol_names_Attr) != DB_HANDLE_ERROR) {
+    _ui_krn_add_attr_dependency(class_key, UI_symbol_names_Attr, UI_symbol_images_Attr, 1);
   }
   // Drag sites and drop sites tell applications about the drag.
-  if (db_value_by_name(class_key, kAttrValidDragSite) != DB_HANDLE_ERROR ||
-      db_value_by_name(class_key, kAttrValidDropSite) != DB_HANDLE_ERROR) {
-    static const int drag_attrs[] = {156, 342, 418, 419, 515};
-    static const int drop_queries[] = {2376, 2377, 2378, 2379};
+  if (db_value_by_name(class_key, UI_valid_drag_site_Attr) != DB_HANDLE_ERROR ||
+      db_value_by_name(class_key, UI_valid_drop_site_Attr) != DB_HANDLE_ERROR) {
+    static const int drag_attrs[] = {UI_drag_type_Attr, UI_drag_text_Attr, UI_drag_files_Attr,
+                                     UI_drag_device_Attr, UI_drag_component_Attr};
+    static const int drop_queries[] = {UI_get_drop_position_Op, UI_get_drop_origin_Op,
+                                       UI_get_drop_corner_Op, UI_get_drop_key_Op};
     if (_ui_krn_add_appl_attrs(class_key, drag_attrs, 5) != 0) return -1;
     if (_ui_krn_add_action_attrs(class_key, drop_queries, 4) != 0) return -1;
   }
@@ -122,7 +144,7 @@ int superclass_destroy_notify(DBHandle component) {
 // windows would need the superclass's help there.
 HWND const* windows_of(DBHandle component) {
   if (_ui_krn_is_realized(component) != 1 || _ui_display_type() != 2 || superclass_windowless()) return nullptr;
-  return static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  return static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, UI_class_parts_Attr));
 }
 
 // A real window repaints itself; a virtual child window is redrawn at once.
@@ -183,7 +205,7 @@ int superclass_accelerator(DBHandle component, DBHandle /*target*/, int key) {
 // A typed mnemonic focuses a focusable component outside menus.
 int superclass_mnemonic(DBHandle component, int /*key*/) {
   const int parent_class = _ui_krn_get_class_id(_ui_krn_get_parent(component));
-  if (parent_class == kClassMenuBar || parent_class == kClassMenuPane) return 0;
+  if (parent_class == UI_MenuBar_Class || parent_class == UI_MenuPane_Class) return 0;
   if (_ui_krn_is_focusable(component) == 1) _ui_focus_update(component);
   return 0;
 }
@@ -191,10 +213,11 @@ int superclass_mnemonic(DBHandle component, int /*key*/) {
 // The kernel stored the new place; the main window follows.
 int superclass_reposition(DBHandle component) {
   if (superclass_windowless()) return superclass_view_move(component);
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  const auto* parts =
+      static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, UI_class_parts_Attr));
   if (parts == nullptr || parts[0] == nullptr) return 0;
-  return superclass_place_window(parts[0], _ui_attr_retrieve_int(component, kAttrX),
-                                 _ui_attr_retrieve_int(component, kAttrY), 0, 0,
+  return superclass_place_window(parts[0], _ui_attr_retrieve_int(component, UI_x_Attr),
+                                 _ui_attr_retrieve_int(component, UI_y_Attr), 0, 0,
                                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE
              ? 0
              : -1;
@@ -204,13 +227,14 @@ int superclass_reposition(DBHandle component) {
 // size.
 int superclass_child_reposition(DBHandle /*container*/, DBHandle child, const int* position) {
   if (_ui_krn_is_realized(child) == 1) return _ui_krn_reposition(child, position[0], position[1]);
-  return _ui_krn_resize(child, position[0], position[1], _ui_attr_retrieve_int(child, kAttrWidth),
-                        _ui_attr_retrieve_int(child, kAttrHeight));
+  return _ui_krn_resize(child, position[0], position[1],
+                        _ui_attr_retrieve_int(child, UI_width_Attr),
+                        _ui_attr_retrieve_int(child, UI_height_Attr));
 }
 
 int superclass_child_resize(DBHandle /*container*/, DBHandle child, const int* size) {
-  return _ui_krn_resize(child, _ui_attr_retrieve_int(child, kAttrX), _ui_attr_retrieve_int(child, kAttrY), size[0],
-                        size[1]);
+  return _ui_krn_resize(child, _ui_attr_retrieve_int(child, UI_x_Attr),
+                        _ui_attr_retrieve_int(child, UI_y_Attr), size[0], size[1]);
 }
 
 int superclass_cleanup(DBHandle component) {
@@ -232,7 +256,7 @@ int superclass_cleanup(DBHandle component) {
 
 std::vector<ui_timer_trail_entry*> entries_of(DBHandle owner) {
   void* words = nullptr;
-  const int count = _ui_attr_retrieve(owner, kAttrTimerTrailList, &words);
+  const int count = _ui_attr_retrieve(owner, UI_timer_trail_list_Attr, &words);
   std::vector<ui_timer_trail_entry*> out;
   for (int i = 0; i < count && words != nullptr; ++i) {
     out.push_back(static_cast<ui_timer_trail_entry**>(words)[i]);
@@ -241,7 +265,8 @@ std::vector<ui_timer_trail_entry*> entries_of(DBHandle owner) {
 }
 
 int store_entries(DBHandle owner, const std::vector<ui_timer_trail_entry*>& list) {
-  return _ui_attr_modify(owner, kAttrTimerTrailList, list.data(), static_cast<int>(list.size()));
+  return _ui_attr_modify(owner, UI_timer_trail_list_Attr, list.data(),
+                         static_cast<int>(list.size()));
 }
 
 ui_timer_trail_entry* find_entry(DBHandle owner, int16_t kind, const char* name) {
@@ -301,11 +326,11 @@ int superclass_timer_action(void* data, void* argument) {
   if (fired) {
     if (!entry_listed(owner, entry, entry->id)) return 0;
     if ((entry->flags & 3) == UI_ENTRY_TRAIL_OUTPUT && _ui_krn_get_trail_output(owner, kActTimer) == 1) {
-      _ui_attr_modify_int(owner, kAttrTrailName, entry->name);
+      _ui_attr_modify_int(owner, UI_trail_name_Attr, entry->name);
       uires_trail_write_action(owner, kActTimer);
     }
   } else {
-    const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(owner, kAttrTrailName));
+    const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(owner, UI_trail_name_Attr));
     entry = find_entry(owner, UI_ENTRY_TIMER, name != nullptr ? name : "");
     if (entry == nullptr) {
       _ui_msg_error(UI_MSG_APPLICATION, "Timer: A timer named \"%s\" does not exist on %s", name != nullptr ? name : "",
@@ -365,7 +390,7 @@ void superclass_application_action(void* data, void* /*data2*/) {
     // The timer may have been killed while the action waited.
     if (!entry_listed(owner, timer, taken.id)) return;
     if ((timer->flags & UI_ENTRY_TRAIL_OUTPUT) != 0 && _ui_krn_get_trail_output(owner, kActTimer) == 1) {
-      _ui_attr_modify_int(owner, kAttrTrailName, timer->name);
+      _ui_attr_modify_int(owner, UI_trail_name_Attr, timer->name);
       uires_trail_write_action(owner, kActTimer);
     }
     run_timer_entry(owner, timer, false);
@@ -376,7 +401,7 @@ void superclass_application_action(void* data, void* /*data2*/) {
 
 void superclass_trail_action(void* data, void* /*data2*/) {
   const auto owner = static_cast<DBHandle>(reinterpret_cast<intptr_t>(data));
-  const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(owner, kAttrTrailName));
+  const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(owner, UI_trail_name_Attr));
   if (name == nullptr || *name == '\0') return;
   ui_timer_trail_entry* entry = find_entry(owner, UI_ENTRY_TRAIL, name);
   if (entry == nullptr) {
@@ -398,7 +423,7 @@ void bind_once(DBHandle owner, int action, ui_action_fn function) {
 // ---- Trail data -------------------------------------------------------------------------------
 
 // Drags and drops, keys and the focus carry data of their own; the drag
-// data go through the drag layer's rows.
+// data go through drag and drop's rows.
 constexpr int kActDropOn = 28, kActFocusGained = 31, kActDragOverIt = 50, kActDropOverNothing = 53,
               kActDragEnterIt = 59, kActDragLeaveIt = 60, kActDragOverNothing = 61;
 
@@ -440,7 +465,8 @@ int superclass_read_trail_data(DBHandle component, int action, const char16_t** 
   }
   if (action == kActTrail) bind_once(component, kActTrail, superclass_trail_action);
   if (action == kActTimer) bind_once(component, kActTimer, superclass_timer_action_cb);
-  if (_ui_trail_tutorial_mode() != 0) _ui_krn_class_do_operation(component, kOpReplayAction, action);
+  if (_ui_trail_tutorial_mode() != 0)
+    _ui_krn_class_do_operation(component, UI_replay_action_Op, action);
   if (cursor != nullptr && *cursor != nullptr && **cursor != 0) {
     return _ui_trail_read_class_action(component, action, cursor);
   }

@@ -7,13 +7,7 @@
 
 #include "uicomponents/superclass.h"
 
-// Attributes and actions.
-constexpr int kAttrVisible = 3, kAttrHelpText = 25, kAttrWidth = 70, kAttrHeight = 71, kAttrTrailName = 155, kAttrMinWidth = 192,
-              kAttrMinHeight = 193, kAttrTrailData = 469, kAttrHighDpi = 490, kAttrResized = 744,
-              kAttrClassParts = 747, kAttrX = 749, kAttrY = 750, kAttrTimerTrailList = 760, kAttrSymbolNames = 277,
-              kAttrSymbolImages = 278, kAttrValidDropSite = 405, kAttrValidDragSite = 423;
-constexpr int kClassMenuBar = 13, kClassMenuPane = 14;
-constexpr int kOpReplayAction = 2182;
+// Actions.
 constexpr int kActKey = 34, kActDestroyNotify = 43, kActTrail = 47, kActTimer = 68, kActApplication = 93;
 
 /// The owner's entries in list order, and the list written back.
@@ -41,8 +35,9 @@ void bind_once(DBHandle owner, int action, void (*function)(void*, void*));
 /// The operations beyond the geometry, entries and class questions; an
 /// unknown one is reported. 0 or -1.
 int superclass_extra_operation(DBHandle component, int operation, ui_arg_cursor* args);
-/// Menu navigation (2014, 2015, 2016, 2023, 2025, 2196): a container with
-/// _MenuSelection moves its current item; others give the plain answers.
+/// Menu navigation (select, activate, key press, pointer motion, menu close
+/// and mnemonic): a container with _MenuSelection moves its current item;
+/// others give the plain answers.
 int superclass_menu_operation(DBHandle component, int operation, ui_arg_cursor* args);
 /// The background under a child in the parent's colour (passed up while
 /// the parent has none); the fill's result.

@@ -8,8 +8,10 @@
 #include "superclass_internal.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/services.h"
@@ -17,8 +19,6 @@
 
 namespace {
 
-constexpr int kAttrMenuSelection = 180;
-constexpr int kOpSelect = 2014, kOpActivate = 2015, kOpKey = 2016, kOpMotion = 2023, kOpMnemonic = 2196;
 constexpr int kKeyBackwards = 6, kKeyForwards = 7;
 
 // The items in child order.
@@ -32,11 +32,12 @@ std::vector<DBHandle> items_of(DBHandle menu) {
 
 bool usable(DBHandle item) {
   int visible = 1;
-  if (_ui_krn_has_attr(item, kAttrVisible) == 1) visible = _ui_attr_retrieve_int(item, kAttrVisible);
+  if (_ui_krn_has_attr(item, UI_visible_Attr) == 1)
+    visible = _ui_attr_retrieve_int(item, UI_visible_Attr);
   return _ui_krn_is_private_class(item) != 1 && visible != 0 && _ui_krn_is_managed(item) == 1;
 }
 
-int current_index(DBHandle menu) { return _ui_attr_retrieve_int(menu, kAttrMenuSelection); }
+int current_index(DBHandle menu) { return _ui_attr_retrieve_int(menu, UI_menu_selection_Attr); }
 
 DBHandle current_item(DBHandle menu) {
   const std::vector<DBHandle> items = items_of(menu);
@@ -45,11 +46,13 @@ DBHandle current_item(DBHandle menu) {
 }
 
 void set_current(DBHandle menu, int index) {
-  _ui_attr_modify_int(menu, kAttrMenuSelection, reinterpret_cast<const void*>(static_cast<intptr_t>(index)));
+  _ui_attr_modify_int(menu, UI_menu_selection_Attr,
+                      reinterpret_cast<const void*>(static_cast<intptr_t>(index)));
 }
 
 void deselect(DBHandle item) {
-  if (item != DB_HANDLE_ERROR) _ui_krn_class_do_operation(item, kOpSelect, 0, nullptr, -1, -1, 0);
+  if (item != DB_HANDLE_ERROR)
+    _ui_krn_class_do_operation(item, UI_select_item_Op, 0, nullptr, -1, -1, 0);
 }
 
 // The last usable item whose rectangle (right and bottom edges excluded)
@@ -59,8 +62,10 @@ int child_at_point(DBHandle menu, int x, int y) {
   for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
     const DBHandle item = items[static_cast<size_t>(i)];
     if (!usable(item)) continue;
-    const int ix = _ui_attr_retrieve_int(item, kAttrX), iy = _ui_attr_retrieve_int(item, kAttrY);
-    const int iw = _ui_attr_retrieve_int(item, kAttrWidth), ih = _ui_attr_retrieve_int(item, kAttrHeight);
+    const int ix = _ui_attr_retrieve_int(item, UI_x_Attr),
+              iy = _ui_attr_retrieve_int(item, UI_y_Attr);
+    const int iw = _ui_attr_retrieve_int(item, UI_width_Attr),
+              ih = _ui_attr_retrieve_int(item, UI_height_Attr);
     if (x >= ix && x < ix + iw && y >= iy && y < iy + ih) return i;
   }
   return -1;
@@ -86,7 +91,7 @@ int select_item(DBHandle menu, int flag, int* result, int x, int y, int extra) {
     if (result != nullptr) *result = 0;
     return 0;
   }
-  const int answer = _ui_krn_class_do_operation(item, kOpSelect, flag, result, x, y, extra);
+  const int answer = _ui_krn_class_do_operation(item, UI_select_item_Op, flag, result, x, y, extra);
   uit()._ui_help_event(item, 3);
   return answer;
 }
@@ -96,7 +101,7 @@ int menu_key(DBHandle menu, int key, int* handled) {
   const DBHandle item = current_item(menu);
   if (kind == 1 || kind == 4 || kind == 5 || kind == 13) {
     int answer = 1;
-    if (item != DB_HANDLE_ERROR) _ui_krn_class_do_operation(item, kOpKey, key, &answer);
+    if (item != DB_HANDLE_ERROR) _ui_krn_class_do_operation(item, UI_key_press_Op, key, &answer);
     if (handled != nullptr) *handled = answer;
     return 0;
   }
@@ -111,7 +116,7 @@ int menu_key(DBHandle menu, int key, int* handled) {
       const DBHandle candidate = items[static_cast<size_t>(i)];
       if (!usable(candidate)) continue;
       int answer = 0;
-      _ui_krn_class_do_operation(candidate, kOpKey, key, &answer);
+      _ui_krn_class_do_operation(candidate, UI_key_press_Op, key, &answer);
       if (answer != 0) {
         taken = i;
         break;
@@ -124,7 +129,8 @@ int menu_key(DBHandle menu, int key, int* handled) {
     if (handled != nullptr) *handled = taken != -1 ? 1 : 0;
     return 0;
   }
-  if (item != DB_HANDLE_ERROR) _ui_krn_class_do_operation(item, kOpSelect, 1, nullptr, -1, -1, 1);
+  if (item != DB_HANDLE_ERROR)
+    _ui_krn_class_do_operation(item, UI_select_item_Op, 1, nullptr, -1, -1, 1);
   uit()._ui_help_event(item, 3);
   if (handled != nullptr) *handled = 0;
   return 0;
@@ -133,7 +139,7 @@ int menu_key(DBHandle menu, int key, int* handled) {
 int menu_motion(DBHandle menu, int x, int y, int* inside, int* over, int extra) {
   if (const DBHandle item = current_item(menu); item != DB_HANDLE_ERROR) {
     int claimed = 0, over_item = 0;
-    _ui_krn_class_do_operation(item, kOpMotion, x, y, &claimed, &over_item, extra);
+    _ui_krn_class_do_operation(item, UI_pointer_motion_Op, x, y, &claimed, &over_item, extra);
     if (claimed != 0) {
       if (inside != nullptr) *inside = claimed;
       if (over != nullptr) *over = over_item;
@@ -150,10 +156,10 @@ int menu_motion(DBHandle menu, int x, int y, int* inside, int* over, int extra) 
     return 0;
   }
   int result = 0;
-  _ui_krn_class_do_operation(item, kOpSelect, 1, &result, rx, ry, extra);
+  _ui_krn_class_do_operation(item, UI_select_item_Op, 1, &result, rx, ry, extra);
   if (inside != nullptr) *inside = 1;
   if (over != nullptr) *over = result != 0 && _ui_krn_is_container_class(item) != 1 ? 0 : 1;
-  if (_ui_krn_has_attr(item, kAttrHelpText) == 1) uit()._ui_help_event(item, 3);
+  if (_ui_krn_has_attr(item, UI_help_text_Attr) == 1) uit()._ui_help_event(item, 3);
   return 0;
 }
 
@@ -162,8 +168,9 @@ int menu_mnemonic(DBHandle menu, int character, int* found, int* container, void
   // mnemonic first.
   if (const DBHandle item = current_item(menu); item != DB_HANDLE_ERROR) {
     int answer = 0;
-    if (_ui_krn_class_do_operation(item, kOpKey, 0, nullptr, &answer) != 0) {
-      return _ui_krn_class_do_operation(item, kOpMnemonic, character, found, container, third);
+    if (_ui_krn_class_do_operation(item, UI_key_press_Op, 0, nullptr, &answer) != 0) {
+      return _ui_krn_class_do_operation(item, UI_find_mnemonic_Op, character, found, container,
+                                        third);
     }
   }
   if (character < 0 || character >= 128) return 0;
@@ -180,9 +187,9 @@ int menu_mnemonic(DBHandle menu, int character, int* found, int* container, void
 }  // namespace
 
 int superclass_menu_operation(DBHandle c, int operation, ui_arg_cursor* args) {
-  const bool menu = _ui_krn_has_attr(c, kAttrMenuSelection) == 1;
+  const bool menu = _ui_krn_has_attr(c, UI_menu_selection_Attr) == 1;
   switch (operation) {
-    case kOpSelect: {
+    case UI_select_item_Op: {
       const int flag = args->next_int();
       auto* result = static_cast<int*>(args->next_ptr());
       const int x = args->next_int(), y = args->next_int(), extra = args->next_int();
@@ -190,12 +197,14 @@ int superclass_menu_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (result != nullptr) *result = 0;
       return 0;
     }
-    case kOpActivate: {
+    case UI_activate_item_Op: {
       void* argument = args->next_ptr();
       const DBHandle item = menu ? current_item(c) : DB_HANDLE_ERROR;
-      return item != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(item, kOpActivate, argument) : 0;
+      return item != DB_HANDLE_ERROR
+                 ? _ui_krn_class_do_operation(item, UI_activate_item_Op, argument)
+                 : 0;
     }
-    case kOpKey: {
+    case UI_key_press_Op: {
       const int key = args->next_int();
       auto* handled = static_cast<int*>(args->next_ptr());
       if (menu) return menu_key(c, key, handled);
@@ -203,11 +212,11 @@ int superclass_menu_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (kind == 4 || kind == 5 || kind == 13) {
         if (handled != nullptr) *handled = 1;
       } else if (kind == kKeyBackwards || kind == kKeyForwards) {
-        _ui_krn_class_do_operation(c, kOpSelect, 1, handled, -1, -1, 0);
+        _ui_krn_class_do_operation(c, UI_select_item_Op, 1, handled, -1, -1, 0);
       }
       return 0;
     }
-    case kOpMotion: {
+    case UI_pointer_motion_Op: {
       const int x = args->next_int(), y = args->next_int();
       auto* inside = static_cast<int*>(args->next_ptr());
       auto* over = static_cast<int*>(args->next_ptr());
@@ -217,7 +226,7 @@ int superclass_menu_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (over != nullptr) *over = 0;
       return 0;
     }
-    case 2025:
+    case UI_menu_close_Op:
       if (!menu) return -1;
       deselect(current_item(c));
       set_current(c, -1);

@@ -12,8 +12,10 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/resources_upcalls.h"
 #include "uikernel/attr.h"
@@ -56,7 +58,8 @@ void put_int(DBHandle c, int id, int value) {
 bool converted(DBHandle c) {
   if (_ui_scale_table(100) == 100 || _ui_krn_can_set_size_pos(c) == 0) return false;
   int high_dpi = 0;
-  return _ui_attr_retrieve(_ui_krn_get_db_parent(c), kAttrHighDpi, &high_dpi) >= 0 && high_dpi == 0;
+  return _ui_attr_retrieve(_ui_krn_get_db_parent(c), UI_high_dpi_enabled_Attr, &high_dpi) >= 0 &&
+         high_dpi == 0;
 }
 int to_app(DBHandle c, int v) { return converted(c) ? _ui_unscale(v) : v; }
 int to_pixels(DBHandle c, int v) { return converted(c) ? _ui_scale(v) : v; }
@@ -74,18 +77,18 @@ int get_pair(DBHandle c, ui_arg_cursor* args, int first, int second, const char*
 int set_rect(DBHandle c, const int* rect) {
   if (rect == nullptr) return fail("SetComponentRect: Arguments are NULL for %s", c);
   if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentRect: Sizing and positioning not allowed for %s", c);
-  const int x = rect[0] == kUnset ? get_int(c, kAttrX) : to_pixels(c, rect[0]);
-  const int y = rect[1] == kUnset ? get_int(c, kAttrY) : to_pixels(c, rect[1]);
-  const int old_w = get_int(c, kAttrWidth), old_h = get_int(c, kAttrHeight);
+  const int x = rect[0] == kUnset ? get_int(c, UI_x_Attr) : to_pixels(c, rect[0]);
+  const int y = rect[1] == kUnset ? get_int(c, UI_y_Attr) : to_pixels(c, rect[1]);
+  const int old_w = get_int(c, UI_width_Attr), old_h = get_int(c, UI_height_Attr);
   const int w = rect[2] < 0 ? old_w : to_pixels(c, rect[2]);
   const int h = rect[3] < 0 ? old_h : to_pixels(c, rect[3]);
   bool width_failed = false;
-  if (const int min_w = get_int(c, kAttrMinWidth); w < min_w) {
+  if (const int min_w = get_int(c, UI_min_width_Attr); w < min_w) {
     _ui_msg_error(UI_MSG_APPLICATION, "SetComponentRect: Cannot set width of %s to be less than minimum width (%d)",
                   path(c), min_w);
     width_failed = true;
   }
-  if (const int min_h = get_int(c, kAttrMinHeight); h < min_h) {
+  if (const int min_h = get_int(c, UI_min_height_Attr); h < min_h) {
     _ui_msg_error(UI_MSG_APPLICATION, "SetComponentRect: Cannot set height of %s to be less than minimum height (%d)",
                   path(c), min_h);
     return -1;
@@ -98,23 +101,23 @@ int set_rect(DBHandle c, const int* rect) {
       _ui_krn_child_reposition(c, position);
       return 0;
     }
-    put_int(c, kAttrX, x);
-    put_int(c, kAttrY, y);
-    put_int(c, kAttrResized, 0);
+    put_int(c, UI_x_Attr, x);
+    put_int(c, UI_y_Attr, y);
+    put_int(c, UI_resized_Attr, 0);
     const int size[2] = {w, h};
     _ui_krn_child_resize(c, size);
     return 0;
   }
-  put_int(c, kAttrX, x);
-  put_int(c, kAttrY, y);
-  put_int(c, kAttrWidth, w);
-  put_int(c, kAttrHeight, h);
+  put_int(c, UI_x_Attr, x);
+  put_int(c, UI_y_Attr, y);
+  put_int(c, UI_width_Attr, w);
+  put_int(c, UI_height_Attr, h);
   return 0;
 }
 
 int anchor_pos(DBHandle c, int x, int y, int anchor) {
   if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentAnchorPos: Positioning not allowed for %s", c);
-  const int w = to_app(c, get_int(c, kAttrWidth)), h = to_app(c, get_int(c, kAttrHeight));
+  const int w = to_app(c, get_int(c, UI_width_Attr)), h = to_app(c, get_int(c, UI_height_Attr));
   if (anchor >= 1 && anchor <= 9) {
     const int column = (anchor - 1) % 3, row = (anchor - 1) / 3;
     x -= column == 1 ? w / 2 : column == 2 ? w : 0;
@@ -256,7 +259,7 @@ int component_image(DBHandle c, ui_component_image* image) {
     _ui_gr_destroy_bitmap(&bitmap);
     return copied;
   }
-  const int w = get_int(c, kAttrWidth), h = get_int(c, kAttrHeight);
+  const int w = get_int(c, UI_width_Attr), h = get_int(c, UI_height_Attr);
   // A size that is not set leaves nothing to picture.
   if (w < 0 || h < 0) return -1;
   image->format = 23;
@@ -289,9 +292,10 @@ int screen_pos(DBHandle c, int* x, int* y) {
   _ui_redraw_list_enable(_ui_krn_get_device(c));
   DBHandle target = c;
   const DBHandle parent = _ui_krn_get_db_parent(c);
-  if (parent != c && _ui_krn_operation_exists(parent, 2278) == 1) {
+  if (parent != c && _ui_krn_operation_exists(parent, UI_shown_component_Op) == 1) {
     DBHandle substitute = c;
-    if (_ui_krn_class_do_operation(parent, 2278, &substitute) == 0 && db_key_is_valid(substitute) != 0) {
+    if (_ui_krn_class_do_operation(parent, UI_shown_component_Op, &substitute) == 0 &&
+        db_key_is_valid(substitute) != 0) {
       target = substitute;
     }
   }
@@ -339,8 +343,8 @@ int write_trail(DBHandle c, const char* name, const char16_t* data) {
                   path(owner));
     return -1;
   }
-  _ui_attr_modify_int(owner, kAttrTrailName, name);
-  _ui_attr_modify_int(owner, kAttrTrailData, data);
+  _ui_attr_modify_int(owner, UI_trail_name_Attr, name);
+  _ui_attr_modify_int(owner, UI_trail_data_Attr, data);
   return uires_trail_write_action(owner, kActTrail);
 }
 
@@ -348,24 +352,34 @@ int read_trail(DBHandle c, const char* name, void* out) {
   const DBHandle owner = _ui_krn_get_owner(c);
   if (name == nullptr || *name == '\0') return fail("ReadTrail: No trail name given for %s", owner);
   if (out == nullptr) return fail("ReadTrail: No trail data given for %s", owner);
-  const char* current = static_cast<const char*>(_ui_attr_retrieve_ptr(owner, kAttrTrailName));
+  const char* current = static_cast<const char*>(_ui_attr_retrieve_ptr(owner, UI_trail_name_Attr));
   if (current == nullptr || std::strcmp(current, name) != 0) {
     return fail("ReadTrail: Trail data does not match name for %s", owner);
   }
-  return _ui_attr_inquire(owner, kAttrTrailData, out) < 0 ? -1 : 0;
+  return _ui_attr_inquire(owner, UI_trail_data_Attr, out) < 0 ? -1 : 0;
 }
 
 // Label, HelpText, Labels and ItemHelpText stand for their message ids.
-constexpr int kMsgIdPairs[4][2] = {{455, 2}, {456, 25}, {457, 68}, {458, 41}};
+constexpr int kMsgIdPairs[4][2] = {{UI_label_msg_id_Attr, UI_label_Attr},
+                                   {UI_help_text_msg_id_Attr, UI_help_text_Attr},
+                                   {UI_labels_msg_ids_Attr, UI_labels_Attr},
+                                   {UI_item_help_text_msg_ids_Attr, UI_item_help_text_Attr}};
+bool is_msg_id_attr(int id) {
+  return id >= UI_label_msg_id_Attr && id <= UI_item_help_text_msg_ids_Attr;
+}
 
 int is_resource_attr(DBHandle c, int id) {
   int stands_for = id;
   for (const auto& pair : kMsgIdPairs) {
     if (pair[0] == id) stands_for = pair[1];
   }
-  const bool considered = (id >= 1 && id <= 56) || (id >= 59 && id <= 328) || (id >= 330 && id <= 454) ||
-                          (id >= 459 && id <= 558) ||
-                          (stands_for != id) || (id >= 559 && id <= 735 && _ui_krn_has_component_flags(c) == 1);
+  // The table's attributes but the offsets, DecoratedStyle and the message ids.
+  const bool listed = id >= 1 && id < UI_ATTR_LIST_END && id != UI_horz_offset_Attr &&
+                      id != UI_vert_offset_Attr && id != UI_decorated_style_Attr &&
+                      !is_msg_id_attr(id);
+  const bool considered =
+      listed || (stands_for != id) ||
+      (id >= UI_ATTR_LIST_END && id <= 735 && _ui_krn_has_component_flags(c) == 1);
   if (!considered) return 0;
   const char* name = _ui_krn_attr_name(c, stands_for);
   if (name == nullptr || name[0] == '_') return 0;
@@ -391,13 +405,15 @@ std::vector<int> resource_attrs(DBHandle c) {
 
 int superclass_platform_resize(DBHandle component) {
   if (superclass_windowless()) return superclass_view_geometry(component);
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  const auto* parts =
+      static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, UI_class_parts_Attr));
   if (parts == nullptr || parts[0] == nullptr) return 0;
   int visible = 1;
-  const bool shown = _ui_attr_retrieve(component, kAttrVisible, &visible) < 0 || visible != 0;
+  const bool shown = _ui_attr_retrieve(component, UI_visible_Attr, &visible) < 0 || visible != 0;
   const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : 0);
-  return superclass_place_window(parts[0], get_int(component, kAttrX), get_int(component, kAttrY),
-                                 get_int(component, kAttrWidth), get_int(component, kAttrHeight), flags) != FALSE
+  return superclass_place_window(parts[0], get_int(component, UI_x_Attr),
+                                 get_int(component, UI_y_Attr), get_int(component, UI_width_Attr),
+                                 get_int(component, UI_height_Attr), flags) != FALSE
              ? 0
              : -1;
 }
@@ -409,119 +425,134 @@ BOOL superclass_place_window(HWND window, int x, int y, int width, int height, U
 
 int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
-    case 2003: return get_pair(c, args, kAttrWidth, kAttrHeight, "GetComponentSize: Arguments are NULL for %s");
-    case 2155: return get_pair(c, args, kAttrX, kAttrY, "GetComponentPos: Arguments are NULL for %s");
-    case 2218:
-      return get_pair(c, args, kAttrMinWidth, kAttrMinHeight, "GetComponentMinSize: Arguments are NULL for %s");
-    case 2296: {
+    case UI_get_component_size_Op:
+      return get_pair(c, args, UI_width_Attr, UI_height_Attr,
+                      "GetComponentSize: Arguments are NULL for %s");
+    case UI_get_component_pos_Op:
+      return get_pair(c, args, UI_x_Attr, UI_y_Attr, "GetComponentPos: Arguments are NULL for %s");
+    case UI_get_component_min_size_Op:
+      return get_pair(c, args, UI_min_width_Attr, UI_min_height_Attr,
+                      "GetComponentMinSize: Arguments are NULL for %s");
+    case UI_get_component_rect_Op: {
       auto* rect = static_cast<int*>(args->next_ptr());
       if (rect == nullptr) return fail("GetComponentRect: Arguments are NULL for %s", c);
-      const int ids[4] = {kAttrX, kAttrY, kAttrWidth, kAttrHeight};
+      const int ids[4] = {UI_x_Attr, UI_y_Attr, UI_width_Attr, UI_height_Attr};
       for (int i = 0; i < 4; ++i) rect[i] = to_app(c, get_int(c, ids[i]));
       return 0;
     }
-    case 2156: {
+    case UI_set_component_size_Op: {
       const int w = args->next_int(), h = args->next_int();
       if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentSize: Sizing not allowed for %s", c);
       const int rect[4] = {kUnset, kUnset, w, h};
       return set_rect(c, rect);
     }
-    case 2157: {
+    case UI_set_component_pos_Op: {
       const int x = args->next_int(), y = args->next_int();
       if (_ui_krn_can_set_size_pos(c) == 0) return fail("SetComponentPos: Positioning not allowed for %s", c);
       const int rect[4] = {x, y, kUnset, kUnset};
       return set_rect(c, rect);
     }
-    case 2158: {
+    case UI_set_component_anchor_pos_Op: {
       const int x = args->next_int(), y = args->next_int(), anchor = args->next_int();
       return anchor_pos(c, x, y, anchor);
     }
-    case 2297: return set_rect(c, static_cast<const int*>(args->next_ptr()));
-    case 2380: return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_scale, _ui_scale);
-    case 2381: return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_scale_delta, _ui_scale_delta);
-    case 2382: return scale_words(c, static_cast<int*>(args->next_ptr()), 4, _ui_scale, _ui_scale_delta);
-    case 2383:
-    case 2384: return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_unscale, _ui_unscale);
-    case 2385: return scale_words(c, static_cast<int*>(args->next_ptr()), 4, _ui_unscale, _ui_unscale);
-    case 2005: {
+    case UI_set_component_rect_Op: return set_rect(c, static_cast<const int*>(args->next_ptr()));
+    case UI_scale_point_Op:
+      return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_scale, _ui_scale);
+    case UI_scale_size_Op:
+      return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_scale_delta,
+                         _ui_scale_delta);
+    case UI_scale_rect_Op:
+      return scale_words(c, static_cast<int*>(args->next_ptr()), 4, _ui_scale, _ui_scale_delta);
+    case UI_unscale_point_Op:
+    case UI_unscale_size_Op:
+      return scale_words(c, static_cast<int*>(args->next_ptr()), 2, _ui_unscale, _ui_unscale);
+    case UI_unscale_rect_Op:
+      return scale_words(c, static_cast<int*>(args->next_ptr()), 4, _ui_unscale, _ui_unscale);
+    case UI_get_comp_screen_pos_Op: {
       auto* x = static_cast<int*>(args->next_ptr());
       auto* y = static_cast<int*>(args->next_ptr());
       if (x == nullptr && y == nullptr) return fail("GetCompScreenPos: Arguments are NULL for %s", c);
       return screen_pos(c, x, y);
     }
-    case 2348: {
+    case UI_get_comp_screen_rect_Op: {
       auto* rect = static_cast<int*>(args->next_ptr());
       if (rect == nullptr) return fail("GetCompScreenRect: Arguments are NULL for %s", c);
       if (screen_pos(c, &rect[0], &rect[1]) != 0) return -1;
-      rect[2] = get_int(c, kAttrWidth);
-      rect[3] = get_int(c, kAttrHeight);
+      rect[2] = get_int(c, UI_width_Attr);
+      rect[3] = get_int(c, UI_height_Attr);
       return 0;
     }
-    case 2268: {
+    case UI_get_screen_rect_Op: {
       auto* rect = static_cast<ui_rect_t*>(args->next_ptr());
       if (rect == nullptr) return fail("GetScreenRect: NULL rectangle specified for %s", c);
       return _ui_get_monitor_area(c, nullptr, rect);
     }
-    case 2250:
-    case 2298: {
+    case UI_get_action_trail_output_Op:
+    case UI_get_action_cmd_update_Op: {
       const int action = args->next_int();
       auto* on = static_cast<int*>(args->next_ptr());
       if (on == nullptr) return -1;
-      const int got = operation == 2250 ? _ui_krn_get_trail_output(c, action)
-                                        : _ui_krn_get_action_cmd_update(_ui_krn_get_owner(c), action);
+      const int got = operation == UI_get_action_trail_output_Op
+                          ? _ui_krn_get_trail_output(c, action)
+                          : _ui_krn_get_action_cmd_update(_ui_krn_get_owner(c), action);
       if (got == -1) return -1;
       *on = got;
       return 0;
     }
-    case 2251: {
+    case UI_set_action_trail_output_Op: {
       const int action = args->next_int(), on = args->next_int();
       return _ui_krn_set_trail_output(c, action, on);
     }
-    case 2299: {
+    case UI_set_action_cmd_update_Op: {
       const int action = args->next_int(), on = args->next_int();
       return _ui_krn_set_action_cmd_update(_ui_krn_get_owner(c), action, on);
     }
-    case 2181: return answer(args, _ui_krn_appl_attr_exists, c);
-    case 2360: return answer(args, _ui_krn_operation_exists, c);
-    case 2361: return answer(args, _ui_krn_action_valid_for_class, c);
-    case 2362: {
+    case UI_is_appl_attr_Op: return answer(args, _ui_krn_appl_attr_exists, c);
+    case UI_is_operation_Op: return answer(args, _ui_krn_operation_exists, c);
+    case UI_is_action_Op: return answer(args, _ui_krn_action_valid_for_class, c);
+    case UI_get_attr_name_Op: {
       const int id = args->next_int();
       auto* out = static_cast<const char**>(args->next_ptr());
       const char* name = _ui_krn_attr_name(c, id);
-      if (name != nullptr && id >= 455 && id <= 458 && *name == '_') ++name;
+      if (name != nullptr && is_msg_id_attr(id) && *name == '_') ++name;
       if (out != nullptr) *out = name;
       return name == nullptr && (id < 1 || id > 735) ? -1 : 0;
     }
-    case 2113: {
+    case UI_get_help_text_Op: {
       args->next_ptr();
       args->next_ptr();
       auto* text = static_cast<void**>(args->next_ptr());
-      if (text != nullptr) *text = _ui_krn_has_attr(c, kAttrHelpText) == 1 ? _ui_attr_retrieve_ptr(c, kAttrHelpText) : nullptr;
+      if (text != nullptr) {
+        *text = _ui_krn_has_attr(c, UI_help_text_Attr) == 1
+                    ? _ui_attr_retrieve_ptr(c, UI_help_text_Attr)
+                    : nullptr;
+      }
       return 0;
     }
-    case 2092: {
+    case UI_get_comp_dep_info_Op: {
       auto* instance = static_cast<HINSTANCE*>(args->next_ptr());
       auto* main = static_cast<HWND*>(args->next_ptr());
       auto* active = static_cast<HWND*>(args->next_ptr());
-      const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, kAttrClassParts));
+      const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
       if (instance != nullptr) *instance = _uint_get_instance();
       if (main != nullptr) *main = parts != nullptr ? parts[0] : nullptr;
       if (active != nullptr) *active = parts != nullptr ? parts[1] : nullptr;
       return 0;
     }
-    case 2262: {
+    case UI_write_trail_Op: {
       const auto* name = static_cast<const char*>(args->next_ptr());
       return write_trail(c, name, static_cast<const char16_t*>(args->next_ptr()));
     }
-    case 2261: {
+    case UI_read_trail_Op: {
       const auto* name = static_cast<const char*>(args->next_ptr());
       return read_trail(c, name, args->next_ptr());
     }
-    case 2370:
-    case 2372: {
+    case UI_get_parent_classes_Op:
+    case UI_get_child_classes_Op: {
       const int mine = _ui_krn_get_class_id(c) & 0x7F;
       std::vector<int> ids;
-      if (operation == 2370) {
+      if (operation == UI_get_parent_classes_Op) {
         for (int p = 0; p <= UI_MAX_CLASS_ID; ++p) {
           if (_ui_krn_child_class_allowed(p, mine) == 1) ids.push_back(p);
         }
@@ -532,43 +563,44 @@ int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return give_list(args, ids);
     }
-    case 2371:
-    case 2373: {
+    case UI_is_parent_class_Op:
+    case UI_is_child_class_Op: {
       const int other = args->next_int();
       auto* out = static_cast<int*>(args->next_ptr());
       const int mine = _ui_krn_get_class_id(c) & 0x7F;
       if (out != nullptr) {
-        *out = (operation == 2371 ? _ui_krn_child_class_allowed(other, mine) : _ui_krn_child_class_allowed(mine, other)) == 1
+        *out = (operation == UI_is_parent_class_Op ? _ui_krn_child_class_allowed(other, mine)
+                                                   : _ui_krn_child_class_allowed(mine, other)) == 1
                    ? 1
                    : 0;
       }
       return 0;
     }
-    case 2357: {
+    case UI_get_appl_attrs_Op: {
       const int* list = nullptr;
       const int count = _ui_krn_get_appl_attrs(c, &list);
       return give_list(args, from_kernel(count, list));
     }
-    case 2358: {
+    case UI_get_operations_Op: {
       const int* list = nullptr;
       const int count = _ui_krn_get_action_attr_list(c, &list);
       return give_list(args, from_kernel(count, list));
     }
-    case 2359: {
+    case UI_get_actions_Op: {
       int* list = nullptr;
       const int count = _ui_krn_class_actions(_ui_krn_get_class_id(c) & 0x7F, &list);
       std::vector<int> ids = from_kernel(count, list);
       std::free(list);
       return give_list(args, ids);
     }
-    case 2354: {
+    case UI_is_resource_attr_Op: {
       const int id = args->next_int();
       auto* out = static_cast<int*>(args->next_ptr());
       if (out != nullptr) *out = is_resource_attr(c, id);
       return 0;
     }
-    case 2356: return give_list(args, resource_attrs(c));
-    case 2355: {
+    case UI_get_resource_attrs_Op: return give_list(args, resource_attrs(c));
+    case UI_get_attrs_Op: {
       std::vector<int> ids = resource_attrs(c);
       const int* list = nullptr;
       const int count = _ui_krn_get_appl_attrs(c, &list);
@@ -577,35 +609,36 @@ int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return give_list(args, ids);
     }
-    case 2366: {
+    case UI_get_attr_dependencies_Op: {
       const int id = args->next_int();
       const int* partners = nullptr;
       const int count = _ui_krn_attr_dependents(c, id, &partners);
       return give_list(args, from_kernel(count, partners));
     }
-    case 2309: {
+    case UI_get_display_text_Op: {
       args->next_int();
       auto* rect = static_cast<int*>(args->next_ptr());
       auto* label = static_cast<void**>(args->next_ptr());
       auto* help = static_cast<void**>(args->next_ptr());
-      const bool has_label = _ui_krn_has_attr(c, 2) == 1, has_help = _ui_krn_has_attr(c, kAttrHelpText) == 1;
+      const bool has_label = _ui_krn_has_attr(c, UI_label_Attr) == 1,
+                 has_help = _ui_krn_has_attr(c, UI_help_text_Attr) == 1;
       if (rect != nullptr) {
         const bool texts = has_label || has_help;
         rect[0] = rect[1] = 0;
-        rect[2] = texts ? get_int(c, kAttrWidth) : 0;
-        rect[3] = texts ? get_int(c, kAttrHeight) : 0;
+        rect[2] = texts ? get_int(c, UI_width_Attr) : 0;
+        rect[3] = texts ? get_int(c, UI_height_Attr) : 0;
       }
       if (label != nullptr) {
         *label = nullptr;
-        if (has_label) _ui_attr_inquire(c, 2, label);
+        if (has_label) _ui_attr_inquire(c, UI_label_Attr, label);
       }
       if (help != nullptr) {
         *help = nullptr;
-        if (has_help) _ui_attr_inquire(c, kAttrHelpText, help);
+        if (has_help) _ui_attr_inquire(c, UI_help_text_Attr, help);
       }
       return 0;
     }
-    case 2338: {
+    case UI_inquire_action_Op: {
       const int action = args->next_int();
       auto* count = static_cast<int*>(args->next_ptr());
       auto* functions = static_cast<void***>(args->next_ptr());
@@ -626,30 +659,34 @@ int superclass_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return 0;
     }
-    case 2244:
-    case 2245: uit()._ui_help_event(c, operation == 2244 ? 1 : 2); return 0;
-    case 2143: {
+    case UI_help_enter_item_Op:
+    case UI_help_leave_item_Op:
+      uit()._ui_help_event(c, operation == UI_help_enter_item_Op ? 1 : 2);
+      return 0;
+    case UI_press_defbtn_Op: {
       // The host hears how many actions were queued before the press.
       const int queued = _ui_queued_action_count();
       uit()._ui_krn_press_default_button(c);
       _ui_operation_notify(queued);
       return 0;
     }
-    case 2142: return _ui_comp_redraw(c, nullptr, 0);
-    case 2216: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT);
-    case 2369: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT | UI_ENTRY_AS_APPLICATION);
-    case 2217: return kill_timer(c, static_cast<const char*>(args->next_ptr()));
-    case 2374: return timer_trail_output(c, args, false);
-    case 2375: return timer_trail_output(c, args, true);
-    case 2260: return set_trail_action(c, args);
-    case 2365: return push_application(c, args);
-    case 2294: return component_image(c, static_cast<ui_component_image*>(args->next_ptr()));
-    case 2101: {
+    case UI_redraw_component_Op: return _ui_comp_redraw(c, nullptr, 0);
+    case UI_set_timer_Op: return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT);
+    case UI_set_timer_action_Op:
+      return set_timer(c, args, UI_ENTRY_TRAIL_OUTPUT | UI_ENTRY_AS_APPLICATION);
+    case UI_kill_timer_Op: return kill_timer(c, static_cast<const char*>(args->next_ptr()));
+    case UI_get_timer_trail_output_Op: return timer_trail_output(c, args, false);
+    case UI_set_timer_trail_output_Op: return timer_trail_output(c, args, true);
+    case UI_set_trail_action_Op: return set_trail_action(c, args);
+    case UI_set_app_action_Op: return push_application(c, args);
+    case UI_get_component_image_Op:
+      return component_image(c, static_cast<ui_component_image*>(args->next_ptr()));
+    case UI_get_item_from_position_Op: {
       args->next_ptr();
       if (auto* item = static_cast<int*>(args->next_ptr()); item != nullptr) *item = 0;
       return 0;
     }
-    case 2137: {
+    case UI_take_focus_on_action_Op: {
       const int action = args->next_int();
       auto* answer = static_cast<int*>(args->next_ptr());
       if (answer != nullptr) *answer = takes_focus(action);

@@ -5,6 +5,7 @@
 #include "plat/window.h"
 #include "superclass_internal.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/relations.h"
@@ -15,12 +16,12 @@
 
 namespace {
 
-constexpr int kAttrBackgroundColor = 211;
 constexpr int kNoColor = 255, kWindowBackground = 20;
 
 HWND const* parts_of(DBHandle c) {
-  return _ui_krn_has_attr(c, kAttrClassParts) == 1 ? static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, kAttrClassParts))
-                                                   : nullptr;
+  return _ui_krn_has_attr(c, UI_class_parts_Attr) == 1
+             ? static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))
+             : nullptr;
 }
 
 }  // namespace
@@ -33,7 +34,8 @@ int superclass_draw_background(DBHandle parent, DBHandle /*child*/, const int* r
   auto* gc = static_cast<ui_gc_t*>(graphics);
   if (gc == nullptr || rect == nullptr) return -1;
   int color = kNoColor;
-  if (_ui_krn_has_attr(parent, kAttrBackgroundColor) == 1) color = _ui_attr_retrieve_int(parent, kAttrBackgroundColor);
+  if (_ui_krn_has_attr(parent, UI_background_color_Attr) == 1)
+    color = _ui_attr_retrieve_int(parent, UI_background_color_Attr);
   if (color == kNoColor && _ui_krn_get_device(parent) != parent) {
     return _ui_krn_parent_draw_background(parent, rect, excluded, offset, graphics);
   }
@@ -61,7 +63,7 @@ int superclass_draw_background(DBHandle parent, DBHandle /*child*/, const int* r
 int _ui_superclass_init_parts(DBHandle /*parent*/, DBHandle component) {
   static HWND shared[3] = {};
   void* word = shared;
-  _ui_attr_modify(component, kAttrClassParts, &word, 0);
+  _ui_attr_modify(component, UI_class_parts_Attr, &word, 0);
   return 0;
 }
 
@@ -80,7 +82,8 @@ int superclass_sysdep_image(DBHandle c, HBITMAP* out) {
   if (device_parts == nullptr || device_parts[0] == nullptr) return -1;
   ui_gc_t window_gc{};
   if (_ui_gc_for_window(device_parts[0], 0, &window_gc) != 0) return -1;
-  const int w = _ui_attr_retrieve_int(c, kAttrWidth), h = _ui_attr_retrieve_int(c, kAttrHeight);
+  const int w = _ui_attr_retrieve_int(c, UI_width_Attr),
+            h = _ui_attr_retrieve_int(c, UI_height_Attr);
   ui_gc_t picture{};
   int result = -1;
   if (w > 0 && h > 0 && _ui_gr_create_offscreen(&window_gc, w, h, &picture) == 0) {

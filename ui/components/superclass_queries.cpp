@@ -10,6 +10,7 @@
 #include "superclass_internal.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
@@ -17,6 +18,7 @@
 #include "uikernel/global_upcalls.h"
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
@@ -31,8 +33,6 @@
 namespace {
 
 constexpr int kUnset = -32768;
-constexpr int kAttrSensitive = 5, kAttrMapped = 43, kAttrPopupMenu = 207;
-constexpr int kOpAddComponent = 2053, kOpDeleteComponent = 2085, kOpMoveCursor = 2185;
 constexpr int kActDrag = 27, kActDrop = 28, kActFocusIn = 31, kActFocusOut = 32, kActDragOver = 50, kActDragEnter = 59;
 
 const char* path(DBHandle c) {
@@ -109,19 +109,25 @@ int add_popup_menu(DBHandle c, ui_arg_cursor* args) {
   void* class_name = args->next_ptr();
   const int flag = args->next_int();
   const DBHandle owner = _ui_krn_get_owner(c);
-  if (_ui_krn_has_attr(owner, kAttrPopupMenu) != 1) return -1;
-  if (_ui_krn_class_do_operation(_ui_krn_get_device(owner), kOpAddComponent, name, class_name, flag) != 0) return -1;
-  return _ui_attr_modify_int(owner, kAttrPopupMenu, name != nullptr ? name : "");
+  if (_ui_krn_has_attr(owner, UI_popup_menu_Attr) != 1) return -1;
+  if (_ui_krn_class_do_operation(_ui_krn_get_device(owner), UI_add_component_Op, name, class_name,
+                                 flag) != 0) {
+    return -1;
+  }
+  return _ui_attr_modify_int(owner, UI_popup_menu_Attr, name != nullptr ? name : "");
 }
 
 int delete_popup_menu(DBHandle c) {
   const DBHandle owner = _ui_krn_get_owner(c);
-  if (_ui_krn_has_attr(owner, kAttrPopupMenu) != 1) return -1;
-  const auto* current = static_cast<const char*>(_ui_attr_retrieve_ptr(owner, kAttrPopupMenu));
+  if (_ui_krn_has_attr(owner, UI_popup_menu_Attr) != 1) return -1;
+  const auto* current = static_cast<const char*>(_ui_attr_retrieve_ptr(owner, UI_popup_menu_Attr));
   if (current == nullptr || *current == '\0') return -1;
   const std::string name = current;
-  if (_ui_attr_modify_int(owner, kAttrPopupMenu, "") != 0) return -1;
-  return _ui_krn_class_do_operation(_ui_krn_get_device(owner), kOpDeleteComponent, name.c_str()) == 0 ? 0 : -1;
+  if (_ui_attr_modify_int(owner, UI_popup_menu_Attr, "") != 0) return -1;
+  return _ui_krn_class_do_operation(_ui_krn_get_device(owner), UI_delete_component_Op,
+                                    name.c_str()) == 0
+             ? 0
+             : -1;
 }
 
 // ---- The pointer ------------------------------------------------------------------------------
@@ -131,8 +137,8 @@ int delete_popup_menu(DBHandle c) {
 void pointer_target(DBHandle c, int* x, int* y) {
   int sx = 0, sy = 0;
   _ui_get_screen_pos(c, &sx, &sy);
-  if (*x == kUnset) *x = _ui_attr_retrieve_int(c, kAttrWidth) / 2;
-  if (*y == kUnset) *y = _ui_attr_retrieve_int(c, kAttrHeight) / 2;
+  if (*x == kUnset) *x = _ui_attr_retrieve_int(c, UI_width_Attr) / 2;
+  if (*y == kUnset) *y = _ui_attr_retrieve_int(c, UI_height_Attr) / 2;
   *x += sx;
   *y += sy;
   ui_rect_t monitor{};
@@ -158,18 +164,19 @@ int move_cursor(DBHandle c, int x, int y, int flag) {
   _ui_process_pending_changes();
   DBHandle top = DB_HANDLE_ERROR;
   int sensitive = 1;
-  const bool lent = _ui_attr_retrieve(c, kAttrSensitive, &sensitive) >= 0 && sensitive == 0;
-  if (lent) _ui_attr_modify_int(c, kAttrSensitive, reinterpret_cast<const void*>(intptr_t{1}));
+  const bool lent = _ui_attr_retrieve(c, UI_sensitive_Attr, &sensitive) >= 0 && sensitive == 0;
+  if (lent) _ui_attr_modify_int(c, UI_sensitive_Attr, reinterpret_cast<const void*>(intptr_t{1}));
   if (_ui_krn_is_available(c, 1) != 0) top = _ui_krn_get_top_component(c);
-  if (lent) _ui_attr_modify_int(c, kAttrSensitive, reinterpret_cast<const void*>(intptr_t{0}));
+  if (lent) _ui_attr_modify_int(c, UI_sensitive_Attr, reinterpret_cast<const void*>(intptr_t{0}));
   int mapped = 1;
   if (top == DB_HANDLE_ERROR || _ui_krn_is_managed(top) != 1 ||
-      (_ui_attr_retrieve(top, kAttrMapped, &mapped) >= 0 && mapped == 0)) {
+      (_ui_attr_retrieve(top, UI_mapped_Attr, &mapped) >= 0 && mapped == 0)) {
     _ui_msg_error(UI_MSG_APPLICATION, "MoveCursor: component %s is not viewable", path(c));
     return 0;
   }
   pointer_target(c, &x, &y);
-  if (desktop != DB_HANDLE_ERROR) _ui_krn_class_do_operation(desktop, kOpMoveCursor, x, y, flag);
+  if (desktop != DB_HANDLE_ERROR)
+    _ui_krn_class_do_operation(desktop, UI_move_cursor_Op, x, y, flag);
   return 0;
 }
 
@@ -258,9 +265,9 @@ int attr_size(int id, int* out) {
 int drop_query(DBHandle c, int operation, void* out) {
   if (out == nullptr || c == DB_HANDLE_ERROR || uig_dnd_target() != c) return -1;
   switch (operation) {
-    case 2376: return uig_dnd_get_start(static_cast<ui_arg_point*>(out));
-    case 2377: return uig_dnd_get_offset(static_cast<ui_arg_point*>(out));
-    case 2378: return uig_dnd_get_state(static_cast<int*>(out));
+    case UI_get_drop_position_Op: return uig_dnd_get_start(static_cast<ui_arg_point*>(out));
+    case UI_get_drop_origin_Op: return uig_dnd_get_offset(static_cast<ui_arg_point*>(out));
+    case UI_get_drop_corner_Op: return uig_dnd_get_state(static_cast<int*>(out));
     default: return uig_dnd_get_action(static_cast<int*>(out));
   }
 }
@@ -269,33 +276,34 @@ int drop_query(DBHandle c, int operation, void* out) {
 
 int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
-    case 2083: {
+    case UI_get_sysdep_font_Op: {
       const int id = args->next_int();
       return sysdep_font(c, id, static_cast<void**>(args->next_ptr()));
     }
-    case 2084: {
+    case UI_get_sysdep_color_Op: {
       const int color = args->next_int();
       return sysdep_color(c, color, static_cast<COLORREF*>(args->next_ptr()));
     }
-    case 2115: {
+    case UI_get_sysdep_image_Op: {
       const auto* name = static_cast<const char*>(args->next_ptr());
       auto** bitmap = static_cast<void**>(args->next_ptr());
       auto** mask = static_cast<void**>(args->next_ptr());
       return sysdep_image(c, name, bitmap, mask, static_cast<void**>(args->next_ptr()));
     }
-    case 2267: return component_bitmap(c, static_cast<HBITMAP*>(args->next_ptr()));
-    case 2351: return add_popup_menu(c, args);
-    case 2352: return delete_popup_menu(c);
-    case 2184: {
+    case UI_get_component_sysdep_image_Op:
+      return component_bitmap(c, static_cast<HBITMAP*>(args->next_ptr()));
+    case UI_add_popup_menu_Op: return add_popup_menu(c, args);
+    case UI_delete_popup_menu_Op: return delete_popup_menu(c);
+    case UI_set_cursor_pos_Op: {
       const int x = args->next_int(), y = args->next_int();
       return set_cursor_pos(c, x, y);
     }
-    case 2185: {
+    case UI_move_cursor_Op: {
       const int x = args->next_int(), y = args->next_int(), flag = args->next_int();
       return move_cursor(c, x, y, flag);
     }
-    case 2182: return replay_action(c, args->next_int());
-    case 2105: {
+    case UI_replay_action_Op: return replay_action(c, args->next_int());
+    case UI_get_helptag_Op: {
       auto* tag = static_cast<char**>(args->next_ptr());
       if (tag == nullptr) {
         _ui_msg_error(UI_MSG_APPLICATION, "GetHelptag: NULL pointer for HelpTag");
@@ -303,23 +311,23 @@ int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return uig_help_get_helptag(c, tag);
     }
-    case 2376:
-    case 2377:
-    case 2378:
-    case 2379: return drop_query(c, operation, args->next_ptr());
-    case 2014:
-    case 2015:
-    case 2016:
-    case 2023:
-    case 2025:
-    case 2196: return superclass_menu_operation(c, operation, args);
-    case 2363:
-    case 2364: {
+    case UI_get_drop_position_Op:
+    case UI_get_drop_origin_Op:
+    case UI_get_drop_corner_Op:
+    case UI_get_drop_key_Op: return drop_query(c, operation, args->next_ptr());
+    case UI_select_item_Op:
+    case UI_activate_item_Op:
+    case UI_key_press_Op:
+    case UI_pointer_motion_Op:
+    case UI_menu_close_Op:
+    case UI_find_mnemonic_Op: return superclass_menu_operation(c, operation, args);
+    case UI_get_attr_type_Op:
+    case UI_get_attr_size_Op: {
       const int id = args->next_int();
       auto* out = static_cast<int*>(args->next_ptr());
-      return operation == 2363 ? attr_type(id, out) : attr_size(id, out);
+      return operation == UI_get_attr_type_Op ? attr_type(id, out) : attr_size(id, out);
     }
-    case 2367: {
+    case UI_get_attr_owner_Op: {
       const int id = args->next_int();
       auto* owner = static_cast<int*>(args->next_ptr());
       auto* level = static_cast<int*>(args->next_ptr());
@@ -329,37 +337,37 @@ int superclass_extra_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (level != nullptr) *level = master == UI_ATTR_LIST_END ? 0 : flag;
       return 0;
     }
-    case 2172: {
+    case UI_popup_allowed_Op: {
       if (auto* answer = static_cast<int*>(args->next_ptr()); answer != nullptr) *answer = 1;
       return 0;
     }
-    case 2193: {
+    case UI_drag_source_Op: {
       void* asked = args->next_ptr();
       void* replacement = args->next_ptr();
       const DBHandle parent = _ui_krn_get_parent(c);
       if (_ui_krn_get_device(c) == c || parent == DB_HANDLE_ERROR || parent == c) return 0;
-      return _ui_krn_class_do_operation(parent, 2193, asked, replacement);
+      return _ui_krn_class_do_operation(parent, UI_drag_source_Op, asked, replacement);
     }
-    case 2312: {
+    case UI_action_dismisses_Op: {
       const int kind = args->next_int();
       if (auto* answer = static_cast<int*>(args->next_ptr()); answer != nullptr) {
         *answer = kind == 3 || kind == 4 || kind == 15 ? 1 : 0;
       }
       return 0;
     }
-    // A drag entering the component: the drag layer handles its menus.
-    case 2122: uig_dnd_drag_menu(c); return 0;
+    // A drag entering the component: drag and drop handles its menus.
+    case UI_drag_hover_Op: uig_dnd_drag_menu(c); return 0;
     // Notifications and questions that only some classes act on.
-    case 2112:
-    case 2123:
-    case 2124:
-    case 2125:
-    case 2170:
-    case 2183:
-    case 2192:
-    case 2198:
-    case 2278:
-    case 2340: return 0;
+    case UI_drag_start_Op:
+    case UI_drag_over_Op:
+    case UI_drag_leave_Op:
+    case UI_redraw_Op:
+    case UI_drag_moved_Op:
+    case UI_show_item_Op:
+    case UI_drop_target_Op:
+    case UI_popup_notify_Op:
+    case UI_shown_component_Op:
+    case UI_set_orientation_Op: return 0;
     default:
       _ui_msg_error(UI_MSG_APPLICATION, "Unsupported operation %d, for component: %s", operation, path(c));
       return -1;

@@ -26,7 +26,10 @@
 #include "uicomponents/uint_dialog.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
@@ -94,7 +97,7 @@ DBHandle dialog_of(HWND w) {
   return d != 0 && d != DB_HANDLE_ERROR && db_key_is_valid(d) != 0 ? d : 0;
 }
 
-bool system_frame(DBHandle d) { return get(d, kSystemFrame, 1) != 0; }
+bool system_frame(DBHandle d) { return get(d, UI_system_frame_Attr, 1) != 0; }
 
 ui_rect_t decor_metrics(HWND w, bool as_is, bool system_frame) {
   auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
@@ -134,7 +137,7 @@ bool foreground_is_ours() {
 }
 
 std::u16string title_of(DBHandle d) {
-  const char16_t* label = comp::wtext(d, kLabel);
+  const char16_t* label = comp::wtext(d, UI_label_Attr);
   std::u16string out;
   for (const char16_t* p = label != nullptr ? label : u""; *p != 0; ++p) {
     if (*p == u'\n' && (p == label || p[-1] != u'\r')) out += u'\r';
@@ -167,7 +170,7 @@ void* as_data(DBHandle d) { return reinterpret_cast<void*>(static_cast<intptr_t>
 // comes back with the input when the dialog has one.
 void update_minimize_box(DBHandle d, HWND w, bool blocked) {
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
-  if (!blocked && (style & WS_MINIMIZEBOX) == 0 && get(d, kMinimizeButton) != 0) {
+  if (!blocked && (style & WS_MINIMIZEBOX) == 0 && get(d, UI_minimize_button_Attr) != 0) {
     SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style | WS_MINIMIZEBOX));
   } else if (blocked && (style & WS_MINIMIZEBOX) != 0) {
     SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_MINIMIZEBOX)));
@@ -191,19 +194,21 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   int x = 0, y = 0, width = 0, height = 0;
   bool system_frame = true, title_bar = false, decorated = false, template_dialog = false;
   std::u16string title;
-  const bool contained = get(d, kContainer) != 0;
+  const bool contained = get(d, UI_container_Attr) != 0;
   if (!contained) {
     title = title_of(d);
-    x = get(d, kXPos), y = get(d, kYPos), width = get(d, kWidth), height = get(d, kHeight);
-    system_frame = get(d, kSystemFrame, 1) != 0;
-    decorated = get(d, kDecorated, 1) != 0;
-    title_bar = get(d, kTitleBar, 1) != 0;
-    const bool system_menu = get(d, kSystemMenuButton, 1) != 0;
-    const bool minimize = get(d, kMinimizeButton) != 0, maximize = get(d, kMaximizeButton) != 0;
+    x = get(d, UI_x_pos_Attr), y = get(d, UI_y_pos_Attr), width = get(d, UI_width_Attr),
+    height = get(d, UI_height_Attr);
+    system_frame = get(d, UI_system_frame_Attr, 1) != 0;
+    decorated = get(d, UI_decorated_Attr, 1) != 0;
+    title_bar = get(d, UI_title_bar_Attr, 1) != 0;
+    const bool system_menu = get(d, UI_system_menu_button_Attr, 1) != 0;
+    const bool minimize = get(d, UI_minimize_button_Attr) != 0,
+               maximize = get(d, UI_maximize_button_Attr) != 0;
     style = WS_POPUP | WS_CLIPCHILDREN;
     if (decorated) style |= WS_BORDER | WS_THICKFRAME;
     if (title_bar) style |= WS_CAPTION;
-    const int close = get(d, kCloseButton, 2);
+    const int close = get(d, UI_close_button_Attr, 2);
     const bool close_box = close == 1 || (close != 0 && system_menu);
     if (close_box) {
       style |= WS_SYSMENU;
@@ -213,15 +218,15 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
     if (system_menu) style |= WS_SYSMENU;
     if (maximize) style |= WS_MAXIMIZEBOX;
     if (minimize) style |= WS_MINIMIZEBOX;
-    if (get(d, kHelpButton) != 0) ex_style |= WS_EX_CONTEXTHELP;
-    if (get(d, kToolStyle) != 0) ex_style |= WS_EX_TOOLWINDOW;
-    if (get(d, kAutoFocus, 1) == 2) ex_style |= WS_EX_NOACTIVATE;
+    if (get(d, UI_help_button_Attr) != 0) ex_style |= WS_EX_CONTEXTHELP;
+    if (get(d, UI_tool_style_Attr) != 0) ex_style |= WS_EX_TOOLWINDOW;
+    if (get(d, UI_auto_focus_Attr, 1) == 2) ex_style |= WS_EX_NOACTIVATE;
     if (_ui_dialog_wants_topmost(d) != 0 && _ui_is_reading_trail() == 0 &&
-        (foreground_is_ours() || get(d, kAllowBackgroundRaise) != 0)) {
+        (foreground_is_ours() || get(d, UI_allow_background_raise_Attr) != 0)) {
       ex_style |= WS_EX_TOPMOST;
     }
     BOOL shadows = FALSE;
-    if (!template_dialog && get(d, kDropShadow) != 0 &&
+    if (!template_dialog && get(d, UI_drop_shadow_Attr) != 0 &&
         SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &shadows, 0) != FALSE && shadows != FALSE) {
       if (const ATOM shadow = register_shadow_class(); shadow != 0) window_atom = shadow;
     }
@@ -251,7 +256,8 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
     SetWindowLongPtrW(data->hidden_parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hidden_parent_proc));
     SetWindowLongPtrW(data->hidden_parent, GWLP_USERDATA, static_cast<LONG_PTR>(d));
   }
-  HWND parent = contained ? reinterpret_cast<HWND>(static_cast<intptr_t>(get(d, kContainer))) : data->hidden_parent;
+  HWND parent = contained ? reinterpret_cast<HWND>(static_cast<intptr_t>(get(d, UI_container_Attr)))
+                          : data->hidden_parent;
   const int cx = x < 1 ? 0 : x, cy = y < 1 ? 0 : y, cw = width < 1 ? 0 : width, ch = height < 1 ? 0 : height;
   HWND w = nullptr;
   if (template_dialog) {
@@ -287,7 +293,7 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   }
   SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(d));
   SetPropW(w, kDataProp, data);
-  if (get(d, kResizeable, 1) != 0 && get(d, kSizeBox) != 0) {
+  if (get(d, UI_resizeable_Attr, 1) != 0 && get(d, UI_size_box_Attr) != 0) {
     const ATOM box_atom = register_size_box_class();
     HWND box = box_atom != 0 ? CreateWindowExW(WS_EX_TRANSPARENT, MAKEINTATOM(box_atom), nullptr,
                                                WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, w, nullptr,
@@ -307,10 +313,10 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
   }
   if (!contained && system_frame) {
     const ui_rect_t m = decor_metrics(w, true, true);
-    put(d, kLeftDecor, -m.x);
-    put(d, kTopDecor, -m.y);
-    put(d, kRightDecor, m.width + m.x);
-    put(d, kBottomDecor, m.height + m.y);
+    put(d, UI_left_decor_dim_Attr, -m.x);
+    put(d, UI_top_decor_dim_Attr, -m.y);
+    put(d, UI_right_decor_dim_Attr, m.width + m.x);
+    put(d, UI_bottom_decor_dim_Attr, m.height + m.y);
   }
   auto* parts = static_cast<HWND*>(getmem(3 * sizeof(HWND)));
   int result = 0;
@@ -318,14 +324,14 @@ int uint_dialog_realize(DBHandle owner, DBHandle d, const char* name) {
     result = -1;
   } else {
     parts[0] = parts[1] = parts[2] = w;
-    if (_ui_attr_modify_value(d, kClassParts, static_cast<void*>(parts)) != 0) {
+    if (_ui_attr_modify_value(d, UI_class_parts_Attr, static_cast<void*>(parts)) != 0) {
       freemem(parts);
       result = -1;
     }
   }
   // Other programs may drop onto the dialog.
   _ui_dnd_register_window(w, 0);
-  if (!contained && get(d, kToolStyle) == 0) _uint_dialog_set_icons(d);
+  if (!contained && get(d, UI_tool_style_Attr) == 0) _uint_dialog_set_icons(d);
   if (_uint_get_os_version() > 6.0) {
     _ui_krn_add_action_callback_always(d, kActionBlockedChanged, blocked_changed_cb, as_data(d), w);
   }
@@ -343,8 +349,9 @@ void before_first_show(DBHandle d, HWND w) {
   if (_ui_krn_action_is_set(d, kActionClose) != 1) EnableMenuItem(GetSystemMenu(w, FALSE), SC_CLOSE, MF_GRAYED);
   _uint_dialog_update_key_cues(d, w, 1);
   const ui_rect_t decor = decor_metrics(w, system_frame(d), system_frame(d));
-  _uint_dialog_apply_frame_shape(d, w, get(d, kWidth) + decor.width, get(d, kHeight) + decor.height);
-  _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255));
+  _uint_dialog_apply_frame_shape(d, w, get(d, UI_width_Attr) + decor.width,
+                                 get(d, UI_height_Attr) + decor.height);
+  _ui_gr_set_window_alpha(w, get(d, UI_alpha_value_Attr, 255));
 }
 
 // The size box sits in the client area's bottom right corner, one pixel
@@ -396,7 +403,8 @@ void dock_window(DBHandle d, HWND w) {
     HWND nursery = nullptr;
     DBHandle holder = DB_HANDLE_ERROR;
     if (_ui_krn_get_nursery(dock, d, &holder) == 0 && holder != DB_HANDLE_ERROR && db_key_is_valid(holder) != 0) {
-      const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(holder, kClassParts));
+      const auto* parts =
+          static_cast<HWND const*>(_ui_attr_retrieve_ptr(holder, UI_class_parts_Attr));
       if (parts != nullptr) nursery = parts[2];
     }
     style &= ~static_cast<DWORD>(WS_POPUP | WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION | WS_THICKFRAME);
@@ -406,7 +414,7 @@ void dock_window(DBHandle d, HWND w) {
     if (visible) ShowWindow(w, SW_SHOWNA);
     _uint_set_window_region(w, nullptr, TRUE);
     // The docked dialog fills its place in the dock.
-    _ui_krn_modify(d, kXPos, 0, 0);
+    _ui_krn_modify(d, UI_x_pos_Attr, 0, 0);
     InvalidateRect(w, nullptr, TRUE);
     return;
   }
@@ -414,8 +422,8 @@ void dock_window(DBHandle d, HWND w) {
   SetParent(w, nullptr);
   style &= ~static_cast<DWORD>(WS_CHILD | WS_CLIPSIBLINGS);
   style |= WS_POPUP;
-  if (get(d, kDecorated, 1) != 0) style |= WS_BORDER | WS_THICKFRAME;
-  if (get(d, kTitleBar, 1) != 0) style |= WS_CAPTION;
+  if (get(d, UI_decorated_Attr, 1) != 0) style |= WS_BORDER | WS_THICKFRAME;
+  if (get(d, UI_title_bar_Attr, 1) != 0) style |= WS_CAPTION;
   SetWindowLongPtrW(w, GWL_STYLE, static_cast<LONG_PTR>(style));
   // The hidden owner keeps the free window company again.
   if (const dialog_data* data = data_of(w); data != nullptr && data->hidden_parent != nullptr) {
@@ -423,8 +431,8 @@ void dock_window(DBHandle d, HWND w) {
   }
   RECT r{};
   GetWindowRect(w, &r);
-  set_window_pos(w, nullptr, get(d, kXPos), get(d, kYPos), r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  set_window_pos(w, nullptr, get(d, UI_x_pos_Attr), get(d, UI_y_pos_Attr), r.right - r.left,
+                 r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int uint_dialog_manage(DBHandle d, int keep_hidden) {
@@ -433,21 +441,22 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to retrieve class parts for dialog: %s", "_uint_dialog_manage", path(d));
     return -1;
   }
-  int x = get(d, kXPos), y = get(d, kYPos);
-  const int width = get(d, kWidth), height = get(d, kHeight);
+  int x = get(d, UI_x_pos_Attr), y = get(d, UI_y_pos_Attr);
+  const int width = get(d, UI_width_Attr), height = get(d, UI_height_Attr);
   if (x == UI_POS_UNSET) x = 0;
   if (y == UI_POS_UNSET) y = 0;
-  const bool minimized = get(d, kMinimized) != 0, mapped = get(d, kMapped, 1) != 0;
-  const bool system_frame = get(d, kSystemFrame, 1) != 0;
+  const bool minimized = get(d, UI_minimized_Attr) != 0, mapped = get(d, UI_mapped_Attr, 1) != 0;
+  const bool system_frame = get(d, UI_system_frame_Attr, 1) != 0;
   const ui_rect_t decor = decor_metrics(w, system_frame, system_frame);
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   int show = 0;
   if (keep_hidden == 0 && !minimized) {
     if (mapped) flags |= SWP_SHOWWINDOW;
-    show = get(d, kAutoFocus, 1);
+    show = get(d, UI_auto_focus_Attr, 1);
     if (show == 1 && _ui_is_reading_trail() != 0) show = 0;
   }
-  const bool raise = _ui_is_reading_trail() == 0 && (foreground_is_ours() || get(d, kAllowBackgroundRaise) != 0);
+  const bool raise = _ui_is_reading_trail() == 0 &&
+                     (foreground_is_ours() || get(d, UI_allow_background_raise_Attr) != 0);
   if (show == 1 && !foreground_is_ours()) show = 0;
   const bool topmost = raise && _ui_dialog_wants_topmost(d) != 0;
   RECT r{};
@@ -473,20 +482,23 @@ int uint_dialog_manage(DBHandle d, int keep_hidden) {
       set_window_pos(w, topmost ? HWND_TOPMOST : nullptr, x, y, width + decor.width, height + decor.height, f);
     }
   }
-  if (const dialog_data* data = data_of(w);
-      data != nullptr && data->size_box != nullptr && get(d, kResizeable, 1) != 0 && get(d, kSizeBox) != 0) {
+  if (const dialog_data* data = data_of(w); data != nullptr && data->size_box != nullptr &&
+                                            get(d, UI_resizeable_Attr, 1) != 0 &&
+                                            get(d, UI_size_box_Attr) != 0) {
     place_size_box(d, data->size_box, width, height, flags);
   }
   GetWindowRect(w, &r);
   if (keep_hidden == 0) {
-    if (r.left != get(d, kXPos) && get(d, kXPos) != UI_POS_UNSET) put(d, kXPos, r.left);
-    if (r.top != get(d, kYPos) && get(d, kYPos) != UI_POS_UNSET) put(d, kYPos, r.top);
+    if (r.left != get(d, UI_x_pos_Attr) && get(d, UI_x_pos_Attr) != UI_POS_UNSET)
+      put(d, UI_x_pos_Attr, r.left);
+    if (r.top != get(d, UI_y_pos_Attr) && get(d, UI_y_pos_Attr) != UI_POS_UNSET)
+      put(d, UI_y_pos_Attr, r.top);
   }
   const int measured_w = r.right - r.left - decor.width, measured_h = r.bottom - r.top - decor.height;
-  if ((measured_w != width || measured_h != height) && get(d, kContainer) == 0 && IsZoomed(w) == FALSE &&
-      measured_w > 0 && measured_h > 0) {
-    put(d, kWidth, measured_w);
-    put(d, kHeight, measured_h);
+  if ((measured_w != width || measured_h != height) && get(d, UI_container_Attr) == 0 &&
+      IsZoomed(w) == FALSE && measured_w > 0 && measured_h > 0) {
+    put(d, UI_width_Attr, measured_w);
+    put(d, UI_height_Attr, measured_h);
   }
   if (get(d, kProgResize) != 0) put(d, kProgResize, 0);
   return 0;
@@ -499,9 +511,10 @@ int uint_dialog_unmanage(DBHandle d) {
   const UINT hide = SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
   if (GetActiveWindow() == w && _ui_is_reading_trail() == 0) {
     // The activation goes to the nearest shown dialog this one came from.
-    for (DBHandle a = static_cast<DBHandle>(get(d, kParent, static_cast<int>(DB_HANDLE_ERROR)));
+    for (DBHandle a =
+             static_cast<DBHandle>(get(d, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
          a != DB_HANDLE_ERROR && db_key_is_valid(a) != 0;
-         a = static_cast<DBHandle>(get(a, kParent, static_cast<int>(DB_HANDLE_ERROR)))) {
+         a = static_cast<DBHandle>(get(a, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)))) {
       HWND aw = comp::window_of(a);
       if (_ui_krn_is_managed(a) != 1 || aw == nullptr || IsWindowVisible(aw) == FALSE) continue;
       SetWindowPos(w, nullptr, 0, 0, 0, 0, hide);
@@ -516,8 +529,8 @@ int uint_dialog_unmanage(DBHandle d) {
 // A programmatic minimise or restore: the stored value carries 0x80 so
 // that the size change the window reports raises no action.
 void minimize(DBHandle d, HWND w, const RECT& before) {
-  const int value = get(d, kMinimized) & 0x7F;
-  put(d, kMinimized, value | 0x80);
+  const int value = get(d, UI_minimized_Attr) & 0x7F;
+  put(d, UI_minimized_Attr, value | 0x80);
   const bool iconic = IsIconic(w) != FALSE;
   if (value == 1 && !iconic) {
     SendMessageW(w, WM_SETREDRAW, FALSE, 0);
@@ -547,7 +560,7 @@ bool captured_by(DBHandle d) {
 void title_bar_changed(DBHandle d, HWND w, const RECT& r) {
   const auto dock = static_cast<DBHandle>(get(d, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
   const bool docked = dock != DB_HANDLE_ERROR && db_key_is_valid(dock) != 0;
-  const bool wanted = !docked && get(d, kTitleBar, 1) != 0;
+  const bool wanted = !docked && get(d, UI_title_bar_Attr, 1) != 0;
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(w, GWL_STYLE));
   if (((style & WS_CAPTION) == WS_CAPTION) == wanted) return;
   const bool framed = system_frame(d);
@@ -556,10 +569,10 @@ void title_bar_changed(DBHandle d, HWND w, const RECT& r) {
                     static_cast<LONG_PTR>(wanted ? style | WS_CAPTION : style & ~static_cast<DWORD>(WS_CAPTION)));
   const ui_rect_t after = decor_metrics(w, true, framed);
   if (framed) {
-    put(d, kLeftDecor, -after.x);
-    put(d, kTopDecor, -after.y);
-    put(d, kRightDecor, after.width + after.x);
-    put(d, kBottomDecor, after.height + after.y);
+    put(d, UI_left_decor_dim_Attr, -after.x);
+    put(d, UI_top_decor_dim_Attr, -after.y);
+    put(d, UI_right_decor_dim_Attr, after.width + after.x);
+    put(d, UI_bottom_decor_dim_Attr, after.height + after.y);
   }
   set_window_pos(w, nullptr, 0, 0, r.right - r.left - before.width + after.width,
                  r.bottom - r.top - before.height + after.height, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
@@ -573,28 +586,28 @@ int uint_dialog_modify(DBHandle d, int attribute) {
   }
   RECT r{};
   GetWindowRect(w, &r);
-  const bool system_frame = get(d, kSystemFrame, 1) != 0;
+  const bool system_frame = get(d, UI_system_frame_Attr, 1) != 0;
   switch (attribute) {
-    case kLabel: SetWindowTextW(w, title_of(d).c_str()); break;
-    case kBitmap:
-    case kTitleBarImage:
-      if (get(d, kToolStyle) == 0) _uint_dialog_set_icons(d);
+    case UI_label_Attr: SetWindowTextW(w, title_of(d).c_str()); break;
+    case UI_bitmap_Attr:
+    case UI_title_bar_image_Attr:
+      if (get(d, UI_tool_style_Attr) == 0) _uint_dialog_set_icons(d);
       break;
-    case kXPos:
-    case kYPos:
-      if (get(d, kXPos) == UI_POS_UNSET || get(d, kYPos) == UI_POS_UNSET) break;
-      set_window_pos(w, nullptr, get(d, kXPos), get(d, kYPos), r.right - r.left, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    case UI_x_pos_Attr:
+    case UI_y_pos_Attr:
+      if (get(d, UI_x_pos_Attr) == UI_POS_UNSET || get(d, UI_y_pos_Attr) == UI_POS_UNSET) break;
+      set_window_pos(w, nullptr, get(d, UI_x_pos_Attr), get(d, UI_y_pos_Attr), r.right - r.left,
+                     r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
       break;
-    case kWidth:
-    case kHeight:
-      if (get(d, kWidth) > 0 && get(d, kHeight) > 0) {
+    case UI_width_Attr:
+    case UI_height_Attr:
+      if (get(d, UI_width_Attr) > 0 && get(d, UI_height_Attr) > 0) {
         const ui_rect_t decor = decor_metrics(w, system_frame, system_frame);
-        set_window_pos(w, nullptr, r.left, r.top, get(d, kWidth) + decor.width, get(d, kHeight) + decor.height,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+        set_window_pos(w, nullptr, r.left, r.top, get(d, UI_width_Attr) + decor.width,
+                       get(d, UI_height_Attr) + decor.height, SWP_NOZORDER | SWP_NOACTIVATE);
       }
       break;
-    case kUserInput: {
+    case UI_user_input_Attr: {
       dialog_data* data = data_of(w);
       if (data == nullptr) {
         _ui_msg_error(UI_MSG_INTERNAL, "Failed to retrieve dependent data for dialog: %s, in: %s", path(d),
@@ -602,7 +615,7 @@ int uint_dialog_modify(DBHandle d, int attribute) {
         _ui_msg_error(UI_MSG_INTERNAL, "_uint_dialog_modify - error occurred for dialog: %s", path(d));
         return -1;
       }
-      const int input = get(d, kUserInput);
+      const int input = get(d, UI_user_input_Attr);
       const bool blocked = (input & 2) != 0;
       if (!blocked && data->disabled_by_input != 0) {
         data->disabled_by_input = 0;
@@ -616,9 +629,9 @@ int uint_dialog_modify(DBHandle d, int attribute) {
       }
       break;
     }
-    case kMaximized: {
+    case UI_maximized_Attr: {
       const bool zoomed = IsZoomed(w) != FALSE;
-      const int value = get(d, kMaximized);
+      const int value = get(d, UI_maximized_Attr);
       if (value == zoomed ? 1 : 0) break;
       if (value == 1 || value == 0) {
         put(d, kProgResize, 1);
@@ -626,24 +639,25 @@ int uint_dialog_modify(DBHandle d, int attribute) {
       }
       break;
     }
-    case kMinimized: minimize(d, w, r); break;
-    case kCursor:
+    case UI_minimized_Attr: minimize(d, w, r); break;
+    case UI_cursor_Attr:
       if (_uint_is_hover_window(w) != 0 || captured_by(d)) {
         SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(d))));
       }
       break;
-    case kTitleBar: title_bar_changed(d, w, r); break;
-    case kAction:
+    case UI_title_bar_Attr: title_bar_changed(d, w, r); break;
+    case UI_action_Attr:
       EnableMenuItem(GetSystemMenu(w, FALSE), SC_CLOSE,
                      MF_BYCOMMAND | (_ui_krn_action_is_set(d, kActionClose) == 1 ? MF_ENABLED : MF_GRAYED));
       break;
-    case kAlphaValue: _ui_gr_set_window_alpha(w, get(d, kAlphaValue, 255)); break;
+    case UI_alpha_value_Attr: _ui_gr_set_window_alpha(w, get(d, UI_alpha_value_Attr, 255)); break;
     case kDockedParent: dock_window(d, w); break;
-    case kMapped:
-      if (get(d, kMapped, 1) == 0) return uint_dialog_unmanage(d);
+    case UI_mapped_Attr:
+      if (get(d, UI_mapped_Attr, 1) == 0) return uint_dialog_unmanage(d);
       if (IsWindowVisible(w) == FALSE) {
         before_first_show(d, w);
-        ShowWindow(w, get(d, kAutoFocus, 1) == 1 && foreground_is_ours() ? SW_SHOW : SW_SHOWNA);
+        ShowWindow(
+            w, get(d, UI_auto_focus_Attr, 1) == 1 && foreground_is_ours() ? SW_SHOW : SW_SHOWNA);
       }
       break;
     default: break;
@@ -674,8 +688,8 @@ int uint_dialog_destroy(DBHandle d) {
   _uint_dialog_destroy_icons(w, hidden);
   SetWindowLongPtrW(w, GWLP_USERDATA, 0);
   DestroyWindow(w);
-  void* parts = _ui_attr_retrieve_ptr(d, kClassParts);
-  _ui_attr_modify_value(d, kClassParts, static_cast<void*>(nullptr));
+  void* parts = _ui_attr_retrieve_ptr(d, UI_class_parts_Attr);
+  _ui_attr_modify_value(d, UI_class_parts_Attr, static_cast<void*>(nullptr));
   if (parts != nullptr) freemem(parts);
   if (hidden != nullptr) DestroyWindow(hidden);
   return result;
@@ -687,7 +701,7 @@ int uint_dialog_destroy(DBHandle d) {
 int activate_dialog(DBHandle d, HWND w) {
   if (IsWindowVisible(w) == FALSE) return 0;
   dialog_data* data = data_of(w);
-  if (get(d, kAutoRaise, 1) == 0 && data != nullptr) {
+  if (get(d, UI_auto_raise_Attr, 1) == 0 && data != nullptr) {
     data->activation_code = 0;
     data->mouse_activate = 1;
   }
@@ -726,16 +740,20 @@ int uint_dialog_do_operation(DBHandle d, int operation, ui_arg_cursor*) {
   if (w == nullptr) return 0;
   // While a press hands the activation to a blocking dialog, nothing else
   // raises or activates.
-  if ((operation == 2009 || operation == 2010 || operation == 2120) && mouse_hook_installed()) return 0;
+  if ((operation == UI_raise_dialog_Op || operation == UI_activate_dialog_Op ||
+       operation == UI_activate_app_Op) &&
+      mouse_hook_installed()) {
+    return 0;
+  }
   switch (operation) {
-    case 2009:
+    case UI_raise_dialog_Op:
       if (IsWindowVisible(w) != FALSE && _ui_is_reading_trail() == 0 &&
-          (foreground_is_ours() || get(d, kAllowBackgroundRaise) != 0)) {
+          (foreground_is_ours() || get(d, UI_allow_background_raise_Attr) != 0)) {
         SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
       }
       return 0;
-    case 2010:
-    case 2120: return activate_dialog(d, w);
+    case UI_activate_dialog_Op:
+    case UI_activate_app_Op: return activate_dialog(d, w);
     default: return 0;
   }
 }
@@ -805,14 +823,15 @@ HWND _uint_dialog_restack(DBHandle dialog, int moving, int whole_list) {
     HWND top = GetAncestor(w, GA_ROOT);
     if (top == nullptr) top = w;
     if (e == dialog) own = top;
-    if (top != w && get(e, kAutoRaise, 1) == 0) {
+    if (top != w && get(e, UI_auto_raise_Attr, 1) == 0) {
       if (e == dialog) skipped_contained = true;
       continue;
     }
     const bool shown = IsWindowVisible(top) != FALSE || (e == dialog && moving != 0);
     const bool topmost = (GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
       if (IsWindow(top) == FALSE || !shown || topmost) continue;
-    kept.push_back({top, GetWindow(top, GW_OWNER), get(e, kSystemFrame, 1) == 0 ? kDeferErase : 0u});
+      kept.push_back(
+          {top, GetWindow(top, GW_OWNER), get(e, UI_system_frame_Attr, 1) == 0 ? kDeferErase : 0u});
   }
   if (!reached && !kept.empty()) behind = kept.back().window;
   // Another thread's or a foreign popup last active over a kept window goes
@@ -871,7 +890,10 @@ bool any_dialog(Match match) {
   bool found = false;
   for (int i = n - 1; i >= 0 && !found; --i) {
     const DBHandle e = list[i];
-    if (e == DB_HANDLE_ERROR || db_key_is_valid(e) == 0 || _ui_krn_get_class_id(e) != kDialogClass) continue;
+    if (e == DB_HANDLE_ERROR || db_key_is_valid(e) == 0 ||
+        _ui_krn_get_class_id(e) != UI_Dialog_Class) {
+      continue;
+    }
     HWND w = comp::window_of(e);
     if (w != nullptr) found = match(w, data_of(w));
   }
@@ -882,9 +904,9 @@ bool any_dialog(Match match) {
 }  // namespace
 
 int _uint_dialog_wants_taskbar_button(DBHandle d) {
-  if (get(d, kMinimizeButton) != 0) return 1;
+  if (get(d, UI_minimize_button_Attr) != 0) return 1;
   const auto appwindow = [](HWND w) { return (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0; };
-  if (get(d, kSystemMenuButton, 1) != 0) {
+  if (get(d, UI_system_menu_button_Attr, 1) != 0) {
     // Not while a shown dialog without a button of its own has no owner
     // to stand for it.
     return any_dialog([&](HWND w, const dialog_data* data) {
@@ -893,7 +915,7 @@ int _uint_dialog_wants_taskbar_button(DBHandle d) {
                ? 0
                : 1;
   }
-  if (get(d, kTitleBar, 1) != 0 && get(d, kDecorated, 1) != 0) {
+  if (get(d, UI_title_bar_Attr, 1) != 0 && get(d, UI_decorated_Attr, 1) != 0) {
     return any_dialog([&](HWND w, const dialog_data* data) {
              return (IsWindowVisible(w) != FALSE && appwindow(w)) || (data != nullptr && data->hidden_parent == nullptr);
            })
@@ -907,8 +929,8 @@ int _ui_dialog_wants_topmost(DBHandle d) {
   const DBHandle menu = _ui_top_active_menu();
   const bool menu_open = menu != DB_HANDLE_ERROR && menu != 0 && db_key_is_valid(menu) != 0;
   const bool captured = GetCapture() != nullptr && _ui_use_capture() == 0;
-  if (!menu_open && !captured && get(d, kAllowBackgroundRaise) == 0) return 0;
-  return get(d, kAlwaysOnTop) != 0 && get(d, kToolStyle) != 0 ? 1 : 0;
+  if (!menu_open && !captured && get(d, UI_allow_background_raise_Attr) == 0) return 0;
+  return get(d, UI_always_on_top_Attr) != 0 && get(d, UI_tool_style_Attr) != 0 ? 1 : 0;
 }
 
 LRESULT _uint_sizebox_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -916,8 +938,8 @@ LRESULT _uint_sizebox_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (d == 0) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
     case WM_NCHITTEST:
-      if (get(d, kFixedWidth) != 0) return HTBOTTOM;
-      return get(d, kFixedHeight) != 0 ? HTRIGHT : HTBOTTOMRIGHT;
+      if (get(d, UI_fixed_width_Attr) != 0) return HTBOTTOM;
+      return get(d, UI_fixed_height_Attr) != 0 ? HTRIGHT : HTBOTTOMRIGHT;
     case WM_NCLBUTTONDOWN: {
       const WPARAM side = wparam == HTRIGHT ? 2 : wparam == HTBOTTOM ? 6 : 8;
       SendMessageW(GetAncestor(w, GA_PARENT), WM_SYSCOMMAND, SC_SIZE + side, lparam);
@@ -938,7 +960,7 @@ LRESULT _uint_sizebox_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       RECT r{};
       GetClientRect(w, &r);
       const int area[4] = {0, 0, r.right - 1, r.bottom - 1};
-      _ui_style_draw_part(&gc, get(d, kStyleID), kSizeBoxPart, 0, area, nullptr, nullptr);
+      _ui_style_draw_part(&gc, get(d, UI_style_id_Attr), kSizeBoxPart, 0, area, nullptr, nullptr);
       _ui_gr_close_gc(&gc);
       return 0;
     }

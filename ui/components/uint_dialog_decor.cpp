@@ -14,6 +14,7 @@
 #include "uicomponents/uint_dialog.h"
 #include "uint_dialog_internal.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/images.h"
@@ -28,10 +29,6 @@ using comp::put;
 using comp::text;
 
 namespace {
-
-constexpr int kBitmap = 1, kDecorated = 34, kParent = 157, kMaximizeButton = 167, kMinimizeButton = 168,
-              kSystemFrame = 179, kSystemMenuButton = 239, kDisplayFlags = 402, kTitleBarImage = 438,
-              kCloseButton = 532;
 
 bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
 
@@ -48,7 +45,8 @@ const char* find_image(DBHandle d, int attribute) {
   while (valid(c)) {
     if (const char* name = text(c, attribute); can_make(name)) return name;
     seen.insert(c);
-    const auto up = static_cast<DBHandle>(get(c, kParent, static_cast<int>(DB_HANDLE_ERROR)));
+    const auto up =
+        static_cast<DBHandle>(get(c, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
     if (!valid(up) || up == c) break;
     if (seen.count(up) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: Loop in parent list for dialog '%s' at '%s'", fn, comp::path(d),
@@ -120,8 +118,9 @@ HICON make_icon(const char* name, int width, int height) {
 // A close box alone on a system frame (without a system menu the close
 // box is on only when asked for).
 bool bare_close_box(DBHandle d) {
-  return get(d, kCloseButton, 2) == 1 && get(d, kDecorated, 1) != 0 && get(d, kSystemFrame, 1) != 0 &&
-         get(d, kSystemMenuButton, 1) == 0 && get(d, kMinimizeButton) == 0 && get(d, kMaximizeButton) == 0;
+  return get(d, UI_close_button_Attr, 2) == 1 && get(d, UI_decorated_Attr, 1) != 0 &&
+         get(d, UI_system_frame_Attr, 1) != 0 && get(d, UI_system_menu_button_Attr, 1) == 0 &&
+         get(d, UI_minimize_button_Attr) == 0 && get(d, UI_maximize_button_Attr) == 0;
 }
 
 HICON icon_of(HWND w, WPARAM kind) {
@@ -135,9 +134,9 @@ void set_icon(HWND w, WPARAM kind, HICON icon) {
 }  // namespace
 
 int _ui_dialog_get_icons(DBHandle dialog, const char** big, const char** small) {
-  const char* b = find_image(dialog, kBitmap);
+  const char* b = find_image(dialog, UI_bitmap_Attr);
   if (b == nullptr && can_make("VRQ logo image")) b = "VRQ logo image";
-  const char* s = find_image(dialog, kTitleBarImage);
+  const char* s = find_image(dialog, UI_title_bar_image_Attr);
   if (s == nullptr) s = small_twin(b);
   if (big != nullptr) *big = b;
   if (small != nullptr) *small = s;
@@ -185,7 +184,7 @@ void _uint_dialog_set_icons(DBHandle dialog) {
 }
 
 void _uint_dialog_update_key_cues(DBHandle dialog, HWND window, int from_system) {
-  const int before = get(dialog, kDisplayFlags, 5);
+  const int before = get(dialog, UI_display_flags_Attr, 5);
   int flags = before;
   if (from_system != 0) {
     BOOL on = FALSE;
@@ -200,30 +199,30 @@ void _uint_dialog_update_key_cues(DBHandle dialog, HWND window, int from_system)
     flags = (state & UISF_HIDEFOCUS) == 0 ? flags | 4 : flags & ~12;
   }
   if (flags == before) return;
-  put(dialog, kDisplayFlags, flags);
+  put(dialog, UI_display_flags_Attr, flags);
   // The children draw the underlines and focus marks.
   if (from_system == 0) _ui_window_redraw(window, 1);
 }
 
 namespace {
 
-constexpr int kContainer = 746, kDockedParent = 587, kTitleBar = 244, kStyleIDAttr = 520, kStylePartID = 538,
-              kFrameStyleID = 583, kFrameMargins = 584, kOverlayPlane = 205;
+constexpr int kDockedParent = 587, kFrameStyleID = 583, kFrameMargins = 584;
 constexpr int kFramePart = 212, kMaximizedFramePart = 213, kPlainPart = 191;
 
 }  // namespace
 
 void _uint_dialog_apply_frame_shape(DBHandle dialog, HWND window, int width, int height) {
   const auto dock = static_cast<DBHandle>(get(dialog, kDockedParent, static_cast<int>(DB_HANDLE_ERROR)));
-  if (get(dialog, kContainer) != 0 || valid(dock) || window == nullptr) return;
-  const bool decorated = get(dialog, kDecorated, 1) != 0, title_bar = get(dialog, kTitleBar, 1) != 0;
+  if (get(dialog, UI_container_Attr) != 0 || valid(dock) || window == nullptr) return;
+  const bool decorated = get(dialog, UI_decorated_Attr, 1) != 0,
+             title_bar = get(dialog, UI_title_bar_Attr, 1) != 0;
   int style = 0, part = 0;
-  if (get(dialog, kSystemFrame, 1) != 0 || (!decorated && !title_bar)) {
+  if (get(dialog, UI_system_frame_Attr, 1) != 0 || (!decorated && !title_bar)) {
     // The system draws the frame; an undecorated dialog takes its own
     // style part's shape.
     if (decorated || title_bar) return;
-    style = get(dialog, kStyleIDAttr);
-    part = get(dialog, kStylePartID, -1);
+    style = get(dialog, UI_style_id_Attr);
+    part = get(dialog, UI_style_part_id_Attr, -1);
     if (part == -1) part = kPlainPart;
   } else if (decorated) {
     style = get(dialog, kFrameStyleID);
@@ -244,5 +243,6 @@ void _uint_dialog_apply_frame_shape(DBHandle dialog, HWND window, int width, int
   // The styles shape a window of the rectangle's size: every new size is
   // shaped again, also when the margins stay.
   const int whole[4] = {0, 0, width, height};
-  _ui_style_window_shape(window, style, part, get(dialog, kOverlayPlane, 1) != 0 ? 7 : 0, whole);
+  _ui_style_window_shape(window, style, part, get(dialog, UI_overlay_plane_Attr, 1) != 0 ? 7 : 0,
+                         whole);
 }

@@ -12,18 +12,9 @@
 namespace udlg {
 
 // Attributes both halves read or write.
-constexpr int kBitmap = 1, kLabel = 2, kVisible = 3, kXPos = 21, kYPos = 22, kUserInput = 30, kDecorated = 34,
-              kMapped = 43, kWidth = 70, kHeight = 71, kHelpButton = 81, kTracking = 128, kAcceptFirstMouse = 142,
-              kBanding = 143, kMaximized = 148, kTopDecor = 149, kBottomDecor = 150, kLeftDecor = 151,
-              kRightDecor = 152, kParent = 157, kResizeable = 160, kMaximizeButton = 167, kMinimizeButton = 168,
-              kMinimized = 169, kSystemFrame = 179, kAutoFocus = 181, kUserResize = 184, kMinWidth = 192,
-              kMinHeight = 193, kSystemMenuButton = 239, kTitleBar = 244, kAutoRaise = 274, kFixedWidth = 330,
-              kFixedHeight = 331, kToolStyle = 385, kSizingType = 412, kTitleBarImage = 438,
-              kAllowBackgroundRaise = 528, kCloseButton = 532, kProgResize = 563, kFocused = 564,
-              kDelayedSelect = 565, kIssuedSelect = 566, kFrameStyleID = 583, kDockedParent = 587,
-              kContainer = 746, kClassParts = 747, kShadow = 146, kCursor = 242, kAction = 246, kAlphaValue = 527, kAlwaysOnTop = 476,
-              kDropShadow = 539;
-constexpr int kDialogClass = 4, kSizeBox = 345, kStyleID = 520, kDialogClientRect = 658, kSizeBoxPart = 197;
+constexpr int kProgResize = 563, kFocused = 564, kDelayedSelect = 565, kIssuedSelect = 566,
+              kFrameStyleID = 583, kDockedParent = 587;
+constexpr int kDialogClientRect = 658, kSizeBoxPart = 197;
 constexpr int kActionActivate = 4, kActionClose = 5, kActionResize = 6, kActionMove = 12, kActionMinimize = 25,
               kActionRestore = 26, kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
 constexpr UINT kDeferErase = 0x2000;  // SWP_DEFERERASE

@@ -7,8 +7,11 @@
 #include "comp_common.h"
 #include "uiplatform/cursors.h"
 #include "uiplatform/dragdrop.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uicomponents/dialog_blocking.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/attrcore.h"
 #include "plat/wm_hook.h"
@@ -51,7 +54,7 @@ using namespace udlg;
 namespace {
 
 bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
-bool contained(DBHandle d) { return get(d, kContainer) != 0; }
+bool contained(DBHandle d) { return get(d, UI_container_Attr) != 0; }
 bool shown(HWND w) { return w != nullptr && IsWindowVisible(w) != FALSE && IsIconic(w) == FALSE; }
 UINT erase_flag(DBHandle d) { return system_frame(d) ? 0U : kDeferErase; }
 
@@ -62,8 +65,8 @@ UINT erase_flag(DBHandle d) { return system_frame(d) ? 0U : kDeferErase; }
 BOOL spread_one(HWND w, LPARAM enable) {
   dialog_data* data = data_of(w);
   const auto d = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
-  if (data == nullptr || (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) != 0 || d == 0 || db_key_is_valid(d) == 0 ||
-      _ui_krn_is_managed(d) != 1 || get(d, kMapped, 1) == 0) {
+  if (data == nullptr || (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD) != 0 || d == 0 ||
+      db_key_is_valid(d) == 0 || _ui_krn_is_managed(d) != 1 || get(d, UI_mapped_Attr, 1) == 0) {
     return TRUE;
   }
   if (enable == 0) {
@@ -85,7 +88,7 @@ void spread_enable(HWND w, bool enable) {
 // dialog and whether the press still reaches what lies under the pointer.
 LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
   const auto top = reinterpret_cast<HWND>(wparam);
-  const bool contained = get(d, kContainer) != 0;
+  const bool contained = get(d, UI_container_Attr) != 0;
   bool in_place = false;
   LRESULT answer = 0;
   HWND outer = w;
@@ -114,7 +117,7 @@ LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
   // Without AcceptFirstMouse the press only activates, unless the component
   // under the pointer takes a first click: then the press reaches it and
   // the dialog's select waits for it.
-  if (get(d, kAcceptFirstMouse, 2) != 0) return answer;
+  if (get(d, UI_accept_first_mouse_Attr, 2) != 0) return answer;
   if (HIWORD(lparam) != WM_LBUTTONDOWN) return MA_ACTIVATEANDEAT;
   const DBHandle under = _ui_comp_under_pointer(0);
   if (under == DB_HANDLE_ERROR) return MA_ACTIVATEANDEAT;
@@ -129,8 +132,7 @@ LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
 
 constexpr WPARAM kLowerItem = 0xEFFF, kSizeRestored = 0;
 constexpr UINT kUahDrawCaption = 0xAE, kUahDrawFrame = 0xAF;
-constexpr int kOpActivateApp = 2120;
-constexpr int kGravity = 340, kShadowClass = 26, kOpFrameAction = 2388, kTitleBarPart = 1, kRButtonArm = 21;
+constexpr int kTitleBarPart = 1, kRButtonArm = 21;
 constexpr int kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
 
 bool blocked(DBHandle d) { return _ui_dlg_can_get_user_input(d) == 2; }
@@ -138,12 +140,12 @@ bool blocked(DBHandle d) { return _ui_dlg_can_get_user_input(d) == 2; }
 // The sizing codes a dialog's settings leave: a fixed side moves instead.
 LRESULT limit_sizing(DBHandle d, LRESULT hit) {
   const bool sizing = hit == HTSIZE || (hit >= HTLEFT && hit <= HTBORDER);
-  if (get(d, kResizeable, 1) == 0) return sizing ? HTCAPTION : hit;
-  if (get(d, kFixedWidth) != 0) {
+  if (get(d, UI_resizeable_Attr, 1) == 0) return sizing ? HTCAPTION : hit;
+  if (get(d, UI_fixed_width_Attr) != 0) {
     if (hit == HTLEFT || hit == HTRIGHT) return HTCAPTION;
     if (hit == HTTOPLEFT || hit == HTTOPRIGHT) return HTTOP;
     if (hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT) return HTBOTTOM;
-  } else if (get(d, kFixedHeight) != 0) {
+  } else if (get(d, UI_fixed_height_Attr) != 0) {
     if (hit == HTTOP || hit == HTBOTTOM) return HTCAPTION;
     if (hit == HTTOPLEFT || hit == HTBOTTOMLEFT) return HTLEFT;
     if (hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT) return HTRIGHT;
@@ -233,7 +235,7 @@ LRESULT sys_command(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
   switch (command) {
     case SC_MOVE:
     case SC_SIZE: {
-      put(d, kSizingType, command == SC_MOVE ? 0 : 1);
+      put(d, UI_sizing_type_Attr, command == SC_MOVE ? 0 : 1);
       const LRESULT answer = DefWindowProcW(w, WM_SYSCOMMAND, wparam, lparam);
       end_of_loop(d);
       return answer;
@@ -249,7 +251,7 @@ LRESULT sys_command(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
       // toolkit's own system menu when it draws the frame.
       if (lparam != ' ') return 0;
       if (GetCapture() == nullptr && !system_frame(d)) {
-        _ui_krn_class_do_operation(d, 2388, 2, 34);
+        _ui_krn_class_do_operation(d, UI_frame_action_Op, 2, 34);
         return 0;
       }
       break;
@@ -267,7 +269,7 @@ LRESULT set_cursor(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
       IsWindowEnabled(w) == FALSE && _ui_is_reading_trail() == 0 && !foreground_is_ours()) {
     DBHandle target = _ui_block_find_blocker(d);
     if (!valid(target)) _ui_get_blocking_dialog(&target);
-    if (valid(target)) _ui_krn_do_operation(target, kOpActivateApp);
+    if (valid(target)) _ui_krn_do_operation(target, UI_activate_app_Op);
   }
   const auto hit = static_cast<LRESULT>(LOWORD(lparam));
   if (hit == HTCLIENT) {
@@ -307,7 +309,8 @@ LRESULT min_max_info(DBHandle d, HWND w, LPARAM lparam) {
     if ((GetWindowLongPtrW(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION) info->ptMaxPosition = POINT{monitor.x, monitor.y};
   }
   const ui_rect_t decor = decor_metrics(w, true, framed);
-  info->ptMinTrackSize = POINT{get(d, kMinWidth) + decor.width, get(d, kMinHeight) + decor.height};
+  info->ptMinTrackSize =
+      POINT{get(d, UI_min_width_Attr) + decor.width, get(d, UI_min_height_Attr) + decor.height};
   return 0;
 }
 
@@ -375,7 +378,7 @@ LRESULT pos_changed(DBHandle d, HWND w, LPARAM lparam) {
   const int x = (pos->flags & SWP_NOMOVE) != 0 ? r.left : pos->x;
   const int y = (pos->flags & SWP_NOMOVE) != 0 ? r.top : pos->y;
   const int zoomed = IsZoomed(w) != FALSE ? 1 : 0;
-  if (zoomed != get(d, kMaximized)) put(d, kMaximized, zoomed);
+  if (zoomed != get(d, UI_maximized_Attr)) put(d, UI_maximized_Attr, zoomed);
   int width = -1, height = -1;
   const int old_width = data->last.right - data->last.left, old_height = data->last.bottom - data->last.top;
   const bool sized = (pos->flags & SWP_NOSIZE) == 0 && (pos->cx != old_width || pos->cy != old_height);
@@ -398,7 +401,7 @@ LRESULT pos_changed(DBHandle d, HWND w, LPARAM lparam) {
       DeleteObject(before);
     }
     // The resize callback then sees a change and lays the dialog out anew.
-    if (framed && width >= 0) put(d, kWidth, 0);
+    if (framed && width >= 0) put(d, UI_width_Attr, 0);
   }
   const LRESULT answer = DefWindowProcW(w, WM_WINDOWPOSCHANGED, 0, lparam);
   if (data->hidden_parent != nullptr) {
@@ -418,20 +421,21 @@ LRESULT pos_changed(DBHandle d, HWND w, LPARAM lparam) {
 LRESULT init_menu(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
   const auto menu = reinterpret_cast<HMENU>(wparam);
   if (system_frame(d)) {
-    EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | (get(d, kResizeable, 1) != 0 ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, SC_SIZE,
+                   MF_BYCOMMAND | (get(d, UI_resizeable_Attr, 1) != 0 ? MF_ENABLED : MF_GRAYED));
     return 0;
   }
   const bool zoomed = IsZoomed(w) != FALSE, iconic = IsIconic(w) != FALSE;
   for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
     bool on = false;
     switch (GetMenuItemID(menu, i)) {
-      case SC_SIZE: on = get(d, kResizeable, 1) != 0 && !zoomed; break;
+      case SC_SIZE: on = get(d, UI_resizeable_Attr, 1) != 0 && !zoomed; break;
       case SC_MOVE: on = !zoomed; break;
-      case SC_MINIMIZE: on = get(d, kMinimizeButton) != 0 && !iconic; break;
-      case SC_MAXIMIZE: on = get(d, kMaximizeButton) != 0 && !zoomed; break;
+      case SC_MINIMIZE: on = get(d, UI_minimize_button_Attr) != 0 && !iconic; break;
+      case SC_MAXIMIZE: on = get(d, UI_maximize_button_Attr) != 0 && !zoomed; break;
       case SC_CLOSE: on = _ui_krn_action_is_set(d, kActionClose) == 1; break;
       case SC_RESTORE: on = iconic || zoomed; break;
-      case SC_CONTEXTHELP: on = get(d, kHelpButton) != 0; break;
+      case SC_CONTEXTHELP: on = get(d, UI_help_button_Attr) != 0; break;
       default: continue;
     }
     EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
@@ -495,7 +499,7 @@ LRESULT pos_changing(DBHandle d, HWND w, LPARAM lparam) {
   }
   if (data->raise_state == 3) pos->flags |= SWP_NOZORDER;
   data->last = r;
-  if (get(d, kAutoRaise, 1) == 0) {
+  if (get(d, UI_auto_raise_Attr, 1) == 0) {
     if ((pos->flags & SWP_NOACTIVATE) == 0 && (data->activation_code == 0 || data->activation_code == 1) &&
         data->mouse_activate == 1) {
       pos->flags |= SWP_NOZORDER;
@@ -578,8 +582,9 @@ LRESULT set_focus(DBHandle d, HWND w, WPARAM wparam) {
 LRESULT mouse_released(DBHandle d, HWND w) {
   if (HWND cap = GetCapture(); cap != nullptr) {
     const DBHandle owner = _ui_comp_from_window(cap);
-    const bool shadow = valid(owner) && (_ui_krn_get_class_id(owner) == kShadowClass ||
-                                         valid(static_cast<DBHandle>(get(owner, kShadow, 0))));
+    const bool shadow =
+        valid(owner) && (_ui_krn_get_class_id(owner) == UI_Shadow_Class ||
+                         valid(static_cast<DBHandle>(get(owner, UI_shadow_Attr, 0))));
     if (shadow) return 0;
     _uint_send_message(cap, WM_CANCELMODE, 0, 0);
   }
@@ -639,14 +644,14 @@ LRESULT nc_button_down(DBHandle d, HWND w, UINT message, WPARAM wparam, LPARAM l
   const bool toolkit_frame = !system_frame(d);
   if (message == WM_NCLBUTTONDOWN && toolkit_frame && wparam >= HTLEFT && wparam <= HTBOTTOMRIGHT) {
     static const int gravity[] = {6, 4, 8, 9, 7, 2, 3, 1};  // HTLEFT .. HTBOTTOMRIGHT
-    const int saved = get(d, kGravity);
-    put(d, kGravity, gravity[wparam - HTLEFT]);
+    const int saved = get(d, UI_gravity_Attr);
+    put(d, UI_gravity_Attr, gravity[wparam - HTLEFT]);
     SendMessageW(w, WM_SYSCOMMAND, SC_SIZE + (wparam - 9), lparam);
-    if (valid(d)) put(d, kGravity, saved);
+    if (valid(d)) put(d, UI_gravity_Attr, saved);
     return 0;
   }
   if (message == WM_NCRBUTTONDOWN && toolkit_frame && wparam == HTCAPTION) {
-    _ui_krn_class_do_operation(d, kOpFrameAction, kTitleBarPart, kRButtonArm);
+    _ui_krn_class_do_operation(d, UI_frame_action_Op, kTitleBarPart, kRButtonArm);
   }
   if ((GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0) return 0;
   return DefWindowProcW(w, message, wparam, lparam);
@@ -692,7 +697,7 @@ bool keep_contained_dialog(HWND w) {
   HWND fresh = _uint_dialog_recreate_window(w, _uint_get_app_window());
   if (fresh == nullptr) return false;
   _ui_dnd_register_window(fresh, 0);
-  auto* parts = static_cast<HWND*>(_ui_attr_retrieve_ptr(d, kClassParts));
+  auto* parts = static_cast<HWND*>(_ui_attr_retrieve_ptr(d, UI_class_parts_Attr));
   if (parts != nullptr) parts[0] = parts[1] = parts[2] = fresh;
   // The old window's record now belongs to the new one.
   RemovePropW(w, kDataProp);
@@ -792,17 +797,17 @@ void size_changed(DBHandle d, HWND w, WPARAM kind) {
   if (dialog_data* data = data_of(w); data != nullptr && data->size_box != nullptr) {
     ShowWindow(data->size_box, kind == SIZE_MAXIMIZED ? SW_HIDE : SW_SHOWNA);
   }
-  const int maximized = get(d, kMaximized);
+  const int maximized = get(d, UI_maximized_Attr);
   if ((kind == SIZE_MAXIMIZED && maximized == 0) || (kind == kSizeRestored && maximized == 1)) {
-    _ui_krn_class_modify(d, kMaximized, kind == SIZE_MAXIMIZED ? 1 : 0, 0);
+    _ui_krn_class_modify(d, UI_maximized_Attr, kind == SIZE_MAXIMIZED ? 1 : 0, 0);
     if (!valid(d)) return;
   }
-  const int minimized = get(d, kMinimized);
+  const int minimized = get(d, UI_minimized_Attr);
   if (kind == SIZE_MINIMIZED) {
-    put(d, kMinimized, 1);
+    put(d, UI_minimized_Attr, 1);
     if (minimized == 0) _ui_krn_do_action(d, kActionMinimize);
   } else if (kind == kSizeRestored || kind == SIZE_MAXIMIZED) {
-    put(d, kMinimized, 0);
+    put(d, UI_minimized_Attr, 0);
     if (minimized == 1) {
       dialog_register_select(d);
       if (get(d, kFocused) != 0) put(d, kDelayedSelect, 0);
@@ -837,7 +842,8 @@ BOOL reown_one(HWND w, LPARAM param) {
     return TRUE;
   }
   if (r->entering) {
-    if (_ui_krn_is_managed(d) != 1 || get(d, kMapped, 1) == 0 || GetWindow(w, GW_OWNER) != data->hidden_parent) {
+    if (_ui_krn_is_managed(d) != 1 || get(d, UI_mapped_Attr, 1) == 0 ||
+        GetWindow(w, GW_OWNER) != data->hidden_parent) {
       return TRUE;
     }
     if (data->raise_state == 0) data->raise_state = 3;
@@ -939,7 +945,7 @@ LRESULT udlg::proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETMINMAXINFO: return min_max_info(d, w, lparam);
     case WM_SYSCOMMAND: return sys_command(d, w, wparam, lparam);
     case WM_ENTERSIZEMOVE:
-      put(d, kBanding, kBandingLoop);
+      put(d, UI_banding_Attr, kBandingLoop);
       if (_ui_krn_action_is_set(d, kActionEnter) == 1) _ui_krn_call_action(d, kActionEnter);
       reown_dialogs(true);
       break;

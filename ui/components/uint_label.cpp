@@ -5,6 +5,7 @@
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/window.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
@@ -18,10 +19,6 @@
 
 namespace {
 
-constexpr int kBitmap = 1, kLabel = 2, kVisible = 3, kSensitive = 5, kImageFG = 37, kImageBG = 38, kStyleAware = 76,
-              kAlignment = 124, kTokenStart = 182, kTokenEnd = 183, kForegroundColor = 210,
-              kBackgroundColor = 211, kButtonAlignment = 235, kCursor = 242, kSymbolImages = 278, kFontName = 307,
-              kFontStyle = 308, kFontSize = 309, kFontClass = 360, kTruncateLabel = 375, kStyle = 519, kFont = 751;
 constexpr WPARAM kNoHelp = 0x20000;
 
 ATOM g_atom = 0;
@@ -44,27 +41,26 @@ int uint_label_create(DBHandle /*parent*/, DBHandle label, const char* name) {
 // Attributes whose change shows in the label's picture.
 bool repaints(int attribute) {
   switch (attribute) {
-    case kBitmap:
-    case kLabel:
-    case kSensitive:
-    case kImageFG:
-    case kImageBG:
-    case kStyleAware:
-    case kAlignment:
-    case kTokenStart:
-    case kTokenEnd:
-    case kForegroundColor:
-    case kBackgroundColor:
-    case kButtonAlignment:
-    case kSymbolImages:
-    case kFontName:
-    case kFontStyle:
-    case kFontSize:
-    case kFontClass:
-    case kTruncateLabel:
-    case kStyle:
-    case kFont:
-      return true;
+    case UI_bitmap_Attr:
+    case UI_label_Attr:
+    case UI_sensitive_Attr:
+    case UI_image_fg_Attr:
+    case UI_image_bg_Attr:
+    case UI_style_aware_Attr:
+    case UI_alignment_Attr:
+    case UI_token_start_Attr:
+    case UI_token_end_Attr:
+    case UI_foreground_color_Attr:
+    case UI_background_color_Attr:
+    case UI_button_alignment_Attr:
+    case UI_symbol_images_Attr:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
+    case UI_font_class_Attr:
+    case UI_truncate_label_Attr:
+    case UI_comp_style_Attr:
+    case UI_font_Attr: return true;
     default: return false;
   }
 }
@@ -78,11 +74,11 @@ int uint_label_modify(DBHandle label, int attribute) {
     return 0;
   }
   switch (attribute) {
-    case kVisible:
-      _uint_vwin_show_window(w, comp::get(label, kVisible) != 0 ? SW_SHOW : SW_HIDE);
+    case UI_visible_Attr:
+      _uint_vwin_show_window(w, comp::get(label, UI_visible_Attr) != 0 ? SW_SHOW : SW_HIDE);
       _ui_krn_child_notify(label, nullptr);
       break;
-    case kCursor:
+    case UI_cursor_Attr:
       if (_uint_vwin_has_capture(w) != FALSE || _uint_vwin_get_hot() == w) {
         SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(label))));
       }
@@ -151,18 +147,18 @@ void uint_label_view_enter(ui_view_t* v, ui_winobj_event_t*) { uit()._ui_help_ev
 int uint_label_view_modify(DBHandle label, int attribute) {
   ui_view_t* v = comp::main_view(label);
   if (v == nullptr) return 0;
-  if (attribute == kSensitive) comp::update_view_cursor(label, v);
+  if (attribute == UI_sensitive_Attr) comp::update_view_cursor(label, v);
   if (repaints(attribute)) {
     _ui_view_invalidate(v, nullptr);
     _ui_krn_child_notify(label, nullptr);
     return 0;
   }
   switch (attribute) {
-    case kVisible:
-      _ui_view_show(v, comp::get(label, kVisible) != 0 ? 0 : 1);
+    case UI_visible_Attr:
+      _ui_view_show(v, comp::get(label, UI_visible_Attr) != 0 ? 0 : 1);
       _ui_krn_child_notify(label, nullptr);
       break;
-    case kCursor: comp::update_view_cursor(label, v); break;
+    case UI_cursor_Attr: comp::update_view_cursor(label, v); break;
     default: break;
   }
   return 0;
@@ -178,7 +174,7 @@ int uint_label_view_create(DBHandle /*parent*/, DBHandle label, const char* name
     _ui_msg_error(UI_MSG_INTERNAL, "_uint_label_create - failed to create Label window: %s", name != nullptr ? name : "");
     return -1;
   }
-  return uint_label_view_modify(label, kCursor);
+  return uint_label_view_modify(label, UI_cursor_Attr);
 }
 
 const label_ops kViews = {uint_label_view_create, uint_label_view_modify, _ui_destroy_main_views,

@@ -11,6 +11,7 @@
 #include "rtlcore/memmgr.h"
 #include "uicomponents/layout.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
@@ -38,7 +39,9 @@ constexpr UINT kNoCopyBits = 0x0100;
 
 ATOM g_atom = 0;
 
-HWND* parts_of(DBHandle layout) { return static_cast<HWND*>(_ui_attr_retrieve_ptr(layout, kClassParts)); }
+HWND* parts_of(DBHandle layout) {
+  return static_cast<HWND*>(_ui_attr_retrieve_ptr(layout, UI_class_parts_Attr));
+}
 HWND window_of(DBHandle layout) {
   HWND* parts = parts_of(layout);
   return parts != nullptr ? parts[0] : nullptr;
@@ -47,7 +50,7 @@ HWND window_of(DBHandle layout) {
 void set_parts(DBHandle layout, HWND window) {
   auto* parts = static_cast<HWND*>(getmem(3 * sizeof(HWND)));
   parts[0] = parts[1] = parts[2] = window;
-  _ui_attr_modify_value(layout, kClassParts, static_cast<void*>(parts));
+  _ui_attr_modify_value(layout, UI_class_parts_Attr, static_cast<void*>(parts));
 }
 
 DBHandle layout_from(HWND window) {
@@ -60,7 +63,7 @@ HWND nursery_of(DBHandle layout) {
   if (_ui_krn_get_nursery(parent, layout, &nursery) != 0 || nursery == DB_HANDLE_ERROR || nursery == 0) {
     return _uint_get_app_window();
   }
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(nursery, kClassParts));
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(nursery, UI_class_parts_Attr));
   return parts != nullptr && parts[2] != nullptr ? parts[2] : _uint_get_app_window();
 }
 
@@ -72,8 +75,8 @@ int uint_layout_modify(DBHandle layout, int attribute) {
     return -1;
   }
   switch (attribute) {
-    case kVisible:
-      if (get(layout, kVisible) != 0) {
+    case UI_visible_Attr:
+      if (get(layout, UI_visible_Attr) != 0) {
         const BOOL was_visible = IsWindowVisible(w);
         ShowWindow(w, SW_SHOW);
         if (was_visible == FALSE) {
@@ -85,16 +88,16 @@ int uint_layout_modify(DBHandle layout, int attribute) {
         _ui_krn_child_notify(layout, nullptr);
       }
       break;
-    case kCursor:
+    case UI_cursor_Attr:
       if (_uint_has_capture(w) != 0 || _uint_is_hover_window(w) != 0) {
         SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(layout))));
       }
       break;
-    case kBitmap:
-    case kLabel:
-    case kSensitive:
-    case kForegroundColor:
-    case kBackgroundColor:
+    case UI_bitmap_Attr:
+    case UI_label_Attr:
+    case UI_sensitive_Attr:
+    case UI_foreground_color_Attr:
+    case UI_background_color_Attr:
       InvalidateRect(w, nullptr, TRUE);
       _ui_krn_child_notify(layout, nullptr);
       break;
@@ -116,7 +119,7 @@ int uint_layout_realize(DBHandle layout) {
   }
   SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(layout));
   set_parts(layout, w);
-  if (uint_layout_modify(layout, kVisible) != 0) {
+  if (uint_layout_modify(layout, UI_visible_Attr) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error initializing UI_visible_Attr for layout: %s", "_uint_layout_realize",
                   path(layout));
     return -1;
@@ -140,7 +143,7 @@ int uint_layout_destroy(DBHandle layout) {
   if (parts == nullptr) return 0;
   DestroyWindow(parts[0]);
   freemem(parts);
-  _ui_attr_modify_value(layout, kClassParts, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(layout, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
@@ -157,7 +160,7 @@ int uint_layout_set_geometry(DBHandle layout, int x, int y, int width, int heigh
   GetWindowRect(w, &old);
   MapWindowPoints(nullptr, GetParent(w), reinterpret_cast<LPPOINT>(&old), 2);
   const int old_w = old.right - old.left, old_h = old.bottom - old.top;
-  const bool visible = get(layout, kVisible) != 0;
+  const bool visible = get(layout, UI_visible_Attr) != 0;
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
   const bool moves = old.left != x || old.top != y, sizes = old_w != width || old_h != height;
   if (!moves) flags |= SWP_NOMOVE;
@@ -165,15 +168,15 @@ int uint_layout_set_geometry(DBHandle layout, int x, int y, int width, int heigh
   if (moves && sizes) flags |= kNoCopyBits;
   _uint_set_window_pos(w, nullptr, x, y, width, height, flags);
   if (!visible) return 0;
-  const int background = get(layout, kBackgroundColor);
-  if (get(layout, kDecorated) != 0 && background != kNoColor && sizes) {
+  const int background = get(layout, UI_background_color_Attr);
+  if (get(layout, UI_decorated_Attr) != 0 && background != kNoColor && sizes) {
     const int min_w = width < old_w ? width : old_w, min_h = height < old_h ? height : old_h;
     if (old_h != height) {
-      const int band = get(layout, kBottomDecor);
+      const int band = get(layout, UI_bottom_decor_dim_Attr);
       invalidate(w, 0, min_h - band, min_w, band);
     }
     if (old_w != width) {
-      const int band = get(layout, kRightDecor);
+      const int band = get(layout, UI_right_decor_dim_Attr);
       invalidate(w, min_w - band, 0, band, min_h);
     }
     int was[4] = {}, now[4] = {};
@@ -224,7 +227,8 @@ LRESULT uint_layout_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(layout)))); return 1;
     case WM_ERASEBKGND: return 1;
     case WM_NCHITTEST: {
-      if (get(layout, kStyleID) == 1 || get(layout, kSystemFunction) != 0) return HTTRANSPARENT;
+      if (get(layout, UI_style_id_Attr) == 1 || get(layout, UI_system_function_Attr) != 0)
+        return HTTRANSPARENT;
       POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
       ScreenToClient(w, &p);
       HWND hit = ChildWindowFromPointEx(w, p, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
@@ -307,16 +311,16 @@ int uint_layout_view_modify(DBHandle layout, int attribute) {
   ui_view_t* v = comp::main_view(layout);
   if (v == nullptr) return 0;
   switch (attribute) {
-    case kVisible: _ui_view_show(v, get(layout, kVisible) != 0 ? 0 : 1); break;
-    case kCursor: comp::update_view_cursor(layout, v); return 0;
-    case kSensitive:
+    case UI_visible_Attr: _ui_view_show(v, get(layout, UI_visible_Attr) != 0 ? 0 : 1); break;
+    case UI_cursor_Attr: comp::update_view_cursor(layout, v); return 0;
+    case UI_sensitive_Attr:
       comp::update_view_cursor(layout, v);
       _ui_view_invalidate(v, nullptr);
       break;
-    case kBitmap:
-    case kLabel:
-    case kForegroundColor:
-    case kBackgroundColor: _ui_view_invalidate(v, nullptr); break;
+    case UI_bitmap_Attr:
+    case UI_label_Attr:
+    case UI_foreground_color_Attr:
+    case UI_background_color_Attr: _ui_view_invalidate(v, nullptr); break;
     default: return 0;
   }
   _ui_krn_child_notify(layout, nullptr);

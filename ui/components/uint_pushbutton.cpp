@@ -10,10 +10,12 @@
 #include "plat/wm_input.h"
 #include "pushbutton_internal.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/arglist.h"
 #include "uikernel/classes.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -74,25 +76,41 @@ int uint_pushbtn_modified(DBHandle c, int id) {
   HWND w = comp::window_of(c);
   if (w == nullptr) return 0;
   switch (id) {
-    case kBitmap: case kLabel: case kSensitive: case kImageFG: case kImageBG: case kStyleAware: case kAlignment:
-    case kTokenStart: case kTokenEnd: case kForegroundColor: case kBackgroundColor: case kButtonAlignment:
-    case kSymbolImages: case kFontName: case kFontStyle: case kFontSize: case kFontClass: case kTruncateLabel:
-    case kBoldShadow: case kStyle: case kFont:
-      return uint_pushbtn_redraw(c);
-    case kVisible:
-      _uint_vwin_show_window(w, get(c, kVisible, 1) != 0 ? SW_SHOW : SW_HIDE);
+    case UI_bitmap_Attr:
+    case UI_label_Attr:
+    case UI_sensitive_Attr:
+    case UI_image_fg_Attr:
+    case UI_image_bg_Attr:
+    case UI_style_aware_Attr:
+    case UI_alignment_Attr:
+    case UI_token_start_Attr:
+    case UI_token_end_Attr:
+    case UI_foreground_color_Attr:
+    case UI_background_color_Attr:
+    case UI_button_alignment_Attr:
+    case UI_symbol_images_Attr:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
+    case UI_font_class_Attr:
+    case UI_truncate_label_Attr:
+    case UI_bold_shadow_Attr:
+    case UI_comp_style_Attr:
+    case UI_font_Attr: return uint_pushbtn_redraw(c);
+    case UI_visible_Attr:
+      _uint_vwin_show_window(w, get(c, UI_visible_Attr, 1) != 0 ? SW_SHOW : SW_HIDE);
       _ui_krn_child_notify(c, nullptr);
       return 0;
-    case kHighlight:
+    case UI_highlight_Attr:
       uint_pushbtn_redraw(c);
-      if (get(c, kHighlight) != 0) _uint_notify_focus_event(w);
+      if (get(c, UI_highlight_Attr) != 0) _uint_notify_focus_event(w);
       return 0;
-    case kCursor:
+    case UI_cursor_Attr:
       if (_uint_vwin_has_capture(w) != FALSE || _uint_vwin_get_hot() == w) {
         SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
       }
       return 0;
-    case kActivateCommand: pushbtn_menu_feedback(c); return 0;
+    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
     default: return 0;
   }
 }
@@ -151,7 +169,8 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
   switch (message) {
     case WM_LBUTTONDOWN: {
       _ui_dnd_arm(c, nullptr);
-      if (get(c, kSensitive, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 && get(c, kKeyboardInput, 1) != 0) {
+      if (get(c, UI_sensitive_Attr, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 &&
+          get(c, UI_keyboard_input_Attr, 1) != 0) {
         _ui_focus_update(c);
       }
       _uint_vwin_set_capture(w);
@@ -216,10 +235,10 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
       const bool enter = message == UINT_POINTER_ENTER;
       set_bit(w, 1, enter);
       if (pushbtn_in_menu(c)) {
-        if (enter != (get(c, kHighlight) != 0)) {
+        if (enter != (get(c, UI_highlight_Attr) != 0)) {
           const intptr_t words[] = {enter ? 1 : 0, 0, 0};
           ui_arg_cursor args(words);
-          _ui_krn_get_methods(c)->do_operation(c, 2014, &args);
+          _ui_krn_get_methods(c)->do_operation(c, UI_select_item_Op, &args);
         }
       } else {
         if (!enter) uit()._ui_help_event(c, 2);
@@ -299,7 +318,8 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
     case WM_ERASEBKGND: return comp::erase_background(c, w, wparam);
     case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); return 1;
     case WM_NCHITTEST:
-      if (get(c, kStyleID) == 1 && (get(c, kSystemFunction) & ~0x60) != 2) return HTTRANSPARENT;
+      if (get(c, UI_style_id_Attr) == 1 && (get(c, UI_system_function_Attr) & ~0x60) != 2)
+        return HTTRANSPARENT;
       break;
     default: break;
   }
@@ -337,10 +357,10 @@ void uint_pushbtn_view_paint(ui_view_t* v, ui_gc_t* gc) {
 void uint_pushbtn_view_crossing(ui_view_t* v, bool enter) {
   const DBHandle c = button_of(v);
   if (pushbtn_in_menu(c)) {
-    if (enter != (get(c, kHighlight) != 0)) {
+    if (enter != (get(c, UI_highlight_Attr) != 0)) {
       const intptr_t words[] = {enter ? 1 : 0, 0, 0};
       ui_arg_cursor args(words);
-      _ui_krn_get_methods(c)->do_operation(c, 2014, &args);
+      _ui_krn_get_methods(c)->do_operation(c, UI_select_item_Op, &args);
     }
     return;
   }
@@ -377,7 +397,8 @@ void uint_pushbtn_view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
   int x = 0, y = 0;
   local_point(v, e, &x, &y);
   _ui_dnd_arm(c, nullptr);
-  if (get(c, kSensitive, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 && get(c, kKeyboardInput, 1) != 0) {
+  if (get(c, UI_sensitive_Attr, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 &&
+      get(c, UI_keyboard_input_Attr, 1) != 0) {
     _ui_focus_update(c);
   }
   set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
@@ -456,22 +477,39 @@ int uint_pushbtn_view_modified(DBHandle c, int id) {
   ui_view_t* v = comp::main_view(c);
   if (v == nullptr) return 0;
   switch (id) {
-    case kSensitive: comp::update_view_cursor(c, v); [[fallthrough]];
-    case kBitmap: case kLabel: case kImageFG: case kImageBG: case kStyleAware: case kAlignment:
-    case kTokenStart: case kTokenEnd: case kForegroundColor: case kBackgroundColor: case kButtonAlignment:
-    case kSymbolImages: case kFontName: case kFontStyle: case kFontSize: case kFontClass: case kTruncateLabel:
-    case kBoldShadow: case kStyle: case kFont: case kHighlight:
+    case UI_sensitive_Attr: comp::update_view_cursor(c, v); [[fallthrough]];
+    case UI_bitmap_Attr:
+    case UI_label_Attr:
+    case UI_image_fg_Attr:
+    case UI_image_bg_Attr:
+    case UI_style_aware_Attr:
+    case UI_alignment_Attr:
+    case UI_token_start_Attr:
+    case UI_token_end_Attr:
+    case UI_foreground_color_Attr:
+    case UI_background_color_Attr:
+    case UI_button_alignment_Attr:
+    case UI_symbol_images_Attr:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
+    case UI_font_class_Attr:
+    case UI_truncate_label_Attr:
+    case UI_bold_shadow_Attr:
+    case UI_comp_style_Attr:
+    case UI_font_Attr:
+    case UI_highlight_Attr:
       view_redraw(v);
       _ui_krn_child_notify(c, nullptr);
       return 0;
-    case kVisible: {
-      const int hidden = get(c, kVisible, 1) != 0 ? 0 : 1;
+    case UI_visible_Attr: {
+      const int hidden = get(c, UI_visible_Attr, 1) != 0 ? 0 : 1;
       if ((v->hidden != 0) != (hidden != 0)) _ui_view_show(v, hidden);
       _ui_krn_child_notify(c, nullptr);
       return 0;
     }
-    case kCursor: comp::update_view_cursor(c, v); return 0;
-    case kActivateCommand: pushbtn_menu_feedback(c); return 0;
+    case UI_cursor_Attr: comp::update_view_cursor(c, v); return 0;
+    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
     default: return 0;
   }
 }
@@ -519,11 +557,11 @@ const pushbtn_ops* pushbtn_platform() {
 void pushbtn_menu_feedback(DBHandle c) {
   HWND w = comp::window_of(c);
   const DBHandle parent = _ui_krn_get_parent(c);
-  if (w != nullptr && comp::has(parent, kRectangle)) {
+  if (w != nullptr && comp::has(parent, UI_rectangle_Attr)) {
     RECT r{};
     _uint_vwin_get_window_rect(w, &r);
     const int rect[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-    _ui_attr_modify(parent, kRectangle, rect, 4);
+    _ui_attr_modify(parent, UI_rectangle_Attr, rect, 4);
   }
   PlaySoundW(u"MenuCommand", nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT);
 }

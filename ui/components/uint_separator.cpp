@@ -4,6 +4,7 @@
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "separator_internal.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
@@ -18,9 +19,6 @@
 using comp::get;
 
 namespace {
-
-constexpr int kVisible = 3, kStyleAware = 76, kForegroundColor = 210, kBackgroundColor = 211, kCursor = 242,
-              kStyle = 519;
 
 ATOM g_atom = 0;
 
@@ -77,18 +75,18 @@ int uint_separator_modify(DBHandle c, int id) {
   HWND w = comp::window_of(c);
   if (w == nullptr) return 0;
   switch (id) {
-    case kVisible:
-      _uint_vwin_show_window(w, get(c, kVisible) != 0 ? SW_SHOW : SW_HIDE);
+    case UI_visible_Attr:
+      _uint_vwin_show_window(w, get(c, UI_visible_Attr) != 0 ? SW_SHOW : SW_HIDE);
       _ui_krn_child_notify(c, nullptr);
       break;
-    case kStyleAware:
-    case kForegroundColor:
-    case kBackgroundColor:
-    case kStyle:
+    case UI_style_aware_Attr:
+    case UI_foreground_color_Attr:
+    case UI_background_color_Attr:
+    case UI_comp_style_Attr:
       _uint_vwin_invalidate_rect(w, nullptr, FALSE);
       _ui_krn_child_notify(c, nullptr);
       break;
-    case kCursor:
+    case UI_cursor_Attr:
       if (_uint_vwin_get_hot() == w) SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
       break;
     default: break;
@@ -116,7 +114,7 @@ int uint_separator_view_create(DBHandle /*parent*/, DBHandle c, const char* name
                   name != nullptr ? name : "");
     return -1;
   }
-  _ui_view_set_cursor(v, comp::text(c, kCursor));
+  _ui_view_set_cursor(v, comp::text(c, UI_cursor_Attr));
   return 0;
 }
 
@@ -124,15 +122,15 @@ int uint_separator_view_modify(DBHandle c, int id) {
   ui_view_t* v = comp::main_view(c);
   if (v == nullptr) return 0;
   switch (id) {
-    case kVisible: _ui_view_show(v, get(c, kVisible) != 0 ? 0 : 1); break;
-    case kStyleAware:
-    case kForegroundColor:
-    case kBackgroundColor:
-    case kStyle:
+    case UI_visible_Attr: _ui_view_show(v, get(c, UI_visible_Attr) != 0 ? 0 : 1); break;
+    case UI_style_aware_Attr:
+    case UI_foreground_color_Attr:
+    case UI_background_color_Attr:
+    case UI_comp_style_Attr:
       _ui_view_invalidate(v, nullptr);
       _ui_krn_child_notify(c, nullptr);
       break;
-    case kCursor: _ui_view_set_cursor(v, comp::text(c, kCursor)); break;
+    case UI_cursor_Attr: _ui_view_set_cursor(v, comp::text(c, UI_cursor_Attr)); break;
     default: break;
   }
   return 0;

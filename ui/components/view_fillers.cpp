@@ -3,22 +3,23 @@
 
 #include "comp_common.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/tools_upcalls.h"
 #include "view_rows.h"
 
 namespace {
 
-constexpr int kVisible = 3, kSensitive = 5, kForeground = 210, kBackground = 211, kCursor = 242,
-              kClassParts = 747;
 constexpr int kHelpOver = 3, kHelpPress = 4;
 
 ui_view_t* part_view(DBHandle c, int field) {
   auto* const* parts =
-      comp::has(c, kClassParts) ? static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(c, kClassParts)) : nullptr;
+      comp::has(c, UI_class_parts_Attr)
+          ? static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))
+          : nullptr;
   return parts != nullptr ? parts[field] : nullptr;
 }
 
-bool sensitive(DBHandle c) { return comp::get(c, kSensitive, 1) != 0; }
+bool sensitive(DBHandle c) { return comp::get(c, UI_sensitive_Attr, 1) != 0; }
 
 }  // namespace
 
@@ -26,15 +27,15 @@ int _ui_view_modify_visible(DBHandle c, int attribute) {
   ui_view_t* v = comp::main_view(c);
   if (v == nullptr) return 0;
   switch (attribute) {
-    case kVisible: {
-      const bool visible = comp::get(c, kVisible, 1) != 0;
+    case UI_visible_Attr: {
+      const bool visible = comp::get(c, UI_visible_Attr, 1) != 0;
       if (visible == (v->hidden != 0)) _ui_view_show(v, visible ? 0 : 1);
       break;
     }
-    case kSensitive:
-    case kCursor: comp::update_view_cursor(c, v); break;
-    case kForeground:
-    case kBackground: _ui_view_invalidate(v, nullptr); break;
+    case UI_sensitive_Attr:
+    case UI_cursor_Attr: comp::update_view_cursor(c, v); break;
+    case UI_foreground_color_Attr:
+    case UI_background_color_Attr: _ui_view_invalidate(v, nullptr); break;
     default: break;
   }
   return 0;
@@ -52,7 +53,9 @@ int _ui_focus_main_view(DBHandle c) {
 
 int _ui_view_paint_background(ui_view_t* v, ui_gc_t* gc) {
   const DBHandle c = comp::owner_of(v);
-  const int color = comp::has(c, kBackground) ? _ui_attr_retrieve_int(c, kBackground) : -1;
+  const int color = comp::has(c, UI_background_color_Attr)
+                        ? _ui_attr_retrieve_int(c, UI_background_color_Attr)
+                        : -1;
   if (color == -1 || color == 255) return color;
   _ui_gr_set_foreground(gc, color);
   if (gc->clip != nullptr) return _ui_gr_fill_region(gc, 0, gc->clip);

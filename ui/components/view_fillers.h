@@ -5,7 +5,7 @@
 
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 
 /// Attribute-modified op: Visible shows or hides the main view, Sensitive
 /// and Cursor set its cursor, the colours repaint it; 0.

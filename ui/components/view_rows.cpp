@@ -4,6 +4,7 @@
 #include "comp_common.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
@@ -11,9 +12,9 @@
 
 namespace {
 
-constexpr int kVisible = 3, kSensitive = 5, kCursor = 242, kClassParts = 747;
-
-ui_view_t** parts_of(DBHandle c) { return static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(c, kClassParts)); }
+ui_view_t** parts_of(DBHandle c) {
+  return static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+}
 
 }  // namespace
 
@@ -44,12 +45,12 @@ ui_view_t* create_main_view(DBHandle c, const ui_view_methods* methods) {
   _ui_view_insert(parent, v, 0, nullptr);
   auto** parts = static_cast<ui_view_t**>(getmem(3 * sizeof(ui_view_t*)));
   parts[0] = parts[1] = parts[2] = v;
-  _ui_attr_modify_value(c, kClassParts, static_cast<void*>(parts));
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(parts));
   return v;
 }
 
 void update_view_cursor(DBHandle c, ui_view_t* v) {
-  _ui_view_set_cursor(v, get(c, kSensitive) != 0 ? text(c, kCursor) : nullptr);
+  _ui_view_set_cursor(v, get(c, UI_sensitive_Attr) != 0 ? text(c, UI_cursor_Attr) : nullptr);
 }
 
 }  // namespace comp
@@ -64,7 +65,7 @@ int _ui_set_main_view_geometry(DBHandle c, int x, int y, int width, int height) 
   _ui_view_set_rect(v, {x, y, width, height});
   _ui_view_invalidate(v, nullptr);
   int visible = 1;
-  if (_ui_attr_retrieve(c, kVisible, &visible) < 0 || visible != 0) {
+  if (_ui_attr_retrieve(c, UI_visible_Attr, &visible) < 0 || visible != 0) {
     if (v->hidden != 0) _ui_view_show(v, 0);
     _ui_krn_child_notify(c, nullptr);
   }
@@ -84,7 +85,7 @@ int _ui_destroy_main_views(DBHandle c) {
   if (active != main) _ui_view_destroy(&active);
   _ui_view_destroy(&main);
   freemem(parts);
-  _ui_attr_modify_value(c, kClassParts, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "uikernel/db.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 
 namespace comp {
 

@@ -7,6 +7,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
@@ -14,8 +15,6 @@
 #include "uiplatform/timers.h"
 
 namespace {
-
-constexpr int kOpActivateDialog = 2010;
 
 double units_to_pixels(double value, int x) {
   int pixels = 0;
@@ -47,7 +46,7 @@ void resume_after_playback() {
   _ui_process_pending_changes();
   const DBHandle device = _ui_focus_allowed();
   if (device == DB_HANDLE_ERROR || db_key_is_valid(device) != 1) return;
-  _ui_krn_class_do_operation(device, kOpActivateDialog);
+  _ui_krn_class_do_operation(device, UI_activate_dialog_Op);
   _ui_focus_set(device);
 }
 

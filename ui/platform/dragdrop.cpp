@@ -15,12 +15,14 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/menus.h"
 #include "uikernel/mgr_walk.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/resources_upcalls.h"
 #include "uikernel/styles_upcalls.h"
@@ -32,14 +34,9 @@
 
 namespace {
 
-constexpr int kVisible = 3, kMapped = 43, kWidth = 70, kHeight = 71, kValidDropTypes = 404, kValidDropSite = 405,
-              kValidDragSite = 423, kDragCursor = 321, kIllegalDragCursor = 328, kChildMenuId = 432,
-              kDragMenuId = 553, kSubCompCopy = 741, kClassParts = 747;
-constexpr int kActDrag = 27, kActDrop = 28, kActDragOver = 50, kActDropOverNothing = 53, kActDragFinished = 54,
-              kActDragEnter = 59, kActDragLeave = 60, kActDragOverNothing = 61;
-constexpr int kOpScreenPos = 2005, kOpActivateDialog = 2010, kOpDragStarts = 2112, kOpEnter = 2122,
-              kOpOver = 2123, kOpLeave = 2124, kOpRedraw = 2125, kOpMoved = 2170, kOpDropTargetOf = 2192,
-              kOpDragSiteOf = 2193;
+constexpr int kActDrag = 27, kActDrop = 28, kActDragOver = 50, kActDropOverNothing = 53,
+              kActDragFinished = 54, kActDragEnter = 59, kActDragLeave = 60,
+              kActDragOverNothing = 61;
 constexpr int kNoValue = -32768;
 constexpr char kArrowImage[] = "UI arrow cursor image";
 constexpr char kIllegalImage[] = "UI illegal cursor image";
@@ -98,8 +95,12 @@ const ui_dnd_backend& backend() {
 // ---- Helpers ----
 
 bool live(DBHandle c) { return c != DB_HANDLE_ERROR && db_key_is_valid(c) != 0; }
-bool has(DBHandle c, int id) { return live(c) && db_value_by_name(c, id) != DB_HANDLE_ERROR; }
-int int_attr(DBHandle c, int id, int absent) { return has(c, id) ? _ui_attr_retrieve_int(c, id) : absent; }
+bool has(DBHandle c, int attribute) {
+  return live(c) && db_value_by_name(c, attribute) != DB_HANDLE_ERROR;
+}
+int int_attr(DBHandle c, int attribute, int absent) {
+  return has(c, attribute) ? _ui_attr_retrieve_int(c, attribute) : absent;
+}
 
 void drain() {
   while (_ui_queued_action_count() > 0 && _ui_process_queued_action() != 0) {
@@ -153,7 +154,8 @@ DBHandle target_for(DBHandle c) { return c == g.resolved ? g.target : _ui_dnd_dr
 // The target leaves: its position, the zone and DragLeave when it accepts.
 void leave_target(DBHandle t) {
   if (_ui_dnd_accepts_type(t) == 0) return;
-  _ui_krn_class_do_operation(t, kOpLeave, static_cast<int>(g.pointer.x), static_cast<int>(g.pointer.y));
+  _ui_krn_class_do_operation(t, UI_drag_leave_Op, static_cast<int>(g.pointer.x),
+                             static_cast<int>(g.pointer.y));
   _ui_dnd_set_drop_zone(t);
   run_bound(t, kActDragLeave);
 }
@@ -168,7 +170,7 @@ void choose_cursor(int answer) {
 
 void tell_source_position() {
   if (!live(g.source)) return;
-  _ui_krn_class_do_operation(g.source, kOpMoved, static_cast<int>(g.pointer.x + g.offset.x),
+  _ui_krn_class_do_operation(g.source, UI_drag_moved_Op, static_cast<int>(g.pointer.x + g.offset.x),
                              static_cast<int>(g.pointer.y + g.offset.y));
 }
 
@@ -176,15 +178,19 @@ void start(DBHandle c) {
   _ui_dnd_clear_data();
   g.reference = g.source = c;
   g.type = 8;
-  _ui_krn_class_do_operation(c, kOpDragStarts);
+  _ui_krn_class_do_operation(c, UI_drag_start_Op);
   _ui_dnd_notify(c, 27);
-  if (int_attr(c, kValidDragSite, 0) == 0) {
+  if (int_attr(c, UI_valid_drag_site_Attr, 0) == 0) {
     _ui_dnd_event(c, 54);
     return;
   }
-  const char* drag = has(c, kDragCursor) ? static_cast<const char*>(_ui_attr_retrieve_ptr(c, kDragCursor)) : nullptr;
+  const char* drag = has(c, UI_drag_cursor_Attr)
+                         ? static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_drag_cursor_Attr))
+                         : nullptr;
   const char* illegal =
-      has(c, kIllegalDragCursor) ? static_cast<const char*>(_ui_attr_retrieve_ptr(c, kIllegalDragCursor)) : nullptr;
+      has(c, UI_illegal_drag_cursor_Attr)
+          ? static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_illegal_drag_cursor_Attr))
+          : nullptr;
   g.copy_named = drag != nullptr && *drag != 0 && cursor_of(drag) != nullptr;
   g.copy_name = g.copy_named ? drag : "";
   g.refuse_named = illegal != nullptr && *illegal != 0 && cursor_of(illegal) != nullptr;
@@ -202,7 +208,7 @@ void start(DBHandle c) {
 
 void finish(DBHandle c) {
   g.resolved = g.target = g.source = DB_HANDLE_ERROR;
-  if (live(c)) _ui_krn_class_do_operation(c, kOpRedraw);
+  if (live(c)) _ui_krn_class_do_operation(c, UI_redraw_Op);
   if (g.saved_capture != 0) _ui_set_capture_mode(1);
   g.copy_name.clear();
   g.refuse_name.clear();
@@ -309,7 +315,7 @@ int row_get_trail_data(int* kind, const void** data, int* count) {
 void offer_drag_site(DBHandle component, DBHandle* site) {
   const DBHandle parent = _ui_krn_get_parent(component);
   if (live(parent) && parent != component) {
-    _ui_krn_class_do_operation(parent, kOpDragSiteOf, static_cast<intptr_t>(component), site);
+    _ui_krn_class_do_operation(parent, UI_drag_source_Op, static_cast<intptr_t>(component), site);
   }
 }
 
@@ -322,7 +328,9 @@ void _ui_dnd_arm(DBHandle component, const ui_arg_rect* rect) {
   DBHandle c = component;
   if (_ui_krn_get_device(c) != c) offer_drag_site(component, &c);
   g.armed = c;
-  g.armed_rect = rect != nullptr ? *rect : ui_arg_rect{0, 0, int_attr(c, kWidth, 0), int_attr(c, kHeight, 0)};
+  g.armed_rect = rect != nullptr ? *rect
+                                 : ui_arg_rect{0, 0, int_attr(c, UI_width_Attr, 0),
+                                               int_attr(c, UI_height_Attr, 0)};
 }
 
 int _ui_dnd_check_start(DBHandle component, int x, int y) {
@@ -338,9 +346,10 @@ int _ui_dnd_check_start(DBHandle component, int x, int y) {
     starts = x < r.x || x >= r.x + r.width || y < r.y || y >= r.y + r.height;
   }
   if (!starts) return -1;
-  if (int_attr(c, kValidDragSite, 0) == 0) return -1;
+  if (int_attr(c, UI_valid_drag_site_Attr, 0) == 0) return -1;
   const DBHandle device = _ui_krn_get_device(c);
-  if (!live(device) || _ui_krn_is_realized(device) != 1 || int_attr(device, kMapped, 0) == 0) return -1;
+  if (!live(device) || _ui_krn_is_realized(device) != 1 || int_attr(device, UI_mapped_Attr, 0) == 0)
+    return -1;
   g.armed = DB_HANDLE_ERROR;
   _ui_dnd_event(c, 27);
   return 0;
@@ -400,7 +409,8 @@ int _ui_dnd_notify(DBHandle component, int code) {
           t = _ui_dnd_drop_target_of(c);
           const DBHandle placed = live(c) && _ui_krn_is_sub_component(c) == 1 && t != _ui_krn_get_owner(c) ? c : t;
           int x = 0, y = 0;
-          if (live(placed) && _ui_krn_class_do_operation(placed, kOpScreenPos, &x, &y) == 0) {
+          if (live(placed) &&
+              _ui_krn_class_do_operation(placed, UI_get_comp_screen_pos_Op, &x, &y) == 0) {
             g.offset = {x, y};
           } else {
             g.offset = {0, 0};
@@ -417,10 +427,11 @@ int _ui_dnd_notify(DBHandle component, int code) {
       if (answer != 0) {
         if (_ui_top_active_menu() == DB_HANDLE_ERROR) {
           const DBHandle device = _ui_krn_get_device(t);
-          if (live(device)) _ui_krn_class_do_operation(device, kOpActivateDialog);
+          if (live(device)) _ui_krn_class_do_operation(device, UI_activate_dialog_Op);
         }
-        _ui_krn_class_do_operation(t, code == 59 ? kOpEnter : kOpOver, static_cast<int>(g.pointer.x),
-                                   static_cast<int>(g.pointer.y), &answer);
+        _ui_krn_class_do_operation(t, code == 59 ? UI_drag_hover_Op : UI_drag_over_Op,
+                                   static_cast<int>(g.pointer.x), static_cast<int>(g.pointer.y),
+                                   &answer);
         _ui_dnd_set_drop_zone(t);
         run_bound(t, code == 59 ? kActDragEnter : kActDragOver);
       }
@@ -520,8 +531,8 @@ int _ui_dnd_set_data_v(int type, ui_arg_cursor* args) {
     }
     case 16: {
       const auto c = static_cast<DBHandle>(args->next_int());
-      if (!live(c) || !has(c, kClassParts)) break;
-      const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, kClassParts));
+      if (!live(c) || !has(c, UI_class_parts_Attr)) break;
+      const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
       if (parts != nullptr && parts[0] != nullptr) backend().register_window(parts[0], 16);
       break;
     }
@@ -619,7 +630,7 @@ int _ui_dnd_get_zone() { return g.zone; }
 void _ui_dnd_set_zone(int zone) { g.zone = zone; }
 
 void _ui_dnd_set_drop_zone(DBHandle component) {
-  const int w = int_attr(component, kWidth, 0), h = int_attr(component, kHeight, 0);
+  const int w = int_attr(component, UI_width_Attr, 0), h = int_attr(component, UI_height_Attr, 0);
   const bool right = int64_t{g.pointer.x} * 2 >= w, bottom = int64_t{g.pointer.y} * 2 >= h;
   g.zone = (bottom ? 7 : 1) + (right ? 2 : 0);
 }
@@ -655,24 +666,30 @@ HCURSOR _ui_dnd_current_cursor() { return g.current; }
 // ---- Targets ----
 
 int _ui_dnd_accepts_type(DBHandle component) {
-  if (g.type == 0 || !live(component) || !has(component, kValidDropTypes)) return 0;
-  return (_ui_attr_retrieve_int(component, kValidDropTypes) & g.type) != 0 ? 1 : 0;
+  if (g.type == 0 || !live(component) || !has(component, UI_valid_drop_types_Attr)) return 0;
+  return (_ui_attr_retrieve_int(component, UI_valid_drop_types_Attr) & g.type) != 0 ? 1 : 0;
 }
 
-int _ui_dnd_is_drop_site(DBHandle component) { return int_attr(component, kValidDropSite, 1) == 0 ? 0 : 1; }
+int _ui_dnd_is_drop_site(DBHandle component) {
+  return int_attr(component, UI_valid_drop_site_Attr, 1) == 0 ? 0 : 1;
+}
 
-int _ui_dnd_comp_is_hidden(DBHandle component) { return int_attr(component, kVisible, 1) == 0 ? 1 : 0; }
+int _ui_dnd_comp_is_hidden(DBHandle component) {
+  return int_attr(component, UI_visible_Attr, 1) == 0 ? 1 : 0;
+}
 
 DBHandle _ui_dnd_drop_target_of(DBHandle component) {
   if (!live(component)) return DB_HANDLE_ERROR;
-  if (has(component, kSubCompCopy)) {
-    const auto copy = static_cast<DBHandle>(_ui_attr_retrieve_int(component, kSubCompCopy));
+  if (has(component, UI_sub_comp_copy_Attr)) {
+    const auto copy =
+        static_cast<DBHandle>(_ui_attr_retrieve_int(component, UI_sub_comp_copy_Attr));
     if (live(copy)) return copy;
   }
   DBHandle target = _ui_krn_get_owner(component);
   const DBHandle parent = _ui_krn_get_parent(component);
   if (live(parent) && parent != component) {
-    _ui_krn_class_do_operation(parent, kOpDropTargetOf, static_cast<intptr_t>(component), &target);
+    _ui_krn_class_do_operation(parent, UI_drop_target_Op, static_cast<intptr_t>(component),
+                               &target);
   }
   return target;
 }
@@ -686,7 +703,9 @@ struct menu_search {
 int skip_hidden(DBHandle key, void*) { return _ui_dnd_comp_is_hidden(key); }
 int child_menu_of(DBHandle key, void* data) {
   const int id = static_cast<menu_search*>(data)->id;
-  return has(key, kChildMenuId) && _ui_attr_retrieve_int(key, kChildMenuId) == id ? 0 : 1;
+  return has(key, UI_child_menu_id_Attr) && _ui_attr_retrieve_int(key, UI_child_menu_id_Attr) == id
+             ? 0
+             : 1;
 }
 
 }  // namespace
@@ -700,9 +719,10 @@ int _ui_dnd_handle_drag_menu(DBHandle component) {
   // Every component carries the kernel's default (none): the holder is the
   // first whose value names a menu.
   for (DBHandle k = c; live(k) && k != stop; k = _ui_krn_get_db_parent(k)) {
-    if (has(k, kDragMenuId) && live(static_cast<DBHandle>(_ui_attr_retrieve_int(k, kDragMenuId)))) {
+    if (has(k, UI_drag_menu_id_Attr) &&
+        live(static_cast<DBHandle>(_ui_attr_retrieve_int(k, UI_drag_menu_id_Attr)))) {
       holder = k;
-      menu = _ui_attr_retrieve_int(k, kDragMenuId);
+      menu = _ui_attr_retrieve_int(k, UI_drag_menu_id_Attr);
       break;
     }
   }

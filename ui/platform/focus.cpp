@@ -10,11 +10,14 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/mgr_walk.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/resources_upcalls.h"
@@ -29,23 +32,10 @@ namespace {
 
 constexpr int kFocusIn = 31;
 constexpr int kFocusOut = 32;
-constexpr int kAttrFocus = 29;
-constexpr int kAttrUserInput = 30;
-constexpr int kAttrMapped = 43;
-constexpr int kAttrParent = 157;
-constexpr int kAttrAutoRaise = 274;
-constexpr int kAttrProgFocusChange = 392;
-constexpr int kAttrDisplayFlags = 402;
-constexpr int kAttrAllowParentFocus = 480;
-constexpr int kOpActivateDialog = 2010;
-constexpr int kOpShowChild = 2183;
 constexpr int kKeyTab = 9;
 constexpr int kKeyF6 = 20;
 constexpr int kShift = 0x1000000;
 constexpr int kFocusOutMs = 100;
-// Classes where revealing a component stops.
-constexpr int kClassCascade = 2, kClassDialog = 4, kClassFlyOut = 6, kClassMenuBar = 13, kClassMenuPane = 14;
-constexpr int kClassStdButton = 29;
 
 struct FocusState {
   DBHandle device = DB_HANDLE_ERROR;
@@ -71,18 +61,19 @@ const char* name_of(DBHandle c) {
   return n != nullptr ? n : "";
 }
 
-int attr_int(DBHandle c, int id, int fallback) {
-  return valid(c) && _ui_krn_has_attr(c, id) != 0 ? _ui_attr_retrieve_int(c, id) : fallback;
+int attr_int(DBHandle c, int attribute, int fallback) {
+  return valid(c) && _ui_krn_has_attr(c, attribute) != 0 ? _ui_attr_retrieve_int(c, attribute)
+                                                         : fallback;
 }
-void attr_set_int(DBHandle c, int id, int value) {
+void attr_set_int(DBHandle c, int attribute, int value) {
   if (!valid(c)) return;
   const void* word = reinterpret_cast<const void*>(static_cast<intptr_t>(value));
-  if (_ui_krn_has_attr(c, id) != 0) {
-    _ui_attr_modify_int(c, id, word);
+  if (_ui_krn_has_attr(c, attribute) != 0) {
+    _ui_attr_modify_int(c, attribute, word);
     return;
   }
   int type = 0;
-  if (_ui_krn_attr_type_number(id, &type) == 0) db_add_value(c, id, type, word, 0);
+  if (_ui_krn_attr_type_number(attribute, &type) == 0) db_add_value(c, attribute, type, word, 0);
 }
 
 bool has_callbacks(DBHandle c, int action) { return valid(c) && _ui_krn_action_is_set(c, action) == 1; }
@@ -104,7 +95,7 @@ DBHandle holder_device_taking_input() {
   return valid(d) && can_take_input(d, g_focus.holder) ? d : DB_HANDLE_ERROR;
 }
 
-void activate_dialog(DBHandle device) { uiw_class_do_operation(device, kOpActivateDialog); }
+void activate_dialog(DBHandle device) { uiw_class_do_operation(device, UI_activate_dialog_Op); }
 
 void kill_timer() {
   if (g_focus.timer != nullptr) _ui_timer_kill(std::exchange(g_focus.timer, nullptr));
@@ -177,10 +168,11 @@ void reveal_in_containers(DBHandle c) {
   DBHandle child = c;
   for (DBHandle parent = _ui_krn_get_parent(c); valid(parent) && parent != child;
        child = parent, parent = _ui_krn_get_parent(parent)) {
-    _ui_krn_class_do_operation(parent, kOpShowChild, child, c);
-    const int id = _ui_krn_get_class_id(parent);
-    if (parent == desktop || id == kClassDialog || id == kClassMenuBar || id == kClassMenuPane ||
-        id == kClassCascade || id == kClassFlyOut) {
+    _ui_krn_class_do_operation(parent, UI_show_item_Op, child, c);
+    const int class_id = _ui_krn_get_class_id(parent);
+    if (parent == desktop || class_id == UI_Dialog_Class || class_id == UI_MenuBar_Class ||
+        class_id == UI_MenuPane_Class || class_id == UI_CascadeButton_Class ||
+        class_id == UI_FlyOutButton_Class) {
       break;
     }
   }
@@ -188,17 +180,18 @@ void reveal_in_containers(DBHandle c) {
 
 void show_keyboard_cues(DBHandle device) {
   if (!valid(device)) return;
-  const int flags = attr_int(device, kAttrDisplayFlags, 0);
-  if ((flags & 8) == 0) attr_set_int(device, kAttrDisplayFlags, flags | 8);
+  const int flags = attr_int(device, UI_display_flags_Attr, 0);
+  if ((flags & 8) == 0) attr_set_int(device, UI_display_flags_Attr, flags | 8);
 }
 
 // The panes of a device that continue its Tab order: devices whose _Parent
 // is it, with AllowParentFocus, managed and mapped, in the kernel's order.
 bool is_pane_of(DBHandle pane, DBHandle device) {
   return valid(device) && pane != device &&
-         static_cast<DBHandle>(attr_int(pane, kAttrParent, static_cast<int>(DB_HANDLE_ERROR))) == device &&
-         attr_int(pane, kAttrAllowParentFocus, 0) != 0 && _ui_krn_is_managed(pane) == 1 &&
-         attr_int(pane, kAttrMapped, 0) != 0;
+         static_cast<DBHandle>(attr_int(pane, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR))) ==
+             device &&
+         attr_int(pane, UI_allow_parent_focus_Attr, 0) != 0 && _ui_krn_is_managed(pane) == 1 &&
+         attr_int(pane, UI_mapped_Attr, 0) != 0;
 }
 
 // The pane after (before) the given one among device's panes, the first
@@ -226,7 +219,8 @@ DBHandle wrap_target(DBHandle start, bool backwards) {
   const DBHandle device = _ui_krn_get_device(start);
   DBHandle into = device;
   if (!trail_driven() && _ui_krn_get_top_component(start) == device) {
-    const auto parent = static_cast<DBHandle>(attr_int(device, kAttrParent, static_cast<int>(DB_HANDLE_ERROR)));
+    const auto parent =
+        static_cast<DBHandle>(attr_int(device, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
     if (is_pane_of(device, parent)) {
       const DBHandle sibling = pane_after(parent, device, backwards);
       into = sibling != DB_HANDLE_ERROR ? sibling : parent;
@@ -290,7 +284,7 @@ DBHandle first_focusable_in(DBHandle device) {
   if (!valid(device)) return DB_HANDLE_ERROR;
   const auto inside_std_button = [](DBHandle key, void*) {
     const DBHandle parent = _ui_krn_get_db_parent(key);
-    return parent != key && _ui_krn_get_class_id(parent) == kClassStdButton ? 1 : 0;
+    return parent != key && _ui_krn_get_class_id(parent) == UI_StdButton_Class ? 1 : 0;
   };
   const auto visit = [](DBHandle key, void* data) {
     const DBHandle d = *static_cast<DBHandle*>(data);
@@ -347,7 +341,8 @@ int _ui_focus_in(DBHandle c) {
   DBHandle d = DB_HANDLE_ERROR;
   const DBHandle holder_device = holder_device_taking_input();
   if (valid(g_focus.holder) && g_focus.holder != o && holder_device != DB_HANDLE_ERROR &&
-      holder_device != _ui_krn_get_device(o) && attr_int(holder_device, kAttrAutoRaise, 0) != 0) {
+      holder_device != _ui_krn_get_device(o) &&
+      attr_int(holder_device, UI_auto_raise_Attr, 0) != 0) {
     // The holder keeps the focus: its dialog comes forward instead.
     activate_dialog(holder_device);
     _uint_focus_update(g_focus.holder);
@@ -358,7 +353,7 @@ int _ui_focus_in(DBHandle c) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get device of component: %s", fn, path(c));
       result = -1;
     } else {
-      prog = attr_int(d, kAttrProgFocusChange, 0);
+      prog = attr_int(d, UI_prog_focus_change_Attr, 0);
       const bool same = d == g_focus.device && prog == 0 && o == _ui_krn_get_focus(d) &&
                         (c == old || c == o || _ui_krn_has_component_flags(o) == 0);
       if (!same) {
@@ -392,7 +387,8 @@ int _ui_focus_in(DBHandle c) {
   }
   if (!valid(g_focus.component) || _ui_krn_get_owner(g_focus.component) != o) g_focus.component = o;
   _ui_focus_note(o);
-  if (valid(d) && attr_int(d, kAttrProgFocusChange, 0) != 0) attr_set_int(d, kAttrProgFocusChange, 0);
+  if (valid(d) && attr_int(d, UI_prog_focus_change_Attr, 0) != 0)
+    attr_set_int(d, UI_prog_focus_change_Attr, 0);
   if (!deliver || (prog == 0 && trail_driven())) {
     g_focus.device = d;
     return result;
@@ -444,14 +440,14 @@ int _uint_focus_update(DBHandle c) {
   const DBHandle o = _ui_krn_get_owner(c);
   const DBHandle was_deferred = std::exchange(g_focus.deferred, DB_HANDLE_ERROR);
   const int was_prog = std::exchange(g_focus.deferred_prog, 0);
-  if (_ui_krn_is_managed(d) != 1 || attr_int(d, kAttrMapped, 0) == 0) {
+  if (_ui_krn_is_managed(d) != 1 || attr_int(d, UI_mapped_Attr, 0) == 0) {
     if (_ui_focus_note(o) == -1) _ui_msg_error(UI_MSG_INTERNAL, "Could not update focus for component <%s>", path(c));
     return 0;
   }
-  const int prog = attr_int(d, kAttrProgFocusChange, 0);
+  const int prog = attr_int(d, UI_prog_focus_change_Attr, 0);
   const bool already = prog == 0 && d == g_focus.device && _ui_krn_get_focus(d) == c;
   if (!already && _ui_krn_in_event() == 0 && _ui_dlg_can_get_user_input(d) == 1 &&
-      attr_int(d, kAttrUserInput, 0) == 1) {
+      attr_int(d, UI_user_input_Attr, 0) == 1) {
     _ui_msg_info(UI_MSG_INTERNAL, "Deferring setting focus onto component <%s>", path(c));
     g_focus.deferred = o;
     g_focus.deferred_prog = prog;
@@ -469,7 +465,7 @@ int _uint_focus_update(DBHandle c) {
     result = set_kernel_focus(o);
     _ui_focus_note(o);
   }
-  if (prog != 0) attr_set_int(d, kAttrProgFocusChange, 0);
+  if (prog != 0) attr_set_int(d, UI_prog_focus_change_Attr, 0);
   return result == -1 ? -1 : 0;
 }
 
@@ -489,8 +485,8 @@ int _uint_focus_apply_deferred() {
   const DBHandle d = _ui_krn_get_device(c);
   if (!valid(d) || _ui_krn_is_focusable(c) != 1) return 0;
   const DBHandle had_focus = _ui_krn_get_focus(d);
-  if (_ui_krn_has_attr(d, kAttrFocus) != 0) _ui_attr_modify_int(d, kAttrFocus, "");
-  attr_set_int(d, kAttrProgFocusChange, prog);
+  if (_ui_krn_has_attr(d, UI_focus_Attr) != 0) _ui_attr_modify_int(d, UI_focus_Attr, "");
+  attr_set_int(d, UI_prog_focus_change_Attr, prog);
   if (set_kernel_focus(c) == -1) return -1;
   if (!trail_driven()) {
     if (!(d == g_focus.device && valid(had_focus))) _ui_focus_note(c);
@@ -542,7 +538,8 @@ int _ui_focus_first(DBHandle c) {
   const DBHandle holder = g_focus.holder;
   const DBHandle holder_device = holder_device_taking_input();
   if (valid(holder) && holder != c && holder_device != DB_HANDLE_ERROR) {
-    if (holder_device != _ui_krn_get_device(c) && attr_int(holder_device, kAttrAutoRaise, 0) != 0) {
+    if (holder_device != _ui_krn_get_device(c) &&
+        attr_int(holder_device, UI_auto_raise_Attr, 0) != 0) {
       activate_dialog(holder_device);
     }
     _ui_focus_note(holder);
@@ -570,7 +567,8 @@ int _ui_focus_set(DBHandle c) {
     _ui_focus_note(holder);
     const DBHandle holder_device = holder_device_taking_input();
     if (holder_device != DB_HANDLE_ERROR) {
-      if (holder_device != d && attr_int(holder_device, kAttrAutoRaise, 0) != 0) activate_dialog(holder_device);
+      if (holder_device != d && attr_int(holder_device, UI_auto_raise_Attr, 0) != 0)
+        activate_dialog(holder_device);
       target = holder;
     }
   }
@@ -592,7 +590,7 @@ int _ui_focus_hold(DBHandle c) {
   const int result = _uint_focus_update(holder);
   const DBHandle holder_device = holder_device_taking_input();
   if (holder_device != DB_HANDLE_ERROR && holder_device != g_focus.device &&
-      attr_int(holder_device, kAttrAutoRaise, 0) != 0) {
+      attr_int(holder_device, UI_auto_raise_Attr, 0) != 0) {
     activate_dialog(holder_device);
   }
   g_focus.in_hold = false;

@@ -15,6 +15,7 @@
 #include "text_internal.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
 #include "uikernel/platform_upcalls.h"
@@ -560,17 +561,14 @@ int _ui_font_list_sizes(const char* family, const char* style, int* count, void*
 
 namespace {
 
-constexpr int kAttrFontName = 307, kAttrFontStyle = 308, kAttrFontSize = 309, kAttrFontClass = 360,
-              kAttrHighDpi = 490, kAttrFont = 751;
-
 DBHandle comp_font(DBHandle component) {
-  return _ui_krn_has_attr(component, kAttrFont) != 0
-             ? static_cast<DBHandle>(_ui_attr_retrieve_int(component, kAttrFont))
+  return _ui_krn_has_attr(component, UI_font_Attr) != 0
+             ? static_cast<DBHandle>(_ui_attr_retrieve_int(component, UI_font_Attr))
              : DB_HANDLE_ERROR;
 }
 
 void set_comp_font(DBHandle component, DBHandle font) {
-  _ui_attr_modify_int(component, kAttrFont,
+  _ui_attr_modify_int(component, UI_font_Attr,
                       reinterpret_cast<const void*>(static_cast<intptr_t>(font)));
 }
 
@@ -585,21 +583,21 @@ int _ui_comp_update_font(DBHandle component, const char* name, int style, double
   const DBHandle current = comp_font(component);
   DBHandle font = current;
   if (font == DB_HANDLE_ERROR)
-    font = _ui_krn_font_by_id(_ui_attr_retrieve_int(component, kAttrFontClass));
-  if (_ui_krn_has_attr(component, kAttrFontName) != 0) {
+    font = _ui_krn_font_by_id(_ui_attr_retrieve_int(component, UI_font_class_Attr));
+  if (_ui_krn_has_attr(component, UI_font_name_Attr) != 0) {
     bool changed = false;
     if (name == nullptr) {
-      name = static_cast<const char*>(_ui_attr_retrieve_ptr(component, kAttrFontName));
+      name = static_cast<const char*>(_ui_attr_retrieve_ptr(component, UI_font_name_Attr));
       changed = name != nullptr && *name != 0;
     }
     if (style == 0) {
-      style = _ui_attr_retrieve_int(component, kAttrFontStyle);
+      style = _ui_attr_retrieve_int(component, UI_font_style_Attr);
       changed = changed || style != 0;
     }
     if (size > 0) {
       font = _ui_font_derive(font, name, style, size);
     } else {
-      const double own = _ui_attr_retrieve_double(component, kAttrFontSize);
+      const double own = _ui_attr_retrieve_double(component, UI_font_size_Attr);
       if (own > 0 || changed) font = _ui_font_derive(font, name, style, own);
     }
   }
@@ -609,13 +607,13 @@ int _ui_comp_update_font(DBHandle component, const char* name, int style, double
 }
 
 int _ui_comp_reset_font(DBHandle component) {
-  if (_ui_krn_has_attr(component, kAttrFont) == 0) return 0;
+  if (_ui_krn_has_attr(component, UI_font_Attr) == 0) return 0;
   set_comp_font(component, DB_HANDLE_ERROR);
   double size = 0;
   const int scaled = uiw_display_scale(256);
-  if (scaled > 256 && _ui_attr_retrieve_int(component, kAttrHighDpi) == 0 &&
-      _ui_krn_has_attr(component, kAttrFontSize) != 0) {
-    size = _ui_attr_retrieve_double(component, kAttrFontSize) * scaled / 256;
+  if (scaled > 256 && _ui_attr_retrieve_int(component, UI_high_dpi_enabled_Attr) == 0 &&
+      _ui_krn_has_attr(component, UI_font_size_Attr) != 0) {
+    size = _ui_attr_retrieve_double(component, UI_font_size_Attr) * scaled / 256;
   }
   _ui_comp_update_font(component, nullptr, 0, size);
   return 0;

@@ -16,6 +16,8 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/devices.h"
 #include "uikernel/event_loop.h"
@@ -34,10 +36,10 @@
 
 namespace {
 
-constexpr int kHelpTag = 89;
-// _ActivateCommandID, _SelectCommandID, _UpdateCommandID,
-// _ExtActivateCommandID, _DisarmCommandID: the first set names the command.
-constexpr int kCommandIds[] = {262, 273, 421, 114, 306};
+// The first command attribute set names the command.
+constexpr int kCommandAttrs[] = {UI_activate_command_id_Attr, UI_select_command_id_Attr,
+                                 UI_update_command_id_Attr, UI_ext_activate_command_id_Attr,
+                                 UI_disarm_command_id_Attr};
 
 bool live(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
 
@@ -48,9 +50,9 @@ char* copy_of(const std::string& s) {
 }
 
 const uiCmdCommand* command_of(DBHandle c) {
-  for (int id : kCommandIds) {
-    if (db_value_by_name(c, id) == DB_HANDLE_ERROR) continue;
-    if (const void* command = _ui_attr_retrieve_ptr(c, id); command != nullptr) {
+  for (int attribute : kCommandAttrs) {
+    if (db_value_by_name(c, attribute) == DB_HANDLE_ERROR) continue;
+    if (const void* command = _ui_attr_retrieve_ptr(c, attribute); command != nullptr) {
       return static_cast<const uiCmdCommand*>(command);
     }
   }
@@ -75,8 +77,8 @@ int _ui_help_get_helptag(DBHandle component, char** out) {
   DBHandle last = component;
   for (DBHandle c = component; live(c);) {
     last = c;
-    const char* tag = static_cast<const char*>(_ui_attr_retrieve_ptr(c, kHelpTag));
-    if (db_value_by_name(c, kHelpTag) != DB_HANDLE_ERROR && tag != nullptr && *tag != 0) {
+    const char* tag = static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_help_tag_Attr));
+    if (db_value_by_name(c, UI_help_tag_Attr) != DB_HANDLE_ERROR && tag != nullptr && *tag != 0) {
       *out = copy_of(tag);
       return 0;
     }
@@ -101,10 +103,6 @@ int _ui_help_get_helptag(DBHandle component, char** out) {
 
 namespace {
 
-// Component attributes.
-constexpr int kHelpText = 25, kHelpTimer = 26, kHelpReset = 27, kHelpType = 28, kShadow = 146, kHelpX = 153,
-              kHelpY = 154, kStyleID = 520, kTextColumns = 546, kTextAlignment = 545, kSubCompCopy = 741,
-              kWidth = 70, kHeight = 71;
 constexpr int kUnsetPosition = -32768;
 // The help owner's action before a popup and the global one around the
 // hook's text.
@@ -115,7 +113,7 @@ constexpr int kBottomRoom = 16;
 // The pointer's extent below its hot spot when the cursor tells none.
 constexpr int kCursorBelow = 21;
 // Classes whose popup is centred below the component.
-constexpr int kCenteredClasses[] = {9, 28};
+constexpr int kCenteredClasses[] = {UI_InputPanel_Class, UI_SpinBox_Class};
 
 struct ui_help_state_t {
   DBHandle current = DB_HANDLE_ERROR;
@@ -141,10 +139,13 @@ popup_content g_popup;
 const ui_help_backend* g_started = nullptr;  // the back end whose popup was made
 int g_enabled = 1;
 
-bool has(DBHandle c, int id) { return db_value_by_name(c, id) != DB_HANDLE_ERROR; }
-int get(DBHandle c, int id, int fallback) { return has(c, id) ? _ui_attr_retrieve_int(c, id) : fallback; }
-DBHandle handle(DBHandle c, int id) {
-  return has(c, id) ? static_cast<DBHandle>(_ui_attr_retrieve_int(c, id)) : DB_HANDLE_ERROR;
+bool has(DBHandle c, int attribute) { return db_value_by_name(c, attribute) != DB_HANDLE_ERROR; }
+int get(DBHandle c, int attribute, int fallback) {
+  return has(c, attribute) ? _ui_attr_retrieve_int(c, attribute) : fallback;
+}
+DBHandle handle(DBHandle c, int attribute) {
+  return has(c, attribute) ? static_cast<DBHandle>(_ui_attr_retrieve_int(c, attribute))
+                           : DB_HANDLE_ERROR;
 }
 
 const ui_help_backend* backend() {
@@ -210,9 +211,11 @@ void load(DBHandle p) {
   g_state.done = false;
   const DBHandle device = _ui_krn_get_device(p);
   const bool with_device = live(device);
-  g_state.type = has(p, kHelpType) ? _ui_attr_retrieve_int(p, kHelpType) : with_device ? get(device, kHelpType, 3) : -1;
-  g_state.timer = with_device ? get(device, kHelpTimer, 1000) : -1;
-  g_state.reset = with_device ? get(device, kHelpReset, 500) : -1;
+  g_state.type = has(p, UI_help_type_Attr) ? _ui_attr_retrieve_int(p, UI_help_type_Attr)
+                 : with_device             ? get(device, UI_help_type_Attr, 3)
+                                           : -1;
+  g_state.timer = with_device ? get(device, UI_help_timer_Attr, 1000) : -1;
+  g_state.reset = with_device ? get(device, UI_help_reset_Attr, 500) : -1;
   if (_ui_loop_reading_trail() != 0) {
     if (g_state.type == 0) g_state.type = 3;
     if (g_state.type == 2) g_state.type = 1;
@@ -399,7 +402,7 @@ int show_text(DBHandle c, int quick) {
   const std::u16string text = tagged_text(c);
   if (text.empty()) return 0;
   const DBHandle s = _ui_help_owner(c);
-  int hx = get(s, kHelpX, kUnsetPosition), hy = get(s, kHelpY, kUnsetPosition);
+  int hx = get(s, UI_help_x_Attr, kUnsetPosition), hy = get(s, UI_help_y_Attr, kUnsetPosition);
   const bool placed = hx != kUnsetPosition && hy != kUnsetPosition;
   int ay = 0;  // the anchor a popup opening upwards stays above
   if (placed) {
@@ -409,10 +412,10 @@ int show_text(DBHandle c, int quick) {
     ay = hy;
   }
   g_popup = popup_content{};
-  g_popup.style = get(s, kStyleID, 0);
+  g_popup.style = get(s, UI_style_id_Attr, 0);
   g_popup.state = _ui_use_overlay_plane() != 0 ? 7 : 0;
   g_popup.font = _ui_krn_font_by_id(2);
-  const int columns = get(s, kTextColumns, 0);
+  const int columns = get(s, UI_help_text_columns_Attr, 0);
   g_popup.text = columns > 0 ? wrapped(text, g_popup.font, _ui_font_char_width(g_popup.font) * columns) : text;
   SIZE size{};
   if (_ui_text_extent(g_popup.text.c_str(), static_cast<int>(g_popup.text.size()), 0, g_popup.font, &size) != 0 ||
@@ -437,8 +440,8 @@ int show_text(DBHandle c, int quick) {
     if (std::find(std::begin(kCenteredClasses), std::end(kCenteredClasses), class_id) != std::end(kCenteredClasses)) {
       int sx = 0, sy = 0;
       _ui_get_screen_pos(s, &sx, &sy);
-      x = sx + (get(s, kWidth, 0) - width) / 2;
-      y = sy + get(s, kHeight, 0) + 1;
+      x = sx + (get(s, UI_width_Attr, 0) - width) / 2;
+      y = sy + get(s, UI_height_Attr, 0) + 1;
       ay = sy;
     } else {
       int left = 0, top = 0, right = 0, below = 0;
@@ -457,7 +460,7 @@ int show_text(DBHandle c, int quick) {
     y = std::max(area.y, std::min(ay - height - 1, bottom - height));
     animation = UI_HELP_ANIM_UP;
   }
-  g_popup.alignment = get(s, kTextAlignment, 0);
+  g_popup.alignment = get(s, UI_help_text_alignment_Attr, 0);
   const int rect[4] = {x, y, width, height};
   return backend()->show(s, g_popup.style, UI_HELP_STYLE_PART, g_popup.state, rect,
                          quick != 0 ? UI_HELP_ANIM_NONE : animation);
@@ -468,12 +471,12 @@ int show_text(DBHandle c, int quick) {
 void _ui_help_event(DBHandle p, int code) {
   if (live(p)) {
     DBHandle owner = DB_HANDLE_ERROR;
-    if (const DBHandle copy = handle(p, kSubCompCopy); live(copy)) {
+    if (const DBHandle copy = handle(p, UI_sub_comp_copy_Attr); live(copy)) {
       p = owner = copy;
     } else {
       owner = _ui_krn_get_owner(p);
     }
-    if (!live(owner) || handle(owner, kShadow) != DB_HANDLE_ERROR) return;
+    if (!live(owner) || handle(owner, UI_shadow_Attr) != DB_HANDLE_ERROR) return;
   } else {
     p = DB_HANDLE_ERROR;
   }
@@ -585,17 +588,20 @@ const char16_t* _ui_help_get_text(DBHandle c) {
   if (!live(c)) return nullptr;
   // The component may refresh its text first.
   if (const ui_instance_methods* m = _ui_krn_get_methods(c); m != nullptr && m->inquire_notify != nullptr) {
-    reinterpret_cast<int (*)(DBHandle, int)>(reinterpret_cast<void (*)()>(m->inquire_notify))(c, kHelpText);
+    reinterpret_cast<int (*)(DBHandle, int)>(reinterpret_cast<void (*)()>(m->inquire_notify))(
+        c, UI_help_text_Attr);
   }
   if (g_state.override_text != nullptr) return g_state.override_text;
-  return has(c, kHelpText) ? static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, kHelpText)) : nullptr;
+  return has(c, UI_help_text_Attr)
+             ? static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_help_text_Attr))
+             : nullptr;
 }
 
 DBHandle _ui_help_owner(DBHandle c) {
-  if (const DBHandle copy = handle(c, kSubCompCopy); live(copy)) return copy;
+  if (const DBHandle copy = handle(c, UI_sub_comp_copy_Attr); live(copy)) return copy;
   // A sub-component whose text is its parent's: the nearest key above it
   // that is no sub-component.
-  if (_ui_krn_is_sub_component(c) == 1 && db_value_on_parent(c, kHelpText) != 0) {
+  if (_ui_krn_is_sub_component(c) == 1 && db_value_on_parent(c, UI_help_text_Attr) != 0) {
     DBHandle at = db_parent_key(c);
     while (live(at) && _ui_krn_is_sub_component(at) == 1) at = db_parent_key(at);
     if (live(at)) return at;

@@ -4,7 +4,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/help.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 
 namespace {

@@ -11,11 +11,14 @@
 #include "plat/wm_input.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/window_upcalls.h"
 #include "uiplatform/focus.h"
@@ -194,10 +197,6 @@ ui_keycode_t _ui_key_from_msg(const MSG* m) {
 namespace {
 
 constexpr int kActionKey = 34;
-constexpr int kAttrKeyboardInput = 201, kAttrResized = 744;
-constexpr int kOpInsertKey = 2173;
-constexpr int kClassCascadeButton = 2, kClassCheckButton = 3, kClassMenuBar = 13,
-              kClassPushButton = 20, kClassRadioGroup = 21, kClassStdButton = 29;
 constexpr int kKeyTab = 9, kKeyReturn = 13, kKeyF6 = 20;
 // _DisplayFlags: bit 1 shows mnemonics, bit 3 focus cues.
 constexpr int kShowMnemonics = 2, kShowFocus = 8;
@@ -213,8 +212,8 @@ void show_cues(DBHandle component, int bits) {
 
 bool takes_keys(DBHandle taker) {
   return _ui_krn_action_is_set(taker, kActionKey) == 1 &&
-         (_ui_krn_has_attr(taker, kAttrKeyboardInput) != 1 ||
-          _ui_attr_retrieve_int(taker, kAttrKeyboardInput) != 0);
+         (_ui_krn_has_attr(taker, UI_keyboard_input_Attr) != 1 ||
+          _ui_attr_retrieve_int(taker, UI_keyboard_input_Attr) != 0);
 }
 
 // The component that takes the device's unclaimed keys gets this one
@@ -228,7 +227,7 @@ bool offer_to_taker(DBHandle component, ui_keycode_t key) {
     return false;
   }
   g_offering = true;
-  _ui_krn_class_do_operation(taker, kOpInsertKey, static_cast<int>(key));
+  _ui_krn_class_do_operation(taker, UI_insert_key_Op, static_cast<int>(key));
   g_offering = false;
   return true;
 }
@@ -259,11 +258,11 @@ bool to_accelerators(ui_keycode_t key) {
 
 bool is_button(DBHandle component) {
   switch (_ui_krn_get_class_id(component)) {
-    case kClassCascadeButton:
-    case kClassCheckButton:
-    case kClassPushButton:
-    case kClassRadioGroup:
-    case kClassStdButton: return true;
+    case UI_CascadeButton_Class:
+    case UI_CheckButton_Class:
+    case UI_PushButton_Class:
+    case UI_RadioGroup_Class:
+    case UI_StdButton_Class: return true;
     default: return false;
   }
 }
@@ -280,8 +279,9 @@ bool sibling_mnemonic(DBHandle component, ui_keycode_t key) {
   DBHandle owner = DB_HANDLE_ERROR;
   if (uiw_find_mnemonic(component, mnemonic, &owner) != 1 || db_key_is_valid(owner) == 0)
     return false;
-  if (_ui_krn_get_class_id(owner) == kClassMenuBar || _ui_krn_has_attr(owner, kAttrResized) != 1 ||
-      _ui_attr_retrieve_int(owner, kAttrResized) == 0) {
+  if (_ui_krn_get_class_id(owner) == UI_MenuBar_Class ||
+      _ui_krn_has_attr(owner, UI_resized_Attr) != 1 ||
+      _ui_attr_retrieve_int(owner, UI_resized_Attr) == 0) {
     return false;
   }
   show_cues(component, kShowMnemonics | kShowFocus);

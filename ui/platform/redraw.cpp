@@ -6,15 +6,17 @@
 #include "plat/gdi.h"
 #include "plat/window.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/mgr_walk.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/view_upcalls.h"
 #include "uiplatform/views.h"
 #include "uiplatform/vwin.h"
@@ -37,10 +39,9 @@ const RECT* area_rect(int* area, RECT& r, ClientRect client_rect) {
   return &r;
 }
 
-constexpr int kAttrClassParts = 747;
-
 HWND part(DBHandle component, int field) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  const auto* parts =
+      static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, UI_class_parts_Attr));
   return parts != nullptr ? parts[field] : nullptr;
 }
 
@@ -75,7 +76,8 @@ int _ui_comp_main_window(DBHandle component, HWND* main) {
   void* view = nullptr;
   int flag = 0;
   *main = nullptr;
-  return _ui_krn_class_do_operation(component, 2092, &instance, main, &active, &view, &flag);
+  return _ui_krn_class_do_operation(component, UI_get_comp_dep_info_Op, &instance, main, &active,
+                                    &view, &flag);
 }
 
 void _ui_redraw_all_windows() {
@@ -95,8 +97,8 @@ void _ui_redraw_all_windows() {
 
 namespace {
 
-// A virtual child window: invalidated or redrawn through its layer; it
-// has no windows of its own below it.
+// A virtual child window: invalidated or redrawn through the virtual
+// children's own calls; it has no windows of its own below it.
 int redraw_virtual(HWND window, int* area, int flags) {
   RECT r{};
   const RECT* given = area_rect(area, r, [window](RECT* c) { _uint_vwin_get_client_rect(window, c); });

@@ -19,7 +19,10 @@
 #include "plat/registry.h"
 #include "plat/wm_input.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/global_names.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
@@ -132,37 +135,53 @@ struct backdrop_cell {
 };
 
 void show_backdrop(const char* dialog, ui_rect_t area, const std::vector<backdrop_cell>& cells) {
-  enum : int {
-    kBitmap = 1, kLabel = 2, kDialogStyle = 16, kXPos = 21, kYPos = 22, kDecorated = 34, kAttachLeft = 59,
-    kAttachRight = 60, kAttachTop = 61, kAttachBottom = 62, kWidth = 70, kHeight = 71, kAutoFocus = 181,
-    kBackgroundColor = 211, kSystemMenuButton = 239, kTitleBar = 244, kAutoRaise = 274, kFontSize = 309,
-    kForceOnScreen = 361, kGridRow = 429, kGridCol = 430, kGridHorzCells = 434, kGridVertCells = 435,
-    kGridHorzResize = 436, kGridVertResize = 437, kLowerButton = 533, kAddComponent = 2053, kCreateDialog = 6045
-  };
-  const std::vector<uit_value> made{
-      uit_text(dialog), uit_int(kDialogStyle), uit_int(4), uit_int(kLabel), uit_wide(u"Desktop"),
-      uit_int(kBitmap), uit_text("UI desktop image"), uit_int(kDecorated), uit_int(0), uit_int(kTitleBar),
-      uit_int(0), uit_int(kSystemMenuButton), uit_int(0), uit_int(kLowerButton), uit_int(0), uit_int(kAutoRaise),
-      uit_int(0), uit_int(kForceOnScreen), uit_int(0), uit_int(kAutoFocus), uit_int(2),
-      uit_int(kBackgroundColor), uit_int(15), uit_int(kGridHorzCells), uit_int(static_cast<int>(cells.size())),
-      uit_int(kGridVertCells), uit_int(1), uit_int(kXPos), uit_int(area.x), uit_int(kYPos), uit_int(area.y),
-      uit_int(kWidth), uit_int(area.width), uit_int(kHeight), uit_int(area.height), uit_int(0)};
-  if (uit().ui_global_do_operation(kCreateDialog, made.data(), static_cast<int>(made.size())) != 0) return;
+  // clang-format off
+  const std::vector<uit_value> made{uit_text(dialog),
+                                    uit_int(UI_dialog_style_Attr), uit_int(4),
+                                    uit_int(UI_label_Attr), uit_wide(u"Desktop"),
+                                    uit_int(UI_bitmap_Attr), uit_text("UI desktop image"),
+                                    uit_int(UI_decorated_Attr), uit_int(0),
+                                    uit_int(UI_title_bar_Attr), uit_int(0),
+                                    uit_int(UI_system_menu_button_Attr), uit_int(0),
+                                    uit_int(UI_lower_button_Attr), uit_int(0),
+                                    uit_int(UI_auto_raise_Attr), uit_int(0),
+                                    uit_int(UI_force_on_screen_Attr), uit_int(0),
+                                    uit_int(UI_auto_focus_Attr), uit_int(2),
+                                    uit_int(UI_background_color_Attr), uit_int(15),
+                                    uit_int(UI_grid_horz_cells_Attr), uit_int(static_cast<int>(cells.size())),
+                                    uit_int(UI_grid_vert_cells_Attr), uit_int(1),
+                                    uit_int(UI_x_pos_Attr), uit_int(area.x),
+                                    uit_int(UI_y_pos_Attr), uit_int(area.y),
+                                    uit_int(UI_width_Attr), uit_int(area.width),
+                                    uit_int(UI_height_Attr), uit_int(area.height),
+                                    uit_int(0)};
+  // clang-format on
+  if (uit().ui_global_do_operation(UI_create_dialog_component_Op, made.data(),
+                                   static_cast<int>(made.size())) != 0) {
+    return;
+  }
   for (size_t i = 0; i < cells.size(); ++i) {
     const backdrop_cell& cell = cells[i];
     const int across = cell.across ? 1 : 0;
-    std::vector<uit_value> added{uit_text(cell.class_name), uit_text(cell.name),      uit_int(kGridRow),
-                                 uit_int(0),                uit_int(kGridCol),        uit_int(static_cast<int>(i)),
-                                 uit_int(kGridHorzResize),  uit_int(across),          uit_int(kGridVertResize),
-                                 uit_int(1),                uit_int(kAttachLeft),     uit_int(across),
-                                 uit_int(kAttachRight),     uit_int(across),          uit_int(kAttachTop),
-                                 uit_int(1),                uit_int(kAttachBottom),   uit_int(1)};
+    // clang-format off
+    std::vector<uit_value> added{uit_text(cell.class_name),
+                                 uit_text(cell.name),
+                                 uit_int(UI_grid_row_Attr), uit_int(0),
+                                 uit_int(UI_grid_col_Attr), uit_int(static_cast<int>(i)),
+                                 uit_int(UI_grid_horz_resize_Attr), uit_int(across),
+                                 uit_int(UI_grid_vert_resize_Attr), uit_int(1),
+                                 uit_int(UI_attach_left_Attr), uit_int(across),
+                                 uit_int(UI_attach_right_Attr), uit_int(across),
+                                 uit_int(UI_attach_top_Attr), uit_int(1),
+                                 uit_int(UI_attach_bottom_Attr), uit_int(1)};
+    // clang-format on
     if (!cell.label.empty()) {
-      added.insert(added.end(), {uit_int(kLabel), uit_wide(cell.label.c_str()), uit_int(kFontSize),
-                                 uit_double(cell.font_size)});
+      added.insert(added.end(), {uit_int(UI_label_Attr), uit_wide(cell.label.c_str()),
+                                 uit_int(UI_font_size_Attr), uit_double(cell.font_size)});
     }
     added.push_back(uit_int(0));
-    uit().ui_do_operation(dialog, dialog, kAddComponent, added.data(), static_cast<int>(added.size()));
+    uit().ui_do_operation(dialog, dialog, UI_add_component_Op, added.data(),
+                          static_cast<int>(added.size()));
   }
   uit().ui_manage_device(dialog);
 }
@@ -227,9 +246,9 @@ bool dual_display(const ui_rect_t& work) {
   return g_dual != 0;
 }
 
-int attr_int(DBHandle component, int id) {
+int attr_int(DBHandle component, int attribute) {
   int value = kUnset;
-  return _ui_krn_inquire(component, id, &value, 0) == 0 ? value : kUnset;
+  return _ui_krn_inquire(component, attribute, &value, 0) == 0 ? value : kUnset;
 }
 
 void build_table(int factor) {
@@ -405,22 +424,22 @@ int _ui_get_monitor_area(DBHandle component, const ui_rect_t* relative, ui_rect_
     if (relative == nullptr) return 0;
     ref = *relative;
   } else if (_ui_krn_get_device(component) == component) {
-    ref.x = attr_int(component, 21);
-    ref.y = attr_int(component, 22);
+    ref.x = attr_int(component, UI_x_pos_Attr);
+    ref.y = attr_int(component, UI_y_pos_Attr);
     if (ref.x == kUnset && ref.y == kUnset) {
-      ref.x = attr_int(component, 749);
-      ref.y = attr_int(component, 750);
+      ref.x = attr_int(component, UI_x_Attr);
+      ref.y = attr_int(component, UI_y_Attr);
     }
     if (ref.x == kUnset || ref.y == kUnset) return 0;
-    ref.width = attr_int(component, 70);
-    ref.height = attr_int(component, 71);
+    ref.width = attr_int(component, UI_width_Attr);
+    ref.height = attr_int(component, UI_height_Attr);
   } else {
     int sx = 0, sy = 0;
     _ui_get_screen_pos(component, &sx, &sy);
     ref.x = sx + (relative != nullptr ? relative->x : 0);
     ref.y = sy + (relative != nullptr ? relative->y : 0);
-    ref.width = relative != nullptr ? relative->width : attr_int(component, 70);
-    ref.height = relative != nullptr ? relative->height : attr_int(component, 71);
+    ref.width = relative != nullptr ? relative->width : attr_int(component, UI_width_Attr);
+    ref.height = relative != nullptr ? relative->height : attr_int(component, UI_height_Attr);
   }
   int best = -1;
   int64_t most = 0;

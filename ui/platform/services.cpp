@@ -20,8 +20,10 @@
 #include "plat/wm_input.h"
 #include "uikernel/attr.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/global_names.h"
 #include "uikernel/images.h"
 #include "uikernel/relations.h"
 #include "uikernel/event_loop.h"
@@ -35,8 +37,6 @@
 #include "uiplatform/vwin.h"
 
 namespace {
-
-constexpr int kAttrClassParts = 747;
 
 // ---- Rows -----------------------------------------------------------------------------------
 
@@ -234,10 +234,12 @@ ui_frame_metrics g_frame{};
 int g_dialog_top_offset = 0;
 
 struct help_setting {
-  int id;
+  int attribute;
   int value;
 };
-help_setting g_help[] = {{26, 1000}, {27, 500}, {28, 2}, {490, 0}, {546, 0}, {4008, 500}};
+help_setting g_help[] = {{UI_help_timer_Attr, 1000},     {UI_help_reset_Attr, 500},
+                         {UI_help_type_Attr, 2},         {UI_high_dpi_enabled_Attr, 0},
+                         {UI_help_text_columns_Attr, 0}, {UI_cascade_delay_Attr, 500}};
 
 // A number option overrides the row; -2 asks the row (decided once).
 int numeric_setting(int& cache, const char* option, int (*slot)()) {
@@ -363,7 +365,8 @@ int _ui_get_screen_pos(DBHandle component, int* x, int* y) {
   int ignored_x = 0, ignored_y = 0;
   if (_ui_sysdep_index() == 4) return _ui_view_get_screen_pos(component, x != nullptr ? x : &ignored_x,
                                                               y != nullptr ? y : &ignored_y);
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  const auto* parts =
+      static_cast<HWND const*>(_ui_attr_retrieve_ptr(component, UI_class_parts_Attr));
   if (_ui_display_type() == 0) {
     const int found = parts != nullptr ? 1 : 0;
     if (x != nullptr) *x = found;
@@ -389,10 +392,11 @@ namespace {
 
 void* first_window(DBHandle component) {
   if (component == DB_HANDLE_ERROR || db_key_is_valid(component) == 0 ||
-      db_value_by_name(component, kAttrClassParts) == DB_HANDLE_ERROR) {
+      db_value_by_name(component, UI_class_parts_Attr) == DB_HANDLE_ERROR) {
     return nullptr;
   }
-  auto* const* parts = static_cast<void* const*>(_ui_attr_retrieve_ptr(component, kAttrClassParts));
+  auto* const* parts =
+      static_cast<void* const*>(_ui_attr_retrieve_ptr(component, UI_class_parts_Attr));
   return parts != nullptr ? parts[0] : nullptr;
 }
 
@@ -440,9 +444,10 @@ int _ui_map_comp_point(DBHandle component, DBHandle other, void* window, int* x,
 }
 
 void _ui_comp_copy_help_settings(DBHandle component) {
-  for (int id : {26, 27, 28}) {
-    const int value = _ui_services_get_help_setting(id);
-    _ui_attr_modify_int(component, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+  for (int attribute : {UI_help_timer_Attr, UI_help_reset_Attr, UI_help_type_Attr}) {
+    const int value = _ui_services_get_help_setting(attribute);
+    _ui_attr_modify_int(component, attribute,
+                        reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
   }
 }
 
@@ -487,16 +492,21 @@ DBHandle _ui_comp_under_pointer(int accepting) {
 
 namespace {
 
-constexpr int kAttrVisible = 3, kAttrMapped = 43;
-constexpr int kImageNames[] = {1, 438, 45, 44, 46, 401, 242, 321, 328};
-constexpr int kImageLists[] = {87, 130, 39, 278, 444, 466};
+constexpr int kImageNames[] = {
+    UI_bitmap_Attr,         UI_title_bar_image_Attr, UI_unselected_image_Attr,
+    UI_selected_image_Attr, UI_dont_care_image_Attr, UI_gif_image_Attr,
+    UI_cursor_Attr,         UI_drag_cursor_Attr,     UI_illegal_drag_cursor_Attr};
+constexpr int kImageLists[] = {UI_item_image_Attr,        UI_group_images_Attr,
+                               UI_comp_images_Attr,       UI_symbol_images_Attr,
+                               UI_unselected_images_Attr, UI_selected_images_Attr};
 
 int g_host_debug_image = -1;
 
 // Shown: no Visible, or Visible set; a Layout that is a page of a Tab
 // counts as shown.
 bool shown(DBHandle c) {
-  if (_ui_krn_has_attr(c, kAttrVisible) != 1 || _ui_attr_retrieve_int(c, kAttrVisible) != 0) return true;
+  if (_ui_krn_has_attr(c, UI_visible_Attr) != 1 || _ui_attr_retrieve_int(c, UI_visible_Attr) != 0)
+    return true;
   const char* type = _ui_krn_get_type_name(c);
   const char* parent = _ui_krn_get_type_name(_ui_krn_get_parent(c));
   return type != nullptr && parent != nullptr && std::strcmp(type, "Layout") == 0 && std::strcmp(parent, "Tab") == 0;
@@ -511,13 +521,15 @@ void note_image(const char* name, std::vector<std::string>* names) {
 
 void collect_images(DBHandle c, std::vector<std::string>* names) {
   if (!shown(c)) return;
-  for (int id : kImageNames) {
-    if (_ui_krn_has_attr(c, id) == 1) note_image(static_cast<const char*>(_ui_attr_retrieve_ptr(c, id)), names);
+  for (int attribute : kImageNames) {
+    if (_ui_krn_has_attr(c, attribute) == 1) {
+      note_image(static_cast<const char*>(_ui_attr_retrieve_ptr(c, attribute)), names);
+    }
   }
-  for (int id : kImageLists) {
-    if (_ui_krn_has_attr(c, id) != 1) continue;
+  for (int attribute : kImageLists) {
+    if (_ui_krn_has_attr(c, attribute) != 1) continue;
     char** list = nullptr;
-    const int count = _ui_attr_retrieve(c, id, static_cast<void*>(&list));
+    const int count = _ui_attr_retrieve(c, attribute, static_cast<void*>(&list));
     for (int i = 0; i < count && list != nullptr; ++i) note_image(list[i], names);
   }
   const int children = db_num_subkeys(c);
@@ -537,7 +549,7 @@ void _ui_services_show_debug_image(DBHandle component) {
     if (c == DB_HANDLE_ERROR || !shown(c)) return;
   }
   int mapped = 1;
-  if (!shown(device) || (_ui_attr_retrieve(device, kAttrMapped, &mapped) >= 0 && mapped == 0) ||
+  if (!shown(device) || (_ui_attr_retrieve(device, UI_mapped_Attr, &mapped) >= 0 && mapped == 0) ||
       _ui_krn_is_managed(device) != 1) {
     return;
   }
@@ -575,16 +587,16 @@ int _ui_mirror_positions() {
 
 // ---- Global display settings and hooks ------------------------------------------------------
 
-int _ui_services_get_help_setting(int id) {
+int _ui_services_get_help_setting(int attribute) {
   for (const help_setting& s : g_help) {
-    if (s.id == id) return s.value;
+    if (s.attribute == attribute) return s.value;
   }
   return 0;
 }
 
-int _ui_set_help_setting(int id, int value) {
+int _ui_set_help_setting(int attribute, int value) {
   for (help_setting& s : g_help) {
-    if (s.id == id) {
+    if (s.attribute == attribute) {
       s.value = value;
       return 0;
     }
@@ -631,15 +643,15 @@ int _ui_window_veto(HWND window) { return g_window_veto != nullptr ? g_window_ve
 
 namespace {
 
-constexpr int kAttrOwnerId = 485;
 constexpr int kRunModeForcedDefault = 5953;
 
 DBHandle default_owner(DBHandle component) {
   const DBHandle from = component != DB_HANDLE_ERROR ? component : _ui_focus_get_device();
-  if (from == DB_HANDLE_ERROR || db_key_is_valid(from) == 0 || _ui_krn_has_attr(from, kAttrOwnerId) != 1) {
+  if (from == DB_HANDLE_ERROR || db_key_is_valid(from) == 0 ||
+      _ui_krn_has_attr(from, UI_owner_id_Attr) != 1) {
     return DB_HANDLE_ERROR;
   }
-  const auto owner = static_cast<DBHandle>(_ui_attr_retrieve_int(from, kAttrOwnerId));
+  const auto owner = static_cast<DBHandle>(_ui_attr_retrieve_int(from, UI_owner_id_Attr));
   return owner != DB_HANDLE_ERROR && db_key_is_valid(owner) != 0 ? owner : DB_HANDLE_ERROR;
 }
 

@@ -17,6 +17,7 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/menus.h"
 #include "uikernel/platform_upcalls.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int kValidDropTypes = 404;
 constexpr int kActDrop = 28, kActDragOver = 50;
 constexpr UINT kNameChars = 1024;
 
@@ -44,8 +44,9 @@ UINT g_cf_url_w = 0, g_cf_url = 0, g_cf_file_w = 0, g_cf_file = 0;
 bool live(DBHandle c) { return c != DB_HANDLE_ERROR && db_key_is_valid(c) != 0; }
 
 int drop_types(DBHandle c) {
-  return live(c) && db_value_by_name(c, kValidDropTypes) != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(c, kValidDropTypes)
-                                                                             : 0;
+  return live(c) && db_value_by_name(c, UI_valid_drop_types_Attr) != DB_HANDLE_ERROR
+             ? _ui_attr_retrieve_int(c, UI_valid_drop_types_Attr)
+             : 0;
 }
 
 void cancel() {

@@ -13,7 +13,9 @@
 #include "plat/wm_input.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/resources_upcalls.h"
@@ -25,10 +27,7 @@
 namespace {
 
 constexpr int kMsgActArm = 1;
-constexpr int kMsgAttrAcceptFirstMouse = 142;
 constexpr int kMsgActDisarm = 2;
-constexpr int kMsgOpRaise = 2009;
-constexpr int kMsgOpActivate = 2010;
 constexpr UINT kImeComposition = 0x010F;
 constexpr UINT kAppCommand = 0x0319;
 
@@ -269,7 +268,7 @@ int _uint_accept_mouse_move(const MSG* m) {
   if (component == DB_HANDLE_ERROR) return 1;
   const DBHandle device = _ui_krn_get_device(component);
   if (device == DB_HANDLE_ERROR) return 1;
-  if (_ui_attr_retrieve_int(device, kMsgAttrAcceptFirstMouse) != 0) return 1;
+  if (_ui_attr_retrieve_int(device, UI_accept_first_mouse_Attr) != 0) return 1;
   return uiw_accepts_first_click(component) != 0 ? 1 : 0;
 }
 
@@ -359,8 +358,8 @@ void uint_process_message(MSG* m, WNDPROC proc, LRESULT* result) {
       if (db_key_is_valid(device) != 0 && _ui_dlg_can_get_user_input(device) != 2) {
         const DBHandle focused = uiw_focus_allowed();
         if (db_key_is_valid(focused) != 0 && focused != device) {
-          uiw_class_do_operation(device, kMsgOpRaise);
-          uiw_class_do_operation(device, kMsgOpActivate);
+          uiw_class_do_operation(device, UI_raise_dialog_Op);
+          uiw_class_do_operation(device, UI_activate_dialog_Op);
         }
       }
     }

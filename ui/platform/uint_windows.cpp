@@ -102,8 +102,8 @@ HWND _uint_focus_window() {
   return w != nullptr && is_own(w) ? w : nullptr;
 }
 
-// The virtual layer's capture and focus are the system's, or the child of
-// the system's window that holds them.
+// The virtual children's capture and focus are the system's, or the child
+// of the system's window that holds them.
 int _uint_has_capture(HWND window) { return window != nullptr && _uint_vwin_get_capture() == window ? 1 : 0; }
 int _uint_has_focus(HWND window) { return window != nullptr && _uint_vwin_get_focus() == window ? 1 : 0; }
 

@@ -3,10 +3,9 @@
 #include "uiplatform/views.h"
 
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 
 namespace {
-
-constexpr int kViewAttrClassParts = 747;
 
 int view_no_translate(ui_view*, ui_view*, int*, int*) { return 0; }
 int view_no_map(ui_winobj*, ui_winobj*, int*, int*) { return 0; }
@@ -30,7 +29,7 @@ void view_invalidate_whole(ui_view* view) {
 }  // namespace
 
 int _ui_view_get_screen_pos(DBHandle component, int* x, int* y) {
-  auto* parts = static_cast<ui_view**>(_ui_attr_retrieve_ptr(component, kViewAttrClassParts));
+  auto* parts = static_cast<ui_view**>(_ui_attr_retrieve_ptr(component, UI_class_parts_Attr));
   if (parts == nullptr || parts[0] == nullptr) return 0;
   ui_view* view = parts[0];
   int px = 0, py = 0;

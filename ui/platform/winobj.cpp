@@ -43,7 +43,7 @@ ui_winobj_t make_template() {
 ui_winobj_t g_template = make_template();
 bool g_template_cursor = false;
 
-// The layer's state.
+// The window objects' pointer and focus state.
 ui_winobj_t* g_hover = nullptr;
 ui_winobj_t* g_grab = nullptr;
 ui_winobj_t* g_focus = nullptr;

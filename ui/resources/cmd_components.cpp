@@ -13,9 +13,12 @@
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
@@ -24,38 +27,14 @@
 
 namespace {
 
-constexpr int kCompVisible = 3;
-constexpr int kCompSensitive = 5;
-constexpr int kCompValue = 15;
-constexpr int kCompUserInput = 30;
-constexpr int kCompSet = 31;
-constexpr int kCompInteger = 115;
-constexpr int kCompString = 250;
-constexpr int kCompWideString = 251;
-constexpr int kCompPaletteId = 266;
-constexpr int kCompShown = 286;
-constexpr int kCompChildMenu = 432;
-constexpr int kCompCascadeSensitive = 547;
-constexpr int kCompCascadeButton = 2;
-constexpr int kCompManaged = 313;
-constexpr int kCompUpdateMode = 549;
-constexpr int kCompLastEnteredItem = 346;
-constexpr int kCompLastEnteredItemId = 347;
-constexpr int kCompItemModify = 2201;
-constexpr int kCompItemInquire = 2202;
-constexpr int kCompSelectedNames = 72;
-constexpr int kCompDouble = 252;
-constexpr int kCompNoOpCommand = 299;
-constexpr int kCompLabelClass = 10;
-constexpr int kCompUpdateOnOpen = 352;
-
 bool comp_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
 const void* comp_word(intptr_t value) { return reinterpret_cast<const void*>(value); }
 const char* comp_path(DBHandle key) { return _ui_msg_component_path(key); }
 
 int comp_palette_of(DBHandle component) {
-  if (!comp_has(component, kCompPaletteId)) return 0;
-  return static_cast<int>(reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(component, kCompPaletteId)));
+  if (!comp_has(component, UI_palette_id_Attr)) return 0;
+  return static_cast<int>(
+      reinterpret_cast<intptr_t>(_ui_attr_retrieve_ptr(component, UI_palette_id_Attr)));
 }
 
 bool comp_same_item(const char* a, const char* b) {
@@ -111,9 +90,9 @@ int comp_modify_int(DBHandle component, int id, int value) {
 // The component's selected names (empty when it holds none).
 std::vector<const char*> comp_selected(DBHandle component) {
   std::vector<const char*> names;
-  if (!comp_has(component, kCompSelectedNames)) return names;
+  if (!comp_has(component, UI_selected_names_Attr)) return names;
   char** stored = nullptr;
-  const int n = _ui_attr_retrieve(component, kCompSelectedNames, &stored);
+  const int n = _ui_attr_retrieve(component, UI_selected_names_Attr, &stored);
   for (int i = 0; i < n && stored != nullptr; ++i) names.push_back(stored[i]);
   return names;
 }
@@ -132,11 +111,15 @@ bool comp_wtext_differs(const char16_t* a, const char16_t* b) {
 int comp_modify_reg_int(const uiCmdComponent* registration, int id, int value) {
   if (registration->item == nullptr) return comp_modify_int(registration->component, id, value);
   int now = 0;
-  if (_ui_krn_do_operation(registration->component, kCompItemInquire, registration->item, id, &now, 0) == 0 &&
+  if (_ui_krn_do_operation(registration->component, UI_item_inquire_Op, registration->item, id,
+                           &now, 0) == 0 &&
       now == value) {
     return 0;
   }
-  return _ui_krn_do_operation(registration->component, kCompItemModify, registration->item, id, value, 0) == 0 ? 0 : -1;
+  return _ui_krn_do_operation(registration->component, UI_item_modify_Op, registration->item, id,
+                              value, 0) == 0
+             ? 0
+             : -1;
 }
 
 // The palette whose access functions are open for the component updates.
@@ -227,12 +210,14 @@ int _uicmd_command_get_component_value(uiCmdCommand* command, DBHandle component
   switch (_uicmd_command_type(command)) {
     case 1: {
       // A component of items answers for the item last entered.
-      const char* item = comp_has(component, kCompLastEnteredItemId) && comp_has(component, kCompLastEnteredItem)
-                             ? static_cast<const char*>(_ui_attr_retrieve_ptr(component, kCompLastEnteredItem))
+      const char* item = comp_has(component, UI_last_entered_item_id_Attr) &&
+                                 comp_has(component, UI_last_entered_item_Attr)
+                             ? static_cast<const char*>(
+                                   _ui_attr_retrieve_ptr(component, UI_last_entered_item_Attr))
                              : nullptr;
       if (item != nullptr && item[0] != 0) {
         int set = 0;
-        if (_ui_krn_do_operation(component, kCompItemInquire, item, kCompSet, &set, 0) != 0) {
+        if (_ui_krn_do_operation(component, UI_item_inquire_Op, item, UI_set_Attr, &set, 0) != 0) {
           _ui_msg_error(UI_MSG_INTERNAL, "%s: error inquring UI_set_Attr of component <%s>", fn, comp_path(component));
           return -1;
         }
@@ -240,16 +225,18 @@ int _uicmd_command_get_component_value(uiCmdCommand* command, DBHandle component
         value->number = set;
         return 0;
       }
-      if (!comp_has(component, kCompSet)) {
+      if (!comp_has(component, UI_set_Attr)) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: error inquring UI_set_Attr of component <%s>", fn, comp_path(component));
         return -1;
       }
       _uicmd_value_init(value, UI_CMD_VAL_TOGGLE);
-      value->number = _ui_attr_retrieve_int(component, kCompSet);
+      value->number = _ui_attr_retrieve_int(component, UI_set_Attr);
       return 0;
     }
     case 2: {
-      if (!comp_has(component, kCompSelectedNames) || _ui_krn_get_class_id(component) == kCompLabelClass) return 0;
+      if (!comp_has(component, UI_selected_names_Attr) ||
+          _ui_krn_get_class_id(component) == UI_Label_Class)
+        return 0;
       const std::vector<const char*> names = comp_selected(component);
       if (names.empty()) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: no selection found for BrowseSelect command on component <%s>", fn,
@@ -261,14 +248,14 @@ int _uicmd_command_get_component_value(uiCmdCommand* command, DBHandle component
       return 0;
     }
     case 4:
-      if (comp_has(component, kCompDouble)) {
+      if (comp_has(component, UI_double_Attr)) {
         _uicmd_value_init(value, UI_CMD_VAL_DOUBLE);
-        value->real = _ui_attr_retrieve_double(component, kCompDouble);
+        value->real = _ui_attr_retrieve_double(component, UI_double_Attr);
         value->low = value->high = -1;
       }
       return 0;
     case 5: {
-      if (!comp_has(component, kCompSelectedNames)) {
+      if (!comp_has(component, UI_selected_names_Attr)) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: error inquiring UI_sel_names_Attr of component <%s>", fn,
                       comp_path(component));
         return -1;
@@ -279,19 +266,20 @@ int _uicmd_command_get_component_value(uiCmdCommand* command, DBHandle component
       return 0;
     }
     case 3:
-      if (comp_has(component, kCompInteger)) {
+      if (comp_has(component, UI_integer_Attr)) {
         _uicmd_value_init(value, UI_CMD_VAL_INT);
-        value->number = _ui_attr_retrieve_int(component, kCompInteger);
+        value->number = _ui_attr_retrieve_int(component, UI_integer_Attr);
       }
       return 0;
     case 6:
-      if (comp_has(component, kCompString)) {
+      if (comp_has(component, UI_string_Attr)) {
         _uicmd_value_init(value, UI_CMD_VAL_STRING);
-        uicmd_set_char_value(value, static_cast<const char*>(_ui_attr_retrieve_ptr(component, kCompString)));
+        uicmd_set_char_value(
+            value, static_cast<const char*>(_ui_attr_retrieve_ptr(component, UI_string_Attr)));
       }
       return 0;
     case 7: {
-      const int id = comp_has(component, kCompWideString) ? kCompWideString : kCompValue;
+      const int id = comp_has(component, UI_wide_string_Attr) ? UI_wide_string_Attr : UI_value_Attr;
       if (comp_has(component, id)) {
         _uicmd_value_init(value, UI_CMD_VAL_WSTRING);
         uicmd_set_wchar_value(value, static_cast<const char16_t*>(_ui_attr_retrieve_ptr(component, id)));
@@ -310,22 +298,25 @@ namespace {
 int comp_push_value(uiCmdCommand* command, DBHandle c, const uiCmdValue& v) {
   static const char* const fn = "_uicmd_command_update_component";
   const int type = _uicmd_command_type(command);
-  const bool selects = comp_has(c, kCompSelectedNames) && _ui_krn_get_class_id(c) != kCompLabelClass;
+  const bool selects =
+      comp_has(c, UI_selected_names_Attr) && _ui_krn_get_class_id(c) != UI_Label_Class;
   if (type == 2 && v.type == UI_CMD_VAL_STRING && selects && v.text != nullptr && v.text[0] != 0) {
     const std::vector<const char*> now = comp_selected(c);
     if (now.size() != 1 || comp_text_differs(now.front(), v.text)) {
       const char* one[] = {v.text};
-      if (_ui_attr_modify(c, kCompSelectedNames, one, 1) != 0) {
+      if (_ui_attr_modify(c, UI_selected_names_Attr, one, 1) != 0) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_sel_names_Attr of component <%s>", fn, comp_path(c));
         return -1;
       }
     }
-  } else if (type == 4 && v.type == UI_CMD_VAL_DOUBLE && comp_has(c, kCompDouble)) {
-    if (_ui_attr_retrieve_double(c, kCompDouble) != v.real && _ui_attr_modify(c, kCompDouble, &v.real, 0) != 0) {
+  } else if (type == 4 && v.type == UI_CMD_VAL_DOUBLE && comp_has(c, UI_double_Attr)) {
+    if (_ui_attr_retrieve_double(c, UI_double_Attr) != v.real &&
+        _ui_attr_modify(c, UI_double_Attr, &v.real, 0) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_double_Attr of component <%s>", fn, comp_path(c));
       return -1;
     }
-  } else if (type == 5 && v.type == UI_CMD_VAL_STRING_ARRAY && comp_has(c, kCompSelectedNames)) {
+  } else if (type == 5 && v.type == UI_CMD_VAL_STRING_ARRAY &&
+             comp_has(c, UI_selected_names_Attr)) {
     std::vector<const char*> want;
     void* array = v.texts;
     for (int i = 0; v.texts != nullptr && i < xar_count(&array); ++i) want.push_back(v.texts[i]);
@@ -341,18 +332,20 @@ int comp_push_value(uiCmdCommand* command, DBHandle c, const uiCmdValue& v) {
       }
     }
     for (const char*& name : want) name = name != nullptr ? name : "";
-    if (differs && _ui_attr_modify(c, kCompSelectedNames, want.data(), static_cast<int>(want.size())) != 0) {
+    if (differs && _ui_attr_modify(c, UI_selected_names_Attr, want.data(),
+                                   static_cast<int>(want.size())) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_sel_names_Attr of component <%s>", fn, comp_path(c));
       return -1;
     }
-  } else if (type == 6 && v.type == UI_CMD_VAL_STRING && comp_has(c, kCompString)) {
-    if (comp_text_differs(static_cast<const char*>(_ui_attr_retrieve_ptr(c, kCompString)), v.text) &&
-        _ui_attr_modify(c, kCompString, v.text != nullptr ? v.text : "", 0) != 0) {
+  } else if (type == 6 && v.type == UI_CMD_VAL_STRING && comp_has(c, UI_string_Attr)) {
+    if (comp_text_differs(static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_string_Attr)),
+                          v.text) &&
+        _ui_attr_modify(c, UI_string_Attr, v.text != nullptr ? v.text : "", 0) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_string_Attr of component <%s>", fn, comp_path(c));
       return -1;
     }
   } else if (type == 7 && v.type == UI_CMD_VAL_WSTRING) {
-    const int id = comp_has(c, kCompWideString) ? kCompWideString : kCompValue;
+    const int id = comp_has(c, UI_wide_string_Attr) ? UI_wide_string_Attr : UI_value_Attr;
     if (comp_has(c, id) && comp_wtext_differs(static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, id)), v.wtext) &&
         _ui_attr_modify(c, id, v.wtext != nullptr ? v.wtext : u"", 0) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_wstring_Attr/UI_value_Attr of component <%s>", fn,
@@ -451,24 +444,26 @@ int _uicmd_command_update_component(uiCmdCommand* command, int /*palette*/, uiCm
   const int sensitive = state == ACCESS_DISALLOW || state == ACCESS_AVAILABLE ? 1 : 0;
   int visible = state != ACCESS_INVISIBLE && state != ACCESS_REMOVE ? 1 : 0;
   int result = 1;
-  if (_ui_krn_get_class_id(c) == kCompCascadeButton) {
-    if (comp_has(c, kCompCascadeSensitive)) {
-      const int cascade = _ui_attr_retrieve_int(c, kCompCascadeSensitive);
-      if (cascade != 0 && cascade != 1) comp_modify_int(c, kCompCascadeSensitive, _ui_attr_retrieve_int(c, kCompSensitive));
+  if (_ui_krn_get_class_id(c) == UI_CascadeButton_Class) {
+    if (comp_has(c, UI_cascade_sensitive_Attr)) {
+      const int cascade = _ui_attr_retrieve_int(c, UI_cascade_sensitive_Attr);
+      if (cascade != 0 && cascade != 1)
+        comp_modify_int(c, UI_cascade_sensitive_Attr, _ui_attr_retrieve_int(c, UI_sensitive_Attr));
     }
     visible = 1;
-    if (comp_has(c, kCompChildMenu)) {
-      const auto menu = static_cast<DBHandle>(_ui_attr_retrieve_int(c, kCompChildMenu));
-      visible = comp_has(menu, kCompShown) ? _ui_attr_retrieve_int(menu, kCompShown) : 1;
+    if (comp_has(c, UI_child_menu_id_Attr)) {
+      const auto menu = static_cast<DBHandle>(_ui_attr_retrieve_int(c, UI_child_menu_id_Attr));
+      visible = comp_has(menu, UI_shown_Attr) ? _ui_attr_retrieve_int(menu, UI_shown_Attr) : 1;
     }
   }
-  if (comp_modify_reg_int(registration, kCompSensitive, sensitive) != 0) {
+  if (comp_modify_reg_int(registration, UI_sensitive_Attr, sensitive) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_sensitive_Attr of component <%s>", fn, comp_path(c));
     result = 0;
   }
-  if (sensitive != 0) comp_modify_int(c, kCompUserInput, state == ACCESS_DISALLOW ? 3 : 0);
-  const bool own_visibility = comp_has(c, kCompUpdateMode) && _ui_attr_retrieve_int(c, kCompUpdateMode) != 0;
-  if (!own_visibility && comp_modify_reg_int(registration, kCompVisible, visible) != 0) {
+  if (sensitive != 0) comp_modify_int(c, UI_user_input_Attr, state == ACCESS_DISALLOW ? 3 : 0);
+  const bool own_visibility = comp_has(c, UI_cmd_update_mode_Attr) &&
+                              _ui_attr_retrieve_int(c, UI_cmd_update_mode_Attr) != 0;
+  if (!own_visibility && comp_modify_reg_int(registration, UI_visible_Attr, visible) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_visible_Attr of component <%s>", fn, comp_path(c));
     result = 0;
   }
@@ -479,16 +474,16 @@ int _uicmd_command_update_component(uiCmdCommand* command, int /*palette*/, uiCm
                            db_key_name(c), command->shared_notify_data);
   }
   if ((command->flags & UI_CMD_UPDATE_ALWAYS) == 0 && state != ACCESS_AVAILABLE) return result;
-  if (comp_has(c, kCompNoOpCommand)) return result;
+  if (comp_has(c, UI_no_op_command_id_Attr)) return result;
   const uiCmdValue& v = update->value;
   if (_uicmd_command_type(command) == 1 && v.type == UI_CMD_VAL_TOGGLE &&
-      (registration->item != nullptr || comp_has(c, kCompSet)) &&
-      comp_modify_reg_int(registration, kCompSet, v.number != 0 ? 1 : 0) != 0) {
+      (registration->item != nullptr || comp_has(c, UI_set_Attr)) &&
+      comp_modify_reg_int(registration, UI_set_Attr, v.number != 0 ? 1 : 0) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_set_Attr of component <%s>", fn, comp_path(c));
     result = 0;
   }
-  if (_uicmd_command_type(command) == 3 && v.type == UI_CMD_VAL_INT && comp_has(c, kCompInteger) &&
-      comp_modify_int(c, kCompInteger, v.number) != 0) {
+  if (_uicmd_command_type(command) == 3 && v.type == UI_CMD_VAL_INT &&
+      comp_has(c, UI_integer_Attr) && comp_modify_int(c, UI_integer_Attr, v.number) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying UI_integer_Attr of component <%s>", fn, comp_path(c));
     result = 0;
   }
@@ -536,9 +531,10 @@ namespace {
 // popups, in a popup that is up, or in one that does not update on open.
 int comp_shown_visit(uiCmdCommand*, int, uiCmdComponent* registration, void* data) {
   const DBHandle popup = _ui_krn_get_popup_ancestor(registration->component);
-  const bool up = popup != DB_HANDLE_ERROR && comp_has(popup, kCompManaged) && _ui_attr_retrieve_int(popup, kCompManaged) != 0;
-  const bool on_open =
-      popup != DB_HANDLE_ERROR && comp_has(popup, kCompUpdateOnOpen) && _ui_attr_retrieve_int(popup, kCompUpdateOnOpen) != 0;
+  const bool up = popup != DB_HANDLE_ERROR && comp_has(popup, UI_managed_Attr) &&
+                  _ui_attr_retrieve_int(popup, UI_managed_Attr) != 0;
+  const bool on_open = popup != DB_HANDLE_ERROR && comp_has(popup, UI_cmd_update_on_open_Attr) &&
+                       _ui_attr_retrieve_int(popup, UI_cmd_update_on_open_Attr) != 0;
   if (popup != DB_HANDLE_ERROR && !up && on_open) return 1;
   *static_cast<uiCmdComponent**>(data) = registration;
   return 0;
@@ -571,7 +567,7 @@ int _uicmd_command_update(uiCmdCommand* command, int palette) {
 int _uicmd_command_one_component_update(DBHandle component, uiCmdCommand* command, int action) {
   static const char* const fn = "_uicmd_command_one_component_update";
   int result = 0;
-  if (!comp_has(component, kCompPaletteId)) {
+  if (!comp_has(component, UI_palette_id_Attr)) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring palette of component <%s>", fn, comp_path(component));
     result = -1;
   }
@@ -629,8 +625,6 @@ int _uicmd_current_palette_post_access() {
 
 namespace {
 
-constexpr int kCompSetId = 518;
-
 struct comp_set_palette {
   int palette;
   std::vector<DBHandle> members;
@@ -646,7 +640,11 @@ std::vector<comp_set>& comp_sets() {
   return sets;
 }
 
-int comp_set_id(DBHandle component) { return comp_has(component, kCompSetId) ? _ui_attr_retrieve_int(component, kCompSetId) : 0; }
+int comp_set_id(DBHandle component) {
+  return comp_has(component, UI_comp_set_id_Attr)
+             ? _ui_attr_retrieve_int(component, UI_comp_set_id_Attr)
+             : 0;
+}
 
 // Its own palette, else its device's.
 int comp_set_palette_of(DBHandle component) {
@@ -743,11 +741,39 @@ int comp_attr_id(const char* name) {
 }
 
 // Operations that change content, repeated on the other members.
+// clang-format off
 constexpr int kCompMirroredOps[] = {
-    2001, 2006, 2046, 2047, 2048, 2049, 2051, 2088, 2089, 2090, 2094, 2096, 2114, 2121, 2126, 2127, 2130,
-    2131, 2132, 2133, 2134, 2135, 2136, 2145, 2149, 2159, 2160, 2163, 2166, 2173, 2176, 2177, 2180, 2186,
-    2189, 2199, 2200, 2201, 2204, 2205, 2215, 2225, 2226, 2227, 2228, 2229, 2230, 2231, 2234, 2237, 2253,
-    2254, 2258, 2300, 2302, 2303, 2304, 2305, 2306};
+    UI_change_item_label_Op,            UI_increment_integer_Op,
+    UI_insert_text_Op,                  UI_delete_text_Op,
+    UI_backspace_Op,                    UI_set_selection_Op,
+    UI_set_fraction_value_Op,           UI_set_gap_Op,
+    UI_clear_gap_Op,                    UI_set_caret_position_Op,
+    UI_set_selection_position_Op,       UI_replace_text_Op,
+    UI_replace_line_text_Op,            UI_set_font_Op,
+    UI_undo_Op,                         UI_redo_Op,
+    UI_insert_rows_Op,                  UI_delete_rows_Op,
+    UI_insert_columns_Op,               UI_delete_columns_Op,
+    UI_clipboard_copy_Op,               UI_clipboard_cut_Op,
+    UI_clipboard_paste_Op,              UI_set_item_state_Op,
+    UI_increment_double_Op,             UI_set_row_cell_labels_Op,
+    UI_cell_modify_Op,                  UI_cell_component_modify_Op,
+    UI_cell_component_do_operation_Op,  UI_insert_key_Op,
+    UI_set_anchor_cell_Op,              UI_set_focus_cell_Op,
+    UI_reset_column_width_Op,           UI_row_modify_Op,
+    UI_column_modify_Op,                UI_select_row_cells_Op,
+    UI_select_column_cells_Op,          UI_item_modify_Op,
+    UI_insert_items_Op,                 UI_delete_items_Op,
+    UI_set_last_entered_cell_Op,        UI_move_rows_Op,
+    UI_move_columns_Op,                 UI_insert_rows_by_index_Op,
+    UI_insert_columns_by_index_Op,      UI_select_row_cells_by_index_Op,
+    UI_select_column_cells_by_index_Op, UI_row_index_modify_Op,
+    UI_column_index_modify_Op,          UI_cell_index_modify_Op,
+    UI_insert_rich_text_Op,             UI_replace_rich_text_Op,
+    UI_replace_line_rich_text_Op,       UI_insert_items_by_index_Op,
+    UI_move_rows_by_index_Op,           UI_move_columns_by_index_Op,
+    UI_delete_items_by_index_Op,        UI_delete_rows_by_index_Op,
+    UI_delete_columns_by_index_Op};
+// clang-format on
 
 }  // namespace
 
@@ -801,8 +827,10 @@ int _uicmd_compset_add(DBHandle component) {
     for (int shared : std::vector<int>(entry->shared)) comp_copy_attr(entry->members.front(), component, shared);
     _ui_krn_copy_actions(component, entry->members.front());
   }
-  if (palette != 0 && comp_has(component, kCompPaletteId) && comp_palette_of(component) != palette) {
-    _ui_attr_modify_value(component, kCompPaletteId, reinterpret_cast<void*>(static_cast<intptr_t>(palette)));
+  if (palette != 0 && comp_has(component, UI_palette_id_Attr) &&
+      comp_palette_of(component) != palette) {
+    _ui_attr_modify_value(component, UI_palette_id_Attr,
+                          reinterpret_cast<void*>(static_cast<intptr_t>(palette)));
   }
   return 0;
 }
@@ -822,14 +850,14 @@ int _uicmd_compset_members(DBHandle component, DBHandle** members) {
 }
 
 int _uicmd_compset_modify(DBHandle component, int attribute, const void* value, int count) {
-  if (!comp_has(component, kCompSetId) || comp_is_sub(component)) return 0;
-  if (attribute == kCompSetId || attribute == kCompPaletteId) {
+  if (!comp_has(component, UI_comp_set_id_Attr) || comp_is_sub(component)) return 0;
+  if (attribute == UI_comp_set_id_Attr || attribute == UI_palette_id_Attr) {
     // Both travel as their word: the set id by value, the palette handle as
     // the Void word.
     const auto now = comp_has(component, attribute) ? _ui_attr_retrieve_ptr(component, attribute) : nullptr;
     if (now == value) return 0;
     _uicmd_compset_remove(component);
-    if (attribute == kCompSetId) {
+    if (attribute == UI_comp_set_id_Attr) {
       _ui_attr_modify_int(component, attribute, value);
     } else {
       _ui_attr_modify_value(component, attribute, value);
@@ -919,8 +947,9 @@ void comp_palette_step(DBHandle component, uiCmdCommand* command) {
   if (comp_palette_of(component) != 0) return;
   const int device_palette = comp_palette_of(_ui_krn_get_device(component));
   if (device_palette == 0) return;
-  if (comp_has(component, kCompPaletteId)) {
-    _ui_attr_modify_value(component, kCompPaletteId, reinterpret_cast<void*>(static_cast<intptr_t>(device_palette)));
+  if (comp_has(component, UI_palette_id_Attr)) {
+    _ui_attr_modify_value(component, UI_palette_id_Attr,
+                          reinterpret_cast<void*>(static_cast<intptr_t>(device_palette)));
   }
   _uicmd_palette_add_command(device_palette, command);
 }
@@ -1009,8 +1038,6 @@ int _ui_krn_remove_action(DBHandle component, int action, ui_action_fn function)
 
 namespace {
 
-constexpr int kCompNames = 67;
-constexpr int kCompInputType = 259;
 // Left to the component's own layout.
 constexpr const char* kCompNeverCopied[] = {"AttachLeft", "AttachRight", "AttachTop",  "AttachBottom",
                                             "Accelerator", "CascadeSensitive"};
@@ -1087,16 +1114,18 @@ bool comp_listed(const char* const (&names)[N], int id) {
 
 int _uicmd_attribute_to_comp(DBHandle attributes, DBHandle component) {
   static const char* const fn = "_uicmd_attribute_to_comp";
-  if (comp_has(component, kCompNoOpCommand)) return 0;
+  if (comp_has(component, UI_no_op_command_id_Attr)) return 0;
   std::vector<int> ids;
-  for (int id : {kCompNames, kCompInputType}) {
+  for (int id : {UI_names_Attr, UI_input_type_Attr}) {
     if (comp_has(attributes, id)) ids.push_back(id);
   }
-  const bool managed = comp_has(component, kCompManaged) && _ui_attr_retrieve_int(component, kCompManaged) != 0;
+  const bool managed = comp_has(component, UI_managed_Attr) &&
+                       _ui_attr_retrieve_int(component, UI_managed_Attr) != 0;
   for (int i = 0; i < db_num_values(attributes); ++i) {
     int id = 0;
     if (db_value_info_name(db_value_by_index(attributes, i), &id) == 0) continue;
-    if (id == kCompNames || id == kCompInputType || comp_listed(kCompNeverCopied, id)) continue;
+    if (id == UI_names_Attr || id == UI_input_type_Attr || comp_listed(kCompNeverCopied, id))
+      continue;
     if (managed && comp_listed(kCompKeptWhileManaged, id)) continue;
     ids.push_back(id);
   }
@@ -1127,7 +1156,7 @@ int command_set_component_attr(uiCmdCommand* command, int palette, DBHandle comp
                   name != nullptr ? name : "", _uicmd_command_name(command), _uicmd_palette_name(palette));
     return -1;
   }
-  if (!comp_has(component, attribute) || comp_has(component, kCompNoOpCommand)) return 0;
+  if (!comp_has(component, attribute) || comp_has(component, UI_no_op_command_id_Attr)) return 0;
   if (comp_same_value(key, component, attribute)) return 0;
   if (comp_copy_attr(key, component, attribute) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: error modifying attribute <%s> for component <%s>", fn,
@@ -1139,8 +1168,9 @@ int command_set_component_attr(uiCmdCommand* command, int palette, DBHandle comp
 
 int _uicmd_command_set_component_values(uiCmdCommand* command, DBHandle component) {
   static const char* const fn = "_uicmd_command_set_component_values";
-  if (comp_has(component, kCompNoOpCommand) || (command->flags & UI_CMD_PLACEHOLDER) != 0) return 0;
-  if (!comp_has(component, kCompPaletteId)) {
+  if (comp_has(component, UI_no_op_command_id_Attr) || (command->flags & UI_CMD_PLACEHOLDER) != 0)
+    return 0;
+  if (!comp_has(component, UI_palette_id_Attr)) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring palette of component <%s>", fn, comp_path(component));
     return -1;
   }
@@ -1149,9 +1179,9 @@ int _uicmd_command_set_component_values(uiCmdCommand* command, DBHandle componen
   if (key == DB_HANDLE_ERROR) return -1;
   std::vector<int> ids;
   const int type = _uicmd_command_type(command);
-  if ((type == 2 || type == 5) && comp_has(component, kCompNames) && comp_has(key, kCompNames) &&
-      _ui_krn_get_class_id(component) != kCompLabelClass) {
-    ids.push_back(kCompNames);
+  if ((type == 2 || type == 5) && comp_has(component, UI_names_Attr) &&
+      comp_has(key, UI_names_Attr) && _ui_krn_get_class_id(component) != UI_Label_Class) {
+    ids.push_back(UI_names_Attr);
   }
   for (int i = 0; i < db_num_values(key); ++i) {
     int id = 0;
@@ -1171,7 +1201,7 @@ int _uicmd_command_set_component_values(uiCmdCommand* command, DBHandle componen
 
 int command_get_component_Attr(uiCmdCommand* command, DBHandle component, int attribute) {
   static const char* const fn = "command_get_component_Attr";
-  if (!comp_has(component, kCompPaletteId)) {
+  if (!comp_has(component, UI_palette_id_Attr)) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring palette of component <%s>", fn, comp_path(component));
     return -1;
   }
@@ -1222,8 +1252,6 @@ void _uicmd_component_palette_changed(DBHandle component, int palette) {
 
 namespace {
 
-constexpr int kCompReplayActionOp = 2182;
-constexpr int kCompMoveCursorOp = 2185;
 constexpr int kCompNoPosition = -32768;
 
 // The three candidates of a replay, in the order they are preferred.
@@ -1241,17 +1269,18 @@ int comp_replay_visit(uiCmdCommand*, int, uiCmdComponent* registration, void* da
     uiCmdPalette* own = registration->palette != 0 ? uicmd_lookup_palatte(registration->palette) : nullptr;
     if (own == nullptr || own->context != pick->context) return 1;
   }
-  if (db_key_is_valid(c) == 0 || _ui_krn_get_class_id(c) == kCompLabelClass) return 1;
+  if (db_key_is_valid(c) == 0 || _ui_krn_get_class_id(c) == UI_Label_Class) return 1;
   if (_ui_krn_get_popup_ancestor(c) != DB_HANDLE_ERROR) {
     if (pick->in_popup == nullptr) pick->in_popup = registration;
     return 1;
   }
   if (pick->shown != nullptr) return 1;
   // A greyed component still shows where the command is.
-  const bool greyed = comp_has(c, kCompSensitive) && _ui_attr_retrieve_int(c, kCompSensitive) == 0;
-  if (greyed) comp_modify_int(c, kCompSensitive, 1);
+  const bool greyed =
+      comp_has(c, UI_sensitive_Attr) && _ui_attr_retrieve_int(c, UI_sensitive_Attr) == 0;
+  if (greyed) comp_modify_int(c, UI_sensitive_Attr, 1);
   const bool shown = _ui_krn_is_accessible(c) == 1;
-  if (greyed) comp_modify_int(c, kCompSensitive, 0);
+  if (greyed) comp_modify_int(c, UI_sensitive_Attr, 0);
   if (shown) {
     pick->shown = registration;
   } else if (pick->hidden == nullptr) {
@@ -1273,35 +1302,35 @@ int _uicmd_command_replay(uiCmdCommand* command, uiCmdContext* context, const ui
   switch (_uicmd_command_type(command)) {
     case 0:
       if (r->action == 4) {
-        _ui_krn_class_do_operation(c, kCompReplayActionOp, 4);
+        _ui_krn_class_do_operation(c, UI_replay_action_Op, 4);
       } else {
         _ui_krn_display_menu_path(c);
-        _ui_krn_class_do_operation(c, kCompMoveCursorOp, kCompNoPosition, kCompNoPosition, 0);
+        _ui_krn_class_do_operation(c, UI_move_cursor_Op, kCompNoPosition, kCompNoPosition, 0);
       }
       break;
     case 1:
       if (r->item != nullptr) {
-        _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, r->item, v.number);
-      } else if (comp_has(c, kCompSet)) {
-        _ui_krn_class_do_operation(c, kCompReplayActionOp, 4, v.number);
+        _ui_krn_class_do_operation(c, UI_replay_action_Op, 7, r->item, v.number);
+      } else if (comp_has(c, UI_set_Attr)) {
+        _ui_krn_class_do_operation(c, UI_replay_action_Op, 4, v.number);
       }
       break;
     case 2:
-      if (!comp_has(c, kCompSelectedNames)) break;
+      if (!comp_has(c, UI_selected_names_Attr)) break;
       if (v.text != nullptr && *v.text != 0) {
         const char* name = v.text;
-        _ui_krn_class_do_operation(c, kCompReplayActionOp, 3, 1, &name);
+        _ui_krn_class_do_operation(c, UI_replay_action_Op, 3, 1, &name);
       } else {
-        _ui_krn_class_do_operation(c, kCompReplayActionOp, 3, 0, nullptr);
+        _ui_krn_class_do_operation(c, UI_replay_action_Op, 3, 0, nullptr);
       }
       break;
     case 3:
     case 4: {
-      if (!comp_has(c, kCompValue)) {
+      if (!comp_has(c, UI_value_Attr)) {
         if (_uicmd_command_type(command) == 3) {
-          _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, v.number);
+          _ui_krn_class_do_operation(c, UI_replay_action_Op, 7, v.number);
         } else {
-          _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, v.real);
+          _ui_krn_class_do_operation(c, UI_replay_action_Op, 7, v.real);
         }
         break;
       }
@@ -1311,21 +1340,22 @@ int _uicmd_command_replay(uiCmdCommand* command, uiCmdContext* context, const ui
       } else {
         std::snprintf(text, sizeof text, "%g", v.real);
       }
-      _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, text);
+      _ui_krn_class_do_operation(c, UI_replay_action_Op, 7, text);
       break;
     }
     case 5:
-      if (comp_has(c, kCompSelectedNames)) {
+      if (comp_has(c, UI_selected_names_Attr)) {
         void* array = v.texts;
         const int count = v.texts != nullptr ? xar_count(&array) : 0;
-        _ui_krn_class_do_operation(c, kCompReplayActionOp, 3, count, v.texts);
+        _ui_krn_class_do_operation(c, UI_replay_action_Op, 3, count, v.texts);
       }
       break;
     case 6:
-      if (comp_has(c, kCompValue)) _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, v.text);
+      if (comp_has(c, UI_value_Attr)) _ui_krn_class_do_operation(c, UI_replay_action_Op, 7, v.text);
       break;
     case 7:
-      if (comp_has(c, kCompValue)) _ui_krn_class_do_operation(c, kCompReplayActionOp, 7, v.wtext);
+      if (comp_has(c, UI_value_Attr))
+        _ui_krn_class_do_operation(c, UI_replay_action_Op, 7, v.wtext);
       break;
     default: break;
   }
@@ -1337,8 +1367,9 @@ int _ui_krn_attach_command(DBHandle component, uiCmdCommand* command, int action
   if (palette == 0) {
     palette = comp_palette_of(_ui_krn_get_device(component));
     if (palette == 0) palette = _uicmd_default_palette();
-    if (palette != 0 && comp_has(component, kCompPaletteId)) {
-      _ui_attr_modify_value(component, kCompPaletteId, reinterpret_cast<void*>(static_cast<intptr_t>(palette)));
+    if (palette != 0 && comp_has(component, UI_palette_id_Attr)) {
+      _ui_attr_modify_value(component, UI_palette_id_Attr,
+                            reinterpret_cast<void*>(static_cast<intptr_t>(palette)));
     }
   }
   if (palette != 0) {

@@ -11,6 +11,8 @@
 #include "rtlcore/xar.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -693,14 +695,17 @@ int _uicmd_command_value(uiCmdCommand* command, int palette, uiCmdValue* out) {
 namespace {
 
 // The command id and name attribute of each action row.
-constexpr int kCmdRows[7][2] = {{262, 261}, {273, 272}, {421, 420}, {114, 113}, {297, 296}, {306, 305}, {299, 298}};
+constexpr int kCmdRows[7][2] = {
+    {UI_activate_command_id_Attr, UI_activate_command_Attr},
+    {UI_select_command_id_Attr, UI_select_command_Attr},
+    {UI_update_command_id_Attr, UI_update_command_Attr},
+    {UI_ext_activate_command_id_Attr, UI_ext_activate_command_Attr},
+    {UI_arm_command_id_Attr, UI_arm_command_Attr},
+    {UI_disarm_command_id_Attr, UI_disarm_command_Attr},
+    {UI_no_op_command_id_Attr, UI_no_op_command_Attr}};
 // The action of each row.
 constexpr int kCmdActions[7] = {4, 3, 7, 16, 1, 2, 0};
 constexpr int kCmdActivate = 4;
-constexpr int kCmdItemActivate = 23;
-constexpr int kCmdPalette = 265;
-constexpr int kCmdPaletteId = 266;
-constexpr int kCmdModalOveride = 42;
 
 bool cmd_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
 
@@ -724,17 +729,18 @@ const char* cmd_attr_name(DBHandle key, int id) {
 }  // namespace
 
 int _ui_mgr_resolve_commands(DBHandle component) {
-  if (_ui_krn_get_class_id(component) == 4) {
-    const char* name = cmd_text(component, kCmdPalette);
+  if (_ui_krn_get_class_id(component) == UI_Dialog_Class) {
+    const char* name = cmd_text(component, UI_palette_Attr);
     if (name == nullptr) return 0;
     const int palette = _uicmd_palette_find(name);
     if (palette == 0) {
       _ui_msg_error(UI_MSG_APPLICATION, "Failed to find palette '%s' on component: %s, attribute: %s", name,
-                    _ui_msg_component_path(component), cmd_attr_name(component, kCmdPalette));
+                    _ui_msg_component_path(component), cmd_attr_name(component, UI_palette_Attr));
       return -1;
     }
-    if (cmd_has(component, kCmdPaletteId)) {
-      _ui_attr_modify_value(component, kCmdPaletteId, reinterpret_cast<void*>(static_cast<intptr_t>(palette)));
+    if (cmd_has(component, UI_palette_id_Attr)) {
+      _ui_attr_modify_value(component, UI_palette_id_Attr,
+                            reinterpret_cast<void*>(static_cast<intptr_t>(palette)));
     }
     return 0;
   }
@@ -754,13 +760,15 @@ int _ui_mgr_resolve_commands(DBHandle component) {
     // missing one is reported.
     if (result != 0) continue;
     if (cmd_has(component, row[0])) _ui_attr_modify_value(component, row[0], static_cast<void*>(command));
-    if (cmd_has(component, kCmdModalOveride)) {
-      _ui_attr_modify_int(component, kCmdModalOveride, reinterpret_cast<const void*>(intptr_t{3}));
+    if (cmd_has(component, UI_modal_overide_Attr)) {
+      _ui_attr_modify_int(component, UI_modal_overide_Attr,
+                          reinterpret_cast<const void*>(intptr_t{3}));
     }
     if (existed && command->priority == UI_CMD_NO_PRIORITY) {
       DBHandle top = component;
       while (top != DB_HANDLE_ERROR && !cmd_is_top(top)) top = db_parent_key(top);
-      const bool palette = cmd_has(top, kCmdPaletteId) && _ui_attr_retrieve_ptr(top, kCmdPaletteId) != nullptr;
+      const bool palette = cmd_has(top, UI_palette_id_Attr) &&
+                           _ui_attr_retrieve_ptr(top, UI_palette_id_Attr) != nullptr;
       command->priority = palette ? 0 : 3;
     }
   }
@@ -820,9 +828,9 @@ int _ui_krn_for_each_command(DBHandle component, ui_command_visit visit, void* d
     uiCmdCommand* command = cmd_bound(component, kCmdRows[row][0]);
     if (command != nullptr) result = visit(component, command, kCmdActions[row], data);
   }
-  if (cmd_has(component, kCmdItemActivate)) {
+  if (cmd_has(component, UI_item_activate_command_id_Attr)) {
     uiCmdCommand** items = nullptr;
-    const int count = _ui_attr_retrieve(component, kCmdItemActivate, &items);
+    const int count = _ui_attr_retrieve(component, UI_item_activate_command_id_Attr, &items);
     for (int i = 0; i < count; ++i) {
       if (items[i] != nullptr) result = visit(component, items[i], kCmdActivate, data);
     }

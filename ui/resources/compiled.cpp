@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "coreservices/dbg.h"
+#include "plat/crtfile.h"
 #include "plat/module.h"
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/compiled_upcalls.h"
 #include "uikernel/db_compiled.h"
 #include "uikernel/global.h"
@@ -77,13 +80,13 @@ int cp_resolve(DBHandle key) { return _ui_krn_resolve_commands(key); }
 
 // Frees the Layout grids of a tree that is about to go.
 void cp_free_grids(DBHandle key) {
-  if (db_value_by_name(key, DB_LAYOUT_ID) != DB_HANDLE_ERROR) {
+  if (db_value_by_name(key, UI_layout_Attr) != DB_HANDLE_ERROR) {
     ui_grid_t* grid = nullptr;
-    db_retrieve_value(db_value_by_name(key, DB_LAYOUT_ID), &grid);
+    db_retrieve_value(db_value_by_name(key, UI_layout_Attr), &grid);
     if (grid != nullptr) {
       _ui_grid_free(&grid);
       const double zero = 0;
-      db_modify_value_by_name(key, DB_LAYOUT_ID, &zero, 0);
+      db_modify_value_by_name(key, UI_layout_Attr, &zero, 0);
     }
   }
   for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) cp_free_grids(c);
@@ -185,10 +188,8 @@ DBHandle _ui_read_compiled_image(const uint8_t* image, int size, DBHandle parent
   if (key == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
   // A placeholder file's key made here is an external file, as when its text loads.
   if (added && placeholder != 0) {
-    constexpr int kClassIdAttr = 551;
-    constexpr intptr_t kExternalFile = 37;
-    const void* word = reinterpret_cast<const void*>(kExternalFile);
-    if (db_add_value(key, kClassIdAttr, DB_TYPE_INT8, word, 0) == DB_HANDLE_ERROR) {
+    const void* word = reinterpret_cast<const void*>(static_cast<intptr_t>(UI_ExternalFile_Class));
+    if (db_add_value(key, UI_class_id_Attr, DB_TYPE_INT8, word, 0) == DB_HANDLE_ERROR) {
       db_del_key(key);
       return DB_HANDLE_ERROR;
     }
@@ -216,7 +217,7 @@ int _ui_read_compiled_resource_file_version(const char* path, const char* key_na
     return -1;
   }
   std::vector<uint8_t> image;
-  if (FILE* f = std::fopen(path, "rb"); f != nullptr) {
+  if (FILE* f = plat::open_file_stream(path, "rb"); f != nullptr) {
     uint8_t block[4096];
     for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) {
       image.insert(image.end(), block, block + got);
@@ -330,7 +331,7 @@ DBHandle cp_build_text(const char* path, const char* name, int* placeholder, std
   *placeholder = 0;
   includes->clear();
   std::string text;
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = plat::open_file_stream(path, "rb");
   if (f == nullptr) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: error allocating zel file", fn);
     return DB_HANDLE_ERROR;

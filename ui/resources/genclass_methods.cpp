@@ -9,11 +9,14 @@
 #include "rtlcore/memmgr.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
 #include "uikernel/geometry.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -26,58 +29,7 @@
 
 namespace {
 
-constexpr int kGcVisible = 3;
-constexpr int kGcSensitive = 5;
-constexpr int kGcSelectionPolicy = 10;
-constexpr int kGcEditable = 14;
-constexpr int kGcHelpText = 25;
-constexpr int kGcMapped = 43;
-constexpr int kGcAvailable = 63;
-constexpr int kGcNames = 67;
-constexpr int kGcLabels = 68;
-constexpr int kGcSelectedNames = 72;
-constexpr int kGcStyleAware = 76;
-constexpr int kGcRedraw = 137;
-constexpr int kGcDragType = 156;
-constexpr int kGcMixedValue = 177;
-constexpr int kGcMinWidth = 192;
-constexpr int kGcAccelerator = 209;
-constexpr int kGcButtonAlignment = 235;
-constexpr int kGcCursor = 242;
-constexpr int kGcPaletteId = 266;
-constexpr int kGcClassName = 282;
-constexpr int kGcParentName = 283;
-constexpr int kGcChildNames = 284;
-constexpr int kGcSelectedItems = 289;
-constexpr int kGcAcceleratorCode = 310;
-constexpr int kGcManaged = 313;
-constexpr int kGcReadOnly = 314;
-constexpr int kGcDragCursor = 321;
-constexpr int kGcIllegalDragCursor = 328;
-constexpr int kGcResourceName = 338;
-constexpr int kGcDragText = 342;
-constexpr int kGcFontClass = 360;
-constexpr int kGcValidDropTypes = 404;
-constexpr int kGcDragFiles = 418;
-constexpr int kGcSelectedName = 468;
-constexpr int kGcAlwaysOnTop = 476;
-constexpr int kGcSelectedItem = 492;
-constexpr int kGcStyle = 519;
-constexpr int kGcStylePart = 537;
-constexpr int kGcDragMenu = 552;
-constexpr int kGcDragMenuId = 553;
-constexpr int kGcResourceId = 738;
-constexpr int kGcSubComponents = 740;
-constexpr int kGcResized = 744;
-constexpr int kGcClassParts = 747;
-constexpr int kGcX = 749;
-constexpr int kGcY = 750;
-constexpr int kGcWidth = 70;
-constexpr int kGcHeight = 71;
-constexpr int kGcSetComponentPos = 2157;
 constexpr int kGcUnplaced = -32768;
-constexpr int kGcMenuBarClass = 13;
-constexpr int kGcMenuPaneClass = 14;
 // A drop target of this type is offered when its bit is newly set.
 constexpr int kGcDropTypeOffered = 16;
 
@@ -108,8 +60,8 @@ char16_t* gc_copy_wide(const char16_t* text) {
 // The component's Names, a pointer into the database, and their number.
 int gc_names(DBHandle c, char*** names) {
   *names = nullptr;
-  if (!gc_has(c, kGcNames)) return 0;
-  const int n = _ui_attr_retrieve(c, kGcNames, static_cast<void*>(names));
+  if (!gc_has(c, UI_names_Attr)) return 0;
+  const int n = _ui_attr_retrieve(c, UI_names_Attr, static_cast<void*>(names));
   return n < 0 ? 0 : n;
 }
 
@@ -136,7 +88,8 @@ int gc_class_modify(DBHandle c, int id, const void* value, int count) {
 
 // _SelectedNames set to the given names (none for an empty list).
 int gc_set_selected_names(DBHandle c, const std::vector<const char*>& names) {
-  return gc_class_modify(c, kGcSelectedNames, names.empty() ? nullptr : names.data(), static_cast<int>(names.size()));
+  return gc_class_modify(c, UI_selected_names_Attr, names.empty() ? nullptr : names.data(),
+                         static_cast<int>(names.size()));
 }
 
 bool gc_class_has_appl_attr(DBHandle c, int id) {
@@ -148,15 +101,15 @@ bool gc_class_has_appl_attr(DBHandle c, int id) {
   return false;
 }
 
-int gc_command_action(int id) {
-  switch (id) {
-    case 262: return 4;
-    case 273: return 3;
-    case 421: return 7;
-    case 114: return 16;
-    case 297: return 1;
-    case 306: return 2;
-    case 299: return 0;
+int gc_command_action(int attribute) {
+  switch (attribute) {
+    case UI_activate_command_id_Attr: return 4;
+    case UI_select_command_id_Attr: return 3;
+    case UI_update_command_id_Attr: return 7;
+    case UI_ext_activate_command_id_Attr: return 16;
+    case UI_arm_command_id_Attr: return 1;
+    case UI_disarm_command_id_Attr: return 2;
+    case UI_no_op_command_id_Attr: return 0;
     default: return -1;
   }
 }
@@ -169,7 +122,14 @@ bool gc_in(int id, std::initializer_list<int> ids) {
 }
 
 // The partner holding the index of an item attribute.
-int gc_item_partner(int id) { return id == 346 ? 347 : id == 424 ? 425 : id == 426 ? 427 : 0; }
+int gc_item_partner(int attribute) {
+  switch (attribute) {
+    case UI_last_entered_item_Attr: return UI_last_entered_item_id_Attr;
+    case UI_drag_item_Attr: return UI_drag_item_index_Attr;
+    case UI_drop_item_Attr: return UI_drop_item_index_Attr;
+    default: return 0;
+  }
+}
 
 // Binds the new command for the attribute's action in place of the old one.
 int gc_command_step(DBHandle c, int id, const void* value) {
@@ -218,8 +178,8 @@ int gc_selected_items_step(DBHandle c, const void* value, int count) {
   if (count < 0) return -1;
   if (count == 0) return gc_set_selected_names(c, {});
   const auto* indices = static_cast<const int*>(value);
-  if (count == 1 && gc_class_has_appl_attr(c, kGcSelectedItem)) {
-    return gc_class_modify(c, kGcSelectedItem, gc_value(indices[0]), 0);
+  if (count == 1 && gc_class_has_appl_attr(c, UI_selected_item_Attr)) {
+    return gc_class_modify(c, UI_selected_item_Attr, gc_value(indices[0]), 0);
   }
   char** names = nullptr;
   const int n = gc_names(c, &names);
@@ -233,7 +193,8 @@ int gc_selected_items_step(DBHandle c, const void* value, int count) {
 
 int gc_selected_item_step(DBHandle c, int index) {
   if (index < 0) return gc_set_selected_names(c, {});
-  if (gc_has(c, kGcSelectedItems)) return gc_class_modify(c, kGcSelectedItems, &index, 1);
+  if (gc_has(c, UI_selected_items_Attr))
+    return gc_class_modify(c, UI_selected_items_Attr, &index, 1);
   char** names = nullptr;
   if (index >= gc_names(c, &names)) return -1;
   return gc_set_selected_names(c, {names[index]});
@@ -245,7 +206,9 @@ int gc_drag_data_step(DBHandle c, int id, const void* value, int count, int type
   return uigc_dnd_hand_data(id, value, count) != 0 ? -1 : 0;
 }
 
-int gc_drag_type_of(int id) { return id == kGcDragText ? 1 : id == kGcDragFiles ? 4 : 8; }
+int gc_drag_type_of(int id) {
+  return id == UI_drag_text_Attr ? 1 : id == UI_drag_files_Attr ? 4 : 8;
+}
 
 }  // namespace
 
@@ -254,9 +217,9 @@ int gc_drag_type_of(int id) { return id == kGcDragText ? 1 : id == kGcDragFiles 
 int _ui_genclass_modify_notify(DBHandle c, int id, ui_genclass_after dependent) {
   static const char* const fn = "_ui_genclass_modify_notify";
   if (dependent == nullptr) return 0;
-  if (id == kGcVisible) {
+  if (id == UI_visible_Attr) {
     bool skip = true;
-    for (int needed : {kGcVisible, kGcResized}) {
+    for (int needed : {UI_visible_Attr, UI_resized_Attr}) {
       if (!gc_has(c, needed)) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s - attribute: %s, not found for component: %s", fn, gc_attr(c, needed),
                       gc_path(c));
@@ -264,9 +227,11 @@ int _ui_genclass_modify_notify(DBHandle c, int id, ui_genclass_after dependent) 
       }
     }
     // A component turned visible before it was sized is told with its sizing.
-    if (skip && _ui_attr_retrieve_int(c, kGcVisible) != 0 && _ui_attr_retrieve_int(c, kGcResized) == 0) return 0;
+    if (skip && _ui_attr_retrieve_int(c, UI_visible_Attr) != 0 &&
+        _ui_attr_retrieve_int(c, UI_resized_Attr) == 0)
+      return 0;
   }
-  if (!gc_has(c, kGcClassParts) || _ui_krn_is_realized(c) != 1) return 0;
+  if (!gc_has(c, UI_class_parts_Attr) || _ui_krn_is_realized(c) != 1) return 0;
   if (dependent(c, id) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - dependent level modify of attribute: %s failed for component: %s", fn,
                   gc_attr(c, id), gc_path(c));
@@ -278,8 +243,8 @@ int _ui_genclass_modify_notify(DBHandle c, int id, ui_genclass_after dependent) 
 int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_genclass_check validate,
                         ui_genclass_check pre_modify, ui_genclass_after post_modify, ui_genclass_after dependent) {
   static const char* const fn = "_ui_genclass_modify";
-  if (id == kGcReadOnly) {
-    id = kGcEditable;
+  if (id == UI_read_only_Attr) {
+    id = UI_editable_Attr;
     value = gc_value(gc_word(value) == 0 ? 1 : 0);
   }
   const char* class_name = _ui_krn_get_type_name(c);
@@ -295,45 +260,51 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
   }
   const void* given = value;
   const bool had = gc_has(c, id);
-  const intptr_t old_word = had && id == kGcSensitive ? _ui_attr_retrieve_int(c, id) : 0;
+  const intptr_t old_word = had && id == UI_sensitive_Attr ? _ui_attr_retrieve_int(c, id) : 0;
   int result = 0;
   bool store = true;
   char16_t** made_labels = nullptr;
 
-  if (gc_in(id, {1, 44, 45, 46, 401, 438})) {
+  if (gc_in(id, {UI_bitmap_Attr, UI_selected_image_Attr, UI_unselected_image_Attr,
+                 UI_dont_care_image_Attr, UI_gif_image_Attr, UI_title_bar_image_Attr})) {
     if (_ui_replace_image(c, id, static_cast<const char*>(value), 0) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error setting new image: %s, for component: %s", fn,
                     static_cast<const char*>(value), gc_path(c));
       result = -1;
     }
-  } else if (gc_in(id, {kGcCursor, kGcDragCursor, kGcIllegalDragCursor})) {
+  } else if (gc_in(id, {UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr})) {
     if (_ui_replace_image(c, id, static_cast<const char*>(value), 1) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error setting new cursor: %s, for component: %s", fn,
                     static_cast<const char*>(value), gc_path(c));
       result = -1;
     }
-    if (id != kGcCursor && c == uigc_dnd_source()) {
-      uigc_dnd_set_cursor(id == kGcIllegalDragCursor ? 1 : 0, static_cast<const char*>(value));
+    if (id != UI_cursor_Attr && c == uigc_dnd_source()) {
+      uigc_dnd_set_cursor(id == UI_illegal_drag_cursor_Attr ? 1 : 0,
+                          static_cast<const char*>(value));
     }
-  } else if (gc_in(id, {39, 87, 130, 278, 444, 466})) {
+  } else if (gc_in(id,
+                   {UI_comp_images_Attr, UI_item_image_Attr, UI_group_images_Attr,
+                    UI_symbol_images_Attr, UI_unselected_images_Attr, UI_selected_images_Attr})) {
     if (_ui_replace_images(c, id, count, static_cast<const char* const*>(value)) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error setting new images for component: %s", fn, gc_path(c));
       result = -1;
     }
-  } else if (id == kGcSensitive || id == kGcValidDropTypes) {
+  } else if (id == UI_sensitive_Attr || id == UI_valid_drop_types_Attr) {
     store = had;
-    if (id == kGcValidDropTypes && had) {
+    if (id == UI_valid_drop_types_Attr && had) {
       const int old = _ui_attr_retrieve_int(c, id);
       const int now = static_cast<int>(gc_word(value));
       if ((now & kGcDropTypeOffered) != 0 && (old & kGcDropTypeOffered) == 0) uigc_dnd_offer_target(c, kGcDropTypeOffered);
     }
-  } else if (gc_in(id, {59, 60, 61, 62, 214, 215, 216, 217})) {
+  } else if (gc_in(id, {UI_attach_left_Attr, UI_attach_right_Attr, UI_attach_top_Attr,
+                        UI_attach_bottom_Attr, UI_top_offset_Attr, UI_bottom_offset_Attr,
+                        UI_left_offset_Attr, UI_right_offset_Attr})) {
     if (_ui_krn_is_managed(c) == 1) {
       _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify attribute: %s after component %s is managed", gc_attr(c, id),
                     gc_path(c));
       return -1;
     }
-  } else if (id == kGcLabels) {
+  } else if (id == UI_labels_Attr) {
     if (count >= 1) {
       made_labels = _ui_labels_from_names(c, static_cast<const char16_t* const*>(value), count);
       if (made_labels == nullptr) {
@@ -344,7 +315,7 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
     }
   } else if (gc_command_action(id) >= 0) {
     if (gc_command_step(c, id, value) != 0) result = -1;
-  } else if (id == kGcRedraw) {
+  } else if (id == UI_redraw_Attr) {
     if (had && (_ui_attr_retrieve_int(c, id) != 0) != (gc_word(value) != 0)) {
       if (gc_word(value) != 0) {
         uigc_redraw_list_take(c);
@@ -352,25 +323,27 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
         uigc_redraw_list_put(c);
       }
     }
-  } else if (id == kGcDragType) {
+  } else if (id == UI_drag_type_Attr) {
     const intptr_t type = gc_word(value);
     if (gc_in(static_cast<int>(type), {0, 1, 2, 4, 8}) && c == uigc_dnd_source() && c != DB_HANDLE_ERROR) {
       uig_dnd_set_data_type(static_cast<int>(type));
     } else {
       result = -1;
     }
-  } else if (id == kGcPaletteId) {
+  } else if (id == UI_palette_id_Attr) {
     if (gc_palette_step(c, static_cast<int>(gc_word(value))) != 0) result = -1;
-  } else if (id == kGcSelectedItems) {
+  } else if (id == UI_selected_items_Attr) {
     store = had;
     if (!had) result = gc_selected_items_step(c, value, count) != 0 ? -1 : 0;
-  } else if (gc_in(id, {303, 319, 371, 484})) {
+  } else if (gc_in(id, {UI_drag_group_Attr, UI_drop_group_Attr, UI_last_entered_group_Attr,
+                        UI_owner_Attr})) {
     store = false;
-  } else if (id == kGcManaged) {
+  } else if (id == UI_managed_Attr) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s - Cannot modify read only attribute UI_managed_Attr on component '%s'",
                   "ui_modify", gc_path(c));
     return -1;
-  } else if (gc_in(id, {kGcDragText, kGcDragFiles, 419, 515})) {
+  } else if (gc_in(id, {UI_drag_text_Attr, UI_drag_files_Attr, UI_drag_device_Attr,
+                        UI_drag_component_Attr})) {
     result = gc_drag_data_step(c, id, value, count, gc_drag_type_of(id));
   } else if (gc_item_partner(id) != 0) {
     store = false;
@@ -381,7 +354,7 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
     } else if (_ui_attr_modify_int(c, gc_item_partner(id), gc_value(index)) != 0) {
       result = -1;
     }
-  } else if (id == kGcSelectedName) {
+  } else if (id == UI_selected_name_Attr) {
     store = had;
     if (!had) {
       const char* text = static_cast<const char*>(value);
@@ -390,10 +363,10 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
                    ? -1
                    : 0;
     }
-  } else if (id == kGcSelectedItem) {
+  } else if (id == UI_selected_item_Attr) {
     store = had;
     if (!had) result = gc_selected_item_step(c, static_cast<int>(gc_word(value))) != 0 ? -1 : 0;
-  } else if (id == kGcDragMenu) {
+  } else if (id == UI_drag_menu_Attr) {
     store = false;
     const DBHandle device = _ui_krn_get_device(c);
     const char* device_name = device != DB_HANDLE_ERROR ? db_key_name(device) : nullptr;
@@ -402,10 +375,12 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
                               ? _ui_mgr_find_component(device_name, name)
                               : DB_HANDLE_ERROR;
     int type = 0;
-    _ui_krn_attr_type_number(kGcDragMenuId, &type);
-    if (!gc_has(c, kGcDragMenuId) && db_add_value(c, kGcDragMenuId, type, nullptr, 0) == DB_HANDLE_ERROR) {
+    _ui_krn_attr_type_number(UI_drag_menu_id_Attr, &type);
+    if (!gc_has(c, UI_drag_menu_id_Attr) &&
+        db_add_value(c, UI_drag_menu_id_Attr, type, nullptr, 0) == DB_HANDLE_ERROR) {
       result = -1;
-    } else if (_ui_attr_modify_int(c, kGcDragMenuId, gc_value(static_cast<intptr_t>(menu))) != 0) {
+    } else if (_ui_attr_modify_int(c, UI_drag_menu_id_Attr,
+                                   gc_value(static_cast<intptr_t>(menu))) != 0) {
       result = -1;
     }
   } else {
@@ -429,7 +404,7 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
   }
 
   switch (id) {
-    case kGcSensitive:
+    case UI_sensitive_Attr:
       if (had && store && (old_word != 0) != (_ui_attr_retrieve_int(c, id) != 0)) {
         if (_ui_attr_retrieve_int(c, id) == 0) {
           const DBHandle waiting = uigc_focus_deferred();
@@ -442,37 +417,38 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
       }
       if (result == -1) return -1;
       break;
-    case kGcHelpText:
+    case UI_help_text_Attr:
       if (result == -1) return -1;
       uit()._ui_help_event(c, 7);
       break;
-    case kGcLabels:
-      if (made_labels != nullptr) _ui_attr_free(kGcLabels, static_cast<void*>(&made_labels), count);
+    case UI_labels_Attr:
+      if (made_labels != nullptr)
+        _ui_attr_free(UI_labels_Attr, static_cast<void*>(&made_labels), count);
       if (result == -1) return -1;
       break;
-    case kGcStyleAware:
-    case kGcStyle:
+    case UI_style_aware_Attr:
+    case UI_comp_style_Attr:
       if (result == -1) return -1;
       if (uigc_comp_load_style(c) == -1) result = -1;
       break;
-    case kGcStylePart:
+    case UI_style_part_Attr:
       if (result == -1) return -1;
       if (uigc_comp_load_style_part(c) == -1) result = -1;
       break;
-    case 307:
-    case 308:
-    case 309:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
       if (result == -1) return -1;
       if (uigc_comp_resolve_font(c) == -1) result = -1;
       break;
-    case kGcFontClass:
+    case UI_font_class_Attr:
       if (result == -1) return -1;
       if (uigc_comp_reset_font(c) == -1) result = -1;
       break;
-    case kGcAlwaysOnTop:
+    case UI_always_on_top_Attr:
       if (result == -1) return -1;
       if (gc_word(value) != 0 && db_key_is_valid(_ui_krn_get_db_parent(c)) != 0 && _ui_krn_can_set_size_pos(c) == 1) {
-        _ui_krn_do_operation(c, kGcSetComponentPos, kGcUnplaced, kGcUnplaced);
+        _ui_krn_do_operation(c, UI_set_component_pos_Op, kGcUnplaced, kGcUnplaced);
       }
       break;
     default:
@@ -481,7 +457,8 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
   }
   if (result == -1) return -1;
 
-  if (gc_has(c, kGcSubComponents) && _ui_krn_modify_sub_components(c, id, given, count) != 0) {
+  if (gc_has(c, UI_sub_components_Attr) &&
+      _ui_krn_modify_sub_components(c, id, given, count) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - fail in modify of subcomponents of %s: %s", fn, gc_attr(c, id), gc_path(c));
     return -1;
   }
@@ -505,8 +482,8 @@ void gc_put_int(void* out, int value) { std::memcpy(out, &value, sizeof value); 
 // The selected names of the component (pointers into the database).
 int gc_selected_names(DBHandle c, char*** names) {
   *names = nullptr;
-  if (!gc_has(c, kGcSelectedNames)) return 0;
-  const int n = _ui_attr_retrieve(c, kGcSelectedNames, static_cast<void*>(names));
+  if (!gc_has(c, UI_selected_names_Attr)) return 0;
+  const int n = _ui_attr_retrieve(c, UI_selected_names_Attr, static_cast<void*>(names));
   return n < 0 ? 0 : n;
 }
 
@@ -531,7 +508,8 @@ int gc_child_names(DBHandle c, void* out) {
 
 // Positions in Names of the selected names; -1 while a mixed value shows.
 int gc_selected_positions(DBHandle c, void* out) {
-  if (gc_class_has_appl_attr(c, kGcMixedValue) && gc_int(c, kGcMixedValue, 0) != 0) return -1;
+  if (gc_class_has_appl_attr(c, UI_mixed_value_Attr) && gc_int(c, UI_mixed_value_Attr, 0) != 0)
+    return -1;
   char** selected = nullptr;
   const int n = gc_selected_names(c, &selected);
   char** names = nullptr;
@@ -558,9 +536,9 @@ int gc_selected_positions(DBHandle c, void* out) {
 // The single selected index: -1 for none; the result -1 for more than one.
 int gc_selected_index(DBHandle c, int* index) {
   *index = -1;
-  if (gc_has(c, kGcSelectedItems)) {
+  if (gc_has(c, UI_selected_items_Attr)) {
     int* items = nullptr;
-    const int n = _ui_attr_retrieve(c, kGcSelectedItems, static_cast<void*>(&items));
+    const int n = _ui_attr_retrieve(c, UI_selected_items_Attr, static_cast<void*>(&items));
     if (n > 1) return -1;
     if (n == 1 && items != nullptr) *index = items[0];
     return 0;
@@ -580,18 +558,20 @@ int gc_inquire_computed(DBHandle c, int id, void* out, int* count) {
     return 0;
   };
   switch (id) {
-    case kGcAvailable: {
+    case UI_available_Attr: {
       const int available = _ui_krn_is_available(c, 1);
       if (available < 0) return -1;
       gc_put_int(out, available);
       return done(1);
     }
-    case kGcDragType:
+    case UI_drag_type_Attr:
       gc_put_int(out, uig_dnd_data_type());
       return done(1);
-    case kGcAccelerator: {
-      const char16_t* text = gc_has(c, kGcAcceleratorCode) ? _ui_accelerator_text(_ui_attr_retrieve_int(c, kGcAcceleratorCode))
-                                                          : nullptr;
+    case UI_accelerator_Attr: {
+      const char16_t* text =
+          gc_has(c, UI_accelerator_code_Attr)
+              ? _ui_accelerator_text(_ui_attr_retrieve_int(c, UI_accelerator_code_Attr))
+              : nullptr;
       char16_t* copy = text != nullptr ? gc_copy_wide(text) : nullptr;
       if (copy == nullptr) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire %s", fn, gc_attr(c, id));
@@ -600,72 +580,74 @@ int gc_inquire_computed(DBHandle c, int id, void* out, int* count) {
       std::memcpy(out, &copy, sizeof copy);
       return done(1);
     }
-    case kGcClassName: {
+    case UI_class_name_Attr: {
       const char* name = _ui_krn_get_type_name(c);
       gc_put_text(out, name != nullptr ? name : "");
       return done(1);
     }
-    case kGcParentName: {
+    case UI_parent_name_Attr: {
       const DBHandle owner = _ui_krn_get_owner(_ui_krn_get_db_parent(c));
       const char* name = owner != DB_HANDLE_ERROR ? db_key_name(owner) : nullptr;
       gc_put_text(out, name != nullptr ? name : "");
       return done(1);
     }
-    case kGcChildNames: {
+    case UI_child_names_Attr: {
       const int n = gc_child_names(c, out);
       if (n < 0) return -1;
       return done(n);
     }
-    case kGcSelectedItems: {
+    case UI_selected_items_Attr: {
       if (gc_has(c, id)) return 1;
       const int n = gc_selected_positions(c, out);
       if (n < 0) return -1;
       return done(n);
     }
-    case 307:
-    case 308:
-    case 309:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
       if (uigc_comp_font(c, id, out) != 0) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of component: %s", fn, gc_attr(c, id),
                       gc_path(c));
         return -1;
       }
       return done(1);
-    case kGcManaged: {
+    case UI_managed_Attr: {
       const int managed = _ui_krn_is_managed(c);
       if (managed < 0) return -1;
       gc_put_int(out, managed);
       return done(1);
     }
-    case kGcReadOnly: {
+    case UI_read_only_Attr: {
       int editable = 0;
-      if (!gc_has(c, kGcEditable) || _ui_attr_retrieve(c, kGcEditable, &editable) < 0) {
+      if (!gc_has(c, UI_editable_Attr) || _ui_attr_retrieve(c, UI_editable_Attr, &editable) < 0) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of component: %s", fn,
-                      gc_attr(c, kGcEditable), gc_path(c));
+                      gc_attr(c, UI_editable_Attr), gc_path(c));
         return -1;
       }
       gc_put_int(out, editable == 0 ? 1 : 0);
       return done(1);
     }
-    case kGcResourceName: {
-      const DBHandle resource = gc_has(c, kGcResourceId) ? static_cast<DBHandle>(_ui_attr_retrieve_int(c, kGcResourceId))
-                                                        : DB_HANDLE_ERROR;
+    case UI_resource_name_Attr: {
+      const DBHandle resource =
+          gc_has(c, UI_resource_id_Attr)
+              ? static_cast<DBHandle>(_ui_attr_retrieve_int(c, UI_resource_id_Attr))
+              : DB_HANDLE_ERROR;
       const char* name = resource != DB_HANDLE_ERROR && db_key_is_valid(resource) != 0 ? db_key_name(resource) : nullptr;
       gc_put_text(out, name != nullptr ? name : "");
       return done(1);
     }
-    case kGcDragText:
-    case kGcDragFiles:
-    case 419:
-    case 515: {
+    case UI_drag_text_Attr:
+    case UI_drag_files_Attr:
+    case UI_drag_device_Attr:
+    case UI_drag_component_Attr: {
       if (uig_dnd_data_type() != gc_drag_type_of(id)) return -1;
       int n = 1;
       if (uigc_dnd_read_data(id, out, &n) != 0) return -1;
       return done(n);
     }
-    case 346:
-    case 424:
-    case 426: {
+    case UI_last_entered_item_Attr:
+    case UI_drag_item_Attr:
+    case UI_drop_item_Attr: {
       const int index = gc_int(c, gc_item_partner(id), -1);
       char** names = nullptr;
       const int n = gc_names(c, &names);
@@ -675,26 +657,28 @@ int gc_inquire_computed(DBHandle c, int id, void* out, int* count) {
       gc_put_text(out, index >= 0 && index < n ? names[index] : "");
       return done(1);
     }
-    case kGcSelectedName: {
+    case UI_selected_name_Attr: {
       if (gc_has(c, id)) return 1;
-      const int policy = gc_int(c, kGcSelectionPolicy, 0);
-      if (policy < 0 || policy > 2 || gc_int(c, kGcMixedValue, 0) != 0) return -1;
+      const int policy = gc_int(c, UI_selection_policy_Attr, 0);
+      if (policy < 0 || policy > 2 || gc_int(c, UI_mixed_value_Attr, 0) != 0) return -1;
       char** selected = nullptr;
       const int n = gc_selected_names(c, &selected);
       if (n > 1) return -1;
       gc_put_text(out, n == 1 ? selected[0] : "");
       return done(1);
     }
-    case kGcSelectedItem: {
+    case UI_selected_item_Attr: {
       if (gc_has(c, id)) return 1;
       int index = -1;
       if (gc_selected_index(c, &index) != 0) return -1;
       gc_put_int(out, index);
       return done(1);
     }
-    case kGcDragMenu: {
-      const DBHandle menu = gc_has(c, kGcDragMenuId) ? static_cast<DBHandle>(_ui_attr_retrieve_int(c, kGcDragMenuId))
-                                                    : DB_HANDLE_ERROR;
+    case UI_drag_menu_Attr: {
+      const DBHandle menu =
+          gc_has(c, UI_drag_menu_id_Attr)
+              ? static_cast<DBHandle>(_ui_attr_retrieve_int(c, UI_drag_menu_id_Attr))
+              : DB_HANDLE_ERROR;
       const char* name = menu != DB_HANDLE_ERROR && db_key_is_valid(menu) != 0 ? db_key_name(menu) : nullptr;
       gc_put_text(out, name != nullptr ? name : "");
       return done(1);
@@ -744,16 +728,16 @@ int _ui_genclass_inquire(DBHandle c, int id, void* out, int* count) {
 // ---- Destroy, visibility, captions ----------------------------------------------------
 
 int _ui_genclass_destroy(DBHandle c) {
-  _ui_attr_modify_value(c, kGcClassParts, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   if (_ui_krn_is_sub_component(c) == 0) uigc_warn_user_data_leak(c);
   return 0;
 }
 
 int _ui_genclass_apply_visibility(DBHandle c, int id) {
-  if (id != kGcVisible && id != kGcMapped) return -1;
-  const int other = id == kGcVisible ? kGcMapped : kGcVisible;
-  if (!gc_has(c, other) || !gc_has(c, kGcMinWidth)) return 0;
-  if (_ui_attr_retrieve_int(c, other) == 0 && _ui_attr_retrieve_int(c, kGcMinWidth) >= 0) {
+  if (id != UI_visible_Attr && id != UI_mapped_Attr) return -1;
+  const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
+  if (!gc_has(c, other) || !gc_has(c, UI_min_width_Attr)) return 0;
+  if (_ui_attr_retrieve_int(c, other) == 0 && _ui_attr_retrieve_int(c, UI_min_width_Attr) >= 0) {
     if (_ui_krn_is_managed(c) != 1) _ui_krn_manage_sub_tree(c);
     _ui_krn_child_changed(c);
   }
@@ -761,10 +745,10 @@ int _ui_genclass_apply_visibility(DBHandle c, int id) {
 }
 
 int _ui_genclass_label_alignment(DBHandle c) {
-  if (!gc_has(c, kGcButtonAlignment)) return 1;
+  if (!gc_has(c, UI_button_alignment_Attr)) return 1;
   const int parent_class = _ui_krn_get_class_id(_ui_krn_get_db_parent(c));
-  const int flags = parent_class == kGcMenuBarClass || parent_class == kGcMenuPaneClass ? 8 : 0;
-  return uigc_caption_style(_ui_attr_retrieve_int(c, kGcButtonAlignment), flags);
+  const int flags = parent_class == UI_MenuBar_Class || parent_class == UI_MenuPane_Class ? 8 : 0;
+  return uigc_caption_style(_ui_attr_retrieve_int(c, UI_button_alignment_Attr), flags);
 }
 
 // ---- Images ---------------------------------------------------------------------------
@@ -797,7 +781,7 @@ int _ui_replace_images(DBHandle c, int id, int count, const char* const* names) 
     }
   }
   // Symbol images are also tested for transparency.
-  const int kind = id == 278 ? 2 : 0;
+  const int kind = id == UI_symbol_images_Attr ? 2 : 0;
   for (int i = 0; i < count && names != nullptr; ++i) {
     if (names[i] != nullptr && *names[i] != 0 && uigc_image_load(c, names[i], kind) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error loading image: %s, on component: %s", fn, names[i], gc_path(c));
@@ -856,9 +840,10 @@ int _ui_krn_parent_draw_background(DBHandle c, const int* area, void* graphics, 
     return -1;
   }
   const int rect[4] = {area != nullptr ? area[0] : 0, area != nullptr ? area[1] : 0,
-                       area != nullptr ? area[2] : gc_int(c, kGcWidth, 0), area != nullptr ? area[3] : gc_int(c, kGcHeight, 0)};
-  const int x = gc_int(c, kGcX, kGcUnplaced);
-  const int y = gc_int(c, kGcY, kGcUnplaced);
+                       area != nullptr ? area[2] : gc_int(c, UI_width_Attr, 0),
+                       area != nullptr ? area[3] : gc_int(c, UI_height_Attr, 0)};
+  const int x = gc_int(c, UI_x_Attr, kGcUnplaced);
+  const int y = gc_int(c, UI_y_Attr, kGcUnplaced);
   if (x == kGcUnplaced || y == kGcUnplaced || rect[2] <= 0 || rect[3] <= 0) return -1;
   const int offset[2] = {(origin != nullptr ? origin[0] : 0) - x, (origin != nullptr ? origin[1] : 0) - y};
   if (methods->parent_draw_background == nullptr) return -1;

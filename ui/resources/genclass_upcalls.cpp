@@ -20,7 +20,7 @@ int uigc_neutral_caption(int /*alignment*/, int /*flags*/) { return 1; }
 
 UI_UPCALL_DEFINE(ui_genclass_upcalls, UI_GENCLASS_UPCALL_LIST)
 
-#define UI_GENCLASS_UPCALL_FORWARD(result, name, params, args, neutral) \
+#define UI_GENCLASS_UPCALL_FORWARD(result, name, params, args, fallback) \
   result uigc_##name params { return ui_genclass_upcalls_in_place.name args; }
 UI_GENCLASS_UPCALL_LIST(UI_GENCLASS_UPCALL_FORWARD)
 #undef UI_GENCLASS_UPCALL_FORWARD

@@ -11,14 +11,13 @@
 
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/name_hash.h"
 #include "uikernel/uimsg.h"
 
 namespace {
 
-constexpr int kDeviceValue = 737;  // _DeviceValue: a component's device
-constexpr int kHashTable = 739;    // _HashTable: a device's name hash
 constexpr int kCountLimit = 32767;
 
 char* gr_copy(const char* text) {
@@ -67,11 +66,12 @@ const char* gr_component_name(DBHandle component) {
 }
 
 DBHandle gr_device_of(DBHandle component) {
-  if (component == DB_HANDLE_ERROR || db_value_by_name(component, kDeviceValue) == DB_HANDLE_ERROR) {
+  if (component == DB_HANDLE_ERROR ||
+      db_value_by_name(component, UI_device_value_Attr) == DB_HANDLE_ERROR) {
     return DB_HANDLE_ERROR;
   }
   int device = static_cast<int>(DB_HANDLE_ERROR);
-  db_retrieve_value(db_value_by_name(component, kDeviceValue), &device);
+  db_retrieve_value(db_value_by_name(component, UI_device_value_Attr), &device);
   return static_cast<DBHandle>(device);
 }
 
@@ -419,7 +419,8 @@ DBHandle _ui_grid_comp_id_from_cell(DBHandle component, GridCell* cell) {
   if (cell->type == UI_GRID_HANDLE) return cell->content.handle;
   if (cell->type != UI_GRID_NAME) return DB_HANDLE_ERROR;
   const DBHandle device = gr_device_of(component);
-  if (device == DB_HANDLE_ERROR || db_value_by_name(device, kHashTable) == DB_HANDLE_ERROR) {
+  if (device == DB_HANDLE_ERROR ||
+      db_value_by_name(device, UI_hash_table_Attr) == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: no device specific for component lookup", kName);
     return DB_HANDLE_ERROR;
   }

@@ -11,7 +11,9 @@
 #include "uikernel/actions.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/genclass.h"
@@ -34,27 +36,12 @@
 
 namespace {
 
-constexpr int kInstModalOveride = 42;
 constexpr int kInstActivate = 4;
-constexpr int kInstItemActivate = 23;
-constexpr int kInstNames = 67;
-constexpr int kInstRedraw = 137;
-constexpr int kInstShadow = 146;
-constexpr int kInstVirtual = 147;
-constexpr int kInstParentAttr = 157;
-constexpr int kInstAssociate = 159;
-constexpr int kInstActionEntry = 246;
-constexpr int kInstDeviceValue = 737;
-constexpr int kInstResourceId = 738;
-constexpr int kInstHashTable = 739;
-constexpr int kInstSubComponents = 740;
-constexpr int kInstSubCompCopy = 741;
-constexpr int kInstLayout = 752;
-constexpr int kInstDialogClass = 4;
 constexpr int kInstDeviceHashBuckets = 509;
 // Inherited down the tree: _PopupAncestor, _OverlappingAncestor,
 // CmdUpdateMode, _FocusFollowsPointer.
-constexpr int kInstSharedKernelAttrs[] = {459, 446, 549, 129};
+constexpr int kInstSharedKernelAttrs[] = {UI_popup_ancestor_Attr, UI_overlapping_ancestor_Attr,
+                                          UI_cmd_update_mode_Attr, UI_focus_follows_pointer_Attr};
 constexpr const char* kInstNoDevice = "%s - failed to get device handle for %s";
 
 const char* inst_name(DBHandle key) {
@@ -74,7 +61,7 @@ int inst_int(DBHandle key, int id, int fallback) {
 
 // The raw _ClassId byte, -1 without a class.
 int inst_raw_class(DBHandle key) {
-  const int raw = inst_int(key, UI_CLASS_ID_ATTR, -1) & 0xFF;
+  const int raw = inst_int(key, UI_class_id_Attr, -1) & 0xFF;
   return raw == 0xFF ? -1 : raw;
 }
 
@@ -88,33 +75,37 @@ int inst_set_int(DBHandle key, int id, int value) {
 }
 
 ui_name_hash* inst_hash_of(DBHandle device) {
-  if (!inst_has(device, kInstHashTable)) return nullptr;
-  return static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, kInstHashTable));
+  if (!inst_has(device, UI_hash_table_Attr)) return nullptr;
+  return static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, UI_hash_table_Attr));
 }
 
 // The lending device of a virtual device, DB_HANDLE_ERROR for any other.
 DBHandle inst_lender(DBHandle device) {
-  if (inst_int(device, kInstVirtual, 0) == 0 || !inst_has(device, kInstParentAttr)) return DB_HANDLE_ERROR;
-  const auto lender = static_cast<DBHandle>(inst_int(device, kInstParentAttr, static_cast<int>(DB_HANDLE_ERROR)));
+  if (inst_int(device, UI_virtual_Attr, 0) == 0 || !inst_has(device, UI_parent_Attr))
+    return DB_HANDLE_ERROR;
+  const auto lender =
+      static_cast<DBHandle>(inst_int(device, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   return lender == device ? DB_HANDLE_ERROR : lender;
 }
 
 // The owner's sub-component list as a vector.
 std::vector<DBHandle> inst_sub_list(DBHandle owner) {
   const DBHandle* data = nullptr;
-  const int count = inst_has(owner, kInstSubComponents) ? _ui_attr_retrieve(owner, kInstSubComponents, &data) : 0;
+  const int count = inst_has(owner, UI_sub_components_Attr)
+                        ? _ui_attr_retrieve(owner, UI_sub_components_Attr, &data)
+                        : 0;
   if (count <= 0 || data == nullptr) return {};
   return std::vector<DBHandle>(data, data + count);
 }
 
 int inst_store_sub_list(DBHandle owner, const std::vector<DBHandle>& list) {
-  return _ui_attr_modify(owner, kInstSubComponents, list.data(), static_cast<int>(list.size()));
+  return _ui_attr_modify(owner, UI_sub_components_Attr, list.data(), static_cast<int>(list.size()));
 }
 
 // Puts sub at position of owner's list, filling the gap with
 // DB_HANDLE_ERROR; an owner without the list is reported.
 void inst_place_sub(const char* fn, DBHandle owner, DBHandle sub, int position) {
-  if (!inst_has(owner, kInstSubComponents)) {
+  if (!inst_has(owner, UI_sub_components_Attr)) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get the array of sub-components for %s", fn, inst_path(owner));
     return;
   }
@@ -133,7 +124,7 @@ void inst_place_sub(const char* fn, DBHandle owner, DBHandle sub, int position) 
 // owner's list, the modal override. The owner's device, or DB_HANDLE_ERROR
 // with the sub-component deleted.
 DBHandle inst_enter_sub(const char* fn, DBHandle owner, DBHandle sub, int class_id, int position) {
-  if (inst_set_int(sub, UI_CLASS_ID_ATTR, class_id | UI_SUB_COMPONENT_BIT) != 0) {
+  if (inst_set_int(sub, UI_class_id_Attr, class_id | UI_SUB_COMPONENT_BIT) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify the class id for %s", fn, inst_path(sub));
     db_del_key(sub);
     return DB_HANDLE_ERROR;
@@ -143,7 +134,7 @@ DBHandle inst_enter_sub(const char* fn, DBHandle owner, DBHandle sub, int class_
     return DB_HANDLE_ERROR;
   }
   inst_place_sub(fn, owner, sub, position);
-  if (inst_has(sub, kInstModalOveride)) inst_set_int(sub, kInstModalOveride, 1);
+  if (inst_has(sub, UI_modal_overide_Attr)) inst_set_int(sub, UI_modal_overide_Attr, 1);
   const DBHandle device = _ui_mgr_get_device(owner);
   if (device == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, kInstNoDevice, fn, inst_path(owner));
@@ -185,7 +176,7 @@ void inst_copy_values(DBHandle to_key, DBHandle source, bool own_only) {
     const DBHandle to = db_value_by_index(to_key, i);
     int number = -1;
     if (to == DB_HANDLE_ERROR || db_value_info_name(to, &number) == 0 || number < 0) continue;
-    if (number >= UI_ATTR_LIST_END || number == UI_CLASS_ID_ATTR) continue;
+    if (number >= UI_ATTR_LIST_END || number == UI_class_id_Attr) continue;
     const DBHandle from = db_value_by_name(source, number);
     if (from == DB_HANDLE_ERROR) continue;
     const char* name = _ui_krn_attr_name(source, number);
@@ -200,11 +191,13 @@ void inst_copy_values(DBHandle to_key, DBHandle source, bool own_only) {
 // Each item of Names registers its own command for Activate, when the
 // command array matches Names element for element.
 void inst_register_item_commands(DBHandle component) {
-  if (!inst_has(component, kInstItemActivate) || !inst_has(component, kInstNames)) return;
+  if (!inst_has(component, UI_item_activate_command_id_Attr) || !inst_has(component, UI_names_Attr))
+    return;
   uiCmdCommand** commands = nullptr;
   char** names = nullptr;
-  const int count = _ui_attr_retrieve(component, kInstItemActivate, static_cast<void*>(&commands));
-  const int named = _ui_attr_retrieve(component, kInstNames, static_cast<void*>(&names));
+  const int count =
+      _ui_attr_retrieve(component, UI_item_activate_command_id_Attr, static_cast<void*>(&commands));
+  const int named = _ui_attr_retrieve(component, UI_names_Attr, static_cast<void*>(&names));
   if (named < 1 || count != named || commands == nullptr || names == nullptr) return;
   for (int i = 0; i < count; ++i) {
     if (commands[i] != nullptr) _ui_krn_register_item_command(component, names[i], commands[i], kInstActivate);
@@ -222,8 +215,8 @@ int inst_setup(DBHandle component, DBHandle resource, DBHandle device) {
                   inst_name(device));
     return -1;
   }
-  if (inst_set_int(component, kInstDeviceValue, static_cast<int>(device)) != 0 ||
-      inst_set_int(component, kInstResourceId, static_cast<int>(resource)) != 0) {
+  if (inst_set_int(component, UI_device_value_Attr, static_cast<int>(device)) != 0 ||
+      inst_set_int(component, UI_resource_id_Attr, static_cast<int>(resource)) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to init attrs on instance: %s@%s", fn, inst_name(component),
                   inst_name(device));
     return -1;
@@ -287,10 +280,10 @@ int _ui_krn_init_device_hash(DBHandle device) {
   ui_name_hash* table = _ui_name_hash_create(kInstDeviceHashBuckets);
   bool stored = false;
   if (table != nullptr) {
-    if (inst_has(device, kInstHashTable)) {
-      stored = _ui_attr_modify_value(device, kInstHashTable, static_cast<void*>(table)) == 0;
+    if (inst_has(device, UI_hash_table_Attr)) {
+      stored = _ui_attr_modify_value(device, UI_hash_table_Attr, static_cast<void*>(table)) == 0;
     } else {
-      stored = db_add_value(device, kInstHashTable, DB_TYPE_VOID, &table, 0) != DB_HANDLE_ERROR;
+      stored = db_add_value(device, UI_hash_table_Attr, DB_TYPE_VOID, &table, 0) != DB_HANDLE_ERROR;
     }
   }
   if (!stored) {
@@ -380,7 +373,7 @@ int _ui_krn_init_component(DBHandle component, DBHandle node) {
 }
 
 int _ui_krn_init_instance(DBHandle component) {
-  if (!inst_has(component, UI_CLASS_ID_ATTR)) return -1;
+  if (!inst_has(component, UI_class_id_Attr)) return -1;
   if (!inst_is_sub(component) && _ui_krn_add_to_device_hash(component) == -1) return -1;
   const char* name = db_key_name(component);
   const DBHandle parent = _ui_mgr_get_parent(component);
@@ -405,7 +398,7 @@ uint16_t _ui_krn_make_inst_keyclass(DBHandle owner, int class_id) {
                   inst_path(owner), ".");
   } else {
     const DBHandle device = _ui_mgr_get_device(owner);
-    if (inst_set_int(temp, UI_CLASS_ID_ATTR, class_id | UI_SUB_COMPONENT_BIT) != 0) {
+    if (inst_set_int(temp, UI_class_id_Attr, class_id | UI_SUB_COMPONENT_BIT) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify the class id for new inst", fn);
     } else if (device == DB_HANDLE_ERROR) {
       _ui_msg_error(UI_MSG_INTERNAL, kInstNoDevice, fn, inst_path(owner));
@@ -460,7 +453,7 @@ DBHandle _ui_krn_create_attr_node(DBHandle source, const char* class_name, int r
       db_del_key(node);
       return DB_HANDLE_ERROR;
     }
-    if (id == kInstActionEntry) {
+    if (id == UI_action_Attr) {
       for (int i = 0; i < 4; ++i) args->next_ptr();
       continue;
     }
@@ -571,9 +564,10 @@ DBHandle _ui_krn_create_sub_component_copy(DBHandle source, DBHandle owner, int 
     return DB_HANDLE_ERROR;
   };
   inst_copy_values(sub, source, false);
-  const auto resource = static_cast<DBHandle>(inst_int(source, kInstResourceId, static_cast<int>(DB_HANDLE_ERROR)));
+  const auto resource = static_cast<DBHandle>(
+      inst_int(source, UI_resource_id_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   if (inst_setup(sub, resource, device) != 0) return fail("%s - failed to setup the new instance %s", sub);
-  if (inst_set_int(sub, kInstSubCompCopy, static_cast<int>(source)) != 0) {
+  if (inst_set_int(sub, UI_sub_comp_copy_Attr, static_cast<int>(source)) != 0) {
     return fail("%s - failed to modify the original component for %s", sub);
   }
   return sub;
@@ -585,7 +579,8 @@ int _ui_krn_get_sub_components(DBHandle owner, std::vector<DBHandle>* out) {
 }
 
 DBHandle _ui_krn_get_sub_comp_copy(DBHandle sub_component) {
-  return static_cast<DBHandle>(inst_int(sub_component, kInstSubCompCopy, static_cast<int>(DB_HANDLE_ERROR)));
+  return static_cast<DBHandle>(
+      inst_int(sub_component, UI_sub_comp_copy_Attr, static_cast<int>(DB_HANDLE_ERROR)));
 }
 
 DBHandle _ui_krn_get_sub_component(DBHandle owner, int position) {
@@ -620,7 +615,8 @@ DBHandle _ui_krn_copy_instance(DBHandle parent, const char* name, DBHandle sourc
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to copy the new %s instance %s", fn, class_name, name);
     return key;
   }
-  const auto resource = static_cast<DBHandle>(inst_int(source, kInstResourceId, static_cast<int>(DB_HANDLE_ERROR)));
+  const auto resource = static_cast<DBHandle>(
+      inst_int(source, UI_resource_id_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   if (inst_setup(key, resource, device) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to setup the new %s instance %s", fn, class_name, name);
   }
@@ -640,7 +636,8 @@ DBHandle _ui_krn_create_dialog_component(const char* name, ui_arg_cursor* args) 
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify resource attributes for %s", fn, name);
     return DB_HANDLE_ERROR;
   }
-  const DBHandle dialog = _ui_krn_new_instance(_ui_mgr_get_instance_db(), name, kInstDialogClass, node);
+  const DBHandle dialog =
+      _ui_krn_new_instance(_ui_mgr_get_instance_db(), name, UI_Dialog_Class, node);
   if (dialog == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create new Dialog instance for %s", fn, name);
     db_del_key(node);
@@ -680,7 +677,7 @@ int inst_skip_sub(DBHandle key, void*) { return inst_is_sub(key) ? 1 : 0; }
 // Lends one component to the virtual dialog.
 int inst_lend_visit(DBHandle key, void* data) {
   auto* lend = static_cast<inst_lending*>(data);
-  if (inst_set_int(key, kInstDeviceValue, static_cast<int>(lend->to)) != 0 ||
+  if (inst_set_int(key, UI_device_value_Attr, static_cast<int>(lend->to)) != 0 ||
       _ui_krn_add_device_hash_entry(lend->to, key) == -1) {
     lend->failed = true;
     return -1;
@@ -693,7 +690,8 @@ int inst_return_visit(DBHandle key, void* data) {
   const DBHandle device = static_cast<inst_lending*>(data)->to;
   const DBHandle current = _ui_mgr_get_device(key);
   if (_ui_krn_remove_device_hash_entry(current, key) == -1 ||
-      inst_set_int(key, kInstDeviceValue, static_cast<int>(device)) != 0 || _ui_krn_add_to_device_hash(key) == -1) {
+      inst_set_int(key, UI_device_value_Attr, static_cast<int>(device)) != 0 ||
+      _ui_krn_add_to_device_hash(key) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to reset original device, failed at '%s'", "destroy_virtual_device",
                   db_key_path(key));
     return -1;
@@ -737,8 +735,8 @@ DBHandle _ui_krn_create_virtual_dialog_component(const char* name, DBHandle comp
   const DBHandle device = _ui_mgr_get_device(component);
   const DBHandle dialog = _ui_krn_create_dialog_component(name, args);
   if (dialog == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
-  inst_force_int(dialog, kInstVirtual, 1);
-  inst_force_int(dialog, kInstParentAttr, static_cast<int>(device));
+  inst_force_int(dialog, UI_virtual_Attr, 1);
+  inst_force_int(dialog, UI_parent_Attr, static_cast<int>(device));
   const char* failure = nullptr;
   inst_lending lend{dialog, false};
   _ui_mgr_descend_database(component, nullptr, inst_skip_sub, inst_lend_visit, &lend);
@@ -773,7 +771,7 @@ DBHandle _ui_krn_vcreate_component(DBHandle parent, const char* name, const char
                   class_name != nullptr ? class_name : "", inst_path(parent));
     return DB_HANDLE_ERROR;
   }
-  if (parent == _ui_krn_get_desktop() && class_id == kInstDialogClass) {
+  if (parent == _ui_krn_get_desktop() && class_id == UI_Dialog_Class) {
     return _ui_krn_create_dialog_component(name, args);
   }
   const DBHandle device = _ui_mgr_get_device(parent);
@@ -820,7 +818,8 @@ DBHandle _ui_krn_vcreate_component(DBHandle parent, const char* name, const char
     }
   }
   // Made while redrawing is off: drawn once it is on again.
-  if (result != DB_HANDLE_ERROR && inst_has(result, kInstRedraw) && _ui_attr_retrieve_int(result, kInstRedraw) == 0) {
+  if (result != DB_HANDLE_ERROR && inst_has(result, UI_redraw_Attr) &&
+      _ui_attr_retrieve_int(result, UI_redraw_Attr) == 0) {
     uigc_redraw_list_put(result);
   }
   return result;
@@ -978,11 +977,13 @@ void inst_unregister_commands(DBHandle component) {
         return 1;
       },
       nullptr);
-  if (!inst_has(component, kInstItemActivate) || !inst_has(component, kInstNames)) return;
+  if (!inst_has(component, UI_item_activate_command_id_Attr) || !inst_has(component, UI_names_Attr))
+    return;
   uiCmdCommand** commands = nullptr;
   char** names = nullptr;
-  const int count = _ui_attr_retrieve(component, kInstItemActivate, static_cast<void*>(&commands));
-  const int named = _ui_attr_retrieve(component, kInstNames, static_cast<void*>(&names));
+  const int count =
+      _ui_attr_retrieve(component, UI_item_activate_command_id_Attr, static_cast<void*>(&commands));
+  const int named = _ui_attr_retrieve(component, UI_names_Attr, static_cast<void*>(&names));
   for (int i = 0; i < count && i < named && commands != nullptr && names != nullptr; ++i) {
     if (commands[i] != nullptr) _uicmd_cmd_unregister_item_action(commands[i], component, names[i], kInstActivate);
   }
@@ -1001,19 +1002,20 @@ int _ui_krn_destroy(DBHandle component) {
       result = -1;
     } else if (methods->free_instance_data != nullptr && methods->free_instance_data(component) == -1) {
       result = -1;
-    } else if (inst_has(component, 736) && _ui_krn_free_action_list(component) != 0) {
+    } else if (inst_has(component, UI_action_list_Attr) &&
+               _ui_krn_free_action_list(component) != 0) {
       result = 0;
     }
   }
-  if (inst_has(component, kInstShadow)) {
+  if (inst_has(component, UI_shadow_Attr)) {
     DBHandle shadow = DB_HANDLE_ERROR;
-    if (_ui_attr_retrieve(component, kInstShadow, &shadow) < 0) {
+    if (_ui_attr_retrieve(component, UI_shadow_Attr, &shadow) < 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire UI_shadow_Attr of component: %s", "ui_krn_destroy",
                     inst_path(component));
       return -1;
     }
     if (shadow != DB_HANDLE_ERROR && shadow != 0 &&
-        inst_set_int(shadow, kInstAssociate, static_cast<int>(DB_HANDLE_ERROR)) != 0) {
+        inst_set_int(shadow, UI_associate_Attr, static_cast<int>(DB_HANDLE_ERROR)) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_associate_Attr of shadow: %s, for component: %s",
                     "shadow_modify_component", inst_path(shadow), inst_path(component));
       return -1;
@@ -1036,7 +1038,7 @@ int _ui_krn_destroy(DBHandle component) {
   _ui_krn_remove_from_device_hash(component);
   if (ui_name_hash* own = inst_hash_of(component)) {
     _ui_name_hash_delete(&own, 0);
-    _ui_attr_modify_value(component, kInstHashTable, static_cast<void*>(nullptr));
+    _ui_attr_modify_value(component, UI_hash_table_Attr, static_cast<void*>(nullptr));
     _remove_dialog_from_global_hash(component);
   }
   inst_unregister_commands(component);
@@ -1075,14 +1077,12 @@ int _ui_krn_destroy_tree(DBHandle component) {
 
 namespace {
 
-constexpr int kInstDialogStyle = 16;
 constexpr int kInstClosingStyle = 5;
-constexpr int kInstMenuPane = 14;
 
 // Menu panes go with their owners; keys without a class are no components.
 int inst_skip_menu_or_unclassed(DBHandle key, void*) {
   const int class_id = _ui_krn_get_class_id(key);
-  return class_id < 0 || (class_id & 0x7F) == kInstMenuPane ? 1 : 0;
+  return class_id < 0 || (class_id & 0x7F) == UI_MenuPane_Class ? 1 : 0;
 }
 
 int inst_unmanage_visit(DBHandle key, void* data) {
@@ -1096,8 +1096,10 @@ int inst_unmanage_visit(DBHandle key, void* data) {
 // A device closes as a dialog does, then goes with its tree.
 int inst_close_and_destroy(DBHandle device) {
   int result = 0;
-  if (inst_has(device, kInstDialogStyle)) inst_set_int(device, kInstDialogStyle, kInstClosingStyle);
-  if (inst_has(device, kInstParentAttr)) inst_set_int(device, kInstParentAttr, static_cast<int>(DB_HANDLE_ERROR));
+  if (inst_has(device, UI_dialog_style_Attr))
+    inst_set_int(device, UI_dialog_style_Attr, kInstClosingStyle);
+  if (inst_has(device, UI_parent_Attr))
+    inst_set_int(device, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR));
   _ui_mgr_descend_database(device, nullptr, inst_skip_menu_or_unclassed, inst_unmanage_visit, &result);
   if (_ui_mgr_destroy_notify(device) != 0 || _ui_krn_destroy_tree(device) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "_ui_mgr_destroy failed for key <%08x>", device);
@@ -1156,8 +1158,8 @@ int _ui_krn_delete_component_instance(DBHandle parent, DBHandle component) {
     return -1;
   }
   const int class_id = _ui_krn_get_class_id(component);
-  if (_ui_krn_class_category(class_id) != UI_CLASS_PRIVATE && inst_has(parent, kInstLayout)) {
-    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, kInstLayout));
+  if (_ui_krn_class_category(class_id) != UI_CLASS_PRIVATE && inst_has(parent, UI_layout_Attr)) {
+    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, UI_layout_Attr));
     if (grid != nullptr && _ui_grid_has_component(grid, component) != 0 && _ui_krn_grid_delete(component) == -1) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to delete component '%s' from grid", fn, inst_path(component));
       return -1;
@@ -1220,15 +1222,16 @@ DBHandle _ui_krn_on_instance_db(DBHandle key) {
 
 int _ui_mgr_copy_grid(DBHandle instance, DBHandle resource) {
   static const char* const fn = "_ui_mgr_copy_grid";
-  if (!inst_has(resource, kInstLayout)) return 0;
-  const auto* grid = static_cast<const ui_grid_t*>(_ui_attr_retrieve_ptr(resource, kInstLayout));
+  if (!inst_has(resource, UI_layout_Attr)) return 0;
+  const auto* grid = static_cast<const ui_grid_t*>(_ui_attr_retrieve_ptr(resource, UI_layout_Attr));
   if (grid == nullptr) return 0;
   ui_grid_t* copy = _ui_copy_grid(grid);
   if (copy == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to copy grid", fn);
     return 0;
   }
-  if (!inst_has(instance, kInstLayout) || _ui_attr_modify_value(instance, kInstLayout, static_cast<void*>(copy)) != 0) {
+  if (!inst_has(instance, UI_layout_Attr) ||
+      _ui_attr_modify_value(instance, UI_layout_Attr, static_cast<void*>(copy)) != 0) {
     _ui_grid_free(&copy);
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify UI_grid_Attr for component: %s", fn, inst_path(instance));
     return -1;

@@ -11,9 +11,12 @@
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
@@ -23,18 +26,8 @@
 
 namespace {
 
-constexpr int kKtVisible = 3;
-constexpr int kKtSensitive = 5;
-constexpr int kKtActivateCommand = 262;
-constexpr int kKtTable = 276;
-constexpr int kKtMenuBar = 13;
-constexpr int kKtMenuPane = 14;
 constexpr int kKtLowBits = ~0xFFFF;
-constexpr int kKtAcceleratorCode = 310;
 constexpr int kKtEscape = 27;
-constexpr int kKtMenuSelect = 2014;
-constexpr int kKtMenuSelection = 180;
-constexpr int kKtHighlight = 187;
 constexpr const char* kKtNoTable = "%s: Failed to inquire mnemonic table for device '%s'";
 
 const char* kt_name(DBHandle key) {
@@ -71,13 +64,14 @@ std::string kt_char_text(int character) {
 // and (when asked) not hidden.
 bool kt_available(DBHandle component, bool visible_too) {
   if (component == DB_HANDLE_ERROR || db_key_is_valid(component) == 0) return false;
-  if (kt_int(component, kKtSensitive, 1) == 0 || _ui_krn_is_internal_name(component) != 0) return false;
-  return !visible_too || kt_int(component, kKtVisible, 1) != 0;
+  if (kt_int(component, UI_sensitive_Attr, 1) == 0 || _ui_krn_is_internal_name(component) != 0)
+    return false;
+  return !visible_too || kt_int(component, UI_visible_Attr, 1) != 0;
 }
 
 bool kt_in_menu(DBHandle component) {
   const int id = _ui_krn_get_class_id(_ui_krn_get_parent(component));
-  return id == kKtMenuBar || id == kKtMenuPane;
+  return id == UI_MenuBar_Class || id == UI_MenuPane_Class;
 }
 
 // Appends entry to owner's table (a new pointer array of count + 1).
@@ -96,7 +90,7 @@ int kt_append(const char* fn, DBHandle owner, ui_key_entry** entries, int count,
   *entry = value;
   for (int i = 0; i < count; ++i) table[i] = entries[i];
   table[count] = entry;
-  const int stored = _ui_attr_modify(owner, kKtTable, table, count + 1);
+  const int stored = _ui_attr_modify(owner, UI_mnemonic_table_Attr, table, count + 1);
   freemem(table);
   if (stored != 0) freemem(entry);
   return stored;
@@ -105,7 +99,7 @@ int kt_append(const char* fn, DBHandle owner, ui_key_entry** entries, int count,
 // Frees entry i of owner's table and removes its element.
 void kt_drop(DBHandle owner, ui_key_entry** entries, int i) {
   ui_key_entry* gone = entries[i];
-  db_remove_from_value_array(db_value_by_name(owner, kKtTable), i, 1);
+  db_remove_from_value_array(db_value_by_name(owner, UI_mnemonic_table_Attr), i, 1);
   freemem(gone);
 }
 
@@ -122,7 +116,7 @@ ui_instance_methods* kt_methods(const char* fn, DBHandle component) {
 // root or the device.
 DBHandle kt_mnemonic_scope(DBHandle component, bool* menu) {
   *menu = true;
-  if (_ui_krn_get_class_id(component) == kKtMenuPane) return component;
+  if (_ui_krn_get_class_id(component) == UI_MenuPane_Class) return component;
   if (kt_in_menu(component)) return _ui_krn_get_parent(component);
   *menu = false;
   const DBHandle popup = _ui_krn_get_popup_ancestor(component);
@@ -190,8 +184,8 @@ DBHandle _ui_krn_mnemonic_owner(DBHandle component) {
 
 int _ui_krn_key_entries(DBHandle owner, ui_key_entry*** entries) {
   *entries = nullptr;
-  if (!kt_has(owner, kKtTable)) return -1;
-  return _ui_attr_retrieve(owner, kKtTable, entries);
+  if (!kt_has(owner, UI_mnemonic_table_Attr)) return -1;
+  return _ui_attr_retrieve(owner, UI_mnemonic_table_Attr, entries);
 }
 
 int _ui_krn_add_mnemonic(DBHandle component, int character) {
@@ -253,7 +247,7 @@ int _ui_krn_remove_mnemonic(DBHandle component, int character) {
                   _ui_msg_component_path(component));
     return -1;
   }
-  if (!kt_has(owner, kKtTable)) {
+  if (!kt_has(owner, UI_mnemonic_table_Attr)) {
     _ui_msg_error(UI_MSG_INTERNAL, kKtNoTable, "_ui_krn_mnemonic", kt_name(owner));
     return -1;
   }
@@ -275,7 +269,9 @@ int _ui_krn_set_accelerator(DBHandle component, int key) {
     return -1;
   }
   const int k = key & kKtLowBits;
-  void* command = kt_has(component, kKtActivateCommand) ? _ui_attr_retrieve_ptr(component, kKtActivateCommand) : nullptr;
+  void* command = kt_has(component, UI_activate_command_id_Attr)
+                      ? _ui_attr_retrieve_ptr(component, UI_activate_command_id_Attr)
+                      : nullptr;
   for (int i = 0; i < count; ++i) {
     ui_key_entry* e = entries[i];
     if (e->kind != UI_KEY_ACCELERATOR) continue;
@@ -284,8 +280,9 @@ int _ui_krn_set_accelerator(DBHandle component, int key) {
         _ui_msg_error(UI_MSG_INTERNAL, "%s: Bad component on mnemonic table", fn);
         e->component = component;
       } else {
-        void* other = kt_has(e->component, kKtActivateCommand) ? _ui_attr_retrieve_ptr(e->component, kKtActivateCommand)
-                                                              : nullptr;
+        void* other = kt_has(e->component, UI_activate_command_id_Attr)
+                          ? _ui_attr_retrieve_ptr(e->component, UI_activate_command_id_Attr)
+                          : nullptr;
         if (command == nullptr || command != other) {
           _ui_msg_info(UI_MSG_APPLICATION, "Setting duplicate accelerator for <%s> on components '%s' and '%s' in '%s'",
                        kt_narrow(_ui_accelerator_text(k)).c_str(), kt_name(component), kt_name(e->component),
@@ -309,7 +306,7 @@ int _ui_krn_remove_accelerator(DBHandle component, int key) {
                   _ui_msg_component_path(component));
     return -1;
   }
-  if (!kt_has(device, kKtTable)) {
+  if (!kt_has(device, UI_mnemonic_table_Attr)) {
     _ui_msg_error(UI_MSG_INTERNAL, kKtNoTable, fn, kt_name(device));
     return -1;
   }
@@ -342,7 +339,7 @@ int _ui_krn_free_mnemonic_table(DBHandle key) {
   const int count = _ui_krn_key_entries(key, &entries);
   if (count <= 0) return 0;
   std::vector<ui_key_entry*> gone(entries, entries + count);
-  _ui_attr_modify(key, kKtTable, nullptr, 0);
+  _ui_attr_modify(key, UI_mnemonic_table_Attr, nullptr, 0);
   for (ui_key_entry* e : gone) freemem(e);
   return 0;
 }
@@ -434,7 +431,9 @@ ui_key_method find_accelerator_method(DBHandle component, int key, DBHandle* out
   // The component's popup menu takes Escape and its own key.
   const DBHandle popup = _ui_krn_get_popup_menu(component);
   if (popup != DB_HANDLE_ERROR && kt_input_allowed(component)) {
-    const int code = kt_has(popup, kKtAcceleratorCode) ? _ui_attr_retrieve_int(popup, kKtAcceleratorCode) : 0;
+    const int code = kt_has(popup, UI_accelerator_code_Attr)
+                         ? _ui_attr_retrieve_int(popup, UI_accelerator_code_Attr)
+                         : 0;
     if (((key >> 16) & 0xFF) == kKtEscape || k == (code & kKtLowBits)) {
       DBHandle found = DB_HANDLE_ERROR;
       if (const ui_key_method method = kt_accelerator_of(popup, &found)) {
@@ -449,7 +448,7 @@ ui_key_method find_accelerator_method(DBHandle component, int key, DBHandle* out
                   kt_narrow(_ui_accelerator_text(key)).c_str());
     return nullptr;
   }
-  if (!kt_has(device, kKtTable)) {
+  if (!kt_has(device, UI_mnemonic_table_Attr)) {
     _ui_msg_error(UI_MSG_INTERNAL, kKtNoTable, "find_accelerator_method", kt_name(device));
     return nullptr;
   }
@@ -483,8 +482,10 @@ DBHandle kt_next_menu_item(DBHandle menu, int key, DBHandle found) {
   const int count = _ui_krn_key_entries(menu, &entries);
   int lit = -1;
   for (int i = 0; i < count && lit < 0; ++i) {
-    if (entries[i]->kind == UI_KEY_MNEMONIC && entries[i]->key == key && db_key_is_valid(entries[i]->component) != 0 &&
-        kt_has(entries[i]->component, kKtHighlight) && _ui_attr_retrieve_int(entries[i]->component, kKtHighlight) != 0) {
+    if (entries[i]->kind == UI_KEY_MNEMONIC && entries[i]->key == key &&
+        db_key_is_valid(entries[i]->component) != 0 &&
+        kt_has(entries[i]->component, UI_highlight_Attr) &&
+        _ui_attr_retrieve_int(entries[i]->component, UI_highlight_Attr) != 0) {
       lit = i;
     }
   }
@@ -493,8 +494,8 @@ DBHandle kt_next_menu_item(DBHandle menu, int key, DBHandle found) {
     const ui_key_entry* e = entries[(lit + step) % count];
     if (e->kind != UI_KEY_MNEMONIC || e->key != key || db_key_is_valid(e->component) == 0) continue;
     const DBHandle c = e->component;
-    const bool sensitive = kt_int(c, kKtSensitive, 1) != 0;
-    const bool visible = kt_int(c, kKtVisible, 1) != 0;
+    const bool sensitive = kt_int(c, UI_sensitive_Attr, 1) != 0;
+    const bool visible = kt_int(c, UI_visible_Attr, 1) != 0;
     if ((sensitive && visible) || step == count) return c;
   }
   return found;
@@ -529,7 +530,8 @@ ui_key_method kt_accelerator_chain(DBHandle component, int key, DBHandle* out) {
 // Menus and popups keep their mnemonics to themselves.
 ui_key_method kt_mnemonic_chain(DBHandle component, int key, DBHandle* out, int* duplicate) {
   const auto search = [&](DBHandle from) { return find_mnemonic_method_dlg(from, key, out, duplicate); };
-  if (_ui_krn_get_class_id(component) == kKtMenuPane || _ui_krn_get_popup_ancestor(component) != DB_HANDLE_ERROR) {
+  if (_ui_krn_get_class_id(component) == UI_MenuPane_Class ||
+      _ui_krn_get_popup_ancestor(component) != DB_HANDLE_ERROR) {
     return search(component);
   }
   return kt_chain(component, search);
@@ -567,14 +569,16 @@ int _ui_krn_mnemonic(DBHandle component, int key, DBHandle* out) {
   // A shared mnemonic only moves: the focus, or a menu pane's selection.
   if (duplicate != 0) {
     const DBHandle parent = _ui_krn_get_parent(handler);
-    if (_ui_krn_get_class_id(parent) != kKtMenuPane) {
+    if (_ui_krn_get_class_id(parent) != UI_MenuPane_Class) {
       if (_ui_krn_is_focusable(handler) == 1) _ui_focus_update(handler);
     } else {
       handler = kt_next_menu_item(parent, key & kKtLowBits, handler);
-      _ui_krn_class_do_operation(parent, kKtMenuSelect, 0, static_cast<void*>(nullptr), -1, -1, 0);
-      kt_set_int(parent, kKtMenuSelection, db_key_index(handler));
+      _ui_krn_class_do_operation(parent, UI_select_item_Op, 0, static_cast<void*>(nullptr), -1, -1,
+                                 0);
+      kt_set_int(parent, UI_menu_selection_Attr, db_key_index(handler));
       int selected = 0;
-      _ui_krn_class_do_operation(handler, kKtMenuSelect, 1, static_cast<void*>(&selected), -1, -1, 0);
+      _ui_krn_class_do_operation(handler, UI_select_item_Op, 1, static_cast<void*>(&selected), -1,
+                                 -1, 0);
     }
     if (out != nullptr) *out = handler;
     return 0;
@@ -625,10 +629,10 @@ int kt_command_revision() {
 // its state is made fresh before its accelerator runs. A component without
 // a revision of its own always updates.
 void kt_refresh_menu_commands(DBHandle handler) {
-  constexpr int kAttrCommandRevnum = 754;
   if (_ui_krn_has_commands(handler) != 1 || _ui_krn_in_menu(handler, nullptr) != 1) return;
-  const int seen =
-      _ui_krn_has_attr(handler, kAttrCommandRevnum) == 1 ? _ui_attr_retrieve_int(handler, kAttrCommandRevnum) : -1;
+  const int seen = _ui_krn_has_attr(handler, UI_command_revnum_Attr) == 1
+                       ? _ui_attr_retrieve_int(handler, UI_command_revnum_Attr)
+                       : -1;
   if (seen == kt_command_revision()) return;
   const int palette = _uicmd_get_current_palette();
   _uicmd_set_current_palette(0);

@@ -2,6 +2,7 @@
 #include "uiresources/mgr_db.h"
 
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db_compiled.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/mgr_upcalls.h"
@@ -13,8 +14,6 @@
 #include "uiresources/restext.h"
 
 namespace {
-
-constexpr int kMgrHashTable = 739;
 
 struct mgr_roots {
   DBHandle resource = DB_HANDLE_ERROR;
@@ -56,8 +55,8 @@ void _ui_mgr_reset() {
   const DBHandle root = mgr_db_roots().instance;
   for (DBHandle device = root != DB_HANDLE_ERROR ? db_first_subkey(root) : DB_HANDLE_ERROR;
        device != DB_HANDLE_ERROR; device = db_next_subkey(root, device)) {
-    if (db_value_by_name(device, kMgrHashTable) == DB_HANDLE_ERROR) continue;
-    auto* table = static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, kMgrHashTable));
+    if (db_value_by_name(device, UI_hash_table_Attr) == DB_HANDLE_ERROR) continue;
+    auto* table = static_cast<ui_name_hash*>(_ui_attr_retrieve_ptr(device, UI_hash_table_Attr));
     _ui_name_hash_delete(&table, 0);
   }
   _ui_krn_global_device_hash_free();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/manage.h"
@@ -24,16 +26,6 @@
 
 namespace {
 
-constexpr int kMdLayout = 752;
-constexpr int kMdResSearchId = 745;
-constexpr int kMdPopupMenu = 207;
-constexpr int kMdChildMenu = 431;
-constexpr int kMdMenuNames = 208;
-constexpr int kMdNames = 67;
-constexpr int kMdSelectedNames = 72;
-constexpr int kMdMenuPane = 14;
-constexpr int kMdResourceIdValue = 738;
-
 std::string md_resource_name(const char* resource) {
   std::string name = resource != nullptr ? resource : "";
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".res") == 0) name.resize(name.size() - 4);
@@ -43,9 +35,9 @@ std::string md_resource_name(const char* resource) {
 // Records the search path the resource and its images come from.
 bool md_set_search_id(DBHandle resource, int path) {
   const void* word = reinterpret_cast<const void*>(static_cast<intptr_t>(path));
-  if (db_value_by_name(resource, kMdResSearchId) != DB_HANDLE_ERROR)
-    return _ui_attr_modify_int(resource, kMdResSearchId, word) == 0;
-  return db_add_value(resource, kMdResSearchId, DB_TYPE_INT16, word, 0) != DB_HANDLE_ERROR;
+  if (db_value_by_name(resource, UI_res_search_id_Attr) != DB_HANDLE_ERROR)
+    return _ui_attr_modify_int(resource, UI_res_search_id_Attr, word) == 0;
+  return db_add_value(resource, UI_res_search_id_Attr, DB_TYPE_INT16, word, 0) != DB_HANDLE_ERROR;
 }
 
 DBHandle md_copy(const char* fn, const char* device, const std::string& resource, DBHandle key, int path) {
@@ -71,7 +63,8 @@ DBHandle md_copy(const char* fn, const char* device, const std::string& resource
 bool md_resource_in_use(DBHandle resource) {
   const DBHandle instances = _ui_mgr_get_instance_db();
   for (DBHandle d = db_first_subkey(instances); d != DB_HANDLE_ERROR; d = db_next_subkey(instances, d)) {
-    if (db_value_by_name(d, 738) != DB_HANDLE_ERROR && static_cast<DBHandle>(_ui_attr_retrieve_int(d, 738)) == resource)
+    if (db_value_by_name(d, UI_resource_id_Attr) != DB_HANDLE_ERROR &&
+        static_cast<DBHandle>(_ui_attr_retrieve_int(d, UI_resource_id_Attr)) == resource)
       return true;
   }
   return false;
@@ -87,12 +80,12 @@ bool md_unique(const char* fn, const char* device) {
 }
 
 int md_release_grids(DBHandle key) {
-  if (db_value_by_name(key, kMdLayout) != DB_HANDLE_ERROR) {
-    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(key, kMdLayout));
+  if (db_value_by_name(key, UI_layout_Attr) != DB_HANDLE_ERROR) {
+    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(key, UI_layout_Attr));
     if (grid != nullptr) {
       _ui_grid_free(&grid);
       const void* none = nullptr;
-      db_modify_value_by_name(key, kMdLayout, &none, 0);
+      db_modify_value_by_name(key, UI_layout_Attr, &none, 0);
     }
   }
   for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) md_release_grids(c);
@@ -155,13 +148,13 @@ int md_search_id(DBHandle component) {
     }
   }
   if (top != DB_HANDLE_ERROR && root == _ui_mgr_get_instance_db()) {
-    top = db_value_by_name(top, kMdResourceIdValue) != DB_HANDLE_ERROR
-              ? static_cast<DBHandle>(_ui_attr_retrieve_int(top, kMdResourceIdValue))
+    top = db_value_by_name(top, UI_resource_id_Attr) != DB_HANDLE_ERROR
+              ? static_cast<DBHandle>(_ui_attr_retrieve_int(top, UI_resource_id_Attr))
               : DB_HANDLE_ERROR;
   }
-  if (top == DB_HANDLE_ERROR || db_value_by_name(top, kMdResSearchId) == DB_HANDLE_ERROR)
+  if (top == DB_HANDLE_ERROR || db_value_by_name(top, UI_res_search_id_Attr) == DB_HANDLE_ERROR)
     return 0;
-  return _ui_attr_retrieve_int(top, kMdResSearchId);
+  return _ui_attr_retrieve_int(top, UI_res_search_id_Attr);
 }
 
 // Preloads the images a resource's components name, from its search path.
@@ -175,8 +168,15 @@ void md_preload_images(DBHandle resource, int path) {
 int _ui_mgr_preload_comp_images(DBHandle component, void* path) {
   static const char* const fn = "_ui_mgr_preload_comp_images";
   // SymbolImages are asked for their transparency, which loads them too.
-  static const int kImageIds[] = {1, 39, 44, 45, 46, 278, 87, 164, 165};
-  constexpr int kSymbolImages = 278;
+  static const int kImageIds[] = {UI_bitmap_Attr,
+                                  UI_comp_images_Attr,
+                                  UI_selected_image_Attr,
+                                  UI_unselected_image_Attr,
+                                  UI_dont_care_image_Attr,
+                                  UI_symbol_images_Attr,
+                                  UI_item_image_Attr,
+                                  UI_tree_node_type_expanded_images_Attr,
+                                  UI_tree_node_type_collapsed_images_Attr};
   const DBHandle class_key = _ui_krn_get_class_key(component);
   if (class_key == DB_HANDLE_ERROR) return 1;
   const int search = path != nullptr ? *static_cast<const int*>(path) : md_search_id(component);
@@ -184,7 +184,7 @@ int _ui_mgr_preload_comp_images(DBHandle component, void* path) {
     if (image == nullptr || image[0] == '\0') return;
     // A failed load is the image layer's to report; drawing tries again.
     const std::string name = image;  // the loader may reuse the buffer image lies in
-    if (id == kSymbolImages) {
+    if (id == UI_symbol_images_Attr) {
       (void)_ui_image_has_alpha(name.c_str(), search);
     } else {
       (void)_ui_image_load(name.c_str(), search);
@@ -283,17 +283,18 @@ int _ui_msg_destroy_dialog_resource(const char* resource) {
 }
 
 DBHandle _ui_mgr_get_resource(DBHandle component) {
-  if (component == DB_HANDLE_ERROR || db_value_by_name(component, 738) == DB_HANDLE_ERROR) {
+  if (component == DB_HANDLE_ERROR ||
+      db_value_by_name(component, UI_resource_id_Attr) == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to inquire resource name from device for component: %s",
                   "_ui_mgr_get_resource", component != DB_HANDLE_ERROR ? _ui_msg_component_path(component) : "");
     return DB_HANDLE_ERROR;
   }
-  return static_cast<DBHandle>(_ui_attr_retrieve_int(component, 738));
+  return static_cast<DBHandle>(_ui_attr_retrieve_int(component, UI_resource_id_Attr));
 }
 
 int _ui_mgr_is_menu_or_unclassed(DBHandle component) {
   const int id = _ui_krn_get_class_id(component);
-  return id < 0 || id == kMdMenuPane ? 1 : 0;
+  return id < 0 || id == UI_MenuPane_Class ? 1 : 0;
 }
 
 int _ui_mgr_prefix_name(DBHandle instance, int id, char separator, const char* prefix, int always,
@@ -311,16 +312,20 @@ int _ui_mgr_prefix_names(DBHandle instance, int id, char separator, const char* 
 }
 
 int _ui_mgr_prefix_grid_names(DBHandle instance, char separator, const char* prefix) {
-  if (prefix == nullptr || prefix[0] == '\0' || db_value_by_name(instance, kMdLayout) == DB_HANDLE_ERROR) return 0;
-  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(instance, kMdLayout));
+  if (prefix == nullptr || prefix[0] == '\0' ||
+      db_value_by_name(instance, UI_layout_Attr) == DB_HANDLE_ERROR)
+    return 0;
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(instance, UI_layout_Attr));
   if (grid == nullptr) return 0;
   return _ui_grid_add_name_prefix(_ui_mgr_get_device(instance), grid, separator, prefix) < 0 ? -1 : 0;
 }
 
 int add_suffix_to_grid_names(DBHandle instance, char separator, const char* suffix, DBHandle template_instance) {
   (void)template_instance;  // the instance holds its own copy of the grid
-  if (suffix == nullptr || suffix[0] == '\0' || db_value_by_name(instance, kMdLayout) == DB_HANDLE_ERROR) return 0;
-  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(instance, kMdLayout));
+  if (suffix == nullptr || suffix[0] == '\0' ||
+      db_value_by_name(instance, UI_layout_Attr) == DB_HANDLE_ERROR)
+    return 0;
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(instance, UI_layout_Attr));
   if (grid == nullptr) return 0;
   if (_ui_grid_add_name_suffix(_ui_mgr_get_device(instance), grid, separator, suffix) < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring UI_grid_Attr of comp: %s", "add_suffix_to_grid_names",
@@ -331,7 +336,8 @@ int add_suffix_to_grid_names(DBHandle instance, char separator, const char* suff
 }
 
 int add_suffix_to_menu_names(DBHandle instance, char separator, const char* suffix, DBHandle template_instance) {
-  const int r = md_affix_names(instance, md_source(instance, template_instance), kMdMenuNames, separator, suffix, false);
+  const int r = md_affix_names(instance, md_source(instance, template_instance), UI_menu_names_Attr,
+                               separator, suffix, false);
   if (r < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error modiying UI_menu_names_Attr of layout: %s", "add_suffix_to_menu_names",
                   db_key_name(instance));
@@ -345,15 +351,16 @@ int add_suffix_to_submenu_name(DBHandle instance, char separator, const char* su
   if (suffix == nullptr || suffix[0] == '\0') return 0;
   const DBHandle source = md_source(instance, template_instance);
   int result = 0;
-  for (const int id : {kMdPopupMenu, kMdChildMenu}) {
+  for (const int id : {UI_popup_menu_Attr, UI_child_menu_Attr}) {
     if (db_value_by_name(instance, id) == DB_HANDLE_ERROR) continue;
     const std::string old = md_ascii(source, id);
     if (old.empty()) continue;
     const std::string name = md_join(old, separator, suffix);
     if (db_modify_value_by_name(instance, id, name.c_str(), 0) != 1) {
       _ui_msg_error(UI_MSG_INTERNAL,
-                    id == kMdPopupMenu ? "%s - error modifying UI_popup_menu_Attr of cascade button: %s"
-                                       : "%s - error modifying UI_child_menu_Attr of cascade button: %s",
+                    id == UI_popup_menu_Attr
+                        ? "%s - error modifying UI_popup_menu_Attr of cascade button: %s"
+                        : "%s - error modifying UI_child_menu_Attr of cascade button: %s",
                     fn, db_key_name(instance));
       result = -1;
     }
@@ -363,7 +370,7 @@ int add_suffix_to_submenu_name(DBHandle instance, char separator, const char* su
 
 int add_suffix_to_tab_names(DBHandle instance, char separator, const char* suffix, DBHandle template_instance) {
   const DBHandle source = md_source(instance, template_instance);
-  for (const int id : {kMdNames, kMdSelectedNames}) {
+  for (const int id : {UI_names_Attr, UI_selected_names_Attr}) {
     if (md_affix_names(instance, source, id, separator, suffix, false) < 0) return -1;
   }
   return 0;
@@ -372,14 +379,6 @@ int add_suffix_to_tab_names(DBHandle instance, char separator, const char* suffi
 // ---- Menus and suffixed copies --------------------------------------------------
 
 namespace {
-
-constexpr int kMdManaged = 313;
-constexpr int kMdResourceId = 738;
-constexpr int kMdCascade = 2;
-constexpr int kMdDialog = 4;
-constexpr int kMdLayoutClass = 11;
-constexpr int kMdScrolled = 24;
-constexpr int kMdTab = 30;
 
 const char* md_path(DBHandle key) { return _ui_msg_component_path(key); }
 
@@ -398,13 +397,15 @@ int md_unmanage_visit(DBHandle component, void*) { return _ui_krn_unmanage(compo
 // The suffixes of the names a new instance refers to.
 int md_suffix_references(DBHandle instance, char separator, const char* suffix) {
   switch (_ui_krn_get_class_id(instance)) {
-    case kMdCascade: return add_suffix_to_submenu_name(instance, separator, suffix, DB_HANDLE_ERROR);
-    case kMdDialog:
-    case kMdLayoutClass:
+    case UI_CascadeButton_Class:
+      return add_suffix_to_submenu_name(instance, separator, suffix, DB_HANDLE_ERROR);
+    case UI_Dialog_Class:
+    case UI_Layout_Class:
       if (add_suffix_to_menu_names(instance, separator, suffix, DB_HANDLE_ERROR) != 0) return -1;
       return add_suffix_to_grid_names(instance, separator, suffix, DB_HANDLE_ERROR);
-    case kMdScrolled: return add_suffix_to_menu_names(instance, separator, suffix, DB_HANDLE_ERROR);
-    case kMdTab: return add_suffix_to_tab_names(instance, separator, suffix, DB_HANDLE_ERROR);
+    case UI_ScrolledLayout_Class:
+      return add_suffix_to_menu_names(instance, separator, suffix, DB_HANDLE_ERROR);
+    case UI_Tab_Class: return add_suffix_to_tab_names(instance, separator, suffix, DB_HANDLE_ERROR);
     default: return 0;
   }
 }
@@ -462,25 +463,29 @@ int _ui_mgr_copy_info_from_instance(DBHandle instance, DBHandle template_instanc
     const DBHandle from = db_value_by_index(template_instance, i);
     int number = -1;
     if (from == DB_HANDLE_ERROR || db_value_info_name(from, &number) == 0) continue;
-    if (number < 0 || number >= UI_ATTR_LIST_END || number == kMdManaged || number == kMdLayout) continue;
+    if (number < 0 || number >= UI_ATTR_LIST_END || number == UI_managed_Attr ||
+        number == UI_layout_Attr)
+      continue;
     bool application = false;
     for (int a = 0; a < appl_count; ++a) application = application || appl[a] == number;
     if (!application) continue;
     const DBHandle to = db_value_by_name(instance, number);
     if (to == DB_HANDLE_ERROR || db_copy_value(to, from) != 1) ok = false;
   }
-  const int ids[] = {kMdPopupMenu, kMdChildMenu, kMdMenuNames, kMdNames, kMdSelectedNames};
+  const int ids[] = {UI_popup_menu_Attr, UI_child_menu_Attr, UI_menu_names_Attr, UI_names_Attr,
+                     UI_selected_names_Attr};
   for (const int id : ids) {
     const DBHandle from = db_value_by_name(template_instance, id);
     const DBHandle to = db_value_by_name(instance, id);
     if (from != DB_HANDLE_ERROR && to != DB_HANDLE_ERROR && db_copy_value(to, from) != 1) ok = false;
   }
-  if (db_value_by_name(template_instance, kMdLayout) != DB_HANDLE_ERROR &&
-      db_value_by_name(instance, kMdLayout) != DB_HANDLE_ERROR) {
-    const auto* grid = static_cast<const ui_grid_t*>(_ui_attr_retrieve_ptr(template_instance, kMdLayout));
-    auto* old = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(instance, kMdLayout));
+  if (db_value_by_name(template_instance, UI_layout_Attr) != DB_HANDLE_ERROR &&
+      db_value_by_name(instance, UI_layout_Attr) != DB_HANDLE_ERROR) {
+    const auto* grid =
+        static_cast<const ui_grid_t*>(_ui_attr_retrieve_ptr(template_instance, UI_layout_Attr));
+    auto* old = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(instance, UI_layout_Attr));
     ui_grid_t* copy = grid != nullptr ? _ui_copy_grid(grid) : nullptr;
-    if (_ui_attr_modify_value(instance, kMdLayout, static_cast<void*>(copy)) == 0) {
+    if (_ui_attr_modify_value(instance, UI_layout_Attr, static_cast<void*>(copy)) == 0) {
       if (old != copy) _ui_grid_free(&old);
     } else {
       _ui_grid_free(&copy);
@@ -504,7 +509,7 @@ DBHandle _ui_mgr_copy_sub_tree(DBHandle parent, char separator, const char* suff
   }
   const std::string name = md_join(db_key_name(resource), separator, suffix != nullptr ? suffix : "");
   DBHandle device = _ui_mgr_get_device(parent);
-  if (class_id == kMdMenuPane && device != DB_HANDLE_ERROR) {
+  if (class_id == UI_MenuPane_Class && device != DB_HANDLE_ERROR) {
     const DBHandle old = db_subkey_by_name(device, name.c_str());
     if (old != DB_HANDLE_ERROR) {
       if (_ui_krn_ascend_menu(old, md_unmanage_visit, nullptr) != 0) {
@@ -560,7 +565,7 @@ DBHandle _ui_mgr_create_sub_tree(DBHandle parent, char separator, const char* su
   DBHandle device = _ui_mgr_get_device(parent);
   if (device == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
   const std::string name = md_new_name(resource, separator, suffix);
-  if (class_id == kMdMenuPane && placeholder == 0) {
+  if (class_id == UI_MenuPane_Class && placeholder == 0) {
     // A pane copied for a placeholder copy goes by the name the copy gives it.
     const std::string known = naming != nullptr && naming->auto_copy != 0 ? naming->qualified(name) : name;
     const DBHandle old = db_subkey_by_name(device, known.c_str());
@@ -605,14 +610,15 @@ int _ui_mgr_create_menus(DBHandle instance, DBHandle resource, char separator, c
   static const char* const fn = "_ui_mgr_create_menus";
   const int class_id = _ui_krn_get_class_id(instance);
   std::vector<std::string> panes;
-  if (class_id == kMdCascade) {
-    std::string pane = md_ascii(resource, kMdChildMenu);
-    if (pane.empty()) pane = md_ascii(resource, kMdPopupMenu);
+  if (class_id == UI_CascadeButton_Class) {
+    std::string pane = md_ascii(resource, UI_child_menu_Attr);
+    if (pane.empty()) pane = md_ascii(resource, UI_popup_menu_Attr);
     if (pane.empty()) return 0;
     panes.push_back(pane);
-  } else if (class_id == kMdDialog || class_id == kMdLayoutClass || class_id == kMdScrolled) {
-    if (db_value_by_name(resource, kMdMenuNames) == DB_HANDLE_ERROR) return 0;
-    if (!md_get_names(resource, kMdMenuNames, &panes)) {
+  } else if (class_id == UI_Dialog_Class || class_id == UI_Layout_Class ||
+             class_id == UI_ScrolledLayout_Class) {
+    if (db_value_by_name(resource, UI_menu_names_Attr) == DB_HANDLE_ERROR) return 0;
+    if (!md_get_names(resource, UI_menu_names_Attr, &panes)) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error inquiring UI_menu_names_Attr of %s: %s", fn,
                     _ui_krn_get_type_name(instance), md_path(instance));
       return -1;
@@ -622,8 +628,8 @@ int _ui_mgr_create_menus(DBHandle instance, DBHandle resource, char separator, c
   }
   const DBHandle device = _ui_mgr_get_device(instance);
   const DBHandle device_resource =
-      device != DB_HANDLE_ERROR && db_value_by_name(device, kMdResourceId) != DB_HANDLE_ERROR
-          ? static_cast<DBHandle>(_ui_attr_retrieve_int(device, kMdResourceId))
+      device != DB_HANDLE_ERROR && db_value_by_name(device, UI_resource_id_Attr) != DB_HANDLE_ERROR
+          ? static_cast<DBHandle>(_ui_attr_retrieve_int(device, UI_resource_id_Attr))
           : DB_HANDLE_ERROR;
   if (device == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "_ui_mgr_create_menus - error getting name of device");

@@ -7,10 +7,12 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
@@ -20,12 +22,6 @@
 
 namespace {
 
-constexpr int kDlgStyle = 16;
-constexpr int kDlgMapped = 43;
-constexpr int kDlgParent = 157;
-constexpr int kDlgAutoFocus = 181;
-constexpr int kDlgManaged = 313;
-constexpr int kDlgOpActivate = 2010;
 constexpr int kDlgMenuModeless = 5;
 constexpr int kDlgInactive = 2;
 
@@ -40,11 +36,11 @@ int dlg_attr(DBHandle c, int id, int fallback) {
 int dlg_set(DBHandle c, int id, int value) { return _ui_krn_store_int(c, id, value); }
 // The style, or false with the message.
 bool dlg_style(DBHandle device, const char* fn, int* style) {
-  if (_ui_krn_has_attr(device, kDlgStyle) == 0) {
+  if (_ui_krn_has_attr(device, UI_dialog_style_Attr) == 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Couldn't get dialog style for %s", fn, dlg_path(device));
     return false;
   }
-  *style = _ui_attr_retrieve_int(device, kDlgStyle);
+  *style = _ui_attr_retrieve_int(device, UI_dialog_style_Attr);
   return true;
 }
 bool dlg_skipped(DBHandle key) {
@@ -120,11 +116,12 @@ int _ui_mgr_manage(const char* device_name) {
     uiw_dialog_push_blocking(device);
     pushed = true;
   }
-  if (result == 0 && dlg_attr(device, kDlgManaged, 0) == 0) {
+  if (result == 0 && dlg_attr(device, UI_managed_Attr, 0) == 0) {
     DBHandle delivering = DB_HANDLE_ERROR;
     _ui_krn_current_callback(&delivering, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (delivering == device) {
-      delivering = static_cast<DBHandle>(dlg_attr(device, kDlgParent, static_cast<int>(DB_HANDLE_ERROR)));
+      delivering = static_cast<DBHandle>(
+          dlg_attr(device, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
     }
     if (db_key_is_valid(delivering) != 0 && delivering != _ui_krn_get_desktop()) {
       int delivering_style = 1;
@@ -146,7 +143,7 @@ int _ui_mgr_manage(const char* device_name) {
         uiw_dialog_modeless_remove(device);
       }
       _ui_krn_reset_device_parent(device);
-      dlg_set(device, kDlgParent, static_cast<int>(DB_HANDLE_ERROR));
+      dlg_set(device, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR));
     };
     if (!realized) {
       DBHandle stopped = DB_HANDLE_ERROR;
@@ -176,16 +173,17 @@ int _ui_mgr_manage(const char* device_name) {
       undo();
       result = -1;
     } else {
-      dlg_set(device, kDlgManaged, 1);
+      dlg_set(device, UI_managed_Attr, 1);
     }
   }
   g_managing_context = DB_HANDLE_ERROR;
   if (result == 0 && _ui_loop_reading_trail() == 0) {
     const DBHandle target = uiw_dialog_activation_target(device);
     const DBHandle activate = db_key_is_valid(target) != 0 ? target : device;
-    if (dlg_attr(activate, kDlgAutoFocus, 0) == 1) uiw_class_do_operation(activate, kDlgOpActivate);
+    if (dlg_attr(activate, UI_auto_focus_Attr, 0) == 1)
+      uiw_class_do_operation(activate, UI_activate_dialog_Op);
   }
-  if (result == 0 && dlg_attr(device, kDlgMapped, 0) != 0) _ui_show_debug_image(device);
+  if (result == 0 && dlg_attr(device, UI_mapped_Attr, 0) != 0) _ui_show_debug_image(device);
   uiw_restore_cursor();
   // The window is itself a device that gets managed: it opens once.
   if (_ui_trans_msgid_display() != 0 && _ui_trans_id_dialog_shown() == 0 && !g_opening_id_dialog) {
@@ -200,7 +198,7 @@ int _ui_mgr_unmanage(const char* device_name) {
   static const char* const fn = "_ui_mgr_unmanage";
   const DBHandle device = _ui_krn_global_device_hash_find(device_name);
   if (db_key_is_valid(device) == 0) return -1;
-  if (dlg_attr(device, kDlgManaged, 0) == 0) return 0;
+  if (dlg_attr(device, UI_managed_Attr, 0) == 0) return 0;
   int result = 0;
   int style = 1;
   if (!dlg_style(device, fn, &style)) {
@@ -208,7 +206,8 @@ int _ui_mgr_unmanage(const char* device_name) {
   } else if (dlg_blocking(style) && dlg_check_stack(device) != 0) {
     result = -1;
   }
-  const auto parent = static_cast<DBHandle>(dlg_attr(device, kDlgParent, static_cast<int>(DB_HANDLE_ERROR)));
+  const auto parent =
+      static_cast<DBHandle>(dlg_attr(device, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   bool unmanage_components = true;
   if (style != kDlgMenuModeless && _ui_dlg_can_get_user_input(device) == kDlgInactive) {
     _ui_msg_error(UI_MSG_APPLICATION, "Trying to unmanage a dialog (%s) that is currently inactive.",
@@ -234,7 +233,7 @@ int _ui_mgr_unmanage(const char* device_name) {
       if (_ui_krn_unmanage(c) == 0) result = -1;
     }
   }
-  dlg_set(device, kDlgManaged, 0);
+  dlg_set(device, UI_managed_Attr, 0);
   g_managing_context = DB_HANDLE_ERROR;
   uiw_restore_cursor();
   return result;

@@ -7,6 +7,7 @@
 #include "fileaccess/zelfname.h"
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/mgr_text.h"
 
@@ -48,10 +49,10 @@ int clean_arrays(DBHandle key, DBHandle out[4]) {
     int id, type;
     const char* what;
   } kArrays[] = {
-      {67, DB_TYPE_ASCII_ARRAY, "name"},
-      {68, DB_TYPE_WCHAR_ARRAY, "label"},
-      {87, DB_TYPE_ASCII_ARRAY, "image"},
-      {41, DB_TYPE_WCHAR_ARRAY, "help-text"},
+      {UI_names_Attr, DB_TYPE_ASCII_ARRAY, "name"},
+      {UI_labels_Attr, DB_TYPE_WCHAR_ARRAY, "label"},
+      {UI_item_image_Attr, DB_TYPE_ASCII_ARRAY, "image"},
+      {UI_item_help_text_Attr, DB_TYPE_WCHAR_ARRAY, "help-text"},
   };
   static const char* const kPlural[] = {"names", "labels", "images", "help-text"};
   for (int i = 0; i < 4; ++i) {
@@ -77,7 +78,7 @@ int clean_arrays(DBHandle key, DBHandle out[4]) {
     }
     if (out != nullptr) out[i] = value;
   }
-  for (const int colours : {451, 452}) {
+  for (const int colours : {UI_item_foreground_colors_Attr, UI_item_background_colors_Attr}) {
     const DBHandle value = db_value_by_name(key, colours);
     if (value != DB_HANDLE_ERROR && !mt_empty_array(value)) return -1;
   }

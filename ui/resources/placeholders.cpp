@@ -8,6 +8,8 @@
 
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/uimsg.h"
@@ -21,21 +23,7 @@
 
 namespace {
 
-constexpr int kPhClassId = 551;
-constexpr int kPhExternalFile = 37;
-constexpr int kPhPHolder = 18;
-constexpr int kPhFileName = 263;
-constexpr int kPhResName = 264;
-constexpr int kPhAutoCopy = 415;
-constexpr int kPhLayout = 752;
-constexpr int kPhResSearchId = 745;
-constexpr int kPhResourceId = 738;
 constexpr int kPhMaxNesting = 16;
-constexpr int kPhMenuBar = 13;
-constexpr int kPhTab = 30;
-constexpr int kPhScrolledLayout = 24;
-constexpr int kPhInstancePos = 334;
-constexpr int kPhActionList = 736;
 
 bool ph_same_ignoring_case(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
@@ -53,7 +41,7 @@ std::string ph_file_name(const char* file) {
 
 DBHandle ph_find_named(DBHandle key, const char* name) {
   for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) {
-    if (_ui_krn_get_class_id(c) == kPhExternalFile) continue;
+    if (_ui_krn_get_class_id(c) == UI_ExternalFile_Class) continue;
     const char* own = db_key_name(c);
     if (own != nullptr && std::strcmp(own, name) == 0) return c;
     const DBHandle below = ph_find_named(c, name);
@@ -76,7 +64,9 @@ void ph_apply_values(DBHandle pholder, DBHandle made) {
   for (int i = 0; i < n; ++i) {
     const DBHandle from = db_value_by_index(values, i);
     int number = -1;
-    if (from == DB_HANDLE_ERROR || db_value_info_name(from, &number) == 0 || number == kPhClassId) continue;
+    if (from == DB_HANDLE_ERROR || db_value_info_name(from, &number) == 0 ||
+        number == UI_class_id_Attr)
+      continue;
     const char* name = _ui_krn_attr_name(made, number);
     const DBHandle to = db_value_by_name(made, number);
     if (name == nullptr || name[0] == '_' || to == DB_HANDLE_ERROR) continue;
@@ -104,13 +94,13 @@ int ph_qualify(const std::vector<DBHandle>& keys, const std::string& prefix) {
   for (DBHandle c : components) {
     const std::string name = prefix + "." + db_key_name(c);
     if (_ui_krn_rename_component(c, name.c_str()) != 0) result = -1;
-    for (const int id : {67, 72, 208}) {
+    for (const int id : {UI_names_Attr, UI_selected_names_Attr, UI_menu_names_Attr}) {
       if (_ui_mgr_prefix_names(c, id, '.', prefix.c_str()) != 0) result = -1;
     }
     if (_ui_mgr_prefix_grid_names(c, '.', prefix.c_str()) != 0) result = -1;
   }
   for (DBHandle c : components) {
-    for (const int id : {207, 431, 29}) {
+    for (const int id : {UI_popup_menu_Attr, UI_child_menu_Attr, UI_focus_Attr}) {
       if (_ui_mgr_prefix_name(c, id, '.', prefix.c_str(), 0) != 0) result = -1;
     }
   }
@@ -149,7 +139,7 @@ int ph_take_panes(DBHandle device, const std::vector<DBHandle>& panes, const ui_
 }
 
 bool ph_names_hold(DBHandle key, const std::string& name) {
-  const DBHandle value = db_value_by_name(key, 67);
+  const DBHandle value = db_value_by_name(key, UI_names_Attr);
   int count = 0;
   if (value == DB_HANDLE_ERROR || db_value_info_count(value, &count) == 0) return false;
   for (int i = 0; i < count; ++i) {
@@ -164,7 +154,7 @@ DBHandle ph_listing_container(DBHandle key, const std::string& name) {
   for (DBHandle c = db_first_subkey(key); c != DB_HANDLE_ERROR; c = db_next_subkey(key, c)) {
     if (_ui_krn_get_sub_comp_copy(c) != DB_HANDLE_ERROR) continue;
     const int id = _ui_krn_get_class_id(c);
-    if ((id == kPhTab || id == kPhMenuBar) && ph_names_hold(c, name)) return c;
+    if ((id == UI_Tab_Class || id == UI_MenuBar_Class) && ph_names_hold(c, name)) return c;
     const DBHandle below = ph_listing_container(c, name);
     if (below != DB_HANDLE_ERROR) return below;
   }
@@ -175,7 +165,7 @@ DBHandle ph_listing_container(DBHandle key, const std::string& name) {
 // child's Label or Bitmap.
 void ph_fixup_tab_entry(DBHandle tab, const std::string& entry, DBHandle child) {
   static const char* const fn = "_ui_fixup_label_for_parent";
-  const DBHandle names = db_value_by_name(tab, 67);
+  const DBHandle names = db_value_by_name(tab, UI_names_Attr);
   int count = 0;
   int index = -1;
   if (names != DB_HANDLE_ERROR && db_value_info_count(names, &count) != 0) {
@@ -188,20 +178,20 @@ void ph_fixup_tab_entry(DBHandle tab, const std::string& entry, DBHandle child) 
     _ui_msg_error(UI_MSG_USER, "%s: Cannot find containers' child name to replace for %s", fn, entry.c_str());
     return;
   }
-  const DBHandle labels = db_value_by_name(tab, 68);
+  const DBHandle labels = db_value_by_name(tab, UI_labels_Attr);
   if (labels == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Cannot find label array for container instance %s", fn, entry.c_str());
-  } else if (db_value_by_name(child, 2) != DB_HANDLE_ERROR) {
+  } else if (db_value_by_name(child, UI_label_Attr) != DB_HANDLE_ERROR) {
     const auto* now = static_cast<const WCHAR*>(db_inquire_value(labels, nullptr, index));
-    const auto* label = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(child, 2));
+    const auto* label = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(child, UI_label_Attr));
     if (now != nullptr && now[0] == 0 && label != nullptr) db_modify_value(labels, label, index);
   }
-  const DBHandle images = db_value_by_name(tab, 87);
+  const DBHandle images = db_value_by_name(tab, UI_item_image_Attr);
   if (images == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Cannot find image array for container instance %s", fn, entry.c_str());
-  } else if (db_value_by_name(child, 1) != DB_HANDLE_ERROR) {
+  } else if (db_value_by_name(child, UI_bitmap_Attr) != DB_HANDLE_ERROR) {
     const auto* now = static_cast<const char*>(db_inquire_value(images, nullptr, index));
-    const auto* image = static_cast<const char*>(_ui_attr_retrieve_ptr(child, 1));
+    const auto* image = static_cast<const char*>(_ui_attr_retrieve_ptr(child, UI_bitmap_Attr));
     if (now != nullptr && now[0] == '\0' && image != nullptr) db_modify_value(images, image, index);
   }
 }
@@ -214,8 +204,9 @@ using ph_naming = ui_mgr_naming;
 ph_naming ph_naming_of(DBHandle pholder, DBHandle device, int auto_copy) {
   int scrolled = 0;
   for (DBHandle k = db_parent_key(pholder); k != DB_HANDLE_ERROR && k != device; k = db_parent_key(k)) {
-    if (_ui_krn_get_class_id(k) == kPhScrolledLayout && db_value_by_name(k, kPhInstancePos) != DB_HANDLE_ERROR &&
-        _ui_attr_retrieve_int(k, kPhInstancePos) >= 0)
+    if (_ui_krn_get_class_id(k) == UI_ScrolledLayout_Class &&
+        db_value_by_name(k, UI_instance_pos_Attr) != DB_HANDLE_ERROR &&
+        _ui_attr_retrieve_int(k, UI_instance_pos_Attr) >= 0)
       ++scrolled;
   }
   ph_naming naming;
@@ -244,10 +235,10 @@ struct ph_menu {
 // menu is left to the menu copy.
 void ph_collect_menus(DBHandle key, bool own_file, DBHandle resource,
                       std::vector<ph_menu>* out) {
-  const std::string popup = ph_ascii(key, 207);
+  const std::string popup = ph_ascii(key, UI_popup_menu_Attr);
   bool skip = popup.empty();
-  if (!skip && db_value_by_name(key, 431) != DB_HANDLE_ERROR) {
-    const std::string child = ph_ascii(key, 431);
+  if (!skip && db_value_by_name(key, UI_child_menu_Attr) != DB_HANDLE_ERROR) {
+    const std::string child = ph_ascii(key, UI_child_menu_Attr);
     skip = child.empty() || child == popup;
   }
   for (ph_menu& m : *out) {
@@ -275,7 +266,8 @@ int ph_place_menus(DBHandle device, const ph_naming& naming, bool own_file, DBHa
   for (const ph_menu& m : menus) {
     const std::string qualified = head + "." + m.menu;
     for (DBHandle component : m.components) {
-      if (db_modify_value_by_name(component, 207, qualified.c_str(), 0) != 1) result = -1;
+      if (db_modify_value_by_name(component, UI_popup_menu_Attr, qualified.c_str(), 0) != 1)
+        result = -1;
     }
     if (_ui_mgr_find_component(db_key_name(device), qualified.c_str()) != DB_HANDLE_ERROR) continue;
     const DBHandle pane_resource = own_file ? db_subkey_by_name(resource, m.menu.c_str())
@@ -323,16 +315,17 @@ int ph_nesting(const ph_walk& walk, DBHandle key) {
 int ph_skip_stubs(DBHandle key, void*) {
   const char* name = db_key_name(key);
   return _ui_krn_get_sub_comp_copy(key) != DB_HANDLE_ERROR ||
-                 (_ui_krn_get_class_id(key) == kPhPHolder && name != nullptr && std::strstr(name, ".ph.") != nullptr)
+                 (_ui_krn_get_class_id(key) == UI_PHolder_Class && name != nullptr &&
+                  std::strstr(name, ".ph.") != nullptr)
              ? 1
              : 0;
 }
 
 int ph_visit(DBHandle key, void* data) {
   auto* walk = static_cast<ph_walk*>(data);
-  if (key == _ui_mgr_get_instance_db() || _ui_krn_get_class_id(key) != kPhPHolder) return 1;
-  const std::string file = ph_ascii(key, kPhFileName);
-  const std::string layout = ph_ascii(key, kPhResName);
+  if (key == _ui_mgr_get_instance_db() || _ui_krn_get_class_id(key) != UI_PHolder_Class) return 1;
+  const std::string file = ph_ascii(key, UI_file_name_Attr);
+  const std::string layout = ph_ascii(key, UI_res_name_Attr);
   if (file.empty() || layout.empty()) return 2;
   const std::string name = db_key_name(key);
   // A section that holds a PHolder of itself would be copied for ever.
@@ -340,7 +333,9 @@ int ph_visit(DBHandle key, void* data) {
     _ui_msg_error(UI_MSG_APPLICATION, "Failed to resolve placeholder '%s', with '%s'", name.c_str(), layout.c_str());
     return 0;
   }
-  const int auto_copy = db_value_by_name(key, kPhAutoCopy) != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(key, kPhAutoCopy) : 0;
+  const int auto_copy = db_value_by_name(key, UI_auto_copy_Attr) != DB_HANDLE_ERROR
+                            ? _ui_attr_retrieve_int(key, UI_auto_copy_Attr)
+                            : 0;
   const DBHandle made = _ui_fixup_pholder_refs(key, file.c_str(), layout.c_str(), auto_copy);
   if (made == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_APPLICATION, "Failed to resolve placeholder '%s', with '%s'", name.c_str(), layout.c_str());
@@ -377,12 +372,12 @@ int _ui_mgr_destroy_pholder_resource(const char* file, const char* layout) {
   while (!pending.empty()) {
     const DBHandle k = pending.back();
     pending.pop_back();
-    if (db_value_by_name(k, kPhLayout) != DB_HANDLE_ERROR) {
-      auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(k, kPhLayout));
+    if (db_value_by_name(k, UI_layout_Attr) != DB_HANDLE_ERROR) {
+      auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(k, UI_layout_Attr));
       if (grid != nullptr) {
         _ui_grid_free(&grid);
         const void* none = nullptr;
-        db_modify_value_by_name(k, kPhLayout, &none, 0);
+        db_modify_value_by_name(k, UI_layout_Attr, &none, 0);
       }
     }
     for (DBHandle c = db_first_subkey(k); c != DB_HANDLE_ERROR; c = db_next_subkey(k, c)) pending.push_back(c);
@@ -402,8 +397,9 @@ int _ui_mgr_parse_xtra_res_filename(const char* layout, const char* file, const 
   DBHandle key = db_subkey_by_name(root, name.c_str());
   if (key == DB_HANDLE_ERROR) {
     key = db_add_subkey(root, name.c_str(), DB_STORAGE_PLAIN);
-    const void* word = reinterpret_cast<const void*>(static_cast<intptr_t>(kPhExternalFile));
-    if (key == DB_HANDLE_ERROR || db_add_value(key, kPhClassId, DB_TYPE_INT8, word, 0) == DB_HANDLE_ERROR) {
+    const void* word = reinterpret_cast<const void*>(static_cast<intptr_t>(UI_ExternalFile_Class));
+    if (key == DB_HANDLE_ERROR ||
+        db_add_value(key, UI_class_id_Attr, DB_TYPE_INT8, word, 0) == DB_HANDLE_ERROR) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to add filename key at pholder DB node", "_ui_mgr_parse_xtra_res_filename");
       return -1;
     }
@@ -495,13 +491,15 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
   }
   // "." is the file of the PHolder's own dialog.
   std::string name = ph_file_name(file);
-  const DBHandle resource = db_value_by_name(device, kPhResourceId) != DB_HANDLE_ERROR
-                                ? static_cast<DBHandle>(_ui_attr_retrieve_int(device, kPhResourceId))
-                                : DB_HANDLE_ERROR;
+  const DBHandle resource =
+      db_value_by_name(device, UI_resource_id_Attr) != DB_HANDLE_ERROR
+          ? static_cast<DBHandle>(_ui_attr_retrieve_int(device, UI_resource_id_Attr))
+          : DB_HANDLE_ERROR;
   const bool own_file = name == ".";
   if (own_file && resource != DB_HANDLE_ERROR) name = db_key_name(resource);
-  const int path = resource != DB_HANDLE_ERROR && db_value_by_name(resource, kPhResSearchId) != DB_HANDLE_ERROR
-                       ? _ui_attr_retrieve_int(resource, kPhResSearchId)
+  const int path = resource != DB_HANDLE_ERROR &&
+                           db_value_by_name(resource, UI_res_search_id_Attr) != DB_HANDLE_ERROR
+                       ? _ui_attr_retrieve_int(resource, UI_res_search_id_Attr)
                        : 0;
   ui_res_context ctx;
   const DBHandle section = _ui_res_preload_placeholder(name.c_str(), layout, nullptr, path, &ctx);
@@ -519,8 +517,9 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
   };
   // A Tab or MenuBar that lists the PHolder's name takes the layout.
   const DBHandle listing = ph_listing_container(device, old_name);
-  const bool pane = _ui_krn_get_class_id(section) == 14;
-  const bool to_device = pane || (listing != DB_HANDLE_ERROR && _ui_krn_get_class_id(listing) == kPhMenuBar);
+  const bool pane = _ui_krn_get_class_id(section) == UI_MenuPane_Class;
+  const bool to_device =
+      pane || (listing != DB_HANDLE_ERROR && _ui_krn_get_class_id(listing) == UI_MenuBar_Class);
   const DBHandle target = to_device ? device : listing != DB_HANDLE_ERROR ? listing : parent;
   int created = 0;
   std::vector<DBHandle> panes;
@@ -552,10 +551,11 @@ DBHandle _ui_fixup_pholder_refs(DBHandle pholder, const char* file, const char* 
   if (listing != DB_HANDLE_ERROR && target == listing)
     ph_fixup_tab_entry(listing, prefix.empty() ? naming.name : prefix + "." + naming.name, made);
   // Callbacks the application bound to the PHolder now belong to the copy.
-  if (db_value_by_name(pholder, kPhActionList) != DB_HANDLE_ERROR) _ui_krn_move_actions(made, pholder);
+  if (db_value_by_name(pholder, UI_action_list_Attr) != DB_HANDLE_ERROR)
+    _ui_krn_move_actions(made, pholder);
   ph_apply_values(pholder, made);
-  if (db_value_by_name(parent, kPhLayout) != DB_HANDLE_ERROR) {
-    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, kPhLayout));
+  if (db_value_by_name(parent, UI_layout_Attr) != DB_HANDLE_ERROR) {
+    auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, UI_layout_Attr));
     // Cells that name the PHolder now name the copy; resolved ones are moved over.
     if (grid != nullptr && _ui_grid_has_component(grid, pholder) != 0) _ui_grid_replace_component(&grid, pholder, made);
   }

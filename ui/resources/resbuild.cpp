@@ -12,6 +12,8 @@
 #include "coreservices/runmode.h"
 #include "intl/utf8.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/compiled.h"
@@ -25,36 +27,16 @@
 
 namespace {
 
-constexpr int kRbBitmap = 1;
-constexpr int kRbLabel = 2;
-constexpr int kRbHelpText = 25;
-constexpr int kRbItemHelpText = 41;
-constexpr int kRbNames = 67;
-constexpr int kRbLabels = 68;
-constexpr int kRbItemImage = 87;
-constexpr int kRbPopupMenu = 207;
-constexpr int kRbMenuNames = 208;
-constexpr int kRbForeground = 210;
-constexpr int kRbBackground = 211;
-constexpr int kRbChildMenu = 431;
-constexpr int kRbItemForegrounds = 451;
-constexpr int kRbItemBackgrounds = 452;
-constexpr int kRbLabelMsg = 455;
-constexpr int kRbHelpTextMsg = 456;
-constexpr int kRbLabelsMsgs = 457;
-constexpr int kRbItemHelpMsgs = 458;
-constexpr int kRbPHolderClass = 18;
-
 DBHandle g_build_target = DB_HANDLE_ERROR;
 ui_res_compiled_loader g_compiled{};
 
 // The attribute a message-id setting is stored as.
 int rb_stored_id(int id) {
   switch (id) {
-    case kRbLabelMsg: return kRbLabel;
-    case kRbHelpTextMsg: return kRbHelpText;
-    case kRbLabelsMsgs: return kRbLabels;
-    case kRbItemHelpMsgs: return kRbItemHelpText;
+    case UI_label_msg_id_Attr: return UI_label_Attr;
+    case UI_help_text_msg_id_Attr: return UI_help_text_Attr;
+    case UI_labels_msg_ids_Attr: return UI_labels_Attr;
+    case UI_item_help_text_msg_ids_Attr: return UI_item_help_text_Attr;
     default: return id;
   }
 }
@@ -165,14 +147,15 @@ bool rb_add_setting(DBHandle staging, const ui_res_node* n, ui_res_attr_desc& d)
         }
         ok = rb_put_wide_array(staging, id, texts);
         // The identifiers of the labels stand in for their help texts.
-        if (ok && id == kRbLabels && db_value_by_name(staging, kRbItemHelpText) != DB_HANDLE_ERROR) {
+        if (ok && id == UI_labels_Attr &&
+            db_value_by_name(staging, UI_item_help_text_Attr) != DB_HANDLE_ERROR) {
           std::vector<std::u16string> shown;
           for (size_t i = 0; i < d.sarr.size(); ++i) {
             const std::string element = trans_get_array_item_name(n->attrs, d.id, static_cast<int>(i));
             const std::string key = trans_make_key(n->text.c_str(), id, element.c_str());
             shown.push_back(rb_wide(_ui_trans_create_display_text(key.c_str(), d.sarr[i].c_str())));
           }
-          ok = rb_put_wide_array(staging, kRbItemHelpText, shown);
+          ok = rb_put_wide_array(staging, UI_item_help_text_Attr, shown);
         }
       }
       break;
@@ -227,7 +210,9 @@ bool rb_add_class_values(DBHandle staging, const ui_res_node* n, const ui_res_co
   static const char* const fn = "_ui_parser_build_device";
   const char* name = n->text.c_str();
   if (n->class_name == "CascadeButton" && n->list != nullptr) {
-    const int id = db_value_by_name(staging, kRbPopupMenu) == DB_HANDLE_ERROR ? kRbPopupMenu : kRbChildMenu;
+    const int id = db_value_by_name(staging, UI_popup_menu_Attr) == DB_HANDLE_ERROR
+                       ? UI_popup_menu_Attr
+                       : UI_child_menu_Attr;
     if (!rb_put(staging, id, DB_TYPE_ASCII, n->list->text.c_str(), 0)) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: cannot create CascadeButton resource: %s", fn, name);
       return false;
@@ -280,8 +265,9 @@ DBHandle rb_build_node(const char* device, const char* parent, ui_res_node* n, u
     return DB_HANDLE_ERROR;
   }
   bool ok = true;
-  if (_ui_trans_msgid_display() != 0 && db_value_by_name(class_key, kRbItemHelpText) != DB_HANDLE_ERROR)
-    ok = rb_put(staging, kRbItemHelpText, DB_TYPE_WCHAR_ARRAY, nullptr, 0);
+  if (_ui_trans_msgid_display() != 0 &&
+      db_value_by_name(class_key, UI_item_help_text_Attr) != DB_HANDLE_ERROR)
+    ok = rb_put(staging, UI_item_help_text_Attr, DB_TYPE_WCHAR_ARRAY, nullptr, 0);
   for (ui_res_attr_desc& d : n->attrs) {
     if (!ok) break;
     if (d.id == UI_ATTR_LIST_END) continue;
@@ -394,7 +380,8 @@ int _ui_mgr_create_resource(const char* device, const char* parent, const char* 
   const DBHandle same = rb_find_in(device_key, name);
   if (same != DB_HANDLE_ERROR) {
     // A PHolder may share its name with the component it stands for.
-    const bool one_holder = (_ui_krn_get_class_id(same) == kRbPHolderClass) != (class_id == kRbPHolderClass);
+    const bool one_holder =
+        (_ui_krn_get_class_id(same) == UI_PHolder_Class) != (class_id == UI_PHolder_Class);
     if (!one_holder || same == device_key) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s: Component name <%s> in device <%s> not unique", fn, name, device);
       return -1;
@@ -492,11 +479,11 @@ int _ui_parser_menu_names(DBHandle staging, const ui_res_node* chain) {
   for (const ui_res_node* n = chain; n != nullptr; n = n->next)
     if (n->kind == UI_RES_COMPONENT && n->subtype == UI_RES_T_MENU) names.push_back(n->text);
   if (names.empty()) return 0;
-  if (!rb_put(staging, kRbMenuNames, DB_TYPE_ASCII_ARRAY, nullptr, 0)) {
+  if (!rb_put(staging, UI_menu_names_Attr, DB_TYPE_ASCII_ARRAY, nullptr, 0)) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - error adding UI_menu_names_Attr to attributes", fn);
     return -1;
   }
-  const DBHandle value = db_value_by_name(staging, kRbMenuNames);
+  const DBHandle value = db_value_by_name(staging, UI_menu_names_Attr);
   int result = 0;
   for (const std::string& name : names) {
     const char* text = name.c_str();
@@ -530,12 +517,13 @@ int _ui_parser_build_names(DBHandle staging, const ui_res_node* node, int tab, c
         if (o.type == UI_RES_T_MENUPANE && o.name == item->text) attrs = &o.tree->attrs;
     }
     names.push_back(item->text);
-    labels.push_back(rb_text_of(item->text, *attrs, kRbLabel, kRbLabelMsg));
-    const ui_res_attr_desc* bitmap = rb_find(*attrs, kRbBitmap);
+    labels.push_back(rb_text_of(item->text, *attrs, UI_label_Attr, UI_label_msg_id_Attr));
+    const ui_res_attr_desc* bitmap = rb_find(*attrs, UI_bitmap_Attr);
     images.push_back(bitmap != nullptr && bitmap->vtype == UI_RES_VT_STRING ? bitmap->sval : std::string());
-    helps.push_back(rb_text_of(item->text, *attrs, kRbHelpText, kRbHelpTextMsg));
+    helps.push_back(rb_text_of(item->text, *attrs, UI_help_text_Attr, UI_help_text_msg_id_Attr));
     for (int c = 0; c < (tab != 0 ? 2 : 1); ++c) {
-      const ui_res_attr_desc* colour = rb_find(*attrs, c == 0 ? kRbForeground : kRbBackground);
+      const ui_res_attr_desc* colour =
+          rb_find(*attrs, c == 0 ? UI_foreground_color_Attr : UI_background_color_Attr);
       if (colour != nullptr && !colour_set[c]) {
         colour_set[c] = true;
         colours[c].assign(static_cast<size_t>(containers), -1);
@@ -555,7 +543,7 @@ int _ui_parser_build_names(DBHandle staging, const ui_res_node* node, int tab, c
   }
   for (int c = 0; c < 2; ++c) {
     if (!colour_set[c]) continue;
-    const int id = c == 0 ? kRbItemForegrounds : kRbItemBackgrounds;
+    const int id = c == 0 ? UI_item_foreground_colors_Attr : UI_item_background_colors_Attr;
     if (!rb_put(staging, id, DB_TYPE_INT_ARRAY, colours[c].data(), static_cast<int>(colours[c].size()))) return -1;
   }
   int counts[4] = {-1, -1, -1, -1};

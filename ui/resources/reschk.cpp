@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "plat/crtfile.h"
 #include "uiresources/resarrays.h"
 #include "uiresources/reslink.h"
 #include "uiresources/restext.h"
@@ -11,7 +12,7 @@
 namespace {
 
 bool chk_read(const char* path, std::string* text) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = plat::open_file_stream(path, "rb");
   if (f == nullptr) return false;
   char block[4096];
   for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) text->append(block, got);

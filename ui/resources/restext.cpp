@@ -12,6 +12,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
 #include "uiresources/valtext.h"
@@ -44,9 +45,6 @@ constexpr int kMaxName = 255;
 constexpr int kComponentsDepth = 8;
 constexpr int kGridDepth = 64;
 constexpr int kMaxStrip = 128;
-constexpr int kIdLabel = 2, kIdHelpText = 25, kIdLabels = 68, kIdItemHelpText = 41;
-constexpr int kIdLabelMsg = 455, kIdHelpTextMsg = 456, kIdLabelsMsgs = 457, kIdItemHelpMsgs = 458;
-constexpr int kIdLayout = 752;
 
 enum Function : int {
   kFnContainer = 1,
@@ -149,20 +147,20 @@ std::string row_class(const ui_res_row& row) {
 
 int alias_of(int id) {
   switch (id) {
-    case kIdLabel: return kIdLabelMsg;
-    case kIdHelpText: return kIdHelpTextMsg;
-    case kIdLabels: return kIdLabelsMsgs;
-    case kIdItemHelpText: return kIdItemHelpMsgs;
+    case UI_label_Attr: return UI_label_msg_id_Attr;
+    case UI_help_text_Attr: return UI_help_text_msg_id_Attr;
+    case UI_labels_Attr: return UI_labels_msg_ids_Attr;
+    case UI_item_help_text_Attr: return UI_item_help_text_msg_ids_Attr;
     default: return 0;
   }
 }
 
 int base_of_alias(int id) {
   switch (id) {
-    case kIdLabelMsg: return kIdLabel;
-    case kIdHelpTextMsg: return kIdHelpText;
-    case kIdLabelsMsgs: return kIdLabels;
-    case kIdItemHelpMsgs: return kIdItemHelpText;
+    case UI_label_msg_id_Attr: return UI_label_Attr;
+    case UI_help_text_msg_id_Attr: return UI_help_text_Attr;
+    case UI_labels_msg_ids_Attr: return UI_labels_Attr;
+    case UI_item_help_text_msg_ids_Attr: return UI_item_help_text_Attr;
     default: return 0;
   }
 }
@@ -203,7 +201,7 @@ bool class_descriptors(DBHandle key, std::vector<ui_res_attr_desc>& out) {
       case DB_TYPE_ASCII_ARRAY:
       case DB_TYPE_WCHAR_ARRAY: d.vtype = UI_RES_VT_STRING_ARRAY; break;
       default:
-        if (id == kIdLayout && type == DB_TYPE_VOID) {
+        if (id == UI_layout_Attr && type == DB_TYPE_VOID) {
           d.vtype = UI_RES_VT_GRID;
           break;
         }
@@ -825,8 +823,8 @@ bool Parser::read_value(ui_res_node* comp, int index, ui_res_node* args, int cou
   ui_res_attr_desc& d = comp->attrs[static_cast<size_t>(index)];
   const char* f = file();
   const int ln = line();
-  const bool word_ids = d.id == kIdLabelMsg || d.id == kIdHelpTextMsg;
-  const bool word_arrays = d.id == kIdLabelsMsgs || d.id == kIdItemHelpMsgs;
+  const bool word_ids = d.id == UI_label_msg_id_Attr || d.id == UI_help_text_msg_id_Attr;
+  const bool word_arrays = d.id == UI_labels_msg_ids_Attr || d.id == UI_item_help_text_msg_ids_Attr;
   auto drop = [&]() { d.id = UI_ATTR_LIST_END; };
   if (d.vtype <= UI_RES_VT_STRING || d.vtype == UI_RES_VT_GRID) {
     if (count != 1) {

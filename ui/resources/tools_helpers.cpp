@@ -1,29 +1,34 @@
 // The tools' small helpers over the public component interface.
 #include "tools_internal.h"
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "uikernel/attr_ids.h"
+#include "uikernel/global_names.h"
+#include "uikernel/op_ids.h"
+
 int uit_add_component(const char* device, const char* parent, const char* class_name, const char* name,
-                      std::initializer_list<uit_pair> pairs) {
+                      const std::vector<uit_pair>& pairs) {
   std::vector<uit_value> args{uit_text(class_name), uit_text(name)};
   for (const uit_pair& p : pairs) {
     args.push_back(uit_int(p.attribute));
-    if (p.attribute == uit_attr::Action) args.push_back(uit_int(p.action));
+    if (p.attribute == UI_action_Attr) args.push_back(uit_int(p.action));
     args.push_back(p.value);
-    if (p.attribute == uit_attr::Action) {
+    if (p.attribute == UI_action_Attr) {
       args.push_back(p.data);
       args.push_back(p.data2);
     }
   }
   args.push_back(uit_int(0));
-  return uit().ui_do_operation(device, parent, uit_op::AddComponent, args.data(), static_cast<int>(args.size()));
+  return uit().ui_do_operation(device, parent, UI_add_component_Op, args.data(),
+                               static_cast<int>(args.size()));
 }
 
 int uit_device_exists(const char* device) {
   int status = 0;
-  if (uit_global_do_operation(uit_op::ComponentExists, {uit_text(device), uit_text(device), uit_ptr(&status)}) != 0) {
+  if (uit_global_do_operation(UI_global_component_exist_Op,
+                              {uit_text(device), uit_text(device), uit_ptr(&status)}) != 0) {
     return 0;
   }
   return status != 0 ? 1 : 0;

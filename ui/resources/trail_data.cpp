@@ -13,10 +13,13 @@
 #include "trail_internal.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -31,23 +34,16 @@ constexpr int kTdLevel4 = UI_MSG_INTERNAL;
 constexpr int kTdLevel9 = UI_MSG_USER | UI_MSG_SEVERE;
 constexpr int kTdMaxClassAttrs = 10;
 
-// Attributes of the data forms.
-constexpr int kTdX = 21, kTdY = 22, kTdSet = 31, kTdThreeState = 50, kTdNames = 67, kTdWidth = 70, kTdHeight = 71;
-constexpr int kTdSelectedNames = 72, kTdSelectableNames = 73, kTdInteger = 115, kTdCursorPos = 138, kTdMaximized = 148;
-constexpr int kTdMinimized = 169, kTdMinWidth = 192, kTdMinHeight = 193, kTdKeyPressed = 202, kTdValue = 15;
-constexpr int kTdMenuActivateComp = 237, kTdDouble = 252, kTdInputType = 259, kTdPassword = 269, kTdLastEnteredItem = 346;
-constexpr int kTdTreeKeyPressed = 285, kTdLastEnteredGroup = 371, kTdFocus = 29, kTdUpdate = 7;
-constexpr int kTdActivateDialogOp = 2010, kTdLastEnteredItemId = 347, kTdMenuBar = 13, kTdVisibleNames = 394;
-constexpr int kTdPopup = 41;
-constexpr int kTdMenuCloseOp = 2025, kTdGetCaretPositionOp = 2091, kTdSetSelectionPositionOp = 2094,
-              kTdGetSelectionPositionOp = 2095;
-constexpr int kTdItemModifyOp = 2201, kTdItemInquireOp = 2202, kTdItemIndexModifyOp = 2279,
-              kTdItemIndexInquireOp = 2280, kTdCheckSensitive = 544, kTdCheckVisible = 173;
-constexpr int kTdExpand = 29, kTdExpanded = 4, kTdGroupModifyOp = 2269, kTdGroupIndexModifyOp = 2282;
-constexpr int kTdTextChanged = 364, kTdLastKeyPressed = 478, kTdRichText = 505, kTdRichValue = 508;
+// Actions of the data forms.
+constexpr int kTdUpdate = 7, kTdPopup = 41, kTdExpand = 29;
 
 // Attributes whose failure to be set leaves the line good unless strict.
-constexpr int kTdLenient[] = {115, 236, 302, 442, 488, 500};
+constexpr int kTdLenient[] = {UI_integer_Attr,
+                              UI_tree_cell_input_Attr,
+                              UI_sash_position_Attr,
+                              UI_selected_column_names_Attr,
+                              UI_selected_row_names_Attr,
+                              UI_link_Attr};
 
 struct td_class_action {
   int class_id;
@@ -140,8 +136,9 @@ bool td_to_pixels(double units, int x, int* out) {
 int td_position(int pixels) { return pixels == -32768 || pixels < -16384 ? -32768 : pixels; }
 
 void td_maximize(DBHandle component, int on) {
-  if (td_has(component, kTdMaximized) && _ui_attr_retrieve_int(component, kTdMaximized) != on) {
-    td_set_int(component, kTdMaximized, on);
+  if (td_has(component, UI_maximized_Attr) &&
+      _ui_attr_retrieve_int(component, UI_maximized_Attr) != on) {
+    td_set_int(component, UI_maximized_Attr, on);
   }
 }
 
@@ -320,7 +317,9 @@ int _ui_trail_write_attr_value(DBHandle component, int attribute, int /*count_fl
 // ---- Writers ----------------------------------------------------------------
 
 int _ui_trail_write_menu_selection(DBHandle component, int action) {
-  const int key = td_has(component, kTdLastKeyPressed) ? _ui_attr_retrieve_int(component, kTdLastKeyPressed) : 0;
+  const int key = td_has(component, UI_last_key_pressed_Attr)
+                      ? _ui_attr_retrieve_int(component, UI_last_key_pressed_Attr)
+                      : 0;
   // Ctrl+A alone selects everything: the line says so instead of naming all.
   if (((key >> 24) & 0x7) == 2 && ((key >> 16) & 0xFF) == 0x41) {
     const int all = -1;
@@ -330,7 +329,7 @@ int _ui_trail_write_menu_selection(DBHandle component, int action) {
 }
 
 int _ui_trail_write_selected_names(DBHandle component, int /*action*/) {
-  return _ui_trail_write_attr(component, kTdSelectedNames, 1, UI_TRAIL_END_LINE);
+  return _ui_trail_write_attr(component, UI_selected_names_Attr, 1, UI_TRAIL_END_LINE);
 }
 
 namespace {
@@ -338,15 +337,16 @@ namespace {
 // Window position or geometry in units; an empty array for a maximised window.
 int td_write_window(DBHandle component, bool geometry) {
   std::vector<double> values;
-  if (!(td_has(component, kTdMaximized) && _ui_attr_retrieve_int(component, kTdMaximized) != 0)) {
+  if (!(td_has(component, UI_maximized_Attr) &&
+        _ui_attr_retrieve_int(component, UI_maximized_Attr) != 0)) {
     const ui_playback_upcalls& hooks = ui_playback_upcalls_current();
-    const int x = _ui_attr_retrieve_int(component, kTdX);
-    const int y = _ui_attr_retrieve_int(component, kTdY);
+    const int x = _ui_attr_retrieve_int(component, UI_x_pos_Attr);
+    const int y = _ui_attr_retrieve_int(component, UI_y_pos_Attr);
     values.push_back(x == -32768 ? -32768.0 : hooks.pixels_to_units(x, 1));
     values.push_back(y == -32768 ? -32768.0 : hooks.pixels_to_units(y, 0));
     if (geometry) {
-      values.push_back(hooks.pixels_to_units(_ui_attr_retrieve_int(component, kTdWidth), 1));
-      values.push_back(hooks.pixels_to_units(_ui_attr_retrieve_int(component, kTdHeight), 0));
+      values.push_back(hooks.pixels_to_units(_ui_attr_retrieve_int(component, UI_width_Attr), 1));
+      values.push_back(hooks.pixels_to_units(_ui_attr_retrieve_int(component, UI_height_Attr), 0));
     }
   }
   return _ui_trail_write_value_by_type(static_cast<int>(values.size()), values.data(), UI_KIND_ARRAY | UI_KIND_FLOAT,
@@ -362,9 +362,10 @@ int _ui_trail_write_window_geometry(DBHandle component, int /*action*/) { return
 namespace {
 
 int td_value_attr(DBHandle component) {
-  const bool rich = td_has(component, kTdRichText) && _ui_attr_retrieve_int(component, kTdRichText) != 0 &&
-                    td_has(component, kTdRichValue) && td_has(component, kTdValue);
-  return rich ? kTdRichValue : kTdValue;
+  const bool rich = td_has(component, UI_rich_text_Attr) &&
+                    _ui_attr_retrieve_int(component, UI_rich_text_Attr) != 0 &&
+                    td_has(component, UI_rich_value_Attr) && td_has(component, UI_value_Attr);
+  return rich ? UI_rich_value_Attr : UI_value_Attr;
 }
 
 }  // namespace
@@ -374,62 +375,69 @@ int _ui_trail_write_value(DBHandle component, int /*action*/) {
 }
 
 int _ui_trail_write_value_masked(DBHandle component, int action) {
-  if (!(td_has(component, kTdPassword) && _ui_attr_retrieve_int(component, kTdPassword) != 0)) {
+  if (!(td_has(component, UI_password_Attr) &&
+        _ui_attr_retrieve_int(component, UI_password_Attr) != 0)) {
     return _ui_trail_write_value(component, action);
   }
-  const auto* text = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(component, kTdValue));
+  const auto* text = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(component, UI_value_Attr));
   const std::u16string stars(text != nullptr ? std::char_traits<WCHAR>::length(text) : 0, u'*');
   return _ui_trail_write_value_by_type(1, stars.c_str(), UI_KIND_WCHAR, 0, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_number(DBHandle component, int /*action*/) {
-  const bool real = td_has(component, kTdInputType) && _ui_attr_retrieve_int(component, kTdInputType) == 3;
-  return _ui_trail_write_attr(component, real ? kTdDouble : kTdInteger, 1, UI_TRAIL_END_LINE);
+  const bool real = td_has(component, UI_input_type_Attr) &&
+                    _ui_attr_retrieve_int(component, UI_input_type_Attr) == 3;
+  return _ui_trail_write_attr(component, real ? UI_double_Attr : UI_integer_Attr, 1,
+                              UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_check_state(DBHandle component, int /*action*/) {
-  return _ui_trail_write_attr(component, kTdSet, 1, UI_TRAIL_END_LINE);
+  return _ui_trail_write_attr(component, UI_set_Attr, 1, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_key_pressed(DBHandle component, int /*action*/) {
-  const int key = _ui_attr_retrieve_int(component, kTdKeyPressed);
+  const int key = _ui_attr_retrieve_int(component, UI_key_pressed_Attr);
   if (_ui_trail_write_value_by_type(1, &key, UI_KIND_INT32, 0, UI_TRAIL_SAME_LINE) != 0) return -1;
   const char16_t* text = _ui_accelerator_text(key);
   return _ui_trail_write_value_by_type(1, text != nullptr ? text : u"", UI_KIND_WCHAR, 0, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_last_entered_item(DBHandle component, int /*action*/) {
-  return _ui_trail_write_attr(component, kTdLastEnteredItem, 1, UI_TRAIL_END_LINE);
+  return _ui_trail_write_attr(component, UI_last_entered_item_Attr, 1, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_dock_entered(DBHandle component, int /*action*/) {
-  return _ui_trail_write_attr(component, kTdLastEnteredItem, 1, UI_TRAIL_END_LINE);
+  return _ui_trail_write_attr(component, UI_last_entered_item_Attr, 1, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_popup_over(DBHandle component, int /*action*/) {
-  const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(component, kTdMenuActivateComp));
+  const char* name =
+      static_cast<const char*>(_ui_attr_retrieve_ptr(component, UI_menu_activate_comp_Attr));
   const char* one[1] = {name != nullptr ? name : ""};
   return _ui_trail_write_value_by_type(1, one, UI_KIND_ARRAY | UI_KIND_ASCII, 0, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_cursor_and_key(DBHandle component, int /*action*/) {
   int* cursor = nullptr;
-  const int count = _ui_attr_retrieve(component, kTdCursorPos, &cursor);
+  const int count = _ui_attr_retrieve(component, UI_cursor_pos_Attr, &cursor);
   if (count == 2 && cursor != nullptr) {
-    const int values[3] = {cursor[0], cursor[1], _ui_attr_retrieve_int(component, kTdKeyPressed)};
+    const int values[3] = {cursor[0], cursor[1],
+                           _ui_attr_retrieve_int(component, UI_key_pressed_Attr)};
     return _ui_trail_write_value_by_type(3, values, UI_KIND_ARRAY | UI_KIND_INT32, 0, UI_TRAIL_END_LINE);
   }
-  return _ui_trail_write_attr(component, kTdCursorPos, 1, UI_TRAIL_END_LINE);
+  return _ui_trail_write_attr(component, UI_cursor_pos_Attr, 1, UI_TRAIL_END_LINE);
 }
 
 // The entered item and its check state on one line.
 int _ui_trail_write_item_check(DBHandle component, int /*action*/) {
-  const char* name = td_has(component, kTdLastEnteredItem)
-                         ? static_cast<const char*>(_ui_attr_retrieve_ptr(component, kTdLastEnteredItem))
-                         : nullptr;
+  const char* name =
+      td_has(component, UI_last_entered_item_Attr)
+          ? static_cast<const char*>(_ui_attr_retrieve_ptr(component, UI_last_entered_item_Attr))
+          : nullptr;
   if (name == nullptr || *name == 0) return -1;
   int set = 0;
-  if (_ui_krn_class_do_operation(component, kTdItemInquireOp, name, kTdSet, &set, 0) != 0) return -1;
+  if (_ui_krn_class_do_operation(component, UI_item_inquire_Op, name, UI_set_Attr, &set, 0) != 0)
+    return -1;
   if (_ui_trail_write_value_by_type(1, name, UI_KIND_ASCII, 0, UI_TRAIL_SAME_LINE) != 0) return -1;
   return _ui_trail_write_value_by_type(1, &set, UI_KIND_INT32, 0, UI_TRAIL_END_LINE);
 }
@@ -439,8 +447,8 @@ int _ui_trail_write_text_selection(DBHandle component, int /*action*/) {
   int caret = 0;
   int start = 0;
   int end = 0;
-  if (_ui_krn_class_do_operation(component, kTdGetCaretPositionOp, &caret) != 0 ||
-      _ui_krn_class_do_operation(component, kTdGetSelectionPositionOp, &start, &end) != 0) {
+  if (_ui_krn_class_do_operation(component, UI_get_caret_position_Op, &caret) != 0 ||
+      _ui_krn_class_do_operation(component, UI_get_selection_position_Op, &start, &end) != 0) {
     return -1;
   }
   const int ends[2] = {caret == start ? end : start, caret == start ? start : end};
@@ -454,7 +462,8 @@ int _ui_trail_read_menu_selection(DBHandle component, int action, const WCHAR** 
   if (td_read(cursor, UI_KIND_INT32, &count) < 0) return -1;
   std::vector<std::string> names;
   if (count.integer < 0) {
-    const int from = td_has(component, kTdSelectableNames) ? kTdSelectableNames : kTdNames;
+    const int from =
+        td_has(component, UI_selectable_names_Attr) ? UI_selectable_names_Attr : UI_names_Attr;
     char** all = nullptr;
     const int n = _ui_attr_retrieve(component, from, &all);
     for (int i = 0; i < n && all != nullptr; ++i) names.emplace_back(all[i] != nullptr ? all[i] : "");
@@ -470,8 +479,10 @@ int _ui_trail_read_menu_selection(DBHandle component, int action, const WCHAR** 
   if (_ui_trail_tutorial_mode() != 0) {
     return trl_show(component, action, static_cast<int>(list.size()), list.data());
   }
-  if (td_set(component, kTdSelectedNames, list.data(), static_cast<int>(list.size())) != 0) return -1;
-  if (list.size() == 1 && td_has(component, kTdLastEnteredItem)) td_set(component, kTdLastEnteredItem, list[0], 1);
+  if (td_set(component, UI_selected_names_Attr, list.data(), static_cast<int>(list.size())) != 0)
+    return -1;
+  if (list.size() == 1 && td_has(component, UI_last_entered_item_Attr))
+    td_set(component, UI_last_entered_item_Attr, list[0], 1);
   return 0;
 }
 
@@ -479,24 +490,30 @@ int _ui_trail_read_selection(DBHandle component, int action, const WCHAR** curso
   td_value names;
   if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_ASCII, &names) < 0) return -1;
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, names.count, names.pointer);
-  return td_set(component, kTdSelectedNames, names.pointer, names.count) != 0 ? -1 : 0;
+  return td_set(component, UI_selected_names_Attr, names.pointer, names.count) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_selection_close(DBHandle component, int action, const WCHAR** cursor) {
   if (_ui_trail_read_selection(component, action, cursor) != 0) return -1;
-  if (_ui_trail_tutorial_mode() == 0 && _ui_krn_class_do_operation(component, kTdMenuCloseOp) != 0) return -1;
-  return td_has(component, kTdTextChanged) && td_set_int(component, kTdTextChanged, 1) != 0 ? -1 : 0;
+  if (_ui_trail_tutorial_mode() == 0 &&
+      _ui_krn_class_do_operation(component, UI_menu_close_Op) != 0)
+    return -1;
+  return td_has(component, UI_text_changed_Attr) &&
+                 td_set_int(component, UI_text_changed_Attr, 1) != 0
+             ? -1
+             : 0;
 }
 
 int _ui_trail_read_group_expand(DBHandle component, int action, const WCHAR** cursor) {
   td_value name;
   if (td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
   const char* group = static_cast<const char*>(name.pointer);
-  if (td_set(component, kTdLastEnteredGroup, group, 1) != 0) return -1;
+  if (td_set(component, UI_last_entered_group_Attr, group, 1) != 0) return -1;
   const int expanded = action == kTdExpand ? 1 : 0;
-  const int failed = *group != 0
-                         ? _ui_krn_class_do_operation(component, kTdGroupModifyOp, group, kTdExpanded, expanded, 0)
-                         : _ui_krn_class_do_operation(component, kTdGroupIndexModifyOp, -1, kTdExpanded, expanded, 0);
+  const int failed = *group != 0 ? _ui_krn_class_do_operation(component, UI_group_modify_Op, group,
+                                                              UI_expanded_Attr, expanded, 0)
+                                 : _ui_krn_class_do_operation(component, UI_group_index_modify_Op,
+                                                              -1, UI_expanded_Attr, expanded, 0);
   return failed != 0 ? -1 : 0;
 }
 
@@ -506,19 +523,21 @@ int _ui_trail_read_item_check(DBHandle component, int action, const WCHAR** curs
   if (td_read(cursor, UI_KIND_ASCII, &name) < 0 || td_read(cursor, UI_KIND_INT32, &state) < 0) return -1;
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, name.pointer, state.integer);
   const char* item = static_cast<const char*>(name.pointer);
-  if (td_set(component, kTdLastEnteredItem, item, 1) != 0) return -1;
+  if (td_set(component, UI_last_entered_item_Attr, item, 1) != 0) return -1;
   int index = -1;
   if (*item != 0) {
     int sensitive = 0;
     int visible = 0;
     int failed = 0;
-    if (td_has(component, kTdLastEnteredItemId)) {
-      index = _ui_attr_retrieve_int(component, kTdLastEnteredItemId);
-      failed = _ui_krn_class_do_operation(component, kTdItemIndexInquireOp, index, kTdCheckSensitive, &sensitive,
-                                          kTdCheckVisible, &visible, 0);
+    if (td_has(component, UI_last_entered_item_id_Attr)) {
+      index = _ui_attr_retrieve_int(component, UI_last_entered_item_id_Attr);
+      failed = _ui_krn_class_do_operation(component, UI_item_index_inquire_Op, index,
+                                          UI_check_sensitive_Attr, &sensitive,
+                                          UI_check_visible_Attr, &visible, 0);
     } else {
-      failed = _ui_krn_class_do_operation(component, kTdItemInquireOp, item, kTdCheckSensitive, &sensitive,
-                                          kTdCheckVisible, &visible, 0);
+      failed =
+          _ui_krn_class_do_operation(component, UI_item_inquire_Op, item, UI_check_sensitive_Attr,
+                                     &sensitive, UI_check_visible_Attr, &visible, 0);
     }
     if (failed != 0 || sensitive == 0 || visible == 0) {
       _ui_msg_error(kTdLevel9, "Item '%s' of component %s is not available %s", item,
@@ -527,14 +546,16 @@ int _ui_trail_read_item_check(DBHandle component, int action, const WCHAR** curs
     }
   }
   const int failed = index >= 0 || *item == 0
-                         ? _ui_krn_class_do_operation(component, kTdItemIndexModifyOp, index, kTdSet, state.integer, 0)
-                         : _ui_krn_class_do_operation(component, kTdItemModifyOp, item, kTdSet, state.integer, 0);
+                         ? _ui_krn_class_do_operation(component, UI_item_index_modify_Op, index,
+                                                      UI_set_Attr, state.integer, 0)
+                         : _ui_krn_class_do_operation(component, UI_item_modify_Op, item,
+                                                      UI_set_Attr, state.integer, 0);
   return failed != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_menu_close(DBHandle component, int /*action*/, const WCHAR** /*cursor*/) {
   if (_ui_trail_tutorial_mode() != 0) return 0;
-  return _ui_krn_class_do_operation(component, kTdMenuCloseOp) != 0 ? -1 : 0;
+  return _ui_krn_class_do_operation(component, UI_menu_close_Op) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_text_selection(DBHandle component, int action, const WCHAR** cursor) {
@@ -542,7 +563,8 @@ int _ui_trail_read_text_selection(DBHandle component, int action, const WCHAR** 
   if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &ends) < 0 || ends.count < 2) return -1;
   const auto* at = static_cast<const int*>(ends.pointer);
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, at[0], at[1]);
-  return _ui_krn_class_do_operation(component, kTdSetSelectionPositionOp, at[0], at[1]) != 0 ? -1 : 0;
+  return _ui_krn_class_do_operation(component, UI_set_selection_position_Op, at[0], at[1]) != 0 ? -1
+                                                                                                : 0;
 }
 
 int _ui_trail_read_window_position(DBHandle component, int action, const WCHAR** cursor) {
@@ -560,8 +582,8 @@ int _ui_trail_read_window_position(DBHandle component, int action, const WCHAR**
   x = td_position(x);
   y = td_position(y);
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, x, y);
-  if (td_set_int(component, kTdX, x) != 0) return -1;
-  return values.count > 1 && td_set_int(component, kTdY, y) != 0 ? -1 : 0;
+  if (td_set_int(component, UI_x_pos_Attr, x) != 0) return -1;
+  return values.count > 1 && td_set_int(component, UI_y_pos_Attr, y) != 0 ? -1 : 0;
 }
 
 int _ui_trl_get_resize(DBHandle component, int action, const WCHAR** cursor) {
@@ -580,8 +602,12 @@ int _ui_trl_get_resize(DBHandle component, int action, const WCHAR** cursor) {
   if (!td_to_pixels(real[at], 1, &width) || !td_to_pixels(real[at + 1], 0, &height)) return -1;
   x = td_position(x);
   y = td_position(y);
-  const int min_width = td_has(component, kTdMinWidth) ? _ui_attr_retrieve_int(component, kTdMinWidth) : 0;
-  const int min_height = td_has(component, kTdMinHeight) ? _ui_attr_retrieve_int(component, kTdMinHeight) : 0;
+  const int min_width = td_has(component, UI_min_width_Attr)
+                            ? _ui_attr_retrieve_int(component, UI_min_width_Attr)
+                            : 0;
+  const int min_height = td_has(component, UI_min_height_Attr)
+                             ? _ui_attr_retrieve_int(component, UI_min_height_Attr)
+                             : 0;
   const std::string name = trl_name(component);
   if (width < min_width) {
     _ui_msg_info(kTdLevel4, "%s: attempted resize width of %s = %d, smaller than min width %d - limit size to min size",
@@ -596,10 +622,10 @@ int _ui_trl_get_resize(DBHandle component, int action, const WCHAR** cursor) {
   }
   td_maximize(component, 0);
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, x, y, width, height);
-  if (x != -32768 && td_set_int(component, kTdX, x) != 0) return -1;
-  if (y != -32768 && td_set_int(component, kTdY, y) != 0) return -1;
-  if (td_set_int(component, kTdWidth, width) != 0) return -1;
-  return td_set_int(component, kTdHeight, height) != 0 ? -1 : 0;
+  if (x != -32768 && td_set_int(component, UI_x_pos_Attr, x) != 0) return -1;
+  if (y != -32768 && td_set_int(component, UI_y_pos_Attr, y) != 0) return -1;
+  if (td_set_int(component, UI_width_Attr, width) != 0) return -1;
+  return td_set_int(component, UI_height_Attr, height) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_value(DBHandle component, int action, const WCHAR** cursor) {
@@ -608,14 +634,16 @@ int _ui_trail_read_value(DBHandle component, int action, const WCHAR** cursor) {
   if (td_read(cursor, td_kind(attribute), &value) < 0) return -1;
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, value.data());
   if (td_set(component, attribute, value.data(), value.count) != 0) return -1;
-  if (td_has(component, kTdTextChanged)) td_set_int(component, kTdTextChanged, 1);
+  if (td_has(component, UI_text_changed_Attr)) td_set_int(component, UI_text_changed_Attr, 1);
   return 0;
 }
 
 int _ui_trail_read_number(DBHandle component, int action, const WCHAR** cursor) {
-  const int type = td_has(component, kTdInputType) ? _ui_attr_retrieve_int(component, kTdInputType) : 0;
+  const int type = td_has(component, UI_input_type_Attr)
+                       ? _ui_attr_retrieve_int(component, UI_input_type_Attr)
+                       : 0;
   if (type != 2 && type != 3) return -1;
-  const int attribute = type == 3 ? kTdDouble : kTdInteger;
+  const int attribute = type == 3 ? UI_double_Attr : UI_integer_Attr;
   td_value value;
   if (td_read(cursor, td_kind(attribute), &value) < 0) return -1;
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, value.data());
@@ -627,8 +655,11 @@ int _ui_trail_read_check_state(DBHandle component, int action, const WCHAR** cur
   int state = 0;
   if (**cursor == 0) {
     // No datum: the click goes one state further.
-    const int states = td_has(component, kTdThreeState) && _ui_attr_retrieve_int(component, kTdThreeState) != 0 ? 3 : 2;
-    state = (_ui_attr_retrieve_int(component, kTdSet) + 1) % states;
+    const int states = td_has(component, UI_three_state_Attr) &&
+                               _ui_attr_retrieve_int(component, UI_three_state_Attr) != 0
+                           ? 3
+                           : 2;
+    state = (_ui_attr_retrieve_int(component, UI_set_Attr) + 1) % states;
   } else {
     const WCHAR* at = *cursor;
     while (*at == u' ' || *at == u'\t') ++at;
@@ -638,7 +669,7 @@ int _ui_trail_read_check_state(DBHandle component, int action, const WCHAR** cur
     state = value.integer;
   }
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, state);
-  return td_set_int(component, kTdSet, state) != 0 ? -1 : 0;
+  return td_set_int(component, UI_set_Attr, state) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_key_pressed(DBHandle component, int /*action*/, const WCHAR** cursor) {
@@ -646,20 +677,20 @@ int _ui_trail_read_key_pressed(DBHandle component, int /*action*/, const WCHAR**
   if (td_read(cursor, UI_KIND_INT32, &key) < 0) return -1;
   // The accelerator text after it is for the reader of the file.
   if (cursor != nullptr) *cursor = nullptr;
-  return td_set_int(component, kTdKeyPressed, key.integer & ~(1 << 23)) != 0 ? -1 : 0;
+  return td_set_int(component, UI_key_pressed_Attr, key.integer & ~(1 << 23)) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_last_entered_item(DBHandle component, int action, const WCHAR** cursor) {
   td_value name;
   if (td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, name.pointer);
-  return td_set(component, kTdLastEnteredItem, name.pointer, 1) != 0 ? -1 : 0;
+  return td_set(component, UI_last_entered_item_Attr, name.pointer, 1) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_dock_entered(DBHandle component, int /*action*/, const WCHAR** cursor) {
   td_value name;
   if (td_read(cursor, UI_KIND_ASCII, &name) < 0) return -1;
-  return td_set(component, kTdLastEnteredItem, name.pointer, 1) != 0 ? -1 : 0;
+  return td_set(component, UI_last_entered_item_Attr, name.pointer, 1) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_dock_popup(DBHandle component, int action, const WCHAR** /*cursor*/) {
@@ -679,7 +710,7 @@ int _ui_trl_get_popup_over_component(DBHandle component, int action, const WCHAR
   }
   char* over = static_cast<char**>(names.pointer)[0];
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, over);
-  return td_set(component, kTdMenuActivateComp, over, 1) != 0 ? -1 : 0;
+  return td_set(component, UI_menu_activate_comp_Attr, over, 1) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_cursor_and_key(DBHandle component, int action, const WCHAR** cursor) {
@@ -688,9 +719,9 @@ int _ui_trail_read_cursor_and_key(DBHandle component, int action, const WCHAR** 
   const auto* v = static_cast<const int*>(values.pointer);
   const int count = values.count == 2 || values.count == 3 ? 2 : 0;
   const int key = values.count == 3 ? v[2] : 0;
-  if (td_set_int(component, kTdKeyPressed, key) != 0) return -1;
+  if (td_set_int(component, UI_key_pressed_Attr, key) != 0) return -1;
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, count, count > 0 ? v : nullptr);
-  return td_set(component, kTdCursorPos, count > 0 ? v : nullptr, count) != 0 ? -1 : 0;
+  return td_set(component, UI_cursor_pos_Attr, count > 0 ? v : nullptr, count) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_replay_only(DBHandle component, int action, const WCHAR** /*cursor*/) {
@@ -699,12 +730,12 @@ int _ui_trail_read_replay_only(DBHandle component, int action, const WCHAR** /*c
 
 int _ui_trail_read_minimize(DBHandle component, int action, const WCHAR** /*cursor*/) {
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
-  return td_set_int(component, kTdMinimized, 1) != 0 ? -1 : 0;
+  return td_set_int(component, UI_minimized_Attr, 1) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_restore(DBHandle component, int action, const WCHAR** /*cursor*/) {
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
-  return td_set_int(component, kTdMinimized, 0) != 0 ? -1 : 0;
+  return td_set_int(component, UI_minimized_Attr, 0) != 0 ? -1 : 0;
 }
 
 namespace {
@@ -722,7 +753,7 @@ int td_tree_key(int code, bool to_trail) {
 }  // namespace
 
 int _ui_trail_write_last_entered_group(DBHandle component, int /*action*/) {
-  return _ui_trail_write_attr(component, kTdLastEnteredGroup, 1, UI_TRAIL_END_LINE);
+  return _ui_trail_write_attr(component, UI_last_entered_group_Attr, 1, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_item_with_group(DBHandle component, int item_attr, int group_attr, int ending) {
@@ -734,13 +765,15 @@ int _ui_trail_write_item_with_group(DBHandle component, int item_attr, int group
 }
 
 int _ui_trail_write_last_entered_with_group(DBHandle component, int /*action*/) {
-  return _ui_trail_write_item_with_group(component, kTdLastEnteredItem, kTdLastEnteredGroup, UI_TRAIL_END_LINE);
+  return _ui_trail_write_item_with_group(component, UI_last_entered_item_Attr,
+                                         UI_last_entered_group_Attr, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_tree_key(DBHandle component, int /*action*/) {
   int* key = nullptr;
-  const int count = _ui_attr_retrieve(component, kTdTreeKeyPressed, &key);
-  if (count < 2 || key == nullptr) return _ui_trail_write_attr(component, kTdTreeKeyPressed, 1, UI_TRAIL_END_LINE);
+  const int count = _ui_attr_retrieve(component, UI_tree_key_pressed_Attr, &key);
+  if (count < 2 || key == nullptr)
+    return _ui_trail_write_attr(component, UI_tree_key_pressed_Attr, 1, UI_TRAIL_END_LINE);
   const int values[2] = {key[0], (key[1] & 0xE0) | td_tree_key(key[1] & 0x1F, true)};
   return _ui_trail_write_value_by_type(2, values, UI_KIND_ARRAY | UI_KIND_INT32, 0, UI_TRAIL_END_LINE);
 }
@@ -770,12 +803,14 @@ int _ui_trail_get_item(DBHandle component, int action, int name_attr, int index_
     // A menu bar that shows only some of its items counts among those.
     char** names = nullptr;
     int count = 0;
-    if (_ui_krn_get_class_id(component) == kTdMenuBar && td_has(component, kTdVisibleNames)) {
-      count = _ui_attr_retrieve(component, kTdVisibleNames, &names);
+    if (_ui_krn_get_class_id(component) == UI_MenuBar_Class &&
+        td_has(component, UI_visible_names_Attr)) {
+      count = _ui_attr_retrieve(component, UI_visible_names_Attr, &names);
     }
     if (count <= 0) {
       names = nullptr;
-      count = td_has(component, kTdNames) ? _ui_attr_retrieve(component, kTdNames, &names) : 0;
+      count = td_has(component, UI_names_Attr) ? _ui_attr_retrieve(component, UI_names_Attr, &names)
+                                               : 0;
     }
     for (int i = 0; i < count && names != nullptr && *index < 0; ++i) {
       if (names[i] != nullptr && std::strcmp(names[i], text) == 0) *index = i;
@@ -801,8 +836,9 @@ int _ui_trail_read_item_with_group(DBHandle component, int action, int name_attr
 }
 
 int _ui_trail_read_last_entered_group(DBHandle component, int action, const WCHAR** cursor) {
-  return _ui_trail_read_item_with_group(component, action, kTdLastEnteredItem, kTdLastEnteredItemId,
-                                        kTdLastEnteredGroup, cursor);
+  return _ui_trail_read_item_with_group(component, action, UI_last_entered_item_Attr,
+                                        UI_last_entered_item_id_Attr, UI_last_entered_group_Attr,
+                                        cursor);
 }
 
 int _ui_trail_read_tree_key(DBHandle component, int /*action*/, const WCHAR** cursor) {
@@ -810,15 +846,18 @@ int _ui_trail_read_tree_key(DBHandle component, int /*action*/, const WCHAR** cu
   if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_INT32, &key) < 0) return -1;
   auto* values = static_cast<int*>(key.pointer);
   if (key.count >= 2) values[1] = (values[1] & ~0x1F) | td_tree_key(values[1] & 0x1F, false);
-  return td_set(component, kTdTreeKeyPressed, values, key.count) != 0 ? -1 : 0;
+  return td_set(component, UI_tree_key_pressed_Attr, values, key.count) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_focus(DBHandle component, int action, const WCHAR** /*cursor*/) {
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
   const DBHandle device = _ui_krn_get_device(component);
   if (!td_valid(device) || db_key_name(component) == nullptr) return -1;
-  if (td_has(device, kTdFocus) && td_set(device, kTdFocus, db_key_name(component), 1) != 0) return -1;
-  if (_ui_krn_operation_exists(device, kTdActivateDialogOp) != 0) _ui_krn_class_do_operation(device, kTdActivateDialogOp);
+  if (td_has(device, UI_focus_Attr) &&
+      td_set(device, UI_focus_Attr, db_key_name(component), 1) != 0)
+    return -1;
+  if (_ui_krn_operation_exists(device, UI_activate_dialog_Op) != 0)
+    _ui_krn_class_do_operation(device, UI_activate_dialog_Op);
   return 0;
 }
 
@@ -826,15 +865,6 @@ int _ui_trail_read_focus(DBHandle component, int action, const WCHAR** /*cursor*
 
 namespace {
 
-constexpr int kTdTreeCurrentNode = 53, kTdTracking = 128, kTdTreeDragNode = 171, kTdTreeDropNode = 172;
-constexpr int kTdTreeExpColNode = 175, kTdLastModifier = 267, kTdSashPosition = 302, kTdValidDropTypes = 404;
-constexpr int kTdDragItem = 424, kTdDragItemIndex = 425, kTdDragGroup = 303, kTdAutoOpen = 477;
-constexpr int kTdTreeAttributeFocus = 510, kTdRectangle = 144;
-constexpr int kTdCompScreenPosOp = 2005, kTdCellInquireOp = 2161, kTdTreeSetSashOp = 2028,
-              kTdTreeGetSashOp = 2104, kTdTreeNodeExistOp = 2219;
-constexpr int kTdGetAnchorCellOp = 2174, kTdGetFocusCellOp = 2175, kTdSetAnchorCellOp = 2176,
-              kTdSetFocusCellOp = 2177, kTdGetEnteredCellOp = 2214, kTdSetEnteredCellOp = 2215,
-              kTdGetDragCellOp = 2221, kTdSetDragCellOp = 2223;
 constexpr int kTdDragText = 1, kTdDragImage = 2, kTdDragFiles = 4, kTdDragPair = 8;
 
 int td_int_attr(DBHandle component, int attribute) {
@@ -882,7 +912,7 @@ int td_write_cell_of(DBHandle component, int operation) {
   return td_write_cell(cell, UI_TRAIL_END_LINE);
 }
 
-// The drag as the drag layer keeps it.
+// The drag as drag and drop keeps it.
 struct td_drag {
   ui_arg_point start{0, 0}, offset{0, 0};
   int state = 1, action = 0;
@@ -903,7 +933,8 @@ int td_from_thousandths(int value, int size) { return static_cast<int>(int64_t{v
 
 ui_arg_point td_comp_screen_pos(DBHandle component) {
   ui_arg_point at{0, 0};
-  if (_ui_krn_class_do_operation(component, kTdCompScreenPosOp, &at.x, &at.y) != 0) at = {0, 0};
+  if (_ui_krn_class_do_operation(component, UI_get_comp_screen_pos_Op, &at.x, &at.y) != 0)
+    at = {0, 0};
   return at;
 }
 
@@ -924,8 +955,8 @@ int td_drag_values(DBHandle component, const ui_arg_rect* rect, std::vector<int>
   if (td_pointer_in(component, &at) != 0 || uig_dnd_get_state(&state) != 0 || uig_dnd_get_action(&action) != 0) {
     return -1;
   }
-  values->push_back(td_thousandths(at.x, td_int_attr(component, kTdWidth)));
-  values->push_back(td_thousandths(at.y, td_int_attr(component, kTdHeight)));
+  values->push_back(td_thousandths(at.x, td_int_attr(component, UI_width_Attr)));
+  values->push_back(td_thousandths(at.y, td_int_attr(component, UI_height_Attr)));
   if (rect != nullptr) {
     values->push_back(td_thousandths(at.x - rect->x, rect->width));
     values->push_back(td_thousandths(at.y - rect->y, rect->height));
@@ -968,8 +999,8 @@ int td_write_drag_position(DBHandle component, const ui_arg_rect* rect, int endi
 // component and then offset by its place on the screen.
 td_drag td_drag_at(DBHandle component, int x, int y, bool scaled) {
   td_drag drag;
-  drag.start = scaled ? ui_arg_point{td_from_thousandths(x, td_int_attr(component, kTdWidth)),
-                                     td_from_thousandths(y, td_int_attr(component, kTdHeight))}
+  drag.start = scaled ? ui_arg_point{td_from_thousandths(x, td_int_attr(component, UI_width_Attr)),
+                                     td_from_thousandths(y, td_int_attr(component, UI_height_Attr))}
                       : ui_arg_point{x, y};
   drag.offset = td_comp_screen_pos(component);
   return drag;
@@ -1002,24 +1033,29 @@ int td_accepts(DBHandle component) {
   const void* data = nullptr;
   int count = 0;
   if (uig_dnd_get_trail_data(&kind, &data, &count) != 0) kind = 0;
-  return (td_int_attr(component, kTdValidDropTypes) & kind) != 0 ? 1 : 0;
+  return (td_int_attr(component, UI_valid_drop_types_Attr) & kind) != 0 ? 1 : 0;
 }
 
 }  // namespace
 
 int _ui_trail_write_anchor_cell(DBHandle component, int action) {
   td_cell cell;
-  const bool complete = td_get_cell(component, kTdGetAnchorCellOp, &cell) == 0 && cell.complete();
-  const bool key = td_int_attr(component, kTdKeyPressed) != 0;
+  const bool complete =
+      td_get_cell(component, UI_get_anchor_cell_Op, &cell) == 0 && cell.complete();
+  const bool key = td_int_attr(component, UI_key_pressed_Attr) != 0;
   if (complete && td_write_cell(cell, key ? UI_TRAIL_CONTINUE : UI_TRAIL_END_LINE) != 0) return -1;
   if (!key) return complete ? 0 : -1;
   return _ui_trail_write_key_pressed(component, action);
 }
 
-int _ui_trail_write_drag_cell(DBHandle component, int /*action*/) { return td_write_cell_of(component, kTdGetDragCellOp); }
-int _ui_trail_write_focus_cell(DBHandle component, int /*action*/) { return td_write_cell_of(component, kTdGetFocusCellOp); }
+int _ui_trail_write_drag_cell(DBHandle component, int /*action*/) {
+  return td_write_cell_of(component, UI_get_drag_cell_Op);
+}
+int _ui_trail_write_focus_cell(DBHandle component, int /*action*/) {
+  return td_write_cell_of(component, UI_get_focus_cell_Op);
+}
 int _ui_trail_write_entered_cell(DBHandle component, int /*action*/) {
-  return td_write_cell_of(component, kTdGetEnteredCellOp);
+  return td_write_cell_of(component, UI_get_last_entered_cell_Op);
 }
 
 int _ui_trail_read_cell(DBHandle component, int action, int operation, const WCHAR** cursor,
@@ -1031,7 +1067,8 @@ int _ui_trail_read_cell(DBHandle component, int action, int operation, const WCH
     // The drag starts at the same place inside the cell as it did.
     ui_arg_rect rect{};
     td_drag drag;
-    if (_ui_krn_class_do_operation(component, kTdCellInquireOp, cell[0], cell[1], kTdRectangle, &rect, 0) != 0 ||
+    if (_ui_krn_class_do_operation(component, UI_cell_inquire_Op, cell[0], cell[1],
+                                   UI_rectangle_Attr, &rect, 0) != 0 ||
         td_current_drag(&drag) != 0) {
       return -1;
     }
@@ -1044,7 +1081,8 @@ int _ui_trail_read_cell(DBHandle component, int action, int operation, const WCH
 }
 
 int _ui_trail_read_anchor_cell(DBHandle component, int action, const WCHAR** cursor) {
-  if (_ui_trail_read_cell(component, action, kTdSetAnchorCellOp, cursor, nullptr) != 0) return -1;
+  if (_ui_trail_read_cell(component, action, UI_set_anchor_cell_Op, cursor, nullptr) != 0)
+    return -1;
   int key = 0;
   if (*cursor != nullptr && td_holds_text(*cursor)) {
     td_value value;
@@ -1053,29 +1091,29 @@ int _ui_trail_read_anchor_cell(DBHandle component, int action, const WCHAR** cur
     // The accelerator text after it is for the reader of the file.
     *cursor = nullptr;
   }
-  return td_set_int(component, kTdKeyPressed, key) != 0 ? -1 : 0;
+  return td_set_int(component, UI_key_pressed_Attr, key) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_drag_cell(DBHandle component, int action, const WCHAR** cursor) {
-  if (_ui_trail_read_cell(component, action, kTdSetDragCellOp, cursor, nullptr) != 0) return -1;
+  if (_ui_trail_read_cell(component, action, UI_set_drag_cell_Op, cursor, nullptr) != 0) return -1;
   return td_drag_pair(component) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_focus_cell(DBHandle component, int action, const WCHAR** cursor) {
-  return _ui_trail_read_cell(component, action, kTdSetFocusCellOp, cursor, nullptr);
+  return _ui_trail_read_cell(component, action, UI_set_focus_cell_Op, cursor, nullptr);
 }
 
 int _ui_trail_read_entered_cell(DBHandle component, int action, const WCHAR** cursor) {
-  return _ui_trail_read_cell(component, action, kTdSetEnteredCellOp, cursor, nullptr);
+  return _ui_trail_read_cell(component, action, UI_set_last_entered_cell_Op, cursor, nullptr);
 }
 
 // ---- Trees ----
 
 int _ui_trail_write_tree_focus(DBHandle component, int /*action*/) {
-  const std::string node = td_text_attr(component, kTdTreeCurrentNode);
-  const int focus = td_int_attr(component, kTdTreeAttributeFocus);
+  const std::string node = td_text_attr(component, UI_tree_current_node_Attr);
+  const int focus = td_int_attr(component, UI_tree_attribute_focus_Attr);
   td_cell cell;
-  if (td_get_cell(component, kTdGetEnteredCellOp, &cell) != 0) cell = {};
+  if (td_get_cell(component, UI_get_last_entered_cell_Op, &cell) != 0) cell = {};
   if (focus == 0 && cell.column.empty()) return td_write_text(node, UI_TRAIL_END_LINE);
   if (td_write_text(cell.row.empty() ? node : cell.row, UI_TRAIL_CONTINUE) != 0) return -1;
   if (td_write_int(focus, UI_TRAIL_CONTINUE) != 0) return -1;
@@ -1083,19 +1121,19 @@ int _ui_trail_write_tree_focus(DBHandle component, int /*action*/) {
 }
 
 int _ui_trail_write_tree_drag(DBHandle component, int /*action*/) {
-  return _ui_trail_write_attr(component, kTdTreeDragNode, 1, UI_TRAIL_END_LINE);
+  return _ui_trail_write_attr(component, UI_tree_drag_node_Attr, 1, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_tree_expand(DBHandle component, int /*action*/) {
-  return _ui_trail_write_attr(component, kTdTreeExpColNode, 1, UI_TRAIL_END_LINE);
+  return _ui_trail_write_attr(component, UI_tree_exp_col_node_Attr, 1, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_tree_entered(DBHandle component, int /*action*/) {
-  const bool tracking = td_int_attr(component, kTdTracking) != 0;
-  const int modifier = td_int_attr(component, kTdLastModifier);
+  const bool tracking = td_int_attr(component, UI_tracking_Attr) != 0;
+  const int modifier = td_int_attr(component, UI_last_modifier_Attr);
   td_cell cell;
-  if (tracking && td_get_cell(component, kTdGetEnteredCellOp, &cell) != 0) return -1;
-  const std::string node = tracking ? cell.row : td_text_attr(component, kTdLastEnteredItem);
+  if (tracking && td_get_cell(component, UI_get_last_entered_cell_Op, &cell) != 0) return -1;
+  const std::string node = tracking ? cell.row : td_text_attr(component, UI_last_entered_item_Attr);
   const int after_node = tracking || modifier != 0 ? UI_TRAIL_CONTINUE : UI_TRAIL_END_LINE;
   if (td_write_text(node, after_node) != 0) return -1;
   if (tracking && td_write_text(cell.column, modifier != 0 ? UI_TRAIL_CONTINUE : UI_TRAIL_END_LINE) != 0) return -1;
@@ -1104,13 +1142,14 @@ int _ui_trail_write_tree_entered(DBHandle component, int /*action*/) {
 
 int _ui_trail_write_tree_sash(DBHandle component, int /*action*/) {
   int position = 0;
-  if (_ui_krn_class_do_operation(component, kTdTreeGetSashOp, &position) != 0) return -1;
+  if (_ui_krn_class_do_operation(component, UI_tree_get_sash_pos_Op, &position) != 0) return -1;
   return td_write_int(position, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_tree_selection(DBHandle component, int /*action*/) {
-  const int modifier = td_int_attr(component, kTdLastModifier);
-  if (_ui_trail_write_attr(component, kTdSelectedNames, 1, modifier != 0 ? UI_TRAIL_CONTINUE : UI_TRAIL_END_LINE) != 0) {
+  const int modifier = td_int_attr(component, UI_last_modifier_Attr);
+  if (_ui_trail_write_attr(component, UI_selected_names_Attr, 1,
+                           modifier != 0 ? UI_TRAIL_CONTINUE : UI_TRAIL_END_LINE) != 0) {
     return -1;
   }
   return modifier != 0 ? td_write_int(modifier, UI_TRAIL_END_LINE) : 0;
@@ -1129,17 +1168,20 @@ int _ui_trail_read_tree_focus(DBHandle component, int action, const WCHAR** curs
     focus = flag.integer;
     column = static_cast<const char*>(name.pointer);
   }
-  if (td_set_int(component, kTdTreeAttributeFocus, focus) != 0) return -1;
+  if (td_set_int(component, UI_tree_attribute_focus_Attr, focus) != 0) return -1;
   const char* text = static_cast<const char*>(node.pointer);
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, text, column.c_str());
-  if (!more) return td_set(component, kTdTreeCurrentNode, text, 1) != 0 ? -1 : 0;
-  return _ui_krn_class_do_operation(component, kTdSetEnteredCellOp, text, column.c_str()) != 0 ? -1 : 0;
+  if (!more) return td_set(component, UI_tree_current_node_Attr, text, 1) != 0 ? -1 : 0;
+  return _ui_krn_class_do_operation(component, UI_set_last_entered_cell_Op, text, column.c_str()) !=
+                 0
+             ? -1
+             : 0;
 }
 
 int _ui_trail_read_tree_drag(DBHandle component, int /*action*/, const WCHAR** cursor) {
   td_value node;
   if (td_read(cursor, UI_KIND_ASCII, &node) < 0) return -1;
-  if (td_set(component, kTdTreeDragNode, node.pointer, 1) != 0) return -1;
+  if (td_set(component, UI_tree_drag_node_Attr, node.pointer, 1) != 0) return -1;
   return td_drag_pair(component) != 0 ? -1 : 0;
 }
 
@@ -1148,21 +1190,23 @@ int _ui_trail_read_tree_expand(DBHandle component, int action, const WCHAR** cur
   if (td_read(cursor, UI_KIND_ASCII, &node) < 0) return -1;
   const char* text = static_cast<const char*>(node.pointer);
   int exists = 0;
-  if (_ui_krn_class_do_operation(component, kTdTreeNodeExistOp, text, &exists) != 0 || exists == 0) {
+  if (_ui_krn_class_do_operation(component, UI_tree_node_exist_Op, text, &exists) != 0 ||
+      exists == 0) {
     _ui_msg_error(UI_MSG_USER, "Component %s does not contain an item named %s", _ui_msg_component_path(component),
                   text);
     return -1;
   }
-  if (td_int_attr(component, kTdAutoOpen) != 0 &&
-      _ui_krn_class_do_operation(component, kTdItemModifyOp, text, kTdExpanded, action == kTdExpand ? 1 : 0, 0) != 0) {
+  if (td_int_attr(component, UI_auto_open_Attr) != 0 &&
+      _ui_krn_class_do_operation(component, UI_item_modify_Op, text, UI_expanded_Attr,
+                                 action == kTdExpand ? 1 : 0, 0) != 0) {
     return -1;
   }
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, text);
-  return td_set(component, kTdTreeExpColNode, text, 1) != 0 ? -1 : 0;
+  return td_set(component, UI_tree_exp_col_node_Attr, text, 1) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_tree_entered(DBHandle component, int action, const WCHAR** cursor) {
-  const bool tracking = td_int_attr(component, kTdTracking) != 0;
+  const bool tracking = td_int_attr(component, UI_tracking_Attr) != 0;
   td_value node;
   td_value column;
   if (td_read(cursor, UI_KIND_ASCII, &node) < 0) return -1;
@@ -1173,23 +1217,25 @@ int _ui_trail_read_tree_entered(DBHandle component, int action, const WCHAR** cu
     if (td_read(cursor, UI_KIND_INT32, &value) < 0) return -1;
     modifier = value.integer;
   }
-  if (td_set_int(component, kTdLastModifier, modifier) != 0) return -1;
+  if (td_set_int(component, UI_last_modifier_Attr, modifier) != 0) return -1;
   if (_ui_trail_tutorial_mode() != 0) {
     return trl_show(component, action, node.pointer, tracking ? column.pointer : static_cast<const void*>(""));
   }
   if (tracking) {
-    return _ui_krn_class_do_operation(component, kTdSetEnteredCellOp, static_cast<const char*>(node.pointer),
+    return _ui_krn_class_do_operation(component, UI_set_last_entered_cell_Op,
+                                      static_cast<const char*>(node.pointer),
                                       static_cast<const char*>(column.pointer)) != 0
                ? -1
                : 0;
   }
-  return td_set(component, kTdLastEnteredItem, node.pointer, 1) != 0 ? -1 : 0;
+  return td_set(component, UI_last_entered_item_Attr, node.pointer, 1) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_tree_sash(DBHandle component, int /*action*/, const WCHAR** cursor) {
   td_value position;
-  if (td_read(cursor, td_kind(kTdSashPosition), &position) < 0) return -1;
-  return _ui_krn_class_do_operation(component, kTdTreeSetSashOp, position.integer) != 0 ? -1 : 0;
+  if (td_read(cursor, td_kind(UI_sash_position_Attr), &position) < 0) return -1;
+  return _ui_krn_class_do_operation(component, UI_tree_set_sash_pos_Op, position.integer) != 0 ? -1
+                                                                                               : 0;
 }
 
 int _ui_trail_read_tree_selection(DBHandle component, int action, const WCHAR** cursor) {
@@ -1201,10 +1247,10 @@ int _ui_trail_read_tree_selection(DBHandle component, int action, const WCHAR** 
     if (td_read(cursor, UI_KIND_INT32, &value) < 0) return -1;
     modifier = value.integer;
   }
-  if (td_set_int(component, kTdLastModifier, modifier) != 0) return -1;
-  if (td_set_int(component, kTdTreeAttributeFocus, 0) != 0) return -1;
+  if (td_set_int(component, UI_last_modifier_Attr, modifier) != 0) return -1;
+  if (td_set_int(component, UI_tree_attribute_focus_Attr, 0) != 0) return -1;
   if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action, names.count, names.pointer);
-  return td_set(component, kTdSelectedNames, names.pointer, names.count) != 0 ? -1 : 0;
+  return td_set(component, UI_selected_names_Attr, names.pointer, names.count) != 0 ? -1 : 0;
 }
 
 // ---- Drags ----
@@ -1237,11 +1283,12 @@ int _ui_trail_write_drag_over(DBHandle component, int /*action*/) {
 int _ui_trail_write_over_nothing(DBHandle component, int /*action*/) { return _ui_trail_write_screen_position(component); }
 
 int _ui_trail_write_drag_item(DBHandle component, int /*action*/) {
-  return _ui_trail_write_attr(component, kTdDragItem, 1, UI_TRAIL_END_LINE);
+  return _ui_trail_write_attr(component, UI_drag_item_Attr, 1, UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_write_drag_item_group(DBHandle component, int /*action*/) {
-  return _ui_trail_write_item_with_group(component, kTdDragItem, kTdDragGroup, UI_TRAIL_END_LINE);
+  return _ui_trail_write_item_with_group(component, UI_drag_item_Attr, UI_drag_group_Attr,
+                                         UI_TRAIL_END_LINE);
 }
 
 int _ui_trail_read_dnd_state(DBHandle component, const WCHAR** cursor, ui_arg_point* relative) {
@@ -1329,12 +1376,15 @@ int _ui_trail_read_over_nothing(DBHandle component, int action, const WCHAR** cu
 
 int _ui_trail_read_drag_item(DBHandle component, int action, const WCHAR** cursor) {
   int index = -1;
-  if (_ui_trail_get_item(component, action, kTdDragItem, kTdDragItemIndex, cursor, &index) != 0) return -1;
+  if (_ui_trail_get_item(component, action, UI_drag_item_Attr, UI_drag_item_index_Attr, cursor,
+                         &index) != 0)
+    return -1;
   return td_drag_pair(component) != 0 ? -1 : 0;
 }
 
 int _ui_trail_read_drag_item_group(DBHandle component, int action, const WCHAR** cursor) {
-  if (_ui_trail_read_item_with_group(component, action, kTdDragItem, kTdDragItemIndex, kTdDragGroup, cursor) != 0) {
+  if (_ui_trail_read_item_with_group(component, action, UI_drag_item_Attr, UI_drag_item_index_Attr,
+                                     UI_drag_group_Attr, cursor) != 0) {
     return -1;
   }
   return td_drag_pair(component) != 0 ? -1 : 0;
@@ -1344,8 +1394,6 @@ int _ui_trail_read_drag_item_group(DBHandle component, int action, const WCHAR**
 
 namespace {
 
-constexpr int kTdDropGroup = 319, kTdDropItem = 426, kTdDropItemIndex = 427;
-constexpr int kTdGroupInquireOp = 2270, kTdGetDropCellOp = 2222, kTdSetDropCellOp = 2224;
 constexpr int kTdNoPoint = -2147483647 - 1;
 
 // The drag's state (with the acceptance rule) or its position.
@@ -1372,7 +1420,8 @@ int td_start_in(const ui_arg_rect& rect, const ui_arg_point& relative) {
 }
 
 bool td_item_rect(DBHandle component, const std::string& item, int operation, ui_arg_rect* rect) {
-  return !item.empty() && _ui_krn_class_do_operation(component, operation, item.c_str(), kTdRectangle, rect, 0) == 0;
+  return !item.empty() && _ui_krn_class_do_operation(component, operation, item.c_str(),
+                                                     UI_rectangle_Attr, rect, 0) == 0;
 }
 
 int td_write_place(DBHandle component, bool state, const ui_arg_rect* rect, int ending) {
@@ -1380,21 +1429,26 @@ int td_write_place(DBHandle component, bool state, const ui_arg_rect* rect, int 
 }
 
 int td_write_drop_item(DBHandle component, bool state, bool group) {
-  const std::string item = td_text_attr(component, kTdDropItem);
+  const std::string item = td_text_attr(component, UI_drop_item_Attr);
   ui_arg_rect rect{};
-  bool have = td_item_rect(component, item, kTdItemInquireOp, &rect);
-  if (!have && group) have = td_item_rect(component, td_text_attr(component, kTdDropGroup), kTdGroupInquireOp, &rect);
+  bool have = td_item_rect(component, item, UI_item_inquire_Op, &rect);
+  if (!have && group)
+    have = td_item_rect(component, td_text_attr(component, UI_drop_group_Attr), UI_group_inquire_Op,
+                        &rect);
   if (td_write_place(component, state, have ? &rect : nullptr, UI_TRAIL_CONTINUE) != 0) return -1;
-  if (group) return _ui_trail_write_item_with_group(component, kTdDropItem, kTdDropGroup, UI_TRAIL_END_LINE);
-  return _ui_trail_write_attr(component, kTdDropItem, 1, UI_TRAIL_END_LINE);
+  if (group)
+    return _ui_trail_write_item_with_group(component, UI_drop_item_Attr, UI_drop_group_Attr,
+                                           UI_TRAIL_END_LINE);
+  return _ui_trail_write_attr(component, UI_drop_item_Attr, 1, UI_TRAIL_END_LINE);
 }
 
 int td_write_drop_cell(DBHandle component, bool state) {
   td_cell cell;
   ui_arg_rect rect{};
-  const bool complete = td_get_cell(component, kTdGetDropCellOp, &cell) == 0 && cell.complete() &&
-                        _ui_krn_class_do_operation(component, kTdCellInquireOp, cell.row.c_str(), cell.column.c_str(),
-                                                   kTdRectangle, &rect, 0) == 0;
+  const bool complete =
+      td_get_cell(component, UI_get_drop_cell_Op, &cell) == 0 && cell.complete() &&
+      _ui_krn_class_do_operation(component, UI_cell_inquire_Op, cell.row.c_str(),
+                                 cell.column.c_str(), UI_rectangle_Attr, &rect, 0) == 0;
   if (!complete) return td_write_place(component, state, nullptr, UI_TRAIL_END_LINE);
   if (td_write_place(component, state, &rect, UI_TRAIL_CONTINUE) != 0) return -1;
   return td_write_cell(cell, UI_TRAIL_END_LINE);
@@ -1402,8 +1456,8 @@ int td_write_drop_cell(DBHandle component, bool state) {
 
 int td_write_tree_drop(DBHandle component, bool state) {
   if (td_write_place(component, state, nullptr, UI_TRAIL_CONTINUE) != 0) return -1;
-  if (_ui_trail_write_attr(component, kTdTreeDropNode, 1, UI_TRAIL_CONTINUE) != 0) return -1;
-  return _ui_trail_write_attr(component, kTdCursorPos, 1, UI_TRAIL_END_LINE);
+  if (_ui_trail_write_attr(component, UI_tree_drop_node_Attr, 1, UI_TRAIL_CONTINUE) != 0) return -1;
+  return _ui_trail_write_attr(component, UI_cursor_pos_Attr, 1, UI_TRAIL_END_LINE);
 }
 
 // The drop item (with its group) after the drag, the drag's start moved
@@ -1412,23 +1466,29 @@ int td_read_drop_item(DBHandle component, int action, bool state, bool group, co
   ui_arg_point relative{};
   if (td_read_drop_place(component, state, cursor, &relative) != 0) return -1;
   int index = -1;
-  const int read = group ? _ui_trail_read_item_with_group(component, action, kTdDropItem, kTdDropItemIndex,
-                                                          kTdDropGroup, cursor)
-                         : _ui_trail_get_item(component, action, kTdDropItem, kTdDropItemIndex, cursor, &index);
+  const int read =
+      group ? _ui_trail_read_item_with_group(component, action, UI_drop_item_Attr,
+                                             UI_drop_item_index_Attr, UI_drop_group_Attr, cursor)
+            : _ui_trail_get_item(component, action, UI_drop_item_Attr, UI_drop_item_index_Attr,
+                                 cursor, &index);
   if (read != 0) return -1;
   const ui_arg_point* point = td_point_or_none(relative);
   if (point != nullptr) {
     // The name the line gave, whether kept by name or by index.
-    std::string item = td_text_attr(component, kTdDropItem);
-    if (td_has(component, kTdDropItemIndex)) {
-      const int at = _ui_attr_retrieve_int(component, kTdDropItemIndex);
+    std::string item = td_text_attr(component, UI_drop_item_Attr);
+    if (td_has(component, UI_drop_item_index_Attr)) {
+      const int at = _ui_attr_retrieve_int(component, UI_drop_item_index_Attr);
       char** names = nullptr;
-      const int count = td_has(component, kTdNames) ? _ui_attr_retrieve(component, kTdNames, &names) : 0;
+      const int count = td_has(component, UI_names_Attr)
+                            ? _ui_attr_retrieve(component, UI_names_Attr, &names)
+                            : 0;
       item = at >= 0 && at < count && names != nullptr && names[at] != nullptr ? names[at] : "";
     }
     ui_arg_rect rect{};
-    bool have = td_item_rect(component, item, kTdItemInquireOp, &rect);
-    if (!have && group) have = td_item_rect(component, td_text_attr(component, kTdDropGroup), kTdGroupInquireOp, &rect);
+    bool have = td_item_rect(component, item, UI_item_inquire_Op, &rect);
+    if (!have && group)
+      have = td_item_rect(component, td_text_attr(component, UI_drop_group_Attr),
+                          UI_group_inquire_Op, &rect);
     if (have && td_start_in(rect, *point) != 0) return -1;
   }
   if (state && _ui_trail_tutorial_mode() == 0) _ui_krn_display_menu_path(component);
@@ -1438,7 +1498,9 @@ int td_read_drop_item(DBHandle component, int action, bool state, bool group, co
 int td_read_drop_cell(DBHandle component, int action, bool state, const WCHAR** cursor) {
   ui_arg_point relative{};
   if (td_read_drop_place(component, state, cursor, &relative) != 0) return -1;
-  if (_ui_trail_read_cell(component, action, kTdSetDropCellOp, cursor, td_point_or_none(relative)) != 0) return -1;
+  if (_ui_trail_read_cell(component, action, UI_set_drop_cell_Op, cursor,
+                          td_point_or_none(relative)) != 0)
+    return -1;
   if (state && _ui_trail_tutorial_mode() == 0) _ui_krn_display_menu_path(component);
   return 0;
 }
@@ -1452,8 +1514,8 @@ int td_read_tree_drop(DBHandle component, int action, bool state, const WCHAR** 
     return -1;
   }
   // A pointer position is a pair; anything else leaves none.
-  if (td_set(component, kTdCursorPos, position.count == 2 ? position.pointer : nullptr, position.count == 2 ? 2 : 0) !=
-      0) {
+  if (td_set(component, UI_cursor_pos_Attr, position.count == 2 ? position.pointer : nullptr,
+             position.count == 2 ? 2 : 0) != 0) {
     return -1;
   }
   const char* text = static_cast<const char*>(node.pointer);
@@ -1463,7 +1525,7 @@ int td_read_tree_drop(DBHandle component, int action, bool state, const WCHAR** 
   }
   if (*text == 0) return 0;
   if (state) _ui_krn_display_menu_path(component);
-  return td_set(component, kTdTreeDropNode, text, 1) != 0 ? -1 : 0;
+  return td_set(component, UI_tree_drop_node_Attr, text, 1) != 0 ? -1 : 0;
 }
 
 }  // namespace

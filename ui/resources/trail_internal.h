@@ -6,6 +6,7 @@
 #include "plat/types.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/db.h"
+#include "uikernel/op_ids.h"
 #include "uiresources/trail.h"
 
 /// The failed-line switch of the settings (1 until a ghost player clears it).
@@ -22,11 +23,12 @@ std::u16string trl_quoted(const char* name);
 void trl_mapkey_concat(const WCHAR* text, int flag);
 /// Puts the line ending: terminator (when set), line feed.
 void trl_put_line_end();
-/// Tutorial mode shows the action through replay_action (2182) with the
+/// Tutorial mode shows the action through replay_action with the
 /// values the reader took from the line after it; 0, or -1.
 template <typename... Values>
 int trl_show(DBHandle component, int action, Values... values) {
-  return _ui_krn_class_do_operation(component, 2182, action, values...) == 0 ? 0 : -1;
+  return _ui_krn_class_do_operation(component, UI_replay_action_Op, action, values...) == 0 ? 0
+                                                                                            : -1;
 }
 /// The class's write_trail_data and read_trail_data through the kernel.
 int trl_class_write(DBHandle component, int action);

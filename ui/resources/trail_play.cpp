@@ -15,10 +15,13 @@
 #include "trail_internal.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/global.h"
 #include "uikernel/global_upcalls.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -41,11 +44,6 @@ constexpr int kTpLevel10 = UI_MSG_APPLICATION | UI_MSG_SEVERE;
 constexpr int kTpTrailAction = 47;
 constexpr int kTpTrailEnd = 56;
 constexpr int kTpTrailOos = 55;
-constexpr int kTpTakeFocusOp = 2137;
-constexpr int kTpDialogClass = 4;
-constexpr int kTpModalOverideAttr = 42;
-constexpr int kTpSensitiveAttr = 5;
-constexpr int kTpDelayAttr = 122;
 constexpr size_t kTpMapkeyBuffer = 260;
 
 using filter_fn = int (*)(int code);
@@ -138,8 +136,8 @@ void tp_clear_outputs(DBHandle* component, int* action, uiCmdCommand** command, 
 // The class's answer whether the action moves the focus; yes when it cannot say.
 int tp_takes_focus(DBHandle component, int action) {
   int takes = 0;
-  if (_ui_krn_operation_exists(component, kTpTakeFocusOp) == 0 ||
-      _ui_krn_class_do_operation(component, kTpTakeFocusOp, action, &takes) != 0) {
+  if (_ui_krn_operation_exists(component, UI_take_focus_on_action_Op) == 0 ||
+      _ui_krn_class_do_operation(component, UI_take_focus_on_action_Op, action, &takes) != 0) {
     _ui_msg_error(kTpLevel4, "%s - error doing %s for component %s", "_ui_parse_action_component_id",
                   "ui_take_focus_on_action_Op", _ui_msg_component_path(component));
     return 1;
@@ -293,7 +291,8 @@ int _ui_trail_tutorial_mode() {
       const char* delay = _ui_getenv_hidden("UI_TRAIL_TUTORIAL_DELAY");
       const int ms = delay != nullptr ? std::atoi(delay) : 0;
       const DBHandle desktop = _ui_krn_get_desktop();
-      if (ms > 0 && tp_valid(desktop)) _ui_attr_modify_int(desktop, kTpDelayAttr, reinterpret_cast<const void*>(intptr_t{ms}));
+      if (ms > 0 && tp_valid(desktop))
+        _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{ms}));
       s.mouse_animation = 1;
     }
   }
@@ -380,12 +379,13 @@ int _ui_parse_action_component_id(const WCHAR* cursor, const char* device, const
     }
   }
   const int takes = failed ? 0 : tp_takes_focus(*component, action);
-  if (!failed && takes != 0 && _ui_krn_get_class_id(top) == kTpDialogClass) {
+  if (!failed && takes != 0 && _ui_krn_get_class_id(top) == UI_Dialog_Class) {
     const int input = _ui_dlg_can_get_user_input(top);
     if (input == 1) {
       const DBHandle owner = _ui_krn_get_device(*component);
-      const bool overide = tp_valid(owner) && db_value_by_name(owner, kTpModalOverideAttr) != DB_HANDLE_ERROR &&
-                           _ui_attr_retrieve_int(owner, kTpModalOverideAttr) != 0;
+      const bool overide = tp_valid(owner) &&
+                           db_value_by_name(owner, UI_modal_overide_Attr) != DB_HANDLE_ERROR &&
+                           _ui_attr_retrieve_int(owner, UI_modal_overide_Attr) != 0;
       if (!overide) {
         _ui_msg_info(kTpLevel10, "Device: %s, is in callback. Cannot do action: %s, on component: %s", device,
                      action_name, component_name);
@@ -399,8 +399,9 @@ int _ui_parse_action_component_id(const WCHAR* cursor, const char* device, const
   if (!failed && takes != 0 && *component != top && _ui_krn_action_has_command(*component, action) == 0 &&
       _ui_krn_is_available(*component, 1) == 0) {
     const bool asks = action == 3 || action == 4 || action == 7 || action == 31;
-    const bool insensitive = asks && db_value_by_name(*component, kTpSensitiveAttr) != DB_HANDLE_ERROR &&
-                             _ui_attr_retrieve_int(*component, kTpSensitiveAttr) == 0;
+    const bool insensitive = asks &&
+                             db_value_by_name(*component, UI_sensitive_Attr) != DB_HANDLE_ERROR &&
+                             _ui_attr_retrieve_int(*component, UI_sensitive_Attr) == 0;
     _ui_msg_error(kTpLevel9, "Component: %s is not available %s. Cannot do action: %s",
                   _ui_msg_component_path(*component), insensitive ? "(insensitive)" : "(invisible)", action_name);
     if (_ui_trail_filter_last_error(0) == 0) failed = true;
@@ -422,7 +423,8 @@ int _ui_parse_action_component_id(const WCHAR* cursor, const char* device, const
     return -1;
   }
   // These classes read their own continued data.
-  const bool raw = action == 4 && (klass == 3 || klass == 16 || klass == 32 || klass == 9);
+  const bool raw = action == 4 && (klass == UI_CheckButton_Class || klass == UI_OptionMenu_Class ||
+                                   klass == UI_TextArea_Class || klass == UI_InputPanel_Class);
   const WCHAR* data = raw ? rest : (*rest == 0 || *rest == u'\\' ? nullptr : rest);
   const int read = trl_class_read(*component, action, &data);
   if (read == -1) {

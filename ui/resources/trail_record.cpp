@@ -18,6 +18,7 @@
 #include "trail_internal.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/global.h"
 #include "uikernel/global_upcalls.h"
@@ -32,9 +33,6 @@
 
 namespace {
 
-constexpr int kTrTrailOutputAttr = 203;
-constexpr int kTrCmdTrailOutputAttr = 441;
-constexpr int kTrTrailTagListAttr = 51;
 constexpr const char* kTrDefaultCmdAttrs = "DEFAULT_CMD_ATTR";
 constexpr int kTrDefaultButton = 57;
 constexpr int kTrTrailPreWrite = 71;
@@ -138,9 +136,9 @@ void tr_write_text(const std::u16string& text) { _ui_trail_put_line(text.c_str()
 // the coordinator, to go out in a "~ Sync" line before the next text.
 // false when the key holds no tags.
 bool tr_add_tags(DBHandle key) {
-  if (!tr_has(key, kTrTrailTagListAttr)) return false;
+  if (!tr_has(key, UI_trail_tag_list_Attr)) return false;
   void* tags = nullptr;
-  const int count = _ui_attr_retrieve(key, kTrTrailTagListAttr, &tags);
+  const int count = _ui_attr_retrieve(key, UI_trail_tag_list_Attr, &tags);
   if (count <= 0 || tags == nullptr) return false;
   std::vector<int> numbers;
   for (int i = 0; i < count; ++i) numbers.push_back(static_cast<int>(static_cast<const intptr_t*>(tags)[i]));
@@ -211,8 +209,12 @@ int _ui_trail_output_enabled(DBHandle component) {
   if (tr().output_enabled == 0) return 0;
   if (!tr_valid(component)) return 1;
   const DBHandle device = _ui_krn_get_device(component);
-  if (tr_has(device, kTrTrailOutputAttr) && _ui_attr_retrieve_int(device, kTrTrailOutputAttr) == 0) return 0;
-  if (tr_has(component, kTrTrailOutputAttr) && _ui_attr_retrieve_int(component, kTrTrailOutputAttr) == 0) return 0;
+  if (tr_has(device, UI_trail_output_Attr) &&
+      _ui_attr_retrieve_int(device, UI_trail_output_Attr) == 0)
+    return 0;
+  if (tr_has(component, UI_trail_output_Attr) &&
+      _ui_attr_retrieve_int(component, UI_trail_output_Attr) == 0)
+    return 0;
   return 1;
 }
 
@@ -223,7 +225,8 @@ int _ui_trail_cmd_output_enabled(DBHandle component) {
     s.cmd_recording = option != nullptr && strcasecmp(option, "FALSE") == 0 ? 0 : 1;
   }
   int on = s.cmd_recording;
-  if (tr_has(component, kTrCmdTrailOutputAttr)) on = _ui_attr_retrieve_int(component, kTrCmdTrailOutputAttr) != 0 ? 1 : 0;
+  if (tr_has(component, UI_comp_cmd_trail_output_Attr))
+    on = _ui_attr_retrieve_int(component, UI_comp_cmd_trail_output_Attr) != 0 ? 1 : 0;
   if (global_flag_first() != 0 || uig_ghost_recording() != 0) return 0;
   return on;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "coreservices/buildinfo.h"
 #include "coreservices/runmode.h"
@@ -15,6 +16,9 @@
 #include "fileaccess/zfaio.h"
 #include "rtlcore/memmgr.h"
 #include "tools_internal.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/global_names.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiresources/tools.h"
 #include "uiresources/trailcoord.h"
@@ -114,7 +118,49 @@ int pause_action(const char* device, const char* component, int, void*, void*) {
 }
 
 int hide_file_window(const char*, const char*, int, void*, void*) {
-  return uit().ui_modify(kFileWindow, kFileWindow, uit_attr::Mapped, uit_int(0));
+  return uit().ui_modify(kFileWindow, kFileWindow, UI_mapped_Attr, uit_int(0));
+}
+
+// ---- Building the windows ----------------------------------------------------
+
+// A part's creation attributes, joined from the groups below in the order
+// written.
+using tool_pairs = std::vector<uit_pair>;
+
+tool_pairs operator+(tool_pairs a, const tool_pairs& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+tool_pairs cell(int row, int col) {
+  return {{UI_grid_row_Attr, uit_int(row)}, {UI_grid_col_Attr, uit_int(col)}};
+}
+
+// Offsets in the order left, top, right, bottom.
+tool_pairs margins(int left, int top, int right, int bottom) {
+  return {{UI_left_offset_Attr, uit_int(left)},
+          {UI_top_offset_Attr, uit_int(top)},
+          {UI_right_offset_Attr, uit_int(right)},
+          {UI_bottom_offset_Attr, uit_int(bottom)}};
+}
+tool_pairs margins(int offset) { return margins(offset, offset, offset, offset); }
+
+tool_pairs attached_all_round() {
+  return {{UI_attach_left_Attr, uit_int(1)},
+          {UI_attach_top_Attr, uit_int(1)},
+          {UI_attach_right_Attr, uit_int(1)},
+          {UI_attach_bottom_Attr, uit_int(1)}};
+}
+
+// A tool window: a Dialog of its own on the desktop; add_component's result.
+int add_window(const char* device, const tool_pairs& pairs) {
+  return uit_add_component(kTrailDesktop, kTrailDesktop, "Dialog", device, pairs);
+}
+
+// A part of the window device, inside parent (the window itself when null).
+void add_part(const char* device, const char* class_name, const char* name, const tool_pairs& pairs,
+              const char* parent = nullptr) {
+  uit_add_component(device, parent != nullptr ? parent : device, class_name, name, pairs);
 }
 
 int decide_training(int& flag, const char* variable) {
@@ -132,34 +178,23 @@ int training_display() {
     return 2;
   }
   if (uit_device_exists(kStepDialog) == 0) {
-    using namespace uit_attr;
-    if (uit_add_component(kTrailDesktop, kTrailDesktop, "Dialog", kStepDialog,
-                          {{DialogStyle, uit_int(21)},
-                           {TitleBar, uit_int(_ui_trail_training_time_mode())},
-                           {LabelAlignment, uit_int(2)},
-                           {StartLocation, uit_int(9)},
-                           {Resizeable, uit_int(0)},
-                           {LeftOffset, uit_int(2)},
-                           {TopOffset, uit_int(2)},
-                           {RightOffset, uit_int(2)},
-                           {BottomOffset, uit_int(2)},
-                           {AlwaysOnTop, uit_int(1)},
-                           {GridHorzCells, uit_int(1)},
-                           {GridVertCells, uit_int(1)}}) != 0) {
-      return -1;
-    }
-    uit_add_component(kStepDialog, kStepDialog, "Label", "line",
-                      {{GridRow, uit_int(0)},
-                       {GridCol, uit_int(0)},
-                       {AttachLeft, uit_int(1)},
-                       {AttachTop, uit_int(1)},
-                       {AttachRight, uit_int(1)},
-                       {AttachBottom, uit_int(1)},
-                       {Columns, uit_int(6)},
-                       {Label, uit_wide(u"\r")}});
+    const tool_pairs window =
+        tool_pairs{{UI_dialog_style_Attr, uit_int(21)},
+                   {UI_title_bar_Attr, uit_int(_ui_trail_training_time_mode())},
+                   {UI_label_alignment_Attr, uit_int(2)},
+                   {UI_start_location_Attr, uit_int(9)},
+                   {UI_resizeable_Attr, uit_int(0)}} +
+        margins(2) +
+        tool_pairs{{UI_always_on_top_Attr, uit_int(1)},
+                   {UI_grid_horz_cells_Attr, uit_int(1)},
+                   {UI_grid_vert_cells_Attr, uit_int(1)}};
+    if (add_window(kStepDialog, window) != 0) return -1;
+    add_part(kStepDialog, "Label", "line",
+             cell(0, 0) + attached_all_round() +
+                 tool_pairs{{UI_columns_Attr, uit_int(6)}, {UI_label_Attr, uit_wide(u"\r")}});
     uit_value size{uit_value::DOUBLE, 0, 0.0, 0};
-    if (uit().ui_retrieve(kStepDialog, "line", FontSize, &size) == 0) {
-      uit().ui_modify(kStepDialog, "line", FontSize, uit_double(size.number * 2.0));
+    if (uit().ui_retrieve(kStepDialog, "line", UI_font_size_Attr, &size) == 0) {
+      uit().ui_modify(kStepDialog, "line", UI_font_size_Attr, uit_double(size.number * 2.0));
     }
     uit().ui_manage_device(kStepDialog);
   }
@@ -172,87 +207,70 @@ int training_display() {
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes),
                   static_cast<int>(seconds));
     const std::u16string title = widen(clock);
-    uit().ui_modify(kStepDialog, kStepDialog, uit_attr::Label, uit_wide(title.c_str()));
+    uit().ui_modify(kStepDialog, kStepDialog, UI_label_Attr, uit_wide(title.c_str()));
   }
   const std::u16string number = wide_number(line);
-  uit().ui_modify(kStepDialog, "line", uit_attr::Label, uit_wide(number.c_str()));
+  uit().ui_modify(kStepDialog, "line", UI_label_Attr, uit_wide(number.c_str()));
   return 1;
 }
 
 // Copies a button's accelerator text into its help text.
 void accelerator_help(const char* button) {
   int status = 0;
-  const std::u16string text = uit_retrieve_wide(kStepDialog, button, uit_attr::Accelerator, &status);
-  if (status == 0) uit().ui_modify(kStepDialog, button, uit_attr::HelpText, uit_wide(text.c_str()));
+  const std::u16string text = uit_retrieve_wide(kStepDialog, button, UI_accelerator_Attr, &status);
+  if (status == 0) uit().ui_modify(kStepDialog, button, UI_help_text_Attr, uit_wide(text.c_str()));
 }
 
 uit_value word(intptr_t v) { return uit_ptr(reinterpret_cast<const void*>(v)); }
 
+// A button of the single-step dialog; one with an accelerator key shows the
+// key in its help text.
+void step_button(const char* name, int row, int col, const char16_t* label, int key,
+                 const uit_pair& action, const tool_pairs& more = {}) {
+  tool_pairs pairs = cell(row, col) + tool_pairs{{UI_label_Attr, uit_wide(label)}};
+  if (key != 0) pairs.push_back({UI_accelerator_code_Attr, uit_int(key)});
+  pairs.push_back(action);
+  add_part(kStepDialog, "PushButton", name, pairs + more);
+  if (key != 0) accelerator_help(name);
+}
+
 int create_step_dialog() {
-  using namespace uit_attr;
   using uit_action::Activate;
-  if (uit_add_component(kTrailDesktop, kTrailDesktop, "Dialog", kStepDialog,
-                        {{TrailOutput, uit_int(0)},
-                         {LabelAlignment, uit_int(0)},
-                         {StartLocation, uit_int(9)},
-                         {Resizeable, uit_int(0)},
-                         {LeftOffset, uit_int(2)},
-                         {TopOffset, uit_int(2)},
-                         {RightOffset, uit_int(2)},
-                         {BottomOffset, uit_int(2)},
-                         {DefaultButton, uit_text("step")},
-                         {AlwaysOnTop, uit_int(1)},
-                         {GridHorzCells, uit_int(3)},
-                         {GridVertCells, uit_int(2)}}) != 0) {
-    return -1;
-  }
-  const auto button = [](const char* name, int row, int col, const char16_t* label, int key, uit_pair action) {
-    uit_add_component(kStepDialog, kStepDialog, "PushButton", name,
-                      {{GridRow, uit_int(row)},
-                       {GridCol, uit_int(col)},
-                       {Label, uit_wide(label)},
-                       {AcceleratorCode, uit_int(key)},
-                       action});
-    accelerator_help(name);
-  };
-  uit_add_component(kStepDialog, kStepDialog, "PushButton", "step",
-                    {{GridRow, uit_int(0)},
-                     {GridCol, uit_int(0)},
-                     {Label, uit_wide(u"&Step")},
-                     {AcceleratorCode, uit_int(0x180000)},
-                     uit_on(Activate, exit_with_status, word(1)),
-                     {GridVertCells, uit_int(2)},
-                     {AttachTop, uit_int(1)},
-                     {AttachBottom, uit_int(1)},
-                     {UseStandardWidth, uit_int(1)}});
-  accelerator_help("step");
-  button("continue", 0, 1, u"&Continue", 0x130000, uit_on(Activate, exit_with_status, word(2)));
-  button("end", 0, 2, u"&End", 0x1130000, uit_on(Activate, exit_with_status, word(0)));
-  button("run", 1, 1, u"&Run to:", 0x2180000, uit_on(Activate, exit_with_status, word(3)));
-  uit_add_component(kStepDialog, kStepDialog, "InputPanel", "line",
-                    {{GridRow, uit_int(1)},
-                     {GridCol, uit_int(2)},
-                     {Columns, uit_int(1)},
-                     {InputType, uit_int(2)},
-                     {MinInteger, uit_int(0)},
-                     {MaxInteger, uit_int(1000000)},
-                     {Integer, uit_int(0)}});
+  const tool_pairs window = tool_pairs{{UI_trail_output_Attr, uit_int(0)},
+                                       {UI_label_alignment_Attr, uit_int(0)},
+                                       {UI_start_location_Attr, uit_int(9)},
+                                       {UI_resizeable_Attr, uit_int(0)}} +
+                            margins(2) +
+                            tool_pairs{{UI_default_button_Attr, uit_text("step")},
+                                       {UI_always_on_top_Attr, uit_int(1)},
+                                       {UI_grid_horz_cells_Attr, uit_int(3)},
+                                       {UI_grid_vert_cells_Attr, uit_int(2)}};
+  if (add_window(kStepDialog, window) != 0) return -1;
+  step_button("step", 0, 0, u"&Step", 0x180000, uit_on(Activate, exit_with_status, word(1)),
+              {{UI_grid_vert_cells_Attr, uit_int(2)},
+               {UI_attach_top_Attr, uit_int(1)},
+               {UI_attach_bottom_Attr, uit_int(1)},
+               {UI_use_standard_width_Attr, uit_int(1)}});
+  step_button("continue", 0, 1, u"&Continue", 0x130000,
+              uit_on(Activate, exit_with_status, word(2)));
+  step_button("end", 0, 2, u"&End", 0x1130000, uit_on(Activate, exit_with_status, word(0)));
+  step_button("run", 1, 1, u"&Run to:", 0x2180000, uit_on(Activate, exit_with_status, word(3)));
+  add_part(kStepDialog, "InputPanel", "line",
+           cell(1, 2) + tool_pairs{{UI_columns_Attr, uit_int(1)},
+                                   {UI_input_type_Attr, uit_int(2)},
+                                   {UI_min_integer_Attr, uit_int(0)},
+                                   {UI_max_integer_Attr, uit_int(1000000)},
+                                   {UI_integer_Attr, uit_int(0)}});
   if (uit().dbg_messages_on() != 0) {
-    button("spy", 1, 3, u"Sp&y", 0x2590000, uit_on(Activate, global_operation_action, word(6084)));
+    step_button("spy", 1, 3, u"Sp&y", 0x2590000,
+                uit_on(Activate, global_operation_action, word(UI_global_open_spy_Op)));
     if (_ui_getenv_hidden("TEXT_ORIGIN_TRACKING") != nullptr) {
-      button("find", 0, 4, u"&Find Text", 0x2460000, uit_on(Activate, global_operation_action, word(6089)));
+      step_button("find", 0, 4, u"&Find Text", 0x2460000,
+                  uit_on(Activate, global_operation_action, word(UI_global_open_spy_variant_Op)));
     }
   }
-  uit_add_component(kStepDialog, kStepDialog, "PushButton", "show_file",
-                    {{GridRow, uit_int(0)},
-                     {GridCol, uit_int(3)},
-                     {Label, uit_wide(u"Show Trail File")},
-                     uit_on(Activate, show_file_action)});
-  uit_add_component(kStepDialog, kStepDialog, "PushButton", "pause_resume",
-                    {{GridRow, uit_int(1)},
-                     {GridCol, uit_int(4)},
-                     {Label, uit_wide(u"Pause")},
-                     uit_on(Activate, pause_action)});
+  step_button("show_file", 0, 3, u"Show Trail File", 0, uit_on(Activate, show_file_action));
+  step_button("pause_resume", 1, 4, u"Pause", 0, uit_on(Activate, pause_action));
   tc_set_retry_mode(1);
   // A dialog made again after one destroyed without End must not be told
   // twice of a line out of sequence: the second call would resume at once.
@@ -272,15 +290,15 @@ int single_step_dialog() {
   if (s.title_allocated) {
     s.title = std::u16string(kStepTitle) + u": " + wide_number(line) + u"\n";
     _ui_trail_highlight_line(line);
-    uit().ui_modify(kStepDialog, kStepDialog, uit_attr::Label, uit_wide(s.title.c_str()));
+    uit().ui_modify(kStepDialog, kStepDialog, UI_label_Attr, uit_wide(s.title.c_str()));
   }
   if (line < s.run_to) return 1;
   alien_lookup();
   for (;;) {
     const int host_flag = g_alien_get();
     if (host_flag != 0) g_alien_set(0);
-    uit().ui_modify(kStepDialog, kStepDialog, uit_attr::DialogStyle, uit_int(3));
-    uit_do_operation(kStepDialog, kStepDialog, uit_op::ActivateDialog);
+    uit().ui_modify(kStepDialog, kStepDialog, UI_dialog_style_Attr, uit_int(3));
+    uit_do_operation(kStepDialog, kStepDialog, UI_activate_dialog_Op);
     int r = uit().ui_activate_device(kStepDialog);
     if (r == 0) {
       tc_remove_notification(_ui_trail_out_of_sequence_pause, nullptr);
@@ -289,7 +307,7 @@ int single_step_dialog() {
       if (run_mode_is(kSingleStepRunMode) != 0) set_run_mode(0);
     } else if (r == 3) {
       uit_value target{uit_value::INT, 0, 0.0, 0};
-      s.run_to = uit().ui_retrieve(kStepDialog, "line", uit_attr::Integer, &target) == 0
+      s.run_to = uit().ui_retrieve(kStepDialog, "line", UI_integer_Attr, &target) == 0
                      ? static_cast<int>(target.word)
                      : 0;
       if (line < s.run_to) {
@@ -300,7 +318,7 @@ int single_step_dialog() {
       }
     }
     if (r != 0) {
-      uit().ui_modify(kStepDialog, kStepDialog, uit_attr::DialogStyle, uit_int(1));
+      uit().ui_modify(kStepDialog, kStepDialog, UI_dialog_style_Attr, uit_int(1));
       uit().ui_activate_device(kStepDialog);
     }
     if (host_flag != 0) g_alien_set(1);
@@ -359,77 +377,57 @@ int _ui_trail_highlight_line(int n) {
   if (uit_device_exists(kFileWindow) == 0 || s.highlighted == n - 1) return -1;
   if (s.highlighted >= 0) {
     const char16_t* old = nullptr;
-    uit_do_operation(kFileWindow, "text_area", uit_op::GetLineText, {uit_int(s.highlighted), uit_ptr(&old)});
+    uit_do_operation(kFileWindow, "text_area", UI_get_line_text_Op,
+                     {uit_int(s.highlighted), uit_ptr(&old)});
     const std::u16string plain = html_escape(before_line_feed(old));
-    uit_do_operation(kFileWindow, "text_area", uit_op::ReplaceLineRichText,
+    uit_do_operation(kFileWindow, "text_area", UI_replace_line_rich_text_Op,
                      {uit_int(s.highlighted), uit_wide(plain.c_str())});
   }
   const char16_t* text = nullptr;
-  uit_do_operation(kFileWindow, "text_area", uit_op::GetLineText, {uit_int(n - 1), uit_ptr(&text)});
+  uit_do_operation(kFileWindow, "text_area", UI_get_line_text_Op, {uit_int(n - 1), uit_ptr(&text)});
   const std::u16string marked =
       u"<span style=\"background:#00ff00\">" + html_escape(before_line_feed(text)) + u"</span>";
   s.highlighted = n - 1;
-  return uit_do_operation(kFileWindow, "text_area", uit_op::ReplaceLineRichText,
+  return uit_do_operation(kFileWindow, "text_area", UI_replace_line_rich_text_Op,
                           {uit_int(n - 1), uit_wide(marked.c_str())});
 }
 
 int _ui_trail_show_file() {
-  using namespace uit_attr;
   if (uit_device_exists(kFileWindow) != 0) {
-    uit().ui_modify(kFileWindow, kFileWindow, Mapped, uit_int(1));
+    uit().ui_modify(kFileWindow, kFileWindow, UI_mapped_Attr, uit_int(1));
     _ui_trail_highlight_line(tc_line_number());
     return 0;
   }
-  if (uit_add_component(kTrailDesktop, kTrailDesktop, "Dialog", kFileWindow,
-                        {{TrailOutput, uit_int(0)},
-                         {LabelAlignment, uit_int(2)},
-                         {StartLocation, uit_int(3)},
-                         {LeftOffset, uit_int(10)},
-                         {TopOffset, uit_int(10)},
-                         {RightOffset, uit_int(10)},
-                         {BottomOffset, uit_int(10)},
-                         {DefaultButton, uit_text("close_pb")},
-                         {AlwaysOnTop, uit_int(1)},
-                         {GridVertCells, uit_int(2)},
-                         {DialogStyle, uit_int(4)}}) == 0) {
-    uit_add_component(kFileWindow, kFileWindow, "Layout", "Content",
-                      {{GridRow, uit_int(0)},
-                       {GridCol, uit_int(0)},
-                       {LeftOffset, uit_int(10)},
-                       {TopOffset, uit_int(16)},
-                       {RightOffset, uit_int(10)},
-                       {BottomOffset, uit_int(16)},
-                       {GridHorzCells, uit_int(2)},
-                       {AttachLeft, uit_int(1)},
-                       {AttachTop, uit_int(1)},
-                       {AttachRight, uit_int(1)},
-                       {AttachBottom, uit_int(1)}});
-    uit_add_component(kFileWindow, kFileWindow, "Separator", "sep",
-                      {{GridRow, uit_int(1)},
-                       {GridCol, uit_int(0)},
-                       {GridHorzCells, uit_int(2)},
-                       {AttachLeft, uit_int(1)},
-                       {AttachRight, uit_int(1)},
-                       {GridVertResize, uit_int(0)}});
-    uit_add_component(kFileWindow, kFileWindow, "PushButton", "close_pb",
-                      {{GridRow, uit_int(2)},
-                       {GridCol, uit_int(1)},
-                       {LeftOffset, uit_int(40)},
-                       {TopOffset, uit_int(10)},
-                       {RightOffset, uit_int(10)},
-                       {BottomOffset, uit_int(10)},
-                       {GridHorzResize, uit_int(0)},
-                       {GridVertResize, uit_int(0)},
-                       {AttachRight, uit_int(1)},
-                       {Label, uit_wide(u"Close")}});
-    uit_add_component(kFileWindow, "Content", "TextArea", "text_area",
-                      {{GridRow, uit_int(0)},
-                       {GridCol, uit_int(0)},
-                       {Columns, uit_int(64)},
-                       {Rows, uit_int(64)},
-                       {Editable, uit_int(0)},
-                       {RichText, uit_int(2)},
-                       {MaxLen, uit_int(0x1000000)}});
+  const tool_pairs window = tool_pairs{{UI_trail_output_Attr, uit_int(0)},
+                                       {UI_label_alignment_Attr, uit_int(2)},
+                                       {UI_start_location_Attr, uit_int(3)}} +
+                            margins(10) +
+                            tool_pairs{{UI_default_button_Attr, uit_text("close_pb")},
+                                       {UI_always_on_top_Attr, uit_int(1)},
+                                       {UI_grid_vert_cells_Attr, uit_int(2)},
+                                       {UI_dialog_style_Attr, uit_int(4)}};
+  if (add_window(kFileWindow, window) == 0) {
+    add_part(kFileWindow, "Layout", "Content",
+             cell(0, 0) + margins(10, 16, 10, 16) +
+                 tool_pairs{{UI_grid_horz_cells_Attr, uit_int(2)}} + attached_all_round());
+    add_part(kFileWindow, "Separator", "sep",
+             cell(1, 0) + tool_pairs{{UI_grid_horz_cells_Attr, uit_int(2)},
+                                     {UI_attach_left_Attr, uit_int(1)},
+                                     {UI_attach_right_Attr, uit_int(1)},
+                                     {UI_grid_vert_resize_Attr, uit_int(0)}});
+    add_part(kFileWindow, "PushButton", "close_pb",
+             cell(2, 1) + margins(40, 10, 10, 10) +
+                 tool_pairs{{UI_grid_horz_resize_Attr, uit_int(0)},
+                            {UI_grid_vert_resize_Attr, uit_int(0)},
+                            {UI_attach_right_Attr, uit_int(1)},
+                            {UI_label_Attr, uit_wide(u"Close")}});
+    add_part(kFileWindow, "TextArea", "text_area",
+             cell(0, 0) + tool_pairs{{UI_columns_Attr, uit_int(64)},
+                                     {UI_rows_Attr, uit_int(64)},
+                                     {UI_editable_Attr, uit_int(0)},
+                                     {UI_rich_text_Attr, uit_int(2)},
+                                     {UI_max_len_Attr, uit_int(0x1000000)}},
+             "Content");
   }
   char name[TC_NAME_SIZE];
   if (tc_input_name(name) == 0) {
@@ -438,8 +436,8 @@ int _ui_trail_show_file() {
   }
   const std::u16string text = collect_trail_lines(name);
   const std::u16string title = widen(name);
-  uit().ui_modify(kFileWindow, kFileWindow, Label, uit_wide(title.c_str()));
-  uit().ui_modify(kFileWindow, "text_area", RichValue, uit_wide(text.c_str()));
+  uit().ui_modify(kFileWindow, kFileWindow, UI_label_Attr, uit_wide(title.c_str()));
+  uit().ui_modify(kFileWindow, "text_area", UI_rich_value_Attr, uit_wide(text.c_str()));
   uit().ui_set_action(kFileWindow, kFileWindow, uit_action::Close, hide_file_window, nullptr, nullptr);
   uit().ui_set_action(kFileWindow, "close_pb", uit_action::Activate, hide_file_window, nullptr, nullptr);
   uit().ui_activate_device(kFileWindow);
@@ -449,16 +447,16 @@ int _ui_trail_show_file() {
 
 int _ui_trail_toggle_pause(const char* device, const char* button, int out_of_sequence) {
   int status = 0;
-  const std::u16string label = uit_retrieve_wide(device, button, uit_attr::Label, &status);
+  const std::u16string label = uit_retrieve_wide(device, button, UI_label_Attr, &status);
   if (status != 0) return -1;
   const bool was_pause = label == u"Pause";
   int result = 0;
   if (was_pause) {
-    result = uit().ui_modify(device, button, uit_attr::Label, uit_wide(u"Resume"));
+    result = uit().ui_modify(device, button, UI_label_Attr, uit_wide(u"Resume"));
     tc_set_single_step(0);
     tc_set_trail_input(0);
   } else {
-    result = uit().ui_modify(device, button, uit_attr::Label, uit_wide(u"Pause"));
+    result = uit().ui_modify(device, button, UI_label_Attr, uit_wide(u"Pause"));
     tc_set_single_step(1);
     tc_set_trail_input(1);
   }
@@ -482,7 +480,8 @@ int _ui_trail_toggle_pause(const char* device, const char* button, int out_of_se
 
 void _ui_trail_out_of_sequence_pause(int, void*) {
   int status = 0;
-  const std::u16string label = uit_retrieve_wide(kStepDialog, "pause_resume", uit_attr::Label, &status);
+  const std::u16string label =
+      uit_retrieve_wide(kStepDialog, "pause_resume", UI_label_Attr, &status);
   if (status == 0 && label == u"Pause") _ui_trail_toggle_pause(kStepDialog, "pause_resume", 1);
 }
 

@@ -15,6 +15,7 @@
 #include "fileaccess/zelfname.h"
 #include "intl/utf8.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/respath.h"
@@ -485,7 +486,7 @@ std::string trans_get_array_item_name_for_compiled(DBHandle component, int id, i
 const WCHAR* _ui_trans_attr_text(const char* key, const char* text, int id) {
   static const int values = tr_attr_id("Values");
   if (id == values && values != 0) return nullptr;
-  if (id >= 455 && id <= 458) {
+  if (id >= UI_label_msg_id_Attr && id <= UI_item_help_text_msg_ids_Attr) {
     int message = 0;
     if (!tr_message_ref(text, &message)) return nullptr;
     const WCHAR* found = _ui_msg_text(message, 0);
@@ -591,10 +592,12 @@ std::string _ui_trans_create_display_text(const char* key, const char* text) {
 }
 
 int _ui_trans_prefix_help(DBHandle key, const char* name) {
-  constexpr int kHelpText = 25;
   const std::u16string head = u"<" + tr_wide(name != nullptr ? name : "") + u">";
-  const DBHandle value = db_value_by_name(key, kHelpText);
-  if (value == DB_HANDLE_ERROR) return db_add_value(key, kHelpText, DB_TYPE_WCHAR, head.c_str(), 0) != DB_HANDLE_ERROR ? 0 : -1;
+  const DBHandle value = db_value_by_name(key, UI_help_text_Attr);
+  if (value == DB_HANDLE_ERROR)
+    return db_add_value(key, UI_help_text_Attr, DB_TYPE_WCHAR, head.c_str(), 0) != DB_HANDLE_ERROR
+               ? 0
+               : -1;
   const WCHAR* old = nullptr;
   db_retrieve_value(value, &old);
   const std::u16string text = head + (old != nullptr ? old : u"");

@@ -13,8 +13,12 @@
 #include "tools_internal.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
+#include "uikernel/global_names.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uiresources/instances.h"
@@ -23,11 +27,6 @@
 
 namespace {
 
-constexpr int kPickCascadeButton = 2;
-constexpr int kPickMenuBar = 13;
-constexpr int kPickTab = 30;
-constexpr int kCascadeSelect = 2014;  // (select flag, int out, x, y, extra)
-constexpr int kCascadeOpen = 2015;
 constexpr const char* kHelpShadow = "tb_context_help_shadow";
 constexpr const char* kToolsDesktop = "UI Desktop";
 
@@ -59,11 +58,12 @@ void close_entry(const OpenMenu& e) {
   const std::string device = device_name_of(e.component);
   const std::string component = pick_name_of(e.component);
   if (std::string(e.kind) == "MenuBar") {
-    uit().ui_modify(device.c_str(), component.c_str(), uit_attr::SelectedNames, uit_array(nullptr, 0));
+    uit().ui_modify(device.c_str(), component.c_str(), UI_selected_names_Attr,
+                    uit_array(nullptr, 0));
   } else if (std::string(e.kind) == "MenuPane") {
-    uit_do_operation(device.c_str(), component.c_str(), 2025);
+    uit_do_operation(device.c_str(), component.c_str(), UI_menu_close_Op);
   } else {
-    _ui_krn_do_operation(e.component, kCascadeSelect, 0, static_cast<int*>(nullptr), -1, -1, 0);
+    _ui_krn_do_operation(e.component, UI_select_item_Op, 0, static_cast<int*>(nullptr), -1, -1, 0);
   }
 }
 
@@ -77,9 +77,9 @@ void close_all_menus() {
 
 // Opens a cascade button's menu and records it.
 void open_cascade(DBHandle cascade) {
-  _ui_krn_do_operation(cascade, kCascadeSelect, 1, static_cast<int*>(nullptr), 0, 0, 0);
-  _ui_krn_do_operation(cascade, kCascadeOpen, 1);
-  const char* popup = static_cast<const char*>(_ui_attr_retrieve_ptr(cascade, uit_attr::PopupMenu));
+  _ui_krn_do_operation(cascade, UI_select_item_Op, 1, static_cast<int*>(nullptr), 0, 0, 0);
+  _ui_krn_do_operation(cascade, UI_activate_item_Op, 1);
+  const char* popup = static_cast<const char*>(_ui_attr_retrieve_ptr(cascade, UI_popup_menu_Attr));
   const DBHandle menu = _ui_krn_find_menu(cascade, popup != nullptr ? popup : "");
   open_menus().push_back({cascade, menu, "CascadeButton"});
 }
@@ -105,14 +105,14 @@ int restart_point_help(const SavedPointHelp& s) {
 // The name of the tab page under the pointer, or the tab's own name.
 std::string tab_page_at(const char* device, DBHandle tab, const std::string& name, int px, int py) {
   const char** names = nullptr;
-  const int count = _ui_attr_retrieve(tab, uit_attr::Names, static_cast<void*>(&names));
+  const int count = _ui_attr_retrieve(tab, UI_names_Attr, static_cast<void*>(&names));
   for (int i = 0; i < count && names != nullptr; ++i) {
     ui_arg_rect r{0, 0, 0, 0};
-    uit_do_operation(device, name.c_str(), uit_op::ItemRetrieve,
-                     {uit_text(names[i]), uit_int(uit_attr::Rectangle), uit_ptr(&r), uit_int(0)});
+    uit_do_operation(device, name.c_str(), UI_item_retrieve_Op,
+                     {uit_text(names[i]), uit_int(UI_rectangle_Attr), uit_ptr(&r), uit_int(0)});
     if (r.x <= px && px < r.x + r.width && r.y <= py && py < r.y + r.height) {
       const char** visible = nullptr;
-      const int shown = _ui_attr_retrieve(tab, uit_attr::VisibleNames, static_cast<void*>(&visible));
+      const int shown = _ui_attr_retrieve(tab, UI_visible_names_Attr, static_cast<void*>(&visible));
       if (shown > 0 && visible != nullptr && i < shown) return visible[i] != nullptr ? visible[i] : "";
       return names[i] != nullptr ? names[i] : "";
     }
@@ -150,8 +150,6 @@ std::u16string spy_widen(const char* text) {
 
 int g_id_dialog_shown = 0;
 constexpr const char* kIdDialog = "id_dialog";
-constexpr int kValue = 15;
-constexpr int kSetCaretPosition = 2090;
 
 int close_id_dialog(const char*, const char*, int, void*, void*) {
   uit().ui_destroy_device(kIdDialog);
@@ -171,9 +169,9 @@ int _ui_point_help_pick(const char* device, const char* /*shadow*/, int action, 
   ui_arg_rect area{0, 0, 0, 0};
   ui_arg_point pointer{0, 0};
   if (action != uit_action::GrabRemoved) {
-    uit_do_operation(covered, kHelpShadow, uit_op::EndMove,
+    uit_do_operation(covered, kHelpShadow, UI_end_move_Op,
                      {uit_ptr(&picked_device), uit_ptr(&picked_component), uit_ptr(&area), uit_ptr(&pointer)});
-    uit_do_operation(covered, covered, uit_op::DeleteComponent, {uit_text(kHelpShadow)});
+    uit_do_operation(covered, covered, UI_delete_component_Op, {uit_text(kHelpShadow)});
   }
   const auto done = [&](int result) {
     freemem(picked_device);
@@ -189,7 +187,7 @@ int _ui_point_help_pick(const char* device, const char* /*shadow*/, int action, 
   const int cls = _ui_krn_get_class_id(c);
   DBHandle holder = DB_HANDLE_ERROR;
   const bool in_menu = c != DB_HANDLE_ERROR && _ui_krn_in_menu(c, &holder) == 1;
-  if (cls == kPickCascadeButton && in_menu) {
+  if (cls == UI_CascadeButton_Class && in_menu) {
     std::vector<OpenMenu>& stack = open_menus();
     while (!stack.empty() && stack.back().menu != holder) {
       close_entry(stack.back());
@@ -200,20 +198,20 @@ int _ui_point_help_pick(const char* device, const char* /*shadow*/, int action, 
   }
   close_all_menus();
   std::string handed_on = picked_component;
-  if (cls == kPickMenuBar) {
+  if (cls == UI_MenuBar_Class) {
     char* item = nullptr;
-    uit_do_operation(picked_device, picked_component, uit_op::GetItemFromPosition,
+    uit_do_operation(picked_device, picked_component, UI_get_item_from_position_Op,
                      {uit_int(pointer.x), uit_int(pointer.y), uit_ptr(&item)});
     if (item != nullptr && item[0] != '\0') {
       const char* one[] = {item};
-      uit().ui_modify(picked_device, picked_component, uit_attr::SelectedNames, uit_array(one, 1));
+      uit().ui_modify(picked_device, picked_component, UI_selected_names_Attr, uit_array(one, 1));
       open_menus().push_back({c, _ui_krn_find_menu(c, item), "MenuBar"});
     } else {
       uit().ui_beep();
     }
     return done(restart_point_help(saved));
   }
-  if (cls == kPickCascadeButton) {
+  if (cls == UI_CascadeButton_Class) {
     open_cascade(c);
     return done(restart_point_help(saved));
   }
@@ -225,7 +223,7 @@ int _ui_point_help_pick(const char* device, const char* /*shadow*/, int action, 
       return done(restart_point_help(saved));
     }
   }
-  if (cls == kPickTab && _ui_attr_retrieve_int(c, uit_attr::Decorated) != 0) {
+  if (cls == UI_Tab_Class && _ui_attr_retrieve_int(c, UI_decorated_Attr) != 0) {
     handed_on = tab_page_at(picked_device, c, handed_on, pointer.x, pointer.y);
   }
   int result = 0;
@@ -249,7 +247,7 @@ int _ui_spy_open(int variant) {
   auto* copy = const_cast<char*>(window);
   if (s.launches++ == 0) {
     uit_add_component(kToolsDesktop, kToolsDesktop, "PushButton", "spy hotkey",
-                      {{uit_attr::AcceleratorCode, uit_int(0x3460046)}});
+                      {{UI_accelerator_code_Attr, uit_int(0x3460046)}});
   }
   uit().ui_add_action_callback(kToolsDesktop, "spy hotkey", uit_action::Activate, uit()._ui_spy_handler("finder"), state,
                                copy);
@@ -284,29 +282,29 @@ int _ui_spy_open(int variant) {
   bind("db", Expand, "db", copy);
   bind("db", Collapse, "db", copy);
   bind("db_menu", Popup, "db_menu", copy);
-  bind("icon", LButtonActivate, "icon", word(1));
-  bind("cursor", LButtonActivate, "cursor", word(242));
+  bind("icon", LButtonActivate, "icon", word(UI_bitmap_Attr));
+  bind("cursor", LButtonActivate, "cursor", word(UI_cursor_Attr));
   for (const char* control : {"font_sample", "image_sample", "style_sample"}) bind(control, Resize, control, copy);
   bind("style_sample", Update, "style_sample", copy);
 
   const std::u16string style = spy_widen(uit()._ui_style_name_at(0));
-  uit_do_operation(window, "global_style", uit_op::ItemIndexModify,
-                   {uit_int(0), uit_int(uit_attr::Label), uit_wide(style.c_str()), uit_int(0)});
+  uit_do_operation(window, "global_style", UI_item_index_modify_Op,
+                   {uit_int(0), uit_int(UI_label_Attr), uit_wide(style.c_str()), uit_int(0)});
   for (const char* control : {"icon", "cursor", "font_sample", "image_sample"}) {
     uit_value background{uit_value::INT, 0, 0.0, 0};
-    uit().ui_retrieve(window, control, uit_attr::BackgroundColor, &background);
-    uit().ui_modify(window, control, uit_attr::FGColor, uit_int(21));
-    uit().ui_modify(window, control, uit_attr::BGColor, uit_int(background.word));
+    uit().ui_retrieve(window, control, UI_background_color_Attr, &background);
+    uit().ui_modify(window, control, UI_fg_color_Attr, uit_int(21));
+    uit().ui_modify(window, control, UI_bg_color_Attr, uit_int(background.word));
   }
-  uit().ui_modify(window, "style_sample", uit_attr::FGColor, uit_int(21));
-  uit().ui_modify(window, "style_sample", uit_attr::BGColor, uit_int(255));
+  uit().ui_modify(window, "style_sample", UI_fg_color_Attr, uit_int(21));
+  uit().ui_modify(window, "style_sample", UI_bg_color_Attr, uit_int(255));
   for (const char* control : {"attributes", "item_attributes"}) {
-    uit().ui_modify(window, control, uit_attr::TokenStart, uit_int(1));
-    uit().ui_modify(window, control, uit_attr::TokenEnd, uit_int(2));
+    uit().ui_modify(window, control, UI_token_start_Attr, uit_int(1));
+    uit().ui_modify(window, control, UI_token_end_Attr, uit_int(2));
   }
   uit()._ui_spy_fill_tree(state, window);
   if (variant != 0) {
-    uit().ui_modify(window, window, uit_attr::Mapped, uit_int(0));
+    uit().ui_modify(window, window, UI_mapped_Attr, uit_int(0));
     uit().ui_push_action(window, "find_text", uit_action::Activate);
   }
   uit().ui_activate_device(window);
@@ -323,13 +321,16 @@ void _ui_tools_reset() {
 }
 
 void _ui_trans_show_id_dialog() {
-  using namespace uit_attr;
-  uit_global_do_operation(uit_op::CreateDialog,
-                          {uit_text(kIdDialog), uit_int(Label), uit_wide(u"Display String ID"), uit_int(DialogStyle),
-                           uit_int(1), uit_int(MinimizeButton), uit_int(1), uit_int(StartLocation), uit_int(9),
-                           uit_int(0)});
+  uit_global_do_operation(
+      UI_create_dialog_component_Op,
+      {uit_text(kIdDialog), uit_int(UI_label_Attr), uit_wide(u"Display String ID"),
+       uit_int(UI_dialog_style_Attr), uit_int(1), uit_int(UI_minimize_button_Attr), uit_int(1),
+       uit_int(UI_start_location_Attr), uit_int(9), uit_int(0)});
   uit_add_component(kIdDialog, kIdDialog, "TextArea", "idlist",
-                    {{GridRow, uit_int(0)}, {GridCol, uit_int(0)}, {Columns, uit_int(20)}, {MaxLen, uit_int(1024)}});
+                    {{UI_grid_row_Attr, uit_int(0)},
+                     {UI_grid_col_Attr, uit_int(0)},
+                     {UI_columns_Attr, uit_int(20)},
+                     {UI_max_len_Attr, uit_int(1024)}});
   uit().ui_set_action(kIdDialog, kIdDialog, uit_action::Close, close_id_dialog, nullptr, nullptr);
   uit().ui_activate_device(kIdDialog);
   g_id_dialog_shown = 1;
@@ -339,7 +340,7 @@ void _ui_trans_show_string_id(const char16_t* text) {
   const std::u16string id = text != nullptr ? text : u"";
   if (g_id_dialog_shown != 0) {
     int status = 0;
-    std::u16string list = uit_retrieve_wide(kIdDialog, "idlist", kValue, &status);
+    std::u16string list = uit_retrieve_wide(kIdDialog, "idlist", UI_value_Attr, &status);
     // Lines of the list; a last line that is empty does not count.
     std::vector<std::u16string> lines;
     size_t start = 0;
@@ -360,8 +361,9 @@ void _ui_trans_show_string_id(const char16_t* text) {
       if (i > 0) list += u'\n';
       list += lines[i];
     }
-    uit().ui_modify(kIdDialog, "idlist", kValue, uit_wide(list.c_str()));
-    uit_do_operation(kIdDialog, "idlist", kSetCaretPosition, {uit_int(static_cast<intptr_t>(list.size()))});
+    uit().ui_modify(kIdDialog, "idlist", UI_value_Attr, uit_wide(list.c_str()));
+    uit_do_operation(kIdDialog, "idlist", UI_set_caret_position_Op,
+                     {uit_int(static_cast<intptr_t>(list.size()))});
   } else {
     char* narrow = _ui_parser_wide_to_narrow(id.c_str());
     std::fprintf(stdout, "%s\n", narrow != nullptr ? narrow : "");

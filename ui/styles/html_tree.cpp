@@ -11,6 +11,7 @@
 #include "rtlcore/arena.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/images.h"
 #include "uiplatform/fonts.h"
@@ -120,8 +121,7 @@ int _ui_html_text_is_html(const WCHAR** text) {
 }
 
 int _ui_html_comp_is_html(DBHandle component, const WCHAR* text) {
-  constexpr int kRichText = 505;
-  if (text == nullptr || _ui_attr_retrieve_int(component, kRichText) != 2) return 0;
+  if (text == nullptr || _ui_attr_retrieve_int(component, UI_rich_text_Attr) != 2) return 0;
   return _ui_html_text_is_html(&text);
 }
 

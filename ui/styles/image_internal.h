@@ -24,7 +24,7 @@ struct ui_image_release_row {
   int (*free_objects)(ui_image_ref_t* ref);
   int (*free_cursor)(ui_image_ref_t* ref);
 };
-/// The row in place; the drawing layer sets it.
+/// The row in place; the folder's layer registration (layer.cpp) sets it.
 ui_image_release_row& _ui_image_release_row();
 
 /// Bytes of width x height pixels of depth, or 0 when the size is empty or

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fileaccess/resdll.h"
+#include "plat/crtfile.h"
 #include "rtlcore/memmgr.h"
 #include "style_files.h"
 #include "style_internal.h"
@@ -509,7 +510,7 @@ ui_style_data_t* _ui_style_read_definition(const char* path, const char* text, i
   const char* base = nullptr;
   if (text == nullptr || length <= 0) {
     if (path == nullptr) return nullptr;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = plat::open_file_stream(path, "rb");
     if (f == nullptr) return nullptr;
     char head[4];
     const size_t got = std::fread(head, 1, 4, f);
@@ -601,7 +602,7 @@ bool find_on(const std::string& search, const char* name, std::string* located) 
 }
 
 bool read_whole(const std::string& path, std::string* text) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = plat::open_file_stream(path.c_str(), "rb");
   if (f == nullptr) return false;
   char chunk[4096];
   size_t n;

@@ -1,4 +1,4 @@
-// What the style files share: the style list and the walk over the layers
+// What the style files share: the style list and the walk over the levels
 // that every query and drawing request takes.
 #pragma once
 

@@ -14,6 +14,8 @@
 #include "search_fingerprint.h"
 #include "style_internal.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/devices.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
@@ -202,7 +204,9 @@ void release_images(ui_style_list_t& l, int index) {
   }
 }
 
-void set_dialog_default(int attribute, int value) { _ui_krn_modify_class_default(4, attribute, &value, 0); }
+void set_dialog_default(int attribute, int value) {
+  _ui_krn_modify_class_default(UI_Dialog_Class, attribute, &value, 0);
+}
 
 }  // namespace
 
@@ -312,20 +316,18 @@ int _ui_style_init(int look_and_feel) {
   _ui_style_sync_colors();
   _ui_style_update_prefix_index();
   // 10. Dialog defaults.
-  constexpr int kLabelAlignment = 339, kSystemMenuButton = 239, kCloseButton = 532, kSystemTitleBar = 96,
-                kButtonAlignment = 235;
   const bool vrq = record.name != nullptr && std::strncmp(record.name, "VRQ Zorv ", 9) == 0;
   if (vrq) {
-    set_dialog_default(kLabelAlignment, 2);
-    set_dialog_default(kSystemMenuButton, 0);
-    set_dialog_default(kCloseButton, 1);
+    set_dialog_default(UI_label_alignment_Attr, 2);
+    set_dialog_default(UI_system_menu_button_Attr, 0);
+    set_dialog_default(UI_close_button_Attr, 1);
   }
   if (vrq || named) {
-    set_dialog_default(kSystemTitleBar, 0);
+    set_dialog_default(UI_system_title_bar_Attr, 0);
     if (option(kOptButtonAlignment) != nullptr) {
-      set_dialog_default(kButtonAlignment, 1);
+      set_dialog_default(UI_button_alignment_Attr, 1);
     } else if ((uis_defines_part(0, 208, 0) != 0) && option(kOptLeftCloseButton) != nullptr) {
-      set_dialog_default(kButtonAlignment, 0);
+      set_dialog_default(UI_button_alignment_Attr, 0);
     }
   }
   return 0;

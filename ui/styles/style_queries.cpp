@@ -10,6 +10,7 @@
 #include "rtlcore/memmgr.h"
 #include "style_internal.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
 #include "uikernel/images.h"
@@ -477,18 +478,16 @@ int uis_transition_duration(int index, int part, int state, int new_part, int ne
 // ---- Components ----------------------------------------------------------------------
 
 namespace {
-constexpr int kStyleAttr = 519, kStyleAware = 76, kStyleID = 520, kStylePart = 537, kStylePartID = 538;
-
-const char* text_attr(DBHandle c, int id) {
+const char* text_attr(DBHandle c, int attribute) {
   const char* text = nullptr;
-  if (_ui_attr_retrieve(c, id, &text) < 0 || text == nullptr) return "";
+  if (_ui_attr_retrieve(c, attribute, &text) < 0 || text == nullptr) return "";
   return text;
 }
 
 int resolve_style(DBHandle c, const char* name, bool* unknown) {
   *unknown = false;
   if (name == nullptr || name[0] == '\0') return 0;
-  const int aware = _ui_attr_retrieve_int(c, kStyleAware);
+  const int aware = _ui_attr_retrieve_int(c, UI_style_aware_Attr);
   const int index = _ui_style_load_file(name, aware, _ui_krn_get_res_search_id(c), nullptr);
   if (index >= 0) return index;
   *unknown = aware == 0;
@@ -497,11 +496,12 @@ int resolve_style(DBHandle c, const char* name, bool* unknown) {
 }  // namespace
 
 int _ui_comp_load_style(DBHandle component) {
-  if (_ui_krn_has_attr(component, kStyleID) != 1) return 0;
+  if (_ui_krn_has_attr(component, UI_style_id_Attr) != 1) return 0;
   bool unknown = false;
-  const int index = resolve_style(component, text_attr(component, kStyleAttr), &unknown);
+  const int index = resolve_style(component, text_attr(component, UI_comp_style_Attr), &unknown);
   if (unknown) return -1;
-  return _ui_attr_modify_int(component, kStyleID, reinterpret_cast<const void*>(static_cast<intptr_t>(index)));
+  return _ui_attr_modify_int(component, UI_style_id_Attr,
+                             reinterpret_cast<const void*>(static_cast<intptr_t>(index)));
 }
 
 int _ui_comp_load_named_style(DBHandle component, const char* name) {
@@ -511,11 +511,12 @@ int _ui_comp_load_named_style(DBHandle component, const char* name) {
 }
 
 int _ui_comp_set_style_part(DBHandle component) {
-  const char* name = text_attr(component, kStylePart);
+  const char* name = text_attr(component, UI_style_part_Attr);
   int id = -1;
   if (name[0] != '\0') {
     id = uis_part_by_name(name);
     if (id == -1) return -1;
   }
-  return _ui_attr_modify_int(component, kStylePartID, reinterpret_cast<const void*>(static_cast<intptr_t>(id)));
+  return _ui_attr_modify_int(component, UI_style_part_id_Attr,
+                             reinterpret_cast<const void*>(static_cast<intptr_t>(id)));
 }

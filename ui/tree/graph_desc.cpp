@@ -8,6 +8,7 @@
 #include "rtlcore/wstr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/images.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -159,9 +160,9 @@ void graph_forget_node_image(uiGraphTop* graph, uiGraphNode* node) {
   _ui_image_unload(node->image);
 }
 
-int graph_component_int(const uiGraphTop* graph, int id) {
+int graph_component_int(const uiGraphTop* graph, int attribute) {
   if (graph->component == DB_HANDLE_ERROR || graph->component == 0) return 0;
-  return _ui_attr_retrieve_int(graph->component, id);
+  return _ui_attr_retrieve_int(graph->component, attribute);
 }
 
 uiGraphNode* _ui_graph_add_node(uiGraphTop* graph, const uiGraphNodeDesc* desc, int* added) {
@@ -256,7 +257,7 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
     _ui_graph_watch_node_image(graph, node);
     if ((node->flags & UI_GNODE_HEIGHT_FREE) != 0 ||
         ((a & UI_GDESC_FIXED_HEIGHT) != 0 && desc->fixed_height == 0) ||
-        graph_component_int(graph, GRAPH_ATTR_FIXED_HEIGHT) == 0) {
+        graph_component_int(graph, UI_fixed_height_Attr) == 0) {
       remeasure();
     }
   }
@@ -323,7 +324,7 @@ int _ui_graph_modify_node(uiGraphTop* graph, uiGraphNode* node, const uiGraphNod
     const bool mixed = (node->flags & UI_GNODE_MIXED) != 0;
     const int s = desc->check_state;
     if ((s == 2 && !mixed) || (s == 1 && (mixed || !checked)) || (s == 0 && (checked || mixed))) {
-      if (graph_component_int(graph, GRAPH_ATTR_AUTO_CHECK) == 0) {
+      if (graph_component_int(graph, UI_auto_check_Attr) == 0) {
         apply_check_state(node, s);
         redraw = true;
       } else {
@@ -443,7 +444,7 @@ void _ui_graph_get_node_text(uiGraphTop* graph, uiGraphNode* node, WCHAR** out) 
   const WCHAR* prefix = type_text(graph, node, true);
   if (prefix != nullptr && prefix[0] != 0) {
     static const WCHAR kHtml[] = {'<', 'H', 'T', 'M', 'L', '>', 0};
-    if (node->label != nullptr && graph_component_int(graph, GRAPH_ATTR_RICH_TEXT) == 2 &&
+    if (node->label != nullptr && graph_component_int(graph, UI_rich_text_Attr) == 2 &&
         std::memcmp(node->label, kHtml, 6 * sizeof(WCHAR)) == 0) {
       put(&buffer, node->label, 6);
     }

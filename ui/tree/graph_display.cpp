@@ -4,6 +4,7 @@
 #include "graph_internal.h"
 #include "rtlcore/xar.h"
 #include "uicomponents/superclass.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -132,7 +133,7 @@ int sysdep_erase_node(uiGraphTop* graph, uiGraphNode* node) {
   const ui_graph_sysdep* row = graph_sysdep();
   if (row == nullptr || row->erase_node == nullptr) return 1;
   const bool mark = (node->flags & (UI_GNODE_FULL_ROW | UI_GNODE_ROW_CHANGED)) == 0 &&
-                    graph_component_int(graph, GRAPH_ATTR_HIGHLIGHT_STYLE) == 0;
+                    graph_component_int(graph, UI_highlight_style_Attr) == 0;
   if (mark) node->flags |= UI_GNODE_ROW_CHANGED;
   const int ok = row->erase_node(graph, node);
   if (mark) node->flags &= ~UI_GNODE_ROW_CHANGED;
@@ -317,8 +318,9 @@ void _ui_graph_grow_extent(uiGraphTop* graph, uiGraphNode* node, int grow) {
 }
 
 void _ui_graph_node_size(uiGraphTop* graph, uiGraphNode* node, int* label_width, int* height) {
-  const bool measure_height = graph->row_height > 0 &&
-                              ((node->flags & UI_GNODE_HEIGHT_FREE) != 0 || graph_component_int(graph, GRAPH_ATTR_FIXED_HEIGHT) == 0);
+  const bool measure_height =
+      graph->row_height > 0 && ((node->flags & UI_GNODE_HEIGHT_FREE) != 0 ||
+                                graph_component_int(graph, UI_fixed_height_Attr) == 0);
   if (height != nullptr && !measure_height) *height = graph->row_height;
   if (label_width == nullptr && !measure_height) return;
   WCHAR* text = nullptr;
@@ -536,7 +538,7 @@ int _ui_graph_node_in_rect(uiGraphTop* graph, uiGraphNode* node, int x1, int y1,
   // Beside the node its row still shows the colour strip at the canvas's
   // left edge and, without a grid, the expand box left of it.
   if (node->colour_strip != -1 && x1 <= _ui_scale(16) && x2 > 0) return 1;
-  if (graph->expand_box == nullptr || graph_component_int(graph, GRAPH_ATTR_SHOW_GRID) != 0) return 0;
+  if (graph->expand_box == nullptr || graph_component_int(graph, UI_show_grid_Attr) != 0) return 0;
   int box_x = -1, box_y = -1, box_width = -1, box_height = -1;
   graph->expand_box(graph, node, &box_x, &box_y, &box_width, &box_height);
   return box_x != -1 && box_x < x2 ? 1 : 0;

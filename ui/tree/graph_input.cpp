@@ -4,14 +4,12 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
 #include "uitree/tree_select.h"
 
 namespace {
-
-constexpr int kAttrSelectedNames = 72;
-constexpr int kAttrSelectByCell = 231;
 
 char** g_selected = nullptr;
 int g_selected_count = 0;
@@ -29,7 +27,7 @@ bool has_component(const uiGraphTop* graph) { return graph->component != DB_HAND
 int select_by_cell(uiGraphTop* graph, const char* who) {
   if (!has_component(graph)) return 0;
   int value = 0;
-  if (_ui_attr_retrieve(graph->component, kAttrSelectByCell, &value) < 0) {
+  if (_ui_attr_retrieve(graph->component, UI_select_by_cell_Attr, &value) < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s:, _ui_attr_retrieve(1) FAILED", who);
     return -1;
   }
@@ -87,7 +85,7 @@ void _ui_graph_set_selected_names(uiGraphTop* graph) {
   char** names = nullptr;
   int count = 0;
   _ui_graph_get_selected_nodes(graph, &names, &count);
-  if (has_component(graph)) _ui_attr_modify(graph->component, kAttrSelectedNames, names, count);
+  if (has_component(graph)) _ui_attr_modify(graph->component, UI_selected_names_Attr, names, count);
 }
 
 void _ui_tree_fire_selected(uiGraphTop* graph, int code) {

@@ -56,23 +56,16 @@ inline uiGraphNode* graph_first_parent(uiGraphNode* node) {
 void graph_forget_node_image(uiGraphTop* graph, uiGraphNode* node);
 
 /// Sets an integer attribute (its value travels as the pointer word).
-inline void graph_put_int(DBHandle component, int id, int value) {
-  _ui_attr_modify_int(component, id, reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+inline void graph_put_int(DBHandle component, int attribute, int value) {
+  _ui_attr_modify_int(component, attribute,
+                      reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
 }
 
-/// Attributes of the graph's component that the graph reads.
-constexpr int GRAPH_ATTR_FIXED_HEIGHT = 331;
-constexpr int GRAPH_ATTR_RICH_TEXT = 505;
-constexpr int GRAPH_ATTR_CELL_SEL_NODE = 232;  // item and column of the selected cell
-constexpr int GRAPH_ATTR_CELL_SEL_COL = 233;
-constexpr int GRAPH_ATTR_AUTO_CHECK = 540;
-constexpr int GRAPH_ATTR_SHOW_GRID = 373;
-constexpr int GRAPH_ATTR_HIGHLIGHT_STYLE = 40;
 constexpr int GRAPH_PART_TREE_ROW = 171;  // the style part of a whole row
 constexpr int GRAPH_PART_TREE_NODE = 172;  // the style part of a node
-constexpr int GRAPH_ATTR_ALTERNATE_COLOR = 541;
+
 /// An integer attribute of the graph's component, 0 without one.
-int graph_component_int(const uiGraphTop* graph, int id);
+int graph_component_int(const uiGraphTop* graph, int attribute);
 
 /// Visible and not hidden.
 inline bool graph_shown(const uiGraphNode* node) {

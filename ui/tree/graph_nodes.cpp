@@ -7,6 +7,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
@@ -37,11 +38,12 @@ namespace {
 // no node any more.
 void forget_cell_selection(uiGraphTop* graph, uiGraphNode* node) {
   if (graph->component == DB_HANDLE_ERROR || graph->component == 0) return;
-  const auto* item = static_cast<const char*>(_ui_attr_retrieve_ptr(graph->component, GRAPH_ATTR_CELL_SEL_NODE));
+  const auto* item =
+      static_cast<const char*>(_ui_attr_retrieve_ptr(graph->component, UI_tree_cell_sel_node_Attr));
   if (item == nullptr || item[0] == '\0') return;
   if (std::strcmp(item, node->name) != 0 && _ui_graph_find_node(graph, item) != nullptr) return;
-  _ui_attr_modify_int(graph->component, GRAPH_ATTR_CELL_SEL_NODE, "");
-  _ui_attr_modify_int(graph->component, GRAPH_ATTR_CELL_SEL_COL, "");
+  _ui_attr_modify_int(graph->component, UI_tree_cell_sel_node_Attr, "");
+  _ui_attr_modify_int(graph->component, UI_tree_cell_sel_col_Attr, "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "graph_internal.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/menus.h"
 #include "uikernel/tools_upcalls.h"
@@ -14,16 +15,6 @@
 
 namespace {
 
-constexpr int kAttrTreeCurrentNode = 53;
-constexpr int kAttrCursorPos = 138;
-constexpr int kAttrTreeDragNode = 171;
-constexpr int kAttrTreeDropNode = 172;
-constexpr int kAttrTreeDragEnabled = 178;
-constexpr int kAttrMenuSelection = 180;
-constexpr int kAttrLastModifier = 267;
-constexpr int kAttrAutoHighlight = 344;
-constexpr int kAttrSelectOnRMB = 355;
-constexpr int kAttrValidDragSite = 423;
 constexpr int kHelpPress = 4;
 constexpr int kRichLeft = 13;
 constexpr int kRichRight = 21;
@@ -41,14 +32,15 @@ DragScroll g_scroll{};
 
 bool pointer_has_component(const uiGraphTop* graph) { return graph->component != DB_HANDLE_ERROR && graph->component != 0; }
 
-void put_int(const uiGraphTop* graph, int id, int value) {
+void put_int(const uiGraphTop* graph, int attribute, int value) {
   if (pointer_has_component(graph)) {
-    graph_put_int(graph->component, id, value);
+    graph_put_int(graph->component, attribute, value);
   }
 }
 
-void put_name(const uiGraphTop* graph, int id, const uiGraphNode* node) {
-  if (pointer_has_component(graph)) _ui_attr_modify_int(graph->component, id, node != nullptr ? node->name : "");
+void put_name(const uiGraphTop* graph, int attribute, const uiGraphNode* node) {
+  if (pointer_has_component(graph))
+    _ui_attr_modify_int(graph->component, attribute, node != nullptr ? node->name : "");
 }
 
 const uiGraphTreeRules kNoPointerRules{};
@@ -70,12 +62,12 @@ void put_cursor_pos(const uiGraphTop* graph, const uiGraphNode* node, int x, int
   if (!pointer_has_component(graph)) return;
   const int pos[2] = {node->width > 0 ? (x - node->x) * 1000 / node->width : 0,
                       node->height > 0 ? (y - node->y) * 1000 / node->height : 0};
-  _ui_attr_modify(graph->component, kAttrCursorPos, pos, 2);
+  _ui_attr_modify(graph->component, UI_cursor_pos_Attr, pos, 2);
 }
 
 // A drop node is shown across its whole row.
 void redraw_drop(uiGraphTop* graph, uiGraphNode* old_drop, uiGraphNode* new_drop) {
-  if (graph_component_int(graph, kAttrAutoHighlight) == 0) return;
+  if (graph_component_int(graph, UI_auto_highlight_Attr) == 0) return;
   const uiGraphTreeRules& r = pointer_rules(graph);
   if (r.fill_rects != nullptr) r.fill_rects(graph);
   for (uiGraphNode* n : {old_drop, new_drop}) {
@@ -97,14 +89,14 @@ void track_drop(uiGraphTop* graph, int x, int y, bool button_down) {
       graph->drop = nullptr;
       redraw_drop(graph, old, nullptr);
     }
-    if (button_down) put_name(graph, kAttrTreeDropNode, nullptr);
+    if (button_down) put_name(graph, UI_tree_drop_node_Attr, nullptr);
     return;
   }
   if (node != graph->drop) {
     uiGraphNode* old = graph->drop;
     graph->drop = node;
     redraw_drop(graph, old, node);
-    put_name(graph, kAttrTreeDropNode, node);
+    put_name(graph, UI_tree_drop_node_Attr, node);
   }
   put_cursor_pos(graph, node, x, y);
 }
@@ -161,7 +153,7 @@ void auto_scroll(uiGraphTop* graph, int x, int y) {
 int _ui_graph_process_button_press(uiGraphTop* graph, int x, int y, int flags) {
   const uiGraphTreeRules& r = pointer_rules(graph);
   uit()._ui_help_event(graph->component, kHelpPress);
-  put_int(graph, kAttrLastModifier, flags & kModifierBits);
+  put_int(graph, UI_last_modifier_Attr, flags & kModifierBits);
   const bool right = (flags & UI_GINPUT_RIGHT) != 0;
   if ((flags & UI_GINPUT_ATTR_WINDOW) != 0) {
     if (auto* data = static_cast<uiTreeData*>(graph->tree_data); data != nullptr) {
@@ -175,8 +167,8 @@ int _ui_graph_process_button_press(uiGraphTop* graph, int x, int y, int flags) {
   if (node != nullptr && r.rich_press != nullptr && r.rich_press(graph, node, x, y, right ? kRichRight : kRichLeft) != 0) {
     graph->flags |= UI_GRAPH_RICH_PRESS;
     graph->pressed = nullptr;
-    put_name(graph, kAttrTreeDragNode, nullptr);
-    put_int(graph, kAttrTreeDragEnabled, 0);
+    put_name(graph, UI_tree_drag_node_Attr, nullptr);
+    put_int(graph, UI_tree_drag_enabled_Attr, 0);
     return 1;
   }
   // A left press on a shown check box presses no node.
@@ -186,17 +178,18 @@ int _ui_graph_process_button_press(uiGraphTop* graph, int x, int y, int flags) {
   }
   graph->pressed = node;
   if (sensitive(node)) {
-    put_int(graph, kAttrMenuSelection, selected(node) ? 1 : 0);
+    put_int(graph, UI_menu_selection_Attr, selected(node) ? 1 : 0);
     if (!right) _ui_graph_set_active_node(graph, node, 1, -1);
   }
   graph->drop = nullptr;
-  put_name(graph, kAttrTreeDropNode, nullptr);
+  put_name(graph, UI_tree_drop_node_Attr, nullptr);
   if (right) {
     const bool live = sensitive(node);
-    put_name(graph, kAttrTreeCurrentNode, live ? node : nullptr);
+    put_name(graph, UI_tree_current_node_Attr, live ? node : nullptr);
     int result = 0;
-    if (live && !selected(node) && graph_component_int(graph, kAttrSelectOnRMB) != 0 &&
-        (valid_menu(node->popup_menu) || (pointer_has_component(graph) && valid_menu(_ui_krn_get_popup_menu(graph->component))))) {
+    if (live && !selected(node) && graph_component_int(graph, UI_select_on_rmb_Attr) != 0 &&
+        (valid_menu(node->popup_menu) ||
+         (pointer_has_component(graph) && valid_menu(_ui_krn_get_popup_menu(graph->component))))) {
       result = 1;
     }
     if (auto* data = static_cast<uiTreeData*>(graph->tree_data); data != nullptr) {
@@ -204,23 +197,23 @@ int _ui_graph_process_button_press(uiGraphTop* graph, int x, int y, int flags) {
       data->pointer_column = nullptr;
     }
     graph->pressed = nullptr;
-    put_name(graph, kAttrTreeDragNode, nullptr);
-    put_int(graph, kAttrTreeDragEnabled, 0);
+    put_name(graph, UI_tree_drag_node_Attr, nullptr);
+    put_int(graph, UI_tree_drag_enabled_Attr, 0);
     return result;
   }
   const bool draggable = sensitive(node) && (node->flags & UI_GNODE_DRAGGABLE) != 0 &&
-                         graph_component_int(graph, kAttrValidDragSite) != 0;
+                         graph_component_int(graph, UI_valid_drag_site_Attr) != 0;
   if (!draggable) {
     graph->pressed = nullptr;
     if (graph->selection_policy == 0 || !sensitive(node)) {
-      put_int(graph, kAttrTreeDragEnabled, 0);
+      put_int(graph, UI_tree_drag_enabled_Attr, 0);
       return 1;
     }
     if (r.click_select != nullptr) r.click_select(graph, node, 0);
-    put_int(graph, kAttrTreeDragEnabled, 1);
+    put_int(graph, UI_tree_drag_enabled_Attr, 1);
     return 0;
   }
-  put_name(graph, kAttrTreeDragNode, node);
+  put_name(graph, UI_tree_drag_node_Attr, node);
   if (r.drag_arm != nullptr) {
     // The node's rectangle cut to the view.
     const int left = node->x > graph->scroll_x ? node->x : graph->scroll_x;
@@ -235,21 +228,21 @@ int _ui_graph_process_button_press(uiGraphTop* graph, int x, int y, int flags) {
     r.drag_arm(graph, x, y, rect);
   }
   if (graph->selection_policy == 0) {
-    put_int(graph, kAttrTreeDragEnabled, 0);
+    put_int(graph, UI_tree_drag_enabled_Attr, 0);
     return 1;
   }
   if (!selected(node) && r.click_select != nullptr) r.click_select(graph, node, 0);
-  put_int(graph, kAttrTreeDragEnabled, 1);
+  put_int(graph, UI_tree_drag_enabled_Attr, 1);
   return 0;
 }
 
 int _ui_graph_process_button_release(uiGraphTop* graph, int x, int y, int flags) {
   const uiGraphTreeRules& r = pointer_rules(graph);
-  put_int(graph, kAttrLastModifier, flags & kModifierBits);
+  put_int(graph, UI_last_modifier_Attr, flags & kModifierBits);
   int result = 0;
-  if (graph_component_int(graph, kAttrTreeDragEnabled) != 0) {
-    put_int(graph, kAttrTreeDragEnabled, 0);
-    if (graph->pressed != nullptr && graph_component_int(graph, kAttrMenuSelection) != 0) {
+  if (graph_component_int(graph, UI_tree_drag_enabled_Attr) != 0) {
+    put_int(graph, UI_tree_drag_enabled_Attr, 0);
+    if (graph->pressed != nullptr && graph_component_int(graph, UI_menu_selection_Attr) != 0) {
       if (r.click_select != nullptr) r.click_select(graph, graph->pressed, UI_TREE_REASON_KEY);
     } else {
       _ui_tree_fire_selected(graph, UI_TREE_REASON_LEFT_DELAYED);
@@ -259,7 +252,7 @@ int _ui_graph_process_button_release(uiGraphTop* graph, int x, int y, int flags)
     put_int(graph, UI_TREE_ATTR_DRAGGING, 0);
     if (graph->pressed != nullptr && graph->drop != nullptr) {
       put_cursor_pos(graph, graph->drop, x, y);
-      put_name(graph, kAttrTreeDropNode, graph->drop);
+      put_name(graph, UI_tree_drop_node_Attr, graph->drop);
       _ui_graph_set_selected_names(graph);
       result = 1;
     }
@@ -271,14 +264,14 @@ int _ui_graph_process_button_release(uiGraphTop* graph, int x, int y, int flags)
 
 int _ui_graph_process_motion(uiGraphTop* graph, int x, int y, int flags, int button_down) {
   const uiGraphTreeRules& r = pointer_rules(graph);
-  put_int(graph, kAttrLastModifier, flags & kModifierBits);
+  put_int(graph, UI_last_modifier_Attr, flags & kModifierBits);
   const bool dragging = graph_component_int(graph, UI_TREE_ATTR_DRAGGING) != 0;
   const bool target = r.drop_target != nullptr ? r.drop_target(graph) != 0 : dragging;
   if (!target) {
     if (graph->pressed == nullptr || dragging) return 0;
     if (r.drag_starts == nullptr || r.drag_starts(graph, x, y) == 0) return 0;
     put_int(graph, UI_TREE_ATTR_DRAGGING, 1);
-    put_name(graph, kAttrTreeDragNode, graph->pressed);
+    put_name(graph, UI_tree_drag_node_Attr, graph->pressed);
     _ui_graph_set_selected_names(graph);
   }
   track_drop(graph, x, y, button_down != 0);

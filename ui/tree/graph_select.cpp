@@ -1,12 +1,12 @@
 // The selection of nodes: the queue in the order of selection, the six
 // policies, the active node and the anchor.
 #include "graph_internal.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
 
 namespace {
 
-constexpr int kAttrAutoHorzScroll = 526;
 // Debug lines of the selection queues; shown with the DEBUG message type.
 constexpr int kDebugSelection = 0x10000;
 
@@ -16,7 +16,7 @@ void show_active(uiGraphTop* graph, uiGraphNode* node) {
     graph->flags |= UI_GRAPH_SHOW_ACTIVE_PENDING;
     return;
   }
-  _ui_graph_show_node(graph, node, graph_component_int(graph, kAttrAutoHorzScroll), 1);
+  _ui_graph_show_node(graph, node, graph_component_int(graph, UI_auto_horz_scroll_Attr), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "graph_internal.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
 #include "uitree/tree_data.h"
@@ -14,8 +15,6 @@ constexpr int kScrollNeeded = 6;
 constexpr int kScrollNotNeeded = 7;
 constexpr int kHorizontal = 8;
 constexpr int kVertical = 9;
-constexpr int kAttrVisible = 3;
-constexpr int kAttrSensitive = 5;
 
 bool g_updating = false;
 
@@ -62,8 +61,8 @@ void tree_bar(uiTreeData* data, const uiTreePaneSteps* panes, int bar, bool need
 
 int scrollbar_usable(DBHandle component, int bar) {
   const DBHandle scrollbar = tree_scrollbar(component, bar);
-  return scrollbar != DB_HANDLE_ERROR && _ui_attr_retrieve_int(scrollbar, kAttrVisible) != 0 &&
-                 _ui_attr_retrieve_int(scrollbar, kAttrSensitive) != 0
+  return scrollbar != DB_HANDLE_ERROR && _ui_attr_retrieve_int(scrollbar, UI_visible_Attr) != 0 &&
+                 _ui_attr_retrieve_int(scrollbar, UI_sensitive_Attr) != 0
              ? 1
              : 0;
 }

@@ -10,6 +10,7 @@
 #include "rtlcore/wstr.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/devices.h"
 #include "uikernel/menus.h"
 #include "uikernel/platform_upcalls.h"
@@ -23,36 +24,7 @@
 
 namespace {
 
-// Attributes the column steps read on the Tree's component.
-constexpr int kLabel = 2;
-constexpr int kVisible = 3;
-constexpr int kWidth = 70;
-constexpr int kAlignment = 124;
-constexpr int kResizeable = 160;
-constexpr int kForeground = 210;
-constexpr int kBackground = 211;
-constexpr int kSelAnchorColumn = 316;
-constexpr int kSortArrow = 333;
-constexpr int kColumnNames = 349;
-constexpr int kColumnLabels = 351;
-constexpr int kResizableCols = 366;
-constexpr int kColumnWidths = 369;
-constexpr int kSelectedColumns = 443;
-constexpr int kLabelMsgId = 455;
-constexpr int kColumnVisibilities = 487;
-constexpr int kColumnResizables = 509;
-constexpr int kName = 439;
-constexpr int kSelected = 516;
-constexpr int kIndex = 554;
-constexpr int kHelpText = 25;
-constexpr int kRelativePlacement = 24;
-constexpr int kRectangle = 144;
-constexpr int kTopDecorDim = 149;
-constexpr int kLeftDecorDim = 151;
-constexpr int kListItemHeight = 290;
-constexpr int kPopupMenu = 207;
-constexpr int kChildMenu = 431;
-constexpr int kColumnSelectionPolicy = 465;
+// Ends an attribute list.
 constexpr int kListEnd = 0;
 
 bool is_default(const TreeColumn* c) { return (c->flags & UI_TCOL_DEFAULT) != 0; }
@@ -115,9 +87,9 @@ int text_length(const WCHAR* text) {
 void forget_column_position(uiTreeData* data, int position) {
   if (!col_has_component(data) || position < 0) return;
   const DBHandle component = col_component(data);
-  for (const int id : {kSelectedColumns, UI_TREE_ATTR_INIT_SEL_COLUMNS}) {
-    const int count = _ui_attr_count(component, id);
-    const auto* old = static_cast<const int*>(_ui_attr_retrieve_ptr(component, id));
+  for (const int attribute : {UI_selected_columns_Attr, UI_TREE_ATTR_INIT_SEL_COLUMNS}) {
+    const int count = _ui_attr_count(component, attribute);
+    const auto* old = static_cast<const int*>(_ui_attr_retrieve_ptr(component, attribute));
     if (count <= 0 || old == nullptr) continue;
     std::vector<int> kept;
     bool changed = false;
@@ -131,14 +103,15 @@ void forget_column_position(uiTreeData* data, int position) {
         kept.push_back(old[i]);
       }
     }
-    if (changed) _ui_attr_modify(component, id, kept.data(), static_cast<int>(kept.size()));
+    if (changed) _ui_attr_modify(component, attribute, kept.data(), static_cast<int>(kept.size()));
   }
-  for (const int id : {kSelAnchorColumn, UI_TREE_ATTR_FOCUS_COLUMN}) {
-    const int at = _ui_attr_retrieve_int(component, id);
+  for (const int attribute : {UI_sel_anchor_column_Attr, UI_TREE_ATTR_FOCUS_COLUMN}) {
+    const int at = _ui_attr_retrieve_int(component, attribute);
     if (at == position) {
-      _ui_attr_modify_int(component, id, reinterpret_cast<const void*>(intptr_t{-1}));
+      _ui_attr_modify_int(component, attribute, reinterpret_cast<const void*>(intptr_t{-1}));
     } else if (at > position) {
-      _ui_attr_modify_int(component, id, reinterpret_cast<const void*>(static_cast<intptr_t>(at - 1)));
+      _ui_attr_modify_int(component, attribute,
+                          reinterpret_cast<const void*>(static_cast<intptr_t>(at - 1)));
     }
   }
 }
@@ -454,7 +427,7 @@ namespace {
 
 // One array attribute of an insert list: absent, or one element per name.
 struct ListArray {
-  int id;
+  int attribute;
   int count = 0;
   const void* values = nullptr;
 };
@@ -466,15 +439,15 @@ struct InsertList {
   bool has_visible = false, has_width = false, has_alignment = false, has_resizable = false, has_sort = false,
        has_foreground = false, has_background = false;
   int placement = 1;
-  ListArray labels{kColumnLabels}, widths{kColumnWidths}, visibilities{kColumnVisibilities},
-      resizables{kColumnResizables};
+  ListArray labels{UI_column_labels_Attr}, widths{UI_column_widths_Attr},
+      visibilities{UI_column_visibilities_Attr}, resizables{UI_column_resizables_Attr};
 };
 
 // Alignment 1 is right-justified; inquiry maps back.
 int justification_of(int alignment) { return alignment == 1 ? 3 : alignment == 2 ? 2 : 1; }
 
-const char* attr_name(DBHandle component, int id) {
-  const char* name = _ui_krn_attr_name(component, id);
+const char* attr_name(DBHandle component, int attribute) {
+  const char* name = _ui_krn_attr_name(component, attribute);
   return name != nullptr ? name : "";
 }
 
@@ -482,10 +455,11 @@ const char* attr_name(DBHandle component, int id) {
 int read_insert_list(uiTreeData* data, ui_arg_cursor* list, int names, InsertList* out) {
   const DBHandle component = col_component(data);
   const char* path = col_has_component(data) ? _ui_msg_component_path(component) : "";
-  for (int id = list != nullptr ? list->next_int() : kListEnd; id != kListEnd; id = list->next_int()) {
+  for (int attribute = list != nullptr ? list->next_int() : kListEnd; attribute != kListEnd;
+       attribute = list->next_int()) {
     ListArray* array = nullptr;
-    switch (id) {
-      case kLabel: {
+    switch (attribute) {
+      case UI_label_Attr: {
         const auto* text = static_cast<const WCHAR*>(list->next_ptr());
         if (text != nullptr) {
           out->label = text;
@@ -493,7 +467,7 @@ int read_insert_list(uiTreeData* data, ui_arg_cursor* list, int names, InsertLis
         }
         break;
       }
-      case kLabelMsgId: {
+      case UI_label_msg_id_Attr: {
         const int msg = list->next_int();
         const char16_t* text = msg != 0 ? _ui_msg_text(msg, 0) : nullptr;
         if (text != nullptr) {
@@ -502,25 +476,30 @@ int read_insert_list(uiTreeData* data, ui_arg_cursor* list, int names, InsertLis
         }
         break;
       }
-      case kVisible: out->visible = list->next_int(), out->has_visible = true; break;
-      case kWidth: out->width = list->next_int(), out->has_width = true; break;
-      case kAlignment: out->alignment = list->next_int(), out->has_alignment = true; break;
-      case kResizeable: out->resizable = list->next_int(), out->has_resizable = true; break;
-      case kSortArrow: {
+      case UI_visible_Attr: out->visible = list->next_int(), out->has_visible = true; break;
+      case UI_width_Attr: out->width = list->next_int(), out->has_width = true; break;
+      case UI_alignment_Attr: out->alignment = list->next_int(), out->has_alignment = true; break;
+      case UI_resizeable_Attr: out->resizable = list->next_int(), out->has_resizable = true; break;
+      case UI_sort_arrow_Attr: {
         out->sort = list->next_int();
-        if (_ui_krn_validate_int_attr(kSortArrow, out->sort) != 0) return -1;
+        if (_ui_krn_validate_int_attr(UI_sort_arrow_Attr, out->sort) != 0) return -1;
         out->has_sort = true;
         break;
       }
-      case kForeground: out->foreground = list->next_int(), out->has_foreground = true; break;
-      case kBackground: out->background = list->next_int(), out->has_background = true; break;
-      case kRelativePlacement: out->placement = list->next_int(); break;
-      case kColumnLabels: array = &out->labels; break;
-      case kColumnWidths: array = &out->widths; break;
-      case kColumnVisibilities: array = &out->visibilities; break;
-      case kColumnResizables: array = &out->resizables; break;
+      case UI_foreground_color_Attr:
+        out->foreground = list->next_int(), out->has_foreground = true;
+        break;
+      case UI_background_color_Attr:
+        out->background = list->next_int(), out->has_background = true;
+        break;
+      case UI_relative_placement_Attr: out->placement = list->next_int(); break;
+      case UI_column_labels_Attr: array = &out->labels; break;
+      case UI_column_widths_Attr: array = &out->widths; break;
+      case UI_column_visibilities_Attr: array = &out->visibilities; break;
+      case UI_column_resizables_Attr: array = &out->resizables; break;
       default:
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree InsertColumns: Cannot modify %s", attr_name(component, id));
+        _ui_msg_error(UI_MSG_APPLICATION, "Tree InsertColumns: Cannot modify %s",
+                      attr_name(component, attribute));
         return -1;
     }
     if (array == nullptr) continue;
@@ -529,8 +508,10 @@ int read_insert_list(uiTreeData* data, ui_arg_cursor* list, int names, InsertLis
     if (array->count == 0) {
       array->values = nullptr;
     } else if (array->count != names) {
-      _ui_msg_error(UI_MSG_APPLICATION, "Tree InsertColumns: Number of: %s, does not match number of: %s, for Tree: %s",
-                    attr_name(component, id), attr_name(component, kColumnNames), path);
+      _ui_msg_error(UI_MSG_APPLICATION,
+                    "Tree InsertColumns: Number of: %s, does not match number of: %s, for Tree: %s",
+                    attr_name(component, attribute), attr_name(component, UI_column_names_Attr),
+                    path);
       return -1;
     }
   }
@@ -548,11 +529,12 @@ int tree_insert_columns(uiTreeData* data, const char* relative, int count, const
   for (int i = 0; i < count; ++i) {
     if (names[i] == nullptr) {
       _ui_msg_error(UI_MSG_APPLICATION, "Tree InsertColumns: %s [%d] is NULL, modifying Tree: %s",
-                    attr_name(component, kColumnNames), i, path);
+                    attr_name(component, UI_column_names_Attr), i, path);
       failed = true;
     } else if (_ui_tree_col_find(data, names[i]) != nullptr) {
-      _ui_msg_error(UI_MSG_APPLICATION, "Tree InsertColumns: %s already contains \"%s\", modifying Tree: %s",
-                    attr_name(component, kColumnNames), names[i], path);
+      _ui_msg_error(UI_MSG_APPLICATION,
+                    "Tree InsertColumns: %s already contains \"%s\", modifying Tree: %s",
+                    attr_name(component, UI_column_names_Attr), names[i], path);
       failed = true;
     }
   }
@@ -562,7 +544,8 @@ int tree_insert_columns(uiTreeData* data, const char* relative, int count, const
   const bool one = count == 1;
   uiGraphTop* graph = data->graph;
   if (graph != nullptr) ++graph->hold;
-  const int resizable_default = col_has_component(data) ? _ui_attr_retrieve_int(component, kResizableCols) : 1;
+  const int resizable_default =
+      col_has_component(data) ? _ui_attr_retrieve_int(component, UI_resizable_cols_Attr) : 1;
   int result = 0;
   static const WCHAR kEmpty[] = {0};
   for (int k = 0; k < count; ++k) {
@@ -641,10 +624,10 @@ namespace {
 // window's header as scrolled.
 void header_button_rect(uiTreeData* data, TreeColumn* column, int* rect) {
   const DBHandle component = col_component(data);
-  rect[1] = _ui_attr_retrieve_int(component, kTopDecorDim);
-  rect[3] = _ui_attr_retrieve_int(component, kListItemHeight) - rect[1];
+  rect[1] = _ui_attr_retrieve_int(component, UI_top_decor_dim_Attr);
+  rect[3] = _ui_attr_retrieve_int(component, UI_list_item_height_Attr) - rect[1];
   if (is_default(column)) {
-    rect[0] = _ui_attr_retrieve_int(component, kLeftDecorDim);
+    rect[0] = _ui_attr_retrieve_int(component, UI_left_decor_dim_Attr);
     rect[2] = data->graph->window_width;
     return;
   }
@@ -665,42 +648,53 @@ int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list)
   }
   const DBHandle component = col_component(data);
   static const WCHAR kEmpty[] = {0};
-  for (int id = list != nullptr ? list->next_int() : kListEnd; id != kListEnd; id = list->next_int()) {
+  for (int attribute = list != nullptr ? list->next_int() : kListEnd; attribute != kListEnd;
+       attribute = list->next_int()) {
     void* out = list->next_ptr();
     if (out == nullptr) continue;
-    switch (id) {
-      case kLabel: *static_cast<WCHAR**>(out) = btk_wcsdup(column->title != nullptr ? column->title : kEmpty); break;
-      case kVisible: *static_cast<int*>(out) = (column->flags & (UI_TCOL_VISIBLE | UI_TCOL_DEFAULT)) != 0; break;
-      case kHelpText: *static_cast<WCHAR**>(out) = btk_wcsdup(kEmpty); break;
-      case kWidth: *static_cast<int*>(out) = column->width_chars; break;
-      case kAlignment:
+    switch (attribute) {
+      case UI_label_Attr:
+        *static_cast<WCHAR**>(out) = btk_wcsdup(column->title != nullptr ? column->title : kEmpty);
+        break;
+      case UI_visible_Attr:
+        *static_cast<int*>(out) = (column->flags & (UI_TCOL_VISIBLE | UI_TCOL_DEFAULT)) != 0;
+        break;
+      case UI_help_text_Attr: *static_cast<WCHAR**>(out) = btk_wcsdup(kEmpty); break;
+      case UI_width_Attr: *static_cast<int*>(out) = column->width_chars; break;
+      case UI_alignment_Attr:
         *static_cast<int*>(out) = column->justification == 3 ? 1 : column->justification == 2 ? 2 : 0;
         break;
-      case kResizeable: *static_cast<int*>(out) = (column->flags & UI_TCOL_RESIZABLE) != 0; break;
-      case kForeground: *static_cast<int*>(out) = column->foreground; break;
-      case kBackground: *static_cast<int*>(out) = column->background; break;
-      case kSortArrow: *static_cast<int*>(out) = column->sort_arrow; break;
-      case kName: *static_cast<char**>(out) = btk_strdup(column->name); break;
-      case kSelected: {
+      case UI_resizeable_Attr:
+        *static_cast<int*>(out) = (column->flags & UI_TCOL_RESIZABLE) != 0;
+        break;
+      case UI_foreground_color_Attr: *static_cast<int*>(out) = column->foreground; break;
+      case UI_background_color_Attr: *static_cast<int*>(out) = column->background; break;
+      case UI_sort_arrow_Attr: *static_cast<int*>(out) = column->sort_arrow; break;
+      case UI_name_Attr: *static_cast<char**>(out) = btk_strdup(column->name); break;
+      case UI_selected_Attr: {
         const int position = _ui_tree_col_index(data, column);
-        const int count = col_has_component(data) ? _ui_attr_count(component, kSelectedColumns) : 0;
-        const auto* sel = count > 0 ? static_cast<const int*>(_ui_attr_retrieve_ptr(component, kSelectedColumns))
+        const int count =
+            col_has_component(data) ? _ui_attr_count(component, UI_selected_columns_Attr) : 0;
+        const auto* sel = count > 0 ? static_cast<const int*>(_ui_attr_retrieve_ptr(
+                                          component, UI_selected_columns_Attr))
                                     : nullptr;
         int found = 0;
         for (int i = 0; sel != nullptr && i < count; ++i) found |= sel[i] == position ? 1 : 0;
         *static_cast<int*>(out) = found;
         break;
       }
-      case kIndex: *static_cast<int*>(out) = is_default(column) ? -1 : _ui_tree_col_index(data, column); break;
-      case kRectangle: {
+      case UI_index_Attr:
+        *static_cast<int*>(out) = is_default(column) ? -1 : _ui_tree_col_index(data, column);
+        break;
+      case UI_rectangle_Attr: {
         auto* rect = static_cast<int*>(out);
         rect[0] = rect[1] = rect[2] = rect[3] = 0;
         if (_ui_krn_is_managed(component) == 1) header_button_rect(data, column, rect);
         break;
       }
-      case kPopupMenu:
-      case kChildMenu: {
-        DBHandle& menu = id == kPopupMenu ? column->popup_menu : column->child_menu;
+      case UI_popup_menu_Attr:
+      case UI_child_menu_Attr: {
+        DBHandle& menu = attribute == UI_popup_menu_Attr ? column->popup_menu : column->child_menu;
         // A handle that no longer names a key is forgotten.
         const char* key = menu != DB_HANDLE_ERROR && db_key_is_valid(menu) != 0 ? db_key_name(menu) : nullptr;
         if (key == nullptr) menu = DB_HANDLE_ERROR;
@@ -708,7 +702,8 @@ int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list)
         break;
       }
       default:
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree ColumnInquire: Cannot inquire %s", attr_name(component, id));
+        _ui_msg_error(UI_MSG_APPLICATION, "Tree ColumnInquire: Cannot inquire %s",
+                      attr_name(component, attribute));
         return -1;
     }
   }
@@ -718,8 +713,11 @@ int tree_column_inquire(uiTreeData* data, const char* name, ui_arg_cursor* list)
 namespace {
 
 bool column_selected(DBHandle component, int position, std::vector<int>* all) {
-  const int count = _ui_attr_count(component, kSelectedColumns);
-  const auto* sel = count > 0 ? static_cast<const int*>(_ui_attr_retrieve_ptr(component, kSelectedColumns)) : nullptr;
+  const int count = _ui_attr_count(component, UI_selected_columns_Attr);
+  const auto* sel =
+      count > 0
+          ? static_cast<const int*>(_ui_attr_retrieve_ptr(component, UI_selected_columns_Attr))
+          : nullptr;
   bool found = false;
   for (int i = 0; sel != nullptr && i < count; ++i) {
     all->push_back(sel[i]);
@@ -736,7 +734,7 @@ int select_column(uiTreeData* data, TreeColumn* column, bool wanted) {
   const int position = _ui_tree_col_index(data, column);
   std::vector<int> all;
   if (column_selected(component, position, &all) == wanted) return 0;
-  const bool single = _ui_attr_retrieve_int(component, kColumnSelectionPolicy) == 2;
+  const bool single = _ui_attr_retrieve_int(component, UI_column_selection_policy_Attr) == 2;
   if (!wanted) {
     if (single) return -1;
     std::vector<int> kept;
@@ -751,7 +749,9 @@ int select_column(uiTreeData* data, TreeColumn* column, bool wanted) {
     while (at != all.end() && *at < position) ++at;
     all.insert(at, position);
   }
-  if (_ui_attr_modify(component, kSelectedColumns, all.data(), static_cast<int>(all.size())) != 0) return -1;
+  if (_ui_attr_modify(component, UI_selected_columns_Attr, all.data(),
+                      static_cast<int>(all.size())) != 0)
+    return -1;
   if (col_realized(data) && data->repaint_window != nullptr) data->repaint_window(data);
   return 0;
 }
@@ -787,15 +787,16 @@ int tree_column_modify(uiTreeData* data, const char* name, ui_arg_cursor* list) 
   request.name = column->name;
   request.kind = UI_TCOLREQ_MODIFY;
   int result = 0;
-  for (int id = list != nullptr ? list->next_int() : kListEnd; id != kListEnd; id = list->next_int()) {
-    switch (id) {
-      case kLabel: {
+  for (int attribute = list != nullptr ? list->next_int() : kListEnd; attribute != kListEnd;
+       attribute = list->next_int()) {
+    switch (attribute) {
+      case UI_label_Attr: {
         const auto* text = static_cast<const WCHAR*>(list->next_ptr());
         request.title = text != nullptr ? text : kEmpty;
         request.mask |= UI_TCOLREQ_TITLE;
         break;
       }
-      case kLabelMsgId: {
+      case UI_label_msg_id_Attr: {
         const int msg = list->next_int();
         const char16_t* text = _ui_msg_text(msg, 0);
         if (text == nullptr) {
@@ -807,23 +808,27 @@ int tree_column_modify(uiTreeData* data, const char* name, ui_arg_cursor* list) 
         request.mask |= UI_TCOLREQ_TITLE;
         break;
       }
-      case kVisible: request.visible = list->next_int(), request.mask |= UI_TCOLREQ_VISIBLE; break;
-      case kWidth: {
+      case UI_visible_Attr:
+        request.visible = list->next_int(), request.mask |= UI_TCOLREQ_VISIBLE;
+        break;
+      case UI_width_Attr: {
         const int width = list->next_int();
         request.width_chars = width == -32768 ? -1 : width;
         request.mask |= UI_TCOLREQ_WIDTH_CHARS;
         break;
       }
-      case kAlignment:
+      case UI_alignment_Attr:
         request.justification = justification_of(list->next_int());
         request.mask |= UI_TCOLREQ_JUSTIFY;
         break;
-      case kResizeable: request.resizable = list->next_int(), request.mask |= UI_TCOLREQ_RESIZABLE; break;
-      case kPopupMenu:
-      case kChildMenu: {
+      case UI_resizeable_Attr:
+        request.resizable = list->next_int(), request.mask |= UI_TCOLREQ_RESIZABLE;
+        break;
+      case UI_popup_menu_Attr:
+      case UI_child_menu_Attr: {
         DBHandle menu = DB_HANDLE_ERROR;
         if (!menu_by_name(data, static_cast<const char*>(list->next_ptr()), &menu)) return -1;
-        if (id == kPopupMenu) {
+        if (attribute == UI_popup_menu_Attr) {
           request.popup_menu = menu;
           request.mask |= UI_TCOLREQ_POPUP;
         } else {
@@ -832,15 +837,19 @@ int tree_column_modify(uiTreeData* data, const char* name, ui_arg_cursor* list) 
         }
         break;
       }
-      case kForeground: request.foreground = list->next_int(), request.mask |= UI_TCOLREQ_FOREGROUND; break;
-      case kBackground: request.background = list->next_int(), request.mask |= UI_TCOLREQ_BACKGROUND; break;
-      case kSortArrow: {
+      case UI_foreground_color_Attr:
+        request.foreground = list->next_int(), request.mask |= UI_TCOLREQ_FOREGROUND;
+        break;
+      case UI_background_color_Attr:
+        request.background = list->next_int(), request.mask |= UI_TCOLREQ_BACKGROUND;
+        break;
+      case UI_sort_arrow_Attr: {
         request.sort_arrow = list->next_int();
-        if (_ui_krn_validate_int_attr(kSortArrow, request.sort_arrow) != 0) return -1;
+        if (_ui_krn_validate_int_attr(UI_sort_arrow_Attr, request.sort_arrow) != 0) return -1;
         request.mask |= UI_TCOLREQ_SORT;
         break;
       }
-      case kName: {
+      case UI_name_Attr: {
         const auto* fresh = static_cast<const char*>(list->next_ptr());
         if (fresh == nullptr || fresh[0] == '\0') {
           _ui_msg_error(UI_MSG_APPLICATION, "Tree: Column name is NULL for %s", path);
@@ -858,11 +867,12 @@ int tree_column_modify(uiTreeData* data, const char* name, ui_arg_cursor* list) 
         request.name = column->name;
         break;
       }
-      case kSelected:
+      case UI_selected_Attr:
         if (select_column(data, column, list->next_int() != 0) != 0) result = -1;
         break;
       default:
-        _ui_msg_error(UI_MSG_APPLICATION, "Tree ColumnModify: Cannot modify %s", attr_name(component, id));
+        _ui_msg_error(UI_MSG_APPLICATION, "Tree ColumnModify: Cannot modify %s",
+                      attr_name(component, attribute));
         return -1;
     }
   }
@@ -914,7 +924,9 @@ int tree_create_attr_col(uiTreeData* data, const char* name, ui_arg_cursor* list
   request.kind = UI_TCOLREQ_CREATE;
   request.popup_menu = request.child_menu = DB_HANDLE_ERROR;
   obsolete_request(list, &request, nullptr);
-  request.resizable = col_has_component(data) ? _ui_attr_retrieve_int(col_component(data), kResizableCols) : 1;
+  request.resizable = col_has_component(data)
+                          ? _ui_attr_retrieve_int(col_component(data), UI_resizable_cols_Attr)
+                          : 1;
   request.mask |= UI_TCOLREQ_RESIZABLE;
   return tree_modify_column(data, &request) != 0 ? 0 : -1;
 }

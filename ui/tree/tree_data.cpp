@@ -9,6 +9,7 @@
 #include "rtlcore/wstr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 #include "uitree/tree_data.h"
@@ -307,7 +308,7 @@ void _ui_tree_row_redraw(uiTreeData* data, uiTreeNode* record) {
 void _ui_tree_alternate_color(uiTreeData* data) {
   const uiGraphTop* graph = data->graph;
   if (graph == nullptr || graph->component == DB_HANDLE_ERROR || graph->component == 0) return;
-  const int colour = _ui_attr_retrieve_int(graph->component, GRAPH_ATTR_ALTERNATE_COLOR);
+  const int colour = _ui_attr_retrieve_int(graph->component, UI_alternate_color_Attr);
   if (colour == -1 || colour == 255) return;
   if (graph_busy(graph)) {
     data->flags |= UI_TREE_ALTERNATE;

@@ -6,6 +6,7 @@
 #include "rtlcore/strutil.h"
 #include "rtlcore/wstr.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uitree/graph.h"
@@ -13,13 +14,10 @@
 
 namespace {
 
-constexpr int kNames = 109;
-constexpr int kHelps = 110;
-constexpr int kPrefixes = 111;
-constexpr int kAppends = 112;
-constexpr int kExpandedImages = 164;
-constexpr int kCollapsedImages = 165;
-constexpr int kArrays[] = {kNames, kHelps, kPrefixes, kAppends, kExpandedImages, kCollapsedImages};
+constexpr int kArrays[] = {
+    UI_tree_node_type_names_Attr,           UI_tree_node_type_help_texts_Attr,
+    UI_tree_node_type_prefixs_Attr,         UI_tree_node_type_appends_Attr,
+    UI_tree_node_type_expanded_images_Attr, UI_tree_node_type_collapsed_images_Attr};
 
 const WCHAR kEmptyWide[] = {0};
 
@@ -29,17 +27,18 @@ DBHandle component_of(const uiTreeData* data) {
 
 // The type's position in TreeNodeTypeNames (exact bytes), or -1.
 int type_index(DBHandle component, const char* name) {
-  const int count = _ui_attr_count(component, kNames);
-  auto** names = static_cast<char**>(_ui_attr_retrieve_ptr(component, kNames));
+  const int count = _ui_attr_count(component, UI_tree_node_type_names_Attr);
+  auto** names =
+      static_cast<char**>(_ui_attr_retrieve_ptr(component, UI_tree_node_type_names_Attr));
   for (int i = 0; names != nullptr && i < count; ++i) {
     if (names[i] != nullptr && std::strcmp(names[i], name) == 0) return i;
   }
   return -1;
 }
 
-void replace_element(DBHandle component, int id, int index, const void* value) {
-  _ui_attr_remove_array(component, id, 1, index);
-  _ui_attr_insert_array(component, id, &value, 1, index);
+void replace_element(DBHandle component, int attribute, int index, const void* value) {
+  _ui_attr_remove_array(component, attribute, 1, index);
+  _ui_attr_insert_array(component, attribute, &value, 1, index);
 }
 
 const char* component_name(DBHandle component) {
@@ -97,12 +96,15 @@ int tree_nodetype_modify(uiTreeData* data, const ui_tree_ntype_t* request) {
     unsigned flag;
     const WCHAR* value;
     WCHAR** slot;
-    int id;
+    int attribute;
     const char* message;
   };
-  const Wide wides[] = {{UI_NTYPE_HELP, request->help, &type->help, kHelps, "%s: Helptext is NULL"},
-                        {UI_NTYPE_PREFIX, request->prefix, &type->prefix, kPrefixes, "%s: Prefix string is NULL"},
-                        {UI_NTYPE_APPEND, request->append, &type->append, kAppends, "%s: Append string is NULL"}};
+  const Wide wides[] = {{UI_NTYPE_HELP, request->help, &type->help,
+                         UI_tree_node_type_help_texts_Attr, "%s: Helptext is NULL"},
+                        {UI_NTYPE_PREFIX, request->prefix, &type->prefix,
+                         UI_tree_node_type_prefixs_Attr, "%s: Prefix string is NULL"},
+                        {UI_NTYPE_APPEND, request->append, &type->append,
+                         UI_tree_node_type_appends_Attr, "%s: Append string is NULL"}};
   for (const Wide& w : wides) {
     if ((request->flags & w.flag) == 0) continue;
     if (w.value == nullptr) {
@@ -112,20 +114,20 @@ int tree_nodetype_modify(uiTreeData* data, const ui_tree_ntype_t* request) {
     }
     freemem(*w.slot);
     *w.slot = wcopy(w.value);
-    replace_element(c, w.id, index, w.value);
+    replace_element(c, w.attribute, index, w.value);
   }
   struct Narrow {
     unsigned flag;
     const char* value;
     char** slot;
-    int id;
+    int attribute;
     const char* message;
   };
   const Narrow narrows[] = {
-      {UI_NTYPE_EXPANDED_IMAGE, request->expanded_image, &type->expanded_image, kExpandedImages,
-       "%s: Expanded image is NULL"},
-      {UI_NTYPE_COLLAPSED_IMAGE, request->collapsed_image, &type->collapsed_image, kCollapsedImages,
-       "%s: collapsed image is NULL"}};
+      {UI_NTYPE_EXPANDED_IMAGE, request->expanded_image, &type->expanded_image,
+       UI_tree_node_type_expanded_images_Attr, "%s: Expanded image is NULL"},
+      {UI_NTYPE_COLLAPSED_IMAGE, request->collapsed_image, &type->collapsed_image,
+       UI_tree_node_type_collapsed_images_Attr, "%s: collapsed image is NULL"}};
   for (const Narrow& n : narrows) {
     if ((request->flags & n.flag) == 0) continue;
     if (n.value == nullptr) {
@@ -135,7 +137,7 @@ int tree_nodetype_modify(uiTreeData* data, const ui_tree_ntype_t* request) {
     }
     freemem(*n.slot);
     *n.slot = btk_strdup(n.value);
-    replace_element(c, n.id, index, n.value);
+    replace_element(c, n.attribute, index, n.value);
   }
   return result;
 }

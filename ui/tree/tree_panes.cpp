@@ -6,6 +6,7 @@
 
 #include "graph_internal.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -17,36 +18,20 @@
 
 namespace {
 
-constexpr int kPaneSensitive = 5;
-constexpr int kPaneBarValue = 115;
-constexpr int kPaneBarMaximum = 117;
-constexpr int kPaneBarIntervals = 127;
-constexpr int kPaneBarRedraw = 137;
-constexpr int kPaneBarPage = 248;
-
-constexpr int kPaneVisible = 3;
-constexpr int kPaneWidth = 70;
-constexpr int kPaneHeight = 71;
-constexpr int kPaneListType = 88;
-constexpr int kPaneTopDecor = 149;
-constexpr int kPaneBottomDecor = 150;
-constexpr int kPaneLeftDecor = 151;
-constexpr int kPaneRightDecor = 152;
-constexpr int kPaneHeaderHeight = 290;  // _ListItemHeight: the top of the body
-constexpr int kPaneWhenNeeded = 365;
 constexpr int kPaneSideLeft = 0, kPaneSideRight = 1;
 constexpr int kPaneNoHorizontalBars = 2;
-constexpr int kPaneGravity = 340;
-constexpr int kPaneFont = 751;
 constexpr int kPaneSashUnset = -32768, kPaneSashHeld = -65536;
 
-int attr_of(DBHandle component, int id) { return _ui_attr_retrieve_int(component, id); }
+int attr_of(DBHandle component, int attribute) {
+  return _ui_attr_retrieve_int(component, attribute);
+}
 
 // A size of one bar; false after the message when it cannot be read.
-bool bar_size(DBHandle component, int bar, int id, const char* what, int* out) {
+bool bar_size(DBHandle component, int bar, int attribute, const char* what, int* out) {
   const DBHandle scrollbar = tree_scrollbar(component, bar);
   *out = 0;
-  if (scrollbar != DB_HANDLE_ERROR && _ui_attr_retrieve(scrollbar, id, out) >= 0) return true;
+  if (scrollbar != DB_HANDLE_ERROR && _ui_attr_retrieve(scrollbar, attribute, out) >= 0)
+    return true;
   _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to retrieve %s", "_ui_tree_get_scrollbar_size", what);
   *out = 0;
   return false;
@@ -82,8 +67,9 @@ int _ui_tree_header_shown(uiTreeData* data) {
     if ((c->flags & UI_TCOL_DEFAULT) != 0 && c->child_menu != DB_HANDLE_ERROR) return 1;
   }
   if (_ui_tree_attr_shown(data) != 0) return 1;
-  return data->graph != nullptr && (attr_of(data->graph->component, kPaneListType) & 1) != 0 ? 1
-                                                                                             : 0;
+  return data->graph != nullptr && (attr_of(data->graph->component, UI_list_type_Attr) & 1) != 0
+             ? 1
+             : 0;
 }
 
 int _ui_tree_get_scrollbar_size(uiTreeData* data) {
@@ -91,9 +77,9 @@ int _ui_tree_get_scrollbar_size(uiTreeData* data) {
   if (graph == nullptr) return 0;
   const DBHandle component = graph->component;
   int vw = 0, hh = 0, ah = 0;
-  bar_size(component, 2, kPaneWidth, "vscroll width", &vw);
-  bar_size(component, 0, kPaneHeight, "hscroll height", &hh);
-  bar_size(component, 1, kPaneHeight, "aw_hscroll height", &ah);
+  bar_size(component, 2, UI_width_Attr, "vscroll width", &vw);
+  bar_size(component, 0, UI_height_Attr, "hscroll height", &hh);
+  bar_size(component, 1, UI_height_Attr, "aw_hscroll height", &ah);
   const bool no_horizontal = data->hbar_placement == kPaneNoHorizontalBars;
   int pane_v = 0, pane_h = no_horizontal ? 0 : hh, attr_v = 0, attr_h = 0;
   if (_ui_tree_attr_shown(data) != 0) {
@@ -103,7 +89,7 @@ int _ui_tree_get_scrollbar_size(uiTreeData* data) {
   } else {
     pane_v = data->vbar_side == 2 ? 0 : vw;
   }
-  if (attr_of(component, kPaneWhenNeeded) != 0) {
+  if (attr_of(component, UI_scroll_bars_when_needed_Attr) != 0) {
     // Only the bars the view needs, each looked at again once the others
     // are known; both horizontal bars show together so their tops align.
     const int canvas_w = graph->canvas_width, canvas_h = graph->canvas_height;
@@ -128,12 +114,13 @@ int _ui_tree_pane_rects(DBHandle component, const int* rect, int* body, int* hea
                         int* attr_window, int* attr_header, uiTreeData* data) {
   uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
   if (graph == nullptr) return 0;
-  const int width = rect != nullptr ? rect[2] : attr_of(component, kPaneWidth);
-  const int height = rect != nullptr ? rect[3] : attr_of(component, kPaneHeight);
+  const int width = rect != nullptr ? rect[2] : attr_of(component, UI_width_Attr);
+  const int height = rect != nullptr ? rect[3] : attr_of(component, UI_height_Attr);
   if (width <= 0 || height <= 0) return 0;
-  const int left = attr_of(component, kPaneLeftDecor), top = attr_of(component, kPaneTopDecor);
-  const int right = attr_of(component, kPaneRightDecor),
-            header_height = attr_of(component, kPaneHeaderHeight);
+  const int left = attr_of(component, UI_left_decor_dim_Attr),
+            top = attr_of(component, UI_top_decor_dim_Attr);
+  const int right = attr_of(component, UI_right_decor_dim_Attr),
+            header_height = attr_of(component, UI_list_item_height_Attr);
   const bool headed = _ui_tree_header_shown(data) != 0;
   set_rect(body, left + (data->vbar_side == kPaneSideLeft ? graph->vbar_width : 0),
            headed ? header_height : top, graph->window_width - graph->vbar_width,
@@ -155,9 +142,10 @@ int _ui_tree_place_scrollbar(uiTreeData* data, int bar) {
   const DBHandle component = graph->component;
   const DBHandle scrollbar = tree_scrollbar(component, bar);
   if (scrollbar == DB_HANDLE_ERROR) return 0;
-  const int width = attr_of(component, kPaneWidth), height = attr_of(component, kPaneHeight);
-  const int left = attr_of(component, kPaneLeftDecor), right = attr_of(component, kPaneRightDecor);
-  const int bottom = attr_of(component, kPaneBottomDecor);
+  const int width = attr_of(component, UI_width_Attr), height = attr_of(component, UI_height_Attr);
+  const int left = attr_of(component, UI_left_decor_dim_Attr),
+            right = attr_of(component, UI_right_decor_dim_Attr);
+  const int bottom = attr_of(component, UI_bottom_decor_dim_Attr);
   const int pane_v = graph->vbar_width, pane_h = graph->hbar_height;
   const int attr_v = graph->attr_vbar_width, attr_h = graph->attr_hbar_height;
   bool shown = false;
@@ -165,11 +153,11 @@ int _ui_tree_place_scrollbar(uiTreeData* data, int bar) {
   if (bar == 0) {
     shown = graph->window_width > 0 && graph->window_height > 0 && pane_h > 0;
     set_rect(r, left + (data->vbar_side == kPaneSideLeft ? pane_v : 0), height - pane_h - bottom,
-             graph->window_width - pane_v, attr_of(scrollbar, kPaneHeight));
+             graph->window_width - pane_v, attr_of(scrollbar, UI_height_Attr));
   } else if (bar == 1) {
     shown = data->attr_width > 0 && graph->window_height > 0 && attr_h > 0;
     set_rect(r, data->sash_position, height - attr_h - bottom, data->attr_width - attr_v,
-             attr_of(scrollbar, kPaneHeight));
+             attr_of(scrollbar, UI_height_Attr));
   } else {
     shown = graph->window_height > 0 && (pane_v > 0 || attr_v > 0);
     int x = graph->window_width + left - pane_v;
@@ -178,13 +166,13 @@ int _ui_tree_place_scrollbar(uiTreeData* data, int bar) {
     } else if (data->vbar_side == kPaneSideRight && _ui_tree_attr_shown(data) != 0) {
       x = width - attr_v - right;
     }
-    const int y = _ui_tree_header_shown(data) != 0 ? attr_of(component, kPaneHeaderHeight)
-                                                   : attr_of(component, kPaneTopDecor);
-    set_rect(r, x, y, attr_of(scrollbar, kPaneWidth),
+    const int y = _ui_tree_header_shown(data) != 0 ? attr_of(component, UI_list_item_height_Attr)
+                                                   : attr_of(component, UI_top_decor_dim_Attr);
+    set_rect(r, x, y, attr_of(scrollbar, UI_width_Attr),
              graph->window_height - (pane_h > attr_h ? pane_h : attr_h));
   }
-  if ((attr_of(scrollbar, kPaneVisible) != 0) != shown)
-    graph_put_int(scrollbar, kPaneVisible, shown ? 1 : 0);
+  if ((attr_of(scrollbar, UI_visible_Attr) != 0) != shown)
+    graph_put_int(scrollbar, UI_visible_Attr, shown ? 1 : 0);
   if (shown && _ui_krn_is_realized(component) == 1)
     _ui_krn_resize(scrollbar, r[0], r[1], r[2], r[3]);
   return 0;
@@ -260,7 +248,8 @@ int _ui_tree_layout_sash(uiTreeData* data, int width) {
   uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
   if (graph == nullptr) return width;
   const DBHandle component = graph->component;
-  const int left = attr_of(component, kPaneLeftDecor), right = attr_of(component, kPaneRightDecor);
+  const int left = attr_of(component, UI_left_decor_dim_Attr),
+            right = attr_of(component, UI_right_decor_dim_Attr);
   int result = width - right;
   if (_ui_tree_attr_shown(data) == 0) {
     data->sash_percent = 100;
@@ -269,10 +258,10 @@ int _ui_tree_layout_sash(uiTreeData* data, int width) {
     const bool held = old == kPaneSashHeld;
     const bool set = old != kPaneSashUnset && !held;
     const int before = set ? old + right + (data->attr_width > 0 ? data->attr_width : 0) : width;
-    const bool changed = before != width || attr_of(component, kPaneHeaderHeight) +
+    const bool changed = before != width || attr_of(component, UI_list_item_height_Attr) +
                                                     graph->window_height +
-                                                    attr_of(component, kPaneBottomDecor) !=
-                                                attr_of(component, kPaneHeight);
+                                                    attr_of(component, UI_bottom_decor_dim_Attr) !=
+                                                attr_of(component, UI_height_Attr);
     int most = static_cast<int>(std::lround((width - right) * 95 / 100.0));
     int least = static_cast<int>(std::lround((width - right) * 5 / 100.0));
     const int bar = _ui_get_scrollbar_width();
@@ -283,7 +272,7 @@ int _ui_tree_layout_sash(uiTreeData* data, int width) {
     }
     int& percent = data->sash_percent;
     const bool keep_old = changed && set && old <= width - right;
-    switch (attr_of(component, kPaneGravity)) {
+    switch (attr_of(component, UI_gravity_Attr)) {
       case 1:
       case 4:
       case 7: {
@@ -329,7 +318,7 @@ int _ui_tree_resized(uiTreeData* data, int recompute_sash) {
   uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
   if (graph == nullptr) return 1;
   const DBHandle component = graph->component;
-  if (recompute_sash != 0) _ui_tree_layout_sash(data, attr_of(component, kPaneWidth));
+  if (recompute_sash != 0) _ui_tree_layout_sash(data, attr_of(component, UI_width_Attr));
   set_pane_geometry(data, _ui_tree_pane_rects);
   for (int bar = 0; bar < 3; ++bar) _ui_tree_place_scrollbar(data, bar);
   _ui_graph_update_scrollbars(graph, 0);
@@ -347,7 +336,7 @@ int _ui_tree_resized(uiTreeData* data, int recompute_sash) {
 void _ui_tree_row_metrics(uiGraphTop* graph) {
   if (graph == nullptr) return;
   // The font the Tree's style gives its nodes, from the Tree's own.
-  DBHandle font = static_cast<DBHandle>(attr_of(graph->component, kPaneFont));
+  DBHandle font = static_cast<DBHandle>(attr_of(graph->component, UI_font_Attr));
   const int style = static_cast<int>(graph->style_id);
   if (style >= 0) font = _ui_style_get_metric(style, GRAPH_PART_TREE_NODE, font);
   int char_width = 0, char_height = 0;
@@ -382,9 +371,9 @@ int _ui_tree_set_scrollbar_values(uiTreeData* data, int bar, int enabled) {
   const DBHandle scrollbar = tree_scrollbar(graph->component, bar);
   if (scrollbar == DB_HANDLE_ERROR) return 0;
   const int sensitive =
-      enabled != 0 && _ui_attr_retrieve_int(graph->component, kPaneSensitive) != 0 ? 1 : 0;
-  if ((_ui_attr_retrieve_int(scrollbar, kPaneSensitive) != 0 ? 1 : 0) != sensitive)
-    graph_put_int(scrollbar, kPaneSensitive, sensitive);
+      enabled != 0 && _ui_attr_retrieve_int(graph->component, UI_sensitive_Attr) != 0 ? 1 : 0;
+  if ((_ui_attr_retrieve_int(scrollbar, UI_sensitive_Attr) != 0 ? 1 : 0) != sensitive)
+    graph_put_int(scrollbar, UI_sensitive_Attr, sensitive);
   if (sensitive == 0) return 0;
   int value = 0, page = 0, range = 0;
   if (bar == 0) {
@@ -399,23 +388,23 @@ int _ui_tree_set_scrollbar_values(uiTreeData* data, int bar, int enabled) {
   }
   if (range < 1) range = 1;
   if (page < 1) page = 1;
-  const int old_range = _ui_attr_retrieve_int(scrollbar, kPaneBarMaximum);
-  const int old_page = _ui_attr_retrieve_int(scrollbar, kPaneBarPage);
+  const int old_range = _ui_attr_retrieve_int(scrollbar, UI_max_integer_Attr);
+  const int old_page = _ui_attr_retrieve_int(scrollbar, UI_page_intervals_Attr);
   if (old_range == old_page && range == page) return 0;
   if (range != old_range) {
-    graph_put_int(scrollbar, kPaneBarRedraw, 0);
-    graph_put_int(scrollbar, kPaneBarMaximum, range);
-    graph_put_int(scrollbar, kPaneBarIntervals, range);
-    graph_put_int(scrollbar, kPaneBarPage, page);
-    graph_put_int(scrollbar, kPaneBarValue, value);
-    graph_put_int(scrollbar, kPaneBarRedraw, 1);
+    graph_put_int(scrollbar, UI_redraw_Attr, 0);
+    graph_put_int(scrollbar, UI_max_integer_Attr, range);
+    graph_put_int(scrollbar, UI_intervals_Attr, range);
+    graph_put_int(scrollbar, UI_page_intervals_Attr, page);
+    graph_put_int(scrollbar, UI_integer_Attr, value);
+    graph_put_int(scrollbar, UI_redraw_Attr, 1);
   } else if (page != old_page) {
-    graph_put_int(scrollbar, kPaneBarRedraw, 0);
-    graph_put_int(scrollbar, kPaneBarPage, page);
-    graph_put_int(scrollbar, kPaneBarValue, value);
-    graph_put_int(scrollbar, kPaneBarRedraw, 1);
-  } else if (value != _ui_attr_retrieve_int(scrollbar, kPaneBarValue)) {
-    graph_put_int(scrollbar, kPaneBarValue, value);
+    graph_put_int(scrollbar, UI_redraw_Attr, 0);
+    graph_put_int(scrollbar, UI_page_intervals_Attr, page);
+    graph_put_int(scrollbar, UI_integer_Attr, value);
+    graph_put_int(scrollbar, UI_redraw_Attr, 1);
+  } else if (value != _ui_attr_retrieve_int(scrollbar, UI_integer_Attr)) {
+    graph_put_int(scrollbar, UI_integer_Attr, value);
   }
   return 0;
 }

@@ -4,14 +4,13 @@
 
 #include "graph_internal.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uitree/graph.h"
 #include "uitree/tree_select.h"
 
 namespace {
 
-constexpr int kInteger = 115;
-constexpr int kSubComponents = 740;
 template <int Answer>
 constexpr ui_tree_sysdep tree_constant_row() {
   using C = GraphConstant<Answer>;
@@ -57,7 +56,7 @@ uiTreeData* tree_data_of(DBHandle component) {
 
 DBHandle tree_scrollbar(DBHandle component, int bar) {
   DBHandle* bars = nullptr;
-  if (bar < 0 || bar > 2 || _ui_attr_retrieve(component, kSubComponents, &bars) <= bar ||
+  if (bar < 0 || bar > 2 || _ui_attr_retrieve(component, UI_sub_components_Attr, &bars) <= bar ||
       bars == nullptr) {
     return DB_HANDLE_ERROR;
   }
@@ -69,7 +68,7 @@ int _ui_tree_scrollbar_changed(DBHandle component, int bar) {
   uiGraphTop* graph = data != nullptr ? data->graph : nullptr;
   const DBHandle scrollbar = tree_scrollbar(component, bar);
   if (graph == nullptr || scrollbar == DB_HANDLE_ERROR) return 0;
-  const int value = _ui_attr_retrieve_int(scrollbar, kInteger);
+  const int value = _ui_attr_retrieve_int(scrollbar, UI_integer_Attr);
   const bool was = g_following;
   g_following = true;
   if (bar == 0) {

@@ -6,6 +6,7 @@
 #include "graph_internal.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/user_class.h"
 #include "uiplatform/services.h"
@@ -13,9 +14,6 @@
 #include "uitree/tree_select.h"
 
 namespace {
-
-constexpr int kAttrClosing = 542;
-constexpr int kAttrSelectDelay = 496;
 
 ui_timer_t* pending(DBHandle component) {
   return static_cast<ui_timer_t*>(_ui_attr_retrieve_ptr(component, UI_TREE_ATTR_SELECT_TIMER));
@@ -32,7 +30,7 @@ bool cancel(DBHandle component) {
 
 int fire_delayed(DBHandle component) {
   cancel(component);
-  int delay = _ui_attr_retrieve_int(component, kAttrSelectDelay);
+  int delay = _ui_attr_retrieve_int(component, UI_select_delay_Attr);
   if (delay < 0) delay = _ui_get_double_click_time();
   // Without graphics no clock runs the timer: the Select is not lost but
   // delivered at once, as when a timer cannot be started.
@@ -64,7 +62,7 @@ int _ui_tree_fire_select(DBHandle component, int code) {
     case UI_TREE_REASON_LEFT_PRESS:
     case UI_TREE_REASON_RIGHT_PRESS:
     case UI_TREE_REASON_KEY:
-      graph_put_int(component, kAttrClosing, code == UI_TREE_REASON_LEFT_PRESS ? 1 : 0);
+      graph_put_int(component, UI_closing_Attr, code == UI_TREE_REASON_LEFT_PRESS ? 1 : 0);
       [[fallthrough]];
     case 0:
     case UI_TREE_SELECT:
@@ -73,7 +71,7 @@ int _ui_tree_fire_select(DBHandle component, int code) {
     case UI_TREE_REASON_LEFT_DELAYED:
     case UI_TREE_REASON_RIGHT_DELAYED:
     case UI_TREE_REASON_KEY_DELAYED:
-      graph_put_int(component, kAttrClosing, code == UI_TREE_REASON_LEFT_DELAYED ? 1 : 0);
+      graph_put_int(component, UI_closing_Attr, code == UI_TREE_REASON_LEFT_DELAYED ? 1 : 0);
       [[fallthrough]];
     case UI_TREE_REASON_DELAYED:
       return fire_delayed(component);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -102,7 +101,7 @@ std::map<unsigned long, std::pair<std::string, int>> machine_sockets() {
   std::map<unsigned long, std::pair<std::string, int>> sockets;
   for (const char* protocol : {"tcp", "udp"}) {
     for (const std::string& file : {std::string("/proc/net/") + protocol, std::string("/proc/net/") + protocol + "6"}) {
-      std::ifstream in(file);
+      std::istringstream in(zvt::file_bytes(file));
       std::string line;
       std::getline(in, line);  // the heading
       while (std::getline(in, line)) {
@@ -139,7 +138,7 @@ std::vector<long> children_named(const std::string& comm) {
   std::vector<long> out;
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-    std::ifstream stat(entry.path() / "stat");
+    std::istringstream stat(zvt::file_bytes(entry.path() / "stat"));
     std::string line;
     if (!std::getline(stat, line)) continue;
     // "pid (comm) state ppid ...": the name may hold spaces and parentheses.
@@ -162,7 +161,7 @@ std::set<long> process_tree(long pid) {
   std::multimap<long, long> children;
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-    std::ifstream stat(entry.path() / "stat");
+    std::istringstream stat(zvt::file_bytes(entry.path() / "stat"));
     std::string line;
     if (!std::getline(stat, line)) continue;
     const size_t close = line.rfind(')');
@@ -172,7 +171,7 @@ std::set<long> process_tree(long pid) {
     std::string state;
     long parent = 0;
     if (rest >> state >> parent) children.emplace(parent, child);
-    std::ifstream command(entry.path() / "cmdline");
+    std::istringstream command(zvt::file_bytes(entry.path() / "cmdline"));
     std::vector<std::string> args;
     for (std::string arg; std::getline(command, arg, '\0');) args.push_back(arg);
     if (args.size() > 3 && std::filesystem::path(args[0]).filename() == "zel_comm_msg")

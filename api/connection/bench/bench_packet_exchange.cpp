@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench_support.h"
 #include "fileaccess/zelbackground.h"
+#include "plat/crtfile.h"
 #include "plat/env.h"
 #include "plat/process.h"
 #include "plat/thread.h"
@@ -57,7 +57,7 @@ bool bring_up() {
 // doubled, until the file "stop" appears.
 int serve(const std::string& dir) {
   if (!bring_up()) return 1;
-  std::ofstream(dir + "/program.tmp") << get_own_callback_address().rpcnum << "\n";
+  plat::write_file((dir + "/program.tmp").c_str(), std::to_string(get_own_callback_address().rpcnum) + "\n");
   std::filesystem::rename(dir + "/program.tmp", dir + "/program");
   int handle = 0;
   while (!std::filesystem::exists(dir + "/stop")) {
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const int status = reporter.Compare("bench_packet_exchange", "BM_PacketExchange", "BM_BareNullCall");
   clnt_destroy(g_client);
-  std::ofstream(dir + "/stop") << "stop";
+  plat::write_file((dir + "/stop").c_str(), "stop");
   Sleep(300);
   comm_layer_shutdown();
   std::error_code ignored;

@@ -14,12 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "bench_support.h"
 #include "fileaccess/zelbackground.h"
+#include "plat/crtfile.h"
 #include "plat/env.h"
 #include "plat/process.h"
 #include "plat/thread.h"
@@ -50,7 +51,8 @@ int serve(const std::string& dir) {
   if (!bring_up()) return 1;
   char id[kPeerAddressIdSize];
   if (own_address_id(id, sizeof id) != 1) return 1;
-  std::ofstream(dir + "/peer.tmp") << id << "\n" << get_own_callback_address().rpcnum << "\n";
+  plat::write_file((dir + "/peer.tmp").c_str(),
+                   std::string(id) + "\n" + std::to_string(get_own_callback_address().rpcnum) + "\n");
   std::filesystem::rename(dir + "/peer.tmp", dir + "/peer");
   while (!std::filesystem::exists(dir + "/stop")) {
     if (!std::filesystem::exists(dir + "/negotiate")) {
@@ -59,7 +61,7 @@ int serve(const std::string& dir) {
       continue;
     }
     std::string how;
-    std::ifstream(dir + "/negotiate") >> how;
+    std::istringstream(plat::read_file((dir + "/negotiate").c_str()).value_or("")) >> how;
     SessionContext context{};
     int input = SM_INPUT_NONE;
     if (get_input_message(how == "wait" ? 1 : 0, SM_MODE_IDLE, &context, &input) != COM_SES_SUCCESS) return 1;
@@ -84,7 +86,7 @@ bool start_pair(const char* self, const std::string& dir, Pair* pair) {
   if (!bring_up()) return false;
   if (zel_start_background_process("%s --serve %s", self, dir.c_str()) == 0) return false;
   connbench::read_when_there(dir + "/peer");
-  std::ifstream in(dir + "/peer");
+  std::istringstream in(plat::read_file((dir + "/peer").c_str()).value_or(""));
   std::string id;
   in >> id >> pair->program;
   PeerChannelAddress* mm = nullptr;
@@ -97,7 +99,7 @@ bool start_pair(const char* self, const std::string& dir, Pair* pair) {
 }
 
 void stop_pair(const Pair& pair) {
-  std::ofstream(pair.dir + "/stop") << "stop";
+  plat::write_file((pair.dir + "/stop").c_str(), "stop");
   Sleep(300);
   comm_layer_shutdown();
   reset_all_peers();
@@ -107,7 +109,7 @@ void stop_pair(const Pair& pair) {
 // "negotiate" is there ("wait": each look waits for one), and serves its
 // callback service otherwise.
 void serving_negotiations(const std::string& dir, bool on, bool waiting = false) {
-  if (on) std::ofstream(dir + "/negotiate.tmp") << (waiting ? "wait" : "on");
+  if (on) plat::write_file((dir + "/negotiate.tmp").c_str(), waiting ? "wait" : "on");
   if (on) std::filesystem::rename(dir + "/negotiate.tmp", dir + "/negotiate");
   else std::filesystem::remove(dir + "/negotiate");
 }
@@ -128,7 +130,7 @@ struct ModuleCalls {
 ModuleCalls module_calls(const std::string& dir) {
   ModuleCalls calls;
   for (const auto& file : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(file.path());
+    std::istringstream in(plat::read_file(file.path().c_str()).value_or(""));
     for (std::string line; std::getline(in, line);) {
       const size_t at = line.find("procedure ");
       if (line.find("zel_comm_msg") == std::string::npos || at == std::string::npos) continue;

@@ -7,11 +7,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "plat/crtfile.h"
 #include "plat/env.h"
 #include "plat/thread.h"
 
@@ -27,7 +28,7 @@ inline void default_msg_module() {
 /// Waits up to a minute for path and reads its first line.
 inline std::string read_when_there(const std::string& path) {
   for (int i = 0; i < 6000 && !std::filesystem::exists(path); ++i) Sleep(10);
-  std::ifstream in(path);
+  std::istringstream in(plat::read_file(path.c_str()).value_or(""));
   std::string text;
   std::getline(in, text);
   return text;

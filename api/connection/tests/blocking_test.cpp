@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/crtfile.h"
 #include "plat/signals.h"
 #include "testkit/forked.h"
 #include "testkit/tempdir.h"
@@ -63,7 +64,7 @@ TEST_F(Hooks, SameFlagCallsNoHook) {
 // Exit functions write their place and the signal into a file of the test.
 std::string g_trace;
 void write_trace(const char* what, int signal) {
-  FILE* f = std::fopen(g_trace.c_str(), "a");
+  FILE* f = plat::open_file_stream(g_trace.c_str(), "a");
   if (f == nullptr) return;
   std::fprintf(f, "%s %d;", what, signal);
   std::fclose(f);

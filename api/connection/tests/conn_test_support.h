@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -20,7 +19,7 @@ namespace conntest {
 /// Writes text to a new name and renames it into place, so that a process
 /// watching path sees all of it or nothing.
 inline void write_file_whole(const std::string& path, const std::string& text) {
-  std::ofstream(path + ".tmp") << text;
+  zvt::FileText(path + ".tmp") << text;
   std::filesystem::rename(path + ".tmp", path);
 }
 

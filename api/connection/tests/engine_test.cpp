@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,6 +42,7 @@
 #include "zelconn/zel_sockets.h"
 #include "zelconn/zel_xdr_streams.h"
 #include "zelmarshal/zel_callback_records.h"
+#include "testkit/tempdir.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
 #include <rpc/rpc.h>
@@ -289,7 +289,7 @@ int serve_server_call(void* input, service_release_fn release, service_release_c
   const int function = static_cast<int>(header->function);
   release(input, context);
   Session_Id session{};
-  std::ofstream(*zvt::env_get("ZEL_TEST_ENGINE_DIR") + "/server.sessions", std::ios::app)
+  zvt::FileText(*zvt::env_get("ZEL_TEST_ENGINE_DIR") + "/server.sessions", true)
       << (get_current_session(&session) ? session_id_text(session) : "none") << "\n";
   auto* answer = static_cast<int*>(std::calloc(1, sizeof(int)));
   *answer = argument + 100;
@@ -660,7 +660,7 @@ class EngineSuite : public ::testing::Test {
   }
   // The lines the stand-in session reported from the byte offset on.
   static std::vector<std::string> session_report(std::uintmax_t from) {
-    std::ifstream in(files_->file("session/report"));
+    std::istringstream in(zvt::file_bytes(files_->file("session/report")));
     in.seekg(static_cast<std::streamoff>(from));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -827,7 +827,7 @@ class EngineCalls : public EngineSuite {
   static int server_module_messages() {
     int messages = 0;
     for (const auto& file : std::filesystem::directory_iterator(files_->file("serverlog"))) {
-      std::ifstream in(file.path());
+      std::istringstream in(zvt::file_bytes(file.path()));
       for (std::string line; std::getline(in, line);) {
         const std::string tail = "zel_comm_msg: procedure 1";
         messages += line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
@@ -837,7 +837,7 @@ class EngineCalls : public EngineSuite {
   }
   // The sessions the server's calls ran in, in order.
   static std::vector<std::string> server_sessions() {
-    std::ifstream in(files_->file("server.sessions"));
+    std::istringstream in(zvt::file_bytes(files_->file("server.sessions")));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
@@ -1596,10 +1596,10 @@ TEST(PeerInput, PipePeers) {
     channel.read_handle = r;
     channel.close_read = 1;
     if (k.buffered) {
-      ASSERT_EQ(xdrpipe_create(&channel.in, r, 1), 1);
+      ASSERT_EQ(xdrpipe_create(channel.in.stream(), r, 1), 1);
       int first = 0;
-      ASSERT_TRUE(xdr_int(&channel.in, &first));
-      ASSERT_EQ(pipe_has_input(&channel.in), 1);
+      ASSERT_TRUE(xdr_int(channel.in.stream(), &first));
+      ASSERT_EQ(pipe_has_input(channel.in.stream()), 1);
     }
     ASSERT_EQ(set_peer_out_channel(peer, channel), 1);
     if (k.on_stack) {
@@ -1655,8 +1655,8 @@ struct PipeEnd {
     p.comm_version = comm_version;
     p.channel.pipes.read_handle = read;
     p.channel.pipes.write_handle = write;
-    p.channel.pipes.in = in;
-    p.channel.pipes.out = out;
+    *p.channel.pipes.in.stream() = in;
+    *p.channel.pipes.out.stream() = out;
     session_transmit_data& h = p.packet.header;
     h.comm_version = comm_version;
     h.program = kPipeProgram;
@@ -2100,7 +2100,7 @@ TEST(PeerInput, PipePeerIntroducesItself) {
     PeerChannel channel{};
     channel.read_handle = r;
     channel.close_read = 1;
-    ASSERT_EQ(xdrpipe_create(&channel.in, r, 1), 1);
+    ASSERT_EQ(xdrpipe_create(channel.in.stream(), r, 1), 1);
     ASSERT_EQ(set_peer_out_channel(peer, channel), 1);
     comm_call_context c{};
     c.token = -1;

@@ -16,6 +16,9 @@
 #include "zelconn/zel_peer_table.h"
 #include "zelconn/zel_session_manager.h"
 
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/xdr.h>
+
 namespace {
 
 using conntest::LogToFile;

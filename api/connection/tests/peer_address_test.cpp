@@ -7,6 +7,9 @@
 
 #include "zelconn/zel_peer_xdr.h"
 
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/xdr.h>
+
 namespace {
 
 PeerChannelAddress rpc_address(int rpcnum, std::vector<unsigned char> bytes) {

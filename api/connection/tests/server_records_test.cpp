@@ -23,6 +23,9 @@
 #include "zelconn/zel_rpc_setup.h"
 #include "zelconn/zel_server_records.h"
 
+// libtirpc's headers define TRUE and FALSE as macros: they come last.
+#include <rpc/xdr.h>
+
 namespace {
 
 TEST(AsyncServers, RowsByIndexAndByName) {
@@ -386,14 +389,14 @@ namespace {
 // Two ints cross a pair of connected channels, one each way.
 void exchange(async_channel* a, async_channel* b) {
   int sent = 77, got = 0;
-  ASSERT_TRUE(xdr_int(&a->out, &sent));
+  ASSERT_TRUE(xdr_int(a->out.stream(), &sent));
   ASSERT_EQ(flush_async_channel(a), 1);
-  ASSERT_TRUE(xdr_int(&b->in, &got));
+  ASSERT_TRUE(xdr_int(b->in.stream(), &got));
   EXPECT_EQ(got, 77);
   sent = -88;
-  ASSERT_TRUE(xdr_int(&b->out, &sent));
+  ASSERT_TRUE(xdr_int(b->out.stream(), &sent));
   ASSERT_EQ(flush_async_channel(b), 1);
-  ASSERT_TRUE(xdr_int(&a->in, &got));
+  ASSERT_TRUE(xdr_int(a->in.stream(), &got));
   EXPECT_EQ(got, -88);
 }
 
@@ -412,7 +415,7 @@ TEST(AsyncChannels, SocketListensConnectsAndCarriesBothWays) {
   close_async_channel(&client);
   EXPECT_EQ(client.kind, ASYNC_CHANNEL_NONE);
   int got = 0;
-  EXPECT_FALSE(xdr_int(&server.in, &got)) << "the other end is closed";
+  EXPECT_FALSE(xdr_int(server.in.stream(), &got)) << "the other end is closed";
   close_async_channel(&server);
   EXPECT_EQ(make_async_connection(&client, "127.0.0.1", port), 0) << "nothing listens any more";
   EXPECT_EQ(client.kind, ASYNC_CHANNEL_NONE);
@@ -466,9 +469,9 @@ TEST(AsyncChannels, DescriptorsCarryXdrToAProgram) {
   for (int sent : {21, -40000, 0x3fffffff}) {
     SCOPED_TRACE(sent);
     int got = 0;
-    ASSERT_TRUE(xdr_int(&channel.out, &sent));
+    ASSERT_TRUE(xdr_int(channel.out.stream(), &sent));
     ASSERT_EQ(flush_async_channel(&channel), 1);
-    ASSERT_TRUE(xdr_int(&channel.in, &got));
+    ASSERT_TRUE(xdr_int(channel.in.stream(), &got));
     EXPECT_EQ(got, 2 * sent);
   }
   close_async_channel(&channel);
@@ -488,7 +491,7 @@ TEST(AsyncChannels, DescriptorsCarryXdrToAProgram) {
 
 int g_async_served = 0;
 int serve_one_async_int(async_channel* channel) {
-  return xdr_int(&channel->in, &g_async_served) ? 1 : 0;
+  return xdr_int(channel->in.stream(), &g_async_served) ? 1 : 0;
 }
 
 // A program connects to a listening channel and sends one XDR int; the
@@ -545,7 +548,7 @@ void connect_channels(async_channel* ours, async_channel* far) {
 // The far end of a closed channel reads the end of the stream.
 bool far_end_sees_close(async_channel* far) {
   int got = 0;
-  return !xdr_int(&far->in, &got);
+  return !xdr_int(far->in.stream(), &got);
 }
 
 TEST(AsyncChannels, EntryClosesItsRecordsAndInPipeModeItsOwnChannel) {

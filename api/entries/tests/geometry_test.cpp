@@ -432,13 +432,11 @@ TEST(Curves, DecodedGeometryItemIsFreed) {
   ZelGeomitemdata item{6, &curve};
   ZelGeomitemdata* sent = &item;
   char buffer[4096];
-  XDR enc;
-  xdrmem_create(&enc, buffer, sizeof buffer, XDR_ENCODE);
-  ASSERT_EQ(xdr_ZelGeomitemRef(&enc, &sent), 1);
-  XDR dec;
-  xdrmem_create(&dec, buffer, xdr_getpos(&enc), XDR_DECODE);
+  ZelXdrMemory enc(buffer, sizeof buffer, ZEL_XDR_ENCODE);
+  ASSERT_EQ(xdr_ZelGeomitemRef(enc.stream(), &sent), 1);
+  ZelXdrMemory dec(buffer, enc.position(), ZEL_XDR_DECODE);
   ZelGeomitemdata* got = nullptr;
-  ASSERT_EQ(xdr_ZelGeomitemRef(&dec, &got), 1);
+  ASSERT_EQ(xdr_ZelGeomitemRef(dec.stream(), &got), 1);
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(static_cast<ZelCurvedata*>(got->data)->param_points.count, 3);
   EXPECT_EQ(ZelGeomitemdataFree(&got), 0);
@@ -1103,12 +1101,10 @@ TEST(OlderLayout, RecordsFreeAndReadInTheirOwnLayout) {
 template <typename R>
 bool geometry_round_trip(int (*routine)(XDR*, R*), R* out, R* in) {
   char buffer[4096];
-  XDR enc{};
-  xdrmem_create(&enc, buffer, sizeof buffer, XDR_ENCODE);
-  if (!routine(&enc, out)) return false;
-  XDR dec{};
-  xdrmem_create(&dec, buffer, xdr_getpos(&enc), XDR_DECODE);
-  return routine(&dec, in) != 0;
+  ZelXdrMemory enc(buffer, sizeof buffer, ZEL_XDR_ENCODE);
+  if (!routine(enc.stream(), out)) return false;
+  ZelXdrMemory dec(buffer, enc.position(), ZEL_XDR_DECODE);
+  return routine(dec.stream(), in) != 0;
 }
 
 TEST(ModelGeometry, CallResultsAreFreedByTheirOwnRoutines) {
@@ -1162,13 +1158,11 @@ namespace {
 template <typename Record>
 Record* decoded(Record* source, int (*routine)(XDR*, Record**)) {
   static char buffer[16384];
-  XDR enc;
-  xdrmem_create(&enc, buffer, sizeof buffer, XDR_ENCODE);
-  if (routine(&enc, &source) != 1) return nullptr;
-  XDR dec;
-  xdrmem_create(&dec, buffer, xdr_getpos(&enc), XDR_DECODE);
+  ZelXdrMemory enc(buffer, sizeof buffer, ZEL_XDR_ENCODE);
+  if (routine(enc.stream(), &source) != 1) return nullptr;
+  ZelXdrMemory dec(buffer, enc.position(), ZEL_XDR_DECODE);
   Record* got = nullptr;
-  return routine(&dec, &got) == 1 ? got : nullptr;
+  return routine(dec.stream(), &got) == 1 ? got : nullptr;
 }
 
 // Blocks the memory manager holds out.

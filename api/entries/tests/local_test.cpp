@@ -8,6 +8,7 @@
 #include "coreservices/buildinfo.h"
 #include "coreservices/runmode.h"
 #include "intl/i18n.h"
+#include "plat/crtfile.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "testkit/child.h"
@@ -438,7 +439,7 @@ TEST(LocalText, PrintingAndScanningFrontEnds) {
   input += u"12 34";
   EXPECT_EQ(zel_swscanf(input.c_str(), u"%d %d", &a, &b), 1);
   EXPECT_EQ(a, 12);
-  FILE* f = std::tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(zel_fprintf(f, "%s %d\n", "n", 5), 4);
   std::rewind(f);

@@ -5,6 +5,10 @@
 // through api_args_dispatch against the same fields chained by hand with
 // libtirpc's xdr_array and xdr_double.
 #include <benchmark/benchmark.h>
+#include <rpc/types.h>
+#include <rpc/xdr.h>
+#undef TRUE
+#undef FALSE
 
 #include <cstdio>
 #include <cstdlib>

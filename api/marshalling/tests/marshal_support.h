@@ -3,6 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <rpc/types.h>
+#include <rpc/xdr.h>
+// libtirpc's TRUE and FALSE macros would hide the platform layer's constants.
+#undef TRUE
+#undef FALSE
 
 #include <string>
 #include <vector>

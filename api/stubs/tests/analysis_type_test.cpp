@@ -73,10 +73,9 @@ TEST(AnalysisType, NameAndOneIndexPerFunction) {
       EXPECT_EQ(callback_registry_function(index), c.functions[i]);
     }
     char bytes[2048];
-    XDR x;
-    xdrmem_create(&x, bytes, sizeof bytes, XDR_ENCODE);
-    ASSERT_EQ(xdr_ZelAnalysisTypeDef(&x, &record), 1);
-    EXPECT_EQ(hex(bytes, xdr_getpos(&x)), oracle_bytes(c.sent, record.callbacks));
+    ZelXdrMemory x(bytes, sizeof bytes, ZEL_XDR_ENCODE);
+    ASSERT_EQ(xdr_ZelAnalysisTypeDef(x.stream(), &record), 1);
+    EXPECT_EQ(hex(bytes, x.position()), oracle_bytes(c.sent, record.callbacks));
   }
 }
 

@@ -99,31 +99,25 @@ void callback_table_round_trips(char direction) {
     CallbackRelease at(c.release);
     std::vector<char> record(size + 8, 0);
     std::string bytes = c.bytes;
-    XDR x;
-    xdrmem_create(&x, bytes.data(), static_cast<u_int>(bytes.size()), XDR_DECODE);
-    const int decoded = callback_run(result, &x, record.data(), c.number);
-    const u_int used = xdr_getpos(&x);
-    xdr_destroy(&x);
+    ZelXdrMemory x(bytes.data(), static_cast<uint32_t>(bytes.size()), ZEL_XDR_DECODE);
+    const int decoded = callback_run(result, x.stream(), record.data(), c.number);
+    const uint32_t used = x.position();
     EXPECT_EQ(decoded, 1);
     EXPECT_EQ(used, bytes.size());
     if (decoded == 1) {
       std::string again(bytes.size() + 64, '\0');
-      xdrmem_create(&x, again.data(), static_cast<u_int>(again.size()), XDR_ENCODE);
-      EXPECT_EQ(callback_run(result, &x, record.data(), c.number), 1);
-      again.resize(xdr_getpos(&x));
-      xdr_destroy(&x);
+      ZelXdrMemory out(again.data(), static_cast<uint32_t>(again.size()), ZEL_XDR_ENCODE);
+      EXPECT_EQ(callback_run(result, out.stream(), record.data(), c.number), 1);
+      again.resize(out.position());
       EXPECT_EQ(again, bytes);
     }
-    XDR release{};
-    release.x_op = XDR_FREE;
-    EXPECT_EQ(callback_run(result, &release, record.data(), c.number), 1);
+    EXPECT_EQ(callback_run(result, zel_xdr_free_stream(), record.data(), c.number), 1);
     // Cut short by a word, the record fails (and leaves nothing behind).
     if (bytes.size() >= 4) {
       std::vector<char> cut(size + 8, 0);
-      xdrmem_create(&x, bytes.data(), static_cast<u_int>(bytes.size() - 4), XDR_DECODE);
-      EXPECT_EQ(callback_run(result, &x, cut.data(), c.number), 0);
-      xdr_destroy(&x);
-      callback_run(result, &release, cut.data(), c.number);
+      ZelXdrMemory short_of_a_word(bytes.data(), static_cast<uint32_t>(bytes.size() - 4), ZEL_XDR_DECODE);
+      EXPECT_EQ(callback_run(result, short_of_a_word.stream(), cut.data(), c.number), 0);
+      callback_run(result, zel_xdr_free_stream(), cut.data(), c.number);
     }
   }
   EXPECT_EQ(checked, built);

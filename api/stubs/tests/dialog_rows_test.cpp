@@ -42,16 +42,12 @@ void release_names(int32_t count, void* names) {
   ZelUIListSelectednamesGet_out record{};
   record.f2 = count;
   std::memcpy(&record.f3, &names, sizeof names);
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, &record, 2381);
+  api_result_dispatch(zel_xdr_free_stream(), &record, 2381);
 }
 void release_text(void* text) {
   ZelUIInputpanelValueGet_out record{};
   std::memcpy(&record.f2, &text, sizeof text);
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, &record, 2365);
+  api_result_dispatch(zel_xdr_free_stream(), &record, 2365);
 }
 
 using Case = scripted::RowCase<Vars>;

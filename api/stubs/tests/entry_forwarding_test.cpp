@@ -48,7 +48,7 @@ struct Seen {
   int calls = 0;
   int function = -1;
   std::string sent;
-  u_int replied = 0;
+  uint32_t replied = 0;
 };
 Seen* g_seen = nullptr;
 // Whether the seam answers with a decoded reply: the stub engine's result
@@ -65,8 +65,8 @@ int unnamed_status_peer(int function, void* arguments, zel_record_dispatch argum
   ++s.calls;
   s.function = function;
   std::vector<char> request(1 << 14);
-  u_int used = 0;
-  if (!scripted::marshal(argument_dispatch, function, arguments, XDR_ENCODE, request.data(), request.size(),
+  uint32_t used = 0;
+  if (!scripted::marshal(argument_dispatch, function, arguments, ZEL_XDR_ENCODE, request.data(), request.size(),
                          &used)) {
     s.sent = "ERR";
     return COM_SES_TRANSP_ERR;
@@ -77,11 +77,11 @@ int unnamed_status_peer(int function, void* arguments, zel_record_dispatch argum
   std::vector<int32_t> record(1 << 12, 0);
   record[0] = kUnnamedStatus;
   std::vector<char> reply(1 << 14);
-  if (!scripted::marshal(result_dispatch, function, record.data(), XDR_ENCODE, reply.data(), reply.size(), &used))
+  if (!scripted::marshal(result_dispatch, function, record.data(), ZEL_XDR_ENCODE, reply.data(), reply.size(), &used))
     return COM_SES_TRANSP_ERR;
-  const u_int size = used;
+  const uint32_t size = used;
   s.replied = size;
-  if (!scripted::marshal(result_dispatch, function, result, XDR_DECODE, reply.data(), size, &used) || used != size)
+  if (!scripted::marshal(result_dispatch, function, result, ZEL_XDR_DECODE, reply.data(), size, &used) || used != size)
     return COM_SES_TRANSP_ERR;
   return COM_SES_SUCCESS;
 }

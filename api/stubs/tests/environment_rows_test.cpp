@@ -37,9 +37,7 @@ void release_names(int32_t count, char** names) {
   ZelTK_AppUnicodeencoding_Set_out record{};
   record.count = count;
   record.names = names;
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, &record, 5978);
+  api_result_dispatch(zel_xdr_free_stream(), &record, 5978);
 }
 
 using Case = scripted::RowCase<Vars>;

@@ -97,9 +97,7 @@ TEST(HandStubs, MenusCountTheirLists) {
          ASSERT_NE(selected, nullptr);
          EXPECT_EQ(ascii(selected[0]) + ascii(selected[1]), "bc");
          ZelMenuStringsSelect_out held{0, selected, count};
-         XDR x{};
-         x.x_op = XDR_FREE;
-         xdr_ZelMenuStringsSelect_out(&x, &held);
+         xdr_ZelMenuStringsSelect_out(zel_xdr_free_stream(), &held);
        }},
       {"a help list counted the same; no place for the strings: they are released",
        {{1210, "wchar[32], counted(wstr), int, counted(wstr)", R"(["Pick", ["a", "b", "c", ""], 1, ["ha", ""]])",
@@ -263,9 +261,7 @@ TEST(HandStubs, SlotsLeadersAndReferences) {
          EXPECT_EQ(slot.name[0], u's');
          ASSERT_NE(slot.owner_class, nullptr);
          EXPECT_EQ(slot.owner_class->owner, 7u);
-         XDR x{};
-         x.x_op = XDR_FREE;
-         xdr_ZelExtdataSlot(&x, &slot);
+         xdr_ZelExtdataSlot(zel_xdr_free_stream(), &slot);
        }},
       {"a slot without a name: none sent",
        {{1069, "xdr_ZelExtdataSlotCreate_in", R"([[7, "cls"], null])", "xdr_ZelExtdataSlot, enum [2, 1]",
@@ -433,9 +429,7 @@ TEST(HandStubs, RowsToldInFullRunAsRows) {
          ASSERT_EQ(xar_count(&texts), 2);
          EXPECT_EQ(ascii(static_cast<char16_t**>(texts)[1]), "c");
          ZelDwgtableCelltextGet_out held{0, static_cast<char16_t**>(texts)};
-         XDR x{};
-         x.x_op = XDR_FREE;
-         api_result_dispatch(&x, &held, 2164);
+         api_result_dispatch(zel_xdr_free_stream(), &held, 2164);
        }},
       {"mold base: names of 32 characters, the arrays, the double",
        {{1733, "handle", "[6]", mold, R"([-4, 7, "a", "b", "c", "d", [], [], 2.5])"}},

@@ -41,9 +41,7 @@ void release_list(int number, int32_t count, void* list) {
     int32_t count;
     void* list;
   } record{0, count, list};
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, &record, number);
+  api_result_dispatch(zel_xdr_free_stream(), &record, number);
 }
 
 void nothing(Vars&) {}
@@ -132,9 +130,7 @@ TEST(NewestRows, RecordsFromTheirRows) {
            int32_t status;
            void* text;
          } record{0, v.text};
-         XDR x{};
-         x.x_op = XDR_FREE;
-         api_result_dispatch(&x, &record, 6537);
+         api_result_dispatch(zel_xdr_free_stream(), &record, 6537);
        }},
       {"an item command without an item: -2, nothing sent",
        [](Vars&) { return ZelStrnmcveskelHardcurveSet_clnt(nullptr); }, "-", "", "-", "", ZEL_TK_BAD_INPUTS,

@@ -509,9 +509,7 @@ TEST(ObjectRows, HandOffStubsRejectOnlyTheirRows) {
          EXPECT_EQ(records[1].names[0][0], u'y');
          EXPECT_EQ(records[1].values[1], 4);
          ZelVrmlUpdateObjList_out taken{0, 2, records, 0};
-         XDR x{};
-         x.x_op = XDR_FREE;
-         xdr_ZelVrmlUpdateObjList_out(&x, &taken);
+         xdr_ZelVrmlUpdateObjList_out(zel_xdr_free_stream(), &taken);
          records = nullptr;
        }},
       {"object records with null outputs: called, nothing written, the records released",

@@ -24,9 +24,7 @@ namespace releaserows {
 using scripted::AtRelease;
 
 void release_result(int number, void* record) {
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, record, number);
+  api_result_dispatch(zel_xdr_free_stream(), record, number);
 }
 
 // A view's children: an array in the listed windows, a single optional

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -27,6 +26,7 @@
 #include "zelstubs/zel_command_stubs.h"
 #include "zelstubs/zel_session_start.h"
 #include "zel_gen_stubs.h"
+#include "testkit/tempdir.h"
 
 // What the row tests share: the fill of every output a stub must leave
 // alone, the script's mark of a call never made, and a refused pointer.
@@ -60,14 +60,12 @@ inline std::vector<char> unhex(const std::string& text) {
   return out;
 }
 
-inline bool marshal(zel_record_dispatch dispatch, int function, void* record, xdr_op op, char* bytes, size_t n,
-             u_int* used) {
+inline bool marshal(zel_record_dispatch dispatch, int function, void* record, zel_xdr_dir op, char* bytes, size_t n,
+             uint32_t* used) {
   char spare[4] = {};
-  XDR x{};
-  xdrmem_create(&x, n > 0 ? bytes : spare, static_cast<u_int>(n), op);
-  const int ok = dispatch(&x, record, function);
-  *used = xdr_getpos(&x);
-  xdr_destroy(&x);
+  ZelXdrMemory x(n > 0 ? bytes : spare, static_cast<uint32_t>(n), op);
+  const int ok = dispatch(x.stream(), record, function);
+  *used = x.position();
   return ok != 0;
 }
 
@@ -77,15 +75,15 @@ inline int scripted_peer(int function, void* arguments, zel_record_dispatch argu
   const size_t k = s.functions.size();
   s.functions.push_back(function);
   std::vector<char> request(1 << 12);
-  u_int used = 0;
-  if (!marshal(argument_dispatch, function, arguments, XDR_ENCODE, request.data(), request.size(), &used)) {
+  uint32_t used = 0;
+  if (!marshal(argument_dispatch, function, arguments, ZEL_XDR_ENCODE, request.data(), request.size(), &used)) {
     s.sent.push_back("ERR");
     return COM_SES_TRANSP_ERR;
   }
   s.sent.push_back(hex(request.data(), used));
   if (k >= s.replies.size() || s.replies[k] == "-") return COM_SES_TRANSP_ERR;
   std::vector<char> reply = unhex(s.replies[k]);
-  if (!marshal(result_dispatch, function, result, XDR_DECODE, reply.data(), reply.size(), &used) ||
+  if (!marshal(result_dispatch, function, result, ZEL_XDR_DECODE, reply.data(), reply.size(), &used) ||
       used != reply.size())
     return COM_SES_TRANSP_ERR;
   return COM_SES_SUCCESS;
@@ -187,7 +185,7 @@ class AtRelease {
 // Number and name of every row of a stub table.
 inline std::vector<std::pair<int, std::string>> table_rows(const char* file) {
   std::vector<std::pair<int, std::string>> out;
-  std::ifstream in(std::string(ZELSTUBS_TOOLS) + "/../idl/" + file);
+  std::istringstream in(zvt::file_bytes(std::string(ZELSTUBS_TOOLS) + "/../idl/" + file));
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream cols(line);
@@ -206,9 +204,7 @@ inline void release_pointer_result(int number, void* pointer) {
     int32_t status;
     void* pointer;
   } record{0, pointer};
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, &record, number);
+  api_result_dispatch(zel_xdr_free_stream(), &record, number);
 }
 
 // A local loader of text files for zel_set_text_file_loader: counts its
@@ -423,9 +419,7 @@ inline void run_call_cases(const std::vector<CallCase>& cases) {
 // functions would: the members of the function's result record.
 template <class Out>
 void release_result(Out record, int function) {
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, &record, function);
+  api_result_dispatch(zel_xdr_free_stream(), &record, function);
 }
 
 // Array frees of arrays of handles: each frees the caller's array after a

@@ -101,9 +101,7 @@ TEST(SelectionRows, RecordsChecksAndOutputs) {
            void* shells;
            void* voids;
          } record{0, v.shells, v.voids};
-         XDR x{};
-         x.x_op = XDR_FREE;
-         api_result_dispatch(&x, &record, 6546);
+         api_result_dispatch(zel_xdr_free_stream(), &record, 6546);
        }},
       {"shells without the voids' output: -2, nothing sent",
        [](Vars& v) { return ZelSldsurfaceShellsAndVoidsFind_clnt(9, &v.shells, nullptr); }, "-", "", "-", "",

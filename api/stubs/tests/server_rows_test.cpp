@@ -28,9 +28,7 @@ std::vector<int> g_changes;
 void note_change(int flag) { g_changes.push_back(flag); }
 
 void release_result(int number, void* record) {
-  XDR x{};
-  x.x_op = XDR_FREE;
-  api_result_dispatch(&x, record, number);
+  api_result_dispatch(zel_xdr_free_stream(), record, number);
 }
 
 // Each blocking row: a call made is marked blocking while it runs and

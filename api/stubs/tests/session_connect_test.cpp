@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,7 +124,7 @@ class SessionConnect : public ::testing::Test {
   static void set_knobs(const std::string& knobs) {
     const std::string generation = std::to_string(++generation_);
     const std::string path = files_->file("session/knobs");
-    std::ofstream(path + ".tmp") << "generation=" << generation << "\n" << knobs << "\n";
+    zvt::FileText(path + ".tmp") << "generation=" << generation << "\n" << knobs << "\n";
     std::filesystem::rename(path + ".tmp", path);
     EXPECT_TRUE(zvt::eventually([&] { return read_session("applied") == generation; })) << "knobs not applied";
   }

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -143,7 +142,7 @@ class StandInSession : public ::testing::Test {
   static void set_knobs(const std::string& knobs) {
     const std::string generation = std::to_string(++generation_);
     const std::string path = files_->file("session/knobs");
-    std::ofstream(path + ".tmp") << "generation=" << generation << "\n" << knobs << "\n";
+    zvt::FileText(path + ".tmp") << "generation=" << generation << "\n" << knobs << "\n";
     std::filesystem::rename(path + ".tmp", path);
     zvt::eventually([&] { return read_session("applied") == generation; });
     ASSERT_EQ(read_session("applied"), generation);
@@ -351,9 +350,7 @@ TEST_F(StandInSession, EveryFunctionSendsItsRecordAndTakesTheAnswer) {
          ZelvoDisplayversionGet_out got{};
          const int r = ZelvoDisplayversionGet(&got.version);
          *o = got.version != nullptr ? got.version : "null";
-         XDR release{};
-         release.x_op = XDR_FREE;
-         xdr_ZelvoDisplayversionGet_out(&release, &got);
+         xdr_ZelvoDisplayversionGet_out(zel_xdr_free_stream(), &got);
          return r;
        },
        0, "", "34.0"},
@@ -371,9 +368,7 @@ TEST_F(StandInSession, EveryFunctionSendsItsRecordAndTakesTheAnswer) {
          const int r = ZelTK_AppUnicodeencoding_Set(1, &got.encoding, &got.count, &got.names);
          *o = peer_ints({got.encoding, got.count});
          for (int i = 0; i < got.count && got.names != nullptr; ++i) *o += std::string("|") + got.names[i];
-         XDR release{};
-         release.x_op = XDR_FREE;
-         xdr_ZelTK_AppUnicodeencoding_Set_out(&release, &got);
+         xdr_ZelTK_AppUnicodeencoding_Set_out(zel_xdr_free_stream(), &got);
          return r;
        },
        0, "00000001", "0,2|UTF-8|ISO-8859-1"},
@@ -576,9 +571,7 @@ TEST_F(StandInSession, ByteModeCarriesTheOracleBytesBothWays) {
          ZelvoDisplayversionGet_out got{};
          const int r = ZelvoDisplayversionGet(&got.version);
          *o = got.version != nullptr ? got.version : "null";
-         XDR release{};
-         release.x_op = XDR_FREE;
-         xdr_ZelvoDisplayversionGet_out(&release, &got);
+         xdr_ZelvoDisplayversionGet_out(zel_xdr_free_stream(), &got);
          return r;
        },
        0, "34.0"},
@@ -596,9 +589,7 @@ TEST_F(StandInSession, ByteModeCarriesTheOracleBytesBothWays) {
          const int r = ZelTK_AppUnicodeencoding_Set(1, &got.encoding, &got.count, &got.names);
          *o = peer_ints({got.encoding, got.count});
          for (int i = 0; i < got.count && got.names != nullptr; ++i) *o += std::string("|") + got.names[i];
-         XDR release{};
-         release.x_op = XDR_FREE;
-         xdr_ZelTK_AppUnicodeencoding_Set_out(&release, &got);
+         xdr_ZelTK_AppUnicodeencoding_Set_out(zel_xdr_free_stream(), &got);
          return r;
        },
        0, "1,2|UTF-8|ISO-8859-1"},
@@ -618,7 +609,7 @@ TEST_F(StandInSession, ByteModeCarriesTheOracleBytesBothWays) {
     file += std::to_string(records[k].function) + " " + bytes[2 * k + 1] + "\n";
   }
   const std::string path = files_->file("session/bytes");
-  std::ofstream(path) << file;
+  zvt::FileText(path) << file;
   // The synchronized execution's request is answered after the session has
   // called its function back.
   set_knobs("bytes=" + path + "\nexec=1");
@@ -677,7 +668,7 @@ TEST_F(StandInSession, ByteRepliesCutShortFailTheCallAndLeaveNothing) {
   std::string file;
   for (const Case& c : cases) file += std::to_string(c.function) + " " + c.reply + "\n";
   const std::string path = files_->file("session/short");
-  std::ofstream(path) << file;
+  zvt::FileText(path) << file;
   set_knobs("bytes=" + path);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);
@@ -710,7 +701,7 @@ TEST_F(StandInSession, UnusableByteFileLeavesByteModeOff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = files_->file("session/unusable" + std::to_string(++k));
-    if (c.text != nullptr) std::ofstream(path) << c.text;
+    if (c.text != nullptr) zvt::FileText(path) << c.text;
     const size_t said_before = read_session("stderr").size();
     set_knobs("bytes=" + path);
     EXPECT_NE(read_session("stderr").find(c.said, said_before), std::string::npos) << read_session("stderr");
@@ -1091,8 +1082,8 @@ TEST_F(StandInSession, SessionControlCarriesTheOracleBytesAndItsFailureValues) {
     file += std::to_string(cases[k].function) + " " + (bytes[2 * k + 1].empty() ? "-" : bytes[2 * k + 1]) + "\n";
     short_file += std::to_string(cases[k].function) + " -\n";
   }
-  std::ofstream(files_->file("session/control")) << file;
-  std::ofstream(files_->file("session/control_short")) << short_file;
+  zvt::FileText(files_->file("session/control")) << file;
+  zvt::FileText(files_->file("session/control_short")) << short_file;
   for (const bool cut : {false, true}) {
     set_knobs("bytes=" + files_->file(cut ? "session/control_short" : "session/control"));
     for (size_t k = 0; k < cases.size(); ++k) {
@@ -1145,7 +1136,7 @@ TEST_F(StandInSession, AsyncSessionCheckAsksTheValueDisplayModeOnlyWhenAsynchron
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    std::ofstream(files_->file("session/check")) << "249 " << r.reply << "\n";
+    zvt::FileText(files_->file("session/check")) << "249 " << r.reply << "\n";
     set_knobs("bytes=" + files_->file("session/check"));
     const size_t before = read_session("report").size();
     set_rpc_entry_async_flag(0, r.async);
@@ -1188,7 +1179,7 @@ TEST_F(StandInSession, TermUnregistersTheExitCallbackThenEndsTheSession) {
   ASSERT_EQ(started_, 1);
   ZVT_IN_FRESH_PROCESS({
     ASSERT_EQ(started_, 1);
-    std::ofstream(files_->file("session/term")) << "994 00000000\n";
+    zvt::FileText(files_->file("session/term")) << "994 00000000\n";
     set_knobs("bytes=" + files_->file("session/term"));
     ASSERT_EQ(zel_notify_on_svr_exit(control_exit_a), 0);
     const size_t before = read_session("report").size();
@@ -1221,7 +1212,7 @@ TEST_F(StandInSession, TermEndsTheProcessWhenSynchronous) {
   ASSERT_EQ(started_, 1);
   ZVT_IN_FRESH_PROCESS({
     ASSERT_EQ(started_, 1);
-    std::ofstream(files_->file("session/term")) << "994 00000000\n993 00000001\n";
+    zvt::FileText(files_->file("session/term")) << "994 00000000\n993 00000001\n";
     set_knobs("bytes=" + files_->file("session/term") + "\nexec=1");
     ASSERT_EQ(zel_notify_on_svr_exit(control_exit_a), 0);
     int status = -1;
@@ -1375,16 +1366,12 @@ std::optional<int32_t> reply_int(int n, const std::string& hex, size_t offset) {
   std::string bytes;
   for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   std::vector<char> record(row.result_size + 8, 0);
-  XDR x;
-  xdrmem_create(&x, bytes.data(), static_cast<u_int>(bytes.size()), XDR_DECODE);
-  const int ok = callback_result_dispatch(&x, record.data(), n);
-  const bool whole = xdr_getpos(&x) == bytes.size();
-  xdr_destroy(&x);
+  ZelXdrMemory x(bytes.data(), static_cast<uint32_t>(bytes.size()), ZEL_XDR_DECODE);
+  const int ok = callback_result_dispatch(x.stream(), record.data(), n);
+  const bool whole = x.position() == bytes.size();
   int32_t value = 0;
   std::memcpy(&value, record.data() + offset, sizeof value);
-  XDR release{};
-  release.x_op = XDR_FREE;
-  callback_result_dispatch(&release, record.data(), n);
+  callback_result_dispatch(zel_xdr_free_stream(), record.data(), n);
   if (ok != 1 || !whole) return std::nullopt;
   return value;
 }
@@ -1473,7 +1460,7 @@ TEST_F(StandInSession, EveryCallbackReachesTheApplicationsFunction) {
     if (row.table == 'C') missing.push_back(&c);
   }
   for (const ServiceCase* c : missing) file += std::to_string(c->number) + " 1000000 " + c->args + "\n";
-  std::ofstream(files_->file("session/callbacks")) << file;
+  zvt::FileText(files_->file("session/callbacks")) << file;
   set_knobs("callbacks=" + files_->file("session/callbacks"));
   g_probe_calls.clear();
   const size_t before = read_session("report").size();
@@ -1636,17 +1623,17 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   ASSERT_EQ(started_, 1);
   // The help files, in the full help directory.
   std::filesystem::create_directories(files_->file("help"));
-  std::ofstream(files_->file("help/hlpfiles.txt"))
+  zvt::FileText(files_->file("help/hlpfiles.txt"))
       << "other other.txt\nword " << std::string(300, 'w') << ".txt\nWORD word.txt\r\nMENU&WORD exact.txt\n";
-  std::ofstream(files_->file("help/word.txt")) << "first line\r\nsecond\n";
-  std::ofstream(files_->file("help/exact.txt")) << "exact\n";
+  zvt::FileText(files_->file("help/word.txt")) << "first line\r\nsecond\n";
+  zvt::FileText(files_->file("help/exact.txt")) << "exact\n";
   char16_t saved_help[SEARCH_PATH_SIZE];
   ASSERT_EQ(get_search_path(SEARCH_PATH_FULLHELP, saved_help), 0);
   std::u16string help_dir;
   for (char c : files_->file("help")) help_dir += static_cast<char16_t>(c);
   ASSERT_EQ(set_search_path(SEARCH_PATH_FULLHELP, help_dir.c_str()), 0);
   // A registered server-exit function (the session answers 994).
-  std::ofstream(files_->file("session/exit")) << "994 00000000\n";
+  zvt::FileText(files_->file("session/exit")) << "994 00000000\n";
   set_knobs("bytes=" + files_->file("session/exit"));
   ASSERT_EQ(zel_notify_on_svr_exit(hand_exit), 0);
   auto persistent = [](auto function) {
@@ -1734,7 +1721,7 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
             (bytes[2 * k].empty() ? "-" : bytes[2 * k]) + "\n";
   // 74 replaces the executable's path and the text root: kept to put back.
   const std::u16string exe_path = get_frnpgm_exe_path(), text_root = get_frnpgm_text_root();
-  std::ofstream(files_->file("session/hand")) << file;
+  zvt::FileText(files_->file("session/hand")) << file;
   set_knobs("callbacks=" + files_->file("session/hand"));
   g_hand_seen.clear();
   const size_t before = read_session("report").size();
@@ -1761,7 +1748,7 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
                                                    "bracket 7 2 data 4 cmd", "bracket 7 2 data 5 wide",
                                                    "bracket 7 2 data none", "analysis 8 0 0 0", "analysis 8 1 0 0",
                                                    "xml 1 2 <a/> /tmp/e.xml 5"}));
-  std::ofstream(files_->file("session/exit")) << "994 00000000\n";
+  zvt::FileText(files_->file("session/exit")) << "994 00000000\n";
   set_knobs("bytes=" + files_->file("session/exit"));
   EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
   set_knobs("");
@@ -1820,7 +1807,7 @@ void StandInSession::run_table_calls(const std::vector<TableCall>& calls) {
   std::string file;
   for (size_t k = 0; k < calls.size(); ++k) file += std::to_string(calls[k].function) + " " + reply[k] + "\n";
   const std::string path = files_->file("session/table-bytes");
-  std::ofstream(path) << file;
+  zvt::FileText(path) << file;
   set_knobs("bytes=" + path);
   std::vector<std::string> bodies;
   std::vector<std::pair<std::string, std::string>> requests;
@@ -2603,9 +2590,7 @@ TEST_F(StandInSession, GatedRecordsTravelInTheirOlderForms) {
          const int r = ZelDrawingViewChildrenGet_clnt(3, 4, &children, &count);
          *o = peer_ints({count, static_cast<int>(children[0])});
          ZelDrawingViewChildrenGet_out record{0, children, count};
-         XDR x{};
-         x.x_op = XDR_FREE;
-         api_result_dispatch(&x, &record, 6239);
+         api_result_dispatch(zel_xdr_free_stream(), &record, 6239);
          return r;
        },
        0, "1,7", "handle, handle", [] { return std::string("[3, 4]"); }},
@@ -2662,7 +2647,7 @@ TEST_F(StandInSession, PlotDriverDrawsWithItsContext) {
   void* const line = reinterpret_cast<void*>(&plot_line);
   const std::vector<std::string> reply = byte_oracle({{"enum", "[0]"}, {"enum", "[-4]"}}, get_cur_frnpgm_version());
   const std::string bytes = files_->file("session/plot-bytes");
-  std::ofstream(bytes) << "6757 " << reply[0] << "\n6754 " << reply[1] << "\n";
+  zvt::FileText(bytes) << "6757 " << reply[0] << "\n6754 " << reply[1] << "\n";
   set_knobs("bytes=" + bytes);
   g_plot_line = PlotLine{};
   size_t before = read_session("report").size();
@@ -2679,7 +2664,7 @@ TEST_F(StandInSession, PlotDriverDrawsWithItsContext) {
                   get_cur_frnpgm_version());
   EXPECT_EQ(calls, std::vector<std::string>{args[0]});
   const std::string callbacks = files_->file("session/plot-callbacks");
-  std::ofstream(callbacks) << "266 " << slot << " " << args[1] << "\n";
+  zvt::FileText(callbacks) << "266 " << slot << " " << args[1] << "\n";
   set_knobs("bytes=" + bytes + "\ncallbacks=" + callbacks);
   before = read_session("report").size();
   EXPECT_EQ(ZelPlotdriverExecute_clnt(u"hpgl", 41), -4);
@@ -2707,7 +2692,7 @@ void StandInSession::run_sequences(const std::vector<CallSequence>& cases) {
     std::string file;
     for (size_t k = 0; k < c.replies.size(); ++k) file += std::to_string(c.replies[k].first) + " " + reply[k] + "\n";
     const std::string path = files_->file("session/sequence-bytes");
-    std::ofstream(path) << file;
+    zvt::FileText(path) << file;
     set_knobs("bytes=" + path);
     const size_t before = read_session("report").size();
     std::string outputs;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "plat/thread.h"
@@ -36,7 +35,7 @@ TEST(StartAndReport, FailedStartsAndRecordedStatuses) {
   // The session calls back with the version "0": the session start refuses
   // it as older, the wait ends at once without success, and the refusal is
   // the result.
-  std::ofstream(files.file("session/knobs")) << "version=0\n";
+  zvt::FileText(files.file("session/knobs")) << "version=0\n";
   EXPECT_EQ(ZelvoStartAndReport(ZV_SESSION_PATH, "."), -98) << files.read("session/stderr");
   EXPECT_EQ(user_initialize_status(), -98);
   // The stand-in reports its callback once the answer is in.
@@ -48,7 +47,7 @@ TEST(StartAndReport, FailedStartsAndRecordedStatuses) {
   // The stand-in ends once told to. It says when it has read the knobs:
   // its folder must not go before, or it would never read them and live on
   // with the test's output open.
-  std::ofstream(files.file("session/knobs.tmp")) << "generation=quit\nquit=1\n";
+  zvt::FileText(files.file("session/knobs.tmp")) << "generation=quit\nquit=1\n";
   std::filesystem::rename(files.file("session/knobs.tmp"), files.file("session/knobs"));
   std::error_code ec;
   zvt::eventually([&] { return std::filesystem::exists(files.file("session/applied"), ec) && files.read("session/applied") == "quit"; });

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -35,6 +34,7 @@
 #include "zelstubs/zel_stub_engine.h"
 #include "zelxdr/zel_xdr_interp.h"
 #include "scripted_peer.h"
+#include "testkit/tempdir.h"
 
 // A named namespace: the folder's tests share one unity batch.
 namespace stubengine {
@@ -66,13 +66,11 @@ std::vector<char> unhex(const std::string& text) {
   return out;
 }
 
-int marshal(zel_record_dispatch dispatch, int function, void* record, xdr_op op, char* bytes, size_t n, u_int* used) {
+int marshal(zel_record_dispatch dispatch, int function, void* record, zel_xdr_dir op, char* bytes, size_t n, uint32_t* used) {
   char spare[4] = {};
-  XDR x{};
-  xdrmem_create(&x, n > 0 ? bytes : spare, static_cast<u_int>(n), op);
-  const int ok = dispatch(&x, record, function);
-  *used = xdr_getpos(&x);
-  xdr_destroy(&x);
+  ZelXdrMemory x(n > 0 ? bytes : spare, static_cast<uint32_t>(n), op);
+  const int ok = dispatch(x.stream(), record, function);
+  *used = x.position();
   return ok;
 }
 
@@ -83,15 +81,15 @@ int oracle_peer(int function, void* arguments, zel_record_dispatch argument_disp
   s.function = function;
   s.blocking_during = blocking_call_value();
   std::vector<char> request(1 << 14);
-  u_int used = 0;
-  if (!marshal(argument_dispatch, function, arguments, XDR_ENCODE, request.data(), request.size(), &used)) {
+  uint32_t used = 0;
+  if (!marshal(argument_dispatch, function, arguments, ZEL_XDR_ENCODE, request.data(), request.size(), &used)) {
     s.sent = "ERR";
     return COM_SES_TRANSP_ERR;
   }
   s.sent = hex(request.data(), used);
   if (!s.carry) return COM_SES_TRANSP_ERR;
   std::vector<char> reply = unhex(s.reply);
-  if (!marshal(result_dispatch, function, result, XDR_DECODE, reply.data(), reply.size(), &used) ||
+  if (!marshal(result_dispatch, function, result, ZEL_XDR_DECODE, reply.data(), reply.size(), &used) ||
       used != reply.size()) {
     return COM_SES_TRANSP_ERR;
   }
@@ -713,8 +711,8 @@ void release_request(int number, void* args) {
     zel_xdr_record_free(args, d);
     return;
   }
-  u_int used = 0;
-  stubengine::marshal(api_args_dispatch, number, args, XDR_FREE, nullptr, 0, &used);
+  uint32_t used = 0;
+  stubengine::marshal(api_args_dispatch, number, args, ZEL_XDR_FREE, nullptr, 0, &used);
 }
 
 // The member offsets of the function's generated record in declared order (empty: none).
@@ -785,7 +783,7 @@ std::vector<std::string> stub_tables() {
 // The function numbers of a table's rows.
 std::vector<int> table_numbers(const std::string& table) {
   std::vector<int> out;
-  std::ifstream in(idl_dir() + "/" + table);
+  std::istringstream in(zvt::file_bytes(idl_dir() + "/" + table));
   for (std::string line; std::getline(in, line);)
     if (!line.empty() && line[0] >= '0' && line[0] <= '9') out.push_back(std::stoi(line));
   std::sort(out.begin(), out.end());
@@ -841,8 +839,8 @@ TEST_P(StubTable, RowsCarryTheOracleCall) {
     // the argument record, decoded from the oracle's request
     alignas(8) unsigned char args[2384] = {};
     std::vector<char> request = stubengine::unhex(found->second.first);
-    u_int used = 0;
-    if (!request.empty() && !stubengine::marshal(api_args_dispatch, row.number, args, XDR_DECODE, request.data(),
+    uint32_t used = 0;
+    if (!request.empty() && !stubengine::marshal(api_args_dispatch, row.number, args, ZEL_XDR_DECODE, request.data(),
                                                    request.size(), &used)) {
       undecoded.push_back(row.number);
       release_request(row.number, args);
@@ -926,7 +924,7 @@ TEST_P(StubTable, RowsCarryTheOracleCall) {
     }
     if (cut) {
       std::vector<char> again(1 << 14);
-      ASSERT_TRUE(stubengine::marshal(api_args_dispatch, row.number, args, XDR_ENCODE, again.data(), again.size(),
+      ASSERT_TRUE(stubengine::marshal(api_args_dispatch, row.number, args, ZEL_XDR_ENCODE, again.data(), again.size(),
                                       &used));
       want = stubengine::hex(again.data(), used);
     }
@@ -949,7 +947,7 @@ TEST_P(StubTable, RowsCarryTheOracleCall) {
     // the outputs and the status laid out as the result record encode to the reply
     std::memcpy(outs + status_at, &status, sizeof status);
     std::vector<char> again(1 << 14);
-    ASSERT_TRUE(stubengine::marshal(api_result_dispatch, row.number, outs, XDR_ENCODE, again.data(), again.size(),
+    ASSERT_TRUE(stubengine::marshal(api_result_dispatch, row.number, outs, ZEL_XDR_ENCODE, again.data(), again.size(),
                                     &used));
     same = same && stubengine::hex(again.data(), used) == found->second.second;
     // what the decodes allocated: the request's members, the reply's outputs
@@ -958,7 +956,7 @@ TEST_P(StubTable, RowsCarryTheOracleCall) {
       zel_xdr_record_free(outs, d);
     } else if (d == nullptr) {
       // a record the marshalling core writes by hand releases itself
-      stubengine::marshal(api_result_dispatch, row.number, outs, XDR_FREE, nullptr, 0, &used);
+      stubengine::marshal(api_result_dispatch, row.number, outs, ZEL_XDR_FREE, nullptr, 0, &used);
     }
     if (!same) {
       mismatched.push_back(row.number);

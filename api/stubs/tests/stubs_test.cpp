@@ -391,12 +391,10 @@ TEST(CallbackRecords, SessionStartArgumentsOnTheWire) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.args.count);
     char bytes[256];
-    XDR x;
-    xdrmem_create(&x, bytes, sizeof bytes, XDR_ENCODE);
+    ZelXdrMemory x(bytes, sizeof bytes, ZEL_XDR_ENCODE);
     user_initialize_args sent = r.args;
-    const int ok = callback_args_dispatch(&x, &sent, 2);
-    const unsigned n = xdr_getpos(&x);
-    xdr_destroy(&x);
+    const int ok = callback_args_dispatch(x.stream(), &sent, 2);
+    const unsigned n = x.position();
     if (r.hex == nullptr) {
       EXPECT_EQ(ok, 0);
       continue;
@@ -405,18 +403,15 @@ TEST(CallbackRecords, SessionStartArgumentsOnTheWire) {
     EXPECT_EQ(callback_hex(bytes, n), r.hex);
     // Decoded back into an empty record, then released.
     const std::string wire = callback_bytes(r.hex);
-    xdrmem_create(&x, const_cast<char*>(wire.data()), static_cast<u_int>(wire.size()), XDR_DECODE);
+    ZelXdrMemory back(const_cast<char*>(wire.data()), static_cast<uint32_t>(wire.size()), ZEL_XDR_DECODE);
     user_initialize_args got{};
-    ASSERT_EQ(callback_args_dispatch(&x, &got, 2), 1);
-    xdr_destroy(&x);
+    ASSERT_EQ(callback_args_dispatch(back.stream(), &got, 2), 1);
     ASSERT_EQ(got.count, r.args.count);
     for (int i = 0; i < got.count; ++i) EXPECT_STREQ(got.arguments[i], r.args.arguments[i]);
     EXPECT_STREQ(got.version, r.args.version);
     EXPECT_STREQ(got.build, r.args.build);
     EXPECT_EQ(got.unused, r.args.unused);
-    XDR release{};
-    release.x_op = XDR_FREE;
-    EXPECT_EQ(callback_args_dispatch(&release, &got, 2), 1);
+    EXPECT_EQ(callback_args_dispatch(zel_xdr_free_stream(), &got, 2), 1);
     EXPECT_EQ(got.arguments, nullptr);
   }
 }
@@ -425,13 +420,11 @@ TEST(CallbackRecords, EmptyRowsSendNothingAndFailuresNameTheReader) {
   for (int n : {3, 123, 0, 33, 999, -1}) {
     SCOPED_TRACE(n);
     char bytes[16];
-    XDR x;
-    xdrmem_create(&x, bytes, sizeof bytes, XDR_ENCODE);
+    ZelXdrMemory x(bytes, sizeof bytes, ZEL_XDR_ENCODE);
     int word = 5;
-    EXPECT_EQ(callback_args_dispatch(&x, &word, n), 1);
-    EXPECT_EQ(callback_result_dispatch(&x, &word, n), 1);
-    EXPECT_EQ(xdr_getpos(&x), 0u);
-    xdr_destroy(&x);
+    EXPECT_EQ(callback_args_dispatch(x.stream(), &word, n), 1);
+    EXPECT_EQ(callback_result_dispatch(x.stream(), &word, n), 1);
+    EXPECT_EQ(x.position(), 0u);
   }
   EXPECT_NE(callback_service_rows()[2].routine, nullptr);
   EXPECT_NE(callback_service_rows()[3].routine, nullptr);
@@ -454,18 +447,14 @@ TEST(CallbackRecords, EmptyRowsSendNothingAndFailuresNameTheReader) {
     SCOPED_TRACE(r.line != nullptr ? r.line : "quiet");
     const int saved = callback_debug_mask;
     callback_debug_mask = r.mask;
-    XDR x;
-    xdrmem_create(&x, const_cast<char*>(wire.data()), static_cast<u_int>(wire.size()), XDR_DECODE);
+    ZelXdrMemory x(const_cast<char*>(wire.data()), static_cast<uint32_t>(wire.size()), ZEL_XDR_DECODE);
     user_initialize_args args{};
     user_initialize_result result{};
     zvt::CaptureStd out(1);
-    const int ok = r.result ? callback_result_dispatch(&x, &result, 2) : callback_args_dispatch(&x, &args, 2);
+    const int ok = r.result ? callback_result_dispatch(x.stream(), &result, 2) : callback_args_dispatch(x.stream(), &args, 2);
     const std::string text = out.text();
     callback_debug_mask = saved;
-    xdr_destroy(&x);
-    XDR release{};
-    release.x_op = XDR_FREE;
-    callback_args_dispatch(&release, &args, 2);
+    callback_args_dispatch(zel_xdr_free_stream(), &args, 2);
     EXPECT_EQ(ok, 0);
     if (r.line == nullptr) {
       EXPECT_EQ(text.find("Failed"), std::string::npos);

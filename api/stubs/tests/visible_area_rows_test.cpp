@@ -129,7 +129,7 @@ TEST(VisibleAreaRows, CurvesSectionsAndViews) {
          ASSERT_EQ(v.curve.point_array.count, 2);
          EXPECT_EQ(std::vector<double>(v.curve.point_array.points[1], v.curve.point_array.points[1] + 3),
                    (std::vector<double>{4, 5, 6}));
-         xdr_free(reinterpret_cast<xdrproc_t>(xdr_ZelCurvedata), reinterpret_cast<char*>(&v.curve));
+         xdr_ZelCurvedata(zel_xdr_free_stream(), &v.curve);
        }},
       // not taken, they are released with the reply (LeakSanitizer watches)
       {"broken area without its curve output: a point array is released",

@@ -46,13 +46,13 @@ int noting_peer(int function, void* arguments, zel_record_dispatch argument_disp
   d.visit_uses = callback_registry_use_count(d.visit);
   d.filter_uses = callback_registry_use_count(d.filter);
   std::vector<char> request(1 << 12);
-  u_int used = 0;
-  if (!scripted::marshal(argument_dispatch, function, arguments, XDR_ENCODE, request.data(), request.size(), &used))
+  uint32_t used = 0;
+  if (!scripted::marshal(argument_dispatch, function, arguments, ZEL_XDR_ENCODE, request.data(), request.size(), &used))
     return COM_SES_TRANSP_ERR;
   d.sent = scripted::hex(request.data(), used);
   if (d.reply == "-") return COM_SES_TRANSP_ERR;
   std::vector<char> reply = scripted::unhex(d.reply);
-  if (!scripted::marshal(result_dispatch, function, result, XDR_DECODE, reply.data(), reply.size(), &used))
+  if (!scripted::marshal(result_dispatch, function, result, ZEL_XDR_DECODE, reply.data(), reply.size(), &used))
     return COM_SES_TRANSP_ERR;
   return COM_SES_SUCCESS;
 }

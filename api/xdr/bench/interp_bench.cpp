@@ -6,6 +6,11 @@
 // 1,000 column names (2855's arguments), each against the same fields
 // chained with libtirpc alone.
 #include <benchmark/benchmark.h>
+#include <rpc/types.h>
+#include <rpc/xdr.h>
+// libtirpc's TRUE and FALSE macros would hide the platform layer's constants.
+#undef TRUE
+#undef FALSE
 
 #include <cstddef>
 #include <cstdio>

@@ -120,22 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   void* record = std::calloc(1, row.size);
   std::vector<char> message(data + 4, data + size);
   char spare[4] = {};
-  XDR x{};
-  xdrmem_create(&x, message.empty() ? spare : message.data(),
-                static_cast<u_int>(message.size()), XDR_DECODE);
+  ZelXdrMemory x(message.empty() ? spare : message.data(),
+                static_cast<uint32_t>(message.size()), ZEL_XDR_DECODE);
   if (row.result != 0) {
-    api_result_dispatch(&x, record, row.number);
+    api_result_dispatch(x.stream(), record, row.number);
   } else {
-    api_args_dispatch(&x, record, row.number);
+    api_args_dispatch(x.stream(), record, row.number);
   }
-  xdr_destroy(&x);
 
-  XDR release{};
-  release.x_op = XDR_FREE;
   if (row.result != 0) {
-    api_result_dispatch(&release, record, row.number);
+    api_result_dispatch(zel_xdr_free_stream(), record, row.number);
   } else {
-    api_args_dispatch(&release, record, row.number);
+    api_args_dispatch(zel_xdr_free_stream(), record, row.number);
   }
   // A record left alone by the free direction belongs to whoever decoded it.
   if (row.desc != nullptr && (row.desc->flags & ZEL_RF_NO_FREE) != 0) {

@@ -111,11 +111,9 @@ TEST(GeneratedMarks, RecordsEncodeAsTheOraclePacksThem) {
 // The reply of an empty argument row: nothing travels, the dispatch succeeds.
 TEST(GeneratedMarks, AnEmptyRowSendsNothing) {
   std::vector<char> buffer(16);
-  XDR x{};
-  xdrmem_create(&x, buffer.data(), 16, XDR_ENCODE);
-  EXPECT_EQ(api_args_dispatch(&x, nullptr, 598), 1);
-  EXPECT_EQ(xdr_getpos(&x), 0u);
-  xdr_destroy(&x);
+  ZelXdrMemory x(buffer.data(), 16, ZEL_XDR_ENCODE);
+  EXPECT_EQ(api_args_dispatch(x.stream(), nullptr, 598), 1);
+  EXPECT_EQ(x.position(), 0u);
 }
 
 // Decoding follows the declared order; counts that travel twice land in the
@@ -126,13 +124,13 @@ TEST(GeneratedMarks, ReleasesFollowASuccessfulEncodeOnly) {
   ZelMdlRetrieve_out retrieved{};
   auto bytes = xdrcheck::unhex(want[0]);
   ASSERT_EQ(
-      xdrcheck::run(xdr_ZelMdlRetrieve_out, &retrieved, XDR_DECODE, bytes.data(), bytes.size()), 1);
+      xdrcheck::run(xdr_ZelMdlRetrieve_out, &retrieved, ZEL_XDR_DECODE, bytes.data(), bytes.size()), 1);
   EXPECT_EQ(retrieved.status, -4);
   EXPECT_EQ(retrieved.f1, 4660u);
 
   ZelUICascadebuttonChildnamesGet_out names{};
   bytes = xdrcheck::unhex(want[1]);
-  ASSERT_EQ(xdrcheck::run(xdr_ZelUICascadebuttonChildnamesGet_out, &names, XDR_DECODE, bytes.data(),
+  ASSERT_EQ(xdrcheck::run(xdr_ZelUICascadebuttonChildnamesGet_out, &names, ZEL_XDR_DECODE, bytes.data(),
                           bytes.size()),
             1);
   EXPECT_EQ(names.f2, 3);        // the int and the counted form's own count
@@ -140,7 +138,7 @@ TEST(GeneratedMarks, ReleasesFollowASuccessfulEncodeOnly) {
   EXPECT_STREQ(names.f3[2], "def");
   // An encode that fails (the stream holds 8 bytes) releases nothing.
   std::vector<char> small(8);
-  EXPECT_EQ(xdrcheck::run(xdr_ZelUICascadebuttonChildnamesGet_out, &names, XDR_ENCODE, small.data(),
+  EXPECT_EQ(xdrcheck::run(xdr_ZelUICascadebuttonChildnamesGet_out, &names, ZEL_XDR_ENCODE, small.data(),
                           small.size()),
             0);
   ASSERT_NE(names.f3, nullptr);
@@ -149,7 +147,7 @@ TEST(GeneratedMarks, ReleasesFollowASuccessfulEncodeOnly) {
 
   ZelStatusIntArray ints{};
   bytes = xdrcheck::unhex(want[2]);
-  ASSERT_EQ(xdrcheck::run(xdr_ZelStatusIntArray, &ints, XDR_DECODE, bytes.data(), bytes.size()), 1);
+  ASSERT_EQ(xdrcheck::run(xdr_ZelStatusIntArray, &ints, ZEL_XDR_DECODE, bytes.data(), bytes.size()), 1);
   ASSERT_NE(ints.f3, nullptr);
   EXPECT_EQ(ints.f3[1], 9);
   EXPECT_EQ(xdrcheck::encode(xdr_ZelStatusIntArray, &ints), want[2]);
@@ -173,7 +171,7 @@ TEST(GeneratedMarks, AFailingFieldStopsTheChain) {
   xdrcheck::Release at(272005091);
   auto bytes = xdrcheck::unhex(behaviour_bytes(5));
   ZelAccesssolverRegister_in solver{77, 77, 77, 77, 77, 77};
-  EXPECT_EQ(xdrcheck::run(xdr_ZelAccesssolverRegister_in, &solver, XDR_DECODE, bytes.data(), 8), 0);
+  EXPECT_EQ(xdrcheck::run(xdr_ZelAccesssolverRegister_in, &solver, ZEL_XDR_DECODE, bytes.data(), 8), 0);
   EXPECT_EQ(solver.f2, 2);
   EXPECT_EQ(solver.f3, 77);
   EXPECT_EQ(solver.f6, 77u);
@@ -189,7 +187,7 @@ TEST(GeneratedMarks, AnOverlongTextFailsTheRecord) {
     char16_t guard[64];
   } held{};
   EXPECT_EQ(
-      xdrcheck::run(xdr_ZelMdlRetrieve_in, &held.args, XDR_DECODE, bytes.data(), bytes.size()), 0);
+      xdrcheck::run(xdr_ZelMdlRetrieve_in, &held.args, ZEL_XDR_DECODE, bytes.data(), bytes.size()), 0);
   EXPECT_EQ(held.args.f2, 0);
   for (char16_t c : held.guard) EXPECT_EQ(c, 0);
   EXPECT_EQ(sizeof(held.args.f1), 66 * sizeof(char16_t));
@@ -281,8 +279,8 @@ TEST(GeneratedStubs, OneFieldRowsTravelThroughTheApiTables) {
     zel_xdr_proc routine = row.result ? behaviour_results : behaviour_args;
     std::vector<char> bytes = xdrcheck::unhex(row.hex);
     uint32_t word = 0;
-    u_int used = 0;
-    ASSERT_TRUE(xdrcheck::run(routine, &word, XDR_DECODE, bytes.data(), bytes.size(), &used));
+    uint32_t used = 0;
+    ASSERT_TRUE(xdrcheck::run(routine, &word, ZEL_XDR_DECODE, bytes.data(), bytes.size(), &used));
     EXPECT_EQ(used, 4u);
     EXPECT_EQ(xdrcheck::encode(routine, &word), row.hex);
   }
@@ -1667,8 +1665,8 @@ TEST(GeneratedRows, BehaveAsTheirRowsSay) {
       ASSERT_EQ(want.rfind("ERR", 0), std::string::npos) << want;
       if (c.decode) {
         auto bytes = xdrcheck::unhex(want);
-        u_int used = 0;
-        EXPECT_EQ(xdrcheck::run(c.routine, record, XDR_DECODE, bytes.data(), bytes.size(), &used),
+        uint32_t used = 0;
+        EXPECT_EQ(xdrcheck::run(c.routine, record, ZEL_XDR_DECODE, bytes.data(), bytes.size(), &used),
                   c.refused ? 0 : 1);
         if (!c.refused) {
           EXPECT_EQ(used, bytes.size());
@@ -1795,13 +1793,11 @@ TEST(GeneratedSizes, RecordsTakeTheirDescribedLengths) {
       // no record: the dispatch by number sends nothing and succeeds
       EXPECT_EQ(r, nullptr);
       std::vector<char> buffer(16);
-      XDR x{};
-      xdrmem_create(&x, buffer.data(), 16, XDR_ENCODE);
-      EXPECT_EQ(c.side == 'A' ? api_args_dispatch(&x, nullptr, c.number)
-                              : api_result_dispatch(&x, nullptr, c.number),
+      ZelXdrMemory x(buffer.data(), 16, ZEL_XDR_ENCODE);
+      EXPECT_EQ(c.side == 'A' ? api_args_dispatch(x.stream(), nullptr, c.number)
+                              : api_result_dispatch(x.stream(), nullptr, c.number),
                 1);
-      EXPECT_EQ(xdr_getpos(&x), c.length);
-      xdr_destroy(&x);
+      EXPECT_EQ(x.position(), c.length);
       continue;
     }
     ASSERT_LT(next, packed.size());
@@ -1812,9 +1808,9 @@ TEST(GeneratedSizes, RecordsTakeTheirDescribedLengths) {
     ASSERT_NE(r, nullptr);
     auto bytes = xdrcheck::unhex(want);
     xdrcheck::Record record(r->size);
-    u_int used = 0;
+    uint32_t used = 0;
     EXPECT_EQ(
-        xdrcheck::run(r->routine, record.get(), XDR_DECODE, bytes.data(), bytes.size(), &used), 1);
+        xdrcheck::run(r->routine, record.get(), ZEL_XDR_DECODE, bytes.data(), bytes.size(), &used), 1);
     EXPECT_EQ(used, bytes.size());
     EXPECT_EQ(xdrcheck::encode(r->routine, record.get()), want);
     zel_xdr_record_free(record.get(), r->desc);

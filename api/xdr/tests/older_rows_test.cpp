@@ -67,8 +67,8 @@ zel_xdr_proc row_of(int n, bool result) {
 
 int decode_hex(zel_xdr_proc routine, void* record, const std::string& hex) {
   std::vector<char> bytes = xdrcheck::unhex(hex);
-  u_int used = 0;
-  int ok = xdrcheck::run(routine, record, XDR_DECODE, bytes.data(), bytes.size(), &used);
+  uint32_t used = 0;
+  int ok = xdrcheck::run(routine, record, ZEL_XDR_DECODE, bytes.data(), bytes.size(), &used);
   return ok != 0 && used == bytes.size() ? 1 : 0;
 }
 

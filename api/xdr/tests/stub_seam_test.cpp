@@ -35,14 +35,12 @@ struct SeamCall {
 };
 SeamCall* g_call = nullptr;
 
-int marshal(zel_record_dispatch dispatch, int function, void* record, xdr_op op, char* bytes,
-            size_t n, u_int* used) {
+int marshal(zel_record_dispatch dispatch, int function, void* record, zel_xdr_dir op, char* bytes,
+            size_t n, uint32_t* used) {
   char spare[4] = {};
-  XDR x{};
-  xdrmem_create(&x, n > 0 ? bytes : spare, static_cast<u_int>(n), op);
-  const int ok = dispatch(&x, record, function);
-  *used = xdr_getpos(&x);
-  xdr_destroy(&x);
+  ZelXdrMemory x(n > 0 ? bytes : spare, static_cast<uint32_t>(n), op);
+  const int ok = dispatch(x.stream(), record, function);
+  *used = x.position();
   return ok;
 }
 
@@ -53,8 +51,8 @@ int oracle_peer(int function, void* arguments, zel_record_dispatch argument_disp
   ++call.calls;
   call.function = function;
   std::vector<char> request(1 << 16);
-  u_int used = 0;
-  if (!marshal(argument_dispatch, function, arguments, XDR_ENCODE, request.data(), request.size(),
+  uint32_t used = 0;
+  if (!marshal(argument_dispatch, function, arguments, ZEL_XDR_ENCODE, request.data(), request.size(),
                &used)) {
     call.sent = "ERR";
     return COM_SES_TRANSP_ERR;
@@ -62,7 +60,7 @@ int oracle_peer(int function, void* arguments, zel_record_dispatch argument_disp
   call.sent = xdrcheck::hex(request.data(), used);
   std::vector<char> reply = xdrcheck::unhex(call.reply);
   if (call.cut) reply.resize(reply.size() - 4);
-  if (!marshal(result_dispatch, function, result, XDR_DECODE, reply.data(), reply.size(), &used) ||
+  if (!marshal(result_dispatch, function, result, ZEL_XDR_DECODE, reply.data(), reply.size(), &used) ||
       used != reply.size()) {
     return COM_SES_TRANSP_ERR;
   }
@@ -119,15 +117,15 @@ struct Arguments {
       : record(run.argument_size), number(run.argument_size == 0 ? -1 : run.number) {
     if (number < 0) return;
     std::vector<char> bytes = xdrcheck::unhex(hex);
-    u_int used = 0;
-    decoded = marshal(api_args_dispatch, number, record.get(), XDR_DECODE, bytes.data(),
+    uint32_t used = 0;
+    decoded = marshal(api_args_dispatch, number, record.get(), ZEL_XDR_DECODE, bytes.data(),
                       bytes.size(), &used) != 0 &&
               used == bytes.size();
   }
   ~Arguments() {
     if (number < 0) return;
-    u_int used = 0;
-    marshal(api_args_dispatch, number, record.get(), XDR_FREE, nullptr, 0, &used);
+    uint32_t used = 0;
+    marshal(api_args_dispatch, number, record.get(), ZEL_XDR_FREE, nullptr, 0, &used);
     // An array the free pass leaves to its caller ([x_op]) is this decoder's own.
     const zel_gen_row* row = xdrcheck::row(stub_name(number) + "_in");
     if (row != nullptr) zel_xdr_record_free(record.get(), row->desc);
@@ -171,11 +169,11 @@ TEST(GeneratedStubs, CarryTheOracleBytesBelowCallClient) {
       EXPECT_EQ(call.sent, request) << "request bytes";
       // The caller's outputs and the returned status are the reply the oracle sent.
       std::vector<char> again(1 << 16);
-      u_int used = 0;
-      EXPECT_TRUE(marshal(api_result_dispatch, run.number, out.get(), XDR_ENCODE, again.data(),
+      uint32_t used = 0;
+      EXPECT_TRUE(marshal(api_result_dispatch, run.number, out.get(), ZEL_XDR_ENCODE, again.data(),
                           again.size(), &used));
       EXPECT_EQ(xdrcheck::hex(again.data(), used), reply) << "outputs, status " << status;
-      marshal(api_result_dispatch, run.number, out.get(), XDR_FREE, nullptr, 0, &used);
+      marshal(api_result_dispatch, run.number, out.get(), ZEL_XDR_FREE, nullptr, 0, &used);
     }
 
     if (reply.empty()) continue;
@@ -219,8 +217,8 @@ TEST(GeneratedStubs, WideTextsAreCutToTheirBuffer) {
   ASSERT_EQ(call.calls, 1);
   std::vector<char> sent = xdrcheck::unhex(call.sent);
   ZelObjectwindowCreate_in in{};
-  u_int used = 0;
-  ASSERT_TRUE(marshal(api_args_dispatch, 1182, &in, XDR_DECODE, sent.data(), sent.size(), &used));
+  uint32_t used = 0;
+  ASSERT_TRUE(marshal(api_args_dispatch, 1182, &in, ZEL_XDR_DECODE, sent.data(), sent.size(), &used));
   EXPECT_EQ(used, sent.size());
   EXPECT_EQ(std::u16string(in.name), forty.substr(0, 31));
   EXPECT_EQ(in.type, 4);

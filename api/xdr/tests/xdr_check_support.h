@@ -23,29 +23,25 @@ inline std::string hex(const char* bytes, size_t n) { return zvt::hex(std::strin
 using zvt::unhex;
 
 /// Runs a record routine in one direction over a memory region.
-inline int run(zel_xdr_proc routine, void* record, xdr_op op, char* bytes, size_t n,
-               u_int* used = nullptr) {
+inline int run(zel_xdr_proc routine, void* record, zel_xdr_dir op, char* bytes, size_t n,
+               uint32_t* used = nullptr) {
   char spare[4] = {};
-  XDR x{};
-  xdrmem_create(&x, n > 0 ? bytes : spare, static_cast<u_int>(n), op);
-  int ok = routine(&x, record);
-  if (used != nullptr) *used = xdr_getpos(&x);
-  xdr_destroy(&x);
+  ZelXdrMemory x(n > 0 ? bytes : spare, static_cast<uint32_t>(n), op);
+  int ok = routine(x.stream(), record);
+  if (used != nullptr) *used = x.position();
   return ok;
 }
 
 /// The free direction.
 inline int release(zel_xdr_proc routine, void* record) {
-  XDR x{};
-  x.x_op = XDR_FREE;
-  return routine(&x, record);
+  return routine(zel_xdr_free_stream(), record);
 }
 
 /// Encodes a record into hex ("ERR" when the routine fails).
 inline std::string encode(zel_xdr_proc routine, void* record) {
   std::vector<char> buffer(65536);
-  u_int used = 0;
-  if (!run(routine, record, XDR_ENCODE, buffer.data(), buffer.size(), &used)) return "ERR";
+  uint32_t used = 0;
+  if (!run(routine, record, ZEL_XDR_ENCODE, buffer.data(), buffer.size(), &used)) return "ERR";
   return hex(buffer.data(), used);
 }
 

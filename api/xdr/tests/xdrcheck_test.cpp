@@ -60,8 +60,8 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
   };
 
   Record rec(r->size);
-  u_int used = 0;
-  if (!run(r->routine, rec.get(), XDR_DECODE, bytes.data(), bytes.size(), &used)) {
+  uint32_t used = 0;
+  if (!run(r->routine, rec.get(), ZEL_XDR_DECODE, bytes.data(), bytes.size(), &used)) {
     fail("does not decode");
   } else if (used != bytes.size()) {
     fail("decoding read " + std::to_string(used) + " bytes");
@@ -72,7 +72,7 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
   // A record that gives back an earlier decode's memory: a second decode
   // into the same record leaves nothing behind (LeakSanitizer watches).
   if ((r->desc->flags & (ZEL_RF_FREE_FIRST | ZEL_RF_KEEP_LAST)) != 0) {
-    if (!run(r->routine, rec.get(), XDR_DECODE, bytes.data(), bytes.size()) ||
+    if (!run(r->routine, rec.get(), ZEL_XDR_DECODE, bytes.data(), bytes.size()) ||
         xdrcheck::encode(r->routine, rec.get()) != want) {
       fail("a second decode into the record differs");
     }
@@ -88,8 +88,8 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
     xdrcheck_function = r->number;
     zel_xdr_proc by_number = r->direction == 'A' ? xdrcheck_args : xdrcheck_results;
     Record routed(r->size);
-    u_int routed_used = 0;
-    if (!run(by_number, routed.get(), XDR_DECODE, bytes.data(), bytes.size(), &routed_used) ||
+    uint32_t routed_used = 0;
+    if (!run(by_number, routed.get(), ZEL_XDR_DECODE, bytes.data(), bytes.size(), &routed_used) ||
         routed_used != bytes.size() || xdrcheck::encode(by_number, routed.get()) != want) {
       fail("the API tables do not route function " + std::to_string(r->number) + " here");
     }
@@ -106,7 +106,7 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
   for (size_t n = 0; n < end; n += step) {
     Record part(r->size);
     std::vector<char> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
-    if (run(r->routine, part.get(), XDR_DECODE, prefix.data(), prefix.size())) {
+    if (run(r->routine, part.get(), ZEL_XDR_DECODE, prefix.data(), prefix.size())) {
       fail("a prefix of " + std::to_string(n) + " bytes decodes");
     }
     zel_xdr_record_free(part.get(), r->desc);
@@ -117,7 +117,7 @@ void xdrcheck_case(const std::vector<std::string>& cols, XdrcheckTally& tally,
     std::vector<char> raised = xdrcheck::with_count_raised(bytes, std::stoul(word));
     Record part(r->size);
     zvt::LargestAllocation largest;
-    if (run(r->routine, part.get(), XDR_DECODE, raised.data(), raised.size())) {
+    if (run(r->routine, part.get(), ZEL_XDR_DECODE, raised.data(), raised.size())) {
       fail("a count raised at byte " + word + " decodes");
     }
     if (largest.bytes() > (64u << 20)) fail("a raised count allocated the heap up");
@@ -143,14 +143,12 @@ void xdrcheck_routed_case(const std::vector<std::string>& cols, XdrcheckTally& t
                   << want.substr(0, 200) << ")";
   };
   auto release = [&](void* record) {
-    XDR x{};
-    x.x_op = XDR_FREE;
-    by_number(&x, record);
+    by_number(zel_xdr_free_stream(), record);
   };
   {
     xdrcheck::Record rec(kUnsizedRecord);
-    u_int used = 0;
-    if (!run(by_number, rec.get(), XDR_DECODE, bytes.data(), bytes.size(), &used)) {
+    uint32_t used = 0;
+    if (!run(by_number, rec.get(), ZEL_XDR_DECODE, bytes.data(), bytes.size(), &used)) {
       fail("does not decode");
     } else if (used != bytes.size()) {
       fail("decoding read " + std::to_string(used) + " bytes");
@@ -161,7 +159,7 @@ void xdrcheck_routed_case(const std::vector<std::string>& cols, XdrcheckTally& t
   }
   for (size_t n = 0; n < bytes.size(); n += 4) {
     xdrcheck::Record part(kUnsizedRecord);
-    if (run(by_number, part.get(), XDR_DECODE, bytes.data(), n)) {
+    if (run(by_number, part.get(), ZEL_XDR_DECODE, bytes.data(), n)) {
       fail("a prefix of " + std::to_string(n) + " bytes decodes");
     }
     release(part.get());
@@ -171,7 +169,7 @@ void xdrcheck_routed_case(const std::vector<std::string>& cols, XdrcheckTally& t
     std::vector<char> raised = xdrcheck::with_count_raised(bytes, std::stoul(word));
     xdrcheck::Record part(kUnsizedRecord);
     zvt::LargestAllocation largest;
-    if (run(by_number, part.get(), XDR_DECODE, raised.data(), raised.size())) {
+    if (run(by_number, part.get(), ZEL_XDR_DECODE, raised.data(), raised.size())) {
       fail("a count raised at byte " + word + " decodes");
     }
     if (largest.bytes() > (64u << 20)) fail("a raised count allocated the heap up");
@@ -248,16 +246,16 @@ void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tal
                   << ")";
   };
   xdrcheck::Record rec(size);
-  u_int used = 0;
-  if (!run(r->routine, rec.get(), XDR_DECODE, bytes.data(), bytes.size(), &used)) {
+  uint32_t used = 0;
+  if (!run(r->routine, rec.get(), ZEL_XDR_DECODE, bytes.data(), bytes.size(), &used)) {
     fail("does not decode");
   } else if (used != bytes.size()) {
     fail("decoding read " + std::to_string(used) + " bytes");
   } else {
     // room for the bytes and more: a longer encoding shows as a mismatch
     std::vector<char> out(bytes.size() + 256);
-    u_int length = 0;
-    std::string again = run(r->routine, rec.get(), XDR_ENCODE, out.data(), out.size(), &length)
+    uint32_t length = 0;
+    std::string again = run(r->routine, rec.get(), ZEL_XDR_ENCODE, out.data(), out.size(), &length)
                             ? xdrcheck::hex(out.data(), length)
                             : "ERR";
     if (again != want) fail("encodes back as " + again.substr(0, 200));
@@ -274,7 +272,7 @@ void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tal
     xdrcheck::Record part(size);
     size_t n = w * 4;
     std::vector<char> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
-    if (run(r->routine, part.get(), XDR_DECODE, prefix.data(), prefix.size())) {
+    if (run(r->routine, part.get(), ZEL_XDR_DECODE, prefix.data(), prefix.size())) {
       fail("a prefix of " + std::to_string(n) + " bytes decodes");
     }
     xdrcheck_core_release(r, part.get());
@@ -285,7 +283,7 @@ void xdrcheck_core_case(const std::vector<std::string>& cols, XdrcheckTally& tal
     std::vector<char> raised = xdrcheck::with_count_raised(bytes, std::stoul(word));
     xdrcheck::Record part(size);
     zvt::LargestAllocation largest;
-    if (run(r->routine, part.get(), XDR_DECODE, raised.data(), raised.size())) {
+    if (run(r->routine, part.get(), ZEL_XDR_DECODE, raised.data(), raised.size())) {
       fail("a count raised at byte " + word + " decodes");
     }
     if (largest.bytes() > (64u << 20)) fail("a raised count allocated the heap up");

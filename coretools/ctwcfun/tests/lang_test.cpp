@@ -5,7 +5,6 @@
 #include <clocale>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "ctw_test_support.h"
 #include "intl/conv.h"
@@ -37,7 +36,7 @@ class LangTest : public LanguageAfresh {
   }
   void write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
-    std::ofstream(p) << text;
+    zvt::FileText(p) << text;
   }
   zvt::TempDir tmp_{"ctw_lang"};
   fs::path dir_{tmp_.path()}, old_;

@@ -108,8 +108,8 @@ TEST_F(ZoneTest, CachedConversionsMatchTheCLibrary) {
     struct tm local = t;
     struct tm expect_local = t;
     expect_local.tm_isdst = -1;
-    const time_t want_local = mktime(&expect_local);
-    EXPECT_EQ(tm_to_seconds_local_cached(&local), static_cast<int64_t>(want_local)) << std::asctime(&t);
+    const int64_t want_local = plat::local_seconds(expect_local);
+    EXPECT_EQ(tm_to_seconds_local_cached(&local), want_local) << std::asctime(&t);
     EXPECT_EQ(local.tm_isdst, expect_local.tm_isdst);
     struct tm utc = t;
     struct tm expect_utc = t;
@@ -127,7 +127,7 @@ TEST_F(ZoneTest, NormaliseAndDaylightSaving) {
   EXPECT_EQ(t.tm_isdst, 1);
   struct tm check = date(2023, 7, 4, 12);
   check.tm_isdst = -1;
-  EXPECT_EQ(s, static_cast<int64_t>(mktime(&check)));
+  EXPECT_EQ(s, plat::local_seconds(check));
 
   struct tm src{}, dst{};
   struct tm summer = date(2023, 7, 4, 12);

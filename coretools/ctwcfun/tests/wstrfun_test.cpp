@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "ctw_test_support.h"
@@ -226,7 +225,7 @@ TEST(WstrMisc, SwapAndSelf) {
 class FgetwsTest : public ::testing::Test {
  protected:
   Zfa* open(const std::string& content) {
-    std::ofstream(path_, std::ios::binary) << content;
+    zvt::FileText(path_) << content;
     return ctw_services_get().file_open(path_.c_str(), "r");
   }
   zvt::TempDir tmp_{"ctw_fgetws"};

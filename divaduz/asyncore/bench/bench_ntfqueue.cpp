@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "asyncore/btkntfqueue.h"
+#include "srcaevents/mpscqueue.h"
 
 namespace {
 

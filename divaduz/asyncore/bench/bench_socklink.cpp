@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,7 +15,10 @@
 #include "asyncore/btksocktp.h"
 #include "asyncore/btkthr.h"
 #include "bench_rawsock.h"
+#include "plat/thread.h"
 #include "plat/winsock.h"
+#include "srcmsgtpimpl/sockconn.h"
+#include "srcmsgtpimpl/socktransport.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ template <class F>
 bool wait_until(F done) {
   for (int i = 0; i < 10000; ++i) {
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Sleep(1);
   }
   return false;
 }

@@ -30,8 +30,10 @@
 #include "plat/env.h"
 #include "plat/module.h"
 #include "plat/process.h"
+#include "plat/thread.h"
 #include "srcmsgtpimpl/mtptchannel.h"
 #include "srcmsgtpimpl/mtpvchannel.h"
+#include "srcmsgtpimpl/socktransport.h"
 #ifdef ZV_HAVE_ZMQ
 #include <zmq.h>
 #endif
@@ -45,7 +47,7 @@ template <class F>
 bool wait_until(F done, int ms = 30000) {
   for (int i = 0; i < ms; ++i) {
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Sleep(1);
   }
   return done();
 }
@@ -58,7 +60,7 @@ std::string pattern(size_t n) {
 
 btkMsgPeer* peer(const char* endpoint, const char* instance) {
   btkMsgPeer* p = nullptr;
-  btkMsgTransportImpl::Get()->CreatePeer(&p, endpoint, instance, "dev");
+  btkMsgTransport::Get()->CreatePeer(&p, endpoint, instance, "dev");
   return p;
 }
 
@@ -248,7 +250,7 @@ void receive_zmq(const char* pull_at, const char* push_at) {
 // The transport: a T-channel to the sender, and an acceptor of virtual
 // connections announced over it; each end marker is answered with the count.
 int receive_vc(const char* address) {
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   btkMsgPeer* me = peer("bench-receiver", "rcvinst");
   btkMsgPeer* sender = peer("bench-sender", "sndinst");
   btkCommEndpoint* point = nullptr;
@@ -431,7 +433,7 @@ BENCHMARK(BM_ZeroMQ1M)->UseRealTime();
 
 // Listens for the receiver on each route and opens the virtual connection.
 bool sender_setup(std::vector<std::string>* env) {
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   btkMsgPeer* me = peer("bench-sender", "sndinst");
   btkAcceptorImpl* socket = nullptr;
   if (btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kOwn, nullptr) != 0) return false;

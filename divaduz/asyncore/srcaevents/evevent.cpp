@@ -12,6 +12,7 @@
 #include "plat/time.h"
 #include "rtlcore/rtlcore.h"
 #include "srcaevents/asyncore_internal.h"
+#include "srcaevents/mpscqueue.h"
 
 namespace {
 

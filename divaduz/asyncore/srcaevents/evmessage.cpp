@@ -10,6 +10,7 @@
 #include "asyncore/btkevpump.h"
 #include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
+#include "srcaevents/mpscqueue.h"
 
 struct btkEvFilter {
   btkEvFilter* previous;

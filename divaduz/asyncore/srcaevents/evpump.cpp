@@ -17,6 +17,7 @@
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "rtlcore/rtlcore.h"
+#include "srcaevents/mpscqueue.h"
 
 struct btkEvWaitItem {
   btkEvWaitItem* link;

@@ -1,7 +1,7 @@
 // The intrusive queue with many writers and one reader. A push is one
 // exchange of the head; the reader walks from the tail and puts the stub
 // back behind the last element so that the queue never runs dry of nodes.
-#include "asyncore/btkntfqueue.h"
+#include "srcaevents/mpscqueue.h"
 
 #include "plat/virtmem.h"
 

@@ -1,7 +1,7 @@
 // The life cycle shared by connections, connectors and acceptors: state
 // changes under the object's lock, notifications posted to its handler and
 // run on the handler's thread (sink first, then the state step under the lock).
-#include "asyncore/btkcomm.h"
+#include "srcmsgtpimpl/commobject.h"
 
 #include <thread>
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "asyncore/btkmsgtchannel.h"
+#include "srcmsgtpimpl/commobject.h"
 
 /// The base of a channel class Channel, whose EventSink gets the calls.
 template <class Channel>

@@ -1,7 +1,7 @@
 // Proxy handlers, and the bases of channel connectors and acceptors.
 #include <new>
 
-#include "asyncore/btkmsgchannel.h"
+#include "srcmsgtpimpl/mtpchannelbase.h"
 #include "asyncore/btkthr.h"
 
 namespace {

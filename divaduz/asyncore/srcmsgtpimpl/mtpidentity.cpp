@@ -39,7 +39,7 @@ std::string identity_root() {
 
 // The first line of a small sysfs file, without its line end.
 bool identity_read_line(const std::string& path, std::string* out) {
-  FILE* f = std::fopen(path.c_str(), "r");
+  FILE* f = plat::open_file_stream(path.c_str(), "r");
   if (f == nullptr) return false;
   char line[128];
   bool ok = std::fgets(line, sizeof line, f) != nullptr;

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "asyncore/btksockconn.h"
+#include "srcmsgtpimpl/sockconn.h"
 
 class btkMtpLinkSink final : public btkConnectionImpl::EventSink, public btkRefCountable {
  public:

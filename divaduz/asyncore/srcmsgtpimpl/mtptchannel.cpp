@@ -35,12 +35,12 @@ btkEvHandler* tch_stop_handler(btkCommObjectImpl* object, btkEvMessageCallback c
   btkEvHandler* h = nullptr;
   if (!btkEvHandlerCreate(&h, callback, object, tch_release_object, btkEvModeOption(1), true)) return nullptr;
   object->AddRef();  // dropped with the handler's user data
-  if (!bus->Subscribe(h, BTK_MTP_STOP_CODE, 0, btkMsgTransportImpl::Get(), -1, nullptr)) {
+  if (!bus->Subscribe(h, BTK_MTP_STOP_CODE, 0, btkMsgTransport::Get(), -1, nullptr)) {
     h->Release();
     return nullptr;
   }
   btkEvStartDefault(h);
-  btkMsgTransportImpl::Get()->AddActive();
+  btkMsgTransport::Get()->AddActive();
   return h;
 }
 
@@ -49,9 +49,9 @@ void tch_stop_handler_drop(btkEvHandler*& handler) {
   btkEvHandler* h = handler;
   handler = nullptr;
   btkEvStop(h);
-  if (btkEvBus* bus = btkEvBusGet()) bus->Unsubscribe(h, BTK_MTP_STOP_CODE, 0, btkMsgTransportImpl::Get());
+  if (btkEvBus* bus = btkEvBusGet()) bus->Unsubscribe(h, BTK_MTP_STOP_CODE, 0, btkMsgTransport::Get());
   h->Release();
-  btkMsgTransportImpl::Get()->ReleaseActive();
+  btkMsgTransport::Get()->ReleaseActive();
 }
 
 // One envelope as one record of the connection.
@@ -367,7 +367,7 @@ int btkMsgTChannelImpl::MakeEnvelope(btkMsgEnvelope** out, btkIStream* in, int l
 
 int btkMsgTChannelImpl::SendEnvelope(btkMsgEnvelope* envelope) {
   if (envelope == nullptr) return BTK_MTP_E_NULL;
-  if (envelope->GetTransport() != btkMsgTransportImpl::Get()) return BTK_MTP_E_OTHER_TRANSPORT;
+  if (envelope->GetTransport() != btkMsgTransport::Get()) return BTK_MTP_E_OTHER_TRANSPORT;
   Lock();
   int status = Status();
   if (status == 0) {
@@ -490,7 +490,7 @@ int btkMsgTChannelImpl::Waiting() {
 }
 
 int btkMsgTChannelImpl::MakeDefault() {
-  return btkMsgTransportImpl::Get()->SetDefaultChannel(this, "") ? 0 : BTK_MTP_E_NO_MEMORY;
+  return btkMsgTransport::Get()->SetDefaultChannel(this, "") ? 0 : BTK_MTP_E_NO_MEMORY;
 }
 
 bool btkMsgTChannelImpl::Announce(btkMsgEnvelope* envelope) {
@@ -1192,8 +1192,8 @@ btkChannelConnectorImpl::EventSink tch_no_connector_sink;
 
 }  // namespace
 
-int btkMsgTransportImpl::NewAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket, btkMsgPeer* local,
-                                     bool recoverable) {
+int btkMsgTransport::NewAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket, btkMsgPeer* local,
+                                 bool recoverable) {
   if (out == nullptr || local == nullptr) return BTK_MTP_E_NULL;
   if (socket != nullptr) {
     *out = new btkTCAcceptor(btk_mtp_owner(), socket, local);
@@ -1207,8 +1207,8 @@ int btkMsgTransportImpl::NewAcceptor(btkChannelAcceptorImpl** out, btkAcceptorIm
   return 0;
 }
 
-int btkMsgTransportImpl::NewConnector(btkChannelConnectorImpl** out, btkSockConnection* connection,
-                                      btkMsgPeer* remote, btkMsgPeer* local, bool recoverable) {
+int btkMsgTransport::NewConnector(btkChannelConnectorImpl** out, btkSockConnection* connection,
+                                  btkMsgPeer* remote, btkMsgPeer* local, bool recoverable) {
   if (out == nullptr || local == nullptr) return BTK_MTP_E_NULL;
   if (connection != nullptr) {
     *out = new btkTCConnector(btk_mtp_owner(), connection, nullptr, local, remote);
@@ -1230,9 +1230,9 @@ int btkMsgTransportImpl::NewConnector(btkChannelConnectorImpl** out, btkSockConn
   return *out == nullptr ? BTK_MTP_E_NO_MEMORY : 0;
 }
 
-int btkMsgTransportImpl::CreateAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket, btkMsgPeer* local,
-                                        btkChannelAcceptorImpl::EventSink* sink, btkEvHandler** out_handler,
-                                        bool recoverable) {
+int btkMsgTransport::CreateAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket, btkMsgPeer* local,
+                                    btkChannelAcceptorSink* sink, btkEvHandler** out_handler,
+                                    bool recoverable) {
   if (out == nullptr || *out != nullptr || local == nullptr || (out_handler != nullptr && *out_handler != nullptr) ||
       (sink == nullptr && out_handler == nullptr))
     return BTK_MTP_E_NULL;
@@ -1248,10 +1248,10 @@ int btkMsgTransportImpl::CreateAcceptor(btkChannelAcceptorImpl** out, btkAccepto
   return 0;
 }
 
-int btkMsgTransportImpl::CreateConnector(btkChannelConnectorImpl** out, btkSockConnection* connection,
-                                         btkMsgPeer* remote, btkMsgPeer* local,
-                                         btkChannelConnectorImpl::EventSink* sink, btkEvHandler** out_handler,
-                                         bool recoverable) {
+int btkMsgTransport::CreateConnector(btkChannelConnectorImpl** out, btkSockConnection* connection,
+                                     btkMsgPeer* remote, btkMsgPeer* local,
+                                     btkChannelConnectorSink* sink, btkEvHandler** out_handler,
+                                     bool recoverable) {
   if (out == nullptr || *out != nullptr || local == nullptr || (out_handler != nullptr && *out_handler != nullptr) ||
       (sink == nullptr && out_handler == nullptr))
     return BTK_MTP_E_NULL;

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "asyncore/btkmsgtchannel.h"
-#include "asyncore/btksockconn.h"
+#include "srcmsgtpimpl/mtpchannelbase.h"
+#include "srcmsgtpimpl/sockconn.h"
 #include "srcmsgtpimpl/mtpchannel.h"
 #include "srcmsgtpimpl/mtprecord.h"
 #include "srcmsgtpimpl/mtprecovery.h"

@@ -28,7 +28,7 @@ constexpr int kTransportFailedStream = 236;
 constexpr uint32_t kTransportStopOptions = 0x18000000;
 constexpr DWORD kTransportStopWaitMs = 30000;
 
-void transport_sweep(btkEvBaseHandler*, int, void* user) { static_cast<btkMsgTransportImpl*>(user)->RecoverySweep(); }
+void transport_sweep(btkEvBaseHandler*, int, void* user) { static_cast<btkMsgTransport*>(user)->RecoverySweep(); }
 
 void transport_release_envelope(void* user, void*) { static_cast<btkMsgEnvelope*>(user)->Release(); }
 
@@ -55,12 +55,12 @@ int32_t btk_mtp_jumbo_size_from_env() {
 
 const int32_t BTK_MTP_JUMBO_MSG_SIZE = btk_mtp_jumbo_size_from_env();
 
-btkMsgTransportImpl::btkMsgTransportImpl() {
+btkMsgTransport::btkMsgTransport() {
   // Reset: a Stop without listener waits for the last live object.
   stop_event_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
-btkMsgTransportImpl::~btkMsgTransportImpl() {
+btkMsgTransport::~btkMsgTransport() {
   // The process's transport goes at exit, possibly after the core: its
   // timer then has nothing left to stop it with.
   if (recovery_timer_ != nullptr && btkAsyncoreCurrent() != nullptr) {
@@ -75,12 +75,12 @@ btkMsgTransportImpl::~btkMsgTransportImpl() {
   if (stop_event_ != nullptr) CloseHandle(stop_event_);
 }
 
-btkMsgTransportImpl* btkMsgTransportImpl::Get() {
-  static btkMsgTransportImpl transport;
+btkMsgTransport* btkMsgTransport::Get() {
+  static btkMsgTransport transport;
   return &transport;
 }
 
-bool btkMsgTransportImpl::EnsureIdentity() {
+bool btkMsgTransport::EnsureIdentity() {
   std::call_once(identity_once_, [this] {
     mtp::Identity id;
     mtp::identity_setup(&id);
@@ -95,27 +95,27 @@ bool btkMsgTransportImpl::EnsureIdentity() {
   return identity_ready_;
 }
 
-int btkMsgTransportImpl::GetDeviceId(uint8_t out[16]) {
+int btkMsgTransport::GetDeviceId(uint8_t out[16]) {
   if (out == nullptr) return kTransportNull;
   if (!EnsureIdentity()) return kTransportNoIdentity;
   std::memcpy(out, device_id_, 16);
   return 0;
 }
 
-int btkMsgTransportImpl::GetInstanceId(uint8_t out[16]) {
+int btkMsgTransport::GetInstanceId(uint8_t out[16]) {
   if (out == nullptr) return kTransportNull;
   if (!EnsureIdentity()) return kTransportNoIdentity;
   std::memcpy(out, instance_id_, 16);
   return 0;
 }
 
-std::string btkMsgTransportImpl::InstanceText() {
+std::string btkMsgTransport::InstanceText() {
   EnsureIdentity();
   std::lock_guard<std::mutex> hold(lock_);
   return instance_text_;
 }
 
-int btkMsgTransportImpl::Start(btkMsgPeer* peer) {
+int btkMsgTransport::Start(btkMsgPeer* peer) {
   // The identity comes first, so that it cannot overwrite the instance taken here.
   EnsureIdentity();
   if (peer != nullptr) {
@@ -136,9 +136,9 @@ int btkMsgTransportImpl::Start(btkMsgPeer* peer) {
   return 0;
 }
 
-bool btkMsgTransportImpl::RecoveryWindowOpen() { return recovery_open_; }
+bool btkMsgTransport::RecoveryWindowOpen() { return recovery_open_; }
 
-void btkMsgTransportImpl::ReleaseQueued(RecoveringMap& queued) {
+void btkMsgTransport::ReleaseQueued(RecoveringMap& queued) {
   for (auto& [name, r] : queued) {
     r.request->Release();
     if (r.handler != nullptr) r.handler->Release();
@@ -146,7 +146,7 @@ void btkMsgTransportImpl::ReleaseQueued(RecoveringMap& queued) {
   queued.clear();
 }
 
-void btkMsgTransportImpl::RecoverySweep() {
+void btkMsgTransport::RecoverySweep() {
   std::lock_guard<std::mutex> hold(lock_);
   recovery_open_ = false;
   for (auto& [acceptor, queued] : recovering_) {
@@ -171,8 +171,8 @@ void btkMsgTransportImpl::RecoverySweep() {
   recovering_.clear();
 }
 
-int btkMsgTransportImpl::RequestRecovery(const char* acceptor, btkMsgEnvelope* request, btkEvHandler* handler,
-                                         void** handler_slot) {
+int btkMsgTransport::RequestRecovery(const char* acceptor, btkMsgEnvelope* request, btkEvHandler* handler,
+                                     void** handler_slot) {
   if (acceptor == nullptr || request == nullptr) return kTransportNull;
   std::unique_lock<std::mutex> hold(lock_);
   if (!recovery_open_) return kTransportWindowClosed;
@@ -197,7 +197,7 @@ int btkMsgTransportImpl::RequestRecovery(const char* acceptor, btkMsgEnvelope* r
   return 0;
 }
 
-int btkMsgTransportImpl::CancelRecovery(const char* peer, const char* acceptor) {
+int btkMsgTransport::CancelRecovery(const char* peer, const char* acceptor) {
   if (peer == nullptr || acceptor == nullptr) return kTransportNull;
   std::lock_guard<std::mutex> hold(lock_);
   if (!recovery_open_) return kTransportWindowClosed;
@@ -212,7 +212,7 @@ int btkMsgTransportImpl::CancelRecovery(const char* peer, const char* acceptor) 
   return 0;
 }
 
-bool btkMsgTransportImpl::RegisterAcceptor(btkVCAcceptor* acceptor, const char* name) {
+bool btkMsgTransport::RegisterAcceptor(btkVCAcceptor* acceptor, const char* name) {
   if (acceptor == nullptr || name == nullptr) return false;
   acceptor->AddRef();
   std::unique_lock<std::mutex> hold(lock_);
@@ -250,7 +250,7 @@ bool btkMsgTransportImpl::RegisterAcceptor(btkVCAcceptor* acceptor, const char* 
   return true;
 }
 
-void btkMsgTransportImpl::HandBack(btkVCAcceptor* acceptor, RecoveringMap& queued) {
+void btkMsgTransport::HandBack(btkVCAcceptor* acceptor, RecoveringMap& queued) {
   for (auto& [peer, r] : queued) {
     // A channel that held the request back re-accepts it itself, so that
     // it learns the new connection's handler.
@@ -261,7 +261,7 @@ void btkMsgTransportImpl::HandBack(btkVCAcceptor* acceptor, RecoveringMap& queue
   ReleaseQueued(queued);
 }
 
-void btkMsgTransportImpl::AcceptorStarted(const char* name) {
+void btkMsgTransport::AcceptorStarted(const char* name) {
   if (name == nullptr) return;
   std::unique_lock<std::mutex> hold(lock_);
   auto it = acceptors_.find(name);
@@ -277,7 +277,7 @@ void btkMsgTransportImpl::AcceptorStarted(const char* name) {
   acceptor->Release();
 }
 
-bool btkMsgTransportImpl::FindAcceptor(btkVCAcceptor** out, const char* name) {
+bool btkMsgTransport::FindAcceptor(btkVCAcceptor** out, const char* name) {
   if (name == nullptr) return false;
   std::lock_guard<std::mutex> hold(lock_);
   auto it = acceptors_.find(name);
@@ -289,7 +289,7 @@ bool btkMsgTransportImpl::FindAcceptor(btkVCAcceptor** out, const char* name) {
   return true;
 }
 
-bool btkMsgTransportImpl::UnregisterAcceptor(btkVCAcceptor** out, const char* name) {
+bool btkMsgTransport::UnregisterAcceptor(btkVCAcceptor** out, const char* name) {
   if (name == nullptr) return false;
   btkVCAcceptor* a = nullptr;
   {
@@ -307,7 +307,7 @@ bool btkMsgTransportImpl::UnregisterAcceptor(btkVCAcceptor** out, const char* na
   return true;
 }
 
-bool btkMsgTransportImpl::SetDefaultChannel(btkMsgTChannel* channel, const char*) {
+bool btkMsgTransport::SetDefaultChannel(btkMsgTChannel* channel, const char*) {
   if (channel != nullptr) channel->AddRef();
   btkMsgTChannel* old = nullptr;
   {
@@ -319,7 +319,7 @@ bool btkMsgTransportImpl::SetDefaultChannel(btkMsgTChannel* channel, const char*
   return true;
 }
 
-bool btkMsgTransportImpl::FindChannel(btkMsgTChannel** out, btkMsgPeer* peer) {
+bool btkMsgTransport::FindChannel(btkMsgTChannel** out, btkMsgPeer* peer) {
   if (out == nullptr) return false;
   std::lock_guard<std::mutex> hold(lock_);
   btkMsgTChannel* found = default_channel_;
@@ -332,15 +332,16 @@ bool btkMsgTransportImpl::FindChannel(btkMsgTChannel** out, btkMsgPeer* peer) {
   return true;
 }
 
-bool btkMsgTransportImpl::AddRoute(const char*, btkMsgTChannel*) {
+bool btkMsgTransport::AddRoute(const char*, btkMsgTChannel*) {
+  // The stop keeps the name the function has always been reported under.
   btk_abort("Not implemented", "btkMsgTransportImpl::AddRoute", __FILE__, __LINE__);
   return false;
 }
 
-btkMsgTransportImpl* btkMsgPeer::GetTransport() { return btkMsgTransportImpl::Get(); }
-btkMsgTransportImpl* btkMsgEnvelope::GetTransport() { return btkMsgTransportImpl::Get(); }
+btkMsgTransport* btkMsgPeer::GetTransport() { return btkMsgTransport::Get(); }
+btkMsgTransport* btkMsgEnvelope::GetTransport() { return btkMsgTransport::Get(); }
 
-bool btkMsgTransportImpl::RemoveChannel(const char* name) {
+bool btkMsgTransport::RemoveChannel(const char* name) {
   if (name == nullptr) return false;
   std::lock_guard<std::mutex> hold(lock_);
   auto it = channels_.find(name);
@@ -350,13 +351,13 @@ bool btkMsgTransportImpl::RemoveChannel(const char* name) {
   return true;
 }
 
-int btkMsgTransportImpl::NewEnvelope(btkMsgEnvelope** out) {
+int btkMsgTransport::NewEnvelope(btkMsgEnvelope** out) {
   if (out == nullptr) return kTransportNull;
   *out = new btkMsgEnvelope();
   return *out == nullptr ? kTransportNoMemory : 0;
 }
 
-int btkMsgTransportImpl::CreateEnvelope(btkMsgEnvelope** out, btkIStream* in, int size) {
+int btkMsgTransport::CreateEnvelope(btkMsgEnvelope** out, btkIStream* in, int size) {
   if (out == nullptr || *out != nullptr) return kTransportNull;
   if (in != nullptr && in->Failed()) return kTransportFailedStream;
   btkMsgEnvelope* e = nullptr;
@@ -375,8 +376,8 @@ int btkMsgTransportImpl::CreateEnvelope(btkMsgEnvelope** out, btkIStream* in, in
   return 0;
 }
 
-int btkMsgTransportImpl::CreatePeer(btkMsgPeer** out, const char* endpoint, const char* instance,
-                                    const char* device) {
+int btkMsgTransport::CreatePeer(btkMsgPeer** out, const char* endpoint, const char* instance,
+                                const char* device) {
   if (out == nullptr || *out != nullptr) return kTransportNull;
   std::string instance_text;
   if (device == nullptr || *device == 0 || instance == nullptr || *instance == 0) {
@@ -401,9 +402,9 @@ int btkMsgTransportImpl::CreatePeer(btkMsgPeer** out, const char* endpoint, cons
   return 0;
 }
 
-LONG btkMsgTransportImpl::AddActive() { return ++active_; }
+LONG btkMsgTransport::AddActive() { return ++active_; }
 
-LONG btkMsgTransportImpl::ReleaseActive() {
+LONG btkMsgTransport::ReleaseActive() {
   LONG left = --active_;
   if (left != 0) return left;
   btkEvHandler* listener = nullptr;
@@ -421,7 +422,7 @@ LONG btkMsgTransportImpl::ReleaseActive() {
   return posted ? 0 : kTransportNoMemory;
 }
 
-int btkMsgTransportImpl::Stop(btkEvHandler* listener, uint32_t code_low, uint32_t code_high) {
+int btkMsgTransport::Stop(btkEvHandler* listener, uint32_t code_low, uint32_t code_high) {
   btkEvBus* bus = btkEvBusGet();
   if (bus == nullptr) return 1;
   {

@@ -73,7 +73,7 @@ bool btkMsgVChannel::IsSuspended() {
 
 int btkMsgVChannel::SendEnvelope(btkMsgEnvelope* envelope) {
   if (envelope == nullptr) return BTK_MTP_E_NULL;
-  if (envelope->GetTransport() != btkMsgTransportImpl::Get()) return BTK_MTP_E_OTHER_TRANSPORT;
+  if (envelope->GetTransport() != btkMsgTransport::Get()) return BTK_MTP_E_OTHER_TRANSPORT;
   Lock();
   int status = Status();
   if (status == 0) {

@@ -121,7 +121,7 @@ int btkVCConnector::DoStart() {
   bool absolute = false;
   if (const btkTimeVal* due = GivenTimeout(&absolute); due != nullptr && proxy != nullptr && !ArmTimeout(due, absolute))
     status = BTK_MTP_E_NO_MEMORY;
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   btkVCAcceptor* acceptor = nullptr;
   btkMsgTChannel* channel = nullptr;
   if (status != 0) {
@@ -273,7 +273,7 @@ void btkVCAcceptorImpl::DetachEventHandler() {
 
 bool btkVCAcceptorImpl::OnExpire() {
   StopTimeout();
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   const char* name = LocalPeer()->GetName(nullptr);
   btkVCAcceptor* found = nullptr;
   if (t->FindAcceptor(&found, name)) {
@@ -291,7 +291,7 @@ bool btkVCAcceptorImpl::DispatchOwn(uint32_t code, void* arg) {
 
 int btkVCAcceptorImpl::DoStart() {
   if (channel_ == nullptr && LocalPeer() != nullptr)
-    btkMsgTransportImpl::Get()->AcceptorStarted(LocalPeer()->GetName(nullptr));
+    btkMsgTransport::Get()->AcceptorStarted(LocalPeer()->GetName(nullptr));
   // Connections accepted before the start are reported now.
   if (Waiting() > 0) Pend(nullptr);
   return 0;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "asyncore/btkmsgtchannel.h"
+#include "srcmsgtpimpl/mtpchannelbase.h"
 
 /// The acceptor proxy a T-channel registers for a remote peer that
 /// announced VACCEPT (one reference); null without memory.

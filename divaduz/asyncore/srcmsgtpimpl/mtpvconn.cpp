@@ -203,7 +203,7 @@ void btkMsgTChannelImpl::Control(btkMsgEnvelope* e) {
       break;
     case BTK_MTP_STOP_VACCEPT: {
       btkVCAcceptor* gone = nullptr;
-      if (btkMsgTransportImpl::Get()->UnregisterAcceptor(&gone, remote.c_str())) gone->Release();
+      if (btkMsgTransport::Get()->UnregisterAcceptor(&gone, remote.c_str())) gone->Release();
       break;
     }
     case BTK_MTP_CLOSE:
@@ -231,7 +231,7 @@ void btkMsgTChannelImpl::Control(btkMsgEnvelope* e) {
 
 void btkMsgTChannelImpl::IncomingVConnect(btkMsgEnvelope* e) {
   if (e->Source() == nullptr || e->Destination() == nullptr) return;
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   btkVCAcceptor* acceptor = nullptr;
   bool accepted = false;
   if (t->FindAcceptor(&acceptor, e->GetDestinationName(nullptr))) {
@@ -271,7 +271,7 @@ void btkMsgTChannelImpl::IncomingVRecover(btkMsgEnvelope* e) {
     return;
   }
   peer->flags = kRecoverable | kAcceptedHere;
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   btkVCAcceptor* acceptor = nullptr;
   int status = BTK_MTP_E_NO_MEMORY;
   void* handler = nullptr;
@@ -305,7 +305,7 @@ void btkMsgTChannelImpl::RecoverHeld(btkMsgEnvelope* e) {
   btkVCAcceptor* acceptor = nullptr;
   void* handler = nullptr;
   int status = BTK_MTP_E_NO_CHANNEL;
-  if (btkMsgTransportImpl::Get()->FindAcceptor(&acceptor, e->GetDestinationName(nullptr))) {
+  if (btkMsgTransport::Get()->FindAcceptor(&acceptor, e->GetDestinationName(nullptr))) {
     status = acceptor->Recover(e, OwnProxyRaw(), &handler);
     acceptor->Release();
   }
@@ -322,7 +322,7 @@ void btkMsgTChannelImpl::RecoverHeld(btkMsgEnvelope* e) {
 
 void btkMsgTChannelImpl::IncomingVAccept(btkMsgEnvelope* e) {
   if (e->Source() == nullptr) return;
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   const char* name = e->GetSourceName(nullptr);
   // An acceptor registered under that name is never replaced, and a peer
   // may not grow the transport without bound.
@@ -507,7 +507,7 @@ void btkMsgTChannelImpl::ResetLinks(uint32_t code) {
   acceptor_names_.clear();
   for (const std::string& name : names) {
     btkVCAcceptor* gone = nullptr;
-    if (btkMsgTransportImpl::Get()->UnregisterAcceptor(&gone, name.c_str())) gone->Release();
+    if (btkMsgTransport::Get()->UnregisterAcceptor(&gone, name.c_str())) gone->Release();
   }
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <streambuf>
 
-#include "asyncore/btksockconn.h"
+#include "srcmsgtpimpl/sockconn.h"
 #include "baselib/btkmembuf.h"
 
 struct btkSidebandState;

@@ -1,5 +1,5 @@
 // The socket link's connection: whole messages out, a flow-controlled pipe in.
-#include "asyncore/btksockconn.h"
+#include "srcmsgtpimpl/sockconn.h"
 
 #include <algorithm>
 #include <cstdint>

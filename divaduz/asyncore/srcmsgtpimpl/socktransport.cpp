@@ -1,7 +1,7 @@
 // The socket link's entry side: the "net" transport, connection points, and
 // the acceptor and connector whose 30 ms polls look for a waiting client or
 // a finished connect without blocking.
-#include "asyncore/btksocktp.h"
+#include "srcmsgtpimpl/socktransport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include "asyncore/asyncore.h"
 #include "asyncore/btkevbus.h"
 #include "asyncore/btkevent.h"
-#include "asyncore/btksockconn.h"
 #include "baselib/btksockstream.h"
 #include "baselib/btkstring.h"
 #include "baselib/btkurl.h"
@@ -20,6 +19,7 @@
 #include "baselib/timeval.h"
 #include "plat/event.h"
 #include "plat/handle.h"
+#include "srcmsgtpimpl/sockconn.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "asyncore/btkcomm.h"
 #include "baselib/btkurl.h"
+#include "srcmsgtpimpl/commobject.h"
 
 namespace {
 

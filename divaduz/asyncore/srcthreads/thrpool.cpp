@@ -14,7 +14,7 @@
 
 #include "asyncore/asyncore.h"
 #include "asyncore/btkevent.h"
-#include "asyncore/btkntfqueue.h"
+#include "srcaevents/mpscqueue.h"
 #include "asyncore/btkthr.h"
 #include "plat/event.h"
 #include "plat/handle.h"

@@ -17,6 +17,7 @@
 #include "baselib/btkserializer.h"
 #include "baselib/btkstream.h"
 #include "plat/thread.h"
+#include "srcmsgtpimpl/commobject.h"
 #include "testkit/eventually.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "srcmsgtpimpl/mtpvchannel.h"
 #include "srcmsgtpimpl/mtpvcinst.h"
 #include "srcmsgtpimpl/mtpvconn.h"
+#include "srcmsgtpimpl/socktransport.h"
 #include "testkit/child.h"
 #include "testkit/eventually.h"
 
@@ -69,7 +70,7 @@ struct ChConnectEvents : btkChannelConnectorImpl::EventSink {
 class MtTChannel : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    t_ = btkMsgTransportImpl::Get();
+    t_ = btkMsgTransport::Get();
     ASSERT_EQ(t_->CreatePeer(&server_peer_, "server0123456789abcdef0123456789", "srvinst", "dev"), 0);
     btkAcceptorImpl* socket = nullptr;
     ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kChOwnThreads, nullptr), 0);
@@ -115,12 +116,12 @@ class MtTChannel : public testing::Test {
     c->Release();
   }
 
-  static btkMsgTransportImpl* t_;
+  static btkMsgTransport* t_;
   static btkMsgPeer* server_peer_;
   static btkChannelAcceptorImpl* acceptor_;
   static ChAcceptEvents accept_events_;
 };
-btkMsgTransportImpl* MtTChannel::t_ = nullptr;
+btkMsgTransport* MtTChannel::t_ = nullptr;
 btkMsgPeer* MtTChannel::server_peer_ = nullptr;
 btkChannelAcceptorImpl* MtTChannel::acceptor_ = nullptr;
 ChAcceptEvents MtTChannel::accept_events_;
@@ -458,7 +459,7 @@ TEST(MtJumbo, ZeroOrLessTurnsTheSideBandRouteOff) {
 }
 
 TEST(MtFactories, RefuseWhatTheyCannotStart) {
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   btkMsgPeer* local = nullptr;
   btkMsgPeer* unreachable = nullptr;  // no connection point
   ASSERT_EQ(t->CreatePeer(&local, "local", "inst", "dev"), 0);
@@ -522,7 +523,7 @@ struct VchEvents : btkMsgVChannel::EventSink {
 // Each end's sends go to the other end's proxy.
 struct VchPair {
   explicit VchPair(bool recoverable) {
-    btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+    btkMsgTransport* t = btkMsgTransport::Get();
     EXPECT_EQ(t->CreatePeer(&peer[0], "vch-near", "nearinst", "dev"), 0);
     EXPECT_EQ(t->CreatePeer(&peer[1], "vch-far", "farinst", "dev"), 0);
     for (auto*& p : proxy) p = btkEvProxyHandler::Make(1);

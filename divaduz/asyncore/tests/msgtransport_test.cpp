@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -24,7 +23,9 @@
 #include "asyncore/btkthr.h"
 #include "plat/error.h"
 #include "plat/registry.h"
+#include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
+#include "srcmsgtpimpl/mtpchannelbase.h"
 #include "srcmsgtpimpl/mtpidentity.h"
 #include "srcmsgtpimpl/mtprecord.h"
 #include "testkit/child.h"
@@ -782,7 +783,7 @@ class MtTransport : public testing::Test {
   }
 
   std::unique_ptr<MtFakeSysfs> sys_;
-  btkMsgTransportImpl t_;
+  btkMsgTransport t_;
   MtInbox inbox_;
   btkEvHandler* handler_ = nullptr;
 };
@@ -877,7 +878,7 @@ TEST_F(MtTransport, RecoveryWindowQueuesThenRefuses) {
 
   t_.RecoverySweep();
   ASSERT_TRUE(zvt::eventually([&] { return inbox_.count.load() >= 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nothing further may come
+  Sleep(20);  // nothing further may come
   {
     std::lock_guard<std::mutex> hold(inbox_.lock);
     EXPECT_EQ(inbox_.lines, std::vector<std::string>{"4217 type 14 gone->p1"});
@@ -915,7 +916,7 @@ TEST_F(MtTransport, StopWaitsForTheLastLiveObject) {
   std::atomic<bool> released{false};
   t_.AddActive();
   std::thread last([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Sleep(50);
     released = true;
     t_.ReleaseActive();
   });
@@ -925,7 +926,7 @@ TEST_F(MtTransport, StopWaitsForTheLastLiveObject) {
   EXPECT_EQ(t_.Stop(nullptr, 0, 0), 164);
 
   // With a listener it is told by the last release, with its code.
-  btkMsgTransportImpl other;
+  btkMsgTransport other;
   other.AddActive();
   EXPECT_EQ(other.Stop(handler_, 4321, 0), 0);
   EXPECT_EQ(other.Stop(handler_, 4321, 0), 164);
@@ -988,8 +989,8 @@ TEST_F(MtTransport, AddRouteIsAFatalStopAndObjectsKnowTheirTransport) {
   btkMsgPeer* p = Peer("ep");
   btkMsgEnvelope* e = nullptr;
   ASSERT_EQ(t_.NewEnvelope(&e), 0);
-  EXPECT_EQ(p->GetTransport(), btkMsgTransportImpl::Get());
-  EXPECT_EQ(e->GetTransport(), btkMsgTransportImpl::Get());
+  EXPECT_EQ(p->GetTransport(), btkMsgTransport::Get());
+  EXPECT_EQ(e->GetTransport(), btkMsgTransport::Get());
   e->Release();
   p->Release();
 }
@@ -1204,7 +1205,7 @@ TEST(MtStopOnBus, EveryLiveObjectHearsTheStopCodeOnce) {
   ASSERT_EQ(btkThrPoolStart(), 0);
   btkEvBus* bus = btkEvBusGet();
   ASSERT_NE(bus, nullptr);
-  btkMsgTransportImpl t;
+  btkMsgTransport t;
   MtInbox live, other, listener;
   btkEvHandler* h_live = nullptr;
   btkEvHandler* h_other = nullptr;
@@ -1222,7 +1223,7 @@ TEST(MtStopOnBus, EveryLiveObjectHearsTheStopCodeOnce) {
   t.ReleaseActive();
   ASSERT_TRUE(zvt::eventually([&] { return listener.count.load() == 1; }));
   EXPECT_EQ(t.Stop(h_listener, 5555, 0), 164);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a second stop would arrive by now
+  Sleep(50);  // a second stop would arrive by now
   EXPECT_EQ(live.count.load(), 1);
   EXPECT_EQ(other.count.load(), 0) << "another source's subscriber";
   {

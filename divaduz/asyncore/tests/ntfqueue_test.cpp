@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "asyncore/btkntfqueue.h"
+#include "srcaevents/mpscqueue.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -17,16 +16,21 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <sstream>
 
 #include "asyncore/btkcomm.h"
 #include "asyncore/btksockconn.h"
 #include "asyncore/btksocktp.h"
 #include "asyncore/btkthr.h"
+#include "plat/crtfile.h"
 #include "plat/thread.h"
 #include "plat/winsock.h"
+#include "srcmsgtpimpl/sockconn.h"
+#include "srcmsgtpimpl/socktransport.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -711,7 +715,7 @@ std::string send_sideband(btkSockConnection* c, const std::string& payload) {
 
 // Whether /proc lists a listening TCP socket on this port bound to loopback only.
 bool listens_on_loopback_only(int port) {
-  FILE* f = std::fopen("/proc/net/tcp", "r");
+  FILE* f = plat::open_file_stream("/proc/net/tcp", "r");
   if (f == nullptr) return false;
   char line[512];
   bool loopback = false, any = false;
@@ -1130,7 +1134,7 @@ TEST_F(SockConnections, ADirectReaderAndWritersUseOneConnectionAtOnce) {
 // Whether the thread waits in a system call on the socket (its first
 // argument), as the kernel shows it.
 bool waits_on(DWORD thread, SOCKET socket) {
-  std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  std::istringstream in(zvt::file_bytes("/proc/self/task/" + std::to_string(thread) + "/syscall"));
   std::string number, first;
   if (!(in >> number >> first) || number == "running" || number == "-1") return false;
   return std::strtoull(first.c_str(), nullptr, 16) == socket;
@@ -1197,7 +1201,7 @@ struct SlowInput : btkConnectionImpl::EventSink {
   std::atomic<bool> inside{false};
   int OnInput(btkConnectionImpl*, void*) override {
     inside = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Sleep(100);
     inside = false;
     return 0;
   }
@@ -1341,7 +1345,7 @@ TEST(SockLinkPeer, ASideBandBodyIsFetchedOnThePoolsLastFreeWorker) {
     btkThrJob* job = btkThrJobCreate(
         [](void*) {
           ++busy;
-          while (!go_on.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          while (!go_on.load()) Sleep(1);
         },
         nullptr, nullptr, nullptr);
     ASSERT_NE(job, nullptr);

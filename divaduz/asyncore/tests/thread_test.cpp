@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -12,6 +11,7 @@
 #include "asyncore/asyncore.h"
 #include "asyncore/btkthr.h"
 #include "plat/signals.h"
+#include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
 
 namespace {
@@ -123,7 +123,7 @@ void overflowing_routine(void*) {
 // Faults once another thread waits in Join.
 void faulting_when_joined(void* self) {
   while (static_cast<btkThread*>(self)->State() != btkThread::kJoining)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Sleep(1);
   plat::raise_signal(plat::kSigSegv);
 }
 
@@ -141,13 +141,13 @@ TEST(BtkThread, AFaultInASecondaryThread) {
   EXPECT_EXIT(
       {
         start_faulting(faulting_routine);
-        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (;;) Sleep(10);
       },
       ::testing::ExitedWithCode(3), "traceback taken");
   EXPECT_EXIT(
       {
         start_faulting(overflowing_routine);
-        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (;;) Sleep(10);
       },
       ::testing::ExitedWithCode(3), "traceback taken");
   EXPECT_EXIT(

@@ -18,11 +18,13 @@
 
 #include "asyncore/btkmsgtchannel.h"
 #include "asyncore/btksocktp.h"
+#include "plat/thread.h"
 #include "plat/winsock.h"
 #include "rtlcore/rtlcore.h"
 #include "srcmsgtpimpl/mtptchannel.h"
 #include "srcmsgtpimpl/mtpvchannel.h"
 #include "srcmsgtpimpl/mtpvconn.h"
+#include "srcmsgtpimpl/socktransport.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"
@@ -47,7 +49,7 @@ int vc_break_link(btkSockConnection* connection) {
 
 btkMsgPeer* vc_peer(const char* endpoint, const char* instance) {
   btkMsgPeer* p = nullptr;
-  EXPECT_EQ(btkMsgTransportImpl::Get()->CreatePeer(&p, endpoint, instance, "dev"), 0);
+  EXPECT_EQ(btkMsgTransport::Get()->CreatePeer(&p, endpoint, instance, "dev"), 0);
   return p;
 }
 
@@ -227,7 +229,7 @@ class VcDeclinePolicy : public btkMsgRecoveryPolicy {
 // ---- within the process ----------------------------------------------------------------
 
 TEST(MtVConn, LocalAcceptorOpensAVirtualConnectionWithoutAnyTChannel) {
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   struct Case {
     bool connector, acceptor, expected;
   } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
@@ -299,7 +301,7 @@ TEST(MtVConnPeer, DISABLED_Client) {
   ASSERT_TRUE(accept_text && recover_text);
   const char* accept_at = accept_text->c_str();
   const char* recover_at = recover_text->c_str();
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   btkMsgPeer* me = vc_peer("vcclient", "cliinst");
   btkMsgPeer* server = vc_peer("vcserver", "srvinst");
   btkCommEndpoint* point = nullptr;
@@ -358,7 +360,7 @@ TEST(MtVConnPeer, DISABLED_Client) {
 }
 
 TEST(MtVConnPeer, TwoProcessesCarryOnAfterALostLink) {
-  btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+  btkMsgTransport* t = btkMsgTransport::Get();
   btkMsgPeer* server = vc_peer("vcserver", "srvinst");
   btkAcceptorImpl *socket = nullptr, *recovery_socket = nullptr;
   ASSERT_EQ(btkSockTransportGet()->OpenAcceptor(&socket, nullptr, kVcOwnThreads, nullptr), 0);
@@ -501,7 +503,7 @@ struct VcRequester {
 class MtVConnProtocol : public testing::Test {
  protected:
   void SetUp() override {
-    t_ = btkMsgTransportImpl::Get();
+    t_ = btkMsgTransport::Get();
     server_peer_ = vc_peer("vcp-server", "srvinst");
     me_ = vc_peer("vcp-client", "cliinst");
     btkAcceptorImpl* socket = nullptr;
@@ -553,7 +555,7 @@ class MtVConnProtocol : public testing::Test {
     return nullptr;
   }
 
-  btkMsgTransportImpl* t_ = nullptr;
+  btkMsgTransport* t_ = nullptr;
   btkMsgPeer* server_peer_ = nullptr;
   std::string server_address_;
   btkMsgPeer* me_ = nullptr;
@@ -1084,7 +1086,7 @@ TEST_F(MtVConnProtocol, AnUncancelledBridgingCodeEndsTheProcess) {
         btkMsgEnvelope* e = btkMsgControlEnvelope(me_, server_peer_, BTK_MTP_VCONNECT);
         if (!btkEvProxyPost(proxy, BTK_MTP_EV_PUSH_VACCEPT, e)) std::_Exit(9);
         // The channel's thread ends the process; still waiting here is the failure.
-        std::this_thread::sleep_for(std::chrono::milliseconds(zvt::kHangMs));
+        Sleep(zvt::kHangMs);
         std::_Exit(8);
       },
       ::testing::ExitedWithCode(1), "Bridging of VACCEPT is not yet supported");
@@ -1341,7 +1343,9 @@ TEST_F(MtVConnProtocol, AVConnectorExpiresWithoutAnAnswerInTime) {
         btkLinkImpl* made = nullptr;
         ASSERT_EQ(c->TakeChannel(&made), 0);
         // Nothing can show that a time-out will never come: past its time, it has not.
-        std::this_thread::sleep_until(started + std::chrono::microseconds(micros) + std::chrono::milliseconds(100));
+        const auto past = started + std::chrono::microseconds(micros) + std::chrono::milliseconds(100);
+        plat::sleep_microseconds(
+            std::chrono::duration_cast<std::chrono::microseconds>(past - std::chrono::steady_clock::now()).count());
         EXPECT_EQ(events.expired.load(), 0);
         EXPECT_GE(made->State(), BTK_COMM_IN_PROGRESS);
         made->Close();

@@ -9,19 +9,20 @@
 //    a thread of its own, as the stand-in does.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "baselib/btknms.h"
 #include "baselib/btksockstream.h"
+#include "plat/crtfile.h"
 #include "plat/env.h"
 #include "plat/process.h"
+#include "plat/thread.h"
 #include "plat/winsock.h"
 #include "rtlcore/rtlcore.h"
 
@@ -121,14 +122,15 @@ class NameServer {
  public:
   NameServer() : base_("/tmp/zv_bench_nms_" + std::to_string(GetCurrentProcessId())) {
     // Sizes so that request and reply are about 128 bytes each.
-    std::ofstream(base_ + ".records") << "4711\tapp=cad\tuser=bench-user\thost=bench-host-name\tsession=0123456789\n";
+    plat::write_file((base_ + ".records").c_str(),
+                     "4711\tapp=cad\tuser=bench-user\thost=bench-host-name\tsession=0123456789\n");
     plat::ChildStart start;
     start.program = ZV_BUILD_DIR "/standins/nameserver/zv_nameserver";
     start.args = {start.program, "0", "--records", base_ + ".records", "--ready", base_ + ".ready"};
     pid_ = plat::start_child(start);
     for (int i = 0; i < 6000 && pid_ > 0 && port_ == 0; ++i) {
-      std::ifstream in(base_ + ".ready");
-      if (!(in >> port_)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::istringstream in(plat::read_file((base_ + ".ready").c_str()).value_or(""));
+      if (!(in >> port_)) Sleep(5);
     }
   }
   ~NameServer() {
@@ -144,8 +146,8 @@ class NameServer {
       }
       plat::wait_child(pid_);
     }
-    std::remove((base_ + ".records").c_str());
-    std::remove((base_ + ".ready").c_str());
+    plat::remove_name((base_ + ".records").c_str());
+    plat::remove_name((base_ + ".ready").c_str());
   }
   int Port() const { return port_; }
 
@@ -196,8 +198,8 @@ int run_echo_peer(const char* ready) {
   rtlcore_acquire();
   btkServerSocket server;
   if (!server.Listen(0, "127.0.0.1")) return 1;
-  std::ofstream(std::string(ready) + ".tmp") << server.Port() << "\n";
-  std::rename((std::string(ready) + ".tmp").c_str(), ready);
+  plat::write_file((std::string(ready) + ".tmp").c_str(), std::to_string(server.Port()) + "\n");
+  plat::rename_name((std::string(ready) + ".tmp").c_str(), ready);
   btkSocketStream peer;
   if (!server.AcceptStream(peer, btkTimeVal{60, 0})) return 1;
   std::thread serve([&] {
@@ -219,10 +221,10 @@ void BM_RoundTrip_Raw128PingPong(benchmark::State& state) {
   const long pid = plat::start_child(start);
   int port = 0;
   for (int i = 0; i < 6000 && pid > 0 && port == 0; ++i) {
-    std::ifstream in(ready);
-    if (!(in >> port)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::istringstream in(plat::read_file(ready.c_str()).value_or(""));
+    if (!(in >> port)) Sleep(5);
   }
-  std::remove(ready.c_str());
+  plat::remove_name(ready.c_str());
   btkSocketStream client;
   if (port == 0 || !client.Connect(btkNetAddress(port, "127.0.0.1"), btkTimeVal{10, 0})) {
     state.SkipWithError("no echo peer");

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "baselib/btkprocess.h"
@@ -263,7 +262,7 @@ TEST(EventWaitTest, AfterTheDeadlineALastPassStillReportsAReadyEvent) {
   bool sent = false;
   Poller* poller = new Poller([&](int seconds, int microseconds) {
     if (!sent && (seconds != 0 || microseconds != 0)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      Sleep(250);
       s.Send();
       sent = true;
     }

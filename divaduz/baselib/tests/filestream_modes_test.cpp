@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -37,11 +36,10 @@ class FileStreams : public testing::Test {
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    zvt::FileText(dir_ / name) << bytes;
   }
   std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return zvt::file_bytes(dir_ / name);
   }
   static std::string lines(btkFileStream& s) {
     std::string out;
@@ -262,7 +260,7 @@ TEST_F(FileStreams, LineViewsReadWhatTheFileGains) {
   std::string_view view;
   ASSERT_TRUE(s.GetLineView(view));
   EXPECT_EQ(view, "a");
-  std::ofstream(dir_ / "grows", std::ios::binary | std::ios::app) << "c\r\nd";
+  zvt::FileText(dir_ / "grows", true) << "c\r\nd";
   std::vector<std::string> rest;
   while (s.GetLineView(view)) rest.emplace_back(view);
   EXPECT_EQ(rest, (std::vector<std::string>{"b", "c", "d"}));
@@ -600,7 +598,7 @@ TEST_F(FileStreams, TruncateCutsAndRestores) {
 TEST_F(FileStreams, PositionsBeyondFourGigabytes) {
   const int64_t size = (int64_t{5} << 30) + 7;
   {
-    std::ofstream(dir_ / "big");
+    zvt::FileText(dir_ / "big");
   }
   std::error_code ec;
   fs::resize_file(dir_ / "big", static_cast<uintmax_t>(size), ec);

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -37,10 +36,9 @@ class Scratch : public testing::Test {
       fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
+  void write(const std::string& name, const std::string& text) const { zvt::FileText(dir_ / name) << text; }
   std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return zvt::file_bytes(dir_ / name);
   }
   std::set<std::string> names() const {
     std::set<std::string> out;

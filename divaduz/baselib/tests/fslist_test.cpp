@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -19,7 +18,7 @@ class ListDir : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(dir_ / "sub");
-    for (const char* n : {"a.kcf", "b.kcf", "a.txt", "noext"}) std::ofstream(dir_ / n) << n;
+    for (const char* n : {"a.kcf", "b.kcf", "a.txt", "noext"}) zvt::FileText(dir_ / n) << n;
   }
   static std::set<std::string> names(const btkFSList& list) {
     std::set<std::string> out;

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "baselib/btklogconfig.h"
@@ -44,7 +43,7 @@ class LogCfgFile : public testing::Test {
   std::string write(const std::string& name, const std::string& text) {
     const fs::path path = fs::path(dir_) / name;
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    zvt::FileText(path) << text;
     return path.string();
   }
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "baselib/btklogconfig.h"
@@ -151,7 +150,7 @@ TEST_F(LogConfig, SnapshotWithoutConfigurationsHoldsTheDefaults) {
 
 TEST_F(LogConfig, ChangedTestAndReload) {
   const std::string path = dir_ + "/logging.cfg";
-  std::ofstream(path) << "verbose_level 2\n";
+  zvt::FileText(path) << "verbose_level 2\n";
   btkLogFileConfig config;
   EXPECT_FALSE(config.HasChanged());
   EXPECT_EQ(config.Reload(), 161);
@@ -159,7 +158,7 @@ TEST_F(LogConfig, ChangedTestAndReload) {
   EXPECT_FALSE(config.HasChanged());
 
   // Rewritten, with a modification time that surely differs.
-  std::ofstream(path) << "verbose_level 3\ncolumns date\n";
+  zvt::FileText(path) << "verbose_level 3\ncolumns date\n";
   const int64_t times[2] = {1000000000, 1000000000};
   ASSERT_EQ(plat::set_file_times(path.c_str(), &times), 0);
   EXPECT_TRUE(config.HasChanged());
@@ -169,7 +168,7 @@ TEST_F(LogConfig, ChangedTestAndReload) {
   EXPECT_TRUE(config.HasChanged());  // the recorded time stays that of the load
 
   // A reload with a bad line reports it.
-  std::ofstream(path) << "columns time\nwhat 1\n";
+  zvt::FileText(path) << "columns time\nwhat 1\n";
   EXPECT_EQ(config.Reload(), 34);
   EXPECT_EQ(formatted(config, "columns"), "columns \"time\"");
 

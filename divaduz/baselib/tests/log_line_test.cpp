@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -55,13 +54,13 @@ class LogLine : public testing::Test {
   // the line is written) and the record's time agree.
   static btk_timeb_t noon(int ms) {
     btk_timeb_t stamp{};
-    const int64_t now = std::time(nullptr);
+    const int64_t now = plat::seconds_now();
     stamp.time = now - now % 86400 + 12 * 3600;
     stamp.millitm = static_cast<uint16_t>(ms);
     return stamp;
   }
   static std::string today(bool local) {
-    const int64_t now = std::time(nullptr);
+    const int64_t now = plat::seconds_now();
     struct tm parts {};
     if (local) plat::local_time(now, parts);
     else plat::utc_time(now, parts);
@@ -162,7 +161,7 @@ TEST_F(LogLine, NumberedFilesNeverOverwriteOlderOnes) {
   const fs::path d = fs::path(dir_) / "logs";
   fs::create_directories(d);
   for (const char* name : {"x.log.1", "x.log.7", "x.log.abc", "x.log.", "x.logger.9", "y.log.12"})
-    std::ofstream(d / name) << "old\n";
+    zvt::FileText(d / name) << "old\n";
   btkLogLineFormat format;
   format.columns = BTK_LOG_COL_MSGTYPE;
   int status = -1;
@@ -211,7 +210,7 @@ TEST_F(LogLine, DirectoryChecks) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::is_directory(deep));
 
-  std::ofstream(fs::path(dir_) / "plain") << "x";
+  zvt::FileText(fs::path(dir_) / "plain") << "x";
   btkFileLogStream on_file((fs::path(dir_) / "plain").c_str(), "x.log", format, &status);
   EXPECT_EQ(status, 266);
 

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -75,7 +74,7 @@ class LogManager : public testing::Test {
     rtlcore_release();
   }
 
-  void config(const std::string& text) { std::ofstream(fs::path(dir_) / "logging.cfg") << text; }
+  void config(const std::string& text) { zvt::FileText(fs::path(dir_) / "logging.cfg") << text; }
 
   // Starts the manager with the base configuration and anything more.
   btkLogManager* start(const std::string& more = "") {
@@ -472,7 +471,7 @@ TEST_F(LogManager, ApplyingMergesEveryRegisteredConfiguration) {
 TEST_F(LogManager, SettersAndTheirStatuses) {
   start();
   btkLogGlobals* state = btk_log_globals();
-  std::ofstream(fs::path(dir_) / "plain") << "x";
+  zvt::FileText(fs::path(dir_) / "plain") << "x";
   EXPECT_EQ(btk_log_set_directory("plain"), 257);
   EXPECT_EQ(btk_log_set_directory("made/two/levels"), 0);
   EXPECT_TRUE(fs::is_directory(fs::path(dir_) / "made/two/levels"));

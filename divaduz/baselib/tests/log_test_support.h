@@ -5,14 +5,15 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+#include <sstream>
 
 #include "baselib/btklogconfig.h"
 #include "testkit/env.h"
+#include "testkit/tempdir.h"
 
 namespace log_test {
 
@@ -43,7 +44,7 @@ class SavedEnv {
 
 /// The lines of a file, without their line ends.
 inline std::vector<std::string> lines_of(const std::filesystem::path& path) {
-  std::ifstream in(path);
+  std::istringstream in(zvt::file_bytes(path));
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;

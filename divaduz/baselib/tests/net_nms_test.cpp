@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "baselib/sysinfo.h"
 #include "net_support.h"
 #include "plat/process.h"
+#include "plat/thread.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"
@@ -249,7 +249,7 @@ TEST_F(NmsWire, ATrickledReplyMeetsOneDeadline) {
   for (; sent < bytes_to_send && !btk_socket_readable(peer_.Socket()->Handle()); ++sent) {
     peer_.Write("k", 1);
     peer_.Flush();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Sleep(200);
   }
   query.join();
   EXPECT_LT(sent, bytes_to_send);
@@ -261,7 +261,7 @@ TEST_F(NmsWire, ATrickledReplyMeetsOneDeadline) {
 // ---- against the stand-in name server ---------------------------------------
 
 std::vector<std::string> read_lines(const std::string& path) {
-  std::ifstream in(path);
+  std::istringstream in(zvt::file_bytes(path));
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
@@ -286,9 +286,9 @@ class NmsServer : public RunTime {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
     std::string ready;
     while (ready.empty() && std::chrono::steady_clock::now() < deadline) {
-      std::ifstream in(dir_->file("ready"));
+      std::istringstream in(zvt::file_bytes(dir_->file("ready")));
       std::getline(in, ready);
-      if (ready.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (ready.empty()) Sleep(5);
     }
     ASSERT_FALSE(ready.empty()) << "the name server did not start";
     port_ = std::stoi(ready);
@@ -340,7 +340,7 @@ class NmsServer : public RunTime {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
     while (CountSince(mark, what) < n) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      Sleep(2);
     }
     return true;
   }

@@ -3,7 +3,6 @@
 // inheritance, with faults injected through the run time's wrapper table.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "baselib/btksockstream.h"
 #include "net_support.h"
 #include "plat/error.h"
+#include "plat/thread.h"
 #include "testkit/child.h"
 
 namespace {
@@ -326,7 +326,7 @@ TEST_F(NetSocket, TimedConnectLeavesTheSocketBlocking) {
   ASSERT_TRUE(server.AcceptStream(peer, btkTimeVal{5, 0}));
   // A read before anything was sent waits for the data instead of failing.
   std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Sleep(50);
     peer.PutInt(77);
     peer.Flush();
   });

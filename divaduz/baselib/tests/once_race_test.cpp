@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -26,7 +25,7 @@ void slow_init(void* object) {
   auto* c = static_cast<Counted*>(object);
   ++c->runs;
   // Long enough that every other caller arrives while this one works.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Sleep(100);
   c->finished = true;
 }
 
@@ -83,7 +82,7 @@ TEST(EventTest, MembersWaitSetAndClose) {
   EXPECT_EQ(btk_event_wait_ms(&member, 0), BTK_E_TIMEDOUT);
   EXPECT_EQ(btk_event_wait_timeval(&member, btkTimeVal{0, 10000}), BTK_E_TIMEDOUT);
   std::thread setter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    Sleep(30);
     btk_event_set(&member);
   });
   EXPECT_EQ(btk_event_wait_ms(&member, -1), 0);

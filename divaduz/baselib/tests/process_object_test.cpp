@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "plat/env.h"
 #include "plat/file.h"
 #include "plat/handle.h"
+#include "plat/thread.h"
 #include "testkit/eventually.h"
 #include "testkit/tempdir.h"
 #include "thr_support.h"
@@ -71,7 +71,7 @@ TEST_F(ProcessTest, WaitCollectsTheExitCodeOnlyOnceTheChildHasEnded) {
   std::thread gate([&] {
     std::unique_lock<std::mutex> hold(gate_lock);
     gate_opened.wait_for(hold, std::chrono::milliseconds(zvt::kHangMs), [&] { return open; });
-    std::ofstream(dir_ / "go") << "go\n";
+    zvt::FileText(dir_ / "go") << "go\n";
   });
   auto open_gate = [&] {
     std::lock_guard<std::mutex> hold(gate_lock);
@@ -149,7 +149,7 @@ TEST_F(ProcessTest, StartFlagsReachTheProcessServicesSwapped) {
   // Start flag 1 is the services' new-group flag (2), start flag 2 their
   // hidden-window flag (1), which leaves the group alone.
   auto group_of = [](DWORD pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream stat(zvt::file_bytes("/proc/" + std::to_string(pid) + "/stat"));
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string state;
@@ -198,12 +198,12 @@ TEST_F(ProcessTest, AStreamWithoutAHandleStopsTheStartBeforeAnythingRuns) {
     EXPECT_FALSE(p.StartArgs(args, 2, *c.in, *c.out, *c.err, dir_.c_str(), 0));
     EXPECT_EQ(p.Status(), c.status);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Sleep(200);
   EXPECT_FALSE(fs::exists(dir_ / "started"));
 }
 
 TEST_F(ProcessTest, FileStreamsBecomeTheChildsStandardStreams) {
-  { std::ofstream(dir_ / "in.txt") << "from the input file\n"; }
+  { zvt::FileText(dir_ / "in.txt") << "from the input file\n"; }
   {
     FileStream in(dir_ / "in.txt", false);
     FileStream out(dir_ / "out.txt", true);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "baselib/procutil.h"
 #include "baselib/timeval.h"
 #include "intl/i18n.h"
+#include "plat/crtfile.h"
 #include "plat/env.h"
 #include "plat/error.h"
 #include "plat/file.h"
@@ -268,7 +268,7 @@ TEST(DirectoryTest, EntriesAreListedOnce) {
   btk_dir_close(&state);
   for (const std::string& n : names) EXPECT_TRUE(n == "." || n == "..") << n;
 
-  for (const char* n : {"a.txt", "b"}) std::fclose(std::fopen((dir + "/" + n).c_str(), "w"));
+  for (const char* n : {"a.txt", "b"}) std::fclose(plat::open_file_stream((dir + "/" + n).c_str(), "w"));
   ASSERT_TRUE(btk_dir_open(&state, (dir + "/").c_str()));
   names.clear();
   int result;
@@ -354,7 +354,7 @@ TEST_F(TracebackTest, HeaderAndWriter) {
   const zvt::TempDir dir("traceback");
   const std::string file = dir.file("traceback.log");
   const char* path = file.c_str();
-  FILE* f = std::fopen(path, "w");
+  FILE* f = plat::open_file_stream(path, "w");
   btk_traceback_header(f, "Mon Jan 01 00:00:00 24", nullptr, "D1", nullptr, "1234", "R5", nullptr, "Title");
   std::fclose(f);
   std::string text = zvt::file_bytes(path);

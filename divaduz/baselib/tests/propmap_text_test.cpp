@@ -7,7 +7,6 @@
 #include <cfloat>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "baselib/btkpropmap.h"
@@ -483,8 +482,7 @@ class PropFiles : public PropMaps {
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return zvt::file_bytes(dir_ / name);
   }
   zvt::TempDir scratch_{"zv_propmap"};
   fs::path dir_ = scratch_.path();
@@ -519,7 +517,7 @@ TEST_F(PropFiles, FailuresAreReportedAndLeaveNothingHalfDone) {
   EXPECT_EQ(map.LoadFromFile(path("missing").c_str()), BTK_E_NOT_FOUND);
   EXPECT_EQ(map.Count(), 0);
 
-  std::ofstream(dir_ / "broken", std::ios::binary) << "\x05" "a:s\x06x\x05/b\x06";
+  zvt::FileText(dir_ / "broken") << "\x05" "a:s\x06x\x05/b\x06";
   ASSERT_EQ(map.SetFromText("a", "1"), 0);
   EXPECT_EQ(map.LoadFromFile(path("broken").c_str()), BTK_PROP_BAD_TEXT);
   EXPECT_EQ(map.Count(), 0);
@@ -529,7 +527,7 @@ TEST_F(PropFiles, FailuresAreReportedAndLeaveNothingHalfDone) {
   EXPECT_EQ(map.SaveToFile(nullptr), BTK_E_INVALID_ARG);
 
   // A map that cannot be written whole does not replace the file.
-  std::ofstream(dir_ / "keep", std::ios::binary) << "previous";
+  zvt::FileText(dir_ / "keep") << "previous";
   ASSERT_EQ(map.FromText("<odd:Q>?</odd>", '<', '>'), 0);
   EXPECT_EQ(map.SaveToFile(path("keep").c_str()), BTK_E_IO_FAILURE);
   EXPECT_EQ(read("keep"), "previous");

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -27,7 +26,7 @@ std::string child_sees() {
   btkProcess p;
   std::string out;
   if (p.StartDefault("printf %s \"${ZEL_SANDBOX-<unset>}\" > seen.txt", dir.c_str(), 7) && p.WaitTimeout(30, 0)) {
-    std::ifstream in(dir / "seen.txt");
+    std::istringstream in(zvt::file_bytes(dir / "seen.txt"));
     std::stringstream s;
     s << in.rdbuf();
     out = s.str();

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "baselib/btkstackwalk.h"
+#include "plat/crtfile.h"
 #include "plat/env.h"
 #include "plat/event.h"
 #include "plat/handle.h"
@@ -160,14 +160,14 @@ TEST_F(StackWalk, ExceptionLines) {
       {0x00000042u, "Exception 00000042 (unknown) has occurred in the thread 7.\n"},
   };
   for (const Case& c : cases) {
-    FILE* f = std::tmpfile();
+    FILE* f = plat::temporary_stream();
     ASSERT_NE(f, nullptr);
     btk_exception_info info{c.code, "x"};
     btk_exception_line(f, &info, 7);
     EXPECT_EQ(zvt::stream_bytes(f), c.line);
     std::fclose(f);
   }
-  FILE* f = std::tmpfile();
+  FILE* f = plat::temporary_stream();
   btk_exception_line(f, nullptr, 7);
   EXPECT_EQ(zvt::stream_bytes(f), "Exception information not proper...\n");
   std::fclose(f);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "baselib/btkstackwalk.h"
+#include "plat/crtfile.h"
 #include "plat/event.h"
 #include "plat/handle.h"
 #include "plat/process.h"
@@ -55,7 +56,7 @@ class StackWalkThreads : public ::testing::Test {
 TEST_F(StackWalkThreads, EveryTitleIsFollowedByThatThreadsOwnFrames) {
   auto a = Parked::Start<1>(), b = Parked::Start<2>(), c = Parked::Start<3>();
   const Parked* all[] = {a.get(), b.get(), c.get()};
-  FILE* f = std::tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(btkWinTraceback(nullptr, 0, f, GetCurrentProcess(), 50), 1);
   const std::string text = zvt::stream_bytes(f);
@@ -75,7 +76,7 @@ TEST_F(StackWalkThreads, EveryTitleIsFollowedByThatThreadsOwnFrames) {
 TEST_F(StackWalkThreads, FaultingThreadThatIsNotTheFirstComesFirst) {
   auto a = Parked::Start<4>(), b = Parked::Start<5>();
   std::string text;
-  FILE* f = std::tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   btk_exception_info info{0xC0000005u, "access"};
   // Written by another thread, as the faulting one is b.
@@ -93,7 +94,7 @@ TEST_F(StackWalkThreads, ThreadsThatDoNotAnswerAreListedAndTheFileEnds) {
   auto a = Parked::Start<6>(), b = Parked::Start<7>();
   // With the signal ignored no thread can answer.
   plat::set_signal_handler(plat::thread_stack_signal(), plat::kSigIgnore);
-  FILE* f = std::tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(btkWinTraceback(nullptr, 0, f, GetCurrentProcess(), 50), 1);

@@ -10,11 +10,13 @@
 #include "baselib/procutil.h"
 #include "baselib/sandbox.h"
 #include "baselib/sysinfo.h"
+#include "plat/crtfile.h"
 #include "plat/env.h"
 #include "plat/handle.h"
 #include "plat/module.h"
 #include "plat/process.h"
 #include "plat/sysinfo.h"
+#include "plat/time.h"
 #include "rtlcore/status.h"
 #include "testkit/child.h"
 #include "testkit/env.h"
@@ -23,7 +25,7 @@ namespace {
 
 std::string write_file(const char* name, const char* text) {
   std::string path = std::string("sysinfo_") + name;
-  FILE* f = std::fopen(path.c_str(), "w");
+  FILE* f = plat::open_file_stream(path.c_str(), "w");
   std::fputs(text, f);
   std::fclose(f);
   return path;
@@ -73,8 +75,8 @@ TEST(SysinfoTest, ResolverConfigurationGivesDomainAndServers) {
 
   domain = "";
   EXPECT_FALSE(btk_dns_read_file("sysinfo_missing.conf", domain, servers));
-  std::remove(a.c_str());
-  std::remove(b.c_str());
+  plat::remove_name(a.c_str());
+  plat::remove_name(b.c_str());
 }
 
 TEST(SysinfoTest, HostAndUserNames) {
@@ -147,11 +149,12 @@ TEST(SysinfoTest, TimeTexts) {
   EXPECT_EQ(btkTime::Format(t, out, "", true), "");
   EXPECT_EQ(btkTime::Format(t, out, "%Y-%m-%d %H:%M:%S", true), "2023-11-14 22:13:20");
   char expected[64];
-  time_t raw = 1700000000;
+  struct tm local {};
+  ASSERT_TRUE(plat::local_time(1700000000, local));
   // The two-digit year is the default format's own.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-y2k"
-  std::strftime(expected, sizeof expected, "%a %b %d %H:%M:%S %y", std::localtime(&raw));
+  std::strftime(expected, sizeof expected, "%a %b %d %H:%M:%S %y", &local);
 #pragma GCC diagnostic pop
   EXPECT_EQ(btkTime::Format(t, out, nullptr, false), expected);
   EXPECT_EQ(btkTime::Format(t, out, nullptr, true), "Tue Nov 14 22:13:20 23");
@@ -159,7 +162,7 @@ TEST(SysinfoTest, TimeTexts) {
   long_format += "%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y";
   EXPECT_EQ(btkTime::Format(t, out, long_format.c_str(), true), "");  // 1,024 bytes and more
   EXPECT_TRUE(btkTime::Equals(btkTime::AddSeconds(t, btkTimeVal{60, 999999}), btkTime(1700000060)));
-  EXPECT_LE(std::llabs(btkTime::Now().Seconds() - static_cast<int64_t>(std::time(nullptr))), 1);
+  EXPECT_LE(std::llabs(btkTime::Now().Seconds() - plat::seconds_now()), 1);
 }
 
 // The base library's start is checked in a process where it has not run:
@@ -173,7 +176,7 @@ TEST(SysinfoTest, TheModuleStartChoosesThePreciseClock) {
   EXPECT_NE(btk_clock_current(), before);
   uint32_t now[2];
   btk_gettimeofday(now);
-  EXPECT_LE(std::llabs(static_cast<int64_t>(now[0]) - static_cast<int64_t>(std::time(nullptr))), 1);
+  EXPECT_LE(std::llabs(static_cast<int64_t>(now[0]) - plat::seconds_now()), 1);
   EXPECT_LT(now[1], 1000000u);
   btk_gettimeofday(nullptr);
   EXPECT_EQ(btkSbState(), BTK_E_OK);

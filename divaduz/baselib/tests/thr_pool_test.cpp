@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <sstream>
 
 #include "baselib/thr.h"
 #include "plat/event.h"
@@ -16,6 +16,7 @@
 #include "plat/thread.h"
 #include "rtlcore/thread_record.h"
 #include "thr_support.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ Seen look() {
   btk_thread_rec* r = btk_thread_record();
   s.record_name = r != nullptr && r->name != nullptr ? r->name : "";
   // The name as the system shows it.
-  std::ifstream comm("/proc/self/task/" + std::to_string(GetCurrentThreadId()) + "/comm");
+  std::istringstream comm(zvt::file_bytes("/proc/self/task/" + std::to_string(GetCurrentThreadId()) + "/comm"));
   std::getline(comm, s.system_name);
   s.id = GetCurrentThreadId();
   return s;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "plat/thread.h"
 #include "rtlcore/rtlcore.h"
 #include "testkit/eventually.h"
 
@@ -70,7 +71,7 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = z
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Sleep(2);
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "baselib/timeval.h"
+#include "plat/time.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(TimeValTest, ComparisonsAndConversions) {
   expect(btk_timeval_from_seconds(2.75), {2, 750000});
   expect(btk_timeval_from_seconds(-1.5), {-1, -500000});
   btkTimeVal now = btk_timeval_now();
-  EXPECT_LE(std::llabs(now.seconds - static_cast<int64_t>(std::time(nullptr))), 1);
+  EXPECT_LE(std::llabs(now.seconds - plat::seconds_now()), 1);
   EXPECT_EQ(now.microseconds % 1000, 0);
   EXPECT_LT(now.microseconds, 1000000);
 }

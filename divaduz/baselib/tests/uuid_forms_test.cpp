@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "baselib/uuid.h"
+#include "plat/crtfile.h"
+#include "plat/time.h"
 #include "rtlcore/status.h"
 #include "testkit/child.h"
 
@@ -44,12 +46,12 @@ TEST(UuidTest, NameBasedMatchesPython) {
     script += std::string("print(uuid.uuid3(") + c.python_ns + ", '" + c.name + "'), uuid.uuid5(" + c.python_ns +
               ", '" + c.name + "'))\n";
   }
-  FILE* f = std::fopen("uuid_named.py", "w");
+  FILE* f = plat::open_file_stream("uuid_named.py", "w");
   ASSERT_NE(f, nullptr);
   std::fputs(script.c_str(), f);
   std::fclose(f);
   std::string answer = zvt::shell_output("python3 uuid_named.py");
-  std::remove("uuid_named.py");
+  plat::remove_name("uuid_named.py");
   std::string expected;
   for (const auto& c : cases) {
     uint8_t v3[16], v5[16];
@@ -99,7 +101,7 @@ TEST(UuidTest, TimeBasedCarriesTheCurrentTime) {
                uint64_t{u[0]} << 24 | uint64_t{u[1]} << 16 | uint64_t{u[2]} << 8 | u[3];
   // 100-ns intervals since 1582-10-15 back to seconds since 1970.
   int64_t seconds = static_cast<int64_t>((t - 0x01B21DD213814000ull) / 10000000ull);
-  EXPECT_LE(std::llabs(seconds - static_cast<int64_t>(std::time(nullptr))), 2);
+  EXPECT_LE(std::llabs(seconds - plat::seconds_now()), 2);
 }
 
 TEST(UuidTest, ThreadsMakeDistinctIdentifiers) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "plat/crtfile.h"
 #include "rtlcore/print.h"
 #include "rtlcore/rtlcore.h"
 #include "rtlcore/scan.h"
@@ -201,7 +202,7 @@ TEST(PrintWide, WideFormatEntriesRunConcurrently) {
 
 TEST(PrintWide, WideFormatToStream) {
   Utf8Locale utf8;
-  FILE* f = tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   auto print = [&](const char16_t* format, ...) {
     va_list args;

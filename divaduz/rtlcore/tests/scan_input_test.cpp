@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "plat/crtfile.h"
 #include "rtlcore/scan.h"
 #include "test_support.h"
 
@@ -207,7 +208,7 @@ TEST(ScanInput, WideEntries) {
 }
 
 TEST(ScanInput, StreamsKeepWhatIsNotConsumed) {
-  FILE* f = tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   std::fputs("42\nrest", f);
   std::rewind(f);
@@ -230,7 +231,7 @@ TEST(ScanInput, StreamsKeepWhatIsNotConsumed) {
 
 TEST(ScanInput, StreamGivesBackBytesInOrder) {
   // "%f" reads '-', then 'x' ends the field: both go back, in their order.
-  FILE* f = tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   std::fputs("-x", f);
   std::rewind(f);

@@ -3,7 +3,6 @@
 #include "rtlcore/modreg.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -149,7 +148,7 @@ int slow_init() {
   ++inits;
   nested_state = gate.acquire(slow_init);  // the starting thread re-enters
   gate.release(nullptr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Sleep(100);
   init_running = false;
   return 7;
 }

@@ -33,7 +33,7 @@ TEST(StdioStreams, StandardStreamSlots) {
   EXPECT_EQ(btk_stderr(), stderr);
   EXPECT_EQ(btk_set_stdout(nullptr), 0);
   EXPECT_EQ(btk_stdout(), stdout);
-  FILE* f = tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(btk_set_stdout(f), 1);
   EXPECT_EQ(btk_stdout(), f);
@@ -51,8 +51,8 @@ std::size_t counting_fwrite(const void* b, std::size_t s, std::size_t n, FILE* f
 }
 
 TEST(StdioStreams, OneStreamsRecordCanBeReplaced) {
-  FILE* mine = tmpfile();
-  FILE* other = tmpfile();
+  FILE* mine = plat::temporary_stream();
+  FILE* other = plat::temporary_stream();
   ASSERT_TRUE(mine != nullptr && other != nullptr);
   btk_stream_ops* rec = btk_stream_record(mine);
   ASSERT_NE(rec, nullptr);
@@ -105,7 +105,7 @@ TEST(StdioStreams, RecordsAreMadeOnFirstUseAndResetByANewStart) {
     ASSERT_EQ(rtlcore_acquire(), 0);
     const zvt::TempDir dir("records");
     const std::string path = dir.file("f");
-    FILE* tmp = std::fopen(path.c_str(), "w+");
+    FILE* tmp = plat::open_file_stream(path.c_str(), "w+");
     ASSERT_NE(tmp, nullptr);
     // A descriptor no stream of this process has used yet.
     const int fd = plat::duplicate_descriptor(plat::stream_descriptor(tmp), 900);
@@ -143,7 +143,7 @@ TEST(StdioStreams, DescriptorsPastTheArrayFailCleanly) {
   if (plat::raise_descriptor_limit(lowest + 1) != 0) GTEST_SKIP() << "descriptor limit below " << lowest;
   const zvt::TempDir dir("streams");
   const std::string path = dir.file("high");
-  FILE* tmp = std::fopen(path.c_str(), "w+");
+  FILE* tmp = plat::open_file_stream(path.c_str(), "w+");
   ASSERT_NE(tmp, nullptr);
   const int fd = plat::duplicate_descriptor(plat::stream_descriptor(tmp), lowest);
   ASSERT_GE(fd, lowest);
@@ -170,7 +170,7 @@ TEST(StdioStreams, DescriptorsPastTheArrayFailCleanly) {
 }
 
 TEST(StdioStreams, StreamEntriesGoThroughTheRecord) {
-  FILE* f = tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   EXPECT_GE(btk_fputs("line one\nline two", f), 0);
   EXPECT_EQ(btk_ftelli64(f), 17);
@@ -189,7 +189,7 @@ TEST(StdioStreams, StreamEntriesGoThroughTheRecord) {
 TEST(StdioStreams, FflushOfNullFlushesEveryStream) {
   const zvt::TempDir dir("streams");
   const std::string path = dir.file("pending");
-  FILE* f = std::fopen(path.c_str(), "w+");
+  FILE* f = plat::open_file_stream(path.c_str(), "w+");
   ASSERT_NE(f, nullptr);
   static char big[BUFSIZ];
   ASSERT_EQ(std::setvbuf(f, big, _IOFBF, sizeof big), 0);
@@ -202,7 +202,7 @@ TEST(StdioStreams, FflushOfNullFlushesEveryStream) {
 
 TEST(StdioStreams, WideTextCrossesAsNativeBytes) {
   Utf8Locale utf8;
-  FILE* f = tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   btk_stream_ops* rec = btk_stream_record(f);
   ASSERT_NE(rec, nullptr);
@@ -238,7 +238,7 @@ TEST(StdioStreams, BufferSink) {
 }
 
 TEST(StdioStreams, StreamSinkWithABuffer) {
-  FILE* f = tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   char area[8];
   btk_stream_buffer b{f, area, area, area + 8};
@@ -264,7 +264,7 @@ TEST(StdioStreams, StreamSinkWithABuffer) {
 }
 
 TEST(StdioStreams, StreamSinkFillAnswersBytesReadAtTheEnd) {
-  FILE* f = tmpfile();
+  FILE* f = plat::temporary_stream();
   ASSERT_NE(f, nullptr);
   std::fputs("abc", f);
   std::rewind(f);

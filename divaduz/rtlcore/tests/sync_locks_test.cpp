@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -22,6 +21,7 @@
 #include "srcmtbase/sync_internal.h"
 #include "testkit/env.h"
 #include "testkit/eventually.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -312,7 +312,7 @@ TEST_F(Sync, AWritersReadLockAdmitsNoOtherReader) {
     reader_in = true;
     lock.Unlock();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // lets the reader reach the lock
+  Sleep(30);  // lets the reader reach the lock
   lock.ReadLock();
   bool other_got = true;
   std::thread t([&] {
@@ -439,7 +439,7 @@ namespace {
 
 // The processors the calling thread may run on, as the kernel lists them.
 std::string allowed_cpus() {
-  std::ifstream in("/proc/self/task/" + std::to_string(GetCurrentThreadId()) + "/status");
+  std::istringstream in(zvt::file_bytes("/proc/self/task/" + std::to_string(GetCurrentThreadId()) + "/status"));
   std::string line;
   while (std::getline(in, line))
     if (line.rfind("Cpus_allowed_list:", 0) == 0) {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -434,7 +433,7 @@ TEST_F(WrapperDefaults, TimeAndFtimeAgreeWithTheClock) {
   int64_t out = 0;
   int64_t now = btk_time(&out);
   EXPECT_EQ(now, out);
-  EXPECT_NEAR(static_cast<double>(now), static_cast<double>(std::time(nullptr)), 2.0);
+  EXPECT_NEAR(static_cast<double>(now), static_cast<double>(plat::seconds_now()), 2.0);
   btk_timeb_t tb{};
   EXPECT_EQ(btk_ftime(&tb), 0);
   EXPECT_NEAR(static_cast<double>(tb.time), static_cast<double>(now), 2.0);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -70,6 +71,31 @@ std::optional<std::string> working_directory();
 /// resolved. Nothing (errno set) when a part of it does not exist.
 std::optional<std::string> real_path(const char* path);
 
+/// Removes a name: a file, or an empty directory.
+int remove_name(const char* path);
+/// Gives what `from` names the name `to`, replacing a file of that name.
+/// Does not move across file systems.
+int rename_name(const char* from, const char* to);
+
+/// A C stream on the file at path, with the C library's mode text ("r",
+/// "wb", "a+", 'e' for closed in children). Null with errno. Does not add
+/// 'e' itself: without it the descriptor is open in children.
+std::FILE* open_file_stream(const char* path, const char* mode);
+/// Points an open C stream at the file at path (a null path keeps the file
+/// and changes the mode); the stream, or null with errno and the stream
+/// closed. Does not keep the stream's buffer or position.
+std::FILE* reopen_stream(const char* path, const char* mode, std::FILE* stream);
+/// A C stream, "w+b", on a new file that has no name: it goes at the
+/// stream's close. Null with errno. Does not say where the file lies.
+std::FILE* temporary_stream();
+/// The bytes of the file at path, read through a C stream; nothing (errno
+/// set) when it cannot be opened or read. Does not stop at any size.
+std::optional<std::string> read_file(const char* path);
+/// Makes bytes the content of the file at path, created (0666 less the
+/// umask) or truncated, or adds them at its end with append. False with
+/// errno when it cannot be opened or written. Does not write through a
+/// temporary name: a reader may see part of it.
+bool write_file(const char* path, std::string_view bytes, bool append = false);
 /// A C stream over an open descriptor (the C library's mode text: "r",
 /// "w+", ...); closing the stream closes the descriptor. Null with errno.
 std::FILE* open_stream(int fd, const char* mode);

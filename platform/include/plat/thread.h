@@ -1,6 +1,8 @@
 // Threads: creation, identity, waits on their end, affinity and sleeping.
 #pragma once
 
+#include <cstdint>
+
 #include "plat/types.h"
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
@@ -59,6 +61,9 @@ namespace plat {
 /// comm): the first 15 bytes, cut before a UTF-8 character that does not
 /// fit whole. Nothing else in the process reads the name back.
 void set_thread_name(const char* name);
+/// Suspends the calling thread for at least us microseconds; 0 or less
+/// returns at once. Does not yield the processor (Sleep(0) does).
+void sleep_microseconds(int64_t us);
 /// The processor time the calling thread has used (user and system), in
 /// seconds.
 double thread_cpu_seconds();

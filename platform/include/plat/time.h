@@ -51,8 +51,17 @@ bool utc_time(int64_t seconds, std::tm& out);
 /// ranges first (the 32nd of a month is the 1st of the next); -1 when the
 /// time cannot be represented (as for 1969-12-31 23:59:59 itself).
 int64_t utc_seconds(std::tm& t);
+/// Seconds since 1970 of a local calendar time, its fields brought into
+/// their ranges and tm_wday, tm_yday and tm_isdst set (tm_isdst -1 lets the
+/// zone decide); -1 when the time cannot be represented. TZ is read again
+/// first, under the environment lock. Does not keep a zone read before.
+int64_t local_seconds(std::tm& t);
 /// Reads TZ again, under the environment lock: local times follow a zone
 /// set since.
 void reload_time_zone();
+/// The wall clock in whole seconds since 1970, as the C library's time()
+/// reads it (the coarse clock that file times also come from). Does not
+/// count leap seconds.
+int64_t seconds_now();
 
 }  // namespace plat

@@ -16,15 +16,6 @@ constexpr int kHangMs = 120000;
 /// last answer. The pauses between the questions grow from 1 ms to 32 ms:
 /// a question may be costly (a program run), and asking without rest
 /// takes the CPU from the process that is to make it true.
-inline bool eventually(const std::function<bool()>& done, int ms = kHangMs) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  auto pause = std::chrono::milliseconds(1);
-  while (std::chrono::steady_clock::now() < limit) {
-    if (done()) return true;
-    std::this_thread::sleep_for(pause);
-    if (pause < std::chrono::milliseconds(32)) pause *= 2;
-  }
-  return done();
-}
+bool eventually(const std::function<bool()>& done, int ms = kHangMs);
 
 }  // namespace zvt

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdio>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zvt {
@@ -35,6 +38,35 @@ class TempDir {
 
 /// The bytes of the file at `path`; empty when it cannot be read.
 std::string file_bytes(const std::string& path);
+
+/// Text for the file at `path`, written whole when the object goes (the
+/// file created or truncated, or added to with `append`):
+///   zvt::FileText(dir.file("ready")) << port << "\n";
+/// A file that cannot be written fails the test. Does not make the
+/// directories above it (TempDir::write does).
+class FileText {
+ public:
+  explicit FileText(std::string path, bool append = false) : path_(std::move(path)), append_(append) {}
+  ~FileText();
+  FileText(const FileText&) = delete;
+  FileText& operator=(const FileText&) = delete;
+
+  template <typename T>
+  FileText& operator<<(const T& value) {
+    text_ << value;
+    return *this;
+  }
+  FileText& operator<<(std::ostream& (*manipulator)(std::ostream&)) {
+    text_ << manipulator;
+    return *this;
+  }
+
+ private:
+  std::string path_;
+  bool append_;
+  std::ostringstream text_;
+};
+
 /// Everything written to `f` so far (flushed, read from its start).
 std::string stream_bytes(FILE* f);
 /// The bytes as lowercase hexadecimal digits, two to a byte.

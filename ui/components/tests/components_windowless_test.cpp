@@ -28,7 +28,7 @@
 #include "uikernel/relations.h"
 #include "uiplatform/help.h"
 #include "uiplatform/services.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"

@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "comp_fixture.h"
+#include "plat/crtfile.h"
 #include "plat/wm_timer.h"
+#include "testkit/tempdir.h"
 #include "uicomponents/dialog.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/global_upcalls.h"
@@ -191,11 +192,8 @@ bool same(const ui_rect_t& a, const ui_rect_t& b) {
 TEST_P(ReplayTest, ATutorialTrailMovesAndResizesTheDialogToTheRecordedRectangle) {
   g_tutorial = "1";
   const std::string file = ::testing::TempDir() + "dialog_replay_" + std::to_string(GetParam().display) + ".txt";
-  {
-    std::ofstream out(file);
-    out << "!UI trail file version 1\n!Application name  `app`\n"
-        << "~ Resize `rp` `rp` 4 230.0 170.0 260.0 150.0\n";
-  }
+  zvt::FileText(file) << "!UI trail file version 1\n!Application name  `app`\n"
+                       << "~ Resize `rp` `rp` 4 230.0 170.0 260.0 150.0\n";
   ASSERT_EQ(_ui_krn_global_add_action(56, trail_ended, nullptr, nullptr), 0);
   const std::string err = stderr_of([&] {
     zvt::CaptureStd echo(1);
@@ -205,7 +203,7 @@ TEST_P(ReplayTest, ATutorialTrailMovesAndResizesTheDialogToTheRecordedRectangle)
     _ui_krn_event_loop(0, &word);
     g_loop_word = nullptr;
   });
-  std::remove(file.c_str());
+  plat::remove_name(file.c_str());
   EXPECT_TRUE(same(rect(), {230, 170, 260, 150}))
       << rect().x << " " << rect().y << " " << rect().width << " " << rect().height << "\n" << err;
   ASSERT_FALSE(g_heard.outlines.empty()) << "the frame was shown travelling\n" << err;

@@ -19,7 +19,7 @@
 #include "uikernel/global_upcalls.h"
 #include "uikernel/images.h"
 #include "uikernel/styles_upcalls.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 
 namespace dialog_wo_tests {

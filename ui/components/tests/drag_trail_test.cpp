@@ -2,12 +2,11 @@
 // through the real event loop: the drop line's data reaches the drag
 // layer, and the target's Drop callback reads the text from it.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "comp_fixture.h"
+#include "plat/crtfile.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -15,6 +14,7 @@
 #include "uiplatform/dragdrop.h"
 #include "uiresources/trail.h"
 #include "uiresources/trailcoord.h"
+#include "testkit/tempdir.h"
 
 namespace comp_tests {
 namespace {
@@ -90,7 +90,7 @@ class DragTrail : public CompTest {
     _ui_trail_reset();
     tc_close_input();
     _ui_dnd_clear_data();
-    std::remove(file_.c_str());
+    plat::remove_name(file_.c_str());
     CompTest::TearDown();
   }
   // Plays the file through the event loop until the drop or the end.
@@ -110,12 +110,9 @@ class DragTrail : public CompTest {
 };
 
 TEST_P(DragTrail, ATwoLineTrailDragsATextFromOneButtonToAnother) {
-  {
-    std::ofstream out(file_);
-    out << "!UI trail file version 1\n!Application name  `app`\n"
-        << "~ Drag `dlg` `src`\n"
-        << "~ Drop `dlg` `dst` 5 750 250 9 0 1 \\\n `moved text`\n";
-  }
+  zvt::FileText(file_) << "!UI trail file version 1\n!Application name  `app`\n"
+                        << "~ Drag `dlg` `src`\n"
+                        << "~ Drop `dlg` `dst` 5 750 250 9 0 1 \\\n `moved text`\n";
   const std::string err = play();
   EXPECT_EQ(dt_played(), (std::vector<std::string>{"src:Drag", "dst:Drop moved text zone 9"})) << err;
 }
@@ -139,8 +136,7 @@ TEST_P(DragTrail, ARecordedDragPlaysBackItsDrop) {
   ASSERT_EQ(dragged.size(), 2u);
   EXPECT_EQ(dragged[0], "src:Drag");
   EXPECT_EQ(dragged[1].rfind("dst:Drop recorded text zone ", 0), 0u) << dragged[1];
-  std::ifstream in(file_);
-  const std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string recorded = zvt::file_bytes(file_);
   EXPECT_NE(recorded.find("~ Drag `dlg` `src`"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find("~ Drop `dlg` `dst`"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find("`recorded text`"), std::string::npos) << recorded;

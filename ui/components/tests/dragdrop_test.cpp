@@ -1,4 +1,4 @@
-// Drag and drop through the drag layer: the start rule, the drop zones, the
+// Drag and drop through its rows: the start rule, the drop zones, the
 // order of the drag actions between targets, drops accepted and refused,
 // the cursors, and the drag's data; components of real classes whose
 // callbacks record what they hear.

@@ -5,6 +5,7 @@
 #include "label_internal.h"
 #include "pushbutton_internal.h"
 #include "testkit/tempdir.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/start_upcalls.h"
 #include "uiplatform/colors.h"
@@ -183,15 +184,15 @@ TEST_P(LookPixels, AButtonWhoseStyleIsUnloadedFallsBackToStyleZero) {
   const std::string path = dir.file("red.sdf"), other = dir.file("blue.sdf");
   // The other button's style comes later, so the unloaded one is not last.
   const DBHandle ok = button("ok", u"OK"), cancel = button("cancel", u"Cancel");
-  ASSERT_EQ(_ui_attr_modify(ok, pb::kStyle, path.c_str(), 0), 0);
-  ASSERT_EQ(_ui_attr_modify(cancel, pb::kStyle, other.c_str(), 0), 0);
+  ASSERT_EQ(_ui_attr_modify(ok, UI_comp_style_Attr, path.c_str(), 0), 0);
+  ASSERT_EQ(_ui_attr_modify(cancel, UI_comp_style_Attr, other.c_str(), 0), 0);
   std::string said = stderr_of([&] {
     ASSERT_EQ(saved_genclass_.comp_load_style(ok), 0);
     ASSERT_EQ(saved_genclass_.comp_load_style(cancel), 0);
   });
-  const int index = get(ok, pb::kStyleID);
+  const int index = get(ok, UI_style_id_Attr);
   ASSERT_GE(index, 2) << said;
-  ASSERT_GT(get(cancel, pb::kStyleID), index) << said;
+  ASSERT_GT(get(cancel, UI_style_id_Attr), index) << said;
   place(0, 0);
   const int rect[4] = {0, 0, W, H};
   Surface styled(W, H);
@@ -200,7 +201,7 @@ TEST_P(LookPixels, AButtonWhoseStyleIsUnloadedFallsBackToStyleZero) {
 
   said = stderr_of([&] { ASSERT_EQ(ui_global_upcalls_current().style_unload(path.c_str()), 0); });
   EXPECT_NE(said.find("Unloaded visual style from " + path), std::string::npos) << said;
-  ASSERT_EQ(get(ok, pb::kStyleID), index) << "the button still holds the index";
+  ASSERT_EQ(get(ok, UI_style_id_Attr), index) << "the button still holds the index";
   Surface again(W, H), classic(W, H);
   draw(ok, again);
   ASSERT_EQ(_ui_style_draw_part(&classic.gc, 0, part_id("PushButton"), 0, rect, nullptr, nullptr), 0);

@@ -10,6 +10,7 @@
 #include "plat/wm_input.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
@@ -404,11 +405,12 @@ TEST_P(PushButtonTest, ImagesAndCursorsLoadAlongTheDevicesSearchPath) {
   const DBHandle b = add(layout_, "b", "PushButton");
   ASSERT_NE(b, DB_HANDLE_ERROR);
   cursors().clear();
-  EXPECT_EQ(_ui_krn_modify(b, pb::kBitmap, "pic", 0), 0);
-  EXPECT_EQ(_ui_krn_modify(b, pb::kCursor, "hand", 0), 0);
+  EXPECT_EQ(_ui_krn_modify(b, UI_bitmap_Attr, "pic", 0), 0);
+  EXPECT_EQ(_ui_krn_modify(b, UI_cursor_Attr, "hand", 0), 0);
   EXPECT_EQ(image_loads(), std::vector<std::string>{"pic@5"});
   EXPECT_EQ(cursors(), std::vector<std::string>{"hand@5"});
-  const std::string err = stderr_of([&] { EXPECT_EQ(_ui_krn_modify(b, pb::kBitmap, "gone", 0), -1); });
+  const std::string err =
+      stderr_of([&] { EXPECT_EQ(_ui_krn_modify(b, UI_bitmap_Attr, "gone", 0), -1); });
   EXPECT_NE(err.find("error setting new image: gone"), std::string::npos) << err;
 }
 
@@ -432,8 +434,8 @@ TEST_P(PushButtonTest, AButtonRealizedByItsFirstResizeRunsItsCreateStep) {
   std::vector<DBHandle> buttons;
   for (const Row& row : rows) {
     const DBHandle b = add(layout_, row.name, "PushButton",
-                           {kLabelText, reinterpret_cast<intptr_t>(u"Go"), kButtonStyle, row.style, pb::kCursor,
-                            reinterpret_cast<intptr_t>("hand")});
+                           {kLabelText, reinterpret_cast<intptr_t>(u"Go"), kButtonStyle, row.style,
+                            UI_cursor_Attr, reinterpret_cast<intptr_t>("hand")});
     ASSERT_NE(b, DB_HANDLE_ERROR);
     if (row.notify) bind(b, kInstantiateNotify);
     buttons.push_back(b);
@@ -444,8 +446,8 @@ TEST_P(PushButtonTest, AButtonRealizedByItsFirstResizeRunsItsCreateStep) {
     const Row& row = rows[i];
     ASSERT_EQ(_ui_krn_resize(buttons[i], 0, 0, 40, 20), 0) << row.name;
     EXPECT_EQ(_ui_krn_is_realized(buttons[i]), 1) << row.name;
-    EXPECT_EQ(get(buttons[i], pb::kKeyboardInput), row.keyboard) << row.name;
-    EXPECT_EQ(get(buttons[i], pb::kWidthGroup), row.group) << row.name;
+    EXPECT_EQ(get(buttons[i], UI_keyboard_input_Attr), row.keyboard) << row.name;
+    EXPECT_EQ(get(buttons[i], UI_width_group_Attr), row.group) << row.name;
   }
   const auto hands = [] {
     return std::count_if(cursors().begin(), cursors().end(),

@@ -773,7 +773,7 @@ TEST_F(Superclass, OnlyTheDropTargetAnswersTheDropQueries) {
     EXPECT_EQ(_ui_krn_appl_attr_exists(site, id), 1) << id;
     EXPECT_EQ(_ui_krn_appl_attr_exists(box_, id), 0) << id;
   }
-  // A drag entering a component has the drag layer handle its menus.
+  // A drag entering a component has drag and drop handle its menus.
   int accept = 1;
   EXPECT_EQ(op(box_, 2122, 3, 4, w(&accept)), 0);
   EXPECT_EQ(g_drag_menu, box_);

@@ -1,5 +1,5 @@
 // The superclass in the windowless display mode: a component's main view
-// is placed, moved, repainted and focused through the view layer, in a
+// is placed, moved, repainted and focused through the view tree, in a
 // window object the test reads the marked area of.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 
 namespace {

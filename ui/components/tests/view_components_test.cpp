@@ -13,7 +13,7 @@
 #include "uikernel/images.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 
 namespace comp_tests {

@@ -13,7 +13,7 @@
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/colors.h"
 #include "uiplatform/graphics.h"
-#include "uiplatform/view_layer.h"
+#include "uiplatform/view_tree.h"
 #include "view_fillers.h"
 
 namespace comp_tests {

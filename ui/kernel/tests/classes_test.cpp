@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "uik_classes.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/genclass.h"
 #include "uikernel/user_class.h"
 
@@ -218,7 +219,7 @@ TEST_F(UikClassTest, ApplicationAttributesAndOperationsStaySortedWithoutDuplicat
 
   const DBHandle stray = db_add_subkey(ui_, "stray", DB_STORAGE_PLAIN);
   const DBHandle ahead = db_add_subkey(ui_, "ahead", DB_STORAGE_PLAIN);
-  ASSERT_NE(db_add_value(ahead, UI_CLASS_ID_ATTR, DB_TYPE_INT8, uik_int(2), 0), DB_HANDLE_ERROR);
+  ASSERT_NE(db_add_value(ahead, UI_class_id_Attr, DB_TYPE_INT8, uik_int(2), 0), DB_HANDLE_ERROR);
   struct Row {
     DBHandle key;
     const char* message;
@@ -301,7 +302,7 @@ TEST_F(UikClassTest, ApplicationClassListsStopAfter256Ids) {
   for (int id = 1; list.size() < 257; ++id) {
     int type = -1;
     if (id == UI_ATTR_LIST_END || _ui_krn_attr_type_number(id, &type) != 0) continue;
-    if (_ui_krn_attr_name(key, id) == nullptr || id == UI_CLASS_ID_ATTR) continue;
+    if (_ui_krn_attr_name(key, id) == nullptr || id == UI_class_id_Attr) continue;
     list.push_back({id, 0});
   }
   list.push_back({UI_ATTR_LIST_END, 0});

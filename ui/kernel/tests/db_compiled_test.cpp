@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db_internal.h"
+#include "db/db_internal.h"
 #include "rtlcore/xar.h"
 #include "uik_classes.h"
 #include "uikernel/compiled_upcalls.h"

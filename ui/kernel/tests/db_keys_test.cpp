@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db_internal.h"
+#include "db/db_internal.h"
 #include "uik_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "genclass_internal.h"
+#include "attr/genclass_internal.h"
 #include "uik_component.h"
 #include "uikernel/genclass.h"
 

@@ -1,16 +1,19 @@
 // The upcall tables: an install sets only the rows it is given, so that the
 // owners of different rows of one table both hold; a withdrawal puts the
-// neutral answer back into its rows only; the table an install returns
-// restores what was in place. And the layers a program links register
+// fallback back into its rows only; the table an install returns restores
+// what was in place; the neutral table tells the rows that answer neutrally
+// from those with a default. And the layers a program links register
 // themselves, install their rows at once and again at every
 // ui_layers_install.
 #include <gtest/gtest.h>
 
 #include "uik_test_support.h"
+#include "uikernel/actions.h"
 #include "uikernel/compiled_upcalls.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/layers.h"
+#include "uikernel/start_upcalls.h"
 #include "uikernel/window_upcalls.h"
 
 namespace {
@@ -20,6 +23,7 @@ int owner_b_scale(int pixels) { return pixels * 2; }
 int owner_b_delay() { return 350; }
 int trail_owner_output(int) { return 7; }
 int owner_resolve(DBHandle) { return 0; }
+int owner_focus_note(DBHandle) { return 0; }
 
 TEST(UpcallTables, TwoOwnersPartialInstallsBothHold) {
   const ui_window_upcalls saved = ui_window_upcalls_current();
@@ -67,7 +71,7 @@ TEST(UpcallTables, KernelRowsAndAnotherOwnersRowsOfTheGlobalTableBothHold) {
 // A table whose rows are null while no owner is there: a withdrawal makes
 // them null again.
 TEST(UpcallTables, RowsWithoutANeutralFunctionAreNullAgainWhenWithdrawn) {
-  EXPECT_EQ(db_compiled_upcalls_neutral().resolve, nullptr);
+  EXPECT_EQ(db_compiled_upcalls_fallback().resolve, nullptr);
   const db_compiled_upcalls saved = db_compiled_upcalls_current();
   db_compiled_upcalls rows{};
   rows.resolve = owner_resolve;
@@ -77,6 +81,33 @@ TEST(UpcallTables, RowsWithoutANeutralFunctionAreNullAgainWhenWithdrawn) {
   db_compiled_upcalls_withdraw(rows);
   EXPECT_EQ(db_compiled_upcalls_current().resolve, nullptr);
   db_compiled_upcalls_install(saved);
+}
+
+// A row answers neutrally while its function in place is the one in the
+// neutral table; a row with a default is null there, so it never does, and
+// a row that is null while absent is null in both.
+TEST(UpcallTables, TheNeutralTableHoldsOnlyTheNeutralRowsFallbacks) {
+  const ui_window_upcalls saved = ui_window_upcalls_current();
+  const ui_window_upcalls fallback = ui_window_upcalls_fallback();
+  const ui_window_upcalls neutral = ui_window_upcalls_neutral();
+  ASSERT_NE(neutral.display_scale, nullptr);
+  EXPECT_EQ(neutral.display_scale, fallback.display_scale);
+  EXPECT_EQ(neutral.focus_note, nullptr);
+  EXPECT_NE(fallback.focus_note, nullptr);
+  EXPECT_EQ(ui_start_upcalls_fallback().destroy_devices, _ui_krn_terminate);
+  EXPECT_EQ(ui_start_upcalls_neutral().destroy_devices, nullptr);
+  EXPECT_EQ(db_compiled_upcalls_neutral().resolve, nullptr);
+
+  ui_window_upcalls rows{};
+  rows.display_scale = owner_b_scale;
+  rows.focus_note = owner_focus_note;
+  ui_window_upcalls_withdraw(rows);
+  EXPECT_EQ(ui_window_upcalls_current().display_scale, neutral.display_scale);
+  EXPECT_NE(ui_window_upcalls_current().focus_note, neutral.focus_note);
+  EXPECT_EQ(ui_window_upcalls_current().focus_note, fallback.focus_note);
+  ui_window_upcalls_install(rows);
+  EXPECT_NE(ui_window_upcalls_current().display_scale, neutral.display_scale);
+  ui_window_upcalls_install(saved);
 }
 
 int g_installs = 0;

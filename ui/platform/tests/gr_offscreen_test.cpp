@@ -46,7 +46,7 @@ class GrFadeTest : public GrWindowTest {
     for (HWND w : faded_) _ui_gr_stop_animations(w, 0);
     drain();
     // The application window stays: closing it would drop the atoms the
-    // drawing layer keeps for the run.
+    // drawing code keeps for the run.
     _ui_timer_kill_all();
     plat::use_virtual_clock(false);
     GrWindowTest::TearDown();

@@ -442,7 +442,7 @@ void HelpTest::expect_placement() {
   }
 }
 
-// The kernel's global attributes reach the help layer: the switch (4063)
+// The kernel's global attributes reach the hover help: the switch (4063)
 // and the names of the component the hook heard last (4014, 4015).
 TEST_F(HelpTest, TheGlobalAttributesReadAndSwitchHelp) {
   auto inquire_text = [](int id) {

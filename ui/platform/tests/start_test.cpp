@@ -2,8 +2,6 @@
 // thread check, the application window's unique class name.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -210,8 +208,7 @@ TEST(ToolkitStart, StartWithItsDirectoryInstallsTheBeepAndTakesTheDesktopSetting
   // Extensions: one with a library and compiled resources, one with
   // neither, one whose library does not load.
   start_options()["UI_EXTENSIONS_DIR"] = dir.file("ext");
-  std::ifstream module_file(ZV_UIR_EXTENSION, std::ios::binary);
-  const std::string module_bytes((std::istreambuf_iterator<char>(module_file)), std::istreambuf_iterator<char>());
+  const std::string module_bytes = zvt::file_bytes(ZV_UIR_EXTENSION);
   ASSERT_FALSE(module_bytes.empty());
   const std::string library = dir.file("ext/uirext/bin/x86e_linux64/obj/uirext");
   dir.write("ext/uirext/bin/x86e_linux64/obj/uirext", module_bytes);

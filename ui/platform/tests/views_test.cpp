@@ -1,4 +1,4 @@
-// The windowless row against a small view layer that keeps real trees and
+// The windowless row against a small view tree that keeps real trees and
 // records what is marked for repainting.
 #include <gtest/gtest.h>
 

@@ -192,7 +192,7 @@ LRESULT toolkit_child_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   return child_proc(w, message, wparam, lparam);
 }
 
-TEST_P(VwinTest, TheToolkitWindowHelpersAskTheVirtualLayer) {
+TEST_P(VwinTest, TheToolkitWindowHelpersAskTheVirtualChildren) {
   register_class(u"VwToolkit", toolkit_child_proc, 0);
   _uint_register_wnd_proc(toolkit_child_proc);
   const auto component = static_cast<DBHandle>(RGB(200, 0, 0));  // the stored user data

@@ -17,9 +17,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "intl/i18n.h"
+#include "plat/crtfile.h"
 #include "plat/process.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/actions.h"
@@ -66,10 +68,7 @@ const char* quiet_options(const char* name) {
 void count_comment(const char* line) { g_comments += line[0] == '!'; }
 
 bool write_input(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(g_file.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+  return plat::write_file(g_file.c_str(), std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 void read_values(const WCHAR* cursor, int turn) {
@@ -360,7 +359,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   i18n_static_start();
   // Wait reports of lines whose tags are not ready go to standard output;
   // the fuzzer reports on the error stream.
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  if (plat::reopen_stream("/dev/null", "w", stdout) == nullptr) std::abort();
   ui_platform_upcalls quiet{};
   quiet._ui_getenv_hidden = quiet_options;
   ui_platform_upcalls_install(quiet);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/crtfile.h"
 #include "plat/error.h"
 #include "plat/module.h"
 #include "plat/process.h"
@@ -146,7 +147,7 @@ std::string cp_temp_file(const std::vector<uint8_t>& bytes) {
   static int made = 0;
   const std::string path =
       "/tmp/zv_compiled_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++made);
-  FILE* f = std::fopen(path.c_str(), "wbx");  // a name of its own: refused when it exists
+  FILE* f = plat::open_file_stream(path.c_str(), "wbx");  // a name of its own: refused when it exists
   EXPECT_NE(f, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
@@ -205,8 +206,8 @@ TEST_F(Compiled, FilesFromAPathAndTheirVersions) {
   EXPECT_NE(err.find("Wrong compiled resource version 28 - file version 29 - Abort loading"), std::string::npos) << err;
   EXPECT_EQ(db_subkey_by_name(CpRoots::resources(), "stale"), DB_HANDLE_ERROR) << "nothing stays";
   EXPECT_EQ(db_subkey_by_name(CpRoots::pholders(), "stale"), DB_HANDLE_ERROR);
-  std::remove(good.c_str());
-  std::remove(stale.c_str());
+  plat::remove_name(good.c_str());
+  plat::remove_name(stale.c_str());
 }
 
 TEST_F(Compiled, PlaceholderResourcesCarryOnlyTheirSections) {

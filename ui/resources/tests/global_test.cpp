@@ -15,6 +15,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
@@ -1074,8 +1075,8 @@ TEST_F(GlobalTest, FramesFreeTheTextsThatInquiriesHandedOut) {
   _ui_krn_set_user_class_provider(nullptr);
   const DBHandle component = db_add_subkey(_ui_mgr_get_instance_db(), "copier", DB_STORAGE_PLAIN);
   int type = 0;
-  ASSERT_EQ(_ui_krn_attr_type_number(UI_CLASS_ID_ATTR, &type), 0);
-  ASSERT_NE(db_add_value(component, UI_CLASS_ID_ATTR, type,
+  ASSERT_EQ(_ui_krn_attr_type_number(UI_class_id_Attr, &type), 0);
+  ASSERT_NE(db_add_value(component, UI_class_id_Attr, type,
                          reinterpret_cast<const void*>(intptr_t{id}), 0),
             DB_HANDLE_ERROR);
   // No sub-components.

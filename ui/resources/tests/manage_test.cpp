@@ -14,6 +14,7 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
@@ -116,7 +117,7 @@ class ManageTest : public ::testing::Test {
   DBHandle component(const char* class_name, const char* name, DBHandle parent = DB_HANDLE_ERROR) {
     const DBHandle key =
         db_add_subkey(parent == DB_HANDLE_ERROR ? _ui_mgr_get_instance_db() : parent, name, DB_STORAGE_PLAIN);
-    set(key, UI_CLASS_ID_ATTR, _ui_krn_class_id_by_name(class_name));
+    set(key, UI_class_id_Attr, _ui_krn_class_id_by_name(class_name));
     return key;
   }
   // A realized dialog of that style, known by name.

@@ -8,6 +8,7 @@
 
 #include "uikernel/appl_modify.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/mgr_upcalls.h"
@@ -233,7 +234,7 @@ TEST_F(MgrDbTest, ParentsDevicesAndTheDeviceList) {
   const DBHandle desktop = _ui_krn_get_desktop();
   const auto add = [&](DBHandle parent, const char* name, int class_id, DBHandle device) {
     const DBHandle k = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
-    EXPECT_NE(db_add_value(k, UI_CLASS_ID_ATTR, DB_TYPE_INT8, reinterpret_cast<const void*>(intptr_t{class_id}), 0),
+    EXPECT_NE(db_add_value(k, UI_class_id_Attr, DB_TYPE_INT8, reinterpret_cast<const void*>(intptr_t{class_id}), 0),
               DB_HANDLE_ERROR);
     EXPECT_NE(db_add_value(k, 737, DB_TYPE_INT32, reinterpret_cast<const void*>(intptr_t(int(device))), 0),
               DB_HANDLE_ERROR);
@@ -277,7 +278,7 @@ TEST_F(MgrDbTest, OnlyAVisibleScrolledLayoutIsAScrolledLayoutParent) {
   const auto add = [&](DBHandle parent, const char* name, int class_id, int visible) {
     const DBHandle k = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
     if (class_id >= 0)
-      db_add_value(k, UI_CLASS_ID_ATTR, DB_TYPE_INT8, reinterpret_cast<const void*>(intptr_t{class_id}), 0);
+      db_add_value(k, UI_class_id_Attr, DB_TYPE_INT8, reinterpret_cast<const void*>(intptr_t{class_id}), 0);
     if (visible >= 0) db_add_value(k, 3, DB_TYPE_INT1, reinterpret_cast<const void*>(intptr_t{visible}), 0);
     return k;
   };

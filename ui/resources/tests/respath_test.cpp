@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -127,8 +125,7 @@ TEST_F(SearchPaths, RequestsBeforeInitialisationAreQueuedAndReplayedInOrder) {
 // are passed over.
 TEST_F(SearchPaths, ExtensionsRegisterAndTheirCompiledResourcesJoinTheSearchPaths) {
   zvt::TempDir dir("respath_ext");
-  std::ifstream module_file(ZV_UIR_EXTENSION, std::ios::binary);
-  const std::string module_bytes((std::istreambuf_iterator<char>(module_file)), std::istreambuf_iterator<char>());
+  const std::string module_bytes = zvt::file_bytes(ZV_UIR_EXTENSION);
   ASSERT_FALSE(module_bytes.empty());
   const std::string library = dir.file("ext/uirext/bin/x86e_linux64/obj/uirext");
   dir.write("ext/uirext/bin/x86e_linux64/obj/uirext", module_bytes);

@@ -1,5 +1,5 @@
 // The data forms of cells, trees and drags: each written from a fixture
-// list's state through its class operations and a drag layer installed in
+// list's state through its class operations and drag and drop rows installed in
 // the global upcall table, then read back into the list, the class operations and
 // the drag; failing operations give no data in a writer and fail the line
 // in a reader, as does data out of range.
@@ -14,7 +14,7 @@
 
 namespace {
 
-// The drag layer as the trail sees it.
+// Drag and drop as the trail sees it.
 struct TfDrag {
   ui_arg_point pointer{0, 0};
   int screen_width = 1000, screen_height = 500;
@@ -30,7 +30,7 @@ TfDrag& tf_drag() {
   return drag;
 }
 
-ui_global_upcalls tf_drag_layer() {
+ui_global_upcalls tf_drag_rows() {
   ui_global_upcalls table{};
   table.get_cursor_pos = [](ui_arg_point* out) {
     *out = tf_drag().pointer;
@@ -123,7 +123,7 @@ class TrailForms : public TrailDialogs {
     TrailDialogs::SetUp();
     trf::ops() = {};
     tf_drag() = {};
-    saved_ = ui_global_upcalls_install(tf_drag_layer());
+    saved_ = ui_global_upcalls_install(tf_drag_rows());
     tf_sink = &captured_;
     _ui_trail_set_output_writer(tf_capture);
     _ui_trail_start_output(u"app");
@@ -625,8 +625,8 @@ TEST_F(TrailForms, DropsOnItemsCellsAndNodesPlaceTheDragInsideWhatTheyName) {
   EXPECT_EQ(_ui_attr_retrieve(list_, 138, &at), 0);
 }
 
-// Without a drag layer there is no drag to write or to replay.
-TEST_F(TrailForms, WithoutADragLayerDragFormsWriteNothingAndFail) {
+// Without drag and drop there is no drag to write or to replay.
+TEST_F(TrailForms, WithoutDragAndDropDragFormsWriteNothingAndFail) {
   ui_global_upcalls_install(saved_);
   trf::ops().items = {{"a", 1, 1, 0}};
   EXPECT_EQ(written([&] { return _ui_trail_write_drop_state(list_, 0); }), u"(no data)");

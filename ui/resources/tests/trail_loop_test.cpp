@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "coreservices/dllaq.h"
+#include "plat/crtfile.h"
 #include "plat/thread.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/actions.h"
@@ -60,7 +61,7 @@ int player_palettes() { return 0; }
 TEST(TrailLoop, TwoLineTrailPlaysThroughTheEventLoopInBothDisplayTypes) {
   const std::string file = std::string(ZV_BUILD_DIR) + "/trail_loop_test.txt";
   {
-    FILE* f = std::fopen(file.c_str(), "w");
+    FILE* f = plat::open_file_stream(file.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("first\nsecond\n", f);
     std::fclose(f);
@@ -102,7 +103,7 @@ TEST(TrailLoop, TwoLineTrailPlaysThroughTheEventLoopInBothDisplayTypes) {
   ui_window_upcalls_install(saved_layer);
   _ui_mgr_reset();
   db_terminate();
-  std::remove(file.c_str());
+  plat::remove_name(file.c_str());
 }
 
 }  // namespace

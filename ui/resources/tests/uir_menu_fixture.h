@@ -16,6 +16,7 @@
 
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/name_hash.h"
@@ -169,7 +170,7 @@ class MenuDbTest : public ::testing::Test {
   }
   DBHandle component(DBHandle parent, const char* name, int class_id) {
     const DBHandle c = db_add_subkey(parent, name, DB_STORAGE_PLAIN);
-    set(c, UI_CLASS_ID_ATTR, class_id);
+    set(c, UI_class_id_Attr, class_id);
     const bool is_device = parent == _ui_mgr_get_instance_db();
     const DBHandle device = is_device ? c : _ui_mgr_get_device(parent);
     set(c, 737, static_cast<intptr_t>(device));

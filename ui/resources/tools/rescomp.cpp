@@ -11,13 +11,13 @@
 // are embedded as they are. The output is written whole or not at all.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <strings.h>
 #include <vector>
 
+#include "plat/crtfile.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
@@ -104,13 +104,13 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, size_t>> entries;
   for (int i = 2; i < argc; ++i) {
     const std::string path = argv[i];
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string name = base_name(path);
-    if (!in.eof() && !in.good()) {
+    const std::optional<std::string> read = plat::read_file(path.c_str());
+    if (!read) {
       std::fprintf(stderr, "zv_rescomp: cannot read %s\n", path.c_str());
       return 1;
     }
+    std::vector<unsigned char> bytes(read->begin(), read->end());
+    const std::string name = base_name(path);
     if (!plain_name(name)) {
       std::fprintf(stderr, "zv_rescomp: %s: not a plain file name\n", path.c_str());
       return 1;
@@ -135,15 +135,11 @@ int main(int argc, char** argv) {
   }
   out << "    {nullptr, nullptr, 0u},\n};\n";
   const std::string temp = std::string(argv[1]) + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file << out.str();
-    if (!file.good()) {
-      std::fprintf(stderr, "zv_rescomp: cannot write %s\n", temp.c_str());
-      return 1;
-    }
+  if (!plat::write_file(temp.c_str(), out.str())) {
+    std::fprintf(stderr, "zv_rescomp: cannot write %s\n", temp.c_str());
+    return 1;
   }
-  if (std::rename(temp.c_str(), argv[1]) != 0) {
+  if (plat::rename_name(temp.c_str(), argv[1]) != 0) {
     std::fprintf(stderr, "zv_rescomp: cannot write %s\n", argv[1]);
     return 1;
   }

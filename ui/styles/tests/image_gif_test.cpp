@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
+#include "testkit/child.h"
 #include "testkit/tempdir.h"
 #include "uikernel/db.h"
 #include "uikernel/images.h"
@@ -30,8 +29,8 @@ class ImageGif : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new zvt::TempDir("gif");
-    const std::string command = std::string("python3 ") + ZV_TEST_DATA + "/gif_make.py " + dir_->path();
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const zvt::ChildResult made = zvt::run_child({"python3", std::string(ZV_TEST_DATA) + "/gif_make.py", dir_->path()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -51,8 +50,8 @@ class ImageGif : public ::testing::Test {
     ui_platform_upcalls_install(saved_);
   }
   static std::vector<uint8_t> file(const char* name) {
-    std::ifstream in(dir_->file(name), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = zvt::file_bytes(dir_->file(name));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
   }
   // The frames of a file as pixel bytes.
   static std::vector<std::vector<uint8_t>> frames(const char* name, int* count, std::vector<int>* delays) {
@@ -129,18 +128,19 @@ TEST_F(ImageGif, AFullTableWithoutClearFailsAtTheNextCode) {
 // table cleared when full, interlaced rows, frames of a changed rectangle):
 // every frame must show what PIL itself reads from the file.
 TEST_F(ImageGif, FilesOfPilsEncoderReadAsPilReadsThem) {
-  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "python3-pil is missing";
+  if (zvt::run_child({"/usr/bin/python3", "-c", "import PIL"}).exit_code != 0) GTEST_SKIP() << "python3-pil is missing";
   zvt::TempDir pil("gifpil");
-  const std::string command = std::string("/usr/bin/python3 ") + ZV_TEST_DATA + "/gif_pil.py " + pil.path();
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const zvt::ChildResult made =
+      zvt::run_child({"/usr/bin/python3", std::string(ZV_TEST_DATA) + "/gif_pil.py", pil.path()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
   const struct {
     const char* name;
     int frames, width, height;
   } cases[] = {{"noise", 1, 97, 61}, {"runs", 1, 1203, 70}, {"frames", 3, 120, 90}};
   for (const auto& c : cases) {
     const auto read = [&](const std::string& name) {
-      std::ifstream in(pil.file(name.c_str()), std::ios::binary);
-      return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      const std::string bytes = zvt::file_bytes(pil.file(name.c_str()));
+      return std::vector<uint8_t>(bytes.begin(), bytes.end());
     };
     const std::string gif = std::string(c.name) + ".gif";
     const std::vector<uint8_t> bytes = read(gif);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image_fixture.h"
+#include "plat/crtfile.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "testkit/child.h"
@@ -32,7 +33,7 @@ class ImageIcoWrite : public image_tests::ImageDbTest {
   // Keeps a file for the judge; its number.
   size_t keep(const uint8_t* bytes, size_t size) {
     const std::string path = dir_.path() + "/f" + std::to_string(files_.size()) + ".ico";
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = plat::open_file_stream(path.c_str(), "wb");
     EXPECT_NE(f, nullptr);
     if (f != nullptr) {
       std::fwrite(bytes, 1, size, f);

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,11 +19,11 @@ namespace pil_tests {
 const std::string kPython = "/usr/bin/python3";  // PATH's python3 may lack PIL
 const std::string kScript = kPython + " " + ZV_TEST_DATA + "/pil_refs.py";
 
-bool have_pil() { return std::system((kPython + " -c 'import PIL' 2>/dev/null").c_str()) == 0; }
+bool have_pil() { return zvt::run_child({kPython, "-c", "import PIL"}).exit_code == 0; }
 
 std::vector<uint8_t> bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string bytes = zvt::file_bytes(path);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 struct Frames {
@@ -82,7 +80,8 @@ std::string compare(const Frames& ours, const std::vector<uint8_t>& pil, int tol
 TEST(ImagePil, ReadersShowWhatPilShows) {
   if (!have_pil()) GTEST_SKIP() << "python3-pil is missing";
   zvt::TempDir dir("pilrefs");
-  ASSERT_EQ(std::system((kScript + " make " + dir.path()).c_str()), 0);
+  const zvt::ChildResult made = zvt::run_child({"/bin/sh", "-c", kScript + " make " + dir.path()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
   // JPEG: PIL built with a libjpeg of its own may upsample and transform
   // with other rounding than the system's libjpeg-turbo we use, so each
   // channel may be off by this much (with the same library they match).
@@ -159,7 +158,7 @@ TEST(ImagePil, ReadersShowWhatPilShows) {
 
 TEST(ImagePil, PilReadsWhatOurWritersMake) {
   if (!have_pil()) GTEST_SKIP() << "python3-pil is missing";
-  const bool pngcheck = std::system("command -v pngcheck >/dev/null 2>&1") == 0;
+  const bool pngcheck = !zvt::shell_output("command -v pngcheck").empty();
   zvt::TempDir dir("pilread");
   constexpr int kW = 23, kH = 14;
   std::vector<uint8_t> noise(kW * kH * 4), opaque(kW * kH * 4);
@@ -200,7 +199,8 @@ TEST(ImagePil, PilReadsWhatOurWritersMake) {
   }
   EXPECT_EQ(zvt::shell_output(kScript + " read" + paths), sizes);
   if (pngcheck) {
-    EXPECT_EQ(std::system(("pngcheck -q" + pngs + " >&2").c_str()), 0);
+    const zvt::ChildResult checked = zvt::run_child({"/bin/sh", "-c", "pngcheck -q" + pngs});
+    EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
   }
   for (size_t k = 0; k < files.size(); ++k) {
     const auto& c = cases[k];

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,8 +25,8 @@ std::string run(const std::string& command) {
 const std::string kJudge = std::string("python3 ") + ZV_TEST_DATA + "/png_judge.py";
 
 std::vector<uint8_t> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string bytes = zvt::file_bytes(path);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 struct PngRead {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/crtfile.h"
 #include "rtlcore/memmgr.h"
 #include "style_fixture.h"
 #include "testkit/child.h"
@@ -57,7 +58,7 @@ bool write_png(const Surface& s, const std::string& path) {
   uint8_t* bytes = nullptr;
   size_t size = 0;
   if (_ui_png_write(&d, 24, &bytes, &size) != 0) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = plat::open_file_stream(path.c_str(), "wb");
   const bool ok = f != nullptr && std::fwrite(bytes, 1, size, f) == size;
   if (f != nullptr) std::fclose(f);
   freemem(bytes);

@@ -1,5 +1,5 @@
 // Messages of every audience reach standard error in every test of this
-// program: the message layer reads its audience once, at the first message.
+// program: the kernel's messages read their audience once, at the first one.
 // The run starts without graphics: the fixtures put back the display type
 // they found, and the setter has no "not yet decided" to put back (it would
 // leave Windows, and its look, to every later case).

@@ -57,8 +57,8 @@ struct async_channel {
   HANDLE write_handle;
   FILE* read_stream;   // kind 3: over a duplicate of the reading descriptor
   FILE* write_stream;  // kind 3: over a duplicate of the writing descriptor
-  XDR in;
-  XDR out;
+  ZelXdrRoom in;
+  ZelXdrRoom out;
 };
 
 /// Where one of the six asynchronous servers can be reached, from a

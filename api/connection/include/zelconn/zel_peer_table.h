@@ -34,8 +34,8 @@ struct PeerChannel {
   HANDLE write_handle;
   int32_t close_read;
   int32_t close_write;
-  XDR in;
-  XDR out;
+  ZelXdrRoom in;
+  ZelXdrRoom out;
 };
 
 /// Finds the peer by its message-module address (ONC RPC peers with a

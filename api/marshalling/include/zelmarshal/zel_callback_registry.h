@@ -15,9 +15,9 @@
 struct callback_registry_entry {
   int32_t use_count;
   void* function;
-  xdrproc_t argument_routine;
+  zel_xdr_proc argument_routine;
   int32_t argument_size;
-  xdrproc_t result_routine;
+  zel_xdr_proc result_routine;
   int32_t result_size;
   void* user_data;
   intptr_t more_data[5];

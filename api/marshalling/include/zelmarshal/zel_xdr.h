@@ -14,13 +14,9 @@
 // Wide text is UTF-16 (char16_t); its units travel low byte first.
 #pragma once
 
-#include <rpc/types.h>
-#include <rpc/xdr.h>
-// libtirpc's TRUE and FALSE macros would hide the platform layer's constants.
-#undef TRUE
-#undef FALSE
-
 #include <cstdint>
+
+#include "zelmarshal/zel_xdr_stream.h"
 
 /// A record or element routine: (stream, pointer to the record) -> 1 or 0.
 using zel_xdr_proc = int (*)(XDR* xdrs, void* record);
@@ -187,7 +183,27 @@ int xdr_opt_ref2vector(XDR* xdrs, void** pointer, int count, int size, zel_xdr_p
 int xdr_reference_zeroed(XDR* xdrs, void** pointer, int size, zel_xdr_proc object);
 int xdr_pointer_zeroed(XDR* xdrs, void** pointer, int size, zel_xdr_proc object);
 
-/// libtirpc's primitives as record routines.
+/// libtirpc's primitives as record routines: int32_t, uint32_t, double,
+/// float, an enum or a bool (int32_t), short and unsigned short, char and
+/// unsigned char (each in four bytes; encoding leaves the value as it is).
 int zel_xdr_int(XDR* xdrs, void* value);
 int zel_xdr_u_int(XDR* xdrs, void* value);
 int zel_xdr_double(XDR* xdrs, void* value);
+int zel_xdr_float(XDR* xdrs, void* value);
+int zel_xdr_enum(XDR* xdrs, void* value);
+int zel_xdr_bool(XDR* xdrs, void* value);
+int zel_xdr_short(XDR* xdrs, void* value);
+int zel_xdr_u_short(XDR* xdrs, void* value);
+int zel_xdr_char(XDR* xdrs, void* value);
+int zel_xdr_u_char(XDR* xdrs, void* value);
+/// count bytes as they are, padded to four on the wire.
+int zel_xdr_opaque(XDR* xdrs, void* bytes, uint32_t count);
+/// A counted byte block of at most max bytes; decoding into a null *bytes
+/// allocates it with malloc, and the free direction frees it.
+int zel_xdr_bytes(XDR* xdrs, char** bytes, uint32_t* count, uint32_t max);
+/// An optional object of size bytes (a presence flag, then the object
+/// through object); decoding allocates it, the free direction frees it.
+int zel_xdr_pointer(XDR* xdrs, char** object, uint32_t size, zel_xdr_proc proc);
+/// The stream's next bytes in place (a multiple of four), or null when the
+/// stream cannot lend them: the caller then goes field by field.
+int32_t* zel_xdr_inline(XDR* xdrs, uint32_t bytes);

@@ -54,7 +54,7 @@ enum zel_fop : uint8_t {
   ZEL_F_RUN,      // xdr_older_run: int count member at aux, style in terms
   ZEL_F_RUN_COUNT,  // a sentinel list's count; aux: the list's storage member
   ZEL_F_XREF,     // xdr_reference: always present, allocated on decode
-  ZEL_F_BYTES,    // xdr_bytes; aux: the u_int length member
+  ZEL_F_BYTES,    // xdr_bytes; aux: the uint32_t length member
   ZEL_F_OPAQUE,   // n raw bytes
   ZEL_F_PTRS,     // xdr_ptr_array; aux: the count member when has_aux
   ZEL_F_DYN_PTRS,  // xdr_dyn_ptr_array; aux: the count member when has_aux
@@ -116,15 +116,9 @@ int zel_xdr_record(XDR* xdrs, void* record, const zel_record_desc* desc);
 /// nothing in the free direction (x_op): the side that decoded it owns it.
 void zel_xdr_record_free(void* record, const zel_record_desc* desc);
 
-// Element routines of the array forms (record routine signature).
-int zel_xdr_elem_enum(XDR* xdrs, void* value);
-int zel_xdr_elem_bool(XDR* xdrs, void* value);
+// Element routines of the array forms (record routine signature); the
+// primitives' are the marshalling core's (zel_xdr_int, zel_xdr_enum, ...).
 int zel_xdr_elem_handle(XDR* xdrs, void* value);
-int zel_xdr_elem_short(XDR* xdrs, void* value);
-int zel_xdr_elem_ushort(XDR* xdrs, void* value);
-int zel_xdr_elem_char(XDR* xdrs, void* value);
-int zel_xdr_elem_uchar(XDR* xdrs, void* value);
-int zel_xdr_elem_float(XDR* xdrs, void* value);
 int zel_xdr_elem_item(XDR* xdrs, void* value);
 int zel_xdr_elem_compath(XDR* xdrs, void* value);
 int zel_xdr_elem_pnt3(XDR* xdrs, void* value);

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -25,6 +24,7 @@
 class btkEvBaseHandler;
 class btkEvHandler;
 class btkEvPump;
+class btkNtfSignalQueue;
 struct EvEventT;
 
 
@@ -89,30 +89,6 @@ using btkEvFilterCallback = void (*)(btkEvHandler* handler, int flags, uint32_t 
                                      void* message_user, void* source, void* entry_user);
 using btkEvUserDestructor = void (*)(void* user);
 using btkEvFilterDestructor = void (*)(void* user, void* source);
-
-/// The notify queue of a message handler: its reader is the dispatch of
-/// the owning event.
-class btkNtfSignalQueue final : public btkMPSCQueueImpl {
- public:
-  explicit btkNtfSignalQueue(EvEventT* owner) : owner_(owner) {}
-  /// With the owner's mutex held: the reader's next pop of an empty queue
-  /// blocks until the event is signalled or ms pass (-1: no limit).
-  void RequestWait(int32_t ms) {
-    wait_requested_ = true;
-    wait_ms_ = ms;
-  }
-  void CancelWait() { wait_requested_ = false; }
-
- protected:
-  bool OnEmpty() override;
-  void NotifyReader() override;
-
- private:
-  EvEventT* owner_;
-  std::condition_variable wait_cv_;
-  int32_t wait_ms_ = -1;
-  bool wait_requested_ = false;
-};
 
 /// The event control block.
 struct EvEventT {

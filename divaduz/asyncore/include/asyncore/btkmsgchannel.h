@@ -1,6 +1,7 @@
 // What channels of the message transport are made with: the proxy event
 // handlers through which channels, connectors and acceptors receive their
-// work, and the two bases of every channel connector and acceptor.
+// work, and the sinks a user gives channel connectors and acceptors (the
+// objects themselves are private to the library, srcmsgtpimpl/mtpchannelbase.h).
 //
 // A proxy is a message handler whose target (a comm object) can change at
 // any time: a virtual connection's messages can be redirected from its
@@ -13,13 +14,14 @@
 
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 #include "asyncore/btkcomm.h"
 #include "asyncore/btkevent.h"
 #include "asyncore/btkmsgtp.h"
 
-class btkEvTimer;
+class btkCommObjectImpl;
+class btkChannelAcceptorImpl;
+class btkChannelConnectorImpl;
 
 /// Statuses of channels and their instantiators.
 constexpr int BTK_MTP_E_UNSUPPORTED = 34;
@@ -73,109 +75,21 @@ class btkEvVCCProxyHandler : public btkEvProxyHandler {
 /// until the message goes. False, with nothing posted, when it cannot be.
 bool btkEvProxyPost(btkEvProxyHandler* proxy, uint32_t code, btkMsgEnvelope* envelope);
 
-/// The part shared by channel connectors and acceptors: the local peer.
-class btkChannelInstantiatorImpl : public btkCLInstantiatorImpl {
+/// The callbacks of a channel connector (btkChannelConnectorImpl::EventSink).
+class btkChannelConnectorSink : public btkCommEventSink {
  public:
-  btkChannelInstantiatorImpl(void* owner, const char* name, btkMsgPeer* local);
-  ~btkChannelInstantiatorImpl() override;
-  btkMsgPeer* LocalPeer() const { return local_; }
-  /// The made channel (one reference for the caller).
-  virtual int TakeChannel(btkLinkImpl** out) = 0;
-
- private:
-  btkMsgPeer* local_;
+  virtual void OnPending(btkChannelConnectorImpl* connector) { (void)connector; }
+  virtual void OnExpired(btkChannelConnectorImpl* connector) { (void)connector; }
+  virtual void OnFailed(btkChannelConnectorImpl* connector) { (void)connector; }
+  virtual void OnFinished(btkChannelConnectorImpl* connector) { (void)connector; }
 };
 
-/// The base of every channel connector: the peer to reach, the user data
-/// handed to the far side, and the channel made, until taken.
-class btkChannelConnectorImpl : public btkChannelInstantiatorImpl {
+/// The callbacks of a channel acceptor (btkChannelAcceptorImpl::EventSink).
+class btkChannelAcceptorSink : public btkCommEventSink {
  public:
-  class EventSink : public btkCommEventSink {
-   public:
-    virtual void OnPending(btkChannelConnectorImpl* connector) { (void)connector; }
-    virtual void OnExpired(btkChannelConnectorImpl* connector) { (void)connector; }
-    virtual void OnFailed(btkChannelConnectorImpl* connector) { (void)connector; }
-    virtual void OnFinished(btkChannelConnectorImpl* connector) { (void)connector; }
-  };
-  btkChannelConnectorImpl(void* owner, btkMsgPeer* local, btkMsgPeer* target);
-  ~btkChannelConnectorImpl() override;
-
-  /// Replaces the user data with a copy (null or 0: none); 112 without memory.
-  int SetUserData(const void* bytes, int length);
-  const uint8_t* UserData(int* length) const;
-  bool SetEventSink(EventSink* sink, bool asynchronous, btkEvHandler** handler) {
-    return SetSink(sink, asynchronous, handler);
-  }
-  /// Not offered by channel connectors: 34.
-  int SetOption(int option, void* value);
-  btkMsgPeer* TargetPeer() const { return target_; }
-  /// The result channel; 292 when there is none.
-  int TakeChannel(btkLinkImpl** out) override;
-  bool AcceptQuery(void*) override { return true; }
-
- protected:
-  /// Keeps the made channel (the caller's reference passes).
-  void SetResult(btkLinkImpl* channel);
-  EventSink* ConnectorSink() const { return static_cast<EventSink*>(Sink()); }
-  void NotifyPending(void*) override;
-  void NotifyExpired(void*) override;
-  void NotifyFailed(void*) override;
-  void NotifyFinished(void*) override;
-
- private:
-  btkMsgPeer* target_;
-  btkLinkImpl* result_ = nullptr;
-  std::vector<uint8_t> user_data_;
-};
-
-/// The base of every channel acceptor: channels accepted and not yet
-/// taken, oldest first, and a time-out for a waiting accept.
-class btkChannelAcceptorImpl : public btkChannelInstantiatorImpl {
- public:
-  class EventSink : public btkCommEventSink {
-   public:
-    virtual bool OnAcceptQuery(btkChannelAcceptorImpl* acceptor) { return (void)acceptor, true; }
-    virtual void OnPending(btkChannelAcceptorImpl* acceptor) { (void)acceptor; }
-    virtual void OnExpired(btkChannelAcceptorImpl* acceptor) { (void)acceptor; }
-    virtual void OnFailed(btkChannelAcceptorImpl* acceptor) { (void)acceptor; }
-    virtual void OnFinished(btkChannelAcceptorImpl* acceptor) { (void)acceptor; }
-  };
-  btkChannelAcceptorImpl(void* owner, btkMsgPeer* local);
-  ~btkChannelAcceptorImpl() override;
-
-  bool SetEventSink(EventSink* sink, bool asynchronous, btkEvHandler** handler) {
-    return SetSink(sink, asynchronous, handler);
-  }
-  /// Not offered by channel acceptors: 34.
-  int SetOption(int option, void* value);
-  /// Stops the time-out and queues the channel (the caller's reference
-  /// passes); false without memory.
-  bool PushChannel(btkLinkImpl* channel);
-  /// Runs the time-out (Expire) after the time, relative or absolute;
-  /// nothing without a time. False when the timer cannot be made.
-  bool StartTimeout(const btkTimeVal* time, bool absolute);
-  void StopTimeout();
-  /// The oldest accepted channel; 1 when there is none.
-  int TakeChannel(btkLinkImpl** out) override;
-  /// Back to accepting once every accepted channel is taken.
-  void HandedOut() override;
-  /// Only while pending: the oldest accepted channel, attached to its
-  /// event source and handed out. 35 without out, 292 when none waits or
-  /// in any other state, 112 when it cannot be attached.
-  int AcceptChannel(btkLinkImpl** out);
-  bool AcceptQuery(void*) override;
-  int Waiting() const { return static_cast<int>(accepted_.size()); }
-  /// Stops the time-out.
-  void DetachEventHandler() override;
-
- protected:
-  EventSink* AcceptorSink() const { return static_cast<EventSink*>(Sink()); }
-  void NotifyPending(void*) override;
-  void NotifyExpired(void*) override;
-  void NotifyFailed(void*) override;
-  void NotifyFinished(void*) override;
-
- private:
-  std::vector<btkLinkImpl*> accepted_;
-  btkEvTimer* timeout_ = nullptr;
+  virtual bool OnAcceptQuery(btkChannelAcceptorImpl* acceptor) { return (void)acceptor, true; }
+  virtual void OnPending(btkChannelAcceptorImpl* acceptor) { (void)acceptor; }
+  virtual void OnExpired(btkChannelAcceptorImpl* acceptor) { (void)acceptor; }
+  virtual void OnFailed(btkChannelAcceptorImpl* acceptor) { (void)acceptor; }
+  virtual void OnFinished(btkChannelAcceptorImpl* acceptor) { (void)acceptor; }
 };

@@ -1,11 +1,11 @@
 // Transport channels: a T-channel carries envelopes both ways over one
 // socket connection to one other transport endpoint; virtual connections
 // run over T-channels (or within the process). The transport makes them
-// (btkMsgTransportImpl::CreateAcceptor, CreateConnector); the channel
-// objects themselves are private to it (srcmsgtpimpl/mtptchannel.h,
-// mtpvchannel.h, mtpvcinst.h). Here: the statuses a user sees, and what a
-// user supplies when a T-channel's link is lost: the recovery policy, and
-// the factory it is given.
+// (btkMsgTransport::CreateAcceptor, CreateConnector); the channel
+// objects themselves are private to it (srcmsgtpimpl/mtpchannelbase.h,
+// mtptchannel.h, mtpvchannel.h, mtpvcinst.h). Here: the statuses a user
+// sees, and what a user supplies when a T-channel's link is lost: the
+// recovery policy, and the factory it is given.
 //
 //   btkChannelAcceptorImpl* a = nullptr;
 //   transport->CreateAcceptor(&a, socket_acceptor, me, &sink, nullptr, false);

@@ -29,7 +29,7 @@
 class btkMsgPeerMemo;
 class btkMsgRecordReader;
 class btkMsgRecordWriter;
-class btkMsgTransportImpl;
+class btkMsgTransport;
 
 /// Statuses of the transport objects.
 constexpr int BTK_MTP_E_NULL = 35;
@@ -128,7 +128,7 @@ class btkMsgPeer : public virtual btkRefCountable {
   ~btkMsgPeer() override;
 
   /// The process's transport.
-  virtual btkMsgTransportImpl* GetTransport();
+  virtual btkMsgTransport* GetTransport();
   /// The text after the URL's last "/" (the whole URL without one; "" and
   /// an emptied string without a URL), copied into name when given.
   virtual const char* GetName(btkString* name);
@@ -211,7 +211,7 @@ class btkMsgEnvelope : public virtual btkRefCountable {
   void Read(btkIStream* in, btkMsgPeerMemo* memo);
 
   /// The process's transport; a channel refuses an envelope of another.
-  virtual btkMsgTransportImpl* GetTransport();
+  virtual btkMsgTransport* GetTransport();
   /// Names and identifiers of the peers; "" and zeros when there is none.
   virtual const char* GetDestinationName(btkString* name);
   virtual void GetDestinationId(uint8_t out[16]);

@@ -4,7 +4,7 @@
 // and runs a 30-second recovery window after a start in which virtual
 // connections of a previous instance may be taken over.
 //
-//   btkMsgTransportImpl* t = btkMsgTransportImpl::Get();
+//   btkMsgTransport* t = btkMsgTransport::Get();
 //   btkMsgPeer* me = nullptr;
 //   t->CreatePeer(&me, nullptr, nullptr, nullptr);
 //   t->Start(nullptr);
@@ -74,15 +74,15 @@ class btkVCAcceptor : public virtual btkRefCountable {
   virtual int Accept(btkMsgEnvelope* vconnect, btkEvProxyHandler* carrier, btkEvProxyHandler** out) = 0;
 };
 
-class btkMsgTransportImpl {
+class btkMsgTransport {
  public:
-  btkMsgTransportImpl();
-  ~btkMsgTransportImpl();
-  btkMsgTransportImpl(const btkMsgTransportImpl&) = delete;
-  btkMsgTransportImpl& operator=(const btkMsgTransportImpl&) = delete;
+  btkMsgTransport();
+  ~btkMsgTransport();
+  btkMsgTransport(const btkMsgTransport&) = delete;
+  btkMsgTransport& operator=(const btkMsgTransport&) = delete;
 
   /// The transport of the process.
-  static btkMsgTransportImpl* Get();
+  static btkMsgTransport* Get();
 
   const char* GetScheme() { return "mtp"; }
   /// 35 null output, 44 without an identity.
@@ -111,13 +111,13 @@ class btkMsgTransportImpl {
   /// socket acceptor, a filled out_handler, or neither sink nor
   /// out_handler; 112 when it cannot be started.
   int CreateAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket, btkMsgPeer* local,
-                     btkChannelAcceptorImpl::EventSink* sink, btkEvHandler** out_handler, bool recoverable);
+                     btkChannelAcceptorSink* sink, btkEvHandler** out_handler, bool recoverable);
   /// A TC connector on the connection, or on a new connection to the
   /// remote peer's first connection point whose link is known; started
   /// like CreateAcceptor. The link's own status when it cannot connect;
   /// 297 for a peer without such a point.
   int CreateConnector(btkChannelConnectorImpl** out, btkSockConnection* connection, btkMsgPeer* remote,
-                      btkMsgPeer* local, btkChannelConnectorImpl::EventSink* sink, btkEvHandler** out_handler,
+                      btkMsgPeer* local, btkChannelConnectorSink* sink, btkEvHandler** out_handler,
                       bool recoverable);
   /// The objects alone, not started: 35 without what they need, 112.
   int NewAcceptor(btkChannelAcceptorImpl** out, btkAcceptorImpl* socket, btkMsgPeer* local, bool recoverable);

@@ -24,8 +24,7 @@ constexpr int UI_BUILTIN_CLASSES = 38;
 constexpr int UI_CLASS_SIMPLE = 1;
 constexpr int UI_CLASS_PRIVATE = 3;
 constexpr int UI_CLASS_CONTAINER = 4;
-/// The _ClassId attribute and its sub-component bit.
-constexpr int UI_CLASS_ID_ATTR = 551;
+/// The sub-component bit of _ClassId (UI_class_id_Attr).
 constexpr int UI_SUB_COMPONENT_BIT = 0x80;
 /// "No keyclass yet".
 constexpr uint16_t UI_NO_KEYCLASS = 0xFFFF;

@@ -19,17 +19,6 @@
 
 /// The key signature at the head of every key record.
 constexpr int32_t DB_KEY_SIGNATURE = 998001;
-/// Message-reference companions of the four translatable texts.
-constexpr int DB_LABEL_ID = 2;
-constexpr int DB_HELPTEXT_ID = 25;
-constexpr int DB_LABELS_ID = 68;
-constexpr int DB_ITEMHELP_ID = 41;
-constexpr int DB_LABEL_MSGID = 455;
-constexpr int DB_HELPTEXT_MSGID = 456;
-constexpr int DB_LABELS_MSGIDS = 457;
-constexpr int DB_ITEMHELP_MSGIDS = 458;
-/// The Layout attribute, the one Void value a record carries (its grid).
-constexpr int DB_LAYOUT_ID = 752;
 /// Keys and grids nest at most this deep in an image.
 constexpr int DB_MAX_IMAGE_DEPTH = 64;
 

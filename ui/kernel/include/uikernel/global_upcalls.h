@@ -3,15 +3,16 @@
 // (pointer, screen, colours, fonts, images, visual styles, drag and drop,
 // help, sounds, the redraw list), ghost sessions, the trail layer, the
 // resource files, and the event loop's and the default button's settings.
-// Each row starts with the answer the kernel may rely on while its owner is
-// absent: no colours, no fonts, no images, no drag, nothing recorded,
-// nothing played back, no trail file opened. Without a host's menu-stack
-// functions the queued actions are saved by taking them out of the action
-// queue (the record is an aq_action array's address) and put back at its
-// head; without the back end the screen is the platform's virtual screen.
+// Each row's neutral answer is what the kernel may rely on while its owner
+// is absent: no colours, no fonts, no images, no drag, nothing recorded,
+// nothing played back, no trail file opened. By default the queued actions
+// are saved by taking them out of the action queue (the record is an
+// aq_action array's address) and put back at its head, unless a host's
+// menu-stack functions take the rows, and the screen is the platform's
+// virtual screen unless the back end takes it.
 // The kernel calls the rows through forwarders named uig_<row>.
 //
-//   X(result, name, (parameters), (arguments), neutral function)
+//   X(result, name, (parameters), (arguments), UI_NEUTRAL(f) or UI_DEFAULT(f))
 #pragma once
 
 #include <cstdint>
@@ -26,144 +27,147 @@
      11 for an attribute with its value, 16 for a line of the output \
      trail; 13, 14 and 15 for the steps around an action's callbacks: \
      before, after, and the callbacks run for the application). */ \
-  X(int, ghost_recording, (), (), uig_neutral_no) \
-  X(int, ghost_playing, (), (), uig_neutral_no) \
-  X(void, ghost_record_operation, (int id, const ui_arg_cursor* args), (id, args), uig_neutral_record_op) \
-  X(void, ghost_record_attr, (int id, intptr_t value), (id, value), uig_neutral_record_attr) \
-  X(void, ghost_record_trail, (const char16_t* line), (line), uig_neutral_record_trail) \
+  X(int, ghost_recording, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, ghost_playing, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(void, ghost_record_operation, (int id, const ui_arg_cursor* args), (id, args), \
+    UI_NEUTRAL(uig_neutral_record_op)) \
+  X(void, ghost_record_attr, (int id, intptr_t value), (id, value), UI_NEUTRAL(uig_neutral_record_attr)) \
+  X(void, ghost_record_trail, (const char16_t* line), (line), UI_NEUTRAL(uig_neutral_record_trail)) \
   X(void, ghost_record_step, (int kind, DBHandle component, int action), (kind, component, action), \
-    uig_neutral_record_step) \
+    UI_NEUTRAL(uig_neutral_record_step)) \
   /* Pointer and screen. */ \
-  X(int, get_cursor_pos, (ui_arg_point* out), (out), uig_neutral_point) \
-  X(void, get_screen_size, (int* width, int* height), (width, height), uig_neutral_screen_size) \
+  X(int, get_cursor_pos, (ui_arg_point* out), (out), UI_NEUTRAL(uig_neutral_point)) \
+  X(void, get_screen_size, (int* width, int* height), (width, height), UI_DEFAULT(uig_default_screen_size)) \
   /* Colours and colour schemes. */ \
-  X(int, color_set_user, (int index, int rgb), (index, rgb), uig_neutral_int_int) \
-  X(int, color_by_index, (int index, int* out), (index, out), uig_neutral_int_out) \
-  X(int, color_copy_entry, (int from, int to), (from, to), uig_neutral_int_int) \
-  X(int, color_reset_entry, (int index), (index), uig_neutral_int) \
-  X(int, color_is_modified, (int index, int* out), (index, out), uig_neutral_int_out) \
-  X(int, color_scheme_get_colors, (void* scheme), (scheme), uig_neutral_ptr) \
-  X(int, color_scheme_save, (void* scheme), (scheme), uig_neutral_ptr) \
-  X(int, color_scheme_delete, (const char* name), (name), uig_neutral_text) \
-  X(int, color_scheme_flags, (const char* name, int* out), (name, out), uig_neutral_text_out) \
-  X(int, color_scheme_parse, (const char* text, void* out), (text, out), uig_neutral_text_ptr) \
-  X(int, color_scheme_write, (void* scheme, void* out), (scheme, out), uig_neutral_ptr_ptr) \
-  X(int, color_scheme_temp, (const char* name, int on), (name, on), uig_neutral_text_int) \
-  X(int, color_scheme_select, (const char* name), (name), uig_neutral_text) \
-  X(const char*, color_scheme_name, (), (), uig_neutral_empty_text) \
-  X(int, color_scheme_names, (const char* const** names), (names), uig_neutral_names) \
+  X(int, color_set_user, (int index, int rgb), (index, rgb), UI_NEUTRAL(uig_neutral_int_int)) \
+  X(int, color_by_index, (int index, int* out), (index, out), UI_NEUTRAL(uig_neutral_int_out)) \
+  X(int, color_copy_entry, (int from, int to), (from, to), UI_NEUTRAL(uig_neutral_int_int)) \
+  X(int, color_reset_entry, (int index), (index), UI_NEUTRAL(uig_neutral_int)) \
+  X(int, color_is_modified, (int index, int* out), (index, out), UI_NEUTRAL(uig_neutral_int_out)) \
+  X(int, color_scheme_get_colors, (void* scheme), (scheme), UI_NEUTRAL(uig_neutral_ptr)) \
+  X(int, color_scheme_save, (void* scheme), (scheme), UI_NEUTRAL(uig_neutral_ptr)) \
+  X(int, color_scheme_delete, (const char* name), (name), UI_NEUTRAL(uig_neutral_text)) \
+  X(int, color_scheme_flags, (const char* name, int* out), (name, out), UI_NEUTRAL(uig_neutral_text_out)) \
+  X(int, color_scheme_parse, (const char* text, void* out), (text, out), UI_NEUTRAL(uig_neutral_text_ptr)) \
+  X(int, color_scheme_write, (void* scheme, void* out), (scheme, out), UI_NEUTRAL(uig_neutral_ptr_ptr)) \
+  X(int, color_scheme_temp, (const char* name, int on), (name, on), UI_NEUTRAL(uig_neutral_text_int)) \
+  X(int, color_scheme_select, (const char* name), (name), UI_NEUTRAL(uig_neutral_text)) \
+  X(const char*, color_scheme_name, (), (), UI_NEUTRAL(uig_neutral_empty_text)) \
+  X(int, color_scheme_names, (const char* const** names), (names), UI_NEUTRAL(uig_neutral_names)) \
   /* Fonts. */ \
-  X(int, font_list_names, (int* count, void* list), (count, list), uig_neutral_list) \
+  X(int, font_list_names, (int* count, void* list), (count, list), UI_NEUTRAL(uig_neutral_list)) \
   X(int, font_list_styles, (const char* family, int* count, void* list), (family, count, list), \
-    uig_neutral_text_list) \
+    UI_NEUTRAL(uig_neutral_text_list)) \
   X(int, font_list_sizes, (const char* family, const char* style, int* count, void* list), \
-    (family, style, count, list), uig_neutral_text_text_list) \
+    (family, style, count, list), UI_NEUTRAL(uig_neutral_text_text_list)) \
   /* Images and visual styles. */ \
   X(int, image_get_info, (const char* name, void* size, void* hot_spot), (name, size, hot_spot), \
-    uig_neutral_text_ptr_ptr) \
+    UI_NEUTRAL(uig_neutral_text_ptr_ptr)) \
   X(int, image_make, (const char* name, void* description, void* extra), (name, description, extra), \
-    uig_neutral_text_ptr_ptr) \
-  X(int, image_remove, (const char* name), (name), uig_neutral_text) \
+    UI_NEUTRAL(uig_neutral_text_ptr_ptr)) \
+  X(int, image_remove, (const char* name), (name), UI_NEUTRAL(uig_neutral_text)) \
   X(int, image_parse_lines, (const char* name, void* lines, void* out), (name, lines, out), \
-    uig_neutral_text_ptr_ptr) \
+    UI_NEUTRAL(uig_neutral_text_ptr_ptr)) \
   X(int, image_write_text, (const char* name, void* record, void* out), (name, record, out), \
-    uig_neutral_text_ptr_ptr) \
+    UI_NEUTRAL(uig_neutral_text_ptr_ptr)) \
   X(int, image_parse_text, (const char* name, const char* text, int length, void* out), \
-    (name, text, length, out), uig_neutral_parse_text) \
-  X(int, image_get_pixels, (void* image, void* pixels), (image, pixels), uig_neutral_ptr_ptr) \
+    (name, text, length, out), UI_NEUTRAL(uig_neutral_parse_text)) \
+  X(int, image_get_pixels, (void* image, void* pixels), (image, pixels), UI_NEUTRAL(uig_neutral_ptr_ptr)) \
   X(int, image_write, (const char* name, void* description, void* data, void* output), \
-    (name, description, data, output), uig_neutral_image_write) \
-  X(int, style_unload, (const char* name), (name), uig_neutral_text) \
-  X(int, style_images, (const char* name, int* count, void* list), (name, count, list), uig_neutral_text_list) \
+    (name, description, data, output), UI_NEUTRAL(uig_neutral_image_write)) \
+  X(int, style_unload, (const char* name), (name), UI_NEUTRAL(uig_neutral_text)) \
+  X(int, style_images, (const char* name, int* count, void* list), (name, count, list), \
+    UI_NEUTRAL(uig_neutral_text_list)) \
   X(int, style_set_list, (int count, const char* const* names, const char* const* second), \
-    (count, names, second), uig_neutral_style_list) \
-  X(int, style_names, (const char* const** names), (names), uig_neutral_names) \
-  X(void, style_changed, (const char* name), (name), uig_neutral_style_changed) \
+    (count, names, second), UI_NEUTRAL(uig_neutral_style_list)) \
+  X(int, style_names, (const char* const** names), (names), UI_NEUTRAL(uig_neutral_names)) \
+  X(void, style_changed, (const char* name), (name), UI_NEUTRAL(uig_neutral_style_changed)) \
   /* Drag and drop. */ \
-  X(int, dnd_get_data, (ui_arg_cursor* args), (args), uig_neutral_cursor) \
-  X(int, dnd_set_data, (ui_arg_cursor* args), (args), uig_neutral_cursor) \
-  X(int, dnd_get_start, (ui_arg_point* out), (out), uig_neutral_point) \
-  X(int, dnd_get_offset, (ui_arg_point* out), (out), uig_neutral_point) \
-  X(int, dnd_get_state, (int* out), (out), uig_neutral_out) \
-  X(int, dnd_get_action, (int* out), (out), uig_neutral_out) \
-  X(int, dnd_data_type, (), (), uig_neutral_no) \
-  X(int, dnd_set_data_type, (int type), (type), uig_neutral_int) \
+  X(int, dnd_get_data, (ui_arg_cursor* args), (args), UI_NEUTRAL(uig_neutral_cursor)) \
+  X(int, dnd_set_data, (ui_arg_cursor* args), (args), UI_NEUTRAL(uig_neutral_cursor)) \
+  X(int, dnd_get_start, (ui_arg_point* out), (out), UI_NEUTRAL(uig_neutral_point)) \
+  X(int, dnd_get_offset, (ui_arg_point* out), (out), UI_NEUTRAL(uig_neutral_point)) \
+  X(int, dnd_get_state, (int* out), (out), UI_NEUTRAL(uig_neutral_out)) \
+  X(int, dnd_get_action, (int* out), (out), UI_NEUTRAL(uig_neutral_out)) \
+  X(int, dnd_data_type, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, dnd_set_data_type, (int type), (type), UI_NEUTRAL(uig_neutral_int)) \
   /* A drag as a trail replays it: its start, pointer offset, state and \
      drop action; its data as a pair of texts (kind 8), a wide text (1), \
      an image name (2) or a list of file names (4). */ \
   X(int, dnd_set_position, (const ui_arg_point* start, const ui_arg_point* offset, int state, int action), \
-    (start, offset, state, action), uig_neutral_dnd_position) \
-  X(int, dnd_set_trail_data, (int kind, const void* data, int count), (kind, data, count), uig_neutral_dnd_data) \
+    (start, offset, state, action), UI_NEUTRAL(uig_neutral_dnd_position)) \
+  X(int, dnd_set_trail_data, (int kind, const void* data, int count), (kind, data, count), \
+    UI_NEUTRAL(uig_neutral_dnd_data)) \
   X(int, dnd_get_trail_data, (int* kind, const void** data, int* count), (kind, data, count), \
-    uig_neutral_dnd_get_data) \
+    UI_NEUTRAL(uig_neutral_dnd_get_data)) \
   /* The superclass's drop queries: the current drop target; a drag \
      entering a component: the drag menus' handling; its help tag \
      query: a component's help tag (a new text, or null). */ \
-  X(DBHandle, dnd_target, (), (), uig_neutral_no_dialog) \
-  X(int, dnd_drag_menu, (DBHandle component), (component), uig_neutral_device) \
-  X(int, help_get_helptag, (DBHandle component, char** out), (component, out), uig_neutral_helptag) \
+  X(DBHandle, dnd_target, (), (), UI_NEUTRAL(uig_neutral_no_dialog)) \
+  X(int, dnd_drag_menu, (DBHandle component), (component), UI_NEUTRAL(uig_neutral_device)) \
+  X(int, help_get_helptag, (DBHandle component, char** out), (component, out), UI_NEUTRAL(uig_neutral_helptag)) \
   /* Help, sounds, the redraw list and other platform switches. */ \
-  X(int, help_enabled, (), (), uig_neutral_no) \
-  X(int, help_set_enabled, (int on), (on), uig_neutral_int) \
-  X(const char*, help_device, (), (), uig_neutral_empty_text) \
-  X(const char*, help_component, (), (), uig_neutral_empty_text) \
-  X(int, set_help_setting, (int setting, int value), (setting, value), uig_neutral_int_int) \
-  X(int, sound_enabled, (), (), uig_neutral_no) \
-  X(int, set_sound_enabled, (int on), (on), uig_neutral_int) \
-  X(int, redraw_pending, (), (), uig_neutral_no) \
-  X(void, redraw_list_free, (), (), uig_neutral_nothing) \
-  X(int, invisible_pick_mode, (int mode), (mode), uig_neutral_int) \
-  X(int, set_replay_hook, (void* hook), (hook), uig_neutral_ptr) \
-  X(int, set_dialog_top_offset, (int offset), (offset), uig_neutral_int) \
-  X(int, focus_group_key, (), (), uig_neutral_no) \
-  X(int, set_focus_group_key, (int on), (on), uig_neutral_int) \
-  X(int, virtual_display, (), (), uig_neutral_no) \
-  X(int, display_option, (), (), uig_neutral_no) \
-  X(int, dpi_scale, (), (), uig_neutral_no) \
-  X(void*, language_change_hook, (), (), uig_neutral_null) \
-  X(int, set_language_change_hook, (void* hook), (hook), uig_neutral_ptr) \
-  X(int, open_spy, (int variant), (variant), uig_neutral_int) \
+  X(int, help_enabled, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, help_set_enabled, (int on), (on), UI_NEUTRAL(uig_neutral_int)) \
+  X(const char*, help_device, (), (), UI_NEUTRAL(uig_neutral_empty_text)) \
+  X(const char*, help_component, (), (), UI_NEUTRAL(uig_neutral_empty_text)) \
+  X(int, set_help_setting, (int setting, int value), (setting, value), UI_NEUTRAL(uig_neutral_int_int)) \
+  X(int, sound_enabled, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, set_sound_enabled, (int on), (on), UI_NEUTRAL(uig_neutral_int)) \
+  X(int, redraw_pending, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(void, redraw_list_free, (), (), UI_NEUTRAL(uig_neutral_nothing)) \
+  X(int, invisible_pick_mode, (int mode), (mode), UI_NEUTRAL(uig_neutral_int)) \
+  X(int, set_replay_hook, (void* hook), (hook), UI_NEUTRAL(uig_neutral_ptr)) \
+  X(int, set_dialog_top_offset, (int offset), (offset), UI_NEUTRAL(uig_neutral_int)) \
+  X(int, focus_group_key, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, set_focus_group_key, (int on), (on), UI_NEUTRAL(uig_neutral_int)) \
+  X(int, virtual_display, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, display_option, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, dpi_scale, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(void*, language_change_hook, (), (), UI_NEUTRAL(uig_neutral_null)) \
+  X(int, set_language_change_hook, (void* hook), (hook), UI_NEUTRAL(uig_neutral_ptr)) \
+  X(int, open_spy, (int variant), (variant), UI_NEUTRAL(uig_neutral_int)) \
   /* The Windows back end: display type, instance handle, thread-safe API. */ \
-  X(int, display_type, (), (), uig_neutral_no) \
-  X(int, set_display_type, (int type), (type), uig_neutral_int) \
-  X(void*, get_instance, (), (), uig_neutral_null) \
-  X(void, set_instance, (void* instance), (instance), uig_neutral_set_instance) \
-  X(int, thread_safe_api, (), (), uig_neutral_no) \
-  X(int, set_thread_safe_api, (int on), (on), uig_neutral_int) \
+  X(int, display_type, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, set_display_type, (int type), (type), UI_NEUTRAL(uig_neutral_int)) \
+  X(void*, get_instance, (), (), UI_NEUTRAL(uig_neutral_null)) \
+  X(void, set_instance, (void* instance), (instance), UI_NEUTRAL(uig_neutral_set_instance)) \
+  X(int, thread_safe_api, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, set_thread_safe_api, (int on), (on), UI_NEUTRAL(uig_neutral_int)) \
   /* Default button and the event loop. */ \
-  X(DBHandle, default_parent_dialog, (), (), uig_neutral_no_dialog) \
-  X(int, press_default_button, (DBHandle device), (device), uig_neutral_device) \
+  X(DBHandle, default_parent_dialog, (), (), UI_NEUTRAL(uig_neutral_no_dialog)) \
+  X(int, press_default_button, (DBHandle device), (device), UI_NEUTRAL(uig_neutral_device)) \
   /* Non-zero when a default button's action goes through the action \
      dispatch rather than being called at once. */ \
-  X(int, default_button_dispatch_mode, (), (), uig_neutral_no) \
-  X(int, idle_delay, (), (), uig_neutral_no) \
-  X(int, set_idle_delay, (int delay), (delay), uig_neutral_int) \
-  X(int, palette_update, (), (), uig_neutral_no) \
-  X(int, set_palette_update, (int on), (on), uig_neutral_int) \
-  X(int, backup_actions, (void* record), (record), uig_neutral_backup_actions) \
-  X(int, restore_actions, (void* record), (record), uig_neutral_restore_actions) \
+  X(int, default_button_dispatch_mode, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, idle_delay, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, set_idle_delay, (int delay), (delay), UI_NEUTRAL(uig_neutral_int)) \
+  X(int, palette_update, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, set_palette_update, (int on), (on), UI_NEUTRAL(uig_neutral_int)) \
+  X(int, backup_actions, (void* record), (record), UI_DEFAULT(uig_default_backup_actions)) \
+  X(int, restore_actions, (void* record), (record), UI_DEFAULT(uig_default_restore_actions)) \
   /* Trails: recording and playback. */ \
-  X(int, trail_add_output_fixer, (void* fixer), (fixer), uig_neutral_ptr) \
-  X(int, trail_add_mapkey_input_fixer, (void* fixer), (fixer), uig_neutral_ptr) \
-  X(int, trail_add_mapkey_output_fixer, (void* fixer), (fixer), uig_neutral_ptr) \
-  X(int, trail_stop, (), (), uig_neutral_no) \
-  X(int, trail_set_test_run, (int value), (value), uig_neutral_int) \
-  X(int, trail_set_reader, (void* reader), (reader), uig_neutral_ptr) \
-  X(int, trail_set_state_func, (void* function), (function), uig_neutral_ptr) \
-  X(int, trail_replay_line, (const char16_t* line), (line), uig_neutral_wide) \
-  X(int, trail_set_output_enabled, (int on), (on), uig_neutral_int) \
-  X(int, trail_set_cmd_output, (int on), (on), uig_neutral_int) \
-  X(int, trail_suspended, (), (), uig_neutral_no) \
-  X(int, trail_suspend, (int suspend), (suspend), uig_neutral_int) \
-  X(int, trail_set_input_file, (const char* name), (name), uig_neutral_text) \
-  X(int, trail_set_output_file, (const char* name), (name), uig_neutral_text) \
+  X(int, trail_add_output_fixer, (void* fixer), (fixer), UI_NEUTRAL(uig_neutral_ptr)) \
+  X(int, trail_add_mapkey_input_fixer, (void* fixer), (fixer), UI_NEUTRAL(uig_neutral_ptr)) \
+  X(int, trail_add_mapkey_output_fixer, (void* fixer), (fixer), UI_NEUTRAL(uig_neutral_ptr)) \
+  X(int, trail_stop, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, trail_set_test_run, (int value), (value), UI_NEUTRAL(uig_neutral_int)) \
+  X(int, trail_set_reader, (void* reader), (reader), UI_NEUTRAL(uig_neutral_ptr)) \
+  X(int, trail_set_state_func, (void* function), (function), UI_NEUTRAL(uig_neutral_ptr)) \
+  X(int, trail_replay_line, (const char16_t* line), (line), UI_NEUTRAL(uig_neutral_wide)) \
+  X(int, trail_set_output_enabled, (int on), (on), UI_NEUTRAL(uig_neutral_int)) \
+  X(int, trail_set_cmd_output, (int on), (on), UI_NEUTRAL(uig_neutral_int)) \
+  X(int, trail_suspended, (), (), UI_NEUTRAL(uig_neutral_no)) \
+  X(int, trail_suspend, (int suspend), (suspend), UI_NEUTRAL(uig_neutral_int)) \
+  X(int, trail_set_input_file, (const char* name), (name), UI_NEUTRAL(uig_neutral_text)) \
+  X(int, trail_set_output_file, (const char* name), (name), UI_NEUTRAL(uig_neutral_text)) \
   X(int, trail_register_class_action, (int class_id, int action, int count, const int* attrs), \
-    (class_id, action, count, attrs), uig_neutral_class_action) \
+    (class_id, action, count, attrs), UI_NEUTRAL(uig_neutral_class_action)) \
   /* Resource files: checks, compiled files, dialog resources. */ \
-  X(int, check_resource_file, (const char* name), (name), uig_neutral_text) \
-  X(int, compiled_file_version, (const char* name, void* second), (name, second), uig_neutral_text_ptr) \
-  X(int, write_compiled_resource, (void* a, void* b, void* c), (a, b, c), uig_neutral_ptr_ptr_ptr) \
-  X(int, destroy_dialog_resource, (const char* name), (name), uig_neutral_text)
+  X(int, check_resource_file, (const char* name), (name), UI_NEUTRAL(uig_neutral_text)) \
+  X(int, compiled_file_version, (const char* name, void* second), (name, second), UI_NEUTRAL(uig_neutral_text_ptr)) \
+  X(int, write_compiled_resource, (void* a, void* b, void* c), (a, b, c), UI_NEUTRAL(uig_neutral_ptr_ptr_ptr)) \
+  X(int, destroy_dialog_resource, (const char* name), (name), UI_NEUTRAL(uig_neutral_text))
 
 /// The owners' rows as the kernel reaches them.
 struct ui_global_upcalls {
@@ -171,6 +175,6 @@ struct ui_global_upcalls {
 };
 UI_UPCALL_FUNCTIONS(ui_global_upcalls)
 
-#define UI_GLOBAL_UPCALL_DECL(result, name, params, args, neutral) result uig_##name params;
+#define UI_GLOBAL_UPCALL_DECL(result, name, params, args, fallback) result uig_##name params;
 UI_GLOBAL_UPCALL_LIST(UI_GLOBAL_UPCALL_DECL)
 #undef UI_GLOBAL_UPCALL_DECL

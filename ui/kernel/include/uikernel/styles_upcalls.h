@@ -37,49 +37,54 @@ struct ui_caption_t {
 using ui_image_frame_fn = int (*)(void* a1, void* a2);
 
 #define UI_STYLES_UPCALL_LIST(X) \
-  X(int, _ui_image_load, (const char* name, int path), (name, path), ui_neutral_image_load) \
-  X(int, _ui_image_has_alpha, (const char* name, int path), (name, path), ui_neutral_image_has_alpha) \
+  X(int, _ui_image_load, (const char* name, int path), (name, path), UI_NEUTRAL(ui_neutral_image_load)) \
+  X(int, _ui_image_has_alpha, (const char* name, int path), (name, path), UI_NEUTRAL(ui_neutral_image_has_alpha)) \
   /* Cursors of the back end (window objects, the program-wide cursor). */ \
-  X(int, _ui_cursor_load, (const char* name, int flags), (name, flags), ui_neutral_cursor_load) \
-  X(void*, _ui_cursor_by_name, (const char* name), (name), ui_neutral_cursor_by_name) \
-  X(int, _ui_image_hot_spot, (const char* name), (name), ui_neutral_image_hot_spot) \
+  X(int, _ui_cursor_load, (const char* name, int flags), (name, flags), UI_NEUTRAL(ui_neutral_cursor_load)) \
+  X(void*, _ui_cursor_by_name, (const char* name), (name), UI_NEUTRAL(ui_neutral_cursor_by_name)) \
+  X(int, _ui_image_hot_spot, (const char* name), (name), UI_NEUTRAL(ui_neutral_image_hot_spot)) \
   /* Native objects handed over to a caller, and made anew after colour changes. */ \
   X(int, _ui_image_take_natives, (const char* name, void** image, void** mask, void** extra), \
-    (name, image, mask, extra), ui_neutral_take_natives) \
-  X(int, _ui_image_refresh, (), (), ui_neutral_image_refresh) \
+    (name, image, mask, extra), UI_NEUTRAL(ui_neutral_take_natives)) \
+  X(int, _ui_image_refresh, (), (), UI_NEUTRAL(ui_neutral_image_refresh)) \
   /* Captions and style parts of the basic components. */ \
-  X(int, _ui_style_part_by_name, (const char* name), (name), ui_neutral_part_by_name) \
-  X(int, _ui_caption_layout, (ui_caption_t * caption, int flags), (caption, flags), ui_neutral_caption_layout) \
+  X(int, _ui_style_part_by_name, (const char* name), (name), UI_NEUTRAL(ui_neutral_part_by_name)) \
+  X(int, _ui_caption_layout, (ui_caption_t * caption, int flags), (caption, flags), \
+    UI_NEUTRAL(ui_neutral_caption_layout)) \
   X(int, _ui_caption_draw, (void* gc, ui_caption_t* caption, int flags), (gc, caption, flags), \
-    ui_neutral_caption_draw) \
+    UI_NEUTRAL(ui_neutral_caption_draw)) \
   X(int, _ui_style_draw_part, \
     (void* gc, int style, int part, int state, const int* rect, const int* clip, void* excluded), \
-    (gc, style, part, state, rect, clip, excluded), ui_neutral_draw_part) \
+    (gc, style, part, state, rect, clip, excluded), UI_NEUTRAL(ui_neutral_draw_part)) \
   X(int, _ui_style_get_margins, (int style, int part, int* margins), (style, part, margins), \
-    ui_neutral_margins) \
-  X(int, _ui_style_defines_part, (int style, int part, int state), (style, part, state), ui_neutral_defines) \
+    UI_NEUTRAL(ui_neutral_margins)) \
+  X(int, _ui_style_defines_part, (int style, int part, int state), (style, part, state), \
+    UI_NEUTRAL(ui_neutral_defines)) \
   X(int, _ui_style_window_shape, (void* window, int style, int part, int state, const int* rect), \
-    (window, style, part, state, rect), ui_neutral_window_shape) \
-  X(int, _ui_style_get_part_size, (int style, int part, int* size), (style, part, size), ui_neutral_part_size) \
-  X(int, _ui_style_part_flag, (int style, int part, int state), (style, part, state), ui_neutral_part_flag) \
-  X(int, _ui_style_get_int, (int style, int part, int property), (style, part, property), ui_neutral_get_int) \
+    (window, style, part, state, rect), UI_NEUTRAL(ui_neutral_window_shape)) \
+  X(int, _ui_style_get_part_size, (int style, int part, int* size), (style, part, size), \
+    UI_NEUTRAL(ui_neutral_part_size)) \
+  X(int, _ui_style_part_flag, (int style, int part, int state), (style, part, state), \
+    UI_NEUTRAL(ui_neutral_part_flag)) \
+  X(int, _ui_style_get_int, (int style, int part, int property), (style, part, property), \
+    UI_NEUTRAL(ui_neutral_get_int)) \
   X(DBHandle, _ui_style_get_metric, (int style, int part, DBHandle font), (style, part, font), \
-    ui_neutral_metric) \
+    UI_NEUTRAL(ui_neutral_metric)) \
   X(int, _ui_style_transition_duration, (int style, int from_part, int from_state, int to_part, int to_state), \
-    (style, from_part, from_state, to_part, to_state), ui_neutral_transition) \
+    (style, from_part, from_state, to_part, to_state), UI_NEUTRAL(ui_neutral_transition)) \
   X(int, _ui_style_transition_duration2, (int style, int from_part, int from_state, int to_part, int to_state), \
-    (style, from_part, from_state, to_part, to_state), ui_neutral_transition) \
+    (style, from_part, from_state, to_part, to_state), UI_NEUTRAL(ui_neutral_transition)) \
   /* HTML captions: pointer actions offered to the HTML shown, and the \
      collection of link areas around a drawing. */ \
   X(int, _ui_html_handle_event, (DBHandle component, int action, int x, int y), (component, action, x, y), \
-    ui_neutral_html_event) \
-  X(int, _ui_html_clear_hover, (int x, int y), (x, y), ui_neutral_html_clear_hover) \
-  X(int, _ui_html_reset_paint_flag, (), (), ui_neutral_image_refresh) \
+    UI_NEUTRAL(ui_neutral_html_event)) \
+  X(int, _ui_html_clear_hover, (int x, int y), (x, y), UI_NEUTRAL(ui_neutral_html_clear_hover)) \
+  X(int, _ui_html_reset_paint_flag, (), (), UI_NEUTRAL(ui_neutral_image_refresh)) \
   /* Frame changes of animated images (the basic components). */ \
   X(int, _ui_image_watch, (const char* name, ui_image_frame_fn callback, void* a1, void* a2), \
-    (name, callback, a1, a2), ui_neutral_image_watch) \
+    (name, callback, a1, a2), UI_NEUTRAL(ui_neutral_image_watch)) \
   X(int, _ui_image_unwatch, (const char* name, ui_image_frame_fn callback, void* a1, void* a2), \
-    (name, callback, a1, a2), ui_neutral_image_watch)
+    (name, callback, a1, a2), UI_NEUTRAL(ui_neutral_image_watch))
 
 /// The image layer's rows as the kernel and the resource manager reach them.
 struct ui_styles_upcalls {
@@ -145,6 +150,6 @@ UI_UPCALL_FUNCTIONS(ui_styles_upcalls)
 /// font; 0 or -1); without it the label has no size.
 using ui_caption_measure_fn = int (*)(DBHandle font, const char16_t* text, int* width, int* height);
 void _ui_caption_set_measure(ui_caption_measure_fn fn);
-#define UI_STYLES_UPCALL_DECL(result, name, params, args, neutral) result name params;
+#define UI_STYLES_UPCALL_DECL(result, name, params, args, fallback) result name params;
 UI_STYLES_UPCALL_LIST(UI_STYLES_UPCALL_DECL)
 #undef UI_STYLES_UPCALL_DECL

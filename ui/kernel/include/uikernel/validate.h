@@ -6,19 +6,19 @@
 
 #include "uikernel/db.h"
 
-/// Integer rules of id; 0 or -1.
-int _ui_krn_validate_int_attr(int id, int value);
-/// Double rules of id; 0 or -1.
-int _ui_krn_validate_double_attr(int id, double value);
-/// Text rules of id (narrow or wide text by the attribute); 0 or -1. A
+/// Integer rules of attribute; 0 or -1.
+int _ui_krn_validate_int_attr(int attribute, int value);
+/// Double rules of attribute; 0 or -1.
+int _ui_krn_validate_double_attr(int attribute, double value);
+/// Text rules of attribute (narrow or wide text by the attribute); 0 or -1. A
 /// refused text is left as it was.
-int _ui_krn_validate_string_attr(int id, const void* text);
+int _ui_krn_validate_string_attr(int attribute, const void* text);
 /// The boolean rule: 0 or -1, without a message.
-int _ui_krn_validate_bool_attr(int id, int value);
+int _ui_krn_validate_bool_attr(int attribute, int value);
 /// Count checks and, for integer arrays, the element rules; 0 or -1.
-int _ui_krn_validate_array_attr(int id, int type, const void* values, int count);
+int _ui_krn_validate_array_attr(int attribute, int type, const void* values, int count);
 /// Element rules of integer arrays; 0 or -1.
-int _ui_krn_validate_int_array_attr(int id, const int* values, int count);
+int _ui_krn_validate_int_array_attr(int attribute, const int* values, int count);
 /// The validation of a value about to be stored, routed by the attribute's
 /// data type: value is the data word of the database's convention (the
 /// integer, the address of the double, the text, the array); 0 or -1.

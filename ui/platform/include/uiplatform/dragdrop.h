@@ -1,8 +1,8 @@
 // Drag and drop: one drag at a time, started inside the toolkit by a
 // pressed drag site or entering from another program through the back
-// end. The layer keeps the drag's data, resolves the drop target under the
-// pointer, asks it whether it accepts, runs the drag actions and shows the
-// copy or refuse cursor. Main thread only.
+// end. Drag and drop keeps the drag's data, resolves the drop target under
+// the pointer, asks it whether it accepts, runs the drag actions and shows
+// the copy or refuse cursor. Main thread only.
 #pragma once
 
 #include <cstdarg>
@@ -94,7 +94,7 @@ int _ui_dnd_revoke_window(HWND window);
 /// the one before.
 ui_dnd_backend _ui_dnd_set_backend(int display_type, const ui_dnd_backend& rows);
 
-/// Puts the layer's rows into the global operations' table.
+/// Puts drag and drop's rows into the global operations' table.
 void _ui_dnd_install();
 
 /// Images from other programs larger than this (width x height x 4 bytes)

@@ -61,11 +61,12 @@ int _ui_redraw_list_pending();
 
 // ---- Redrawing -----------------------------------------------------------------------------
 
-/// The component's main window (operation 2092), null when it has none;
-/// 0, or the operation's failure.
+/// The component's main window (UI_get_comp_dep_info_Op), null when it has
+/// none; 0, or the operation's failure.
 int _ui_comp_main_window(DBHandle component, HWND* main);
 /// Repaints every managed device's visible main window with its children
-/// at once (the devices answer operation 2092); nothing during playback.
+/// at once (the devices answer UI_get_comp_dep_info_Op); nothing during
+/// playback.
 void _ui_redraw_all_windows();
 /// Redraws the window's area {x, y, width, height} (null or empty: the
 /// whole client area, written back): flags bit 0 the window tree under it,

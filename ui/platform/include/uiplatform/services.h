@@ -85,13 +85,13 @@ void _ui_services_forget();
 
 // ---- Global display settings and hooks ----------------------------------------------------
 
-/// HelpTimer (26), HelpReset (27), HelpType (28), HighDPIEnabled (490),
-/// HelpTextColumns (546), 4008; 0 for any other. The kernel reads them
+/// HelpTimer, HelpReset, HelpType, HighDPIEnabled, HelpTextColumns and the
+/// global CascadeDelay; 0 for any other attribute. The kernel reads them
 /// through _ui_get_help_setting (uikernel/platform_upcalls.h), whose row
 /// this is.
-int _ui_services_get_help_setting(int id);
-/// -1 for an unknown id, else 0.
-int _ui_set_help_setting(int id, int value);
+int _ui_services_get_help_setting(int attribute);
+/// -1 for an unknown attribute, else 0.
+int _ui_set_help_setting(int attribute, int value);
 void* _ui_set_language_change_hook(void* hook);
 void* _ui_get_language_change_hook();
 int _ui_set_replay_hook(int (*hook)());

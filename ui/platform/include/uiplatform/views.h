@@ -1,7 +1,7 @@
-// The windowless row of the window layer's operations: in the windowless
+// The windowless row of the back end's window operations: in the windowless
 // display mode a component is a view, a rectangle in a tree of views that a
 // window object hosts. These five operations answer for views what the
-// Windows row answers for windows. The view layer itself is reached through
+// Windows row answers for windows. The view tree itself is reached through
 // the upcall table of uiplatform/view_upcalls.h.
 #pragma once
 

@@ -92,7 +92,7 @@ struct ui_winobj_t {
   HWND window;
   HINSTANCE instance;
   HWND window_copy;
-  ui_winobj view;  // the root view hosted (the view layer's part)
+  ui_winobj view;  // the root view hosted (the view tree's part)
   int inset_left, inset_top, inset_right, inset_bottom;
   ui_winobj_rect geometry;  // outer top-left corner, client size
   int min_width, min_height;
@@ -165,7 +165,7 @@ LONG _ui_winobj_event_time();
 void _ui_winobj_set_event_hook(int (*hook)(ui_winobj_event_t* event, void* data), void* data);
 /// The object a window belongs to, or null.
 ui_winobj_t* _ui_winobj_find(HWND window);
-/// The window object that holds a view layer's part.
+/// The window object that holds a view tree's part.
 inline ui_winobj_t* _ui_winobj_of_view_part(ui_winobj* part) {
   return part == nullptr ? nullptr
                          : reinterpret_cast<ui_winobj_t*>(reinterpret_cast<char*>(part) - offsetof(ui_winobj_t, view));

@@ -240,7 +240,7 @@ int _ui_trail_read_tree_entered(DBHandle component, int action, const WCHAR** cu
 int _ui_trail_read_tree_sash(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_tree_selection(DBHandle component, int action, const WCHAR** cursor);
 
-// Drags, through the drag layer's rows of the global upcall table. Positions
+// Drags, through drag and drop's rows of the global upcall table. Positions
 // are in thousandths of the component (or of rect, when given: the item
 // or cell under the pointer) and of the screen.
 int _ui_trail_write_dnd_state(DBHandle component, const ui_arg_rect* rect, int ending);

@@ -6,7 +6,7 @@
 // rectangle or is flat, and transition durations are asked through the
 // forwarders of uikernel/styles_upcalls.h, whose rows this layer installs.
 //
-// A query runs over three layers: the component's style, style 0 (the
+// A query runs over three levels: the component's style, style 0 (the
 // style chosen at start) and the built-in default record; when none of
 // them answers, the entry point's hard-coded default stands.
 #pragma once
