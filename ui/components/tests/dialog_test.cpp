@@ -271,7 +271,7 @@ class DefaultParentDialog {
   explicit DefaultParentDialog(DBHandle d) {
     g_parent_dialog = d;
     ui_global_upcalls parent{};
-    parent.default_parent_dialog = [] { return g_parent_dialog; };
+    parent.default_parent_dialog = [](DBHandle) { return g_parent_dialog; };
     before_ = ui_global_upcalls_install(parent);
   }
   ~DefaultParentDialog() { ui_global_upcalls_install(before_); }
