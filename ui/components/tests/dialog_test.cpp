@@ -26,6 +26,7 @@
 #include "uikernel/operations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/services.h"
 #include "uiplatform/text.h"
 #include "uiplatform/textutil.h"
 
@@ -86,6 +87,22 @@ TEST_P(DialogTest, TheClassRegistersItsDefaultsAndNames) {
   }
   EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(dlg_, kCursor)), "UI arrow cursor image");
   EXPECT_EQ(get(dlg_, kAssociate), static_cast<int>(DB_HANDLE_ERROR));
+}
+
+TEST_P(DialogTest, ANewDialogTakesTheToolkitsHelpSettings) {
+  constexpr int kHelpTimer = 26, kHelpReset = 27, kHelpType = 28;
+  const std::pair<int, int> settings[] = {{kHelpTimer, 1500}, {kHelpReset, 250}, {kHelpType, 1}};
+  std::vector<std::pair<int, int>> before;
+  for (auto [id, value] : settings) {
+    before.emplace_back(id, _ui_services_get_help_setting(id));
+    ASSERT_EQ(_ui_set_help_setting(id, value), 0);
+  }
+  const DBHandle d = dialog("helped");
+  for (auto [id, value] : before) _ui_set_help_setting(id, value);
+  for (auto [id, value] : settings) EXPECT_EQ(get(d, id), value) << _ui_krn_attr_name(d, id);
+  // The settings of the moment: a later change leaves the dialog as it is.
+  EXPECT_EQ(get(dialog("plain"), kHelpTimer), before[0].second);
+  EXPECT_EQ(get(d, kHelpTimer), 1500);
 }
 
 TEST_P(DialogTest, CreationLoadsTheCursorAlongItsDevicesSearchPath) {
@@ -254,7 +271,7 @@ class DefaultParentDialog {
   explicit DefaultParentDialog(DBHandle d) {
     g_parent_dialog = d;
     ui_global_upcalls parent{};
-    parent.default_parent_dialog = [] { return g_parent_dialog; };
+    parent.default_parent_dialog = [](DBHandle) { return g_parent_dialog; };
     before_ = ui_global_upcalls_install(parent);
   }
   ~DefaultParentDialog() { ui_global_upcalls_install(before_); }
