@@ -172,6 +172,30 @@ TEST_P(LookPixels, ALabelDrawsItsCaptionWhereItsAlignmentSays) {
   }
 }
 
+// A decorated Layout cuts its frame for its Label only when its
+// ButtonAlignment shows the text: one that hides it keeps the top of a
+// Layout without a Label.
+TEST_P(LookPixels, ADecoratedLayoutMakesRoomOnlyForATextItsAlignmentShows) {
+  struct Row {
+    const char16_t* label;
+    int alignment;
+  } const rows[] = {{u"", 5511}, {u"&Group", 5511}, {u"&Group", 5512}};
+  std::vector<int> tops;
+  for (const Row& row : rows) {
+    const std::string name = "group" + std::to_string(tops.size());
+    const DBHandle group = add(layout_, name.c_str(), "Layout",
+                               {kLabelText, reinterpret_cast<intptr_t>(row.label),
+                                UI_decorated_Attr, 1, UI_button_alignment_Attr, row.alignment});
+    ASSERT_NE(group, DB_HANDLE_ERROR);
+    set(group, kFont, static_cast<int>(font_));
+    int size[2] = {};
+    ASSERT_EQ(_ui_krn_get_size(group, size, nullptr), 0);
+    tops.push_back(get(group, UI_top_decor_dim_Attr));
+  }
+  EXPECT_GT(tops[1], tops[0] + 6) << "room for the text";
+  EXPECT_EQ(tops[2], tops[0]) << "no room for a hidden text";
+}
+
 // A managed button whose style is unloaded keeps the style's index and
 // draws as style 0 again: the emptied record answers nothing, so no freed
 // data, font text or derived font is read (AddressSanitizer would stop
