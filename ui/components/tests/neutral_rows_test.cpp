@@ -65,8 +65,6 @@ const std::map<std::string, std::string>& not_built() {
       {"tools._ui_spy_resource_text", kSpy},
       {"tools._ui_spy_handler", kSpy},
       {"tools._ui_spy_fill_tree", kSpy},
-      // The styles decode ButtonAlignment; no layer installs the row yet.
-      {"genclass.caption_style", "the styles (not installed)"},
   };
   return rows;
 }
