@@ -179,7 +179,9 @@ class VwinTest : public ::testing::TestWithParam<bool> {
   uint32_t pixel(int x, int y) {
     plat::Pixels p;
     EXPECT_TRUE(plat::window_pixels(host_, false, p));
-    return p.argb[static_cast<size_t>(y * p.width + x)] & 0xFFFFFF;
+    const uint32_t v = p.argb[static_cast<size_t>(y * p.width + x)];
+    EXPECT_EQ(v >> 24, 0xFFu) << "a shown window's pixel is opaque";
+    return v & 0xFFFFFF;
   }
 
   ui_platform_upcalls before_{};
