@@ -16,14 +16,11 @@
 #include <vector>
 
 #include "plat/env.h"
-#include "plat/file.h"
 #include "plat/gdi.h"
-#include "plat/handle.h"
 #include "plat/metrics.h"
-#include "plat/pipe.h"
 #include "plat/present.h"
-#include "plat/process.h"
 #include "plat/window.h"
+#include "testkit/xserver.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -41,43 +38,10 @@ namespace {
 
 // ---- The X server and xprobe ---------------------------------------------------------------
 
-// One line from a pipe; false at its end.
-bool read_line(HANDLE from, std::string& line) {
-  line.clear();
-  for (;;) {
-    char c = 0;
-    DWORD got = 0;
-    if (ReadFile(from, &c, 1, &got, nullptr) == FALSE || got != 1) return false;
-    if (c == '\n') return true;
-    line.push_back(c);
-  }
-}
+zvt::XServer g_x;
+bool g_shown = false, g_toolkit = false;  // the server and xprobe up; the toolkit started
 
-// Starts command with the given standard input and output (null: none).
-bool start(const std::string& command, HANDLE in, HANDLE out, PROCESS_INFORMATION* child) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = in;
-  si.hStdOutput = out;
-  std::string line = command;
-  return CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                        child) != FALSE;
-}
-
-PROCESS_INFORMATION g_server{}, g_probe{};
-HANDLE g_probe_in = nullptr, g_probe_out = nullptr;
-bool g_no_server = false;
-
-std::string probe(const std::string& command) {
-  const std::string line = command + "\n";
-  DWORD written = 0;
-  EXPECT_TRUE(
-      WriteFile(g_probe_in, line.data(), static_cast<DWORD>(line.size()), &written, nullptr));
-  std::string answer;
-  EXPECT_TRUE(read_line(g_probe_out, answer)) << "xprobe did not answer " << command;
-  return answer;
-}
+std::string probe(const std::string& command) { return g_x.probe(command); }
 
 std::string rect_text(const RECT& r) {
   return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
@@ -236,53 +200,24 @@ std::string open_part_text(const std::string& name, int x, int y) {
 class DialogOnScreen : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // The server writes its display number on its standard output.
-    HANDLE number_read = nullptr, number_write = nullptr;
-    ASSERT_TRUE(CreatePipe(&number_read, &number_write, nullptr, 0));
-    const bool started = start("Xvfb -displayfd 1 -screen 0 1280x1024x24 -br -nolisten tcp",
-                               nullptr, number_write, &g_server);
-    CloseHandle(number_write);
-    std::string number;
-    const bool got = started && read_line(number_read, number);
-    CloseHandle(number_read);
-    if (!started) {
-      g_no_server = true;
-      return;
-    }
-    ASSERT_TRUE(got && !number.empty()) << "Xvfb gave no display number";
-    SetEnvironmentVariableA("DISPLAY", (":" + number).c_str());
-    // One xprobe for the suite, fed commands one a line.
-    HANDLE in_read = nullptr, out_write = nullptr;
-    ASSERT_TRUE(CreatePipe(&in_read, &g_probe_in, nullptr, 0));
-    ASSERT_TRUE(CreatePipe(&g_probe_out, &out_write, nullptr, 0));
-    ASSERT_TRUE(start(ZV_XPROBE, in_read, out_write, &g_probe));
-    CloseHandle(in_read);
-    CloseHandle(out_write);
+    g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
+    if (!g_shown) return;
     // The toolkit's start, as a program's main makes it.
     static std::string program = "uicomponents_screen_tests";
     static char* args[] = {program.data(), nullptr};
     int count = 1;
     ASSERT_EQ(_ui_initialize(&count, args, "ZvScreen", "zvscreen"), 0);
+    g_toolkit = true;
     ASSERT_EQ(_ui_open_application("ZvScreen", "zvscreen"), 0);
     ASSERT_EQ(_ui_display_type(), 2);
     ASSERT_TRUE(plat::interactive());
   }
   static void TearDownTestSuite() {
-    if (!g_no_server) _ui_terminate();
-    if (g_probe_in != nullptr) CloseHandle(g_probe_in);  // xprobe ends at its input's end
-    if (g_probe.hProcess != nullptr) WaitForSingleObject(g_probe.hProcess, INFINITE);
-    if (g_probe_out != nullptr) CloseHandle(g_probe_out);
-    if (g_server.hProcess != nullptr) {
-      TerminateProcess(g_server.hProcess, 0);
-      WaitForSingleObject(g_server.hProcess, INFINITE);
-    }
-    for (PROCESS_INFORMATION* p : {&g_probe, &g_server}) {
-      if (p->hProcess != nullptr) CloseHandle(p->hProcess);
-      if (p->hThread != nullptr) CloseHandle(p->hThread);
-    }
+    if (g_toolkit) _ui_terminate();
+    g_x.stop();
   }
   void SetUp() override {
-    if (g_no_server) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+    if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
   }
   // Hidden again, and the resources read from text dropped, as a program
   // drops them; the toolkit's end destroys the devices.
