@@ -422,8 +422,9 @@ int frame_part(void* gc, int, int, int, const int* rect, const int*, void*) {
 }
 
 // Reads the PNG with python3's zlib and struct: checks every chunk's CRC,
-// undoes the row filters and prints "width height" and, for each
-// rectangle, the number of dark pixels in it.
+// undoes the row filters and prints "width height", the number of pixels
+// that are not opaque and, for each rectangle, the number of dark pixels
+// in it.
 constexpr const char* kJudge = R"PY(
 import struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()
@@ -451,7 +452,8 @@ for y in range(h):
         line[i] = (line[i] + pred) & 0xff
     rows.append(line)
     prev = line
-out = [str(w), str(h)]
+see_through = 0 if bpp == 3 else sum(1 for row in rows for i in range(3, w * 4, 4) if row[i] < 255)
+out = [str(w), str(h), str(see_through)]
 for r in sys.argv[2:]:
     x, y, rw, rh = map(int, r.split(','))
     dark = sum(1 for yy in range(y, y + rh) for xx in range(x, x + rw)
@@ -506,10 +508,15 @@ TEST_P(DialogPictureTest, ADialogWithALabelAndOkCancelShowsThemAll) {
       zvt::run_child({"python3", "-", png, area(label), area(buttons[0]), area(buttons[1])}, {}, kJudge);
   ASSERT_EQ(judged.exit_code, 0) << judged.err;
   const char* line = judged.out.c_str();
-  int width = 0, height = 0, dark_label = 0, dark_ok = 0, dark_cancel = 0;
-  ASSERT_EQ(std::sscanf(line, "%d %d %d %d %d", &width, &height, &dark_label, &dark_ok, &dark_cancel), 5) << line;
+  int width = 0, height = 0, see_through = -1, dark_label = 0, dark_ok = 0, dark_cancel = 0;
+  ASSERT_EQ(std::sscanf(line, "%d %d %d %d %d %d", &width, &height, &see_through, &dark_label,
+                        &dark_ok, &dark_cancel),
+            6)
+      << line;
   EXPECT_EQ(width, get(d, kWidth));
   EXPECT_EQ(height, get(d, kHeight));
+  // A shown dialog is opaque unless its AlphaValue says otherwise.
+  EXPECT_EQ(see_through, 0) << "pixels a person sees through";
   EXPECT_GT(dark_label, 20) << "the Label's text";
   EXPECT_GT(dark_ok, 10) << "the OK button";
   EXPECT_GT(dark_cancel, 10) << "the Cancel button";
