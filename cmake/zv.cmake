@@ -17,11 +17,17 @@
 #   tests: the program is made of the TSAN files of tests/ alone, and a
 #   folder that lists none has no test program there.
 #   Every test runs with DISPLAY removed: nothing shows on a developer's
-#   desktop; the tests of the X11 presenter start an X server of their own.
+#   desktop; the tests that show windows start an X server of their own.
 #   Each test carries the label of its program's name and a label
 #   "uses:<folder>" for its own folder and every folder whose library it
 #   links, so that `ctest -L '^uses:divaduz/baselib$'` reruns the tests of a
 #   folder and of everything built on it (scripts/retest.sh).
+# zv_test_program(<program> <sources...> DEPS <targets...>)
+#   A test that is a program of its own: it links its DEPS and the test
+#   main alone, none of testkit's helpers, so that it starts as a program
+#   linking those libraries starts. Not built for ThreadSanitizer.
+# zv_test_program_run(<test> <program> [ENVIRONMENT <VAR=value>...])
+#   One run of it in CTest, labelled as zv_tests labels its runs.
 # zv_bench(<name> <sources...> DEPS <targets...>)
 #   A Google Benchmark program, built when ZV_BENCH is on.
 
@@ -85,6 +91,38 @@ function(zv_uses_labels out prog)
   set(${out} ${labels} PARENT_SCOPE)
 endfunction()
 
+# The compile options and definitions every test program shares.
+function(zv_test_options prog)
+  target_compile_definitions(${prog} PRIVATE
+    ZV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    ZV_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  # A test's own code runs once: optimising it costs more than it saves.
+  # The code under test keeps the configuration's optimisation.
+  target_compile_options(${prog} PRIVATE -O0)
+  # A failing check names its own file and line; the debug information of
+  # the tests' own code was a third of their compile time.
+  target_compile_options(${prog} PRIVATE -g0)
+  # A fixture in an anonymous namespace is the norm in a test file; in a
+  # unity batch every file but the first looks like a header to GCC.
+  target_compile_options(${prog} PRIVATE -Wno-subobject-linkage)
+  # A test program's batch grows GCC's heap past the size at which it starts
+  # collecting (128 MB on most machines) and is collected again and again
+  # on its way to about 1 GB; collecting from 512 MB on spares a tenth of
+  # its compile time for a little more memory.
+  target_compile_options(${prog} PRIVATE $<$<CXX_COMPILER_ID:GNU>:--param=ggc-min-heapsize=524288>)
+  if(ZV_SANITIZE)
+    # The sanitizers watch the code under test (its every access and every
+    # block it hands out); instrumenting the tests' own code, GoogleTest's
+    # macros above all, added a third to their compile time for checks of
+    # test scaffolding. The programs still run on AddressSanitizer's
+    # allocator and link its run time.
+    target_compile_options(${prog} PRIVATE -fno-sanitize=undefined -fno-sanitize=address)
+  endif()
+  if(ZV_PCH)
+    target_precompile_headers(${prog} REUSE_FROM testkit)
+  endif()
+endfunction()
+
 function(zv_tests name)
   cmake_parse_arguments(Z "" "SHARDS;UNITY_BATCH" "DEPS;ALONE;FRESH;NO_UNITY;TSAN" ${ARGN})
   if(NOT ZV_TESTS)
@@ -105,40 +143,12 @@ function(zv_tests name)
   target_include_directories(${prog} PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   target_link_libraries(${prog} PRIVATE ${name} ${Z_DEPS} testkit)
-  target_compile_definitions(${prog} PRIVATE
-    ZV_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-    ZV_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  # A test's own code runs once: optimising it costs more than it saves.
-  # The code under test keeps the configuration's optimisation.
-  target_compile_options(${prog} PRIVATE -O0)
-  # A failing check names its own file and line; the debug information of
-  # the tests' own code was a third of their compile time.
-  target_compile_options(${prog} PRIVATE -g0)
-  # A fixture in an anonymous namespace is the norm in a test file; in a
-  # unity batch every file but the first looks like a header to GCC.
-  target_compile_options(${prog} PRIVATE -Wno-subobject-linkage)
-  # A test program's batch grows GCC's heap past the size at which it starts
-  # collecting (128 MB on most machines) and is collected again and again
-  # on its way to about 1 GB; collecting from 512 MB on spares a tenth of
-  # its compile time for a little more memory.
-  target_compile_options(${prog} PRIVATE $<$<CXX_COMPILER_ID:GNU>:--param=ggc-min-heapsize=524288>)
+  zv_test_options(${prog})
   # Each batch parses and instantiates GoogleTest's templates anew: one batch
   # for the whole program does that work once.
   if(DEFINED Z_UNITY_BATCH)
     set_target_properties(${prog} PROPERTIES UNITY_BUILD_BATCH_SIZE ${Z_UNITY_BATCH})
   endif()
-  if(ZV_SANITIZE)
-    # The sanitizers watch the code under test (its every access and every
-    # block it hands out); instrumenting the tests' own code, GoogleTest's
-    # macros above all, added a third to their compile time for checks of
-    # test scaffolding. The programs still run on AddressSanitizer's
-    # allocator and link its run time.
-    target_compile_options(${prog} PRIVATE -fno-sanitize=undefined -fno-sanitize=address)
-  endif()
-  if(ZV_PCH)
-    target_precompile_headers(${prog} REUSE_FROM testkit)
-  endif()
-
   zv_uses_labels(uses ${prog})
   set(run_args --gtest_brief=1)
   set(apart ${Z_FRESH})
@@ -185,6 +195,29 @@ function(zv_tests name)
         ENVIRONMENT_MODIFICATION DISPLAY=unset:)
     endforeach()
   endif()
+endfunction()
+
+function(zv_test_program prog)
+  cmake_parse_arguments(Z "" "" "DEPS" ${ARGN})
+  if(NOT ZV_TESTS OR ZV_TSAN)
+    return()
+  endif()
+  add_executable(${prog} ${Z_UNPARSED_ARGUMENTS})
+  add_dependencies(zv_all_tests ${prog})
+  target_include_directories(${prog} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${prog} PRIVATE ${Z_DEPS} testkit_main)
+  zv_test_options(${prog})
+endfunction()
+
+function(zv_test_program_run name prog)
+  cmake_parse_arguments(Z "" "" "ENVIRONMENT" ${ARGN})
+  if(NOT TARGET ${prog})
+    return()
+  endif()
+  zv_uses_labels(uses ${prog})
+  add_test(NAME ${name} COMMAND ${prog} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS "${prog};${uses}"
+    ENVIRONMENT "${Z_ENVIRONMENT}" ENVIRONMENT_MODIFICATION DISPLAY=unset:)
 endfunction()
 
 function(zv_bench name)

@@ -481,6 +481,65 @@ TEST_F(Frame, HitTestNamesEachPartOfTheFrame) {
   }
 }
 
+TEST_F(Frame, TitleBarInfoGivesTheCaptionButtonsWhereTheHitTestFindsThem) {
+  constexpr DWORD kShown = 0, kOff = STATE_SYSTEM_UNAVAILABLE, kNone = STATE_SYSTEM_INVISIBLE;
+  struct Case {
+    DWORD style;
+    DWORD ex_style;
+    DWORD states[4];  // minimize, maximize, help, close
+  };
+  const DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  const Case cases[] = {
+      {WS_OVERLAPPEDWINDOW, 0, {kShown, kShown, kNone, kShown}},
+      {kDialog | WS_THICKFRAME, WS_EX_CONTEXTHELP, {kNone, kNone, kShown, kShown}},
+      {kDialog | WS_MAXIMIZEBOX, 0, {kOff, kShown, kNone, kShown}},
+      {kDialog, WS_EX_TOOLWINDOW, {kNone, kNone, kNone, kShown}},
+      {WS_POPUP | WS_CAPTION, 0, {kNone, kNone, kNone, kNone}},
+  };
+  const LRESULT hits[] = {HTMINBUTTON, HTMAXBUTTON, HTHELP, HTCLOSE};
+  const char16_t* cls = wmt::recording_class(u"FrameWindow");
+  for (const Case& c : cases) {
+    HWND w = CreateWindowExW(c.ex_style, cls, u"", c.style, 100, 100, 400, 300, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    const bool tool = (c.ex_style & WS_EX_TOOLWINDOW) != 0;
+    TITLEBARINFOEX info{};
+    info.cbSize = sizeof info;
+    ASSERT_EQ(SendMessageW(w, WM_GETTITLEBARINFOEX, 0, reinterpret_cast<LPARAM>(&info)), 1);
+    EXPECT_EQ(info.rgstate[0], 0u);
+    for (int k = 0; k < 4; ++k) {
+      const RECT& r = info.rgrect[k + 2];
+      EXPECT_EQ(info.rgstate[k + 2], c.states[k]) << std::hex << c.style << " element " << k + 2;
+      if (c.states[k] == kNone) {
+        EXPECT_TRUE(r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) << k + 2;
+        continue;
+      }
+      EXPECT_EQ(r.right - r.left, GetSystemMetrics(tool ? SM_CXSMSIZE : SM_CXSIZE)) << k + 2;
+      EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(tool ? SM_CYSMSIZE : SM_CYSIZE)) << k + 2;
+      const POINT mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(mid.x, mid.y)), hits[k])
+          << std::hex << c.style << " element " << k + 2;
+    }
+    // The title bar holds the buttons and starts past the icon.
+    const RECT& bar = info.rcTitleBar;
+    EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(bar.left, bar.top)), HTCAPTION)
+        << std::hex << c.style;
+    EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(bar.left - 1, bar.top)),
+              (c.style & WS_SYSMENU) != 0 && !tool ? HTSYSMENU : HTBORDER)
+        << std::hex << c.style;
+    EXPECT_EQ(bar.right, 100 + 400 - ((c.style & WS_THICKFRAME) != 0 ? 8 : 3));
+    EXPECT_TRUE(info.rgrect[0].right == 0 && info.rgrect[1].right == 0)
+        << "element 0 and 1 have no rectangle";
+    DestroyWindow(w);
+  }
+  // A record of another size is not filled.
+  HWND w = windows_.make(cls, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
+  TITLEBARINFOEX info{};
+  info.cbSize = sizeof info - 4;
+  EXPECT_EQ(SendMessageW(w, WM_GETTITLEBARINFOEX, 0, reinterpret_cast<LPARAM>(&info)), 0);
+  EXPECT_EQ(info.rgrect[5].right, 0);
+}
+
 TEST_F(Frame, ChildrenAndDrawingLieInTheClientArea) {
   const char16_t* cls = wmt::recording_class(u"FrameWindow");
   HWND top = windows_.make(cls, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);

@@ -1,6 +1,7 @@
 // Painting windows: update regions, BeginPaint, erasing, RedrawWindow,
-// window contexts and their clipping, WM_PRINT, scrolling, window regions,
-// layered windows and PNG snapshots read back with libpng.
+// what showing, moving and sizing leave to paint, window contexts and
+// their clipping, WM_PRINT, scrolling, window regions, layered windows and
+// PNG snapshots read back with libpng.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -212,6 +213,83 @@ TEST_F(Paint, RedrawWindowFlags) {
   EXPECT_EQ(u.left, 15);
   EXPECT_EQ(u.right, 20);
   DeleteObject(r);
+}
+
+// The update region a window is left with, as a list of its rectangles.
+std::vector<RECT> update_of(HWND w) {
+  HRGN r = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(w, r, FALSE);
+  std::vector<RECT> out;
+  const DWORD size = GetRegionData(r, 0, nullptr);
+  std::vector<char> data(size);
+  if (size > 0 && GetRegionData(r, size, reinterpret_cast<RGNDATA*>(data.data())) == size) {
+    const auto* head = reinterpret_cast<const RGNDATA*>(data.data());
+    const auto* rects = reinterpret_cast<const RECT*>(head->Buffer);
+    out.assign(rects, rects + head->rdh.nCount);
+  }
+  DeleteObject(r);
+  return out;
+}
+
+std::string rects_text(const std::vector<RECT>& rects) {
+  std::string out;
+  for (const RECT& r : rects)
+    out += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+  return out;
+}
+
+// What is left to paint when a window shows, moves or changes size:
+// showing a window paints its shown children as well; a shown child that
+// moves or changes size paints all of itself, and its parent what it
+// uncovered; a window that grows paints what it gained, all of itself when
+// its class redraws on that change; a shrinking window, or one told
+// SWP_NOREDRAW, paints nothing.
+TEST_F(Paint, ShowingMovingAndSizingLeaveWhatChangedToPaint) {
+  HWND parent = windows_.make(painted_class(), WS_POPUP | WS_CLIPCHILDREN, 0, 0, 60, 50);
+  HWND child = windows_.make(painted_class(), WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, parent);
+  ShowWindow(parent, SW_SHOWNA);
+  pump();
+  ShowWindow(parent, SW_HIDE);
+  pump();
+  EXPECT_FALSE(GetUpdateRect(child, nullptr, FALSE)) << "painted, then hidden";
+  ShowWindow(parent, SW_SHOWNA);
+  EXPECT_EQ(rects_text(update_of(child)), "(0,0,20,20)") << "shown again with its parent";
+  pump();
+  SetWindowPos(child, nullptr, 30, 10, 20, 25, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(rects_text(update_of(child)), "(0,0,20,25)");
+  EXPECT_EQ(rects_text(update_of(parent)), "(10,10,30,30)") << "where the child was";
+  pump();
+  SetWindowPos(child, nullptr, 30, 10, 20, 25, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_FALSE(GetUpdateRect(child, nullptr, FALSE)) << "the same place";
+  windows_.clear();
+
+  struct Case {
+    const char* what;
+    UINT class_style, flags;
+    int width, height;
+    const char* left;
+  } cases[] = {
+      {"wider and taller", 0, 0, 50, 40, "(40,0,50,30)(0,30,50,40)"},
+      {"narrower", 0, 0, 30, 30, ""},
+      {"not redrawn", 0, SWP_NOREDRAW, 50, 40, ""},
+      {"wider, redrawn horizontally", CS_HREDRAW, 0, 50, 30, "(0,0,50,30)"},
+      {"taller, redrawn horizontally", CS_HREDRAW, 0, 40, 40, "(0,30,40,40)"},
+      {"taller, redrawn vertically", CS_VREDRAW, 0, 40, 40, "(0,0,40,40)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const char16_t* cls =
+        k.class_style == CS_HREDRAW   ? recording_class(u"ZvPaintRedrawsH", CS_HREDRAW)
+        : k.class_style == CS_VREDRAW ? recording_class(u"ZvPaintRedrawsV", CS_VREDRAW)
+                                      : painted_class();
+    HWND w = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
+    pump();
+    SetWindowPos(w, nullptr, 0, 0, k.width, k.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | k.flags);
+    EXPECT_EQ(rects_text(update_of(w)), k.left);
+    windows_.clear();
+  }
 }
 
 TEST_F(Paint, WindowContextsClipChildrenAndSiblings) {

@@ -66,6 +66,34 @@ CaptionParts caption_parts(DWORD style, DWORD ex_style, int width) {
   return c;
 }
 
+// WM_GETTITLEBARINFOEX's answer for a window of that size whose top left
+// corner is at origin on the screen.
+void title_bar_info(DWORD style, DWORD ex_style, int width, POINT origin, bool close_greyed,
+                    TITLEBARINFOEX& info) {
+  const CaptionParts c = caption_parts(style, ex_style, width);
+  const auto on_screen = [&](const RECT& r) {
+    return r.right > r.left
+               ? RECT{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y}
+               : RECT{0, 0, 0, 0};
+  };
+  info.rcTitleBar = on_screen(c.caption);
+  if (c.icon.right > c.icon.left) info.rcTitleBar.left = c.icon.right + origin.x;
+  info.rgstate[0] = c.caption.right > c.caption.left ? 0 : STATE_SYSTEM_INVISIBLE;
+  info.rgstate[1] = 0;
+  info.rgrect[0] = info.rgrect[1] = RECT{0, 0, 0, 0};
+  const RECT* parts[] = {&c.min, &c.max, &c.help, &c.close};
+  for (int k = 0; k < 4; ++k) {
+    info.rgrect[k + 2] = on_screen(*parts[k]);
+    info.rgstate[k + 2] = parts[k]->right > parts[k]->left ? 0 : STATE_SYSTEM_INVISIBLE;
+  }
+  // The boxes show as a pair: the one without its style cannot be used.
+  if (info.rgstate[2] == 0 && (style & WS_MINIMIZEBOX) == 0)
+    info.rgstate[2] = STATE_SYSTEM_UNAVAILABLE;
+  if (info.rgstate[3] == 0 && (style & WS_MAXIMIZEBOX) == 0)
+    info.rgstate[3] = STATE_SYSTEM_UNAVAILABLE;
+  if (info.rgstate[5] == 0 && close_greyed) info.rgstate[5] = STATE_SYSTEM_UNAVAILABLE;
+}
+
 // Where a scroll bar lies (window coordinates): beside or below the client
 // area, as long as it; empty without its style.
 RECT scroll_room(DWORD style, const RECT& client, bool vertical) {
@@ -415,7 +443,8 @@ bool frame_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRES
     }
     default: break;
   }
-  if (message != WM_NCCALCSIZE && message != WM_NCHITTEST) return false;
+  if (message != WM_NCCALCSIZE && message != WM_NCHITTEST && message != WM_GETTITLEBARINFOEX)
+    return false;
   DWORD style = 0, ex_style = 0;
   RECT client{};
   RECT screen{};  // the window's rectangle on the screen
@@ -441,6 +470,14 @@ bool frame_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRES
     const RECT c = (style & WS_MINIMIZE) != 0 ? RECT{0, 0, 0, 0}
                                               : client_for(style, ex_style, r->right - r->left, r->bottom - r->top);
     *r = RECT{r->left + c.left, r->top + c.top, r->left + c.right, r->top + c.bottom};
+    return true;
+  }
+  if (message == WM_GETTITLEBARINFOEX) {
+    auto* info = reinterpret_cast<TITLEBARINFOEX*>(lparam);
+    if (info == nullptr || info->cbSize != sizeof(TITLEBARINFOEX)) return true;
+    title_bar_info(style, ex_style, screen.right - screen.left, POINT{screen.left, screen.top},
+                   system_close_greyed(window), *info);
+    result = 1;
     return true;
   }
   const POINT p{GET_X_LPARAM(lparam) - screen.left, GET_Y_LPARAM(lparam) - screen.top};

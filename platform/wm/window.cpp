@@ -166,11 +166,15 @@ void add_rect(Window* w, const RECT& r) {
 
 RECT client_of(const Window* w) { return client_size(w); }
 
-// Lock held: the whole client area needs painting.
+// Lock held: the whole client area needs painting, and so do the shown
+// children's, which show with it.
 void invalidate_all(Manager& m, Window* w) {
   add_rect(w, client_of(w));
   if (!w->update.empty()) w->erase = true;
   note_update(m, w);
+  for (HWND c : w->children)
+    if (Window* cw = find(m, c); cw != nullptr && (cw->style & WS_VISIBLE) != 0)
+      invalidate_all(m, cw);
 }
 
 ATOM register_class(const WNDCLASSEXW& info) {
@@ -809,11 +813,20 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
     SendMessageW(window, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
   }
   bool shown = false;
+  // What a window that stays shown needs drawn anew: a child that moves or
+  // changes size, all of it, and what it uncovers of its parent (children
+  // draw on their top-level window's picture, which moves none of a
+  // child's pixels along with it); a window that grows, what it gains, or
+  // all of it when its class redraws on that change.
+  HWND parent = nullptr, whole = nullptr;
+  RECT old_rect{};
   {
     std::lock_guard<std::mutex> g(m.lock);
     Window* w = checked(m, window);
     if (w == nullptr) return FALSE;
     const bool was_visible = is_visible(m, w);
+    old_rect = w->rect;
+    const RECT old_client = client_of(w);
     w->rect = new_rect;
     if (calc) keep_client(w, params.rgrc[0]);
     if ((pos.flags & SWP_SHOWWINDOW) != 0) w->style |= WS_VISIBLE;
@@ -839,7 +852,29 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
     }
     shown = !was_visible && is_visible(m, w);
     if (shown) invalidate_all(m, w);
+    if (was_visible && is_visible(m, w) && (pos.flags & SWP_NOREDRAW) == 0) {
+      const RECT now = client_of(w);
+      const bool wider = now.right != old_client.right, taller = now.bottom != old_client.bottom;
+      const UINT redraws = w->cls != nullptr ? w->cls->info.style : 0;
+      if (is_child(w) &&
+          (old_rect.left != new_rect.left || old_rect.top != new_rect.top || wider || taller)) {
+        parent = w->parent;
+        whole = window;
+      } else if ((wider && (redraws & CS_HREDRAW) != 0) ||
+                 (taller && (redraws & CS_VREDRAW) != 0)) {
+        whole = window;
+      } else if (now.right > old_client.right || now.bottom > old_client.bottom) {
+        add_rect(w, RECT{old_client.right, 0, now.right, now.bottom});
+        add_rect(w, RECT{0, old_client.bottom, now.right, now.bottom});
+        if (!w->update.empty()) w->erase = true;
+        note_update(m, w);
+      }
+    }
   }
+  if (parent != nullptr)
+    RedrawWindow(parent, &old_rect, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  if (whole != nullptr)
+    RedrawWindow(whole, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   if (shown || (pos.flags & (SWP_NOSIZE | SWP_FRAMECHANGED)) != SWP_NOSIZE) repaint_frame(window);
   if (shown && top_level && (pos.flags & SWP_NOACTIVATE) == 0) SetActiveWindow(window);

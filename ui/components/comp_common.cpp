@@ -86,13 +86,6 @@ HWND create_child(DBHandle c, ATOM atom, DWORD style, const char16_t* title) {
   return w;
 }
 
-void fit_gc(HWND w, void* context) {
-  auto* gc = static_cast<ui_gc_t*>(context);
-  if (gc->bounds.width > 0 && gc->bounds.height > 0) return;
-  RECT r{};
-  if (_uint_vwin_get_client_rect(w, &r) != FALSE) gc->bounds = {0, 0, r.right - r.left, r.bottom - r.top};
-}
-
 LRESULT paint_through_print_client(HWND w) {
   PAINTSTRUCT ps{};
   HDC dc = _uint_vwin_begin_paint(w, &ps);
@@ -106,7 +99,6 @@ LRESULT erase_background(DBHandle c, HWND w, WPARAM dc) {
   if (color == -1 || color == 255) return 1;
   ui_gc_t gc{};
   if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(dc), &gc) == 0) {
-    fit_gc(w, &gc);
     ui_rect_t b{};
     _ui_gr_get_bounds(&gc, &b);
     _ui_gr_set_foreground(&gc, color);

@@ -38,10 +38,6 @@ HWND create_child(DBHandle c, ATOM atom, DWORD style, const char16_t* title);
 /// The component stored in a window.
 DBHandle from_window(HWND w);
 
-/// Gives a context opened on a window's device context the window's client
-/// bounds when it has none (a virtual child's context).
-void fit_gc(HWND w, void* gc);
-
 /// The caption fields that a component's attributes give.
 void fill_caption(DBHandle c, ui_caption_t* cap);
 

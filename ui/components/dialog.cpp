@@ -208,7 +208,12 @@ DBHandle dialog_named(const char* name) { return _ui_mgr_find_component(name, na
 
 // ---- Create ---------------------------------------------------------------------------------
 
-int dialog_init_instance(DBHandle /*component*/, DBHandle /*argument*/) { return 0; }
+// A new dialog starts from the help timings and type set for the whole
+// toolkit.
+int dialog_init_instance(DBHandle d, DBHandle /*argument*/) {
+  _ui_comp_copy_help_settings(d);
+  return 0;
+}
 
 int dialog_setup_instance(DBHandle /*parent*/, DBHandle d, const char* /*name*/) {
   uigc_comp_load_style(d);

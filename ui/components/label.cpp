@@ -208,13 +208,14 @@ int label_refit(DBHandle label) {
   return _ui_krn_child_changed(label);
 }
 
-int label_paint(DBHandle label, const int* rect, const int* offset, void* gc, int background) {
+int label_paint(DBHandle label, const int* rect, void* gc, int background) {
   ui_caption_t cap{};
   const int flags = label_caption_setup(label, &cap);
   std::copy(rect, rect + 4, cap.rect);
   if (background != 0 && !(cap.part != -1 && _ui_style_defines_part(cap.style, cap.part, cap.state) != 0 &&
                            _ui_style_part_flag(cap.style, cap.part, cap.state) != 0)) {
-    _ui_krn_parent_draw_background(label, nullptr, nullptr, offset, gc);
+    const int origin[2] = {rect[0], rect[1]};
+    _ui_krn_parent_draw_background(label, rect, nullptr, origin, gc);
   }
   return _ui_caption_draw(gc, &cap, flags);
 }
@@ -553,9 +554,8 @@ int label_destroy(DBHandle label) {
 }
 
 int label_draw_foreground(DBHandle label, void* gc, const void* area) {
-  const auto* rect = static_cast<const int*>(area);
-  const int offset[2] = {rect[0], rect[1]};
-  label_paint(label, rect, offset, gc, get(label, UI_background_color_Attr) != 255 ? 1 : 0);
+  label_paint(label, static_cast<const int*>(area), gc,
+              get(label, UI_background_color_Attr) != 255 ? 1 : 0);
   return 0;
 }
 

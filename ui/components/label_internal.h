@@ -15,8 +15,9 @@ const label_ops* label_platform();
 
 /// Fills the caption from the Label's attributes; the caption flags.
 int label_caption_setup(DBHandle label, ui_caption_t* caption);
-/// Draws the Label into rect of gc (origin: the Label's place in gc), the
-/// parent's background first when background is set; the caption's answer.
-int label_paint(DBHandle label, const int* rect, const int* origin, void* gc, int background);
+/// Draws the Label into rect of gc, its place there (a virtual child's
+/// context is its host's), the parent's background under rect first when
+/// background is set; the caption's answer.
+int label_paint(DBHandle label, const int* rect, void* gc, int background);
 /// Computes the size again for a Resizeable Label and tells the parent.
 int label_refit(DBHandle label);

@@ -143,13 +143,6 @@ void decoration_caption(DBHandle layout, ui_caption_t* cap, int* flags) {
   if (rich == 2) *flags |= 2048;
 }
 
-bool shows_text(int alignment_code) {
-  // A code whose first digit is 0 shows no text (image only).
-  int code = alignment_code;
-  while (code >= 10) code /= 10;
-  return alignment_code <= 0 || code != 0;
-}
-
 int part_id(const char* name) { return _ui_style_part_by_name(name); }
 
 }  // namespace
@@ -186,8 +179,7 @@ int layout_style_part(DBHandle layout) {
 
 int layout_label_rect(DBHandle layout, int w, int* rect) {
   const char16_t* text = label_of(layout);
-  if (text == nullptr || text[0] == 0 || !shows_text(get(layout, UI_button_alignment_Attr)))
-    return 0;
+  if (text == nullptr || text[0] == 0 || (_ui_genclass_label_alignment(layout) & 1) == 0) return 0;
   ui_caption_t cap{};
   int flags = 0;
   decoration_caption(layout, &cap, &flags);

@@ -248,7 +248,7 @@ void draw_look(DBHandle c, const pushbtn_look& look, ui_gc_t* gc, const int* rec
                       _ui_style_part_flag(cap.style, cap.part, cap.state) != 0 &&
                       _ui_style_defines_part(cap.style, cap.part, cap.state) != 0)) {
     const int origin[2] = {rect[0], rect[1]};
-    _ui_krn_parent_draw_background(c, nullptr, nullptr, origin, gc);
+    _ui_krn_parent_draw_background(c, rect, nullptr, origin, gc);
   }
   const bool title = is_one_of(cap.part, {"Title", "MaxTitle", "InactiveTitle", "InactiveMaxTitle"});
   int code = cap.alignment_code;

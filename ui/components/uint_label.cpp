@@ -106,14 +106,12 @@ LRESULT uint_label_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) 
       if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
       ui_gc_t target{};
       if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &target) != 0) return 0;
-      comp::fit_gc(w, &target);
       ui_gc_t gc{};
       if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
         ui_rect_t bounds{};
         _ui_gr_get_bounds(&gc, &bounds);
         const int rect[4] = {bounds.x, bounds.y, bounds.width, bounds.height};
-        const int origin[2] = {0, 0};
-        label_paint(label, rect, origin, &gc, 1);
+        label_paint(label, rect, &gc, 1);
         _ui_gr_close_gc(&gc);
       }
       _ui_gr_close_gc(&target);
@@ -137,8 +135,7 @@ void uint_label_view_draw(ui_view_t* v, ui_gc_t* target) {
   ui_rect_t bounds{};
   _ui_gr_get_bounds(&gc, &bounds);
   const int rect[4] = {bounds.x, bounds.y, bounds.width, bounds.height};
-  const int origin[2] = {0, 0};
-  label_paint(label, rect, origin, &gc, 1);
+  label_paint(label, rect, &gc, 1);
   _ui_gr_close_gc(&gc);
 }
 

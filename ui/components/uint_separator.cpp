@@ -30,8 +30,9 @@ bool paint_buffered(DBHandle c, HWND w, ui_gc_t* target) {
   ui_rect_t b{};
   _ui_gr_get_bounds(&gc, &b);
   const int rect[4] = {b.x, b.y, b.width, b.height};
-  const int origin[2] = {0, 0};
-  _ui_krn_parent_draw_background(c, nullptr, nullptr, origin, &gc);
+  // A virtual child's context is its host's: its rectangle and place there.
+  const int origin[2] = {b.x, b.y};
+  _ui_krn_parent_draw_background(c, rect, nullptr, origin, &gc);
   separator_draw(c, &gc, rect);
   _ui_gr_close_gc(&gc);
   return true;
@@ -48,7 +49,6 @@ LRESULT uint_separator_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpar
       if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
       ui_gc_t target{};
       if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &target) != 0) return 0;
-      comp::fit_gc(w, &target);
       paint_buffered(c, w, &target);
       _ui_gr_close_gc(&target);
       _ui_krn_child_notify(c, nullptr);

@@ -326,7 +326,9 @@ int grx_set_layered_size(HWND window, int width, int height) {
 
 int grx_set_window_alpha(HWND window, int alpha) {
   if (!grx_layered_on() || IsWindow(window) == FALSE) return -1;
-  const BYTE a = static_cast<BYTE>(std::clamp(alpha, 0, 255));
+  // The system takes the value as its byte: AlphaValue is an Int8 and
+  // reads back sign-extended, -1 for 255 and -128 for 128.
+  const BYTE a = static_cast<BYTE>(alpha & 0xFF);
   if (!grx_is_child(window) && grx_get(window, kBuffer) != nullptr) {
     const auto stored = reinterpret_cast<uintptr_t>(grx_get(window, kAlpha));
     if (a == (stored != 0 ? stored - 1 : 255)) return 0;

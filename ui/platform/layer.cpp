@@ -31,6 +31,7 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
+#include "uiplatform/textutil.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
 // Colours and colour schemes, images of resource DLLs.
@@ -217,6 +218,11 @@ void back_end_install() {
   global.redraw_list_free = [] { _ui_redraw_list_free(); };
   global.invisible_pick_mode = _ui_invisible_pick_mode;
   global.set_dialog_top_offset = _ui_set_dialog_top_offset;
+  // The display option of the global attributes, unless an option decides
+  // it: whether popups use the overlay plane.
+  global.display_option = _ui_use_overlay_plane;
+  // Whether the default button's action goes through the action dispatch.
+  global.default_button_dispatch_mode = _ui_default_button_forced;
   ui_global_upcalls_install(global);
 
   ui_platform_upcalls platform{};
@@ -227,6 +233,9 @@ void back_end_install() {
   platform._ui_comp_accepts_input = _ui_env_comp_accepts_input;
   platform._ui_flush_pending = _ui_env_flush_pending;
   platform._ui_show_debug_image = _ui_services_show_debug_image;
+  // Message texts and the names of functions in trace lines.
+  platform._ui_msg_text = _ui_text_msg_text;
+  platform._ui_function_name = _ui_env_function_name;
   ui_platform_upcalls_install(platform);
   // The callback hook points.
   ui_platform_upcalls hooks{};

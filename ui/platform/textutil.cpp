@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "coreservices/msg.h"
 #include "coreservices/textorigin.h"
 #include "intl/conv.h"
 #include "intl/utf8.h"
@@ -476,4 +477,21 @@ void* _ui_wstr_get_pointer(const WCHAR* text) {
   // Only pointers this process wrote are handed back: any other text is
   // outside input, not an address.
   return issued_pointers().count(pointer) != 0 ? pointer : nullptr;
+}
+
+// ---- Catalogue messages ----------------------------------------------------------------------
+
+const WCHAR* _ui_text_msg_text(int id, int untranslated) {
+  if (id == 0) return nullptr;
+  WCHAR* text = nullptr;
+  // The formatted message comes from the same lookup: none without it.
+  if (msg_translate(id, &text) != 1) return nullptr;
+  if (untranslated == 0) return text;
+  // A message that takes arguments cannot be formatted without them; it
+  // stands as it is stored.
+  for (const WCHAR* p = text; *p != 0; ++p) {
+    if (p[0] == u'%' && p[1] >= u'0' && p[1] <= u'9') return text;
+  }
+  static WCHAR formatted[MSG_DEFAULT_FORMAT_CHARS];
+  return msg_get_formatted(formatted, MSG_DEFAULT_FORMAT_CHARS, id);
 }

@@ -15,6 +15,7 @@
 #include "uiplatform/colors.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 
 namespace {
 
@@ -445,9 +446,15 @@ int gdi_repaint_now(HWND window, const ui_rect_t* /*area*/, int /*running*/) {
   return 0;
 }
 
+// A virtual child window draws on its host's device context: its bounds
+// are its rectangle in the host's client area.
 int gdi_window_rect(HWND window, ui_rect_t* out) {
   RECT r{};
-  if (out == nullptr || IsWindow(window) == FALSE || GetClientRect(window, &r) == FALSE) return -1;
+  if (out == nullptr) return -1;
+  const BOOL known = IsWindow(window) != FALSE              ? GetClientRect(window, &r)
+                     : _uint_vwin_record(window) != nullptr ? _uint_vwin_get_rect(window, &r)
+                                                            : FALSE;
+  if (known == FALSE) return -1;
   *out = {r.left, r.top, r.right - r.left, r.bottom - r.top};
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/playback_upcalls.h"
+#include "uiresources/trailcoord.h"
 #include "uiresources/trailline.h"
 #include "uiresources/valtext.h"
 
@@ -1603,6 +1604,13 @@ void _ui_trail_install_global_rows() {
     _ui_trail_set_reading(suspend == 0 ? 1 : 0);
     return 0;
   };
+  table.trail_suspended = _ui_trail_suspended;
+  // The test-run value is the coordinator's single-step mode.
+  table.trail_set_test_run = [](int value) {
+    tc_set_single_step(value);
+    return 0;
+  };
+  table.trail_replay_line = _ui_trail_replay_line;
   table.trail_set_input_file = _ui_trail_set_input_file;
   table.trail_set_output_file = _ui_trail_set_output_file;
   table.trail_register_class_action = _ui_trail_register_class_action;

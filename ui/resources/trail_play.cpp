@@ -56,6 +56,9 @@ struct tp_state {
   int source_lines = 0;
   ui_trail_reading_query query = nullptr;
   int step_guard = 0;
+  // Switched off through global attribute 4043 after the start, until it is
+  // switched on again or the trail ends.
+  int paused = 0;
   bool has_app_line = false;
   std::u16string app_line;
   std::vector<ui_trail_mapkey_fixer> mapkey_fixers;
@@ -249,6 +252,7 @@ void _ui_trail_single_step_check() {
 
 void _ui_trail_set_reading(int flag) {
   tp_state& s = tp();
+  s.paused = flag == 0 && s.started != 0 ? 1 : 0;
   if (s.query != nullptr) {
     s.playing = flag != 0 ? 1 : 0;
     tc_set_trail_input(s.playing);
@@ -257,6 +261,11 @@ void _ui_trail_set_reading(int flag) {
   } else {
     s.playing = 0;
   }
+}
+
+int _ui_trail_suspended() {
+  const tp_state& s = tp();
+  return s.step_guard != 0 || s.paused != 0 ? 1 : 0;
 }
 
 int _ui_trail_input_line_number() {
@@ -335,6 +344,7 @@ int _ui_trail_set_reading_query(ui_trail_reading_query query) {
 void _ui_trail_end_of_input() {
   _ui_msg_info(kTpLevel2, "End of trail file");
   tp().playing = 0;
+  tp().paused = 0;
   const ui_playback_upcalls& playback = ui_playback_upcalls_current();
   if (_ui_krn_global_action_is_set(kTpTrailEnd) != 0 || playback.display_present() != 0) {
     _ui_krn_global_call_action(kTpTrailEnd);
@@ -553,6 +563,22 @@ int _ui_trail_perform_line(const WCHAR* line, DBHandle* component, int* action, 
   freemem(name);
   freemem(context_name);
   freemem(command_name);
+  return result;
+}
+
+int _ui_trail_replay_line(const WCHAR* line) {
+  DBHandle component = DB_HANDLE_ERROR;
+  int action = 0;
+  uiCmdCommand* command = nullptr;
+  uiCmdContext* context = nullptr;
+  uiCmdValue value{};
+  const int performed = _ui_trail_perform_line(line, &component, &action, &command, &context, &value);
+  int result = performed == -1 ? -1 : 0;
+  // A line used up by its component's own reading leaves nothing to deliver.
+  if (performed == 0 && (tp_valid(component) || command != nullptr)) {
+    result = _ui_krn_callback_regardless(component, action, context, command, &value, 0, 0);
+  }
+  _uicmd_value_free(&value);
   return result;
 }
 

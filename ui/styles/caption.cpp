@@ -250,6 +250,14 @@ void _ui_caption_style_flags(const ui_caption_t* c, int flags, bool* image, bool
   if (shortcut != nullptr) *shortcut = show_shortcut;
 }
 
+int _ui_caption_code_flags(int code, int flags) {
+  ui_caption_t c{};
+  c.alignment_code = code;
+  bool image = true, text = true, shortcut = true;
+  _ui_caption_style_flags(&c, flags, &image, &text, &shortcut);
+  return (text ? 1 : 0) | (image ? 2 : 0) | (shortcut ? 4 : 0);
+}
+
 void _ui_caption_positions(const ui_caption_t* c, int flags, int* image_cell, int* text_cell, int* order) {
   const int code = three_digits(c->alignment_code);
   int image = code / 100 - 1;

@@ -112,6 +112,7 @@ void install_style_rows() {
   genclass.comp_load_style_part = _ui_comp_set_style_part;
   genclass.image_load = load_for_component;
   genclass.image_unload = [](DBHandle, const char* name) { return _ui_image_unload_by_name(name); };
+  genclass.caption_style = _ui_caption_code_flags;
   ui_genclass_upcalls_install(genclass);
 
   ui_start_upcalls start{};

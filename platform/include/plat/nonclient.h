@@ -42,6 +42,26 @@ constexpr LRESULT HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCAPTION = 2
                   HTTOPRIGHT = 14, HTBOTTOM = 15, HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17, HTBORDER = 18, HTCLOSE = 20,
                   HTHELP = 21;
 
+/// WM_GETTITLEBARINFOEX (lParam a TITLEBARINFOEX whose cbSize is set):
+/// the title bar (its buttons included, the icon left out) and its
+/// elements on the screen, with their states: element 0 the title bar
+/// (its rectangle stays empty), 1 reserved, 2 minimize, 3 maximize, 4
+/// help, 5 close. An element the styles leave out is
+/// STATE_SYSTEM_INVISIBLE with an empty rectangle; a box that shows
+/// without its style (the minimize box beside a maximize box) and a close
+/// box greyed in the system menu are STATE_SYSTEM_UNAVAILABLE. Answers 1,
+/// or 0 for a wrong cbSize.
+constexpr UINT WM_GETTITLEBARINFOEX = 0x033F;
+constexpr int CCHILDREN_TITLEBAR = 5;
+constexpr DWORD STATE_SYSTEM_UNAVAILABLE = 0x00000001, STATE_SYSTEM_INVISIBLE = 0x00008000;
+struct TITLEBARINFOEX {
+  DWORD cbSize;
+  RECT rcTitleBar;
+  DWORD rgstate[CCHILDREN_TITLEBAR + 1];
+  RECT rgrect[CCHILDREN_TITLEBAR + 1];
+};
+static_assert(sizeof(TITLEBARINFOEX) == 140);
+
 /// Grows a client rectangle to the window rectangle the styles give: a
 /// sizing frame (WS_THICKFRAME) takes SM_CXFRAME plus SM_CXPADDEDBORDER on
 /// each side, else a dialog frame (WS_DLGFRAME, WS_EX_DLGMODALFRAME)

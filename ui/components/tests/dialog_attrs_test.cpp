@@ -178,7 +178,7 @@ TEST_P(AttrsTest, TheDefaultButtonActionPressesThroughThePreCallback) {
   ui_global_upcalls parent{};
   static DBHandle parent_dialog;
   parent_dialog = d;
-  parent.default_parent_dialog = [] { return parent_dialog; };
+  parent.default_parent_dialog = [](DBHandle) { return parent_dialog; };
   const ui_global_upcalls before = ui_global_upcalls_install(parent);
   bind(ok, 4, "activate");
   stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, kDefaultButton, "ok", 0), 0); });

@@ -26,6 +26,7 @@
 #include "uikernel/operations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/services.h"
 #include "uiplatform/text.h"
 #include "uiplatform/textutil.h"
 
@@ -86,6 +87,22 @@ TEST_P(DialogTest, TheClassRegistersItsDefaultsAndNames) {
   }
   EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(dlg_, kCursor)), "UI arrow cursor image");
   EXPECT_EQ(get(dlg_, kAssociate), static_cast<int>(DB_HANDLE_ERROR));
+}
+
+TEST_P(DialogTest, ANewDialogTakesTheToolkitsHelpSettings) {
+  constexpr int kHelpTimer = 26, kHelpReset = 27, kHelpType = 28;
+  const std::pair<int, int> settings[] = {{kHelpTimer, 1500}, {kHelpReset, 250}, {kHelpType, 1}};
+  std::vector<std::pair<int, int>> before;
+  for (auto [id, value] : settings) {
+    before.emplace_back(id, _ui_services_get_help_setting(id));
+    ASSERT_EQ(_ui_set_help_setting(id, value), 0);
+  }
+  const DBHandle d = dialog("helped");
+  for (auto [id, value] : before) _ui_set_help_setting(id, value);
+  for (auto [id, value] : settings) EXPECT_EQ(get(d, id), value) << _ui_krn_attr_name(d, id);
+  // The settings of the moment: a later change leaves the dialog as it is.
+  EXPECT_EQ(get(dialog("plain"), kHelpTimer), before[0].second);
+  EXPECT_EQ(get(d, kHelpTimer), 1500);
 }
 
 TEST_P(DialogTest, CreationLoadsTheCursorAlongItsDevicesSearchPath) {
@@ -254,7 +271,7 @@ class DefaultParentDialog {
   explicit DefaultParentDialog(DBHandle d) {
     g_parent_dialog = d;
     ui_global_upcalls parent{};
-    parent.default_parent_dialog = [] { return g_parent_dialog; };
+    parent.default_parent_dialog = [](DBHandle) { return g_parent_dialog; };
     before_ = ui_global_upcalls_install(parent);
   }
   ~DefaultParentDialog() { ui_global_upcalls_install(before_); }
@@ -405,8 +422,9 @@ int frame_part(void* gc, int, int, int, const int* rect, const int*, void*) {
 }
 
 // Reads the PNG with python3's zlib and struct: checks every chunk's CRC,
-// undoes the row filters and prints "width height" and, for each
-// rectangle, the number of dark pixels in it.
+// undoes the row filters and prints "width height", the number of pixels
+// that are not opaque and, for each rectangle, the number of dark pixels
+// in it.
 constexpr const char* kJudge = R"PY(
 import struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()
@@ -434,7 +452,8 @@ for y in range(h):
         line[i] = (line[i] + pred) & 0xff
     rows.append(line)
     prev = line
-out = [str(w), str(h)]
+see_through = 0 if bpp == 3 else sum(1 for row in rows for i in range(3, w * 4, 4) if row[i] < 255)
+out = [str(w), str(h), str(see_through)]
 for r in sys.argv[2:]:
     x, y, rw, rh = map(int, r.split(','))
     dark = sum(1 for yy in range(y, y + rh) for xx in range(x, x + rw)
@@ -489,10 +508,15 @@ TEST_P(DialogPictureTest, ADialogWithALabelAndOkCancelShowsThemAll) {
       zvt::run_child({"python3", "-", png, area(label), area(buttons[0]), area(buttons[1])}, {}, kJudge);
   ASSERT_EQ(judged.exit_code, 0) << judged.err;
   const char* line = judged.out.c_str();
-  int width = 0, height = 0, dark_label = 0, dark_ok = 0, dark_cancel = 0;
-  ASSERT_EQ(std::sscanf(line, "%d %d %d %d %d", &width, &height, &dark_label, &dark_ok, &dark_cancel), 5) << line;
+  int width = 0, height = 0, see_through = -1, dark_label = 0, dark_ok = 0, dark_cancel = 0;
+  ASSERT_EQ(std::sscanf(line, "%d %d %d %d %d %d", &width, &height, &see_through, &dark_label,
+                        &dark_ok, &dark_cancel),
+            6)
+      << line;
   EXPECT_EQ(width, get(d, kWidth));
   EXPECT_EQ(height, get(d, kHeight));
+  // A shown dialog is opaque unless its AlphaValue says otherwise.
+  EXPECT_EQ(see_through, 0) << "pixels a person sees through";
   EXPECT_GT(dark_label, 20) << "the Label's text";
   EXPECT_GT(dark_ok, 10) << "the OK button";
   EXPECT_GT(dark_cancel, 10) << "the Cancel button";

@@ -9,8 +9,10 @@
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/keys.h"
+#include "uiresources/key_table.h"
 
 namespace comp_tests {
 // Named: the tests of this folder build in one batch.
@@ -164,6 +166,58 @@ TEST_P(KeyDispatch, TheSiblingSearchIsOnlyForPlainKeysOnButtons) {
       add(layout_, "late", "PushButton", {kLabelText, reinterpret_cast<intptr_t>(u"&Late")});
   ASSERT_NE(late, DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_key_dispatch(a, ('L' << 16) | 'l', 1), 0);
+}
+
+// A button or label takes its Label's mnemonic only when its
+// ButtonAlignment shows the text, as the styles decode the code: with the
+// text hidden Alt and the letter press nothing, and a new code moves the
+// mnemonic in or out of the device's table.
+TEST_P(KeyDispatch, AButtonAlignmentThatHidesTheTextTakesNoMnemonic) {
+  constexpr int kImageOnly = 5512, kImageAndText = 5511;
+  const auto in_table = [](DBHandle c, char16_t letter) {
+    ui_key_entry** entries = nullptr;
+    const int n = _ui_krn_key_entries(_ui_krn_mnemonic_owner(c), &entries);
+    for (int i = 0; i < n; ++i) {
+      if (entries[i]->component == c && entries[i]->kind == UI_KEY_MNEMONIC &&
+          entries[i]->key == _ui_krn_mnemonic_key(letter))
+        return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* klass;
+    const char16_t* label;
+    char16_t letter;
+  };
+  const Case cases[] = {{"PushButton", u"&Run", u'R'}, {"Label", u"&Name", u'N'}};
+  int col = 4;
+  for (const Case& c : cases) {
+    for (const int code : {kImageOnly, kImageAndText}) {
+      const std::string name = std::string(c.klass) + std::to_string(code);
+      const DBHandle made =
+          add(layout_, name.c_str(), c.klass,
+              {kLabelText, reinterpret_cast<intptr_t>(c.label), UI_button_alignment_Attr, code});
+      ASSERT_NE(made, DB_HANDLE_ERROR) << name;
+      ASSERT_EQ(_ui_krn_grid_insert(made, nullptr, 0, col++, 1, 1, 1, 1), 0);
+      place(400, 20);
+      const bool shown = code == kImageAndText;
+      EXPECT_EQ(in_table(made, c.letter), shown) << name;
+      if (std::strcmp(c.klass, "PushButton") == 0) {
+        ASSERT_EQ(_ui_krn_modify(made, kActionEntry, kActivate, record,
+                                 const_cast<char*>(name.c_str()), nullptr, 0),
+                  0);
+        activated().clear();
+        _ui_key_dispatch(button("a"), UI_KEY_ALT | (c.letter << 16) | (c.letter | 0x20), 0);
+        pump();
+        EXPECT_EQ(activated(), shown ? std::vector<std::string>{name} : std::vector<std::string>{})
+            << name;
+      }
+      ASSERT_EQ(
+          _ui_krn_modify(made, UI_button_alignment_Attr, shown ? kImageOnly : kImageAndText, 0), 0);
+      EXPECT_EQ(in_table(made, c.letter), !shown) << name << " with the other code";
+      ASSERT_EQ(_ui_krn_destroy_tree(made), 0);
+    }
+  }
 }
 
 void ignore_key(void*, void*) {}

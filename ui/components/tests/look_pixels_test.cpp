@@ -163,13 +163,59 @@ TEST_P(LookPixels, ALabelDrawsItsCaptionWhereItsAlignmentSays) {
   for (const Row& row : rows) {
     set(l, kAlignment, row.alignment);
     Surface s(W, H);
-    const int rect[4] = {0, 0, W, H}, origin[2] = {0, 0};
-    label_paint(l, rect, origin, &s.gc, 0);
+    const int rect[4] = {0, 0, W, H};
+    label_paint(l, rect, &s.gc, 0);
     const Box text = text_ink(s, 0, 0, W, H);
     ASSERT_FALSE(text.empty()) << row.alignment;
     EXPECT_GE(text.x0, row.from) << row.alignment;
     EXPECT_LT(text.x1, row.to) << row.alignment;
   }
+}
+
+// A decorated Layout cuts its frame for its Label only when its
+// ButtonAlignment shows the text: one that hides it keeps the top of a
+// Layout without a Label.
+TEST_P(LookPixels, ADecoratedLayoutMakesRoomOnlyForATextItsAlignmentShows) {
+  struct Row {
+    const char16_t* label;
+    int alignment;
+  } const rows[] = {{u"", 5511}, {u"&Group", 5511}, {u"&Group", 5512}};
+  std::vector<int> tops;
+  for (const Row& row : rows) {
+    const std::string name = "group" + std::to_string(tops.size());
+    const DBHandle group = add(layout_, name.c_str(), "Layout",
+                               {kLabelText, reinterpret_cast<intptr_t>(row.label),
+                                UI_decorated_Attr, 1, UI_button_alignment_Attr, row.alignment});
+    ASSERT_NE(group, DB_HANDLE_ERROR);
+    set(group, kFont, static_cast<int>(font_));
+    int size[2] = {};
+    ASSERT_EQ(_ui_krn_get_size(group, size, nullptr), 0);
+    tops.push_back(get(group, UI_top_decor_dim_Attr));
+  }
+  EXPECT_GT(tops[1], tops[0] + 6) << "room for the text";
+  EXPECT_EQ(tops[2], tops[0]) << "no room for a hidden text";
+}
+
+// A Label drawn at its place in a larger context (a virtual child's
+// context is its host's) has its parent's background under it, there and
+// nowhere else.
+TEST_P(LookPixels, ALabelsBackgroundLiesUnderItsPlaceInTheContext) {
+  constexpr int W = 40, H = 16, X = 30, Y = 10;
+  const DBHandle l = add(layout_, "l", "Label", {kLabelText, reinterpret_cast<intptr_t>(u"Name")});
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  set(l, kFont, static_cast<int>(font_));
+  for (auto [id, v] : {std::pair{kX, X}, {kY, Y}, {kWidth, W}, {kHeight, H}}) set(l, id, v);
+  for (auto [id, v] : {std::pair{kX, 0}, {kY, 0}, {kWidth, 100}, {kHeight, 40}})
+    set(layout_, id, v);
+  Surface s(100, 40);
+  for (int i = 0; i < s.width * s.height; ++i) s.bits[i] = 0;
+  const int rect[4] = {X, Y, W, H};
+  label_paint(l, rect, &s.gc, 1);
+  const uint32_t under = s.at(X, Y);
+  EXPECT_NE(under, 0u) << "the background at the Label's corner";
+  EXPECT_EQ(s.at(X + W - 1, Y + H - 1), under) << "and at its far corner";
+  EXPECT_EQ(s.at(X - 1, Y), 0u) << "beside it";
+  EXPECT_EQ(s.at(0, 0), 0u) << "at the context's origin";
 }
 
 // A managed button whose style is unloaded keeps the style's index and

@@ -221,7 +221,7 @@ constexpr int kDefaultButtonPress = 57;
 
 DBHandle _ui_krn_find_default_button(DBHandle component) {
   static const char* const fn = "_ui_krn_find_default_button";
-  const DBHandle dialog = uig_default_parent_dialog();
+  const DBHandle dialog = uig_default_parent_dialog(component);
   if (dialog == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
   const DBHandle device = _ui_krn_get_device(component);
   if (device == DB_HANDLE_ERROR) {

@@ -375,7 +375,7 @@ int gop_command_queued(ui_arg_cursor* args) {
 int gop_run(int id, ui_arg_cursor* args) {
   switch (id) {
     case UI_global_press_default_button_Op: {
-      const DBHandle dialog = uig_default_parent_dialog();
+      const DBHandle dialog = uig_default_parent_dialog(DB_HANDLE_ERROR);
       return dialog != DB_HANDLE_ERROR ? uig_press_default_button(dialog) : 0;
     }
     case UI_global_add_trail_input_fixer_Op:

@@ -27,9 +27,11 @@
 #include "uikernel/images.h"
 #include "uikernel/layers.h"
 #include "uikernel/main_thread.h"
+#include "uikernel/menus.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/resources_upcalls.h"
 #include "uikernel/start_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/window_upcalls.h"
 
@@ -243,7 +245,7 @@ int _ui_initialize(int* argc, char** argv, const char* class_name, const char* a
   msec_since_start();
   // The kernel's own rows and those of every layer linked in go in place,
   // over any a test or an owner's withdrawal left there.
-  _ui_krn_install_global_rows();
+  _ui_krn_install_rows();
   ui_layers_install();
   uiw_set_main_thread_id(GetCurrentThreadId());
   _uint_set_thread_safe_api(start_option_begins("UI_THREAD_SAFE", 'F') ? 0 : 1);
@@ -380,7 +382,7 @@ int global_row_idle_delay() { return _ui_krn_get_idle_delay(); }
 int global_row_palette_update() { return _ui_krn_get_palette_update(); }
 }  // namespace
 
-void _ui_krn_install_global_rows() {
+void _ui_krn_install_rows() {
   ui_global_upcalls rows{};
   rows.display_type = global_row_display_type;
   rows.set_display_type = global_row_set_display_type;
@@ -392,5 +394,14 @@ void _ui_krn_install_global_rows() {
   rows.set_idle_delay = _ui_krn_set_idle_delay;
   rows.palette_update = global_row_palette_update;
   rows.set_palette_update = _ui_krn_set_palette_update;
+  // The default button: the kernel's parent dialog (0 when none) and press.
+  rows.default_parent_dialog = [](DBHandle component) {
+    const DBHandle dialog = _ui_default_parent_dialog(component);
+    return dialog != 0 ? dialog : DB_HANDLE_ERROR;
+  };
+  rows.press_default_button = _ui_krn_press_default_button;
   ui_global_upcalls_install(rows);
+  ui_tools_upcalls tools{};
+  tools._ui_process_pending_changes = [] { _ui_process_pending_changes(); };
+  ui_tools_upcalls_install(tools);
 }

@@ -55,11 +55,11 @@ TEST(UpcallTables, TwoOwnersPartialInstallsBothHold) {
 // installs of one table; neither undoes the other.
 TEST(UpcallTables, KernelRowsAndAnotherOwnersRowsOfTheGlobalTableBothHold) {
   const ui_global_upcalls saved = ui_global_upcalls_current();
-  _ui_krn_install_global_rows();
+  _ui_krn_install_rows();
   ui_global_upcalls trail{};
   trail.trail_set_output_enabled = trail_owner_output;
   ui_global_upcalls_install(trail);
-  _ui_krn_install_global_rows();
+  _ui_krn_install_rows();
   EXPECT_EQ(uig_trail_set_output_enabled(1), 7);
   ASSERT_EQ(uig_set_idle_delay(250), 0);
   EXPECT_EQ(uig_idle_delay(), 250);

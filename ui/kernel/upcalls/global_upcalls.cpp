@@ -12,6 +12,7 @@ void uig_neutral_nothing() {}
 void* uig_neutral_null() { return nullptr; }
 const char* uig_neutral_empty_text() { return ""; }
 DBHandle uig_neutral_no_dialog() { return DB_HANDLE_ERROR; }
+DBHandle uig_neutral_parent_dialog(DBHandle /*component*/) { return DB_HANDLE_ERROR; }
 void uig_neutral_record_op(int /*id*/, const ui_arg_cursor* /*args*/) {}
 void uig_neutral_record_attr(int /*id*/, intptr_t /*value*/) {}
 void uig_neutral_record_trail(const char16_t* /*line*/) {}

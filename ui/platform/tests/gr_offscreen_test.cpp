@@ -229,6 +229,30 @@ TEST_F(GrFadeTest, WindowsWithoutABufferTakeTheSystemsTranslucency) {
   EXPECT_EQ(pixels(top)[0] >> 24, 100u);
 }
 
+// The window takes the alpha as its byte: an Int8 attribute reads back
+// sign-extended, -1 for 255 and -56 for 200.
+TEST_F(GrFadeTest, TheAlphaIsTakenAsItsByte) {
+  struct Case {
+    bool buffer;
+    int alpha;
+    uint32_t shown;
+    bool layered;
+  } cases[] = {
+      {false, -1, 255, false}, {false, -128, 128, true}, {false, -56, 200, true},
+      {true, -1, 255, true},   {true, -128, 128, true},  {true, -56, 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.buffer ? "buffer " : "") << c.alpha);
+    HWND top = top_window(40, 30);
+    if (c.buffer) {
+      ASSERT_EQ(_ui_gr_set_window_layered_size(top, 40, 30), 0);
+    }
+    EXPECT_EQ(_ui_gr_set_window_alpha(top, c.alpha), 0);
+    EXPECT_EQ(pixels(top)[0] >> 24, c.shown);
+    EXPECT_EQ((GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_LAYERED) != 0, c.layered);
+  }
+}
+
 TEST_F(GrFadeTest, AContextClosedDuringAPushIsCountedAndRedrawnOnceMore) {
   HWND top = top_window(40, 30);
   HWND child = child_window(top, 5, 5, 10, 10);

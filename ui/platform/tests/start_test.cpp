@@ -18,6 +18,7 @@
 #include "plat/thread.h"
 #include "plat/wm_input.h"
 #include "testkit/tempdir.h"
+#include "uikernel/actions.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
@@ -25,8 +26,10 @@
 #include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/resources_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/window_upcalls.h"
 #include "uip_test_support.h"
+#include "uiplatform/colors.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 
@@ -178,6 +181,19 @@ TEST(ToolkitStart, StartsOpensAndClosesWithTheThreadCheckOff) {
   EXPECT_EQ(opened, 0);
   EXPECT_NE(open_err.find("Using primary display (0,0)"), std::string::npos) << open_err;
   EXPECT_EQ(_ui_is_closed(), 0);
+  // The tools' callers (cursors, waits, menus) reach the kernel's pending
+  // changes: colour changes are applied and their listeners told.
+  static int colour_changes = 0;
+  ASSERT_EQ(_ui_krn_global_add_action(74, [](void*, void*) -> void* {
+    ++colour_changes;
+    return nullptr;
+  }, nullptr, nullptr),
+            0);
+  _ui_color_mark_changed();
+  uit()._ui_process_pending_changes();
+  EXPECT_EQ(_ui_color_changes(0), 0);
+  EXPECT_EQ(colour_changes, 1);
+  _ui_krn_global_actions_reset();
   uip_stderr_of([] { _ui_terminate(); });
   uip_instance_root_stop();
   EXPECT_EQ(_ui_is_closed(), 1);

@@ -122,7 +122,10 @@ class ViewTreeTest : public ::testing::Test {
   static uint32_t pixel(ui_view_t* r, int x, int y) {
     plat::Pixels p;
     EXPECT_TRUE(plat::window_pixels(r->host->window, false, p));
-    return p.argb[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)] & 0xFFFFFF;
+    const uint32_t v =
+        p.argb[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)];
+    EXPECT_EQ(v >> 24, 0xFFu) << "a shown window's pixel is opaque";
+    return v & 0xFFFFFF;
   }
   static void repaint(ui_view_t* r) {
     _ui_view_invalidate(r, nullptr);

@@ -13,6 +13,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uip_test_support.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 
@@ -179,7 +180,9 @@ class VwinTest : public ::testing::TestWithParam<bool> {
   uint32_t pixel(int x, int y) {
     plat::Pixels p;
     EXPECT_TRUE(plat::window_pixels(host_, false, p));
-    return p.argb[static_cast<size_t>(y * p.width + x)] & 0xFFFFFF;
+    const uint32_t v = p.argb[static_cast<size_t>(y * p.width + x)];
+    EXPECT_EQ(v >> 24, 0xFFu) << "a shown window's pixel is opaque";
+    return v & 0xFFFFFF;
   }
 
   ui_platform_upcalls before_{};
@@ -461,6 +464,34 @@ TEST_P(VwinOnTest, PaintingGivesTheChildrenTheirAreasAndTheHostTheRest) {
   EXPECT_EQ(seen_by(children_[0], WM_PRINTCLIENT).size(), 1u);
   EXPECT_TRUE(seen_by(children_[1], WM_PRINTCLIENT).empty());
   EXPECT_TRUE(seen_by(host_, WM_PRINTCLIENT).empty());
+}
+
+// A virtual child draws on its host's device context: a context opened on
+// it has the child's rectangle in the host as its bounds, and a buffer
+// drawn over those bounds lands on the child.
+TEST_P(VwinOnTest, AChildsContextHasItsRectangleInTheHost) {
+  HWND c = child(u"VwChild", 30, 20, 40, 30);
+  HDC dc = _uint_vwin_get_dc(c);
+  ASSERT_NE(dc, nullptr);
+  ui_gc_t target{};
+  ASSERT_EQ(_ui_gr_open_dc_gc(c, dc, &target), 0);
+  ui_rect_t bounds{};
+  _ui_gr_get_bounds(&target, &bounds);
+  EXPECT_EQ(bounds.x, 30);
+  EXPECT_EQ(bounds.y, 20);
+  EXPECT_EQ(bounds.width, 40);
+  EXPECT_EQ(bounds.height, 30);
+  ui_gc_t buffered{};
+  ASSERT_EQ(_ui_gr_open_buffered_gc(c, &target, &buffered), 0);
+  _ui_gr_set_foreground_rgb(&buffered, RGB(0, 160, 0));
+  _ui_gr_fill_rectangle(&buffered, 0, bounds.x, bounds.y, bounds.width, bounds.height);
+  _ui_gr_close_gc(&buffered);
+  _ui_gr_close_gc(&target);
+  _uint_vwin_release_dc(c, dc);
+  EXPECT_EQ(pixel(30, 20), 0x00A000u);
+  EXPECT_EQ(pixel(69, 49), 0x00A000u);
+  EXPECT_EQ(pixel(29, 20), 0x0000C8u) << "the host beside it";
+  EXPECT_EQ(pixel(5, 5), 0x0000C8u);
 }
 
 TEST_P(VwinOnTest, ChildrenOutsideTheHostAreShownAfterItGrows) {

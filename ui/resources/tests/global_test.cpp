@@ -89,7 +89,7 @@ int global_fake_parse_text(const char* name, const char* text, int length, void*
                                     global_addr(out));
   return 0;
 }
-DBHandle global_fake_parent_dialog() { return global_seen().blocking; }
+DBHandle global_fake_parent_dialog(DBHandle /*component*/) { return global_seen().blocking; }
 int global_fake_press(DBHandle device) {
   global_seen().pressed.push_back(device);
   return 0;

@@ -23,6 +23,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
 #include "uikernel/geometry.h"
 #include "uikernel/global_upcalls.h"
@@ -2754,11 +2755,20 @@ TEST_F(ActionDelivery, DialogsMadeNowBelongToTheBlockingOrTheModelessDialog) {
       {0, free_button, modeless},    // a modeless dialog's button
       {3, free_button, modal},       // application-modal takes everything
   };
+  // The kernel's row of the global operations, as the toolkit's start puts
+  // it in place, answers for the component it is given.
+  const ui_global_upcalls saved_global = ui_global_upcalls_current();
+  const ui_tools_upcalls saved_tools = ui_tools_upcalls_current();
+  _ui_krn_install_rows();
   for (const Row& row : rows) {
     ASSERT_EQ(_ui_attr_modify_int(modal, 16, inst_word(row.modal_style)), 0);
     EXPECT_EQ(_ui_default_parent_dialog(row.component), row.parent) << row.modal_style << " " << row.component;
+    EXPECT_EQ(uig_default_parent_dialog(row.component), row.parent) << row.modal_style << " " << row.component;
   }
   EXPECT_EQ(uiw_dialog_remove_blocking(modal), 0);
+  EXPECT_EQ(uig_default_parent_dialog(free_button), DB_HANDLE_ERROR);
+  ui_global_upcalls_install(saved_global);
+  ui_tools_upcalls_install(saved_tools);
 }
 
 DBHandle act_command_device_seen = 0;

@@ -374,7 +374,7 @@ void default_pressed(void* data, void*) { ++*static_cast<int*>(data); }
 
 TEST_F(MenusTest, TheDefaultButtonIsFoundInTheParentDialogAndPressedThroughItsDevice) {
   ui_global_upcalls fake{};
-  fake.default_parent_dialog = [] { return g_default_parent; };
+  fake.default_parent_dialog = [](DBHandle) { return g_default_parent; };
   const ui_global_upcalls before = ui_global_upcalls_install(fake);
   const DBHandle ok = component(layout_, "ok", kMPushButton);
   set(dlg_, 313, 1);  // shown

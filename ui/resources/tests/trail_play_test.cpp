@@ -14,6 +14,7 @@
 #include "rtlcore/memmgr.h"
 #include "trail_fixture.h"
 #include "uikernel/action_list.h"
+#include "uikernel/global_names.h"
 #include "uir_registry.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/playback_upcalls.h"
@@ -879,6 +880,71 @@ TEST_F(TrailPlayback, ItemsWithAnIndexAreFoundAmongTheNames) {
     EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(list_, 371)), c.group);
     if (c.message != nullptr) { EXPECT_NE(err.find(c.message), std::string::npos) << err; }
   }
+}
+
+// The global operations of the trail layer: 6037 sets the test-run value that
+// the single-step dialog reads, 6063 performs one line with no trail open
+// and queues what it gives; while a host says a trail plays, 4043 switched
+// off suspends it for 4006.
+TEST_F(TrailPlayback, GlobalOperationsSetTheTestRunReplayOneLineAndSuspend) {
+  for (int value : {1, 0}) {
+    EXPECT_EQ(_ui_krn_global_do_operation(UI_global_set_trail_test_run_Op, value), 0);
+    EXPECT_EQ(tc_single_step(), value);
+    EXPECT_EQ(_ui_trail_in_test_run(), value);
+  }
+
+  static int presses = 0;
+  presses = 0;
+  ASSERT_EQ(_ui_krn_add_action_callback(ok_, trf::kActivate, [](void*, void*) { ++presses; }, nullptr, nullptr), 0);
+  ASSERT_EQ(_ui_attr_modify_int(check_, 31, trf::word(0)), 0);
+  struct Case {
+    const char16_t* line;
+    int result;
+    int queued;
+    const char* message;
+  };
+  const Case cases[] = {
+      {u"~ Activate `dlg` `ok`\n", 0, 1, nullptr},
+      {u"~ Activate `dlg` `check` 1\n", 0, 1, nullptr},
+      {u"~ Activate `nodlg` `ok`\n", -1, 0, "Invalid trail file device and component, 'nodlg', 'ok'"},
+      {u"~ Nothing\n", -1, 0, "Invalid trail file line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(uir_n(c.line));
+    int result = 9;
+    const std::string err = uir_stderr_of([&] {
+      result = _ui_krn_global_do_operation(UI_global_replay_trail_line_Op, c.line);
+    });
+    EXPECT_EQ(result, c.result) << err;
+    EXPECT_EQ(_ui_queued_action_count(), c.queued);
+    while (_ui_queued_action_count() > 0) _ui_process_queued_action();
+    if (c.message != nullptr) { EXPECT_NE(err.find(c.message), std::string::npos) << err; }
+  }
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(_ui_attr_retrieve_int(check_, 31), 1) << "the line's state is read back before the delivery";
+  EXPECT_EQ(_ui_is_reading_trail(), 0);
+
+  dir_.write("in.txt", std::string(kTrpHeader) + "~ Activate `dlg` `ok`\n");
+  ASSERT_EQ(_ui_trail_set_input_file(dir_.file("in.txt").c_str()), 0);
+  ASSERT_EQ(_ui_krn_global_do_operation(UI_global_set_trail_state_func_Op,
+                                        reinterpret_cast<void*>(+[]() -> int { return 1; })),
+            0);
+  auto reading = [] {
+    int value = -1;
+    EXPECT_EQ(_ui_krn_global_inquire_list(UI_trail_reading_Attr, &value, 0), 0);
+    return value;
+  };
+  auto set_playback = [](int on) {
+    intptr_t words[] = {UI_trail_playback_Attr, on, 0};
+    ui_arg_cursor args(words);
+    EXPECT_EQ(_ui_krn_global_vmodify(&args), 0);
+  };
+  EXPECT_EQ(reading(), 1);
+  set_playback(0);
+  EXPECT_EQ(reading(), 0);
+  set_playback(1);
+  EXPECT_EQ(reading(), 1);
+  ASSERT_EQ(_ui_krn_global_do_operation(UI_global_set_trail_state_func_Op, static_cast<void*>(nullptr)), 0);
 }
 
 }  // namespace

@@ -10,18 +10,14 @@
 #include <vector>
 
 #include "plat/env.h"
-#include "plat/file.h"
 #include "plat/gdi.h"
-#include "plat/handle.h"
-#include "plat/pipe.h"
-#include "plat/process.h"
 #include "plat/present.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "style_fixture.h"
 #include "testkit/capture.h"
-#include "testkit/child.h"
 #include "testkit/eventually.h"
+#include "testkit/xserver.h"
 #include "uikernel/images.h"
 #include "uistyles/image_builtin.h"
 #include "uistyles/image_draw.h"
@@ -30,29 +26,6 @@
 namespace {
 
 constexpr unsigned kLeftPtr = 68;  // the X cursor font's left_ptr glyph
-
-// One line from a pipe; false at its end.
-bool read_line(HANDLE from, std::string& line) {
-  line.clear();
-  for (;;) {
-    char c = 0;
-    DWORD got = 0;
-    if (ReadFile(from, &c, 1, &got, nullptr) == FALSE || got != 1) return false;
-    if (c == '\n') return true;
-    line.push_back(c);
-  }
-}
-
-// Starts command with the given standard input and output (null: none).
-bool start(const std::string& command, HANDLE in, HANDLE out, PROCESS_INFORMATION* child) {
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = in;
-  si.hStdOutput = out;
-  std::string line = command;
-  return CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, child) != FALSE;
-}
 
 // What xprobe answers for a cursor of these ARGB words.
 std::string shown_as(int w, int h, int hx, int hy, const std::vector<uint32_t>& argb) {
@@ -70,50 +43,14 @@ LRESULT plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW
 class ImageCursorsOnX : public style_tests::StyleTest {
  protected:
   static void SetUpTestSuite() {
-    if (zvt::shell_line("command -v Xvfb").empty()) return;
-    // The server writes its display number on its standard output.
-    HANDLE number_read = nullptr, number_write = nullptr;
-    ASSERT_TRUE(CreatePipe(&number_read, &number_write, nullptr, 0));
-    const bool started = start("Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp", nullptr, number_write, &server_);
-    CloseHandle(number_write);
-    std::string number;
-    const bool got = started && read_line(number_read, number);
-    CloseHandle(number_read);
-    ASSERT_TRUE(got && !number.empty()) << "Xvfb gave no display number";
-    SetEnvironmentVariableA("DISPLAY", (":" + number).c_str());
-    // One xprobe for the suite, fed commands one a line.
-    HANDLE in_read = nullptr, out_write = nullptr;
-    ASSERT_TRUE(CreatePipe(&in_read, &probe_in_, nullptr, 0));
-    ASSERT_TRUE(CreatePipe(&probe_out_, &out_write, nullptr, 0));
-    ASSERT_TRUE(start(ZV_XPROBE, in_read, out_write, &probe_));
-    CloseHandle(in_read);
-    CloseHandle(out_write);
+    x_.start("-screen 0 640x480x24", ZV_XPROBE);
   }
-  static void TearDownTestSuite() {
-    if (probe_in_ != nullptr) CloseHandle(probe_in_);  // xprobe ends at its input's end
-    if (probe_.hProcess != nullptr) WaitForSingleObject(probe_.hProcess, INFINITE);
-    if (probe_out_ != nullptr) CloseHandle(probe_out_);
-    if (server_.hProcess != nullptr) {
-      TerminateProcess(server_.hProcess, 0);
-      WaitForSingleObject(server_.hProcess, INFINITE);
-    }
-    for (PROCESS_INFORMATION* p : {&probe_, &server_}) {
-      if (p->hProcess != nullptr) CloseHandle(p->hProcess);
-      if (p->hThread != nullptr) CloseHandle(p->hThread);
-    }
-  }
+  static void TearDownTestSuite() { x_.stop(); }
   void SetUp() override {
-    if (server_.hProcess == nullptr) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+    if (!x_.running()) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
     StyleTest::SetUp();
   }
-  static std::string probe(const std::string& command) {
-    const std::string line = command + "\n";
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(probe_in_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr));
-    std::string answer;
-    EXPECT_TRUE(read_line(probe_out_, answer)) << "xprobe did not answer " << command;
-    return answer;
-  }
+  static std::string probe(const std::string& command) { return x_.probe(command); }
   static void pump() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -131,8 +68,7 @@ class ImageCursorsOnX : public style_tests::StyleTest {
     }
     return testing::AssertionFailure() << "the server shows " << seen << ", not " << want;
   }
-  static inline PROCESS_INFORMATION server_{}, probe_{};
-  static inline HANDLE probe_in_ = nullptr, probe_out_ = nullptr;
+  static inline zvt::XServer x_;
 };
 
 TEST_F(ImageCursorsOnX, TheServerShowsTheCursorOfAnImage) {

@@ -42,9 +42,10 @@ int _ui_set_attr_debug(int on);
 /// The thread-id function's value: the current thread's id while the API is
 /// on, -1 while off.
 DWORD _ui_thread_id();
-/// Installs the kernel's own rows of the global attributes' upcall table:
-/// the switches, the idle delay and the palette flag.
-void _ui_krn_install_global_rows();
+/// Installs the kernel's own rows of its upcall tables: the switches, the
+/// idle delay, the palette flag and the default button of the global
+/// operations and attributes, and the pending changes of the tools.
+void _ui_krn_install_rows();
 
 
 // ---- Event loop -------------------------------------------------------------

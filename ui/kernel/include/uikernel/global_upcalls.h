@@ -134,8 +134,10 @@
   X(void, set_instance, (void* instance), (instance), UI_NEUTRAL(uig_neutral_set_instance)) \
   X(int, thread_safe_api, (), (), UI_NEUTRAL(uig_neutral_no)) \
   X(int, set_thread_safe_api, (int on), (on), UI_NEUTRAL(uig_neutral_int)) \
-  /* Default button and the event loop. */ \
-  X(DBHandle, default_parent_dialog, (), (), UI_NEUTRAL(uig_neutral_no_dialog)) \
+  /* Default button and the event loop: the dialog whose default button \
+     a component's Enter presses (DB_HANDLE_ERROR for the top blocking \
+     dialog), and the press. */ \
+  X(DBHandle, default_parent_dialog, (DBHandle component), (component), UI_NEUTRAL(uig_neutral_parent_dialog)) \
   X(int, press_default_button, (DBHandle device), (device), UI_NEUTRAL(uig_neutral_device)) \
   /* Non-zero when a default button's action goes through the action \
      dispatch rather than being called at once. */ \

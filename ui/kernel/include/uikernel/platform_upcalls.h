@@ -57,7 +57,9 @@ UI_UPCALL_FUNCTIONS(ui_platform_upcalls)
 // _ui_get_help_setting (setting number): a global help or display setting;
 // neutral: 0 (not set).
 // _ui_msg_text (message id, flag): the text of a catalogue message, null
-// when there is none; default: the core services' catalogues (translated).
+// when there is none; the back end's gives none for id 0 and the formatted
+// message for a non-zero flag (untranslated); default: the core services'
+// catalogues (translated).
 // _ui_show_debug_image (component): shows a component whose image changed
 // while images are debugged; neutral: nothing to show.
 // _ui_dlg_width_group_size, _ui_dlg_height_group_size (device, group, size):
@@ -68,7 +70,8 @@ UI_UPCALL_FUNCTIONS(ui_platform_upcalls)
 // _ui_dlg_can_get_user_input (device): 0 when the device takes input, bit
 // value 2 when it is blocked; neutral: 0.
 // _ui_function_name (code address): the function's name for trace lines,
-// null when unknown; default: the dynamic symbol that starts exactly there.
+// null when unknown; the back end's comes from the core services' symbol
+// lookup; default: the dynamic symbol that starts exactly there.
 // _ui_comp_focus_child (device): the component recorded as the device's
 // focus; _ui_focus_take_deferred (): the component of a focus change put
 // off, else the focus component, left in place; neutral for both:

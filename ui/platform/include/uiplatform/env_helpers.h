@@ -2,8 +2,9 @@
 // share: whether a dialog takes user input now, the stack of open menus,
 // the list of components whose redrawing is held back, 3-D edges, the
 // check that a parent neither squeezes nor half hides a child, the
-// warning about user data left on a destroyed component and the
-// invisible-pick switch. Toolkit thread only.
+// warning about user data left on a destroyed component, the
+// invisible-pick switch and the names of functions in trace lines. Toolkit
+// thread only.
 #pragma once
 
 #include "plat/gdi.h"
@@ -25,6 +26,12 @@ int _ui_is_editable(DBHandle component);
 /// The row of _ui_flush_pending: colour changes, the kernel's pending focus
 /// and dialog activation, the program-wide cursor.
 void _ui_env_flush_pending();
+
+/// The row of _ui_function_name: the function's name from the core
+/// services' symbol lookup, the name alone when the lookup gives a
+/// declaration ("int draw(int)" gives "draw"); null when unknown. The text
+/// is kept for the rest of the run.
+const char* _ui_env_function_name(const void* function);
 
 /// Waits the milliseconds (negative: a fifteenth of the desktop's Delay)
 /// scaled by the desktop's Delay against its class default, redrawing in

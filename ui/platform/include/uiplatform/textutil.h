@@ -106,3 +106,11 @@ const WCHAR* _ui_wstr_from_pointer(const void* pointer);
 /// The pointer a text of _ui_wstr_from_pointer carries; null for any other
 /// text, among them one that names a pointer this process never wrote.
 void* _ui_wstr_get_pointer(const WCHAR* text);
+
+// ---- Catalogue messages --------------------------------------------------------------
+
+/// The row of _ui_msg_text: the message's text from the catalogues, or,
+/// with untranslated, the message formatted (its "\\n" a line end, a trail
+/// part after "|||" cut off) in a static buffer of 1040 characters; null
+/// for id 0 and for a message the catalogues do not hold.
+const WCHAR* _ui_text_msg_text(int id, int untranslated);

@@ -45,8 +45,8 @@
   X(int, comp_font, (DBHandle component, int attribute, void* out), (component, attribute, out), \
     UI_NEUTRAL(uigc_neutral_font)) \
   /* Caption layout flags of a ButtonAlignment value (8 in flags for a \
-     caption in a menu), and the warning about user data left on a \
-     component that goes. */ \
+     caption in a menu): 1 the text shows, 2 the image, 4 the shortcut; \
+     and the warning about user data left on a component that goes. */ \
   X(int, caption_style, (int alignment, int flags), (alignment, flags), UI_NEUTRAL(uigc_neutral_caption)) \
   X(void, warn_user_data_leak, (DBHandle component), (component), UI_NEUTRAL(uigc_neutral_redraw))
 

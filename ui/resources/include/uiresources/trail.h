@@ -109,6 +109,14 @@ DBHandle _ui_trail_find_component(const char* device, const char* component);
 void _ui_trail_end_of_input();
 int _ui_trail_terminate();
 void _ui_trail_set_reading(int flag);
+/// 1 while playback is switched off through _ui_trail_set_reading after its
+/// start (until it is switched on again or the trail ends), and while the
+/// single-step check runs.
+int _ui_trail_suspended();
+/// Performs one action or command line outside the input trail and queues
+/// what it gives for the kernel's action delivery: 0, or -1 when the line
+/// fails.
+int _ui_trail_replay_line(const WCHAR* line);
 int _ui_trail_input_line_number();
 /// 0 with a new text (freemem), or -1.
 int _ui_trail_current_line(WCHAR** line);

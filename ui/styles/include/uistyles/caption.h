@@ -9,6 +9,9 @@
 /// Which parts a four-digit arrangement code shows (its last digit); each
 /// output may be null.
 void _ui_caption_style_flags(const ui_caption_t* caption, int flags, bool* image, bool* text, bool* shortcut);
+/// The parts an arrangement code shows, as caption layout flags: 1 the
+/// text, 2 the image, 4 the shortcut (flags 8: inside a menu).
+int _ui_caption_code_flags(int code, int flags);
 /// The image's and the text's cells (0 to 8, row by row) and their order
 /// in a shared cell (0 image then text, 1 text then image, 2 image above
 /// text, 3 text above image).

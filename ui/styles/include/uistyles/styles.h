@@ -127,6 +127,22 @@ ui_style_data_t* _ui_style_classic_data();
 const ui_style_t* _ui_style_default_record();
 int _ui_style_fit_borders(const ui_rect_t* rect, const int* wanted, int* out);
 
+// ---- Services of the built-in styles --------------------------------------------------
+
+/// The {width, height} of a top-level window's title-bar element (2
+/// minimize, 3 maximize, 4 help, 5 close; 0 and 1 as the window system has
+/// them) as hidden windows show it; what was measured last when the window
+/// system reports it empty, {0, 0} when never measured. Index -1 forgets
+/// the sizes and destroys the hidden windows.
+void _ui_caption_button_size(int index, int* size);
+/// The average HLS saturation (0 to 1) of the pixels of rect, 0 for an
+/// empty rectangle.
+double _ui_style_region_saturation(HDC dc, const RECT* rect);
+/// Gives every pixel of rect the hue of colour (a colour-table index or an
+/// RGB value), keeping its lightness and saturation; a grey, -1 and 255
+/// change nothing.
+void _ui_style_tint_region(HDC dc, const RECT* rect, ui_color_t colour);
+
 // ---- Drawing -------------------------------------------------------------------------
 
 int _ui_style_draw_part(ui_gc_t* gc, int index, int part, int state, const ui_rect_t* rect, const ui_rect_t* clip,

@@ -1,0 +1,96 @@
+#include "testkit/xserver.h"
+
+#include <gtest/gtest.h>
+
+#include "plat/env.h"
+#include "plat/file.h"
+#include "plat/handle.h"
+#include "plat/pipe.h"
+
+namespace zvt {
+
+namespace {
+
+// One line from a pipe; false at its end.
+bool read_line(HANDLE from, std::string& line) {
+  line.clear();
+  for (;;) {
+    char c = 0;
+    DWORD got = 0;
+    if (ReadFile(from, &c, 1, &got, nullptr) == FALSE || got != 1) return false;
+    if (c == '\n') return true;
+    line.push_back(c);
+  }
+}
+
+// Starts command with the given standard input and output (null: none).
+bool start_child(const std::string& command, HANDLE in, HANDLE out, PROCESS_INFORMATION* child) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  std::string line = command;
+  return CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                        child) != FALSE;
+}
+
+}  // namespace
+
+bool XServer::start(const std::string& options, const char* xprobe) {
+  // The server writes its display number on its standard output.
+  HANDLE number_read = nullptr, number_write = nullptr;
+  if (CreatePipe(&number_read, &number_write, nullptr, 0) == FALSE) {
+    ADD_FAILURE() << "no pipe for Xvfb";
+    return false;
+  }
+  const bool started = start_child("Xvfb -displayfd 1 " + options + " -nolisten tcp", nullptr,
+                                   number_write, &server_);
+  CloseHandle(number_write);
+  std::string number;
+  const bool got = started && read_line(number_read, number);
+  CloseHandle(number_read);
+  if (!started) return false;
+  if (!got || number.empty()) {
+    ADD_FAILURE() << "Xvfb gave no display number";
+    return false;
+  }
+  SetEnvironmentVariableA("DISPLAY", (":" + number).c_str());
+  HANDLE in_read = nullptr, out_write = nullptr;
+  const bool piped = CreatePipe(&in_read, &probe_in_, nullptr, 0) != FALSE &&
+                     CreatePipe(&probe_out_, &out_write, nullptr, 0) != FALSE;
+  const bool probing = piped && start_child(xprobe, in_read, out_write, &probe_);
+  if (in_read != nullptr) CloseHandle(in_read);
+  if (out_write != nullptr) CloseHandle(out_write);
+  if (!probing) ADD_FAILURE() << "xprobe did not start: " << xprobe;
+  return probing;
+}
+
+void XServer::stop() {
+  if (probe_in_ != nullptr) CloseHandle(probe_in_);  // xprobe ends at its input's end
+  probe_in_ = nullptr;
+  if (probe_.hProcess != nullptr) WaitForSingleObject(probe_.hProcess, INFINITE);
+  if (probe_out_ != nullptr) CloseHandle(probe_out_);
+  probe_out_ = nullptr;
+  if (server_.hProcess != nullptr) {
+    TerminateProcess(server_.hProcess, 0);
+    WaitForSingleObject(server_.hProcess, INFINITE);
+  }
+  for (PROCESS_INFORMATION* p : {&probe_, &server_}) {
+    if (p->hProcess != nullptr) CloseHandle(p->hProcess);
+    if (p->hThread != nullptr) CloseHandle(p->hThread);
+    *p = PROCESS_INFORMATION{};
+  }
+}
+
+std::string XServer::probe(const std::string& command) {
+  const std::string line = command + "\n";
+  DWORD written = 0;
+  EXPECT_TRUE(
+      WriteFile(probe_in_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr));
+  std::string answer;
+  EXPECT_TRUE(read_line(probe_out_, answer)) << "xprobe did not answer " << command;
+  return answer;
+}
+
+}  // namespace zvt

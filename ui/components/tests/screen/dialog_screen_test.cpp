@@ -1,0 +1,432 @@
+// A dialog as a person sees it. The toolkit starts as a program starts it:
+// its own start installs the rows of the layers linked in, no test row and
+// no font set-up of the tests stand in. A dialog "Open part" with a Label,
+// a PushButton "OK" and a StdButton "Cancel", made by calls and from
+// resource text, shows on an Xvfb server through the X11 presenter, run by
+// the kernel's event loop, and is judged from the server's own pixels
+// (xprobe's screenshots, read with libpng), which stay beside the test's
+// output. The run's UI_VIRTUAL_WINDOWS picks virtual or real child windows.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plat/env.h"
+#include "plat/gdi.h"
+#include "plat/metrics.h"
+#include "plat/present.h"
+#include "plat/window.h"
+#include "testkit/xserver.h"
+#include "uikernel/appl_modify.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uikernel/relations.h"
+#include "uiplatform/timers.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_devices.h"
+
+namespace {
+
+// ---- The X server and xprobe ---------------------------------------------------------------
+
+zvt::XServer g_x;
+bool g_shown = false, g_toolkit = false;  // the server and xprobe up; the toolkit started
+
+std::string probe(const std::string& command) { return g_x.probe(command); }
+
+std::string rect_text(const RECT& r) {
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
+}
+
+// A rectangle of the screen as the X server shows it: 0x00RRGGBB, rows
+// top-down, in screen coordinates.
+struct Shot {
+  RECT at{};
+  std::vector<uint32_t> rgb;
+  uint32_t pixel(int x, int y) const {
+    return rgb[static_cast<size_t>(y - at.top) * static_cast<size_t>(at.right - at.left) +
+               static_cast<size_t>(x - at.left)];
+  }
+};
+
+// Kept as a PNG of the run (virtual or real child windows) in the test's
+// build directory.
+Shot screen(const RECT& r, const std::string& name) {
+  const char* virtual_windows = plat::environment_storage("UI_VIRTUAL_WINDOWS");
+  const bool real =
+      virtual_windows != nullptr && (virtual_windows[0] == 'F' || virtual_windows[0] == 'f');
+  const std::string file =
+      std::string(ZV_SCREEN_DIR) + "/" + name + (real ? "_real" : "_virtual") + ".png";
+  Shot s{r, {}};
+  EXPECT_EQ(probe("shot " + rect_text(r) + " " + file), "ok");
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
+    ADD_FAILURE() << image.message;
+    return s;
+  }
+  image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in memory on this machine
+  s.rgb.resize(static_cast<size_t>(image.width) * image.height);
+  EXPECT_NE(png_image_finish_read(&image, nullptr, s.rgb.data(), 0, nullptr), 0) << image.message;
+  for (uint32_t& p : s.rgb) p &= 0xFFFFFF;
+  return s;
+}
+
+// ---- Judging pixels --------------------------------------------------------------------------
+
+int brightness(uint32_t p) {
+  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+}
+
+// What a rectangle shows: its commonest colour (the face) and the pixels
+// that stand out from it (ink).
+struct Look {
+  uint32_t face = 0;
+  int ink = 0, pixels = 0, face_pixels = 0;
+};
+
+Look look_of(const Shot& s, const RECT& r) {
+  std::map<uint32_t, int> counts;
+  Look l;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) ++counts[s.pixel(x, y)];
+  for (const auto& [colour, n] : counts) {
+    l.pixels += n;
+    if (n > l.face_pixels) l.face = colour, l.face_pixels = n;
+  }
+  for (const auto& [colour, n] : counts)
+    if (std::abs(brightness(colour) - brightness(l.face)) > 150) l.ink += n;
+  return l;
+}
+
+RECT inset(const RECT& r, int by) {
+  return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
+
+// Text on a light face, as a person reads it: at least `ink` pixels stand
+// out, and the face is light and is most of the rectangle.
+testing::AssertionResult shows_text(const Shot& s, const RECT& r, int ink, const char* what) {
+  const Look l = look_of(s, r);
+  if (l.pixels > 0 && l.ink >= ink && brightness(l.face) >= 450 && l.face_pixels * 3 >= l.pixels)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << what << " at " << rect_text(r) << ": face " << std::hex << l.face << std::dec << " on "
+         << l.face_pixels << " of " << l.pixels << " pixels, ink " << l.ink << " (at least " << ink
+         << " wanted)";
+}
+
+// ---- The toolkit -----------------------------------------------------------------------------
+
+// The kernel's event loop runs while the word holds its level.
+struct Drawn {
+  HWND window;
+  int word;
+};
+
+// A timer's message comes once nothing is posted, no input waits and no
+// window needs painting: the window is drawn once it shows as well.
+int drawn_check(void* data, void*) {
+  auto* d = static_cast<Drawn*>(data);
+  if (IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0) {
+    d->word = 0;
+    return 0;
+  }
+  return 1;
+}
+
+// Runs the kernel's event loop until the window shows and is drawn, then
+// waits until the X server has every change.
+void run_until_drawn(HWND window) {
+  Drawn d{window, 1};
+  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
+  _ui_krn_event_loop(1, &d.word);
+  plat::present_flush();
+}
+
+HWND window_of(DBHandle c) {
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  return parts != nullptr ? parts[0] : nullptr;
+}
+
+int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+
+// A component's rectangle on the screen from the places the toolkit
+// reports: each in its parent's client area, up to the dialog's.
+RECT on_screen(DBHandle c, DBHandle dialog) {
+  POINT at{0, 0};
+  for (DBHandle k = c; k != dialog && db_key_is_valid(k) != 0; k = _ui_krn_get_parent(k)) {
+    at.x += attr(k, UI_x_Attr);
+    at.y += attr(k, UI_y_Attr);
+  }
+  ClientToScreen(window_of(dialog), &at);
+  return RECT{at.x, at.y, at.x + attr(c, UI_width_Attr), at.y + attr(c, UI_height_Attr)};
+}
+
+RECT window_rect(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+RECT client_on_screen(HWND w) {
+  RECT c{};
+  GetClientRect(w, &c);
+  POINT at{0, 0};
+  ClientToScreen(w, &at);
+  return RECT{at.x, at.y, at.x + c.right, at.y + c.bottom};
+}
+
+// The dialog "Open part" in resource text, named name, at (x, y).
+std::string open_part_text(const std::string& name, int x, int y) {
+  return "(Dialog " + name +
+         " (Components (Label name) (PushButton ok) (StdButton cancel))\n"
+         " (Resources (.Label \"Open part\") (.X_Pos " +
+         std::to_string(x) + ") (.Y_Pos " + std::to_string(y) +
+         ") (name.Label \"Name of the part to open\")\n"
+         "  (ok.Label \"OK\") (cancel.Label \"Cancel\") (.Layout (Grid (Rows 1 1) (Cols 1) name "
+         "ok))))\n";
+}
+
+class DialogOnScreen : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
+    if (!g_shown) return;
+    // The toolkit's start, as a program's main makes it.
+    static std::string program = "uicomponents_screen_tests";
+    static char* args[] = {program.data(), nullptr};
+    int count = 1;
+    ASSERT_EQ(_ui_initialize(&count, args, "ZvScreen", "zvscreen"), 0);
+    g_toolkit = true;
+    ASSERT_EQ(_ui_open_application("ZvScreen", "zvscreen"), 0);
+    ASSERT_EQ(_ui_display_type(), 2);
+    ASSERT_TRUE(plat::interactive());
+  }
+  static void TearDownTestSuite() {
+    if (g_toolkit) _ui_terminate();
+    g_x.stop();
+  }
+  void SetUp() override {
+    if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+  }
+  // Hidden again, and the resources read from text dropped, as a program
+  // drops them; the toolkit's end destroys the devices.
+  void TearDown() override {
+    for (const std::string& device : shown_) _ui_mgr_unmanage(device.c_str());
+    for (const std::string& resource : read_) _ui_msg_destroy_dialog_resource(resource.c_str());
+    plat::present_flush();
+  }
+
+  // A device made from resource text of the same name.
+  DBHandle from_text(const std::string& name, const std::string& text) {
+    read_.push_back(name);
+    return _ui_mgr_create_device_from_string(name.c_str(), name.c_str(), text.c_str(), 0);
+  }
+
+  // Manages the device as an application does and waits until its window
+  // shows on the X server, drawn.
+  HWND show(const char* device) {
+    EXPECT_EQ(_ui_mgr_manage(device), 0);
+    shown_.push_back(device);
+    HWND w = window_of(_ui_krn_global_device_hash_find(device));
+    if (w == nullptr) return nullptr;
+    run_until_drawn(w);
+    return w;
+  }
+
+  // The dialog "Open part" as it shows: the title in the title bar, the
+  // Label's text, the raised OK button and the Cancel button, each where
+  // the toolkit placed it, over a window that is not the root's colour.
+  void judge_open_part(DBHandle d, const std::string& name) {
+    HWND w = window_of(d);
+    ASSERT_NE(w, nullptr);
+    const RECT r = window_rect(w), client = client_on_screen(w);
+    EXPECT_EQ(probe("find Open part"), rect_text(r))
+        << "the dialog's X window, mapped where it stands";
+    const RECT around{r.left - 8, r.top - 8, r.right + 8, r.bottom + 8};
+    const Shot s = screen(around, name);
+    ASSERT_FALSE(s.rgb.empty());
+    // The root window (black) shows around the dialog; the dialog is not it.
+    const uint32_t root = s.pixel(around.left, around.top);
+    int as_root = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) as_root += s.pixel(x, y) == root ? 1 : 0;
+    EXPECT_LT(as_root * 10, (r.right - r.left) * (r.bottom - r.top))
+        << "pixels of the root's colour";
+    // The title between the icon and the close box.
+    const int caption = GetSystemMetrics(SM_CYCAPTION);
+    const RECT title{client.left + caption, r.top + 2, client.right - caption, client.top - 2};
+    EXPECT_GE(look_of(s, title).ink, 30) << "the title's text at " << rect_text(title);
+    const DBHandle label = db_subkey_by_name(d, "name"), ok = db_subkey_by_name(d, "ok"),
+                   cancel = db_subkey_by_name(d, "cancel");
+    ASSERT_NE(label, DB_HANDLE_ERROR);
+    ASSERT_NE(ok, DB_HANDLE_ERROR);
+    ASSERT_NE(cancel, DB_HANDLE_ERROR);
+    const RECT at_label = on_screen(label, d), at_ok = on_screen(ok, d),
+               at_cancel = on_screen(cancel, d);
+    EXPECT_TRUE(shows_text(s, at_label, 40, "the Label"));
+    // Inside the buttons' edges: their text.
+    EXPECT_TRUE(shows_text(s, inset(at_ok, 3), 8, "OK"));
+    EXPECT_TRUE(shows_text(s, inset(at_cancel, 3), 15, "Cancel"));
+    // Raised: the face, and a darker edge along the bottom.
+    const uint32_t face = look_of(s, inset(at_ok, 3)).face;
+    int edge = 0;
+    for (int x = at_ok.left + 2; x < at_ok.right - 2; ++x)
+      edge += brightness(s.pixel(x, at_ok.bottom - 1)) + 150 < brightness(face) ? 1 : 0;
+    EXPECT_GE(edge, (at_ok.right - at_ok.left) / 2) << "the OK button's lower edge";
+    EXPECT_EQ(look_of(s, inset(at_cancel, 3)).face, face) << "both buttons' faces";
+    // The Label above OK, Cancel in the band below.
+    EXPECT_LE(at_label.bottom, at_ok.top);
+    EXPECT_LE(at_ok.bottom, at_cancel.top);
+    for (const RECT& c : {at_label, at_ok, at_cancel}) {
+      EXPECT_TRUE(c.left >= client.left && c.right <= client.right && c.top >= client.top &&
+                  c.bottom <= client.bottom)
+          << rect_text(c) << " inside " << rect_text(client);
+    }
+  }
+
+  std::vector<std::string> shown_, read_;
+};
+
+TEST_F(DialogOnScreen, ADialogMadeByCallsShowsItsTitleLabelAndButtons) {
+  const DBHandle d =
+      _ui_krn_add_component(_ui_krn_get_desktop(), "open_part", "Dialog", UI_label_Attr,
+                            u"Open part", UI_x_pos_Attr, 100, UI_y_pos_Attr, 100, 0);
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle label =
+      _ui_krn_add_component(d, "name", "Label", UI_label_Attr, u"Name of the part to open", 0);
+  ASSERT_EQ(_ui_krn_grid_insert(label, nullptr, 0, 0, 1, 1, 1, 1), 0);
+  const DBHandle ok = _ui_krn_add_component(d, "ok", "PushButton", UI_label_Attr, u"OK", 0);
+  ASSERT_EQ(_ui_krn_grid_insert(ok, nullptr, 1, 0, 1, 1, 1, 1), 0);
+  ASSERT_NE(_ui_krn_add_component(d, "cancel", "StdButton", UI_label_Attr, u"Cancel", 0),
+            DB_HANDLE_ERROR);
+  HWND w = show("open_part");
+  ASSERT_NE(w, nullptr);
+  judge_open_part(d, "dialog_by_calls");
+  const RECT r = window_rect(w);
+  ASSERT_TRUE(SetWindowPos(w, nullptr, 0, 0, r.right - r.left + 80, r.bottom - r.top + 40,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  run_until_drawn(w);
+  judge_open_part(d, "dialog_resized");
+}
+
+TEST_F(DialogOnScreen, ADialogMadeFromResourceTextShowsTheSame) {
+  const DBHandle d = from_text("open_text", open_part_text("open_text", 100, 100));
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  ASSERT_NE(show("open_text"), nullptr);
+  judge_open_part(d, "dialog_from_text");
+}
+
+// Our own window painted one colour, below the dialog.
+constexpr COLORREF kBelow = RGB(0, 150, 60);
+LRESULT below_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_PAINT) return DefWindowProcW(w, message, wparam, lparam);
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(w, &ps);
+  HBRUSH brush = CreateSolidBrush(kBelow);
+  RECT c{};
+  GetClientRect(w, &c);
+  FillRect(dc, &c, brush);
+  DeleteObject(brush);
+  EndPaint(w, &ps);
+  return 0;
+}
+
+TEST_F(DialogOnScreen, AnAlphaValueOf128BlendsTheDialogOverWhatLiesBelow) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = below_proc;
+  wc.lpszClassName = u"ZvScreenBelow";
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  HWND below = CreateWindowExW(0, wc.lpszClassName, u"below", WS_POPUP | WS_VISIBLE, 600, 80, 320,
+                               260, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(below, nullptr);
+  run_until_drawn(below);
+  const DBHandle d = from_text("open_over", open_part_text("open_over", 640, 120));
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  HWND w = show("open_over");
+  ASSERT_NE(w, nullptr);
+  const RECT r = window_rect(w);
+  ASSERT_EQ(probe("find below"), "600 80 320 260");
+  ASSERT_TRUE(r.left >= 600 && r.top >= 80 && r.right <= 920 && r.bottom <= 340) << rect_text(r);
+  const Shot opaque = screen(r, "dialog_opaque");
+  ASSERT_FALSE(opaque.rgb.empty());
+  // Opaque first: hardly a pixel of the window below shows through.
+  const uint32_t below_rgb =
+      (GetRValue(kBelow) << 16) | (GetGValue(kBelow) << 8) | GetBValue(kBelow);
+  int as_below = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) as_below += opaque.pixel(x, y) == below_rgb ? 1 : 0;
+  EXPECT_LT(as_below * 10, (r.right - r.left) * (r.bottom - r.top)) << "pixels of the window below";
+  // Int8: 128 reads back as -128, and the window takes its byte.
+  ASSERT_EQ(_ui_krn_modify(d, UI_alpha_value_Attr, 128, 0), 0);
+  EXPECT_EQ(attr(d, UI_alpha_value_Attr), -128);
+  run_until_drawn(w);
+  const Shot blended = screen(r, "dialog_alpha_128");
+  ASSERT_FALSE(blended.rgb.empty());
+  // Each channel: the dialog's weighs 128, the window's below 127.
+  int wrong = 0, first_x = -1, first_y = -1;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const uint32_t o = opaque.pixel(x, y), b = blended.pixel(x, y);
+      bool off = false;
+      for (int sh = 0; sh < 24; sh += 8) {
+        const int want = static_cast<int>(
+            (((o >> sh) & 0xFF) * 128 + ((kBelow >> (16 - sh)) & 0xFF) * 127 + 127) / 255);
+        off = off || std::abs(static_cast<int>((b >> sh) & 0xFF) - want) > 2;
+      }
+      if (off && wrong++ == 0) first_x = x, first_y = y;
+    }
+  EXPECT_EQ(wrong, 0) << "first at " << first_x << "," << first_y << ": " << std::hex
+                      << blended.pixel(first_x, first_y) << " over "
+                      << opaque.pixel(first_x, first_y);
+  DestroyWindow(below);
+}
+
+// 250 PushButtons and 250 Labels from one resource text: every component's
+// rectangle shows its text.
+TEST_F(DialogOnScreen, EveryComponentOfAFiveHundredComponentDialogShowsItsText) {
+  constexpr int kRows = 25, kCols = 20;
+  std::string components, resources, grid;
+  for (int i = 0; i < kRows * kCols; ++i) {
+    const std::string n = (i % 2 == 0 ? "b" : "l") + std::to_string(i);
+    components += std::string(i % 2 == 0 ? " (PushButton " : " (Label ") + n + ")";
+    resources += " (" + n + ".Label \"" + (i % 2 == 0 ? "B" : "L") + std::to_string(i) + "\")";
+    grid += " " + n;
+  }
+  std::string rows, cols;
+  for (int i = 0; i < kRows; ++i) rows += " 1";
+  for (int i = 0; i < kCols; ++i) cols += " 1";
+  const std::string text = "(Dialog many (Components" + components +
+                           ")\n (Resources (.Label \"Many\") (.X_Pos 20) (.Y_Pos 20)" + resources +
+                           " (.Layout (Grid (Rows" + rows + ") (Cols" + cols + ")" + grid +
+                           "))))\n";
+  const DBHandle d = from_text("many", text);
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  HWND w = show("many");
+  ASSERT_NE(w, nullptr);
+  const Shot s = screen(window_rect(w), "dialog_500");
+  ASSERT_FALSE(s.rgb.empty());
+  int blank = 0;
+  for (int i = 0; i < kRows * kCols; ++i) {
+    const DBHandle c = db_subkey_by_name(d, ((i % 2 == 0 ? "b" : "l") + std::to_string(i)).c_str());
+    ASSERT_NE(c, DB_HANDLE_ERROR) << i;
+    const RECT at = on_screen(c, d);
+    const testing::AssertionResult shown =
+        shows_text(s, i % 2 == 0 ? inset(at, 3) : at, 6, db_key_name(c));
+    if (!shown && blank++ < 5) ADD_FAILURE() << shown.message();
+  }
+  EXPECT_EQ(blank, 0) << "components without their text";
+}
+
+}  // namespace
