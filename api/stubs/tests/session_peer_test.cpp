@@ -33,6 +33,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zel_gen_records.h"
+#include "zel_gen_stubs.h"
 #include "zelmarshal/zel_xdr_composite.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
@@ -1828,6 +1829,52 @@ void StandInSession::run_table_calls(const std::vector<TableCall>& calls) {
   set_knobs("");
   const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
   for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(bodies[k], want[k]) << calls[k].function;
+}
+
+namespace {
+
+// The generated rows, but without the result record of the current workspace.
+const xdr_table_row* rows_without_workspace_result(int n, int result) {
+  return n == 1034 && result != 0 ? nullptr : zel_gen_row_lookup(n, result);
+}
+
+}  // namespace
+
+// The current workspace's name against the session's bytes. A build whose
+// tables lack the function's result record (one that generated other
+// ranges) would send the call and read nothing of the reply, an empty row
+// counting as done: status 0 and an empty name. The stub does not call then.
+TEST_F(StandInSession, AWorkspaceNameNeedsItsResultRecord) {
+  ASSERT_EQ(started_, 1);
+  const std::vector<std::string> bytes = byte_oracle({{"xdr_ZelStatusName", R"([0, "Workspace"])"}},
+                                                     get_cur_frnpgm_version());
+  zvt::FileText(files_->file("session/workspace")) << "1034 " << bytes[0] << "\n";
+  set_knobs("bytes=" + files_->file("session/workspace"));
+  struct {
+    bool row;
+    int want;
+    const char* want_name;  // null: untouched
+  } cases[] = {{true, 0, "Workspace"}, {false, ZEL_TK_COMM_ERROR, nullptr}};
+  zel_gen_register_rows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row ? "with its result record" : "without it");
+    zel_api_set_row_lookup(c.row ? zel_gen_row_lookup : rows_without_workspace_result);
+    char16_t name[32];
+    std::fill(std::begin(name), std::end(name), u'x');
+    const size_t before = read_session("report").size();
+    const int got = ZelCurrentWorkspaceGet_clnt(name);
+    zel_api_set_row_lookup(zel_gen_row_lookup);
+    EXPECT_EQ(got, c.want);
+    if (c.want_name != nullptr) {
+      EXPECT_EQ(std::u16string(name), std::u16string(c.want_name, c.want_name + std::strlen(c.want_name)));
+    } else {
+      EXPECT_EQ(name[0], u'x');
+    }
+    int calls = 0;
+    for (const std::string& line : report_from(before)) calls += line.rfind("call ", 0) == 0 && call_function(line) == 1034;
+    EXPECT_EQ(calls, c.row ? 1 : 0);
+  }
+  set_knobs("");
 }
 
 // One stub of every kind and note the table engine runs goes through the
