@@ -1608,6 +1608,15 @@ int hand_analysis(uint32_t analysis, int32_t flag, ZelAnalysisParam** params, Ze
   *items = static_cast<ZelAnalysisGeomitem*>(g);
   return 7;
 }
+// An annotation's item, its record (the identifiers the count says, then
+// the reference) and the handle; answers the count plus 20.
+int hand_annotation(const ZelModelitem* item, const zel_cb220_in_1* record, uint32_t handle) {
+  std::string seen = "annotation " + std::to_string(item->id) + " " + std::to_string(record->f1);
+  for (int32_t i = 0; i < record->f1; ++i) seen += " " + std::to_string(record->f2[i]);
+  g_hand_seen.push_back(seen + " " + std::to_string(record->f3.type) + " " + std::to_string(record->f3.handle) +
+                        " " + std::to_string(handle));
+  return 20 + record->f1;
+}
 int hand_display_list(void* data, void* d1, void* d2, void* d3, void* d4, void* d5) {
   std::string seen = std::string("display list ") + (data == &g_user_marker ? "data" : "?");
   for (void* d : {d1, d2, d3, d4, d5}) seen += " " + std::to_string(reinterpret_cast<intptr_t>(d));
@@ -1656,6 +1665,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   // The bracket's value is the command value union, sent behind a pointer.
   const char* bracket_args = "handle, ref(xdr_ZelMenuItemId), int";
   const char* bracket_value = "xdr_ZelMenuItemId, int";
+  // The annotation record: a count, that many identifiers, a reference.
+  const char* annotation_args = "item, {int, vector(int, n=1), xdr_ZelAnnotationReference}, handle";
   auto weld_values = [](int count) { return R"([1, 2, 3, 4, 5, [6, 7], [["G1"]], )" + std::to_string(count) + "]"; };
   struct HandCase {
     int number;
@@ -1704,9 +1715,13 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
       {177, counted(hand_analysis), "handle, enum", "[8, 1]", analysis_reply,
        R"([[["P1", 2, "first", 0]], [["G1", 3, 25, 0]], 7])"},
       {177, 1000000, "handle, enum", "[8, 0]", analysis_reply, "[[], [], -11]"},
-      // a generated service: the units arrive one to an element
+      // generated services: the units arrive one to an element; the
+      // annotation's identifiers fill as much of its table as their count says
       {217, persistent(hand_xml), "handle, enum, array(xdr_wchar16_vector), path, handle",
        R"([1, 2, ["<", "a", "/", ">"], "/tmp/e.xml", 5])", "enum", "[12]"},
+      {220, persistent(hand_annotation), annotation_args, "[[1, 31, 3], [3, [7, 8, 9], [2, 77]], 5]", "enum",
+       "[23]"},
+      {220, persistent(hand_annotation), annotation_args, "[[1, 32, 3], [0, [], [0, 0]], 6]", "enum", "[20]"},
       {157, 0, "", "", "", ""},
   };
   std::vector<std::pair<std::string, std::string>> notation;
@@ -1748,7 +1763,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
                                                    "bracket 7 2 data 1 41", "bracket 7 2 data 3 1.500000 8",
                                                    "bracket 7 2 data 4 cmd", "bracket 7 2 data 5 wide",
                                                    "bracket 7 2 data none", "analysis 8 0 0 0", "analysis 8 1 0 0",
-                                                   "xml 1 2 <a/> /tmp/e.xml 5"}));
+                                                   "xml 1 2 <a/> /tmp/e.xml 5", "annotation 31 3 7 8 9 2 77 5",
+                                                   "annotation 32 0 0 0 6"}));
   zvt::FileText(files_->file("session/exit")) << "994 00000000\n";
   set_knobs("bytes=" + files_->file("session/exit"));
   EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
