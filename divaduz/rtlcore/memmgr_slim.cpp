@@ -62,7 +62,6 @@ bool known(const void* p) {
 HANDLE heap() {
   HANDLE h = rtl_private_heap();
   if (h != nullptr) return h;
-  rtl_install_pvtheap_allocator();
   rtl_setup_private_heap();
   return rtl_private_heap();
 }
