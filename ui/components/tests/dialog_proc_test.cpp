@@ -1175,6 +1175,64 @@ TEST_P(ProcTest, AfterAPressADialogWithoutAutoRaiseStaysWhereItStands) {
   }
 }
 
+// A press on a window inside the dialog is the dialog's pending press: when
+// the focus comes back while a blocker waits, the blocker takes over only
+// once the press ends.
+TEST_P(ProcTest, APressOnAWindowInsideTheDialogHoldsItsBlockerBackTillARelease) {
+  const DBHandle a = dialog("pressed"), b = dialog("presser");
+  const HWND wa = window(a), wb = window(b);
+  WNDCLASSEXW inner_class{};
+  inner_class.cbSize = sizeof inner_class;
+  inner_class.lpfnWndProc = DefWindowProcW;
+  inner_class.lpszClassName = u"DialogInner";
+  RegisterClassExW(&inner_class);
+  RECT area{};
+  GetClientRect(wa, &area);
+  const HWND inner = CreateWindowExW(0, u"DialogInner", u"", WS_CHILD | WS_VISIBLE, 0, 0, area.right / 2,
+                                     area.bottom, wa, nullptr, nullptr, nullptr);
+  ASSERT_NE(inner, nullptr);
+  struct Case {
+    const char* name;
+    bool on_inner;  // else right of it, on the dialog itself
+    int button;
+    bool held_back;
+  };
+  const Case cases[] = {
+      {"left on the inner window", true, VK_LBUTTON, true},
+      {"right", true, VK_RBUTTON, true},
+      {"middle", true, VK_MBUTTON, true},
+      {"on the dialog itself", false, VK_LBUTTON, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_blocked = DB_HANDLE_ERROR;
+    _ui_block_lists_reset();
+    SetActiveWindow(wa);
+    pump();
+    ASSERT_EQ(GetActiveWindow(), wa);
+    POINT p{c.on_inner ? area.right / 4 : area.right * 3 / 4, area.bottom / 2};
+    ClientToScreen(wa, &p);
+    plat::inject_mouse_move(p.x, p.y);
+    plat::inject_button(c.button, true);
+    plat::inject_button(c.button, false);
+    pump();
+    ASSERT_EQ(GetActiveWindow(), wa) << "no activation on the way";
+    // b comes to block a; a gets the focus back with no button down.
+    g_blocked = a;
+    set(b, kDialogStyle, kApplicationModal);
+    _ui_block_stack_append(b);
+    SetFocus(inner);
+    SetFocus(wa);
+    pump();
+    EXPECT_EQ(GetActiveWindow(), c.held_back ? wa : wb);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    EXPECT_EQ(GetActiveWindow(), wb) << "after a release";
+    set(b, kDialogStyle, kModeless);
+  }
+  DestroyWindow(inner);
+}
+
 TEST_P(ProcTest, ThePointerOverTheClientAreaShowsTheDialogsCursor) {
   constexpr int kCursorAttr = 242;
   ui_styles_upcalls rows{};
