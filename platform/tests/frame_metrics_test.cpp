@@ -1348,6 +1348,42 @@ TEST_F(ClickActivation, APressOnAChildTellsItsParentsBeforeItAsksForActivation) 
   EXPECT_EQ(wmt::seen_by(inner, {WM_LBUTTONDOWN}), std::vector<UINT>{WM_LBUTTONDOWN});
 }
 
+TEST_F(ClickActivation, TheMoveToTheFrontIsAChangeThatActivatesAndTheWindowMayKeepItsPlace) {
+  const char16_t* cls = wmt::recording_class(u"ClickRaise");
+  HWND a = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND b = windows_.make(cls, WS_POPUP | WS_VISIBLE, 300, 0, 100, 100);
+  for (bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "kept in place" : "to the front");
+    SetActiveWindow(a);
+    wmt::pump();
+    ASSERT_EQ(GetWindow(a, GW_HWNDNEXT), b) << "a in front";
+    UINT flags_seen = 0;
+    HWND after_seen = reinterpret_cast<HWND>(intptr_t{-100});
+    wmt::t_answer = [&](HWND h, UINT m, WPARAM, LPARAM lp, LRESULT& r) {
+      if (m != WM_WINDOWPOSCHANGING || h != b) return false;
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+      flags_seen = pos->flags;
+      after_seen = pos->hwndInsertAfter;
+      if (in_place && (pos->flags & SWP_NOACTIVATE) == 0) pos->flags |= SWP_NOZORDER;
+      r = 0;
+      return true;
+    };
+    wmt::t_seen.clear();
+    plat::inject_mouse_move(350, 50);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    wmt::pump();
+    wmt::t_answer = nullptr;
+    EXPECT_EQ(GetActiveWindow(), b);
+    EXPECT_EQ(flags_seen, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(after_seen, HWND_TOP);
+    EXPECT_EQ(GetWindow(in_place ? a : b, GW_HWNDNEXT), in_place ? b : a);
+    // The activation's place in the order: asked, moved, then told.
+    std::vector<UINT> order = wmt::seen_by(b, {WM_MOUSEACTIVATE, WM_WINDOWPOSCHANGING, WM_ACTIVATE});
+    EXPECT_EQ(order, (std::vector<UINT>{WM_MOUSEACTIVATE, WM_WINDOWPOSCHANGING, WM_ACTIVATE}));
+  }
+}
+
 TEST_F(ClickActivation, ActivationBetweenThreadsTellsBothThreads) {
   HWND mine = windows_.make(wmt::recording_class(u"ClickWindow"), WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
   SetActiveWindow(mine);

@@ -24,6 +24,7 @@
 #include "uicomponents/uint_dialog.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
@@ -1143,34 +1144,50 @@ TEST_P(ProcTest, ReplayedActionsShowOnTheDialog) {
   EXPECT_EQ(IsWindowVisible(w), TRUE);
 }
 
-TEST_P(ProcTest, AfterAPressADialogWithoutAutoRaiseStaysWhereItStands) {
-  constexpr int kAutoRaise = 274, kAcceptFirstMouse = 142;
+// Presses and releases the left button over the middle of a window's
+// client area.
+void click(HWND w) {
+  RECT area{};
+  GetClientRect(w, &area);
+  POINT centre{area.right / 2, area.bottom / 2};
+  ClientToScreen(w, &centre);
+  plat::inject_mouse_move(centre.x, centre.y);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+}
+
+TEST_P(ProcTest, AClickActivatesADialogWithoutAutoRaiseWhereItStands) {
   struct Case {
     const char* name;
     int auto_raise;
-    bool pressed;  // a press asked the activation first
+    bool click;  // else activated by the program
     bool in_front;  // b afterwards
   };
   const Case cases[] = {
-      {"no press", 0, false, true},
-      {"a press with AutoRaise", 1, true, true},
-      {"a press without AutoRaise", 0, true, false},
+      {"activated without a click", 0, false, true},
+      {"a click with AutoRaise", 1, true, true},
+      {"a click without AutoRaise", 0, true, false},
   };
-  const DBHandle a = dialog("a"), b = dialog("b", {{kAcceptFirstMouse, 1}});
+  const DBHandle a = dialog("a"), b = dialog("b", {{UI_accept_first_mouse_Attr, 1}});
   const HWND wa = window(a), wb = window(b);
+  RECT ra{};
+  GetWindowRect(wa, &ra);
+  SetWindowPos(wb, nullptr, ra.right + 20, ra.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pump();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    set(b, kAutoRaise, c.auto_raise);
-    SetWindowPos(wa, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    set(b, UI_auto_raise_Attr, c.auto_raise);
+    SetActiveWindow(wa);
     pump();
     ASSERT_EQ(order_of({wa, wb}), (std::vector<HWND>{wa, wb}));
-    if (c.pressed) {
-      EXPECT_EQ(SendMessageW(wb, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(wb), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
-                MA_ACTIVATE);
+    ASSERT_EQ(GetActiveWindow(), wa);
+    if (c.click) {
+      click(wb);
+    } else {
+      SetActiveWindow(wb);
     }
-    // The move to the front that an activation makes.
-    SetWindowPos(wb, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     pump();
+    EXPECT_EQ(GetActiveWindow(), wb);
     EXPECT_EQ(order_of({wa, wb}).front(), c.in_front ? wb : wa);
   }
 }
