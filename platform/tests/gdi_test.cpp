@@ -1020,6 +1020,74 @@ TEST(GdiIcon, MonochromeMasksAndColourImages) {
   DeleteObject(half);
 }
 
+// An icon (kind 1) or cursor (kind 2) group directory; for icons the
+// colour count byte is given, for cursors the sizes are words.
+struct DirEntry {
+  int width, height, bits, id, colors = 0;
+};
+std::vector<BYTE> directory(int kind, const std::vector<DirEntry>& entries, int reserved = 0) {
+  std::vector<BYTE> b(6 + 14 * entries.size(), 0);
+  auto put16 = [&](size_t at, int v) {
+    b[at] = static_cast<BYTE>(v & 0xFF);
+    b[at + 1] = static_cast<BYTE>((v >> 8) & 0xFF);
+  };
+  put16(0, reserved);
+  put16(2, kind);
+  put16(4, static_cast<int>(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t at = 6 + 14 * i;
+    const DirEntry& e = entries[i];
+    if (kind == 1) {
+      b[at] = static_cast<BYTE>(e.width & 0xFF);
+      b[at + 1] = static_cast<BYTE>(e.height & 0xFF);
+      b[at + 2] = static_cast<BYTE>(e.colors);
+    } else {
+      put16(at, e.width);
+      put16(at + 2, e.height);
+    }
+    put16(at + 4, 1);
+    put16(at + 6, e.bits);
+    put16(at + 12, e.id);
+  }
+  return b;
+}
+
+TEST(GdiIcon, TheGroupsImageThatFitsIsTheNearestSizeThenTheMostBits) {
+  const std::vector<DirEntry> four = {{16, 16, 8, 1}, {32, 32, 4, 2}, {32, 32, 32, 3}, {48, 48, 32, 4}};
+  struct Case {
+    const char* name;
+    std::vector<BYTE> dir;
+    BOOL icon;
+    int cx, cy;
+    int want;
+  };
+  const Case cases[] = {
+      {"the screen's icon size, most bits", directory(1, four), TRUE, 0, 0, 3},
+      {"an exact small size", directory(1, four), TRUE, 16, 16, 1},
+      {"an exact large size", directory(1, four), TRUE, 48, 48, 4},
+      {"halfway: the larger", directory(1, four), TRUE, 40, 40, 4},
+      {"halfway: the larger, then its most bits", directory(1, four), TRUE, 24, 24, 3},
+      {"0 counts as 256", directory(1, {{0, 0, 32, 5}, {128, 128, 32, 6}}), TRUE, 200, 200, 5},
+      {"bits from the colour count", directory(1, {{32, 32, 0, 7, 16}, {32, 32, 0, 8, 0}}), TRUE, 0, 0, 8},
+      {"more bits than the screen's come last", directory(1, {{32, 32, 64, 9}, {32, 32, 8, 10}}), TRUE, 0, 0, 10},
+      {"a tie to the first listed", directory(1, {{32, 32, 8, 11}, {32, 32, 8, 12}}), TRUE, 0, 0, 11},
+      {"a cursor's doubled height", directory(2, {{48, 96, 1, 13}, {32, 64, 1, 14}}), FALSE, 0, 0, 14},
+      {"a cursor's plain height", directory(2, {{32, 32, 1, 15}, {16, 32, 1, 16}}), FALSE, 0, 0, 15},
+      {"a cursor group asked as icons", directory(2, {{32, 32, 1, 15}}), TRUE, 0, 0, 0},
+      {"an icon group asked as cursors", directory(1, four), FALSE, 0, 0, 0},
+      {"a reserved word that is not 0", directory(1, four, 1), TRUE, 0, 0, 0},
+      {"no image", directory(1, {}), TRUE, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> dir = c.dir;
+    EXPECT_EQ(LookupIconIdFromDirectoryEx(dir.data(), c.icon, c.cx, c.cy, LR_DEFAULTCOLOR), c.want) << c.name;
+  }
+  std::vector<BYTE> dir = directory(1, four);
+  SetLastError(0);
+  EXPECT_EQ(LookupIconIdFromDirectoryEx(dir.data(), TRUE, 0, 0, 1), 0) << "monochrome is not chosen";
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 TEST(GdiIcon, StockShapesAndTheCurrentCursor) {
   const WORD cursors[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_UPARROW, IDC_SIZENWSE, IDC_SIZENESW,
                           IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL, IDC_NO, IDC_HAND, IDC_APPSTARTING, IDC_HELP};
