@@ -10,7 +10,9 @@ bool Key::operator<(const Key& o) const {
   if (is_id != o.is_id) return !is_id;  // named entries first
   return is_id ? id < o.id : text < o.text;
 }
-bool Key::operator==(const Key& o) const { return is_id == o.is_id && (is_id ? id == o.id : text == o.text); }
+bool Key::operator==(const Key& o) const {
+  return is_id == o.is_id && (is_id ? id == o.id : text == o.text);
+}
 Key id(uint16_t n) { return {true, n, {}}; }
 Key named(const std::u16string& t) { return {false, 0, t}; }
 
@@ -58,16 +60,19 @@ std::string resource_section(std::vector<Resource> res) {
     put32(b, at + 4, target);
   };
   auto header = [&](size_t table, const std::vector<Key>& keys) {
-    put16(b, table + 12, static_cast<uint32_t>(std::count_if(keys.begin(), keys.end(), [](auto& k) { return !k.is_id; })));
-    put16(b, table + 14, static_cast<uint32_t>(std::count_if(keys.begin(), keys.end(), [](auto& k) { return k.is_id; })));
+    const auto ids = std::count_if(keys.begin(), keys.end(), [](const Key& k) { return k.is_id; });
+    put16(b, table + 12, static_cast<uint32_t>(keys.size() - static_cast<size_t>(ids)));
+    put16(b, table + 14, static_cast<uint32_t>(ids));
   };
   header(0, types);
-  for (size_t t = 0; t < types.size(); ++t) entry(0, t, types[t], 0x80000000u | static_cast<uint32_t>(type_table[t]));
+  for (size_t t = 0; t < types.size(); ++t)
+    entry(0, t, types[t], 0x80000000u | static_cast<uint32_t>(type_table[t]));
   for (size_t t = 0; t < types.size(); ++t) {
     std::vector<Key> names;
     for (size_t i = 0; i < res.size(); ++i)
       if (res[i].type == types[t]) {
-        entry(type_table[t], names.size(), res[i].name, 0x80000000u | static_cast<uint32_t>(lang_table[i]));
+        entry(type_table[t], names.size(), res[i].name,
+              0x80000000u | static_cast<uint32_t>(lang_table[i]));
         names.push_back(res[i].name);
       }
     header(type_table[t], names);
@@ -89,7 +94,8 @@ std::string resource_section(std::vector<Resource> res) {
   return b;
 }
 
-std::string pe_file(int bits, bool dll, const std::vector<Resource>& res, PeLayout* layout, size_t optional_extra) {
+std::string pe_file(int bits, bool dll, const std::vector<Resource>& res, PeLayout* layout,
+                    size_t optional_extra) {
   const std::string rsrc = resource_section(res);
   const size_t raw_size = (rsrc.size() + 0x1FF) & ~size_t{0x1FF};
   PeLayout l;
@@ -109,15 +115,15 @@ std::string pe_file(int bits, bool dll, const std::vector<Resource>& res, PeLayo
   put16(b, o, bits == 64 ? 0x20B : 0x10B);
   const size_t wide = bits == 64 ? 16 : 0;  // the four 64-bit sizes and the base
   if (bits == 64) {
-    put32(b, o + 24, 0);           // image base (low)
-    put32(b, o + 28, 0x1);         // image base (high): 0x100000000
+    put32(b, o + 24, 0);    // image base (low)
+    put32(b, o + 28, 0x1);  // image base (high): 0x100000000
   } else {
     put32(b, o + 28, 0x10000000);  // image base
   }
-  put32(b, o + 32, 0x1000);  // section alignment
-  put32(b, o + 36, 0x200);   // file alignment
-  put16(b, o + 40, 6);       // OS version
-  put16(b, o + 48, 6);       // subsystem version
+  put32(b, o + 32, 0x1000);             // section alignment
+  put32(b, o + 36, 0x200);              // file alignment
+  put16(b, o + 40, 6);                  // OS version
+  put16(b, o + 48, 6);                  // subsystem version
   put32(b, o + 56, kRsrcRva + 0x1000);  // size of image
   put32(b, o + 60, kRsrcRaw);           // size of headers
   put16(b, o + 68, 2);                  // GUI subsystem
@@ -134,6 +140,30 @@ std::string pe_file(int bits, bool dll, const std::vector<Resource>& res, PeLayo
   put32(b, s + 36, 0x40000040);
   std::memcpy(&b[kRsrcRaw], rsrc.data(), rsrc.size());
   if (layout != nullptr) *layout = l;
+  return b;
+}
+
+std::string group_directory(int kind, const std::vector<GroupEntry>& entries, int count,
+                            int reserved) {
+  std::string b(6 + 14 * entries.size(), '\0');
+  put16(b, 0, static_cast<uint32_t>(reserved));
+  put16(b, 2, static_cast<uint32_t>(kind));
+  put16(b, 4, static_cast<uint32_t>(count >= 0 ? count : static_cast<int>(entries.size())));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t at = 6 + 14 * i;
+    const GroupEntry& e = entries[i];
+    if (kind == 1) {
+      b[at] = static_cast<char>(e.width & 0xFF);
+      b[at + 1] = static_cast<char>(e.height & 0xFF);
+      b[at + 2] = static_cast<char>(e.colors & 0xFF);
+    } else {
+      put16(b, at, static_cast<uint32_t>(e.width));
+      put16(b, at + 2, static_cast<uint32_t>(e.height));
+    }
+    put16(b, at + 4, 1);
+    put16(b, at + 6, static_cast<uint32_t>(e.bits));
+    put16(b, at + 12, static_cast<uint32_t>(e.id));
+  }
   return b;
 }
 

@@ -174,44 +174,18 @@ TEST_F(ResourceDll, ImagesComeFromTheFactoryInTypeOrder) {
   resource_dll_free(&dll);
 }
 
-// A group directory: reserved 0, kind (1 icons, 2 cursors), count, then
-// per image its sizes (icons: width, height, colours, 0 as bytes; cursors:
-// width and height as words), planes, bits, data size and id.
-struct GroupImage {
-  int width, height, bits, id;
-};
-std::string group(int kind, const std::vector<GroupImage>& images, int count = -1) {
-  std::string b(6 + 14 * images.size(), '\0');
-  put16(b, 2, static_cast<uint32_t>(kind));
-  put16(b, 4, static_cast<uint32_t>(count >= 0 ? count : static_cast<int>(images.size())));
-  for (size_t i = 0; i < images.size(); ++i) {
-    const size_t at = 6 + 14 * i;
-    if (kind == 1) {
-      b[at] = static_cast<char>(images[i].width & 0xFF);
-      b[at + 1] = static_cast<char>(images[i].height & 0xFF);
-    } else {
-      put16(b, at, static_cast<uint32_t>(images[i].width));
-      put16(b, at + 2, static_cast<uint32_t>(images[i].height));
-    }
-    put16(b, at + 4, 1);
-    put16(b, at + 6, static_cast<uint32_t>(images[i].bits));
-    put32(b, at + 8, 100);
-    put16(b, at + 12, static_cast<uint32_t>(images[i].id));
-  }
-  return b;
-}
-
 TEST_F(ResourceDll, AGroupGivesItsImageThatFitsTheScreen) {
   std::vector<Resource> res = {
       // 32 x 32 at 32 bits, named by text; the group of a cursor writes
       // the height of picture and mask.
-      {id(14), named(u"APP"), group(1, {{16, 16, 8, 31}, {32, 32, 4, 32}, {32, 32, 32, 33}, {48, 48, 32, 34}})},
-      {id(12), id(21), group(2, {{48, 96, 1, 42}, {32, 64, 1, 41}})},
-      {id(14), id(22), group(1, {{32, 32, 32, 99}})},            // its image is missing
-      {id(14), id(23), group(1, {{32, 32, 32, 31}}, 5)},         // counts more than it holds
-      {id(14), id(24), group(2, {{32, 32, 32, 31}})},            // a cursor group as an icon's
-      {id(12), id(25), group(2, {})},                             // no image
-      {id(3), id(7), "icon-7"},                                   // no group: the image itself
+      {id(14), named(u"APP"),
+       group_directory(1, {{16, 16, 8, 31}, {32, 32, 4, 32}, {32, 32, 32, 33}, {48, 48, 32, 34}})},
+      {id(12), id(21), group_directory(2, {{48, 96, 1, 42}, {32, 64, 1, 41}})},
+      {id(14), id(22), group_directory(1, {{32, 32, 32, 99}})},     // its image is missing
+      {id(14), id(23), group_directory(1, {{32, 32, 32, 31}}, 5)},  // counts more than it holds
+      {id(14), id(24), group_directory(2, {{32, 32, 32, 31}})},     // a cursor group as an icon's
+      {id(12), id(25), group_directory(2, {})},                      // no image
+      {id(3), id(7), "icon-7"},                                      // no group: the image itself
       {id(1), id(8), "cursor-8"},
   };
   for (int n : {31, 32, 33, 34}) res.push_back({id(3), id(static_cast<uint16_t>(n)), "icon-" + std::to_string(n)});

@@ -16,6 +16,7 @@
 #include "plat/error.h"
 #include "plat/gdi.h"
 #include "testkit/child.h"
+#include "testkit/pe_file.h"
 
 namespace {
 
@@ -1020,40 +1021,13 @@ TEST(GdiIcon, MonochromeMasksAndColourImages) {
   DeleteObject(half);
 }
 
-// An icon (kind 1) or cursor (kind 2) group directory; for icons the
-// colour count byte is given, for cursors the sizes are words.
-struct DirEntry {
-  int width, height, bits, id, colors = 0;
-};
-std::vector<BYTE> directory(int kind, const std::vector<DirEntry>& entries, int reserved = 0) {
-  std::vector<BYTE> b(6 + 14 * entries.size(), 0);
-  auto put16 = [&](size_t at, int v) {
-    b[at] = static_cast<BYTE>(v & 0xFF);
-    b[at + 1] = static_cast<BYTE>((v >> 8) & 0xFF);
-  };
-  put16(0, reserved);
-  put16(2, kind);
-  put16(4, static_cast<int>(entries.size()));
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const size_t at = 6 + 14 * i;
-    const DirEntry& e = entries[i];
-    if (kind == 1) {
-      b[at] = static_cast<BYTE>(e.width & 0xFF);
-      b[at + 1] = static_cast<BYTE>(e.height & 0xFF);
-      b[at + 2] = static_cast<BYTE>(e.colors);
-    } else {
-      put16(at, e.width);
-      put16(at + 2, e.height);
-    }
-    put16(at + 4, 1);
-    put16(at + 6, e.bits);
-    put16(at + 12, e.id);
-  }
-  return b;
+std::vector<BYTE> directory(int kind, const std::vector<zvt::pe::GroupEntry>& entries, int reserved = 0) {
+  const std::string b = zvt::pe::group_directory(kind, entries, -1, reserved);
+  return {b.begin(), b.end()};
 }
 
 TEST(GdiIcon, TheGroupsImageThatFitsIsTheNearestSizeThenTheMostBits) {
-  const std::vector<DirEntry> four = {{16, 16, 8, 1}, {32, 32, 4, 2}, {32, 32, 32, 3}, {48, 48, 32, 4}};
+  const std::vector<zvt::pe::GroupEntry> four = {{16, 16, 8, 1}, {32, 32, 4, 2}, {32, 32, 32, 3}, {48, 48, 32, 4}};
   struct Case {
     const char* name;
     std::vector<BYTE> dir;

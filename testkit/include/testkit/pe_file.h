@@ -46,7 +46,19 @@ struct PeLayout {
 
 /// A PE file of 32 or 64 bits, a DLL or not, holding the resources; the
 /// optional header is its declared size plus optional_extra bytes.
-std::string pe_file(int bits, bool dll, const std::vector<Resource>& res, PeLayout* layout = nullptr,
-                    size_t optional_extra = 0);
+std::string pe_file(int bits, bool dll, const std::vector<Resource>& res,
+                    PeLayout* layout = nullptr, size_t optional_extra = 0);
+
+/// One image of an icon or cursor group directory; colors is an icon's
+/// colour count.
+struct GroupEntry {
+  int width, height, bits, id, colors = 0;
+};
+/// An icon (kind 1) or cursor (kind 2) group directory: the reserved word,
+/// the kind and the count (-1: the entries'), then 14 bytes an entry: an
+/// icon's width, height and colour count as bytes or a cursor's width and
+/// height as words, the planes (1), the bits, the data's size (0) and the id.
+std::string group_directory(int kind, const std::vector<GroupEntry>& entries, int count = -1,
+                            int reserved = 0);
 
 }  // namespace zvt::pe

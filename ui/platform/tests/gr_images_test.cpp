@@ -117,39 +117,18 @@ std::string solid_image(int size, uint32_t argb, const POINT* hot_spot = nullptr
   return std::string(v.begin(), v.end());
 }
 
-// A group directory (kind 1 icons, 2 cursors) of images (size, bits, id);
-// a cursor's height counts picture and mask.
-std::string group_of(int kind, const std::vector<std::vector<int>>& images) {
-  std::string b(6 + 14 * images.size(), '\0');
-  zvt::pe::put16(b, 2, static_cast<uint32_t>(kind));
-  zvt::pe::put16(b, 4, static_cast<uint32_t>(images.size()));
-  for (size_t i = 0; i < images.size(); ++i) {
-    const size_t at = 6 + 14 * i;
-    const auto size = static_cast<uint32_t>(images[i][0]);
-    if (kind == 1) {
-      b[at] = static_cast<char>(size);
-      b[at + 1] = static_cast<char>(size);
-    } else {
-      zvt::pe::put16(b, at, size);
-      zvt::pe::put16(b, at + 2, 2 * size);
-    }
-    zvt::pe::put16(b, at + 4, 1);
-    zvt::pe::put16(b, at + 6, static_cast<uint32_t>(images[i][1]));
-    zvt::pe::put32(b, at + 8, 0);
-    zvt::pe::put16(b, at + 12, static_cast<uint32_t>(images[i][2]));
-  }
-  return b;
-}
-
 TEST(GrImages, AGroupInAResourceDllGivesItsImageThatFitsTheScreen) {
+  using zvt::pe::group_directory;
   using zvt::pe::id;
   constexpr uint32_t blue = 0xFF0000FF, red = 0xFFFF0000, green = 0xFF00FF00;
   const POINT hot{3, 5};
   // Id 4, 8 bits, has no image: chosen, nothing would be made.
   const std::vector<zvt::pe::Resource> res = {
-      {id(14), zvt::pe::named(u"MAIN"), group_of(1, {{16, 32, 1}, {32, 8, 4}, {32, 32, 2}, {48, 32, 3}})},
-      {id(14), id(5), group_of(1, {{16, 32, 1}, {48, 32, 3}})},
-      {id(12), id(6), group_of(2, {{48, 32, 11}, {32, 32, 10}})},
+      {id(14), zvt::pe::named(u"MAIN"),
+       group_directory(1, {{16, 16, 32, 1}, {32, 32, 8, 4}, {32, 32, 32, 2}, {48, 48, 32, 3}})},
+      {id(14), id(5), group_directory(1, {{16, 16, 32, 1}, {48, 48, 32, 3}})},
+      // A cursor's height counts picture and mask.
+      {id(12), id(6), group_directory(2, {{48, 96, 32, 11}, {32, 64, 32, 10}})},
       {id(3), id(1), solid_image(16, blue)},
       {id(3), id(2), solid_image(32, red)},
       {id(3), id(3), solid_image(48, green)},
