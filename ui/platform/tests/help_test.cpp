@@ -16,6 +16,7 @@
 #include "plat/metrics.h"
 #include "plat/thread.h"
 #include "plat/window.h"
+#include "plat/wm_hook.h"
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
 #include "testkit/fonts.h"
@@ -762,6 +763,52 @@ TEST_F(HelpTest, AQuickPopupThatCannotShowIsNotClaimed) {
     EXPECT_FALSE(popup_visible());
     EXPECT_EQ(_ui_help_is_shown(), 0);
   }
+  _ui_help_event(b_, UI_HELP_MOVE);
+  tick(1000);
+  EXPECT_TRUE(popup_visible());
+}
+
+// A procedure that refuses its window's creation: FALSE to WM_NCCREATE or
+// -1 to WM_CREATE, put in by a CBT hook for windows of the "Help" class.
+UINT g_refused_at = WM_NCCREATE;
+HHOOK g_refusing = nullptr;
+LRESULT refuse_creation(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == g_refused_at) return message == WM_NCCREATE ? FALSE : -1;
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+LRESULT refuse_help_windows(int code, WPARAM wparam, LPARAM lparam) {
+  const auto w = reinterpret_cast<HWND>(wparam);
+  char16_t name[8] = {};
+  if (code == HCBT_CREATEWND && GetClassNameW(w, name, 8) > 0 && std::u16string(name) == u"Help") {
+    SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(refuse_creation));
+  }
+  return CallNextHookEx(g_refusing, code, wparam, lparam);
+}
+
+TEST_F(HelpTest, APopupWindowThatCannotBeMadeIsReportedAndHelpRunsOnWithoutIt) {
+  for (UINT at : {WM_NCCREATE, WM_CREATE}) {
+    SCOPED_TRACE(at == WM_NCCREATE ? "WM_NCCREATE" : "WM_CREATE");
+    _ui_help_free_popup();
+    g_refused_at = at;
+    g_refusing = SetWindowsHookExW(WH_CBT, refuse_help_windows, nullptr, GetCurrentThreadId());
+    ASSERT_NE(g_refusing, nullptr);
+    const std::string err = uip_stderr_of([] { EXPECT_EQ(_ui_help_init_popup(), -1); });
+    UnhookWindowsHookEx(g_refusing);
+    EXPECT_NE(err.find("_uint_help_initialize - failed to create help popup window"), std::string::npos) << err;
+    EXPECT_EQ(_uint_help_window(), nullptr);
+    hooked();
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    EXPECT_EQ(hooked(), Seen{"dlg|Help of a"}) << "the hook still hears the text";
+    EXPECT_EQ(_ui_help_is_shown(), 0) << "no popup is claimed";
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+  }
+  // Made again once nothing refuses.
+  _ui_help_free_popup();
+  EXPECT_EQ(_ui_help_init_popup(), 0);
+  _ui_help_event(b_, UI_HELP_ENTER);
   _ui_help_event(b_, UI_HELP_MOVE);
   tick(1000);
   EXPECT_TRUE(popup_visible());
