@@ -1,5 +1,4 @@
-// HTML layout and placement on the DejaVu faces (named to run after the
-// style tests, like the other measuring tests): words never split, empty
+// HTML layout and placement on the DejaVu faces: words never split, empty
 // lines from breaks, a text band centred on a tall image, table widths
 // and columns, and text fragments whose widths are the text's own.
 #include <gtest/gtest.h>
@@ -11,7 +10,6 @@
 #include "html_fixture.h"
 #include "html_internal.h"
 #include "style_fixture.h"
-#include "testkit/fonts.h"
 #include "uikernel/fonts.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/text.h"
@@ -20,8 +18,7 @@
 
 namespace {
 
-// On the measuring display type, after the other style tests (the fonts'
-// set-up stays behind in the platform layer).
+// On the measuring display type.
 class HtmlLayout : public style_tests::MeasuringTest {
  protected:
   void TearDown() override {
