@@ -816,7 +816,8 @@ TEST_F(HelpTest, APopupWindowThatCannotBeMadeIsReportedAndHelpRunsOnWithoutIt) {
 
 // Inside a menu that was opened from a popup menu (a popup root that is
 // its own parent) no popup shows, while the hook still hears the text;
-// menus of a menu bar and other popups show theirs.
+// menus of a menu bar and other popups show theirs, and so does a menu
+// whose way up runs in a loop.
 void HelpTest::expect_no_popup_in_popup_menus() {
   constexpr int kMenuPane = 14, kParent = 157, kPopupAncestor = 459;
   auto pane = [&](DBHandle parent, const char* name, bool own_parent) {
@@ -836,6 +837,12 @@ void HelpTest::expect_no_popup_in_popup_menus() {
   const DBHandle cascade = item(context, "cascade", context);
   const DBHandle sub = pane(cascade, "sub", false);
   const DBHandle box = item(context, "box", context);
+  // Parents and popup ancestors in a loop that reaches no popup root.
+  const DBHandle loop_a = pane(dlg_, "loop_a", false);
+  const DBHandle loop_b = pane(dlg_, "loop_b", false);
+  const DBHandle looped = item(loop_a, "looped", loop_a);
+  set(loop_a, kParent, static_cast<intptr_t>(item(loop_b, "hop", loop_b)));
+  set(loop_b, kParent, static_cast<intptr_t>(looped));
   struct Row {
     const char* what;
     DBHandle c;
@@ -846,6 +853,7 @@ void HelpTest::expect_no_popup_in_popup_menus() {
       {"an item of a popup menu", item(context, "copy", context), false},
       {"an item of a menu opened from a popup menu", item(sub, "paste", sub), false},
       {"a component of a popup that is no menu", item(box, "field", context), true},
+      {"an item whose popup ancestors and parents run in a loop", looped, true},
   };
   for (const Row& r : rows) {
     hooked();
