@@ -17,6 +17,7 @@
 #include "fileaccess/zfaio.h"
 #include "plat/file.h"
 #include "plat/filemap.h"
+#include "plat/gdi.h"
 #include "plat/handle.h"
 #include "plat/text.h"
 #include "rtlcore/memmgr.h"
@@ -272,28 +273,40 @@ int walk_enumerate(resource_dll* dll, const char* type, resource_dll_enum* with)
   return 1;
 }
 
-HANDLE make_image(resource_dll* dll, const char* name, const int* types, int count, DWORD version) {
-  if (g_factory == nullptr) return nullptr;
-  for (int i = 0; i < count; ++i) {
-    DWORD size = 0;
-    const void* data = resource_dll_find(dll, name, reinterpret_cast<const char*>(static_cast<uintptr_t>(types[i])),
-                                         &size);
-    if (data != nullptr && size != 0) return g_factory(types[i], data, size, version);
-  }
-  return nullptr;
-}
+const char* int_name(int id) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(id)); }
 
 HANDLE mapped_bitmap(void* context, const char* name) {
-  static const int types[] = {2};
-  return make_image(static_cast<resource_dll*>(context), name, types, 1, 0);
+  if (g_factory == nullptr) return nullptr;
+  DWORD size = 0;
+  const void* data = resource_dll_find(static_cast<resource_dll*>(context), name, int_name(2), &size);
+  return data != nullptr && size != 0 ? g_factory(2, data, size, 0) : nullptr;
 }
+
+// A group directory (type 14 or 12) names its images (type 3 or 1) by id,
+// and the one that fits the screen is made; without a group, the image of
+// the name itself.
+HANDLE group_image(resource_dll* dll, const char* name, bool icon) {
+  if (g_factory == nullptr) return nullptr;
+  const int image_type = icon ? 3 : 1;
+  DWORD size = 0;
+  const void* group = resource_dll_find(dll, name, int_name(icon ? 14 : 12), &size);
+  const char* image = name;
+  if (group != nullptr && size != 0) {
+    const auto* bytes = static_cast<const uint8_t*>(group);
+    if (size < 6 || size < 6 + 14 * static_cast<DWORD>(get16(bytes + 4))) return nullptr;
+    const int id = LookupIconIdFromDirectoryEx(const_cast<PBYTE>(bytes), icon ? TRUE : FALSE, 0, 0, LR_DEFAULTCOLOR);
+    if (id == 0) return nullptr;
+    image = int_name(id);
+  }
+  const void* data = resource_dll_find(dll, image, int_name(image_type), &size);
+  return data != nullptr && size != 0 ? g_factory(image_type, data, size, 0x30000) : nullptr;
+}
+
 HANDLE mapped_icon(void* context, const char* name) {
-  static const int types[] = {14, 3};
-  return make_image(static_cast<resource_dll*>(context), name, types, 2, 0x30000);
+  return group_image(static_cast<resource_dll*>(context), name, true);
 }
 HANDLE mapped_cursor(void* context, const char* name) {
-  static const int types[] = {12, 1};
-  return make_image(static_cast<resource_dll*>(context), name, types, 2, 0x30000);
+  return group_image(static_cast<resource_dll*>(context), name, false);
 }
 HANDLE no_image(void*, const char*) { return nullptr; }
 

@@ -4,7 +4,9 @@
 #            assertions on, warnings refused; test programs, no benchmarks
 #   tsan     ThreadSanitizer: only the threaded test programs (each folder's
 #            TSAN list in its CMakeLists.txt), warnings refused
-#   release  optimised with assertions on: the demo, the benchmarks
+#   release  optimised with assertions on: the demo, the benchmarks, and
+#            the test programs of the run-time core and the base library,
+#            whose roads differ between an optimised and a checking build
 # Usage: scripts/build.sh asan|tsan|release [ninja targets...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,8 +23,8 @@ shift || true
 # CMake build (ZV_UNITY off) compiles every source on its own.
 case "$config" in
   release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1"
-                  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DZV_SANITIZE=OFF -DZV_TSAN=OFF -DZV_BENCH=ON -DZV_TESTS=OFF
-                  -DZV_UNITY=ON -DZV_WERROR=OFF) ;;
+                  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1" -DZV_SANITIZE=OFF -DZV_TSAN=OFF -DZV_BENCH=ON -DZV_TESTS=ON
+                  "-DZV_TEST_FOLDERS=divaduz/rtlcore;divaduz/baselib" -DZV_UNITY=ON -DZV_WERROR=OFF) ;;
   asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1"
                   -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DZV_SANITIZE=ON -DZV_TSAN=OFF -DZV_BENCH=OFF -DZV_TESTS=ON
                   -DZV_UNITY=ON -DZV_WERROR=ON) ;;

@@ -2,9 +2,11 @@
 # Sets up the machine, checks that only platform/ reaches the operating
 # system, builds the test configuration (AddressSanitizer and
 # UndefinedBehaviorSanitizer, assertions on) and runs every test program
-# once, then the threaded test programs under ThreadSanitizer, then the fuzz
-# targets briefly. Prints what failed in full and little else, then the CPU
-# and wall time of each phase with the lines of C++ built, and ends with
+# once, then the threaded test programs under ThreadSanitizer, then the
+# run-time core's and the base library's test programs in the optimised
+# release configuration, then the fuzz targets briefly. Prints what failed
+# in full and little else, then the CPU and wall time of each phase with
+# the lines of C++ built, and ends with
 # "N passed, N failed, N skipped" over all test cases; exits non-zero when
 # anything failed.
 set -uo pipefail
@@ -54,14 +56,16 @@ phase_end "checks"
 
 . "$top/scripts/test_env.sh"
 
-# Builds one configuration and runs its tests; adds the run to the summary.
+# Builds one configuration (the targets named after it, else its default)
+# and runs its tests; adds the run to the summary.
 run_config() {
   local config=$1 dir="$root/$1"
+  shift
   mkdir -p "$dir"
   rm -f "$dir/ctest.log"
   echo "== build ($config)"
   phase_begin
-  if ! "$top/scripts/build.sh" "$config" >"$dir/build.log" 2>&1; then
+  if ! "$top/scripts/build.sh" "$config" "$@" >"$dir/build.log" 2>&1; then
     # Ninja's progress lines say nothing; the compiler's words do.
     grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"
     echo "== build failed ($config)"
@@ -97,6 +101,9 @@ if run_config asan; then
   phase_end "self-contained"
 fi
 run_config tsan
+# Only the test programs: the demo and the benchmarks are not for the test
+# command to build.
+run_config release zv_all_tests
 
 # The fuzz targets, briefly, where clang is installed (longer runs: scripts/fuzz.sh N):
 # their corpus first, then 10 s of new inputs each.

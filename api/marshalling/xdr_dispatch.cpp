@@ -214,6 +214,11 @@ int api_result_dispatch_in(const zel_api_tables& t, XDR* xdrs, void* record, int
   return 1;
 }
 
+bool api_row_present(int n, int result) {
+  if (!in_table(kTables, n)) return false;
+  return row_of(kTables, result != 0 ? kTables.results : kTables.arguments, n, result).routine != nullptr;
+}
+
 int api_args_dispatch(XDR* xdrs, void* record, int n) {
   return api_args_dispatch_in(kTables, xdrs, record, n);
 }

@@ -655,12 +655,6 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   const int n = parse_params(row.args, a);
   int code = 0;
   if (!check(row.checks, params, a, n, &code, false)) return code;
-  // the session must know the message file before the call names its keys
-  constexpr int kFileKnown = -5;  // ZEL_TK_E_FOUND: registered already
-  if (row.msgfile > 0) {
-    const int registered = msg_addfile_clnt(*static_cast<const char16_t* const*>(params[row.msgfile - 1]));
-    if (registered != 0 && registered != kFileKnown) return registered;
-  }
 
   // The argument record: sent parameters in their order.
   int order[kMaxParams];
@@ -670,6 +664,19 @@ int zel_stub_run(const zel_stub_desc& row, void* const* params) {
   } else {
     for (int i = 0; i < n; ++i)
       if (sent(a[i])) order[sent_count++] = i;
+  }
+  // A record the API tables lack (a build that generated other ranges)
+  // would go out empty and come back unread, the status and outputs left
+  // as cleared: such a call is not made, and answers as one not carried.
+  zel_gen_register_rows();
+  if ((sent_count > 0 && !api_row_present(row.number, 0)) ||
+      ((row.flags & ZEL_STUB_PROC) == 0 && !api_row_present(row.number, 1)))
+    return (row.flags & (ZEL_STUB_CARRIED | ZEL_STUB_PROC)) != 0 ? 0 : row.fail;
+  // the session must know the message file before the call names its keys
+  constexpr int kFileKnown = -5;  // ZEL_TK_E_FOUND: registered already
+  if (row.msgfile > 0) {
+    const int registered = msg_addfile_clnt(*static_cast<const char16_t* const*>(params[row.msgfile - 1]));
+    if (registered != 0 && registered != kFileKnown) return registered;
   }
   // The application data of the call's per-call registrations.
   void* data = nullptr;

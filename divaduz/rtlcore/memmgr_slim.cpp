@@ -8,12 +8,15 @@
 // The manager remembers which blocks it handed out: the private heap cannot
 // tell one of its blocks from any other pointer, and a resize or free of
 // something that is no block must stop the process rather than hand the
-// pointer to the heap.
+// pointer to the heap. It also remembers each block's size as asked and
+// answers that as the block's size: the allocator below may round a block
+// up by an amount that depends on what it held before, and an array that
+// grew into that slack would grow in place in one build and move in another.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "memmgr_internal.h"
 #include "plat/heap.h"
@@ -30,7 +33,7 @@ constexpr int kPoolEntries = 500;
 
 struct Shard {
   std::mutex mutex;
-  std::unordered_set<const void*> blocks;
+  std::unordered_map<const void*, size_t> blocks;  // block -> size asked
 };
 constexpr int kShards = 16;
 
@@ -39,10 +42,10 @@ Shard& shard_of(const void* p) {
   return shards[(reinterpret_cast<uintptr_t>(p) >> 4) % kShards];
 }
 
-void remember(const void* p) {
+void remember(const void* p, size_t size) {
   Shard& s = shard_of(p);
   std::lock_guard<std::mutex> guard(s.mutex);
-  s.blocks.insert(p);
+  s.blocks[p] = size;
 }
 
 bool forget(const void* p) {
@@ -51,10 +54,14 @@ bool forget(const void* p) {
   return s.blocks.erase(p) != 0;
 }
 
-bool known(const void* p) {
+// The size of a block handed out; false for anything else.
+bool known(const void* p, size_t* size) {
   Shard& s = shard_of(p);
   std::lock_guard<std::mutex> guard(s.mutex);
-  return s.blocks.count(p) != 0;
+  auto it = s.blocks.find(p);
+  if (it == s.blocks.end()) return false;
+  *size = it->second;
+  return true;
 }
 
 // The private heap; allocations made during the run-time start, before the
@@ -62,14 +69,13 @@ bool known(const void* p) {
 HANDLE heap() {
   HANDLE h = rtl_private_heap();
   if (h != nullptr) return h;
-  rtl_install_pvtheap_allocator();
   rtl_setup_private_heap();
   return rtl_private_heap();
 }
 
 void* alloc_block(size_t size) {
   void* p = HeapAlloc(heap(), HEAP_ZERO_MEMORY, size);
-  if (p != nullptr) remember(p);
+  if (p != nullptr) remember(p, size);
   return p;
 }
 
@@ -189,15 +195,16 @@ void freemem(void* block) {
 
 size_t memmgr_block_size(const void* block) {
   if (block == nullptr) return 0;
-  if (!known(block)) memmgr_stop();
-  return HeapSize(heap(), 0, block);
+  size_t size = 0;
+  if (!known(block, &size)) memmgr_stop();
+  return size;
 }
 
 void* relocmem(void* block, size_t size) {
   if (size > kSlimMaxRequest) memmgr_fatal("relocmem", "bad request");
   if (block == nullptr) return getmem(size);
-  if (!known(block)) memmgr_fatal("relocmem", "reloc on bad ptr");
-  size_t old = HeapSize(heap(), 0, block);
+  size_t old = 0;
+  if (!known(block, &old)) memmgr_fatal("relocmem", "reloc on bad ptr");
   if (size == old) return block;
   if (size == 0) {
     freemem(block);

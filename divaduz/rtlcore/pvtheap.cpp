@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "plat/blocks.h"
 #include "plat/env.h"
@@ -65,12 +66,6 @@ constinit btk_allocator btk_toolkit_record = {
     btk_lazy_stub<btk_toolkit_record, &btk_allocator::free>,
 };
 
-void rtl_install_pvtheap_allocator() {
-  btk_pvtheap_record.alloc.set(heap_alloc);
-  btk_pvtheap_record.realloc.set(heap_realloc);
-  btk_pvtheap_record.free.set(heap_free);
-}
-
 void rtl_install_toolkit_allocator() {
   btk_toolkit_record.alloc.set(btk_getmem_nonzero);
   btk_toolkit_record.realloc.set(toolkit_realloc);
@@ -80,19 +75,29 @@ void rtl_install_toolkit_allocator() {
 HANDLE rtl_private_heap() { return g_private_heap.load(std::memory_order_acquire); }
 
 void rtl_setup_private_heap() {
-  if (g_private_heap.load(std::memory_order_acquire) != nullptr) return;
-  auto heap = reinterpret_cast<HANDLE>(btk_shared_get("PVTHEAP"));
-  if (heap == nullptr) {
-    // The slim manager gives every block to the private heap so that a
-    // memory checker sees each one: that heap stays on the C library's
-    // malloc, which the checkers know.
-    bool slim = rtl_memmgr_style_is_slim(plat::environment_storage("VRQ_MEMMGR_STYLE"));
-    heap = new_heap(slim ? plat::BlockSource::system : plat::kDefaultBlocks);
-    g_private_heap.store(heap, std::memory_order_release);
-    if (heap != nullptr) btk_shared_set("PVTHEAP", reinterpret_cast<uintptr_t>(heap));
-    return;
+  // The slim manager's first block may come before this start step, on
+  // any thread; one heap is found or made.
+  static constinit std::mutex once;
+  if (g_private_heap.load(std::memory_order_acquire) == nullptr) {
+    std::lock_guard<std::mutex> guard(once);
+    if (g_private_heap.load(std::memory_order_acquire) == nullptr) {
+      auto heap = reinterpret_cast<HANDLE>(btk_shared_get("PVTHEAP"));
+      if (heap == nullptr) {
+        // The slim manager gives every block to the private heap so that a
+        // memory checker sees each one: that heap stays on the C library's
+        // malloc, which the checkers know.
+        bool slim = rtl_memmgr_style_is_slim(plat::environment_storage("VRQ_MEMMGR_STYLE"));
+        heap = new_heap(slim ? plat::BlockSource::system : plat::kDefaultBlocks);
+        if (heap != nullptr) btk_shared_set("PVTHEAP", reinterpret_cast<uintptr_t>(heap));
+      }
+      g_private_heap.store(heap, std::memory_order_release);
+    }
   }
-  g_private_heap.store(heap, std::memory_order_release);
+  // Only now: a thread whose first call finds a slot filled calls the heap
+  // function directly, without waiting for the start to end.
+  btk_pvtheap_record.alloc.set(heap_alloc);
+  btk_pvtheap_record.realloc.set(heap_realloc);
+  btk_pvtheap_record.free.set(heap_free);
 }
 
 void rtl_setup_heap_pool() {

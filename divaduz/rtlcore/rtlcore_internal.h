@@ -66,11 +66,13 @@ void rtl_pool_free(int index, void* block);
 extern btk_allocator btk_pvtheap_record;
 extern btk_allocator btk_toolkit_record;
 
-/// Fills the allocator records (start steps 6 and 11).
-void rtl_install_pvtheap_allocator();
+/// Fills the toolkit allocator record.
 void rtl_install_toolkit_allocator();
-/// Start steps 6 and 7: private heap and heap pool.
+/// Finds or makes the private heap, once whichever threads ask, and only
+/// then fills the private-heap allocator record. The start calls it, and so
+/// does the slim manager's first block when that comes earlier.
 void rtl_setup_private_heap();
+/// The heap pool of the memory manager's large blocks.
 void rtl_setup_heap_pool();
 /// Counts physical processor cores; -1 when they cannot be counted. The run
 /// time counts them when first asked, not at start.

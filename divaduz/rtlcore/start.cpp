@@ -221,7 +221,6 @@ int rtlcore_init() {
   rtl_record_system_values();
 
   auto* root = reinterpret_cast<btk_libs_ctx*>(btk_shared_get("LIBS_CTX"));
-  rtl_install_pvtheap_allocator();
   rtl_setup_private_heap();
   rtl_setup_heap_pool();
 

@@ -195,6 +195,11 @@ void set_os_version(OsVersion v) {
   version_override = v;
 }
 
+void forget_os_version() {
+  std::lock_guard<std::mutex> g(version_lock);
+  version_set = false;
+}
+
 }  // namespace plat
 
 namespace {

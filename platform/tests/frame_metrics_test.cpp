@@ -1333,6 +1333,116 @@ TEST_F(ClickActivation, AChildAsksItsParentFirst) {
   EXPECT_EQ(wmt::seen_by(b, {WM_MOUSEACTIVATE}).size(), 1u);
 }
 
+TEST_F(ClickActivation, APressOnAChildTellsItsParentsBeforeItAsksForActivation) {
+  const char16_t* cls = wmt::recording_class(u"ClickNotify", CS_DBLCLKS);
+  HWND a = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND b = windows_.make(cls, WS_POPUP | WS_VISIBLE, 300, 0, 200, 200);
+  HWND middle = windows_.make(cls, WS_CHILD | WS_VISIBLE, 20, 30, 150, 150, b);
+  HWND inner = windows_.make(cls, WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, middle);
+  HWND quiet = CreateWindowExW(WS_EX_NOPARENTNOTIFY, cls, u"", WS_CHILD | WS_VISIBLE, 100, 100, 40, 40, middle,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(quiet, nullptr);
+  struct Case {
+    const char* name;
+    POINT at;  // on the screen
+    int button;
+    bool twice;  // the second press of a double click
+    UINT event;
+    bool told;
+  };
+  const Case cases[] = {
+      {"left on the inner child", {335, 45}, VK_LBUTTON, false, WM_LBUTTONDOWN, true},
+      {"right", {335, 45}, VK_RBUTTON, false, WM_RBUTTONDOWN, true},
+      {"middle", {335, 45}, VK_MBUTTON, false, WM_MBUTTONDOWN, true},
+      {"the second press of a double click", {335, 45}, VK_LBUTTON, true, WM_LBUTTONDOWN, true},
+      {"a child without notes", {425, 135}, VK_LBUTTON, false, 0, false},
+      {"the top-level window itself", {305, 5}, VK_LBUTTON, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetActiveWindow(a);
+    wmt::pump();
+    plat::inject_mouse_move(c.at.x, c.at.y);
+    if (c.twice) {
+      plat::inject_button(c.button, true);
+      plat::inject_button(c.button, false);
+      wmt::pump();
+    }
+    wmt::t_seen.clear();
+    plat::inject_button(c.button, true);
+    plat::inject_button(c.button, false);
+    wmt::pump();
+    std::vector<std::pair<HWND, UINT>> order;
+    for (const wmt::Seen& s : wmt::t_seen)
+      if (s.message == WM_PARENTNOTIFY || s.message == WM_MOUSEACTIVATE) order.emplace_back(s.window, s.message);
+    std::vector<std::pair<HWND, UINT>> want;
+    if (c.told) want = {{middle, WM_PARENTNOTIFY}, {b, WM_PARENTNOTIFY}};
+    if (!c.twice) {
+      // Only a press on an inactive window asks; the first of a double
+      // click activated it.
+      HWND under = WindowFromPoint(c.at);
+      for (HWND w = under; w != nullptr; w = GetAncestor(w, GA_PARENT)) want.emplace_back(w, WM_MOUSEACTIVATE);
+    }
+    EXPECT_EQ(order, want);
+    if (!c.told) continue;
+    const wmt::Seen* to_middle = wmt::last(middle, WM_PARENTNOTIFY);
+    const wmt::Seen* to_top = wmt::last(b, WM_PARENTNOTIFY);
+    ASSERT_NE(to_middle, nullptr);
+    ASSERT_NE(to_top, nullptr);
+    EXPECT_EQ(LOWORD(to_middle->wparam), c.event);
+    EXPECT_EQ(LOWORD(to_top->wparam), c.event);
+    // The pointer in each receiver's client coordinates.
+    EXPECT_EQ(to_middle->lparam, MAKELPARAM(c.at.x - 300 - 20, c.at.y - 30));
+    EXPECT_EQ(to_top->lparam, MAKELPARAM(c.at.x - 300, c.at.y));
+  }
+
+  // A press that goes to the capture tells nobody.
+  SetCapture(inner);
+  wmt::t_seen.clear();
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  wmt::pump();
+  ReleaseCapture();
+  EXPECT_EQ(wmt::seen_by(middle, {WM_PARENTNOTIFY}), std::vector<UINT>{});
+  EXPECT_EQ(wmt::seen_by(inner, {WM_LBUTTONDOWN}), std::vector<UINT>{WM_LBUTTONDOWN});
+}
+
+TEST_F(ClickActivation, TheMoveToTheFrontIsAChangeThatActivatesAndTheWindowMayKeepItsPlace) {
+  const char16_t* cls = wmt::recording_class(u"ClickRaise");
+  HWND a = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND b = windows_.make(cls, WS_POPUP | WS_VISIBLE, 300, 0, 100, 100);
+  for (bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "kept in place" : "to the front");
+    SetActiveWindow(a);
+    wmt::pump();
+    ASSERT_EQ(GetWindow(a, GW_HWNDNEXT), b) << "a in front";
+    UINT flags_seen = 0;
+    HWND after_seen = reinterpret_cast<HWND>(intptr_t{-100});
+    wmt::t_answer = [&](HWND h, UINT m, WPARAM, LPARAM lp, LRESULT& r) {
+      if (m != WM_WINDOWPOSCHANGING || h != b) return false;
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+      flags_seen = pos->flags;
+      after_seen = pos->hwndInsertAfter;
+      if (in_place && (pos->flags & SWP_NOACTIVATE) == 0) pos->flags |= SWP_NOZORDER;
+      r = 0;
+      return true;
+    };
+    wmt::t_seen.clear();
+    plat::inject_mouse_move(350, 50);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    wmt::pump();
+    wmt::t_answer = nullptr;
+    EXPECT_EQ(GetActiveWindow(), b);
+    EXPECT_EQ(flags_seen, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(after_seen, HWND_TOP);
+    EXPECT_EQ(GetWindow(in_place ? a : b, GW_HWNDNEXT), in_place ? b : a);
+    // The activation's place in the order: asked, moved, then told.
+    std::vector<UINT> order = wmt::seen_by(b, {WM_MOUSEACTIVATE, WM_WINDOWPOSCHANGING, WM_ACTIVATE});
+    EXPECT_EQ(order, (std::vector<UINT>{WM_MOUSEACTIVATE, WM_WINDOWPOSCHANGING, WM_ACTIVATE}));
+  }
+}
+
 TEST_F(ClickActivation, ActivationBetweenThreadsTellsBothThreads) {
   HWND mine = windows_.make(wmt::recording_class(u"ClickWindow"), WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
   SetActiveWindow(mine);

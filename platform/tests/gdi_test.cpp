@@ -16,6 +16,7 @@
 #include "plat/error.h"
 #include "plat/gdi.h"
 #include "testkit/child.h"
+#include "testkit/pe_file.h"
 
 namespace {
 
@@ -1018,6 +1019,47 @@ TEST(GdiIcon, MonochromeMasksAndColourImages) {
   EXPECT_FALSE(DestroyIcon(mono));
   DeleteObject(mask);
   DeleteObject(half);
+}
+
+std::vector<BYTE> directory(int kind, const std::vector<zvt::pe::GroupEntry>& entries, int reserved = 0) {
+  const std::string b = zvt::pe::group_directory(kind, entries, -1, reserved);
+  return {b.begin(), b.end()};
+}
+
+TEST(GdiIcon, TheGroupsImageThatFitsIsTheNearestSizeThenTheMostBits) {
+  const std::vector<zvt::pe::GroupEntry> four = {{16, 16, 8, 1}, {32, 32, 4, 2}, {32, 32, 32, 3}, {48, 48, 32, 4}};
+  struct Case {
+    const char* name;
+    std::vector<BYTE> dir;
+    BOOL icon;
+    int cx, cy;
+    int want;
+  };
+  const Case cases[] = {
+      {"the screen's icon size, most bits", directory(1, four), TRUE, 0, 0, 3},
+      {"an exact small size", directory(1, four), TRUE, 16, 16, 1},
+      {"an exact large size", directory(1, four), TRUE, 48, 48, 4},
+      {"halfway: the larger", directory(1, four), TRUE, 40, 40, 4},
+      {"halfway: the larger, then its most bits", directory(1, four), TRUE, 24, 24, 3},
+      {"0 counts as 256", directory(1, {{0, 0, 32, 5}, {128, 128, 32, 6}}), TRUE, 200, 200, 5},
+      {"bits from the colour count", directory(1, {{32, 32, 0, 7, 16}, {32, 32, 0, 8, 0}}), TRUE, 0, 0, 8},
+      {"more bits than the screen's come last", directory(1, {{32, 32, 64, 9}, {32, 32, 8, 10}}), TRUE, 0, 0, 10},
+      {"a tie to the first listed", directory(1, {{32, 32, 8, 11}, {32, 32, 8, 12}}), TRUE, 0, 0, 11},
+      {"a cursor's doubled height", directory(2, {{48, 96, 1, 13}, {32, 64, 1, 14}}), FALSE, 0, 0, 14},
+      {"a cursor's plain height", directory(2, {{32, 32, 1, 15}, {16, 32, 1, 16}}), FALSE, 0, 0, 15},
+      {"a cursor group asked as icons", directory(2, {{32, 32, 1, 15}}), TRUE, 0, 0, 0},
+      {"an icon group asked as cursors", directory(1, four), FALSE, 0, 0, 0},
+      {"a reserved word that is not 0", directory(1, four, 1), TRUE, 0, 0, 0},
+      {"no image", directory(1, {}), TRUE, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> dir = c.dir;
+    EXPECT_EQ(LookupIconIdFromDirectoryEx(dir.data(), c.icon, c.cx, c.cy, LR_DEFAULTCOLOR), c.want) << c.name;
+  }
+  std::vector<BYTE> dir = directory(1, four);
+  SetLastError(0);
+  EXPECT_EQ(LookupIconIdFromDirectoryEx(dir.data(), TRUE, 0, 0, 1), 0) << "monochrome is not chosen";
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST(GdiIcon, StockShapesAndTheCurrentCursor) {

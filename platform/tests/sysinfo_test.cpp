@@ -77,7 +77,14 @@ TEST(LogicalProcessors, SizeProtocolAndCoresAsLscpuCountsThem) {
   EXPECT_EQ(cores, static_cast<int>(pairs.size()));
 }
 
-TEST(Version, DefaultEnvironmentAndSetter) {
+// Each case starts from the default version and leaves none set behind.
+class Version : public ::testing::Test {
+ protected:
+  void SetUp() override { plat::forget_os_version(); }
+  void TearDown() override { plat::forget_os_version(); }
+};
+
+TEST_F(Version, DefaultEnvironmentAndSetter) {
   zvt::env_set("ZV_PLAT_OS_VERSION", nullptr);
   OSVERSIONINFOEXW ex{};
   ex.dwOSVersionInfoSize = sizeof ex;
@@ -111,7 +118,7 @@ TEST(Version, DefaultEnvironmentAndSetter) {
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 }
 
-TEST(Version, VerifyComparesMajorMinorAsOneKey) {
+TEST_F(Version, VerifyComparesMajorMinorAsOneKey) {
   const struct { plat::OsVersion have; DWORD major, minor; BYTE cond; bool want; } cases[] = {
       {{10, 0, 0}, 6, 2, VER_GREATER_EQUAL, true},
       {{10, 0, 0}, 6, 3, VER_GREATER_EQUAL, true},  // minor 0 < 3, but 10 > 6 decides

@@ -2,6 +2,8 @@
 // z-order, geometry, window values, text and paint requests.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "plat/error.h"
 #include "plat/gdi.h"
 #include "plat/process.h"
@@ -34,7 +36,7 @@ TEST_F(WmTree, ChildWindowsAreMadeWithTheirMessagesInOrder) {
     ASSERT_NE(last(child, WM_SIZE), nullptr);
     EXPECT_EQ(last(child, WM_SIZE)->lparam, MAKELPARAM(30, 40));
     EXPECT_EQ(last(child, WM_MOVE)->lparam, MAKELPARAM(10, 20));
-    EXPECT_TRUE(seen_by(parent).empty()) << "the parent is told nothing";
+    EXPECT_EQ(seen_by(parent), std::vector<UINT>{WM_PARENTNOTIFY}) << "the parent hears of it, nothing more";
     EXPECT_EQ(GetParent(child), parent);
     EXPECT_EQ(IsWindowVisible(child), FALSE) << "the parent is hidden";
   }
@@ -72,6 +74,67 @@ TEST_F(WmTree, DestructionTakesOwnedWindowsFirstAndChildrenInsideOut) {
   EXPECT_TRUE(alive_in_destroy) << "children live through their parent's WM_DESTROY";
   for (HWND gone : {top, child, grandchild, popup}) EXPECT_FALSE(IsWindow(gone));
   EXPECT_TRUE(IsWindow(other));
+}
+
+// What each window heard of its descendants: receiver, wParam, lParam.
+std::vector<std::tuple<HWND, WPARAM, LPARAM>> parent_notes() {
+  std::vector<std::tuple<HWND, WPARAM, LPARAM>> out;
+  for (const Seen& s : t_seen)
+    if (s.message == WM_PARENTNOTIFY) out.emplace_back(s.window, s.wparam, s.lparam);
+  return out;
+}
+
+TEST_F(WmTree, ParentsHearOfAChildComingAndGoingUpToTheFirstThatWantsNothing) {
+  const char16_t* cls = recording_class(u"ZvTreeNotify");
+  struct Case {
+    const char* name;
+    DWORD middle_ex;  // a child of the top-level window
+    DWORD inner_ex;   // a child of the middle one, id 7
+    bool middle_hears, top_hears;
+  };
+  const Case cases[] = {
+      {"both tell", 0, 0, true, true},
+      {"the inner window wants no notes", 0, WS_EX_NOPARENTNOTIFY, false, false},
+      {"the middle window passes nothing on", WS_EX_NOPARENTNOTIFY, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND top = windows_.make(cls, WS_OVERLAPPED, 0, 0, 200, 200);
+    HWND owned = windows_.make(cls, WS_POPUP, 0, 0, 10, 10, top);
+    HWND middle = CreateWindowExW(c.middle_ex, cls, u"", WS_CHILD, 0, 0, 100, 100, top, nullptr, nullptr, nullptr);
+    ASSERT_NE(middle, nullptr);
+    t_seen.clear();
+    HWND inner = CreateWindowExW(c.inner_ex, cls, u"", WS_CHILD, 0, 0, 10, 10, middle,
+                                 reinterpret_cast<HMENU>(uintptr_t{7}), nullptr, nullptr);
+    ASSERT_NE(inner, nullptr);
+    std::vector<std::tuple<HWND, WPARAM, LPARAM>> want;
+    const LPARAM child = reinterpret_cast<LPARAM>(inner);
+    if (c.middle_hears) want.emplace_back(middle, MAKEWPARAM(WM_CREATE, 7), child);
+    if (c.top_hears) want.emplace_back(top, MAKEWPARAM(WM_CREATE, 7), child);
+    EXPECT_EQ(parent_notes(), want);
+    if (c.middle_hears) {
+      EXPECT_EQ(t_seen.back().message, WM_PARENTNOTIFY) << "the last thing before the return";
+    }
+    EXPECT_EQ(seen_by(owned), std::vector<UINT>{}) << "an owner is no parent";
+
+    t_seen.clear();
+    ASSERT_TRUE(DestroyWindow(inner));
+    for (auto& [to, wparam, lparam] : want) wparam = MAKEWPARAM(WM_DESTROY, 7);
+    EXPECT_EQ(parent_notes(), want);
+    if (c.middle_hears) {
+      EXPECT_EQ(t_seen.front().message, WM_PARENTNOTIFY) << "before the child's WM_DESTROY";
+    }
+
+    // The children a window takes along are not told of one by one.
+    HWND again = CreateWindowExW(c.inner_ex, cls, u"", WS_CHILD, 0, 0, 10, 10, middle, nullptr, nullptr, nullptr);
+    ASSERT_NE(again, nullptr);
+    t_seen.clear();
+    ASSERT_TRUE(DestroyWindow(middle));
+    const std::vector<std::tuple<HWND, WPARAM, LPARAM>> middle_going = {
+        {top, MAKEWPARAM(WM_DESTROY, 0), reinterpret_cast<LPARAM>(middle)}};
+    EXPECT_EQ(parent_notes(), c.middle_ex == 0 ? middle_going : decltype(middle_going){});
+    windows_.clear();
+  }
 }
 
 TEST_F(WmTree, RelationsAndZOrder) {

@@ -247,6 +247,34 @@ bool raise_moves(Manager& m, Window* w) {
   return moved;
 }
 
+void notify_parents(HWND child, WORD event, const POINT* pointer) {
+  struct To {
+    HWND window;
+    LPARAM lparam;
+  };
+  std::vector<To> to;
+  WPARAM wparam = 0;
+  {
+    Manager& m = manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    const Window* at = find(m, child);
+    if (at == nullptr) return;
+    wparam = MAKEWPARAM(event, pointer == nullptr ? static_cast<WORD>(at->id) : 0);
+    while (at->parent != nullptr && (at->ex_style & WS_EX_NOPARENTNOTIFY) == 0) {
+      const Window* p = find(m, at->parent);
+      if (p == nullptr) break;
+      LPARAM lparam = reinterpret_cast<LPARAM>(child);
+      if (pointer != nullptr) {
+        const POINT o = origin(m, p);
+        lparam = MAKELPARAM(pointer->x - o.x, pointer->y - o.y);
+      }
+      to.push_back(To{p->self, lparam});
+      at = p;
+    }
+  }
+  for (const To& t : to) SendMessageW(t.window, WM_PARENTNOTIFY, wparam, t.lparam);
+}
+
 Window* find(Manager& m, HWND window) {
   size_t slot;
   if (!slot_of(window, slot) || slot >= m.slots.size()) return nullptr;
@@ -555,6 +583,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
     repaint_frame(window);
   }
   send_size_move(window);
+  if (child) notify_parents(window, WM_CREATE, nullptr);
   if ((style & WS_VISIBLE) != 0 && !child && parent != HWND_MESSAGE) SetActiveWindow(window);
   present::note_changed();
   return window;
@@ -575,6 +604,7 @@ BOOL DestroyWindow(HWND window) {
     if (w->destroying) return TRUE;
   }
   if (call_hooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(window), 0) != 0) return FALSE;
+  notify_parents(window, WM_DESTROY, nullptr);
   std::vector<HWND> owned;
   {
     std::lock_guard<std::mutex> g(m.lock);

@@ -226,8 +226,10 @@ HWND activate(std::unique_lock<std::mutex>& g, Manager& m, HWND root, WPARAM how
     if (new_thread != 0) coming = tops_of(m, new_thread);
   }
   g.unlock();
-  // The window comes to the top of its band, its owned windows above it.
-  if (raise) SetWindowPos(root, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // The window comes to the top of its band, its owned windows above it:
+  // a change that activates, which the window may keep in place
+  // (SWP_NOZORDER from WM_WINDOWPOSCHANGING).
+  if (raise) SetWindowPos(root, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   if (old != nullptr) {
     SendMessageW(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(root));
     SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(root));

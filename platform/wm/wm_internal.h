@@ -222,6 +222,9 @@ inline bool has_frame(const Window* w) {
 bool raise_moves(Manager& m, Window* w);
 /// Activates the top-level window for a click (WA_CLICKACTIVE; no lock held).
 void activate_by_click(HWND root);
+/// WM_PARENTNOTIFY up from a child (no lock held): event WM_CREATE or
+/// WM_DESTROY with no pointer, or a press with the pointer on the screen.
+void notify_parents(HWND child, WORD event, const POINT* pointer);
 /// ShowWindow's minimising, maximising and restoring commands (no lock held).
 BOOL show_in_state(HWND window, int command);
 /// The defaults of WM_GETMINMAXINFO for the window, then the procedure's

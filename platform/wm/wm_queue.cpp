@@ -118,6 +118,13 @@ bool is_press(UINT message) {
          message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
 }
 
+// The press message of a press or the second press of a double click.
+UINT down_of(UINT message) {
+  return message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK
+             ? message - (WM_LBUTTONDBLCLK - WM_LBUTTONDOWN)
+             : message;
+}
+
 bool matches(const MSG& msg, HWND window, UINT filter_min, UINT filter_max) {
   if (window == kThreadMessagesOnly) {
     if (msg.hwnd != nullptr) return false;
@@ -258,9 +265,11 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
         if (hit_test) {
           const MSG& c = candidate.msg;
           hit = SendMessageW(c.hwnd, WM_NCHITTEST, 0, MAKELPARAM(c.pt.x, c.pt.y));
-          // A press (taken, not peeked at) on an inactive top-level window
-          // asks whether to activate it and keep the press.
+          // A press (taken, not peeked at) tells the parents of a child,
+          // then on an inactive top-level window asks whether to activate
+          // it and keep the press.
           if (take_it && is_press(c.message)) {
+            notify_parents(c.hwnd, static_cast<WORD>(down_of(c.message)), &c.pt);
             HWND root = GetAncestor(c.hwnd, GA_ROOT);
             if (root != nullptr && root != GetActiveWindow()) {
               const LRESULT ma = SendMessageW(c.hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),

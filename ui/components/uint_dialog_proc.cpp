@@ -894,6 +894,13 @@ LRESULT udlg::proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CAPTURECHANGED:
       if (lparam != 0 && in_move_size(w)) g_loop_capture = reinterpret_cast<HWND>(lparam);
       break;
+    case WM_PARENTNOTIFY:
+      // A press on one of the dialog's windows counts as the dialog's.
+      if (const UINT event = LOWORD(wparam);
+          event == WM_LBUTTONDOWN || event == WM_RBUTTONDOWN || event == WM_MBUTTONDOWN) {
+        if (dialog_data* data = data_of(w); data != nullptr) data->pending_button = static_cast<int>(event);
+      }
+      break;
     case kDeferredActivation: deferred_activation(d, w, wparam, lparam); return 0;
     case kMouseReleased: return mouse_released(d, w);
     case WM_MOUSEACTIVATE: return mouse_activate(d, w, wparam, lparam);

@@ -132,7 +132,7 @@ HANDLE img_factory(int type, const void* data, DWORD size, DWORD /*version*/) {
   img_dib d;
   if (type == kTypeBitmap) return img_read_dib(bytes, size, false, d) ? img_section(d) : nullptr;
   if (type != kTypeIcon && type != kTypeCursor)
-    return nullptr;  // group directories name images by id
+    return nullptr;  // the loader resolves a group directory to its image
   ICONINFO info{};
   info.fIcon = type == kTypeIcon ? TRUE : FALSE;
   if (type == kTypeCursor) {

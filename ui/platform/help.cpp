@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "help_internal.h"
@@ -274,10 +275,12 @@ void clear_lookup(DBHandle c) {
 }
 
 // Whether the component lies in a popup menu reached from itself through
-// its popup ancestors.
+// its popup ancestors. `_Parent` and `_PopupAncestor` may run in a loop:
+// a walk back at a component it met ends as one with no way further up.
 bool in_popup_menu(DBHandle c) {
   if (_ui_krn_in_menu(c, nullptr) != 1) return false;
-  for (DBHandle at = c; live(at);) {
+  std::set<DBHandle> met;
+  for (DBHandle at = c; live(at) && met.insert(at).second;) {
     const DBHandle popup = _ui_krn_get_popup_ancestor(at);
     if (!live(popup)) return false;
     const DBHandle parent = _ui_krn_get_parent(popup);

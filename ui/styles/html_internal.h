@@ -1,6 +1,8 @@
 // The building steps the HTML tag handlers share with the tree's walk.
 #pragma once
 
+#include <cstdint>
+
 #include "uistyles/html.h"
 #include "uistyles/html_doc.h"
 #include "uistyles/markup.h"
@@ -29,3 +31,6 @@ int _ui_html_scaled(int value, int scale);
 DBHandle _ui_html_scaled_image(DBHandle image, const ui_html_state_t* state);
 /// The attribute's value, null when the element has none.
 const char* _ui_html_attr(const ui_markup_node_t* element, const char* name);
+/// The steps that tables' row and column bookkeeping took since the program
+/// started: the measure its tests hold linear in a page's size.
+int64_t _ui_html_table_steps();

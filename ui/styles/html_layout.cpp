@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "html_internal.h"
@@ -28,6 +29,9 @@ constexpr int kMaxColumns = 10000;
 struct hl_Pen {
   int x, y;
 };
+
+// A sum of a page's sizes, held where later additions still fit in an int.
+int hl_pixels(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kWide, kWide)); }
 
 void hl_measure(Doc* e, const Box& area, hl_Pen pen, bool final);
 void hl_place(Doc* e, const Box& rect);
@@ -447,30 +451,194 @@ void hl_measure(Doc* e, const Box& area, hl_Pen pen, bool final) {
   e->fragments.assign(1, Box{0, 0, e->width, e->height});
 }
 
+// The steps that tables' row and column bookkeeping took, for the tests that
+// hold them near-linear in a page's rows.
+int64_t g_table_steps = 0;
+
+// Per column, the first row that cells from rows above leave free, in a
+// tree of minimums: the first free column at or after another is found,
+// and a cell's columns are taken, in steps of the logarithm of the columns,
+// so a row below many row-spanning cells does not step over them one by one.
+class hl_FreeColumns {
+ public:
+  explicit hl_FreeColumns(int columns) {
+    while (leaves_ < columns) leaves_ *= 2;
+    min_.assign(2 * static_cast<size_t>(leaves_), 0);
+    g_table_steps += leaves_;
+  }
+  // The first column at or after `from` that is free in `row`.
+  int first_free(int from, int row) {
+    const int k = find(1, 0, leaves_, from, row);
+    return k < 0 ? std::max(from, leaves_) : k;
+  }
+  // Columns [from, to) are taken up to (not including) row `until`.
+  void take(int from, int to, int until) { take_at(1, 0, leaves_, from, to, until); }
+
+ private:
+  // A node's minimum holds for its whole range; a raise not yet handed to
+  // its children is handed down before they are read.
+  void raise(int at, int until) { min_[at] = std::max(min_[at], until); }
+  void hand_down(int at) {
+    raise(2 * at, min_[at]);
+    raise(2 * at + 1, min_[at]);
+  }
+  int find(int at, int lo, int hi, int from, int row) {
+    ++g_table_steps;
+    if (hi <= from || min_[at] > row) return -1;
+    if (hi - lo == 1) return lo;
+    hand_down(at);
+    const int mid = (lo + hi) / 2;
+    const int left = find(2 * at, lo, mid, from, row);
+    return left >= 0 ? left : find(2 * at + 1, mid, hi, from, row);
+  }
+  void take_at(int at, int lo, int hi, int from, int to, int until) {
+    ++g_table_steps;
+    if (to <= lo || hi <= from) return;
+    if (from <= lo && hi <= to) {
+      raise(at, until);
+      return;
+    }
+    hand_down(at);
+    const int mid = (lo + hi) / 2;
+    take_at(2 * at, lo, mid, from, to, until);
+    take_at(2 * at + 1, mid, hi, from, to, until);
+    min_[at] = std::min(min_[2 * at], min_[2 * at + 1]);
+  }
+  int leaves_ = 1;
+  std::vector<int> min_;
+};
+
+// The rows' heights while cells spanning rows share out their excess: a
+// span's sum and an addition to a span in steps of the logarithm of the
+// rows, and the rows tall enough for a share found without visiting the
+// others.
+class hl_RowHeights {
+ public:
+  explicit hl_RowHeights(const std::vector<int>& heights) {
+    while (leaves_ < static_cast<int>(heights.size())) leaves_ *= 2;
+    sum_.assign(2 * static_cast<size_t>(leaves_), 0);
+    max_.assign(sum_.size(), 0);
+    add_.assign(sum_.size(), 0);
+    for (size_t r = 0; r < heights.size(); ++r) sum_[leaves_ + r] = max_[leaves_ + r] = heights[r];
+    for (int at = leaves_ - 1; at >= 1; --at) pull(at);
+    g_table_steps += leaves_;
+  }
+  int64_t sum(int from, int to) { return sum_at(1, 0, leaves_, from, to); }
+  void add(int from, int to, int64_t v) { add_at(1, 0, leaves_, from, to, v); }
+  // The rows of [from, to) at least `least` high with their heights, in
+  // order; no more than `most` + 1 of them.
+  void at_least(int from, int to, int64_t least, size_t most,
+                std::vector<std::pair<int, int64_t>>* out) {
+    find_at(1, 0, leaves_, from, to, least, most, out);
+  }
+  // The first `rows` heights.
+  std::vector<int64_t> heights(int rows) {
+    std::vector<int64_t> out;
+    out.reserve(leaves_);
+    flatten(1, 0, leaves_, &out);
+    out.resize(rows);
+    return out;
+  }
+
+ private:
+  void pull(int at) {
+    sum_[at] = sum_[2 * at] + sum_[2 * at + 1];
+    max_[at] = std::max(max_[2 * at], max_[2 * at + 1]);
+  }
+  void apply(int at, int lo, int hi, int64_t v) {
+    sum_[at] += v * (hi - lo);
+    max_[at] += v;
+    add_[at] += v;
+  }
+  void hand_down(int at, int lo, int hi) {
+    if (add_[at] == 0) return;
+    const int mid = (lo + hi) / 2;
+    apply(2 * at, lo, mid, add_[at]);
+    apply(2 * at + 1, mid, hi, add_[at]);
+    add_[at] = 0;
+  }
+  int64_t sum_at(int at, int lo, int hi, int from, int to) {
+    ++g_table_steps;
+    if (to <= lo || hi <= from) return 0;
+    if (from <= lo && hi <= to) return sum_[at];
+    hand_down(at, lo, hi);
+    const int mid = (lo + hi) / 2;
+    return sum_at(2 * at, lo, mid, from, to) + sum_at(2 * at + 1, mid, hi, from, to);
+  }
+  void add_at(int at, int lo, int hi, int from, int to, int64_t v) {
+    ++g_table_steps;
+    if (to <= lo || hi <= from) return;
+    if (from <= lo && hi <= to) {
+      apply(at, lo, hi, v);
+      return;
+    }
+    hand_down(at, lo, hi);
+    const int mid = (lo + hi) / 2;
+    add_at(2 * at, lo, mid, from, to, v);
+    add_at(2 * at + 1, mid, hi, from, to, v);
+    pull(at);
+  }
+  void find_at(int at, int lo, int hi, int from, int to, int64_t least, size_t most,
+               std::vector<std::pair<int, int64_t>>* out) {
+    ++g_table_steps;
+    if (to <= lo || hi <= from || max_[at] < least || out->size() > most) return;
+    if (hi - lo == 1) {
+      out->emplace_back(lo, sum_[at]);
+      return;
+    }
+    hand_down(at, lo, hi);
+    const int mid = (lo + hi) / 2;
+    find_at(2 * at, lo, mid, from, to, least, most, out);
+    find_at(2 * at + 1, mid, hi, from, to, least, most, out);
+  }
+  void flatten(int at, int lo, int hi, std::vector<int64_t>* out) {
+    ++g_table_steps;
+    if (hi - lo == 1) {
+      out->push_back(sum_[at]);
+      return;
+    }
+    hand_down(at, lo, hi);
+    const int mid = (lo + hi) / 2;
+    flatten(2 * at, lo, mid, out);
+    flatten(2 * at + 1, mid, hi, out);
+  }
+  int leaves_ = 1;
+  std::vector<int64_t> sum_, max_, add_;
+};
+
 void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
   const int s = t->spacing, bw = t->border;
   std::vector<Doc*> rows;
   for (Doc* r : t->children) rows.push_back(r);
   const int nrows = static_cast<int>(rows.size());
+  // The row after the last that the cell of row ri spans.
+  const auto span_end = [nrows](int ri, const Doc* c) {
+    return static_cast<int>(std::min<int64_t>(nrows, static_cast<int64_t>(ri) + c->row_span));
+  };
   // Minimum and maximum widths of the cells.
   for (Doc* r : rows) hl_measure(r, Box{0, 0, kUnlimited, INT_MAX}, hl_Pen{0, 0}, final);
   // First columns, rows spanned from above taken into account. Only one row
-  // of the grid is held: busy_until[k] is the first row that a cell from
-  // above leaves free in column k. The columns stop at kMaxColumns: a cell
-  // reaching past is cut there, and one starting past shares the last.
-  std::vector<int> busy_until;
+  // of the grid is held: the first row that cells from above leave free in
+  // each column, for no more columns than all cells span together (no cell
+  // ends past that). The columns stop at kMaxColumns: a cell reaching past
+  // is cut there, and one starting past shares the last.
+  int64_t cells = 0, reach = 0;
+  for (const Doc* r : rows) {
+    for (const Doc* c : r->children) reach += std::clamp(c->col_span, 1, kMaxColumns), ++cells;
+  }
+  hl_FreeColumns busy(static_cast<int>(std::min<int64_t>(reach, kMaxColumns)));
   int ncols = 0;
   for (int ri = 0; ri < nrows; ++ri) {
     int col = 0;
     for (Doc* c : rows[ri]->children) {
-      while (col < static_cast<int>(busy_until.size()) && busy_until[col] > ri) ++col;
-      col = std::min(col, kMaxColumns - 1);
+      col = std::min(busy.first_free(col, ri), kMaxColumns - 1);
       c->first_col = col;
       c->col_span = std::clamp(c->col_span, 1, kMaxColumns - col);
       const int end = col + c->col_span;
-      if (static_cast<int>(busy_until.size()) < end) busy_until.resize(end, 0);
-      const int until = static_cast<int>(std::min<int64_t>(nrows, static_cast<int64_t>(ri) + c->row_span));
-      for (int k = col; k < end; ++k) busy_until[k] = std::max(busy_until[k], until);
+      // A cell of one row holds no column for the rows below.
+      if (c->row_span > 1) {
+        busy.take(col, end, span_end(ri, c));
+      }
       col = end;
       ncols = std::max(ncols, end);
     }
@@ -654,42 +822,70 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
       if (c->row_span == 1) rh[ri] = std::max(rh[ri], c->height);
     }
   }
+  // A cell spanning rows shares its excess out in proportion to the rows'
+  // heights (equally when they are all 0), the last row taking the
+  // remainder; only the rows tall enough for a share of at least 1 are
+  // visited. A table visits at most kShareVisits rows per row and cell:
+  // past that (a hostile page), an excess is shared equally.
+  constexpr int64_t kShareVisits = 64;
+  int64_t visits_left = kShareVisits * (nrows + cells);
+  hl_RowHeights heights(rh);
+  std::vector<std::pair<int, int64_t>> tall;
   for (int ri = 0; ri < nrows; ++ri) {
     for (Doc* c : rows[ri]->children) {
       if (c->row_span == 1) continue;
-      const int r1 = std::min(nrows, ri + c->row_span);
-      int sum = (r1 - ri - 1) * s, weight = 0;
-      for (int r = ri; r < r1; ++r) sum += rh[r], weight += rh[r];
-      const int excess = c->height - sum;
+      const int r1 = span_end(ri, c);
+      const int64_t span = r1 - ri;
+      const int64_t weight = heights.sum(ri, r1);
+      const int64_t excess = c->height - (span - 1) * s - weight;
       if (excess <= 0) continue;
-      int given = 0;
-      for (int r = ri; r < r1; ++r) {
-        const int share = weight > 0 ? static_cast<int>(static_cast<int64_t>(excess) * rh[r] / weight)
-                                     : excess / (r1 - ri);
-        rh[r] += share;
-        given += share;
+      tall.clear();
+      // A row gets a share of at least 1 when excess x height >= weight.
+      if (weight > 0) {
+        heights.at_least(ri, r1, (weight + excess - 1) / excess, static_cast<size_t>(visits_left),
+                         &tall);
       }
-      rh[r1 - 1] += excess - given;
+      int64_t given = 0;
+      if (weight > 0 && static_cast<int64_t>(tall.size()) <= visits_left) {
+        visits_left -= static_cast<int64_t>(tall.size());
+        for (const auto& [r, h] : tall) {
+          const int64_t share = excess * h / weight;
+          heights.add(r, r + 1, share);
+          given += share;
+        }
+      } else {
+        if (weight > 0) visits_left = 0;
+        given = excess / span * span;
+        if (given > 0) heights.add(ri, r1, excess / span);
+      }
+      heights.add(r1 - 1, r1, excess - given);
+    }
+  }
+  // The heights and, for the cells' heights, the sum of the rows above each.
+  std::vector<int64_t> above(nrows + 1, 0);
+  {
+    const std::vector<int64_t> sums = heights.heights(nrows);
+    for (int ri = 0; ri < nrows; ++ri) {
+      rh[ri] = hl_pixels(sums[ri]);
+      above[ri + 1] = above[ri] + sums[ri];
     }
   }
   t->rows = nrows;
   t->cols = ncols;
   t->col_widths = cw;
   t->row_heights = rh;
-  int width = (ncols + 1) * s + 2 * bw, height = (nrows + 1) * s + 2 * bw;
+  int64_t width = (ncols + 1) * static_cast<int64_t>(s) + 2 * bw;
   for (int w : cw) width += w;
-  for (int h : rh) height += h;
-  t->width = width;
-  t->height = height;
+  const int64_t height = (nrows + 1) * static_cast<int64_t>(s) + 2 * bw + above[nrows];
+  t->width = hl_pixels(width);
+  t->height = hl_pixels(height);
   for (int ri = 0; ri < nrows; ++ri) {
-    rows[ri]->width = width - 2 * (s + bw);
+    rows[ri]->width = hl_pixels(width - 2 * (s + bw));
     rows[ri]->height = rh[ri];
     for (Doc* c : rows[ri]->children) {
       c->width = span_width(c);
-      const int r1 = std::min(nrows, ri + c->row_span);
-      int h = (r1 - ri - 1) * s;
-      for (int r = ri; r < r1; ++r) h += rh[r];
-      c->height = h;
+      const int r1 = span_end(ri, c);
+      c->height = hl_pixels(static_cast<int64_t>(r1 - ri - 1) * s + above[r1] - above[ri]);
       c->fragments.assign(1, Box{0, 0, c->width, c->height});
     }
     rows[ri]->fragments.assign(1, Box{0, 0, rows[ri]->width, rh[ri]});
@@ -731,14 +927,15 @@ void hl_place(Doc* e, const Box& rect) {
       const int s = e->spacing, bw = e->border;
       std::vector<int> colx(e->cols + 1, 0);
       for (int k = 0; k < e->cols; ++k) colx[k + 1] = colx[k] + e->col_widths[k] + s;
-      int y = rect.y + bw + s;
+      int64_t y = static_cast<int64_t>(rect.y) + bw + s;
       for (size_t ri = 0; ri < e->children.size() && ri < e->row_heights.size(); ++ri) {
         Doc* row = e->children[ri];
         row->x = rect.x + bw + s;
-        row->y = y;
+        row->y = hl_pixels(y);
         row->fragments.assign(1, Box{row->x, row->y, row->width, row->height});
         for (Doc* c : row->children) {
-          hl_place(c, Box{rect.x + bw + s + colx[std::min(c->first_col, e->cols)], y, c->width, c->height});
+          hl_place(c, Box{rect.x + bw + s + colx[std::min(c->first_col, e->cols)], row->y, c->width,
+                          c->height});
         }
         y += e->row_heights[ri] + s;
       }
@@ -784,3 +981,5 @@ void _ui_html_place(ui_html_doc_t* root, const ui_html_box_t* rect) {
   if (root == nullptr || rect == nullptr) return;
   hl_place(root, *rect);
 }
+
+int64_t _ui_html_table_steps() { return g_table_steps; }

@@ -395,7 +395,10 @@ int _ui_html_read_font_weight(const char* text, uint32_t* font_style, uint32_t* 
     set = true;
   } else {
     if (!hv_digit(text[0])) return -1;
-    const int n = std::atoi(text);
+    // Read saturating just past the range, so that a long number stays
+    // out of it instead of wrapping into it.
+    int n = 0;
+    for (const char* d = text; hv_digit(*d) && n <= 900; ++d) n = n * 10 + (*d - '0');
     if (n < 101 || n > 900) return -1;
     set = (n + 50) / 100 > 6;
     if (set == bold) return -1;

@@ -19,6 +19,20 @@ void show_active(uiGraphTop* graph, uiGraphNode* node) {
   _ui_graph_show_node(graph, node, graph_component_int(graph, UI_auto_horz_scroll_Attr), 1);
 }
 
+// Takes the node off the selection queue and clears its flag.
+void unqueue_selected(uiGraphTop* graph, uiGraphNode* node) {
+  if (node->select_prev != nullptr)
+    node->select_prev->select_next = node->select_next;
+  else
+    graph->selected_head = node->select_next;
+  if (node->select_next != nullptr)
+    node->select_next->select_prev = node->select_prev;
+  else
+    graph->selected_tail = node->select_prev;
+  node->select_prev = node->select_next = nullptr;
+  node->flags &= ~UI_GNODE_SELECTED;
+}
+
 }  // namespace
 
 void _ui_graph_add_node_select(uiGraphTop* graph, uiGraphNode* node) {
@@ -40,21 +54,23 @@ void _ui_graph_remove_node_select(uiGraphTop* graph, uiGraphNode* node) {
     _ui_msg_info(UI_MSG_INTERNAL, "_ui_graph_remove_node_select: node %s not selected", node->name);
     return;
   }
-  if (node->select_prev != nullptr) node->select_prev->select_next = node->select_next;
-  else graph->selected_head = node->select_next;
-  if (node->select_next != nullptr) node->select_next->select_prev = node->select_prev;
-  else graph->selected_tail = node->select_prev;
-  node->select_prev = node->select_next = nullptr;
-  node->flags &= ~UI_GNODE_SELECTED;
+  unqueue_selected(graph, node);
   --graph->selected_count;
 }
 
 void _ui_graph_unselect_all_nodes(uiGraphTop* graph) {
+  // A queued node without its flag is taken off all the same: leaving it
+  // at the head would never empty the queue.
   while (graph->selected_head != nullptr) {
     uiGraphNode* node = graph->selected_head;
-    _ui_graph_remove_node_select(graph, node);
+    if ((node->flags & UI_GNODE_SELECTED) == 0) {
+      _ui_msg_info(UI_MSG_INTERNAL, "_ui_graph_remove_node_select: node %s not selected",
+                   node->name);
+    }
+    unqueue_selected(graph, node);
     _ui_graph_draw_node(graph, node);
   }
+  graph->selected_count = 0;
 }
 
 void _ui_graph_add_link_select(uiGraphTop* graph, uiGraphLink* link) {

@@ -1447,27 +1447,20 @@ TEST_F(EngineCalls, ZPeerThatDiesMidCallEndsTheCall) {
   EXPECT_EQ(service_loop_no_input_count(), 0);
 }
 
-// Calls to the stand-in session whose every wait is short: the RPC time-out
-// of one second bounds each session negotiation too.
+// Calls to a stand-in session that is busy: it rejects every session.
 class EngineBusy : public EngineSuite {
  protected:
   static void SetUpTestSuite() {
     start_caller();
     start_session();
-    // After the session's start: it runs with the usual time-out.
-    timeout_ = new zvt::ScopedEnv("RPC_TIMEOUT", "1");
   }
-  static void TearDownTestSuite() {
-    delete timeout_;
-    EngineSuite::TearDownTestSuite();
-  }
-  static zvt::ScopedEnv* timeout_;
 };
-zvt::ScopedEnv* EngineBusy::timeout_ = nullptr;
 
-// A server that rejects every session is busy. A negotiation asks again
-// after each rejection until its time is up; product 1 then gives up at
-// once, product 2 after five more negotiations.
+// A server that rejects every session is busy: product 1 gives up after
+// one negotiation, product 2 after five more. The session sends a request
+// of its own before each rejection, which the negotiation gives way to, so
+// each negotiation ends on the rejection itself and none waits out its
+// time (the RPC time-out only guards a hang).
 TEST_F(EngineBusy, BusyServerGivesUp) {
   struct Case {
     int type_index;
@@ -1477,7 +1470,7 @@ TEST_F(EngineBusy, BusyServerGivesUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type_index);
     const peer_handle session = session_peer();
-    set_session_knobs("reject=1000");
+    set_session_knobs("collide=1000");
     fill_entry(c.type_index);
     rpc_table_entry* entry = get_rpc_table_entry16(c.type_index);
     std::strcpy(entry->servers[4].host, "127.0.0.1");
@@ -1495,32 +1488,78 @@ TEST_F(EngineBusy, BusyServerGivesUp) {
     EXPECT_EQ(call_server_outcome(), SERVER_CALL_BUSY);
     EXPECT_TRUE(session_stack_is_empty());
     EXPECT_EQ(answer, -1);
-    // Each negotiation asks under a session of its own.
+    // Each negotiation asks under a session of its own, and every request
+    // it sent was met by the session's own and rejected.
     std::set<std::string> sessions;
-    int requests = 0, rejected = 0;
+    int requests = 0, rejected = 0, collided = 0;
     std::string lines;
-    for (const std::string& line : session_report(before)) {
-      if (line.rfind("session request=", 0) == 0) {
-        ++requests;
-        sessions.insert(line.substr(line.find(" session=")));
+    zvt::eventually([&] {
+      sessions.clear();
+      requests = rejected = collided = 0;
+      lines.clear();
+      for (const std::string& line : session_report(before)) {
+        if (line.rfind("session request=", 0) == 0) {
+          ++requests;
+          sessions.insert(line.substr(line.find(" session=")));
+        }
+        rejected += line.rfind("session rejected=", 0) == 0;
+        collided += line.rfind("session collide=", 0) == 0 && line.find(" status=0") != std::string::npos;
+        lines += line + "\n";
       }
-      rejected += line.rfind("session rejected=", 0) == 0;
-      lines += line + "\n";
-    }
+      return rejected == requests;
+    });
     EXPECT_EQ(sessions.size(), c.want_negotiations) << lines;
-    // How often one asks again within its second depends on the machine's
-    // pace; that it asks again is the "first session rejected" case's.
+    // One that read the rejection before the session's own request asks
+    // once more, and meets that request then.
     EXPECT_GE(requests, static_cast<int>(c.want_negotiations)) << lines;
-    // The last request may be withdrawn when the negotiation's time is up.
-    EXPECT_GE(rejected, requests - 1) << lines;
+    EXPECT_LE(requests, 2 * static_cast<int>(c.want_negotiations)) << lines;
+    EXPECT_EQ(rejected, requests) << lines;
+    EXPECT_EQ(collided, requests) << lines;
     *entry = rpc_table_entry{};
     rpc_callers_reset();
   }
 }
 
+// The pause before a rejected session request is asked again doubles from
+// 80 ms; the time it adds up to (with a jitter below 1 ms each) may not pass
+// the time-out, nor 10 s whatever the time-out.
+TEST(SessionRetry, PausesDoubleUntilTheTimeIsSpent) {
+  long backoff = 80000, spent = 0;
+  EXPECT_EQ(wait_for_retry(300000, &backoff, &spent), 1);
+  EXPECT_EQ(backoff, 160000);
+  EXPECT_EQ(wait_for_retry(300000, &backoff, &spent), 1);
+  EXPECT_GE(spent, 240000);
+  EXPECT_LT(spent, 242000);
+  EXPECT_EQ(wait_for_retry(300000, &backoff, &spent), 0) << "560 ms would pass 300 ms";
+  backoff = 80000;
+  spent = 9950000;
+  EXPECT_EQ(wait_for_retry(20000000, &backoff, &spent), 0) << "the 10 s cap";
+  backoff = 80000;
+  spent = 9000000;
+  EXPECT_EQ(wait_for_retry(20000000, &backoff, &spent), 1);
+}
+
+// Calls to the stand-in session whose every wait is short: the RPC time-out
+// of one second bounds each session negotiation too.
+class EngineTimeout : public EngineSuite {
+ protected:
+  static void SetUpTestSuite() {
+    start_caller();
+    start_session();
+    // After the session's start: it runs with the usual time-out.
+    timeout_ = new zvt::ScopedEnv("RPC_TIMEOUT", "1");
+  }
+  static void TearDownTestSuite() {
+    delete timeout_;
+    EngineSuite::TearDownTestSuite();
+  }
+  static zvt::ScopedEnv* timeout_;
+};
+zvt::ScopedEnv* EngineTimeout::timeout_ = nullptr;
+
 // A session request left unanswered times out; the session's next call then
 // ends it.
-TEST_F(EngineBusy, UnansweredSessionAndTheLastCall) {
+TEST_F(EngineTimeout, UnansweredSessionAndTheLastCall) {
   const peer_handle session = session_peer();
   const SessionKnobCase cases[] = {
       {"session request never answered", "ignore=1", kNameGet, 0, COM_SES_UNKNOWN_ERR, nullptr, 0, 1, 0, "", 0, "", false},

@@ -15,7 +15,9 @@
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_blocking.h"
 #include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_composite.h"
 #include "zelmarshal/zel_xdr_records.h"
+#include "zelmarshal/zel_xdr_stream.h"
 #include "zel_stub_clnt.h"
 #include "zelstubs/zel_command_stubs.h"
 #include "zelstubs/zel_session_start.h"
@@ -48,6 +50,7 @@ struct Vars {
   ZelAsmcomppath path;
   ZelFaminstance fam;
   ZelModelitem item;
+  ZelImportSource source;
   double mat[4][4];
   int32_t out_int;
   int32_t out_int2;
@@ -139,6 +142,21 @@ TEST(ApplicationRows, OptionalRefusedBlockingAndServices) {
        -4, nothing},
       {"command icon of 82 characters: -2, nothing loaded or sent",
        [](Vars&) { return ZelCmdIconSet_clnt(4, std::string(82, 'i').c_str()); }, {}, ZEL_TK_BAD_INPUTS, nothing},
+      {"type-50 surface: the whole import source handed over, its file name the caller's",
+       [](Vars& v) { return ZelBsplinesrfType50Create_clnt(&v.item, &v.item, &v.item, &v.source); },
+       {one(2519, "item, item, item", "[[5, 6, 7], [5, 6, 7], [5, 6, 7]]", "enum, xdr_ZelImportSource",
+            R"([0, [2, "srf.igs"]])")},
+       0,
+       [](const Vars& v) {
+         EXPECT_EQ(v.source.type, 2);
+         EXPECT_EQ(v.source.data, nullptr);
+         ZelImportSource held{};
+         std::memset(&held.file, 0x5a, sizeof held.file);
+         ASSERT_NE(v.source.file, held.file) << "the file name stayed behind";
+         EXPECT_EQ(std::u16string(v.source.file), u"srf.igs");
+         held = v.source;
+         xdr_ZelImportSource(zel_xdr_free_stream(), &held);
+       }},
       {"component position: the path's room left empty",
        [](Vars& v) { return ZelAsmcompPositionSet_clnt(&v.path, &v.item, v.mat); },
        {one(2560, "pointer(compath), item, matrix",

@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "coreservices/zelfunc.h"
+#include "scripted_peer.h"
 #include "testkit/child.h"
+#include "zel_gen_records.h"
+#include "zelconn/zel_conn_table.h"
 #include "zelmarshal/zel_peer_version.h"
 #include "zelmarshal/zel_xdr.h"
+#include "zelmarshal/zel_xdr_stream.h"
 #include "zelstubs/zel_session_start.h"
 #include "zelxdr/zel_callback_rows.h"
 
@@ -127,3 +131,51 @@ void callback_table_round_trips(char direction) {
 
 TEST(CallbackArgsTable, EveryRecordRoundTripsAgainstTheOracle) { callback_table_round_trips('A'); }
 TEST(CallbackResultsTable, EveryRecordRoundTripsAgainstTheOracle) { callback_table_round_trips('B'); }
+
+// Callback 220's annotation record: an int, as many identifiers as it says,
+// into a table of 25, then the annotation reference. A 26th identifier is
+// refused before it is read.
+TEST(CallbackArgsTable, AnAnnotationRecordHoldsAtMost25Identifiers) {
+  const char* notation = "{int, vector(int, n=1), xdr_ZelAnnotationReference}";
+  auto values = [](int count) {
+    std::string ids;
+    for (int i = 0; i < count; ++i) ids += (i > 0 ? ", " : "") + std::to_string(100 + i);
+    return "[[" + std::to_string(count) + ", [" + ids + "], [1, 44]]]";
+  };
+  const std::vector<std::string> packed = scripted::oracle({{notation, values(0)}, {notation, values(25)},
+                                                            {notation, values(26)}});
+  const struct {
+    int count;
+    const std::string& bytes;
+  } cases[] = {{0, packed[0]}, {25, packed[1]}, {26, packed[2]}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::string bytes = callback_unhex(c.bytes);
+    zel_cb220_in_1 record{};
+    ZelXdrMemory x(bytes.data(), static_cast<uint32_t>(bytes.size()), ZEL_XDR_DECODE);
+    const int decoded = xdr_zel_cb220_in_1(x.stream(), &record);
+    if (c.count > 25) {
+      EXPECT_EQ(decoded, 0);
+      continue;
+    }
+    ASSERT_EQ(decoded, 1);
+    EXPECT_EQ(x.position(), bytes.size());
+    EXPECT_EQ(record.f1, c.count);
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(record.f2[i], 100 + i);
+    EXPECT_EQ(record.f3.type, 1);
+    EXPECT_EQ(record.f3.handle, 44u);
+  }
+}
+
+// The callbacks the client serves: all the table names a service for but
+// five whose records nothing gives (87's result contradicts its service;
+// 118 and 172 to 174 name element routines defined nowhere), which the
+// runtime answers as functions the client does not have.
+TEST(CallbackServices, AllButTheFiveWithoutARecordAreServed) {
+  const product_service_row* rows = callback_service_rows();
+  std::vector<int> unserved;
+  for (int n = 1; n < ZEL_CALLBACK_SERVICE_ROWS; ++n)
+    if (rows[n].routine == nullptr) unserved.push_back(n);
+  // 1 and 88 have no service of their own
+  EXPECT_EQ(unserved, (std::vector<int>{1, 87, 88, 118, 172, 173, 174}));
+}

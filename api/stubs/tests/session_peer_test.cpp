@@ -33,6 +33,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "zel_gen_records.h"
+#include "zel_gen_stubs.h"
 #include "zelmarshal/zel_xdr_composite.h"
 #include "zelmarshal/zel_xdr_records.h"
 #include "zel_stub_clnt.h"
@@ -1607,6 +1608,15 @@ int hand_analysis(uint32_t analysis, int32_t flag, ZelAnalysisParam** params, Ze
   *items = static_cast<ZelAnalysisGeomitem*>(g);
   return 7;
 }
+// An annotation's item, its record (the identifiers the count says, then
+// the reference) and the handle; answers the count plus 20.
+int hand_annotation(const ZelModelitem* item, const zel_cb220_in_1* record, uint32_t handle) {
+  std::string seen = "annotation " + std::to_string(item->id) + " " + std::to_string(record->f1);
+  for (int32_t i = 0; i < record->f1; ++i) seen += " " + std::to_string(record->f2[i]);
+  g_hand_seen.push_back(seen + " " + std::to_string(record->f3.type) + " " + std::to_string(record->f3.handle) +
+                        " " + std::to_string(handle));
+  return 20 + record->f1;
+}
 int hand_display_list(void* data, void* d1, void* d2, void* d3, void* d4, void* d5) {
   std::string seen = std::string("display list ") + (data == &g_user_marker ? "data" : "?");
   for (void* d : {d1, d2, d3, d4, d5}) seen += " " + std::to_string(reinterpret_cast<intptr_t>(d));
@@ -1655,6 +1665,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
   // The bracket's value is the command value union, sent behind a pointer.
   const char* bracket_args = "handle, ref(xdr_ZelMenuItemId), int";
   const char* bracket_value = "xdr_ZelMenuItemId, int";
+  // The annotation record: a count, that many identifiers, a reference.
+  const char* annotation_args = "item, {int, vector(int, n=1), xdr_ZelAnnotationReference}, handle";
   auto weld_values = [](int count) { return R"([1, 2, 3, 4, 5, [6, 7], [["G1"]], )" + std::to_string(count) + "]"; };
   struct HandCase {
     int number;
@@ -1703,9 +1715,13 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
       {177, counted(hand_analysis), "handle, enum", "[8, 1]", analysis_reply,
        R"([[["P1", 2, "first", 0]], [["G1", 3, 25, 0]], 7])"},
       {177, 1000000, "handle, enum", "[8, 0]", analysis_reply, "[[], [], -11]"},
-      // a generated service: the units arrive one to an element
+      // generated services: the units arrive one to an element; the
+      // annotation's identifiers fill as much of its table as their count says
       {217, persistent(hand_xml), "handle, enum, array(xdr_wchar16_vector), path, handle",
        R"([1, 2, ["<", "a", "/", ">"], "/tmp/e.xml", 5])", "enum", "[12]"},
+      {220, persistent(hand_annotation), annotation_args, "[[1, 31, 3], [3, [7, 8, 9], [2, 77]], 5]", "enum",
+       "[23]"},
+      {220, persistent(hand_annotation), annotation_args, "[[1, 32, 3], [0, [], [0, 0]], 6]", "enum", "[20]"},
       {157, 0, "", "", "", ""},
   };
   std::vector<std::pair<std::string, std::string>> notation;
@@ -1747,7 +1763,8 @@ TEST_F(StandInSession, HandWrittenServicesAnswerWhatTheyOwn) {
                                                    "bracket 7 2 data 1 41", "bracket 7 2 data 3 1.500000 8",
                                                    "bracket 7 2 data 4 cmd", "bracket 7 2 data 5 wide",
                                                    "bracket 7 2 data none", "analysis 8 0 0 0", "analysis 8 1 0 0",
-                                                   "xml 1 2 <a/> /tmp/e.xml 5"}));
+                                                   "xml 1 2 <a/> /tmp/e.xml 5", "annotation 31 3 7 8 9 2 77 5",
+                                                   "annotation 32 0 0 0 6"}));
   zvt::FileText(files_->file("session/exit")) << "994 00000000\n";
   set_knobs("bytes=" + files_->file("session/exit"));
   EXPECT_EQ(zel_notify_on_svr_exit(nullptr), 0);
@@ -1828,6 +1845,52 @@ void StandInSession::run_table_calls(const std::vector<TableCall>& calls) {
   set_knobs("");
   const std::vector<std::string> want = byte_oracle(requests, get_cur_frnpgm_version());
   for (size_t k = 0; k < calls.size(); ++k) EXPECT_EQ(bodies[k], want[k]) << calls[k].function;
+}
+
+namespace {
+
+// The generated rows, but without the result record of the current workspace.
+const xdr_table_row* rows_without_workspace_result(int n, int result) {
+  return n == 1034 && result != 0 ? nullptr : zel_gen_row_lookup(n, result);
+}
+
+}  // namespace
+
+// The current workspace's name against the session's bytes. A build whose
+// tables lack the function's result record (one that generated other
+// ranges) would send the call and read nothing of the reply, an empty row
+// counting as done: status 0 and an empty name. The stub does not call then.
+TEST_F(StandInSession, AWorkspaceNameNeedsItsResultRecord) {
+  ASSERT_EQ(started_, 1);
+  const std::vector<std::string> bytes = byte_oracle({{"xdr_ZelStatusName", R"([0, "Workspace"])"}},
+                                                     get_cur_frnpgm_version());
+  zvt::FileText(files_->file("session/workspace")) << "1034 " << bytes[0] << "\n";
+  set_knobs("bytes=" + files_->file("session/workspace"));
+  struct {
+    bool row;
+    int want;
+    const char* want_name;  // null: untouched
+  } cases[] = {{true, 0, "Workspace"}, {false, ZEL_TK_COMM_ERROR, nullptr}};
+  zel_gen_register_rows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row ? "with its result record" : "without it");
+    zel_api_set_row_lookup(c.row ? zel_gen_row_lookup : rows_without_workspace_result);
+    char16_t name[32];
+    std::fill(std::begin(name), std::end(name), u'x');
+    const size_t before = read_session("report").size();
+    const int got = ZelCurrentWorkspaceGet_clnt(name);
+    zel_api_set_row_lookup(zel_gen_row_lookup);
+    EXPECT_EQ(got, c.want);
+    if (c.want_name != nullptr) {
+      EXPECT_EQ(std::u16string(name), std::u16string(c.want_name, c.want_name + std::strlen(c.want_name)));
+    } else {
+      EXPECT_EQ(name[0], u'x');
+    }
+    int calls = 0;
+    for (const std::string& line : report_from(before)) calls += line.rfind("call ", 0) == 0 && call_function(line) == 1034;
+    EXPECT_EQ(calls, c.row ? 1 : 0);
+  }
+  set_knobs("");
 }
 
 // One stub of every kind and note the table engine runs goes through the

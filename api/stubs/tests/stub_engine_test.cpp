@@ -1059,12 +1059,9 @@ TEST(StubEngine, BlocksFitTheirMembers) {
   const std::set<std::string> other_forms = {
       "162 in 520 of 520", "176 in 528 of 528", "184 in 536 of 536", "68 in 524 of 524", "68 in 528 of 524",
       "104 in 564 of 564", "104 in 568 of 564", "664 in 1120 of 1120"};
-  // an import source (a type and two pointers) handed out as 8 bytes: the
-  // row of another table, not mended here
-  const std::string known = "ZelBsplinesrfType50Create 4: 8 in 24 of 24";
   std::vector<std::string> unexpected;
   for (const std::string& m : misfits)
-    if (m != known && other_forms.count(m.substr(m.find(": ") + 2)) == 0) unexpected.push_back(m);
+    if (other_forms.count(m.substr(m.find(": ") + 2)) == 0) unexpected.push_back(m);
   EXPECT_EQ(unexpected, std::vector<std::string>{});
 }
 

@@ -615,9 +615,17 @@ void* fill_layers(int count) {
 void* fill_view_names(int count) {
   auto& r = fresh(g_view_names);
   r.f1 = count;
-  r.f2 = wide_buffers<260>({"a", "b"});
-  r.f3 = wide_buffers<260>({"c", "d"});
+  r.f2 = wide_buffers<81>({"a", "b"});
+  r.f3 = wide_buffers<81>({"c", "d"});
   return &r;
+}
+
+// 5721's result of two names a list, each name of n characters ("a" to "d").
+const char* view_names_of(size_t n) {
+  static std::deque<std::string> kept;
+  auto name = [n](char c) { return "\"" + std::string(n, c) + "\""; };
+  kept.push_back("[2, [" + name('a') + ", " + name('b') + "], [" + name('c') + ", " + name('d') + "], 4]");
+  return kept.back().c_str();
 }
 
 void add_later_row_cases(std::vector<RowCase>& cases) {
@@ -967,8 +975,8 @@ void add_later_row_cases(std::vector<RowCase>& cases) {
        "int, enum", "[0, 3]",
        [] {
          auto& r = fresh(g_view_names);
-         r.f2 = static_cast<char16_t(*)[260]>(kUntouched);
-         r.f3 = static_cast<char16_t(*)[260]>(kUntouched);
+         r.f2 = static_cast<char16_t(*)[81]>(kUntouched);
+         r.f3 = static_cast<char16_t(*)[81]>(kUntouched);
          return static_cast<void*>(&r);
        },
        [](void* p) {
@@ -979,13 +987,38 @@ void add_later_row_cases(std::vector<RowCase>& cases) {
        },
        true},
       {"5721 with count 2: 2, then 2 and two texts twice, then the status", xdr_ZelViewNamesGet_out,
-       kNew, "int, array(path), array(path), enum", R"([2, ["a", "b"], ["c", "d"], 0])",
+       kNew, "int, array(path[81]), array(path[81]), enum", R"([2, ["a", "b"], ["c", "d"], 0])",
        [] { return fill_view_names(2); },
        [](void* p) {
          auto& r = *static_cast<ZelViewNamesGet_out*>(p);
          EXPECT_EQ(r.f2, nullptr);
          EXPECT_EQ(r.f3, nullptr);
        }},
+      {"5721: names of 80 characters fill elements of 81", xdr_ZelViewNamesGet_out, kNew,
+       "int, array(path[81]), array(path[81]), enum", view_names_of(80),
+       [] { return static_cast<void*>(&fresh(g_view_names)); },
+       [](void* p) {
+         auto& r = *static_cast<ZelViewNamesGet_out*>(p);
+         EXPECT_EQ(sizeof r.f2[0], 162u);
+         ASSERT_NE(r.f3, nullptr);
+         EXPECT_EQ(r.f3[1][0], u'd');
+         EXPECT_EQ(r.f3[1][79], u'd');
+         EXPECT_EQ(r.f3[1][80], 0);
+         EXPECT_EQ(r.f2[0][79], u'a');
+         EXPECT_EQ(r.status, 4);
+         xar_free(reinterpret_cast<void**>(&r.f2));
+         xar_free(reinterpret_cast<void**>(&r.f3));
+       },
+       true},
+      {"5721: a name of 81 characters is refused", xdr_ZelViewNamesGet_out, kNew,
+       "int, array(path), array(path), enum", view_names_of(81),
+       [] { return static_cast<void*>(&fresh(g_view_names)); },
+       [](void* p) {
+         auto& r = *static_cast<ZelViewNamesGet_out*>(p);
+         xar_free(reinterpret_cast<void**>(&r.f2));
+         xar_free(reinterpret_cast<void**>(&r.f3));
+       },
+       true, true},
   };
   cases.insert(cases.end(), more.begin(), more.end());
 }

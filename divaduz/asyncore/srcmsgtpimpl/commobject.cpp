@@ -572,16 +572,6 @@ int btkConnectionImpl::OpenInputStream(btkIStream** out, const char* name, const
     CloseRawInputStream(stream);
     return veto;
   }
-  // Each open counts down a running countdown; the one that ends it finds
-  // a reader that opens again and again without taking a record.
-  int left = countdown_.load();
-  while (left > 0 && !countdown_.compare_exchange_weak(left, left - 1)) {
-  }
-  if (left == 1) {
-    CloseRawInputStream(stream);
-    Fail(nullptr);
-    return 226;
-  }
   *out = stream;
   return 0;
 }

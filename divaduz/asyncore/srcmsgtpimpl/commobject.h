@@ -327,18 +327,17 @@ class btkConnectionImpl : public btkLinkImpl {
   int Send(btkIStream* source, int64_t length, bool sideband, const char* name, btkString* request);
   /// The input (or, with a request, the side-band transfer it names): the
   /// derived open, then the connection's own veto and the sink's
-  /// OnInputStream, either of which may refuse it with its word. While an
-  /// input countdown runs, each open takes one off it, and the open that
-  /// brings it to 0 finds the reader stuck: the connection fails and the
-  /// answer is 226. Give the stream back with CloseInputStream.
+  /// OnInputStream, either of which may refuse it with its word. Give the
+  /// stream back with CloseInputStream.
   int OpenInputStream(btkIStream** out, const char* name, const char* request);
   void CloseInputStream(btkIStream* stream) { CloseRawInputStream(stream); }
-  /// The reader took a whole record: the countdown stops (0).
+  /// The reader took a whole record: the countdown goes back to 0.
   void ClearInputCountdown() { countdown_.store(0); }
-  /// Starts a countdown of count opens without a consumed record; 35 for 0
-  /// or less (ClearInputCountdown stops it).
+  /// Sets the input countdown; 35 for 0 or less. It is a word the
+  /// connection keeps for its user: opening an input neither counts it
+  /// down nor fails on it.
   int SetInputCountdown(int count);
-  /// The opens left before the reader counts as stuck; 0 when none runs.
+  /// The countdown as last set or cleared.
   int InputCountdown() const { return countdown_.load(); }
 
  protected:

@@ -240,7 +240,7 @@ TEST(CommFramework, LinkStatusAndClose) {
   l->Release();
 }
 
-TEST(CommFramework, AConnectionsInputStreamsAreVetoedAndCountedDown) {
+TEST(CommFramework, AConnectionsInputStreamsAreVetoedAndItsCountdownKept) {
   auto* l = new FaceLink;
   StreamSink sink;
   ASSERT_TRUE(l->SetEventSink(&sink, true, nullptr));
@@ -272,30 +272,21 @@ TEST(CommFramework, AConnectionsInputStreamsAreVetoedAndCountedDown) {
   EXPECT_EQ(in->Serializer(), btk_xdr_serializer()) << "the sink set the stream up";
   l->CloseInputStream(in);
 
-  // A running countdown: opens without a consumed record count it down;
-  // the one that ends it fails the connection.
+  // The countdown is set and cleared; 0 or less is refused. Opening an
+  // input, however often, neither counts it down nor fails the connection.
   EXPECT_EQ(l->SetInputCountdown(0), 35);
   EXPECT_EQ(l->SetInputCountdown(-1), 35);
   EXPECT_EQ(l->InputCountdown(), 0);
   ASSERT_EQ(l->SetInputCountdown(2), 0);
-  ASSERT_EQ(l->OpenInputStream(&in, nullptr, nullptr), 0);
-  l->CloseInputStream(in);
-  EXPECT_EQ(l->InputCountdown(), 1);
+  for (int i = 0; i < 3; ++i) {
+    in = nullptr;
+    ASSERT_EQ(l->OpenInputStream(&in, nullptr, nullptr), 0) << "open " << i + 1;
+    ASSERT_NE(in, nullptr);
+    l->CloseInputStream(in);
+    EXPECT_EQ(l->InputCountdown(), 2);
+  }
   l->ClearInputCountdown();
   EXPECT_EQ(l->InputCountdown(), 0);
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(l->OpenInputStream(&in, nullptr, nullptr), 0) << "no countdown runs";
-    l->CloseInputStream(in);
-  }
-  ASSERT_EQ(l->SetInputCountdown(2), 0);
-  ASSERT_EQ(l->OpenInputStream(&in, nullptr, nullptr), 0);
-  l->CloseInputStream(in);
-  const int given_back = l->given_back.load();
-  in = nullptr;
-  EXPECT_EQ(l->OpenInputStream(&in, nullptr, nullptr), 226);
-  EXPECT_EQ(in, nullptr);
-  EXPECT_EQ(l->given_back.load(), given_back + 1);
-  ASSERT_TRUE(zvt::eventually([&] { return sink.failed.load() == 1; }));
   btkEvHandler* none = nullptr;
   l->SetEventSink(nullptr, false, &none);
   l->Release();

@@ -19,6 +19,7 @@
 #include "srcmsgtpimpl/mtpvcinst.h"
 #include "srcmsgtpimpl/mtpvconn.h"
 #include "srcmsgtpimpl/socktransport.h"
+#include "testkit/allocations.h"
 #include "testkit/child.h"
 #include "testkit/eventually.h"
 
@@ -360,6 +361,74 @@ TEST_F(MtTChannel, AnEnvelopeAnnouncedBeyondTheCapEndsTheConnection) {
     EXPECT_LE(winsock::recv(s, &c, 1, 0), 0) << total << ": the connection goes";
     winsock::closesocket(s);
   }
+}
+
+// Plain-socket helpers for a peer that speaks the tunnel's wire itself.
+void ch_put_ints(SOCKET s, std::initializer_list<int32_t> values) {
+  for (int32_t v : values) {
+    const uint32_t be = winsock::htonl(static_cast<uint32_t>(v));
+    winsock::send(s, reinterpret_cast<const char*>(&be), 4, 0);
+  }
+}
+int32_t ch_get_int(SOCKET s) {
+  uint32_t be = 0;
+  for (int got = 0; got < 4;) {
+    const int n = winsock::recv(s, reinterpret_cast<char*>(&be) + got, 4 - got, 0);
+    if (n <= 0) return -1;
+    got += n;
+  }
+  return static_cast<int32_t>(winsock::htonl(be));
+}
+
+// The test is the hostile peer's side band: an envelope announces a message
+// of 2 GiB over a side-band stream, the tunnel's transfer announces it too,
+// and a few bytes follow before the peer goes. The receiver takes memory as
+// the bytes come, never on the announcement; the peer's going ends the
+// channel.
+TEST_F(MtTChannel, ASideBandMessageAnnouncedAtTwoGigabytesTakesMemoryOnlyAsItComes) {
+  btkMsgTChannelImpl *client = nullptr, *server = nullptr;
+  btkMsgPeer* me = nullptr;
+  ASSERT_NO_FATAL_FAILURE(Open("", &client, &server, &me));
+  SOCKET listener = winsock::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_NE(listener, INVALID_SOCKET);
+  SOCKADDR_IN at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.S_un.S_addr = winsock::htonl(0x7F000001);
+  int length = sizeof at;
+  ASSERT_EQ(winsock::bind(listener, reinterpret_cast<SOCKADDR*>(&at), sizeof at), 0);
+  ASSERT_EQ(winsock::listen(listener, 1), 0);
+  ASSERT_EQ(winsock::getsockname(listener, reinterpret_cast<SOCKADDR*>(&at), &length), 0);
+  const int32_t id = 515151;
+  const std::string request = std::to_string(winsock::ntohs(at.sin_port)) + "|" + std::to_string(id) + "|0";
+
+  zvt::LargestAllocation largest;
+  btkMsgEnvelope* e = ch_envelope(client, "");
+  ASSERT_NE(e, nullptr);
+  e->SetSideBand(request.c_str(), INT32_MAX);
+  ASSERT_EQ(client->SendEnvelope(e), 0);
+  e->Release();
+  // The receiver's tunnel calling is the event; the time-out only guards a hang.
+  winsock::fd_set calling{};
+  calling.fd_count = 1;
+  calling.fd_array[0] = listener;
+  TIMEVAL guard{120, 0};
+  ASSERT_EQ(winsock::select(0, &calling, nullptr, nullptr, &guard), 1) << "the receiver never called";
+  SOCKET tunnel = winsock::accept(listener, nullptr, nullptr);
+  ASSERT_NE(tunnel, INVALID_SOCKET);
+  EXPECT_EQ(ch_get_int(tunnel), id);
+  ch_put_ints(tunnel, {id, 0, INT32_MAX});
+  const std::string some = ch_pattern(5000, 3);
+  winsock::send(tunnel, some.data(), static_cast<int>(some.size()), 0);
+  winsock::closesocket(tunnel);
+  winsock::closesocket(listener);
+  ASSERT_TRUE(zvt::eventually([&] { return server->State() < BTK_COMM_SUCCEEDED; })) << server->StateName();
+  // The first room of a message and the pipe's blocks; nothing near 2 GiB.
+  EXPECT_LT(largest.bytes(), size_t{1} << 20);
+  btkMsgEnvelope* none = nullptr;
+  EXPECT_NE(server->ReceiveEnvelope(&none), 0) << "the message never came whole";
+  client->Release();
+  server->Release();
+  me->Release();
 }
 
 TEST_F(MtTChannel, AVNackAbortsTheConnector) {

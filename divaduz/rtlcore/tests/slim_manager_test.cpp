@@ -113,8 +113,9 @@ TEST(SlimStyle, BlocksAreHeapBlocks) {
     EXPECT_EQ(getmem_null(0), nullptr);
     auto* p = static_cast<byte*>(getmem(10));
     ASSERT_NE(p, nullptr);
+    // The size asked, whatever the allocator below rounded it to.
     size_t usable = memmgr_block_size(p);
-    EXPECT_GE(usable, 10u);
+    EXPECT_EQ(usable, 10u);
     EXPECT_TRUE(all_bytes(p, usable, 0));
     EXPECT_EQ(memmgr_block_size(nullptr), 0u);
     std::memset(p, 0x3C, usable);
@@ -124,7 +125,7 @@ TEST(SlimStyle, BlocksAreHeapBlocks) {
     EXPECT_TRUE(all_bytes(q + usable, 5000 - usable, 0));
     EXPECT_EQ(relocmem(q, 0), nullptr);
     void* r = relocmem(nullptr, 24);
-    EXPECT_GE(memmgr_block_size(r), 24u);
+    EXPECT_EQ(memmgr_block_size(r), 24u);
     freemem(r);
     freemem(nullptr);
     freemem_clear(nullptr);
@@ -258,6 +259,34 @@ TEST(SlimStyle, ArraysGrowExactly) {
     xar_free(&grown);
     xar_free(&array);
     EXPECT_EQ(array, nullptr);
+  });
+}
+
+// The allocator below rounds blocks up by amounts that differ between
+// builds and with what it held before; an array's capacity must not follow
+// that rounding, or it grows in place in one build and moves in another.
+TEST(SlimStyle, ArraysOfEveryElementSizeGrowExactly) {
+  ZVT_IN_FRESH_PROCESS({
+    choose_slim();
+    for (int size : {1, 3, 8, 24, 100}) {
+      SCOPED_TRACE(size);
+      void* array = xar_alloc(0, size, 4);
+      std::vector<byte> element(static_cast<size_t>(size), 0x5A);
+      for (int count = 1; count <= 40; ++count) {
+        void* before = array;
+        ASSERT_NE(xar_append(&array, 1, element.data()), nullptr);
+        EXPECT_NE(array, before) << count;
+        EXPECT_EQ(xar_reserved_size(&array), count) << count;
+        EXPECT_EQ(memmgr_block_size(static_cast<byte*>(array) - 8), 8u + static_cast<size_t>(count * size)) << count;
+      }
+      // Room made by a shrink is spare capacity: the array grows into it.
+      xar_shrink(&array, 3);
+      void* before = array;
+      ASSERT_NE(xar_append(&array, 3, nullptr), nullptr);
+      EXPECT_EQ(array, before);
+      EXPECT_EQ(xar_reserved_size(&array), 40);
+      xar_free(&array);
+    }
   });
 }
 

@@ -134,6 +134,39 @@ TEST(Start, ConcurrentFirstCallsWaitForTheStart) {
   });
 }
 
+// A thread that finds a slot of the private-heap allocator filled calls it
+// at once, without the gate, while the start goes on: the heap must be
+// there by then. Threads spinning on the slot call it the moment it fills;
+// a busy machine may keep them all off the processor for that moment, so
+// the start is watched in five processes.
+TEST(Start, AFirstCallMadeAsTheAllocatorFillsFindsTheHeap) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    ZVT_IN_FRESH_PROCESS({
+      auto lazy = btk_pvtheap_record.alloc.get();
+      constexpr int kThreads = 8;
+      std::atomic<int> spinning{0};
+      std::vector<int> worked(kThreads, 0);
+      std::vector<std::thread> threads;
+      for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+          spinning.fetch_add(1);
+          while (btk_pvtheap_record.alloc.get() == lazy) {
+          }
+          void* p = btk_pvtheap_alloc(40);
+          worked[i] = p != nullptr;
+          btk_pvtheap_free(p);
+        });
+      }
+      while (spinning.load() < kThreads) {
+      }
+      freemem(nullptr);  // the start
+      for (std::thread& t : threads) t.join();
+      for (int i = 0; i < kThreads; ++i) EXPECT_TRUE(worked[i]) << "thread " << i << " got no block";
+    });
+  }
+}
+
 // The gate on its own, with a start slow enough that every other caller
 // arrives while it runs.
 namespace gate_test {

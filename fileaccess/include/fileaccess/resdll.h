@@ -25,7 +25,9 @@ struct resource_dll_enum {
 
 /// Makes an image object (bitmap, icon or cursor) from resource data; the
 /// UI back end installs one. resource_type is the type the data was found
-/// under; version is 0x30000 for icons and cursors, 0 for bitmaps.
+/// under: 2, 3 or 1 (of an icon or cursor group, type 14 or 12, the image
+/// it names that fits the screen); version is 0x30000 for icons and
+/// cursors, 0 for bitmaps.
 using resource_dll_image_factory = HANDLE (*)(int resource_type, const void* data, DWORD size, DWORD version);
 
 struct resource_dll {

@@ -453,6 +453,18 @@ constexpr WORD IDI_APPLICATION = 32512, IDI_HAND = 32513, IDI_ERROR = 32513, IDI
                IDI_EXCLAMATION = 32515, IDI_WARNING = 32515, IDI_ASTERISK = 32516, IDI_INFORMATION = 32516,
                IDI_WINLOGO = 32517;
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+/// The image of an icon group (icon TRUE, resource type 14) or cursor
+/// group (FALSE, type 12) directory that best fits cx x cy (0: SM_CXICON
+/// or SM_CXCURSOR, and the same for the height) on the 32-bit screen: the
+/// nearest size (width and height apart added up; 0 counts as 256; a
+/// cursor's height twice its width counts half, the picture and mask
+/// together), on a tie the larger, then the most bits up to 32, then the
+/// first listed. Its id (the image's name under type 3 or 1), or 0 for a
+/// directory of another kind or of no image. Reads the 6-byte header and 14
+/// bytes per image it counts, which the caller's data must hold; only
+/// LR_DEFAULTCOLOR (others: 0 with ERROR_INVALID_PARAMETER).
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+int LookupIconIdFromDirectoryEx(PBYTE presbits, BOOL icon, int cx, int cy, UINT flags);
 /// The built-in 32 x 32 monochrome shapes (instance null, a number above);
 /// the same handle each time. Nothing else is found.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);

@@ -184,5 +184,7 @@ struct OsVersion {
 /// call) overrides it, and set_os_version overrides both for the process.
 OsVersion os_version();
 void set_os_version(OsVersion v);
+/// Drops set_os_version's override: the variable and the default answer again.
+void forget_os_version();
 
 }  // namespace plat

@@ -36,6 +36,7 @@ using LPDWORD = DWORD*;
 using PDWORD = DWORD*;
 using LPCVOID = const void*;
 using LPBYTE = BYTE*;
+using PBYTE = BYTE*;
 using LPBOOL = BOOL*;
 using PLONG = LONG*;
 

@@ -184,6 +184,17 @@ constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_MOUSEHWHEEL = 0x020E;
 constexpr UINT WM_MOUSELAST = 0x020E;
+// Sent to a child's parent, and from there up while each window is a child
+// without WS_EX_NOPARENTNOTIFY: LOWORD(wParam) WM_CREATE (just before
+// CreateWindowExW returns) or WM_DESTROY (before anything else of
+// DestroyWindow but the CBT hook; not for the children it takes along) with
+// the child's id in HIWORD and the child in lParam; or a press's
+// WM_LBUTTONDOWN, WM_RBUTTONDOWN or WM_MBUTTONDOWN over the child (also the
+// second of a double click), taken without a capture, before its
+// WM_MOUSEACTIVATE, with the pointer in lParam in each receiver's client
+// coordinates. There are no X buttons.
+constexpr UINT WM_PARENTNOTIFY = 0x0210;
+constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_USER = 0x0400;
@@ -348,7 +359,8 @@ constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
 /// refuses), WM_NCCREATE (FALSE refuses: WM_NCDESTROY follows),
 /// WM_NCCALCSIZE, WM_CREATE (-1 refuses: the window is destroyed); then for a
 /// WS_VISIBLE window WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED;
-/// then WM_SIZE and WM_MOVE. A new window goes to the top of its siblings.
+/// then WM_SIZE and WM_MOVE; last a child's parents hear WM_PARENTNOTIFY.
+/// A new window goes to the top of its siblings.
 /// Null when refused, ERROR_CANNOT_FIND_WND_CLASS for an unknown class,
 /// ERROR_NO_SYSTEM_RESOURCES when all 16,382 window handles are in use.
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DWORD style, int x, int y,
@@ -356,10 +368,10 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
 
 /// Destroys the window, its owned windows first and then itself with its
 /// children: the CBT hook's HCBT_DESTROYWND (non-zero refuses, FALSE),
-/// WM_DESTROY to the window and then to its children, WM_NCDESTROY to the
-/// children and then to the window. Its timers, properties, focus, capture
-/// and activation go with it, messages posted to it are dropped and senders
-/// waiting on it get 0. Only the window's own thread may destroy it
+/// WM_PARENTNOTIFY to a child's parents, WM_DESTROY to the window and then
+/// to its children, WM_NCDESTROY to the children and then to the window.
+/// Its timers, properties, focus, capture and activation go with it,
+/// messages posted to it are dropped and senders waiting on it get 0. Only the window's own thread may destroy it
 /// (ERROR_ACCESS_DENIED); ERROR_INVALID_WINDOW_HANDLE for no such window.
 BOOL DestroyWindow(HWND window);
 

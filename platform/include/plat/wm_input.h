@@ -115,9 +115,12 @@ HWND WindowFromPoint(POINT point);
 /// ERROR_ACCESS_DENIED for a window of another thread.
 HWND SetFocus(HWND window);
 HWND GetFocus();
-/// Activates the top-level window (of a child: its top-level window): the
-/// old one gets WM_ACTIVATE (WA_INACTIVE, lParam the new one), the new one
-/// WM_ACTIVATE (WA_ACTIVE, lParam the old one), whose default handling
+/// Activates the top-level window (of a child: its top-level window): it
+/// first comes to the top of its band by SetWindowPos with SWP_NOMOVE and
+/// SWP_NOSIZE but not SWP_NOACTIVATE (its WM_WINDOWPOSCHANGING may keep it
+/// in place with SWP_NOZORDER; nothing is sent when it is on top already);
+/// the old one gets WM_ACTIVATE (WA_INACTIVE, lParam the new one), the new
+/// one WM_ACTIVATE (WA_ACTIVE, lParam the old one), whose default handling
 /// focuses it. It also becomes the foreground window. The previous active
 /// window.
 HWND SetActiveWindow(HWND window);

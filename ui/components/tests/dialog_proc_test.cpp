@@ -24,6 +24,7 @@
 #include "uicomponents/uint_dialog.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/global_upcalls.h"
 #include "uikernel/platform_upcalls.h"
@@ -1143,36 +1144,110 @@ TEST_P(ProcTest, ReplayedActionsShowOnTheDialog) {
   EXPECT_EQ(IsWindowVisible(w), TRUE);
 }
 
-TEST_P(ProcTest, AfterAPressADialogWithoutAutoRaiseStaysWhereItStands) {
-  constexpr int kAutoRaise = 274, kAcceptFirstMouse = 142;
+// Presses and releases the left button over the middle of a window's
+// client area.
+void click(HWND w) {
+  RECT area{};
+  GetClientRect(w, &area);
+  POINT centre{area.right / 2, area.bottom / 2};
+  ClientToScreen(w, &centre);
+  plat::inject_mouse_move(centre.x, centre.y);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+}
+
+TEST_P(ProcTest, AClickActivatesADialogWithoutAutoRaiseWhereItStands) {
   struct Case {
     const char* name;
     int auto_raise;
-    bool pressed;  // a press asked the activation first
+    bool click;  // else activated by the program
     bool in_front;  // b afterwards
   };
   const Case cases[] = {
-      {"no press", 0, false, true},
-      {"a press with AutoRaise", 1, true, true},
-      {"a press without AutoRaise", 0, true, false},
+      {"activated without a click", 0, false, true},
+      {"a click with AutoRaise", 1, true, true},
+      {"a click without AutoRaise", 0, true, false},
   };
-  const DBHandle a = dialog("a"), b = dialog("b", {{kAcceptFirstMouse, 1}});
+  const DBHandle a = dialog("a"), b = dialog("b", {{UI_accept_first_mouse_Attr, 1}});
   const HWND wa = window(a), wb = window(b);
+  RECT ra{};
+  GetWindowRect(wa, &ra);
+  SetWindowPos(wb, nullptr, ra.right + 20, ra.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pump();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    set(b, kAutoRaise, c.auto_raise);
-    SetWindowPos(wa, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    set(b, UI_auto_raise_Attr, c.auto_raise);
+    SetActiveWindow(wa);
     pump();
     ASSERT_EQ(order_of({wa, wb}), (std::vector<HWND>{wa, wb}));
-    if (c.pressed) {
-      EXPECT_EQ(SendMessageW(wb, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(wb), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
-                MA_ACTIVATE);
+    ASSERT_EQ(GetActiveWindow(), wa);
+    if (c.click) {
+      click(wb);
+    } else {
+      SetActiveWindow(wb);
     }
-    // The move to the front that an activation makes.
-    SetWindowPos(wb, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     pump();
+    EXPECT_EQ(GetActiveWindow(), wb);
     EXPECT_EQ(order_of({wa, wb}).front(), c.in_front ? wb : wa);
   }
+}
+
+// A press on a window inside the dialog is the dialog's pending press: when
+// the focus comes back while a blocker waits, the blocker takes over only
+// once the press ends.
+TEST_P(ProcTest, APressOnAWindowInsideTheDialogHoldsItsBlockerBackTillARelease) {
+  const DBHandle a = dialog("pressed"), b = dialog("presser");
+  const HWND wa = window(a), wb = window(b);
+  WNDCLASSEXW inner_class{};
+  inner_class.cbSize = sizeof inner_class;
+  inner_class.lpfnWndProc = DefWindowProcW;
+  inner_class.lpszClassName = u"DialogInner";
+  RegisterClassExW(&inner_class);
+  RECT area{};
+  GetClientRect(wa, &area);
+  const HWND inner = CreateWindowExW(0, u"DialogInner", u"", WS_CHILD | WS_VISIBLE, 0, 0, area.right / 2,
+                                     area.bottom, wa, nullptr, nullptr, nullptr);
+  ASSERT_NE(inner, nullptr);
+  struct Case {
+    const char* name;
+    bool on_inner;  // else right of it, on the dialog itself
+    int button;
+    bool held_back;
+  };
+  const Case cases[] = {
+      {"left on the inner window", true, VK_LBUTTON, true},
+      {"right", true, VK_RBUTTON, true},
+      {"middle", true, VK_MBUTTON, true},
+      {"on the dialog itself", false, VK_LBUTTON, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_blocked = DB_HANDLE_ERROR;
+    _ui_block_lists_reset();
+    SetActiveWindow(wa);
+    pump();
+    ASSERT_EQ(GetActiveWindow(), wa);
+    POINT p{c.on_inner ? area.right / 4 : area.right * 3 / 4, area.bottom / 2};
+    ClientToScreen(wa, &p);
+    plat::inject_mouse_move(p.x, p.y);
+    plat::inject_button(c.button, true);
+    plat::inject_button(c.button, false);
+    pump();
+    ASSERT_EQ(GetActiveWindow(), wa) << "no activation on the way";
+    // b comes to block a; a gets the focus back with no button down.
+    g_blocked = a;
+    set(b, kDialogStyle, kApplicationModal);
+    _ui_block_stack_append(b);
+    SetFocus(inner);
+    SetFocus(wa);
+    pump();
+    EXPECT_EQ(GetActiveWindow(), c.held_back ? wa : wb);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    EXPECT_EQ(GetActiveWindow(), wb) << "after a release";
+    set(b, kDialogStyle, kModeless);
+  }
+  DestroyWindow(inner);
 }
 
 TEST_P(ProcTest, ThePointerOverTheClientAreaShowsTheDialogsCursor) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,9 +24,11 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/devices.h"
 #include "uikernel/global_upcalls.h"
+#include "uikernel/menus.h"
 #include "uikernel/operations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/text.h"
 #include "uiplatform/textutil.h"
@@ -302,7 +305,19 @@ TEST_P(DialogTest, PressingActivatesTheDefaultButtonAndFeedsHelp) {
   const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
   const DBHandle d = dialog("press");
   const DefaultParentDialog parent(d);
-  pressable_ok(d);
+  const DBHandle ok = pressable_ok(d);
+  // The roads of a press: the DefaultButton action itself, the kernel's
+  // press (the global operation's), Return handed to the dialog and Return
+  // typed on the button.
+  const struct Road {
+    const char* what;
+    std::function<void()> press;
+  } roads[] = {
+      {"the action", [&] { _ui_krn_call_action(d, 57); }},
+      {"the kernel's press", [&] { _ui_krn_press_default_button(ok); }},
+      {"Return to the dialog", [&] { _ui_krn_process_CR(ok); }},
+      {"Return on the button", [&] { _ui_key_dispatch(ok, (13 << 16) | '\n', 1); }},
+  };
   // Modeless: a modal dialog off the blocking stack would be blocked.
   struct Case {
     const char* default_button;
@@ -310,17 +325,24 @@ TEST_P(DialogTest, PressingActivatesTheDefaultButtonAndFeedsHelp) {
     int pressed;
   };
   // Setting the same button again redraws the old one (its look loses the
-  // default mark); each setting is pressed twice, and both presses arrive.
+  // default mark); each road presses twice, and both presses arrive.
   const Case cases[] = {{"", 1, 0}, {"ok", 1, 1}, {"ok", 1, 1}};
   for (const Case& c : cases) {
     set(d, kDialogStyle, c.style);
     stderr_of([&] { ASSERT_EQ(_ui_krn_modify(d, kDefaultButton, c.default_button, 0), 0); });
-    g_pressed = 0;
-    for (int press = 1; press <= 2; ++press) {
-      help_events().clear();
-      stderr_of([&] { _ui_krn_call_action(d, 57); });
-      EXPECT_EQ(g_pressed, c.pressed * press) << c.default_button << " press " << press;
-      EXPECT_EQ(help_events(), std::vector<int>{4}) << c.default_button << " press " << press;
+    for (const Road& r : roads) {
+      g_pressed = 0;
+      for (int press = 1; press <= 2; ++press) {
+        help_events().clear();
+        stderr_of([&] {
+          r.press();
+          while (_ui_process_queued_action() != 0) {}
+        });
+        EXPECT_EQ(g_pressed, c.pressed * press)
+            << c.default_button << ", " << r.what << ", press " << press;
+        EXPECT_EQ(help_events(), std::vector<int>{4})
+            << c.default_button << ", " << r.what << ", press " << press;
+      }
     }
   }
   ui_tools_upcalls_install(before);

@@ -1,12 +1,17 @@
-// Images of resource DLLs made from the DIBs they hold.
+// Images of resource DLLs made from the DIBs they hold, alone and from
+// the icon and cursor groups of a DLL built here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "fileaccess/resdll.h"
 #include "gr_test_support.h"
 #include "plat/gdi.h"
+#include "testkit/pe_file.h"
+#include "testkit/tempdir.h"
 
 namespace {
 
@@ -95,6 +100,84 @@ TEST(GrImages, IconsAndCursorsKeepTheirMaskAndHotSpot) {
     DeleteObject(info.hbmColor);
     DestroyIcon(icon);
   }
+}
+
+// A square image of one colour at 32 bits, every pixel shown: the colour
+// rows, then the AND mask; a cursor's hot spot comes first.
+std::string solid_image(int size, uint32_t argb, const POINT* hot_spot = nullptr) {
+  std::vector<uint8_t> v;
+  if (hot_spot != nullptr) {
+    put16(v, static_cast<uint16_t>(hot_spot->x));
+    put16(v, static_cast<uint16_t>(hot_spot->y));
+  }
+  const std::vector<uint8_t> h = header(size, 2 * size, 32, 0);
+  v.insert(v.end(), h.begin(), h.end());
+  for (int i = 0; i < size * size; ++i) put32(v, argb);
+  v.resize(v.size() + static_cast<size_t>((size + 31) / 32 * 4 * size), 0);
+  return std::string(v.begin(), v.end());
+}
+
+TEST(GrImages, AGroupInAResourceDllGivesItsImageThatFitsTheScreen) {
+  using zvt::pe::group_directory;
+  using zvt::pe::id;
+  constexpr uint32_t blue = 0xFF0000FF, red = 0xFFFF0000, green = 0xFF00FF00;
+  const POINT hot{3, 5};
+  // Id 4, 8 bits, has no image: chosen, nothing would be made.
+  const std::vector<zvt::pe::Resource> res = {
+      {id(14), zvt::pe::named(u"MAIN"),
+       group_directory(1, {{16, 16, 32, 1}, {32, 32, 8, 4}, {32, 32, 32, 2}, {48, 48, 32, 3}})},
+      {id(14), id(5), group_directory(1, {{16, 16, 32, 1}, {48, 48, 32, 3}})},
+      // A cursor's height counts picture and mask.
+      {id(12), id(6), group_directory(2, {{48, 96, 32, 11}, {32, 64, 32, 10}})},
+      {id(3), id(1), solid_image(16, blue)},
+      {id(3), id(2), solid_image(32, red)},
+      {id(3), id(3), solid_image(48, green)},
+      {id(1), id(10), solid_image(32, blue, &hot)},
+      {id(1), id(11), solid_image(48, green, &hot)},
+  };
+  zvt::TempDir dir("zvgroups");
+  dir.write("groups.dll", zvt::pe::pe_file(64, true, res));
+  resource_dll* dll = resource_dll_load(dir.file("groups.dll").c_str());
+  ASSERT_NE(dll, nullptr);
+  _uint_install_image_factory();
+  struct Case {
+    const char* name;
+    const char* resource;
+    bool icon;
+    int size;
+    COLORREF color;
+  };
+  const Case cases[] = {
+      {"the screen's size, the most bits", "MAIN", true, 32, RGB(255, 0, 0)},
+      {"halfway between two sizes: the larger", reinterpret_cast<const char*>(uintptr_t{5}), true, 48,
+       RGB(0, 255, 0)},
+      {"a cursor's group", reinterpret_cast<const char*>(uintptr_t{6}), false, 32, RGB(0, 0, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto image = static_cast<HICON>(c.icon ? dll->load_icon(dll->context, c.resource)
+                                           : dll->load_cursor(dll->context, c.resource));
+    ASSERT_NE(image, nullptr);
+    ICONINFO info{};
+    ASSERT_NE(GetIconInfo(image, &info), FALSE);
+    EXPECT_EQ(info.fIcon, c.icon ? TRUE : FALSE);
+    const POINT want_hot = c.icon ? POINT{c.size / 2, c.size / 2} : hot;
+    EXPECT_EQ(info.xHotspot, static_cast<DWORD>(want_hot.x));
+    EXPECT_EQ(info.yHotspot, static_cast<DWORD>(want_hot.y));
+    BITMAP bm{};
+    ASSERT_NE(GetObjectW(info.hbmColor, sizeof bm, &bm), 0);
+    EXPECT_EQ(bm.bmWidth, c.size);
+    EXPECT_EQ(bm.bmHeight, c.size);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ before = SelectObject(dc, info.hbmColor);
+    EXPECT_EQ(GetPixel(dc, c.size - 1, c.size - 1), c.color);
+    SelectObject(dc, before);
+    DeleteDC(dc);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    DestroyIcon(image);
+  }
+  resource_dll_free(&dll);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "plat/metrics.h"
 #include "plat/thread.h"
 #include "plat/window.h"
+#include "plat/wm_hook.h"
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
 #include "testkit/fonts.h"
@@ -767,9 +768,56 @@ TEST_F(HelpTest, AQuickPopupThatCannotShowIsNotClaimed) {
   EXPECT_TRUE(popup_visible());
 }
 
+// A procedure that refuses its window's creation: FALSE to WM_NCCREATE or
+// -1 to WM_CREATE, put in by a CBT hook for windows of the "Help" class.
+UINT g_refused_at = WM_NCCREATE;
+HHOOK g_refusing = nullptr;
+LRESULT refuse_creation(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == g_refused_at) return message == WM_NCCREATE ? FALSE : -1;
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+LRESULT refuse_help_windows(int code, WPARAM wparam, LPARAM lparam) {
+  const auto w = reinterpret_cast<HWND>(wparam);
+  char16_t name[8] = {};
+  if (code == HCBT_CREATEWND && GetClassNameW(w, name, 8) > 0 && std::u16string(name) == u"Help") {
+    SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(refuse_creation));
+  }
+  return CallNextHookEx(g_refusing, code, wparam, lparam);
+}
+
+TEST_F(HelpTest, APopupWindowThatCannotBeMadeIsReportedAndHelpRunsOnWithoutIt) {
+  for (UINT at : {WM_NCCREATE, WM_CREATE}) {
+    SCOPED_TRACE(at == WM_NCCREATE ? "WM_NCCREATE" : "WM_CREATE");
+    _ui_help_free_popup();
+    g_refused_at = at;
+    g_refusing = SetWindowsHookExW(WH_CBT, refuse_help_windows, nullptr, GetCurrentThreadId());
+    ASSERT_NE(g_refusing, nullptr);
+    const std::string err = uip_stderr_of([] { EXPECT_EQ(_ui_help_init_popup(), -1); });
+    UnhookWindowsHookEx(g_refusing);
+    EXPECT_NE(err.find("_uint_help_initialize - failed to create help popup window"), std::string::npos) << err;
+    EXPECT_EQ(_uint_help_window(), nullptr);
+    hooked();
+    _ui_help_event(a_, UI_HELP_ENTER);
+    _ui_help_event(a_, UI_HELP_MOVE);
+    tick(1000);
+    EXPECT_EQ(hooked(), Seen{"dlg|Help of a"}) << "the hook still hears the text";
+    EXPECT_EQ(_ui_help_is_shown(), 0) << "no popup is claimed";
+    _ui_help_event(a_, UI_HELP_LEAVE);
+    tick(1000);
+  }
+  // Made again once nothing refuses.
+  _ui_help_free_popup();
+  EXPECT_EQ(_ui_help_init_popup(), 0);
+  _ui_help_event(b_, UI_HELP_ENTER);
+  _ui_help_event(b_, UI_HELP_MOVE);
+  tick(1000);
+  EXPECT_TRUE(popup_visible());
+}
+
 // Inside a menu that was opened from a popup menu (a popup root that is
 // its own parent) no popup shows, while the hook still hears the text;
-// menus of a menu bar and other popups show theirs.
+// menus of a menu bar and other popups show theirs, and so does a menu
+// whose way up runs in a loop.
 void HelpTest::expect_no_popup_in_popup_menus() {
   constexpr int kMenuPane = 14, kParent = 157, kPopupAncestor = 459;
   auto pane = [&](DBHandle parent, const char* name, bool own_parent) {
@@ -789,6 +837,12 @@ void HelpTest::expect_no_popup_in_popup_menus() {
   const DBHandle cascade = item(context, "cascade", context);
   const DBHandle sub = pane(cascade, "sub", false);
   const DBHandle box = item(context, "box", context);
+  // Parents and popup ancestors in a loop that reaches no popup root.
+  const DBHandle loop_a = pane(dlg_, "loop_a", false);
+  const DBHandle loop_b = pane(dlg_, "loop_b", false);
+  const DBHandle looped = item(loop_a, "looped", loop_a);
+  set(loop_a, kParent, static_cast<intptr_t>(item(loop_b, "hop", loop_b)));
+  set(loop_b, kParent, static_cast<intptr_t>(looped));
   struct Row {
     const char* what;
     DBHandle c;
@@ -799,6 +853,7 @@ void HelpTest::expect_no_popup_in_popup_menus() {
       {"an item of a popup menu", item(context, "copy", context), false},
       {"an item of a menu opened from a popup menu", item(sub, "paste", sub), false},
       {"a component of a popup that is no menu", item(box, "field", context), true},
+      {"an item whose popup ancestors and parents run in a loop", looped, true},
   };
   for (const Row& r : rows) {
     hooked();

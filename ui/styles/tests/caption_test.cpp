@@ -5,7 +5,6 @@
 #include <string>
 
 #include "style_fixture.h"
-#include "testkit/fonts.h"
 #include "uikernel/fonts.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/text.h"
@@ -55,7 +54,6 @@ Box text_ink(const Surface& s, int inset = 0) {
 
 class CaptionTest : public StyleTest {
  protected:
-  static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
   void SetUp() override {
     StyleTest::SetUp();
     const DBHandle kernel = db_subkey_by_name(db_subkey_by_name(DB_ROOT_KEY, "UI"), "UI_KERNEL");

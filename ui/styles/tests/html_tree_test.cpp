@@ -22,9 +22,7 @@
 
 namespace {
 
-// No face is given, so the model makes no fonts. The tree's lengths fix
-// the process's display scaling, which the image tests expect unset: these
-// run after them.
+// No face is given, so the model makes no fonts.
 class HtmlTree : public style_tests::StyleTest, public ::testing::WithParamInterface<int> {
  protected:
   static std::string tree(const char* text, ui_html_params_t p = htt::params()) {

@@ -94,6 +94,13 @@ TEST(HtmlValues, FontStyleWeightAndDecoration) {
       {_ui_html_read_font_weight, "700", 0, 0, UI_HTML_BOLD, UI_HTML_FONT_BOLD},
       {_ui_html_read_font_weight, "100", UI_HTML_BOLD, -1, UI_HTML_BOLD, UI_HTML_FONT_BOLD},
       {_ui_html_read_font_weight, "650", 0, 0, UI_HTML_BOLD, UI_HTML_FONT_BOLD},
+      // The range's ends, and past them; a long number stays past the end
+      // (4294967996 wraps to 700 in an int).
+      {_ui_html_read_font_weight, "101", UI_HTML_BOLD, 0, 0, 0},
+      {_ui_html_read_font_weight, "900", 0, 0, UI_HTML_BOLD, UI_HTML_FONT_BOLD},
+      {_ui_html_read_font_weight, "901", 0, -1, 0, 0},
+      {_ui_html_read_font_weight, "4294967996", 0, -1, 0, 0},
+      {_ui_html_read_font_weight, "00000000000000000000700", 0, 0, UI_HTML_BOLD, UI_HTML_FONT_BOLD},
       {_ui_html_read_font_weight, "bold", UI_HTML_BOLD, -1, UI_HTML_BOLD, UI_HTML_FONT_BOLD},
       {_ui_html_read_font_weight, "normal", UI_HTML_BOLD, 0, 0, 0},
       {_ui_html_read_font_style, "italic", 0, 0, UI_HTML_ITALIC, UI_HTML_FONT_ITALIC},

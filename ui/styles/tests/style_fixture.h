@@ -15,7 +15,6 @@
 #include "plat/thread.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
-#include "testkit/fonts.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/fonts.h"
@@ -142,11 +141,8 @@ class StyleTest : public ::testing::Test {
 };
 
 // The measuring tests: the system's fonts on the display type of the case.
-// The fonts' set-up stays behind in the platform layer, so these suites run
-// after the other style tests.
 class MeasuringTest : public StyleTest, public ::testing::WithParamInterface<int> {
  protected:
-  static void SetUpTestSuite() { zvt::pin_plain_fonts(); }
   void SetUp() override {
     StyleTest::SetUp();
     _ui_set_display_type(GetParam());

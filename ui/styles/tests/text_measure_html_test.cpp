@@ -1,15 +1,15 @@
-// HTML layout and placement on the DejaVu faces (named to run after the
-// style tests, like the other measuring tests): words never split, empty
+// HTML layout and placement on the DejaVu faces: words never split, empty
 // lines from breaks, a text band centred on a tall image, table widths
 // and columns, and text fragments whose widths are the text's own.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "html_fixture.h"
+#include "html_internal.h"
 #include "style_fixture.h"
-#include "testkit/fonts.h"
 #include "uikernel/fonts.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/text.h"
@@ -18,8 +18,7 @@
 
 namespace {
 
-// On the measuring display type, after the other style tests (the fonts'
-// set-up stays behind in the platform layer).
+// On the measuring display type.
 class HtmlLayout : public style_tests::MeasuringTest {
  protected:
   void TearDown() override {
@@ -206,6 +205,82 @@ TEST_P(HtmlLayout, HugeSpansAndSizesAreClampedAndTheColumnsBounded) {
   EXPECT_EQ(std::vector<int>({table->border, table->spacing, table->padding}), std::vector<int>(3, 32767));
   EXPECT_GT(table->width, 5 * 32767);  // three gaps, two borders and the columns
   EXPECT_GT(table->height, 0);
+}
+
+// A cell spanning rows shares what it needs beyond them in proportion to
+// their heights, the last row taking the remainder; equally over rows of
+// no height.
+TEST_P(HtmlLayout, RowSpanningCellsShareTheirExcessByTheRowsHeights) {
+  const struct {
+    const char* rows;
+    std::vector<int32_t> heights;
+  } cases[] = {
+      {"<tr><td height=10><td rowspan=2 height=80></tr><tr><td height=30></tr>", {20, 60}},
+      // 70 over 10, 20 and 0: 23 and 46, and the remainder 1.
+      {"<tr><td height=10><td rowspan=3 height=100></tr><tr><td height=20></tr><tr></tr>",
+       {33, 66, 1}},
+      // 7 over two rows of no height: 3 and 4; then 93 over 3, 4 and 0.
+      {"<tr><td rowspan=2 height=7><td rowspan=3 height=100></tr><tr></tr><tr></tr>", {42, 57, 1}},
+      // Already tall enough: nothing changes.
+      {"<tr><td height=50><td rowspan=2 height=60></tr><tr><td height=40></tr>", {50, 40}},
+  };
+  for (const auto& c : cases) {
+    const std::string html =
+        std::string("<table cellspacing=0 cellpadding=0>") + c.rows + "</table>";
+    const ui_html_doc_t* table = first(lay(html.c_str(), 300), UI_HTML_TABLE);
+    ASSERT_NE(table, nullptr) << c.rows;
+    EXPECT_EQ(table->row_heights, c.heights) << c.rows;
+  }
+}
+
+// Pages of rows whose cells span the rows below them: the steps of the
+// tables' bookkeeping grow as n log n in the rows, ten times the rows
+// costing less than twenty times the steps, up to a page of 100,000 rows.
+// Cells that went through every row they span, and rows that stepped over
+// every column taken from above, made them grow as n squared.
+TEST_P(HtmlLayout, RowSpanningCellsCostStepsNearLinearInTheRows) {
+  using Row = std::string (*)(int);
+  const Row spanning = [](int) { return std::string("<tr><td rowspan=65534 height=3></td></tr>"); };
+  // Every row tall enough for a share of the spanning cells above it.
+  const Row beside_short = [](int) {
+    return std::string("<tr><td height=1></td><td rowspan=65534 height=32767></td></tr>");
+  };
+  const Row fifty = [](int i) {
+    return "<tr><td height=" + std::to_string(1 + i % 5) +
+           "></td><td rowspan=50 height=400></td></tr>";
+  };
+  const struct {
+    const char* what;
+    Row row;
+    int most, scale;
+  } pages[] = {
+      {"each row's cell spans the rest", spanning, 100000, 100},
+      {"a short cell and a tall one spanning the rest", beside_short, 10000, 100},
+      {"cells spanning 50 rows, taller than them", fifty, 10000, 100},
+      // Ten thousand times as high, the tall cells leave every row below
+      // them tall enough for a share of the next: visiting each would take
+      // n squared steps.
+      {"a short cell and a tall one, scaled", beside_short, 10000, 1000000},
+  };
+  for (const auto& page : pages) {
+    int64_t last = 0;
+    for (int n = 1000; n <= page.most; n *= 10) {
+      std::string html = "<table cellspacing=0 cellpadding=0>";
+      for (int i = 0; i < n; ++i) html += page.row(i);
+      html += "</table>";
+      const int64_t before = _ui_html_table_steps();
+      ui_html_params_t p = htt::params("DejaVu Sans");
+      p.scale = page.scale;
+      const ui_html_doc_t* table = first(lay(html.c_str(), 300, p), UI_HTML_TABLE);
+      const int64_t steps = _ui_html_table_steps() - before;
+      ASSERT_NE(table, nullptr);
+      ASSERT_EQ(table->rows, n) << page.what;
+      if (last > 0) {
+        ASSERT_LT(steps, 20 * last) << page.what << ": " << n << " rows after " << n / 10;
+      }
+      last = steps;
+    }
+  }
 }
 
 TEST_P(HtmlLayout, FloatsListsAndParagraphs) {

@@ -9,7 +9,6 @@
 
 #include "rtlcore/memmgr.h"
 #include "style_fixture.h"
-#include "testkit/fonts.h"
 #include "uikernel/fonts.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/text.h"
@@ -19,8 +18,7 @@
 
 namespace {
 
-// On the measuring display type. The fonts' set-up stays behind in the
-// platform layer, so these run after the other style tests.
+// On the measuring display type.
 class ElementsMeasure : public style_tests::MeasuringTest {
  protected:
   void SetUp() override {

@@ -388,6 +388,41 @@ TEST(GraphLinks, SelectionQueueKeepsOrderAndCount) {
   expect_invariants(h.g);
 }
 
+// Unselecting all nodes empties their queue, a queued node that lost its
+// flag too (reported), and redraws each node once.
+TEST(GraphNodes, UnselectingAllTakesOffANodeThatLostItsFlag) {
+  GraphHolder h;
+  static std::string drawn;
+  drawn.clear();
+  h.g->node_redraw_hook = [](uiGraphTop* g, uiGraphNode* n) {
+    drawn += n->name;
+    if (drawn.size() > 8) g->selected_head = nullptr;  // a walk that never ends: stop it here
+  };
+  std::vector<uiGraphNode*> nodes;
+  for (const char* name : {"a", "b", "c"}) {
+    nodes.push_back(h.add(name));
+    nodes.back()->flags |= UI_GNODE_VISIBLE;
+    _ui_graph_add_node_select(h.g, nodes.back());
+  }
+  for (uiGraphNode* lost : {nodes[0], nodes[1]}) {
+    SCOPED_TRACE(lost->name);
+    drawn.clear();
+    lost->flags &= ~UI_GNODE_SELECTED;
+    const std::string err = gs_stderr_of([&] { _ui_graph_unselect_all_nodes(h.g); });
+    EXPECT_NE(err.find(std::string("node ") + lost->name + " not selected"), std::string::npos)
+        << err;
+    EXPECT_EQ(drawn, "abc");
+    EXPECT_EQ(h.g->selected_head, nullptr);
+    EXPECT_EQ(h.g->selected_tail, nullptr);
+    EXPECT_EQ(h.g->selected_count, 0);
+    for (uiGraphNode* n : nodes) {
+      EXPECT_EQ(n->flags & UI_GNODE_SELECTED, 0) << n->name;
+      _ui_graph_add_node_select(h.g, n);
+    }
+  }
+  expect_invariants(h.g);
+}
+
 TEST(GraphNodes, DeletingTheActiveNodeMovesIt) {
   struct Case {
     const char* deleted;

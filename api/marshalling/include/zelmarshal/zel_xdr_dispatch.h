@@ -66,6 +66,10 @@ int zel_result_encode_hook();
 /// fails without touching the stream.
 int api_args_dispatch(XDR* xdrs, void* record, int n);
 int api_result_dispatch(XDR* xdrs, void* record, int n);
+/// Whether the API tables (or the rows handed over) hold a routine for
+/// function n's argument record (result 0) or result record (result 1).
+/// A row without one marshals nothing and still succeeds.
+bool api_row_present(int n, int result);
 /// The same over other tables.
 int api_args_dispatch_in(const zel_api_tables& tables, XDR* xdrs, void* record, int n);
 int api_result_dispatch_in(const zel_api_tables& tables, XDR* xdrs, void* record, int n);

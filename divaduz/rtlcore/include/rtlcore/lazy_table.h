@@ -15,7 +15,10 @@
 //   void my_fill() { my_tbl.twice.set(&twice_impl); }       // filler
 //
 // A slot is one aligned pointer: a store is seen whole by every reader, and
-// calls read it without locking. A slot never holds null.
+// calls read it without locking. A slot never holds null. A thread that
+// finds a slot filled calls the filled function at once, even while the
+// start is still running: a filler sets up what its functions need first,
+// and the slot is read with acquire so that the caller sees it set up.
 #pragma once
 
 #include <atomic>
@@ -38,9 +41,9 @@ class btk_slot<R(A...)> {
   btk_slot& operator=(const btk_slot&) = delete;
 
   R operator()(A... args) const {
-    return f_.load(std::memory_order_relaxed)(std::forward<A>(args)...);
+    return f_.load(std::memory_order_acquire)(std::forward<A>(args)...);
   }
-  fn get() const { return f_.load(std::memory_order_relaxed); }
+  fn get() const { return f_.load(std::memory_order_acquire); }
   /// Re-points the slot (fillers and installers). Null is ignored.
   void set(fn f) {
     if (f != nullptr) f_.store(f, std::memory_order_release);
