@@ -23,6 +23,8 @@
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
@@ -819,7 +821,8 @@ TEST_F(HelpTest, APopupWindowThatCannotBeMadeIsReportedAndHelpRunsOnWithoutIt) {
 // menus of a menu bar and other popups show theirs, and so does a menu
 // whose way up runs in a loop.
 void HelpTest::expect_no_popup_in_popup_menus() {
-  constexpr int kMenuPane = 14, kParent = 157, kPopupAncestor = 459;
+  constexpr int kMenuPane = UI_MenuPane_Class, kParent = UI_parent_Attr,
+                kPopupAncestor = UI_popup_ancestor_Attr;
   auto pane = [&](DBHandle parent, const char* name, bool own_parent) {
     const DBHandle p = component(parent, name, kMenuPane);
     set(p, kPopupAncestor, static_cast<intptr_t>(p));
@@ -827,7 +830,7 @@ void HelpTest::expect_no_popup_in_popup_menus() {
     return p;
   };
   auto item = [&](DBHandle parent, const char* name, DBHandle popup) {
-    const DBHandle c = component(parent, name, 20);
+    const DBHandle c = component(parent, name, UI_PushButton_Class);
     set(c, kPopupAncestor, static_cast<intptr_t>(popup));
     set_text(c, u"Help of an item");
     return c;
