@@ -79,8 +79,9 @@ HANDLE open_log(const btkString& path) {
   if (path.IsEmpty()) return INVALID_HANDLE_VALUE;
   const btkWString wide(path);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    HANDLE file = CreateFileW(wide.Text(), FILE_READ_DATA | FILE_APPEND_DATA, kShare, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // The log lists the environment it sets up: a new one is the user's alone.
+    HANDLE file = plat::create_owner_file(wide.Text(), FILE_READ_DATA | FILE_APPEND_DATA, kShare, OPEN_ALWAYS,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     if (file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK) {
       begin_run(file);
       return file;

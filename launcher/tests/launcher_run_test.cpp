@@ -188,6 +188,32 @@ TEST_F(LauncherRun, ASecondStartBeginsANewLog) {
   EXPECT_THAT(log, Not(HasSubstr("first.prt")));
 }
 
+// The log lists every value the launcher sets: a new one is its owner's
+// alone whatever the umask, in the home directory and at QSV_LOG; one that
+// exists keeps the permissions its owner gave it.
+TEST_F(LauncherRun, ANewLogIsTheOwnersAloneAndAnOldOneKeepsItsPermissions) {
+  const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+  const std::string launcher = (bin_ / "zelvo").string();
+  const struct {
+    std::string variable;
+    fs::path log;
+  } rows[] = {{"QSV_DEBUG=1", home_ / "hovelmark.log"}, {"QSV_LOG=" + log_.string(), log_}};
+  for (const auto& row : rows) {
+    fs::remove(row.log);
+    const RunResult r = run_program("/bin/sh", "sh", {"-c", "umask 0 && exec \"$0\" \"$@\"", launcher, "model.prt"},
+                                    {"HOME=" + home_.string(), "PATH=/usr/bin:/bin", row.variable}, work_,
+                                    dir_path(scratch_));
+    EXPECT_EQ(r.code, 0) << row.variable << r.err;
+    EXPECT_EQ(fs::status(row.log).permissions() & fs::perms::mask, owner) << row.variable;
+    EXPECT_THAT(read_file(row.log), HasSubstr("\nargv[1] = model.prt\n")) << row.variable;
+  }
+  const fs::perms shared = owner | fs::perms::group_read;
+  fs::permissions(log_, shared);
+  Run({"second.prt"}, {"QSV_LOG=" + log_.string()});
+  EXPECT_EQ(fs::status(log_).permissions() & fs::perms::mask, shared);
+  EXPECT_THAT(Log(), HasSubstr("\nargv[1] = second.prt\n"));
+}
+
 TEST_F(LauncherRun, QsvLogNamingADirectoryLogsNothingAndRemovesNothing) {
   const fs::path directory = root_ / "logdir";
   write_file(directory / "keep.txt", "keep");
