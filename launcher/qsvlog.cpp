@@ -72,30 +72,27 @@ void begin_run(HANDLE file) {
 }
 
 // The log for the whole run: one descriptor, so that whatever is put at its
-// name later never receives its lines. A link at the name is removed, never
-// followed; anything else that is not a plain file (a directory, a device, a
-// FIFO, a socket) is not ours to remove, and the run goes on without a log.
+// name later never receives its lines. A link at the name is neither
+// followed nor removed, nor is anything else that is not a plain file (a
+// directory, a device, a FIFO, a socket): the run goes on without a log.
 HANDLE open_log(const btkString& path) {
   if (path.IsEmpty()) return INVALID_HANDLE_VALUE;
   const btkWString wide(path);
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    HANDLE file = CreateFileW(wide.Text(), FILE_READ_DATA | FILE_APPEND_DATA, kShare, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK) {
-      begin_run(file);
-      return file;
-    }
-    const bool opened = file != INVALID_HANDLE_VALUE;
-    if (opened) CloseHandle(file);
-    const DWORD attributes = GetFileAttributesW(wide.Text());
-    if (attributes == INVALID_FILE_ATTRIBUTES) break;  // nothing there: the directory refuses a new file
-    // What opened is a device or a pipe; what did not and is no link is
-    // a socket or a FIFO without a reader.
-    if (opened || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !DeleteFileW(wide.Text())) {
-      to_stderr(" ERROR: Unable to initialize logfile: ", path);
-      break;
-    }
+  // The log lists the environment it sets up: a new one is the user's alone.
+  HANDLE file = plat::create_owner_file(wide.Text(), FILE_READ_DATA | FILE_APPEND_DATA, kShare, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (file != INVALID_HANDLE_VALUE && GetFileType(file) == FILE_TYPE_DISK) {
+    begin_run(file);
+    return file;
   }
+  const bool opened = file != INVALID_HANDLE_VALUE;
+  if (opened) CloseHandle(file);
+  const DWORD attributes = GetFileAttributesW(wide.Text());
+  // Nothing there: the directory refuses a new file.
+  if (attributes == INVALID_FILE_ATTRIBUTES) return INVALID_HANDLE_VALUE;
+  to_stderr(" ERROR: Unable to initialize logfile: ", path);
+  if (!opened && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    to_stderr(" ERROR: The log file is a symbolic link; a link is not followed: ", path);
   return INVALID_HANDLE_VALUE;
 }
 

@@ -2,6 +2,7 @@
 // descriptor has input, reading the packet from it, serving a request of
 // the peer and answering it, and the polling for session requests.
 #include <cstdio>
+#include <vector>
 
 #include "conn_internal.h"
 #include "coreservices/dbg.h"
@@ -39,13 +40,12 @@ void loop_entered(const char* name, const comm_call_context* c) {
 
 bool peer_is_known(peer_handle p) { return p.array_index != -1 && peer_handle_valid(p); }
 
-int get_all_peer_inputs(comm_input_record* inputs, int max) {
-  int fds[kChannelDescriptors];
-  const int n = zelconn::service_descriptors(fds, kChannelDescriptors);
-  int count = 0;
-  for (int i = 0; i < n && count < max; ++i) inputs[count++] = {1, fds[i], 0, kNoPeer};
+// Every service descriptor of this process, then every pipe peer.
+std::vector<comm_input_record> get_all_peer_inputs() {
+  std::vector<comm_input_record> inputs;
+  for (int fd : zelconn::service_descriptors()) inputs.push_back({1, fd, 0, kNoPeer});
   peer_handle peer = kNoPeer;
-  for (int index = -1; count < max && next_used_peer(index, &peer); index = peer.array_index) {
+  for (int index = -1; next_used_peer(index, &peer); index = peer.array_index) {
     int type = 0;
     if (!get_peer_comm_type(peer, &type)) {
       zel_comm_log(kLoopLog, 2, "get_all_peer_inputs", "get_peer_comm_type failed, comm_type=%d", type);
@@ -57,9 +57,9 @@ int get_all_peer_inputs(comm_input_record* inputs, int max) {
       zel_comm_log(kLoopLog, 2, "get_all_peer_inputs", "get_peer_out_channel failed");
       continue;
     }
-    inputs[count++] = {2, reinterpret_cast<intptr_t>(out.read_handle), 0, peer};
+    inputs.push_back({2, reinterpret_cast<intptr_t>(out.read_handle), 0, peer});
   }
-  return count;
+  return inputs;
 }
 
 // One look at the pipe peers: those whose stream already holds read bytes
@@ -92,10 +92,10 @@ int poll_pipe_inputs(int count, comm_input_record* inputs) {
   return marked == 0 && failed ? -1 : marked;
 }
 
-void mark_descriptors(int count, comm_input_record* inputs, const int* fds, const int* ready, int n) {
-  for (int i = 0; i < count; ++i)
-    for (int k = 0; k < n; ++k)
-      if (ready[k] && inputs[i].kind == 1 && inputs[i].descriptor == fds[k]) inputs[i].ready = 1;
+// The descriptors were gathered from the records of kind 1, in order.
+void mark_descriptors(int count, comm_input_record* inputs, const int* ready) {
+  for (int i = 0, k = 0; i < count; ++i)
+    if (inputs[i].kind == 1 && ready[k++]) inputs[i].ready = 1;
 }
 
 int comm_test_for_input(int count, int timeout_ms, comm_input_record* inputs, int* index) {
@@ -349,18 +349,22 @@ int comm_detect_input(int count, int timeout_ms, comm_input_record* inputs, int*
     zel_comm_log(kLoopLog, 2, "comm_detect_input", "Invalid arguments");
     return -1;
   }
-  int fds[kChannelDescriptors], ready[kChannelDescriptors] = {};
-  int n = 0, pipes = 0;
+  std::vector<int> descriptors;
+  int pipes = 0;
   for (int i = 0; i < count; ++i) {
-    if (inputs[i].kind == 1 && n < kChannelDescriptors) fds[n++] = static_cast<int>(inputs[i].descriptor);
+    if (inputs[i].kind == 1) descriptors.push_back(static_cast<int>(inputs[i].descriptor));
     if (inputs[i].kind == 2) ++pipes;
   }
+  const int n = static_cast<int>(descriptors.size());
+  const int* fds = descriptors.data();
+  std::vector<int> marks(descriptors.size());
+  int* ready = marks.data();
   int found = 0, piped = 0;
   if (pipes == 0) {
     found = zelconn::wait_descriptors(fds, n, timeout_ms, ready);
     if (found == 0) run_wait_hook();
     if (found <= 0) return found;
-    mark_descriptors(count, inputs, fds, ready, n);
+    mark_descriptors(count, inputs, ready);
   } else {
     // Pipes cannot join the wait: both kinds are looked at in turns.
     const unsigned long long due = GetTickCount64() + static_cast<unsigned long long>(timeout_ms > 0 ? timeout_ms : 0);
@@ -370,7 +374,7 @@ int comm_detect_input(int count, int timeout_ms, comm_input_record* inputs, int*
         for (int k = 0; k < n; ++k) ready[k] = 0;
         found = zelconn::wait_descriptors(fds, n, 0, ready);
         if (found <= 0) run_wait_hook();
-        if (found > 0) mark_descriptors(count, inputs, fds, ready, n);
+        if (found > 0) mark_descriptors(count, inputs, ready);
       }
       piped = poll_pipe_inputs(count, inputs);
       // A pipe that cannot be looked at (its writer gone) does not recover
@@ -393,9 +397,9 @@ int comm_detect_input(int count, int timeout_ms, comm_input_record* inputs, int*
 }
 
 int check_rpc_fds() {
-  int fds[kChannelDescriptors], ready[kChannelDescriptors] = {};
-  const int n = zelconn::service_descriptors(fds, kChannelDescriptors);
-  const int found = zelconn::wait_descriptors(fds, n, 0, ready);
+  const std::vector<int> fds = zelconn::service_descriptors();
+  std::vector<int> ready(fds.size());
+  const int found = zelconn::wait_descriptors(fds.data(), static_cast<int>(fds.size()), 0, ready.data());
   if (found < 0) {
     zel_comm_log(kLoopLog, 2, "check_rpc_fds", "select() returned error");
     return 0;
@@ -406,10 +410,10 @@ int check_rpc_fds() {
 bool check_input_from_peers(comm_call_context* c) {
   const char* name = "check_input_from_peers";
   loop_entered(name, c);
-  comm_input_record inputs[kChannelDescriptors];
-  const int count = get_all_peer_inputs(inputs, kChannelDescriptors);
+  std::vector<comm_input_record> inputs = get_all_peer_inputs();
+  const int count = static_cast<int>(inputs.size());
   int index = -1;
-  if (count == 0 || comm_test_for_input(count, kLookMs, inputs, &index) != 0) {
+  if (count == 0 || comm_test_for_input(count, kLookMs, inputs.data(), &index) != 0) {
     zel_comm_log(kLoopLog, 2, name, "comm_test_for_input failed\n");
     c->error = kEngineInternalError;
     return false;

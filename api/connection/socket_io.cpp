@@ -59,6 +59,16 @@ int accept_tcp(int listening) {
 
 void close_socket(int socket) { winsock::closesocket(static_cast<SOCKET>(socket)); }
 
+void shut_down_socket(int socket) { winsock::shutdown(static_cast<SOCKET>(socket), SD_BOTH); }
+
+bool socket_is_listening(int socket) {
+  int listening = 0;
+  int length = sizeof listening;
+  return winsock::getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_ACCEPTCONN, reinterpret_cast<char*>(&listening),
+                             &length) == 0 &&
+         listening != 0;
+}
+
 int connect_tcp(const unsigned char host[4], int port, int* socket_out, int* error) {
   *socket_out = -1;
   *error = 0;

@@ -3,13 +3,11 @@
 // direct replies, and the dispatch routine that turns an incoming call into
 // the engine's input.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "conn_internal.h"
 #include "coreservices/dbg.h"
-#include "plat/fdio.h"
 #include "plat/file.h"
 #include "zelconn/zel_comm_log.h"
 #include "zelconn/zel_engine.h"
@@ -76,6 +74,7 @@ void send_ack_sunrpc_VER_2_0(session_packet* p, transport_status* status) {
   }
   // The call is answered once.
   p->channel.transport = nullptr;
+  zelconn::connection_owes_answer(transport->xp_fd, false);
   comm17_packet answer = p->packet;
   session_transmit_data& h = answer.header;
   zel_comm_log(kTransportLog, 0, name, "Sending ack: data_kind %d, func %d", h.data_kind, h.function);
@@ -420,6 +419,7 @@ void send_ack_sunrpc_VER_1(session_packet* p, transport_status* status) {
   }
   // The call is answered once.
   p->channel.transport = nullptr;
+  zelconn::connection_owes_answer(transport->xp_fd, false);
   const session_transmit_data& h = p->packet.header;
   zel_comm_log(kTransportLog, 0, name, "Sending ack for function %d", h.function);
   bool sent = false;
@@ -503,7 +503,7 @@ void receive_data(session_packet* p, transport_status* status) {
   g_receiving = p;
   g_receiving_status = status;
   for (int fd : fds)
-    if (fd >= 0) svc_getreq_common(fd);
+    if (fd >= 0) zelconn::serve_descriptor(fd);
   g_receiving = nullptr;
   g_receiving_status = nullptr;
   if (p->data_received) p->comm_version = p->packet.header.comm_version;
@@ -563,6 +563,7 @@ void peer_dispatch_sunrpc_VER_2_0(svc_req* request, SVCXPRT* transport) {
   p->data_received = 1;
   p->channel.transport = transport;
   p->comm_version = std::min(h.comm_version, 2);
+  zelconn::connection_owes_answer(transport->xp_fd, true);
 }
 
 namespace {
@@ -695,6 +696,7 @@ void peer_dispatch_v1_common(svc_req* request, SVCXPRT* transport, int server) {
   p->data_received = 1;
   p->comm_version = 0;
   p->channel.transport = transport;
+  zelconn::connection_owes_answer(transport->xp_fd, true);
 }
 
 void peer_dispatch_v1_client(svc_req* request, SVCXPRT* transport) { peer_dispatch_v1_common(request, transport, 0); }
@@ -705,38 +707,6 @@ namespace zelconn {
 void serve_records_whole() {
   int largest = kMaxServiceRecord;
   rpc_control(RPC_SVC_CONNMAXREC_SET, &largest);
-}
-
-int service_descriptors(int* out, int max) {
-  // libtirpc's list of its registered transports' descriptors, lowest first.
-  std::vector<int> fds(static_cast<size_t>(std::max(svc_max_pollfd, 0)));
-  fds.resize(static_cast<size_t>(plat::polled_descriptors(svc_pollfd, svc_max_pollfd, fds.data(),
-                                                          static_cast<int>(fds.size()))));
-  std::sort(fds.begin(), fds.end());
-  int n = 0;
-  for (size_t i = 0; i < fds.size() && n < max; ++i) out[n++] = fds[i];
-  return n;
-}
-
-int wait_descriptors(const int* descriptors, int count, int timeout_ms, int* ready) {
-  for (;;) {
-    const int n = plat::wait_readable(descriptors, count, timeout_ms, ready);
-    if (n < 0 && errno == EINTR) {
-      zel_comm_log(kTransportLog, 1, "comm_detect_input", "select() interrupted, retrying");
-      continue;
-    }
-    return n;
-  }
-}
-
-int serve_services(int timeout_ms) {
-  std::vector<int> fds(static_cast<size_t>(std::max(svc_max_pollfd, 0)));
-  const int n = service_descriptors(fds.data(), static_cast<int>(fds.size()));
-  std::vector<int> ready(static_cast<size_t>(n));
-  const int found = wait_descriptors(fds.data(), n, timeout_ms, ready.data());
-  for (int i = 0; found > 0 && i < n; ++i)
-    if (ready[static_cast<size_t>(i)]) svc_getreq_common(fds[static_cast<size_t>(i)]);
-  return found;
 }
 
 }  // namespace zelconn

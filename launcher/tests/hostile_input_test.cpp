@@ -259,7 +259,7 @@ const std::vector<HostileRow>& rows() {
          EXPECT_THAT(o.log, Not(HasSubstr("/nonexistent")));
        }},
 
-      {"ALinkAtTheLogNameAtStartIsNotFollowed",
+      {"ALinkAtTheLogNameAtStartIsNeitherFollowedNorRemoved",
        [](Start& s) {
          write_file(s.root / "precious.txt", "keep\n");
          fs::create_directories(s.log.parent_path());
@@ -268,10 +268,11 @@ const std::vector<HostileRow>& rows() {
          s.args = {"-v"};
        },
        [](const Start& s, const Outcome& o) {
-         EXPECT_EQ(o.run.code, 0) << o.run.err;
+         check_left_alone(s, o);
+         EXPECT_THAT(o.run.err, HasSubstr(" ERROR: The log file is a symbolic link; a link is not followed: " +
+                                          s.log.string() + "\n"));
          EXPECT_EQ(read_file(s.root / "precious.txt"), "keep\n");
-         EXPECT_FALSE(fs::is_symlink(s.log));
-         EXPECT_THAT(o.log, HasSubstr("\nExitCode = 0\n"));
+         EXPECT_TRUE(fs::is_symlink(s.log));
        }},
 
       // A FIFO, a socket or a device at the log's name stays as it is: the

@@ -188,6 +188,32 @@ TEST_F(LauncherRun, ASecondStartBeginsANewLog) {
   EXPECT_THAT(log, Not(HasSubstr("first.prt")));
 }
 
+// The log lists every value the launcher sets: a new one is its owner's
+// alone whatever the umask, in the home directory and at QSV_LOG; one that
+// exists keeps the permissions its owner gave it.
+TEST_F(LauncherRun, ANewLogIsTheOwnersAloneAndAnOldOneKeepsItsPermissions) {
+  const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+  const std::string launcher = (bin_ / "zelvo").string();
+  const struct {
+    std::string variable;
+    fs::path log;
+  } rows[] = {{"QSV_DEBUG=1", home_ / "hovelmark.log"}, {"QSV_LOG=" + log_.string(), log_}};
+  for (const auto& row : rows) {
+    fs::remove(row.log);
+    const RunResult r = run_program("/bin/sh", "sh", {"-c", "umask 0 && exec \"$0\" \"$@\"", launcher, "model.prt"},
+                                    {"HOME=" + home_.string(), "PATH=/usr/bin:/bin", row.variable}, work_,
+                                    dir_path(scratch_));
+    EXPECT_EQ(r.code, 0) << row.variable << r.err;
+    EXPECT_EQ(fs::status(row.log).permissions() & fs::perms::mask, owner) << row.variable;
+    EXPECT_THAT(read_file(row.log), HasSubstr("\nargv[1] = model.prt\n")) << row.variable;
+  }
+  const fs::perms shared = owner | fs::perms::group_read;
+  fs::permissions(log_, shared);
+  Run({"second.prt"}, {"QSV_LOG=" + log_.string()});
+  EXPECT_EQ(fs::status(log_).permissions() & fs::perms::mask, shared);
+  EXPECT_THAT(Log(), HasSubstr("\nargv[1] = second.prt\n"));
+}
+
 TEST_F(LauncherRun, QsvLogNamingADirectoryLogsNothingAndRemovesNothing) {
   const fs::path directory = root_ / "logdir";
   write_file(directory / "keep.txt", "keep");
@@ -200,24 +226,28 @@ TEST_F(LauncherRun, QsvLogNamingADirectoryLogsNothingAndRemovesNothing) {
   EXPECT_FALSE(fs::exists(home_ / "hovelmark.log"));
 }
 
-TEST_F(LauncherRun, ALinkAtTheLogNameIsReplacedNotFollowed) {
+// A link at the log's name, to a file or to nowhere, is left as it is: the
+// launcher says why it writes no log and runs on.
+TEST_F(LauncherRun, ALinkAtTheLogNameIsNeitherFollowedNorRemoved) {
   const fs::path precious = root_ / "precious.txt";
   write_file(precious, "keep");
   fs::create_directories(log_.parent_path());
-  fs::create_symlink(precious, log_);
-  // A link to nowhere is no reason to give up either.
   const fs::path dangling = root_ / "logs" / "dangling.log";
+  fs::create_symlink(precious, log_);
   fs::create_symlink(root_ / "nowhere" / "x.log", dangling);
-
-  Run({"model.prt"}, {"QSV_LOG=" + log_.string()});
+  for (const fs::path& link : {log_, dangling}) {
+    const RunResult r = Run({"model.prt"}, {"QSV_LOG=" + link.string()});
+    EXPECT_EQ(r.code, 0) << link;
+    EXPECT_EQ(r.err, " ERROR: Unable to initialize logfile: " + link.string() +
+                         "\n ERROR: The log file is a symbolic link; a link is not followed: " + link.string() +
+                         "\n ERROR: Unable to write to: " + link.string() + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(fs::is_symlink(link)) << link;
+  }
+  EXPECT_EQ(fs::read_symlink(log_), precious);
   EXPECT_EQ(read_file(precious), "keep");
-  EXPECT_FALSE(fs::is_symlink(log_));
-  EXPECT_THAT(Log(), HasSubstr("\nargv[1] = model.prt\n"));
-
-  Run({"model.prt"}, {"QSV_LOG=" + dangling.string()});
-  EXPECT_FALSE(fs::is_symlink(dangling));
   EXPECT_FALSE(fs::exists(root_ / "nowhere"));
-  EXPECT_THAT(read_file(dangling), HasSubstr("\nargc = 2\n"));
+  EXPECT_FALSE(fs::exists(home_ / "hovelmark.log"));
 }
 
 TEST_F(LauncherRun, TheInstallationIsFoundHoweverTheLauncherIsStarted) {

@@ -292,7 +292,7 @@ std::string absolute_path(const std::string& path) {
 }
 
 HANDLE create_file(const std::string& path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa,
-                   DWORD disposition, DWORD flags) {
+                   DWORD disposition, DWORD flags, bool owner_only = false) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -331,7 +331,7 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD share, LPSECURIT
   // a link at the name when asked so.
   oflags |= O_NONBLOCK;
   if (flags & FILE_FLAG_OPEN_REPARSE_POINT) oflags |= O_NOFOLLOW;
-  const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  const mode_t mode = ((flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666) & (owner_only ? 0700 : 0777);
   const bool creating = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
 
   // Create exclusively first, so that "existed" is known without a race;
@@ -435,6 +435,15 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
   auto p = plat_path_from_narrow(path);
   return p ? create_file(*p, access, share, sa, disposition, flags) : INVALID_HANDLE_VALUE;
 }
+
+namespace plat {
+
+HANDLE create_owner_file(LPCWSTR path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  auto p = plat_path_from_wide(path);
+  return p ? create_file(*p, access, share, nullptr, disposition, flags, true) : INVALID_HANDLE_VALUE;
+}
+
+}  // namespace plat
 
 // ---- handle I/O -------------------------------------------------------------
 

@@ -1,9 +1,18 @@
-// Doorbells over abstract local datagram sockets: a ring is a one-byte
-// datagram, and the listener's socket queue holds the pending ones.
+// Doorbells over local datagram sockets: a ring is a one-byte datagram, and
+// the listener's socket queue holds the pending ones. The sockets live in
+// "<runtime directory>/bell" ("<name>.bell"), which only the user may enter,
+// so the file system keeps other users from ringing or taking a name. A
+// listener holds "<name>.lock" with an open-file-description lock, which
+// the kernel drops when it dies: the next listener takes the lock and
+// replaces the socket the dead one left. Names are reached through a
+// descriptor on the directory ("/proc/self/fd/N/<name>.bell"), so a long
+// runtime directory does not make the address too long.
 #include "plat/doorbell.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,22 +21,63 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "kernel/runtime_internal.h"
 
 namespace {
 
-constexpr size_t kNameMax = 100;
+constexpr size_t kNameMax = 64;
 
-// The abstract address of a name; 0 when it does not fit. The user id keeps
-// the names of two users apart.
-socklen_t make_address(const char* name, sockaddr_un* out) {
-  if (name == nullptr || std::strlen(name) > kNameMax) return 0;
+bool valid_name(const char* name) {
+  if (name == nullptr) return false;
+  const size_t n = std::strlen(name);
+  return n > 0 && n <= kNameMax && std::strchr(name, '/') == nullptr;
+}
+
+// A descriptor on the bell directory, made (mode 0700) when missing; -1
+// when it or the runtime directory is not the user's alone.
+int open_directory() {
+  const std::string root = plat_runtime_directory();
+  const std::string dir = root + "/bell";
+  if (!plat_make_private_dir(root) || !plat_make_private_dir(dir)) return -1;
+  return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+}
+
+std::string file_of(const char* name, const char* suffix) { return std::string(name) + suffix; }
+
+// The address of a name's socket through the directory descriptor; 0 when
+// it does not fit.
+socklen_t make_address(int directory, const char* name, sockaddr_un* out) {
   std::memset(out, 0, sizeof *out);
   out->sun_family = AF_UNIX;
-  // sun_path[0] stays 0: the abstract space.
-  const int n = std::snprintf(out->sun_path + 1, sizeof out->sun_path - 1, "zelvo-%u/%s",
-                              static_cast<unsigned>(getuid()), name);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof out->sun_path - 1) return 0;
-  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(n));
+  const int n = std::snprintf(out->sun_path, sizeof out->sun_path, "/proc/self/fd/%d/%s.bell", directory, name);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof out->sun_path) return 0;
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + static_cast<size_t>(n) + 1);
+}
+
+// Takes the name's lock: the descriptor, or -1 when another listener holds
+// it. A lock on a file that a closing listener has just removed is no lock
+// on the name: that is tried again.
+int lock_name(int directory, const char* name) {
+  const std::string lock_file = file_of(name, ".lock");
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = openat(directory, lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -1;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+      close(fd);
+      return -1;
+    }
+    struct stat held {}, named {};
+    if (fstat(fd, &held) == 0 && fstatat(directory, lock_file.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+      return fd;
+    close(fd);
+  }
+  return -1;
 }
 
 // Takes every pending ring; true when there was one.
@@ -62,16 +112,30 @@ namespace plat {
 
 bool Doorbell::listen(const char* name) {
   close();
+  if (!valid_name(name)) return false;
+  const int directory = open_directory();
+  if (directory < 0) return false;
   sockaddr_un address{};
-  const socklen_t length = make_address(name, &address);
-  if (length == 0) return false;
+  const socklen_t length = make_address(directory, name, &address);
+  const int lock = length != 0 ? lock_name(directory, name) : -1;
+  if (lock < 0) {
+    ::close(directory);
+    return false;
+  }
+  // What a listener that died left.
+  unlinkat(directory, file_of(name, ".bell").c_str(), 0);
   const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-    ::close(fd);
+  if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    if (fd >= 0) ::close(fd);
+    unlinkat(directory, file_of(name, ".lock").c_str(), 0);
+    ::close(lock);
+    ::close(directory);
     return false;
   }
   fd_ = fd;
+  lock_ = lock;
+  directory_ = directory;
+  std::snprintf(name_, sizeof name_, "%s", name);
   return true;
 }
 
@@ -99,18 +163,31 @@ bool Doorbell::wait_us(long timeout_us) {
 }
 
 void Doorbell::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (fd_ >= 0) {
+    // The socket goes first, then the lock file while it is still held.
+    unlinkat(directory_, file_of(name_, ".bell").c_str(), 0);
+    ::close(fd_);
+    unlinkat(directory_, file_of(name_, ".lock").c_str(), 0);
+    ::close(lock_);
+    ::close(directory_);
+  }
+  fd_ = lock_ = directory_ = -1;
+  name_[0] = 0;
 }
 
 bool DoorbellRinger::open(const char* name) {
   close();
+  if (!valid_name(name)) return false;
+  directory_ = open_directory();
+  if (directory_ < 0) return false;
   sockaddr_un address{};
   static_assert(sizeof address <= sizeof address_);
-  const socklen_t length = make_address(name, &address);
-  if (length == 0) return false;
-  fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return false;
+  const socklen_t length = make_address(directory_, name, &address);
+  if (length != 0) fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) {
+    close();
+    return false;
+  }
   std::memcpy(address_, &address, sizeof address);
   length_ = length;
   return true;
@@ -127,7 +204,8 @@ bool DoorbellRinger::ring() {
 
 void DoorbellRinger::close() {
   if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (directory_ >= 0) ::close(directory_);
+  fd_ = directory_ = -1;
   length_ = 0;
 }
 

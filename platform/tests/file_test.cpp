@@ -181,6 +181,36 @@ TEST(File, OpenReparsePointTakesTheNameAsItStands) {
   EXPECT_EQ(dir.read("plain.log"), "line\nline\n");
 }
 
+// A file made for its owner alone has no other permission bits whatever
+// the umask; an existing one keeps its own; the rest is CreateFileW's.
+TEST(File, OwnerFilesAreTheOwnersAlone) {
+  Scratch dir;
+  const mode_t saved = umask(0);
+  HANDLE h = plat::create_owner_file(dir.wpath("own.log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_TRUE(write_text(h, "one\n"));
+  CloseHandle(h);
+  HANDLE plain = open_w(dir.wpath("plain.log"), FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
+  ASSERT_NE(plain, INVALID_HANDLE_VALUE);
+  CloseHandle(plain);
+  ASSERT_EQ(chmod(dir.path("plain.log").c_str(), 0640), 0);
+  h = plat::create_owner_file(dir.wpath("plain.log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  CloseHandle(h);
+  EXPECT_EQ(plat::create_owner_file(dir.wpath("own.log").c_str(), GENERIC_WRITE, 0, CREATE_NEW, 0),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  umask(saved);
+  struct stat st {};
+  ASSERT_EQ(stat(dir.path("own.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(stat(dir.path("plain.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.read("own.log"), "one\n");
+}
+
 // An open by name never waits for a FIFO's other end: for reading it opens
 // at once and shows what it is before a read could wait; for writing without
 // a reader it fails.

@@ -103,6 +103,13 @@ TEST(Sockets, StreamOverLoopbackCarriesDataBothWaysAndEnds) {
   EXPECT_EQ(port_of(seen), server.port);
   EXPECT_EQ(seen.sin_addr.S_un.S_un_b.s_b1, 127);
   EXPECT_EQ(seen.sin_addr.S_un.S_un_b.s_b4, 1);
+  // Only the listener listens.
+  for (const SOCKET s : {server.s, client.s, accepted.s}) {
+    int listening = -1;
+    int length = sizeof listening;
+    ASSERT_EQ(winsock::getsockopt(s, SOL_SOCKET, SO_ACCEPTCONN, reinterpret_cast<char*>(&listening), &length), 0);
+    EXPECT_EQ(listening != 0, s == server.s);
+  }
 
   ASSERT_EQ(winsock::send(client.s, "request", 7, 0), 7);
   char buffer[16] = {};

@@ -30,6 +30,9 @@
 //                    callback the file names with its registry index and
 //                    argument bytes, in order (byte_replies.h), and report
 //                    the reply's bytes
+//   idle_ms=N        close a connection to the session's services that
+//                    sends nothing for N ms (the runtime's limit otherwise)
+//   connections=N    keep at most N such connections (likewise)
 //   quit=1           end the session and the process
 //   reply.N=HEX      the bytes function N of the hand-off and session
 //                    start answers (handoff_replies.cpp)
@@ -56,6 +59,8 @@
 //   close                                   call type 4, function 4
 //   peer exit dropped=D                     the peer exit request (D: 1 when
 //                                           the caller's peer was dropped)
+//   listening port=P                        each port its services listen
+//                                           at, once serving (with --dir)
 //   nameserver port=P status=S              the registration (S: the name
 //                                           server's status byte, -1 when
 //                                           it could not be reached)
@@ -98,6 +103,7 @@
 #include "zelconn/zel_peer_table.h"
 #include "zelconn/zel_session_manager.h"
 #include "zelconn/zel_session_stack.h"
+#include "zelconn/zel_sockets.h"
 #include "zelmarshal/zel_callback_records.h"
 
 // libtirpc's headers define TRUE and FALSE as macros: they come last.
@@ -129,6 +135,8 @@ struct Knobs {
   std::string name = "model";
   std::string version = "34";    // the session start's version and build texts
   std::string build = "2013180";
+  int idle_ms = 0;  // 0: the runtime's own limits
+  int connections = 0;
 };
 
 Knobs g_knobs;
@@ -529,6 +537,8 @@ void read_knobs() {
     if (name == "name") k.name = value;
     if (name == "version") k.version = value;
     if (name == "build") k.build = value;
+    if (name == "idle_ms") k.idle_ms = number;
+    if (name == "connections") k.connections = number;
     if (name == "quit" && number != 0) g_quit = true;
     if (name == "generation") generation = value;
     handoff_reply_knob(name, value);
@@ -536,6 +546,7 @@ void read_knobs() {
     byte_callbacks_knob(name, value);
   }
   g_knobs = k;
+  zelconn::set_service_connection_limits(k.idle_ms, k.connections);
   std::ofstream(g_dir + "/applied.tmp") << generation;
   std::filesystem::rename(g_dir + "/applied.tmp", g_dir + "/applied");
 }
@@ -711,6 +722,12 @@ int main(int argc, char** argv) {
   // Registered before the address id appears, so whoever waits for the id
   // finds the record too.
   if (!started) {
+    for (int fd : zelconn::service_descriptors()) {
+      sockaddr_in at{};
+      socklen_t length = sizeof at;
+      if (zelconn::socket_is_listening(fd) && getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+        report("listening port=" + std::to_string(ntohs(at.sin_port)));
+    }
     read_knobs();
     register_with_name_server(id);
   }
@@ -741,11 +758,15 @@ int main(int argc, char** argv) {
   while (!g_quit) {
     msg_module_news_clear();
     read_knobs();
-    // A request the look has just seen is served at once, without asking again.
-    if (look_at_requests(&reported))
+    // A request the look has just seen is served at once, without asking
+    // again. Between requests the services still take their callers and
+    // let silent ones go, as a session's serving loop does.
+    if (look_at_requests(&reported)) {
       comm_serve_call(20, 0);
-    else
+    } else {
+      check_rpc_fds();
       msg_module_news_wait(kIdleLookUs);
+    }
   }
   comm_layer_shutdown();
   if (g_name_server >= 0) close(g_name_server);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "plat/crtfile.h"
 #include "plat/handle.h"
 #include "plat/process.h"
 #include "plat/sysinfo.h"
@@ -23,6 +26,7 @@
 #include "zelconn/zel_mm_client.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_peer_table.h"
+#include "zelconn/zel_sockets.h"
 #include "zelstubs/zel_session_connect.h"
 
 // From the name-server client (baselib/btknms.h, whose socket names clash
@@ -38,6 +42,54 @@ int used_peer_rows() {
   for (int i = -1; next_used_peer(i, &h) == 1; i = h.array_index) ++rows;
   return rows;
 }
+
+// The connections waiting in the backlog of the listener at port on
+// 127.0.0.1, as the kernel counts them (-1 when it does not list one).
+int waiting_at(int port) {
+  char local[16];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  std::istringstream table(zvt::file_bytes("/proc/net/tcp"));
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string slot, address, remote, state, queues;
+    fields >> slot >> address >> remote >> state >> queues;
+    // A listener's receive queue is its backlog.
+    if (address == local && state == "0A") return std::stoi(queues.substr(queues.find(':') + 1), nullptr, 16);
+  }
+  return -1;
+}
+
+// Connections to 127.0.0.1:port that send nothing, closed with the holder.
+class SilentPeers {
+ public:
+  explicit SilentPeers(int port) : port_(port) {}
+  ~SilentPeers() {
+    for (int fd : fds_) zelconn::close_socket(fd);
+  }
+  // Adds count connections, a few at a time: each few go once the ones
+  // before have left the backlog, which holds no more than 64.
+  bool add(int count) {
+    static const unsigned char kLoopback[4] = {127, 0, 0, 1};
+    for (int i = 0; i < count; ++i) {
+      if (i % 32 == 0 && !zvt::eventually([&] { return waiting_at(port_) == 0; })) return false;
+      int fd = -1, error = 0;
+      if (zelconn::connect_tcp(kLoopback, port_, &fd, &error) != 1) return false;
+      fds_.push_back(fd);
+    }
+    return zvt::eventually([&] { return waiting_at(port_) == 0; });
+  }
+  // Whether the other end has ended connection i (waiting up to ms for it).
+  bool ended(size_t i, int ms) const {
+    int ready = 0;
+    char byte;
+    return zelconn::wait_descriptors(&fds_[i], 1, ms, &ready) == 1 && zelconn::recv_some(fds_[i], &byte, 1) <= 0;
+  }
+  size_t size() const { return fds_.size(); }
+
+ private:
+  int port_;
+  std::vector<int> fds_;
+};
 
 int add_line(void* context, const char* name, const char* value) {
   *static_cast<std::string*>(context) += std::string("\t") + name + "=" + value;
@@ -69,6 +121,10 @@ class SessionConnect : public ::testing::Test {
     const std::string id_path = files_->file("session/address.id");
     ASSERT_TRUE(zvt::eventually([&] { return std::filesystem::exists(id_path); })) << read_session("stderr");
     id_ = files_->read("session/address.id");
+    const std::string report = read_session("report");
+    const size_t listening = report.find("listening port=");
+    ASSERT_NE(listening, std::string::npos) << report;
+    service_port_ = std::stoi(report.substr(listening + 15));
     PeerChannelAddress* mm = nullptr;
     char* host = nullptr;
     ASSERT_EQ(GetZelvoAddressByID(id_.c_str(), &mm, &host), 1);
@@ -141,7 +197,7 @@ class SessionConnect : public ::testing::Test {
   static std::vector<long> name_servers_;
   static std::string id_, address_keys_;
   static long session_pid_;
-  static int port_, generation_;
+  static int port_, generation_, service_port_;
 };
 zvt::TempDir* SessionConnect::files_ = nullptr;
 std::vector<zvt::ScopedEnv*>* SessionConnect::envs_ = nullptr;
@@ -151,6 +207,7 @@ std::string SessionConnect::address_keys_;
 long SessionConnect::session_pid_ = -1;
 int SessionConnect::port_ = -1;
 int SessionConnect::generation_ = 0;
+int SessionConnect::service_port_ = -1;
 
 TEST_F(SessionConnect, StatusMappings) {
   const struct {
@@ -292,6 +349,42 @@ TEST_F(SessionConnect, CollidingSessionRequestIsADeadlock) {
 
   EXPECT_EQ(qsvConnectSession("", nullptr, nullptr, "", 1, 25, &random, &handle), 0);
   EXPECT_EQ(qsvDisconnectSession(handle, 25), 0);
+}
+
+// A thousand connections to the session's service that send nothing: the
+// session takes them all as they come, keeps the newest it has room for,
+// and the launcher's open and close go through as without them.
+TEST_F(SessionConnect, AThousandSilentConnectionsLeaveTheOpenAsWithoutThem) {
+  constexpr int kSilent = 1000;
+  // Our ends of the connections, and the session's until it lets them go.
+  ASSERT_EQ(plat::raise_descriptor_limit(kSilent + 512), 0) << "the hard descriptor limit is below " << kSilent + 512;
+  zvt::ScopedEnv nms("VRQNMSPORT", std::to_string(port_).c_str());
+  SilentPeers silent(service_port_);
+  ASSERT_TRUE(silent.add(kSilent)) << silent.size() << " connections: the session no longer takes them";
+  const size_t before = read_session("report").size();
+  int random = -1;
+  peer_handle handle = kNoPeer;
+  EXPECT_EQ(qsvConnectSession("", nullptr, nullptr, "", 1, 25, &random, &handle), 0);
+  EXPECT_TRUE(session_reported(before, "open kind=-1 text="));
+  EXPECT_EQ(qsvDisconnectSession(handle, 25), 0);
+  EXPECT_TRUE(session_reported(before, "close"));
+  // Beyond what the session keeps, the oldest went.
+  EXPECT_TRUE(silent.ended(0, zvt::kHangMs));
+  EXPECT_FALSE(silent.ended(kSilent - 1, 0));
+}
+
+// With the limits lowered: past the number kept the oldest silent
+// connection goes and the newest stays; one silent past the idle limit goes.
+TEST_F(SessionConnect, SilentConnectionsGoOldestFirstAndAfterTheIdleLimit) {
+  set_knobs("connections=4");
+  SilentPeers silent(service_port_);
+  ASSERT_TRUE(silent.add(6));
+  EXPECT_TRUE(silent.ended(0, zvt::kHangMs));
+  EXPECT_TRUE(silent.ended(1, zvt::kHangMs));
+  for (size_t i = 2; i < 6; ++i) EXPECT_FALSE(silent.ended(i, 0)) << i;
+  set_knobs("idle_ms=200");
+  for (size_t i = 2; i < 6; ++i) EXPECT_TRUE(silent.ended(i, zvt::kHangMs)) << i;
+  set_knobs("");
 }
 
 // A session that leaves the open request unanswered: busy, and no peer

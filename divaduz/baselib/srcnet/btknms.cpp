@@ -116,10 +116,15 @@ bool get_record(btkSocketStream& s, btkNMSRecord& record, int& budget) {
   return true;
 }
 
-// One deadline for the whole request: a server that trickles its reply a
-// byte at a time holds the client no longer than one that is silent.
-void begin_request(btkSocketStream& s) {
-  s.Buffer()->SetReadDeadline(GetTickCount64() + uint64_t{BTK_NMS_REQUEST_SECONDS} * 1000);
+// One deadline for the whole request, the connect included: a server whose
+// backlog is full, or that trickles its reply a byte at a time, holds the
+// client no longer than one that is silent.
+uint64_t request_deadline() { return GetTickCount64() + uint64_t{BTK_NMS_REQUEST_SECONDS} * 1000; }
+
+btkTimeVal time_left(uint64_t deadline) {
+  const uint64_t now = GetTickCount64();
+  const uint64_t left = deadline > now ? deadline - now : 0;
+  return btkTimeVal{static_cast<int32_t>(left / 1000), static_cast<int32_t>(left % 1000 * 1000)};
 }
 
 void send_header(btkSocketStream& s, int request) {
@@ -222,17 +227,18 @@ btkNMSClient::btkNMSClient(const char* host) : port_(btkNMSPort()) {
   }
 }
 
-btkSocketStream* btkNMSClient::Open() {
-  if (local_) {
-    if (btkSocketStream* pooled = btk_nms_pool_take()) return pooled;
+btkSocketStream* btkNMSClient::Open(uint64_t deadline) {
+  btkSocketStream* stream = local_ ? btk_nms_pool_take() : nullptr;
+  if (stream == nullptr) {
+    stream = new btkSocketStream();
+    // The address is given as host and port, so an IPv6 loopback is not cut at a ':'.
+    if (!btk_socket_stream_connect(stream, btkNetAddress(port_, host_.Text()), time_left(deadline))) {
+      delete stream;
+      return nullptr;
+    }
+    stream->SetTimeout(BTK_NMS_REQUEST_SECONDS, 0);
   }
-  auto* stream = new btkSocketStream();
-  // The address is given as host and port, so an IPv6 loopback is not cut at a ':'.
-  if (!btk_socket_stream_connect(stream, btkNetAddress(port_, host_.Text()), btkTimeVal::Forever())) {
-    delete stream;
-    return nullptr;
-  }
-  stream->SetTimeout(BTK_NMS_REQUEST_SECONDS, 0);
+  stream->Buffer()->SetReadDeadline(deadline);
   return stream;
 }
 
@@ -242,9 +248,8 @@ void btkNMSClient::Done(btkSocketStream* stream) {
 }
 
 btkNMSError* btkNMSClient::Check() {
-  btkSocketStream* stream = Open();
+  btkSocketStream* stream = Open(request_deadline());
   if (stream == nullptr) return Error(2);
-  begin_request(*stream);
   send_header(*stream, BTK_NMS_CHECK);
   stream->Flush();
   int status = kInternalError;
@@ -256,9 +261,8 @@ btkNMSError* btkNMSClient::Check() {
 btkNMSError* btkNMSClient::Query(const btkNMSRecord& pattern, btkNMSList** list, int* count) {
   if (count != nullptr) *count = 0;
   if (list != nullptr) *list = nullptr;
-  btkSocketStream* stream = Open();
+  btkSocketStream* stream = Open(request_deadline());
   if (stream == nullptr) return Error(2);
-  begin_request(*stream);
   send_header(*stream, BTK_NMS_QUERY);
   put_record(*stream, const_cast<btkNMSRecord&>(pattern));
   stream->Flush();

@@ -3,6 +3,7 @@
 // the test's own that checks the bytes on the wire.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -256,6 +257,37 @@ TEST_F(NmsWire, ATrickledReplyMeetsOneDeadline) {
   ASSERT_NE(queried, nullptr);
   EXPECT_EQ(queried->Status(), 1);
   btk_nms_list_release(list);
+}
+
+// A server whose backlog is full lets no connect through: the request's one
+// deadline covers the connect too, and the client gives up as it would with
+// a silent server.
+class NmsFullBacklog : public RunTime {};
+
+TEST_F(NmsFullBacklog, TheConnectMeetsTheRequestsDeadline) {
+  btkServerSocket server;  // listens and never accepts
+  ASSERT_TRUE(server.Listen(0, "127.0.0.1"));
+  std::vector<std::unique_ptr<btkSocketStream>> queued;
+  bool full = false;
+  while (!full && queued.size() < 512) {
+    auto s = std::make_unique<btkSocketStream>();
+    full = !s->Connect(btkNetAddress(server.Port(), "127.0.0.1"), btkTimeVal{1, 0});
+    if (!full) queued.push_back(std::move(s));
+  }
+  ASSERT_TRUE(full) << "the backlog took " << queued.size() << " connections";
+  zvt::ScopedEnv env("VRQNMSPORT", std::to_string(server.Port()).c_str());
+  btkNMSClient client(nullptr);
+  std::unique_ptr<btkNMSError> checked;
+  std::atomic<bool> done{false};
+  std::thread check([&] {
+    checked.reset(client.Check());
+    done = true;
+  });
+  // The system's own connect gives up after minutes.
+  EXPECT_TRUE(zvt::eventually([&] { return done.load(); }, 3 * BTK_NMS_REQUEST_SECONDS * 1000));
+  check.join();
+  ASSERT_NE(checked, nullptr);
+  EXPECT_EQ(checked->Status(), 2);
 }
 
 // ---- against the stand-in name server ---------------------------------------

@@ -2,10 +2,11 @@
 // receiver listens under a name and waits with a time-out, a sender rings.
 //
 // A ring carries nothing and is only a hint: rings with nobody listening
-// are lost, several pending rings are one, and any process of the machine
-// may ring, so the receiver looks for itself at what changed. The name
-// lives in the abstract local socket space (no file is left behind): it is
-// free again as soon as its listener closes or dies.
+// are lost and several pending rings are one, so the receiver looks for
+// itself at what changed. A name is a local socket in the user's runtime
+// directory ("bell", mode 0700, beside the named mutexes): only the user's
+// own processes (and the administrator's) can ring it. The name is free
+// again as soon as its listener closes or dies.
 //
 //   plat::Doorbell bell;                 // receiver
 //   if (bell.listen("queue.42")) ...
@@ -23,9 +24,10 @@ class Doorbell {
   Doorbell(const Doorbell&) = delete;
   Doorbell& operator=(const Doorbell&) = delete;
 
-  /// Listens under name (at most 100 bytes); false when another listener
-  /// holds it or the name is too long. A doorbell listening already lets its
-  /// old name go first.
+  /// Listens under name (at most 64 bytes, no '/'); false when another
+  /// listener holds it, the name does not fit or the runtime directory is
+  /// not the user's alone. A doorbell listening already lets its old name
+  /// go first.
   bool listen(const char* name);
   bool listening() const { return fd_ >= 0; }
   /// Forgets the rings so far; true when there was one.
@@ -38,6 +40,9 @@ class Doorbell {
 
  private:
   int fd_ = -1;
+  int lock_ = -1;       // held while listening: the name's owner
+  int directory_ = -1;  // the bell directory, by which the name is reached
+  char name_[72] = {};
 };
 
 class DoorbellRinger {
@@ -47,8 +52,9 @@ class DoorbellRinger {
   DoorbellRinger(const DoorbellRinger&) = delete;
   DoorbellRinger& operator=(const DoorbellRinger&) = delete;
 
-  /// Aims at the doorbell of that name (false when the name is too long or
-  /// no socket can be made); nobody need listen yet.
+  /// Aims at the doorbell of that name (false when the name does not fit,
+  /// the runtime directory is not the user's alone or no socket can be
+  /// made); nobody need listen yet.
   bool open(const char* name);
   /// Rings it without blocking; false when nobody listens under the name.
   /// A listener whose rings are piling up counts as rung.
@@ -57,6 +63,7 @@ class DoorbellRinger {
 
  private:
   int fd_ = -1;
+  int directory_ = -1;
   alignas(8) char address_[112] = {};  // the system's local socket address
   unsigned length_ = 0;
 };

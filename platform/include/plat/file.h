@@ -287,4 +287,10 @@ enum class FileLock { none, shared, exclusive };
 /// parts of a file, or hold off reads and writes (Windows' locks would).
 BOOL lock_file(HANDLE file, FileLock lock, bool wait);
 
+/// CreateFileW without security attributes or template, where a file it
+/// creates may be read and written by its owner alone (Windows would take a
+/// descriptor granting the owner only); one that exists keeps its own
+/// permissions.
+HANDLE create_owner_file(LPCWSTR path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+
 }  // namespace plat

@@ -113,6 +113,7 @@ struct TIMEVAL {
   X(SO_ERROR, 4)                       \
   X(SO_SNDBUF, 7)                      \
   X(SO_RCVBUF, 8)                      \
+  X(SO_ACCEPTCONN, 30)                 \
   X(MSG_OOB, 0x1)                      \
   X(MSG_PEEK, 0x2)                     \
   X(AI_PASSIVE, 0x1)                   \

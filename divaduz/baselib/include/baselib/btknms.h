@@ -14,8 +14,8 @@
 // input: texts longer than 64 KiB, records of more than 4096 entries, more
 // than 1024 records, more than 1 MiB in all and short replies are refused as
 // errors (the connection is dropped), and the count handed out never
-// exceeds the records in the list. A request has 10 seconds in all, however
-// slowly its reply trickles in.
+// exceeds the records in the list. A request has 10 seconds in all, its
+// connect included, however slowly its reply trickles in.
 #pragma once
 
 #include <cstdint>
@@ -102,7 +102,8 @@ class btkNMSClient {
   bool IsLocal() const { return local_; }
 
  private:
-  btkSocketStream* Open();
+  /// A stream for one request that must end by deadline (GetTickCount64 ms).
+  btkSocketStream* Open(uint64_t deadline);
   void Done(btkSocketStream* stream);
   btkNMSError* Error(int status) const { return new btkNMSError(status, host_, port_); }
 
