@@ -345,7 +345,7 @@ DBHandle cp_build_text(const char* path, const char* name, int* placeholder, std
     if (_ui_parse_dialog(file.c_str(), name, text, &ctx, &tree, 1, 0) == 0 && tree != nullptr) {
       const std::string device = tree->text;
       const bool existed = db_subkey_by_name(_ui_mgr_get_resource_db(), device.c_str()) != DB_HANDLE_ERROR;
-      *includes = ctx.includes;
+      *includes = ctx.includes.names();
       key = _ui_parser_build_device(nullptr, nullptr, tree, 1, &ctx);
       if (key == DB_HANDLE_ERROR && !existed && db_subkey_by_name(_ui_mgr_get_resource_db(), device.c_str()) != DB_HANDLE_ERROR)
         _ui_msg_destroy_dialog_resource(device.c_str());
@@ -361,7 +361,7 @@ DBHandle cp_build_text(const char* path, const char* name, int* placeholder, std
   // The file's key (with its class id) comes first, as when a placeholder loads.
   if (_ui_mgr_parse_xtra_res_filename(name, name, text.c_str(), 0, &ctx) == 0 &&
       _ui_parse_resource(file.c_str(), text, &ctx, 0) == 0) {
-    *includes = ctx.includes;
+    *includes = ctx.includes.names();
     std::string layout;
     for (int i = 1; !failed && _ui_res_unreferenced_container(file.c_str(), i, &ctx, &layout) == 0; ++i) {
       ui_res_node* tree = nullptr;
