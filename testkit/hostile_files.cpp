@@ -2,6 +2,8 @@
 // test programs may not call the system.
 #include "testkit/hostile_files.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -51,6 +53,19 @@ const std::vector<HostileFile>& hostile_files() {
       {"socket", unix_socket, false},
   };
   return table;
+}
+
+void for_each_hostile_file(const std::string& dir,
+                           const std::function<void(const HostileFile&, const std::string&)>& body) {
+  for (const HostileFile& row : hostile_files()) {
+    const std::string file = dir + "/" + row.kind;
+    const std::string skip = row.make(file);
+    if (skip.empty()) {
+      body(row, file);
+    } else {
+      ADD_FAILURE() << skip;
+    }
+  }
 }
 
 }  // namespace zvt

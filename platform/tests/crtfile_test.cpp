@@ -376,20 +376,14 @@ TEST_F(CrtFile, RegularFilesAreReadUpToTheirCap) {
 // without a writer would hold a blocking open, /dev/zero and the sparse
 // file would be read until memory ran out.
 TEST_F(CrtFile, HostileFilesAreRefusedWithoutWaitingOrReading) {
-  for (const zvt::HostileFile& row : zvt::hostile_files()) {
+  zvt::for_each_hostile_file(dir_.path(), [](const zvt::HostileFile& row, const std::string& path) {
     SCOPED_TRACE(row.kind);
-    const std::string path = at(row.kind);
-    const std::string skip = row.make(path);
-    if (!skip.empty()) {
-      ADD_FAILURE() << skip;
-      continue;
-    }
     std::string bytes;
     const plat::FileRefusal why = plat::read_regular_file(path.c_str(), int64_t{1} << 30, &bytes);
     EXPECT_EQ(why, row.regular ? plat::FileRefusal::too_big : plat::FileRefusal::not_regular);
     EXPECT_EQ(bytes, "");
-  }
-  EXPECT_EQ(plat::file_refusal_text(plat::FileRefusal::not_regular, 1, 0), "is not a regular file");
+    EXPECT_EQ((" " + plat::file_refusal_text(why, 1, 0)).rfind(row.refusal(), 0), 0u) << "the words readers say";
+  });
 }
 
 // rename(2)'s and remove(3)'s answers, judged by stat: a rename replaces a

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,16 @@ struct HostileFile {
   std::string (*make)(const std::string& path);
   /// Whether it is a regular file (refused for its size).
   bool regular;
+  /// The words a reader's refusal says after the file's name.
+  const char* refusal() const { return regular ? " holds more than " : " is not a regular file"; }
 };
 
 /// A FIFO without a writer, a link to /dev/zero, a directory, a sparse
 /// file of kHostileSparseSize bytes and a socket nobody listens on.
 const std::vector<HostileFile>& hostile_files();
+/// Makes each row's file once in dir, named by its kind, and calls
+/// body(row, file) for it; a row that cannot be made here fails the test.
+void for_each_hostile_file(const std::string& dir,
+                           const std::function<void(const HostileFile&, const std::string&)>& body);
 
 }  // namespace zvt

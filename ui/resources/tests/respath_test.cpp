@@ -419,14 +419,8 @@ TEST_F(SearchPaths, HostileFilesAreRefusedByEveryReader) {
          return read;
        }},
   };
-  for (const zvt::HostileFile& row : zvt::hostile_files()) {
-    // Made once; each reader meets it through a link of its own name.
-    const std::string made = own.file(row.kind);
-    const std::string skip = row.make(made);
-    if (!skip.empty()) {
-      ADD_FAILURE() << skip;
-      continue;
-    }
+  // Each file made once; each reader meets it through a link of its own name.
+  zvt::for_each_hostile_file(own.path(), [&](const zvt::HostileFile& row, const std::string& made) {
     for (const Reader& reader : readers) {
       SCOPED_TRACE(std::string(reader.what) + ": " + row.kind);
       const std::string path = reader.place(res, row.kind);
@@ -436,10 +430,10 @@ TEST_F(SearchPaths, HostileFilesAreRefusedByEveryReader) {
       EXPECT_NE(read, 0);
       // A directory is named with its closing '/'.
       EXPECT_NE(err.find("File '" + path), std::string::npos) << err;
-      EXPECT_NE(err.find(row.regular ? "' holds more than " : "' is not a regular file"), std::string::npos) << err;
+      EXPECT_NE(err.find(row.refusal()), std::string::npos) << err;
       plat::remove_name(path.c_str());
     }
-  }
+  });
   _ui_compiled_withdraw();
 }
 

@@ -416,14 +416,8 @@ TEST_F(StyleFolders, HostileFilesAreRefused) {
          return _ui_image_load_row((kind + ".gif").c_str(), id) == 0;
        }},
   };
-  for (const zvt::HostileFile& row : zvt::hostile_files()) {
-    // Made once; each reader meets it through a link of its own name.
-    const std::string made = dir_.file(row.kind);
-    const std::string skip = row.make(made);
-    if (!skip.empty()) {
-      ADD_FAILURE() << skip;
-      continue;
-    }
+  // Each file made once; each reader meets it through a link of its own name.
+  zvt::for_each_hostile_file(dir_.path(), [&](const zvt::HostileFile& row, const std::string& made) {
     for (const Reader& reader : readers) {
       SCOPED_TRACE(std::string(reader.what) + ": " + row.kind);
       const std::string file = res + row.kind + reader.ext;
@@ -433,10 +427,10 @@ TEST_F(StyleFolders, HostileFilesAreRefused) {
       const std::string err = said.text();
       // A directory is named with its closing '/'.
       EXPECT_NE(err.find("File '" + file), std::string::npos) << err;
-      EXPECT_NE(err.find(row.regular ? "' holds more than " : "' is not a regular file"), std::string::npos) << err;
+      EXPECT_NE(err.find(row.refusal()), std::string::npos) << err;
       std::filesystem::remove(file);
     }
-  }
+  });
 }
 
 #ifdef ZV_UIS_RESOURCES
