@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace plat {
 
@@ -130,6 +132,88 @@ std::optional<std::string> read_file(const char* path) {
     return std::nullopt;
   }
   return bytes;
+}
+
+std::FILE* open_regular_stream(const char* path, int64_t cap, FileRefusal* why) {
+  FileRefusal scratch = FileRefusal::none;
+  FileRefusal& out = why != nullptr ? *why : scratch;
+  out = FileRefusal::cannot_open;
+  if (path == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  // O_NONBLOCK: a FIFO without a writer opens at once instead of holding
+  // the caller; it is refused below before a read could wait.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    // A socket cannot be opened at all; it is still no regular file.
+    if (errno == ENXIO) out = FileRefusal::not_regular;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_size > cap) {
+    close(fd);
+    out = S_ISREG(st.st_mode) ? FileRefusal::too_big : FileRefusal::not_regular;
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* stream = fdopen(fd, "rb");
+  if (stream == nullptr) {
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return nullptr;
+  }
+  out = FileRefusal::none;
+  return stream;
+}
+
+FileRefusal read_stream_capped(std::FILE* stream, int64_t cap, std::string* bytes) {
+  if (stream == nullptr || bytes == nullptr || cap < 0) {
+    errno = EINVAL;
+    return FileRefusal::cannot_read;
+  }
+  char block[16384];
+  int64_t left = cap;
+  for (;;) {
+    // One byte past the cap is asked for, to tell a file that grew.
+    const size_t want = left >= static_cast<int64_t>(sizeof block) ? sizeof block : static_cast<size_t>(left) + 1;
+    const size_t got = std::fread(block, 1, want, stream);
+    if (static_cast<int64_t>(got) > left) return FileRefusal::too_big;
+    bytes->append(block, got);
+    left -= static_cast<int64_t>(got);
+    if (got < want) return std::ferror(stream) != 0 ? FileRefusal::cannot_read : FileRefusal::none;
+  }
+}
+
+FileRefusal read_regular_file(const char* path, int64_t cap, std::string* bytes) {
+  FileRefusal why = FileRefusal::none;
+  std::FILE* stream = open_regular_stream(path, cap, &why);
+  if (stream == nullptr) return why;
+  struct stat st;
+  if (fstat(fileno(stream), &st) == 0 && st.st_size > 0) bytes->reserve(bytes->size() + static_cast<size_t>(st.st_size));
+  why = read_stream_capped(stream, cap, bytes);
+  const int saved = errno;
+  std::fclose(stream);
+  errno = saved;
+  return why;
+}
+
+std::string file_refusal_text(FileRefusal why, int64_t cap, int error) {
+  switch (why) {
+    case FileRefusal::none: return "was read";
+    case FileRefusal::not_regular: return "is not a regular file";
+    case FileRefusal::too_big: return "holds more than " + std::to_string(cap) + " bytes";
+    case FileRefusal::cannot_open:
+    case FileRefusal::cannot_read: break;
+  }
+  return std::strerror(error);
 }
 
 bool write_file(const char* path, std::string_view bytes, bool append) {

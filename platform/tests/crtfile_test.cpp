@@ -10,11 +10,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "plat/crtfile.h"
 #include "plat/fdio.h"
+#include "testkit/hostile_files.h"
 #include "testkit/tempdir.h"
 
 namespace {
@@ -338,6 +340,50 @@ TEST_F(CrtFile, WholeFiles) {
     EXPECT_FALSE(plat::write_file("/dev/full", bytes));
     EXPECT_EQ(errno, ENOSPC);
   }
+}
+
+// Capped reads of regular files: the whole file up to the cap, one byte
+// more refused before a read, and a file that grows past the cap while it
+// is read refused too; a missing file keeps errno.
+TEST_F(CrtFile, RegularFilesAreReadUpToTheirCap) {
+  const std::string f = at("capped");
+  ASSERT_TRUE(plat::write_file(f.c_str(), std::string(40000, 'x')));
+  std::string bytes = "kept:";
+  EXPECT_EQ(plat::read_regular_file(f.c_str(), 40000, &bytes), plat::FileRefusal::none);
+  EXPECT_EQ(bytes, "kept:" + std::string(40000, 'x'));
+  bytes.clear();
+  EXPECT_EQ(plat::read_regular_file(f.c_str(), 39999, &bytes), plat::FileRefusal::too_big);
+  EXPECT_EQ(bytes, "") << "refused before a read";
+  EXPECT_EQ(plat::file_refusal_text(plat::FileRefusal::too_big, 39999, 0), "holds more than 39999 bytes");
+
+  plat::FileRefusal why = plat::FileRefusal::none;
+  std::FILE* stream = plat::open_regular_stream(f.c_str(), 40000, &why);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(why, plat::FileRefusal::none);
+  ASSERT_TRUE(plat::write_file(f.c_str(), "grown", true));
+  bytes.clear();
+  EXPECT_EQ(plat::read_stream_capped(stream, 40000, &bytes), plat::FileRefusal::too_big);
+  EXPECT_LE(bytes.size(), 40000u);
+  std::fclose(stream);
+
+  EXPECT_EQ(plat::open_regular_stream(at("none").c_str(), 10, &why), nullptr);
+  EXPECT_EQ(why, plat::FileRefusal::cannot_open);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(plat::file_refusal_text(why, 10, ENOENT), std::strerror(ENOENT));
+}
+
+// Every row of the hostile table is refused at once, nothing read: a FIFO
+// without a writer would hold a blocking open, /dev/zero and the sparse
+// file would be read until memory ran out.
+TEST_F(CrtFile, HostileFilesAreRefusedWithoutWaitingOrReading) {
+  zvt::for_each_hostile_file(dir_.path(), [](const zvt::HostileFile& row, const std::string& path) {
+    SCOPED_TRACE(row.kind);
+    std::string bytes;
+    const plat::FileRefusal why = plat::read_regular_file(path.c_str(), int64_t{1} << 30, &bytes);
+    EXPECT_EQ(why, row.regular ? plat::FileRefusal::too_big : plat::FileRefusal::not_regular);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ((" " + plat::file_refusal_text(why, 1, 0)).rfind(row.refusal(), 0), 0u) << "the words readers say";
+  });
 }
 
 // rename(2)'s and remove(3)'s answers, judged by stat: a rename replaces a

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "coreservices/dbg.h"
-#include "plat/crtfile.h"
 #include "plat/module.h"
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
@@ -216,19 +215,12 @@ int _ui_read_compiled_resource_file_version(const char* path, const char* key_na
     _ui_msg_error(UI_MSG_INTERNAL, "%s : path is NULL", fn);
     return -1;
   }
-  std::vector<uint8_t> image;
-  if (FILE* f = plat::open_file_stream(path, "rb"); f != nullptr) {
-    uint8_t block[4096];
-    for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) {
-      image.insert(image.end(), block, block + got);
-      if (image.size() > static_cast<size_t>(UI_COMPILED_IMAGE_MAX)) break;
-    }
-    std::fclose(f);
-  }
-  if (image.empty() || image.size() > static_cast<size_t>(UI_COMPILED_IMAGE_MAX)) {
+  std::string bytes;
+  if (_ui_read_file(path, UI_COMPILED_IMAGE_MAX, &bytes) != 0 || bytes.empty()) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Couldn't create XDR file '%s'", fn, path);
     return -1;
   }
+  std::vector<uint8_t> image(bytes.begin(), bytes.end());
   db_stream* s = nullptr;
   db_stream_open(image.data(), static_cast<int>(image.size()), &s);
   const int version = db_read_compiled_file_version(s);
@@ -331,14 +323,10 @@ DBHandle cp_build_text(const char* path, const char* name, int* placeholder, std
   *placeholder = 0;
   includes->clear();
   std::string text;
-  FILE* f = plat::open_file_stream(path, "rb");
-  if (f == nullptr) {
+  if (_ui_read_file(path, UI_TEXT_FILE_CAP, &text) != 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s: error allocating zel file", fn);
     return DB_HANDLE_ERROR;
   }
-  char block[4096];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) text.append(block, got);
-  std::fclose(f);
   const std::string file = std::string(name) + ".res";
   ui_res_context ctx;
   ctx.file = file;
@@ -357,7 +345,7 @@ DBHandle cp_build_text(const char* path, const char* name, int* placeholder, std
     if (_ui_parse_dialog(file.c_str(), name, text, &ctx, &tree, 1, 0) == 0 && tree != nullptr) {
       const std::string device = tree->text;
       const bool existed = db_subkey_by_name(_ui_mgr_get_resource_db(), device.c_str()) != DB_HANDLE_ERROR;
-      *includes = ctx.includes;
+      *includes = ctx.includes.names();
       key = _ui_parser_build_device(nullptr, nullptr, tree, 1, &ctx);
       if (key == DB_HANDLE_ERROR && !existed && db_subkey_by_name(_ui_mgr_get_resource_db(), device.c_str()) != DB_HANDLE_ERROR)
         _ui_msg_destroy_dialog_resource(device.c_str());
@@ -373,7 +361,7 @@ DBHandle cp_build_text(const char* path, const char* name, int* placeholder, std
   // The file's key (with its class id) comes first, as when a placeholder loads.
   if (_ui_mgr_parse_xtra_res_filename(name, name, text.c_str(), 0, &ctx) == 0 &&
       _ui_parse_resource(file.c_str(), text, &ctx, 0) == 0) {
-    *includes = ctx.includes;
+    *includes = ctx.includes.names();
     std::string layout;
     for (int i = 1; !failed && _ui_res_unreferenced_container(file.c_str(), i, &ctx, &layout) == 0; ++i) {
       ui_res_node* tree = nullptr;

@@ -4,27 +4,23 @@
 #include <string>
 
 #include "coreservices/dbg.h"
-#include "fileaccess/zelfname.h"
 #include "intl/utf8.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/mgr_text.h"
+#include "uiresources/respath.h"
 
 char* _ui_read_text_file(const char* path, int* size) {
   if (size != nullptr) *size = 0;
   WCHAR* wide = path != nullptr ? btk_native_to_wide_dup(path) : nullptr;
-  FILE* file = wide != nullptr ? zel_fopen_wide(wide, "rb") : nullptr;
+  std::string whole;
+  const int read = wide != nullptr ? _ui_read_file_wide(wide, UI_TEXT_FILE_CAP, &whole) : -1;
   freemem(wide);
-  if (file == nullptr) {
+  if (read != 0) {
     stdio_redirect_fprintf(stderr, "Could not open file '%s'\n", path != nullptr ? path : "");
     return nullptr;
   }
-  std::string whole;
-  char block[4096];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) whole.append(block, got);
-  std::fclose(file);
-  if (whole.size() >= 0x7fffffffu) return nullptr;
   char* out = static_cast<char*>(getmem(whole.size() + 1));
   if (out == nullptr) return nullptr;
   std::memcpy(out, whole.data(), whole.size());

@@ -602,10 +602,7 @@ DBHandle _ui_mgr_parse_resource_file(const char* name, int path, ui_res_context*
       g_compiled.exists(name, path) != 0) {
     // A user's own text file overrides the compiled resource.
     WCHAR full[UI_SEARCH_FULL_PATH];
-    if (FILE* user = _ui_find_file(_ui_search_path(-1, UI_SEARCH_USER), name, ".res", "r", full)) {
-      char block[4096];
-      for (size_t got; (got = std::fread(block, 1, sizeof block, user)) > 0;) text.append(block, got);
-      std::fclose(user);
+    if (_ui_read_found_file(_ui_search_path(-1, UI_SEARCH_USER), name, ".res", UI_TEXT_FILE_CAP, &text, full) == 0) {
       ctx->file = std::string(name) + ".res";
       const DBHandle key = mgr_parse_res_string(name, text.c_str(), 0, ctx);
       if (key != DB_HANDLE_ERROR) return key;

@@ -4,24 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "plat/crtfile.h"
 #include "uiresources/resarrays.h"
 #include "uiresources/reslink.h"
+#include "uiresources/respath.h"
 #include "uiresources/restext.h"
-
-namespace {
-
-bool chk_read(const char* path, std::string* text) {
-  FILE* f = plat::open_file_stream(path, "rb");
-  if (f == nullptr) return false;
-  char block[4096];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) text->append(block, got);
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
-}
-
-}  // namespace
 
 int _ui_check_resource_file(const char* path) {
   // The dialog is named by the file's name without its directory and extension.
@@ -35,7 +21,7 @@ int _ui_check_resource_file(const char* path) {
     return 0;
   }
   std::string text;
-  if (!chk_read(path, &text)) {
+  if (_ui_read_file(path, UI_TEXT_FILE_CAP, &text) != 0) {
     std::fprintf(stderr, "Failed to open resource file: %s\n", path);
     return 0;
   }

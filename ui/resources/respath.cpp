@@ -1,4 +1,5 @@
 // Search components, the search path table and the files found along it.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "fileaccess/zelfname.h"
 #include "fileaccess/zelsearch.h"
 #include "intl/utf8.h"
+#include "plat/crtfile.h"
 #include "plat/file.h"
 #include "plat/sysinfo.h"
 #include "rtlcore/memmgr.h"
@@ -324,20 +326,71 @@ void _ui_search_path_reset() { g_search = rp_state{}; }
 
 void _ui_set_search_current_dir(int on) { g_search.app_current_dir = on != 0 ? 1 : 0; }
 
-FILE* _ui_find_file(const std::string& search, const char* name, const char* ext, const char* mode,
-                    WCHAR* full_path) {
+namespace {
+
+void rp_refused(const char* path, plat::FileRefusal why, int64_t cap, int error) {
+  _ui_msg_error(UI_MSG_APPLICATION, "File '%s' %s", path, plat::file_refusal_text(why, cap, error).c_str());
+}
+
+// The rest of an open file into bytes, the file closed; a refusal is
+// reported under the name shown.
+int rp_read_open(FILE* file, const char* shown, int64_t cap, std::string* bytes) {
+  const plat::FileRefusal why = plat::read_stream_capped(file, cap, bytes);
+  const int error = errno;
+  std::fclose(file);
+  if (why == plat::FileRefusal::none) return 0;
+  rp_refused(shown, why, cap, error);
+  bytes->clear();
+  return -1;
+}
+
+}  // namespace
+
+FILE* _ui_open_file(const char* path, int64_t cap) {
+  if (path == nullptr || path[0] == '\0') return nullptr;
+  plat::FileRefusal why = plat::FileRefusal::none;
+  FILE* file = plat::open_regular_stream(path, cap, &why);
+  if (file == nullptr && why != plat::FileRefusal::cannot_open) rp_refused(path, why, cap, errno);
+  return file;
+}
+
+int _ui_read_file(const char* path, int64_t cap, std::string* bytes) {
+  bytes->clear();
+  FILE* file = _ui_open_file(path, cap);
+  return file != nullptr ? rp_read_open(file, path, cap, bytes) : -1;
+}
+
+int _ui_read_file_wide(const WCHAR* name, int64_t cap, std::string* bytes) {
+  bytes->clear();
+  WCHAR found[ZFA_NAME_SIZE];
+  if (name == nullptr || !zel_find_file_any_case(name, found)) return -1;
+  return _ui_read_file(rp_narrow(found).c_str(), cap, bytes);
+}
+
+FILE* _ui_find_file(const std::string& search, const char* name, const char* ext, int64_t cap, WCHAR* full_path) {
   if (full_path != nullptr) full_path[0] = 0;
-  const std::u16string found = rp_locate(search, name, ext);
-  if (found.empty()) return nullptr;
-  FILE* file = zel_fopen_wide(found.c_str(), mode);
+  const std::u16string located = rp_locate(search, name, ext);
+  WCHAR found[ZFA_NAME_SIZE];
+  if (located.empty() || !zel_find_file_any_case(located.c_str(), found)) return nullptr;
+  FILE* file = _ui_open_file(rp_narrow(found).c_str(), cap);
   if (file == nullptr) return nullptr;
   if (full_path != nullptr) {
-    const size_t n = found.size() < static_cast<size_t>(UI_SEARCH_FULL_PATH) ? found.size() : UI_SEARCH_FULL_PATH - 1;
-    std::memcpy(full_path, found.data(), n * sizeof(WCHAR));
+    const size_t n = located.size() < static_cast<size_t>(UI_SEARCH_FULL_PATH) ? located.size() : UI_SEARCH_FULL_PATH - 1;
+    std::memcpy(full_path, located.data(), n * sizeof(WCHAR));
     full_path[n] = 0;
   }
-  _ui_msg_info(UI_MSG_APPLICATION, "Found file %ws", found.c_str());
+  _ui_msg_info(UI_MSG_APPLICATION, "Found file %ws", located.c_str());
   return file;
+}
+
+int _ui_read_found_file(const std::string& search, const char* name, const char* ext, int64_t cap, std::string* bytes,
+                        WCHAR* full_path) {
+  bytes->clear();
+  WCHAR full[UI_SEARCH_FULL_PATH];
+  FILE* file = _ui_find_file(search, name, ext, cap, full);
+  if (file == nullptr || rp_read_open(file, rp_narrow(full).c_str(), cap, bytes) != 0) return -1;
+  if (full_path != nullptr) std::memcpy(full_path, full, sizeof full);
+  return 0;
 }
 
 void _ui_search_refresh_translation() {
@@ -350,15 +403,11 @@ void _ui_search_refresh_translation() {
 int _ui_mgr_read_resource_text(const char* name, int path, std::string* text, ui_res_context* ctx) {
   _ui_search_refresh_translation();
   WCHAR full[UI_SEARCH_FULL_PATH];
-  FILE* file = _ui_find_file(_ui_search_path(path, UI_SEARCH_RESOURCE), name, ".res", "r", full);
-  if (file == nullptr) {
+  std::string whole;
+  if (_ui_read_found_file(_ui_search_path(path, UI_SEARCH_RESOURCE), name, ".res", UI_TEXT_FILE_CAP, &whole, full) != 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "Could not open resource file '%s'", name != nullptr ? name : "");
     return -1;
   }
-  std::string whole;
-  char block[4096];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) whole.append(block, got);
-  std::fclose(file);
   if (ctx != nullptr) ctx->file = rp_narrow(full);
   if (text != nullptr) *text = std::move(whole);
   return 0;
@@ -368,25 +417,25 @@ int _ui_mgr_resource_exists(const char* name, int path) {
   return rp_locate(_ui_search_path(path, UI_SEARCH_RESOURCE), name, ".res").empty() ? 0 : 1;
 }
 
-int _ui_mgr_read_image_file(const char* name, const char* ext1, const char* ext2, const char* mode, char** bytes,
+// mode: a file is always read as bytes.
+int _ui_mgr_read_image_file(const char* name, const char* ext1, const char* ext2, const char* /*mode*/, char** bytes,
                             int* size, int* owned, int path) {
   if (bytes != nullptr) *bytes = nullptr;
   if (size != nullptr) *size = 0;
   if (owned != nullptr) *owned = 0;
   const std::string search = _ui_search_path(path, UI_SEARCH_IMAGE);
-  FILE* file = _ui_find_file(search, name, ext1, mode, nullptr);
-  if (file == nullptr && ext2 != nullptr) file = _ui_find_file(search, name, ext2, mode, nullptr);
-  if (file == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "Could not open image file '%s'", name != nullptr ? name : "");
-    return -1;
-  }
+  FILE* file = _ui_find_file(search, name, ext1, UI_IMAGE_FILE_CAP, nullptr);
+  if (file == nullptr && ext2 != nullptr) file = _ui_find_file(search, name, ext2, UI_IMAGE_FILE_CAP, nullptr);
   std::string whole;
-  char block[4096];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) whole.append(block, got);
-  if (zel_is_bound("dbg_load_image") != 0) reinterpret_cast<void (*)(FILE*)>(zel_call("dbg_load_image"))(file);
-  std::fclose(file);
-  if (whole.size() > 0x7fffffffu) {
-    _ui_msg_error(UI_MSG_INTERNAL, "Could not open image file '%s'", name);
+  plat::FileRefusal why = plat::FileRefusal::cannot_open;
+  if (file != nullptr) {
+    why = plat::read_stream_capped(file, UI_IMAGE_FILE_CAP, &whole);
+    if (why != plat::FileRefusal::none) rp_refused(name, why, UI_IMAGE_FILE_CAP, errno);
+    if (zel_is_bound("dbg_load_image") != 0) reinterpret_cast<void (*)(FILE*)>(zel_call("dbg_load_image"))(file);
+    std::fclose(file);
+  }
+  if (why != plat::FileRefusal::none) {
+    _ui_msg_error(UI_MSG_INTERNAL, "Could not open image file '%s'", name != nullptr ? name : "");
     return -1;
   }
   char* out = static_cast<char*>(getmem(whole.empty() ? 1 : whole.size()));

@@ -377,6 +377,31 @@ void truncate_strips(ui_res_context* ctx, size_t size) {
 
 }  // namespace
 
+ui_res_include_list::ui_res_include_list(std::initializer_list<std::string> names) {
+  for (const std::string& name : names) add(name);
+}
+
+ui_res_include_list::ui_res_include_list(const ui_res_include_list& other) : ui_res_include_list() { *this = other; }
+
+ui_res_include_list& ui_res_include_list::operator=(const ui_res_include_list& other) {
+  if (this != &other) {
+    clear();
+    for (const std::string& name : other.names_) add(name);
+  }
+  return *this;
+}
+
+bool ui_res_include_list::add(const std::string& name) {
+  if (!index_.insert(name).second) return false;
+  names_.push_back(name);
+  return true;
+}
+
+void ui_res_include_list::clear() {
+  names_.clear();
+  index_.clear();
+}
+
 int _ui_res_init_context(ui_res_context* ctx) {
   _ui_res_reset_context(ctx);
   ctx->line = 1;
@@ -517,13 +542,7 @@ int read_include(Lexer& lx) {
     _ui_msg_error(kUser, "Line %d: Error adding include", lx.ctx->line);
     return -1;
   }
-  for (const std::string& known : lx.ctx->includes) {
-    if (known == name) {
-      _ui_msg_info(kUser, "Include '%s' already listed", name.c_str());
-      return 0;
-    }
-  }
-  lx.ctx->includes.push_back(name);
+  if (!lx.ctx->includes.add(name)) _ui_msg_info(kUser, "Include '%s' already listed", name.c_str());
   return 0;
 }
 

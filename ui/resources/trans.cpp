@@ -12,7 +12,6 @@
 #include "coreservices/runmode.h"
 #include "coreservices/textorigin.h"
 #include "ctwcfun/lang.h"
-#include "fileaccess/zelfname.h"
 #include "intl/utf8.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -129,16 +128,6 @@ void tr_key(const std::string& line, ui_trans_entry* e) {
   e->key = line.substr(from);
 }
 
-bool tr_read_whole(const std::u16string& path, std::string* out) {
-  FILE* f = zel_fopen_wide(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  out->clear();
-  char block[4096];
-  for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) out->append(block, got);
-  std::fclose(f);
-  return true;
-}
-
 // *located: found where translations belong (the resource folders count
 // only while the translation check is off).
 bool tr_find_file(const std::string& name, const char* dir, std::string* text, std::u16string* shown, bool* located) {
@@ -147,15 +136,10 @@ bool tr_find_file(const std::string& name, const char* dir, std::string* text, s
   if (dir != nullptr) {
     const char* language = lang_locale_entry(_ui_current_language())->name;
     *shown = tr_wide(std::string(dir) + "/" + language + "/" + name + ".txt");
-    return tr_read_whole(*shown, text);
+    return _ui_read_file_wide(shown->c_str(), UI_TEXT_FILE_CAP, text) == 0;
   }
   for (const int kind : {UI_SEARCH_TRANSLATION, UI_SEARCH_RESOURCE}) {
-    FILE* f = _ui_find_file(_ui_search_path(0, kind), name.c_str(), ".txt", "rb", full);
-    if (f == nullptr) continue;
-    text->clear();
-    char block[4096];
-    for (size_t got; (got = std::fread(block, 1, sizeof block, f)) > 0;) text->append(block, got);
-    std::fclose(f);
+    if (_ui_read_found_file(_ui_search_path(0, kind), name.c_str(), ".txt", UI_TEXT_FILE_CAP, text, full) != 0) continue;
     *shown = full;
     *located = kind == UI_SEARCH_TRANSLATION || _ui_trans_check_on() == 0;
     return true;

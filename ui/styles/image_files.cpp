@@ -24,6 +24,7 @@ namespace {
 // Turns the PNG preference on (set at all, any value).
 constexpr char kOptPreferPng[] = "UI_PREFER_PNG";
 constexpr int kMinDelay = 90;
+// The most the frames of one file and the buffers that make them may hold.
 constexpr size_t kFrameBudget = size_t{1} << 29;
 
 int g_force_png = 0;
@@ -117,9 +118,11 @@ int _ui_image_sniff(const char* name, const uint8_t* bytes, size_t size, ui_imag
     list[0] = first;
     int* times = nullptr;
     // The frames an animation may hold in all: a short file can claim
-    // many large ones.
+    // many large ones. A next frame is made only while the frames held and
+    // the canvases its making holds fit the budget together.
+    const size_t canvas = _ui_image_byte_count(first.width, first.height, 32);
     size_t held = _ui_image_byte_count(first.width, first.height, first.depth);
-    while (more != nullptr && held < kFrameBudget) {
+    while (more != nullptr && held + UI_IMAGE_FRAME_CANVASES * canvas <= kFrameBudget) {
       ui_image_desc_t next{};
       int next_delay = 0;
       if (reader(&at, &left, &next, &next_delay, &more) != 0 || next.pixels == nullptr) break;

@@ -11,6 +11,11 @@ constexpr int UI_IMAGE_MAX_SIDE = 16384;
 /// The most pixels an image may have (8192 x 8192): a few bytes of a file
 /// can claim a picture that the canvases of an animation hold several times.
 constexpr int64_t UI_IMAGE_MAX_PIXELS = int64_t{1} << 26;
+/// The most canvases of an animation's size (four bytes a pixel) held at
+/// once while its next frame is made, besides the frames given out: the
+/// reader's last frame and the base of the next, the frame's own pixels and
+/// its new canvas (or the copy the frame is simplified into).
+constexpr size_t UI_IMAGE_FRAME_CANVASES = 4;
 /// Whether a picture of width x height may be made.
 inline bool _ui_image_size_ok(int64_t width, int64_t height) {
   return width >= 1 && height >= 1 && width <= UI_IMAGE_MAX_SIDE && height <= UI_IMAGE_MAX_SIDE &&

@@ -25,6 +25,14 @@ struct jpeg_error {
 void error_exit(j_common_ptr info) { longjmp(reinterpret_cast<jpeg_error*>(info->err)->back, 1); }
 void no_output(j_common_ptr) {}
 
+// Each scan of a progressive file is a pass over the whole picture, and a
+// small file can hold thousands of empty ones: as image viewers do, a file
+// of more scans than this is refused while it is read.
+constexpr int kMaxScans = 500;
+void limit_scans(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) error_exit(info);
+}
+
 int decode(const uint8_t* bytes, size_t size, ui_image_desc_t* desc, uint8_t** out) {
   jpeg_decompress_struct info;
   jpeg_error err;
@@ -36,6 +44,9 @@ int decode(const uint8_t* bytes, size_t size, ui_image_desc_t* desc, uint8_t** o
     return -1;
   }
   jpeg_create_decompress(&info);
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = limit_scans;
+  info.progress = &progress;
   jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   if (info.out_color_space != JCS_GRAYSCALE && info.out_color_space != JCS_RGB) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "fileaccess/resdll.h"
-#include "plat/crtfile.h"
 #include "rtlcore/memmgr.h"
 #include "style_files.h"
 #include "style_internal.h"
@@ -509,17 +508,9 @@ ui_style_data_t* _ui_style_read_definition(const char* path, const char* text, i
   resource_dll* library = nullptr;
   const char* base = nullptr;
   if (text == nullptr || length <= 0) {
-    if (path == nullptr) return nullptr;
-    FILE* f = plat::open_file_stream(path, "rb");
-    if (f == nullptr) return nullptr;
-    char head[4];
-    const size_t got = std::fread(head, 1, 4, f);
-    if (got == 4 && std::memcmp(head, "PK\3\4", 4) == 0) {
-      std::fclose(f);
-      return nullptr;  // no archive service
-    }
-    if (got >= 2 && head[0] == 'M' && head[1] == 'Z') {
-      std::fclose(f);
+    if (path == nullptr || _ui_read_file(path, UI_TEXT_FILE_CAP, &owned) != 0) return nullptr;
+    if (owned.compare(0, 4, "PK\3\4") == 0) return nullptr;  // no archive service
+    if (owned.compare(0, 2, "MZ") == 0) {
       library = resource_dll_load(path);
       if (library == nullptr) return nullptr;
       const char* slash = std::strrchr(path, '/');
@@ -535,11 +526,6 @@ ui_style_data_t* _ui_style_read_definition(const char* path, const char* text, i
       }
       owned.assign(static_cast<const char*>(data), size);
     } else {
-      std::rewind(f);
-      char chunk[4096];
-      size_t n;
-      while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) owned.append(chunk, n);
-      std::fclose(f);
       base = path;
     }
     text = owned.data();
@@ -591,25 +577,13 @@ std::string to_utf8(const WCHAR* w) {
   return out;
 }
 
-bool find_on(const std::string& search, const char* name, std::string* located) {
+// Reads the definition name found along search.
+bool find_on(const std::string& search, const char* name, std::string* located, std::string* text) {
   if (search.empty()) return false;
   WCHAR full[UI_SEARCH_FULL_PATH] = {};
-  FILE* f = _ui_find_file(search, name, ".sdf", "r", full);
-  if (f == nullptr) return false;
-  std::fclose(f);
+  if (_ui_read_found_file(search, name, ".sdf", UI_TEXT_FILE_CAP, text, full) != 0) return false;
   *located = to_utf8(full);
   return !located->empty();
-}
-
-bool read_whole(const std::string& path, std::string* text) {
-  FILE* f = plat::open_file_stream(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  char chunk[4096];
-  size_t n;
-  text->clear();
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text->append(chunk, n);
-  std::fclose(f);
-  return true;
 }
 
 bool has_sdf_extension(const std::string& path) {
@@ -628,6 +602,10 @@ int _ui_style_open_file(const char* name, int search_id, std::string* text, std:
     std::string path = name;
     if (!has_sdf_extension(path) && path.rfind('.') <= path.rfind('/')) path += ".sdf";
     *located = path;
+    if (!has_sdf_extension(path) || _ui_read_file(path.c_str(), UI_TEXT_FILE_CAP, text) != 0) {
+      located->clear();
+      return -1;
+    }
   } else {
     // A definition kept in the id's resource libraries comes first; a file
     // on the default list still takes its place.
@@ -640,18 +618,19 @@ int _ui_style_open_file(const char* name, int search_id, std::string* text, std:
       if (found != nullptr && size > 0) library_text.assign(reinterpret_cast<const char*>(found), size);
     }
     if (!library_text.empty()) {
-      if (!find_on(_ui_search_path(-1, UI_SEARCH_COMPILED), name, located)) {
+      if (!find_on(_ui_search_path(-1, UI_SEARCH_COMPILED), name, located, text)) {
         *text = std::move(library_text);
         return 0;
       }
-    } else if (!find_on(_ui_search_path(search_id, UI_SEARCH_COMPILED), name, located) &&
-               !find_on(_ui_search_path(search_id, UI_SEARCH_IMAGE), name, located)) {
+    } else if (!find_on(_ui_search_path(search_id, UI_SEARCH_COMPILED), name, located, text) &&
+               !find_on(_ui_search_path(search_id, UI_SEARCH_IMAGE), name, located, text)) {
       return -1;
     }
-  }
-  if (!has_sdf_extension(*located) || !read_whole(*located, text)) {
-    located->clear();
-    return -1;
+    if (!has_sdf_extension(*located)) {
+      located->clear();
+      text->clear();
+      return -1;
+    }
   }
   return 0;
 }

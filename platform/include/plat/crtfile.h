@@ -91,6 +91,31 @@ std::FILE* temporary_stream();
 /// The bytes of the file at path, read through a C stream; nothing (errno
 /// set) when it cannot be opened or read. Does not stop at any size.
 std::optional<std::string> read_file(const char* path);
+/// Why a capped read of a named file gave no bytes.
+enum class FileRefusal {
+  none,
+  cannot_open,  // errno says why
+  not_regular,  // a directory, FIFO, socket or device
+  too_big,      // more than the cap, when opened or while read
+  cannot_read,  // errno says why
+};
+/// A C stream ("rb", closed in children) on the regular file at path when
+/// it holds at most cap bytes. The open never waits (a FIFO without a
+/// writer), and what opened is judged by its descriptor before anything is
+/// read, so a FIFO, device, directory or socket put at the name is never
+/// read. Null with *why set (errno too for cannot_open). Does not lock the
+/// file against writers.
+std::FILE* open_regular_stream(const char* path, int64_t cap, FileRefusal* why);
+/// Adds the rest of stream to bytes, reading at most cap bytes in all:
+/// too_big when there is more (a file that grew after it was opened),
+/// cannot_read (errno set) on a read error; bytes may then hold a part.
+FileRefusal read_stream_capped(std::FILE* stream, int64_t cap, std::string* bytes);
+/// The bytes of the regular file at path of at most cap bytes, through
+/// open_regular_stream and read_stream_capped.
+FileRefusal read_regular_file(const char* path, int64_t cap, std::string* bytes);
+/// Words that follow a file's name for a refusal: "is not a regular file",
+/// "holds more than <cap> bytes", or the system's words for error.
+std::string file_refusal_text(FileRefusal why, int64_t cap, int error);
 /// Makes bytes the content of the file at path, created (0666 less the
 /// umask) or truncated, or adds them at its end with append. False with
 /// errno when it cannot be opened or written. Does not write through a

@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "coreservices/spath.h"
 #include "coreservices/zelfunc.h"
+#include "ctwcfun/lang.h"
+#include "plat/crtfile.h"
 #include "plat/module.h"
 #include "rtlcore/memmgr.h"
+#include "testkit/hostile_files.h"
 #include "testkit/tempdir.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/platform_upcalls.h"
 #include "uir_test_support.h"
+#include "uiresources/compiled.h"
 #include "uiresources/mgr_text.h"
+#include "uiresources/reschk.h"
+#include "uiresources/reslink.h"
 #include "uiresources/respath.h"
 #include "uiresources/restext.h"
 #include "uiresources/trans.h"
@@ -337,6 +344,97 @@ TEST_F(SearchPaths, ImagesAreReadWithTheFirstExtensionFoundIntoOwnedMemory) {
   EXPECT_EQ(nullptr, bytes);
   EXPECT_EQ(0, owned);
   EXPECT_NE(std::string::npos, err.find("Could not open image file 'pic'")) << err;
+}
+
+// Every reader of a named file refuses each row of the hostile table at
+// once, saying why, and reads nothing of it: a FIFO without a writer held a
+// blocking open, /dev/zero and the sparse file were read until memory ran
+// out, a directory read as an empty file.
+TEST_F(SearchPaths, HostileFilesAreRefusedByEveryReader) {
+  g_rp_options["UI_SEARCH_CURRENT_DIR"] = "F";
+  ASSERT_EQ(0, _ui_search_path_init());
+  const zvt::TempDir own("hostile");
+  const std::string root = own.path();
+  g_rp_language = 3;  // translations are read for a language
+  own.write(std::string("text/resource/") + lang_locale_entry(3)->name + "/.keep", "");
+  const char* folders[] = {root.c_str()};
+  ASSERT_EQ(1, _ui_create_search_path(1, folders));
+  const std::string res = root + "/text/resource/";
+  _ui_compiled_install();
+  // Each reader: where the hostile file goes, and the read (0 when it read).
+  struct Reader {
+    const char* what;
+    std::string (*place)(const std::string& res, const std::string& kind);
+    int (*read)(const std::string& kind, const std::string& path);
+  };
+  const Reader readers[] = {
+      {"resource text", [](const std::string& r, const std::string& k) { return r + k + ".res"; },
+       [](const std::string& k, const std::string&) {
+         std::string text;
+         return _ui_mgr_read_resource_text(k.c_str(), 1, &text, nullptr);
+       }},
+      {"include", [](const std::string& r, const std::string& k) { return r + k + ".res"; },
+       [](const std::string& k, const std::string&) {
+         ui_res_context ctx;
+         if (_ui_res_init_context(&ctx) != 0) return -2;
+         const int read = _ui_parse_resource("top.res", "#include <" + k + ">\n", &ctx, 1);
+         _ui_res_reset_context(&ctx);
+         return read;
+       }},
+      {"image file", [](const std::string& r, const std::string& k) { return r + k + ".png"; },
+       [](const std::string& k, const std::string&) {
+         char* bytes = nullptr;
+         int size = 0, owned = 0;
+         const int read = _ui_mgr_read_image_file(k.c_str(), ".png", nullptr, "rb", &bytes, &size, &owned, 1);
+         freemem(bytes);
+         return read;
+       }},
+      {"compiled resource", [](const std::string& r, const std::string& k) { return r + k + ".rc"; },
+       [](const std::string&, const std::string& path) {
+         return _ui_read_compiled_resource_file_version(path.c_str(), "hostile", nullptr) >= 0 ? 0 : -1;
+       }},
+      {"resource text compiled", [](const std::string& r, const std::string& k) { return r + k + ".res"; },
+       [](const std::string&, const std::string& path) {
+         void* image = nullptr;
+         int size = 0;
+         const int read = WriteCompiledResourceFile(path.c_str(), &image, &size);
+         freemem(image);
+         return read;
+       }},
+      {"text file", [](const std::string& r, const std::string& k) { return r + k + ".txt"; },
+       [](const std::string&, const std::string& path) {
+         char* text = _ui_read_text_file(path.c_str());
+         freemem(text);
+         return text != nullptr ? 0 : -1;
+       }},
+      {"resource check", [](const std::string& r, const std::string& k) { return r + k + ".res"; },
+       [](const std::string&, const std::string& path) { return _ui_check_resource_file(path.c_str()) != 0 ? 0 : -1; }},
+      {"translation", [](const std::string& r, const std::string& k) {
+         return r + lang_locale_entry(3)->name + "/" + k + ".txt";
+       },
+       [](const std::string& k, const std::string& path) {
+         const std::string dir = path.substr(0, path.rfind('/', path.rfind('/') - 1));
+         const int read = _ui_trans_init(k.c_str(), dir.c_str());
+         _ui_trans_close();
+         return read;
+       }},
+  };
+  // Each file made once; each reader meets it through a link of its own name.
+  zvt::for_each_hostile_file(own.path(), [&](const zvt::HostileFile& row, const std::string& made) {
+    for (const Reader& reader : readers) {
+      SCOPED_TRACE(std::string(reader.what) + ": " + row.kind);
+      const std::string path = reader.place(res, row.kind);
+      std::filesystem::create_symlink(made, path);
+      int read = 0;
+      const std::string err = uir_stderr_of([&] { read = reader.read(row.kind, path); });
+      EXPECT_NE(read, 0);
+      // A directory is named with its closing '/'.
+      EXPECT_NE(err.find("File '" + path), std::string::npos) << err;
+      EXPECT_NE(err.find(row.refusal()), std::string::npos) << err;
+      plat::remove_name(path.c_str());
+    }
+  });
+  _ui_compiled_withdraw();
 }
 
 TEST_F(SearchPaths, TheChecksumChangesWithAComponentsFolder) {

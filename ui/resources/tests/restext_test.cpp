@@ -459,7 +459,28 @@ TEST_F(ResText, IncludesJoinTheListOnce) {
       "(Dialog d (Components) (Resources))");
   EXPECT_FALSE(r.failed) << r.messages;
   EXPECT_EQ(r.outline, "-2:Dialog:d[]\n");
-  EXPECT_EQ(ctx_.includes, (std::vector<std::string>{"more", "x", ".res", "b"}));
+  EXPECT_EQ(ctx_.includes.names(), (std::vector<std::string>{"more", "x", ".res", "b"}));
+}
+
+// Each include is looked up among those listed by its hash: 40,000 names
+// and their repeats cost a few comparisons each, where a scan of the list
+// compared each with half the list.
+TEST_F(ResText, ManyIncludesCostAFewComparisonsEach) {
+  constexpr int kNames = 40000;
+  std::string text;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kNames; ++i) text += "#include <inc" + std::to_string(i) + ">\n";
+  const ParseResult r = parse(text);
+  EXPECT_FALSE(r.failed);
+  ASSERT_EQ(ctx_.includes.size(), static_cast<size_t>(kNames));
+  EXPECT_EQ(ctx_.includes[kNames - 1], "inc" + std::to_string(kNames - 1));
+  const size_t compared = ctx_.includes.comparisons();
+  EXPECT_LE(compared, static_cast<size_t>(4 * kNames));
+  // A copy counts its own look-ups.
+  ui_res_include_list copy = ctx_.includes;
+  EXPECT_EQ(copy.names(), ctx_.includes.names());
+  EXPECT_FALSE(copy.add("inc0"));
+  EXPECT_EQ(ctx_.includes.comparisons(), compared);
 }
 
 TEST_F(ResText, LinesAreCountedAcrossCommentsAndStrings) {

@@ -9,9 +9,9 @@
 // resource text, compiled here with the toolkit's own writer. Other files
 // (style definitions, which the toolkit also finds in resource libraries)
 // are embedded as they are. The output is written whole or not at all.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <strings.h>
@@ -22,6 +22,7 @@
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
 #include "uiresources/compiled.h"
+#include "uiresources/respath.h"
 
 namespace {
 
@@ -104,12 +105,13 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, size_t>> entries;
   for (int i = 2; i < argc; ++i) {
     const std::string path = argv[i];
-    const std::optional<std::string> read = plat::read_file(path.c_str());
-    if (!read) {
-      std::fprintf(stderr, "zv_rescomp: cannot read %s\n", path.c_str());
+    std::string read;
+    const plat::FileRefusal why = plat::read_regular_file(path.c_str(), UI_TEXT_FILE_CAP, &read);
+    if (why != plat::FileRefusal::none) {
+      std::fprintf(stderr, "zv_rescomp: %s %s\n", path.c_str(), plat::file_refusal_text(why, UI_TEXT_FILE_CAP, errno).c_str());
       return 1;
     }
-    std::vector<unsigned char> bytes(read->begin(), read->end());
+    std::vector<unsigned char> bytes(read.begin(), read.end());
     const std::string name = base_name(path);
     if (!plain_name(name)) {
       std::fprintf(stderr, "zv_rescomp: %s: not a plain file name\n", path.c_str());

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "rtlcore/memmgr.h"
 #include "uistyles/image_formats.h"
+
+// After the platform's names, whose TRUE and FALSE libjpeg's then keep.
+#include <jpeglib.h>
 
 namespace {
 
@@ -67,6 +71,61 @@ TEST(ImageJpeg, StrictRefusalsAndDamage) {
     size_t n = c.bytes.size();
     ui_image_desc_t out{};
     EXPECT_EQ(_ui_image_jpeg_read(&at, &n, &out, nullptr, nullptr), c.result);
+  }
+}
+
+// A flat grey progressive picture, written by libjpeg, whose last scan is
+// given again `repeats` times before its end: a bogus progression libjpeg
+// only warns about, each repeat one more pass over the whole picture.
+std::vector<uint8_t> progressive_with_repeats(int repeats) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 256;
+  info.image_height = 256;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(256, 90);
+  JSAMPROW rows[] = {row.data()};
+  while (info.next_scanline < info.image_height) jpeg_write_scanlines(&info, rows, 1);
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> file(out, out + size);
+  std::free(out);
+  size_t last = 0;
+  for (size_t i = 0; i + 1 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) last = i;
+  const std::vector<uint8_t> scan(file.begin() + static_cast<long>(last), file.end() - 2);  // up to the end marker
+  for (int i = 0; i < repeats; ++i) file.insert(file.end() - 2, scan.begin(), scan.end());
+  return file;
+}
+
+// A progressive file may repeat its scans, but not without end: a few
+// hundred decode, thousands are refused while they are read.
+TEST(ImageJpeg, ScansOfAProgressiveFileAreLimited) {
+  const struct {
+    int repeats;
+    int result;
+  } cases[] = {{0, 0}, {400, 0}, {600, -1}, {10000, -1}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> file = progressive_with_repeats(c.repeats);
+    const uint8_t* at = file.data();
+    size_t n = file.size();
+    ui_image_desc_t out{};
+    EXPECT_EQ(_ui_image_jpeg_read(&at, &n, &out, nullptr, nullptr), c.result) << c.repeats;
+    if (c.result == 0) {
+      ASSERT_NE(out.pixels, nullptr);
+      EXPECT_EQ(out.width, 256);
+      EXPECT_NEAR(static_cast<const uint8_t*>(out.pixels)[0], 90, 2) << c.repeats;
+    }
+    freemem(out.pixels);
   }
 }
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "testkit/allocations.h"
 #include "testkit/child.h"
 #include "testkit/tempdir.h"
+#include "uistyles/image_files.h"
 #include "uistyles/image_formats.h"
 
 namespace {
@@ -182,6 +184,31 @@ TEST(ImagePng, FilesMadeElsewhereRead) {
   // Other bytes are not PNG.
   const std::vector<uint8_t> bmp{'B', 'M', 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(read_png(bmp).result, -2);
+}
+
+// A 40 KB animation claims 41 frames of 64 MiB each: its decode stops at
+// the frame budget (512 MiB) counting every buffer it holds, the reader's
+// own canvases and the frame being made among them, not the frames alone.
+TEST(ImagePng, AnAnimationsDecodeStaysWithinTheFrameBudget) {
+  zvt::TempDir dir("pngbig");
+  run(kJudge + " big " + dir.path());
+  const std::vector<uint8_t> bytes = file_bytes(dir.file("big.apng"));
+  ASSERT_LT(bytes.size(), 100000u);
+  ui_image_desc_t* frames = nullptr;
+  int* delays = nullptr;
+  int count = 0;
+  size_t most = 0;
+  {
+    zvt::PeakAllocation peak;
+    count = _ui_image_sniff("big", bytes.data(), bytes.size(), &frames, &delays);
+    most = peak.bytes();
+  }
+  for (int i = 0; i < count; ++i) freemem(frames[i].pixels);
+  freemem(frames);
+  freemem(delays);
+  EXPECT_GE(count, 2) << "the budget holds a few frames";
+  EXPECT_LT(count, 41);
+  EXPECT_LE(most, size_t{1} << 29);
 }
 
 }  // namespace

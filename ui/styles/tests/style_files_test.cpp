@@ -3,6 +3,7 @@
 // pixel probes of what the loaded styles draw.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "style_files.h"
 #include "style_fixture.h"
 #include "testkit/capture.h"
+#include "testkit/hostile_files.h"
 #include "testkit/tempdir.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
@@ -20,6 +22,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
 #include "uistyles/image_builtin.h"
+#include "uistyles/image_files.h"
 #include "uistyles/image_draw.h"
 #include "uistyles/images.h"
 #include "uistyles/styles.h"
@@ -375,6 +378,59 @@ TEST_F(StyleFolders, FailedFileRetriedUnderOtherSearchPaths) {
   ASSERT_GE(index, 2) << said.text();
   EXPECT_EQ(_ui_style_get_background_color(index, 0, 0), 9);
   EXPECT_EQ(_ui_style_lookup("x.sdf"), index);
+}
+
+// The readers of style definitions and of images refuse each row of the
+// hostile table at once, saying why, and read nothing of it.
+TEST_F(StyleFolders, HostileFilesAreRefused) {
+  dir_.write("h/text/resource/keep", "");
+  zvt::CaptureStd quiet(2);
+  const int path = folder_path("h");
+  init();
+  const std::string res = dir_.file("h/text/resource/");
+  struct Reader {
+    const char* what;
+    const char* ext;
+    bool (*read)(const std::string& kind, const std::string& file, int path);  // true when it read
+  };
+  const Reader readers[] = {
+      {"definition by path", ".sdf",
+       [](const std::string&, const std::string& file, int) {
+         char name[1024] = "";
+         ui_style_data_t* data =
+             _ui_style_read_definition(file.c_str(), nullptr, 0, 0, name, nullptr, nullptr, nullptr, -1);
+         _ui_style_free_data(data);
+         return data != nullptr;
+       }},
+      {"definition by full name", ".sdf",
+       [](const std::string&, const std::string& file, int) {
+         std::string text, located;
+         return _ui_style_open_file(file.c_str(), 0, &text, &located) == 0;
+       }},
+      {"definition found along the path", ".sdf",
+       [](const std::string& kind, const std::string&, int id) {
+         std::string text, located;
+         return _ui_style_open_file(kind.c_str(), id, &text, &located) == 0;
+       }},
+      {"image", ".gif", [](const std::string& kind, const std::string&, int id) {
+         return _ui_image_load_row((kind + ".gif").c_str(), id) == 0;
+       }},
+  };
+  // Each file made once; each reader meets it through a link of its own name.
+  zvt::for_each_hostile_file(dir_.path(), [&](const zvt::HostileFile& row, const std::string& made) {
+    for (const Reader& reader : readers) {
+      SCOPED_TRACE(std::string(reader.what) + ": " + row.kind);
+      const std::string file = res + row.kind + reader.ext;
+      std::filesystem::create_symlink(made, file);
+      zvt::CaptureStd said(2);
+      EXPECT_FALSE(reader.read(row.kind, file, path));
+      const std::string err = said.text();
+      // A directory is named with its closing '/'.
+      EXPECT_NE(err.find("File '" + file), std::string::npos) << err;
+      EXPECT_NE(err.find(row.refusal()), std::string::npos) << err;
+      std::filesystem::remove(file);
+    }
+  });
 }
 
 #ifdef ZV_UIS_RESOURCES

@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -69,11 +70,35 @@ int _ui_reload_resources_on();
 /// language's folder under UI_ZELTK_RESOURCE when that is set.
 void _ui_search_refresh_translation();
 
+/// The most a text file the toolkit reads whole may hold: resource texts
+/// and their includes, translations, style definitions, compiled resources.
+constexpr int64_t UI_TEXT_FILE_CAP = int64_t{64} << 20;
+/// The most an image file may hold: an uncompressed picture of the most
+/// pixels an image may have (8192 x 8192, four bytes each) with its headers.
+constexpr int64_t UI_IMAGE_FILE_CAP = (int64_t{256} << 20) + (int64_t{1} << 20);
+
+/// Opens the file at path (native text) for reading when it is a regular
+/// file of at most cap bytes: the open never waits (a FIFO), and a FIFO,
+/// device, directory or socket at the name is never read. A refused or
+/// unreadable file is reported ("File '%s' is not a regular file"); a
+/// missing one is not, its caller says so in its own words. The stream, or
+/// null. Every file the toolkit reads whole is opened here.
+FILE* _ui_open_file(const char* path, int64_t cap);
+/// The whole file at path (native text), opened by _ui_open_file, into
+/// bytes (emptied first). 0, or -1.
+int _ui_read_file(const char* path, int64_t cap, std::string* bytes);
+/// The same for a wide name, found without regard to letter case as
+/// zel_fopen_wide finds a name it opens for reading.
+int _ui_read_file_wide(const WCHAR* name, int64_t cap, std::string* bytes);
+
 /// Opens name (with ext, ".res" style, when it has none) found along
-/// search with mode; full_path (UI_SEARCH_FULL_PATH units) receives what
-/// was opened. The stream, or null.
-FILE* _ui_find_file(const std::string& search, const char* name, const char* ext, const char* mode,
-                    WCHAR* full_path);
+/// search by _ui_open_file with cap; full_path (UI_SEARCH_FULL_PATH units)
+/// receives what was opened. The stream, or null.
+FILE* _ui_find_file(const std::string& search, const char* name, const char* ext, int64_t cap, WCHAR* full_path);
+/// Reads the whole of name found along search (as _ui_find_file) into
+/// bytes. 0, or -1.
+int _ui_read_found_file(const std::string& search, const char* name, const char* ext, int64_t cap, std::string* bytes,
+                        WCHAR* full_path);
 
 /// Reads the resource text name (".res") found on path index into text and
 /// records its full path as the context's file name (ctx may be null). 0,

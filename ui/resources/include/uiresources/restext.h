@@ -8,7 +8,11 @@
 // frees exactly what it built. Main thread only.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "uikernel/db.h"
@@ -137,6 +141,42 @@ struct ui_res_object {
 
 struct ui_res_cluster_row;
 
+/// Include names in the order first met, each once. A name is looked up
+/// by its hash, so that a file of many includes is read in time linear in
+/// their number.
+class ui_res_include_list {
+ public:
+  ui_res_include_list() = default;
+  ui_res_include_list(std::initializer_list<std::string> names);
+  ui_res_include_list(const ui_res_include_list& other);
+  ui_res_include_list& operator=(const ui_res_include_list& other);
+  /// Appends name unless it is listed; false when it was.
+  bool add(const std::string& name);
+  void clear();
+  const std::vector<std::string>& names() const { return names_; }
+  size_t size() const { return names_.size(); }
+  bool empty() const { return names_.empty(); }
+  const std::string& operator[](size_t i) const { return names_[i]; }
+  std::vector<std::string>::const_iterator begin() const { return names_.begin(); }
+  std::vector<std::string>::const_iterator end() const { return names_.end(); }
+  /// How many times a name was compared with a listed one since the list
+  /// was made: the work of the look-ups.
+  size_t comparisons() const { return *comparisons_; }
+
+ private:
+  struct counted_equal {
+    size_t* count;
+    bool operator()(const std::string& a, const std::string& b) const {
+      ++*count;
+      return a == b;
+    }
+  };
+  std::vector<std::string> names_;
+  std::unique_ptr<size_t> comparisons_ = std::make_unique<size_t>(0);
+  std::unordered_set<std::string, std::hash<std::string>, counted_equal> index_{
+      0, std::hash<std::string>(), counted_equal{comparisons_.get()}};
+};
+
 /// The parse context of one file and its includes.
 struct ui_res_context {
   int line = 1;
@@ -158,7 +198,7 @@ struct ui_res_context {
   std::string placeholder_file;
   std::string placeholder_name;
   std::string placeholder_text;  // the placeholder file's text while it loads
-  std::vector<std::string> includes;
+  ui_res_include_list includes;
 };
 
 /// Builds the parser table, or rebuilds it when the number of classes

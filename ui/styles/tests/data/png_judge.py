@@ -140,9 +140,20 @@ def make(folder):
     open(folder + "/textmode.png", "wb").write(b"\x89PNG\n\x1a\n" + fixtures["rgb16.png"][8:])
 
 
+def big(folder):
+    """A 40 KB animation of 4096 x 4096 pixels: a red first frame and 40
+    frames of one pixel each, every one a canvas of the whole size."""
+    red = bytes([255, 0, 0, 255])
+    frames = [(0, 0, 4096, 4096, [red * 4096] * 4096, 1, 10, 0, 0)]
+    frames += [(i, 0, 1, 1, [bytes([i, 255, 0, 255])], 1, 10, 0, 0) for i in range(40)]
+    open(folder + "/big.apng", "wb").write(apng(4096, 4096, 6, frames))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "decode":
         for p in sys.argv[2:]:
             decode(p)
+    elif sys.argv[1] == "big":
+        big(sys.argv[2])
     else:
         make(sys.argv[2])
