@@ -756,6 +756,9 @@ int main(int argc, char** argv) {
   // is cleared before each look, so a request queued after it rings again.
   constexpr long kIdleLookUs = 5000;
   while (!g_quit) {
+    // A folder taken away means the test that started us has ended: no
+    // one will ask us to quit.
+    if (!std::filesystem::is_directory(g_dir)) break;
     msg_module_news_clear();
     read_knobs();
     // A request the look has just seen is served at once, without asking
