@@ -78,20 +78,22 @@ void title_bar_info(DWORD style, DWORD ex_style, int width, POINT origin, bool c
   };
   info.rcTitleBar = on_screen(c.caption);
   if (c.icon.right > c.icon.left) info.rcTitleBar.left = c.icon.right + origin.x;
-  info.rgstate[0] = c.caption.right > c.caption.left ? 0 : STATE_SYSTEM_INVISIBLE;
+  info.rgstate[TITLEBAR_ELEMENT_BAR] = c.caption.right > c.caption.left ? 0 : STATE_SYSTEM_INVISIBLE;
   info.rgstate[1] = 0;
   info.rgrect[0] = info.rgrect[1] = RECT{0, 0, 0, 0};
   const RECT* parts[] = {&c.min, &c.max, &c.help, &c.close};
   for (int k = 0; k < 4; ++k) {
-    info.rgrect[k + 2] = on_screen(*parts[k]);
-    info.rgstate[k + 2] = parts[k]->right > parts[k]->left ? 0 : STATE_SYSTEM_INVISIBLE;
+    const int e = TITLEBAR_ELEMENT_MINIMIZE + k;
+    info.rgrect[e] = on_screen(*parts[k]);
+    info.rgstate[e] = parts[k]->right > parts[k]->left ? 0 : STATE_SYSTEM_INVISIBLE;
   }
   // The boxes show as a pair: the one without its style cannot be used.
-  if (info.rgstate[2] == 0 && (style & WS_MINIMIZEBOX) == 0)
-    info.rgstate[2] = STATE_SYSTEM_UNAVAILABLE;
-  if (info.rgstate[3] == 0 && (style & WS_MAXIMIZEBOX) == 0)
-    info.rgstate[3] = STATE_SYSTEM_UNAVAILABLE;
-  if (info.rgstate[5] == 0 && close_greyed) info.rgstate[5] = STATE_SYSTEM_UNAVAILABLE;
+  DWORD& minimize = info.rgstate[TITLEBAR_ELEMENT_MINIMIZE];
+  DWORD& maximize = info.rgstate[TITLEBAR_ELEMENT_MAXIMIZE];
+  DWORD& close = info.rgstate[TITLEBAR_ELEMENT_CLOSE];
+  if (minimize == 0 && (style & WS_MINIMIZEBOX) == 0) minimize = STATE_SYSTEM_UNAVAILABLE;
+  if (maximize == 0 && (style & WS_MAXIMIZEBOX) == 0) maximize = STATE_SYSTEM_UNAVAILABLE;
+  if (close == 0 && close_greyed) close = STATE_SYSTEM_UNAVAILABLE;
 }
 
 // Where a scroll bar lies (window coordinates): beside or below the client

@@ -15,10 +15,8 @@
 
 namespace {
 
-// The title-bar elements: 0 and 1 as the window system has them, then
-// minimize, maximize, help and close.
+// The title-bar elements, in the window system's places.
 constexpr int kCaptionElements = CCHILDREN_TITLEBAR + 1;
-constexpr int kCaptionHelp = 4;
 
 RECT g_caption_elements[kCaptionElements] = {};
 ATOM g_caption_class = 0;
@@ -85,14 +83,15 @@ void _ui_caption_button_size(int index, int* size) {
   if (size == nullptr) return;
   size[0] = size[1] = 0;
   if (index < 0 || index >= kCaptionElements) return;
-  const bool help = index == kCaptionHelp;
+  const bool help = index == TITLEBAR_ELEMENT_HELP;
   if (HWND window = caption_window(help); window != nullptr) {
     TITLEBARINFOEX info{};
     info.cbSize = sizeof info;
     SendMessageW(window, WM_GETTITLEBARINFOEX, 0, reinterpret_cast<LPARAM>(&info));
     // The help window tells only its help button; an element reported
     // empty (or not answered) keeps what was measured before.
-    for (int k = help ? kCaptionHelp : 0; k <= (help ? kCaptionHelp : kCaptionElements - 1); ++k) {
+    for (int k = help ? TITLEBAR_ELEMENT_HELP : 0;
+         k <= (help ? TITLEBAR_ELEMENT_HELP : kCaptionElements - 1); ++k) {
       if (!no_area(info.rgrect[k])) g_caption_elements[k] = info.rgrect[k];
     }
   }

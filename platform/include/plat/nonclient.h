@@ -53,6 +53,15 @@ constexpr LRESULT HTERROR = -2, HTTRANSPARENT = -1, HTNOWHERE = 0, HTCAPTION = 2
 /// or 0 for a wrong cbSize.
 constexpr UINT WM_GETTITLEBARINFOEX = 0x033F;
 constexpr int CCHILDREN_TITLEBAR = 5;
+/// The places of the title bar's elements in rgstate and rgrect (1 is
+/// reserved).
+enum TitleBarElement : int {
+  TITLEBAR_ELEMENT_BAR = 0,
+  TITLEBAR_ELEMENT_MINIMIZE = 2,
+  TITLEBAR_ELEMENT_MAXIMIZE = 3,
+  TITLEBAR_ELEMENT_HELP = 4,
+  TITLEBAR_ELEMENT_CLOSE = 5,
+};
 constexpr DWORD STATE_SYSTEM_UNAVAILABLE = 0x00000001, STATE_SYSTEM_INVISIBLE = 0x00008000;
 struct TITLEBARINFOEX {
   DWORD cbSize;
