@@ -207,7 +207,7 @@ int our_layout(const std::string& html, int width, int* runs) {
     _ui_html_list_elements(doc, &all);
     *runs = 0;
     // Runs of words; a line feed between tags may leave a lone space.
-    for (const ui_html_doc_t* e : all) *runs += e->kind == UI_HTML_TEXT && e->text != u" " ? 1 : 0;
+    for (const ui_html_doc_t* e : all) *runs += e->kind == UI_HTML_TEXT && e->run().text != u" " ? 1 : 0;
   }
   _ui_html_destroy(&doc, 0);
   return height;
