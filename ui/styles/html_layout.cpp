@@ -54,9 +54,10 @@ bool hl_space(WCHAR c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'
 
 // The segments between line-break opportunities, each measured once.
 void hl_segments(Doc* e) {
-  if (e->text_height >= 0) return;
-  const WCHAR* text = e->text.c_str();
-  const int n = static_cast<int>(e->text.size());
+  ui_html_run_t& r = e->run();
+  if (r.text_height >= 0) return;
+  const WCHAR* text = r.text.c_str();
+  const int n = static_cast<int>(r.text.size());
   std::vector<int32_t> ends;
   {
     btkUBreakIter it(0, 2);
@@ -70,22 +71,22 @@ void hl_segments(Doc* e) {
   }
   if (ends.empty() || ends.back() != n) ends.push_back(n);
   int sum = 0, start = 0, height = 0;
-  e->break_widths.clear();
+  r.break_widths.clear();
   for (int32_t end : ends) {
     int h = 0;
     sum += end > start ? hl_text_width(e, text + start, end - start, &h) : 0;
     height = std::max(height, h);
-    e->break_widths.push_back(sum);
+    r.break_widths.push_back(sum);
     start = end;
   }
   if (n == 0) hl_text_width(e, text, 0, &height);
-  e->break_ends = std::move(ends);
-  e->text_height = height;
+  r.break_ends = std::move(ends);
+  r.text_height = height;
 }
 
 // The width of the text from boundary index i (-1: its start) to j.
 int hl_span(const Doc* e, int i, int j) {
-  return e->break_widths[j] - (i < 0 ? 0 : e->break_widths[i]);
+  return e->run().break_widths[j] - (i < 0 ? 0 : e->run().break_widths[i]);
 }
 
 // The sibling before the child a flow measures now (null: the first);
@@ -98,21 +99,22 @@ bool hl_starts_line() {
 
 void hl_measure_text(Doc* e, const Box& area, hl_Pen pen) {
   hl_segments(e);
+  ui_html_run_t& r = e->run();
   const int descent = _ui_font_descent(e->font);
-  const int height = e->text_height - descent;
-  const int n = static_cast<int>(e->text.size());
+  const int height = r.text_height - descent;
+  const int n = static_cast<int>(r.text.size());
   const bool unlimited = area.width == kUnlimited;
   const bool wrap = e->wrap != 0 && !unlimited;
   int first_width = unlimited ? kWide : std::max(0, area.x + area.width - pen.x);
   const int later_width = unlimited ? kWide : std::max(0, area.width);
   const bool line_empty = pen.x <= area.x;
-  const bool single_space = n == 1 && e->text[0] == u' ';
+  const bool single_space = n == 1 && r.text[0] == u' ';
   e->fragments.clear();
-  e->fragment_chars.clear();
-  const int count = static_cast<int>(e->break_ends.size());
+  r.fragment_chars.clear();
+  const int count = static_cast<int>(r.break_ends.size());
   // Fragments run from boundary index `from` (exclusive; -1: the start).
   int from = -1;
-  if (unlimited && n > 1 && e->text[0] == u' ' && e->break_ends[0] == 1 && hl_starts_line()) from = 0;
+  if (unlimited && n > 1 && r.text[0] == u' ' && r.break_ends[0] == 1 && hl_starts_line()) from = 0;
   bool first = true;
   while (from < count - 1 || first) {
     const int avail = first ? first_width : later_width;
@@ -127,16 +129,16 @@ void hl_measure_text(Doc* e, const Box& area, hl_Pen pen) {
           to = from + 1;
         } else {
           e->fragments.push_back(Box{0, 0, 0, height});
-          e->fragment_chars.push_back(0);
+          r.fragment_chars.push_back(0);
           first = false;
           continue;
         }
       }
       w = hl_span(e, from, to);
     }
-    const int chars_from = from < 0 ? 0 : e->break_ends[from];
+    const int chars_from = from < 0 ? 0 : r.break_ends[from];
     e->fragments.push_back(Box{0, 0, w, height});
-    e->fragment_chars.push_back(e->break_ends[to] - chars_from);
+    r.fragment_chars.push_back(r.break_ends[to] - chars_from);
     from = to;
     first = false;
     if (n == 0) break;
@@ -347,26 +349,27 @@ void hl_measure_flow(Doc* e, const Box& area, bool final, int indent) {
 void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final);
 
 void hl_measure_cell(Doc* c, const Box& area, bool final) {
-  const int b = c->border + c->padding;
+  ui_html_grid_t& g = c->grid();
+  const int b = g.border + g.padding;
   if (area.width == kUnlimited) {
-    if (c->min_width >= 0 && c->max_width >= 0) return;
+    if (g.min_width >= 0 && g.max_width >= 0) return;
     int w = 0, h = 0;
     hl_flow(c, Box{0, 0, kUnlimited, INT_MAX}, final, false, 0, &w, &h);
-    c->max_width = w + 2 * b;
+    g.max_width = w + 2 * b;
     if (c->wrap != 0) {
       hl_flow(c, Box{0, 0, 0, INT_MAX}, final, false, 0, &w, &h);
-      c->min_width = w + 2 * b;
+      g.min_width = w + 2 * b;
     } else {
-      c->min_width = c->max_width;
+      g.min_width = g.max_width;
     }
     return;
   }
-  const int content = std::max(0, (c->wrap != 0 ? area.width : std::max(area.width, c->max_width)) - 2 * b);
+  const int content = std::max(0, (c->wrap != 0 ? area.width : std::max(area.width, g.max_width)) - 2 * b);
   int w = 0, h = 0;
   hl_flow(c, Box{area.x + b, area.y + b, content, INT_MAX}, final, false, c->align, &w, &h);
-  c->content_height = h;
+  g.content_height = h;
   c->width = content + 2 * b;
-  c->height = std::max(h + 2 * b, c->box_height);
+  c->height = std::max(h + 2 * b, g.box_height);
 }
 
 void hl_measure(Doc* e, const Box& area, hl_Pen pen, bool final) {
@@ -376,8 +379,8 @@ void hl_measure(Doc* e, const Box& area, hl_Pen pen, bool final) {
       hl_measure_text(e, area, pen);
       return;
     case UI_HTML_IMAGE:
-      e->width = std::max(0, e->img_width) + 2 * e->hspace;
-      e->height = std::max(0, e->img_height) + 2 * e->vspace;
+      e->width = std::max(0, e->picture().img_width) + 2 * e->picture().hspace;
+      e->height = std::max(0, e->picture().img_height) + 2 * e->picture().vspace;
       e->line_boxes.clear();
       if (e->valign == 2) {
         e->descent = e->height / 2;
@@ -397,7 +400,7 @@ void hl_measure(Doc* e, const Box& area, hl_Pen pen, bool final) {
       break;
     case UI_HTML_RULE:
       e->width = 1;
-      e->height = std::max(e->size, _ui_font_height(e->font));
+      e->height = std::max(e->rule().size, _ui_font_height(e->font));
       break;
     case UI_HTML_QUOTE:
       hl_measure_flow(e, area, final, 80);
@@ -425,7 +428,7 @@ void hl_measure(Doc* e, const Box& area, hl_Pen pen, bool final) {
         h = std::max(h, c->height);
       }
       if (area.width != kUnlimited) {
-        e->width = w + std::max(0, static_cast<int>(e->children.size()) - 1) * e->spacing;
+        e->width = w + std::max(0, static_cast<int>(e->children.size()) - 1) * e->grid().spacing;
         e->height = h;
       }
       break;
@@ -434,15 +437,16 @@ void hl_measure(Doc* e, const Box& area, hl_Pen pen, bool final) {
       hl_measure_cell(e, area, final);
       break;
     case UI_HTML_DOCUMENT: {
-      const int margins = e->margin[0] + e->margin[2];
+      const int32_t* margin = e->page().margin;
+      const int margins = margin[0] + margin[2];
       int inner = area.width - margins;
       int shortfall = 0;
       if (inner < 1) shortfall = 1 - inner, inner = 1;
-      hl_flow(e, Box{area.x + e->margin[0], area.y + e->margin[1], inner, area.height}, final, false, 0, &e->width,
+      hl_flow(e, Box{area.x + margin[0], area.y + margin[1], inner, area.height}, final, false, 0, &e->width,
               &e->height);
       e->width += margins - shortfall;
       if (e->width < 0) e->width = 0;
-      e->height += e->margin[1] + e->margin[3];
+      e->height += margin[1] + margin[3];
       break;
     }
     default:
@@ -607,13 +611,14 @@ class hl_RowHeights {
 };
 
 void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
-  const int s = t->spacing, bw = t->border;
+  ui_html_grid_t& grid = t->grid();
+  const int s = grid.spacing, bw = grid.border;
   std::vector<Doc*> rows;
   for (Doc* r : t->children) rows.push_back(r);
   const int nrows = static_cast<int>(rows.size());
   // The row after the last that the cell of row ri spans.
   const auto span_end = [nrows](int ri, const Doc* c) {
-    return static_cast<int>(std::min<int64_t>(nrows, static_cast<int64_t>(ri) + c->row_span));
+    return static_cast<int>(std::min<int64_t>(nrows, static_cast<int64_t>(ri) + c->grid().row_span));
   };
   // Minimum and maximum widths of the cells.
   for (Doc* r : rows) hl_measure(r, Box{0, 0, kUnlimited, INT_MAX}, hl_Pen{0, 0}, final);
@@ -624,7 +629,7 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
   // is cut there, and one starting past shares the last.
   int64_t cells = 0, reach = 0;
   for (const Doc* r : rows) {
-    for (const Doc* c : r->children) reach += std::clamp(c->col_span, 1, kMaxColumns), ++cells;
+    for (const Doc* c : r->children) reach += std::clamp(c->grid().col_span, 1, kMaxColumns), ++cells;
   }
   hl_FreeColumns busy(static_cast<int>(std::min<int64_t>(reach, kMaxColumns)));
   int ncols = 0;
@@ -632,11 +637,12 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
     int col = 0;
     for (Doc* c : rows[ri]->children) {
       col = std::min(busy.first_free(col, ri), kMaxColumns - 1);
-      c->first_col = col;
-      c->col_span = std::clamp(c->col_span, 1, kMaxColumns - col);
-      const int end = col + c->col_span;
+      ui_html_grid_t& g = c->grid();
+      g.first_col = col;
+      g.col_span = std::clamp(g.col_span, 1, kMaxColumns - col);
+      const int end = col + g.col_span;
       // A cell of one row holds no column for the rows below.
-      if (c->row_span > 1) {
+      if (g.row_span > 1) {
         busy.take(col, end, span_end(ri, c));
       }
       col = end;
@@ -647,19 +653,21 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
   std::vector<char> has_fixed(ncols, 0);
   for (Doc* r : rows) {
     for (Doc* c : r->children) {
-      if (c->col_span != 1) continue;
-      const int k = c->first_col;
-      mn[k] = std::max(mn[k], c->min_width);
-      mx[k] = std::max(mx[k], c->max_width);
-      if (has_fixed[k] == 0 && c->box_width != 0) fixed[k] = c->box_width, has_fixed[k] = 1;
+      const ui_html_grid_t& g = c->grid();
+      if (g.col_span != 1) continue;
+      const int k = g.first_col;
+      mn[k] = std::max(mn[k], g.min_width);
+      mx[k] = std::max(mx[k], g.max_width);
+      if (has_fixed[k] == 0 && g.box_width != 0) fixed[k] = g.box_width, has_fixed[k] = 1;
     }
   }
   // Cells over several columns share what they need beyond them.
   for (Doc* r : rows) {
     for (Doc* c : r->children) {
-      if (c->col_span == 1) continue;
-      const int k0 = c->first_col, k1 = std::min(ncols, k0 + c->col_span);
-      const int gaps = (c->col_span - 1) * s;
+      const ui_html_grid_t& g = c->grid();
+      if (g.col_span == 1) continue;
+      const int k0 = g.first_col, k1 = std::min(ncols, k0 + g.col_span);
+      const int gaps = (g.col_span - 1) * s;
       for (int pass = 0; pass < 2; ++pass) {
         std::vector<int>& v = pass == 0 ? mn : mx;
         int sum = 0, weight = 0, free_cols = 0;
@@ -667,7 +675,7 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
           sum += v[k];
           if (has_fixed[k] == 0) weight += pass == 0 ? mx[k] - mn[k] : mx[k], ++free_cols;
         }
-        const int excess = (pass == 0 ? c->min_width : c->max_width) - sum - gaps;
+        const int excess = (pass == 0 ? g.min_width : g.max_width) - sum - gaps;
         if (excess <= 0 || free_cols == 0) continue;
         int given = 0, last = -1;
         for (int k = k0; k < k1; ++k) {
@@ -745,14 +753,14 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
   // The width available to the columns.
   int sum_min = 0, sum_max = 0;
   for (int k = 0; k < ncols; ++k) sum_min += mn[k], sum_max += mx[k];
-  const bool pct_width = t->box_width <= -1 && t->box_width >= -99;
+  const bool pct_width = grid.box_width <= -1 && grid.box_width >= -99;
   int v = 0;
   if (area.width == kUnlimited) {
-    v = t->box_width > 0 ? t->box_width : sum_max + 2 * bw + (ncols + 1) * s;
-  } else if (t->box_width > 0) {
-    v = t->box_width;
+    v = grid.box_width > 0 ? grid.box_width : sum_max + 2 * bw + (ncols + 1) * s;
+  } else if (grid.box_width > 0) {
+    v = grid.box_width;
   } else if (pct_width) {
-    v = static_cast<int>(static_cast<int64_t>(area.width) * -t->box_width / 100);
+    v = static_cast<int>(static_cast<int64_t>(area.width) * -grid.box_width / 100);
   } else {
     v = area.x + area.width - pen.x;
   }
@@ -784,7 +792,7 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
       }
     }
   }
-  if (t->box_width > 0 || (final && t->box_width <= -1 && t->box_width >= -100)) {
+  if (grid.box_width > 0 || (final && grid.box_width <= -1 && grid.box_width >= -100)) {
     int total = 0, auto_total = 0, last = -1;
     for (int k = 0; k < ncols; ++k) {
       total += cw[k];
@@ -809,8 +817,9 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
   std::vector<int> colx(ncols + 1, 0);
   for (int k = 0; k < ncols; ++k) colx[k + 1] = colx[k] + cw[k] + s;
   const auto span_width = [&](const Doc* c) {
-    const int k1 = std::min(ncols, c->first_col + c->col_span);
-    return colx[k1] - colx[c->first_col] - s;
+    const ui_html_grid_t& g = c->grid();
+    const int k1 = std::min(ncols, g.first_col + g.col_span);
+    return colx[k1] - colx[g.first_col] - s;
   };
   for (Doc* r : rows) {
     for (Doc* c : r->children) c->width = span_width(c);
@@ -819,7 +828,7 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
   std::vector<int> rh(nrows, 0);
   for (int ri = 0; ri < nrows; ++ri) {
     for (Doc* c : rows[ri]->children) {
-      if (c->row_span == 1) rh[ri] = std::max(rh[ri], c->height);
+      if (c->grid().row_span == 1) rh[ri] = std::max(rh[ri], c->height);
     }
   }
   // A cell spanning rows shares its excess out in proportion to the rows'
@@ -833,7 +842,7 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
   std::vector<std::pair<int, int64_t>> tall;
   for (int ri = 0; ri < nrows; ++ri) {
     for (Doc* c : rows[ri]->children) {
-      if (c->row_span == 1) continue;
+      if (c->grid().row_span == 1) continue;
       const int r1 = span_end(ri, c);
       const int64_t span = r1 - ri;
       const int64_t weight = heights.sum(ri, r1);
@@ -870,10 +879,10 @@ void hl_measure_table(Doc* t, const Box& area, hl_Pen pen, bool final) {
       above[ri + 1] = above[ri] + sums[ri];
     }
   }
-  t->rows = nrows;
-  t->cols = ncols;
-  t->col_widths = cw;
-  t->row_heights = rh;
+  grid.rows = nrows;
+  grid.cols = ncols;
+  grid.col_widths = cw;
+  grid.row_heights = rh;
   int64_t width = (ncols + 1) * static_cast<int64_t>(s) + 2 * bw;
   for (int w : cw) width += w;
   const int64_t height = (nrows + 1) * static_cast<int64_t>(s) + 2 * bw + above[nrows];
@@ -924,20 +933,21 @@ void hl_place(Doc* e, const Box& rect) {
       hl_place_flow(e, rect, 40, 0);
       break;
     case UI_HTML_TABLE: {
-      const int s = e->spacing, bw = e->border;
-      std::vector<int> colx(e->cols + 1, 0);
-      for (int k = 0; k < e->cols; ++k) colx[k + 1] = colx[k] + e->col_widths[k] + s;
+      const ui_html_grid_t& grid = e->grid();
+      const int s = grid.spacing, bw = grid.border;
+      std::vector<int> colx(grid.cols + 1, 0);
+      for (int k = 0; k < grid.cols; ++k) colx[k + 1] = colx[k] + grid.col_widths[k] + s;
       int64_t y = static_cast<int64_t>(rect.y) + bw + s;
-      for (size_t ri = 0; ri < e->children.size() && ri < e->row_heights.size(); ++ri) {
+      for (size_t ri = 0; ri < e->children.size() && ri < grid.row_heights.size(); ++ri) {
         Doc* row = e->children[ri];
         row->x = rect.x + bw + s;
         row->y = hl_pixels(y);
         row->fragments.assign(1, Box{row->x, row->y, row->width, row->height});
         for (Doc* c : row->children) {
-          hl_place(c, Box{rect.x + bw + s + colx[std::min(c->first_col, e->cols)], row->y, c->width,
+          hl_place(c, Box{rect.x + bw + s + colx[std::min(c->grid().first_col, grid.cols)], row->y, c->width,
                           c->height});
         }
-        y += e->row_heights[ri] + s;
+        y += grid.row_heights[ri] + s;
       }
       break;
     }
@@ -945,20 +955,22 @@ void hl_place(Doc* e, const Box& rect) {
       for (Doc* c : e->children) hl_place(c, Box{c->x, e->y, c->width, c->height});
       break;
     case UI_HTML_CELL: {
-      const int b = e->border + e->padding;
+      const ui_html_grid_t& grid = e->grid();
+      const int b = grid.border + grid.padding;
       const int inner_h = e->height - 2 * b;
       int dy = 0;
-      if (e->valign == 0 || e->valign == 4) dy = inner_h - e->content_height;
-      if (e->valign == 1 || e->valign == 2) dy = (inner_h - e->content_height) / 2;
+      if (e->valign == 0 || e->valign == 4) dy = inner_h - grid.content_height;
+      if (e->valign == 1 || e->valign == 2) dy = (inner_h - grid.content_height) / 2;
       hl_flow(e, Box{rect.x + b, rect.y + b + std::max(0, dy), std::max(0, e->width - 2 * b), inner_h}, false,
               true, e->align, nullptr, nullptr);
       break;
     }
     case UI_HTML_DOCUMENT: {
+      const int32_t* margin = e->page().margin;
       e->width = std::max(rect.width, e->width);
       e->fragments[0].width = e->width;
       hl_flow(e,
-              Box{rect.x + e->margin[0], rect.y + e->margin[1], std::max(1, e->width - e->margin[0] - e->margin[2]),
+              Box{rect.x + margin[0], rect.y + margin[1], std::max(1, e->width - margin[0] - margin[2]),
                   rect.height},
               false, true, 0, nullptr, nullptr);
       break;

@@ -269,8 +269,8 @@ int h_list(const Node* el, State* st, Doc** c) {
   const int before = tg_separate(&copy, c);
   Doc* list = _ui_html_new_element(c, UI_HTML_LIST);
   list->text_color = copy.p.text_color;
-  list->marker_type = 0;
-  _ui_html_read_list_type(_ui_html_attr(el, "TYPE"), &list->marker_type);
+  list->list().marker_type = 0;
+  _ui_html_read_list_type(_ui_html_attr(el, "TYPE"), &list->list().marker_type);
   Doc* inner = list;
   tg_content(el, &copy, &inner);
   copy.inline_open = 0;
@@ -291,9 +291,9 @@ int h_item(const Node* el, State* st, Doc** c) {
   tg_style_triple(item, st);
   item->text_color = st->p.text_color;
   item->font = _ui_html_font(st);
-  item->marker_type = list->marker_type;
-  _ui_html_read_list_type(_ui_html_attr(el, "TYPE"), &item->marker_type);
-  item->item_number = ++list->item_count;
+  item->list().marker_type = list->list().marker_type;
+  _ui_html_read_list_type(_ui_html_attr(el, "TYPE"), &item->list().marker_type);
+  item->list().item_number = ++list->list().item_count;
   _ui_html_add_line_end(st, c);
   State copy = *st;
   copy.inline_open = 0;
@@ -325,8 +325,7 @@ int h_br(const Node* el, State* st, Doc** c) {
   Doc* br = _ui_html_new_element(c, UI_HTML_LINE_BREAK);
   tg_style_triple(br, &copy);
   br->font = _ui_html_font(&copy);
-  br->clear = _ui_html_attr(el, "CLEAR") != nullptr ? 1 : 0;
-  br->float_side = br->clear != 0 ? 4 : -1;
+  br->float_side = _ui_html_attr(el, "CLEAR") != nullptr ? 4 : -1;
   st->inline_open = 0;
   return 0;
 }
@@ -335,16 +334,17 @@ int h_rule(const Node* el, State* st, Doc** c) {
   if (_ui_html_is_block_container(*c) == 0) return 0;
   if (st->block_has_content != 0) _ui_html_add_line_end(st, c);
   Doc* hr = _ui_html_new_element(c, UI_HTML_RULE);
+  ui_html_rule_t& rule = hr->rule();
   tg_style_triple(hr, st);
   hr->font = _ui_html_font(st);
-  hr->rule_color = kDarkShadow;
-  hr->size = 2;
-  hr->shaded = 1;
+  rule.rule_color = kDarkShadow;
+  rule.size = 2;
+  rule.shaded = 1;
   const char* size = _ui_html_attr(el, "SIZE");
-  hr->size = tg_number(size, hr->size, 0, UI_HTML_MAX_PIXELS);
-  if (_ui_html_attr(el, "NOSHADE") != nullptr) hr->shaded = 0;
-  if (_ui_html_read_color(_ui_html_attr(el, "COLOR"), &hr->rule_color) == 0) hr->shaded = 0;
-  if (hr->size >= 1) hr->size = _ui_html_scaled(hr->size, st->p.scale);
+  rule.size = tg_number(size, rule.size, 0, UI_HTML_MAX_PIXELS);
+  if (_ui_html_attr(el, "NOSHADE") != nullptr) rule.shaded = 0;
+  if (_ui_html_read_color(_ui_html_attr(el, "COLOR"), &rule.rule_color) == 0) rule.shaded = 0;
+  if (rule.size >= 1) rule.size = _ui_html_scaled(rule.size, st->p.scale);
   _ui_html_copy_element_strings(hr, st);
   st->inline_open = 0;
   st->block_has_content = 1;
@@ -466,31 +466,32 @@ int h_body(const Node* el, State* st, Doc** c) {
   } else {
     return 0;
   }
+  ui_html_page_t& page = doc->page();
   State copy = *st;
-  doc->bg_image = DB_HANDLE_ERROR;
-  doc->fixed = 0;
-  for (int32_t& m : doc->margin) m = 10;
+  page.bg_image = DB_HANDLE_ERROR;
+  page.fixed = 0;
+  for (int32_t& m : page.margin) m = 10;
   _ui_html_read_style_attributes(el, &copy);
   _ui_html_read_color(_ui_html_attr(el, "BGCOLOR"), &copy.p.background);
   _ui_html_read_color(_ui_html_attr(el, "TEXT"), &copy.p.text_color);
   _ui_html_read_color(_ui_html_attr(el, "LINK"), &copy.p.link_color);
   const char* bg = _ui_html_attr(el, "BACKGROUND");
-  if (bg != nullptr) doc->bg_image = _ui_html_load_image(copy.p.image_dir, bg, copy.p.image_load_flag);
+  if (bg != nullptr) page.bg_image = _ui_html_load_image(copy.p.image_dir, bg, copy.p.image_load_flag);
   const char* props = _ui_html_attr(el, "BGPROPERTIES");
-  if (props != nullptr && tg_equal_ci(props, "FIXED")) doc->fixed = 1;
-  tg_read_margin(el, "LEFTMARGIN", &doc->margin[0]);
-  tg_read_margin(el, "TOPMARGIN", &doc->margin[1]);
-  tg_read_margin(el, "RIGHTMARGIN", &doc->margin[2]);
-  tg_read_margin(el, "BOTTOMMARGIN", &doc->margin[3]);
+  if (props != nullptr && tg_equal_ci(props, "FIXED")) page.fixed = 1;
+  tg_read_margin(el, "LEFTMARGIN", &page.margin[0]);
+  tg_read_margin(el, "TOPMARGIN", &page.margin[1]);
+  tg_read_margin(el, "RIGHTMARGIN", &page.margin[2]);
+  tg_read_margin(el, "BOTTOMMARGIN", &page.margin[3]);
   doc->text_color = copy.p.text_color;
-  doc->link_color = copy.p.link_color;
+  page.link_color = copy.p.link_color;
   if (copy.p.background != -1) doc->background = copy.p.background;
   copy.p.background = -1;
   copy.inline_open = 0;
   Doc* inner = doc;
   tg_content(el, &copy, &inner);
-  doc->scaled_bg_image = _ui_html_scaled_image(doc->bg_image, &copy);
-  for (int32_t& m : doc->margin) m = _ui_html_scaled(m, copy.p.scale);
+  page.scaled_bg_image = _ui_html_scaled_image(page.bg_image, &copy);
+  for (int32_t& m : page.margin) m = _ui_html_scaled(m, copy.p.scale);
   st->inline_open = 0;
   st->block_has_content = 1;
   return 0;
@@ -502,6 +503,7 @@ int h_image(const Node* el, State* st, Doc** c) {
   copy.valign = copy.p.image_valign;
   _ui_html_read_style_attributes(el, &copy);
   Doc* img = _ui_html_new_element(c, UI_HTML_IMAGE);
+  ui_html_picture_t& pic = img->picture();
   tg_style_triple(img, &copy);
   img->text_color = copy.p.text_color;
   img->background = copy.p.background;
@@ -509,33 +511,33 @@ int h_image(const Node* el, State* st, Doc** c) {
   img->align = -1;
   img->valign = copy.valign;
   const char* src = _ui_html_attr(el, "SRC");
-  if (src != nullptr) img->image = _ui_html_load_image(copy.p.image_dir, src, copy.p.image_load_flag);
+  if (src != nullptr) pic.image = _ui_html_load_image(copy.p.image_dir, src, copy.p.image_load_flag);
   const char* align = _ui_html_attr(el, "ALIGN");
   _ui_html_read_align(align, &img->align);
   _ui_html_read_valign(align, &img->valign);
-  const bool has_w = _ui_html_read_length(_ui_html_attr(el, "WIDTH"), &img->img_width) == 0;
-  const bool has_h = _ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &img->img_height) == 0;
-  _ui_html_read_length(_ui_html_attr(el, "HSPACE"), &img->hspace);
-  _ui_html_read_length(_ui_html_attr(el, "VSPACE"), &img->vspace);
-  img->hspace = std::max(0, img->hspace);
-  img->vspace = std::max(0, img->vspace);
-  if (img->image != DB_HANDLE_ERROR && (!has_w || !has_h)) {
+  const bool has_w = _ui_html_read_length(_ui_html_attr(el, "WIDTH"), &pic.img_width) == 0;
+  const bool has_h = _ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &pic.img_height) == 0;
+  _ui_html_read_length(_ui_html_attr(el, "HSPACE"), &pic.hspace);
+  _ui_html_read_length(_ui_html_attr(el, "VSPACE"), &pic.vspace);
+  pic.hspace = std::max(0, pic.hspace);
+  pic.vspace = std::max(0, pic.vspace);
+  if (pic.image != DB_HANDLE_ERROR && (!has_w || !has_h)) {
     // A missing file is painted as the placeholder, so it takes its size.
     int w = 0, h = 0;
     const DBHandle natural =
-        (_ui_krn_image_flags(img->image) & UI_IMAGE_MISSING) == 0 ? img->image : _ui_html_missing_image();
+        (_ui_krn_image_flags(pic.image) & UI_IMAGE_MISSING) == 0 ? pic.image : _ui_html_missing_image();
     if (natural != DB_HANDLE_ERROR) _ui_krn_image_get_info(natural, &w, &h, nullptr, nullptr, nullptr);
-    if (!has_w) img->img_width = w;
-    if (!has_h) img->img_height = h;
+    if (!has_w) pic.img_width = w;
+    if (!has_h) pic.img_height = h;
   }
   img->float_side = img->align;
   img->block = 0;
   img->line_align = img->valign;
   _ui_html_copy_element_strings(img, &copy);
-  img->img_width = _ui_html_scaled(img->img_width, copy.p.scale);
-  img->img_height = _ui_html_scaled(img->img_height, copy.p.scale);
-  img->hspace = _ui_html_scaled(img->hspace, copy.p.scale);
-  img->vspace = _ui_html_scaled(img->vspace, copy.p.scale);
+  pic.img_width = _ui_html_scaled(pic.img_width, copy.p.scale);
+  pic.img_height = _ui_html_scaled(pic.img_height, copy.p.scale);
+  pic.hspace = _ui_html_scaled(pic.hspace, copy.p.scale);
+  pic.vspace = _ui_html_scaled(pic.vspace, copy.p.scale);
   st->inline_open = 1;
   st->block_has_content = 1;
   return 0;
@@ -569,26 +571,27 @@ int h_table(const Node* el, State* st, Doc** c) {
     holder->align = 2;
   }
   Doc* t = _ui_html_new_element(&holder, UI_HTML_TABLE);
+  ui_html_grid_t& g = t->grid();
   if (align == 0 || align == 1) {
     t->float_side = align;
     t->block = 0;
   }
-  t->dark = kDarkShadow;
-  t->light = kLightShadow;
-  if (_ui_html_read_color(_ui_html_attr(el, "BGCOLOR"), &copy.p.background) == 0 && t->light == kLightShadow &&
+  g.dark = kDarkShadow;
+  g.light = kLightShadow;
+  if (_ui_html_read_color(_ui_html_attr(el, "BGCOLOR"), &copy.p.background) == 0 && g.light == kLightShadow &&
       tg_lightness(kLightShadow) >= tg_lightness(copy.p.background)) {
-    t->light = kVeryLightShadow;
+    g.light = kVeryLightShadow;
   }
-  tg_border_colours(el, &t->dark, &t->light);
+  tg_border_colours(el, &g.dark, &g.light);
   const char* border = _ui_html_attr(el, "BORDER");
-  if (border != nullptr) t->border = border[0] == 0 ? 1 : tg_number(border, 0, 0, UI_HTML_MAX_PIXELS);
+  if (border != nullptr) g.border = border[0] == 0 ? 1 : tg_number(border, 0, 0, UI_HTML_MAX_PIXELS);
   const char* spacing = _ui_html_attr(el, "CELLSPACING");
   const char* padding = _ui_html_attr(el, "CELLPADDING");
-  t->spacing = tg_number(spacing, 2, 0, UI_HTML_MAX_PIXELS);
-  t->padding = tg_number(padding, 1, 0, UI_HTML_MAX_PIXELS);
-  _ui_html_read_length(_ui_html_attr(el, "WIDTH"), &t->box_width);
-  _ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &t->box_height);
-  t->rule_width = t->border > 0 ? 1 : 0;
+  g.spacing = tg_number(spacing, 2, 0, UI_HTML_MAX_PIXELS);
+  g.padding = tg_number(padding, 1, 0, UI_HTML_MAX_PIXELS);
+  _ui_html_read_length(_ui_html_attr(el, "WIDTH"), &g.box_width);
+  _ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &g.box_height);
+  g.rule_width = g.border > 0 ? 1 : 0;
   t->background = copy.p.background;
   State content = copy;
   content.p.background = -1;
@@ -598,7 +601,7 @@ int h_table(const Node* el, State* st, Doc** c) {
   Doc* inner = t;
   tg_content(el, &content, &inner);
   const int scale = copy.p.scale;
-  for (int32_t* v : {&t->border, &t->rule_width, &t->spacing, &t->padding, &t->box_width, &t->box_height}) {
+  for (int32_t* v : {&g.border, &g.rule_width, &g.spacing, &g.padding, &g.box_width, &g.box_height}) {
     *v = _ui_html_scaled(*v, scale);
   }
   st->inline_open = content.inline_open;
@@ -610,16 +613,18 @@ int h_row(const Node* el, State* st, Doc** c) {
   if (_ui_html_find_container(c, UI_HTML_ROW) != 0) return 0;
   Doc* table = *c;
   Doc* row = _ui_html_new_element(c, UI_HTML_ROW);
+  ui_html_grid_t& g = row->grid();
+  const ui_html_grid_t& above = table->grid();
   row->block = 0;
-  row->dark = table->dark;
-  row->light = table->light;
-  row->rule_width = table->rule_width;
-  row->spacing = table->spacing;
-  row->padding = table->padding;
+  g.dark = above.dark;
+  g.light = above.light;
+  g.rule_width = above.rule_width;
+  g.spacing = above.spacing;
+  g.padding = above.padding;
   State copy = *st;
   _ui_html_read_style_attributes(el, &copy);
   _ui_html_read_color(_ui_html_attr(el, "BGCOLOR"), &copy.p.background);
-  tg_border_colours(el, &row->dark, &row->light);
+  tg_border_colours(el, &g.dark, &g.light);
   _ui_html_read_align(_ui_html_attr(el, "ALIGN"), &copy.align);
   _ui_html_read_valign(_ui_html_attr(el, "VALIGN"), &copy.valign);
   row->background = copy.p.background;
@@ -627,7 +632,7 @@ int h_row(const Node* el, State* st, Doc** c) {
   Doc* inner = row;
   tg_content(el, &copy, &inner);
   const int scale = copy.p.scale;
-  for (int32_t* v : {&row->rule_width, &row->spacing, &row->padding}) *v = _ui_html_scaled(*v, scale);
+  for (int32_t* v : {&g.rule_width, &g.spacing, &g.padding}) *v = _ui_html_scaled(*v, scale);
   st->inline_open = 0;
   st->block_has_content = 0;
   return 0;
@@ -641,26 +646,28 @@ int tg_cell(const Node* el, State* st, Doc** c, int default_align) {
   if (copy.valign == -1) copy.valign = 2;
   if (default_align >= 0) copy.align = default_align;
   Doc* cell = _ui_html_new_element(c, UI_HTML_CELL);
+  ui_html_grid_t& g = cell->grid();
+  const ui_html_grid_t& in_row = row->grid();
   cell->block = 0;
-  cell->dark = row->dark;
-  cell->light = row->light;
-  cell->border = row->rule_width;
-  cell->padding = row->padding;
+  g.dark = in_row.dark;
+  g.light = in_row.light;
+  g.border = in_row.rule_width;
+  g.padding = in_row.padding;
   _ui_html_read_style_attributes(el, &copy);
   _ui_html_read_color(_ui_html_attr(el, "BGCOLOR"), &copy.p.background);
   const char* bg = _ui_html_attr(el, "BACKGROUND");
-  if (bg != nullptr) cell->bg_image = _ui_html_load_image(copy.p.image_dir, bg, copy.p.image_load_flag);
-  tg_border_colours(el, &cell->dark, &cell->light);
+  if (bg != nullptr) g.bg_image = _ui_html_load_image(copy.p.image_dir, bg, copy.p.image_load_flag);
+  tg_border_colours(el, &g.dark, &g.light);
   _ui_html_read_align(_ui_html_attr(el, "ALIGN"), &copy.align);
   _ui_html_read_valign(_ui_html_attr(el, "VALIGN"), &copy.valign);
   if (_ui_html_attr(el, "NOWRAP") != nullptr) copy.wrap = 0;
   cell->wrap = copy.wrap;
-  const bool sized = (_ui_html_read_length(_ui_html_attr(el, "WIDTH"), &cell->box_width) == 0) |
-                     (_ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &cell->box_height) == 0);
+  const bool sized = (_ui_html_read_length(_ui_html_attr(el, "WIDTH"), &g.box_width) == 0) |
+                     (_ui_html_read_length(_ui_html_attr(el, "HEIGHT"), &g.box_height) == 0);
   const char* rs = _ui_html_attr(el, "ROWSPAN");
   const char* cs = _ui_html_attr(el, "COLSPAN");
-  cell->row_span = tg_number(rs, cell->row_span, 1, kMaxRowSpan);
-  cell->col_span = tg_number(cs, cell->col_span, 1, kMaxColSpan);
+  g.row_span = tg_number(rs, g.row_span, 1, kMaxRowSpan);
+  g.col_span = tg_number(cs, g.col_span, 1, kMaxColSpan);
   cell->background = copy.p.background;
   cell->align = copy.align;
   cell->valign = copy.valign;
@@ -677,12 +684,12 @@ int tg_cell(const Node* el, State* st, Doc** c, int default_align) {
     return 0;
   }
   const int scale = copy.p.scale;
-  cell->scaled_bg_image = _ui_html_scaled_image(cell->bg_image, &copy);
-  cell->border = _ui_html_scaled(cell->border, scale);
-  cell->padding = _ui_html_scaled(cell->padding, scale);
-  const int extra = 2 * cell->border + 2 * cell->padding;
-  if (cell->box_width > 0) cell->box_width = _ui_html_scaled(cell->box_width + extra, scale);
-  if (cell->box_height > 0) cell->box_height = _ui_html_scaled(cell->box_height + extra, scale);
+  g.scaled_bg_image = _ui_html_scaled_image(g.bg_image, &copy);
+  g.border = _ui_html_scaled(g.border, scale);
+  g.padding = _ui_html_scaled(g.padding, scale);
+  const int extra = 2 * g.border + 2 * g.padding;
+  if (g.box_width > 0) g.box_width = _ui_html_scaled(g.box_width + extra, scale);
+  if (g.box_height > 0) g.box_height = _ui_html_scaled(g.box_height + extra, scale);
   return 0;
 }
 int h_td(const Node* el, State* st, Doc** c) { return tg_cell(el, st, c, -1); }
@@ -736,8 +743,8 @@ void tg_text_chunk(const std::string& chunk, State* st, Doc** c) {
     run->background = st->p.background;
     run->font = _ui_html_font(st);
     run->run_flags = st->p.run_flags;
-    run->line_thickness = std::max(1, _ui_scale(st->p.scale / 100));
-    run->text = decoded;
+    run->run().line_thickness = std::max(1, _ui_scale(st->p.scale / 100));
+    run->run().text = decoded;
     run->wrap = st->wrap;
     _ui_html_copy_element_strings(run, st);
     st->inline_open = single_space ? 0 : 1;

@@ -72,9 +72,25 @@ void ht_release_image(DBHandle* image, bool release) {
 
 // Scaled images belong to the tree; loaded ones go only when asked.
 void ht_release_images(ui_html_doc_t* e, bool release_images) {
-  if (e->scaled_bg_image != e->bg_image) ht_release_image(&e->scaled_bg_image, true);
-  ht_release_image(&e->bg_image, release_images);
-  if (e->kind == UI_HTML_IMAGE) ht_release_image(&e->image, release_images);
+  ui_html_backdrop_t* backdrop = nullptr;
+  if (ui_html_grid_t::of(e->kind)) backdrop = &e->grid();
+  if (ui_html_page_t::of(e->kind)) backdrop = &e->page();
+  if (backdrop != nullptr) {
+    if (backdrop->scaled_bg_image != backdrop->bg_image) ht_release_image(&backdrop->scaled_bg_image, true);
+    ht_release_image(&backdrop->bg_image, release_images);
+  }
+  if (e->kind == UI_HTML_IMAGE) ht_release_image(&e->picture().image, release_images);
+}
+
+// The record of a kind's own data, null for the kinds that have none.
+std::unique_ptr<ui_html_kind_data_t> ht_kind_data(int kind) {
+  if (ui_html_run_t::of(kind)) return std::make_unique<ui_html_run_t>();
+  if (ui_html_picture_t::of(kind)) return std::make_unique<ui_html_picture_t>();
+  if (ui_html_rule_t::of(kind)) return std::make_unique<ui_html_rule_t>();
+  if (ui_html_grid_t::of(kind)) return std::make_unique<ui_html_grid_t>();
+  if (ui_html_list_t::of(kind)) return std::make_unique<ui_html_list_t>();
+  if (ui_html_page_t::of(kind)) return std::make_unique<ui_html_page_t>();
+  return nullptr;
 }
 
 // A removed subtree gives back its images at once (its own stack: trees
@@ -168,6 +184,7 @@ ui_html_doc_t* _ui_html_new_element(ui_html_doc_t** current, int kind) {
   auto* e = new (pool->take()) ui_html_doc_t;
   e->pool = pool;
   e->kind = kind;
+  e->data = ht_kind_data(kind);
   if (*current == nullptr) {
     *current = e;
   } else {
@@ -283,10 +300,10 @@ ui_html_doc_t* _ui_html_create(const void* text, const ui_html_params_t* params)
     doc = _ui_html_new_element(&doc, UI_HTML_DOCUMENT);
     doc->text_color = params->text_color;
     doc->background = params->background;
-    doc->link_color = params->link_color;
+    doc->page().link_color = params->link_color;
     for (int i = 0; i < 4; ++i) {
       const int m = params->margin[i];
-      doc->margin[i] = m < 0 ? 10 : _ui_html_scaled(m, params->scale);
+      doc->page().margin[i] = m < 0 ? 10 : _ui_html_scaled(m, params->scale);
     }
     state.p.background = -1;
     state.inline_open = 0;

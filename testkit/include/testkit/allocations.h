@@ -1,5 +1,6 @@
-// The largest single allocation a stretch of a test makes, and the most
-// memory it held at once, where a sanitizer run time reports allocations.
+// The largest single allocation a stretch of a test makes, the most memory
+// it held at once, and the bytes held on the heap, where a sanitizer run
+// time reports allocations.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 extern "C" int __sanitizer_install_malloc_and_free_hooks(
     void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace zvt {
@@ -95,5 +97,16 @@ class PeakAllocation {
   PeakAllocation& operator=(const PeakAllocation&) = delete;
   size_t bytes() const { return static_cast<size_t>(allocations_detail::counts().peak.load()); }
 };
+
+/// The bytes the process holds on the heap now (every thread), or 0 where
+/// no sanitizer run time keeps the count: what a structure kept alive
+/// between two readings costs, its blocks' own bookkeeping left out.
+inline size_t HeldBytes() {
+#if defined(ZV_ASAN_RUNTIME)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return 0;
+#endif
+}
 
 }  // namespace zvt

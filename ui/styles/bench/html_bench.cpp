@@ -1,8 +1,9 @@
 // HTML: parsing a 2 MB page into a markup tree against gumbo's
 // gumbo_parse; making and laying out documents of 1,000 and 10,000
 // paragraphs at 600 pixels against litehtml doing the same with the same
-// text measuring (DejaVu Sans through our fonts); and one 1 MB text run
-// laid out at 400 pixels. Each result is checked once before timing.
+// text measuring (DejaVu Sans through our fonts); a page of 65,536 empty
+// preformatted lines against litehtml; and one 1 MB text run laid out at
+// 400 pixels. Each result is checked once before timing.
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 #include <litehtml/litehtml.h>
@@ -55,6 +56,10 @@ std::string paragraphs(int count) {
   std::string s = "<html><body>";
   for (int i = 0; i < count; ++i) s += "<p>" + words(20, static_cast<unsigned>(i)) + " <b>bold</b> end</p>\n";
   return s + "</body></html>";
+}
+
+std::string preformatted(int lines) {
+  return "<html><body><pre>x" + std::string(static_cast<size_t>(lines), '\n') + "x</pre></body></html>";
 }
 
 std::string page_2mb() {
@@ -185,7 +190,8 @@ class Host final : public litehtml::document_container {
 const char* const kMasterCss =
     "html, body, div, p, ul, li, table { display: block; } p { margin: 1em 0; } b { font-weight: bold; }"
     "body { margin: 0; } table { display: table; } tr { display: table-row; } td { display: table-cell; }"
-    "li { display: list-item; } title, head { display: none; }";
+    "li { display: list-item; } title, head { display: none; }"
+    "pre { display: block; white-space: pre; }";
 
 litehtml::context& lite_context() {
   static litehtml::context ctx;
@@ -207,7 +213,7 @@ int our_layout(const std::string& html, int width, int* runs) {
     _ui_html_list_elements(doc, &all);
     *runs = 0;
     // Runs of words; a line feed between tags may leave a lone space.
-    for (const ui_html_doc_t* e : all) *runs += e->kind == UI_HTML_TEXT && e->text != u" " ? 1 : 0;
+    for (const ui_html_doc_t* e : all) *runs += e->kind == UI_HTML_TEXT && e->run().text != u" " ? 1 : 0;
   }
   _ui_html_destroy(&doc, 0);
   return height;
@@ -257,6 +263,24 @@ void BM_Layout_Litehtml(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(lite_layout(html, 600));
 }
 
+// Every line feed is a line of its own: the page is taller than its lines.
+void BM_Layout_Ours_Preformatted(benchmark::State& state) {
+  fonts();
+  const int lines = static_cast<int>(state.range(0));
+  const std::string html = preformatted(lines);
+  int runs = 0;
+  must(our_layout(html, 600, &runs) > lines && runs == 2, "our layout of the preformatted lines");
+  for (auto _ : state) benchmark::DoNotOptimize(our_layout(html, 600, nullptr));
+}
+
+void BM_Layout_Litehtml_Preformatted(benchmark::State& state) {
+  fonts();
+  const int lines = static_cast<int>(state.range(0));
+  const std::string html = preformatted(lines);
+  must(lite_layout(html, 600) > lines, "litehtml's layout of the preformatted lines");
+  for (auto _ : state) benchmark::DoNotOptimize(lite_layout(html, 600));
+}
+
 void BM_Layout_Ours_1MB_Run(benchmark::State& state) {
   fonts();
   std::string html = words(1 << 20, 7);
@@ -273,5 +297,7 @@ BENCHMARK(BM_Parse_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse_Gumbo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout_Ours)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout_Litehtml)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Layout_Ours_Preformatted)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Layout_Litehtml_Preformatted)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout_Ours_1MB_Run)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<ui_html_doc_t*> all;
     if (_ui_html_list_elements(doc, &all) < 1 || all[0] != doc) std::abort();
     for (const ui_html_doc_t* e : all) {
-      if (e->kind == UI_HTML_TEXT && e->fragment_chars.size() != e->fragments.size()) std::abort();
+      if (e->kind == UI_HTML_TEXT && e->run().fragment_chars.size() != e->fragments.size()) std::abort();
     }
     _ui_html_destroy(&doc, 0);
     if (doc != nullptr) std::abort();

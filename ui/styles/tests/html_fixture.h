@@ -31,21 +31,23 @@ inline void dump(const ui_html_doc_t* e, std::string* out, int depth, bool boxes
                                        "tr",   "td",   "list",  "li",   "dl",   "dt",   "dd",    "doc"};
   char buf[160];
   *out += std::string(static_cast<size_t>(depth) * 2, ' ') + kNames[e->kind];
-  if (e->kind == UI_HTML_TEXT) *out += " \"" + rtt::u8(e->text) + "\"";
+  if (e->kind == UI_HTML_TEXT) *out += " \"" + rtt::u8(e->run().text) + "\"";
   if (e->run_flags != 0) std::snprintf(buf, sizeof buf, " f=%x", e->run_flags), *out += buf;
   if (e->text_color != -1) std::snprintf(buf, sizeof buf, " c=%d", e->text_color), *out += buf;
   if (e->float_side != -1) std::snprintf(buf, sizeof buf, " float=%d", e->float_side), *out += buf;
   if (e->kind == UI_HTML_PARAGRAPH && e->align > 0) std::snprintf(buf, sizeof buf, " align=%d", e->align), *out += buf;
   if (e->kind == UI_HTML_TABLE) {
-    std::snprintf(buf, sizeof buf, " border=%d rule=%d spacing=%d padding=%d", e->border, e->rule_width, e->spacing,
-                  e->padding);
+    std::snprintf(buf, sizeof buf, " border=%d rule=%d spacing=%d padding=%d", e->grid().border, e->grid().rule_width,
+                  e->grid().spacing, e->grid().padding);
     *out += buf;
   }
   if (e->kind == UI_HTML_LIST || e->kind == UI_HTML_ITEM) {
-    std::snprintf(buf, sizeof buf, " type=%d", e->marker_type), *out += buf;
+    std::snprintf(buf, sizeof buf, " type=%d", e->list().marker_type), *out += buf;
   }
-  if (e->kind == UI_HTML_ITEM) std::snprintf(buf, sizeof buf, " n=%d", e->item_number), *out += buf;
-  if (e->kind == UI_HTML_IMAGE) std::snprintf(buf, sizeof buf, " %dx%d", e->img_width, e->img_height), *out += buf;
+  if (e->kind == UI_HTML_ITEM) std::snprintf(buf, sizeof buf, " n=%d", e->list().item_number), *out += buf;
+  if (e->kind == UI_HTML_IMAGE) {
+    std::snprintf(buf, sizeof buf, " %dx%d", e->picture().img_width, e->picture().img_height), *out += buf;
+  }
   if (e->links != nullptr && !e->links->href.empty()) *out += " href=" + e->links->href;
   if (e->links != nullptr && !e->links->title.empty()) *out += " title=" + rtt::u8(e->links->title);
   if (boxes) std::snprintf(buf, sizeof buf, " @%d,%d %dx%d", e->x, e->y, e->width, e->height), *out += buf;

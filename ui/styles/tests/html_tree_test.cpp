@@ -105,11 +105,11 @@ TEST_P(HtmlTree, MarginsAndTheBody) {
   p.margin[3] = -5;
   ui_html_doc_t* doc = _ui_html_create("x", &p);
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(std::vector<int>(doc->margin, doc->margin + 4), (std::vector<int>{10, 0, _ui_scale(7), 10}));
+  EXPECT_EQ(std::vector<int>(doc->page().margin, doc->page().margin + 4), (std::vector<int>{10, 0, _ui_scale(7), 10}));
   _ui_html_destroy(&doc, 0);
   doc = _ui_html_create("<body leftmargin=3 topmargin=x bgcolor=fab text=blue>y</body>", &p);
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(std::vector<int>(doc->margin, doc->margin + 4), (std::vector<int>{_ui_scale(3), 10, 10, 10}));
+  EXPECT_EQ(std::vector<int>(doc->page().margin, doc->page().margin + 4), (std::vector<int>{_ui_scale(3), 10, 10, 10}));
   EXPECT_EQ(doc->background, 0x01bbaaff);
   EXPECT_EQ(htt::dump(doc), "doc c=33488896\n  text \"y\" c=33488896\n");
   _ui_html_destroy(&doc, 0);
@@ -154,17 +154,17 @@ TEST_P(HtmlTree, BackgroundImagesFollowTheScale) {
     p.scale = scale;
     ui_html_doc_t* doc = _ui_html_create("<body background=bg>x</body>", &p);
     ASSERT_NE(doc, nullptr);
-    ASSERT_EQ(doc->bg_image, bg) << scale;
+    ASSERT_EQ(doc->page().bg_image, bg) << scale;
     if (scale == 100) {
-      EXPECT_EQ(doc->scaled_bg_image, bg);
+      EXPECT_EQ(doc->page().scaled_bg_image, bg);
     } else {
-      ASSERT_NE(doc->scaled_bg_image, bg) << scale;
+      ASSERT_NE(doc->page().scaled_bg_image, bg) << scale;
       int w = 0, h = 0;
-      _ui_krn_image_get_info(doc->scaled_bg_image, &w, &h, nullptr, nullptr, nullptr);
+      _ui_krn_image_get_info(doc->page().scaled_bg_image, &w, &h, nullptr, nullptr, nullptr);
       EXPECT_EQ(w, std::max(1, _ui_scale(10 * scale / 100))) << scale;
       EXPECT_EQ(h, std::max(1, _ui_scale(6 * scale / 100))) << scale;
     }
-    const DBHandle scaled = doc->scaled_bg_image;
+    const DBHandle scaled = doc->page().scaled_bg_image;
     _ui_html_destroy(&doc, 0);
     if (scaled != bg) {
       EXPECT_EQ(db_key_is_valid(scaled), 0) << scale;

@@ -9,6 +9,7 @@
 
 #include "html_fixture.h"
 #include "html_internal.h"
+#include "testkit/allocations.h"
 #include "style_fixture.h"
 #include "uikernel/fonts.h"
 #include "uiplatform/fonts.h"
@@ -46,7 +47,7 @@ class HtmlLayout : public style_tests::MeasuringTest {
     return nullptr;
   }
   static int width(const ui_html_doc_t* run, int from, int count) {
-    return _ui_text_width(run->text.c_str() + from, count, 0, run->font);
+    return _ui_text_width(run->run().text.c_str() + from, count, 0, run->font);
   }
   ui_html_doc_t* doc_ = nullptr;
 };
@@ -68,8 +69,8 @@ TEST_P(HtmlLayout, WordsStayWholeAndFragmentsKeepTheirWidths) {
     size_t at = 0;
     int y = -1;
     for (size_t k = 0; k < run->fragments.size(); ++k) {
-      const int n = run->fragment_chars[k];
-      const std::u16string fragment = run->text.substr(at, n);
+      const int n = run->run().fragment_chars[k];
+      const std::u16string fragment = run->run().text.substr(at, n);
       EXPECT_EQ(run->fragments[k].width, width(run, static_cast<int>(at), n)) << w << " " << k;
       if (w >= 0 && fragment.find(u' ') != fragment.size() - 1 && fragment.find(u' ') != std::u16string::npos) {
         EXPECT_LE(run->fragments[k].width, w) << w << " " << k;
@@ -78,7 +79,7 @@ TEST_P(HtmlLayout, WordsStayWholeAndFragmentsKeepTheirWidths) {
       y = run->fragments[k].y;
       at += n;
     }
-    EXPECT_EQ(at, run->text.size()) << w;
+    EXPECT_EQ(at, run->run().text.size()) << w;
     if (w < 0) {
       EXPECT_EQ(run->fragments.size(), 1u);
     }
@@ -132,13 +133,13 @@ TEST_P(HtmlLayout, TableWidthsAndColumns) {
       "<td><img width=100 height=5><img width=100 height=5><img width=100 height=5></td></tr></table>";
   table = first(lay(cols, 300), UI_HTML_TABLE);
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->col_widths, (std::vector<int32_t>{100, 200}));
+  EXPECT_EQ(table->grid().col_widths, (std::vector<int32_t>{100, 200}));
   EXPECT_EQ(table->width, 300);
   // Unlimited: the maximums; narrowest: the minimums.
   table = first(lay(cols, -1), UI_HTML_TABLE);
-  EXPECT_EQ(table->col_widths, (std::vector<int32_t>{150, 300}));
+  EXPECT_EQ(table->grid().col_widths, (std::vector<int32_t>{150, 300}));
   table = first(lay(cols, 0), UI_HTML_TABLE);
-  EXPECT_EQ(table->col_widths, (std::vector<int32_t>{50, 100}));
+  EXPECT_EQ(table->grid().col_widths, (std::vector<int32_t>{50, 100}));
   // Cells are placed on their columns; a cell spanning two rows.
   doc = lay("<table border=2 cellspacing=3 cellpadding=0><tr><td rowspan=2><img width=9 height=50></td>"
             "<td><img width=7 height=5></td></tr><tr><td><img width=8 height=5></td></tr></table>",
@@ -150,13 +151,13 @@ TEST_P(HtmlLayout, TableWidthsAndColumns) {
     if (e->kind == UI_HTML_CELL) cells.push_back(e);
   }
   ASSERT_EQ(cells.size(), 3u);
-  EXPECT_EQ(table->cols, 2);
-  EXPECT_EQ(cells[2]->first_col, 1);
+  EXPECT_EQ(table->grid().cols, 2);
+  EXPECT_EQ(cells[2]->grid().first_col, 1);
   EXPECT_EQ(cells[0]->x, table->x + 2 + 3);
   EXPECT_EQ(cells[1]->x, cells[0]->x + cells[0]->width + 3);
   EXPECT_EQ(cells[2]->x, cells[1]->x);
   EXPECT_EQ(cells[0]->height, 1 + 50 + 1);  // the cell's border is the table's rule
-  EXPECT_EQ(table->row_heights[0] + 3 + table->row_heights[1], cells[0]->height);
+  EXPECT_EQ(table->grid().row_heights[0] + 3 + table->grid().row_heights[1], cells[0]->height);
 }
 
 TEST_P(HtmlLayout, HugeSpansAndSizesAreClampedAndTheColumnsBounded) {
@@ -188,9 +189,11 @@ TEST_P(HtmlLayout, HugeSpansAndSizesAreClampedAndTheColumnsBounded) {
     for (ui_html_doc_t* e : all(doc)) {
       if (e->kind != UI_HTML_CELL) continue;
       if (!cells.empty()) cells += ' ';
-      cells += std::to_string(e->first_col) + '/' + std::to_string(e->col_span) + '/' + std::to_string(e->row_span);
+      const ui_html_grid_t& g = e->grid();
+      cells += std::to_string(g.first_col) + '/' + std::to_string(g.col_span) + '/' + std::to_string(g.row_span);
     }
-    EXPECT_EQ(std::to_string(table != nullptr ? table->cols : -1) + ": " + cells, std::to_string(c.cols) + ": " + c.cells)
+    EXPECT_EQ(std::to_string(table != nullptr ? table->grid().cols : -1) + ": " + cells,
+              std::to_string(c.cols) + ": " + c.cells)
         << c.html;
   }
   // Pixel values stop at 32,767: the table's sums stay in range.
@@ -202,7 +205,8 @@ TEST_P(HtmlLayout, HugeSpansAndSizesAreClampedAndTheColumnsBounded) {
                 300),
             UI_HTML_TABLE);
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(std::vector<int>({table->border, table->spacing, table->padding}), std::vector<int>(3, 32767));
+  const ui_html_grid_t& grid = table->grid();
+  EXPECT_EQ(std::vector<int>({grid.border, grid.spacing, grid.padding}), std::vector<int>(3, 32767));
   EXPECT_GT(table->width, 5 * 32767);  // three gaps, two borders and the columns
   EXPECT_GT(table->height, 0);
 }
@@ -229,7 +233,7 @@ TEST_P(HtmlLayout, RowSpanningCellsShareTheirExcessByTheRowsHeights) {
         std::string("<table cellspacing=0 cellpadding=0>") + c.rows + "</table>";
     const ui_html_doc_t* table = first(lay(html.c_str(), 300), UI_HTML_TABLE);
     ASSERT_NE(table, nullptr) << c.rows;
-    EXPECT_EQ(table->row_heights, c.heights) << c.rows;
+    EXPECT_EQ(table->grid().row_heights, c.heights) << c.rows;
   }
 }
 
@@ -274,13 +278,40 @@ TEST_P(HtmlLayout, RowSpanningCellsCostStepsNearLinearInTheRows) {
       const ui_html_doc_t* table = first(lay(html.c_str(), 300, p), UI_HTML_TABLE);
       const int64_t steps = _ui_html_table_steps() - before;
       ASSERT_NE(table, nullptr);
-      ASSERT_EQ(table->rows, n) << page.what;
+      ASSERT_EQ(table->grid().rows, n) << page.what;
       if (last > 0) {
         ASSERT_LT(steps, 20 * last) << page.what << ": " << n << " rows after " << n / 10;
       }
       last = steps;
     }
   }
+}
+
+// Every line feed of preformatted text is a line break element of its own.
+// Laid out and placed, each further line of a page of empty lines holds
+// that element (where, how big, its one fragment and its line box in
+// place, its style and font: under 192 bytes) and its slot among the
+// document's children (a growing array: up to two pointers), and nothing
+// more: no record of another kind's data, no box on the heap.
+TEST_P(HtmlLayout, PreformattedLinesHoldOnlyTheirBreaks) {
+  if (zvt::HeldBytes() == 0) GTEST_SKIP() << "no allocator count in this build";
+  constexpr size_t kPerLine = 192 + 2 * sizeof(void*);
+  const auto held = [this](int lines) {
+    const std::string html = "<pre>x" + std::string(static_cast<size_t>(lines), '\n') + "x</pre>";
+    _ui_html_destroy(&doc_, 0);
+    const size_t before = zvt::HeldBytes();
+    ui_html_doc_t* doc = lay(html.c_str(), 300);
+    const size_t bytes = zvt::HeldBytes() - before;
+    int breaks = 0;
+    for (const ui_html_doc_t* e : all(doc)) breaks += e->kind == UI_HTML_LINE_BREAK ? 1 : 0;
+    EXPECT_EQ(breaks, lines);
+    return bytes;
+  };
+  constexpr int kLines = 1000;
+  held(kLines);  // the fonts and caches any page makes once
+  const size_t small = held(kLines), large = held(4 * kLines);
+  ASSERT_GT(large, small);
+  EXPECT_LE((large - small) / (3 * kLines), kPerLine);
 }
 
 TEST_P(HtmlLayout, FloatsListsAndParagraphs) {

@@ -4,6 +4,9 @@
 // for it. Main thread only.
 #pragma once
 
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +40,60 @@ struct ui_html_box_t {
   int32_t x, y, width, height;
 };
 
+/// An element's boxes: most elements have one, kept in place; more go to
+/// the heap.
+class ui_html_boxes_t {
+ public:
+  explicit ui_html_boxes_t(uint32_t count = 0) { resize(count); }
+  ~ui_html_boxes_t() {
+    if (cap_ > 1) delete[] many_;
+  }
+  ui_html_boxes_t(const ui_html_boxes_t&) = delete;
+  ui_html_boxes_t& operator=(const ui_html_boxes_t&) = delete;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  ui_html_box_t& operator[](size_t i) { return data()[i]; }
+  const ui_html_box_t& operator[](size_t i) const { return data()[i]; }
+  ui_html_box_t* begin() { return data(); }
+  ui_html_box_t* end() { return data() + size_; }
+  const ui_html_box_t* begin() const { return data(); }
+  const ui_html_box_t* end() const { return data() + size_; }
+  void clear() { size_ = 0; }
+  void push_back(const ui_html_box_t& box) {
+    reserve(size_ + 1);
+    data()[size_++] = box;
+  }
+  void assign(size_t count, const ui_html_box_t& box) {
+    reserve(count);
+    size_ = static_cast<uint32_t>(count);
+    for (ui_html_box_t& b : *this) b = box;
+  }
+  void resize(size_t count) {
+    reserve(count);
+    for (size_t i = size_; i < count; ++i) data()[i] = ui_html_box_t{};
+    size_ = static_cast<uint32_t>(count);
+  }
+
+ private:
+  ui_html_box_t* data() { return cap_ > 1 ? many_ : &one_; }
+  const ui_html_box_t* data() const { return cap_ > 1 ? many_ : &one_; }
+  void reserve(size_t count) {
+    if (count <= cap_) return;
+    const size_t cap = std::max<size_t>(count, 2 * static_cast<size_t>(cap_));
+    auto* more = new ui_html_box_t[cap];
+    std::copy(begin(), end(), more);
+    if (cap_ > 1) delete[] many_;
+    many_ = more;
+    cap_ = static_cast<uint32_t>(cap);
+  }
+  union {
+    ui_html_box_t one_{};
+    ui_html_box_t* many_;
+  };
+  uint32_t size_ = 0, cap_ = 1;
+};
+
 /// The store a tree's elements are made in; the root owns it.
 struct ui_html_pool_t;
 
@@ -48,64 +105,126 @@ struct ui_html_links_t {
   std::string onmousemove, onclick, oncontextmenu;
 };
 
-/// One element; the fields past `kind` hold the data of the kinds that use
-/// them and stay at their defaults elsewhere.
-struct ui_html_doc_t {
-  ui_html_doc_t* parent = nullptr;
-  ui_html_pool_t* pool = nullptr;
-  std::vector<ui_html_doc_t*> children;
-  int32_t block = 1;
-  int32_t float_side = -1;  // 0 left, 1 right, 2 centre, 4 clear
-  int32_t line_align = -1;  // 1 line middle, 3 top, else baseline
-  int32_t descent = 0;
-  int32_t x = 0, y = 0, width = 0, height = 0;
-  /// Link and script strings; null when the element has none.
-  std::unique_ptr<ui_html_links_t> links;
-  std::vector<ui_html_box_t> fragments{ui_html_box_t{}};
-  /// Per fragment: how far its line reaches left, above, right, below.
-  std::vector<ui_html_box_t> line_boxes;
-  int32_t index = 0;
-  int32_t kind = 0;
+/// The data only some kinds have, made with the element for its kind: a
+/// line break or a paragraph carries none of it.
+struct ui_html_kind_data_t {
+  virtual ~ui_html_kind_data_t() = default;
+};
 
-  // Text runs, images, breaks, rules, items.
-  int32_t style = -1, style_part = -1, style_state = -1;
-  ui_color_t text_color = -1;
-  ui_color_t background = -1;
-  DBHandle font = DB_HANDLE_ERROR;
-  uint32_t run_flags = 0;
+/// Text runs.
+struct ui_html_run_t final : ui_html_kind_data_t {
+  static bool of(int32_t kind) { return kind == UI_HTML_TEXT; }
+  std::u16string text;
   int32_t line_thickness = 1;
   int32_t sel_start = -1, sel_end = -1;
-  std::u16string text;
-  int32_t wrap = 1;
   std::vector<int32_t> fragment_chars;
   /// The text measured once: the ends of its line-break segments and the
   /// width of the text up to each end; the text's height.
   std::vector<int32_t> break_ends, break_widths;
   int32_t text_height = -1;
-  // Images; paragraphs, cells and rows use align (and valign).
-  int32_t align = -1, valign = -1;
+};
+
+/// Images.
+struct ui_html_picture_t final : ui_html_kind_data_t {
+  static bool of(int32_t kind) { return kind == UI_HTML_IMAGE; }
   DBHandle image = DB_HANDLE_ERROR;
   int32_t img_width = 0, img_height = 0, hspace = 0, vspace = 0;
   int32_t anchor_side = 0, focus_side = 0;
-  int32_t clear = 0;
-  // Rules.
+};
+
+/// Rules.
+struct ui_html_rule_t final : ui_html_kind_data_t {
+  static bool of(int32_t kind) { return kind == UI_HTML_RULE; }
   ui_color_t rule_color = -1;
   int32_t size = 0, shaded = 0;
-  // Tables, rows and cells.
+  int32_t anchor_side = 0, focus_side = 0;
+};
+
+/// A background image and its copy at the page's scale.
+struct ui_html_backdrop_t : ui_html_kind_data_t {
+  DBHandle bg_image = DB_HANDLE_ERROR, scaled_bg_image = DB_HANDLE_ERROR;
+};
+
+/// Tables, rows and cells.
+struct ui_html_grid_t final : ui_html_backdrop_t {
+  static bool of(int32_t kind) {
+    return kind == UI_HTML_TABLE || kind == UI_HTML_ROW || kind == UI_HTML_CELL;
+  }
   ui_color_t dark = -1, light = -1;
   int32_t border = 0, rule_width = 0, spacing = -1, padding = -1;
   int32_t box_width = 0, box_height = 0;  // WIDTH, HEIGHT (negative: percent)
   int32_t rows = 0, cols = 0;
   std::vector<int32_t> row_heights, col_widths;
-  DBHandle bg_image = DB_HANDLE_ERROR, scaled_bg_image = DB_HANDLE_ERROR;
   int32_t first_col = 0, row_span = 1, col_span = 1;
   int32_t min_width = -1, max_width = -1, content_height = 0;
-  // Lists and items.
+};
+
+/// Lists and items.
+struct ui_html_list_t final : ui_html_kind_data_t {
+  static bool of(int32_t kind) { return kind == UI_HTML_LIST || kind == UI_HTML_ITEM; }
   int32_t marker_type = 0, item_count = 0, item_number = 0;
-  // The document.
+};
+
+/// The document.
+struct ui_html_page_t final : ui_html_backdrop_t {
+  static bool of(int32_t kind) { return kind == UI_HTML_DOCUMENT; }
   ui_color_t link_color = -1;
   int32_t fixed = 0;
   int32_t margin[4] = {10, 10, 10, 10};
+};
+
+/// One element. What every kind may use is here; what only some kinds use
+/// is in the record of its kind, reached through the accessor of that kind.
+struct ui_html_doc_t {
+  ui_html_doc_t* parent = nullptr;
+  ui_html_pool_t* pool = nullptr;
+  std::vector<ui_html_doc_t*> children;
+  int32_t block = 1;
+  int32_t float_side = -1;  // 0 left, 1 right, 2 centre, 4 clear (a BR)
+  int32_t line_align = -1;  // 1 line middle, 3 top, else baseline
+  int32_t descent = 0;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  /// Link and script strings; null when the element has none.
+  std::unique_ptr<ui_html_links_t> links;
+  ui_html_boxes_t fragments{1};
+  /// Per fragment: how far its line reaches left, above, right, below.
+  ui_html_boxes_t line_boxes;
+  int32_t index = 0;
+  int32_t kind = 0;
+
+  // Text runs, images, breaks, rules, items; tables, rows and cells take
+  // the background, cells wrap, and paragraphs, cells and images align.
+  int32_t style = -1, style_part = -1, style_state = -1;
+  ui_color_t text_color = -1;
+  ui_color_t background = -1;
+  DBHandle font = DB_HANDLE_ERROR;
+  uint32_t run_flags = 0;
+  int32_t wrap = 1;
+  int32_t align = -1, valign = -1;
+
+  /// The record of its kind, made with the element; null for the kinds
+  /// that have none.
+  std::unique_ptr<ui_html_kind_data_t> data;
+
+  ui_html_run_t& run() { return as<ui_html_run_t>(); }
+  const ui_html_run_t& run() const { return as<ui_html_run_t>(); }
+  ui_html_picture_t& picture() { return as<ui_html_picture_t>(); }
+  const ui_html_picture_t& picture() const { return as<ui_html_picture_t>(); }
+  ui_html_rule_t& rule() { return as<ui_html_rule_t>(); }
+  const ui_html_rule_t& rule() const { return as<ui_html_rule_t>(); }
+  ui_html_grid_t& grid() { return as<ui_html_grid_t>(); }
+  const ui_html_grid_t& grid() const { return as<ui_html_grid_t>(); }
+  ui_html_list_t& list() { return as<ui_html_list_t>(); }
+  const ui_html_list_t& list() const { return as<ui_html_list_t>(); }
+  ui_html_page_t& page() { return as<ui_html_page_t>(); }
+  const ui_html_page_t& page() const { return as<ui_html_page_t>(); }
+
+ private:
+  template <typename T>
+  T& as() const {
+    assert(data != nullptr && T::of(kind));
+    return static_cast<T&>(*data);
+  }
 };
 
 /// The root element of text (wide when params->charset is 2), or null for
