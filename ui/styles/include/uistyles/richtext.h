@@ -178,3 +178,25 @@ int _ui_elems_truncate(ui_text_elem_t* elems, SIZE* sizes, int* count, const ui_
 int _ui_elems_draw_line(const ui_text_elem_t* elems, const SIZE* sizes, int count, const ui_text_info_t* info,
                         int text_flags, DBHandle font, POINT origin, int vertical_alignment,
                         const ui_rect_t* visible, ui_gc_t* gc);
+
+// ---- Measuring and drawing any text --------------------------------------------------------
+
+/// Text flags of these operations besides uiplatform/textutil.h's: 0x20
+/// the RTF form, 0x100 the markup form (HTML when it begins with the HTML
+/// start tag), 0x20000 the caller's font even with a style part. Tab
+/// layout: field j > 0 starts at tab stop j - 1, beyond the stops one tab
+/// width further each; without stops at j tab widths (a negative width,
+/// in average character widths, takes the next multiple after the
+/// previous field, 0 follows it); UI_TEXT_TAB_GAP keeps the width free
+/// after each field instead.
+struct ui_html_doc_t;
+
+/// The width and height of a text: 0, or -1 when nothing was measured.
+int _ui_rich_text_extent(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                         SIZE* size_out);
+int _ui_rich_text_extent_tabbed(const WCHAR* text, const ui_text_info_t* info, int text_flags, int tab_count,
+                                const int* tab_stops, int tab_width, DBHandle font, SIZE* size_out);
+/// An HTML display tree of the text laid out for width (below 1: 65535),
+/// released with _ui_html_destroy; null for a null text.
+ui_html_doc_t* _ui_rich_text_html_doc(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                                      int width);
