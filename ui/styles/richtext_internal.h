@@ -79,6 +79,13 @@ struct Elems {
   int make(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font);
 };
 
+/// The elements of line i of lines in visual order: reordered for
+/// direction when something moves (text flag 0x08 added to *flags).
+int visual_line(Lines& lines, int i, DBHandle font, int* flags, Elems* out);
+/// The same for any text of one line with info's runs.
+int visual_text(const std::u16string& text, const ui_text_info_t* info, DBHandle font, int* flags,
+                Elems* out);
+
 /// Where the fields of a tabbed line start.
 class TabLayout {
  public:

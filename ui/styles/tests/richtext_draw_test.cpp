@@ -115,6 +115,133 @@ TEST_P(RichText, HtmlMeasuresItsLaidOutTree) {
   EXPECT_EQ(extent(html, 0).cy, line_height());
 }
 
+// The same pixels on two surfaces.
+bool same(const style_tests::Surface& a, const style_tests::Surface& b) {
+  for (int i = 0; i < a.width * a.height; ++i) {
+    if ((a.bits[i] & 0xFFFFFF) != (b.bits[i] & 0xFFFFFF)) return false;
+  }
+  return true;
+}
+
+TEST_P(RichText, LinesAlignAgainstTheWidestLine) {
+  const int ab = width(u"ab"), longer = width(u"longer"), h = line_height();
+  const struct {
+    int alignment;
+    int ab_x;
+  } cases[] = {{1, longer - ab}, {2, (longer - ab) / 2}, {0, 0}};
+  for (const auto& c : cases) {
+    style_tests::Surface mine(200, 60), theirs(200, 60);
+    ui_rect_t box{10, 5, 180, 0};
+    ASSERT_EQ(_ui_rich_text_draw(u"ab\nlonger", &info_, kMarkup, font_, &box, c.alignment, 3,
+                                 nullptr, &mine.gc),
+              0);
+    EXPECT_EQ(box.width, longer);
+    ASSERT_EQ(_ui_text_draw(u"ab", UI_TEXT_NO_OVERHANG, font_, POINT{10 + c.ab_x, 5}, SIZE{ab, h},
+                            0, &theirs.gc),
+              0);
+    ASSERT_EQ(_ui_text_draw(u"longer", UI_TEXT_NO_OVERHANG, font_, POINT{10, 5 + h},
+                            SIZE{longer, h}, 0, &theirs.gc),
+              0);
+    EXPECT_FALSE(mine.untouched());
+    EXPECT_TRUE(same(mine, theirs)) << c.alignment;
+  }
+}
+
+TEST_P(RichText, TheTextAfterABackspaceEndsAtTheNextField) {
+  const int stops[] = {80};
+  style_tests::Surface mine(200, 30), theirs(200, 30);
+  ASSERT_EQ(_ui_rich_text_draw_tabbed(u"a\b12\tz", &info_, kMarkup, 1, stops, 0, font_, POINT{0, 0},
+                                      0, 3, nullptr, &mine.gc),
+            0);
+  const int h = line_height(), twelve = width(u"12");
+  _ui_text_draw(u"a", UI_TEXT_NO_OVERHANG, font_, POINT{0, 0}, SIZE{width(u"a"), h}, 0, &theirs.gc);
+  _ui_text_draw(u"12", UI_TEXT_NO_OVERHANG, font_, POINT{80 - twelve, 0}, SIZE{twelve, h}, 0,
+                &theirs.gc);
+  _ui_text_draw(u"z", 0, font_, POINT{80, 0}, SIZE{width(u"z"), h}, 0, &theirs.gc);
+  EXPECT_TRUE(same(mine, theirs));
+}
+
+TEST_P(RichText, WrappingBreaksAtWhiteSpaceOrInsertsALineFeed) {
+  const int aaa_bbb = width(u"aaa bbb");
+  const struct {
+    const char16_t* text;
+    int width;
+    const char16_t* expected;
+  } cases[] = {
+      {u"aaa bbb ccc", aaa_bbb, u"aaa bbb\nccc"},
+      // A first word wider than the width keeps its line to the line feed.
+      {u"wwwwwwwwww xx\nyy zz", width(u"yy") + 2, u"wwwwwwwwww xx\nyy\nzz"},
+      {u"aaa-bbb-ccc", width(u"aaa-bbb-"), u"aaa-bbb-\nccc"},
+  };
+  for (const auto& c : cases) {
+    for (const int flags : {0, kMarkup}) {
+      WCHAR* out = _ui_rich_text_wrap(c.text, &info_, flags, font_, c.width);
+      EXPECT_EQ(rtt::u8(out), rtt::u8(c.expected)) << rtt::u8(c.text) << " " << flags;
+      freemem(out);
+    }
+  }
+  // A styled text comes back in its own form; an inserted line feed takes
+  // the style of the text before it.
+  const int bold = width(u"aaa-bbb-", UI_RUN_BOLD);
+  WCHAR* out = _ui_rich_text_wrap(u"<B>aaa-bbb-ccc</B>", &info_, kMarkup, font_, bold);
+  const rtt::Read back = rtt::read(rtt::u8(out), 0);
+  EXPECT_EQ(back.text, "aaa-bbb-\nccc");
+  EXPECT_EQ(back.runs, "b:0");
+  freemem(out);
+  const char16_t* html = u"<HTML>aaa bbb ccc";
+  out = _ui_rich_text_wrap(html, &info_, kMarkup, font_, 5);
+  EXPECT_NE(out, html);
+  EXPECT_EQ(rtt::u8(out), rtt::u8(html));
+  freemem(out);
+}
+
+class RichTokens : public RichText {
+ protected:
+  void SetUp() override {
+    RichText::SetUp();
+    if (HasFatalFailure()) return;
+    rgba_image("sym", 30, 10, std::vector<uint32_t>(30 * 10, 0xFF0000FF));
+    info_.token_start = u'[';
+    info_.token_end = u']';
+    info_.symbol_count = 1;
+    info_.symbol_names = names_;
+    info_.symbol_images = images_;
+  }
+  const char* names_[1] = {"CUT IT"};
+  const char* images_[1] = {"sym"};
+};
+
+TEST_P(RichTokens, BreaksNeverCutATokenAndCutsInAnImageLeaveNoDots) {
+  WCHAR* out = _ui_rich_text_wrap(u"xx [CUT IT] yy", &info_, 0, font_, width(u"xx ") + 30 + 2);
+  EXPECT_EQ(rtt::u8(out), "xx [CUT IT]\nyy");
+  freemem(out);
+  const int ab = width(u"ab");
+  const struct {
+    const char16_t* text;
+    int width;
+    std::u16string expected;
+  } cases[] = {
+      {u"ab[CUT IT]", ab + 10, u"ab"},
+      {u"ab[CUT IT]", ab + 30, u"ab[CUT IT]"},
+      {u"[CUT IT]abcdefgh", 30 + width(u"abc..."), u"[CUT IT]abc..."},
+      {u"[CUT IT]abcdefgh", 20, u""},
+  };
+  for (const auto& c : cases) {
+    WCHAR* cut = _ui_rich_text_truncate(c.text, &info_, 0, font_, c.width);
+    EXPECT_EQ(rtt::u8(cut), rtt::u8(c.expected)) << rtt::u8(c.text) << " " << c.width;
+    freemem(cut);
+  }
+  // A styled text keeps its form; its dots take the cut run's style.
+  const int bold = width(u"abc...", UI_RUN_BOLD);
+  WCHAR* cut = _ui_rich_text_truncate(u"<B>abcdefgh</B>", &info_, kMarkup, font_, bold);
+  const rtt::Read back = rtt::read(rtt::u8(cut), 0);
+  EXPECT_EQ(back.text, "abc...");
+  EXPECT_EQ(back.runs, "b:0");
+  freemem(cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayModes, RichTokens, ::testing::Values(2));
+
 INSTANTIATE_TEST_SUITE_P(DisplayModes, RichText, ::testing::Values(2, 4));
 
 }  // namespace

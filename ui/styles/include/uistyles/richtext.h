@@ -200,3 +200,29 @@ int _ui_rich_text_extent_tabbed(const WCHAR* text, const ui_text_info_t* info, i
 /// released with _ui_html_destroy; null for a null text.
 ui_html_doc_t* _ui_rich_text_html_doc(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
                                       int width);
+/// Draws a text from the box's top-left corner (lines aligned against the
+/// widest: horizontal alignment 1 right, 2 centre; vertical 3 top, 4
+/// bottom, else centre); the box's width becomes the text's when that is
+/// smaller. clip may be null. The last drawing's result.
+int _ui_rich_text_draw(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font, ui_rect_t* box,
+                       int horizontal_alignment, int vertical_alignment, const ui_rect_t* clip, ui_gc_t* gc);
+int _ui_rich_text_draw_simple(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                              ui_rect_t* box, int horizontal_alignment, int vertical_alignment, ui_gc_t* gc);
+/// One line with tab layout at origin (box may be null); a text of several
+/// lines goes to _ui_rich_text_draw with the box as clip. A field wider
+/// than the room up to the next tab position is cut with dots; the part
+/// after a backspace ends at that position.
+int _ui_rich_text_draw_tabbed(const WCHAR* text, const ui_text_info_t* info, int text_flags, int tab_count,
+                              const int* tab_stops, int tab_width, DBHandle font, POINT origin,
+                              int horizontal_alignment, int vertical_alignment, const ui_rect_t* box, ui_gc_t* gc);
+/// Lays an HTML text out for the box's width and places it there; the
+/// box's width and height become the laid-out size.
+int _ui_rich_text_draw_html(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                            ui_rect_t* box, const ui_rect_t* clip, ui_gc_t* gc);
+/// A new text (freemem) broken into lines that fit width, a styled text in
+/// its own form; HTML unchanged. Tokens and image runs are never cut.
+WCHAR* _ui_rich_text_wrap(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font, int width);
+/// A new text (freemem) that fits width, cut with trailing dots (none when
+/// the cut falls in an image), a styled text in its own form; HTML unchanged.
+WCHAR* _ui_rich_text_truncate(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                              int width);
