@@ -79,6 +79,12 @@ struct Elems {
   int make(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font);
 };
 
+/// 1 and, for each visual place of the text's first line, the index of
+/// the character shown there and whether it reads backwards there; 0
+/// (both empty) when nothing moves.
+int bidi_order(const WCHAR* text, const ui_text_info_t* info, int text_flags, std::vector<int>* order,
+               std::vector<char>* reversed);
+
 /// The elements of line i of lines in visual order: reordered for
 /// direction when something moves (text flag 0x08 added to *flags).
 int visual_line(Lines& lines, int i, DBHandle font, int* flags, Elems* out);

@@ -226,3 +226,25 @@ WCHAR* _ui_rich_text_wrap(const WCHAR* text, const ui_text_info_t* info, int tex
 /// the cut falls in an image), a styled text in its own form; HTML unchanged.
 WCHAR* _ui_rich_text_truncate(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
                               int width);
+
+// ---- Positions in a line ---------------------------------------------------------------------
+
+/// Positions count the characters of the line (a token or an image run by
+/// all of its characters) while offsets follow the line as shown, in
+/// visual order, from its start.
+/// The position under x: after a character or whole element when x is in
+/// its right half.
+int _ui_rich_text_index_at_x(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font, int x);
+int _ui_rich_text_index_at_x_tabbed(const WCHAR* text, const ui_text_info_t* info, int text_flags, int tab_count,
+                                    const int* tab_stops, int tab_width, DBHandle font, int x);
+/// The offset at which a position begins.
+int _ui_rich_text_x_of_index(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                             int position);
+int _ui_rich_text_x_of_index_tabbed(const WCHAR* text, const ui_text_info_t* info, int text_flags, int tab_count,
+                                    const int* tab_stops, int tab_width, DBHandle font, int position);
+/// The intervals the selection between two positions covers, sorted: their
+/// count, and in *spans_out a shared array (valid until the next call) of
+/// which x and width are set. Equal ends give 0.
+int _ui_rich_text_selection_spans(const WCHAR* text, const ui_text_info_t* info, int text_flags, int tab_count,
+                                  const int* tab_stops, int tab_width, DBHandle font, int start, int end,
+                                  ui_rect_t** spans_out);
