@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "richtext_fixture.h"
+#include "richtext_font_fixture.h"
 #include "rtlcore/memmgr.h"
 #include "style_fixture.h"
 #include "uikernel/fonts.h"
@@ -21,15 +22,8 @@ namespace {
 
 constexpr int kMarkup = 0x100;
 
-class RichText : public style_tests::MeasuringTest {
+class RichText : public rtt::FontTest {
  protected:
-  void SetUp() override {
-    MeasuringTest::SetUp();
-    if (HasFatalFailure()) return;
-    font_ = _ui_krn_font_by_id(0);
-    ASSERT_NE(font_, DB_HANDLE_ERROR);
-    info_.style_part = -1;
-  }
   int width(const std::u16string& text, uint32_t run_flags = 0) {
     ui_text_run_t run = ui_run_plain();
     run.flags = run_flags;
@@ -47,8 +41,6 @@ class RichText : public style_tests::MeasuringTest {
     EXPECT_EQ(_ui_rich_text_extent(text.c_str(), &info_, flags, font_, &s), 0) << rtt::u8(text);
     return s;
   }
-  DBHandle font_ = DB_HANDLE_ERROR;
-  ui_text_info_t info_{};
 };
 
 TEST_P(RichText, ABoldTagLeftOpenKeepsTheNextLineBold) {

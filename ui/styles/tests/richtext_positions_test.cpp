@@ -8,6 +8,7 @@
 
 #include "intl/i18n.h"
 #include "richtext_fixture.h"
+#include "richtext_font_fixture.h"
 #include "style_fixture.h"
 #include "uikernel/fonts.h"
 #include "uiplatform/text.h"
@@ -16,24 +17,15 @@
 
 namespace {
 
-class RichPositions : public style_tests::MeasuringTest {
+class RichPositions : public rtt::FontTest {
  protected:
   static void SetUpTestSuite() { i18n_static_start(); }
-  void SetUp() override {
-    MeasuringTest::SetUp();
-    if (HasFatalFailure()) return;
-    font_ = _ui_krn_font_by_id(0);
-    ASSERT_NE(font_, DB_HANDLE_ERROR);
-    info_.style_part = -1;
-  }
   int width(const std::u16string& t) {
     return _ui_text_width(t.c_str(), UI_TEXT_ALL, UI_TEXT_VISUAL, font_);
   }
   int at(const std::u16string& t, int x) {
     return _ui_rich_text_index_at_x(t.c_str(), &info_, 0, font_, x);
   }
-  DBHandle font_ = DB_HANDLE_ERROR;
-  ui_text_info_t info_{};
 };
 
 TEST_P(RichPositions, CharactersSplitAtTheirMiddleAndTokensStayWhole) {
