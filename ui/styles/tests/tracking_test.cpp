@@ -9,6 +9,7 @@
 #include "plat/wm_input.h"
 #include "style_fixture.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 #include "uistyles/images.h"
 #include "uistyles/tracking.h"
 
@@ -76,6 +77,32 @@ TEST_F(Tracking, CaptureKeepsHotAndPressedAndAnInputBlockedComponentIsCold) {
   plat::inject_mouse_move(10, 10);
   pump();
   EXPECT_EQ(track(WM_MOUSEMOVE, -90, -90), 0) << "the pointer is elsewhere";
+}
+
+// A windowless view: the same state words through the view functions, its
+// host standing in for it under the pointer.
+TEST_F(Tracking, AViewIsTrackedThroughItsHost) {
+  style_tests::options()["UI_VIRTUAL_WINDOWS"] = "true";
+  const HWND view = _uint_vwin_create_window(u"TrackHost", u"", WS_CHILD | WS_VISIBLE, 60, 60, 30,
+                                             20, host_, nullptr, _uint_get_instance(), nullptr);
+  ASSERT_NE(view, nullptr);
+  const auto track_view = [&](UINT message, int x, int y) {
+    return _uint_track_hover_press(view, message, 0, MAKELPARAM(x, y));
+  };
+  EXPECT_EQ(track_view(WM_MOUSEMOVE, 5, 5), -1) << "no component on the view";
+  _uint_vwin_set_window_long(view, GWLP_USERDATA, 1);
+  plat::inject_mouse_move(165, 165);
+  pump();
+  ASSERT_NE(_uint_vwin_set_capture(view), view);
+  ASSERT_EQ(_uint_vwin_has_capture(view), TRUE);
+  EXPECT_EQ(track_view(WM_MOUSEMOVE, 5, 5), UI_TRACK_HOT);
+  EXPECT_EQ(track_view(WM_LBUTTONDOWN, 5, 5), UI_TRACK_HOT | UI_TRACK_PRESSED);
+  EXPECT_EQ(track_view(WM_MOUSEMOVE, 50, 5), UI_TRACK_PRESSED);
+  // The host holds the real capture for its view: a real window is cold.
+  SetWindowLongPtrW(host_, GWLP_USERDATA, 1);
+  EXPECT_EQ(_uint_track_hover_press_window(button_, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)), 0);
+  _uint_vwin_release_capture();
+  _uint_vwin_destroy_window(view);
 }
 
 TEST_F(Tracking, BlackOnTransparentBecomesAGlyph) {
