@@ -139,6 +139,29 @@ TEST_P(RichText, LinesAlignAgainstTheWidestLine) {
   }
 }
 
+TEST_P(RichText, AClipKeepsLinesOutsideItUndrawnAndHtmlReportsItsLaidOutSize) {
+  const int h = line_height();
+  style_tests::Surface mine(200, 60), theirs(200, 60);
+  ui_rect_t box{10, 5, 180, 0};
+  const ui_rect_t clip{0, 0, 200, 5 + h};
+  ASSERT_EQ(_ui_rich_text_draw(u"ab\nlonger", &info_, kMarkup, font_, &box, 0, 3, &clip, &mine.gc),
+            0);
+  ASSERT_EQ(_ui_text_draw(u"ab", UI_TEXT_NO_OVERHANG, font_, POINT{10, 5}, SIZE{width(u"ab"), h}, 0,
+                          &theirs.gc),
+            0);
+  EXPECT_TRUE(same(mine, theirs));
+  // HTML: laid out for the box's width; the box becomes the laid-out size.
+  const char16_t* html = u"<HTML>several words that need more than one line";
+  ui_html_doc_t* doc = _ui_rich_text_html_doc(html, &info_, kMarkup, font_, 60);
+  ASSERT_NE(doc, nullptr);
+  ui_rect_t small{5, 5, 60, 4};
+  ASSERT_EQ(_ui_rich_text_draw(html, &info_, kMarkup, font_, &small, 0, 3, nullptr, &mine.gc), 0);
+  EXPECT_EQ(small.width, doc->width);
+  EXPECT_EQ(small.height, doc->height);
+  EXPECT_GT(small.height, h);
+  _ui_html_destroy(&doc, 0);
+}
+
 TEST_P(RichText, TheTextAfterABackspaceEndsAtTheNextField) {
   const int stops[] = {80};
   style_tests::Surface mine(200, 30), theirs(200, 30);
