@@ -182,6 +182,16 @@ struct OneLine {
         line(lines.line(0)) {}
 };
 
+// What the answer of a line without tab layout reads from it as shown.
+template <typename Answer>
+int on_line(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+            Answer answer) {
+  if (text == nullptr) return 0;
+  OneLine one(text, info, text_flags, font);
+  const Shown shown(one.line, one.lines.info(), text_flags, one.font);
+  return answer(shown);
+}
+
 std::vector<ui_rect_t>& shared_spans() {
   static std::vector<ui_rect_t> spans;
   return spans;
@@ -196,10 +206,7 @@ using uis_rt::ShownFields;
 
 int _ui_rich_text_index_at_x(const WCHAR* text, const ui_text_info_t* info, int text_flags,
                              DBHandle font, int x) {
-  if (text == nullptr) return 0;
-  OneLine one(text, info, text_flags, font);
-  const Shown shown(one.line, one.lines.info(), text_flags, one.font);
-  return shown.hit(x);
+  return uis_rt::on_line(text, info, text_flags, font, [x](const Shown& s) { return s.hit(x); });
 }
 
 int _ui_rich_text_index_at_x_tabbed(const WCHAR* text, const ui_text_info_t* info, int text_flags,
@@ -215,10 +222,8 @@ int _ui_rich_text_index_at_x_tabbed(const WCHAR* text, const ui_text_info_t* inf
 
 int _ui_rich_text_x_of_index(const WCHAR* text, const ui_text_info_t* info, int text_flags,
                              DBHandle font, int position) {
-  if (text == nullptr) return 0;
-  OneLine one(text, info, text_flags, font);
-  const Shown shown(one.line, one.lines.info(), text_flags, one.font);
-  return shown.x_of(position);
+  return uis_rt::on_line(text, info, text_flags, font,
+                         [position](const Shown& s) { return s.x_of(position); });
 }
 
 int _ui_rich_text_x_of_index_tabbed(const WCHAR* text, const ui_text_info_t* info, int text_flags,
