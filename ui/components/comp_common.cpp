@@ -143,6 +143,8 @@ void fill_caption(DBHandle c, ui_caption_t* cap) {
   cap->background = get(c, UI_background_color_Attr);
   cap->style = get(c, UI_style_id_Attr);
   cap->part = -1;
+  // Image and text keep four pixels apart either way.
+  cap->gaps[0] = cap->gaps[1] = 4;
 }
 
 }  // namespace comp

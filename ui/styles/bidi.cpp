@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "intl/conv.h"
+#include "richtext_internal.h"
 #include "plat/types.h"
 #include "rtlcore/memmgr.h"
 #include "uiplatform/textutil.h"
@@ -243,35 +244,8 @@ bool same_style(const ui_text_run_t& a, const ui_text_run_t& b) {
          std::memcmp(a.user, b.user, sizeof a.user) == 0;
 }
 
-}  // namespace
-
-int _ui_bidi_analyze(const WCHAR* text, const ui_text_info_t* info, int text_flags, int** changes,
-                     int* numbers_count, int** numbers) {
-  if (changes != nullptr) *changes = nullptr;
-  if (numbers_count != nullptr) *numbers_count = 0;
-  if (numbers != nullptr) *numbers = nullptr;
-  if (text == nullptr || analysis_off(text_flags)) return 0;
-  const Line l = make_line(text, info);
-  const std::vector<int> c = analyze(l, text_flags);
-  if (changes != nullptr) *changes = to_block(c);
-  if (numbers_count != nullptr) {
-    const std::vector<int> nums = numbers_of(l, c, (text_flags & UI_TEXT_RTL) != 0 ? 1 : 0);
-    *numbers_count = static_cast<int>(nums.size());
-    if (numbers != nullptr) *numbers = to_block(nums);
-  }
-  return static_cast<int>(c.size());
-}
-
-int _ui_bidi_reorder(const WCHAR* text, const ui_text_info_t* info, int text_flags, WCHAR** text_out,
-                     ui_text_run_t** runs_out) {
-  if (text_out != nullptr) *text_out = nullptr;
-  if (runs_out != nullptr) *runs_out = nullptr;
-  if (text == nullptr || text_out == nullptr || analysis_off(text_flags)) return 0;
-  const Line l = make_line(text, info);
-  const int base = (text_flags & UI_TEXT_RTL) != 0 ? 1 : 0;
-  const std::vector<int> changes = analyze(l, text_flags);
-  const std::vector<int> nums = numbers_of(l, changes, base);
-  if (changes.empty() && nums.empty()) return 0;
+// For each visual place, the index of the character of the line shown there.
+std::vector<size_t> visual_order(const Line& l, const std::vector<int>& changes, const std::vector<int>& nums) {
   const size_t n = l.text.size();
   // Each character travels with its index in the source line.
   std::vector<size_t> order(n);
@@ -310,6 +284,40 @@ int _ui_bidi_reorder(const WCHAR* text, const ui_text_info_t* info, int text_fla
       s = t < e ? t + 1 : t;
     }
   }
+  return order;
+}
+
+}  // namespace
+
+int _ui_bidi_analyze(const WCHAR* text, const ui_text_info_t* info, int text_flags, int** changes,
+                     int* numbers_count, int** numbers) {
+  if (changes != nullptr) *changes = nullptr;
+  if (numbers_count != nullptr) *numbers_count = 0;
+  if (numbers != nullptr) *numbers = nullptr;
+  if (text == nullptr || analysis_off(text_flags)) return 0;
+  const Line l = make_line(text, info);
+  const std::vector<int> c = analyze(l, text_flags);
+  if (changes != nullptr) *changes = to_block(c);
+  if (numbers_count != nullptr) {
+    const std::vector<int> nums = numbers_of(l, c, (text_flags & UI_TEXT_RTL) != 0 ? 1 : 0);
+    *numbers_count = static_cast<int>(nums.size());
+    if (numbers != nullptr) *numbers = to_block(nums);
+  }
+  return static_cast<int>(c.size());
+}
+
+int _ui_bidi_reorder(const WCHAR* text, const ui_text_info_t* info, int text_flags, WCHAR** text_out,
+                     ui_text_run_t** runs_out) {
+  if (text_out != nullptr) *text_out = nullptr;
+  if (runs_out != nullptr) *runs_out = nullptr;
+  if (text == nullptr || text_out == nullptr || analysis_off(text_flags)) return 0;
+  const Line l = make_line(text, info);
+  const int base = (text_flags & UI_TEXT_RTL) != 0 ? 1 : 0;
+  const std::vector<int> changes = analyze(l, text_flags);
+  const std::vector<int> nums = numbers_of(l, changes, base);
+  if (changes.empty() && nums.empty()) return 0;
+  const size_t n = l.text.size();
+  const std::vector<size_t> order = visual_order(l, changes, nums);
   std::u16string out(n, u'\0');
   for (size_t i = 0; i < n; ++i) out[i] = l.text[order[i]];
   const bool keep_delimiters = info != nullptr && info->symbol_count > 0 && info->symbol_names != nullptr;
@@ -348,6 +356,32 @@ int _ui_bidi_reorder(const WCHAR* text, const ui_text_info_t* info, int text_fla
     }
     if (last != nullptr) last->length = 0;
     *runs_out = first;
+  }
+  return 1;
+}
+
+int uis_rt::bidi_order(const WCHAR* text, const ui_text_info_t* info, int text_flags, std::vector<int>* order,
+                       std::vector<char>* reversed) {
+  order->clear();
+  reversed->clear();
+  if (text == nullptr || analysis_off(text_flags)) return 0;
+  const Line l = make_line(text, info);
+  const int base = (text_flags & UI_TEXT_RTL) != 0 ? 1 : 0;
+  const std::vector<int> changes = analyze(l, text_flags);
+  const std::vector<int> nums = numbers_of(l, changes, base);
+  if (changes.empty() && nums.empty()) return 0;
+  // Reversed: in a stretch against the base, unless in a number there.
+  std::vector<char> back(l.text.size(), 0);
+  for (size_t k = 0; k < changes.size(); k += 2) {
+    const size_t e = k + 1 < changes.size() ? static_cast<size_t>(changes[k + 1]) : l.text.size();
+    for (size_t i = static_cast<size_t>(changes[k]); i < e; ++i) back[i] = 1;
+  }
+  for (size_t k = 0; k + 1 < nums.size(); k += 2) {
+    for (int i = nums[k]; i < nums[k] + nums[k + 1]; ++i) back[static_cast<size_t>(i)] ^= 1;
+  }
+  for (size_t i : visual_order(l, changes, nums)) {
+    order->push_back(static_cast<int>(i));
+    reversed->push_back(back[i]);
   }
   return 1;
 }

@@ -11,6 +11,7 @@
 #include "uiplatform/colors.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
+#include "uistyles/richtext.h"
 
 namespace comp_tests {
 namespace {
@@ -170,6 +171,33 @@ TEST_P(LookPixels, ALabelDrawsItsCaptionWhereItsAlignmentSays) {
     EXPECT_GE(text.x0, row.from) << row.alignment;
     EXPECT_LT(text.x1, row.to) << row.alignment;
   }
+}
+
+// A markup Label is measured and drawn as styled text: its tags are not
+// shown and its bold word takes the bold face's width.
+TEST_P(LookPixels, AMarkupLabelShowsItsStylesNotItsTags) {
+  constexpr int W = 160, H = 20;
+  const DBHandle l =
+      add(layout_, "l", "Label", {kLabelText, reinterpret_cast<intptr_t>(u"<B>Name</B>")});
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  set(l, kFont, static_cast<int>(font_));
+  set(l, UI_rich_text_Attr, 2);
+  ui_text_run_t bold = ui_run_plain();
+  bold.flags = UI_RUN_BOLD;
+  SIZE name{}, plain{};
+  ASSERT_EQ(_ui_run_text_extent(u"Name", -1, &bold, 0, font_, 0, -1, &name), 0);
+  ASSERT_EQ(_ui_run_text_extent(u"Name", -1, nullptr, 0, font_, 0, -1, &plain), 0);
+  ASSERT_GT(name.cx, plain.cx);
+  int size[2] = {};
+  ASSERT_EQ(_ui_krn_get_size(l, size, nullptr), 0);
+  EXPECT_EQ(size[0], name.cx) << "ToolButton takes no margins";
+  Surface s(W, H);
+  const int rect[4] = {0, 0, W, H};
+  label_paint(l, rect, &s.gc, 0);
+  const Box text = text_ink(s, 0, 0, W, H);
+  ASSERT_FALSE(text.empty());
+  EXPECT_LE(text.x1 - text.x0 + 1, name.cx);
+  EXPECT_GT(text.x1 - text.x0 + 1, plain.cx - 2) << "wider than the plain word's ink";
 }
 
 // A decorated Layout cuts its frame for its Label only when its

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_setup.h"
 #include "rtlcore/arena.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
@@ -31,13 +32,7 @@
 
 namespace {
 
-void must(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
-    std::exit(1);
-  }
-}
-const char* quiet(const char* name) { return std::strcmp(name, "UI_MSG_AUDIENCE") == 0 ? "COMMAND" : nullptr; }
+using uis_bench::must;
 
 const char* const kWords[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "and", "keeps",
                               "running", "far", "away", "from", "every", "hunter"};
@@ -77,16 +72,7 @@ std::string page_2mb() {
 struct Fonts {
   DBHandle font = DB_HANDLE_ERROR;
   Fonts() {
-    ui_platform_upcalls rows{};
-    rows._ui_getenv_hidden = quiet;
-    ui_platform_upcalls_install(rows);
-    must(db_initialize(29) == 1, "database");
-    const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-    const DBHandle kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
-    must(_ui_krn_init_color_db(kernel) == 0 && _ui_krn_init_image_db(kernel) == 0, "colour and image databases");
-    _ui_set_display_type(2);
-    must(_ui_color_init_system() == 0, "colours");
-    must(_ui_krn_init_font_db(kernel) == 0 && _ui_font_init_system() == 0, "fonts");
+    uis_bench::start(true);
     font = _ui_font_find("DejaVu Sans", 0, 12);
     must(font != DB_HANDLE_ERROR, "DejaVu Sans");
   }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_setup.h"
 #include "plat/gdi.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
@@ -27,14 +28,8 @@ namespace {
 
 constexpr int kW = 200, kH = 30, kSide = 24, kBorder = 6;
 
-void must(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
-    std::exit(1);
-  }
-}
+using uis_bench::must;
 
-const char* quiet(const char* name) { return std::strcmp(name, "UI_MSG_AUDIENCE") == 0 ? "COMMAND" : nullptr; }
 
 // The image: corners of changing colours, edges that change only across
 // their band, a flat middle.
@@ -51,15 +46,7 @@ struct Setup {
   std::vector<uint32_t> pixels;  // 0x00RRGGBB of the image as the style holds it
   int width = 0, height = 0;
   Setup() {
-    ui_platform_upcalls rows{};
-    rows._ui_getenv_hidden = quiet;
-    ui_platform_upcalls_install(rows);
-    must(db_initialize(29) == 1, "database");
-    const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-    const DBHandle kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
-    must(_ui_krn_init_color_db(kernel) == 0 && _ui_krn_init_image_db(kernel) == 0, "colour and image databases");
-    _ui_set_display_type(2);
-    must(_ui_color_init_system() == 0, "colours");
+    uis_bench::start(false);
     std::vector<uint8_t> bytes;
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {

@@ -10,8 +10,17 @@
 #include "uiplatform/text.h"
 #include "uiplatform/textutil.h"
 #include "uistyles/caption.h"
+#include "uistyles/richtext.h"
+#include "uiplatform/services.h"
+#include "rtlcore/memmgr.h"
 
 namespace {
+
+std::string rtt_label(const char16_t* label) {
+  std::string s;
+  for (const char16_t* c = label; *c != 0; ++c) s += static_cast<char>(*c < 0x80 ? *c : '?');
+  return s;
+}
 
 using style_tests::rgb_of;
 using style_tests::StyleTest;
@@ -32,7 +41,8 @@ Box ink(const Surface& s, uint32_t colour) {
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x) {
       if (s.at(x, y) != colour) continue;
-      b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+      b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x),
+      b.y1 = std::max(b.y1, y);
     }
   }
   return b;
@@ -46,7 +56,8 @@ Box text_ink(const Surface& s, int inset = 0) {
     for (int x = inset; x < s.width - inset; ++x) {
       const uint32_t p = s.at(x, y);
       if (((p >> 16) & 0xFF) > 0x60 || ((p >> 8) & 0xFF) > 0x60 || (p & 0xFF) > 0x60) continue;
-      b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+      b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x),
+      b.y1 = std::max(b.y1, y);
     }
   }
   return b;
@@ -81,11 +92,14 @@ class CaptionTest : public StyleTest {
     c.part = -1;
     c.rect[2] = w;
     c.rect[3] = h;
+    c.gaps[0] = c.gaps[1] = kGap;
     return c;
   }
   SIZE text_size(const char16_t* text) const {
     SIZE s{};
-    EXPECT_EQ(_ui_text_extent(reinterpret_cast<const WCHAR*>(text), UI_TEXT_ALL, UI_TEXT_MNEMONIC, font_, &s), 0);
+    EXPECT_EQ(_ui_text_extent(reinterpret_cast<const WCHAR*>(text), UI_TEXT_ALL, UI_TEXT_MNEMONIC,
+                              font_, &s),
+              0);
     return s;
   }
   DBHandle font_ = DB_HANDLE_ERROR;
@@ -99,13 +113,13 @@ TEST_F(CaptionTest, NeededSizeFollowsTheArrangementAndThePartsShown) {
     int code, flags;
     int width, height;
   } const rows[] = {
-      {551, 0, m + 8 + kGap + t.cx, n + std::max<int>(6, t.cy)},  // side by side
-      {0, 0, m + 8 + kGap + t.cx, n + std::max<int>(6, t.cy)},    // 0 is 551
-      {553, 0, m + std::max<int>(8, t.cx), n + 6 + kGap + t.cy},  // image above text
-      {159, 0, m + 8 + kGap + t.cx, n + 6 + kGap + t.cy},         // diagonal cells
-      {141, 0, m + std::max<int>(8, t.cx), n + 6 + kGap + t.cy},  // one column
-      {5513, 0, m + t.cx, n + t.cy},                              // text only
-      {5512, 0, m + 8, n + 6},                                    // image only
+      {551, 0, m + 8 + kGap + t.cx, n + std::max<int>(6, t.cy)},   // side by side
+      {0, 0, m + 8 + kGap + t.cx, n + std::max<int>(6, t.cy)},     // 0 is 551
+      {553, 0, m + std::max<int>(8, t.cx), n + 6 + kGap + t.cy},   // image above text
+      {159, 0, m + 8 + kGap + t.cx, n + 6 + kGap + t.cy},          // diagonal cells
+      {141, 0, m + std::max<int>(8, t.cx), n + 6 + kGap + t.cy},   // one column
+      {5513, 0, m + t.cx, n + t.cy},                               // text only
+      {5512, 0, m + 8, n + 6},                                     // image only
       {5512, 8, m + 8 + kGap + t.cx, n + std::max<int>(6, t.cy)},  // a menu shows its text
       {5514, 0, m + 8 + kGap + t.cx, n + std::max<int>(6, t.cy)},
   };
@@ -125,9 +139,9 @@ TEST_F(CaptionTest, TheCodePlacesTheTextInItsCell) {
     int code;
     int x, y;  // the text box's corner
   } const rows[] = {
-      {441, 0, (H - t.cy) / 2},          {551, (W - t.cx) / 2, (H - t.cy) / 2},
-      {661, W - t.cx, (H - t.cy) / 2},   {111, 0, 0},
-      {991, W - t.cx, H - t.cy},         {4, 0, (H - t.cy) / 2},  // 4 is 441
+      {441, 0, (H - t.cy) / 2},        {551, (W - t.cx) / 2, (H - t.cy) / 2},
+      {661, W - t.cx, (H - t.cy) / 2}, {111, 0, 0},
+      {991, W - t.cx, H - t.cy},       {4, 0, (H - t.cy) / 2},  // 4 is 441
   };
   for (const Row& row : rows) {
     Surface s(W, H);
@@ -189,10 +203,66 @@ TEST_F(CaptionTest, ALongTextIsShortenedUnlessTold) {
       EXPECT_GE(b.x1, R) << "drawn whole";
     }
   }
+  // The dots are the shortened text's: drawn as the platform cuts it.
+  {
+    Surface mine(W, H), theirs(W, H);
+    ui_caption_t c = caption(u"A rather long caption", nullptr, 111, R, H);
+    ASSERT_EQ(_ui_caption_draw_row(&mine.gc, &c, 0), 0);
+    WCHAR* cut = _ui_text_truncate(u"A rather long caption", UI_TEXT_MNEMONIC, font_, R);
+    SIZE size{};
+    _ui_text_extent(cut, UI_TEXT_ALL, UI_TEXT_MNEMONIC, font_, &size);
+    _ui_gr_set_foreground(&theirs.gc, 0);
+    _ui_text_draw(cut, UI_TEXT_MNEMONIC, font_, POINT{0, 0}, size, 0, &theirs.gc);
+    freemem(cut);
+    bool same = true;
+    for (int i = 0; i < W * H; ++i)
+      same = same && (mine.bits[i] & 0xFFFFFF) == (theirs.bits[i] & 0xFFFFFF);
+    EXPECT_TRUE(same);
+  }
   Surface s(W, H);
   ui_caption_t c = caption(u"Go", nullptr, 551, 0, H);
   EXPECT_EQ(_ui_caption_draw_row(&s.gc, &c, 1), 0);
   EXPECT_TRUE(s.untouched()) << "an empty rectangle draws nothing";
+}
+
+// The record's default margin, gaps, and labels that are styled, wrapped
+// or HTML, measured as the rich text they are.
+TEST_F(CaptionTest, RichLabelsDefaultMarginsAndGapsSetTheNeededSize) {
+  const SIZE t = text_size(u"Go");
+  SIZE bold{}, html{};
+  ui_text_run_t b = ui_run_plain();
+  b.flags = UI_RUN_BOLD;
+  ASSERT_EQ(_ui_run_text_extent(u"Go", -1, &b, 0, font_, 0, -1, &bold), 0);
+  ASSERT_NE(bold.cx, t.cx);
+  ASSERT_EQ(_ui_rich_text_extent(u"<html>Go <b>on</b>", nullptr, 0x100, font_, &html), 0);
+  const SIZE word = text_size(u"aaa");
+  struct Row {
+    const char16_t* label;
+    const char* image;
+    int flags, default_margin, gap, wrap;
+    int width, height;
+  } const rows[] = {
+      {u"Go", "red", 0, 4, 3, 0, 8 + 8 + 3 + t.cx, 8 + std::max<int>(6, t.cy)},
+      {u"Go", nullptr, 0, 0, 3, 0, t.cx, t.cy},
+      {u"<B>Go", nullptr, 0x800, 0, 0, 0, bold.cx, bold.cy},
+      {u"<html>Go <b>on</b>", nullptr, 0x800, 0, 0, 0, html.cx, html.cy},
+      {u"aaa aaa", nullptr, 0, 0, 0, word.cx + 1, word.cx, 2 * word.cy},
+  };
+  for (const Row& row : rows) {
+    ui_caption_t c = caption(row.label, row.image, 551, 0, 0);
+    c.default_margin = row.default_margin;
+    c.gaps[0] = row.gap;
+    c.wrap_width = row.wrap;
+    ASSERT_EQ(_ui_caption_layout_row(&c, row.flags), 0);
+    EXPECT_EQ(c.width, row.width) << rtt_label(row.label);
+    EXPECT_EQ(c.height, row.height) << rtt_label(row.label);
+  }
+  // A negative gap is a size, scaled once and kept.
+  ui_caption_t c = caption(u"Go", "red", 551, 0, 0);
+  c.gaps[0] = -5;
+  ASSERT_EQ(_ui_caption_layout_row(&c, 0), 0);
+  EXPECT_EQ(c.gaps[0], _ui_scale(5));
+  EXPECT_EQ(c.width, 8 + _ui_scale(5) + t.cx);
 }
 
 // The caption's frame is its style part; a pressed part moves its content

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "richtext_font_fixture.h"
 #include "style_fixture.h"
 #include "uikernel/fonts.h"
 #include "uiplatform/fonts.h"
@@ -19,17 +20,14 @@
 namespace {
 
 // On the measuring display type.
-class ElementsMeasure : public style_tests::MeasuringTest {
+class ElementsMeasure : public rtt::FontTest {
  protected:
   void SetUp() override {
-    MeasuringTest::SetUp();
+    FontTest::SetUp();
     if (HasFatalFailure()) return;
-    font_ = _ui_krn_font_by_id(0);
-    ASSERT_NE(font_, DB_HANDLE_ERROR);
     rgba_image("sym", 30, 40, std::vector<uint32_t>(30 * 40, 0xFF0000FF));
   }
   int width(const char16_t* text, DBHandle font) { return _ui_text_width(text, UI_TEXT_ALL, 0, font); }
-  DBHandle font_ = DB_HANDLE_ERROR;
 };
 
 TEST_P(ElementsMeasure, LinesOfTextImagesAndSuperscripts) {

@@ -24,6 +24,10 @@ struct ui_caption_t {
   int foreground, background;
   int style, part, state;
   int margins[4];   // left, top, right, bottom
+  int default_margin;  // on every side when all four margins are 0
+  // Between image and text side by side, and one above the other; a
+  // negative gap is a size scaled on first use.
+  int gaps[2];
   int menu_pos[5];  // column positions inside a menu
   int wrap_width;
   int rect[4];          // the area drawn into

@@ -178,3 +178,73 @@ int _ui_elems_truncate(ui_text_elem_t* elems, SIZE* sizes, int* count, const ui_
 int _ui_elems_draw_line(const ui_text_elem_t* elems, const SIZE* sizes, int count, const ui_text_info_t* info,
                         int text_flags, DBHandle font, POINT origin, int vertical_alignment,
                         const ui_rect_t* visible, ui_gc_t* gc);
+
+// ---- Measuring and drawing any text --------------------------------------------------------
+
+/// Text flags of these operations besides uiplatform/textutil.h's: 0x20
+/// the RTF form, 0x100 the markup form (HTML when it begins with the HTML
+/// start tag), 0x20000 the caller's font even with a style part. Tab
+/// layout: field j > 0 starts at tab stop j - 1, beyond the stops one tab
+/// width further each; without stops at j tab widths (a negative width,
+/// in average character widths, takes the next multiple after the
+/// previous field, 0 follows it); UI_TEXT_TAB_GAP keeps the width free
+/// after each field instead.
+struct ui_html_doc_t;
+
+/// The width and height of a text: 0, or -1 when nothing was measured.
+int _ui_rich_text_extent(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                         SIZE* size_out);
+int _ui_rich_text_extent_tabbed(const WCHAR* text, const ui_text_info_t* info, int text_flags, int tab_count,
+                                const int* tab_stops, int tab_width, DBHandle font, SIZE* size_out);
+/// An HTML display tree of the text laid out for width (below 1: 65535),
+/// released with _ui_html_destroy; null for a null text.
+ui_html_doc_t* _ui_rich_text_html_doc(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                                      int width);
+/// Draws a text from the box's top-left corner (lines aligned against the
+/// widest: horizontal alignment 1 right, 2 centre; vertical 3 top, 4
+/// bottom, else centre); the box's width becomes the text's when that is
+/// smaller. clip may be null. The last drawing's result.
+int _ui_rich_text_draw(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font, ui_rect_t* box,
+                       int horizontal_alignment, int vertical_alignment, const ui_rect_t* clip, ui_gc_t* gc);
+int _ui_rich_text_draw_simple(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                              ui_rect_t* box, int horizontal_alignment, int vertical_alignment, ui_gc_t* gc);
+/// One line with tab layout at origin (box may be null); a text of several
+/// lines goes to _ui_rich_text_draw with the box as clip. A field wider
+/// than the room up to the next tab position is cut with dots; the part
+/// after a backspace ends at that position.
+int _ui_rich_text_draw_tabbed(const WCHAR* text, const ui_text_info_t* info, int text_flags, int tab_count,
+                              const int* tab_stops, int tab_width, DBHandle font, POINT origin,
+                              int horizontal_alignment, int vertical_alignment, const ui_rect_t* box, ui_gc_t* gc);
+/// Lays an HTML text out for the box's width and places it there; the
+/// box's width and height become the laid-out size.
+int _ui_rich_text_draw_html(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                            ui_rect_t* box, const ui_rect_t* clip, ui_gc_t* gc);
+/// A new text (freemem) broken into lines that fit width, a styled text in
+/// its own form; HTML unchanged. Tokens and image runs are never cut.
+WCHAR* _ui_rich_text_wrap(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font, int width);
+/// A new text (freemem) that fits width, cut with trailing dots (none when
+/// the cut falls in an image), a styled text in its own form; HTML unchanged.
+WCHAR* _ui_rich_text_truncate(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                              int width);
+
+// ---- Positions in a line ---------------------------------------------------------------------
+
+/// Positions count the characters of the line (a token or an image run by
+/// all of its characters) while offsets follow the line as shown, in
+/// visual order, from its start.
+/// The position under x: after a character or whole element when x is in
+/// its right half.
+int _ui_rich_text_index_at_x(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font, int x);
+int _ui_rich_text_index_at_x_tabbed(const WCHAR* text, const ui_text_info_t* info, int text_flags, int tab_count,
+                                    const int* tab_stops, int tab_width, DBHandle font, int x);
+/// The offset at which a position begins.
+int _ui_rich_text_x_of_index(const WCHAR* text, const ui_text_info_t* info, int text_flags, DBHandle font,
+                             int position);
+int _ui_rich_text_x_of_index_tabbed(const WCHAR* text, const ui_text_info_t* info, int text_flags, int tab_count,
+                                    const int* tab_stops, int tab_width, DBHandle font, int position);
+/// The intervals the selection between two positions covers, sorted: their
+/// count, and in *spans_out a shared array (valid until the next call) of
+/// which x and width are set. Equal ends give 0.
+int _ui_rich_text_selection_spans(const WCHAR* text, const ui_text_info_t* info, int text_flags, int tab_count,
+                                  const int* tab_stops, int tab_width, DBHandle font, int start, int end,
+                                  ui_rect_t** spans_out);
