@@ -30,6 +30,11 @@
 #   One run of it in CTest, labelled as zv_tests labels its runs.
 # zv_bench(<name> <sources...> DEPS <targets...>)
 #   A Google Benchmark program, built when ZV_BENCH is on.
+# zv_fuzz_target(<name> <sources...> DEPS <targets...> CORPUS <dir> [ENVIRONMENT <VAR=value>...])
+#   A fuzz target (LLVMFuzzerTestOneInput). With ZV_FUZZ (clang) it is a
+#   libFuzzer program (scripts/fuzz.sh runs it); in the test configuration
+#   it is a program that replays the kept corpus, run by CTest as
+#   fuzz/<name>. A folder adds its fuzz/ in those two configurations alone.
 
 # Sources whose file-scope names collide with a neighbour's compile alone in a
 # unity build: NO_UNITY <files...> of zv_library and zv_tests.
@@ -227,4 +232,24 @@ function(zv_bench name)
   cmake_parse_arguments(Z "" "" "DEPS" ${ARGN})
   add_executable(${name} ${Z_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${Z_DEPS} benchmark::benchmark Threads::Threads)
+endfunction()
+
+function(zv_fuzz_target name)
+  cmake_parse_arguments(Z "" "CORPUS" "DEPS;ENVIRONMENT" ${ARGN})
+  if(ZV_FUZZ)
+    add_executable(${name} ${Z_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE ${Z_DEPS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  else()
+    add_executable(${name} ${Z_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE ${Z_DEPS} testkit_fuzz_replay)
+    add_dependencies(zv_all_tests ${name})
+    zv_uses_labels(uses ${name})
+    add_test(NAME fuzz/${name} COMMAND ${name} ${Z_CORPUS})
+    set_tests_properties(fuzz/${name} PROPERTIES TIMEOUT 300 LABELS "fuzz;${uses}" ENVIRONMENT_MODIFICATION DISPLAY=unset:)
+    if(Z_ENVIRONMENT)
+      set_tests_properties(fuzz/${name} PROPERTIES ENVIRONMENT "${Z_ENVIRONMENT}")
+    endif()
+  endif()
 endfunction()

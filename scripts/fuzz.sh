@@ -15,8 +15,7 @@
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.
 # Usage: scripts/fuzz.sh [seconds] [build|run]   (default 60 per target; all
-# run at once; both steps unless one is named: the test command times them
-# apart)
+# run at once; both steps unless one is named)
 # The build goes to "${ZV_BUILD_ROOT:-build}/fuzz": only the fuzz targets
 # and what they link, with line tables only; at -O1 for runs of a minute or
 # more, at -O0 (in fuzz-quick) for shorter ones, where the compile time it

@@ -4,9 +4,10 @@
 # UndefinedBehaviorSanitizer, assertions on) and runs every test program
 # once, then the threaded test programs under ThreadSanitizer, then the
 # run-time core's and the base library's test programs in the optimised
-# release configuration, then the fuzz targets briefly. Prints what failed
-# in full and little else, then the CPU and wall time of each phase with
-# the lines of C++ built, and ends with
+# release configuration. The fuzz targets replay their kept corpora as tests
+# of the test configuration (scripts/fuzz.sh searches for new inputs).
+# Prints what failed in full and little else, then the CPU and wall time of
+# each phase with the lines of C++ built, and ends with
 # "N passed, N failed, N skipped" over all test cases; exits non-zero when
 # anything failed.
 set -uo pipefail
@@ -104,21 +105,6 @@ run_config tsan
 # Only the test programs: the demo and the benchmarks are not for the test
 # command to build.
 run_config release zv_all_tests
-
-# The fuzz targets, briefly, where clang is installed (longer runs: scripts/fuzz.sh N):
-# their corpus first, then 10 s of new inputs each.
-phase_begin
-if ! "$top/scripts/fuzz.sh" 10 build; then
-  status=1
-  extra+=(--failed "fuzz targets' build (scripts/fuzz.sh)")
-fi
-phase_end "build fuzz"
-phase_begin
-if ! "$top/scripts/fuzz.sh" 10 run; then
-  status=1
-  extra+=(--failed "fuzz targets (scripts/fuzz.sh)")
-fi
-phase_end "fuzz runs"
 
 summary=$(python3 "$top/scripts/test_summary.py" "${runs[@]}" "${extra[@]}") || status=1
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "testkit/callable.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_blocking.h"
 #include "zelmarshal/zel_xdr.h"
@@ -61,10 +62,10 @@ struct Vars {
 
 struct Case {
   const char* what;
-  std::function<int(Vars&)> call;
+  zvt::Callable<int(Vars&)> call;
   std::vector<scripted::Exchange> calls;  // what travels, in order; none: nothing sent
   int want;
-  std::function<void(const Vars&)> expect;
+  zvt::Callable<void(const Vars&)> expect;
 };
 
 void nothing(const Vars&) {}

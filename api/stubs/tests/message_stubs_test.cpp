@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/callable.h"
 #include "coreservices/zelfunc.h"
 #include "testkit/child.h"
 #include "zelapi/zel_launcher_api.h"
@@ -193,7 +194,7 @@ TEST(MessageStubs, MenuRowsSendTheirRecords) {
     int number;
     const char* record;
     const char* values;
-    std::function<int()> call;
+    zvt::Callable<int()> call;
   } cases[] = {
       {1488, "xdr_ZelMenubarmenuMenuAdd_in", R"(["File", "Recent", "Recent files", "recent_cmd", 2, "m.txt"])",
        [] { return ZelMenubarmenuMenuAdd_clnt("File", "Recent", "Recent files", "recent_cmd", 2, u"m.txt"); }},

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "testkit/callable.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_blocking.h"
 #include "zelmarshal/zel_callback_registry.h"
@@ -189,7 +190,7 @@ TEST(ModelRows, RegistrationsOutliveTheirCall) {
   const std::vector<std::string> replies = scripted::oracle({{"enum", "[0]"}});
   std::vector<std::pair<std::string, std::string>> requests;
   std::vector<std::string> sent;
-  auto carry = [&](const char* reply, const std::function<int()>& call) {
+  auto carry = [&](const char* reply, const zvt::Callable<int()>& call) {
     scripted::Script script;
     script.replies = {reply};
     int got = 0;

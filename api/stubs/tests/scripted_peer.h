@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "testkit/callable.h"
 #include "coreservices/zelfunc.h"
 #include "testkit/child.h"
 #include "zelapi/zel_launcher_api.h"
@@ -228,7 +229,7 @@ inline std::string resource_dir() {
 
 // One call below call_client answered by reply: the request's bytes ("-":
 // nothing sent) and the status.
-inline std::pair<std::string, int> carry(const std::string& reply, const std::function<int()>& call) {
+inline std::pair<std::string, int> carry(const std::string& reply, const zvt::Callable<int()>& call) {
   Script script;
   script.replies = {reply};
   int got = 0;
@@ -268,13 +269,13 @@ inline bool untouched_bytes(const void* p, size_t n) {
 template <class Vars>
 struct RowCase {
   const char* what;
-  std::function<int(Vars&)> call;
+  zvt::Callable<int(Vars&)> call;
   const char* args;  // "-" when nothing is sent, "none" for an empty record
   std::string args_values;
   const char* reply;  // "-" when the call is not carried
   std::string reply_values;
   int want;
-  std::function<void(Vars&)> expect;
+  zvt::Callable<void(Vars&)> expect;
 };
 
 // The blocking state the session saw during the last call made through
@@ -390,9 +391,9 @@ std::vector<Expected> expected_calls(const std::vector<Case>& cases) {
 struct CallCase {
   const char* what;
   std::vector<Exchange> calls;
-  std::function<int()> run;
+  zvt::Callable<int()> run;
   int want;
-  std::function<void()> after;
+  zvt::Callable<void()> after;
 };
 
 // Runs each case against its script: every request judged by the oracle's

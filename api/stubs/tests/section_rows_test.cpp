@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/callable.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zel_stub_clnt.h"
@@ -43,7 +44,7 @@ int count_of(void* a) { return a == nullptr ? -1 : xar_count_checked(&a); }
 
 // What an offset function wrote: its two words, and the entity identifiers
 // 10 and 11 it hands back.
-std::function<void(Vars&)> offsets(int32_t first, int32_t last) {
+zvt::Callable<void(Vars&)> offsets(int32_t first, int32_t last) {
   return [first, last](Vars& v) {
     EXPECT_EQ(v.first, first);
     EXPECT_EQ(v.last, last);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "testkit/callable.h"
 #include "rtlcore/xar.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_blocking.h"
@@ -40,7 +41,7 @@ TEST(ServerRows, BlockingBracketOnEveryCallMade) {
   int32_t modified = -1;
   const struct {
     const char* what;
-    std::function<int()> call;
+    zvt::Callable<int()> call;
     const char* request;
     std::string request_values;
     const char* reply;  // "-": not carried

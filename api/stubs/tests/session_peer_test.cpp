@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/callable.h"
 #include "coreservices/spath.h"
 #include "plat/sysinfo.h"
 #include "plat/thread.h"
@@ -97,7 +98,7 @@ struct TableCall;
 struct CallSequence {
   const char* what;
   std::vector<std::pair<int, std::pair<std::string, std::string>>> replies;
-  std::function<int(std::string*)> call;
+  zvt::Callable<int(std::string*)> call;
   int want;
   const char* want_outputs;
   std::vector<std::pair<int, std::pair<std::string, std::string>>> requests;
@@ -241,7 +242,7 @@ namespace {
 struct PeerCase {
   int function;
   std::string reply;  // the stand-in's answer, hex
-  std::function<int(std::string* outputs)> call;
+  zvt::Callable<int(std::string* outputs)> call;
   int want;
   std::string want_body;
   std::string want_outputs;
@@ -411,7 +412,7 @@ struct ByteRecords {
 // returns and its outputs in text.
 struct ByteCall {
   std::vector<int> functions;
-  std::function<int(std::string* outputs)> call;
+  zvt::Callable<int(std::string* outputs)> call;
   int want;
   const char* want_outputs;
 };
@@ -642,7 +643,7 @@ TEST_F(StandInSession, ByteRepliesCutShortFailTheCallAndLeaveNothing) {
   struct Case {
     int function;
     const char* reply;  // hex, whole words
-    std::function<int(std::string* outputs)> call;
+    zvt::Callable<int(std::string* outputs)> call;
     const char* want_outputs;
   };
   const std::vector<Case> cases = {
@@ -979,7 +980,7 @@ struct ControlCase {
   std::string args_values;
   const char* result;
   std::string result_values;
-  std::function<int(std::string* outputs)> call;
+  zvt::Callable<int(std::string* outputs)> call;
   int want;
   const char* want_outputs;
   int fail;  // what a reply cut short gives
@@ -1806,11 +1807,11 @@ struct TableCall {
   int function;
   const char* result;
   const char* result_values;
-  std::function<int(std::string* outputs)> call;
+  zvt::Callable<int(std::string* outputs)> call;
   int want;
   const char* want_outputs;
   const char* args;
-  std::function<std::string()> args_values;
+  zvt::Callable<std::string()> args_values;
 };
 
 }  // namespace

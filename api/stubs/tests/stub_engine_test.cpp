@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/callable.h"
 #include "coreservices/zelfunc.h"
 #include "rtlcore/xar.h"
 #include "testkit/child.h"
@@ -135,13 +136,13 @@ const char16_t kForty[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
 struct Case {
   const char* what;
   int number;
-  std::function<int(const zel_stub_desc&, Vars&)> call;
+  zvt::Callable<int(const zel_stub_desc&, Vars&)> call;
   const char* args;  // the argument record and its values; "-" when nothing is sent
   std::string args_values;
   const char* reply;  // the reply record and its values; "-" when the call is not carried
   const char* reply_values;
   int want;
-  std::function<void(const Vars&)> expect;
+  zvt::Callable<void(const Vars&)> expect;
 };
 
 int run(const zel_stub_desc& row, std::vector<void*> params) { return zel_stub_run(row, params.data()); }
@@ -406,11 +407,11 @@ struct KindCase {
   int number;
   const char* reply;  // the reply record and its values; "-" when the call is not carried
   const char* reply_values;
-  std::function<int(Held&)> call;  // notes the indices the registry gave in index
+  zvt::Callable<int(Held&)> call;  // notes the indices the registry gave in index
   const char* args;                // the argument record; "-" when nothing is sent
-  std::function<std::string(const Held&)> args_values;  // knowing the indices
+  zvt::Callable<std::string(const Held&)> args_values;  // knowing the indices
   int want;
-  std::function<void(Held&)> expect;  // also releases what the case holds
+  zvt::Callable<void(Held&)> expect;  // also releases what the case holds
 };
 
 const std::vector<KindCase>& kind_cases() {
@@ -753,17 +754,18 @@ std::vector<int> numbers(const char* list) {
 }
 
 // The oracle's call of every function of the build's records in a range
-// ("first-last"): number -> (arguments, result).
-std::map<int, std::pair<std::string, std::string>> oracle_calls(const std::string& range) {
+// ("first-last"): number -> (arguments, result). The build packs every call
+// once (ZELSTUBS_ORACLE_CALLS); each table's sweep reads its range from it.
+std::map<int, std::pair<std::string, std::string>> oracle_calls(int first, int last) {
   std::map<int, std::pair<std::string, std::string>> read;
-  const zvt::ChildResult run = zvt::run_child(
-      {ZELSTUBS_PYTHON, "-B", std::string(ZELSTUBS_TOOLS) + "/../xdr/tests/xdrcheck_cases.py", range, "calls"});
-  std::istringstream out(run.out);
+  std::istringstream out(zvt::file_bytes(ZELSTUBS_ORACLE_CALLS));
   for (std::string line; std::getline(out, line);) {
     std::istringstream cols(line);
     std::string n, a, b;
-    if (std::getline(cols, n, '\t') && std::getline(cols, a, '\t') && std::getline(cols, b, '\t'))
-      read[std::stoi(n)] = {a, b};
+    if (std::getline(cols, n, '\t') && std::getline(cols, a, '\t') && std::getline(cols, b, '\t')) {
+      const int number = std::stoi(n);
+      if (number >= first && number <= last) read[number] = {a, b};
+    }
   }
   return read;
 }
@@ -801,7 +803,7 @@ class StubTable : public ::testing::TestWithParam<std::string> {};
 TEST_P(StubTable, RowsCarryTheOracleCall) {
   const std::vector<int> listed = table_numbers(GetParam());
   ASSERT_FALSE(listed.empty());
-  const auto calls = oracle_calls(std::to_string(listed.front()) + "-" + std::to_string(listed.back()));
+  const auto calls = oracle_calls(listed.front(), listed.back());
   ASSERT_FALSE(calls.empty());
   zel_gen_register_rows();  // the dispatch tables decode the oracle's requests
   stubengine::bind_release();

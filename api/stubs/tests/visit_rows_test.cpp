@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "testkit/callable.h"
 #include "zelapi/zel_launcher_api.h"
 #include "zelconn/zel_blocking.h"
 #include "zelmarshal/zel_callback_registry.h"
@@ -59,12 +60,12 @@ int noting_peer(int function, void* arguments, zel_record_dispatch argument_disp
 
 struct Case {
   const char* what;
-  std::function<int(void* data)> call;
+  zvt::Callable<int(void* data)> call;
   const char* reply;  // "enum" values, "-" when the call is not carried
   int want;
   const char* args;  // the argument record, "-" when nothing is sent
   // its values, knowing the slots seen during the call and the item's address
-  std::function<std::string(const During&)> values;
+  zvt::Callable<std::string(const During&)> values;
 };
 
 ZelModelitem g_item{5, 6, 7};
