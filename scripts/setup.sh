@@ -20,6 +20,7 @@ packages=(
   python3-pil  # tests only: the judge of the image readers and writers
   pngcheck  # tests only: the judge of the PNG writer
   libgumbo-dev liblitehtml-dev  # benchmarks only: the competitors of the HTML parser and layout
+  libpango1.0-dev  # benchmarks only: the competitor of the text wrapping
 )
 
 missing=()
