@@ -11,7 +11,6 @@
 #include "uiplatform/colors.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
-#include "uistyles/richtext.h"
 
 namespace comp_tests {
 namespace {
@@ -182,11 +181,20 @@ TEST_P(LookPixels, AMarkupLabelShowsItsStylesNotItsTags) {
   ASSERT_NE(l, DB_HANDLE_ERROR);
   set(l, kFont, static_cast<int>(font_));
   set(l, UI_rich_text_Attr, 2);
-  ui_text_run_t bold = ui_run_plain();
-  bold.flags = UI_RUN_BOLD;
+  // The widths to expect: plain Labels of the word in the bold face and in
+  // the Label's own.
+  const DBHandle bold_font = _ui_font_resolve(font_, "bold", nullptr);
+  ASSERT_NE(bold_font, font_);
   SIZE name{}, plain{};
-  ASSERT_EQ(_ui_run_text_extent(u"Name", -1, &bold, 0, font_, 0, -1, &name), 0);
-  ASSERT_EQ(_ui_run_text_extent(u"Name", -1, nullptr, 0, font_, 0, -1, &plain), 0);
+  for (auto [face, out] : {std::pair{bold_font, &name}, std::pair{font_, &plain}}) {
+    const DBHandle word = add(layout_, face == font_ ? "plain" : "bold", "Label",
+                              {kLabelText, reinterpret_cast<intptr_t>(u"Name")});
+    ASSERT_NE(word, DB_HANDLE_ERROR);
+    set(word, kFont, static_cast<int>(face));
+    int word_size[2] = {};
+    ASSERT_EQ(_ui_krn_get_size(word, word_size, nullptr), 0);
+    out->cx = word_size[0];
+  }
   ASSERT_GT(name.cx, plain.cx);
   int size[2] = {};
   ASSERT_EQ(_ui_krn_get_size(l, size, nullptr), 0);
