@@ -6,6 +6,7 @@
 
 #include "sbar_fixture.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/operations.h"
 
 namespace sbar_tests {
@@ -281,6 +282,61 @@ TEST_P(ScrollBarTest, TheThumbFollowsADragByPixelsAndSnapsAtTheRelease) {
   // At the release the thumb snaps to 13's place: 13 * 128 / 80 = 20.
   EXPECT_EQ(part_rect(sb, 2).left, 40);
   EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=0", "Update=13", "Disarm=13"}));
+}
+
+TEST_P(ScrollBarTest, KeysOnTheFocusedThumbStepAndTheirReleaseEndsTheInteraction) {
+  if (!windowed()) GTEST_SKIP() << "no keys without graphics";
+  const DBHandle sb =
+      item_height_20(bar(percent() + "(sb.Orientation 1) (sb.Integer 50) (sb.LineIntervals 3)"));
+  place(sb, 20, 200);
+  bind(sb, {1, 2, 7});
+  _ui_focus_update(sb);
+  pump();
+  // A held key repeats as the keyboard repeats it; its release ends it.
+  plat::inject_key(VK_UP, true);
+  pump();
+  plat::inject_key(VK_UP, true);
+  pump();
+  EXPECT_EQ(get(sb, UI_integer_Attr), 56);
+  plat::inject_key(VK_UP, false);
+  pump();
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=53", "Update=56", "Disarm=56"}));
+  // Page and the ends; the ends fire Update at once.
+  seen().clear();
+  for (int key : {VK_NEXT, VK_END}) {
+    plat::inject_key(key, true);
+    pump();
+    plat::inject_key(key, false);
+    pump();
+  }
+  EXPECT_EQ(get(sb, UI_integer_Attr), 100 - 20);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=36", "Update=36", "Disarm=36", "Update=80"}));
+}
+
+TEST_P(ScrollBarTest, AWheelTurnStepsForwardUpAndEndsAfterTheDoubleClickTime) {
+  if (!windowed()) GTEST_SKIP() << "no wheel without graphics";
+  for (const char* orientation : {"(sb.Orientation 1)", "(sb.Orientation 0)"}) {
+    SCOPED_TRACE(orientation);
+    seen().clear();
+    const DBHandle sb =
+        item_height_20(bar(percent() + orientation + " (sb.Integer 50) (sb.LineIntervals 2)"));
+    place(sb, 20, 20);
+    bind(sb, {1, 2, 7});
+    _ui_focus_update(sb);
+    point_at(sb, 10, 10);
+    // A notch turns three lines (the system's setting) of 2 intervals.
+    plat::inject_wheel(120);
+    pump();
+    EXPECT_EQ(get(sb, UI_integer_Attr), 56);
+    plat::inject_wheel(-360);
+    pump();
+    EXPECT_EQ(get(sb, UI_integer_Attr), 38);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=56"}));
+    wait_ms(_ui_get_double_click_time() - 1);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=56"}));
+    wait_ms(1);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=56", "Update=38", "Disarm=38"}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, ScrollBarTest, ::testing::Values(Mode::none));
