@@ -75,9 +75,7 @@ void view_paint(ui_view_t* v, ui_gc_t* target) {
   const bool child = is_child(v);
   // The bar's corner: a child lies at its place in the bar.
   const int corner[2] = {b.x - (child ? v->base.x : 0), b.y - (child ? v->base.y : 0)};
-  const int part = part_of(v);
-  const int bits = v->state & (UI_VIEW_HOVER | UI_VIEW_PRESSED);
-  draw_part(c, &gc, rect, part, part == kBar || bits != 0 ? bits : -1, corner, true);
+  draw_part(c, &gc, rect, part_of(v), v->state & (UI_VIEW_HOVER | UI_VIEW_PRESSED), corner, true);
   _ui_gr_close_gc(&gc);
 }
 

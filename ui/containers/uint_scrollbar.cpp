@@ -84,8 +84,7 @@ void paint(DBHandle c, HWND w, HDC dc, int part, POINT origin) {
     _ui_gr_get_bounds(&gc, &b);
     const int rect[4] = {b.x, b.y, b.width, b.height};
     const int corner[2] = {origin.x, origin.y};
-    const int flags = bits(w) == 0 ? -1 : bits(w);
-    draw_part(c, &gc, rect, part, part == kBar ? bits(w) : flags, corner, true);
+    draw_part(c, &gc, rect, part, bits(w), corner, true);
     _ui_gr_close_gc(&gc);
   }
   _ui_gr_close_gc(&target);

@@ -79,8 +79,14 @@ inline void record(void* data, void* action) {
                    std::to_string(_ui_attr_retrieve_int(c, UI_integer_Attr)));
 }
 
+/// Arrows and the natural thumb of 20, as the MenuPane asks.
+inline DBHandle item_height_20(DBHandle sb) {
+  _ui_attr_modify_int(sb, UI_list_item_height_Attr, reinterpret_cast<const void*>(intptr_t{20}));
+  return sb;
+}
+
 class ScrollBarTest : public ::testing::TestWithParam<Mode> {
- protected:
+ public:
   void SetUp() override {
     static bool started = false;
     if (!started) {

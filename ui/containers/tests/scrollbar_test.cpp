@@ -20,11 +20,6 @@ std::string percent(int intervals = 100, int page = 20) {
          ") (sb.PageIntervals " + std::to_string(page) + ") ";
 }
 
-// Arrows and the natural thumb of 20.
-DBHandle item_height_20(DBHandle sb) {
-  _ui_attr_modify_int(sb, UI_list_item_height_Attr, reinterpret_cast<const void*>(intptr_t{20}));
-  return sb;
-}
 void store(DBHandle c, int attribute, int value);
 
 struct ValueCase {
