@@ -121,6 +121,21 @@ bool ignored_crossing(WPARAM wparam, bool captured) {
   return (HIWORD(wparam) & 2) != 0 || (LOWORD(wparam) & 1) != 0 || captured;
 }
 
+// The pointer entered or left the bar (part 3) or a child: every part
+// repaints when the style's highlighted look follows the pointer.
+void cross(DBHandle c, HWND w, int part, bool enter, int x, int y) {
+  set_bit(w, 1, enter);
+  event(c, enter ? kEnter : kExit, 0, x, y, part);
+  if (!alive(c)) return;
+  if (part == kBar) {
+    InvalidateRect(w, nullptr, FALSE);
+  } else {
+    _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+  }
+  if (get(c, UI_highlight_Attr) != 0 || !enter) repaint_all(c);
+  uit()._ui_help_event(c, enter ? 1 : 2);
+}
+
 ui_keycode_t key_of(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   MSG m{};
   _uint_vwin_init_msg(&m, w, message, wparam, lparam);
@@ -226,16 +241,9 @@ LRESULT child_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     case UINT_VWIN_ENTER:
-    case UINT_VWIN_LEAVE: {
-      if (ignored_crossing(wparam, captured)) return 0;
-      const bool enter = message == UINT_VWIN_ENTER;
-      set_bit(w, 1, enter);
-      event(c, enter ? kEnter : kExit, 0, x, y, part);
-      _uint_vwin_invalidate_rect(w, nullptr, FALSE);
-      if (get(c, UI_highlight_Attr) != 0 || !enter) repaint_all(c);
-      uit()._ui_help_event(c, enter ? 1 : 2);
+    case UINT_VWIN_LEAVE:
+      if (!ignored_crossing(wparam, captured)) cross(c, w, part, message == UINT_VWIN_ENTER, x, y);
       return 0;
-    }
     default: break;
   }
   return _uint_vwin_default_proc(w, message, wparam, lparam);
@@ -307,16 +315,9 @@ LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       return 0;
     case UINT_VWIN_ENTER:
-    case UINT_VWIN_LEAVE: {
-      if (ignored_crossing(wparam, captured)) return 0;
-      const bool enter = message == UINT_VWIN_ENTER;
-      set_bit(w, 1, enter);
-      event(c, enter ? kEnter : kExit, 0, x, y, kBar);
-      InvalidateRect(w, nullptr, FALSE);
-      if (get(c, UI_highlight_Attr) != 0 || !enter) repaint_children(c);
-      uit()._ui_help_event(c, enter ? 1 : 2);
+    case UINT_VWIN_LEAVE:
+      if (!ignored_crossing(wparam, captured)) cross(c, w, kBar, message == UINT_VWIN_ENTER, x, y);
       return 0;
-    }
     default: break;
   }
   return DefWindowProcW(w, message, wparam, lparam);
