@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "sbar_fixture.h"
+#include "uicomponents/dialog_blocking.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/operations.h"
@@ -332,6 +333,35 @@ TEST_P(ScrollBarTest, AWheelTurnStepsForwardUpAndEndsAfterTheDoubleClickTime) {
     wait_ms(1);
     EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=56", "Update=38", "Disarm=38"}));
   }
+}
+
+TEST_P(ScrollBarTest, WhileAnotherDialogBlocksItsOwnTheBarsActionsWaitInTheQueue) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
+  const DBHandle sb =
+      item_height_20(bar(percent() + "(sb.Orientation 1) (sb.AlwaysAvailable True)"));
+  place(sb, 20, 200);
+  bind(sb, {1, 2, 7});
+  const DBHandle blocker = dialog("blocker", "(Dialog blocker (Components (Label l)) (Resources))");
+  ASSERT_NE(blocker, DB_HANDLE_ERROR);
+  _ui_block_stack_push(blocker);
+  point_at(sb, 10, 10);
+  // The press reaches the bar (it is always available) and steps; its
+  // actions are queued, not run, until the queue is processed.
+  const POINT pt = screen_point(sb, 10, 10);
+  plat::inject_mouse_move(pt.x, pt.y);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  MSG m{};
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+    LRESULT result = 0;
+    _uint_krn_process_event(&m, nullptr, &result);
+  }
+  EXPECT_EQ(get(sb, UI_integer_Attr), 1);
+  EXPECT_EQ(seen(), std::vector<std::string>{});
+  EXPECT_EQ(_ui_queued_action_count(), 3);
+  _ui_block_dialog_remove(blocker);
+  pump();
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=1", "Update=1", "Disarm=1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, ScrollBarTest, ::testing::Values(Mode::none));
