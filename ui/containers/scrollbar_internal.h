@@ -16,12 +16,11 @@ constexpr int kArmedAttr = 560, kTimerTypeAttr = 576, kScrollTimerAttr = 640,
 constexpr int kUnset = 2147483647;
 // Parts, as the interaction entry numbers them.
 constexpr int kIncrease = 0, kDecrease = 1, kThumb = 2, kBar = 3;
-// Key codes of the steps (key id in bits 16-23).
-constexpr int kKeyLeft = 0x40000, kKeyRight = 0x50000, kKeyUp = 0x60000, kKeyDown = 0x70000,
-              kKeyPageUp = 0xA0000, kKeyPageDown = 0xB0000, kKeyHome = 0xC0000, kKeyEnd = 0xE0000;
+// Key codes of the steps the bar's parts stand for (key id in bits 16-23).
+constexpr int kKeyUp = 0x60000, kKeyDown = 0x70000, kKeyPageUp = 0xA0000, kKeyPageDown = 0xB0000;
 // Actions the class fires and the codes of its timers.
 constexpr int kArm = 1, kDisarm = 2, kUpdate = 7, kDelay = 9, kMove = 12, kRButtonArm = 21,
-              kDrag = 27, kKey = 34, kEnter = 39, kExit = 40, kWheelEnd = 72, kScheduleUpdate = 85;
+              kDrag = 27, kKey = 34, kEnter = 39, kExit = 40, kWheelEnd = 72;
 // Bits of the repeat state.
 constexpr int kFirstDelay = 1, kRepeating = 2;
 // Slots of _StyleStates.
