@@ -23,6 +23,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
 #include "uikernel/manage.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -136,8 +137,8 @@ class ScrollBarTest : public ::testing::TestWithParam<Mode> {
     return d;
   }
   /// A dialog holding one ScrollBar "sb" with the resources given as
-  /// "(sb.Name value)" texts; the bar. Its Length makes the dialog hold
-  /// a bar of 200 pixels.
+  /// "(sb.Name value)" texts (the first of a name counts); the bar. Its
+  /// Length, unless given, makes the dialog hold a bar of 200 pixels.
   DBHandle bar(const std::string& resources, std::string* messages = nullptr) {
     // The resource manager keeps every resource it read by its name.
     static int count = 0;
@@ -145,7 +146,7 @@ class ScrollBarTest : public ::testing::TestWithParam<Mode> {
     const DBHandle d = dialog(
         name,
         "(Dialog " + name + " (Components (ScrollBar sb)) (Resources (.Layout (Grid (Rows 1) " +
-            "(Cols 1) sb)) (sb.Length 40) " + resources + "))",
+            "(Cols 1) sb)) " + resources + " (sb.Length 40)))",
         messages);
     return d != DB_HANDLE_ERROR ? find(d, "sb") : DB_HANDLE_ERROR;
   }

@@ -142,8 +142,28 @@ TEST_P(ScrollBarTest, RefusedChangesSayWhyAndChangeNothing) {
   EXPECT_EQ(get(sb, UI_integer_Attr), 40);
 }
 
-// ---- Layout
-// ----------------------------------------------------------------------------------------
+TEST_P(ScrollBarTest, ItAsksForItsLengthInCharactersAlongAndItsWidestPartAcross) {
+  if (!windowed()) GTEST_SKIP() << "no fonts or parts to measure without graphics";
+  auto size_of = [this](const char* resources) {
+    const DBHandle sb = bar(resources);
+    int size[2] = {}, preferred[2] = {};
+    EXPECT_EQ(_ui_krn_get_size(sb, size, preferred), 0);
+    EXPECT_EQ(size[0], preferred[0]);
+    EXPECT_EQ(size[1], preferred[1]);
+    return std::pair{size[0], size[1]};
+  };
+  const auto [w10, h10] = size_of("(sb.Orientation 1) (sb.Length 10)");
+  const auto [w20, h20] = size_of("(sb.Orientation 1) (sb.Length 20)");
+  const auto [along, across] = size_of("(sb.Orientation 0) (sb.Length 10)");
+  EXPECT_GT(w10, 0);
+  EXPECT_GT(h10, 0);
+  EXPECT_EQ(h20, 2 * h10);
+  EXPECT_EQ(w20, w10);
+  EXPECT_EQ(along, h10);
+  EXPECT_EQ(across, w10);
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
 
 struct LayoutCase {
   std::string resources;
@@ -209,8 +229,7 @@ TEST_P(ScrollBarTest, ThePartsLieWhereTheLayoutPutsThem) {
   }
 }
 
-// ---- Input
-// -----------------------------------------------------------------------------------------
+// ---- Input -------------------------------------------------------------------------------------
 
 TEST_P(ScrollBarTest, HoldingAnArrowStepsThenRepeatsWhileThePointerStaysOnIt) {
   if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
