@@ -191,16 +191,15 @@ int64_t span_of(DBHandle c) {
 
 int scrollbar_init_resource(DBHandle c, DBHandle /*source*/) {
   static const char* const fn = "scrollbar_init_resource";
-  int result = 0;
   const int64_t span = span_of(c);
   const int intervals = get(c, UI_intervals_Attr);
   if (intervals < 0) {
     put(c, UI_intervals_Attr, _ui_clamp_to_int_range(span));
   } else if (intervals > span) {
+    // Said, and the bar is made all the same: a refusal would drop it.
     _ui_msg_error(UI_MSG_APPLICATION,
                   "%s - number of intervals specified is > range of the scrollbar: %s", fn,
                   path(c));
-    result = -1;
   }
   const int n = get(c, UI_intervals_Attr);
   if (const int line = get(c, UI_line_intervals_Attr); line < 0 || line > n)
@@ -213,7 +212,7 @@ int scrollbar_init_resource(DBHandle c, DBHandle /*source*/) {
     return -1;
   }
   if (value != kUnset) put(c, UI_integer_Attr, snapped(c, value));
-  return result;
+  return 0;
 }
 
 int scrollbar_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {

@@ -115,7 +115,9 @@ TEST_P(ScrollBarTest, RefusedChangesSayWhyAndChangeNothing) {
           "scrollbar_init_resource - number of intervals specified is > range of the scrollbar"),
       std::string::npos)
       << messages;
-  (void)wide;
+  ASSERT_NE(wide, DB_HANDLE_ERROR);
+  EXPECT_EQ(modify(wide, UI_integer_Attr, 7), "");
+  EXPECT_EQ(get(wide, UI_integer_Attr), 7);
 
   const DBHandle sb = bar(percent() + "(sb.Integer 40)");
   ASSERT_NE(sb, DB_HANDLE_ERROR);
