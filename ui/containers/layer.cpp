@@ -1,0 +1,24 @@
+// The containers' registration as a layer of the toolkit: their classes'
+// set-up functions become the kernel's providers.
+#include "uicontainers/scrollbar.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
+#include "uikernel/layers.h"
+
+namespace {
+
+void containers_install() {
+  _ui_krn_set_class_provider(UI_ScrollBar_Class, _ui_scrollbar_get_methods);
+}
+
+}  // namespace
+
+// The linker keeps this object (and the registration beside it) in every
+// program that links the containers.
+extern "C" {
+ui_layer ui_containers_layer = {"containers", containers_install, nullptr};
+}
+
+namespace {
+[[maybe_unused]] const int g_registered = ui_layer_register(&ui_containers_layer);
+}  // namespace

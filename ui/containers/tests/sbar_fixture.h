@@ -1,0 +1,227 @@
+// The ScrollBar's tests' fixture: the toolkit started as a program starts
+// it (once per process, in the display mode of the suite: no graphics,
+// windows, or windowless views), dialogs made from resource texts, the
+// pointer, keys and wheel injected and the virtual clock moved; callbacks
+// record the actions with the position.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "plat/wm_timer.h"
+#include "testkit/capture.h"
+#include "testkit/fonts.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/appl_modify.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
+#include "uikernel/manage.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uiplatform/services.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/winobj.h"
+#include "uiplatform/vwin.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_devices.h"
+
+namespace sbar_tests {
+
+// Display type 0 (no graphics), 2 with windows, 2 with views.
+enum class Mode { none, windows, views };
+
+inline Mode& started_mode() {
+  static Mode m = Mode::none;
+  return m;
+}
+inline const char* options(const char* name) {
+  const std::string n = name;
+  if (n == "UI_MSG_AUDIENCE") return "HOOKWORM";
+  if (n == "UI_WINDOWLESS") return started_mode() == Mode::views ? "T" : nullptr;
+  return nullptr;
+}
+
+/// Processes the waiting messages as the event loop does, then the queued
+/// actions.
+inline void pump() {
+  MSG m{};
+  int n = 0;
+  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+    LRESULT result = 0;
+    _uint_krn_process_event(&m, nullptr, &result);
+  }
+  while (_ui_process_queued_action() != 0) {}
+}
+
+/// Moves the virtual clock on and runs the timers that came due.
+inline void wait_ms(int ms) {
+  plat::advance_clock(static_cast<DWORD>(ms));
+  pump();
+}
+
+// What the callbacks saw: "Action=position".
+inline std::vector<std::string>& seen() {
+  static std::vector<std::string> s;
+  return s;
+}
+inline void record(void* data, void* action) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  static const char* const kNames[] = {"", "Arm", "Disarm", "", "", "", "", "Update"};
+  seen().push_back(std::string(kNames[reinterpret_cast<intptr_t>(action)]) + "=" +
+                   std::to_string(_ui_attr_retrieve_int(c, UI_integer_Attr)));
+}
+
+/// Arrows and the natural thumb of 20, as the MenuPane asks.
+inline DBHandle item_height_20(DBHandle sb) {
+  _ui_attr_modify_int(sb, UI_list_item_height_Attr, reinterpret_cast<const void*>(intptr_t{20}));
+  return sb;
+}
+
+class ScrollBarTest : public ::testing::TestWithParam<Mode> {
+ public:
+  void SetUp() override {
+    static bool started = false;
+    if (!started) {
+      started = true;
+      started_mode() = GetParam();
+      zvt::pin_plain_fonts();
+      plat::use_virtual_clock(true);
+      ui_platform_upcalls p{};
+      p._ui_getenv_hidden = options;
+      ui_platform_upcalls_install(p);
+      std::string args[] = {"prog", "-nographics"};
+      char* argv[] = {args[0].data(), args[1].data(), nullptr};
+      int argc = GetParam() == Mode::none ? 2 : 1;
+      if (argc == 1) argv[1] = nullptr;
+      zvt::CaptureStd capture(2);
+      ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
+      ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "sbartest"), 0) << capture.text();
+      if (GetParam() != Mode::none) {
+        ASSERT_EQ(_ui_open_application("Test", "sbartest"), 0) << capture.text();
+      }
+    }
+    ASSERT_EQ(started_mode(), GetParam()) << "one mode per process";
+    seen().clear();
+  }
+  void TearDown() override {
+    zvt::CaptureStd capture(2);
+    pump();
+    for (DBHandle d : devices_) _ui_krn_destroy_tree(d);
+    devices_.clear();
+    pump();
+  }
+  bool windowed() const { return GetParam() != Mode::none; }
+
+  /// A managed dialog from a resource text whose Dialog is named name; the
+  /// messages into *messages when given.
+  DBHandle dialog(const std::string& name, const std::string& text,
+                  std::string* messages = nullptr) {
+    zvt::CaptureStd capture(2);
+    const DBHandle d =
+        _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
+    if (d != DB_HANDLE_ERROR) {
+      devices_.push_back(d);
+      _ui_mgr_manage(name.c_str());
+      pump();
+    }
+    if (messages != nullptr) *messages = capture.text();
+    return d;
+  }
+  /// A dialog holding one ScrollBar "sb" with the resources given as
+  /// "(sb.Name value)" texts (the first of a name counts); the bar. Its
+  /// Length, unless given, makes the dialog hold a bar of 200 pixels.
+  DBHandle bar(const std::string& resources, std::string* messages = nullptr) {
+    // The resource manager keeps every resource it read by its name.
+    static int count = 0;
+    const std::string name = "d" + std::to_string(++count);
+    const DBHandle d = dialog(
+        name,
+        "(Dialog " + name + " (Components (ScrollBar sb)) (Resources (.Layout (Grid (Rows 1) " +
+            "(Cols 1) sb)) " + resources + " (sb.Length 40)))",
+        messages);
+    return d != DB_HANDLE_ERROR ? find(d, "sb") : DB_HANDLE_ERROR;
+  }
+  static DBHandle find(DBHandle root, const char* name) {
+    for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
+      if (std::string(db_key_name(k)) == name) return k;
+      if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
+    }
+    return DB_HANDLE_ERROR;
+  }
+  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+  /// The application's change of one attribute through the class; the
+  /// messages.
+  static std::string modify(DBHandle c, int id, intptr_t value) {
+    zvt::CaptureStd capture(2);
+    intptr_t words[] = {id, value, 0};
+    ui_arg_cursor args(words);
+    _ui_krn_appl_vmodify(c, 1, &args);
+    return capture.text();
+  }
+  static void bind(DBHandle c, std::initializer_list<int> actions) {
+    for (int action : actions) {
+      _ui_krn_add_action_callback(c, action, record,
+                                  reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
+                                  reinterpret_cast<void*>(static_cast<intptr_t>(action)));
+    }
+  }
+
+  /// A part's rectangle in the bar as the window system holds it:
+  /// increase 0, decrease 1, thumb 2; all 0 when the part is hidden.
+  static RECT part_rect(DBHandle c, int part) {
+    auto** p = static_cast<void**>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+    if (p == nullptr) return RECT{-1, -1, -1, -1};
+    if (started_mode() == Mode::views) {
+      auto* v = static_cast<ui_view_t**>(p[1])[part];
+      if (v->hidden != 0) return RECT{};
+      return RECT{v->base.x, v->base.y, v->base.x + v->base.width, v->base.y + v->base.height};
+    }
+    HWND child = static_cast<HWND*>(p[1])[part];
+    if (_uint_vwin_is_visible(child) == FALSE) return RECT{};
+    RECT r{}, b{};
+    _uint_vwin_get_window_rect(child, &r);
+    GetWindowRect(static_cast<HWND>(p[0]), &b);
+    return RECT{r.left - b.left, r.top - b.top, r.right - b.left, r.bottom - b.top};
+  }
+  /// A point of the bar on the screen.
+  static POINT screen_point(DBHandle c, int x, int y) {
+    auto** p = static_cast<void**>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+    POINT pt{x, y};
+    if (started_mode() == Mode::views) {
+      auto* v = static_cast<ui_view_t*>(p[0]);
+      _ui_view_translate(nullptr, v, &pt.x, &pt.y);
+      ClientToScreen(_ui_view_root_host(v)->window, &pt);
+    } else {
+      ClientToScreen(static_cast<HWND>(p[0]), &pt);
+    }
+    return pt;
+  }
+  /// The pointer moved to a point of the bar.
+  static void point_at(DBHandle c, int x, int y) {
+    const POINT pt = screen_point(c, x, y);
+    plat::inject_mouse_move(pt.x, pt.y);
+    pump();
+  }
+  static void press(bool down) {
+    plat::inject_button(VK_LBUTTON, down);
+    pump();
+  }
+  /// The bar placed at (0, 0) with that size.
+  static void place(DBHandle c, int width, int height) {
+    ASSERT_EQ(_ui_krn_resize(c, 0, 0, width, height), 0);
+    pump();
+  }
+
+  std::vector<DBHandle> devices_;
+};
+
+}  // namespace sbar_tests
