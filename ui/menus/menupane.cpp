@@ -102,8 +102,6 @@ const double kZeroSize = 0.0;
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
 // Shift with the F10 key id: the menu's keyboard popup.
 constexpr int kShiftF10 = 0x1000000 | 24 << 16;
-constexpr int kActClose = 5, kActDestroyNotify = 43, kActPopupOver = 58, kActDragEnter = 59,
-              kActDragOver = 50, kActDragLeave = 60, kActDrop = 28, kActOpen = 42, kActExit = 40;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
@@ -278,15 +276,27 @@ int menu_destroy(DBHandle menu) {
   put(menu, UI_mnemonic_table_Attr, 0);
   put(menu, UI_command_revnum_Attr, -1);
   menu_destroy_parts(menu);
+  if (_ui_krn_is_realized(menu) == 1) platform_destroy(menu);
   return _ui_genclass_destroy(menu);
 }
 
 int menu_unrealize(DBHandle menu) {
   if (_ui_krn_is_realized(menu) == 1) {
     for (DBHandle child : children_of(menu)) _ui_krn_unrealize(child);
-    _ui_attr_modify_value(menu, UI_class_parts_Attr, static_cast<void*>(nullptr));
+    platform_destroy(menu);
   }
   put(menu, UI_command_revnum_Attr, -1);
+  return 0;
+}
+
+// Realized on demand: the items' windows go into the inner window.
+int menu_get_nursery(DBHandle menu, DBHandle /*child*/, DBHandle* nursery) {
+  if (_ui_krn_is_realized(menu) != 1 &&
+      platform_realize(_ui_krn_get_db_parent(menu), menu, db_key_name(menu)) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to realize menu - %s", "menu_get_nursery", path(menu));
+    return -1;
+  }
+  *nursery = _ui_attr_retrieve_ptr(menu, UI_class_parts_Attr) != nullptr ? menu : DB_HANDLE_ERROR;
   return 0;
 }
 
@@ -446,5 +456,6 @@ int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
   m->get_size = menu_get_size;
   m->child_resized = menu_child_resized;
   m->unrealize = menu_unrealize;
+  m->get_nursery = menu_get_nursery;
   return 0;
 }

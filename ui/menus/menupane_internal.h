@@ -15,6 +15,11 @@ constexpr int kMenuAnimated = 560, kMenuAllowReplay = 561, kMenuGalleryGrab = 56
               kMenuManaged = 564, kMenuCommandRevnum = 576, kMenuSavedGrab = 640, kMenuFocus = 641,
               kMenuFocusParent = 642, kMenuPosition = 656, kMenuExcludeRect = 657, kItemHeight = 658;
 
+// The actions the menu calls or records.
+constexpr int kActClose = 5, kActDelay = 9, kActDrop = 28, kActExit = 40, kActPopup = 41, kActOpen = 42,
+              kActDragOver = 50, kActPopupOver = 58, kActDragEnter = 59, kActDragLeave = 60,
+              kActCloseNotify = 76;
+
 // Sub-component slots: the scroll bar (and the measuring check button)
 // first, the column separators after it.
 constexpr int kScrollBarSlot = 16, kFirstSeparatorSlot = 17;
@@ -80,5 +85,15 @@ int menu_close(DBHandle menu);
 int menu_dismiss(DBHandle menu);
 int menu_unmanage(DBHandle menu);
 int menu_modify_parent(DBHandle menu, DBHandle parent);
+
+// ---- The Windows part (display mode 2; the other modes show nothing) ----------------------------
+
+int platform_realize(DBHandle parent, DBHandle menu, const char* name);
+int platform_destroy(DBHandle menu);
+/// Shows the menu at rect {x, y, width, height} with its items in area.
+int platform_post(DBHandle menu, const int* rect, const int* area, bool popup);
+int platform_unpost(DBHandle menu);
+/// Takes (1) or gives back (0) the pointer and the keyboard.
+void platform_grab(DBHandle menu, int take);
 
 }  // namespace menus

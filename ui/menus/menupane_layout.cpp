@@ -33,7 +33,6 @@ namespace menus {
 
 namespace {
 
-constexpr int kActPopup = 41;
 constexpr int kNoPosition = -32768;
 constexpr const char* kCascadeImage = "UI Menu Cascade sel image";
 constexpr const char* kMenuCheckImage = "UI Menu CheckButton sel image";
@@ -199,7 +198,7 @@ int menu_get_component_size(DBHandle menu, int* size, int* second, bool update, 
       if (second != nullptr) second[0] = size[0], second[1] = size[1];
       return 0;
     }
-    if (update && popup_bound && _ui_krn_call_action(menu, kActPopup) != 0) {
+    if (update && popup_bound && _ui_krn_call_action(menu, kActPopup) < 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error processing UI_POPUP_ACTION action for Menu <%s>", fn, path(menu));
       result = -1;
     }
@@ -463,10 +462,11 @@ int set_children_geometry(DBHandle menu, const std::vector<DBHandle>& list, int 
       ix = x - 4 + pos[2];
       iw = column_width + 4 - pos[2];
     }
-    const int iy = scrolling && y >= area[3] ? -(height + area[1]) : area[1] + y;
-    if (_ui_krn_resize(item, area[0] + ix, iy, iw, height) != 0) return -1;
+    // Placed in the inner window; _X and _Y count from the menu's corner.
+    const int iy = scrolling && y >= area[3] ? -(height + area[1]) : y;
+    if (_ui_krn_resize(item, ix, iy, iw, height) != 0) return -1;
     put(item, UI_x_Attr, area[0] + ix);
-    put(item, UI_y_Attr, iy);
+    put(item, UI_y_Attr, area[1] + iy);
     y += height;
   }
   if (scrolling) {
@@ -486,14 +486,16 @@ void scroll_items(DBHandle menu, int position) {
   for (size_t i = 0; i < list.size() && i < entries.size(); ++i) {
     const int height = entries[i] & 0xFFFF, lines = entries[i] >> 16;
     if (lines == 0) continue;
-    int top = -height;
+    int top = -height - area[1];
     if (position < lines && y < area[3]) {
       const int hidden = position > 0 ? height * position / lines : 0;
-      top = area[1] + y - hidden;
+      top = y - hidden;
       y += height - hidden;
     }
-    _ui_krn_reposition(list[i], get(list[i], UI_x_Attr), top);
-    put(list[i], UI_y_Attr, top);
+    const int x = get(list[i], UI_x_Attr);
+    _ui_krn_reposition(list[i], x - area[0], top);
+    put(list[i], UI_x_Attr, x);
+    put(list[i], UI_y_Attr, area[1] + top);
     position = std::max(0, position - lines);
   }
 }
@@ -558,6 +560,11 @@ int menu_resize(DBHandle menu, int x, int y, int width, int height, bool popup) 
   put(menu, UI_y_Attr, y);
   put(menu, UI_width_Attr, width);
   put(menu, UI_height_Attr, height);
+  if (_ui_krn_is_realized(menu) != 1 &&
+      platform_realize(_ui_krn_get_db_parent(menu), menu, db_key_name(menu)) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to realize menu - %s", fn, path(menu));
+    return -1;
+  }
   const int used = set_children_geometry(menu, list, column_width);
   if (used < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to set the size of children for MenuPane: %s", fn, path(menu));
@@ -567,6 +574,15 @@ int menu_resize(DBHandle menu, int x, int y, int width, int height, bool popup) 
     put_ints(menu, UI_rectangle_Attr, {kNoPosition, kNoPosition, 0, 0});
     const bool was_managed = get(menu, UI_managed_Attr) != 0;
     if (popup && !was_managed) _ui_push_active_menu(menu);
+    int area[4] = {};
+    menu_item_area(menu, area);
+    const int rect[4] = {x, y, width, height};
+    if (_ui_krn_is_realized(menu) == 1 && (!popup || _ui_is_replaying() == 0) &&
+        platform_post(menu, rect, area, popup) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to resize menu - %s", fn, path(menu));
+      put(menu, UI_resized_Attr, 1);
+      return -1;
+    }
     if (!was_managed) {
       put(menu, UI_managed_Attr, 1);
       put(menu, kMenuManaged, 1);

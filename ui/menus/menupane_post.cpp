@@ -30,7 +30,6 @@ namespace menus {
 
 namespace {
 
-constexpr int kActClose = 5, kActDelay = 9, kActCloseNotify = 76;
 // Direction codes laid out as a keypad: 7 and 9 open down-left and
 // down-right, 1 and 3 up-left and up-right.
 constexpr int kLeftwards = 7, kRightwards = 9, kUpwardsStep = 6;
@@ -93,10 +92,9 @@ int delayed_menu_popup(DBHandle menu, bool with_actions) {
     return 0;
   }
   if (with_actions) {
-    constexpr int kActPopupOver = 58, kActOpen = 42;
-    if (_ui_krn_call_action(menu, kActPopupOver) != 0) {
+    if (_ui_krn_call_action(menu, kActPopupOver) < 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error calling UI_POPUP_OVER_ACTION action for Menu: %s", fn, path(menu));
-    } else if (_ui_krn_call_action(menu, kActOpen) != 0) {
+    } else if (_ui_krn_call_action(menu, kActOpen) < 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error calling UI_OPEN_ACTION action for Menu: %s", fn, path(menu));
     }
   }
@@ -111,7 +109,7 @@ int menu_popup(DBHandle menu) {
   if (get(menu, UI_managed_Attr) != 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "MenuPopup: MenuPane %s is already displayed", path(menu));
   }
-  _ui_krn_remove_action_callback(menu, kActDelay, on_delay, nullptr, nullptr);
+  _ui_krn_remove_action_callbacks(menu, kActDelay, on_delay);
   std::vector<int> at = ints(menu, kMenuPosition);
   const bool requested = at.size() >= 2;
   POINT p{};
@@ -141,6 +139,7 @@ int menu_popup(DBHandle menu) {
   }
   put(menu, UI_resizing_Attr, place.direction);
   if (menu_resize(menu, place.x, place.y, w, h, true) != 0) return -1;
+  if (_ui_krn_is_realized(menu) == 1 && _ui_sysdep_index() != 0) platform_grab(menu, 1);
   if (first) _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(nullptr));
   return 1;
 }
@@ -204,7 +203,7 @@ int menu_close(DBHandle menu) {
 
 int menu_dismiss(DBHandle menu) {
   put(menu, UI_closing_Attr, 1);
-  if (_ui_krn_call_action(menu, kActCloseNotify) != 0) return -1;
+  if (_ui_krn_call_action(menu, kActCloseNotify) < 0) return -1;
   if (get(menu, UI_closing_Attr) == 0) return 0;
   menu_close(menu);
   const auto parent = static_cast<DBHandle>(get(menu, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
@@ -228,6 +227,7 @@ int menu_unmanage(DBHandle menu) {
   }
   put(menu, UI_managed_Attr, 0);
   put(menu, kMenuManaged, 0);
+  if (_ui_krn_is_realized(menu) == 1) platform_unpost(menu);
   if (popup && _ui_top_active_menu() == menu) _ui_pop_active_menu();
   menu_destroy_parts(menu);
   put(menu, UI_resized_Attr, 0);

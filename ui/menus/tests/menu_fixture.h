@@ -26,6 +26,7 @@
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
+#include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
@@ -81,6 +82,7 @@ class MenuTest : public ::testing::Test {
     zvt::CaptureStd capture(2);
     ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "menutest"), 0) << capture.text();
     ASSERT_EQ(_ui_open_application("Test", "menutest"), 0) << capture.text();
+    ASSERT_EQ(_ui_sysdep_index(), 2);
   }
   void SetUp() override {
     static int n = 0;
@@ -125,6 +127,30 @@ class MenuTest : public ::testing::Test {
     const std::string said = capture.text();
     EXPECT_EQ(result, 0) << said;
     return said;
+  }
+  // The waiting messages as the event loop processes them, then the
+  // queued actions.
+  static void pump() {
+    MSG m{};
+    int n = 0;
+    while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      LRESULT result = 0;
+      _uint_krn_process_event(&m, nullptr, &result);
+    }
+    while (_ui_process_queued_action() != 0) {
+    }
+  }
+  // The menu's dialog shown: a hidden one takes no input.
+  void show_dialog() {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_create_instance(dlg_), 1);
+    ASSERT_EQ(_ui_krn_manage_sub_tree(dlg_), 0);
+    _ui_attr_modify_int(dlg_, UI_managed_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+    pump();
+  }
+  static HWND outer(DBHandle menu) {
+    const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
+    return parts != nullptr ? parts[0] : nullptr;
   }
   std::string key(int key_id, int* not_consumed) {
     zvt::CaptureStd capture(2);
