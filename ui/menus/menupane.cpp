@@ -62,6 +62,20 @@ int put_ints(DBHandle c, int attribute, const std::vector<int>& values) {
   return _ui_attr_modify(c, attribute, values.data(), static_cast<int>(values.size()));
 }
 
+int* chosen_rect(DBHandle menu) {
+  return has(menu, UI_rectangle_Attr) ? static_cast<int*>(_ui_attr_retrieve_ptr(menu, UI_rectangle_Attr)) : nullptr;
+}
+
+void reset_chosen_rect(DBHandle menu) {
+  int* block = chosen_rect(menu);
+  if (block == nullptr) {
+    block = static_cast<int*>(getmem(4 * sizeof(int)));
+    if (block == nullptr || _ui_attr_modify_value(menu, UI_rectangle_Attr, static_cast<void*>(block)) != 0) return;
+  }
+  block[0] = block[1] = -32768;
+  block[2] = block[3] = 0;
+}
+
 std::vector<DBHandle> children_of(DBHandle menu) {
   DBHandle* list = nullptr;
   const int n = _ui_krn_build_complete_child_list(menu, 0, &list);
@@ -194,7 +208,7 @@ int menu_init(DBHandle /*parent*/, DBHandle menu, const char* /*name*/) {
 }
 
 int menu_create_instance(DBHandle /*device*/, DBHandle menu, const char* /*name*/) {
-  put_ints(menu, UI_rectangle_Attr, {-32768, -32768, 0, 0});
+  reset_chosen_rect(menu);
   return 0;
 }
 
@@ -277,6 +291,10 @@ int menu_destroy(DBHandle menu) {
   put(menu, UI_command_revnum_Attr, -1);
   menu_destroy_parts(menu);
   if (_ui_krn_is_realized(menu) == 1) platform_destroy(menu);
+  if (int* block = chosen_rect(menu); block != nullptr) {
+    freemem(block);
+    _ui_attr_modify_value(menu, UI_rectangle_Attr, static_cast<void*>(nullptr));
+  }
   return _ui_genclass_destroy(menu);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "plat/window.h"
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
 
@@ -32,6 +33,10 @@ const char* text(DBHandle c, int attribute);
 const char16_t* wtext(DBHandle c, int attribute);
 std::vector<int> ints(DBHandle c, int attribute);
 int put_ints(DBHandle c, int attribute, const std::vector<int>& values);
+// The block of four ints behind _Rectangle, where the activated item
+// writes its screen rectangle; null before the menu has one.
+int* chosen_rect(DBHandle menu);
+void reset_chosen_rect(DBHandle menu);
 
 // The complete child list (menus of the children included).
 std::vector<DBHandle> children_of(DBHandle menu);
@@ -95,5 +100,9 @@ int platform_post(DBHandle menu, const int* rect, const int* area, bool popup);
 int platform_unpost(DBHandle menu);
 /// Takes (1) or gives back (0) the pointer and the keyboard.
 void platform_grab(DBHandle menu, int take);
+/// Fades out a copy of the outer window's pixels at the screen rectangle
+/// {x, y, width, height} on a thread of its own; returns once the copy shows
+/// (or after a second).
+void menu_fade_selection(HWND outer, const int* rect);
 
 }  // namespace menus

@@ -571,7 +571,7 @@ int menu_resize(DBHandle menu, int x, int y, int width, int height, bool popup) 
     return -1;
   }
   if (used > 0 || !popup) {
-    put_ints(menu, UI_rectangle_Attr, {kNoPosition, kNoPosition, 0, 0});
+    reset_chosen_rect(menu);
     const bool was_managed = get(menu, UI_managed_Attr) != 0;
     if (popup && !was_managed) _ui_push_active_menu(menu);
     int area[4] = {};

@@ -363,8 +363,16 @@ int unpost(DBHandle menu) {
   if (p == nullptr) return 0;
   if (GetCapture() == p[0]) platform_grab(menu, 0);
   const bool had_focus = p[1] != nullptr && GetFocus() == p[1];
+  if (get(menu, UI_resizing_Attr) != 0) {
+    // The chosen item fades out on its own while the menu goes.
+    const int* chosen = chosen_rect(menu);
+    if (chosen != nullptr && chosen[2] > 0 && chosen[3] > 0 && _ui_is_reading_trail() == 0 &&
+        system_setting(SPI_GETSELECTIONFADE)) {
+      menu_fade_selection(p[0], chosen);
+    }
+    reset_chosen_rect(menu);
+  }
   ShowWindow(p[0], SW_HIDE);
-  put_ints(menu, UI_rectangle_Attr, {-32768, -32768, 0, 0});
   // The focus goes back to the window that had it when the menu came.
   const auto back = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuFocus));
   if (had_focus && back != nullptr && IsWindow(back) != FALSE) SetFocus(back);

@@ -53,6 +53,9 @@ inline int scroll_bar_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_
   return _ui_create_genclass_attrs(class_key, list);
 }
 
+// Key ids of the toolkit's key codes.
+constexpr int kKeyUp = 6, kKeyDown = 7;
+
 inline intptr_t wide(const char16_t* s) { return reinterpret_cast<intptr_t>(s); }
 
 // Attribute reads of the tests.

@@ -7,8 +7,6 @@
 namespace menu_tests {
 namespace {
 
-constexpr int kKeyUp = 6, kKeyDown = 7;
-
 TEST_F(MenuTest, UpFromTheFirstItemSelectsTheLastSelectableOne) {
   item("first", "PushButton", u"First");
   item("sep", "Separator");
