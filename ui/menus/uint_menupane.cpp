@@ -29,6 +29,7 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 #include "uiresources/trail.h"
 
 namespace menus {
@@ -175,6 +176,9 @@ POINT screen_point(HWND w, LPARAM lparam) {
 }
 
 LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  // The items may be virtual children of the inner window.
+  LRESULT handled = 0;
+  if (_uint_vwin_parent_proc(w, message, wparam, lparam, &handled) != 0) return handled;
   const DBHandle menu = menu_of(w);
   if (menu == DB_HANDLE_ERROR || parts_of(menu) == nullptr) return DefWindowProcW(w, message, wparam, lparam);
   HWND* p = parts_of(menu);
