@@ -31,26 +31,6 @@
 
 namespace menus {
 
-bool has(DBHandle c, int attribute) {
-  return c != DB_HANDLE_ERROR && db_value_by_name(c, attribute) != DB_HANDLE_ERROR;
-}
-int get(DBHandle c, int attribute, int fallback) {
-  return has(c, attribute) ? _ui_attr_retrieve_int(c, attribute) : fallback;
-}
-int put(DBHandle c, int attribute, intptr_t value) {
-  if (!has(c, attribute)) return -1;
-  return _ui_attr_modify_int(c, attribute, reinterpret_cast<const void*>(value));
-}
-const char* path(DBHandle c) {
-  const char* p = _ui_msg_component_path(c);
-  return p != nullptr ? p : "";
-}
-const char* text(DBHandle c, int attribute) {
-  return has(c, attribute) ? static_cast<const char*>(_ui_attr_retrieve_ptr(c, attribute)) : nullptr;
-}
-const char16_t* wtext(DBHandle c, int attribute) {
-  return has(c, attribute) ? static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, attribute)) : nullptr;
-}
 std::vector<int> ints(DBHandle c, int attribute) {
   if (!has(c, attribute)) return {};
   const int* data = nullptr;

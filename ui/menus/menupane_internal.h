@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plat/window.h"
+#include "uicomponents/comp_attrs.h"
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
 
@@ -25,12 +26,12 @@ constexpr int kActClose = 5, kActDelay = 9, kActDrop = 28, kActExit = 40, kActPo
 // first, the column separators after it.
 constexpr int kScrollBarSlot = 16, kFirstSeparatorSlot = 17;
 
-bool has(DBHandle c, int attribute);
-int get(DBHandle c, int attribute, int fallback = 0);
-int put(DBHandle c, int attribute, intptr_t value);
-const char* path(DBHandle c);
-const char* text(DBHandle c, int attribute);
-const char16_t* wtext(DBHandle c, int attribute);
+using comp::get;
+using comp::has;
+using comp::path;
+using comp::put;
+using comp::text;
+using comp::wtext;
 std::vector<int> ints(DBHandle c, int attribute);
 int put_ints(DBHandle c, int attribute, const std::vector<int>& values);
 // The block of four ints behind _Rectangle, where the activated item
