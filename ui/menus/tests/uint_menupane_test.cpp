@@ -93,6 +93,31 @@ TEST_F(MenuTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
   DestroyWindow(below);
 }
 
+DBHandle g_vetoing = DB_HANDLE_ERROR;
+
+TEST_F(MenuTest, ACloseNotifyCallbackThatClearsClosingKeepsTheMenu) {
+  item("a", "PushButton", u"Kept");
+  show_dialog();
+  constexpr int kCloseNotify = 76;
+  g_vetoing = menu_;
+  ASSERT_EQ(_ui_krn_set_action_callback(
+                menu_, kCloseNotify,
+                [](void*, void*) {
+                  _ui_attr_modify_int(g_vetoing, UI_closing_Attr, reinterpret_cast<const void*>(intptr_t{0}));
+                },
+                nullptr, nullptr),
+            0);
+  post(menu_, 100, 100);
+  zvt::CaptureStd quiet(2);
+  plat::inject_mouse_move(800, 200);
+  plat::inject_button(VK_RBUTTON, true);
+  plat::inject_button(VK_RBUTTON, false);
+  pump();
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 1);
+  EXPECT_EQ(_ui_top_active_menu(), menu_);
+  EXPECT_NE(IsWindowVisible(outer(menu_)), FALSE);
+}
+
 TEST_F(MenuTest, UnpostingGivesTheFocusBack) {
   item("a", "PushButton", u"Focused");
   show_dialog();
