@@ -73,7 +73,8 @@ TEST_F(Metrics, TwoMonitorsAnswerByPointRectAndWindow) {
     EXPECT_EQ(shadow != FALSE, on);
   }
   // So do the menu effects, each on its own.
-  const bool effects[][3] = {{false, true, true}, {true, false, true}, {true, true, false}, {true, true, true}};
+  const bool effects[][3] = {
+      {false, true, true}, {true, false, true}, {true, true, false}, {true, true, true}};
   for (const auto& e : effects) {
     plat::set_menu_effects(e[0], e[1], e[2]);
     const UINT actions[] = {SPI_GETMENUANIMATION, SPI_GETMENUFADE, SPI_GETSELECTIONFADE};

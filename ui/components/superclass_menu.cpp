@@ -115,7 +115,8 @@ int pane_walk(DBHandle menu, int key, int* not_consumed) {
   for (int i = start, offers = 0;; ++offers) {
     const DBHandle candidate = items[static_cast<size_t>(i)];
     int visible = 1;
-    if (_ui_krn_has_attr(candidate, UI_visible_Attr) == 1) visible = _ui_attr_retrieve_int(candidate, UI_visible_Attr);
+    if (_ui_krn_has_attr(candidate, UI_visible_Attr) == 1)
+      visible = _ui_attr_retrieve_int(candidate, UI_visible_Attr);
     if (_ui_krn_is_private_class(candidate) != 1 && visible != 0) {
       int accepted = 0;
       _ui_krn_class_do_operation(candidate, UI_key_press_Op, key, &accepted);
@@ -137,7 +138,8 @@ int pane_walk(DBHandle menu, int key, int* not_consumed) {
 
 int menu_key(DBHandle menu, int key, int* handled) {
   const int kind = (key >> 16) & 0xFF;
-  if ((kind == kKeyBackwards || kind == kKeyForwards) && _ui_krn_get_class_id(menu) == UI_MenuPane_Class) {
+  if ((kind == kKeyBackwards || kind == kKeyForwards) &&
+      _ui_krn_get_class_id(menu) == UI_MenuPane_Class) {
     return pane_walk(menu, key, handled);
   }
   const DBHandle item = current_item(menu);

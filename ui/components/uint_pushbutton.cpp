@@ -560,7 +560,8 @@ void pushbtn_menu_feedback(DBHandle c) {
     RECT r{};
     _uint_vwin_get_window_rect(w, &r);
     // The menu keeps a block of four ints there for the item it fades out.
-    if (auto* block = static_cast<int*>(_ui_attr_retrieve_ptr(parent, UI_rectangle_Attr)); block != nullptr) {
+    if (auto* block = static_cast<int*>(_ui_attr_retrieve_ptr(parent, UI_rectangle_Attr));
+        block != nullptr) {
       const int rect[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
       std::memcpy(block, rect, sizeof rect);
     }

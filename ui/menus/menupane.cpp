@@ -43,14 +43,18 @@ int put_ints(DBHandle c, int attribute, const std::vector<int>& values) {
 }
 
 int* chosen_rect(DBHandle menu) {
-  return has(menu, UI_rectangle_Attr) ? static_cast<int*>(_ui_attr_retrieve_ptr(menu, UI_rectangle_Attr)) : nullptr;
+  return has(menu, UI_rectangle_Attr)
+             ? static_cast<int*>(_ui_attr_retrieve_ptr(menu, UI_rectangle_Attr))
+             : nullptr;
 }
 
 void reset_chosen_rect(DBHandle menu) {
   int* block = chosen_rect(menu);
   if (block == nullptr) {
     block = static_cast<int*>(getmem(4 * sizeof(int)));
-    if (block == nullptr || _ui_attr_modify_value(menu, UI_rectangle_Attr, static_cast<void*>(block)) != 0) return;
+    if (block == nullptr ||
+        _ui_attr_modify_value(menu, UI_rectangle_Attr, static_cast<void*>(block)) != 0)
+      return;
   }
   block[0] = block[1] = -32768;
   block[2] = block[3] = 0;
@@ -65,7 +69,8 @@ std::vector<DBHandle> children_of(DBHandle menu) {
 }
 
 bool is_embedded(DBHandle menu) {
-  const auto parent = static_cast<DBHandle>(get(menu, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  const auto parent =
+      static_cast<DBHandle>(get(menu, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   if (parent == DB_HANDLE_ERROR || db_key_is_valid(parent) == 0) return false;
   const int cls = _ui_krn_get_class_id(parent);
   return cls == UI_Dialog_Class || cls == UI_Layout_Class || cls == UI_ScrolledLayout_Class;
@@ -163,22 +168,25 @@ const int kApplAttrs[] = {
     UI_cmd_update_on_open_Attr, UI_cmd_update_mode_Attr};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 43);
+// clang-format off
 const int kOperations[] = {
-    UI_add_component_Op,     UI_insert_component_Op,   UI_copy_component_Op,
-    UI_delete_component_Op,  UI_move_component_Op,     UI_menu_insert_items_Op,
-    UI_menu_insert_item_Op,  UI_menu_del_item_Op,      UI_menu_popup_Op,
-    UI_menu_close_Op,        UI_menu_del_entries_Op,   UI_update_components_Op,
-    UI_get_component_size_Op, UI_get_component_rect_Op, UI_get_screen_rect_Op,
-    UI_set_component_pos_Op, UI_set_component_anchor_pos_Op, UI_set_component_size_Op,
-    UI_set_component_rect_Op, UI_menu_set_location_Op};
-const int kTrailActions[] = {kActOpen, kActClose, kActExit, kActPopupOver,
+    UI_add_component_Op,       UI_insert_component_Op,   UI_copy_component_Op,
+    UI_delete_component_Op,    UI_move_component_Op,     UI_menu_insert_items_Op,
+    UI_menu_insert_item_Op,    UI_menu_del_item_Op,      UI_menu_popup_Op,
+    UI_menu_close_Op,          UI_menu_del_entries_Op,   UI_update_components_Op,
+    UI_get_component_size_Op,  UI_get_component_rect_Op, UI_get_screen_rect_Op,
+    UI_set_component_pos_Op,   UI_set_component_anchor_pos_Op,
+    UI_set_component_size_Op,  UI_set_component_rect_Op, UI_menu_set_location_Op};
+// clang-format on
+const int kTrailActions[] = {kActOpen,      kActClose,    kActExit,      kActPopupOver,
                              kActDragEnter, kActDragOver, kActDragLeave, kActDrop};
 
 int super(DBHandle menu, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(menu, operation, args) : -1;
 }
 
-// ---- Methods --------------------------------------------------------------------------------------
+// ---- Methods
+// --------------------------------------------------------------------------------------
 
 int menu_init(DBHandle /*parent*/, DBHandle menu, const char* /*name*/) {
   uigc_comp_load_style(menu);
@@ -199,11 +207,13 @@ int menu_validate(DBHandle menu, int attribute, const void* /*value*/, int /*cou
     case UI_attach_top_Attr:
     case UI_attach_bottom_Attr:
     case UI_accelerator_Attr:
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s of a MenuPane", _ui_krn_attr_name(menu, attribute));
+      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s of a MenuPane",
+                    _ui_krn_attr_name(menu, attribute));
       return -1;
     case UI_overlay_plane_Attr:
       if (get(menu, UI_managed_Attr) == 0) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s for MenuPane: %s once it has been managed",
+      _ui_msg_error(UI_MSG_APPLICATION,
+                    "Cannot modify %s for MenuPane: %s once it has been managed",
                     _ui_krn_attr_name(menu, attribute), path(menu));
       return -1;
     default: return 0;
@@ -236,8 +246,8 @@ int menu_modify(DBHandle menu, int attribute, const void* value, int count) {
 int menu_inquire(DBHandle menu, int attribute, void* out, int* count) {
   if (attribute == UI_menu_sensitive_Attr && menu_set_sensitive(menu) != 0) return -1;
   if (_ui_genclass_inquire(menu, attribute, out, count) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of component: %s", "menu_inquire",
-                  _ui_krn_attr_name(menu, attribute), path(menu));
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of component: %s",
+                  "menu_inquire", _ui_krn_attr_name(menu, attribute), path(menu));
     return -1;
   }
   return 0;
@@ -258,7 +268,8 @@ int menu_child_resized(DBHandle menu, DBHandle child) {
     if (menu_get_component_size(menu, size, nullptr, false, false) != 0) return -1;
     _ui_set_component_size(menu, size[0], size[1]);
     if (get(menu, UI_resized_Attr) != 0)
-      return menu_resize(menu, get(menu, UI_x_Attr), get(menu, UI_y_Attr), size[0], size[1], !is_embedded(menu));
+      return menu_resize(menu, get(menu, UI_x_Attr), get(menu, UI_y_Attr), size[0], size[1],
+                         !is_embedded(menu));
     return 0;
   }
   put(menu, UI_command_revnum_Attr, -1);
@@ -291,7 +302,8 @@ int menu_unrealize(DBHandle menu) {
 int menu_get_nursery(DBHandle menu, DBHandle /*child*/, DBHandle* nursery) {
   if (_ui_krn_is_realized(menu) != 1 &&
       platform_realize(_ui_krn_get_db_parent(menu), menu, db_key_name(menu)) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to realize menu - %s", "menu_get_nursery", path(menu));
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to realize menu - %s", "menu_get_nursery",
+                  path(menu));
     return -1;
   }
   *nursery = _ui_attr_retrieve_ptr(menu, UI_class_parts_Attr) != nullptr ? menu : DB_HANDLE_ERROR;
@@ -301,8 +313,10 @@ int menu_get_nursery(DBHandle menu, DBHandle /*child*/, DBHandle* nursery) {
 // A standalone popup, one under no parent or under a CascadeButton: the
 // requested position is the menu's own.
 bool positions_itself(DBHandle menu) {
-  const auto parent = static_cast<DBHandle>(get(menu, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
-  return parent == DB_HANDLE_ERROR || parent == menu || _ui_krn_get_class_id(parent) == UI_CascadeButton_Class;
+  const auto parent =
+      static_cast<DBHandle>(get(menu, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  return parent == DB_HANDLE_ERROR || parent == menu ||
+         _ui_krn_get_class_id(parent) == UI_CascadeButton_Class;
 }
 
 int set_position(DBHandle menu, int x, int y, int anchor) {
@@ -319,7 +333,8 @@ int set_size(DBHandle menu, int width, int height) {
   put(menu, UI_max_height_Attr, _ui_sysdep_index() == 0 ? 0 : height);
   if (get(menu, UI_managed_Attr) == 0) return 0;
   const int old = get(menu, UI_width_Attr);
-  const int w = std::max(width, get(menu, UI_min_width_Attr)), h = std::max(height, get(menu, UI_min_height_Attr));
+  const int w = std::max(width, get(menu, UI_min_width_Attr)),
+            h = std::max(height, get(menu, UI_min_height_Attr));
   put(menu, UI_max_width_Attr, get(menu, UI_max_width_Attr) + w - old);
   _ui_set_component_size(menu, w, h);
   if (get(menu, UI_resized_Attr) == 0) return 0;
@@ -376,7 +391,8 @@ int menu_do_operation(DBHandle menu, int operation, ui_arg_cursor* args) {
     case UI_set_component_rect_Op: {
       const auto* r = static_cast<const ui_arg_rect*>(args->next_ptr());
       if (r == nullptr) return 0;
-      if (r->x != -32768 && r->y != -32768 && positions_itself(menu)) set_position(menu, r->x, r->y, 1);
+      if (r->x != -32768 && r->y != -32768 && positions_itself(menu))
+        set_position(menu, r->x, r->y, 1);
       return r->width > 0 && r->height > 0 ? set_size(menu, r->width, r->height) : 0;
     }
     case UI_menu_set_location_Op: {
@@ -387,8 +403,9 @@ int menu_do_operation(DBHandle menu, int operation, ui_arg_cursor* args) {
         put(menu, UI_x_Attr, p->x);
         put(menu, UI_y_Attr, p->y);
       }
-      return put_ints(menu, kMenuExcludeRect,
-                      r != nullptr ? std::vector<int>{r->x, r->y, r->width, r->height} : std::vector<int>{});
+      return put_ints(
+          menu, kMenuExcludeRect,
+          r != nullptr ? std::vector<int>{r->x, r->y, r->width, r->height} : std::vector<int>{});
     }
     case UI_get_screen_rect_Op:
       if (is_embedded(menu)) return super(menu, operation, args);
@@ -429,7 +446,8 @@ int menu_do_operation(DBHandle menu, int operation, ui_arg_cursor* args) {
 
 }  // namespace
 
-int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b, ui_instance_methods* m) {
+int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b,
+                         ui_instance_methods* m) {
   static const char* const fn = "_ui_menu_get_methods";
   if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
   if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
@@ -441,7 +459,9 @@ int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
     return -1;
   }
   _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
+  if (_ui_krn_add_trail_actions(class_key, kTrailActions,
+                                static_cast<int>(std::size(kTrailActions))) != 0)
+    return -1;
   g_super_do_operation = m->do_operation;
   b->init_instance = menu_init;
   b->create_instance = menu_create_instance;

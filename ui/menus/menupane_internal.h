@@ -15,12 +15,13 @@ namespace menus {
 // The MenuPane's private attributes (the class registers their names).
 constexpr int kMenuAnimated = 560, kMenuAllowReplay = 561, kMenuGalleryGrab = 562, kReuse = 563,
               kMenuManaged = 564, kMenuCommandRevnum = 576, kMenuSavedGrab = 640, kMenuFocus = 641,
-              kMenuFocusParent = 642, kMenuPosition = 656, kMenuExcludeRect = 657, kItemHeight = 658;
+              kMenuFocusParent = 642, kMenuPosition = 656, kMenuExcludeRect = 657,
+              kItemHeight = 658;
 
 // The actions the menu calls or records.
-constexpr int kActClose = 5, kActDelay = 9, kActDrop = 28, kActExit = 40, kActPopup = 41, kActOpen = 42,
-              kActDragOver = 50, kActPopupOver = 58, kActDragEnter = 59, kActDragLeave = 60,
-              kActCloseNotify = 76;
+constexpr int kActClose = 5, kActDelay = 9, kActDrop = 28, kActExit = 40, kActPopup = 41,
+              kActOpen = 42, kActDragOver = 50, kActPopupOver = 58, kActDragEnter = 59,
+              kActDragLeave = 60, kActCloseNotify = 76;
 
 // Sub-component slots: the scroll bar (and the measuring check button)
 // first, the column separators after it.

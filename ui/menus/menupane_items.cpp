@@ -42,7 +42,9 @@ int compute_sensitive(DBHandle menu) {
 
 bool device_managed(DBHandle menu) { return _ui_krn_is_managed(_ui_krn_get_device(menu)) == 1; }
 
-int initialize(DBHandle item, bool managed) { return managed && _ui_krn_create_instance(item) < 0 ? -1 : 0; }
+int initialize(DBHandle item, bool managed) {
+  return managed && _ui_krn_create_instance(item) < 0 ? -1 : 0;
+}
 
 DBHandle create(DBHandle menu, const char* name, const char* klass) {
   std::vector<intptr_t> words{0};
@@ -50,11 +52,12 @@ DBHandle create(DBHandle menu, const char* name, const char* klass) {
   return _ui_krn_vadd_component(menu, name, klass, &args);
 }
 
-int insert_items(DBHandle menu, int where, const char* existing, int count, const char* const* names,
-                 const char* const* classes) {
+int insert_items(DBHandle menu, int where, const char* existing, int count,
+                 const char* const* names, const char* const* classes) {
   int result = 0;
   if (where != kBefore && where != kAfter) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s - Invalid value for insert <%d>, must be %s (%d) or %s (%d)",
+    _ui_msg_error(UI_MSG_APPLICATION,
+                  "%s - Invalid value for insert <%d>, must be %s (%d) or %s (%d)",
                   "UI_menu_insert_item_Op", where, "UI_BEFORE", kBefore, "UI_AFTER", kAfter);
     where = kAfter;
     result = -1;
@@ -70,25 +73,27 @@ int insert_items(DBHandle menu, int where, const char* existing, int count, cons
   std::string anchor = existing != nullptr ? existing : "";
   for (int i = 0; i < count; ++i) {
     if (blank(names[i]) || blank(classes[i])) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s - Invalid item name or class type in menu <%s>", "menu_insert_items",
-                    path(menu));
+      _ui_msg_error(UI_MSG_APPLICATION, "%s - Invalid item name or class type in menu <%s>",
+                    "menu_insert_items", path(menu));
       result = -1;
       continue;
     }
     const DBHandle item = create(menu, names[i], classes[i]);
     if (item == DB_HANDLE_ERROR) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s - error adding component <%s> of type <%s> to menu <%s>",
+      _ui_msg_error(UI_MSG_APPLICATION,
+                    "%s - error adding component <%s> of type <%s> to menu <%s>",
                     "menu_insert_items", names[i], classes[i], path(menu));
       result = -1;
       continue;
     }
     if (db_move_key(menu, where, anchor.c_str(), names[i]) != 1) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s - error moving component <%s> in menu <%s>", "menu_insert_item",
-                    names[i], path(menu));
+      _ui_msg_error(UI_MSG_APPLICATION, "%s - error moving component <%s> in menu <%s>",
+                    "menu_insert_item", names[i], path(menu));
       result = -1;
     }
     if (initialize(item, device_managed(menu)) != 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error initializing component <%s> of type <%s> in menu <%s>",
+      _ui_msg_error(UI_MSG_INTERNAL,
+                    "%s - error initializing component <%s> of type <%s> in menu <%s>",
                     "menu_insert_items", names[i], classes[i], path(menu));
       result = -1;
     }
@@ -97,7 +102,8 @@ int insert_items(DBHandle menu, int where, const char* existing, int count, cons
     where = kAfter;
   }
   if (menu_family_changed(menu) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - error notifying family of change: %s", "menu_insert_items", path(menu));
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error notifying family of change: %s", "menu_insert_items",
+                  path(menu));
     return -1;
   }
   return result;
@@ -129,7 +135,8 @@ int delete_all(DBHandle menu) {
   for (DBHandle child : children_of(menu)) {
     if (_ui_krn_get_db_parent(child) != menu) continue;
     if (_ui_krn_destroy_tree(child) != 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to destroy component, index %d", "menu_delete_all_entries", index);
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to destroy component, index %d",
+                    "menu_delete_all_entries", index);
     }
     ++index;
   }
@@ -151,19 +158,21 @@ int add_item(DBHandle menu, const char* name, const char* klass, const char16_t*
     return -1;
   }
   if (_ui_krn_class_id_by_name(klass) < 0) {
-    _ui_msg_error(UI_MSG_APPLICATION, "MenuAddItem: %s is not a valid child type for component %s", klass,
-                  path(menu));
+    _ui_msg_error(UI_MSG_APPLICATION, "MenuAddItem: %s is not a valid child type for component %s",
+                  klass, path(menu));
     return -1;
   }
   const DBHandle item = create(menu, name, klass);
   if (item == DB_HANDLE_ERROR) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to create new component in menu '%s'", "menu_add_item", path(menu));
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Failed to create new component in menu '%s'",
+                  "menu_add_item", path(menu));
     return -1;
   }
-  if (has(item, UI_label_Attr)) _ui_attr_modify_int(item, UI_label_Attr, label != nullptr ? label : u"");
+  if (has(item, UI_label_Attr))
+    _ui_attr_modify_int(item, UI_label_Attr, label != nullptr ? label : u"");
   if (initialize(item, device_managed(menu)) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to initialize new component in menu '%s'", "menu_add_item",
-                  path(menu));
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to initialize new component in menu '%s'",
+                  "menu_add_item", path(menu));
     return -1;
   }
   return menu_family_changed(menu);
@@ -184,8 +193,8 @@ int menu_set_sensitive(DBHandle menu) {
       _ui_krn_create_instance(child);
       if (_ui_krn_manage(child) != 1) {
         const std::string name = path(child);
-        _ui_msg_error(UI_MSG_INTERNAL, "%s - error managing child <%s> of menu <%s>", "menu_set_sensitive",
-                      name.c_str(), path(menu));
+        _ui_msg_error(UI_MSG_INTERNAL, "%s - error managing child <%s> of menu <%s>",
+                      "menu_set_sensitive", name.c_str(), path(menu));
       }
     }
     if (item_visible(child) == 0) return;
@@ -218,11 +227,15 @@ int menu_set_sensitive(DBHandle menu) {
 
 int menu_family_destroy(DBHandle menu) {
   if (_ui_krn_is_realized(menu) == 1) {
-    if (_ui_krn_ascend_menu(menu, [](DBHandle c, void*) { return _ui_krn_unmanage(c) == 1 ? 0 : -1; }, nullptr) != 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error unmanaging menu: %s", "menu_family_destroy", path(menu));
+    if (_ui_krn_ascend_menu(
+            menu, [](DBHandle c, void*) { return _ui_krn_unmanage(c) == 1 ? 0 : -1; }, nullptr) !=
+        0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error unmanaging menu: %s", "menu_family_destroy",
+                    path(menu));
     }
     if (_ui_krn_unrealize(menu) < 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error unrealizing menu: %s", "menu_family_destroy", path(menu));
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error unrealizing menu: %s", "menu_family_destroy",
+                    path(menu));
     }
   }
   put(menu, UI_command_revnum_Attr, -1);
@@ -233,7 +246,8 @@ int menu_family_destroy(DBHandle menu) {
 int menu_family_changed(DBHandle menu) {
   int result = 0;
   if (get(menu, UI_redraw_Attr) != 0 && menu_family_destroy(menu) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - error destroying family of menu: %s", "menu_family_changed", path(menu));
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - error destroying family of menu: %s",
+                  "menu_family_changed", path(menu));
     result = -1;
   }
   put(menu, UI_command_revnum_Attr, -1);
@@ -259,7 +273,8 @@ int menu_item_operation(DBHandle menu, int operation, ui_arg_cursor* args) {
       const auto* existing = static_cast<const char*>(args->next_ptr());
       const int count = args->next_int();
       const auto* names = static_cast<const char* const*>(args->next_ptr());
-      return insert_items(menu, where, existing, count, names, static_cast<const char* const*>(args->next_ptr()));
+      return insert_items(menu, where, existing, count, names,
+                          static_cast<const char* const*>(args->next_ptr()));
     }
     case UI_menu_del_item_Op:
     case UI_delete_component_Op: return del_item(menu, static_cast<const char*>(args->next_ptr()));

@@ -99,14 +99,18 @@ widths item_widths(DBHandle menu, DBHandle item) {
     case UI_RadioGroup_Class: {
       w.image = sel_unsel_width(item);
       const char16_t** labels = nullptr;
-      const int n = has(item, UI_labels_Attr) ? _ui_attr_retrieve(item, UI_labels_Attr, static_cast<void*>(&labels)) : 0;
-      for (int i = 0; i < n && labels != nullptr; ++i) w.label = std::max(w.label, text_width(item, labels[i]));
+      const int n = has(item, UI_labels_Attr)
+                        ? _ui_attr_retrieve(item, UI_labels_Attr, static_cast<void*>(&labels))
+                        : 0;
+      for (int i = 0; i < n && labels != nullptr; ++i)
+        w.label = std::max(w.label, text_width(item, labels[i]));
       break;
     }
     default: return w;
   }
   int margins[4] = {};
-  if (_ui_style_get_margins(get(item, UI_style_id_Attr), part("MenuItem"), margins) == 0) w.extra = margins[0];
+  if (_ui_style_get_margins(get(item, UI_style_id_Attr), part("MenuItem"), margins) == 0)
+    w.extra = margins[0];
   return w;
 }
 
@@ -128,15 +132,16 @@ int menu_width(DBHandle menu, int ideal, widths w, int* width) {
   int f[4] = {}, g[4] = {};
   frame_margins(menu, f);
   const int style = get(menu, UI_style_id_Attr), gutter = part("MenuGutter");
-  if (_ui_style_defines_part(style, gutter, 0) != 0 && _ui_style_get_margins(style, gutter, g) != 0) {
+  if (_ui_style_defines_part(style, gutter, 0) != 0 &&
+      _ui_style_get_margins(style, gutter, g) != 0) {
     g[0] = g[1] = g[2] = g[3] = 0;
   }
   int result = 0;
   if (w.arrow == 0) {
     w.arrow = named_image_width(menu, kCascadeImage);
     if (w.arrow < 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting size of image <%s> managing Menu <%s>", "get_menu_width",
-                    kCascadeImage, path(menu));
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting size of image <%s> managing Menu <%s>",
+                    "get_menu_width", kCascadeImage, path(menu));
       w.arrow = 0;
       result = -1;
     }
@@ -144,13 +149,13 @@ int menu_width(DBHandle menu, int ideal, widths w, int* width) {
   std::vector<int> pos = ints(menu, UI_menu_pos_Attr);
   pos.resize(6, 0);
   if (ideal > 0) {
-    pos[3] = ideal - 2 * (f[2] + (w.arrow != 0 ? 1 : 0) + 8 * (w.accel != 0 ? 1 : 0) + 3) - f[0] - g[2] - g[0] -
-             w.image - w.accel - w.arrow - w.extra;
+    pos[3] = ideal - 2 * (f[2] + (w.arrow != 0 ? 1 : 0) + 8 * (w.accel != 0 ? 1 : 0) + 3) - f[0] -
+             g[2] - g[0] - w.image - w.accel - w.arrow - w.extra;
   }
   if (w.label >= 0) {
     const int label_x = g[0] + w.extra + g[2] + w.image + (w.label != 0 ? f[2] + 2 : 0);
-    *width = f[0] + f[2] + 4 + 2 * (w.arrow != 0 ? 1 : 0) + 16 * (w.accel != 0 ? 1 : 0) + label_x + w.label +
-             w.accel + w.arrow;
+    *width = f[0] + f[2] + 4 + 2 * (w.arrow != 0 ? 1 : 0) + 16 * (w.accel != 0 ? 1 : 0) + label_x +
+             w.label + w.accel + w.arrow;
     pos[0] = g[0] + w.extra;
     pos[1] = w.image;
     pos[2] = label_x;
@@ -164,11 +169,14 @@ int menu_width(DBHandle menu, int ideal, widths w, int* width) {
 void reset_geometry(DBHandle component) {
   for (DBHandle child : children_of(component)) reset_geometry(child);
   put(component, UI_managed_Attr, 0);
-  for (int attribute : {UI_x_Attr, UI_y_Attr, UI_width_Attr, UI_height_Attr}) put(component, attribute, kNoPosition);
+  for (int attribute : {UI_x_Attr, UI_y_Attr, UI_width_Attr, UI_height_Attr})
+    put(component, attribute, kNoPosition);
 }
 
 int lines_of(DBHandle item) {
-  return _ui_krn_get_class_id(item) == UI_RadioGroup_Class ? std::max(1, _ui_attr_count(item, UI_names_Attr)) : 1;
+  return _ui_krn_get_class_id(item) == UI_RadioGroup_Class
+             ? std::max(1, _ui_attr_count(item, UI_names_Attr))
+             : 1;
 }
 
 }  // namespace
@@ -191,15 +199,16 @@ int menu_get_component_size(DBHandle menu, int* size, int* second, bool update, 
       update = get(menu, UI_cmd_update_on_open_Attr) != 0;
     }
     const bool popup_bound = _ui_krn_action_is_set(menu, kActPopup) == 1;
-    if (get(menu, UI_command_revnum_Attr) == revision && !popup_bound && get(menu, UI_width_Attr) >= 0 &&
-        get(menu, UI_height_Attr) >= 0) {
+    if (get(menu, UI_command_revnum_Attr) == revision && !popup_bound &&
+        get(menu, UI_width_Attr) >= 0 && get(menu, UI_height_Attr) >= 0) {
       size[0] = get(menu, UI_width_Attr);
       size[1] = get(menu, UI_height_Attr);
       if (second != nullptr) second[0] = size[0], second[1] = size[1];
       return 0;
     }
     if (update && popup_bound && _ui_krn_call_action(menu, kActPopup) < 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error processing UI_POPUP_ACTION action for Menu <%s>", fn, path(menu));
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error processing UI_POPUP_ACTION action for Menu <%s>",
+                    fn, path(menu));
       result = -1;
     }
   }
@@ -211,12 +220,14 @@ int menu_get_component_size(DBHandle menu, int* size, int* second, bool update, 
   for (DBHandle child : list) {
     if (_ui_krn_is_managed(child) != 1 && _ui_krn_create_instance(child) < 0) {
       const std::string name = path(child);
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error initializing child <%s> of menu <%s>", fn, name.c_str(), path(menu));
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error initializing child <%s> of menu <%s>", fn,
+                    name.c_str(), path(menu));
     }
     if (update_commands && _ui_krn_update_tree_commands(child) != 0) {
       const std::string name = path(child);
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error updating commands associated with component <%s> in menu <%s>",
-                    fn, name.c_str(), path(menu));
+      _ui_msg_error(UI_MSG_INTERNAL,
+                    "%s - error updating commands associated with component <%s> in menu <%s>", fn,
+                    name.c_str(), path(menu));
       continue;
     }
     if (item_visible(child) == 0) continue;
@@ -239,7 +250,8 @@ int menu_get_component_size(DBHandle menu, int* size, int* second, bool update, 
     const DBHandle child = list[i];
     if (_ui_krn_manage(child) != 1) {
       const std::string name = path(child);
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error managing child <%s> of menu <%s>", fn, name.c_str(), path(menu));
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error managing child <%s> of menu <%s>", fn,
+                    name.c_str(), path(menu));
     }
     if (item_visible(child) == 0) continue;
     if (_ui_krn_get_class_id(child) == UI_Separator_Class) {
@@ -252,8 +264,8 @@ int menu_get_component_size(DBHandle menu, int* size, int* second, bool update, 
     if (!sensitive && has(child, UI_sensitive_Attr)) sensitive = get(child, UI_sensitive_Attr) != 0;
     most.label = std::max(most.label, item_widths(menu, child).label);
     const int height = get(child, UI_height_Attr);
-    const bool standard_height =
-        _ui_krn_get_class_id(child) != UI_RadioGroup_Class && get(child, UI_use_standard_height_Attr, 1) != 0;
+    const bool standard_height = _ui_krn_get_class_id(child) != UI_RadioGroup_Class &&
+                                 get(child, UI_use_standard_height_Attr, 1) != 0;
     entries[i] = standard_height ? -height : height;
     if (standard_height) standard = std::max(standard, height);
     counted += height;
@@ -286,7 +298,8 @@ int menu_get_component_size(DBHandle menu, int* size, int* second, bool update, 
   height = std::max(height, column);
   put(menu, UI_visible_lines_Attr, std::max(columns, 1));
   if (height == 0) {
-    _ui_msg_info(UI_MSG_APPLICATION, "No visible children found in menu <%s>. Cannot post menu.", path(menu));
+    _ui_msg_info(UI_MSG_APPLICATION, "No visible children found in menu <%s>. Cannot post menu.",
+                 path(menu));
     put(menu, UI_menu_sensitive_Attr, 0);
     put_ints(menu, kItemHeight, entries);
     put(menu, UI_shown_Attr, 0);
@@ -298,7 +311,8 @@ int menu_get_component_size(DBHandle menu, int* size, int* second, bool update, 
     const int clipped = get(menu, UI_visible_rows_Attr) * standard;
     bar = height > clipped;
     height = std::min(height, clipped);
-  } else if (!embedded && !wrap && get(menu, UI_max_height_Attr) > 0 && height > get(menu, UI_max_height_Attr)) {
+  } else if (!embedded && !wrap && get(menu, UI_max_height_Attr) > 0 &&
+             height > get(menu, UI_max_height_Attr)) {
     height = get(menu, UI_max_height_Attr);
     arrows = true;
   }
@@ -366,7 +380,8 @@ void menu_destroy_parts(DBHandle menu) {
 
 namespace {
 
-DBHandle make_part(DBHandle menu, const char* name, int class_id, int slot, std::vector<intptr_t> words) {
+DBHandle make_part(DBHandle menu, const char* name, int class_id, int slot,
+                   std::vector<intptr_t> words) {
   words.insert(words.begin(), {UI_orientation_Attr, 1});
   if (const char* style = text(menu, UI_comp_style_Attr); style != nullptr) {
     words.insert(words.end(), {UI_comp_style_Attr, reinterpret_cast<intptr_t>(style)});
@@ -402,18 +417,39 @@ void add_scroll_bar(DBHandle menu, const int* area, int page, int arrow) {
     bottom = offset_to(entries, i, 0);
   }
   const int range = bottom + page;
-  const DBHandle bar = make_part(
-      menu, ".MenuPaneScrollBar", UI_ScrollBar_Class, kScrollBarSlot,
-      {UI_length_Attr, 1, UI_min_integer_Attr, 1, UI_max_integer_Attr, range, UI_line_intervals_Attr, range,
-       UI_page_intervals_Attr, page, UI_integer_Attr, page, UI_tracking_Attr, 1,
-       UI_allow_mouse_wheel_Attr, 1, UI_keyboard_input_Attr, 0, UI_always_available_Attr, 1,
-       UI_list_item_height_Attr, arrow, UI_auto_sensitive_Attr, arrow > 0 ? 1 : 0, UI_label_pos_Attr,
-       arrow > 0 ? ints(menu, UI_menu_pos_Attr)[2] : 0});
+  const DBHandle bar = make_part(menu, ".MenuPaneScrollBar", UI_ScrollBar_Class, kScrollBarSlot,
+                                 {UI_length_Attr,
+                                  1,
+                                  UI_min_integer_Attr,
+                                  1,
+                                  UI_max_integer_Attr,
+                                  range,
+                                  UI_line_intervals_Attr,
+                                  range,
+                                  UI_page_intervals_Attr,
+                                  page,
+                                  UI_integer_Attr,
+                                  page,
+                                  UI_tracking_Attr,
+                                  1,
+                                  UI_allow_mouse_wheel_Attr,
+                                  1,
+                                  UI_keyboard_input_Attr,
+                                  0,
+                                  UI_always_available_Attr,
+                                  1,
+                                  UI_list_item_height_Attr,
+                                  arrow,
+                                  UI_auto_sensitive_Attr,
+                                  arrow > 0 ? 1 : 0,
+                                  UI_label_pos_Attr,
+                                  arrow > 0 ? ints(menu, UI_menu_pos_Attr)[2] : 0});
   if (bar == DB_HANDLE_ERROR) return;
   // No step of its own: the resource check refuses 0, so it is stored plainly.
   put(bar, UI_intervals_Attr, 0);
   constexpr int kActUpdate = 7;
-  _ui_krn_add_action_callback(bar, kActUpdate, on_scroll_update, reinterpret_cast<void*>(menu), nullptr);
+  _ui_krn_add_action_callback(bar, kActUpdate, on_scroll_update, reinterpret_cast<void*>(menu),
+                              nullptr);
   if (_ui_krn_manage(bar) != 1) return;
   if (arrow > 0) {
     _ui_krn_resize(bar, area[0], area[1] - arrow, area[2], area[3] + 2 * arrow);
@@ -432,7 +468,8 @@ int set_children_geometry(DBHandle menu, const std::vector<DBHandle>& list, int 
   const bool scrolling = get(menu, UI_vert_scroll_Attr) >= 0;
   const int columns = get(menu, UI_visible_lines_Attr);
   const std::vector<int> pos = ints(menu, UI_menu_pos_Attr);
-  const bool gutter = _ui_style_defines_part(get(menu, UI_style_id_Attr), part("MenuGutter"), 0) != 0;
+  const bool gutter =
+      _ui_style_defines_part(get(menu, UI_style_id_Attr), part("MenuGutter"), 0) != 0;
   int x = 0, y = 0, separators = 0;
   for (size_t i = 0; i < list.size() && i < entries.size(); ++i) {
     const DBHandle item = list[i];
@@ -452,9 +489,11 @@ int set_children_geometry(DBHandle menu, const std::vector<DBHandle>& list, int 
       y = 0;
       char name[32];
       std::snprintf(name, sizeof name, ".MenuPaneSep%d", separators);
-      const DBHandle sep = make_part(menu, name, UI_Separator_Class, kFirstSeparatorSlot + separators, {});
+      const DBHandle sep =
+          make_part(menu, name, UI_Separator_Class, kFirstSeparatorSlot + separators, {});
       ++separators;
-      if (sep != DB_HANDLE_ERROR && _ui_krn_manage(sep) == 1) _ui_krn_resize(sep, area[0] + x, area[1], 2, area[3]);
+      if (sep != DB_HANDLE_ERROR && _ui_krn_manage(sep) == 1)
+        _ui_krn_resize(sep, area[0] + x, area[1], 2, area[3]);
       x += 2;
     }
     int ix = x, iw = column_width;
@@ -567,7 +606,8 @@ int menu_resize(DBHandle menu, int x, int y, int width, int height, bool popup) 
   }
   const int used = set_children_geometry(menu, list, column_width);
   if (used < 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to set the size of children for MenuPane: %s", fn, path(menu));
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to set the size of children for MenuPane: %s", fn,
+                  path(menu));
     return -1;
   }
   if (used > 0 || !popup) {

@@ -51,7 +51,8 @@ DBHandle open_cascade(DBHandle menu) {
   _ui_active_menu_count(stack.data());
   for (size_t i = 0; i + 1 < stack.size(); ++i) {
     if (stack[i] == menu)
-      return static_cast<DBHandle>(get(stack[i + 1], UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+      return static_cast<DBHandle>(
+          get(stack[i + 1], UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   }
   return DB_HANDLE_ERROR;
 }
@@ -60,7 +61,8 @@ bool is_container_item(DBHandle item) { return _ui_krn_is_container_class(item) 
 
 }  // namespace
 
-popup_place menu_place(int px, int py, const int* e, const int* m, int w, int h, bool right_aligned) {
+popup_place menu_place(int px, int py, const int* e, const int* m, int w, int h,
+                       bool right_aligned) {
   popup_place out{px, py, kRightwards};
   const int right = m[0] + m[2], bottom = m[1] + m[3];
   if (right_aligned && e[0] + e[2] - w >= m[0]) {
@@ -86,16 +88,19 @@ popup_place menu_place(int px, int py, const int* e, const int* m, int w, int h,
 
 int delayed_menu_popup(DBHandle menu, bool with_actions) {
   static const char* const fn = "delayed_menu_popup";
-  if (_ui_is_reading_trail() == 0 && _ui_krn_is_sub_component(menu) != 1 && _ui_queued_action_count() > 0) {
+  if (_ui_is_reading_trail() == 0 && _ui_krn_is_sub_component(menu) != 1 &&
+      _ui_queued_action_count() > 0) {
     _ui_krn_set_action_callback(menu, kActDelay, on_delay, pack(menu, with_actions), nullptr);
     _ui_krn_queue_action(menu, kActDelay);
     return 0;
   }
   if (with_actions) {
     if (_ui_krn_call_action(menu, kActPopupOver) < 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error calling UI_POPUP_OVER_ACTION action for Menu: %s", fn, path(menu));
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error calling UI_POPUP_OVER_ACTION action for Menu: %s",
+                    fn, path(menu));
     } else if (_ui_krn_call_action(menu, kActOpen) < 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - error calling UI_OPEN_ACTION action for Menu: %s", fn, path(menu));
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error calling UI_OPEN_ACTION action for Menu: %s", fn,
+                    path(menu));
     }
   }
   const int shown = menu_popup(menu);
@@ -132,7 +137,8 @@ int menu_popup(DBHandle menu) {
   put_ints(menu, kMenuPosition, {});
   put_ints(menu, kMenuExcludeRect, {});
   const int monitor[4] = {area.x, area.y, area.width, area.height};
-  popup_place place = menu_place(p.x, p.y, e.data(), monitor, w, h, _ui_get_menu_drop_alignment() != 0);
+  popup_place place =
+      menu_place(p.x, p.y, e.data(), monitor, w, h, _ui_get_menu_drop_alignment() != 0);
   if (get(menu, kMenuAnimated) == 0) {
     put(menu, kMenuAnimated, 1);
     place.direction = 0;
@@ -146,14 +152,16 @@ int menu_popup(DBHandle menu) {
 
 int menu_modify_parent(DBHandle menu, DBHandle parent) {
   static const char* const fn = "menu_modify_parent";
-  const auto old = static_cast<DBHandle>(get(menu, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  const auto old =
+      static_cast<DBHandle>(get(menu, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   if (get(menu, UI_redraw_Attr) == 0 && parent != old) {
     put(menu, UI_parent_Attr, static_cast<intptr_t>(parent));
     return menu_family_destroy(menu);
   }
   const bool old_container = old != DB_HANDLE_ERROR && db_key_is_valid(old) != 0 && old != menu &&
                              _ui_krn_is_container_class(old) == 1;
-  const bool new_container = parent != DB_HANDLE_ERROR && parent != menu && _ui_krn_is_container_class(parent) == 1;
+  const bool new_container =
+      parent != DB_HANDLE_ERROR && parent != menu && _ui_krn_is_container_class(parent) == 1;
   if (old != DB_HANDLE_ERROR && db_key_is_valid(old) != 0 && old != menu && !old_container &&
       get(menu, UI_managed_Attr) != 0 && parent != old) {
     _ui_krn_do_operation(old, UI_menu_close_Op);
@@ -206,7 +214,8 @@ int menu_dismiss(DBHandle menu) {
   if (_ui_krn_call_action(menu, kActCloseNotify) < 0) return -1;
   if (get(menu, UI_closing_Attr) == 0) return 0;
   menu_close(menu);
-  const auto parent = static_cast<DBHandle>(get(menu, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  const auto parent =
+      static_cast<DBHandle>(get(menu, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   const int result = parent == menu ? _ui_krn_deliver_action(menu, kActClose, 1) : 0;
   put(menu, UI_changed_Attr, 0);
   return result;
@@ -220,8 +229,8 @@ int menu_unmanage(DBHandle menu) {
     while (true) {
       const DBHandle top = _ui_top_active_menu();
       if (top == DB_HANDLE_ERROR || top == menu) break;
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - menu '%s' is top of stack when unmanaging '%s'", "menu_unmanage",
-                    path(top), db_key_name(menu));
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - menu '%s' is top of stack when unmanaging '%s'",
+                    "menu_unmanage", path(top), db_key_name(menu));
       if (menu_close(top) != 0) return -1;
     }
   }

@@ -78,9 +78,10 @@ LRESULT selection_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 
 DWORD fade_thread(void* argument) {
   auto* r = static_cast<fade_record*>(argument);
-  HWND w = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-                           MAKEINTATOM(g_selection), nullptr, WS_POPUP, r->x, r->y, r->width, r->height,
-                           _uint_get_app_window(), nullptr, _uint_get_instance(), nullptr);
+  HWND w =
+      CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                      MAKEINTATOM(g_selection), nullptr, WS_POPUP, r->x, r->y, r->width, r->height,
+                      _uint_get_app_window(), nullptr, _uint_get_instance(), nullptr);
   if (w != nullptr) {
     SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(r));
     r->window = w;
@@ -89,7 +90,8 @@ DWORD fade_thread(void* argument) {
   }
   // The clock of the fade starts with the copy shown; then the menu may go.
   r->alpha = 255;
-  const bool ticking = w != nullptr && SetTimer(w, reinterpret_cast<UINT_PTR>(r), kFadeInterval, nullptr) != 0;
+  const bool ticking =
+      w != nullptr && SetTimer(w, reinterpret_cast<UINT_PTR>(r), kFadeInterval, nullptr) != 0;
   SetEvent(r->shown);
   if (ticking) {
     MSG m{};
@@ -109,7 +111,8 @@ bool register_selection_class() {
   wc.lpszClassName = u"MenuSelection";
   g_selection = _uint_register_class(&wc);
   if (g_selection == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register MenuSelection class", "_uint_menu_register");
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register MenuSelection class",
+                  "_uint_menu_register");
     return false;
   }
   _uint_register_wnd_proc(selection_proc, g_selection);
@@ -137,7 +140,8 @@ void menu_fade_selection(HWND outer, const int* rect) {
   DeleteDC(copy);
   ReleaseDC(outer, from);
   r->shown = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  HANDLE thread = r->shown != nullptr ? CreateThread(nullptr, kFadeStack, fade_thread, r, 0, nullptr) : nullptr;
+  HANDLE thread =
+      r->shown != nullptr ? CreateThread(nullptr, kFadeStack, fade_thread, r, 0, nullptr) : nullptr;
   if (thread == nullptr) {
     r->holders = 1;
     let_go(r);

@@ -44,7 +44,9 @@ constexpr DWORD kSlideTime = 100, kFadeTime = 200;
 ATOM g_plain = 0, g_shadowed = 0;
 
 // {outer, focus, inner}
-HWND* parts_of(DBHandle menu) { return static_cast<HWND*>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr)); }
+HWND* parts_of(DBHandle menu) {
+  return static_cast<HWND*>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
+}
 HWND outer_of(DBHandle menu) {
   HWND* p = parts_of(menu);
   return p != nullptr ? p[0] : nullptr;
@@ -69,7 +71,8 @@ ATOM register_classes(bool shadow) {
     wc.lpszClassName = u"MenuPane";
     g_plain = _uint_register_class(&wc);
     if (g_plain == 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register MenuPane class", "_uint_menu_register");
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register MenuPane class",
+                    "_uint_menu_register");
       return 0;
     }
     _uint_register_wnd_proc(menu_proc, g_plain);
@@ -83,7 +86,8 @@ ATOM register_classes(bool shadow) {
 
 HWND nursery_window(DBHandle parent, DBHandle menu) {
   DBHandle nursery = DB_HANDLE_ERROR;
-  if (_ui_krn_get_nursery(parent, menu, &nursery) == 0 && nursery != DB_HANDLE_ERROR && nursery != 0) {
+  if (_ui_krn_get_nursery(parent, menu, &nursery) == 0 && nursery != DB_HANDLE_ERROR &&
+      nursery != 0) {
     const auto* p = static_cast<HWND const*>(_ui_attr_retrieve_ptr(nursery, UI_class_parts_Attr));
     if (p != nullptr && p[2] != nullptr) return p[2];
   }
@@ -93,7 +97,8 @@ HWND nursery_window(DBHandle parent, DBHandle menu) {
 void paint(DBHandle menu, HWND w, HDC dc) {
   ui_gc_t gc{};
   if (_ui_gr_open_dc_gc(w, dc, &gc) != 0) return;
-  const int style = get(menu, UI_style_id_Attr), state = get(menu, UI_overlay_plane_Attr) != 0 ? 7 : 0;
+  const int style = get(menu, UI_style_id_Attr),
+            state = get(menu, UI_overlay_plane_Attr) != 0 ? 7 : 0;
   RECT client{};
   GetClientRect(w, &client);
   const bool inner = parts_of(menu) != nullptr && parts_of(menu)[2] == w && parts_of(menu)[0] != w;
@@ -107,12 +112,15 @@ void paint(DBHandle menu, HWND w, HDC dc) {
   const int body = part("MenuBody"), gutter = part("MenuGutter");
   int f[4] = {};
   frame_margins(menu, f);
-  const int columns = std::max(1, get(menu, UI_visible_lines_Attr)), width = get(menu, UI_max_width_Attr);
+  const int columns = std::max(1, get(menu, UI_visible_lines_Attr)),
+            width = get(menu, UI_max_width_Attr);
   const std::vector<int> pos = ints(menu, UI_menu_pos_Attr);
   int x = ox + f[0];
   for (int c = 0; c < columns; ++c, x += width + 2) {
-    const int column[4] = {x, oy + f[1], columns > 1 ? width : whole[2] - f[0] - f[2], whole[3] - f[1] - f[3]};
-    if (_ui_style_defines_part(style, body, 0) != 0) _ui_style_draw_part(&gc, style, body, 0, column, nullptr, nullptr);
+    const int column[4] = {x, oy + f[1], columns > 1 ? width : whole[2] - f[0] - f[2],
+                           whole[3] - f[1] - f[3]};
+    if (_ui_style_defines_part(style, body, 0) != 0)
+      _ui_style_draw_part(&gc, style, body, 0, column, nullptr, nullptr);
     if (_ui_style_defines_part(style, gutter, 0) != 0 && pos.size() > 2) {
       const int strip[4] = {column[0], column[1], pos[2] - 4, column[3]};
       _ui_style_draw_part(&gc, style, gutter, 0, strip, nullptr, nullptr);
@@ -123,7 +131,9 @@ void paint(DBHandle menu, HWND w, HDC dc) {
 
 // ---- Events ----------------------------------------------------------------------------------
 
-bool inside_chain(int x, int y) { return _ui_find_active_menu(DB_HANDLE_ERROR, x, y) != DB_HANDLE_ERROR; }
+bool inside_chain(int x, int y) {
+  return _ui_find_active_menu(DB_HANDLE_ERROR, x, y) != DB_HANDLE_ERROR;
+}
 
 int dismiss(DBHandle menu) { return menu_dismiss(menu); }
 
@@ -155,7 +165,8 @@ void release_grab(DBHandle menu);
 // A key while the menu is open; 1 when it dismissed the menu.
 int menu_key(DBHandle menu, ui_keycode_t key) {
   int not_consumed = 0;
-  if (_ui_krn_class_do_operation(menu, UI_key_press_Op, static_cast<int>(key), &not_consumed) != 0) return -1;
+  if (_ui_krn_class_do_operation(menu, UI_key_press_Op, static_cast<int>(key), &not_consumed) != 0)
+    return -1;
   if (not_consumed == 0) return 0;
   if (ui_key_id(key) == kKeyReturn) {
     _ui_krn_class_do_operation(menu, UI_activate_item_Op, static_cast<intptr_t>(1));
@@ -180,7 +191,8 @@ LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT handled = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &handled) != 0) return handled;
   const DBHandle menu = menu_of(w);
-  if (menu == DB_HANDLE_ERROR || parts_of(menu) == nullptr) return DefWindowProcW(w, message, wparam, lparam);
+  if (menu == DB_HANDLE_ERROR || parts_of(menu) == nullptr)
+    return DefWindowProcW(w, message, wparam, lparam);
   HWND* p = parts_of(menu);
   const bool focus_window = p[1] == w && p[0] != w;
   if (focus_window) {
@@ -271,21 +283,23 @@ int realize(DBHandle parent, DBHandle menu, const char* name) {
   const ATOM atom = register_classes(shadow);
   if (atom == 0) return -1;
   const bool embedded = is_embedded(menu);
-  HWND outer = embedded ? CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                                          0, 0, 0, 0, nursery_window(parent, menu), nullptr, _uint_get_instance(),
-                                          nullptr)
-                        : CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP | WS_CLIPCHILDREN, 0,
-                                          0, 0, 0, _uint_get_app_window(), nullptr, _uint_get_instance(), nullptr);
+  HWND outer =
+      embedded ? CreateWindowExW(
+                     0, MAKEINTATOM(atom), nullptr, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                     0, 0, 0, nursery_window(parent, menu), nullptr, _uint_get_instance(), nullptr)
+               : CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0,
+                                 0, _uint_get_app_window(), nullptr, _uint_get_instance(), nullptr);
   if (outer == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "_uint_menu_realize - failed to create menu control: %s", name != nullptr ? name : "");
+    _ui_msg_error(UI_MSG_INTERNAL, "_uint_menu_realize - failed to create menu control: %s",
+                  name != nullptr ? name : "");
     return -1;
   }
   SetWindowLongPtrW(outer, GWLP_USERDATA, static_cast<LONG_PTR>(menu));
   HWND inner = outer;
   if (!embedded) {
     inner = CreateWindowExW(0, MAKEINTATOM(g_plain), nullptr,
-                            WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, outer, nullptr,
-                            _uint_get_instance(), nullptr);
+                            WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, outer,
+                            nullptr, _uint_get_instance(), nullptr);
     if (inner == nullptr) {
       DestroyWindow(outer);
       _ui_msg_error(UI_MSG_INTERNAL, "_uint_menu_realize - failed to create menu control: %s",
@@ -396,17 +410,19 @@ void platform_grab(DBHandle menu, int take) {
   if (p == nullptr || is_embedded(menu)) return;
   if (take != 0) {
     if (p[1] == nullptr) {
-      p[1] = CreateWindowExW(0, MAKEINTATOM(g_plain), u"MenuFocus", WS_CHILD, 0, 0, 0, 0, p[0], nullptr,
-                             _uint_get_instance(), nullptr);
+      p[1] = CreateWindowExW(0, MAKEINTATOM(g_plain), u"MenuFocus", WS_CHILD, 0, 0, 0, 0, p[0],
+                             nullptr, _uint_get_instance(), nullptr);
       if (p[1] != nullptr) SetWindowLongPtrW(p[1], GWLP_USERDATA, static_cast<LONG_PTR>(menu));
     }
-    if (HWND holder = GetCapture(); holder != p[0]) _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(holder));
+    if (HWND holder = GetCapture(); holder != p[0])
+      _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(holder));
     if (get(menu, UI_auto_focus_Attr) != 0 && p[1] != nullptr) SetFocus(p[1]);
     SetCapture(p[0]);
     return;
   }
   if (GetCapture() == p[0]) ReleaseCapture();
-  if (auto saved = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuSavedGrab)); saved != nullptr) {
+  if (auto saved = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuSavedGrab));
+      saved != nullptr) {
     if (IsWindow(saved) != FALSE) SetCapture(saved);
     _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(nullptr));
   }

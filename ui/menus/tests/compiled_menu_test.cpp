@@ -63,7 +63,8 @@ TEST(CompiledMenu, TheToolKeepsTheMenusValues) {
     zvt::CaptureStd capture(2);
     ASSERT_EQ(WriteCompiledResourceFile(ZV_MENU_TEXT_SOURCE, &image, &size), 0) << capture.text();
   }
-  const std::vector<uint8_t> written(static_cast<uint8_t*>(image), static_cast<uint8_t*>(image) + size);
+  const std::vector<uint8_t> written(static_cast<uint8_t*>(image),
+                                     static_cast<uint8_t*>(image) + size);
   freemem(image);
   EXPECT_EQ(library_image("menus.res"), written);
 
@@ -79,12 +80,14 @@ TEST(CompiledMenu, TheToolKeepsTheMenusValues) {
   EXPECT_EQ(_ui_attr_retrieve_int(popup, UI_visible_rows_Attr), 12);
   EXPECT_EQ(_ui_attr_retrieve_int(popup, UI_ideal_width_Attr), 240);
   EXPECT_EQ(_ui_attr_retrieve_int(popup, UI_scroll_bars_when_needed_Attr), 1);
-  const auto* open = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(db_subkey_by_name(popup, "open"), UI_label_Attr));
+  const auto* open = static_cast<const char16_t*>(
+      _ui_attr_retrieve_ptr(db_subkey_by_name(popup, "open"), UI_label_Attr));
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(std::u16string(open), u"Open");
   EXPECT_NE(db_subkey_by_name(popup, "rule"), DB_HANDLE_ERROR);
 
-  if (auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(menus, UI_layout_Attr)); grid != nullptr) {
+  if (auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(menus, UI_layout_Attr));
+      grid != nullptr) {
     _ui_grid_free(&grid);
   }
   _ui_krn_reset_classes();

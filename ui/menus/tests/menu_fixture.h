@@ -42,14 +42,17 @@ inline const char* options(const char* name) {
 
 // The scroll bar's attributes (the value range, the page, the arrows' height
 // and the Update action's callbacks), and no behaviour of its own.
-inline int scroll_bar_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
+inline int scroll_bar_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*,
+                            ui_instance_methods*) {
   static const ui_attr_default list[] = {
-      {UI_orientation_Attr, 1}, {UI_length_Attr, 0}, {UI_min_integer_Attr, 0}, {UI_max_integer_Attr, 0},
-      {UI_line_intervals_Attr, 0}, {UI_intervals_Attr, 0}, {UI_page_intervals_Attr, 0}, {UI_integer_Attr, 0},
-      {UI_tracking_Attr, 0}, {UI_allow_mouse_wheel_Attr, 0}, {UI_keyboard_input_Attr, 0},
-      {UI_always_available_Attr, 0}, {UI_list_item_height_Attr, 0}, {UI_auto_sensitive_Attr, 0},
-      {UI_label_pos_Attr, 0}, {UI_visible_Attr, 1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
-      {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_class_parts_Attr, 0}, {UI_ATTR_LIST_END, 0}};
+      {UI_orientation_Attr, 1},       {UI_length_Attr, 0},         {UI_min_integer_Attr, 0},
+      {UI_max_integer_Attr, 0},       {UI_line_intervals_Attr, 0}, {UI_intervals_Attr, 0},
+      {UI_page_intervals_Attr, 0},    {UI_integer_Attr, 0},        {UI_tracking_Attr, 0},
+      {UI_allow_mouse_wheel_Attr, 0}, {UI_keyboard_input_Attr, 0}, {UI_always_available_Attr, 0},
+      {UI_list_item_height_Attr, 0},  {UI_auto_sensitive_Attr, 0}, {UI_label_pos_Attr, 0},
+      {UI_visible_Attr, 1},           {UI_width_Attr, -1},         {UI_height_Attr, -1},
+      {UI_comp_style_Attr, 0},        {UI_style_aware_Attr, 0},    {UI_class_parts_Attr, 0},
+      {UI_ATTR_LIST_END, 0}};
   return _ui_create_genclass_attrs(class_key, list);
 }
 
@@ -100,13 +103,13 @@ class MenuTest : public ::testing::Test {
     while (_ui_top_active_menu() != DB_HANDLE_ERROR) {
       if (_ui_krn_do_operation(_ui_top_active_menu(), UI_menu_close_Op) != 0) _ui_pop_active_menu();
     }
-    while (_ui_process_queued_action() != 0) {
-    }
+    while (_ui_process_queued_action() != 0) {}
     ASSERT_EQ(_ui_krn_destroy_tree(dlg_), 0);
     plat::set_monitors({});
     plat::set_screen_size(1920, 1080);
   }
-  static DBHandle add(DBHandle parent, const char* name, const char* klass, std::vector<intptr_t> words) {
+  static DBHandle add(DBHandle parent, const char* name, const char* klass,
+                      std::vector<intptr_t> words) {
     words.push_back(0);
     ui_arg_cursor args(words.data());
     return _ui_krn_vadd_component(parent, name, klass, &args);
@@ -123,9 +126,11 @@ class MenuTest : public ::testing::Test {
   std::string post(DBHandle menu, int x, int y, const std::vector<int>& exclude = {}) {
     zvt::CaptureStd capture(2);
     const ui_arg_point p{x, y};
-    const ui_arg_rect r = exclude.size() == 4 ? ui_arg_rect{exclude[0], exclude[1], exclude[2], exclude[3]}
-                                              : ui_arg_rect{};
-    EXPECT_EQ(_ui_krn_do_operation(menu, UI_menu_set_location_Op, &p, exclude.empty() ? nullptr : &r), 0);
+    const ui_arg_rect r = exclude.size() == 4
+                              ? ui_arg_rect{exclude[0], exclude[1], exclude[2], exclude[3]}
+                              : ui_arg_rect{};
+    EXPECT_EQ(
+        _ui_krn_do_operation(menu, UI_menu_set_location_Op, &p, exclude.empty() ? nullptr : &r), 0);
     const int result = _ui_krn_do_operation(menu, UI_menu_popup_Op);
     const std::string said = capture.text();
     EXPECT_EQ(result, 0) << said;
@@ -140,8 +145,7 @@ class MenuTest : public ::testing::Test {
       LRESULT result = 0;
       _uint_krn_process_event(&m, nullptr, &result);
     }
-    while (_ui_process_queued_action() != 0) {
-    }
+    while (_ui_process_queued_action() != 0) {}
   }
   // The menu's dialog shown: a hidden one takes no input.
   void show_dialog() {

@@ -59,9 +59,11 @@ TEST_F(MenuTest, InsertedItemsKeepTheirOrderAfterTheAnchorEvenWithABadWhere) {
   for (const Case c : {Case{1, 0, false}, Case{7, -1, true}}) {
     SCOPED_TRACE(c.where);
     zvt::CaptureStd capture(2);
-    EXPECT_EQ(_ui_krn_do_operation(menu_, UI_menu_insert_items_Op, c.where, "a", 2, names, classes), c.result);
+    EXPECT_EQ(_ui_krn_do_operation(menu_, UI_menu_insert_items_Op, c.where, "a", 2, names, classes),
+              c.result);
     const std::string said = capture.text();
-    EXPECT_EQ(said.find("Invalid value for insert <7>, must be UI_BEFORE (0) or UI_AFTER (1)") != std::string::npos,
+    EXPECT_EQ(said.find("Invalid value for insert <7>, must be UI_BEFORE (0) or UI_AFTER (1)") !=
+                  std::string::npos,
               c.reported)
         << said;
     std::vector<std::string> order;
@@ -77,7 +79,8 @@ TEST_F(MenuTest, RefusedModificationsChangeNothing) {
   zvt::CaptureStd capture(2);
   EXPECT_NE(_ui_krn_class_modify(menu_, UI_attach_left_Attr, 1, 0), 0);
   EXPECT_EQ(get(menu_, UI_attach_left_Attr), 0);
-  EXPECT_NE(capture.text().find("Cannot modify AttachLeft of a MenuPane"), std::string::npos) << capture.text();
+  EXPECT_NE(capture.text().find("Cannot modify AttachLeft of a MenuPane"), std::string::npos)
+      << capture.text();
 }
 
 }  // namespace

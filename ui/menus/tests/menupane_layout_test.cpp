@@ -47,8 +47,10 @@ TEST_F(MenuTest, ScrollBarsWhenNeededClipsToTheVisibleRows) {
     SCOPED_TRACE(c.items);
     TearDown();
     SetUp();
-    _ui_attr_modify_int(menu_, UI_scroll_bars_when_needed_Attr, reinterpret_cast<const void*>(intptr_t{1}));
-    for (int i = 0; i < c.items; ++i) item(("i" + std::to_string(i)).c_str(), "PushButton", u"Item");
+    _ui_attr_modify_int(menu_, UI_scroll_bars_when_needed_Attr,
+                        reinterpret_cast<const void*>(intptr_t{1}));
+    for (int i = 0; i < c.items; ++i)
+      item(("i" + std::to_string(i)).c_str(), "PushButton", u"Item");
     const std::string said = post(menu_, 100, 100);
     const std::vector<int> entries = ints(menu_, kItemHeight);
     ASSERT_EQ(entries.size(), static_cast<size_t>(c.items));
@@ -122,7 +124,8 @@ TEST_F(MenuTest, EachColumnBreakHasASeparatorOfItsOwnAndAllGoWithTheMenu) {
   ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
   std::vector<DBHandle> parts;
   _ui_krn_get_sub_components(menu_, &parts);
-  for (size_t slot = 16; slot < parts.size(); ++slot) EXPECT_EQ(db_key_is_valid(parts[slot]), 0) << slot;
+  for (size_t slot = 16; slot < parts.size(); ++slot)
+    EXPECT_EQ(db_key_is_valid(parts[slot]), 0) << slot;
 }
 
 }  // namespace

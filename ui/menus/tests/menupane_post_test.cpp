@@ -46,7 +46,8 @@ TEST_F(MenuTest, APopupOpensWhereItFitsAndSaysWhichWay) {
 }
 
 TEST_F(MenuTest, AMenuThatFitsNeitherWayIsPushedToTheEdges) {
-  for (int i = 0; i < 4; ++i) item(("i" + std::to_string(i)).c_str(), "PushButton", u"Pushed to the edge");
+  for (int i = 0; i < 4; ++i)
+    item(("i" + std::to_string(i)).c_str(), "PushButton", u"Pushed to the edge");
   // A monitor hardly larger than the menu: the rectangle leaves no room.
   plat::set_monitors({plat::Monitor{{0, 0, 200, 120}, {0, 0, 200, 120}}});
   post(menu_, 150, 100, {0, 10, 150, 100});
@@ -88,13 +89,14 @@ TEST_F(MenuTest, APopupWhileActionsAreQueuedWaitsForTheDelay) {
   item("a", "PushButton", u"Later");
   const DBHandle other = add(dlg_, "other", "PushButton", {});
   constexpr int kActivate = 4;
-  ASSERT_EQ(_ui_krn_set_action_callback(other, kActivate, [](void*, void*) {}, nullptr, nullptr), 0);
+  ASSERT_EQ(_ui_krn_set_action_callback(
+                other, kActivate, [](void*, void*) {}, nullptr, nullptr),
+            0);
   ASSERT_EQ(_ui_krn_queue_action(other, kActivate), 0);
   post(menu_, 100, 100);
   EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
   zvt::CaptureStd capture(2);
-  while (_ui_process_queued_action() != 0) {
-  }
+  while (_ui_process_queued_action() != 0) {}
   EXPECT_EQ(get(menu_, UI_managed_Attr), 1);
   EXPECT_EQ(_ui_top_active_menu(), menu_);
 }

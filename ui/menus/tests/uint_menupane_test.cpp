@@ -16,14 +16,16 @@ TEST_F(MenuTest, APopupFadesOrSlidesInAsTheSystemSays) {
   struct Case {
     const char* what;
     bool fade;
-    int x, y;        // near the bottom: the menu opens upwards
-    bool animated;   // _MenuAnimated left on
+    int x, y;       // near the bottom: the menu opens upwards
+    bool animated;  // _MenuAnimated left on
     DWORD time, flags;
   };
   const Case cases[] = {
       {"fade", true, 100, 100, true, 200, AW_BLEND},
-      {"slide up and right", false, 100, 1075, true, 100, AW_SLIDE | AW_HOR_POSITIVE | AW_VER_NEGATIVE},
-      {"slide down and right", false, 100, 100, true, 100, AW_SLIDE | AW_HOR_POSITIVE | AW_VER_POSITIVE},
+      {"slide up and right", false, 100, 1075, true, 100,
+       AW_SLIDE | AW_HOR_POSITIVE | AW_VER_NEGATIVE},
+      {"slide down and right", false, 100, 100, true, 100,
+       AW_SLIDE | AW_HOR_POSITIVE | AW_VER_POSITIVE},
       {"not animated this time", true, 100, 100, false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -64,8 +66,8 @@ HWND make_below() {
     wc.lpszClassName = u"ZvMenuBelow";
     return RegisterClassW(&wc);
   }();
-  HWND w = CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP, 600, 0, 400, 400, nullptr, nullptr, nullptr,
-                           nullptr);
+  HWND w = CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP, 600, 0, 400, 400, nullptr,
+                           nullptr, nullptr, nullptr);
   ShowWindow(w, SW_SHOW);
   return w;
 }
@@ -76,7 +78,8 @@ TEST_F(MenuTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
   HWND below = make_below();
   for (const bool replay : {false, true}) {
     SCOPED_TRACE(replay);
-    _ui_attr_modify_int(menu_, UI_replay_dismiss_event_Attr, reinterpret_cast<const void*>(intptr_t{replay}));
+    _ui_attr_modify_int(menu_, UI_replay_dismiss_event_Attr,
+                        reinterpret_cast<const void*>(intptr_t{replay}));
     g_below_clicks = 0;
     post(menu_, 100, 100);
     ASSERT_EQ(GetCapture(), outer(menu_));
@@ -86,7 +89,8 @@ TEST_F(MenuTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
     plat::inject_button(VK_RBUTTON, false);
     pump();
     EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
-    EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR) << _ui_msg_component_path(_ui_top_active_menu());
+    EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR)
+        << _ui_msg_component_path(_ui_top_active_menu());
     EXPECT_NE(GetCapture(), outer(menu_));
     EXPECT_EQ(g_below_clicks, replay ? 1 : 0);
   }
@@ -103,7 +107,8 @@ TEST_F(MenuTest, ACloseNotifyCallbackThatClearsClosingKeepsTheMenu) {
   ASSERT_EQ(_ui_krn_set_action_callback(
                 menu_, kCloseNotify,
                 [](void*, void*) {
-                  _ui_attr_modify_int(g_vetoing, UI_closing_Attr, reinterpret_cast<const void*>(intptr_t{0}));
+                  _ui_attr_modify_int(g_vetoing, UI_closing_Attr,
+                                      reinterpret_cast<const void*>(intptr_t{0}));
                 },
                 nullptr, nullptr),
             0);

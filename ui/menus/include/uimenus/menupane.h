@@ -7,4 +7,5 @@
 #include "uikernel/db.h"
 
 /// The MenuPane's class set-up; 0 or -1.
-int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* methods);
+int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
+                         ui_instance_methods* methods);

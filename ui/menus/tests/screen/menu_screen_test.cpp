@@ -32,8 +32,8 @@ zvt::XServer g_x;
 bool g_shown = false, g_toolkit = false;
 
 std::string rect_text(const RECT& r) {
-  return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
-         std::to_string(r.bottom - r.top);
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
 }
 
 // The screen's pixels in r (0x00RRGGBB, rows top-down), kept as a PNG in
@@ -55,7 +55,9 @@ std::vector<uint32_t> screen(const RECT& r, const std::string& name) {
   return rgb;
 }
 
-int brightness(uint32_t p) { return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)); }
+int brightness(uint32_t p) {
+  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+}
 
 // Ink on a light face inside the band of rows [top, bottom) of a shot w wide.
 int ink_in(const std::vector<uint32_t>& rgb, int w, int top, int bottom, int left, int right) {
@@ -102,8 +104,10 @@ HWND window_of(DBHandle c) {
 
 const char* const kText =
     "(Dialog edit (Components (Label name) (Menu actions))\n"
-    " (Resources (.Label \"Edit part\") (.X_Pos 100) (.Y_Pos 100) (name.Label \"Name of the part\")))\n"
-    "(MenuPane actions (Components (PushButton cut) (PushButton copy) (Separator rule) (PushButton paste))\n"
+    " (Resources (.Label \"Edit part\") (.X_Pos 100) (.Y_Pos 100) (name.Label \"Name of the "
+    "part\")))\n"
+    "(MenuPane actions (Components (PushButton cut) (PushButton copy) (Separator rule) (PushButton "
+    "paste))\n"
     " (Resources (cut.Label \"Cut\") (copy.Label \"Copy\") (paste.Label \"Paste\")))\n";
 
 TEST(MenuOnScreen, APostedMenuStandsAboveItsDialogWithItsItemsShown) {
@@ -146,8 +150,10 @@ TEST(MenuOnScreen, APostedMenuStandsAboveItsDialogWithItsItemsShown) {
   for (const char* name : {"cut", "copy", "paste"}) {
     const DBHandle item = _ui_krn_find_in_device(dialog, name);
     ASSERT_NE(item, DB_HANDLE_ERROR);
-    const int top = _ui_attr_retrieve_int(item, UI_y_Attr), height = _ui_attr_retrieve_int(item, UI_height_Attr);
-    const int left = _ui_attr_retrieve_int(item, UI_x_Attr), width = _ui_attr_retrieve_int(item, UI_width_Attr);
+    const int top = _ui_attr_retrieve_int(item, UI_y_Attr),
+              height = _ui_attr_retrieve_int(item, UI_height_Attr);
+    const int left = _ui_attr_retrieve_int(item, UI_x_Attr),
+              width = _ui_attr_retrieve_int(item, UI_width_Attr);
     ASSERT_GT(height, 0) << name;
     ASSERT_LE(top + height, r.bottom - r.top) << name;
     ASSERT_LE(left + width, w) << name;
