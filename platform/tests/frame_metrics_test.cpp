@@ -72,6 +72,18 @@ TEST_F(Metrics, TwoMonitorsAnswerByPointRectAndWindow) {
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &shadow, 0));
     EXPECT_EQ(shadow != FALSE, on);
   }
+  // So do the menu effects, each on its own.
+  const bool effects[][3] = {
+      {false, true, true}, {true, false, true}, {true, true, false}, {true, true, true}};
+  for (const auto& e : effects) {
+    plat::set_menu_effects(e[0], e[1], e[2]);
+    const UINT actions[] = {SPI_GETMENUANIMATION, SPI_GETMENUFADE, SPI_GETSELECTIONFADE};
+    for (int i = 0; i < 3; ++i) {
+      BOOL value = !e[i];
+      ASSERT_TRUE(SystemParametersInfoW(actions[i], 0, &value, 0));
+      EXPECT_EQ(value != FALSE, e[i]) << i;
+    }
+  }
   RECT work{};
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
   EXPECT_EQ(work.bottom, 760);

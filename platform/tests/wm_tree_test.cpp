@@ -477,12 +477,26 @@ TEST_F(WmTree, AnimateWindowShowsAndHidesAtOnce) {
       {AW_HIDE | AW_CENTER, TRUE, false, other},
       {AW_ACTIVATE | AW_BLEND, TRUE, true, top},
   };
+  plat::clear_animations();
+  DWORD time = 100;
+  std::vector<DWORD> recorded;
   for (const Step& s : steps) {
-    EXPECT_EQ(AnimateWindow(top, 200, s.flags), s.result) << std::hex << s.flags;
+    EXPECT_EQ(AnimateWindow(top, ++time, s.flags), s.result) << std::hex << s.flags;
     EXPECT_EQ(IsWindowVisible(top) != FALSE, s.visible_after) << std::hex << s.flags;
     EXPECT_EQ(GetActiveWindow(), s.active_after) << std::hex << s.flags;
+    if (s.result != FALSE) recorded.push_back(s.flags);
   }
   EXPECT_FALSE(AnimateWindow(nullptr, 200, AW_BLEND));
+  // The calls that did something, with their times and flags as made.
+  const std::vector<plat::Animation> made = plat::animations();
+  ASSERT_EQ(made.size(), recorded.size());
+  for (size_t i = 0; i < made.size(); ++i) {
+    EXPECT_EQ(made[i].window, top);
+    EXPECT_EQ(made[i].flags, recorded[i]);
+    EXPECT_GT(made[i].time, 100U);
+  }
+  plat::clear_animations();
+  EXPECT_TRUE(plat::animations().empty());
 }
 
 TEST_F(WmTree, TitlesGoThroughTheProcedure) {

@@ -104,6 +104,8 @@ std::vector<HKL> g_layouts{reinterpret_cast<HKL>(uintptr_t{0x04090409})};  // g_
 size_t g_active_layout = 0;                                                 // g_layout_lock
 std::atomic<bool> g_high_contrast{false};  // set by tests through plat::set_high_contrast
 std::atomic<bool> g_drop_shadow{true};     // set by tests through plat::set_drop_shadow
+// The menu effects (plat::set_menu_effects); on at the start.
+std::atomic<bool> g_menu_animation{true}, g_menu_fade{true}, g_selection_fade{true};
 
 // The key of a scan code: with `extended`, one with an E0 code; else one
 // without, or any when none is without.
@@ -162,10 +164,10 @@ BOOL system_parameter(UINT action, UINT param, PVOID data) {
     case SPI_GETWHEELSCROLLCHARS: *static_cast<UINT*>(data) = 3; return TRUE;
     case SPI_GETMENUDROPALIGNMENT:
     case SPI_GETKEYBOARDCUES: return write_bool(data, FALSE);
-    case SPI_GETMENUANIMATION:
+    case SPI_GETMENUANIMATION: return write_bool(data, g_menu_animation.load() ? TRUE : FALSE);
+    case SPI_GETMENUFADE: return write_bool(data, g_menu_fade.load() ? TRUE : FALSE);
+    case SPI_GETSELECTIONFADE: return write_bool(data, g_selection_fade.load() ? TRUE : FALSE);
     case SPI_GETCOMBOBOXANIMATION:
-    case SPI_GETMENUFADE:
-    case SPI_GETSELECTIONFADE:
     case SPI_GETTOOLTIPANIMATION:
     case SPI_GETTOOLTIPFADE:
     case SPI_GETMOUSEVANISH: return write_bool(data, TRUE);
@@ -428,6 +430,12 @@ void set_sys_colors(const std::vector<int>& indexes, const std::vector<COLORREF>
 
 void set_high_contrast(bool on) { g_high_contrast = on; }
 void set_drop_shadow(bool on) { g_drop_shadow = on; }
+
+void set_menu_effects(bool animation, bool fade, bool selection_fade) {
+  g_menu_animation = animation;
+  g_menu_fade = fade;
+  g_selection_fade = selection_fade;
+}
 
 void set_keyboard_layouts(const std::vector<HKL>& layouts) {
   if (layouts.empty()) return;

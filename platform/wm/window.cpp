@@ -945,11 +945,22 @@ BOOL ShowWindow(HWND window, int command) {
   return was;
 }
 
-BOOL AnimateWindow(HWND window, DWORD /*time*/, DWORD flags) {
+namespace {
+
+std::mutex g_animations_lock;
+std::vector<plat::Animation> g_animations;
+
+}  // namespace
+
+BOOL AnimateWindow(HWND window, DWORD time, DWORD flags) {
   if (IsWindow(window) == FALSE) return FALSE;
   const bool hide = (flags & AW_HIDE) != 0;
   const bool visible = (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
   if (hide != visible) return FALSE;
+  {
+    std::lock_guard<std::mutex> g(g_animations_lock);
+    g_animations.push_back({window, time, flags});
+  }
   ShowWindow(window, hide ? SW_HIDE : (flags & AW_ACTIVATE) != 0 ? SW_SHOW : SW_SHOWNA);
   return TRUE;
 }
@@ -1413,3 +1424,17 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
       return 0;
   }
 }
+
+namespace plat {
+
+std::vector<Animation> animations() {
+  std::lock_guard<std::mutex> g(g_animations_lock);
+  return g_animations;
+}
+
+void clear_animations() {
+  std::lock_guard<std::mutex> g(g_animations_lock);
+  g_animations.clear();
+}
+
+}  // namespace plat

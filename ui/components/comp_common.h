@@ -6,21 +6,13 @@
 #include <cstdint>
 
 #include "plat/window.h"
+#include "uicomponents/comp_attrs.h"
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uikernel/genclass.h"
 #include "uikernel/styles_upcalls.h"
 
 namespace comp {
-
-bool has(DBHandle c, int attribute);
-/// The attribute as an int, fallback when the component lacks it.
-int get(DBHandle c, int attribute, int fallback = 0);
-/// Stores an int (or text, Void word); 0, or -1 when the component lacks it.
-int put(DBHandle c, int attribute, intptr_t value);
-const char* path(DBHandle c);
-const char* text(DBHandle c, int attribute);
-const char16_t* wtext(DBHandle c, int attribute);
 
 /// The component's main window (first entry of _ClassParts), or null.
 HWND window_of(DBHandle c);

@@ -10,6 +10,8 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
@@ -96,12 +98,59 @@ int select_item(DBHandle menu, int flag, int* result, int x, int y, int extra) {
   return answer;
 }
 
+// A MenuPane's arrow walk: every entry from the selection on, wrapping at
+// either end, until one takes the highlight; the selection itself is asked
+// first (it drops the highlight), and a single entry is asked twice.
+// not_consumed is 1 when none took it.
+int pane_walk(DBHandle menu, int key, int* not_consumed) {
+  DBHandle* list = nullptr;
+  const int n = _ui_krn_build_complete_child_list(menu, 0, &list);
+  std::vector<DBHandle> items(list, list + (list != nullptr && n > 0 ? n : 0));
+  _ui_krn_free_list(&list);
+  if (items.empty()) return -1;
+  const int count = static_cast<int>(items.size()), forwards = ((key >> 16) & 0xFF) == kKeyForwards;
+  int start = current_index(menu);
+  if (start < 0 || start >= count) start = 0;
+  int taken = -1;
+  for (int i = start, offers = 0;; ++offers) {
+    const DBHandle candidate = items[static_cast<size_t>(i)];
+    int visible = 1;
+    if (_ui_krn_has_attr(candidate, UI_visible_Attr) == 1)
+      visible = _ui_attr_retrieve_int(candidate, UI_visible_Attr);
+    if (_ui_krn_is_private_class(candidate) != 1 && visible != 0) {
+      int accepted = 0;
+      _ui_krn_class_do_operation(candidate, UI_key_press_Op, key, &accepted);
+      if (accepted != 0) {
+        taken = i;
+        break;
+      }
+    }
+    i = forwards != 0 ? (i + 1) % count : (i + count - 1) % count;
+    if (i == start && !(count == 1 && offers == 0)) break;
+  }
+  if (taken != -1 && taken != current_index(menu)) set_current(menu, taken);
+  if (taken != -1 && _ui_attr_retrieve_int(menu, UI_vert_scroll_Attr) >= 0) {
+    _ui_krn_class_do_operation(menu, UI_show_item_Op, items[static_cast<size_t>(taken)]);
+  }
+  if (not_consumed != nullptr) *not_consumed = taken == -1 ? 1 : 0;
+  return 0;
+}
+
 int menu_key(DBHandle menu, int key, int* handled) {
   const int kind = (key >> 16) & 0xFF;
+  if ((kind == kKeyBackwards || kind == kKeyForwards) &&
+      _ui_krn_get_class_id(menu) == UI_MenuPane_Class) {
+    return pane_walk(menu, key, handled);
+  }
   const DBHandle item = current_item(menu);
   if (kind == 1 || kind == 4 || kind == 5 || kind == 13) {
     int answer = 1;
     if (item != DB_HANDLE_ERROR) _ui_krn_class_do_operation(item, UI_key_press_Op, key, &answer);
+    // A standalone popup menu has nowhere to move sideways: the key is used.
+    if ((kind == 4 || kind == 5) && _ui_krn_get_class_id(menu) == UI_MenuPane_Class &&
+        static_cast<DBHandle>(_ui_attr_retrieve_int(menu, UI_parent_Attr)) == menu) {
+      answer = 0;
+    }
     if (handled != nullptr) *handled = answer;
     return 0;
   }

@@ -559,8 +559,12 @@ void pushbtn_menu_feedback(DBHandle c) {
   if (w != nullptr && comp::has(parent, UI_rectangle_Attr)) {
     RECT r{};
     _uint_vwin_get_window_rect(w, &r);
-    const int rect[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
-    _ui_attr_modify(parent, UI_rectangle_Attr, rect, 4);
+    // The menu keeps a block of four ints there for the item it fades out.
+    if (auto* block = static_cast<int*>(_ui_attr_retrieve_ptr(parent, UI_rectangle_Attr));
+        block != nullptr) {
+      const int rect[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+      std::memcpy(block, rect, sizeof rect);
+    }
   }
   PlaySoundW(u"MenuCommand", nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT);
 }

@@ -19,6 +19,8 @@
 // desktop window: the parent of a top-level window is null. Only W forms.
 #pragma once
 
+#include <vector>
+
 #include "plat/show_window.h"
 #include "plat/types.h"
 
@@ -435,8 +437,9 @@ constexpr DWORD AW_HOR_POSITIVE = 0x1, AW_HOR_NEGATIVE = 0x2, AW_VER_POSITIVE = 
                 AW_BLEND = 0x80000;
 /// Shows (activating with AW_ACTIVATE) or hides (AW_HIDE) at once, as
 /// ShowWindow with SW_SHOW, SW_SHOWNA or SW_HIDE: there is no animation, so
-/// the time and the effect flags are not used. FALSE for no such window and
-/// when the window already is as asked; TRUE otherwise.
+/// the time and the effect flags are only recorded (plat::animations).
+/// FALSE for no such window and when the window already is as asked; TRUE
+/// otherwise.
 BOOL AnimateWindow(HWND window, DWORD time, DWORD flags);
 /// Enables or disables; WM_ENABLE when the state changes; disabling the
 /// focus window or its ancestor takes the focus away. Answers whether it
@@ -586,3 +589,18 @@ LONG GetMessageTime();
 /// window being activated, WM_MOUSEWHEEL and WM_MOUSEHWHEEL go to the parent
 /// of a child window; every other message answers 0.
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+namespace plat {
+
+/// One AnimateWindow call that did something, as made.
+struct Animation {
+  HWND window;
+  DWORD time;
+  DWORD flags;
+};
+/// The AnimateWindow calls of the process since the last clear, oldest
+/// first.
+std::vector<Animation> animations();
+void clear_animations();
+
+}  // namespace plat

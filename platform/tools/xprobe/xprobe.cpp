@@ -162,8 +162,9 @@ std::string run(const std::string& line) {
   if (cmd == "stack") {
     const std::vector<Window> tops = mapped_tops();
     std::string out;
+    // A window without a title still takes its place.
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
-      out += (out.empty() ? "" : "|") + name_of(*it);
+      out += (it == tops.rbegin() ? "" : "|") + name_of(*it);
     return out;
   }
   if (cmd == "focus") {

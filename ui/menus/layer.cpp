@@ -1,0 +1,21 @@
+// The menus' registration as a layer of the toolkit: the MenuPane class.
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
+#include "uikernel/layers.h"
+#include "uimenus/menupane.h"
+
+namespace {
+
+void menus_install() { _ui_krn_set_class_provider(UI_MenuPane_Class, _ui_menu_get_methods); }
+
+}  // namespace
+
+// The linker keeps this object (and the registration beside it) in every
+// program that links the menus.
+extern "C" {
+ui_layer ui_menus_layer = {"menus", menus_install, nullptr};
+}
+
+namespace {
+[[maybe_unused]] const int g_registered = ui_layer_register(&ui_menus_layer);
+}  // namespace

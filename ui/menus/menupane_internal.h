@@ -1,0 +1,110 @@
+// Shared between the MenuPane's files: attribute access, the class's
+// private attributes and the steps one file calls in another.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "plat/window.h"
+#include "uicomponents/comp_attrs.h"
+#include "uikernel/arglist.h"
+#include "uikernel/db.h"
+
+namespace menus {
+
+// The MenuPane's private attributes (the class registers their names).
+constexpr int kMenuAnimated = 560, kMenuAllowReplay = 561, kMenuGalleryGrab = 562, kReuse = 563,
+              kMenuManaged = 564, kMenuCommandRevnum = 576, kMenuSavedGrab = 640, kMenuFocus = 641,
+              kMenuFocusParent = 642, kMenuPosition = 656, kMenuExcludeRect = 657,
+              kItemHeight = 658;
+
+// The actions the menu calls or records.
+constexpr int kActClose = 5, kActDelay = 9, kActDrop = 28, kActExit = 40, kActPopup = 41,
+              kActOpen = 42, kActDragOver = 50, kActPopupOver = 58, kActDragEnter = 59,
+              kActDragLeave = 60, kActCloseNotify = 76;
+
+// Sub-component slots: the scroll bar (and the measuring check button)
+// first, the column separators after it.
+constexpr int kScrollBarSlot = 16, kFirstSeparatorSlot = 17;
+
+using comp::get;
+using comp::has;
+using comp::path;
+using comp::put;
+using comp::text;
+using comp::wtext;
+std::vector<int> ints(DBHandle c, int attribute);
+int put_ints(DBHandle c, int attribute, const std::vector<int>& values);
+// The block of four ints behind _Rectangle, where the activated item
+// writes its screen rectangle; null before the menu has one.
+int* chosen_rect(DBHandle menu);
+void reset_chosen_rect(DBHandle menu);
+
+// The complete child list (menus of the children included).
+std::vector<DBHandle> children_of(DBHandle menu);
+// A menu embedded in a Dialog, Layout or ScrolledLayout, never posted.
+bool is_embedded(DBHandle menu);
+// 0 for a private class, else its Visible (1 without one).
+int item_visible(DBHandle item);
+// The part's id by its style name.
+int part(const char* name);
+// Margins (left, top, right, bottom) of the menu's frame part when
+// Decorated, else zeros.
+void frame_margins(DBHandle menu, int* margins);
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+/// Measures the menu into size (and second when given); 0 or -1.
+int menu_get_component_size(DBHandle menu, int* size, int* second, bool update, bool reset);
+/// Lays the items out in the rectangle and shows the menu; 0 or -1.
+int menu_resize(DBHandle menu, int x, int y, int width, int height, bool popup);
+/// The item rectangle inside the frame: {x, y, width, height}.
+void menu_item_area(DBHandle menu, int* area);
+/// Scrolls so that the child at index shows.
+int menu_show_item(DBHandle menu, DBHandle item, int index);
+/// Destroys the scroll bar and every column separator.
+void menu_destroy_parts(DBHandle menu);
+
+// ---- Items, sensitivity ----------------------------------------------------------------------
+
+/// Re-evaluates _MenuSensitive for the owners that listen (action 85).
+void menu_reevaluate_sensitive(DBHandle menu);
+/// The inquire of _MenuSensitive; 0 or -1.
+int menu_set_sensitive(DBHandle menu);
+/// After any change of the items: rebuilt the next time it is posted.
+int menu_family_changed(DBHandle menu);
+int menu_family_destroy(DBHandle menu);
+/// The item operations; -2 when operation is not one of them.
+int menu_item_operation(DBHandle menu, int operation, ui_arg_cursor* args);
+
+// ---- Posting ---------------------------------------------------------------------------------
+
+/// Where a popup of size (w, h) opens at p avoiding the exclusion rectangle
+/// on the monitor's work area; out {x, y, direction}.
+struct popup_place {
+  int x, y, direction;
+};
+popup_place menu_place(int px, int py, const int* exclude, const int* monitor, int w, int h,
+                       bool right_aligned);
+int delayed_menu_popup(DBHandle menu, bool with_actions);
+int menu_popup(DBHandle menu);
+int menu_close(DBHandle menu);
+int menu_dismiss(DBHandle menu);
+int menu_unmanage(DBHandle menu);
+int menu_modify_parent(DBHandle menu, DBHandle parent);
+
+// ---- The Windows part (display mode 2; the other modes show nothing) ----------------------------
+
+int platform_realize(DBHandle parent, DBHandle menu, const char* name);
+int platform_destroy(DBHandle menu);
+/// Shows the menu at rect {x, y, width, height} with its items in area.
+int platform_post(DBHandle menu, const int* rect, const int* area, bool popup);
+int platform_unpost(DBHandle menu);
+/// Takes (1) or gives back (0) the pointer and the keyboard.
+void platform_grab(DBHandle menu, int take);
+/// Fades out a copy of the outer window's pixels at the screen rectangle
+/// {x, y, width, height} on a thread of its own; returns once the copy shows
+/// (or after a second).
+void menu_fade_selection(HWND outer, const int* rect);
+
+}  // namespace menus

@@ -1,0 +1,170 @@
+// The menus' tests' fixture: the toolkit started once as a program starts
+// it, on a 1920 x 1080 screen, with a ScrollBar class of the attributes a
+// menu's scroll bar is given until the real one is built; each test gets a
+// Dialog of its own with a MenuPane in it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plat/metrics.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "plat/wm_timer.h"
+#include "testkit/capture.h"
+#include "testkit/fonts.h"
+#include "uikernel/actions.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/genclass.h"
+#include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uiplatform/env_helpers.h"
+#include "uiresources/instances.h"
+
+namespace menu_tests {
+
+inline const char* options(const char* name) {
+  return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
+}
+
+// The scroll bar's attributes (the value range, the page, the arrows' height
+// and the Update action's callbacks), and no behaviour of its own.
+inline int scroll_bar_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*,
+                            ui_instance_methods*) {
+  static const ui_attr_default list[] = {
+      {UI_orientation_Attr, 1},       {UI_length_Attr, 0},         {UI_min_integer_Attr, 0},
+      {UI_max_integer_Attr, 0},       {UI_line_intervals_Attr, 0}, {UI_intervals_Attr, 0},
+      {UI_page_intervals_Attr, 0},    {UI_integer_Attr, 0},        {UI_tracking_Attr, 0},
+      {UI_allow_mouse_wheel_Attr, 0}, {UI_keyboard_input_Attr, 0}, {UI_always_available_Attr, 0},
+      {UI_list_item_height_Attr, 0},  {UI_auto_sensitive_Attr, 0}, {UI_label_pos_Attr, 0},
+      {UI_visible_Attr, 1},           {UI_width_Attr, -1},         {UI_height_Attr, -1},
+      {UI_comp_style_Attr, 0},        {UI_style_aware_Attr, 0},    {UI_class_parts_Attr, 0},
+      {UI_ATTR_LIST_END, 0}};
+  return _ui_create_genclass_attrs(class_key, list);
+}
+
+// Key ids of the toolkit's key codes.
+constexpr int kKeyUp = 6, kKeyDown = 7;
+
+inline intptr_t wide(const char16_t* s) { return reinterpret_cast<intptr_t>(s); }
+
+// Attribute reads of the tests.
+inline int get(DBHandle c, int attribute) { return _ui_attr_retrieve_int(c, attribute); }
+inline std::vector<int> ints(DBHandle c, int attribute) {
+  const int* data = nullptr;
+  const int n = _ui_attr_retrieve(c, attribute, static_cast<void*>(&data));
+  return n > 0 && data != nullptr ? std::vector<int>(data, data + n) : std::vector<int>{};
+}
+
+class MenuTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    zvt::pin_plain_fonts();
+    plat::use_virtual_clock(true);
+    plat::set_screen_size(1920, 1080);
+    ui_platform_upcalls p{};
+    p._ui_getenv_hidden = options;
+    ui_platform_upcalls_install(p);
+    _ui_krn_set_class_provider(UI_ScrollBar_Class, scroll_bar_setup);
+    std::string prog = "prog";
+    char* argv[] = {prog.data(), nullptr};
+    int argc = 1;
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "menutest"), 0) << capture.text();
+    ASSERT_EQ(_ui_open_application("Test", "menutest"), 0) << capture.text();
+    ASSERT_EQ(_ui_sysdep_index(), 2);
+  }
+  void SetUp() override {
+    static int n = 0;
+    const std::string name = "dlg" + std::to_string(++n);
+    dlg_ = add(_ui_krn_get_desktop(), name.c_str(), "Dialog", {});
+    ASSERT_NE(dlg_, DB_HANDLE_ERROR);
+    menu_ = add(dlg_, "menu", "MenuPane", {});
+    ASSERT_NE(menu_, DB_HANDLE_ERROR);
+  }
+  void TearDown() override {
+    zvt::CaptureStd capture(2);
+    while (_ui_top_active_menu() != DB_HANDLE_ERROR) {
+      if (_ui_krn_do_operation(_ui_top_active_menu(), UI_menu_close_Op) != 0) _ui_pop_active_menu();
+    }
+    while (_ui_process_queued_action() != 0) {}
+    ASSERT_EQ(_ui_krn_destroy_tree(dlg_), 0);
+    plat::set_monitors({});
+    plat::set_screen_size(1920, 1080);
+  }
+  static DBHandle add(DBHandle parent, const char* name, const char* klass,
+                      std::vector<intptr_t> words) {
+    words.push_back(0);
+    ui_arg_cursor args(words.data());
+    return _ui_krn_vadd_component(parent, name, klass, &args);
+  }
+  DBHandle item(const char* name, const char* klass, const char16_t* label = nullptr) {
+    std::vector<intptr_t> words;
+    if (label != nullptr) words = {UI_label_Attr, wide(label)};
+    const DBHandle c = add(menu_, name, klass, words);
+    EXPECT_NE(c, DB_HANDLE_ERROR) << name;
+    return c;
+  }
+  // Posts the menu at the point (exclusion rectangle given or none); the
+  // messages of the posting.
+  std::string post(DBHandle menu, int x, int y, const std::vector<int>& exclude = {}) {
+    zvt::CaptureStd capture(2);
+    const ui_arg_point p{x, y};
+    const ui_arg_rect r = exclude.size() == 4
+                              ? ui_arg_rect{exclude[0], exclude[1], exclude[2], exclude[3]}
+                              : ui_arg_rect{};
+    EXPECT_EQ(
+        _ui_krn_do_operation(menu, UI_menu_set_location_Op, &p, exclude.empty() ? nullptr : &r), 0);
+    const int result = _ui_krn_do_operation(menu, UI_menu_popup_Op);
+    const std::string said = capture.text();
+    EXPECT_EQ(result, 0) << said;
+    return said;
+  }
+  // The waiting messages as the event loop processes them, then the
+  // queued actions.
+  static void pump() {
+    MSG m{};
+    int n = 0;
+    while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      LRESULT result = 0;
+      _uint_krn_process_event(&m, nullptr, &result);
+    }
+    while (_ui_process_queued_action() != 0) {}
+  }
+  // The menu's dialog shown: a hidden one takes no input.
+  void show_dialog() {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_create_instance(dlg_), 1);
+    ASSERT_EQ(_ui_krn_manage_sub_tree(dlg_), 0);
+    _ui_attr_modify_int(dlg_, UI_managed_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+    pump();
+  }
+  static HWND outer(DBHandle menu) {
+    const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
+    return parts != nullptr ? parts[0] : nullptr;
+  }
+  std::string key(int key_id, int* not_consumed) {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_class_do_operation(menu_, UI_key_press_Op, key_id << 16, not_consumed), 0);
+    return capture.text();
+  }
+  DBHandle dlg_ = DB_HANDLE_ERROR, menu_ = DB_HANDLE_ERROR;
+};
+
+}  // namespace menu_tests

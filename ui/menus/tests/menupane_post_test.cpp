@@ -1,0 +1,105 @@
+// Posting MenuPanes: where a popup opens beside the monitor's edges, the
+// open-menu stack, a second popup of a posted menu, and the popup deferred
+// while actions are queued.
+#include "menu_fixture.h"
+#include "uikernel/action_list.h"
+
+namespace menu_tests {
+namespace {
+
+TEST_F(MenuTest, APopupOpensWhereItFitsAndSaysWhichWay) {
+  item("a", "PushButton", u"Placed");
+  struct Case {
+    const char* what;
+    int x, y;
+    std::vector<int> exclude;
+    int direction;
+  };
+  const Case cases[] = {
+      {"room below and right", 100, 100, {}, 9},
+      {"near the right edge: left of the rectangle", 1900, 100, {1850, 90, 60, 10}, 7},
+      {"near the bottom: above the rectangle", 100, 1075, {90, 1060, 40, 15}, 3},
+      {"near both: up and left", 1900, 1075, {1850, 1060, 60, 15}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    post(menu_, c.x, c.y, c.exclude);
+    ASSERT_EQ(get(menu_, UI_managed_Attr), 1);
+    const int x = get(menu_, UI_x_Attr), y = get(menu_, UI_y_Attr);
+    const int w = get(menu_, UI_width_Attr), h = get(menu_, UI_height_Attr);
+    EXPECT_EQ(get(menu_, UI_resizing_Attr), c.direction);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + w, 1920);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + h, 1080);
+    if (c.direction == 7 || c.direction == 1) {
+      EXPECT_EQ(x + w, c.exclude[0] + c.exclude[2]);
+    }
+    if (c.direction == 1 || c.direction == 3) {
+      EXPECT_EQ(y + h, c.exclude[1]);
+    }
+    if (c.direction == 9) {
+      EXPECT_EQ(x, c.x);
+    }
+    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+  }
+}
+
+TEST_F(MenuTest, AMenuThatFitsNeitherWayIsPushedToTheEdges) {
+  for (int i = 0; i < 4; ++i)
+    item(("i" + std::to_string(i)).c_str(), "PushButton", u"Pushed to the edge");
+  // A monitor hardly larger than the menu: the rectangle leaves no room.
+  plat::set_monitors({plat::Monitor{{0, 0, 200, 120}, {0, 0, 200, 120}}});
+  post(menu_, 150, 100, {0, 10, 150, 100});
+  ASSERT_GT(get(menu_, UI_width_Attr), 150);
+  ASSERT_GT(get(menu_, UI_height_Attr), 10);
+  EXPECT_EQ(get(menu_, UI_x_Attr), 0);
+  EXPECT_EQ(get(menu_, UI_y_Attr), 0);
+}
+
+TEST_F(MenuTest, ClosingAMenuClosesTheMenusAboveItFirst) {
+  item("a", "PushButton", u"Lower");
+  const DBHandle upper = add(dlg_, "upper", "MenuPane", {});
+  add(upper, "b", "PushButton", {UI_label_Attr, wide(u"Upper")});
+  post(menu_, 100, 100);
+  post(upper, 300, 100);
+  DBHandle stack[2] = {};
+  ASSERT_EQ(_ui_active_menu_count(stack), 2);
+  EXPECT_EQ(stack[0], menu_);
+  EXPECT_EQ(stack[1], upper);
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+  EXPECT_EQ(_ui_active_menu_count(nullptr), 0);
+  EXPECT_EQ(get(upper, UI_managed_Attr), 0);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+}
+
+TEST_F(MenuTest, ASecondPopupOfAPostedMenuIsReportedAndPlacedAgain) {
+  item("a", "PushButton", u"Twice");
+  post(menu_, 100, 100);
+  const std::string said = post(menu_, 400, 300);
+  EXPECT_NE(said.find("MenuPopup: MenuPane"), std::string::npos) << said;
+  EXPECT_NE(said.find("is already displayed"), std::string::npos) << said;
+  EXPECT_EQ(get(menu_, UI_x_Attr), 400);
+  EXPECT_EQ(get(menu_, UI_y_Attr), 300);
+  EXPECT_EQ(_ui_active_menu_count(nullptr), 1);
+}
+
+TEST_F(MenuTest, APopupWhileActionsAreQueuedWaitsForTheDelay) {
+  item("a", "PushButton", u"Later");
+  const DBHandle other = add(dlg_, "other", "PushButton", {});
+  constexpr int kActivate = 4;
+  ASSERT_EQ(_ui_krn_set_action_callback(
+                other, kActivate, [](void*, void*) {}, nullptr, nullptr),
+            0);
+  ASSERT_EQ(_ui_krn_queue_action(other, kActivate), 0);
+  post(menu_, 100, 100);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+  zvt::CaptureStd capture(2);
+  while (_ui_process_queued_action() != 0) {}
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 1);
+  EXPECT_EQ(_ui_top_active_menu(), menu_);
+}
+
+}  // namespace
+}  // namespace menu_tests

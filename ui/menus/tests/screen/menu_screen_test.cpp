@@ -1,0 +1,169 @@
+// A posted menu as a person sees it. The toolkit starts as a program
+// starts it; a dialog made from resource text shows on an Xvfb server
+// through the X11 presenter, a menu of its device is posted over it, and
+// both are judged from the server's own pixels and its stacking (xprobe),
+// whose screenshot stays beside the test's output.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/present.h"
+#include "plat/window.h"
+#include "testkit/xserver.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
+#include "uiplatform/timers.h"
+#include "uiresources/mgr_devices.h"
+
+namespace {
+
+zvt::XServer g_x;
+bool g_shown = false, g_toolkit = false;
+
+std::string rect_text(const RECT& r) {
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
+}
+
+// The screen's pixels in r (0x00RRGGBB, rows top-down), kept as a PNG in
+// the test's build directory.
+std::vector<uint32_t> screen(const RECT& r, const std::string& name) {
+  const std::string file = std::string(ZV_SCREEN_DIR) + "/" + name + ".png";
+  EXPECT_EQ(g_x.probe("shot " + rect_text(r) + " " + file), "ok");
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint32_t> rgb;
+  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
+    ADD_FAILURE() << image.message;
+    return rgb;
+  }
+  image.format = PNG_FORMAT_BGRA;
+  rgb.resize(static_cast<size_t>(image.width) * image.height);
+  EXPECT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
+  for (uint32_t& p : rgb) p &= 0xFFFFFF;
+  return rgb;
+}
+
+int brightness(uint32_t p) {
+  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+}
+
+// Ink on a light face inside the band of rows [top, bottom) of a shot w wide.
+int ink_in(const std::vector<uint32_t>& rgb, int w, int top, int bottom, int left, int right) {
+  std::map<uint32_t, int> counts;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) ++counts[rgb[static_cast<size_t>(y * w + x)]];
+  uint32_t face = 0;
+  int most = 0;
+  for (const auto& [c, n] : counts)
+    if (n > most) face = c, most = n;
+  int ink = 0;
+  for (const auto& [c, n] : counts)
+    if (std::abs(brightness(c) - brightness(face)) > 150) ink += n;
+  return brightness(face) >= 450 ? ink : 0;
+}
+
+struct Drawn {
+  HWND window;
+  int word;
+};
+
+int drawn_check(void* data, void*) {
+  auto* d = static_cast<Drawn*>(data);
+  if (IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0) {
+    d->word = 0;
+    return 0;
+  }
+  return 1;
+}
+
+// Runs the kernel's event loop until the window shows and is drawn, then
+// waits until the X server has every change.
+void run_until_drawn(HWND window) {
+  Drawn d{window, 1};
+  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
+  _ui_krn_event_loop(1, &d.word);
+  plat::present_flush();
+}
+
+HWND window_of(DBHandle c) {
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  return parts != nullptr ? parts[0] : nullptr;
+}
+
+const char* const kText =
+    "(Dialog edit (Components (Label name) (Menu actions))\n"
+    " (Resources (.Label \"Edit part\") (.X_Pos 100) (.Y_Pos 100) (name.Label \"Name of the "
+    "part\")))\n"
+    "(MenuPane actions (Components (PushButton cut) (PushButton copy) (Separator rule) (PushButton "
+    "paste))\n"
+    " (Resources (cut.Label \"Cut\") (copy.Label \"Copy\") (paste.Label \"Paste\")))\n";
+
+TEST(MenuOnScreen, APostedMenuStandsAboveItsDialogWithItsItemsShown) {
+  g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
+  if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+  static std::string program = "uimenus_screen_tests";
+  static char* args[] = {program.data(), nullptr};
+  int count = 1;
+  ASSERT_EQ(_ui_initialize(&count, args, "ZvMenuScreen", "zvmenuscreen"), 0);
+  g_toolkit = true;
+  ASSERT_EQ(_ui_open_application("ZvMenuScreen", "zvmenuscreen"), 0);
+  const DBHandle dialog = _ui_mgr_create_device_from_string("edit", "edit", kText, 0);
+  ASSERT_NE(dialog, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_mgr_manage("edit"), 0);
+  HWND dialog_window = window_of(_ui_krn_global_device_hash_find("edit"));
+  ASSERT_NE(dialog_window, nullptr);
+  run_until_drawn(dialog_window);
+
+  const DBHandle menu = _ui_krn_find_in_device(dialog, "actions");
+  ASSERT_NE(menu, DB_HANDLE_ERROR);
+  const ui_arg_point at{140, 140};
+  ASSERT_EQ(_ui_krn_do_operation(menu, UI_menu_set_location_Op, &at, nullptr), 0);
+  ASSERT_EQ(_ui_krn_do_operation(menu, UI_menu_popup_Op), 0);
+  HWND menu_window = window_of(menu);
+  ASSERT_NE(menu_window, nullptr);
+  run_until_drawn(menu_window);
+
+  // The menu (a window without a title) stands above the dialog.
+  const std::string stack = g_x.probe("stack");
+  EXPECT_EQ(stack.rfind("|Edit part", 0), 0U) << "the menu, without a title, on top: " << stack;
+
+  RECT r{};
+  GetWindowRect(menu_window, &r);
+  EXPECT_EQ(r.left, 140);
+  EXPECT_EQ(r.top, 140);
+  const std::vector<uint32_t> rgb = screen(r, "menu_over_dialog");
+  ASSERT_FALSE(rgb.empty());
+  const int w = r.right - r.left;
+  // Each item shows its label in its own band of rows, inside the frame.
+  for (const char* name : {"cut", "copy", "paste"}) {
+    const DBHandle item = _ui_krn_find_in_device(dialog, name);
+    ASSERT_NE(item, DB_HANDLE_ERROR);
+    const int top = _ui_attr_retrieve_int(item, UI_y_Attr),
+              height = _ui_attr_retrieve_int(item, UI_height_Attr);
+    const int left = _ui_attr_retrieve_int(item, UI_x_Attr),
+              width = _ui_attr_retrieve_int(item, UI_width_Attr);
+    ASSERT_GT(height, 0) << name;
+    ASSERT_LE(top + height, r.bottom - r.top) << name;
+    ASSERT_LE(left + width, w) << name;
+    EXPECT_GE(ink_in(rgb, w, top + 1, top + height - 1, left + 1, left + width - 1), 15) << name;
+  }
+  ASSERT_EQ(_ui_krn_do_operation(menu, UI_menu_close_Op), 0);
+  _ui_mgr_unmanage("edit");
+  plat::present_flush();
+  _ui_terminate();
+  g_x.stop();
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The MenuPane's window: the system's menu animation when it opens, the
+// click outside that closes it (and reaches the window below when asked),
+// and the focus given back.
+#include <cstdio>
+#include <vector>
+
+#include "menu_fixture.h"
+#include "uikernel/action_list.h"
+#include "uikernel/uimsg.h"
+
+namespace menu_tests {
+namespace {
+
+TEST_F(MenuTest, APopupFadesOrSlidesInAsTheSystemSays) {
+  item("a", "PushButton", u"Animated");
+  struct Case {
+    const char* what;
+    bool fade;
+    int x, y;       // near the bottom: the menu opens upwards
+    bool animated;  // _MenuAnimated left on
+    DWORD time, flags;
+  };
+  const Case cases[] = {
+      {"fade", true, 100, 100, true, 200, AW_BLEND},
+      {"slide up and right", false, 100, 1075, true, 100,
+       AW_SLIDE | AW_HOR_POSITIVE | AW_VER_NEGATIVE},
+      {"slide down and right", false, 100, 100, true, 100,
+       AW_SLIDE | AW_HOR_POSITIVE | AW_VER_POSITIVE},
+      {"not animated this time", true, 100, 100, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::set_menu_effects(true, c.fade, true);
+    plat::clear_animations();
+    if (!c.animated) _ui_attr_modify_int(menu_, 560, reinterpret_cast<const void*>(intptr_t{0}));
+    post(menu_, c.x, c.y, {c.x, c.y - 10, 10, 10});
+    ASSERT_NE(outer(menu_), nullptr);
+    EXPECT_NE(IsWindowVisible(outer(menu_)), FALSE);
+    const std::vector<plat::Animation> made = plat::animations();
+    if (c.animated) {
+      ASSERT_EQ(made.size(), 1U);
+      EXPECT_EQ(made[0].window, outer(menu_));
+      EXPECT_EQ(made[0].time, c.time);
+      EXPECT_EQ(made[0].flags, c.flags);
+    } else {
+      EXPECT_TRUE(made.empty());
+    }
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+    EXPECT_EQ(IsWindowVisible(outer(menu_)), FALSE);
+  }
+  plat::set_menu_effects(true, true, true);
+}
+
+// A plain window below the menus that counts its right clicks.
+int g_below_clicks = 0;
+LRESULT below_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_RBUTTONDOWN) ++g_below_clicks;
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+HWND make_below() {
+  static ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = below_proc;
+    wc.lpszClassName = u"ZvMenuBelow";
+    return RegisterClassW(&wc);
+  }();
+  HWND w = CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP, 600, 0, 400, 400, nullptr,
+                           nullptr, nullptr, nullptr);
+  ShowWindow(w, SW_SHOW);
+  return w;
+}
+
+TEST_F(MenuTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
+  item("a", "PushButton", u"Clicked away");
+  show_dialog();
+  HWND below = make_below();
+  for (const bool replay : {false, true}) {
+    SCOPED_TRACE(replay);
+    _ui_attr_modify_int(menu_, UI_replay_dismiss_event_Attr,
+                        reinterpret_cast<const void*>(intptr_t{replay}));
+    g_below_clicks = 0;
+    post(menu_, 100, 100);
+    ASSERT_EQ(GetCapture(), outer(menu_));
+    zvt::CaptureStd quiet(2);
+    plat::inject_mouse_move(800, 200);
+    plat::inject_button(VK_RBUTTON, true);
+    plat::inject_button(VK_RBUTTON, false);
+    pump();
+    EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+    EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR)
+        << _ui_msg_component_path(_ui_top_active_menu());
+    EXPECT_NE(GetCapture(), outer(menu_));
+    EXPECT_EQ(g_below_clicks, replay ? 1 : 0);
+  }
+  DestroyWindow(below);
+}
+
+DBHandle g_vetoing = DB_HANDLE_ERROR;
+
+TEST_F(MenuTest, ACloseNotifyCallbackThatClearsClosingKeepsTheMenu) {
+  item("a", "PushButton", u"Kept");
+  show_dialog();
+  constexpr int kCloseNotify = 76;
+  g_vetoing = menu_;
+  ASSERT_EQ(_ui_krn_set_action_callback(
+                menu_, kCloseNotify,
+                [](void*, void*) {
+                  _ui_attr_modify_int(g_vetoing, UI_closing_Attr,
+                                      reinterpret_cast<const void*>(intptr_t{0}));
+                },
+                nullptr, nullptr),
+            0);
+  post(menu_, 100, 100);
+  zvt::CaptureStd quiet(2);
+  plat::inject_mouse_move(800, 200);
+  plat::inject_button(VK_RBUTTON, true);
+  plat::inject_button(VK_RBUTTON, false);
+  pump();
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 1);
+  EXPECT_EQ(_ui_top_active_menu(), menu_);
+  EXPECT_NE(IsWindowVisible(outer(menu_)), FALSE);
+}
+
+TEST_F(MenuTest, UnpostingGivesTheFocusBack) {
+  item("a", "PushButton", u"Focused");
+  show_dialog();
+  HWND below = make_below();
+  SetFocus(below);
+  ASSERT_EQ(GetFocus(), below);
+  post(menu_, 100, 100);
+  // The menu's own focus window has the keys while it is open.
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(menu_, UI_class_parts_Attr));
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(GetFocus(), parts[1]);
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+  }
+  EXPECT_EQ(GetFocus(), below);
+  DestroyWindow(below);
+}
+
+}  // namespace
+}  // namespace menu_tests

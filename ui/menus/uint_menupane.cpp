@@ -1,0 +1,441 @@
+// The MenuPane's Windows part: its popup or child window with the inner
+// window that holds the items, posting with the system's menu animation,
+// the keyboard-focus window and the capture while the menu is open, and
+// the window procedure that turns the pointer and the keys into the
+// menu's operations.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "menupane_internal.h"
+#include "plat/gdi.h"
+#include "plat/metrics.h"
+#include "plat/thread.h"
+#include "plat/window.h"
+#include "rtlcore/memmgr.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
+#include "uiplatform/services.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
+#include "uiresources/trail.h"
+
+namespace menus {
+
+namespace {
+
+constexpr int kKeyEscape = 1, kKeyReturn = 13;
+constexpr ui_keycode_t kEscapeCode = static_cast<ui_keycode_t>(kKeyEscape) << 16;
+// Sliding menus take 100 ms, fading ones 200 ms.
+constexpr DWORD kSlideTime = 100, kFadeTime = 200;
+
+ATOM g_plain = 0, g_shadowed = 0;
+
+// {outer, focus, inner}
+HWND* parts_of(DBHandle menu) {
+  return static_cast<HWND*>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
+}
+HWND outer_of(DBHandle menu) {
+  HWND* p = parts_of(menu);
+  return p != nullptr ? p[0] : nullptr;
+}
+
+DBHandle menu_of(HWND window) {
+  const auto menu = static_cast<DBHandle>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return menu != 0 && db_key_is_valid(menu) != 0 ? menu : DB_HANDLE_ERROR;
+}
+
+LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
+
+ATOM register_classes(bool shadow) {
+  if (g_plain == 0) {
+    WNDCLASSW wc{};
+    wc.style = CS_SAVEBITS;
+    wc.lpfnWndProc = menu_proc;
+    wc.hInstance = _uint_get_instance();
+    wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = u"MenuPane";
+    g_plain = _uint_register_class(&wc);
+    if (g_plain == 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register MenuPane class",
+                    "_uint_menu_register");
+      return 0;
+    }
+    _uint_register_wnd_proc(menu_proc, g_plain);
+    wc.style = CS_SAVEBITS | CS_DROPSHADOW;
+    wc.lpszClassName = u"MenuPaneDS";
+    g_shadowed = _uint_register_class(&wc);
+    if (g_shadowed != 0) _uint_register_wnd_proc(menu_proc, g_shadowed);
+  }
+  return shadow && g_shadowed != 0 ? g_shadowed : g_plain;
+}
+
+HWND nursery_window(DBHandle parent, DBHandle menu) {
+  DBHandle nursery = DB_HANDLE_ERROR;
+  if (_ui_krn_get_nursery(parent, menu, &nursery) == 0 && nursery != DB_HANDLE_ERROR &&
+      nursery != 0) {
+    const auto* p = static_cast<HWND const*>(_ui_attr_retrieve_ptr(nursery, UI_class_parts_Attr));
+    if (p != nullptr && p[2] != nullptr) return p[2];
+  }
+  return _uint_get_app_window();
+}
+
+void paint(DBHandle menu, HWND w, HDC dc) {
+  ui_gc_t gc{};
+  if (_ui_gr_open_dc_gc(w, dc, &gc) != 0) return;
+  const int style = get(menu, UI_style_id_Attr),
+            state = get(menu, UI_overlay_plane_Attr) != 0 ? 7 : 0;
+  RECT client{};
+  GetClientRect(w, &client);
+  const bool inner = parts_of(menu) != nullptr && parts_of(menu)[2] == w && parts_of(menu)[0] != w;
+  // The inner window paints the background as the outer one would, so
+  // that columns and gutter line up with the frame.
+  int area[4] = {};
+  menu_item_area(menu, area);
+  const int ox = inner ? -area[0] : 0, oy = inner ? -area[1] : 0;
+  const int whole[4] = {ox, oy, get(menu, UI_width_Attr), get(menu, UI_height_Attr)};
+  _ui_style_draw_part(&gc, style, part("Menu"), state, whole, nullptr, nullptr);
+  const int body = part("MenuBody"), gutter = part("MenuGutter");
+  int f[4] = {};
+  frame_margins(menu, f);
+  const int columns = std::max(1, get(menu, UI_visible_lines_Attr)),
+            width = get(menu, UI_max_width_Attr);
+  const std::vector<int> pos = ints(menu, UI_menu_pos_Attr);
+  int x = ox + f[0];
+  for (int c = 0; c < columns; ++c, x += width + 2) {
+    const int column[4] = {x, oy + f[1], columns > 1 ? width : whole[2] - f[0] - f[2],
+                           whole[3] - f[1] - f[3]};
+    if (_ui_style_defines_part(style, body, 0) != 0)
+      _ui_style_draw_part(&gc, style, body, 0, column, nullptr, nullptr);
+    if (_ui_style_defines_part(style, gutter, 0) != 0 && pos.size() > 2) {
+      const int strip[4] = {column[0], column[1], pos[2] - 4, column[3]};
+      _ui_style_draw_part(&gc, style, gutter, 0, strip, nullptr, nullptr);
+    }
+  }
+  _ui_gr_close_gc(&gc);
+}
+
+// ---- Events ----------------------------------------------------------------------------------
+
+bool inside_chain(int x, int y) {
+  return _ui_find_active_menu(DB_HANDLE_ERROR, x, y) != DB_HANDLE_ERROR;
+}
+
+int dismiss(DBHandle menu) { return menu_dismiss(menu); }
+
+void motion(DBHandle menu, int x, int y, int extra, int* inside, int* on_container) {
+  _ui_krn_class_do_operation(menu, UI_pointer_motion_Op, x, y, inside, on_container, extra);
+}
+
+// The left or right button let go over the menus: the selected item acts.
+void release(DBHandle menu, int x, int y) {
+  int inside = 0, on_container = 0;
+  motion(menu, x, y, 0, &inside, &on_container);
+  if (!inside_chain(x, y)) {
+    dismiss(menu);
+    return;
+  }
+  DBHandle target = _ui_find_active_menu(DB_HANDLE_ERROR, x, y);
+  if (target == DB_HANDLE_ERROR) target = menu;
+  const std::vector<DBHandle> list = children_of(target);
+  const int s = get(target, UI_menu_selection_Attr, -1);
+  if (s < 0 || s >= static_cast<int>(list.size())) return;
+  const DBHandle item = list[static_cast<size_t>(s)];
+  const bool container = _ui_krn_is_container_class(item) == 1;
+  _ui_krn_class_do_operation(target, UI_activate_item_Op, static_cast<intptr_t>(on_container));
+  if (!container && db_key_is_valid(menu) != 0) dismiss(menu);
+}
+
+void release_grab(DBHandle menu);
+
+// A key while the menu is open; 1 when it dismissed the menu.
+int menu_key(DBHandle menu, ui_keycode_t key) {
+  int not_consumed = 0;
+  if (_ui_krn_class_do_operation(menu, UI_key_press_Op, static_cast<int>(key), &not_consumed) != 0)
+    return -1;
+  if (not_consumed == 0) return 0;
+  if (ui_key_id(key) == kKeyReturn) {
+    _ui_krn_class_do_operation(menu, UI_activate_item_Op, static_cast<intptr_t>(1));
+  }
+  if (db_key_is_valid(menu) != 0 && get(menu, UI_managed_Attr) != 0) dismiss(menu);
+  return 1;
+}
+
+bool holds_capture(HWND w) {
+  const HWND capture = GetCapture();
+  return capture != nullptr && (capture == w || GetParent(w) == capture || GetParent(capture) == w);
+}
+
+POINT screen_point(HWND w, LPARAM lparam) {
+  POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+  ClientToScreen(w, &p);
+  return p;
+}
+
+LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  // The items may be virtual children of the inner window.
+  LRESULT handled = 0;
+  if (_uint_vwin_parent_proc(w, message, wparam, lparam, &handled) != 0) return handled;
+  const DBHandle menu = menu_of(w);
+  if (menu == DB_HANDLE_ERROR || parts_of(menu) == nullptr)
+    return DefWindowProcW(w, message, wparam, lparam);
+  HWND* p = parts_of(menu);
+  const bool focus_window = p[1] == w && p[0] != w;
+  if (focus_window) {
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+      MSG m{w, message, wparam, lparam, 0, {}};
+      menu_key(menu, _ui_key_from_msg(&m));
+      return 0;
+    }
+    return DefWindowProcW(w, message, wparam, lparam);
+  }
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(w, &ps);
+      paint(menu, w, dc);
+      EndPaint(w, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      MSG m{w, message, wparam, lparam, 0, {}};
+      menu_key(menu, _ui_key_from_msg(&m));
+      return 0;
+    }
+    case WM_CANCELMODE:
+      if (holds_capture(w)) menu_key(menu, kEscapeCode);
+      return 0;
+    case WM_CAPTURECHANGED: {
+      // A window of another thread took the pointer: the menu goes as with Escape.
+      const auto taker = reinterpret_cast<HWND>(lparam);
+      if (taker != nullptr && GetWindowThreadProcessId(taker, nullptr) != GetCurrentThreadId()) {
+        menu_key(menu, kEscapeCode);
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (holds_capture(w)) {
+        const POINT s = screen_point(w, lparam);
+        int inside = 0, on_container = 0;
+        motion(menu, s.x, s.y, 0, &inside, &on_container);
+      }
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+      if (!holds_capture(w)) return 0;
+      const POINT s = screen_point(w, lparam);
+      if (message != WM_MBUTTONDOWN) {
+        int inside = 0, on_container = 0;
+        if (message == WM_LBUTTONDOWN) motion(menu, s.x, s.y, 1, &inside, &on_container);
+        motion(menu, s.x, s.y, 0, &inside, &on_container);
+        if (inside_chain(s.x, s.y)) return 0;
+      }
+      const bool replay = get(menu, UI_replay_dismiss_event_Attr) != 0;
+      release_grab(menu);
+      // The click that closed the menu also reaches what lies below.
+      if (replay && db_key_is_valid(menu) != 0 && get(menu, UI_closing_Attr) != 0) {
+        _uint_forward_mouse_msg(w, message, wparam, lparam);
+      }
+      return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      if (holds_capture(w)) {
+        const POINT s = screen_point(w, lparam);
+        release(menu, s.x, s.y);
+      }
+      return 0;
+    default: break;
+  }
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+void release_grab(DBHandle menu) {
+  platform_grab(menu, 0);
+  dismiss(menu);
+}
+
+// ---- Slots -----------------------------------------------------------------------------------
+
+int realize(DBHandle parent, DBHandle menu, const char* name) {
+  const bool shadow = get(menu, UI_drop_shadow_Attr) != 0 && [] {
+    BOOL on = FALSE;
+    SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &on, 0);
+    return on != FALSE;
+  }();
+  const ATOM atom = register_classes(shadow);
+  if (atom == 0) return -1;
+  const bool embedded = is_embedded(menu);
+  HWND outer =
+      embedded ? CreateWindowExW(
+                     0, MAKEINTATOM(atom), nullptr, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                     0, 0, 0, nursery_window(parent, menu), nullptr, _uint_get_instance(), nullptr)
+               : CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0,
+                                 0, _uint_get_app_window(), nullptr, _uint_get_instance(), nullptr);
+  if (outer == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_uint_menu_realize - failed to create menu control: %s",
+                  name != nullptr ? name : "");
+    return -1;
+  }
+  SetWindowLongPtrW(outer, GWLP_USERDATA, static_cast<LONG_PTR>(menu));
+  HWND inner = outer;
+  if (!embedded) {
+    inner = CreateWindowExW(0, MAKEINTATOM(g_plain), nullptr,
+                            WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, outer,
+                            nullptr, _uint_get_instance(), nullptr);
+    if (inner == nullptr) {
+      DestroyWindow(outer);
+      _ui_msg_error(UI_MSG_INTERNAL, "_uint_menu_realize - failed to create menu control: %s",
+                    name != nullptr ? name : "");
+      return -1;
+    }
+    SetWindowLongPtrW(inner, GWLP_USERDATA, static_cast<LONG_PTR>(menu));
+  }
+  auto* p = static_cast<HWND*>(getmem(3 * sizeof(HWND)));
+  p[0] = outer;
+  p[1] = nullptr;
+  p[2] = inner;
+  if (_ui_attr_modify_value(menu, UI_class_parts_Attr, static_cast<void*>(p)) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_uint_menu_realize - error occurred for menu: %s", path(menu));
+    return -1;
+  }
+  return 0;
+}
+
+int destroy(DBHandle menu) {
+  HWND* p = parts_of(menu);
+  if (p == nullptr) return 0;
+  if (p[1] != nullptr) DestroyWindow(p[1]);
+  if (p[0] != nullptr) DestroyWindow(p[0]);
+  freemem(p);
+  _ui_attr_modify_value(menu, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  return 0;
+}
+
+DWORD slide_flags(int direction) {
+  if (direction < 1 || direction > 9) return AW_SLIDE | AW_CENTER;
+  const int column = (direction - 1) % 3, row = (direction - 1) / 3;
+  DWORD flags = AW_SLIDE;
+  if (column == 0) flags |= AW_HOR_NEGATIVE;
+  if (column == 2) flags |= AW_HOR_POSITIVE;
+  if (row == 0) flags |= AW_VER_NEGATIVE;
+  if (row == 2) flags |= AW_VER_POSITIVE;
+  return flags == AW_SLIDE ? AW_SLIDE | AW_CENTER : flags;
+}
+
+bool system_setting(UINT action) {
+  BOOL on = FALSE;
+  SystemParametersInfoW(action, 0, &on, 0);
+  return on != FALSE;
+}
+
+int post(DBHandle menu, const int* r, const int* a, bool popup) {
+  HWND* p = parts_of(menu);
+  if (p == nullptr) return -1;
+  _ui_attr_modify_value(menu, kMenuFocusParent, static_cast<void*>(GetFocus()));
+  _ui_attr_modify_value(menu, kMenuFocus, static_cast<void*>(GetFocus()));
+  if (!popup || is_embedded(menu)) {
+    SetWindowPos(p[0], nullptr, r[0], r[1], r[2], r[3], SWP_NOACTIVATE | SWP_NOZORDER);
+    ShowWindow(p[0], SW_SHOWNA);
+    return 0;
+  }
+  SetWindowPos(p[2], nullptr, a[0], a[1], a[2], a[3], SWP_NOACTIVATE | SWP_NOZORDER);
+  ShowWindow(p[2], SW_SHOWNA);
+  const bool was_visible = IsWindowVisible(p[0]) != FALSE;
+  SetWindowPos(p[0], was_visible ? nullptr : HWND_TOPMOST, r[0], r[1], r[2], r[3],
+               SWP_NOACTIVATE | (was_visible ? SWP_NOZORDER : 0));
+  if (was_visible) return 0;
+  const int direction = get(menu, UI_resizing_Attr);
+  if (direction != 0 && _ui_is_reading_trail() == 0 && system_setting(SPI_GETMENUANIMATION)) {
+    if (system_setting(SPI_GETMENUFADE)) {
+      _uint_animate_window(p[0], kFadeTime, AW_BLEND);
+    } else {
+      _uint_animate_window(p[0], kSlideTime, slide_flags(direction));
+    }
+  } else {
+    ShowWindow(p[0], SW_SHOWNA);
+  }
+  UpdateWindow(p[0]);
+  return 0;
+}
+
+int unpost(DBHandle menu) {
+  HWND* p = parts_of(menu);
+  if (p == nullptr) return 0;
+  if (GetCapture() == p[0]) platform_grab(menu, 0);
+  const bool had_focus = p[1] != nullptr && GetFocus() == p[1];
+  if (get(menu, UI_resizing_Attr) != 0) {
+    // The chosen item fades out on its own while the menu goes.
+    const int* chosen = chosen_rect(menu);
+    if (chosen != nullptr && chosen[2] > 0 && chosen[3] > 0 && _ui_is_reading_trail() == 0 &&
+        system_setting(SPI_GETSELECTIONFADE)) {
+      menu_fade_selection(p[0], chosen);
+    }
+    reset_chosen_rect(menu);
+  }
+  ShowWindow(p[0], SW_HIDE);
+  // The focus goes back to the window that had it when the menu came.
+  const auto back = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuFocus));
+  if (had_focus && back != nullptr && IsWindow(back) != FALSE) SetFocus(back);
+  _ui_attr_modify_value(menu, kMenuFocus, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(menu, kMenuFocusParent, static_cast<void*>(nullptr));
+  if (p[1] != nullptr) {
+    DestroyWindow(p[1]);
+    p[1] = nullptr;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void platform_grab(DBHandle menu, int take) {
+  HWND* p = parts_of(menu);
+  if (p == nullptr || is_embedded(menu)) return;
+  if (take != 0) {
+    if (p[1] == nullptr) {
+      p[1] = CreateWindowExW(0, MAKEINTATOM(g_plain), u"MenuFocus", WS_CHILD, 0, 0, 0, 0, p[0],
+                             nullptr, _uint_get_instance(), nullptr);
+      if (p[1] != nullptr) SetWindowLongPtrW(p[1], GWLP_USERDATA, static_cast<LONG_PTR>(menu));
+    }
+    if (HWND holder = GetCapture(); holder != p[0])
+      _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(holder));
+    if (get(menu, UI_auto_focus_Attr) != 0 && p[1] != nullptr) SetFocus(p[1]);
+    SetCapture(p[0]);
+    return;
+  }
+  if (GetCapture() == p[0]) ReleaseCapture();
+  if (auto saved = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuSavedGrab));
+      saved != nullptr) {
+    if (IsWindow(saved) != FALSE) SetCapture(saved);
+    _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(nullptr));
+  }
+}
+
+int platform_realize(DBHandle parent, DBHandle menu, const char* name) {
+  return _ui_sysdep_index() == 2 ? realize(parent, menu, name) : 0;
+}
+int platform_destroy(DBHandle menu) { return _ui_sysdep_index() == 2 ? destroy(menu) : 0; }
+int platform_post(DBHandle menu, const int* rect, const int* area, bool popup) {
+  return _ui_sysdep_index() == 2 ? post(menu, rect, area, popup) : 0;
+}
+int platform_unpost(DBHandle menu) { return _ui_sysdep_index() == 2 ? unpost(menu) : 0; }
+HWND platform_outer(DBHandle menu) { return outer_of(menu); }
+
+}  // namespace menus
