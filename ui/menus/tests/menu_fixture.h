@@ -1,7 +1,6 @@
 // The menus' tests' fixture: the toolkit started once as a program starts
-// it, on a 1920 x 1080 screen, with a ScrollBar class of the attributes a
-// menu's scroll bar is given until the real one is built; each test gets a
-// Dialog of its own with a MenuPane in it.
+// it, on a 1920 x 1080 screen, with the containers' ScrollBar for a menu's
+// scroll bar; each test gets a Dialog of its own with a MenuPane in it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,22 +39,6 @@ inline const char* options(const char* name) {
   return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
 }
 
-// The scroll bar's attributes (the value range, the page, the arrows' height
-// and the Update action's callbacks), and no behaviour of its own.
-inline int scroll_bar_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*,
-                            ui_instance_methods*) {
-  static const ui_attr_default list[] = {
-      {UI_orientation_Attr, 1},       {UI_length_Attr, 0},         {UI_min_integer_Attr, 0},
-      {UI_max_integer_Attr, 0},       {UI_line_intervals_Attr, 0}, {UI_intervals_Attr, 0},
-      {UI_page_intervals_Attr, 0},    {UI_integer_Attr, 0},        {UI_tracking_Attr, 0},
-      {UI_allow_mouse_wheel_Attr, 0}, {UI_keyboard_input_Attr, 0}, {UI_always_available_Attr, 0},
-      {UI_list_item_height_Attr, 0},  {UI_auto_sensitive_Attr, 0}, {UI_label_pos_Attr, 0},
-      {UI_visible_Attr, 1},           {UI_width_Attr, -1},         {UI_height_Attr, -1},
-      {UI_comp_style_Attr, 0},        {UI_style_aware_Attr, 0},    {UI_class_parts_Attr, 0},
-      {UI_ATTR_LIST_END, 0}};
-  return _ui_create_genclass_attrs(class_key, list);
-}
-
 // Key ids of the toolkit's key codes.
 constexpr int kKeyUp = 6, kKeyDown = 7;
 
@@ -81,7 +64,6 @@ class MenuTest : public ::testing::Test {
     ui_platform_upcalls p{};
     p._ui_getenv_hidden = options;
     ui_platform_upcalls_install(p);
-    _ui_krn_set_class_provider(UI_ScrollBar_Class, scroll_bar_setup);
     std::string prog = "prog";
     char* argv[] = {prog.data(), nullptr};
     int argc = 1;
