@@ -306,19 +306,29 @@ class StubRow:
             yield 'keep without a fn* argument'
 
 
+# Tables parsed, by name and text: the lint reads each table three times
+# and its tests whole trees of the same tables again; a row is never changed
+# once parsed.
+_parsed = {}
+
+
 def parse_table(path, table):
     """(rows, errors) of one stub table file."""
-    rows, errors = [], []
     with open(path, encoding='utf-8') as fh:
-        for i, ln in enumerate(fh, 1):
-            ln = ln.rstrip('\n')
+        text = fh.read()
+    key = (table, text)
+    if key not in _parsed:
+        rows, errors = [], []
+        for i, ln in enumerate(text.split('\n'), 1):
             if not ln or ln.startswith('#'):
                 continue
             try:
                 rows.append(StubRow(table, i, ln.split('\t')))
             except RowError as e:
                 errors.append('%s:%d: %s' % (table, i, e))
-    return rows, errors
+        _parsed[key] = (rows, errors)
+    rows, errors = _parsed[key]
+    return list(rows), list(errors)
 
 
 # ------------------------------------------------------------ derived records
