@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "plat/types.h"
 #include "uikernel/db.h"
@@ -55,6 +56,12 @@ struct RunContext {
 /// Fills the context from the component's tokens, symbols, links and
 /// reserved words; the runs are set per line.
 void textarea_run_context(DBHandle c, RunContext* rc);
+
+/// Copies of the runs of a chain that cover columns from..to (unlinked);
+/// with to INT_MAX the last one stands for the rest of the line.
+std::vector<ui_text_run_t> runs_between(const ui_text_run_t* chain, int from, int to);
+/// Raises Move the way a caret move reports it.
+void raise_move(DBHandle c);
 
 /// Pixel width of the first count characters of a row as shown (count < 0:
 /// the whole line without its break).

@@ -2,6 +2,7 @@
 // the text of a range, the selection and the caret's navigation keys.
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,11 @@ void write_anchor(DBHandle c, int offset, int row, int column) {
   put(c, UI_sel_anchor_column_Attr, column);
 }
 
+}  // namespace
+
 // Move goes out at once while a trail records a focused component in a
 // first-flag session; otherwise only a tracking TextArea reports it.
-void raise_move(DBHandle c) {
+void ta::raise_move(DBHandle c) {
   const bool trail = _ui_trail_output_enabled(c) != 0;
   if (trail && global_flag_first() != 0 && _ui_focus_take_deferred() == c) {
     _ui_krn_do_action(c, kActionMove);
@@ -80,33 +83,24 @@ void raise_move(DBHandle c) {
   if (_ui_krn_action_is_set(c, kActionMove) == 1) _ui_krn_queue_action(c, kActionMove);
 }
 
+namespace {
+
 std::u16string row_part(const Lines& lines, int row, int from, int to) {
   return std::u16string(lines.text[row] + from, static_cast<size_t>(std::max(to - from, 0)));
 }
 
-// The markup form of a row's columns from..to in the row's style state;
-// each row's markup starts from the plain style.
-std::u16string row_markup(const Lines& lines, int row, int from, int to, int kind) {
-  std::vector<ui_text_run_t> runs;
-  int at = 0;
-  for (const ui_text_run_t* r = row < lines.styles ? lines.style[row] : nullptr; r != nullptr; r = r->next) {
-    const bool rest = r->length <= 0;
-    const int end = rest ? INT_MAX : at + r->length;
-    if (end > from && at < to) {
-      ui_text_run_t copy = *r;
-      copy.length = std::min(end, to) - std::max(at, from);
-      runs.push_back(copy);
-    }
-    if (rest || end >= to) break;
-    at = end;
-  }
-  if (!runs.empty()) runs.back().length = 0;
+// The markup form of a row's columns from..to in the row's style state,
+// its tags relative to the style written before it. The runs are kept in
+// store: the last one written stands for that style in the next row.
+std::u16string row_markup(const Lines& lines, int row, int from, int to, int kind,
+                          std::deque<std::vector<ui_text_run_t>>& store, const ui_text_run_t** previous) {
+  std::vector<ui_text_run_t>& runs =
+      store.emplace_back(runs_between(row < lines.styles ? lines.style[row] : nullptr, from, to));
   for (size_t i = 0; i < runs.size(); ++i) runs[i].next = i + 1 < runs.size() ? &runs[i + 1] : nullptr;
   const std::u16string text = row_part(lines, row, from, to);
-  const ui_text_run_t* previous = nullptr;
   WCHAR* out = nullptr;
   std::u16string result = text;
-  if (_ui_rich_text_write_as(text.c_str(), kind, runs.empty() ? nullptr : runs.data(), &previous, &out) == 0 &&
+  if (_ui_rich_text_write_as(text.c_str(), kind, runs.empty() ? nullptr : runs.data(), previous, &out) == 0 &&
       out != nullptr) {
     result = out;
   }
@@ -123,6 +117,25 @@ WCHAR* dup(const std::u16string& s) {
 }
 
 }  // namespace
+
+std::vector<ui_text_run_t> ta::runs_between(const ui_text_run_t* chain, int from, int to) {
+  std::vector<ui_text_run_t> runs;
+  int at = 0;
+  for (const ui_text_run_t* r = chain; r != nullptr; r = r->next) {
+    const bool rest = r->length <= 0;
+    const int end = rest ? INT_MAX : at + r->length;
+    if (end > from && at < to) {
+      ui_text_run_t copy = *r;
+      copy.length = std::min(end, to) - std::max(at, from);
+      copy.next = nullptr;
+      runs.push_back(copy);
+    }
+    if (rest || end >= to) break;
+    at = end;
+  }
+  if (!runs.empty() && to == INT_MAX) runs.back().length = 0;
+  return runs;
+}
 
 void ta::textarea_run_context(DBHandle c, RunContext* rc) {
   *rc = RunContext{};
@@ -258,6 +271,8 @@ WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int 
   const int kind = get(c, UI_rich_text_Attr);
   const bool markup = rich != 0 && lines.styles > 0 && kind != 0;
   std::u16string out;
+  std::deque<std::vector<ui_text_run_t>> store;
+  const ui_text_run_t* previous = nullptr;
   for (int row = start_row; row <= end_row; ++row) {
     const int from = row == start_row ? start_column : 0;
     const int to = row == end_row ? end_column : lines.length[row] + 1;
@@ -265,10 +280,7 @@ WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int 
       out += row_part(lines, row, from, to);
       continue;
     }
-    // The break character goes as plain text; the characters in the row's style.
-    const int chars = std::min(to, lines.length[row]);
-    if (chars > from) out += row_markup(lines, row, from, chars, kind);
-    if (to > lines.length[row]) out += lines.text[row][lines.length[row]];
+    if (to > from) out += row_markup(lines, row, from, to, kind, store, &previous);
   }
   return dup(out);
 }

@@ -65,3 +65,16 @@ int textarea_move_caret(DBHandle c, int offset, int row, int column, int key, in
 /// Moves the caret for a navigation key (Left, Right, Up, Down, Page Up,
 /// Page Down, Home, End with their modifiers). 0.
 int textarea_move_caret_by_key(DBHandle c, int key, int redraw);
+
+// ---- Editing ------------------------------------------------------------------------------------
+
+/// Replaces the selection by text (null or "" deletes it), cut to MaxLen
+/// without splitting a token; force edits a TextArea that is not Editable;
+/// the caret goes after the new text with caret_after, else before it;
+/// rich: the text is markup of the RichText kind. 0 when nothing was done,
+/// else 1.
+int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int caret_after, int rich);
+/// Deletes n characters before (or after) the caret, the selection counting
+/// as one; 1 when the TextArea was editable or force was given, else 0.
+int textarea_delete_backward(DBHandle c, int n, int force);
+int textarea_delete_forward(DBHandle c, int n, int force);
