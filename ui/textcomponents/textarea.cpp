@@ -9,7 +9,10 @@
 
 #include "ctwcfun/oldconv.h"
 #include "rtlcore/memmgr.h"
+#include "coreservices/buildinfo.h"
 #include "textarea_internal.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/genclass.h"
@@ -17,6 +20,8 @@
 #include "uikernel/user_class.h"
 #include "uiplatform/fonts.h"
 #include "uiresources/genclass_methods.h"
+#include "uiresources/trail.h"
+#include "uistyles/clipboard.h"
 #include "uistyles/styles.h"
 #include "uitextcomponents/textarea.h"
 
@@ -337,4 +342,45 @@ int _ui_textarea_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_clas
   m->inquire = textarea_inquire;
   m->destroy = textarea_destroy;
   return 0;
+}
+
+void textarea_copy_selection(DBHandle c) {
+  if (get(c, UI_password_Attr) != 0 || get(c, kCaretPos) == get(c, UI_sel_anchor_pos_Attr)) return;
+  const int kind = rich_kind(c);
+  WCHAR* text = textarea_get_selection_text(c, kind != 0 ? 1 : 0);
+  if (text == nullptr) return;
+  _ui_clipboard_set_va(kind == 2 ? UI_CLIPBOARD_MARKUP : kind == 1 ? UI_CLIPBOARD_RTF : UI_CLIPBOARD_TEXT, text);
+  freemem(text);
+}
+
+int textarea_raise_action(DBHandle c, int action) {
+  const bool trail = _ui_trail_output_enabled(c) != 0;
+  const auto sync = [&] {
+    if (trail) textarea_sync_value(c, 1);
+  };
+  switch (action) {
+    case kActionActivate:
+      textarea_raise_action(c, kActionUpdate);
+      if (db_key_is_valid(c) != 0) _ui_krn_do_action(c, kActionActivate);
+      return 0;
+    case kActionUpdate:
+      if (get(c, UI_changed_Attr) == 0) return 0;
+      put(c, UI_changed_Attr, 0);
+      sync();
+      return _ui_krn_deliver_action(c, kActionUpdate, 1);
+    case kActionInput:
+      put(c, UI_text_changed_Attr, 1);
+      if (_ui_krn_action_is_set(c, kActionInput) == 1 || get(c, UI_comp_set_id_Attr) > 0 ||
+          global_flag_first() != 0) {
+        sync();
+        _ui_krn_do_action(c, kActionInput);
+      }
+      if (db_key_is_valid(c) != 0) put(c, UI_changed_Attr, 1);
+      return 0;
+    case kActionMove: raise_move(c); return 0;
+    default:
+      put(c, UI_changed_Attr, 0);
+      sync();
+      return _ui_krn_do_action(c, action);
+  }
 }

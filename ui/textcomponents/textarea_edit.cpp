@@ -9,7 +9,11 @@
 #include "textarea_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/menus.h"
+#include "uiplatform/focus.h"
+#include "uiplatform/help.h"
 #include "uiplatform/keys.h"
+#include "uistyles/clipboard.h"
 #include "uiplatform/services.h"
 #include "uitextcomponents/textarea.h"
 
@@ -267,4 +271,141 @@ int textarea_delete_forward(DBHandle c, int n, int force) {
     textarea_replace_selection(c, u"", force, 1, 0);
   }
   return 1;
+}
+
+namespace {
+
+constexpr int kEscape = 1, kInsert = 2, kDelete = 3, kBackspace = 8, kTab = 9, kReturn = 13;
+constexpr int kCmdUndo = 149, kCmdRedo = 150, kCmdCopy = 151, kCmdCut = 152, kCmdPaste = 153;
+// Help popups go when the TextArea takes Return.
+constexpr int kHelpRemove = 4;
+
+ui_keycode_t with_id(int id, ui_keycode_t modifiers) { return (static_cast<ui_keycode_t>(id) << 16) | modifiers; }
+
+// Application commands and the letter shortcuts as the keys they stand for.
+ui_keycode_t mapped(ui_keycode_t key) {
+  const int id = ui_key_id(key);
+  const bool ctrl_only = (key & (UI_KEY_CTRL | UI_KEY_SHIFT | UI_KEY_ALT)) == UI_KEY_CTRL;
+  if (id == kCmdUndo) return with_id(kBackspace, UI_KEY_ALT);
+  if (id == kCmdRedo) return with_id(kBackspace, UI_KEY_CTRL);
+  if (id == kCmdCopy || (ctrl_only && id == 'C')) return with_id(kInsert, UI_KEY_CTRL);
+  if (id == kCmdCut || (ctrl_only && id == 'X')) return with_id(kDelete, UI_KEY_SHIFT);
+  if (id == kCmdPaste || (ctrl_only && id == 'V')) return with_id(kInsert, UI_KEY_SHIFT);
+  return key;
+}
+
+// Inserted text: when it changed something the TextArea raises Input.
+int typed(DBHandle c, const WCHAR* text) {
+  if (textarea_replace_selection(c, text, 0, 1, 0) == 1) textarea_raise_action(c, kActionInput);
+  return 1;
+}
+
+int paste(DBHandle c) {
+  const int kind = get(c, UI_rich_text_Attr);
+  WCHAR* text = nullptr;
+  bool rich = false;
+  if (kind != 0) {
+    rich = _ui_clipboard_get_va(kind == 2 ? UI_CLIPBOARD_MARKUP : UI_CLIPBOARD_RTF, &text) == 0 && text != nullptr;
+  }
+  if (!rich && (_ui_clipboard_get_va(UI_CLIPBOARD_TEXT, &text) != 0 || text == nullptr)) return 1;
+  std::u16string s = text;
+  freemem(text);
+  if (get(c, UI_allow_return_Attr) == 0) s = s.substr(0, s.find(u'\n'));
+  if (get(c, UI_allow_tab_Attr) == 0) s = s.substr(0, s.find(u'\t'));
+  if (textarea_replace_selection(c, s.c_str(), 0, 1, rich ? 1 : 0) == 1) textarea_raise_action(c, kActionInput);
+  return 1;
+}
+
+bool is_navigation(int id) { return (id >= 4 && id <= 7) || (id >= 10 && id <= 12) || id == 14; }
+
+// Keys without a row of their own: token keys, Ctrl+A and typed text.
+int other_key(DBHandle c, ui_keycode_t key, int id) {
+  const auto token_start = static_cast<WCHAR>(get(c, UI_token_start_Attr));
+  const auto token_end = static_cast<WCHAR>(get(c, UI_token_end_Attr));
+  const WCHAR ch = _ui_key_native_char(key);
+  const bool editable = get(c, UI_editable_Attr) != 0;
+  if (token_start < 32 && id != 0 && editable && (ch == token_start || ch == token_end)) {
+    put(c, kTokenising, ch == token_start ? 1 : 0);
+    textarea_update_caret_geometry(c);
+    return 1;
+  }
+  if (id == 'A' && (key & (UI_KEY_CTRL | UI_KEY_SHIFT | UI_KEY_ALT)) == UI_KEY_CTRL) {
+    textarea_set_selection(c, 0, -1);
+    return 1;
+  }
+  if (!(id == 0 || (ch >= 32 && (key & UI_KEY_ALT) == 0))) return 0;
+  if (token_start < 32 && get(c, kTokenising) != 0) {
+    const WCHAR wrapped[] = {token_start, ch, token_end, 0};
+    return typed(c, wrapped);
+  }
+  int incomplete = 0;
+  const WCHAR* text = _ui_key_compose_text(key, &incomplete);
+  if (incomplete != 0) return 1;
+  return typed(c, text);
+}
+
+}  // namespace
+
+int textarea_key_command(DBHandle c, int key_code, int /*save_view*/, int* consumed) {
+  const ui_keycode_t key = mapped(static_cast<ui_keycode_t>(key_code));
+  const int id = ui_key_id(key);
+  const bool shift = (key & UI_KEY_SHIFT) != 0, ctrl = (key & UI_KEY_CTRL) != 0, alt = (key & UI_KEY_ALT) != 0;
+  const bool editable = get(c, UI_editable_Attr) != 0;
+  if (consumed != nullptr) *consumed = 0;
+  if (is_navigation(id)) {
+    if (alt) return 0;
+    textarea_move_caret_by_key(c, static_cast<int>(key), 1);
+    if (consumed != nullptr) *consumed = 1;
+    return 1;
+  }
+  switch (id) {
+    case kEscape:
+      if ((key & 0x0F000000) != 0 || get(c, UI_token_start_Attr) >= 32 || get(c, kTokenising) == 0) return 0;
+      put(c, kTokenising, 0);
+      textarea_update_caret_geometry(c);
+      return 1;
+    case kInsert:
+      if (ctrl) {
+        textarea_copy_selection(c);
+        return 1;
+      }
+      return shift && editable ? paste(c) : 0;
+    case kDelete: {
+      if (!editable) return 0;
+      if (shift) textarea_copy_selection(c);
+      const int before = get(c, kValueLength);
+      textarea_delete_forward(c, 1, 0);
+      if (get(c, kValueLength) != before) textarea_raise_action(c, kActionInput);
+      return 1;
+    }
+    case kBackspace: {
+      // Undo and redo come with the undo buffer.
+      if (!editable || alt || ctrl) return 0;
+      const int before = get(c, kValueLength);
+      textarea_delete_backward(c, 1, 0);
+      if (get(c, kValueLength) != before) textarea_raise_action(c, kActionInput);
+      return 1;
+    }
+    case kTab:
+      if (alt && !shift && !ctrl) return 0;
+      if (shift || ctrl) {
+        _ui_focus_key(c, static_cast<int>(key));
+        return 1;
+      }
+      if (editable && get(c, UI_allow_tab_Attr) != 0) return typed(c, u"\t");
+      if (editable && get(c, UI_allow_kbd_navigate_Attr) == 0) return 0;
+      _ui_focus_key(c, static_cast<int>(key));
+      return 1;
+    case kReturn:
+      if ((key & 0x0F000000) != 0) return 0;
+      if (get(c, UI_allow_return_Attr) != 0) return typed(c, u"\n");
+      _ui_help_event(c, kHelpRemove);
+      if (get(c, UI_activate_on_return_Attr) != 0) {
+        textarea_raise_action(c, kActionActivate);
+      } else {
+        _ui_krn_press_default_button(c);
+      }
+      return 1;
+    default: return other_key(c, key, id);
+  }
 }

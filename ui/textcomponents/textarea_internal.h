@@ -22,8 +22,8 @@ constexpr int kTokenising = 560, kTextAreaCanDraw = 561, kTextAreaRedraw = 576, 
 constexpr int kContentPart = 90;
 /// Tab fields of a line: every 8 average character widths.
 constexpr int kTabWidth = -8;
-/// The toolkit's Move action.
-constexpr int kActionMove = 12;
+/// The toolkit's actions a TextArea raises.
+constexpr int kActionActivate = 4, kActionUpdate = 7, kActionInput = 8, kActionMove = 12;
 
 int get(DBHandle c, int attribute);
 void put(DBHandle c, int attribute, intptr_t value);

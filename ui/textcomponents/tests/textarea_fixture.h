@@ -47,6 +47,11 @@ inline const char* options(const char* name) {
   return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
 }
 
+// Key ids and modifiers of the toolkit's key codes.
+constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kPageUp = 10, kPageDown = 11, kHome = 12, kEnd = 14,
+              kInsert = 2, kDelete = 3, kBackspace = 8, kTab = 9, kReturn = 13, kCmdPaste = 153;
+constexpr ui_keycode_t kShift = UI_KEY_SHIFT, kCtrl = UI_KEY_CTRL, kAlt = UI_KEY_ALT;
+
 /// A key code of the toolkit: the key id with modifiers.
 inline int key(int id, ui_keycode_t modifiers = 0) { return static_cast<int>((static_cast<ui_keycode_t>(id) << 16) | modifiers); }
 

@@ -5,9 +5,6 @@
 namespace ta_tests {
 namespace {
 
-constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kPageUp = 10, kPageDown = 11, kHome = 12, kEnd = 14;
-constexpr ui_keycode_t kShift = UI_KEY_SHIFT, kCtrl = UI_KEY_CTRL;
-
 TEST_F(TextAreaTest, OffsetsRowsAndColumnsConvertBothWays) {
   const DBHandle c = make(u"ab\ncd");
   struct Row {

@@ -31,6 +31,14 @@ int textarea_sync_value(DBHandle c, int rich_too);
 /// Refills the caret geometry record while CaretVisible is set.
 void textarea_update_caret_geometry(DBHandle c);
 
+/// Puts the selected text on the clipboard (the markup form of RichText
+/// for rich text); nothing with Password or an empty selection.
+void textarea_copy_selection(DBHandle c);
+/// Raises an action the TextArea's way: Activate after Update, Update only
+/// after a change, Input marking the text changed, Move while tracking. 0
+/// or the kernel's answer.
+int textarea_raise_action(DBHandle c, int action);
+
 // ---- Positions ----------------------------------------------------------------------------------
 
 /// Row and column of an offset (either output may be null); past the end:
@@ -78,3 +86,7 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
 /// as one; 1 when the TextArea was editable or force was given, else 0.
 int textarea_delete_backward(DBHandle c, int n, int force);
 int textarea_delete_forward(DBHandle c, int n, int force);
+/// Handles one key code: editing, clipboard, focus, Return and the caret's
+/// moves. 1 when the key was used, 0 when it is left to others; consumed
+/// (may be null) tells that the TextArea redrew itself.
+int textarea_key_command(DBHandle c, int key, int save_view, int* consumed);
