@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ctwcfun/wstrfun.h"
 #include "rtlcore/memmgr.h"
 #include "textarea_internal.h"
 #include "uikernel/attr.h"
@@ -273,6 +274,40 @@ int textarea_delete_forward(DBHandle c, int n, int force) {
   return 1;
 }
 
+int textarea_auto_complete(DBHandle c) {
+  const int match_length = get(c, UI_match_length_Attr);
+  const Lines lines(c);
+  const int length = get(c, kValueLength);
+  const int caret = get(c, kCaretPos), anchor = get(c, UI_sel_anchor_pos_Attr);
+  const int typed_length = std::min(caret, anchor);
+  void* p = nullptr;
+  const int count = _ui_attr_retrieve(c, UI_values_Attr, &p);
+  if (match_length <= 0 || lines.n != 1 || std::max(caret, anchor) != length || typed_length < match_length ||
+      count <= 0) {
+    return 0;
+  }
+  const auto* const* values = static_cast<WCHAR* const*>(p);
+  const bool match_case = get(c, UI_match_case_Attr) != 0;
+  const std::u16string prefix(lines.text[0], static_cast<size_t>(typed_length));
+  for (int i = 0; i < count; ++i) {
+    const std::u16string entry = values[i] != nullptr ? values[i] : u"";
+    if (entry.size() < prefix.size()) continue;
+    const bool same = match_case ? entry.compare(0, prefix.size(), prefix) == 0
+                                 : wstr_nicmp(entry.c_str(), prefix.c_str(), typed_length) == 0;
+    if (!same) continue;
+    if (get(c, UI_complete_match_Attr) != 0) {
+      textarea_set_selection_quiet(c, 0, length);
+      textarea_replace_selection(c, entry.c_str(), 1, 0, 0);
+    } else {
+      textarea_replace_selection(c, entry.c_str() + typed_length, 1, 0, 0);
+    }
+    // Typing goes on over the proposed rest.
+    textarea_set_selection(c, get(c, kValueLength), typed_length);
+    return 1;
+  }
+  return 0;
+}
+
 namespace {
 
 constexpr int kEscape = 1, kInsert = 2, kDelete = 3, kBackspace = 8, kTab = 9, kReturn = 13;
@@ -294,9 +329,13 @@ ui_keycode_t mapped(ui_keycode_t key) {
   return key;
 }
 
-// Inserted text: when it changed something the TextArea raises Input.
+// Inserted text: when it changed something the TextArea proposes a
+// completion and raises Input.
 int typed(DBHandle c, const WCHAR* text) {
-  if (textarea_replace_selection(c, text, 0, 1, 0) == 1) textarea_raise_action(c, kActionInput);
+  if (textarea_replace_selection(c, text, 0, 1, 0) == 1) {
+    textarea_auto_complete(c);
+    textarea_raise_action(c, kActionInput);
+  }
   return 1;
 }
 

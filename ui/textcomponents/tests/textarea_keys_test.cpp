@@ -95,5 +95,33 @@ TEST_F(TextAreaTest, ClipboardKeysCopyCutAndPaste) {
   EXPECT_EQ(clipboard(), u"L1\nL2");
 }
 
+TEST_F(TextAreaTest, TypingAPrefixOfAValueProposesItsRest) {
+  const DBHandle c = make(u"");
+  const WCHAR* values[] = {u"apple", u"Banana", u"band"};
+  ASSERT_EQ(_ui_attr_modify(c, UI_values_Attr, values, 3), 0);
+  ASSERT_EQ(set(c, UI_match_length_Attr, 2), 0);
+  ASSERT_EQ(textarea_key_command(c, 'b', 0, nullptr), 1);
+  EXPECT_EQ(value(c), u"b") << "shorter than MatchLength";
+  ASSERT_EQ(textarea_key_command(c, 'a', 0, nullptr), 1);
+  EXPECT_EQ(value(c), u"band") << "MatchCase passes over Banana";
+  EXPECT_EQ(selection(c), std::make_pair(4, 2));
+  // Typing on replaces the proposal; without MatchCase the first entry wins.
+  ASSERT_EQ(set(c, UI_match_case_Attr, 0), 0);
+  ASSERT_EQ(textarea_key_command(c, 'n', 0, nullptr), 1);
+  EXPECT_EQ(value(c), u"banana");
+  EXPECT_EQ(selection(c), std::make_pair(6, 3));
+  // CompleteMatch takes the whole entry as written.
+  ASSERT_EQ(set(c, UI_complete_match_Attr, 1), 0);
+  textarea_set_selection_quiet(c, 2, 6);
+  ASSERT_EQ(textarea_key_command(c, 'p', 0, nullptr), 1);
+  EXPECT_EQ(value(c), u"bap") << "no entry begins so";
+  textarea_set_selection_quiet(c, 0, 3);
+  ASSERT_EQ(textarea_key_command(c, 'B', 0, nullptr), 1);
+  EXPECT_EQ(value(c), u"B");
+  ASSERT_EQ(textarea_key_command(c, 'A', 0, nullptr), 1);
+  EXPECT_EQ(value(c), u"Banana");
+  EXPECT_EQ(selection(c), std::make_pair(6, 2));
+}
+
 }  // namespace
 }  // namespace ta_tests

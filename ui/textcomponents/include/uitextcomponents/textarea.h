@@ -86,6 +86,10 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
 /// as one; 1 when the TextArea was editable or force was given, else 0.
 int textarea_delete_backward(DBHandle c, int n, int force);
 int textarea_delete_forward(DBHandle c, int n, int force);
+/// Completes a one-line text from the first entry of Values that begins
+/// with what was typed (MatchLength characters at least), the proposed rest
+/// left selected; 1 when a completion went in, else 0.
+int textarea_auto_complete(DBHandle c);
 /// Handles one key code: editing, clipboard, focus, Return and the caret's
 /// moves. 1 when the key was used, 0 when it is left to others; consumed
 /// (may be null) tells that the TextArea redrew itself.
