@@ -7,7 +7,9 @@
 
 namespace {
 
-void textcomponents_install() { _ui_krn_set_class_provider(UI_TextArea_Class, _ui_textarea_get_methods); }
+void textcomponents_install() {
+  _ui_krn_set_class_provider(UI_TextArea_Class, _ui_textarea_get_methods);
+}
 
 }  // namespace
 

@@ -64,38 +64,237 @@ const intptr_t kCursorWord = reinterpret_cast<intptr_t>("UI ibeam cursor image")
 int (*g_super_destroy)(DBHandle) = nullptr;
 int (*g_super_inquire)(DBHandle, int, void*, int*) = nullptr;
 
-// clang-format off
-const ui_class_attr_name kPrivate[] = {
-    {kTokenising, "_Tokenising"}, {kTextAreaCanDraw, "_TextAreaCanDraw"},
-    {kTextAreaRedraw, "_TextAreaRedraw"}, {kGap, "_Gap"}, {kCaretPos, "_CaretPos"},
-    {kCaretRow, "_CaretRow"}, {kCaretColumn, "_CaretColumn"}, {kValueLength, "_ValueLength"},
-    {kListInnerShadow, "_ListInnerShadow"}, {kHorzSpacing, "_HorzSpacing"},
-    {kVertSpacing, "_VertSpacing"}, {kValueLengths, "_ValueLengths"},
-    {kValueWidths, "_ValueWidths"}, {kValueLines, "_ValueLines"}, {kValueStyles, "_ValueStyles"},
-    {kChangeList, "_ChangeList"}, {kCaretTimer, "_CaretTimer"}, {kUndoBuffer, "_UndoBuffer"},
-    {kDependentData, "_DependentData"}, {UI_ATTR_LIST_END, nullptr}};
-const ui_attr_default kDefaults[] = {
-    {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 1}, {UI_attach_bottom_Attr, 1}, {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1}, {UI_width_Attr, -1}, {UI_height_Attr, -1}, {UI_width_group_Attr, 0}, {UI_height_group_Attr, 0}, {kDependentData, 0}, {UI_class_parts_Attr, 0}, {UI_sensitive_Attr, 1}, {UI_auto_sensitive_Attr, 0}, {UI_visible_Attr, 1}, {UI_mapped_Attr, 0}, {UI_cursor_Attr, kCursorWord}, {UI_comp_style_Attr, 0}, {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {UI_font_class_Attr, 0}, {UI_font_Attr, kNoKey}, {UI_font_name_Attr, 0}, {UI_font_style_Attr, 0}, {UI_font_size_Attr, kZeroSizeWord}, {UI_foreground_color_Attr, 21}, {UI_background_color_Attr, 22}, {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_valid_drop_site_Attr, 1}, {UI_valid_drop_types_Attr, 0}, {UI_label_Attr, 0}, {UI_value_Attr, 0}, {kValueLength, 0}, {UI_value_changed_Attr, 0}, {kValueLines, 0}, {kValueLengths, 0}, {kValueWidths, 0}, {kValueStyles, 0}, {UI_rich_text_Attr, 0}, {UI_rich_value_Attr, 0}, {UI_help_text_Attr, 0}, {UI_list_item_height_Attr, 0}, {UI_max_width_Attr, 0}, {UI_max_height_Attr, 0}, {UI_horz_scroll_Attr, 0}, {UI_vert_scroll_Attr, 0}, {UI_left_pos_Attr, 0}, {UI_right_pos_Attr, 0}, {UI_top_pos_Attr, 0}, {UI_bottom_pos_Attr, 0}, {UI_horz_scroll_height_Attr, 0}, {UI_vert_scroll_width_Attr, 0}, {UI_max_len_Attr, 32}, {UI_values_Attr, 0}, {UI_match_length_Attr, 0}, {UI_match_case_Attr, 1}, {UI_complete_match_Attr, 0}, {UI_editable_Attr, 1}, {UI_changed_Attr, 0}, {UI_text_changed_Attr, 0}, {kCaretPos, 0}, {kCaretRow, 0}, {kCaretColumn, 0}, {UI_sel_anchor_pos_Attr, 0}, {UI_sel_anchor_row_Attr, 0}, {UI_sel_anchor_column_Attr, 0}, {UI_decorated_Attr, 1}, {kListInnerShadow, 0}, {UI_left_decor_dim_Attr, 0}, {UI_top_decor_dim_Attr, 0}, {UI_right_decor_dim_Attr, 0}, {UI_bottom_decor_dim_Attr, 0}, {kHorzSpacing, 2}, {kVertSpacing, 2}, {UI_symbol_names_Attr, 0}, {UI_symbol_images_Attr, 0}, {UI_token_start_Attr, 60}, {UI_token_end_Attr, 62}, {kTokenising, 0}, {UI_columns_Attr, 16}, {UI_min_columns_Attr, 4}, {UI_rows_Attr, 4}, {UI_min_rows_Attr, 1}, {UI_visible_lines_Attr, 0}, {UI_gravity_Attr, 1}, {UI_reading_order_Attr, 0}, {UI_scroll_bars_when_needed_Attr, 0}, {UI_scroll_bar_position_Attr, 9}, {UI_caret_visible_Attr, 1}, {UI_selection_visible_Attr, 0}, {kCaretTimer, 0}, {kGap, 0}, {UI_redraw_Attr, 1}, {UI_password_Attr, 0}, {UI_password_char_Attr, 9679}, {UI_size_by_contents_Attr, 0}, {UI_max_columns_Attr, 0}, {UI_auto_highlight_Attr, 0}, {UI_auto_copy_Attr, 0}, {UI_activate_on_return_Attr, 0}, {UI_allow_return_Attr, 1}, {UI_allow_tab_Attr, 1}, {UI_key_pressed_Attr, 0}, {kUndoBuffer, 0}, {UI_undo_buffer_size_Attr, 1}, {UI_compress_undos_Attr, 1}, {UI_allow_kbd_navigate_Attr, 1}, {UI_wrap_Attr, 0}, {UI_allow_mouse_wheel_Attr, 1}, {UI_shown_Attr, 0}, {UI_fixed_width_Attr, 1}, {UI_fixed_height_Attr, 1}, {UI_highlight_Attr, 0}, {UI_token_link_Attr, 0}, {UI_link_color_Attr, 42}, {UI_link_Attr, 0}, {UI_reserved_words_Attr, 0}, {UI_reserved_fg_colors_Attr, 0}, {UI_reserved_bg_colors_Attr, 0}, {UI_reserved_delimiters_Attr, 0}, {UI_activate_command_Attr, 0}, {UI_activate_command_id_Attr, 0}, {UI_tracking_Attr, 0}, {UI_banding_Attr, 0}, {kChangeList, 0}, {UI_display_flags_Attr, 0}, {kTextAreaCanDraw, 1}, {kTextAreaRedraw, 0}, {UI_inherit_popup_menu_Attr, 0}, {UI_ATTR_LIST_END, 0}};
-const int kApplAttrs[] = {
-    UI_width_group_Attr, UI_height_group_Attr, UI_label_Attr, UI_value_Attr, UI_wide_string_Attr,
-    UI_string_Attr, UI_rich_text_Attr, UI_rich_value_Attr, UI_values_Attr, UI_match_length_Attr,
-    UI_match_case_Attr, UI_complete_match_Attr, UI_max_len_Attr, UI_editable_Attr, UI_read_only_Attr,
-    UI_scroll_bars_when_needed_Attr, UI_scroll_bar_position_Attr, UI_help_text_Attr, UI_gravity_Attr,
-    UI_reading_order_Attr, UI_symbol_names_Attr, UI_symbol_images_Attr, UI_token_start_Attr,
-    UI_token_end_Attr, UI_columns_Attr, UI_min_columns_Attr, UI_rows_Attr, UI_min_rows_Attr,
-    UI_caret_visible_Attr, UI_selection_visible_Attr, UI_text_changed_Attr, UI_decorated_Attr,
-    UI_redraw_Attr, UI_password_Attr, UI_password_char_Attr, UI_size_by_contents_Attr,
-    UI_max_columns_Attr, UI_auto_highlight_Attr, UI_auto_copy_Attr, UI_activate_on_return_Attr,
-    UI_allow_return_Attr, UI_allow_tab_Attr, UI_key_pressed_Attr, UI_undo_buffer_size_Attr,
-    UI_compress_undos_Attr, UI_allow_kbd_navigate_Attr, UI_wrap_Attr, UI_fixed_width_Attr,
-    UI_fixed_height_Attr, UI_sensitive_Attr, UI_auto_sensitive_Attr, UI_visible_Attr, UI_mapped_Attr,
-    UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_font_class_Attr, UI_font_name_Attr,
-    UI_font_style_Attr, UI_font_size_Attr, UI_valid_drop_site_Attr, UI_valid_drop_types_Attr,
-    UI_foreground_color_Attr, UI_background_color_Attr, UI_modal_overide_Attr, UI_user_data_Attr,
-    UI_activate_command_id_Attr, UI_token_link_Attr, UI_link_color_Attr, UI_link_Attr,
-    UI_reserved_words_Attr, UI_reserved_fg_colors_Attr, UI_reserved_bg_colors_Attr,
-    UI_reserved_delimiters_Attr, UI_tracking_Attr, UI_allow_mouse_wheel_Attr};
-// clang-format on
+const ui_class_attr_name kPrivate[] = {{kTokenising, "_Tokenising"},
+                                       {kTextAreaCanDraw, "_TextAreaCanDraw"},
+                                       {kTextAreaRedraw, "_TextAreaRedraw"},
+                                       {kGap, "_Gap"},
+                                       {kCaretPos, "_CaretPos"},
+                                       {kCaretRow, "_CaretRow"},
+                                       {kCaretColumn, "_CaretColumn"},
+                                       {kValueLength, "_ValueLength"},
+                                       {kListInnerShadow, "_ListInnerShadow"},
+                                       {kHorzSpacing, "_HorzSpacing"},
+                                       {kVertSpacing, "_VertSpacing"},
+                                       {kValueLengths, "_ValueLengths"},
+                                       {kValueWidths, "_ValueWidths"},
+                                       {kValueLines, "_ValueLines"},
+                                       {kValueStyles, "_ValueStyles"},
+                                       {kChangeList, "_ChangeList"},
+                                       {kCaretTimer, "_CaretTimer"},
+                                       {kUndoBuffer, "_UndoBuffer"},
+                                       {kDependentData, "_DependentData"},
+                                       {UI_ATTR_LIST_END, nullptr}};
+const ui_attr_default kDefaults[] = {{UI_attach_left_Attr, 1},
+                                     {UI_attach_right_Attr, 1},
+                                     {UI_attach_top_Attr, 1},
+                                     {UI_attach_bottom_Attr, 1},
+                                     {UI_horz_offset_Attr, -1},
+                                     {UI_vert_offset_Attr, -1},
+                                     {UI_top_offset_Attr, -1},
+                                     {UI_bottom_offset_Attr, -1},
+                                     {UI_left_offset_Attr, -1},
+                                     {UI_right_offset_Attr, -1},
+                                     {UI_width_Attr, -1},
+                                     {UI_height_Attr, -1},
+                                     {UI_width_group_Attr, 0},
+                                     {UI_height_group_Attr, 0},
+                                     {kDependentData, 0},
+                                     {UI_class_parts_Attr, 0},
+                                     {UI_sensitive_Attr, 1},
+                                     {UI_auto_sensitive_Attr, 0},
+                                     {UI_visible_Attr, 1},
+                                     {UI_mapped_Attr, 0},
+                                     {UI_cursor_Attr, kCursorWord},
+                                     {UI_comp_style_Attr, 0},
+                                     {UI_style_aware_Attr, 0},
+                                     {UI_style_id_Attr, 0},
+                                     {UI_font_class_Attr, 0},
+                                     {UI_font_Attr, kNoKey},
+                                     {UI_font_name_Attr, 0},
+                                     {UI_font_style_Attr, 0},
+                                     {UI_font_size_Attr, kZeroSizeWord},
+                                     {UI_foreground_color_Attr, 21},
+                                     {UI_background_color_Attr, 22},
+                                     {UI_modal_overide_Attr, 0},
+                                     {UI_user_data_Attr, 0},
+                                     {UI_valid_drop_site_Attr, 1},
+                                     {UI_valid_drop_types_Attr, 0},
+                                     {UI_label_Attr, 0},
+                                     {UI_value_Attr, 0},
+                                     {kValueLength, 0},
+                                     {UI_value_changed_Attr, 0},
+                                     {kValueLines, 0},
+                                     {kValueLengths, 0},
+                                     {kValueWidths, 0},
+                                     {kValueStyles, 0},
+                                     {UI_rich_text_Attr, 0},
+                                     {UI_rich_value_Attr, 0},
+                                     {UI_help_text_Attr, 0},
+                                     {UI_list_item_height_Attr, 0},
+                                     {UI_max_width_Attr, 0},
+                                     {UI_max_height_Attr, 0},
+                                     {UI_horz_scroll_Attr, 0},
+                                     {UI_vert_scroll_Attr, 0},
+                                     {UI_left_pos_Attr, 0},
+                                     {UI_right_pos_Attr, 0},
+                                     {UI_top_pos_Attr, 0},
+                                     {UI_bottom_pos_Attr, 0},
+                                     {UI_horz_scroll_height_Attr, 0},
+                                     {UI_vert_scroll_width_Attr, 0},
+                                     {UI_max_len_Attr, 32},
+                                     {UI_values_Attr, 0},
+                                     {UI_match_length_Attr, 0},
+                                     {UI_match_case_Attr, 1},
+                                     {UI_complete_match_Attr, 0},
+                                     {UI_editable_Attr, 1},
+                                     {UI_changed_Attr, 0},
+                                     {UI_text_changed_Attr, 0},
+                                     {kCaretPos, 0},
+                                     {kCaretRow, 0},
+                                     {kCaretColumn, 0},
+                                     {UI_sel_anchor_pos_Attr, 0},
+                                     {UI_sel_anchor_row_Attr, 0},
+                                     {UI_sel_anchor_column_Attr, 0},
+                                     {UI_decorated_Attr, 1},
+                                     {kListInnerShadow, 0},
+                                     {UI_left_decor_dim_Attr, 0},
+                                     {UI_top_decor_dim_Attr, 0},
+                                     {UI_right_decor_dim_Attr, 0},
+                                     {UI_bottom_decor_dim_Attr, 0},
+                                     {kHorzSpacing, 2},
+                                     {kVertSpacing, 2},
+                                     {UI_symbol_names_Attr, 0},
+                                     {UI_symbol_images_Attr, 0},
+                                     {UI_token_start_Attr, 60},
+                                     {UI_token_end_Attr, 62},
+                                     {kTokenising, 0},
+                                     {UI_columns_Attr, 16},
+                                     {UI_min_columns_Attr, 4},
+                                     {UI_rows_Attr, 4},
+                                     {UI_min_rows_Attr, 1},
+                                     {UI_visible_lines_Attr, 0},
+                                     {UI_gravity_Attr, 1},
+                                     {UI_reading_order_Attr, 0},
+                                     {UI_scroll_bars_when_needed_Attr, 0},
+                                     {UI_scroll_bar_position_Attr, 9},
+                                     {UI_caret_visible_Attr, 1},
+                                     {UI_selection_visible_Attr, 0},
+                                     {kCaretTimer, 0},
+                                     {kGap, 0},
+                                     {UI_redraw_Attr, 1},
+                                     {UI_password_Attr, 0},
+                                     {UI_password_char_Attr, 9679},
+                                     {UI_size_by_contents_Attr, 0},
+                                     {UI_max_columns_Attr, 0},
+                                     {UI_auto_highlight_Attr, 0},
+                                     {UI_auto_copy_Attr, 0},
+                                     {UI_activate_on_return_Attr, 0},
+                                     {UI_allow_return_Attr, 1},
+                                     {UI_allow_tab_Attr, 1},
+                                     {UI_key_pressed_Attr, 0},
+                                     {kUndoBuffer, 0},
+                                     {UI_undo_buffer_size_Attr, 1},
+                                     {UI_compress_undos_Attr, 1},
+                                     {UI_allow_kbd_navigate_Attr, 1},
+                                     {UI_wrap_Attr, 0},
+                                     {UI_allow_mouse_wheel_Attr, 1},
+                                     {UI_shown_Attr, 0},
+                                     {UI_fixed_width_Attr, 1},
+                                     {UI_fixed_height_Attr, 1},
+                                     {UI_highlight_Attr, 0},
+                                     {UI_token_link_Attr, 0},
+                                     {UI_link_color_Attr, 42},
+                                     {UI_link_Attr, 0},
+                                     {UI_reserved_words_Attr, 0},
+                                     {UI_reserved_fg_colors_Attr, 0},
+                                     {UI_reserved_bg_colors_Attr, 0},
+                                     {UI_reserved_delimiters_Attr, 0},
+                                     {UI_activate_command_Attr, 0},
+                                     {UI_activate_command_id_Attr, 0},
+                                     {UI_tracking_Attr, 0},
+                                     {UI_banding_Attr, 0},
+                                     {kChangeList, 0},
+                                     {UI_display_flags_Attr, 0},
+                                     {kTextAreaCanDraw, 1},
+                                     {kTextAreaRedraw, 0},
+                                     {UI_inherit_popup_menu_Attr, 0},
+                                     {UI_ATTR_LIST_END, 0}};
+const int kApplAttrs[] = {UI_width_group_Attr,
+                          UI_height_group_Attr,
+                          UI_label_Attr,
+                          UI_value_Attr,
+                          UI_wide_string_Attr,
+                          UI_string_Attr,
+                          UI_rich_text_Attr,
+                          UI_rich_value_Attr,
+                          UI_values_Attr,
+                          UI_match_length_Attr,
+                          UI_match_case_Attr,
+                          UI_complete_match_Attr,
+                          UI_max_len_Attr,
+                          UI_editable_Attr,
+                          UI_read_only_Attr,
+                          UI_scroll_bars_when_needed_Attr,
+                          UI_scroll_bar_position_Attr,
+                          UI_help_text_Attr,
+                          UI_gravity_Attr,
+                          UI_reading_order_Attr,
+                          UI_symbol_names_Attr,
+                          UI_symbol_images_Attr,
+                          UI_token_start_Attr,
+                          UI_token_end_Attr,
+                          UI_columns_Attr,
+                          UI_min_columns_Attr,
+                          UI_rows_Attr,
+                          UI_min_rows_Attr,
+                          UI_caret_visible_Attr,
+                          UI_selection_visible_Attr,
+                          UI_text_changed_Attr,
+                          UI_decorated_Attr,
+                          UI_redraw_Attr,
+                          UI_password_Attr,
+                          UI_password_char_Attr,
+                          UI_size_by_contents_Attr,
+                          UI_max_columns_Attr,
+                          UI_auto_highlight_Attr,
+                          UI_auto_copy_Attr,
+                          UI_activate_on_return_Attr,
+                          UI_allow_return_Attr,
+                          UI_allow_tab_Attr,
+                          UI_key_pressed_Attr,
+                          UI_undo_buffer_size_Attr,
+                          UI_compress_undos_Attr,
+                          UI_allow_kbd_navigate_Attr,
+                          UI_wrap_Attr,
+                          UI_fixed_width_Attr,
+                          UI_fixed_height_Attr,
+                          UI_sensitive_Attr,
+                          UI_auto_sensitive_Attr,
+                          UI_visible_Attr,
+                          UI_mapped_Attr,
+                          UI_cursor_Attr,
+                          UI_comp_style_Attr,
+                          UI_style_aware_Attr,
+                          UI_font_class_Attr,
+                          UI_font_name_Attr,
+                          UI_font_style_Attr,
+                          UI_font_size_Attr,
+                          UI_valid_drop_site_Attr,
+                          UI_valid_drop_types_Attr,
+                          UI_foreground_color_Attr,
+                          UI_background_color_Attr,
+                          UI_modal_overide_Attr,
+                          UI_user_data_Attr,
+                          UI_activate_command_id_Attr,
+                          UI_token_link_Attr,
+                          UI_link_color_Attr,
+                          UI_link_Attr,
+                          UI_reserved_words_Attr,
+                          UI_reserved_fg_colors_Attr,
+                          UI_reserved_bg_colors_Attr,
+                          UI_reserved_delimiters_Attr,
+                          UI_tracking_Attr,
+                          UI_allow_mouse_wheel_Attr};
 static_assert(std::size(kApplAttrs) == 76);
 
 // Frees the style states the lines hold.
@@ -139,7 +338,7 @@ int textarea_modify(DBHandle c, int attribute, const void* value, int count) {
 int textarea_inquire(DBHandle c, int attribute, void* out, int* count) {
   if (attribute == UI_value_Attr || attribute == UI_rich_value_Attr) textarea_sync_value(c, 1);
   return g_super_inquire != nullptr ? g_super_inquire(c, attribute, out, count)
-                                  : _ui_genclass_inquire(c, attribute, out, count);
+                                    : _ui_genclass_inquire(c, attribute, out, count);
 }
 
 int textarea_destroy(DBHandle c) {
@@ -159,7 +358,9 @@ int ta::row_width(DBHandle c, RunContext& rc, int row, int count) {
   const std::u16string part(shown, static_cast<size_t>(n));
   rc.decor.runs = row < lines.styles ? lines.style[row] : nullptr;
   SIZE size{};
-  if (_ui_rich_text_extent_tabbed(part.c_str(), &rc.info, 0, 0, nullptr, kTabWidth, rc.font, &size) != 0) return 0;
+  if (_ui_rich_text_extent_tabbed(part.c_str(), &rc.info, 0, 0, nullptr, kTabWidth, rc.font,
+                                  &size) != 0)
+    return 0;
   return size.cx;
 }
 
@@ -173,9 +374,11 @@ int textarea_modify_attr(DBHandle c, int attribute, const void* value, int count
     }
     case UI_wide_string_Attr:
     case UI_value_Attr:
-      return store_text(c, UI_value_Attr, value != nullptr ? static_cast<const char16_t*>(value) : u"");
+      return store_text(c, UI_value_Attr,
+                        value != nullptr ? static_cast<const char16_t*>(value) : u"");
     case UI_rich_value_Attr:
-      return store_text(c, UI_rich_value_Attr, value != nullptr ? static_cast<const char16_t*>(value) : u"");
+      return store_text(c, UI_rich_value_Attr,
+                        value != nullptr ? static_cast<const char16_t*>(value) : u"");
     case UI_rich_text_Attr: {
       const int old = rich_kind(c);
       const int now = static_cast<int>(reinterpret_cast<intptr_t>(value));
@@ -188,7 +391,8 @@ int textarea_modify_attr(DBHandle c, int attribute, const void* value, int count
       // Switching: the whole text in the old form becomes the text of the new.
       WCHAR* text = textarea_get_range_text(c, 0, 0, -1, -1, old);
       put(c, UI_rich_text_Attr, now);
-      const int result = store_text(c, old != 0 ? UI_value_Attr : UI_rich_value_Attr, text != nullptr ? text : u"");
+      const int result = store_text(c, old != 0 ? UI_value_Attr : UI_rich_value_Attr,
+                                    text != nullptr ? text : u"");
       freemem(text);
       return result;
     }
@@ -204,7 +408,8 @@ int textarea_split_value(DBHandle c, int rich) {
   std::vector<std::u16string> fields;
   for (size_t at = 0;;) {
     const size_t nl = source.find(u'\n', at);
-    fields.push_back(source.substr(at, nl == std::u16string::npos ? std::u16string::npos : nl - at));
+    fields.push_back(
+        source.substr(at, nl == std::u16string::npos ? std::u16string::npos : nl - at));
     if (nl == std::u16string::npos) break;
     at = nl + 1;
   }
@@ -220,7 +425,8 @@ int textarea_split_value(DBHandle c, int rich) {
       if (from_rich) {
         ui_text_run_t* last = nullptr;
         WCHAR* plain = nullptr;
-        if (_ui_rich_text_read_as(field.c_str(), kind, first, &last, &plain) == 0 && plain != nullptr) {
+        if (_ui_rich_text_read_as(field.c_str(), kind, first, &last, &plain) == 0 &&
+            plain != nullptr) {
           field = plain;
           if (last != nullptr) carried = *last;
         }
@@ -240,7 +446,8 @@ int textarea_split_value(DBHandle c, int rich) {
   free_styles(c);
   _ui_attr_modify(c, kValueLengths, lengths.data(), n);
   _ui_attr_modify(c, kValueWidths, widths.data(), n);
-  _ui_attr_modify(c, kValueStyles, styles.empty() ? nullptr : styles.data(), static_cast<int>(styles.size()));
+  _ui_attr_modify(c, kValueStyles, styles.empty() ? nullptr : styles.data(),
+                  static_cast<int>(styles.size()));
   _ui_attr_modify(c, kValueLines, texts.data(), n);
   textarea_measure_lines(c, 0, -1);
   return 0;
@@ -254,7 +461,8 @@ void textarea_measure_lines(DBHandle c, int first, int last) {
   RunContext rc;
   textarea_run_context(c, &rc);
   std::vector<int> widths(lines.width, lines.width + lines.n);
-  for (int row = first; row <= last; ++row) widths[static_cast<size_t>(row)] = row_width(c, rc, row, -1);
+  for (int row = first; row <= last; ++row)
+    widths[static_cast<size_t>(row)] = row_width(c, rc, row, -1);
   _ui_attr_modify(c, kValueWidths, widths.data(), lines.n);
   textarea_update_metrics(c, 0);
 }
@@ -278,7 +486,8 @@ int textarea_update_metrics(DBHandle c, int recompute_height) {
     for (int i = 0; i < count; ++i) {
       const char* name = static_cast<char* const*>(images)[i];
       SIZE size{};
-      if (name != nullptr && *name != 0 && _ui_elem_image_size(name, style, kContentPart, &size) == 0)
+      if (name != nullptr && *name != 0 &&
+          _ui_elem_image_size(name, style, kContentPart, &size) == 0)
         height = std::max(height, static_cast<int>(size.cy));
     }
     put(c, UI_list_item_height_Attr, height);
@@ -292,14 +501,15 @@ int textarea_sync_value(DBHandle c, int rich_too) {
   int stale = get(c, UI_value_changed_Attr);
   if ((stale & 1) != 0) {
     WCHAR* text = textarea_get_range_text(c, 0, 0, -1, -1, 0);
-    _ui_genclass_modify(c, UI_value_Attr, text != nullptr ? text : u"", 0, nullptr, nullptr, nullptr, nullptr);
+    _ui_genclass_modify(c, UI_value_Attr, text != nullptr ? text : u"", 0, nullptr, nullptr,
+                        nullptr, nullptr);
     freemem(text);
     stale &= ~1;
   }
   if ((stale & 2) != 0 && rich_too != 0) {
     WCHAR* text = rich_kind(c) != 0 ? textarea_get_range_text(c, 0, 0, -1, -1, 1) : nullptr;
-    _ui_genclass_modify(c, UI_rich_value_Attr, text != nullptr ? text : u"", 0, nullptr, nullptr, nullptr,
-                        nullptr);
+    _ui_genclass_modify(c, UI_rich_value_Attr, text != nullptr ? text : u"", 0, nullptr, nullptr,
+                        nullptr, nullptr);
     freemem(text);
     stale &= ~2;
   }
@@ -349,7 +559,10 @@ void textarea_copy_selection(DBHandle c) {
   const int kind = rich_kind(c);
   WCHAR* text = textarea_get_selection_text(c, kind != 0 ? 1 : 0);
   if (text == nullptr) return;
-  _ui_clipboard_set_va(kind == 2 ? UI_CLIPBOARD_MARKUP : kind == 1 ? UI_CLIPBOARD_RTF : UI_CLIPBOARD_TEXT, text);
+  _ui_clipboard_set_va(kind == 2   ? UI_CLIPBOARD_MARKUP
+                       : kind == 1 ? UI_CLIPBOARD_RTF
+                                   : UI_CLIPBOARD_TEXT,
+                       text);
   freemem(text);
 }
 

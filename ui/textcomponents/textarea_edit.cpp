@@ -43,7 +43,8 @@ ui_text_run_t* make_chain(std::vector<ui_text_run_t> runs) {
   for (const ui_text_run_t& r : runs) {
     if (r.length == 0 && &r != &runs.back()) continue;
     if (!merged.empty() && same_style(merged.back(), r)) {
-      merged.back().length = merged.back().length == 0 || r.length == 0 ? 0 : merged.back().length + r.length;
+      merged.back().length =
+          merged.back().length == 0 || r.length == 0 ? 0 : merged.back().length + r.length;
     } else {
       merged.push_back(r);
     }
@@ -76,7 +77,8 @@ std::vector<Segment> segments_of(const std::u16string& text, int kind) {
       first.next = nullptr;
       ui_text_run_t* last = nullptr;
       WCHAR* plain = nullptr;
-      if (_ui_rich_text_read_as(seg.text.c_str(), kind, &first, &last, &plain) == 0 && plain != nullptr) {
+      if (_ui_rich_text_read_as(seg.text.c_str(), kind, &first, &last, &plain) == 0 &&
+          plain != nullptr) {
         seg.text = plain;
         seg.runs = runs_between(&first, 0, static_cast<int>(seg.text.size()));
         if (last != nullptr) carried = *last;
@@ -100,7 +102,8 @@ int plain_length(const std::vector<Segment>& segs) {
 
 // Runs of a vector linked in place for reading.
 const ui_text_run_t* linked(std::vector<ui_text_run_t>& runs) {
-  for (size_t i = 0; i < runs.size(); ++i) runs[i].next = i + 1 < runs.size() ? &runs[i + 1] : nullptr;
+  for (size_t i = 0; i < runs.size(); ++i)
+    runs[i].next = i + 1 < runs.size() ? &runs[i + 1] : nullptr;
   return runs.empty() ? nullptr : runs.data();
 }
 
@@ -124,7 +127,8 @@ void cut_segments(std::vector<Segment>& segs, int n) {
 
 }  // namespace
 
-int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int caret_after, int rich) {
+int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int caret_after,
+                               int rich) {
   if (force == 0 && get(c, UI_editable_Attr) == 0) return 0;
   const int kind = rich != 0 ? get(c, UI_rich_text_Attr) : 0;
   int s = std::min(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
@@ -147,7 +151,8 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
     }
     // Keep what fits, never half a token.
     std::u16string flat;
-    for (size_t i = 0; i < segs.size(); ++i) flat += segs[i].text + (i + 1 < segs.size() ? u"\n" : u"");
+    for (size_t i = 0; i < segs.size(); ++i)
+      flat += segs[i].text + (i + 1 < segs.size() ? u"\n" : u"");
     RunContext rc;
     textarea_run_context(c, &rc);
     rc.info.caret = max_len - t;
@@ -183,7 +188,8 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
     const ui_text_run_t typed = at.empty() ? ui_run_plain() : at.front();
     for (int i = 0; i < k; ++i) {
       Segment& seg = segs[static_cast<size_t>(i)];
-      std::vector<ui_text_run_t> runs = i == 0 ? runs_between(before, 0, c1) : std::vector<ui_text_run_t>{};
+      std::vector<ui_text_run_t> runs =
+          i == 0 ? runs_between(before, 0, c1) : std::vector<ui_text_run_t>{};
       if (kind != 0) {
         runs.insert(runs.end(), seg.runs.begin(), seg.runs.end());
       } else {
@@ -282,8 +288,8 @@ int textarea_auto_complete(DBHandle c) {
   const int typed_length = std::min(caret, anchor);
   void* p = nullptr;
   const int count = _ui_attr_retrieve(c, UI_values_Attr, &p);
-  if (match_length <= 0 || lines.n != 1 || std::max(caret, anchor) != length || typed_length < match_length ||
-      count <= 0) {
+  if (match_length <= 0 || lines.n != 1 || std::max(caret, anchor) != length ||
+      typed_length < match_length || count <= 0) {
     return 0;
   }
   const auto* const* values = static_cast<WCHAR* const*>(p);
@@ -315,7 +321,9 @@ constexpr int kCmdUndo = 149, kCmdRedo = 150, kCmdCopy = 151, kCmdCut = 152, kCm
 // Help popups go when the TextArea takes Return.
 constexpr int kHelpRemove = 4;
 
-ui_keycode_t with_id(int id, ui_keycode_t modifiers) { return (static_cast<ui_keycode_t>(id) << 16) | modifiers; }
+ui_keycode_t with_id(int id, ui_keycode_t modifiers) {
+  return (static_cast<ui_keycode_t>(id) << 16) | modifiers;
+}
 
 // Application commands and the letter shortcuts as the keys they stand for.
 ui_keycode_t mapped(ui_keycode_t key) {
@@ -344,14 +352,16 @@ int paste(DBHandle c) {
   WCHAR* text = nullptr;
   bool rich = false;
   if (kind != 0) {
-    rich = _ui_clipboard_get_va(kind == 2 ? UI_CLIPBOARD_MARKUP : UI_CLIPBOARD_RTF, &text) == 0 && text != nullptr;
+    rich = _ui_clipboard_get_va(kind == 2 ? UI_CLIPBOARD_MARKUP : UI_CLIPBOARD_RTF, &text) == 0 &&
+           text != nullptr;
   }
   if (!rich && (_ui_clipboard_get_va(UI_CLIPBOARD_TEXT, &text) != 0 || text == nullptr)) return 1;
   std::u16string s = text;
   freemem(text);
   if (get(c, UI_allow_return_Attr) == 0) s = s.substr(0, s.find(u'\n'));
   if (get(c, UI_allow_tab_Attr) == 0) s = s.substr(0, s.find(u'\t'));
-  if (textarea_replace_selection(c, s.c_str(), 0, 1, rich ? 1 : 0) == 1) textarea_raise_action(c, kActionInput);
+  if (textarea_replace_selection(c, s.c_str(), 0, 1, rich ? 1 : 0) == 1)
+    textarea_raise_action(c, kActionInput);
   return 1;
 }
 
@@ -388,7 +398,8 @@ int other_key(DBHandle c, ui_keycode_t key, int id) {
 int textarea_key_command(DBHandle c, int key_code, int /*save_view*/, int* consumed) {
   const ui_keycode_t key = mapped(static_cast<ui_keycode_t>(key_code));
   const int id = ui_key_id(key);
-  const bool shift = (key & UI_KEY_SHIFT) != 0, ctrl = (key & UI_KEY_CTRL) != 0, alt = (key & UI_KEY_ALT) != 0;
+  const bool shift = (key & UI_KEY_SHIFT) != 0, ctrl = (key & UI_KEY_CTRL) != 0,
+             alt = (key & UI_KEY_ALT) != 0;
   const bool editable = get(c, UI_editable_Attr) != 0;
   if (consumed != nullptr) *consumed = 0;
   if (is_navigation(id)) {
@@ -399,7 +410,8 @@ int textarea_key_command(DBHandle c, int key_code, int /*save_view*/, int* consu
   }
   switch (id) {
     case kEscape:
-      if ((key & 0x0F000000) != 0 || get(c, UI_token_start_Attr) >= 32 || get(c, kTokenising) == 0) return 0;
+      if ((key & 0x0F000000) != 0 || get(c, UI_token_start_Attr) >= 32 || get(c, kTokenising) == 0)
+        return 0;
       put(c, kTokenising, 0);
       textarea_update_caret_geometry(c);
       return 1;

@@ -12,11 +12,11 @@
 namespace ta {
 
 // The TextArea's private attributes (application ids of the class).
-constexpr int kTokenising = 560, kTextAreaCanDraw = 561, kTextAreaRedraw = 576, kGap = 577, kCaretPos = 578,
-              kCaretRow = 579, kCaretColumn = 580, kValueLength = 581, kListInnerShadow = 582,
-              kHorzSpacing = 583, kVertSpacing = 584, kCaretTimer = 640, kUndoBuffer = 641,
-              kDependentData = 642, kValueLengths = 656, kValueWidths = 657, kValueLines = 704,
-              kValueStyles = 720, kChangeList = 721;
+constexpr int kTokenising = 560, kTextAreaCanDraw = 561, kTextAreaRedraw = 576, kGap = 577,
+              kCaretPos = 578, kCaretRow = 579, kCaretColumn = 580, kValueLength = 581,
+              kListInnerShadow = 582, kHorzSpacing = 583, kVertSpacing = 584, kCaretTimer = 640,
+              kUndoBuffer = 641, kDependentData = 642, kValueLengths = 656, kValueWidths = 657,
+              kValueLines = 704, kValueStyles = 720, kChangeList = 721;
 
 /// The style part the text is measured and drawn with (TextAreaContent).
 constexpr int kContentPart = 90;

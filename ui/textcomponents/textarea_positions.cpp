@@ -22,13 +22,14 @@ using namespace ta;
 
 namespace {
 
-constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kPageUp = 10, kPageDown = 11, kHome = 12, kEnd = 14;
+constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kPageUp = 10, kPageDown = 11, kHome = 12,
+              kEnd = 14;
 // The right-to-left base direction of a measured text.
 constexpr int kTextRightToLeft = 0x04;
 
 bool is_separator(char16_t ch) {
-  return ch <= 41 || ch == 44 || ch == 47 || (ch >= 58 && ch <= 63) || (ch >= 91 && ch <= 94) || ch == 96 ||
-         (ch >= 123 && ch <= 127);
+  return ch <= 41 || ch == 44 || ch == 47 || (ch >= 58 && ch <= 63) || (ch >= 91 && ch <= 94) ||
+         ch == 96 || (ch >= 123 && ch <= 127);
 }
 
 int clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
@@ -93,14 +94,17 @@ std::u16string row_part(const Lines& lines, int row, int from, int to) {
 // its tags relative to the style written before it. The runs are kept in
 // store: the last one written stands for that style in the next row.
 std::u16string row_markup(const Lines& lines, int row, int from, int to, int kind,
-                          std::deque<std::vector<ui_text_run_t>>& store, const ui_text_run_t** previous) {
+                          std::deque<std::vector<ui_text_run_t>>& store,
+                          const ui_text_run_t** previous) {
   std::vector<ui_text_run_t>& runs =
       store.emplace_back(runs_between(row < lines.styles ? lines.style[row] : nullptr, from, to));
-  for (size_t i = 0; i < runs.size(); ++i) runs[i].next = i + 1 < runs.size() ? &runs[i + 1] : nullptr;
+  for (size_t i = 0; i < runs.size(); ++i)
+    runs[i].next = i + 1 < runs.size() ? &runs[i + 1] : nullptr;
   const std::u16string text = row_part(lines, row, from, to);
   WCHAR* out = nullptr;
   std::u16string result = text;
-  if (_ui_rich_text_write_as(text.c_str(), kind, runs.empty() ? nullptr : runs.data(), previous, &out) == 0 &&
+  if (_ui_rich_text_write_as(text.c_str(), kind, runs.empty() ? nullptr : runs.data(), previous,
+                             &out) == 0 &&
       out != nullptr) {
     result = out;
   }
@@ -209,7 +213,8 @@ int textarea_line_end_column(DBHandle c, int row) {
   return lines.length[row] + 1;
 }
 
-void textarea_selection_rows(DBHandle c, int* start_row, int* start_column, int* end_row, int* end_column) {
+void textarea_selection_rows(DBHandle c, int* start_row, int* start_column, int* end_row,
+                             int* end_column) {
   const int cr = get(c, kCaretRow), cc = get(c, kCaretColumn);
   const int ar = get(c, UI_sel_anchor_row_Attr), ac = get(c, UI_sel_anchor_column_Attr);
   const bool caret_first = cr < ar || (cr == ar && cc < ac);
@@ -227,7 +232,8 @@ const WCHAR* textarea_line_display_text(DBHandle c, int row) {
   static std::u16string mask;
   const auto ch = static_cast<char16_t>(get(c, UI_password_char_Attr));
   const auto n = static_cast<size_t>(lines.length[row]);
-  if (mask.size() < n || (!mask.empty() && mask[0] != ch)) mask.assign(std::max(n, mask.size()), ch);
+  if (mask.size() < n || (!mask.empty() && mask[0] != ch))
+    mask.assign(std::max(n, mask.size()), ch);
   return mask.c_str() + (mask.size() - n);
 }
 
@@ -239,8 +245,10 @@ int textarea_x_of_column(DBHandle c, int row, int column) {
   RunContext rc;
   textarea_run_context(c, &rc);
   rc.decor.runs = row < lines.styles ? lines.style[row] : nullptr;
-  const std::u16string shown(textarea_line_display_text(c, row), static_cast<size_t>(lines.length[row]));
-  return _ui_rich_text_x_of_index_tabbed(shown.c_str(), &rc.info, flags, 0, nullptr, kTabWidth, rc.font, column);
+  const std::u16string shown(textarea_line_display_text(c, row),
+                             static_cast<size_t>(lines.length[row]));
+  return _ui_rich_text_x_of_index_tabbed(shown.c_str(), &rc.info, flags, 0, nullptr, kTabWidth,
+                                         rc.font, column);
 }
 
 int textarea_column_at_x(DBHandle c, int row, int x) {
@@ -250,12 +258,14 @@ int textarea_column_at_x(DBHandle c, int row, int x) {
   RunContext rc;
   textarea_run_context(c, &rc);
   rc.decor.runs = row < lines.styles ? lines.style[row] : nullptr;
-  const std::u16string shown(textarea_line_display_text(c, row), static_cast<size_t>(lines.length[row]));
-  return _ui_rich_text_index_at_x_tabbed(shown.c_str(), &rc.info, text_flags(c), 0, nullptr, kTabWidth, rc.font,
-                                         x);
+  const std::u16string shown(textarea_line_display_text(c, row),
+                             static_cast<size_t>(lines.length[row]));
+  return _ui_rich_text_index_at_x_tabbed(shown.c_str(), &rc.info, text_flags(c), 0, nullptr,
+                                         kTabWidth, rc.font, x);
 }
 
-WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int end_row, int end_column, int rich) {
+WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int end_row,
+                               int end_column, int rich) {
   const Lines lines(c);
   if (lines.n == 0) return dup(u"");
   if (start_row == 0 && end_row < 0) {
@@ -351,7 +361,8 @@ int textarea_move_caret_by_key(DBHandle c, int key, int /*redraw*/) {
   const Lines lines(c);
   if (lines.n == 0) return 0;
   int id = ui_key_id(static_cast<ui_keycode_t>(key));
-  if (get(c, UI_reading_order_Attr) == 1 && (id == kLeft || id == kRight)) id = id == kLeft ? kRight : kLeft;
+  if (get(c, UI_reading_order_Attr) == 1 && (id == kLeft || id == kRight))
+    id = id == kLeft ? kRight : kLeft;
   const bool shift = (key & UI_KEY_SHIFT) != 0;
   const bool password = get(c, UI_password_Attr) != 0;
   const bool by_word = (key & UI_KEY_CTRL) != 0 && !password;
@@ -359,7 +370,9 @@ int textarea_move_caret_by_key(DBHandle c, int key, int /*redraw*/) {
   const int old_offset = get(c, kCaretPos), b = get(c, kCaretRow), col = get(c, kCaretColumn);
   const int length = get(c, kValueLength), last = lines.n - 1;
   int row = b, column = col;
-  auto to_offset = [&](int p) { textarea_offset_to_row_column(c, clamp(p, 0, length), &row, &column); };
+  auto to_offset = [&](int p) {
+    textarea_offset_to_row_column(c, clamp(p, 0, length), &row, &column);
+  };
   auto vertical = [&](int target) {
     if (target == b) return;
     const int x = textarea_x_of_column(c, b, col);
@@ -415,7 +428,8 @@ int textarea_move_caret_by_key(DBHandle c, int key, int /*redraw*/) {
       break;
     default: return 0;
   }
-  if (row == b && column == col && (shift || get(c, UI_sel_anchor_pos_Attr) == old_offset)) return 0;
+  if (row == b && column == col && (shift || get(c, UI_sel_anchor_pos_Attr) == old_offset))
+    return 0;
   if (!password) column = skip_token(c, row, column, forward);
   const int offset = old_offset + textarea_row_column_distance(c, b, col, row, column);
   write_caret(c, offset, row, column);

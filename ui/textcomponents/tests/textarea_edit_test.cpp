@@ -75,13 +75,14 @@ TEST_F(TextAreaTest, DeletingAroundTheCaret) {
     int anchor, caret, back;
     const char16_t* after;
   } const rows[] = {
-      {2, 2, 1, u"acd"},  {0, 0, 1, u"abcd"}, {1, 3, 1, u"ad"},
-      {2, 2, 0, u"abd"},  {4, 4, 0, u"abcd"}, {3, 1, 0, u"ad"},
+      {2, 2, 1, u"acd"}, {0, 0, 1, u"abcd"}, {1, 3, 1, u"ad"},
+      {2, 2, 0, u"abd"}, {4, 4, 0, u"abcd"}, {3, 1, 0, u"ad"},
   };
   for (const Row& r : rows) {
     const DBHandle c = make(u"abcd");
     textarea_set_selection_quiet(c, r.anchor, r.caret);
-    EXPECT_EQ(r.back != 0 ? textarea_delete_backward(c, 1, 0) : textarea_delete_forward(c, 1, 0), 1);
+    EXPECT_EQ(r.back != 0 ? textarea_delete_backward(c, 1, 0) : textarea_delete_forward(c, 1, 0),
+              1);
     EXPECT_EQ(value(c), r.after) << r.anchor << "," << r.caret << " back " << r.back;
   }
   const DBHandle fixed = make(u"abcd");
@@ -105,7 +106,8 @@ TEST_F(TextAreaTest, TypingInRichTextTakesTheStyleBeforeIt) {
   ASSERT_EQ(_ui_rich_text_read_as(markup.c_str(), 2, &first, &last, &plain), 0);
   EXPECT_EQ(take(plain), u"it\nbolder x\nsecond");
   std::vector<std::pair<int, uint32_t>> runs;
-  for (const ui_text_run_t* r = &first; r != nullptr; r = r->next) runs.emplace_back(r->length, r->flags & 3);
+  for (const ui_text_run_t* r = &first; r != nullptr; r = r->next)
+    runs.emplace_back(r->length, r->flags & 3);
   ui_text_run_t* rest = first.next;
   _ui_runs_free(&rest);
   ASSERT_EQ(runs.size(), 3u);

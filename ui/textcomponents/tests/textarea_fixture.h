@@ -35,8 +35,8 @@ extern "C" ui_layer ui_textcomponents_layer;
 
 namespace ta_tests {
 
-constexpr int kCaretPos = 578, kCaretRow = 579, kCaretColumn = 580, kValueLength = 581, kValueLengths = 656,
-              kValueWidths = 657, kValueLines = 704, kValueStyles = 720;
+constexpr int kCaretPos = 578, kCaretRow = 579, kCaretColumn = 580, kValueLength = 581,
+              kValueLengths = 656, kValueWidths = 657, kValueLines = 704, kValueStyles = 720;
 
 inline DBHandle& instances() {
   static DBHandle key = DB_HANDLE_ERROR;
@@ -48,12 +48,15 @@ inline const char* options(const char* name) {
 }
 
 // Key ids and modifiers of the toolkit's key codes.
-constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kPageUp = 10, kPageDown = 11, kHome = 12, kEnd = 14,
-              kInsert = 2, kDelete = 3, kBackspace = 8, kTab = 9, kReturn = 13, kCmdPaste = 153;
+constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kPageUp = 10, kPageDown = 11, kHome = 12,
+              kEnd = 14, kInsert = 2, kDelete = 3, kBackspace = 8, kTab = 9, kReturn = 13,
+              kCmdPaste = 153;
 constexpr ui_keycode_t kShift = UI_KEY_SHIFT, kCtrl = UI_KEY_CTRL, kAlt = UI_KEY_ALT;
 
 /// A key code of the toolkit: the key id with modifiers.
-inline int key(int id, ui_keycode_t modifiers = 0) { return static_cast<int>((static_cast<ui_keycode_t>(id) << 16) | modifiers); }
+inline int key(int id, ui_keycode_t modifiers = 0) {
+  return static_cast<int>((static_cast<ui_keycode_t>(id) << 16) | modifiers);
+}
 
 class TextAreaTest : public ::testing::Test {
  protected:
@@ -91,7 +94,8 @@ class TextAreaTest : public ::testing::Test {
   void TearDown() override {
     for (DBHandle c : made_) {
       // The class's destroy frees what the component holds outside the database.
-      if (ui_instance_methods* m = _ui_krn_get_methods(c); m != nullptr && m->destroy != nullptr) m->destroy(c);
+      if (ui_instance_methods* m = _ui_krn_get_methods(c); m != nullptr && m->destroy != nullptr)
+        m->destroy(c);
     }
     _ui_krn_reset_classes();
     _ui_krn_set_class_parent(DB_HANDLE_ERROR);
@@ -107,13 +111,14 @@ class TextAreaTest : public ::testing::Test {
   /// A new TextArea in the font, holding text.
   DBHandle make(const char16_t* text = u"") {
     const std::string name = "ta" + std::to_string(made_.size());
-    const DBHandle c = _ui_create_genclass_resource(_ui_krn_class_key_by_id(UI_TextArea_Class), instances(),
-                                                    name.c_str(), DB_HANDLE_ERROR);
+    const DBHandle c = _ui_create_genclass_resource(_ui_krn_class_key_by_id(UI_TextArea_Class),
+                                                    instances(), name.c_str(), DB_HANDLE_ERROR);
     EXPECT_NE(c, DB_HANDLE_ERROR);
     made_.push_back(c);
     // What every instance receives when it is set up under a device.
     EXPECT_EQ(_ui_genclass_kernel_attrs(c), 0);
-    _ui_attr_modify_int(c, UI_font_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(font_)));
+    _ui_attr_modify_int(c, UI_font_Attr,
+                        reinterpret_cast<const void*>(static_cast<intptr_t>(font_)));
     EXPECT_EQ(set_text(c, UI_value_Attr, text), 0);
     return c;
   }
@@ -152,7 +157,9 @@ class TextAreaTest : public ::testing::Test {
     return out;
   }
   /// Caret and anchor offsets.
-  static std::pair<int, int> selection(DBHandle c) { return {get(c, UI_sel_anchor_pos_Attr), get(c, kCaretPos)}; }
+  static std::pair<int, int> selection(DBHandle c) {
+    return {get(c, UI_sel_anchor_pos_Attr), get(c, kCaretPos)};
+  }
 
   DBHandle font_ = DB_HANDLE_ERROR;
   std::vector<DBHandle> made_;

@@ -40,7 +40,8 @@ TEST_F(TextAreaTest, KeysEditTheText) {
     const DBHandle c = make(r.before);
     textarea_set_selection_quiet(c, r.anchor, r.caret);
     const std::u16string after = r.after;
-    const std::string what = std::string(after.begin(), after.end()) + " key " + std::to_string(r.key);
+    const std::string what =
+        std::string(after.begin(), after.end()) + " key " + std::to_string(r.key);
     EXPECT_EQ(textarea_key_command(c, r.key, 0, nullptr), r.used) << what;
     EXPECT_EQ(value(c), after) << what;
     EXPECT_EQ(get(c, kCaretPos), r.want_caret) << what;

@@ -38,7 +38,8 @@ TEST_F(TextAreaTest, ValueBecomesLinesWithLengthsAndWidths) {
     int widest = 0;
     for (size_t i = 0; i < widths.size(); ++i) {
       const std::u16string chars = row.lines[i].substr(0, static_cast<size_t>(row.lengths[i]));
-      EXPECT_EQ(widths[i], chars.empty() ? 0 : plain_width(font_, chars.c_str())) << what << " line " << i;
+      EXPECT_EQ(widths[i], chars.empty() ? 0 : plain_width(font_, chars.c_str()))
+          << what << " line " << i;
       widest = std::max(widest, widths[i]);
     }
     EXPECT_EQ(get(c, UI_max_width_Attr), widest) << what;
@@ -46,7 +47,8 @@ TEST_F(TextAreaTest, ValueBecomesLinesWithLengthsAndWidths) {
       EXPECT_LT(widths[0], widths[1]) << "a proportional face";
     }
     EXPECT_EQ(get(c, UI_list_item_height_Attr), _ui_font_height(font_));
-    EXPECT_EQ(get(c, UI_max_height_Attr), static_cast<int>(row.lines.size()) * _ui_font_height(font_));
+    EXPECT_EQ(get(c, UI_max_height_Attr),
+              static_cast<int>(row.lines.size()) * _ui_font_height(font_));
     EXPECT_EQ(value(c), row.value);
   }
 }
@@ -98,7 +100,8 @@ TEST_F(TextAreaTest, PasswordMasksEveryLineWithItsCharacter) {
   const DBHandle c = make(u"secret\n\nab");
   EXPECT_EQ(get(c, UI_password_char_Attr), 0x25CF);
   ASSERT_EQ(set(c, UI_password_Attr, 1), 0);
-  EXPECT_EQ(std::u16string(textarea_line_display_text(c, 0)), u"\u25cf\u25cf\u25cf\u25cf\u25cf\u25cf");
+  EXPECT_EQ(std::u16string(textarea_line_display_text(c, 0)),
+            u"\u25cf\u25cf\u25cf\u25cf\u25cf\u25cf");
   EXPECT_EQ(std::u16string(textarea_line_display_text(c, 1)), u"");
   ASSERT_EQ(set(c, UI_password_char_Attr, '*'), 0);
   EXPECT_EQ(std::u16string(textarea_line_display_text(c, 2)), u"**");

@@ -30,7 +30,7 @@ TEST_F(TextAreaTest, RangesGiveTheirTextWithBreaks) {
     int r1, c1, r2, c2;
     const char16_t* text;
   } const rows[] = {
-      {0, 0, -1, 0, u"one\ntwo\nthree"}, {0, 1, 0, 3, u"ne"},   {0, 2, 1, 1, u"e\nt"},
+      {0, 0, -1, 0, u"one\ntwo\nthree"}, {0, 1, 0, 3, u"ne"},      {0, 2, 1, 1, u"e\nt"},
       {1, 0, 1, -1, u"two\n"},           {1, 3, 2, 9, u"\nthree"}, {2, 5, 2, 5, u""},
   };
   for (const Row& r : rows) {
@@ -105,8 +105,10 @@ class CaretMoves : public TextAreaTest {
       }
       textarea_set_selection_quiet(c, m.anchor, m.caret);
       EXPECT_EQ(textarea_move_caret_by_key(c, m.key, 0), 0);
-      const std::string what = std::string(m.text, m.text + text.size()) + " key " + std::to_string((m.key >> 16) & 0xFF) +
-                               " mods " + std::to_string(m.key & 0x0F000000) + " from " + std::to_string(m.caret);
+      const std::string what = std::string(m.text, m.text + text.size()) + " key " +
+                               std::to_string((m.key >> 16) & 0xFF) + " mods " +
+                               std::to_string(m.key & 0x0F000000) + " from " +
+                               std::to_string(m.caret);
       EXPECT_EQ(selection(c), std::make_pair(m.want_anchor, m.want_caret)) << what;
       int row = 0, column = 0;
       textarea_offset_to_row_column(c, m.want_caret, &row, &column);
@@ -156,7 +158,8 @@ TEST_F(CaretMoves, NavigationKeysMoveTheCaret) {
 TEST_F(CaretMoves, PasswordMovesByCharactersAndReadingOrderSwapsLeftAndRight) {
   const DBHandle c = make(u"name.ext more");
   ASSERT_EQ(set(c, UI_password_Attr, 1), 0);
-  run(c, {{u"name.ext more", 0, 0, key(kRight, kCtrl), 1, 1}, {u"name.ext more", 9, 9, key(kLeft, kCtrl), 8, 8}});
+  run(c, {{u"name.ext more", 0, 0, key(kRight, kCtrl), 1, 1},
+          {u"name.ext more", 9, 9, key(kLeft, kCtrl), 8, 8}});
   ASSERT_EQ(set(c, UI_password_Attr, 0), 0);
   ASSERT_EQ(set(c, UI_reading_order_Attr, 1), 0);
   run(c, {{u"name.ext more", 3, 3, key(kLeft), 4, 4}, {u"name.ext more", 3, 3, key(kRight), 2, 2}});

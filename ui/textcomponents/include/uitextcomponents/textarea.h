@@ -10,7 +10,8 @@
 #include "uistyles/richtext.h"
 
 /// The class's set-up, given to the kernel as class 32's provider; 0 or -1.
-int _ui_textarea_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m);
+int _ui_textarea_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
+                             ui_instance_methods* m);
 
 // ---- The line buffer ----------------------------------------------------------------------------
 
@@ -49,7 +50,8 @@ int textarea_row_column_distance(DBHandle c, int row1, int column1, int row2, in
 /// The column the caret may reach at the row's end.
 int textarea_line_end_column(DBHandle c, int row);
 /// The selection's ends in text order.
-void textarea_selection_rows(DBHandle c, int* start_row, int* start_column, int* end_row, int* end_column);
+void textarea_selection_rows(DBHandle c, int* start_row, int* start_column, int* end_row,
+                             int* end_column);
 /// The line as shown: its string, or the mask of its length with Password
 /// (a shared buffer, valid until the next call).
 const WCHAR* textarea_line_display_text(DBHandle c, int row);
@@ -59,7 +61,8 @@ int textarea_column_at_x(DBHandle c, int row, int x);
 /// A new text (freemem) of the range, in the markup form of RichText when
 /// rich is non-zero and the lines have style states. A start row 0 with an
 /// end row below 0 is the whole text; an end column below 0 the row's end.
-WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int end_row, int end_column, int rich);
+WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int end_row,
+                               int end_column, int rich);
 WCHAR* textarea_get_selection_text(DBHandle c, int rich);
 /// Places anchor and caret (offsets) out of tokens and raises Move; anchor
 /// < 0 collapses at the caret, caret < 0 selects from the anchor to the
