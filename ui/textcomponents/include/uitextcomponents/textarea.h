@@ -1,0 +1,99 @@
+// The TextArea (class 32): a line buffer kept beside its Value, positions as
+// offsets or rows and columns, the selection and the caret's moves. Every
+// routine takes the component first and keeps its state in the component's
+// attributes. Main thread only.
+#pragma once
+
+#include "plat/types.h"
+#include "uikernel/classes.h"
+#include "uikernel/db.h"
+#include "uistyles/richtext.h"
+
+/// The class's set-up, given to the kernel as class 32's provider; 0 or -1.
+int _ui_textarea_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
+                             ui_instance_methods* m);
+
+// ---- The line buffer ----------------------------------------------------------------------------
+
+/// Stores one attribute the TextArea's way (texts become Value, RichText
+/// switches the form the text is read in); 0 or -1.
+int textarea_modify_attr(DBHandle c, int attribute, const void* value, int count);
+/// Rebuilds the lines from Value, or from RichValue when rich is 1 and
+/// RichText is set, and measures them. 0.
+int textarea_split_value(DBHandle c, int rich);
+/// The text's length, the line height (when asked or unknown), the widest
+/// line and the height of all lines; the change of the line height.
+int textarea_update_metrics(DBHandle c, int recompute_height);
+/// Measures lines first to last (last < 0: to the end).
+void textarea_measure_lines(DBHandle c, int first, int last);
+/// Rebuilds the public forms the edits left stale (RichValue only with
+/// rich_too). 0.
+int textarea_sync_value(DBHandle c, int rich_too);
+/// Refills the caret geometry record while CaretVisible is set.
+void textarea_update_caret_geometry(DBHandle c);
+
+/// Puts the selected text on the clipboard (the markup form of RichText
+/// for rich text); nothing with Password or an empty selection.
+void textarea_copy_selection(DBHandle c);
+/// Raises an action the TextArea's way: Activate after Update, Update only
+/// after a change, Input marking the text changed, Move while tracking. 0
+/// or the kernel's answer.
+int textarea_raise_action(DBHandle c, int action);
+
+// ---- Positions ----------------------------------------------------------------------------------
+
+/// Row and column of an offset (either output may be null); past the end:
+/// the last row and its length.
+void textarea_offset_to_row_column(DBHandle c, int offset, int* row, int* column);
+/// The signed offset from the first position to the second.
+int textarea_row_column_distance(DBHandle c, int row1, int column1, int row2, int column2);
+/// The column the caret may reach at the row's end.
+int textarea_line_end_column(DBHandle c, int row);
+/// The selection's ends in text order.
+void textarea_selection_rows(DBHandle c, int* start_row, int* start_column, int* end_row,
+                             int* end_column);
+/// The line as shown: its string, or the mask of its length with Password
+/// (a shared buffer, valid until the next call).
+const WCHAR* textarea_line_display_text(DBHandle c, int row);
+/// Pixel x of a column in its row, and the column whose cell holds x.
+int textarea_x_of_column(DBHandle c, int row, int column);
+int textarea_column_at_x(DBHandle c, int row, int x);
+/// A new text (freemem) of the range, in the markup form of RichText when
+/// rich is non-zero and the lines have style states. A start row 0 with an
+/// end row below 0 is the whole text; an end column below 0 the row's end.
+WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int end_row,
+                               int end_column, int rich);
+WCHAR* textarea_get_selection_text(DBHandle c, int rich);
+/// Places anchor and caret (offsets) out of tokens and raises Move; anchor
+/// < 0 collapses at the caret, caret < 0 selects from the anchor to the
+/// end. 0.
+int textarea_set_selection(DBHandle c, int anchor, int caret);
+/// The same without token moves and without Move. 0.
+int textarea_set_selection_quiet(DBHandle c, int anchor, int caret);
+/// Places the caret (and, without Shift in key, the anchor); 1 when
+/// something moved, else 0.
+int textarea_move_caret(DBHandle c, int offset, int row, int column, int key, int redraw);
+/// Moves the caret for a navigation key (Left, Right, Up, Down, Page Up,
+/// Page Down, Home, End with their modifiers). 0.
+int textarea_move_caret_by_key(DBHandle c, int key, int redraw);
+
+// ---- Editing ------------------------------------------------------------------------------------
+
+/// Replaces the selection by text (null or "" deletes it), cut to MaxLen
+/// without splitting a token; force edits a TextArea that is not Editable;
+/// the caret goes after the new text with caret_after, else before it;
+/// rich: the text is markup of the RichText kind. 0 when nothing was done,
+/// else 1.
+int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int caret_after, int rich);
+/// Deletes n characters before (or after) the caret, the selection counting
+/// as one; 1 when the TextArea was editable or force was given, else 0.
+int textarea_delete_backward(DBHandle c, int n, int force);
+int textarea_delete_forward(DBHandle c, int n, int force);
+/// Completes a one-line text from the first entry of Values that begins
+/// with what was typed (MatchLength characters at least), the proposed rest
+/// left selected; 1 when a completion went in, else 0.
+int textarea_auto_complete(DBHandle c);
+/// Handles one key code: editing, clipboard, focus, Return and the caret's
+/// moves. 1 when the key was used, 0 when it is left to others; consumed
+/// (may be null) tells that the TextArea redrew itself.
+int textarea_key_command(DBHandle c, int key, int save_view, int* consumed);

@@ -1,0 +1,24 @@
+// The text components' registration as a layer of the toolkit: the kernel
+// asks the TextArea's set-up when it registers class 32.
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
+#include "uikernel/layers.h"
+#include "uitextcomponents/textarea.h"
+
+namespace {
+
+void textcomponents_install() {
+  _ui_krn_set_class_provider(UI_TextArea_Class, _ui_textarea_get_methods);
+}
+
+}  // namespace
+
+// The linker keeps this object (and the registration beside it) in every
+// program that links the text components.
+extern "C" {
+ui_layer ui_textcomponents_layer = {"textcomponents", textcomponents_install, nullptr};
+}
+
+namespace {
+[[maybe_unused]] const int g_registered = ui_layer_register(&ui_textcomponents_layer);
+}  // namespace

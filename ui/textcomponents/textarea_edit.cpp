@@ -1,0 +1,462 @@
+// Every change of a TextArea's text: the selection replaced by a text, the
+// deletions around the caret and the keys that edit.
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "ctwcfun/wstrfun.h"
+#include "rtlcore/memmgr.h"
+#include "textarea_internal.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/menus.h"
+#include "uiplatform/focus.h"
+#include "uiplatform/help.h"
+#include "uiplatform/keys.h"
+#include "uistyles/clipboard.h"
+#include "uiplatform/services.h"
+#include "uitextcomponents/textarea.h"
+
+using namespace ta;
+
+namespace {
+
+// The beep of a text that does not fit.
+constexpr int kBeepDefault = 0;
+
+// One line of new text: its characters and the style of each stretch.
+struct Segment {
+  std::u16string text;
+  std::vector<ui_text_run_t> runs;
+};
+
+bool same_style(const ui_text_run_t& a, const ui_text_run_t& b) {
+  return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags &&
+         std::equal(std::begin(a.user), std::end(a.user), std::begin(b.user));
+}
+
+// A new chain of the runs, equal neighbours merged and empty ones dropped;
+// the last one stands for the rest of the line.
+ui_text_run_t* make_chain(std::vector<ui_text_run_t> runs) {
+  std::vector<ui_text_run_t> merged;
+  for (const ui_text_run_t& r : runs) {
+    if (r.length == 0 && &r != &runs.back()) continue;
+    if (!merged.empty() && same_style(merged.back(), r)) {
+      merged.back().length =
+          merged.back().length == 0 || r.length == 0 ? 0 : merged.back().length + r.length;
+    } else {
+      merged.push_back(r);
+    }
+  }
+  if (merged.empty()) merged.push_back(ui_run_plain());
+  merged.back().length = 0;
+  ui_text_run_t* head = nullptr;
+  ui_text_run_t** link = &head;
+  for (const ui_text_run_t& r : merged) {
+    auto* node = static_cast<ui_text_run_t*>(getmem(sizeof(ui_text_run_t)));
+    *node = r;
+    node->next = nullptr;
+    *link = node;
+    link = &node->next;
+  }
+  return head;
+}
+
+// The new text cut at newlines; rich text read as markup, the style at the
+// end of one segment carrying into the next.
+std::vector<Segment> segments_of(const std::u16string& text, int kind) {
+  std::vector<Segment> out;
+  ui_text_run_t carried = ui_run_plain();
+  for (size_t at = 0;;) {
+    const size_t nl = text.find(u'\n', at);
+    Segment seg{text.substr(at, nl == std::u16string::npos ? std::u16string::npos : nl - at), {}};
+    if (kind != 0) {
+      ui_text_run_t first = carried;
+      first.length = 0;
+      first.next = nullptr;
+      ui_text_run_t* last = nullptr;
+      WCHAR* plain = nullptr;
+      if (_ui_rich_text_read_as(seg.text.c_str(), kind, &first, &last, &plain) == 0 &&
+          plain != nullptr) {
+        seg.text = plain;
+        seg.runs = runs_between(&first, 0, static_cast<int>(seg.text.size()));
+        if (last != nullptr) carried = *last;
+      }
+      freemem(plain);
+      ui_text_run_t* rest = first.next;
+      _ui_runs_free(&rest);
+    }
+    out.push_back(std::move(seg));
+    if (nl == std::u16string::npos) break;
+    at = nl + 1;
+  }
+  return out;
+}
+
+int plain_length(const std::vector<Segment>& segs) {
+  int n = static_cast<int>(segs.size()) - 1;
+  for (const Segment& s : segs) n += static_cast<int>(s.text.size());
+  return n;
+}
+
+// Runs of a vector linked in place for reading.
+const ui_text_run_t* linked(std::vector<ui_text_run_t>& runs) {
+  for (size_t i = 0; i < runs.size(); ++i)
+    runs[i].next = i + 1 < runs.size() ? &runs[i + 1] : nullptr;
+  return runs.empty() ? nullptr : runs.data();
+}
+
+// The first n characters of the segments (newlines count one).
+void cut_segments(std::vector<Segment>& segs, int n) {
+  for (size_t i = 0; i < segs.size(); ++i) {
+    const auto len = static_cast<int>(segs[i].text.size());
+    if (n <= len) {
+      segs[i].text.resize(static_cast<size_t>(n));
+      segs[i].runs = runs_between(linked(segs[i].runs), 0, n);
+      segs.resize(i + 1);
+      return;
+    }
+    n -= len + 1;
+    if (n < 0) {
+      segs.resize(i + 1);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int caret_after,
+                               int rich) {
+  if (force == 0 && get(c, UI_editable_Attr) == 0) return 0;
+  const int kind = rich != 0 ? get(c, UI_rich_text_Attr) : 0;
+  int s = std::min(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
+  int e = std::max(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
+  const std::u16string input = text != nullptr ? text : u"";
+  std::vector<Segment> segs = segments_of(input, kind);
+  int a = input.empty() ? 0 : plain_length(segs);
+  if (input.empty() ? s == e : a == 0 && s == e) return 0;
+  if (a > 0 && s != e) {
+    // The selection goes first, then the text goes in at its start.
+    textarea_replace_selection(c, u"", force, caret_after, 0);
+    s = e = get(c, kCaretPos);
+  }
+  const int max_len = get(c, UI_max_len_Attr);
+  const int t = get(c, kValueLength) - (e - s);
+  if (a > 0 && max_len < t + a) {
+    if (max_len - t < 1) {
+      _ui_do_beep(kBeepDefault);
+      return 1;
+    }
+    // Keep what fits, never half a token.
+    std::u16string flat;
+    for (size_t i = 0; i < segs.size(); ++i)
+      flat += segs[i].text + (i + 1 < segs.size() ? u"\n" : u"");
+    RunContext rc;
+    textarea_run_context(c, &rc);
+    rc.info.caret = max_len - t;
+    _ui_text_skip_token(flat.c_str(), &rc.info, 0);
+    cut_segments(segs, rc.info.caret);
+    a = plain_length(segs);
+  }
+  int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  textarea_selection_rows(c, &r1, &c1, &r2, &c2);
+  const Lines lines(c);
+  if (lines.n == 0) return 0;
+  const int k = static_cast<int>(segs.size());
+  const int last_len = static_cast<int>(segs.back().text.size());
+  int column = caret_after != 0 ? last_len + (k == 1 ? c1 : 0) : c1;
+
+  // The new rows: the head of row r1, the segments, the tail of row r2.
+  const std::u16string head(lines.text[r1], static_cast<size_t>(c1));
+  const std::u16string tail(lines.text[r2] + c2);
+  std::vector<std::u16string> rows;
+  std::vector<int> lengths;
+  for (int i = 0; i < k; ++i) {
+    std::u16string row = (i == 0 ? head : u"") + segs[static_cast<size_t>(i)].text;
+    lengths.push_back(static_cast<int>(row.size()) + (i == k - 1 ? lines.length[r2] - c2 : 0));
+    rows.push_back(row + (i == k - 1 ? tail : u"\n"));
+  }
+  // Style states: the kept runs around the new ones.
+  std::vector<ui_text_run_t*> styles;
+  if (lines.styles > 0) {
+    const ui_text_run_t* before = lines.style[r1];
+    const ui_text_run_t* after = lines.style[r2];
+    const int from = s == e && c1 > 0 ? c1 - 1 : c1;
+    std::vector<ui_text_run_t> at = runs_between(before, from, from + 1);
+    const ui_text_run_t typed = at.empty() ? ui_run_plain() : at.front();
+    for (int i = 0; i < k; ++i) {
+      Segment& seg = segs[static_cast<size_t>(i)];
+      std::vector<ui_text_run_t> runs =
+          i == 0 ? runs_between(before, 0, c1) : std::vector<ui_text_run_t>{};
+      if (kind != 0) {
+        runs.insert(runs.end(), seg.runs.begin(), seg.runs.end());
+      } else {
+        ui_text_run_t r = typed;
+        r.length = static_cast<int>(seg.text.size());
+        runs.push_back(r);
+      }
+      if (i == k - 1) {
+        std::vector<ui_text_run_t> rest = runs_between(after, c2, INT_MAX);
+        runs.insert(runs.end(), rest.begin(), rest.end());
+      }
+      styles.push_back(make_chain(runs));
+    }
+    for (int r = r1; r <= r2; ++r) {
+      ui_text_run_t* old = lines.style[r];
+      _ui_runs_free(&old);
+    }
+  }
+  // Rows r1..r2 of every array become the k new rows.
+  // Copies: the stored strings go when the array is replaced.
+  std::vector<std::u16string> texts(lines.text, lines.text + lines.n);
+  std::vector<int> all_lengths(lines.length, lines.length + lines.n);
+  std::vector<int> widths(lines.width, lines.width + lines.n);
+  std::vector<ui_text_run_t*> all_styles(lines.style, lines.style + lines.styles);
+  const auto span = [&](auto& v, const auto& fresh) {
+    v.erase(v.begin() + r1, v.begin() + r2 + 1);
+    v.insert(v.begin() + r1, fresh.begin(), fresh.end());
+  };
+  span(texts, rows);
+  span(all_lengths, lengths);
+  span(widths, std::vector<int>(static_cast<size_t>(k), 0));
+  if (lines.styles > 0) span(all_styles, styles);
+  const int n = static_cast<int>(texts.size());
+  _ui_attr_modify(c, kValueLengths, all_lengths.data(), n);
+  _ui_attr_modify(c, kValueWidths, widths.data(), n);
+  if (lines.styles > 0) _ui_attr_modify(c, kValueStyles, all_styles.data(), n);
+  std::vector<const WCHAR*> text_ptrs;
+  for (const std::u16string& row : texts) text_ptrs.push_back(row.c_str());
+  _ui_attr_modify(c, kValueLines, text_ptrs.data(), n);
+  textarea_measure_lines(c, r1, r1 + k - 1);
+
+  const int caret_row = caret_after != 0 ? r1 + k - 1 : r1;
+  int moved = column;
+  {
+    RunContext rc;
+    textarea_run_context(c, &rc);
+    const Lines now(c);
+    rc.decor.runs = caret_row < now.styles ? now.style[caret_row] : nullptr;
+    rc.info.caret = column;
+    _ui_text_skip_token(now.text[caret_row], &rc.info, caret_after);
+    moved = rc.info.caret;
+  }
+  int offset = s;
+  if (caret_after != 0) {
+    offset = s - c1 + (k - 1) + moved;
+    for (int i = 0; i < k - 1; ++i) offset += lengths[static_cast<size_t>(i)];
+  } else {
+    offset = s + moved - column;
+  }
+  column = moved;
+  textarea_set_selection_quiet(c, offset, offset);
+  put(c, UI_value_changed_Attr, 3);
+  raise_move(c);
+  return 1;
+}
+
+int textarea_delete_backward(DBHandle c, int n, int force) {
+  if (force == 0 && get(c, UI_editable_Attr) == 0) return 0;
+  const int caret = get(c, kCaretPos), anchor = get(c, UI_sel_anchor_pos_Attr);
+  const int s = std::min(caret, anchor), e = std::max(caret, anchor);
+  const int from = std::max(s != e ? s - n + 1 : s - n, 0);
+  if (from != e) {
+    textarea_set_selection_quiet(c, from, e);
+    textarea_replace_selection(c, u"", force, 1, 0);
+  }
+  return 1;
+}
+
+int textarea_delete_forward(DBHandle c, int n, int force) {
+  if (force == 0 && get(c, UI_editable_Attr) == 0) return 0;
+  const int caret = get(c, kCaretPos), anchor = get(c, UI_sel_anchor_pos_Attr);
+  const int s = std::min(caret, anchor), e = std::max(caret, anchor);
+  const int to = std::min(s != e ? e + n - 1 : e + n, get(c, kValueLength));
+  if (to != s) {
+    textarea_set_selection_quiet(c, s, to);
+    textarea_replace_selection(c, u"", force, 1, 0);
+  }
+  return 1;
+}
+
+int textarea_auto_complete(DBHandle c) {
+  const int match_length = get(c, UI_match_length_Attr);
+  const Lines lines(c);
+  const int length = get(c, kValueLength);
+  const int caret = get(c, kCaretPos), anchor = get(c, UI_sel_anchor_pos_Attr);
+  const int typed_length = std::min(caret, anchor);
+  void* p = nullptr;
+  const int count = _ui_attr_retrieve(c, UI_values_Attr, &p);
+  if (match_length <= 0 || lines.n != 1 || std::max(caret, anchor) != length ||
+      typed_length < match_length || count <= 0) {
+    return 0;
+  }
+  const auto* const* values = static_cast<WCHAR* const*>(p);
+  const bool match_case = get(c, UI_match_case_Attr) != 0;
+  const std::u16string prefix(lines.text[0], static_cast<size_t>(typed_length));
+  for (int i = 0; i < count; ++i) {
+    const std::u16string entry = values[i] != nullptr ? values[i] : u"";
+    if (entry.size() < prefix.size()) continue;
+    const bool same = match_case ? entry.compare(0, prefix.size(), prefix) == 0
+                                 : wstr_nicmp(entry.c_str(), prefix.c_str(), typed_length) == 0;
+    if (!same) continue;
+    if (get(c, UI_complete_match_Attr) != 0) {
+      textarea_set_selection_quiet(c, 0, length);
+      textarea_replace_selection(c, entry.c_str(), 1, 0, 0);
+    } else {
+      textarea_replace_selection(c, entry.c_str() + typed_length, 1, 0, 0);
+    }
+    // Typing goes on over the proposed rest.
+    textarea_set_selection(c, get(c, kValueLength), typed_length);
+    return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+constexpr int kEscape = 1, kInsert = 2, kDelete = 3, kBackspace = 8, kTab = 9, kReturn = 13;
+constexpr int kCmdUndo = 149, kCmdRedo = 150, kCmdCopy = 151, kCmdCut = 152, kCmdPaste = 153;
+// Help popups go when the TextArea takes Return.
+constexpr int kHelpRemove = 4;
+
+ui_keycode_t with_id(int id, ui_keycode_t modifiers) {
+  return (static_cast<ui_keycode_t>(id) << 16) | modifiers;
+}
+
+// Application commands and the letter shortcuts as the keys they stand for.
+ui_keycode_t mapped(ui_keycode_t key) {
+  const int id = ui_key_id(key);
+  const bool ctrl_only = (key & (UI_KEY_CTRL | UI_KEY_SHIFT | UI_KEY_ALT)) == UI_KEY_CTRL;
+  if (id == kCmdUndo) return with_id(kBackspace, UI_KEY_ALT);
+  if (id == kCmdRedo) return with_id(kBackspace, UI_KEY_CTRL);
+  if (id == kCmdCopy || (ctrl_only && id == 'C')) return with_id(kInsert, UI_KEY_CTRL);
+  if (id == kCmdCut || (ctrl_only && id == 'X')) return with_id(kDelete, UI_KEY_SHIFT);
+  if (id == kCmdPaste || (ctrl_only && id == 'V')) return with_id(kInsert, UI_KEY_SHIFT);
+  return key;
+}
+
+// Inserted text: when it changed something the TextArea proposes a
+// completion and raises Input.
+int typed(DBHandle c, const WCHAR* text) {
+  if (textarea_replace_selection(c, text, 0, 1, 0) == 1) {
+    textarea_auto_complete(c);
+    textarea_raise_action(c, kActionInput);
+  }
+  return 1;
+}
+
+int paste(DBHandle c) {
+  const int kind = get(c, UI_rich_text_Attr);
+  WCHAR* text = nullptr;
+  bool rich = false;
+  if (kind != 0) {
+    rich = _ui_clipboard_get_va(kind == 2 ? UI_CLIPBOARD_MARKUP : UI_CLIPBOARD_RTF, &text) == 0 &&
+           text != nullptr;
+  }
+  if (!rich && (_ui_clipboard_get_va(UI_CLIPBOARD_TEXT, &text) != 0 || text == nullptr)) return 1;
+  std::u16string s = text;
+  freemem(text);
+  if (get(c, UI_allow_return_Attr) == 0) s = s.substr(0, s.find(u'\n'));
+  if (get(c, UI_allow_tab_Attr) == 0) s = s.substr(0, s.find(u'\t'));
+  if (textarea_replace_selection(c, s.c_str(), 0, 1, rich ? 1 : 0) == 1)
+    textarea_raise_action(c, kActionInput);
+  return 1;
+}
+
+bool is_navigation(int id) { return (id >= 4 && id <= 7) || (id >= 10 && id <= 12) || id == 14; }
+
+// Keys without a row of their own: token keys, Ctrl+A and typed text.
+int other_key(DBHandle c, ui_keycode_t key, int id) {
+  const auto token_start = static_cast<WCHAR>(get(c, UI_token_start_Attr));
+  const auto token_end = static_cast<WCHAR>(get(c, UI_token_end_Attr));
+  const WCHAR ch = _ui_key_native_char(key);
+  const bool editable = get(c, UI_editable_Attr) != 0;
+  if (token_start < 32 && id != 0 && editable && (ch == token_start || ch == token_end)) {
+    put(c, kTokenising, ch == token_start ? 1 : 0);
+    textarea_update_caret_geometry(c);
+    return 1;
+  }
+  if (id == 'A' && (key & (UI_KEY_CTRL | UI_KEY_SHIFT | UI_KEY_ALT)) == UI_KEY_CTRL) {
+    textarea_set_selection(c, 0, -1);
+    return 1;
+  }
+  if (!(id == 0 || (ch >= 32 && (key & UI_KEY_ALT) == 0))) return 0;
+  if (token_start < 32 && get(c, kTokenising) != 0) {
+    const WCHAR wrapped[] = {token_start, ch, token_end, 0};
+    return typed(c, wrapped);
+  }
+  int incomplete = 0;
+  const WCHAR* text = _ui_key_compose_text(key, &incomplete);
+  if (incomplete != 0) return 1;
+  return typed(c, text);
+}
+
+}  // namespace
+
+int textarea_key_command(DBHandle c, int key_code, int /*save_view*/, int* consumed) {
+  const ui_keycode_t key = mapped(static_cast<ui_keycode_t>(key_code));
+  const int id = ui_key_id(key);
+  const bool shift = (key & UI_KEY_SHIFT) != 0, ctrl = (key & UI_KEY_CTRL) != 0,
+             alt = (key & UI_KEY_ALT) != 0;
+  const bool editable = get(c, UI_editable_Attr) != 0;
+  if (consumed != nullptr) *consumed = 0;
+  if (is_navigation(id)) {
+    if (alt) return 0;
+    textarea_move_caret_by_key(c, static_cast<int>(key), 1);
+    if (consumed != nullptr) *consumed = 1;
+    return 1;
+  }
+  switch (id) {
+    case kEscape:
+      if ((key & 0x0F000000) != 0 || get(c, UI_token_start_Attr) >= 32 || get(c, kTokenising) == 0)
+        return 0;
+      put(c, kTokenising, 0);
+      textarea_update_caret_geometry(c);
+      return 1;
+    case kInsert:
+      if (ctrl) {
+        textarea_copy_selection(c);
+        return 1;
+      }
+      return shift && editable ? paste(c) : 0;
+    case kDelete: {
+      if (!editable) return 0;
+      if (shift) textarea_copy_selection(c);
+      const int before = get(c, kValueLength);
+      textarea_delete_forward(c, 1, 0);
+      if (get(c, kValueLength) != before) textarea_raise_action(c, kActionInput);
+      return 1;
+    }
+    case kBackspace: {
+      // Undo and redo come with the undo buffer.
+      if (!editable || alt || ctrl) return 0;
+      const int before = get(c, kValueLength);
+      textarea_delete_backward(c, 1, 0);
+      if (get(c, kValueLength) != before) textarea_raise_action(c, kActionInput);
+      return 1;
+    }
+    case kTab:
+      if (alt && !shift && !ctrl) return 0;
+      if (shift || ctrl) {
+        _ui_focus_key(c, static_cast<int>(key));
+        return 1;
+      }
+      if (editable && get(c, UI_allow_tab_Attr) != 0) return typed(c, u"\t");
+      if (editable && get(c, UI_allow_kbd_navigate_Attr) == 0) return 0;
+      _ui_focus_key(c, static_cast<int>(key));
+      return 1;
+    case kReturn:
+      if ((key & 0x0F000000) != 0) return 0;
+      if (get(c, UI_allow_return_Attr) != 0) return typed(c, u"\n");
+      _ui_help_event(c, kHelpRemove);
+      if (get(c, UI_activate_on_return_Attr) != 0) {
+        textarea_raise_action(c, kActionActivate);
+      } else {
+        _ui_krn_press_default_button(c);
+      }
+      return 1;
+    default: return other_key(c, key, id);
+  }
+}

@@ -1,0 +1,70 @@
+// What the TextArea's sources share: its private attribute ids, attribute
+// access by id and the line buffer as the routines read it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "plat/types.h"
+#include "uikernel/db.h"
+#include "uistyles/richtext.h"
+
+namespace ta {
+
+// The TextArea's private attributes (application ids of the class).
+constexpr int kTokenising = 560, kTextAreaCanDraw = 561, kTextAreaRedraw = 576, kGap = 577,
+              kCaretPos = 578, kCaretRow = 579, kCaretColumn = 580, kValueLength = 581,
+              kListInnerShadow = 582, kHorzSpacing = 583, kVertSpacing = 584, kCaretTimer = 640,
+              kUndoBuffer = 641, kDependentData = 642, kValueLengths = 656, kValueWidths = 657,
+              kValueLines = 704, kValueStyles = 720, kChangeList = 721;
+
+/// The style part the text is measured and drawn with (TextAreaContent).
+constexpr int kContentPart = 90;
+/// Tab fields of a line: every 8 average character widths.
+constexpr int kTabWidth = -8;
+/// The toolkit's actions a TextArea raises.
+constexpr int kActionActivate = 4, kActionUpdate = 7, kActionInput = 8, kActionMove = 12;
+
+int get(DBHandle c, int attribute);
+void put(DBHandle c, int attribute, intptr_t value);
+const char16_t* wtext(DBHandle c, int attribute);
+
+/// The line buffer as stored: strings, lengths, widths and style states;
+/// n is 0 when there are no lines.
+struct Lines {
+  WCHAR* const* text = nullptr;
+  const int* length = nullptr;
+  const int* width = nullptr;
+  ui_text_run_t* const* style = nullptr;
+  int n = 0;
+  int styles = 0;
+  explicit Lines(DBHandle c);
+};
+
+/// The caret geometry record.
+struct CaretGeometry {
+  int x, row, width, height;
+};
+
+/// A text information and its decoration for measuring the component's lines.
+struct RunContext {
+  ui_text_info_t info{};
+  ui_text_decor_t decor{};
+  DBHandle font = DB_HANDLE_ERROR;
+};
+
+/// Fills the context from the component's tokens, symbols, links and
+/// reserved words; the runs are set per line.
+void textarea_run_context(DBHandle c, RunContext* rc);
+
+/// Copies of the runs of a chain that cover columns from..to (unlinked);
+/// with to INT_MAX the last one stands for the rest of the line.
+std::vector<ui_text_run_t> runs_between(const ui_text_run_t* chain, int from, int to);
+/// Raises Move the way a caret move reports it.
+void raise_move(DBHandle c);
+
+/// Pixel width of the first count characters of a row as shown (count < 0:
+/// the whole line without its break).
+int row_width(DBHandle c, RunContext& rc, int row, int count);
+
+}  // namespace ta
