@@ -16,8 +16,8 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/menus.h"
-#include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/help.h"
 #include "uistyles/html.h"
 #include "uistyles/html_doc.h"
@@ -95,18 +95,22 @@ void hover_at(int x, int y) {
   for (auto it = r.trees.rbegin(); it != r.trees.rend() && found == nullptr; ++it) {
     if (contains(it->clip, px, py)) found = _ui_html_hit(it->tree, px - it->ox, py - it->oy);
   }
+  // With nothing hovered the previous values stay: a new pass keeps them
+  // for the exit of what was hovered before it.
   if (found == r.hovered) {
-    r.previous_id = identity(found);
-    r.previous_move = script(found, &ui_html_links_t::onmousemove);
+    if (found != nullptr) {
+      forget_hover();
+      r.hovered = found;
+    }
     return;
   }
-  forget_hover();
+  if (r.hovered != nullptr) forget_hover();
   r.hovered = found;
 }
 
 bool takes(DBHandle c, int action) {
   return db_key_is_valid(c) != 0 && _ui_krn_action_is_set(c, action) != 0 &&
-         _ui_comp_accepts_input(c) != 0;
+         _ui_env_comp_accepts_input(c) != 0;
 }
 
 void set_text(DBHandle c, int attribute, const std::string& text) {
@@ -117,7 +121,7 @@ void set_text(DBHandle c, int attribute, const std::string& text) {
 void deliver(DBHandle c, int action, const std::string& id, const std::string& text) {
   set_text(c, UI_htmlid_Attr, id);
   if (_ui_krn_has_attr(c, UI_html_action_Attr) != 0) set_text(c, UI_html_action_Attr, text);
-  _ui_krn_deliver_action(c, action, 0);
+  _ui_krn_deliver_action(c, action, 1);
 }
 
 void show_help(DBHandle c, const Doc* e) {
@@ -225,7 +229,7 @@ int _ui_html_handle_event_row(DBHandle c, int action, int x, int y) {
   }
   if (action == he::kRButtonArm) {
     const std::string& menu = he::script(e, &ui_html_links_t::oncontextmenu);
-    if (menu.empty() || db_key_is_valid(c) == 0 || _ui_comp_accepts_input(c) == 0) return 0;
+    if (menu.empty() || db_key_is_valid(c) == 0 || _ui_env_comp_accepts_input(c) == 0) return 0;
     const int bound = _ui_krn_action_is_set(c, he::kHtmlRButtonArm) != 0 ? 1 : 0;
     he::deliver(c, he::kHtmlRButtonArm, id, menu);
     return bound;
