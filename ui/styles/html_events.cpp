@@ -1,6 +1,7 @@
 // Pointer actions on painted HTML: the trees of the last paint pass, the
 // element under the pointer, its help text, context menu and scripts
 // delivered as the HTML actions; and the text dump of a tree.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "html_internal.h"
+#include "intl/uclass.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -21,6 +23,7 @@
 #include "uiplatform/help.h"
 #include "uistyles/html.h"
 #include "uistyles/html_doc.h"
+#include "uistyles/richtext.h"
 
 namespace he {
 namespace {
@@ -376,4 +379,151 @@ int _ui_html_selection_text(const ui_html_doc_t* root, int markup, std::u16strin
   *lengths = std::move(l);
   *indices = std::move(i);
   return 0;
+}
+
+namespace he {
+namespace {
+
+bool in_fragment(const Doc* e, const ui_html_box_t& f, int x, int y) {
+  return contains({f.x, f.y, f.width, f.height + e->descent}, x, y);
+}
+
+bool word_char(const std::u16string& text, int i) {
+  return btk_u_iswalnum(text[static_cast<size_t>(i)]) != 0;
+}
+
+// The ends of the run of characters of the class of the one at n.
+int class_start(const std::u16string& text, int n) {
+  const bool word = word_char(text, n);
+  while (n > 0 && word_char(text, n - 1) == word) --n;
+  return n;
+}
+int class_end(const std::u16string& text, int n) {
+  const bool word = word_char(text, n);
+  const int size = static_cast<int>(text.size());
+  while (n < size && word_char(text, n) == word) ++n;
+  return n;
+}
+
+void select_in_run(Doc* e, int x, int y, int flags) {
+  ui_html_run_t& r = e->run();
+  size_t k = 0;
+  for (size_t i = 1; i < e->fragments.size(); ++i) {
+    if (in_fragment(e, e->fragments[i], x, y)) k = i;
+  }
+  int before = 0;
+  for (size_t i = 0; i < k && i < r.fragment_chars.size(); ++i) before += r.fragment_chars[i];
+  const int count =
+      k < r.fragment_chars.size() ? r.fragment_chars[k] : static_cast<int>(r.text.size());
+  const std::u16string piece =
+      r.text.substr(static_cast<size_t>(before), static_cast<size_t>(count));
+  ui_text_info_t info{};
+  info.style = e->style;
+  info.style_part = e->style_part;
+  info.style_state = e->style_state;
+  const ui_html_box_t& f = e->fragments[k];
+  int n =
+      before + std::max(0, _ui_rich_text_index_at_x(piece.c_str(), &info, 10, e->font, x - f.x));
+  const int size = static_cast<int>(r.text.size());
+  n = std::min(n, size);
+  if (size == 0) {
+    if ((flags & 1) != 0) r.sel_start = 0;
+    r.sel_end = 0;
+    return;
+  }
+  const int at = std::min(n, size - 1);
+  if ((flags & 3) == 3) {
+    r.sel_start = class_start(r.text, at);
+    r.sel_end = class_end(r.text, at);
+    return;
+  }
+  if ((flags & 1) != 0) r.sel_start = n;
+  if ((flags & 2) != 0) {
+    const bool forward = (flags & 4) != 0 || ((flags & 8) != 0 && r.sel_start < n);
+    n = forward ? class_end(r.text, at) : class_start(r.text, at);
+  }
+  r.sel_end = n;
+}
+
+}  // namespace
+}  // namespace he
+
+ui_html_doc_t* _ui_html_select_at(ui_html_doc_t* e, int x, int y, int flags) {
+  if (e == nullptr) return nullptr;
+  if (e->kind == UI_HTML_TEXT) {
+    he::select_in_run(e, x, y, flags);
+    return e;
+  }
+  if (e->kind == UI_HTML_IMAGE || e->kind == UI_HTML_RULE) {
+    const int side = x >= e->x + e->width / 2 ? 1 : 0;
+    int& anchor = e->kind == UI_HTML_IMAGE ? e->picture().anchor_side : e->rule().anchor_side;
+    int& focus = e->kind == UI_HTML_IMAGE ? e->picture().focus_side : e->rule().focus_side;
+    if ((flags & 1) != 0) {
+      anchor = side;
+      focus = (flags & 2) != 0 ? 1 - side : side;
+    } else {
+      focus = side;
+    }
+    return e;
+  }
+  if (x < e->x + e->width / 2 || e->children.empty()) return e;
+  ui_html_doc_t* last = e;
+  while (!last->children.empty()) last = last->children.back();
+  return _ui_html_select_at(last, 65535, 65535, flags);
+}
+
+int _ui_html_get_selection(const ui_html_doc_t* e, int* start, int* end) {
+  if (start == nullptr || end == nullptr) return -1;
+  *start = *end = -1;
+  if (e == nullptr) return -1;
+  constexpr int kAll = 2147483647;
+  if (e->kind == UI_HTML_TEXT) {
+    const int size = static_cast<int>(e->run().text.size());
+    *start = e->run().sel_start >= size ? kAll : e->run().sel_start;
+    *end = e->run().sel_end >= size ? kAll : e->run().sel_end;
+  } else if (e->kind == UI_HTML_IMAGE || e->kind == UI_HTML_RULE) {
+    const int a = e->kind == UI_HTML_IMAGE ? e->picture().anchor_side : e->rule().anchor_side;
+    const int f = e->kind == UI_HTML_IMAGE ? e->picture().focus_side : e->rule().focus_side;
+    *start = a != 0 ? kAll : 0;
+    *end = f != 0 ? kAll : 0;
+  }
+  return 0;
+}
+
+int _ui_html_set_selection(ui_html_doc_t* e, int start, int end) {
+  if (e == nullptr) return -1;
+  if (e->kind == UI_HTML_TEXT) {
+    const int size = static_cast<int>(e->run().text.size());
+    if (start >= 0) e->run().sel_start = std::min(start, size);
+    if (end >= 0) e->run().sel_end = std::min(end, size);
+  } else if (e->kind == UI_HTML_IMAGE || e->kind == UI_HTML_RULE) {
+    int& anchor = e->kind == UI_HTML_IMAGE ? e->picture().anchor_side : e->rule().anchor_side;
+    int& focus = e->kind == UI_HTML_IMAGE ? e->picture().focus_side : e->rule().focus_side;
+    if (start >= 0) anchor = start > 0 ? 1 : 0;
+    if (end >= 0) focus = end > 0 ? 1 : 0;
+  }
+  return 0;
+}
+
+ui_html_doc_t* _ui_html_hit_display(ui_html_doc_t* e, int x, int y) {
+  if (e == nullptr || x >= e->x + e->width || y >= e->y + e->height) return nullptr;
+  const auto holds = [x, y](const ui_html_doc_t* d) {
+    if (d->fragments.empty()) return he::contains({d->x, d->y, d->width, d->height}, x, y);
+    for (const ui_html_box_t& f : d->fragments) {
+      if (he::in_fragment(d, f, x, y)) return true;
+    }
+    return false;
+  };
+  ui_html_doc_t* candidate = e->fragments.empty() ? e : nullptr;
+  for (const ui_html_box_t& f : e->fragments) {
+    if (f.x + f.width > x && f.y + f.height + e->descent > y) candidate = e;
+  }
+  if (x < e->x || y < e->y) return candidate;
+  for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) {
+    ui_html_doc_t* found = _ui_html_hit_display(*it, x, y);
+    if (found == nullptr) continue;
+    if (holds(found)) return found;
+    candidate = found;
+  }
+  return candidate;
 }

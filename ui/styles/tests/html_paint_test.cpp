@@ -329,4 +329,55 @@ TEST_P(HtmlPaint, DumpsGiveTextAndMarkupThatReadsBack) {
   EXPECT_EQ(_ui_html_selection_text(doc_, 1, &text, &lengths, &indices), -1);
 }
 
+// A double click (flags 1 and 2) selects the word under the point, or the
+// spaces; a press in an image's right half with flags 1 and 2 takes the
+// whole image; a container's right half hands the point to its last
+// element; offsets at the text's end read as 2147483647. A point between
+// two lines falls to the element of the second.
+TEST_P(HtmlPaint, PointsSelectWordsSpacesAndWholeElements) {
+  make("ab cd", 300);
+  ui_html_doc_t* run = find(UI_HTML_TEXT);
+  const ui_html_box_t f = run->fragments[0];
+  const int ab = _ui_text_width(u"ab", 2, 0, run->font),
+            ab_ = _ui_text_width(u"ab ", 3, 0, run->font);
+  const struct {
+    int x, flags, start, end;
+  } cases[] = {
+      {f.x + ab_ + 1, 3, 3, 2147483647},
+      {f.x + ab + 1, 3, 2, 3},
+      {f.x + 1, 3, 0, 2},
+      {f.x + ab_ + 1, 1, 3, 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(_ui_html_select_at(run, c.x, f.y + 1, c.flags), run);
+    int start = 0, end = 0;
+    ASSERT_EQ(_ui_html_get_selection(run, &start, &end), 0);
+    EXPECT_EQ(start, c.start) << c.x << " " << c.flags;
+    EXPECT_EQ(end, c.end) << c.x << " " << c.flags;
+  }
+  ASSERT_EQ(_ui_html_set_selection(run, -1, 1), 0);
+  int start = 0, end = 0;
+  _ui_html_get_selection(run, &start, &end);
+  EXPECT_EQ(start, 3);
+  EXPECT_EQ(end, 1);
+  EXPECT_EQ(_ui_html_select_at(doc_, doc_->x + doc_->width - 1, doc_->y, 1), run);
+  EXPECT_EQ(_ui_html_hit_display(doc_, f.x + 1, f.y + 1), run);
+  EXPECT_EQ(_ui_html_hit_display(doc_, doc_->x + doc_->width, f.y), nullptr);
+
+  make("one<br><br>two", 300);
+  const ui_html_doc_t* second = find(UI_HTML_TEXT, 1);
+  const ui_html_doc_t* first = find(UI_HTML_TEXT, 0);
+  const int gap = first->fragments[0].y + first->fragments[0].height + first->descent + 1;
+  ASSERT_LT(gap, second->fragments[0].y);
+  EXPECT_EQ(_ui_html_hit_display(doc_, second->fragments[0].x + 1, gap), second);
+
+  rgba_image("pic", 10, 10, std::vector<uint32_t>(100, 0x0000FFFF));
+  make("<img src=pic>", 100);
+  ui_html_doc_t* img = find(UI_HTML_IMAGE);
+  EXPECT_EQ(_ui_html_select_at(img, img->x + img->width - 2, img->y + 1, 3), img);
+  _ui_html_get_selection(img, &start, &end);
+  EXPECT_EQ(start, 2147483647);
+  EXPECT_EQ(end, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(DisplayModes, HtmlPaint, ::testing::Values(2, 4));

@@ -257,6 +257,18 @@ ui_html_doc_t* _ui_html_hit(ui_html_doc_t* root, int x, int y);
 int _ui_html_clear_hover_row(int x, int y);
 int _ui_html_reset_paint_flag_row();
 int _ui_html_handle_event_row(DBHandle component, int action, int x, int y);
+/// The element a selection point falls to: the one holding it, else the
+/// first after it (a point between lines goes to the next line).
+ui_html_doc_t* _ui_html_hit_display(ui_html_doc_t* e, int x, int y);
+/// Sets the selection end at the point in e (flags: 1 a new anchor, 2 by
+/// words, 4 forward, 8 forward when after the anchor); the element that
+/// took it (a container's right half hands it to its last descendant).
+ui_html_doc_t* _ui_html_select_at(ui_html_doc_t* e, int x, int y, int flags);
+/// A run's offsets, an image's or a rule's sides as 0 or 2147483647 (an
+/// offset at the text's end too); -1 and -1 for other kinds.
+int _ui_html_get_selection(const ui_html_doc_t* e, int* start, int* end);
+/// A negative value leaves that end; offsets are held to the text.
+int _ui_html_set_selection(ui_html_doc_t* e, int start, int end);
 /// The tree as text (with markup tags around the runs when markup is not
 /// 0), each run of the text with its length and the index of the element
 /// it came from (-1 for separators and closing tags); 0, or -1 and the
