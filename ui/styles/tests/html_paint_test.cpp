@@ -230,19 +230,11 @@ TEST_P(HtmlPaint, RichTextHtmlIsClippedToItsBox) {
 // component and the answer is 0. A released painted tree waits for the
 // next pass.
 TEST_P(HtmlPaint, ThePointerFollowsTheTreesOfThePaintPass) {
-  const ui_html_params_t p = [this] {
-    ui_html_params_t q = htt::params();
-    q.base_font = font_;
-    return q;
-  }();
-  ui_html_doc_t* tree = _ui_html_create(
-      "<span title=Tip onclick=go>tip</span> <span oncontextmenu=Menu1>menu</span> plain", &p);
+  make("<span title=Tip onclick=go>tip</span> <span oncontextmenu=Menu1>menu</span> plain", 400);
+  ui_html_doc_t* tree = doc_;
+  doc_ = nullptr;  // the paint pass takes it over
   ASSERT_NE(tree, nullptr);
-  _ui_html_layout(tree, 400);
-  const ui_html_box_t at{0, 0, tree->width, tree->height};
-  _ui_html_place(tree, &at);
-  std::vector<ui_html_doc_t*> all;
-  _ui_html_list_elements(tree, &all);
+  const std::vector<ui_html_doc_t*> all = elements_;
   const ui_html_doc_t *tip = nullptr, *menu = nullptr, *plain = nullptr;
   for (const ui_html_doc_t* e : all) {
     if (e->kind != UI_HTML_TEXT) continue;
