@@ -6,6 +6,7 @@
 #include "uistyles/html.h"
 #include "uistyles/html_doc.h"
 #include "uistyles/markup.h"
+#include "uiplatform/graphics.h"
 
 using ui_html_handler_t = int (*)(const ui_markup_node_t* element, ui_html_state_t* state, ui_html_doc_t** current);
 
@@ -34,3 +35,8 @@ const char* _ui_html_attr(const ui_markup_node_t* element, const char* name);
 /// The steps that tables' row and column bookkeeping took since the program
 /// started: the measure its tests hold linear in a page's size.
 int64_t _ui_html_table_steps();
+/// Records a painted tree while a paint pass is open.
+void _ui_html_register_painted(ui_html_doc_t* root, const ui_rect_t& clip, int ox, int oy);
+/// True when the tree was painted in the open pass: it is then released
+/// when the next pass opens, not now.
+bool _ui_html_release_later(ui_html_doc_t* root);

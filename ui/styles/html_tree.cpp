@@ -317,6 +317,10 @@ ui_html_doc_t* _ui_html_create(const void* text, const ui_html_params_t* params)
 
 void _ui_html_destroy(ui_html_doc_t** root, int release_images) {
   if (root == nullptr || *root == nullptr) return;
+  if (_ui_html_release_later(*root)) {
+    *root = nullptr;
+    return;
+  }
   ht_free(*root, release_images != 0);
   *root = nullptr;
 }

@@ -27,6 +27,7 @@
 #include "style_internal.h"
 #include "uistyles/styles.h"
 #include "uistyles/caption.h"
+#include "uistyles/html_doc.h"
 
 namespace {
 
@@ -93,6 +94,9 @@ void install_style_rows() {
   // Captions.
   rows._ui_caption_layout = _ui_caption_layout_row;
   rows._ui_caption_draw = _ui_caption_draw_row;
+  rows._ui_html_handle_event = _ui_html_handle_event_row;
+  rows._ui_html_clear_hover = _ui_html_clear_hover_row;
+  rows._ui_html_reset_paint_flag = _ui_html_reset_paint_flag_row;
   ui_styles_upcalls_install(rows);
 
   ui_global_upcalls global{};

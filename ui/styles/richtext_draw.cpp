@@ -469,6 +469,23 @@ int _ui_rich_text_draw_html(const WCHAR* text, const ui_text_info_t* info, int t
   if (doc == nullptr) return -1;
   const ui_html_box_t at{box->x, box->y, doc->width, doc->height};
   _ui_html_place(doc, &at);
+  const bool fits = (box->width == 0 && box->height == 0) ||
+                    (box->width >= doc->width && box->height >= doc->height);
+  ui_gc_t off = _ui_gr_template();
+  const int w = std::min(box->width, doc->width), h = box->height > 0 ? box->height : doc->height;
+  if (fits) {
+    _ui_html_paint(gc, doc, nullptr, nullptr, -1, -1);
+  } else if (w > 0 && h > 0 && _ui_gr_create_offscreen(gc, w, h, &off) == 0) {
+    // Through a picture of the box, so that nothing lands outside it.
+    _ui_gr_copy_area(&off, 0, 0, w, h, gc, box->x, box->y, 0);
+    _ui_gr_set_foreground_rgb(&off, _ui_gr_get_foreground(gc));
+    _ui_gr_set_background_rgb(&off, _ui_gr_get_background(gc));
+    _ui_gr_set_origin(&off, box->x, box->y);
+    const ui_rect_t shown{box->x, box->y, w, h};
+    _ui_html_paint(&off, doc, &shown, nullptr, -1, -1);
+    _ui_gr_copy_area(gc, box->x, box->y, w, h, &off, box->x, box->y, 0);
+    _ui_gr_destroy_offscreen(&off);
+  }
   box->width = doc->width;
   box->height = doc->height;
   _ui_html_destroy(&doc, 0);

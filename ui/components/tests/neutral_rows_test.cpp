@@ -31,14 +31,10 @@ namespace neutral_rows {
 constexpr const char* kPublic = "the public layer (ui/publicapi)";
 constexpr const char* kGhosts = "the public layer's ghost sessions";
 constexpr const char* kSpy = "the public layer's inspector";
-constexpr const char* kHtml = "the HTML interaction layer";
 
 // table.row: the owner that is not built.
 const std::map<std::string, std::string>& not_built() {
   static const std::map<std::string, std::string> rows = {
-      {"styles._ui_html_handle_event", kHtml},
-      {"styles._ui_html_clear_hover", kHtml},
-      {"styles._ui_html_reset_paint_flag", kHtml},
       {"global.ghost_recording", kGhosts},
       {"global.ghost_playing", kGhosts},
       {"global.ghost_record_operation", kGhosts},

@@ -8,6 +8,7 @@
 #include "comp_fixture.h"
 #include "pushbutton_internal.h"
 #include "plat/wm_input.h"
+#include "testkit/capture.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
@@ -18,6 +19,7 @@
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/vwin.h"
+#include "uistyles/html_doc.h"
 
 namespace comp_tests {
 namespace {
@@ -169,6 +171,118 @@ TEST_P(Buttons, AnHtmlCaptionFollowsThePointer) {
     EXPECT_EQ(kinds, want) << "hover bits " << hover;
   }
   _ui_gr_close_gc(&gc);
+}
+
+DBHandle g_html_button = DB_HANDLE_ERROR;
+// The HTML action with the element's identity and script.
+void record_html_action(void* data, void*) {
+  const auto text = [](int attribute) {
+    const auto* t = static_cast<const char*>(_ui_attr_retrieve_ptr(g_html_button, attribute));
+    return std::string(t != nullptr ? t : "");
+  };
+  html_events().push_back(std::to_string(reinterpret_cast<intptr_t>(data)) + " " +
+                          text(UI_htmlid_Attr) + " " + text(UI_html_action_Attr));
+}
+
+// A tree the button painted answers its pointer: leaving a link with a
+// move script gives HTMLExit once, coming back HTMLEnter; a press on an
+// element with ONCLICK and an ID activates it and the button drops the
+// press, an ONCLICK without identity never activates.
+TEST_P(Buttons, ThePaintedHtmlTurnsPointerActionsIntoHtmlActions) {
+  constexpr int kHtmlEnter = 81, kHtmlExit = 82, kHtmlActivate = 83;
+  ui_styles_upcalls rows = ui_styles_upcalls_current();
+  rows._ui_html_handle_event = saved_styles_._ui_html_handle_event;
+  rows._ui_html_clear_hover = saved_styles_._ui_html_clear_hover;
+  rows._ui_html_reset_paint_flag = saved_styles_._ui_html_reset_paint_flag;
+  ui_styles_upcalls_install(rows);
+  g_html_button = button_;
+  for (int a : {kHtmlEnter, kHtmlExit, kHtmlActivate}) {
+    ASSERT_EQ(_ui_krn_modify(button_, kActionEntry, a, record_html_action,
+                             reinterpret_cast<void*>(static_cast<intptr_t>(a)), nullptr, 0),
+              0);
+  }
+  bind(button_, kActivate);
+  post(window_, WM_MOUSEMOVE, 0, 1, 1);  // the pointer enters: a new pass follows
+  ui_html_params_t p{};
+  p.scale = 100;
+  p.style = p.style_part = p.style_state = -1;
+  p.text_color = p.background = p.link_color = -1;
+  p.base_font = DB_HANDLE_ERROR;
+  p.point_size = 12;
+  p.size_index = 7;
+  ui_html_doc_t* tree = nullptr;
+  {
+    zvt::CaptureStd quiet(2);  // the pictures are missing: their sizes are given
+    tree = _ui_html_create(
+        "<img src=a width=10 height=10 id=go onmousemove=over onclick=run>"
+        "<img src=b width=10 height=10 onclick=lost>",
+        &p);
+  }
+  ASSERT_NE(tree, nullptr);
+  _ui_html_layout(tree, 200);
+  const ui_html_box_t at{0, 0, tree->width, tree->height};
+  _ui_html_place(tree, &at);
+  std::vector<ui_html_doc_t*> all;
+  _ui_html_list_elements(tree, &all);
+  std::vector<POINT> images;
+  for (const ui_html_doc_t* e : all) {
+    if (e->kind == UI_HTML_IMAGE) images.push_back(POINT{e->x + 5, e->y + 5});
+  }
+  if (images.size() != 2 || images[1].x <= images[0].x) _ui_html_destroy(&tree, 0);
+  ASSERT_NE(tree, nullptr) << "two images side by side";
+  const POINT link = images[0], other = images[1];
+  // Painted as the button paints its caption, into a picture of its size;
+  // the button's own drawing (a stand-in caption here) opens a pass
+  // without it.
+  const auto paint = [tree] {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP picture = CreateCompatibleBitmap(dc, 40, 20);
+    HGDIOBJ old = SelectObject(dc, picture);
+    ui_gc_t gc = _ui_gr_template();
+    EXPECT_EQ(_ui_gr_open_dc_gc(nullptr, dc, &gc), 0);
+    _ui_html_clear_hover(gc.origin_x, gc.origin_y);
+    EXPECT_EQ(_ui_html_paint(&gc, tree, nullptr, nullptr, -1, -1), 0);
+    _ui_html_reset_paint_flag();
+    SelectObject(dc, old);
+    DeleteObject(picture);
+    DeleteDC(dc);
+  };
+  constexpr UINT kPaint = WM_NULL;
+  const struct {
+    UINT message;
+    POINT at;
+    std::vector<std::string> html;
+    std::vector<int> delivered;
+  } steps[] = {
+      {kPaint, {}, {}, {}},
+      {WM_MOUSEMOVE, link, {"81 go over"}, {}},
+      {WM_MOUSEMOVE, link, {}, {}},
+      {WM_MOUSEMOVE, other, {"82 go over"}, {}},
+      {WM_MOUSEMOVE, link, {"81 go over"}, {}},
+      {WM_LBUTTONDOWN, link, {"83 go run"}, {}},
+      {WM_LBUTTONUP, link, {}, {}},
+      {kPaint, {}, {}, {}},
+      // No identity, no HTMLActivate: the press and release are the button's.
+      {WM_MOUSEMOVE, other, {"82 go over"}, {}},
+      {WM_LBUTTONDOWN, other, {}, {}},
+      {WM_LBUTTONUP, other, {}, {kActivate}},
+  };
+  for (const auto& step : steps) {
+    html_events().clear();
+    delivered().clear();
+    if (step.message == kPaint) {
+      paint();
+      continue;
+    }
+    post(window_, step.message, step.message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, step.at.x,
+         step.at.y);
+    EXPECT_EQ(html_events(), step.html) << step.message << " at " << step.at.x << "," << step.at.y;
+    EXPECT_EQ(delivered(), step.delivered)
+        << step.message << " at " << step.at.x << "," << step.at.y;
+  }
+  _ui_html_destroy(&tree, 0);
+  _ui_html_clear_hover(0, 0);  // releases the painted tree
+  _ui_html_reset_paint_flag();
 }
 
 TEST_P(Buttons, AnArmCallbackAbandonsThePress) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plat/types.h"
+#include "uiplatform/graphics.h"
 #include "uikernel/db.h"
 #include "uistyles/html.h"
 
@@ -241,6 +242,39 @@ void _ui_html_layout(ui_html_doc_t* root, int width);
 /// Positions the measured tree inside the rectangle.
 void _ui_html_place(ui_html_doc_t* root, const ui_html_box_t* rect);
 
+/// Paints the placed tree into gc where it meets clip (null: its own box),
+/// its positions moved by origin (null: none); the elements from anchor to
+/// focus (document indices) show their selection. 0, or -1 without a
+/// usable context.
+int _ui_html_paint(ui_gc_t* gc, ui_html_doc_t* root, const ui_rect_t* clip, const POINT* origin, int anchor,
+                   int focus);
+/// The leaf element under the point, or null.
+ui_html_doc_t* _ui_html_hit(ui_html_doc_t* root, int x, int y);
+/// The rows of the HTML pointer upcalls: open a paint pass at the
+/// context's origin, close it, and follow a pointer action of a component
+/// over the trees painted in the pass (nonzero when it delivered an action
+/// with a bound callback).
+int _ui_html_clear_hover_row(int x, int y);
+int _ui_html_reset_paint_flag_row();
+int _ui_html_handle_event_row(DBHandle component, int action, int x, int y);
+/// The element a selection point falls to: the one holding it, else the
+/// first after it (a point between lines goes to the next line).
+ui_html_doc_t* _ui_html_hit_display(ui_html_doc_t* e, int x, int y);
+/// Sets the selection end at the point in e (flags: 1 a new anchor, 2 by
+/// words, 4 forward, 8 forward when after the anchor); the element that
+/// took it (a container's right half hands it to its last descendant).
+ui_html_doc_t* _ui_html_select_at(ui_html_doc_t* e, int x, int y, int flags);
+/// A run's offsets, an image's or a rule's sides as 0 or 2147483647 (an
+/// offset at the text's end too); -1 and -1 for other kinds.
+int _ui_html_get_selection(const ui_html_doc_t* e, int* start, int* end);
+/// A negative value leaves that end; offsets are held to the text.
+int _ui_html_set_selection(ui_html_doc_t* e, int start, int end);
+/// The tree as text (with markup tags around the runs when markup is not
+/// 0), each run of the text with its length and the index of the element
+/// it came from (-1 for separators and closing tags); 0, or -1 and the
+/// outputs untouched when the tree gives no text.
+int _ui_html_selection_text(const ui_html_doc_t* root, int markup, std::u16string* text, std::vector<int>* lengths,
+                            std::vector<int>* indices);
 
 DBHandle _ui_html_load_image(const char* dir, const char* name, int load_flag);
 /// The framed picture painted for an image whose file is missing, made
