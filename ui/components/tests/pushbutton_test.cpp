@@ -19,7 +19,6 @@
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/vwin.h"
-#include "uistyles/html_doc.h"
 
 namespace comp_tests {
 namespace {
@@ -203,50 +202,53 @@ TEST_P(Buttons, ThePaintedHtmlTurnsPointerActionsIntoHtmlActions) {
   }
   bind(button_, kActivate);
   post(window_, WM_MOUSEMOVE, 0, 1, 1);  // the pointer enters: a new pass follows
-  ui_html_params_t p{};
-  p.scale = 100;
-  p.style = p.style_part = p.style_state = -1;
-  p.text_color = p.background = p.link_color = -1;
-  p.base_font = DB_HANDLE_ERROR;
-  p.point_size = 12;
-  p.size_index = 7;
-  ui_html_doc_t* tree = nullptr;
-  {
-    zvt::CaptureStd quiet(2);  // the pictures are missing: their sizes are given
-    tree = _ui_html_create(
-        "<img src=a width=10 height=10 id=go onmousemove=over onclick=run>"
-        "<img src=b width=10 height=10 onclick=lost>",
-        &p);
-  }
-  ASSERT_NE(tree, nullptr);
-  _ui_html_layout(tree, 200);
-  const ui_html_box_t at{0, 0, tree->width, tree->height};
-  _ui_html_place(tree, &at);
-  std::vector<ui_html_doc_t*> all;
-  _ui_html_list_elements(tree, &all);
-  std::vector<POINT> images;
-  for (const ui_html_doc_t* e : all) {
-    if (e->kind == UI_HTML_IMAGE) images.push_back(POINT{e->x + 5, e->y + 5});
-  }
-  if (images.size() != 2 || images[1].x <= images[0].x) _ui_html_destroy(&tree, 0);
-  ASSERT_NE(tree, nullptr) << "two images side by side";
-  const POINT link = images[0], other = images[1];
-  // Painted as the button paints its caption, into a picture of its size;
-  // the button's own drawing (a stand-in caption here) opens a pass
-  // without it.
-  const auto paint = [tree] {
+  // The caption's HTML drawn as the button draws it, through the styles'
+  // own caption rows, into a picture of the button's size: the pass
+  // records the tree where it was painted.
+  fonts_start();
+  ui_caption_t cap{};
+  cap.label =
+      u"<html><img src=a width=10 height=10 id=go onmousemove=over onclick=run>"
+      u"<img src=b width=10 height=10 onclick=lost></html>";
+  cap.font = _ui_krn_font_by_id(0);
+  cap.image_fg = cap.image_bg = cap.foreground = cap.background = -1;
+  cap.style = cap.part = -1;
+  cap.rect[2] = 40;
+  cap.rect[3] = 20;
+  constexpr int kHtmlLabel = 0x800;
+  const auto paint = [&cap, this] {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP picture = CreateCompatibleBitmap(dc, 40, 20);
     HGDIOBJ old = SelectObject(dc, picture);
     ui_gc_t gc = _ui_gr_template();
     EXPECT_EQ(_ui_gr_open_dc_gc(nullptr, dc, &gc), 0);
-    _ui_html_clear_hover(gc.origin_x, gc.origin_y);
-    EXPECT_EQ(_ui_html_paint(&gc, tree, nullptr, nullptr, -1, -1), 0);
-    _ui_html_reset_paint_flag();
+    saved_styles_._ui_html_clear_hover(gc.origin_x, gc.origin_y);
+    {
+      zvt::CaptureStd quiet(2);  // the pictures are missing: their sizes are given
+      EXPECT_EQ(saved_styles_._ui_caption_layout(&cap, kHtmlLabel), 0);
+      EXPECT_EQ(saved_styles_._ui_caption_draw(&gc, &cap, kHtmlLabel), 0);
+    }
+    saved_styles_._ui_html_reset_paint_flag();
     SelectObject(dc, old);
     DeleteObject(picture);
     DeleteDC(dc);
   };
+  paint();
+  // Where the pictures lie: the first point whose move enters the link,
+  // and the other picture beside it.
+  POINT link{-1, -1};
+  for (int y = 0; y < 20 && link.x < 0; ++y) {
+    for (int x = 0; x < 40 && link.x < 0; ++x) {
+      html_events().clear();
+      post(window_, WM_MOUSEMOVE, 0, x, y);
+      if (html_events() == std::vector<std::string>{"81 go over"}) link = POINT{x, y};
+    }
+  }
+  ASSERT_GE(link.x, 0) << "the link is under some point of the caption";
+  post(window_, WM_MOUSEMOVE, 0, 39, 19);  // off the link again
+  link.x += 2;
+  link.y += 2;
+  const POINT other{link.x + 10, link.y};
   constexpr UINT kPaint = WM_NULL;
   const struct {
     UINT message;
@@ -280,9 +282,8 @@ TEST_P(Buttons, ThePaintedHtmlTurnsPointerActionsIntoHtmlActions) {
     EXPECT_EQ(delivered(), step.delivered)
         << step.message << " at " << step.at.x << "," << step.at.y;
   }
-  _ui_html_destroy(&tree, 0);
-  _ui_html_clear_hover(0, 0);  // releases the painted tree
-  _ui_html_reset_paint_flag();
+  saved_styles_._ui_html_clear_hover(0, 0);  // releases the painted tree
+  saved_styles_._ui_html_reset_paint_flag();
 }
 
 TEST_P(Buttons, AnArmCallbackAbandonsThePress) {
