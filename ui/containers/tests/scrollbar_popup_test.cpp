@@ -93,7 +93,8 @@ TEST_P(ScrollBarTest, ARightPressOpensTheTenItemsWhoseActivateScrolls) {
       {"(sb.Orientation 1)", ".ScrollBarEnd1", 80},   {"(sb.Orientation 1)", ".ScrollBarEnd2", 0},
       {"(sb.Orientation 0)", ".ScrollBarEnd1", 0},    {"(sb.Orientation 0)", ".ScrollBarEnd2", 80},
       {"(sb.Orientation 1)", ".ScrollBarPage1", 70},  {"(sb.Orientation 0)", ".ScrollBarPage1", 30},
-      {"(sb.Orientation 1)", ".ScrollBarScroll2", 49}, {"(sb.Orientation 0)", ".ScrollBarScroll2", 51},
+      {"(sb.Orientation 1)", ".ScrollBarScroll2", 49},
+      {"(sb.Orientation 0)", ".ScrollBarScroll2", 51},
   };
   for (const PopupCase& k : cases) {
     SCOPED_TRACE(std::string(k.orientation) + k.item);
@@ -101,7 +102,8 @@ TEST_P(ScrollBarTest, ARightPressOpensTheTenItemsWhoseActivateScrolls) {
     const bool v = std::string(k.orientation) == "(sb.Orientation 1)";
     const DBHandle sb = item_height_20(bar(
         "(sb.MinInteger 0) (sb.MaxInteger 100) (sb.Intervals 100) (sb.PageIntervals 20) "
-        "(sb.LineIntervals 1) (sb.Integer 50) (sb.Tracking True) " + std::string(k.orientation)));
+        "(sb.LineIntervals 1) (sb.Integer 50) (sb.Tracking True) " +
+        std::string(k.orientation)));
     place(sb, v ? 20 : 200, v ? 200 : 20);
     bind(sb, {7});
     right_press(sb, 10, 10);
