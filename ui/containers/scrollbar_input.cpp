@@ -260,7 +260,10 @@ int event(DBHandle c, int code, int key, int x, int y, int part) {
       uit()._ui_help_event(c, 3);
       return repaint;
     }
-    case kRButtonArm: stop_repeat(c); return 1;
+    case kRButtonArm:
+      stop_repeat(c);
+      popup(c, x, y);
+      return 1;
     case kDrag: return drag(c, x, y, part);
     case kKey: return step(c, key);
     case kEnter:

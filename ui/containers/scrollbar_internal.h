@@ -73,6 +73,8 @@ int resize(DBHandle c);
 /// bar coordinates, part. Non-zero when the part needs repainting.
 int event(DBHandle c, int code, int key, int x, int y, int part);
 int mousewheel(DBHandle c, int x, int y, int key, int notches);
+/// The popup menu of a right press at (x, y) in bar coordinates.
+void popup(DBHandle c, int x, int y);
 /// Fires a pending Update at once and ends a wheel interaction.
 int action_notify(DBHandle c);
 /// Stops every timer of the bar.

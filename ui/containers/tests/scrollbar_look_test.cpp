@@ -6,6 +6,7 @@
 
 #include "plat/gdi.h"
 #include "sbar_fixture.h"
+#include "uistyles/styles.h"
 
 namespace sbar_tests {
 namespace {
@@ -131,6 +132,39 @@ TEST_P(ScrollBarTest, ABarShorterThanItsArrowsShowsTwoHalvesAndNoThumb) {
   for (uint32_t c : halves.colours(RECT{0, 0, 16, 30}))
     EXPECT_EQ(arrows.count(c), 1u) << std::hex << c;
   EXPECT_EQ(part_rect(sb, 2).bottom, 0);
+}
+
+TEST_P(ScrollBarTest, AStyleWithAHoverIncreaseArrowLightsEveryPartWhileThePointerIsOver) {
+  if (!windowed()) GTEST_SKIP() << "nothing shows without graphics";
+  // Blue at rest, red in the highlighted state (7) for the arrows and the
+  // thumb; only the increase arrow's state 7 decides.
+  std::string text;
+  for (const char* part : {"ScrollBarUpButton", "ScrollBarDownButton", "ScrollBarVertThumbButton"})
+    text += std::string("[") + part + "]\nBGColor = Blue\n[" + part + "(Hover)]\nBGColor = Red\n";
+  ASSERT_GE(_ui_style_load_file("sbhot.sdf", 0, -1, text.c_str()), 0);
+  std::string said;
+  const DBHandle sb = bar(kVertical + " (sb.Style \"sbhot.sdf\")", &said);
+  ASSERT_NE(sb, DB_HANDLE_ERROR) << said;
+  item_height_20(sb);
+  place(sb, 20, 200);
+  plat::inject_mouse_move(1900, 1000);
+  pump();
+  // Corners of the increase arrow, the thumb and the decrease arrow.
+  const POINT probes[] = {{2, 2}, {2, 86}, {2, 182}};
+  const uint32_t blue = 0xFF0000FF, red = 0xFFFF0000;
+  const picture rest = snap(sb, "hover_rest");
+  for (const POINT& p : probes) EXPECT_EQ(rest.at(p.x, p.y), blue) << p.y;
+  // Over the trough, away from every part that changes.
+  point_at(sb, 10, 150);
+  const picture over = snap(sb, "hover_over");
+  for (const POINT& p : probes) EXPECT_EQ(over.at(p.x, p.y), red) << p.y;
+  EXPECT_EQ(get(sb, UI_highlight_Attr), 1);
+  // Leaving the windowless host reaches the bar's views as no crossing yet.
+  if (started_mode() == Mode::views) return;
+  plat::inject_mouse_move(1900, 1000);
+  pump();
+  const picture left = snap(sb, "hover_left");
+  for (const POINT& p : probes) EXPECT_EQ(left.at(p.x, p.y), blue) << p.y;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace sbar_tests {
 namespace {
 
 constexpr int kTop = UI_max_integer_Attr;
+constexpr int kPressAction = 4;  // a push button's Activate
 
 // A range of 0 to 100 in that many intervals with that page.
 std::string percent(int intervals = 100, int page = 20) {
@@ -354,6 +355,41 @@ TEST_P(ScrollBarTest, AWheelTurnStepsForwardUpAndEndsAfterTheDoubleClickTime) {
     wait_ms(1);
     EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=56", "Update=38", "Disarm=38"}));
   }
+}
+
+TEST_P(ScrollBarTest, AnotherComponentsActionEndsAWheelTurnAndFiresItsPendingUpdate) {
+  if (!windowed()) GTEST_SKIP() << "no wheel without graphics";
+  std::string said;
+  const DBHandle d = dialog(
+      "wpress",
+      "(Dialog wpress (Components (ScrollBar sb) (PushButton b)) (Resources (.Layout (Grid "
+      "(Rows 1) (Cols 1 1) sb b)) " +
+          percent() +
+          "(sb.Orientation 1) (sb.Integer 50) (sb.LineIntervals 2) (sb.Tracking True) "
+          "(sb.UpdateDelay 500) (sb.Length 40) (b.Label \"Go\")))",
+      &said);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << said;
+  const DBHandle sb = item_height_20(find(d, "sb")), b = find(d, "b");
+  place(sb, 20, 200);
+  bind(sb, {1, 2, 7});
+  _ui_focus_update(sb);
+  pump();
+  point_at(sb, 10, 10);
+  plat::inject_wheel(120);
+  pump();
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=56"}));
+  // The button's action, while the bar still holds the focus, ends the
+  // turn at once: neither the Update delay nor the double-click time has
+  // passed.
+  {
+    zvt::CaptureStd quiet(2);
+    _ui_krn_deliver_action(b, kPressAction, 1);
+    pump();
+  }
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=56", "Update=56", "Disarm=56"}));
+  // Nothing is left to fire later.
+  wait_ms(_ui_get_double_click_time() + 500);
+  EXPECT_EQ(seen().size(), 3u);
 }
 
 TEST_P(ScrollBarTest, WhileAnotherDialogBlocksItsOwnTheBarsActionsWaitInTheQueue) {
