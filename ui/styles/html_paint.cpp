@@ -8,6 +8,7 @@
 #include "uikernel/images.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/text.h"
+#include "uiplatform/textutil.h"
 #include "uistyles/html.h"
 #include "uistyles/html_doc.h"
 #include "uistyles/image_draw.h"

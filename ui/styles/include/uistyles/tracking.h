@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plat/types.h"
+#include "plat/window.h"
 
 constexpr int UI_TRACK_HOT = 0x01;
 constexpr int UI_TRACK_PRESSED = 0x02;
