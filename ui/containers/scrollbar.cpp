@@ -326,7 +326,6 @@ int scrollbar_modify_notify(DBHandle c, int id) {
 // A replayed position is reached as a person would: the pointer over the
 // arrow toward it, one step, the double-click time, then a step every 50 ms.
 void replay_value(DBHandle c, int target) {
-  constexpr int kStepWait = 50;
   const int limit = page_limit(c);
   const int want = value_to_index(c, target, limit, nullptr);
   int first = 1;
@@ -342,7 +341,7 @@ void replay_value(DBHandle c, int target) {
     }
     event(c, kKey, part == kIncrease ? kKeyUp : kKeyDown, 0, 0, kBar);
     if (value_to_index(c, get(c, UI_integer_Attr), limit, nullptr) == now) break;
-    _ui_wait_with_redraw(first != 0 ? _ui_get_double_click_time() : kStepWait);
+    _ui_wait_with_redraw(first != 0 ? _ui_get_double_click_time() : kRepeatInterval);
     first = 0;
   }
   stop_timers(c);
@@ -352,7 +351,7 @@ void replay_value(DBHandle c, int target) {
   intptr_t words[] = {UI_integer_Attr, target, 0};
   ui_arg_cursor list(words);
   _ui_krn_vmodify(c, &list);
-  _ui_wait_with_redraw(kStepWait);
+  _ui_wait_with_redraw(kRepeatInterval);
 }
 
 int scrollbar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {

@@ -8,6 +8,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
 #include "uiresources/genclass_methods.h"
 #include "uistyles/image_draw.h"
 #include "uistyles/images.h"
@@ -15,10 +16,6 @@
 namespace sbar {
 
 namespace {
-
-constexpr int kNormal = 0, kHot = 1, kPressed = 2, kDisabled = 4, kHighlighted = 7;
-// Key ids of the trough halves.
-constexpr int kPageUpId = 10, kPageDownId = 11;
 
 bool sensitive(DBHandle c) { return get(c, UI_sensitive_Attr, 1) != 0; }
 
@@ -64,9 +61,9 @@ int thumb_state(DBHandle c, int flags) {
   return get(c, UI_highlight_Attr) != 0 ? kHighlighted : kNormal;
 }
 
-int trough_state(DBHandle c, int key_id, int flags) {
+int trough_state(DBHandle c, int key, int flags) {
   if (!sensitive(c)) return kDisabled;
-  if (flags == -1 || ((get(c, UI_key_pressed_Attr) >> 16) & 0xFF) != key_id) return kNormal;
+  if (flags == -1 || ui_key_id(static_cast<ui_keycode_t>(get(c, UI_key_pressed_Attr))) != ui_key_id(static_cast<ui_keycode_t>(key))) return kNormal;
   if ((flags & 2) != 0) return kPressed;
   return (flags & 1) != 0 ? kHot : kNormal;
 }
@@ -141,7 +138,7 @@ void draw_part(DBHandle c, void* gc, const int* rect, int part, int flags, const
   // The half after the thumb (right or bottom), then the half before it.
   int r[4] = {};
   span(top + trough - after, after, r);
-  const int after_key = v ? kPageDownId : kPageUpId, before_key = v ? kPageUpId : kPageDownId;
+  const int after_key = v ? kKeyPageDown : kKeyPageUp, before_key = v ? kKeyPageUp : kKeyPageDown;
   if (after > 0)
     paint(c, gc, r, style_part(c, 4, &slot), slot, trough_state(c, after_key, flags), origin, keep);
   span(top, before, r);

@@ -20,10 +20,6 @@ namespace sbar {
 
 namespace {
 
-constexpr int kRepeatInterval = 50;
-// Style states: hot, and the highlighted look the style may define.
-constexpr int kHot = 1, kHighlighted = 7;
-
 bool bound(DBHandle c, int action) { return _ui_krn_action_is_set(c, action) == 1; }
 bool tracking(DBHandle c) { return get(c, UI_tracking_Attr) != 0; }
 int key_id(int key) { return ui_key_id(static_cast<ui_keycode_t>(key)); }

@@ -18,6 +18,12 @@ constexpr int kUnset = 2147483647;
 constexpr int kIncrease = 0, kDecrease = 1, kThumb = 2, kBar = 3;
 // Key codes of the steps the bar's parts stand for (key id in bits 16-23).
 constexpr int kKeyUp = 0x60000, kKeyDown = 0x70000, kKeyPageUp = 0xA0000, kKeyPageDown = 0xB0000;
+// Style states of the bar's parts; 7 is the highlighted look a style may
+// define for the whole bar while the pointer is over it.
+constexpr int kNormal = 0, kHot = 1, kPressed = 2, kDisabled = 4, kHighlighted = 7;
+// Milliseconds between the steps of a held arrow or trough, after the first
+// waited the double-click time.
+constexpr int kRepeatInterval = 50;
 // Actions the class fires and the codes of its timers.
 constexpr int kArm = 1, kDisarm = 2, kUpdate = 7, kDelay = 9, kMove = 12, kRButtonArm = 21,
               kDrag = 27, kKey = 34, kEnter = 39, kExit = 40, kWheelEnd = 72;
