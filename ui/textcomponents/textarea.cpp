@@ -323,6 +323,7 @@ int store_text(DBHandle c, int attribute, const char16_t* text) {
   const int result = _ui_genclass_modify(c, attribute, text, 0, nullptr, nullptr, nullptr, nullptr);
   if (result != 0) return result;
   put(c, UI_value_changed_Attr, 0);
+  textarea_free_undo(c);
   textarea_split_value(c, attribute == UI_rich_value_Attr ? 1 : 0);
   // The other public form follows from the lines.
   put(c, UI_value_changed_Attr, attribute == UI_rich_value_Attr ? 1 : 2);
@@ -342,6 +343,7 @@ int textarea_inquire(DBHandle c, int attribute, void* out, int* count) {
 }
 
 int textarea_destroy(DBHandle c) {
+  textarea_free_undo(c);
   free_styles(c);
   freemem(_ui_attr_retrieve_ptr(c, kDependentData));
   _ui_attr_modify_value(c, kDependentData, static_cast<void*>(nullptr));
@@ -394,6 +396,19 @@ int textarea_modify_attr(DBHandle c, int attribute, const void* value, int count
       const int result = store_text(c, old != 0 ? UI_value_Attr : UI_rich_value_Attr,
                                     text != nullptr ? text : u"");
       freemem(text);
+      return result;
+    }
+    case UI_sensitive_Attr:
+    case UI_editable_Attr:
+    case UI_undo_buffer_size_Attr: {
+      const int result =
+          _ui_genclass_modify(c, attribute, value, count, nullptr, nullptr, nullptr, nullptr);
+      // The history only holds for the state it was recorded in.
+      if (result == 0 && attribute == UI_undo_buffer_size_Attr) {
+        textarea_trim_undo(c);
+      } else if (result == 0) {
+        textarea_free_undo(c);
+      }
       return result;
     }
     default:

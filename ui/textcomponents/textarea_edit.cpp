@@ -94,6 +94,14 @@ std::vector<Segment> segments_of(const std::u16string& text, int kind) {
   return out;
 }
 
+// The segments joined again by newlines.
+std::u16string flattened(const std::vector<Segment>& segs) {
+  std::u16string flat;
+  for (size_t i = 0; i < segs.size(); ++i)
+    flat += segs[i].text + (i + 1 < segs.size() ? u"\n" : u"");
+  return flat;
+}
+
 int plain_length(const std::vector<Segment>& segs) {
   int n = static_cast<int>(segs.size()) - 1;
   for (const Segment& s : segs) n += static_cast<int>(s.text.size());
@@ -127,8 +135,8 @@ void cut_segments(std::vector<Segment>& segs, int n) {
 
 }  // namespace
 
-int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int caret_after,
-                               int rich) {
+int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int undo_mode,
+                               int caret_after, int rich) {
   if (force == 0 && get(c, UI_editable_Attr) == 0) return 0;
   const int kind = rich != 0 ? get(c, UI_rich_text_Attr) : 0;
   int s = std::min(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
@@ -138,8 +146,12 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
   int a = input.empty() ? 0 : plain_length(segs);
   if (input.empty() ? s == e : a == 0 && s == e) return 0;
   if (a > 0 && s != e) {
-    // The selection goes first, then the text goes in at its start.
-    textarea_replace_selection(c, u"", force, caret_after, 0);
+    // The selection goes first, then the text goes in at its start; with
+    // compression the two share one history entry.
+    const int compress = get(c, UI_compress_undos_Attr);
+    put(c, UI_compress_undos_Attr, 1);
+    textarea_replace_selection(c, u"", force, undo_mode, caret_after, 0);
+    put(c, UI_compress_undos_Attr, compress);
     s = e = get(c, kCaretPos);
   }
   const int max_len = get(c, UI_max_len_Attr);
@@ -150,9 +162,7 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
       return 1;
     }
     // Keep what fits, never half a token.
-    std::u16string flat;
-    for (size_t i = 0; i < segs.size(); ++i)
-      flat += segs[i].text + (i + 1 < segs.size() ? u"\n" : u"");
+    const std::u16string flat = flattened(segs);
     RunContext rc;
     textarea_run_context(c, &rc);
     rc.info.caret = max_len - t;
@@ -164,6 +174,11 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
   textarea_selection_rows(c, &r1, &c1, &r2, &c2);
   const Lines lines(c);
   if (lines.n == 0) return 0;
+  if (undo_mode != 0) {
+    WCHAR* old = textarea_get_range_text(c, r1, c1, r2, c2, 0);
+    textarea_undo_record(c, s, e, old, a, flattened(segs).c_str(), undo_mode == 2 ? 1 : 0);
+    freemem(old);
+  }
   const int k = static_cast<int>(segs.size());
   const int last_len = static_cast<int>(segs.back().text.size());
   int column = caret_after != 0 ? last_len + (k == 1 ? c1 : 0) : c1;
@@ -263,7 +278,7 @@ int textarea_delete_backward(DBHandle c, int n, int force) {
   const int from = std::max(s != e ? s - n + 1 : s - n, 0);
   if (from != e) {
     textarea_set_selection_quiet(c, from, e);
-    textarea_replace_selection(c, u"", force, 1, 0);
+    textarea_replace_selection(c, u"", force, 1, 1, 0);
   }
   return 1;
 }
@@ -275,7 +290,7 @@ int textarea_delete_forward(DBHandle c, int n, int force) {
   const int to = std::min(s != e ? e + n - 1 : e + n, get(c, kValueLength));
   if (to != s) {
     textarea_set_selection_quiet(c, s, to);
-    textarea_replace_selection(c, u"", force, 1, 0);
+    textarea_replace_selection(c, u"", force, 1, 1, 0);
   }
   return 1;
 }
@@ -303,9 +318,9 @@ int textarea_auto_complete(DBHandle c) {
     if (!same) continue;
     if (get(c, UI_complete_match_Attr) != 0) {
       textarea_set_selection_quiet(c, 0, length);
-      textarea_replace_selection(c, entry.c_str(), 1, 0, 0);
+      textarea_replace_selection(c, entry.c_str(), 1, 1, 0, 0);
     } else {
-      textarea_replace_selection(c, entry.c_str() + typed_length, 1, 0, 0);
+      textarea_replace_selection(c, entry.c_str() + typed_length, 1, 1, 0, 0);
     }
     // Typing goes on over the proposed rest.
     textarea_set_selection(c, get(c, kValueLength), typed_length);
@@ -340,7 +355,7 @@ ui_keycode_t mapped(ui_keycode_t key) {
 // Inserted text: when it changed something the TextArea proposes a
 // completion and raises Input.
 int typed(DBHandle c, const WCHAR* text) {
-  if (textarea_replace_selection(c, text, 0, 1, 0) == 1) {
+  if (textarea_replace_selection(c, text, 0, 1, 1, 0) == 1) {
     textarea_auto_complete(c);
     textarea_raise_action(c, kActionInput);
   }
@@ -360,7 +375,7 @@ int paste(DBHandle c) {
   freemem(text);
   if (get(c, UI_allow_return_Attr) == 0) s = s.substr(0, s.find(u'\n'));
   if (get(c, UI_allow_tab_Attr) == 0) s = s.substr(0, s.find(u'\t'));
-  if (textarea_replace_selection(c, s.c_str(), 0, 1, rich ? 1 : 0) == 1)
+  if (textarea_replace_selection(c, s.c_str(), 0, 1, 1, rich ? 1 : 0) == 1)
     textarea_raise_action(c, kActionInput);
   return 1;
 }
@@ -430,11 +445,18 @@ int textarea_key_command(DBHandle c, int key_code, int /*save_view*/, int* consu
       return 1;
     }
     case kBackspace: {
-      // Undo and redo come with the undo buffer.
-      if (!editable || alt || ctrl) return 0;
-      const int before = get(c, kValueLength);
-      textarea_delete_backward(c, 1, 0);
-      if (get(c, kValueLength) != before) textarea_raise_action(c, kActionInput);
+      if (!editable) return 0;
+      int changed = 0;
+      if (alt) {
+        changed = textarea_undo(c);
+      } else if (ctrl) {
+        changed = textarea_redo(c);
+      } else {
+        const int before = get(c, kValueLength);
+        textarea_delete_backward(c, 1, 0);
+        changed = get(c, kValueLength) != before ? 1 : 0;
+      }
+      if (changed != 0) textarea_raise_action(c, kActionInput);
       return 1;
     }
     case kTab:

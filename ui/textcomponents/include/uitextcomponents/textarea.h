@@ -81,10 +81,12 @@ int textarea_move_caret_by_key(DBHandle c, int key, int redraw);
 
 /// Replaces the selection by text (null or "" deletes it), cut to MaxLen
 /// without splitting a token; force edits a TextArea that is not Editable;
-/// the caret goes after the new text with caret_after, else before it;
-/// rich: the text is markup of the RichText kind. 0 when nothing was done,
-/// else 1.
-int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int caret_after, int rich);
+/// undo_mode 0 records nothing, 1 an undo entry, 2 an entry chained to its
+/// neighbours; the caret goes after the new text with caret_after, else
+/// before it; rich: the text is markup of the RichText kind. 0 when nothing
+/// was done, else 1.
+int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int undo_mode,
+                               int caret_after, int rich);
 /// Deletes n characters before (or after) the caret, the selection counting
 /// as one; 1 when the TextArea was editable or force was given, else 0.
 int textarea_delete_backward(DBHandle c, int n, int force);
@@ -97,3 +99,25 @@ int textarea_auto_complete(DBHandle c);
 /// moves. 1 when the key was used, 0 when it is left to others; consumed
 /// (may be null) tells that the TextArea redrew itself.
 int textarea_key_command(DBHandle c, int key, int save_view, int* consumed);
+
+// ---- Undo and redo ------------------------------------------------------------------------------
+
+/// Records a change about to be made: the range start..end (either order)
+/// held old_text and gets new_length characters of new_text (length < 0:
+/// measured). Nothing while a trail is read, without Editable or
+/// Sensitive, with RichText or with UndoBufferSize 0. 1 when recorded or
+/// merged, else 0.
+int textarea_undo_record(DBHandle c, int start, int end, const WCHAR* old_text, int new_length,
+                         const WCHAR* new_text, int chained);
+/// Takes back (makes again) the newest step, a chain as one; in toggle
+/// mode (CompressUndos and UndoBufferSize 1) each flips to the other when it
+/// has nothing to do. 1 when the text changed, else 0.
+int textarea_undo(DBHandle c);
+int textarea_redo(DBHandle c);
+/// Whether undo and redo have a step (outputs may be null); 1 in toggle
+/// mode, else 0.
+int textarea_undo_state(DBHandle c, int* can_undo, int* can_redo);
+/// Drops the whole history.
+void textarea_free_undo(DBHandle c);
+/// Fits the history to a changed UndoBufferSize.
+void textarea_trim_undo(DBHandle c);
