@@ -31,38 +31,6 @@ struct Segment {
   std::vector<ui_text_run_t> runs;
 };
 
-bool same_style(const ui_text_run_t& a, const ui_text_run_t& b) {
-  return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags &&
-         std::equal(std::begin(a.user), std::end(a.user), std::begin(b.user));
-}
-
-// A new chain of the runs, equal neighbours merged and empty ones dropped;
-// the last one stands for the rest of the line.
-ui_text_run_t* make_chain(std::vector<ui_text_run_t> runs) {
-  std::vector<ui_text_run_t> merged;
-  for (const ui_text_run_t& r : runs) {
-    if (r.length == 0 && &r != &runs.back()) continue;
-    if (!merged.empty() && same_style(merged.back(), r)) {
-      merged.back().length =
-          merged.back().length == 0 || r.length == 0 ? 0 : merged.back().length + r.length;
-    } else {
-      merged.push_back(r);
-    }
-  }
-  if (merged.empty()) merged.push_back(ui_run_plain());
-  merged.back().length = 0;
-  ui_text_run_t* head = nullptr;
-  ui_text_run_t** link = &head;
-  for (const ui_text_run_t& r : merged) {
-    auto* node = static_cast<ui_text_run_t*>(getmem(sizeof(ui_text_run_t)));
-    *node = r;
-    node->next = nullptr;
-    *link = node;
-    link = &node->next;
-  }
-  return head;
-}
-
 // The new text cut at newlines; rich text read as markup, the style at the
 // end of one segment carrying into the next.
 std::vector<Segment> segments_of(const std::u16string& text, int kind) {
@@ -134,6 +102,36 @@ void cut_segments(std::vector<Segment>& segs, int n) {
 }
 
 }  // namespace
+
+bool ta::same_style(const ui_text_run_t& a, const ui_text_run_t& b) {
+  return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags &&
+         std::equal(std::begin(a.user), std::end(a.user), std::begin(b.user));
+}
+
+ui_text_run_t* ta::make_chain(std::vector<ui_text_run_t> runs) {
+  std::vector<ui_text_run_t> merged;
+  for (const ui_text_run_t& r : runs) {
+    if (r.length == 0 && &r != &runs.back()) continue;
+    if (!merged.empty() && same_style(merged.back(), r)) {
+      merged.back().length =
+          merged.back().length == 0 || r.length == 0 ? 0 : merged.back().length + r.length;
+    } else {
+      merged.push_back(r);
+    }
+  }
+  if (merged.empty()) merged.push_back(ui_run_plain());
+  merged.back().length = 0;
+  ui_text_run_t* head = nullptr;
+  ui_text_run_t** link = &head;
+  for (const ui_text_run_t& r : merged) {
+    auto* node = static_cast<ui_text_run_t*>(getmem(sizeof(ui_text_run_t)));
+    *node = r;
+    node->next = nullptr;
+    *link = node;
+    link = &node->next;
+  }
+  return head;
+}
 
 int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int undo_mode,
                                int caret_after, int rich) {

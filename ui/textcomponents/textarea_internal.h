@@ -60,6 +60,13 @@ void textarea_run_context(DBHandle c, RunContext* rc);
 /// Copies of the runs of a chain that cover columns from..to (unlinked);
 /// with to INT_MAX the last one stands for the rest of the line.
 std::vector<ui_text_run_t> runs_between(const ui_text_run_t* chain, int from, int to);
+/// Whether two runs draw alike (colours, flags and user values).
+bool same_style(const ui_text_run_t& a, const ui_text_run_t& b);
+/// A new chain of the runs, equal neighbours merged and empty ones
+/// dropped; the last one stands for the rest of the line.
+ui_text_run_t* make_chain(std::vector<ui_text_run_t> runs);
+/// The column moved out of any token of the row (forwards or backwards).
+int skip_token(DBHandle c, int row, int column, int forward);
 /// Raises Move the way a caret move reports it.
 void raise_move(DBHandle c);
 

@@ -45,8 +45,9 @@ char16_t char_at(DBHandle c, const Lines& lines, int offset) {
 
 int text_flags(DBHandle c) { return get(c, UI_reading_order_Attr) == 1 ? kTextRightToLeft : 0; }
 
-// The column moved out of any token of the row.
-int skip_token(DBHandle c, int row, int column, int forward) {
+}  // namespace
+
+int ta::skip_token(DBHandle c, int row, int column, int forward) {
   const Lines lines(c);
   if (row < 0 || row >= lines.n) return column;
   RunContext rc;
@@ -56,6 +57,8 @@ int skip_token(DBHandle c, int row, int column, int forward) {
   _ui_text_skip_token(lines.text[row], &rc.info, forward);
   return rc.info.caret;
 }
+
+namespace {
 
 // Writes a position triple: the caret's or the anchor's.
 void write_caret(DBHandle c, int offset, int row, int column) {

@@ -4,6 +4,8 @@
 // attributes. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "plat/types.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
@@ -121,3 +123,48 @@ int textarea_undo_state(DBHandle c, int* can_undo, int* can_redo);
 void textarea_free_undo(DBHandle c);
 /// Fits the history to a changed UndoBufferSize.
 void textarea_trim_undo(DBHandle c);
+
+// ---- Character formats --------------------------------------------------------------------------
+
+/// A character format exchanged with applications: version 2 is the whole
+/// record, version 1 its first seven words. start and length -1 name the
+/// selection, start -1 alone the caret, length -1 the rest of the text.
+/// mask tells which attributes the record gives (0x1 foreground, 0x2
+/// background, 0x4 bold ... 0x100 capitals, 0x10000 << i user value i + 1);
+/// values holds the flags' states (0x1 bold ... 0x40 capitals, 0x10000 << i
+/// user value i + 1 present).
+struct ui_text_format_t {
+  int32_t version;
+  int32_t start;
+  int32_t length;
+  uint32_t mask;
+  uint32_t values;
+  ui_color_t foreground;
+  ui_color_t background;
+  uint32_t user[8];
+};
+static_assert(sizeof(ui_text_format_t) == 60);
+/// Bytes of a record of each version.
+constexpr int UI_TEXT_FORMAT_V1_SIZE = 28;
+constexpr int UI_TEXT_FORMAT_V2_SIZE = 60;
+
+/// Folds one run into a summary: flags uniform on, uniform off or mixed,
+/// colours and user values kept while they agree.
+void textarea_merge_run_format(ui_text_format_t* format, const ui_text_run_t* run);
+/// Applies a format's masked attributes to a run; 1 when the run changed.
+int textarea_runs_apply_format(ui_text_run_t* run, const ui_text_format_t* format);
+/// Summarises the range the format names into its mask, values and colours
+/// (an empty range looks at one neighbouring character). With list, also a
+/// new array (freemem) of version-2 records, one per stretch of equal
+/// formatting, and their number; else 1. 1 at once without style states.
+int textarea_get_range_format(DBHandle c, ui_text_format_t* format, ui_text_format_t** list);
+/// Applies the format to its range; 1 when some run changed, else 0 (also
+/// without style states, or when not Editable and not forced).
+int textarea_apply_format(DBHandle c, const ui_text_format_t* format, int force);
+/// The four format operations for a caller's record of version 1 or 2; 0,
+/// or -1 for a null or unknown record (or, getting a list, null outputs).
+int textarea_get_selection_format(DBHandle c, ui_text_format_t* format);
+int textarea_set_selection_format(DBHandle c, const ui_text_format_t* format);
+int textarea_get_text_format(DBHandle c, ui_text_format_t* format, int* count, void** list);
+int textarea_set_text_format(DBHandle c, const ui_text_format_t* format, int count,
+                             const void* list);
