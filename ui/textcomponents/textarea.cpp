@@ -313,9 +313,10 @@ int rich_kind(DBHandle c) { return get(c, UI_rich_text_Attr); }
 bool has_styles(DBHandle c) { return rich_kind(c) != 0 && get(c, UI_password_Attr) == 0; }
 
 // Collapses the selection where the new text puts it: at the end for
-// Gravity 7, else at the start.
+// Gravity 7 and 9, else at the start.
 void place_caret_after_value(DBHandle c) {
-  const int at = get(c, UI_gravity_Attr) == 7 ? get(c, kValueLength) : 0;
+  const int gravity = get(c, UI_gravity_Attr);
+  const int at = gravity == 7 || gravity == 9 ? get(c, kValueLength) : 0;
   textarea_set_selection_quiet(c, at, at);
 }
 
@@ -323,6 +324,8 @@ int store_text(DBHandle c, int attribute, const char16_t* text) {
   const int result = _ui_genclass_modify(c, attribute, text, 0, nullptr, nullptr, nullptr, nullptr);
   if (result != 0) return result;
   put(c, UI_value_changed_Attr, 0);
+  put(c, UI_text_changed_Attr, 0);
+  put(c, UI_banding_Attr, 0);
   textarea_free_undo(c);
   textarea_split_value(c, attribute == UI_rich_value_Attr ? 1 : 0);
   // The other public form follows from the lines.
@@ -333,13 +336,46 @@ int store_text(DBHandle c, int attribute, const char16_t* text) {
 }
 
 int textarea_modify(DBHandle c, int attribute, const void* value, int count) {
-  return textarea_modify_attr(c, attribute, value, count);
+  static const char* const fn = "textarea_modify";
+  const char* failed = nullptr;
+  if (textarea_validate(c, attribute, value) != 0) {
+    failed = "%s - failed validating attributes for TextArea: %s";
+  } else if (textarea_modify_attr(c, attribute, value, count) != 0) {
+    failed = "%s - failed modifying attributes of TextArea: %s";
+  } else if (textarea_post_modify(c, attribute) != 0) {
+    failed = "%s - failed in post modifying of attributes for TextArea: %s";
+  }
+  if (failed == nullptr) return 0;
+  _ui_msg_error(UI_MSG_INTERNAL, failed, fn, _ui_msg_component_path(c));
+  return -1;
+}
+
+int inquire_super(DBHandle c, int attribute, void* out, int* count) {
+  return g_super_inquire != nullptr ? g_super_inquire(c, attribute, out, count)
+                                    : _ui_genclass_inquire(c, attribute, out, count);
 }
 
 int textarea_inquire(DBHandle c, int attribute, void* out, int* count) {
-  if (attribute == UI_value_Attr || attribute == UI_rich_value_Attr) textarea_sync_value(c, 1);
-  return g_super_inquire != nullptr ? g_super_inquire(c, attribute, out, count)
-                                    : _ui_genclass_inquire(c, attribute, out, count);
+  const bool text = attribute == UI_value_Attr || attribute == UI_string_Attr ||
+                    attribute == UI_wide_string_Attr;
+  if (text || attribute == UI_rich_value_Attr) textarea_sync_value(c, 1);
+  int result = 0;
+  if (attribute == UI_wide_string_Attr) {
+    result = inquire_super(c, UI_value_Attr, out, count);
+  } else if (attribute == UI_string_Attr) {
+    char16_t* wide = nullptr;
+    result = inquire_super(c, UI_value_Attr, &wide, count);
+    if (result == 0 && out != nullptr) *static_cast<char**>(out) = wstr_to_str_dup(wide);
+    freemem(wide);
+  } else {
+    result = inquire_super(c, attribute, out, count);
+  }
+  if (result == 0) return 0;
+  if (!text) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of component: %s",
+                  "textarea_inquire", _ui_krn_attr_name(c, attribute), _ui_msg_component_path(c));
+  }
+  return -1;
 }
 
 int textarea_destroy(DBHandle c) {
@@ -396,19 +432,6 @@ int textarea_modify_attr(DBHandle c, int attribute, const void* value, int count
       const int result = store_text(c, old != 0 ? UI_value_Attr : UI_rich_value_Attr,
                                     text != nullptr ? text : u"");
       freemem(text);
-      return result;
-    }
-    case UI_sensitive_Attr:
-    case UI_editable_Attr:
-    case UI_undo_buffer_size_Attr: {
-      const int result =
-          _ui_genclass_modify(c, attribute, value, count, nullptr, nullptr, nullptr, nullptr);
-      // The history only holds for the state it was recorded in.
-      if (result == 0 && attribute == UI_undo_buffer_size_Attr) {
-        textarea_trim_undo(c);
-      } else if (result == 0) {
-        textarea_free_undo(c);
-      }
       return result;
     }
     default:
@@ -561,8 +584,11 @@ int _ui_textarea_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_clas
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
     return -1;
   }
+  add_operations(class_key);
   g_super_destroy = m->destroy;
   g_super_inquire = m->inquire;
+  set_super_do_operation(m->do_operation);
+  m->do_operation = textarea_do_operation;
   m->modify = textarea_modify;
   m->inquire = textarea_inquire;
   m->destroy = textarea_destroy;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plat/types.h"
+#include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uistyles/richtext.h"
 
@@ -67,6 +68,17 @@ bool same_style(const ui_text_run_t& a, const ui_text_run_t& b);
 ui_text_run_t* make_chain(std::vector<ui_text_run_t> runs);
 /// The column moved out of any token of the row (forwards or backwards).
 int skip_token(DBHandle c, int row, int column, int forward);
+/// What the window side does for the TextArea, installed by that side;
+/// a null slot does nothing.
+struct PlatformOps {
+  /// Draws what the redraw flags name.
+  int (*redraw)(DBHandle c, int flags) = nullptr;
+};
+PlatformOps& platform_ops();
+/// Registers the operations the TextArea answers; 0 or -1.
+int add_operations(DBHandle class_key);
+/// The superclass's do_operation, for the operations the TextArea leaves.
+void set_super_do_operation(int (*super)(DBHandle, int, ui_arg_cursor*));
 /// Raises Move the way a caret move reports it.
 void raise_move(DBHandle c);
 

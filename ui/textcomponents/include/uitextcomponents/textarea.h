@@ -168,3 +168,24 @@ int textarea_set_selection_format(DBHandle c, const ui_text_format_t* format);
 int textarea_get_text_format(DBHandle c, ui_text_format_t* format, int* count, void** list);
 int textarea_set_text_format(DBHandle c, const ui_text_format_t* format, int count,
                              const void* list);
+
+// ---- Operations and attribute methods -----------------------------------------------------------
+
+/// The class's do_operation: the TextArea's operations, the rest the
+/// superclass's. A component recording its own changes to the trail (its
+/// TrailOutput 2) records none made here.
+int textarea_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
+/// Asks for a redraw: while _TextAreaRedraw is non-zero the flags are
+/// collected there instead. The platform's answer, or 0.
+int textarea_redraw(DBHandle c, int flags);
+/// Checks a new text (Value, WideString, String): one longer than MaxLen is
+/// reported and taken all the same. -1 for a null text, else 0.
+int textarea_validate(DBHandle c, int attribute, const void* value);
+/// The text side's reaction to a modified attribute; 0.
+int textarea_post_modify(DBHandle c, int attribute);
+/// Marks a change a program made: _Changed and _TextChanged, and Update
+/// at once unless the focus or the trail defers it. 1 when Update was
+/// raised, else 0.
+int textarea_mark_changed(DBHandle c);
+/// 2 when the component records its own text changes to the trail, else 0.
+int textarea_trail_mode(DBHandle c);
