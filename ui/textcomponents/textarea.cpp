@@ -356,8 +356,8 @@ int inquire_super(DBHandle c, int attribute, void* out, int* count) {
 }
 
 int textarea_inquire(DBHandle c, int attribute, void* out, int* count) {
-  const bool text = attribute == UI_value_Attr || attribute == UI_string_Attr ||
-                    attribute == UI_wide_string_Attr;
+  const bool text =
+      attribute == UI_value_Attr || attribute == UI_string_Attr || attribute == UI_wide_string_Attr;
   if (text || attribute == UI_rich_value_Attr) textarea_sync_value(c, 1);
   int result = 0;
   if (attribute == UI_wide_string_Attr) {

@@ -329,6 +329,119 @@ int textarea_auto_complete(DBHandle c) {
 
 namespace {
 
+constexpr int kFindOnly = 1, kFindAfterSelection = 2, kReplaceAll = 8, kWholeWords = 0x10,
+              kMatchCase = 0x20, kNoWrap = 0x80;
+constexpr int kRedrawLayout = 8;
+
+// An offset moved out of any token.
+int out_of_token(DBHandle c, int offset, int forward) {
+  int row = 0, column = 0;
+  textarea_offset_to_row_column(c, offset, &row, &column);
+  return offset + skip_token(c, row, column, forward) - column;
+}
+
+bool word_edge(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\n'; }
+
+// Selects a match and replaces it (chained to the other replacements of
+// a replace all).
+void replace_match(DBHandle c, int at, int length, const WCHAR* replacement, int undo_mode) {
+  textarea_set_selection(c, at, at + length);
+  textarea_replace_selection(c, replacement != nullptr ? replacement : u"", 1, undo_mode, 1, 0);
+}
+
+}  // namespace
+
+int textarea_find_replace(DBHandle c, const WCHAR* search, const WCHAR* replacement, int direction,
+                          int flags, int* count) {
+  if (count != nullptr) *count = 0;
+  textarea_sync_value(c, 1);
+  const std::u16string text = wtext(c, UI_value_Attr);
+  const std::u16string what = search != nullptr ? search : u"";
+  const auto m = static_cast<int>(what.size());
+  const int last = static_cast<int>(text.size()) - m;
+  if (m == 0 || last < 0) return 0;
+  const bool forward = direction == 1;
+  const int caret = get(c, kCaretPos), anchor = get(c, UI_sel_anchor_pos_Attr);
+  int start = (flags & kFindAfterSelection) != 0 && forward ? std::max(caret, anchor)
+                                                            : std::min(caret, anchor);
+  if (start > last) start = forward ? 0 : last;
+  start = out_of_token(c, start, 0);
+  if ((flags & kFindAfterSelection) != 0 && !forward) {
+    start = start - 1 < 0 ? last : start - 1;
+    start = out_of_token(c, start, 0);
+  }
+  const auto token_start = static_cast<char16_t>(get(c, UI_token_start_Attr));
+  const auto token_end = static_cast<char16_t>(get(c, UI_token_end_Attr));
+  const auto matches_at = [&](int at) {
+    const bool same = (flags & kMatchCase) != 0
+                          ? text.compare(static_cast<size_t>(at), what.size(), what) == 0
+                          : wstr_nicmp(text.c_str() + at, what.c_str(), m) == 0;
+    if (!same || (flags & kWholeWords) == 0) return same;
+    return (at == 0 || word_edge(text[static_cast<size_t>(at - 1)])) &&
+           (at == last || word_edge(text[static_cast<size_t>(at + m)]));
+  };
+  // How far a position lies from the start in the search's direction: the
+  // search ends when that stops growing (it came round again).
+  const int span = last + 1;
+  const auto distance = [&](int at) {
+    return forward ? (at - start + span) % span : (start - at + span) % span;
+  };
+  std::vector<int> found;
+  int at = start, travelled = 0;
+  bool replaced = false;
+  for (;;) {
+    int next = at;
+    if (matches_at(at)) {
+      if ((flags & kReplaceAll) == 0 || (flags & kFindOnly) != 0) {
+        found.push_back(at);
+        if ((flags & kFindOnly) != 0) {
+          textarea_set_selection(c, at, at + m);
+        } else {
+          replace_match(c, at, m, replacement, 1);
+          replaced = true;
+        }
+        break;
+      }
+      found.push_back(at);
+      next = forward ? at + m : at - m;
+    } else if (forward) {
+      next = at + 1;
+      if (text[static_cast<size_t>(at)] == token_start) next = out_of_token(c, at + 1, 1);
+    } else {
+      next = at - 1;
+      if (at > 0 && text[static_cast<size_t>(at - 1)] == token_end)
+        next = out_of_token(c, at - 1, 0);
+    }
+    if (next < 0 || next > last) {
+      if ((flags & kNoWrap) != 0) break;
+      next = forward ? out_of_token(c, 0, 1) : out_of_token(c, last, 0);
+      if (next > last) break;
+    }
+    const int d = distance(next);
+    if (d <= travelled) break;
+    travelled = d;
+    at = next;
+  }
+  if (count != nullptr) *count = static_cast<int>(found.size());
+  if (!found.empty() && (flags & kReplaceAll) != 0 && (flags & kFindOnly) == 0) {
+    std::sort(found.begin(), found.end());
+    const int growth =
+        static_cast<int>(replacement != nullptr ? std::char_traits<char16_t>::length(replacement)
+                                                : 0) -
+        m;
+    for (size_t i = 0; i < found.size(); ++i)
+      replace_match(c, found[i] + static_cast<int>(i) * growth, m, replacement, 2);
+    replaced = true;
+  }
+  if (replaced) {
+    textarea_mark_changed(c);
+    textarea_redraw(c, kRedrawLayout);
+  }
+  return 0;
+}
+
+namespace {
+
 constexpr int kEscape = 1, kInsert = 2, kDelete = 3, kBackspace = 8, kTab = 9, kReturn = 13;
 constexpr int kCmdUndo = 149, kCmdRedo = 150, kCmdCopy = 151, kCmdCut = 152, kCmdPaste = 153;
 // Help popups go when the TextArea takes Return.

@@ -255,6 +255,25 @@ int operation(DBHandle c, int op, ui_arg_cursor* args) {
       textarea_set_selection_quiet(c, start + Lines(c).length[line], start);
       return edited(c, replace(c, text, 0, op == UI_replace_line_rich_text_Op ? 1 : 0));
     }
+    case UI_find_text_Op: {
+      const auto* text = static_cast<const WCHAR*>(args->next_ptr());
+      const int direction = args->next_int();
+      const int flags = args->next_int();
+      auto* count = static_cast<int*>(args->next_ptr());
+      if (text != nullptr && *text != 0)
+        textarea_find_replace(c, text, nullptr, direction, flags | 1, count);
+      return 0;
+    }
+    case UI_find_replace_text_Op: {
+      const auto* text = static_cast<const WCHAR*>(args->next_ptr());
+      const auto* replacement = static_cast<const WCHAR*>(args->next_ptr());
+      const int direction = args->next_int();
+      const int flags = args->next_int();
+      auto* count = static_cast<int*>(args->next_ptr());
+      if (text != nullptr && *text != 0)
+        textarea_find_replace(c, text, replacement, direction, flags, count);
+      return 0;
+    }
     case UI_set_font_Op: {
       const auto* name = static_cast<const char*>(args->next_ptr());
       const int style = args->next_int();
@@ -370,6 +389,8 @@ int ta::add_operations(DBHandle class_key) {
                                     UI_get_line_text_Op,
                                     UI_get_line_text_buffer_Op,
                                     UI_replace_line_text_Op,
+                                    UI_find_text_Op,
+                                    UI_find_replace_text_Op,
                                     UI_set_font_Op,
                                     UI_undo_Op,
                                     UI_redo_Op,

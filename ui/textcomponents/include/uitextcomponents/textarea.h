@@ -79,6 +79,15 @@ int textarea_move_caret(DBHandle c, int offset, int row, int column, int key, in
 /// Page Down, Home, End with their modifiers). 0.
 int textarea_move_caret_by_key(DBHandle c, int key, int redraw);
 
+/// The offset under a component-relative point (row and column may be
+/// null), the row kept to the visible ones with clamp_to_view; before
+/// (may be null) tells that the point lies left of the found column.
+int textarea_position_at_point(DBHandle c, int x, int y, int clamp_to_view, int* row, int* column,
+                               int* before);
+/// 1 when the point lies on a link token, with (link not null) a new
+/// narrow text (freemem) of the token's link value; else 0.
+int textarea_link_at_point(DBHandle c, int x, int y, char** link);
+
 // ---- Editing ------------------------------------------------------------------------------------
 
 /// Replaces the selection by text (null or "" deletes it), cut to MaxLen
@@ -97,6 +106,13 @@ int textarea_delete_forward(DBHandle c, int n, int force);
 /// with what was typed (MatchLength characters at least), the proposed rest
 /// left selected; 1 when a completion went in, else 0.
 int textarea_auto_complete(DBHandle c);
+/// Finds search in the text, forward (direction 1) or backward, from the
+/// selection: flags 1 only selects, 2 starts past the selection, 8
+/// replaces every match (one undo chain), 0x10 whole words, 0x20 case
+/// sensitive, 0x80 no wrapping. Otherwise the first match found is
+/// replaced by replacement. count (may be null) gets the matches. 0.
+int textarea_find_replace(DBHandle c, const WCHAR* search, const WCHAR* replacement, int direction,
+                          int flags, int* count);
 /// Handles one key code: editing, clipboard, focus, Return and the caret's
 /// moves. 1 when the key was used, 0 when it is left to others; consumed
 /// (may be null) tells that the TextArea redrew itself.
