@@ -380,6 +380,7 @@ int textarea_inquire(DBHandle c, int attribute, void* out, int* count) {
 
 int textarea_destroy(DBHandle c) {
   textarea_free_undo(c);
+  textarea_free_change_list(c);
   free_styles(c);
   freemem(_ui_attr_retrieve_ptr(c, kDependentData));
   _ui_attr_modify_value(c, kDependentData, static_cast<void*>(nullptr));
@@ -585,6 +586,11 @@ int _ui_textarea_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_clas
     return -1;
   }
   add_operations(class_key);
+  set_super_trail_methods(m->write_trail_data, m->read_trail_data);
+  m->write_trail_data =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(textarea_write_trail_data));
+  m->read_trail_data =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(textarea_read_trail_data));
   g_super_destroy = m->destroy;
   g_super_inquire = m->inquire;
   set_super_do_operation(m->do_operation);

@@ -136,6 +136,7 @@ ui_text_run_t* ta::make_chain(std::vector<ui_text_run_t> runs) {
 int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int undo_mode,
                                int caret_after, int rich) {
   if (force == 0 && get(c, UI_editable_Attr) == 0) return 0;
+  const int trail_mode = textarea_trail_mode(c);
   const int kind = rich != 0 ? get(c, UI_rich_text_Attr) : 0;
   int s = std::min(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
   int e = std::max(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
@@ -177,6 +178,9 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
     textarea_undo_record(c, s, e, old, a, flattened(segs).c_str(), undo_mode == 2 ? 1 : 0);
     freemem(old);
   }
+  // While a keyboard macro is defined the trail gets changes, not values.
+  if (trail_mode == 2 && textarea_mapkey_defining() != 0)
+    textarea_change_list_add(c, s, e, caret_after, a, flattened(segs).c_str());
   const int k = static_cast<int>(segs.size());
   const int last_len = static_cast<int>(segs.back().text.size());
   int column = caret_after != 0 ? last_len + (k == 1 ? c1 : 0) : c1;

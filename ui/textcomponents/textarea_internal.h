@@ -7,6 +7,7 @@
 
 #include "plat/types.h"
 #include "uikernel/arglist.h"
+#include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uistyles/richtext.h"
 
@@ -79,6 +80,8 @@ PlatformOps& platform_ops();
 int add_operations(DBHandle class_key);
 /// The superclass's do_operation, for the operations the TextArea leaves.
 void set_super_do_operation(int (*super)(DBHandle, int, ui_arg_cursor*));
+/// The superclass's trail data methods, for the actions the TextArea leaves.
+void set_super_trail_methods(ui_method write, ui_method read);
 /// Raises Move the way a caret move reports it.
 void raise_move(DBHandle c);
 

@@ -294,6 +294,23 @@ int operation(DBHandle c, int op, ui_arg_cursor* args) {
     case UI_clipboard_cut_Op: return key_operation(c, kCmdCut);
     case UI_clipboard_paste_Op: return key_operation(c, kCmdPaste);
     case UI_insert_key_Op: return insert_key(c, args->next_int());
+    case UI_replay_action_Op: {
+      ui_arg_cursor again(*args);
+      const int action = args->next_int();
+      if (action == kActionUpdate || action == kActionInput) {
+        _ui_krn_display_menu_path(c);
+        const auto* value = static_cast<const WCHAR*>(args->next_ptr());
+        const int valid = textarea_validate(c, UI_value_Attr, value);
+        if (valid == 0) textarea_replay_typing(c, value);
+        return valid;
+      }
+      if (action == kActionMove) {
+        _ui_krn_display_menu_path(c);
+        const int anchor = args->next_int();
+        return textarea_replay_selection(c, anchor, args->next_int());
+      }
+      return g_super_do_operation != nullptr ? g_super_do_operation(c, op, &again) : -1;
+    }
     case UI_get_selection_format_Op:
       return textarea_get_selection_format(c, static_cast<ui_text_format_t*>(args->next_ptr()));
     case UI_set_selection_format_Op: {
@@ -400,6 +417,7 @@ int ta::add_operations(DBHandle class_key) {
                                     UI_take_focus_on_action_Op,
                                     UI_popup_allowed_Op,
                                     UI_insert_key_Op,
+                                    UI_replay_action_Op,
                                     UI_get_rich_selection_Op,
                                     UI_insert_rich_text_Op,
                                     UI_replace_rich_text_Op,

@@ -205,3 +205,29 @@ int textarea_post_modify(DBHandle c, int attribute);
 int textarea_mark_changed(DBHandle c);
 /// 2 when the component records its own text changes to the trail, else 0.
 int textarea_trail_mode(DBHandle c);
+
+// ---- Trails -------------------------------------------------------------------------------------
+
+/// 1 while the host's "mapkey_definition_mode" says a keyboard macro is
+/// being defined, else 0 (also without the host's function).
+int textarea_mapkey_defining();
+/// Records a change for the trail's change list: typing on right after
+/// the last change joins it.
+void textarea_change_list_add(DBHandle c, int sel_start, int sel_end, int insertpt, int length,
+                              const WCHAR* text);
+void textarea_free_change_list(DBHandle c);
+/// Writes the change list on the trail line and empties it; 0.
+int textarea_trl_put_change_list(DBHandle c);
+/// Reads a change list from the cursor and applies it item by item; 0, or
+/// -1 at the first value missing or out of the text (the items before it
+/// stay applied).
+int textarea_trl_get_change_list(DBHandle c, int action, const WCHAR** cursor);
+/// The class's trail data methods: a whole value (asterisks with
+/// Password) or the change list for Update and Input, the selection for
+/// Move, the key for Key.
+int textarea_write_trail_data(DBHandle c, int action);
+int textarea_read_trail_data(DBHandle c, int action, const WCHAR** cursor);
+/// Visible replays of tutorial playback: the selection reached by arrow
+/// presses, a new value typed in over what differs from the old one. 0.
+int textarea_replay_selection(DBHandle c, int anchor, int caret);
+int textarea_replay_typing(DBHandle c, const WCHAR* value);
