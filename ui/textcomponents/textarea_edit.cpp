@@ -225,27 +225,20 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
       _ui_runs_free(&old);
     }
   }
-  // Rows r1..r2 of every array become the k new rows.
-  // Copies: the stored strings go when the array is replaced.
-  std::vector<std::u16string> texts(lines.text, lines.text + lines.n);
-  std::vector<int> all_lengths(lines.length, lines.length + lines.n);
-  std::vector<int> widths(lines.width, lines.width + lines.n);
-  std::vector<ui_text_run_t*> all_styles(lines.style, lines.style + lines.styles);
-  const auto span = [&](auto& v, const auto& fresh) {
-    v.erase(v.begin() + r1, v.begin() + r2 + 1);
-    v.insert(v.begin() + r1, fresh.begin(), fresh.end());
+  // Rows r1..r2 of every array become the k new rows, the others stay
+  // where they are.
+  const int styled = lines.styles;
+  const auto splice = [&](int attribute, const void* fresh) {
+    _ui_attr_remove_array(c, attribute, r2 - r1 + 1, r1);
+    _ui_attr_insert_array(c, attribute, fresh, k, r1);
   };
-  span(texts, rows);
-  span(all_lengths, lengths);
-  span(widths, std::vector<int>(static_cast<size_t>(k), 0));
-  if (lines.styles > 0) span(all_styles, styles);
-  const int n = static_cast<int>(texts.size());
-  _ui_attr_modify(c, kValueLengths, all_lengths.data(), n);
-  _ui_attr_modify(c, kValueWidths, widths.data(), n);
-  if (lines.styles > 0) _ui_attr_modify(c, kValueStyles, all_styles.data(), n);
   std::vector<const WCHAR*> text_ptrs;
-  for (const std::u16string& row : texts) text_ptrs.push_back(row.c_str());
-  _ui_attr_modify(c, kValueLines, text_ptrs.data(), n);
+  for (const std::u16string& row : rows) text_ptrs.push_back(row.c_str());
+  const std::vector<int> widths(static_cast<size_t>(k), 0);
+  splice(kValueLengths, lengths.data());
+  splice(kValueWidths, widths.data());
+  if (styled > 0) splice(kValueStyles, styles.data());
+  splice(kValueLines, text_ptrs.data());
   textarea_measure_lines(c, r1, r1 + k - 1);
 
   const int caret_row = caret_after != 0 ? r1 + k - 1 : r1;
