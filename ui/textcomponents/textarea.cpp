@@ -499,10 +499,9 @@ void textarea_measure_lines(DBHandle c, int first, int last) {
   last = last < 0 ? lines.n - 1 : std::min(last, lines.n - 1);
   RunContext rc;
   textarea_run_context(c, &rc);
-  std::vector<int> widths(lines.width, lines.width + lines.n);
-  for (int row = first; row <= last; ++row)
-    widths[static_cast<size_t>(row)] = row_width(c, rc, row, -1);
-  _ui_attr_modify(c, kValueWidths, widths.data(), lines.n);
+  // The widths are written where they are stored.
+  auto* widths = const_cast<int*>(lines.width);
+  for (int row = first; row <= last; ++row) widths[row] = row_width(c, rc, row, -1);
   textarea_update_metrics(c, 0);
 }
 

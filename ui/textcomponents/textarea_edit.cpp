@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ctwcfun/wstrfun.h"
@@ -228,17 +229,25 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
   // Rows r1..r2 of every array become the k new rows, the others stay
   // where they are.
   const int styled = lines.styles;
-  const auto splice = [&](int attribute, const void* fresh) {
+  const bool same_rows = k == r2 - r1 + 1;
+  // Word arrays of as many rows take the new rows where they are stored.
+  const auto splice = [&](int attribute, const auto* stored, const auto& fresh) {
+    if (same_rows && stored != nullptr) {
+      using word = std::remove_cv_t<std::remove_reference_t<decltype(fresh[0])>>;
+      std::copy(fresh.begin(), fresh.end(), const_cast<word*>(stored) + r1);
+      return;
+    }
     _ui_attr_remove_array(c, attribute, r2 - r1 + 1, r1);
-    _ui_attr_insert_array(c, attribute, fresh, k, r1);
+    _ui_attr_insert_array(c, attribute, fresh.data(), k, r1);
   };
   std::vector<const WCHAR*> text_ptrs;
   for (const std::u16string& row : rows) text_ptrs.push_back(row.c_str());
-  const std::vector<int> widths(static_cast<size_t>(k), 0);
-  splice(kValueLengths, lengths.data());
-  splice(kValueWidths, widths.data());
-  if (styled > 0) splice(kValueStyles, styles.data());
-  splice(kValueLines, text_ptrs.data());
+  splice(kValueLengths, lines.length, lengths);
+  splice(kValueWidths, lines.width, std::vector<int>(static_cast<size_t>(k), 0));
+  if (styled > 0) splice(kValueStyles, lines.style, styles);
+  // Texts are owned by the database: always taken out and put in.
+  _ui_attr_remove_array(c, kValueLines, r2 - r1 + 1, r1);
+  _ui_attr_insert_array(c, kValueLines, text_ptrs.data(), k, r1);
   textarea_measure_lines(c, r1, r1 + k - 1);
 
   const int caret_row = caret_after != 0 ? r1 + k - 1 : r1;
@@ -260,7 +269,8 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
     offset = s + moved - column;
   }
   column = moved;
-  textarea_set_selection_quiet(c, offset, offset);
+  // The row and column are known: no search through the lines.
+  place_collapsed(c, offset, caret_row, column);
   put(c, UI_value_changed_Attr, 3);
   raise_move(c);
   return 1;

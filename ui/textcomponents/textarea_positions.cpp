@@ -327,6 +327,12 @@ int textarea_set_selection(DBHandle c, int anchor, int caret) {
   return 0;
 }
 
+void ta::place_collapsed(DBHandle c, int offset, int row, int column) {
+  write_anchor(c, offset, row, column);
+  write_caret(c, offset, row, column);
+  textarea_update_caret_geometry(c);
+}
+
 int textarea_set_selection_quiet(DBHandle c, int anchor, int caret) {
   const int length = get(c, kValueLength);
   if (anchor < 0) {
