@@ -95,6 +95,14 @@ TEST_F(TextAreaTest, AHistoryOfCharactersDropsWhatDoesNotFit) {
   EXPECT_EQ(value(c), u"abcdefgh");
 }
 
+// The dots of "a.b.c.d" replaced by dashes in one chain, in a history of
+// that kind and size.
+void chain_dashes(DBHandle c, int compress, int size) {
+  ASSERT_EQ(_ui_krn_class_modify(c, UI_compress_undos_Attr, compress, 0), 0);
+  ASSERT_EQ(_ui_krn_class_modify(c, UI_undo_buffer_size_Attr, size, 0), 0);
+  for (const int dot : {1, 4, 7}) replace(c, dot, dot + 1, u"--", 2);
+}
+
 TEST_F(TextAreaTest, ChainsGoBackAndForthAsOneStep) {
   struct Row {
     int compress, size;
@@ -102,11 +110,7 @@ TEST_F(TextAreaTest, ChainsGoBackAndForthAsOneStep) {
   } const rows[] = {{1, 3, "a history of entries"}, {0, 100, "a history of characters"}};
   for (const Row& r : rows) {
     const DBHandle c = make(u"a.b.c.d");
-    ASSERT_EQ(set(c, UI_compress_undos_Attr, r.compress), 0);
-    ASSERT_EQ(set(c, UI_undo_buffer_size_Attr, r.size), 0);
-    replace(c, 1, 2, u"--", 2);
-    replace(c, 4, 5, u"--", 2);
-    replace(c, 7, 8, u"--", 2);
+    chain_dashes(c, r.compress, r.size);
     ASSERT_EQ(value(c), u"a--b--c--d") << r.why;
     EXPECT_EQ(textarea_undo(c), 1) << r.why;
     EXPECT_EQ(value(c), u"a.b.c.d") << r.why;
@@ -117,14 +121,10 @@ TEST_F(TextAreaTest, ChainsGoBackAndForthAsOneStep) {
 }
 
 TEST_F(TextAreaTest, ACharacterHistoryNeverKeepsHalfAChain) {
-  const DBHandle c = make(u"a.b.c.d");
-  ASSERT_EQ(set(c, UI_compress_undos_Attr, 0), 0);
-  ASSERT_EQ(set(c, UI_undo_buffer_size_Attr, 12), 0);
   // Three chained entries of three characters, then four more: the first
   // entry must go and the chain goes with it.
-  replace(c, 1, 2, u"--", 2);
-  replace(c, 4, 5, u"--", 2);
-  replace(c, 7, 8, u"--", 2);
+  const DBHandle c = make(u"a.b.c.d");
+  chain_dashes(c, 0, 12);
   replace(c, 0, 0, u"wxyz");
   EXPECT_EQ(textarea_undo(c), 1);
   EXPECT_EQ(value(c), u"a--b--c--d");
