@@ -492,7 +492,7 @@ int textarea_split_value(DBHandle c, int rich) {
   return 0;
 }
 
-void textarea_measure_lines(DBHandle c, int first, int last) {
+void ta::measure_rows(DBHandle c, int first, int last) {
   const Lines lines(c);
   if (lines.n == 0) return;
   first = std::max(first, 0);
@@ -502,6 +502,10 @@ void textarea_measure_lines(DBHandle c, int first, int last) {
   // The widths are written where they are stored.
   auto* widths = const_cast<int*>(lines.width);
   for (int row = first; row <= last; ++row) widths[row] = row_width(c, rc, row, -1);
+}
+
+void textarea_measure_lines(DBHandle c, int first, int last) {
+  measure_rows(c, first, last);
   textarea_update_metrics(c, 0);
 }
 

@@ -228,6 +228,12 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
   }
   // Rows r1..r2 of every array become the k new rows, the others stay
   // where they are.
+  // What the metrics become without going through every line again,
+  // unless the widest line is among those replaced.
+  const int new_length = t + a;
+  const int old_widest = get(c, UI_max_width_Attr);
+  bool widest_replaced = false;
+  for (int r = r1; r <= r2; ++r) widest_replaced = widest_replaced || lines.width[r] >= old_widest;
   const int styled = lines.styles;
   const bool same_rows = k == r2 - r1 + 1;
   // Word arrays of as many rows take the new rows where they are stored.
@@ -248,7 +254,18 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
   // Texts are owned by the database: always taken out and put in.
   _ui_attr_remove_array(c, kValueLines, r2 - r1 + 1, r1);
   _ui_attr_insert_array(c, kValueLines, text_ptrs.data(), k, r1);
-  textarea_measure_lines(c, r1, r1 + k - 1);
+  measure_rows(c, r1, r1 + k - 1);
+  const int height = get(c, UI_list_item_height_Attr);
+  if (widest_replaced || height == 0) {
+    textarea_update_metrics(c, 0);
+  } else {
+    const Lines now(c);
+    int widest = old_widest;
+    for (int r = r1; r < r1 + k; ++r) widest = std::max(widest, now.width[r]);
+    put(c, kValueLength, new_length);
+    put(c, UI_max_width_Attr, widest);
+    put(c, UI_max_height_Attr, now.n * height);
+  }
 
   const int caret_row = caret_after != 0 ? r1 + k - 1 : r1;
   int moved = column;

@@ -82,6 +82,8 @@ int add_operations(DBHandle class_key);
 void set_super_do_operation(int (*super)(DBHandle, int, ui_arg_cursor*));
 /// The superclass's trail data methods, for the actions the TextArea leaves.
 void set_super_trail_methods(ui_method write, ui_method read);
+/// Measures rows first to last (last < 0: to the end) and nothing more.
+void measure_rows(DBHandle c, int first, int last);
 /// Collapses the selection at an offset whose row and column are known.
 void place_collapsed(DBHandle c, int offset, int row, int column);
 /// Raises Move the way a caret move reports it.

@@ -38,7 +38,8 @@ extern "C" ui_layer ui_textcomponents_layer;
 namespace {
 
 constexpr int kLines = 100000, kTyped = 10000, kMatches = 10000, kTextBytes = 1 << 20;
-constexpr int kReplaceAll = 8;
+// Replace all, and in the case given, as a literal pattern is.
+constexpr int kReplaceAll = 8, kMatchCase = 0x20;
 
 void must(bool ok, const char* what) {
   if (!ok) {
@@ -189,7 +190,7 @@ void BM_TextAreaReplaceAll(benchmark::State& state) {
     const DBHandle c = text_area(text, 2 * kMatches);
     state.ResumeTiming();
     int count = 0;
-    textarea_find_replace(c, u"needle", u"pin", 1, kReplaceAll, &count);
+    textarea_find_replace(c, u"needle", u"pin", 1, kReplaceAll | kMatchCase, &count);
     state.PauseTiming();
     destroy(c);
     state.ResumeTiming();
@@ -211,7 +212,7 @@ void check_texts() {
   const std::u16string hay = haystack();
   const DBHandle replacing = text_area(hay, 2 * kMatches);
   int count = 0;
-  textarea_find_replace(replacing, u"needle", u"pin", 1, kReplaceAll, &count);
+  textarea_find_replace(replacing, u"needle", u"pin", 1, kReplaceAll | kMatchCase, &count);
   must(count == kMatches, "matches found");
   must(value_of(replacing) == replaced_by_icu(hay), "replaced texts differ");
   // The chain is kept: one undo gives the text back.

@@ -23,6 +23,8 @@ TEST_F(TextAreaTest, ReplacingTheSelectionRebuildsTheLines) {
       {u"ab\ncd", 2, 2, u"1\n2\n3", 0, u"ab1\n2\n3\ncd", 2},
       {u"ab\ncd", 2, 3, u"", 1, u"abcd", 2},
       {u"", 0, 0, u"\n", 1, u"\n", 1},
+      {u"wide line\nab", 11, 11, u"c", 1, u"wide line\nacb", 12},
+      {u"wide line\nab", 0, 4, u"", 1, u" line\nab", 0},
   };
   for (const Row& r : rows) {
     const DBHandle c = make(r.before);
@@ -38,6 +40,8 @@ TEST_F(TextAreaTest, ReplacingTheSelectionRebuildsTheLines) {
     EXPECT_EQ(ints(c, kValueLengths), ints(fresh, kValueLengths)) << what;
     EXPECT_EQ(ints(c, kValueWidths), ints(fresh, kValueWidths)) << what;
     EXPECT_EQ(get(c, kValueLength), get(fresh, kValueLength)) << what;
+    for (const int metric : {UI_max_width_Attr, UI_max_height_Attr})
+      EXPECT_EQ(get(c, metric), get(fresh, metric)) << what << " metric " << metric;
     int row = 0, column = 0;
     textarea_offset_to_row_column(c, r.want_caret, &row, &column);
     EXPECT_EQ(get(c, kCaretRow), row) << what;
