@@ -229,7 +229,8 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
   // Rows r1..r2 of every array become the k new rows, the others stay
   // where they are.
   // What the metrics become without going through every line again,
-  // unless the widest line is among those replaced.
+  // unless the widest line is among those replaced and nothing as wide
+  // comes in.
   const int new_length = t + a;
   const int old_widest = get(c, UI_max_width_Attr);
   bool widest_replaced = false;
@@ -256,15 +257,18 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
   _ui_attr_insert_array(c, kValueLines, text_ptrs.data(), k, r1);
   measure_rows(c, r1, r1 + k - 1);
   const int height = get(c, UI_list_item_height_Attr);
-  if (widest_replaced || height == 0) {
+  int widest = 0;
+  {
+    const Lines now(c);
+    for (int r = r1; r < r1 + k; ++r) widest = std::max(widest, now.width[r]);
+  }
+  if (height == 0 || (widest < old_widest && widest_replaced)) {
+    // The widest line may be narrower now: all lines tell.
     textarea_update_metrics(c, 0);
   } else {
-    const Lines now(c);
-    int widest = old_widest;
-    for (int r = r1; r < r1 + k; ++r) widest = std::max(widest, now.width[r]);
     put(c, kValueLength, new_length);
-    put(c, UI_max_width_Attr, widest);
-    put(c, UI_max_height_Attr, now.n * height);
+    put(c, UI_max_width_Attr, std::max(widest, old_widest));
+    put(c, UI_max_height_Attr, Lines(c).n * height);
   }
 
   const int caret_row = caret_after != 0 ? r1 + k - 1 : r1;
