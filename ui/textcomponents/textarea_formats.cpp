@@ -282,10 +282,10 @@ int textarea_apply_format(DBHandle c, const ui_text_format_t* format, int force)
                           std::clamp(to, at, at + run.length), at + run.length};
       for (int part = 0; part < 3; ++part) {
         if (cuts[part + 1] <= cuts[part]) continue;
-        ui_text_run_t piece = run;
-        piece.length = cuts[part + 1] - cuts[part];
-        if (part == 1 && textarea_runs_apply_format(&piece, format) != 0) row_changed = true;
-        changed[k].push_back(piece);
+        ui_text_run_t cut = run;
+        cut.length = cuts[part + 1] - cuts[part];
+        if (part == 1 && textarea_runs_apply_format(&cut, format) != 0) row_changed = true;
+        changed[k].push_back(cut);
       }
       at += run.length;
     }

@@ -136,10 +136,10 @@ std::u16string haystack() {
   std::u16string text;
   const size_t step = kTextBytes / 2 / kMatches;
   for (int i = 0; i < kMatches; ++i) {
-    std::u16string piece = u"needle ";
-    while (piece.size() + filler.size() < step) piece += filler;
-    piece.resize(step - 1, u'.');
-    text += piece + u'\n';
+    std::u16string line = u"needle ";
+    while (line.size() + filler.size() < step) line += filler;
+    line.resize(step - 1, u'.');
+    text += line + u'\n';
   }
   return text;
 }
