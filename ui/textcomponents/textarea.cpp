@@ -313,9 +313,10 @@ int rich_kind(DBHandle c) { return get(c, UI_rich_text_Attr); }
 bool has_styles(DBHandle c) { return rich_kind(c) != 0 && get(c, UI_password_Attr) == 0; }
 
 // Collapses the selection where the new text puts it: at the end for
-// Gravity 7, else at the start.
+// Gravity 7 and 9, else at the start.
 void place_caret_after_value(DBHandle c) {
-  const int at = get(c, UI_gravity_Attr) == 7 ? get(c, kValueLength) : 0;
+  const int gravity = get(c, UI_gravity_Attr);
+  const int at = gravity == 7 || gravity == 9 ? get(c, kValueLength) : 0;
   textarea_set_selection_quiet(c, at, at);
 }
 
@@ -323,6 +324,9 @@ int store_text(DBHandle c, int attribute, const char16_t* text) {
   const int result = _ui_genclass_modify(c, attribute, text, 0, nullptr, nullptr, nullptr, nullptr);
   if (result != 0) return result;
   put(c, UI_value_changed_Attr, 0);
+  put(c, UI_text_changed_Attr, 0);
+  put(c, UI_banding_Attr, 0);
+  textarea_free_undo(c);
   textarea_split_value(c, attribute == UI_rich_value_Attr ? 1 : 0);
   // The other public form follows from the lines.
   put(c, UI_value_changed_Attr, attribute == UI_rich_value_Attr ? 1 : 2);
@@ -332,16 +336,51 @@ int store_text(DBHandle c, int attribute, const char16_t* text) {
 }
 
 int textarea_modify(DBHandle c, int attribute, const void* value, int count) {
-  return textarea_modify_attr(c, attribute, value, count);
+  static const char* const fn = "textarea_modify";
+  const char* failed = nullptr;
+  if (textarea_validate(c, attribute, value) != 0) {
+    failed = "%s - failed validating attributes for TextArea: %s";
+  } else if (textarea_modify_attr(c, attribute, value, count) != 0) {
+    failed = "%s - failed modifying attributes of TextArea: %s";
+  } else if (textarea_post_modify(c, attribute) != 0) {
+    failed = "%s - failed in post modifying of attributes for TextArea: %s";
+  }
+  if (failed == nullptr) return 0;
+  _ui_msg_error(UI_MSG_INTERNAL, failed, fn, _ui_msg_component_path(c));
+  return -1;
 }
 
-int textarea_inquire(DBHandle c, int attribute, void* out, int* count) {
-  if (attribute == UI_value_Attr || attribute == UI_rich_value_Attr) textarea_sync_value(c, 1);
+int inquire_super(DBHandle c, int attribute, void* out, int* count) {
   return g_super_inquire != nullptr ? g_super_inquire(c, attribute, out, count)
                                     : _ui_genclass_inquire(c, attribute, out, count);
 }
 
+int textarea_inquire(DBHandle c, int attribute, void* out, int* count) {
+  const bool text =
+      attribute == UI_value_Attr || attribute == UI_string_Attr || attribute == UI_wide_string_Attr;
+  if (text || attribute == UI_rich_value_Attr) textarea_sync_value(c, 1);
+  int result = 0;
+  if (attribute == UI_wide_string_Attr) {
+    result = inquire_super(c, UI_value_Attr, out, count);
+  } else if (attribute == UI_string_Attr) {
+    char16_t* wide = nullptr;
+    result = inquire_super(c, UI_value_Attr, &wide, count);
+    if (result == 0 && out != nullptr) *static_cast<char**>(out) = wstr_to_str_dup(wide);
+    freemem(wide);
+  } else {
+    result = inquire_super(c, attribute, out, count);
+  }
+  if (result == 0) return 0;
+  if (!text) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to inquire attribute: %s, of component: %s",
+                  "textarea_inquire", _ui_krn_attr_name(c, attribute), _ui_msg_component_path(c));
+  }
+  return -1;
+}
+
 int textarea_destroy(DBHandle c) {
+  textarea_free_undo(c);
+  textarea_free_change_list(c);
   free_styles(c);
   freemem(_ui_attr_retrieve_ptr(c, kDependentData));
   _ui_attr_modify_value(c, kDependentData, static_cast<void*>(nullptr));
@@ -453,17 +492,20 @@ int textarea_split_value(DBHandle c, int rich) {
   return 0;
 }
 
-void textarea_measure_lines(DBHandle c, int first, int last) {
+void ta::measure_rows(DBHandle c, int first, int last) {
   const Lines lines(c);
   if (lines.n == 0) return;
   first = std::max(first, 0);
   last = last < 0 ? lines.n - 1 : std::min(last, lines.n - 1);
   RunContext rc;
   textarea_run_context(c, &rc);
-  std::vector<int> widths(lines.width, lines.width + lines.n);
-  for (int row = first; row <= last; ++row)
-    widths[static_cast<size_t>(row)] = row_width(c, rc, row, -1);
-  _ui_attr_modify(c, kValueWidths, widths.data(), lines.n);
+  // The widths are written where they are stored.
+  auto* widths = const_cast<int*>(lines.width);
+  for (int row = first; row <= last; ++row) widths[row] = row_width(c, rc, row, -1);
+}
+
+void textarea_measure_lines(DBHandle c, int first, int last) {
+  measure_rows(c, first, last);
   textarea_update_metrics(c, 0);
 }
 
@@ -546,8 +588,16 @@ int _ui_textarea_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_clas
     _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
     return -1;
   }
+  add_operations(class_key);
+  set_super_trail_methods(m->write_trail_data, m->read_trail_data);
+  m->write_trail_data =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(textarea_write_trail_data));
+  m->read_trail_data =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(textarea_read_trail_data));
   g_super_destroy = m->destroy;
   g_super_inquire = m->inquire;
+  set_super_do_operation(m->do_operation);
+  m->do_operation = textarea_do_operation;
   m->modify = textarea_modify;
   m->inquire = textarea_inquire;
   m->destroy = textarea_destroy;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ctwcfun/wstrfun.h"
@@ -30,38 +31,6 @@ struct Segment {
   std::u16string text;
   std::vector<ui_text_run_t> runs;
 };
-
-bool same_style(const ui_text_run_t& a, const ui_text_run_t& b) {
-  return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags &&
-         std::equal(std::begin(a.user), std::end(a.user), std::begin(b.user));
-}
-
-// A new chain of the runs, equal neighbours merged and empty ones dropped;
-// the last one stands for the rest of the line.
-ui_text_run_t* make_chain(std::vector<ui_text_run_t> runs) {
-  std::vector<ui_text_run_t> merged;
-  for (const ui_text_run_t& r : runs) {
-    if (r.length == 0 && &r != &runs.back()) continue;
-    if (!merged.empty() && same_style(merged.back(), r)) {
-      merged.back().length =
-          merged.back().length == 0 || r.length == 0 ? 0 : merged.back().length + r.length;
-    } else {
-      merged.push_back(r);
-    }
-  }
-  if (merged.empty()) merged.push_back(ui_run_plain());
-  merged.back().length = 0;
-  ui_text_run_t* head = nullptr;
-  ui_text_run_t** link = &head;
-  for (const ui_text_run_t& r : merged) {
-    auto* node = static_cast<ui_text_run_t*>(getmem(sizeof(ui_text_run_t)));
-    *node = r;
-    node->next = nullptr;
-    *link = node;
-    link = &node->next;
-  }
-  return head;
-}
 
 // The new text cut at newlines; rich text read as markup, the style at the
 // end of one segment carrying into the next.
@@ -92,6 +61,14 @@ std::vector<Segment> segments_of(const std::u16string& text, int kind) {
     at = nl + 1;
   }
   return out;
+}
+
+// The segments joined again by newlines.
+std::u16string flattened(const std::vector<Segment>& segs) {
+  std::u16string flat;
+  for (size_t i = 0; i < segs.size(); ++i)
+    flat += segs[i].text + (i + 1 < segs.size() ? u"\n" : u"");
+  return flat;
 }
 
 int plain_length(const std::vector<Segment>& segs) {
@@ -127,9 +104,40 @@ void cut_segments(std::vector<Segment>& segs, int n) {
 
 }  // namespace
 
-int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int caret_after,
-                               int rich) {
+bool ta::same_style(const ui_text_run_t& a, const ui_text_run_t& b) {
+  return a.foreground == b.foreground && a.background == b.background && a.flags == b.flags &&
+         std::equal(std::begin(a.user), std::end(a.user), std::begin(b.user));
+}
+
+ui_text_run_t* ta::make_chain(std::vector<ui_text_run_t> runs) {
+  std::vector<ui_text_run_t> merged;
+  for (const ui_text_run_t& r : runs) {
+    if (r.length == 0 && &r != &runs.back()) continue;
+    if (!merged.empty() && same_style(merged.back(), r)) {
+      merged.back().length =
+          merged.back().length == 0 || r.length == 0 ? 0 : merged.back().length + r.length;
+    } else {
+      merged.push_back(r);
+    }
+  }
+  if (merged.empty()) merged.push_back(ui_run_plain());
+  merged.back().length = 0;
+  ui_text_run_t* head = nullptr;
+  ui_text_run_t** link = &head;
+  for (const ui_text_run_t& r : merged) {
+    auto* node = static_cast<ui_text_run_t*>(getmem(sizeof(ui_text_run_t)));
+    *node = r;
+    node->next = nullptr;
+    *link = node;
+    link = &node->next;
+  }
+  return head;
+}
+
+int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int undo_mode,
+                               int caret_after, int rich) {
   if (force == 0 && get(c, UI_editable_Attr) == 0) return 0;
+  const int trail_mode = textarea_trail_mode(c);
   const int kind = rich != 0 ? get(c, UI_rich_text_Attr) : 0;
   int s = std::min(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
   int e = std::max(get(c, kCaretPos), get(c, UI_sel_anchor_pos_Attr));
@@ -138,8 +146,12 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
   int a = input.empty() ? 0 : plain_length(segs);
   if (input.empty() ? s == e : a == 0 && s == e) return 0;
   if (a > 0 && s != e) {
-    // The selection goes first, then the text goes in at its start.
-    textarea_replace_selection(c, u"", force, caret_after, 0);
+    // The selection goes first, then the text goes in at its start; with
+    // compression the two share one history entry.
+    const int compress = get(c, UI_compress_undos_Attr);
+    put(c, UI_compress_undos_Attr, 1);
+    textarea_replace_selection(c, u"", force, undo_mode, caret_after, 0);
+    put(c, UI_compress_undos_Attr, compress);
     s = e = get(c, kCaretPos);
   }
   const int max_len = get(c, UI_max_len_Attr);
@@ -150,9 +162,7 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
       return 1;
     }
     // Keep what fits, never half a token.
-    std::u16string flat;
-    for (size_t i = 0; i < segs.size(); ++i)
-      flat += segs[i].text + (i + 1 < segs.size() ? u"\n" : u"");
+    const std::u16string flat = flattened(segs);
     RunContext rc;
     textarea_run_context(c, &rc);
     rc.info.caret = max_len - t;
@@ -164,6 +174,14 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
   textarea_selection_rows(c, &r1, &c1, &r2, &c2);
   const Lines lines(c);
   if (lines.n == 0) return 0;
+  if (undo_mode != 0) {
+    WCHAR* old = textarea_get_range_text(c, r1, c1, r2, c2, 0);
+    textarea_undo_record(c, s, e, old, a, flattened(segs).c_str(), undo_mode == 2 ? 1 : 0);
+    freemem(old);
+  }
+  // While a keyboard macro is defined the trail gets changes, not values.
+  if (trail_mode == 2 && textarea_mapkey_defining() != 0)
+    textarea_change_list_add(c, s, e, caret_after, a, flattened(segs).c_str());
   const int k = static_cast<int>(segs.size());
   const int last_len = static_cast<int>(segs.back().text.size());
   int column = caret_after != 0 ? last_len + (k == 1 ? c1 : 0) : c1;
@@ -208,28 +226,50 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
       _ui_runs_free(&old);
     }
   }
-  // Rows r1..r2 of every array become the k new rows.
-  // Copies: the stored strings go when the array is replaced.
-  std::vector<std::u16string> texts(lines.text, lines.text + lines.n);
-  std::vector<int> all_lengths(lines.length, lines.length + lines.n);
-  std::vector<int> widths(lines.width, lines.width + lines.n);
-  std::vector<ui_text_run_t*> all_styles(lines.style, lines.style + lines.styles);
-  const auto span = [&](auto& v, const auto& fresh) {
-    v.erase(v.begin() + r1, v.begin() + r2 + 1);
-    v.insert(v.begin() + r1, fresh.begin(), fresh.end());
+  // Rows r1..r2 of every array become the k new rows, the others stay
+  // where they are.
+  // What the metrics become without going through every line again,
+  // unless the widest line is among those replaced and nothing as wide
+  // comes in.
+  const int new_length = t + a;
+  const int old_widest = get(c, UI_max_width_Attr);
+  bool widest_replaced = false;
+  for (int r = r1; r <= r2; ++r) widest_replaced = widest_replaced || lines.width[r] >= old_widest;
+  const int styled = lines.styles;
+  const bool same_rows = k == r2 - r1 + 1;
+  // Word arrays of as many rows take the new rows where they are stored.
+  const auto splice = [&](int attribute, const auto* stored, const auto& fresh) {
+    if (same_rows && stored != nullptr) {
+      using word = std::remove_cv_t<std::remove_reference_t<decltype(fresh[0])>>;
+      std::copy(fresh.begin(), fresh.end(), const_cast<word*>(stored) + r1);
+      return;
+    }
+    _ui_attr_remove_array(c, attribute, r2 - r1 + 1, r1);
+    _ui_attr_insert_array(c, attribute, fresh.data(), k, r1);
   };
-  span(texts, rows);
-  span(all_lengths, lengths);
-  span(widths, std::vector<int>(static_cast<size_t>(k), 0));
-  if (lines.styles > 0) span(all_styles, styles);
-  const int n = static_cast<int>(texts.size());
-  _ui_attr_modify(c, kValueLengths, all_lengths.data(), n);
-  _ui_attr_modify(c, kValueWidths, widths.data(), n);
-  if (lines.styles > 0) _ui_attr_modify(c, kValueStyles, all_styles.data(), n);
   std::vector<const WCHAR*> text_ptrs;
-  for (const std::u16string& row : texts) text_ptrs.push_back(row.c_str());
-  _ui_attr_modify(c, kValueLines, text_ptrs.data(), n);
-  textarea_measure_lines(c, r1, r1 + k - 1);
+  for (const std::u16string& row : rows) text_ptrs.push_back(row.c_str());
+  splice(kValueLengths, lines.length, lengths);
+  splice(kValueWidths, lines.width, std::vector<int>(static_cast<size_t>(k), 0));
+  if (styled > 0) splice(kValueStyles, lines.style, styles);
+  // Texts are owned by the database: always taken out and put in.
+  _ui_attr_remove_array(c, kValueLines, r2 - r1 + 1, r1);
+  _ui_attr_insert_array(c, kValueLines, text_ptrs.data(), k, r1);
+  measure_rows(c, r1, r1 + k - 1);
+  const int height = get(c, UI_list_item_height_Attr);
+  int widest = 0;
+  {
+    const Lines now(c);
+    for (int r = r1; r < r1 + k; ++r) widest = std::max(widest, now.width[r]);
+  }
+  if (height == 0 || (widest < old_widest && widest_replaced)) {
+    // The widest line may be narrower now: all lines tell.
+    textarea_update_metrics(c, 0);
+  } else {
+    put(c, kValueLength, new_length);
+    put(c, UI_max_width_Attr, std::max(widest, old_widest));
+    put(c, UI_max_height_Attr, Lines(c).n * height);
+  }
 
   const int caret_row = caret_after != 0 ? r1 + k - 1 : r1;
   int moved = column;
@@ -250,7 +290,8 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int car
     offset = s + moved - column;
   }
   column = moved;
-  textarea_set_selection_quiet(c, offset, offset);
+  // The row and column are known: no search through the lines.
+  place_collapsed(c, offset, caret_row, column);
   put(c, UI_value_changed_Attr, 3);
   raise_move(c);
   return 1;
@@ -263,7 +304,7 @@ int textarea_delete_backward(DBHandle c, int n, int force) {
   const int from = std::max(s != e ? s - n + 1 : s - n, 0);
   if (from != e) {
     textarea_set_selection_quiet(c, from, e);
-    textarea_replace_selection(c, u"", force, 1, 0);
+    textarea_replace_selection(c, u"", force, 1, 1, 0);
   }
   return 1;
 }
@@ -275,7 +316,7 @@ int textarea_delete_forward(DBHandle c, int n, int force) {
   const int to = std::min(s != e ? e + n - 1 : e + n, get(c, kValueLength));
   if (to != s) {
     textarea_set_selection_quiet(c, s, to);
-    textarea_replace_selection(c, u"", force, 1, 0);
+    textarea_replace_selection(c, u"", force, 1, 1, 0);
   }
   return 1;
 }
@@ -303,13 +344,126 @@ int textarea_auto_complete(DBHandle c) {
     if (!same) continue;
     if (get(c, UI_complete_match_Attr) != 0) {
       textarea_set_selection_quiet(c, 0, length);
-      textarea_replace_selection(c, entry.c_str(), 1, 0, 0);
+      textarea_replace_selection(c, entry.c_str(), 1, 1, 0, 0);
     } else {
-      textarea_replace_selection(c, entry.c_str() + typed_length, 1, 0, 0);
+      textarea_replace_selection(c, entry.c_str() + typed_length, 1, 1, 0, 0);
     }
     // Typing goes on over the proposed rest.
     textarea_set_selection(c, get(c, kValueLength), typed_length);
     return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+constexpr int kFindOnly = 1, kFindAfterSelection = 2, kReplaceAll = 8, kWholeWords = 0x10,
+              kMatchCase = 0x20, kNoWrap = 0x80;
+constexpr int kRedrawLayout = 8;
+
+// An offset moved out of any token.
+int out_of_token(DBHandle c, int offset, int forward) {
+  int row = 0, column = 0;
+  textarea_offset_to_row_column(c, offset, &row, &column);
+  return offset + skip_token(c, row, column, forward) - column;
+}
+
+bool word_edge(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\n'; }
+
+// Selects a match and replaces it (chained to the other replacements of
+// a replace all).
+void replace_match(DBHandle c, int at, int length, const WCHAR* replacement, int undo_mode) {
+  textarea_set_selection(c, at, at + length);
+  textarea_replace_selection(c, replacement != nullptr ? replacement : u"", 1, undo_mode, 1, 0);
+}
+
+}  // namespace
+
+int textarea_find_replace(DBHandle c, const WCHAR* search, const WCHAR* replacement, int direction,
+                          int flags, int* count) {
+  if (count != nullptr) *count = 0;
+  textarea_sync_value(c, 1);
+  const std::u16string text = wtext(c, UI_value_Attr);
+  const std::u16string what = search != nullptr ? search : u"";
+  const auto m = static_cast<int>(what.size());
+  const int last = static_cast<int>(text.size()) - m;
+  if (m == 0 || last < 0) return 0;
+  const bool forward = direction == 1;
+  const int caret = get(c, kCaretPos), anchor = get(c, UI_sel_anchor_pos_Attr);
+  int start = (flags & kFindAfterSelection) != 0 && forward ? std::max(caret, anchor)
+                                                            : std::min(caret, anchor);
+  if (start > last) start = forward ? 0 : last;
+  start = out_of_token(c, start, 0);
+  if ((flags & kFindAfterSelection) != 0 && !forward) {
+    start = start - 1 < 0 ? last : start - 1;
+    start = out_of_token(c, start, 0);
+  }
+  const auto token_start = static_cast<char16_t>(get(c, UI_token_start_Attr));
+  const auto token_end = static_cast<char16_t>(get(c, UI_token_end_Attr));
+  const auto matches_at = [&](int at) {
+    const bool same = (flags & kMatchCase) != 0
+                          ? text.compare(static_cast<size_t>(at), what.size(), what) == 0
+                          : wstr_nicmp(text.c_str() + at, what.c_str(), m) == 0;
+    if (!same || (flags & kWholeWords) == 0) return same;
+    return (at == 0 || word_edge(text[static_cast<size_t>(at - 1)])) &&
+           (at == last || word_edge(text[static_cast<size_t>(at + m)]));
+  };
+  // How far a position lies from the start in the search's direction: the
+  // search ends when that stops growing (it came round again).
+  const int span = last + 1;
+  const auto distance = [&](int at) {
+    return forward ? (at - start + span) % span : (start - at + span) % span;
+  };
+  std::vector<int> found;
+  int at = start, travelled = 0;
+  bool replaced = false;
+  for (;;) {
+    int next = at;
+    if (matches_at(at)) {
+      if ((flags & kReplaceAll) == 0 || (flags & kFindOnly) != 0) {
+        found.push_back(at);
+        if ((flags & kFindOnly) != 0) {
+          textarea_set_selection(c, at, at + m);
+        } else {
+          replace_match(c, at, m, replacement, 1);
+          replaced = true;
+        }
+        break;
+      }
+      found.push_back(at);
+      next = forward ? at + m : at - m;
+    } else if (forward) {
+      next = at + 1;
+      if (text[static_cast<size_t>(at)] == token_start) next = out_of_token(c, at + 1, 1);
+    } else {
+      next = at - 1;
+      if (at > 0 && text[static_cast<size_t>(at - 1)] == token_end)
+        next = out_of_token(c, at - 1, 0);
+    }
+    if (next < 0 || next > last) {
+      if ((flags & kNoWrap) != 0) break;
+      next = forward ? out_of_token(c, 0, 1) : out_of_token(c, last, 0);
+      if (next > last) break;
+    }
+    const int d = distance(next);
+    if (d <= travelled) break;
+    travelled = d;
+    at = next;
+  }
+  if (count != nullptr) *count = static_cast<int>(found.size());
+  if (!found.empty() && (flags & kReplaceAll) != 0 && (flags & kFindOnly) == 0) {
+    std::sort(found.begin(), found.end());
+    const int growth =
+        static_cast<int>(replacement != nullptr ? std::char_traits<char16_t>::length(replacement)
+                                                : 0) -
+        m;
+    for (size_t i = 0; i < found.size(); ++i)
+      replace_match(c, found[i] + static_cast<int>(i) * growth, m, replacement, 2);
+    replaced = true;
+  }
+  if (replaced) {
+    textarea_mark_changed(c);
+    textarea_redraw(c, kRedrawLayout);
   }
   return 0;
 }
@@ -340,7 +494,7 @@ ui_keycode_t mapped(ui_keycode_t key) {
 // Inserted text: when it changed something the TextArea proposes a
 // completion and raises Input.
 int typed(DBHandle c, const WCHAR* text) {
-  if (textarea_replace_selection(c, text, 0, 1, 0) == 1) {
+  if (textarea_replace_selection(c, text, 0, 1, 1, 0) == 1) {
     textarea_auto_complete(c);
     textarea_raise_action(c, kActionInput);
   }
@@ -360,7 +514,7 @@ int paste(DBHandle c) {
   freemem(text);
   if (get(c, UI_allow_return_Attr) == 0) s = s.substr(0, s.find(u'\n'));
   if (get(c, UI_allow_tab_Attr) == 0) s = s.substr(0, s.find(u'\t'));
-  if (textarea_replace_selection(c, s.c_str(), 0, 1, rich ? 1 : 0) == 1)
+  if (textarea_replace_selection(c, s.c_str(), 0, 1, 1, rich ? 1 : 0) == 1)
     textarea_raise_action(c, kActionInput);
   return 1;
 }
@@ -430,11 +584,18 @@ int textarea_key_command(DBHandle c, int key_code, int /*save_view*/, int* consu
       return 1;
     }
     case kBackspace: {
-      // Undo and redo come with the undo buffer.
-      if (!editable || alt || ctrl) return 0;
-      const int before = get(c, kValueLength);
-      textarea_delete_backward(c, 1, 0);
-      if (get(c, kValueLength) != before) textarea_raise_action(c, kActionInput);
+      if (!editable) return 0;
+      int changed = 0;
+      if (alt) {
+        changed = textarea_undo(c);
+      } else if (ctrl) {
+        changed = textarea_redo(c);
+      } else {
+        const int before = get(c, kValueLength);
+        textarea_delete_backward(c, 1, 0);
+        changed = get(c, kValueLength) != before ? 1 : 0;
+      }
+      if (changed != 0) textarea_raise_action(c, kActionInput);
       return 1;
     }
     case kTab:

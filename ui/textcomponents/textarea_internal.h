@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "plat/types.h"
+#include "uikernel/arglist.h"
+#include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uistyles/richtext.h"
 
@@ -60,6 +62,30 @@ void textarea_run_context(DBHandle c, RunContext* rc);
 /// Copies of the runs of a chain that cover columns from..to (unlinked);
 /// with to INT_MAX the last one stands for the rest of the line.
 std::vector<ui_text_run_t> runs_between(const ui_text_run_t* chain, int from, int to);
+/// Whether two runs draw alike (colours, flags and user values).
+bool same_style(const ui_text_run_t& a, const ui_text_run_t& b);
+/// A new chain of the runs, equal neighbours merged and empty ones
+/// dropped; the last one stands for the rest of the line.
+ui_text_run_t* make_chain(std::vector<ui_text_run_t> runs);
+/// The column moved out of any token of the row (forwards or backwards).
+int skip_token(DBHandle c, int row, int column, int forward);
+/// What the window side does for the TextArea, installed by that side;
+/// a null slot does nothing.
+struct PlatformOps {
+  /// Draws what the redraw flags name.
+  int (*redraw)(DBHandle c, int flags) = nullptr;
+};
+PlatformOps& platform_ops();
+/// Registers the operations the TextArea answers; 0 or -1.
+int add_operations(DBHandle class_key);
+/// The superclass's do_operation, for the operations the TextArea leaves.
+void set_super_do_operation(int (*super)(DBHandle, int, ui_arg_cursor*));
+/// The superclass's trail data methods, for the actions the TextArea leaves.
+void set_super_trail_methods(ui_method write, ui_method read);
+/// Measures rows first to last (last < 0: to the end) and nothing more.
+void measure_rows(DBHandle c, int first, int last);
+/// Collapses the selection at an offset whose row and column are known.
+void place_collapsed(DBHandle c, int offset, int row, int column);
 /// Raises Move the way a caret move reports it.
 void raise_move(DBHandle c);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "coreservices/buildinfo.h"
+#include "ctwcfun/oldconv.h"
 #include "rtlcore/memmgr.h"
 #include "textarea_internal.h"
 #include "uikernel/action_list.h"
@@ -45,8 +46,9 @@ char16_t char_at(DBHandle c, const Lines& lines, int offset) {
 
 int text_flags(DBHandle c) { return get(c, UI_reading_order_Attr) == 1 ? kTextRightToLeft : 0; }
 
-// The column moved out of any token of the row.
-int skip_token(DBHandle c, int row, int column, int forward) {
+}  // namespace
+
+int ta::skip_token(DBHandle c, int row, int column, int forward) {
   const Lines lines(c);
   if (row < 0 || row >= lines.n) return column;
   RunContext rc;
@@ -56,6 +58,8 @@ int skip_token(DBHandle c, int row, int column, int forward) {
   _ui_text_skip_token(lines.text[row], &rc.info, forward);
   return rc.info.caret;
 }
+
+namespace {
 
 // Writes a position triple: the caret's or the anchor's.
 void write_caret(DBHandle c, int offset, int row, int column) {
@@ -323,6 +327,12 @@ int textarea_set_selection(DBHandle c, int anchor, int caret) {
   return 0;
 }
 
+void ta::place_collapsed(DBHandle c, int offset, int row, int column) {
+  write_anchor(c, offset, row, column);
+  write_caret(c, offset, row, column);
+  textarea_update_caret_geometry(c);
+}
+
 int textarea_set_selection_quiet(DBHandle c, int anchor, int caret) {
   const int length = get(c, kValueLength);
   if (anchor < 0) {
@@ -437,4 +447,79 @@ int textarea_move_caret_by_key(DBHandle c, int key, int /*redraw*/) {
   textarea_update_caret_geometry(c);
   raise_move(c);
   return 0;
+}
+
+int textarea_position_at_point(DBHandle c, int x, int y, int clamp_to_view, int* row_out,
+                               int* column_out, int* before) {
+  const Lines lines(c);
+  if (before != nullptr) *before = 0;
+  if (lines.n == 0) return 0;
+  const int h = std::max(get(c, UI_list_item_height_Attr), 1);
+  const int v = get(c, UI_vert_scroll_Attr);
+  const int k = std::max(get(c, UI_visible_lines_Attr), 1);
+  int gap = get(c, kGap);
+  if (gap == 65535 || gap == -65535) gap = 0;
+  const int raw = (std::min(gap, 0) + v * h + y - get(c, kVertSpacing)) / h;
+  const int lo = clamp_to_view != 0 ? std::max(v, 0) : std::max(v - 1, 0);
+  const int hi =
+      clamp_to_view != 0 ? std::min(v + k - 1, lines.n - 1) : std::min(v + k, lines.n - 1);
+  const int row = std::max(lo, std::min(raw, hi));
+  int column = 0;
+  if (raw > lines.n - 1) {
+    column = lines.length[lines.n - 1];
+  } else if (raw >= 0) {
+    const int margin = get(c, kHorzSpacing) + get(c, kListInnerShadow);
+    const int inside = (text_flags(c) != 0 ? get(c, UI_left_pos_Attr) + margin - x : x - margin) +
+                       get(c, UI_horz_scroll_Attr);
+    column = textarea_column_at_x(c, row, inside);
+    if (before != nullptr) *before = inside < textarea_x_of_column(c, row, column) ? 1 : 0;
+  }
+  if (row_out != nullptr) *row_out = row;
+  if (column_out != nullptr) *column_out = column;
+  return textarea_row_column_distance(c, 0, 0, row, column);
+}
+
+int textarea_link_at_point(DBHandle c, int x, int y, char** link) {
+  const auto link_char = static_cast<WCHAR>(get(c, UI_token_link_Attr));
+  if (link_char == 0) return 0;
+  int row = 0, column = 0, before = 0;
+  textarea_position_at_point(c, x, y, 1, &row, &column, &before);
+  const Lines lines(c);
+  if (row >= lines.n) return 0;
+  const std::u16string line(lines.text[row], static_cast<size_t>(lines.length[row]));
+  const auto start_char = static_cast<WCHAR>(get(c, UI_token_start_Attr));
+  const auto end_char = static_cast<WCHAR>(get(c, UI_token_end_Attr));
+  size_t from = 0, to = 0;
+  if (before != 0) {
+    // Left of the column: the token ends just before it.
+    if (column < 1 || line[static_cast<size_t>(column - 1)] != end_char) return 0;
+    from = line.rfind(start_char, static_cast<size_t>(column - 1));
+    if (from == std::u16string::npos) return 0;
+    to = static_cast<size_t>(column);
+  } else {
+    if (static_cast<size_t>(column) >= line.size() ||
+        line[static_cast<size_t>(column)] != start_char)
+      return 0;
+    const size_t end = line.find(end_char, static_cast<size_t>(column) + 1);
+    if (end == std::u16string::npos) return 0;
+    from = static_cast<size_t>(column);
+    to = end + 1;
+  }
+  const std::u16string token = line.substr(from, to - from);
+  RunContext rc;
+  textarea_run_context(c, &rc);
+  ui_text_elem_t* elems = nullptr;
+  int count = 0;
+  int found = 0;
+  if (_ui_text_to_elems(token.c_str(), &rc.info, &elems, &count) == 0 && count == 1 &&
+      elems[0].kind == UI_ELEM_VALUE && elems[0].text != nullptr) {
+    found = 1;
+    if (link != nullptr) {
+      std::u16string value = elems[0].text;
+      value = value.substr(0, value.find(link_char));
+      *link = wstr_to_str_dup(value.c_str());
+    }
+  }
+  _ui_elems_free(&elems, count);
+  return found;
 }

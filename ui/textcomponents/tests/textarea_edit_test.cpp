@@ -23,11 +23,13 @@ TEST_F(TextAreaTest, ReplacingTheSelectionRebuildsTheLines) {
       {u"ab\ncd", 2, 2, u"1\n2\n3", 0, u"ab1\n2\n3\ncd", 2},
       {u"ab\ncd", 2, 3, u"", 1, u"abcd", 2},
       {u"", 0, 0, u"\n", 1, u"\n", 1},
+      {u"wide line\nab", 11, 11, u"c", 1, u"wide line\nacb", 12},
+      {u"wide line\nab", 0, 4, u"", 1, u" line\nab", 0},
   };
   for (const Row& r : rows) {
     const DBHandle c = make(r.before);
     textarea_set_selection_quiet(c, r.anchor, r.caret);
-    EXPECT_EQ(textarea_replace_selection(c, r.text, 0, r.caret_after, 0), 1);
+    EXPECT_EQ(textarea_replace_selection(c, r.text, 0, 1, r.caret_after, 0), 1);
     const std::u16string after = r.after;
     const std::string what(after.begin(), after.end());
     EXPECT_EQ(value(c), after) << what;
@@ -38,6 +40,8 @@ TEST_F(TextAreaTest, ReplacingTheSelectionRebuildsTheLines) {
     EXPECT_EQ(ints(c, kValueLengths), ints(fresh, kValueLengths)) << what;
     EXPECT_EQ(ints(c, kValueWidths), ints(fresh, kValueWidths)) << what;
     EXPECT_EQ(get(c, kValueLength), get(fresh, kValueLength)) << what;
+    for (const int metric : {UI_max_width_Attr, UI_max_height_Attr})
+      EXPECT_EQ(get(c, metric), get(fresh, metric)) << what << " metric " << metric;
     int row = 0, column = 0;
     textarea_offset_to_row_column(c, r.want_caret, &row, &column);
     EXPECT_EQ(get(c, kCaretRow), row) << what;
@@ -48,11 +52,12 @@ TEST_F(TextAreaTest, ReplacingTheSelectionRebuildsTheLines) {
 TEST_F(TextAreaTest, NothingChangesWithoutEditableOrText) {
   const DBHandle c = make(u"abc");
   textarea_set_selection_quiet(c, 1, 1);
-  EXPECT_EQ(textarea_replace_selection(c, u"", 0, 1, 0), 0) << "empty text over an empty selection";
+  EXPECT_EQ(textarea_replace_selection(c, u"", 0, 1, 1, 0), 0)
+      << "empty text over an empty selection";
   ASSERT_EQ(set(c, UI_editable_Attr, 0), 0);
-  EXPECT_EQ(textarea_replace_selection(c, u"X", 0, 1, 0), 0);
+  EXPECT_EQ(textarea_replace_selection(c, u"X", 0, 1, 1, 0), 0);
   EXPECT_EQ(value(c), u"abc");
-  EXPECT_EQ(textarea_replace_selection(c, u"X", 1, 1, 0), 1) << "forced";
+  EXPECT_EQ(textarea_replace_selection(c, u"X", 1, 1, 1, 0), 1) << "forced";
   EXPECT_EQ(value(c), u"aXbc");
 }
 
@@ -60,13 +65,13 @@ TEST_F(TextAreaTest, MaxLenKeepsWhatFitsAndBeepsWhenNothingDoes) {
   const DBHandle c = make(u"123456789012345678901234567890");
   EXPECT_EQ(get(c, UI_max_len_Attr), 32);
   textarea_set_selection_quiet(c, 30, 30);
-  EXPECT_EQ(textarea_replace_selection(c, u"abcde", 0, 1, 0), 1);
+  EXPECT_EQ(textarea_replace_selection(c, u"abcde", 0, 1, 1, 0), 1);
   EXPECT_EQ(value(c), u"123456789012345678901234567890ab");
-  EXPECT_EQ(textarea_replace_selection(c, u"z", 0, 1, 0), 1);
+  EXPECT_EQ(textarea_replace_selection(c, u"z", 0, 1, 1, 0), 1);
   EXPECT_EQ(get(c, kValueLength), 32);
   // Over a selection the selection still goes.
   textarea_set_selection_quiet(c, 0, 2);
-  EXPECT_EQ(textarea_replace_selection(c, u"xyz", 0, 1, 0), 1);
+  EXPECT_EQ(textarea_replace_selection(c, u"xyz", 0, 1, 1, 0), 1);
   EXPECT_EQ(value(c), u"xy3456789012345678901234567890ab");
 }
 
@@ -94,9 +99,9 @@ TEST_F(TextAreaTest, TypingInRichTextTakesTheStyleBeforeIt) {
   const DBHandle c = make(u"<B>bold</B> x\nsecond");
   ASSERT_EQ(set(c, UI_rich_text_Attr, 2), 0);
   textarea_set_selection_quiet(c, 4, 4);
-  ASSERT_EQ(textarea_replace_selection(c, u"er", 0, 1, 0), 1);
+  ASSERT_EQ(textarea_replace_selection(c, u"er", 0, 1, 1, 0), 1);
   textarea_set_selection_quiet(c, 0, 0);
-  ASSERT_EQ(textarea_replace_selection(c, u"<I>it</I>\n", 0, 1, 1), 1);
+  ASSERT_EQ(textarea_replace_selection(c, u"<I>it</I>\n", 0, 1, 1, 1), 1);
   EXPECT_EQ(value(c), u"it\nbolder x\nsecond");
   // The markup read back has the bold over "bolder" only and the italics.
   ui_text_run_t first = ui_run_plain();

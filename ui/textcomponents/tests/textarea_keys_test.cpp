@@ -34,7 +34,7 @@ TEST_F(TextAreaTest, KeysEditTheText) {
       {u"ab", 1, 1, key(kTab) | '\t', 1, u"a\tb", 2},
       {u"ab", 1, 1, key(kTab, kAlt), 0, u"ab", 1},
       {u"ab", 0, 0, key('A', kCtrl), 1, u"ab", 2},
-      {u"ab", 1, 1, key(kBackspace, kAlt), 0, u"ab", 1},
+      {u"ab", 1, 1, key(kBackspace, kAlt), 1, u"ab", 1},
   };
   for (const Row& r : rows) {
     const DBHandle c = make(r.before);

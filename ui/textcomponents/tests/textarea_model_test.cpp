@@ -99,7 +99,10 @@ TEST_F(TextAreaTest, RichTextOnReadsTheTextAsMarkupAndOffShowsTheMarkup) {
 TEST_F(TextAreaTest, PasswordMasksEveryLineWithItsCharacter) {
   const DBHandle c = make(u"secret\n\nab");
   EXPECT_EQ(get(c, UI_password_char_Attr), 0x25CF);
+  // Switching Password on empties the text: the secret comes after it.
   ASSERT_EQ(set(c, UI_password_Attr, 1), 0);
+  EXPECT_EQ(value(c), u"");
+  ASSERT_EQ(set_text(c, UI_value_Attr, u"secret\n\nab"), 0);
   EXPECT_EQ(std::u16string(textarea_line_display_text(c, 0)),
             u"\u25cf\u25cf\u25cf\u25cf\u25cf\u25cf");
   EXPECT_EQ(std::u16string(textarea_line_display_text(c, 1)), u"");

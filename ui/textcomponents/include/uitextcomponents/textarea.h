@@ -4,6 +4,8 @@
 // attributes. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "plat/types.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
@@ -77,14 +79,25 @@ int textarea_move_caret(DBHandle c, int offset, int row, int column, int key, in
 /// Page Down, Home, End with their modifiers). 0.
 int textarea_move_caret_by_key(DBHandle c, int key, int redraw);
 
+/// The offset under a component-relative point (row and column may be
+/// null), the row kept to the visible ones with clamp_to_view; before
+/// (may be null) tells that the point lies left of the found column.
+int textarea_position_at_point(DBHandle c, int x, int y, int clamp_to_view, int* row, int* column,
+                               int* before);
+/// 1 when the point lies on a link token, with (link not null) a new
+/// narrow text (freemem) of the token's link value; else 0.
+int textarea_link_at_point(DBHandle c, int x, int y, char** link);
+
 // ---- Editing ------------------------------------------------------------------------------------
 
 /// Replaces the selection by text (null or "" deletes it), cut to MaxLen
 /// without splitting a token; force edits a TextArea that is not Editable;
-/// the caret goes after the new text with caret_after, else before it;
-/// rich: the text is markup of the RichText kind. 0 when nothing was done,
-/// else 1.
-int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int caret_after, int rich);
+/// undo_mode 0 records nothing, 1 an undo entry, 2 an entry chained to its
+/// neighbours; the caret goes after the new text with caret_after, else
+/// before it; rich: the text is markup of the RichText kind. 0 when nothing
+/// was done, else 1.
+int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int undo_mode,
+                               int caret_after, int rich);
 /// Deletes n characters before (or after) the caret, the selection counting
 /// as one; 1 when the TextArea was editable or force was given, else 0.
 int textarea_delete_backward(DBHandle c, int n, int force);
@@ -93,7 +106,128 @@ int textarea_delete_forward(DBHandle c, int n, int force);
 /// with what was typed (MatchLength characters at least), the proposed rest
 /// left selected; 1 when a completion went in, else 0.
 int textarea_auto_complete(DBHandle c);
+/// Finds search in the text, forward (direction 1) or backward, from the
+/// selection: flags 1 only selects, 2 starts past the selection, 8
+/// replaces every match (one undo chain), 0x10 whole words, 0x20 case
+/// sensitive, 0x80 no wrapping. Otherwise the first match found is
+/// replaced by replacement. count (may be null) gets the matches. 0.
+int textarea_find_replace(DBHandle c, const WCHAR* search, const WCHAR* replacement, int direction,
+                          int flags, int* count);
 /// Handles one key code: editing, clipboard, focus, Return and the caret's
 /// moves. 1 when the key was used, 0 when it is left to others; consumed
 /// (may be null) tells that the TextArea redrew itself.
 int textarea_key_command(DBHandle c, int key, int save_view, int* consumed);
+
+// ---- Undo and redo ------------------------------------------------------------------------------
+
+/// Records a change about to be made: the range start..end (either order)
+/// held old_text and gets new_length characters of new_text (length < 0:
+/// measured). Nothing while a trail is read, without Editable or
+/// Sensitive, with RichText or with UndoBufferSize 0. 1 when recorded or
+/// merged, else 0.
+int textarea_undo_record(DBHandle c, int start, int end, const WCHAR* old_text, int new_length,
+                         const WCHAR* new_text, int chained);
+/// Takes back (makes again) the newest step, a chain as one; in toggle
+/// mode (CompressUndos and UndoBufferSize 1) each flips to the other when it
+/// has nothing to do. 1 when the text changed, else 0.
+int textarea_undo(DBHandle c);
+int textarea_redo(DBHandle c);
+/// Whether undo and redo have a step (outputs may be null); 1 in toggle
+/// mode, else 0.
+int textarea_undo_state(DBHandle c, int* can_undo, int* can_redo);
+/// Drops the whole history.
+void textarea_free_undo(DBHandle c);
+/// Fits the history to a changed UndoBufferSize.
+void textarea_trim_undo(DBHandle c);
+
+// ---- Character formats --------------------------------------------------------------------------
+
+/// A character format exchanged with applications: version 2 is the whole
+/// record, version 1 its first seven words. start and length -1 name the
+/// selection, start -1 alone the caret, length -1 the rest of the text.
+/// mask tells which attributes the record gives (0x1 foreground, 0x2
+/// background, 0x4 bold ... 0x100 capitals, 0x10000 << i user value i + 1);
+/// values holds the flags' states (0x1 bold ... 0x40 capitals, 0x10000 << i
+/// user value i + 1 present).
+struct ui_text_format_t {
+  int32_t version;
+  int32_t start;
+  int32_t length;
+  uint32_t mask;
+  uint32_t values;
+  ui_color_t foreground;
+  ui_color_t background;
+  uint32_t user[8];
+};
+static_assert(sizeof(ui_text_format_t) == 60);
+/// Bytes of a record of each version.
+constexpr int UI_TEXT_FORMAT_V1_SIZE = 28;
+constexpr int UI_TEXT_FORMAT_V2_SIZE = 60;
+
+/// Folds one run into a summary: flags uniform on, uniform off or mixed,
+/// colours and user values kept while they agree.
+void textarea_merge_run_format(ui_text_format_t* format, const ui_text_run_t* run);
+/// Applies a format's masked attributes to a run; 1 when the run changed.
+int textarea_runs_apply_format(ui_text_run_t* run, const ui_text_format_t* format);
+/// Summarises the range the format names into its mask, values and colours
+/// (an empty range looks at one neighbouring character). With list, also a
+/// new array (freemem) of version-2 records, one per stretch of equal
+/// formatting, and their number; else 1. 1 at once without style states.
+int textarea_get_range_format(DBHandle c, ui_text_format_t* format, ui_text_format_t** list);
+/// Applies the format to its range; 1 when some run changed, else 0 (also
+/// without style states, or when not Editable and not forced).
+int textarea_apply_format(DBHandle c, const ui_text_format_t* format, int force);
+/// The four format operations for a caller's record of version 1 or 2; 0,
+/// or -1 for a null or unknown record (or, getting a list, null outputs).
+int textarea_get_selection_format(DBHandle c, ui_text_format_t* format);
+int textarea_set_selection_format(DBHandle c, const ui_text_format_t* format);
+int textarea_get_text_format(DBHandle c, ui_text_format_t* format, int* count, void** list);
+int textarea_set_text_format(DBHandle c, const ui_text_format_t* format, int count,
+                             const void* list);
+
+// ---- Operations and attribute methods -----------------------------------------------------------
+
+/// The class's do_operation: the TextArea's operations, the rest the
+/// superclass's. A component recording its own changes to the trail (its
+/// TrailOutput 2) records none made here.
+int textarea_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
+/// Asks for a redraw: while _TextAreaRedraw is non-zero the flags are
+/// collected there instead. The platform's answer, or 0.
+int textarea_redraw(DBHandle c, int flags);
+/// Checks a new text (Value, WideString, String): one longer than MaxLen is
+/// reported and taken all the same. -1 for a null text, else 0.
+int textarea_validate(DBHandle c, int attribute, const void* value);
+/// The text side's reaction to a modified attribute; 0.
+int textarea_post_modify(DBHandle c, int attribute);
+/// Marks a change a program made: _Changed and _TextChanged, and Update
+/// at once unless the focus or the trail defers it. 1 when Update was
+/// raised, else 0.
+int textarea_mark_changed(DBHandle c);
+/// 2 when the component records its own text changes to the trail, else 0.
+int textarea_trail_mode(DBHandle c);
+
+// ---- Trails -------------------------------------------------------------------------------------
+
+/// 1 while the host's "mapkey_definition_mode" says a keyboard macro is
+/// being defined, else 0 (also without the host's function).
+int textarea_mapkey_defining();
+/// Records a change for the trail's change list: typing on right after
+/// the last change joins it.
+void textarea_change_list_add(DBHandle c, int sel_start, int sel_end, int insertpt, int length,
+                              const WCHAR* text);
+void textarea_free_change_list(DBHandle c);
+/// Writes the change list on the trail line and empties it; 0.
+int textarea_trl_put_change_list(DBHandle c);
+/// Reads a change list from the cursor and applies it item by item; 0, or
+/// -1 at the first value missing or out of the text (the items before it
+/// stay applied).
+int textarea_trl_get_change_list(DBHandle c, int action, const WCHAR** cursor);
+/// The class's trail data methods: a whole value (asterisks with
+/// Password) or the change list for Update and Input, the selection for
+/// Move, the key for Key.
+int textarea_write_trail_data(DBHandle c, int action);
+int textarea_read_trail_data(DBHandle c, int action, const WCHAR** cursor);
+/// Visible replays of tutorial playback: the selection reached by arrow
+/// presses, a new value typed in over what differs from the old one. 0.
+int textarea_replay_selection(DBHandle c, int anchor, int caret);
+int textarea_replay_typing(DBHandle c, const WCHAR* value);
