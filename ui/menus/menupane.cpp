@@ -258,8 +258,9 @@ int menu_get_size(DBHandle menu, int* size, const void* /*preferred*/) {
 }
 
 int menu_resize_method(DBHandle menu) {
+  // A cascade posts its menu by resizing it: a popup of the open-menu stack.
   return menu_resize(menu, get(menu, UI_x_Attr), get(menu, UI_y_Attr), get(menu, UI_width_Attr),
-                     get(menu, UI_height_Attr), false);
+                     get(menu, UI_height_Attr), !is_embedded(menu));
 }
 
 int menu_child_resized(DBHandle menu, DBHandle child) {

@@ -129,9 +129,11 @@ class MenuTest : public ::testing::Test {
     }
     while (_ui_process_queued_action() != 0) {}
   }
-  // The menu's dialog shown: a hidden one takes no input.
+  // The menu's dialog shown: a hidden one takes no input, and neither does
+  // a modal one that is not on the blocking stack: it is shown modeless.
   void show_dialog() {
     zvt::CaptureStd quiet(2);
+    _ui_attr_modify_int(dlg_, UI_dialog_style_Attr, reinterpret_cast<const void*>(intptr_t{1}));
     ASSERT_EQ(_ui_krn_create_instance(dlg_), 1);
     ASSERT_EQ(_ui_krn_manage_sub_tree(dlg_), 0);
     _ui_attr_modify_int(dlg_, UI_managed_Attr, reinterpret_cast<const void*>(intptr_t{1}));
