@@ -41,10 +41,13 @@ bool in_menu(DBHandle c) { return _ui_krn_in_menu(c, nullptr) == 1; }
 bool in_popup(DBHandle c) { return _ui_krn_in_popup(c) == 1; }
 bool split(DBHandle c) { return get(c, UI_allow_activate_Attr) != 0; }
 
+DBHandle resolve_menu(DBHandle c);
+
 DBHandle menu_of(DBHandle c) {
   const auto menu =
       static_cast<DBHandle>(get(c, UI_child_menu_id_Attr, static_cast<int>(DB_HANDLE_ERROR)));
-  return menu != DB_HANDLE_ERROR && db_key_is_valid(menu) != 0 ? menu : DB_HANDLE_ERROR;
+  if (menu != DB_HANDLE_ERROR && db_key_is_valid(menu) != 0) return menu;
+  return resolve_menu(c);
 }
 
 bool posted(DBHandle c, DBHandle menu) {
@@ -256,6 +259,28 @@ DBHandle find_menu(DBHandle c, int attribute, const char* fn, int* result) {
   }
   return menu;
 }
+
+}  // namespace
+
+namespace cascade {
+
+// A menu defined after the cascade in its resource is found when it is
+// first needed.
+DBHandle resolve_menu(DBHandle c) {
+  const char* child = comp::text(c, UI_child_menu_Attr);
+  const int attribute = child != nullptr && *child != 0 ? UI_child_menu_Attr : UI_popup_menu_Attr;
+  const char* name = comp::text(c, attribute);
+  if (name == nullptr || *name == 0) return DB_HANDLE_ERROR;
+  const DBHandle menu = _ui_krn_find_menu(c, name);
+  if (menu == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  put(c, UI_child_menu_id_Attr, menu);
+  bind_menu(c, menu);
+  return menu;
+}
+
+}  // namespace cascade
+
+namespace {
 
 // Visibility and sensitivity taken over from the menu: an empty menu hides
 // the cascade, an insensitive one greys it (or hides it, by the mode).
@@ -481,8 +506,12 @@ int cascade_effective_state(DBHandle c, int attribute, const void* flag, int /*c
   return 0;
 }
 
-int cascade_get_size(DBHandle c, int* size, const void* /*preferred*/) {
+int cascade_get_size(DBHandle c, int* size, const void* minimum_out) {
   natural_size(c, size);
+  if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
+    m[0] = size[0];
+    m[1] = size[1];
+  }
   if (set_hidden(c) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL,
                   "%s - failed to determine if CascadeButton <%s> should be hidden",

@@ -110,7 +110,8 @@ void describe(DBHandle c, ui_caption_t* cap) {
   }
 }
 
-int caption_flags(DBHandle c) { return in_menu(c) ? 0x1000 | 8 : 0x1000 | 1; }
+// Layout flags: a menu item lines up with the menu's columns.
+int caption_flags(DBHandle c) { return in_menu(c) ? 0x1000 | 8 : 0x1000; }
 
 int state_of(DBHandle c, int hover) {
   const bool sensitive = menu_sensitivity(c) != 0 || button_sensitivity(c) != 0;
@@ -160,21 +161,44 @@ void draw_arrow(DBHandle c, ui_gc_t* gc, const int* r, int state) {
   }
 }
 
-void draw(DBHandle c, HWND w, ui_gc_t* gc, int hover) {
-  RECT client{};
-  _uint_vwin_get_client_rect(w, &client);
-  const int r[4] = {0, 0, client.right - client.left, client.bottom - client.top};
+void draw_into(DBHandle c, ui_gc_t* gc, const int* r, int hover);
+
+// A virtual window draws in its host's coordinates: the context's bounds
+// are the window's rectangle there.
+void draw(DBHandle c, HWND w, ui_gc_t* window_gc, int hover) {
+  ui_rect_t bounds{};
+  _ui_gr_get_bounds(window_gc, &bounds);
+  const int r[4] = {bounds.x, bounds.y, bounds.width, bounds.height};
+  ui_gc_t buffered{};
+  if (_ui_gr_open_buffered_gc(w, window_gc, &buffered) == 0) {
+    draw_into(c, &buffered, r, hover);
+    _ui_gr_close_gc(&buffered);
+  } else {
+    draw_into(c, window_gc, r, hover);
+  }
+  _ui_krn_child_notify(c, nullptr);
+}
+
+void draw_into(DBHandle c, ui_gc_t* gc, const int* r, int hover) {
   ui_caption_t cap{};
   describe(c, &cap);
   cap.state = state_of(c, hover);
+  const bool part_covers = cap.part >= 0 &&
+                           _ui_style_part_flag(cap.style, cap.part, cap.state) != 0 &&
+                           _ui_style_defines_part(cap.style, cap.part, cap.state) != 0;
   const int origin[2] = {0, 0};
-  if (cap.part < 0 || _ui_style_defines_part(cap.style, cap.part, cap.state) == 0)
-    _ui_krn_parent_draw_background(c, r, nullptr, origin, gc);
+  if (!part_covers) _ui_krn_parent_draw_background(c, r, nullptr, origin, gc);
   std::copy(r, r + 4, cap.rect);
-  if (!in_menu(c)) cap.rect[2] = std::max(0, r[2] - kArrowBox);
-  if (!in_menu(c) && cap.part >= 0)
-    _ui_style_draw_part(gc, cap.style, cap.part, cap.state, r, nullptr, nullptr);
-  _ui_caption_draw(gc, &cap, caption_flags(c));
+  int flags = caption_flags(c);
+  if (in_menu(c)) {
+    // The caption draws the item's part over the whole row.
+    flags |= 1;
+  } else {
+    // The button's part spans the arrow too; the caption keeps clear of it.
+    if (cap.part >= 0) _ui_style_draw_part(gc, cap.style, cap.part, cap.state, r, nullptr, nullptr);
+    cap.rect[2] = std::max(0, r[2] - kArrowBox);
+  }
+  _ui_caption_draw(gc, &cap, flags);
   draw_arrow(c, gc, r, cap.state);
 }
 
@@ -431,6 +455,13 @@ void natural_size(DBHandle c, int* size) {
   _ui_caption_layout(&cap, caption_flags(c));
   size[0] = cap.width + (in_menu(c) ? 0 : kArrowBox);
   size[1] = cap.height;
+  if (in_menu(c)) {
+    // At least a menu item's height, as the other items.
+    int bar = 0, cw = 0, ch = 0;
+    _ui_get_menu_metrics(&bar, &cw, &ch);
+    size[0] = std::max(size[0], cw);
+    size[1] = std::max(size[1], ch);
+  }
   if (split(c)) put(c, kArrowSize, kArrowBox);
 }
 
