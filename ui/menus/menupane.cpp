@@ -299,6 +299,15 @@ int menu_unrealize(DBHandle menu) {
   return 0;
 }
 
+// An open popup holds the pointer and the keyboard: its keys pass the
+// input gate of a dialog that takes no input, as its pointer does through
+// its capture.
+int menu_allow_event(DBHandle menu, const void* event) {
+  const auto* m = static_cast<const MSG*>(event);
+  if (m == nullptr || m->message < WM_KEYFIRST || m->message > WM_KEYLAST) return 0;
+  return get(menu, UI_managed_Attr) != 0 && !is_embedded(menu) ? 1 : 0;
+}
+
 // Realized on demand: the items' windows go into the inner window.
 int menu_get_nursery(DBHandle menu, DBHandle /*child*/, DBHandle* nursery) {
   if (_ui_krn_is_realized(menu) != 1 &&
@@ -476,5 +485,6 @@ int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
   m->child_resized = menu_child_resized;
   m->unrealize = menu_unrealize;
   m->get_nursery = menu_get_nursery;
+  m->allow_event = menu_allow_event;
   return 0;
 }

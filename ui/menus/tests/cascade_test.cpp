@@ -142,32 +142,43 @@ TEST_F(CascadeTest, NearTheRightEdgeTheSubmenuOpensOnTheLeft) {
 TEST_F(CascadeTest, RightOrEnterOpensTheSubmenuAndLeftOrEscapeClosesIt) {
   item("first", "PushButton", u"First");
   const DBHandle cascade = cascade_item("c", {u"One", u"Two"});
-  post(menu_, 100, 100);
   const DBHandle one = _ui_krn_find_in_device(dlg_, "c_0");
   struct Step {
-    int key;
+    int key, vk;
     bool open;
     int menu_selection, sub_selection;
   };
   const Step steps[] = {
-      {kKeyDown, false, 0, -1},   {kKeyDown, false, 1, -1}, {kKeyRight, true, 1, 0},
-      {kKeyLeft, false, 1, -1},   {kKeyReturn, true, 1, 0}, {kKeyDown, true, 1, 1},
-      {kKeyEscape, false, 1, -1},
+      {kKeyDown, VK_DOWN, false, 0, -1},     {kKeyDown, VK_DOWN, false, 1, -1},
+      {kKeyRight, VK_RIGHT, true, 1, 0},     {kKeyLeft, VK_LEFT, false, 1, -1},
+      {kKeyReturn, VK_RETURN, true, 1, 0},   {kKeyDown, VK_DOWN, true, 1, 1},
+      {kKeyEscape, VK_ESCAPE, false, 1, -1},
   };
-  int n = 0;
-  for (const Step& s : steps) {
-    SCOPED_TRACE(n++);
-    int not_consumed = -1;
-    key(s.key, &not_consumed);
-    EXPECT_EQ(not_consumed, 0);
-    EXPECT_EQ(posted_off(sub_, cascade), s.open);
-    EXPECT_EQ(get(menu_, UI_menu_selection_Attr), s.menu_selection);
-    EXPECT_EQ(get(cascade, UI_highlight_Attr), s.menu_selection == 1 ? 1 : 0);
-    if (s.open) {
-      EXPECT_EQ(get(sub_, UI_menu_selection_Attr), s.sub_selection);
-      EXPECT_EQ(get(one, UI_highlight_Attr), s.sub_selection == 0 ? 1 : 0);
+  // Through the menu's key operation, whose answers show, then typed on
+  // the keyboard into the open menu.
+  for (const bool typed : {false, true}) {
+    post(menu_, 100, 100);
+    int n = 0;
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(typed ? "typed " : "operation ") + std::to_string(n++));
+      if (typed) {
+        type(s.vk);
+      } else {
+        int not_consumed = -1;
+        key(s.key, &not_consumed);
+        EXPECT_EQ(not_consumed, 0);
+      }
+      EXPECT_EQ(posted_off(sub_, cascade), s.open);
+      EXPECT_EQ(get(menu_, UI_menu_selection_Attr), s.menu_selection);
+      EXPECT_EQ(get(cascade, UI_highlight_Attr), s.menu_selection == 1 ? 1 : 0);
+      if (s.open) {
+        EXPECT_EQ(get(sub_, UI_menu_selection_Attr), s.sub_selection);
+        EXPECT_EQ(get(one, UI_highlight_Attr), s.sub_selection == 0 ? 1 : 0);
+      }
+      EXPECT_EQ(get(menu_, UI_managed_Attr), 1);
     }
-    EXPECT_EQ(get(menu_, UI_managed_Attr), 1);
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
   }
 }
 

@@ -148,6 +148,13 @@ class MenuTest : public ::testing::Test {
     EXPECT_EQ(_ui_krn_class_do_operation(menu_, UI_key_press_Op, key_id << 16, not_consumed), 0);
     return capture.text();
   }
+  // A key typed on the keyboard (pressed and let go), then the messages.
+  static void type(int vk) {
+    zvt::CaptureStd quiet(2);
+    plat::inject_key(vk, true);
+    plat::inject_key(vk, false);
+    pump();
+  }
   DBHandle dlg_ = DB_HANDLE_ERROR, menu_ = DB_HANDLE_ERROR;
 };
 
