@@ -19,11 +19,14 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
 #include "uiplatform/cursors.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
@@ -308,6 +311,29 @@ int menu_allow_event(DBHandle menu, const void* event) {
   return get(menu, UI_managed_Attr) != 0 && !is_embedded(menu) ? 1 : 0;
 }
 
+// The menu's own key (Shift+F10): the popup opens below the focus
+// component, from the keyboard, unless that component's popup menu opens
+// instead.
+int menu_accelerator(DBHandle menu, int /*key*/) {
+  const DBHandle focus = _ui_focus_take_deferred();
+  if (focus == DB_HANDLE_ERROR || db_key_is_valid(focus) == 0) return 0;
+  _ui_set_keyboard_cues(_ui_krn_get_device(menu));
+  if (ints(menu, kMenuPosition).empty()) {
+    int r[4] = {};
+    if (_ui_krn_do_operation(focus, UI_get_comp_screen_rect_Op, r) == 0) {
+      put_ints(menu, kMenuExcludeRect, {r[0], r[1], r[2], r[3]});
+      put_ints(menu, kMenuPosition, {r[0], r[1] + r[3], 1});
+    }
+  }
+  put(menu, kMenuAnimated, 0);
+  DBHandle shown = DB_HANDLE_ERROR;
+  if (_ui_krn_is_sub_component(menu) == 1 ||
+      (_ui_krn_check_action_target(focus, &shown) == 0 && shown == DB_HANDLE_ERROR)) {
+    _ui_krn_do_operation(menu, UI_menu_popup_Op);
+  }
+  return 0;
+}
+
 // Realized on demand: the items' windows go into the inner window.
 int menu_get_nursery(DBHandle menu, DBHandle /*child*/, DBHandle* nursery) {
   if (_ui_krn_is_realized(menu) != 1 &&
@@ -486,5 +512,6 @@ int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
   m->unrealize = menu_unrealize;
   m->get_nursery = menu_get_nursery;
   m->allow_event = menu_allow_event;
+  m->accelerator = menu_accelerator;
   return 0;
 }

@@ -32,17 +32,6 @@ class CascadeTest : public MenuTest {
     EXPECT_NE(c, DB_HANDLE_ERROR);
     return c;
   }
-  // The button at (20, 20) of its dialog in its natural size, the dialog
-  // large enough and in front.
-  void place(DBHandle button) {
-    zvt::CaptureStd quiet(2);
-    ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, 400, 200), 0);
-    SetForegroundWindow(outer(dlg_));
-    ASSERT_EQ(_ui_krn_is_managed(button), 1);
-    ASSERT_EQ(
-        _ui_krn_resize(button, 20, 20, get(button, UI_width_Attr), get(button, UI_height_Attr)), 0);
-    pump();
-  }
   static bool posted_off(DBHandle menu, DBHandle cascade) {
     return get(menu, UI_managed_Attr) != 0 && _ui_krn_get_parent(menu) == cascade;
   }

@@ -139,6 +139,17 @@ class MenuTest : public ::testing::Test {
     _ui_attr_modify_int(dlg_, UI_managed_Attr, reinterpret_cast<const void*>(intptr_t{1}));
     pump();
   }
+  // The button at (20, 20) of its dialog in its natural size, the dialog
+  // large enough and in front.
+  void place(DBHandle button) {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, 400, 200), 0);
+    SetForegroundWindow(outer(dlg_));
+    ASSERT_EQ(_ui_krn_is_managed(button), 1);
+    ASSERT_EQ(
+        _ui_krn_resize(button, 20, 20, get(button, UI_width_Attr), get(button, UI_height_Attr)), 0);
+    pump();
+  }
   static HWND outer(DBHandle menu) {
     const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
     return parts != nullptr ? parts[0] : nullptr;
