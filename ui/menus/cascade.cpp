@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "cascade_internal.h"
+#include "menupane_internal.h"
 #include "uikernel/accelerator.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -717,16 +718,9 @@ int cascade_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 
 int _ui_cascadebtn_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b,
                                ui_instance_methods* m) {
-  static const char* const fn = "_ui_cascadebtn_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
+  if (menus::add_class_records(class_key, "_ui_cascadebtn_get_methods", kPrivate, kDefaults,
+                               kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0)
     return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
   _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
   if (_ui_krn_set_trail_actions(class_key, kTrailActions,
                                 static_cast<int>(std::size(kTrailActions))) != 0)

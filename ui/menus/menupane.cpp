@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "menupane_internal.h"
+#include "uicomponents/comp_window.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -85,6 +86,12 @@ int item_visible(DBHandle item) {
 }
 
 int part(const char* name) { return _ui_style_part_by_name(name); }
+
+int add_class_records(DBHandle class_key, const char* fn, const ui_class_attr_name* names,
+                      const ui_attr_default* defaults, const int* appl_attrs, int appl_count) {
+  if (_ui_krn_register_component_attr(class_key, names) != 0) return -1;
+  return comp::add_class_records(class_key, fn, defaults, appl_attrs, appl_count);
+}
 
 void frame_margins(DBHandle menu, int* margins) {
   margins[0] = margins[1] = margins[2] = margins[3] = 0;
@@ -484,16 +491,9 @@ int menu_do_operation(DBHandle menu, int operation, ui_arg_cursor* args) {
 
 int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b,
                          ui_instance_methods* m) {
-  static const char* const fn = "_ui_menu_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
+  if (add_class_records(class_key, "_ui_menu_get_methods", kPrivate, kDefaults, kApplAttrs,
+                        static_cast<int>(std::size(kApplAttrs))) != 0)
     return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
   _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
   if (_ui_krn_add_trail_actions(class_key, kTrailActions,
                                 static_cast<int>(std::size(kTrailActions))) != 0)

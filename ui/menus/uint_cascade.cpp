@@ -5,10 +5,11 @@
 #include <algorithm>
 
 #include "cascade_internal.h"
+#include "menupane_internal.h"
+#include "uicomponents/comp_window.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/window.h"
-#include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
@@ -42,27 +43,11 @@ constexpr const char* kMenuArrowImage = "UI Menu Cascade sel image";
 
 ATOM g_atom = 0;
 
-HWND window_of(DBHandle c) {
-  const auto* parts = has(c, UI_class_parts_Attr)
-                          ? static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))
-                          : nullptr;
-  return parts != nullptr ? parts[0] : nullptr;
-}
+HWND window_of(DBHandle c) { return comp::window_of(c); }
 
 DBHandle from_window(HWND w) {
-  const auto c = static_cast<DBHandle>(_uint_vwin_get_window_long(w, GWLP_USERDATA));
+  const DBHandle c = comp::from_window(w);
   return c != 0 && db_key_is_valid(c) != 0 ? c : DB_HANDLE_ERROR;
-}
-
-HWND nursery_window(DBHandle c) {
-  DBHandle nursery = DB_HANDLE_ERROR;
-  if (_ui_krn_get_nursery(_ui_krn_get_parent(c), c, &nursery) == 0 && nursery != DB_HANDLE_ERROR &&
-      nursery != 0) {
-    const auto* parts =
-        static_cast<HWND const*>(_ui_attr_retrieve_ptr(nursery, UI_class_parts_Attr));
-    if (parts != nullptr && parts[2] != nullptr) return parts[2];
-  }
-  return _uint_get_app_window();
 }
 
 int part(const char* name) { return _ui_style_part_by_name(name); }
@@ -130,14 +115,7 @@ int state_of(DBHandle c, int hover) {
 // the label elsewhere, pointing where the menu opens.
 void draw_arrow(DBHandle c, ui_gc_t* gc, const int* r, int state) {
   if (in_menu(c)) {
-    ui_caption_t arrow{};
-    arrow.image = kMenuArrowImage;
-    arrow.image_fg = arrow.image_bg = -1;
-    arrow.font = DB_HANDLE_ERROR;
-    arrow.alignment_code = 551;
-    arrow.style = get(c, UI_style_id_Attr);
-    arrow.part = -1;
-    _ui_caption_layout(&arrow, 1);
+    ui_caption_t arrow = menus::image_caption(get(c, UI_style_id_Attr), kMenuArrowImage);
     const int w = std::max(arrow.image_width, 1);
     arrow.rect[0] = r[0] + r[2] - w - 4;
     arrow.rect[1] = r[1];
@@ -363,41 +341,17 @@ LRESULT cascade_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   return _uint_vwin_default_proc(w, message, wparam, lparam);
 }
 
-ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = cascade_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = u"CascadeButton";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register CascadeButton class",
-                  "_uint_cascadebtn_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(cascade_proc, g_atom);
-  return g_atom;
-}
-
 }  // namespace
 
 int platform_create(DBHandle /*parent*/, DBHandle c, const char* name) {
-  const ATOM atom = register_class();
-  if (atom == 0) return -1;
-  HWND w = _uint_vwin_create_window(MAKEINTATOM(atom), u"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                                    nursery_window(c), nullptr, _uint_get_instance(), nullptr);
-  if (w == nullptr) {
+  const ATOM atom = comp::register_class(&g_atom, u"CascadeButton", cascade_proc, COLOR_BTNFACE,
+                                         "_uint_cascadebtn_register",
+                                         "%s - failed to register CascadeButton class");
+  if (comp::create_child(c, atom, WS_CHILD | WS_CLIPSIBLINGS, u"") == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create cascade button control: %s",
                   "_uint_cascadebtn_create", name != nullptr ? name : "");
     return -1;
   }
-  _uint_vwin_set_window_long(w, GWLP_USERDATA, static_cast<LONG_PTR>(c));
-  auto* parts = static_cast<HWND*>(getmem(3 * sizeof(HWND)));
-  parts[0] = parts[1] = parts[2] = w;
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(parts));
   return 0;
 }
 
@@ -415,26 +369,15 @@ int platform_modify(DBHandle c, int attribute) {
 }
 
 int platform_destroy(DBHandle c) {
-  auto* parts = has(c, UI_class_parts_Attr)
-                    ? static_cast<HWND*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))
-                    : nullptr;
-  if (parts == nullptr) return 0;
-  if (parts[0] == g_hover_window) set_hover(nullptr, 0);
-  if (_uint_vwin_has_capture(parts[0]) != FALSE) _uint_vwin_release_capture();
-  _uint_vwin_destroy_window(parts[0]);
-  freemem(parts);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
-  return 0;
+  if (HWND w = window_of(c); w != nullptr) {
+    if (w == g_hover_window) set_hover(nullptr, 0);
+    if (_uint_vwin_has_capture(w) != FALSE) _uint_vwin_release_capture();
+  }
+  return _uint_destroy_main_vwin(c);
 }
 
 int platform_geometry(DBHandle c, int x, int y, int width, int height) {
-  HWND w = window_of(c);
-  if (w == nullptr) return -1;
-  const bool visible = get(c, UI_visible_Attr, 1) != 0;
-  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
-  if (_uint_vwin_set_window_pos(w, nullptr, x, y, width, height, flags) == FALSE) return -1;
-  if (visible) _ui_krn_child_notify(c, nullptr);
-  return 0;
+  return _uint_set_main_window_geometry(c, x, y, width, height);
 }
 
 int platform_grab(DBHandle c, int take) {
