@@ -46,7 +46,7 @@ struct hover_timer {
 };
 hover_timer g_post, g_close;
 
-void kill(hover_timer* t) {
+void stop_timer(hover_timer* t) {
   if (t->timer != nullptr && _ui_timer_kill(t->timer) < 0)
     _ui_msg_error(UI_MSG_INTERNAL, "cascadebtn_timer_kill - error killing timer");
   *t = hover_timer{};
@@ -143,12 +143,12 @@ int clamp(int v, int extent, int low, int size) {
 }  // namespace
 
 void stop_timers(DBHandle c) {
-  if (g_post.cascade == c) kill(&g_post);
-  if (g_close.cascade == c) kill(&g_close);
+  if (g_post.cascade == c) stop_timer(&g_post);
+  if (g_close.cascade == c) stop_timer(&g_close);
 }
 
 bool close_pending(DBHandle c) { return g_close.timer != nullptr && g_close.cascade == c; }
-void stop_close_timer() { kill(&g_close); }
+void stop_close_timer() { stop_timer(&g_close); }
 
 // Where the menu of size rect[2] x rect[3] goes: rect[0], rect[1] and the
 // side it opens to in its _Resizing.
@@ -235,7 +235,7 @@ int menu_select(DBHandle c, int on, int* accepted, int x, int y, int extra, bool
     const bool at_once = get(c, kAnimated) == 0 || !may_delay || playing();
     if (on == 0) {
       if (g_post.timer != nullptr) {
-        kill(&g_post);
+        stop_timer(&g_post);
       } else if (menu != DB_HANDLE_ERROR && posted(c, menu)) {
         if (at_once) {
           put(c, kAnimated, 1);
@@ -249,7 +249,7 @@ int menu_select(DBHandle c, int on, int* accepted, int x, int y, int extra, bool
     } else if (menu == DB_HANDLE_ERROR) {
       result = -1;
     } else if (posted(c, menu)) {
-      if (close_pending(c)) kill(&g_close);
+      if (close_pending(c)) stop_timer(&g_close);
       _ui_help_event(c, 3);
     } else if (at_once || look == 1 || look == 2) {
       if (post_menu(c, menu) != 0) result = -1;
@@ -272,7 +272,7 @@ int post_menu(DBHandle c, DBHandle menu) {
   static const char* const fn = "cascadebtn_post_menu";
   if (g_close.timer != nullptr) {
     const DBHandle other = g_close.cascade;
-    kill(&g_close);
+    stop_timer(&g_close);
     if (alive(other)) close(other, false);
   }
   const bool animated = get(c, kAnimated) != 0;
@@ -404,7 +404,7 @@ int activate_selection(DBHandle c, int arg) {
   }
   if (g_close.timer != nullptr) {
     const DBHandle other = g_close.cascade;
-    kill(&g_close);
+    stop_timer(&g_close);
     if (alive(other)) close(other, false);
   }
   const int look = _ui_get_look_and_feel();
@@ -414,7 +414,7 @@ int activate_selection(DBHandle c, int arg) {
   }
   if (g_post.timer != nullptr) {
     const hover_timer t = g_post;
-    kill(&g_post);
+    stop_timer(&g_post);
     if (alive(t.cascade) && alive(t.menu)) return post_menu(t.cascade, t.menu);
   }
   return 0;
