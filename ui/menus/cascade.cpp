@@ -324,6 +324,12 @@ int set_hidden(DBHandle c) {
   return 0;
 }
 
+// The help text shown over the main part (the arrow part has its own).
+void keep_help_text(DBHandle c) {
+  const char16_t* help = comp::wtext(c, UI_help_text_Attr);
+  put(c, UI_default_help_text_Attr, reinterpret_cast<intptr_t>(help != nullptr ? help : u""));
+}
+
 // ---- Methods -------------------------------------------------------------------------------
 
 int cascade_init(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
@@ -342,7 +348,7 @@ int cascade_init(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
                   db_key_name(c));
     put(c, UI_button_style_Attr, 1);
   }
-  put(c, UI_default_help_text_Attr, get(c, UI_help_text_Attr));
+  keep_help_text(c);
   uigc_comp_load_style(c);
   uigc_comp_load_style_part(c);
   uigc_comp_reset_font(c);
@@ -466,7 +472,7 @@ int cascade_post_modify(DBHandle c, int attribute) {
     case UI_set_Attr:
       if (realized(c)) platform_modify(c, UI_comp_style_Attr);
       return 0;
-    case UI_help_text_Attr: put(c, UI_default_help_text_Attr, get(c, UI_help_text_Attr)); return 0;
+    case UI_help_text_Attr: keep_help_text(c); return 0;
     case UI_highlight_Attr: {
       const bool on = get(c, UI_highlight_Attr) != 0;
       _ui_help_event(c, on ? 1 : 2);

@@ -171,6 +171,19 @@ TEST_F(CascadeTest, RightOrEnterOpensTheSubmenuAndLeftOrEscapeClosesIt) {
   }
 }
 
+TEST_F(CascadeTest, TheMainPartsHelpTextFollowsHelpText) {
+  const DBHandle cascade = cascade_item("c", {u"One"}, {UI_help_text_Attr, wide(u"Opens more")});
+  post(menu_, 100, 100);
+  const auto help = [&] {
+    const auto* text =
+        static_cast<const char16_t*>(_ui_attr_retrieve_ptr(cascade, UI_default_help_text_Attr));
+    return std::u16string(text != nullptr ? text : u"(none)");
+  };
+  EXPECT_EQ(help(), u"Opens more");
+  ASSERT_EQ(_ui_krn_class_modify(cascade, UI_help_text_Attr, wide(u"Still more"), 0), 0);
+  EXPECT_EQ(help(), u"Still more");
+}
+
 TEST_F(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
   const DBHandle drop =
       add(dlg_, "drop", "CascadeButton",
