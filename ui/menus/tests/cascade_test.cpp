@@ -184,6 +184,25 @@ TEST_F(CascadeTest, TheMainPartsHelpTextFollowsHelpText) {
   EXPECT_EQ(help(), u"Still more");
 }
 
+TEST_F(CascadeTest, MenuPopupOpensTheMenuOfAnInsensitiveCascadeOnce) {
+  const DBHandle drop = add(dlg_, "drop", "CascadeButton",
+                            {UI_label_Attr, wide(u"Drop"), UI_sensitive_Attr, 0, UI_child_menu_Attr,
+                             reinterpret_cast<intptr_t>("menu")});
+  item("a", "PushButton", u"Forced open");
+  show_dialog();
+  place(drop);
+  zvt::CaptureStd quiet(2);
+  EXPECT_EQ(_ui_krn_do_operation(drop, UI_menu_popup_Op), 0);
+  EXPECT_TRUE(posted_off(menu_, drop));
+  EXPECT_EQ(_ui_top_active_menu(), menu_);
+  // Already posted off the cascade: refused, still posted.
+  EXPECT_EQ(_ui_krn_do_operation(drop, UI_menu_popup_Op), -1);
+  EXPECT_TRUE(posted_off(menu_, drop));
+  ASSERT_EQ(_ui_krn_do_operation(drop, UI_menu_close_Op), 0);
+  EXPECT_FALSE(posted_off(menu_, drop));
+  EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
+}
+
 TEST_F(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
   const DBHandle drop =
       add(dlg_, "drop", "CascadeButton",
@@ -267,6 +286,13 @@ TEST_F(CascadeTest, ASplitButtonTracksThePointerAndActivatesOnceOnARelease) {
   plat::inject_button(VK_LBUTTON, false);
   pump();
   EXPECT_TRUE(posted_off(menu_, split));
+  EXPECT_EQ(g_activations, 0);
+  // A second press on the cascade closes it; a click left it open.
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+  EXPECT_FALSE(posted_off(menu_, split));
+  EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
   EXPECT_EQ(g_activations, 0);
 }
 
