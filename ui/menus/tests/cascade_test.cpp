@@ -68,30 +68,41 @@ TEST_F(CascadeTest, AMenuOfInsensitiveItemsGreysOrHidesTheCascadeByItsUpdateMode
 }
 
 TEST_F(CascadeTest, AHoverPostsAfterTheShowDelayButAtOnceDuringReplay) {
-  item("first", "PushButton", u"First");
+  const DBHandle first = item("first", "PushButton", u"First");
   const DBHandle cascade = cascade_item("c", {u"One"});
   show_dialog();
   post(menu_, 100, 100);
+  // The middle of an item on the screen.
+  const auto middle = [](DBHandle c) {
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(c, &x, &y), 1);
+    return POINT{x + get(c, UI_width_Attr) / 2, y + get(c, UI_height_Attr) / 2};
+  };
   for (const bool replay : {false, true}) {
     SCOPED_TRACE(replay);
     _ui_set_replay_hook(replay ? +[] { return 1; } : nullptr);
-    int accepted = 0;
     zvt::CaptureStd quiet(2);
-    ASSERT_EQ(_ui_krn_class_do_operation(cascade, UI_select_item_Op, 1, &accepted, 2, 2, 0), 0);
-    EXPECT_EQ(accepted, 1);
+    const POINT over = middle(cascade);
+    plat::inject_mouse_move(over.x, over.y);
+    pump();
     EXPECT_EQ(get(cascade, UI_highlight_Attr), 1);
     EXPECT_EQ(posted_off(sub_, cascade), replay);
     if (!replay) {
+      plat::advance_clock(200);
       pump();
-      EXPECT_FALSE(posted_off(sub_, cascade));
-      plat::advance_clock(600);
+      EXPECT_FALSE(posted_off(sub_, cascade)) << "before the show delay";
+      plat::advance_clock(400);
       pump();
       EXPECT_TRUE(posted_off(sub_, cascade));
     }
     EXPECT_EQ(_ui_top_active_menu(), sub_);
-    ASSERT_EQ(_ui_krn_class_do_operation(cascade, UI_select_item_Op, 0, nullptr, -1, -1, 0), 0);
+    // Back on the first item: the submenu closes after the delay.
+    const POINT back = middle(first);
+    plat::inject_mouse_move(back.x, back.y);
     pump();
+    EXPECT_EQ(get(cascade, UI_highlight_Attr), 0);
     if (!replay) {
+      EXPECT_TRUE(posted_off(sub_, cascade)) << "before the delay";
       plat::advance_clock(600);
       pump();
     }
