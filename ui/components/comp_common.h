@@ -7,28 +7,13 @@
 
 #include "plat/window.h"
 #include "uicomponents/comp_attrs.h"
+#include "uicomponents/comp_window.h"
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uikernel/genclass.h"
 #include "uikernel/styles_upcalls.h"
 
 namespace comp {
-
-/// The component's main window (first entry of _ClassParts), or null.
-HWND window_of(DBHandle c);
-/// The native parent for the component: its parent's nursery window, or
-/// the application window.
-HWND nursery_window(DBHandle c);
-/// Registers a component window class (the class style, the application
-/// icon, the arrow cursor, brush system colour + 1) once; the atom, 0 after
-/// reporting message with fn for its placeholder.
-ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC proc, int brush, const char* fn, const char* message,
-                    UINT style = CS_PARENTDC);
-/// A child window of the atom's class in the nursery (virtual when the
-/// switch is on), holding the component and recorded in _ClassParts.
-HWND create_child(DBHandle c, ATOM atom, DWORD style, const char16_t* title);
-/// The component stored in a window.
-DBHandle from_window(HWND w);
 
 /// The caption fields that a component's attributes give.
 void fill_caption(DBHandle c, ui_caption_t* cap);
@@ -41,11 +26,6 @@ LRESULT paint_through_print_client(HWND w);
 /// component's background colour unless it has none (-1) or the standard
 /// one (255); answers 1 (erased) either way.
 LRESULT erase_background(DBHandle c, HWND w, WPARAM dc);
-
-/// The class record from defaults and the application attributes of a
-/// component class; 0, or -1 after reporting which failed under fn.
-int add_class_records(DBHandle class_key, const char* fn, const ui_attr_default* defaults, const int* appl_attrs,
-                      int appl_count);
 
 /// Animated images: a realized, visible and sensitive component watches
 /// the frame changes of its Bitmap image; on_frame gets the component.
@@ -65,9 +45,6 @@ int set_font_operation(DBHandle c, ui_arg_cursor* args, void (*changed)(DBHandle
 
 }  // namespace comp
 
-/// The destroy op of components with one child window: the window goes,
-/// the parts record is freed; 0.
-int _uint_destroy_main_vwin(DBHandle c);
 /// The same for a window that is always real: DestroyWindow.
 int _uint_destroy_main_window(DBHandle c);
 /// The attribute-modified op of components whose label shows in their
@@ -75,5 +52,3 @@ int _uint_destroy_main_window(DBHandle c);
 int _uint_redraw_on_label(DBHandle c, int attribute);
 /// The focus op: the active window (parts field 1) takes the focus; 0.
 int _uint_focus_active_window(DBHandle c);
-/// The set-geometry op of components with one child window; 0 or -1.
-int _uint_set_main_window_geometry(DBHandle c, int x, int y, int width, int height);

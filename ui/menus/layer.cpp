@@ -1,12 +1,17 @@
-// The menus' registration as a layer of the toolkit: the MenuPane class.
+// The menus' registration as a layer of the toolkit: the MenuPane and
+// CascadeButton classes.
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/layers.h"
+#include "uimenus/cascade.h"
 #include "uimenus/menupane.h"
 
 namespace {
 
-void menus_install() { _ui_krn_set_class_provider(UI_MenuPane_Class, _ui_menu_get_methods); }
+void menus_install() {
+  _ui_krn_set_class_provider(UI_MenuPane_Class, _ui_menu_get_methods);
+  _ui_krn_set_class_provider(UI_CascadeButton_Class, _ui_cascadebtn_get_methods);
+}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "menupane_internal.h"
+#include "uicomponents/comp_window.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -19,11 +20,14 @@
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
 #include "uiplatform/cursors.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
@@ -82,6 +86,12 @@ int item_visible(DBHandle item) {
 }
 
 int part(const char* name) { return _ui_style_part_by_name(name); }
+
+int add_class_records(DBHandle class_key, const char* fn, const ui_class_attr_name* names,
+                      const ui_attr_default* defaults, const int* appl_attrs, int appl_count) {
+  if (_ui_krn_register_component_attr(class_key, names) != 0) return -1;
+  return comp::add_class_records(class_key, fn, defaults, appl_attrs, appl_count);
+}
 
 void frame_margins(DBHandle menu, int* margins) {
   margins[0] = margins[1] = margins[2] = margins[3] = 0;
@@ -258,8 +268,9 @@ int menu_get_size(DBHandle menu, int* size, const void* /*preferred*/) {
 }
 
 int menu_resize_method(DBHandle menu) {
+  // A cascade posts its menu by resizing it: a popup of the open-menu stack.
   return menu_resize(menu, get(menu, UI_x_Attr), get(menu, UI_y_Attr), get(menu, UI_width_Attr),
-                     get(menu, UI_height_Attr), false);
+                     get(menu, UI_height_Attr), !is_embedded(menu));
 }
 
 int menu_child_resized(DBHandle menu, DBHandle child) {
@@ -295,6 +306,38 @@ int menu_unrealize(DBHandle menu) {
     platform_destroy(menu);
   }
   put(menu, UI_command_revnum_Attr, -1);
+  return 0;
+}
+
+// An open popup holds the pointer and the keyboard: its keys pass the
+// input gate of a dialog that takes no input, as its pointer does through
+// its capture.
+int menu_allow_event(DBHandle menu, const void* event) {
+  const auto* m = static_cast<const MSG*>(event);
+  if (m == nullptr || m->message < WM_KEYFIRST || m->message > WM_KEYLAST) return 0;
+  return get(menu, UI_managed_Attr) != 0 && !is_embedded(menu) ? 1 : 0;
+}
+
+// The menu's own key (Shift+F10): the popup opens below the focus
+// component, from the keyboard, unless that component's popup menu opens
+// instead.
+int menu_accelerator(DBHandle menu, int /*key*/) {
+  const DBHandle focus = _ui_focus_take_deferred();
+  if (focus == DB_HANDLE_ERROR || db_key_is_valid(focus) == 0) return 0;
+  _ui_set_keyboard_cues(_ui_krn_get_device(menu));
+  if (ints(menu, kMenuPosition).empty()) {
+    int r[4] = {};
+    if (_ui_krn_do_operation(focus, UI_get_comp_screen_rect_Op, r) == 0) {
+      put_ints(menu, kMenuExcludeRect, {r[0], r[1], r[2], r[3]});
+      put_ints(menu, kMenuPosition, {r[0], r[1] + r[3], 1});
+    }
+  }
+  put(menu, kMenuAnimated, 0);
+  DBHandle shown = DB_HANDLE_ERROR;
+  if (_ui_krn_is_sub_component(menu) == 1 ||
+      (_ui_krn_check_action_target(focus, &shown) == 0 && shown == DB_HANDLE_ERROR)) {
+    _ui_krn_do_operation(menu, UI_menu_popup_Op);
+  }
   return 0;
 }
 
@@ -448,16 +491,9 @@ int menu_do_operation(DBHandle menu, int operation, ui_arg_cursor* args) {
 
 int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b,
                          ui_instance_methods* m) {
-  static const char* const fn = "_ui_menu_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
+  if (add_class_records(class_key, "_ui_menu_get_methods", kPrivate, kDefaults, kApplAttrs,
+                        static_cast<int>(std::size(kApplAttrs))) != 0)
     return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
   _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
   if (_ui_krn_add_trail_actions(class_key, kTrailActions,
                                 static_cast<int>(std::size(kTrailActions))) != 0)
@@ -475,5 +511,7 @@ int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
   m->child_resized = menu_child_resized;
   m->unrealize = menu_unrealize;
   m->get_nursery = menu_get_nursery;
+  m->allow_event = menu_allow_event;
+  m->accelerator = menu_accelerator;
   return 0;
 }

@@ -9,6 +9,9 @@
 #include "uicomponents/comp_attrs.h"
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
+#include "uikernel/styles_upcalls.h"
+#include "uikernel/genclass.h"
+#include "uikernel/user_class.h"
 
 namespace menus {
 
@@ -40,6 +43,12 @@ int put_ints(DBHandle c, int attribute, const std::vector<int>& values);
 int* chosen_rect(DBHandle menu);
 void reset_chosen_rect(DBHandle menu);
 
+/// The class record of a menus' class: its private attribute names, its
+/// defaults and its application attributes; 0, or -1 after reporting which
+/// failed under fn.
+int add_class_records(DBHandle class_key, const char* fn, const ui_class_attr_name* names,
+                      const ui_attr_default* defaults, const int* appl_attrs, int appl_count);
+
 // The complete child list (menus of the children included).
 std::vector<DBHandle> children_of(DBHandle menu);
 // A menu embedded in a Dialog, Layout or ScrolledLayout, never posted.
@@ -60,6 +69,8 @@ int menu_get_component_size(DBHandle menu, int* size, int* second, bool update, 
 int menu_resize(DBHandle menu, int x, int y, int width, int height, bool popup);
 /// The item rectangle inside the frame: {x, y, width, height}.
 void menu_item_area(DBHandle menu, int* area);
+/// A caption of the named image alone in the style, laid out.
+ui_caption_t image_caption(int style, const char* name);
 /// Scrolls so that the child at index shows.
 int menu_show_item(DBHandle menu, DBHandle item, int index);
 /// Destroys the scroll bar and every column separator.

@@ -117,13 +117,7 @@ widths item_widths(DBHandle menu, DBHandle item) {
 // The named image's width through the caption layout; -1 when there is
 // no such image.
 int named_image_width(DBHandle menu, const char* name) {
-  ui_caption_t cap{};
-  cap.image = name;
-  cap.image_fg = cap.image_bg = -1;
-  cap.font = DB_HANDLE_ERROR;
-  cap.alignment_code = 551;
-  cap.style = get(menu, UI_style_id_Attr);
-  _ui_caption_layout(&cap, 1);
+  const ui_caption_t cap = image_caption(get(menu, UI_style_id_Attr), name);
   return cap.image_width > 0 ? cap.image_width : -1;
 }
 
@@ -630,6 +624,18 @@ int menu_resize(DBHandle menu, int x, int y, int width, int height, bool popup) 
   }
   put(menu, UI_resized_Attr, 1);
   return 0;
+}
+
+ui_caption_t image_caption(int style, const char* name) {
+  ui_caption_t cap{};
+  cap.image = name;
+  cap.image_fg = cap.image_bg = -1;
+  cap.font = DB_HANDLE_ERROR;
+  cap.alignment_code = 551;
+  cap.style = style;
+  cap.part = -1;
+  _ui_caption_layout(&cap, 1);
+  return cap;
 }
 
 }  // namespace menus

@@ -59,6 +59,12 @@ DBHandle open_cascade(DBHandle menu) {
 
 bool is_container_item(DBHandle item) { return _ui_krn_is_container_class(item) == 1; }
 
+// A container that holds the menu in its layout; a cascade posts it.
+bool embeds(DBHandle parent) {
+  return _ui_krn_is_container_class(parent) == 1 &&
+         _ui_krn_get_class_id(parent) != UI_CascadeButton_Class;
+}
+
 }  // namespace
 
 popup_place menu_place(int px, int py, const int* e, const int* m, int w, int h,
@@ -158,10 +164,9 @@ int menu_modify_parent(DBHandle menu, DBHandle parent) {
     put(menu, UI_parent_Attr, static_cast<intptr_t>(parent));
     return menu_family_destroy(menu);
   }
-  const bool old_container = old != DB_HANDLE_ERROR && db_key_is_valid(old) != 0 && old != menu &&
-                             _ui_krn_is_container_class(old) == 1;
-  const bool new_container =
-      parent != DB_HANDLE_ERROR && parent != menu && _ui_krn_is_container_class(parent) == 1;
+  const bool old_container =
+      old != DB_HANDLE_ERROR && db_key_is_valid(old) != 0 && old != menu && embeds(old);
+  const bool new_container = parent != DB_HANDLE_ERROR && parent != menu && embeds(parent);
   if (old != DB_HANDLE_ERROR && db_key_is_valid(old) != 0 && old != menu && !old_container &&
       get(menu, UI_managed_Attr) != 0 && parent != old) {
     _ui_krn_do_operation(old, UI_menu_close_Op);

@@ -13,6 +13,7 @@
 #include "plat/thread.h"
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/comp_window.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
@@ -60,27 +61,13 @@ DBHandle menu_of(HWND window) {
 LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 
 ATOM register_classes(bool shadow) {
-  if (g_plain == 0) {
-    WNDCLASSW wc{};
-    wc.style = CS_SAVEBITS;
-    wc.lpfnWndProc = menu_proc;
-    wc.hInstance = _uint_get_instance();
-    wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = u"MenuPane";
-    g_plain = _uint_register_class(&wc);
-    if (g_plain == 0) {
-      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register MenuPane class",
-                    "_uint_menu_register");
-      return 0;
-    }
-    _uint_register_wnd_proc(menu_proc, g_plain);
-    wc.style = CS_SAVEBITS | CS_DROPSHADOW;
-    wc.lpszClassName = u"MenuPaneDS";
-    g_shadowed = _uint_register_class(&wc);
-    if (g_shadowed != 0) _uint_register_wnd_proc(menu_proc, g_shadowed);
-  }
+  static const char* const fn = "_uint_menu_register";
+  static const char* const failed = "%s - failed to register MenuPane class";
+  if (comp::register_class(&g_plain, u"MenuPane", menu_proc, COLOR_BTNFACE, fn, failed,
+                           CS_SAVEBITS) == 0)
+    return 0;
+  comp::register_class(&g_shadowed, u"MenuPaneDS", menu_proc, COLOR_BTNFACE, fn, failed,
+                       CS_SAVEBITS | CS_DROPSHADOW);
   return shadow && g_shadowed != 0 ? g_shadowed : g_plain;
 }
 

@@ -178,11 +178,6 @@ void reveal_in_containers(DBHandle c) {
   }
 }
 
-void show_keyboard_cues(DBHandle device) {
-  if (!valid(device)) return;
-  const int flags = attr_int(device, UI_display_flags_Attr, 0);
-  if ((flags & 8) == 0) attr_set_int(device, UI_display_flags_Attr, flags | 8);
-}
 
 // The panes of a device that continue its Tab order: devices whose _Parent
 // is it, with AllowParentFocus, managed and mapped, in the kernel's order.
@@ -234,7 +229,7 @@ DBHandle wrap_target(DBHandle start, bool backwards) {
 
 int move_focus(DBHandle c, bool backwards, bool offer_key) {
   const DBHandle device = _ui_krn_get_device(c);
-  show_keyboard_cues(device);
+  _ui_set_keyboard_cues(device);
   DBHandle start = _ui_krn_get_focus(device);
   if (!valid(start)) start = c;
   if (start == _ui_krn_get_owner(c) && start != c) start = c;
@@ -260,7 +255,7 @@ int move_focus(DBHandle c, bool backwards, bool offer_key) {
 
 int move_pane(DBHandle c, bool backwards) {
   const DBHandle device = _ui_krn_get_device(c);
-  show_keyboard_cues(device);
+  _ui_set_keyboard_cues(device);
   DBHandle start = _ui_krn_get_focus(device);
   if (!valid(start)) start = c;
   DBHandle next = backwards ? _ui_krn_get_prev_focus_group(start) : _ui_krn_get_next_focus_group(start);
@@ -323,6 +318,12 @@ int focus_out_checks(DBHandle c, const char* fn, bool restore) {
 }
 
 }  // namespace
+
+void _ui_set_keyboard_cues(DBHandle device) {
+  if (!valid(device)) return;
+  const int flags = attr_int(device, UI_display_flags_Attr, 0);
+  if ((flags & 8) == 0) attr_set_int(device, UI_display_flags_Attr, flags | 8);
+}
 
 // ---- Focus in and out --------------------------------------------------------------------
 

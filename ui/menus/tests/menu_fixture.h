@@ -129,12 +129,25 @@ class MenuTest : public ::testing::Test {
     }
     while (_ui_process_queued_action() != 0) {}
   }
-  // The menu's dialog shown: a hidden one takes no input.
+  // The menu's dialog shown: a hidden one takes no input, and neither does
+  // a modal one that is not on the blocking stack: it is shown modeless.
   void show_dialog() {
     zvt::CaptureStd quiet(2);
+    _ui_attr_modify_int(dlg_, UI_dialog_style_Attr, reinterpret_cast<const void*>(intptr_t{1}));
     ASSERT_EQ(_ui_krn_create_instance(dlg_), 1);
     ASSERT_EQ(_ui_krn_manage_sub_tree(dlg_), 0);
     _ui_attr_modify_int(dlg_, UI_managed_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+    pump();
+  }
+  // The button at (20, 20) of its dialog in its natural size, the dialog
+  // large enough and in front.
+  void place(DBHandle button) {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, 400, 200), 0);
+    SetForegroundWindow(outer(dlg_));
+    ASSERT_EQ(_ui_krn_is_managed(button), 1);
+    ASSERT_EQ(
+        _ui_krn_resize(button, 20, 20, get(button, UI_width_Attr), get(button, UI_height_Attr)), 0);
     pump();
   }
   static HWND outer(DBHandle menu) {
@@ -145,6 +158,13 @@ class MenuTest : public ::testing::Test {
     zvt::CaptureStd capture(2);
     EXPECT_EQ(_ui_krn_class_do_operation(menu_, UI_key_press_Op, key_id << 16, not_consumed), 0);
     return capture.text();
+  }
+  // A key typed on the keyboard (pressed and let go), then the messages.
+  static void type(int vk) {
+    zvt::CaptureStd quiet(2);
+    plat::inject_key(vk, true);
+    plat::inject_key(vk, false);
+    pump();
   }
   DBHandle dlg_ = DB_HANDLE_ERROR, menu_ = DB_HANDLE_ERROR;
 };

@@ -13,18 +13,25 @@ TEST_F(MenuTest, UpFromTheFirstItemSelectsTheLastSelectableOne) {
   item("last", "PushButton", u"Last");
   item("note", "Label", u"A note");
   post(menu_, 100, 100);
-  int not_consumed = -1;
-  key(kKeyDown, &not_consumed);
-  EXPECT_EQ(not_consumed, 0);
+  // Typed keys reach the open menu, whose dialog takes no input here.
+  type(VK_DOWN);
   EXPECT_EQ(get(menu_, UI_menu_selection_Attr), 0);
-  key(kKeyUp, &not_consumed);
-  EXPECT_EQ(not_consumed, 0);
+  type(VK_UP);
   EXPECT_EQ(get(menu_, UI_menu_selection_Attr), 2);
   EXPECT_EQ(get(_ui_krn_find_in_device(dlg_, "last"), UI_highlight_Attr), 1);
   EXPECT_EQ(get(_ui_krn_find_in_device(dlg_, "first"), UI_highlight_Attr), 0);
   // Down from the last wraps to the first.
-  key(kKeyDown, &not_consumed);
+  type(VK_DOWN);
   EXPECT_EQ(get(menu_, UI_menu_selection_Attr), 0);
+  // The key operation answers that the keys were used.
+  int not_consumed = -1;
+  key(kKeyUp, &not_consumed);
+  EXPECT_EQ(not_consumed, 0);
+  EXPECT_EQ(get(menu_, UI_menu_selection_Attr), 2);
+  // Escape closes the menu.
+  type(VK_ESCAPE);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+  EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
 }
 
 TEST_F(MenuTest, ASingleItemKeepsTheSelectionAndNoSelectableItemLeavesTheKey) {

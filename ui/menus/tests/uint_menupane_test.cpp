@@ -7,6 +7,8 @@
 #include "menu_fixture.h"
 #include "uikernel/action_list.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/services.h"
+#include "uiplatform/vwin.h"
 
 namespace menu_tests {
 namespace {
@@ -140,6 +142,45 @@ TEST_F(MenuTest, UnpostingGivesTheFocusBack) {
   }
   EXPECT_EQ(GetFocus(), below);
   DestroyWindow(below);
+}
+
+TEST_F(MenuTest, ShiftF10OpensTheFocusedComponentsMenuBelowIt) {
+  item("a", "PushButton", u"From the keyboard");
+  const DBHandle with = add(dlg_, "with", "PushButton",
+                            {UI_label_Attr, wide(u"With a menu"), UI_popup_menu_Attr,
+                             reinterpret_cast<intptr_t>("menu")});
+  const DBHandle without = add(dlg_, "without", "PushButton", {UI_label_Attr, wide(u"Without")});
+  show_dialog();
+  for (const DBHandle button : {without, with}) {
+    SCOPED_TRACE(db_key_name(button));
+    place(button);
+    const auto* parts =
+        static_cast<HWND const*>(_ui_attr_retrieve_ptr(button, UI_class_parts_Attr));
+    ASSERT_NE(parts, nullptr);
+    _uint_vwin_set_focus(parts[0]);
+    pump();
+    {
+      zvt::CaptureStd quiet(2);
+      plat::inject_key(VK_SHIFT, true);
+      plat::inject_key(VK_F10, true);
+      plat::inject_key(VK_F10, false);
+      plat::inject_key(VK_SHIFT, false);
+      pump();
+    }
+    if (button == without) {
+      EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+      EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
+      continue;
+    }
+    ASSERT_EQ(get(menu_, UI_managed_Attr), 1);
+    EXPECT_EQ(_ui_top_active_menu(), menu_);
+    int sx = 0, sy = 0;
+    ASSERT_EQ(_ui_get_screen_pos(button, &sx, &sy), 1);
+    EXPECT_EQ(get(menu_, UI_x_Attr), sx);
+    EXPECT_EQ(get(menu_, UI_y_Attr), sy + get(button, UI_height_Attr));
+    // Opened from the keyboard: not animated.
+    EXPECT_EQ(get(menu_, UI_resizing_Attr), 0);
+  }
 }
 
 }  // namespace

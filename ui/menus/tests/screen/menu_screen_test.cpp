@@ -1,8 +1,9 @@
 // A posted menu as a person sees it. The toolkit starts as a program
 // starts it; a dialog made from resource text shows on an Xvfb server
-// through the X11 presenter, a menu of its device is posted over it, and
-// both are judged from the server's own pixels and its stacking (xprobe),
-// whose screenshot stays beside the test's output.
+// through the X11 presenter, a menu of its device is posted over it, its
+// cascade opens the submenu from the keyboard, and all are judged from the
+// server's own pixels and its stacking (xprobe), whose screenshots stay
+// beside the test's output.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -14,6 +15,7 @@
 #include "plat/gdi.h"
 #include "plat/present.h"
 #include "plat/window.h"
+#include "plat/wm_input.h"
 #include "testkit/xserver.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -38,6 +40,7 @@ std::string rect_text(const RECT& r) {
 
 // The screen's pixels in r (0x00RRGGBB, rows top-down), kept as a PNG in
 // the test's build directory.
+// Every pixel of the shot is opaque.
 std::vector<uint32_t> screen(const RECT& r, const std::string& name) {
   const std::string file = std::string(ZV_SCREEN_DIR) + "/" + name + ".png";
   EXPECT_EQ(g_x.probe("shot " + rect_text(r) + " " + file), "ok");
@@ -51,7 +54,12 @@ std::vector<uint32_t> screen(const RECT& r, const std::string& name) {
   image.format = PNG_FORMAT_BGRA;
   rgb.resize(static_cast<size_t>(image.width) * image.height);
   EXPECT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
-  for (uint32_t& p : rgb) p &= 0xFFFFFF;
+  int translucent = 0;
+  for (uint32_t& p : rgb) {
+    if ((p >> 24) != 0xFF) ++translucent;
+    p &= 0xFFFFFF;
+  }
+  EXPECT_EQ(translucent, 0) << name;
   return rgb;
 }
 
@@ -107,8 +115,36 @@ const char* const kText =
     " (Resources (.Label \"Edit part\") (.X_Pos 100) (.Y_Pos 100) (name.Label \"Name of the "
     "part\")))\n"
     "(MenuPane actions (Components (PushButton cut) (PushButton copy) (Separator rule) (PushButton "
-    "paste))\n"
-    " (Resources (cut.Label \"Cut\") (copy.Label \"Copy\") (paste.Label \"Paste\")))\n";
+    "paste) (CascadeButton more extra))\n"
+    " (Resources (cut.Label \"Cut\") (copy.Label \"Copy\") (paste.Label \"Paste\")\n"
+    "  (more.Label \"More\")))\n"
+    "(MenuPane extra (Components (PushButton front) (PushButton back))\n"
+    " (Resources (front.Label \"Bring to front\") (back.Label \"Send to back\")))\n";
+
+// The ink of each named item in its band of rows of the shot of r.
+void expect_items_shown(DBHandle dialog, const RECT& r, const std::vector<uint32_t>& rgb,
+                        std::initializer_list<const char*> names) {
+  const int w = r.right - r.left;
+  for (const char* name : names) {
+    const DBHandle item = _ui_krn_find_in_device(dialog, name);
+    ASSERT_NE(item, DB_HANDLE_ERROR);
+    const int top = _ui_attr_retrieve_int(item, UI_y_Attr),
+              height = _ui_attr_retrieve_int(item, UI_height_Attr);
+    const int left = _ui_attr_retrieve_int(item, UI_x_Attr),
+              width = _ui_attr_retrieve_int(item, UI_width_Attr);
+    ASSERT_GT(height, 0) << name;
+    ASSERT_LE(top + height, r.bottom - r.top) << name;
+    ASSERT_LE(left + width, w) << name;
+    EXPECT_GE(ink_in(rgb, w, top + 1, top + height - 1, left + 1, left + width - 1), 15) << name;
+  }
+}
+
+// A key typed on the keyboard, then the loop until the window is drawn.
+void type(int vk, HWND window) {
+  plat::inject_key(vk, true);
+  plat::inject_key(vk, false);
+  run_until_drawn(window);
+}
 
 TEST(MenuOnScreen, APostedMenuStandsAboveItsDialogWithItsItemsShown) {
   g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
@@ -145,20 +181,39 @@ TEST(MenuOnScreen, APostedMenuStandsAboveItsDialogWithItsItemsShown) {
   EXPECT_EQ(r.top, 140);
   const std::vector<uint32_t> rgb = screen(r, "menu_over_dialog");
   ASSERT_FALSE(rgb.empty());
-  const int w = r.right - r.left;
-  // Each item shows its label in its own band of rows, inside the frame.
-  for (const char* name : {"cut", "copy", "paste"}) {
-    const DBHandle item = _ui_krn_find_in_device(dialog, name);
-    ASSERT_NE(item, DB_HANDLE_ERROR);
-    const int top = _ui_attr_retrieve_int(item, UI_y_Attr),
-              height = _ui_attr_retrieve_int(item, UI_height_Attr);
-    const int left = _ui_attr_retrieve_int(item, UI_x_Attr),
-              width = _ui_attr_retrieve_int(item, UI_width_Attr);
-    ASSERT_GT(height, 0) << name;
-    ASSERT_LE(top + height, r.bottom - r.top) << name;
-    ASSERT_LE(left + width, w) << name;
-    EXPECT_GE(ink_in(rgb, w, top + 1, top + height - 1, left + 1, left + width - 1), 15) << name;
-  }
+  expect_items_shown(dialog, r, rgb, {"cut", "copy", "paste", "more"});
+
+  // Down selects the first item, Up from there the cascade at the bottom,
+  // Right opens its submenu beside it.
+  const DBHandle more = _ui_krn_find_in_device(dialog, "more");
+  const DBHandle extra = _ui_krn_find_in_device(dialog, "extra");
+  ASSERT_NE(extra, DB_HANDLE_ERROR);
+  type(VK_DOWN, menu_window);
+  type(VK_UP, menu_window);
+  EXPECT_EQ(_ui_attr_retrieve_int(more, UI_highlight_Attr), 1);
+  type(VK_RIGHT, menu_window);
+  HWND extra_window = window_of(extra);
+  ASSERT_NE(extra_window, nullptr);
+  run_until_drawn(extra_window);
+  EXPECT_EQ(g_x.probe("stack").rfind("||Edit part", 0), 0U)
+      << "the submenu above the menu above the dialog: " << g_x.probe("stack");
+  RECT sub{};
+  GetWindowRect(extra_window, &sub);
+  EXPECT_GE(sub.left, r.right - 8) << "beside the menu";
+  const std::vector<uint32_t> rgb_sub = screen(sub, "cascade_over_menu");
+  ASSERT_FALSE(rgb_sub.empty());
+  // The first item is selected, light on dark: the second shows ink.
+  expect_items_shown(dialog, sub, rgb_sub, {"back"});
+  const DBHandle front = _ui_krn_find_in_device(dialog, "front");
+  const int front_y = _ui_attr_retrieve_int(front, UI_y_Attr) + 1,
+            front_x = _ui_attr_retrieve_int(front, UI_x_Attr) + 2;
+  const int sub_w = sub.right - sub.left;
+  EXPECT_LT(brightness(rgb_sub[static_cast<size_t>(front_y * sub_w + front_x)]), 450)
+      << "the selected item's band is dark";
+  // Left closes the submenu and keeps the cascade selected.
+  type(VK_LEFT, menu_window);
+  EXPECT_EQ(IsWindowVisible(extra_window), FALSE);
+  EXPECT_EQ(_ui_attr_retrieve_int(more, UI_highlight_Attr), 1);
   ASSERT_EQ(_ui_krn_do_operation(menu, UI_menu_close_Op), 0);
   _ui_mgr_unmanage("edit");
   plat::present_flush();

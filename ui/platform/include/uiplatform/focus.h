@@ -32,6 +32,9 @@ int _ui_focus_set(DBHandle component);
 int _ui_focus_hold(DBHandle component);
 void _ui_focus_clear();
 DBHandle _ui_focus_get();
+/// Shows the keyboard cues (focus marks, mnemonic underlines) in the
+/// device from now on, as a key that moves the focus does.
+void _ui_set_keyboard_cues(DBHandle device);
 /// Tab (key id 9), Shift+Tab and, with the keyboard-navigation switch on,
 /// F6 (key id 20) and Shift+F6; -1 for any other key.
 int _ui_focus_key(DBHandle component, int key);

@@ -1,0 +1,82 @@
+// Shared between the CascadeButton's files: its private attributes, the
+// actions it delivers and the steps one file calls in another.
+#pragma once
+
+#include "uicomponents/comp_attrs.h"
+#include "uikernel/db.h"
+
+namespace cascade {
+
+// The class's private attributes (the class registers their names).
+constexpr int kAnimated = 560, kAllowReplay = 561, kGalleryGrab = 562, kActivating = 563,
+              kButtonPressed = 564, kForceOpen = 565, kArrowSize = 576, kArrowPart = 577,
+              kStatus = 578;
+
+// The actions it delivers or listens to.
+constexpr int kActSelect = 3, kActActivate = 4, kActClose = 5, kActCollapse = 30, kActKey = 34,
+              kActEnter = 39, kActExit = 40, kActDestroyNotify = 43, kActCloseNotify = 76,
+              kActMenuSensitivity = 85;
+
+// Key ids.
+constexpr int kKeyEscape = 1, kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7, kKeyTab = 9,
+              kKeyReturn = 13, kKeySpace = 32;
+
+using comp::get;
+using comp::has;
+using comp::path;
+using comp::put;
+
+bool realized(DBHandle c);
+bool in_menu(DBHandle c);
+bool in_popup(DBHandle c);
+bool split(DBHandle c);
+/// The menu (_ChildMenuID), DB_HANDLE_ERROR without one.
+DBHandle menu_of(DBHandle c);
+/// The menu is managed and its parent is the cascade.
+bool posted(DBHandle c, DBHandle menu);
+/// The sensitivity that opens the menu, and the button's own.
+int menu_sensitivity(DBHandle c);
+int button_sensitivity(DBHandle c);
+/// CascadeDirection with the automatic value resolved.
+int direction(DBHandle c);
+bool arrow_vertical(DBHandle c);
+/// Sets an attribute through the class's modify method.
+int modify(DBHandle c, int attribute, intptr_t value);
+
+// ---- Posting (cascade_post.cpp) ----------------------------------------------------------------
+
+int menu_select(DBHandle c, int on, int* accepted, int x, int y, int extra, bool may_delay);
+int post_menu(DBHandle c, DBHandle menu);
+/// 1 closed or nothing to close, 0 vetoed.
+int close(DBHandle c, bool with_notify);
+int close_menu_path(DBHandle c, DBHandle menu);
+int popup(DBHandle c);
+int open(DBHandle c, bool select_first);
+int activate_selection(DBHandle c, int arg);
+int activate_main(DBHandle c);
+int activate(DBHandle c);
+/// Stops the hover timers that belong to the cascade.
+void stop_timers(DBHandle c);
+/// The close timer runs for this cascade.
+bool close_pending(DBHandle c);
+void stop_close_timer();
+
+// ---- Keys (cascade_keys.cpp) -------------------------------------------------------------------
+
+/// A key on the cascade's own window; 1 when used.
+int keypress(DBHandle c, int key);
+/// The cascade's UI_key_press_Op.
+int menu_keypress(DBHandle c, int key, int* first, int* second);
+int mnemonic(DBHandle c, int key);
+
+// ---- The platform part (uint_cascade.cpp) ------------------------------------------------------
+
+int platform_create(DBHandle parent, DBHandle c, const char* name);
+int platform_modify(DBHandle c, int attribute);
+int platform_destroy(DBHandle c);
+int platform_geometry(DBHandle c, int x, int y, int width, int height);
+int platform_grab(DBHandle c, int take);
+/// The natural size {width, height}.
+void natural_size(DBHandle c, int* size);
+
+}  // namespace cascade

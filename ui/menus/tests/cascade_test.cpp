@@ -1,0 +1,311 @@
+// The CascadeButton: the visibility it takes from its menu, the hover
+// delay that playback skips, the submenu opened on the left near the
+// monitor's right edge, the keys that open and close its menu as an item,
+// the split button's main part and the drop-down that only Space opens.
+#include <string>
+
+#include "menu_fixture.h"
+#include "uikernel/action_list.h"
+#include "uiplatform/services.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
+
+namespace menu_tests {
+namespace {
+
+class CascadeTest : public MenuTest {
+ protected:
+  static constexpr int kKeyEscape = 1, kKeyLeft = 4, kKeyRight = 5, kKeyReturn = 13;
+  static constexpr int kActivateAction = 4;
+  // A cascade item of the menu with a submenu of the given items.
+  DBHandle cascade_item(const char* name, std::initializer_list<const char16_t*> labels,
+                        std::vector<intptr_t> words = {}) {
+    sub_ = add(dlg_, (std::string(name) + "_menu").c_str(), "MenuPane", {});
+    int n = 0;
+    for (const char16_t* label : labels) {
+      const std::string item_name = std::string(name) + "_" + std::to_string(n++);
+      add(sub_, item_name.c_str(), "PushButton", {UI_label_Attr, wide(label)});
+    }
+    words.insert(words.end(), {UI_label_Attr, wide(u"More"), UI_child_menu_Attr,
+                               reinterpret_cast<intptr_t>(db_key_name(sub_))});
+    const DBHandle c = add(menu_, name, "CascadeButton", words);
+    EXPECT_NE(c, DB_HANDLE_ERROR);
+    return c;
+  }
+  static bool posted_off(DBHandle menu, DBHandle cascade) {
+    return get(menu, UI_managed_Attr) != 0 && _ui_krn_get_parent(menu) == cascade;
+  }
+  DBHandle sub_ = DB_HANDLE_ERROR;
+};
+
+TEST_F(CascadeTest, AMenuOfInsensitiveItemsGreysOrHidesTheCascadeByItsUpdateMode) {
+  struct Case {
+    const char* what;
+    bool items_sensitive;
+    int mode;
+    int visible, sensitive;
+  };
+  const Case cases[] = {
+      {"sensitive items", true, 1, 1, 1},
+      {"insensitive items, mode 0: greyed", false, 0, 1, 0},
+      {"insensitive items, mode 1: hidden", false, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    item("first", "PushButton", u"First");
+    const DBHandle cascade =
+        cascade_item("c", {u"One", u"Two"}, {UI_cascade_update_mode_Attr, c.mode});
+    for (const char* name : {"c_0", "c_1"}) {
+      _ui_attr_modify_int(_ui_krn_find_in_device(dlg_, name), UI_sensitive_Attr,
+                          reinterpret_cast<const void*>(intptr_t{c.items_sensitive}));
+    }
+    post(menu_, 100, 100);
+    EXPECT_EQ(get(cascade, UI_visible_Attr), c.visible);
+    EXPECT_EQ(get(cascade, UI_sensitive_Attr), c.sensitive);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(CascadeTest, AHoverPostsAfterTheShowDelayButAtOnceDuringReplay) {
+  const DBHandle first = item("first", "PushButton", u"First");
+  const DBHandle cascade = cascade_item("c", {u"One"});
+  show_dialog();
+  post(menu_, 100, 100);
+  // The middle of an item on the screen.
+  const auto middle = [](DBHandle c) {
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(c, &x, &y), 1);
+    return POINT{x + get(c, UI_width_Attr) / 2, y + get(c, UI_height_Attr) / 2};
+  };
+  for (const bool replay : {false, true}) {
+    SCOPED_TRACE(replay);
+    _ui_set_replay_hook(replay ? +[] { return 1; } : nullptr);
+    zvt::CaptureStd quiet(2);
+    const POINT over = middle(cascade);
+    plat::inject_mouse_move(over.x, over.y);
+    pump();
+    EXPECT_EQ(get(cascade, UI_highlight_Attr), 1);
+    EXPECT_EQ(posted_off(sub_, cascade), replay);
+    if (!replay) {
+      plat::advance_clock(200);
+      pump();
+      EXPECT_FALSE(posted_off(sub_, cascade)) << "before the show delay";
+      plat::advance_clock(400);
+      pump();
+      EXPECT_TRUE(posted_off(sub_, cascade));
+    }
+    EXPECT_EQ(_ui_top_active_menu(), sub_);
+    // Back on the first item: the submenu closes after the delay.
+    const POINT back = middle(first);
+    plat::inject_mouse_move(back.x, back.y);
+    pump();
+    EXPECT_EQ(get(cascade, UI_highlight_Attr), 0);
+    if (!replay) {
+      EXPECT_TRUE(posted_off(sub_, cascade)) << "before the delay";
+      plat::advance_clock(600);
+      pump();
+    }
+    EXPECT_FALSE(posted_off(sub_, cascade));
+    EXPECT_EQ(_ui_top_active_menu(), menu_);
+  }
+  _ui_set_replay_hook(nullptr);
+}
+
+TEST_F(CascadeTest, NearTheRightEdgeTheSubmenuOpensOnTheLeft) {
+  const DBHandle cascade = cascade_item("c", {u"A rather long submenu entry"});
+  for (const int x : {100, 1850}) {
+    SCOPED_TRACE(x);
+    post(menu_, x, 100, {x, 90, 1, 10});
+    _ui_set_replay_hook([] { return 1; });
+    int accepted = 0;
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_class_do_operation(cascade, UI_select_item_Op, 1, &accepted, 2, 2, 0), 0);
+    _ui_set_replay_hook(nullptr);
+    ASSERT_TRUE(posted_off(sub_, cascade));
+    int sx = 0, sy = 0;
+    ASSERT_EQ(_ui_get_screen_pos(cascade, &sx, &sy), 1);
+    const int left = get(sub_, UI_x_Attr), width = get(sub_, UI_width_Attr);
+    if (x == 100) {
+      EXPECT_EQ(get(sub_, UI_resizing_Attr), 6);
+      EXPECT_GE(left, sx + get(cascade, UI_width_Attr) - 8);
+    } else {
+      EXPECT_EQ(get(sub_, UI_resizing_Attr), 4);
+      EXPECT_LE(left + width, sx + 8);
+    }
+    EXPECT_LE(left + width, 1920);
+    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+    EXPECT_EQ(get(sub_, UI_managed_Attr), 0);
+  }
+}
+
+TEST_F(CascadeTest, RightOrEnterOpensTheSubmenuAndLeftOrEscapeClosesIt) {
+  item("first", "PushButton", u"First");
+  const DBHandle cascade = cascade_item("c", {u"One", u"Two"});
+  const DBHandle one = _ui_krn_find_in_device(dlg_, "c_0");
+  struct Step {
+    int key, vk;
+    bool open;
+    int menu_selection, sub_selection;
+  };
+  const Step steps[] = {
+      {kKeyDown, VK_DOWN, false, 0, -1},     {kKeyDown, VK_DOWN, false, 1, -1},
+      {kKeyRight, VK_RIGHT, true, 1, 0},     {kKeyLeft, VK_LEFT, false, 1, -1},
+      {kKeyReturn, VK_RETURN, true, 1, 0},   {kKeyDown, VK_DOWN, true, 1, 1},
+      {kKeyEscape, VK_ESCAPE, false, 1, -1},
+  };
+  // Through the menu's key operation, whose answers show, then typed on
+  // the keyboard into the open menu.
+  for (const bool typed : {false, true}) {
+    post(menu_, 100, 100);
+    int n = 0;
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(typed ? "typed " : "operation ") + std::to_string(n++));
+      if (typed) {
+        type(s.vk);
+      } else {
+        int not_consumed = -1;
+        key(s.key, &not_consumed);
+        EXPECT_EQ(not_consumed, 0);
+      }
+      EXPECT_EQ(posted_off(sub_, cascade), s.open);
+      EXPECT_EQ(get(menu_, UI_menu_selection_Attr), s.menu_selection);
+      EXPECT_EQ(get(cascade, UI_highlight_Attr), s.menu_selection == 1 ? 1 : 0);
+      if (s.open) {
+        EXPECT_EQ(get(sub_, UI_menu_selection_Attr), s.sub_selection);
+        EXPECT_EQ(get(one, UI_highlight_Attr), s.sub_selection == 0 ? 1 : 0);
+      }
+      EXPECT_EQ(get(menu_, UI_managed_Attr), 1);
+    }
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+  }
+}
+
+TEST_F(CascadeTest, TheMainPartsHelpTextFollowsHelpText) {
+  const DBHandle cascade = cascade_item("c", {u"One"}, {UI_help_text_Attr, wide(u"Opens more")});
+  post(menu_, 100, 100);
+  const auto help = [&] {
+    const auto* text =
+        static_cast<const char16_t*>(_ui_attr_retrieve_ptr(cascade, UI_default_help_text_Attr));
+    return std::u16string(text != nullptr ? text : u"(none)");
+  };
+  EXPECT_EQ(help(), u"Opens more");
+  ASSERT_EQ(_ui_krn_class_modify(cascade, UI_help_text_Attr, wide(u"Still more"), 0), 0);
+  EXPECT_EQ(help(), u"Still more");
+}
+
+TEST_F(CascadeTest, MenuPopupOpensTheMenuOfAnInsensitiveCascadeOnce) {
+  const DBHandle drop = add(dlg_, "drop", "CascadeButton",
+                            {UI_label_Attr, wide(u"Drop"), UI_sensitive_Attr, 0, UI_child_menu_Attr,
+                             reinterpret_cast<intptr_t>("menu")});
+  item("a", "PushButton", u"Forced open");
+  show_dialog();
+  place(drop);
+  zvt::CaptureStd quiet(2);
+  EXPECT_EQ(_ui_krn_do_operation(drop, UI_menu_popup_Op), 0);
+  EXPECT_TRUE(posted_off(menu_, drop));
+  EXPECT_EQ(_ui_top_active_menu(), menu_);
+  // Already posted off the cascade: refused, still posted.
+  EXPECT_EQ(_ui_krn_do_operation(drop, UI_menu_popup_Op), -1);
+  EXPECT_TRUE(posted_off(menu_, drop));
+  ASSERT_EQ(_ui_krn_do_operation(drop, UI_menu_close_Op), 0);
+  EXPECT_FALSE(posted_off(menu_, drop));
+  EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
+}
+
+TEST_F(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
+  const DBHandle drop =
+      add(dlg_, "drop", "CascadeButton",
+          {UI_label_Attr, wide(u"Drop"), UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
+  item("a", "PushButton", u"Dropped");
+  show_dialog();
+  place(drop);
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(drop, UI_class_parts_Attr));
+  ASSERT_NE(parts, nullptr);
+  struct Case {
+    int vk;
+    bool opens;
+  };
+  for (const Case& c : {Case{VK_RETURN, false}, Case{VK_DOWN, false}, Case{VK_RIGHT, false},
+                        Case{VK_SPACE, true}}) {
+    SCOPED_TRACE(c.vk);
+    _uint_vwin_set_focus(parts[0]);
+    pump();
+    zvt::CaptureStd quiet(2);
+    plat::inject_key(c.vk, true);
+    plat::inject_key(c.vk, false);
+    pump();
+    EXPECT_EQ(posted_off(menu_, drop), c.opens);
+    if (c.opens) {
+      // Below the button, its first item selected.
+      int sx = 0, sy = 0;
+      ASSERT_EQ(_ui_get_screen_pos(drop, &sx, &sy), 1);
+      EXPECT_EQ(get(menu_, UI_y_Attr), sy + get(drop, UI_height_Attr));
+      EXPECT_EQ(get(menu_, UI_resizing_Attr), 0);
+      EXPECT_EQ(get(menu_, UI_menu_selection_Attr), 0);
+    }
+  }
+}
+
+int g_activations = 0;
+
+TEST_F(CascadeTest, ASplitButtonTracksThePointerAndActivatesOnceOnARelease) {
+  const DBHandle split = add(dlg_, "split", "CascadeButton",
+                             {UI_label_Attr, wide(u"Split button"), UI_allow_activate_Attr, 1,
+                              UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
+  item("a", "PushButton", u"Split");
+  ASSERT_EQ(_ui_krn_set_action_callback(
+                split, kActivateAction, [](void*, void*) { ++g_activations; }, nullptr, nullptr),
+            0);
+  show_dialog();
+  place(split);
+  int sx = 0, sy = 0;
+  ASSERT_EQ(_ui_get_screen_pos(split, &sx, &sy), 1);
+  const int h = get(split, UI_height_Attr);
+  ASSERT_GT(get(split, UI_width_Attr), 20);
+  struct Case {
+    const char* what;
+    bool back_inside;
+    int activations;
+  };
+  for (const Case& c : {Case{"released inside", true, 1}, Case{"released outside", false, 0}}) {
+    SCOPED_TRACE(c.what);
+    g_activations = 0;
+    zvt::CaptureStd quiet(2);
+    plat::inject_mouse_move(sx + 4, sy + h / 2);
+    plat::inject_button(VK_LBUTTON, true);
+    pump();
+    EXPECT_EQ(get(split, UI_value_changed_Attr), 1);
+    plat::inject_mouse_move(sx - 40, sy + h / 2);
+    pump();
+    EXPECT_EQ(get(split, UI_value_changed_Attr), 0);
+    if (c.back_inside) {
+      plat::inject_mouse_move(sx + 5, sy + h / 2);
+      pump();
+      EXPECT_EQ(get(split, UI_value_changed_Attr), 1);
+    }
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    EXPECT_EQ(g_activations, c.activations);
+    EXPECT_FALSE(posted_off(menu_, split));
+  }
+  // A press on the arrow part posts the menu instead.
+  zvt::CaptureStd quiet(2);
+  plat::inject_mouse_move(sx + get(split, UI_width_Attr) - 3, sy + h / 2);
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+  EXPECT_TRUE(posted_off(menu_, split));
+  EXPECT_EQ(g_activations, 0);
+  // A second press on the cascade closes it; a click left it open.
+  plat::inject_button(VK_LBUTTON, true);
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+  EXPECT_FALSE(posted_off(menu_, split));
+  EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
+  EXPECT_EQ(g_activations, 0);
+}
+
+}  // namespace
+}  // namespace menu_tests

@@ -1,0 +1,411 @@
+// The CascadeButton's Windows part: its child window (real or virtual),
+// the pointer and keys turned into its steps, the pointer grab that routes
+// the pointer to its menu while the menu is open, its natural size and
+// its painting in the style's button or menu-item parts with the arrow.
+#include <algorithm>
+
+#include "cascade_internal.h"
+#include "menupane_internal.h"
+#include "uicomponents/comp_window.h"
+#include "plat/gdi.h"
+#include "plat/metrics.h"
+#include "plat/window.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/operations.h"
+#include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/help.h"
+#include "uiplatform/keys.h"
+#include "uiplatform/services.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
+#include "uiresources/genclass_methods.h"
+
+namespace cascade {
+
+namespace {
+
+// Style states.
+constexpr int kNormal = 0, kHot = 1, kPressed = 2, kDisabled = 4, kSelected = 6;
+// The arrow's box beside the label outside menus.
+constexpr int kArrowBox = 16;
+constexpr const char* kMenuArrowImage = "UI Menu Cascade sel image";
+
+ATOM g_atom = 0;
+
+HWND window_of(DBHandle c) { return comp::window_of(c); }
+
+DBHandle from_window(HWND w) {
+  const DBHandle c = comp::from_window(w);
+  return c != 0 && db_key_is_valid(c) != 0 ? c : DB_HANDLE_ERROR;
+}
+
+int part(const char* name) { return _ui_style_part_by_name(name); }
+
+int main_part(DBHandle c) {
+  if (in_menu(c)) return part("MenuButton");
+  const bool below = get(c, UI_label_alignment_Attr) == 3 || get(c, UI_label_alignment_Attr) == 4;
+  const bool flat = get(c, UI_button_style_Attr, 1) == 3;
+  if (split(c) && menu_of(c) != DB_HANDLE_ERROR) {
+    if (flat) return part(below ? "SplitDownToolButton" : "SplitToolButton");
+    return part(below ? "SplitDownButton" : "SplitButton");
+  }
+  if (const int own = get(c, UI_style_part_id_Attr, -1); own >= 0) return own;
+  return part(flat ? "ToolButton" : "ToggleButton");
+}
+
+// The caption of the label (and image) in the part's margins.
+void describe(DBHandle c, ui_caption_t* cap) {
+  *cap = ui_caption_t{};
+  cap->label = comp::wtext(c, UI_label_Attr);
+  cap->image = comp::text(c, UI_bitmap_Attr);
+  cap->image_fg = get(c, UI_image_fg_Attr, -1);
+  cap->image_bg = get(c, UI_image_bg_Attr, -1);
+  cap->font = static_cast<DBHandle>(get(c, UI_font_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  cap->accelerator = get(c, UI_accelerator_code_Attr);
+  cap->alignment_code = get(c, UI_button_alignment_Attr);
+  cap->alignment = get(c, UI_alignment_Attr);
+  cap->token_start = get(c, UI_token_start_Attr, 60);
+  cap->token_end = get(c, UI_token_end_Attr, 62);
+  cap->foreground = get(c, UI_foreground_color_Attr);
+  cap->background = get(c, UI_background_color_Attr);
+  cap->style = get(c, UI_style_id_Attr);
+  cap->part = main_part(c);
+  cap->gaps[0] = cap->gaps[1] = 4;
+  DBHandle menu = DB_HANDLE_ERROR;
+  if (_ui_krn_in_menu(c, &menu) == 1) {
+    const int* pos = nullptr;
+    const int n = has(menu, UI_menu_pos_Attr)
+                      ? _ui_attr_retrieve(menu, UI_menu_pos_Attr, static_cast<void*>(&pos))
+                      : 0;
+    for (int i = 0; i < std::min(n, 3) && pos != nullptr; ++i) cap->menu_pos[i] = pos[i];
+    if (n > 4 && pos != nullptr) cap->menu_pos[4] = pos[4];
+  } else {
+    _ui_style_get_margins(cap->style, cap->part, cap->margins);
+  }
+}
+
+// Layout flags: a menu item lines up with the menu's columns.
+int caption_flags(DBHandle c) { return in_menu(c) ? 0x1000 | 8 : 0x1000; }
+
+int state_of(DBHandle c, int hover) {
+  const bool sensitive = menu_sensitivity(c) != 0 || button_sensitivity(c) != 0;
+  const bool open = get(c, UI_allow_mouse_wheel_Attr) != 0;
+  if (in_menu(c)) {
+    if (get(c, UI_highlight_Attr) != 0) return sensitive ? kHot : kSelected;
+    return sensitive ? kNormal : kDisabled;
+  }
+  if (!sensitive) return kDisabled;
+  if (open || get(c, kActivating) != 0 || hover == 3) return kPressed;
+  if (hover != 0 || get(c, UI_highlight_Attr) != 0) return kHot;
+  return kNormal;
+}
+
+// The arrow: the menu's cascade image in a menu, a small triangle beside
+// the label elsewhere, pointing where the menu opens.
+void draw_arrow(DBHandle c, ui_gc_t* gc, const int* r, int state) {
+  if (in_menu(c)) {
+    ui_caption_t arrow = menus::image_caption(get(c, UI_style_id_Attr), kMenuArrowImage);
+    const int w = std::max(arrow.image_width, 1);
+    arrow.rect[0] = r[0] + r[2] - w - 4;
+    arrow.rect[1] = r[1];
+    arrow.rect[2] = w;
+    arrow.rect[3] = r[3];
+    _ui_caption_draw(gc, &arrow, 1);
+    return;
+  }
+  _ui_gr_set_foreground(gc, state == kDisabled ? 17 : get(c, UI_foreground_color_Attr, 36));
+  const bool vertical = arrow_vertical(c);
+  const int d = direction(c);
+  const int cx = r[0] + r[2] - kArrowBox / 2 - 2, cy = r[1] + r[3] / 2;
+  for (int i = 0; i < 4; ++i) {
+    if (vertical) {
+      const int y = d <= 3 ? cy + 2 - i : cy - 2 + i;
+      _ui_gr_fill_rectangle(gc, 0, cx - 3 + i, y, 7 - 2 * i, 1);
+    } else {
+      const int x = d == 1 || d == 4 || d == 7 ? cx + 2 - i : cx - 2 + i;
+      _ui_gr_fill_rectangle(gc, 0, x, cy - 3 + i, 1, 7 - 2 * i);
+    }
+  }
+}
+
+void draw_into(DBHandle c, ui_gc_t* gc, const int* r, int hover);
+
+// A virtual window draws in its host's coordinates: the context's bounds
+// are the window's rectangle there.
+void draw(DBHandle c, HWND w, ui_gc_t* window_gc, int hover) {
+  ui_rect_t bounds{};
+  _ui_gr_get_bounds(window_gc, &bounds);
+  const int r[4] = {bounds.x, bounds.y, bounds.width, bounds.height};
+  ui_gc_t buffered{};
+  if (_ui_gr_open_buffered_gc(w, window_gc, &buffered) == 0) {
+    draw_into(c, &buffered, r, hover);
+    _ui_gr_close_gc(&buffered);
+  } else {
+    draw_into(c, window_gc, r, hover);
+  }
+  _ui_krn_child_notify(c, nullptr);
+}
+
+void draw_into(DBHandle c, ui_gc_t* gc, const int* r, int hover) {
+  ui_caption_t cap{};
+  describe(c, &cap);
+  cap.state = state_of(c, hover);
+  const bool part_covers = cap.part >= 0 &&
+                           _ui_style_part_flag(cap.style, cap.part, cap.state) != 0 &&
+                           _ui_style_defines_part(cap.style, cap.part, cap.state) != 0;
+  const int origin[2] = {0, 0};
+  if (!part_covers) _ui_krn_parent_draw_background(c, r, nullptr, origin, gc);
+  std::copy(r, r + 4, cap.rect);
+  int flags = caption_flags(c);
+  if (in_menu(c)) {
+    // The caption draws the item's part over the whole row.
+    flags |= 1;
+  } else {
+    // The button's part spans the arrow too; the caption keeps clear of it.
+    if (cap.part >= 0) _ui_style_draw_part(gc, cap.style, cap.part, cap.state, r, nullptr, nullptr);
+    cap.rect[2] = std::max(0, r[2] - kArrowBox);
+  }
+  _ui_caption_draw(gc, &cap, flags);
+  draw_arrow(c, gc, r, cap.state);
+}
+
+// Hover bits of the windows: 1 the pointer is over it, 2 a button is held.
+int g_hover_bits = 0;
+HWND g_hover_window = nullptr;
+
+int hover_of(HWND w) { return w == g_hover_window ? g_hover_bits : 0; }
+void set_hover(HWND w, int bits) {
+  g_hover_window = w;
+  g_hover_bits = bits;
+}
+
+void redraw(HWND w) { _uint_vwin_invalidate_rect(w, nullptr, FALSE); }
+
+POINT to_screen(HWND w, LPARAM lparam) {
+  POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+  _uint_vwin_client_to_screen(w, &p);
+  return p;
+}
+
+bool over_self(HWND w, LPARAM lparam) {
+  RECT r{};
+  _uint_vwin_get_client_rect(w, &r);
+  const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The pointer while the cascade holds it for its open menu.
+void menu_motion(DBHandle c, HWND w, LPARAM lparam, int extra) {
+  const DBHandle menu = menu_of(c);
+  if (!posted(c, menu)) return;
+  const POINT s = to_screen(w, lparam);
+  int inside = 0, over = 0;
+  _ui_krn_class_do_operation(menu, UI_pointer_motion_Op, s.x, s.y, &inside, &over, extra);
+}
+
+void press(DBHandle c, HWND w, LPARAM lparam) {
+  const DBHandle menu = menu_of(c);
+  if (posted(c, menu)) {
+    const POINT s = to_screen(w, lparam);
+    if (_ui_find_active_menu(DB_HANDLE_ERROR, s.x, s.y) != DB_HANDLE_ERROR) {
+      menu_motion(c, w, lparam, 1);
+      return;
+    }
+    // A press on the cascade itself or elsewhere closes the menu.
+    put(c, kAllowReplay, 1);
+    put(c, kAllowReplay, close(c, true));
+    if (db_key_is_valid(c) != 0 && get(c, UI_highlight_Attr) != 0) modify(c, UI_highlight_Attr, 0);
+    return;
+  }
+  if (!over_self(w, lparam) || (menu_sensitivity(c) == 0 && button_sensitivity(c) == 0)) return;
+  if (_ui_krn_accepts_keyboard_input(c) == 1 && get(c, UI_keyboard_input_Attr, 1) != 0)
+    _ui_focus_update(c);
+  set_hover(w, 3);
+  const int x = static_cast<short>(LOWORD(lparam));
+  if (split(c) && button_sensitivity(c) != 0 && x < get(c, UI_width_Attr) - get(c, kArrowSize)) {
+    put(c, kButtonPressed, 1);
+    put(c, UI_value_changed_Attr, 1);
+    _uint_vwin_set_capture(w);
+    redraw(w);
+    return;
+  }
+  if (menu_sensitivity(c) == 0) return;
+  put(c, kAnimated, 0);
+  menu_select(c, 1, nullptr, 0, 0, 0, true);
+  if (posted(c, menu) && _ui_use_capture() != 0) platform_grab(c, 1);
+  redraw(w);
+}
+
+void release(DBHandle c, HWND w, LPARAM lparam) {
+  if (get(c, kButtonPressed) != 0) {
+    const bool inside = over_self(w, lparam);
+    put(c, kButtonPressed, 0);
+    put(c, UI_value_changed_Attr, 0);
+    _uint_vwin_release_capture();
+    set_hover(w, inside ? 1 : 0);
+    redraw(w);
+    if (inside) activate(c);
+    return;
+  }
+  const DBHandle menu = menu_of(c);
+  if (!posted(c, menu)) return;
+  const POINT s = to_screen(w, lparam);
+  const DBHandle target = _ui_find_active_menu(DB_HANDLE_ERROR, s.x, s.y);
+  if (target == DB_HANDLE_ERROR) return;  // a click leaves the menu open
+  menu_motion(c, w, lparam, 0);
+  const int selection = get(target, UI_menu_selection_Attr, -1);
+  if (selection < 0) return;
+  activate_selection(c, 0);
+  if (db_key_is_valid(c) != 0 && posted(c, menu)) close(c, true);
+}
+
+LRESULT cascade_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  const DBHandle c = from_window(w);
+  if (c == DB_HANDLE_ERROR) return _uint_vwin_default_proc(w, message, wparam, lparam);
+  switch (message) {
+    case WM_LBUTTONDOWN: press(c, w, lparam); return 0;
+    case WM_LBUTTONUP:
+      release(c, w, lparam);
+      if (db_key_is_valid(c) != 0) {
+        set_hover(w, over_self(w, lparam) ? 1 : 0);
+        redraw(w);
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      if (get(c, kButtonPressed) != 0) {
+        const int inside = over_self(w, lparam) ? 1 : 0;
+        if (inside != get(c, UI_value_changed_Attr)) {
+          put(c, UI_value_changed_Attr, inside);
+          set_hover(w, 2 | inside);
+          redraw(w);
+        }
+        return 0;
+      }
+      menu_motion(c, w, lparam, 0);
+      return 0;
+    case UINT_POINTER_ENTER:
+    case UINT_POINTER_LEAVE: {
+      const bool enter = message == UINT_POINTER_ENTER;
+      if (get(c, kButtonPressed) == 0) set_hover(w, enter ? 1 : 0);
+      if (in_menu(c)) {
+        if (enter && get(c, UI_highlight_Attr) == 0) modify(c, UI_highlight_Attr, 1);
+        if (!enter && get(c, UI_highlight_Attr) != 0 && !posted(c, menu_of(c)))
+          modify(c, UI_highlight_Attr, 0);
+      } else {
+        _ui_help_event(c, enter ? 1 : 2);
+        if (enter && get(c, UI_menu_open_Attr) != 0) menu_select(c, 1, nullptr, 1, 1, 0, true);
+      }
+      redraw(w);
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: redraw(w); return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      MSG m{};
+      _uint_vwin_init_msg(&m, w, message, wparam, lparam);
+      const ui_keycode_t key = _ui_key_from_msg(&m);
+      if (keypress(c, static_cast<int>(key)) == 0 && db_key_is_valid(c) != 0)
+        _ui_key_translate(c, &m);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = _uint_vwin_begin_paint(w, &ps);
+      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      _uint_vwin_end_paint(w, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT: {
+      ui_gc_t gc{};
+      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
+        draw(c, w, &gc, hover_of(w));
+        _ui_gr_close_gc(&gc);
+      }
+      return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    default: break;
+  }
+  return _uint_vwin_default_proc(w, message, wparam, lparam);
+}
+
+}  // namespace
+
+int platform_create(DBHandle /*parent*/, DBHandle c, const char* name) {
+  const ATOM atom = comp::register_class(&g_atom, u"CascadeButton", cascade_proc, COLOR_BTNFACE,
+                                         "_uint_cascadebtn_register",
+                                         "%s - failed to register CascadeButton class");
+  if (comp::create_child(c, atom, WS_CHILD | WS_CLIPSIBLINGS, u"") == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create cascade button control: %s",
+                  "_uint_cascadebtn_create", name != nullptr ? name : "");
+    return -1;
+  }
+  return 0;
+}
+
+int platform_modify(DBHandle c, int attribute) {
+  HWND w = window_of(c);
+  if (w == nullptr) return 0;
+  if (attribute == UI_visible_Attr) {
+    _uint_vwin_show_window(w, get(c, UI_visible_Attr, 1) != 0 ? SW_SHOWNA : SW_HIDE);
+    _ui_krn_child_notify(c, nullptr);
+    return 0;
+  }
+  redraw(w);
+  _ui_krn_child_notify(c, nullptr);
+  return 0;
+}
+
+int platform_destroy(DBHandle c) {
+  if (HWND w = window_of(c); w != nullptr) {
+    if (w == g_hover_window) set_hover(nullptr, 0);
+    if (_uint_vwin_has_capture(w) != FALSE) _uint_vwin_release_capture();
+  }
+  return _uint_destroy_main_vwin(c);
+}
+
+int platform_geometry(DBHandle c, int x, int y, int width, int height) {
+  return _uint_set_main_window_geometry(c, x, y, width, height);
+}
+
+int platform_grab(DBHandle c, int take) {
+  if (_ui_sysdep_index() != 2) return 0;
+  HWND w = window_of(c);
+  if (w == nullptr) return 0;
+  if (take != 0) {
+    if (_uint_vwin_has_capture(w) == FALSE) _uint_vwin_set_capture(w);
+  } else if (_uint_vwin_has_capture(w) != FALSE) {
+    _uint_vwin_release_capture();
+  }
+  return 0;
+}
+
+void natural_size(DBHandle c, int* size) {
+  ui_caption_t cap{};
+  describe(c, &cap);
+  _ui_caption_layout(&cap, caption_flags(c));
+  size[0] = cap.width + (in_menu(c) ? 0 : kArrowBox);
+  size[1] = cap.height;
+  if (in_menu(c)) {
+    // At least a menu item's height, as the other items.
+    int bar = 0, cw = 0, ch = 0;
+    _ui_get_menu_metrics(&bar, &cw, &ch);
+    size[0] = std::max(size[0], cw);
+    size[1] = std::max(size[1], ch);
+  }
+  if (split(c)) put(c, kArrowSize, kArrowBox);
+}
+
+}  // namespace cascade
