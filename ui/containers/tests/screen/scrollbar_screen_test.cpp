@@ -375,7 +375,7 @@ TEST_F(ScrollBarOnScreen, APressInTheTroughPagesAndTheThumbFollows) {
   EXPECT_TRUE(shown_as_drawn(s, b, dialog_));
 }
 
-TEST_F(ScrollBarOnScreen, ThePointerOverTheBarLightsEveryPartUntilItLeavesForTheOther) {
+TEST_F(ScrollBarOnScreen, ThePointerOverTheBarLightsEveryPartUntilItLeaves) {
   const DBHandle d = show("bars_hover", " (v.Style \"sbhover.sdf\")");
   ASSERT_NE(d, DB_HANDLE_ERROR);
   const Bar b = bar_of(d, "v"), other = bar_of(d, "h");
@@ -396,6 +396,9 @@ TEST_F(ScrollBarOnScreen, ThePointerOverTheBarLightsEveryPartUntilItLeavesForThe
       {"over", b.at((p.thumb_end + p.trough_end) / 2, b.across / 2), 1, kRed},
       // On to the other bar, in the same window.
       {"left", other.at(other.along / 2, other.across / 2), 0, kBlue},
+      // Back over it, then out of every window of ours.
+      {"again", b.at((p.thumb_end + p.trough_end) / 2, b.across / 2), 1, kRed},
+      {"gone", {5, 5}, 0, kBlue},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
