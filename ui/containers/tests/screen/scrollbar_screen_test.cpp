@@ -7,7 +7,6 @@
 // from the server's own pixels (xprobe's screenshots, read with libpng),
 // which stay beside the test's output.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,37 +42,12 @@ std::string probe(const std::string& command) { return g_x.probe(command); }
 
 std::string point_text(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
-std::string rect_text(const RECT& r) {
-  return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
-         std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
-}
+using Shot = zvt::ScreenShot;
 
-// A rectangle of the screen as the X server shows it: 0x00RRGGBB, rows
-// top-down, in screen coordinates; kept as a PNG in the build directory.
-struct Shot {
-  RECT at{};
-  std::vector<uint32_t> rgb;
-  uint32_t pixel(int x, int y) const {
-    return rgb[static_cast<size_t>(y - at.top) * static_cast<size_t>(at.right - at.left) +
-               static_cast<size_t>(x - at.left)];
-  }
-};
-
+// Kept as a PNG in the test's build directory.
 Shot screen(const RECT& r, const std::string& name) {
-  const std::string file = std::string(ZV_SCREEN_DIR) + "/" + name + ".png";
-  Shot s{r, {}};
-  EXPECT_EQ(probe("shot " + rect_text(r) + " " + file), "ok");
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
-    ADD_FAILURE() << image.message;
-    return s;
-  }
-  image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in memory on this machine
-  s.rgb.resize(static_cast<size_t>(image.width) * image.height);
-  EXPECT_NE(png_image_finish_read(&image, nullptr, s.rgb.data(), 0, nullptr), 0) << image.message;
-  for (uint32_t& p : s.rgb) p &= 0xFFFFFF;
-  return s;
+  return g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
+                  std::string(ZV_SCREEN_DIR) + "/" + name + ".png");
 }
 
 int brightness(uint32_t p) {
@@ -336,7 +310,7 @@ TEST_F(ScrollBarOnScreen, AtRestTheArrowsTroughAndThumbShowWhereTheyLie) {
     SCOPED_TRACE(name);
     const Bar b = bar_of(d, name);
     ASSERT_NE(b.c, DB_HANDLE_ERROR);
-    ASSERT_GT(b.along, 2 * b.across + 40) << rect_text(b.r);
+    ASSERT_GT(b.along, 2 * b.across + 40) << b.along << " along, " << b.across << " across";
     const Shot s = screen(b.r, std::string("scrollbar_rest_") + name);
     ASSERT_FALSE(s.rgb.empty());
     const Places p = places(b, 40);
