@@ -1,6 +1,7 @@
 #include "testkit/xserver.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "plat/env.h"
 #include "plat/file.h"
@@ -91,6 +92,28 @@ std::string XServer::probe(const std::string& command) {
   std::string answer;
   EXPECT_TRUE(read_line(probe_out_, answer)) << "xprobe did not answer " << command;
   return answer;
+}
+
+ScreenShot XServer::shot(int left, int top, int width, int height, const std::string& file) {
+  ScreenShot s{left, top, width, height, {}};
+  const std::string where = std::to_string(left) + " " + std::to_string(top) + " " +
+                            std::to_string(width) + " " + std::to_string(height);
+  EXPECT_EQ(probe("shot " + where + " " + file), "ok");
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
+    ADD_FAILURE() << image.message;
+    return s;
+  }
+  image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in memory on this machine
+  s.rgb.resize(static_cast<size_t>(image.width) * image.height);
+  if (png_image_finish_read(&image, nullptr, s.rgb.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << image.message;
+    s.rgb.clear();
+    return s;
+  }
+  for (uint32_t& p : s.rgb) p &= 0xFFFFFF;
+  return s;
 }
 
 }  // namespace zvt

@@ -339,6 +339,27 @@ TEST_F(X11, PointerButtonsComeAtTheirClientPoints) {
   }
 }
 
+TEST_F(X11, LeavingOurWindowsForTheRootEndsTheLeaveTracking) {
+  HWND w = framed(u"x11 leave", 200, 150, 100, 80);
+  POINT o{0, 0};
+  ClientToScreen(w, &o);
+  ASSERT_EQ(probe("move " + std::to_string(o.x + 20) + " " + std::to_string(o.y + 20)), "ok");
+  input_until(WM_MOUSEMOVE);
+  TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, w, 0};
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  // Where no window of ours is, no motion comes to us.
+  ASSERT_EQ(probe("move 5 5"), "ok");
+  bool left = false;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs);
+  while (!left && std::chrono::steady_clock::now() < limit) {
+    MSG msg;
+    while (!left && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      left = msg.message == WM_MOUSELEAVE && msg.hwnd == w;
+    if (!left) MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, 0);
+  }
+  EXPECT_TRUE(left);
+}
+
 TEST_F(X11, KeysComeAsTheirVirtualKeysAndScanCodes) {
   HWND w = framed(u"x11 keys", 200, 150, 100, 80);
   ASSERT_EQ(GetFocus(), w);

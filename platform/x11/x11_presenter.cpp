@@ -301,7 +301,7 @@ class Presenter {
         a.border_pixel = 0;
         a.colormap = colormap_;
         a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                       KeyPressMask | KeyReleaseMask;
+                       LeaveWindowMask | KeyPressMask | KeyReleaseMask;
         w.xid = XCreateWindow(
             d_, root_, t.rect.left, t.rect.top, static_cast<unsigned>(std::max(width, 1)),
             static_cast<unsigned>(std::max(height, 1)), 0, depth_, InputOutput, visual_,
@@ -503,6 +503,12 @@ class Presenter {
         return;
       }
       case MotionNotify: present::mouse_move(ev.xmotion.x_root, ev.xmotion.y_root); return;
+      // Out of our windows no motion comes: the pointer's place on leaving
+      // tells the window manager that it left them.
+      case LeaveNotify:
+        if (ev.xcrossing.mode == NotifyNormal && ev.xcrossing.detail != NotifyInferior)
+          present::mouse_move(ev.xcrossing.x_root, ev.xcrossing.y_root);
+        return;
       case ButtonPress:
       case ButtonRelease: {
         const bool down = ev.type == ButtonPress;

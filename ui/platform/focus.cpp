@@ -1,7 +1,8 @@
 // The toolkit's keyboard focus over the kernel's components: the focus
 // device and component, the focus-out that waits 100 ms for a focus-in, the
-// holder that keeps the focus, the move put off while a dialog is busy, and
-// the Tab, Shift+Tab and F6 moves through the kernel's focus order.
+// holder that keeps the focus, the move put off while a dialog is busy, the
+// component the focus left until the kernel tells it of the next action,
+// and the Tab, Shift+Tab and F6 moves through the kernel's focus order.
 #include "uiplatform/focus.h"
 
 #include <cstdint>
@@ -46,6 +47,8 @@ struct FocusState {
   DBHandle holder = DB_HANDLE_ERROR;
   DBHandle deferred = DB_HANDLE_ERROR;
   int deferred_prog = 0;
+  // The component a focus-in of another owner took the focus from.
+  DBHandle previous = DB_HANDLE_ERROR;
   bool in_set = false;
   bool in_hold = false;
 };
@@ -335,6 +338,7 @@ int _ui_focus_in(DBHandle c) {
   g_focus.component = c;
   _ui_krn_set_focus(DB_HANDLE_ERROR);
   const DBHandle o = _ui_krn_get_owner(c);
+  const DBHandle before = valid(g_focus.pending_component) ? g_focus.pending_component : old;
   int result = 0;
   bool blocked = false;
   bool deliver = false;
@@ -386,6 +390,10 @@ int _ui_focus_in(DBHandle c) {
       _ui_krn_queue_action(pd, kFocusOut);
     }
   }
+  // A press that moves the focus comes before the action it causes: the
+  // kernel tells the component left behind, past its own FocusOut, when
+  // that action arrives.
+  if (valid(before) && _ui_krn_get_owner(before) != o) g_focus.previous = before;
   if (!valid(g_focus.component) || _ui_krn_get_owner(g_focus.component) != o) g_focus.component = o;
   _ui_focus_note(o);
   if (valid(d) && attr_int(d, UI_prog_focus_change_Attr, 0) != 0)
@@ -510,6 +518,11 @@ DBHandle _ui_focus_get_deferred() {
   if (g_focus.deferred != DB_HANDLE_ERROR) return g_focus.deferred;
   if (g_focus.component != DB_HANDLE_ERROR && !valid(g_focus.component)) g_focus.component = DB_HANDLE_ERROR;
   return g_focus.component;
+}
+
+DBHandle _uint_focus_take_previous() {
+  const DBHandle previous = std::exchange(g_focus.previous, DB_HANDLE_ERROR);
+  return valid(previous) ? previous : DB_HANDLE_ERROR;
 }
 
 DBHandle _ui_focus_get_device() {

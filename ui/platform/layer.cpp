@@ -248,6 +248,7 @@ void back_end_install() {
   ui_platform_upcalls focus_rows{};
   focus_rows._ui_comp_focus_child = _uint_comp_focus_child;
   focus_rows._ui_focus_take_deferred = _ui_focus_get_deferred;
+  focus_rows._ui_focus_take_previous = _uint_focus_take_previous;
   focus_rows._ui_focus_apply_deferred = [] { _uint_focus_apply_deferred(); };
   focus_rows._ui_focus_update = [](DBHandle component) { _uint_focus_update(component); };
   focus_rows._ui_focus_allowed = _ui_focus_get_device;

@@ -206,7 +206,12 @@ void _uint_winobj_msg_info(const MSG* m, ui_winobj_event_t* e) {
     case WM_PRINTCLIENT: type = UI_WINOBJ_PAINT; break;
     case 0x7400: type = (m->wParam & kCrossingVirtualBit) == 0 ? UI_WINOBJ_ENTER : UI_WINOBJ_NONE; break;
     case WM_MOUSEMOVE: type = UI_WINOBJ_MOVE; break;
-    case WM_MOUSELEAVE: type = (m->wParam & kCrossingVirtualBit) == 0 ? UI_WINOBJ_EXIT : UI_WINOBJ_NONE; break;
+    // The hover tracking turns the window manager's leave into its own
+    // notice, which carries the pointer's place.
+    case WM_MOUSELEAVE:
+    case UINT_POINTER_LEAVE:
+      type = (m->wParam & kCrossingVirtualBit) == 0 ? UI_WINOBJ_EXIT : UI_WINOBJ_NONE;
+      break;
     case WM_LBUTTONDOWN: type = UI_WINOBJ_LEFT_DOWN; break;
     case WM_LBUTTONUP: type = UI_WINOBJ_LEFT_UP; break;
     case WM_MBUTTONDOWN: type = UI_WINOBJ_MIDDLE_DOWN; break;
@@ -243,7 +248,8 @@ LRESULT _uint_winobj_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SETFOCUS: case WM_KILLFOCUS: case WM_CANCELMODE: case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN:
     case WM_SYSKEYUP: case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP: case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MOUSELEAVE: case 0x7400: {
+    case WM_RBUTTONUP: case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_MOUSELEAVE: case 0x7400:
+    case UINT_POINTER_LEAVE: {
       MSG m{};
       m.hwnd = w;
       m.message = message;

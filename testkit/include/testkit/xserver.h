@@ -2,11 +2,25 @@
 // and one xprobe that reads it from outside, fed commands one a line.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plat/process.h"
 
 namespace zvt {
+
+/// A rectangle of the screen as the X server shows it: 0x00RRGGBB, rows
+/// top-down.
+struct ScreenShot {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint32_t> rgb;
+  /// The pixel at a point of the screen inside the rectangle.
+  uint32_t pixel(int x, int y) const {
+    return rgb[static_cast<size_t>(y - top) * static_cast<size_t>(width) +
+               static_cast<size_t>(x - left)];
+  }
+};
 
 class XServer {
  public:
@@ -25,6 +39,9 @@ class XServer {
   bool running() const { return server_.hProcess != nullptr; }
   /// xprobe's one-line answer to command.
   std::string probe(const std::string& command);
+  /// The server's pixels of a rectangle of the screen, kept in a PNG file;
+  /// no pixels, with a failure of the running test, when that fails.
+  ScreenShot shot(int left, int top, int width, int height, const std::string& file);
 
  private:
   PROCESS_INFORMATION server_{}, probe_{};

@@ -192,7 +192,7 @@ class ScrollBarTest : public ::testing::TestWithParam<Mode> {
     GetWindowRect(static_cast<HWND>(p[0]), &b);
     return RECT{r.left - b.left, r.top - b.top, r.right - b.left, r.bottom - b.top};
   }
-  /// A point of the bar on the screen.
+  /// A point of a component (its main window or view) on the screen.
   static POINT screen_point(DBHandle c, int x, int y) {
     auto** p = static_cast<void**>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
     POINT pt{x, y};
@@ -200,12 +200,14 @@ class ScrollBarTest : public ::testing::TestWithParam<Mode> {
       auto* v = static_cast<ui_view_t*>(p[0]);
       _ui_view_translate(nullptr, v, &pt.x, &pt.y);
       ClientToScreen(_ui_view_root_host(v)->window, &pt);
+    } else if (const auto w = static_cast<HWND>(p[0]); IsWindow(w) != FALSE) {
+      ClientToScreen(w, &pt);
     } else {
-      ClientToScreen(static_cast<HWND>(p[0]), &pt);
+      _uint_vwin_client_to_screen(w, &pt);
     }
     return pt;
   }
-  /// The pointer moved to a point of the bar.
+  /// The pointer moved to a point of a component.
   static void point_at(DBHandle c, int x, int y) {
     const POINT pt = screen_point(c, x, y);
     plat::inject_mouse_move(pt.x, pt.y);

@@ -159,8 +159,7 @@ TEST_P(ScrollBarTest, AStyleWithAHoverIncreaseArrowLightsEveryPartWhileThePointe
   const picture over = snap(sb, "hover_over");
   for (const POINT& p : probes) EXPECT_EQ(over.at(p.x, p.y), red) << p.y;
   EXPECT_EQ(get(sb, UI_highlight_Attr), 1);
-  // Leaving the windowless host reaches the bar's views as no crossing yet.
-  if (started_mode() == Mode::views) return;
+  // Out of the dialog's window: every part goes back to rest.
   plat::inject_mouse_move(1900, 1000);
   pump();
   const picture left = snap(sb, "hover_left");

@@ -14,7 +14,6 @@ namespace sbar_tests {
 namespace {
 
 constexpr int kTop = UI_max_integer_Attr;
-constexpr int kPressAction = 4;  // a push button's Activate
 
 // A range of 0 to 100 in that many intervals with that page.
 std::string percent(int intervals = 100, int page = 20) {
@@ -378,14 +377,11 @@ TEST_P(ScrollBarTest, AnotherComponentsActionEndsAWheelTurnAndFiresItsPendingUpd
   plat::inject_wheel(120);
   pump();
   EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=56"}));
-  // The button's action, while the bar still holds the focus, ends the
-  // turn at once: neither the Update delay nor the double-click time has
-  // passed.
-  {
-    zvt::CaptureStd quiet(2);
-    _ui_krn_deliver_action(b, kPressAction, 1);
-    pump();
-  }
+  // A click on the button takes the focus from the bar and ends the turn
+  // at once: neither the Update delay nor the double-click time has passed.
+  point_at(b, 5, 5);
+  press(true);
+  press(false);
   EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=56", "Update=56", "Disarm=56"}));
   // Nothing is left to fire later.
   wait_ms(_ui_get_double_click_time() + 500);

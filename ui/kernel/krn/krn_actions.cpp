@@ -1102,9 +1102,15 @@ int _ui_krn_action_priority(DBHandle component, int action) {
 
 void _ui_krn_notify_previous_focus(DBHandle component) {
   const DBHandle desktop = _ui_krn_get_desktop();
-  const DBHandle before = uires_trail_reading() != 0 && component != desktop
-                              ? _ui_comp_focus_child(_ui_krn_get_device(component))
-                              : _ui_focus_take_deferred();
+  DBHandle before = DB_HANDLE_ERROR;
+  if (uires_trail_reading() != 0 && component != desktop) {
+    before = _ui_comp_focus_child(_ui_krn_get_device(component));
+  } else {
+    // The focus may have moved with the press that caused this action: the
+    // component it left is the one to tell.
+    before = _ui_focus_take_previous();
+    if (!act_valid(before)) before = _ui_focus_take_deferred();
+  }
   if (!act_valid(before) || before == component) return;
   const DBHandle owner = _ui_krn_get_owner(before);
   if (component != DB_HANDLE_ERROR && owner == _ui_krn_get_owner(component)) return;

@@ -162,6 +162,47 @@ TEST_F(FocusTest, AFocusOutWaitsForTheFocusInThatFollows) {
   EXPECT_EQ(drain(), (Seen{"in c", "in dlg"}));
 }
 
+std::vector<DBHandle>& focus_told() {
+  static std::vector<DBHandle> told;
+  return told;
+}
+
+TEST_F(FocusTest, TheComponentTheFocusLeftHearsOfTheActionOfTheOneThatTookIt) {
+  ui_instance_methods* methods = _ui_krn_get_methods(a_);
+  ASSERT_NE(methods, nullptr);
+  const auto saved = methods->action_notify;
+  methods->action_notify = [](DBHandle c) {
+    focus_told().push_back(c);
+    return 0;
+  };
+  // Push buttons without FocusIn callbacks, as a press finds them; x hears
+  // of its own FocusOut.
+  const DBHandle x = component(dlg_, "x", 20), y = component(dlg_, "y", 20),
+                 z = component(dlg_, "z", 20);
+  _ui_krn_add_action_callback(x, 32, focus_note_action, const_cast<char*>("x"),
+                              const_cast<char*>("out"));
+  const auto activate = [](DBHandle c) {
+    constexpr int kActivate = 4;
+    focus_told().clear();
+    uip_stderr_of([&] { _ui_krn_deliver_action(c, kActivate, 1); });
+    return focus_told();
+  };
+  using Told = std::vector<DBHandle>;
+  ASSERT_EQ(_ui_focus_in(x), 0);
+  // A press moves the focus before the action it causes: here with the
+  // focus-out's wait.
+  ASSERT_EQ(_ui_focus_out(x), 0);
+  ASSERT_EQ(_ui_focus_in(y), 0);
+  EXPECT_EQ(drain(), Seen{"out x"});
+  EXPECT_EQ(activate(y), Told{x}) << "the one left, past its own FocusOut";
+  EXPECT_EQ(activate(y), Told{}) << "told once; y holds the focus";
+  // Straight from one focus-in to the next.
+  ASSERT_EQ(_ui_focus_in(z), 0);
+  EXPECT_EQ(activate(z), Told{y});
+  EXPECT_EQ(activate(x), Told{z}) << "then the focus, as before";
+  methods->action_notify = saved;
+}
+
 TEST_F(FocusTest, AFocusOutOfAnotherComponentOrDuringATrailStartsNoWait) {
   ASSERT_EQ(_ui_focus_in(a_), 0);
   drain();

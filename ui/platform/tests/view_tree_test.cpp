@@ -161,6 +161,12 @@ TEST_F(ViewTreeTest, CrossingsCarryTheirDetailsAlongTheTreeAndBetweenTrees) {
     move(row.x, row.y);
     EXPECT_EQ(pointer_events(), row.expected) << row.step;
   }
+  // Out of the window: the hover tracking's leave notice, at the pointer's
+  // place, leaves the view and its ancestors.
+  move(415, 115);
+  g_got.clear();
+  SendMessageW(r2->host->window, 0x7401, WPARAM{1} << 16, MAKELPARAM(-15, 15));
+  EXPECT_EQ(pointer_events(), (std::vector<Got>{{X, q, 8}, {X, r2, 10}}));
 }
 
 TEST_F(ViewTreeTest, GrabsTakeEveryPointerEventAndAPressHoldsItsView) {

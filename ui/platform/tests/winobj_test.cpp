@@ -151,7 +151,7 @@ TEST_F(WinobjTest, WhileAnObjectHoldsTheGrabOtherWindowsCrossingBecomesItsMoves)
   };
   _ui_winobj_set_grab(a, 1);
   EXPECT_EQ(_ui_winobj_get_grab(), a);
-  for (const Row& row : {Row{0x7400, 1u << 16}, Row{WM_MOUSELEAVE, 0}}) {
+  for (const Row& row : {Row{0x7400, 1u << 16}, Row{WM_MOUSELEAVE, 0}, Row{0x7401, 1u << 16}}) {
     g_events.clear();
     SendMessageW(b->window, row.message, row.wparam, MAKELPARAM(5, 6));
     ASSERT_EQ(g_events.size(), 1u);
@@ -170,12 +170,14 @@ TEST_F(WinobjTest, WhileAnObjectHoldsTheGrabOtherWindowsCrossingBecomesItsMoves)
 
 TEST_F(WinobjTest, CrossingOnThePathOfAnotherMakesNoEvent) {
   ui_winobj_t* o = make(UI_WINOBJ_ORDINARY, {100, 100, 100, 100});
-  for (UINT message : {UINT{0x7400}, WM_MOUSELEAVE}) {
+  for (UINT message : {UINT{0x7400}, WM_MOUSELEAVE, UINT{0x7401}}) {
     g_events.clear();
     SendMessageW(o->window, message, WPARAM{10} << 16 | 0x20000, 0);
     EXPECT_TRUE(g_events.empty());
-    SendMessageW(o->window, message, WPARAM{8} << 16, 0);
-    EXPECT_EQ(g_events.size(), 1u);
+    SendMessageW(o->window, message, WPARAM{8} << 16, MAKELPARAM(-4, 7));
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0].type, message == 0x7400 ? UI_WINOBJ_ENTER : UI_WINOBJ_EXIT);
+    EXPECT_EQ(g_events[0].x, -4) << "the pointer's place, outside the window";
   }
 }
 

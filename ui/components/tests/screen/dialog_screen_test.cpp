@@ -7,7 +7,6 @@
 // (xprobe's screenshots, read with libpng), which stay beside the test's
 // output. The run's UI_VIRTUAL_WINDOWS picks virtual or real child windows.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -48,16 +47,7 @@ std::string rect_text(const RECT& r) {
          std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
 }
 
-// A rectangle of the screen as the X server shows it: 0x00RRGGBB, rows
-// top-down, in screen coordinates.
-struct Shot {
-  RECT at{};
-  std::vector<uint32_t> rgb;
-  uint32_t pixel(int x, int y) const {
-    return rgb[static_cast<size_t>(y - at.top) * static_cast<size_t>(at.right - at.left) +
-               static_cast<size_t>(x - at.left)];
-  }
-};
+using Shot = zvt::ScreenShot;
 
 // Kept as a PNG of the run (virtual or real child windows) in the test's
 // build directory.
@@ -65,21 +55,8 @@ Shot screen(const RECT& r, const std::string& name) {
   const char* virtual_windows = plat::environment_storage("UI_VIRTUAL_WINDOWS");
   const bool real =
       virtual_windows != nullptr && (virtual_windows[0] == 'F' || virtual_windows[0] == 'f');
-  const std::string file =
-      std::string(ZV_SCREEN_DIR) + "/" + name + (real ? "_real" : "_virtual") + ".png";
-  Shot s{r, {}};
-  EXPECT_EQ(probe("shot " + rect_text(r) + " " + file), "ok");
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
-    ADD_FAILURE() << image.message;
-    return s;
-  }
-  image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in memory on this machine
-  s.rgb.resize(static_cast<size_t>(image.width) * image.height);
-  EXPECT_NE(png_image_finish_read(&image, nullptr, s.rgb.data(), 0, nullptr), 0) << image.message;
-  for (uint32_t& p : s.rgb) p &= 0xFFFFFF;
-  return s;
+  return g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
+                  std::string(ZV_SCREEN_DIR) + "/" + name + (real ? "_real" : "_virtual") + ".png");
 }
 
 // ---- Judging pixels --------------------------------------------------------------------------

@@ -27,6 +27,7 @@
   X(const char*, _ui_function_name, (const void* function), (function), UI_DEFAULT(ui_default_function_name)) \
   X(DBHandle, _ui_comp_focus_child, (DBHandle device), (device), UI_NEUTRAL(ui_neutral_focus_child)) \
   X(DBHandle, _ui_focus_take_deferred, (), (), UI_NEUTRAL(ui_neutral_focus_take_deferred)) \
+  X(DBHandle, _ui_focus_take_previous, (), (), UI_NEUTRAL(ui_neutral_focus_take_deferred)) \
   X(void, _ui_focus_apply_deferred, (), (), UI_NEUTRAL(ui_neutral_focus_apply_deferred)) \
   X(void, _ui_flush_pending, (), (), UI_NEUTRAL(ui_neutral_flush_pending)) \
   X(void, _ui_focus_update, (DBHandle component), (component), UI_NEUTRAL(ui_neutral_focus_update)) \
@@ -74,8 +75,9 @@ UI_UPCALL_FUNCTIONS(ui_platform_upcalls)
 // lookup; default: the dynamic symbol that starts exactly there.
 // _ui_comp_focus_child (device): the component recorded as the device's
 // focus; _ui_focus_take_deferred (): the component of a focus change put
-// off, else the focus component, left in place; neutral for both:
-// DB_HANDLE_ERROR.
+// off, else the focus component, left in place; _ui_focus_take_previous ():
+// the component the focus last left for another owner's, forgotten by the
+// call; neutral for the three: DB_HANDLE_ERROR.
 // _ui_focus_apply_deferred (): carries out a focus change put off; neutral:
 // none is ever put off.
 // _ui_flush_pending (): performs pending redraws and other deferred window

@@ -16,8 +16,9 @@ int _ui_focus_out(DBHandle component);
 /// The same without the wait.
 int _ui_focus_out_now(DBHandle component);
 // The rows of the kernel's _ui_focus_update, _ui_focus_apply_deferred,
-// _ui_comp_focus_child and _ui_next_device (uikernel/platform_upcalls.h),
-// which the kernel's forwarders of those names reach.
+// _ui_comp_focus_child, _ui_focus_take_previous and _ui_next_device
+// (uikernel/platform_upcalls.h), which the kernel's forwarders of those
+// names reach.
 /// Moves the window focus to the component, or puts the move off while its
 /// dialog is busy in a callback; 0 or -1.
 int _uint_focus_update(DBHandle component);
@@ -44,6 +45,9 @@ int _ui_focus_prev(DBHandle component);
 DBHandle _ui_focus_get_device();
 /// The component whose move was put off, else the focus component.
 DBHandle _ui_focus_get_deferred();
+/// The component that last lost the focus to another owner's, forgotten
+/// by the call; DB_HANDLE_ERROR when none is left.
+DBHandle _uint_focus_take_previous();
 /// Forgets the focus component and stops the focus-out wait.
 void _ui_focus_cancel_pending();
 /// Stops the focus-out wait of the device.

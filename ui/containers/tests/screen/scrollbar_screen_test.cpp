@@ -1,0 +1,388 @@
+// ScrollBars as a person sees them. The toolkit starts as a program starts
+// it: its own start installs the rows of the layers linked in, no test row
+// and no font set-up of the tests stand in. A dialog made from resource text
+// with a vertical and a horizontal bar shows on an Xvfb server of the
+// suite's own through the X11 presenter, is run by the kernel's event loop
+// and driven by real pointer input (XTest, through xprobe), and is judged
+// from the server's own pixels (xprobe's screenshots, read with libpng),
+// which stay beside the test's output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/present.h"
+#include "plat/window.h"
+#include "testkit/eventually.h"
+#include "testkit/xserver.h"
+#include "uikernel/action_list.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uiplatform/timers.h"
+#include "uiresources/mgr_devices.h"
+#include "uistyles/styles.h"
+
+namespace {
+
+// ---- The X server and xprobe ---------------------------------------------------------------
+
+zvt::XServer g_x;
+bool g_shown = false, g_toolkit = false;  // the server and xprobe up; the toolkit started
+
+std::string probe(const std::string& command) { return g_x.probe(command); }
+
+std::string point_text(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+using Shot = zvt::ScreenShot;
+
+// Kept as a PNG in the test's build directory.
+Shot screen(const RECT& r, const std::string& name) {
+  return g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
+                  std::string(ZV_SCREEN_DIR) + "/" + name + ".png");
+}
+
+int brightness(uint32_t p) {
+  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+}
+
+// ---- The toolkit -----------------------------------------------------------------------------
+
+// The kernel's event loop runs while the word holds its level.
+struct Waiting {
+  std::function<bool()> done;
+  std::chrono::steady_clock::time_point hang;
+  int word = 1;
+};
+
+// A timer's message comes once nothing is posted and no input waits: the
+// wait ends when the toolkit got there and no window needs painting (or
+// when the hang guard runs out).
+int waiting_check(void* data, void*) {
+  auto* w = static_cast<Waiting*>(data);
+  if (!(w->done() && HIWORD(GetQueueStatus(QS_PAINT)) == 0) &&
+      std::chrono::steady_clock::now() < w->hang) {
+    return 1;
+  }
+  w->word = 0;
+  return 0;
+}
+
+// Runs the kernel's event loop until done() holds and every window is
+// drawn, then waits until the X server has every change; done()'s answer.
+bool run_until(std::function<bool()> done) {
+  Waiting w{std::move(done),
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs)};
+  if (_ui_timer_add(1, waiting_check, &w, nullptr) == nullptr) return false;
+  _ui_krn_event_loop(1, &w.word);
+  plat::present_flush();
+  return w.done();
+}
+
+int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+
+HWND window_of(DBHandle c) {
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  return parts != nullptr ? parts[0] : nullptr;
+}
+
+// ---- The bars --------------------------------------------------------------------------------
+
+// A bar as it shows: its window's rectangle on the screen, its length along
+// and its thickness across.
+struct Bar {
+  DBHandle c = DB_HANDLE_ERROR;
+  bool vertical = false;
+  RECT r{};
+  int along = 0, across = 0;
+  // The screen point at a place along and across the bar.
+  POINT at(int a, int x) const {
+    return vertical ? POINT{r.left + x, r.top + a} : POINT{r.left + a, r.top + x};
+  }
+};
+
+Bar bar_of(DBHandle dialog, const char* name) {
+  Bar b;
+  b.c = _ui_krn_find_in_device(dialog, name);
+  if (b.c == DB_HANDLE_ERROR) return b;
+  b.vertical = attr(b.c, UI_orientation_Attr) == 1;
+  if (HWND w = window_of(b.c); w != nullptr) GetWindowRect(w, &b.r);
+  const int width = b.r.right - b.r.left, height = b.r.bottom - b.r.top;
+  b.along = b.vertical ? height : width;
+  b.across = b.vertical ? width : height;
+  return b;
+}
+
+// Where the parts of a bar over 0..100 in 100 intervals with a page of 20
+// lie along it at position k (from its top or left): square arrows at both
+// ends, and a thumb a fifth of the trough long, k/80 of the free trough
+// away from the Min end (the bottom of a vertical bar, the left of a
+// horizontal one).
+struct Places {
+  int trough_begin, thumb_begin, thumb_end, trough_end;
+};
+
+Places places(const Bar& b, int k) {
+  const int trough = b.along - 2 * b.across;
+  const int thumb = std::max(8, trough * 20 / 100);
+  const int from_min = k * (trough - thumb) / 80;
+  const int begin = b.vertical ? b.across + trough - from_min - thumb : b.across + from_min;
+  return {b.across, begin, begin + thumb, b.along - b.across};
+}
+
+// The default style fills the trough with a dither of two colours that
+// alternate across the bar; the arrows and the thumb are solid there.
+bool dithered(const Shot& s, const Bar& b, int along) {
+  for (int across = 2; across + 3 < b.across; ++across) {
+    const POINT p = b.at(along, across), q = b.at(along, across + 1);
+    if (s.pixel(p.x, p.y) == s.pixel(q.x, q.y)) return false;
+  }
+  return true;
+}
+
+// Along the whole bar: the trough shows exactly outside the thumb between
+// the arrows.
+testing::AssertionResult parts_lie_at(const Shot& s, const Bar& b, const Places& p) {
+  int wrong = 0, first = -1;
+  for (int along = 0; along < b.along; ++along) {
+    const bool trough = along >= p.trough_begin && along < p.trough_end &&
+                        (along < p.thumb_begin || along >= p.thumb_end);
+    if (dithered(s, b, along) != trough && wrong++ == 0) first = along;
+  }
+  if (wrong == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << wrong << " places along the bar wrong, the first at " << first << ": arrows to "
+         << p.trough_begin << " and from " << p.trough_end << ", thumb " << p.thumb_begin << " to "
+         << p.thumb_end;
+}
+
+// The ink of an arrow's glyph (pixels far darker than the arrow's face),
+// line by line from the bar's top or left end, inside the arrow's edges.
+std::vector<int> glyph_lines(const Shot& s, const Bar& b, int begin, int end) {
+  std::map<uint32_t, int> counts;
+  for (int along = begin + 3; along < end - 3; ++along)
+    for (int across = 3; across < b.across - 3; ++across) {
+      const POINT p = b.at(along, across);
+      ++counts[s.pixel(p.x, p.y)];
+    }
+  uint32_t face = 0;
+  int most = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > most) face = colour, most = n;
+  std::vector<int> lines;
+  for (int along = begin + 3; along < end - 3; ++along) {
+    int ink = 0;
+    for (int across = 3; across < b.across - 3; ++across) {
+      const POINT p = b.at(along, across);
+      ink += brightness(face) - brightness(s.pixel(p.x, p.y)) > 150 ? 1 : 0;
+    }
+    if (ink > 0) lines.push_back(ink);
+  }
+  return lines;
+}
+
+// A triangle that points toward the bar's top or left end: its lines widen
+// away from that end.
+testing::AssertionResult points(const std::vector<int>& lines, bool to_start) {
+  std::vector<int> from_tip = lines;
+  if (!to_start) std::reverse(from_tip.begin(), from_tip.end());
+  if (from_tip.size() >= 3 && std::is_sorted(from_tip.begin(), from_tip.end()) &&
+      from_tip.front() < from_tip.back()) {
+    return testing::AssertionSuccess();
+  }
+  std::string text;
+  for (int n : lines) text += " " + std::to_string(n);
+  return testing::AssertionFailure() << "glyph lines from the start:" << text;
+}
+
+// The toolkit's picture of the dialog, alpha included, against what the X
+// server shows: every pixel of the bar opaque and shown in its colour.
+testing::AssertionResult shown_as_drawn(const Shot& s, const Bar& b, HWND dialog) {
+  plat::Pixels px;
+  if (!plat::window_pixels(dialog, false, px)) return testing::AssertionFailure() << "no picture";
+  POINT origin{b.r.left, b.r.top};
+  ScreenToClient(dialog, &origin);
+  int wrong = 0;
+  uint32_t drawn_first = 0, shown_first = 0;
+  for (int y = b.r.top; y < b.r.bottom; ++y)
+    for (int x = b.r.left; x < b.r.right; ++x) {
+      const int cx = origin.x + x - b.r.left, cy = origin.y + y - b.r.top;
+      if (cx < 0 || cy < 0 || cx >= px.width || cy >= px.height)
+        return testing::AssertionFailure() << "outside";
+      const uint32_t drawn = px.argb[static_cast<size_t>(cy) * static_cast<size_t>(px.width) +
+                                     static_cast<size_t>(cx)];
+      if ((drawn >> 24 != 0xFF || (drawn & 0xFFFFFF) != s.pixel(x, y)) && wrong++ == 0)
+        drawn_first = drawn, shown_first = s.pixel(x, y);
+    }
+  if (wrong == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << wrong << " pixels differ, the first drawn " << std::hex
+                                     << drawn_first << ", shown " << shown_first;
+}
+
+// Blue at rest and red in the highlighted state (7) for the arrows and the
+// thumb of a vertical bar, as an application's style gives them.
+const char* const kHoverStyle =
+    "[ScrollBarUpButton]\nBGColor = Blue\n[ScrollBarUpButton(Hover)]\nBGColor = Red\n"
+    "[ScrollBarDownButton]\nBGColor = Blue\n[ScrollBarDownButton(Hover)]\nBGColor = Red\n"
+    "[ScrollBarVertThumbButton]\nBGColor = Blue\n[ScrollBarVertThumbButton(Hover)]\nBGColor = "
+    "Red\n";
+
+class ScrollBarOnScreen : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
+    if (!g_shown) return;
+    // The toolkit's start, as a program's main makes it.
+    static std::string program = "uicontainers_screen_tests";
+    static char* args[] = {program.data(), nullptr};
+    int count = 1;
+    ASSERT_EQ(_ui_initialize(&count, args, "ZvBars", "zvbars"), 0);
+    g_toolkit = true;
+    ASSERT_EQ(_ui_open_application("ZvBars", "zvbars"), 0);
+    ASSERT_EQ(_ui_display_type(), 2);
+    ASSERT_GE(_ui_style_load_file("sbhover.sdf", 0, -1, kHoverStyle), 0);
+  }
+  static void TearDownTestSuite() {
+    if (g_toolkit) _ui_terminate();
+    g_x.stop();
+  }
+  void SetUp() override {
+    if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+    // The pointer away from where the dialog shows.
+    ASSERT_EQ(probe("move 5 5"), "ok");
+  }
+  // Hidden again, and the resources read from text dropped, as a program
+  // drops them.
+  void TearDown() override {
+    if (!name_.empty()) {
+      _ui_mgr_unmanage(name_.c_str());
+      _ui_msg_destroy_dialog_resource(name_.c_str());
+    }
+    plat::present_flush();
+  }
+
+  // The dialog with a vertical bar v over a horizontal bar h, each over
+  // 0..100 at 40 with a page of 20, and the extra resources; shown and
+  // drawn.
+  DBHandle show(const std::string& name, const std::string& extra = "") {
+    const std::string range =
+        ".MinInteger 0) (%.MaxInteger 100) (%.Intervals 100) (%.PageIntervals 20) (%.Integer 40) "
+        "(%.Length 30)";
+    std::string resources;
+    for (const char* bar : {"v", "h"}) {
+      std::string r = " (%" + range;
+      for (size_t at = r.find('%'); at != std::string::npos; at = r.find('%', at))
+        r.replace(at, 1, bar);
+      resources += r;
+    }
+    const std::string text =
+        "(Dialog " + name +
+        " (Components (ScrollBar v) (ScrollBar h))\n (Resources (.Label \"Bars\") "
+        "(.X_Pos 100) (.Y_Pos 100) (v.Orientation 1) (h.Orientation 0)" +
+        resources + extra + " (.Layout (Grid (Rows 1 1) (Cols 1) v h))))\n";
+    name_ = name;
+    const DBHandle d =
+        _ui_mgr_create_device_from_string(name.c_str(), name.c_str(), text.c_str(), 0);
+    if (d == DB_HANDLE_ERROR) return d;
+    EXPECT_EQ(_ui_mgr_manage(name.c_str()), 0);
+    dialog_ = window_of(_ui_krn_global_device_hash_find(name.c_str()));
+    EXPECT_NE(dialog_, nullptr);
+    EXPECT_TRUE(run_until([this] { return IsWindowVisible(dialog_) != FALSE; }));
+    return d;
+  }
+
+  std::string name_;
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(ScrollBarOnScreen, AtRestTheArrowsTroughAndThumbShowWhereTheyLie) {
+  const DBHandle d = show("bars_rest");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  for (const char* name : {"v", "h"}) {
+    SCOPED_TRACE(name);
+    const Bar b = bar_of(d, name);
+    ASSERT_NE(b.c, DB_HANDLE_ERROR);
+    ASSERT_GT(b.along, 2 * b.across + 40) << b.along << " along, " << b.across << " across";
+    const Shot s = screen(b.r, std::string("scrollbar_rest_") + name);
+    ASSERT_FALSE(s.rgb.empty());
+    const Places p = places(b, 40);
+    EXPECT_TRUE(parts_lie_at(s, b, p));
+    // The increase arrow at the top (right), the decrease arrow at the
+    // bottom (left), each pointing its way.
+    const std::vector<int> first = glyph_lines(s, b, 0, p.trough_begin);
+    const std::vector<int> last = glyph_lines(s, b, p.trough_end, b.along);
+    EXPECT_TRUE(points(first, true)) << "the arrow at the top or left";
+    EXPECT_TRUE(points(last, false)) << "the arrow at the bottom or right";
+    EXPECT_TRUE(shown_as_drawn(s, b, dialog_));
+  }
+}
+
+int g_disarmed = 0;
+void note_disarm(void*, void*) { ++g_disarmed; }
+
+TEST_F(ScrollBarOnScreen, APressInTheTroughPagesAndTheThumbFollows) {
+  const DBHandle d = show("bars_press");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const Bar b = bar_of(d, "h");
+  ASSERT_NE(b.c, DB_HANDLE_ERROR);
+  constexpr int kDisarm = 2;
+  ASSERT_EQ(_ui_krn_add_action_callback(b.c, kDisarm, note_disarm, nullptr, nullptr), 0);
+  g_disarmed = 0;
+  // In the trough right of the thumb: one page up, 40 to 60.
+  const Places before = places(b, 40);
+  ASSERT_EQ(probe("click " + point_text(b.at(before.trough_end - 3, b.across / 2)) + " 1"), "ok");
+  EXPECT_TRUE(run_until([&] { return g_disarmed > 0; }));
+  EXPECT_EQ(attr(b.c, UI_integer_Attr), 60);
+  const Shot s = screen(b.r, "scrollbar_paged");
+  ASSERT_FALSE(s.rgb.empty());
+  const Places after = places(b, 60);
+  ASSERT_GT(after.thumb_begin, before.thumb_begin);
+  EXPECT_TRUE(parts_lie_at(s, b, after));
+  EXPECT_TRUE(shown_as_drawn(s, b, dialog_));
+}
+
+TEST_F(ScrollBarOnScreen, ThePointerOverTheBarLightsEveryPartUntilItLeaves) {
+  const DBHandle d = show("bars_hover", " (v.Style \"sbhover.sdf\")");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const Bar b = bar_of(d, "v"), other = bar_of(d, "h");
+  ASSERT_NE(b.c, DB_HANDLE_ERROR);
+  ASSERT_NE(other.c, DB_HANDLE_ERROR);
+  const Places p = places(b, 40);
+  // A corner of the increase arrow, of the thumb and of the decrease arrow.
+  const POINT probes[] = {b.at(2, 2), b.at(p.thumb_begin + 2, 2), b.at(b.along - 3, 2)};
+  constexpr uint32_t kBlue = 0x0000FF, kRed = 0xFF0000;
+  struct Step {
+    const char* what;
+    POINT pointer;
+    int highlight;
+    uint32_t colour;
+  } const steps[] = {
+      {"rest", {5, 5}, 0, kBlue},
+      // Over the trough, away from every part that changes.
+      {"over", b.at((p.thumb_end + p.trough_end) / 2, b.across / 2), 1, kRed},
+      // On to the other bar, in the same window.
+      {"left", other.at(other.along / 2, other.across / 2), 0, kBlue},
+      // Back over it, then out of every window of ours.
+      {"again", b.at((p.thumb_end + p.trough_end) / 2, b.across / 2), 1, kRed},
+      {"gone", {5, 5}, 0, kBlue},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_EQ(probe("move " + point_text(step.pointer)), "ok");
+    EXPECT_TRUE(run_until([&] { return attr(b.c, UI_highlight_Attr) == step.highlight; }));
+    const Shot s = screen(b.r, std::string("scrollbar_hover_") + step.what);
+    ASSERT_FALSE(s.rgb.empty());
+    for (const POINT& at : probes) EXPECT_EQ(s.pixel(at.x, at.y), step.colour) << point_text(at);
+    EXPECT_TRUE(shown_as_drawn(s, b, dialog_));
+  }
+}
+
+}  // namespace
