@@ -1,0 +1,106 @@
+// What the List's sources share: its private attribute ids, attribute
+// access by id, the derived arrays and the checks of changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "uikernel/attr.h"
+#include "uikernel/db.h"
+
+namespace lst {
+
+// The List's private attributes (application ids of the class).
+constexpr int kGroupMenuShown = 560, kGroupMenuHot = 561, kGroupMenuDown = 562,
+              kSelectable = 563, kHScrollPos = 576, kHScrollMax = 577, kVScrollPos = 578,
+              kVScrollSize = 579, kVScrollMax = 580, kCheckWidth = 581, kImageWidth = 582,
+              kHeaderHeight = 583, kGroupWidth = 584, kGroupHeight = 585, kHotItem = 586,
+              kCellWidth = 587, kCellHeight = 588, kCellRows = 589, kCellColumns = 590,
+              kLabelSpacing = 591, kLinkHelpText = 624, kSelectTimer = 640,
+              kDependentData = 641, kGroupPopupMenus = 656, kGroupItemIndices = 657,
+              kGroupButtonRect = 658, kColumnArrows = 659, kCheckSensitive = 660,
+              kCheckVisible = 661, kGroupSensitivities = 662, kInitSelectedItems = 663,
+              kChildren = 664, kChildItems = 665, kChildColumns = 666, kChildRects = 667,
+              kLabelRects = 668, kColumnStops = 669, kColumnLabels = 704, kGroupUserData = 720,
+              kCheckState = 761, kLastColumn = 762, kKeyTime = 763, kInnerShadow = 764;
+
+/// Selection policies.
+constexpr int kNoSelect = 0, kSingleSelect = 1, kBrowseSelect = 2, kMultipleSelect = 3,
+              kExtendedSelect = 4, kTreeSparseSelect = 5;
+/// ListType bits: a header with columns, a check box per item.
+constexpr int kTabBit = 1, kCheckBit = 2;
+/// ImageWidth and ImageHeight not given.
+constexpr int kImageSizeUnset = -32768;
+/// The largest TabStops and DefaultTab entry.
+constexpr int kMaxTab = 512;
+/// The action commands bound per item run on.
+constexpr int kActivateAction = 4;
+/// A group in an item-or-group word: bits 28-30 read 1.
+constexpr int kGroupBit = 0x10000000, kGroupMask = 0x70000000, kIndexMask = 0x0FFFFFFF;
+inline bool is_group(int word) { return (word & kGroupMask) == kGroupBit; }
+
+int get(DBHandle c, int attribute);
+void put(DBHandle c, int attribute, intptr_t value);
+const char* path(DBHandle c);
+const char* name_of(DBHandle c, int attribute);
+bool managed(DBHandle c);
+
+/// An array attribute as stored: element count (0 for none) and elements.
+template <typename T>
+struct Array {
+  T* at = nullptr;
+  int n = 0;
+  Array(DBHandle c, int attribute) {
+    void* p = nullptr;
+    n = _ui_attr_retrieve(c, attribute, &p);
+    at = static_cast<T*>(p);
+    if (at == nullptr || n < 0) n = 0;
+  }
+  T operator[](int i) const { return at[i]; }
+};
+using Strings = Array<char* const>;
+using Ints = Array<const int>;
+
+int item_count(DBHandle c);
+int group_count(DBHandle c);
+/// Stores a whole int array (empty for none).
+void put_ints(DBHandle c, int attribute, const std::vector<int>& values);
+std::vector<int> ints(DBHandle c, int attribute);
+/// Stores count copies of the empty text (wide for a wide array).
+void put_empty_texts(DBHandle c, int attribute, int count, bool wide);
+
+// ---- The model ------------------------------------------------------------------------------
+
+bool list_item_selectable(DBHandle c, int item);
+bool list_item_check_sensitive(DBHandle c, int item);
+bool list_item_check_visible(DBHandle c, int item);
+bool list_group_sensitive(DBHandle c, int group);
+bool check_list(DBHandle c);
+int list_checkable_count(DBHandle c);
+/// _ListCheckState from the counted items' states (each counted state
+/// other than 0 stored as 1).
+void list_recount_check_state(DBHandle c);
+void list_selected_items_from_names(DBHandle c);
+void list_selected_names_from_items(DBHandle c);
+void list_group_indices_from_names(DBHandle c);
+void list_group_names_from_indices(DBHandle c);
+void list_split_column_labels(DBHandle c);
+void list_reset_selection(DBHandle c);
+/// Brings the arrays that follow Names (side UI_names_Attr), GroupNames
+/// (UI_group_names_Attr) or both (any other id) back into step.
+void list_reset_dependents(DBHandle c, int side, bool force);
+/// Binds (or unbinds) the commands of _ItemActivateCommandID to the items
+/// of the same position.
+void list_bind_item_commands(DBHandle c, bool bind);
+/// What follows a change of attribute; 0 or -1.
+int list_post_modify(DBHandle c, int attribute);
+
+// ---- Checks ---------------------------------------------------------------------------------
+
+int list_validate(DBHandle c, int attribute, const void* value, int count);
+int list_pre_modify(DBHandle c, int attribute, const void* value, int count);
+int list_check_selectable_names(DBHandle c, int n, const char* const* names);
+int list_check_selected_names(DBHandle c, int n, const char* const* names);
+
+}  // namespace lst
