@@ -15,7 +15,8 @@ int _ui_names_to_selectable_items(DBHandle component) {
   int* indices = nullptr;
   const int count = _ui_genclass_indices_from_names(component, UI_names_Attr, n,
                                                     static_cast<const char* const*>(p), &indices);
-  const int result = _ui_attr_modify(component, UI_selectable_items_Attr, indices, std::max(count, 0));
+  const int result =
+      _ui_attr_modify(component, UI_selectable_items_Attr, indices, std::max(count, 0));
   if (indices != nullptr) xar_free(&indices);
   return result;
 }

@@ -11,6 +11,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/genclass.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
@@ -52,34 +53,55 @@ constexpr int kSelect = 3, kActivate = 4, kUpdate = 7, kKey = 34, kExpand = 29, 
               kFocusIn = 31, kFocusOut = 32, kTrigger = 44, kLink = 33, kRButtonArm = 21,
               kDrag = 27, kDragEnter = 59, kDragOver = 50, kDragLeave = 60, kDragOverNothing = 61,
               kDragFinished = 54, kDrop = 28, kDropOverNothing = 53, kColumnSelect = 62,
-              kFocus = 77, kGroupActivate = 80, kHtmlEnter = 81, kHtmlExit = 82,
-              kHtmlActivate = 83, kHtmlRButtonArm = 84;
+              kFocus = 77, kGroupActivate = 80, kHtmlEnter = 81, kHtmlExit = 82, kHtmlActivate = 83,
+              kHtmlRButtonArm = 84;
 
 int (*g_super_destroy)(DBHandle) = nullptr;
 
-const ui_class_attr_name kPrivate[] = {
-    {kGroupMenuShown, "_ListGroupMenuShown"},   {kGroupMenuHot, "_ListGroupMenuHot"},
-    {kGroupMenuDown, "_ListGroupMenuDown"},     {kSelectable, "_ListSelectable"},
-    {kHScrollPos, "_ListHScrollPos"},           {kHScrollMax, "_ListHScrollMax"},
-    {kVScrollPos, "_ListVScrollPos"},           {kVScrollSize, "_ListVScrollSize"},
-    {kVScrollMax, "_ListVScrollMax"},           {kCheckWidth, "_ListCheckWidth"},
-    {kImageWidth, "_ListImageWidth"},           {kHeaderHeight, "_ListHeaderHeight"},
-    {kGroupWidth, "_ListGroupWidth"},           {kGroupHeight, "_ListGroupHeight"},
-    {kHotItem, "_ListHotItem"},                 {kCellWidth, "_ListCellWidth"},
-    {kCellHeight, "_ListCellHeight"},           {kCellRows, "_ListCellRows"},
-    {kCellColumns, "_ListCellColumns"},         {kLabelSpacing, "_ListLabelSpacing"},
-    {kLinkHelpText, "_ListLinkHelpText"},       {kSelectTimer, "_ListSelectTimer"},
-    {kDependentData, "_DependentData"},         {kGroupPopupMenus, "_GroupPopupMenus"},
-    {kGroupItemIndices, "_GroupItemIndices"},   {kGroupButtonRect, "_ListGroupButtonRect"},
-    {kColumnArrows, "_ListColumnArrows"},       {kCheckSensitive, "_ListCheckSensitive"},
-    {kCheckVisible, "_ListCheckVisible"},       {kGroupSensitivities, "_GroupSensitivities"},
-    {kInitSelectedItems, "_InitSelectedItems"}, {kChildren, "_ListChildren"},
-    {kChildItems, "_ListChildItems"},           {kChildColumns, "_ListChildColumns"},
-    {kChildRects, "_ListChildRects"},           {kLabelRects, "_ListLabelRects"},
-    {kColumnStops, "_ListColumnStops"},         {kColumnLabels, "_ListColumnLabels"},
-    {kGroupUserData, "_GroupUserData"},         {kCheckState, "_ListCheckState"},
-    {kLastColumn, "_ListLastColumn"},           {kKeyTime, "_ListKeyTime"},
-    {kInnerShadow, "_ListInnerShadow"},         {UI_ATTR_LIST_END, nullptr}};
+const ui_class_attr_name kPrivate[] = {{kGroupMenuShown, "_ListGroupMenuShown"},
+                                       {kGroupMenuHot, "_ListGroupMenuHot"},
+                                       {kGroupMenuDown, "_ListGroupMenuDown"},
+                                       {kSelectable, "_ListSelectable"},
+                                       {kHScrollPos, "_ListHScrollPos"},
+                                       {kHScrollMax, "_ListHScrollMax"},
+                                       {kVScrollPos, "_ListVScrollPos"},
+                                       {kVScrollSize, "_ListVScrollSize"},
+                                       {kVScrollMax, "_ListVScrollMax"},
+                                       {kCheckWidth, "_ListCheckWidth"},
+                                       {kImageWidth, "_ListImageWidth"},
+                                       {kHeaderHeight, "_ListHeaderHeight"},
+                                       {kGroupWidth, "_ListGroupWidth"},
+                                       {kGroupHeight, "_ListGroupHeight"},
+                                       {kHotItem, "_ListHotItem"},
+                                       {kCellWidth, "_ListCellWidth"},
+                                       {kCellHeight, "_ListCellHeight"},
+                                       {kCellRows, "_ListCellRows"},
+                                       {kCellColumns, "_ListCellColumns"},
+                                       {kLabelSpacing, "_ListLabelSpacing"},
+                                       {kLinkHelpText, "_ListLinkHelpText"},
+                                       {kSelectTimer, "_ListSelectTimer"},
+                                       {kDependentData, "_DependentData"},
+                                       {kGroupPopupMenus, "_GroupPopupMenus"},
+                                       {kGroupItemIndices, "_GroupItemIndices"},
+                                       {kGroupButtonRect, "_ListGroupButtonRect"},
+                                       {kColumnArrows, "_ListColumnArrows"},
+                                       {kCheckSensitive, "_ListCheckSensitive"},
+                                       {kCheckVisible, "_ListCheckVisible"},
+                                       {kGroupSensitivities, "_GroupSensitivities"},
+                                       {kInitSelectedItems, "_InitSelectedItems"},
+                                       {kChildren, "_ListChildren"},
+                                       {kChildItems, "_ListChildItems"},
+                                       {kChildColumns, "_ListChildColumns"},
+                                       {kChildRects, "_ListChildRects"},
+                                       {kLabelRects, "_ListLabelRects"},
+                                       {kColumnStops, "_ListColumnStops"},
+                                       {kColumnLabels, "_ListColumnLabels"},
+                                       {kGroupUserData, "_GroupUserData"},
+                                       {kCheckState, "_ListCheckState"},
+                                       {kLastColumn, "_ListLastColumn"},
+                                       {kKeyTime, "_ListKeyTime"},
+                                       {kInnerShadow, "_ListInnerShadow"},
+                                       {UI_ATTR_LIST_END, nullptr}};
 static_assert(std::size(kPrivate) == 44);
 
 // clang-format off
@@ -188,6 +210,12 @@ const int kApplAttrs[] = {
 static_assert(std::size(kApplAttrs) == 107);
 // clang-format on
 
+// The operations the List carries out itself.
+const int kOperations[] = {
+    UI_insert_item_Op,  UI_insert_item_by_index_Op, UI_insert_items_Op, UI_insert_items_by_index_Op,
+    UI_move_items_Op,   UI_move_items_by_index_Op,  UI_item_modify_Op,  UI_item_index_modify_Op,
+    UI_item_inquire_Op, UI_item_index_inquire_Op,   UI_insert_group_Op, UI_insert_groups_Op};
+
 // The arrays whose length follows Names, then GroupNames; flag 1 for the
 // ones the kernel fills itself.
 struct Dependency {
@@ -209,13 +237,13 @@ const Dependency kDependencies[] = {
     {UI_group_names_Attr, UI_group_states_Attr, 0},
 };
 
-const int kTrailActions[] = {kSelect,        kActivate,       kUpdate,        kKey,
-                             kExpand,        kCollapse,       kFocusIn,       kFocusOut,
-                             kTrigger,       kLink,           kRButtonArm,    kDrag,
-                             kDragEnter,     kDragOver,       kDragLeave,     kDragOverNothing,
-                             kDragFinished,  kDrop,           kDropOverNothing, kColumnSelect,
-                             kFocus,         kGroupActivate,  kHtmlEnter,     kHtmlExit,
-                             kHtmlActivate,  kHtmlRButtonArm};
+const int kTrailActions[] = {kSelect,       kActivate,      kUpdate,          kKey,
+                             kExpand,       kCollapse,      kFocusIn,         kFocusOut,
+                             kTrigger,      kLink,          kRButtonArm,      kDrag,
+                             kDragEnter,    kDragOver,      kDragLeave,       kDragOverNothing,
+                             kDragFinished, kDrop,          kDropOverNothing, kColumnSelect,
+                             kFocus,        kGroupActivate, kHtmlEnter,       kHtmlExit,
+                             kHtmlActivate, kHtmlRButtonArm};
 static_assert(std::size(kTrailActions) == 26);
 
 // What a trail line of an action carries.
@@ -229,7 +257,7 @@ void register_trail() {
     int action;
     const int* attributes;
     int count;
-  } rows[] = {{kActivate, kActivateCarries, 1},  {kColumnSelect, kColumnCarries, 1},
+  } rows[] = {{kActivate, kActivateCarries, 1},   {kColumnSelect, kColumnCarries, 1},
               {kGroupActivate, kGroupCarries, 1}, {kHtmlEnter, kHtmlCarries, 4},
               {kHtmlExit, kHtmlCarries, 4},       {kHtmlActivate, kHtmlCarries, 4},
               {kHtmlRButtonArm, kHtmlCarries, 4}};
@@ -316,8 +344,8 @@ void each_single_image(DBHandle c, const std::initializer_list<int>& attributes,
   }
 }
 
-const std::initializer_list<int> kCheckImages = {
-    UI_unselected_image_Attr, UI_selected_image_Attr, UI_dont_care_image_Attr};
+const std::initializer_list<int> kCheckImages = {UI_unselected_image_Attr, UI_selected_image_Attr,
+                                                 UI_dont_care_image_Attr};
 const std::initializer_list<int> kCursors = {UI_cursor_Attr, UI_drag_cursor_Attr,
                                              UI_illegal_drag_cursor_Attr};
 
@@ -370,7 +398,10 @@ int _ui_list_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   if (_ui_krn_set_trail_actions(class_key, kTrailActions,
                                 static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;
+  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
   g_super_destroy = m->destroy;
+  g_list_super_do_operation = m->do_operation;
+  m->do_operation = list_do_operation;
   a->init_component = list_init_resource;
   b->init_instance = list_init_instance;
   b->create_instance = list_create;

@@ -6,24 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/db.h"
 
 namespace lst {
 
 // The List's private attributes (application ids of the class).
-constexpr int kGroupMenuShown = 560, kGroupMenuHot = 561, kGroupMenuDown = 562,
-              kSelectable = 563, kHScrollPos = 576, kHScrollMax = 577, kVScrollPos = 578,
-              kVScrollSize = 579, kVScrollMax = 580, kCheckWidth = 581, kImageWidth = 582,
-              kHeaderHeight = 583, kGroupWidth = 584, kGroupHeight = 585, kHotItem = 586,
-              kCellWidth = 587, kCellHeight = 588, kCellRows = 589, kCellColumns = 590,
-              kLabelSpacing = 591, kLinkHelpText = 624, kSelectTimer = 640,
-              kDependentData = 641, kGroupPopupMenus = 656, kGroupItemIndices = 657,
-              kGroupButtonRect = 658, kColumnArrows = 659, kCheckSensitive = 660,
-              kCheckVisible = 661, kGroupSensitivities = 662, kInitSelectedItems = 663,
-              kChildren = 664, kChildItems = 665, kChildColumns = 666, kChildRects = 667,
-              kLabelRects = 668, kColumnStops = 669, kColumnLabels = 704, kGroupUserData = 720,
-              kCheckState = 761, kLastColumn = 762, kKeyTime = 763, kInnerShadow = 764;
+constexpr int kGroupMenuShown = 560, kGroupMenuHot = 561, kGroupMenuDown = 562, kSelectable = 563,
+              kHScrollPos = 576, kHScrollMax = 577, kVScrollPos = 578, kVScrollSize = 579,
+              kVScrollMax = 580, kCheckWidth = 581, kImageWidth = 582, kHeaderHeight = 583,
+              kGroupWidth = 584, kGroupHeight = 585, kHotItem = 586, kCellWidth = 587,
+              kCellHeight = 588, kCellRows = 589, kCellColumns = 590, kLabelSpacing = 591,
+              kLinkHelpText = 624, kSelectTimer = 640, kDependentData = 641, kGroupPopupMenus = 656,
+              kGroupItemIndices = 657, kGroupButtonRect = 658, kColumnArrows = 659,
+              kCheckSensitive = 660, kCheckVisible = 661, kGroupSensitivities = 662,
+              kInitSelectedItems = 663, kChildren = 664, kChildItems = 665, kChildColumns = 666,
+              kChildRects = 667, kLabelRects = 668, kColumnStops = 669, kColumnLabels = 704,
+              kGroupUserData = 720, kCheckState = 761, kLastColumn = 762, kKeyTime = 763,
+              kInnerShadow = 764;
 
 /// Selection policies.
 constexpr int kNoSelect = 0, kSingleSelect = 1, kBrowseSelect = 2, kMultipleSelect = 3,
@@ -95,6 +96,29 @@ void list_reset_dependents(DBHandle c, int side, bool force);
 void list_bind_item_commands(DBHandle c, bool bind);
 /// What follows a change of attribute; 0 or -1.
 int list_post_modify(DBHandle c, int attribute);
+
+// ---- Inserting, moving, one item --------------------------------------------------------------
+
+/// Inserts n items after (or, with _RelativePlacement 0, before) the
+/// reference index, with the values of the (attribute, value) pairs of
+/// args. 0 or -1.
+int list_insert_items(DBHandle c, int reference, int n, const char* const* names,
+                      ui_arg_cursor* args);
+/// Inserts n groups after the group named after (at the front for none).
+int list_insert_groups(DBHandle c, const char* after, int n, const char* const* names,
+                       ui_arg_cursor* args);
+/// Moves n items, given by index or else by name, right after the target
+/// item (to the front for -1), in the order given. 0 or -1.
+int list_move_items(DBHandle c, int target, int n, const int* indices, const char* const* names);
+/// Applies the (attribute, value) pairs to item i (every item for a
+/// negative i). 0 or -1.
+int list_item_vmodify(DBHandle c, int item, ui_arg_cursor* args);
+/// Answers the (attribute, address) pairs for item i. 0 or -1.
+int list_item_inquire(DBHandle c, int item, ui_arg_cursor* args);
+
+/// The superclass's do_operation, for the operations the List leaves.
+extern int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*);
+int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
 
 // ---- Checks ---------------------------------------------------------------------------------
 

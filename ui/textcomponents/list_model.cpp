@@ -66,8 +66,9 @@ bool check_list(DBHandle c) { return (get(c, UI_list_type_Attr) & kCheckBit) != 
 
 int list_checkable_count(DBHandle c) {
   const Ints sensitive(c, kCheckSensitive);
-  if (sensitive.n > 0) return static_cast<int>(std::count_if(
-                          sensitive.at, sensitive.at + sensitive.n, [](int v) { return v != 0; }));
+  if (sensitive.n > 0)
+    return static_cast<int>(
+        std::count_if(sensitive.at, sensitive.at + sensitive.n, [](int v) { return v != 0; }));
   const int selectable = std::max(_ui_attr_count(c, UI_selectable_items_Attr), 0);
   if (selectable > 0) return selectable;
   return get(c, kSelectable) != 0 ? std::max(_ui_attr_count(c, UI_item_states_Attr), 0) : 0;
@@ -82,8 +83,8 @@ void list_recount_check_state(DBHandle c) {
     if (state != 0) state = 1;
     sum += state != 0 ? 1 : -1;
   }
-  if (!states.empty()) _ui_attr_modify(c, UI_item_states_Attr, states.data(),
-                                       static_cast<int>(states.size()));
+  if (!states.empty())
+    _ui_attr_modify(c, UI_item_states_Attr, states.data(), static_cast<int>(states.size()));
   put(c, kCheckState, sum);
 }
 
@@ -198,10 +199,9 @@ void reset_item_side(DBHandle c, bool force) {
     _ui_attr_modify(c, UI_selected_items_Attr, nullptr, 0);
   }
   if (force) {
-    for (int attribute :
-         {UI_item_image_Attr, UI_item_help_text_Attr, UI_item_user_data_Attr,
-          UI_item_foreground_colors_Attr, UI_item_background_colors_Attr, kCheckSensitive,
-          kCheckVisible})
+    for (int attribute : {UI_item_image_Attr, UI_item_help_text_Attr, UI_item_user_data_Attr,
+                          UI_item_foreground_colors_Attr, UI_item_background_colors_Attr,
+                          kCheckSensitive, kCheckVisible})
       _ui_attr_modify(c, attribute, nullptr, 0);
     list_bind_item_commands(c, false);
     _ui_attr_modify(c, UI_item_activate_command_id_Attr, nullptr, 0);
@@ -221,8 +221,8 @@ void reset_group_side(DBHandle c, bool force) {
   if (empty(UI_group_help_text_Attr)) put_empty_texts(c, UI_group_help_text_Attr, n, true);
   if (empty(UI_group_states_Attr)) put_ints(c, UI_group_states_Attr, std::vector<int>(n, 1));
   if (!force) return;
-  for (int attribute : {UI_group_images_Attr, kGroupPopupMenus, kGroupSensitivities,
-                        kGroupUserData})
+  for (int attribute :
+       {UI_group_images_Attr, kGroupPopupMenus, kGroupSensitivities, kGroupUserData})
     _ui_attr_modify(c, attribute, nullptr, 0);
 }
 
@@ -286,9 +286,7 @@ void list_reset_dependents(DBHandle c, int side, bool force) {
 
 int list_post_modify(DBHandle c, int attribute) {
   switch (attribute) {
-    case UI_names_Attr:
-      list_reset_dependents(c, attribute, true);
-      [[fallthrough]];
+    case UI_names_Attr: list_reset_dependents(c, attribute, true); [[fallthrough]];
     case UI_selection_policy_Attr:
       put(c, UI_mixed_value_Attr, 0);
       list_reset_selection(c);

@@ -41,8 +41,8 @@ int list_check_names(DBHandle c, int attribute, const char* const* names, int n)
   int result = 0;
   for (int i = 0; i < n; ++i) {
     if (names[i] != nullptr && *names[i] != 0) continue;
-    _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying List: %s", name_of(c, attribute),
-                  i, path(c));
+    _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying List: %s", name_of(c, attribute), i,
+                  path(c));
     if (names[i] == nullptr) result = -1;
   }
   return result;
@@ -143,8 +143,8 @@ int check_tab(DBHandle c, int attribute, int v, int position) {
     if (position < 0)
       _ui_msg_error(UI_MSG_APPLICATION, "%s must be >= 0, modifying List: %s", name, path(c));
     else
-      _ui_msg_error(UI_MSG_APPLICATION, "%s [%d] must be >= 0, modifying List: %s", name,
-                    position, path(c));
+      _ui_msg_error(UI_MSG_APPLICATION, "%s [%d] must be >= 0, modifying List: %s", name, position,
+                    path(c));
     return -1;
   }
   if (v > kMaxTab) {
@@ -152,8 +152,8 @@ int check_tab(DBHandle c, int attribute, int v, int position) {
       _ui_msg_error(UI_MSG_APPLICATION, "%s must be <= %d, modifying List: %s", name, kMaxTab,
                     path(c));
     else
-      _ui_msg_error(UI_MSG_APPLICATION, "%s [%d] must be <= %d, modifying List: %s", name,
-                    position, kMaxTab, path(c));
+      _ui_msg_error(UI_MSG_APPLICATION, "%s [%d] must be <= %d, modifying List: %s", name, position,
+                    kMaxTab, path(c));
     return -1;
   }
   return 0;
@@ -195,8 +195,7 @@ int list_validate(DBHandle c, int attribute, const void* value, int count) {
   switch (attribute) {
     case UI_entry_focus_Attr:
     case UI_focus_Attr:
-      return list_item_selectable(c, _ui_attr_string_index(c, UI_names_Attr, text(value))) ? 0
-                                                                                          : -1;
+      return list_item_selectable(c, _ui_attr_string_index(c, UI_names_Attr, text(value))) ? 0 : -1;
     case UI_rows_Attr:
     case UI_columns_Attr:
     case UI_visible_rows_Attr:
@@ -215,8 +214,7 @@ int list_validate(DBHandle c, int attribute, const void* value, int count) {
     case UI_item_image_Attr:
     case UI_item_foreground_colors_Attr:
     case UI_item_background_colors_Attr:
-    case UI_item_user_data_Attr:
-      return list_check_count(c, UI_names_Attr, attribute, true, count);
+    case UI_item_user_data_Attr: return list_check_count(c, UI_names_Attr, attribute, true, count);
     case UI_item_visible_Attr:
       return _ui_attr_string_index(c, UI_names_Attr, text(value)) >= 0 ? 0 : -1;
     case UI_tab_stops_Attr: {

@@ -113,19 +113,24 @@ class ListTest : public ::testing::Test {
     // The resource manager keeps every resource it read by its name.
     static int count = 0;
     const std::string name = "d" + std::to_string(++count);
-    zvt::CaptureStd capture(2);
-    const DBHandle d = _ui_mgr_create_device_from_string(
-        name.c_str(), (name + ".res").c_str(),
-        ("(Dialog " + name + " (Components (List l)) (Resources (.Layout (Grid (Rows 1) " +
-         "(Cols 1) l)) " + resources + "))")
-            .c_str(),
-        0);
+    DBHandle d = DB_HANDLE_ERROR;
+    {
+      // What reading and setting up the List says.
+      zvt::CaptureStd capture(2);
+      d = _ui_mgr_create_device_from_string(
+          name.c_str(), (name + ".res").c_str(),
+          ("(Dialog " + name + " (Components (List l)) (Resources (.Layout (Grid (Rows 1) " +
+           "(Cols 1) l)) " + resources + "))")
+              .c_str(),
+          0);
+      if (messages != nullptr) *messages = list_lines(capture.text());
+    }
     if (d != DB_HANDLE_ERROR) {
+      zvt::CaptureStd capture(2);
       devices_.push_back(d);
       _ui_mgr_manage(name.c_str());
       pump();
     }
-    if (messages != nullptr) *messages = list_lines(capture.text());
     return d != DB_HANDLE_ERROR ? find(d, "l") : DB_HANDLE_ERROR;
   }
   static DBHandle find(DBHandle root, const char* name) {

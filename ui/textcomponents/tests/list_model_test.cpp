@@ -24,8 +24,9 @@ TEST_F(ListTest, ArraysThatDoNotMatchNamesAreDroppedWithOneMessage) {
   ASSERT_NE(l, DB_HANDLE_ERROR) << said;
   EXPECT_EQ(wide(l, UI_labels_Attr), (std::vector<std::u16string>{u"", u"", u""}));
   EXPECT_TRUE(strings(l, UI_item_image_Attr).empty());
-  EXPECT_EQ(count_of(said, "Number of: Labels, does not match number of: Names, for List "
-                           "resource: l\n"),
+  EXPECT_EQ(count_of(said,
+                     "Number of: Labels, does not match number of: Names, for List "
+                     "resource: l\n"),
             1)
       << said;
   EXPECT_EQ(count_of(said, "Number of: ItemImage, does not match number of: Names"), 1) << said;
@@ -72,12 +73,11 @@ TEST_F(ListTest, ForbiddenOrientationsAndSizesAreReplacedWhenRead) {
 
 TEST_F(ListTest, SelectableNamesAndGroupStartsAreResolvedAgainstTheItems) {
   std::string said;
-  const DBHandle l = list("(l.Names " + texts({"a", "b", "c", "d"}) +
-                              ") (l.SelectableNames " + texts({"d", "b"}) +
-                              ") (l.GroupNames " + texts({"g1", "g2", "g3"}) +
-                              ") (l.GroupItems " + texts({"b", "c", ""}) +
-                              ") (l.ListType 1) (l.ColumnLabel \"Name\tSize\")",
-                          &said);
+  const DBHandle l =
+      list("(l.Names " + texts({"a", "b", "c", "d"}) + ") (l.SelectableNames " + texts({"d", "b"}) +
+               ") (l.GroupNames " + texts({"g1", "g2", "g3"}) + ") (l.GroupItems " +
+               texts({"b", "c", ""}) + ") (l.ListType 1) (l.ColumnLabel \"Name\tSize\")",
+           &said);
   ASSERT_NE(l, DB_HANDLE_ERROR) << said;
   // In item order, whatever the order given.
   EXPECT_EQ(ints(l, UI_selectable_items_Attr), (std::vector<int>{1, 3}));
@@ -99,9 +99,8 @@ TEST_F(ListTest, SelectableNamesAndGroupStartsAreResolvedAgainstTheItems) {
 
 TEST_F(ListTest, SelectableNamesThatAreNoItemsAreLeftOut) {
   std::string said;
-  const DBHandle l = list("(l.Names " + texts({"a", "b"}) + ") (l.SelectableNames " +
-                              texts({"zz", "a"}) + ")",
-                          &said);
+  const DBHandle l = list(
+      "(l.Names " + texts({"a", "b"}) + ") (l.SelectableNames " + texts({"zz", "a"}) + ")", &said);
   ASSERT_NE(l, DB_HANDLE_ERROR) << said;
   EXPECT_EQ(strings(l, UI_selectable_names_Attr), (std::vector<std::string>{"a"}));
   EXPECT_EQ(ints(l, UI_selectable_items_Attr), (std::vector<int>{0}));
@@ -125,35 +124,69 @@ struct ChangeCase {
 TEST_F(ListTest, ChangesAreCheckedAgainstItemsPolicyAndType) {
   const std::string abc = "(l.Names " + texts({"a", "b", "c"}) + ") ";
   const std::vector<ChangeCase> cases = {
-      {"two selected on a single-select list", "", {UI_selected_names_Attr, 2, word(kTwo)}, -1,
+      {"two selected on a single-select list",
+       "",
+       {UI_selected_names_Attr, 2, word(kTwo)},
+       -1,
        {"List is UI_SINGLE_SELECT, but trying to set 2 selections"}},
-      {"an unselectable name", "(l.SelectableNames \"a\" \"b\")",
-       {UI_selected_names_Attr, 1, word(kOnlyC)}, -1,
+      {"an unselectable name",
+       "(l.SelectableNames \"a\" \"b\")",
+       {UI_selected_names_Attr, 1, word(kOnlyC)},
+       -1,
        {"Did not find selectable item <c> in List l@"}},
-      {"two on a multiple-select list", "(l.SelectionPolicy 3)",
-       {UI_selected_names_Attr, 2, word(kTwo)}, 0, {}},
-      {"an empty browse selection", "(l.SelectionPolicy 2)",
-       {UI_selected_names_Attr, 0, 0}, -1,
+      {"two on a multiple-select list",
+       "(l.SelectionPolicy 3)",
+       {UI_selected_names_Attr, 2, word(kTwo)},
+       0,
+       {}},
+      {"an empty browse selection",
+       "(l.SelectionPolicy 2)",
+       {UI_selected_names_Attr, 0, 0},
+       -1,
        {"List is UI_BROWSE_SELECT but trying to set 0 selections"}},
-      {"no labels on a list with items", "", {UI_labels_Attr, 0, word(kNoLabels)}, -1,
+      {"no labels on a list with items",
+       "",
+       {UI_labels_Attr, 0, word(kNoLabels)},
+       -1,
        {"Number of: Labels, does not match number of: Names, modifying List: l@"}},
       {"no images", "", {UI_item_image_Attr, 0, 0}, 0, {}},
-      {"a name that is empty", "", {UI_names_Attr, 3, word(kWithEmpty)}, 0,
+      {"a name that is empty",
+       "",
+       {UI_names_Attr, 3, word(kWithEmpty)},
+       0,
        {"Names #1 is NULL modifying List: l@"}},
-      {"a name that is null", "", {UI_names_Attr, 3, word(kWithNull)}, -1,
+      {"a name that is null",
+       "",
+       {UI_names_Attr, 3, word(kWithNull)},
+       -1,
        {"Names #1 is NULL modifying List: l@"}},
-      {"tab stops out of range", "", {UI_tab_stops_Attr, 3, word(kStops)}, -1,
+      {"tab stops out of range",
+       "",
+       {UI_tab_stops_Attr, 3, word(kStops)},
+       -1,
        {"TabStops [1] must be >= 0, modifying List: l@",
         "TabStops [2] must be <= 512, modifying List: l@"}},
-      {"Wrap off on a horizontal list", "(l.Orientation 0)", {UI_wrap_Attr, 0}, -1,
+      {"Wrap off on a horizontal list",
+       "(l.Orientation 0)",
+       {UI_wrap_Attr, 0},
+       -1,
        {"Cannot modify Wrap to FALSE for a horizontal List: l@"}},
-      {"horizontal check list", "(l.ListType 2)", {UI_orientation_Attr, 0}, -1,
+      {"horizontal check list",
+       "(l.ListType 2)",
+       {UI_orientation_Attr, 0},
+       -1,
        {"Cannot modify Orientation to UI_HORIZONTAL for a non-standard type List: l@"}},
       {"a check list before managing", "", {UI_list_type_Attr, 2}, 0, {}},
       {"the unset image width", "", {UI_image_width_Attr, -32768}, 0, {}},
-      {"a negative image width", "", {UI_image_width_Attr, -1}, -1,
+      {"a negative image width",
+       "",
+       {UI_image_width_Attr, -1},
+       -1,
        {"Cannot modify ImageWidth to -1: l@"}},
-      {"a too wide image", "", {UI_image_width_Attr, 65536}, -1,
+      {"a too wide image",
+       "",
+       {UI_image_width_Attr, 65536},
+       -1,
        {"Cannot modify ImageWidth to 65536: l@"}},
   };
   for (const ChangeCase& t : cases) {
@@ -181,8 +214,8 @@ TEST_F(ListTest, ChangesAreCheckedAgainstItemsPolicyAndType) {
 }
 
 TEST_F(ListTest, AGroupNamedAsDragTargetIsReferencedAtOnce) {
-  const DBHandle l = list("(l.Names " + texts({"a", "b"}) + ") (l.GroupNames " +
-                          texts({"g", "h"}) + ") (l.GroupItems " + texts({"a", "b"}) + ")");
+  const DBHandle l = list("(l.Names " + texts({"a", "b"}) + ") (l.GroupNames " + texts({"g", "h"}) +
+                          ") (l.GroupItems " + texts({"a", "b"}) + ")");
   ASSERT_NE(l, DB_HANDLE_ERROR);
   std::string said;
   EXPECT_EQ(modify(l, {UI_drag_group_Attr, word("h")}, &said), 0) << said;
@@ -192,8 +225,7 @@ TEST_F(ListTest, AGroupNamedAsDragTargetIsReferencedAtOnce) {
 }
 
 TEST_F(ListTest, SelectionByNamesAndByIndicesStayInStep) {
-  const DBHandle l = list("(l.Names " + texts({"a", "b", "c", "d"}) +
-                          ") (l.SelectionPolicy 4)");
+  const DBHandle l = list("(l.Names " + texts({"a", "b", "c", "d"}) + ") (l.SelectionPolicy 4)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
   static const char* const kPicked[] = {"d", "b"};
   std::string said;
