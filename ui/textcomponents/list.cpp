@@ -210,11 +210,15 @@ const int kApplAttrs[] = {
 static_assert(std::size(kApplAttrs) == 107);
 // clang-format on
 
-// The operations the List carries out itself.
+// The operations the List carries out itself (the kernel asks the focus
+// question before it delivers an action).
 const int kOperations[] = {
-    UI_insert_item_Op,  UI_insert_item_by_index_Op, UI_insert_items_Op, UI_insert_items_by_index_Op,
-    UI_move_items_Op,   UI_move_items_by_index_Op,  UI_item_modify_Op,  UI_item_index_modify_Op,
-    UI_item_inquire_Op, UI_item_index_inquire_Op,   UI_insert_group_Op, UI_insert_groups_Op};
+    UI_insert_item_Op,           UI_insert_item_by_index_Op, UI_insert_items_Op,
+    UI_insert_items_by_index_Op, UI_move_items_Op,           UI_move_items_by_index_Op,
+    UI_item_modify_Op,           UI_item_index_modify_Op,    UI_item_inquire_Op,
+    UI_item_index_inquire_Op,    UI_insert_group_Op,         UI_insert_groups_Op,
+    UI_get_anchor_cell_index_Op, UI_get_focus_cell_index_Op, UI_get_last_entered_cell_index_Op,
+    UI_get_drag_cell_index_Op,   UI_take_focus_on_action_Op};
 
 // The arrays whose length follows Names, then GroupNames; flag 1 for the
 // ones the kernel fills itself.
@@ -406,6 +410,7 @@ int _ui_list_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   b->init_instance = list_init_instance;
   b->create_instance = list_create;
   m->modify = list_modify;
+  m->inquire = list_inquire;
   m->destroy = list_destroy;
   m->modify_notify = list_modify_notify;
   return 0;

@@ -116,6 +116,15 @@ int list_item_vmodify(DBHandle c, int item, ui_arg_cursor* args);
 /// Answers the (attribute, address) pairs for item i. 0 or -1.
 int list_item_inquire(DBHandle c, int item, ui_arg_cursor* args);
 
+/// The List's inquire method: names of the words that name items and
+/// groups, image sizes without the computed mark, the rest generic.
+int list_inquire(DBHandle c, int attribute, void* out, int* count);
+/// Expands or collapses one group, reporting Expand or Collapse when asked.
+void list_set_group_state(DBHandle c, int group, bool expanded, bool report);
+/// The menu of a group heading (no group for a negative one), its entries
+/// shown for the group's state; DB_HANDLE_ERROR when it has none.
+DBHandle list_group_popup_menu(DBHandle c, int group);
+
 /// The superclass's do_operation, for the operations the List leaves.
 extern int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*);
 int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args);

@@ -5,13 +5,17 @@
 
 #include "list_internal.h"
 #include "uicomponents/attr_index.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/uimsg.h"
 
 namespace lst {
 
 namespace {
+
+constexpr int kRButtonArm = 21, kTrigger = 44, kFocus = 77;
 
 int refuse(const char* message, DBHandle c) {
   _ui_msg_error(UI_MSG_APPLICATION, message, path(c));
@@ -118,6 +122,58 @@ int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (n == 0) return 0;
       if (n < 0 || names == nullptr) return refuse("List InsertGroups: No groups specified", c);
       return list_insert_groups(c, after, n, names, args);
+    }
+    case UI_get_anchor_cell_index_Op:
+    case UI_get_focus_cell_index_Op:
+    case UI_get_last_entered_cell_index_Op:
+    case UI_get_drag_cell_index_Op: {
+      auto* item = static_cast<int*>(args->next_ptr());
+      auto* column = static_cast<int*>(args->next_ptr());
+      if (item == nullptr || column == nullptr) {
+        _ui_msg_error(UI_MSG_APPLICATION, "List %s: Index is NULL", path(c));
+        return -1;
+      }
+      // The cell the pointer last entered answers all four.
+      *item = get(c, UI_last_entered_item_id_Attr);
+      *column = get(c, kLastColumn);
+      return 0;
+    }
+    case UI_take_focus_on_action_Op: {
+      // Trigger and Focus leave the focus where it is; the rest as any
+      // component.
+      ui_arg_cursor peek(*args);
+      const int action = peek.next_int();
+      if (action != kTrigger && action != kFocus) break;
+      args->next_int();
+      if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
+      return 0;
+    }
+    case UI_popup_allowed_Op: {
+      auto* out = static_cast<int*>(args->next_ptr());
+      const int entered = get(c, UI_last_entered_item_id_Attr);
+      int allowed = 1;
+      if (get(c, kGroupMenuShown) != 0) {
+        allowed = 0;
+      } else if (entered >= 0 && is_group(entered)) {
+        const int group = entered & kIndexMask;
+        std::vector<int> menus = ints(c, kGroupPopupMenus);
+        DBHandle own = group < static_cast<int>(menus.size())
+                           ? static_cast<DBHandle>(menus[static_cast<size_t>(group)])
+                           : DB_HANDLE_ERROR;
+        if (own != DB_HANDLE_ERROR && db_key_is_valid(own) == 0) {
+          menus[static_cast<size_t>(group)] = static_cast<int>(DB_HANDLE_ERROR);
+          put_ints(c, kGroupPopupMenus, menus);
+          own = DB_HANDLE_ERROR;
+        }
+        allowed = _ui_comp_accepts_input(c) == 1 && own != DB_HANDLE_ERROR ? 1 : 0;
+      }
+      if (out != nullptr) *out = allowed;
+      return 0;
+    }
+    case UI_popup_notify_Op: {
+      const int entered = get(c, UI_last_entered_item_id_Attr);
+      if (entered >= 0 && is_group(entered)) list_group_popup_menu(c, entered & kIndexMask);
+      return _ui_krn_do_action(c, kRButtonArm);
     }
     default: break;
   }
