@@ -411,6 +411,7 @@ int _ui_list_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   b->create_instance = list_create;
   m->modify = list_modify;
   m->inquire = list_inquire;
+  m->get_size = list_get_size;
   m->destroy = list_destroy;
   m->modify_notify = list_modify_notify;
   return 0;

@@ -125,6 +125,25 @@ void list_set_group_state(DBHandle c, int group, bool expanded, bool report);
 /// shown for the group's state; DB_HANDLE_ERROR when it has none.
 DBHandle list_group_popup_menu(DBHandle c, int group);
 
+// ---- Sizes --------------------------------------------------------------------------------
+
+/// The average character width of the item font.
+int list_char_width(DBHandle c);
+void list_compute_header_height(DBHandle c);
+void list_compute_group_size(DBHandle c);
+/// _ListColumnStops from TabStops, DefaultTab and the labels' tabs; user
+/// resized stops survive, and the last one too with keep_last.
+void list_compute_column_stops(DBHandle c, bool keep_last);
+/// _ListCellWidth, _ListCellHeight, _ListCheckWidth, _ListImageWidth and
+/// the computed image sizes.
+void list_compute_cell_size(DBHandle c);
+/// The decoration widths from the frame's margins (none undecorated).
+void list_decoration(DBHandle c);
+void list_preferred_size(DBHandle c, int* size, int* minimum);
+/// The kernel's get_size: everything measured again, the preferred size
+/// when the List has none yet.
+int list_get_size(DBHandle c, int* size, const void* minimum_out);
+
 /// The superclass's do_operation, for the operations the List leaves.
 extern int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*);
 int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args);

@@ -361,6 +361,13 @@ int list_insert_items(DBHandle c, int reference, int n, const char* const* names
     }
     put(c, kCheckState, sum);
   }
+  if (managed(c)) {
+    // New labels and images may need another cell.
+    put(c, kCellHeight, 0);
+    list_compute_group_size(c);
+    list_compute_column_stops(c, true);
+    list_compute_cell_size(c);
+  }
   if (!v.pending.empty()) {
     v.pending.push_back(0);
     ui_arg_cursor pending(v.pending.data());
