@@ -218,7 +218,7 @@ const int kOperations[] = {
     UI_item_modify_Op,           UI_item_index_modify_Op,    UI_item_inquire_Op,
     UI_item_index_inquire_Op,    UI_insert_group_Op,         UI_insert_groups_Op,
     UI_get_anchor_cell_index_Op, UI_get_focus_cell_index_Op, UI_get_last_entered_cell_index_Op,
-    UI_get_drag_cell_index_Op,   UI_take_focus_on_action_Op};
+    UI_get_drag_cell_index_Op,   UI_take_focus_on_action_Op, UI_insert_key_Op};
 
 // The arrays whose length follows Names, then GroupNames; flag 1 for the
 // ones the kernel fills itself.
@@ -319,7 +319,7 @@ int list_init_instance(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   _ui_selectable_items_to_names(c);
   list_group_indices_from_names(c);
   list_reset_selection(c);
-  list_reset_dependents(c, UI_names_Attr, false);
+  list_reset_dependents(c, UI_list_type_Attr, false);
   list_split_column_labels(c);
   return 0;
 }

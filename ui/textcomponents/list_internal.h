@@ -144,6 +144,24 @@ void list_preferred_size(DBHandle c, int* size, int* minimum);
 /// when the List has none yet.
 int list_get_size(DBHandle c, int* size, const void* minimum_out);
 
+// ---- Keyboard and selection -------------------------------------------------------------------
+
+/// Selects item i (-1: nothing) under the policy with the key's modifiers
+/// (Shift ranges from the anchor); moves the focus. 1 when something
+/// changed. Only _SelectedItems is written.
+int list_select_item(DBHandle c, int item, int key, bool redraw);
+/// Toggles an item's selection (and check box); Select follows. 1 or 0.
+int list_toggle_item(DBHandle c, int item, int key);
+/// Fires Select now, or after SelectDelay (the double-click time when
+/// negative), restarting a pending one.
+void list_fire_select(DBHandle c);
+/// Fires a pending Select at once.
+void list_flush_select(DBHandle c);
+/// Sets an item's check state, keeping the check count.
+void list_set_check_state(DBHandle c, int item, int state);
+/// A key for the List's navigation: 1 consumed, 0 not.
+int list_key_press(DBHandle c, int key, bool defer, bool notify);
+
 /// The superclass's do_operation, for the operations the List leaves.
 extern int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*);
 int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args);

@@ -99,7 +99,9 @@ int set_selected(DBHandle c, int item, bool on) {
   return 1;
 }
 
-void set_check_state(DBHandle c, int item, int state) {
+}  // namespace
+
+void list_set_check_state(DBHandle c, int item, int state) {
   std::vector<int> states = ints(c, UI_item_states_Attr);
   if (item < 0 || item >= static_cast<int>(states.size())) return;
   const int old = states[static_cast<size_t>(item)];
@@ -110,6 +112,8 @@ void set_check_state(DBHandle c, int item, int state) {
   if (old != 2 && list_item_check_sensitive(c, item))
     put(c, kCheckState, get(c, kCheckState) + (now != 0 ? 2 : -2));
 }
+
+namespace {
 
 uiCmdCommand* command_of(DBHandle c, int item) {
   const Array<void* const> commands(c, UI_item_activate_command_id_Attr);
@@ -198,7 +202,7 @@ int list_item_vmodify(DBHandle c, int item, ui_arg_cursor* args) {
       case UI_set_Attr: {
         const int state = args->next_int();
         if (check_list(c) && _ui_attr_count(c, UI_item_states_Attr) > 0)
-          set_check_state(c, item, state);
+          list_set_check_state(c, item, state);
         break;
       }
       case UI_check_visible_Attr:

@@ -138,6 +138,7 @@ int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       *column = get(c, kLastColumn);
       return 0;
     }
+    case UI_insert_key_Op: list_key_press(c, args->next_int(), false, true); return 0;
     case UI_take_focus_on_action_Op: {
       // Trigger and Focus leave the focus where it is; the rest as any
       // component.

@@ -53,6 +53,11 @@ inline void pump() {
   }
   while (_ui_process_queued_action() != 0) {}
 }
+/// Moves the virtual clock on and runs the timers that came due.
+inline void wait_ms(int ms) {
+  plat::advance_clock(static_cast<DWORD>(ms));
+  pump();
+}
 
 /// An array of texts as a resource text holds it.
 inline intptr_t word(const void* p) { return reinterpret_cast<intptr_t>(p); }
@@ -110,17 +115,23 @@ class ListTest : public ::testing::Test {
   /// "(l.Name value)" texts; the List, the messages about Lists into
   /// *messages.
   DBHandle list(const std::string& resources, std::string* messages = nullptr) {
+    const DBHandle d = dialog("(List l)", "(Rows 1) (Cols 1) l", resources, messages);
+    return d != DB_HANDLE_ERROR ? find(d, "l") : DB_HANDLE_ERROR;
+  }
+  /// A managed dialog of those components laid out in that grid; the
+  /// dialog, what reading and setting it up said into *messages.
+  DBHandle dialog(const std::string& components, const std::string& grid,
+                  const std::string& resources, std::string* messages = nullptr) {
     // The resource manager keeps every resource it read by its name.
     static int count = 0;
     const std::string name = "d" + std::to_string(++count);
     DBHandle d = DB_HANDLE_ERROR;
     {
-      // What reading and setting up the List says.
       zvt::CaptureStd capture(2);
       d = _ui_mgr_create_device_from_string(
           name.c_str(), (name + ".res").c_str(),
-          ("(Dialog " + name + " (Components (List l)) (Resources (.Layout (Grid (Rows 1) " +
-           "(Cols 1) l)) " + resources + "))")
+          ("(Dialog " + name + " (Components " + components + ") (Resources (.Layout (Grid " +
+           grid + ")) " + resources + "))")
               .c_str(),
           0);
       if (messages != nullptr) *messages = list_lines(capture.text());
@@ -131,7 +142,7 @@ class ListTest : public ::testing::Test {
       _ui_mgr_manage(name.c_str());
       pump();
     }
-    return d != DB_HANDLE_ERROR ? find(d, "l") : DB_HANDLE_ERROR;
+    return d;
   }
   static DBHandle find(DBHandle root, const char* name) {
     for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
