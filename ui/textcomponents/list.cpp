@@ -359,16 +359,25 @@ int list_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   each_single_image(c, kCheckImages, 0, true);
   each_single_image(c, kCursors, 1, true);
   put(c, kInnerShadow, 0);
-  return 0;
+  list_decoration(c);
+  // The window, where the layout has put the List already.
+  if (list_realize(c) != 0) return -1;
+  return list_place(c);
 }
 
 int list_destroy(DBHandle c) {
+  list_unrealize(c);
   each_image(c, UI_item_image_Attr, false);
   each_image(c, UI_group_images_Attr, false);
   each_single_image(c, kCheckImages, 0, false);
   each_single_image(c, kCursors, 1, false);
   list_bind_item_commands(c, false);
   return g_super_destroy != nullptr ? g_super_destroy(c) : _ui_genclass_destroy(c);
+}
+
+int list_resize(DBHandle c) {
+  if (list_realize(c) != 0) return -1;
+  return list_place(c);
 }
 
 int list_modify(DBHandle c, int attribute, const void* value, int count) {
@@ -412,6 +421,8 @@ int _ui_list_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   m->modify = list_modify;
   m->inquire = list_inquire;
   m->get_size = list_get_size;
+  m->resize = list_resize;
+  m->unrealize = list_unrealize;
   m->destroy = list_destroy;
   m->modify_notify = list_modify_notify;
   return 0;

@@ -162,6 +162,21 @@ void list_set_check_state(DBHandle c, int item, int state);
 /// A key for the List's navigation: 1 consumed, 0 not.
 int list_key_press(DBHandle c, int key, bool defer, bool notify);
 
+// ---- Windows and painting ----------------------------------------------------------------------
+
+/// Paints the List into a graphic context over rect (x, y, width, height).
+void list_paint(DBHandle c, const int* rect, void* graphics);
+/// Whether the display draws into windows.
+bool list_has_windows();
+/// Makes the List's window (once); 0 or -1.
+int list_realize(DBHandle c);
+/// Puts the window where the List is and repaints it; 0 or -1.
+int list_place(DBHandle c);
+/// Asks for a repaint of the window, when there is one.
+void list_repaint(DBHandle c);
+/// Takes the window away; 0.
+int list_unrealize(DBHandle c);
+
 /// The superclass's do_operation, for the operations the List leaves.
 extern int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*);
 int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args);

@@ -284,7 +284,9 @@ void list_reset_dependents(DBHandle c, int side, bool force) {
     _ui_attr_modify(c, attribute, nullptr, 0);
 }
 
-int list_post_modify(DBHandle c, int attribute) {
+namespace {
+
+int update_model(DBHandle c, int attribute) {
   switch (attribute) {
     case UI_names_Attr: list_reset_dependents(c, attribute, true); [[fallthrough]];
     case UI_selection_policy_Attr:
@@ -337,6 +339,14 @@ int list_post_modify(DBHandle c, int attribute) {
     case UI_item_states_Attr: list_recount_check_state(c); return 0;
     default: return 0;
   }
+}
+
+}  // namespace
+
+int list_post_modify(DBHandle c, int attribute) {
+  const int result = update_model(c, attribute);
+  list_repaint(c);
+  return result;
 }
 
 }  // namespace lst

@@ -48,7 +48,9 @@ int named_item(DBHandle c, const char* name, const char* null_message) {
 
 int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
-int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+namespace {
+
+int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
     case UI_insert_item_Op:
     case UI_insert_item_by_index_Op: {
@@ -179,6 +181,15 @@ int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     default: break;
   }
   return g_list_super_do_operation != nullptr ? g_list_super_do_operation(c, operation, args) : -1;
+}
+
+}  // namespace
+
+int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  const int result = list_operation(c, operation, args);
+  // Whatever the operation changed shows at the next paint.
+  if (db_key_is_valid(c) != 0) list_repaint(c);
+  return result;
 }
 
 }  // namespace lst

@@ -35,7 +35,8 @@
 namespace list_tests {
 
 // The List's private attributes the tests read.
-constexpr int kSelectable = 563, kGroupItemIndices = 657, kInitSelectedItems = 663,
+constexpr int kSelectable = 563, kHeaderHeight = 583, kCellWidth = 587, kCellHeight = 588,
+              kGroupItemIndices = 657, kInitSelectedItems = 663, kColumnStops = 669,
               kColumnLabels = 704, kCheckState = 761;
 
 inline const char* options(const char* name) {

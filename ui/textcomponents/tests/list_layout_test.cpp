@@ -8,8 +8,6 @@
 namespace list_tests {
 namespace {
 
-constexpr int kColumnStops = 669, kCellHeight = 588, kCellWidth = 587;
-
 TEST_F(ListTest, ColumnStopsFollowTabStopsThenDefaultTab) {
   const DBHandle l =
       list("(l.Names " + texts({"a"}) + ") (l.Labels \"1\t2\t3\t4\") " +
