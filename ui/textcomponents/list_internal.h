@@ -162,6 +162,17 @@ void list_set_check_state(DBHandle c, int item, int state);
 /// A key for the List's navigation: 1 consumed, 0 not.
 int list_key_press(DBHandle c, int key, bool defer, bool notify);
 
+// ---- The pointer ------------------------------------------------------------------------------
+
+/// The item, or the group heading (group bit), at a point of the List;
+/// -1 for none.
+int list_item_at(DBHandle c, int x, int y);
+/// A press of the first button at a point, with the modifiers as a key
+/// code's bits and the message time.
+void list_press(DBHandle c, long time, int modifiers, int x, int y);
+/// Its release.
+void list_release(DBHandle c);
+
 // ---- Windows and painting ----------------------------------------------------------------------
 
 /// Paints the List into a graphic context over rect (x, y, width, height).

@@ -3,6 +3,7 @@
 #include "list_internal.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
+#include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
@@ -10,6 +11,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 
@@ -51,6 +53,17 @@ LRESULT list_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       _uint_vwin_end_paint(w, &ps);
       return 0;
     }
+    case WM_LBUTTONDOWN: {
+      const int modifiers = ((wparam & MK_SHIFT) != 0 ? static_cast<int>(UI_KEY_SHIFT) : 0) |
+                            ((wparam & MK_CONTROL) != 0 ? static_cast<int>(UI_KEY_CTRL) : 0);
+      _uint_vwin_set_capture(w);
+      list_press(c, GetMessageTime(), modifiers, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (_uint_vwin_get_capture() == w) _uint_vwin_release_capture();
+      list_release(c);
+      return 0;
     case WM_PRINTCLIENT: {
       if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
       ui_gc_t target{};
