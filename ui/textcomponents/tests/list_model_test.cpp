@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "list_fixture.h"
+#include "uicomponents/attr_index.h"
 
 namespace list_tests {
 namespace {
@@ -95,6 +96,15 @@ TEST_F(ListTest, SelectableNamesAndGroupStartsAreResolvedAgainstTheItems) {
   ASSERT_NE(browse, DB_HANDLE_ERROR) << said;
   EXPECT_EQ(ints(browse, UI_selected_items_Attr), (std::vector<int>{1}));
   EXPECT_EQ(strings(browse, UI_selected_names_Attr), (std::vector<std::string>{"b"}));
+}
+
+TEST_F(ListTest, NamesAreFoundByTheirBytes) {
+  const DBHandle l = list("(l.Names " + texts({"a", "B", "b"}) + ")");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_attr_string_index(l, UI_names_Attr, "b"), 2);
+  EXPECT_EQ(_ui_attr_string_index(l, UI_names_Attr, "B"), 1);
+  EXPECT_EQ(_ui_attr_string_index(l, UI_names_Attr, "c"), -1);
+  EXPECT_EQ(_ui_attr_string_index(l, UI_names_Attr, nullptr), -1);
 }
 
 TEST_F(ListTest, SelectableNamesThatAreNoItemsAreLeftOut) {
