@@ -218,7 +218,9 @@ const int kOperations[] = {
     UI_item_modify_Op,           UI_item_index_modify_Op,    UI_item_inquire_Op,
     UI_item_index_inquire_Op,    UI_insert_group_Op,         UI_insert_groups_Op,
     UI_get_anchor_cell_index_Op, UI_get_focus_cell_index_Op, UI_get_last_entered_cell_index_Op,
-    UI_get_drag_cell_index_Op,   UI_take_focus_on_action_Op, UI_insert_key_Op};
+    UI_get_drag_cell_index_Op,   UI_take_focus_on_action_Op, UI_insert_key_Op,
+    UI_delete_item_Op,           UI_delete_item_by_index_Op, UI_delete_items_Op,
+    UI_delete_items_by_index_Op};
 
 // The arrays whose length follows Names, then GroupNames; flag 1 for the
 // ones the kernel fills itself.

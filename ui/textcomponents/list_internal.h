@@ -110,6 +110,9 @@ int list_insert_groups(DBHandle c, const char* after, int n, const char* const* 
 /// Moves n items, given by index or else by name, right after the target
 /// item (to the front for -1), in the order given. 0 or -1.
 int list_move_items(DBHandle c, int target, int n, const int* indices, const char* const* names);
+/// Deletes n items, given by index or else by name, with everything kept
+/// beside them; 0, or -1 (nothing deleted) after naming every bad entry.
+int list_delete_items(DBHandle c, int n, const int* indices, const char* const* names);
 /// Applies the (attribute, value) pairs to item i (every item for a
 /// negative i). 0 or -1.
 int list_item_vmodify(DBHandle c, int item, ui_arg_cursor* args);

@@ -654,4 +654,111 @@ int list_insert_groups(DBHandle c, const char* after, int n, const char* const* 
   return 0;
 }
 
+int list_delete_items(DBHandle c, int n, const int* indices, const char* const* names) {
+  const int items = item_count(c);
+  std::vector<int> gone;
+  bool bad = false;
+  for (int i = 0; i < n; ++i) {
+    int at = -1;
+    if (indices != nullptr) {
+      at = indices[i];
+      if (at < 0 || at >= items) {
+        _ui_msg_error(UI_MSG_APPLICATION, "List: %s does not contain item index %d", path(c), at);
+        bad = true;
+      }
+    } else if (names == nullptr || names[i] == nullptr || *names[i] == 0) {
+      _ui_msg_error(UI_MSG_APPLICATION, "List: Item name is NULL for %s", path(c));
+      bad = true;
+    } else if ((at = _ui_attr_string_index(c, UI_names_Attr, names[i])) < 0) {
+      _ui_msg_error(UI_MSG_APPLICATION, "List: %s does not contain an item named %s", path(c),
+                    names[i]);
+      bad = true;
+    }
+    if (at >= 0 && at < items) gone.push_back(at);
+  }
+  if (bad) return -1;
+  std::sort(gone.begin(), gone.end());
+  gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+  const auto removed = [&](int i) { return std::binary_search(gone.begin(), gone.end(), i); };
+  const auto below = [&](int i) {
+    return static_cast<int>(std::lower_bound(gone.begin(), gone.end(), i) - gone.begin());
+  };
+  // What the removed items take with them: their checks, images, commands.
+  if (check_list(c)) {
+    const Ints states(c, UI_item_states_Attr);
+    int sum = get(c, kCheckState);
+    for (int i : gone) {
+      if (i < states.n && states[i] != 2 && list_item_check_sensitive(c, i))
+        sum -= states[i] != 0 ? 1 : -1;
+    }
+    put(c, kCheckState, sum);
+  }
+  {
+    const Strings images(c, UI_item_image_Attr);
+    for (int i : gone)
+      if (i < images.n && images[i] != nullptr && *images[i] != 0) uigc_image_unload(c, images[i]);
+    const Array<void* const> data(c, UI_item_user_data_Attr);
+    for (int i : gone) {
+      if (i<data.n&& reinterpret_cast<uintptr_t>(data[i])> 0xffff)
+        _ui_msg_info(UI_MSG_APPLICATION, "Deleting Non-NULL in %dth entry of %s for List: %s\n", i,
+                     name_of(c, UI_item_user_data_Attr), path(c));
+    }
+    const Array<void* const> commands(c, UI_item_activate_command_id_Attr);
+    const Strings all(c, UI_names_Attr);
+    for (int i : gone) {
+      if (i < commands.n && commands[i] != nullptr)
+        _uicmd_cmd_unregister_item_action(static_cast<uiCmdCommand*>(commands[i]), c, all[i],
+                                          kActivateAction);
+    }
+  }
+  std::vector<int> arrays = {UI_names_Attr,
+                             UI_labels_Attr,
+                             UI_item_image_Attr,
+                             UI_item_help_text_Attr,
+                             UI_item_user_data_Attr,
+                             UI_item_foreground_colors_Attr,
+                             UI_item_background_colors_Attr,
+                             UI_item_activate_command_id_Attr};
+  if (check_list(c))
+    arrays.insert(arrays.end(), {UI_item_states_Attr, kCheckSensitive, kCheckVisible});
+  // Runs of neighbours, from the last run up.
+  for (size_t end = gone.size(); end > 0;) {
+    size_t start = end - 1;
+    while (start > 0 && gone[start - 1] + 1 == gone[start]) --start;
+    const int first = gone[start], count = static_cast<int>(end - start);
+    for (int attribute : arrays) {
+      if (_ui_attr_count(c, attribute) > first) _ui_attr_remove_array(c, attribute, count, first);
+    }
+    end = start;
+  }
+  for (int attribute : kReferences) {
+    const int word = get(c, attribute);
+    if (word < 0 || is_group(word)) continue;
+    const bool anchor = attribute == UI_sel_anchor_pos_Attr || attribute == UI_focus_item_Attr;
+    put(c, attribute, removed(word) ? (anchor ? 0 : -1) : word - below(word));
+  }
+  for (int attribute : {kChildren, kChildItems, kChildColumns, kChildRects})
+    _ui_attr_modify(c, attribute, nullptr, 0);
+  _ui_attr_modify_int(c, UI_help_text_Attr, u"");
+  // The names of what stays selectable and selected lead to their indices.
+  _ui_names_to_selectable_items(c);
+  _ui_selectable_items_to_names(c);
+  list_selected_items_from_names(c);
+  list_selected_names_from_items(c);
+  if (_ui_attr_count(c, UI_selected_names_Attr) <= 0 && get(c, UI_mixed_value_Attr) == 0)
+    list_reset_selection(c);
+  _ui_attr_modify(c, kInitSelectedItems, nullptr, 0);
+  std::vector<int> starts = ints(c, kGroupItemIndices);
+  for (int& s : starts) s -= below(s);
+  if (!starts.empty()) put_ints(c, kGroupItemIndices, starts);
+  list_group_names_from_indices(c);
+  if (managed(c)) {
+    put(c, kCellHeight, 0);
+    list_compute_group_size(c);
+    list_compute_column_stops(c, true);
+    list_compute_cell_size(c);
+  }
+  return 0;
+}
+
 }  // namespace lst

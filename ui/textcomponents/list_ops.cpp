@@ -94,6 +94,27 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
                  ? list_move_items(c, target, n, static_cast<const int*>(entries), nullptr)
                  : list_move_items(c, target, n, nullptr, static_cast<const char* const*>(entries));
     }
+    case UI_delete_item_Op: {
+      const auto* name = static_cast<const char*>(args->next_ptr());
+      return list_delete_items(c, 1, nullptr, &name);
+    }
+    case UI_delete_item_by_index_Op: {
+      const int index = args->next_int();
+      return list_delete_items(c, 1, &index, nullptr);
+    }
+    case UI_delete_items_Op:
+    case UI_delete_items_by_index_Op: {
+      const bool by_index = operation == UI_delete_items_by_index_Op;
+      const int n = args->next_int();
+      void* entries = args->next_ptr();
+      if (n == 0) return 0;
+      if (n < 0 || entries == nullptr)
+        return refuse(by_index ? "List DeleteItemsByIndex: No items specified"
+                               : "List DeleteItems: No items specified",
+                      c);
+      return by_index ? list_delete_items(c, n, static_cast<const int*>(entries), nullptr)
+                      : list_delete_items(c, n, nullptr, static_cast<const char* const*>(entries));
+    }
     case UI_item_modify_Op:
     case UI_item_inquire_Op: {
       const bool modify = operation == UI_item_modify_Op;

@@ -55,8 +55,12 @@ TEST_F(ListTest, ACollapsedGroupsMenuOffersToExpandIt) {
                                 reinterpret_cast<void*>(static_cast<intptr_t>(action)));
   std::string said;
   ASSERT_EQ(modify(l, {UI_last_entered_group_Attr, word("h")}, &said), 0) << said;
-  ASSERT_EQ(_ui_krn_do_operation(l, UI_popup_notify_Op), 0);
-  pump();
+  {
+    // Making the menu makes the pictures of its parts, which says so.
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_do_operation(l, UI_popup_notify_Op), 0);
+    pump();
+  }
   const DBHandle menu = _ui_krn_get_sub_component(l, 2);
   ASSERT_NE(menu, DB_HANDLE_ERROR);
   const DBHandle expand = child(menu, ".ListGroupExpand");

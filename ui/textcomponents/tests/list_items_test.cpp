@@ -192,6 +192,43 @@ TEST_F(ListTest, AnItemsCommandFollowsItThroughInsertsAndMoves) {
   EXPECT_NE(_uicmd_command_find_registration(command, l, "bee", 4), nullptr);
 }
 
+TEST_F(ListTest, DeletedItemsTakeTheirArraysAlong) {
+  const DBHandle l = list("(l.Names " + texts({"a", "b", "c", "d"}) + ") (l.Labels " +
+                          texts({"A", "B", "C", "D"}) +
+                          ") (l.ItemForegroundColors 1 2 3 4) (l.SelectionPolicy 3)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  static const char* const kPicked[] = {"b", "d"};
+  std::string said;
+  ASSERT_EQ(modify(l, {UI_selected_names_Attr, 2, word(kPicked)}, &said), 0) << said;
+  ASSERT_EQ(get(l, UI_focus_item_Attr), 3);
+  uiCmdCommand* command = _uicmd_command_alloc_holder("list.item.d");
+  ASSERT_NE(command, nullptr);
+  ASSERT_EQ(_ui_krn_class_do_operation(l, UI_item_modify_Op, "d", UI_activate_command_id_Attr,
+                                       command, 0),
+            0);
+  // One unknown name deletes nothing.
+  static const char* const kSome[] = {"b", "zz"};
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_class_do_operation(l, UI_delete_items_Op, 2, kSome, 0), -1);
+    said = capture.text();
+  }
+  EXPECT_NE(said.find("List: l@"), std::string::npos) << said;
+  EXPECT_NE(said.find("does not contain an item named zz"), std::string::npos) << said;
+  EXPECT_EQ(strings(l, UI_names_Attr).size(), 4u);
+  static const int kFirstTwo[] = {1, 0};
+  ASSERT_EQ(_ui_krn_class_do_operation(l, UI_delete_items_by_index_Op, 2, kFirstTwo, 0), 0);
+  EXPECT_EQ(strings(l, UI_names_Attr), (std::vector<std::string>{"c", "d"}));
+  EXPECT_EQ(wide(l, UI_labels_Attr), (std::vector<std::u16string>{u"C", u"D"}));
+  EXPECT_EQ(ints(l, UI_item_foreground_colors_Attr), (std::vector<int>{3, 4}));
+  EXPECT_EQ(ints(l, UI_selected_items_Attr), (std::vector<int>{1}));
+  EXPECT_EQ(get(l, UI_focus_item_Attr), 1);
+  void* p = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(l, UI_item_activate_command_id_Attr, &p), 2);
+  EXPECT_EQ(static_cast<void* const*>(p)[1], command);
+  EXPECT_NE(_uicmd_command_find_registration(command, l, "d", 4), nullptr);
+}
+
 TEST_F(ListTest, ItemsAnswerWhatWasSetOnThem) {
   const DBHandle l = list("(l.Names " + texts({"a", "b", "c"}) + ") (l.SelectionPolicy 2)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
