@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "list_internal.h"
 #include "rtlcore/memmgr.h"
@@ -76,15 +78,22 @@ bool name_in(const char* name, const char* const* names, int n) {
   return false;
 }
 
-// New names: none null or empty, none already in the attribute.
+// New names: none null or empty, none already in the attribute. The
+// stored names are looked up through a hash set: an insert of many items
+// into a long list stays linear.
 int check_new_names(DBHandle c, int attribute, int n, const char* const* names) {
+  const Strings stored(c, attribute);
+  std::unordered_set<std::string_view> existing;
+  existing.reserve(static_cast<size_t>(stored.n));
+  for (int i = 0; i < stored.n; ++i)
+    if (stored[i] != nullptr) existing.insert(stored[i]);
   int result = 0;
   for (int i = 0; i < n; ++i) {
     if (names[i] == nullptr || *names[i] == 0) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying List: %s", name_of(c, attribute),
-                    i, path(c));
+      _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying List: %s",
+                    name_of(c, attribute), i, path(c));
       result = -1;
-    } else if (_ui_attr_string_index(c, attribute, names[i]) >= 0) {
+    } else if (existing.count(names[i]) != 0) {
       _ui_msg_error(UI_MSG_APPLICATION, "%s already contains \"%s\" modifying List: %s",
                     name_of(c, attribute), names[i], path(c));
       result = -1;
