@@ -3,6 +3,7 @@
 // anchor, Space, Enter and Ctrl+A, and the Select action a keyboard
 // selection fires at once or after the select delay.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "list_internal.h"
@@ -105,6 +106,74 @@ void stop_select_timer(DBHandle c) {
 void fire_after_select(DBHandle c, int action) {
   list_flush_select(c);
   _ui_krn_do_action(c, action);
+}
+
+// Type-ahead, one for the whole process: the characters typed so far and
+// the time of the last key any List handled.
+struct TypeAhead {
+  std::u16string typed;
+  long long last = -1;
+};
+TypeAhead& type_ahead() {
+  static TypeAhead t;
+  return t;
+}
+
+long long now_ms() {
+  ui_timeval tv{};
+  _ui_timer_now(&tv);
+  return static_cast<long long>(tv.seconds) * 1000 + tv.microseconds / 1000;
+}
+
+char16_t upper(char16_t ch) { return ch >= u'a' && ch <= u'z' ? ch - 32 : ch; }
+
+// A label past its leading white space and tokens.
+const char16_t* searchable(DBHandle c, const char16_t* label) {
+  const char16_t open = static_cast<char16_t>(get(c, UI_token_start_Attr));
+  const char16_t close = static_cast<char16_t>(get(c, UI_token_end_Attr));
+  const char16_t* p = label != nullptr ? label : u"";
+  for (;;) {
+    while (*p == u' ' || *p == u'\t') ++p;
+    if (open == 0 || *p != open) return p;
+    const char16_t* end = p + 1;
+    while (*end != 0 && *end != close) ++end;
+    if (*end == 0) return p;
+    p = end + 1;
+  }
+}
+
+// The item the typed characters lead to from the focus; -1 for none.
+int type_ahead_target(DBHandle c, int focus, char16_t ch, long long time, long long previous) {
+  TypeAhead& t = type_ahead();
+  if (previous < 0 || time < previous || time - previous > _ui_get_caret_blink_time())
+    t.typed.clear();
+  t.typed += upper(ch);
+  const int n = item_count(c);
+  int start = focus;
+  if (is_group(focus)) {
+    const Ints starts(c, kGroupItemIndices);
+    const int group = focus & kIndexMask;
+    start = group < starts.n ? starts[group] : 0;
+  }
+  start = std::clamp(start, 0, std::max(n - 1, 0));
+  const bool repeated =
+      std::all_of(t.typed.begin(), t.typed.end(), [&](char16_t x) { return x == t.typed[0]; });
+  const bool one_letter = repeated || t.typed.size() < 2;
+  const Array<char16_t* const> labels(c, UI_labels_Attr);
+  for (int k = one_letter ? 1 : 0; k < n; ++k) {
+    const int i = (start + k) % n;
+    if (!list_item_selectable(c, i)) continue;
+    const char16_t* text = searchable(c, i < labels.n ? labels[i] : nullptr);
+    bool match = true;
+    if (one_letter) {
+      match = upper(*text) == t.typed[0];
+    } else {
+      for (size_t j = 0; j < t.typed.size() && match; ++j)
+        match = text[j] != 0 && upper(text[j]) == t.typed[j];
+    }
+    if (match) return i;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -221,6 +290,19 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
   const int policy = get(c, UI_selection_policy_Attr);
   int target = -2;
   bool navigation = false;
+  // Every key counts as the last one for type-ahead, whatever it does.
+  const long long time = now_ms();
+  const long long previous = type_ahead().last;
+  type_ahead().last = time;
+  // -2 when the key is no type-ahead, -1 when nothing matches.
+  const auto typed_target = [&] {
+    const int ch = key & 0xFFFF;
+    const bool character = (id == 0 || (id >= 32 && id <= 127)) && ch != 0;
+    if (get(c, UI_keyboard_auto_scroll_Attr) == 0 || !character ||
+        has(key, UI_KEY_CTRL | UI_KEY_ALT) || item_count(c) == 0)
+      return -2;
+    return type_ahead_target(c, placed ? focus : 0, static_cast<char16_t>(ch), time, previous);
+  };
   switch (id) {
     case kUp:
     case kDown: {
@@ -299,7 +381,12 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
       list_toggle_item(c, focus, key);
       return 1;
     case kLetterA:
-      if (!has(key, UI_KEY_CTRL) || has(key, UI_KEY_SHIFT | UI_KEY_ALT)) return 0;
+      if (!has(key, UI_KEY_CTRL)) {
+        target = typed_target();
+        if (target == -2) return 0;
+        break;
+      }
+      if (has(key, UI_KEY_SHIFT | UI_KEY_ALT)) return 0;
       if (item_count(c) == 0 || (policy != kMultipleSelect && policy != kExtendedSelect)) return 0;
       {
         std::vector<int> all;
@@ -312,8 +399,12 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
         list_fire_select(c);
       }
       return 1;
-    default: return 0;
+    default:
+      target = typed_target();
+      if (target == -2) return 0;
+      break;
   }
+  if (target == -1 && !navigation) return 1;
   if (target < 0 || target == focus) return navigation && placed ? 1 : 0;
   // The focus moves to the target; the selection follows it under the
   // browse and extended policies unless Ctrl holds it back.

@@ -162,6 +162,38 @@ TEST_F(ListTest, EnterActivatesOrPressesTheDefaultButton) {
   EXPECT_EQ(reported().size(), 2u);
 }
 
+TEST_F(ListTest, TypedLettersFindLabels) {
+  const DBHandle l = list("(l.Names " + texts({"a", "b", "c", "d", "e"}) + ") (l.Labels " +
+                          texts({"apple", "Banana", "  berry", "<x>Bean", "cherry"}) +
+                          ") (l.KeyboardAutoScroll True) (l.SelectionPolicy 0)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const int pause = _ui_get_caret_blink_time() + 1;
+  struct Step {
+    int wait;
+    char16_t ch;
+    int focus;
+  } const steps[] = {
+      // One letter again and again: the next item starting with it.
+      {pause, u'b', 1},
+      {10, u'b', 2},
+      {10, u'B', 3},
+      {10, u'b', 1},
+      // Two letters: the first label from the focus on that starts so.
+      {pause, u'c', 4},
+      {pause, u'b', 1},
+      {10, u'e', 2},
+      {10, u'a', 3},
+      // Nothing matches: the focus stays.
+      {10, u'z', 3},
+  };
+  focus(l, "a");
+  for (const Step& t : steps) {
+    wait_ms(t.wait);
+    press(l, t.ch);
+    EXPECT_EQ(get(l, UI_focus_item_Attr), t.focus) << static_cast<char>(t.ch);
+  }
+}
+
 TEST_F(ListTest, EndGoesToTheLastHeadingOfACollapsedGroup) {
   const DBHandle l = list(kThreeGroups + "(l.SelectionPolicy 0)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
