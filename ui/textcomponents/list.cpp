@@ -378,6 +378,7 @@ int list_destroy(DBHandle c) {
 }
 
 int list_resize(DBHandle c) {
+  list_compute_scroll_ranges(c);
   if (list_realize(c) != 0) return -1;
   return list_place(c);
 }

@@ -211,6 +211,7 @@ void list_set_group_state(DBHandle c, int group, bool expanded, bool report) {
   states[static_cast<size_t>(group)] = expanded ? 1 : 0;
   put_ints(c, UI_group_states_Attr, states);
   list_post_modify(c, UI_group_states_Attr);
+  if (managed(c)) list_compute_scroll_ranges(c);
   if (report) _ui_krn_do_action(c, expanded ? kExpand : kCollapse);
 }
 

@@ -143,6 +143,11 @@ void list_compute_cell_size(DBHandle c);
 /// The decoration widths from the frame's margins (none undecorated).
 void list_decoration(DBHandle c);
 void list_preferred_size(DBHandle c, int* size, int* minimum);
+/// _VisibleLines and the scroll ranges and positions from the List's size.
+void list_compute_scroll_ranges(DBHandle c);
+/// Scrolls the item or heading a word names wholly into view; 1 when the
+/// position changed.
+int list_scroll_to_item(DBHandle c, int word);
 /// The kernel's get_size: everything measured again, the preferred size
 /// when the List has none yet.
 int list_get_size(DBHandle c, int* size, const void* minimum_out);

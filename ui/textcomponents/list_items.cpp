@@ -90,8 +90,8 @@ int check_new_names(DBHandle c, int attribute, int n, const char* const* names) 
   int result = 0;
   for (int i = 0; i < n; ++i) {
     if (names[i] == nullptr || *names[i] == 0) {
-      _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying List: %s",
-                    name_of(c, attribute), i, path(c));
+      _ui_msg_error(UI_MSG_APPLICATION, "%s #%d is NULL modifying List: %s", name_of(c, attribute),
+                    i, path(c));
       result = -1;
     } else if (existing.count(names[i]) != 0) {
       _ui_msg_error(UI_MSG_APPLICATION, "%s already contains \"%s\" modifying List: %s",
@@ -376,6 +376,7 @@ int list_insert_items(DBHandle c, int reference, int n, const char* const* names
     list_compute_group_size(c);
     list_compute_column_stops(c, true);
     list_compute_cell_size(c);
+    list_compute_scroll_ranges(c);
   }
   if (!v.pending.empty()) {
     v.pending.push_back(0);
@@ -766,6 +767,7 @@ int list_delete_items(DBHandle c, int n, const int* indices, const char* const* 
     list_compute_group_size(c);
     list_compute_column_stops(c, true);
     list_compute_cell_size(c);
+    list_compute_scroll_ranges(c);
   }
   return 0;
 }

@@ -424,6 +424,7 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
     if (notify && changed) list_fire_select(c);
   }
   put(c, UI_focus_item_Attr, target);
+  list_scroll_to_item(c, target);
   _ui_comp_set_display_bit3(c, 1);
   return 1;
 }

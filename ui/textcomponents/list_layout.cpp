@@ -360,7 +360,84 @@ int list_get_size(DBHandle c, int* size, const void* minimum_out) {
     m[0] = minimum[0];
     m[1] = minimum[1];
   }
+  list_compute_scroll_ranges(c);
   return 0;
+}
+
+void list_compute_scroll_ranges(DBHandle c) {
+  const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+  if (w < 0 || h < 0) return;
+  const int shadow = get(c, kInnerShadow);
+  const int inner_w =
+      w - get(c, UI_left_decor_dim_Attr) - get(c, UI_right_decor_dim_Attr) - 2 * shadow;
+  const int inner_h = h - get(c, UI_top_decor_dim_Attr) - get(c, UI_bottom_decor_dim_Attr) -
+                      get(c, kHeaderHeight) - 2 * shadow;
+  const int cell_h = std::max(get(c, kCellHeight), 1);
+  const int n = item_count(c);
+  const int visible = std::max(inner_h / cell_h, 1);
+  put(c, UI_visible_lines_Attr, visible);
+  put(c, kHScrollMax, std::max(std::max(get(c, kCellWidth), get(c, kGroupWidth)) - inner_w, 0));
+  int size = visible, max = n - visible;
+  const int group_h = get(c, kGroupHeight);
+  const Ints starts(c, kGroupItemIndices), states(c, UI_group_states_Attr);
+  if (group_h > 0 && starts.n > 0) {
+    // By pixels: every block's heading and open rows.
+    int total = std::min(starts[0], n) * cell_h;
+    for (int g = 0; g < starts.n; ++g) {
+      total += group_h;
+      if (g < states.n && states[g] == 0) continue;
+      const int end = g + 1 < starts.n ? std::min(starts[g + 1], n) : n;
+      total += std::max(end - std::max(starts[g], 0), 0) * cell_h;
+    }
+    size = inner_h;
+    max = total - inner_h;
+  }
+  max = std::max(max, 0);
+  put(c, kVScrollSize, size);
+  put(c, kVScrollMax, max);
+  put(c, kVScrollPos, std::clamp(get(c, kVScrollPos), 0, max));
+  put(c, kHScrollPos, std::clamp(get(c, kHScrollPos), 0, get(c, kHScrollMax)));
+}
+
+int list_scroll_to_item(DBHandle c, int word) {
+  if (word < 0) return 0;
+  const int group_h = get(c, kGroupHeight);
+  const Ints starts(c, kGroupItemIndices), states(c, UI_group_states_Attr);
+  const int pos = get(c, kVScrollPos);
+  int want = pos;
+  if (group_h > 0 && starts.n > 0) {
+    // The word's band in pixels from the top of everything.
+    const int cell_h = std::max(get(c, kCellHeight), 1);
+    const int n = item_count(c);
+    int y = 0, top = -1, height = is_group(word) ? group_h : cell_h;
+    for (int i = 0; i < std::min(starts[0], n) && top < 0; ++i, y += cell_h)
+      if (i == word) top = y;
+    for (int g = 0; g < starts.n && top < 0; ++g) {
+      if (word == (g | kGroupBit)) top = y;
+      y += group_h;
+      if (g < states.n && states[g] == 0) continue;
+      const int end = g + 1 < starts.n ? std::min(starts[g + 1], n) : n;
+      for (int i = std::max(starts[g], 0); i < end && top < 0; ++i, y += cell_h)
+        if (i == word) top = y;
+    }
+    if (top < 0) return 0;
+    const int page = get(c, kVScrollSize);
+    if (top < pos)
+      want = top;
+    else if (top + height > pos + page)
+      want = top + height - page;
+  } else {
+    if (is_group(word)) return 0;
+    const int visible = std::max(get(c, UI_visible_lines_Attr), 1);
+    if (word < pos)
+      want = word;
+    else if (word >= pos + visible)
+      want = word - visible + 1;
+  }
+  want = std::clamp(want, 0, get(c, kVScrollMax));
+  if (want == pos) return 0;
+  put(c, kVScrollPos, want);
+  return 1;
 }
 
 }  // namespace lst
