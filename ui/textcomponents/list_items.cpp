@@ -102,6 +102,30 @@ int check_new_names(DBHandle c, int attribute, int n, const char* const* names) 
   return result;
 }
 
+// An array given with an insert must hold one element per new entry of
+// base (Names or GroupNames); false after saying so.
+bool count_matches(DBHandle c, int attribute, int base, int count, int n) {
+  if (count == n) return true;
+  _ui_msg_error(UI_MSG_APPLICATION, "Number of: %s, does not match number of: %s, for List: %s",
+                name_of(c, attribute), name_of(c, base), path(c));
+  return false;
+}
+
+// The arrays that hold one element per item.
+std::vector<int> item_arrays(DBHandle c) {
+  std::vector<int> arrays = {UI_names_Attr,
+                             UI_labels_Attr,
+                             UI_item_image_Attr,
+                             UI_item_help_text_Attr,
+                             UI_item_user_data_Attr,
+                             UI_item_foreground_colors_Attr,
+                             UI_item_background_colors_Attr,
+                             UI_item_activate_command_id_Attr};
+  if (check_list(c))
+    arrays.insert(arrays.end(), {UI_item_states_Attr, kCheckSensitive, kCheckVisible});
+  return arrays;
+}
+
 void load_images(DBHandle c, int n, const char* const* images) {
   for (int i = 0; images != nullptr && i < n; ++i) {
     if (images[i] != nullptr && *images[i] != 0) uigc_image_load(c, images[i], 0);
@@ -197,12 +221,7 @@ bool read_item_pairs(DBHandle c, int n, const char* const* names, ui_arg_cursor*
       case UI_item_user_data_Attr: {
         const int count = args->next_int();
         void* p = args->next_ptr();
-        if (count != n) {
-          _ui_msg_error(UI_MSG_APPLICATION,
-                        "Number of: %s, does not match number of: %s, for List: %s", name_of(c, id),
-                        name_of(c, UI_names_Attr), path(c));
-          return false;
-        }
+        if (!count_matches(c, id, UI_names_Attr, count, n)) return false;
         if (id == UI_item_help_text_Attr) v->helps = static_cast<const char16_t* const*>(p);
         if (id == UI_labels_Attr) v->labels = static_cast<const char16_t* const*>(p);
         if (id == UI_item_image_Attr) v->images = static_cast<const char* const*>(p);
@@ -492,16 +511,7 @@ int list_move_items(DBHandle c, int target, int n, const int* indices, const cha
   std::iota(where.begin(), where.end(), 0);
   for (size_t k = 0; k < order.size(); ++k)
     where[static_cast<size_t>(order[k])] = lo + static_cast<int>(k);
-  std::vector<int> arrays = {UI_names_Attr,
-                             UI_labels_Attr,
-                             UI_item_image_Attr,
-                             UI_item_help_text_Attr,
-                             UI_item_user_data_Attr,
-                             UI_item_foreground_colors_Attr,
-                             UI_item_background_colors_Attr,
-                             UI_item_activate_command_id_Attr};
-  if (check_list(c))
-    arrays.insert(arrays.end(), {UI_item_states_Attr, kCheckSensitive, kCheckVisible});
+  const std::vector<int> arrays = item_arrays(c);
   for (int attribute : arrays) permute(c, attribute, lo, order);
   for (int attribute : kReferences) {
     const int word = get(c, attribute);
@@ -567,10 +577,7 @@ int list_insert_groups(DBHandle c, const char* after, int n, const char* const* 
       case UI_group_items_Attr: {
         const int count = args->next_int();
         void* values = args->next_ptr();
-        if (count != n) {
-          _ui_msg_error(UI_MSG_APPLICATION,
-                        "Number of: %s, does not match number of: %s, for List: %s", name_of(c, id),
-                        name_of(c, UI_group_names_Attr), path(c));
+        if (!count_matches(c, id, UI_group_names_Attr, count, n)) {
           ok = false;
           break;
         }
@@ -721,16 +728,7 @@ int list_delete_items(DBHandle c, int n, const int* indices, const char* const* 
                                           kActivateAction);
     }
   }
-  std::vector<int> arrays = {UI_names_Attr,
-                             UI_labels_Attr,
-                             UI_item_image_Attr,
-                             UI_item_help_text_Attr,
-                             UI_item_user_data_Attr,
-                             UI_item_foreground_colors_Attr,
-                             UI_item_background_colors_Attr,
-                             UI_item_activate_command_id_Attr};
-  if (check_list(c))
-    arrays.insert(arrays.end(), {UI_item_states_Attr, kCheckSensitive, kCheckVisible});
+  const std::vector<int> arrays = item_arrays(c);
   // Runs of neighbours, from the last run up.
   for (size_t end = gone.size(); end > 0;) {
     size_t start = end - 1;
