@@ -137,6 +137,37 @@ const char16_t* default_help(DBHandle c) {
   return t != nullptr ? t : u"";
 }
 
+// New image names at p of an array kept only while it has elements (old
+// entries, count of them, become ""); the images are loaded.
+void insert_images(DBHandle c, int attribute, int old, int p, int n, const char* const* images) {
+  if (_ui_attr_count(c, attribute) <= 0 && images == nullptr) return;
+  if (_ui_attr_count(c, attribute) <= 0) put_empty_texts(c, attribute, old, false);
+  insert_texts(c, attribute, p, n, images, "");
+  load_images(c, n, images);
+}
+
+// New help texts at p of an array kept only while it has elements; missing
+// ones, and the old entries of a new array, are the default help text.
+void insert_helps(DBHandle c, int attribute, int old, int p, int n, const char16_t* const* helps) {
+  if (_ui_attr_count(c, attribute) <= 0 && helps == nullptr) return;
+  const std::u16string fallback = default_help(c);
+  if (_ui_attr_count(c, attribute) <= 0) {
+    const std::vector<const char16_t*> all(static_cast<size_t>(old), fallback.c_str());
+    _ui_attr_modify(c, attribute, all.data(), old);
+  }
+  insert_wide(c, attribute, p, n, helps, fallback.c_str());
+}
+
+// Items came or went: a managed List measures its cells again.
+void remeasure(DBHandle c) {
+  if (!managed(c)) return;
+  put(c, kCellHeight, 0);
+  list_compute_group_size(c);
+  list_compute_column_stops(c, true);
+  list_compute_cell_size(c);
+  list_compute_scroll_ranges(c);
+}
+
 // What InsertItems read from its pairs.
 struct ItemValues {
   bool after = true;
@@ -306,24 +337,12 @@ int list_insert_items(DBHandle c, int reference, int n, const char* const* names
   const char* const* images = v.images != nullptr  ? v.images
                               : v.image != nullptr ? one_image
                                                    : nullptr;
-  if (_ui_attr_count(c, UI_item_image_Attr) > 0 || images != nullptr) {
-    if (_ui_attr_count(c, UI_item_image_Attr) <= 0)
-      put_empty_texts(c, UI_item_image_Attr, before, false);
-    insert_texts(c, UI_item_image_Attr, p, n, images, "");
-    load_images(c, n, images);
-  }
+  insert_images(c, UI_item_image_Attr, before, p, n, images);
   const char16_t* const one_help[] = {v.help};
   const char16_t* const* helps = v.helps != nullptr  ? v.helps
                                  : v.help != nullptr ? one_help
                                                      : nullptr;
-  if (_ui_attr_count(c, UI_item_help_text_Attr) > 0 || helps != nullptr) {
-    const std::u16string fallback = default_help(c);
-    if (_ui_attr_count(c, UI_item_help_text_Attr) <= 0) {
-      const std::vector<const char16_t*> all(static_cast<size_t>(before), fallback.c_str());
-      _ui_attr_modify(c, UI_item_help_text_Attr, all.data(), before);
-    }
-    insert_wide(c, UI_item_help_text_Attr, p, n, helps, fallback.c_str());
-  }
+  insert_helps(c, UI_item_help_text_Attr, before, p, n, helps);
   {
     std::vector<void*> data(static_cast<size_t>(n), nullptr);
     bool any = false;
@@ -389,14 +408,7 @@ int list_insert_items(DBHandle c, int reference, int n, const char* const* names
     }
     put(c, kCheckState, sum);
   }
-  if (managed(c)) {
-    // New labels and images may need another cell.
-    put(c, kCellHeight, 0);
-    list_compute_group_size(c);
-    list_compute_column_stops(c, true);
-    list_compute_cell_size(c);
-    list_compute_scroll_ranges(c);
-  }
+  remeasure(c);
   if (!v.pending.empty()) {
     v.pending.push_back(0);
     ui_arg_cursor pending(v.pending.data());
@@ -634,22 +646,10 @@ int list_insert_groups(DBHandle c, const char* after, int n, const char* const* 
               u"");
   const char* const one_image[] = {image};
   if (images == nullptr && image != nullptr) images = one_image;
-  if (_ui_attr_count(c, UI_group_images_Attr) > 0 || images != nullptr) {
-    if (_ui_attr_count(c, UI_group_images_Attr) <= 0)
-      put_empty_texts(c, UI_group_images_Attr, groups, false);
-    insert_texts(c, UI_group_images_Attr, p, n, images, "");
-    load_images(c, n, images);
-  }
+  insert_images(c, UI_group_images_Attr, groups, p, n, images);
   const char16_t* const one_help[] = {help};
   if (helps == nullptr && help != nullptr) helps = one_help;
-  if (_ui_attr_count(c, UI_group_help_text_Attr) > 0 || helps != nullptr) {
-    const std::u16string fallback = default_help(c);
-    if (_ui_attr_count(c, UI_group_help_text_Attr) <= 0) {
-      const std::vector<const char16_t*> all(static_cast<size_t>(groups), fallback.c_str());
-      _ui_attr_modify(c, UI_group_help_text_Attr, all.data(), groups);
-    }
-    insert_wide(c, UI_group_help_text_Attr, p, n, helps, fallback.c_str());
-  }
+  insert_helps(c, UI_group_help_text_Attr, groups, p, n, helps);
   std::vector<int> new_states(static_cast<size_t>(n), state >= 0 ? state : 1);
   if (states != nullptr)
     for (int g = 0; g < n; ++g) new_states[static_cast<size_t>(g)] = states[g] != 0 ? 1 : 0;
@@ -760,13 +760,7 @@ int list_delete_items(DBHandle c, int n, const int* indices, const char* const* 
   for (int& s : starts) s -= below(s);
   if (!starts.empty()) put_ints(c, kGroupItemIndices, starts);
   list_group_names_from_indices(c);
-  if (managed(c)) {
-    put(c, kCellHeight, 0);
-    list_compute_group_size(c);
-    list_compute_column_stops(c, true);
-    list_compute_cell_size(c);
-    list_compute_scroll_ranges(c);
-  }
+  remeasure(c);
   return 0;
 }
 
