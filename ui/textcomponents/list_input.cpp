@@ -1,0 +1,161 @@
+// The List under the pointer: which item or heading a point lies on, and
+// what a press and a release do there: selection on press, Select at the
+// release, Activate at the release that ends a double click, and a click
+// on empty space.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "list_internal.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
+#include "uiplatform/keys.h"
+#include "uiplatform/services.h"
+
+namespace lst {
+
+namespace {
+
+constexpr int kArm = 1, kDisarm = 2, kActivate = 4, kGroupActivate = 80;
+// Two presses this near each other (either way, unscaled) can be a double click.
+constexpr int kDoubleClickSlack = 5;
+
+// The one press in progress, shared by every List.
+struct Press {
+  DBHandle list = DB_HANDLE_ERROR;
+  int id = -1;
+  int x = 0, y = 0;
+  int modifiers = 0;
+  long time = 0;  // of a press that may start a double click; 0 none
+  bool held = false, double_click = false, select_on_release = false, toggled = false;
+};
+Press& press_state() {
+  static Press p;
+  return p;
+}
+
+bool selected(DBHandle c, int item) {
+  const Ints s(c, UI_selected_items_Attr);
+  return std::binary_search(s.at, s.at + s.n, item);
+}
+
+void report_select(DBHandle c) {
+  list_selected_names_from_items(c);
+  put(c, UI_closing_Attr, 1);
+  list_fire_select(c);
+}
+
+}  // namespace
+
+int list_item_at(DBHandle c, int x, int y) {
+  const int top = get(c, UI_top_decor_dim_Attr) + get(c, kHeaderHeight) + get(c, kInnerShadow);
+  const int left = get(c, UI_left_decor_dim_Attr), right = get(c, UI_right_decor_dim_Attr);
+  if (y < top || x < left || x >= get(c, UI_width_Attr) - right) return -1;
+  const int cell_h = std::max(get(c, kCellHeight), 1);
+  const int group_h = get(c, kGroupHeight);
+  const Ints starts(c, kGroupItemIndices), states(c, UI_group_states_Attr);
+  const int n = item_count(c);
+  const bool headings = group_h > 0 && starts.n > 0;
+  int row_y = top - get(c, kVScrollPos) * (headings ? 1 : cell_h);
+  const int ungrouped = headings ? std::min(starts[0], n) : n;
+  for (int i = 0; i < ungrouped; ++i, row_y += cell_h)
+    if (y >= row_y && y < row_y + cell_h) return i;
+  if (!headings) return -1;
+  for (int g = 0; g < starts.n; ++g) {
+    if (y >= row_y && y < row_y + group_h) return g | kGroupBit;
+    row_y += group_h;
+    if (g < states.n && states[g] == 0) continue;
+    const int end = g + 1 < starts.n ? std::min(starts[g + 1], n) : n;
+    for (int i = std::max(starts[g], 0); i < end; ++i, row_y += cell_h)
+      if (y >= row_y && y < row_y + cell_h) return i;
+  }
+  return -1;
+}
+
+void list_press(DBHandle c, long time, int modifiers, int x, int y) {
+  if (get(c, UI_sensitive_Attr) == 0) return;
+  Press& p = press_state();
+  const int id = list_item_at(c, x, y);
+  const bool drag_site = get(c, UI_valid_drag_site_Attr) != 0;
+  const bool near =
+      std::abs(x - p.x) <= kDoubleClickSlack && std::abs(y - p.y) <= kDoubleClickSlack;
+  if (p.time != 0 && p.time < time && time - p.time < _ui_get_double_click_time() && p.list == c &&
+      p.id == id && near) {
+    p.time = 0;
+    p.double_click = true;
+    if (id >= 0 && !is_group(id) && list_item_selectable(c, id) && !selected(c, id))
+      list_select_item(c, id, modifiers, true);
+  } else if (id == -1) {
+    if (get(c, UI_selection_policy_Attr) != kBrowseSelect) list_select_item(c, -1, modifiers, true);
+    p.select_on_release = p.held = true;
+    p.toggled = false;
+    p.time = 0;
+  } else if (!is_group(id)) {
+    if (list_item_selectable(c, id)) {
+      if (drag_site) {
+        p.toggled = selected(c, id);
+        if (!selected(c, id) || modifiers != 0)
+          list_select_item(c, id, modifiers, true);
+        else
+          put(c, UI_focus_item_Attr, id);
+      } else {
+        list_select_item(c, id, modifiers, true);
+      }
+      p.held = p.select_on_release = true;
+    }
+    p.time = time;
+  } else {
+    const int group = id & kIndexMask;
+    if (list_group_sensitive(c, group)) {
+      put(c, UI_focus_item_Attr, id);
+      p.toggled = false;
+      p.held = p.select_on_release = true;
+    }
+    p.time = time;
+    p.double_click = false;
+  }
+  p.x = x;
+  p.y = y;
+  p.list = c;
+  p.modifiers = modifiers;
+  p.id = id;
+  list_repaint(c);
+  if (_ui_krn_action_is_set(c, kArm) == 1) _ui_krn_do_action(c, kArm);
+}
+
+void list_release(DBHandle c) {
+  if (get(c, UI_sensitive_Attr) == 0) return;
+  Press& p = press_state();
+  if (p.double_click && p.list == c) {
+    if (p.id >= 0 && !is_group(p.id) && list_item_selectable(c, p.id)) {
+      list_selected_names_from_items(c);
+      list_flush_select(c);
+      _ui_krn_do_action(c, kActivate);
+    } else if (p.id >= 0 && is_group(p.id)) {
+      const int group = p.id & kIndexMask;
+      if (_ui_krn_action_is_set(c, kGroupActivate) == 1) {
+        list_flush_select(c);
+        _ui_krn_do_action(c, kGroupActivate);
+      } else {
+        const Ints states(c, UI_group_states_Attr);
+        list_set_group_state(c, group, group < states.n && states[group] == 0, true);
+      }
+    }
+  } else if (p.held && p.list == c) {
+    p.held = false;
+    if (p.select_on_release) {
+      p.select_on_release = false;
+      const bool drag_site = get(c, UI_valid_drag_site_Attr) != 0;
+      if (drag_site && p.modifiers == 0 && p.id >= 0 && !is_group(p.id) && p.toggled)
+        list_select_item(c, p.id, p.modifiers, true);
+      if (p.id >= 0 || p.toggled || get(c, UI_selection_policy_Attr) != kBrowseSelect)
+        report_select(c);
+    }
+  }
+  p.double_click = false;
+  list_repaint(c);
+  if (_ui_krn_action_is_set(c, kDisarm) == 1) _ui_krn_do_action(c, kDisarm);
+}
+
+}  // namespace lst

@@ -1,0 +1,210 @@
+// What the List's sources share: its private attribute ids, attribute
+// access by id, the derived arrays and the checks of changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/db.h"
+
+namespace lst {
+
+// The List's private attributes (application ids of the class).
+constexpr int kGroupMenuShown = 560, kGroupMenuHot = 561, kGroupMenuDown = 562, kSelectable = 563,
+              kHScrollPos = 576, kHScrollMax = 577, kVScrollPos = 578, kVScrollSize = 579,
+              kVScrollMax = 580, kCheckWidth = 581, kImageWidth = 582, kHeaderHeight = 583,
+              kGroupWidth = 584, kGroupHeight = 585, kHotItem = 586, kCellWidth = 587,
+              kCellHeight = 588, kCellRows = 589, kCellColumns = 590, kLabelSpacing = 591,
+              kLinkHelpText = 624, kSelectTimer = 640, kDependentData = 641, kGroupPopupMenus = 656,
+              kGroupItemIndices = 657, kGroupButtonRect = 658, kColumnArrows = 659,
+              kCheckSensitive = 660, kCheckVisible = 661, kGroupSensitivities = 662,
+              kInitSelectedItems = 663, kChildren = 664, kChildItems = 665, kChildColumns = 666,
+              kChildRects = 667, kLabelRects = 668, kColumnStops = 669, kColumnLabels = 704,
+              kGroupUserData = 720, kCheckState = 761, kLastColumn = 762, kKeyTime = 763,
+              kInnerShadow = 764;
+
+/// Selection policies.
+constexpr int kNoSelect = 0, kSingleSelect = 1, kBrowseSelect = 2, kMultipleSelect = 3,
+              kExtendedSelect = 4, kTreeSparseSelect = 5;
+/// ListType bits: a header with columns, a check box per item.
+constexpr int kTabBit = 1, kCheckBit = 2;
+/// ImageWidth and ImageHeight not given.
+constexpr int kImageSizeUnset = -32768;
+/// The largest TabStops and DefaultTab entry.
+constexpr int kMaxTab = 512;
+/// The action commands bound per item run on.
+constexpr int kActivateAction = 4;
+/// A group in an item-or-group word: bits 28-30 read 1.
+constexpr int kGroupBit = 0x10000000, kGroupMask = 0x70000000, kIndexMask = 0x0FFFFFFF;
+inline bool is_group(int word) { return (word & kGroupMask) == kGroupBit; }
+
+int get(DBHandle c, int attribute);
+void put(DBHandle c, int attribute, intptr_t value);
+const char* path(DBHandle c);
+const char* name_of(DBHandle c, int attribute);
+bool managed(DBHandle c);
+
+/// An array attribute as stored: element count (0 for none) and elements.
+template <typename T>
+struct Array {
+  T* at = nullptr;
+  int n = 0;
+  Array(DBHandle c, int attribute) {
+    void* p = nullptr;
+    n = _ui_attr_retrieve(c, attribute, &p);
+    at = static_cast<T*>(p);
+    if (at == nullptr || n < 0) n = 0;
+  }
+  T operator[](int i) const { return at[i]; }
+};
+using Strings = Array<char* const>;
+using Ints = Array<const int>;
+
+int item_count(DBHandle c);
+int group_count(DBHandle c);
+/// Stores a whole int array (empty for none).
+void put_ints(DBHandle c, int attribute, const std::vector<int>& values);
+std::vector<int> ints(DBHandle c, int attribute);
+/// Stores count copies of the empty text (wide for a wide array).
+void put_empty_texts(DBHandle c, int attribute, int count, bool wide);
+
+// ---- The model ------------------------------------------------------------------------------
+
+bool list_item_selectable(DBHandle c, int item);
+bool list_item_check_sensitive(DBHandle c, int item);
+bool list_item_check_visible(DBHandle c, int item);
+bool list_group_sensitive(DBHandle c, int group);
+bool check_list(DBHandle c);
+int list_checkable_count(DBHandle c);
+/// _ListCheckState from the counted items' states (each counted state
+/// other than 0 stored as 1).
+void list_recount_check_state(DBHandle c);
+void list_selected_items_from_names(DBHandle c);
+void list_selected_names_from_items(DBHandle c);
+void list_group_indices_from_names(DBHandle c);
+void list_group_names_from_indices(DBHandle c);
+void list_split_column_labels(DBHandle c);
+void list_reset_selection(DBHandle c);
+/// Brings the arrays that follow Names (side UI_names_Attr), GroupNames
+/// (UI_group_names_Attr) or both (any other id) back into step.
+void list_reset_dependents(DBHandle c, int side, bool force);
+/// Binds (or unbinds) the commands of _ItemActivateCommandID to the items
+/// of the same position.
+void list_bind_item_commands(DBHandle c, bool bind);
+/// What follows a change of attribute; 0 or -1.
+int list_post_modify(DBHandle c, int attribute);
+
+// ---- Inserting, moving, one item --------------------------------------------------------------
+
+/// Inserts n items after (or, with _RelativePlacement 0, before) the
+/// reference index, with the values of the (attribute, value) pairs of
+/// args. 0 or -1.
+int list_insert_items(DBHandle c, int reference, int n, const char* const* names,
+                      ui_arg_cursor* args);
+/// Inserts n groups after the group named after (at the front for none).
+int list_insert_groups(DBHandle c, const char* after, int n, const char* const* names,
+                       ui_arg_cursor* args);
+/// Moves n items, given by index or else by name, right after the target
+/// item (to the front for -1), in the order given. 0 or -1.
+int list_move_items(DBHandle c, int target, int n, const int* indices, const char* const* names);
+/// Deletes n items, given by index or else by name, with everything kept
+/// beside them; 0, or -1 (nothing deleted) after naming every bad entry.
+int list_delete_items(DBHandle c, int n, const int* indices, const char* const* names);
+/// Applies the (attribute, value) pairs to item i (every item for a
+/// negative i). 0 or -1.
+int list_item_vmodify(DBHandle c, int item, ui_arg_cursor* args);
+/// Answers the (attribute, address) pairs for item i. 0 or -1.
+int list_item_inquire(DBHandle c, int item, ui_arg_cursor* args);
+
+/// The List's inquire method: names of the words that name items and
+/// groups, image sizes without the computed mark, the rest generic.
+int list_inquire(DBHandle c, int attribute, void* out, int* count);
+/// Expands or collapses one group, reporting Expand or Collapse when asked.
+void list_set_group_state(DBHandle c, int group, bool expanded, bool report);
+/// The menu of a group heading (no group for a negative one), its entries
+/// shown for the group's state; DB_HANDLE_ERROR when it has none.
+DBHandle list_group_popup_menu(DBHandle c, int group);
+
+// ---- Sizes --------------------------------------------------------------------------------
+
+/// The average character width of the item font.
+int list_char_width(DBHandle c);
+void list_compute_header_height(DBHandle c);
+void list_compute_group_size(DBHandle c);
+/// _ListColumnStops from TabStops, DefaultTab and the labels' tabs; user
+/// resized stops survive, and the last one too with keep_last.
+void list_compute_column_stops(DBHandle c, bool keep_last);
+/// _ListCellWidth, _ListCellHeight, _ListCheckWidth, _ListImageWidth and
+/// the computed image sizes.
+void list_compute_cell_size(DBHandle c);
+/// The decoration widths from the frame's margins (none undecorated).
+void list_decoration(DBHandle c);
+void list_preferred_size(DBHandle c, int* size, int* minimum);
+/// _VisibleLines and the scroll ranges and positions from the List's size.
+void list_compute_scroll_ranges(DBHandle c);
+/// Scrolls the item or heading a word names wholly into view; 1 when the
+/// position changed.
+int list_scroll_to_item(DBHandle c, int word);
+/// The kernel's get_size: everything measured again, the preferred size
+/// when the List has none yet.
+int list_get_size(DBHandle c, int* size, const void* minimum_out);
+
+// ---- Keyboard and selection -------------------------------------------------------------------
+
+/// Selects item i (-1: nothing) under the policy with the key's modifiers
+/// (Shift ranges from the anchor); moves the focus. 1 when something
+/// changed. Only _SelectedItems is written.
+int list_select_item(DBHandle c, int item, int key, bool redraw);
+/// Toggles an item's selection (and check box); Select follows. 1 or 0.
+int list_toggle_item(DBHandle c, int item, int key);
+/// Fires Select now, or after SelectDelay (the double-click time when
+/// negative), restarting a pending one.
+void list_fire_select(DBHandle c);
+/// Fires a pending Select at once.
+void list_flush_select(DBHandle c);
+/// Sets an item's check state, keeping the check count.
+void list_set_check_state(DBHandle c, int item, int state);
+/// A key for the List's navigation: 1 consumed, 0 not.
+int list_key_press(DBHandle c, int key, bool defer, bool notify);
+
+// ---- The pointer ------------------------------------------------------------------------------
+
+/// The item, or the group heading (group bit), at a point of the List;
+/// -1 for none.
+int list_item_at(DBHandle c, int x, int y);
+/// A press of the first button at a point, with the modifiers as a key
+/// code's bits and the message time.
+void list_press(DBHandle c, long time, int modifiers, int x, int y);
+/// Its release.
+void list_release(DBHandle c);
+
+// ---- Windows and painting ----------------------------------------------------------------------
+
+/// Paints the List into a graphic context over rect (x, y, width, height).
+void list_paint(DBHandle c, const int* rect, void* graphics);
+/// Whether the display draws into windows.
+bool list_has_windows();
+/// Makes the List's window (once); 0 or -1.
+int list_realize(DBHandle c);
+/// Puts the window where the List is and repaints it; 0 or -1.
+int list_place(DBHandle c);
+/// Asks for a repaint of the window, when there is one.
+void list_repaint(DBHandle c);
+/// Takes the window away; 0.
+int list_unrealize(DBHandle c);
+
+/// The superclass's do_operation, for the operations the List leaves.
+extern int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*);
+int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
+
+// ---- Checks ---------------------------------------------------------------------------------
+
+int list_validate(DBHandle c, int attribute, const void* value, int count);
+int list_pre_modify(DBHandle c, int attribute, const void* value, int count);
+int list_check_selectable_names(DBHandle c, int n, const char* const* names);
+int list_check_selected_names(DBHandle c, int n, const char* const* names);
+
+}  // namespace lst

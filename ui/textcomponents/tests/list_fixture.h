@@ -1,0 +1,198 @@
+// The List's tests' fixture: the toolkit started as a program starts it
+// (once per process, drawing into windows), Lists made from resource texts in
+// dialogs, changes made as an application makes them, and the operations
+// called through the kernel. Messages are captured from the error stream.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "plat/wm_timer.h"
+#include "testkit/capture.h"
+#include "testkit/fonts.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/appl_modify.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uiplatform/services.h"
+#include "uiplatform/vwin.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_devices.h"
+
+namespace list_tests {
+
+// The List's private attributes the tests read.
+constexpr int kSelectable = 563, kHeaderHeight = 583, kCellWidth = 587, kCellHeight = 588,
+              kGroupItemIndices = 657, kInitSelectedItems = 663, kColumnStops = 669,
+              kColumnLabels = 704, kCheckState = 761;
+
+inline const char* options(const char* name) {
+  return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
+}
+
+/// Processes the waiting messages as the event loop does, then the queued
+/// actions.
+inline void pump() {
+  MSG m{};
+  int n = 0;
+  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+    LRESULT result = 0;
+    _uint_krn_process_event(&m, nullptr, &result);
+  }
+  while (_ui_process_queued_action() != 0) {}
+}
+/// Moves the virtual clock on and runs the timers that came due.
+inline void wait_ms(int ms) {
+  plat::advance_clock(static_cast<DWORD>(ms));
+  pump();
+}
+
+/// An array of texts as a resource text holds it.
+inline intptr_t word(const void* p) { return reinterpret_cast<intptr_t>(p); }
+
+inline std::string texts(std::initializer_list<const char*> items) {
+  std::string out;
+  for (const char* item : items) out += std::string(out.empty() ? "\"" : " \"") + item + "\"";
+  return out;
+}
+
+/// The messages but the notes (making and managing a dialog says other
+/// things too).
+inline std::string list_lines(const std::string& messages) {
+  std::string out;
+  for (size_t at = 0; at < messages.size();) {
+    size_t end = messages.find('\n', at);
+    if (end == std::string::npos) end = messages.size();
+    const std::string line = messages.substr(at, end - at);
+    if (line.find("-INFO, ") == std::string::npos &&
+        line.find("_uicmd_palette_register_device") == std::string::npos)
+      out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
+class ListTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    zvt::pin_plain_fonts();
+    plat::use_virtual_clock(true);
+    ui_platform_upcalls p{};
+    p._ui_getenv_hidden = options;
+    ui_platform_upcalls_install(p);
+    std::string args[] = {"prog"};
+    char* argv[] = {args[0].data(), nullptr};
+    int argc = 1;
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
+    ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "listtest"), 0) << capture.text();
+    ASSERT_EQ(_ui_open_application("Test", "listtest"), 0) << capture.text();
+  }
+  void TearDown() override {
+    zvt::CaptureStd capture(2);
+    pump();
+    for (DBHandle d : devices_) _ui_krn_destroy_tree(d);
+    devices_.clear();
+    pump();
+  }
+
+  /// A managed dialog holding one List "l" with the resources given as
+  /// "(l.Name value)" texts; the List, the messages about Lists into
+  /// *messages.
+  DBHandle list(const std::string& resources, std::string* messages = nullptr) {
+    const DBHandle d = dialog("(List l)", "(Rows 1) (Cols 1) l", resources, messages);
+    return d != DB_HANDLE_ERROR ? find(d, "l") : DB_HANDLE_ERROR;
+  }
+  /// A managed dialog of those components laid out in that grid; the
+  /// dialog, what reading and setting it up said into *messages.
+  DBHandle dialog(const std::string& components, const std::string& grid,
+                  const std::string& resources, std::string* messages = nullptr) {
+    // The resource manager keeps every resource it read by its name.
+    static int count = 0;
+    const std::string name = "d" + std::to_string(++count);
+    DBHandle d = DB_HANDLE_ERROR;
+    {
+      zvt::CaptureStd capture(2);
+      d = _ui_mgr_create_device_from_string(
+          name.c_str(), (name + ".res").c_str(),
+          ("(Dialog " + name + " (Components " + components + ") (Resources (.Layout (Grid " +
+           grid + ")) " + resources + "))")
+              .c_str(),
+          0);
+      if (messages != nullptr) *messages = list_lines(capture.text());
+    }
+    if (d != DB_HANDLE_ERROR) {
+      zvt::CaptureStd capture(2);
+      devices_.push_back(d);
+      _ui_mgr_manage(name.c_str());
+      pump();
+    }
+    return d;
+  }
+  static DBHandle find(DBHandle root, const char* name) {
+    for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
+      if (std::string(db_key_name(k)) == name) return k;
+      if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
+    }
+    return DB_HANDLE_ERROR;
+  }
+
+  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+  static std::vector<int> ints(DBHandle c, int id) {
+    void* p = nullptr;
+    const int n = _ui_attr_retrieve(c, id, &p);
+    const auto* v = static_cast<const int*>(p);
+    return n > 0 && v != nullptr ? std::vector<int>(v, v + n) : std::vector<int>{};
+  }
+  static std::vector<std::string> strings(DBHandle c, int id) {
+    void* p = nullptr;
+    const int n = _ui_attr_retrieve(c, id, &p);
+    std::vector<std::string> out;
+    for (int i = 0; i < n && p != nullptr; ++i) out.emplace_back(static_cast<char* const*>(p)[i]);
+    return out;
+  }
+  static std::vector<std::u16string> wide(DBHandle c, int id) {
+    void* p = nullptr;
+    const int n = _ui_attr_retrieve(c, id, &p);
+    std::vector<std::u16string> out;
+    for (int i = 0; i < n && p != nullptr; ++i)
+      out.emplace_back(static_cast<char16_t* const*>(p)[i]);
+    return out;
+  }
+  static std::string text(DBHandle c, int id) {
+    const auto* t = static_cast<const char*>(_ui_attr_retrieve_ptr(c, id));
+    return t != nullptr ? t : "";
+  }
+
+  /// A change of attributes through the class, as an argument list of
+  /// words (ended by 0 here); the result and the messages.
+  static int modify(DBHandle c, std::initializer_list<intptr_t> words, std::string* messages) {
+    zvt::CaptureStd capture(2);
+    std::vector<intptr_t> list(words);
+    list.push_back(0);
+    ui_arg_cursor args(list.data());
+    const int result = _ui_krn_class_vmodify(c, &args);
+    if (messages != nullptr) *messages = capture.text();
+    return result;
+  }
+
+  std::vector<DBHandle> devices_;
+};
+
+}  // namespace list_tests

@@ -1,0 +1,103 @@
+// The List under the pointer, driven through the window system: a click
+// selects and reports Select at its release, a double click reports
+// Activate at its second release, and a click on empty space clears the
+// selection except in a browse list. The chooser's use: file paths as
+// names, descriptions as labels.
+#include "list_fixture.h"
+#include "plat/wm_input.h"
+#include "uiplatform/vwin.h"
+
+namespace list_tests {
+namespace {
+
+constexpr int kPointerSelect = 3, kPointerActivate = 4;
+
+std::vector<std::string>& clicks() {
+  static std::vector<std::string> c;
+  return c;
+}
+void note(void* data, void* action) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  std::string line = reinterpret_cast<intptr_t>(action) == kPointerSelect ? "Select" : "Activate";
+  for (const std::string& name : ListTest::strings(c, UI_selected_names_Attr)) line += " " + name;
+  clicks().push_back(line);
+}
+void watch(DBHandle l) {
+  clicks().clear();
+  for (int action : {kPointerSelect, kPointerActivate})
+    _ui_krn_add_action_callback(l, action, note, reinterpret_cast<void*>(static_cast<uintptr_t>(l)),
+                                reinterpret_cast<void*>(static_cast<intptr_t>(action)));
+}
+
+// A point of the List on the screen.
+POINT on_screen(DBHandle l, int x, int y) {
+  auto** parts = static_cast<void**>(_ui_attr_retrieve_ptr(l, UI_class_parts_Attr));
+  RECT r{};
+  if (parts != nullptr) _uint_vwin_get_window_rect(static_cast<HWND>(parts[0]), &r);
+  return POINT{r.left + x, r.top + y};
+}
+// The middle of row i.
+POINT row(DBHandle l, int i) {
+  const int h = ListTest::get(l, kCellHeight);
+  return on_screen(
+      l, ListTest::get(l, UI_width_Attr) / 2,
+      ListTest::get(l, UI_top_decor_dim_Attr) + ListTest::get(l, kHeaderHeight) + i * h + h / 2);
+}
+void button(bool down) {
+  // The press makes the style's pictures of the focused look, which says so.
+  zvt::CaptureStd quiet(2);
+  plat::inject_button(VK_LBUTTON, down);
+  pump();
+}
+void move(POINT at) {
+  // The first pointer move makes the cursors, which says so.
+  zvt::CaptureStd quiet(2);
+  plat::inject_mouse_move(at.x, at.y);
+  pump();
+}
+void click(POINT at) {
+  move(at);
+  button(true);
+  button(false);
+}
+
+const std::string kChooser =
+    "(l.Names \"/cfg/site.cfg\" \"/cfg/user.cfg\" \"/cfg/test.cfg\") "
+    "(l.Labels \"Site configuration\" \"User configuration\" \"Test configuration\") "
+    "(l.VisibleRows 6) ";
+
+TEST_F(ListTest, AClickSelectsAtItsReleaseAndADoubleClickActivates) {
+  const DBHandle l = list(kChooser + "(l.SelectionPolicy 1)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  watch(l);
+  move(row(l, 1));
+  button(true);
+  EXPECT_EQ(ints(l, UI_selected_items_Attr), (std::vector<int>{1}));
+  EXPECT_TRUE(clicks().empty()) << "Select waits for the release";
+  button(false);
+  EXPECT_EQ(clicks(), (std::vector<std::string>{"Select /cfg/user.cfg"}));
+  // Two clicks on another item within the double-click time.
+  wait_ms(_ui_get_double_click_time() + 1);
+  click(row(l, 2));
+  wait_ms(50);
+  click(row(l, 2));
+  EXPECT_EQ(clicks(), (std::vector<std::string>{"Select /cfg/user.cfg", "Select /cfg/test.cfg",
+                                                "Activate /cfg/test.cfg"}));
+}
+
+TEST_F(ListTest, AClickOnEmptySpaceClearsAllButABrowseSelection) {
+  for (const auto& [policy, kept] : std::vector<std::pair<int, bool>>{{2, true}, {4, false}}) {
+    SCOPED_TRACE(policy);
+    const DBHandle l = list(kChooser + "(l.SelectionPolicy " + std::to_string(policy) + ")");
+    ASSERT_NE(l, DB_HANDLE_ERROR);
+    wait_ms(_ui_get_double_click_time() + 1);
+    click(row(l, 0));
+    ASSERT_EQ(ints(l, UI_selected_items_Attr), (std::vector<int>{0}));
+    wait_ms(_ui_get_double_click_time() + 1);
+    click(row(l, 5));
+    EXPECT_EQ(ints(l, UI_selected_items_Attr), kept ? std::vector<int>{0} : std::vector<int>{});
+  }
+}
+
+}  // namespace
+}  // namespace list_tests

@@ -1,0 +1,155 @@
+// The List's Windows part: its window class "List", the child window that
+// shows it, placed where the kernel puts the List and painted on demand.
+#include "list_internal.h"
+#include "plat/gdi.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "rtlcore/memmgr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
+#include "uikernel/relations.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
+#include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
+
+namespace lst {
+
+namespace {
+
+ATOM g_atom = 0;
+
+HWND window_of(DBHandle c) {
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  return parts != nullptr ? parts[0] : nullptr;
+}
+
+DBHandle list_of(HWND w) {
+  return static_cast<DBHandle>(_uint_vwin_get_window_long(w, GWLP_USERDATA));
+}
+
+HWND nursery_window(DBHandle c) {
+  DBHandle nursery = DB_HANDLE_ERROR;
+  if (_ui_krn_get_nursery(_ui_krn_get_parent(c), c, &nursery) == 0 && nursery != DB_HANDLE_ERROR &&
+      nursery != 0) {
+    const auto* p = static_cast<HWND const*>(_ui_attr_retrieve_ptr(nursery, UI_class_parts_Attr));
+    if (p != nullptr && p[2] != nullptr) return p[2];
+  }
+  return _uint_get_app_window();
+}
+
+LRESULT list_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  const DBHandle c = list_of(w);
+  if (c == 0 || db_key_is_valid(c) == 0) return _uint_vwin_default_proc(w, message, wparam, lparam);
+  switch (message) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      // Painted as the window it lives in paints it.
+      PAINTSTRUCT ps{};
+      HDC dc = _uint_vwin_begin_paint(w, &ps);
+      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      _uint_vwin_end_paint(w, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      const int modifiers = ((wparam & MK_SHIFT) != 0 ? static_cast<int>(UI_KEY_SHIFT) : 0) |
+                            ((wparam & MK_CONTROL) != 0 ? static_cast<int>(UI_KEY_CTRL) : 0);
+      _uint_vwin_set_capture(w);
+      list_press(c, GetMessageTime(), modifiers, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (_uint_vwin_get_capture() == w) _uint_vwin_release_capture();
+      list_release(c);
+      return 0;
+    case WM_PRINTCLIENT: {
+      if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
+      ui_gc_t target{};
+      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &target) != 0) return 0;
+      ui_gc_t gc{};
+      if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
+        ui_rect_t b{};
+        _ui_gr_get_bounds(&gc, &b);
+        const int rect[4] = {b.x, b.y, b.width, b.height};
+        list_paint(c, rect, &gc);
+        _ui_gr_close_gc(&gc);
+      }
+      _ui_gr_close_gc(&target);
+      return 0;
+    }
+    default: break;
+  }
+  return _uint_vwin_default_proc(w, message, wparam, lparam);
+}
+
+ATOM register_class() {
+  if (g_atom != 0) return g_atom;
+  WNDCLASSW wc{};
+  // Drawn in the device context of the window it lives in.
+  wc.style = CS_PARENTDC;
+  wc.lpfnWndProc = list_wnd_proc;
+  wc.hInstance = _uint_get_instance();
+  wc.lpszClassName = u"List";
+  g_atom = _uint_register_class(&wc);
+  if (g_atom == 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register List class", "_uint_list_register");
+    return 0;
+  }
+  _uint_register_wnd_proc(list_wnd_proc, g_atom);
+  return g_atom;
+}
+
+}  // namespace
+
+bool list_has_windows() { return _ui_display_type() == 2; }
+
+int list_realize(DBHandle c) {
+  // Until then the List may share the empty parts record of components
+  // without windows.
+  if (window_of(c) != nullptr || !list_has_windows()) return 0;
+  const ATOM atom = register_class();
+  HWND w = atom != 0 ? _uint_vwin_create_window(
+                           MAKEINTATOM(atom), nullptr, WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                           nursery_window(c), nullptr, _uint_get_instance(), nullptr)
+                     : nullptr;
+  if (w == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_uint_list_create - failed to create List window: %s", path(c));
+    return -1;
+  }
+  _uint_vwin_set_window_long(w, GWLP_USERDATA, static_cast<LONG_PTR>(c));
+  // The outer window, the window that takes the focus, the nursery of
+  // cell children: one window holds all three.
+  auto* parts = static_cast<HWND*>(getmem(3 * sizeof(HWND)));
+  parts[0] = parts[1] = parts[2] = w;
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(parts));
+  return 0;
+}
+
+int list_place(DBHandle c) {
+  HWND w = window_of(c);
+  if (w == nullptr) return 0;
+  const bool visible = get(c, UI_visible_Attr) != 0;
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+  if (_uint_vwin_set_window_pos(w, nullptr, get(c, UI_x_Attr), get(c, UI_y_Attr),
+                                get(c, UI_width_Attr), get(c, UI_height_Attr), flags) == FALSE)
+    return -1;
+  _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+  return 0;
+}
+
+void list_repaint(DBHandle c) {
+  if (HWND w = window_of(c); w != nullptr) _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+}
+
+int list_unrealize(DBHandle c) {
+  HWND w = window_of(c);
+  if (w == nullptr) return 0;
+  _uint_vwin_destroy_window(w);
+  freemem(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  return 0;
+}
+
+}  // namespace lst
