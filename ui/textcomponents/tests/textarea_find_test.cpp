@@ -14,7 +14,7 @@ int op_find(DBHandle c, const char16_t* search, int direction, int flags, int* c
   return _ui_krn_class_do_operation(c, UI_find_text_Op, search, direction, flags, count);
 }
 
-TEST_F(TextAreaTest, FindSelectsTheNextMatch) {
+TEST_P(TextAreaTest, FindSelectsTheNextMatch) {
   struct Row {
     const char16_t* text;
     int anchor, caret;
@@ -46,7 +46,7 @@ TEST_F(TextAreaTest, FindSelectsTheNextMatch) {
   }
 }
 
-TEST_F(TextAreaTest, ReplaceChangesTheFirstMatchOrAll) {
+TEST_P(TextAreaTest, ReplaceChangesTheFirstMatchOrAll) {
   zvt::CaptureStd quiet(2);
   const DBHandle c = make(u"one two one");
   int count = -1;
@@ -59,7 +59,7 @@ TEST_F(TextAreaTest, ReplaceChangesTheFirstMatchOrAll) {
   EXPECT_EQ(value(c), u"1 tw00 00ne");
 }
 
-TEST_F(TextAreaTest, AReplaceAllIsOneStepWhenTheHistoryHoldsIt) {
+TEST_P(TextAreaTest, AReplaceAllIsOneStepWhenTheHistoryHoldsIt) {
   zvt::CaptureStd quiet(2);
   struct Row {
     int size;
@@ -87,7 +87,7 @@ TEST_F(TextAreaTest, AReplaceAllIsOneStepWhenTheHistoryHoldsIt) {
   EXPECT_EQ(value(c), u"A-B");
 }
 
-TEST_F(TextAreaTest, APointFindsItsRowAndColumn) {
+TEST_P(TextAreaTest, APointFindsItsRowAndColumn) {
   const DBHandle c = make(u"abcdef\nghijkl\nmnopqr");
   ASSERT_EQ(set(c, UI_visible_lines_Attr, 5), 0);
   const int h = get(c, UI_list_item_height_Attr);
@@ -112,7 +112,7 @@ TEST_F(TextAreaTest, APointFindsItsRowAndColumn) {
   EXPECT_EQ(std::make_pair(row, column), std::make_pair(2, 6));
 }
 
-TEST_F(TextAreaTest, ALinkTokenAnswersWithItsValue) {
+TEST_P(TextAreaTest, ALinkTokenAnswersWithItsValue) {
   const DBHandle c = make(u"go <home\u00a7page> now");
   const int y = get(c, kVertSpacing) + 1;
   char* link = nullptr;
