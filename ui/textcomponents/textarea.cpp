@@ -50,6 +50,13 @@ Lines::Lines(DBHandle c) {
   if (styles != n) styles = 0;
 }
 
+WCHAR* text_block(const std::u16string& s) {
+  auto* out = static_cast<WCHAR*>(getmem((s.size() + 1) * sizeof(WCHAR)));
+  std::copy(s.begin(), s.end(), out);
+  out[s.size()] = 0;
+  return out;
+}
+
 }  // namespace ta
 
 using namespace ta;

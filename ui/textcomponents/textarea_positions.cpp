@@ -116,13 +116,6 @@ std::u16string row_markup(const Lines& lines, int row, int from, int to, int kin
   return result;
 }
 
-WCHAR* dup(const std::u16string& s) {
-  auto* out = static_cast<WCHAR*>(getmem((s.size() + 1) * sizeof(WCHAR)));
-  if (out == nullptr) return nullptr;
-  std::copy(s.begin(), s.end(), out);
-  out[s.size()] = 0;
-  return out;
-}
 
 }  // namespace
 
@@ -271,7 +264,7 @@ int textarea_column_at_x(DBHandle c, int row, int x) {
 WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int end_row,
                                int end_column, int rich) {
   const Lines lines(c);
-  if (lines.n == 0) return dup(u"");
+  if (lines.n == 0) return text_block(u"");
   if (start_row == 0 && end_row < 0) {
     end_row = lines.n - 1;
     end_column = -1;
@@ -296,7 +289,7 @@ WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int 
     }
     if (to > from) out += row_markup(lines, row, from, to, kind, store, &previous);
   }
-  return dup(out);
+  return text_block(out);
 }
 
 WCHAR* textarea_get_selection_text(DBHandle c, int rich) {
