@@ -188,14 +188,25 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
   int column = caret_after != 0 ? last_len + (k == 1 ? c1 : 0) : c1;
 
   // The new rows: the head of row r1, the segments, the tail of row r2.
-  const std::u16string head(lines.text[r1], static_cast<size_t>(c1));
-  const std::u16string tail(lines.text[r2] + c2);
+  // Each built in one piece: a long row is copied once.
+  const std::u16string_view head(lines.text[r1], static_cast<size_t>(c1));
+  const std::u16string_view tail(lines.text[r2] + c2);
   std::vector<std::u16string> rows;
   std::vector<int> lengths;
   for (int i = 0; i < k; ++i) {
-    std::u16string row = (i == 0 ? head : u"") + segs[static_cast<size_t>(i)].text;
-    lengths.push_back(static_cast<int>(row.size()) + (i == k - 1 ? lines.length[r2] - c2 : 0));
-    rows.push_back(row + (i == k - 1 ? tail : u"\n"));
+    const std::u16string& middle = segs[static_cast<size_t>(i)].text;
+    const bool first = i == 0, last = i == k - 1;
+    std::u16string row;
+    row.reserve((first ? head.size() : 0) + middle.size() + (last ? tail.size() : 1));
+    if (first) row.append(head);
+    row.append(middle);
+    lengths.push_back(static_cast<int>(row.size()) + (last ? lines.length[r2] - c2 : 0));
+    if (last) {
+      row.append(tail);
+    } else {
+      row += u'\n';
+    }
+    rows.push_back(std::move(row));
   }
   // Style states: the kept runs around the new ones.
   std::vector<ui_text_run_t*> styles;
