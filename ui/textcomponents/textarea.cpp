@@ -565,18 +565,17 @@ int textarea_update_metrics(DBHandle c, int recompute_height) {
 
 int textarea_sync_value(DBHandle c, int rich_too) {
   int stale = get(c, UI_value_changed_Attr);
+  // The database copies the text: a long one is not copied into a block
+  // of its own first.
   if ((stale & 1) != 0) {
-    WCHAR* text = textarea_get_range_text(c, 0, 0, -1, -1, 0);
-    _ui_genclass_modify(c, UI_value_Attr, text != nullptr ? text : u"", 0, nullptr, nullptr,
-                        nullptr, nullptr);
-    freemem(text);
+    const std::u16string text = range_text(c, 0, 0, -1, -1, 0);
+    _ui_genclass_modify(c, UI_value_Attr, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
     stale &= ~1;
   }
   if ((stale & 2) != 0 && rich_too != 0) {
-    WCHAR* text = rich_kind(c) != 0 ? textarea_get_range_text(c, 0, 0, -1, -1, 1) : nullptr;
-    _ui_genclass_modify(c, UI_rich_value_Attr, text != nullptr ? text : u"", 0, nullptr, nullptr,
-                        nullptr, nullptr);
-    freemem(text);
+    const std::u16string text = rich_kind(c) != 0 ? range_text(c, 0, 0, -1, -1, 1) : u"";
+    _ui_genclass_modify(c, UI_rich_value_Attr, text.c_str(), 0, nullptr, nullptr, nullptr,
+                        nullptr);
     stale &= ~2;
   }
   put(c, UI_value_changed_Attr, stale);

@@ -104,6 +104,11 @@ struct Replacement {
 /// made one after another would be recorded.
 void record_replacements(DBHandle c, const std::vector<Replacement>& changes);
 
+/// The text of a range as textarea_get_range_text gives it, for callers
+/// that copy it anyway.
+std::u16string range_text(DBHandle c, int start_row, int start_column, int end_row,
+                          int end_column, int rich);
+
 /// Pixel width of the first count characters of a row as shown (count < 0:
 /// the whole line without its break).
 int row_width(DBHandle c, RunContext& rc, int row, int count);

@@ -261,10 +261,10 @@ int textarea_column_at_x(DBHandle c, int row, int x) {
                                          kTabWidth, rc.font, x);
 }
 
-WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int end_row,
-                               int end_column, int rich) {
+std::u16string ta::range_text(DBHandle c, int start_row, int start_column, int end_row,
+                              int end_column, int rich) {
   const Lines lines(c);
-  if (lines.n == 0) return text_block(u"");
+  if (lines.n == 0) return u"";
   if (start_row == 0 && end_row < 0) {
     end_row = lines.n - 1;
     end_column = -1;
@@ -284,12 +284,17 @@ WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int 
     const int from = row == start_row ? start_column : 0;
     const int to = row == end_row ? end_column : lines.length[row] + 1;
     if (!markup) {
-      out += row_part(lines, row, from, to);
+      out.append(lines.text[row] + from, static_cast<size_t>(std::max(to - from, 0)));
       continue;
     }
     if (to > from) out += row_markup(lines, row, from, to, kind, store, &previous);
   }
-  return text_block(out);
+  return out;
+}
+
+WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int end_row,
+                               int end_column, int rich) {
+  return text_block(range_text(c, start_row, start_column, end_row, end_column, rich));
 }
 
 WCHAR* textarea_get_selection_text(DBHandle c, int rich) {
