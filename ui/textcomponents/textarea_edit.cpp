@@ -498,7 +498,14 @@ int textarea_find_replace(DBHandle c, const WCHAR* search, const WCHAR* replacem
       next = forward ? at + m : at - m;
     } else if (forward) {
       next = at + 1;
-      if (text[static_cast<size_t>(at)] == token_start) next = out_of_token(c, at + 1, 1);
+      if (text[static_cast<size_t>(at)] == token_start) {
+        next = out_of_token(c, at + 1, 1);
+      } else if ((flags & kMatchCase) != 0) {
+        // Nothing matches before the search's first character or a token.
+        while (next <= last && text[static_cast<size_t>(next)] != what[0] &&
+               text[static_cast<size_t>(next)] != token_start)
+          ++next;
+      }
     } else {
       next = at - 1;
       if (at > 0 && text[static_cast<size_t>(at - 1)] == token_end)

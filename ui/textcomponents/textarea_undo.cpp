@@ -155,16 +155,17 @@ void ta::record_replacements(DBHandle c, const std::vector<Replacement>& changes
   const bool compress = compressed(c);
   const int size = get(c, UI_undo_buffer_size_Attr);
   for (const Replacement& r : changes) {
-    const std::u16string old_text(r.old_text);
-    const int end = r.start + static_cast<int>(old_text.size());
+    // The record reads as many characters as the range holds.
+    const WCHAR* old_text = r.old_text.data();
+    const int end = r.start + static_cast<int>(r.old_text.size());
     const auto b = static_cast<int>(r.new_text.size());
     if (b == 0) {
-      record(u, compress, size, r.start, end, old_text.c_str(), 0, u"", 1);
+      record(u, compress, size, r.start, end, old_text, 0, u"", 1);
       continue;
     }
     // Taken out first as its own compressed entry, then the new text
     // joins it.
-    record(u, true, size, r.start, end, old_text.c_str(), 0, u"", 1);
+    record(u, true, size, r.start, end, old_text, 0, u"", 1);
     record(u, compress, size, r.start, r.start, u"", b, r.new_text.data(), 1);
   }
 }
