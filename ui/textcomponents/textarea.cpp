@@ -50,6 +50,13 @@ Lines::Lines(DBHandle c) {
   if (styles != n) styles = 0;
 }
 
+WCHAR* text_block(const std::u16string& s) {
+  auto* out = static_cast<WCHAR*>(getmem((s.size() + 1) * sizeof(WCHAR)));
+  std::copy(s.begin(), s.end(), out);
+  out[s.size()] = 0;
+  return out;
+}
+
 }  // namespace ta
 
 using namespace ta;
@@ -389,18 +396,30 @@ int textarea_destroy(DBHandle c) {
 
 }  // namespace
 
-int ta::row_width(DBHandle c, RunContext& rc, int row, int count) {
-  const Lines lines(c);
-  if (row < 0 || row >= lines.n) return 0;
-  const WCHAR* shown = textarea_line_display_text(c, row);
+namespace {
+
+// The width of the first count characters of a row of the lines as shown
+// (count < 0: the whole line without its break); part holds the characters
+// measured.
+int shown_width(const Lines& lines, RunContext& rc, int row, int count, const WCHAR* shown,
+                std::u16string& part) {
   const int n = count < 0 ? lines.length[row] : std::min(count, lines.length[row]);
-  const std::u16string part(shown, static_cast<size_t>(n));
+  part.assign(shown, static_cast<size_t>(n));
   rc.decor.runs = row < lines.styles ? lines.style[row] : nullptr;
   SIZE size{};
   if (_ui_rich_text_extent_tabbed(part.c_str(), &rc.info, 0, 0, nullptr, kTabWidth, rc.font,
                                   &size) != 0)
     return 0;
   return size.cx;
+}
+
+}  // namespace
+
+int ta::row_width(DBHandle c, RunContext& rc, int row, int count) {
+  const Lines lines(c);
+  if (row < 0 || row >= lines.n) return 0;
+  std::u16string part;
+  return shown_width(lines, rc, row, count, textarea_line_display_text(c, row), part);
 }
 
 int textarea_modify_attr(DBHandle c, int attribute, const void* value, int count) {
@@ -499,9 +518,14 @@ void ta::measure_rows(DBHandle c, int first, int last) {
   last = last < 0 ? lines.n - 1 : std::min(last, lines.n - 1);
   RunContext rc;
   textarea_run_context(c, &rc);
+  const bool masked = get(c, UI_password_Attr) != 0;
+  std::u16string part;
   // The widths are written where they are stored.
   auto* widths = const_cast<int*>(lines.width);
-  for (int row = first; row <= last; ++row) widths[row] = row_width(c, rc, row, -1);
+  for (int row = first; row <= last; ++row) {
+    const WCHAR* shown = masked ? textarea_line_display_text(c, row) : lines.text[row];
+    widths[row] = shown_width(lines, rc, row, -1, shown, part);
+  }
 }
 
 void textarea_measure_lines(DBHandle c, int first, int last) {
@@ -541,18 +565,17 @@ int textarea_update_metrics(DBHandle c, int recompute_height) {
 
 int textarea_sync_value(DBHandle c, int rich_too) {
   int stale = get(c, UI_value_changed_Attr);
+  // The database copies the text: a long one is not copied into a block
+  // of its own first.
   if ((stale & 1) != 0) {
-    WCHAR* text = textarea_get_range_text(c, 0, 0, -1, -1, 0);
-    _ui_genclass_modify(c, UI_value_Attr, text != nullptr ? text : u"", 0, nullptr, nullptr,
-                        nullptr, nullptr);
-    freemem(text);
+    const std::u16string text = range_text(c, 0, 0, -1, -1, 0);
+    _ui_genclass_modify(c, UI_value_Attr, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr);
     stale &= ~1;
   }
   if ((stale & 2) != 0 && rich_too != 0) {
-    WCHAR* text = rich_kind(c) != 0 ? textarea_get_range_text(c, 0, 0, -1, -1, 1) : nullptr;
-    _ui_genclass_modify(c, UI_rich_value_Attr, text != nullptr ? text : u"", 0, nullptr, nullptr,
-                        nullptr, nullptr);
-    freemem(text);
+    const std::u16string text = rich_kind(c) != 0 ? range_text(c, 0, 0, -1, -1, 1) : u"";
+    _ui_genclass_modify(c, UI_rich_value_Attr, text.c_str(), 0, nullptr, nullptr, nullptr,
+                        nullptr);
     stale &= ~2;
   }
   put(c, UI_value_changed_Attr, stale);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -187,14 +188,25 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
   int column = caret_after != 0 ? last_len + (k == 1 ? c1 : 0) : c1;
 
   // The new rows: the head of row r1, the segments, the tail of row r2.
-  const std::u16string head(lines.text[r1], static_cast<size_t>(c1));
-  const std::u16string tail(lines.text[r2] + c2);
+  // Each built in one piece: a long row is copied once.
+  const std::u16string_view head(lines.text[r1], static_cast<size_t>(c1));
+  const std::u16string_view tail(lines.text[r2] + c2);
   std::vector<std::u16string> rows;
   std::vector<int> lengths;
   for (int i = 0; i < k; ++i) {
-    std::u16string row = (i == 0 ? head : u"") + segs[static_cast<size_t>(i)].text;
-    lengths.push_back(static_cast<int>(row.size()) + (i == k - 1 ? lines.length[r2] - c2 : 0));
-    rows.push_back(row + (i == k - 1 ? tail : u"\n"));
+    const std::u16string& middle = segs[static_cast<size_t>(i)].text;
+    const bool first = i == 0, last = i == k - 1;
+    std::u16string row;
+    row.reserve((first ? head.size() : 0) + middle.size() + (last ? tail.size() : 1));
+    if (first) row.append(head);
+    row.append(middle);
+    lengths.push_back(static_cast<int>(row.size()) + (last ? lines.length[r2] - c2 : 0));
+    if (last) {
+      row.append(tail);
+    } else {
+      row += u'\n';
+    }
+    rows.push_back(std::move(row));
   }
   // Style states: the kept runs around the new ones.
   std::vector<ui_text_run_t*> styles;
@@ -247,14 +259,23 @@ int textarea_replace_selection(DBHandle c, const WCHAR* text, int force, int und
     _ui_attr_remove_array(c, attribute, r2 - r1 + 1, r1);
     _ui_attr_insert_array(c, attribute, fresh.data(), k, r1);
   };
-  std::vector<const WCHAR*> text_ptrs;
-  for (const std::u16string& row : rows) text_ptrs.push_back(row.c_str());
   splice(kValueLengths, lines.length, lengths);
   splice(kValueWidths, lines.width, std::vector<int>(static_cast<size_t>(k), 0));
   if (styled > 0) splice(kValueStyles, lines.style, styles);
-  // Texts are owned by the database: always taken out and put in.
-  _ui_attr_remove_array(c, kValueLines, r2 - r1 + 1, r1);
-  _ui_attr_insert_array(c, kValueLines, text_ptrs.data(), k, r1);
+  if (same_rows) {
+    // The database owns each text as a block of its own: a row's block is
+    // swapped where it is stored, the array of a long text not moved.
+    auto** stored = const_cast<WCHAR**>(lines.text);
+    for (int i = 0; i < k; ++i) {
+      freemem(stored[r1 + i]);
+      stored[r1 + i] = text_block(rows[static_cast<size_t>(i)]);
+    }
+  } else {
+    std::vector<const WCHAR*> text_ptrs;
+    for (const std::u16string& row : rows) text_ptrs.push_back(row.c_str());
+    _ui_attr_remove_array(c, kValueLines, r2 - r1 + 1, r1);
+    _ui_attr_insert_array(c, kValueLines, text_ptrs.data(), k, r1);
+  }
   measure_rows(c, r1, r1 + k - 1);
   const int height = get(c, UI_list_item_height_Attr);
   int widest = 0;
@@ -377,6 +398,49 @@ void replace_match(DBHandle c, int at, int length, const WCHAR* replacement, int
   textarea_replace_selection(c, replacement != nullptr ? replacement : u"", 1, undo_mode, 1, 0);
 }
 
+// Replaces every match at once when that gives what replacing them one
+// after another gives: the new text in one pass, its rows measured once, the
+// history chained entry by entry. Not with style states, a change list being
+// recorded, tokens that could move a selection, overlapping matches or a
+// MaxLen that would cut a replacement; false then, nothing done.
+bool replace_at_once(DBHandle c, const std::u16string& text, const std::vector<int>& found,
+                     int m, std::u16string_view with) {
+  const int growth = static_cast<int>(with.size()) - m;
+  const auto n = static_cast<int>(found.size());
+  const int length = static_cast<int>(text.size());
+  const int max_len = get(c, UI_max_len_Attr);
+  const auto token_start = static_cast<char16_t>(get(c, UI_token_start_Attr));
+  const auto token_end = static_cast<char16_t>(get(c, UI_token_end_Attr));
+  if (Lines(c).styles > 0 || (textarea_trail_mode(c) == 2 && textarea_mapkey_defining() != 0))
+    return false;
+  if (!with.empty() && std::max(length + growth, length + n * growth) > max_len) return false;
+  if (text.find(token_start) != std::u16string::npos ||
+      with.find_first_of(std::u16string{token_start, token_end}) != std::u16string_view::npos)
+    return false;
+  for (int i = 1; i < n; ++i)
+    if (found[static_cast<size_t>(i)] < found[static_cast<size_t>(i - 1)] + m) return false;
+
+  std::vector<Replacement> changes;
+  changes.reserve(found.size());
+  std::u16string between;
+  const int from = found.front(), to = found.back() + m;
+  between.reserve(static_cast<size_t>(to - from + n * growth));
+  int at = from;
+  for (int i = 0; i < n; ++i) {
+    const int f = found[static_cast<size_t>(i)];
+    between.append(text, static_cast<size_t>(at), static_cast<size_t>(f - at));
+    between.append(with);
+    changes.push_back({f + i * growth, std::u16string_view(text).substr(static_cast<size_t>(f),
+                                                                         static_cast<size_t>(m)),
+                       with});
+    at = f + m;
+  }
+  record_replacements(c, changes);
+  textarea_set_selection_quiet(c, from, to);
+  textarea_replace_selection(c, between.c_str(), 1, 0, 1, 0);
+  return true;
+}
+
 }  // namespace
 
 int textarea_find_replace(DBHandle c, const WCHAR* search, const WCHAR* replacement, int direction,
@@ -434,7 +498,14 @@ int textarea_find_replace(DBHandle c, const WCHAR* search, const WCHAR* replacem
       next = forward ? at + m : at - m;
     } else if (forward) {
       next = at + 1;
-      if (text[static_cast<size_t>(at)] == token_start) next = out_of_token(c, at + 1, 1);
+      if (text[static_cast<size_t>(at)] == token_start) {
+        next = out_of_token(c, at + 1, 1);
+      } else if ((flags & kMatchCase) != 0) {
+        // Nothing matches before the search's first character or a token.
+        while (next <= last && text[static_cast<size_t>(next)] != what[0] &&
+               text[static_cast<size_t>(next)] != token_start)
+          ++next;
+      }
     } else {
       next = at - 1;
       if (at > 0 && text[static_cast<size_t>(at - 1)] == token_end)
@@ -453,12 +524,12 @@ int textarea_find_replace(DBHandle c, const WCHAR* search, const WCHAR* replacem
   if (count != nullptr) *count = static_cast<int>(found.size());
   if (!found.empty() && (flags & kReplaceAll) != 0 && (flags & kFindOnly) == 0) {
     std::sort(found.begin(), found.end());
-    const int growth =
-        static_cast<int>(replacement != nullptr ? std::char_traits<char16_t>::length(replacement)
-                                                : 0) -
-        m;
-    for (size_t i = 0; i < found.size(); ++i)
-      replace_match(c, found[i] + static_cast<int>(i) * growth, m, replacement, 2);
+    const std::u16string_view with = replacement != nullptr ? replacement : u"";
+    if (!replace_at_once(c, text, found, m, with)) {
+      const int growth = static_cast<int>(with.size()) - m;
+      for (size_t i = 0; i < found.size(); ++i)
+        replace_match(c, found[i] + static_cast<int>(i) * growth, m, replacement, 2);
+    }
     replaced = true;
   }
   if (replaced) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "plat/types.h"
@@ -30,6 +32,9 @@ constexpr int kActionActivate = 4, kActionUpdate = 7, kActionInput = 8, kActionM
 int get(DBHandle c, int attribute);
 void put(DBHandle c, int attribute, intptr_t value);
 const char16_t* wtext(DBHandle c, int attribute);
+/// A copy of a text in a block of the memory manager, as the database and
+/// the callers that free results keep texts.
+WCHAR* text_block(const std::u16string& s);
 
 /// The line buffer as stored: strings, lengths, widths and style states;
 /// n is 0 when there are no lines.
@@ -88,6 +93,21 @@ void measure_rows(DBHandle c, int first, int last);
 void place_collapsed(DBHandle c, int offset, int row, int column);
 /// Raises Move the way a caret move reports it.
 void raise_move(DBHandle c);
+
+/// One replacement of a replace all: where it starts in the text as it is
+/// when its turn comes, what it takes out (not empty) and what it puts in.
+struct Replacement {
+  int start;
+  std::u16string_view old_text, new_text;
+};
+/// Records a replace all as one chain, entry by entry as the replacements
+/// made one after another would be recorded.
+void record_replacements(DBHandle c, const std::vector<Replacement>& changes);
+
+/// The text of a range as textarea_get_range_text gives it, for callers
+/// that copy it anyway.
+std::u16string range_text(DBHandle c, int start_row, int start_column, int end_row,
+                          int end_column, int rich);
 
 /// Pixel width of the first count characters of a row as shown (count < 0:
 /// the whole line without its break).

@@ -66,11 +66,6 @@ int line_length(DBHandle c, int line) {
   return lines.length[line] + (line + 1 < lines.n ? 1 : 0);
 }
 
-WCHAR* dup(const std::u16string& s) {
-  auto* out = static_cast<WCHAR*>(getmem((s.size() + 1) * sizeof(WCHAR)));
-  if (out != nullptr) std::memcpy(out, s.c_str(), (s.size() + 1) * sizeof(WCHAR));
-  return out;
-}
 
 // The line in the form asked for: plain with its break, or markup.
 std::u16string line_form(DBHandle c, int line, int rich) {
@@ -175,7 +170,7 @@ int operation(DBHandle c, int op, ui_arg_cursor* args) {
       auto** out = static_cast<WCHAR**>(args->next_ptr());
       if (out == nullptr) return -1;
       *out = textarea_get_selection_text(c, op == UI_get_rich_selection_Op ? 1 : 0);
-      if (*out == nullptr) *out = dup(u"");
+      if (*out == nullptr) *out = text_block(u"");
       return 0;
     }
     case UI_set_caret_position_Op: {
@@ -240,7 +235,7 @@ int operation(DBHandle c, int op, ui_arg_cursor* args) {
       const int line = args->next_int();
       auto** out = static_cast<WCHAR**>(args->next_ptr());
       if (!valid_line(c, line) || out == nullptr) return 0;
-      *out = dup(line_form(c, line, op == UI_get_line_rich_text_Op ? 1 : 0));
+      *out = text_block(line_form(c, line, op == UI_get_line_rich_text_Op ? 1 : 0));
       return 0;
     }
     case UI_get_line_text_buffer_Op: return line_into_buffer(c, args, 0);

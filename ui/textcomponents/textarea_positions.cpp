@@ -116,13 +116,6 @@ std::u16string row_markup(const Lines& lines, int row, int from, int to, int kin
   return result;
 }
 
-WCHAR* dup(const std::u16string& s) {
-  auto* out = static_cast<WCHAR*>(getmem((s.size() + 1) * sizeof(WCHAR)));
-  if (out == nullptr) return nullptr;
-  std::copy(s.begin(), s.end(), out);
-  out[s.size()] = 0;
-  return out;
-}
 
 }  // namespace
 
@@ -268,10 +261,10 @@ int textarea_column_at_x(DBHandle c, int row, int x) {
                                          kTabWidth, rc.font, x);
 }
 
-WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int end_row,
-                               int end_column, int rich) {
+std::u16string ta::range_text(DBHandle c, int start_row, int start_column, int end_row,
+                              int end_column, int rich) {
   const Lines lines(c);
-  if (lines.n == 0) return dup(u"");
+  if (lines.n == 0) return u"";
   if (start_row == 0 && end_row < 0) {
     end_row = lines.n - 1;
     end_column = -1;
@@ -291,12 +284,17 @@ WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int 
     const int from = row == start_row ? start_column : 0;
     const int to = row == end_row ? end_column : lines.length[row] + 1;
     if (!markup) {
-      out += row_part(lines, row, from, to);
+      out.append(lines.text[row] + from, static_cast<size_t>(std::max(to - from, 0)));
       continue;
     }
     if (to > from) out += row_markup(lines, row, from, to, kind, store, &previous);
   }
-  return dup(out);
+  return out;
+}
+
+WCHAR* textarea_get_range_text(DBHandle c, int start_row, int start_column, int end_row,
+                               int end_column, int rich) {
+  return text_block(range_text(c, start_row, start_column, end_row, end_column, rich));
 }
 
 WCHAR* textarea_get_selection_text(DBHandle c, int rich) {

@@ -79,18 +79,26 @@ void swap_range(DBHandle c, int start, int length, const std::u16string& to) {
 
 }  // namespace
 
-int textarea_undo_record(DBHandle c, int start, int end, const WCHAR* old_text, int new_length,
-                         const WCHAR* new_text, int chained) {
-  const int size = get(c, UI_undo_buffer_size_Attr);
+namespace {
+
+// The history a change goes into, or null when nothing is recorded now.
+UndoBuffer* recording_buffer(DBHandle c) {
   if (_ui_is_reading_trail() != 0 || get(c, UI_editable_Attr) == 0 ||
-      get(c, UI_sensitive_Attr) == 0 || get(c, UI_rich_text_Attr) != 0 || size <= 0) {
-    return 0;
+      get(c, UI_sensitive_Attr) == 0 || get(c, UI_rich_text_Attr) != 0 ||
+      get(c, UI_undo_buffer_size_Attr) <= 0) {
+    return nullptr;
   }
   UndoBuffer* u = buffer(c);
   if (u == nullptr) {
     u = new UndoBuffer;
     _ui_attr_modify_value(c, kUndoBuffer, static_cast<void*>(u));
   }
+  return u;
+}
+
+// One change into the history of size entries (compressed) or characters.
+int record(UndoBuffer* u, bool compress, int size, int start, int end, const WCHAR* old_text,
+           int new_length, const WCHAR* new_text, int chained) {
   // A change after undos loses what could have been redone.
   for (size_t i = static_cast<size_t>(u->position); i < u->entries.size(); ++i)
     u->chars -= u->entries[i].size();
@@ -108,7 +116,7 @@ int textarea_undo_record(DBHandle c, int start, int end, const WCHAR* old_text, 
   if (b > 0) entry.new_text.assign(new_text, static_cast<size_t>(b));
   entry.chained = chained != 0;
 
-  if (compressed(c)) {
+  if (compress) {
     // Typing on at the end of the newest change grows that change.
     const int h =
         u->entries.empty() ? -1 : u->entries.back().start + length_of(u->entries.back().new_text);
@@ -129,6 +137,37 @@ int textarea_undo_record(DBHandle c, int start, int end, const WCHAR* old_text, 
   u->entries.push_back(std::move(entry));
   u->position = static_cast<int>(u->entries.size());
   return 1;
+}
+
+}  // namespace
+
+int textarea_undo_record(DBHandle c, int start, int end, const WCHAR* old_text, int new_length,
+                         const WCHAR* new_text, int chained) {
+  UndoBuffer* u = recording_buffer(c);
+  if (u == nullptr) return 0;
+  return record(u, compressed(c), get(c, UI_undo_buffer_size_Attr), start, end, old_text,
+                new_length, new_text, chained);
+}
+
+void ta::record_replacements(DBHandle c, const std::vector<Replacement>& changes) {
+  UndoBuffer* u = recording_buffer(c);
+  if (u == nullptr) return;
+  const bool compress = compressed(c);
+  const int size = get(c, UI_undo_buffer_size_Attr);
+  for (const Replacement& r : changes) {
+    // The record reads as many characters as the range holds.
+    const WCHAR* old_text = r.old_text.data();
+    const int end = r.start + static_cast<int>(r.old_text.size());
+    const auto b = static_cast<int>(r.new_text.size());
+    if (b == 0) {
+      record(u, compress, size, r.start, end, old_text, 0, u"", 1);
+      continue;
+    }
+    // Taken out first as its own compressed entry, then the new text
+    // joins it.
+    record(u, true, size, r.start, end, old_text, 0, u"", 1);
+    record(u, compress, size, r.start, r.start, u"", b, r.new_text.data(), 1);
+  }
 }
 
 int textarea_undo(DBHandle c) {

@@ -5,7 +5,7 @@
 namespace ta_tests {
 namespace {
 
-TEST_F(TextAreaTest, ReplacingTheSelectionRebuildsTheLines) {
+TEST_P(TextAreaTest, ReplacingTheSelectionRebuildsTheLines) {
   struct Row {
     const char16_t* before;
     int anchor, caret;
@@ -49,7 +49,7 @@ TEST_F(TextAreaTest, ReplacingTheSelectionRebuildsTheLines) {
   }
 }
 
-TEST_F(TextAreaTest, NothingChangesWithoutEditableOrText) {
+TEST_P(TextAreaTest, NothingChangesWithoutEditableOrText) {
   const DBHandle c = make(u"abc");
   textarea_set_selection_quiet(c, 1, 1);
   EXPECT_EQ(textarea_replace_selection(c, u"", 0, 1, 1, 0), 0)
@@ -61,7 +61,7 @@ TEST_F(TextAreaTest, NothingChangesWithoutEditableOrText) {
   EXPECT_EQ(value(c), u"aXbc");
 }
 
-TEST_F(TextAreaTest, MaxLenKeepsWhatFitsAndBeepsWhenNothingDoes) {
+TEST_P(TextAreaTest, MaxLenKeepsWhatFitsAndBeepsWhenNothingDoes) {
   const DBHandle c = make(u"123456789012345678901234567890");
   EXPECT_EQ(get(c, UI_max_len_Attr), 32);
   textarea_set_selection_quiet(c, 30, 30);
@@ -75,7 +75,7 @@ TEST_F(TextAreaTest, MaxLenKeepsWhatFitsAndBeepsWhenNothingDoes) {
   EXPECT_EQ(value(c), u"xy3456789012345678901234567890ab");
 }
 
-TEST_F(TextAreaTest, DeletingAroundTheCaret) {
+TEST_P(TextAreaTest, DeletingAroundTheCaret) {
   struct Row {
     int anchor, caret, back;
     const char16_t* after;
@@ -95,7 +95,7 @@ TEST_F(TextAreaTest, DeletingAroundTheCaret) {
   EXPECT_EQ(textarea_delete_backward(fixed, 1, 0), 0);
 }
 
-TEST_F(TextAreaTest, TypingInRichTextTakesTheStyleBeforeIt) {
+TEST_P(TextAreaTest, TypingInRichTextTakesTheStyleBeforeIt) {
   const DBHandle c = make(u"<B>bold</B> x\nsecond");
   ASSERT_EQ(set(c, UI_rich_text_Attr, 2), 0);
   textarea_set_selection_quiet(c, 4, 4);

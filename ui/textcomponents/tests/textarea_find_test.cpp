@@ -14,7 +14,7 @@ int op_find(DBHandle c, const char16_t* search, int direction, int flags, int* c
   return _ui_krn_class_do_operation(c, UI_find_text_Op, search, direction, flags, count);
 }
 
-TEST_F(TextAreaTest, FindSelectsTheNextMatch) {
+TEST_P(TextAreaTest, FindSelectsTheNextMatch) {
   struct Row {
     const char16_t* text;
     int anchor, caret;
@@ -46,7 +46,7 @@ TEST_F(TextAreaTest, FindSelectsTheNextMatch) {
   }
 }
 
-TEST_F(TextAreaTest, ReplaceChangesTheFirstMatchOrAll) {
+TEST_P(TextAreaTest, ReplaceChangesTheFirstMatchOrAll) {
   zvt::CaptureStd quiet(2);
   const DBHandle c = make(u"one two one");
   int count = -1;
@@ -59,7 +59,7 @@ TEST_F(TextAreaTest, ReplaceChangesTheFirstMatchOrAll) {
   EXPECT_EQ(value(c), u"1 tw00 00ne");
 }
 
-TEST_F(TextAreaTest, AReplaceAllIsOneStepWhenTheHistoryHoldsIt) {
+TEST_P(TextAreaTest, AReplaceAllIsOneStepWhenTheHistoryHoldsIt) {
   zvt::CaptureStd quiet(2);
   struct Row {
     int size;
@@ -87,7 +87,71 @@ TEST_F(TextAreaTest, AReplaceAllIsOneStepWhenTheHistoryHoldsIt) {
   EXPECT_EQ(value(c), u"A-B");
 }
 
-TEST_F(TextAreaTest, APointFindsItsRowAndColumn) {
+// The matches of a text replaced one after another, each selected and its
+// replacement chained to the others.
+void replace_one_by_one(DBHandle c, const std::u16string& text, const std::u16string& search,
+                        const std::u16string& with) {
+  const auto growth = static_cast<int>(with.size() - search.size());
+  int replaced = 0;
+  for (size_t at = text.find(search); at != std::u16string::npos;
+       at = text.find(search, at + search.size())) {
+    const int start = static_cast<int>(at) + replaced++ * growth;
+    textarea_set_selection(c, start, start + static_cast<int>(search.size()));
+    ASSERT_EQ(textarea_replace_selection(c, with.c_str(), 1, 2, 1, 0), 1);
+  }
+}
+
+TEST_P(TextAreaTest, AReplaceAllEndsAsReplacingEachMatchInTurnDoes) {
+  zvt::CaptureStd quiet(2);
+  struct Row {
+    const char16_t* text;
+    const char16_t* search;
+    const char16_t* with;
+    int compress, size;
+    const char* why;
+  } const rows[] = {
+      {u"WWW one\ntwo WWW\nWWW", u"WWW", u"i", 1, 10, "the widest rows narrow"},
+      {u"ab\nab\nab", u"b\na", u"X", 1, 10, "rows join"},
+      {u"a.b.c", u".", u"\n\n", 1, 10, "rows are added"},
+      {u"xx yy xx\nxx", u"xx", u"", 1, 10, "matches taken out"},
+      {u"ab ab ab ab", u"ab", u"WWWW", 1, 2, "more entries than the history holds"},
+      {u"ab ab ab", u"ab", u"xyz", 0, 9, "a history of characters too small for all"},
+      {u"<t> a a", u"a", u"bb", 1, 10, "a token in the text"},
+  };
+  for (const Row& r : rows) {
+    DBHandle pair[2] = {make(r.text), make(r.text)};
+    for (const DBHandle c : pair) {
+      ASSERT_EQ(set(c, UI_max_len_Attr, 100), 0);
+      ASSERT_EQ(set(c, UI_compress_undos_Attr, r.compress), 0);
+      ASSERT_EQ(set(c, UI_undo_buffer_size_Attr, r.size), 0);
+    }
+    const auto [all, each] = pair;
+    int count = 0;
+    ASSERT_EQ(textarea_find_replace(all, r.search, r.with, 1, kAll | kCase, &count), 0);
+    EXPECT_GT(count, 0) << r.why;
+    replace_one_by_one(each, r.text, r.search, r.with);
+    const auto same = [&](const char* when) {
+      EXPECT_EQ(value(all), value(each)) << r.why << when;
+      EXPECT_EQ(lines(all), lines(each)) << r.why << when;
+      EXPECT_EQ(ints(all, kValueLengths), ints(each, kValueLengths)) << r.why << when;
+      EXPECT_EQ(ints(all, kValueWidths), ints(each, kValueWidths)) << r.why << when;
+      for (const int metric : {kValueLength, UI_max_width_Attr, UI_max_height_Attr})
+        EXPECT_EQ(get(all, metric), get(each, metric)) << r.why << when << " " << metric;
+      EXPECT_EQ(selection(all), selection(each)) << r.why << when;
+      EXPECT_EQ(get(all, kCaretRow), get(each, kCaretRow)) << r.why << when;
+      EXPECT_EQ(get(all, kCaretColumn), get(each, kCaretColumn)) << r.why << when;
+    };
+    same(" replaced");
+    EXPECT_EQ(textarea_undo(all), textarea_undo(each)) << r.why;
+    same(" undone");
+    EXPECT_EQ(textarea_undo(all), textarea_undo(each)) << r.why;
+    same(" undone twice");
+    EXPECT_EQ(textarea_redo(all), textarea_redo(each)) << r.why;
+    same(" redone");
+  }
+}
+
+TEST_P(TextAreaTest, APointFindsItsRowAndColumn) {
   const DBHandle c = make(u"abcdef\nghijkl\nmnopqr");
   ASSERT_EQ(set(c, UI_visible_lines_Attr, 5), 0);
   const int h = get(c, UI_list_item_height_Attr);
@@ -112,7 +176,7 @@ TEST_F(TextAreaTest, APointFindsItsRowAndColumn) {
   EXPECT_EQ(std::make_pair(row, column), std::make_pair(2, 6));
 }
 
-TEST_F(TextAreaTest, ALinkTokenAnswersWithItsValue) {
+TEST_P(TextAreaTest, ALinkTokenAnswersWithItsValue) {
   const DBHandle c = make(u"go <home\u00a7page> now");
   const int y = get(c, kVertSpacing) + 1;
   char* link = nullptr;

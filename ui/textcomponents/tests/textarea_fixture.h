@@ -1,7 +1,8 @@
 // A TextArea made through the kernel with the class the text components'
 // layer registers, over the basic components' superclass, measured in the
-// system's first font (the pinned DejaVu faces) on the drawing display
-// type, without windows.
+// system's first font (the pinned DejaVu faces) on the display type the
+// test's parameter names (0: no display, every character as wide as the
+// next; 2: the drawing display), without windows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ inline int key(int id, ui_keycode_t modifiers = 0) {
   return static_cast<int>((static_cast<ui_keycode_t>(id) << 16) | modifiers);
 }
 
-class TextAreaTest : public ::testing::Test {
+class TextAreaTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     static const bool pinned = (zvt::pin_plain_fonts(), true);
@@ -76,7 +77,7 @@ class TextAreaTest : public ::testing::Test {
     p._ui_getenv_hidden = options;
     saved_platform_ = ui_platform_upcalls_install(p);
     saved_type_ = _ui_display_type();
-    _ui_set_display_type(2);
+    _ui_set_display_type(GetParam());
     ASSERT_EQ(_ui_krn_init_font_db(kernel), 0);
     {
       zvt::CaptureStd quiet(2);
@@ -167,5 +168,13 @@ class TextAreaTest : public ::testing::Test {
   ui_platform_upcalls saved_platform_{};
   int saved_type_ = 0;
 };
+
+/// The display types every TextArea test runs on, named in the tests' names.
+inline ::testing::internal::ParamGenerator<int> display_types() {
+  return ::testing::Values(0, 2);
+}
+inline std::string display_name(const ::testing::TestParamInfo<int>& type) {
+  return "Display" + std::to_string(type.param);
+}
 
 }  // namespace ta_tests

@@ -60,7 +60,7 @@ std::vector<Stretch> stretches(DBHandle c, int version = 2) {
   return out;
 }
 
-TEST_F(FormatTest, TheSelectionIsSummarisedFlagByFlag) {
+TEST_P(FormatTest, TheSelectionIsSummarisedFlagByFlag) {
   struct Row {
     int anchor, caret;
     uint32_t bold_mask, bold_value;
@@ -87,7 +87,7 @@ TEST_F(FormatTest, TheSelectionIsSummarisedFlagByFlag) {
   }
 }
 
-TEST_F(FormatTest, TheTextIsListedStretchByStretch) {
+TEST_P(FormatTest, TheTextIsListedStretchByStretch) {
   const DBHandle c = rich(u"<B>ab</B>cd<I>e</I>");
   const std::vector<Stretch> want = {
       {0, 2, kBoldMask, kBold}, {2, 2, 0, 0}, {4, 1, kItalicMask, kItalic}};
@@ -104,7 +104,7 @@ TEST_F(FormatTest, TheTextIsListedStretchByStretch) {
   EXPECT_EQ(stretches(copy), want);
 }
 
-TEST_F(FormatTest, AFormatChangesOnlyWhatItsMaskNames) {
+TEST_P(FormatTest, AFormatChangesOnlyWhatItsMaskNames) {
   const DBHandle c = rich(u"<B><I>bi</I></B>x\nyz");
   textarea_set_selection_quiet(c, 0, 4);
   const ui_text_format_t unbold = record(2, 0, 0, kBoldMask, 0);
@@ -122,7 +122,7 @@ TEST_F(FormatTest, AFormatChangesOnlyWhatItsMaskNames) {
   EXPECT_EQ(value(c), u"bix\nyz");
 }
 
-TEST_F(FormatTest, TheSameFormatTwiceChangesNothing) {
+TEST_P(FormatTest, TheSameFormatTwiceChangesNothing) {
   const DBHandle c = rich(u"abc");
   const ui_text_format_t bold = record(2, 0, 2, kBoldMask, kBold);
   EXPECT_EQ(textarea_apply_format(c, &bold, 0), 1);
@@ -138,7 +138,7 @@ TEST_F(FormatTest, TheSameFormatTwiceChangesNothing) {
   EXPECT_EQ(textarea_apply_format(c, &italic, 1), 1);
 }
 
-TEST_F(FormatTest, VersionOneCallersNeverSeeUserValues) {
+TEST_P(FormatTest, VersionOneCallersNeverSeeUserValues) {
   const DBHandle c = rich(u"abc");
   ui_text_format_t tag = record(2, 0, 0, kUser1, kUser1);
   tag.user[0] = 7;
@@ -163,7 +163,7 @@ TEST_F(FormatTest, VersionOneCallersNeverSeeUserValues) {
   EXPECT_EQ(stretches(c, 2).front(), (Stretch{0, 2, kUser1, kUser1}));
 }
 
-TEST_F(FormatTest, PlainTextAndUnknownRecords) {
+TEST_P(FormatTest, PlainTextAndUnknownRecords) {
   const DBHandle c = make(u"abc");
   textarea_set_selection_quiet(c, 0, 3);
   ui_text_format_t f = record(2, 5, 5, 0, 0);
@@ -183,6 +183,8 @@ TEST_F(FormatTest, PlainTextAndUnknownRecords) {
   ui_text_format_t v2 = record(2);
   EXPECT_EQ(textarea_get_text_format(c, &v2, nullptr, &list), -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, FormatTest, display_types(), display_name);
 
 }  // namespace
 }  // namespace ta_tests

@@ -14,7 +14,7 @@ std::u16string clipboard() {
   return out;
 }
 
-TEST_F(TextAreaTest, KeysEditTheText) {
+TEST_P(TextAreaTest, KeysEditTheText) {
   struct Row {
     const char16_t* before;
     int anchor, caret;
@@ -50,7 +50,7 @@ TEST_F(TextAreaTest, KeysEditTheText) {
   }
 }
 
-TEST_F(TextAreaTest, ReturnWithoutAllowReturnInsertsNothing) {
+TEST_P(TextAreaTest, ReturnWithoutAllowReturnInsertsNothing) {
   const DBHandle c = make(u"ab");
   ASSERT_EQ(set(c, UI_allow_return_Attr, 0), 0);
   textarea_set_selection_quiet(c, 1, 1);
@@ -60,7 +60,7 @@ TEST_F(TextAreaTest, ReturnWithoutAllowReturnInsertsNothing) {
   EXPECT_EQ(value(c), u"ab");
 }
 
-TEST_F(TextAreaTest, NonEditableTextLeavesEditingKeysToOthers) {
+TEST_P(TextAreaTest, NonEditableTextLeavesEditingKeysToOthers) {
   const DBHandle c = make(u"ab");
   ASSERT_EQ(set(c, UI_editable_Attr, 0), 0);
   for (int k : {key(kBackspace), key(kDelete), key(kInsert, kShift)}) {
@@ -70,7 +70,7 @@ TEST_F(TextAreaTest, NonEditableTextLeavesEditingKeysToOthers) {
   EXPECT_EQ(value(c), u"ab");
 }
 
-TEST_F(TextAreaTest, ClipboardKeysCopyCutAndPaste) {
+TEST_P(TextAreaTest, ClipboardKeysCopyCutAndPaste) {
   const DBHandle c = make(u"one two");
   textarea_set_selection_quiet(c, 0, 3);
   ASSERT_EQ(textarea_key_command(c, key('C', kCtrl), 0, nullptr), 1);
@@ -96,7 +96,7 @@ TEST_F(TextAreaTest, ClipboardKeysCopyCutAndPaste) {
   EXPECT_EQ(clipboard(), u"L1\nL2");
 }
 
-TEST_F(TextAreaTest, TypingAPrefixOfAValueProposesItsRest) {
+TEST_P(TextAreaTest, TypingAPrefixOfAValueProposesItsRest) {
   const DBHandle c = make(u"");
   const WCHAR* values[] = {u"apple", u"Banana", u"band"};
   ASSERT_EQ(_ui_attr_modify(c, UI_values_Attr, values, 3), 0);

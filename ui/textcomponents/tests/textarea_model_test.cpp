@@ -13,7 +13,7 @@ int plain_width(DBHandle font, const char16_t* text) {
   return size.cx;
 }
 
-TEST_F(TextAreaTest, ValueBecomesLinesWithLengthsAndWidths) {
+TEST_P(TextAreaTest, ValueBecomesLinesWithLengthsAndWidths) {
   struct Row {
     const char16_t* value;
     std::vector<std::u16string> lines;
@@ -44,7 +44,9 @@ TEST_F(TextAreaTest, ValueBecomesLinesWithLengthsAndWidths) {
     }
     EXPECT_EQ(get(c, UI_max_width_Attr), widest) << what;
     if (row.lines.size() == 2 && row.lines[1] == u"WWW") {
-      EXPECT_LT(widths[0], widths[1]) << "a proportional face";
+      // Drawn, the face is proportional; without a display every character
+      // is as wide as the next.
+      EXPECT_EQ(widths[0] < widths[1], GetParam() == 2) << "a proportional face when drawn";
     }
     EXPECT_EQ(get(c, UI_list_item_height_Attr), _ui_font_height(font_));
     EXPECT_EQ(get(c, UI_max_height_Attr),
@@ -53,7 +55,7 @@ TEST_F(TextAreaTest, ValueBecomesLinesWithLengthsAndWidths) {
   }
 }
 
-TEST_F(TextAreaTest, NarrowAndWideStringsAreStoredAsValue) {
+TEST_P(TextAreaTest, NarrowAndWideStringsAreStoredAsValue) {
   const DBHandle c = make(u"old");
   ASSERT_EQ(set(c, UI_string_Attr, reinterpret_cast<intptr_t>("x\ny")), 0);
   EXPECT_EQ(lines(c), (std::vector<std::u16string>{u"x\n", u"y"}));
@@ -63,7 +65,7 @@ TEST_F(TextAreaTest, NarrowAndWideStringsAreStoredAsValue) {
   EXPECT_EQ(get(c, kValueLength), 3);
 }
 
-TEST_F(TextAreaTest, ANewValuePutsTheCaretByGravity) {
+TEST_P(TextAreaTest, ANewValuePutsTheCaretByGravity) {
   const DBHandle c = make();
   ASSERT_EQ(set_text(c, UI_value_Attr, u"abc\nde"), 0);
   EXPECT_EQ(selection(c), std::make_pair(0, 0));
@@ -74,7 +76,7 @@ TEST_F(TextAreaTest, ANewValuePutsTheCaretByGravity) {
   EXPECT_EQ(get(c, kCaretColumn), 2);
 }
 
-TEST_F(TextAreaTest, RichTextOnReadsTheTextAsMarkupAndOffShowsTheMarkup) {
+TEST_P(TextAreaTest, RichTextOnReadsTheTextAsMarkupAndOffShowsTheMarkup) {
   const DBHandle c = make(u"<B>bold</B> plain\nnext");
   ASSERT_EQ(set(c, UI_rich_text_Attr, 2), 0);
   EXPECT_EQ(lines(c), (std::vector<std::u16string>{u"bold plain\n", u"next"}));
@@ -96,7 +98,7 @@ TEST_F(TextAreaTest, RichTextOnReadsTheTextAsMarkupAndOffShowsTheMarkup) {
   EXPECT_EQ(_ui_attr_retrieve(c, kValueStyles, &p), 0);
 }
 
-TEST_F(TextAreaTest, PasswordMasksEveryLineWithItsCharacter) {
+TEST_P(TextAreaTest, PasswordMasksEveryLineWithItsCharacter) {
   const DBHandle c = make(u"secret\n\nab");
   EXPECT_EQ(get(c, UI_password_char_Attr), 0x25CF);
   // Switching Password on empties the text: the secret comes after it.
@@ -116,6 +118,9 @@ TEST_F(TextAreaTest, PasswordMasksEveryLineWithItsCharacter) {
   void* p = nullptr;
   EXPECT_EQ(_ui_attr_retrieve(c, kValueStyles, &p), 0);
 }
+
+// Every file's TextArea tests, on both display types.
+INSTANTIATE_TEST_SUITE_P(Types, TextAreaTest, display_types(), display_name);
 
 }  // namespace
 }  // namespace ta_tests

@@ -17,7 +17,7 @@ int op(DBHandle c, int operation, Args... args) {
   return _ui_krn_class_do_operation(c, operation, args...);
 }
 
-TEST_F(TextAreaTest, LineOperationsCountBreaksButOnTheLastLine) {
+TEST_P(TextAreaTest, LineOperationsCountBreaksButOnTheLastLine) {
   // Updates of a component outside a dialog, and refused operations, are reported.
   zvt::CaptureStd quiet(2);
   const DBHandle c = make(u"ab\ncde\n\nf");
@@ -58,7 +58,7 @@ TEST_F(TextAreaTest, LineOperationsCountBreaksButOnTheLastLine) {
   }
 }
 
-TEST_F(TextAreaTest, EditingOperationsChangeTheTextAndKeepAHistory) {
+TEST_P(TextAreaTest, EditingOperationsChangeTheTextAndKeepAHistory) {
   // Updates of a component outside a dialog, and refused operations, are reported.
   zvt::CaptureStd quiet(2);
   const DBHandle c = make(u"one\ntwo");
@@ -92,7 +92,7 @@ TEST_F(TextAreaTest, EditingOperationsChangeTheTextAndKeepAHistory) {
   EXPECT_EQ(op(e, UI_redo_Op), -1);
 }
 
-TEST_F(TextAreaTest, SelectionOperations) {
+TEST_P(TextAreaTest, SelectionOperations) {
   // Updates of a component outside a dialog, and refused operations, are reported.
   zvt::CaptureStd quiet(2);
   const DBHandle c = make(u"hello world");
@@ -116,7 +116,7 @@ TEST_F(TextAreaTest, SelectionOperations) {
   EXPECT_EQ(get(c, kTextAreaRedraw), 0x10000 | 7);
 }
 
-TEST_F(TextAreaTest, InsertKeyTypesTextKeysOnly) {
+TEST_P(TextAreaTest, InsertKeyTypesTextKeysOnly) {
   // Updates of a component outside a dialog, and refused operations, are reported.
   zvt::CaptureStd quiet(2);
   struct Row {
@@ -142,7 +142,7 @@ TEST_F(TextAreaTest, InsertKeyTypesTextKeysOnly) {
   }
 }
 
-TEST_F(TextAreaTest, OperationsLeaveTheTrailOutputAsTheyFoundIt) {
+TEST_P(TextAreaTest, OperationsLeaveTheTrailOutputAsTheyFoundIt) {
   // Updates of a component outside a dialog, and refused operations, are reported.
   zvt::CaptureStd quiet(2);
   const DBHandle c = make(u"ab");
@@ -152,7 +152,7 @@ TEST_F(TextAreaTest, OperationsLeaveTheTrailOutputAsTheyFoundIt) {
   EXPECT_EQ(value(c), u"cab");
 }
 
-TEST_F(TextAreaTest, ValueFollowsGravityAndMaxLen) {
+TEST_P(TextAreaTest, ValueFollowsGravityAndMaxLen) {
   struct Row {
     int gravity, caret;
   } const rows[] = {{1, 0}, {7, 5}, {9, 5}, {3, 0}};
@@ -184,7 +184,7 @@ TEST_F(TextAreaTest, ValueFollowsGravityAndMaxLen) {
   EXPECT_EQ(lines(t), std::vector<std::u16string>{u"ab"});
 }
 
-TEST_F(TextAreaTest, StringAndWideStringReadTheLines) {
+TEST_P(TextAreaTest, StringAndWideStringReadTheLines) {
   const DBHandle c = make(u"ab");
   textarea_set_selection_quiet(c, 2, 2);
   ASSERT_EQ(textarea_replace_selection(c, u"\u00e9", 0, 1, 1, 0), 1);

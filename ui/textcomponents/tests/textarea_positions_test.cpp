@@ -5,7 +5,7 @@
 namespace ta_tests {
 namespace {
 
-TEST_F(TextAreaTest, OffsetsRowsAndColumnsConvertBothWays) {
+TEST_P(TextAreaTest, OffsetsRowsAndColumnsConvertBothWays) {
   const DBHandle c = make(u"ab\ncd");
   struct Row {
     int offset, row, column;
@@ -24,7 +24,7 @@ TEST_F(TextAreaTest, OffsetsRowsAndColumnsConvertBothWays) {
   EXPECT_EQ(textarea_line_end_column(c, 1), 2);
 }
 
-TEST_F(TextAreaTest, RangesGiveTheirTextWithBreaks) {
+TEST_P(TextAreaTest, RangesGiveTheirTextWithBreaks) {
   const DBHandle c = make(u"one\ntwo\nthree");
   struct Row {
     int r1, c1, r2, c2;
@@ -41,7 +41,7 @@ TEST_F(TextAreaTest, RangesGiveTheirTextWithBreaks) {
   EXPECT_EQ(take(textarea_get_selection_text(c, 0)), u"e\ntwo\nth");
 }
 
-TEST_F(TextAreaTest, RichRangesAreWrittenAsMarkup) {
+TEST_P(TextAreaTest, RichRangesAreWrittenAsMarkup) {
   const DBHandle c = make(u"<B>bold</B> plain");
   ASSERT_EQ(set(c, UI_rich_text_Attr, 2), 0);
   // The range's markup read back gives its plain text with the bold kept.
@@ -58,7 +58,7 @@ TEST_F(TextAreaTest, RichRangesAreWrittenAsMarkup) {
   EXPECT_EQ(take(textarea_get_range_text(c, 0, 2, 0, 7, 0)), u"ld pl");
 }
 
-TEST_F(TextAreaTest, SetSelectionClampsSelectsAllAndCollapses) {
+TEST_P(TextAreaTest, SetSelectionClampsSelectsAllAndCollapses) {
   const DBHandle c = make(u"abc\ndef");
   textarea_set_selection(c, 0, -1);
   EXPECT_EQ(selection(c), std::make_pair(0, 7));
@@ -79,7 +79,7 @@ TEST_F(TextAreaTest, SetSelectionClampsSelectsAllAndCollapses) {
   EXPECT_EQ(selection(c), std::make_pair(3, 0));
 }
 
-TEST_F(TextAreaTest, SetSelectionMovesOutOfTokens) {
+TEST_P(TextAreaTest, SetSelectionMovesOutOfTokens) {
   // A value token runs from the token start to the token end.
   const DBHandle c = make(u"a <x\u00a7v> b");
   ASSERT_EQ(set(c, UI_token_link_Attr, 0xA7), 0);
@@ -118,7 +118,7 @@ class CaretMoves : public TextAreaTest {
   }
 };
 
-TEST_F(CaretMoves, NavigationKeysMoveTheCaret) {
+TEST_P(CaretMoves, NavigationKeysMoveTheCaret) {
   const DBHandle c = make();
   ASSERT_EQ(set(c, UI_visible_lines_Attr, 2), 0);
   const std::vector<Move> moves = {
@@ -155,7 +155,7 @@ TEST_F(CaretMoves, NavigationKeysMoveTheCaret) {
   run(c, moves);
 }
 
-TEST_F(CaretMoves, PasswordMovesByCharactersAndReadingOrderSwapsLeftAndRight) {
+TEST_P(CaretMoves, PasswordMovesByCharactersAndReadingOrderSwapsLeftAndRight) {
   const DBHandle c = make(u"name.ext more");
   ASSERT_EQ(set(c, UI_password_Attr, 1), 0);
   run(c, {{u"name.ext more", 0, 0, key(kRight, kCtrl), 1, 1},
@@ -164,6 +164,8 @@ TEST_F(CaretMoves, PasswordMovesByCharactersAndReadingOrderSwapsLeftAndRight) {
   ASSERT_EQ(set(c, UI_reading_order_Attr, 1), 0);
   run(c, {{u"name.ext more", 3, 3, key(kLeft), 4, 4}, {u"name.ext more", 3, 3, key(kRight), 2, 2}});
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, CaretMoves, display_types(), display_name);
 
 }  // namespace
 }  // namespace ta_tests

@@ -60,7 +60,7 @@ class TrailTest : public TextAreaTest {
   ui_trail_writer_fn saved_writer_ = nullptr;
 };
 
-TEST_F(TrailTest, TypingWhileAMacroIsDefinedIsOneChange) {
+TEST_P(TrailTest, TypingWhileAMacroIsDefinedIsOneChange) {
   const DBHandle c = make(u"xy");
   ASSERT_EQ(set(c, UI_trail_output_Attr, 2), 0);
   g_defining = 1;
@@ -82,7 +82,7 @@ TEST_F(TrailTest, TypingWhileAMacroIsDefinedIsOneChange) {
   EXPECT_EQ(line_of(c, kUpdate), u" `******`\n");
 }
 
-TEST_F(TrailTest, ValuesAndSelectionsGoThereAndBack) {
+TEST_P(TrailTest, ValuesAndSelectionsGoThereAndBack) {
   const DBHandle from = make(u"two `lines`\nand more");
   textarea_set_selection_quiet(from, 9, 2);
   const DBHandle to = make(u"old");
@@ -99,7 +99,7 @@ TEST_F(TrailTest, ValuesAndSelectionsGoThereAndBack) {
   EXPECT_EQ(value(to), u"plain");
 }
 
-TEST_F(TrailTest, AChangeListAppliesItemByItemUntilAFieldIsMissing) {
+TEST_P(TrailTest, AChangeListAppliesItemByItemUntilAFieldIsMissing) {
   struct Row {
     const char16_t* data;
     int result;
@@ -127,7 +127,7 @@ TEST_F(TrailTest, AChangeListAppliesItemByItemUntilAFieldIsMissing) {
   }
 }
 
-TEST_F(TrailTest, ReplaysTypeAndSelectVisibly) {
+TEST_P(TrailTest, ReplaysTypeAndSelectVisibly) {
   zvt::CaptureStd quiet(2);
   const DBHandle c = make(u"ab");
   ASSERT_EQ(_ui_krn_class_do_operation(c, UI_replay_action_Op, kUpdate, u"aXb"), 0);
@@ -136,6 +136,8 @@ TEST_F(TrailTest, ReplaysTypeAndSelectVisibly) {
   ASSERT_EQ(_ui_krn_class_do_operation(c, UI_replay_action_Op, kMove, 3, 1), 0);
   EXPECT_EQ(selection(c), std::make_pair(3, 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, TrailTest, display_types(), display_name);
 
 }  // namespace
 }  // namespace ta_tests

@@ -21,7 +21,7 @@ std::pair<int, int> undo_state(DBHandle c) {
   return {can_undo, can_redo};
 }
 
-TEST_F(TextAreaTest, TheDefaultsToggleBetweenTheLastTwoStates) {
+TEST_P(TextAreaTest, TheDefaultsToggleBetweenTheLastTwoStates) {
   const DBHandle c = make(u"x");
   textarea_set_selection_quiet(c, 1, 1);
   for (const int ch : {'a', 'b', 'c'}) ASSERT_EQ(textarea_key_command(c, ch, 0, nullptr), 1);
@@ -39,7 +39,7 @@ TEST_F(TextAreaTest, TheDefaultsToggleBetweenTheLastTwoStates) {
   }
 }
 
-TEST_F(TextAreaTest, TypingOverASelectionIsOneStepThatRestoresTheSelection) {
+TEST_P(TextAreaTest, TypingOverASelectionIsOneStepThatRestoresTheSelection) {
   const DBHandle c = make(u"hello world");
   ASSERT_EQ(set(c, UI_undo_buffer_size_Attr, 3), 0);
   textarea_set_selection_quiet(c, 5, 0);
@@ -54,7 +54,7 @@ TEST_F(TextAreaTest, TypingOverASelectionIsOneStepThatRestoresTheSelection) {
   EXPECT_EQ(selection(c), std::make_pair(0, 2)) << "the new text is selected";
 }
 
-TEST_F(TextAreaTest, AHistoryOfEntriesKeepsTheNewestAndLosesItsRedoPart) {
+TEST_P(TextAreaTest, AHistoryOfEntriesKeepsTheNewestAndLosesItsRedoPart) {
   const DBHandle c = make();
   ASSERT_EQ(set(c, UI_undo_buffer_size_Attr, 3), 0);
   // Four separate edits: each goes in before the last one.
@@ -74,7 +74,7 @@ TEST_F(TextAreaTest, AHistoryOfEntriesKeepsTheNewestAndLosesItsRedoPart) {
   EXPECT_EQ(value(c), u"1z");
 }
 
-TEST_F(TextAreaTest, AHistoryOfCharactersDropsWhatDoesNotFit) {
+TEST_P(TextAreaTest, AHistoryOfCharactersDropsWhatDoesNotFit) {
   const DBHandle c = make();
   ASSERT_EQ(set(c, UI_compress_undos_Attr, 0), 0);
   ASSERT_EQ(set(c, UI_undo_buffer_size_Attr, 10), 0);
@@ -103,7 +103,7 @@ void chain_dashes(DBHandle c, int compress, int size) {
   for (const int dot : {1, 4, 7}) replace(c, dot, dot + 1, u"--", 2);
 }
 
-TEST_F(TextAreaTest, ChainsGoBackAndForthAsOneStep) {
+TEST_P(TextAreaTest, ChainsGoBackAndForthAsOneStep) {
   struct Row {
     int compress, size;
     const char* why;
@@ -120,7 +120,7 @@ TEST_F(TextAreaTest, ChainsGoBackAndForthAsOneStep) {
   }
 }
 
-TEST_F(TextAreaTest, ACharacterHistoryNeverKeepsHalfAChain) {
+TEST_P(TextAreaTest, ACharacterHistoryNeverKeepsHalfAChain) {
   // Three chained entries of three characters, then four more: the first
   // entry must go and the chain goes with it.
   const DBHandle c = make(u"a.b.c.d");
@@ -132,7 +132,7 @@ TEST_F(TextAreaTest, ACharacterHistoryNeverKeepsHalfAChain) {
   EXPECT_EQ(value(c), u"a--b--c--d");
 }
 
-TEST_F(TextAreaTest, NothingIsRecordedOutsideEditing) {
+TEST_P(TextAreaTest, NothingIsRecordedOutsideEditing) {
   struct Row {
     int attribute, value;
     const char* why;
@@ -156,7 +156,7 @@ TEST_F(TextAreaTest, NothingIsRecordedOutsideEditing) {
   }
 }
 
-TEST_F(TextAreaTest, ChangesOfStateDropOrTrimTheHistory) {
+TEST_P(TextAreaTest, ChangesOfStateDropOrTrimTheHistory) {
   struct Row {
     int attribute;
     intptr_t value;
