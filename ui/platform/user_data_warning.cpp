@@ -23,10 +23,11 @@ int _ui_warn_user_data_leak(DBHandle component) {
       clean = 0;
     }
   }
+  // Most components have no item data: look it up quietly, as the user data
+  // above, so that every destroy does not log a missing value.
   int code = 0, size = 0, count = 0;
-  if (const DBHandle items =
-          db_value_by_name_and_get_tsc(component, UI_item_user_data_Attr, &code, &size, &count);
-      items != DB_HANDLE_ERROR) {
+  if (const DBHandle items = db_value_by_name(component, UI_item_user_data_Attr);
+      items != DB_HANDLE_ERROR && db_value_info_tsc(items, &code, &size, &count) != 0) {
     for (int k = 0; k < count; ++k) {
       intptr_t element = 0;
       db_inquire_value(items, &element, k);

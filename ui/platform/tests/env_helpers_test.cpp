@@ -188,6 +188,14 @@ TEST_F(EnvTest, TheRedrawListAndUserDataWarnings) {
   put(b, 260, 0x20000);
   const std::string leak = uip_stderr_of([&] { EXPECT_EQ(_ui_warn_user_data_leak(b), 0); });
   EXPECT_NE(leak.find("Non-NULL user-data on"), std::string::npos) << leak;
+  // Item data: a component without any says nothing at all; one element
+  // that looks like a pointer is reported.
+  const DBHandle c = dialog("c", 0);
+  EXPECT_EQ(uip_stderr_of([&] { EXPECT_EQ(_ui_warn_user_data_leak(c), 1); }), "");
+  const intptr_t items[] = {1, 0x20000};
+  db_add_value(c, 472, DB_TYPE_VOID_ARRAY, items, 2);
+  const std::string item_leak = uip_stderr_of([&] { EXPECT_EQ(_ui_warn_user_data_leak(c), 0); });
+  EXPECT_NE(item_leak.find("Non-NULL item-user-data on"), std::string::npos) << item_leak;
 }
 
 int g_colours = 0, g_cursors = 0;
