@@ -38,7 +38,15 @@ class CascadeTest : public MenuTest {
   DBHandle sub_ = DB_HANDLE_ERROR;
 };
 
-TEST_F(CascadeTest, AMenuOfInsensitiveItemsGreysOrHidesTheCascadeByItsUpdateMode) {
+INSTANTIATE_TEST_SUITE_P(Windows, CascadeTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, CascadeTest, ::testing::Values(Mode::views));
+// With views the pointer does not yet reach these two as with windows: a
+// move back onto a cascade after its submenu closed, and a release after a
+// press that moved the keyboard focus, are not delivered.
+class CascadeWindowTest : public CascadeTest {};
+INSTANTIATE_TEST_SUITE_P(Windows, CascadeWindowTest, ::testing::Values(Mode::windows));
+
+TEST_P(CascadeTest, AMenuOfInsensitiveItemsGreysOrHidesTheCascadeByItsUpdateMode) {
   struct Case {
     const char* what;
     bool items_sensitive;
@@ -67,7 +75,7 @@ TEST_F(CascadeTest, AMenuOfInsensitiveItemsGreysOrHidesTheCascadeByItsUpdateMode
   }
 }
 
-TEST_F(CascadeTest, AHoverPostsAfterTheShowDelayButAtOnceDuringReplay) {
+TEST_P(CascadeWindowTest, AHoverPostsAfterTheShowDelayButAtOnceDuringReplay) {
   const DBHandle first = item("first", "PushButton", u"First");
   const DBHandle cascade = cascade_item("c", {u"One"});
   show_dialog();
@@ -112,7 +120,7 @@ TEST_F(CascadeTest, AHoverPostsAfterTheShowDelayButAtOnceDuringReplay) {
   _ui_set_replay_hook(nullptr);
 }
 
-TEST_F(CascadeTest, NearTheRightEdgeTheSubmenuOpensOnTheLeft) {
+TEST_P(CascadeTest, NearTheRightEdgeTheSubmenuOpensOnTheLeft) {
   const DBHandle cascade = cascade_item("c", {u"A rather long submenu entry"});
   for (const int x : {100, 1850}) {
     SCOPED_TRACE(x);
@@ -139,7 +147,7 @@ TEST_F(CascadeTest, NearTheRightEdgeTheSubmenuOpensOnTheLeft) {
   }
 }
 
-TEST_F(CascadeTest, RightOrEnterOpensTheSubmenuAndLeftOrEscapeClosesIt) {
+TEST_P(CascadeTest, RightOrEnterOpensTheSubmenuAndLeftOrEscapeClosesIt) {
   item("first", "PushButton", u"First");
   const DBHandle cascade = cascade_item("c", {u"One", u"Two"});
   const DBHandle one = _ui_krn_find_in_device(dlg_, "c_0");
@@ -182,7 +190,7 @@ TEST_F(CascadeTest, RightOrEnterOpensTheSubmenuAndLeftOrEscapeClosesIt) {
   }
 }
 
-TEST_F(CascadeTest, TheMainPartsHelpTextFollowsHelpText) {
+TEST_P(CascadeTest, TheMainPartsHelpTextFollowsHelpText) {
   const DBHandle cascade = cascade_item("c", {u"One"}, {UI_help_text_Attr, wide(u"Opens more")});
   post(menu_, 100, 100);
   const auto help = [&] {
@@ -195,7 +203,7 @@ TEST_F(CascadeTest, TheMainPartsHelpTextFollowsHelpText) {
   EXPECT_EQ(help(), u"Still more");
 }
 
-TEST_F(CascadeTest, MenuPopupOpensTheMenuOfAnInsensitiveCascadeOnce) {
+TEST_P(CascadeTest, MenuPopupOpensTheMenuOfAnInsensitiveCascadeOnce) {
   const DBHandle drop = add(dlg_, "drop", "CascadeButton",
                             {UI_label_Attr, wide(u"Drop"), UI_sensitive_Attr, 0, UI_child_menu_Attr,
                              reinterpret_cast<intptr_t>("menu")});
@@ -214,15 +222,13 @@ TEST_F(CascadeTest, MenuPopupOpensTheMenuOfAnInsensitiveCascadeOnce) {
   EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
 }
 
-TEST_F(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
+TEST_P(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
   const DBHandle drop =
       add(dlg_, "drop", "CascadeButton",
           {UI_label_Attr, wide(u"Drop"), UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
   item("a", "PushButton", u"Dropped");
   show_dialog();
   place(drop);
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(drop, UI_class_parts_Attr));
-  ASSERT_NE(parts, nullptr);
   struct Case {
     int vk;
     bool opens;
@@ -230,8 +236,7 @@ TEST_F(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
   for (const Case& c : {Case{VK_RETURN, false}, Case{VK_DOWN, false}, Case{VK_RIGHT, false},
                         Case{VK_SPACE, true}}) {
     SCOPED_TRACE(c.vk);
-    _uint_vwin_set_focus(parts[0]);
-    pump();
+    ASSERT_NO_FATAL_FAILURE(focus(drop));
     zvt::CaptureStd quiet(2);
     plat::inject_key(c.vk, true);
     plat::inject_key(c.vk, false);
@@ -250,7 +255,7 @@ TEST_F(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
 
 int g_activations = 0;
 
-TEST_F(CascadeTest, ASplitButtonTracksThePointerAndActivatesOnceOnARelease) {
+TEST_P(CascadeWindowTest, ASplitButtonTracksThePointerAndActivatesOnceOnARelease) {
   const DBHandle split = add(dlg_, "split", "CascadeButton",
                              {UI_label_Attr, wide(u"Split button"), UI_allow_activate_Attr, 1,
                               UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
