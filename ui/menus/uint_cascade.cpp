@@ -472,8 +472,7 @@ void view_grab(DBHandle c, int take) {
   const saved_grab back = std::exchange(g_saved, saved_grab{});
   // Only a view its component still shows.
   if (back.by == c && back.owner != DB_HANDLE_ERROR && db_key_is_valid(back.owner) != 0) {
-    auto** parts =
-        static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(back.owner, UI_class_parts_Attr));
+    auto** parts = static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(back.owner, UI_class_parts_Attr));
     if (parts != nullptr && (parts[0] == back.view || parts[2] == back.view))
       _ui_view_set_grab(back.view, 1);
   }

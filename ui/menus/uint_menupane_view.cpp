@@ -4,6 +4,7 @@
 // stands for the capture while the menu is open.
 #include "menupane_internal.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/view_rows.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/relations.h"
@@ -34,8 +35,7 @@ DBHandle owner(const ui_view_t* v) {
 // The menu whose outer view holds the grab, else none.
 DBHandle grabbing(const ui_view_t* v) {
   const DBHandle menu = owner(v);
-  return menu != DB_HANDLE_ERROR && _ui_view_get_grab() == outer_of(menu) ? menu
-                                                                          : DB_HANDLE_ERROR;
+  return menu != DB_HANDLE_ERROR && _ui_view_get_grab() == outer_of(menu) ? menu : DB_HANDLE_ERROR;
 }
 
 void screen_point(const ui_winobj_event_t* e, int* x, int* y) {
@@ -119,15 +119,6 @@ const ui_view_methods* methods() {
   return &m;
 }
 
-ui_view_t* nursery_view(DBHandle parent, DBHandle menu) {
-  DBHandle nursery = DB_HANDLE_ERROR;
-  if (_ui_krn_get_nursery(parent, menu, &nursery) != 0 || nursery == DB_HANDLE_ERROR ||
-      nursery == 0)
-    return nullptr;
-  auto** p = static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(nursery, UI_class_parts_Attr));
-  return p != nullptr ? p[2] : nullptr;
-}
-
 ui_view_t* new_view(DBHandle menu) {
   ui_view_t* v = _ui_view_create(sizeof(ui_view_t), methods());
   if (v != nullptr) v->base.component = menu;
@@ -158,11 +149,11 @@ int failed(const char* name) {
 
 }  // namespace
 
-int view_realize(DBHandle parent, DBHandle menu, const char* name) {
+int view_realize(DBHandle /*parent*/, DBHandle menu, const char* name) {
   ui_view_t* outer = nullptr;
   ui_view_t* inner = nullptr;
   if (is_embedded(menu)) {
-    ui_view_t* nursery = nursery_view(parent, menu);
+    ui_view_t* nursery = comp::nursery_view(menu);
     if (nursery == nullptr || (outer = new_view(menu)) == nullptr) return failed(name);
     _ui_view_insert(nursery, outer, 0, nullptr);
     _ui_view_show(outer, 1);
