@@ -37,7 +37,7 @@
 #include "uiresources/genclass_methods.h"
 #include "uiresources/key_table.h"
 #include "uiresources/trail.h"
-#include "view_rows.h"
+#include "uicomponents/view_rows.h"
 
 using namespace pb;
 

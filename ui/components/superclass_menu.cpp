@@ -16,6 +16,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
+#include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
 #include "uiresources/key_table.h"
 
@@ -136,12 +137,56 @@ int pane_walk(DBHandle menu, int key, int* not_consumed) {
   return 0;
 }
 
+// A MenuPane's mnemonic owner acts: an open cascade item takes the key
+// first; a push button that acted leaves the key unconsumed (the menu
+// goes), a cascade or a mnemonic shared by several keeps the menu, the
+// shared one scrolled into view.
+int pane_mnemonic(DBHandle menu, int key, int duplicate, int* not_consumed) {
+  static const char* const failed = "%s - error passing mnemonic to CascadeButton: %s";
+  *not_consumed = 0;
+  if (const DBHandle item = current_item(menu);
+      item != DB_HANDLE_ERROR && _ui_krn_is_container_class(item) == 1) {
+    int answer = 1, handled = 0;
+    if (_ui_krn_class_do_operation(item, UI_key_press_Op, key, &answer, &handled) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, failed, "menu_mnemonic", _ui_msg_component_path(item));
+      return -1;
+    }
+    if (handled != 0) {
+      *not_consumed = answer;
+      return 0;
+    }
+  }
+  const int character = key & 0xFFFF;
+  if (character >= 128) return 0;
+  DBHandle owner = DB_HANDLE_ERROR;
+  const int answer = _ui_krn_mnemonic(menu, _ui_krn_mnemonic_key(character), &owner);
+  if (answer == -1) return -1;
+  if (answer == 1 && owner != DB_HANDLE_ERROR && _ui_krn_is_container_class(owner) != 1) {
+    *not_consumed = 1;
+  } else if (duplicate != 0 && owner != DB_HANDLE_ERROR && db_key_is_valid(menu) != 0) {
+    _ui_krn_class_do_operation(menu, UI_show_item_Op, owner);
+  }
+  return 0;
+}
+
+// A typed character in a MenuPane: its mnemonic's owner, when there is one.
+int pane_typed(DBHandle menu, int key, int* not_consumed) {
+  static const char* const failed = "%s - error processing mnemonic for Menu <%s>";
+  int found = 0, container = 0, duplicate = 0, answer = 0;
+  if (_ui_krn_class_do_operation(menu, UI_find_mnemonic_Op, key & 0xFFFF, &found, &container,
+                                 &duplicate) != 0 ||
+      (found != 0 && pane_mnemonic(menu, key, duplicate, &answer) != 0)) {
+    _ui_msg_error(UI_MSG_INTERNAL, failed, "menu_keypress", _ui_msg_component_path(menu));
+    return -1;
+  }
+  if (not_consumed != nullptr) *not_consumed = answer;
+  return 0;
+}
+
 int menu_key(DBHandle menu, int key, int* handled) {
   const int kind = (key >> 16) & 0xFF;
-  if ((kind == kKeyBackwards || kind == kKeyForwards) &&
-      _ui_krn_get_class_id(menu) == UI_MenuPane_Class) {
-    return pane_walk(menu, key, handled);
-  }
+  const bool pane = _ui_krn_get_class_id(menu) == UI_MenuPane_Class;
+  if ((kind == kKeyBackwards || kind == kKeyForwards) && pane) return pane_walk(menu, key, handled);
   const DBHandle item = current_item(menu);
   if (kind == 1 || kind == 4 || kind == 5 || kind == 13) {
     int answer = 1;
@@ -178,6 +223,7 @@ int menu_key(DBHandle menu, int key, int* handled) {
     if (handled != nullptr) *handled = taken != -1 ? 1 : 0;
     return 0;
   }
+  if (pane && (key & 0xFFFF) != 0) return pane_typed(menu, key, handled);
   if (item != DB_HANDLE_ERROR)
     _ui_krn_class_do_operation(item, UI_select_item_Op, 1, nullptr, -1, -1, 1);
   uit()._ui_help_event(item, 3);
@@ -229,6 +275,7 @@ int menu_mnemonic(DBHandle menu, int character, int* found, int* container, void
   int duplicate = 0;
   const int answer = _ui_krn_find_mnemonic(menu, key, &target, &duplicate);
   if (found != nullptr) *found = answer;
+  if (third != nullptr) *static_cast<int*>(third) = duplicate;
   if (container != nullptr) *container = answer != 0 && _ui_krn_is_container_class(target) == 1 ? 1 : 0;
   return 0;
 }

@@ -15,7 +15,7 @@
 #include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
-#include "view_rows.h"
+#include "uicomponents/view_rows.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
-#include "view_rows.h"
+#include "uicomponents/view_rows.h"
 
 using namespace lay;
 

@@ -27,7 +27,7 @@
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/genclass_methods.h"
-#include "view_rows.h"
+#include "uicomponents/view_rows.h"
 
 using namespace pb;
 

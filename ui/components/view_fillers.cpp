@@ -5,7 +5,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/tools_upcalls.h"
-#include "view_rows.h"
+#include "uicomponents/view_rows.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The windowless fillers the component classes share.
-#include "view_rows.h"
+#include "uicomponents/view_rows.h"
 
 #include "comp_common.h"
 #include "rtlcore/memmgr.h"

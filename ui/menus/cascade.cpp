@@ -529,7 +529,7 @@ int cascade_get_size(DBHandle c, int* size, const void* minimum_out) {
 }
 
 int cascade_resize(DBHandle c) {
-  if (!realized(c) && _ui_sysdep_index() == 2) {
+  if (!realized(c) && (_ui_sysdep_index() == 2 || _ui_sysdep_index() == 4)) {
     const int none[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     _ui_attr_modify(c, UI_style_states_Attr, none, 11);
     if (platform_create(_ui_krn_get_parent(c), c, db_key_name(c)) != 0) {

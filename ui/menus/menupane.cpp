@@ -152,6 +152,7 @@ const ui_attr_default kDefaults[] = {
     {UI_command_revnum_Attr, -1}, {UI_visible_lines_Attr, 1}, {UI_vert_scroll_Attr, -1},
     {UI_list_item_height_Attr, 0}, {UI_vert_scroll_width_Attr, 0}, {UI_max_width_Attr, 0},
     {UI_max_height_Attr, 0}, {UI_menu_pos_Attr, 0}, {UI_changed_Attr, 0}, {UI_managed_Attr, 0},
+    {UI_mnemonic_table_Attr, 0},
     {UI_overlay_plane_Attr, 1}, {UI_width_Attr, -1}, {UI_height_Attr, -1},
     {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1}, {UI_top_offset_Attr, -1},
     {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1},

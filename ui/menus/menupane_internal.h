@@ -12,6 +12,8 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/genclass.h"
 #include "uikernel/user_class.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/keys.h"
 
 namespace menus {
 
@@ -104,7 +106,8 @@ int menu_dismiss(DBHandle menu);
 int menu_unmanage(DBHandle menu);
 int menu_modify_parent(DBHandle menu, DBHandle parent);
 
-// ---- The Windows part (display mode 2; the other modes show nothing) ----------------------------
+// ---- The platform part: windows (uint_menupane.cpp), views (uint_menupane_view.cpp); ---------
+// ---- without graphics the menu shows nothing ----------------------------------------------
 
 int platform_realize(DBHandle parent, DBHandle menu, const char* name);
 int platform_destroy(DBHandle menu);
@@ -117,5 +120,25 @@ void platform_grab(DBHandle menu, int take);
 /// {x, y, width, height} on a thread of its own; returns once the copy shows
 /// (or after a second).
 void menu_fade_selection(HWND outer, const int* rect);
+
+// What both kinds of menu do with the pointer and the keys (screen points).
+bool inside_chain(int x, int y);
+void menu_motion(DBHandle menu, int x, int y, int extra);
+/// The button let go: the selected item acts, the menu goes unless it
+/// was a cascade; a release outside the menus dismisses.
+void menu_release(DBHandle menu, int x, int y);
+/// A key while the menu is open; 1 when it dismissed the menu, -1 when
+/// the menu refused it.
+int menu_key(DBHandle menu, ui_keycode_t key);
+/// The frame and background with the part's corner at (x, y); the inner
+/// part is offset by the item area so that columns line up.
+void menu_paint(DBHandle menu, ui_gc_t* gc, int x, int y, bool inner);
+
+// The views of the windowless mode, slot by slot.
+int view_realize(DBHandle parent, DBHandle menu, const char* name);
+int view_destroy(DBHandle menu);
+int view_post(DBHandle menu, const int* rect, const int* area, bool popup);
+int view_unpost(DBHandle menu);
+void view_grab(DBHandle menu, int take);
 
 }  // namespace menus

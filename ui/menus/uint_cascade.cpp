@@ -3,6 +3,7 @@
 // the pointer to its menu while the menu is open, its natural size and
 // its painting in the style's button or menu-item parts with the arrow.
 #include <algorithm>
+#include <utility>
 
 #include "cascade_internal.h"
 #include "menupane_internal.h"
@@ -30,6 +31,9 @@
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/genclass_methods.h"
+#include "uicomponents/view_rows.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/winobj.h"
 
 namespace cascade {
 
@@ -180,46 +184,81 @@ void draw_into(DBHandle c, ui_gc_t* gc, const int* r, int hover) {
   draw_arrow(c, gc, r, cap.state);
 }
 
-// Hover bits of the windows: 1 the pointer is over it, 2 a button is held.
+// Hover bits of the windows: 1 the pointer is over it, 2 a button is held
+// (a view keeps them in its state: the same bits).
 int g_hover_bits = 0;
 HWND g_hover_window = nullptr;
 
 int hover_of(HWND w) { return w == g_hover_window ? g_hover_bits : 0; }
-void set_hover(HWND w, int bits) {
-  g_hover_window = w;
-  g_hover_bits = bits;
-}
 
-void redraw(HWND w) { _uint_vwin_invalidate_rect(w, nullptr, FALSE); }
+// What the cascade's steps touch: its window, or its view in the
+// windowless mode.
+struct surface {
+  HWND w;
+  ui_view_t* v;
 
-POINT to_screen(HWND w, LPARAM lparam) {
+  void set_hover(int bits) const {
+    if (v != nullptr) {
+      v->state = (v->state & ~(UI_VIEW_HOVER | UI_VIEW_PRESSED)) | bits;
+      return;
+    }
+    g_hover_window = w;
+    g_hover_bits = bits;
+  }
+  void redraw() const {
+    if (v != nullptr) {
+      _ui_view_invalidate(v, nullptr);
+    } else {
+      _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+    }
+  }
+  // A view keeps the pointer while its button is held: only a window
+  // takes it.
+  void capture(bool on) const {
+    if (v != nullptr) return;
+    if (on) {
+      _uint_vwin_set_capture(w);
+    } else {
+      _uint_vwin_release_capture();
+    }
+  }
+};
+
+// A pointer event's point: in the cascade's own coordinates and on the
+// screen.
+struct spot {
+  int x, y, sx, sy;
+};
+
+spot window_spot(HWND w, LPARAM lparam) {
   POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+  spot s{p.x, p.y, 0, 0};
   _uint_vwin_client_to_screen(w, &p);
-  return p;
+  s.sx = p.x;
+  s.sy = p.y;
+  return s;
 }
 
-bool over_self(HWND w, LPARAM lparam) {
-  RECT r{};
-  _uint_vwin_get_client_rect(w, &r);
-  const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+bool over_self(DBHandle c, const spot& s) {
+  return s.x >= 0 && s.y >= 0 && s.x < get(c, UI_width_Attr) && s.y < get(c, UI_height_Attr);
 }
+
+void set_hover(HWND w, int bits) { surface{w, nullptr}.set_hover(bits); }
+void redraw(HWND w) { surface{w, nullptr}.redraw(); }
 
 // The pointer while the cascade holds it for its open menu.
-void menu_motion(DBHandle c, HWND w, LPARAM lparam, int extra) {
+void menu_motion(DBHandle c, const spot& s, int extra) {
   const DBHandle menu = menu_of(c);
   if (!posted(c, menu)) return;
-  const POINT s = to_screen(w, lparam);
   int inside = 0, over = 0;
-  _ui_krn_class_do_operation(menu, UI_pointer_motion_Op, s.x, s.y, &inside, &over, extra);
+  _ui_krn_class_do_operation(menu, UI_pointer_motion_Op, s.sx, s.sy, &inside, &over, extra);
 }
 
-void press(DBHandle c, HWND w, LPARAM lparam) {
+void press(DBHandle c, const surface& at, const spot& s) {
   const DBHandle menu = menu_of(c);
   if (posted(c, menu)) {
-    const POINT s = to_screen(w, lparam);
-    if (_ui_find_active_menu(DB_HANDLE_ERROR, s.x, s.y) != DB_HANDLE_ERROR) {
-      menu_motion(c, w, lparam, 1);
+    if (_ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy) != DB_HANDLE_ERROR) {
+      menu_motion(c, s, 1);
       return;
     }
     // A press on the cascade itself or elsewhere closes the menu.
@@ -228,87 +267,92 @@ void press(DBHandle c, HWND w, LPARAM lparam) {
     if (db_key_is_valid(c) != 0 && get(c, UI_highlight_Attr) != 0) modify(c, UI_highlight_Attr, 0);
     return;
   }
-  if (!over_self(w, lparam) || (menu_sensitivity(c) == 0 && button_sensitivity(c) == 0)) return;
+  if (!over_self(c, s) || (menu_sensitivity(c) == 0 && button_sensitivity(c) == 0)) return;
   if (_ui_krn_accepts_keyboard_input(c) == 1 && get(c, UI_keyboard_input_Attr, 1) != 0)
     _ui_focus_update(c);
-  set_hover(w, 3);
-  const int x = static_cast<short>(LOWORD(lparam));
-  if (split(c) && button_sensitivity(c) != 0 && x < get(c, UI_width_Attr) - get(c, kArrowSize)) {
+  at.set_hover(3);
+  if (split(c) && button_sensitivity(c) != 0 && s.x < get(c, UI_width_Attr) - get(c, kArrowSize)) {
     put(c, kButtonPressed, 1);
     put(c, UI_value_changed_Attr, 1);
-    _uint_vwin_set_capture(w);
-    redraw(w);
+    at.capture(true);
+    at.redraw();
     return;
   }
   if (menu_sensitivity(c) == 0) return;
   put(c, kAnimated, 0);
   menu_select(c, 1, nullptr, 0, 0, 0, true);
   if (posted(c, menu) && _ui_use_capture() != 0) platform_grab(c, 1);
-  redraw(w);
+  at.redraw();
 }
 
-void release(DBHandle c, HWND w, LPARAM lparam) {
+void release(DBHandle c, const surface& at, const spot& s) {
   if (get(c, kButtonPressed) != 0) {
-    const bool inside = over_self(w, lparam);
+    const bool inside = over_self(c, s);
     put(c, kButtonPressed, 0);
     put(c, UI_value_changed_Attr, 0);
-    _uint_vwin_release_capture();
-    set_hover(w, inside ? 1 : 0);
-    redraw(w);
+    at.capture(false);
+    at.set_hover(inside ? 1 : 0);
+    at.redraw();
     if (inside) activate(c);
     return;
   }
   const DBHandle menu = menu_of(c);
   if (!posted(c, menu)) return;
-  const POINT s = to_screen(w, lparam);
-  const DBHandle target = _ui_find_active_menu(DB_HANDLE_ERROR, s.x, s.y);
+  const DBHandle target = _ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy);
   if (target == DB_HANDLE_ERROR) return;  // a click leaves the menu open
-  menu_motion(c, w, lparam, 0);
+  menu_motion(c, s, 0);
   const int selection = get(target, UI_menu_selection_Attr, -1);
   if (selection < 0) return;
   activate_selection(c, 0);
   if (db_key_is_valid(c) != 0 && posted(c, menu)) close(c, true);
 }
 
+// Both buttons' release over the cascade, then its hover.
+void release_and_hover(DBHandle c, const surface& at, const spot& s) {
+  release(c, at, s);
+  if (db_key_is_valid(c) != 0) {
+    at.set_hover(over_self(c, s) ? 1 : 0);
+    at.redraw();
+  }
+}
+
+// The pointer moved: a held split part follows it, else the open menu.
+void moved(DBHandle c, const surface& at, const spot& s) {
+  if (get(c, kButtonPressed) != 0) {
+    const int inside = over_self(c, s) ? 1 : 0;
+    if (inside != get(c, UI_value_changed_Attr)) {
+      put(c, UI_value_changed_Attr, inside);
+      at.set_hover(2 | inside);
+      at.redraw();
+    }
+    return;
+  }
+  menu_motion(c, s, 0);
+}
+
+void crossed(DBHandle c, const surface& at, bool enter) {
+  if (get(c, kButtonPressed) == 0) at.set_hover(enter ? 1 : 0);
+  if (in_menu(c)) {
+    if (enter && get(c, UI_highlight_Attr) == 0) modify(c, UI_highlight_Attr, 1);
+    if (!enter && get(c, UI_highlight_Attr) != 0 && !posted(c, menu_of(c)))
+      modify(c, UI_highlight_Attr, 0);
+  } else {
+    _ui_help_event(c, enter ? 1 : 2);
+    if (enter && get(c, UI_menu_open_Attr) != 0) menu_select(c, 1, nullptr, 1, 1, 0, true);
+  }
+  if (db_key_is_valid(c) != 0) at.redraw();
+}
+
 LRESULT cascade_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = from_window(w);
   if (c == DB_HANDLE_ERROR) return _uint_vwin_default_proc(w, message, wparam, lparam);
+  const surface at{w, nullptr};
   switch (message) {
-    case WM_LBUTTONDOWN: press(c, w, lparam); return 0;
-    case WM_LBUTTONUP:
-      release(c, w, lparam);
-      if (db_key_is_valid(c) != 0) {
-        set_hover(w, over_self(w, lparam) ? 1 : 0);
-        redraw(w);
-      }
-      return 0;
-    case WM_MOUSEMOVE:
-      if (get(c, kButtonPressed) != 0) {
-        const int inside = over_self(w, lparam) ? 1 : 0;
-        if (inside != get(c, UI_value_changed_Attr)) {
-          put(c, UI_value_changed_Attr, inside);
-          set_hover(w, 2 | inside);
-          redraw(w);
-        }
-        return 0;
-      }
-      menu_motion(c, w, lparam, 0);
-      return 0;
+    case WM_LBUTTONDOWN: press(c, at, window_spot(w, lparam)); return 0;
+    case WM_LBUTTONUP: release_and_hover(c, at, window_spot(w, lparam)); return 0;
+    case WM_MOUSEMOVE: moved(c, at, window_spot(w, lparam)); return 0;
     case UINT_POINTER_ENTER:
-    case UINT_POINTER_LEAVE: {
-      const bool enter = message == UINT_POINTER_ENTER;
-      if (get(c, kButtonPressed) == 0) set_hover(w, enter ? 1 : 0);
-      if (in_menu(c)) {
-        if (enter && get(c, UI_highlight_Attr) == 0) modify(c, UI_highlight_Attr, 1);
-        if (!enter && get(c, UI_highlight_Attr) != 0 && !posted(c, menu_of(c)))
-          modify(c, UI_highlight_Attr, 0);
-      } else {
-        _ui_help_event(c, enter ? 1 : 2);
-        if (enter && get(c, UI_menu_open_Attr) != 0) menu_select(c, 1, nullptr, 1, 1, 0, true);
-      }
-      redraw(w);
-      return 0;
-    }
+    case UINT_POINTER_LEAVE: crossed(c, at, message == UINT_POINTER_ENTER); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: redraw(w); return 0;
     case WM_KEYDOWN:
@@ -341,9 +385,112 @@ LRESULT cascade_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   return _uint_vwin_default_proc(w, message, wparam, lparam);
 }
 
+// ---- The windowless mode: one view, its state bits the hover bits ---------------------------
+
+DBHandle view_owner(const ui_view_t* v) {
+  const DBHandle c = comp::owner_of(v);
+  return c != 0 && db_key_is_valid(c) != 0 ? c : DB_HANDLE_ERROR;
+}
+
+spot view_spot(ui_view_t* v, const ui_winobj_event_t* e) {
+  int ox = 0, oy = 0;
+  _ui_view_translate(nullptr, v, &ox, &oy);
+  spot s{e->x - ox, e->y - oy, e->x, e->y};
+  _ui_winobj_map_points(nullptr, e->target, &s.sx, &s.sy);
+  return s;
+}
+
+void view_paint(ui_view_t* v, ui_gc_t* gc) {
+  if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR)
+    draw(c, nullptr, gc, v->state & (UI_VIEW_HOVER | UI_VIEW_PRESSED));
+}
+void view_crossing(ui_view_t* v, ui_winobj_event_t* e, bool enter) {
+  const DBHandle c = view_owner(v);
+  if (c == DB_HANDLE_ERROR || (e->detail & UI_VIEW_VIRTUAL) != 0) return;
+  crossed(c, surface{nullptr, v}, enter);
+}
+void view_enter(ui_view_t* v, ui_winobj_event_t* e) { view_crossing(v, e, true); }
+void view_exit(ui_view_t* v, ui_winobj_event_t* e) { view_crossing(v, e, false); }
+void view_move(ui_view_t* v, ui_winobj_event_t* e) {
+  if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR)
+    moved(c, surface{nullptr, v}, view_spot(v, e));
+}
+void view_down(ui_view_t* v, ui_winobj_event_t* e) {
+  if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR)
+    press(c, surface{nullptr, v}, view_spot(v, e));
+}
+void view_up(ui_view_t* v, ui_winobj_event_t* e) {
+  if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR)
+    release_and_hover(c, surface{nullptr, v}, view_spot(v, e));
+}
+void view_focus(ui_view_t* v, ui_winobj_event_t*) { _ui_view_invalidate(v, nullptr); }
+void view_key(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = view_owner(v);
+  if (c == DB_HANDLE_ERROR) return;
+  if (keypress(c, e->key) == 0 && db_key_is_valid(c) != 0)
+    _ui_key_predispatch(c, static_cast<ui_keycode_t>(e->key));
+}
+
+const ui_view_methods* view_methods() {
+  static const ui_view_methods m = [] {
+    ui_view_methods r{};
+    r.Paint = view_paint;
+    r.Enter = view_enter;
+    r.Exit = view_exit;
+    r.Move = view_move;
+    r.LeftDrag = view_move;
+    r.LeftDown = view_down;
+    r.LeftUp = view_up;
+    r.FocusIn = view_focus;
+    r.FocusOut = view_focus;
+    r.KeyDown = view_key;
+    return r;
+  }();
+  return &m;
+}
+
+// The view that held the grab before the cascade took it (the open menu
+// it sits in) and that view's component: it gets the grab back.
+struct saved_grab {
+  ui_view_t* view = nullptr;
+  DBHandle owner = DB_HANDLE_ERROR;
+  DBHandle by = DB_HANDLE_ERROR;
+} g_saved;
+
+void view_grab(DBHandle c, int take) {
+  ui_view_t* v = comp::main_view(c);
+  if (v == nullptr) return;
+  ui_view_t* holder = _ui_view_get_grab();
+  if (take != 0) {
+    if (holder == v) return;
+    g_saved = holder != nullptr ? saved_grab{holder, comp::owner_of(holder), c} : saved_grab{};
+    _ui_view_set_grab(v, 1);
+    return;
+  }
+  if (holder != v) return;
+  _ui_view_set_grab(v, 0);
+  const saved_grab back = std::exchange(g_saved, saved_grab{});
+  // Only a view its component still shows.
+  if (back.by == c && back.owner != DB_HANDLE_ERROR && db_key_is_valid(back.owner) != 0) {
+    auto** parts = static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(back.owner, UI_class_parts_Attr));
+    if (parts != nullptr && (parts[0] == back.view || parts[2] == back.view))
+      _ui_view_set_grab(back.view, 1);
+  }
+}
+
 }  // namespace
 
 int platform_create(DBHandle /*parent*/, DBHandle c, const char* name) {
+  if (comp::windowless()) {
+    ui_view_t* v = comp::create_main_view(c, view_methods());
+    if (v == nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create cascade button control: %s",
+                    "_uint_cascadebtn_view_create", name != nullptr ? name : "");
+      return -1;
+    }
+    comp::update_view_cursor(c, v);
+    return 0;
+  }
   const ATOM atom = comp::register_class(&g_atom, u"CascadeButton", cascade_proc, COLOR_BTNFACE,
                                          "_uint_cascadebtn_register",
                                          "%s - failed to register CascadeButton class");
@@ -356,6 +503,16 @@ int platform_create(DBHandle /*parent*/, DBHandle c, const char* name) {
 }
 
 int platform_modify(DBHandle c, int attribute) {
+  if (ui_view_t* v = comp::windowless() ? comp::main_view(c) : nullptr; v != nullptr) {
+    if (attribute == UI_visible_Attr) {
+      _ui_view_show(v, get(c, UI_visible_Attr, 1) != 0 ? 0 : 1);
+    } else if (attribute == UI_sensitive_Attr || attribute == UI_cursor_Attr) {
+      comp::update_view_cursor(c, v);
+    }
+    _ui_view_invalidate(v, nullptr);
+    _ui_krn_child_notify(c, nullptr);
+    return 0;
+  }
   HWND w = window_of(c);
   if (w == nullptr) return 0;
   if (attribute == UI_visible_Attr) {
@@ -369,6 +526,11 @@ int platform_modify(DBHandle c, int attribute) {
 }
 
 int platform_destroy(DBHandle c) {
+  if (comp::windowless()) {
+    if (ui_view_t* v = comp::main_view(c); v != nullptr && _ui_view_get_grab() == v)
+      _ui_view_set_grab(v, 0);
+    return _ui_destroy_main_views(c);
+  }
   if (HWND w = window_of(c); w != nullptr) {
     if (w == g_hover_window) set_hover(nullptr, 0);
     if (_uint_vwin_has_capture(w) != FALSE) _uint_vwin_release_capture();
@@ -377,10 +539,15 @@ int platform_destroy(DBHandle c) {
 }
 
 int platform_geometry(DBHandle c, int x, int y, int width, int height) {
-  return _uint_set_main_window_geometry(c, x, y, width, height);
+  return comp::windowless() ? _ui_set_main_view_geometry(c, x, y, width, height)
+                            : _uint_set_main_window_geometry(c, x, y, width, height);
 }
 
 int platform_grab(DBHandle c, int take) {
+  if (comp::windowless()) {
+    view_grab(c, take);
+    return 0;
+  }
   if (_ui_sysdep_index() != 2) return 0;
   HWND w = window_of(c);
   if (w == nullptr) return 0;

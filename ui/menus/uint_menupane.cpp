@@ -84,43 +84,12 @@ HWND nursery_window(DBHandle parent, DBHandle menu) {
 void paint(DBHandle menu, HWND w, HDC dc) {
   ui_gc_t gc{};
   if (_ui_gr_open_dc_gc(w, dc, &gc) != 0) return;
-  const int style = get(menu, UI_style_id_Attr),
-            state = get(menu, UI_overlay_plane_Attr) != 0 ? 7 : 0;
-  RECT client{};
-  GetClientRect(w, &client);
   const bool inner = parts_of(menu) != nullptr && parts_of(menu)[2] == w && parts_of(menu)[0] != w;
-  // The inner window paints the background as the outer one would, so
-  // that columns and gutter line up with the frame.
-  int area[4] = {};
-  menu_item_area(menu, area);
-  const int ox = inner ? -area[0] : 0, oy = inner ? -area[1] : 0;
-  const int whole[4] = {ox, oy, get(menu, UI_width_Attr), get(menu, UI_height_Attr)};
-  _ui_style_draw_part(&gc, style, part("Menu"), state, whole, nullptr, nullptr);
-  const int body = part("MenuBody"), gutter = part("MenuGutter");
-  int f[4] = {};
-  frame_margins(menu, f);
-  const int columns = std::max(1, get(menu, UI_visible_lines_Attr)),
-            width = get(menu, UI_max_width_Attr);
-  const std::vector<int> pos = ints(menu, UI_menu_pos_Attr);
-  int x = ox + f[0];
-  for (int c = 0; c < columns; ++c, x += width + 2) {
-    const int column[4] = {x, oy + f[1], columns > 1 ? width : whole[2] - f[0] - f[2],
-                           whole[3] - f[1] - f[3]};
-    if (_ui_style_defines_part(style, body, 0) != 0)
-      _ui_style_draw_part(&gc, style, body, 0, column, nullptr, nullptr);
-    if (_ui_style_defines_part(style, gutter, 0) != 0 && pos.size() > 2) {
-      const int strip[4] = {column[0], column[1], pos[2] - 4, column[3]};
-      _ui_style_draw_part(&gc, style, gutter, 0, strip, nullptr, nullptr);
-    }
-  }
+  menu_paint(menu, &gc, 0, 0, inner);
   _ui_gr_close_gc(&gc);
 }
 
 // ---- Events ----------------------------------------------------------------------------------
-
-bool inside_chain(int x, int y) {
-  return _ui_find_active_menu(DB_HANDLE_ERROR, x, y) != DB_HANDLE_ERROR;
-}
 
 int dismiss(DBHandle menu) { return menu_dismiss(menu); }
 
@@ -128,8 +97,19 @@ void motion(DBHandle menu, int x, int y, int extra, int* inside, int* on_contain
   _ui_krn_class_do_operation(menu, UI_pointer_motion_Op, x, y, inside, on_container, extra);
 }
 
+}  // namespace
+
+bool inside_chain(int x, int y) {
+  return _ui_find_active_menu(DB_HANDLE_ERROR, x, y) != DB_HANDLE_ERROR;
+}
+
+void menu_motion(DBHandle menu, int x, int y, int extra) {
+  int inside = 0, on_container = 0;
+  motion(menu, x, y, extra, &inside, &on_container);
+}
+
 // The left or right button let go over the menus: the selected item acts.
-void release(DBHandle menu, int x, int y) {
+void menu_release(DBHandle menu, int x, int y) {
   int inside = 0, on_container = 0;
   motion(menu, x, y, 0, &inside, &on_container);
   if (!inside_chain(x, y)) {
@@ -147,8 +127,6 @@ void release(DBHandle menu, int x, int y) {
   if (!container && db_key_is_valid(menu) != 0) dismiss(menu);
 }
 
-void release_grab(DBHandle menu);
-
 // A key while the menu is open; 1 when it dismissed the menu.
 int menu_key(DBHandle menu, ui_keycode_t key) {
   int not_consumed = 0;
@@ -161,6 +139,10 @@ int menu_key(DBHandle menu, ui_keycode_t key) {
   if (db_key_is_valid(menu) != 0 && get(menu, UI_managed_Attr) != 0) dismiss(menu);
   return 1;
 }
+
+namespace {
+
+void release_grab(DBHandle menu);
 
 bool holds_capture(HWND w) {
   const HWND capture = GetCapture();
@@ -246,7 +228,7 @@ LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_RBUTTONUP:
       if (holds_capture(w)) {
         const POINT s = screen_point(w, lparam);
-        release(menu, s.x, s.y);
+        menu_release(menu, s.x, s.y);
       }
       return 0;
     default: break;
@@ -393,6 +375,10 @@ int unpost(DBHandle menu) {
 }  // namespace
 
 void platform_grab(DBHandle menu, int take) {
+  if (_ui_sysdep_index() == 4) {
+    view_grab(menu, take);
+    return;
+  }
   HWND* p = parts_of(menu);
   if (p == nullptr || is_embedded(menu)) return;
   if (take != 0) {
@@ -416,13 +402,62 @@ void platform_grab(DBHandle menu, int take) {
 }
 
 int platform_realize(DBHandle parent, DBHandle menu, const char* name) {
-  return _ui_sysdep_index() == 2 ? realize(parent, menu, name) : 0;
+  switch (_ui_sysdep_index()) {
+    case 2: return realize(parent, menu, name);
+    case 4: return view_realize(parent, menu, name);
+    default: return 0;
+  }
 }
-int platform_destroy(DBHandle menu) { return _ui_sysdep_index() == 2 ? destroy(menu) : 0; }
+int platform_destroy(DBHandle menu) {
+  switch (_ui_sysdep_index()) {
+    case 2: return destroy(menu);
+    case 4: return view_destroy(menu);
+    default: return 0;
+  }
+}
 int platform_post(DBHandle menu, const int* rect, const int* area, bool popup) {
-  return _ui_sysdep_index() == 2 ? post(menu, rect, area, popup) : 0;
+  switch (_ui_sysdep_index()) {
+    case 2: return post(menu, rect, area, popup);
+    case 4: return view_post(menu, rect, area, popup);
+    default: return 0;
+  }
 }
-int platform_unpost(DBHandle menu) { return _ui_sysdep_index() == 2 ? unpost(menu) : 0; }
+int platform_unpost(DBHandle menu) {
+  switch (_ui_sysdep_index()) {
+    case 2: return unpost(menu);
+    case 4: return view_unpost(menu);
+    default: return 0;
+  }
+}
 HWND platform_outer(DBHandle menu) { return outer_of(menu); }
+
+void menu_paint(DBHandle menu, ui_gc_t* gc, int x0, int y0, bool inner) {
+  const int style = get(menu, UI_style_id_Attr),
+            state = get(menu, UI_overlay_plane_Attr) != 0 ? 7 : 0;
+  // The inner part paints the background as the outer one would, so
+  // that columns and gutter line up with the frame.
+  int area[4] = {};
+  menu_item_area(menu, area);
+  const int ox = x0 - (inner ? area[0] : 0), oy = y0 - (inner ? area[1] : 0);
+  const int whole[4] = {ox, oy, get(menu, UI_width_Attr), get(menu, UI_height_Attr)};
+  _ui_style_draw_part(gc, style, part("Menu"), state, whole, nullptr, nullptr);
+  const int body = part("MenuBody"), gutter = part("MenuGutter");
+  int f[4] = {};
+  frame_margins(menu, f);
+  const int columns = std::max(1, get(menu, UI_visible_lines_Attr)),
+            width = get(menu, UI_max_width_Attr);
+  const std::vector<int> pos = ints(menu, UI_menu_pos_Attr);
+  int x = ox + f[0];
+  for (int c = 0; c < columns; ++c, x += width + 2) {
+    const int column[4] = {x, oy + f[1], columns > 1 ? width : whole[2] - f[0] - f[2],
+                           whole[3] - f[1] - f[3]};
+    if (_ui_style_defines_part(style, body, 0) != 0)
+      _ui_style_draw_part(gc, style, body, 0, column, nullptr, nullptr);
+    if (_ui_style_defines_part(style, gutter, 0) != 0 && pos.size() > 2) {
+      const int strip[4] = {column[0], column[1], pos[2] - 4, column[3]};
+      _ui_style_draw_part(gc, style, gutter, 0, strip, nullptr, nullptr);
+    }
+  }
+}
 
 }  // namespace menus

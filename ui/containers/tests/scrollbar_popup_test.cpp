@@ -77,8 +77,6 @@ struct PopupCase {
 
 TEST_P(ScrollBarTest, ARightPressOpensTheTenItemsWhoseActivateScrolls) {
   if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
-  // A MenuPane's push buttons get no views of their own yet.
-  if (started_mode() == Mode::views) GTEST_SKIP() << "windowless menu items";
   const std::vector<std::string> vertical{
       ".ScrollBarHere:Scroll Here", ".ScrollBarSep1",          ".ScrollBarEnd1:Top",
       ".ScrollBarEnd2:Bottom",      ".ScrollBarSep2",          ".ScrollBarPage1:Page Up",
@@ -121,8 +119,6 @@ TEST_P(ScrollBarTest, ARightPressOpensTheTenItemsWhoseActivateScrolls) {
 
 TEST_P(ScrollBarTest, ScrollHereBringsTheThumbsCentreUnderTheRightPress) {
   if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
-  // A MenuPane's push buttons get no views of their own yet.
-  if (started_mode() == Mode::views) GTEST_SKIP() << "windowless menu items";
   const DBHandle sb = item_height_20(
       bar("(sb.MinInteger 0) (sb.MaxInteger 100) (sb.Intervals 100) (sb.PageIntervals 20) "
           "(sb.Integer 0) (sb.Orientation 0)"));
@@ -140,8 +136,6 @@ TEST_P(ScrollBarTest, ScrollHereBringsTheThumbsCentreUnderTheRightPress) {
 
 TEST_P(ScrollBarTest, TheApplicationsPopupMenuShowsTheItemsAboveItsOwnWhileOpen) {
   if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
-  // A MenuPane's push buttons get no views of their own yet.
-  if (started_mode() == Mode::views) GTEST_SKIP() << "windowless menu items";
   std::string said;
   const DBHandle d = dialog(
       "wmenu",

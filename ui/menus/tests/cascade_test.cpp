@@ -6,6 +6,7 @@
 
 #include "menu_fixture.h"
 #include "uikernel/action_list.h"
+#include "uikernel/menus.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
@@ -19,18 +20,26 @@ class CascadeTest : public MenuTest {
   static constexpr int kActivateAction = 4;
   // A cascade item of the menu with a submenu of the given items.
   DBHandle cascade_item(const char* name, std::initializer_list<const char16_t*> labels,
-                        std::vector<intptr_t> words = {}) {
+                        std::vector<intptr_t> words = {}, const char16_t* title = u"More") {
     sub_ = add(dlg_, (std::string(name) + "_menu").c_str(), "MenuPane", {});
     int n = 0;
     for (const char16_t* label : labels) {
       const std::string item_name = std::string(name) + "_" + std::to_string(n++);
       add(sub_, item_name.c_str(), "PushButton", {UI_label_Attr, wide(label)});
     }
-    words.insert(words.end(), {UI_label_Attr, wide(u"More"), UI_child_menu_Attr,
+    words.insert(words.end(), {UI_label_Attr, wide(title), UI_child_menu_Attr,
                                reinterpret_cast<intptr_t>(db_key_name(sub_))});
     const DBHandle c = add(menu_, name, "CascadeButton", words);
     EXPECT_NE(c, DB_HANDLE_ERROR);
     return c;
+  }
+  // The menu's items in their order.
+  static std::vector<DBHandle> children(DBHandle menu) {
+    DBHandle* list = nullptr;
+    const int n = _ui_krn_build_complete_child_list(menu, 0, &list);
+    std::vector<DBHandle> out(list, list + (list != nullptr && n > 0 ? n : 0));
+    _ui_krn_free_list(&list);
+    return out;
   }
   static bool posted_off(DBHandle menu, DBHandle cascade) {
     return get(menu, UI_managed_Attr) != 0 && _ui_krn_get_parent(menu) == cascade;
@@ -38,7 +47,15 @@ class CascadeTest : public MenuTest {
   DBHandle sub_ = DB_HANDLE_ERROR;
 };
 
-TEST_F(CascadeTest, AMenuOfInsensitiveItemsGreysOrHidesTheCascadeByItsUpdateMode) {
+INSTANTIATE_TEST_SUITE_P(Windows, CascadeTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, CascadeTest, ::testing::Values(Mode::views));
+// With views the pointer does not yet reach these two as with windows: a
+// move back onto a cascade after its submenu closed, and a release after a
+// press that moved the keyboard focus, are not delivered.
+class CascadeWindowTest : public CascadeTest {};
+INSTANTIATE_TEST_SUITE_P(Windows, CascadeWindowTest, ::testing::Values(Mode::windows));
+
+TEST_P(CascadeTest, AMenuOfInsensitiveItemsGreysOrHidesTheCascadeByItsUpdateMode) {
   struct Case {
     const char* what;
     bool items_sensitive;
@@ -67,7 +84,7 @@ TEST_F(CascadeTest, AMenuOfInsensitiveItemsGreysOrHidesTheCascadeByItsUpdateMode
   }
 }
 
-TEST_F(CascadeTest, AHoverPostsAfterTheShowDelayButAtOnceDuringReplay) {
+TEST_P(CascadeWindowTest, AHoverPostsAfterTheShowDelayButAtOnceDuringReplay) {
   const DBHandle first = item("first", "PushButton", u"First");
   const DBHandle cascade = cascade_item("c", {u"One"});
   show_dialog();
@@ -112,7 +129,64 @@ TEST_F(CascadeTest, AHoverPostsAfterTheShowDelayButAtOnceDuringReplay) {
   _ui_set_replay_hook(nullptr);
 }
 
-TEST_F(CascadeTest, NearTheRightEdgeTheSubmenuOpensOnTheLeft) {
+TEST_P(CascadeTest, TypedMnemonicsActOnTheirItemsInAnOpenMenu) {
+  static int pressed = 0;
+  struct Case {
+    const char* what;
+    int vk;
+    bool stays;            // the menu is still open
+    bool sub_open;         // the cascade's submenu opened
+    int presses;           // Open's activations
+    const char* selected;  // the item selected after the key, or none
+  };
+  const Case cases[] = {
+      {"a push button's mnemonic fires and dismisses", 'O', false, false, 1, nullptr},
+      {"a cascade's keeps the menu and opens its submenu", 'M', true, true, 0, "c"},
+      {"a shared one moves to its next owner", 'S', true, false, 0, "save"},
+      {"a letter nobody owns changes nothing", 'Q', true, false, 0, nullptr},
+  };
+  // The chosen item leaves no fading copy behind for later tests.
+  plat::set_menu_effects(true, true, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DBHandle open = item("open", "PushButton", u"&Open");
+    item("save", "PushButton", u"&Save");
+    item("send", "PushButton", u"&Send");
+    const DBHandle cascade = cascade_item("c", {u"One"}, {}, u"&More");
+    pressed = 0;
+    ASSERT_EQ(_ui_krn_set_action_callback(
+                  open, kActivateAction, [](void*, void*) { ++pressed; }, nullptr, nullptr),
+              0);
+    show_dialog();
+    post(menu_, 100, 100);
+    type(c.vk);
+    EXPECT_EQ(get(menu_, UI_managed_Attr), c.stays ? 1 : 0);
+    EXPECT_EQ(posted_off(sub_, cascade), c.sub_open);
+    EXPECT_EQ(pressed, c.presses);
+    const int selection = get(menu_, UI_menu_selection_Attr);
+    const std::vector<DBHandle> items = children(menu_);
+    if (c.selected == nullptr) {
+      EXPECT_TRUE(selection < 0 || !c.stays) << selection;
+    } else {
+      ASSERT_GE(selection, 0);
+      ASSERT_LT(selection, static_cast<int>(items.size()));
+      EXPECT_STREQ(db_key_name(items[static_cast<size_t>(selection)]), c.selected);
+    }
+    if (std::string(c.selected == nullptr ? "" : c.selected) == "save") {
+      // Pressed again, the next owner of the letter.
+      type(c.vk);
+      EXPECT_EQ(get(menu_, UI_managed_Attr), 1);
+      EXPECT_STREQ(
+          db_key_name(children(menu_)[static_cast<size_t>(get(menu_, UI_menu_selection_Attr))]),
+          "send");
+    }
+    TearDown();
+    SetUp();
+  }
+  plat::set_menu_effects(true, true, true);
+}
+
+TEST_P(CascadeTest, NearTheRightEdgeTheSubmenuOpensOnTheLeft) {
   const DBHandle cascade = cascade_item("c", {u"A rather long submenu entry"});
   for (const int x : {100, 1850}) {
     SCOPED_TRACE(x);
@@ -139,7 +213,7 @@ TEST_F(CascadeTest, NearTheRightEdgeTheSubmenuOpensOnTheLeft) {
   }
 }
 
-TEST_F(CascadeTest, RightOrEnterOpensTheSubmenuAndLeftOrEscapeClosesIt) {
+TEST_P(CascadeTest, RightOrEnterOpensTheSubmenuAndLeftOrEscapeClosesIt) {
   item("first", "PushButton", u"First");
   const DBHandle cascade = cascade_item("c", {u"One", u"Two"});
   const DBHandle one = _ui_krn_find_in_device(dlg_, "c_0");
@@ -182,7 +256,7 @@ TEST_F(CascadeTest, RightOrEnterOpensTheSubmenuAndLeftOrEscapeClosesIt) {
   }
 }
 
-TEST_F(CascadeTest, TheMainPartsHelpTextFollowsHelpText) {
+TEST_P(CascadeTest, TheMainPartsHelpTextFollowsHelpText) {
   const DBHandle cascade = cascade_item("c", {u"One"}, {UI_help_text_Attr, wide(u"Opens more")});
   post(menu_, 100, 100);
   const auto help = [&] {
@@ -195,7 +269,7 @@ TEST_F(CascadeTest, TheMainPartsHelpTextFollowsHelpText) {
   EXPECT_EQ(help(), u"Still more");
 }
 
-TEST_F(CascadeTest, MenuPopupOpensTheMenuOfAnInsensitiveCascadeOnce) {
+TEST_P(CascadeTest, MenuPopupOpensTheMenuOfAnInsensitiveCascadeOnce) {
   const DBHandle drop = add(dlg_, "drop", "CascadeButton",
                             {UI_label_Attr, wide(u"Drop"), UI_sensitive_Attr, 0, UI_child_menu_Attr,
                              reinterpret_cast<intptr_t>("menu")});
@@ -214,15 +288,13 @@ TEST_F(CascadeTest, MenuPopupOpensTheMenuOfAnInsensitiveCascadeOnce) {
   EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
 }
 
-TEST_F(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
+TEST_P(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
   const DBHandle drop =
       add(dlg_, "drop", "CascadeButton",
           {UI_label_Attr, wide(u"Drop"), UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
   item("a", "PushButton", u"Dropped");
   show_dialog();
   place(drop);
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(drop, UI_class_parts_Attr));
-  ASSERT_NE(parts, nullptr);
   struct Case {
     int vk;
     bool opens;
@@ -230,8 +302,7 @@ TEST_F(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
   for (const Case& c : {Case{VK_RETURN, false}, Case{VK_DOWN, false}, Case{VK_RIGHT, false},
                         Case{VK_SPACE, true}}) {
     SCOPED_TRACE(c.vk);
-    _uint_vwin_set_focus(parts[0]);
-    pump();
+    ASSERT_NO_FATAL_FAILURE(focus(drop));
     zvt::CaptureStd quiet(2);
     plat::inject_key(c.vk, true);
     plat::inject_key(c.vk, false);
@@ -250,7 +321,7 @@ TEST_F(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
 
 int g_activations = 0;
 
-TEST_F(CascadeTest, ASplitButtonTracksThePointerAndActivatesOnceOnARelease) {
+TEST_P(CascadeWindowTest, ASplitButtonTracksThePointerAndActivatesOnceOnARelease) {
   const DBHandle split = add(dlg_, "split", "CascadeButton",
                              {UI_label_Attr, wide(u"Split button"), UI_allow_activate_Attr, 1,
                               UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});

@@ -30,7 +30,11 @@ bool wait_for_alpha(int alpha) {
   return false;
 }
 
-TEST_F(MenuTest, TheChosenItemFadesOutOnItsOwnThread) {
+// The fade belongs to the menus' windows: the views show no copy.
+class MenuFadeTest : public MenuTest {};
+INSTANTIATE_TEST_SUITE_P(Windows, MenuFadeTest, ::testing::Values(Mode::windows));
+
+TEST_P(MenuFadeTest, TheChosenItemFadesOutOnItsOwnThread) {
   const DBHandle chosen = item("chosen", "PushButton", u"Chosen");
   item("other", "PushButton", u"Other");
   plat::set_menu_effects(true, true, true);

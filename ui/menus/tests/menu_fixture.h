@@ -1,6 +1,7 @@
 // The menus' tests' fixture: the toolkit started once as a program starts
-// it, on a 1920 x 1080 screen, with the containers' ScrollBar for a menu's
-// scroll bar; each test gets a Dialog of its own with a MenuPane in it.
+// it (once per process, with windows or with windowless views), on a
+// 1920 x 1080 screen, with the containers' ScrollBar for a menu's scroll
+// bar; each test gets a Dialog of its own with a MenuPane in it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,12 +32,25 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/vwin.h"
+#include "uiplatform/winobj.h"
 #include "uiresources/instances.h"
 
 namespace menu_tests {
 
+// Display type 2 with windows, or with views.
+enum class Mode { windows, views };
+
+inline Mode& started_mode() {
+  static Mode m = Mode::windows;
+  return m;
+}
 inline const char* options(const char* name) {
-  return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
+  const std::string n = name;
+  if (n == "UI_MSG_AUDIENCE") return "HOOKWORM";
+  if (n == "UI_WINDOWLESS") return started_mode() == Mode::views ? "T" : nullptr;
+  return nullptr;
 }
 
 // Key ids of the toolkit's key codes.
@@ -52,12 +66,16 @@ inline std::vector<int> ints(DBHandle c, int attribute) {
   return n > 0 && data != nullptr ? std::vector<int>(data, data + n) : std::vector<int>{};
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ::testing::TestWithParam<Mode> {
  protected:
-  static void SetUpTestSuite() {
+  static void start(Mode mode) {
     static bool started = false;
-    if (started) return;
+    if (started) {
+      ASSERT_EQ(started_mode(), mode) << "one mode per process";
+      return;
+    }
     started = true;
+    started_mode() = mode;
     zvt::pin_plain_fonts();
     plat::use_virtual_clock(true);
     plat::set_screen_size(1920, 1080);
@@ -70,9 +88,10 @@ class MenuTest : public ::testing::Test {
     zvt::CaptureStd capture(2);
     ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "menutest"), 0) << capture.text();
     ASSERT_EQ(_ui_open_application("Test", "menutest"), 0) << capture.text();
-    ASSERT_EQ(_ui_sysdep_index(), 2);
+    ASSERT_EQ(_ui_sysdep_index(), mode == Mode::views ? 4 : 2);
   }
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
     static int n = 0;
     const std::string name = "dlg" + std::to_string(++n);
     dlg_ = add(_ui_krn_get_desktop(), name.c_str(), "Dialog", {});
@@ -150,9 +169,28 @@ class MenuTest : public ::testing::Test {
         _ui_krn_resize(button, 20, 20, get(button, UI_width_Attr), get(button, UI_height_Attr)), 0);
     pump();
   }
-  static HWND outer(DBHandle menu) {
-    const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
-    return parts != nullptr ? parts[0] : nullptr;
+  static bool views() { return started_mode() == Mode::views; }
+  // The window that shows the component: its own, or with views the one
+  // of the window object hosting its outer view's tree.
+  static HWND outer(DBHandle c) {
+    const void* parts = _ui_attr_retrieve_ptr(c, UI_class_parts_Attr);
+    if (parts == nullptr) return nullptr;
+    if (!views()) return static_cast<HWND const*>(parts)[0];
+    ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t* const*>(parts)[0]);
+    return host != nullptr ? host->window : nullptr;
+  }
+  // The component's view or window takes the keyboard.
+  static void focus(DBHandle c) {
+    const void* parts = _ui_attr_retrieve_ptr(c, UI_class_parts_Attr);
+    ASSERT_NE(parts, nullptr);
+    if (views()) {
+      ui_view_t* v = static_cast<ui_view_t* const*>(parts)[0];
+      if (ui_winobj_t* host = _ui_view_root_host(v); host != nullptr) _ui_winobj_activate(host);
+      _ui_view_set_focus(v);
+    } else {
+      _uint_vwin_set_focus(static_cast<HWND const*>(parts)[0]);
+    }
+    pump();
   }
   std::string key(int key_id, int* not_consumed) {
     zvt::CaptureStd capture(2);

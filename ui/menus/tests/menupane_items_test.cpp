@@ -7,7 +7,7 @@
 namespace menu_tests {
 namespace {
 
-TEST_F(MenuTest, UpFromTheFirstItemSelectsTheLastSelectableOne) {
+TEST_P(MenuTest, UpFromTheFirstItemSelectsTheLastSelectableOne) {
   item("first", "PushButton", u"First");
   item("sep", "Separator");
   item("last", "PushButton", u"Last");
@@ -34,7 +34,7 @@ TEST_F(MenuTest, UpFromTheFirstItemSelectsTheLastSelectableOne) {
   EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
 }
 
-TEST_F(MenuTest, ASingleItemKeepsTheSelectionAndNoSelectableItemLeavesTheKey) {
+TEST_P(MenuTest, ASingleItemKeepsTheSelectionAndNoSelectableItemLeavesTheKey) {
   item("only", "PushButton", u"Only");
   post(menu_, 100, 100);
   int not_consumed = -1;
@@ -54,7 +54,7 @@ TEST_F(MenuTest, ASingleItemKeepsTheSelectionAndNoSelectableItemLeavesTheKey) {
   EXPECT_EQ(get(menu_, UI_menu_selection_Attr), -1);
 }
 
-TEST_F(MenuTest, InsertedItemsKeepTheirOrderAfterTheAnchorEvenWithABadWhere) {
+TEST_P(MenuTest, InsertedItemsKeepTheirOrderAfterTheAnchorEvenWithABadWhere) {
   item("a", "PushButton", u"A");
   item("z", "PushButton", u"Z");
   const char* names[] = {"b", "c"};
@@ -82,7 +82,7 @@ TEST_F(MenuTest, InsertedItemsKeepTheirOrderAfterTheAnchorEvenWithABadWhere) {
   }
 }
 
-TEST_F(MenuTest, RefusedModificationsChangeNothing) {
+TEST_P(MenuTest, RefusedModificationsChangeNothing) {
   zvt::CaptureStd capture(2);
   EXPECT_NE(_ui_krn_class_modify(menu_, UI_attach_left_Attr, 1, 0), 0);
   EXPECT_EQ(get(menu_, UI_attach_left_Attr), 0);

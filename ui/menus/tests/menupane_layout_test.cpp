@@ -13,7 +13,7 @@ constexpr int kItemHeight = 658;
 
 int low(int entry) { return entry & 0xFFFF; }
 
-TEST_F(MenuTest, SeparatorsAtTheEndsOrInARunTakeNoSpace) {
+TEST_P(MenuTest, SeparatorsAtTheEndsOrInARunTakeNoSpace) {
   item("s0", "Separator");
   item("a", "PushButton", u"Alpha");
   item("s1", "Separator");
@@ -38,7 +38,7 @@ TEST_F(MenuTest, SeparatorsAtTheEndsOrInARunTakeNoSpace) {
   EXPECT_EQ(get(s2, UI_y_Attr) + low(entries[3]), get(b, UI_y_Attr));
 }
 
-TEST_F(MenuTest, ScrollBarsWhenNeededClipsToTheVisibleRows) {
+TEST_P(MenuTest, ScrollBarsWhenNeededClipsToTheVisibleRows) {
   struct Case {
     int items;
     bool bar;
@@ -75,7 +75,7 @@ TEST_F(MenuTest, ScrollBarsWhenNeededClipsToTheVisibleRows) {
   }
 }
 
-TEST_F(MenuTest, AnchorsPlaceTheMenuAroundThePoint) {
+TEST_P(MenuTest, AnchorsPlaceTheMenuAroundThePoint) {
   item("a", "PushButton", u"Anchored");
   struct Case {
     int anchor, dx_halves, dy_halves;  // offsets in halves of the size
@@ -91,7 +91,7 @@ TEST_F(MenuTest, AnchorsPlaceTheMenuAroundThePoint) {
   }
 }
 
-TEST_F(MenuTest, AMenuWithNothingVisibleIsNotPosted) {
+TEST_P(MenuTest, AMenuWithNothingVisibleIsNotPosted) {
   const DBHandle a = item("a", "PushButton", u"Hidden");
   _ui_attr_modify_int(a, UI_visible_Attr, reinterpret_cast<const void*>(intptr_t{0}));
   const std::string said = post(menu_, 100, 100);
@@ -103,7 +103,7 @@ TEST_F(MenuTest, AMenuWithNothingVisibleIsNotPosted) {
   EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
 }
 
-TEST_F(MenuTest, EachColumnBreakHasASeparatorOfItsOwnAndAllGoWithTheMenu) {
+TEST_P(MenuTest, EachColumnBreakHasASeparatorOfItsOwnAndAllGoWithTheMenu) {
   // A low monitor splits a wrapping menu of 20 items into columns.
   plat::set_monitors({plat::Monitor{{0, 0, 1920, 120}, {0, 0, 1920, 120}}});
   _ui_attr_modify_int(menu_, UI_wrap_Attr, reinterpret_cast<const void*>(intptr_t{1}));

@@ -7,7 +7,11 @@
 namespace menu_tests {
 namespace {
 
-TEST_F(MenuTest, APopupOpensWhereItFitsAndSaysWhichWay) {
+// Every menu test runs with windows and with views, one process each.
+INSTANTIATE_TEST_SUITE_P(Windows, MenuTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, MenuTest, ::testing::Values(Mode::views));
+
+TEST_P(MenuTest, APopupOpensWhereItFitsAndSaysWhichWay) {
   item("a", "PushButton", u"Placed");
   struct Case {
     const char* what;
@@ -45,7 +49,7 @@ TEST_F(MenuTest, APopupOpensWhereItFitsAndSaysWhichWay) {
   }
 }
 
-TEST_F(MenuTest, AMenuThatFitsNeitherWayIsPushedToTheEdges) {
+TEST_P(MenuTest, AMenuThatFitsNeitherWayIsPushedToTheEdges) {
   for (int i = 0; i < 4; ++i)
     item(("i" + std::to_string(i)).c_str(), "PushButton", u"Pushed to the edge");
   // A monitor hardly larger than the menu: the rectangle leaves no room.
@@ -57,7 +61,7 @@ TEST_F(MenuTest, AMenuThatFitsNeitherWayIsPushedToTheEdges) {
   EXPECT_EQ(get(menu_, UI_y_Attr), 0);
 }
 
-TEST_F(MenuTest, ClosingAMenuClosesTheMenusAboveItFirst) {
+TEST_P(MenuTest, ClosingAMenuClosesTheMenusAboveItFirst) {
   item("a", "PushButton", u"Lower");
   const DBHandle upper = add(dlg_, "upper", "MenuPane", {});
   add(upper, "b", "PushButton", {UI_label_Attr, wide(u"Upper")});
@@ -74,7 +78,7 @@ TEST_F(MenuTest, ClosingAMenuClosesTheMenusAboveItFirst) {
   EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
 }
 
-TEST_F(MenuTest, ASecondPopupOfAPostedMenuIsReportedAndPlacedAgain) {
+TEST_P(MenuTest, ASecondPopupOfAPostedMenuIsReportedAndPlacedAgain) {
   item("a", "PushButton", u"Twice");
   post(menu_, 100, 100);
   const std::string said = post(menu_, 400, 300);
@@ -85,7 +89,7 @@ TEST_F(MenuTest, ASecondPopupOfAPostedMenuIsReportedAndPlacedAgain) {
   EXPECT_EQ(_ui_active_menu_count(nullptr), 1);
 }
 
-TEST_F(MenuTest, APopupWhileActionsAreQueuedWaitsForTheDelay) {
+TEST_P(MenuTest, APopupWhileActionsAreQueuedWaitsForTheDelay) {
   item("a", "PushButton", u"Later");
   const DBHandle other = add(dlg_, "other", "PushButton", {});
   constexpr int kActivate = 4;

@@ -13,7 +13,12 @@
 namespace menu_tests {
 namespace {
 
-TEST_F(MenuTest, APopupFadesOrSlidesInAsTheSystemSays) {
+// What only the menus' windows do: the system's animation, the replayed
+// click, the focus window.
+class MenuWindowTest : public MenuTest {};
+INSTANTIATE_TEST_SUITE_P(Windows, MenuWindowTest, ::testing::Values(Mode::windows));
+
+TEST_P(MenuWindowTest, APopupFadesOrSlidesInAsTheSystemSays) {
   item("a", "PushButton", u"Animated");
   struct Case {
     const char* what;
@@ -74,7 +79,7 @@ HWND make_below() {
   return w;
 }
 
-TEST_F(MenuTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
+TEST_P(MenuWindowTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
   item("a", "PushButton", u"Clicked away");
   show_dialog();
   HWND below = make_below();
@@ -101,7 +106,7 @@ TEST_F(MenuTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
 
 DBHandle g_vetoing = DB_HANDLE_ERROR;
 
-TEST_F(MenuTest, ACloseNotifyCallbackThatClearsClosingKeepsTheMenu) {
+TEST_P(MenuTest, ACloseNotifyCallbackThatClearsClosingKeepsTheMenu) {
   item("a", "PushButton", u"Kept");
   show_dialog();
   constexpr int kCloseNotify = 76;
@@ -125,7 +130,7 @@ TEST_F(MenuTest, ACloseNotifyCallbackThatClearsClosingKeepsTheMenu) {
   EXPECT_NE(IsWindowVisible(outer(menu_)), FALSE);
 }
 
-TEST_F(MenuTest, UnpostingGivesTheFocusBack) {
+TEST_P(MenuWindowTest, UnpostingGivesTheFocusBack) {
   item("a", "PushButton", u"Focused");
   show_dialog();
   HWND below = make_below();
@@ -144,7 +149,7 @@ TEST_F(MenuTest, UnpostingGivesTheFocusBack) {
   DestroyWindow(below);
 }
 
-TEST_F(MenuTest, ShiftF10OpensTheFocusedComponentsMenuBelowIt) {
+TEST_P(MenuTest, ShiftF10OpensTheFocusedComponentsMenuBelowIt) {
   item("a", "PushButton", u"From the keyboard");
   const DBHandle with = add(dlg_, "with", "PushButton",
                             {UI_label_Attr, wide(u"With a menu"), UI_popup_menu_Attr,
@@ -154,11 +159,7 @@ TEST_F(MenuTest, ShiftF10OpensTheFocusedComponentsMenuBelowIt) {
   for (const DBHandle button : {without, with}) {
     SCOPED_TRACE(db_key_name(button));
     place(button);
-    const auto* parts =
-        static_cast<HWND const*>(_ui_attr_retrieve_ptr(button, UI_class_parts_Attr));
-    ASSERT_NE(parts, nullptr);
-    _uint_vwin_set_focus(parts[0]);
-    pump();
+    ASSERT_NO_FATAL_FAILURE(focus(button));
     {
       zvt::CaptureStd quiet(2);
       plat::inject_key(VK_SHIFT, true);

@@ -1,0 +1,278 @@
+// The MenuPane in the windowless display mode: a popup is a window object
+// hosting an outer view (the frame) with an inner view that holds the
+// items; an embedded menu is one view in its parent. The outer view's grab
+// stands for the capture while the menu is open.
+#include "menupane_internal.h"
+#include "rtlcore/memmgr.h"
+#include "uicomponents/view_rows.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
+#include "uikernel/uimsg.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/winobj.h"
+
+namespace menus {
+
+namespace {
+
+constexpr ui_keycode_t kEscapeCode = static_cast<ui_keycode_t>(1) << 16;
+
+// {outer, focus (unused here), inner}
+ui_view_t** parts_of(DBHandle menu) {
+  return static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
+}
+ui_view_t* outer_of(DBHandle menu) {
+  ui_view_t** p = parts_of(menu);
+  return p != nullptr ? p[0] : nullptr;
+}
+DBHandle owner(const ui_view_t* v) {
+  const DBHandle menu = v->base.component;
+  return menu != 0 && db_key_is_valid(menu) != 0 && parts_of(menu) != nullptr ? menu
+                                                                              : DB_HANDLE_ERROR;
+}
+// The menu whose outer view holds the grab, else none.
+DBHandle grabbing(const ui_view_t* v) {
+  const DBHandle menu = owner(v);
+  return menu != DB_HANDLE_ERROR && _ui_view_get_grab() == outer_of(menu) ? menu : DB_HANDLE_ERROR;
+}
+
+void screen_point(const ui_winobj_event_t* e, int* x, int* y) {
+  *x = e->x;
+  *y = e->y;
+  _ui_winobj_map_points(nullptr, e->target, x, y);
+}
+
+void view_paint(ui_view_t* v, ui_gc_t* target) {
+  const DBHandle menu = owner(v);
+  if (menu == DB_HANDLE_ERROR) return;
+  ui_gc_t gc{};
+  if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
+  ui_rect_t b{};
+  _ui_gr_get_bounds(&gc, &b);
+  ui_view_t** p = parts_of(menu);
+  menu_paint(menu, &gc, b.x, b.y, p[2] == v && p[0] != v);
+  _ui_gr_close_gc(&gc);
+}
+
+void view_motion(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle menu = grabbing(v);
+  if (menu == DB_HANDLE_ERROR) return;
+  int x = 0, y = 0;
+  screen_point(e, &x, &y);
+  menu_motion(menu, x, y, 0);
+}
+
+void release_grab(DBHandle menu) {
+  view_grab(menu, 0);
+  menu_dismiss(menu);
+}
+
+void view_press(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle menu = grabbing(v);
+  if (menu == DB_HANDLE_ERROR) return;
+  int x = 0, y = 0;
+  screen_point(e, &x, &y);
+  if (e->type == UI_WINOBJ_LEFT_DOWN) menu_motion(menu, x, y, 1);
+  if (db_key_is_valid(menu) == 0) return;
+  menu_motion(menu, x, y, 0);
+  if (!inside_chain(x, y) && db_key_is_valid(menu) != 0) release_grab(menu);
+}
+
+void view_release(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle menu = grabbing(v);
+  if (menu == DB_HANDLE_ERROR) return;
+  int x = 0, y = 0;
+  screen_point(e, &x, &y);
+  menu_release(menu, x, y);
+}
+
+void view_middle_down(ui_view_t* v, ui_winobj_event_t*) {
+  if (const DBHandle menu = grabbing(v); menu != DB_HANDLE_ERROR) release_grab(menu);
+}
+
+void view_resign_grab(ui_view_t* v, ui_winobj_event_t*) {
+  if (const DBHandle menu = owner(v); menu != DB_HANDLE_ERROR) menu_key(menu, kEscapeCode);
+}
+
+void view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
+  if (const DBHandle menu = owner(v); menu != DB_HANDLE_ERROR)
+    menu_key(menu, static_cast<ui_keycode_t>(e->key));
+}
+
+const ui_view_methods* methods() {
+  static const ui_view_methods m = [] {
+    ui_view_methods r{};
+    r.Paint = view_paint;
+    r.Move = view_motion;
+    r.LeftDrag = view_motion;
+    r.RightDrag = view_motion;
+    r.LeftDown = view_press;
+    r.RightDown = view_press;
+    r.LeftUp = view_release;
+    r.MiddleDown = view_middle_down;
+    r.ResignGrab = view_resign_grab;
+    r.KeyDown = view_key_down;
+    return r;
+  }();
+  return &m;
+}
+
+ui_view_t* new_view(DBHandle menu) {
+  ui_view_t* v = _ui_view_create(sizeof(ui_view_t), methods());
+  if (v != nullptr) v->base.component = menu;
+  return v;
+}
+
+void set_cursor(DBHandle menu) {
+  if (ui_view_t* outer = outer_of(menu); outer != nullptr)
+    _ui_view_set_cursor(outer, text(menu, UI_cursor_Attr));
+}
+
+// Moves the view, repainting where it was and where it goes.
+void place(ui_view_t* v, const int* r) {
+  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent);
+      parent != nullptr && v->hidden == 0) {
+    const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
+    _ui_view_invalidate(parent, &old);
+  }
+  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
+  _ui_view_invalidate(v, nullptr);
+}
+
+int failed(const char* name) {
+  _ui_msg_error(UI_MSG_INTERNAL, "_uint_menu_view_realize - failed to create menu control: %s",
+                name != nullptr ? name : "");
+  return -1;
+}
+
+}  // namespace
+
+int view_realize(DBHandle /*parent*/, DBHandle menu, const char* name) {
+  ui_view_t* outer = nullptr;
+  ui_view_t* inner = nullptr;
+  if (is_embedded(menu)) {
+    ui_view_t* nursery = comp::nursery_view(menu);
+    if (nursery == nullptr || (outer = new_view(menu)) == nullptr) return failed(name);
+    _ui_view_insert(nursery, outer, 0, nullptr);
+    _ui_view_show(outer, 1);
+    inner = outer;
+  } else {
+    const unsigned flags = get(menu, UI_drop_shadow_Attr) != 0 ? UI_WINOBJ_DROP_SHADOW : 0;
+    ui_winobj_t* o = _ui_winobj_create(sizeof(ui_winobj_t), nullptr, flags, nullptr);
+    if (o == nullptr) return failed(name);
+    outer = new_view(menu);
+    inner = outer != nullptr ? new_view(menu) : nullptr;
+    if (inner == nullptr) {
+      if (outer != nullptr) _ui_view_destroy(&outer);
+      _ui_winobj_destroy(&o);
+      return failed(name);
+    }
+    _ui_view_show(outer, 0);
+    _ui_view_set_host(outer, o);
+    _ui_view_insert(outer, inner, 0, nullptr);
+  }
+  auto** p = static_cast<ui_view_t**>(getmem(3 * sizeof(ui_view_t*)));
+  p[0] = outer;
+  p[1] = nullptr;
+  p[2] = inner;
+  if (_ui_attr_modify_value(menu, UI_class_parts_Attr, static_cast<void*>(p)) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "_uint_menu_view_realize - error occurred for menu: %s",
+                  path(menu));
+    return -1;
+  }
+  set_cursor(menu);
+  return 0;
+}
+
+int view_destroy(DBHandle menu) {
+  ui_view_t** p = parts_of(menu);
+  if (p == nullptr) return 0;
+  ui_view_t* outer = p[0];
+  ui_view_t* inner = p[2];
+  if (_ui_view_get_grab() == outer) _ui_view_set_grab(outer, 0);
+  if (inner != outer) _ui_view_destroy(&inner);
+  if (ui_winobj_t* o = outer->host; o != nullptr) {
+    _ui_view_set_host(outer, nullptr);
+    if (o->window != nullptr) _ui_gr_set_window_layered_size(o->window, 0, 0);
+    _ui_winobj_destroy(&o);
+  } else {
+    _ui_view_unlink(outer);
+  }
+  _ui_view_destroy(&outer);
+  freemem(p);
+  _ui_attr_modify_value(menu, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  return 0;
+}
+
+int view_post(DBHandle menu, const int* r, const int* a, bool popup) {
+  ui_view_t** p = parts_of(menu);
+  if (p == nullptr) return -1;
+  if (p[0] == p[2]) {
+    place(p[0], r);
+    if (get(menu, UI_visible_Attr, 1) != 0) _ui_view_show(p[0], 0);
+    return 0;
+  }
+  place(p[2], a);
+  _ui_view_set_rect(p[0], {r[0], r[1], r[2], r[3]});
+  ui_winobj_t* o = p[0]->host;
+  if (o != nullptr && o->window != nullptr) {
+    const int whole[4] = {0, 0, r[2], r[3]};
+    _ui_style_window_shape(o->window, get(menu, UI_style_id_Attr), part("Menu"),
+                           get(menu, UI_overlay_plane_Attr) != 0 ? 7 : 0, whole);
+  }
+  _ui_view_invalidate(p[0], nullptr);
+  if (o != nullptr && (popup || o->hidden != 0)) _ui_winobj_show(o, 0);
+  return 0;
+}
+
+int view_unpost(DBHandle menu) {
+  ui_view_t** p = parts_of(menu);
+  if (p == nullptr || p[0] == p[2]) return 0;
+  if (get(menu, UI_resizing_Attr) != 0) reset_chosen_rect(menu);
+  ui_winobj_t* o = p[0]->host;
+  const bool was_active = o != nullptr && _ui_winobj_get_key_focus() == o;
+  // Hidden first: the view that gets the grab back keeps the pointer.
+  if (o != nullptr) _ui_winobj_show(o, 1);
+  if (_ui_view_get_grab() == p[0]) view_grab(menu, 0);
+  // The window object and the view that had the keyboard get it back.
+  if (was_active) {
+    auto* back = static_cast<ui_winobj_t*>(_ui_attr_retrieve_ptr(menu, kMenuFocusParent));
+    if (back != nullptr) {
+      _ui_winobj_activate(back);
+    } else {
+      _ui_winobj_set_key_focus(o, 0);
+    }
+  }
+  if (auto* focus = static_cast<ui_view_t*>(_ui_attr_retrieve_ptr(menu, kMenuFocus));
+      focus != nullptr)
+    _ui_view_set_focus(focus);
+  _ui_attr_modify_value(menu, kMenuFocus, static_cast<void*>(nullptr));
+  _ui_attr_modify_value(menu, kMenuFocusParent, static_cast<void*>(nullptr));
+  return 0;
+}
+
+void view_grab(DBHandle menu, int take) {
+  ui_view_t** p = parts_of(menu);
+  if (p == nullptr || p[0] == p[2]) return;
+  ui_view_t* outer = p[0];
+  if (take != 0) {
+    if (ui_view_t* holder = _ui_view_get_grab(); holder != outer)
+      _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(holder));
+    if (get(menu, UI_auto_focus_Attr) != 0) {
+      if (outer->host != nullptr) _ui_winobj_activate(outer->host);
+      _ui_view_set_focus(outer);
+    }
+    _ui_view_set_grab(outer, 1);
+    return;
+  }
+  if (_ui_view_get_grab() == outer) _ui_view_set_grab(outer, 0);
+  if (auto* saved = static_cast<ui_view_t*>(_ui_attr_retrieve_ptr(menu, kMenuSavedGrab));
+      saved != nullptr) {
+    _ui_view_set_grab(saved, 1);
+    _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(nullptr));
+  }
+}
+
+}  // namespace menus
