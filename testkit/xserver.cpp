@@ -112,7 +112,10 @@ ScreenShot XServer::shot(int left, int top, int width, int height, const std::st
     s.rgb.clear();
     return s;
   }
-  for (uint32_t& p : s.rgb) p &= 0xFFFFFF;
+  for (uint32_t& p : s.rgb) {
+    if ((p >> 24) != 0xFF) ++s.translucent;
+    p &= 0xFFFFFF;
+  }
   return s;
 }
 

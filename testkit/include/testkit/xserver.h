@@ -15,6 +15,8 @@ namespace zvt {
 struct ScreenShot {
   int left = 0, top = 0, width = 0, height = 0;
   std::vector<uint32_t> rgb;
+  /// Pixels the server gave with an alpha other than opaque.
+  int translucent = 0;
   /// The pixel at a point of the screen inside the rectangle.
   uint32_t pixel(int x, int y) const {
     return rgb[static_cast<size_t>(y - top) * static_cast<size_t>(width) +

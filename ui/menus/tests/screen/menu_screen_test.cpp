@@ -5,7 +5,6 @@
 // server's own pixels and its stacking (xprobe), whose screenshots stay
 // beside the test's output.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <map>
@@ -33,34 +32,13 @@ namespace {
 zvt::XServer g_x;
 bool g_shown = false, g_toolkit = false;
 
-std::string rect_text(const RECT& r) {
-  return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
-         std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
-}
-
 // The screen's pixels in r (0x00RRGGBB, rows top-down), kept as a PNG in
-// the test's build directory.
-// Every pixel of the shot is opaque.
+// the test's build directory; every pixel of the shot is opaque.
 std::vector<uint32_t> screen(const RECT& r, const std::string& name) {
-  const std::string file = std::string(ZV_SCREEN_DIR) + "/" + name + ".png";
-  EXPECT_EQ(g_x.probe("shot " + rect_text(r) + " " + file), "ok");
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<uint32_t> rgb;
-  if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
-    ADD_FAILURE() << image.message;
-    return rgb;
-  }
-  image.format = PNG_FORMAT_BGRA;
-  rgb.resize(static_cast<size_t>(image.width) * image.height);
-  EXPECT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0) << image.message;
-  int translucent = 0;
-  for (uint32_t& p : rgb) {
-    if ((p >> 24) != 0xFF) ++translucent;
-    p &= 0xFFFFFF;
-  }
-  EXPECT_EQ(translucent, 0) << name;
-  return rgb;
+  const zvt::ScreenShot shot = g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                        std::string(ZV_SCREEN_DIR) + "/" + name + ".png");
+  EXPECT_EQ(shot.translucent, 0) << name;
+  return shot.rgb;
 }
 
 int brightness(uint32_t p) {
