@@ -11,9 +11,27 @@
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uikernel/genclass.h"
+#include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 
 namespace comp {
+
+/// A live component key: neither the error handle nor 0.
+inline bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
+inline bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
+inline bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
+/// A key attribute's default: no key.
+inline constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
+/// A size attribute's default, given by address.
+inline const double kZeroSize = 0.0;
+/// An integer attribute or argument that was not given.
+inline constexpr int kUnset = -32768;
+/// The focus actions.
+inline constexpr int kActFocusIn = 31, kActFocusOut = 32;
+/// In the wparam of an enter or leave message: no help event follows.
+inline constexpr WPARAM kNoHelp = 0x20000;
+/// A background colour index: the standard colour, none of the component's own.
+inline constexpr int kNoColor = 255;
 
 /// The caption fields that a component's attributes give.
 void fill_caption(DBHandle c, ui_caption_t* cap);

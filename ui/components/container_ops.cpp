@@ -18,12 +18,6 @@
 
 namespace comp {
 
-namespace {
-
-constexpr int kUnset = -32768;
-
-}  // namespace
-
 ui_grid_t* container_grid(DBHandle c) {
   return has(c, UI_layout_Attr) ? static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(c, UI_layout_Attr))
                                 : nullptr;

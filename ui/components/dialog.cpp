@@ -62,17 +62,17 @@ using comp::put;
 
 namespace {
 
-constexpr int kInsideHorz = 560, kInsideVert = 561, kHaveChildResized = 562, kProgResize = 563,
-              kFocused = 564, kFrameStyleID = 583, kNaturalWidth = 585, kNaturalHeight = 586,
-              kDockedParent = 587, kDialogXOffset = 588, kDialogYOffset = 589, kScreenRect = 579,
-              kDialogClientRect = 658;
+using dlg::kActionActivate;
+using dlg::kDialogClientRect, dlg::kDialogXOffset, dlg::kDialogYOffset, dlg::kDockedParent,
+    dlg::kFocused, dlg::kFrameStyleID, dlg::kHaveChildResized, dlg::kInsideHorz, dlg::kInsideVert,
+    dlg::kNaturalHeight, dlg::kNaturalWidth, dlg::kProgResize, dlg::kScreenRect,
+    dlg::kSystemFunctions;
 constexpr int kActionResize = 6, kActionMove = 12, kActionDefaultButton = 57, kActionFocusIn = 31,
-              kActionFocusOut = 32, kActionActivate = 4, kActionArm = 1;
-constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
-// Posted to the application window after it was activated.
-constexpr UINT kAppActivated = 29798;
+              kActionFocusOut = 32, kActionArm = 1;
+using comp::kNoKey;
+using dlg::kAppActivated;
 
-intptr_t text(const char* s) { return reinterpret_cast<intptr_t>(s); }
+intptr_t text_arg(const char* s) { return reinterpret_cast<intptr_t>(s); }
 
 // A copy in the memory manager's memory, which the caller frees.
 char* copy_text(const char* s) {
@@ -83,17 +83,20 @@ char* copy_text(const char* s) {
 }
 
 // The class's private attributes.
-const ui_class_attr_name kPrivate[] = {
-    {560, "_InsideScreenHorz"}, {561, "_InsideScreenVert"}, {562, "_HaveChildResized"}, {563, "_ProgResize"},
-    {564, "_Focused"}, {565, "_DelayedSelect"}, {566, "_IssuedSelect"}, {567, "_RegisteredSelect"},
-    {577, "_StdButtonCnt"}, {578, "_MenubarOffset"}, {579, "_ScreenRectX"}, {580, "_ScreenRectY"},
-    {581, "_ScreenRectWidth"}, {582, "_ScreenRectHeight"}, {583, "_FrameStyleID"}, {584, "_FrameMargins"},
-    {585, "_NaturalWidth"}, {586, "_NaturalHeight"}, {587, "_DockedParent"}, {588, "_DialogXOffset"},
-    {589, "_DialogYOffset"}, {608, "_StdSeparator"}, {640, "_DependentData"}, {656, "_SystemFunctions"},
-    {657, "_DialogRect"}, {658, "_DialogClientRect"}, {659, "_DialogGroupWidths"}, {660, "_DialogGroupHeights"}, {UI_ATTR_LIST_END, nullptr}};
+const ui_class_attr_name kDialogPrivate[] = {
+    {560, "_InsideScreenHorz"},   {561, "_InsideScreenVert"}, {562, "_HaveChildResized"},
+    {563, "_ProgResize"},         {564, "_Focused"},          {565, "_DelayedSelect"},
+    {566, "_IssuedSelect"},       {567, "_RegisteredSelect"}, {577, "_StdButtonCnt"},
+    {578, "_MenubarOffset"},      {579, "_ScreenRectX"},      {580, "_ScreenRectY"},
+    {581, "_ScreenRectWidth"},    {582, "_ScreenRectHeight"}, {583, "_FrameStyleID"},
+    {584, "_FrameMargins"},       {585, "_NaturalWidth"},     {586, "_NaturalHeight"},
+    {587, "_DockedParent"},       {588, "_DialogXOffset"},    {589, "_DialogYOffset"},
+    {608, "_StdSeparator"},       {640, "_DependentData"},    {656, "_SystemFunctions"},
+    {657, "_DialogRect"},         {658, "_DialogClientRect"}, {659, "_DialogGroupWidths"},
+    {660, "_DialogGroupHeights"}, {UI_ATTR_LIST_END, nullptr}};
 // The defaults, in registration order: empty texts 0, no component kNoKey.
 // clang-format off
-const ui_attr_default kDefaults[] = {
+const ui_attr_default kDialogDefaults[] = {
     {UI_attach_left_Attr, 0}, {UI_attach_top_Attr, 0}, {UI_attach_right_Attr, 0},
     {UI_attach_bottom_Attr, 0}, {UI_horz_point_Attr, 0}, {UI_horz_method_Attr, 0},
     {UI_horz_position_Attr, -1}, {UI_horz_dialog_Attr, 0}, {UI_horz_at_point_Attr, 0},
@@ -113,7 +116,7 @@ const ui_attr_default kDefaults[] = {
     {UI_vert_cascade_offset_Attr, -1}, {UI_gravity_Attr, 1}, {577, 0}, {608, 0},
     {UI_orientation_Attr, 0}, {UI_layout_Attr, 0}, {UI_help_timer_Attr, 1000},
     {UI_help_reset_Attr, 500}, {UI_help_type_Attr, 2},
-    {UI_cursor_Attr, text("UI arrow cursor image")}, {UI_comp_style_Attr, 0},
+    {UI_cursor_Attr, text_arg("UI arrow cursor image")}, {UI_comp_style_Attr, 0},
     {UI_style_aware_Attr, 0}, {UI_style_id_Attr, 0}, {583, 0}, {UI_style_part_Attr, 0},
     {UI_style_part_id_Attr, -1}, {UI_focus_Attr, 0}, {UI_revert_focus_Attr, 0},
     {UI_revert_dialog_focus_Attr, 0}, {UI_prog_focus_change_Attr, 0},
@@ -148,7 +151,7 @@ const ui_attr_default kDefaults[] = {
     {UI_min_rows_Attr, 0}, {UI_trail_tag_list_Attr, 0}, {565, 0}, {566, 1}, {567, 0},
     {UI_blocking_level_Attr, 0}, {UI_collapsable_Attr, 1}, {UI_hash_table_Attr, 0},
     {UI_ATTR_LIST_END, 0}};
-const int kApplAttrs[] = {
+const int kDialogApplAttrs[] = {
     UI_label_Attr, UI_bitmap_Attr, UI_title_bar_image_Attr, UI_x_pos_Attr, UI_y_pos_Attr,
     UI_user_input_Attr, UI_focus_Attr, UI_revert_focus_Attr, UI_revert_dialog_focus_Attr,
     UI_allow_parent_focus_Attr, UI_visible_Attr, UI_mapped_Attr, UI_gravity_Attr,
@@ -175,8 +178,8 @@ const int kApplAttrs[] = {
     UI_accelerator_Attr, UI_alpha_value_Attr, UI_drop_shadow_Attr, UI_sizing_type_Attr,
     UI_tracking_Attr, UI_virtual_Attr, UI_columns_Attr, UI_min_columns_Attr, UI_rows_Attr,
     UI_min_rows_Attr, UI_trail_tag_list_Attr};
-static_assert(std::size(kApplAttrs) == 97);
-const int kOperations[] = {
+static_assert(std::size(kDialogApplAttrs) == 97);
+const int kDialogOperations[] = {
     UI_raise_dialog_Op, UI_raise_dialog_after_Op, UI_activate_dialog_Op, UI_activate_app_Op,
     UI_get_comp_dep_info_Op, UI_iconify_dialog_Op, UI_restore_dialog_Op, UI_reset_dialog_size_Op,
     UI_set_component_pos_Op, UI_set_component_anchor_pos_Op, UI_set_component_size_Op,
@@ -185,17 +188,17 @@ const int kOperations[] = {
     UI_reset_grid_Op, UI_item_modify_Op, UI_item_inquire_Op, UI_item_retrieve_Op,
     UI_grid_inquire_Op, UI_get_docked_parent_Op};
 // clang-format on
-static_assert(std::size(kOperations) == 25);
-const int kTrailActions[] = {4, 31, 32, 5, 25, 26, 6, 12, 57, 59, 50, 60, 28};
+static_assert(std::size(kDialogOperations) == 25);
+const int kDialogTrailActions[] = {4, 31, 32, 5, 25, 26, 6, 12, 57, 59, 50, 60, 28};
 
-int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
-ui_method g_super_read_trail = nullptr;
-ui_method g_super_write_trail = nullptr;
+int (*g_dialog_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+ui_method g_dialog_super_read_trail = nullptr;
+ui_method g_dialog_super_write_trail = nullptr;
 
-bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
-DBHandle handle(DBHandle c, int id) { return static_cast<DBHandle>(get(c, id, static_cast<int>(DB_HANDLE_ERROR))); }
-bool realized(DBHandle d) { return _ui_krn_is_realized(d) == 1; }
-bool managed(DBHandle d) { return _ui_krn_is_managed(d) == 1; }
+using comp::managed;
+using comp::realized;
+using comp::valid;
+using dlg::handle;
 bool docked(DBHandle d) { return valid(handle(d, kDockedParent)); }
 const char* text_of(DBHandle c, int id) {
   const char* t = comp::text(c, id);
@@ -912,7 +915,7 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
       break;
     }
     case UI_get_comp_dep_info_Op: {
-      const int result = g_super_do_operation(d, operation, args);
+      const int result = g_dialog_super_do_operation(d, operation, args);
       if (result == 0 && realized(d)) platform_operation(d, operation, args);
       return result;
     }
@@ -975,7 +978,7 @@ int dialog_do_operation(DBHandle d, int operation, ui_arg_cursor* args) {
     }
     default: break;
   }
-  return g_super_do_operation(d, operation, args);
+  return g_dialog_super_do_operation(d, operation, args);
 }
 
 // ---- Modify ---------------------------------------------------------------------------------
@@ -1191,7 +1194,7 @@ int dialog_modify(DBHandle d, int id, const void* value, int count) {
 // The colours (and with flag 2 the styles) changed: the frame's style is
 // chosen again and the frame's buttons that wore the old look follow it.
 int dialog_refresh_colors(DBHandle d, int flags) {
-  constexpr int kSystemFunctions = 656, kCodes = 13;
+  constexpr int kCodes = 13;
   if ((flags & 2) != 0) {
     const int old_frame = get(d, kFrameStyleID), own = get(d, UI_style_id_Attr);
     const int frame = _ui_style_defines_part(1, 212, 0) != 0 ? 1 : own;
@@ -1299,11 +1302,14 @@ int dialog_get_nursery(DBHandle d, DBHandle /*child*/, DBHandle* out) {
   return 0;
 }
 
-int dialog_write_trail_data(DBHandle d) { return g_super_write_trail != nullptr ? g_super_write_trail(d) : 0; }
+int dialog_write_trail_data(DBHandle d) {
+  return g_dialog_super_write_trail != nullptr ? g_dialog_super_write_trail(d) : 0;
+}
 
 int dialog_read_trail_data(DBHandle d, int action, const WCHAR** cursor) {
-  return dialog_read_trail(d, action, cursor,
-                           reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_super_read_trail)));
+  return dialog_read_trail(
+      d, action, cursor,
+      reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_dialog_super_read_trail)));
 }
 
 }  // namespace
@@ -1312,25 +1318,29 @@ int dialog_read_trail_data(DBHandle d, int action, const WCHAR** cursor) {
 
 int _ui_dialog_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_dialog_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
+  if (_ui_krn_register_component_attr(class_key, kDialogPrivate) != 0) return -1;
+  if (comp::add_class_records(class_key, fn, kDialogDefaults, kDialogApplAttrs,
+                              static_cast<int>(std::size(kDialogApplAttrs))) != 0) {
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  _ui_krn_add_action_attrs(class_key, kDialogOperations,
+                           static_cast<int>(std::size(kDialogOperations)));
   // The toolkit draws the title bar when the option asks for it.
   const char* option = _ui_getenv_hidden("UI_TOOLKIT_TITLE_BAR");
   if (option != nullptr && (option[0] == 't' || option[0] == 'T' || option[0] == 'y' || option[0] == 'Y' ||
                             option[0] == '1')) {
     put(class_key, UI_system_title_bar_Attr, 0);
   }
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
+  if (_ui_krn_add_trail_actions(class_key, kDialogTrailActions,
+                                static_cast<int>(std::size(kDialogTrailActions))) != 0)
+    return -1;
   // The application's activation reaches the dialogs through the
   // application window; its handlers go with each toolkit session.
   _uint_add_app_message_handler(WM_ACTIVATEAPP, _uint_dialog_app_message_proc);
   _uint_add_app_message_handler(kAppActivated, _uint_dialog_app_message_proc);
-  g_super_do_operation = m->do_operation;
-  g_super_read_trail = m->read_trail_data;
-  g_super_write_trail = m->write_trail_data;
+  g_dialog_super_do_operation = m->do_operation;
+  g_dialog_super_read_trail = m->read_trail_data;
+  g_dialog_super_write_trail = m->write_trail_data;
   dialog_set_super_background(m->parent_draw_background);
   m->parent_draw_background =
       reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(dialog_draw_background));

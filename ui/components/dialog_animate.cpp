@@ -25,8 +25,8 @@ using comp::put;
 
 namespace {
 
-constexpr int kDialogXOffset = 588, kDialogYOffset = 589;
-constexpr int kKeep = -32768, kBar = 4;
+using dlg::kDialogXOffset, dlg::kDialogYOffset;
+constexpr int kBar = 4;
 
 struct frame_rect {
   int x, y, width, height;
@@ -142,6 +142,6 @@ int dialog_animate_frame(DBHandle d, int x, int y, int width, int height) {
   put(d, UI_x_pos_Attr, to.x);
   put(d, UI_y_pos_Attr, to.y);
   const int result = _ui_krn_resize(d, to.x, to.y, to.width, to.height);
-  _ui_wait_with_redraw(kKeep);
+  _ui_wait_with_redraw(comp::kUnset);
   return result;
 }

@@ -39,17 +39,17 @@ using comp::get;
 using comp::has;
 using comp::put;
 
-constexpr int kFocused = 564, kDelayedSelect = 565, kIssuedSelect = 566, kRegisteredSelect = 567,
-              kFrameStyleID = 583, kDockedParent = 587;
+using comp::kActFocusIn, comp::kActFocusOut;
+using dlg::kDelayedSelect, dlg::kDockedParent, dlg::kFocused, dlg::kFrameStyleID,
+    dlg::kIssuedSelect, dlg::kRegisteredSelect;
 constexpr int kActSelect = 3, kActClose = 5, kActResize = 6, kActMove = 12, kActMinimize = 25,
-              kActRestore = 26, kActFocusIn = 31, kActFocusOut = 32, kActDefaultButton = 57,
-              kActGainFocus = 85, kActLoseFocus = 86;
+              kActRestore = 26, kActDefaultButton = 57, kActGainFocus = 85, kActLoseFocus = 86;
 constexpr int kBlocked = 2;
 
-bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
-bool realized(DBHandle d) { return _ui_krn_is_realized(d) == 1; }
-bool managed(DBHandle d) { return _ui_krn_is_managed(d) == 1; }
-DBHandle handle(DBHandle c, int id) { return static_cast<DBHandle>(get(c, id, static_cast<int>(DB_HANDLE_ERROR))); }
+using comp::managed;
+using comp::realized;
+using comp::valid;
+using dlg::handle;
 
 // The frame's window: the second entry of the parts record.
 HWND frame_window(DBHandle d) {
@@ -70,7 +70,7 @@ void select_cb(void* data, void*) {
   _ui_krn_call_action(d, kActSelect);
 }
 
-void* as_data(DBHandle d) { return reinterpret_cast<void*>(static_cast<intptr_t>(d)); }
+using dlg::as_data;
 
 void cancel_select(DBHandle d) {
   if (get(d, kRegisteredSelect) == 0) return;
@@ -293,9 +293,9 @@ int _ui_dialog_hit_test(DBHandle d, int x, int y, const char** cursor) {
 
 namespace {
 
-constexpr int kProgResize = 563, kHaveChildResized = 562, kInsideHorz = 560, kInsideVert = 561,
-              kScreenRectX = 579;
-constexpr int kUnset = -32768, kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
+using comp::kUnset;
+using dlg::kBandingLoop, dlg::kBandingMove, dlg::kBandingResize;
+using dlg::kHaveChildResized, dlg::kInsideHorz, dlg::kInsideVert, dlg::kProgResize;
 
 // A user's change: queued while blocked, raised at once outside a move or
 // size loop, held as pending inside one (queued too with Tracking).
@@ -335,7 +335,7 @@ int _ui_dialog_resize_CB(DBHandle d, int x, int y, int width, int height) {
     ui_rect_t monitor{};
     _ui_get_monitor_area(DB_HANDLE_ERROR, &at, &monitor);
     const int screen[] = {monitor.x, monitor.y, monitor.width, monitor.height};
-    for (int i = 0; i < 4; ++i) put(d, kScreenRectX + i, screen[i]);
+    for (int i = 0; i < 4; ++i) put(d, dlg::kScreenRect + i, screen[i]);
     put(d, kInsideHorz, at.x >= monitor.x && at.x + at.width <= monitor.x + monitor.width ? 1 : 0);
     put(d, kInsideVert, at.y >= monitor.y && at.y + at.height <= monitor.y + monitor.height ? 1 : 0);
     const dialog_ops* ops = dialog_platform();
@@ -374,7 +374,8 @@ int _ui_dialog_resize_CB(DBHandle d, int x, int y, int width, int height) {
 
 namespace {
 
-constexpr int kFramePart = 212, kMaximizedFramePart = 213, kUnfocusedFramePart = 228, kClientPart = 191;
+using dlg::kFramePart, dlg::kMaximizedFramePart;
+constexpr int kUnfocusedFramePart = 228, kClientPart = 191;
 
 using background_fn = int (*)(DBHandle, DBHandle, const int*, void*, const int*, void*);
 background_fn g_super_background = nullptr;

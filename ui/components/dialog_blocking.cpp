@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "dialog_internal.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/dialog_stacking.h"
 #include "uikernel/action_list.h"
@@ -41,22 +42,18 @@ std::vector<DBHandle>& made(std::optional<std::vector<DBHandle>>& list) {
   return *list;
 }
 
-bool valid(DBHandle d) { return d != DB_HANDLE_ERROR && db_key_is_valid(d) != 0; }
-int int_attr(DBHandle d, int id, int fallback) {
-  int v = fallback;
-  return _ui_attr_retrieve(d, id, &v) == 0 ? v : fallback;
-}
-DBHandle parent_of(DBHandle d) {
+using dlg::blocked;
+using dlg::int_attr;
+DBHandle parent_attr(DBHandle d) {
   return static_cast<DBHandle>(int_attr(d, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
 }
-bool blocked(DBHandle d) { return _ui_env_dlg_can_get_user_input(d) == 2; }
 bool takes_input(DBHandle d) { return _ui_env_dlg_can_get_user_input(d) == 0; }
 DBHandle top() { return stack() && !stack()->empty() ? stack()->back() : DB_HANDLE_ERROR; }
 
 }  // namespace
 
 int _ui_block_stack_append(DBHandle dialog) {
-  if (valid(dialog)) made(stack()).push_back(dialog);
+  if (dlg::held(dialog)) made(stack()).push_back(dialog);
   return 0;
 }
 
@@ -72,7 +69,7 @@ int _ui_block_needs_notify(int action) {
   for (const auto* list : {&modeless(), &stack()}) {
     if (!*list) continue;
     for (auto it = (*list)->rbegin(); it != (*list)->rend(); ++it) {
-      if (valid(*it) && _ui_krn_action_is_set(*it, action) == 1) return 1;
+      if (dlg::held(*it) && _ui_krn_action_is_set(*it, action) == 1) return 1;
     }
   }
   return 0;
@@ -89,7 +86,9 @@ int _ui_block_notify_changes(int (*fn)(DBHandle), DBHandle dialog) {
     was = large.get();
   }
   std::memset(was, 0, static_cast<size_t>(m + s));
-  const auto watched = [](DBHandle d) { return valid(d) && _ui_krn_action_is_set(d, kBlockedAction) == 1; };
+  const auto watched = [](DBHandle d) {
+    return dlg::held(d) && _ui_krn_action_is_set(d, kBlockedAction) == 1;
+  };
   for (int i = 0; i < m; ++i) {
     if (watched((*modeless())[i])) was[i] = blocked((*modeless())[i]) ? 1 : 0;
   }
@@ -175,11 +174,11 @@ int _ui_block_dialog_list(DBHandle** out) {
 
 DBHandle _ui_block_find_blocker(DBHandle dialog) {
   const DBHandle focus = _ui_focus_get_device();
-  const bool focus_free = valid(focus) && takes_input(focus);
+  const bool focus_free = dlg::held(focus) && takes_input(focus);
   if (dialog == DB_HANDLE_ERROR) {
     if (focus_free) return focus;
     const DBHandle t = top();
-    if (!valid(t)) return DB_HANDLE_ERROR;
+    if (!dlg::held(t)) return DB_HANDLE_ERROR;
     const int style = int_attr(t, UI_dialog_style_Attr, 0);
     return style == 3 || style == 6 ? t : DB_HANDLE_ERROR;
   }
@@ -192,17 +191,17 @@ DBHandle _ui_block_find_blocker(DBHandle dialog) {
     candidate = top();
   }
   if (candidate == DB_HANDLE_ERROR || candidate == dialog) return DB_HANDLE_ERROR;
-  for (DBHandle p = parent_of(dialog); valid(p); p = parent_of(p)) {
+  for (DBHandle p = parent_attr(dialog); dlg::held(p); p = parent_attr(p)) {
     if (p == candidate) return DB_HANDLE_ERROR;
-    if (parent_of(p) == p) break;
+    if (parent_attr(p) == p) break;
   }
   return candidate;
 }
 
 DBHandle _ui_dialog_mapped_ancestor(DBHandle component) {
-  for (DBHandle p = parent_of(component); valid(p); p = parent_of(p)) {
+  for (DBHandle p = parent_attr(component); dlg::held(p); p = parent_attr(p)) {
     if (_ui_krn_is_managed(p) == 1 && int_attr(p, UI_mapped_Attr, 0) != 0) return p;
-    if (parent_of(p) == p) break;
+    if (parent_attr(p) == p) break;
   }
   return DB_HANDLE_ERROR;
 }

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kStdButtonCnt = 577, kMenubarOffset = 578, kStdSeparator = 608, kGroupWidths = 659,
               kGroupHeights = 660;
-constexpr int kKeep = -1;
+constexpr int kKeepGeometry = -1;
 
 using comp::get;
 using comp::path;
@@ -43,7 +43,7 @@ struct child_list {
   child_list& operator=(const child_list&) = delete;
 };
 
-bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
+using comp::valid;
 
 int group_size(DBHandle component, int id, int group, int size) {
   const DBHandle dialog = _ui_krn_get_device(component);
@@ -64,7 +64,7 @@ int group_size(DBHandle component, int id, int group, int size) {
 // Sets the given geometry values (-1: keep) and resizes; -1 after a
 // failed read (the resize still happens).
 int set_position(DBHandle c, std::initializer_list<std::pair<int, int>> values) {
-  int geometry[4] = {kKeep, kKeep, kKeep, kKeep};
+  int geometry[4] = {kKeepGeometry, kKeepGeometry, kKeepGeometry, kKeepGeometry};
   const int ids[4] = {UI_x_Attr, UI_y_Attr, UI_width_Attr, UI_height_Attr};
   for (const auto& [id, v] : values) {
     for (int i = 0; i < 4; ++i) {
@@ -73,7 +73,7 @@ int set_position(DBHandle c, std::initializer_list<std::pair<int, int>> values) 
   }
   int result = 0;
   for (int i = 0; i < 4; ++i) {
-    if (geometry[i] != kKeep) continue;
+    if (geometry[i] != kKeepGeometry) continue;
     if (!comp::has(c, ids[i])) {
       _ui_msg_error(UI_MSG_INTERNAL, "set_position - Error occurred for component: %s", path(c));
       result = -1;

@@ -27,13 +27,11 @@ using comp::put;
 
 namespace {
 
-constexpr int kHaveChildResized = 562;
-constexpr int kUnset = -32768;
-
-ui_grid_t* grid_of(DBHandle c) { return comp::container_grid(c); }
+using comp::kUnset;
+using dlg::kHaveChildResized;
 
 bool in_grid_of(DBHandle d, DBHandle child) {
-  ui_grid_t* g = grid_of(d);
+  ui_grid_t* g = comp::container_grid(d);
   return _ui_krn_is_private_class(child) != 1 && g != nullptr && _ui_grid_has_component(g, child) == 1;
 }
 
@@ -145,7 +143,7 @@ int dialog_grid_inquire(DBHandle d, ui_arg_cursor* args) {
   static const char* const label = "Dialog GridInquire";
   const char* sub = static_cast<const char*>(args->next_ptr());
   const int col = args->next_int(), row = args->next_int();
-  ui_grid_t* g = grid_of(d);
+  ui_grid_t* g = comp::container_grid(d);
   if (sub != nullptr) {
     g = g != nullptr ? _ui_grid_find_subgrid(g, sub, nullptr) : nullptr;
     if (g == nullptr) {
@@ -230,7 +228,7 @@ int dialog_grid_size(DBHandle d, ui_arg_cursor* args) {
   const char* sub = static_cast<const char*>(args->next_ptr());
   auto* cols = static_cast<int*>(args->next_ptr());
   auto* rows = static_cast<int*>(args->next_ptr());
-  ui_grid_t* g = grid_of(d);
+  ui_grid_t* g = comp::container_grid(d);
   if (sub != nullptr) {
     g = g != nullptr ? _ui_grid_find_subgrid(g, sub, nullptr) : nullptr;
     if (g == nullptr) {

@@ -1,10 +1,52 @@
 // Shared between the Dialog class and its window half.
 #pragma once
 
+#include "comp_common.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
+#include "uiplatform/env_helpers.h"
 #include "uiresources/trail.h"
+
+namespace dlg {
+
+// The Dialog's own attributes.
+inline constexpr int kInsideHorz = 560, kInsideVert = 561, kHaveChildResized = 562,
+                     kProgResize = 563, kFocused = 564, kDelayedSelect = 565, kIssuedSelect = 566,
+                     kRegisteredSelect = 567, kScreenRect = 579, kFrameStyleID = 583,
+                     kFrameMargins = 584, kNaturalWidth = 585, kNaturalHeight = 586,
+                     kDockedParent = 587, kDialogXOffset = 588, kDialogYOffset = 589,
+                     kSystemFunctions = 656, kDialogClientRect = 658;
+
+// The frame's style parts.
+inline constexpr int kFramePart = 212, kMaximizedFramePart = 213;
+// The banding setting's bits.
+inline constexpr int kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
+// The Activate action.
+inline constexpr int kActionActivate = 4;
+// Posted to the application window after it was activated.
+inline constexpr unsigned kAppActivated = 29798;
+
+/// A key the database still holds.
+inline bool held(DBHandle d) { return d != DB_HANDLE_ERROR && db_key_is_valid(d) != 0; }
+/// An integer attribute as the database keeps it, or fallback.
+inline int int_attr(DBHandle d, int id, int fallback) {
+  int v = fallback;
+  return _ui_attr_retrieve(d, id, &v) == 0 ? v : fallback;
+}
+/// A modal dialog keeps the user's input from d.
+inline bool blocked(DBHandle d) { return _ui_env_dlg_can_get_user_input(d) == 2; }
+
+/// A dialog as a callback's data.
+inline void* as_data(DBHandle d) { return reinterpret_cast<void*>(static_cast<intptr_t>(d)); }
+
+/// A key attribute of a component, or DB_HANDLE_ERROR when it has none.
+inline DBHandle handle(DBHandle c, int id) {
+  return static_cast<DBHandle>(comp::get(c, id, static_cast<int>(DB_HANDLE_ERROR)));
+}
+
+}  // namespace dlg
 
 /// The window half of a dialog in a display mode.
 struct dialog_ops {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "comp_common.h"
+#include "dialog_internal.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/devices.h"
 #include "uikernel/fonts.h"
@@ -324,7 +325,7 @@ int _ui_cascade_dialog(DBHandle d, int* x, int* y) {
 
 namespace {
 
-constexpr int kScreenRect = 579, kDockedParent = 587;
+using dlg::kDockedParent, dlg::kScreenRect;
 
 // The dialog's _ScreenRect, or the monitor holding it when that is unset
 // (zero_ok: a width or height of 0 still counts).
@@ -399,23 +400,21 @@ int _ui_dialog_fit_on_screen(DBHandle d, int* x, int* y, int* width, int* height
 
 namespace {
 
-constexpr int kInsideHorz = 560, kInsideVert = 561;
+using dlg::kInsideHorz, dlg::kInsideVert;
 constexpr int kMenuModal = 0, kParentModal = 2;
 
 ui_default_pos_fn g_default_pos = nullptr;
 
-bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
-bool managed(DBHandle c) { return valid(c) && _ui_krn_is_managed(c) == 1; }
-DBHandle handle(DBHandle d, int id) {
-  return static_cast<DBHandle>(attr(d, id, static_cast<int>(DB_HANDLE_ERROR)));
-}
+using comp::valid;
+bool live_managed(DBHandle c) { return valid(c) && _ui_krn_is_managed(c) == 1; }
+using dlg::handle;
 
 // The dialog a placement relates to: its parent, the parent's owner, or
 // the device whose action runs.
 DBHandle reference_of(DBHandle d) {
   DBHandle ref = handle(d, UI_parent_Attr);
-  if (valid(ref) && !managed(ref)) ref = handle(ref, UI_owner_id_Attr);
-  if (!managed(ref)) {
+  if (valid(ref) && !live_managed(ref)) ref = handle(ref, UI_owner_id_Attr);
+  if (!live_managed(ref)) {
     ref = DB_HANDLE_ERROR;
     _ui_krn_current_callback(&ref, nullptr, nullptr, nullptr, nullptr, nullptr);
     if (!valid(ref)) ref = DB_HANDLE_ERROR;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "dialog_internal.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/dialog_blocking.h"
 #include "uikernel/attr.h"
@@ -24,14 +25,14 @@ std::vector<DBHandle>& list() {
   return *g_list();
 }
 
-bool valid(DBHandle d) { return d != DB_HANDLE_ERROR && db_key_is_valid(d) != 0; }
-int int_attr(DBHandle d, int id, int fallback) {
-  int v = fallback;
-  return valid(d) && _ui_attr_retrieve(d, id, &v) == 0 ? v : fallback;
+using dlg::blocked;
+// An attribute of a key the database still holds, else fallback.
+int held_int_attr(DBHandle d, int id, int fallback) {
+  return dlg::held(d) ? dlg::int_attr(d, id, fallback) : fallback;
 }
-bool blocked(DBHandle d) { return _ui_env_dlg_can_get_user_input(d) == 2; }
 DBHandle associate_of(DBHandle d) {
-  return static_cast<DBHandle>(int_attr(d, UI_associate_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  return static_cast<DBHandle>(
+      held_int_attr(d, UI_associate_Attr, static_cast<int>(DB_HANDLE_ERROR)));
 }
 
 // Takes d out where it stands at from or behind (searching from the end);
@@ -71,11 +72,12 @@ DBHandle raise_root(DBHandle dialog) {
 }
 
 bool keeps_in_front(DBHandle d) {
-  if (int_attr(d, UI_always_on_top_Attr, 0) != 0) return true;
-  const int style = int_attr(d, UI_dialog_style_Attr, 0);
+  if (held_int_attr(d, UI_always_on_top_Attr, 0) != 0) return true;
+  const int style = held_int_attr(d, UI_dialog_style_Attr, 0);
   if (style == 3 || style == 6) return true;
   const DBHandle a = associate_of(d);
-  return valid(a) && _ui_krn_is_managed(a) == 1 && int_attr(a, UI_always_on_top_Attr, 0) != 0;
+  return dlg::held(a) && _ui_krn_is_managed(a) == 1 &&
+         held_int_attr(a, UI_always_on_top_Attr, 0) != 0;
 }
 
 int pull(DBHandle q, int* group_length) {
@@ -112,15 +114,15 @@ int _ui_stack_raise(DBHandle dialog, int raise, int respect_auto_raise, const DB
     if (out != nullptr) *out = l.data();
     return 0;
   }
-  if (!valid(dialog) || blocked(dialog)) return 0;
-  if (raise == 0 && int_attr(dialog, UI_auto_raise_Attr, 1) == 0) return 0;
+  if (!dlg::held(dialog) || blocked(dialog)) return 0;
+  if (raise == 0 && held_int_attr(dialog, UI_auto_raise_Attr, 1) == 0) return 0;
   // The group: the root and its parent-modal ancestors, the farthest first.
   std::vector<DBHandle> group;
-  for (DBHandle current = raise_root(dialog); valid(current);) {
+  for (DBHandle current = raise_root(dialog); dlg::held(current);) {
     if (std::find(group.begin(), group.end(), current) != group.end()) break;
     to_front(current, static_cast<int>(group.size()));
     group.push_back(current);
-    const int style = int_attr(current, UI_dialog_style_Attr, 0);
+    const int style = held_int_attr(current, UI_dialog_style_Attr, 0);
     if (style != 0 && style != 2) break;
     current = _ui_dialog_mapped_ancestor(current);
   }
@@ -134,7 +136,7 @@ int _ui_stack_raise(DBHandle dialog, int raise, int respect_auto_raise, const DB
   // the group's own front-keeping entries.
   int last_on_top = -1;
   for (int i = static_cast<int>(l.size()) - 1; i >= length && last_on_top < 0; --i) {
-    if (int_attr(l[static_cast<size_t>(i)], UI_always_on_top_Attr, 0) != 0) last_on_top = i;
+    if (held_int_attr(l[static_cast<size_t>(i)], UI_always_on_top_Attr, 0) != 0) last_on_top = i;
   }
   if (last_on_top >= 0) {
     int p = 0;

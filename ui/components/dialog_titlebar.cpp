@@ -35,9 +35,10 @@ using comp::put;
 
 namespace dialog_tb {
 
-constexpr int kFocused = 564, kDelayedSelect = 565, kFrameStyleID = 583, kSystemFunctions = 656,
-              kDockedParent = 587;
-constexpr int kActionArm = 13, kActionRArm = 21, kActionDisarm = 2, kActionActivate = 4, kActionClose = 5,
+using dlg::kActionActivate;
+using dlg::kDelayedSelect, dlg::kDockedParent, dlg::kFocused, dlg::kFrameStyleID,
+    dlg::kSystemFunctions;
+constexpr int kActionLButtonArm = 13, kActionRArm = 21, kActionDisarm = 2, kActionClose = 5,
               kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
 constexpr int kCodes = 13, kMaximizedFlag = 0x20, kUnfocusedFlag = 0x40;
 
@@ -46,7 +47,7 @@ const char* const kNames[kCodes] = {nullptr,           ".DialogSystemTitleBar", 
                                     ".DialogSystemButtons", ".DialogClose",     ".DialogMinimize", ".DialogMaximize",
                                     ".DialogHelp"};
 
-bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
+using comp::valid;
 int code_of(DBHandle c) { return get(c, UI_system_function_Attr) & 0x1F; }
 bool bound(DBHandle c, int action) { return _ui_krn_action_is_set(c, action) == 1; }
 
@@ -117,7 +118,7 @@ int collect(DBHandle c, void* data) {
     if (comp::has(c, UI_use_standard_width_Attr)) put(c, UI_use_standard_width_Attr, 0);
     put(c, UI_resizeable_Attr, 0);
     put(c, UI_keyboard_input_Attr, 0);
-    for (int a : {kActionArm, kActionRArm, kActionDisarm, kActionActivate}) bind(c, a);
+    for (int a : {kActionLButtonArm, kActionRArm, kActionDisarm, kActionActivate}) bind(c, a);
   } else {
     return 1;
   }
@@ -235,7 +236,7 @@ void dialog_update_system_functions(DBHandle d) {
       unbind(e, kActionEnter);
       unbind(e, kActionExit);
     } else if (_ui_krn_get_class_id(e) == UI_PushButton_Class) {
-      for (int a : {kActionArm, kActionRArm, kActionDisarm, kActionActivate}) unbind(e, a);
+      for (int a : {kActionLButtonArm, kActionRArm, kActionDisarm, kActionActivate}) unbind(e, a);
     }
   }
   table_t now{};
@@ -366,14 +367,14 @@ int system_button_action_cb(DBHandle button, int action) {
   const int code = value & 0x1F;
   switch (code) {
     case 1: case 3:
-      if (action != kActionArm && action != kActionRArm) return 0;
+      if (action != kActionLButtonArm && action != kActionRArm) return 0;
       break;
     case 2:
       if (action == kActionDisarm) {
         dialog_register_select(d);
         return 0;
       }
-      if (action != kActionArm && action != kActionRArm) return 0;
+      if (action != kActionLButtonArm && action != kActionRArm) return 0;
       break;
     case 4: case 5: case 9: case 10:
       if (action == kActionActivate) {
@@ -414,7 +415,7 @@ int system_button_action_cb(DBHandle button, int action) {
     default: break;
   }
   // A press near the title's start stands for the system menu.
-  if (frame == 3 && action == kActionArm && get(d, UI_system_menu_button_Attr) == 0 &&
+  if (frame == 3 && action == kActionLButtonArm && get(d, UI_system_menu_button_Attr) == 0 &&
       get(d, UI_button_alignment_Attr, 1) != 0 &&
       (get(d, UI_minimize_button_Attr) != 0 || get(d, UI_maximize_button_Attr) != 0)) {
     POINT p{};

@@ -39,7 +39,7 @@ using comp::put;
 
 namespace dialog_wo {
 
-constexpr int kProgResize = 563, kFocused = 564, kDelayedSelect = 565, kDockedParent = 587;
+using dlg::kDelayedSelect, dlg::kDockedParent, dlg::kFocused, dlg::kProgResize;
 constexpr int kActionClose = 5, kActionResize = 6, kActionMinimize = 25, kActionRestore = 26, kActionMove = 12,
               kActionEnter = 39, kActionExit = 40, kActionHelp = 45, kActionRButtonArm = 21, kActionKey = 34;
 constexpr int kBandingMove = 2, kBandingResize = 4;

@@ -38,14 +38,14 @@ using comp::put;
 namespace {
 
 constexpr int kMenuFont = 1;
-constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
-const double kZeroSize = 0.0;
+using comp::kNoKey;
+using comp::kZeroSize;
 
-int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
-ui_method g_super_draw_background = nullptr;
+int (*g_label_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+ui_method g_label_super_draw_background = nullptr;
 
 // clang-format off
-const ui_attr_default kDefaults[] = {
+const ui_attr_default kLabelDefaults[] = {
     {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
     {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1},
     {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
@@ -67,7 +67,7 @@ const ui_attr_default kDefaults[] = {
     {UI_use_standard_height_Attr, 1}, {UI_always_available_Attr, 1}, {UI_no_op_command_Attr, 0},
     {UI_no_op_command_id_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 
-const int kApplAttrs[] = {
+const int kLabelApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_visible_Attr,
     UI_sensitive_Attr, UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_font_class_Attr,
     UI_font_name_Attr, UI_font_style_Attr, UI_font_size_Attr, UI_foreground_color_Attr,
@@ -80,9 +80,9 @@ const int kApplAttrs[] = {
     UI_focus_Attr, UI_button_alignment_Attr, UI_resizeable_Attr, UI_decorated_Attr, UI_mapped_Attr,
     UI_use_standard_height_Attr, UI_always_available_Attr, UI_no_op_command_id_Attr};
 // clang-format on
-static_assert(std::size(kApplAttrs) == 48);
-const int kOperations[] = {UI_set_font_Op, UI_get_image_size_Op, UI_get_string_size_Op};
-const int kTrailActions[] = {59, 50, 60, 28};
+static_assert(std::size(kLabelApplAttrs) == 48);
+const int kLabelOperations[] = {UI_set_font_Op, UI_get_image_size_Op, UI_get_string_size_Op};
+const int kLabelTrailActions[] = {59, 50, 60, 28};
 
 // Array attributes as pointer and count.
 template <typename T>
@@ -245,23 +245,23 @@ int label_mnemonic(DBHandle label, int key) {
   return m != nullptr && m->mnemonic != nullptr ? m->mnemonic(target, key) : 0;
 }
 
-int modified_op(DBHandle label, int id) {
+int label_modified_op(DBHandle label, int id) {
   const label_ops* ops = label_platform();
   return ops != nullptr && ops->modified != nullptr ? ops->modified(label, id) : 0;
 }
 
 // A frame change of the watched image repaints the Label.
-int frame_changed(void* data, void* /*unused*/) {
+int label_frame_changed(void* data, void* /*unused*/) {
   const auto label = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
-  if (db_key_is_valid(label) != 0) modified_op(label, UI_image_fg_Attr);
+  if (db_key_is_valid(label) != 0) label_modified_op(label, UI_image_fg_Attr);
   return 1;
 }
 
-void follow_image(DBHandle label) {
+void label_follow_image(DBHandle label) {
   if (comp::watches_image(label)) {
-    comp::watch_image(label, frame_changed);
+    comp::watch_image(label, label_frame_changed);
   } else {
-    comp::unwatch_image(label, frame_changed);
+    comp::unwatch_image(label, label_frame_changed);
   }
 }
 
@@ -410,14 +410,15 @@ int apply_selection(DBHandle label) {
     const ui_instance_methods* m = _ui_krn_get_methods(label);
     if (m != nullptr && m->modify != nullptr) m->modify(label, UI_bitmap_Attr, copy.c_str(), 0);
   } else if (_ui_krn_is_realized(label) == 1) {
-    modified_op(label, UI_label_Attr);
+    label_modified_op(label, UI_label_Attr);
   }
   if (_ui_krn_is_managed(label) == 1) label_refit(label);
   return 0;
 }
 
 int label_pre_modify(DBHandle label, int id, const void* /*value*/, int /*count*/) {
-  if (id == UI_bitmap_Attr && comp::watches_image(label)) comp::unwatch_image(label, frame_changed);
+  if (id == UI_bitmap_Attr && comp::watches_image(label))
+    comp::unwatch_image(label, label_frame_changed);
   return 0;
 }
 
@@ -426,9 +427,9 @@ int label_post_modify(DBHandle label, int id) {
   switch (id) {
     case UI_bitmap_Attr:
       if (managed) label_refit(label);
-      if (comp::watches_image(label)) comp::watch_image(label, frame_changed);
+      if (comp::watches_image(label)) comp::watch_image(label, label_frame_changed);
       return 0;
-    case UI_sensitive_Attr: follow_image(label); return 0;
+    case UI_sensitive_Attr: label_follow_image(label); return 0;
     case UI_label_Attr:
     case UI_button_alignment_Attr: label_update_mnemonic(label, 1); [[fallthrough]];
     case UI_style_aware_Attr:
@@ -444,7 +445,7 @@ int label_post_modify(DBHandle label, int id) {
       if (managed) label_refit(label);
       return 0;
     case UI_visible_Attr:
-      follow_image(label);
+      label_follow_image(label);
       if (managed) _ui_genclass_apply_visibility(label, id);
       return 0;
     case UI_mapped_Attr:
@@ -468,8 +469,8 @@ int label_post_modify(DBHandle label, int id) {
 }
 
 int label_modify(DBHandle label, int id, const void* value, int count) {
-  return _ui_genclass_modify(label, id, value, count, label_validate, label_pre_modify, label_post_modify,
-                             modified_op);
+  return _ui_genclass_modify(label, id, value, count, label_validate, label_pre_modify,
+                             label_post_modify, label_modified_op);
 }
 
 // ---- Operations --------------------------------------------------------------------------------
@@ -500,17 +501,20 @@ int measure(DBHandle label, const char* image, const char16_t* text, int* out) {
 }
 
 // A new font: a managed Label fits it, a realized one shows it.
-void font_changed(DBHandle label) {
+void label_font_changed(DBHandle label) {
   if (_ui_krn_is_managed(label) == 1) label_refit(label);
-  if (_ui_krn_is_realized(label) == 1) modified_op(label, UI_font_Attr);
+  if (_ui_krn_is_realized(label) == 1) label_modified_op(label, UI_font_Attr);
 }
 
 int label_do_operation(DBHandle label, int operation, ui_arg_cursor* args) {
   switch (operation) {
     case UI_get_image_size_Op:
     case UI_get_string_size_Op: return comp::size_operation(label, operation, args, measure);
-    case UI_set_font_Op: return comp::set_font_operation(label, args, font_changed);
-    default: return g_super_do_operation != nullptr ? g_super_do_operation(label, operation, args) : -1;
+    case UI_set_font_Op: return comp::set_font_operation(label, args, label_font_changed);
+    default:
+      return g_label_super_do_operation != nullptr
+                 ? g_label_super_do_operation(label, operation, args)
+                 : -1;
   }
 }
 
@@ -524,31 +528,31 @@ int label_resize(DBHandle label) {
   if (_ui_krn_is_realized(label) != 1 || ops == nullptr || ops->set_geometry == nullptr) return 0;
   const int r = ops->set_geometry(label, get(label, UI_x_Attr), get(label, UI_y_Attr),
                                   get(label, UI_width_Attr), get(label, UI_height_Attr));
-  if (comp::watches_image(label)) comp::watch_image(label, frame_changed);
+  if (comp::watches_image(label)) comp::watch_image(label, label_frame_changed);
   return r;
 }
 
 int label_unrealize(DBHandle label) {
   if (_ui_krn_is_realized(label) != 1) return 0;
-  comp::unwatch_image(label, frame_changed);
+  comp::unwatch_image(label, label_frame_changed);
   if (const label_ops* ops = label_platform(); ops != nullptr && ops->destroy != nullptr) ops->destroy(label);
   _ui_attr_modify_value(label, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
-void unload(DBHandle c, const char* name) {
+void label_unload(DBHandle c, const char* name) {
   if (name != nullptr && *name != 0) uigc_image_unload(c, name);
 }
 
 int label_destroy(DBHandle label) {
   label_unrealize(label);
-  unload(label, comp::text(label, UI_cursor_Attr));
-  unload(label, comp::text(label, UI_bitmap_Attr));
+  label_unload(label, comp::text(label, UI_cursor_Attr));
+  label_unload(label, comp::text(label, UI_bitmap_Attr));
   char** images = nullptr;
   for (int i = 0, n = array_of(label, UI_item_image_Attr, &images); i < n; ++i)
-    unload(label, images[i]);
+    label_unload(label, images[i]);
   for (int i = 0, n = array_of(label, UI_symbol_images_Attr, &images); i < n; ++i)
-    unload(label, images[i]);
+    label_unload(label, images[i]);
   label_update_mnemonic(label, 0);
   return _ui_genclass_destroy(label);
 }
@@ -585,16 +589,20 @@ int label_create_hook(DBHandle /*parent*/, DBHandle label, const char* /*name*/)
 
 int _ui_label_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_label_get_methods";
-  if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
+  if (comp::add_class_records(class_key, fn, kLabelDefaults, kLabelApplAttrs,
+                              static_cast<int>(std::size(kLabelApplAttrs))) != 0) {
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
+  _ui_krn_add_action_attrs(class_key, kLabelOperations,
+                           static_cast<int>(std::size(kLabelOperations)));
+  if (_ui_krn_add_trail_actions(class_key, kLabelTrailActions,
+                                static_cast<int>(std::size(kLabelTrailActions))) != 0)
+    return -1;
   _ui_krn_add_attr_dependency(class_key, UI_names_Attr, UI_labels_Attr, 1);
   for (int id : {UI_item_image_Attr, UI_item_image_fg_Attr, UI_item_image_bg_Attr})
     _ui_krn_add_attr_dependency(class_key, UI_names_Attr, id, 0);
-  g_super_do_operation = m->do_operation;
-  g_super_draw_background = m->parent_draw_background;
+  g_label_super_do_operation = m->do_operation;
+  g_label_super_draw_background = m->parent_draw_background;
   a->init_component = label_key_created;
   b->init_instance = label_setup_hook;
   b->create_instance = label_create_hook;

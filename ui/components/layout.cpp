@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "comp_common.h"
 #include "container_ops.h"
 #include "layout_internal.h"
 #include "rtlcore/memmgr.h"
@@ -50,30 +51,30 @@ using namespace lay;
 
 namespace {
 
-constexpr int kActEnter = 39, kActExit = 40, kActWheel = 72;
+constexpr int kActWheel = 72;
 
 // The superclass's methods that the Layout chains to.
-int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
-ui_method g_super_write_trail = nullptr;
-ui_method g_super_read_trail = nullptr;
-ui_method g_super_draw_background = nullptr;
+int (*g_layout_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+ui_method g_layout_super_write_trail = nullptr;
+ui_method g_layout_super_read_trail = nullptr;
+ui_method g_layout_super_draw_background = nullptr;
 
-const double kZeroSize = 0.0;
-constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
+using comp::kNoKey;
+using comp::kZeroSize;
 
 // Private attributes, registered with the class.
-const ui_class_attr_name kPrivate[] = {{kReuse, "Reuse"},
-                                       {kInChildResize, "_InChildResize"},
-                                       {kHaveChildResized, "_HaveChildResized"},
-                                       {kWasResized, "_WasResized"},
-                                       {kLayoutAnimated, "_LayoutAnimated"},
-                                       {kBorderOffset, "_LayoutBorderOffset"},
-                                       {kLabelOffset, "_LabelOffset"},
-                                       {kAnimationData, "_LayoutAnimationData"},
-                                       {UI_ATTR_LIST_END, nullptr}};
+const ui_class_attr_name kLayoutPrivate[] = {{kReuse, "Reuse"},
+                                             {kInChildResize, "_InChildResize"},
+                                             {kHaveChildResized, "_HaveChildResized"},
+                                             {kWasResized, "_WasResized"},
+                                             {kLayoutAnimated, "_LayoutAnimated"},
+                                             {kBorderOffset, "_LayoutBorderOffset"},
+                                             {kLabelOffset, "_LabelOffset"},
+                                             {kAnimationData, "_LayoutAnimationData"},
+                                             {UI_ATTR_LIST_END, nullptr}};
 
 // clang-format off
-const ui_attr_default kDefaults[] = {
+const ui_attr_default kLayoutDefaults[] = {
     {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
     {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, -1}, {UI_top_offset_Attr, -1},
     {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1}, {UI_right_offset_Attr, -1},
@@ -101,7 +102,7 @@ const ui_attr_default kDefaults[] = {
     {UI_min_rows_Attr, 0}, {UI_use_standard_height_Attr, 0}, {UI_menu_selection_Attr, -1},
     {kLayoutAnimated, 0}, {kAnimationData, 0}, {UI_ATTR_LIST_END, 0}};
 
-const int kApplAttrs[] = {
+const int kLayoutApplAttrs[] = {
     UI_visible_Attr, UI_visible_rows_Attr, UI_label_Attr, UI_bitmap_Attr, UI_symbol_names_Attr,
     UI_symbol_images_Attr, UI_token_start_Attr, UI_token_end_Attr, UI_modal_overide_Attr,
     UI_user_data_Attr, UI_help_text_Attr, UI_alignment_Attr, UI_button_alignment_Attr,
@@ -114,15 +115,15 @@ const int kApplAttrs[] = {
     UI_collapsable_Attr, UI_columns_Attr, UI_min_columns_Attr, UI_rows_Attr, UI_min_rows_Attr,
     UI_use_standard_height_Attr};
 // clang-format on
-static_assert(std::size(kApplAttrs) == 43);
+static_assert(std::size(kLayoutApplAttrs) == 43);
 
 // clang-format off
-const int kOperations[] = {
+const int kLayoutOperations[] = {
     UI_add_component_Op, UI_copy_component_Op, UI_reparent_component_Op, UI_delete_component_Op,
     UI_get_grid_size_Op, UI_reset_grid_Op, UI_item_modify_Op, UI_item_inquire_Op,
     UI_item_retrieve_Op, UI_grid_inquire_Op, UI_set_font_Op};
 // clang-format on
-const int kTrailActions[] = {72, 27, 59, 50, 60, 61, 54, 28, 53};
+const int kLayoutTrailActions[] = {72, 27, 59, 50, 60, 61, 54, 28, 53};
 
 const char16_t* label_of(DBHandle c) {
   return static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_label_Attr));
@@ -312,9 +313,11 @@ int layout_draw_background(DBHandle parent, DBHandle child, const int* rect, voi
                            void* gc) {
   const int part = drawn_part(parent);
   const auto super = [&] {
-    return g_super_draw_background != nullptr
-               ? reinterpret_cast<int (*)(DBHandle, DBHandle, const int*, void*, const int*, void*)>(
-                     reinterpret_cast<void (*)()>(g_super_draw_background))(parent, child, rect, excluded, offset, gc)
+    return g_layout_super_draw_background != nullptr
+               ? reinterpret_cast<int (*)(DBHandle, DBHandle, const int*, void*, const int*,
+                                          void*)>(
+                     reinterpret_cast<void (*)()>(g_layout_super_draw_background))(
+                     parent, child, rect, excluded, offset, gc)
                : 0;
   };
   if (part == -1) return super();
@@ -472,14 +475,16 @@ int layout_get_nursery(DBHandle layout, DBHandle /*child*/, DBHandle* out) {
 
 int layout_write_trail(DBHandle layout, int action) {
   if (action == kActWheel) return _ui_trail_write_key_pressed(layout, action);
-  return g_super_write_trail != nullptr
-             ? reinterpret_cast<ui_trail_writer>(reinterpret_cast<void (*)()>(g_super_write_trail))(layout, action)
+  return g_layout_super_write_trail != nullptr
+             ? reinterpret_cast<ui_trail_writer>(
+                   reinterpret_cast<void (*)()>(g_layout_super_write_trail))(layout, action)
              : -1;
 }
 int layout_read_trail(DBHandle layout, int action, const WCHAR** cursor) {
   if (action == kActWheel) return _ui_trail_read_key_pressed(layout, action, cursor);
-  return g_super_read_trail != nullptr
-             ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_super_read_trail))(layout, action, cursor)
+  return g_layout_super_read_trail != nullptr
+             ? reinterpret_cast<ui_trail_reader>(
+                   reinterpret_cast<void (*)()>(g_layout_super_read_trail))(layout, action, cursor)
              : -1;
 }
 
@@ -512,7 +517,7 @@ bool mnemonic_taken(DBHandle layout) {
   return get(layout, UI_decorated_Attr) != 0 && (_ui_genclass_label_alignment(layout) & 1) != 0;
 }
 
-int mnemonic_char(DBHandle layout) {
+int layout_mnemonic_char(DBHandle layout) {
   const char16_t* text = label_of(layout);
   WCHAR ch = 0;
   if (text == nullptr || _ui_mnemonic_index(text, &ch) < 0) return 0;
@@ -543,7 +548,7 @@ int layout_validate(DBHandle layout, int id, const void* value, int /*count*/) {
 int layout_pre_modify(DBHandle layout, int id, const void* value, int /*count*/) {
   if (id == UI_label_Attr || id == UI_decorated_Attr || id == UI_button_alignment_Attr) {
     if (mnemonic_taken(layout)) {
-      if (const int ch = mnemonic_char(layout); ch != 0) _ui_krn_remove_mnemonic(layout, ch);
+      if (const int ch = layout_mnemonic_char(layout); ch != 0) _ui_krn_remove_mnemonic(layout, ch);
     }
   } else if ((id == UI_visible_Attr || id == UI_mapped_Attr) &&
              reinterpret_cast<intptr_t>(value) != 0 && get(layout, UI_visible_Attr) == 0 &&
@@ -565,7 +570,7 @@ int layout_post_modify(DBHandle layout, int id) {
     case UI_decorated_Attr:
     case UI_button_alignment_Attr:
       if (mnemonic_taken(layout)) {
-        if (const int ch = mnemonic_char(layout); ch != 0) _ui_krn_set_mnemonic(layout, ch);
+        if (const int ch = layout_mnemonic_char(layout); ch != 0) _ui_krn_set_mnemonic(layout, ch);
       }
       return 0;
     case UI_visible_Attr:
@@ -605,7 +610,7 @@ int layout_post_modify(DBHandle layout, int id) {
   }
 }
 
-int modified_op(DBHandle layout, int id) {
+int layout_modified_op(DBHandle layout, int id) {
   const layout_ops* ops = layout_platform();
   return ops != nullptr && ops->modified != nullptr ? ops->modified(layout, id) : 0;
 }
@@ -622,8 +627,9 @@ int layout_modify(DBHandle layout, int id, const void* value, int count) {
               may_animate(layout);
     if (animate) put(layout, kLayoutAnimated, 1);
   }
-  const int result = _ui_genclass_modify(layout, id, value, count, layout_validate, layout_pre_modify,
-                                         layout_post_modify, animate ? nullptr : modified_op);
+  const int result =
+      _ui_genclass_modify(layout, id, value, count, layout_validate, layout_pre_modify,
+                          layout_post_modify, animate ? nullptr : layout_modified_op);
   if (id == UI_redraw_Attr && redraw_before == 0 && get(layout, UI_redraw_Attr, 1) != 0 &&
       get(layout, kWasResized) != 0) {
     put(layout, kWasResized, 0);
@@ -879,7 +885,11 @@ int display_text(DBHandle layout, ui_arg_cursor* args) {
 }
 
 int layout_do_operation(DBHandle layout, int operation, ui_arg_cursor* args) {
-  const auto super = [&] { return g_super_do_operation != nullptr ? g_super_do_operation(layout, operation, args) : -1; };
+  const auto super = [&] {
+    return g_layout_super_do_operation != nullptr
+               ? g_layout_super_do_operation(layout, operation, args)
+               : -1;
+  };
   switch (operation) {
     case UI_add_component_Op:
       if (add_component(layout, args) == -1) {
@@ -997,7 +1007,7 @@ int layout_unrealize(DBHandle layout) {
   return 0;
 }
 
-void unload(DBHandle layout, int id) {
+void layout_unload(DBHandle layout, int id) {
   const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(layout, id));
   if (name != nullptr && *name != 0) uigc_image_unload(layout, name);
 }
@@ -1041,10 +1051,10 @@ int layout_destroy(DBHandle layout) {
     const char* name = static_cast<char* const*>(images)[i];
     if (name != nullptr && *name != 0) uigc_image_unload(layout, name);
   }
-  unload(layout, UI_bitmap_Attr);
-  unload(layout, UI_cursor_Attr);
+  layout_unload(layout, UI_bitmap_Attr);
+  layout_unload(layout, UI_cursor_Attr);
   if (mnemonic_taken(layout)) {
-    if (const int ch = mnemonic_char(layout); ch != 0) _ui_krn_remove_mnemonic(layout, ch);
+    if (const int ch = layout_mnemonic_char(layout); ch != 0) _ui_krn_remove_mnemonic(layout, ch);
   }
   if (_ui_genclass_destroy(layout) == -1) return -1;
   return result;
@@ -1055,7 +1065,7 @@ int layout_setup_hook(DBHandle /*parent*/, DBHandle layout, const char* /*name*/
   uigc_comp_load_style_part(layout);
   uigc_comp_reset_font(layout);
   if (mnemonic_taken(layout)) {
-    if (const int ch = mnemonic_char(layout); ch != 0) _ui_krn_set_mnemonic(layout, ch);
+    if (const int ch = layout_mnemonic_char(layout); ch != 0) _ui_krn_set_mnemonic(layout, ch);
   }
   return 0;
 }
@@ -1107,16 +1117,20 @@ int layout_create_hook(DBHandle parent, DBHandle layout, const char* /*name*/) {
 
 int _ui_layout_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_layout_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
+  if (_ui_krn_register_component_attr(class_key, kLayoutPrivate) != 0) return -1;
+  if (comp::add_class_records(class_key, fn, kLayoutDefaults, kLayoutApplAttrs,
+                              static_cast<int>(std::size(kLayoutApplAttrs))) != 0) {
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
-  g_super_do_operation = m->do_operation;
-  g_super_write_trail = m->write_trail_data;
-  g_super_read_trail = m->read_trail_data;
-  g_super_draw_background = m->parent_draw_background;
+  _ui_krn_add_action_attrs(class_key, kLayoutOperations,
+                           static_cast<int>(std::size(kLayoutOperations)));
+  if (_ui_krn_add_trail_actions(class_key, kLayoutTrailActions,
+                                static_cast<int>(std::size(kLayoutTrailActions))) != 0)
+    return -1;
+  g_layout_super_do_operation = m->do_operation;
+  g_layout_super_write_trail = m->write_trail_data;
+  g_layout_super_read_trail = m->read_trail_data;
+  g_layout_super_draw_background = m->parent_draw_background;
   b->init_instance = layout_setup_hook;
   b->create_instance = layout_create_hook;
   m->modify_unchanged = layout_same_value_filter;

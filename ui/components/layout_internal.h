@@ -13,7 +13,8 @@ constexpr int kReuse = 560, kInChildResize = 561, kHaveChildResized = 562, kWasR
               kBorderOffset = 576, kLabelOffset = 577, kAnimationData = 640;
 
 constexpr int kActChildSized = 73;
-constexpr int kNoColor = 255;
+using comp::kNoColor;
+constexpr int kActEnter = 39, kActExit = 40;
 
 // Directions and kinds of the engine.
 constexpr int kHorizontal = 0, kVertical = 1;

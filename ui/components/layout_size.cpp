@@ -291,7 +291,7 @@ int set_children_size_posn(DBHandle layout, int mode, ui_grid_t* g, int x, int y
     g->rows[r].geom[kPos] = clamp16(at);
     at += g->rows[r].geom[kSize];
   }
-  const auto stopped = [&] { return get(layout, kHaveChildResized) != 0; };
+  const auto stopped = [&] { return get(layout, lay::kHaveChildResized) != 0; };
   for (int r = 0; r < g->nrows; ++r) {
     if (stopped()) return 0;
     for (int c = 0; c < g->ncols; ++c) {
@@ -499,7 +499,7 @@ int layout_resize(DBHandle layout) {
   if (result == 0 && !layout_animating(layout) && resize_layout(layout, 1, l, t, gw, gh, nullptr) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s: can't adjust layout", "_ui_adjust_layout");
   }
-  put(layout, kHaveChildResized, 0);
+  put(layout, lay::kHaveChildResized, 0);
   put(layout, kInChildResize, 0);
   if (result == 0 && realized && ops != nullptr) {
     const int style = get(layout, UI_style_id_Attr, -1), part = layout_style_part(layout);
@@ -561,7 +561,7 @@ int layout_child_resized(DBHandle layout, DBHandle child) {
   const bool changed = size_changed(old_size, new_size);
   if (changed || child == DB_HANDLE_ERROR) {
     const int result = _ui_krn_child_changed(layout);
-    if (get(layout, kInChildResize) != 0) put(layout, kHaveChildResized, 1);
+    if (get(layout, kInChildResize) != 0) put(layout, lay::kHaveChildResized, 1);
     if (valid_child && _ui_krn_action_is_set(child, kActChildSized) == 1) _ui_krn_do_action(child, kActChildSized);
     if (changed) return result;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "comp_common.h"
 #include "coreservices/buildinfo.h"
 #include "pushbutton_internal.h"
 #include "uicomponents/pushbutton.h"
@@ -43,14 +44,14 @@ using namespace pb;
 
 namespace {
 
-constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
+using comp::kNoKey;
 constexpr int kUsageDefault = 12;  // the usage report's "DEFAULT"
 constexpr int kActInstantiateNotify = 75;
-const double kZeroSize = 0.0;
+using comp::kZeroSize;
 
-int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
-ui_method g_super_write_trail = nullptr;
-ui_method g_super_read_trail = nullptr;
+int (*g_button_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+ui_method g_button_super_write_trail = nullptr;
+ui_method g_button_super_read_trail = nullptr;
 
 // The last arm of any button: double-clicks are process-wide.
 struct {
@@ -60,7 +61,7 @@ struct {
 } g_arm;
 
 // clang-format off
-const ui_attr_default kDefaults[] = {
+const ui_attr_default kButtonDefaults[] = {
     {UI_attach_left_Attr, 0}, {UI_attach_right_Attr, 0}, {UI_attach_top_Attr, 0},
     {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, -1}, {UI_vert_offset_Attr, -1},
     {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
@@ -90,7 +91,7 @@ const ui_attr_default kDefaults[] = {
     {UI_ext_activate_command_id_Attr, 0}, {UI_trail_tag_list_Attr, 0}, {UI_htmlid_Attr, 0},
     {UI_html_action_Attr, 0}, {UI_ATTR_LIST_END, 0}};
 
-const int kApplAttrs[] = {
+const int kButtonApplAttrs[] = {
     UI_width_group_Attr, UI_height_group_Attr, UI_help_text_Attr, UI_sensitive_Attr,
     UI_comp_style_Attr, UI_style_aware_Attr, UI_font_class_Attr, UI_font_name_Attr,
     UI_font_style_Attr, UI_font_size_Attr, UI_visible_Attr, UI_label_Attr, UI_rich_text_Attr,
@@ -106,18 +107,19 @@ const int kApplAttrs[] = {
     UI_columns_Attr, UI_max_columns_Attr, UI_ext_activate_command_id_Attr, UI_trail_tag_list_Attr,
     UI_htmlid_Attr, UI_html_action_Attr};
 // clang-format on
-static_assert(std::size(kApplAttrs) == 53);
+static_assert(std::size(kButtonApplAttrs) == 53);
 // The kernel asks UI_take_focus_on_action_Op of a class before it delivers
 // an action; the button answers it (0 for Enter and Exit).
-const int kOperations[] = {UI_set_font_Op, UI_get_image_size_Op, UI_get_string_size_Op,
-                           UI_take_focus_on_action_Op};
-const int kTrailActions[] = {34, 4, 1, 2, 15, 16, 31, 32, 39, 40, 27, 59, 50, 60, 61, 54, 28, 53, 81, 82, 83, 84};
+const int kButtonOperations[] = {UI_set_font_Op, UI_get_image_size_Op, UI_get_string_size_Op,
+                                 UI_take_focus_on_action_Op};
+const int kButtonTrailActions[] = {34, 4,  1,  2,  15, 16, 31, 32, 39, 40, 27,
+                                   59, 50, 60, 61, 54, 28, 53, 81, 82, 83, 84};
 
-bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
-bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
+using comp::managed;
+using comp::realized;
 bool bound(DBHandle c, int action) { return _ui_krn_action_is_set(c, action) == 1; }
 
-int modified_op(DBHandle c, int id) {
+int button_modified_op(DBHandle c, int id) {
   const pushbtn_ops* ops = pushbtn_platform();
   return ops != nullptr && ops->modified != nullptr && realized(c) ? ops->modified(c, id) : 0;
 }
@@ -126,7 +128,7 @@ void deliver(DBHandle c, int action) { _ui_krn_do_action(c, action); }
 
 // ---- Mnemonic and accelerator --------------------------------------------------------------------
 
-int mnemonic_char(DBHandle c) {
+int button_mnemonic_char(DBHandle c) {
   const char16_t* label = comp::wtext(c, UI_label_Attr);
   char16_t ch = 0;
   return label != nullptr && _ui_mnemonic_index(label, &ch) >= 0 ? ch : 0;
@@ -134,7 +136,7 @@ int mnemonic_char(DBHandle c) {
 
 void mnemonic(DBHandle c, bool add) {
   if ((_ui_genclass_label_alignment(c) & 1) == 0) return;
-  if (const int ch = mnemonic_char(c); ch != 0) {
+  if (const int ch = button_mnemonic_char(c); ch != 0) {
     if (add) {
       _ui_krn_set_mnemonic(c, ch);
     } else {
@@ -237,17 +239,17 @@ int pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
 }
 
 // A frame change of the watched image repaints the button.
-int frame_changed(void* data, void* /*unused*/) {
+int button_frame_changed(void* data, void* /*unused*/) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
-  if (db_key_is_valid(c) != 0) modified_op(c, UI_image_fg_Attr);
+  if (db_key_is_valid(c) != 0) button_modified_op(c, UI_image_fg_Attr);
   return 1;
 }
 
-void follow_image(DBHandle c) {
+void button_follow_image(DBHandle c) {
   if (comp::watches_image(c)) {
-    comp::watch_image(c, frame_changed);
+    comp::watch_image(c, button_frame_changed);
   } else {
-    comp::unwatch_image(c, frame_changed);
+    comp::unwatch_image(c, button_frame_changed);
   }
 }
 
@@ -270,19 +272,19 @@ int pushbtn_resize(DBHandle c) {
                                   get(c, UI_height_Attr));
   // The kernel counts the button realized only once this returns.
   if (get(c, UI_visible_Attr, 1) != 0 && get(c, UI_sensitive_Attr, 1) != 0)
-    comp::watch_image(c, frame_changed);
+    comp::watch_image(c, button_frame_changed);
   return r;
 }
 
 int pushbtn_unrealize(DBHandle c) {
   created().erase(c);
-  comp::unwatch_image(c, frame_changed);
+  comp::unwatch_image(c, button_frame_changed);
   if (const pushbtn_ops* ops = pushbtn_platform(); ops != nullptr && realized(c)) ops->destroy(c);
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
-void unload(DBHandle c, const char* name) {
+void button_unload(DBHandle c, const char* name) {
   if (name != nullptr && *name != 0) uigc_image_unload(c, name);
 }
 
@@ -300,9 +302,9 @@ int pushbtn_destroy(DBHandle c) {
   void* images = nullptr;
   const int n =
       has(c, UI_symbol_images_Attr) ? _ui_attr_retrieve(c, UI_symbol_images_Attr, &images) : 0;
-  for (int i = 0; i < n; ++i) unload(c, static_cast<char* const*>(images)[i]);
+  for (int i = 0; i < n; ++i) button_unload(c, static_cast<char* const*>(images)[i]);
   for (int id : {UI_bitmap_Attr, UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr})
-    unload(c, comp::text(c, id));
+    button_unload(c, comp::text(c, id));
   return _ui_genclass_destroy(c);
 }
 
@@ -347,7 +349,7 @@ int pushbtn_validate(DBHandle c, int id, const void* value, int /*count*/) {
 }
 
 int pushbtn_pre_modify(DBHandle c, int id, const void* /*value*/, int /*count*/) {
-  if (id == UI_bitmap_Attr && comp::watches_image(c)) comp::unwatch_image(c, frame_changed);
+  if (id == UI_bitmap_Attr && comp::watches_image(c)) comp::unwatch_image(c, button_frame_changed);
   return 0;
 }
 
@@ -356,7 +358,7 @@ int pushbtn_post_modify(DBHandle c, int id) {
   switch (id) {
     case UI_bitmap_Attr:
       if (is_managed) pushbtn_update_size(c, 0);
-      if (comp::watches_image(c)) comp::watch_image(c, frame_changed);
+      if (comp::watches_image(c)) comp::watch_image(c, button_frame_changed);
       return 0;
     case UI_style_aware_Attr:
     case UI_token_start_Attr:
@@ -377,10 +379,10 @@ int pushbtn_post_modify(DBHandle c, int id) {
     case UI_style_id_Attr:
       if (is_managed) pushbtn_update_size(c, 1);
       return 0;
-    case UI_visible_Attr: follow_image(c); return _ui_genclass_apply_visibility(c, id);
+    case UI_visible_Attr: button_follow_image(c); return _ui_genclass_apply_visibility(c, id);
     case UI_mapped_Attr: return _ui_genclass_apply_visibility(c, id);
     case UI_sensitive_Attr:
-      follow_image(c);
+      button_follow_image(c);
       if (get(c, UI_sensitive_Attr, 1) == 0) put(c, UI_highlight_Attr, 0);
       return 0;
     case UI_highlight_Attr: {
@@ -398,14 +400,14 @@ int pushbtn_post_modify(DBHandle c, int id) {
       if (const int key = get(c, UI_accelerator_code_Attr); key != 0)
         _ui_krn_set_accelerator(c, key);
       return 0;
-    case UI_system_function_Attr: modified_op(c, UI_comp_style_Attr); return 0;
+    case UI_system_function_Attr: button_modified_op(c, UI_comp_style_Attr); return 0;
     default: return 0;
   }
 }
 
 int pushbtn_modify(DBHandle c, int id, const void* value, int count) {
-  return _ui_genclass_modify(c, id, value, count, pushbtn_validate, pushbtn_pre_modify, pushbtn_post_modify,
-                             modified_op);
+  return _ui_genclass_modify(c, id, value, count, pushbtn_validate, pushbtn_pre_modify,
+                             pushbtn_post_modify, button_modified_op);
 }
 
 // ---- Callbacks --------------------------------------------------------------------------------------
@@ -470,7 +472,8 @@ int replay(DBHandle c, int action) {
     _ui_krn_display_menu_path(c);
     intptr_t words[] = {-32768, -32768, flag, 0};
     ui_arg_cursor move(words);
-    if (g_super_do_operation != nullptr) g_super_do_operation(c, UI_move_cursor_Op, &move);
+    if (g_button_super_do_operation != nullptr)
+      g_button_super_do_operation(c, UI_move_cursor_Op, &move);
   };
   switch (action) {
     case kArm:
@@ -501,10 +504,10 @@ int replay(DBHandle c, int action) {
 }
 
 // A new font: a managed button takes its size again and shows it.
-void font_changed(DBHandle c) {
+void button_font_changed(DBHandle c) {
   if (!managed(c)) return;
   pushbtn_update_size(c, 0);
-  modified_op(c, UI_font_Attr);
+  button_modified_op(c, UI_font_Attr);
 }
 
 int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
@@ -552,7 +555,7 @@ int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     }
     case UI_get_image_size_Op:
     case UI_get_string_size_Op: return comp::size_operation(c, operation, args, pushbtn_measure);
-    case UI_set_font_Op: return comp::set_font_operation(c, args, font_changed);
+    case UI_set_font_Op: return comp::set_font_operation(c, args, button_font_changed);
     case UI_redraw_Op:
       if (comp::windowless()) {
         _ui_view_invalidate(comp::main_view(c), nullptr);
@@ -576,19 +579,22 @@ int pushbtn_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       return 0;
     default: break;
   }
-  return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+  return g_button_super_do_operation != nullptr ? g_button_super_do_operation(c, operation, args)
+                                                : -1;
 }
 
 int pushbtn_write_trail(DBHandle c, int action) {
   if (action == kLButtonActivate || action == kLButtonDblClk) return _ui_trail_write_key_pressed(c, action);
-  return g_super_write_trail != nullptr
-             ? reinterpret_cast<ui_trail_writer>(reinterpret_cast<void (*)()>(g_super_write_trail))(c, action)
+  return g_button_super_write_trail != nullptr
+             ? reinterpret_cast<ui_trail_writer>(
+                   reinterpret_cast<void (*)()>(g_button_super_write_trail))(c, action)
              : -1;
 }
 int pushbtn_read_trail(DBHandle c, int action, const WCHAR** cursor) {
   if (action == kLButtonActivate || action == kLButtonDblClk) return _ui_trail_read_key_pressed(c, action, cursor);
-  return g_super_read_trail != nullptr
-             ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_super_read_trail))(c, action, cursor)
+  return g_button_super_read_trail != nullptr
+             ? reinterpret_cast<ui_trail_reader>(
+                   reinterpret_cast<void (*)()>(g_button_super_read_trail))(c, action, cursor)
              : -1;
 }
 
@@ -663,7 +669,7 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int x, int y) {
       }
       const int flags = get(_ui_krn_get_device(c), UI_display_flags_Attr);
       if ((flags & 0xC) != 0 || _ui_krn_in_popup(c) == 1) return 1;
-      return pushbtn_part_defined(c, kFocused) ? 1 : 0;
+      return pushbtn_part_defined(c, pb::kFocused) ? 1 : 0;
     }
     case kKey: {
       const int id = (a >> 16) & 0xFF;
@@ -699,14 +705,17 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int x, int y) {
 
 int _ui_pushbtn_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_pushbtn_get_methods";
-  if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
+  if (comp::add_class_records(class_key, fn, kButtonDefaults, kButtonApplAttrs,
+                              static_cast<int>(std::size(kButtonApplAttrs))) != 0) {
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  _ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions)));
-  g_super_do_operation = m->do_operation;
-  g_super_write_trail = m->write_trail_data;
-  g_super_read_trail = m->read_trail_data;
+  _ui_krn_add_action_attrs(class_key, kButtonOperations,
+                           static_cast<int>(std::size(kButtonOperations)));
+  _ui_krn_add_trail_actions(class_key, kButtonTrailActions,
+                            static_cast<int>(std::size(kButtonTrailActions)));
+  g_button_super_do_operation = m->do_operation;
+  g_button_super_write_trail = m->write_trail_data;
+  g_button_super_read_trail = m->read_trail_data;
   a->init_component = pushbtn_init_instance;
   b->init_instance = pushbtn_setup;
   b->create_instance = pushbtn_create;

@@ -32,13 +32,13 @@ using comp::put;
 
 namespace {
 
-constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
-const double kZeroSize = 0.0;
+using comp::kNoKey;
+using comp::kZeroSize;
 
-int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+int (*g_separator_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
 // clang-format off
-const ui_attr_default kDefaults[] = {
+const ui_attr_default kSeparatorDefaults[] = {
     {UI_attach_left_Attr, 1}, {UI_attach_right_Attr, 1}, {UI_attach_top_Attr, 0},
     {UI_attach_bottom_Attr, 0}, {UI_horz_offset_Attr, 0}, {UI_vert_offset_Attr, 0},
     {UI_top_offset_Attr, -1}, {UI_bottom_offset_Attr, -1}, {UI_left_offset_Attr, -1},
@@ -50,18 +50,18 @@ const ui_attr_default kDefaults[] = {
     {UI_valid_drop_types_Attr, 0}, {UI_orientation_Attr, 0}, {UI_length_Attr, 0},
     {UI_modal_overide_Attr, 0}, {UI_user_data_Attr, 0}, {UI_mapped_Attr, 0},
     {UI_use_offsets_Attr, 0}, {UI_ATTR_LIST_END, 0}};
-const int kApplAttrs[] = {
+const int kSeparatorApplAttrs[] = {
     UI_cursor_Attr, UI_visible_Attr, UI_comp_style_Attr, UI_style_aware_Attr, UI_font_class_Attr,
     UI_font_name_Attr, UI_font_style_Attr, UI_font_size_Attr, UI_foreground_color_Attr,
     UI_background_color_Attr, UI_valid_drop_site_Attr, UI_valid_drop_types_Attr,
     UI_orientation_Attr, UI_length_Attr, UI_modal_overide_Attr, UI_user_data_Attr, UI_mapped_Attr};
 // clang-format on
-static_assert(std::size(kApplAttrs) == 17);
-const int kOperations[] = {UI_set_font_Op};
-const int kTrailActions[] = {59, 50, 60, 28};
+static_assert(std::size(kSeparatorApplAttrs) == 17);
+const int kSeparatorOperations[] = {UI_set_font_Op};
+const int kSeparatorTrailActions[] = {59, 50, 60, 28};
 
 bool in_menu(DBHandle c) { return _ui_krn_in_menu(c, nullptr) == 1; }
-bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
+using comp::managed;
 DBHandle font_of(DBHandle c) {
   return static_cast<DBHandle>(get(c, UI_font_Attr, static_cast<int>(DB_HANDLE_ERROR)));
 }
@@ -161,18 +161,21 @@ int separator_post_modify(DBHandle c, int id) {
   return _ui_genclass_apply_visibility(c, id);
 }
 
-int modified_op(DBHandle c, int id) {
+int separator_modified_op(DBHandle c, int id) {
   const separator_ops* ops = separator_platform();
   return ops != nullptr ? ops->modified(c, id) : 0;
 }
 
 int separator_modify(DBHandle c, int id, const void* value, int count) {
-  return _ui_genclass_modify(c, id, value, count, separator_validate, nullptr, separator_post_modify, modified_op);
+  return _ui_genclass_modify(c, id, value, count, separator_validate, nullptr,
+                             separator_post_modify, separator_modified_op);
 }
 
 int separator_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   if (operation != UI_set_font_Op)
-    return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+    return g_separator_super_do_operation != nullptr
+               ? g_separator_super_do_operation(c, operation, args)
+               : -1;
   if (managed(c)) {
     _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing Separator: %s", path(c));
     return -1;
@@ -231,12 +234,15 @@ int separator_style_part(DBHandle c) {
 
 int _ui_separator_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_separator_get_methods";
-  if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
+  if (comp::add_class_records(class_key, fn, kSeparatorDefaults, kSeparatorApplAttrs,
+                              static_cast<int>(std::size(kSeparatorApplAttrs))) != 0) {
     return -1;
   }
-  _ui_krn_add_action_attrs(class_key, kOperations, 1);
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
-  g_super_do_operation = m->do_operation;
+  _ui_krn_add_action_attrs(class_key, kSeparatorOperations, 1);
+  if (_ui_krn_add_trail_actions(class_key, kSeparatorTrailActions,
+                                static_cast<int>(std::size(kSeparatorTrailActions))) != 0)
+    return -1;
+  g_separator_super_do_operation = m->do_operation;
   a->init_component = separator_key_created;
   b->init_instance = separator_setup;
   b->create_instance = separator_create;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "comp_common.h"
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
 #include "superclass_internal.h"
@@ -35,7 +36,7 @@ namespace {
 
 // The superclass's public operations.
 // clang-format off
-constexpr int kOperations[] = {
+constexpr int kSuperclassOperations[] = {
     UI_get_component_size_Op, UI_get_comp_screen_pos_Op, UI_get_component_pos_Op,
     UI_get_component_min_size_Op, UI_get_component_rect_Op, UI_get_comp_screen_rect_Op,
     UI_get_screen_rect_Op, UI_set_component_size_Op, UI_set_component_pos_Op,
@@ -53,14 +54,11 @@ constexpr int kOperations[] = {
     UI_get_attr_type_Op, UI_get_attr_size_Op, UI_get_attr_owner_Op, UI_get_attr_dependencies_Op,
     UI_get_operations_Op, UI_is_operation_Op, UI_get_actions_Op, UI_is_action_Op};
 // clang-format on
-static_assert(std::size(kOperations) == 58);
+static_assert(std::size(kSuperclassOperations) == 58);
 
 int g_next_timer_id = 0;
 
-const char* path(DBHandle c) {
-  const char* p = _ui_msg_component_path(c);
-  return p != nullptr ? p : "";
-}
+using comp::path;
 
 // ---- Methods --------------------------------------------------------------------------------
 
@@ -502,7 +500,8 @@ int _ui_superclass_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_
   methods->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(superclass_read_trail_data));
   methods->parent_draw_background =
       reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(superclass_draw_background));
-  return _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  return _ui_krn_add_action_attrs(class_key, kSuperclassOperations,
+                                  static_cast<int>(std::size(kSuperclassOperations)));
 }
 
 int _ui_superclass_entry_count(DBHandle component) {

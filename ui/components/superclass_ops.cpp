@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "comp_common.h"
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
 #include "superclass_internal.h"
@@ -34,12 +35,9 @@
 
 namespace {
 
-constexpr int kUnset = -32768;
+using comp::kUnset;
 
-const char* path(DBHandle c) {
-  const char* p = _ui_msg_component_path(c);
-  return p != nullptr ? p : "";
-}
+using comp::path;
 
 int fail(const char* format, DBHandle c) {
   _ui_msg_error(UI_MSG_APPLICATION, format, path(c));

@@ -1,6 +1,7 @@
 // The superclass's painting: the background a parent paints under a
 // child, the nursery of the parts record, and a component's picture as a
 // native bitmap.
+#include "comp_common.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
 #include "superclass_internal.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr int kNoColor = 255, kWindowBackground = 20;
+using comp::kNoColor;
+constexpr int kWindowBackground = 20;
 
 HWND const* parts_of(DBHandle c) {
   return _ui_krn_has_attr(c, UI_class_parts_Attr) == 1

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "comp_common.h"
 #include "plat/gdi.h"
 #include "superclass_internal.h"
 #include "uikernel/arglist.h"
@@ -32,13 +33,11 @@
 
 namespace {
 
-constexpr int kUnset = -32768;
-constexpr int kActDrag = 27, kActDrop = 28, kActFocusIn = 31, kActFocusOut = 32, kActDragOver = 50, kActDragEnter = 59;
+using comp::kActFocusIn, comp::kActFocusOut;
+using comp::kUnset;
+constexpr int kActDrag = 27, kActDrop = 28, kActDragOver = 50, kActDragEnter = 59;
 
-const char* path(DBHandle c) {
-  const char* p = _ui_msg_component_path(c);
-  return p != nullptr ? p : "";
-}
+using comp::path;
 
 // ---- Native fonts, colours and pictures -------------------------------------------------------
 

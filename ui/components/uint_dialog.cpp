@@ -57,7 +57,7 @@ namespace udlg {
 
 namespace {
 bool g_enabling = false;
-ATOM g_atom = 0;
+ATOM g_dialog_atom = 0;
 }  // namespace
 
 void enable_window(HWND w, bool on) {
@@ -72,7 +72,8 @@ bool& suppress_activation() {
 }
 
 ATOM register_class() {
-  return comp::register_class(&g_atom, u"Dialog", proc, COLOR_BTNFACE, "_uint_dialog_register",
+  return comp::register_class(&g_dialog_atom, u"Dialog", proc, COLOR_BTNFACE,
+                              "_uint_dialog_register",
                               "%s - failed to register Dialog class_uint_dialog_register", 0);
 }
 
@@ -152,7 +153,7 @@ using namespace udlg;
 
 namespace {
 
-HWND window_of(DBHandle d) { return comp::window_of(d); }
+using comp::window_of;
 
 // ---- Realize --------------------------------------------------------------------------------
 
@@ -164,7 +165,7 @@ INT_PTR null_dialog_proc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 constexpr int kActionBlockedChanged = 87;
 
-void* as_data(DBHandle d) { return reinterpret_cast<void*>(static_cast<intptr_t>(d)); }
+using dlg::as_data;
 
 // A dialog that cannot take input cannot be minimised on its own; the box
 // comes back with the input when the dialog has one.
@@ -777,14 +778,15 @@ int uint_dialog_set_focus(DBHandle d) {
   return 0;
 }
 
-const dialog_ops kWin32 = {uint_dialog_realize,      uint_dialog_manage,  uint_dialog_unmanage,
-                           uint_dialog_destroy,      uint_dialog_modify,  uint_dialog_do_operation,
-                           uint_dialog_is_mouse_message, uint_dialog_min_size_changed, uint_dialog_refresh,
-                           uint_dialog_set_focus};
+const dialog_ops kDialogWin32 = {uint_dialog_realize,          uint_dialog_manage,
+                                 uint_dialog_unmanage,         uint_dialog_destroy,
+                                 uint_dialog_modify,           uint_dialog_do_operation,
+                                 uint_dialog_is_mouse_message, uint_dialog_min_size_changed,
+                                 uint_dialog_refresh,          uint_dialog_set_focus};
 
 }  // namespace
 
-const dialog_ops* uint_dialog_ops() { return &kWin32; }
+const dialog_ops* uint_dialog_ops() { return &kDialogWin32; }
 
 int _uint_dialog_raise_state(HWND window) {
   const dialog_data* data = data_of(window);

@@ -30,7 +30,7 @@ using comp::text;
 
 namespace {
 
-bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
+using comp::valid;
 
 // Whether the image is known (loaded at create, or built in); asking
 // does not report a missing one.
@@ -206,8 +206,9 @@ void _uint_dialog_update_key_cues(DBHandle dialog, HWND window, int from_system)
 
 namespace {
 
-constexpr int kDockedParent = 587, kFrameStyleID = 583, kFrameMargins = 584;
-constexpr int kFramePart = 212, kMaximizedFramePart = 213, kPlainPart = 191;
+using dlg::kDockedParent, dlg::kFrameMargins, dlg::kFrameStyleID;
+using dlg::kFramePart, dlg::kMaximizedFramePart;
+constexpr int kPlainPart = 191;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dialog_internal.h"
 #include "plat/window.h"
 #include "plat/wm_hook.h"
 #include "uikernel/db.h"
@@ -12,15 +13,15 @@
 namespace udlg {
 
 // Attributes both halves read or write.
-constexpr int kProgResize = 563, kFocused = 564, kDelayedSelect = 565, kIssuedSelect = 566,
-              kFrameStyleID = 583, kDockedParent = 587;
-constexpr int kDialogClientRect = 658, kSizeBoxPart = 197;
-constexpr int kActionActivate = 4, kActionClose = 5, kActionResize = 6, kActionMove = 12, kActionMinimize = 25,
+using dlg::kDelayedSelect, dlg::kDialogClientRect, dlg::kDockedParent, dlg::kFocused,
+    dlg::kFrameStyleID, dlg::kIssuedSelect, dlg::kProgResize;
+constexpr int kSizeBoxPart = 197;
+using dlg::kActionActivate, dlg::kAppActivated;
+constexpr int kActionClose = 5, kActionResize = 6, kActionMove = 12, kActionMinimize = 25,
               kActionRestore = 26, kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
 constexpr UINT kDeferErase = 0x2000;  // SWP_DEFERERASE
 // The toolkit's own dialog messages.
-constexpr UINT kDeferredActivation = 29797, kAppActivated = 29798, kMouseReleased = 29799,
-               kRestackAfterDisable = 29800;
+constexpr UINT kDeferredActivation = 29797, kMouseReleased = 29799, kRestackAfterDisable = 29800;
 
 /// What a dialog window keeps beside the dialog.
 struct dialog_data {

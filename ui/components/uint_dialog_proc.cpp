@@ -53,7 +53,7 @@ using namespace udlg;
 
 namespace {
 
-bool valid(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
+using comp::valid;
 bool contained(DBHandle d) { return get(d, UI_container_Attr) != 0; }
 bool shown(HWND w) { return w != nullptr && IsWindowVisible(w) != FALSE && IsIconic(w) == FALSE; }
 UINT erase_flag(DBHandle d) { return system_frame(d) ? 0U : kDeferErase; }
@@ -133,9 +133,9 @@ LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
 constexpr WPARAM kLowerItem = 0xEFFF, kSizeRestored = 0;
 constexpr UINT kUahDrawCaption = 0xAE, kUahDrawFrame = 0xAF;
 constexpr int kTitleBarPart = 1, kRButtonArm = 21;
-constexpr int kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
+using dlg::kBandingLoop, dlg::kBandingMove, dlg::kBandingResize;
 
-bool blocked(DBHandle d) { return _ui_dlg_can_get_user_input(d) == 2; }
+bool input_blocked(DBHandle d) { return _ui_dlg_can_get_user_input(d) == 2; }
 
 // The sizing codes a dialog's settings leave: a fixed side moves instead.
 LRESULT limit_sizing(DBHandle d, LRESULT hit) {
@@ -173,8 +173,9 @@ LRESULT nc_hit_test(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
   }
   hit = limit_sizing(d, hit);
   // A blocked dialog is neither moved, sized nor closed from its frame.
-  if (blocked(d) && _ui_trail_in_test_run() == 0 &&
-      (hit == HTCAPTION || hit == HTSYSMENU || hit == HTSIZE || (hit >= HTMINBUTTON && hit <= HTBORDER))) {
+  if (input_blocked(d) && _ui_trail_in_test_run() == 0 &&
+      (hit == HTCAPTION || hit == HTSYSMENU || hit == HTSIZE ||
+       (hit >= HTMINBUTTON && hit <= HTBORDER))) {
     hit = HTCLIENT;
   }
   return hit;

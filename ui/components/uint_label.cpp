@@ -19,14 +19,15 @@
 
 namespace {
 
-constexpr WPARAM kNoHelp = 0x20000;
+using comp::kNoHelp;
 
-ATOM g_atom = 0;
+ATOM g_label_atom = 0;
 
 LRESULT uint_label_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 
 ATOM uint_label_register() {
-  return comp::register_class(&g_atom, u"Label", uint_label_wnd_proc, 15, "_uint_label_register",
+  return comp::register_class(&g_label_atom, u"Label", uint_label_wnd_proc, 15,
+                              "_uint_label_register",
                               "%s - failed to register Label class_uint_label_register");
 }
 
@@ -123,8 +124,8 @@ LRESULT uint_label_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) 
   return _uint_vwin_default_proc(w, message, wparam, lparam);
 }
 
-const label_ops kWin32 = {uint_label_create, uint_label_modify, _uint_destroy_main_vwin,
-                          _uint_set_main_window_geometry};
+const label_ops kLabelWin32 = {uint_label_create, uint_label_modify, _uint_destroy_main_vwin,
+                               _uint_set_main_window_geometry};
 
 // ---- Windowless views --------------------------------------------------------
 
@@ -174,12 +175,12 @@ int uint_label_view_create(DBHandle /*parent*/, DBHandle label, const char* name
   return uint_label_view_modify(label, UI_cursor_Attr);
 }
 
-const label_ops kViews = {uint_label_view_create, uint_label_view_modify, _ui_destroy_main_views,
-                          _ui_set_main_view_geometry};
+const label_ops kLabelViews = {uint_label_view_create, uint_label_view_modify,
+                               _ui_destroy_main_views, _ui_set_main_view_geometry};
 
 }  // namespace
 
 const label_ops* label_platform() {
   if (_ui_display_type() != 2) return nullptr;
-  return comp::windowless() ? &kViews : &kWin32;
+  return comp::windowless() ? &kLabelViews : &kLabelWin32;
 }

@@ -31,19 +31,18 @@ using namespace lay;
 
 namespace {
 
-constexpr int kActEnter = 39, kActExit = 40;
-constexpr WPARAM kNoHelp = 0x20000;
+using comp::kNoHelp;
 constexpr int kInferior = 4;
 // SetWindowPos: the old contents are not kept.
 constexpr UINT kNoCopyBits = 0x0100;
 
-ATOM g_atom = 0;
+ATOM g_layout_atom = 0;
 
-HWND* parts_of(DBHandle layout) {
+HWND* window_parts(DBHandle layout) {
   return static_cast<HWND*>(_ui_attr_retrieve_ptr(layout, UI_class_parts_Attr));
 }
-HWND window_of(DBHandle layout) {
-  HWND* parts = parts_of(layout);
+HWND layout_window(DBHandle layout) {
+  HWND* parts = window_parts(layout);
   return parts != nullptr ? parts[0] : nullptr;
 }
 
@@ -68,7 +67,7 @@ HWND nursery_of(DBHandle layout) {
 }
 
 int uint_layout_modify(DBHandle layout, int attribute) {
-  HWND w = window_of(layout);
+  HWND w = layout_window(layout);
   if (w == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to retrieve class parts for dialog: %s", "_uint_layout_modify",
                   db_key_name(layout));
@@ -128,7 +127,7 @@ int uint_layout_realize(DBHandle layout) {
 }
 
 int uint_layout_unmanage(DBHandle layout) {
-  HWND w = window_of(layout);
+  HWND w = layout_window(layout);
   if (w == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to retrieve class parts for layout: %s", "_uint_layout_unmanage",
                   path(layout));
@@ -139,7 +138,7 @@ int uint_layout_unmanage(DBHandle layout) {
 }
 
 int uint_layout_destroy(DBHandle layout) {
-  HWND* parts = parts_of(layout);
+  HWND* parts = window_parts(layout);
   if (parts == nullptr) return 0;
   DestroyWindow(parts[0]);
   freemem(parts);
@@ -154,7 +153,7 @@ void invalidate(HWND w, int x, int y, int width, int height) {
 }
 
 int uint_layout_set_geometry(DBHandle layout, int x, int y, int width, int height) {
-  HWND w = window_of(layout);
+  HWND w = layout_window(layout);
   if (w == nullptr) return -1;
   RECT old{};
   GetWindowRect(w, &old);
@@ -192,14 +191,15 @@ int uint_layout_set_geometry(DBHandle layout, int x, int y, int width, int heigh
   return 0;
 }
 
-const layout_ops kWin32 = {uint_layout_realize, uint_layout_unmanage, uint_layout_destroy, uint_layout_modify,
-                           uint_layout_set_geometry};
+const layout_ops kLayoutWin32 = {uint_layout_realize, uint_layout_unmanage, uint_layout_destroy,
+                                 uint_layout_modify, uint_layout_set_geometry};
 
 LRESULT uint_layout_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT handled = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &handled) != 0) return handled;
   const DBHandle layout = layout_from(w);
-  if (layout == 0 || layout == DB_HANDLE_ERROR || db_key_is_valid(layout) == 0 || parts_of(layout) == nullptr) {
+  if (layout == 0 || layout == DB_HANDLE_ERROR || db_key_is_valid(layout) == 0 ||
+      window_parts(layout) == nullptr) {
     if (layout != 0 && layout != DB_HANDLE_ERROR && db_key_is_valid(layout) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error retrieving UI_class_parts_Attr for Layout <%s>",
                     "_uint_layout_wnd_proc", path(layout));
@@ -329,25 +329,27 @@ int uint_layout_view_modify(DBHandle layout, int attribute) {
 
 int uint_layout_view_destroy(DBHandle layout) { return _ui_destroy_main_views(layout); }
 
-const layout_ops kViews = {uint_layout_view_create, _ui_hide_main_view, uint_layout_view_destroy,
-                           uint_layout_view_modify, _ui_set_main_view_geometry};
+const layout_ops kLayoutViews = {uint_layout_view_create, _ui_hide_main_view,
+                                 uint_layout_view_destroy, uint_layout_view_modify,
+                                 _ui_set_main_view_geometry};
 
 }  // namespace
 
 ATOM _uint_layout_register() {
-  return comp::register_class(&g_atom, u"Layout", uint_layout_wnd_proc, COLOR_BTNFACE, "_uint_layout_register",
+  return comp::register_class(&g_layout_atom, u"Layout", uint_layout_wnd_proc, COLOR_BTNFACE,
+                              "_uint_layout_register",
                               "%s - failed to register Layout class_uint_layout_register");
 }
 
 const layout_ops* layout_platform() {
   if (_ui_display_type() != 2) return nullptr;
-  return comp::windowless() ? &kViews : &kWin32;
+  return comp::windowless() ? &kLayoutViews : &kLayoutWin32;
 }
 
 void layout_redraw_window(DBHandle layout) {
   if (comp::windowless()) {
     _ui_view_invalidate(comp::main_view(layout), nullptr);
-  } else if (HWND w = window_of(layout); w != nullptr) {
+  } else if (HWND w = layout_window(layout); w != nullptr) {
     _ui_window_redraw(w, 0);
   }
 }

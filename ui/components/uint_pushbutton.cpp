@@ -33,7 +33,7 @@ using namespace pb;
 
 namespace {
 
-ATOM g_atom = 0;
+ATOM g_button_atom = 0;
 // Hover bits of each button window: 1 the pointer is inside, 2 pressed.
 std::map<HWND, int>& hover() {
   static std::map<HWND, int> h;
@@ -51,8 +51,9 @@ void set_bit(HWND w, int bit, bool on) {
 LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 
 int uint_pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* name) {
-  const ATOM atom = comp::register_class(&g_atom, u"PushButton", uint_pushbtn_wnd_proc, 15, "_uint_pushbtn_register",
-                                         "%s - failed to register PushButton class_uint_pushbtn_register");
+  const ATOM atom = comp::register_class(
+      &g_button_atom, u"PushButton", uint_pushbtn_wnd_proc, 15, "_uint_pushbtn_register",
+      "%s - failed to register PushButton class_uint_pushbtn_register");
   std::u16string title;
   for (const char* p = name != nullptr ? name : ""; *p != 0; ++p) {
     if (*p == '\n' && (title.empty() || title.back() != u'\r')) title += u'\r';
@@ -130,8 +131,9 @@ int uint_pushbtn_set_geometry(DBHandle c, int x, int y, int width, int height) {
   return _uint_set_main_window_geometry(c, x, y, width, height);
 }
 
-const pushbtn_ops kWin32 = {uint_pushbtn_create, uint_pushbtn_modified, uint_pushbtn_destroy,
-                            uint_pushbtn_redraw, uint_pushbtn_redraw,    uint_pushbtn_set_geometry};
+const pushbtn_ops kButtonWin32 = {uint_pushbtn_create,  uint_pushbtn_modified,
+                                  uint_pushbtn_destroy, uint_pushbtn_redraw,
+                                  uint_pushbtn_redraw,  uint_pushbtn_set_geometry};
 
 bool alive(DBHandle c) { return db_key_is_valid(c) != 0; }
 void notify(DBHandle c) {
@@ -543,14 +545,15 @@ int uint_pushbtn_view_redraw(DBHandle c) {
   return 0;
 }
 
-const pushbtn_ops kViews = {uint_pushbtn_view_create, uint_pushbtn_view_modified, _ui_destroy_main_views,
-                            uint_pushbtn_view_redraw, uint_pushbtn_view_redraw,   _ui_set_main_view_geometry};
+const pushbtn_ops kButtonViews = {uint_pushbtn_view_create, uint_pushbtn_view_modified,
+                                  _ui_destroy_main_views,   uint_pushbtn_view_redraw,
+                                  uint_pushbtn_view_redraw, _ui_set_main_view_geometry};
 
 }  // namespace
 
 const pushbtn_ops* pushbtn_platform() {
   if (_ui_display_type() != 2) return nullptr;
-  return comp::windowless() ? &kViews : &kWin32;
+  return comp::windowless() ? &kButtonViews : &kButtonWin32;
 }
 
 void pushbtn_menu_feedback(DBHandle c) {

@@ -20,7 +20,7 @@ using comp::get;
 
 namespace {
 
-ATOM g_atom = 0;
+ATOM g_separator_atom = 0;
 
 // The parent's background, then the line, through a buffer over the
 // target (w: the window, or null for a view); false when no buffer opened.
@@ -60,9 +60,9 @@ LRESULT uint_separator_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpar
 }
 
 int uint_separator_create(DBHandle /*parent*/, DBHandle c, const char* name) {
-  const ATOM atom = comp::register_class(&g_atom, u"Separator", uint_separator_wnd_proc, 15,
-                                         "_uint_separator_register",
-                                         "%s - failed to register Separator class_uint_separator_register");
+  const ATOM atom = comp::register_class(
+      &g_separator_atom, u"Separator", uint_separator_wnd_proc, 15, "_uint_separator_register",
+      "%s - failed to register Separator class_uint_separator_register");
   if (comp::create_child(c, atom, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, nullptr) == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create separator: %s", "_uint_separator_create",
                   name != nullptr ? name : "");
@@ -94,8 +94,8 @@ int uint_separator_modify(DBHandle c, int id) {
   return 0;
 }
 
-const separator_ops kWin32 = {uint_separator_create, uint_separator_modify, _uint_destroy_main_vwin,
-                              _uint_set_main_window_geometry};
+const separator_ops kSeparatorWin32 = {uint_separator_create, uint_separator_modify,
+                                       _uint_destroy_main_vwin, _uint_set_main_window_geometry};
 
 // ---- Windowless views --------------------------------------------------------
 
@@ -136,12 +136,12 @@ int uint_separator_view_modify(DBHandle c, int id) {
   return 0;
 }
 
-const separator_ops kViews = {uint_separator_view_create, uint_separator_view_modify, _ui_destroy_main_views,
-                              _ui_set_main_view_geometry};
+const separator_ops kSeparatorViews = {uint_separator_view_create, uint_separator_view_modify,
+                                       _ui_destroy_main_views, _ui_set_main_view_geometry};
 
 }  // namespace
 
 const separator_ops* separator_platform() {
   if (_ui_display_type() != 2) return nullptr;
-  return comp::windowless() ? &kViews : &kWin32;
+  return comp::windowless() ? &kSeparatorViews : &kSeparatorWin32;
 }

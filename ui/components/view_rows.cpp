@@ -12,7 +12,7 @@
 
 namespace {
 
-ui_view_t** parts_of(DBHandle c) {
+ui_view_t** view_parts_of(DBHandle c) {
   return static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
 }
 
@@ -27,12 +27,12 @@ ui_view_t* nursery_view(DBHandle c) {
   if (_ui_krn_get_nursery(_ui_krn_get_parent(c), c, &nursery) != 0 || nursery == DB_HANDLE_ERROR || nursery == 0) {
     return nullptr;
   }
-  ui_view_t** parts = parts_of(nursery);
+  ui_view_t** parts = view_parts_of(nursery);
   return parts != nullptr ? parts[2] : nullptr;
 }
 
 ui_view_t* main_view(DBHandle c) {
-  ui_view_t** parts = parts_of(c);
+  ui_view_t** parts = view_parts_of(c);
   return parts != nullptr ? parts[0] : nullptr;
 }
 
@@ -78,7 +78,7 @@ int _ui_hide_main_view(DBHandle c) {
 }
 
 int _ui_destroy_main_views(DBHandle c) {
-  ui_view_t** parts = parts_of(c);
+  ui_view_t** parts = view_parts_of(c);
   if (parts == nullptr) return 0;
   ui_view_t* main = parts[0];
   ui_view_t* active = parts[1];

@@ -6,8 +6,12 @@
 #include <cstdint>
 
 #include "uikernel/db.h"
+#include "value_common.h"
 
 namespace sbar {
+
+/// A key the database holds (0 is none).
+inline bool alive(DBHandle c) { return c != 0 && db_key_is_valid(c) != 0; }
 
 // Private attributes of the class.
 constexpr int kArmedAttr = 560, kTimerTypeAttr = 576, kScrollTimerAttr = 640,
@@ -25,8 +29,8 @@ constexpr int kNormal = 0, kHot = 1, kPressed = 2, kDisabled = 4, kHighlighted =
 // waited the double-click time.
 constexpr int kRepeatInterval = 50;
 // Actions the class fires and the codes of its timers.
-constexpr int kArm = 1, kDisarm = 2, kUpdate = 7, kDelay = 9, kMove = 12, kRButtonArm = 21,
-              kDrag = 27, kKey = 34, kEnter = 39, kExit = 40, kWheelEnd = 72;
+constexpr int kArm = 1, kDisarm = 2, kUpdate = UI_VALUE_UPDATE, kDelay = 9, kMove = 12,
+              kRButtonArm = 21, kDrag = 27, kKey = 34, kEnter = 39, kExit = 40, kWheelEnd = 72;
 // Bits of the repeat state.
 constexpr int kFirstDelay = 1, kRepeating = 2;
 // Slots of _StyleStates.

@@ -34,13 +34,12 @@ struct view_parts {
   ui_view_t* child[3];
 };
 
-view_parts* parts_of(DBHandle c) {
+view_parts* view_parts_of(DBHandle c) {
   return static_cast<view_parts*>(get_ptr(c, UI_class_parts_Attr));
 }
 DBHandle owner(ui_view_t* v) { return v->base.component; }
-bool alive(DBHandle c) { return c != 0 && db_key_is_valid(c) != 0; }
 bool is_child(ui_view_t* v) {
-  view_parts* p = parts_of(owner(v));
+  view_parts* p = view_parts_of(owner(v));
   return p != nullptr && p->bar != v;
 }
 int part_of(ui_view_t* v) { return is_child(v) ? reinterpret_cast<part_view*>(v)->part : kBar; }
@@ -48,7 +47,7 @@ int part_of(ui_view_t* v) { return is_child(v) ? reinterpret_cast<part_view*>(v)
 // The event's point in bar coordinates.
 void bar_point(ui_view_t* v, const ui_winobj_event_t* e, int* x, int* y) {
   int ox = 0, oy = 0;
-  _ui_view_translate(nullptr, parts_of(owner(v))->bar, &ox, &oy);
+  _ui_view_translate(nullptr, view_parts_of(owner(v))->bar, &ox, &oy);
   *x = e->x - ox;
   *y = e->y - oy;
 }
@@ -57,8 +56,8 @@ void set_mark(ui_view_t* v, int bits, bool on) {
   v->state = on ? (v->state | bits) : (v->state & ~bits);
 }
 
-void repaint_all(DBHandle c) {
-  view_parts* p = parts_of(c);
+void view_repaint_all(DBHandle c) {
+  view_parts* p = view_parts_of(c);
   if (p == nullptr) return;
   _ui_view_invalidate(p->bar, nullptr);
   for (ui_view_t* v : p->child) _ui_view_invalidate(v, nullptr);
@@ -90,7 +89,7 @@ void crossing(ui_view_t* v, ui_winobj_event_t* e, bool enter) {
   event(c, enter ? kEnter : kExit, 0, x, y, part_of(v));
   if (!alive(c)) return;
   _ui_view_invalidate(v, nullptr);
-  if (get(c, UI_highlight_Attr) != 0 || !enter) repaint_all(c);
+  if (get(c, UI_highlight_Attr) != 0 || !enter) view_repaint_all(c);
   uit()._ui_help_event(c, enter ? 1 : 2);
 }
 void view_enter(ui_view_t* v, ui_winobj_event_t* e) { crossing(v, e, true); }
@@ -218,7 +217,7 @@ void update_cursor(DBHandle c, ui_view_t* bar) {
                                : nullptr);
 }
 
-int create(DBHandle /*parent*/, DBHandle c, const char* name) {
+int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   ui_view_t* nursery = nursery_view(c);
   const ui_view_methods bar_methods = methods();
   ui_view_t* bar = nursery != nullptr ? _ui_view_create(sizeof(ui_view_t), &bar_methods) : nullptr;
@@ -250,8 +249,8 @@ int create(DBHandle /*parent*/, DBHandle c, const char* name) {
   return 0;
 }
 
-int modified(DBHandle c, int attribute) {
-  view_parts* p = parts_of(c);
+int view_modified(DBHandle c, int attribute) {
+  view_parts* p = view_parts_of(c);
   if (p == nullptr) return 0;
   switch (attribute) {
     case UI_visible_Attr: _ui_view_show(p->bar, get(c, UI_visible_Attr) != 0 ? 0 : 1); break;
@@ -260,7 +259,7 @@ int modified(DBHandle c, int attribute) {
     case UI_foreground_color_Attr:
     case UI_background_color_Attr:
     case UI_comp_style_Attr:
-    case UI_auto_sensitive_Attr: repaint_all(c); break;
+    case UI_auto_sensitive_Attr: view_repaint_all(c); break;
     case UI_cursor_Attr: update_cursor(c, p->bar); return 0;
     default: return 0;
   }
@@ -268,8 +267,8 @@ int modified(DBHandle c, int attribute) {
   return 0;
 }
 
-int destroy(DBHandle c) {
-  view_parts* p = parts_of(c);
+int view_destroy(DBHandle c) {
+  view_parts* p = view_parts_of(c);
   if (p == nullptr) return 0;
   for (ui_view_t*& v : p->child) _ui_view_destroy(&v);
   _ui_view_destroy(&p->bar);
@@ -287,9 +286,9 @@ void place(ui_view_t* v, const int* r) {
   _ui_view_invalidate(v, nullptr);
 }
 
-int set_geometry(DBHandle c, const int* bar, const int* increase, const int* decrease,
-                 const int* thumb) {
-  view_parts* p = parts_of(c);
+int view_set_geometry(DBHandle c, const int* bar, const int* increase, const int* decrease,
+                      const int* thumb) {
+  view_parts* p = view_parts_of(c);
   if (p == nullptr) return -1;
   if (bar != nullptr) place(p->bar, bar);
   const int* rects[3] = {increase, decrease, thumb};
@@ -306,12 +305,13 @@ int set_geometry(DBHandle c, const int* bar, const int* increase, const int* dec
   return 0;
 }
 
-int focus_thumb(DBHandle c) {
-  if (view_parts* p = parts_of(c); p != nullptr) _ui_view_set_focus(p->child[kThumb]);
+int view_focus_thumb(DBHandle c) {
+  if (view_parts* p = view_parts_of(c); p != nullptr) _ui_view_set_focus(p->child[kThumb]);
   return 0;
 }
 
-const ops kViews = {create, modified, destroy, set_geometry, focus_thumb, nullptr};
+const ops kViews = {view_create,       view_modified,    view_destroy,
+                    view_set_geometry, view_focus_thumb, nullptr};
 
 }  // namespace
 

@@ -61,7 +61,6 @@ DBHandle owner(HWND w, bool child) {
   return static_cast<DBHandle>(child ? _uint_vwin_get_window_long(w, GWLP_USERDATA)
                                      : GetWindowLongPtrW(w, GWLP_USERDATA));
 }
-bool alive(DBHandle c) { return c != 0 && db_key_is_valid(c) != 0; }
 
 HWND nursery_window(DBHandle c) {
   DBHandle nursery = DB_HANDLE_ERROR;

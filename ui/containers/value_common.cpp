@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kUpdate = 7, kUpdateTimer = 642;
+constexpr int kUpdateTimer = 642;
 // What the blocking stack answers for a device another dialog blocks.
 constexpr int kBlocked = 2;
 
@@ -55,12 +55,12 @@ int _ui_value_update_delay(DBHandle c) {
 }
 
 int _ui_value_fire_action(DBHandle c, int code, ui_timer_callback timer) {
-  if (code == UI_VALUE_PENDING || code == kUpdate) {
+  if (code == UI_VALUE_PENDING || code == UI_VALUE_UPDATE) {
     if (_ui_value_timer_runs(c, kUpdateTimer)) {
       _ui_value_kill_timer(c, kUpdateTimer);
-      _ui_value_deliver(c, kUpdate);
-    } else if (code == kUpdate) {
-      _ui_value_deliver(c, kUpdate);
+      _ui_value_deliver(c, UI_VALUE_UPDATE);
+    } else if (code == UI_VALUE_UPDATE) {
+      _ui_value_deliver(c, UI_VALUE_UPDATE);
     }
     return 0;
   }
@@ -71,7 +71,7 @@ int _ui_value_fire_action(DBHandle c, int code, ui_timer_callback timer) {
       _ui_value_start_timer(c, kUpdateTimer, delay, timer, UI_VALUE_SCHEDULE);
       return 1;
     }
-    _ui_value_deliver(c, kUpdate);
+    _ui_value_deliver(c, UI_VALUE_UPDATE);
     return 0;
   }
   _ui_value_fire_action(c, UI_VALUE_PENDING, timer);

@@ -12,6 +12,8 @@
 /// Update; schedule starts the delayed Update (fires it at once without a
 /// delay).
 constexpr int UI_VALUE_PENDING = 0, UI_VALUE_SCHEDULE = 85;
+/// The Update action.
+constexpr int UI_VALUE_UPDATE = 7;
 
 /// Fires code for a value component: 0 or Update (7) fire the pending
 /// Update (Update fires one anyway); UI_VALUE_SCHEDULE starts _UpdateTimer
