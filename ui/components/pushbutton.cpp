@@ -181,16 +181,7 @@ int pushbtn_init_instance(DBHandle c, DBHandle /*source*/) {
       put(c, id, 0);
     }
   }
-  const char16_t* accelerator = comp::wtext(c, UI_accelerator_Attr);
-  if (accelerator != nullptr && *accelerator != 0) {
-    put(c, UI_accelerator_code_Attr, _ui_krn_accelerator_key_from_text(accelerator));
-    put(c, UI_accelerator_Attr, reinterpret_cast<intptr_t>(u""));
-  }
-  if (pushbtn_in_menu(c)) {
-    put(c, UI_font_class_Attr, 1);
-    if (get(c, UI_foreground_color_Attr) == 36) put(c, UI_foreground_color_Attr, 25);
-    if (get(c, UI_background_color_Attr) == 20) put(c, UI_background_color_Attr, 24);
-  }
+  _ui_pushbtn_init_item_look(c, pushbtn_in_menu(c));
   if (get(c, UI_button_style_Attr, 1) == 4) {
     const char* cursor = comp::text(c, UI_cursor_Attr);
     if (cursor == nullptr || *cursor == 0)
@@ -734,4 +725,17 @@ int _ui_pushbtn_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_par
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(pushbtn_read_trail));
   m->draw_foreground = pushbtn_draw_foreground;
   return 0;
+}
+
+void _ui_pushbtn_init_item_look(DBHandle c, bool in_menu) {
+  const char16_t* accelerator = comp::wtext(c, UI_accelerator_Attr);
+  if (accelerator != nullptr && *accelerator != 0) {
+    put(c, UI_accelerator_code_Attr, _ui_krn_accelerator_key_from_text(accelerator));
+    put(c, UI_accelerator_Attr, reinterpret_cast<intptr_t>(u""));
+  }
+  if (in_menu) {
+    put(c, UI_font_class_Attr, 1);
+    if (get(c, UI_foreground_color_Attr) == 36) put(c, UI_foreground_color_Attr, 25);
+    if (get(c, UI_background_color_Attr) == 20) put(c, UI_background_color_Attr, 24);
+  }
 }

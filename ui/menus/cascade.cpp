@@ -8,7 +8,7 @@
 
 #include "cascade_internal.h"
 #include "menupane_internal.h"
-#include "uikernel/accelerator.h"
+#include "uicomponents/pushbutton.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -333,16 +333,7 @@ void keep_help_text(DBHandle c) {
 // ---- Methods -------------------------------------------------------------------------------
 
 int cascade_init(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  const char16_t* accelerator = comp::wtext(c, UI_accelerator_Attr);
-  if (accelerator != nullptr && *accelerator != 0) {
-    put(c, UI_accelerator_code_Attr, _ui_krn_accelerator_key_from_text(accelerator));
-    put(c, UI_accelerator_Attr, reinterpret_cast<intptr_t>(u""));
-  }
-  if (in_menu(c)) {
-    put(c, UI_font_class_Attr, 1);
-    if (get(c, UI_foreground_color_Attr) == 36) put(c, UI_foreground_color_Attr, 25);
-    if (get(c, UI_background_color_Attr) == 20) put(c, UI_background_color_Attr, 24);
-  }
+  _ui_pushbtn_init_item_look(c, in_menu(c));
   if (get(c, UI_button_style_Attr, 1) == 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "UI_CHECK_STYLE is not allowed for CascadeButton %s",
                   db_key_name(c));

@@ -8,3 +8,7 @@
 
 /// The class set-up of PushButton (class 20) and StdButton (class 29).
 int _ui_pushbtn_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* methods);
+/// What a button that may be a menu item takes at its set-up: an
+/// accelerator text becomes its key code (the text is cleared), and in a
+/// menu the menu's font and colours stand where the defaults are.
+void _ui_pushbtn_init_item_look(DBHandle c, bool in_menu);
