@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -353,13 +354,12 @@ class tab_stops {
 };
 
 std::vector<std::u16string> cells_of(const WCHAR* line, size_t n) {
-  std::vector<std::u16string> cells(1);
-  for (size_t i = 0; i < n; ++i) {
-    if (line[i] == '\t') {
-      cells.emplace_back();
-    } else {
-      cells.back() += line[i];
-    }
+  std::vector<std::u16string> cells;
+  size_t from = 0;
+  for (size_t i = 0; i <= n; ++i) {
+    if (i < n && line[i] != '\t') continue;
+    cells.emplace_back(line + from, i - from);
+    from = i + 1;
   }
   return cells;
 }
@@ -371,19 +371,39 @@ int _ui_text_tabbed_extent(const WCHAR* text, int flags, int count, const int* p
   if (size != nullptr) *size = SIZE{0, 0};
   if (text == nullptr || size == nullptr) return 0;
   text = text_origin_strip(text);
-  const tab_stops stops(flags, count, positions, tab_width, font);
   size_t n = 0;
-  while (text[n] != 0) ++n;
+  bool tabs = false, lines = false;
+  for (; text[n] != 0; ++n) {
+    tabs = tabs || text[n] == '\t';
+    lines = lines || text[n] == '\n';
+  }
   if (n == 0) return 0;
   const int cell_flags = flags & ~(UI_TEXT_RTL | UI_TEXT_TAB_GAP);
+  if (!tabs && !lines && text_origin_strip(text) == text) {
+    // One line of one cell, the common case: measured where it stands.
+    return _ui_text_extent(text, static_cast<int>(n), cell_flags, font, size);
+  }
   int widest = 0, height = 0;
+  // The stops ask the font: once, and only for a text with tabs.
+  std::optional<tab_stops> stops;
   size_t start = 0;
   for (size_t i = 0; i <= n; ++i) {
     if (i < n && text[i] != '\n') continue;
-    const std::vector<std::u16string> cells = cells_of(text + start, i - start);
+    const WCHAR* line = text + start;
+    if (!tabs && i > start && text_origin_strip(line) == line) {
+      // A line of one cell, the same way.
+      SIZE cell{};
+      _ui_text_extent(line, static_cast<int>(i - start), cell_flags, font, &cell);
+      widest = std::max<int>(widest, cell.cx);
+      height += cell.cy;
+      start = i + 1;
+      continue;
+    }
+    if (!stops) stops.emplace(flags, count, positions, tab_width, font);
+    const std::vector<std::u16string> cells = cells_of(line, i - start);
     int cell_start = 0, end = 0, line_height = 0;
     for (size_t c = 0; c < cells.size(); ++c) {
-      if (c > 0) cell_start = stops.start(static_cast<int>(c), end);
+      if (c > 0) cell_start = stops->start(static_cast<int>(c), end);
       SIZE cell{};
       _ui_text_extent(cells[c].c_str(), UI_TEXT_ALL, cell_flags, font, &cell);
       end = cell_start + cell.cx;

@@ -256,6 +256,29 @@ int tabbed_line_width(const TabLayout& tabs, int fields, int x, int last) {
   return fields - 1 < n ? std::min(end, stop[fields - 1]) : end;
 }
 
+// A one-line text of a single text element: no tabs or line breaks, no
+// token start, no keywords and at most one run, neither an image nor in
+// capitals. Such a text measures as that element alone; *run is its run.
+bool single_element(const WCHAR* text, const ui_text_info_t* info, size_t* n,
+                    const ui_text_run_t** run) {
+  static const ui_text_run_t kPlain = ui_run_plain();
+  const ui_text_decor_t* d = info->decor;
+  if (d != nullptr && d->keyword_count > 0 && d->keywords != nullptr) return false;
+  const ui_text_run_t* r = d != nullptr && d->runs != nullptr ? d->runs : &kPlain;
+  const WCHAR token = info->token_start;
+  size_t i = 0;
+  for (; text[i] != 0; ++i) {
+    const WCHAR c = text[i];
+    if (c == u'\t' || c == u'\n' || c == u'\r' || (c == token && token != 0)) return false;
+  }
+  if (i == 0) return false;
+  if (r->length > 0 && r->next != nullptr && static_cast<size_t>(r->length) < i) return false;
+  if ((r->flags & (UI_RUN_IMAGE | UI_RUN_CAPS)) != 0) return false;
+  *n = i;
+  *run = r;
+  return true;
+}
+
 }  // namespace
 
 }  // namespace uis_rt
@@ -321,6 +344,17 @@ int _ui_rich_text_extent_tabbed(const WCHAR* text, const ui_text_info_t* info, i
   if (path == Path::plain) {
     return _ui_text_tabbed_extent(text, text_flags & 0xFFFF, tab_count, tab_stops, tab_width, font,
                                   size_out);
+  }
+  size_t n = 0;
+  const ui_text_run_t* run = nullptr;
+  if (path == Path::decorated && uis_rt::single_element(text, info, &n, &run)) {
+    // The common row: measured as it is, without cutting it into lines,
+    // fields and elements.
+    SIZE s{};
+    _ui_run_text_extent(text, static_cast<int>(n), run, text_flags, font, info->style,
+                        info->style_part, &s);
+    *size_out = s;
+    return 0;
   }
   const TabLayout tabs(text_flags, tab_count, tab_stops, tab_width, font);
   if (path == Path::html) {

@@ -37,6 +37,8 @@ struct Segment {
 // end of one segment carrying into the next.
 std::vector<Segment> segments_of(const std::u16string& text, int kind) {
   std::vector<Segment> out;
+  // A long paste or replace-all brings thousands of lines: no regrowing.
+  out.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
   ui_text_run_t carried = ui_run_plain();
   for (size_t at = 0;;) {
     const size_t nl = text.find(u'\n', at);

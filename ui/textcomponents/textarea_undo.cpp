@@ -154,6 +154,10 @@ void ta::record_replacements(DBHandle c, const std::vector<Replacement>& changes
   if (u == nullptr) return;
   const bool compress = compressed(c);
   const int size = get(c, UI_undo_buffer_size_Attr);
+  // Up to two entries a change, never more than the size keeps: stored
+  // without regrowing.
+  u->entries.reserve(static_cast<size_t>(u->position) +
+                     std::min(2 * changes.size(), static_cast<size_t>(std::max(size, 0)) + 1));
   for (const Replacement& r : changes) {
     // The record reads as many characters as the range holds.
     const WCHAR* old_text = r.old_text.data();
