@@ -49,12 +49,11 @@ const intptr_t kZeroSizeWord = reinterpret_cast<intptr_t>(&kZeroSize);
 intptr_t text(const char* t) { return reinterpret_cast<intptr_t>(t); }
 
 // The toolkit's actions the List reports.
-constexpr int kSelect = 3, kActivate = 4, kUpdate = 7, kKey = 34, kExpand = 29, kCollapse = 30,
-              kFocusIn = 31, kFocusOut = 32, kTrigger = 44, kLink = 33, kRButtonArm = 21,
-              kDrag = 27, kDragEnter = 59, kDragOver = 50, kDragLeave = 60, kDragOverNothing = 61,
-              kDragFinished = 54, kDrop = 28, kDropOverNothing = 53, kColumnSelect = 62,
-              kFocus = 77, kGroupActivate = 80, kHtmlEnter = 81, kHtmlExit = 82, kHtmlActivate = 83,
-              kHtmlRButtonArm = 84;
+constexpr int kUpdate = 7, kKey = 34, kExpand = 29, kCollapse = 30, kFocusIn = 31, kFocusOut = 32,
+              kLink = 33, kRButtonArm = 21, kDrag = 27, kDragEnter = 59, kDragOver = 50,
+              kDragLeave = 60, kDragOverNothing = 61, kDragFinished = 54, kDrop = 28,
+              kDropOverNothing = 53, kColumnSelect = 62, kFocus = 77, kHtmlEnter = 81,
+              kHtmlExit = 82, kHtmlActivate = 83, kHtmlRButtonArm = 84;
 
 int (*g_super_destroy)(DBHandle) = nullptr;
 

@@ -27,7 +27,7 @@ namespace lst {
 namespace {
 
 // Actions of the menu and of the List.
-constexpr int kActivate = 4, kClose = 5, kExpand = 29, kCollapse = 30;
+constexpr int kClose = 5, kExpand = 29, kCollapse = 30;
 // The standard group menu: its place among the List's sub-components and
 // its entries' places in it.
 constexpr int kGroupMenuPosition = 2;

@@ -26,6 +26,11 @@ constexpr int kGroupMenuShown = 560, kGroupMenuHot = 561, kGroupMenuDown = 562, 
               kGroupUserData = 720, kCheckState = 761, kLastColumn = 762, kKeyTime = 763,
               kInnerShadow = 764;
 
+/// Actions the List raises that several of its files name.
+constexpr int kSelect = 3, kActivate = 4, kTrigger = 44, kGroupActivate = 80;
+/// Style parts the List is both measured and drawn with.
+constexpr int kFramePart = 63, kItemPart = 68, kCollapsedPart = 70, kExpandedPart = 74;
+
 /// Selection policies.
 constexpr int kNoSelect = 0, kSingleSelect = 1, kBrowseSelect = 2, kMultipleSelect = 3,
               kExtendedSelect = 4, kTreeSparseSelect = 5;

@@ -23,7 +23,6 @@ namespace lst {
 namespace {
 
 // Actions the keyboard fires.
-constexpr int kSelect = 3, kActivate = 4, kTrigger = 44, kGroupActivate = 80;
 // Key ids.
 constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kHome = 12, kEnter = 13, kEnd = 14,
               kSpace = 32, kLetterA = 65;

@@ -19,8 +19,7 @@ namespace lst {
 namespace {
 
 // Style parts the List is measured with.
-constexpr int kHeaderPart = 37, kFramePart = 63, kItemPart = 68, kCollapsedPart = 70,
-              kCollapsedLeftButton = 71, kCollapsedButton = 72, kExpandedPart = 74,
+constexpr int kHeaderPart = 37, kCollapsedLeftButton = 71, kCollapsedButton = 72,
               kExpandedLeftButton = 75, kExpandedButton = 76;
 // The computed mark of ImageWidth and ImageHeight.
 constexpr int kComputed = 0x10000;

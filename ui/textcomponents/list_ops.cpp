@@ -15,7 +15,7 @@ namespace lst {
 
 namespace {
 
-constexpr int kRButtonArm = 21, kTrigger = 44, kFocus = 77;
+constexpr int kRButtonArm = 21, kFocus = 77;
 
 int refuse(const char* message, DBHandle c) {
   _ui_msg_error(UI_MSG_APPLICATION, message, path(c));

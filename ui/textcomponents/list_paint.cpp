@@ -16,7 +16,6 @@ namespace lst {
 namespace {
 
 // Style parts and states the paint uses.
-constexpr int kFramePart = 63, kItemPart = 68, kCollapsedPart = 70, kExpandedPart = 74;
 constexpr int kNormal = 0, kFocused = 3, kDisabled = 4, kSelectedNotFocus = 2, kSelected = 6;
 // Colours of a solid selection, of insensitive text.
 constexpr int kSelectionBackground = 26, kSelectionText = 27, kInsensitiveText = 23;

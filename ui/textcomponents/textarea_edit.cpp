@@ -25,7 +25,6 @@ using namespace ta;
 namespace {
 
 // The beep of a text that does not fit.
-constexpr int kBeepDefault = 0;
 
 // One line of new text: its characters and the style of each stretch.
 struct Segment {
@@ -382,7 +381,6 @@ namespace {
 
 constexpr int kFindOnly = 1, kFindAfterSelection = 2, kReplaceAll = 8, kWholeWords = 0x10,
               kMatchCase = 0x20, kNoWrap = 0x80;
-constexpr int kRedrawLayout = 8;
 
 // An offset moved out of any token.
 int out_of_token(DBHandle c, int offset, int forward) {
@@ -544,7 +542,7 @@ int textarea_find_replace(DBHandle c, const WCHAR* search, const WCHAR* replacem
 namespace {
 
 constexpr int kEscape = 1, kInsert = 2, kDelete = 3, kBackspace = 8, kTab = 9, kReturn = 13;
-constexpr int kCmdUndo = 149, kCmdRedo = 150, kCmdCopy = 151, kCmdCut = 152, kCmdPaste = 153;
+constexpr int kCmdUndo = 149, kCmdRedo = 150;
 // Help popups go when the TextArea takes Return.
 constexpr int kHelpRemove = 4;
 

@@ -26,6 +26,14 @@ constexpr int kTokenising = 560, kTextAreaCanDraw = 561, kTextAreaRedraw = 576, 
 constexpr int kContentPart = 90;
 /// Tab fields of a line: every 8 average character widths.
 constexpr int kTabWidth = -8;
+/// The beep of refused input: the system's default sound.
+constexpr int kBeepDefault = 0;
+/// Flags of a redraw request.
+constexpr int kRedrawAll = 7, kRedrawLayout = 8;
+/// The clipboard commands of the edit keys.
+constexpr int kCmdCopy = 151, kCmdCut = 152, kCmdPaste = 153;
+/// Key codes of the caret's left and right moves.
+constexpr int kLeft = 4, kRight = 5;
 /// The toolkit's actions a TextArea raises.
 constexpr int kActionActivate = 4, kActionUpdate = 7, kActionInput = 8, kActionMove = 12;
 

@@ -31,14 +31,11 @@ namespace {
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
 // Redraw flags the operations ask for.
-constexpr int kRedrawAll = 7, kRedrawLayout = 8;
-constexpr int kBeepDefault = 0;
 // The gap's "none".
 constexpr int kNoGap = 65535;
 // Actions an operation asks about.
 constexpr int kActionArm = 1, kActionFocus = 11;
 // The application commands the clipboard operations stand for.
-constexpr int kCmdCopy = 151, kCmdCut = 152, kCmdPaste = 153;
 
 // Ends the operation on a changed text: marked and laid out again.
 int edited(DBHandle c, int changed) {

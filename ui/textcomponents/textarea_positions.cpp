@@ -23,8 +23,7 @@ using namespace ta;
 
 namespace {
 
-constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kPageUp = 10, kPageDown = 11, kHome = 12,
-              kEnd = 14;
+constexpr int kUp = 6, kDown = 7, kPageUp = 10, kPageDown = 11, kHome = 12, kEnd = 14;
 // The right-to-left base direction of a measured text.
 constexpr int kTextRightToLeft = 0x04;
 

@@ -34,8 +34,7 @@ ui_method g_super_write = nullptr;
 ui_method g_super_read = nullptr;
 
 constexpr int kActionKey = 9;
-constexpr int kRedrawLayout = 8, kRedrawCaret = 32, kRedrawMoved = 39, kRedrawAll = 7;
-constexpr int kLeft = 4, kRight = 5;
+constexpr int kRedrawCaret = 32, kRedrawMoved = 39;
 constexpr int kHelpShow = 1;
 // The pause after each visible step of a replay.
 constexpr int kReplayStepMs = 50;
