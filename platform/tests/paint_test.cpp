@@ -13,6 +13,7 @@
 
 #include "plat/error.h"
 #include "plat/gdi.h"
+#include "plat/wm_input.h"
 #include "testkit/tempdir.h"
 #include "wm_test_util.h"
 
@@ -332,6 +333,96 @@ TEST_F(Paint, WindowContextsClipChildrenAndSiblings) {
   DeleteObject(g);
   ReleaseDC(below, wdc);
   EXPECT_EQ(count(pixels_of(parent), kGreen, RECT{0, 0, 20, 20}).outside, 0);
+}
+
+// The desktop's context reads the screen: top-level windows in z-order,
+// black where none is; drawing on it changes no window.
+TEST_F(Paint, DesktopContextReadsTheScreen) {
+  HWND low = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 100, 100, 40, 40);
+  HWND high = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 120, 120, 40, 40);
+  HWND hidden = windows_.make(painted_class(), WS_POPUP, 100, 100, 10, 10);
+  SetWindowPos(high, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  pump();
+  fill_window(low, RGB(255, 0, 0));
+  fill_window(high, RGB(0, 0, 255));
+  fill_window(hidden, RGB(0, 255, 0));
+  HWND desktop = GetDesktopWindow();
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_FALSE(IsWindow(desktop)) << "no window of the tree";
+  HDC screen = GetDC(desktop);
+  ASSERT_NE(screen, nullptr);
+  struct Case {
+    int x, y;
+    COLORREF want;
+  };
+  for (const Case& c : {Case{105, 105, RGB(255, 0, 0)}, Case{125, 125, RGB(0, 0, 255)},
+                        Case{150, 110, RGB(0, 0, 0)}, Case{139, 139, RGB(0, 0, 255)}})
+    EXPECT_EQ(GetPixel(screen, c.x, c.y), c.want) << c.x << "," << c.y;
+  HBRUSH b = CreateSolidBrush(RGB(0, 255, 0));
+  const RECT all{0, 0, 400, 400};
+  FillRect(screen, &all, b);
+  DeleteObject(b);
+  EXPECT_EQ(ReleaseDC(desktop, screen), 1);
+  EXPECT_EQ(count(pixels_of(low), kRed, RECT{0, 0, 40, 40}).inside, 40 * 40) << "each window keeps its picture";
+}
+
+// While the desktop is locked nothing paints: contexts draw nothing and
+// what is invalidated becomes due at the unlock; one lock at a time.
+TEST_F(Paint, LockWindowUpdateHoldsPaintingBack) {
+  HWND w = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
+  HWND other = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 50, 0, 40, 30);
+  pump();
+  fill_window(w, RGB(0, 0, 255));
+  ASSERT_TRUE(LockWindowUpdate(GetDesktopWindow()));
+  EXPECT_FALSE(LockWindowUpdate(w)) << "a second lock";
+  fill_window(w, RGB(255, 0, 0));
+  EXPECT_EQ(count(pixels_of(w), kRed, RECT{0, 0, 40, 30}).inside, 0) << "drawing is held back";
+  const RECT part{5, 5, 15, 10};
+  InvalidateRect(w, &part, TRUE);
+  EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_PAINT));
+  ASSERT_TRUE(LockWindowUpdate(nullptr));
+  RECT due{};
+  ASSERT_TRUE(GetUpdateRect(w, &due, FALSE));
+  EXPECT_EQ(due.left, 5);
+  EXPECT_EQ(due.bottom, 10);
+  // Locking one window leaves the others alone; the whole screen is
+  // validated through a null window, in screen coordinates.
+  ASSERT_TRUE(LockWindowUpdate(w));
+  InvalidateRect(other, nullptr, FALSE);
+  EXPECT_TRUE(GetUpdateRect(other, nullptr, FALSE));
+  ASSERT_TRUE(LockWindowUpdate(nullptr));
+  const RECT screen{0, 0, 200, 200};
+  RedrawWindow(nullptr, &screen, nullptr, RDW_VALIDATE | RDW_NOERASE | RDW_ALLCHILDREN);
+  EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
+  EXPECT_FALSE(GetUpdateRect(other, nullptr, FALSE));
+}
+
+// PeekMessageW's kinds pick among a posted message, a key and a paint.
+TEST_F(Paint, PeekMessageLooksOnlyAtTheKindsAskedFor) {
+  HWND w = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
+  pump();
+  SetFocus(w);
+  pump();
+  InvalidateRect(w, nullptr, FALSE);
+  PostMessageW(w, WM_APP, 0, 0);
+  plat::inject_key('A', true);
+  struct Case {
+    UINT kinds, want;
+  };
+  for (const Case& c : {Case{0, WM_APP}, Case{PM_QS_POSTMESSAGE, WM_APP}, Case{PM_QS_INPUT, WM_KEYDOWN},
+                        Case{PM_QS_PAINT, WM_PAINT}, Case{PM_QS_PAINT | PM_QS_INPUT, WM_KEYDOWN}}) {
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | c.kinds)) << c.kinds;
+    EXPECT_EQ(msg.message, c.want) << c.kinds;
+  }
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT));
+  EXPECT_EQ(msg.message, WM_KEYDOWN);
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_INPUT)) << "taken";
+  plat::inject_key('A', false);
+  pump();
 }
 
 TEST_F(Paint, PrintDrawsClientAndChildrenIntoAContext) {

@@ -119,7 +119,8 @@ HDC window_dc(HWND window, DWORD flags, const rgn::Region* with, bool exclude) {
     WmLock wg(m.lock);
     wm::Window* w = live(m, window);
     if (w == nullptr) return nullptr;
-    vis = visible_area(m, w, flags);
+    // A locked window's contexts draw nothing.
+    if (!wm::update_locked(m, w)) vis = visible_area(m, w, flags);
   }
   if (with != nullptr) vis = rgn::combine(vis, *with, exclude ? rgn::Op::Diff : rgn::Op::And);
   HDC dc = new_dc(false, window, window_target);
@@ -128,6 +129,66 @@ HDC window_dc(HWND window, DWORD flags, const rgn::Region* with, bool exclude) {
   d->whole = (flags & DCX_WINDOW) != 0;
   WindowTarget t;
   if (window_target(window, d->whole, t)) d->offset = t.offset;
+  return dc;
+}
+
+std::map<HDC, HBITMAP>& desktop_dcs() {
+  static auto* d = new std::map<HDC, HBITMAP>;
+  return *d;
+}
+
+// A memory context holding the screen as it shows now: each top-level window
+// keeps its own picture, so the screen is only ever put together on demand.
+HDC desktop_dc() {
+  std::vector<std::pair<HWND, RECT>> shown;  // bottom first
+  int width = 0, height = 0;
+  {
+    wm::Manager& m = wm::manager();
+    WmLock g(m.lock);
+    width = m.screen_w;
+    height = m.screen_h;
+    for (auto it = m.tops.rbegin(); it != m.tops.rend(); ++it)
+      if (wm::Window* w = wm::find(m, *it); w != nullptr && !w->message_only && wm::is_visible(m, w))
+        shown.emplace_back(*it, w->rect);
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr) return nullptr;
+  auto* screen = static_cast<uint32_t*>(bits);
+  for (const auto& [window, rect] : shown) {
+    plat::Pixels p;
+    if (!plat::window_pixels(window, true, p)) continue;
+    for (int y = 0; y < p.height; ++y) {
+      const int sy = rect.top + y;
+      if (sy < 0 || sy >= height) continue;
+      for (int x = 0; x < p.width; ++x) {
+        const int sx = rect.left + x;
+        if (sx < 0 || sx >= width) continue;
+        const uint32_t v = p.argb[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)];
+        uint32_t& d = screen[static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)];
+        const uint32_t a = v >> 24;
+        uint32_t out = 0;
+        for (int sh = 0; sh < 24; sh += 8)
+          out |= ((((v >> sh) & 0xFF) * a + ((d >> sh) & 0xFF) * (255 - a) + 127) / 255) << sh;
+        d = out;
+      }
+    }
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  SelectObject(dc, bitmap);
+  Lock g(table().lock);
+  desktop_dcs()[dc] = bitmap;
   return dc;
 }
 
@@ -184,6 +245,14 @@ bool window_target(HWND window, bool whole, WindowTarget& out) {
 
 namespace wm {
 
+bool update_locked(Manager& m, const Window* w) {
+  if (m.update_lock == nullptr) return false;
+  if (m.update_lock == desktop_window()) return true;
+  for (const Window* at = w; at != nullptr; at = at->parent != nullptr ? find(m, at->parent) : nullptr)
+    if (at->self == m.update_lock) return true;
+  return false;
+}
+
 void note_update(Manager& m, Window* w) {
   w->has_update = !w->update.empty() || w->internal_paint;
   if (w->has_update && is_visible(m, w)) w->queue->wake(QS_PAINT);
@@ -198,11 +267,16 @@ void drop_pictures(const std::vector<HWND>& windows) {
 
 }  // namespace wm
 
-HDC GetDC(HWND window) { return window_dc(window, 0, nullptr, false); }
+HDC GetDC(HWND window) {
+  return window == wm::desktop_window() ? desktop_dc() : window_dc(window, 0, nullptr, false);
+}
 
-HDC GetWindowDC(HWND window) { return window_dc(window, DCX_WINDOW, nullptr, false); }
+HDC GetWindowDC(HWND window) {
+  return window == wm::desktop_window() ? desktop_dc() : window_dc(window, DCX_WINDOW, nullptr, false);
+}
 
 HDC GetDCEx(HWND window, HRGN clip, DWORD flags) {
+  if (window == wm::desktop_window()) return desktop_dc();
   Lock g(table().lock);
   if ((flags & (DCX_EXCLUDERGN | DCX_INTERSECTRGN)) != 0) {
     Object* r = find(clip, Kind::Region);
@@ -218,6 +292,13 @@ HDC GetDCEx(HWND window, HRGN clip, DWORD flags) {
 
 int ReleaseDC(HWND, HDC dc) {
   Lock g(table().lock);
+  if (auto it = desktop_dcs().find(dc); it != desktop_dcs().end()) {
+    const HBITMAP bitmap = it->second;
+    desktop_dcs().erase(it);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return 1;
+  }
   Dc* d = find_dc(dc);
   if (d == nullptr || d->memory || d->paint) return 0;
   release_window_dc(dc);
@@ -232,7 +313,10 @@ enum class Change { Invalidate, Validate };
 // children, with the area in the window's client coordinates.
 void redraw_tree(wm::Manager& m, wm::Window* w, const rgn::Region& area, UINT flags, std::vector<HWND>* touched) {
   const rgn::Region mine = rgn::combine(area, rgn::from_rect(wm::client_size(w)), rgn::Op::And);
-  if ((flags & RDW_INVALIDATE) != 0) {
+  if ((flags & RDW_INVALIDATE) != 0 && wm::update_locked(m, w)) {
+    w->locked_update = rgn::combine(w->locked_update, mine, rgn::Op::Or);
+    if ((flags & RDW_ERASE) != 0 && !w->locked_update.empty()) w->locked_erase = true;
+  } else if ((flags & RDW_INVALIDATE) != 0) {
     w->update = rgn::combine(w->update, mine, rgn::Op::Or);
     if ((flags & RDW_ERASE) != 0 && !w->update.empty()) w->erase = true;
   }
@@ -263,9 +347,23 @@ BOOL redraw(HWND window, const rgn::Region* area, UINT flags) {
   {
     wm::Manager& m = wm::manager();
     WmLock g(m.lock);
-    wm::Window* w = live(m, window);
-    if (w == nullptr) return FALSE;
-    redraw_tree(m, w, area != nullptr ? *area : rgn::from_rect(wm::client_size(w)), flags, &touched);
+    if (window == nullptr || window == wm::desktop_window()) {
+      // Every top-level window, the area in screen coordinates.
+      const rgn::Region screen = area != nullptr ? *area : rgn::from_rect(RECT{0, 0, m.screen_w, m.screen_h});
+      const std::vector<HWND> tops = m.tops;
+      for (HWND h : tops) {
+        wm::Window* w = wm::find(m, h);
+        if (w == nullptr || w->message_only) continue;
+        rgn::Region mine = screen;
+        const POINT o = wm::origin(m, w);
+        mine.offset(-o.x, -o.y);
+        redraw_tree(m, w, mine, flags | RDW_ALLCHILDREN, &touched);
+      }
+    } else {
+      wm::Window* w = live(m, window);
+      if (w == nullptr) return FALSE;
+      redraw_tree(m, w, area != nullptr ? *area : rgn::from_rect(wm::client_size(w)), flags, &touched);
+    }
   }
   if ((flags & (RDW_UPDATENOW | RDW_ERASENOW)) == 0) return TRUE;
   for (HWND h : touched) {
@@ -529,4 +627,27 @@ void wm::print_window(HWND window, HDC dc, LPARAM flags) {
     SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(dc), flags);
     RestoreDC(dc, saved);
   }
+}
+
+HWND GetDesktopWindow() { return wm::desktop_window(); }
+
+BOOL LockWindowUpdate(HWND window) {
+  wm::Manager& m = wm::manager();
+  WmLock g(m.lock);
+  if (window == nullptr) {
+    m.update_lock = nullptr;
+    for (auto& w : m.slots) {
+      if (!w || w->locked_update.empty()) continue;
+      w->update = rgn::combine(w->update, w->locked_update, rgn::Op::Or);
+      if (w->locked_erase) w->erase = true;
+      w->locked_update = rgn::Region{};
+      w->locked_erase = false;
+      wm::note_update(m, w.get());
+    }
+    return TRUE;
+  }
+  if (m.update_lock != nullptr) return FALSE;
+  if (window != wm::desktop_window() && live(m, window) == nullptr) return FALSE;
+  m.update_lock = window;
+  return TRUE;
 }

@@ -142,6 +142,8 @@ struct Window {
   bool has_shape = false;       // SetWindowRgn: the window's shape, window coordinates
   rgn::Region shape;
   WORD ui_state = 0;            // UISF_ flags set
+  rgn::Region locked_update;    // invalidated under LockWindowUpdate
+  bool locked_erase = false;
   bool redraw_off = false;      // WM_SETREDRAW FALSE took WS_VISIBLE away
   std::vector<Prop> props;  // newest last
 };
@@ -157,6 +159,7 @@ struct Manager {
   HWND focus = nullptr;
   HWND active = nullptr;
   HWND capture = nullptr;
+  HWND update_lock = nullptr;  // LockWindowUpdate's window
   POINT cursor{0, 0};
   int screen_w = 1920;
   int screen_h = 1080;
@@ -179,6 +182,10 @@ POINT origin(Manager& m, const Window* w);
 /// (the pointer's input goes there and is refused).
 HWND window_at(Manager& m, POINT screen, bool disabled_tops = false);
 bool is_visible(Manager& m, const Window* w);
+/// The desktop window's handle (no slot's).
+inline HWND desktop_window() { return reinterpret_cast<HWND>(2); }
+/// Whether LockWindowUpdate holds the window's painting.
+bool update_locked(Manager& m, const Window* w);
 /// Whether the window is an ancestor of (or is) inner.
 bool contains(Manager& m, HWND outer, HWND inner);
 /// Now on the clock the window manager follows (virtual or real).

@@ -211,8 +211,10 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
       continue;
     }
     const bool take_it = (remove & PM_REMOVE) != 0;
+    const UINT kinds = remove >> 16;
+    auto wanted = [kinds](UINT kind) { return kinds == 0 || (kinds & kind) != 0; };
 
-    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+    for (auto it = q.posted.begin(); it != q.posted.end() && wanted(QS_POSTMESSAGE); ++it) {
       if (!matches(*it, window, filter_min, filter_max)) continue;
       *out = *it;
       if (take_it) q.posted.erase(it);
@@ -237,7 +239,9 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
       }
     }
     auto in = std::find_if(q.input.begin(), q.input.end(),
-                           [&](const InputMsg& i) { return matches(i.msg, window, filter_min, filter_max); });
+                           [&](const InputMsg& i) {
+                             return wanted(input_kind(i.msg.message)) && matches(i.msg, window, filter_min, filter_max);
+                           });
     if (in != q.input.end()) {
       const InputMsg candidate = *in;
       if (candidate.msg.message >= WM_MOUSEFIRST && candidate.msg.message <= WM_MOUSELAST) {
@@ -320,7 +324,7 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
     }
 
     // WM_QUIT belongs to no window: a window filter never sees it.
-    if (q.quit && (window == nullptr || window == kThreadMessagesOnly)) {
+    if (q.quit && wanted(QS_POSTMESSAGE) && (window == nullptr || window == kThreadMessagesOnly)) {
       *out = made(nullptr, WM_QUIT, static_cast<WPARAM>(static_cast<intptr_t>(q.quit_code)), 0, m);
       if (take_it) q.quit = false;
       taken(q, *out);
@@ -330,7 +334,7 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
     auto range_has = [&](UINT message) {
       return (filter_min == 0 && filter_max == 0) || (message >= filter_min && message <= filter_max);
     };
-    if (window != kThreadMessagesOnly && range_has(WM_PAINT)) {
+    if (window != kThreadMessagesOnly && wanted(QS_PAINT) && range_has(WM_PAINT)) {
       for (auto& w : m.slots) {
         if (!w || w->queue.get() != &q || !w->has_update || w->destroying) continue;
         if (window != nullptr && w->self != window) continue;
@@ -340,7 +344,7 @@ int take(LPMSG out, HWND window, UINT filter_min, UINT filter_max, UINT remove, 
         return 1;
       }
     }
-    if (range_has(WM_TIMER)) {
+    if (wanted(QS_TIMER) && range_has(WM_TIMER)) {
       for (Timer& t : q.timers) {
         if (!t.pending || t.system) continue;
         if (window == kThreadMessagesOnly ? t.hwnd != nullptr : window != nullptr && t.hwnd != window) continue;

@@ -25,6 +25,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uimenus/saveunder.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
@@ -334,12 +335,12 @@ int post(DBHandle menu, const int* r, const int* a, bool popup) {
   const int direction = get(menu, UI_resizing_Attr);
   if (direction != 0 && _ui_is_reading_trail() == 0 && system_setting(SPI_GETMENUANIMATION)) {
     if (system_setting(SPI_GETMENUFADE)) {
-      _uint_animate_window(p[0], kFadeTime, AW_BLEND);
+      _ui_saveunder_animate_window(p[0], kFadeTime, AW_BLEND);
     } else {
-      _uint_animate_window(p[0], kSlideTime, slide_flags(direction));
+      _ui_saveunder_animate_window(p[0], kSlideTime, slide_flags(direction));
     }
   } else {
-    ShowWindow(p[0], SW_SHOWNA);
+    _ui_saveunder_show_window(p[0], SW_SHOWNA);
   }
   UpdateWindow(p[0]);
   return 0;
@@ -359,7 +360,7 @@ int unpost(DBHandle menu) {
     }
     reset_chosen_rect(menu);
   }
-  ShowWindow(p[0], SW_HIDE);
+  _ui_saveunder_show_window(p[0], SW_HIDE);
   // The focus goes back to the window that had it when the menu came.
   const auto back = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuFocus));
   if (had_focus && back != nullptr && IsWindow(back) != FALSE) SetFocus(back);

@@ -24,6 +24,9 @@ inline constexpr char kOptVirtualScreen[] = "UI_VIRTUAL_SCREEN";
 inline constexpr char kOptDualDisplay[] = "UI_DUAL_DISPLAY";
 inline constexpr char kOptLookAndFeel[] = "UI_LOOK_AND_FEEL";
 
+// Popups save the screen behind them unless this starts with "F" or "f".
+inline constexpr char kOptPopupSaveUnder[] = "UI_POPUP_SAVEUNDER";
+
 // Real mouse capture stays on unless this starts with "T" or "Y".
 inline constexpr char kOptNoCapture[] = "UI_NO_CAPTURE";
 

@@ -338,6 +338,12 @@ int _ui_get_mouse_vanish() {
   return switch_setting(g_cache[kVanish], kOptMouseVanish, sys_row().mouse_vanish);
 }
 
+int _ui_popup_saveunder_option() {
+  const char* text = _ui_getenv_hidden(kOptPopupSaveUnder);
+  if (text == nullptr) return -1;
+  return *text == 'F' || *text == 'f' ? 0 : 1;
+}
+
 int _ui_get_menu_metrics(int* bar_height, int* check_width, int* check_height) {
   for (int* out : {bar_height, check_width, check_height}) {
     if (out != nullptr) *out = -1;

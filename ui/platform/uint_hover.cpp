@@ -193,6 +193,9 @@ void _uint_track_hover(MSG* m) {
     if (g_leave_request != 0 && hover != nullptr && GetCapture() == hover) {
       hov_request_leave(hover, TME_CANCEL | TME_LEAVE);
       g_leave_request = 0;
+      // Passed on: a later move back to where the last one was is new.
+      g_last_move = *m;
+      g_last_move.time = 0;
       return;
     }
     const MSG& last = g_last_move;

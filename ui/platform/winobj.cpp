@@ -603,6 +603,10 @@ void _ui_winobj_dispatch_event(ui_winobj_event_t* e) {
   // not delivered, are dropped.
   if (pointer_type(type)) {
     if (motion(type)) {
+      // A crossing carries no button state (a leave made by a focus move
+      // during the press, say): only a move tells that the release went
+      // elsewhere, and the held press keeps the pointer meanwhile.
+      if (g_pending != 0 && (type == UI_WINOBJ_ENTER || type == UI_WINOBJ_EXIT)) return;
       if (g_pending != 0 && (e->buttons & g_pending) == 0) g_pending = 0;
     } else if (press(type)) {
       e->buttons &= ~button_of(type);

@@ -381,6 +381,9 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC GetDC(HWND window);
 constexpr DWORD DCX_WINDOW = 0x1, DCX_CACHE = 0x2, DCX_CLIPCHILDREN = 0x8, DCX_CLIPSIBLINGS = 0x10,
                 DCX_PARENTCLIP = 0x20, DCX_EXCLUDERGN = 0x40, DCX_INTERSECTRGN = 0x80;
+/// GetDC and GetWindowDC of the desktop window give a copy of the screen
+/// as it shows then (the visible top-level windows over black, alpha
+/// blended); ReleaseDC frees it.
 /// As GetDC with the flags; `clip` (client coordinates) stays the caller's.
 HDC GetDCEx(HWND window, HRGN clip, DWORD flags);
 HDC GetWindowDC(HWND window);
@@ -396,7 +399,8 @@ constexpr UINT RDW_INVALIDATE = 0x1, RDW_INTERNALPAINT = 0x2, RDW_ERASE = 0x4, R
                RDW_UPDATENOW = 0x100, RDW_ERASENOW = 0x200, RDW_FRAME = 0x400, RDW_NOFRAME = 0x800;
 /// Children take part unless RDW_NOCHILDREN, or the window has
 /// WS_CLIPCHILDREN and RDW_ALLCHILDREN is not given. RDW_FRAME and
-/// RDW_NOFRAME change nothing (there is no frame).
+/// RDW_NOFRAME change nothing (there is no frame). A null or the desktop
+/// window means every top-level window, the rectangle in screen coordinates.
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 /// Moves the pixels of rect (null: the client area) inside clip by (dx,
 /// dy) and invalidates what they uncover; with a null rect the children

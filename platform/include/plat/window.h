@@ -16,7 +16,8 @@
 // area; an overlapped window gets no caption unless its style asks for one.
 // Drawing and painting
 // (update regions, BeginPaint) are in gdi.h. There is no
-// desktop window: the parent of a top-level window is null. Only W forms.
+// desktop window among the parents: the parent of a top-level window is
+// null; GetDesktopWindow names the screen behind them. Only W forms.
 #pragma once
 
 #include <vector>
@@ -301,6 +302,11 @@ constexpr UINT QS_RAWINPUT = 0x0400;
 constexpr UINT QS_MOUSE = QS_MOUSEMOVE | QS_MOUSEBUTTON;
 constexpr UINT QS_INPUT = QS_MOUSE | QS_KEY | QS_RAWINPUT;
 constexpr UINT QS_ALLEVENTS = QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY;
+// PeekMessageW's kinds in the high word of its flags: given any, only the
+// kinds named are looked at (sent messages always run).
+constexpr UINT PM_QS_INPUT = QS_INPUT << 16;
+constexpr UINT PM_QS_PAINT = QS_PAINT << 16;
+constexpr UINT PM_QS_POSTMESSAGE = (QS_POSTMESSAGE | QS_HOTKEY | QS_TIMER) << 16;
 constexpr UINT QS_ALLINPUT = QS_ALLEVENTS | QS_SENDMESSAGE;
 constexpr DWORD MWMO_WAITALL = 0x0001;
 constexpr DWORD MWMO_ALERTABLE = 0x0002;
@@ -502,6 +508,15 @@ BOOL ValidateRect(HWND window, const RECT* rect);
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
 /// Sends WM_PAINT at once when an update is due.
 BOOL UpdateWindow(HWND window);
+/// The screen behind every top-level window: no window of the tree (no
+/// parent, no messages). Its context (plat/gdi.h) reads what the screen
+/// shows; what is drawn on it reaches no window, each keeping its picture.
+HWND GetDesktopWindow();
+/// Locks the window's painting (the desktop window's: every window's) until
+/// LockWindowUpdate(null): its contexts draw nothing, and what is
+/// invalidated meanwhile becomes due at the unlock. One lock at a time:
+/// FALSE while another window holds it.
+BOOL LockWindowUpdate(HWND window);
 
 // Properties.
 

@@ -49,11 +49,6 @@ class CascadeTest : public MenuTest {
 
 INSTANTIATE_TEST_SUITE_P(Windows, CascadeTest, ::testing::Values(Mode::windows));
 INSTANTIATE_TEST_SUITE_P(Views, CascadeTest, ::testing::Values(Mode::views));
-// With views the pointer does not yet reach these two as with windows: a
-// move back onto a cascade after its submenu closed, and a release after a
-// press that moved the keyboard focus, are not delivered.
-class CascadeWindowTest : public CascadeTest {};
-INSTANTIATE_TEST_SUITE_P(Windows, CascadeWindowTest, ::testing::Values(Mode::windows));
 
 TEST_P(CascadeTest, AMenuOfInsensitiveItemsGreysOrHidesTheCascadeByItsUpdateMode) {
   struct Case {
@@ -84,7 +79,7 @@ TEST_P(CascadeTest, AMenuOfInsensitiveItemsGreysOrHidesTheCascadeByItsUpdateMode
   }
 }
 
-TEST_P(CascadeWindowTest, AHoverPostsAfterTheShowDelayButAtOnceDuringReplay) {
+TEST_P(CascadeTest, AHoverPostsAfterTheShowDelayButAtOnceDuringReplay) {
   const DBHandle first = item("first", "PushButton", u"First");
   const DBHandle cascade = cascade_item("c", {u"One"});
   show_dialog();
@@ -321,7 +316,7 @@ TEST_P(CascadeTest, ADropDownInADialogOpensFromTheKeyboardOnlyWithSpace) {
 
 int g_activations = 0;
 
-TEST_P(CascadeWindowTest, ASplitButtonTracksThePointerAndActivatesOnceOnARelease) {
+TEST_P(CascadeTest, ASplitButtonTracksThePointerAndActivatesOnceOnARelease) {
   const DBHandle split = add(dlg_, "split", "CascadeButton",
                              {UI_label_Attr, wide(u"Split button"), UI_allow_activate_Attr, 1,
                               UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});

@@ -35,6 +35,9 @@ int _ui_use_overlay_plane();
 int _ui_get_drag_full_windows();
 int _ui_get_snap_to_default_button();
 int _ui_get_mouse_vanish();
+/// The popup save-under option, read each time: -1 unset, 0 for a text
+/// beginning with "F" or "f", else 1.
+int _ui_popup_saveunder_option();
 /// Presets each given output to -1, then asks the row.
 int _ui_get_menu_metrics(int* bar_height, int* check_width, int* check_height);
 int _ui_get_scrollbar_width();
