@@ -32,6 +32,7 @@
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/genclass_upcalls.h"
+#include "uiresources/trail.h"
 
 namespace menus {
 
@@ -113,6 +114,17 @@ constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
 constexpr int kShiftF10 = 0x1000000 | 24 << 16;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+using trail_reader = int (*)(DBHandle, int, const WCHAR**);
+trail_reader g_super_read_trail = nullptr;
+
+int menu_read_trail_data(DBHandle menu, int action, const WCHAR** cursor) {
+  switch (action) {
+    case kActClose: return _ui_trail_read_menu_close(menu, action, cursor);
+    case kActOpen: return _ui_trl_get_open(menu, action, cursor);
+    case kActPopupOver: return _ui_trl_get_popup_over_component(menu, action, cursor);
+    default: return g_super_read_trail != nullptr ? g_super_read_trail(menu, action, cursor) : -1;
+  }
+}
 
 const ui_class_attr_name kPrivate[] = {{kMenuAnimated, "_MenuAnimated"},
                                        {kMenuAllowReplay, "_MenuAllowReplay"},
@@ -500,6 +512,10 @@ int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
                                 static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
+  g_super_read_trail =
+      reinterpret_cast<trail_reader>(reinterpret_cast<void (*)()>(m->read_trail_data));
+  m->read_trail_data =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(menu_read_trail_data));
   b->init_instance = menu_init;
   b->create_instance = menu_create_instance;
   m->modify = menu_modify;
@@ -510,6 +526,7 @@ int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
   m->resize = menu_resize_method;
   m->get_size = menu_get_size;
   m->child_resized = menu_child_resized;
+  m->child_enable_changed = menu_child_sensitivity;
   m->unrealize = menu_unrealize;
   m->get_nursery = menu_get_nursery;
   m->allow_event = menu_allow_event;

@@ -82,6 +82,7 @@ void menu_destroy_parts(DBHandle menu);
 
 /// Re-evaluates _MenuSensitive for the owners that listen (action 85).
 void menu_reevaluate_sensitive(DBHandle menu);
+int menu_child_sensitivity(DBHandle menu, DBHandle child);
 /// The inquire of _MenuSensitive; 0 or -1.
 int menu_set_sensitive(DBHandle menu);
 /// After any change of the items: rebuilt the next time it is posted.

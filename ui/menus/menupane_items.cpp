@@ -186,6 +186,18 @@ void menu_reevaluate_sensitive(DBHandle menu) {
   if (compute_sensitive(menu) != old) _ui_krn_call_action(menu, kActSensitivity);
 }
 
+// A sensitive, shown child makes the menu sensitive at once; any other
+// change needs the items scanned again.
+int menu_child_sensitivity(DBHandle menu, DBHandle child) {
+  if (_ui_krn_action_is_set(menu, kActSensitivity) != 1) return 0;
+  const int old = get(menu, UI_menu_sensitive_Attr);
+  int now = get(child, UI_sensitive_Attr, 1) != 0 && get(child, UI_visible_Attr, 1) != 0 ? 1 : 0;
+  if (now == 0) now = compute_sensitive(menu);
+  put(menu, UI_menu_sensitive_Attr, now);
+  if (now == old) return 0;
+  return _ui_krn_call_action(menu, kActSensitivity) < 0 ? -1 : 0;
+}
+
 int menu_set_sensitive(DBHandle menu) {
   bool sensitive = false, tall = false;
   auto consider = [&](DBHandle child) {

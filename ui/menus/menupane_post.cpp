@@ -101,17 +101,17 @@ int delayed_menu_popup(DBHandle menu, bool with_actions) {
     return 0;
   }
   if (with_actions) {
-    if (_ui_krn_call_action(menu, kActPopupOver) < 0) {
+    if (_ui_krn_call_action_event(menu, kActPopupOver) < 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error calling UI_POPUP_OVER_ACTION action for Menu: %s",
                     fn, path(menu));
-    } else if (_ui_krn_call_action(menu, kActOpen) < 0) {
+    } else if (_ui_krn_call_action_event(menu, kActOpen) < 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error calling UI_OPEN_ACTION action for Menu: %s", fn,
                     path(menu));
     }
   }
   const int shown = menu_popup(menu);
   if (shown < 0) return -1;
-  if (shown == 0 && with_actions) _ui_krn_deliver_action(menu, kActClose, 1);
+  if (shown == 0 && with_actions) _ui_krn_deliver_close(menu);
   return 0;
 }
 
@@ -211,6 +211,10 @@ int menu_close(DBHandle menu) {
   put(menu, UI_x_Attr, x);
   put(menu, UI_y_Attr, y);
   put(menu, UI_allow_mouse_wheel_Attr, 0);
+  // A popup standing alone gives the focus to where its dialog says.
+  if (get(menu, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)) == static_cast<int>(menu)) {
+    _ui_krn_restore_popup_focus(menu);
+  }
   return result;
 }
 
@@ -221,7 +225,7 @@ int menu_dismiss(DBHandle menu) {
   menu_close(menu);
   const auto parent =
       static_cast<DBHandle>(get(menu, UI_parent_Attr, static_cast<int>(DB_HANDLE_ERROR)));
-  const int result = parent == menu ? _ui_krn_deliver_action(menu, kActClose, 1) : 0;
+  const int result = parent == menu ? _ui_krn_deliver_close(menu) : 0;
   put(menu, UI_changed_Attr, 0);
   return result;
 }

@@ -413,7 +413,7 @@ int _ui_genclass_modify(DBHandle c, int id, const void* value, int count, ui_gen
             uigc_focus_move_on(c);
           }
         }
-        _ui_krn_child_enable_changed(c);
+        _ui_krn_notify_sensitivity(c);
       }
       if (result == -1) return -1;
       break;

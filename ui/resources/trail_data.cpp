@@ -702,6 +702,29 @@ int _ui_trail_read_dock_popup(DBHandle component, int action, const WCHAR** /*cu
   return 0;
 }
 
+int _ui_trl_get_open(DBHandle component, int action, const WCHAR** /*cursor*/) {
+  static const char* const fn = "_ui_trl_get_open";
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, action);
+  const int cls = _ui_krn_get_class_id(component);
+  if (cls < 0) {
+    _ui_msg_error(kTdLevel4, "%s - error getting type of component: %s", fn,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  if (cls == UI_MenuPane_Class && _ui_krn_class_do_operation(component, UI_menu_popup_Op) != 0) {
+    _ui_msg_error(kTdLevel4, "%s - error popping up Menu: %s", fn,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  if (cls == UI_CascadeButton_Class &&
+      _ui_krn_class_do_operation(component, UI_select_item_Op, 1) != 0) {
+    _ui_msg_error(kTdLevel4, "%s - error popping up menu for CascadeButton: %s", fn,
+                  _ui_msg_component_path(component));
+    return -1;
+  }
+  return 0;
+}
+
 int _ui_trl_get_popup_over_component(DBHandle component, int action, const WCHAR** cursor) {
   td_value names;
   if (td_read(cursor, UI_KIND_ARRAY | UI_KIND_ASCII, &names) < 0) return -1;

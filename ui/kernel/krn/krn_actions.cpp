@@ -364,6 +364,11 @@ int _ui_krn_call_action(DBHandle component, int action) {
   return _ui_krn_process_act_prepost(component, action, nullptr, 0, 0, _ui_krn_get_trail_output(component, action));
 }
 
+int _ui_krn_call_action_event(DBHandle component, int action) {
+  if (act_occured() != nullptr) act_occured()(component, action);
+  return _ui_krn_call_action(component, action);
+}
+
 int _ui_krn_call_action_prepost(DBHandle component, int action, const char* text) {
   return _ui_krn_process_act_prepost(component, action, text, 1, 0, 0);
 }
@@ -1220,6 +1225,14 @@ void _ui_krn_flush_deferred_actions(int write) {
     for (const std::string& n : e.names) names.push_back(n.c_str());
     output_defered_action(e.component, e.action, names.data(), static_cast<int>(names.size()));
   }
+}
+
+int _ui_krn_deliver_close(DBHandle component) {
+  uiCmdCommand* command = nullptr;
+  int palette = 0;
+  uiCmdContext* context = nullptr;
+  const int waiting = _ui_peek_cmd_action(&command, &palette, &context);
+  return _ui_krn_deliver_action(component, kActClose, waiting != 0 ? 0 : 1);
 }
 
 int _ui_krn_menu_close_action(DBHandle component) {

@@ -82,7 +82,7 @@ int _ui_krn_child_min_resized(DBHandle child) {
   return 0;
 }
 
-int _ui_krn_child_enable_changed(DBHandle child) {
+int _ui_krn_notify_sensitivity(DBHandle child) {
   const DBHandle parent = geo_parent(child);
   if (parent == DB_HANDLE_ERROR || db_key_is_valid(parent) == 0) return 0;
   ui_instance_methods* methods = _ui_krn_get_methods(parent);

@@ -461,6 +461,13 @@ void _ui_krn_revert_focus(DBHandle component) {
   _ui_krn_set_revert_dialog_target(component);
 }
 
+int _ui_krn_restore_popup_focus(DBHandle popup) {
+  const DBHandle next = _ui_krn_get_revert_focus(popup);
+  if (!mng_live(next) || next == popup || _ui_krn_is_focusable(next) != 1) return 0;
+  _ui_focus_update(next);
+  return 1;
+}
+
 void _ui_krn_set_revert_dialog_target(DBHandle component) {
   const DBHandle dialog = _ui_krn_get_revert_dialog(component);
   if (mng_live(dialog) && _ui_dlg_can_get_user_input(dialog) == 0) g_pending_activation = dialog;

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plat/metrics.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
+#include "coreservices/zelfunc.h"
 #include "testkit/capture.h"
 #include "testkit/fonts.h"
 #include "uikernel/actions.h"
@@ -53,6 +55,13 @@ inline const char* options(const char* name) {
   return nullptr;
 }
 
+// The actions the toolkit tells the embedding application of, in order.
+inline std::vector<std::pair<DBHandle, int>>& told_actions() {
+  static std::vector<std::pair<DBHandle, int>> list;
+  return list;
+}
+inline void on_action_occured(DBHandle c, int action) { told_actions().emplace_back(c, action); }
+
 // Key ids of the toolkit's key codes.
 constexpr int kKeyUp = 6, kKeyDown = 7;
 
@@ -78,6 +87,7 @@ class MenuTest : public ::testing::TestWithParam<Mode> {
     started_mode() = mode;
     zvt::pin_plain_fonts();
     plat::use_virtual_clock(true);
+    zel_bind("_ui_action_occured", reinterpret_cast<zel_function>(&on_action_occured));
     plat::set_screen_size(1920, 1080);
     ui_platform_upcalls p{};
     p._ui_getenv_hidden = options;

@@ -82,6 +82,40 @@ TEST_P(MenuTest, InsertedItemsKeepTheirOrderAfterTheAnchorEvenWithABadWhere) {
   }
 }
 
+// The Sensitivity action tells the menu's owner when the last sensitive item
+// goes or the first comes back, and only then.
+TEST_P(MenuTest, AnItemsSensitivityReachesTheMenuOnlyWhenTheMenuChanges) {
+  const DBHandle a = item("a", "PushButton", u"A");
+  const DBHandle b = item("b", "PushButton", u"B");
+  constexpr int kSensitivity = 85;
+  static std::vector<int> told;
+  told.clear();
+  static DBHandle menu = DB_HANDLE_ERROR;
+  menu = menu_;
+  ASSERT_EQ(_ui_krn_set_action_callback(
+                menu_, kSensitivity,
+                [](void*, void*) { told.push_back(get(menu, UI_menu_sensitive_Attr)); }, nullptr,
+                nullptr),
+            0);
+  struct Step {
+    DBHandle item;
+    int sensitive;
+    std::vector<int> told;
+  };
+  const Step steps[] = {
+      {a, 0, {}},
+      {b, 0, {0}},
+      {b, 0, {0}},
+      {a, 1, {0, 1}},
+      {b, 1, {0, 1}},
+  };
+  zvt::CaptureStd quiet(2);
+  for (const Step& s : steps) {
+    ASSERT_EQ(_ui_krn_class_modify(s.item, UI_sensitive_Attr, intptr_t{s.sensitive}, 0), 0);
+    EXPECT_EQ(told, s.told) << db_key_name(s.item) << " to " << s.sensitive;
+  }
+}
+
 TEST_P(MenuTest, RefusedModificationsChangeNothing) {
   zvt::CaptureStd capture(2);
   EXPECT_NE(_ui_krn_class_modify(menu_, UI_attach_left_Attr, 1, 0), 0);

@@ -78,6 +78,59 @@ TEST_P(MenuTest, ClosingAMenuClosesTheMenusAboveItFirst) {
   EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
 }
 
+// The application hears of the popup's PopupOver and Open, and of its
+// Close when nothing could be shown.
+TEST_P(MenuTest, APopupWithActionsTellsTheApplicationOfThem) {
+  constexpr int kClose = 5, kOpen = 42, kPopupOver = 58;
+  struct Case {
+    const char* what;
+    bool with_item;
+    std::vector<int> told;
+  };
+  const Case cases[] = {
+      {"nothing to show", false, {kPopupOver, kOpen, kClose}},
+      {"shown", true, {kPopupOver, kOpen}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.with_item) item("a", "PushButton", u"Told");
+    const ui_arg_point p{100, 100};
+    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_set_location_Op, &p, nullptr), 0);
+    told_actions().clear();
+    {
+      zvt::CaptureStd quiet(2);
+      ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_popup_actions_Op), 0);
+    }
+    std::vector<int> told;
+    for (const auto& [component, action] : told_actions()) {
+      if (component == menu_ && (action == kClose || action == kOpen || action == kPopupOver)) {
+        told.push_back(action);
+      }
+    }
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(get(menu_, UI_managed_Attr), c.with_item ? 1 : 0);
+  }
+}
+
+// A trail's Open line played on the menu posts it, as the user did.
+TEST_P(MenuTest, AnOpenPlayedFromATrailPostsTheMenu) {
+  item("a", "PushButton", u"Played");
+  const ui_arg_point p{100, 100};
+  ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_set_location_Op, &p, nullptr), 0);
+  using reader = int (*)(DBHandle, int, const WCHAR**);
+  const auto read = reinterpret_cast<reader>(
+      reinterpret_cast<void (*)()>(_ui_krn_get_methods(menu_)->read_trail_data));
+  ASSERT_NE(read, nullptr);
+  constexpr int kOpen = 42;
+  const WCHAR* cursor = u"";
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(read(menu_, kOpen, &cursor), 0);
+  }
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 1);
+  EXPECT_EQ(_ui_top_active_menu(), menu_);
+}
+
 TEST_P(MenuTest, ASecondPopupOfAPostedMenuIsReportedAndPlacedAgain) {
   item("a", "PushButton", u"Twice");
   post(menu_, 100, 100);

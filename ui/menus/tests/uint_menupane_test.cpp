@@ -149,6 +149,32 @@ TEST_P(MenuWindowTest, UnpostingGivesTheFocusBack) {
   DestroyWindow(below);
 }
 
+// Escape on a popup of its own runs its Close once, and the dialog's
+// RevertFocus component takes the focus. With views the dialog's window
+// object takes its own focus view back when activated afterwards.
+TEST_P(MenuWindowTest, EscapeOnAPopupOfItsOwnClosesItAndHandsTheFocusToRevertFocus) {
+  item("a", "PushButton", u"Closed");
+  const DBHandle first = add(dlg_, "first", "PushButton", {UI_label_Attr, wide(u"First")});
+  const DBHandle back = add(dlg_, "back", "PushButton", {UI_label_Attr, wide(u"Back")});
+  ASSERT_EQ(_ui_krn_class_modify(dlg_, UI_revert_focus_Attr, "back", 0), 0);
+  show_dialog();
+  place(back);
+  place(first);
+  ASSERT_NO_FATAL_FAILURE(focus(first));
+  ASSERT_EQ(_ui_comp_focus_child(dlg_), first);
+  constexpr int kClose = 5;
+  static int closed = 0;
+  closed = 0;
+  ASSERT_EQ(_ui_krn_set_action_callback(
+                menu_, kClose, [](void*, void*) { ++closed; }, nullptr, nullptr),
+            0);
+  post(menu_, 100, 100);
+  type(VK_ESCAPE);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(_ui_comp_focus_child(dlg_), back);
+}
+
 TEST_P(MenuTest, ShiftF10OpensTheFocusedComponentsMenuBelowIt) {
   item("a", "PushButton", u"From the keyboard");
   const DBHandle with = add(dlg_, "with", "PushButton",

@@ -36,6 +36,12 @@ int _ui_krn_queue_action(DBHandle component, int action);
 int _ui_krn_push_action(DBHandle component, int action, int write_trail, int application);
 int _ui_krn_push_action_front(DBHandle component, int action, int write_trail);
 int _ui_krn_call_action(DBHandle component, int action);
+/// As _ui_krn_call_action, told first to the embedding application's
+/// action hook, as a user's action is. 0 or -1.
+int _ui_krn_call_action_event(DBHandle component, int action);
+/// The component's Close action: queued when a command action waits on the
+/// queue, so the close follows the command it answers; else at once. 0 or -1.
+int _ui_krn_deliver_close(DBHandle component);
 int _ui_krn_call_action_prepost(DBHandle component, int action, const char* text);
 /// Runs the action's callbacks, between the pre and post functions when
 /// prepost is set: 1 when they were allowed, 0 when the pre function refused.

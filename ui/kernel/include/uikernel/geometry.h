@@ -13,8 +13,9 @@
 int _ui_krn_child_resized(DBHandle container, DBHandle child);
 int _ui_krn_child_changed(DBHandle child);
 int _ui_krn_child_min_resized(DBHandle child);
-/// The parent's answer; 0 without a live parent or class.
-int _ui_krn_child_enable_changed(DBHandle child);
+/// A child's sensitivity changed: its logical parent's child_enable_changed
+/// method answers; 0 without a live parent or the method.
+int _ui_krn_notify_sensitivity(DBHandle child);
 int _ui_krn_child_reposition(DBHandle child, const int* position);
 int _ui_krn_child_resize(DBHandle child, const int* size);
 /// 1 allows the size (also without the method).

@@ -25,6 +25,9 @@ int _ui_krn_unmanage_sub_tree(DBHandle component);
 /// pending focus target; otherwise the RevertDialogFocus device, when it
 /// takes user input, becomes the pending activation target.
 void _ui_krn_revert_focus(DBHandle component);
+/// After a popup standing alone closes: the component its device's
+/// RevertFocus names takes the focus when it can. 1 when it did, else 0.
+int _ui_krn_restore_popup_focus(DBHandle popup);
 /// The RevertDialogFocus device of the component's device becomes the
 /// pending activation target when it takes user input; else it stays.
 void _ui_krn_set_revert_dialog_target(DBHandle component);

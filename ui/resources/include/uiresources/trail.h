@@ -202,6 +202,9 @@ int _ui_trail_read_last_entered_item(DBHandle component, int action, const WCHAR
 int _ui_trail_read_dock_entered(DBHandle component, int action, const WCHAR** cursor);
 /// Runs the component's Popup callbacks at once (shown in tutorial mode).
 int _ui_trail_read_dock_popup(DBHandle component, int action, const WCHAR** cursor);
+/// A played Open: a MenuPane pops up, a CascadeButton pops up its menu;
+/// other classes nothing. 0 or -1.
+int _ui_trl_get_open(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trl_get_popup_over_component(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_cursor_and_key(DBHandle component, int action, const WCHAR** cursor);
 int _ui_trail_read_replay_only(DBHandle component, int action, const WCHAR** cursor);
