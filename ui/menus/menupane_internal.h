@@ -23,6 +23,9 @@ constexpr int kMenuAnimated = 560, kMenuAllowReplay = 561, kMenuGalleryGrab = 56
               kMenuFocusParent = 642, kMenuPosition = 656, kMenuExcludeRect = 657,
               kItemHeight = 658;
 
+// Escape as the menu's key handling takes it (the key in the upper half).
+constexpr ui_keycode_t kEscapeCode = static_cast<ui_keycode_t>(1) << 16;
+
 // The actions the menu calls or records.
 constexpr int kActClose = 5, kActDelay = 9, kActDrop = 28, kActExit = 40, kActPopup = 41,
               kActOpen = 42, kActDragOver = 50, kActPopupOver = 58, kActDragEnter = 59,

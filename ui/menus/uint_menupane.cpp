@@ -38,8 +38,7 @@ namespace menus {
 
 namespace {
 
-constexpr int kKeyEscape = 1, kKeyReturn = 13;
-constexpr ui_keycode_t kEscapeCode = static_cast<ui_keycode_t>(kKeyEscape) << 16;
+constexpr int kKeyReturn = 13;
 // Sliding menus take 100 ms, fading ones 200 ms.
 constexpr DWORD kSlideTime = 100, kFadeTime = 200;
 

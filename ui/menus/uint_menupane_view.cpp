@@ -17,25 +17,23 @@ namespace menus {
 
 namespace {
 
-constexpr ui_keycode_t kEscapeCode = static_cast<ui_keycode_t>(1) << 16;
-
 // {outer, focus (unused here), inner}
-ui_view_t** parts_of(DBHandle menu) {
+ui_view_t** view_parts_of(DBHandle menu) {
   return static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
 }
-ui_view_t* outer_of(DBHandle menu) {
-  ui_view_t** p = parts_of(menu);
+ui_view_t* view_outer_of(DBHandle menu) {
+  ui_view_t** p = view_parts_of(menu);
   return p != nullptr ? p[0] : nullptr;
 }
 DBHandle owner(const ui_view_t* v) {
   const DBHandle menu = v->base.component;
-  return menu != 0 && db_key_is_valid(menu) != 0 && parts_of(menu) != nullptr ? menu
+  return menu != 0 && db_key_is_valid(menu) != 0 && view_parts_of(menu) != nullptr ? menu
                                                                               : DB_HANDLE_ERROR;
 }
 // The menu whose outer view holds the grab, else none.
 DBHandle grabbing(const ui_view_t* v) {
   const DBHandle menu = owner(v);
-  return menu != DB_HANDLE_ERROR && _ui_view_get_grab() == outer_of(menu) ? menu : DB_HANDLE_ERROR;
+  return menu != DB_HANDLE_ERROR && _ui_view_get_grab() == view_outer_of(menu) ? menu : DB_HANDLE_ERROR;
 }
 
 void screen_point(const ui_winobj_event_t* e, int* x, int* y) {
@@ -51,7 +49,7 @@ void view_paint(ui_view_t* v, ui_gc_t* target) {
   if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
   ui_rect_t b{};
   _ui_gr_get_bounds(&gc, &b);
-  ui_view_t** p = parts_of(menu);
+  ui_view_t** p = view_parts_of(menu);
   menu_paint(menu, &gc, b.x, b.y, p[2] == v && p[0] != v);
   _ui_gr_close_gc(&gc);
 }
@@ -64,7 +62,7 @@ void view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   menu_motion(menu, x, y, 0);
 }
 
-void release_grab(DBHandle menu) {
+void view_release_grab(DBHandle menu) {
   view_grab(menu, 0);
   menu_dismiss(menu);
 }
@@ -77,7 +75,7 @@ void view_press(ui_view_t* v, ui_winobj_event_t* e) {
   if (e->type == UI_WINOBJ_LEFT_DOWN) menu_motion(menu, x, y, 1);
   if (db_key_is_valid(menu) == 0) return;
   menu_motion(menu, x, y, 0);
-  if (!inside_chain(x, y) && db_key_is_valid(menu) != 0) release_grab(menu);
+  if (!inside_chain(x, y) && db_key_is_valid(menu) != 0) view_release_grab(menu);
 }
 
 void view_release(ui_view_t* v, ui_winobj_event_t* e) {
@@ -89,7 +87,7 @@ void view_release(ui_view_t* v, ui_winobj_event_t* e) {
 }
 
 void view_middle_down(ui_view_t* v, ui_winobj_event_t*) {
-  if (const DBHandle menu = grabbing(v); menu != DB_HANDLE_ERROR) release_grab(menu);
+  if (const DBHandle menu = grabbing(v); menu != DB_HANDLE_ERROR) view_release_grab(menu);
 }
 
 void view_resign_grab(ui_view_t* v, ui_winobj_event_t*) {
@@ -126,7 +124,7 @@ ui_view_t* new_view(DBHandle menu) {
 }
 
 void set_cursor(DBHandle menu) {
-  if (ui_view_t* outer = outer_of(menu); outer != nullptr)
+  if (ui_view_t* outer = view_outer_of(menu); outer != nullptr)
     _ui_view_set_cursor(outer, text(menu, UI_cursor_Attr));
 }
 
@@ -187,7 +185,7 @@ int view_realize(DBHandle /*parent*/, DBHandle menu, const char* name) {
 }
 
 int view_destroy(DBHandle menu) {
-  ui_view_t** p = parts_of(menu);
+  ui_view_t** p = view_parts_of(menu);
   if (p == nullptr) return 0;
   ui_view_t* outer = p[0];
   ui_view_t* inner = p[2];
@@ -207,7 +205,7 @@ int view_destroy(DBHandle menu) {
 }
 
 int view_post(DBHandle menu, const int* r, const int* a, bool popup) {
-  ui_view_t** p = parts_of(menu);
+  ui_view_t** p = view_parts_of(menu);
   if (p == nullptr) return -1;
   if (p[0] == p[2]) {
     place(p[0], r);
@@ -228,7 +226,7 @@ int view_post(DBHandle menu, const int* r, const int* a, bool popup) {
 }
 
 int view_unpost(DBHandle menu) {
-  ui_view_t** p = parts_of(menu);
+  ui_view_t** p = view_parts_of(menu);
   if (p == nullptr || p[0] == p[2]) return 0;
   if (get(menu, UI_resizing_Attr) != 0) reset_chosen_rect(menu);
   ui_winobj_t* o = p[0]->host;
@@ -254,7 +252,7 @@ int view_unpost(DBHandle menu) {
 }
 
 void view_grab(DBHandle menu, int take) {
-  ui_view_t** p = parts_of(menu);
+  ui_view_t** p = view_parts_of(menu);
   if (p == nullptr || p[0] == p[2]) return;
   ui_view_t* outer = p[0];
   if (take != 0) {
