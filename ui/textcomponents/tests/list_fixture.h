@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/gdi.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
@@ -27,6 +28,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
+#include "uiplatform/colors.h"
 #include "uiplatform/services.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/instances.h"
@@ -37,7 +39,9 @@ namespace list_tests {
 // The List's private attributes the tests read.
 constexpr int kSelectable = 563, kHeaderHeight = 583, kCellWidth = 587, kCellHeight = 588,
               kGroupItemIndices = 657, kInitSelectedItems = 663, kColumnStops = 669,
-              kColumnLabels = 704, kCheckState = 761;
+              kColumnLabels = 704, kCheckState = 761, kVScrollPos = 578, kVScrollMax = 580;
+/// Key ids.
+constexpr int kUp = 6, kDown = 7, kHome = 12, kEnd = 14, kEnter = 13, kLetterA = 65;
 
 inline const char* options(const char* name) {
   return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
@@ -194,5 +198,43 @@ class ListTest : public ::testing::Test {
 
   std::vector<DBHandle> devices_;
 };
+
+// The List's picture as its top-level window holds it.
+struct Picture {
+  plat::Pixels px;
+  POINT origin{};
+  uint32_t at(int x, int y) const {
+    const int wx = origin.x + x, wy = origin.y + y;
+    if (wx < 0 || wy < 0 || wx >= px.width || wy >= px.height) return 0;
+    return px.argb[static_cast<size_t>(wy * px.width + wx)] & 0xFFFFFF;
+  }
+};
+
+inline Picture snap(DBHandle l) {
+  pump();
+  Picture out;
+  auto** parts = static_cast<void**>(_ui_attr_retrieve_ptr(l, UI_class_parts_Attr));
+  EXPECT_NE(parts, nullptr);
+  if (parts == nullptr) return out;
+  const HWND w = static_cast<HWND>(parts[0]);
+  // A virtual window lives in a real one: the first real ancestor's root.
+  HWND real = w;
+  while (real != nullptr && IsWindow(real) == FALSE) real = _uint_vwin_get_parent(real);
+  const HWND top = GetAncestor(real, GA_ROOT);
+  // The picture is the top window's client area.
+  RECT r{};
+  _uint_vwin_get_window_rect(w, &r);
+  POINT client{0, 0};
+  ClientToScreen(top, &client);
+  out.origin = POINT{r.left - client.x, r.top - client.y};
+  EXPECT_TRUE(plat::window_pixels(top, false, out.px));
+  return out;
+}
+
+/// A palette colour as the picture holds it.
+inline uint32_t rgb_of(int colour) {
+  const COLORREF c = _ui_color_to_rgb(colour);
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 
 }  // namespace list_tests

@@ -2,49 +2,9 @@
 // rows' colours (item colours, the alternate colour of odd items, a solid
 // selection) in the style the toolkit started with.
 #include "list_fixture.h"
-#include "plat/gdi.h"
-#include "uiplatform/colors.h"
-#include "uiplatform/vwin.h"
 
 namespace list_tests {
 namespace {
-
-// The List's picture as its top-level window holds it.
-struct Picture {
-  plat::Pixels px;
-  POINT origin{};
-  uint32_t at(int x, int y) const {
-    const int wx = origin.x + x, wy = origin.y + y;
-    if (wx < 0 || wy < 0 || wx >= px.width || wy >= px.height) return 0;
-    return px.argb[static_cast<size_t>(wy * px.width + wx)] & 0xFFFFFF;
-  }
-};
-
-Picture snap(DBHandle l) {
-  pump();
-  Picture out;
-  auto** parts = static_cast<void**>(_ui_attr_retrieve_ptr(l, UI_class_parts_Attr));
-  EXPECT_NE(parts, nullptr);
-  if (parts == nullptr) return out;
-  const HWND w = static_cast<HWND>(parts[0]);
-  // A virtual window lives in a real one: the first real ancestor's root.
-  HWND real = w;
-  while (real != nullptr && IsWindow(real) == FALSE) real = _uint_vwin_get_parent(real);
-  const HWND top = GetAncestor(real, GA_ROOT);
-  // The picture is the top window's client area.
-  RECT r{};
-  _uint_vwin_get_window_rect(w, &r);
-  POINT client{0, 0};
-  ClientToScreen(top, &client);
-  out.origin = POINT{r.left - client.x, r.top - client.y};
-  EXPECT_TRUE(plat::window_pixels(top, false, out.px));
-  return out;
-}
-
-uint32_t rgb_of(int colour) {
-  const COLORREF c = _ui_color_to_rgb(colour);
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
 
 // The colour in the middle of row i, right of its label.
 uint32_t row_colour(const Picture& p, DBHandle l, int i) {
