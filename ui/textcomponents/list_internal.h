@@ -210,8 +210,13 @@ void list_release(DBHandle c);
 
 /// Paints the List into a graphic context over rect (x, y, width, height).
 void list_paint(DBHandle c, const int* rect, void* graphics);
-/// Whether the display draws into windows.
+/// Whether the display draws into windows (else, when it draws at all,
+/// into views).
 bool list_has_windows();
+/// Makes the List's view in the windowless mode; 0 or -1.
+int list_view_create(DBHandle c);
+/// Puts the List's view below the views of its scroll bars.
+void list_view_under_scroll_bars(DBHandle c);
 /// Makes the List's window (once); 0 or -1.
 int list_realize(DBHandle c);
 /// Puts the window where the List is and repaints it; 0 or -1.

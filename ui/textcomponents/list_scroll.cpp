@@ -169,6 +169,7 @@ void list_sync_scroll_bars(DBHandle c) {
     put_if_changed(bar, UI_page_intervals_Attr, page);
     put_if_changed(bar, UI_integer_Attr, v ? pos + page : pos);
     if (realized && _ui_krn_is_realized(bar) != 1) _ui_krn_create_instance(bar);
+    if (realized && !list_has_windows()) list_view_under_scroll_bars(c);
     if (v)
       _ui_krn_resize(bar, bar_left ? left : left + area_w - vw, top + (bar_top ? hh : 0), vw,
                      area_h - hh);

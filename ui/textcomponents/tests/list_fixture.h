@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@
 #include "uikernel/relations.h"
 #include "uiplatform/colors.h"
 #include "uiplatform/services.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
+#include "uiplatform/winobj.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
 
@@ -43,7 +46,10 @@ constexpr int kSelectable = 563, kHeaderHeight = 583, kCellWidth = 587, kCellHei
 /// Key ids.
 constexpr int kUp = 6, kDown = 7, kHome = 12, kEnd = 14, kEnter = 13, kLetterA = 65;
 
+/// The suite runs once drawing into windows and once, with
+/// ZV_LIST_WINDOWLESS set, into views.
 inline const char* options(const char* name) {
+  if (std::string(name) == "UI_WINDOWLESS") return std::getenv("ZV_LIST_WINDOWLESS");
   return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
 }
 
@@ -210,23 +216,43 @@ struct Picture {
   }
 };
 
+/// The List's top-left corner on the screen and the real window that shows
+/// it: its own window (or the real one a virtual window lives in), or with
+/// views the one hosting its view's tree.
+inline HWND shown_in(DBHandle l, POINT* corner) {
+  auto** parts = static_cast<void**>(_ui_attr_retrieve_ptr(l, UI_class_parts_Attr));
+  if (parts == nullptr) return nullptr;
+  if (_ui_sysdep_index() == 4) {
+    auto* v = static_cast<ui_view_t*>(parts[0]);
+    ui_winobj_t* host = _ui_view_root_host(v);
+    if (host == nullptr) return nullptr;
+    int x = 0, y = 0;
+    _ui_view_translate(nullptr, v, &x, &y);
+    *corner = POINT{x, y};
+    ClientToScreen(host->window, corner);
+    return host->window;
+  }
+  const HWND w = static_cast<HWND>(parts[0]);
+  RECT r{};
+  _uint_vwin_get_window_rect(w, &r);
+  *corner = POINT{r.left, r.top};
+  HWND real = w;
+  while (real != nullptr && IsWindow(real) == FALSE) real = _uint_vwin_get_parent(real);
+  return real;
+}
+
 inline Picture snap(DBHandle l) {
   pump();
   Picture out;
-  auto** parts = static_cast<void**>(_ui_attr_retrieve_ptr(l, UI_class_parts_Attr));
-  EXPECT_NE(parts, nullptr);
-  if (parts == nullptr) return out;
-  const HWND w = static_cast<HWND>(parts[0]);
-  // A virtual window lives in a real one: the first real ancestor's root.
-  HWND real = w;
-  while (real != nullptr && IsWindow(real) == FALSE) real = _uint_vwin_get_parent(real);
-  const HWND top = GetAncestor(real, GA_ROOT);
+  POINT corner{};
+  const HWND shown = shown_in(l, &corner);
+  EXPECT_NE(shown, nullptr);
+  if (shown == nullptr) return out;
   // The picture is the top window's client area.
-  RECT r{};
-  _uint_vwin_get_window_rect(w, &r);
+  const HWND top = GetAncestor(shown, GA_ROOT);
   POINT client{0, 0};
   ClientToScreen(top, &client);
-  out.origin = POINT{r.left - client.x, r.top - client.y};
+  out.origin = POINT{corner.x - client.x, corner.y - client.y};
   EXPECT_TRUE(plat::window_pixels(top, false, out.px));
   return out;
 }
