@@ -31,7 +31,8 @@ constexpr int kArm = 1, kSelect = 3, kActivate = 4, kUpdate = 7, kTrigger = 44, 
 /// Key ids of the arrows, which both move the focus and turn the wheel.
 constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7;
 /// Style parts the List is both measured and drawn with.
-constexpr int kFramePart = 63, kItemPart = 68, kCollapsedPart = 70, kExpandedPart = 74;
+constexpr int kHeaderPart = 37, kFramePart = 63, kItemPart = 68, kCollapsedPart = 70,
+              kExpandedPart = 74;
 
 /// Selection policies.
 constexpr int kNoSelect = 0, kSingleSelect = 1, kBrowseSelect = 2, kMultipleSelect = 3,

@@ -20,8 +20,8 @@ namespace lst {
 namespace {
 
 // Style parts the List is measured with.
-constexpr int kHeaderPart = 37, kCollapsedLeftButton = 71, kCollapsedButton = 72,
-              kExpandedLeftButton = 75, kExpandedButton = 76;
+constexpr int kCollapsedLeftButton = 71, kCollapsedButton = 72, kExpandedLeftButton = 75,
+              kExpandedButton = 76;
 // The computed mark of ImageWidth and ImageHeight.
 constexpr int kComputed = 0x10000;
 // A last column stop that takes the rest of the width.

@@ -31,5 +31,35 @@ TEST_F(ListTest, OddRowsTakeTheAlternateColourAndTheSelectionIsSolid) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(row_colour(p, l, i), want[static_cast<size_t>(i)]) << i;
 }
 
+TEST_F(ListTest, TheHeaderShowsACellWithItsLabelPerColumn) {
+  const DBHandle l = list("(l.Names " + texts({"a", "b"}) + ") (l.Labels \"1\t2\" \"3\t4\") " +
+                          "(l.ListType 1) (l.ColumnLabel \"WWWW\tMMMM\") (l.TabStops 12)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const int header = get(l, kHeaderHeight);
+  ASSERT_GT(header, 0);
+  const Picture p = snap(l);
+  const uint32_t plain = rgb_of(get(l, UI_background_color_Attr));
+  const int left = get(l, UI_left_decor_dim_Attr), top = get(l, UI_top_decor_dim_Attr);
+  const std::vector<int> stops = ints(l, kColumnStops);
+  ASSERT_GE(stops.size(), 2u);
+  // Each column's cell is drawn, not the body, and holds its label's ink:
+  // more than the cell's own colours along its middle line.
+  for (const auto& [from, to] : {std::pair{left + 1, left + stops[0] - 1},
+                                 std::pair{left + stops[0] + 2, left + stops[0] + stops[0] - 2}}) {
+    SCOPED_TRACE(from);
+    std::vector<uint32_t> seen;
+    for (int x = from; x < to; ++x) {
+      const uint32_t c = p.at(x, top + header / 2);
+      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+    }
+    EXPECT_NE(p.at(from + 1, top + 1), plain);
+    EXPECT_GE(seen.size(), 2u);
+  }
+  // The rows start below it.
+  EXPECT_EQ(p.at(get(l, UI_width_Attr) - get(l, UI_right_decor_dim_Attr) - 3,
+                 top + header + get(l, kCellHeight) / 2),
+            plain);
+}
+
 }  // namespace
 }  // namespace list_tests
