@@ -49,7 +49,7 @@ const intptr_t kZeroSizeWord = reinterpret_cast<intptr_t>(&kZeroSize);
 intptr_t text(const char* t) { return reinterpret_cast<intptr_t>(t); }
 
 // The toolkit's actions the List reports.
-constexpr int kUpdate = 7, kKey = 34, kExpand = 29, kCollapse = 30, kFocusIn = 31, kFocusOut = 32,
+constexpr int kKey = 34, kExpand = 29, kCollapse = 30, kFocusIn = 31, kFocusOut = 32,
               kLink = 33, kRButtonArm = 21, kDrag = 27, kDragEnter = 59, kDragOver = 50,
               kDragLeave = 60, kDragOverNothing = 61, kDragFinished = 54, kDrop = 28,
               kDropOverNothing = 53, kColumnSelect = 62, kFocus = 77, kHtmlEnter = 81,
@@ -424,6 +424,9 @@ int _ui_list_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   m->inquire = list_inquire;
   m->get_size = list_get_size;
   m->resize = list_resize;
+  m->mousewheel = list_mousewheel;
+  g_list_super_get_nursery = m->get_nursery;
+  m->get_nursery = list_get_nursery;
   m->unrealize = list_unrealize;
   m->destroy = list_destroy;
   m->modify_notify = list_modify_notify;

@@ -63,8 +63,6 @@ int source_of(int attribute, bool* groups) {
 }
 
 void* word_of(intptr_t v) { return reinterpret_cast<void*>(v); }
-void* handle_word(DBHandle c) { return reinterpret_cast<void*>(static_cast<uintptr_t>(c)); }
-DBHandle handle_of(void* data) { return static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data)); }
 
 struct Entry {
   const char* name;

@@ -17,7 +17,7 @@ namespace lst {
 
 namespace {
 
-constexpr int kArm = 1, kDisarm = 2;
+constexpr int kDisarm = 2;
 // Two presses this near each other (either way, unscaled) can be a double click.
 constexpr int kDoubleClickSlack = 5;
 

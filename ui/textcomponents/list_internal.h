@@ -27,9 +27,12 @@ constexpr int kGroupMenuShown = 560, kGroupMenuHot = 561, kGroupMenuDown = 562, 
               kInnerShadow = 764;
 
 /// Actions the List raises that several of its files name.
-constexpr int kSelect = 3, kActivate = 4, kTrigger = 44, kGroupActivate = 80;
+constexpr int kArm = 1, kSelect = 3, kActivate = 4, kUpdate = 7, kTrigger = 44, kGroupActivate = 80;
+/// Key ids of the arrows, which both move the focus and turn the wheel.
+constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7;
 /// Style parts the List is both measured and drawn with.
-constexpr int kFramePart = 63, kItemPart = 68, kCollapsedPart = 70, kExpandedPart = 74;
+constexpr int kHeaderPart = 37, kFramePart = 63, kItemPart = 68, kCollapsedPart = 70,
+              kExpandedPart = 74;
 
 /// Selection policies.
 constexpr int kNoSelect = 0, kSingleSelect = 1, kBrowseSelect = 2, kMultipleSelect = 3,
@@ -45,6 +48,11 @@ constexpr int kActivateAction = 4;
 /// A group in an item-or-group word: bits 28-30 read 1.
 constexpr int kGroupBit = 0x10000000, kGroupMask = 0x70000000, kIndexMask = 0x0FFFFFFF;
 inline bool is_group(int word) { return (word & kGroupMask) == kGroupBit; }
+/// A List handle as the data word of an action callback, and back.
+inline void* handle_word(DBHandle c) { return reinterpret_cast<void*>(static_cast<uintptr_t>(c)); }
+inline DBHandle handle_of(void* data) {
+  return static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+}
 
 int get(DBHandle c, int attribute);
 void put(DBHandle c, int attribute, intptr_t value);
@@ -150,6 +158,19 @@ void list_decoration(DBHandle c);
 void list_preferred_size(DBHandle c, int* size, int* minimum);
 /// _VisibleLines and the scroll ranges and positions from the List's size.
 void list_compute_scroll_ranges(DBHandle c);
+/// Makes the scroll bars ScrollBarPosition asks for (once) and takes their
+/// thickness; a refresh manages again a bar that lost its size.
+void list_create_scroll_bars(DBHandle c, bool refresh);
+/// Shows the bars asked for, hides the others, then syncs them.
+void list_show_scroll_bars(DBHandle c, bool horizontal, bool vertical);
+/// Places the shown bars and sets them to the scroll ranges and positions.
+void list_sync_scroll_bars(DBHandle c);
+/// The kernel's get_nursery: the parent's for the bars, the superclass's
+/// for every other child.
+int list_get_nursery(DBHandle c, DBHandle child, DBHandle* nursery);
+extern int (*g_list_super_get_nursery)(DBHandle, DBHandle, DBHandle*);
+/// The class's wheel: lines of turn with an arrow key's code; 1 handled.
+int list_mousewheel(DBHandle c, int x, int y, int key, int lines);
 /// Scrolls the item or heading a word names wholly into view; 1 when the
 /// position changed.
 int list_scroll_to_item(DBHandle c, int word);
@@ -190,8 +211,13 @@ void list_release(DBHandle c);
 
 /// Paints the List into a graphic context over rect (x, y, width, height).
 void list_paint(DBHandle c, const int* rect, void* graphics);
-/// Whether the display draws into windows.
+/// Whether the display draws into windows (else, when it draws at all,
+/// into views).
 bool list_has_windows();
+/// Makes the List's view in the windowless mode; 0 or -1.
+int list_view_create(DBHandle c);
+/// Puts the List's view below the views of its scroll bars.
+void list_view_under_scroll_bars(DBHandle c);
 /// Makes the List's window (once); 0 or -1.
 int list_realize(DBHandle c);
 /// Puts the window where the List is and repaints it; 0 or -1.

@@ -24,8 +24,7 @@ namespace {
 
 // Actions the keyboard fires.
 // Key ids.
-constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kHome = 12, kEnter = 13, kEnd = 14,
-              kSpace = 32, kLetterA = 65;
+constexpr int kHome = 12, kEnter = 13, kEnd = 14, kSpace = 32, kLetterA = 65;
 
 int key_id(int key) { return (key >> 16) & 0xFF; }
 bool has(int key, ui_keycode_t modifier) {

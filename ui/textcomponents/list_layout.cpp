@@ -13,14 +13,15 @@
 #include "uiplatform/services.h"
 #include "uistyles/richtext.h"
 #include "uistyles/styles.h"
+#include "uitextcomponents/scrollbar_sides.h"
 
 namespace lst {
 
 namespace {
 
 // Style parts the List is measured with.
-constexpr int kHeaderPart = 37, kCollapsedLeftButton = 71, kCollapsedButton = 72,
-              kExpandedLeftButton = 75, kExpandedButton = 76;
+constexpr int kCollapsedLeftButton = 71, kCollapsedButton = 72, kExpandedLeftButton = 75,
+              kExpandedButton = 76;
 // The computed mark of ImageWidth and ImageHeight.
 constexpr int kComputed = 0x10000;
 // A last column stop that takes the rest of the width.
@@ -297,11 +298,12 @@ void list_preferred_size(DBHandle c, int* size, int* minimum) {
   const int columns = std::max(get(c, UI_columns_Attr), get(c, UI_min_columns_Attr));
   const int w = list_char_width(c);
   const int shadow = get(c, kInnerShadow);
-  const int position = get(c, UI_scroll_bar_position_Attr);
+  bool hbar_wanted = false, vbar_wanted = false;
+  _ui_comp_scroll_bar_sides(c, &hbar_wanted, &vbar_wanted);
+  // Room for the bars only when they always show.
   const bool always = get(c, UI_scroll_bars_when_needed_Attr) == 0;
-  // Bars ScrollBarPosition places; MIDDLE places none.
-  const int vbar = always && position % 3 != 2 ? get(c, UI_vert_scroll_width_Attr) : 0;
-  const int hbar = always && (position - 1) / 3 != 1 ? get(c, UI_horz_scroll_height_Attr) : 0;
+  const int vbar = always && vbar_wanted ? get(c, UI_vert_scroll_width_Attr) : 0;
+  const int hbar = always && hbar_wanted ? get(c, UI_horz_scroll_height_Attr) : 0;
   const int decor_w = get(c, UI_left_decor_dim_Attr) + get(c, UI_right_decor_dim_Attr);
   const int decor_h = get(c, UI_top_decor_dim_Attr) + get(c, UI_bottom_decor_dim_Attr);
   const int min_columns = get(c, UI_min_columns_Attr), min_rows = get(c, UI_min_rows_Attr);
@@ -344,6 +346,8 @@ int list_get_size(DBHandle c, int* size, const void* minimum_out) {
   list_compute_group_size(c);
   list_compute_column_stops(c, true);
   list_compute_cell_size(c);
+  // The bars' thickness counts in the preferred size.
+  list_create_scroll_bars(c, false);
   int minimum[2] = {};
   if (get(c, UI_width_Attr) <= 0 || get(c, UI_height_Attr) <= 0) {
     list_preferred_size(c, size, minimum);
@@ -363,14 +367,10 @@ int list_get_size(DBHandle c, int* size, const void* minimum_out) {
   return 0;
 }
 
-void list_compute_scroll_ranges(DBHandle c) {
-  const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
-  if (w < 0 || h < 0) return;
-  const int shadow = get(c, kInnerShadow);
-  const int inner_w =
-      w - get(c, UI_left_decor_dim_Attr) - get(c, UI_right_decor_dim_Attr) - 2 * shadow;
-  const int inner_h = h - get(c, UI_top_decor_dim_Attr) - get(c, UI_bottom_decor_dim_Attr) -
-                      get(c, kHeaderHeight) - 2 * shadow;
+namespace {
+
+// The ranges for an item area of inner_w by inner_h pixels.
+void compute_ranges(DBHandle c, int inner_w, int inner_h) {
   const int cell_h = std::max(get(c, kCellHeight), 1);
   const int n = item_count(c);
   const int visible = std::max(inner_h / cell_h, 1);
@@ -394,8 +394,36 @@ void list_compute_scroll_ranges(DBHandle c) {
   max = std::max(max, 0);
   put(c, kVScrollSize, size);
   put(c, kVScrollMax, max);
-  put(c, kVScrollPos, std::clamp(get(c, kVScrollPos), 0, max));
+}
+
+}  // namespace
+
+void list_compute_scroll_ranges(DBHandle c) {
+  const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+  if (w < 0 || h < 0) return;
+  list_create_scroll_bars(c, false);
+  const int shadow = get(c, kInnerShadow);
+  const int inner_w =
+      w - get(c, UI_left_decor_dim_Attr) - get(c, UI_right_decor_dim_Attr) - 2 * shadow;
+  const int inner_h = h - get(c, UI_top_decor_dim_Attr) - get(c, UI_bottom_decor_dim_Attr) -
+                      get(c, kHeaderHeight) - 2 * shadow;
+  bool horizontal = false, vertical = false;
+  _ui_comp_scroll_bar_sides(c, &horizontal, &vertical);
+  const bool always = get(c, UI_scroll_bars_when_needed_Attr) == 0;
+  bool show_h = always && horizontal, show_v = always && vertical;
+  // A bar that shows narrows the other way, which may call for the other bar.
+  for (int pass = 0; pass < 3; ++pass) {
+    compute_ranges(c, inner_w - (show_v ? get(c, UI_vert_scroll_width_Attr) : 0),
+                   inner_h - (show_h ? get(c, UI_horz_scroll_height_Attr) : 0));
+    const bool need_h = show_h || (horizontal && get(c, kHScrollMax) > 0);
+    const bool need_v = show_v || (vertical && get(c, kVScrollMax) > 0);
+    if (need_h == show_h && need_v == show_v) break;
+    show_h = need_h;
+    show_v = need_v;
+  }
+  put(c, kVScrollPos, std::clamp(get(c, kVScrollPos), 0, get(c, kVScrollMax)));
   put(c, kHScrollPos, std::clamp(get(c, kHScrollPos), 0, get(c, kHScrollMax)));
+  list_show_scroll_bars(c, show_h, show_v);
 }
 
 int list_scroll_to_item(DBHandle c, int word) {
@@ -436,6 +464,7 @@ int list_scroll_to_item(DBHandle c, int word) {
   want = std::clamp(want, 0, get(c, kVScrollMax));
   if (want == pos) return 0;
   put(c, kVScrollPos, want);
+  list_sync_scroll_bars(c);
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // Painting a List: the frame, the body's background, the rows with their
 // colours (item colours, the alternate colour of odd items, the selection)
-// and labels laid out at the column stops, and the group headings.
+// and labels laid out at the column stops, the group headings and the
+// header with its column labels.
 #include <algorithm>
 #include <vector>
 
@@ -45,6 +46,34 @@ void draw_text(DBHandle c, ui_gc_t* gc, const char16_t* text, int part, int colo
                             gc);
 }
 
+// The header: a cell of the header part per column, the first one over the
+// check boxes and images too, the last one to the right edge, each with its
+// column label.
+void paint_header(DBHandle c, ui_gc_t* gc, const int* area, bool sensitive) {
+  const int style = get(c, UI_style_id_Attr);
+  const Array<char16_t* const> labels(c, kColumnLabels);
+  std::vector<int> stops = ints(c, kColumnStops);
+  if (!stops.empty() && stops.back() < 0) stops.pop_back();
+  const int start = area[0] + get(c, kCheckWidth) + get(c, kImageWidth);
+  const int columns = std::max(labels.n, 1);
+  const int state = sensitive ? kNormal : kDisabled;
+  int m[4] = {};
+  _ui_style_get_margins(style, kHeaderPart, m);
+  for (int k = 0; k < columns; ++k) {
+    const int left = k == 0 ? area[0] : start + stops[static_cast<size_t>(k - 1)];
+    const int right = k + 1 < columns && static_cast<size_t>(k) < stops.size()
+                          ? start + stops[static_cast<size_t>(k)]
+                          : area[0] + area[2];
+    if (right <= left) continue;
+    const int cell[4] = {left, area[1], right - left, area[3]};
+    _ui_style_draw_part(gc, style, kHeaderPart, state, cell, nullptr, nullptr);
+    draw_text(c, gc, k < labels.n ? labels[k] : nullptr, kHeaderPart,
+              _ui_style_get_text_color(style, kHeaderPart, state), left + m[0], area[1] + m[1],
+              right - left - m[0] - m[2], area[3] - m[1] - m[3], {});
+    if (static_cast<size_t>(k) >= stops.size()) break;
+  }
+}
+
 }  // namespace
 
 void list_paint(DBHandle c, const int* rect, void* graphics) {
@@ -64,6 +93,10 @@ void list_paint(DBHandle c, const int* rect, void* graphics) {
   const int x0 = rect[0] + left + get(c, kInnerShadow);
   const int y0 = rect[1] + top + header + get(c, kInnerShadow);
   const int width = rect[2] - left - right - 2 * get(c, kInnerShadow);
+  if (header > 0) {
+    const int strip[4] = {x0, y0 - header, width, header};
+    paint_header(c, gc, strip, sensitive);
+  }
   const int bottom_y = rect[1] + rect[3] - bottom;
   const int cell_h = std::max(get(c, kCellHeight), 1);
   const int group_h = get(c, kGroupHeight);

@@ -1,10 +1,12 @@
-// The List's Windows part: its window class "List", the child window that
-// shows it, placed where the kernel puts the List and painted on demand.
+// The List's windows: its window class "List", the child window that
+// shows it, placed where the kernel puts the List and painted on demand;
+// in the windowless mode its view instead.
 #include "list_internal.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/view_rows.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
@@ -103,9 +105,10 @@ ATOM register_class() {
 
 }  // namespace
 
-bool list_has_windows() { return _ui_display_type() == 2; }
+bool list_has_windows() { return _ui_display_type() == 2 && !comp::windowless(); }
 
 int list_realize(DBHandle c) {
+  if (comp::windowless()) return comp::main_view(c) != nullptr ? 0 : list_view_create(c);
   // Until then the List may share the empty parts record of components
   // without windows.
   if (window_of(c) != nullptr || !list_has_windows()) return 0;
@@ -128,6 +131,12 @@ int list_realize(DBHandle c) {
 }
 
 int list_place(DBHandle c) {
+  if (comp::windowless()) {
+    if (comp::main_view(c) == nullptr) return 0;
+    if (get(c, UI_visible_Attr) == 0) return _ui_hide_main_view(c);
+    return _ui_set_main_view_geometry(c, get(c, UI_x_Attr), get(c, UI_y_Attr),
+                                      get(c, UI_width_Attr), get(c, UI_height_Attr));
+  }
   HWND w = window_of(c);
   if (w == nullptr) return 0;
   const bool visible = get(c, UI_visible_Attr) != 0;
@@ -140,10 +149,15 @@ int list_place(DBHandle c) {
 }
 
 void list_repaint(DBHandle c) {
+  if (comp::windowless()) {
+    if (ui_view_t* v = comp::main_view(c); v != nullptr) _ui_view_invalidate(v, nullptr);
+    return;
+  }
   if (HWND w = window_of(c); w != nullptr) _uint_vwin_invalidate_rect(w, nullptr, FALSE);
 }
 
 int list_unrealize(DBHandle c) {
+  if (comp::windowless()) return _ui_destroy_main_views(c);
   HWND w = window_of(c);
   if (w == nullptr) return 0;
   _uint_vwin_destroy_window(w);

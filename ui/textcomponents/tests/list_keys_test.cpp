@@ -10,7 +10,6 @@ namespace list_tests {
 namespace {
 
 constexpr int kSelect = 3, kActivate = 4;
-constexpr int kUp = 6, kDown = 7, kHome = 12, kEnd = 14, kEnter = 13, kLetterA = 65;
 
 int key(int id, ui_keycode_t modifiers = 0) {
   return static_cast<int>((static_cast<ui_keycode_t>(id) << 16) | modifiers);
@@ -198,7 +197,6 @@ TEST_F(ListTest, TheFocusItemIsScrolledIntoView) {
   const DBHandle l = list("(l.Names " + texts({"a", "b", "c", "d", "e", "f", "g", "h"}) +
                           ") (l.VisibleRows 3) (l.SelectionPolicy 0)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
-  constexpr int kScrolled = 578;
   ASSERT_EQ(get(l, UI_visible_lines_Attr), 3);
   focus(l, "a");
   const std::vector<std::pair<int, int>> steps = {{key(kEnd), 5},  {key(kUp), 5},   {key(kUp), 5},
@@ -206,7 +204,7 @@ TEST_F(ListTest, TheFocusItemIsScrolledIntoView) {
                                                   {key(kDown), 0}, {key(kDown), 1}};
   for (const auto& [k, top] : steps) {
     press(l, k);
-    EXPECT_EQ(get(l, kScrolled), top) << get(l, UI_focus_item_Attr);
+    EXPECT_EQ(get(l, kVScrollPos), top) << get(l, UI_focus_item_Attr);
   }
 }
 

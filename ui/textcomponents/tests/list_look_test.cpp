@@ -2,49 +2,9 @@
 // rows' colours (item colours, the alternate colour of odd items, a solid
 // selection) in the style the toolkit started with.
 #include "list_fixture.h"
-#include "plat/gdi.h"
-#include "uiplatform/colors.h"
-#include "uiplatform/vwin.h"
 
 namespace list_tests {
 namespace {
-
-// The List's picture as its top-level window holds it.
-struct Picture {
-  plat::Pixels px;
-  POINT origin{};
-  uint32_t at(int x, int y) const {
-    const int wx = origin.x + x, wy = origin.y + y;
-    if (wx < 0 || wy < 0 || wx >= px.width || wy >= px.height) return 0;
-    return px.argb[static_cast<size_t>(wy * px.width + wx)] & 0xFFFFFF;
-  }
-};
-
-Picture snap(DBHandle l) {
-  pump();
-  Picture out;
-  auto** parts = static_cast<void**>(_ui_attr_retrieve_ptr(l, UI_class_parts_Attr));
-  EXPECT_NE(parts, nullptr);
-  if (parts == nullptr) return out;
-  const HWND w = static_cast<HWND>(parts[0]);
-  // A virtual window lives in a real one: the first real ancestor's root.
-  HWND real = w;
-  while (real != nullptr && IsWindow(real) == FALSE) real = _uint_vwin_get_parent(real);
-  const HWND top = GetAncestor(real, GA_ROOT);
-  // The picture is the top window's client area.
-  RECT r{};
-  _uint_vwin_get_window_rect(w, &r);
-  POINT client{0, 0};
-  ClientToScreen(top, &client);
-  out.origin = POINT{r.left - client.x, r.top - client.y};
-  EXPECT_TRUE(plat::window_pixels(top, false, out.px));
-  return out;
-}
-
-uint32_t rgb_of(int colour) {
-  const COLORREF c = _ui_color_to_rgb(colour);
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
 
 // The colour in the middle of row i, right of its label.
 uint32_t row_colour(const Picture& p, DBHandle l, int i) {
@@ -69,6 +29,36 @@ TEST_F(ListTest, OddRowsTakeTheAlternateColourAndTheSelectionIsSolid) {
   // own; item 2 is selected.
   const std::vector<uint32_t> want = {plain, rgb_of(19), rgb_of(26), rgb_of(19), plain, rgb_of(18)};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(row_colour(p, l, i), want[static_cast<size_t>(i)]) << i;
+}
+
+TEST_F(ListTest, TheHeaderShowsACellWithItsLabelPerColumn) {
+  const DBHandle l = list("(l.Names " + texts({"a", "b"}) + ") (l.Labels \"1\t2\" \"3\t4\") " +
+                          "(l.ListType 1) (l.ColumnLabel \"WWWW\tMMMM\") (l.TabStops 12)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const int header = get(l, kHeaderHeight);
+  ASSERT_GT(header, 0);
+  const Picture p = snap(l);
+  const uint32_t plain = rgb_of(get(l, UI_background_color_Attr));
+  const int left = get(l, UI_left_decor_dim_Attr), top = get(l, UI_top_decor_dim_Attr);
+  const std::vector<int> stops = ints(l, kColumnStops);
+  ASSERT_GE(stops.size(), 2u);
+  // Each column's cell is drawn, not the body, and holds its label's ink:
+  // more than the cell's own colours along its middle line.
+  for (const auto& [from, to] : {std::pair{left + 1, left + stops[0] - 1},
+                                 std::pair{left + stops[0] + 2, left + stops[0] + stops[0] - 2}}) {
+    SCOPED_TRACE(from);
+    std::vector<uint32_t> seen;
+    for (int x = from; x < to; ++x) {
+      const uint32_t c = p.at(x, top + header / 2);
+      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+    }
+    EXPECT_NE(p.at(from + 1, top + 1), plain);
+    EXPECT_GE(seen.size(), 2u);
+  }
+  // The rows start below it.
+  EXPECT_EQ(p.at(get(l, UI_width_Attr) - get(l, UI_right_decor_dim_Attr) - 3,
+                 top + header + get(l, kCellHeight) / 2),
+            plain);
 }
 
 }  // namespace

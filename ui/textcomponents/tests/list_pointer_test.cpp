@@ -31,10 +31,9 @@ void watch(DBHandle l) {
 
 // A point of the List on the screen.
 POINT on_screen(DBHandle l, int x, int y) {
-  auto** parts = static_cast<void**>(_ui_attr_retrieve_ptr(l, UI_class_parts_Attr));
-  RECT r{};
-  if (parts != nullptr) _uint_vwin_get_window_rect(static_cast<HWND>(parts[0]), &r);
-  return POINT{r.left + x, r.top + y};
+  POINT corner{};
+  shown_in(l, &corner);
+  return POINT{corner.x + x, corner.y + y};
 }
 // The middle of row i.
 POINT row(DBHandle l, int i) {
