@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "plat/env.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
@@ -50,7 +50,10 @@ constexpr int kUp = 6, kDown = 7, kHome = 12, kEnd = 14, kEnter = 13, kLetterA =
 /// The suite runs once drawing into windows and once, with
 /// ZV_LIST_WINDOWLESS set, into views.
 inline const char* options(const char* name) {
-  if (std::string(name) == "UI_WINDOWLESS") return std::getenv("ZV_LIST_WINDOWLESS");
+  if (std::string(name) == "UI_WINDOWLESS") {
+    static char mode[8];
+    return GetEnvironmentVariableA("ZV_LIST_WINDOWLESS", mode, sizeof mode) != 0 ? mode : nullptr;
+  }
   return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
 }
 
