@@ -8,6 +8,7 @@
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/manage.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "menu_fixture.h"
+#include "uikernel/action_list.h"
 
 namespace menu_tests {
 namespace {
