@@ -67,8 +67,9 @@ using dlg::kDialogClientRect, dlg::kDialogXOffset, dlg::kDialogYOffset, dlg::kDo
     dlg::kFocused, dlg::kFrameStyleID, dlg::kHaveChildResized, dlg::kInsideHorz, dlg::kInsideVert,
     dlg::kNaturalHeight, dlg::kNaturalWidth, dlg::kProgResize, dlg::kScreenRect,
     dlg::kSystemFunctions;
-constexpr int kActionResize = 6, kActionMove = 12, kActionDefaultButton = 57, kActionFocusIn = 31,
-              kActionFocusOut = 32, kActionArm = 1;
+using dlg::kActionArm, dlg::kActionClose, dlg::kActionDefaultButton, dlg::kActionMinimize,
+    dlg::kActionMove, dlg::kActionResize, dlg::kActionRestore;
+using comp::kActFocusIn, comp::kActFocusOut;
 using comp::kNoKey;
 using dlg::kAppActivated;
 
@@ -222,8 +223,8 @@ int dialog_setup_instance(DBHandle /*parent*/, DBHandle d, const char* /*name*/)
   uigc_comp_load_style(d);
   uigc_comp_load_style_part(d);
   // Focus changes are not written to trails: replaying a click brings them.
-  _ui_krn_set_trail_output(d, kActionFocusIn, 0);
-  _ui_krn_set_trail_output(d, kActionFocusOut, 0);
+  _ui_krn_set_trail_output(d, kActFocusIn, 0);
+  _ui_krn_set_trail_output(d, kActFocusOut, 0);
   const int accelerator = get(d, UI_accelerator_code_Attr);
   if (accelerator != 0) _ui_krn_set_accelerator(d, accelerator);
   return 0;
@@ -821,31 +822,29 @@ int platform_operation(DBHandle d, int operation, ui_arg_cursor* args) {
 // here, -1 for the superclass. A Resize brings x, y, width and height, a
 // Move x and y.
 int dialog_replay_action(DBHandle d, int action, ui_arg_cursor* values) {
-  constexpr int kActActivate = 4, kActClose = 5, kActResize = 6, kActMove = 12, kActMinimize = 25,
-                kActRestore = 26, kActFocusIn = 31, kActDefaultButton = 57;
   switch (action) {
-    case kActClose: return 0;
-    case kActActivate:
+    case kActionClose: return 0;
+    case kActionActivate:
       _ui_krn_display_menu_path(d);
       _ui_krn_do_operation(d, UI_activate_dialog_Op);
       return 0;
-    case kActResize:
-    case kActMove: {
+    case kActionResize:
+    case kActionMove: {
       const int x = values->next_int(), y = values->next_int();
-      const int width = action == kActResize ? values->next_int() : -1;
-      const int height = action == kActResize ? values->next_int() : -1;
+      const int width = action == kActionResize ? values->next_int() : -1;
+      const int height = action == kActionResize ? values->next_int() : -1;
       _ui_krn_display_menu_path(d);
       return dialog_animate_frame(d, x, y, width, height) == -1 ? -1 : 0;
     }
     case kActFocusIn: _ui_krn_display_menu_path(d); return 0;
-    case kActMinimize:
-    case kActRestore:
+    case kActionMinimize:
+    case kActionRestore:
       _ui_krn_display_menu_path(d);
-      _ui_krn_modify(d, UI_minimized_Attr, action == kActMinimize ? 1 : 0, 0);
+      _ui_krn_modify(d, UI_minimized_Attr, action == kActionMinimize ? 1 : 0, 0);
       return 0;
-    case kActDefaultButton:
+    case kActionDefaultButton:
       if (const DBHandle b = _ui_krn_find_default_button(d); valid(b)) {
-        _ui_krn_class_do_operation(b, UI_replay_action_Op, kActActivate);
+        _ui_krn_class_do_operation(b, UI_replay_action_Op, kActionActivate);
       } else {
         _ui_krn_display_menu_path(d);
       }
@@ -1194,7 +1193,6 @@ int dialog_modify(DBHandle d, int id, const void* value, int count) {
 // The colours (and with flag 2 the styles) changed: the frame's style is
 // chosen again and the frame's buttons that wore the old look follow it.
 int dialog_refresh_colors(DBHandle d, int flags) {
-  constexpr int kCodes = 13;
   if ((flags & 2) != 0) {
     const int old_frame = get(d, kFrameStyleID), own = get(d, UI_style_id_Attr);
     const int frame = _ui_style_defines_part(1, 212, 0) != 0 ? 1 : own;
@@ -1203,7 +1201,7 @@ int dialog_refresh_colors(DBHandle d, int flags) {
     const int n = _ui_attr_retrieve(d, kSystemFunctions, &data);
     const auto* entries = static_cast<const int*>(data);
     bool changed = false;
-    for (int i = 0; entries != nullptr && i < n && i < kCodes; ++i) {
+    for (int i = 0; entries != nullptr && i < n && i < dlg::kSystemFunctionCodes; ++i) {
       const auto c = static_cast<DBHandle>(entries[i]);
       if (!valid(c)) continue;
       const int style = get(c, UI_style_id_Attr);

@@ -42,8 +42,9 @@ using comp::put;
 using comp::kActFocusIn, comp::kActFocusOut;
 using dlg::kDelayedSelect, dlg::kDockedParent, dlg::kFocused, dlg::kFrameStyleID,
     dlg::kIssuedSelect, dlg::kRegisteredSelect;
-constexpr int kActSelect = 3, kActClose = 5, kActResize = 6, kActMove = 12, kActMinimize = 25,
-              kActRestore = 26, kActDefaultButton = 57, kActGainFocus = 85, kActLoseFocus = 86;
+using dlg::kActionClose, dlg::kActionDefaultButton, dlg::kActionMinimize, dlg::kActionMove,
+    dlg::kActionResize, dlg::kActionRestore, dlg::kActionSelect;
+constexpr int kActGainFocus = 85, kActLoseFocus = 86;
 constexpr int kBlocked = 2;
 
 using comp::managed;
@@ -67,7 +68,7 @@ void select_cb(void* data, void*) {
   if (!valid(d)) return;
   put(d, kRegisteredSelect, 0);
   put(d, kIssuedSelect, 1);
-  _ui_krn_call_action(d, kActSelect);
+  _ui_krn_call_action(d, kActionSelect);
 }
 
 using dlg::as_data;
@@ -94,7 +95,7 @@ int focus_changed(DBHandle d) {
   if (focused) {
     if (get(d, kDelayedSelect) == 0) {
       put(d, kIssuedSelect, 1);
-      _ui_krn_queue_action(d, kActSelect);
+      _ui_krn_queue_action(d, kActionSelect);
     } else {
       put(d, kIssuedSelect, 0);
     }
@@ -196,7 +197,7 @@ int dialog_pre_callback(DBHandle d, int action) {
         ops->modify(d, UI_focus_item_Attr);
       }
       return 0;
-    case kActDefaultButton: return _ui_krn_press_default_button(d) == -1 ? -1 : 0;
+    case kActionDefaultButton: return _ui_krn_press_default_button(d) == -1 ? -1 : 0;
     default: return 0;
   }
 }
@@ -219,7 +220,7 @@ int dialog_accelerator(DBHandle d, DBHandle target, int key) {
 int dialog_close_accelerator(DBHandle d, int /*key*/) {
   const int input = _ui_dlg_can_get_user_input(d);
   if (input == 0 || (input != kBlocked && _ui_dlg_modal_override(d) != 0)) {
-    _ui_krn_do_action(d, kActClose);
+    _ui_krn_do_action(d, kActionClose);
   } else {
     _ui_do_beep(1);
   }
@@ -229,14 +230,14 @@ int dialog_close_accelerator(DBHandle d, int /*key*/) {
 int dialog_read_trail(DBHandle d, int action, const WCHAR** cursor, ui_trail_reader super) {
   int result = 0;
   switch (action) {
-    case kActResize:
-    case kActMove:
-      result = action == kActResize ? _ui_trl_get_resize(d, action, cursor)
+    case kActionResize:
+    case kActionMove:
+      result = action == kActionResize ? _ui_trl_get_resize(d, action, cursor)
                                     : _ui_trail_read_window_position(d, action, cursor);
       if (result == 0) put(d, UI_user_resize_Attr, 1);
       return result;
-    case kActMinimize: return _ui_trail_read_minimize(d, action, cursor);
-    case kActRestore: return _ui_trail_read_restore(d, action, cursor);
+    case kActionMinimize: return _ui_trail_read_minimize(d, action, cursor);
+    case kActionRestore: return _ui_trail_read_restore(d, action, cursor);
     case kActFocusIn: return 0;
     default: return super != nullptr ? super(d, action, cursor) : 0;
   }
@@ -359,11 +360,11 @@ int _ui_dialog_resize_CB(DBHandle d, int x, int y, int width, int height) {
       put(d, UI_in_child_resize_Attr, nested);
     }
     if (prog != 0) {
-      _ui_krn_queue_action(d, kActResize);
-      _ui_krn_queue_action(d, kActMove);
+      _ui_krn_queue_action(d, kActionResize);
+      _ui_krn_queue_action(d, kActionMove);
     } else {
-      if (resized) user_change(d, kActResize, kBandingResize);
-      if (moved) user_change(d, kActMove, kBandingMove);
+      if (resized) user_change(d, kActionResize, kBandingResize);
+      if (moved) user_change(d, kActionMove, kBandingMove);
     }
   }
   if (valid(deferred) && _ui_krn_get_device(deferred) == d && _ui_is_reading_trail() == 0) _ui_focus_update(deferred);

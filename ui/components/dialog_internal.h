@@ -23,8 +23,13 @@ inline constexpr int kInsideHorz = 560, kInsideVert = 561, kHaveChildResized = 5
 inline constexpr int kFramePart = 212, kMaximizedFramePart = 213;
 // The banding setting's bits.
 inline constexpr int kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
-// The Activate action.
-inline constexpr int kActionActivate = 4;
+// The actions the Dialog raises, records or replays.
+inline constexpr int kActionArm = 1, kActionDisarm = 2, kActionSelect = 3, kActionActivate = 4,
+                     kActionClose = 5, kActionResize = 6, kActionMove = 12, kActionMinimize = 25,
+                     kActionRestore = 26, kActionDefaultButton = 57;
+// The system-function codes a dialog keeps an entry for (title-bar buttons
+// and the system menu), 1 to 12.
+inline constexpr int kSystemFunctionCodes = 13;
 // Posted to the application window after it was activated.
 inline constexpr unsigned kAppActivated = 29798;
 

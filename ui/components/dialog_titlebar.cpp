@@ -38,9 +38,10 @@ namespace dialog_tb {
 using dlg::kActionActivate;
 using dlg::kDelayedSelect, dlg::kDockedParent, dlg::kFocused, dlg::kFrameStyleID,
     dlg::kSystemFunctions;
-constexpr int kActionLButtonArm = 13, kActionRArm = 21, kActionDisarm = 2, kActionClose = 5,
-              kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
-constexpr int kCodes = 13, kMaximizedFlag = 0x20, kUnfocusedFlag = 0x40;
+using dlg::kActionClose, dlg::kActionDisarm;
+constexpr int kActionLButtonArm = 13, kActionRArm = 21, kActionEnter = 39, kActionExit = 40,
+              kActionHelp = 45;
+constexpr int kCodes = dlg::kSystemFunctionCodes, kMaximizedFlag = 0x20, kUnfocusedFlag = 0x40;
 
 const char* const kNames[kCodes] = {nullptr,           ".DialogSystemTitleBar", ".DialogMenu",     ".DialogTitle",
                                     ".DialogClose",    ".DialogMinimize",       ".DialogMaximize", ".DialogHelp",

@@ -40,8 +40,10 @@ using comp::put;
 namespace dialog_wo {
 
 using dlg::kDelayedSelect, dlg::kDockedParent, dlg::kFocused, dlg::kProgResize;
-constexpr int kActionClose = 5, kActionResize = 6, kActionMinimize = 25, kActionRestore = 26, kActionMove = 12,
-              kActionEnter = 39, kActionExit = 40, kActionHelp = 45, kActionRButtonArm = 21, kActionKey = 34;
+using dlg::kActionClose, dlg::kActionMinimize, dlg::kActionMove, dlg::kActionResize,
+    dlg::kActionRestore;
+constexpr int kActionEnter = 39, kActionExit = 40, kActionHelp = 45, kActionRButtonArm = 21,
+              kActionKey = 34;
 constexpr int kBandingMove = 2, kBandingResize = 4;
 constexpr int kBlocked = 2;
 
