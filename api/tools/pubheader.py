@@ -1,0 +1,488 @@
+#!/usr/bin/env python3
+"""Writes what an application builds against, from the build's entry
+declarations (zelapi/zel_api.h in the generated tree) and the interface
+tables:
+
+    pubheader.py IDL_DIR API_DIR ENTRY_HEADER OUT_DIR
+
+OUT_DIR receives
+  include/zelapi/zelapi.h      every public entry, C99 and C++ alike
+  include/zelapi/zel_records.h the records a caller fills or receives
+  zelapi_ui.c                  the second family's module: its entries
+  zelapi_ui_table.cpp          the table the first library hands that module
+  zelapi.ld, zelapi.map        the first library's entries and its exports
+  zelapi_ui.map                the module's exports
+  untyped.txt                  every untyped pointer parameter and its kind
+
+A parameter takes the type the stub row gives it (handles, records,
+arrays of records, wide and narrow texts, callbacks); a pointer left
+untyped must have its kind listed with a reason in api/idl/untyped.idl,
+or the tool fails (exit status 1) naming it.
+"""
+
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import stubtable  # noqa: E402
+
+# The groups of the second family (entries.idl), in a module of their own.
+SECOND_FAMILY = {7, 8}
+# The version markers: the second family's closes its module.
+MARKERS_FIRST = ['i_am_332012120_000', 'i_am_332013030_000', 'i_am_332013180_000',
+                 'dont_ever_call_me_000', 'dont_ever_call_me_l01_000', 'dont_ever_call_me_l03_000']
+MARKER_SECOND = 'dont_ever_call_me_k03_000'
+LOCAL = ['zel_async_session_check']
+# The connection runtime's calls an application connects and converts text with.
+CONNECTION = ['qsvConnectSession', 'ZelvoConnectWS', 'qsvDisconnectSession', 'ZelCharstringToWidestring']
+# The one name the first library exports beside the entries: the second
+# family's module reaches the stubs through it.
+DOOR = 'zelapi_ui_entries'
+SONAME_VERSION = 1
+
+# Records a caller fills or passes by value, copied from the client's own
+# headers when their members are plain words, doubles and wide buffers.
+FULL_RECORDS = ['ZelModelitem', 'ZelTKUIPoint', 'ZelTKUIRect', 'ZelTKUIArc', 'ZelTKUISize']
+# Element kinds of the rows as public types.
+ELEMENT = {'int': 'int32_t', 'handle': 'ZelHandle', 'double': 'double', 'item': 'ZelModelitem'}
+# Blocks the rows name by their shape: so many doubles.
+BLOCK_SHAPES = {'pt2': ('double', ''), 'pt3': ('double', ''), 'box': ('double', '[3]'),
+                'mat4': ('double', '[4]')}
+
+
+def block_shape(alias):
+    """(element, dims) of a block the rows name by its shape, or None."""
+    if alias in BLOCK_SHAPES:
+        return BLOCK_SHAPES[alias]
+    m = re.fullmatch(r'(dbl|ints)\d+', alias or '')
+    if m:
+        return ('double' if m.group(1) == 'dbl' else 'int32_t'), ''
+    return None
+
+
+class Untyped(Exception):
+    def __init__(self, kind):
+        super().__init__(kind)
+        self.kind = kind
+
+
+def split_params(inner):
+    if inner.strip() in ('', 'void'):
+        return []
+    out, depth, cur = [], 0, ''
+    for ch in inner:
+        if ch == ',' and depth == 0:
+            out.append(cur.strip())
+            cur = ''
+            continue
+        depth += ch in '(['
+        depth -= ch in ')]'
+        cur += ch
+    out.append(cur.strip())
+    return out
+
+
+def param_type_name(p):
+    """(type text with @ for the name, name or None) of one C parameter."""
+    if p == '...':
+        return '...', None
+    m = re.match(r'^(.*\(\*)(\w+)(\).*)$', p)
+    if m:
+        return m.group(1) + '@' + m.group(3), m.group(2)
+    m = re.match(r'^(.*?[\s*&])(\w+)$', p)
+    if m and m.group(2) not in ('int', 'double', 'char', 'void') and not m.group(1).strip().endswith('struct'):
+        return m.group(1).rstrip() + ' @', m.group(2)
+    return p + ' @', None
+
+
+def LAUNCHER_TYPES(text):
+    text = re.sub(r'//[^\n]*', '', text)
+    text = re.sub(r'\bZelName (\w+)', r'char16_t* \1', text)
+    text = re.sub(r'\bZelMdlType\b', 'int', text)
+    text = re.sub(r'\bZelMdl\b', 'ZelHandle', text)
+    return re.sub(r',\s+', ', ', text)
+
+
+def read_entries(header):
+    """{name: (return type, [parameter texts])} of the generated declarations."""
+    return read_entries_text(open(header, encoding='utf-8').read())
+
+
+def read_entries_text(text):
+    out = {}
+    for m in re.finditer(r'^(int|uint32_t|void) (\w+)\((.*)\);$', text, re.M):
+        out.setdefault(m.group(2), (m.group(1), split_params(m.group(3))))
+    return out
+
+
+def listed(idl_dir, numbers=False):
+    rows = []
+    for line in open(os.path.join(idl_dir, 'entries.idl'), encoding='utf-8'):
+        if line.strip() and not line.startswith('#'):
+            g, n, name = line.rstrip('\n').split('\t')[:3]
+            rows.append((int(g), None if n == '-' else int(n), name) if numbers else (int(g), name))
+    return rows
+
+
+def record_cells(idl_dir):
+    """{number: (arguments, results)} of the record tables."""
+    out = {}
+    for path in sorted(os.listdir(idl_dir)):
+        if not re.match(r'(gen1|gen2|older)-', path):
+            continue
+        for line in open(os.path.join(idl_dir, path), encoding='utf-8'):
+            cols = line.rstrip('\n').split('\t')
+            if len(cols) >= 4 and cols[0].isdigit():
+                out.setdefault(int(cols[0]), (cols[2], cols[3]))
+    return out
+
+
+def plain_fields(cell):
+    """The fields of a record cell of plain words in travel order, or None
+    when the cell is more than that (conditions, orders, nesting)."""
+    cell = cell.split('; ')[0].strip()
+    if cell == 'none':
+        return []
+    if re.search(r'[\[\]{}()]|see |hand:', cell):
+        return None
+    return cell.split(', ')
+
+
+def cell_handles(cells, number, count):
+    """The positions of the stub's parameters that the records give as handles."""
+    if number not in cells:
+        return set()
+    a, b = (plain_fields(c) for c in cells[number])
+    if a is None or b is None or (b and b[0] != 'status'):
+        return set()
+    fields = a + b[1:]
+    if len(fields) != count:
+        return set()
+    return {i for i, f in enumerate(fields) if f == 'handle'}
+
+
+def allowed_untyped(idl_dir):
+    """{kind: reason} of untyped.idl."""
+    out = {}
+    path = os.path.join(idl_dir, 'untyped.idl')
+    for line in open(path, encoding='utf-8'):
+        if line.strip() and not line.startswith('#'):
+            kind, reason = line.rstrip('\n').split('\t', 1)
+            if not reason.strip():
+                raise SystemExit('untyped.idl: %s has no reason' % kind)
+            out[kind] = reason
+    return out
+
+
+def element_type(e, named):
+    k = e['k']
+    if k in ELEMENT:
+        return ELEMENT[k], ''
+    if k == 'named':
+        name = e['r'][4:]
+        named.add(name)
+        return name, ''
+    if k == 'w':
+        return 'ZelWchar', '[%d]' % e['n']
+    if k == 'c':
+        return 'char', '[%d]' % e['n']
+    if k == 'wdyn':
+        return 'ZelWchar*', ''
+    if k == 'cdyn':
+        return 'char*', ''
+    if k == 'blk':
+        shape = block_shape(e.get('alias'))
+        if shape:
+            return shape
+    raise Untyped('element ' + (e.get('alias') or k))
+
+
+def pointer_to(base, dims, const, depth=1):
+    """A parameter type pointing to elements of base[dims] (depth 2: the
+    address of the caller's pointer)."""
+    c = 'const ' if const else ''
+    if dims:
+        stars = '*' * depth
+        return '%s%s (%s@)%s' % (c, base, stars, dims)
+    return '%s%s%s @' % (c, base, '*' * depth)
+
+
+def row_type(a, internal, named):
+    """The public type of one stub-row argument whose internal type is
+    untyped or a plain word; None keeps the internal type."""
+    k, d = a['k'], a['dir']
+    out = d in ('out', 'io', 'ext', 'pre', 'clr', 'add')
+    if k == 'handle':
+        return 'ZelHandle*' + ' @' if out else 'ZelHandle @'
+    if 'void' not in internal:
+        return None
+    if k == 'fn' or k == 'fn*':
+        return 'ZelCallback @'
+    if k == 'ref':
+        if 'e' not in a:
+            raise Untyped('ref')
+        base, dims = element_type(a['e'], named)
+        return pointer_to(base, dims, not out, 2 if out else 1)
+    if k == 'opt':
+        base, dims = element_type(a['e'], named)
+        return pointer_to(base, dims, True)
+    if k in ('arr', 'arr2', 'ptrs', 'dynptrs'):
+        e = a['e']
+        if e['k'] == 'arr':
+            raise Untyped('array of arrays')
+        base, dims = element_type(e, named)
+        if k in ('ptrs', 'dynptrs'):
+            base = base + '*'
+        if k == 'arr2':
+            dims = '[%d]' % a['rows']
+        if d == 'in':
+            return pointer_to(base, dims, True)
+        # the address of the caller's array: the reply fills or replaces it
+        return pointer_to(base, dims, False, 2)
+    if k == 'cdyn' and out:
+        return 'char** @'
+    if k == 'wdyn' and out:
+        return 'ZelWchar** @'
+    if k == 'named' and out:
+        named.add(a['r'][4:])
+        return '%s* @' % a['r'][4:]
+    if k == 'blk' and block_shape(a.get('alias')):
+        base, dims = block_shape(a.get('alias'))
+        return pointer_to(base, dims, not out)
+    raise Untyped(k if k != 'blk' else ('blk' if not a.get('alias') else 'blk:' + a['alias']))
+
+
+def public_type(t):
+    """The internal C++ spelling as the public header's."""
+    t = re.sub(r'\bchar16_t\b', 'ZelWchar', t)
+    t = re.sub(r'\bstd::', '', t)
+    return t
+
+
+UI_FIRST = {'Dialog': ['dialog'], 'Dashboard': [], 'Dashboardpage': []}
+
+
+def role_names(name, types, kinds):
+    """A name for each parameter: the one the declarations give, else one
+    after its role."""
+    names, used = [], set()
+    ui = name.startswith('ZelUI')
+    for i, (t, given) in enumerate(zip(types, kinds)):
+        if given:
+            n = given
+        elif ui and i < 2 and t == 'const char* @':
+            n = ['dialog', 'component'][i] if not name.startswith('ZelUIDialog') or i == 0 else 'p_name'
+        else:
+            base = 'value'
+            if 'ZelHandle' in t:
+                base = 'handle'
+            elif 'ZelModelitem' in t:
+                base = 'item'
+            elif 'ZelWchar' in t or 'char' in t:
+                base = 'text'
+            elif 'ZelCallback' in t:
+                base = 'callback'
+            elif 'double' in t:
+                base = 'number'
+            if '*' in t.replace('const ', '') and not t.startswith('const') and '(' not in t:
+                base = 'p_' + base
+            n = base
+        k = 2
+        root = n
+        while n in used:
+            n = '%s%d' % (root, k)
+            k += 1
+        used.add(n)
+        names.append(n)
+    return names
+
+
+def record_definitions(api_dir, names):
+    """C definitions of the records named, from the client's headers."""
+    texts = []
+    for root, _, files in os.walk(api_dir):
+        if '/build' in root or '/tests' in root:
+            continue
+        for f in files:
+            if f.endswith('.h'):
+                texts.append(open(os.path.join(root, f), encoding='utf-8').read())
+    text = '\n'.join(texts)
+    out = []
+    for name in names:
+        m = re.search(r'struct %s \{([^}]*)\};' % name, text)
+        if not m:
+            continue
+        members = []
+        for line in m.group(1).splitlines():
+            line = re.sub(r'//.*', '', line).strip()
+            if not line:
+                continue
+            mm = re.fullmatch(r'(int32_t|uint32_t|double|char16_t|int) (\w+)(\[\d+\])?;', line)
+            if not mm:
+                members = None
+                break
+            members.append('  %s %s%s;' % (public_type(mm.group(1)), mm.group(2), mm.group(3) or ''))
+        if members:
+            out.append((name, members))
+    return out
+
+
+def main(argv):
+    idl_dir, api_dir, header, out_dir = argv[1:5]
+    decls = read_entries(header)
+    # what the launcher's header alone declares, in the API's own types
+    decls.update(read_entries_text(LAUNCHER_TYPES(open(
+        os.path.join(api_dir, 'include', 'zelapi', 'zel_launcher_api.h'), encoding='utf-8').read())))
+    cells = record_cells(idl_dir)
+    numbers = {name: n for _, n, name in listed(idl_dir, True)}
+    rows = {r.name: r for r, _ in stubtable.engine_stubs(idl_dir, api_dir)}
+    allowed = allowed_untyped(idl_dir)
+    entries = listed(idl_dir)
+    named = set()
+    untyped, faults, protos = [], [], {}
+    for g, name in entries:
+        if name not in decls:
+            if not name.startswith('ZelObsoleteEntry') and name not in LOCAL:
+                faults.append('%s: no declaration' % name)
+            continue
+        ret, params = decls[name]
+        row = rows.get(name)
+        handles = set() if row is not None else cell_handles(cells, numbers.get(name), len(params))
+        types, given = [], []
+        for i, p in enumerate(params):
+            t, n = param_type_name(p)
+            t = re.sub(r'^(const )?uint32_t\b', 'ZelHandle', t)
+            if i in handles:
+                t = re.sub(r'^int32_t\b', 'ZelHandle', t)
+            if row is not None and i < len(row.args) and p != '...':
+                try:
+                    typed = row_type(row.args[i], t, named)
+                except Untyped as u:
+                    typed = None
+                    untyped.append((name, i + 1, u.kind))
+                if typed is not None:
+                    t = typed
+            elif 'void*' in t or 'void**' in t:
+                untyped.append((name, i + 1, 'hand'))
+            types.append(public_type(t))
+            given.append(None if n is None or re.fullmatch(r'p\d+', n) else n)
+        names = role_names(name, types, given)
+        protos[name] = (ret, [t.replace('@', n) if t != '...' else t for t, n in zip(types, names)])
+    for name, pos, kind in untyped:
+        if kind not in allowed:
+            faults.append('%s parameter %d: untyped (%s), not listed in untyped.idl' % (name, pos, kind))
+    if faults:
+        sys.stderr.write('\n'.join('pubheader.py: ' + f for f in faults) + '\n')
+        return 1
+    inc = os.path.join(out_dir, 'include', 'zelapi')
+    os.makedirs(inc, exist_ok=True)
+    full = record_definitions(api_dir, FULL_RECORDS)
+    defined = {n for n, _ in full}
+    rec = ['/* Generated by api/tools/pubheader.py from api/idl: do not edit. */',
+           '/* The records the API\'s entries take and give. A record whose members',
+           '   the caller does not reach is declared only: the API hands it out and',
+           '   takes it back. */', '#ifndef ZELAPI_ZEL_RECORDS_H', '#define ZELAPI_ZEL_RECORDS_H', '',
+           '#include <stdint.h>', '', '#ifdef __cplusplus', 'typedef char16_t ZelWchar;', '#else',
+           '/* UTF-16 code units, as <uchar.h> defines char16_t */',
+           'typedef uint_least16_t ZelWchar;', '#endif', '',
+           '/* An object of the running session: one 32-bit word for every kind. */',
+           'typedef uint32_t ZelHandle;', 'typedef ZelHandle ZelMdl;', '',
+           '/* A function the session calls back; cast to the form its entry names. */',
+           'typedef void (*ZelCallback)(void);', '']
+    for name, members in full:
+        rec += ['typedef struct %s {' % name] + members + ['} %s;' % name, '']
+    for name in sorted(named - defined):
+        rec.append('typedef struct %s %s;' % (name, name))
+    # the records the hand-written declarations name
+    hand_types = set()
+    for _, params in protos.values():
+        for p in params:
+            hand_types.update(re.findall(r'\b(Zel[A-Z]\w*|zel_\w+|Zel_\w+)\b', p))
+    for t in sorted(hand_types - defined - named - {'ZelWchar', 'ZelHandle', 'ZelCallback', 'ZelMdl'}):
+        rec.append('typedef struct %s %s;' % (t, t))
+    rec += ['', '#endif']
+    write(os.path.join(inc, 'zel_records.h'), rec)
+
+    h = ['/* Generated by api/tools/pubheader.py from api/idl: do not edit. */',
+         '/* The API of a running CAD session, for an application: one C function per',
+         '   API function, bearing its name; each returns an API status (0, a negative',
+         '   ZEL_TK_ code, or the session\'s own code). Wide text is UTF-16.',
+         '   Records that hold a pointer take the natural 64-bit layout: their',
+         '   offsets are not those of a 32-bit build. */',
+         '#ifndef ZELAPI_ZELAPI_H', '#define ZELAPI_ZELAPI_H', '', '#include <stdint.h>', '',
+         '#include "zelapi/zel_records.h"', '', '/* API status codes */']
+    status = open(os.path.join(api_dir, 'include', 'zelapi', 'zel_status.h'), encoding='utf-8').read()
+    h += ['#define %s (%s)' % (n, v) for v, n in re.findall(r'X\((-?\d+), (\w+)\)', status)]
+    h += ['', '/* The connection to a running session. */',
+          'typedef struct peer_handle {', '  int32_t array_index;', '  int32_t auth_key;', '} peer_handle;',
+          '', '#ifdef __cplusplus', 'extern "C" {', '#endif', '']
+    launcher = open(os.path.join(api_dir, 'include', 'zelapi', 'zel_launcher_api.h'), encoding='utf-8').read()
+    for proto in re.findall(r'^((?:int|char16_t\*) (?:%s)\([^;]*\));' % '|'.join(CONNECTION), launcher, re.M):
+        h.append(public_type(' '.join(proto.split())) + ';')
+    h.append('')
+    group = None
+    for g, name in entries:
+        if name not in protos:
+            continue
+        if g != group:
+            h.append('/* group %d */' % g)
+            group = g
+        ret, params = protos[name]
+        h.append('%s %s(%s);' % (ret, name, ', '.join(params) or 'void'))
+    h += ['', '/* answered in the client */', 'int zel_async_session_check(void);']
+    h += ['int %s(void);' % n for g, n in entries if n.startswith('ZelObsoleteEntry')]
+    h += ['', '#ifdef __cplusplus', '}', '#endif', '', '#endif']
+    write(os.path.join(inc, 'zelapi.h'), h)
+
+    first = [n for g, n in entries if g not in SECOND_FAMILY]
+    second = [n for g, n in entries if g in SECOND_FAMILY]
+    write(os.path.join(out_dir, 'zelapi.ld'),
+          ['/* Generated: the first library takes every entry from the archives. */'] +
+          ['EXTERN(%s)' % n for n in first + second + MARKERS_FIRST + [MARKER_SECOND] + LOCAL + CONNECTION])
+    write(os.path.join(out_dir, 'zelapi.map'),
+          ['ZELAPI_%d {' % SONAME_VERSION, '  global:'] +
+          ['    %s;' % n for n in first + MARKERS_FIRST + LOCAL + CONNECTION] + ['  local: *;', '};',
+          'ZELAPI_PRIVATE_%d {' % SONAME_VERSION, '  global: %s;' % DOOR, '} ZELAPI_%d;' % SONAME_VERSION])
+    write(os.path.join(out_dir, 'zelapi_ui.map'),
+          ['ZELAPI_UI_%d {' % SONAME_VERSION, '  global:'] +
+          ['    %s;' % n for n in second + [MARKER_SECOND]] + ['  local: *;', '};'])
+    # the module's entries: each calls its entry of the first library through the table
+    c = ['/* Generated by api/tools/pubheader.py from api/idl: do not edit. */',
+         '/* The second family of entries: each hands its arguments unchanged to the',
+         '   first library\'s body of the same entry and returns its status. */',
+         '#include "zelapi/zelapi.h"', '', 'typedef void (*zelapi_any_fn)(void);',
+         'extern const zelapi_any_fn* %s(void);' % DOOR, '']
+    for k, name in enumerate(second):
+        ret, params = protos[name]
+        args = [re.search(r'(\w+)(\)\[\d+\])*$', p.split('(*')[-1].split(')')[0] if '(*' in p else p).group(1)
+                for p in params]
+        ptype = ', '.join(re.sub(r'\b%s\b' % re.escape(a), '', p, count=1).strip() for p, a in zip(params, args))
+        c.append('%s %s(%s) {' % (ret, name, ', '.join(params) or 'void'))
+        c.append('  return ((%s (*)(%s))%s()[%d])(%s);' % (ret, ptype or 'void', DOOR, k, ', '.join(args)))
+        c.append('}')
+    c += ['', 'void %s(void) {}' % MARKER_SECOND]
+    write(os.path.join(out_dir, 'zelapi_ui.c'), c)
+    t = ['// Generated by api/tools/pubheader.py from api/idl: do not edit.',
+         '// The second family\'s bodies, in the order of its module\'s entries.',
+         '#include "zelapi/zel_api.h"', '', 'using zelapi_any_fn = void (*)();', '',
+         'namespace {', 'const zelapi_any_fn kEntries[] = {']
+    t += ['    reinterpret_cast<zelapi_any_fn>(&%s),' % n for n in second]
+    t += ['};', '}  // namespace', '',
+          'extern "C" __attribute__((visibility("default"))) const zelapi_any_fn* %s() { return kEntries; }' % DOOR]
+    write(os.path.join(out_dir, 'zelapi_ui_table.cpp'), t)
+    write(os.path.join(out_dir, 'untyped.txt'),
+          ['%s\t%d\t%s' % u for u in untyped])
+    return 0
+
+
+def write(path, lines):
+    text = '\n'.join(lines) + '\n'
+    if not os.path.exists(path) or open(path, encoding='utf-8').read() != text:
+        with open(path, 'w', encoding='utf-8') as fh:
+            fh.write(text)
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
