@@ -48,18 +48,22 @@ FULL_RECORDS = ['ZelModelitem', 'ZelTKUIPoint', 'ZelTKUIRect', 'ZelTKUIArc', 'Ze
 # Element kinds of the rows as public types.
 ELEMENT = {'int': 'int32_t', 'handle': 'ZelHandle', 'double': 'double', 'item': 'ZelModelitem'}
 # Blocks the rows name by their shape: so many doubles.
-BLOCK_SHAPES = {'pt2': ('double', ''), 'pt3': ('double', ''), 'box': ('double', '[3]'),
-                'mat4': ('double', '[4]')}
+BLOCK_SHAPES = {'pt2': ('double', '[2]'), 'pt3': ('double', '[3]'), 'box': ('double', '[2][3]'),
+                'mat4': ('double', '[4][4]')}
 
 
-def block_shape(alias):
-    """(element, dims) of a block the rows name by its shape, or None."""
-    if alias in BLOCK_SHAPES:
-        return BLOCK_SHAPES[alias]
-    m = re.fullmatch(r'(dbl|ints)\d+', alias or '')
+def block_shape(alias, element=False):
+    """(element, dims) of a block the rows name by its shape, or None: as
+    an element of an array the whole block, alone its first row (a point
+    passes as its first coordinate's address, a matrix as its first row's)."""
+    shape = BLOCK_SHAPES.get(alias)
+    m = re.fullmatch(r'(dbl|ints)(\d+)', alias or '')
     if m:
-        return ('double' if m.group(1) == 'dbl' else 'int32_t'), ''
-    return None
+        shape = ('double' if m.group(1) == 'dbl' else 'int32_t'), '[%s]' % m.group(2)
+    if shape is None:
+        return None
+    base, dims = shape
+    return (base, dims) if element else (base, dims[dims.index(']') + 1:])
 
 
 class Untyped(Exception):
@@ -193,10 +197,18 @@ def element_type(e, named):
     if k == 'cdyn':
         return 'char*', ''
     if k == 'blk':
-        shape = block_shape(e.get('alias'))
+        shape = block_shape(e.get('alias'), element=True)
         if shape:
             return shape
     raise Untyped('element ' + (e.get('alias') or k))
+
+
+def referred_type(e, named):
+    """The type one reference points to: a block of a known shape as a
+    parameter of that block alone would take it."""
+    if e['k'] == 'blk' and block_shape(e.get('alias')):
+        return block_shape(e.get('alias'))
+    return element_type(e, named)
 
 
 def pointer_to(base, dims, const, depth=1):
@@ -223,10 +235,10 @@ def row_type(a, internal, named):
     if k == 'ref':
         if 'e' not in a:
             raise Untyped('ref')
-        base, dims = element_type(a['e'], named)
+        base, dims = referred_type(a['e'], named)
         return pointer_to(base, dims, not out, 2 if out else 1)
     if k == 'opt':
-        base, dims = element_type(a['e'], named)
+        base, dims = referred_type(a['e'], named)
         return pointer_to(base, dims, True)
     if k in ('arr', 'arr2', 'ptrs', 'dynptrs'):
         e = a['e']
@@ -252,6 +264,20 @@ def row_type(a, internal, named):
         base, dims = block_shape(a.get('alias'))
         return pointer_to(base, dims, not out)
     raise Untyped(k if k != 'blk' else ('blk' if not a.get('alias') else 'blk:' + a['alias']))
+
+
+def abi_class(t):
+    """How a parameter is passed: a pointer, a double, a word, the rest."""
+    t = t.replace('@', '')
+    if t == '...':
+        return 'rest'
+    if '*' in t or '[' in t or 'ZelCallback' in t:
+        return 'pointer'
+    if re.search(r'\b(double|float)\b', t):
+        return 'double'
+    if re.search(r'\b(int|int32_t|uint32_t|ZelHandle|ZelMdl)\b', t):
+        return 'word'
+    return t
 
 
 def public_type(t):
@@ -366,6 +392,8 @@ def main(argv):
                     t = typed
             elif 'void*' in t or 'void**' in t:
                 untyped.append((name, i + 1, 'hand'))
+            if abi_class(p) != abi_class(t):
+                faults.append('%s parameter %d: %r would be passed as %r' % (name, i + 1, p, t))
             types.append(public_type(t))
             given.append(None if n is None or re.fullmatch(r'p\d+', n) else n)
         names = role_names(name, types, given)
@@ -431,8 +459,7 @@ def main(argv):
             group = g
         ret, params = protos[name]
         h.append('%s %s(%s);' % (ret, name, ', '.join(params) or 'void'))
-    h += ['', '/* answered in the client */', 'int zel_async_session_check(void);']
-    h += ['int %s(void);' % n for g, n in entries if n.startswith('ZelObsoleteEntry')]
+    h += ['', '/* answered in the client */'] + ['int %s(void);' % n for n in LOCAL if n not in protos]
     h += ['', '#ifdef __cplusplus', '}', '#endif', '', '#endif']
     write(os.path.join(inc, 'zelapi.h'), h)
 
@@ -474,6 +501,12 @@ def main(argv):
     write(os.path.join(out_dir, 'zelapi_ui_table.cpp'), t)
     write(os.path.join(out_dir, 'untyped.txt'),
           ['%s\t%d\t%s' % u for u in untyped])
+    kinds = {}
+    for _, _, kind in untyped:
+        kinds[kind] = kinds.get(kind, 0) + 1
+    print('pubheader.py: %d entries, %d parameters, %d left untyped (%s)' % (
+        len(protos), sum(len(p) for _, p in protos.values()), len(untyped),
+        ', '.join('%s %d' % kv for kv in sorted(kinds.items(), key=lambda kv: -kv[1]))))
     return 0
 
 
