@@ -394,8 +394,13 @@ def main(argv):
                 untyped.append((name, i + 1, 'hand'))
             if abi_class(p) != abi_class(t):
                 faults.append('%s parameter %d: %r would be passed as %r' % (name, i + 1, p, t))
+            n = None if n is None or re.fullmatch(r'p\d+', n) else n
+            # a model is a handle of its own kind
+            if re.match(r'ZelHandle\b', t) and (n == 'model' or (i == 0 and re.match(r'ZelMdl[A-Z]', name))):
+                t = 'ZelMdl' + t[len('ZelHandle'):]
+                n = n or ('model' if '*' not in t else 'p_model')
             types.append(public_type(t))
-            given.append(None if n is None or re.fullmatch(r'p\d+', n) else n)
+            given.append(n)
         names = role_names(name, types, given)
         protos[name] = (ret, [t.replace('@', n) if t != '...' else t for t, n in zip(types, names)])
     for name, pos, kind in untyped:
@@ -416,7 +421,7 @@ def main(argv):
            '/* UTF-16 code units, as <uchar.h> defines char16_t */',
            'typedef uint_least16_t ZelWchar;', '#endif', '',
            '/* An object of the running session: one 32-bit word for every kind. */',
-           'typedef uint32_t ZelHandle;', 'typedef ZelHandle ZelMdl;', '',
+           'typedef uint32_t ZelHandle;', '/* a model */', 'typedef ZelHandle ZelMdl;', '',
            '/* A function the session calls back; cast to the form its entry names. */',
            'typedef void (*ZelCallback)(void);', '']
     for name, members in full:

@@ -35,8 +35,8 @@ class Types(unittest.TestCase):
     def test_parameters_take_the_rows_types(self):
         cases = [
             # hand-off entries: the model handle, its name buffer, a wide path
-            ('ZelMdlNameGet', 'ZelHandle model, ZelWchar* name'),
-            ('ZelMdlLoad', 'const ZelWchar* path, int type, int flag, ZelHandle* model'),
+            ('ZelMdlNameGet', 'ZelMdl model, ZelWchar* name'),
+            ('ZelMdlLoad', 'const ZelWchar* path, int type, int flag, ZelMdl* model'),
             # out arrays of points: the address of the caller's array
             ('ZelEdgeTessellationGet', 'ZelHandle handle, double (**number)[3], void* p_value, '
                                        'double (**number2)[2], double (**number3)[2], int32_t* p_value2'),
