@@ -10,6 +10,8 @@ OUT_DIR receives
   include/zelapi/zel_records.h the records a caller fills or receives
   zelapi_ui.c                  the second family's module: its entries
   zelapi_ui_table.cpp          the table the first library hands that module
+  layout_public.c, layout_library_<k>.cpp, layout_parts.h
+                               each record's size and offsets, both ways
   zelapi.ld, zelapi.map        the first library's entries and its exports
   zelapi_ui.map                the module's exports
   untyped.txt                  every untyped pointer parameter and its kind
@@ -325,34 +327,166 @@ def role_names(name, types, kinds):
     return names
 
 
-def record_definitions(api_dir, names):
-    """C definitions of the records named, from the client's headers."""
-    texts = []
-    for root, _, files in os.walk(api_dir):
-        if '/build' in root or '/tests' in root:
-            continue
-        for f in files:
-            if f.endswith('.h'):
-                texts.append(open(os.path.join(root, f), encoding='utf-8').read())
-    text = '\n'.join(texts)
-    out = []
-    for name in names:
-        m = re.search(r'struct %s \{([^}]*)\};' % name, text)
+SCALAR_MEMBERS = {'int32_t': 'int32_t', 'uint32_t': 'uint32_t', 'int16_t': 'int16_t', 'uint16_t': 'uint16_t',
+                  'double': 'double', 'float': 'float', 'char16_t': 'ZelWchar', 'int': 'int',
+                  'char': 'char', 'unsigned char': 'unsigned char'}
+
+
+class Records:
+    """C definitions of the client's records, converted from its headers
+    where every member is a word, a double, a fixed buffer, a union of
+    those, a record converted the same way or a pointer to a record."""
+
+    def __init__(self, api_dir):
+        texts = []
+        self.files = []  # (offset in text, include name)
+        at = 0
+        for root, dirs, files in os.walk(api_dir):
+            dirs[:] = sorted(d for d in dirs if d not in ('tests', 'bench', 'fuzz', 'tools', 'idl', 'package'))
+            for f in sorted(files):
+                if f.endswith('.h') and os.sep + 'include' + os.sep in os.path.join(root, f):
+                    path = os.path.join(root, f)
+                    with open(path, encoding='utf-8') as fh:
+                        texts.append(re.sub(r'//[^\n]*', '', fh.read()))
+                    self.files.append((at, path.split(os.sep + 'include' + os.sep, 1)[1]))
+                    at += len(texts[-1]) + 1
+        self.text = '\n'.join(texts)
+        self.where = {}  # name: the header that defines it
+        self.constants = {k: int(v) for k, v in
+                          re.findall(r'constexpr (?:int|size_t|unsigned) (\w+) = (\d+);', self.text)}
+        self.done = {}      # name: members or None when it does not convert
+        self.order = []     # defined names, each after the records it holds
+        self.declared = set()  # records only pointed to
+
+    def dims(self, text):
+        out = ''
+        for d in re.findall(r'\[(\w+)\]', text):
+            if d.isdigit():
+                out += '[%s]' % d
+            elif d in self.constants:
+                out += '[%d]' % self.constants[d]
+            else:
+                return None
+        return out
+
+    def member(self, line, depth):
+        m = re.fullmatch(r'((?:unsigned )?\w+)(\*?) (\w+)((?:\[\w+\])*);', line)
         if not m:
-            continue
-        members = []
-        for line in m.group(1).splitlines():
-            line = re.sub(r'//.*', '', line).strip()
-            if not line:
+            return None
+        base, star, name, dims = m.groups()
+        dims = self.dims(dims)
+        if dims is None:
+            return None
+        if base in SCALAR_MEMBERS and not star:
+            return '%s%s %s%s;' % ('  ' * depth, SCALAR_MEMBERS[base], name, dims)
+        if not re.fullmatch(r'Zel\w+', base):
+            return None
+        if star:
+            if self.define(base) is None:
+                self.declared.add(base)
+            return '%s%s* %s%s;' % ('  ' * depth, base, name, dims)
+        if self.define(base) is None:
+            return None
+        return '%s%s %s%s;' % ('  ' * depth, base, name, dims)
+
+    def body(self, text, depth):
+        lines = [ln.strip() for ln in text.split(';')]
+        out, i = [], 0
+        parts = re.split(r'(union \{[^{}]*\} \w+;)', text)
+        for part in parts:
+            u = re.fullmatch(r'union \{([^{}]*)\} (\w+);', part)
+            if u:
+                inner = self.body(u.group(1), depth + 1)
+                if inner is None:
+                    return None
+                out += ['%sunion {' % ('  ' * depth)] + inner + ['%s} %s;' % ('  ' * depth, u.group(2))]
                 continue
-            mm = re.fullmatch(r'(int32_t|uint32_t|double|char16_t|int) (\w+)(\[\d+\])?;', line)
-            if not mm:
-                members = None
-                break
-            members.append('  %s %s%s;' % (public_type(mm.group(1)), mm.group(2), mm.group(3) or ''))
-        if members:
-            out.append((name, members))
+            for stmt in part.split(';'):
+                stmt = ' '.join(stmt.split())
+                if not stmt:
+                    continue
+                conv = self.member(stmt + ';', depth)
+                if conv is None:
+                    return None
+                out.append(conv)
+        del lines, i
+        return out or None
+
+    def define(self, name):
+        """The members of a record, or None when it does not convert."""
+        if name in self.done:
+            return self.done[name]
+        self.done[name] = None  # a record that holds itself does not convert
+        pattern = r'\bstruct %s \{((?:[^{}]|\{[^{}]*\})*)\};' % re.escape(name)
+        if len(set(re.findall(pattern, self.text))) > 1:
+            return None  # two headers tell it differently: which one a caller meets is not sure
+        m = re.search(pattern, self.text)
+        members = self.body(m.group(1), 1) if m else None
+        self.done[name] = members
+        if m:
+            self.where[name] = [inc for at, inc in self.files if at <= m.start()][-1]
+        if members is not None:
+            self.order.append(name)
+        return members
+
+
+def layout_lines(records):
+    """(record, [top-level members]) of each defined record."""
+    out = []
+    for name in records.order:
+        members = []
+        for line in records.done[name]:
+            m = re.search(r'(\w+)(?:\[\d+\])*;$', line)
+            if m and line.startswith('  ') and not line.startswith('    '):
+                members.append(m.group(1))
+        out.append((name, members))
     return out
+
+
+# The library's side of the layout check: one unit per header that
+# defines records (two of the client's headers may not meet in one unit).
+LAYOUT_UNITS = 8
+
+
+def write_layout_checks(out_dir, records):
+    """The size and member offsets of each public record, once as the public
+    header lays it out (C) and once as the library's own headers do (C++),
+    for a test to compare."""
+    rows = layout_lines(records)
+    groups = {}
+    for name, members in rows:
+        groups.setdefault(records.where[name], []).append((name, members))
+    if len(groups) > LAYOUT_UNITS:
+        raise SystemExit('pubheader.py: records from %d headers, at most %d' % (len(groups), LAYOUT_UNITS))
+    def figures(name, members):
+        return ['sizeof(%s)' % name] + ['offsetof(%s, %s)' % (name, m) for m in members]
+    head = '/* Generated by api/tools/pubheader.py from api/idl: do not edit. */'
+    c = [head, '#include <stddef.h>', '', '#include "zelapi/zelapi.h"', '', '#include "layout_parts.h"', '']
+    parts = []
+    for k, inc in enumerate(sorted(groups)):
+        body = [', '.join(figures(n, m)) for n, m in groups[inc]]
+        names = [n for nm, m in groups[inc] for n in [nm] + ['%s.%s' % (nm, x) for x in m]]
+        c += ['static const size_t public_%d[] = {' % k] + ['    %s,' % b for b in body] + ['};']
+        c += ['static const char* const names_%d[] = {' % k] + ['    "%s",' % n for n in names] + ['};']
+        parts.append('    {public_%d, zelapi_library_layout_%d, names_%d, %d},' % (k, k, k, len(names)))
+        cpp = [head, '#include <cstddef>', '', '#include "%s"' % inc, '', '#include "layout_parts.h"', '',
+               'extern "C" const std::size_t zelapi_library_layout_%d[] = {' % k]
+        cpp += ['    %s,' % b for b in body] + ['};']
+        write(os.path.join(out_dir, 'layout_library_%d.cpp' % k), cpp)
+    for k in range(len(groups), LAYOUT_UNITS):
+        write(os.path.join(out_dir, 'layout_library_%d.cpp' % k), [head, '// no records'])
+    c += ['', 'const struct zelapi_layout_part zelapi_layout_parts[] = {'] + parts + ['};',
+          'const size_t zelapi_layout_part_count = %d;' % len(parts)]
+    write(os.path.join(out_dir, 'layout_public.c'), c)
+    h = [head, '#ifndef ZELAPI_LAYOUT_PARTS_H', '#define ZELAPI_LAYOUT_PARTS_H', '', '#include <stddef.h>', '',
+         '#ifdef __cplusplus', 'extern "C" {', '#endif', '',
+         '/* One header\'s records: sizes and offsets both ways, and their names. */',
+         'struct zelapi_layout_part {', '  const size_t* public_side;', '  const size_t* library_side;',
+         '  const char* const* names;', '  size_t count;', '};']
+    h += ['extern const size_t zelapi_library_layout_%d[];' % k for k in range(len(groups))]
+    h += ['extern const struct zelapi_layout_part zelapi_layout_parts[];',
+          'extern const size_t zelapi_layout_part_count;', '', '#ifdef __cplusplus', '}', '#endif', '', '#endif']
+    write(os.path.join(out_dir, 'layout_parts.h'), h)
 
 
 def main(argv):
@@ -411,12 +545,22 @@ def main(argv):
         return 1
     inc = os.path.join(out_dir, 'include', 'zelapi')
     os.makedirs(inc, exist_ok=True)
-    full = record_definitions(api_dir, FULL_RECORDS)
-    defined = {n for n, _ in full}
+    records = Records(api_dir)
+    # the records the declarations name
+    wanted = set(named) | set(FULL_RECORDS)
+    for _, params in protos.values():
+        for p in params:
+            wanted.update(re.findall(r'\b(Zel[A-Z]\w*|zel_\w+|Zel_\w+)\b', p))
+    wanted -= {'ZelWchar', 'ZelHandle', 'ZelCallback', 'ZelMdl'}
+    for name in sorted(wanted):
+        if records.define(name) is None:
+            records.declared.add(name)
     rec = ['/* Generated by api/tools/pubheader.py from api/idl: do not edit. */',
-           '/* The records the API\'s entries take and give. A record whose members',
-           '   the caller does not reach is declared only: the API hands it out and',
-           '   takes it back. */', '#ifndef ZELAPI_ZEL_RECORDS_H', '#define ZELAPI_ZEL_RECORDS_H', '',
+           '/* The records the API\'s entries take and give, with the layout the',
+           '   library has: a record that holds a pointer takes the natural 64-bit',
+           '   layout, so its offsets are not those of a 32-bit build. A record',
+           '   declared only is one the API hands out and takes back. */',
+           '#ifndef ZELAPI_ZEL_RECORDS_H', '#define ZELAPI_ZEL_RECORDS_H', '',
            '#include <stdint.h>', '', '#ifdef __cplusplus', 'typedef char16_t ZelWchar;', '#else',
            '/* UTF-16 code units, as <uchar.h> defines char16_t */',
            'typedef uint_least16_t ZelWchar;', '#endif', '',
@@ -424,17 +568,12 @@ def main(argv):
            'typedef uint32_t ZelHandle;', '/* a model */', 'typedef ZelHandle ZelMdl;', '',
            '/* A function the session calls back; cast to the form its entry names. */',
            'typedef void (*ZelCallback)(void);', '']
-    for name, members in full:
-        rec += ['typedef struct %s {' % name] + members + ['} %s;' % name, '']
-    for name in sorted(named - defined):
+    for name in sorted(records.declared - set(records.order)):
         rec.append('typedef struct %s %s;' % (name, name))
-    # the records the hand-written declarations name
-    hand_types = set()
-    for _, params in protos.values():
-        for p in params:
-            hand_types.update(re.findall(r'\b(Zel[A-Z]\w*|zel_\w+|Zel_\w+)\b', p))
-    for t in sorted(hand_types - defined - named - {'ZelWchar', 'ZelHandle', 'ZelCallback', 'ZelMdl'}):
-        rec.append('typedef struct %s %s;' % (t, t))
+    rec.append('')
+    for name in records.order:
+        rec += ['typedef struct %s {' % name] + records.done[name] + ['} %s;' % name, '']
+    write_layout_checks(out_dir, records)
     rec += ['', '#endif']
     write(os.path.join(inc, 'zel_records.h'), rec)
 
