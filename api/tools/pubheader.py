@@ -300,8 +300,9 @@ def role_names(name, types, kinds):
     for i, (t, given) in enumerate(zip(types, kinds)):
         if given:
             n = given
-        elif ui and i < 2 and t == 'const char* @':
-            n = ['dialog', 'component'][i] if not name.startswith('ZelUIDialog') or i == 0 else 'p_name'
+        elif ui and t == 'const char* @' and (i == 0 or (i == 1 and not name.startswith('ZelUIDialog'))):
+            # a dialog's component: the dialog's name, then the component's
+            n = ['dialog', 'component'][i]
         else:
             base = 'value'
             if 'ZelHandle' in t:
@@ -316,6 +317,10 @@ def role_names(name, types, kinds):
                 base = 'number'
             if '*' in t.replace('const ', '') and not t.startswith('const') and '(' not in t:
                 base = 'p_' + base
+            if '(**' in t:
+                base = 'p_array'  # the caller's array, which the reply fills
+            elif '(*' in t:
+                base = 'rows'
             n = base
         k = 2
         root = n
@@ -390,8 +395,7 @@ class Records:
         return '%s%s %s%s;' % ('  ' * depth, base, name, dims)
 
     def body(self, text, depth):
-        lines = [ln.strip() for ln in text.split(';')]
-        out, i = [], 0
+        out = []
         parts = re.split(r'(union \{[^{}]*\} \w+;)', text)
         for part in parts:
             u = re.fullmatch(r'union \{([^{}]*)\} (\w+);', part)
@@ -409,7 +413,6 @@ class Records:
                 if conv is None:
                     return None
                 out.append(conv)
-        del lines, i
         return out or None
 
     def define(self, name):

@@ -38,14 +38,14 @@ class Types(unittest.TestCase):
             ('ZelMdlNameGet', 'ZelMdl model, ZelWchar* name'),
             ('ZelMdlLoad', 'const ZelWchar* path, int type, int flag, ZelMdl* model'),
             # out arrays of points: the address of the caller's array
-            ('ZelEdgeTessellationGet', 'ZelHandle handle, double (**number)[3], void* p_value, '
-                                       'double (**number2)[2], double (**number3)[2], int32_t* p_value2'),
+            ('ZelEdgeTessellationGet', 'ZelHandle handle, double (**p_array)[3], void* p_value, '
+                                       'double (**p_array2)[2], double (**p_array3)[2], int32_t* p_value2'),
             # a handle of a generated record
             ('ZelDrawingSheetsCount', 'ZelHandle handle, int32_t* p_value'),
             # a dialog component: the dialog's and the component's names
             ('ZelUICheckbuttonAttachLeft', 'const char* dialog, const char* component'),
             # a matrix passed by its rows
-            ('ZelDispdatTrfSet', 'ZelHandle handle, const double (*number)[4]'),
+            ('ZelDispdatTrfSet', 'ZelHandle handle, const double (*rows)[4]'),
         ]
         for name, want in cases:
             with self.subTest(name=name):
