@@ -85,6 +85,30 @@ class InstalledPackage(unittest.TestCase):
         self.assertIn('-lzelapi', flags)
         self.assertIn('-lzelapi_ui', flags)
 
+    def test_pkg_config_build_refuses_bad_input_before_sending(self):
+        # built by the pkg-config file alone; no session anywhere: a null the
+        # entries forbid is refused with -2 before anything travels (in the
+        # second family's module too), a call with sound arguments fails -11
+        pc = shutil.which('pkg-config')
+        if pc is None:
+            self.skipTest('no pkg-config')
+        src = os.path.join(self.tmp, 'refuse.c')
+        with open(src, 'w', encoding='utf-8') as fh:
+            fh.write('#include <stdio.h>\n#include <zelapi/zelapi.h>\n'
+                     'int main(void) {\n  ZelWchar name[32];\n'
+                     '  printf("%d %d %d\\n", ZelMdlNameGet(1, NULL),\n'
+                     '         ZelUIPushbuttonIsVisible("dialog", "button", NULL), ZelMdlNameGet(1, name));\n'
+                     '  return 0;\n}\n')
+        env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(self.prefix, 'lib', 'pkgconfig'))
+        flags = subprocess.run([pc, '--cflags', '--libs', 'zelapi'], env=env, check=True,
+                               capture_output=True, text=True).stdout.split()
+        exe = os.path.join(self.tmp, 'refuse')
+        subprocess.run(['cc', '-std=c99', '-Wall', '-Wextra', '-pedantic', '-Werror', src, '-o', exe,
+                        '-Wl,-rpath,' + os.path.join(self.prefix, 'lib')] + flags, check=True)
+        done = subprocess.run([exe], env=sanitizer_env(), capture_output=True, text=True, timeout=HANG_GUARD)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.split(), ['-2', '-2', '-11'])
+
     def test_example_runs_against_the_session(self):
         build = os.path.join(self.tmp, 'example')
         subprocess.run([ARGS.cmake, '-S', ARGS.source, '-B', build, '-G', ARGS.generator,
