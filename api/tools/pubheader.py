@@ -630,6 +630,10 @@ def main(argv):
          'extern const zelapi_any_fn* %s(void);' % DOOR, '']
     for k, name in enumerate(second):
         ret, params = protos[name]
+        if '...' in params:
+            # a variable list cannot be handed on through the table
+            sys.stderr.write('pubheader.py: %s of the second family takes a variable list\n' % name)
+            return 1
         args = [re.search(r'(\w+)(\)\[\d+\])*$', p.split('(*')[-1].split(')')[0] if '(*' in p else p).group(1)
                 for p in params]
         ptype = ', '.join(re.sub(r'\b%s\b' % re.escape(a), '', p, count=1).strip() for p, a in zip(params, args))
