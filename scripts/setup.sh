@@ -12,6 +12,7 @@ packages=(
   libcairo2-dev  # benchmarks only: the competitor of the text drawing
   libmimalloc-dev libjemalloc-dev
   rpcbind ncompress python3
+  pkgconf  # tests only: an application built from the API package's pkg-config file
   libfmt-dev  # benchmarks only: the competitor of the formatted printing
   libpixman-1-dev  # benchmarks only: the competitor of the rasteriser
   libgcrypt20-dev  # tests only: the judge of the Twofish routines
