@@ -80,7 +80,15 @@ std::string narrow_text(DBHandle c, int id) {
 int type_of(DBHandle c) { return get(c, UI_input_type_Attr); }
 DBHandle child_of(DBHandle c) { return _ui_krn_get_sub_component(c, 0); }
 
+bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
+bool focus_inside(DBHandle c);
+bool always_focused(DBHandle c);
+void grab_focus(DBHandle c);
+void name_as_dialog_focus(DBHandle c);
+
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+ui_method g_super_write_trail = nullptr;
+ui_method g_super_read_trail = nullptr;
 int (*g_super_destroy)(DBHandle) = nullptr;
 int (*g_super_inquire)(DBHandle, int, void*, int*) = nullptr;
 
@@ -409,9 +417,12 @@ int input_post_modify(DBHandle c, int id) {
       return 0;
     }
     case UI_always_has_focus_Attr:
-      if (get(c, id) == 0 && _ui_focus_get() != DB_HANDLE_ERROR &&
-          (_ui_focus_get() == c || _ui_krn_get_owner(_ui_focus_get()) == c))
+      if (always_focused(c)) {
+        if (realized(c)) grab_focus(c);
+        name_as_dialog_focus(c);
+      } else if (focus_inside(c)) {
         _ui_focus_clear();
+      }
       return 0;
     default:
       if (given_to_child(id)) pass_to_child(c, child_of(c), id);
@@ -509,6 +520,20 @@ bool focus_inside(DBHandle c) {
   return f != DB_HANDLE_ERROR && (f == c || _ui_krn_get_owner(f) == c);
 }
 
+bool always_focused(DBHandle c) { return get(c, UI_always_has_focus_Attr) != 0; }
+
+// The panel takes the toolkit focus at once.
+void grab_focus(DBHandle c) { _ui_focus_hold(c); }
+
+// The dialog names the panel as its focus and gives it the focus itself.
+void name_as_dialog_focus(DBHandle c) {
+  const DBHandle device = _ui_krn_get_device(c);
+  const char* name = db_key_name(c);
+  if (device == DB_HANDLE_ERROR || name == nullptr) return;
+  _ui_krn_class_modify(device, UI_focus_Attr, word(name), 0);
+  _ui_krn_class_modify(device, UI_auto_focus_Attr, 1, 0);
+}
+
 void input_child_action(void* data, void* data2) {
   const DBHandle c = handle_of(data);
   const int action = static_cast<int>(reinterpret_cast<intptr_t>(data2));
@@ -547,6 +572,9 @@ void input_child_action(void* data, void* data2) {
       _ui_krn_do_action(c, kInput);
       return;
     }
+    case kFocusIn:
+      if (always_focused(c) && realized(c)) grab_focus(c);
+      return;
     case kKey:
       if (_ui_krn_action_is_set(c, kKey) == 1) _ui_krn_call_action(c, kKey);
       return;
@@ -653,12 +681,17 @@ int input_refresh_colors(DBHandle) { return 0; }
 int input_resize(DBHandle c) {
   const DBHandle child = child_of(c);
   if (child == DB_HANDLE_ERROR) return 0;
+  if (always_focused(c) && !realized(c)) {
+    grab_focus(c);
+    name_as_dialog_focus(c);
+  }
   _ui_krn_resize(child, 0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr));
   put(c, UI_class_parts_Attr, get(child, UI_class_parts_Attr));
   return 0;
 }
 
 int input_set_focus(DBHandle c) {
+  if (always_focused(c) && realized(c)) grab_focus(c);
   const DBHandle child = child_of(c);
   return child != DB_HANDLE_ERROR ? _ui_krn_set_focus(child) : 0;
 }
@@ -676,7 +709,46 @@ int input_get_size(DBHandle c, int* size, const void* /*preferred*/) {
   if (_ui_krn_get_size(child, size, preferred) != 0) return -1;
   _ui_set_component_size(child, size[0], size[1]);
   _ui_set_min_size(child, size[0], size[1]);
+  if (always_focused(c)) {
+    grab_focus(c);
+    name_as_dialog_focus(c);
+  }
   return 0;
+}
+
+// ---- Trail --------------------------------------------------------------------------------
+
+// Typed values are written as the text; the selection is the child's.
+int input_write_trail_data(DBHandle c, int action) {
+  switch (action) {
+    case kUpdate:
+    case kInput: fetch_text(c); return _ui_trail_write_value(c, action);
+    case kMove: {
+      const DBHandle child = child_of(c);
+      return child != DB_HANDLE_ERROR ? _ui_trail_write_text_selection(child, action) : -1;
+    }
+    default:
+      return g_super_write_trail != nullptr
+                 ? reinterpret_cast<ui_trail_writer>(reinterpret_cast<void (*)()>(g_super_write_trail))(c, action)
+                 : -1;
+  }
+}
+
+int input_read_trail_data(DBHandle c, int action, const WCHAR** cursor) {
+  switch (action) {
+    case kActivate: return _ui_trail_read_value_update(c, action, cursor);
+    case kUpdate:
+    case kInput: return _ui_trail_read_value(c, action, cursor);
+    case kMove: {
+      const DBHandle child = child_of(c);
+      return child != DB_HANDLE_ERROR ? _ui_trail_read_text_selection(child, action, cursor) : -1;
+    }
+    default:
+      return g_super_read_trail != nullptr
+                 ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_super_read_trail))(c, action,
+                                                                                                   cursor)
+                 : -1;
+  }
 }
 
 int input_get_nursery(DBHandle c, DBHandle child, DBHandle* nursery) {
@@ -1093,5 +1165,10 @@ int _ui_input_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   m->child_resized = input_child_resized;
   m->unrealize = input_unrealize;
   m->draw_foreground = input_draw_foreground;
+  g_super_write_trail = m->write_trail_data;
+  g_super_read_trail = m->read_trail_data;
+  m->write_trail_data =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(input_write_trail_data));
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(input_read_trail_data));
   return 0;
 }

@@ -36,6 +36,7 @@
 #include "uiplatform/services.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
+#include "uiresources/trail.h"
 #include "uitextcomponents/inputpanel.h"
 
 namespace {
@@ -397,6 +398,73 @@ TEST_F(InputPanelTest, RelationTextIsNeverValidWithoutTheHostsParser) {
   const size_t before = beeps();
   EXPECT_EQ(real(ip, UI_relation_Attr), 0.0);
   EXPECT_GT(beeps(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputPanelTest, TextFieldsKeepTheTextAsTheirValue) {
+  const DBHandle narrow_field = panel("(ip.InputType 0) (ip.String \"from resources\")");
+  ASSERT_NE(narrow_field, DB_HANDLE_ERROR);
+  EXPECT_EQ(shown(narrow_field), u"from resources");
+  ASSERT_EQ(modify(narrow_field, UI_string_Attr, word("set")), 0);
+  EXPECT_EQ(value(narrow_field), u"set");
+  EXPECT_EQ(shown(narrow_field), u"set");
+  type(narrow_field, u"typed");
+  char* text = nullptr;
+  ASSERT_EQ(_ui_krn_class_inquire(narrow_field, UI_string_Attr, &text, 0), 0);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "typed");
+  freemem(text);
+
+  const DBHandle wide_field = panel("(ip.WideString \"wide\")");
+  ASSERT_NE(wide_field, DB_HANDLE_ERROR);
+  EXPECT_EQ(shown(wide_field), u"wide");
+  // Only the first line is kept.
+  ASSERT_EQ(modify(wide_field, UI_value_Attr, word(u"one\ntwo")), 0);
+  EXPECT_EQ(value(wide_field), u"one");
+  EXPECT_EQ(shown(wide_field), u"one");
+  std::string said;
+  EXPECT_EQ(modify(wide_field, UI_integer_Attr, 3, &said), -1);
+  EXPECT_NE(said.find("Attribute: Integer cannot be modified for the current input type"), std::string::npos)
+      << said;
+}
+
+TEST_F(InputPanelTest, AlwaysHasFocusMakesThePanelItsDialogsFocus) {
+  const DBHandle ip = panel("(ip.InputType 2)");
+  ASSERT_NE(ip, DB_HANDLE_ERROR);
+  const DBHandle dialog = _ui_krn_get_device(ip);
+  ASSERT_EQ(modify(ip, UI_always_has_focus_Attr, 1), 0);
+  const auto* focus = static_cast<const char*>(_ui_attr_retrieve_ptr(dialog, UI_focus_Attr));
+  ASSERT_NE(focus, nullptr);
+  EXPECT_STREQ(focus, "ip");
+  EXPECT_EQ(_ui_attr_retrieve_int(dialog, UI_auto_focus_Attr), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputPanelTest, ReplayedLinesTypeTheText) {
+  const DBHandle ip = panel("(ip.InputType 2) (ip.Integer 5)");
+  ASSERT_NE(ip, DB_HANDLE_ERROR);
+  const std::string dialog = db_key_name(_ui_krn_get_device(ip));
+  const std::u16string prefix = u"` `ip` \"";
+  const struct {
+    const char16_t* action;
+    const char16_t* text;
+    int value;
+  } rows[] = {{u"Update", u"6*7", 42}, {u"Update", u"max(3, 4)", 4}, {u"Update", u"abc", 4}};
+  for (const auto& row : rows) {
+    const std::u16string line = u"~ " + std::u16string(row.action) + u" `" +
+                                std::u16string(dialog.begin(), dialog.end()) + prefix + row.text + u"\"\n";
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_trail_replay_line(line.c_str()), 0) << capture.text();
+    pump();
+    EXPECT_EQ(value(ip), row.text);
+    EXPECT_EQ(integer(ip), row.value);
+  }
 }
 
 }  // namespace
