@@ -665,6 +665,12 @@ int input_copy(DBHandle source, DBHandle c, const char* /*name*/) {
 
 // ---- Methods the child answers --------------------------------------------------------------
 
+// The value attributes are stored even when they equal what is stored:
+// the text may say otherwise and is shown again.
+int input_value_attribute(DBHandle /*c*/, int id, const void* /*value*/, int /*count*/) {
+  return id == UI_value_Attr || mixed_refused(id) ? 1 : 0;
+}
+
 int input_pre_callback(DBHandle c, int action) {
   if (action == kActivate) _ui_krn_revert_focus(c);
   if (action == kUpdate) put(c, UI_changed_Attr, 0);
@@ -1118,7 +1124,7 @@ int input_show_value(DBHandle c, int keep_redraw) {
     default: return 0;
   }
   const std::u16string shown = to_wide(text);
-  if (shown == wide(c, UI_value_Attr)) return 0;
+  if (shown == fetch_text(c)) return 0;
   put(c, UI_value_Attr, word(shown.c_str()));
   const DBHandle child = child_of(c);
   if (child == DB_HANDLE_ERROR) return 0;
@@ -1150,6 +1156,7 @@ int _ui_input_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   b->copy = input_copy;
   b->init_instance = input_init_instance;
   b->create_instance = input_create;
+  m->modify_unchanged = input_value_attribute;
   m->modify = input_modify;
   m->inquire = input_inquire;
   m->do_operation = input_do_operation;

@@ -468,3 +468,21 @@ TEST_F(InputPanelTest, ReplayedLinesTypeTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputPanelTest, SettingTheValueAgainReplacesTypedText) {
+  const DBHandle ip = panel("(ip.InputType 2) (ip.Integer 5)");
+  ASSERT_NE(ip, DB_HANDLE_ERROR);
+  type(ip, u"abc");
+  EXPECT_EQ(shown(ip), u"abc");
+  // The stored Integer is still 5; the text is what differs.
+  intptr_t words[] = {UI_integer_Attr, 5, 0};
+  ui_arg_cursor args(words);
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(_ui_krn_vmodify(ip, &args), 0) << capture.text();
+  EXPECT_EQ(shown(ip), u"5");
+  EXPECT_EQ(integer(ip), 5);
+}
+
+}  // namespace
