@@ -4,6 +4,7 @@
 // reconciled lazily through _ValueChanged.
 #include "uitextcomponents/inputpanel.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -233,10 +234,17 @@ int read_integer(const std::u16string& text) {
   return static_cast<int>(negative ? -v : v);
 }
 
+// "%lf" of a plain real text, whatever the locale's decimal point.
 double read_real(const std::u16string& text) {
   std::string ascii;
-  for (char16_t ch : text) ascii.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
-  return std::strtod(ascii.c_str(), nullptr);
+  for (char16_t ch : text) {
+    if (ch == u'+' || ch == u' ' || (ch >= u'\t' && ch <= u'\r')) continue;
+    ascii.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
+  }
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+  (void)end;
+  return ec == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
 double clamp_double(DBHandle c, double x) {

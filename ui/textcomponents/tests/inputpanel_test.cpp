@@ -203,7 +203,8 @@ TEST_F(InputPanelTest, TheChildIsATextAreaOfOneRowWithoutBars) {
 }
 
 TEST_F(InputPanelTest, AnIntegerFieldTakesExpressionsWithinItsLimits) {
-  const DBHandle ip = panel("(ip.InputType 2) (ip.MinInteger 0) (ip.MaxInteger 10) (ip.Integer 5)");
+  const DBHandle ip =
+      panel("(ip.InputType 2) (ip.MinInteger 0) (ip.MaxInteger 10) (ip.Integer 5) (ip.MaxLen 1000)");
   ASSERT_NE(ip, DB_HANDLE_ERROR);
   EXPECT_EQ(shown(ip), u"5");
   struct Row {
@@ -221,10 +222,13 @@ TEST_F(InputPanelTest, AnIntegerFieldTakesExpressionsWithinItsLimits) {
       {u"1/0", 7, true},
       {u" +3 ", 3, false},
       {u"if(2>1, 9, 1)", 9, false},
+      // Too long for an expression, and far beyond the integers.
+      {std::u16string(600, u'9'), 10, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(ascii(row.text));
     type(ip, row.text);
+    ASSERT_EQ(shown(ip), row.text);
     const size_t before = beeps();
     EXPECT_EQ(integer(ip), row.value);
     EXPECT_EQ(beeps() > before, row.beeps);
@@ -310,6 +314,9 @@ TEST_F(InputPanelTest, ADoubleFieldFormatsByDigits) {
   EXPECT_NEAR(real(ip), 0.70710678, 1e-8);
   type(ip, u"1.5e3");
   EXPECT_EQ(real(ip), 1500.0);
+  // A plain number the evaluator's exponents do not reach.
+  type(ip, u" 2.5e35 ");
+  EXPECT_EQ(real(ip), 2.5e35);
   // Beyond the default range: the value is limited to it.
   type(ip, u"1e32*1e32");
   EXPECT_EQ(real(ip), 8.5070586659632215e37);
