@@ -487,11 +487,13 @@ int input_inquire(DBHandle c, int id, void* out, int* count) {
                   name_of(c, id), path(c));
     return -1;
   }
-  int owner = owning_type(id);
-  if (id == UI_digits_Attr || id == UI_double_format_Attr) owner = kDouble;
-  if (id == UI_show_sign_Attr && type_of(c) != kInteger && type_of(c) != kDouble) owner = kDouble;
-  if (owner >= 0 && owner != type_of(c) &&
-      !(id == UI_digits_Attr && type_of(c) == kInteger)) {
+  // The formatting attributes belong to the types whose value they show.
+  const int type = type_of(c);
+  bool foreign = owning_type(id) >= 0 && owning_type(id) != type;
+  if (id == UI_digits_Attr) foreign = type != kInteger && type != kDouble;
+  if (id == UI_double_format_Attr) foreign = type != kDouble;
+  if (id == UI_show_sign_Attr) foreign = type != kInteger && type != kDouble && type != kFraction;
+  if (foreign) {
     _ui_msg_error(UI_MSG_INTERNAL,
                   "%s - Attribute: %s cannot be inquired for the current input type for component: %s", fn,
                   name_of(c, id), path(c));

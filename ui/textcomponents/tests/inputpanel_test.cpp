@@ -300,7 +300,23 @@ TEST_F(InputPanelTest, LimitsThatMeetAreRefused) {
   EXPECT_EQ(modify_real(ip, UI_double_Attr, 1.5, &said), -1);
   EXPECT_NE(said.find("Attribute: Double cannot be modified for the current input type"), std::string::npos)
       << said;
-  EXPECT_EQ(real(ip), -99999);
+  // What an integer field answers, and what it does not.
+  const struct {
+    int id;
+    bool answered;
+  } rows[] = {{UI_double_Attr, false},    {UI_max_double_Attr, false}, {UI_double_format_Attr, false},
+              {UI_relation_Attr, false},  {UI_ordinal_Attr, false},    {UI_digits_Attr, true},
+              {UI_show_sign_Attr, true},  {UI_max_integer_Attr, true}};
+  for (const auto& row : rows) {
+    zvt::CaptureStd capture(2);
+    double out[2] = {0, 0};
+    const int result = _ui_krn_class_inquire(ip, row.id, out, 0);
+    const std::string text = capture.text();
+    EXPECT_EQ(result == 0, row.answered) << row.id << text;
+    if (!row.answered) {
+      EXPECT_NE(text.find("cannot be inquired for the current input type"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(InputPanelTest, ADoubleFieldFormatsByDigits) {
