@@ -134,6 +134,8 @@ class InputPanelTest : public ::testing::Test {
   /// Replaces the field's text as a user does: everything selected, then
   /// each character typed (Delete for no text).
   static void type(DBHandle ip, const std::u16string& text) {
+    // A dialog that is not shown says so at each key.
+    zvt::CaptureStd quiet(2);
     ASSERT_EQ(_ui_krn_do_operation(ip, UI_set_selection_Op), 0);
     if (text.empty()) {
       ASSERT_EQ(_ui_krn_do_operation(ip, UI_insert_key_Op, ui_key_code(3, 0)), 0);
