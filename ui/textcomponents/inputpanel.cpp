@@ -14,6 +14,7 @@
 
 #include "coreservices/buildinfo.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/value_helpers.h"
 #include "textarea_internal.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -247,13 +248,6 @@ double read_real(const std::u16string& text) {
   return ec == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
-double clamp_double(DBHandle c, double x) {
-  const double a = get_real(c, UI_min_double_Attr), b = get_real(c, UI_max_double_Attr);
-  if (a == b) return x;
-  const double low = a < b ? a : b, high = a < b ? b : a;
-  return x < low ? low : x > high ? high : x;
-}
-
 std::u16string to_wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // ---- Value and text -------------------------------------------------------------------------
@@ -327,7 +321,7 @@ int input_validate(DBHandle c, int id, const void* value, int /*count*/) {
       }
       return 0;
     case UI_double_Attr:
-      if (!std::isfinite(real()) || clamp_double(c, real()) != real()) {
+      if (!std::isfinite(real()) || _ui_clamp_to_range(c, real()) != real()) {
         _ui_msg_error(UI_MSG_APPLICATION, "Invalid double value %g for attribute: %s, component: %s", real(),
                       name_of(c, id), path(c));
         return -1;
@@ -415,7 +409,7 @@ int input_post_modify(DBHandle c, int id) {
       return 0;
     case UI_min_double_Attr:
     case UI_max_double_Attr:
-      put_real(c, UI_double_Attr, clamp_double(c, get_real(c, UI_double_Attr)));
+      put_real(c, UI_double_Attr, _ui_clamp_to_range(c, get_real(c, UI_double_Attr)));
       input_show_value(c, 1);
       return 0;
     case UI_input_type_Attr: {
@@ -641,7 +635,7 @@ int input_setup(DBHandle c, DBHandle /*source*/) {
       }
       break;
     case kInteger: put(c, UI_integer_Attr, input_clamp_integer(c, get(c, UI_integer_Attr))); break;
-    case kDouble: put_real(c, UI_double_Attr, clamp_double(c, get_real(c, UI_double_Attr))); break;
+    case kDouble: put_real(c, UI_double_Attr, _ui_clamp_to_range(c, get_real(c, UI_double_Attr))); break;
     default: break;
   }
   const std::string format = narrow_text(c, UI_double_format_Attr);
@@ -1064,7 +1058,7 @@ void input_update_value(DBHandle c, const WCHAR* given) {
       } else if (!text.empty()) {
         _ui_do_beep(kBeepQuiet);
       }
-      value = clamp_double(c, value);
+      value = _ui_clamp_to_range(c, value);
       if (value != old) put(c, UI_mixed_value_Attr, 0);
       put_real(c, UI_double_Attr, value);
       break;

@@ -338,6 +338,18 @@ TEST_F(InputPanelTest, ADoubleFieldFormatsByDigits) {
   // Beyond the default range: the value is limited to it.
   type(ip, u"1e32*1e32");
   EXPECT_EQ(real(ip), 8.5070586659632215e37);
+  // A range given upside down limits all the same.
+  ASSERT_EQ(modify_real(ip, UI_min_double_Attr, 10.0), 0);
+  ASSERT_EQ(modify_real(ip, UI_max_double_Attr, -10.0), 0);
+  EXPECT_EQ(real(ip), 10.0);
+  const struct {
+    const char16_t* text;
+    double value;
+  } rows[] = {{u"-50", -10.0}, {u"2.5", 2.5}, {u"50", 10.0}};
+  for (const auto& row : rows) {
+    type(ip, row.text);
+    EXPECT_EQ(real(ip), row.value);
+  }
 }
 
 TEST_F(InputPanelTest, DoubleFormatTakesOneRealConversion) {
