@@ -22,6 +22,7 @@ packages=(
   pngcheck  # tests only: the judge of the PNG writer
   libgumbo-dev liblitehtml-dev  # benchmarks only: the competitors of the HTML parser and layout
   libpango1.0-dev  # benchmarks only: the competitor of the text wrapping
+  libmuparser-dev  # benchmarks only: the competitor of the expression evaluator
 )
 
 missing=()
