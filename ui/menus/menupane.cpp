@@ -213,6 +213,7 @@ int super(DBHandle menu, int operation, ui_arg_cursor* args) {
 
 int menu_init(DBHandle /*parent*/, DBHandle menu, const char* /*name*/) {
   uigc_comp_load_style(menu);
+  put(menu, UI_overlay_plane_Attr, _ui_use_modern_popups());
   put(menu, UI_popup_ancestor_Attr, static_cast<intptr_t>(menu));
   put_ints(menu, UI_menu_pos_Attr, std::vector<int>(6, 0));
   return 0;

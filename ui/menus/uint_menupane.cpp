@@ -127,13 +127,40 @@ void menu_release(DBHandle menu, int x, int y) {
   if (!container && db_key_is_valid(menu) != 0) dismiss(menu);
 }
 
+bool menu_is_gallery(DBHandle menu) {
+  if (get(menu, UI_gallery_event_handling_Attr) != 0) return true;
+  const std::vector<DBHandle> list = children_of(menu);
+  return !list.empty() && _ui_krn_get_class_id(list[0]) == UI_Layout_Class;
+}
+
+namespace {
+
+// An accelerator the open menu passes on: one of the desktop's, or, in a
+// gallery, one of the gallery's own components.
+bool passes_accelerator(DBHandle menu, ui_keycode_t key) {
+  const int code = static_cast<int>(key);
+  DBHandle target = DB_HANDLE_ERROR;
+  if (_ui_key_has_accelerator(menu, code) != 1 || _ui_key_accelerator_target(menu, code, &target) != 1)
+    return false;
+  const DBHandle desktop = _ui_krn_get_desktop();
+  if (desktop != DB_HANDLE_ERROR && _ui_krn_get_device(target) == desktop) return true;
+  if (!menu_is_gallery(menu)) return false;
+  return _ui_krn_get_popup_ancestor(target) == menu;
+}
+
+}  // namespace
+
 // A key while the menu is open; 1 when it dismissed the menu.
 int menu_key(DBHandle menu, ui_keycode_t key) {
   int not_consumed = 0;
   if (_ui_krn_class_do_operation(menu, UI_key_press_Op, static_cast<int>(key), &not_consumed) != 0)
     return -1;
-  if (not_consumed == 0) return 0;
-  if (ui_key_id(key) == kKeyReturn) {
+  const int id = ui_key_id(key);
+  if (id != kKeyReturn && id != ui_key_id(kEscapeCode) && passes_accelerator(menu, key)) {
+    _ui_key_dispatch(menu, key, 0);
+  }
+  if (not_consumed == 0 || db_key_is_valid(menu) == 0) return 0;
+  if (id == kKeyReturn) {
     _ui_krn_class_do_operation(menu, UI_activate_item_Op, static_cast<intptr_t>(1));
   }
   if (db_key_is_valid(menu) != 0 && get(menu, UI_managed_Attr) != 0) dismiss(menu);

@@ -7,6 +7,7 @@
 #include "menu_fixture.h"
 #include "uikernel/action_list.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/vwin.h"
 
@@ -173,6 +174,72 @@ TEST_P(MenuWindowTest, EscapeOnAPopupOfItsOwnClosesItAndHandsTheFocusToRevertFoc
   EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(_ui_comp_focus_child(dlg_), back);
+}
+
+int claim_every_key(int /*key*/) { return 1; }
+
+bool told(DBHandle c) {
+  for (const auto& [who, action] : told_actions())
+    if (who == c) return true;
+  return false;
+}
+
+// An accelerator typed into an open menu reaches its button only from a
+// gallery that holds the button (which stays open): the dialog below a
+// menu is not the one the user is working in. The host's key hook comes
+// first.
+TEST_P(MenuTest, AnAcceleratorTypedIntoAnOpenMenuReachesOnlyAGallerysOwnButtons) {
+  const DBHandle inner = add(menu_, "inner", "PushButton",
+                             {UI_label_Attr, wide(u"Inner"), UI_accelerator_Attr, wide(u"Ctrl+J")});
+  const DBHandle near = add(dlg_, "near", "PushButton",
+                            {UI_label_Attr, wide(u"Near"), UI_accelerator_Attr, wide(u"Ctrl+K")});
+  ASSERT_NE(inner, DB_HANDLE_ERROR);
+  ASSERT_NE(near, DB_HANDLE_ERROR);
+  show_dialog();
+  const int ctrl_j = static_cast<int>(UI_KEY_CTRL | ('J' << 16) | 0x0A);
+  DBHandle target = DB_HANDLE_ERROR;
+  EXPECT_EQ(_ui_key_has_accelerator(menu_, ctrl_j), 1);
+  EXPECT_EQ(_ui_key_accelerator_target(menu_, ctrl_j, &target), 1);
+  EXPECT_EQ(target, inner);
+  // A key typed with Ctrl held while the menu has the keyboard.
+  const auto type_ctrl = [](int vk) {
+    zvt::CaptureStd quiet(2);
+    plat::inject_key(VK_CONTROL, true);
+    plat::inject_key(vk, true);
+    plat::inject_key(vk, false);
+    plat::inject_key(VK_CONTROL, false);
+    pump();
+  };
+  struct Case {
+    int vk;
+    bool gallery, hooked;
+    DBHandle reached;
+  };
+  const Case cases[] = {{'J', true, false, inner},
+                        {'J', false, false, DB_HANDLE_ERROR},
+                        {'K', true, false, DB_HANDLE_ERROR},
+                        {'J', true, true, DB_HANDLE_ERROR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.vk)) + (c.gallery ? " gallery" : "") +
+                 (c.hooked ? " hooked" : ""));
+    _ui_attr_modify_int(menu_, UI_gallery_event_handling_Attr,
+                        reinterpret_cast<const void*>(intptr_t{c.gallery}));
+    _ui_set_key_hook(c.hooked ? claim_every_key : nullptr);
+    post(menu_, 100, 100);
+    ASSERT_EQ(get(menu_, UI_managed_Attr), 1);
+    told_actions().clear();
+    type_ctrl(c.vk);
+    EXPECT_EQ(get(menu_, UI_managed_Attr), 1) << "a key no item owns is kept";
+    EXPECT_EQ(told(inner), c.reached == inner);
+    EXPECT_FALSE(told(near));
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+  }
+  target = DB_HANDLE_ERROR;
+  EXPECT_EQ(_ui_key_has_accelerator(menu_, ctrl_j), 0);
+  EXPECT_EQ(_ui_key_accelerator_target(menu_, ctrl_j, &target), 0);
+  EXPECT_EQ(target, DB_HANDLE_ERROR);
+  _ui_set_key_hook(nullptr);
 }
 
 TEST_P(MenuTest, ShiftF10OpensTheFocusedComponentsMenuBelowIt) {
