@@ -342,6 +342,21 @@ bool system_setting(UINT action) {
   return on != FALSE;
 }
 
+// The menu comes up under the pointer: what was under it hears that the
+// pointer left, stops its hover transitions, and the next move finds the
+// menu.
+void pointer_leaves_hover() {
+  const HWND hover = _uint_get_hover_window();
+  if (hover == nullptr || IsWindow(hover) == FALSE) return;
+  POINT at{};
+  GetCursorPos(&at);
+  ScreenToClient(hover, &at);
+  _uint_send_message(hover, UINT_POINTER_LEAVE, 0, MAKELPARAM(at.x, at.y));
+  _uint_hover_forget();
+  _uint_post_pointer_move();
+  _ui_gr_stop_animations(hover, 1);
+}
+
 int post(DBHandle menu, const int* r, const int* a, bool popup) {
   HWND* p = parts_of(menu);
   if (p == nullptr) return -1;
@@ -355,6 +370,9 @@ int post(DBHandle menu, const int* r, const int* a, bool popup) {
   SetWindowPos(p[2], nullptr, a[0], a[1], a[2], a[3], SWP_NOACTIVATE | SWP_NOZORDER);
   ShowWindow(p[2], SW_SHOWNA);
   const bool was_visible = IsWindowVisible(p[0]) != FALSE;
+  if (!was_visible && GetCapture() == nullptr && _uint_vwin_get_capture() == nullptr &&
+      _ui_is_reading_trail() == 0)
+    pointer_leaves_hover();
   SetWindowPos(p[0], was_visible ? nullptr : HWND_TOPMOST, r[0], r[1], r[2], r[3],
                SWP_NOACTIVATE | (was_visible ? SWP_NOZORDER : 0));
   if (was_visible) return 0;

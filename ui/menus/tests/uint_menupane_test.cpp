@@ -105,6 +105,46 @@ TEST_P(MenuWindowTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
   DestroyWindow(below);
 }
 
+// A window under the pointer that counts what the pointer tells it.
+int g_left = 0, g_moves = 0;
+LRESULT hovered_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == UINT_POINTER_LEAVE) ++g_left;
+  if (message == WM_MOUSEMOVE) ++g_moves;
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+// A menu coming up tells the window that had the pointer that it left,
+// and a move follows so that whatever is under the pointer now hears of
+// it; not while a window holds the pointer.
+TEST_P(MenuWindowTest, APostedMenuTellsTheHoveredWindowThatThePointerLeft) {
+  item("a", "PushButton", u"Over");
+  static ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = hovered_proc;
+    wc.lpszClassName = u"ZvMenuHovered";
+    return RegisterClassW(&wc);
+  }();
+  HWND hovered = CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP, 600, 0, 400, 400, nullptr,
+                                 nullptr, nullptr, nullptr);
+  ShowWindow(hovered, SW_SHOWNA);
+  for (const bool captured : {false, true}) {
+    SCOPED_TRACE(captured ? "captured" : "free");
+    plat::inject_mouse_move(700 + (captured ? 10 : 0), 100);
+    pump();
+    ASSERT_EQ(_uint_get_hover_window(), hovered);
+    if (captured) SetCapture(hovered);
+    g_left = g_moves = 0;
+    post(menu_, 100, 100);
+    EXPECT_EQ(g_left, captured ? 0 : 1);
+    pump();
+    EXPECT_EQ(g_moves, captured ? 0 : 1) << "the move at the pointer";
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+    ReleaseCapture();
+  }
+  DestroyWindow(hovered);
+}
+
 DBHandle g_vetoing = DB_HANDLE_ERROR;
 
 TEST_P(MenuTest, ACloseNotifyCallbackThatClearsClosingKeepsTheMenu) {
