@@ -10,6 +10,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "uiresources/trail.h"
 
 namespace menu_tests {
 namespace {
@@ -371,6 +372,51 @@ TEST_P(CascadeTest, ASplitButtonTracksThePointerAndActivatesOnceOnARelease) {
   EXPECT_FALSE(posted_off(menu_, split));
   EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
   EXPECT_EQ(g_activations, 0);
+}
+
+// A checkable split button's Activate line keeps the check state it left,
+// which playing it back restores; a played Select opens the menu of a
+// sensitive cascade only.
+TEST_P(CascadeTest, ItsTrailLinesKeepTheCheckStateAndOpenItsMenu) {
+  const DBHandle check = add(dlg_, "check", "CascadeButton",
+                             {UI_label_Attr, wide(u"Checked"), UI_allow_activate_Attr, 1,
+                              UI_allow_check_Attr, 1, UI_child_menu_Attr,
+                              reinterpret_cast<intptr_t>("menu")});
+  const DBHandle plain = add(dlg_, "plain", "CascadeButton",
+                             {UI_label_Attr, wide(u"Plain"), UI_child_menu_Attr,
+                              reinterpret_cast<intptr_t>("menu")});
+  item("a", "PushButton", u"Offered");
+  show_dialog();
+  place(plain);
+  using writer = int (*)(DBHandle, int);
+  using reader = int (*)(DBHandle, int, const WCHAR**);
+  const ui_instance_methods* methods = _ui_krn_get_methods(check);
+  const auto write = reinterpret_cast<writer>(reinterpret_cast<void (*)()>(methods->write_trail_data));
+  const auto read = reinterpret_cast<reader>(reinterpret_cast<void (*)()>(methods->read_trail_data));
+  constexpr int kSelect = 3;
+  ASSERT_EQ(_ui_krn_class_modify(check, UI_set_Attr, intptr_t{1}, 0), 0);
+  recorded().clear();
+  const ui_trail_writer_fn before = _ui_trail_set_output_writer(record_trail);
+  EXPECT_EQ(write(check, kActivateAction), 0);
+  _ui_trail_set_output_writer(before);
+  ASSERT_FALSE(recorded().empty());
+  ASSERT_EQ(_ui_krn_class_modify(check, UI_set_Attr, intptr_t{0}, 0), 0);
+  const std::u16string line = recorded();
+  const WCHAR* cursor = line.c_str();
+  zvt::CaptureStd quiet(2);
+  EXPECT_EQ(read(check, kActivateAction, &cursor), 0);
+  EXPECT_EQ(get(check, UI_set_Attr), 1);
+  // Without a split part there is nothing to activate.
+  cursor = u"";
+  EXPECT_EQ(read(plain, kActivateAction, &cursor), -1);
+  EXPECT_EQ(read(plain, kSelect, &cursor), 0);
+  EXPECT_TRUE(posted_off(menu_, plain));
+  ASSERT_EQ(_ui_krn_do_operation(plain, UI_menu_close_Op), 0);
+  EXPECT_FALSE(posted_off(menu_, plain));
+  // An insensitive cascade's menu is not opened.
+  ASSERT_EQ(_ui_krn_class_modify(plain, UI_sensitive_Attr, intptr_t{0}, 0), 0);
+  EXPECT_EQ(read(plain, kSelect, &cursor), -1);
+  EXPECT_FALSE(posted_off(menu_, plain));
 }
 
 }  // namespace

@@ -62,6 +62,16 @@ inline std::vector<std::pair<DBHandle, int>>& told_actions() {
 }
 inline void on_action_occured(DBHandle c, int action) { told_actions().emplace_back(c, action); }
 
+// The trail's output text, when its writer is record_trail.
+inline std::u16string& recorded() {
+  static std::u16string text;
+  return text;
+}
+inline int record_trail(const char16_t* text) {
+  recorded() += text;
+  return 0;
+}
+
 // Key ids of the toolkit's key codes.
 constexpr int kKeyUp = 6, kKeyDown = 7;
 
