@@ -3,6 +3,7 @@
 // items; an embedded menu is one view in its parent. The outer view's grab
 // stands for the capture while the menu is open.
 #include "menupane_internal.h"
+#include "plat/metrics.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/view_rows.h"
 #include "uikernel/attr.h"
@@ -10,8 +11,11 @@
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uimenus/saveunder.h"
+#include "uiplatform/uint.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
+#include "uiresources/trail.h"
 
 namespace menus {
 
@@ -62,9 +66,25 @@ void view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   menu_motion(menu, x, y, 0);
 }
 
-void view_release_grab(DBHandle menu) {
+// The press that dismissed the menu, and the menu asks for it, reaches
+// what lies below, as the user pressed there.
+void view_release_grab(DBHandle menu, const ui_winobj_event_t* e) {
+  const bool replay = get(menu, UI_replay_dismiss_event_Attr) != 0;
   view_grab(menu, 0);
   menu_dismiss(menu);
+  if (!replay || db_key_is_valid(menu) == 0 || get(menu, UI_closing_Attr) == 0) return;
+  if (e->target == nullptr || e->target->window == nullptr) return;
+  const UINT message = e->type == UI_WINOBJ_LEFT_DOWN    ? WM_LBUTTONDOWN
+                       : e->type == UI_WINOBJ_RIGHT_DOWN ? WM_RBUTTONDOWN
+                                                         : WM_MBUTTONDOWN;
+  WPARAM buttons = 0;
+  if ((e->buttons & 1) != 0) buttons |= MK_LBUTTON;
+  if ((e->buttons & 2) != 0) buttons |= MK_MBUTTON;
+  if ((e->buttons & 4) != 0) buttons |= MK_RBUTTON;
+  // The press still holds the pointer for the gone menu's window: what
+  // lies below takes it, as it would have without the menu.
+  if (GetCapture() == e->target->window) ReleaseCapture();
+  _uint_forward_mouse_msg(e->target->window, message, buttons, MAKELPARAM(e->x, e->y));
 }
 
 void view_press(ui_view_t* v, ui_winobj_event_t* e) {
@@ -75,7 +95,7 @@ void view_press(ui_view_t* v, ui_winobj_event_t* e) {
   if (e->type == UI_WINOBJ_LEFT_DOWN) menu_motion(menu, x, y, 1);
   if (db_key_is_valid(menu) == 0) return;
   menu_motion(menu, x, y, 0);
-  if (!inside_chain(x, y) && db_key_is_valid(menu) != 0) view_release_grab(menu);
+  if (!inside_chain(x, y) && db_key_is_valid(menu) != 0) view_release_grab(menu, e);
 }
 
 void view_release(ui_view_t* v, ui_winobj_event_t* e) {
@@ -86,8 +106,8 @@ void view_release(ui_view_t* v, ui_winobj_event_t* e) {
   menu_release(menu, x, y);
 }
 
-void view_middle_down(ui_view_t* v, ui_winobj_event_t*) {
-  if (const DBHandle menu = grabbing(v); menu != DB_HANDLE_ERROR) view_release_grab(menu);
+void view_middle_down(ui_view_t* v, ui_winobj_event_t* e) {
+  if (const DBHandle menu = grabbing(v); menu != DB_HANDLE_ERROR) view_release_grab(menu, e);
 }
 
 void view_resign_grab(ui_view_t* v, ui_winobj_event_t*) {
@@ -221,23 +241,47 @@ int view_post(DBHandle menu, const int* r, const int* a, bool popup) {
                            get(menu, UI_overlay_plane_Attr) != 0 ? 7 : 0, whole);
   }
   _ui_view_invalidate(p[0], nullptr);
-  if (o != nullptr && (popup || o->hidden != 0)) _ui_winobj_show(o, 0);
+  if (o != nullptr && (popup || o->hidden != 0)) {
+    // The screen behind the popup is kept while it shows.
+    if (o->hidden != 0 && o->window != nullptr) _ui_saveunder_show_window(o->window, SW_SHOWNA);
+    _ui_winobj_show(o, 0);
+  }
   return 0;
 }
 
 int view_unpost(DBHandle menu) {
   ui_view_t** p = view_parts_of(menu);
   if (p == nullptr || p[0] == p[2]) return 0;
-  if (get(menu, UI_resizing_Attr) != 0) reset_chosen_rect(menu);
   ui_winobj_t* o = p[0]->host;
-  const bool was_active = o != nullptr && _ui_winobj_get_key_focus() == o;
-  // Hidden first: the view that gets the grab back keeps the pointer.
+  HWND window = o != nullptr ? o->window : nullptr;
+  if (get(menu, UI_resizing_Attr) != 0) {
+    // The chosen item fades out on its own while the menu goes.
+    const int* chosen = chosen_rect(menu);
+    BOOL fade = FALSE;
+    SystemParametersInfoW(SPI_GETSELECTIONFADE, 0, &fade, 0);
+    if (window != nullptr && chosen != nullptr && chosen[2] > 0 && chosen[3] > 0 &&
+        _ui_is_reading_trail() == 0 && fade != FALSE)
+      menu_fade_selection(window, chosen);
+    reset_chosen_rect(menu);
+  }
+  // The menu had the keyboard when the focus view lies in its tree.
+  ui_view_t* focus_view = _ui_view_get_focus();
+  const bool was_active =
+      o != nullptr && (_ui_winobj_get_key_focus() == o ||
+                       (focus_view != nullptr && _ui_view_root_host(focus_view) == o));
+  // Hidden first: the view that gets the grab back keeps the pointer. The
+  // screen behind goes back without the windows below repainting.
+  if (window != nullptr) _ui_saveunder_show_window(window, SW_HIDE);
   if (o != nullptr) _ui_winobj_show(o, 1);
   if (_ui_view_get_grab() == p[0]) view_grab(menu, 0);
-  // The window object and the view that had the keyboard get it back.
+  // The window object that had the keyboard gets it back, with its own
+  // focus view. It is named by its window: it may have gone meanwhile.
   if (was_active) {
-    auto* back = static_cast<ui_winobj_t*>(_ui_attr_retrieve_ptr(menu, kMenuFocusParent));
-    if (back != nullptr) {
+    const auto back_window = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuFocusParent));
+    ui_winobj_t* back = back_window != nullptr && IsWindow(back_window) != FALSE
+                            ? _ui_winobj_find(back_window)
+                            : nullptr;
+    if (back != nullptr && back != o) {
       _ui_winobj_activate(back);
     } else {
       _ui_winobj_set_key_focus(o, 0);
@@ -259,6 +303,12 @@ void view_grab(DBHandle menu, int take) {
     if (ui_view_t* holder = _ui_view_get_grab(); holder != outer)
       _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(holder));
     if (get(menu, UI_auto_focus_Attr) != 0) {
+      // The window object that has the keyboard now takes it back, with
+      // its own focus view, when the menu goes.
+      ui_view_t* focus_view = _ui_view_get_focus();
+      if (ui_winobj_t* before = focus_view != nullptr ? _ui_view_root_host(focus_view) : nullptr;
+          before != nullptr && before != outer->host && before->window != nullptr)
+        _ui_attr_modify_value(menu, kMenuFocusParent, static_cast<void*>(before->window));
       if (outer->host != nullptr) _ui_winobj_activate(outer->host);
       _ui_view_set_focus(outer);
     }

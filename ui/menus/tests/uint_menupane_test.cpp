@@ -80,7 +80,7 @@ HWND make_below() {
   return w;
 }
 
-TEST_P(MenuWindowTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
+TEST_P(MenuTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
   item("a", "PushButton", u"Clicked away");
   show_dialog();
   HWND below = make_below();
@@ -90,7 +90,9 @@ TEST_P(MenuWindowTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
                         reinterpret_cast<const void*>(intptr_t{replay}));
     g_below_clicks = 0;
     post(menu_, 100, 100);
-    ASSERT_EQ(GetCapture(), outer(menu_));
+    if (!views()) {
+      ASSERT_EQ(GetCapture(), outer(menu_));
+    }
     zvt::CaptureStd quiet(2);
     plat::inject_mouse_move(800, 200);
     plat::inject_button(VK_RBUTTON, true);
@@ -191,9 +193,8 @@ TEST_P(MenuWindowTest, UnpostingGivesTheFocusBack) {
 }
 
 // Escape on a popup of its own runs its Close once, and the dialog's
-// RevertFocus component takes the focus. With views the dialog's window
-// object takes its own focus view back when activated afterwards.
-TEST_P(MenuWindowTest, EscapeOnAPopupOfItsOwnClosesItAndHandsTheFocusToRevertFocus) {
+// RevertFocus component takes the focus.
+TEST_P(MenuTest, EscapeOnAPopupOfItsOwnClosesItAndHandsTheFocusToRevertFocus) {
   item("a", "PushButton", u"Closed");
   const DBHandle first = add(dlg_, "first", "PushButton", {UI_label_Attr, wide(u"First")});
   const DBHandle back = add(dlg_, "back", "PushButton", {UI_label_Attr, wide(u"Back")});
