@@ -48,8 +48,15 @@ inline Mode& started_mode() {
   static Mode m = Mode::windows;
   return m;
 }
+// Options a test sets before the toolkit reads them.
+inline std::vector<std::pair<std::string, const char*>>& test_options() {
+  static std::vector<std::pair<std::string, const char*>> list;
+  return list;
+}
 inline const char* options(const char* name) {
   const std::string n = name;
+  for (const auto& [option, value] : test_options())
+    if (option == n) return value;
   if (n == "UI_MSG_AUDIENCE") return "HOOKWORM";
   if (n == "UI_WINDOWLESS") return started_mode() == Mode::views ? "T" : nullptr;
   return nullptr;
