@@ -15,7 +15,7 @@ constexpr int kAnimated = 560, kAllowReplay = 561, kGalleryGrab = 562, kActivati
 // The actions it delivers or listens to.
 constexpr int kActSelect = 3, kActActivate = 4, kActClose = 5, kActCollapse = 30, kActKey = 34,
               kActEnter = 39, kActExit = 40, kActDestroyNotify = 43, kActCloseNotify = 76,
-              kActMenuSensitivity = 85;
+              kActMenuSensitivity = 85, kActDoubleClick = 16;
 
 // Key ids.
 constexpr int kKeyEscape = 1, kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7, kKeyTab = 9,

@@ -11,6 +11,8 @@
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/window.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
@@ -225,14 +227,15 @@ struct surface {
 };
 
 // A pointer event's point: in the cascade's own coordinates and on the
-// screen.
+// screen; and its time.
 struct spot {
   int x, y, sx, sy;
+  LONG time = 0;
 };
 
 spot window_spot(HWND w, LPARAM lparam) {
   POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-  spot s{p.x, p.y, 0, 0};
+  spot s{p.x, p.y, 0, 0, GetMessageTime()};
   _uint_vwin_client_to_screen(w, &p);
   s.sx = p.x;
   s.sy = p.y;
@@ -254,6 +257,37 @@ void menu_motion(DBHandle c, const spot& s, int extra) {
   _ui_krn_class_do_operation(menu, UI_pointer_motion_Op, s.sx, s.sy, &inside, &over, extra);
 }
 
+// The last press on a cascade: a second one on it within the double-click
+// time makes a double click, delivered when the button goes up (or when
+// the press closes the cascade's menu).
+struct last_press {
+  DBHandle c = DB_HANDLE_ERROR;
+  LONG time = 0;
+  bool pending = false;
+} g_last;
+
+bool double_click(DBHandle c, LONG t) {
+  return g_last.c == c && g_last.time != 0 && g_last.time < t &&
+         t - g_last.time < _ui_get_double_click_time();
+}
+bool double_click_bound(DBHandle c) {
+  return _ui_krn_action_or_command_set(c, kActDoubleClick) != 0;
+}
+// A press: the start of a double click to come, or its second press.
+void note_press(DBHandle c, LONG t, bool completes) {
+  if (completes) {
+    g_last.pending = true;
+    g_last.time = 0;
+  } else {
+    g_last = last_press{c, t, false};
+  }
+}
+void deliver_double_click(DBHandle c) {
+  if (!g_last.pending || db_key_is_valid(c) == 0) return;
+  g_last.pending = false;
+  if (double_click_bound(c)) _ui_krn_do_action(c, kActDoubleClick);
+}
+
 void press(DBHandle c, const surface& at, const spot& s) {
   const DBHandle menu = menu_of(c);
   if (posted(c, menu)) {
@@ -261,10 +295,17 @@ void press(DBHandle c, const surface& at, const spot& s) {
       menu_motion(c, s, 1);
       return;
     }
-    // A press on the cascade itself or elsewhere closes the menu.
+    // A press on the cascade itself or elsewhere closes the menu; a
+    // second press on the cascade makes a double click.
+    if (over_self(c, s) && double_click(c, s.time)) {
+      note_press(c, s.time, true);
+    } else {
+      g_last = last_press{};
+    }
     put(c, kAllowReplay, 1);
     put(c, kAllowReplay, close(c, true));
     if (db_key_is_valid(c) != 0 && get(c, UI_highlight_Attr) != 0) modify(c, UI_highlight_Attr, 0);
+    deliver_double_click(c);
     return;
   }
   if (!over_self(c, s) || (menu_sensitivity(c) == 0 && button_sensitivity(c) == 0)) return;
@@ -274,11 +315,18 @@ void press(DBHandle c, const surface& at, const spot& s) {
   if (split(c) && button_sensitivity(c) != 0 && s.x < get(c, UI_width_Attr) - get(c, kArrowSize)) {
     put(c, kButtonPressed, 1);
     put(c, UI_value_changed_Attr, 1);
+    note_press(c, s.time, double_click(c, s.time) && double_click_bound(c));
     at.capture(true);
     at.redraw();
     return;
   }
   if (menu_sensitivity(c) == 0) return;
+  // Outside menus the second press of a double click leaves the menu shut.
+  if (!in_menu(c) && double_click(c, s.time) && double_click_bound(c)) {
+    note_press(c, s.time, true);
+    return;
+  }
+  note_press(c, s.time, false);
   put(c, kAnimated, 0);
   menu_select(c, 1, nullptr, 0, 0, 0, true);
   if (posted(c, menu) && _ui_use_capture() != 0) platform_grab(c, 1);
@@ -310,6 +358,7 @@ void release(DBHandle c, const surface& at, const spot& s) {
 // Both buttons' release over the cascade, then its hover.
 void release_and_hover(DBHandle c, const surface& at, const spot& s) {
   release(c, at, s);
+  deliver_double_click(c);
   if (db_key_is_valid(c) != 0) {
     at.set_hover(over_self(c, s) ? 1 : 0);
     at.redraw();
@@ -395,7 +444,7 @@ DBHandle view_owner(const ui_view_t* v) {
 spot view_spot(ui_view_t* v, const ui_winobj_event_t* e) {
   int ox = 0, oy = 0;
   _ui_view_translate(nullptr, v, &ox, &oy);
-  spot s{e->x - ox, e->y - oy, e->x, e->y};
+  spot s{e->x - ox, e->y - oy, e->x, e->y, e->time};
   _ui_winobj_map_points(nullptr, e->target, &s.sx, &s.sy);
   return s;
 }

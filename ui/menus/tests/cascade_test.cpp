@@ -374,6 +374,73 @@ TEST_P(CascadeTest, ASplitButtonTracksThePointerAndActivatesOnceOnARelease) {
   EXPECT_EQ(g_activations, 0);
 }
 
+// Two presses within the double-click time make a double click when one
+// is bound: the split part fires twice and then the double click; a plain
+// drop-down opens its menu on the first and shuts it on the second. Apart
+// in time they are two clicks.
+TEST_P(CascadeTest, TwoQuickPressesMakeADoubleClickWhenOneIsBound) {
+  constexpr int kDoubleClick = 16;
+  const DBHandle split = add(dlg_, "split", "CascadeButton",
+                             {UI_label_Attr, wide(u"Split button"), UI_allow_activate_Attr, 1,
+                              UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
+  const DBHandle drop = add(dlg_, "drop", "CascadeButton",
+                            {UI_label_Attr, wide(u"Drop-down"), UI_child_menu_Attr,
+                             reinterpret_cast<intptr_t>("menu")});
+  item("a", "PushButton", u"Twice");
+  static int activations = 0, doubles = 0;
+  for (const DBHandle c : {split, drop}) {
+    ASSERT_EQ(_ui_krn_set_action_callback(
+                  c, kActivateAction, [](void*, void*) { ++activations; }, nullptr, nullptr),
+              0);
+    ASSERT_EQ(_ui_krn_set_action_callback(
+                  c, kDoubleClick, [](void*, void*) { ++doubles; }, nullptr, nullptr),
+              0);
+  }
+  show_dialog();
+  place(drop);
+  place(split);
+  ASSERT_EQ(_ui_krn_resize(drop, 20, 80, get(drop, UI_width_Attr), get(drop, UI_height_Attr)), 0);
+  pump();
+  const auto click_at = [](DBHandle c, int x_from_left) {
+    int sx = 0, sy = 0;
+    ASSERT_EQ(_ui_get_screen_pos(c, &sx, &sy), 1);
+    plat::inject_mouse_move(sx + x_from_left, sy + get(c, UI_height_Attr) / 2);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+  };
+  struct Case {
+    const char* what;
+    DBHandle c;
+    DWORD apart;  // ms between the clicks
+    int activations, doubles;
+    bool open_after_first;
+  };
+  const Case cases[] = {
+      {"split part, quick", split, 100, 2, 1, false},
+      {"split part, slow", split, 800, 2, 0, false},
+      {"drop-down, quick", drop, 100, 0, 1, true},
+      {"drop-down, slow", drop, 800, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvt::CaptureStd quiet(2);
+    plat::advance_clock(1000);
+    activations = doubles = 0;
+    click_at(c.c, 4);
+    EXPECT_EQ(posted_off(menu_, c.c), c.open_after_first);
+    plat::advance_clock(c.apart);
+    click_at(c.c, 4);
+    EXPECT_EQ(activations, c.activations);
+    EXPECT_EQ(doubles, c.doubles);
+    EXPECT_FALSE(posted_off(menu_, c.c)) << "the second press shuts it";
+    while (_ui_top_active_menu() != DB_HANDLE_ERROR) {
+      if (_ui_krn_do_operation(_ui_top_active_menu(), UI_menu_close_Op) != 0) _ui_pop_active_menu();
+    }
+    pump();
+  }
+}
+
 // A checkable split button's Activate line keeps the check state it left,
 // which playing it back restores; a played Select opens the menu of a
 // sensitive cascade only.
