@@ -16,6 +16,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
@@ -288,6 +289,40 @@ void deliver_double_click(DBHandle c) {
   if (double_click_bound(c)) _ui_krn_do_action(c, kActDoubleClick);
 }
 
+// The cascade that a click or the pointer moves the open menu to: another
+// cascade under the pointer; the answer 1 when that one opens so (its
+// ClickOpen for a click, its AutoOpen or MenuOpen for the pointer).
+int switch_target(DBHandle c, DBHandle* other, bool click) {
+  *other = DB_HANDLE_ERROR;
+  const DBHandle p = _ui_comp_under_pointer(1);
+  const bool valid = p != DB_HANDLE_ERROR && db_key_is_valid(p) != 0;
+  const bool sibling = valid && p != c && _ui_krn_get_class_id(p) == UI_CascadeButton_Class;
+  if (click) {
+    if (get(c, UI_click_open_Attr) == 0) return 0;
+    if (sibling) {
+      *other = p;
+      return get(p, UI_click_open_Attr) != 0 ? 1 : 0;
+    }
+    if (p == c) *other = c;
+    return 0;
+  }
+  if ((get(c, UI_auto_open_Attr) == 0 && get(c, UI_menu_open_Attr) == 0) || !valid) return 0;
+  if (sibling) {
+    *other = p;
+    return get(p, UI_auto_open_Attr) != 0 || get(p, UI_menu_open_Attr) != 0 ? 1 : 0;
+  }
+  if (get(c, UI_menu_open_Attr) != 0 && in_popup(c) && _ui_krn_get_popup_ancestor(p) == DB_HANDLE_ERROR)
+    *other = p;
+  return 0;
+}
+
+// The open menu moves from the cascade to a sibling one.
+void switch_to(DBHandle c, DBHandle other, bool select_first) {
+  if (db_key_is_valid(c) != 0 && posted(c, menu_of(c))) close(c, true);
+  if (other == DB_HANDLE_ERROR || db_key_is_valid(other) == 0 || other == c) return;
+  open(other, select_first);
+}
+
 void press(DBHandle c, const surface& at, const spot& s) {
   const DBHandle menu = menu_of(c);
   if (posted(c, menu)) {
@@ -302,10 +337,17 @@ void press(DBHandle c, const surface& at, const spot& s) {
     } else {
       g_last = last_press{};
     }
+    DBHandle other = DB_HANDLE_ERROR;
+    const int moves = switch_target(c, &other, true);
     put(c, kAllowReplay, 1);
     put(c, kAllowReplay, close(c, true));
     if (db_key_is_valid(c) != 0 && get(c, UI_highlight_Attr) != 0) modify(c, UI_highlight_Attr, 0);
-    deliver_double_click(c);
+    if (g_last.pending) {
+      deliver_double_click(c);
+    } else if (moves == 1) {
+      // A click on a sibling that opens by click moves the menu to it.
+      switch_to(c, other, true);
+    }
     return;
   }
   if (!over_self(c, s) || (menu_sensitivity(c) == 0 && button_sensitivity(c) == 0)) return;
@@ -377,6 +419,17 @@ void moved(DBHandle c, const surface& at, const spot& s) {
     return;
   }
   menu_motion(c, s, 0);
+  // Off the menus and the cascade, onto a sibling that opens as the
+  // pointer comes: the menu moves there.
+  if (db_key_is_valid(c) == 0 || !posted(c, menu_of(c)) || over_self(c, s) ||
+      _ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy) != DB_HANDLE_ERROR ||
+      get(c, UI_auto_open_Attr) == 0)
+    return;
+  DBHandle other = DB_HANDLE_ERROR;
+  if (switch_target(c, &other, false) == 1) {
+    put(c, kButtonPressed, 0);
+    switch_to(c, other, true);
+  }
 }
 
 void crossed(DBHandle c, const surface& at, bool enter) {

@@ -441,6 +441,74 @@ TEST_P(CascadeTest, TwoQuickPressesMakeADoubleClickWhenOneIsBound) {
   }
 }
 
+// With a drop-down's menu open, a sibling drop-down takes the menu over
+// when the pointer comes onto it (AutoOpen) or a click lands on it
+// (ClickOpen); otherwise the click only shuts the open menu.
+TEST_P(CascadeTest, AnOpenMenuMovesToASiblingThatOpensByHoverOrClick) {
+  const DBHandle other_menu = add(dlg_, "menu2", "MenuPane", {});
+  ASSERT_NE(add(other_menu, "b", "PushButton", {UI_label_Attr, wide(u"Second")}), DB_HANDLE_ERROR);
+  item("a", "PushButton", u"First");
+  const DBHandle one = add(dlg_, "one", "CascadeButton",
+                           {UI_label_Attr, wide(u"One"), UI_child_menu_Attr,
+                            reinterpret_cast<intptr_t>("menu")});
+  const DBHandle two = add(dlg_, "two", "CascadeButton",
+                           {UI_label_Attr, wide(u"Two"), UI_child_menu_Attr,
+                            reinterpret_cast<intptr_t>("menu2")});
+  show_dialog();
+  place(one);
+  ASSERT_EQ(_ui_krn_resize(two, 150, 20, get(two, UI_width_Attr), get(two, UI_height_Attr)), 0);
+  pump();
+  const auto middle = [](DBHandle c) {
+    int sx = 0, sy = 0;
+    EXPECT_EQ(_ui_get_screen_pos(c, &sx, &sy), 1);
+    return POINT{sx + get(c, UI_width_Attr) / 2, sy + get(c, UI_height_Attr) / 2};
+  };
+  struct Case {
+    const char* what;
+    int attribute;  // set on both; -1 none
+    bool click;     // a click on two, else the pointer onto it
+    bool two_open;
+  };
+  const Case cases[] = {
+      {"hover, AutoOpen", UI_auto_open_Attr, false, true},
+      {"hover, neither", UI_click_open_Attr, false, false},
+      {"click, ClickOpen", UI_click_open_Attr, true, true},
+      {"click, neither", -1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvt::CaptureStd quiet(2);
+    for (const DBHandle cascade : {one, two}) {
+      for (const int a : {UI_auto_open_Attr, UI_click_open_Attr})
+        _ui_attr_modify_int(cascade, a, reinterpret_cast<const void*>(intptr_t{a == c.attribute}));
+    }
+    // A hover is not moved by ClickOpen.
+    const POINT at_one = middle(one), at_two = middle(two);
+    plat::inject_mouse_move(at_one.x, at_one.y);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    ASSERT_TRUE(posted_off(menu_, one));
+    plat::inject_mouse_move(at_two.x, at_two.y);
+    pump();
+    if (c.click) {
+      EXPECT_TRUE(posted_off(menu_, one)) << "a pointer over it does not move the menu";
+      plat::inject_button(VK_LBUTTON, true);
+      plat::inject_button(VK_LBUTTON, false);
+      pump();
+    }
+    EXPECT_EQ(posted_off(other_menu, two), c.two_open);
+    EXPECT_EQ(posted_off(menu_, one), !c.two_open && !c.click);
+    // Shut through the cascades, which let the pointer go.
+    for (const DBHandle cascade : {one, two}) {
+      if (posted_off(cascade == one ? menu_ : other_menu, cascade)) {
+        EXPECT_EQ(_ui_krn_do_operation(cascade, UI_menu_close_Op), 0);
+      }
+    }
+    pump();
+  }
+}
+
 // A checkable split button's Activate line keeps the check state it left,
 // which playing it back restores; a played Select opens the menu of a
 // sensitive cascade only.
