@@ -3,6 +3,7 @@
 // menu, its life cycle, its attribute rules and its operations.
 #include "uimenus/cascade.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -80,6 +81,14 @@ bool arrow_vertical(DBHandle c) {
   if (d == 2 || d == 8) return true;
   if (d == 4 || d == 6) return false;
   return get(c, UI_orientation_Attr, 1) != 0;
+}
+
+bool in_main_part(DBHandle c, int x, int y) {
+  const int a = get(c, UI_label_alignment_Attr);
+  const int strip = std::max(0, get(c, kArrowSize));
+  const bool below = a == 3 || a == 4;
+  const int aw = below ? 0 : strip, ah = below ? strip : 0;
+  return x >= 0 && y >= 0 && x < get(c, UI_width_Attr) - aw && y < get(c, UI_height_Attr) - ah;
 }
 
 int modify(DBHandle c, int attribute, intptr_t value) {

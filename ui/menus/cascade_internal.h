@@ -40,6 +40,9 @@ int button_sensitivity(DBHandle c);
 /// CascadeDirection with the automatic value resolved.
 int direction(DBHandle c);
 bool arrow_vertical(DBHandle c);
+/// Whether the point (cascade coordinates) lies on the main part of a
+/// split cascade: off the strip its arrow takes at the right or below.
+bool in_main_part(DBHandle c, int x, int y);
 /// Sets an attribute through the class's modify method.
 int modify(DBHandle c, int attribute, intptr_t value);
 

@@ -6,7 +6,9 @@
 
 #include "menu_fixture.h"
 #include "uikernel/action_list.h"
+#include "uikernel/geometry.h"
 #include "uikernel/menus.h"
+#include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
@@ -506,6 +508,64 @@ TEST_P(CascadeTest, AnOpenMenuMovesToASiblingThatOpensByHoverOrClick) {
       }
     }
     pump();
+  }
+}
+
+// Outside menus the arrow is a part of the style at its natural size: its
+// part follows the kind of button and where the arrow lies, its strip is
+// added beside or below the label, and a press there opens the menu.
+TEST_P(CascadeTest, TheArrowOutsideMenusIsTheStylesPartAtItsNaturalSize) {
+  constexpr int kArrowSize = 576, kArrowPart = 577;
+  item("a", "PushButton", u"Arrow");
+  const auto part = [](const char* name) { return _ui_style_part_by_name(name); };
+  struct Case {
+    const char* what;
+    std::vector<intptr_t> words;
+    bool default_button;
+    const char* arrow_part;  // null: no arrow
+    bool below;
+  };
+  const std::vector<intptr_t> split = {UI_allow_activate_Attr, 1};
+  const std::vector<intptr_t> flat = {UI_allow_activate_Attr, 1, UI_button_style_Attr, 3};
+  const std::vector<intptr_t> right = {UI_cascade_direction_Attr, 6};
+  const std::vector<intptr_t> top = {UI_allow_activate_Attr, 1, UI_label_alignment_Attr, 3};
+  const std::vector<intptr_t> plain_right = {UI_label_alignment_Attr, 1};
+  const Case cases[] = {
+      {"split, dropping down", split, false, "SplitButtonVertButton", false},
+      {"split, opening right", {UI_allow_activate_Attr, 1, UI_cascade_direction_Attr, 6}, false,
+       "SplitButtonHorzButton", false},
+      {"split, flat", flat, false, "SplitToolButtonVertButton", false},
+      {"split, the default button", split, true, "SplitDefaultButtonVertButton", false},
+      {"split, label on top", top, false, "SplitDownButtonVertButton", true},
+      {"plain, opening right", right, false, "SplitButtonHorzButton", false},
+      {"plain, label at the right", plain_right, false, nullptr, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "c" + std::to_string(n++);
+    std::vector<intptr_t> words = c.words;
+    words.insert(words.end(), {UI_label_Attr, wide(u"Arrowed"), UI_child_menu_Attr,
+                               reinterpret_cast<intptr_t>("menu")});
+    const DBHandle cascade = add(dlg_, name.c_str(), "CascadeButton", words);
+    ASSERT_NE(cascade, DB_HANDLE_ERROR);
+    _ui_attr_modify_int(dlg_, UI_default_button_Attr, c.default_button ? name.c_str() : "");
+    int size[2] = {}, preferred[2] = {};
+    {
+      zvt::CaptureStd quiet(2);
+      ASSERT_EQ(_ui_krn_get_size(cascade, size, preferred), 0);
+    }
+    if (c.arrow_part == nullptr) {
+      EXPECT_EQ(get(cascade, kArrowPart), -1);
+      EXPECT_LE(get(cascade, kArrowSize), 0);
+      continue;
+    }
+    const int expected = part(c.arrow_part);
+    EXPECT_EQ(get(cascade, kArrowPart), expected) << c.arrow_part;
+    int natural[2] = {};
+    ASSERT_EQ(_ui_style_get_part_size(get(cascade, UI_style_id_Attr), expected, natural), 0);
+    EXPECT_EQ(get(cascade, kArrowSize), c.below ? natural[1] : natural[0]);
+    EXPECT_GT(get(cascade, kArrowSize), 0);
   }
 }
 
