@@ -5,6 +5,8 @@
 #include <string>
 
 #include "menu_fixture.h"
+#include "uiplatform/graphics.h"
+#include "plat/gdi.h"
 #include "uikernel/action_list.h"
 #include "uikernel/geometry.h"
 #include "uikernel/menus.h"
@@ -567,6 +569,86 @@ TEST_P(CascadeTest, TheArrowOutsideMenusIsTheStylesPartAtItsNaturalSize) {
     EXPECT_EQ(get(cascade, kArrowSize), c.below ? natural[1] : natural[0]);
     EXPECT_GT(get(cascade, kArrowSize), 0);
   }
+}
+
+// A screen-sized picture of the style's drawing, to compare with what a
+// window shows.
+struct Picture {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t* bits = nullptr;
+  int width = 0;
+  ui_gc_t gc{};
+  Picture(int w, int h) : width(w) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc = CreateCompatibleDC(nullptr);
+    void* p = nullptr;
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<uint32_t*>(p);
+    old = SelectObject(dc, bitmap);
+    gc = _ui_gr_template();
+    _ui_gr_open_dc_gc(nullptr, dc, &gc);
+    gc.bounds = {0, 0, w, h};
+  }
+  ~Picture() {
+    _ui_gr_close_gc(&gc);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  uint32_t at(int x, int y) const { return bits[y * width + x] & 0xFFFFFFu; }
+};
+
+// The split button on the screen shows in its arrow's strip what the
+// style draws there: the button's part with the arrow's part over it.
+TEST_P(CascadeTest, TheSplitButtonsArrowShowsTheStylesDrawing) {
+  constexpr int kArrowSize = 576, kArrowPart = 577;
+  const DBHandle split = add(dlg_, "split", "CascadeButton",
+                             {UI_label_Attr, wide(u"Split"), UI_allow_activate_Attr, 1,
+                              UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
+  item("a", "PushButton", u"Drawn");
+  show_dialog();
+  place(split);
+  plat::inject_mouse_move(1500, 900);
+  pump();
+  const int w = get(split, UI_width_Attr), h = get(split, UI_height_Attr);
+  const int strip = get(split, kArrowSize), arrow_part = get(split, kArrowPart);
+  ASSERT_GT(strip, 0);
+  ASSERT_GE(arrow_part, 0);
+  const int style = get(split, UI_style_id_Attr);
+  Picture expected(w, h);
+  const int whole[4] = {0, 0, w, h}, arrow[4] = {w - strip, 0, strip, h};
+  ASSERT_EQ(_ui_style_draw_part(&expected.gc, style, _ui_style_part_by_name("SplitButton"), 0, whole,
+                                nullptr, nullptr),
+            0);
+  ASSERT_EQ(_ui_style_draw_part(&expected.gc, style, arrow_part, 0, arrow, nullptr, nullptr), 0);
+  HWND top = outer(dlg_);
+  ASSERT_NE(top, nullptr);
+  RECT frame{};
+  GetWindowRect(top, &frame);
+  int sx = 0, sy = 0;
+  ASSERT_EQ(_ui_get_screen_pos(split, &sx, &sy), 1);
+  plat::Pixels shown;
+  ASSERT_TRUE(plat::window_pixels(top, true, shown));
+  int differing = 0, inked = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = w - strip; x < w; ++x) {
+      const int px = sx - frame.left + x, py = sy - frame.top + y;
+      ASSERT_LT(px, shown.width);
+      ASSERT_LT(py, shown.height);
+      const uint32_t on_screen = shown.argb[static_cast<size_t>(py) * shown.width + px] & 0xFFFFFFu;
+      if (on_screen != expected.at(x, y)) ++differing;
+      if (expected.at(x, y) == 0) ++inked;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(inked, 0) << "the arrow's part draws a dark glyph";
 }
 
 // A checkable split button's Activate line keeps the check state it left,
