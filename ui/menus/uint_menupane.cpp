@@ -28,6 +28,7 @@
 #include "uimenus/saveunder.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/help.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
@@ -232,9 +233,17 @@ LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         motion(menu, s.x, s.y, 0, &inside, &on_container);
       }
       return 0;
+    case UINT_VWIN_ENTER:
+    case UINT_VWIN_LEAVE:
+      // Crossings the router made up, and those while the menu holds the
+      // pointer, are no help's business.
+      if ((wparam & 0x20000) == 0 && !holds_capture(w))
+        _ui_help_event(menu, message == UINT_VWIN_ENTER ? UI_HELP_ENTER : UI_HELP_LEAVE);
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
+      if (message != WM_MBUTTONDOWN) _ui_help_event(DB_HANDLE_ERROR, UI_HELP_PRESS);
       if (!holds_capture(w)) return 0;
       const POINT s = screen_point(w, lparam);
       if (message != WM_MBUTTONDOWN) {
@@ -257,6 +266,7 @@ LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         const POINT s = screen_point(w, lparam);
         menu_release(menu, s.x, s.y);
       }
+      _ui_help_event(DB_HANDLE_ERROR, UI_HELP_PRESS);
       return 0;
     default: break;
   }

@@ -12,6 +12,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uimenus/saveunder.h"
+#include "uiplatform/help.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
@@ -88,6 +89,7 @@ void view_release_grab(DBHandle menu, const ui_winobj_event_t* e) {
 }
 
 void view_press(ui_view_t* v, ui_winobj_event_t* e) {
+  _ui_help_event(DB_HANDLE_ERROR, UI_HELP_PRESS);
   const DBHandle menu = grabbing(v);
   if (menu == DB_HANDLE_ERROR) return;
   int x = 0, y = 0;
@@ -99,6 +101,7 @@ void view_press(ui_view_t* v, ui_winobj_event_t* e) {
 }
 
 void view_release(ui_view_t* v, ui_winobj_event_t* e) {
+  _ui_help_event(DB_HANDLE_ERROR, UI_HELP_PRESS);
   const DBHandle menu = grabbing(v);
   if (menu == DB_HANDLE_ERROR) return;
   int x = 0, y = 0;
@@ -119,10 +122,24 @@ void view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
     menu_key(menu, static_cast<ui_keycode_t>(e->key));
 }
 
+// The pointer came onto or left the menu's view: the help's business
+// unless the crossing was made up or the view holds the pointer.
+void view_crossing(ui_view_t* v, const ui_winobj_event_t* e, bool enter) {
+  const DBHandle menu = owner(v);
+  if (menu == DB_HANDLE_ERROR || (e->detail & UI_VIEW_VIRTUAL) != 0 ||
+      grabbing(v) != DB_HANDLE_ERROR)
+    return;
+  _ui_help_event(menu, enter ? UI_HELP_ENTER : UI_HELP_LEAVE);
+}
+void view_enter(ui_view_t* v, ui_winobj_event_t* e) { view_crossing(v, e, true); }
+void view_exit(ui_view_t* v, ui_winobj_event_t* e) { view_crossing(v, e, false); }
+
 const ui_view_methods* methods() {
   static const ui_view_methods m = [] {
     ui_view_methods r{};
     r.Paint = view_paint;
+    r.Enter = view_enter;
+    r.Exit = view_exit;
     r.Move = view_motion;
     r.LeftDrag = view_motion;
     r.RightDrag = view_motion;

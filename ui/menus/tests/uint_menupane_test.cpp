@@ -7,6 +7,7 @@
 #include "menu_fixture.h"
 #include "uikernel/action_list.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/help.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/vwin.h"
@@ -145,6 +146,27 @@ TEST_P(MenuWindowTest, APostedMenuTellsTheHoveredWindowThatThePointerLeft) {
     ReleaseCapture();
   }
   DestroyWindow(hovered);
+}
+
+// A help popup showing over a component goes when a menu comes up.
+TEST_P(MenuTest, AMenuComingUpTakesTheHelpPopupAway) {
+  item("a", "PushButton", u"Over the help");
+  const DBHandle tip = add(dlg_, "tip", "PushButton",
+                           {UI_label_Attr, wide(u"Tip"), UI_help_text_Attr, wide(u"A tip")});
+  show_dialog();
+  place(tip);
+  int sx = 0, sy = 0;
+  ASSERT_EQ(_ui_get_screen_pos(tip, &sx, &sy), 1);
+  plat::inject_mouse_move(sx + 5, sy + 5);
+  pump();
+  for (int i = 0; i < 30 && _ui_help_is_shown() == 0; ++i) {
+    plat::advance_clock(100);
+    pump();
+  }
+  ASSERT_EQ(_ui_help_is_shown(), 1) << "the tip's help shows";
+  post(menu_, 700, 500);
+  EXPECT_EQ(_ui_help_is_shown(), 0);
+  EXPECT_EQ(_ui_help_current(), DB_HANDLE_ERROR);
 }
 
 DBHandle g_vetoing = DB_HANDLE_ERROR;
