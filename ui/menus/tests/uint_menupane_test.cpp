@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include "uiresources/instances.h"
+#include "uikernel/manage.h"
 #include "uikernel/action_list.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/help.h"
@@ -146,6 +148,37 @@ TEST_P(MenuWindowTest, APostedMenuTellsTheHoveredWindowThatThePointerLeft) {
     ReleaseCapture();
   }
   DestroyWindow(hovered);
+}
+
+// A popup lent to a virtual dialog (one without a RevertFocus) gives the
+// focus back, as it closes, to where the dialog that lent it had it.
+TEST_P(MenuTest, APopupLentToAVirtualDialogGivesTheFocusBackToTheLender) {
+  item("a", "PushButton", u"Lent");
+  const DBHandle first = add(dlg_, "first", "PushButton", {UI_label_Attr, wide(u"First")});
+  show_dialog();
+  place(first);
+  ASSERT_NO_FATAL_FAILURE(focus(first));
+  ASSERT_EQ(_ui_comp_focus_child(dlg_), first);
+  std::vector<intptr_t> words = {0};
+  ui_arg_cursor cursor(words.data());
+  const DBHandle vdlg = _ui_krn_create_virtual_dialog_component("vdlg", menu_, &cursor);
+  ASSERT_NE(vdlg, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_get_device(menu_), vdlg);
+  ASSERT_EQ(_ui_krn_get_real_device(menu_), dlg_);
+  post(menu_, 100, 100);
+  type(VK_ESCAPE);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+  EXPECT_EQ(_ui_comp_focus_child(dlg_), first);
+  // Asked again, the lender's focus component takes it.
+  EXPECT_EQ(_ui_krn_restore_popup_focus(menu_), 1);
+  EXPECT_EQ(_ui_comp_focus_child(dlg_), first);
+  // The virtual dialog's end gives the menu back to its dialog.
+  std::vector<ui_action_entry> ending;
+  ASSERT_EQ(_ui_krn_get_action_callbacks(vdlg, 43, &ending), 0);
+  for (const ui_action_entry& e : ending) e.function(e.data, e.data2);
+  zvt::CaptureStd quiet(2);
+  ASSERT_EQ(_ui_krn_destroy_tree(vdlg), 0);
+  EXPECT_EQ(_ui_krn_get_device(menu_), dlg_);
 }
 
 // A help popup showing over a component goes when a menu comes up.
