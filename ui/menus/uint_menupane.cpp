@@ -172,6 +172,62 @@ namespace {
 
 void release_grab(DBHandle menu);
 
+// ---- Galleries: their own components take the pointer inside them ----------------------
+
+// An open gallery menu and its window; whether it was managed when its
+// filter last looked.
+struct gallery_entry {
+  DBHandle menu;
+  HWND window;
+  bool managed;
+};
+std::vector<gallery_entry> g_galleries;
+
+bool on_window(HWND w, POINT p) {
+  RECT r{};
+  return w != nullptr && GetWindowRect(w, &r) != FALSE && p.x >= r.left && p.x < r.right && p.y >= r.top &&
+         p.y < r.bottom;
+}
+
+// Sees the thread's pointer and keys while a gallery is open: the pointer
+// leaving it gives the menu the capture back, Escape inside it closes it.
+int gallery_filter(HWND /*window*/, UINT message, WPARAM wparam, POINT at, DWORD /*time*/) {
+  if (g_galleries.empty()) return 1;
+  gallery_entry& e = g_galleries.back();
+  if (db_key_is_valid(e.menu) == 0 || parts_of(e.menu) == nullptr) {
+    g_galleries.pop_back();
+    if (g_galleries.empty()) _uint_set_mouse_filter(nullptr);
+    return 1;
+  }
+  const bool was_managed = e.managed;
+  e.managed = get(e.menu, UI_managed_Attr) != 0;
+  const bool inside = e.managed && on_window(e.window, at);
+  const HWND capture = GetCapture();
+  if (capture == nullptr && was_managed) {
+    if (!e.managed) {
+      platform_grab(e.menu, 0);
+      return 1;
+    }
+    if (!inside) SetCapture(e.window);
+  }
+  if (message == WM_KEYDOWN && wparam == VK_ESCAPE &&
+      (inside ? capture == nullptr : capture == e.window))
+    menu_key(e.menu, kEscapeCode);
+  return 1;
+}
+
+void gallery_add(DBHandle menu, HWND window) {
+  for (const gallery_entry& e : g_galleries)
+    if (e.menu == menu) return;
+  g_galleries.push_back({menu, window, true});
+  if (g_galleries.size() == 1) _uint_set_mouse_filter(gallery_filter);
+}
+
+void gallery_remove(DBHandle menu) {
+  std::erase_if(g_galleries, [menu](const gallery_entry& e) { return e.menu == menu; });
+  if (g_galleries.empty()) _uint_set_mouse_filter(nullptr);
+}
+
 bool holds_capture(HWND w) {
   const HWND capture = GetCapture();
   return capture != nullptr && (capture == w || GetParent(w) == capture || GetParent(capture) == w);
@@ -192,6 +248,16 @@ LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcW(w, message, wparam, lparam);
   HWND* p = parts_of(menu);
   const bool focus_window = p[1] == w && p[0] != w;
+  // Over a posted gallery the pointer belongs to its own components.
+  if (!focus_window && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST &&
+      IsWindowVisible(p[0]) != FALSE && menu_is_gallery(menu)) {
+    POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    if (message != WM_MOUSEWHEEL) ClientToScreen(w, &at);
+    if (on_window(p[0], at)) {
+      if (holds_capture(w)) ReleaseCapture();
+      return DefWindowProcW(w, message, wparam, lparam);
+    }
+  }
   if (focus_window) {
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
       MSG m{w, message, wparam, lparam, 0, {}};
@@ -445,9 +511,11 @@ void platform_grab(DBHandle menu, int take) {
     if (HWND holder = GetCapture(); holder != p[0])
       _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(holder));
     if (get(menu, UI_auto_focus_Attr) != 0 && p[1] != nullptr) SetFocus(p[1]);
+    if (menu_is_gallery(menu)) gallery_add(menu, p[0]);
     SetCapture(p[0]);
     return;
   }
+  gallery_remove(menu);
   if (GetCapture() == p[0]) ReleaseCapture();
   if (auto saved = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuSavedGrab));
       saved != nullptr) {

@@ -257,7 +257,7 @@ int _uint_call_mouse_filter(const MSG* m) {
   const bool mouse = m->message >= WM_MOUSEFIRST && m->message <= WM_MOUSELAST;
   const bool key = m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST;
   if (g_mouse_filter == nullptr || (!mouse && !key)) return 1;
-  return g_mouse_filter(m->hwnd, m->message, m->pt, m->time);
+  return g_mouse_filter(m->hwnd, m->message, m->wParam, m->pt, m->time);
 }
 
 void _uint_hover_forget() {

@@ -202,6 +202,33 @@ TEST_P(MenuTest, AMenuComingUpTakesTheHelpPopupAway) {
   EXPECT_EQ(_ui_help_current(), DB_HANDLE_ERROR);
 }
 
+// Inside a posted gallery its own components have the pointer; leaving
+// it, the menu takes the pointer back; Escape inside closes it.
+TEST_P(MenuWindowTest, AGalleryLetsItsOwnComponentsHaveThePointer) {
+  item("a", "PushButton", u"In the gallery");
+  _ui_attr_modify_int(menu_, UI_gallery_event_handling_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+  show_dialog();
+  HWND below = make_below();
+  post(menu_, 100, 100);
+  HWND o = outer(menu_);
+  ASSERT_EQ(GetCapture(), o);
+  RECT r{};
+  GetWindowRect(o, &r);
+  plat::inject_mouse_move(r.left + 5, r.top + 5);
+  pump();
+  EXPECT_EQ(GetCapture(), nullptr) << "inside, the pointer is the gallery's components'";
+  plat::inject_mouse_move(700, 100);
+  pump();
+  EXPECT_EQ(GetCapture(), o) << "outside, the menu has it again";
+  plat::inject_mouse_move(r.left + 5, r.top + 5);
+  pump();
+  ASSERT_EQ(GetCapture(), nullptr);
+  type(VK_ESCAPE);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+  EXPECT_EQ(_uint_set_mouse_filter(nullptr), nullptr) << "the filter went with the menu";
+  DestroyWindow(below);
+}
+
 DBHandle g_vetoing = DB_HANDLE_ERROR;
 
 TEST_P(MenuTest, ACloseNotifyCallbackThatClearsClosingKeepsTheMenu) {

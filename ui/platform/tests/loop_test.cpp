@@ -661,9 +661,9 @@ std::vector<Filtered>& filtered() {
   static std::vector<Filtered> list;
   return list;
 }
-int keep_all_but_x(HWND window, UINT message, POINT at, DWORD /*time*/) {
+int keep_all_but_x(HWND window, UINT message, WPARAM wparam, POINT at, DWORD /*time*/) {
   filtered().push_back({window, message, at});
-  return message == WM_KEYDOWN && GetKeyState('X') < 0 ? 0 : 1;
+  return message == WM_KEYDOWN && wparam == 'X' ? 0 : 1;
 }
 
 TEST_F(LoopTest, TheMouseFilterSeesPointerAndKeysAndMayStopThem) {

@@ -168,8 +168,9 @@ void _uint_hover_forget();
 void _uint_post_pointer_move();
 
 /// Sees each mouse and key message of the thread (its window, message,
-/// screen point and time) before it is processed; 1 lets it through.
-using uint_mouse_filter_t = int (*)(HWND window, UINT message, POINT screen, DWORD time);
+/// wParam, screen point and time) before it is processed; 1 lets it
+/// through.
+using uint_mouse_filter_t = int (*)(HWND window, UINT message, WPARAM wparam, POINT screen, DWORD time);
 /// Installs the filter (null removes it); the one before.
 uint_mouse_filter_t _uint_set_mouse_filter(uint_mouse_filter_t filter);
 /// The filter's answer for the message (1 without a filter).
