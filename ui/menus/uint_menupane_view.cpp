@@ -2,6 +2,8 @@
 // hosting an outer view (the frame) with an inner view that holds the
 // items; an embedded menu is one view in its parent. The outer view's grab
 // stands for the capture while the menu is open.
+#include <vector>
+
 #include "menupane_internal.h"
 #include "plat/metrics.h"
 #include "rtlcore/memmgr.h"
@@ -13,6 +15,7 @@
 #include "uikernel/uimsg.h"
 #include "uimenus/saveunder.h"
 #include "uiplatform/help.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
@@ -176,6 +179,71 @@ void place(ui_view_t* v, const int* r) {
   _ui_view_invalidate(v, nullptr);
 }
 
+// ---- Galleries: their own components take the pointer inside them ----------------------
+
+struct view_gallery {
+  DBHandle menu;
+  ui_view_t* outer;
+  bool managed;
+};
+std::vector<view_gallery> g_view_galleries;
+
+bool is_pointer_event(int type) {
+  return type >= UI_WINOBJ_ENTER && type <= UI_WINOBJ_RIGHT_UP;
+}
+
+bool on_object(const ui_winobj_t* o, int x, int y) {
+  RECT r{};
+  return o != nullptr && o->window != nullptr && GetWindowRect(o->window, &r) != FALSE && x >= r.left &&
+         x < r.right && y >= r.top && y < r.bottom;
+}
+
+// Sees the window objects' events while a gallery is open: the menu's
+// view lets the pointer go inside the menu and takes it back outside;
+// Escape typed elsewhere closes the menu.
+int gallery_hook(ui_winobj_event_t* e, void* /*data*/) {
+  if (g_view_galleries.empty()) return 1;
+  view_gallery& g = g_view_galleries.back();
+  if (db_key_is_valid(g.menu) == 0 || view_parts_of(g.menu) == nullptr) {
+    g_view_galleries.pop_back();
+    if (g_view_galleries.empty()) _ui_winobj_set_event_hook(nullptr, nullptr);
+    return 1;
+  }
+  const bool was_managed = g.managed;
+  g.managed = get(g.menu, UI_managed_Attr) != 0;
+  if (is_pointer_event(e->type)) {
+    if (was_managed && !g.managed) {
+      view_grab(g.menu, 0);
+      return 1;
+    }
+    int x = e->x, y = e->y;
+    _ui_winobj_map_points(nullptr, e->target, &x, &y);
+    const bool holds = _ui_view_get_grab() == g.outer;
+    if (g.managed && on_object(g.outer->host, x, y)) {
+      if (holds) _ui_view_set_grab(g.outer, 0);
+    } else if (g.managed && !holds) {
+      _ui_view_set_grab(g.outer, 1);
+    }
+  } else if (e->type == UI_WINOBJ_KEY_DOWN && g.managed &&
+             ui_key_id(static_cast<ui_keycode_t>(e->key)) == ui_key_id(kEscapeCode)) {
+    ui_view_t* focus = _ui_view_get_focus();
+    if (focus == nullptr || _ui_view_root_host(focus) != g.outer->host) menu_key(g.menu, kEscapeCode);
+  }
+  return 1;
+}
+
+void view_gallery_add(DBHandle menu, ui_view_t* outer) {
+  for (const view_gallery& g : g_view_galleries)
+    if (g.menu == menu) return;
+  g_view_galleries.push_back({menu, outer, true});
+  if (g_view_galleries.size() == 1) _ui_winobj_set_event_hook(gallery_hook, nullptr);
+}
+
+void view_gallery_remove(DBHandle menu) {
+  std::erase_if(g_view_galleries, [menu](const view_gallery& g) { return g.menu == menu; });
+  if (g_view_galleries.empty()) _ui_winobj_set_event_hook(nullptr, nullptr);
+}
+
 int failed(const char* name) {
   _ui_msg_error(UI_MSG_INTERNAL, "_uint_menu_view_realize - failed to create menu control: %s",
                 name != nullptr ? name : "");
@@ -329,9 +397,15 @@ void view_grab(DBHandle menu, int take) {
       if (outer->host != nullptr) _ui_winobj_activate(outer->host);
       _ui_view_set_focus(outer);
     }
-    _ui_view_set_grab(outer, 1);
+    // A gallery leaves the pointer to its components while it is over it.
+    if (menu_is_gallery(menu)) {
+      view_gallery_add(menu, outer);
+    } else {
+      _ui_view_set_grab(outer, 1);
+    }
     return;
   }
+  view_gallery_remove(menu);
   if (_ui_view_get_grab() == outer) _ui_view_set_grab(outer, 0);
   if (auto* saved = static_cast<ui_view_t*>(_ui_attr_retrieve_ptr(menu, kMenuSavedGrab));
       saved != nullptr) {

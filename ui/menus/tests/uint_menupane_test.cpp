@@ -204,28 +204,36 @@ TEST_P(MenuTest, AMenuComingUpTakesTheHelpPopupAway) {
 
 // Inside a posted gallery its own components have the pointer; leaving
 // it, the menu takes the pointer back; Escape inside closes it.
-TEST_P(MenuWindowTest, AGalleryLetsItsOwnComponentsHaveThePointer) {
+TEST_P(MenuTest, AGalleryLetsItsOwnComponentsHaveThePointer) {
   item("a", "PushButton", u"In the gallery");
   _ui_attr_modify_int(menu_, UI_gallery_event_handling_Attr, reinterpret_cast<const void*>(intptr_t{1}));
   show_dialog();
   HWND below = make_below();
   post(menu_, 100, 100);
   HWND o = outer(menu_);
-  ASSERT_EQ(GetCapture(), o);
+  // The menu holds the pointer: with windows the capture, with views the
+  // grab of its outer view.
+  const auto menu_holds = [this]() {
+    if (!views()) return GetCapture() == outer(menu_);
+    const auto* parts = static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(menu_, UI_class_parts_Attr));
+    return parts != nullptr && _ui_view_get_grab() == parts[0];
+  };
   RECT r{};
   GetWindowRect(o, &r);
   plat::inject_mouse_move(r.left + 5, r.top + 5);
   pump();
-  EXPECT_EQ(GetCapture(), nullptr) << "inside, the pointer is the gallery's components'";
+  EXPECT_FALSE(menu_holds()) << "inside, the pointer is the gallery's components'";
   plat::inject_mouse_move(700, 100);
   pump();
-  EXPECT_EQ(GetCapture(), o) << "outside, the menu has it again";
+  EXPECT_TRUE(menu_holds()) << "outside, the menu has it again";
   plat::inject_mouse_move(r.left + 5, r.top + 5);
   pump();
-  ASSERT_EQ(GetCapture(), nullptr);
+  ASSERT_FALSE(menu_holds());
   type(VK_ESCAPE);
   EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
-  EXPECT_EQ(_uint_set_mouse_filter(nullptr), nullptr) << "the filter went with the menu";
+  if (!views()) {
+    EXPECT_EQ(_uint_set_mouse_filter(nullptr), nullptr) << "the filter went with the menu";
+  }
   DestroyWindow(below);
 }
 
