@@ -372,7 +372,8 @@ int switch_target(DBHandle c, DBHandle* other, bool click) {
 
 // The open menu moves from the cascade to a sibling one.
 void switch_to(DBHandle c, DBHandle other, bool select_first) {
-  if (db_key_is_valid(c) != 0 && posted(c, menu_of(c))) close(c, true);
+  // A CloseNotify callback that keeps the open menu keeps it alone.
+  if (db_key_is_valid(c) != 0 && posted(c, menu_of(c)) && close(c, true) == 0) return;
   if (other == DB_HANDLE_ERROR || db_key_is_valid(other) == 0 || other == c) return;
   open(other, select_first);
 }
