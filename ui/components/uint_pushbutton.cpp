@@ -24,6 +24,7 @@
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
+#include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/genclass_methods.h"
@@ -559,12 +560,19 @@ const pushbtn_ops* pushbtn_platform() {
 void pushbtn_menu_feedback(DBHandle c) {
   HWND w = comp::window_of(c);
   const DBHandle parent = _ui_krn_get_parent(c);
-  if (w != nullptr && comp::has(parent, UI_rectangle_Attr)) {
+  if (comp::has(parent, UI_rectangle_Attr)) {
+    // A view has no window: its place on the screen is the component's.
     RECT r{};
-    _uint_vwin_get_window_rect(w, &r);
+    bool placed = false;
+    if (!comp::windowless()) {
+      placed = w != nullptr && _uint_vwin_get_window_rect(w, &r) != FALSE;
+    } else if (int x = 0, y = 0; _ui_get_screen_pos(c, &x, &y) == 1) {
+      r = {x, y, x + _ui_attr_retrieve_int(c, UI_width_Attr), y + _ui_attr_retrieve_int(c, UI_height_Attr)};
+      placed = true;
+    }
     // The menu keeps a block of four ints there for the item it fades out.
     if (auto* block = static_cast<int*>(_ui_attr_retrieve_ptr(parent, UI_rectangle_Attr));
-        block != nullptr) {
+        placed && block != nullptr) {
       const int rect[4] = {r.left, r.top, r.right - r.left, r.bottom - r.top};
       std::memcpy(block, rect, sizeof rect);
     }

@@ -3,6 +3,7 @@
 // menu, its life cycle, its attribute rules and its operations.
 #include "uimenus/cascade.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -34,6 +35,7 @@
 #include "uiresources/genclass_methods.h"
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/key_table.h"
+#include "uiresources/trail.h"
 
 namespace cascade {
 
@@ -79,6 +81,14 @@ bool arrow_vertical(DBHandle c) {
   if (d == 2 || d == 8) return true;
   if (d == 4 || d == 6) return false;
   return get(c, UI_orientation_Attr, 1) != 0;
+}
+
+bool in_main_part(DBHandle c, int x, int y) {
+  const int a = get(c, UI_label_alignment_Attr);
+  const int strip = std::max(0, get(c, kArrowSize));
+  const bool below = a == 3 || a == 4;
+  const int aw = below ? 0 : strip, ah = below ? strip : 0;
+  return x >= 0 && y >= 0 && x < get(c, UI_width_Attr) - aw && y < get(c, UI_height_Attr) - ah;
 }
 
 int modify(DBHandle c, int attribute, intptr_t value) {
@@ -711,6 +721,37 @@ int cascade_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   }
 }
 
+// ---- Trails --------------------------------------------------------------------------------
+
+using trail_writer = int (*)(DBHandle, int);
+using trail_reader = int (*)(DBHandle, int, const WCHAR**);
+trail_writer g_super_write_trail = nullptr;
+trail_reader g_super_read_trail = nullptr;
+
+// A checkable cascade's Activate records the check state it left.
+int cascade_write_trail_data(DBHandle c, int action) {
+  if (action == kActActivate && get(c, UI_allow_check_Attr) != 0)
+    return _ui_trail_write_check_state(c, action);
+  return g_super_write_trail != nullptr ? g_super_write_trail(c, action) : -1;
+}
+
+int cascade_read_trail_data(DBHandle c, int action, const WCHAR** cursor) {
+  switch (action) {
+    case kActSelect:
+      if (menu_sensitivity(c) == 0) return -1;
+      if (_ui_trail_tutorial_mode() != 0)
+        return _ui_krn_class_do_operation(c, UI_replay_action_Op, kActSelect);
+      return open(c, true);
+    case kActActivate:
+      if (get(c, UI_sensitive_Attr, 1) == 0 || !split(c)) return -1;
+      if (get(c, UI_allow_check_Attr) != 0) return _ui_trail_read_check_state(c, action, cursor);
+      if (_ui_trail_tutorial_mode() != 0)
+        return _ui_krn_class_do_operation(c, UI_replay_action_Op, kActActivate);
+      return 0;
+    default: return g_super_read_trail != nullptr ? g_super_read_trail(c, action, cursor) : -1;
+  }
+}
+
 }  // namespace
 
 int _ui_cascadebtn_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b,
@@ -723,6 +764,14 @@ int _ui_cascadebtn_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_cl
                                 static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
+  g_super_write_trail =
+      reinterpret_cast<trail_writer>(reinterpret_cast<void (*)()>(m->write_trail_data));
+  g_super_read_trail =
+      reinterpret_cast<trail_reader>(reinterpret_cast<void (*)()>(m->read_trail_data));
+  m->write_trail_data =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(cascade_write_trail_data));
+  m->read_trail_data =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(cascade_read_trail_data));
   b->init_instance = cascade_init;
   b->create_instance = cascade_create_instance;
   m->modify_unchanged = cascade_effective_state;

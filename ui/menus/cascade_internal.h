@@ -15,7 +15,7 @@ constexpr int kAnimated = 560, kAllowReplay = 561, kGalleryGrab = 562, kActivati
 // The actions it delivers or listens to.
 constexpr int kActSelect = 3, kActActivate = 4, kActClose = 5, kActCollapse = 30, kActKey = 34,
               kActEnter = 39, kActExit = 40, kActDestroyNotify = 43, kActCloseNotify = 76,
-              kActMenuSensitivity = 85;
+              kActMenuSensitivity = 85, kActDoubleClick = 16;
 
 // Key ids.
 constexpr int kKeyEscape = 1, kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7, kKeyTab = 9,
@@ -40,6 +40,9 @@ int button_sensitivity(DBHandle c);
 /// CascadeDirection with the automatic value resolved.
 int direction(DBHandle c);
 bool arrow_vertical(DBHandle c);
+/// Whether the point (cascade coordinates) lies on the main part of a
+/// split cascade: off the strip its arrow takes at the right or below.
+bool in_main_part(DBHandle c, int x, int y);
 /// Sets an attribute through the class's modify method.
 int modify(DBHandle c, int attribute, intptr_t value);
 

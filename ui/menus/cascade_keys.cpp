@@ -82,7 +82,7 @@ int opens(DBHandle c, int key) {
     case kKeyReturn:
     case kKeySpace: {
       const bool space = key_id(key) == kKeySpace;
-      if (alt(key) || _ui_krn_has_accelerator(c, key) == 1) return -1;
+      if (alt(key) || _ui_key_has_accelerator(c, key) == 1) return -1;
       if (space && popup) return 1;
       if (!space && !popup && !menu_item) return -1;
       if (activate) return 2;

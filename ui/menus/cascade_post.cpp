@@ -224,7 +224,7 @@ int menu_select(DBHandle c, int on, int* accepted, int x, int y, int extra, bool
   int result = 0;
   bool pressed_main = false;
   if (split(c) && extra != 0 && button_sensitivity(c) != 0) {
-    pressed_main = x >= 0 && x < get(c, UI_width_Attr) - get(c, kArrowSize);
+    pressed_main = in_main_part(c, x, std::max(y, 0));
     put(c, kButtonPressed, pressed_main ? 1 : 0);
     reported = button_sensitivity(c);
   }

@@ -117,6 +117,15 @@ int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 using trail_reader = int (*)(DBHandle, int, const WCHAR**);
 trail_reader g_super_read_trail = nullptr;
 
+using trail_writer = int (*)(DBHandle, int);
+trail_writer g_super_write_trail = nullptr;
+
+// PopupOver records the component the menu came up over.
+int menu_write_trail_data(DBHandle menu, int action) {
+  if (action == kActPopupOver) return _ui_trail_write_popup_over(menu, action);
+  return g_super_write_trail != nullptr ? g_super_write_trail(menu, action) : -1;
+}
+
 int menu_read_trail_data(DBHandle menu, int action, const WCHAR** cursor) {
   switch (action) {
     case kActClose: return _ui_trail_read_menu_close(menu, action, cursor);
@@ -213,6 +222,7 @@ int super(DBHandle menu, int operation, ui_arg_cursor* args) {
 
 int menu_init(DBHandle /*parent*/, DBHandle menu, const char* /*name*/) {
   uigc_comp_load_style(menu);
+  put(menu, UI_overlay_plane_Attr, _ui_use_modern_popups());
   put(menu, UI_popup_ancestor_Attr, static_cast<intptr_t>(menu));
   put_ints(menu, UI_menu_pos_Attr, std::vector<int>(6, 0));
   return 0;
@@ -516,6 +526,10 @@ int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
       reinterpret_cast<trail_reader>(reinterpret_cast<void (*)()>(m->read_trail_data));
   m->read_trail_data =
       reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(menu_read_trail_data));
+  g_super_write_trail =
+      reinterpret_cast<trail_writer>(reinterpret_cast<void (*)()>(m->write_trail_data));
+  m->write_trail_data =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(menu_write_trail_data));
   b->init_instance = menu_init;
   b->create_instance = menu_create_instance;
   m->modify = menu_modify;

@@ -134,6 +134,8 @@ void menu_release(DBHandle menu, int x, int y);
 /// A key while the menu is open; 1 when it dismissed the menu, -1 when
 /// the menu refused it.
 int menu_key(DBHandle menu, ui_keycode_t key);
+/// Its items take the pointer themselves: GalleryEventHandling, or a Layout first.
+bool menu_is_gallery(DBHandle menu);
 /// The frame and background with the part's corner at (x, y); the inner
 /// part is offset by the item area so that columns line up.
 void menu_paint(DBHandle menu, ui_gc_t* gc, int x, int y, bool inner);

@@ -25,6 +25,7 @@
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/help.h"
 #include "uiplatform/services.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/instances.h"
@@ -605,6 +606,8 @@ int menu_resize(DBHandle menu, int x, int y, int width, int height, bool popup) 
     return -1;
   }
   if (used > 0 || !popup) {
+    // No help popup stays over the menu as it shows.
+    _ui_help_event(menu, UI_HELP_LEAVE);
     reset_chosen_rect(menu);
     const bool was_managed = get(menu, UI_managed_Attr) != 0;
     if (popup && !was_managed) _ui_push_active_menu(menu);

@@ -3,6 +3,7 @@
 // the pointer to its menu while the menu is open, its natural size and
 // its painting in the style's button or menu-item parts with the arrow.
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "cascade_internal.h"
@@ -11,9 +12,12 @@
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/window.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
@@ -41,8 +45,6 @@ namespace {
 
 // Style states.
 constexpr int kNormal = 0, kHot = 1, kPressed = 2, kDisabled = 4, kSelected = 6;
-// The arrow's box beside the label outside menus.
-constexpr int kArrowBox = 16;
 constexpr const char* kMenuArrowImage = "UI Menu Cascade sel image";
 
 ATOM g_atom = 0;
@@ -56,17 +58,62 @@ DBHandle from_window(HWND w) {
 
 int part(const char* name) { return _ui_style_part_by_name(name); }
 
-int main_part(DBHandle c) {
-  if (in_menu(c)) return part("MenuButton");
-  const bool below = get(c, UI_label_alignment_Attr) == 3 || get(c, UI_label_alignment_Attr) == 4;
-  const bool flat = get(c, UI_button_style_Attr, 1) == 3;
-  if (split(c) && menu_of(c) != DB_HANDLE_ERROR) {
-    if (flat) return part(below ? "SplitDownToolButton" : "SplitToolButton");
-    return part(below ? "SplitDownButton" : "SplitButton");
-  }
-  if (const int own = get(c, UI_style_part_id_Attr, -1); own >= 0) return own;
-  return part(flat ? "ToolButton" : "ToggleButton");
+// The device's default button is this cascade (its name, or "/").
+bool default_in_device(DBHandle c) {
+  const char* name = comp::text(_ui_krn_get_device(c), UI_default_button_Attr);
+  const char* own = db_key_name(c);
+  return name != nullptr && (std::strcmp(name, "/") == 0 || (own != nullptr && std::strcmp(name, own) == 0));
 }
+
+// The arrow lies below the label (LabelAlignment 3 or 4), else at its right.
+bool arrow_below(DBHandle c) {
+  const int a = get(c, UI_label_alignment_Attr);
+  return a == 3 || a == 4;
+}
+
+// The style's part of the cascade (which 0) or of its arrow (1).
+int style_part(DBHandle c, int which) {
+  if (in_menu(c)) return part("MenuButton");
+  const bool flat = get(c, UI_button_style_Attr, 1) == 3;
+  const bool with_menu = split(c) && menu_of(c) != DB_HANDLE_ERROR;
+  const bool below = arrow_below(c);
+  if (which == 0) {
+    if (with_menu) {
+      if (default_in_device(c)) return part(below ? "SplitDownDefaultButton" : "SplitDefaultButton");
+      if (flat) return part(below ? "SplitDownToolButton" : "SplitToolButton");
+      return part(below ? "SplitDownButton" : "SplitButton");
+    }
+    if (const int own = get(c, UI_style_part_id_Attr, -1); own >= 0) return own;
+    return part(flat ? "ToolButton" : "ToggleButton");
+  }
+  // The arrow's part: a row by the kind of button, a column by where the
+  // arrow lies and which way it points.
+  static const char* const kRows[5][5] = {
+      {"SplitDefaultButtonRightButton", "SplitDownDefaultButtonVertButton",
+       "SplitDownDefaultButtonBottomButton", "SplitDefaultButtonVertButton",
+       "SplitDefaultButtonHorzButton"},
+      {"SplitToolButtonRightButton", "SplitDownToolButtonVertButton",
+       "SplitDownToolButtonBottomButton", "SplitToolButtonVertButton", "SplitToolButtonHorzButton"},
+      {"SplitButtonRightButton", "SplitDownButtonVertButton", "SplitDownButtonBottomButton",
+       "SplitButtonVertButton", "SplitButtonHorzButton"},
+      {nullptr, "SplitDownToolButtonVertButton", "SplitDownToolButtonVertButton",
+       "SplitToolButtonVertButton", "SplitToolButtonHorzButton"},
+      {nullptr, "SplitDownButtonVertButton", "SplitDownButtonVertButton", "SplitButtonVertButton",
+       "SplitButtonHorzButton"},
+  };
+  const int row = with_menu ? (default_in_device(c) ? 0 : flat ? 1 : 2) : (flat ? 3 : 4);
+  const bool vertical = arrow_vertical(c);
+  int column = vertical ? 3 : 4;
+  switch (get(c, UI_label_alignment_Attr)) {
+    case 1: column = row < 3 ? 0 : column; break;
+    case 3: column = 1; break;
+    case 4: column = 2; break;
+    default: break;
+  }
+  return part(kRows[row][column]);
+}
+
+int main_part(DBHandle c) { return style_part(c, 0); }
 
 // The caption of the label (and image) in the part's margins.
 void describe(DBHandle c, ui_caption_t* cap) {
@@ -115,32 +162,26 @@ int state_of(DBHandle c, int hover) {
   return kNormal;
 }
 
-// The arrow: the menu's cascade image in a menu, a small triangle beside
-// the label elsewhere, pointing where the menu opens.
-void draw_arrow(DBHandle c, ui_gc_t* gc, const int* r, int state) {
-  if (in_menu(c)) {
-    ui_caption_t arrow = menus::image_caption(get(c, UI_style_id_Attr), kMenuArrowImage);
-    const int w = std::max(arrow.image_width, 1);
-    arrow.rect[0] = r[0] + r[2] - w - 4;
-    arrow.rect[1] = r[1];
-    arrow.rect[2] = w;
-    arrow.rect[3] = r[3];
-    _ui_caption_draw(gc, &arrow, 1);
-    return;
-  }
-  _ui_gr_set_foreground(gc, state == kDisabled ? 17 : get(c, UI_foreground_color_Attr, 36));
-  const bool vertical = arrow_vertical(c);
-  const int d = direction(c);
-  const int cx = r[0] + r[2] - kArrowBox / 2 - 2, cy = r[1] + r[3] / 2;
-  for (int i = 0; i < 4; ++i) {
-    if (vertical) {
-      const int y = d <= 3 ? cy + 2 - i : cy - 2 + i;
-      _ui_gr_fill_rectangle(gc, 0, cx - 3 + i, y, 7 - 2 * i, 1);
-    } else {
-      const int x = d == 1 || d == 4 || d == 7 ? cx + 2 - i : cx - 2 + i;
-      _ui_gr_fill_rectangle(gc, 0, x, cy - 3 + i, 1, 7 - 2 * i);
-    }
-  }
+// The arrow in a menu: the menu's cascade image in the item's arrow column.
+void draw_arrow(DBHandle c, ui_gc_t* gc, const int* r) {
+  ui_caption_t arrow = menus::image_caption(get(c, UI_style_id_Attr), kMenuArrowImage);
+  const int w = std::max(arrow.image_width, 1);
+  arrow.rect[0] = r[0] + r[2] - w - 4;
+  arrow.rect[1] = r[1];
+  arrow.rect[2] = w;
+  arrow.rect[3] = r[3];
+  _ui_caption_draw(gc, &arrow, 1);
+}
+
+// The arrow's state outside menus: a split button's own (greyed without
+// the menu's sensitivity, pressed while its menu shows, hot under the
+// pointer), else the button's.
+int arrow_state(DBHandle c, int main_state, int hover) {
+  if (!split(c)) return main_state;
+  if (menu_sensitivity(c) == 0) return kDisabled;
+  if (get(c, kButtonPressed) != 0) return main_state;
+  if (get(c, UI_allow_mouse_wheel_Attr) != 0) return kPressed;
+  return hover != 0 ? kHot : kNormal;
 }
 
 void draw_into(DBHandle c, ui_gc_t* gc, const int* r, int hover);
@@ -175,13 +216,29 @@ void draw_into(DBHandle c, ui_gc_t* gc, const int* r, int hover) {
   if (in_menu(c)) {
     // The caption draws the item's part over the whole row.
     flags |= 1;
-  } else {
-    // The button's part spans the arrow too; the caption keeps clear of it.
-    if (cap.part >= 0) _ui_style_draw_part(gc, cap.style, cap.part, cap.state, r, nullptr, nullptr);
-    cap.rect[2] = std::max(0, r[2] - kArrowBox);
+    _ui_caption_draw(gc, &cap, flags);
+    draw_arrow(c, gc, r);
+    return;
+  }
+  // The button's part spans the arrow too; the caption keeps clear of the
+  // arrow's strip, which the arrow's part of the style fills.
+  if (cap.part >= 0) _ui_style_draw_part(gc, cap.style, cap.part, cap.state, r, nullptr, nullptr);
+  const int strip = get(c, kArrowSize), arrow_part = get(c, kArrowPart, -1);
+  int arrow[4] = {r[0], r[1], r[2], r[3]};
+  if (arrow_part >= 0 && strip > 0) {
+    if (arrow_below(c)) {
+      cap.rect[3] = std::max(0, r[3] - strip);
+      arrow[1] = r[1] + r[3] - strip;
+      arrow[3] = strip;
+    } else {
+      cap.rect[2] = std::max(0, r[2] - strip);
+      arrow[0] = r[0] + r[2] - strip;
+      arrow[2] = strip;
+    }
   }
   _ui_caption_draw(gc, &cap, flags);
-  draw_arrow(c, gc, r, cap.state);
+  if (arrow_part >= 0 && strip > 0)
+    _ui_style_draw_part(gc, cap.style, arrow_part, arrow_state(c, cap.state, hover), arrow, nullptr, nullptr);
 }
 
 // Hover bits of the windows: 1 the pointer is over it, 2 a button is held
@@ -225,14 +282,15 @@ struct surface {
 };
 
 // A pointer event's point: in the cascade's own coordinates and on the
-// screen.
+// screen; and its time.
 struct spot {
   int x, y, sx, sy;
+  LONG time = 0;
 };
 
 spot window_spot(HWND w, LPARAM lparam) {
   POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-  spot s{p.x, p.y, 0, 0};
+  spot s{p.x, p.y, 0, 0, GetMessageTime()};
   _uint_vwin_client_to_screen(w, &p);
   s.sx = p.x;
   s.sy = p.y;
@@ -254,6 +312,72 @@ void menu_motion(DBHandle c, const spot& s, int extra) {
   _ui_krn_class_do_operation(menu, UI_pointer_motion_Op, s.sx, s.sy, &inside, &over, extra);
 }
 
+// The last press on a cascade: a second one on it within the double-click
+// time makes a double click, delivered when the button goes up (or when
+// the press closes the cascade's menu).
+struct last_press {
+  DBHandle c = DB_HANDLE_ERROR;
+  LONG time = 0;
+  bool pending = false;
+} g_last;
+
+bool double_click(DBHandle c, LONG t) {
+  return g_last.c == c && g_last.time != 0 && g_last.time < t &&
+         t - g_last.time < _ui_get_double_click_time();
+}
+bool double_click_bound(DBHandle c) {
+  return _ui_krn_action_or_command_set(c, kActDoubleClick) != 0;
+}
+// A press: the start of a double click to come, or its second press.
+void note_press(DBHandle c, LONG t, bool completes) {
+  if (completes) {
+    g_last.pending = true;
+    g_last.time = 0;
+  } else {
+    g_last = last_press{c, t, false};
+  }
+}
+void deliver_double_click(DBHandle c) {
+  if (!g_last.pending || db_key_is_valid(c) == 0) return;
+  g_last.pending = false;
+  if (double_click_bound(c)) _ui_krn_do_action(c, kActDoubleClick);
+}
+
+// The cascade that a click or the pointer moves the open menu to: another
+// cascade under the pointer; the answer 1 when that one opens so (its
+// ClickOpen for a click, its AutoOpen or MenuOpen for the pointer).
+int switch_target(DBHandle c, DBHandle* other, bool click) {
+  *other = DB_HANDLE_ERROR;
+  const DBHandle p = _ui_comp_under_pointer(1);
+  const bool valid = p != DB_HANDLE_ERROR && db_key_is_valid(p) != 0;
+  const bool sibling = valid && p != c && _ui_krn_get_class_id(p) == UI_CascadeButton_Class;
+  if (click) {
+    if (get(c, UI_click_open_Attr) == 0) return 0;
+    if (sibling) {
+      *other = p;
+      return get(p, UI_click_open_Attr) != 0 ? 1 : 0;
+    }
+    if (p == c) *other = c;
+    return 0;
+  }
+  if ((get(c, UI_auto_open_Attr) == 0 && get(c, UI_menu_open_Attr) == 0) || !valid) return 0;
+  if (sibling) {
+    *other = p;
+    return get(p, UI_auto_open_Attr) != 0 || get(p, UI_menu_open_Attr) != 0 ? 1 : 0;
+  }
+  if (get(c, UI_menu_open_Attr) != 0 && in_popup(c) && _ui_krn_get_popup_ancestor(p) == DB_HANDLE_ERROR)
+    *other = p;
+  return 0;
+}
+
+// The open menu moves from the cascade to a sibling one.
+void switch_to(DBHandle c, DBHandle other, bool select_first) {
+  // A CloseNotify callback that keeps the open menu keeps it alone.
+  if (db_key_is_valid(c) != 0 && posted(c, menu_of(c)) && close(c, true) == 0) return;
+  if (other == DB_HANDLE_ERROR || db_key_is_valid(other) == 0 || other == c) return;
+  open(other, select_first);
+}
+
 void press(DBHandle c, const surface& at, const spot& s) {
   const DBHandle menu = menu_of(c);
   if (posted(c, menu)) {
@@ -261,24 +385,45 @@ void press(DBHandle c, const surface& at, const spot& s) {
       menu_motion(c, s, 1);
       return;
     }
-    // A press on the cascade itself or elsewhere closes the menu.
+    // A press on the cascade itself or elsewhere closes the menu; a
+    // second press on the cascade makes a double click.
+    if (over_self(c, s) && double_click(c, s.time)) {
+      note_press(c, s.time, true);
+    } else {
+      g_last = last_press{};
+    }
+    DBHandle other = DB_HANDLE_ERROR;
+    const int moves = switch_target(c, &other, true);
     put(c, kAllowReplay, 1);
     put(c, kAllowReplay, close(c, true));
     if (db_key_is_valid(c) != 0 && get(c, UI_highlight_Attr) != 0) modify(c, UI_highlight_Attr, 0);
+    if (g_last.pending) {
+      deliver_double_click(c);
+    } else if (moves == 1) {
+      // A click on a sibling that opens by click moves the menu to it.
+      switch_to(c, other, true);
+    }
     return;
   }
   if (!over_self(c, s) || (menu_sensitivity(c) == 0 && button_sensitivity(c) == 0)) return;
   if (_ui_krn_accepts_keyboard_input(c) == 1 && get(c, UI_keyboard_input_Attr, 1) != 0)
     _ui_focus_update(c);
   at.set_hover(3);
-  if (split(c) && button_sensitivity(c) != 0 && s.x < get(c, UI_width_Attr) - get(c, kArrowSize)) {
+  if (split(c) && button_sensitivity(c) != 0 && in_main_part(c, s.x, s.y)) {
     put(c, kButtonPressed, 1);
     put(c, UI_value_changed_Attr, 1);
+    note_press(c, s.time, double_click(c, s.time) && double_click_bound(c));
     at.capture(true);
     at.redraw();
     return;
   }
   if (menu_sensitivity(c) == 0) return;
+  // Outside menus the second press of a double click leaves the menu shut.
+  if (!in_menu(c) && double_click(c, s.time) && double_click_bound(c)) {
+    note_press(c, s.time, true);
+    return;
+  }
+  note_press(c, s.time, false);
   put(c, kAnimated, 0);
   menu_select(c, 1, nullptr, 0, 0, 0, true);
   if (posted(c, menu) && _ui_use_capture() != 0) platform_grab(c, 1);
@@ -310,6 +455,7 @@ void release(DBHandle c, const surface& at, const spot& s) {
 // Both buttons' release over the cascade, then its hover.
 void release_and_hover(DBHandle c, const surface& at, const spot& s) {
   release(c, at, s);
+  deliver_double_click(c);
   if (db_key_is_valid(c) != 0) {
     at.set_hover(over_self(c, s) ? 1 : 0);
     at.redraw();
@@ -328,6 +474,17 @@ void moved(DBHandle c, const surface& at, const spot& s) {
     return;
   }
   menu_motion(c, s, 0);
+  // Off the menus and the cascade, onto a sibling that opens as the
+  // pointer comes: the menu moves there.
+  if (db_key_is_valid(c) == 0 || !posted(c, menu_of(c)) || over_self(c, s) ||
+      _ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy) != DB_HANDLE_ERROR ||
+      get(c, UI_auto_open_Attr) == 0)
+    return;
+  DBHandle other = DB_HANDLE_ERROR;
+  if (switch_target(c, &other, false) == 1) {
+    put(c, kButtonPressed, 0);
+    switch_to(c, other, true);
+  }
 }
 
 void crossed(DBHandle c, const surface& at, bool enter) {
@@ -395,7 +552,7 @@ DBHandle view_owner(const ui_view_t* v) {
 spot view_spot(ui_view_t* v, const ui_winobj_event_t* e) {
   int ox = 0, oy = 0;
   _ui_view_translate(nullptr, v, &ox, &oy);
-  spot s{e->x - ox, e->y - oy, e->x, e->y};
+  spot s{e->x - ox, e->y - oy, e->x, e->y, e->time};
   _ui_winobj_map_points(nullptr, e->target, &s.sx, &s.sy);
   return s;
 }
@@ -563,16 +720,36 @@ void natural_size(DBHandle c, int* size) {
   ui_caption_t cap{};
   describe(c, &cap);
   _ui_caption_layout(&cap, caption_flags(c));
-  size[0] = cap.width + (in_menu(c) ? 0 : kArrowBox);
+  size[0] = cap.width;
   size[1] = cap.height;
+  int arrow_size = -1, arrow_part = -1;
   if (in_menu(c)) {
     // At least a menu item's height, as the other items.
     int bar = 0, cw = 0, ch = 0;
     _ui_get_menu_metrics(&bar, &cw, &ch);
     size[0] = std::max(size[0], cw);
     size[1] = std::max(size[1], ch);
+  } else if (const int ap = style_part(c, 1); ap >= 0) {
+    // The arrow takes the natural size of its part in the style, beside
+    // the label or below it; a style without one gives no arrow.
+    int natural[2] = {0, 0};
+    const int a = get(c, UI_label_alignment_Attr);
+    if (_ui_style_get_part_size(cap.style, ap, natural) != 0) {
+      arrow_size = -1;
+    } else if ((a == 1 || a == 4) && !split(c)) {
+      arrow_size = 0;
+    } else if (arrow_below(c)) {
+      arrow_size = natural[1];
+      size[1] += arrow_size;
+      arrow_part = ap;
+    } else {
+      arrow_size = natural[0];
+      size[0] += arrow_size;
+      arrow_part = ap;
+    }
   }
-  if (split(c)) put(c, kArrowSize, kArrowBox);
+  put(c, kArrowSize, arrow_size);
+  put(c, kArrowPart, arrow_part);
 }
 
 }  // namespace cascade

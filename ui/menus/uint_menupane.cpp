@@ -28,6 +28,7 @@
 #include "uimenus/saveunder.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/help.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
@@ -127,13 +128,40 @@ void menu_release(DBHandle menu, int x, int y) {
   if (!container && db_key_is_valid(menu) != 0) dismiss(menu);
 }
 
+bool menu_is_gallery(DBHandle menu) {
+  if (get(menu, UI_gallery_event_handling_Attr) != 0) return true;
+  const std::vector<DBHandle> list = children_of(menu);
+  return !list.empty() && _ui_krn_get_class_id(list[0]) == UI_Layout_Class;
+}
+
+namespace {
+
+// An accelerator the open menu passes on: one of the desktop's, or, in a
+// gallery, one of the gallery's own components.
+bool passes_accelerator(DBHandle menu, ui_keycode_t key) {
+  const int code = static_cast<int>(key);
+  DBHandle target = DB_HANDLE_ERROR;
+  if (_ui_key_has_accelerator(menu, code) != 1 || _ui_key_accelerator_target(menu, code, &target) != 1)
+    return false;
+  const DBHandle desktop = _ui_krn_get_desktop();
+  if (desktop != DB_HANDLE_ERROR && _ui_krn_get_device(target) == desktop) return true;
+  if (!menu_is_gallery(menu)) return false;
+  return _ui_krn_get_popup_ancestor(target) == menu;
+}
+
+}  // namespace
+
 // A key while the menu is open; 1 when it dismissed the menu.
 int menu_key(DBHandle menu, ui_keycode_t key) {
   int not_consumed = 0;
   if (_ui_krn_class_do_operation(menu, UI_key_press_Op, static_cast<int>(key), &not_consumed) != 0)
     return -1;
-  if (not_consumed == 0) return 0;
-  if (ui_key_id(key) == kKeyReturn) {
+  const int id = ui_key_id(key);
+  if (id != kKeyReturn && id != ui_key_id(kEscapeCode) && passes_accelerator(menu, key)) {
+    _ui_key_dispatch(menu, key, 0);
+  }
+  if (not_consumed == 0 || db_key_is_valid(menu) == 0) return 0;
+  if (id == kKeyReturn) {
     _ui_krn_class_do_operation(menu, UI_activate_item_Op, static_cast<intptr_t>(1));
   }
   if (db_key_is_valid(menu) != 0 && get(menu, UI_managed_Attr) != 0) dismiss(menu);
@@ -143,6 +171,62 @@ int menu_key(DBHandle menu, ui_keycode_t key) {
 namespace {
 
 void release_grab(DBHandle menu);
+
+// ---- Galleries: their own components take the pointer inside them ----------------------
+
+// An open gallery menu and its window; whether it was managed when its
+// filter last looked.
+struct gallery_entry {
+  DBHandle menu;
+  HWND window;
+  bool managed;
+};
+std::vector<gallery_entry> g_galleries;
+
+bool on_window(HWND w, POINT p) {
+  RECT r{};
+  return w != nullptr && GetWindowRect(w, &r) != FALSE && p.x >= r.left && p.x < r.right && p.y >= r.top &&
+         p.y < r.bottom;
+}
+
+// Sees the thread's pointer and keys while a gallery is open: the pointer
+// leaving it gives the menu the capture back, Escape inside it closes it.
+int gallery_filter(HWND /*window*/, UINT message, WPARAM wparam, POINT at, DWORD /*time*/) {
+  if (g_galleries.empty()) return 1;
+  gallery_entry& e = g_galleries.back();
+  if (db_key_is_valid(e.menu) == 0 || parts_of(e.menu) == nullptr) {
+    g_galleries.pop_back();
+    if (g_galleries.empty()) _uint_set_mouse_filter(nullptr);
+    return 1;
+  }
+  const bool was_managed = e.managed;
+  e.managed = get(e.menu, UI_managed_Attr) != 0;
+  const bool inside = e.managed && on_window(e.window, at);
+  const HWND capture = GetCapture();
+  if (capture == nullptr && was_managed) {
+    if (!e.managed) {
+      platform_grab(e.menu, 0);
+      return 1;
+    }
+    if (!inside) SetCapture(e.window);
+  }
+  if (message == WM_KEYDOWN && wparam == VK_ESCAPE &&
+      (inside ? capture == nullptr : capture == e.window))
+    menu_key(e.menu, kEscapeCode);
+  return 1;
+}
+
+void gallery_add(DBHandle menu, HWND window) {
+  for (const gallery_entry& e : g_galleries)
+    if (e.menu == menu) return;
+  g_galleries.push_back({menu, window, true});
+  if (g_galleries.size() == 1) _uint_set_mouse_filter(gallery_filter);
+}
+
+void gallery_remove(DBHandle menu) {
+  std::erase_if(g_galleries, [menu](const gallery_entry& e) { return e.menu == menu; });
+  if (g_galleries.empty()) _uint_set_mouse_filter(nullptr);
+}
 
 bool holds_capture(HWND w) {
   const HWND capture = GetCapture();
@@ -164,6 +248,16 @@ LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     return DefWindowProcW(w, message, wparam, lparam);
   HWND* p = parts_of(menu);
   const bool focus_window = p[1] == w && p[0] != w;
+  // Over a posted gallery the pointer belongs to its own components.
+  if (!focus_window && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST &&
+      IsWindowVisible(p[0]) != FALSE && menu_is_gallery(menu)) {
+    POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    if (message != WM_MOUSEWHEEL) ClientToScreen(w, &at);
+    if (on_window(p[0], at)) {
+      if (holds_capture(w)) ReleaseCapture();
+      return DefWindowProcW(w, message, wparam, lparam);
+    }
+  }
   if (focus_window) {
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
       MSG m{w, message, wparam, lparam, 0, {}};
@@ -205,9 +299,17 @@ LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         motion(menu, s.x, s.y, 0, &inside, &on_container);
       }
       return 0;
+    case UINT_VWIN_ENTER:
+    case UINT_VWIN_LEAVE:
+      // Crossings the router made up, and those while the menu holds the
+      // pointer, are no help's business.
+      if ((wparam & 0x20000) == 0 && !holds_capture(w))
+        _ui_help_event(menu, message == UINT_VWIN_ENTER ? UI_HELP_ENTER : UI_HELP_LEAVE);
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: {
+      if (message != WM_MBUTTONDOWN) _ui_help_event(DB_HANDLE_ERROR, UI_HELP_PRESS);
       if (!holds_capture(w)) return 0;
       const POINT s = screen_point(w, lparam);
       if (message != WM_MBUTTONDOWN) {
@@ -230,6 +332,7 @@ LRESULT menu_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         const POINT s = screen_point(w, lparam);
         menu_release(menu, s.x, s.y);
       }
+      _ui_help_event(DB_HANDLE_ERROR, UI_HELP_PRESS);
       return 0;
     default: break;
   }
@@ -315,6 +418,21 @@ bool system_setting(UINT action) {
   return on != FALSE;
 }
 
+// The menu comes up under the pointer: what was under it hears that the
+// pointer left, stops its hover transitions, and the next move finds the
+// menu.
+void pointer_leaves_hover() {
+  const HWND hover = _uint_get_hover_window();
+  if (hover == nullptr || IsWindow(hover) == FALSE) return;
+  POINT at{};
+  GetCursorPos(&at);
+  ScreenToClient(hover, &at);
+  _uint_send_message(hover, UINT_POINTER_LEAVE, 0, MAKELPARAM(at.x, at.y));
+  _uint_hover_forget();
+  _uint_post_pointer_move();
+  _ui_gr_stop_animations(hover, 1);
+}
+
 int post(DBHandle menu, const int* r, const int* a, bool popup) {
   HWND* p = parts_of(menu);
   if (p == nullptr) return -1;
@@ -328,6 +446,9 @@ int post(DBHandle menu, const int* r, const int* a, bool popup) {
   SetWindowPos(p[2], nullptr, a[0], a[1], a[2], a[3], SWP_NOACTIVATE | SWP_NOZORDER);
   ShowWindow(p[2], SW_SHOWNA);
   const bool was_visible = IsWindowVisible(p[0]) != FALSE;
+  if (!was_visible && GetCapture() == nullptr && _uint_vwin_get_capture() == nullptr &&
+      _ui_is_reading_trail() == 0)
+    pointer_leaves_hover();
   SetWindowPos(p[0], was_visible ? nullptr : HWND_TOPMOST, r[0], r[1], r[2], r[3],
                SWP_NOACTIVATE | (was_visible ? SWP_NOZORDER : 0));
   if (was_visible) return 0;
@@ -390,9 +511,11 @@ void platform_grab(DBHandle menu, int take) {
     if (HWND holder = GetCapture(); holder != p[0])
       _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(holder));
     if (get(menu, UI_auto_focus_Attr) != 0 && p[1] != nullptr) SetFocus(p[1]);
+    if (menu_is_gallery(menu)) gallery_add(menu, p[0]);
     SetCapture(p[0]);
     return;
   }
+  gallery_remove(menu);
   if (GetCapture() == p[0]) ReleaseCapture();
   if (auto saved = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuSavedGrab));
       saved != nullptr) {

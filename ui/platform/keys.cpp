@@ -324,6 +324,19 @@ bool navigation_key(int id) { return (id >= 4 && id <= 7) || id == kKeyTab; }
 
 }  // namespace
 
+int _ui_key_has_accelerator(DBHandle component, int key) {
+  if (_uint_call_key_hook(key) != 0) return 0;
+  return uiw_has_accelerator(component, key) == 1 ? 1 : 0;
+}
+
+int _ui_key_accelerator_target(DBHandle component, int key, DBHandle* target) {
+  if (_uint_call_key_hook(key) != 0) return 0;
+  DBHandle found = DB_HANDLE_ERROR;
+  if (uiw_find_accelerator(component, key, &found) != 1 || found == DB_HANDLE_ERROR) return 0;
+  if (target != nullptr) *target = found;
+  return 1;
+}
+
 int _ui_key_dispatch(DBHandle component, ui_keycode_t key, int sibling_search) {
   return dispatch(component, key, sibling_search) ? 1 : 0;
 }

@@ -325,9 +325,10 @@ int _ui_get_menu_drop_alignment() {
   }
   return cache == -2 ? sys_row().menu_drop_alignment() : cache;
 }
-int _ui_use_overlay_plane() {
+int _ui_use_modern_popups() {
   return switch_setting(g_cache[kOverlay], kOptOverlayPlane, sys_row().overlay_plane);
 }
+int _ui_use_overlay_plane() { return _ui_use_modern_popups(); }
 int _ui_get_drag_full_windows() {
   return switch_setting(g_cache[kDragFull], kOptDragFullWindows, sys_row().drag_full_windows);
 }

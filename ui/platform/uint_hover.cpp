@@ -232,6 +232,34 @@ int _uint_is_hover_window(HWND window) {
   return window != nullptr && window == g_hover && uiw_vwin_get_hot() == static_cast<void*>(window) ? 1 : 0;
 }
 
+void _uint_post_pointer_move() {
+  POINT p{};
+  if (GetCursorPos(&p) == FALSE) return;
+  HWND target = GetCapture();
+  if (target == nullptr) target = WindowFromPoint(p);
+  if (target == nullptr || GetWindowThreadProcessId(target, nullptr) != GetCurrentThreadId()) return;
+  POINT client = p;
+  ScreenToClient(target, &client);
+  PostMessageW(target, WM_MOUSEMOVE, hov_key_flags(), MAKELPARAM(client.x, client.y));
+}
+
+namespace {
+uint_mouse_filter_t g_mouse_filter = nullptr;
+}  // namespace
+
+uint_mouse_filter_t _uint_set_mouse_filter(uint_mouse_filter_t filter) {
+  const uint_mouse_filter_t before = g_mouse_filter;
+  g_mouse_filter = filter;
+  return before;
+}
+
+int _uint_call_mouse_filter(const MSG* m) {
+  const bool mouse = m->message >= WM_MOUSEFIRST && m->message <= WM_MOUSELAST;
+  const bool key = m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST;
+  if (g_mouse_filter == nullptr || (!mouse && !key)) return 1;
+  return g_mouse_filter(m->hwnd, m->message, m->wParam, m->pt, m->time);
+}
+
 void _uint_hover_forget() {
   g_hover = nullptr;
   g_leave_request = 0;

@@ -323,6 +323,11 @@ void _uint_raise_arm_disarm(const MSG* m) {
 void uint_process_message(MSG* m, WNDPROC proc, LRESULT* result) {
   _uint_fix_message(m);
   _uint_report_input_usage(m);
+  // An open gallery menu sees the pointer and keys first; it lets them on.
+  if (_uint_call_mouse_filter(m) == 0) {
+    m->message = WM_NULL;
+    return;
+  }
   bool skip_to_gate = false;
   switch (m->message) {
     case WM_INPUTLANGCHANGEREQUEST: m->hwnd = _uint_get_app_window(); break;

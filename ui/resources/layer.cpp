@@ -137,6 +137,7 @@ void resources_install() {
   ui_window_upcalls window{};
   window.accelerator = _ui_krn_accelerator;
   window.has_accelerator = _ui_krn_has_accelerator;
+  window.find_accelerator = _ui_krn_find_accelerator;
   window.palette_update = _uicmd_palette_update_interface;
   // Mnemonics for the back end's key dispatch.
   window.mnemonic = _ui_krn_mnemonic;

@@ -462,7 +462,15 @@ void _ui_krn_revert_focus(DBHandle component) {
 }
 
 int _ui_krn_restore_popup_focus(DBHandle popup) {
-  const DBHandle next = _ui_krn_get_revert_focus(popup);
+  DBHandle next = _ui_krn_get_revert_focus(popup);
+  if (!mng_live(next)) {
+    // A popup lent to a virtual device: the device that lent it takes the
+    // focus back where it had it.
+    const DBHandle device = _ui_krn_get_device(popup);
+    const DBHandle earlier = _ui_krn_get_real_device(popup);
+    if (!mng_live(earlier) || earlier == device) return 0;
+    next = _ui_krn_get_focus(earlier);
+  }
   if (!mng_live(next) || next == popup || _ui_krn_is_focusable(next) != 1) return 0;
   _ui_focus_update(next);
   return 1;

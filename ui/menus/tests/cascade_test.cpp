@@ -5,11 +5,16 @@
 #include <string>
 
 #include "menu_fixture.h"
+#include "uiplatform/graphics.h"
+#include "plat/gdi.h"
 #include "uikernel/action_list.h"
+#include "uikernel/geometry.h"
 #include "uikernel/menus.h"
+#include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "uiresources/trail.h"
 
 namespace menu_tests {
 namespace {
@@ -371,6 +376,324 @@ TEST_P(CascadeTest, ASplitButtonTracksThePointerAndActivatesOnceOnARelease) {
   EXPECT_FALSE(posted_off(menu_, split));
   EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
   EXPECT_EQ(g_activations, 0);
+}
+
+// Two presses within the double-click time make a double click when one
+// is bound: the split part fires twice and then the double click; a plain
+// drop-down opens its menu on the first and shuts it on the second. Apart
+// in time they are two clicks.
+TEST_P(CascadeTest, TwoQuickPressesMakeADoubleClickWhenOneIsBound) {
+  constexpr int kDoubleClick = 16;
+  const DBHandle split = add(dlg_, "split", "CascadeButton",
+                             {UI_label_Attr, wide(u"Split button"), UI_allow_activate_Attr, 1,
+                              UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
+  const DBHandle drop = add(dlg_, "drop", "CascadeButton",
+                            {UI_label_Attr, wide(u"Drop-down"), UI_child_menu_Attr,
+                             reinterpret_cast<intptr_t>("menu")});
+  item("a", "PushButton", u"Twice");
+  static int activations = 0, doubles = 0;
+  for (const DBHandle c : {split, drop}) {
+    ASSERT_EQ(_ui_krn_set_action_callback(
+                  c, kActivateAction, [](void*, void*) { ++activations; }, nullptr, nullptr),
+              0);
+    ASSERT_EQ(_ui_krn_set_action_callback(
+                  c, kDoubleClick, [](void*, void*) { ++doubles; }, nullptr, nullptr),
+              0);
+  }
+  show_dialog();
+  place(drop);
+  place(split);
+  ASSERT_EQ(_ui_krn_resize(drop, 20, 80, get(drop, UI_width_Attr), get(drop, UI_height_Attr)), 0);
+  pump();
+  const auto click_at = [](DBHandle c, int x_from_left) {
+    int sx = 0, sy = 0;
+    ASSERT_EQ(_ui_get_screen_pos(c, &sx, &sy), 1);
+    plat::inject_mouse_move(sx + x_from_left, sy + get(c, UI_height_Attr) / 2);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+  };
+  struct Case {
+    const char* what;
+    DBHandle c;
+    DWORD apart;  // ms between the clicks
+    int activations, doubles;
+    bool open_after_first;
+  };
+  const Case cases[] = {
+      {"split part, quick", split, 100, 2, 1, false},
+      {"split part, slow", split, 800, 2, 0, false},
+      {"drop-down, quick", drop, 100, 0, 1, true},
+      {"drop-down, slow", drop, 800, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvt::CaptureStd quiet(2);
+    plat::advance_clock(1000);
+    activations = doubles = 0;
+    click_at(c.c, 4);
+    EXPECT_EQ(posted_off(menu_, c.c), c.open_after_first);
+    plat::advance_clock(c.apart);
+    click_at(c.c, 4);
+    EXPECT_EQ(activations, c.activations);
+    EXPECT_EQ(doubles, c.doubles);
+    EXPECT_FALSE(posted_off(menu_, c.c)) << "the second press shuts it";
+    while (_ui_top_active_menu() != DB_HANDLE_ERROR) {
+      if (_ui_krn_do_operation(_ui_top_active_menu(), UI_menu_close_Op) != 0) _ui_pop_active_menu();
+    }
+    pump();
+  }
+}
+
+// With a drop-down's menu open, a sibling drop-down takes the menu over
+// when the pointer comes onto it (AutoOpen) or a click lands on it
+// (ClickOpen); otherwise the click only shuts the open menu.
+TEST_P(CascadeTest, AnOpenMenuMovesToASiblingThatOpensByHoverOrClick) {
+  const DBHandle other_menu = add(dlg_, "menu2", "MenuPane", {});
+  ASSERT_NE(add(other_menu, "b", "PushButton", {UI_label_Attr, wide(u"Second")}), DB_HANDLE_ERROR);
+  item("a", "PushButton", u"First");
+  const DBHandle one = add(dlg_, "one", "CascadeButton",
+                           {UI_label_Attr, wide(u"One"), UI_child_menu_Attr,
+                            reinterpret_cast<intptr_t>("menu")});
+  const DBHandle two = add(dlg_, "two", "CascadeButton",
+                           {UI_label_Attr, wide(u"Two"), UI_child_menu_Attr,
+                            reinterpret_cast<intptr_t>("menu2")});
+  show_dialog();
+  place(one);
+  ASSERT_EQ(_ui_krn_resize(two, 150, 20, get(two, UI_width_Attr), get(two, UI_height_Attr)), 0);
+  pump();
+  const auto middle = [](DBHandle c) {
+    int sx = 0, sy = 0;
+    EXPECT_EQ(_ui_get_screen_pos(c, &sx, &sy), 1);
+    return POINT{sx + get(c, UI_width_Attr) / 2, sy + get(c, UI_height_Attr) / 2};
+  };
+  struct Case {
+    const char* what;
+    int attribute;  // set on both; -1 none
+    bool click;     // a click on two, else the pointer onto it
+    bool two_open;
+  };
+  const Case cases[] = {
+      {"hover, AutoOpen", UI_auto_open_Attr, false, true},
+      {"hover, neither", UI_click_open_Attr, false, false},
+      {"click, ClickOpen", UI_click_open_Attr, true, true},
+      {"click, neither", -1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvt::CaptureStd quiet(2);
+    for (const DBHandle cascade : {one, two}) {
+      for (const int a : {UI_auto_open_Attr, UI_click_open_Attr})
+        _ui_attr_modify_int(cascade, a, reinterpret_cast<const void*>(intptr_t{a == c.attribute}));
+    }
+    // A hover is not moved by ClickOpen.
+    const POINT at_one = middle(one), at_two = middle(two);
+    plat::inject_mouse_move(at_one.x, at_one.y);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    ASSERT_TRUE(posted_off(menu_, one));
+    plat::inject_mouse_move(at_two.x, at_two.y);
+    pump();
+    if (c.click) {
+      EXPECT_TRUE(posted_off(menu_, one)) << "a pointer over it does not move the menu";
+      plat::inject_button(VK_LBUTTON, true);
+      plat::inject_button(VK_LBUTTON, false);
+      pump();
+    }
+    EXPECT_EQ(posted_off(other_menu, two), c.two_open);
+    EXPECT_EQ(posted_off(menu_, one), !c.two_open && !c.click);
+    // Shut through the cascades, which let the pointer go.
+    for (const DBHandle cascade : {one, two}) {
+      if (posted_off(cascade == one ? menu_ : other_menu, cascade)) {
+        EXPECT_EQ(_ui_krn_do_operation(cascade, UI_menu_close_Op), 0);
+      }
+    }
+    pump();
+  }
+}
+
+// Outside menus the arrow is a part of the style at its natural size: its
+// part follows the kind of button and where the arrow lies, its strip is
+// added beside or below the label, and a press there opens the menu.
+TEST_P(CascadeTest, TheArrowOutsideMenusIsTheStylesPartAtItsNaturalSize) {
+  constexpr int kArrowSize = 576, kArrowPart = 577;
+  item("a", "PushButton", u"Arrow");
+  const auto part = [](const char* name) { return _ui_style_part_by_name(name); };
+  struct Case {
+    const char* what;
+    std::vector<intptr_t> words;
+    bool default_button;
+    const char* arrow_part;  // null: no arrow
+    bool below;
+  };
+  const std::vector<intptr_t> split = {UI_allow_activate_Attr, 1};
+  const std::vector<intptr_t> flat = {UI_allow_activate_Attr, 1, UI_button_style_Attr, 3};
+  const std::vector<intptr_t> right = {UI_cascade_direction_Attr, 6};
+  const std::vector<intptr_t> top = {UI_allow_activate_Attr, 1, UI_label_alignment_Attr, 3};
+  const std::vector<intptr_t> plain_right = {UI_label_alignment_Attr, 1};
+  const Case cases[] = {
+      {"split, dropping down", split, false, "SplitButtonVertButton", false},
+      {"split, opening right", {UI_allow_activate_Attr, 1, UI_cascade_direction_Attr, 6}, false,
+       "SplitButtonHorzButton", false},
+      {"split, flat", flat, false, "SplitToolButtonVertButton", false},
+      {"split, the default button", split, true, "SplitDefaultButtonVertButton", false},
+      {"split, label on top", top, false, "SplitDownButtonVertButton", true},
+      {"plain, opening right", right, false, "SplitButtonHorzButton", false},
+      {"plain, label at the right", plain_right, false, nullptr, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "c" + std::to_string(n++);
+    std::vector<intptr_t> words = c.words;
+    words.insert(words.end(), {UI_label_Attr, wide(u"Arrowed"), UI_child_menu_Attr,
+                               reinterpret_cast<intptr_t>("menu")});
+    const DBHandle cascade = add(dlg_, name.c_str(), "CascadeButton", words);
+    ASSERT_NE(cascade, DB_HANDLE_ERROR);
+    _ui_attr_modify_int(dlg_, UI_default_button_Attr, c.default_button ? name.c_str() : "");
+    int size[2] = {}, preferred[2] = {};
+    {
+      zvt::CaptureStd quiet(2);
+      ASSERT_EQ(_ui_krn_get_size(cascade, size, preferred), 0);
+    }
+    if (c.arrow_part == nullptr) {
+      EXPECT_EQ(get(cascade, kArrowPart), -1);
+      EXPECT_LE(get(cascade, kArrowSize), 0);
+      continue;
+    }
+    const int expected = part(c.arrow_part);
+    EXPECT_EQ(get(cascade, kArrowPart), expected) << c.arrow_part;
+    int natural[2] = {};
+    ASSERT_EQ(_ui_style_get_part_size(get(cascade, UI_style_id_Attr), expected, natural), 0);
+    EXPECT_EQ(get(cascade, kArrowSize), c.below ? natural[1] : natural[0]);
+    EXPECT_GT(get(cascade, kArrowSize), 0);
+  }
+}
+
+// A screen-sized picture of the style's drawing, to compare with what a
+// window shows.
+struct Picture {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t* bits = nullptr;
+  int width = 0;
+  ui_gc_t gc{};
+  Picture(int w, int h) : width(w) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    dc = CreateCompatibleDC(nullptr);
+    void* p = nullptr;
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<uint32_t*>(p);
+    old = SelectObject(dc, bitmap);
+    gc = _ui_gr_template();
+    _ui_gr_open_dc_gc(nullptr, dc, &gc);
+    gc.bounds = {0, 0, w, h};
+  }
+  ~Picture() {
+    _ui_gr_close_gc(&gc);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  uint32_t at(int x, int y) const { return bits[y * width + x] & 0xFFFFFFu; }
+};
+
+// The split button on the screen shows in its arrow's strip what the
+// style draws there: the button's part with the arrow's part over it.
+TEST_P(CascadeTest, TheSplitButtonsArrowShowsTheStylesDrawing) {
+  constexpr int kArrowSize = 576, kArrowPart = 577;
+  const DBHandle split = add(dlg_, "split", "CascadeButton",
+                             {UI_label_Attr, wide(u"Split"), UI_allow_activate_Attr, 1,
+                              UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
+  item("a", "PushButton", u"Drawn");
+  show_dialog();
+  place(split);
+  plat::inject_mouse_move(1500, 900);
+  pump();
+  const int w = get(split, UI_width_Attr), h = get(split, UI_height_Attr);
+  const int strip = get(split, kArrowSize), arrow_part = get(split, kArrowPart);
+  ASSERT_GT(strip, 0);
+  ASSERT_GE(arrow_part, 0);
+  const int style = get(split, UI_style_id_Attr);
+  Picture expected(w, h);
+  const int whole[4] = {0, 0, w, h}, arrow[4] = {w - strip, 0, strip, h};
+  ASSERT_EQ(_ui_style_draw_part(&expected.gc, style, _ui_style_part_by_name("SplitButton"), 0, whole,
+                                nullptr, nullptr),
+            0);
+  ASSERT_EQ(_ui_style_draw_part(&expected.gc, style, arrow_part, 0, arrow, nullptr, nullptr), 0);
+  HWND top = outer(dlg_);
+  ASSERT_NE(top, nullptr);
+  RECT frame{};
+  GetWindowRect(top, &frame);
+  int sx = 0, sy = 0;
+  ASSERT_EQ(_ui_get_screen_pos(split, &sx, &sy), 1);
+  plat::Pixels shown;
+  ASSERT_TRUE(plat::window_pixels(top, true, shown));
+  int differing = 0, inked = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = w - strip; x < w; ++x) {
+      const int px = sx - frame.left + x, py = sy - frame.top + y;
+      ASSERT_LT(px, shown.width);
+      ASSERT_LT(py, shown.height);
+      const uint32_t on_screen = shown.argb[static_cast<size_t>(py) * shown.width + px] & 0xFFFFFFu;
+      if (on_screen != expected.at(x, y)) ++differing;
+      if (expected.at(x, y) == 0) ++inked;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(inked, 0) << "the arrow's part draws a dark glyph";
+}
+
+// A checkable split button's Activate line keeps the check state it left,
+// which playing it back restores; a played Select opens the menu of a
+// sensitive cascade only.
+TEST_P(CascadeTest, ItsTrailLinesKeepTheCheckStateAndOpenItsMenu) {
+  const DBHandle check = add(dlg_, "check", "CascadeButton",
+                             {UI_label_Attr, wide(u"Checked"), UI_allow_activate_Attr, 1,
+                              UI_allow_check_Attr, 1, UI_child_menu_Attr,
+                              reinterpret_cast<intptr_t>("menu")});
+  const DBHandle plain = add(dlg_, "plain", "CascadeButton",
+                             {UI_label_Attr, wide(u"Plain"), UI_child_menu_Attr,
+                              reinterpret_cast<intptr_t>("menu")});
+  item("a", "PushButton", u"Offered");
+  show_dialog();
+  place(plain);
+  using writer = int (*)(DBHandle, int);
+  using reader = int (*)(DBHandle, int, const WCHAR**);
+  const ui_instance_methods* methods = _ui_krn_get_methods(check);
+  const auto write = reinterpret_cast<writer>(reinterpret_cast<void (*)()>(methods->write_trail_data));
+  const auto read = reinterpret_cast<reader>(reinterpret_cast<void (*)()>(methods->read_trail_data));
+  constexpr int kSelect = 3;
+  ASSERT_EQ(_ui_krn_class_modify(check, UI_set_Attr, intptr_t{1}, 0), 0);
+  recorded().clear();
+  const ui_trail_writer_fn before = _ui_trail_set_output_writer(record_trail);
+  EXPECT_EQ(write(check, kActivateAction), 0);
+  _ui_trail_set_output_writer(before);
+  ASSERT_FALSE(recorded().empty());
+  ASSERT_EQ(_ui_krn_class_modify(check, UI_set_Attr, intptr_t{0}, 0), 0);
+  const std::u16string line = recorded();
+  const WCHAR* cursor = line.c_str();
+  zvt::CaptureStd quiet(2);
+  EXPECT_EQ(read(check, kActivateAction, &cursor), 0);
+  EXPECT_EQ(get(check, UI_set_Attr), 1);
+  // Without a split part there is nothing to activate.
+  cursor = u"";
+  EXPECT_EQ(read(plain, kActivateAction, &cursor), -1);
+  EXPECT_EQ(read(plain, kSelect, &cursor), 0);
+  EXPECT_TRUE(posted_off(menu_, plain));
+  ASSERT_EQ(_ui_krn_do_operation(plain, UI_menu_close_Op), 0);
+  EXPECT_FALSE(posted_off(menu_, plain));
+  // An insensitive cascade's menu is not opened.
+  ASSERT_EQ(_ui_krn_class_modify(plain, UI_sensitive_Attr, intptr_t{0}, 0), 0);
+  EXPECT_EQ(read(plain, kSelect, &cursor), -1);
+  EXPECT_FALSE(posted_off(menu_, plain));
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ bool wait_for_alpha(int alpha) {
   return false;
 }
 
-// The fade belongs to the menus' windows: the views show no copy.
 class MenuFadeTest : public MenuTest {};
 INSTANTIATE_TEST_SUITE_P(Windows, MenuFadeTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, MenuFadeTest, ::testing::Values(Mode::views));
 
 TEST_P(MenuFadeTest, TheChosenItemFadesOutOnItsOwnThread) {
   const DBHandle chosen = item("chosen", "PushButton", u"Chosen");

@@ -48,8 +48,15 @@ inline Mode& started_mode() {
   static Mode m = Mode::windows;
   return m;
 }
+// Options a test sets before the toolkit reads them.
+inline std::vector<std::pair<std::string, const char*>>& test_options() {
+  static std::vector<std::pair<std::string, const char*>> list;
+  return list;
+}
 inline const char* options(const char* name) {
   const std::string n = name;
+  for (const auto& [option, value] : test_options())
+    if (option == n) return value;
   if (n == "UI_MSG_AUDIENCE") return "HOOKWORM";
   if (n == "UI_WINDOWLESS") return started_mode() == Mode::views ? "T" : nullptr;
   return nullptr;
@@ -61,6 +68,16 @@ inline std::vector<std::pair<DBHandle, int>>& told_actions() {
   return list;
 }
 inline void on_action_occured(DBHandle c, int action) { told_actions().emplace_back(c, action); }
+
+// The trail's output text, when its writer is record_trail.
+inline std::u16string& recorded() {
+  static std::u16string text;
+  return text;
+}
+inline int record_trail(const char16_t* text) {
+  recorded() += text;
+  return 0;
+}
 
 // Key ids of the toolkit's key codes.
 constexpr int kKeyUp = 6, kKeyDown = 7;

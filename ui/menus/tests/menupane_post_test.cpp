@@ -1,8 +1,12 @@
 // Posting MenuPanes: where a popup opens beside the monitor's edges, the
 // open-menu stack, a second popup of a posted menu, and the popup deferred
 // while actions are queued.
+#include <string>
+
 #include "menu_fixture.h"
 #include "uikernel/action_list.h"
+#include "uikernel/menus.h"
+#include "uiresources/trail.h"
 
 namespace menu_tests {
 namespace {
@@ -110,6 +114,46 @@ TEST_P(MenuTest, APopupWithActionsTellsTheApplicationOfThem) {
     EXPECT_EQ(told, c.told);
     EXPECT_EQ(get(menu_, UI_managed_Attr), c.with_item ? 1 : 0);
   }
+}
+
+// A menu put up over a component records which one in its PopupOver
+// line, and playing the line back names it again.
+TEST_P(MenuTest, APopupOverLineRecordsTheComponentTheMenuCameUpOver) {
+  item("a", "PushButton", u"Recorded");
+  const DBHandle owner = add(dlg_, "owner", "PushButton",
+                             {UI_label_Attr, wide(u"Owner"), UI_popup_menu_Attr,
+                              reinterpret_cast<intptr_t>("menu")});
+  show_dialog();
+  place(owner);
+  DBHandle popup = DB_HANDLE_ERROR;
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_check_action_target(owner, &popup), 0);
+  }
+  EXPECT_EQ(popup, menu_);
+  constexpr int kPopupOver = 58;
+  using writer = int (*)(DBHandle, int);
+  using reader = int (*)(DBHandle, int, const WCHAR**);
+  const ui_instance_methods* methods = _ui_krn_get_methods(menu_);
+  const auto write = reinterpret_cast<writer>(reinterpret_cast<void (*)()>(methods->write_trail_data));
+  const auto read = reinterpret_cast<reader>(reinterpret_cast<void (*)()>(methods->read_trail_data));
+  recorded().clear();
+  const ui_trail_writer_fn before = _ui_trail_set_output_writer(record_trail);
+  EXPECT_EQ(write(menu_, kPopupOver), 0);
+  _ui_trail_set_output_writer(before);
+  std::string text;
+  for (char16_t ch : recorded()) text += static_cast<char>(ch);
+  EXPECT_NE(text.find("`owner`"), std::string::npos) << text;
+  ASSERT_EQ(_ui_krn_class_modify(menu_, UI_menu_activate_comp_Attr, "", 0), 0);
+  const std::u16string line = recorded();
+  const WCHAR* cursor = line.c_str();
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(read(menu_, kPopupOver, &cursor), 0);
+  }
+  const char* again = static_cast<const char*>(_ui_attr_retrieve_ptr(menu_, UI_menu_activate_comp_Attr));
+  ASSERT_NE(again, nullptr);
+  EXPECT_STREQ(again, "owner");
 }
 
 // A trail's Open line played on the menu posts it, as the user did.

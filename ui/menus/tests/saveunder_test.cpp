@@ -148,7 +148,7 @@ TEST_P(SaveUnderTest, CsSaveBitsWindowsAreLeftToTheSystemOnceItRestores) {
   EXPECT_EQ(plat::animations()[0].flags, DWORD{AW_BLEND});
 }
 
-TEST_P(SaveUnderTest, TheWindowsBelowAPostedMenuDoNotRepaintWhenItGoes) {
+TEST_P(MenuTest, TheWindowsBelowAPostedMenuDoNotRepaintWhenItGoes) {
   item("a", "PushButton", u"Over the red");
   HWND below = make_red(50, 50, 300, 300);
   int paints = 0;
@@ -157,6 +157,11 @@ TEST_P(SaveUnderTest, TheWindowsBelowAPostedMenuDoNotRepaintWhenItGoes) {
   post(menu_, 100, 100);
   pump();
   ASSERT_NE(IsWindowVisible(outer(menu_)), FALSE);
+  // The views' popup window is of a plain class: the screen behind it is
+  // saved in software.
+  if (views()) {
+    EXPECT_NE(_ui_saveunder_bitmap(outer(menu_)), nullptr);
+  }
   paints = 0;
   {
     zvt::CaptureStd quiet(2);

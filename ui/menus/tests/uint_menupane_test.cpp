@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include "uiresources/instances.h"
+#include "uikernel/manage.h"
 #include "uikernel/action_list.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/help.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/vwin.h"
 
@@ -79,7 +83,7 @@ HWND make_below() {
   return w;
 }
 
-TEST_P(MenuWindowTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
+TEST_P(MenuTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
   item("a", "PushButton", u"Clicked away");
   show_dialog();
   HWND below = make_below();
@@ -89,7 +93,9 @@ TEST_P(MenuWindowTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
                         reinterpret_cast<const void*>(intptr_t{replay}));
     g_below_clicks = 0;
     post(menu_, 100, 100);
-    ASSERT_EQ(GetCapture(), outer(menu_));
+    if (!views()) {
+      ASSERT_EQ(GetCapture(), outer(menu_));
+    }
     zvt::CaptureStd quiet(2);
     plat::inject_mouse_move(800, 200);
     plat::inject_button(VK_RBUTTON, true);
@@ -100,6 +106,133 @@ TEST_P(MenuWindowTest, ARightClickOutsideClosesTheMenuAndIsReplayedWhenAsked) {
         << _ui_msg_component_path(_ui_top_active_menu());
     EXPECT_NE(GetCapture(), outer(menu_));
     EXPECT_EQ(g_below_clicks, replay ? 1 : 0);
+  }
+  DestroyWindow(below);
+}
+
+// A window under the pointer that counts what the pointer tells it.
+int g_left = 0, g_moves = 0;
+LRESULT hovered_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == UINT_POINTER_LEAVE) ++g_left;
+  if (message == WM_MOUSEMOVE) ++g_moves;
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+// A menu coming up tells the window that had the pointer that it left,
+// and a move follows so that whatever is under the pointer now hears of
+// it; not while a window holds the pointer.
+TEST_P(MenuWindowTest, APostedMenuTellsTheHoveredWindowThatThePointerLeft) {
+  item("a", "PushButton", u"Over");
+  static ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = hovered_proc;
+    wc.lpszClassName = u"ZvMenuHovered";
+    return RegisterClassW(&wc);
+  }();
+  HWND hovered = CreateWindowExW(0, MAKEINTATOM(atom), nullptr, WS_POPUP, 600, 0, 400, 400, nullptr,
+                                 nullptr, nullptr, nullptr);
+  ShowWindow(hovered, SW_SHOWNA);
+  for (const bool captured : {false, true}) {
+    SCOPED_TRACE(captured ? "captured" : "free");
+    plat::inject_mouse_move(700 + (captured ? 10 : 0), 100);
+    pump();
+    ASSERT_EQ(_uint_get_hover_window(), hovered);
+    if (captured) SetCapture(hovered);
+    g_left = g_moves = 0;
+    post(menu_, 100, 100);
+    EXPECT_EQ(g_left, captured ? 0 : 1);
+    pump();
+    EXPECT_EQ(g_moves, captured ? 0 : 1) << "the move at the pointer";
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+    ReleaseCapture();
+  }
+  DestroyWindow(hovered);
+}
+
+// A popup lent to a virtual dialog (one without a RevertFocus) gives the
+// focus back, as it closes, to where the dialog that lent it had it.
+TEST_P(MenuTest, APopupLentToAVirtualDialogGivesTheFocusBackToTheLender) {
+  item("a", "PushButton", u"Lent");
+  const DBHandle first = add(dlg_, "first", "PushButton", {UI_label_Attr, wide(u"First")});
+  show_dialog();
+  place(first);
+  ASSERT_NO_FATAL_FAILURE(focus(first));
+  ASSERT_EQ(_ui_comp_focus_child(dlg_), first);
+  std::vector<intptr_t> words = {0};
+  ui_arg_cursor cursor(words.data());
+  const DBHandle vdlg = _ui_krn_create_virtual_dialog_component("vdlg", menu_, &cursor);
+  ASSERT_NE(vdlg, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_get_device(menu_), vdlg);
+  ASSERT_EQ(_ui_krn_get_real_device(menu_), dlg_);
+  post(menu_, 100, 100);
+  type(VK_ESCAPE);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+  EXPECT_EQ(_ui_comp_focus_child(dlg_), first);
+  // Asked again, the lender's focus component takes it.
+  EXPECT_EQ(_ui_krn_restore_popup_focus(menu_), 1);
+  EXPECT_EQ(_ui_comp_focus_child(dlg_), first);
+  // The virtual dialog's end gives the menu back to its dialog.
+  std::vector<ui_action_entry> ending;
+  ASSERT_EQ(_ui_krn_get_action_callbacks(vdlg, 43, &ending), 0);
+  for (const ui_action_entry& e : ending) e.function(e.data, e.data2);
+  zvt::CaptureStd quiet(2);
+  ASSERT_EQ(_ui_krn_destroy_tree(vdlg), 0);
+  EXPECT_EQ(_ui_krn_get_device(menu_), dlg_);
+}
+
+// A help popup showing over a component goes when a menu comes up.
+TEST_P(MenuTest, AMenuComingUpTakesTheHelpPopupAway) {
+  item("a", "PushButton", u"Over the help");
+  const DBHandle tip = add(dlg_, "tip", "PushButton",
+                           {UI_label_Attr, wide(u"Tip"), UI_help_text_Attr, wide(u"A tip")});
+  show_dialog();
+  place(tip);
+  int sx = 0, sy = 0;
+  ASSERT_EQ(_ui_get_screen_pos(tip, &sx, &sy), 1);
+  plat::inject_mouse_move(sx + 5, sy + 5);
+  pump();
+  for (int i = 0; i < 30 && _ui_help_is_shown() == 0; ++i) {
+    plat::advance_clock(100);
+    pump();
+  }
+  ASSERT_EQ(_ui_help_is_shown(), 1) << "the tip's help shows";
+  post(menu_, 700, 500);
+  EXPECT_EQ(_ui_help_is_shown(), 0);
+  EXPECT_EQ(_ui_help_current(), DB_HANDLE_ERROR);
+}
+
+// Inside a posted gallery its own components have the pointer; leaving
+// it, the menu takes the pointer back; Escape inside closes it.
+TEST_P(MenuTest, AGalleryLetsItsOwnComponentsHaveThePointer) {
+  item("a", "PushButton", u"In the gallery");
+  _ui_attr_modify_int(menu_, UI_gallery_event_handling_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+  show_dialog();
+  HWND below = make_below();
+  post(menu_, 100, 100);
+  HWND o = outer(menu_);
+  // The menu holds the pointer: with windows the capture, with views the
+  // grab of its outer view.
+  const auto menu_holds = [this]() {
+    if (!views()) return GetCapture() == outer(menu_);
+    const auto* parts = static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(menu_, UI_class_parts_Attr));
+    return parts != nullptr && _ui_view_get_grab() == parts[0];
+  };
+  RECT r{};
+  GetWindowRect(o, &r);
+  plat::inject_mouse_move(r.left + 5, r.top + 5);
+  pump();
+  EXPECT_FALSE(menu_holds()) << "inside, the pointer is the gallery's components'";
+  plat::inject_mouse_move(700, 100);
+  pump();
+  EXPECT_TRUE(menu_holds()) << "outside, the menu has it again";
+  plat::inject_mouse_move(r.left + 5, r.top + 5);
+  pump();
+  ASSERT_FALSE(menu_holds());
+  type(VK_ESCAPE);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+  if (!views()) {
+    EXPECT_EQ(_uint_set_mouse_filter(nullptr), nullptr) << "the filter went with the menu";
   }
   DestroyWindow(below);
 }
@@ -150,9 +283,8 @@ TEST_P(MenuWindowTest, UnpostingGivesTheFocusBack) {
 }
 
 // Escape on a popup of its own runs its Close once, and the dialog's
-// RevertFocus component takes the focus. With views the dialog's window
-// object takes its own focus view back when activated afterwards.
-TEST_P(MenuWindowTest, EscapeOnAPopupOfItsOwnClosesItAndHandsTheFocusToRevertFocus) {
+// RevertFocus component takes the focus.
+TEST_P(MenuTest, EscapeOnAPopupOfItsOwnClosesItAndHandsTheFocusToRevertFocus) {
   item("a", "PushButton", u"Closed");
   const DBHandle first = add(dlg_, "first", "PushButton", {UI_label_Attr, wide(u"First")});
   const DBHandle back = add(dlg_, "back", "PushButton", {UI_label_Attr, wide(u"Back")});
@@ -173,6 +305,72 @@ TEST_P(MenuWindowTest, EscapeOnAPopupOfItsOwnClosesItAndHandsTheFocusToRevertFoc
   EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(_ui_comp_focus_child(dlg_), back);
+}
+
+int claim_every_key(int /*key*/) { return 1; }
+
+bool told(DBHandle c) {
+  for (const auto& [who, action] : told_actions())
+    if (who == c) return true;
+  return false;
+}
+
+// An accelerator typed into an open menu reaches its button only from a
+// gallery that holds the button (which stays open): the dialog below a
+// menu is not the one the user is working in. The host's key hook comes
+// first.
+TEST_P(MenuTest, AnAcceleratorTypedIntoAnOpenMenuReachesOnlyAGallerysOwnButtons) {
+  const DBHandle inner = add(menu_, "inner", "PushButton",
+                             {UI_label_Attr, wide(u"Inner"), UI_accelerator_Attr, wide(u"Ctrl+J")});
+  const DBHandle near = add(dlg_, "near", "PushButton",
+                            {UI_label_Attr, wide(u"Near"), UI_accelerator_Attr, wide(u"Ctrl+K")});
+  ASSERT_NE(inner, DB_HANDLE_ERROR);
+  ASSERT_NE(near, DB_HANDLE_ERROR);
+  show_dialog();
+  const int ctrl_j = static_cast<int>(UI_KEY_CTRL | ('J' << 16) | 0x0A);
+  DBHandle target = DB_HANDLE_ERROR;
+  EXPECT_EQ(_ui_key_has_accelerator(menu_, ctrl_j), 1);
+  EXPECT_EQ(_ui_key_accelerator_target(menu_, ctrl_j, &target), 1);
+  EXPECT_EQ(target, inner);
+  // A key typed with Ctrl held while the menu has the keyboard.
+  const auto type_ctrl = [](int vk) {
+    zvt::CaptureStd quiet(2);
+    plat::inject_key(VK_CONTROL, true);
+    plat::inject_key(vk, true);
+    plat::inject_key(vk, false);
+    plat::inject_key(VK_CONTROL, false);
+    pump();
+  };
+  struct Case {
+    int vk;
+    bool gallery, hooked;
+    DBHandle reached;
+  };
+  const Case cases[] = {{'J', true, false, inner},
+                        {'J', false, false, DB_HANDLE_ERROR},
+                        {'K', true, false, DB_HANDLE_ERROR},
+                        {'J', true, true, DB_HANDLE_ERROR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.vk)) + (c.gallery ? " gallery" : "") +
+                 (c.hooked ? " hooked" : ""));
+    _ui_attr_modify_int(menu_, UI_gallery_event_handling_Attr,
+                        reinterpret_cast<const void*>(intptr_t{c.gallery}));
+    _ui_set_key_hook(c.hooked ? claim_every_key : nullptr);
+    post(menu_, 100, 100);
+    ASSERT_EQ(get(menu_, UI_managed_Attr), 1);
+    told_actions().clear();
+    type_ctrl(c.vk);
+    EXPECT_EQ(get(menu_, UI_managed_Attr), 1) << "a key no item owns is kept";
+    EXPECT_EQ(told(inner), c.reached == inner);
+    EXPECT_FALSE(told(near));
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+  }
+  target = DB_HANDLE_ERROR;
+  EXPECT_EQ(_ui_key_has_accelerator(menu_, ctrl_j), 0);
+  EXPECT_EQ(_ui_key_accelerator_target(menu_, ctrl_j, &target), 0);
+  EXPECT_EQ(target, DB_HANDLE_ERROR);
+  _ui_set_key_hook(nullptr);
 }
 
 TEST_P(MenuTest, ShiftF10OpensTheFocusedComponentsMenuBelowIt) {

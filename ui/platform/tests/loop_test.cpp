@@ -649,6 +649,82 @@ TEST_F(LoopTest, PointerCrossingsTellEachWindowHowItWasLeftAndEntered) {
   EXPECT_EQ(_uint_get_hover_window(), nullptr);
 }
 
+// The filter of an open gallery menu sees the thread's pointer and key
+// messages with their screen points, and only those; what it stops never
+// reaches a window.
+struct Filtered {
+  HWND window;
+  UINT message;
+  POINT at;
+};
+std::vector<Filtered>& filtered() {
+  static std::vector<Filtered> list;
+  return list;
+}
+int keep_all_but_x(HWND window, UINT message, WPARAM wparam, POINT at, DWORD /*time*/) {
+  filtered().push_back({window, message, at});
+  return message == WM_KEYDOWN && wparam == 'X' ? 0 : 1;
+}
+
+TEST_F(LoopTest, TheMouseFilterSeesPointerAndKeysAndMayStopThem) {
+  const Windows ws = dialog();
+  ASSERT_EQ(_uint_set_mouse_filter(keep_all_but_x), nullptr);
+  filtered().clear();
+  plat::inject_mouse_move(150, 150);
+  plat::inject_key('Y', true);
+  plat::inject_key('X', true);
+  PostMessageW(ws.a, WM_USER, 0, 0);
+  seen().window_msgs.clear();
+  pump();
+  auto reached = [](UINT message, WPARAM w) {
+    for (const MSG& m : seen().window_msgs)
+      if (m.message == message && (message != WM_KEYDOWN || m.wParam == w)) return true;
+    return false;
+  };
+  EXPECT_TRUE(reached(WM_USER, 0));
+  EXPECT_TRUE(reached(WM_KEYDOWN, 'Y'));
+  EXPECT_FALSE(reached(WM_KEYDOWN, 'X'));
+  std::vector<UINT> kinds;
+  for (const Filtered& f : filtered()) {
+    kinds.push_back(f.message);
+    if (f.message == WM_MOUSEMOVE) {
+      EXPECT_EQ(f.window, ws.a);
+      EXPECT_EQ(f.at.x, 150);
+      EXPECT_EQ(f.at.y, 150);
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<UINT>{WM_MOUSEMOVE, WM_KEYDOWN, WM_CHAR, WM_KEYDOWN}));
+  // Removed, it sees nothing more.
+  EXPECT_EQ(_uint_set_mouse_filter(nullptr), keep_all_but_x);
+  filtered().clear();
+  plat::inject_key('X', false);
+  plat::inject_key('Y', false);
+  pump();
+  EXPECT_TRUE(filtered().empty());
+}
+
+// A move is made up at the pointer for the window under it, with the
+// buttons held now.
+TEST_F(LoopTest, AMadeUpPointerMoveGoesToTheWindowUnderThePointer) {
+  const Windows ws = dialog();
+  plat::inject_mouse_move(280, 150);
+  plat::inject_button(VK_LBUTTON, true);
+  pump();
+  ReleaseCapture();
+  seen().window_msgs.clear();
+  _uint_post_pointer_move();
+  pump();
+  std::vector<MSG> moves;
+  for (const MSG& m : seen().window_msgs)
+    if (m.message == WM_MOUSEMOVE) moves.push_back(m);
+  ASSERT_EQ(moves.size(), 1U);
+  EXPECT_EQ(moves[0].hwnd, ws.b);
+  EXPECT_EQ(moves[0].lParam, MAKELPARAM(280 - 260, 150 - 120));
+  EXPECT_EQ(moves[0].wParam & MK_LBUTTON, WPARAM{MK_LBUTTON});
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+}
+
 TEST_F(LoopTest, TheSameMouseMoveTwiceIsProcessedOnce) {
   const Windows ws = dialog();
   MSG move{ws.a, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {125, 125}};

@@ -26,7 +26,9 @@ int _ui_krn_unmanage_sub_tree(DBHandle component);
 /// takes user input, becomes the pending activation target.
 void _ui_krn_revert_focus(DBHandle component);
 /// After a popup standing alone closes: the component its device's
-/// RevertFocus names takes the focus when it can. 1 when it did, else 0.
+/// RevertFocus names takes the focus when it can; without one, a popup lent
+/// to a virtual device gives the focus back to the lending device's focus
+/// component. 1 when one took it, else 0.
 int _ui_krn_restore_popup_focus(DBHandle popup);
 /// The RevertDialogFocus device of the component's device becomes the
 /// pending activation target when it takes user input; else it stays.

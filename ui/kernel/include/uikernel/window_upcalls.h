@@ -87,6 +87,9 @@ using ui_timer_fn = void (*)(void* data);
      resource layer's; none without it), then the kernel's own. */ \
   X(int, accelerator, (DBHandle component, int key), (component, key), UI_NEUTRAL(uiw_neutral_accelerator)) \
   X(int, has_accelerator, (DBHandle component, int key), (component, key), UI_NEUTRAL(uiw_neutral_has_accelerator)) \
+  /* The accelerator search with its handler (1 and out when one exists). */ \
+  X(int, find_accelerator, (DBHandle component, int key, DBHandle* out), (component, key, out), \
+    UI_NEUTRAL(uiw_neutral_mnemonic)) \
   /* Key dispatch: the key table's mnemonic press from a component (1 when \
      the handler ran; out the component reached) and its search (1 when a \
      handler exists; out its component); none without the resource layer. */ \

@@ -83,3 +83,10 @@ ui_key_handler_t _ui_key_set_default_handler(ui_key_handler_t handler);
 using ui_key_hook_t = int (*)(int key);
 ui_key_hook_t _ui_set_key_hook(ui_key_hook_t hook);
 int _uint_call_key_hook(int key);
+
+/// 1 when the host's key hook leaves the key alone and an accelerator of
+/// the component's devices handles it; else 0.
+int _ui_key_has_accelerator(DBHandle component, int key);
+/// As _ui_key_has_accelerator, with the component whose accelerator it is
+/// in target (untouched when 0).
+int _ui_key_accelerator_target(DBHandle component, int key, DBHandle* target);

@@ -31,6 +31,10 @@ int _ui_get_double_click_time();
 int _ui_get_caret_blink_time();
 int _ui_get_menu_show_delay();
 int _ui_get_menu_drop_alignment();
+/// Whether popups draw in their modern look (style state 7): a yes/no
+/// option, else the platform's default. _ui_use_overlay_plane is the same
+/// setting under the name the dialogs and help popups know.
+int _ui_use_modern_popups();
 int _ui_use_overlay_plane();
 int _ui_get_drag_full_windows();
 int _ui_get_snap_to_default_button();

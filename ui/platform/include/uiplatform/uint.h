@@ -160,5 +160,18 @@ void _uint_track_hover(MSG* m);
 void _uint_hover_reset(HWND window);
 HWND _uint_get_hover_window();
 int _uint_is_hover_window(HWND window);
-/// Forgets the hover state (toolkit end, tests).
+/// Forgets the hover state (toolkit end, a popup come up under the
+/// pointer, tests).
 void _uint_hover_forget();
+/// Posts a pointer move at the pointer's position, with the keys and
+/// buttons held now, to the window that holds the capture or lies under it.
+void _uint_post_pointer_move();
+
+/// Sees each mouse and key message of the thread (its window, message,
+/// wParam, screen point and time) before it is processed; 1 lets it
+/// through.
+using uint_mouse_filter_t = int (*)(HWND window, UINT message, WPARAM wparam, POINT screen, DWORD time);
+/// Installs the filter (null removes it); the one before.
+uint_mouse_filter_t _uint_set_mouse_filter(uint_mouse_filter_t filter);
+/// The filter's answer for the message (1 without a filter).
+int _uint_call_mouse_filter(const MSG* m);
