@@ -371,6 +371,11 @@ int operation(DBHandle c, int op, ui_arg_cursor* args) {
         *out = db_key_is_valid(_ui_krn_get_popup_menu(c)) != 0 ? _ui_comp_accepts_input(c) : 0;
       return 0;
     }
+    case UI_popup_notify_Op: {
+      const DBHandle menu = textarea_popup_menu(c);
+      if (menu != DB_HANDLE_ERROR) _ui_krn_class_do_operation(menu, UI_menu_popup_Op);
+      return 0;
+    }
     default: return g_super_do_operation != nullptr ? g_super_do_operation(c, op, args) : -1;
   }
 }
@@ -408,6 +413,7 @@ int ta::add_operations(DBHandle class_key) {
                                     UI_clipboard_paste_Op,
                                     UI_take_focus_on_action_Op,
                                     UI_popup_allowed_Op,
+                                    UI_popup_notify_Op,
                                     UI_insert_key_Op,
                                     UI_replay_action_Op,
                                     UI_get_rich_selection_Op,
