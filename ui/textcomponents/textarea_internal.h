@@ -9,6 +9,7 @@
 
 #include "plat/types.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uistyles/richtext.h"
@@ -90,6 +91,8 @@ constexpr int kHorzBar = 0, kVertBar = 1;
 constexpr int kEventHorzScroll = 0x8001, kEventVertScroll = 0x8002;
 /// A scroll bar, DB_HANDLE_ERROR when it was not made.
 DBHandle scroll_bar(DBHandle c, bool vertical);
+/// Whether the caret's blink timer runs.
+inline bool blinking(DBHandle c) { return _ui_attr_retrieve_ptr(c, kCaretTimer) != nullptr; }
 /// The average character width of the text's font.
 int textarea_char_width(DBHandle c);
 /// The window side's class methods and its redraw operation.

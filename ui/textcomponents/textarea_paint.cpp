@@ -188,7 +188,7 @@ int textarea_toggle_caret(DBHandle c, void* graphics, const int* rect, int* care
     caret[2] = g->width;
     caret[3] = g->height;
   }
-  if (graphics != nullptr && get(c, kCaretTimer) != 0 && get(c, UI_caret_visible_Attr) != 0) {
+  if (graphics != nullptr && blinking(c) && get(c, UI_caret_visible_Attr) != 0) {
     const ui_rect_t r{rect[0] + x, rect[1] + y, g->width, g->height};
     _ui_gr_invert_rect(static_cast<ui_gc_t*>(graphics), &r);
   }

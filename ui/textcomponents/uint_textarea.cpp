@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "plat/dialog.h"
@@ -152,16 +153,25 @@ void invalidate_outer(DBHandle c) {
   if (views()) {
     if (ui_view_t* v = outer_view(c); v != nullptr) _ui_view_invalidate(v, nullptr);
   } else if (HWND w = outer_window(c); w != nullptr) {
-    _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+    InvalidateRect(w, nullptr, FALSE);
   }
 }
 
 // ---- The caret --------------------------------------------------------------------------------
 
+// The blink timers by component; _CaretTimer tells that one runs.
+std::map<DBHandle, ui_timer_t*>& blink_timers() {
+  static std::map<DBHandle, ui_timer_t*> timers;
+  return timers;
+}
+
 void stop_blink(DBHandle c) {
-  auto* t = reinterpret_cast<ui_timer_t*>(static_cast<intptr_t>(get(c, kCaretTimer)));
-  if (t != nullptr) _ui_timer_kill(t);
-  put(c, kCaretTimer, 0);
+  auto& timers = blink_timers();
+  if (const auto it = timers.find(c); it != timers.end()) {
+    _ui_timer_kill(it->second);
+    timers.erase(it);
+  }
+  if (alive(c)) _ui_attr_modify_value(c, kCaretTimer, static_cast<void*>(nullptr));
 }
 
 int timer_cb(void* data, void* argument) {
@@ -178,7 +188,9 @@ void start_blink(DBHandle c) {
   ui_timer_t* t = _ui_timer_add(_ui_get_caret_blink_time(), timer_cb,
                                 reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
                                 reinterpret_cast<void*>(static_cast<intptr_t>(kBlink)));
-  put(c, kCaretTimer, reinterpret_cast<intptr_t>(t));
+  if (t == nullptr) return;
+  blink_timers()[c] = t;
+  _ui_attr_modify_value(c, kCaretTimer, static_cast<void*>(t));
 }
 
 void stop_auto_scroll() {
@@ -195,8 +207,13 @@ void place_caret(DBHandle c) {
   const int rect[4] = {0, 0, text[2], text[3]};
   if (textarea_toggle_caret(c, nullptr, rect, caret) != 0) return;
   if (HWND w = active_window(c); w != nullptr) {
-    SetCaretPos(caret[0], caret[1] + caret[3] / 2);
-    _uint_vwin_ime_set_position(w, caret[0], caret[1], nullptr);
+    // The system caret lives in the real window a virtual one is part of.
+    RECT in_host{};
+    if (_uint_vwin_get_rect(w, &in_host) == FALSE) in_host = RECT{};
+    SetCaretPos(in_host.left + caret[0], in_host.top + caret[1] + caret[3] / 2);
+    RECT area{};
+    _uint_vwin_get_client_rect(w, &area);
+    _uint_vwin_ime_set_position(w, caret[0], caret[1], &area);
   }
 }
 
@@ -260,7 +277,7 @@ void crossing(DBHandle c, HWND w, bool enter, int detail) {
   if (textarea_event(c, enter ? kEnter : kExit, 0, (detail & UI_VIEW_VIRTUAL) == 0 ? 1 : 0,
                      nullptr) != 0 &&
       alive(c)) {
-    if (w != nullptr) _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+    if (w != nullptr) InvalidateRect(w, nullptr, FALSE);
     _ui_krn_child_notify(c, nullptr);
   }
 }
@@ -281,17 +298,23 @@ LRESULT paint_message(HWND w, WPARAM wparam, LPARAM lparam, UINT message) {
 LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT result = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &result) != 0) return result;
-  const DBHandle c = component_of(w);
-  if (!alive(c)) return _uint_vwin_default_proc(w, message, wparam, lparam);
+  const auto c = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
+  if (!alive(c)) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
-    case WM_PAINT: return paint_message(w, wparam, lparam, message);
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(w, &ps);
+      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      EndPaint(w, &ps);
+      return 0;
+    }
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
       SetCursor(static_cast<HCURSOR>(
           _ui_cursor_by_name(_ui_krn_get_cursor(_ui_krn_get_parent(c)))));
       return 1;
     case WM_PRINTCLIENT: {
-      if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
+      if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       ui_gc_t gc{};
       if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
         paint_outer(c, &gc);
@@ -305,13 +328,13 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     default: break;
   }
-  if (message >= WM_MOUSEFIRST && message <= 0x20E && _uint_vwin_get_capture() == w) {
+  if (message >= WM_MOUSEFIRST && message <= 0x20E && GetCapture() == w) {
     // The capture that hid the pointer while typing: the pointer comes back
     // and the message goes where it points.
     _ui_pointer_hide(w, 1);
     return 0;
   }
-  return _uint_vwin_default_proc(w, message, wparam, lparam);
+  return DefWindowProcW(w, message, wparam, lparam);
 }
 
 POINT point_of(LPARAM lparam) {
@@ -511,23 +534,24 @@ int create_windows(DBHandle c) {
   static const char* const fn = "_uint_textarea_create";
   const ATOM atom = register_class();
   if (_uint_get_os_version() >= 0x602) put(c, kTextAreaCanDraw, 0);
-  HWND outer = atom != 0 ? _uint_vwin_create_window(MAKEINTATOM(atom), nullptr,
-                                                    WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                                                    0, 0, 0, 0, nursery_window(c), nullptr,
-                                                    _uint_get_instance(), nullptr)
+  // A real window: the active one may be a virtual child of it.
+  HWND outer = atom != 0 ? CreateWindowExW(0, MAKEINTATOM(atom), nullptr,
+                                           WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0,
+                                           0, nursery_window(c), nullptr, _uint_get_instance(),
+                                           nullptr)
                          : nullptr;
   if (outer == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create outer window: %s", fn,
                   _ui_msg_component_path(c));
     return -1;
   }
-  _uint_vwin_set_window_long(outer, GWLP_USERDATA, static_cast<LONG_PTR>(c));
+  SetWindowLongPtrW(outer, GWLP_USERDATA, static_cast<LONG_PTR>(c));
   HWND active = _uint_vwin_create_window(MAKEINTATOM(atom), nullptr, WS_CHILD | WS_VISIBLE, 0, 0,
                                          0, 0, outer, nullptr, _uint_get_instance(), nullptr);
   if (active == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create active window: %s", fn,
                   _ui_msg_component_path(c));
-    _uint_vwin_destroy_window(outer);
+    DestroyWindow(outer);
     return -1;
   }
   _uint_vwin_set_window_long(active, GWLP_USERDATA, static_cast<LONG_PTR>(c));
@@ -717,8 +741,8 @@ void platform_destroy(DBHandle c) {
   if (_uint_get_os_version() >= 0x602) put(c, kTextAreaCanDraw, 0);
   auto* parts = const_cast<void**>(parts_of(c));
   if (HWND outer = static_cast<HWND>(parts[0]); outer != nullptr) {
-    if (_uint_vwin_get_capture() == outer) _ui_pointer_hide(outer, 1);
-    _uint_vwin_destroy_window(outer);
+    if (GetCapture() == outer) _ui_pointer_hide(outer, 1);
+    DestroyWindow(outer);
   }
   freemem(parts);
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
@@ -735,9 +759,9 @@ void platform_set_geometry(DBHandle c, const int* outer, const int* active) {
   if (o == nullptr) return;
   const bool visible = get(c, UI_visible_Attr) != 0;
   if (outer != nullptr) {
-    if (visible) _uint_vwin_invalidate_rect(o, nullptr, FALSE);
+    if (visible) InvalidateRect(o, nullptr, FALSE);
     const bool show = visible && outer[2] > 0 && outer[3] > 0;
-    _uint_vwin_set_window_pos(o, nullptr, outer[0], outer[1], outer[2], outer[3],
+    SetWindowPos(o, nullptr, outer[0], outer[1], outer[2], outer[3],
                               SWP_NOACTIVATE | SWP_NOZORDER |
                                   (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
   }
@@ -877,6 +901,14 @@ int textarea_resize(DBHandle c) {
   return 0;
 }
 
+int textarea_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
+  textarea_decoration_margins(c);
+  // Where the layout has put the TextArea already.
+  if (realized(c) && get(c, UI_width_Attr) >= 0 && get(c, UI_height_Attr) >= 0)
+    return textarea_resize(c);
+  return 0;
+}
+
 int textarea_get_nursery(DBHandle c, DBHandle child, DBHandle* nursery) {
   // The bars live in the outer window (view).
   *nursery = c;
@@ -894,6 +926,7 @@ int textarea_set_focus(DBHandle c) {
 }
 
 int textarea_unrealize(DBHandle c) {
+  stop_blink(c);
   if (!realized(c)) return 0;
   for (const bool vertical : {false, true})
     if (const DBHandle bar = scroll_bar(c, vertical); bar != DB_HANDLE_ERROR) _ui_krn_unrealize(bar);
@@ -909,7 +942,7 @@ int textarea_unmanage(DBHandle c) {
     return 0;
   }
   if (_uint_get_os_version() >= 0x602) put(c, kTextAreaCanDraw, 0);
-  if (HWND o = outer_window(c); o != nullptr && _uint_vwin_get_capture() == o)
+  if (HWND o = outer_window(c); o != nullptr && GetCapture() == o)
     _ui_pointer_hide(o, 1);
   return 0;
 }
@@ -922,7 +955,7 @@ int attr_changed(DBHandle c, int attribute) {
       if (views()) {
         _ui_view_show(outer_view(c), get(c, UI_visible_Attr) != 0 ? 0 : 1);
       } else {
-        _uint_vwin_show_window(outer_window(c), get(c, UI_visible_Attr) != 0 ? SW_SHOW : SW_HIDE);
+        ShowWindow(outer_window(c), get(c, UI_visible_Attr) != 0 ? SW_SHOW : SW_HIDE);
       }
       _ui_krn_child_notify(c, nullptr);
       return 0;
@@ -953,6 +986,8 @@ int textarea_modify_notify(DBHandle c, int attribute) {
 
 int textarea_destroy_all(DBHandle c) {
   textarea_unrealize(c);
+  if (g_input.component == c) g_input = InputState{};
+  if (g_input.auto_scroll_component == c) stop_auto_scroll();
   return g_super_destroy != nullptr ? g_super_destroy(c) : 0;
 }
 
@@ -1092,7 +1127,7 @@ int focus_out(DBHandle c) {
 
 int text_input(DBHandle c, const WCHAR* text) {
   if (text == nullptr || *text == 0) return 0;
-  const bool blinking = get(c, kCaretTimer) != 0;
+  const bool was_blinking = blinking(c);
   stop_blink(c);
   textarea_view_state_t saved{};
   textarea_save_view_state(c, &saved);
@@ -1117,7 +1152,7 @@ int text_input(DBHandle c, const WCHAR* text) {
     if (get(c, UI_wrap_Attr) != 0) textarea_wrap_lines(c, get(c, kCaretRow), get(c, kCaretRow));
   }
   textarea_show_caret(c, &saved, 0);
-  if (blinking) start_blink(c);
+  if (was_blinking) start_blink(c);
   textarea_redraw(c, (collected & ~kRedrawLayout) | kRedrawText | kRedrawBars | kRedrawCaret);
   if (inserted != 0 || get(c, kValueLength) != before) {
     textarea_auto_complete(c);
@@ -1136,7 +1171,7 @@ int key(DBHandle c, int code) {
   }
   const auto k = static_cast<ui_keycode_t>(code);
   if (ui_key_id(k) == 0 && _ui_key_native_char(k) == 0) return 0;
-  const bool blinking = get(c, kCaretTimer) != 0;
+  const bool was_blinking = blinking(c);
   stop_blink(c);
   textarea_view_state_t saved{};
   textarea_save_view_state(c, &saved);
@@ -1158,7 +1193,7 @@ int key(DBHandle c, int code) {
                  ? kRedrawAll
                  : kRedrawCaretLine;
   }
-  if (get(c, UI_shown_Attr) == 0 && blinking && _ui_focus_get_deferred() == c) {
+  if (get(c, UI_shown_Attr) == 0 && was_blinking && _ui_focus_get_deferred() == c) {
     start_blink(c);
     flags |= kRedrawCaret;
   }
@@ -1181,7 +1216,7 @@ int textarea_event(DBHandle c, int code, long time, int detail, void* data) {
     case kText: return s == 0 ? text_input(c, static_cast<const WCHAR*>(data)) : 0;
     case kTimer:
       if (detail == kBlink) {
-        if (get(c, kCaretTimer) == 0) return 0;
+        if (!blinking(c)) return 0;
         if (CaretGeometry* g = caret_record(c); g != nullptr) g->shown ^= 1;
         redraw_caret(c);
         return 1;
@@ -1285,7 +1320,7 @@ int textarea_event(DBHandle c, int code, long time, int detail, void* data) {
       return 1;
     case kCompose:
       if (detail == 1) {
-        if (get(c, kCaretTimer) == 0 && get(c, UI_caret_visible_Attr) != 0 &&
+        if (!blinking(c) && get(c, UI_caret_visible_Attr) != 0 &&
             _ui_focus_get_deferred() == c) {
           start_blink(c);
           textarea_redraw(c, kRedrawCaret);
@@ -1305,6 +1340,7 @@ int textarea_event(DBHandle c, int code, long time, int detail, void* data) {
 
 void ta::install_window_methods(ui_class_part_b* b, ui_instance_methods* m) {
   b->init_instance = textarea_init_instance;
+  b->create_instance = textarea_create_instance;
   m->get_size = textarea_get_size;
   m->resize = textarea_resize;
   m->mousewheel = textarea_mousewheel;
@@ -1317,3 +1353,4 @@ void ta::install_window_methods(ui_class_part_b* b, ui_instance_methods* m) {
   m->destroy = textarea_destroy_all;
   platform_ops().redraw = redraw_op;
 }
+
