@@ -95,6 +95,9 @@ DBHandle scroll_bar(DBHandle c, bool vertical);
 inline bool blinking(DBHandle c) { return _ui_attr_retrieve_ptr(c, kCaretTimer) != nullptr; }
 /// The average character width of the text's font.
 int textarea_char_width(DBHandle c);
+/// The view's reaction to a modified attribute: ranges, wraps, bars and
+/// the caret kept in view.
+void textarea_view_post_modify(DBHandle c, int attribute);
 /// The window side's class methods and its redraw operation.
 void install_window_methods(ui_class_part_b* b, ui_instance_methods* m);
 /// What the window side does for the TextArea, installed by that side;

@@ -507,7 +507,9 @@ void cut_to_max_len(DBHandle c) {
 
 }  // namespace
 
-int textarea_post_modify(DBHandle c, int attribute) {
+namespace {
+
+int text_post_modify(DBHandle c, int attribute) {
   switch (attribute) {
     case UI_label_Attr:
       if (get(c, kValueLength) == 0 && _ui_focus_get_deferred() != c) textarea_redraw(c, 1);
@@ -573,4 +575,13 @@ int textarea_post_modify(DBHandle c, int attribute) {
       return 0;
     default: return 0;
   }
+}
+
+}  // namespace
+
+int textarea_post_modify(DBHandle c, int attribute) {
+  const int result = text_post_modify(c, attribute);
+  // What the view makes of the change: its ranges, wraps and bars.
+  if (db_key_is_valid(c) != 0) textarea_view_post_modify(c, attribute);
+  return result;
 }

@@ -134,6 +134,7 @@ int textarea_draw_text(DBHandle c, const int* rect, void* graphics, int focused)
     _ui_gr_set_foreground(gc, kPlaceholderColour);
     ui_rect_t r = box;
     rc.info.color_switch = -1;
+    rc.info.style_part = -1;
     _ui_rich_text_draw_simple(label, &rc.info, label_flags, rc.font, &r, rtl ? 2 : 0, 1, gc);
     return 0;
   }

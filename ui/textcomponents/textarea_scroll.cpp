@@ -339,3 +339,35 @@ int textarea_size_by_contents(DBHandle c) {
   }
   return 1;
 }
+
+void ta::textarea_view_post_modify(DBHandle c, int attribute) {
+  const bool managed = _ui_krn_is_managed(c) == 1;
+  switch (attribute) {
+    case UI_value_Attr:
+    case UI_rich_value_Attr:
+    case UI_wide_string_Attr:
+    case UI_string_Attr:
+    case UI_password_Attr:
+    case UI_wrap_Attr:
+      textarea_update_scroll_ranges(c);
+      textarea_wrap_lines(c, 0, -1);
+      if (managed && textarea_size_by_contents(c) == 0) {
+        textarea_show_caret(c, nullptr, 0);
+        textarea_redraw(c, kRedrawLayout);
+      }
+      return;
+    case UI_scroll_bar_position_Attr:
+    case UI_scroll_bars_when_needed_Attr:
+    case UI_reading_order_Attr: {
+      if (_ui_krn_is_realized(c) == 1) textarea_make_scroll_bars(c, 1);
+      const int old_left = get(c, UI_left_pos_Attr);
+      textarea_update_scroll_ranges(c);
+      if (get(c, UI_left_pos_Attr) != old_left) textarea_wrap_lines(c, 0, -1);
+      textarea_update_caret_geometry(c);
+      textarea_redraw(c, kRedrawLayout);
+      return;
+    }
+    case UI_gravity_Attr: textarea_update_scroll_ranges(c); return;
+    default: return;
+  }
+}

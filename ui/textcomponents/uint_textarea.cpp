@@ -1131,12 +1131,14 @@ int text_input(DBHandle c, const WCHAR* text) {
   stop_blink(c);
   textarea_view_state_t saved{};
   textarea_save_view_state(c, &saved);
+  // The requests of the change come together; an outer collection goes on.
+  const int outer_collect = get(c, kTextAreaRedraw);
   put(c, kTextAreaRedraw, 0x10000);
   const int before = get(c, kValueLength);
   const int inserted = textarea_replace_selection(c, text, 0, 1, 1, 0);
   if (!alive(c)) return inserted;
   const int collected = get(c, kTextAreaRedraw) & ~0x10000;
-  put(c, kTextAreaRedraw, 0);
+  put(c, kTextAreaRedraw, outer_collect);
   if (inserted != 0) {
     if (get(c, UI_auto_copy_Attr) != 0) key_command(c, kIdCopy << 16);
     if (pointer_hidden_while_typing() && _ui_is_reading_trail() == 0) {
@@ -1147,10 +1149,8 @@ int text_input(DBHandle c, const WCHAR* text) {
     }
   }
   // The view after the edit, anchored where it was.
-  if ((collected & kRedrawLayout) != 0) {
-    textarea_update_scroll_ranges(c);
-    if (get(c, UI_wrap_Attr) != 0) textarea_wrap_lines(c, get(c, kCaretRow), get(c, kCaretRow));
-  }
+  textarea_update_scroll_ranges(c);
+  if (get(c, UI_wrap_Attr) != 0) textarea_wrap_lines(c, get(c, kCaretRow), get(c, kCaretRow));
   textarea_show_caret(c, &saved, 0);
   if (was_blinking) start_blink(c);
   textarea_redraw(c, (collected & ~kRedrawLayout) | kRedrawText | kRedrawBars | kRedrawCaret);
@@ -1175,13 +1175,20 @@ int key(DBHandle c, int code) {
   stop_blink(c);
   textarea_view_state_t saved{};
   textarea_save_view_state(c, &saved);
+  // The requests of the change come together; an outer collection goes on.
+  const int outer_collect = get(c, kTextAreaRedraw);
   put(c, kTextAreaRedraw, 0x10000);
+  const int length_before = get(c, kValueLength), rows_before = Lines(c).n;
   const int r = textarea_key_command(c, code, 1, nullptr);
   if (!alive(c)) return r;
   const int collected = get(c, kTextAreaRedraw) & ~0x10000;
-  put(c, kTextAreaRedraw, 0);
+  put(c, kTextAreaRedraw, outer_collect);
   if (r != 0 && get(c, UI_auto_copy_Attr) != 0) key_command(c, kIdCopy << 16);
-  if ((collected & kRedrawLayout) != 0) {
+  // An edit that changed the lines' number or the text may move every
+  // row below the caret.
+  const bool edited = (collected & kRedrawLayout) != 0 || get(c, kValueLength) != length_before ||
+                      Lines(c).n != rows_before;
+  if (edited) {
     textarea_update_scroll_ranges(c);
     if (get(c, UI_wrap_Attr) != 0) textarea_wrap_lines(c, get(c, kCaretRow), get(c, kCaretRow));
   }
@@ -1189,9 +1196,10 @@ int key(DBHandle c, int code) {
   if (r != 0) {
     textarea_show_caret(c, &saved, 0);
     // A move that leaves the view as it was redraws the caret's line alone.
-    flags |= (collected & kRedrawLayout) != 0 || textarea_view_state_changed(c, &saved) != 0
+    flags |= (edited && Lines(c).n != rows_before) || textarea_view_state_changed(c, &saved) != 0
                  ? kRedrawAll
                  : kRedrawCaretLine;
+    if (edited) flags |= kRedrawBars;
   }
   if (get(c, UI_shown_Attr) == 0 && was_blinking && _ui_focus_get_deferred() == c) {
     start_blink(c);

@@ -132,3 +132,37 @@ inline void type(const std::string& text) {
 }
 
 }  // namespace ta_screen
+
+namespace ta_screen {
+
+/// How many pixels of the picture inside the TextArea's text rectangle
+/// have the palette colour.
+inline int count_colour(const Picture& p, DBHandle c, int colour) {
+  int t[4] = {};
+  text_rect(c, t);
+  const uint32_t want = rgb_of(colour);
+  int n = 0;
+  for (int y = t[1]; y < t[1] + t[3]; ++y)
+    for (int x = t[0]; x < t[0] + t[2]; ++x) n += p.at(x, y) == want ? 1 : 0;
+  return n;
+}
+
+/// What a test records of the actions it watches.
+inline std::vector<std::string>& seen() {
+  static std::vector<std::string> s;
+  return s;
+}
+inline void note_action(void* data, void* action) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  std::string line = "action " + std::to_string(reinterpret_cast<intptr_t>(action));
+  if (reinterpret_cast<intptr_t>(action) == 33) line += " " + TextAreaScreenTest::text(c, UI_link_Attr);
+  seen().push_back(line);
+}
+inline void watch(DBHandle c, std::initializer_list<int> actions) {
+  seen().clear();
+  for (int a : actions)
+    _ui_krn_add_action_callback(c, a, note_action, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
+                                reinterpret_cast<void*>(static_cast<intptr_t>(a)));
+}
+
+}  // namespace ta_screen

@@ -1,19 +1,238 @@
-// The TextArea in a dialog, driven as a user drives it.
+// The TextArea in a dialog, driven as a user drives it and judged from its
+// attributes, its callbacks and the pixels of its window.
 #include "textarea_screen_fixture.h"
 
 namespace ta_screen {
 namespace {
 
+constexpr int kActionLink = 33;
+
+// A new click that does not follow the last one as a multi-click.
+void settle() { wait_ms(_ui_get_double_click_time() + 1); }
+
 TEST_F(TextAreaScreenTest, AClickFocusesAndTypingGoesInAtTheCaret) {
-  std::string said;
-  const DBHandle t = area("(t.Value \"hello\") (t.Columns 20)", &said);
+  const DBHandle t = area("(t.Value \"hello\") (t.Columns 20)");
   ASSERT_NE(t, DB_HANDLE_ERROR);
   ASSERT_GT(get(t, UI_width_Attr), 0);
+  settle();
   click_at(t, row_point(t, 0, textarea_x_of_column(t, 0, 2) + 1));
   EXPECT_EQ(get(t, kCaretPos), 2);
   type("ab");
   EXPECT_EQ(value(t), u"heabllo");
   EXPECT_EQ(get(t, kCaretPos), 4);
+}
+
+TEST_F(TextAreaScreenTest, MultipleClicksSelectAWordThenTheLine) {
+  const DBHandle t = area("(t.Value \"one two three\") (t.Columns 30)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  settle();
+  const POINT in_two = row_point(t, 0, textarea_x_of_column(t, 0, 5) + 1);
+  click_at(t, in_two);
+  wait_ms(10);
+  click_at(t, in_two);
+  EXPECT_EQ(std::minmax(get(t, kCaretPos), get(t, UI_sel_anchor_pos_Attr)),
+            std::minmax(4, 7));
+  wait_ms(10);
+  click_at(t, in_two);
+  EXPECT_EQ(std::minmax(get(t, kCaretPos), get(t, UI_sel_anchor_pos_Attr)),
+            std::minmax(0, 13));
+  // Two presses 6 pixels apart are two first presses: the caret alone.
+  settle();
+  click_at(t, row_point(t, 0, 3));
+  wait_ms(10);
+  click_at(t, row_point(t, 0, 9));
+  EXPECT_EQ(get(t, kCaretPos), get(t, UI_sel_anchor_pos_Attr));
+}
+
+TEST_F(TextAreaScreenTest, ALinkFiresOnTheReleaseWithoutMovingTheCaret) {
+  const DBHandle t = area("(t.Columns 40)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(modify(t, {UI_token_link_Attr, 0xA7}, &said), 0) << said;
+  ASSERT_EQ(modify(t, {UI_value_Attr, list_tests::word(u"go <home\u00a7page> or <away\u00a7x> now")}, &said),
+            0)
+      << said;
+  watch(t, {kActionLink});
+  settle();
+  click_at(t, row_point(t, 0, 1));
+  const int caret = get(t, kCaretPos);
+  // Pressed on the first link, released over the second.
+  move_to(on_screen(t, row_point(t, 0, textarea_x_of_column(t, 0, 3) + 2).x,
+                    row_point(t, 0, 0).y));
+  button(VK_LBUTTON, true);
+  EXPECT_EQ(get(t, kCaretPos), caret);
+  EXPECT_TRUE(seen().empty());
+  const int second = static_cast<int>(std::u16string(u"go <home\u00a7page> or ").size());
+  move_to(on_screen(t, row_point(t, 0, textarea_x_of_column(t, 0, second) + 2).x,
+                    row_point(t, 0, 0).y));
+  button(VK_LBUTTON, false);
+  EXPECT_EQ(get(t, kCaretPos), caret);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"action 33 away"}));
+}
+
+TEST_F(TextAreaScreenTest, AutoHighlightSelectsAllOnTheFocusingPress) {
+  for (const int gravity : {1, 7}) {
+    SCOPED_TRACE(gravity);
+    const DBHandle d =
+        dialog("(TextArea t) (TextArea u)", "(Rows 1 1) (Cols 1) t u",
+               "(t.Value \"select me\") (t.AutoHighlight 1) (t.Gravity " +
+                   std::to_string(gravity) + ") (u.Value \"x\")");
+    ASSERT_NE(d, DB_HANDLE_ERROR);
+    const DBHandle t = find(d, "t"), u = find(d, "u");
+    // The other field has the focus first.
+    settle();
+    click_at(u, row_point(u, 0, 1));
+    settle();
+    click_at(t, row_point(t, 0, textarea_x_of_column(t, 0, 3)));
+    const int length = get(t, kValueLength);
+    ASSERT_EQ(length, 9);
+    EXPECT_EQ(get(t, kCaretPos), gravity == 7 ? length : 0);
+    EXPECT_EQ(get(t, UI_sel_anchor_pos_Attr), gravity == 7 ? 0 : length);
+  }
+}
+
+TEST_F(TextAreaScreenTest, CtrlWithARightOrLeftShiftSetsTheReadingOrder) {
+  const DBHandle t = area("(t.Value \"abc\")");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  // The switch reads the Shift keys' scan codes, which only the window
+  // messages carry.
+  if (_ui_sysdep_index() == 4) GTEST_SKIP() << "views get key codes alone";
+  settle();
+  click_at(t, row_point(t, 0, 1));
+  key(VK_RSHIFT, {VK_CONTROL});
+  EXPECT_EQ(get(t, UI_reading_order_Attr), 1);
+  key(VK_LSHIFT, {VK_CONTROL});
+  EXPECT_EQ(get(t, UI_reading_order_Attr), 0);
+  // Shift with a key between is no switch.
+  key(VK_RSHIFT, {VK_CONTROL});
+  ASSERT_EQ(get(t, UI_reading_order_Attr), 1);
+  {
+    zvt::CaptureStd quiet(2);
+    plat::inject_key(VK_CONTROL, true);
+    plat::inject_key(VK_LSHIFT, true);
+    plat::inject_key('X', true);
+    plat::inject_key('X', false);
+    plat::inject_key(VK_LSHIFT, false);
+    plat::inject_key(VK_CONTROL, false);
+    pump();
+  }
+  EXPECT_EQ(get(t, UI_reading_order_Attr), 1);
+}
+
+TEST_F(TextAreaScreenTest, ACharacterMessageBeyondAsciiGoesInOnce) {
+  const DBHandle t = area("(t.Value \"ab\")");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  settle();
+  click_at(t, row_point(t, 0, textarea_x_of_column(t, 0, 2) + 2));
+  ASSERT_EQ(get(t, kCaretPos), 2);
+  auto** parts = static_cast<void**>(_ui_attr_retrieve_ptr(t, UI_class_parts_Attr));
+  ASSERT_NE(parts, nullptr);
+  if (_ui_sysdep_index() == 4) {
+    // The views take characters as key codes.
+    GTEST_SKIP() << "views have no character messages";
+  }
+  _uint_vwin_post_message(static_cast<HWND>(parts[1]), WM_CHAR, 0xE9, 0);
+  pump();
+  EXPECT_EQ(value(t), u"ab\u00e9");
+  // An ASCII key goes in through its key command, its character message
+  // removed.
+  key('C');
+  EXPECT_EQ(value(t), u"ab\u00e9c");
+}
+
+TEST_F(TextAreaScreenTest, TypingAtTheEndOfALongLineKeepsRoomRightOfTheCaret) {
+  const DBHandle t = area("(t.Value \"\") (t.Columns 10) (t.Rows 1) (t.MaxLen 200)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  settle();
+  click_at(t, row_point(t, 0, 1));
+  type("the quick brown fox jumps over the lazy dog");
+  const int view = get(t, UI_left_pos_Attr);
+  const int x = textarea_x_of_column(t, 0, get(t, kCaretColumn));
+  const int e = std::min(4 * _ui_font_char_width(_ui_style_get_font(
+                                 get(t, UI_style_id_Attr), 90,
+                                 static_cast<DBHandle>(get(t, UI_font_Attr)))),
+                         view / 2);
+  ASSERT_GT(x, view);
+  // The caret stands e pixels left of the view's right edge.
+  EXPECT_EQ(get(t, UI_horz_scroll_Attr) + view - x, e);
+}
+
+TEST_F(TextAreaScreenTest, ACaretMoveRedrawsItsLineAndAScrollEverything) {
+  const DBHandle t = area("(t.Rows 2)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(modify(t, {UI_value_Attr, list_tests::word(u"1\n2\n3\n4\n5\n6")}, &said), 0) << said;
+  settle();
+  click_at(t, row_point(t, 0, 1));
+  ASSERT_EQ(get(t, kCaretRow), 0);
+  const auto flags_of_key = [&](int vk) {
+    _ui_attr_modify_int(t, kTextAreaRedraw, reinterpret_cast<const void*>(intptr_t{0x10000}));
+    key(vk);
+    const int flags = get(t, kTextAreaRedraw) & ~0x10000;
+    _ui_attr_modify_int(t, kTextAreaRedraw, nullptr);
+    return flags;
+  };
+  const int moved = flags_of_key(VK_DOWN);
+  EXPECT_EQ(get(t, kCaretRow), 1);
+  EXPECT_EQ(moved & (64 | 7), 64);
+  const int scrolled = flags_of_key(VK_DOWN);
+  EXPECT_EQ(get(t, kCaretRow), 2);
+  EXPECT_EQ(get(t, UI_vert_scroll_Attr), 1);
+  EXPECT_EQ(scrolled & 7, 7);
+}
+
+TEST_F(TextAreaScreenTest, AnEmptyFieldShowsItsLabelUntilFocused) {
+  const DBHandle d = dialog("(TextArea t) (TextArea u)", "(Rows 1 1) (Cols 1) t u",
+                            "(t.Label \"Search\") (u.Value \"x\")");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle t = find(d, "t"), u = find(d, "u");
+  // The focus on the other field.
+  settle();
+  click_at(u, row_point(u, 0, 1));
+  EXPECT_GT(count_colour(snap(t), t, 23), 0) << "the placeholder";
+  click_at(t, row_point(t, 0, 1));
+  EXPECT_EQ(count_colour(snap(t), t, 23), 0) << "focused";
+  type("a");
+  click_at(u, row_point(u, 0, 1));
+  EXPECT_EQ(count_colour(snap(t), t, 23), 0) << "typed into";
+}
+
+TEST_F(TextAreaScreenTest, ABackgroundOf255FillsNothing) {
+  const DBHandle d = dialog("(TextArea t) (TextArea u)", "(Rows 1 1) (Cols 1) t u",
+                            "(t.BackgroundColor 255) (u.BackgroundColor 18)");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle t = find(d, "t"), u = find(d, "u");
+  const Picture pt = snap(t);
+  const Picture pu = snap(u);
+  EXPECT_GT(count_colour(pu, u, 18), 0);
+  EXPECT_EQ(count_colour(pt, t, 18), 0);
+  // The dialog's own colour shows through.
+  int text[4] = {};
+  text_rect(t, text);
+  const uint32_t behind = pt.at(text[0] + text[2] / 2, text[1] + text[3] / 2);
+  EXPECT_NE(behind, rgb_of(get(t, UI_background_color_Attr) == 255 ? 22 : 22));
+  EXPECT_EQ(behind, pt.at(-2, -2));
+}
+
+TEST_F(TextAreaScreenTest, AnUnfocusedSelectionShowsOnlyWhenVisible) {
+  const DBHandle d = dialog("(TextArea t) (TextArea u)", "(Rows 1 1) (Cols 1) t u",
+                            "(t.Value \"selected text\") (u.Value \"x\")");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle t = find(d, "t"), u = find(d, "u");
+  settle();
+  click_at(u, row_point(u, 0, 1));
+  _ui_krn_class_do_operation(t, UI_set_selection_Op);
+  pump();
+  const int selected_bg = 26;
+  EXPECT_EQ(count_colour(snap(t), t, selected_bg), 0) << "unfocused";
+  std::string said;
+  ASSERT_EQ(modify(t, {UI_selection_visible_Attr, 1}, &said), 0) << said;
+  EXPECT_GT(count_colour(snap(t), t, selected_bg), 0) << "SelectionVisible";
+  ASSERT_EQ(modify(t, {UI_selection_visible_Attr, 0}, &said), 0) << said;
+  settle();
+  click_at(t, row_point(t, 0, 1));
+  key('A', {VK_CONTROL});
+  EXPECT_GT(count_colour(snap(t), t, selected_bg), 0) << "focused";
 }
 
 }  // namespace
