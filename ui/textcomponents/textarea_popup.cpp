@@ -3,6 +3,7 @@
 // it shows to the popup menu the application gave the TextArea.
 #include <cstdint>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "textarea_internal.h"
@@ -12,6 +13,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
@@ -27,7 +29,8 @@ using namespace ta;
 namespace {
 
 constexpr int kActionClose = 5, kActionDelay = 9;
-constexpr int kOwnMenu = 2, kAddedSeparator = 11;
+constexpr int kOwnMenu = 2;
+constexpr char kSeparator0[] = ".TextAreaSep0";
 constexpr int kItemUndo = 0, kItemRedo = 1, kItemSep1 = 2, kItemCut = 3, kItemCopy = 4, kItemPaste = 5, kItemDelete = 6,
               kItemSelectAll = 8, kItemSep3 = 9, kItemRightToLeft = 10;
 // Key codes of the application's edit commands and of Delete.
@@ -69,8 +72,15 @@ void popup_add_look(DBHandle c, std::vector<intptr_t>* words) {
   words->insert(words->end(), {UI_style_aware_Attr, get(c, UI_style_aware_Attr), 0});
 }
 
-DBHandle popup_make_item(DBHandle c, DBHandle menu, int index, const char* name, bool separator,
-                   const char* kind, const char16_t* label) {
+// Whether a class has its set-up (its key holds the class's attributes).
+bool popup_class_built(int class_id) {
+  const DBHandle k = _ui_krn_class_key_by_id(class_id);
+  return k != DB_HANDLE_ERROR && _ui_krn_has_attr(k, UI_label_Attr) == 1;
+}
+
+// Items are the menu's children, found again by their names.
+DBHandle popup_make_item(DBHandle c, DBHandle menu, const char* name, bool separator,
+                         const char* kind, const char16_t* label) {
   std::vector<intptr_t> words;
   if (separator)
     words = {UI_orientation_Attr, 0};
@@ -78,14 +88,17 @@ DBHandle popup_make_item(DBHandle c, DBHandle menu, int index, const char* name,
     words = {UI_label_Attr, reinterpret_cast<intptr_t>(label), UI_modal_overide_Attr, 0};
   popup_add_look(c, &words);
   ui_arg_cursor args(words.data());
-  const int class_id = separator                        ? UI_Separator_Class
-                       : std::string_view(kind) == "CheckButton" ? UI_CheckButton_Class
-                                                                 : UI_PushButton_Class;
-  return _ui_krn_create_sub_component(menu, name, class_id, UI_NO_KEYCLASS, index, &args);
+  return _ui_krn_vadd_component(menu, name, kind, &args);
+}
+
+DBHandle popup_child(DBHandle menu, std::string_view name) {
+  for (DBHandle k = db_first_subkey(menu); k != DB_HANDLE_ERROR; k = db_next_subkey(menu, k))
+    if (name == db_key_name(k)) return k;
+  return DB_HANDLE_ERROR;
 }
 
 void popup_set_item(DBHandle menu, int index, int attribute, bool on) {
-  const DBHandle item = _ui_krn_get_sub_component(menu, index);
+  const DBHandle item = popup_child(menu, kItems[index].name);
   if (item != DB_HANDLE_ERROR && _ui_attr_retrieve_int(item, attribute) != (on ? 1 : 0))
     _ui_krn_class_modify(item, attribute, on ? 1 : 0, 0);
 }
@@ -133,8 +146,10 @@ void key_command(DBHandle c, int key) {
 }
 
 void popup_clean_up_now(DBHandle menu) {
-  for (int i = kAddedSeparator; i >= 0; --i) {
-    const DBHandle item = _ui_krn_get_sub_component(menu, i);
+  std::vector<const char*> names{kSeparator0};
+  for (const PopupItem& i : kItems) names.push_back(i.name);
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    const DBHandle item = popup_child(menu, *it);
     if (item == DB_HANDLE_ERROR) continue;
     _ui_mgr_destroy_notify(item);
     _ui_krn_unmanage_sub_tree(item);
@@ -155,7 +170,7 @@ void popup_item_cb(void* data, void* index_word) {
     DBHandle pending = DB_HANDLE_ERROR;
     int action = 0;
     if (_ui_peek_dialog_action(&pending, &action) != 0 && pending != DB_HANDLE_ERROR &&
-        _ui_krn_get_owner(pending) == menu) {
+        _ui_krn_get_parent(pending) == menu) {
       _ui_krn_add_action_callback(menu, kActionDelay, popup_item_cb, popup_word(menu),
                                   reinterpret_cast<void*>(kCleanUpNow));
       _ui_krn_queue_action(menu, kActionDelay);
@@ -216,8 +231,7 @@ DBHandle textarea_popup_menu(DBHandle c) {
     menu = own;
     _ui_krn_add_action_callback(menu, kActionClose, popup_item_cb, popup_word(menu),
                                 reinterpret_cast<void*>(kCleanUp));
-    const DBHandle separator =
-        popup_make_item(c, menu, kAddedSeparator, ".TextAreaSep0", true, "Separator", nullptr);
+    const DBHandle separator = popup_make_item(c, menu, kSeparator0, true, "Separator", nullptr);
     if (separator != DB_HANDLE_ERROR) _ui_krn_create_instance(separator);
     fresh = true;
   } else {
@@ -242,7 +256,9 @@ DBHandle textarea_popup_menu(DBHandle c) {
     for (int i = 0; i < kItemCount; ++i) {
       const PopupItem& item = kItems[i];
       const bool separator = item.label == nullptr;
-      const DBHandle made = popup_make_item(c, menu, i, item.name, separator, item.kind, item.label);
+      if (std::string_view(item.kind) == "CheckButton" && !popup_class_built(UI_CheckButton_Class))
+        continue;
+      const DBHandle made = popup_make_item(c, menu, item.name, separator, item.kind, item.label);
       if (made != DB_HANDLE_ERROR && !separator)
         _ui_krn_add_action_callback(made, kActionActivate, popup_item_cb, popup_word(c),
                                     reinterpret_cast<void*>(static_cast<intptr_t>(i)));
@@ -250,10 +266,11 @@ DBHandle textarea_popup_menu(DBHandle c) {
   }
   popup_set_states(c, menu, editable);
   if (fresh) {
-    for (int i = 0; i < kItemCount; ++i) {
-      if (const DBHandle item = _ui_krn_get_sub_component(menu, i); item != DB_HANDLE_ERROR)
+    for (const PopupItem& i : kItems)
+      if (const DBHandle item = popup_child(menu, i.name); item != DB_HANDLE_ERROR) {
         _ui_krn_create_instance(item);
-    }
+        _ui_krn_manage(item);
+      }
   }
   put(c, UI_shown_Attr, 1);
   return menu;

@@ -47,7 +47,7 @@ void sync_bar(DBHandle bar, bool sensitive, int min, int max, int intervals, int
               int value) {
   put_bar(bar, UI_sensitive_Attr, sensitive ? 1 : 0);
   if (!sensitive) return;
-  _ui_attr_modify_int(bar, UI_redraw_Attr, nullptr);
+  _ui_krn_class_modify(bar, UI_redraw_Attr, 0, 0);
   put_bar(bar, UI_min_integer_Attr, min);
   put_bar(bar, UI_max_integer_Attr, max);
   put_bar(bar, UI_intervals_Attr, intervals);
