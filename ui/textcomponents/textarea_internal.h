@@ -98,6 +98,9 @@ int textarea_char_width(DBHandle c);
 /// The view's reaction to a modified attribute: ranges, wraps, bars and
 /// the caret kept in view.
 void textarea_view_post_modify(DBHandle c, int attribute);
+/// The Menu key or the popup menu's accelerator shows the editing menu;
+/// 1 when the key was one of them.
+int textarea_popup_key(DBHandle c, int key);
 /// The window side's class methods and its redraw operation.
 void install_window_methods(ui_class_part_b* b, ui_instance_methods* m);
 /// What the window side does for the TextArea, installed by that side;

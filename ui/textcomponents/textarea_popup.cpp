@@ -275,3 +275,26 @@ DBHandle textarea_popup_menu(DBHandle c) {
   put(c, UI_shown_Attr, 1);
   return menu;
 }
+
+int ta::textarea_popup_key(DBHandle c, int key) {
+  constexpr int kMenuKeyId = 27;
+  const DBHandle own = _ui_krn_get_popup_menu(c);
+  int accelerator = 0;
+  if (own != DB_HANDLE_ERROR) {
+    accelerator = _ui_attr_retrieve_int(own, UI_accelerator_code_Attr);
+  } else if (const DBHandle pane = _ui_krn_class_key_by_id(UI_MenuPane_Class);
+             pane != DB_HANDLE_ERROR && _ui_krn_has_attr(pane, UI_accelerator_code_Attr) == 1) {
+    accelerator = _ui_attr_retrieve_int(pane, UI_accelerator_code_Attr);
+  }
+  const bool menu_key = ((key >> 16) & 0xFF) == kMenuKeyId;
+  const bool is_accelerator = accelerator != 0 && (key & ~0xFFFF) == (accelerator & ~0xFFFF);
+  if (!menu_key && !is_accelerator) return 0;
+  if (own != DB_HANDLE_ERROR) {
+    // The application's menu, with the items added while it shows.
+    _ui_krn_popup_menu(c, own, nullptr);
+    return 1;
+  }
+  const DBHandle menu = textarea_popup_menu(c);
+  if (menu != DB_HANDLE_ERROR) _ui_krn_class_do_operation(menu, UI_menu_popup_Op);
+  return 1;
+}

@@ -108,6 +108,18 @@ TEST_F(TextAreaScreenTest, TheRightButtonShowsTheEditingMenuWithToggleUndo) {
   close_menus();
 }
 
+TEST_F(TextAreaScreenTest, TheMenuKeyShowsTheEditingMenu) {
+  const DBHandle t = area("(t.Value \"abc\")");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  click_at(t, row_point(t, 0, 1));
+  key(0x5D);  // the Menu key (VK_APPS)
+  const DBHandle menu = _ui_krn_get_sub_component(t, kOwnMenu);
+  ASSERT_NE(menu, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_top_active_menu(), menu);
+  EXPECT_EQ(value(t), u"abc");
+  close_menus();
+}
+
 TEST_F(TextAreaScreenTest, AReadOnlyFieldEnablesOnlyCopyAndSelectAll) {
   const DBHandle t = area("(t.Value \"abc\") (t.Editable 0)");
   ASSERT_NE(t, DB_HANDLE_ERROR);

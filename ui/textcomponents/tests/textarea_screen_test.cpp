@@ -237,3 +237,51 @@ TEST_F(TextAreaScreenTest, AnUnfocusedSelectionShowsOnlyWhenVisible) {
 
 }  // namespace
 }  // namespace ta_screen
+
+namespace ta_screen {
+namespace {
+
+constexpr int kHorzBar = 0, kVertBar = 1;
+
+TEST_F(TextAreaScreenTest, TheWheelAndTheBarScrollTheRowsAndTheBarFollows) {
+  const DBHandle t = area("(t.Rows 3) (t.MaxLen 200)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(modify(t, {UI_value_Attr, list_tests::word(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10")}, &said),
+            0)
+      << said;
+  pump();
+  const DBHandle bar = _ui_krn_get_sub_component(t, kVertBar);
+  ASSERT_NE(bar, DB_HANDLE_ERROR);
+  EXPECT_EQ(get(bar, UI_visible_Attr), 1);
+  EXPECT_EQ(get(bar, UI_sensitive_Attr), 1);
+  const int visible = get(t, UI_visible_lines_Attr);
+  ASSERT_GE(visible, 1);
+  ASSERT_EQ(get(t, UI_bottom_pos_Attr), 10 - visible);
+  // The bar stands right of the text, as tall as it.
+  int text[4] = {};
+  text_rect(t, text);
+  EXPECT_EQ(get(bar, UI_x_Attr), text[0] + text[2]);
+  EXPECT_EQ(get(bar, UI_height_Attr), text[3]);
+  settle();
+  click_at(t, row_point(t, 0, 1));
+  {
+    zvt::CaptureStd quiet(2);
+    plat::inject_wheel(-120);
+    pump();
+  }
+  const int scrolled = get(t, UI_vert_scroll_Attr);
+  EXPECT_GT(scrolled, 0);
+  // The bar's value counts down from the whole range: the first visible
+  // row plus the page.
+  EXPECT_EQ(get(bar, UI_integer_Attr) - get(bar, UI_page_intervals_Attr), scrolled);
+  // Moving the bar scrolls the text.
+  ASSERT_EQ(modify(bar, {UI_integer_Attr, get(bar, UI_page_intervals_Attr)}, &said), 0) << said;
+  _ui_krn_call_action(bar, 7);
+  pump();
+  EXPECT_EQ(get(t, UI_vert_scroll_Attr), 0);
+  EXPECT_EQ(_ui_krn_get_sub_component(t, kHorzBar) != DB_HANDLE_ERROR, true);
+}
+
+}  // namespace
+}  // namespace ta_screen
