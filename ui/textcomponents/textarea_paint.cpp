@@ -151,8 +151,12 @@ int textarea_draw_text(DBHandle c, const int* rect, void* graphics, int focused)
     if (y >= box.y + box.height) break;
     rc.decor.runs = row < lines.styles ? lines.style[row] : nullptr;
     const std::u16string text = shown_row(c, lines, row);
-    const int x = rtl ? tx + tw + h - lines.width[row] : tx - h;
-    draw_row(rc, gc, text, fg, x, y, box, flags);
+    // Right to left the rows run from the right edge.
+    const int x = rtl ? tx + tw + h : tx - h;
+    // Each row in its own band, cut at the text rectangle.
+    const int bottom = std::min(y + lh, box.y + box.height);
+    const ui_rect_t row_box{tx, y, tw, bottom - y};
+    draw_row(rc, gc, text, fg, x, y, row_box, flags);
     // The selected columns of this row: none when the selection ends at
     // its start or starts at its end.
     if (!show_selection || row < r0 || row > r1) continue;

@@ -228,10 +228,15 @@ void redraw_caret(DBHandle c) {
 
 // ---- Painting -----------------------------------------------------------------------------------
 
-void paint_active(DBHandle c, ui_gc_t* target, int width, int height, bool focused) {
+// The text into the active window (w; null for the view), its rectangle
+// the bounds of the context: a virtual window paints in its host's
+// coordinates.
+void paint_active(DBHandle c, HWND w, ui_gc_t* target, bool focused) {
   ui_gc_t gc{};
-  if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
-  const int rect[4] = {0, 0, width, height};
+  if (_ui_gr_open_buffered_gc(w, target, &gc) != 0) return;
+  ui_rect_t b{};
+  _ui_gr_get_bounds(&gc, &b);
+  const int rect[4] = {b.x, b.y, b.width, b.height};
   textarea_draw_text(c, rect, &gc, focused ? 1 : 0);
   const CaretGeometry* g = caret_record(c);
   if (focused && g != nullptr && g->shown != 0) textarea_toggle_caret(c, &gc, rect, nullptr);
@@ -241,11 +246,13 @@ void paint_active(DBHandle c, ui_gc_t* target, int width, int height, bool focus
 void paint_outer(DBHandle c, ui_gc_t* target) {
   ui_gc_t gc{};
   if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
-  const int rect[4] = {0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  ui_rect_t b{};
+  _ui_gr_get_bounds(&gc, &b);
+  const int rect[4] = {b.x, b.y, get(c, UI_width_Attr), get(c, UI_height_Attr)};
   const int bg = get(c, UI_background_color_Attr);
   if (bg >= 0 && bg != 255 && textarea_frame_part(c) < 0) {
     _ui_gr_set_foreground(&gc, bg);
-    _ui_gr_fill_rectangle(&gc, 0, 0, 0, rect[2], rect[3]);
+    _ui_gr_fill_rectangle(&gc, 0, rect[0], rect[1], rect[2], rect[3]);
   }
   textarea_draw_background(c, rect, &gc);
   _ui_gr_close_gc(&gc);
@@ -486,10 +493,8 @@ LRESULT active_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       ui_gc_t gc{};
       if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) != 0) return 0;
       put(c, kTextAreaCanDraw, 1);
-      RECT r{};
-      _uint_vwin_get_client_rect(w, &r);
       const bool focused = _uint_vwin_has_focus(w) != FALSE;
-      paint_active(c, &gc, r.right - r.left, r.bottom - r.top, focused);
+      paint_active(c, w, &gc, focused);
       _ui_gr_close_gc(&gc);
       if (focused) place_caret(c);
       return 0;
@@ -598,7 +603,7 @@ void active_view_paint(ui_view_t* v, ui_gc_t* gc) {
   const DBHandle c = view_owner(v);
   if (c == DB_HANDLE_ERROR) return;
   put(c, kTextAreaCanDraw, 1);
-  paint_active(c, gc, v->base.width, v->base.height, _ui_view_get_focus() == v);
+  paint_active(c, nullptr, gc, _ui_view_get_focus() == v);
 }
 void active_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = view_owner(v);
