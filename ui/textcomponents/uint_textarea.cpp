@@ -303,6 +303,13 @@ LRESULT paint_message(HWND w, WPARAM wparam, LPARAM lparam, UINT message) {
 }
 
 LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message >= WM_MOUSEFIRST && message <= 0x20E && GetCapture() == w &&
+      _ui_pointer_hide(w, 1) == 0) {
+    // The capture that hid the pointer while typing: the pointer comes back
+    // and the message goes where it points.
+    _uint_forward_mouse_msg(w, message, wparam, lparam);
+    return 0;
+  }
   LRESULT result = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &result) != 0) return result;
   const auto c = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
@@ -334,12 +341,6 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       crossing(c, w, message == UINT_POINTER_ENTER, HIWORD(wparam));
       return 0;
     default: break;
-  }
-  if (message >= WM_MOUSEFIRST && message <= 0x20E && GetCapture() == w) {
-    // The capture that hid the pointer while typing: the pointer comes back
-    // and the message goes where it points.
-    _ui_pointer_hide(w, 1);
-    return 0;
   }
   return DefWindowProcW(w, message, wparam, lparam);
 }
@@ -1130,6 +1131,15 @@ int focus_out(DBHandle c) {
   return alive(c) ? frame_state(c) : 0;
 }
 
+// Typing hides the pointer when the system says so, until it moves.
+void hide_pointer_while_typing(DBHandle c) {
+  if (!pointer_hidden_while_typing() || _ui_is_reading_trail() != 0) return;
+  _ui_help_event(c, UI_HELP_PRESS);
+  put(c, UI_shown_Attr, 1);
+  attr_changed(c, UI_shown_Attr);
+  put(c, UI_shown_Attr, 0);
+}
+
 int text_input(DBHandle c, const WCHAR* text) {
   if (text == nullptr || *text == 0) return 0;
   const bool was_blinking = blinking(c);
@@ -1146,12 +1156,7 @@ int text_input(DBHandle c, const WCHAR* text) {
   put(c, kTextAreaRedraw, outer_collect);
   if (inserted != 0) {
     if (get(c, UI_auto_copy_Attr) != 0) key_command(c, kIdCopy << 16);
-    if (pointer_hidden_while_typing() && _ui_is_reading_trail() == 0) {
-      _ui_help_event(c, UI_HELP_PRESS);
-      put(c, UI_shown_Attr, 1);
-      attr_changed(c, UI_shown_Attr);
-      put(c, UI_shown_Attr, 0);
-    }
+    hide_pointer_while_typing(c);
   }
   // The view after the edit, anchored where it was.
   textarea_update_scroll_ranges(c);
@@ -1189,6 +1194,10 @@ int key(DBHandle c, int code) {
   const int collected = get(c, kTextAreaRedraw) & ~0x10000;
   put(c, kTextAreaRedraw, outer_collect);
   if (r != 0 && get(c, UI_auto_copy_Attr) != 0) key_command(c, kIdCopy << 16);
+  // A typed character, not an edit key.
+  if (r != 0 && get(c, kValueLength) > length_before && ui_key_id(k) >= 32 &&
+      (k & (UI_KEY_CTRL | UI_KEY_ALT)) == 0)
+    hide_pointer_while_typing(c);
   // An edit that changed the lines' number or the text may move every
   // row below the caret.
   const bool edited = (collected & kRedrawLayout) != 0 || get(c, kValueLength) != length_before ||

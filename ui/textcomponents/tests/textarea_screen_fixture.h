@@ -8,6 +8,8 @@
 
 #include "list_fixture.h"
 #include "plat/metrics.h"
+#include "uiplatform/focus.h"
+#include "uiplatform/services.h"
 #include "uitextcomponents/textarea.h"
 
 namespace ta_screen {

@@ -285,3 +285,74 @@ TEST_F(TextAreaScreenTest, TheWheelAndTheBarScrollTheRowsAndTheBarFollows) {
 
 }  // namespace
 }  // namespace ta_screen
+
+namespace ta_screen {
+namespace {
+
+TEST_F(TextAreaScreenTest, TypingHidesThePointerUntilItMoves) {
+  if (_ui_sysdep_index() == 4) GTEST_SKIP() << "the views draw their own pointer";
+  const DBHandle t = area("(t.Value \"ab\") (t.Columns 20)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_get_mouse_vanish(), 1) << "the system's setting, on at the start";
+  settle();
+  click_at(t, row_point(t, 0, textarea_x_of_column(t, 0, 2) + 2));
+  auto** parts = static_cast<void**>(_ui_attr_retrieve_ptr(t, UI_class_parts_Attr));
+  ASSERT_NE(parts, nullptr);
+  const HWND outer = static_cast<HWND>(parts[0]);
+  ASSERT_NE(GetCapture(), outer);
+  type("c");
+  EXPECT_EQ(GetCapture(), outer) << "hidden while typing";
+  // The next click comes back to the text, where it points.
+  settle();
+  click_at(t, row_point(t, 0, 1));
+  EXPECT_NE(GetCapture(), outer);
+  EXPECT_EQ(get(t, kCaretPos), 0);
+  EXPECT_EQ(value(t), u"abc");
+}
+
+TEST_F(TextAreaScreenTest, ADragSelectsAndScrollsPastTheLastRow) {
+  const DBHandle t = area("(t.Rows 2) (t.MaxLen 200)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(modify(t, {UI_value_Attr, list_tests::word(u"one\ntwo\nthree\nfour\nfive")}, &said),
+            0)
+      << said;
+  settle();
+  const POINT start = row_point(t, 0, 1);
+  move_to(on_screen(t, start.x, start.y));
+  button(VK_LBUTTON, true);
+  ASSERT_EQ(get(t, kCaretPos), 0);
+  // Below the text: the selection grows a row at every tick.
+  move_to(on_screen(t, start.x, get(t, UI_height_Attr) + 10));
+  const int first = get(t, kCaretRow);
+  wait_ms(60);
+  wait_ms(60);
+  EXPECT_GT(get(t, kCaretRow), first);
+  EXPECT_GT(get(t, UI_vert_scroll_Attr), 0);
+  button(VK_LBUTTON, false);
+  EXPECT_EQ(get(t, UI_sel_anchor_pos_Attr), 0);
+  EXPECT_GT(get(t, kCaretPos), 0);
+  // After the release the ticks stop.
+  const int caret = get(t, kCaretPos);
+  wait_ms(120);
+  EXPECT_EQ(get(t, kCaretPos), caret);
+}
+
+TEST_F(TextAreaScreenTest, AGrabMovesTheFocusAtOnce) {
+  const DBHandle d = dialog("(TextArea t) (TextArea u)", "(Rows 1 1) (Cols 1) t u",
+                            "(t.Value \"a\") (u.Value \"b\")");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle t = find(d, "t"), u = find(d, "u");
+  settle();
+  click_at(t, row_point(t, 0, 1));
+  ASSERT_EQ(_ui_focus_get_deferred(), t);
+  EXPECT_EQ(_ui_focus_grab(u), 0);
+  pump();
+  EXPECT_EQ(_ui_focus_get_deferred(), u);
+  type("x");
+  EXPECT_EQ(value(u), u"xb");
+  EXPECT_EQ(value(t), u"a");
+}
+
+}  // namespace
+}  // namespace ta_screen
