@@ -1,6 +1,7 @@
 // The TextArea's rectangles, scroll ranges, sizes, scrolling and word wrap,
 // computed from its attributes as the layout leaves them.
 #include "textarea_fixture.h"
+#include "uicomponents/value_helpers.h"
 
 namespace ta_tests {
 namespace {
@@ -199,6 +200,30 @@ TEST_P(TextAreaTest, ARangeOverTwoRowsGivesItsPartOnTheFirst) {
   EXPECT_EQ(take(text), u"abc\ndef");
   EXPECT_EQ(start, 0);
   EXPECT_EQ(end, 7);
+}
+
+}  // namespace
+}  // namespace ta_tests
+
+namespace ta_tests {
+namespace {
+
+TEST_P(TextAreaTest, ADoubleIsKeptInsideItsRangeGivenEitherWay) {
+  // A plain key holding the two bounds, as a value component's does.
+  const DBHandle v = db_add_subkey(instances(), "value", DB_STORAGE_PLAIN);
+  ASSERT_NE(v, DB_HANDLE_ERROR);
+  const double zero = 0.0;
+  ASSERT_NE(db_add_value(v, UI_min_double_Attr, DB_TYPE_FLOAT, &zero, 0), DB_HANDLE_ERROR);
+  ASSERT_NE(db_add_value(v, UI_max_double_Attr, DB_TYPE_FLOAT, &zero, 0), DB_HANDLE_ERROR);
+  struct Case {
+    double min, max, x, want;
+  } const cases[] = {{0, 10, 5, 5},  {0, 10, -1, 0}, {0, 10, 11, 10},
+                     {10, 0, 11, 10}, {10, 0, -3, 0}, {4, 4, 9, 9}};
+  for (const Case& k : cases) {
+    ASSERT_EQ(_ui_attr_modify_value(v, UI_min_double_Attr, k.min), 0);
+    ASSERT_EQ(_ui_attr_modify_value(v, UI_max_double_Attr, k.max), 0);
+    EXPECT_EQ(_ui_clamp_to_range(v, k.x), k.want) << k.min << ".." << k.max << " " << k.x;
+  }
 }
 
 }  // namespace
