@@ -539,7 +539,7 @@ HWND nursery_window(DBHandle c) {
 int create_windows(DBHandle c) {
   static const char* const fn = "_uint_textarea_create";
   const ATOM atom = register_class();
-  if (_uint_get_os_version() >= 0x602) put(c, kTextAreaCanDraw, 0);
+  if (_uint_get_os_version() >= 6.2) put(c, kTextAreaCanDraw, 0);
   // A real window: the active one may be a virtual child of it.
   HWND outer = atom != 0 ? CreateWindowExW(0, MAKEINTATOM(atom), nullptr,
                                            WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0,
@@ -744,7 +744,7 @@ void platform_destroy(DBHandle c) {
     _ui_destroy_main_views(c);
     return;
   }
-  if (_uint_get_os_version() >= 0x602) put(c, kTextAreaCanDraw, 0);
+  if (_uint_get_os_version() >= 6.2) put(c, kTextAreaCanDraw, 0);
   auto* parts = const_cast<void**>(parts_of(c));
   if (HWND outer = static_cast<HWND>(parts[0]); outer != nullptr) {
     if (GetCapture() == outer) _ui_pointer_hide(outer, 1);
@@ -947,7 +947,7 @@ int textarea_unmanage(DBHandle c) {
       _ui_view_set_grab(v, 0);
     return 0;
   }
-  if (_uint_get_os_version() >= 0x602) put(c, kTextAreaCanDraw, 0);
+  if (_uint_get_os_version() >= 6.2) put(c, kTextAreaCanDraw, 0);
   if (HWND o = outer_window(c); o != nullptr && GetCapture() == o)
     _ui_pointer_hide(o, 1);
   return 0;
