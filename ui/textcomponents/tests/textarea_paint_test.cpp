@@ -134,6 +134,18 @@ TEST_F(TextAreaScreenTest, TheCaretStandsAtItsColumnAndBlinks) {
   PaintProbe p(t, "caret");
   EXPECT_NE(p.at(0, x), p.background());
   EXPECT_EQ(p.at(0, x + 2), p.background());
+  if (_ui_sysdep_index() != 4) {
+    // The system's caret follows, in the real window, at the caret's middle.
+    POINT caret{};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    auto** parts = static_cast<void**>(_ui_attr_retrieve_ptr(t, UI_class_parts_Attr));
+    RECT active{};
+    ASSERT_TRUE(_uint_vwin_get_rect(static_cast<HWND>(parts[1]), &active));
+    const int inner = get(t, kListInnerShadow);
+    EXPECT_EQ(caret.x, active.left + inner + get(t, kHorzSpacing) + x);
+    EXPECT_EQ(caret.y, active.top + inner + get(t, kVertSpacing) +
+                           get(t, UI_list_item_height_Attr) / 2);
+  }
   // Half a blink later it is gone.
   wait_ms(_ui_get_caret_blink_time());
   p.take();
