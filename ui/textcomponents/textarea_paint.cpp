@@ -170,7 +170,11 @@ int textarea_draw_text(DBHandle c, const int* rect, void* graphics, int focused)
     if (band.width <= 0) continue;
     fill(gc, sel_bg, band.x, band.y, band.width, band.height);
     _ui_gr_set_clip_rects(gc, &band, 1);
+    // In the selection's own colour, not the style's text colour.
+    const int part = rc.info.style_part;
+    rc.info.style_part = -1;
     draw_row(rc, gc, text, sel_fg, x, y, band, flags & ~0x10000);
+    rc.info.style_part = part;
     _ui_gr_set_clip_rects(gc, nullptr, 0);
   }
   return 0;

@@ -192,3 +192,28 @@ TEST_F(TextAreaScreenTest, ADialogsPopupMenuHoldsTheItemsOnlyWhileOpen) {
 
 }  // namespace
 }  // namespace ta_screen
+
+namespace ta_screen {
+namespace {
+
+TEST_F(TextAreaScreenTest, AnInsensitiveFieldShowsTheMenuOnlyWhenAskedTo) {
+  for (const int when_insensitive : {0, 1}) {
+    SCOPED_TRACE(when_insensitive);
+    const DBHandle t = area("(t.Value \"abc\") (t.Sensitive 0) (t.PopupWhenInsen " +
+                            std::to_string(when_insensitive) + ")");
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    const DBHandle menu = textarea_popup_menu(t);
+    if (when_insensitive == 0) {
+      EXPECT_EQ(menu, DB_HANDLE_ERROR);
+      continue;
+    }
+    ASSERT_NE(menu, DB_HANDLE_ERROR);
+    // Nothing that edits; Select All stays.
+    EXPECT_EQ(states(menu), "dh|ddddE");
+    _ui_krn_call_action(menu, 5);
+    pump();
+  }
+}
+
+}  // namespace
+}  // namespace ta_screen

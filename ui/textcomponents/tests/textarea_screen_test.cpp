@@ -356,3 +356,27 @@ TEST_F(TextAreaScreenTest, AGrabMovesTheFocusAtOnce) {
 
 }  // namespace
 }  // namespace ta_screen
+
+namespace ta_screen {
+namespace {
+
+TEST_F(TextAreaScreenTest, TheFramePartFollowsTheBarsShown) {
+  struct Case {
+    const char* resources;
+    int part;
+  } const cases[] = {{"(t.ScrollBarPosition 9)", 88},
+                     {"(t.ScrollBarPosition 8)", 86},
+                     {"(t.ScrollBarPosition 6)", 87},
+                     {"(t.ScrollBarPosition 6) (t.ReadingOrder 1)", 85},
+                     {"(t.ScrollBarPosition 5)", 85},
+                     {"(t.ScrollBarPosition 9) (t.Decorated 0)", -1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.resources);
+    const DBHandle t = area(std::string("(t.Value \"abc\") ") + k.resources);
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    EXPECT_EQ(textarea_frame_part(t), k.part);
+  }
+}
+
+}  // namespace
+}  // namespace ta_screen
