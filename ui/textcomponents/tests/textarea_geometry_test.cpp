@@ -228,3 +228,24 @@ TEST_P(TextAreaTest, ADoubleIsKeptInsideItsRangeGivenEitherWay) {
 
 }  // namespace
 }  // namespace ta_tests
+
+namespace ta_tests {
+namespace {
+
+TEST_P(TextAreaTest, AFieldWithoutAFixedWidthGrowsToItsText) {
+  const DBHandle c = make(u"a text wider than its field");
+  set(c, UI_scroll_bar_position_Attr, 5);
+  const int room_x = 2 * (get(c, kGeoHorzSpacing) + get(c, kGeoShadow));
+  sized(this, c, room_x + 20, 40);
+  textarea_update_scroll_ranges(c);
+  // The class's default keeps the size.
+  EXPECT_EQ(textarea_size_by_contents(c), 0);
+  EXPECT_EQ(get(c, UI_width_Attr), room_x + 20);
+  _ui_attr_modify_int(c, UI_fixed_width_Attr, nullptr);
+  EXPECT_EQ(textarea_size_by_contents(c), 1);
+  EXPECT_EQ(get(c, UI_width_Attr), room_x + get(c, UI_max_width_Attr));
+  EXPECT_EQ(get(c, UI_height_Attr), 40) << "the height stays fixed";
+}
+
+}  // namespace
+}  // namespace ta_tests
