@@ -833,6 +833,7 @@ int redraw_op(DBHandle c, int flags) {
     if (get(c, UI_width_Attr) >= 1 && get(c, UI_height_Attr) >= 1) {
       int text[4] = {};
       text_rect(c, text);
+      if (get(c, UI_visible_lines_Attr) >= 1) put(c, UI_rows_Attr, get(c, UI_visible_lines_Attr));
       platform_set_geometry(c, nullptr, text);
       place_scroll_bars(c);
     }
@@ -901,6 +902,8 @@ int textarea_resize(DBHandle c) {
                         get(c, UI_height_Attr)};
   int text[4] = {};
   text_rect(c, text);
+  // The rows that show are its Rows from now on.
+  if (get(c, UI_visible_lines_Attr) >= 1) put(c, UI_rows_Attr, get(c, UI_visible_lines_Attr));
   platform_set_geometry(c, outer, text);
   place_scroll_bars(c);
   textarea_redraw(c, kRedrawBars | kRedrawText);

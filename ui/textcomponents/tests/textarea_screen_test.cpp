@@ -257,6 +257,7 @@ TEST_F(TextAreaScreenTest, TheWheelAndTheBarScrollTheRowsAndTheBarFollows) {
   EXPECT_EQ(get(bar, UI_sensitive_Attr), 1);
   const int visible = get(t, UI_visible_lines_Attr);
   ASSERT_GE(visible, 1);
+  EXPECT_EQ(get(t, UI_rows_Attr), visible) << "the rows shown are its Rows";
   ASSERT_EQ(get(t, UI_bottom_pos_Attr), 10 - visible);
   // The bar stands right of the text, as tall as it.
   int text[4] = {};
