@@ -289,16 +289,12 @@ void crossing(DBHandle c, HWND w, bool enter, int detail) {
   }
 }
 
-LRESULT paint_message(HWND w, WPARAM wparam, LPARAM lparam, UINT message) {
-  if (message == WM_PAINT) {
-    PAINTSTRUCT ps{};
-    HDC dc = _uint_vwin_begin_paint(w, &ps);
-    _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    _uint_vwin_end_paint(w, &ps);
-    return 0;
-  }
-  (void)wparam;
-  (void)lparam;
+// Painted as its host paints it: through WM_PRINTCLIENT.
+LRESULT paint_window(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = _uint_vwin_begin_paint(w, &ps);
+  _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  _uint_vwin_end_paint(w, &ps);
   return 0;
 }
 
@@ -409,7 +405,7 @@ LRESULT active_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         _ui_krn_child_notify(c, nullptr);
       }
       return 0;
-    case WM_PAINT: return paint_message(w, wparam, lparam, message);
+    case WM_PAINT: return paint_window(w);
     case WM_CANCELMODE:
       if (_uint_vwin_get_capture() == w) {
         textarea_event(c, kGrabRemoved, 0, 0, nullptr);
@@ -918,10 +914,9 @@ int textarea_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name
   return 0;
 }
 
-int textarea_get_nursery(DBHandle c, DBHandle child, DBHandle* nursery) {
+int textarea_get_nursery(DBHandle c, DBHandle /*child*/, DBHandle* nursery) {
   // The bars live in the outer window (view).
   *nursery = c;
-  (void)child;
   return 0;
 }
 

@@ -10,8 +10,7 @@ constexpr int kGeoBar = 15;
 constexpr int kGeoShadow = 582, kGeoHorzSpacing = 583, kGeoVertSpacing = 584;
 
 // A TextArea of that outer size with bars of kGeoBar pixels and no frame.
-DBHandle sized(TextAreaTest* t, DBHandle c, int width, int height) {
-  (void)t;
+DBHandle sized(DBHandle c, int width, int height) {
   _ui_attr_modify_int(c, UI_horz_scroll_height_Attr, reinterpret_cast<const void*>(intptr_t{kGeoBar}));
   _ui_attr_modify_int(c, UI_vert_scroll_width_Attr, reinterpret_cast<const void*>(intptr_t{kGeoBar}));
   _ui_attr_modify_int(c, UI_width_Attr, reinterpret_cast<const void*>(intptr_t{width}));
@@ -40,7 +39,7 @@ TEST_P(TextAreaTest, ScrollBarPositionPlacesTheBarsLikeAKeypad) {
                      {6, 1, false, true, true, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.position) + "/" + std::to_string(k.reading_order));
-    const DBHandle c = sized(this, make(u"abc"), 200, 100);
+    const DBHandle c = sized(make(u"abc"), 200, 100);
     set(c, UI_scroll_bar_position_Attr, k.position);
     set(c, UI_reading_order_Attr, k.reading_order);
     const Layout l = layout_of(c);
@@ -62,7 +61,7 @@ TEST_P(TextAreaTest, ScrollBarPositionPlacesTheBarsLikeAKeypad) {
 }
 
 TEST_P(TextAreaTest, SizesCountTheBarsOnlyWhereTheyAlwaysShow) {
-  const DBHandle c = sized(this, make(u"abc"), 200, 100);
+  const DBHandle c = sized(make(u"abc"), 200, 100);
   int plain[2] = {}, minimum[2] = {};
   set(c, UI_scroll_bar_position_Attr, 5);
   textarea_compute_size(c, plain, minimum);
@@ -83,25 +82,25 @@ TEST_P(TextAreaTest, SizesCountTheBarsOnlyWhereTheyAlwaysShow) {
 }
 
 TEST_P(TextAreaTest, BarsWhenNeededComeOnePixelPastTheRoom) {
-  const DBHandle c = sized(this, make(u"wide text"), 200, 100);
+  const DBHandle c = sized(make(u"wide text"), 200, 100);
   set(c, UI_scroll_bars_when_needed_Attr, 1);
   const int room_x = 2 * (get(c, kGeoHorzSpacing) + get(c, kGeoShadow));
   const int widest = get(c, UI_max_width_Attr);
   const int lh = get(c, UI_list_item_height_Attr);
   // Just as wide as the room: no bar.
-  sized(this, c, widest + room_x, 100);
+  sized(c, widest + room_x, 100);
   Layout l = layout_of(c);
   EXPECT_EQ(l.h[3], 0);
   EXPECT_EQ(l.v[2], 0);
   // One pixel narrower: the horizontal bar.
-  sized(this, c, widest + room_x - 1, 100);
+  sized(c, widest + room_x - 1, 100);
   l = layout_of(c);
   EXPECT_EQ(l.h[3], kGeoBar);
   EXPECT_EQ(l.v[2], 0);
   // Just tall enough for the line until the horizontal bar takes its room:
   // then the vertical one comes too.
   const int room_y = 2 * (get(c, kGeoVertSpacing) + get(c, kGeoShadow));
-  sized(this, c, widest + room_x - 1, lh + room_y + kGeoBar - 1);
+  sized(c, widest + room_x - 1, lh + room_y + kGeoBar - 1);
   l = layout_of(c);
   EXPECT_EQ(l.h[3], kGeoBar);
   EXPECT_EQ(l.v[2], kGeoBar);
@@ -114,7 +113,7 @@ TEST_P(TextAreaTest, GravityNineKeepsTheLastLineAndRightEdgeWhenGrowing) {
   const int lh = get(c, UI_list_item_height_Attr);
   const int room_y = 2 * (get(c, kGeoVertSpacing) + get(c, kGeoShadow));
   const int room_x = 2 * (get(c, kGeoHorzSpacing) + get(c, kGeoShadow));
-  sized(this, c, room_x + get(c, UI_max_width_Attr) / 2, room_y + 3 * lh);
+  sized(c, room_x + get(c, UI_max_width_Attr) / 2, room_y + 3 * lh);
   textarea_update_scroll_ranges(c);
   // Scrolled to the end both ways.
   textarea_scroll_vertical(c, key(14), 1, 0, 0);
@@ -123,7 +122,7 @@ TEST_P(TextAreaTest, GravityNineKeepsTheLastLineAndRightEdgeWhenGrowing) {
   const int right = get(c, UI_horz_scroll_Attr) + get(c, UI_left_pos_Attr);
   ASSERT_EQ(right, get(c, UI_max_width_Attr));
   // Two more rows and more width: the last row and the right edge stay.
-  sized(this, c, room_x + get(c, UI_max_width_Attr) * 3 / 4, room_y + 5 * lh);
+  sized(c, room_x + get(c, UI_max_width_Attr) * 3 / 4, room_y + 5 * lh);
   textarea_update_scroll_ranges(c);
   EXPECT_EQ(get(c, UI_vert_scroll_Attr), 3);
   EXPECT_EQ(get(c, UI_horz_scroll_Attr) + get(c, UI_left_pos_Attr), right);
@@ -133,7 +132,7 @@ TEST_P(TextAreaTest, PageDownStopsAtTheLastPageAndHomeGoesBack) {
   const DBHandle c = make(u"1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
   set(c, UI_scroll_bar_position_Attr, 5);
   const int lh = get(c, UI_list_item_height_Attr);
-  sized(this, c, 100, 2 * (get(c, kGeoVertSpacing) + get(c, kGeoShadow)) + 4 * lh);
+  sized(c, 100, 2 * (get(c, kGeoVertSpacing) + get(c, kGeoShadow)) + 4 * lh);
   textarea_update_scroll_ranges(c);
   ASSERT_EQ(get(c, UI_bottom_pos_Attr), 6);
   std::vector<int> seen;
@@ -155,7 +154,7 @@ TEST_P(TextAreaTest, WrappingBreaksAfterABlankOrAtTheLastFittingCharacter) {
   const int room_x = 2 * (get(c, kGeoHorzSpacing) + get(c, kGeoShadow));
   // Room for "alpha beta" but not for " gamma".
   const int w = textarea_x_of_column(c, 0, 10) + 1;
-  sized(this, c, room_x + w, 200);
+  sized(c, room_x + w, 200);
   textarea_update_scroll_ranges(c);
   ASSERT_EQ(set(c, UI_wrap_Attr, 1), 0);
   textarea_wrap_lines(c, 0, -1);
@@ -180,7 +179,7 @@ TEST_P(TextAreaTest, RichTextIsNotWrapped) {
   const DBHandle c = make(u"alpha beta gamma");
   set(c, UI_rich_text_Attr, 1);
   set(c, UI_scroll_bar_position_Attr, 5);
-  sized(this, c, 40, 200);
+  sized(c, 40, 200);
   textarea_update_scroll_ranges(c);
   set(c, UI_wrap_Attr, 1);
   textarea_wrap_lines(c, 0, -1);
@@ -236,7 +235,7 @@ TEST_P(TextAreaTest, AFieldWithoutAFixedWidthGrowsToItsText) {
   const DBHandle c = make(u"a text wider than its field");
   set(c, UI_scroll_bar_position_Attr, 5);
   const int room_x = 2 * (get(c, kGeoHorzSpacing) + get(c, kGeoShadow));
-  sized(this, c, room_x + 20, 40);
+  sized(c, room_x + 20, 40);
   textarea_update_scroll_ranges(c);
   // The class's default keeps the size.
   EXPECT_EQ(textarea_size_by_contents(c), 0);
