@@ -237,11 +237,14 @@ DBHandle textarea_popup_menu(DBHandle c) {
   } else {
     menu = _ui_krn_get_sub_component(c, kOwnMenu);
     if (menu == DB_HANDLE_ERROR) {
-      std::vector<intptr_t> words{UI_style_id_Attr, get(c, UI_style_id_Attr)};
-      popup_add_look(c, &words);
-      ui_arg_cursor args(words.data());
-      menu = _ui_krn_create_sub_component(c, ".TextAreaPopupMenu", UI_MenuPane_Class,
-                                          UI_NO_KEYCLASS, kOwnMenu, &args);
+      // The menu reads its look from the TextArea: one keyclass for all.
+      static const int kShared[] = {UI_comp_style_Attr, UI_style_aware_Attr, UI_style_id_Attr};
+      static const uint16_t keyclass = _ui_krn_make_shared_attr_keyclass(
+          c, UI_MenuPane_Class, static_cast<int>(std::size(kShared)), kShared);
+      intptr_t words[] = {0};
+      ui_arg_cursor args(words);
+      menu = _ui_krn_create_sub_component(c, ".TextAreaPopupMenu", UI_MenuPane_Class, keyclass,
+                                          kOwnMenu, &args);
       if (menu == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
       _ui_krn_create_instance(menu);
       fresh = true;
