@@ -23,6 +23,8 @@ namespace {
 constexpr int kStateNormal = 0, kStateDisabled = 4, kStateReadOnly = 5, kStateSelected = 6;
 constexpr int kCornerPart = 93;
 constexpr int kTransparent = 255, kPlaceholderColour = 23;
+// Raster functions and the fill rule of the caret's flag.
+constexpr int kCopy = 0, kInvert = 1, kWinding = 2;
 
 bool opaque(int colour) { return colour >= 0 && colour != kTransparent; }
 
@@ -198,8 +200,21 @@ int textarea_toggle_caret(DBHandle c, void* graphics, const int* rect, int* care
     caret[3] = g->height;
   }
   if (graphics != nullptr && blinking(c) && get(c, UI_caret_visible_Attr) != 0) {
+    auto* gc = static_cast<ui_gc_t*>(graphics);
     const ui_rect_t r{rect[0] + x, rect[1] + y, g->width, g->height};
-    _ui_gr_invert_rect(static_cast<ui_gc_t*>(graphics), &r);
+    _ui_gr_invert_rect(gc, &r);
+    if (_ui_lang_is_hebrew() != 0) {
+      // A flag at the caret's top tells the keyboard's direction: right
+      // from the right edge right to left, else left from the left edge.
+      const bool rtl = get(c, UI_reading_order_Attr) == 1;
+      const int h = g->height, edge = rtl ? r.x + r.width : r.x;
+      const int tip = rtl ? edge + h / 8 : edge - h / 8;
+      const ui_point_t flag[] = {{edge, r.y}, {tip, r.y + h / 14}, {edge, r.y + h / 7}};
+      _ui_gr_set_function(gc, kInvert);
+      _ui_gr_set_fill_rule(gc, kWinding);
+      _ui_gr_fill_polygon(gc, 0, flag, 3);
+      _ui_gr_set_function(gc, kCopy);
+    }
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 // its rows (left to right, right to left, wrapped), the selection's band
 // and the caret at its column. A failing test leaves a PNG of the window
 // it looked at in its working folder.
+#include "ctwcfun/lang.h"
 #include "textarea_screen_fixture.h"
 
 namespace ta_screen {
@@ -150,6 +151,55 @@ TEST_F(TextAreaScreenTest, TheCaretStandsAtItsColumnAndBlinks) {
   wait_ms(_ui_get_caret_blink_time());
   p.take();
   EXPECT_EQ(p.at(0, x), p.background());
+}
+
+}  // namespace
+}  // namespace ta_screen
+
+namespace ta_screen {
+namespace {
+
+// The language of the test's run, set for one test and put back.
+class Language {
+ public:
+  explicit Language(int id) : old_(lang_current()) { set(id); }
+  ~Language() { set(old_); }
+
+ private:
+  static void set(int id) {
+    lang_set_current(id);
+    _ui_scaling_forget();
+  }
+  int old_;
+};
+
+TEST_F(TextAreaScreenTest, AHebrewKeyboardFlagsTheCaretsTop) {
+  const DBHandle t = area("(t.Value \"abc\") (t.Columns 30)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  wait_ms(_ui_get_double_click_time() + 1);
+  click_at(t, row_point(t, 0, textarea_x_of_column(t, 0, 3) + 20));
+  ASSERT_EQ(get(t, kCaretPos), 3);
+  const int x = textarea_x_of_column(t, 0, 3);
+  // The flag left of the caret's top.
+  int text[4] = {};
+  text_rect(t, text);
+  const int line = get(t, UI_list_item_height_Attr);
+  ASSERT_GE(line, 14);
+  const auto top_left = [&](const Picture& pic) {
+    const int inner = get(t, kListInnerShadow);
+    return pic.at(text[0] + inner + get(t, kHorzSpacing) + x - 1,
+                  text[1] + inner + get(t, kVertSpacing) + line / 14);
+  };
+  const uint32_t background = rgb_of(get(t, UI_background_color_Attr));
+  EXPECT_EQ(top_left(snap(t)), background) << "no flag";
+  {
+    const Language hebrew(12);
+    ASSERT_EQ(_ui_lang_is_hebrew(), 1);
+    // Shown again from the blink's start.
+    click_at(t, row_point(t, 0, textarea_x_of_column(t, 0, 3) + 20));
+    EXPECT_NE(top_left(snap(t)), background) << "the flag";
+  }
+  EXPECT_EQ(_ui_lang_is_hebrew(), 0);
 }
 
 }  // namespace
