@@ -2,6 +2,7 @@
 // computed from its attributes as the layout leaves them.
 #include "textarea_fixture.h"
 #include "uicomponents/value_helpers.h"
+#include "uistyles/styles.h"
 
 namespace ta_tests {
 namespace {
@@ -16,6 +17,13 @@ DBHandle sized(DBHandle c, int width, int height) {
   _ui_attr_modify_int(c, UI_width_Attr, reinterpret_cast<const void*>(intptr_t{width}));
   _ui_attr_modify_int(c, UI_height_Attr, reinterpret_cast<const void*>(intptr_t{height}));
   return c;
+}
+
+// The average character width the sizes count in.
+int textarea_char_width_of(DBHandle c) {
+  const auto font = static_cast<DBHandle>(_ui_attr_retrieve_int(c, UI_font_Attr));
+  return _ui_font_char_width(
+      _ui_style_get_font(_ui_attr_retrieve_int(c, UI_style_id_Attr), 90, font));
 }
 
 struct Layout {
@@ -244,6 +252,31 @@ TEST_P(TextAreaTest, AFieldWithoutAFixedWidthGrowsToItsText) {
   EXPECT_EQ(textarea_size_by_contents(c), 1);
   EXPECT_EQ(get(c, UI_width_Attr), room_x + get(c, UI_max_width_Attr));
   EXPECT_EQ(get(c, UI_height_Attr), 40) << "the height stays fixed";
+}
+
+}  // namespace
+}  // namespace ta_tests
+
+namespace ta_tests {
+namespace {
+
+TEST_P(TextAreaTest, SizingByContentsAsksForTheTextCappedAtMaxColumns) {
+  const DBHandle c = make(u"a line of some length\nand another");
+  set(c, UI_scroll_bar_position_Attr, 5);
+  const int room_x = 2 * (get(c, kGeoHorzSpacing) + get(c, kGeoShadow));
+  const int room_y = 2 * (get(c, kGeoVertSpacing) + get(c, kGeoShadow));
+  int size[2] = {}, minimum[2] = {};
+  _ui_attr_modify_int(c, UI_size_by_contents_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+  textarea_compute_size(c, size, minimum);
+  EXPECT_EQ(size[0], get(c, UI_max_width_Attr) + room_x);
+  EXPECT_EQ(size[1], get(c, UI_max_height_Attr) + room_y);
+  // At most MaxColumns average characters wide, never below the minimum.
+  _ui_attr_modify_int(c, UI_max_columns_Attr, reinterpret_cast<const void*>(intptr_t{5}));
+  textarea_compute_size(c, size, minimum);
+  EXPECT_EQ(size[0], std::max(5 * textarea_char_width_of(c), get(c, UI_min_columns_Attr) *
+                                                                  textarea_char_width_of(c)) +
+                         room_x);
+  EXPECT_EQ(minimum[0], get(c, UI_min_columns_Attr) * textarea_char_width_of(c) + room_x);
 }
 
 }  // namespace
