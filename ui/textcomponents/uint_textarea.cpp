@@ -920,6 +920,31 @@ int textarea_get_nursery(DBHandle c, DBHandle /*child*/, DBHandle* nursery) {
   return 0;
 }
 
+// While its dialog is busy a TextArea still takes the pointer, and keys
+// when they cannot edit it; the middle button never.
+int textarea_allow_event(DBHandle c, const void* event) {
+  const auto* m = static_cast<const MSG*>(event);
+  if (m == nullptr || !realized(c)) return 0;
+  const bool editable = get(c, UI_editable_Attr) != 0;
+  if (views()) {
+    ui_winobj_event_t e{};
+    _ui_winobj_msg_info(m, &e);
+    if (e.type == UI_WINOBJ_MIDDLE_DOWN || e.type == UI_WINOBJ_MIDDLE_UP) return 0;
+    if (e.type == UI_WINOBJ_KEY_DOWN || e.type == UI_WINOBJ_KEY_UP) return editable ? 0 : 1;
+    return 1;
+  }
+  if (m->hwnd != outer_window(c) && m->hwnd != active_window(c)) return 1;
+  switch (m->message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: return editable ? 0 : 1;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: return 0;
+    default: return 1;
+  }
+}
+
 int textarea_set_focus(DBHandle c) {
   if (views()) {
     if (ui_view_t* v = active_view(c); v != nullptr) _ui_view_set_focus(v);
@@ -1366,6 +1391,7 @@ void ta::install_window_methods(ui_class_part_b* b, ui_instance_methods* m) {
   m->mousewheel = textarea_mousewheel;
   m->get_nursery = textarea_get_nursery;
   m->set_focus = textarea_set_focus;
+  m->allow_event = textarea_allow_event;
   m->unrealize = textarea_unrealize;
   m->unmanage = textarea_unmanage;
   m->modify_notify = textarea_modify_notify;

@@ -381,3 +381,31 @@ TEST_F(TextAreaScreenTest, TheFramePartFollowsTheBarsShown) {
 
 }  // namespace
 }  // namespace ta_screen
+
+namespace ta_screen {
+namespace {
+
+TEST_F(TextAreaScreenTest, ABusyDialogLetsKeysReachOnlyAReadOnlyField) {
+  const DBHandle d = dialog("(TextArea t) (TextArea u)", "(Rows 1 1) (Cols 1) t u",
+                            "(t.Value \"read only\") (t.Editable 0) (u.Value \"editable\")");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle t = find(d, "t"), u = find(d, "u");
+  // The busy dialog's gate stops the window messages of its fields.
+  if (_ui_sysdep_index() == 4) GTEST_SKIP() << "views take their keys past the gate";
+  const auto busy = [&](int on) {
+    _ui_attr_modify_int(d, UI_user_input_Attr, reinterpret_cast<const void*>(intptr_t{on}));
+  };
+  for (const DBHandle c : {t, u}) {
+    SCOPED_TRACE(db_key_name(c));
+    settle();
+    click_at(c, row_point(c, 0, 1));
+    ASSERT_EQ(get(c, kCaretPos), 0);
+    busy(1);
+    key(VK_END);
+    busy(0);
+    EXPECT_EQ(get(c, kCaretPos), c == t ? get(c, kValueLength) : 0);
+  }
+}
+
+}  // namespace
+}  // namespace ta_screen
