@@ -611,6 +611,16 @@ int _ui_focus_hold(DBHandle c) {
   return result;
 }
 
+int _ui_focus_grab(DBHandle c) {
+  const DBHandle o = valid(c) ? _ui_krn_get_owner(c) : DB_HANDLE_ERROR;
+  if (!valid(o)) return -1;
+  _ui_focus_note(o);
+  const int result = _uint_focus_update(o);
+  const DBHandle d = _ui_krn_get_device(o);
+  if (valid(d) && d != g_focus.device && can_take_input(d, o)) activate_dialog(d);
+  return result;
+}
+
 void _ui_focus_clear() { g_focus.holder = DB_HANDLE_ERROR; }
 DBHandle _ui_focus_get() {
   if (g_focus.holder != DB_HANDLE_ERROR && !valid(g_focus.holder)) g_focus.holder = DB_HANDLE_ERROR;

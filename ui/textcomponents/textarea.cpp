@@ -587,6 +587,7 @@ void textarea_update_caret_geometry(DBHandle c) {
   auto* record = static_cast<CaretGeometry*>(_ui_attr_retrieve_ptr(c, kDependentData));
   if (record == nullptr) {
     record = static_cast<CaretGeometry*>(getmem(sizeof(CaretGeometry)));
+    if (record != nullptr) record->shown = 0;
     if (record == nullptr) return;
     _ui_attr_modify_value(c, kDependentData, static_cast<void*>(record));
   }
@@ -599,7 +600,7 @@ void textarea_update_caret_geometry(DBHandle c) {
   record->height = get(c, UI_list_item_height_Attr);
 }
 
-int _ui_textarea_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* /*b*/,
+int _ui_textarea_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_part_b* b,
                              ui_instance_methods* m) {
   static const char* const fn = "_ui_textarea_get_methods";
   if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
@@ -624,6 +625,7 @@ int _ui_textarea_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_clas
   m->modify = textarea_modify;
   m->inquire = textarea_inquire;
   m->destroy = textarea_destroy;
+  install_window_methods(b, m);
   return 0;
 }
 

@@ -689,6 +689,9 @@ int textarea_key_command(DBHandle c, int key_code, int /*save_view*/, int* consu
         _ui_krn_press_default_button(c);
       }
       return 1;
-    default: return other_key(c, key, id);
+    default: {
+      const int used = other_key(c, key, id);
+      return used != 0 ? used : textarea_popup_key(c, static_cast<int>(key));
+    }
   }
 }

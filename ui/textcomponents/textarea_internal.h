@@ -9,6 +9,7 @@
 
 #include "plat/types.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uistyles/richtext.h"
@@ -59,6 +60,8 @@ struct Lines {
 /// The caret geometry record.
 struct CaretGeometry {
   int x, row, width, height;
+  /// The blink's phase: 1 while the caret shows.
+  int shown;
 };
 
 /// A text information and its decoration for measuring the component's lines.
@@ -82,6 +85,24 @@ bool same_style(const ui_text_run_t& a, const ui_text_run_t& b);
 ui_text_run_t* make_chain(std::vector<ui_text_run_t> runs);
 /// The column moved out of any token of the row (forwards or backwards).
 int skip_token(DBHandle c, int row, int column, int forward);
+/// Sub-component positions of the two scroll bars.
+constexpr int kHorzBar = 0, kVertBar = 1;
+/// Event core codes of the scroll bars' moves.
+constexpr int kEventHorzScroll = 0x8001, kEventVertScroll = 0x8002;
+/// A scroll bar, DB_HANDLE_ERROR when it was not made.
+DBHandle scroll_bar(DBHandle c, bool vertical);
+/// Whether the caret's blink timer runs.
+inline bool blinking(DBHandle c) { return _ui_attr_retrieve_ptr(c, kCaretTimer) != nullptr; }
+/// The average character width of the text's font.
+int textarea_char_width(DBHandle c);
+/// The view's reaction to a modified attribute: ranges, wraps, bars and
+/// the caret kept in view.
+void textarea_view_post_modify(DBHandle c, int attribute);
+/// The Menu key or the popup menu's accelerator shows the editing menu;
+/// 1 when the key was one of them.
+int textarea_popup_key(DBHandle c, int key);
+/// The window side's class methods and its redraw operation.
+void install_window_methods(ui_class_part_b* b, ui_instance_methods* m);
 /// What the window side does for the TextArea, installed by that side;
 /// a null slot does nothing.
 struct PlatformOps {

@@ -371,6 +371,11 @@ int operation(DBHandle c, int op, ui_arg_cursor* args) {
         *out = db_key_is_valid(_ui_krn_get_popup_menu(c)) != 0 ? _ui_comp_accepts_input(c) : 0;
       return 0;
     }
+    case UI_popup_notify_Op: {
+      const DBHandle menu = textarea_popup_menu(c);
+      if (menu != DB_HANDLE_ERROR) _ui_krn_class_do_operation(menu, UI_menu_popup_Op);
+      return 0;
+    }
     default: return g_super_do_operation != nullptr ? g_super_do_operation(c, op, args) : -1;
   }
 }
@@ -408,6 +413,7 @@ int ta::add_operations(DBHandle class_key) {
                                     UI_clipboard_paste_Op,
                                     UI_take_focus_on_action_Op,
                                     UI_popup_allowed_Op,
+                                    UI_popup_notify_Op,
                                     UI_insert_key_Op,
                                     UI_replay_action_Op,
                                     UI_get_rich_selection_Op,
@@ -501,7 +507,9 @@ void cut_to_max_len(DBHandle c) {
 
 }  // namespace
 
-int textarea_post_modify(DBHandle c, int attribute) {
+namespace {
+
+int text_post_modify(DBHandle c, int attribute) {
   switch (attribute) {
     case UI_label_Attr:
       if (get(c, kValueLength) == 0 && _ui_focus_get_deferred() != c) textarea_redraw(c, 1);
@@ -567,4 +575,13 @@ int textarea_post_modify(DBHandle c, int attribute) {
       return 0;
     default: return 0;
   }
+}
+
+}  // namespace
+
+int textarea_post_modify(DBHandle c, int attribute) {
+  const int result = text_post_modify(c, attribute);
+  // What the view makes of the change: its ranges, wraps and bars.
+  if (db_key_is_valid(c) != 0) textarea_view_post_modify(c, attribute);
+  return result;
 }

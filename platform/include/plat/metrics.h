@@ -138,6 +138,9 @@ void set_high_contrast(bool on);
 /// Turns the system's drop shadows of menus and tooltips on or off
 /// (SPI_GETDROPSHADOW reports it; on at the start).
 void set_drop_shadow(bool on);
+/// Turns hiding the pointer while typing on or off (SPI_GETMOUSEVANISH
+/// reports it; on at the start).
+void set_mouse_vanish(bool on);
 /// Turns the menu animation, the menu fade (a blend instead of a slide) and
 /// the selection fade on or off (SPI_GETMENUANIMATION, SPI_GETMENUFADE and
 /// SPI_GETSELECTIONFADE report them; all on at the start).

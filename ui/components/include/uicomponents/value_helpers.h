@@ -1,9 +1,17 @@
-// What the value components share: a double limited to the component's
-// range. Main thread only.
+// Small helpers the value and text classes share: a double kept inside the
+// component's range, and the set-geometry of components made of an outer
+// and an active view.
 #pragma once
 
 #include "uikernel/db.h"
 
-/// x limited to the range between MinDouble and MaxDouble, given in
-/// either order; equal bounds leave x as it is.
+/// x limited to the range between MinDouble and MaxDouble, given in either
+/// order; equal bounds leave x as it is.
 double _ui_clamp_to_range(DBHandle component, double x);
+
+/// Set-geometry op of two-view components in the windowless mode: the outer
+/// view moves to main ({x, y, width, height} in its parent; null leaves it)
+/// with its old area repainted, the active view to active (in the outer
+/// view); both are repainted, the outer one shown while Visible and the
+/// parents told. 0, or -1 without views.
+int _ui_set_views_geometry(DBHandle component, const int* main, const int* active);

@@ -31,6 +31,9 @@ int _ui_focus_set(DBHandle component);
 /// The component that asks to keep the focus (its owner), forgetting it,
 /// and the one set.
 int _ui_focus_hold(DBHandle component);
+/// Makes the component's owner the focus at once, moves the window focus
+/// there and activates its dialog when that dialog takes input; 0 or -1.
+int _ui_focus_grab(DBHandle component);
 void _ui_focus_clear();
 DBHandle _ui_focus_get();
 /// Shows the keyboard cues (focus marks, mnemonic underlines) in the

@@ -231,3 +231,89 @@ int textarea_read_trail_data(DBHandle c, int action, const WCHAR** cursor);
 /// presses, a new value typed in over what differs from the old one. 0.
 int textarea_replay_selection(DBHandle c, int anchor, int caret);
 int textarea_replay_typing(DBHandle c, const WCHAR* value);
+
+// ---- Geometry -----------------------------------------------------------------------------------
+// Rectangles are {x, y, width, height}; sizes {width, height}.
+
+/// Divides the outer rectangle into the text rectangle and the two bars'
+/// (a bar that is not there gets width and height 0); _VisibleLines, also
+/// stored, or -1 for a negative size.
+int textarea_layout(DBHandle c, const int* outer, int* text, int* hbar, int* vbar);
+/// The text rectangle less the inner border and the spacings.
+void textarea_inner_rect(DBHandle c, const int* text, int* inner);
+/// The scroll ranges and positions for the component's rectangle, the
+/// right edge or the last line kept where Gravity anchors them. 0.
+int textarea_update_scroll_ranges(DBHandle c);
+/// The preferred and minimum sizes. 0.
+int textarea_compute_size(DBHandle c, int* size, int* minimum);
+/// Makes the scroll bars ScrollBarPosition asks for (once) and takes their
+/// thickness; remanage manages again a bar that lost its size. 0.
+int textarea_make_scroll_bars(DBHandle c, int remanage);
+/// The window rectangle of the characters start..end, cut at the end of
+/// the start's row; the clamped start and the cut end. 0.
+int textarea_range_rect(DBHandle c, int start, int end, int* rect, int* start_out, int* end_out);
+/// A new text (freemem) of the characters start..end; the clamped ends. 0.
+int textarea_range_text(DBHandle c, int start, int end, WCHAR** text, int* start_out,
+                        int* end_out);
+/// The margins of the frame (none undecorated) into the decoration widths.
+void textarea_decoration_margins(DBHandle c);
+/// The style part of the frame for the bars shown, -1 undecorated.
+int textarea_frame_part(DBHandle c);
+
+// ---- Scrolling ----------------------------------------------------------------------------------
+
+/// What a caret move compares to know whether the view changed.
+struct textarea_view_state_t {
+  int caret, anchor, row, top_pos, vert_scroll, bottom_pos, max_width, horz_scroll, right_pos;
+};
+void textarea_save_view_state(DBHandle c, textarea_view_state_t* state);
+/// 1 when the saved state had a selection or the view moved since.
+int textarea_view_state_changed(DBHandle c, const textarea_view_state_t* state);
+
+/// Scrolls by a navigation key's id and steps, or to position with key id
+/// 0; redraws (with the text too when full is set) when the offset moved. 0.
+int textarea_scroll_horizontal(DBHandle c, int key, int steps, int position, int full);
+int textarea_scroll_vertical(DBHandle c, int key, int steps, int position, int full);
+/// Scrolls the caret into view, margin rows from the edges; saved (may be
+/// null) is the view before an edit.
+void textarea_show_caret(DBHandle c, const textarea_view_state_t* saved, int margin);
+/// The class's wheel: 1 when it scrolled.
+int textarea_mousewheel(DBHandle c, int x, int y, int key, int steps);
+/// Bring the bars up to the ranges and offsets.
+void textarea_sync_horz_scroll_bar(DBHandle c);
+void textarea_sync_vert_scroll_bar(DBHandle c);
+/// A bar moved (event 0x8001 horizontal, 0x8002 vertical).
+void textarea_scroll_bar_cb(DBHandle c, int event);
+/// Wraps rows first to last (last < 0: to the end) at the visible width.
+void textarea_wrap_lines(DBHandle c, int first, int last);
+/// Grows the component to its text where FixedWidth or FixedHeight is
+/// clear; 1 when its size changed.
+int textarea_size_by_contents(DBHandle c);
+
+// ---- Painting -----------------------------------------------------------------------------------
+
+/// Text, background and selection colours for the component's state; flags
+/// gets the draw flags (0x10000 own colour).
+void textarea_text_colors(DBHandle c, int* text, int* background, int* selected_text,
+                          int* selected_background, int* flags);
+/// The frame and the corner between the bars over the outer rectangle.
+void textarea_draw_background(DBHandle c, const int* rect, void* graphics);
+/// The text region in rect (the text rectangle in the context's
+/// coordinates): the rows with the selection, or the Label when the
+/// TextArea is empty and unfocused. -1 when nothing fits, else 0.
+int textarea_draw_text(DBHandle c, const int* rect, void* graphics, int focused);
+/// The caret inverted at its place in the text rectangle at 0, 0 of the
+/// context; its rectangle into caret (may be null). -1 when not in view.
+int textarea_toggle_caret(DBHandle c, void* graphics, const int* rect, int* caret);
+
+// ---- Input and the popup menu -------------------------------------------------------------------
+
+/// The event core: a pointer, key, focus, timer or scroll-bar event by its
+/// code, with the message time, the code's detail (key code, key state,
+/// scroll position) and its data (a point, a text). 0 when nothing was
+/// done, else the code's own answer.
+int textarea_event(DBHandle c, int code, long time, int detail, void* data);
+/// The editing menu made ready to show: the application's popup menu with
+/// the TextArea's items added, or the TextArea's own; DB_HANDLE_ERROR when
+/// there is none to show.
+DBHandle textarea_popup_menu(DBHandle c);

@@ -1,0 +1,188 @@
+// TextAreas as a person sees them. The toolkit starts as a program starts
+// it, shows a dialog of TextAreas on an Xvfb server of its own through the
+// X11 presenter and is judged from the server's pixels (xprobe's
+// screenshots, kept as PNGs beside the test's output): a line of text, a
+// selection, the Label standing in for an empty text, a right-to-left line
+// and wrapped words. The run's UI_VIRTUAL_WINDOWS picks virtual or real
+// child windows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "plat/env.h"
+#include "plat/gdi.h"
+#include "plat/present.h"
+#include "plat/window.h"
+#include "testkit/xserver.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/relations.h"
+#include "uiplatform/colors.h"
+#include "uiplatform/timers.h"
+#include "uiresources/mgr_devices.h"
+#include "uitextcomponents/textarea.h"
+
+namespace {
+
+zvt::XServer g_x;
+bool g_shown = false, g_toolkit = false;
+
+struct Drawn {
+  HWND window;
+  int word;
+};
+
+int drawn_check(void* data, void*) {
+  auto* d = static_cast<Drawn*>(data);
+  if (IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0) {
+    d->word = 0;
+    return 0;
+  }
+  return 1;
+}
+
+// Runs the kernel's event loop until the window shows and is drawn, then
+// waits until the X server has every change.
+void run_until_drawn(HWND window) {
+  Drawn d{window, 1};
+  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
+  _ui_krn_event_loop(1, &d.word);
+  plat::present_flush();
+}
+
+HWND window_of(DBHandle c) {
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  return parts != nullptr ? parts[0] : nullptr;
+}
+
+int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+
+// The component's text rectangle on the screen.
+RECT text_on_screen(DBHandle c, DBHandle dialog) {
+  POINT at{0, 0};
+  for (DBHandle k = c; k != dialog && db_key_is_valid(k) != 0; k = _ui_krn_get_parent(k)) {
+    at.x += attr(k, UI_x_Attr);
+    at.y += attr(k, UI_y_Attr);
+  }
+  ClientToScreen(window_of(dialog), &at);
+  const int outer[4] = {0, 0, attr(c, UI_width_Attr), attr(c, UI_height_Attr)};
+  int text[4] = {}, h[4] = {}, v[4] = {};
+  textarea_layout(c, outer, text, h, v);
+  return RECT{at.x + text[0], at.y + text[1], at.x + text[0] + text[2], at.y + text[1] + text[3]};
+}
+
+uint32_t rgb_of(int colour) {
+  const COLORREF c = _ui_color_to_rgb(colour);
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+int count(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += s.pixel(x, y) == colour ? 1 : 0;
+  return n;
+}
+
+// Pixels that are neither the face nor, when given, a second colour.
+int ink(const zvt::ScreenShot& s, const RECT& r, uint32_t face) {
+  return (r.right - r.left) * (r.bottom - r.top) - count(s, r, face);
+}
+
+class TextAreaOnScreen : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
+    if (!g_shown) return;
+    static std::string program = "uitextcomponents_screen_tests";
+    static char* args[] = {program.data(), nullptr};
+    int n = 1;
+    ASSERT_EQ(_ui_initialize(&n, args, "ZvScreen", "zvscreen"), 0);
+    g_toolkit = true;
+    ASSERT_EQ(_ui_open_application("ZvScreen", "zvscreen"), 0);
+  }
+  static void TearDownTestSuite() {
+    if (g_toolkit) _ui_terminate();
+    g_x.stop();
+  }
+  void SetUp() override {
+    if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+  }
+};
+
+TEST_F(TextAreaOnScreen, LinesSelectionPlaceholderRightToLeftAndWrapping) {
+  const std::string text =
+      "(Dialog areas (Components (TextArea one) (TextArea sel) (TextArea empty) (TextArea rtl) "
+      "(TextArea wrap))\n (Resources (.Label \"Areas\") (.X_Pos 40) (.Y_Pos 40)"
+      " (one.Value \"a single line\") (one.Columns 24) (one.ScrollBarPosition 5)"
+      " (sel.Value \"select these words\") (sel.SelectionVisible 1) (sel.ScrollBarPosition 5)"
+      " (empty.Label \"Search\") (empty.ScrollBarPosition 5)"
+      " (rtl.Value \"abc\") (rtl.ReadingOrder 1) (rtl.ScrollBarPosition 5)"
+      " (wrap.Value \"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi\")"
+      " (wrap.Wrap 1)"
+      " (wrap.Rows 4) (wrap.MaxLen 100) (wrap.ScrollBarPosition 5)"
+      " (.Layout (Grid (Rows 1 1 1 1 1) (Cols 1) one sel empty rtl wrap))))\n";
+  ASSERT_NE(_ui_mgr_create_device_from_string("areas", "areas", text.c_str(), 0), DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_mgr_manage("areas"), 0);
+  const DBHandle d = _ui_krn_global_device_hash_find("areas");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle one = db_subkey_by_name(d, "one"), sel = db_subkey_by_name(d, "sel"),
+                 empty = db_subkey_by_name(d, "empty"), rtl = db_subkey_by_name(d, "rtl"),
+                 wrap = db_subkey_by_name(d, "wrap");
+  // The focus on the first field: the others show as they do unfocused.
+  ASSERT_EQ(_ui_krn_class_do_operation(sel, UI_set_selection_position_Op, 7, 12), 0);
+  HWND w = window_of(d);
+  ASSERT_NE(w, nullptr);
+  run_until_drawn(w);
+  RECT r{};
+  GetWindowRect(w, &r);
+  const char* virtual_windows = plat::environment_storage("UI_VIRTUAL_WINDOWS");
+  const bool real = virtual_windows != nullptr && (*virtual_windows == 'F' || *virtual_windows == 'f');
+  const zvt::ScreenShot s =
+      g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
+               std::string(ZV_SCREEN_DIR) + "/textareas" + (real ? "_real" : "_virtual") + ".png");
+  ASSERT_FALSE(s.rgb.empty());
+  EXPECT_EQ(s.translucent, 0);
+  const uint32_t face = rgb_of(attr(one, UI_background_color_Attr));
+  // A line of text.
+  const RECT at_one = text_on_screen(one, d);
+  EXPECT_GT(ink(s, at_one, face), 30);
+  // The selection's band in the selection colour, where its columns are.
+  const RECT at_sel = text_on_screen(sel, d);
+  const int band = count(s, at_sel, rgb_of(26));
+  EXPECT_GT(band, 0);
+  const int x0 = at_sel.left + attr(sel, 582) + attr(sel, 583) + textarea_x_of_column(sel, 0, 7);
+  const int y = at_sel.top + attr(sel, 582) + attr(sel, 584) + 1;
+  EXPECT_EQ(s.pixel(x0, y), rgb_of(26));
+  EXPECT_NE(s.pixel(x0 - 2, y), rgb_of(26));
+  // Its text in the selected text's colour, readable on the band.
+  const int x1 = at_sel.left + attr(sel, 582) + attr(sel, 583) + textarea_x_of_column(sel, 0, 12);
+  const RECT selected{x0, y, x1, y + attr(sel, UI_list_item_height_Attr) - 1};
+  EXPECT_GT(count(s, selected, rgb_of(27)), 10);
+  // The placeholder in its colour.
+  EXPECT_GT(count(s, text_on_screen(empty, d), rgb_of(23)), 10);
+  // Right to left: the ink at the right end.
+  const RECT at_rtl = text_on_screen(rtl, d);
+  const int half = (at_rtl.left + at_rtl.right) / 2;
+  EXPECT_EQ(ink(s, RECT{at_rtl.left + 4, at_rtl.top + 2, half, at_rtl.bottom - 2}, face), 0);
+  EXPECT_GT(ink(s, RECT{half, at_rtl.top + 2, at_rtl.right - 2, at_rtl.bottom - 2}, face), 10);
+  // Wrapped words: rows below the first hold ink too.
+  ASSERT_GE(attr(wrap, 581), 40);
+  const RECT at_wrap = text_on_screen(wrap, d);
+  const int line = attr(wrap, UI_list_item_height_Attr);
+  const int top = at_wrap.top + attr(wrap, 582) + attr(wrap, 584);
+  EXPECT_GT(ink(s, RECT{at_wrap.left + 2, top + line, at_wrap.right - 2, top + 2 * line}, face), 10);
+  // Hidden again and the resource read from text dropped, as a program
+  // drops it.
+  _ui_mgr_unmanage("areas");
+  _ui_msg_destroy_dialog_resource("areas");
+  plat::present_flush();
+}
+
+}  // namespace
