@@ -696,7 +696,7 @@ int input_resize(DBHandle c) {
     name_as_dialog_focus(c);
   }
   _ui_krn_resize(child, 0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr));
-  put(c, UI_class_parts_Attr, get(child, UI_class_parts_Attr));
+  _ui_attr_modify_value(c, UI_class_parts_Attr, _ui_attr_retrieve_ptr(child, UI_class_parts_Attr));
   return 0;
 }
 
@@ -783,7 +783,7 @@ int input_child_resized(DBHandle c, DBHandle child) {
 
 int input_unrealize(DBHandle c) {
   if (const DBHandle child = child_of(c); child != DB_HANDLE_ERROR) _ui_krn_unrealize(child);
-  put(c, UI_class_parts_Attr, 0);
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 1;
 }
 
