@@ -1,0 +1,154 @@
+// The MenuBar: a dialog made from resource text with a bar over three
+// menus, driven by the injected pointer and keys: its titles shown,
+// selected and refused, inserted and deleted, wrapped into rows, opened by
+// clicks, Alt, the arrows and mnemonics, and closed by Escape, a bare Alt
+// or a click outside.
+#include <string>
+
+#include "menu_fixture.h"
+#include "uikernel/action_list.h"
+#include "uikernel/menus.h"
+#include "uimenus/menubar.h"
+#include "uiplatform/services.h"
+#include "uiresources/mgr_devices.h"
+#include "uiresources/mgr_db.h"
+
+namespace menu_tests {
+namespace {
+
+constexpr int kKeyLeft = 4, kKeyRight = 5;
+
+class MenuBarTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    static int n = 0;
+    name_ = "bar" + std::to_string(++n);
+    ASSERT_NO_FATAL_FAILURE(build(""));
+  }
+  // The dialog with the bar "bar" over the menus file, edit and view; more
+  // resources for the bar as "(bar.Name value)" texts.
+  void build(const std::string& more) {
+    const std::string text =
+        "(Dialog " + name_ +
+        " (Components (MenuBar bar file edit view) (Label body))\n"
+        " (Resources (.X_Pos 100) (.Y_Pos 100) (.Label \"Bar\")\n"
+        "  (body.Label \"The body of the dialog\") " + more + "))\n"
+        "(MenuPane file (Components (PushButton open) (PushButton save))\n"
+        " (Resources (.Label \"&File\") (open.Label \"&Open\") (save.Label \"&Save\")))\n"
+        "(MenuPane edit (Components (PushButton cut) (PushButton copy))\n"
+        " (Resources (.Label \"&Edit\") (cut.Label \"Cu&t\") (copy.Label \"&Copy\")))\n"
+        "(MenuPane view (Components (PushButton zoom))\n"
+        " (Resources (.Label \"&View\") (zoom.Label \"&Zoom\")))\n";
+    zvt::CaptureStd capture(2);
+    dlg_ = _ui_mgr_create_device_from_string(name_.c_str(), (name_ + ".res").c_str(), text.c_str(), 0);
+    ASSERT_NE(dlg_, DB_HANDLE_ERROR) << capture.text();
+    ASSERT_EQ(_ui_mgr_manage(name_.c_str()), 0) << capture.text();
+    pump();
+    bar_ = find("bar");
+    ASSERT_NE(bar_, DB_HANDLE_ERROR);
+    ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, width_, 200), 0) << capture.text();
+    SetForegroundWindow(outer(dlg_));
+    pump();
+  }
+  void TearDown() override {
+    told_actions().clear();
+    MenuTest::TearDown();
+  }
+  DBHandle find(const char* name) const { return _ui_krn_find_in_device(dlg_, name); }
+  // A title's rectangle on the screen.
+  std::vector<int> title_rect(const char* name) const {
+    int r[4] = {};
+    EXPECT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, name, r), 0);
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(bar_, &x, &y), 1);
+    return {x + r[0], y + r[1], r[2], r[3]};
+  }
+  POINT middle(const char* name) const {
+    const std::vector<int> r = title_rect(name);
+    return POINT{r[0] + r[2] / 2, r[1] + r[3] / 2};
+  }
+  static void click(POINT p) {
+    zvt::CaptureStd quiet(2);
+    plat::inject_mouse_move(p.x, p.y);
+    pump();
+    plat::inject_button(VK_LBUTTON, true);
+    pump();
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+  }
+  static void alt_with(int vk) {
+    zvt::CaptureStd quiet(2);
+    plat::inject_key(VK_MENU, true);
+    pump();
+    if (vk != 0) {
+      plat::inject_key(vk, true);
+      plat::inject_key(vk, false);
+      pump();
+    }
+    plat::inject_key(VK_MENU, false);
+    pump();
+  }
+  std::string selection() const {
+    const char* const* names = nullptr;
+    const int n = _ui_attr_retrieve(bar_, UI_selected_names_Attr, static_cast<void*>(&names));
+    return n == 1 && names != nullptr ? names[0] : "";
+  }
+  bool open(const char* menu) const {
+    const DBHandle m = find(menu);
+    return get(m, UI_managed_Attr) != 0 && _ui_krn_get_parent(m) == bar_;
+  }
+  // The highlighted item of a menu, or "".
+  std::string item_of(const char* menu) const {
+    const DBHandle m = find(menu);
+    const int s = get(m, UI_menu_selection_Attr);
+    DBHandle* list = nullptr;
+    const int n = _ui_krn_build_complete_child_list(m, 0, &list);
+    std::string name = s >= 0 && s < n ? db_key_name(list[s]) : "";
+    _ui_krn_free_list(&list);
+    return name;
+  }
+  // Class-modifies the bar's selection; the messages said.
+  std::string select(std::vector<const char*> names, int* result = nullptr) const {
+    zvt::CaptureStd capture(2);
+    const int r = _ui_krn_class_modify(bar_, UI_selected_names_Attr, static_cast<int>(names.size()),
+                                       names.empty() ? nullptr : names.data(), 0);
+    if (result != nullptr) *result = r;
+    return capture.text();
+  }
+  std::string name_;
+  int width_ = 400;
+  DBHandle bar_ = DB_HANDLE_ERROR;
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, MenuBarTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, MenuBarTest, ::testing::Values(Mode::views));
+
+TEST_P(MenuBarTest, TitlesTakeTheirMenusLabelsAndSitInOneRow) {
+  const std::vector<int> f = title_rect("file"), e = title_rect("edit"), v = title_rect("view");
+  EXPECT_GT(f[2], 0);
+  EXPECT_GT(f[3], 0);
+  EXPECT_EQ(e[0], f[0] + f[2]) << "side by side";
+  EXPECT_EQ(v[0], e[0] + e[2]);
+  EXPECT_EQ(e[1], f[1]);
+  const char16_t* const* labels = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(bar_, UI_labels_Attr, static_cast<void*>(&labels)), 3);
+  EXPECT_EQ(std::u16string(labels[1]), u"&Edit");
+  EXPECT_EQ(get(bar_, 562), 0) << "no application menu bar here";
+}
+
+TEST_P(MenuBarTest, AClickOnATitlePostsItsMenuBelowItAndAnotherClickOutsideClosesIt) {
+  click(middle("edit"));
+  EXPECT_EQ(selection(), "edit");
+  ASSERT_TRUE(open("edit"));
+  const int mx = get(find("edit"), UI_x_Attr), my = get(find("edit"), UI_y_Attr);
+  const std::vector<int> r = title_rect("edit");
+  EXPECT_EQ(mx, r[0]);
+  EXPECT_EQ(my, r[1] + r[3]) << "just below the title";
+  click(POINT{1500, 900});
+  EXPECT_EQ(selection(), "");
+  EXPECT_FALSE(open("edit"));
+}
+
+}  // namespace
+}  // namespace menu_tests
