@@ -1033,6 +1033,13 @@ int menubar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       return _ui_krn_dismiss_menus_above(c, item);
     }
     case UI_popup_notify_Op: return _ui_krn_do_action(c, kActRButtonArm);
+    case UI_take_focus_on_action_Op: {
+      // The bar takes the focus itself when a title is selected.
+      ui_arg_cursor copy(*args);
+      copy.next_int();
+      if (auto* take = static_cast<int*>(copy.next_ptr()); take != nullptr) *take = 0;
+      return 0;
+    }
     case UI_item_modify_Op:
     case UI_item_index_modify_Op: {
       const std::string name = name_at(c, operation == UI_item_index_modify_Op, args);

@@ -105,7 +105,13 @@ int neighbour(DBHandle c, const names_t& list, int d, int step) {
 int highlight_first(DBHandle c) {
   const DBHandle menu = menu_of(c, selected(c));
   if (menu == DB_HANDLE_ERROR) return -1;
-  return _ui_krn_class_do_operation(menu, UI_select_item_Op, 1, nullptr, -1, -1, 0) != 0 ? -1 : 0;
+  if (_ui_krn_class_do_operation(menu, UI_select_item_Op, 1, nullptr, -1, -1, 0) != 0) return -1;
+  if (get(menu, UI_menu_selection_Attr, -1) >= 0) return 0;
+  // The menu's own walk finds its first item that takes the highlight.
+  int not_consumed = 1;
+  return _ui_krn_class_do_operation(menu, UI_key_press_Op, static_cast<int>(kKeyDown) << 16, &not_consumed) != 0
+             ? -1
+             : 0;
 }
 
 bool pointer_in_menu(DBHandle c, int x, int y, int extra, int* flag) {

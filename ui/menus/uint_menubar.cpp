@@ -195,7 +195,8 @@ LRESULT key_down(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lparam)
   MSG m{};
   _uint_vwin_init_msg(&m, w, message, wparam, lparam);
   const ui_keycode_t key = _ui_key_from_msg(&m);
-  if (ui_key_id(key) != 0 || (key & 0xFFFF) != 0 || key == kBareAlt) {
+  // Idle, the bar leaves the keys (a lone Alt among them) to the dialog.
+  if (!selected(c).empty() && (ui_key_id(key) != 0 || (key & 0xFFFF) != 0 || key == kBareAlt)) {
     const int r = keyboard(c, key);
     // The bare Alt the bar used must not also count as a lone Alt.
     if (r == 1 && key == kBareAlt) {
@@ -367,7 +368,7 @@ void bar_view_key(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = owner(v);
   if (c == DB_HANDLE_ERROR) return;
   const auto key = static_cast<ui_keycode_t>(e->key);
-  if (ui_key_id(key) == 0 && (key & 0xFFFF) == 0 && key != kBareAlt) return;
+  if (selected(c).empty() || (ui_key_id(key) == 0 && (key & 0xFFFF) == 0 && key != kBareAlt)) return;
   const int r = keyboard(c, key);
   if (r == 1 && key == kBareAlt && e->target != nullptr && e->target->window != nullptr)
     PostMessageW(e->target->window, WM_SYSKEYDOWN, 0, 0);

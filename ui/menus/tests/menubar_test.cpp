@@ -49,10 +49,15 @@ class MenuBarTest : public MenuTest {
     ASSERT_NE(bar_, DB_HANDLE_ERROR);
     ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, width_, 200), 0) << capture.text();
     SetForegroundWindow(outer(dlg_));
+    SetFocus(outer(dlg_));
     pump();
   }
   void TearDown() override {
     told_actions().clear();
+    {
+      zvt::CaptureStd quiet(2);
+      _ui_mgr_unmanage(name_.c_str());
+    }
     MenuTest::TearDown();
   }
   DBHandle find(const char* name) const { return _ui_krn_find_in_device(dlg_, name); }
@@ -88,6 +93,7 @@ class MenuBarTest : public MenuTest {
     }
     plat::inject_key(VK_MENU, false);
     pump();
+    if (getenv("MBDEBUG")) printf("ALT: %s\n", quiet.text().c_str());
   }
   std::string selection() const {
     const char* const* names = nullptr;
@@ -145,9 +151,112 @@ TEST_P(MenuBarTest, AClickOnATitlePostsItsMenuBelowItAndAnotherClickOutsideClose
   const std::vector<int> r = title_rect("edit");
   EXPECT_EQ(mx, r[0]);
   EXPECT_EQ(my, r[1] + r[3]) << "just below the title";
-  click(POINT{1500, 900});
+  click(POINT{300, 300});
   EXPECT_EQ(selection(), "");
   EXPECT_FALSE(open("edit"));
+}
+
+TEST_P(MenuBarTest, AltAloneHighlightsTheFirstTitleAndTheArrowsWalkAndOpen) {
+  alt_with(0);
+  EXPECT_EQ(selection(), "file") << "keyboard mode on the first title";
+  EXPECT_EQ(get(bar_, UI_shown_Attr), 0);
+  EXPECT_FALSE(open("file"));
+  type(VK_LEFT);
+  EXPECT_EQ(selection(), "view") << "Left on the first title wraps to the last";
+  type(VK_RIGHT);
+  EXPECT_EQ(selection(), "file") << "Right on the last wraps to the first";
+  type(VK_DOWN);
+  ASSERT_TRUE(open("file"));
+  EXPECT_EQ(item_of("file"), "open") << "Down opens the menu on its first item";
+  // Left and Right that the menu does not use go to the neighbour at once.
+  type(VK_RIGHT);
+  EXPECT_FALSE(open("file"));
+  ASSERT_TRUE(open("edit"));
+  EXPECT_EQ(get(find("edit"), UI_resizing_Attr), 8) << "posted without animation, then reset";
+  EXPECT_EQ(item_of("edit"), "cut");
+  type(VK_LEFT);
+  ASSERT_TRUE(open("file"));
+  EXPECT_FALSE(open("edit"));
+  EXPECT_EQ(item_of("file"), "open");
+  // Escape closes the menu and keeps the title; a second leaves the bar.
+  type(VK_ESCAPE);
+  EXPECT_FALSE(open("file"));
+  EXPECT_EQ(selection(), "file");
+  EXPECT_EQ(get(bar_, UI_shown_Attr), 0);
+  type(VK_ESCAPE);
+  EXPECT_EQ(selection(), "");
+  EXPECT_EQ(get(bar_, UI_shown_Attr), 1);
+}
+
+TEST_P(MenuBarTest, ReturnOpensTheHighlightedTitleAndThenChoosesItsItem) {
+  static std::vector<std::string> chosen;
+  chosen.clear();
+  _ui_krn_add_action_callback(find("cut"), 4, [](void*, void*) { chosen.emplace_back("cut"); }, nullptr, nullptr);
+  alt_with(0);
+  type(VK_RIGHT);
+  type(VK_RETURN);
+  ASSERT_TRUE(open("edit"));
+  type(VK_DOWN);
+  EXPECT_EQ(item_of("edit"), "cut");
+  type(VK_RETURN);
+  pump();
+  EXPECT_EQ(chosen, std::vector<std::string>{"cut"});
+  EXPECT_FALSE(open("edit"));
+  EXPECT_EQ(selection(), "");
+}
+
+TEST_P(MenuBarTest, AltWithATitlesMnemonicOpensItsMenuOnTheFirstItem) {
+  alt_with('E');
+  EXPECT_EQ(selection(), "edit");
+  ASSERT_TRUE(open("edit"));
+  EXPECT_EQ(item_of("edit"), "cut");
+  type(VK_ESCAPE);
+  type(VK_ESCAPE);
+  EXPECT_EQ(selection(), "");
+  // In keyboard mode a title's letter alone opens it.
+  alt_with(0);
+  EXPECT_EQ(selection(), "file");
+  type('V');
+  EXPECT_EQ(selection(), "view");
+  EXPECT_TRUE(open("view"));
+}
+
+TEST_P(MenuBarTest, ABareAltEndsKeyboardMode) {
+  alt_with(0);
+  ASSERT_EQ(selection(), "file");
+  alt_with(0);
+  EXPECT_EQ(selection(), "") << "the second Alt leaves the bar idle";
+  EXPECT_EQ(get(bar_, UI_shown_Attr), 1);
+}
+
+TEST_P(MenuBarTest, LeftAndRightWithoutASelectableNeighbourKeepTheTitle) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> selectable;
+    std::vector<const char*> visible;
+  };
+  const Case cases[] = {
+      {"only the open title is selectable", {"edit"}, {}},
+      {"the selectable title is not displayed", {"edit", "view"}, {"file", "edit"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_class_modify(bar_, UI_visible_names_Attr, static_cast<int>(c.visible.size()),
+                                   c.visible.empty() ? nullptr : c.visible.data(), 0),
+              0);
+    ASSERT_EQ(_ui_krn_class_modify(bar_, UI_selectable_names_Attr, static_cast<int>(c.selectable.size()),
+                                   c.selectable.data(), 0),
+              0);
+    ASSERT_EQ(select({"edit"}).find("ERROR"), std::string::npos);
+    ASSERT_TRUE(open("edit"));
+    for (const int vk : {VK_LEFT, VK_RIGHT}) {
+      type(vk);
+      EXPECT_EQ(selection(), "edit");
+      EXPECT_TRUE(open("edit"));
+    }
+    select({});
+  }
 }
 
 }  // namespace
