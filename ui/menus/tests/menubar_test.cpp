@@ -10,6 +10,8 @@
 #include "uikernel/menus.h"
 #include "uimenus/menubar.h"
 #include "uiplatform/services.h"
+#include "uiplatform/uint.h"
+#include "uiresources/key_table.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/mgr_db.h"
 
@@ -31,9 +33,9 @@ class MenuBarTest : public MenuTest {
   void build(const std::string& more) {
     const std::string text =
         "(Dialog " + name_ +
-        " (Components (MenuBar bar file edit view) (Label body))\n"
-        " (Resources (.X_Pos 100) (.Y_Pos 100) (.Label \"Bar\")\n"
-        "  (body.Label \"The body of the dialog\") " + more + "))\n"
+        " (Components (MenuBar bar file edit view) (Label body) (PushButton ok))\n"
+        " (Resources (.Layout (Grid (Rows 1 1) (Cols 1) body ok)) (.X_Pos 100) (.Y_Pos 100) (.Label \"Bar\")\n"
+        "  (body.Label \"The body of the dialog\") (ok.Label \"OK\") " + more + "))\n"
         "(MenuPane file (Components (PushButton open) (PushButton save))\n"
         " (Resources (.Label \"&File\") (open.Label \"&Open\") (save.Label \"&Save\")))\n"
         "(MenuPane edit (Components (PushButton cut) (PushButton copy))\n"
@@ -49,8 +51,7 @@ class MenuBarTest : public MenuTest {
     ASSERT_NE(bar_, DB_HANDLE_ERROR);
     ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, width_, 200), 0) << capture.text();
     SetForegroundWindow(outer(dlg_));
-    SetFocus(outer(dlg_));
-    pump();
+    ASSERT_NO_FATAL_FAILURE(focus(find("ok")));
   }
   void TearDown() override {
     told_actions().clear();
@@ -82,8 +83,15 @@ class MenuBarTest : public MenuTest {
     plat::inject_button(VK_LBUTTON, false);
     pump();
   }
-  static void alt_with(int vk) {
+  void alt_with(int vk) const {
     zvt::CaptureStd quiet(2);
+    if (vk == 0 && views() && selection().empty()) {
+      // The windowless loop does not turn a lone Alt into the Menu
+      // accelerator: its call stands in for the key.
+      _ui_krn_accelerator(find("ok"), UINT_LONE_ALT_KEY);
+      pump();
+      return;
+    }
     plat::inject_key(VK_MENU, true);
     pump();
     if (vk != 0) {
@@ -93,7 +101,6 @@ class MenuBarTest : public MenuTest {
     }
     plat::inject_key(VK_MENU, false);
     pump();
-    if (getenv("MBDEBUG")) printf("ALT: %s\n", quiet.text().c_str());
   }
   std::string selection() const {
     const char* const* names = nullptr;
