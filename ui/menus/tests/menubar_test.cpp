@@ -122,7 +122,7 @@ class MenuBarTest : public MenuTest {
     return name;
   }
   // Class-modifies the bar's selection; the messages said.
-  std::string select(std::vector<const char*> names, int* result = nullptr) const {
+  std::string choose(std::vector<const char*> names, int* result = nullptr) const {
     zvt::CaptureStd capture(2);
     const int r = _ui_krn_class_modify(bar_, UI_selected_names_Attr, static_cast<int>(names.size()),
                                        names.empty() ? nullptr : names.data(), 0);
@@ -255,15 +255,140 @@ TEST_P(MenuBarTest, LeftAndRightWithoutASelectableNeighbourKeepTheTitle) {
     ASSERT_EQ(_ui_krn_class_modify(bar_, UI_selectable_names_Attr, static_cast<int>(c.selectable.size()),
                                    c.selectable.data(), 0),
               0);
-    ASSERT_EQ(select({"edit"}).find("ERROR"), std::string::npos);
+    int result = -1;
+    const std::string said = choose({"edit"}, &result);
+    ASSERT_EQ(result, 0) << said;
     ASSERT_TRUE(open("edit"));
     for (const int vk : {VK_LEFT, VK_RIGHT}) {
       type(vk);
       EXPECT_EQ(selection(), "edit");
       EXPECT_TRUE(open("edit"));
     }
-    select({});
+    choose({});
   }
+}
+
+TEST_P(MenuBarTest, SelectionsOfHiddenOrSeveralTitlesAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> visible;
+    std::vector<const char*> selection;
+    const char* message;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"all titles shown when VisibleNames is empty", {}, {"view"}, nullptr},
+      {"a title left out of VisibleNames", {"file", "edit"}, {"view"},
+       "Attempt to select non-existent entry: view, in menubar: bar@"},
+      {"a name that is no title", {}, {"nothing"}, "Attempt to select non-existent entry: nothing, in menubar: bar@"},
+      {"two titles at once", {}, {"file", "edit"}, "Attempt to select 2 button(s) in menubar: bar@"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      zvt::CaptureStd quiet(2);
+      ASSERT_EQ(_ui_krn_class_modify(bar_, UI_visible_names_Attr, static_cast<int>(c.visible.size()),
+                                     c.visible.empty() ? nullptr : c.visible.data(), 0),
+                0);
+    }
+    int result = 0;
+    const std::string said = choose(c.selection, &result);
+    if (c.message == nullptr) {
+      EXPECT_EQ(result, 0) << said;
+      EXPECT_EQ(selection(), c.selection.front());
+      EXPECT_TRUE(open(c.selection.front()));
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_NE(said.find(c.message), std::string::npos) << said;
+      EXPECT_EQ(selection(), "") << "the old selection stays";
+    }
+    choose({});
+  }
+  // With SelectableNames empty every displayed title can be selected.
+  EXPECT_EQ(_ui_attr_count(bar_, UI_selectable_names_Attr), 0);
+}
+
+TEST_P(MenuBarTest, InsertingAndDeletingTitlesKeepsNamesAndMenusInStep) {
+  const auto names = [this] {
+    const char* const* list = nullptr;
+    const int n = _ui_attr_retrieve(bar_, UI_names_Attr, static_cast<void*>(&list));
+    std::string out;
+    for (int i = 0; i < n; ++i) out += std::string(i > 0 ? "," : "") + list[i];
+    return out;
+  };
+  zvt::CaptureStd capture(2);
+  // A title already there changes nothing, also with a new one beside it.
+  const char* twice[] = {"help", "edit"};
+  EXPECT_EQ(_ui_krn_do_operation(bar_, UI_insert_items_Op, "file", 2, twice, 0), -1);
+  EXPECT_NE(capture.text().find("already contains \"edit\" modifying MenuBar"), std::string::npos);
+  EXPECT_EQ(names(), "file,edit,view");
+  // After an unknown reference the titles go first, before one last.
+  const char* one[] = {"view"};
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_delete_items_Op, 1, one), 0);
+  EXPECT_EQ(names(), "file,edit");
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_insert_item_Op, "nowhere", "view", 0), 0);
+  EXPECT_EQ(names(), "view,file,edit");
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_delete_item_Op, "view"), 0);
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_insert_item_Op, "nowhere", "view", UI_relative_placement_Attr, 0, 0),
+            0);
+  EXPECT_EQ(names(), "file,edit,view");
+  const char16_t* const* labels = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(bar_, UI_labels_Attr, static_cast<void*>(&labels)), 3);
+  EXPECT_EQ(std::u16string(labels[2]), u"&View") << "the label comes from the menu";
+  // A deletion naming one unknown title deletes nothing.
+  const char* mixed[] = {"edit", "nothing"};
+  EXPECT_EQ(_ui_krn_do_operation(bar_, UI_delete_items_Op, 2, mixed), -1);
+  EXPECT_EQ(names(), "file,edit,view");
+  // An index past the names is no title.
+  int visible = 0;
+  {
+    zvt::CaptureStd refused(2);
+    EXPECT_EQ(_ui_krn_do_operation(bar_, UI_item_index_modify_Op, 3, UI_visible_Attr, 0, 0), -1);
+    EXPECT_NE(refused.text().find("MenuBar ItemModify: Item name is NULL for bar@"), std::string::npos)
+        << refused.text();
+  }
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_item_index_inquire_Op, 1, UI_visible_Attr, &visible, 0), 0);
+  EXPECT_EQ(visible, 1);
+  // Deleting the open title closes its menu.
+  int result = -1;
+  const std::string said = choose({"edit"}, &result);
+  ASSERT_EQ(result, 0) << said;
+  ASSERT_TRUE(open("edit"));
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_delete_item_by_index_Op, 1), 0);
+  EXPECT_EQ(names(), "file,view");
+  EXPECT_FALSE(open("edit"));
+  EXPECT_EQ(selection(), "");
+}
+
+TEST_P(MenuBarTest, HidingATitleByItsItemAttributeListsTheOthers) {
+  zvt::CaptureStd quiet(2);
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_item_modify_Op, "edit", UI_visible_Attr, 0, 0), 0);
+  const char* const* shown = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(bar_, UI_visible_names_Attr, static_cast<void*>(&shown)), 2);
+  EXPECT_STREQ(shown[0], "file");
+  EXPECT_STREQ(shown[1], "view");
+  const std::vector<int> v = title_rect("view"), f = title_rect("file");
+  EXPECT_EQ(v[0], f[0] + f[2]) << "view moves up beside file";
+  std::vector<int> gone = {1, 1, 1, 1};
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "edit", gone.data()), 0);
+  EXPECT_EQ(gone, (std::vector<int>{0, 0, 0, 0})) << "a hidden title has no rectangle";
+}
+
+TEST_P(MenuBarTest, RedrawOffCollectsNamesChangesIntoOneUpdate) {
+  zvt::CaptureStd quiet(2);
+  ASSERT_EQ(_ui_krn_class_modify(bar_, UI_redraw_Attr, 0, 0), 0);
+  const char* two[] = {"file", "edit"};
+  const char* one[] = {"view"};
+  ASSERT_EQ(_ui_krn_class_modify(bar_, UI_names_Attr, 2, two, 0), 0);
+  ASSERT_EQ(_ui_krn_class_modify(bar_, UI_names_Attr, 1, one, 0), 0);
+  EXPECT_EQ(get(bar_, UI_changed_Attr), 1) << "the update waits";
+  std::vector<int> r(4, 0);
+  ASSERT_EQ(_ui_krn_class_modify(bar_, UI_redraw_Attr, 1, 0), 0);
+  EXPECT_EQ(get(bar_, UI_changed_Attr), 0);
+  const char16_t* const* labels = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(bar_, UI_labels_Attr, static_cast<void*>(&labels)), 1);
+  EXPECT_EQ(std::u16string(labels[0]), u"&View");
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "view", r.data()), 0);
+  EXPECT_GT(r[2], 0);
 }
 
 }  // namespace
