@@ -7,6 +7,7 @@
 
 #include "menu_fixture.h"
 #include "uikernel/action_list.h"
+#include "uikernel/geometry.h"
 #include "uikernel/menus.h"
 #include "uimenus/menubar.h"
 #include "uiplatform/services.h"
@@ -389,6 +390,62 @@ TEST_P(MenuBarTest, RedrawOffCollectsNamesChangesIntoOneUpdate) {
   EXPECT_EQ(std::u16string(labels[0]), u"&View");
   ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "view", r.data()), 0);
   EXPECT_GT(r[2], 0);
+}
+
+TEST_P(MenuBarTest, TitlesWrapIntoRowsOfTheTallestTitle) {
+  const std::vector<int> widths = ints(bar_, 656), heights = ints(bar_, 657);  // _ItemWidth, _ItemHeight
+  ASSERT_EQ(widths.size(), 3U);
+  const int sum = widths[0] + widths[1] + widths[2];
+  const int widest = std::max({widths[0], widths[1], widths[2]});
+  const int rh = std::max({heights[0], heights[1], heights[2]});
+  int preferred[2] = {}, minimum[2] = {};
+  ASSERT_EQ(_ui_krn_get_size(bar_, preferred, minimum), 0);
+  const int margins = preferred[0] - sum;
+  EXPECT_GE(margins, 0);
+  EXPECT_EQ(minimum[0], widest + margins) << "the widest title and the margins";
+  const int one_row = preferred[1];
+  int x = 0, y = 0;
+  ASSERT_EQ(_ui_get_screen_pos(bar_, &x, &y), 1);
+  struct Case {
+    const char* what;
+    int width;
+    int rows;          // rows of titles
+    int first_row;     // the row of the first title
+    int view_row;      // the row of the last title
+  };
+  const Case cases[] = {
+      {"all in one row", preferred[0], 1, 0, 0},
+      {"the last title wraps", sum - widths[2] + margins, 2, 0, 1},
+      {"narrower than the first title", widths[0] + margins - 1, 4, 1, 3},
+  };
+  int content_top = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_resize(bar_, get(bar_, UI_x_Attr), get(bar_, UI_y_Attr), c.width, one_row), 0);
+    EXPECT_EQ(get(bar_, UI_height_Attr), one_row + (c.rows - 1) * rh);
+    int f[4] = {}, v[4] = {};
+    ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "file", f), 0);
+    ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "view", v), 0);
+    if (content_top < 0) content_top = f[1];
+    EXPECT_EQ(f[1], content_top + c.first_row * rh);
+    EXPECT_EQ(v[1], content_top + c.view_row * rh);
+    if (c.view_row > 0) {
+      EXPECT_EQ(v[0], f[0]) << "a new row starts at the left";
+    }
+  }
+}
+
+TEST_P(MenuBarTest, ABarWithoutTitlesHasNoSize) {
+  zvt::CaptureStd quiet(2);
+  const char* all[] = {"file", "edit", "view"};
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_delete_items_Op, 3, all), 0);
+  int preferred[2] = {-1, -1}, minimum[2] = {-1, -1};
+  ASSERT_EQ(_ui_krn_get_size(bar_, preferred, minimum), 0);
+  EXPECT_EQ(preferred[0], 0);
+  EXPECT_EQ(preferred[1], 0);
+  EXPECT_EQ(minimum[0], 0);
+  EXPECT_EQ(minimum[1], 0);
 }
 
 }  // namespace
