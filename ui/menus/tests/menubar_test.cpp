@@ -448,5 +448,39 @@ TEST_P(MenuBarTest, ABarWithoutTitlesHasNoSize) {
   EXPECT_EQ(minimum[1], 0);
 }
 
+TEST_P(MenuBarTest, AMenuTooTallForTheRoomBelowItsTitleOpensAbove) {
+  const std::vector<int> t = title_rect("edit");
+  click(middle("edit"));
+  ASSERT_TRUE(open("edit"));
+  const int h = get(find("edit"), UI_height_Attr);
+  click(POINT{300, 300});
+  ASSERT_FALSE(open("edit"));
+  plat::set_screen_size(1920, t[1] + t[3] + h - 1);
+  click(middle("edit"));
+  ASSERT_TRUE(open("edit"));
+  EXPECT_EQ(get(find("edit"), UI_y_Attr), t[1] - h) << "just above the title";
+  EXPECT_EQ(get(find("edit"), UI_x_Attr), t[0]);
+}
+
+TEST_P(MenuBarTest, AClickOutsideTheOpenMenuReachesTheButtonBelowOnlyWithReplay) {
+  static int pressed = 0;
+  _ui_krn_add_action_callback(find("ok"), 4, [](void*, void*) { ++pressed; }, nullptr, nullptr);
+  int x = 0, y = 0;
+  ASSERT_EQ(_ui_get_screen_pos(find("ok"), &x, &y), 1);
+  const POINT on_ok{x + get(find("ok"), UI_width_Attr) / 2, y + get(find("ok"), UI_height_Attr) / 2};
+  for (const int replay : {0, 1}) {
+    SCOPED_TRACE(replay);
+    pressed = 0;
+    _ui_attr_modify_int(bar_, UI_replay_dismiss_event_Attr, reinterpret_cast<const void*>(intptr_t{replay}));
+    click(middle("file"));
+    ASSERT_TRUE(open("file"));
+    click(on_ok);
+    EXPECT_FALSE(open("file"));
+    EXPECT_EQ(selection(), "");
+    // The windowless bar never passes the closing press on.
+    EXPECT_EQ(pressed, replay == 1 && !views() ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace menu_tests
