@@ -482,5 +482,31 @@ TEST_P(MenuBarTest, AClickOutsideTheOpenMenuReachesTheButtonBelowOnlyWithReplay)
   }
 }
 
+TEST_P(MenuBarTest, TheOpeningPressReleasedOverItsMenuChoosesNothing) {
+  static int chosen = 0;
+  chosen = 0;
+  _ui_krn_add_action_callback(find("open"), 4, [](void*, void*) { ++chosen; }, nullptr, nullptr);
+  click(middle("file"));
+  ASSERT_TRUE(open("file"));
+  const int w = get(find("file"), UI_width_Attr), h = get(find("file"), UI_height_Attr);
+  click(POINT{300, 150});
+  ASSERT_FALSE(open("file"));
+  // A work area with room neither below, above nor beside the title: the
+  // menu covers it, under the pointer that opened it.
+  const std::vector<int> t = title_rect("file");
+  plat::set_monitors({{RECT{0, 0, 1920, 1080}, RECT{t[0] - 2, t[1] - 2, t[0] + t[2] + w - 1, t[1] + t[3] + h / 2}}});
+  const POINT p = middle("file");
+  click(p);
+  ASSERT_TRUE(open("file"));
+  const int mx = get(find("file"), UI_x_Attr), my = get(find("file"), UI_y_Attr);
+  ASSERT_TRUE(p.x >= mx && p.x < mx + w && p.y >= my && p.y < my + h) << "the menu lies under the pointer";
+  pump();
+  EXPECT_EQ(chosen, 0);
+  EXPECT_TRUE(open("file")) << "the menu stays for a choice";
+  // A second click there chooses.
+  click(p);
+  EXPECT_EQ(chosen + static_cast<int>(!open("file")), 2);
+}
+
 }  // namespace
 }  // namespace menu_tests
