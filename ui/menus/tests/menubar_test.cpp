@@ -9,10 +9,12 @@
 #include "uikernel/action_list.h"
 #include "uikernel/geometry.h"
 #include "uikernel/menus.h"
+#include "uikernel/relations.h"
 #include "uimenus/menubar.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiresources/key_table.h"
+#include "uiresources/trail.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/mgr_db.h"
 
@@ -159,9 +161,49 @@ TEST_P(MenuBarTest, AClickOnATitlePostsItsMenuBelowItAndAnotherClickOutsideClose
   const std::vector<int> r = title_rect("edit");
   EXPECT_EQ(mx, r[0]);
   EXPECT_EQ(my, r[1] + r[3]) << "just below the title";
+  // With a menu open the pointer alone moves to a neighbour's menu.
+  {
+    zvt::CaptureStd quiet(2);
+    const POINT v = middle("view");
+    plat::inject_mouse_move(v.x, v.y);
+    pump();
+  }
+  EXPECT_EQ(selection(), "view");
+  EXPECT_TRUE(open("view"));
+  EXPECT_FALSE(open("edit"));
   click(POINT{300, 300});
   EXPECT_EQ(selection(), "");
-  EXPECT_FALSE(open("edit"));
+  EXPECT_FALSE(open("view"));
+}
+
+TEST_P(MenuBarTest, TheComponentUnderAPointAndTheFocusFallbackAreFound) {
+  int x = 0, y = 0;
+  ASSERT_EQ(_ui_get_screen_pos(find("ok"), &x, &y), 1);
+  const DBHandle ok = find("ok");
+  const POINT title = middle("edit");
+  if (views()) {
+    EXPECT_EQ(_ui_view_comp_at_screen_point(x + 2, y + 2), ok);
+    EXPECT_EQ(_ui_view_comp_at_screen_point(title.x, title.y), bar_);
+    EXPECT_EQ(_ui_view_comp_at_screen_point(1900, 1000), DB_HANDLE_ERROR) << "no window there";
+  } else {
+    EXPECT_EQ(_ui_comp_at_screen_point(x + 2, y + 2), ok);
+    EXPECT_EQ(_ui_comp_at_screen_point(title.x, title.y), bar_) << "a title window is the bar's";
+    EXPECT_EQ(_ui_comp_at_screen_point(1900, 1000), DB_HANDLE_ERROR) << "no window there";
+  }
+  // The focus order of the dialog starts at its button.
+  EXPECT_EQ(_ui_krn_focus_fallback(bar_), ok);
+  EXPECT_EQ(_ui_krn_focus_fallback(ok), DB_HANDLE_ERROR) << "never the component itself";
+}
+
+TEST_P(MenuBarTest, AReplayedOpenRunsThePopupCallbacksAtOnce) {
+  static int popups = 0;
+  popups = 0;
+  _ui_krn_add_action_callback(find("ok"), 41, [](void*, void*) { ++popups; }, nullptr, nullptr);
+  zvt::CaptureStd quiet(2);
+  EXPECT_EQ(_ui_trail_replay_open(find("ok"), 41), 0);
+  EXPECT_EQ(popups, 1);
+  EXPECT_EQ(_ui_trail_replay_close(find("ok"), 5), 0);
+  EXPECT_EQ(popups, 1) << "outside tutorial mode a replayed Close shows nothing";
 }
 
 TEST_P(MenuBarTest, AltAloneHighlightsTheFirstTitleAndTheArrowsWalkAndOpen) {
