@@ -102,6 +102,10 @@ constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 int (*g_super_inquire)(DBHandle, int, void*, int*) = nullptr;
+using trail_writer = int (*)(DBHandle, int);
+using trail_reader = int (*)(DBHandle, int, const WCHAR**);
+trail_writer g_super_write_trail = nullptr;
+trail_reader g_super_read_trail = nullptr;
 
 const ui_class_attr_name kPrivate[] = {{kAnimated, "_MenuBarAnimated"},
                                        {kWasResized, "_WasResized"},
@@ -1181,6 +1185,27 @@ int menubar_pre_callback(DBHandle c, int action) {
   return post_selection(c);
 }
 
+int menubar_write_trail(DBHandle c, int action) {
+  switch (action) {
+    case kActSelect: return _ui_trail_write_selected_names(c, action);
+    case kActRButtonArm: return _ui_trail_write_last_entered_item(c, action);
+    default: return g_super_write_trail != nullptr ? g_super_write_trail(c, action) : 0;
+  }
+}
+
+int menubar_read_trail(DBHandle c, int action, const WCHAR** cursor) {
+  switch (action) {
+    case kActSelect:
+      // The selection played back posts its menu (see the pre-callback).
+      return _ui_trail_read_selection(c, action, cursor);
+    case kActClose:
+      if (_ui_trail_tutorial_mode() == 0) _ui_krn_class_do_operation(c, UI_menu_close_Op);
+      return 0;
+    case kActRButtonArm: return _ui_trail_read_last_entered_item(c, action, cursor);
+    default: return g_super_read_trail != nullptr ? g_super_read_trail(c, action, cursor) : -1;
+  }
+}
+
 }  // namespace
 
 namespace menubar {
@@ -1290,6 +1315,10 @@ int _ui_menubar_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_par
     return -1;
   g_super_do_operation = m->do_operation;
   g_super_inquire = m->inquire;
+  g_super_write_trail = reinterpret_cast<trail_writer>(reinterpret_cast<void (*)()>(m->write_trail_data));
+  g_super_read_trail = reinterpret_cast<trail_reader>(reinterpret_cast<void (*)()>(m->read_trail_data));
+  m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(menubar_write_trail));
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(menubar_read_trail));
   a->init_component = menubar_init_resource;
   b->init_instance = menubar_init;
   b->create_instance = menubar_create_instance;

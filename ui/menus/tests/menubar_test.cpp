@@ -195,6 +195,24 @@ TEST_P(MenuBarTest, TheComponentUnderAPointAndTheFocusFallbackAreFound) {
   EXPECT_EQ(_ui_krn_focus_fallback(ok), DB_HANDLE_ERROR) << "never the component itself";
 }
 
+TEST_P(MenuBarTest, ATrailsSelectAndCloseLinesSelectAndCloseTheTitle) {
+  using reader = int (*)(DBHandle, int, const WCHAR**);
+  const auto read = reinterpret_cast<reader>(
+      reinterpret_cast<void (*)()>(_ui_krn_get_methods(bar_)->read_trail_data));
+  ASSERT_NE(read, nullptr);
+  zvt::CaptureStd quiet(2);
+  const WCHAR* select_line = u" 1 `edit`";
+  ASSERT_EQ(read(bar_, 3, &select_line), 0);
+  EXPECT_EQ(selection(), "edit");
+  choose({});
+  ASSERT_EQ(choose({"view"}).find("menubar"), std::string::npos);
+  ASSERT_TRUE(open("view"));
+  const WCHAR* close_line = u"";
+  ASSERT_EQ(read(bar_, 5, &close_line), 0);
+  EXPECT_FALSE(open("view"));
+  EXPECT_EQ(selection(), "");
+}
+
 TEST_P(MenuBarTest, AReplayedOpenRunsThePopupCallbacksAtOnce) {
   static int popups = 0;
   popups = 0;
