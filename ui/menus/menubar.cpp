@@ -244,8 +244,7 @@ int update_names(DBHandle c) {
     return 0;
   }
   names_t shown = strings(c, UI_visible_names_Attr);
-  const bool from_names = shown.empty();
-  if (from_names) shown = strings(c, UI_names_Attr);
+  if (shown.empty()) shown = strings(c, UI_names_Attr);
   names_t kept;
   bool dropped = false;
   for (const std::string& name : shown) {
@@ -255,9 +254,7 @@ int update_names(DBHandle c) {
       dropped = true;
     }
   }
-  if (dropped) put_strings(c, UI_visible_names_Attr, kept.empty() ? names_t{} : kept);
-  // Every title hidden: none displayed, although the list reads as "all".
-  if (dropped && kept.empty() && !from_names) put_strings(c, UI_visible_names_Attr, {});
+  if (dropped) put_strings(c, UI_visible_names_Attr, kept);
   if (_ui_krn_is_managed(_ui_krn_get_device(c)) != 1) return 0;
   if (!realized(c)) return 0;
   put_ints(c, UI_style_states_Attr,
@@ -441,10 +438,10 @@ void place_menu(DBHandle c, DBHandle menu, const int* title, const ui_rect_t& mo
         } else if (right_aligned && x - rw >= mx) {
           x -= rw;
           put(menu, UI_resizing_Attr, 4);
-        } else if (right_aligned && x + w + rw <= mx + mw) {
+        } else if (right_aligned && x + 2 * w <= mx + mw) {
           // Right-aligned and no room on the left: the right side, as a
           // left-aligned drop would.
-          x += w + rw - w;
+          x += w;
           put(menu, UI_resizing_Attr, 6);
         }
       }
@@ -771,7 +768,6 @@ int delete_items(DBHandle c, int count, const char* const* names) {
                kept.end());
     if (kept.size() != before) put_strings(c, list, kept);
   }
-  const bool was_selected = contains(gone, selected(c));
   if (live) {
     if (set_labels(c) != 0)
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error setting labels modifying UI_names_Attr for menubar: %s",
@@ -781,9 +777,7 @@ int delete_items(DBHandle c, int count, const char* const* names) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - error updating UI_names_Attr for menubar: %s",
                     "menubar_post_modify", path(c));
   }
-  if (was_selected) return set_selection(c, {});
-  if (!selected(c).empty()) return set_selection(c, {});
-  return 0;
+  return selected(c).empty() ? 0 : set_selection(c, {});
 }
 
 // ---- Methods ----------------------------------------------------------------------------

@@ -213,6 +213,21 @@ TEST_P(MenuBarTest, ATrailsSelectAndCloseLinesSelectAndCloseTheTitle) {
   EXPECT_EQ(selection(), "");
 }
 
+TEST_P(MenuBarTest, DraggingOverATitleOpensItsMenuAndOverNoneClosesIt) {
+  int r[4] = {};
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "view", r), 0);
+  zvt::CaptureStd quiet(2);
+  int hit = 0;
+  ASSERT_EQ(_ui_krn_class_do_operation(bar_, UI_drag_hover_Op, r[0] + 2, r[1] + 2, &hit), 0);
+  EXPECT_EQ(hit, 1);
+  EXPECT_TRUE(open("view"));
+  EXPECT_EQ(get(bar_, UI_drop_item_index_Attr), 2);
+  ASSERT_EQ(_ui_krn_class_do_operation(bar_, UI_drag_hover_Op, get(bar_, UI_width_Attr) - 2, r[1] + 2, &hit), 0);
+  EXPECT_EQ(hit, 0);
+  EXPECT_FALSE(open("view"));
+  EXPECT_EQ(get(bar_, UI_drop_item_index_Attr), -1);
+}
+
 TEST_P(MenuBarTest, AReplayedOpenRunsThePopupCallbacksAtOnce) {
   static int popups = 0;
   popups = 0;
