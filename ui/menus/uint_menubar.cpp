@@ -450,6 +450,7 @@ ui_view_t* create_title_view(DBHandle c, ui_view_t* bar, int index) {
   reinterpret_cast<title_view*>(v)->index = index;
   v->base.component = c;
   _ui_view_insert(bar, v, 0, nullptr);
+  _ui_view_show(v, 0);
   return v;
 }
 

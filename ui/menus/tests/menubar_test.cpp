@@ -228,6 +228,22 @@ TEST_P(MenuBarTest, DraggingOverATitleOpensItsMenuAndOverNoneClosesIt) {
   EXPECT_EQ(get(bar_, UI_drop_item_index_Attr), -1);
 }
 
+TEST_P(MenuBarTest, ThePointerOverATitleShowsItsHelpText) {
+  const char16_t* helps[] = {u"Files", u"Editing", u"Views"};
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_class_modify(bar_, UI_item_help_text_Attr, 3, helps, 0), 0);
+    // One entry per name, or the change is refused.
+    EXPECT_EQ(_ui_krn_class_modify(bar_, UI_item_help_text_Attr, 2, helps, 0), -1);
+    const POINT p = middle("edit");
+    plat::inject_mouse_move(p.x, p.y);
+    pump();
+  }
+  const auto* help = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(bar_, UI_help_text_Attr));
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(std::u16string(help), u"Editing");
+}
+
 TEST_P(MenuBarTest, AReplayedOpenRunsThePopupCallbacksAtOnce) {
   static int popups = 0;
   popups = 0;
