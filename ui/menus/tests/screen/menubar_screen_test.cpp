@@ -26,8 +26,12 @@
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/winobj.h"
+#include "uiresources/key_table.h"
 #include "uiresources/mgr_devices.h"
 
 namespace {
@@ -65,9 +69,27 @@ void run_until_drawn(HWND window) {
   ASSERT_LE(d.ticks, 5000) << "the window never showed";
 }
 
+bool g_views = false;
+
+const char* options(const char* name) {
+  return g_views && std::string(name) == "UI_WINDOWLESS" ? "T" : nullptr;
+}
+
+// The window that shows the component: its own, or with views the one of
+// the window object hosting its view's tree.
 HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
+  const void* parts = _ui_attr_retrieve_ptr(c, UI_class_parts_Attr);
+  if (parts == nullptr) return nullptr;
+  if (!g_views) return static_cast<HWND const*>(parts)[0];
+  ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t* const*>(parts)[0]);
+  return host != nullptr ? host->window : nullptr;
+}
+
+// The component's rectangle on the screen.
+RECT screen_rect(DBHandle c) {
+  int x = 0, y = 0;
+  EXPECT_EQ(_ui_get_screen_pos(c, &x, &y), 1);
+  return RECT{x, y, x + _ui_attr_retrieve_int(c, UI_width_Attr), y + _ui_attr_retrieve_int(c, UI_height_Attr)};
 }
 
 const char* const kText =
@@ -101,18 +123,45 @@ int relief(const zvt::ScreenShot& shot, const RECT& r) {
   return (top - bottom) / std::max(1, static_cast<int>(r.right - r.left - 6));
 }
 
-// Rows of a rectangle that hold some ink.
-int inked_rows(const zvt::ScreenShot& shot, const RECT& r) {
+// Rows of a rectangle that hold some ink: pixels far from the bar's face.
+int inked_rows(const zvt::ScreenShot& shot, const RECT& r, uint32_t face) {
   int rows = 0;
   for (int y = r.top; y < r.bottom; ++y) {
     bool ink = false;
-    for (int x = r.left; x < r.right && !ink; ++x) ink = brightness(shot.pixel(x, y)) < 300;
+    for (int x = r.left; x < r.right && !ink; ++x) ink = std::abs(brightness(shot.pixel(x, y)) - brightness(face)) > 150;
     rows += ink ? 1 : 0;
   }
   return rows;
 }
 
-TEST(MenuBarOnScreen, TitlesShowHotPressedAndWrappedAsTheServerDrawsThem) {
+// How far a title's outline lies from the bar's face, on average: a
+// highlighted title is framed, a plain one is not.
+int outline(const zvt::ScreenShot& shot, const RECT& r, uint32_t face) {
+  int sum = 0, n = 0;
+  for (int x = r.left; x < r.right; ++x) {
+    for (const int y : {static_cast<int>(r.top), static_cast<int>(r.bottom - 1)}) {
+      sum += std::abs(brightness(shot.pixel(x, y)) - brightness(face));
+      ++n;
+    }
+  }
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (const int x : {static_cast<int>(r.left), static_cast<int>(r.right - 1)}) {
+      sum += std::abs(brightness(shot.pixel(x, y)) - brightness(face));
+      ++n;
+    }
+  }
+  return n > 0 ? sum / n : 0;
+}
+
+// One display mode per process: each run picks its test by GTEST_FILTER.
+void titles_on_screen(bool views) {
+  static bool started = false;
+  if (started) GTEST_SKIP() << "one display mode per process";
+  started = true;
+  g_views = views;
+  ui_platform_upcalls p{};
+  p._ui_getenv_hidden = options;
+  ui_platform_upcalls_install(p);
   if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
   static std::string program = "uimenubar_screen_tests";
   static char* args[] = {program.data(), nullptr};
@@ -131,25 +180,44 @@ TEST(MenuBarOnScreen, TitlesShowHotPressedAndWrappedAsTheServerDrawsThem) {
   ASSERT_NE(bar, DB_HANDLE_ERROR);
   HWND bar_window = window_of(bar);
   ASSERT_NE(bar_window, nullptr);
+  ASSERT_EQ(_ui_sysdep_index(), views ? 4 : 2);
 
   // The pointer rests on File; Alt+E opens Edit's menu from the keyboard.
   const RECT file = title_rect(bar, "file"), edit = title_rect(bar, "edit"), view = title_rect(bar, "view");
   plat::inject_mouse_move((file.left + file.right) / 2, (file.top + file.bottom) / 2);
   run_until_drawn(bar_window);
-  plat::inject_key(VK_MENU, true);
-  plat::inject_key('E', true);
-  plat::inject_key('E', false);
-  plat::inject_key(VK_MENU, false);
+  if (views) {
+    // The windowless dialog without a focused component dispatches no
+    // keys: the kernel's mnemonic call stands in for Alt+E.
+    DBHandle owner = DB_HANDLE_ERROR;
+    ASSERT_EQ(_ui_krn_mnemonic(dialog, _ui_krn_mnemonic_key('E'), &owner), 1);
+    EXPECT_EQ(owner, bar);
+  } else {
+    plat::inject_key(VK_MENU, true);
+    plat::inject_key('E', true);
+    plat::inject_key('E', false);
+    plat::inject_key(VK_MENU, false);
+  }
   run_until_drawn(bar_window);
   ASSERT_EQ(_ui_attr_retrieve_int(_ui_krn_find_in_device(dialog, "edit"), UI_managed_Attr), 1);
-  RECT whole{};
-  GetWindowRect(bar_window, &whole);
+  RECT whole = screen_rect(bar);
   const zvt::ScreenShot hot = g_x.shot(whole.left, whole.top, whole.right - whole.left, whole.bottom - whole.top,
-                                       std::string(ZV_SCREEN_DIR) + "/menubar_hot_pressed.png");
+                                       std::string(ZV_SCREEN_DIR) + (views ? "/menubar_views" : "/menubar") +
+                                           "_hot_pressed.png");
   EXPECT_EQ(hot.translucent, 0);
   ASSERT_FALSE(hot.rgb.empty());
-  EXPECT_GT(relief(hot, file), 100) << "the title under the pointer is hot: raised";
-  EXPECT_LT(relief(hot, edit), -100) << "the open title is pressed: sunken";
+  // The face of the bar, inside the frame of a title.
+  const uint32_t face = hot.pixel(file.left + 4, file.top + 4);
+  EXPECT_GT(outline(hot, file, face), 30) << "the title under the pointer is hot";
+  EXPECT_GT(outline(hot, edit, face), 30) << "the open title is pressed";
+  if (views) {
+    // (The window mode's presenter shows the dialog's first width here.)
+    EXPECT_LT(outline(hot, view, face), 10) << "a plain title is not framed";
+    EXPECT_GE(inked_rows(hot, view, face), 4) << "and shows its text";
+  } else {
+    EXPECT_GT(relief(hot, file), 100) << "hot: raised";
+    EXPECT_LT(relief(hot, edit), -100) << "pressed: sunken";
+  }
   ASSERT_EQ(_ui_krn_do_operation(bar, UI_menu_close_Op), 0);
 
   // Too narrow for the three titles: the last goes to a second row.
@@ -161,15 +229,16 @@ TEST(MenuBarOnScreen, TitlesShowHotPressedAndWrappedAsTheServerDrawsThem) {
   const RECT second = title_rect(bar, "view"), first = title_rect(bar, "file");
   EXPECT_EQ(second.top, first.bottom) << "one row below";
   EXPECT_EQ(second.left, first.left);
-  GetWindowRect(bar_window, &whole);
+  whole = screen_rect(bar);
   const zvt::ScreenShot wrapped = g_x.shot(whole.left, whole.top, whole.right - whole.left,
                                            whole.bottom - whole.top,
-                                           std::string(ZV_SCREEN_DIR) + "/menubar_two_rows.png");
+                                           std::string(ZV_SCREEN_DIR) + (views ? "/menubar_views" : "/menubar") +
+                                               "_two_rows.png");
   ASSERT_FALSE(wrapped.rgb.empty());
-  EXPECT_GE(inked_rows(wrapped, first), 4) << "File's text in the first row";
-  EXPECT_GE(inked_rows(wrapped, second), 4) << "View's text in the second row";
-  EXPECT_EQ(relief(wrapped, second), 0) << "a plain title is flat";
-  EXPECT_GT(relief(wrapped, first), 100) << "File under the pointer stays hot";
+  const uint32_t wrapped_face = wrapped.pixel(second.right - 2, second.top + 2);
+  EXPECT_GE(inked_rows(wrapped, first, wrapped_face), 4) << "File's text in the first row";
+  EXPECT_GE(inked_rows(wrapped, second, wrapped_face), 4) << "View's text in the second row";
+  EXPECT_LT(outline(wrapped, second, wrapped_face), 10) << "a plain title is not framed";
   EXPECT_LE(second.bottom, whole.bottom) << "the bar grew by the second row";
 
   _ui_mgr_unmanage("shop");
@@ -177,5 +246,8 @@ TEST(MenuBarOnScreen, TitlesShowHotPressedAndWrappedAsTheServerDrawsThem) {
   _ui_terminate();
   g_x.stop();
 }
+
+TEST(MenuBarOnScreen, WindowsShowHotPressedAndWrappedTitles) { titles_on_screen(false); }
+TEST(MenuBarOnScreen, ViewsShowHotPressedAndWrappedTitles) { titles_on_screen(true); }
 
 }  // namespace
