@@ -134,7 +134,7 @@ void store_look(DBHandle c, int i, const look& l) {
   put_ints(c, UI_style_states_Attr, s);
 }
 
-// The bar's background (part 163 in its normal state) over bar, clipped to
+// The bar's background (the style's MenuBar part, normal) over bar, clipped to
 // clip; the parent draws first where the part leaves it through.
 void bar_background(DBHandle c, ui_gc_t* gc, const int* bar, const int* clip) {
   const int style = get(c, UI_style_id_Attr), p = bar_part();
