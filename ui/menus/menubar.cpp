@@ -818,8 +818,9 @@ int menubar_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name*
   }
   item_sizes(c);
   const DBHandle device = _ui_krn_get_device(c);
-  _ui_krn_set_action_callback(device, kActFocusGained, on_focus_changed, data_of(c), data_of(0));
-  _ui_krn_set_action_callback(device, kActFocusLost, on_focus_changed, data_of(c), data_of(1));
+  // Entries of their own: the dialog's set callbacks stay the program's.
+  _ui_krn_add_action_callback(device, kActFocusGained, on_focus_changed, data_of(c), data_of(0));
+  _ui_krn_add_action_callback(device, kActFocusLost, on_focus_changed, data_of(c), data_of(1));
   if (get(c, UI_visible_Attr, 1) != 0) _ui_tab_set_mnemonics(c, 1);
   return result;
 }

@@ -244,6 +244,18 @@ TEST_P(MenuBarTest, ThePointerOverATitleShowsItsHelpText) {
   EXPECT_EQ(std::u16string(help), u"Editing");
 }
 
+TEST_P(MenuBarTest, TheDialogsFocusTurnsTheTitlesInactiveBesideTheProgramsCallback) {
+  static int told = 0;
+  told = 0;
+  _ui_krn_set_action_callback(dlg_, 86, [](void*, void*) { ++told; }, nullptr, nullptr);
+  zvt::CaptureStd quiet(2);
+  ASSERT_GE(_ui_krn_call_action(dlg_, 86), 0);
+  EXPECT_EQ(get(bar_, UI_mixed_value_Attr), 1) << "the inactive look";
+  EXPECT_EQ(told, 1) << "the program's callback of the dialog still runs";
+  ASSERT_GE(_ui_krn_call_action(dlg_, 85), 0);
+  EXPECT_EQ(get(bar_, UI_mixed_value_Attr), 0);
+}
+
 TEST_P(MenuBarTest, AReplayedOpenRunsThePopupCallbacksAtOnce) {
   static int popups = 0;
   popups = 0;
