@@ -6,6 +6,7 @@
 #include <string>
 
 #include "menu_fixture.h"
+#include "rtlcore/memmgr.h"
 #include "uikernel/action_list.h"
 #include "uikernel/geometry.h"
 #include "uikernel/menus.h"
@@ -242,6 +243,21 @@ TEST_P(MenuBarTest, ThePointerOverATitleShowsItsHelpText) {
   const auto* help = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(bar_, UI_help_text_Attr));
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(std::u16string(help), u"Editing");
+  // The text a tip shows for a point of the bar: the title's label and help.
+  int r[4] = {};
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "view", r), 0);
+  const ui_arg_point at{r[0] + 1, r[1] + 1};
+  int shown[4] = {};
+  char16_t* label = nullptr;
+  char16_t* tip = nullptr;
+  ASSERT_EQ(_ui_krn_class_do_operation(bar_, UI_get_display_text_Op, &at, shown, &label, &tip), 0);
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::u16string(label), u"&View");
+  EXPECT_EQ(std::u16string(tip), u"Views");
+  EXPECT_EQ(std::vector<int>(shown, shown + 4), std::vector<int>(r, r + 4));
+  freemem(label);
+  freemem(tip);
 }
 
 TEST_P(MenuBarTest, TheDialogsFocusTurnsTheTitlesInactiveBesideTheProgramsCallback) {
