@@ -1,9 +1,10 @@
-// The menus' registration as a layer of the toolkit: the MenuPane and
-// CascadeButton classes.
+// The menus' registration as a layer of the toolkit: the MenuPane,
+// CascadeButton and MenuBar classes.
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/layers.h"
 #include "uimenus/cascade.h"
+#include "uimenus/menubar.h"
 #include "uimenus/menupane.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 void menus_install() {
   _ui_krn_set_class_provider(UI_MenuPane_Class, _ui_menu_get_methods);
   _ui_krn_set_class_provider(UI_CascadeButton_Class, _ui_cascadebtn_get_methods);
+  _ui_krn_set_class_provider(UI_MenuBar_Class, _ui_menubar_get_methods);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/resources_upcalls.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
 #include "uiplatform/theme.h"
 #include "uiplatform/uint.h"
@@ -71,6 +72,23 @@ DBHandle _ui_comp_from_window(HWND window) {
     }
   }
   return DB_HANDLE_ERROR;
+}
+
+DBHandle _ui_comp_at_screen_point(int x, int y) {
+  HWND w = WindowFromPoint(POINT{x, y});
+  const DWORD thread = GetCurrentThreadId();
+  while (w != nullptr && (GetWindowThreadProcessId(w, nullptr) != thread ||
+                          reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(w, GWLP_HINSTANCE)) !=
+                              _uint_get_instance())) {
+    w = GetAncestor(w, GA_PARENT);
+  }
+  if (w == nullptr) return DB_HANDLE_ERROR;
+  POINT p{x, y};
+  ScreenToClient(w, &p);
+  if (HWND child = _uint_vwin_child_from_point(w, p.x, p.y, CWP_SKIPINVISIBLE); child != nullptr) w = child;
+  const DBHandle c = _ui_comp_from_window(w);
+  if (c == DB_HANDLE_ERROR || db_key_is_valid(c) == 0) return DB_HANDLE_ERROR;
+  return _ui_env_comp_accepts_input(c) == 1 ? c : DB_HANDLE_ERROR;
 }
 
 DBHandle _ui_comp_from_mouse_msg(const MSG* m) {

@@ -12,6 +12,7 @@
 #include "uikernel/images.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
+#include "uiplatform/env_helpers.h"
 
 namespace {
 
@@ -684,6 +685,19 @@ ui_view_t* _ui_view_at_point(ui_view_t* v, int x, int y) {
     if (ui_view_t* hit = _ui_view_at_point(c, x - c->base.x, y - c->base.y); hit != nullptr) return hit;
   }
   return v;
+}
+
+DBHandle _ui_view_comp_at_screen_point(int x, int y) {
+  ui_winobj_t* w = _ui_winobj_at_point(x, y);
+  if (w == nullptr) return DB_HANDLE_ERROR;
+  int wx = x, wy = y;
+  _ui_winobj_map_points(w, nullptr, &wx, &wy);
+  ui_view_t* hit = _ui_view_at_point(of(w->view.root), wx, wy);
+  while (hit != nullptr && hit->base.component == 0) hit = parent_of(hit);
+  if (hit == nullptr) return DB_HANDLE_ERROR;
+  const DBHandle c = hit->base.component;
+  if (db_key_is_valid(c) == 0) return DB_HANDLE_ERROR;
+  return _ui_env_comp_accepts_input(c) == 1 ? c : DB_HANDLE_ERROR;
 }
 
 ui_view_t* _ui_view_common_ancestor(ui_view_t* a, ui_view_t* b) {

@@ -36,7 +36,7 @@ constexpr int kTdLevel9 = UI_MSG_USER | UI_MSG_SEVERE;
 constexpr int kTdMaxClassAttrs = 10;
 
 // Actions of the data forms.
-constexpr int kTdUpdate = 7, kTdPopup = 41, kTdExpand = 29;
+constexpr int kTdUpdate = 7, kTdPopup = 41, kTdExpand = 29, kTdOpen = 42, kTdClose = 5;
 
 // Attributes whose failure to be set leaves the line good unless strict.
 constexpr int kTdLenient[] = {UI_integer_Attr,
@@ -699,6 +699,17 @@ int _ui_trail_read_dock_popup(DBHandle component, int action, const WCHAR** /*cu
   // Not written to the trail again: the line being played is recorded when
   // its own action is delivered.
   _ui_krn_process_act_prepost(component, kTdPopup, nullptr, 0, 0, 0);
+  return 0;
+}
+
+int _ui_trail_replay_open(DBHandle component, int /*action*/) {
+  if (_ui_trail_tutorial_mode() != 0) return trl_show(component, kTdOpen);
+  _ui_krn_process_act_prepost(component, kTdPopup, nullptr, 0, 0, 0);
+  return 0;
+}
+
+int _ui_trail_replay_close(DBHandle component, int /*action*/) {
+  if (_ui_trail_tutorial_mode() != 0) trl_show(component, kTdClose);
   return 0;
 }
 

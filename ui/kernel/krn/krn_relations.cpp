@@ -607,6 +607,13 @@ DBHandle _ui_krn_get_last_focus(DBHandle component) {
   return focus_walk(component, _ui_krn_get_top_component(component), false, FocusPick::kLast);
 }
 
+DBHandle _ui_krn_focus_fallback(DBHandle component) {
+  const DBHandle top = _ui_krn_get_top_component(component);
+  if (top == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  const DBHandle first = _ui_krn_get_first_focus(top);
+  return first != component ? first : DB_HANDLE_ERROR;
+}
+
 DBHandle _ui_krn_get_next_focus_group(DBHandle component) {
   return focus_walk(component, _ui_krn_get_real_device(component), true, FocusPick::kNext);
 }

@@ -1,5 +1,6 @@
-// A resource text with a MenuPane of two PushButtons and a Separator: the
-// build's tool compiles it into a resource library with the menu's values,
+// A resource text with a MenuPane of two PushButtons and a Separator and a
+// MenuBar over it and a second menu: the build's tool compiles it into a
+// resource library with the menus' and the bar's values,
 // byte for byte as the writer does here, and the image reads back with
 // those values.
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/event_loop.h"
+#include "uimenus/menubar.h"
 #include "uimenus/menupane.h"
 #include "uiresources/compiled.h"
 #include "uiresources/grid.h"
@@ -54,6 +56,7 @@ TEST(CompiledMenu, TheToolKeepsTheMenusValues) {
   _ui_krn_set_class_provider(UI_Separator_Class, _ui_separator_get_methods);
   _ui_krn_set_class_provider(UI_Dialog_Class, _ui_dialog_get_methods);
   _ui_krn_set_class_provider(UI_MenuPane_Class, _ui_menu_get_methods);
+  _ui_krn_set_class_provider(UI_MenuBar_Class, _ui_menubar_get_methods);
   const DBHandle ui = _ui_db_start();
   ASSERT_NE(ui, DB_HANDLE_ERROR);
   ASSERT_EQ(_ui_krn_init(ui), 0);
@@ -85,6 +88,18 @@ TEST(CompiledMenu, TheToolKeepsTheMenusValues) {
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(std::u16string(open), u"Open");
   EXPECT_NE(db_subkey_by_name(popup, "rule"), DB_HANDLE_ERROR);
+  // The bar keeps its titles, the labels of their menus and its own values.
+  const DBHandle bar = db_subkey_by_name(menus, "bar");
+  ASSERT_NE(bar, DB_HANDLE_ERROR);
+  const char* const* names = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(bar, UI_names_Attr, static_cast<void*>(&names)), 2);
+  EXPECT_STREQ(names[0], "popup");
+  EXPECT_STREQ(names[1], "edit");
+  const char16_t* const* labels = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(bar, UI_labels_Attr, static_cast<void*>(&labels)), 2);
+  EXPECT_EQ(std::u16string(labels[1]), u"&Edit");
+  EXPECT_EQ(_ui_attr_retrieve_int(bar, UI_replay_dismiss_event_Attr), 1);
+  EXPECT_NE(db_subkey_by_name(menus, "edit"), DB_HANDLE_ERROR) << "the bar's menu goes under the dialog";
 
   if (auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(menus, UI_layout_Attr));
       grid != nullptr) {

@@ -87,6 +87,10 @@ DBHandle _ui_krn_get_first_focus(DBHandle component);
 DBHandle _ui_krn_get_last_focus(DBHandle component);
 /// As the focus order, over the components of other devices (virtual
 /// dialogs) shown in the component's real device.
+/// Where the focus goes when the focus order has no next component: the
+/// first in focus order of the component's top component, when that is not
+/// the component itself; DB_HANDLE_ERROR otherwise.
+DBHandle _ui_krn_focus_fallback(DBHandle component);
 DBHandle _ui_krn_get_next_focus_group(DBHandle component);
 DBHandle _ui_krn_get_prev_focus_group(DBHandle component);
 DBHandle _ui_krn_get_first_focus_group(DBHandle component);

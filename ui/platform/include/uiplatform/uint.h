@@ -113,6 +113,11 @@ ATOM _uint_hook_property_atom();
 /// window; DB_HANDLE_ERROR when none.
 DBHandle _ui_comp_from_window(HWND window);
 DBHandle _ui_comp_from_mouse_msg(const MSG* m);
+/// The component under a screen point: the deepest visible toolkit window
+/// of this thread there (virtual children included), when its dialog takes
+/// input or may override a block; DB_HANDLE_ERROR otherwise.
+DBHandle _ui_comp_at_screen_point(int x, int y);
+
 /// 1 when the window or an ancestor is a toolkit window of this thread
 /// (not vetoed), with the device of the component stored there.
 int _uint_window_can_activate(HWND window, DBHandle* device);

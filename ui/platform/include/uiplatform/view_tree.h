@@ -89,6 +89,10 @@ HRGN _ui_view_visible_rect(ui_view_t* view, HRGN region, ui_winobj_t** host);
 int _ui_view_open_gc(ui_view_t* view, int flag, ui_gc_t* gc);
 void _ui_view_translate(ui_view_t* to, ui_view_t* from, int* x, int* y);
 ui_view_t* _ui_view_at_point(ui_view_t* view, int x, int y);
+/// The component owning the view under a screen point (through the window
+/// object there), when its dialog takes input or may override a block;
+/// DB_HANDLE_ERROR otherwise.
+DBHandle _ui_view_comp_at_screen_point(int x, int y);
 ui_view_t* _ui_view_common_ancestor(ui_view_t* a, ui_view_t* b);
 void _ui_view_walk(ui_view_t* view, void (*function)(ui_view_t*, void*, void*), void* a, void* b);
 int _ui_view_event_state(ui_view_t* view, const ui_winobj_event_t* event);

@@ -202,6 +202,13 @@ int _ui_trail_read_last_entered_item(DBHandle component, int action, const WCHAR
 int _ui_trail_read_dock_entered(DBHandle component, int action, const WCHAR** cursor);
 /// Runs the component's Popup callbacks at once (shown in tutorial mode).
 int _ui_trail_read_dock_popup(DBHandle component, int action, const WCHAR** cursor);
+/// Opens a component's popup as a played line would: shown through its
+/// replay operation (Open) in tutorial mode, else its Popup callbacks run
+/// at once. 0 or -1.
+int _ui_trail_replay_open(DBHandle component, int action);
+/// In tutorial mode shows the component's Close through its replay
+/// operation; 0.
+int _ui_trail_replay_close(DBHandle component, int action);
 /// A played Open: a MenuPane pops up, a CascadeButton pops up its menu;
 /// other classes nothing. 0 or -1.
 int _ui_trl_get_open(DBHandle component, int action, const WCHAR** cursor);

@@ -1,0 +1,631 @@
+// The MenuBar: a dialog made from resource text with a bar over three
+// menus, driven by the injected pointer and keys: its titles shown,
+// selected and refused, inserted and deleted, wrapped into rows, opened by
+// clicks, Alt, the arrows and mnemonics, and closed by Escape, a bare Alt
+// or a click outside.
+#include <string>
+
+#include "menu_fixture.h"
+#include "rtlcore/memmgr.h"
+#include "uikernel/action_list.h"
+#include "uikernel/geometry.h"
+#include "uikernel/menus.h"
+#include "uikernel/relations.h"
+#include "uimenus/menubar.h"
+#include "uiplatform/services.h"
+#include "uiplatform/uint.h"
+#include "uiresources/key_table.h"
+#include "uiresources/trail.h"
+#include "uiresources/mgr_devices.h"
+#include "uiresources/mgr_db.h"
+
+namespace menu_tests {
+namespace {
+
+constexpr int kKeyLeft = 4, kKeyRight = 5;
+
+class MenuBarTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    static int n = 0;
+    name_ = "bar" + std::to_string(++n);
+    ASSERT_NO_FATAL_FAILURE(build(""));
+  }
+  // The dialog with the bar "bar" over the menus file, edit and view; more
+  // resources for the bar as "(bar.Name value)" texts.
+  void build(const std::string& more) {
+    const std::string text =
+        "(Dialog " + name_ +
+        " (Components (MenuBar bar file edit view) (Label body) (PushButton ok))\n"
+        " (Resources (.Layout (Grid (Rows 1 1) (Cols 1) body ok)) (.X_Pos 100) (.Y_Pos 100) (.Label \"Bar\")\n"
+        "  (body.Label \"The body of the dialog\") (ok.Label \"OK\") " + more + "))\n"
+        "(MenuPane file (Components (PushButton open) (PushButton save))\n"
+        " (Resources (.Label \"&File\") (open.Label \"&Open\") (save.Label \"&Save\")))\n"
+        "(MenuPane edit (Components (PushButton cut) (PushButton copy))\n"
+        " (Resources (.Label \"&Edit\") (cut.Label \"Cu&t\") (copy.Label \"&Copy\")))\n"
+        "(MenuPane view (Components (PushButton zoom))\n"
+        " (Resources (.Label \"&View\") (zoom.Label \"&Zoom\")))\n";
+    zvt::CaptureStd capture(2);
+    dlg_ = _ui_mgr_create_device_from_string(name_.c_str(), (name_ + ".res").c_str(), text.c_str(), 0);
+    ASSERT_NE(dlg_, DB_HANDLE_ERROR) << capture.text();
+    ASSERT_EQ(_ui_mgr_manage(name_.c_str()), 0) << capture.text();
+    pump();
+    bar_ = find("bar");
+    ASSERT_NE(bar_, DB_HANDLE_ERROR);
+    ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, width_, 200), 0) << capture.text();
+    SetForegroundWindow(outer(dlg_));
+    ASSERT_NO_FATAL_FAILURE(focus(find("ok")));
+  }
+  void TearDown() override {
+    told_actions().clear();
+    {
+      zvt::CaptureStd quiet(2);
+      _ui_mgr_unmanage(name_.c_str());
+    }
+    MenuTest::TearDown();
+  }
+  DBHandle find(const char* name) const { return _ui_krn_find_in_device(dlg_, name); }
+  // A title's rectangle on the screen.
+  std::vector<int> title_rect(const char* name) const {
+    int r[4] = {};
+    EXPECT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, name, r), 0);
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(bar_, &x, &y), 1);
+    return {x + r[0], y + r[1], r[2], r[3]};
+  }
+  POINT middle(const char* name) const {
+    const std::vector<int> r = title_rect(name);
+    return POINT{r[0] + r[2] / 2, r[1] + r[3] / 2};
+  }
+  static void click(POINT p) {
+    zvt::CaptureStd quiet(2);
+    plat::inject_mouse_move(p.x, p.y);
+    pump();
+    plat::inject_button(VK_LBUTTON, true);
+    pump();
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+  }
+  void alt_with(int vk) const {
+    zvt::CaptureStd quiet(2);
+    if (vk == 0 && views() && selection().empty()) {
+      // The windowless loop does not turn a lone Alt into the Menu
+      // accelerator: its call stands in for the key.
+      _ui_krn_accelerator(find("ok"), UINT_LONE_ALT_KEY);
+      pump();
+      return;
+    }
+    plat::inject_key(VK_MENU, true);
+    pump();
+    if (vk != 0) {
+      plat::inject_key(vk, true);
+      plat::inject_key(vk, false);
+      pump();
+    }
+    plat::inject_key(VK_MENU, false);
+    pump();
+  }
+  std::string selection() const {
+    const char* const* names = nullptr;
+    const int n = _ui_attr_retrieve(bar_, UI_selected_names_Attr, static_cast<void*>(&names));
+    return n == 1 && names != nullptr ? names[0] : "";
+  }
+  bool open(const char* menu) const {
+    const DBHandle m = find(menu);
+    return get(m, UI_managed_Attr) != 0 && _ui_krn_get_parent(m) == bar_;
+  }
+  // The highlighted item of a menu, or "".
+  std::string item_of(const char* menu) const {
+    const DBHandle m = find(menu);
+    const int s = get(m, UI_menu_selection_Attr);
+    DBHandle* list = nullptr;
+    const int n = _ui_krn_build_complete_child_list(m, 0, &list);
+    std::string name = s >= 0 && s < n ? db_key_name(list[s]) : "";
+    _ui_krn_free_list(&list);
+    return name;
+  }
+  // Class-modifies the bar's selection; the messages said.
+  std::string choose(std::vector<const char*> names, int* result = nullptr) const {
+    zvt::CaptureStd capture(2);
+    const int r = _ui_krn_class_modify(bar_, UI_selected_names_Attr, static_cast<int>(names.size()),
+                                       names.empty() ? nullptr : names.data(), 0);
+    if (result != nullptr) *result = r;
+    return capture.text();
+  }
+  std::string name_;
+  int width_ = 400;
+  DBHandle bar_ = DB_HANDLE_ERROR;
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, MenuBarTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, MenuBarTest, ::testing::Values(Mode::views));
+
+TEST_P(MenuBarTest, TitlesTakeTheirMenusLabelsAndSitInOneRow) {
+  const std::vector<int> f = title_rect("file"), e = title_rect("edit"), v = title_rect("view");
+  EXPECT_GT(f[2], 0);
+  EXPECT_GT(f[3], 0);
+  EXPECT_EQ(e[0], f[0] + f[2]) << "side by side";
+  EXPECT_EQ(v[0], e[0] + e[2]);
+  EXPECT_EQ(e[1], f[1]);
+  const char16_t* const* labels = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(bar_, UI_labels_Attr, static_cast<void*>(&labels)), 3);
+  EXPECT_EQ(std::u16string(labels[1]), u"&Edit");
+  EXPECT_EQ(get(bar_, 562), 0) << "no application menu bar here";
+}
+
+TEST_P(MenuBarTest, AClickOnATitlePostsItsMenuBelowItAndAnotherClickOutsideClosesIt) {
+  click(middle("edit"));
+  EXPECT_EQ(selection(), "edit");
+  ASSERT_TRUE(open("edit"));
+  const int mx = get(find("edit"), UI_x_Attr), my = get(find("edit"), UI_y_Attr);
+  const std::vector<int> r = title_rect("edit");
+  EXPECT_EQ(mx, r[0]);
+  EXPECT_EQ(my, r[1] + r[3]) << "just below the title";
+  // With a menu open the pointer alone moves to a neighbour's menu.
+  {
+    zvt::CaptureStd quiet(2);
+    const POINT v = middle("view");
+    plat::inject_mouse_move(v.x, v.y);
+    pump();
+  }
+  EXPECT_EQ(selection(), "view");
+  EXPECT_TRUE(open("view"));
+  EXPECT_FALSE(open("edit"));
+  click(POINT{300, 300});
+  EXPECT_EQ(selection(), "");
+  EXPECT_FALSE(open("view"));
+}
+
+TEST_P(MenuBarTest, TheComponentUnderAPointAndTheFocusFallbackAreFound) {
+  int x = 0, y = 0;
+  ASSERT_EQ(_ui_get_screen_pos(find("ok"), &x, &y), 1);
+  const DBHandle ok = find("ok");
+  const POINT title = middle("edit");
+  if (views()) {
+    EXPECT_EQ(_ui_view_comp_at_screen_point(x + 2, y + 2), ok);
+    EXPECT_EQ(_ui_view_comp_at_screen_point(title.x, title.y), bar_);
+    EXPECT_EQ(_ui_view_comp_at_screen_point(1900, 1000), DB_HANDLE_ERROR) << "no window there";
+  } else {
+    EXPECT_EQ(_ui_comp_at_screen_point(x + 2, y + 2), ok);
+    EXPECT_EQ(_ui_comp_at_screen_point(title.x, title.y), bar_) << "a title window is the bar's";
+    EXPECT_EQ(_ui_comp_at_screen_point(1900, 1000), DB_HANDLE_ERROR) << "no window there";
+  }
+  // The focus order of the dialog starts at its button.
+  EXPECT_EQ(_ui_krn_focus_fallback(bar_), ok);
+  EXPECT_EQ(_ui_krn_focus_fallback(ok), DB_HANDLE_ERROR) << "never the component itself";
+}
+
+TEST_P(MenuBarTest, ATrailsSelectAndCloseLinesSelectAndCloseTheTitle) {
+  using reader = int (*)(DBHandle, int, const WCHAR**);
+  const auto read = reinterpret_cast<reader>(
+      reinterpret_cast<void (*)()>(_ui_krn_get_methods(bar_)->read_trail_data));
+  ASSERT_NE(read, nullptr);
+  zvt::CaptureStd quiet(2);
+  const WCHAR* select_line = u" 1 `edit`";
+  ASSERT_EQ(read(bar_, 3, &select_line), 0);
+  EXPECT_EQ(selection(), "edit");
+  choose({});
+  ASSERT_EQ(choose({"view"}).find("menubar"), std::string::npos);
+  ASSERT_TRUE(open("view"));
+  const WCHAR* close_line = u"";
+  ASSERT_EQ(read(bar_, 5, &close_line), 0);
+  EXPECT_FALSE(open("view"));
+  EXPECT_EQ(selection(), "");
+}
+
+TEST_P(MenuBarTest, DraggingOverATitleOpensItsMenuAndOverNoneClosesIt) {
+  int r[4] = {};
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "view", r), 0);
+  zvt::CaptureStd quiet(2);
+  int hit = 0;
+  ASSERT_EQ(_ui_krn_class_do_operation(bar_, UI_drag_hover_Op, r[0] + 2, r[1] + 2, &hit), 0);
+  EXPECT_EQ(hit, 1);
+  EXPECT_TRUE(open("view"));
+  EXPECT_EQ(get(bar_, UI_drop_item_index_Attr), 2);
+  ASSERT_EQ(_ui_krn_class_do_operation(bar_, UI_drag_hover_Op, get(bar_, UI_width_Attr) - 2, r[1] + 2, &hit), 0);
+  EXPECT_EQ(hit, 0);
+  EXPECT_FALSE(open("view"));
+  EXPECT_EQ(get(bar_, UI_drop_item_index_Attr), -1);
+}
+
+TEST_P(MenuBarTest, ThePointerOverATitleShowsItsHelpText) {
+  const char16_t* helps[] = {u"Files", u"Editing", u"Views"};
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_class_modify(bar_, UI_item_help_text_Attr, 3, helps, 0), 0);
+    // One entry per name, or the change is refused.
+    EXPECT_EQ(_ui_krn_class_modify(bar_, UI_item_help_text_Attr, 2, helps, 0), -1);
+    const POINT p = middle("edit");
+    plat::inject_mouse_move(p.x, p.y);
+    pump();
+  }
+  const auto* help = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(bar_, UI_help_text_Attr));
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(std::u16string(help), u"Editing");
+  // The text a tip shows for a point of the bar: the title's label and help.
+  int r[4] = {};
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "view", r), 0);
+  const ui_arg_point at{r[0] + 1, r[1] + 1};
+  int shown[4] = {};
+  char16_t* label = nullptr;
+  char16_t* tip = nullptr;
+  ASSERT_EQ(_ui_krn_class_do_operation(bar_, UI_get_display_text_Op, &at, shown, &label, &tip), 0);
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(std::u16string(label), u"&View");
+  EXPECT_EQ(std::u16string(tip), u"Views");
+  EXPECT_EQ(std::vector<int>(shown, shown + 4), std::vector<int>(r, r + 4));
+  freemem(label);
+  freemem(tip);
+}
+
+TEST_P(MenuBarTest, TheDialogsFocusTurnsTheTitlesInactiveBesideTheProgramsCallback) {
+  static int told = 0;
+  told = 0;
+  _ui_krn_set_action_callback(dlg_, 86, [](void*, void*) { ++told; }, nullptr, nullptr);
+  zvt::CaptureStd quiet(2);
+  ASSERT_GE(_ui_krn_call_action(dlg_, 86), 0);
+  EXPECT_EQ(get(bar_, UI_mixed_value_Attr), 1) << "the inactive look";
+  EXPECT_EQ(told, 1) << "the program's callback of the dialog still runs";
+  ASSERT_GE(_ui_krn_call_action(dlg_, 85), 0);
+  EXPECT_EQ(get(bar_, UI_mixed_value_Attr), 0);
+}
+
+TEST_P(MenuBarTest, AReplayedOpenRunsThePopupCallbacksAtOnce) {
+  static int popups = 0;
+  popups = 0;
+  _ui_krn_add_action_callback(find("ok"), 41, [](void*, void*) { ++popups; }, nullptr, nullptr);
+  zvt::CaptureStd quiet(2);
+  EXPECT_EQ(_ui_trail_replay_open(find("ok"), 41), 0);
+  EXPECT_EQ(popups, 1);
+  EXPECT_EQ(_ui_trail_replay_close(find("ok"), 5), 0);
+  EXPECT_EQ(popups, 1) << "outside tutorial mode a replayed Close shows nothing";
+}
+
+TEST_P(MenuBarTest, AltAloneHighlightsTheFirstTitleAndTheArrowsWalkAndOpen) {
+  alt_with(0);
+  EXPECT_EQ(selection(), "file") << "keyboard mode on the first title";
+  EXPECT_EQ(get(bar_, UI_shown_Attr), 0);
+  EXPECT_FALSE(open("file"));
+  type(VK_LEFT);
+  EXPECT_EQ(selection(), "view") << "Left on the first title wraps to the last";
+  type(VK_RIGHT);
+  EXPECT_EQ(selection(), "file") << "Right on the last wraps to the first";
+  type(VK_DOWN);
+  ASSERT_TRUE(open("file"));
+  EXPECT_EQ(item_of("file"), "open") << "Down opens the menu on its first item";
+  // Left and Right that the menu does not use go to the neighbour at once.
+  type(VK_RIGHT);
+  EXPECT_FALSE(open("file"));
+  ASSERT_TRUE(open("edit"));
+  EXPECT_EQ(get(find("edit"), UI_resizing_Attr), 8) << "posted without animation, then reset";
+  EXPECT_EQ(item_of("edit"), "cut");
+  type(VK_LEFT);
+  ASSERT_TRUE(open("file"));
+  EXPECT_FALSE(open("edit"));
+  EXPECT_EQ(item_of("file"), "open");
+  // Escape closes the menu and keeps the title; a second leaves the bar.
+  type(VK_ESCAPE);
+  EXPECT_FALSE(open("file"));
+  EXPECT_EQ(selection(), "file");
+  EXPECT_EQ(get(bar_, UI_shown_Attr), 0);
+  type(VK_ESCAPE);
+  EXPECT_EQ(selection(), "");
+  EXPECT_EQ(get(bar_, UI_shown_Attr), 1);
+}
+
+TEST_P(MenuBarTest, ReturnOpensTheHighlightedTitleAndThenChoosesItsItem) {
+  static std::vector<std::string> chosen;
+  chosen.clear();
+  _ui_krn_add_action_callback(find("cut"), 4, [](void*, void*) { chosen.emplace_back("cut"); }, nullptr, nullptr);
+  alt_with(0);
+  type(VK_RIGHT);
+  type(VK_RETURN);
+  ASSERT_TRUE(open("edit"));
+  type(VK_DOWN);
+  EXPECT_EQ(item_of("edit"), "cut");
+  type(VK_RETURN);
+  pump();
+  EXPECT_EQ(chosen, std::vector<std::string>{"cut"});
+  EXPECT_FALSE(open("edit"));
+  EXPECT_EQ(selection(), "");
+}
+
+TEST_P(MenuBarTest, AltWithATitlesMnemonicOpensItsMenuOnTheFirstItem) {
+  alt_with('E');
+  EXPECT_EQ(selection(), "edit");
+  ASSERT_TRUE(open("edit"));
+  EXPECT_EQ(item_of("edit"), "cut");
+  type(VK_ESCAPE);
+  type(VK_ESCAPE);
+  EXPECT_EQ(selection(), "");
+  // In keyboard mode a title's letter alone opens it.
+  alt_with(0);
+  EXPECT_EQ(selection(), "file");
+  type('V');
+  EXPECT_EQ(selection(), "view");
+  EXPECT_TRUE(open("view"));
+}
+
+TEST_P(MenuBarTest, ABareAltEndsKeyboardMode) {
+  alt_with(0);
+  ASSERT_EQ(selection(), "file");
+  alt_with(0);
+  EXPECT_EQ(selection(), "") << "the second Alt leaves the bar idle";
+  EXPECT_EQ(get(bar_, UI_shown_Attr), 1);
+}
+
+TEST_P(MenuBarTest, LeftAndRightWithoutASelectableNeighbourKeepTheTitle) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> selectable;
+    std::vector<const char*> visible;
+  };
+  const Case cases[] = {
+      {"only the open title is selectable", {"edit"}, {}},
+      {"the selectable title is not displayed", {"edit", "view"}, {"file", "edit"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_class_modify(bar_, UI_visible_names_Attr, static_cast<int>(c.visible.size()),
+                                   c.visible.empty() ? nullptr : c.visible.data(), 0),
+              0);
+    ASSERT_EQ(_ui_krn_class_modify(bar_, UI_selectable_names_Attr, static_cast<int>(c.selectable.size()),
+                                   c.selectable.data(), 0),
+              0);
+    int result = -1;
+    const std::string said = choose({"edit"}, &result);
+    ASSERT_EQ(result, 0) << said;
+    ASSERT_TRUE(open("edit"));
+    for (const int vk : {VK_LEFT, VK_RIGHT}) {
+      type(vk);
+      EXPECT_EQ(selection(), "edit");
+      EXPECT_TRUE(open("edit"));
+    }
+    choose({});
+  }
+}
+
+TEST_P(MenuBarTest, SelectionsOfHiddenOrSeveralTitlesAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> visible;
+    std::vector<const char*> selection;
+    const char* message;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"all titles shown when VisibleNames is empty", {}, {"view"}, nullptr},
+      {"a title left out of VisibleNames", {"file", "edit"}, {"view"},
+       "Attempt to select non-existent entry: view, in menubar: bar@"},
+      {"a name that is no title", {}, {"nothing"}, "Attempt to select non-existent entry: nothing, in menubar: bar@"},
+      {"two titles at once", {}, {"file", "edit"}, "Attempt to select 2 button(s) in menubar: bar@"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      zvt::CaptureStd quiet(2);
+      ASSERT_EQ(_ui_krn_class_modify(bar_, UI_visible_names_Attr, static_cast<int>(c.visible.size()),
+                                     c.visible.empty() ? nullptr : c.visible.data(), 0),
+                0);
+    }
+    int result = 0;
+    const std::string said = choose(c.selection, &result);
+    if (c.message == nullptr) {
+      EXPECT_EQ(result, 0) << said;
+      EXPECT_EQ(selection(), c.selection.front());
+      EXPECT_TRUE(open(c.selection.front()));
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_NE(said.find(c.message), std::string::npos) << said;
+      EXPECT_EQ(selection(), "") << "the old selection stays";
+    }
+    choose({});
+  }
+  // With SelectableNames empty every displayed title can be selected.
+  EXPECT_EQ(_ui_attr_count(bar_, UI_selectable_names_Attr), 0);
+}
+
+TEST_P(MenuBarTest, InsertingAndDeletingTitlesKeepsNamesAndMenusInStep) {
+  const auto names = [this] {
+    const char* const* list = nullptr;
+    const int n = _ui_attr_retrieve(bar_, UI_names_Attr, static_cast<void*>(&list));
+    std::string out;
+    for (int i = 0; i < n; ++i) out += std::string(i > 0 ? "," : "") + list[i];
+    return out;
+  };
+  zvt::CaptureStd capture(2);
+  // A title already there changes nothing, also with a new one beside it.
+  const char* twice[] = {"help", "edit"};
+  EXPECT_EQ(_ui_krn_do_operation(bar_, UI_insert_items_Op, "file", 2, twice, 0), -1);
+  EXPECT_NE(capture.text().find("already contains \"edit\" modifying MenuBar"), std::string::npos);
+  EXPECT_EQ(names(), "file,edit,view");
+  // After an unknown reference the titles go first, before one last.
+  const char* one[] = {"view"};
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_delete_items_Op, 1, one), 0);
+  EXPECT_EQ(names(), "file,edit");
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_insert_item_Op, "nowhere", "view", 0), 0);
+  EXPECT_EQ(names(), "view,file,edit");
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_delete_item_Op, "view"), 0);
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_insert_item_Op, "nowhere", "view", UI_relative_placement_Attr, 0, 0),
+            0);
+  EXPECT_EQ(names(), "file,edit,view");
+  const char16_t* const* labels = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(bar_, UI_labels_Attr, static_cast<void*>(&labels)), 3);
+  EXPECT_EQ(std::u16string(labels[2]), u"&View") << "the label comes from the menu";
+  // A deletion naming one unknown title deletes nothing.
+  const char* mixed[] = {"edit", "nothing"};
+  EXPECT_EQ(_ui_krn_do_operation(bar_, UI_delete_items_Op, 2, mixed), -1);
+  EXPECT_EQ(names(), "file,edit,view");
+  // An index past the names is no title.
+  int visible = 0;
+  {
+    zvt::CaptureStd refused(2);
+    EXPECT_EQ(_ui_krn_do_operation(bar_, UI_item_index_modify_Op, 3, UI_visible_Attr, 0, 0), -1);
+    EXPECT_NE(refused.text().find("MenuBar ItemModify: Item name is NULL for bar@"), std::string::npos)
+        << refused.text();
+  }
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_item_index_inquire_Op, 1, UI_visible_Attr, &visible, 0), 0);
+  EXPECT_EQ(visible, 1);
+  // Deleting the open title closes its menu.
+  int result = -1;
+  const std::string said = choose({"edit"}, &result);
+  ASSERT_EQ(result, 0) << said;
+  ASSERT_TRUE(open("edit"));
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_delete_item_by_index_Op, 1), 0);
+  EXPECT_EQ(names(), "file,view");
+  EXPECT_FALSE(open("edit"));
+  EXPECT_EQ(selection(), "");
+}
+
+TEST_P(MenuBarTest, HidingATitleByItsItemAttributeListsTheOthers) {
+  zvt::CaptureStd quiet(2);
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_item_modify_Op, "edit", UI_visible_Attr, 0, 0), 0);
+  const char* const* shown = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(bar_, UI_visible_names_Attr, static_cast<void*>(&shown)), 2);
+  EXPECT_STREQ(shown[0], "file");
+  EXPECT_STREQ(shown[1], "view");
+  const std::vector<int> v = title_rect("view"), f = title_rect("file");
+  EXPECT_EQ(v[0], f[0] + f[2]) << "view moves up beside file";
+  std::vector<int> gone = {1, 1, 1, 1};
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "edit", gone.data()), 0);
+  EXPECT_EQ(gone, (std::vector<int>{0, 0, 0, 0})) << "a hidden title has no rectangle";
+}
+
+TEST_P(MenuBarTest, RedrawOffCollectsNamesChangesIntoOneUpdate) {
+  zvt::CaptureStd quiet(2);
+  ASSERT_EQ(_ui_krn_class_modify(bar_, UI_redraw_Attr, 0, 0), 0);
+  const char* two[] = {"file", "edit"};
+  const char* one[] = {"view"};
+  ASSERT_EQ(_ui_krn_class_modify(bar_, UI_names_Attr, 2, two, 0), 0);
+  ASSERT_EQ(_ui_krn_class_modify(bar_, UI_names_Attr, 1, one, 0), 0);
+  EXPECT_EQ(get(bar_, UI_changed_Attr), 1) << "the update waits";
+  std::vector<int> r(4, 0);
+  ASSERT_EQ(_ui_krn_class_modify(bar_, UI_redraw_Attr, 1, 0), 0);
+  EXPECT_EQ(get(bar_, UI_changed_Attr), 0);
+  const char16_t* const* labels = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(bar_, UI_labels_Attr, static_cast<void*>(&labels)), 1);
+  EXPECT_EQ(std::u16string(labels[0]), u"&View");
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "view", r.data()), 0);
+  EXPECT_GT(r[2], 0);
+}
+
+TEST_P(MenuBarTest, TitlesWrapIntoRowsOfTheTallestTitle) {
+  const std::vector<int> widths = ints(bar_, 656), heights = ints(bar_, 657);  // _ItemWidth, _ItemHeight
+  ASSERT_EQ(widths.size(), 3U);
+  const int sum = widths[0] + widths[1] + widths[2];
+  const int widest = std::max({widths[0], widths[1], widths[2]});
+  const int rh = std::max({heights[0], heights[1], heights[2]});
+  int preferred[2] = {}, minimum[2] = {};
+  ASSERT_EQ(_ui_krn_get_size(bar_, preferred, minimum), 0);
+  const int margins = preferred[0] - sum;
+  EXPECT_GE(margins, 0);
+  EXPECT_EQ(minimum[0], widest + margins) << "the widest title and the margins";
+  const int one_row = preferred[1];
+  int x = 0, y = 0;
+  ASSERT_EQ(_ui_get_screen_pos(bar_, &x, &y), 1);
+  struct Case {
+    const char* what;
+    int width;
+    int rows;          // rows of titles
+    int first_row;     // the row of the first title
+    int view_row;      // the row of the last title
+  };
+  const Case cases[] = {
+      {"all in one row", preferred[0], 1, 0, 0},
+      {"the last title wraps", sum - widths[2] + margins, 2, 0, 1},
+      {"narrower than the first title", widths[0] + margins - 1, 4, 1, 3},
+  };
+  int content_top = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_resize(bar_, get(bar_, UI_x_Attr), get(bar_, UI_y_Attr), c.width, one_row), 0);
+    EXPECT_EQ(get(bar_, UI_height_Attr), one_row + (c.rows - 1) * rh);
+    int f[4] = {}, v[4] = {};
+    ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "file", f), 0);
+    ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "view", v), 0);
+    if (content_top < 0) content_top = f[1];
+    EXPECT_EQ(f[1], content_top + c.first_row * rh);
+    EXPECT_EQ(v[1], content_top + c.view_row * rh);
+    if (c.view_row > 0) {
+      EXPECT_EQ(v[0], f[0]) << "a new row starts at the left";
+    }
+  }
+}
+
+TEST_P(MenuBarTest, ABarWithoutTitlesHasNoSize) {
+  zvt::CaptureStd quiet(2);
+  const char* all[] = {"file", "edit", "view"};
+  ASSERT_EQ(_ui_krn_do_operation(bar_, UI_delete_items_Op, 3, all), 0);
+  int preferred[2] = {-1, -1}, minimum[2] = {-1, -1};
+  ASSERT_EQ(_ui_krn_get_size(bar_, preferred, minimum), 0);
+  EXPECT_EQ(preferred[0], 0);
+  EXPECT_EQ(preferred[1], 0);
+  EXPECT_EQ(minimum[0], 0);
+  EXPECT_EQ(minimum[1], 0);
+}
+
+TEST_P(MenuBarTest, AMenuTooTallForTheRoomBelowItsTitleOpensAbove) {
+  const std::vector<int> t = title_rect("edit");
+  click(middle("edit"));
+  ASSERT_TRUE(open("edit"));
+  const int h = get(find("edit"), UI_height_Attr);
+  click(POINT{300, 300});
+  ASSERT_FALSE(open("edit"));
+  plat::set_screen_size(1920, t[1] + t[3] + h - 1);
+  click(middle("edit"));
+  ASSERT_TRUE(open("edit"));
+  EXPECT_EQ(get(find("edit"), UI_y_Attr), t[1] - h) << "just above the title";
+  EXPECT_EQ(get(find("edit"), UI_x_Attr), t[0]);
+}
+
+TEST_P(MenuBarTest, AClickOutsideTheOpenMenuReachesTheButtonBelowOnlyWithReplay) {
+  static int pressed = 0;
+  _ui_krn_add_action_callback(find("ok"), 4, [](void*, void*) { ++pressed; }, nullptr, nullptr);
+  int x = 0, y = 0;
+  ASSERT_EQ(_ui_get_screen_pos(find("ok"), &x, &y), 1);
+  const POINT on_ok{x + get(find("ok"), UI_width_Attr) / 2, y + get(find("ok"), UI_height_Attr) / 2};
+  for (const int replay : {0, 1}) {
+    SCOPED_TRACE(replay);
+    pressed = 0;
+    _ui_attr_modify_int(bar_, UI_replay_dismiss_event_Attr, reinterpret_cast<const void*>(intptr_t{replay}));
+    click(middle("file"));
+    ASSERT_TRUE(open("file"));
+    click(on_ok);
+    EXPECT_FALSE(open("file"));
+    EXPECT_EQ(selection(), "");
+    // The windowless bar never passes the closing press on.
+    EXPECT_EQ(pressed, replay == 1 && !views() ? 1 : 0);
+  }
+}
+
+TEST_P(MenuBarTest, TheOpeningPressReleasedOverItsMenuChoosesNothing) {
+  static int chosen = 0;
+  chosen = 0;
+  _ui_krn_add_action_callback(find("open"), 4, [](void*, void*) { ++chosen; }, nullptr, nullptr);
+  click(middle("file"));
+  ASSERT_TRUE(open("file"));
+  const int w = get(find("file"), UI_width_Attr), h = get(find("file"), UI_height_Attr);
+  click(POINT{300, 150});
+  ASSERT_FALSE(open("file"));
+  // A work area with room neither below, above nor beside the title: the
+  // menu covers it, under the pointer that opened it.
+  const std::vector<int> t = title_rect("file");
+  plat::set_monitors({{RECT{0, 0, 1920, 1080}, RECT{t[0] - 2, t[1] - 2, t[0] + t[2] + w - 1, t[1] + t[3] + h / 2}}});
+  const POINT p = middle("file");
+  click(p);
+  ASSERT_TRUE(open("file"));
+  const int mx = get(find("file"), UI_x_Attr), my = get(find("file"), UI_y_Attr);
+  ASSERT_TRUE(p.x >= mx && p.x < mx + w && p.y >= my && p.y < my + h) << "the menu lies under the pointer";
+  pump();
+  EXPECT_EQ(chosen, 0);
+  EXPECT_TRUE(open("file")) << "the menu stays for a choice";
+  // A second click there chooses.
+  click(p);
+  EXPECT_EQ(chosen + static_cast<int>(!open("file")), 2);
+}
+
+}  // namespace
+}  // namespace menu_tests

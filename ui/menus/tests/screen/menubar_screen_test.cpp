@@ -1,0 +1,253 @@
+// A menu bar as a person sees it. The toolkit starts as a program starts
+// it; a dialog made from resource text with a bar over three menus shows on
+// an Xvfb server through the X11 presenter. With the pointer resting on one
+// title and another title's menu opened from the keyboard, the one is drawn
+// raised and the other sunken; a bar too narrow for the titles shows them
+// in two rows, a plain title flat. All is judged from the server's own pixels, whose
+// screenshots stay beside the test's output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/present.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "testkit/xserver.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
+#include "uiplatform/services.h"
+#include "uiplatform/timers.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/winobj.h"
+#include "uiresources/key_table.h"
+#include "uiresources/mgr_devices.h"
+
+namespace {
+
+zvt::XServer g_x;
+
+int brightness(uint32_t p) {
+  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
+}
+
+struct Drawn {
+  HWND window;
+  int word;
+  int ticks;
+};
+
+// The checks end the loop once the window shows and nothing waits to be
+// painted; a bound on their number only guards against a hang.
+int drawn_check(void* data, void*) {
+  auto* d = static_cast<Drawn*>(data);
+  if (++d->ticks > 5000 || (IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0)) {
+    d->word = 0;
+    return 0;
+  }
+  return 1;
+}
+
+// Runs the kernel's event loop until the window shows and is drawn, then
+// waits until the X server has every change.
+void run_until_drawn(HWND window) {
+  Drawn d{window, 1, 0};
+  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
+  _ui_krn_event_loop(1, &d.word);
+  plat::present_flush();
+  ASSERT_LE(d.ticks, 5000) << "the window never showed";
+}
+
+bool g_views = false;
+
+const char* options(const char* name) {
+  return g_views && std::string(name) == "UI_WINDOWLESS" ? "T" : nullptr;
+}
+
+// The window that shows the component: its own, or with views the one of
+// the window object hosting its view's tree.
+HWND window_of(DBHandle c) {
+  const void* parts = _ui_attr_retrieve_ptr(c, UI_class_parts_Attr);
+  if (parts == nullptr) return nullptr;
+  if (!g_views) return static_cast<HWND const*>(parts)[0];
+  ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t* const*>(parts)[0]);
+  return host != nullptr ? host->window : nullptr;
+}
+
+// The component's rectangle on the screen.
+RECT screen_rect(DBHandle c) {
+  int x = 0, y = 0;
+  EXPECT_EQ(_ui_get_screen_pos(c, &x, &y), 1);
+  return RECT{x, y, x + _ui_attr_retrieve_int(c, UI_width_Attr), y + _ui_attr_retrieve_int(c, UI_height_Attr)};
+}
+
+const char* const kText =
+    "(Dialog shop (Components (MenuBar bar file edit view))\n"
+    " (Resources (.Label \"Shop\") (.X_Pos 100) (.Y_Pos 100)))\n"
+    "(MenuPane file (Components (PushButton open) (PushButton quit))\n"
+    " (Resources (.Label \"&File\") (open.Label \"&Open\") (quit.Label \"&Quit\")))\n"
+    "(MenuPane edit (Components (PushButton cut) (PushButton paste))\n"
+    " (Resources (.Label \"&Edit\") (cut.Label \"Cu&t\") (paste.Label \"&Paste\")))\n"
+    "(MenuPane view (Components (PushButton zoom))\n"
+    " (Resources (.Label \"&View\") (zoom.Label \"&Zoom\")))\n";
+
+// A title's rectangle on the screen.
+RECT title_rect(DBHandle bar, const char* name) {
+  int r[4] = {};
+  EXPECT_EQ(_ui_krn_do_operation(bar, UI_get_item_rect_Op, name, r), 0);
+  int x = 0, y = 0;
+  EXPECT_EQ(_ui_get_screen_pos(bar, &x, &y), 1);
+  return RECT{x + r[0], y + r[1], x + r[0] + r[2], y + r[1] + r[3]};
+}
+
+// How much lighter a title's top edge is than its bottom edge: a raised
+// (hot) title is lit from above, a sunken (pressed) one from below, a
+// plain one not at all.
+int relief(const zvt::ScreenShot& shot, const RECT& r) {
+  int top = 0, bottom = 0;
+  for (int x = r.left + 3; x < r.right - 3; ++x) {
+    top += brightness(shot.pixel(x, r.top));
+    bottom += brightness(shot.pixel(x, r.bottom - 1));
+  }
+  return (top - bottom) / std::max(1, static_cast<int>(r.right - r.left - 6));
+}
+
+// Rows of a rectangle that hold some ink: pixels far from the bar's face.
+int inked_rows(const zvt::ScreenShot& shot, const RECT& r, uint32_t face) {
+  int rows = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    bool ink = false;
+    for (int x = r.left; x < r.right && !ink; ++x) ink = std::abs(brightness(shot.pixel(x, y)) - brightness(face)) > 150;
+    rows += ink ? 1 : 0;
+  }
+  return rows;
+}
+
+// How far a title's outline lies from the bar's face, on average: a
+// highlighted title is framed, a plain one is not.
+int outline(const zvt::ScreenShot& shot, const RECT& r, uint32_t face) {
+  int sum = 0, n = 0;
+  for (int x = r.left; x < r.right; ++x) {
+    for (const int y : {static_cast<int>(r.top), static_cast<int>(r.bottom - 1)}) {
+      sum += std::abs(brightness(shot.pixel(x, y)) - brightness(face));
+      ++n;
+    }
+  }
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (const int x : {static_cast<int>(r.left), static_cast<int>(r.right - 1)}) {
+      sum += std::abs(brightness(shot.pixel(x, y)) - brightness(face));
+      ++n;
+    }
+  }
+  return n > 0 ? sum / n : 0;
+}
+
+// One display mode per process: each run picks its test by GTEST_FILTER.
+void titles_on_screen(bool views) {
+  static bool started = false;
+  if (started) GTEST_SKIP() << "one display mode per process";
+  started = true;
+  g_views = views;
+  ui_platform_upcalls p{};
+  p._ui_getenv_hidden = options;
+  ui_platform_upcalls_install(p);
+  if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+  static std::string program = "uimenubar_screen_tests";
+  static char* args[] = {program.data(), nullptr};
+  int count = 1;
+  ASSERT_EQ(_ui_initialize(&count, args, "ZvMenuBarScreen", "zvmenubarscreen"), 0);
+  ASSERT_EQ(_ui_open_application("ZvMenuBarScreen", "zvmenubarscreen"), 0);
+  const DBHandle dialog = _ui_mgr_create_device_from_string("shop", "shop", kText, 0);
+  ASSERT_NE(dialog, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_mgr_manage("shop"), 0);
+  HWND dialog_window = window_of(_ui_krn_global_device_hash_find("shop"));
+  ASSERT_NE(dialog_window, nullptr);
+  run_until_drawn(dialog_window);
+  ASSERT_EQ(_ui_krn_resize(dialog, 100, 100, 400, 160), 0);
+  run_until_drawn(dialog_window);
+  const DBHandle bar = _ui_krn_find_in_device(dialog, "bar");
+  ASSERT_NE(bar, DB_HANDLE_ERROR);
+  HWND bar_window = window_of(bar);
+  ASSERT_NE(bar_window, nullptr);
+  ASSERT_EQ(_ui_sysdep_index(), views ? 4 : 2);
+
+  // The pointer rests on File; Alt+E opens Edit's menu from the keyboard.
+  const RECT file = title_rect(bar, "file"), edit = title_rect(bar, "edit"), view = title_rect(bar, "view");
+  plat::inject_mouse_move((file.left + file.right) / 2, (file.top + file.bottom) / 2);
+  run_until_drawn(bar_window);
+  if (views) {
+    // The windowless dialog without a focused component dispatches no
+    // keys: the kernel's mnemonic call stands in for Alt+E.
+    DBHandle owner = DB_HANDLE_ERROR;
+    ASSERT_EQ(_ui_krn_mnemonic(dialog, _ui_krn_mnemonic_key('E'), &owner), 1);
+    EXPECT_EQ(owner, bar);
+  } else {
+    plat::inject_key(VK_MENU, true);
+    plat::inject_key('E', true);
+    plat::inject_key('E', false);
+    plat::inject_key(VK_MENU, false);
+  }
+  run_until_drawn(bar_window);
+  ASSERT_EQ(_ui_attr_retrieve_int(_ui_krn_find_in_device(dialog, "edit"), UI_managed_Attr), 1);
+  RECT whole = screen_rect(bar);
+  const zvt::ScreenShot hot = g_x.shot(whole.left, whole.top, whole.right - whole.left, whole.bottom - whole.top,
+                                       std::string(ZV_SCREEN_DIR) + (views ? "/menubar_views" : "/menubar") +
+                                           "_hot_pressed.png");
+  EXPECT_EQ(hot.translucent, 0);
+  ASSERT_FALSE(hot.rgb.empty());
+  // The face of the bar, inside the frame of a title.
+  const uint32_t face = hot.pixel(file.left + 4, file.top + 4);
+  EXPECT_GT(outline(hot, file, face), 30) << "the title under the pointer is hot";
+  EXPECT_GT(outline(hot, edit, face), 30) << "the open title is pressed";
+  if (views) {
+    // (The window mode's presenter shows the dialog's first width here.)
+    EXPECT_LT(outline(hot, view, face), 10) << "a plain title is not framed";
+    EXPECT_GE(inked_rows(hot, view, face), 4) << "and shows its text";
+  } else {
+    EXPECT_GT(relief(hot, file), 100) << "hot: raised";
+    EXPECT_LT(relief(hot, edit), -100) << "pressed: sunken";
+  }
+  ASSERT_EQ(_ui_krn_do_operation(bar, UI_menu_close_Op), 0);
+
+  // Too narrow for the three titles: the last goes to a second row.
+  const int narrow = (view.left - file.left) + (view.right - view.left) / 2;
+  ASSERT_EQ(_ui_krn_resize(bar, _ui_attr_retrieve_int(bar, UI_x_Attr), _ui_attr_retrieve_int(bar, UI_y_Attr),
+                           narrow + 4, _ui_attr_retrieve_int(bar, UI_height_Attr)),
+            0);
+  run_until_drawn(bar_window);
+  const RECT second = title_rect(bar, "view"), first = title_rect(bar, "file");
+  EXPECT_EQ(second.top, first.bottom) << "one row below";
+  EXPECT_EQ(second.left, first.left);
+  whole = screen_rect(bar);
+  const zvt::ScreenShot wrapped = g_x.shot(whole.left, whole.top, whole.right - whole.left,
+                                           whole.bottom - whole.top,
+                                           std::string(ZV_SCREEN_DIR) + (views ? "/menubar_views" : "/menubar") +
+                                               "_two_rows.png");
+  ASSERT_FALSE(wrapped.rgb.empty());
+  const uint32_t wrapped_face = wrapped.pixel(second.right - 2, second.top + 2);
+  EXPECT_GE(inked_rows(wrapped, first, wrapped_face), 4) << "File's text in the first row";
+  EXPECT_GE(inked_rows(wrapped, second, wrapped_face), 4) << "View's text in the second row";
+  EXPECT_LT(outline(wrapped, second, wrapped_face), 10) << "a plain title is not framed";
+  EXPECT_LE(second.bottom, whole.bottom) << "the bar grew by the second row";
+
+  _ui_mgr_unmanage("shop");
+  plat::present_flush();
+  _ui_terminate();
+  g_x.stop();
+}
+
+TEST(MenuBarOnScreen, WindowsShowHotPressedAndWrappedTitles) { titles_on_screen(false); }
+TEST(MenuBarOnScreen, ViewsShowHotPressedAndWrappedTitles) { titles_on_screen(true); }
+
+}  // namespace
