@@ -583,8 +583,13 @@ int flyout_get_nursery(DBHandle b, DBHandle child, DBHandle* out) {
   return 0;
 }
 
+// The view or window that had the focus may already be gone with the
+// rest of the dialog: it does not get the focus back.
+void forget_focus(DBHandle b) { _ui_attr_modify_value(b, UI_container_Attr, static_cast<void*>(nullptr)); }
+
 int flyout_unrealize(DBHandle b) {
   if (!realized(b)) return 0;
+  forget_focus(b);
   close_popup(b);
   DBHandle* list = nullptr;
   const int n = _ui_krn_build_complete_child_list(b, 1, &list);
@@ -595,6 +600,7 @@ int flyout_unrealize(DBHandle b) {
 
 int flyout_destroy(DBHandle b) {
   if (realized(b)) {
+    forget_focus(b);
     close_popup(b);
     fly_destroy(b);
   }

@@ -228,12 +228,9 @@ DBHandle item_at(DBHandle tb, int x, int y, int* rx, int* ry) {
   *rx = *ry = -32768;
   if (x < 0 || y < 0 || x >= get(tb, UI_width_Attr) || y >= get(tb, UI_height_Attr))
     return DB_HANDLE_ERROR;
-  DBHandle* list = nullptr;
-  const int n = _ui_krn_build_complete_child_list(tb, 0, &list);
   DBHandle found = DB_HANDLE_ERROR;
-  for (int i = 0; i < n && found == DB_HANDLE_ERROR; ++i) {
-    const DBHandle c = list[i];
-    if (get(c, UI_visible_Attr, 1) == 0) continue;
+  for (DBHandle c : items(tb)) {
+    if (found != DB_HANDLE_ERROR || get(c, UI_visible_Attr, 1) == 0) continue;
     const int cx = get(c, UI_x_Attr), cy = get(c, UI_y_Attr);
     if (x >= cx && y >= cy && x < cx + get(c, UI_width_Attr) && y < cy + get(c, UI_height_Attr)) {
       found = c;
@@ -241,7 +238,6 @@ DBHandle item_at(DBHandle tb, int x, int y, int* rx, int* ry) {
       *ry = y - cy;
     }
   }
-  _ui_krn_free_list(&list);
   return found;
 }
 

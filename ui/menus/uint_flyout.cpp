@@ -144,10 +144,13 @@ void invalidate_arrow(DBHandle b) {
   }
 }
 
+// The outer and the popup windows are real ones.
+DBHandle owner_of(HWND w) { return static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA)); }
+
 LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT handled = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &handled) != 0) return handled;
-  const DBHandle b = comp::from_window(w);
+  const DBHandle b = owner_of(w);
   if (!live(b)) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
     case WM_SETCURSOR: set_cursor(b); return 1;
@@ -227,7 +230,7 @@ bool capture_lost_abroad(HWND to) {
 }
 
 LRESULT popup_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
-  const DBHandle b = comp::from_window(w);
+  const DBHandle b = owner_of(w);
   const bool mouse = message >= WM_MOUSEFIRST && message <= WM_MOUSELAST;
   LRESULT handled = 0;
   if (!mouse && _uint_vwin_parent_proc(w, message, wparam, lparam, &handled) != 0) return handled;

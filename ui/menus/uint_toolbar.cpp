@@ -150,7 +150,8 @@ LRESULT paint(HWND w) {
 LRESULT toolbar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   LRESULT handled = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &handled) != 0) return handled;
-  const DBHandle tb = comp::from_window(w);
+  // The toolbar's own window is a real one.
+  const auto tb = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
   if (!live(tb)) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
     case WM_SETCURSOR:

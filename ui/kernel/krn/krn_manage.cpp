@@ -328,7 +328,7 @@ int _ui_krn_manage_sub_tree(DBHandle component) {
 }
 
 int _ui_krn_unmanage_sub_tree(DBHandle component) {
-  mng_set(component, UI_managed_Attr, 0);
+  if (_ui_krn_has_attr(component, UI_managed_Attr) != 0) mng_set(component, UI_managed_Attr, 0);
   _ui_krn_take_focus_from(component);
   std::vector<DBHandle> order;
   mng_post_order(component, &order, true);

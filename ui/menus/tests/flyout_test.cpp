@@ -1,0 +1,193 @@
+// The FlyOutButton: its one toolbar, the item it shows beside its arrow,
+// the popup copy opened beside it by the arrow and closed by a choice,
+// Escape, a click elsewhere or a lost capture, its sensitivity taken from
+// the toolbar's items, the arrow's hover, and the toolbar turned into a
+// cascade inside a menu.
+#include <string>
+#include <vector>
+
+#include "plat/metrics.h"
+#include "toolbar_fixture.h"
+#include "uiresources/instances.h"
+
+namespace menu_tests {
+namespace {
+
+class FlyOutTest : public ToolBarFixture {
+ protected:
+  // A dialog with a label and the button "fb" on its right; the toolbar
+  // "tools" holds the items a, b and c.
+  DBHandle button(const std::string& resources = "", const std::string& bar_resources = "") {
+    std::string said;
+    d_ = dialog(
+        "(Dialog NAME (Components (Label l) (FlyOutButton fb tools)) (Resources (.Layout (Grid (Rows 1) "
+        "(Cols 1 1) l fb)) (l.Label \"Tools\")" +
+            resources +
+            "))(ToolBar tools (Components (PushButton a) (PushButton b) (PushButton c)) (Resources (a.Label "
+            "\"Alpha\") (b.Label \"Beta\") (c.Label \"Gamma\")" +
+            bar_resources + "))",
+        &said);
+    EXPECT_NE(d_, DB_HANDLE_ERROR) << said;
+    if (d_ == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+    tools_ = find(d_, "tools");
+    return find(d_, "fb");
+  }
+  static DBHandle copy_of(DBHandle b) { return _ui_krn_get_sub_component(b, 0); }
+  static bool open(DBHandle b) { return get(b, UI_shown_Attr) != 0; }
+  // The arrow sits at the button's right end.
+  static void press_arrow(DBHandle b) {
+    point_at(b, get(b, UI_width_Attr) - 3, get(b, UI_height_Attr) / 2);
+    press(true);
+    press(false);
+  }
+  // The copy of the named item in the popup.
+  static DBHandle copied(DBHandle b, const char* name) {
+    const DBHandle copy = copy_of(b);
+    for (int i = 0; i < db_num_subkeys(copy); ++i) {
+      const DBHandle k = db_subkey_by_index(copy, i);
+      if (std::string(db_key_name(k)) == name) return k;
+    }
+    return DB_HANDLE_ERROR;
+  }
+
+ public:
+  DBHandle d_ = DB_HANDLE_ERROR, tools_ = DB_HANDLE_ERROR;
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, FlyOutTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, FlyOutTest, ::testing::Values(Mode::views));
+
+TEST_P(FlyOutTest, TheButtonHoldsOneToolBarShowingItsFirstItemBesideTheArrow) {
+  const DBHandle b = button();
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  ASSERT_NE(tools_, DB_HANDLE_ERROR);
+  zvt::CaptureStd capture(2);
+  EXPECT_EQ(_ui_krn_do_operation(b, UI_add_component_Op, "more", "ToolBar", 0), -1);
+  EXPECT_NE(capture.text().find("FlyOutButton AddComponent: A child already exists"), std::string::npos)
+      << capture.text();
+  EXPECT_EQ(text(tools_, UI_item_visible_Attr), "a");
+  // The toolbar is as large as its shown item; the arrow takes the rest.
+  const DBHandle a = find(d_, "a");
+  EXPECT_EQ(get(tools_, UI_width_Attr), get(a, UI_width_Attr));
+  EXPECT_EQ(get(tools_, UI_x_Attr), 0);
+  EXPECT_GT(get(b, UI_width_Attr), get(tools_, UI_width_Attr));
+  EXPECT_EQ(get(a, UI_x_Attr), 0);
+}
+
+TEST_P(FlyOutTest, TheArrowOpensACopyOfTheToolBarOnTheRightOrNearTheEdgeOnTheLeft) {
+  for (const bool near_edge : {false, true}) {
+    SCOPED_TRACE(near_edge ? "near the right edge" : "room on the right");
+    const DBHandle b = button();
+    ASSERT_NE(b, DB_HANDLE_ERROR);
+    show(d_, 300, 60);
+    if (near_edge) {
+      // The work area ends a little after the button.
+      const LONG right = screen_point(b, get(b, UI_width_Attr) + 20, 0).x;
+      plat::set_monitors({plat::Monitor{{0, 0, right, 1080}, {0, 0, right, 1080}}});
+    }
+    press_arrow(b);
+    ASSERT_TRUE(open(b));
+    const DBHandle copy = copy_of(b);
+    ASSERT_NE(copy, DB_HANDLE_ERROR);
+    // The popup holds a copy of every item, laid out as a toolbar.
+    ASSERT_NE(copied(b, "c"), DB_HANDLE_ERROR);
+    const POINT at = screen_point(b, 0, 0);
+    const POINT first = screen_point(copied(b, "a"), 0, 0);
+    const POINT last = screen_point(copied(b, "c"), get(copied(b, "c"), UI_width_Attr), 0);
+    if (near_edge) {
+      EXPECT_LE(last.x, at.x);
+    } else {
+      EXPECT_GE(first.x, at.x + get(b, UI_width_Attr));
+    }
+    EXPECT_EQ(_ui_top_active_menu(), tools_);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_P(FlyOutTest, AChosenItemIsActivatedAndWithAutoCopyShownInPlace) {
+  for (const bool auto_copy : {true, false}) {
+    SCOPED_TRACE(auto_copy ? "AutoCopy" : "no AutoCopy");
+    const DBHandle b = button(auto_copy ? "" : " (fb.AutoCopy False)");
+    ASSERT_NE(b, DB_HANDLE_ERROR);
+    show(d_, 300, 60);
+    listen(tools_);
+    listen(find(d_, "c"));
+    activated().clear();
+    press_arrow(b);
+    ASSERT_TRUE(open(b));
+    // A release outside the items (on the arrow) leaves the popup open.
+    EXPECT_TRUE(open(b));
+    const DBHandle c = copied(b, "c");
+    ASSERT_NE(c, DB_HANDLE_ERROR);
+    click_at(c, 4, 4);
+    EXPECT_FALSE(open(b));
+    EXPECT_EQ(activated(), (std::vector<std::string>{"tools", "c"}));
+    EXPECT_EQ(text(tools_, UI_last_entered_item_Attr), "c");
+    EXPECT_EQ(text(tools_, UI_item_visible_Attr), auto_copy ? "c" : "a");
+    // The copy's items go with the popup.
+    EXPECT_EQ(db_num_subkeys(copy_of(b)), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_P(FlyOutTest, EscapeAClickElsewhereOrALostGrabClosesThePopup) {
+  const struct {
+    const char* what;
+    void (*close)(FlyOutTest*, DBHandle);
+  } cases[] = {
+      {"Escape", [](FlyOutTest*, DBHandle) { type(VK_ESCAPE); }},
+      {"click on the label", [](FlyOutTest* t, DBHandle) { click_at(find(t->d_, "l"), 3, 3); }},
+      {"capture taken away",
+       [](FlyOutTest*, DBHandle) {
+         // The window holding the pointer for the popup is told so.
+         HWND holder = GetCapture();
+         ASSERT_NE(holder, nullptr);
+         SendMessageW(holder, WM_CANCELMODE, 0, 0);
+         pump();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DBHandle b = button();
+    ASSERT_NE(b, DB_HANDLE_ERROR);
+    show(d_, 300, 60);
+    press_arrow(b);
+    ASSERT_TRUE(open(b));
+    c.close(this, b);
+    EXPECT_FALSE(open(b));
+    EXPECT_NE(_ui_top_active_menu(), tools_);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_P(FlyOutTest, TheButtonIsInsensitiveWhileNoItemIs) {
+  const DBHandle b = button();
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  EXPECT_EQ(get(b, UI_sensitive_Attr), 1);
+  for (const char* name : {"a", "b", "c"})
+    _ui_krn_modify(find(d_, name), UI_sensitive_Attr, 0, 0);
+  pump();
+  EXPECT_EQ(get(b, UI_sensitive_Attr), 0);
+  _ui_krn_modify(find(d_, "b"), UI_sensitive_Attr, 1, 0);
+  pump();
+  EXPECT_EQ(get(b, UI_sensitive_Attr), 1);
+  // The application's own value still holds it back.
+  _ui_krn_modify(b, UI_sensitive_Attr, 0, 0);
+  EXPECT_EQ(get(b, UI_sensitive_Attr), 0);
+}
+
+TEST_P(FlyOutTest, TheArrowsHoverMakesTheShownItemHot) {
+  const DBHandle b = button();
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  show(d_, 300, 60);
+  point_at(b, get(b, UI_width_Attr) - 3, get(b, UI_height_Attr) / 2);
+  EXPECT_EQ(static_cast<DBHandle>(get(tools_, UI_last_entered_item_id_Attr)), find(d_, "a"));
+  point_at(find(d_, "l"), 2, 2);
+  EXPECT_EQ(static_cast<DBHandle>(get(tools_, UI_last_entered_item_id_Attr)), DB_HANDLE_ERROR);
+}
+
+}  // namespace
+}  // namespace menu_tests
