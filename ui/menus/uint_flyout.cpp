@@ -117,8 +117,17 @@ void paint_frame(DBHandle b, HWND w, ui_gc_t* target) {
 HWND* window_parts(DBHandle b) { return reinterpret_cast<HWND*>(parts_of(b)); }
 HWND popup_window(DBHandle b) { return static_cast<HWND>(_ui_attr_retrieve_ptr(b, kDependentData)); }
 
+// A virtual child paints through its host; a real window through its own
+// paint.
 LRESULT paint_through(HWND w) {
   PAINTSTRUCT ps{};
+  if (IsWindow(w) != FALSE) {
+    ui_gc_t gc{};
+    _ui_gr_begin_paint(w, &ps, &gc);
+    SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(ps.hdc), PRF_CLIENT);
+    _ui_gr_end_paint(w, &ps, &gc);
+    return 0;
+  }
   HDC dc = _uint_vwin_begin_paint(w, &ps);
   _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
   _uint_vwin_end_paint(w, &ps);

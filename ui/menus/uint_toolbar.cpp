@@ -139,8 +139,17 @@ LRESULT print_client(DBHandle tb, HWND w, WPARAM wparam, LPARAM lparam, bool but
   return 0;
 }
 
+// A virtual child paints through its host; a real window through its own
+// paint.
 LRESULT paint(HWND w) {
   PAINTSTRUCT ps{};
+  if (IsWindow(w) != FALSE) {
+    ui_gc_t gc{};
+    _ui_gr_begin_paint(w, &ps, &gc);
+    SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(ps.hdc), PRF_CLIENT);
+    _ui_gr_end_paint(w, &ps, &gc);
+    return 0;
+  }
   HDC dc = _uint_vwin_begin_paint(w, &ps);
   _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
   _uint_vwin_end_paint(w, &ps);
