@@ -35,6 +35,8 @@
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/instances.h"
 #include "uiresources/key_table.h"
+#include "uiresources/trail.h"
+#include "uiresources/valtext.h"
 
 namespace tbar {
 
@@ -112,7 +114,6 @@ ui_method g_super_background = nullptr;
 
 namespace {
 
-using trail_fn = int (*)(DBHandle, int);
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
 const double kZeroSize = 0.0;
@@ -565,6 +566,87 @@ int item_do_operation(DBHandle tb, ui_arg_cursor* args) {
   }
 }
 
+int copy_component(DBHandle tb, ui_arg_cursor* args) {
+  static const char* const who = "ToolBar CopyComponent";
+  const auto* device = static_cast<const char*>(args->next_ptr());
+  const auto* source_name = static_cast<const char*>(args->next_ptr());
+  const int where = args->next_int();
+  const auto* reference = static_cast<const char*>(args->next_ptr());
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  if (device == nullptr) {
+    _ui_msg_error(UI_MSG_USER, "%s: Source device name is NULL", who);
+    return -1;
+  }
+  if (source_name == nullptr) {
+    _ui_msg_error(UI_MSG_USER, "%s: Source component name is NULL", who);
+    return -1;
+  }
+  const DBHandle source = _ui_mgr_find_component(device, source_name);
+  if (source == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_USER, "%s: Could not find component named <%s> in device <%s>", who, source_name,
+                  device);
+    return -1;
+  }
+  if (reference != nullptr && where != 0 && where != 1) {
+    _ui_msg_error(UI_MSG_USER,
+                  "%s: New component must be inserted before (%s) or after (%s) an existing component", who,
+                  "UI_BEFORE", "UI_AFTER");
+    return -1;
+  }
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_USER, "%s: New component name is NULL", who);
+    return -1;
+  }
+  const int class_id = _ui_krn_get_class_id(source);
+  if (class_id == -1) {
+    _ui_msg_error(UI_MSG_USER, "%s: Invalid source component class", who);
+    return -1;
+  }
+  if (_ui_krn_child_class_allowed(UI_ToolBar_Class, class_id) == 0) {
+    _ui_msg_error(UI_MSG_USER, "%s: %s is not an allowed component class", who, _ui_krn_get_type_name(source));
+    return -1;
+  }
+  const DBHandle item = _ui_krn_copy_instance(tb, name, source);
+  if (item == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s - failed to create new %s instance under %s for %s",
+                  "toolbar_do_operation", _ui_krn_get_type_name(source), db_key_name(tb), name);
+    return -1;
+  }
+  if (reference != nullptr && db_move_key(tb, where, reference, name) != 1) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s - failed to move %s %s %s", "toolbar_do_operation", name,
+                  where != 0 ? "after" : "before", reference);
+    return -1;
+  }
+  realize_new(tb, item);
+  return settle_new(tb, item, false);
+}
+
+// ---- Trails ----------------------------------------------------------------------------------
+
+using trail_writer = int (*)(DBHandle, int);
+using trail_reader = int (*)(DBHandle, int, const WCHAR**);
+trail_writer g_super_write_trail = nullptr;
+trail_reader g_super_read_trail = nullptr;
+
+// The activated item goes into the trail with the Activate.
+int toolbar_write_trail(DBHandle tb, int action) {
+  if (action == kActActivate) return _ui_trail_write_last_entered_item(tb, action);
+  return g_super_write_trail != nullptr ? g_super_write_trail(tb, action) : 0;
+}
+
+int toolbar_read_trail(DBHandle tb, int action, const WCHAR** cursor) {
+  if (action != kActActivate) return g_super_read_trail != nullptr ? g_super_read_trail(tb, action, cursor) : 0;
+  void* value = nullptr;
+  const int count = read_attr(UI_last_entered_item_Attr, &value, cursor);
+  if (count < 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Error reading value of type <%d>", "read_attr", UI_KIND_ASCII);
+    return -1;
+  }
+  put(tb, UI_last_entered_item_Attr, reinterpret_cast<intptr_t>(value != nullptr ? value : ""));
+  _ui_trail_free_value(UI_KIND_ASCII, value, count);
+  return 0;
+}
+
 // ---- Orientation -----------------------------------------------------------------------------
 
 int set_orientation(DBHandle tb, int horizontal) {
@@ -724,6 +806,7 @@ int toolbar_do_operation(DBHandle tb, int operation, ui_arg_cursor* args) {
     case UI_add_component_Op: return add_component(tb, args);
     case UI_insert_component_Op: return insert_component(tb, args);
     case UI_delete_component_Op: return delete_component(tb, args);
+    case UI_copy_component_Op: return copy_component(tb, args);
     case UI_move_component_Op: return move_component(tb, args);
     case UI_item_modify_Op: return item_modify(tb, args);
     case UI_item_do_operation_Op: return item_do_operation(tb, args);
@@ -893,6 +976,10 @@ int _ui_toolbar_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class
     return -1;
   g_super_do_operation = m->do_operation;
   g_super_background = m->parent_draw_background;
+  g_super_write_trail = reinterpret_cast<trail_writer>(reinterpret_cast<void (*)()>(m->write_trail_data));
+  g_super_read_trail = reinterpret_cast<trail_reader>(reinterpret_cast<void (*)()>(m->read_trail_data));
+  m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(toolbar_write_trail));
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(toolbar_read_trail));
   b->init_instance = toolbar_init;
   b->create_instance = toolbar_create_instance;
   m->modify = toolbar_modify;

@@ -189,5 +189,32 @@ TEST_P(FlyOutTest, TheArrowsHoverMakesTheShownItemHot) {
   EXPECT_EQ(static_cast<DBHandle>(get(tools_, UI_last_entered_item_id_Attr)), DB_HANDLE_ERROR);
 }
 
+TEST_P(FlyOutTest, InAMenuTheToolBarBecomesACascadeWithItsItemsInASubmenu) {
+  std::string said;
+  d_ = dialog(
+      "(Dialog NAME (Components (Label l) (Menu m)) (Resources (.Layout (Grid (Rows 1) (Cols 1) l)) (l.Label "
+      "\"Tools\")))(MenuPane m (Components (PushButton first) (FlyOutButton fly shapes)) (Resources (first.Label "
+      "\"First\")))(ToolBar shapes (Components (PushButton circle) (PushButton square)) (Resources (.Label "
+      "\"Shapes\") (circle.Label \"Circle\") (square.Label \"Square\")))",
+      &said);
+  ASSERT_NE(d_, DB_HANDLE_ERROR) << said;
+  const DBHandle m = find(d_, "m"), shapes = find(d_, "shapes");
+  ASSERT_NE(shapes, DB_HANDLE_ERROR);
+  post(m, 150, 150);
+  pump();
+  const DBHandle cascade = _ui_krn_get_sub_component(shapes, 4);
+  const DBHandle submenu = _ui_krn_get_sub_component(shapes, 3);
+  ASSERT_NE(cascade, DB_HANDLE_ERROR);
+  ASSERT_NE(submenu, DB_HANDLE_ERROR);
+  EXPECT_EQ(std::string(db_key_name(cascade)), ".ToolBarFlyOutCascade");
+  EXPECT_EQ(_ui_krn_get_parent(find(d_, "circle")), submenu);
+  EXPECT_EQ(_ui_krn_get_parent(find(d_, "square")), submenu);
+  const auto* label = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(cascade, UI_label_Attr));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(std::u16string(label), u"Shapes");
+  // Inside the menu the button has no arrow: it is as wide as the cascade.
+  EXPECT_EQ(get(find(d_, "fly"), UI_width_Attr), get(cascade, UI_width_Attr));
+}
+
 }  // namespace
 }  // namespace menu_tests

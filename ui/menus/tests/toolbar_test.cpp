@@ -9,6 +9,7 @@
 #include "toolbar_fixture.h"
 #include "uikernel/geometry.h"
 #include "uiresources/instances.h"
+#include "uiresources/trail.h"
 
 namespace menu_tests {
 namespace {
@@ -313,6 +314,59 @@ TEST_P(ToolBarTest, TheHotItemFollowsThePointAndActivatesOnce) {
   EXPECT_EQ(_ui_krn_class_do_operation(tb, UI_activate_hot_item_Op), 0);
   pump();
   EXPECT_EQ(activated().size(), 1u);
+}
+
+TEST_P(ToolBarTest, ACopiedItemJoinsTheToolBarWhereAsked) {
+  const DBHandle tb = bar(kThree, kThreeLabels);
+  ASSERT_NE(tb, DB_HANDLE_ERROR);
+  const std::string device = db_key_name(d_);
+  EXPECT_EQ(op(tb, UI_copy_component_Op, device.c_str(), "a", 0, "c", "a2").first, 0);
+  EXPECT_EQ(names(tb), (std::vector<std::string>{"a", "b", "a2", "c"}));
+  const auto* label = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(find(d_, "a2"), UI_label_Attr));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(std::u16string(label), u"Alpha");
+  const auto missing = op(tb, UI_copy_component_Op, device.c_str(), "zz", 0, "c", "z2");
+  EXPECT_EQ(missing.first, -1);
+  EXPECT_NE(missing.second.find("ToolBar CopyComponent: Could not find component named <zz> in device <" + device +
+                                ">"),
+            std::string::npos)
+      << missing.second;
+}
+
+TEST_P(ToolBarTest, AnActivateLineOfATrailNamesTheItem) {
+  const DBHandle tb = bar(kThree, kThreeLabels);
+  ASSERT_NE(tb, DB_HANDLE_ERROR);
+  listen(tb);
+  activated().clear();
+  const std::string line = "~ Activate `" + std::string(db_key_name(d_)) + "` `tb` `c`\n";
+  const std::u16string wide(line.begin(), line.end());
+  {
+    zvt::CaptureStd capture(2);
+    _ui_trail_replay_line(wide.c_str());
+    pump();
+    EXPECT_EQ(text(tb, UI_last_entered_item_Attr), "c") << capture.text();
+  }
+  EXPECT_EQ(activated(), (std::vector<std::string>{"tb"}));
+}
+
+TEST_P(ToolBarTest, WithPopupType1TheOverflowGoesIntoAToolBarInTheMenu) {
+  const DBHandle tb = bar(kThree + std::string(" (PushButton d)"),
+                          kThreeLabels + std::string(" (d.Label \"Delta\") (.Collapsable False) (.PopupType 1)"));
+  ASSERT_NE(tb, DB_HANDLE_ERROR);
+  const DBHandle c = find(d_, "c"), dd = find(d_, "d");
+  ASSERT_EQ(_ui_krn_resize(tb, 0, 0, get(c, UI_x_Attr) + 4, get(tb, UI_height_Attr)), 0);
+  ASSERT_EQ(op(tb, UI_item_do_operation_Op, ".ToolBarCascade", UI_menu_popup_Op).first, 0);
+  pump();
+  const DBHandle menu = _ui_krn_get_sub_component(tb, 1);
+  const DBHandle inner = _ui_krn_get_sub_component(menu, 0);
+  ASSERT_NE(inner, DB_HANDLE_ERROR);
+  EXPECT_EQ(std::string(db_key_name(inner)), ".ToolBarMenuToolbar");
+  EXPECT_EQ(_ui_krn_get_parent(c), inner);
+  EXPECT_EQ(_ui_krn_get_parent(dd), inner);
+  // Every item is still the toolbar's: the inquiry lists them all.
+  EXPECT_EQ(names(tb), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(op(tb, UI_item_do_operation_Op, ".ToolBarCascade", UI_menu_close_Op).first, 0);
+  pump();
 }
 
 }  // namespace
