@@ -369,5 +369,27 @@ TEST_P(ToolBarTest, WithPopupType1TheOverflowGoesIntoAToolBarInTheMenu) {
   pump();
 }
 
+TEST_P(ToolBarTest, AWrappingToolBarStartsANewLineWhereAnItemDoesNotFit) {
+  const DBHandle tb = bar(kThree + std::string(" (PushButton d)"), kThreeLabels + std::string(" (d.Label \"Delta\")"));
+  ASSERT_NE(tb, DB_HANDLE_ERROR);
+  const DBHandle a = find(d_, "a"), b = find(d_, "b"), c = find(d_, "c"), dd = find(d_, "d");
+  const int w = get(a, UI_width_Attr), h = get(a, UI_height_Attr);
+  ASSERT_EQ(get(b, UI_width_Attr), w);
+  // Offered room for two and a half items, it keeps that width and asks
+  // for two lines.
+  int proposed[2] = {2 * w + w / 2, h};
+  EXPECT_EQ(_ui_krn_allow_resize(tb, proposed), 0);
+  EXPECT_EQ(proposed[0], 2 * w + w / 2);
+  EXPECT_EQ(proposed[1], 2 * h);
+  ASSERT_EQ(_ui_krn_resize(tb, 0, 0, proposed[0], proposed[1]), 0);
+  EXPECT_EQ(rect(a), (std::vector<int>{0, 0, w, h}));
+  EXPECT_EQ(rect(b), (std::vector<int>{w, 0, w, h}));
+  EXPECT_EQ(rect(c), (std::vector<int>{0, h, w, h}));
+  EXPECT_EQ(rect(dd), (std::vector<int>{w, h, w, h}));
+  // A size that fits is taken as it is.
+  int fits[2] = {4 * w, h};
+  EXPECT_EQ(_ui_krn_allow_resize(tb, fits), 1);
+}
+
 }  // namespace
 }  // namespace menu_tests
