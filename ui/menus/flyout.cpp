@@ -414,6 +414,54 @@ int add_component(DBHandle b, ui_arg_cursor* args) {
   return 0;
 }
 
+int copy_component(DBHandle b, ui_arg_cursor* args) {
+  static const char* const who = "FlyOutButton CopyComponent";
+  const auto* device = static_cast<const char*>(args->next_ptr());
+  const auto* source_name = static_cast<const char*>(args->next_ptr());
+  args->next_int();
+  args->next_ptr();
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  if (toolbar_of(b) != DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_USER, "%s: A child already exists", who);
+    return -1;
+  }
+  if (device == nullptr) {
+    _ui_msg_error(UI_MSG_USER, "%s: Source device name is NULL", who);
+    return -1;
+  }
+  if (source_name == nullptr) {
+    _ui_msg_error(UI_MSG_USER, "%s: Source component name is NULL", who);
+    return -1;
+  }
+  const DBHandle source = _ui_mgr_find_component(device, source_name);
+  if (source == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_USER, "%s: Could not find component named <%s> in device <%s>", who, source_name,
+                  device);
+    return -1;
+  }
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_USER, "%s: New component name is NULL", who);
+    return -1;
+  }
+  const int class_id = _ui_krn_get_class_id(source);
+  if (class_id == -1) {
+    _ui_msg_error(UI_MSG_USER, "%s: Invalid source component type", who);
+    return -1;
+  }
+  if (_ui_krn_child_class_allowed(UI_FlyOutButton_Class, class_id) == 0) {
+    _ui_msg_error(UI_MSG_USER, "%s: %s is not a valid component class", who, _ui_krn_get_type_name(source));
+    return -1;
+  }
+  const DBHandle tb = _ui_krn_copy_instance(b, name, source);
+  if (tb == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s - failed to create new %s instance under %s for %s",
+                  "flyout_do_operation", _ui_krn_get_type_name(source), db_key_name(b), name);
+    return -1;
+  }
+  settle_child(b, tb);
+  return 0;
+}
+
 int delete_component(DBHandle b, ui_arg_cursor* args) {
   const auto* name = static_cast<const char*>(args->next_ptr());
   if (name == nullptr) {
@@ -623,6 +671,7 @@ int flyout_do_operation(DBHandle b, int operation, ui_arg_cursor* args) {
   switch (operation) {
     case UI_add_component_Op: return add_component(b, args);
     case UI_delete_component_Op: return delete_component(b, args);
+    case UI_copy_component_Op: return copy_component(b, args);
     case UI_menu_popup_Op: return popup(b, 1, false);
     case UI_menu_close_Op:
       if (!in_menu(b)) return popup(b, 0, false);

@@ -8,6 +8,7 @@
 
 #include "plat/metrics.h"
 #include "toolbar_fixture.h"
+#include "uikernel/geometry.h"
 #include "uiresources/instances.h"
 
 namespace menu_tests {
@@ -31,6 +32,15 @@ class FlyOutTest : public ToolBarFixture {
     if (d_ == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
     tools_ = find(d_, "tools");
     return find(d_, "fb");
+  }
+  // Another dialog with a toolbar "spare" of two items; its name.
+  std::string dialog_with_toolbar() {
+    const DBHandle other = dialog(
+        "(Dialog NAME (Components (SubToolBar spare)) (Resources (.Layout (Grid (Rows 1) (Cols 1) spare))))"
+        "(ToolBar spare (Components (PushButton one) (PushButton two)) (Resources (one.Label \"One\") (two.Label "
+        "\"Two\")))");
+    EXPECT_NE(other, DB_HANDLE_ERROR);
+    return other != DB_HANDLE_ERROR ? db_key_name(other) : "";
   }
   static DBHandle copy_of(DBHandle b) { return _ui_krn_get_sub_component(b, 0); }
   static bool open(DBHandle b) { return get(b, UI_shown_Attr) != 0; }
@@ -214,6 +224,49 @@ TEST_P(FlyOutTest, InAMenuTheToolBarBecomesACascadeWithItsItemsInASubmenu) {
   EXPECT_EQ(std::u16string(label), u"Shapes");
   // Inside the menu the button has no arrow: it is as wide as the cascade.
   EXPECT_EQ(get(find(d_, "fly"), UI_width_Attr), get(cascade, UI_width_Attr));
+}
+
+TEST_P(FlyOutTest, AnEmptiedButtonTakesACopiedToolBarButNoSecondOne) {
+  const DBHandle b = button();
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  const std::string device = db_key_name(d_);
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_do_operation(b, UI_copy_component_Op, device.c_str(), "tools", 0, nullptr, "again"), -1);
+    EXPECT_NE(capture.text().find("FlyOutButton CopyComponent: A child already exists"), std::string::npos)
+        << capture.text();
+  }
+  {
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(_ui_krn_do_operation(b, UI_delete_component_Op, "tools"), 0) << capture.text();
+  }
+  EXPECT_EQ(find(d_, "tools"), DB_HANDLE_ERROR);
+  // Without a toolbar the button is insensitive.
+  int size[2] = {0, 0};
+  _ui_krn_get_size(b, size, nullptr);
+  EXPECT_EQ(get(b, UI_sensitive_Attr), 0);
+  const std::string other = dialog_with_toolbar();
+  {
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(_ui_krn_do_operation(b, UI_copy_component_Op, other.c_str(), "spare", 0, nullptr, "copied"), 0)
+        << capture.text();
+  }
+  const DBHandle copied_bar = find(d_, "copied");
+  ASSERT_NE(copied_bar, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_get_parent(copied_bar), b);
+  // The copy comes without items: the first one added is the one shown,
+  // and it makes the button sensitive.
+  {
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(_ui_krn_do_operation(copied_bar, UI_add_component_Op, "first", "PushButton", UI_label_Attr,
+                                   u"First", 0),
+              0)
+        << capture.text();
+  }
+  pump();
+  EXPECT_EQ(text(copied_bar, UI_item_visible_Attr), "first");
+  _ui_krn_get_size(b, size, nullptr);
+  EXPECT_EQ(get(b, UI_sensitive_Attr), 1);
 }
 
 }  // namespace
