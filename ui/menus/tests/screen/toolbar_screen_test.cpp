@@ -127,8 +127,10 @@ void expect_ink(DBHandle parent, const RECT& r, const std::vector<uint32_t>& rgb
 }
 
 const char* const kText =
-    "(Dialog tools (Components (SubToolBar bar) (FlyOutButton fly shapes))\n"
-    " (Resources (.Label \"Tools\") (.X_Pos 100) (.Y_Pos 100) (.Layout (Grid (Rows 1 1) (Cols 1) bar fly))))\n"
+    "(Dialog tools (Components (SubToolBar bar) (FlyOutButton fly shapes) (SubToolBar side))\n"
+    " (Resources (.Label \"Tools\") (.X_Pos 100) (.Y_Pos 100) (.Layout (Grid (Rows 1 1 1) (Cols 1) bar fly side))))\n"
+    "(ToolBar side (Components (PushButton up) (PushButton down))\n"
+    " (Resources (.Orientation 1) (.BackgroundColor 1) (up.Label \"Up\") (down.Label \"Down\")))\n"
     "(ToolBar bar (Components (PushButton open) (PushButton save) (PushButton print) (PushButton mail))\n"
     " (Resources (.Collapsable False) (.ValidDragSite True) (open.Label \"Open\") (save.Label \"Save\")\n"
     "  (print.Label \"Print\") (mail.Label \"Mail\")))\n"
@@ -149,6 +151,36 @@ TEST(ToolBarOnScreen, TheChevronsMenuAndTheFlyOutPopupShowTheirItems) {
   ASSERT_NE(dialog_window, nullptr);
   run_until_drawn(dialog_window);
 
+  // A vertical toolbar stacks its items; its own colour fills the room
+  // they leave, where the other toolbar shows the dialog's face.
+  const DBHandle side = _ui_krn_find_in_device(dialog, "side");
+  const DBHandle up = _ui_krn_find_in_device(dialog, "up"), down = _ui_krn_find_in_device(dialog, "down");
+  EXPECT_EQ(_ui_attr_retrieve_int(down, UI_y_Attr),
+            _ui_attr_retrieve_int(up, UI_y_Attr) + _ui_attr_retrieve_int(up, UI_height_Attr));
+  EXPECT_EQ(_ui_attr_retrieve_int(down, UI_x_Attr), _ui_attr_retrieve_int(up, UI_x_Attr));
+  uint32_t face = 0;
+  {
+    const RECT side_rect = screen_rect(side);
+    const std::vector<uint32_t> side_rgb = screen(side_rect, "vertical_toolbar");
+    ASSERT_FALSE(side_rgb.empty());
+    expect_ink(side, side_rect, side_rgb, {"up", "down"});
+    const int sw = side_rect.right - side_rect.left;
+    const int free_x = _ui_attr_retrieve_int(up, UI_width_Attr) + 2;
+    RECT whole{};
+    GetWindowRect(dialog_window, &whole);
+    const std::vector<uint32_t> dialog_rgb = screen(whole, "toolbars_in_dialog");
+    ASSERT_FALSE(dialog_rgb.empty());
+    const int dw = whole.right - whole.left;
+    // The dialog's face beside the fly-out button.
+    const RECT fly_at = screen_rect(_ui_krn_find_in_device(dialog, "fly"));
+    const int fx = fly_at.right - whole.left + 6, fy = (fly_at.top + fly_at.bottom) / 2 - whole.top;
+    ASSERT_LT(fx, dw);
+    face = dialog_rgb[static_cast<size_t>(fy * dw + fx)];
+    if (free_x < sw) {
+      EXPECT_NE(side_rgb[static_cast<size_t>(2 * sw + free_x)], face) << "the toolbar's colour, not the dialog's";
+    }
+  }
+
   // Less room than the items need: the last ones go behind the chevron.
   const DBHandle bar = _ui_krn_find_in_device(dialog, "bar");
   const DBHandle mail = _ui_krn_find_in_device(dialog, "mail");
@@ -163,6 +195,14 @@ TEST(ToolBarOnScreen, TheChevronsMenuAndTheFlyOutPopupShowTheirItems) {
   const std::vector<uint32_t> bar_rgb = screen(bar_rect, "toolbar_with_chevron");
   ASSERT_FALSE(bar_rgb.empty());
   expect_ink(bar, bar_rect, bar_rgb, {"open"});
+  // Between the last item and the chevron a toolbar of colour 255 shows the
+  // dialog's face.
+  const DBHandle open_item = _ui_krn_find_in_device(dialog, "open");
+  const int gap_x = _ui_attr_retrieve_int(open_item, UI_x_Attr) + _ui_attr_retrieve_int(open_item, UI_width_Attr) + 2;
+  ASSERT_LT(gap_x, _ui_attr_retrieve_int(chevron, UI_x_Attr));
+  EXPECT_EQ(bar_rgb[static_cast<size_t>(((bar_rect.bottom - bar_rect.top) / 2) * (bar_rect.right - bar_rect.left) + gap_x)],
+            face)
+      << "colour 255: the dialog shows through";
   // The chevron's arrow and the drag button's grip before the first item.
   const RECT chevron_rect = screen_rect(chevron);
   const int w = bar_rect.right - bar_rect.left;
