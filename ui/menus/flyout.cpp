@@ -689,7 +689,7 @@ int flyout_do_operation(DBHandle b, int operation, ui_arg_cursor* args) {
           _ui_krn_class_modify(tb, UI_item_visible_Attr, db_key_name(hot), 0);
       }
       intptr_t w[5] = {};
-      const int n = operation == UI_activate_item_Op ? 1 : 5;
+      const int n = item_op_words(operation);
       for (int i = 0; i < n; ++i) w[i] = reinterpret_cast<intptr_t>(args->next_ptr());
       return _ui_krn_class_do_operation(tb, operation, w[0], w[1], w[2], w[3], w[4]);
     }

@@ -99,6 +99,17 @@ void offsets(DBHandle tb, DBHandle item, int* o) {
   }
 }
 
+int item_op_words(int operation) {
+  switch (operation) {
+    case UI_select_item_Op:
+    case UI_pointer_motion_Op: return 5;
+    case UI_find_mnemonic_Op: return 4;
+    case UI_key_press_Op: return 3;
+    case UI_activate_item_Op: return 1;
+    default: return 0;
+  }
+}
+
 DBHandle slot(DBHandle c, int position) {
   const DBHandle s = _ui_krn_get_sub_component(c, position);
   return live(s) ? s : DB_HANDLE_ERROR;
@@ -832,7 +843,7 @@ int toolbar_do_operation(DBHandle tb, int operation, ui_arg_cursor* args) {
       if (!forwards_to_cascade(tb)) return super(tb, operation, args);
       const DBHandle cascade = slot(tb, kFlyCascade);
       intptr_t w[5] = {};
-      const int n = operation == UI_menu_close_Op ? 0 : (operation == UI_activate_item_Op ? 1 : 5);
+      const int n = item_op_words(operation);
       for (int i = 0; i < n; ++i) w[i] = reinterpret_cast<intptr_t>(args->next_ptr());
       const int result = _ui_krn_class_do_operation(cascade, operation, w[0], w[1], w[2], w[3], w[4]);
       if (result == 0 && operation != UI_menu_close_Op && operation != UI_find_mnemonic_Op) {

@@ -57,6 +57,8 @@ void margins(DBHandle tb, int* m);
 /// item has none, scaled.
 void offsets(DBHandle tb, DBHandle item, int* o);
 DBHandle slot(DBHandle c, int position);
+/// The argument words of the item operations a menu sends its items.
+int item_op_words(int operation);
 
 // ---- Layout (toolbar_layout.cpp) -----------------------------------------------------------
 

@@ -224,6 +224,17 @@ TEST_P(FlyOutTest, InAMenuTheToolBarBecomesACascadeWithItsItemsInASubmenu) {
   EXPECT_EQ(std::u16string(label), u"Shapes");
   // Inside the menu the button has no arrow: it is as wide as the cascade.
   EXPECT_EQ(get(find(d_, "fly"), UI_width_Attr), get(cascade, UI_width_Attr));
+  // The menu's keys reach the cascade through the button and its toolbar:
+  // Down twice selects it, Right opens its submenu.
+  for (const int key : {kKeyDown, kKeyDown, 5}) {
+    int not_consumed = 0;
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_class_do_operation(m, UI_key_press_Op, key << 16, &not_consumed), 0);
+    pump();
+  }
+  EXPECT_EQ(get(cascade, UI_highlight_Attr), 1);
+  EXPECT_EQ(_ui_krn_get_parent(submenu), cascade);
+  EXPECT_EQ(get(submenu, UI_managed_Attr), 1);
 }
 
 TEST_P(FlyOutTest, AnEmptiedButtonTakesACopiedToolBarButNoSecondOne) {
