@@ -280,5 +280,44 @@ TEST_P(FlyOutTest, AnEmptiedButtonTakesACopiedToolBarButNoSecondOne) {
   EXPECT_EQ(get(b, UI_sensitive_Attr), 1);
 }
 
+TEST_P(FlyOutTest, WhileOpenTheToolBarAndItsItemsAreShownByTheCopy) {
+  const DBHandle b = button();
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  show(d_, 300, 60);
+  int allowed = -1;
+  EXPECT_EQ(_ui_krn_class_do_operation(b, UI_popup_allowed_Op, &allowed), 0);
+  EXPECT_EQ(allowed, 1);
+  DBHandle shown = find(d_, "c");
+  EXPECT_EQ(_ui_krn_class_do_operation(tools_, UI_shown_component_Op, &shown), 0);
+  EXPECT_EQ(shown, find(d_, "c"));
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_class_do_operation(b, UI_flyout_show_popup_Op, 1), 0);
+  }
+  pump();
+  ASSERT_TRUE(open(b));
+  EXPECT_EQ(_ui_krn_class_do_operation(b, UI_popup_allowed_Op, &allowed), 0);
+  EXPECT_EQ(allowed, 0);
+  // The kernel asks where an item is shown: in the popup, by the copy.
+  shown = find(d_, "c");
+  EXPECT_EQ(_ui_krn_class_do_operation(tools_, UI_shown_component_Op, &shown), 0);
+  EXPECT_EQ(shown, copied(b, "c"));
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_do_operation(b, UI_menu_close_Op), 0);
+  }
+  pump();
+  EXPECT_FALSE(open(b));
+  EXPECT_EQ(_ui_krn_do_operation(b, UI_menu_popup_Op), 0);
+  pump();
+  EXPECT_TRUE(open(b));
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_class_do_operation(b, UI_flyout_show_popup_Op, -1), 0);
+  }
+  pump();
+  EXPECT_FALSE(open(b));
+}
+
 }  // namespace
 }  // namespace menu_tests
