@@ -892,7 +892,11 @@ int allow_resize(DBHandle tb, const int* proposed) {
   // The kernel's record takes the size the toolbar settles on.
   negotiate(tb, proposed[0], proposed[1], wanted[0], wanted[1], const_cast<int*>(proposed), nullptr,
             &changed, nullptr);
-  return changed != 0 ? 0 : 1;
+  if (changed == 0) return 1;
+  // The size is stored but the items are not laid out for it yet: the
+  // parent's resize must reach the toolbar.
+  put(tb, UI_resized_Attr, 0);
+  return 0;
 }
 
 int relayout(DBHandle tb) {

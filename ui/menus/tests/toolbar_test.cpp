@@ -391,5 +391,27 @@ TEST_P(ToolBarTest, AWrappingToolBarStartsANewLineWhereAnItemDoesNotFit) {
   EXPECT_EQ(_ui_krn_allow_resize(tb, fits), 1);
 }
 
+TEST_P(ToolBarTest, ANestedToolBarTooWideForItsLineIsAskedToWrap) {
+  std::string said;
+  d_ = dialog(
+      "(Dialog NAME (Components (SubToolBar outer)) (Resources (.Layout (Grid (Rows 1) (Cols 1) outer))))"
+      "(ToolBar outer (Components (SubToolBar inner)) (Resources))"
+      "(ToolBar inner (Components (PushButton a) (PushButton b) (PushButton c) (PushButton d)) (Resources (a.Label "
+      "\"Alpha\") (b.Label \"Beta\") (c.Label \"Gamma\") (d.Label \"Delta\")))",
+      &said);
+  ASSERT_NE(d_, DB_HANDLE_ERROR) << said;
+  const DBHandle outer = find(d_, "outer"), inner = find(d_, "inner");
+  ASSERT_NE(inner, DB_HANDLE_ERROR);
+  const DBHandle a = find(d_, "a"), c = find(d_, "c");
+  const int w = get(a, UI_width_Attr), h = get(a, UI_height_Attr);
+  ASSERT_EQ(get(inner, UI_width_Attr), 4 * w);
+  // Room for two items and a bit: the inner toolbar takes two lines.
+  ASSERT_EQ(_ui_krn_resize(outer, 0, 0, 2 * w + 5, 2 * h), 0);
+  EXPECT_EQ(get(inner, UI_height_Attr), 2 * h);
+  EXPECT_LE(get(inner, UI_width_Attr), 2 * w + 5);
+
+  EXPECT_EQ(rect(c), (std::vector<int>{0, h, w, h}));
+}
+
 }  // namespace
 }  // namespace menu_tests
