@@ -6,6 +6,7 @@
 
 #include "flyout_internal.h"
 #include "plat/gdi.h"
+#include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/thread.h"
 #include "plat/window.h"
@@ -24,6 +25,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uimenus/saveunder.h"
+#include "uiresources/trail.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/help.h"
 #include "uiplatform/uint.h"
@@ -42,6 +44,8 @@ using tbar::realized;
 namespace {
 
 constexpr int kKeyEscape = 1;
+// A popup fades in, or slides out of the button.
+constexpr DWORD kSlideTime = 100, kFadeTime = 200;
 ATOM g_button_atom = 0, g_popup_atom = 0;
 // The arrow the pointer is over (windows), for its hover look.
 HWND g_hover_arrow = nullptr;
@@ -370,6 +374,25 @@ int win_geometry(DBHandle b, const int* r, const int* a) {
   return 0;
 }
 
+bool system_setting(UINT action) {
+  BOOL on = FALSE;
+  SystemParametersInfoW(action, 0, &on, 0);
+  return on != FALSE;
+}
+
+// A slide goes away from the button, towards the side the popup is on;
+// none when the popup overlaps the button.
+DWORD slide_flags(DBHandle b, const int* r) {
+  HWND* p = window_parts(b);
+  RECT button{};
+  if (p == nullptr || GetWindowRect(p[0], &button) == FALSE) return 0;
+  if (r[0] >= button.right) return AW_SLIDE | AW_HOR_POSITIVE;
+  if (r[0] + r[2] <= button.left) return AW_SLIDE | AW_HOR_NEGATIVE;
+  if (r[1] >= button.bottom) return AW_SLIDE | AW_VER_POSITIVE;
+  if (r[1] + r[3] <= button.top) return AW_SLIDE | AW_VER_NEGATIVE;
+  return 0;
+}
+
 int win_show_popup(DBHandle b, bool animate, const int* r) {
   HWND pop = popup_window(b);
   if (pop == nullptr) return -1;
@@ -377,7 +400,17 @@ int win_show_popup(DBHandle b, bool animate, const int* r) {
   const int whole[4] = {0, 0, r[2], r[3]};
   if (get(b, UI_decorated_Attr, 1) != 0)
     _ui_style_window_shape(pop, get(b, UI_style_id_Attr, -1), popup_part(b), 0, whole);
-  (void)animate;
+  const DWORD slide = slide_flags(b, r);
+  if (animate && _ui_is_reading_trail() == 0 && system_setting(SPI_GETMENUANIMATION)) {
+    if (system_setting(SPI_GETMENUFADE)) {
+      _ui_saveunder_animate_window(pop, kFadeTime, AW_BLEND);
+      return 0;
+    }
+    if (slide != 0) {
+      _ui_saveunder_animate_window(pop, kSlideTime, slide);
+      return 0;
+    }
+  }
   _ui_saveunder_show_window(pop, SW_SHOWNA);
   return 0;
 }
