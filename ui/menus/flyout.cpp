@@ -542,7 +542,7 @@ int flyout_modify(DBHandle b, int attribute, const void* value, int count) {
     const int kind = v & 0x7F;
     if (kind == 1) v &= 0x80;
     if (kind == 6) v = (v & 0x80) | 5;
-    if (v != get(b, UI_display_flags_Attr)) {
+    if (v != (get(b, UI_display_flags_Attr) & 255)) {
       put(b, UI_display_flags_Attr, v);
       redraw(b);
     }

@@ -38,6 +38,7 @@ using tbar::get;
 using tbar::kDependentData;
 using tbar::kNoColor;
 using tbar::live;
+using tbar::part;
 using tbar::put;
 using tbar::realized;
 
@@ -56,11 +57,23 @@ void** parts_of(DBHandle b) { return static_cast<void**>(_ui_attr_retrieve_ptr(b
 // ---- Drawing -----------------------------------------------------------------------------------
 
 int arrow_state(DBHandle b, bool hover) {
-  if (get(b, UI_sensitive_Attr, 1) == 0) return 4;
+  const int flags = get(b, UI_display_flags_Attr) & 255, kind = flags & 0x7F;
+  if (get(b, UI_sensitive_Attr, 1) == 0) {
+    const bool tool = arrow_part(b) == part("SplitToolButtonHorzButton") || arrow_part(b) == part("SplitToolButtonVertButton");
+    return tool && (flags & 0x80) != 0 ? 8 : 4;
+  }
   if (popup_open(b)) return 2;
-  if (hover) return 1;
-  if (get(b, UI_highlight_Attr) != 0) return 7;
-  return 0;
+  int state = 0;
+  if (kind == 2) {
+    state = 2;
+  } else if (hover) {
+    state = 1;
+  } else if (get(b, UI_highlight_Attr) != 0) {
+    state = 7;
+  }
+  // A button drawn as part of a selected row keeps to the row's states.
+  if (kind == 5) return state == 1 || state == 7 ? 6 : 5;
+  return state;
 }
 
 void paint_arrow(DBHandle b, HWND w, ui_gc_t* target, bool hover) {

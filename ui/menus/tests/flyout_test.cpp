@@ -319,5 +319,28 @@ TEST_P(FlyOutTest, WhileOpenTheToolBarAndItsItemsAreShownByTheCopy) {
   EXPECT_FALSE(open(b));
 }
 
+TEST_P(FlyOutTest, TheButtonKeepsItsDecorationAndLookOnceManaged) {
+  const DBHandle b = button();
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_modify(b, UI_button_style_Attr, 3, 0), -1);
+    EXPECT_NE(capture.text().find("Cannot modify ButtonStyle after managing FlyOutButton:"), std::string::npos)
+        << capture.text();
+  }
+  EXPECT_EQ(get(b, UI_button_style_Attr), 2);
+  EXPECT_EQ(_ui_krn_modify(b, UI_decorated_Attr, 0, 0), 0);
+  EXPECT_EQ(get(b, UI_decorated_Attr), 1);
+  // Display kinds 1 and 6 are stored as 0 and 5; bit 7 stays.
+  const struct {
+    int given, stored;
+  } kinds[] = {{1, 0}, {6, 5}, {0x81, 0x80}, {0x86, 0x85}, {2, 2}, {0x1FF, 0xFF}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.given);
+    EXPECT_EQ(_ui_krn_class_modify(b, UI_display_flags_Attr, k.given, 0), 0);
+    EXPECT_EQ(get(b, UI_display_flags_Attr) & 0xFF, k.stored);
+  }
+}
+
 }  // namespace
 }  // namespace menu_tests
