@@ -224,6 +224,12 @@ TEST_P(FlyOutTest, InAMenuTheToolBarBecomesACascadeWithItsItemsInASubmenu) {
   EXPECT_EQ(std::u16string(label), u"Shapes");
   // Inside the menu the button has no arrow: it is as wide as the cascade.
   EXPECT_EQ(get(find(d_, "fly"), UI_width_Attr), get(cascade, UI_width_Attr));
+  // The toolbar still finds its items there: one can be deleted.
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_do_operation(shapes, UI_delete_component_Op, "square"), 0) << capture.text();
+  }
+  EXPECT_EQ(find(d_, "square"), DB_HANDLE_ERROR);
   // The menu's keys reach the cascade through the button and its toolbar:
   // Down twice selects it, Right opens its submenu.
   for (const int key : {kKeyDown, kKeyDown, 5}) {
