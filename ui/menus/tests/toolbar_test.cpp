@@ -290,6 +290,13 @@ TEST_P(ToolBarTest, MinVisibleItemsKeepsThatManyItemsAndTheChevronAtTheMinimum) 
   (void)minimum;
   EXPECT_EQ(get(tb, UI_min_width_Attr),
             get(find(d_, "a"), UI_width_Attr) + get(find(d_, "b"), UI_width_Attr) + get(chevron, UI_min_width_Attr));
+  // Changed on the managed toolbar, the minimum follows at once.
+  ASSERT_EQ(_ui_krn_modify(tb, UI_min_visible_items_Attr, 1, 0), 0);
+  EXPECT_EQ(get(tb, UI_min_width_Attr), get(find(d_, "a"), UI_width_Attr) + get(chevron, UI_min_width_Attr));
+  // With every item kept there is no chevron to keep room for.
+  ASSERT_EQ(_ui_krn_modify(tb, UI_min_visible_items_Attr, 3, 0), 0);
+  EXPECT_EQ(get(tb, UI_min_width_Attr), get(find(d_, "a"), UI_width_Attr) + get(find(d_, "b"), UI_width_Attr) +
+                                            get(find(d_, "c"), UI_width_Attr));
 }
 
 TEST_P(ToolBarTest, TheHotItemFollowsThePointAndActivatesOnce) {
