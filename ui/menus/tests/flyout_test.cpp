@@ -195,8 +195,10 @@ TEST_P(FlyOutTest, TheArrowsHoverMakesTheShownItemHot) {
   show(d_, 300, 60);
   point_at(b, get(b, UI_width_Attr) - 3, get(b, UI_height_Attr) / 2);
   EXPECT_EQ(static_cast<DBHandle>(get(tools_, UI_last_entered_item_id_Attr)), find(d_, "a"));
+  EXPECT_EQ(get(find(d_, "a"), UI_highlight_Attr), 1);
   point_at(find(d_, "l"), 2, 2);
   EXPECT_EQ(static_cast<DBHandle>(get(tools_, UI_last_entered_item_id_Attr)), DB_HANDLE_ERROR);
+  EXPECT_EQ(get(find(d_, "a"), UI_highlight_Attr), 0);
 }
 
 TEST_P(FlyOutTest, InAMenuTheToolBarBecomesACascadeWithItsItemsInASubmenu) {
