@@ -1,11 +1,12 @@
 // The menus' registration as a layer of the toolkit: the MenuPane,
-// CascadeButton and MenuBar classes.
+// CascadeButton, MenuBar, ToolBar and FlyOutButton classes.
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/layers.h"
 #include "uimenus/cascade.h"
 #include "uimenus/menubar.h"
 #include "uimenus/menupane.h"
+#include "uimenus/toolbar.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ void menus_install() {
   _ui_krn_set_class_provider(UI_MenuPane_Class, _ui_menu_get_methods);
   _ui_krn_set_class_provider(UI_CascadeButton_Class, _ui_cascadebtn_get_methods);
   _ui_krn_set_class_provider(UI_MenuBar_Class, _ui_menubar_get_methods);
+  _ui_krn_set_class_provider(UI_ToolBar_Class, _ui_toolbar_get_methods);
+  _ui_krn_set_class_provider(UI_FlyOutButton_Class, _ui_flyout_get_methods);
 }
 
 }  // namespace

@@ -92,7 +92,11 @@ int _ui_krn_unmanage(DBHandle component) {
     return 1;
   }
   if (methods->unmanage != nullptr && methods->unmanage(component) == -1) return 0;
-  if (mng_set(component, UI_managed_Attr, 0) != 0 || mng_set(component, UI_resized_Attr, 0) != 0 ||
+  // A class without its own _Managed is managed while _InitWidth is set
+  // (_ui_krn_is_managed): that is what goes back.
+  const int managed_id = _ui_krn_has_attr(component, UI_managed_Attr) != 0 ? UI_managed_Attr : UI_init_width_Attr;
+  if (mng_set(component, managed_id, managed_id == UI_managed_Attr ? 0 : -1) != 0 ||
+      mng_set(component, UI_resized_Attr, 0) != 0 ||
       mng_set(component, UI_x_Attr, kMngUnplaced) != 0) {
     return 0;
   }
@@ -324,7 +328,7 @@ int _ui_krn_manage_sub_tree(DBHandle component) {
 }
 
 int _ui_krn_unmanage_sub_tree(DBHandle component) {
-  mng_set(component, UI_managed_Attr, 0);
+  if (_ui_krn_has_attr(component, UI_managed_Attr) != 0) mng_set(component, UI_managed_Attr, 0);
   _ui_krn_take_focus_from(component);
   std::vector<DBHandle> order;
   mng_post_order(component, &order, true);
