@@ -46,6 +46,73 @@ void report_select(DBHandle c) {
   list_fire_select(c);
 }
 
+void report_update(DBHandle c) {
+  list_flush_select(c);
+  _ui_krn_do_action(c, kUpdate);
+}
+
+bool checkable(DBHandle c, int item) {
+  return list_item_check_visible(c, item) && list_item_check_sensitive(c, item) &&
+         list_item_selectable(c, item);
+}
+
+// Whether a point of the List lies on item i's check box: in the check
+// column, or anywhere on the row of a check list that selects nothing and
+// drags nothing.
+bool on_check_box(DBHandle c, int item, int x) {
+  if (!check_list(c) || !list_item_check_visible(c, item)) return false;
+  const int column =
+      x - get(c, UI_left_decor_dim_Attr) - get(c, kInnerShadow) + get(c, kHScrollPos);
+  if (column >= 0 && column < get(c, kCheckWidth)) return true;
+  return get(c, UI_selection_policy_Attr) == kNoSelect && get(c, UI_valid_drag_site_Attr) == 0;
+}
+
+// Whether a point lies on the header's check-all box.
+bool on_check_all(DBHandle c, int x, int y) {
+  const int top = get(c, UI_top_decor_dim_Attr), header = get(c, kHeaderHeight);
+  if (header <= 0 || y < top || y >= top + header) return false;
+  if ((get(c, UI_list_type_Attr) & (kTabBit | kCheckBit)) != (kTabBit | kCheckBit)) return false;
+  const int a = x - get(c, UI_left_decor_dim_Attr) - get(c, kCheckWidth) - get(c, kInnerShadow);
+  return a < 0;
+}
+
+// The check-all box: every checkable item unchecked when all are checked,
+// else checked; Update follows.
+void check_all(DBHandle c) {
+  put(c, UI_last_entered_item_id_Attr, -1);
+  const int count = list_checkable_count(c);
+  const int state = get(c, kCheckState) == count ? 0 : 1;
+  std::vector<int> states = ints(c, UI_item_states_Attr);
+  for (int i = 0; i < static_cast<int>(states.size()); ++i)
+    if (checkable(c, i)) states[static_cast<size_t>(i)] = state;
+  put_ints(c, UI_item_states_Attr, states);
+  put(c, kCheckState, state == 1 ? count : -count);
+  put(c, UI_focus_item_Attr, -1);
+  list_repaint(c);
+  report_update(c);
+}
+
+// A press on an item's check box toggles it (Update); lists that select
+// on the same click then select the item too (Select).
+void toggle_check(DBHandle c, int item, int modifiers) {
+  bool toggled = false;
+  if (checkable(c, item)) {
+    const Ints states(c, UI_item_states_Attr);
+    const bool checked = item < states.n && states[item] == 1;
+    put(c, UI_last_entered_item_id_Attr, item);
+    list_set_check_state(c, item, checked ? 0 : 1);
+    put(c, UI_focus_item_Attr, item);
+    list_repaint(c);
+    report_update(c);
+    toggled = true;
+  }
+  const int policy = get(c, UI_selection_policy_Attr);
+  if (toggled && policy != kBrowseSelect && policy != kExtendedSelect) return;
+  if (!list_item_selectable(c, item)) return;
+  list_select_item(c, item, modifiers, true);
+  report_select(c);
+}
+
 }  // namespace
 
 int list_item_at(DBHandle c, int x, int y) {
@@ -76,6 +143,10 @@ int list_item_at(DBHandle c, int x, int y) {
 void list_press(DBHandle c, long time, int modifiers, int x, int y) {
   if (get(c, UI_sensitive_Attr) == 0) return;
   Press& p = press_state();
+  if (on_check_all(c, x, y)) {
+    check_all(c);
+    return;
+  }
   const int id = list_item_at(c, x, y);
   const bool drag_site = get(c, UI_valid_drag_site_Attr) != 0;
   const bool near =
@@ -91,6 +162,10 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
     p.select_on_release = p.held = true;
     p.toggled = false;
     p.time = 0;
+  } else if (!is_group(id) && on_check_box(c, id, x)) {
+    // Held stays clear: the release reports nothing more.
+    toggle_check(c, id, modifiers);
+    p.time = time;
   } else if (!is_group(id)) {
     if (list_item_selectable(c, id)) {
       if (drag_site) {

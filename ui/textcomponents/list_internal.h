@@ -209,8 +209,9 @@ void list_release(DBHandle c);
 
 // ---- Windows and painting ----------------------------------------------------------------------
 
-/// Paints the List into a graphic context over rect (x, y, width, height).
-void list_paint(DBHandle c, const int* rect, void* graphics);
+/// Paints the List into a graphic context over rect (x, y, width, height),
+/// with the focused look when it has the keyboard focus.
+void list_paint(DBHandle c, const int* rect, void* graphics, bool focused);
 /// Whether the display draws into windows (else, when it draws at all,
 /// into views).
 bool list_has_windows();
@@ -222,7 +223,8 @@ void list_view_under_scroll_bars(DBHandle c);
 int list_realize(DBHandle c);
 /// Puts the window where the List is and repaints it; 0 or -1.
 int list_place(DBHandle c);
-/// Asks for a repaint of the window, when there is one.
+/// Redraws the items: systems before 6.2 paint the window at once, later
+/// ones (and views) invalidate it.
 void list_repaint(DBHandle c);
 /// Takes the window away; 0.
 int list_unrealize(DBHandle c);

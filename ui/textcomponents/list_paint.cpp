@@ -9,6 +9,10 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/graphics.h"
+#include "uicomponents/display_flags.h"
+#include "uikernel/relations.h"
+#include "uistyles/image_draw.h"
+#include "uistyles/images.h"
 #include "uistyles/richtext.h"
 #include "uistyles/styles.h"
 
@@ -22,6 +26,38 @@ constexpr int kNormal = 0, kFocused = 3, kDisabled = 4, kSelectedNotFocus = 2, k
 constexpr int kSelectionBackground = 26, kSelectionText = 27, kInsensitiveText = 23;
 
 bool shown(int colour) { return colour != -1 && colour != 255; }
+
+// A named image centred in a box, embossed when it stands for something
+// that cannot be used now.
+void draw_image(ui_gc_t* gc, const char* name, int x, int y, int width, int height,
+                bool disabled) {
+  if (name == nullptr || *name == 0) return;
+  ui_image_ref_t ref = _ui_image_ref(name);
+  if (_ui_image_resolve(&ref) != 0) return;
+  ref.x = x + (width - ref.width) / 2;
+  ref.y = y + (height - ref.height) / 2;
+  ref.gc = gc;
+  _ui_image_draw(&ref, disabled ? UI_DRAW_EMBOSS : 0);
+}
+
+// The check image of a state: unchecked, checked, mixed.
+const char* check_image(DBHandle c, int state) {
+  const int attribute = state == 1   ? UI_selected_image_Attr
+                        : state == 2 ? UI_dont_care_image_Attr
+                                     : UI_unselected_image_Attr;
+  return static_cast<const char*>(_ui_attr_retrieve_ptr(c, attribute));
+}
+
+// Whether the focus cues show: the device asks for them and the List is
+// not inside a popup.
+bool focus_cues(DBHandle c) {
+  return _ui_comp_display_bits23_clear(c) == 0 && _ui_krn_in_popup(c) == 0;
+}
+
+void focus_rect(ui_gc_t* gc, int x, int y, int width, int height) {
+  const ui_rect_t r{x, y, width, height};
+  _ui_gr_draw_focus_rect(gc, &r);
+}
 
 void fill(ui_gc_t* gc, int colour, int x, int y, int width, int height) {
   if (!shown(colour) || width <= 0 || height <= 0) return;
@@ -46,6 +82,31 @@ void draw_text(DBHandle c, ui_gc_t* gc, const char16_t* text, int part, int colo
                             gc);
 }
 
+// A List without items or groups shows its Label centred, one character
+// below the top (centred both ways when there is no room for that); an
+// empty Label on a focused List leaves a focus rectangle on the first cell.
+void paint_empty(DBHandle c, ui_gc_t* gc, int x, int y, int width, int height, bool sensitive,
+                 bool focused) {
+  const auto* label = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_label_Attr));
+  if (label == nullptr || *label == 0) {
+    if (focused && focus_cues(c)) focus_rect(gc, x, y, width, std::max(get(c, kCellHeight), 1));
+    return;
+  }
+  const int style = get(c, UI_style_id_Attr);
+  const DBHandle font = _ui_style_get_font(style, kItemPart, static_cast<DBHandle>(get(c, UI_font_Attr)));
+  ui_text_info_t info{};
+  info.style = style;
+  info.style_part = -1;
+  info.color_switch = -1;
+  SIZE size{};
+  _ui_rich_text_extent_tabbed(label, &info, 0, 0, nullptr, 0, font, &size);
+  const int char_w = list_char_width(c);
+  const int top = height < char_w + size.cy ? y + (height - size.cy) / 2 : y + char_w;
+  const int left = x + (width - size.cx) / 2;
+  const int colour = sensitive ? get(c, UI_foreground_color_Attr) : kInsensitiveText;
+  draw_text(c, gc, label, kItemPart, colour, left, top, size.cx, size.cy, {});
+}
+
 // The header: a cell of the header part per column, the first one over the
 // check boxes and images too, the last one to the right edge, each with its
 // column label.
@@ -59,8 +120,20 @@ void paint_header(DBHandle c, ui_gc_t* gc, const int* area, bool sensitive) {
   const int state = sensitive ? kNormal : kDisabled;
   int m[4] = {};
   _ui_style_get_margins(style, kHeaderPart, m);
+  // The check-all box: checked when every checkable item is, mixed when
+  // some are, disabled when none can be.
+  if (check_list(c)) {
+    const int count = list_checkable_count(c), sum = get(c, kCheckState);
+    const int all = count == 0 ? 1 : sum == count ? 1 : sum == -count ? 0 : 2;
+    const int check_w = get(c, kCheckWidth);
+    const int cell[4] = {area[0], area[1], check_w, area[3]};
+    _ui_style_draw_part(gc, style, kHeaderPart, state, cell, nullptr, nullptr);
+    draw_image(gc, check_image(c, all), area[0], area[1], check_w, area[3],
+               count == 0 || !sensitive);
+  }
   for (int k = 0; k < columns; ++k) {
-    const int left = k == 0 ? area[0] : start + stops[static_cast<size_t>(k - 1)];
+    const int left = k == 0 ? area[0] + (check_list(c) ? get(c, kCheckWidth) : 0)
+                            : start + stops[static_cast<size_t>(k - 1)];
     const int right = k + 1 < columns && static_cast<size_t>(k) < stops.size()
                           ? start + stops[static_cast<size_t>(k)]
                           : area[0] + area[2];
@@ -76,7 +149,7 @@ void paint_header(DBHandle c, ui_gc_t* gc, const int* area, bool sensitive) {
 
 }  // namespace
 
-void list_paint(DBHandle c, const int* rect, void* graphics) {
+void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
   auto* gc = static_cast<ui_gc_t*>(graphics);
   const int style = get(c, UI_style_id_Attr);
   const bool sensitive = get(c, UI_sensitive_Attr) != 0;
@@ -113,6 +186,20 @@ void list_paint(DBHandle c, const int* rect, void* graphics) {
   for (int& s : stops) s += x0 + get(c, kCheckWidth) + get(c, kImageWidth);
   const int n = item_count(c);
   const bool headings = group_h > 0 && starts.n > 0;
+  // The focused look: the List has the keyboard focus or shows a group's
+  // menu.
+  const bool look_focused = focused || get(c, kGroupMenuShown) != 0;
+  const bool highlight_label = get(c, UI_highlight_style_Attr) == 1;
+  const int check_w = get(c, kCheckWidth), image_w = get(c, kImageWidth);
+  const bool checks = check_list(c);
+  const Ints item_states(c, UI_item_states_Attr);
+  const Strings item_images(c, UI_item_image_Attr);
+  int im[4] = {};
+  _ui_style_get_margins(style, kItemPart, im);
+  if (labels.n == 0 && group_count(c) == 0) {
+    paint_empty(c, gc, x0, y0, width, bottom_y - y0, sensitive, look_focused);
+    return;
+  }
   // The rows from the top: items before the first group, then each group.
   int y = y0 - get(c, kVScrollPos) * (headings ? 1 : cell_h);
   const auto row = [&](int i) {
@@ -133,15 +220,29 @@ void list_paint(DBHandle c, const int* rect, void* graphics) {
           const int themed = _ui_style_get_text_color(style, kItemPart, selected_state);
           if (shown(themed)) text = themed;
         }
-      } else if (i == get(c, UI_focus_item_Attr) && get(c, kGroupMenuShown) != 0) {
+      } else if (i == get(c, UI_focus_item_Attr) && look_focused &&
+                 _ui_style_has_part_state(style, kItemPart, kFocused) != 0) {
         const int area[4] = {x0, y, width, cell_h};
         _ui_style_draw_part(gc, style, kItemPart, kFocused, area, nullptr, nullptr);
       }
-      int m[4] = {};
-      _ui_style_get_margins(style, kItemPart, m);
-      const int tx = x0 + get(c, kCheckWidth) + get(c, kImageWidth) + m[0];
-      draw_text(c, gc, i < labels.n ? labels[i] : nullptr, kItemPart, text, tx, y + m[1],
-                width - (tx - x0), cell_h - m[1] - m[3], stops);
+      if (checks && list_item_check_visible(c, i)) {
+        const int state = i < item_states.n ? item_states[i] : 0;
+        draw_image(gc, check_image(c, state), x0, y, check_w, cell_h,
+                   !available || !list_item_check_sensitive(c, i));
+      }
+      if (i < item_images.n && image_w > 0)
+        draw_image(gc, item_images[i], x0 + check_w, y, image_w, cell_h, !available);
+      const int tx = x0 + check_w + image_w + im[0];
+      const char16_t* label = i < labels.n ? labels[i] : nullptr;
+      draw_text(c, gc, label, kItemPart, text, tx, y + im[1], width - (tx - x0),
+                cell_h - im[1] - im[3], stops);
+      if (i == get(c, UI_focus_item_Attr) && look_focused && focus_cues(c)) {
+        // Around the label with a label highlight, else the row.
+        if (highlight_label && label != nullptr && *label != 0)
+          focus_rect(gc, tx - im[0], y, width - (tx - im[0] - x0), cell_h);
+        else
+          focus_rect(gc, x0, y, width, cell_h);
+      }
     }
     y += cell_h;
   };

@@ -25,7 +25,7 @@ void list_view_paint(ui_view_t* v, ui_gc_t* target) {
   ui_rect_t b{};
   _ui_gr_get_bounds(&gc, &b);
   const int rect[4] = {b.x, b.y, b.width, b.height};
-  list_paint(c, rect, &gc);
+  list_paint(c, rect, &gc, _ui_view_get_focus() == v);
   _ui_gr_close_gc(&gc);
 }
 

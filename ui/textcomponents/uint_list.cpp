@@ -75,7 +75,7 @@ LRESULT list_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         ui_rect_t b{};
         _ui_gr_get_bounds(&gc, &b);
         const int rect[4] = {b.x, b.y, b.width, b.height};
-        list_paint(c, rect, &gc);
+        list_paint(c, rect, &gc, _uint_vwin_has_focus(w) != FALSE);
         _ui_gr_close_gc(&gc);
       }
       _ui_gr_close_gc(&target);
@@ -153,7 +153,18 @@ void list_repaint(DBHandle c) {
     if (ui_view_t* v = comp::main_view(c); v != nullptr) _ui_view_invalidate(v, nullptr);
     return;
   }
-  if (HWND w = window_of(c); w != nullptr) _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+  HWND w = window_of(c);
+  if (w == nullptr) return;
+  // Older systems paint at once; from 6.2 on the paint waits for the next
+  // WM_PAINT.
+  if (_uint_get_os_version() < 6.2) {
+    if (HDC dc = _uint_vwin_get_dc(w); dc != nullptr) {
+      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      _uint_vwin_release_dc(w, dc);
+      return;
+    }
+  }
+  _uint_vwin_invalidate_rect(w, nullptr, FALSE);
 }
 
 int list_unrealize(DBHandle c) {
