@@ -24,6 +24,9 @@ namespace {
 constexpr int kNormal = 0, kFocused = 3, kDisabled = 4, kSelectedNotFocus = 2, kSelected = 6;
 // Colours of a solid selection, of insensitive text.
 constexpr int kSelectionBackground = 26, kSelectionText = 27, kInsensitiveText = 23;
+// The window colour behind a heading drawn apart; the heading's opacity
+// when it stays at the top.
+constexpr int kWindowColour = 20, kStickyAlpha = 128;
 
 bool shown(int colour) { return colour != -1 && colour != 255; }
 
@@ -107,6 +110,25 @@ void paint_empty(DBHandle c, ui_gc_t* gc, int x, int y, int width, int height, b
   draw_text(c, gc, label, kItemPart, colour, left, top, size.cx, size.cy, {});
 }
 
+// A group's heading band: the heading part in the group's state and its
+// label.
+void paint_heading(DBHandle c, ui_gc_t* gc, int g, bool expanded, bool holds_selection,
+                   bool sensitive, int x, int y, int width, int height) {
+  const int style = get(c, UI_style_id_Attr);
+  const Array<char16_t* const> group_labels(c, UI_group_labels_Attr);
+  const int part = expanded ? kExpandedPart : kCollapsedPart;
+  const int state = !sensitive || !list_group_sensitive(c, g) ? kDisabled
+                    : !expanded && holds_selection            ? kSelected
+                                                              : kNormal;
+  const int area[4] = {x, y, width, height};
+  _ui_style_draw_part(gc, style, part, state, area, nullptr, nullptr);
+  int m[4] = {};
+  _ui_style_get_margins(style, part, m);
+  draw_text(c, gc, g < group_labels.n ? group_labels[g] : nullptr, part,
+            _ui_style_get_text_color(style, part, state), x + m[0], y + m[1],
+            width - m[0] - m[2], height - m[1] - m[3], {});
+}
+
 // The header: a cell of the header part per column, the first one over the
 // check boxes and images too, the last one to the right edge, each with its
 // column label.
@@ -180,7 +202,7 @@ void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
   const Ints fg(c, UI_item_foreground_colors_Attr), bg(c, UI_item_background_colors_Attr);
   const Ints selected(c, UI_selected_items_Attr), starts(c, kGroupItemIndices);
   const Ints states(c, UI_group_states_Attr);
-  const Array<char16_t*const> labels(c, UI_labels_Attr), group_labels(c, UI_group_labels_Attr);
+  const Array<char16_t* const> labels(c, UI_labels_Attr);
   std::vector<int> stops = ints(c, kColumnStops);
   if (!stops.empty() && stops.back() < 0) stops.pop_back();
   for (int& s : stops) s += x0 + get(c, kCheckWidth) + get(c, kImageWidth);
@@ -249,6 +271,8 @@ void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
   const int ungrouped = headings ? std::min(starts[0], n) : n;
   for (int i = 0; i < ungrouped && y < bottom_y; ++i) row(i);
   if (!headings) return;
+  // A group whose heading scrolled away while its items show.
+  int sticky = -1;
   for (int g = 0; g < starts.n && y < bottom_y; ++g) {
     const bool expanded = g >= states.n || states[g] != 0;
     const int end = g + 1 < starts.n ? std::min(starts[g + 1], n) : n;
@@ -256,22 +280,27 @@ void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
     for (int i = std::max(starts[g], 0); i < end; ++i)
       holds_selection =
           holds_selection || std::binary_search(selected.at, selected.at + selected.n, i);
-    if (y + group_h > y0) {
-      const int part = expanded ? kExpandedPart : kCollapsedPart;
-      const int state = !sensitive || !list_group_sensitive(c, g) ? kDisabled
-                        : !expanded && holds_selection            ? kSelected
-                                                                  : kNormal;
-      const int area[4] = {x0, y, width, group_h};
-      _ui_style_draw_part(gc, style, part, state, area, nullptr, nullptr);
-      int m[4] = {};
-      _ui_style_get_margins(style, part, m);
-      draw_text(c, gc, g < group_labels.n ? group_labels[g] : nullptr, part,
-                _ui_style_get_text_color(style, part, state), x0 + m[0], y + m[1],
-                width - m[0] - m[2], group_h - m[1] - m[3], {});
-    }
+    if (y + group_h > y0)
+      paint_heading(c, gc, g, expanded, holds_selection, sensitive, x0, y, width, group_h);
+    const int heading_y = y;
     y += group_h;
     if (!expanded) continue;
     for (int i = std::max(starts[g], 0); i < end && y < bottom_y; ++i) row(i);
+    if (heading_y < y0 && y > y0) sticky = g;
+  }
+  // Its heading stays at the top, half see-through.
+  if (sticky >= 0 && get(c, UI_show_group_heading_Attr) != 0) {
+    ui_gc_t off{};
+    if (_ui_gr_create_offscreen(gc, width, group_h, &off) != 0) return;
+    const int end = sticky + 1 < starts.n ? std::min(starts[sticky + 1], n) : n;
+    bool holds_selection = false;
+    for (int i = std::max(starts[sticky], 0); i < end; ++i)
+      holds_selection =
+          holds_selection || std::binary_search(selected.at, selected.at + selected.n, i);
+    fill(&off, shown(background) ? background : kWindowColour, 0, 0, width, group_h);
+    paint_heading(c, &off, sticky, true, holds_selection, sensitive, 0, 0, width, group_h);
+    _ui_gr_alpha_blend(gc, x0, y0, width, group_h, &off, 0, 0, width, group_h, kStickyAlpha, 1);
+    _ui_gr_destroy_offscreen(&off);
   }
 }
 
