@@ -219,7 +219,14 @@ const int kOperations[] = {
     UI_get_anchor_cell_index_Op, UI_get_focus_cell_index_Op, UI_get_last_entered_cell_index_Op,
     UI_get_drag_cell_index_Op,   UI_take_focus_on_action_Op, UI_insert_key_Op,
     UI_delete_item_Op,           UI_delete_item_by_index_Op, UI_delete_items_Op,
-    UI_delete_items_by_index_Op};
+    UI_delete_items_by_index_Op, UI_item_retrieve_Op,        UI_item_index_retrieve_Op,
+    UI_column_index_modify_Op,   UI_column_index_inquire_Op, UI_column_index_retrieve_Op,
+    UI_cell_index_modify_Op,     UI_cell_index_inquire_Op,   UI_cell_index_retrieve_Op,
+    UI_delete_group_Op,          UI_delete_groups_Op,        UI_group_modify_Op,
+    UI_group_index_modify_Op,    UI_group_inquire_Op,        UI_group_index_inquire_Op,
+    UI_group_retrieve_Op,        UI_group_index_retrieve_Op, UI_cell_index_delete_component_Op,
+    UI_delete_component_Op,      UI_get_item_from_position_Op, UI_get_string_size_Op,
+    UI_set_font_Op,              UI_add_component_Op};
 
 // The arrays whose length follows Names, then GroupNames; flag 1 for the
 // ones the kernel fills itself.

@@ -140,6 +140,42 @@ int list_item_at(DBHandle c, int x, int y) {
   return -1;
 }
 
+int list_item_rect(DBHandle c, int word, int* rect) {
+  const int top = get(c, UI_top_decor_dim_Attr) + get(c, kHeaderHeight) + get(c, kInnerShadow);
+  const int x0 = get(c, UI_left_decor_dim_Attr) + get(c, kInnerShadow);
+  const int width = get(c, UI_width_Attr) - x0 - get(c, UI_right_decor_dim_Attr) - get(c, kInnerShadow);
+  const int cell_h = std::max(get(c, kCellHeight), 1);
+  const int group_h = get(c, kGroupHeight);
+  const Ints starts(c, kGroupItemIndices), states(c, UI_group_states_Attr);
+  const int n = item_count(c);
+  const bool headings = group_h > 0 && starts.n > 0;
+  int row_y = top - get(c, kVScrollPos) * (headings ? 1 : cell_h);
+  const auto found = [&](int y, int h) {
+    rect[0] = x0;
+    rect[1] = y;
+    rect[2] = std::max(width, 0);
+    rect[3] = h;
+    return 0;
+  };
+  const int ungrouped = headings ? std::min(starts[0], n) : n;
+  if (!is_group(word) && word >= 0 && word < ungrouped) return found(row_y + word * cell_h, cell_h);
+  row_y += ungrouped * cell_h;
+  if (!headings) return -1;
+  for (int g = 0; g < starts.n; ++g) {
+    if (word == (g | kGroupBit)) return found(row_y, group_h);
+    row_y += group_h;
+    const int end = g + 1 < starts.n ? std::min(starts[g + 1], n) : n;
+    if (g < states.n && states[g] == 0) {
+      if (!is_group(word) && word >= starts[g] && word < end) return -1;
+      continue;
+    }
+    if (!is_group(word) && word >= starts[g] && word < end)
+      return found(row_y + (word - starts[g]) * cell_h, cell_h);
+    row_y += std::max(end - std::max(starts[g], 0), 0) * cell_h;
+  }
+  return -1;
+}
+
 void list_press(DBHandle c, long time, int modifiers, int x, int y) {
   if (get(c, UI_sensitive_Attr) == 0) return;
   Press& p = press_state();

@@ -201,6 +201,10 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify);
 /// The item, or the group heading (group bit), at a point of the List;
 /// -1 for none.
 int list_item_at(DBHandle c, int x, int y);
+/// The rectangle {x, y, width, height} of an item or group heading in the
+/// List's coordinates (after scrolling); 0, or -1 when it is not laid out
+/// (a collapsed group's item, an unknown word).
+int list_item_rect(DBHandle c, int word, int* rect);
 /// A press of the first button at a point, with the modifiers as a key
 /// code's bits and the message time.
 void list_press(DBHandle c, long time, int modifiers, int x, int y);
@@ -232,6 +236,30 @@ int list_unrealize(DBHandle c);
 /// The superclass's do_operation, for the operations the List leaves.
 extern int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*);
 int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
+
+// ---- Cells, columns, groups, children ---------------------------------------------------------
+
+int list_delete_groups(DBHandle c, int n, const char* const* names);
+int list_cell_inquire(DBHandle c, int item, int column, ui_arg_cursor* args);
+int list_cell_modify(DBHandle c, int item, int column, ui_arg_cursor* args);
+int list_column_inquire(DBHandle c, int column, ui_arg_cursor* args);
+int list_column_modify(DBHandle c, int column, ui_arg_cursor* args);
+int list_group_inquire(DBHandle c, int group, ui_arg_cursor* args);
+int list_group_modify(DBHandle c, int group, ui_arg_cursor* args);
+/// Sets a column's width in pixels, or to its widest field when automatic.
+void list_column_width(DBHandle c, int column, int width, bool automatic);
+/// The group's own popup menu, a stale one forgotten; DB_HANDLE_ERROR for
+/// none.
+DBHandle list_group_popup_menu_of(DBHandle c, int group);
+/// Puts a child component (DB_HANDLE_ERROR: none) in the cell of an item
+/// or group word and column (-1 for a heading).
+void list_place_cell_child(DBHandle c, DBHandle child, int word, int column);
+void list_remove_cell_child(DBHandle c, DBHandle child);
+DBHandle list_cell_child_at(DBHandle c, int word, int column);
+/// The word of the cell holding a child (its column into *column); -1.
+int list_cell_of_child(DBHandle c, DBHandle child, int* column);
+/// Moves every cell child to its cell as the items now lie.
+void list_reposition_cell_children(DBHandle c);
 
 // ---- Checks ---------------------------------------------------------------------------------
 

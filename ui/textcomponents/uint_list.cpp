@@ -131,6 +131,7 @@ int list_realize(DBHandle c) {
 }
 
 int list_place(DBHandle c) {
+  list_reposition_cell_children(c);
   if (comp::windowless()) {
     if (comp::main_view(c) == nullptr) return 0;
     if (get(c, UI_visible_Attr) == 0) return _ui_hide_main_view(c);
@@ -149,6 +150,7 @@ int list_place(DBHandle c) {
 }
 
 void list_repaint(DBHandle c) {
+  list_reposition_cell_children(c);
   if (comp::windowless()) {
     if (ui_view_t* v = comp::main_view(c); v != nullptr) _ui_view_invalidate(v, nullptr);
     return;
