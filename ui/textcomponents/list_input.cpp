@@ -10,8 +10,10 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/platform_upcalls.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
+#include "uiplatform/timers.h"
 
 namespace lst {
 
@@ -29,6 +31,8 @@ struct Press {
   int modifiers = 0;
   long time = 0;  // of a press that may start a double click; 0 none
   bool held = false, double_click = false, select_on_release = false, toggled = false;
+  ui_timer_t* scroll_timer = nullptr;  // auto-scroll while dragging outside
+  int scroll_key = 0;
 };
 Press& press_state() {
   static Press p;
@@ -44,6 +48,28 @@ void report_select(DBHandle c) {
   list_selected_names_from_items(c);
   put(c, UI_closing_Attr, 1);
   list_fire_select(c);
+}
+
+// Auto-scroll: every 50 ms the navigation key moves the focus on,
+// extending the selection, until it stops moving.
+constexpr int kAutoScrollMs = 50;
+
+void stop_auto_scroll() {
+  Press& p = press_state();
+  if (p.scroll_timer != nullptr) _ui_timer_kill(p.scroll_timer);
+  p.scroll_timer = nullptr;
+}
+
+int auto_scroll_step(void* data, void* /*argument*/) {
+  Press& p = press_state();
+  p.scroll_timer = nullptr;
+  const DBHandle c = handle_of(data);
+  if (db_key_is_valid(c) == 0 || !p.held || p.list != c) return 0;
+  const int focus = get(c, UI_focus_item_Attr);
+  list_key_press(c, p.scroll_key, false, true);
+  if (get(c, UI_focus_item_Attr) != focus)
+    p.scroll_timer = _ui_timer_add(kAutoScrollMs, auto_scroll_step, data, nullptr);
+  return 0;
 }
 
 void report_update(DBHandle c) {
@@ -119,6 +145,7 @@ int list_item_at(DBHandle c, int x, int y) {
   const int top = get(c, UI_top_decor_dim_Attr) + get(c, kHeaderHeight) + get(c, kInnerShadow);
   const int left = get(c, UI_left_decor_dim_Attr), right = get(c, UI_right_decor_dim_Attr);
   if (y < top || x < left || x >= get(c, UI_width_Attr) - right) return -1;
+  if (y >= get(c, UI_height_Attr) - get(c, UI_bottom_decor_dim_Attr)) return -1;
   const int cell_h = std::max(get(c, kCellHeight), 1);
   const int group_h = get(c, kGroupHeight);
   const Ints starts(c, kGroupItemIndices), states(c, UI_group_states_Attr);
@@ -176,6 +203,61 @@ int list_item_rect(DBHandle c, int word, int* rect) {
   return -1;
 }
 
+int list_header_column_at(DBHandle c, int x) {
+  const int a = x - get(c, UI_left_decor_dim_Attr) + get(c, kHScrollPos) - get(c, kImageWidth) -
+                get(c, kCheckWidth) - get(c, kInnerShadow);
+  const Ints stops(c, kColumnStops);
+  for (int k = 0; k < stops.n; ++k)
+    if (stops[k] < 0 || a <= stops[k]) return k;
+  return stops.n == 0 ? 0 : -1;
+}
+
+void list_motion(DBHandle c, int x, int y) {
+  Press& p = press_state();
+  if (p.held && p.list == c) {
+    // Dragging: the selection follows the pointer over the items, and
+    // scrolls on beyond their edges.
+    stop_auto_scroll();
+    if (get(c, UI_valid_drag_site_Attr) != 0) return;
+    const int id = list_item_at(c, x, y);
+    const int policy = get(c, UI_selection_policy_Attr);
+    if (id >= 0 && !is_group(id)) {
+      if ((policy == kBrowseSelect || policy == kExtendedSelect) && list_item_selectable(c, id) &&
+          id != get(c, UI_focus_item_Attr)) {
+        list_select_item(c, id, policy == kExtendedSelect ? static_cast<int>(UI_KEY_SHIFT) : 0, true);
+        list_repaint(c);
+      }
+      return;
+    }
+    const int top = get(c, UI_top_decor_dim_Attr) + get(c, kHeaderHeight) + get(c, kInnerShadow);
+    const int bottom = get(c, UI_height_Attr) - get(c, UI_bottom_decor_dim_Attr);
+    const int direction = y < top ? kUp : y >= bottom ? kDown : 0;
+    if (direction == 0 || (policy != kBrowseSelect && policy != kExtendedSelect)) return;
+    p.scroll_key = (direction << 16) | static_cast<int>(UI_KEY_SHIFT);
+    auto_scroll_step(handle_word(c), nullptr);
+    return;
+  }
+  // Hovering: the entered item and column, the hot item, Trigger.
+  const int id = list_item_at(c, x, y);
+  put(c, kLastColumn, list_header_column_at(c, x));
+  if (id == get(c, UI_last_entered_item_id_Attr)) return;
+  put(c, UI_last_entered_item_id_Attr, id);
+  if (get(c, UI_sensitive_Attr) == 0) return;
+  put(c, kHotItem, id);
+  if (check_list(c)) list_repaint(c);
+  if (_ui_krn_action_is_set(c, kTrigger) == 1 && _ui_comp_accepts_input(c) == 1)
+    _ui_krn_do_action(c, kTrigger);
+}
+
+void list_leave(DBHandle c) {
+  put(c, UI_last_entered_item_id_Attr, -1);
+  put(c, kHotItem, -1);
+  if (check_list(c)) list_repaint(c);
+  if (get(c, UI_sensitive_Attr) != 0 && _ui_krn_action_is_set(c, kTrigger) == 1 &&
+      _ui_comp_accepts_input(c) == 1)
+    _ui_krn_do_action(c, kTrigger);
+}
+
 void list_press(DBHandle c, long time, int modifiers, int x, int y) {
   if (get(c, UI_sensitive_Attr) == 0) return;
   Press& p = press_state();
@@ -226,6 +308,7 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
     p.time = time;
     p.double_click = false;
   }
+  put(c, kLastColumn, list_header_column_at(c, x));
   p.x = x;
   p.y = y;
   p.list = c;
@@ -255,6 +338,7 @@ void list_release(DBHandle c) {
     }
   } else if (p.held && p.list == c) {
     p.held = false;
+    stop_auto_scroll();
     if (p.select_on_release) {
       p.select_on_release = false;
       const bool drag_site = get(c, UI_valid_drag_site_Attr) != 0;

@@ -210,6 +210,13 @@ int list_item_rect(DBHandle c, int word, int* rect);
 void list_press(DBHandle c, long time, int modifiers, int x, int y);
 /// Its release.
 void list_release(DBHandle c);
+/// The pointer moved to a point of the List: dragging a selection, or
+/// hovering (entered item and column, hot item, Trigger).
+void list_motion(DBHandle c, int x, int y);
+/// The pointer left the List.
+void list_leave(DBHandle c);
+/// The column under x (List coordinates); -1 beyond the last one.
+int list_header_column_at(DBHandle c, int x);
 
 // ---- Windows and painting ----------------------------------------------------------------------
 

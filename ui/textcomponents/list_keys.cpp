@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "list_internal.h"
+#include "uiplatform/focus.h"
+#include "uikernel/relations.h"
 #include "uicomponents/display_flags.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -24,7 +26,8 @@ namespace {
 
 // Actions the keyboard fires.
 // Key ids.
-constexpr int kHome = 12, kEnter = 13, kEnd = 14, kSpace = 32, kLetterA = 65;
+constexpr int kHome = 12, kEnter = 13, kEnd = 14, kSpace = 32, kLetterA = 65, kTab = 9,
+              kPageUp = 10, kPageDown = 11;
 
 int key_id(int key) { return (key >> 16) & 0xFF; }
 bool has(int key, ui_keycode_t modifier) {
@@ -317,6 +320,41 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
       }
       break;
     }
+    case kPageUp:
+    case kPageDown: {
+      // To the top (bottom) visible row first, then a page further.
+      navigation = true;
+      if (!placed) break;
+      const int index = static_cast<int>(at - order.begin());
+      const int last = static_cast<int>(order.size()) - 1;
+      const int page = std::max(get(c, UI_visible_lines_Attr) - 1, 1);
+      const bool headings = get(c, kGroupHeight) > 0 && _ui_attr_count(c, kGroupItemIndices) > 0;
+      const int top = headings ? index : std::clamp(get(c, kVScrollPos), 0, last);
+      const int bottom = headings ? index : std::clamp(top + page, 0, last);
+      int to = id == kPageUp ? (index > top ? top : index - page)
+                             : (index < bottom ? bottom : index + page);
+      to = std::clamp(to, 0, last);
+      const int step = id == kPageUp ? -1 : 1;
+      // An unavailable target gives way to the next available one beyond.
+      for (int k = to; k >= 0 && k <= last; k += step)
+        if (focusable(c, order[static_cast<size_t>(k)])) {
+          target = order[static_cast<size_t>(k)];
+          break;
+        }
+      if (target < 0)
+        for (int k = to; k >= 0 && k <= last; k -= step)
+          if (focusable(c, order[static_cast<size_t>(k)])) {
+            target = order[static_cast<size_t>(k)];
+            break;
+          }
+      break;
+    }
+    case kTab:
+      // Inside a popup Tab walks the items; elsewhere the focus moves on.
+      if (_ui_krn_in_popup(c) == 1)
+        return list_key_press(c, (has(key, UI_KEY_SHIFT) ? kUp : kDown) << 16, defer, notify);
+      _ui_focus_key(c, key);
+      return 1;
     case kHome:
     case kEnd: {
       navigation = true;

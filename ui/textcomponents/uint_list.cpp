@@ -62,6 +62,12 @@ LRESULT list_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       list_press(c, GetMessageTime(), modifiers, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       return 0;
     }
+    case WM_MOUSEMOVE:
+      list_motion(c, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case UINT_VWIN_LEAVE:
+      list_leave(c);
+      break;
     case WM_LBUTTONUP:
       if (_uint_vwin_get_capture() == w) _uint_vwin_release_capture();
       list_release(c);

@@ -1,0 +1,101 @@
+// The List under a moving pointer and paging keys: the entered item and
+// column that the four cell-index queries answer, a drag that carries the
+// selection and scrolls on past the edge, Page Up and Page Down.
+#include "list_fixture.h"
+#include "plat/wm_input.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
+
+namespace list_tests {
+namespace {
+
+POINT screen_point(DBHandle l, int x, int y) {
+  POINT corner{};
+  shown_in(l, &corner);
+  return POINT{corner.x + x, corner.y + y};
+}
+void pointer_to(DBHandle l, int x, int y) {
+  const POINT at = screen_point(l, x, y);
+  zvt::CaptureStd quiet(2);
+  plat::inject_mouse_move(at.x, at.y);
+  pump();
+}
+void left_button(bool down) {
+  zvt::CaptureStd quiet(2);
+  plat::inject_button(VK_LBUTTON, down);
+  pump();
+}
+int row_y(DBHandle l, int i) {
+  return ListTest::get(l, UI_top_decor_dim_Attr) + ListTest::get(l, kHeaderHeight) +
+         i * ListTest::get(l, kCellHeight) + ListTest::get(l, kCellHeight) / 2;
+}
+
+std::string named_items(int n) {
+  std::string out = "(l.Names";
+  for (int i = 0; i < n; ++i) out += " \"i" + std::to_string(i) + "\"";
+  return out + ") ";
+}
+
+TEST_F(ListTest, AllFourCellQueriesAnswerTheCellThePointerEntered) {
+  const DBHandle l = list(named_items(5) + "(l.Labels" + " \"a\tb\" \"a\tb\" \"a\tb\" \"a\tb\" \"a\tb\")" +
+                          " (l.TabStops 6) (l.VisibleRows 5)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const std::vector<int> stops = ints(l, kColumnStops);
+  ASSERT_EQ(stops.size(), 2u);
+  pointer_to(l, get(l, UI_left_decor_dim_Attr) + stops[0] + 5, row_y(l, 3));
+  for (int operation : {UI_get_anchor_cell_index_Op, UI_get_focus_cell_index_Op,
+                        UI_get_last_entered_cell_index_Op, UI_get_drag_cell_index_Op}) {
+    int item = -9, column = -9;
+    ASSERT_EQ(_ui_krn_do_operation(l, operation, &item, &column), 0);
+    EXPECT_EQ(std::make_pair(item, column), std::make_pair(3, 1)) << operation;
+  }
+  pointer_to(l, get(l, UI_left_decor_dim_Attr) + 2, row_y(l, 1));
+  int item = -9, column = -9;
+  ASSERT_EQ(_ui_krn_do_operation(l, UI_get_focus_cell_index_Op, &item, &column), 0);
+  EXPECT_EQ(std::make_pair(item, column), std::make_pair(1, 0));
+}
+
+TEST_F(ListTest, DraggingCarriesTheSelectionAndScrollsOnPastTheEdge) {
+  const DBHandle l = list(named_items(12) + "(l.VisibleRows 4) (l.SelectionPolicy 4)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const int x = get(l, UI_width_Attr) / 3;
+  pointer_to(l, x, row_y(l, 0));
+  left_button(true);
+  pointer_to(l, x, row_y(l, 2));
+  EXPECT_EQ(ints(l, UI_selected_items_Attr), (std::vector<int>{0, 1, 2}));
+  // Below the items the selection runs on as the view scrolls, 50 ms a row.
+  pointer_to(l, x, get(l, UI_height_Attr) + 10);
+  const int after_one = get(l, UI_focus_item_Attr);
+  wait_ms(50);
+  wait_ms(50);
+  EXPECT_EQ(get(l, UI_focus_item_Attr), after_one + 2);
+  EXPECT_GT(get(l, kVScrollPos), 0);
+  left_button(false);
+  const int stopped = get(l, UI_focus_item_Attr);
+  wait_ms(200);
+  EXPECT_EQ(get(l, UI_focus_item_Attr), stopped) << "the release ends the scrolling";
+  std::vector<int> want;
+  for (int i = 0; i <= stopped; ++i) want.push_back(i);
+  EXPECT_EQ(ints(l, UI_selected_items_Attr), want);
+}
+
+TEST_F(ListTest, PageKeysGoToTheVisibleEdgeThenAPageOn) {
+  const DBHandle l = list(named_items(20) + "(l.VisibleRows 5) (l.SelectionPolicy 2)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const auto key = [&](int id) {
+    ASSERT_EQ(_ui_krn_do_operation(l, UI_insert_key_Op, id << 16), 0);
+    pump();
+  };
+  constexpr int kPageUp = 10, kPageDown = 11;
+  const std::vector<std::pair<int, int>> steps = {
+      {kPageDown, 4}, {kPageDown, 8}, {kPageDown, 12}, {kPageUp, 8},
+      {kPageUp, 4},   {kPageUp, 0},   {kPageUp, 0}};
+  for (const auto& [k, focus] : steps) {
+    key(k);
+    EXPECT_EQ(get(l, UI_focus_item_Attr), focus) << k;
+    EXPECT_EQ(ints(l, UI_selected_items_Attr), std::vector<int>{focus});
+  }
+}
+
+}  // namespace
+}  // namespace list_tests
