@@ -247,8 +247,16 @@ int list_select_item(DBHandle c, int item, int key, bool /*redraw*/) {
         std::vector<int> out;
         for (int s : selected)
           if (s < lo || s > hi) out.push_back(s);
-        for (int i = lo; i <= hi; ++i)
-          if (list_item_selectable(c, i)) out.push_back(i);
+        // The range's selectable items, the arrays read once.
+        const Ints selectable(c, UI_selectable_items_Attr);
+        if (selectable.n == 0) {
+          if (get(c, kSelectable) != 0)
+            for (int i = std::max(lo, 0); i <= hi && i < item_count(c); ++i) out.push_back(i);
+        } else {
+          for (const int* p = std::lower_bound(selectable.at, selectable.at + selectable.n, lo);
+               p != selectable.at + selectable.n && *p <= hi; ++p)
+            out.push_back(*p);
+        }
         std::sort(out.begin(), out.end());
         store(out);
         return result;
