@@ -243,6 +243,12 @@ int list_unrealize(DBHandle c);
 /// The superclass's do_operation, for the operations the List leaves.
 extern int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*);
 int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
+/// Trail data: Select and Activate carry the selected names; the rest is
+/// the superclass's.
+int list_write_trail_data(DBHandle c, int action);
+int list_read_trail_data(DBHandle c, int action, const char16_t** cursor);
+extern int (*g_list_super_write_trail_data)(DBHandle, int);
+extern int (*g_list_super_read_trail_data)(DBHandle, int, const char16_t**);
 
 // ---- Cells, columns, groups, children ---------------------------------------------------------
 

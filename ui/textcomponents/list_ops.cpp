@@ -19,6 +19,7 @@
 #include "uikernel/manage.h"
 #include "uiresources/instances.h"
 #include "uikernel/device_hash.h"
+#include "uiresources/trail.h"
 
 namespace lst {
 
@@ -56,6 +57,23 @@ int named_item(DBHandle c, const char* name, const char* null_message) {
   if (item < 0)
     _ui_msg_error(UI_MSG_APPLICATION, "List: %s does not contain an item named %s", path(c), name);
   return item;
+}
+
+// A recorded Select or Activate replayed: the names selected as the
+// policy allows, then the action reported with them.
+int replay_selection(DBHandle c, int action, int n, const char* const* names) {
+  const int policy = get(c, UI_selection_policy_Attr);
+  if (n < 0 || (n > 0 && names == nullptr) || policy == kNoSelect) return -1;
+  if (n > 1 && (policy == kSingleSelect || policy == kBrowseSelect)) return -1;
+  for (int i = 0; i < n; ++i) {
+    const int item = _ui_attr_string_index(c, UI_names_Attr, names[i]);
+    if (item < 0 || !list_item_selectable(c, item)) return -1;
+  }
+  if (_ui_krn_class_modify(c, UI_selected_names_Attr, n, names, 0) != 0) return -1;
+  if (n > 0) list_scroll_to_item(c, _ui_attr_string_index(c, UI_names_Attr, names[0]));
+  list_flush_select(c);
+  _ui_krn_do_action(c, action);
+  return 0;
 }
 
 // The column stops of a List not yet managed, so that its columns count.
@@ -359,6 +377,34 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return 0;
     }
+    case UI_replay_action_Op: {
+      ui_arg_cursor again(*args);
+      const int action = args->next_int();
+      if (action == kSelect || action == kActivate) {
+        const int n = args->next_int();
+        return replay_selection(c, action, n, static_cast<const char* const*>(args->next_ptr()));
+      }
+      if (action == kUpdate) {
+        const auto* name = static_cast<const char*>(args->next_ptr());
+        const int state = args->next_int();
+        if (!check_list(c)) return -1;
+        const int item = name != nullptr ? _ui_attr_string_index(c, UI_names_Attr, name) : -1;
+        if (item < 0) return -1;
+        list_scroll_to_item(c, item);
+        put(c, UI_last_entered_item_id_Attr, item);
+        list_set_check_state(c, item, state);
+        list_repaint(c);
+        return 0;
+      }
+      if (action == kRButtonArm || action == kTrigger) {
+        const int item = args->next_int();
+        put(c, UI_last_entered_item_id_Attr, item);
+        if (item >= 0 && item < item_count(c)) list_scroll_to_item(c, item);
+        return 0;
+      }
+      return g_list_super_do_operation != nullptr ? g_list_super_do_operation(c, operation, &again)
+                                                  : -1;
+    }
     case UI_get_anchor_cell_index_Op:
     case UI_get_focus_cell_index_Op:
     case UI_get_last_entered_cell_index_Op:
@@ -418,6 +464,22 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 }
 
 }  // namespace
+
+int list_write_trail_data(DBHandle c, int action) {
+  if (action == kSelect || action == kActivate) return _ui_trail_write_selected_names(c, action);
+  return g_list_super_write_trail_data != nullptr ? g_list_super_write_trail_data(c, action) : -1;
+}
+
+int list_read_trail_data(DBHandle c, int action, const char16_t** cursor) {
+  if ((action == kSelect || action == kActivate) && cursor != nullptr && *cursor != nullptr &&
+      **cursor != 0)
+    return _ui_trail_read_selection(c, action, cursor);
+  return g_list_super_read_trail_data != nullptr ? g_list_super_read_trail_data(c, action, cursor)
+                                                 : -1;
+}
+
+int (*g_list_super_write_trail_data)(DBHandle, int) = nullptr;
+int (*g_list_super_read_trail_data)(DBHandle, int, const char16_t**) = nullptr;
 
 int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   const int result = list_operation(c, operation, args);
