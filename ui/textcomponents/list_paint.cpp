@@ -27,6 +27,8 @@ constexpr int kSelectionBackground = 26, kSelectionText = 27, kInsensitiveText =
 // The window colour behind a heading drawn apart; the heading's opacity
 // when it stays at the top.
 constexpr int kWindowColour = 20, kStickyAlpha = 128;
+// Header cells of a column sorted up and down (their arrows follow each).
+constexpr int kSortUpPart = 38, kSortDownPart = 40;
 
 bool shown(int colour) { return colour != -1 && colour != 255; }
 
@@ -135,6 +137,7 @@ void paint_heading(DBHandle c, ui_gc_t* gc, int g, bool expanded, bool holds_sel
 void paint_header(DBHandle c, ui_gc_t* gc, const int* area, bool sensitive) {
   const int style = get(c, UI_style_id_Attr);
   const Array<char16_t* const> labels(c, kColumnLabels);
+  const Ints arrows(c, kColumnArrows);
   std::vector<int> stops = ints(c, kColumnStops);
   if (!stops.empty() && stops.back() < 0) stops.pop_back();
   const int start = area[0] + get(c, kCheckWidth) + get(c, kImageWidth);
@@ -160,11 +163,37 @@ void paint_header(DBHandle c, ui_gc_t* gc, const int* area, bool sensitive) {
                           ? start + stops[static_cast<size_t>(k)]
                           : area[0] + area[2];
     if (right <= left) continue;
+    // A sorted column: its own cell part and an arrow at its right end,
+    // the label in the room left of it.
+    const int arrow = k < arrows.n ? arrows[k] : 0;
+    const int part = arrow == 1 ? kSortUpPart : arrow == 2 ? kSortDownPart : kHeaderPart;
     const int cell[4] = {left, area[1], right - left, area[3]};
-    _ui_style_draw_part(gc, style, kHeaderPart, state, cell, nullptr, nullptr);
-    draw_text(c, gc, k < labels.n ? labels[k] : nullptr, kHeaderPart,
-              _ui_style_get_text_color(style, kHeaderPart, state), left + m[0], area[1] + m[1],
-              right - left - m[0] - m[2], area[3] - m[1] - m[3], {});
+    _ui_style_draw_part(gc, style, part, state, cell, nullptr, nullptr);
+    int room = right - left - m[0] - m[2];
+    if (arrow == 1 || arrow == 2) {
+      int size[2] = {};
+      const int arrow_part = part + 1;
+      if (_ui_style_get_part_size(style, arrow_part, size) != 0 || size[0] <= 0) {
+        size[0] = size[1] = std::max(area[3] / 3, 1);
+      }
+      const int box[4] = {right - m[2] - size[0], area[1] + (area[3] - size[1]) / 2, size[0],
+                          size[1]};
+      if (_ui_style_has_part_state(style, arrow_part, state) != 0) {
+        _ui_style_draw_part(gc, style, arrow_part, state, box, nullptr, nullptr);
+      } else {
+        // A style without arrows: a small triangle in the label's colour.
+        const int h = std::max(size[0] / 2, 2);
+        const int x = box[0], y = box[1] + (box[3] - h) / 2;
+        const ui_point_t up[3] = {{x, y + h}, {x + 2 * h, y + h}, {x + h, y}};
+        const ui_point_t down[3] = {{x, y}, {x + 2 * h, y}, {x + h, y + h}};
+        _ui_gr_set_foreground(gc, _ui_style_get_text_color(style, part, state));
+        _ui_gr_fill_polygon(gc, 0, arrow == 1 ? up : down, 3);
+      }
+      room -= size[0];
+    }
+    draw_text(c, gc, k < labels.n ? labels[k] : nullptr, part,
+              _ui_style_get_text_color(style, part, state), left + m[0], area[1] + m[1], room,
+              area[3] - m[1] - m[3], {});
     if (static_cast<size_t>(k) >= stops.size()) break;
   }
 }

@@ -73,10 +73,25 @@ TEST_F(ListTest, AColumnsWidthLabelAndArrowAreItsOwn) {
   EXPECT_NE(said.find("List ColumnModify: _Width must be <= 512, modifying List: l@"),
             std::string::npos)
       << said;
+  // Column 0's header cell's right end, where a sorted column shows its
+  // arrow.
+  const auto header_end = [&] {
+    const Picture p = snap(l);
+    std::vector<uint32_t> out;
+    const int right = get(l, UI_left_decor_dim_Attr) + ints(l, kColumnStops)[0];
+    const int top = get(l, UI_top_decor_dim_Attr);
+    for (int y = top; y < top + get(l, kHeaderHeight); ++y)
+      for (int x = right - get(l, kHeaderHeight); x < right; ++x) out.push_back(p.at(x, y));
+    return out;
+  };
+  const std::vector<uint32_t> unsorted = header_end();
   ASSERT_EQ(op(l, UI_column_index_modify_Op, &said, 1, UI_sort_arrow_Attr, 2, UI_label_Attr,
                u"Size", 0),
             0)
       << said;
+  EXPECT_EQ(header_end(), unsorted) << "column 1's arrow is not column 0's";
+  ASSERT_EQ(op(l, UI_column_index_modify_Op, &said, 0, UI_sort_arrow_Attr, 1, 0), 0) << said;
+  EXPECT_NE(header_end(), unsorted);
   int arrow = -1;
   char16_t* label = nullptr;
   ASSERT_EQ(op(l, UI_column_index_inquire_Op, &said, 1, UI_sort_arrow_Attr, &arrow, UI_label_Attr,
