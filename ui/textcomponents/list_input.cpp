@@ -4,6 +4,7 @@
 // on empty space.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "list_internal.h"
@@ -203,6 +204,23 @@ int list_item_rect(DBHandle c, int word, int* rect) {
   return -1;
 }
 
+int list_show_item_help(DBHandle c, int word) {
+  const auto* fallback =
+      static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_default_help_text_Attr));
+  const char16_t* text = fallback;
+  if (word >= 0) {
+    const bool group = is_group(word);
+    const int index = word & kIndexMask;
+    const Array<char16_t* const> helps(c, group ? UI_group_help_text_Attr : UI_item_help_text_Attr);
+    if (index < helps.n && helps[index] != nullptr) text = helps[index];
+  }
+  const auto* now = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_help_text_Attr));
+  const std::u16string a = now != nullptr ? now : u"", b = text != nullptr ? text : u"";
+  if (now != nullptr && a == b) return 0;
+  _ui_attr_modify_int(c, UI_help_text_Attr, b.c_str());
+  return 1;
+}
+
 int list_header_column_at(DBHandle c, int x) {
   const int a = x - get(c, UI_left_decor_dim_Attr) + get(c, kHScrollPos) - get(c, kImageWidth) -
                 get(c, kCheckWidth) - get(c, kInnerShadow);
@@ -242,6 +260,7 @@ void list_motion(DBHandle c, int x, int y) {
   put(c, kLastColumn, list_header_column_at(c, x));
   if (id == get(c, UI_last_entered_item_id_Attr)) return;
   put(c, UI_last_entered_item_id_Attr, id);
+  list_show_item_help(c, id);
   if (get(c, UI_sensitive_Attr) == 0) return;
   put(c, kHotItem, id);
   if (check_list(c)) list_repaint(c);
@@ -251,6 +270,7 @@ void list_motion(DBHandle c, int x, int y) {
 
 void list_leave(DBHandle c) {
   put(c, UI_last_entered_item_id_Attr, -1);
+  list_show_item_help(c, -1);
   put(c, kHotItem, -1);
   if (check_list(c)) list_repaint(c);
   if (get(c, UI_sensitive_Attr) != 0 && _ui_krn_action_is_set(c, kTrigger) == 1 &&

@@ -213,6 +213,9 @@ void list_release(DBHandle c);
 /// The pointer moved to a point of the List: dragging a selection, or
 /// hovering (entered item and column, hot item, Trigger).
 void list_motion(DBHandle c, int x, int y);
+/// HelpText := the help of an item or group word (DefaultHelpText for -1
+/// or none); 1 when it changed.
+int list_show_item_help(DBHandle c, int word);
 /// The pointer left the List.
 void list_leave(DBHandle c);
 /// The column under x (List coordinates); -1 beyond the last one.

@@ -187,6 +187,34 @@ TEST_F(ListTest, ACellHoldsOneChildAndAClearedCellNone) {
   EXPECT_NE(said.find("has no child named nobody"), std::string::npos) << said;
 }
 
+TEST_F(ListTest, AnItemNamesItsChildAndItsRectangle) {
+  const DBHandle l = list(kColumns + "(l.VisibleRows 3)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(op(l, UI_add_component_Op, &said, "tag", "Label", UI_label_Attr, u"t", 0), 0) << said;
+  ASSERT_EQ(op(l, UI_item_modify_Op, &said, "c", UI_component_Attr, "tag", 0), 0) << said;
+  char* name = nullptr;
+  int rect[4] = {};
+  ASSERT_EQ(op(l, UI_item_inquire_Op, &said, "c", UI_component_Attr, &name, UI_rectangle_Attr,
+               rect, 0),
+            0)
+      << said;
+  EXPECT_STREQ(name, "tag");
+  freemem(name);
+  const int h = get(l, kCellHeight);
+  EXPECT_EQ(rect[1], get(l, UI_top_decor_dim_Attr) + 2 * h);
+  EXPECT_EQ(rect[3], h);
+  EXPECT_EQ(cell_component(l, 2, 0), "tag") << "the item's child sits in its first cell";
+  // Refusals name what is wrong.
+  EXPECT_EQ(op(l, UI_item_modify_Op, &said, "c", UI_component_Attr, "nobody", 0), -1);
+  EXPECT_NE(said.find("List ItemModify: "), std::string::npos) << said;
+  EXPECT_NE(said.find("has no child named nobody"), std::string::npos) << said;
+  EXPECT_EQ(op(l, UI_item_modify_Op, &said, "c", UI_label_msg_id_Attr, 0x7ffffff1, 0), -1);
+  EXPECT_NE(said.find("Cannot find message id 7ffffff1 found modifying component: "),
+            std::string::npos)
+      << said;
+}
+
 TEST_F(ListTest, APointNamesTheItemUnderItAndATextItsSize) {
   const DBHandle l = list("(l.Names " + texts({"a", "b", "c"}) + ") (l.VisibleRows 3)");
   ASSERT_NE(l, DB_HANDLE_ERROR);

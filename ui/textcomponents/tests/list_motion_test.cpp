@@ -55,6 +55,23 @@ TEST_F(ListTest, AllFourCellQueriesAnswerTheCellThePointerEntered) {
   EXPECT_EQ(std::make_pair(item, column), std::make_pair(1, 0));
 }
 
+TEST_F(ListTest, HoveringShowsTheItemsHelpAndLeavingTheDefault) {
+  const DBHandle l = list(named_items(3) + "(l.HelpText \"The files\") " +
+                          "(l.ItemHelpText \"First\" \"Second\" \"Third\") (l.VisibleRows 3)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const auto help = [&] {
+    const auto* t = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(l, UI_help_text_Attr));
+    return std::u16string(t != nullptr ? t : u"");
+  };
+  const int x = get(l, UI_width_Attr) / 2;
+  pointer_to(l, x, row_y(l, 1));
+  EXPECT_EQ(help(), u"Second");
+  pointer_to(l, x, row_y(l, 2));
+  EXPECT_EQ(help(), u"Third");
+  pointer_to(l, x, get(l, UI_height_Attr) + 40);
+  EXPECT_EQ(help(), u"The files");
+}
+
 TEST_F(ListTest, DraggingCarriesTheSelectionAndScrollsOnPastTheEdge) {
   const DBHandle l = list(named_items(12) + "(l.VisibleRows 4) (l.SelectionPolicy 4)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
