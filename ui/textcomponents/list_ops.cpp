@@ -19,6 +19,7 @@
 #include "uikernel/manage.h"
 #include "uiresources/instances.h"
 #include "uikernel/device_hash.h"
+#include "uiplatform/dragdrop.h"
 #include "uiresources/trail.h"
 
 namespace lst {
@@ -405,6 +406,21 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       return g_list_super_do_operation != nullptr ? g_list_super_do_operation(c, operation, &again)
                                                   : -1;
     }
+    case UI_drag_hover_Op:
+    case UI_drag_over_Op: {
+      // A drag over the List: the item under the point is the drop item.
+      if (operation == UI_drag_hover_Op) _ui_dnd_find_target(c);
+      const int x = args->next_int();
+      const int y = args->next_int();
+      auto* accept = static_cast<int*>(args->next_ptr());
+      const int word = list_item_at(c, x, y);
+      const int item = word >= 0 && !is_group(word) ? word : -1;
+      put(c, UI_last_entered_item_id_Attr, item);
+      put(c, UI_drop_item_index_Attr, item);
+      if (accept != nullptr) *accept = 1;
+      return 0;
+    }
+    case UI_drag_leave_Op: return 0;
     case UI_get_anchor_cell_index_Op:
     case UI_get_focus_cell_index_Op:
     case UI_get_last_entered_cell_index_Op:

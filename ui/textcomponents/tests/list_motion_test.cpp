@@ -5,6 +5,7 @@
 #include "plat/wm_input.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
+#include "uiplatform/dragdrop.h"
 
 namespace list_tests {
 namespace {
@@ -94,6 +95,32 @@ TEST_F(ListTest, DraggingCarriesTheSelectionAndScrollsOnPastTheEdge) {
   std::vector<int> want;
   for (int i = 0; i <= stopped; ++i) want.push_back(i);
   EXPECT_EQ(ints(l, UI_selected_items_Attr), want);
+}
+
+TEST_F(ListTest, ADragOverTheListNamesTheDropItem) {
+  const DBHandle l = list(named_items(4) + "(l.VisibleRows 4)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_dnd_find_target(l), l) << "a List takes drops unless told not to";
+  const int x = get(l, UI_width_Attr) / 2;
+  struct Case {
+    int operation, y, item;
+  };
+  const Case cases[] = {{UI_drag_hover_Op, row_y(l, 2), 2},
+                        {UI_drag_over_Op, row_y(l, 0), 0},
+                        {UI_drag_over_Op, get(l, UI_height_Attr) + 5, -1}};
+  for (const Case& k : cases) {
+    int accept = 0;
+    ASSERT_EQ(_ui_krn_do_operation(l, k.operation, x, k.y, &accept), 0);
+    EXPECT_EQ(accept, 1);
+    EXPECT_EQ(get(l, UI_drop_item_index_Attr), k.item) << k.y;
+    EXPECT_EQ(get(l, UI_last_entered_item_id_Attr), k.item) << k.y;
+  }
+  std::string said;
+  ASSERT_EQ(modify(l, {UI_valid_drop_site_Attr, 0}, &said), 0) << said;
+  EXPECT_NE(_ui_dnd_find_target(l), l);
+  ui_arg_point start{-1, -1};
+  EXPECT_EQ(_ui_dnd_get_start(&start), 0);
+  EXPECT_EQ(_ui_dnd_get_start(nullptr), -1);
 }
 
 TEST_F(ListTest, PageKeysGoToTheVisibleEdgeThenAPageOn) {
