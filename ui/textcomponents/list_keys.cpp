@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "list_internal.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
+#include "uikernel/menus.h"
 #include "uiplatform/focus.h"
 #include "uikernel/relations.h"
 #include "uicomponents/display_flags.h"
@@ -27,7 +30,7 @@ namespace {
 // Actions the keyboard fires.
 // Key ids.
 constexpr int kHome = 12, kEnter = 13, kEnd = 14, kSpace = 32, kLetterA = 65, kTab = 9,
-              kPageUp = 10, kPageDown = 11;
+              kPageUp = 10, kPageDown = 11, kMenuKey = 27;
 
 int key_id(int key) { return (key >> 16) & 0xFF; }
 bool has(int key, ui_keycode_t modifier) {
@@ -356,6 +359,27 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
             break;
           }
       break;
+    }
+    case kMenuKey: {
+      // The focused heading's or item's menu, at the focused row's
+      // bottom-left corner.
+      DBHandle menu = DB_HANDLE_ERROR;
+      if (placed && is_group(focus)) {
+        menu = list_group_popup_menu_of(c, focus & kIndexMask);
+        if (menu == DB_HANDLE_ERROR) menu = list_group_popup_menu(c, focus & kIndexMask);
+      } else {
+        menu = _ui_krn_get_popup_menu(c);
+      }
+      if (menu == DB_HANDLE_ERROR) return 0;
+      _ui_comp_set_display_bit3(c, 1);
+      int r[4] = {0, 0, 0, 0};
+      if (!placed || list_item_rect(c, focus, r) != 0) r[0] = r[1] = r[3] = 0;
+      int sx = 0, sy = 0;
+      _ui_get_screen_pos(c, &sx, &sy);
+      const ui_arg_point corner{sx + r[0], sy + r[1] + r[3]};
+      _ui_krn_do_operation(menu, UI_menu_set_location_Op, &corner, nullptr);
+      _ui_krn_do_operation(menu, UI_menu_popup_Op);
+      return 1;
     }
     case kTab:
       // Inside a popup Tab walks the items; elsewhere the focus moves on.

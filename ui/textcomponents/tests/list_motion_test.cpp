@@ -6,6 +6,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uiplatform/dragdrop.h"
+#include "uiplatform/env_helpers.h"
 
 namespace list_tests {
 namespace {
@@ -121,6 +122,34 @@ TEST_F(ListTest, ADragOverTheListNamesTheDropItem) {
   ui_arg_point start{-1, -1};
   EXPECT_EQ(_ui_dnd_get_start(&start), 0);
   EXPECT_EQ(_ui_dnd_get_start(nullptr), -1);
+}
+
+TEST_F(ListTest, TheMenuKeyOpensTheFocusedHeadingsMenuBelowIt) {
+  const DBHandle l = list(named_items(4) + "(l.GroupNames \"g\" \"h\") (l.GroupItems \"i0\" " +
+                          "\"i2\") (l.VisibleRows 6)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  constexpr int kMenuKey = 27, kGroup = 0x10000000;
+  std::string said;
+  ASSERT_EQ(modify(l, {UI_focus_item_Attr, kGroup | 1}, &said), 0) << said;
+  ASSERT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR);
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_do_operation(l, UI_insert_key_Op, kMenuKey << 16), 0);
+    pump();
+  }
+  const DBHandle menu = _ui_top_active_menu();
+  ASSERT_NE(menu, DB_HANDLE_ERROR);
+  // At the heading's bottom-left corner on the screen.
+  int heading[4] = {};
+  ASSERT_EQ(_ui_krn_do_operation(l, UI_group_index_inquire_Op, 1, UI_rectangle_Attr, heading, 0),
+            0);
+  const POINT corner = screen_point(l, heading[0], heading[1] + heading[3]);
+  EXPECT_EQ(get(menu, UI_x_Attr), corner.x);
+  EXPECT_EQ(get(menu, UI_y_Attr), corner.y);
+  zvt::CaptureStd quiet(2);
+  while (_ui_top_active_menu() != DB_HANDLE_ERROR)
+    if (_ui_krn_do_operation(_ui_top_active_menu(), UI_menu_close_Op) != 0) _ui_pop_active_menu();
+  pump();
 }
 
 TEST_F(ListTest, PageKeysGoToTheVisibleEdgeThenAPageOn) {
