@@ -441,6 +441,7 @@ int _ui_list_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   m->get_size = list_get_size;
   m->resize = list_resize;
   m->mousewheel = list_mousewheel;
+  m->accelerator = list_accelerator;
   g_list_super_get_nursery = m->get_nursery;
   m->get_nursery = list_get_nursery;
   m->unrealize = list_unrealize;

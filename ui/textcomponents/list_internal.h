@@ -193,6 +193,9 @@ void list_fire_select(DBHandle c);
 void list_flush_select(DBHandle c);
 /// Sets an item's check state, keeping the check count.
 void list_set_check_state(DBHandle c, int item, int state);
+/// The List's accelerator: the focus, and by an arrow the first or last
+/// item; -1 when it cannot take the focus.
+int list_accelerator(DBHandle c, int key);
 /// A key for the List's navigation: 1 consumed, 0 not.
 int list_key_press(DBHandle c, int key, bool defer, bool notify);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "list_internal.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/menus.h"
@@ -495,6 +496,17 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
   list_scroll_to_item(c, target);
   _ui_comp_set_display_bit3(c, 1);
   return 1;
+}
+
+int list_accelerator(DBHandle c, int key) {
+  if (_ui_krn_is_focusable(c) != 1) return -1;
+  _ui_focus_update(c);
+  // Entered by an arrow: Right and Down land on the first item, Left and
+  // Up on the last.
+  const int id = key_id(key);
+  if (id == kRight || id == kDown) list_key_press(c, kHome << 16, false, true);
+  if (id == kLeft || id == kUp) list_key_press(c, kEnd << 16, false, true);
+  return 0;
 }
 
 }  // namespace lst

@@ -43,10 +43,11 @@ void click_at(DBHandle l, int x, int y) {
   pump();
 }
 
-// The colours across a box: its pixels along the middle line.
+// The colours across a box: its pixels along the middle line (but the
+// row's first, where a focused row's focus rectangle runs).
 std::vector<uint32_t> strip(const Picture& p, int x, int y, int width) {
   std::vector<uint32_t> out;
-  for (int k = 0; k < width; ++k) out.push_back(p.at(x + k, y));
+  for (int k = 1; k < width; ++k) out.push_back(p.at(x + k, y));
   return out;
 }
 
