@@ -227,7 +227,9 @@ const int kOperations[] = {
     UI_group_retrieve_Op,        UI_group_index_retrieve_Op, UI_cell_index_delete_component_Op,
     UI_delete_component_Op,      UI_get_item_from_position_Op, UI_get_string_size_Op,
     UI_set_font_Op,              UI_add_component_Op,        UI_replay_action_Op,
-    UI_drag_hover_Op,            UI_drag_over_Op,            UI_drag_leave_Op};
+    UI_drag_hover_Op,            UI_drag_over_Op,            UI_drag_leave_Op,
+    UI_drag_start_Op,            UI_select_item_Op,          UI_activate_item_Op,
+    UI_show_item_Op,             UI_action_dismisses_Op};
 
 // The arrays whose length follows Names, then GroupNames; flag 1 for the
 // ones the kernel fills itself.

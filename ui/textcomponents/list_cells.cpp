@@ -38,7 +38,8 @@ std::vector<std::u16string> split_fields(const std::u16string& label) {
   size_t at = 0;
   for (;;) {
     const size_t tab = label.find(u'\t', at);
-    fields.push_back(label.substr(at, tab == std::u16string::npos ? std::u16string::npos : tab - at));
+    fields.push_back(
+        label.substr(at, tab == std::u16string::npos ? std::u16string::npos : tab - at));
     if (tab == std::u16string::npos) break;
     at = tab + 1;
   }
@@ -255,7 +256,8 @@ void list_column_width(DBHandle c, int column, int width, bool automatic) {
   if (automatic) {
     // The widest field of the column inside the item margins.
     const int style = get(c, UI_style_id_Attr);
-    const DBHandle font = _ui_style_get_font(style, kItemPart, static_cast<DBHandle>(get(c, UI_font_Attr)));
+    const DBHandle font =
+        _ui_style_get_font(style, kItemPart, static_cast<DBHandle>(get(c, UI_font_Attr)));
     int m[4] = {};
     _ui_style_get_margins(style, kItemPart, m);
     ui_text_info_t info{};
@@ -295,8 +297,10 @@ int list_delete_groups(DBHandle c, int n, const char* const* names) {
   bool bad = false;
   for (int i = 0; i < n; ++i) {
     const int at = names != nullptr ? _ui_attr_string_index(c, UI_group_names_Attr, names[i]) : -1;
-    if (at < 0) bad = true;
-    else gone.push_back(at);
+    if (at < 0)
+      bad = true;
+    else
+      gone.push_back(at);
   }
   if (bad) return -1;
   std::sort(gone.begin(), gone.end());
@@ -304,9 +308,10 @@ int list_delete_groups(DBHandle c, int n, const char* const* names) {
   {
     const Array<void* const> data(c, kGroupUserData);
     for (int g : gone)
-      if (g < data.n && reinterpret_cast<uintptr_t>(data[g]) > 0xffff)
-        _ui_msg_info(UI_MSG_APPLICATION, "Deleting Non-NULL in %dth entry of group %s for List: %s\n",
-                     g, name_of(c, UI_user_data_Attr), path(c));
+      if (g<data.n&& reinterpret_cast<uintptr_t>(data[g])> 0xffff)
+        _ui_msg_info(UI_MSG_APPLICATION,
+                     "Deleting Non-NULL in %dth entry of group %s for List: %s\n", g,
+                     name_of(c, UI_user_data_Attr), path(c));
   }
   static const int kArrays[] = {UI_group_names_Attr,  UI_group_items_Attr,  kGroupItemIndices,
                                 UI_group_labels_Attr, UI_group_images_Attr, UI_group_help_text_Attr,
@@ -345,8 +350,9 @@ int list_cell_inquire(DBHandle c, int item, int column, ui_arg_cursor* args) {
       case UI_label_Attr: {
         const Array<char16_t* const> labels(c, UI_labels_Attr);
         const auto fields = split_fields(wide_text(item < labels.n ? labels[item] : nullptr));
-        const std::u16string field =
-            column >= 0 && column < static_cast<int>(fields.size()) ? fields[static_cast<size_t>(column)] : u"";
+        const std::u16string field = column >= 0 && column < static_cast<int>(fields.size())
+                                         ? fields[static_cast<size_t>(column)]
+                                         : u"";
         put_out_word(out, wstr_dup(field.c_str()));
         break;
       }
@@ -408,7 +414,8 @@ int list_cell_modify(DBHandle c, int item, int column, ui_arg_cursor* args) {
         const Array<char16_t* const> labels(c, UI_labels_Attr);
         if (item >= labels.n) return -1;
         auto fields = split_fields(wide_text(labels[item]));
-        if (fields.size() <= static_cast<size_t>(column)) fields.resize(static_cast<size_t>(column) + 1);
+        if (fields.size() <= static_cast<size_t>(column))
+          fields.resize(static_cast<size_t>(column) + 1);
         fields[static_cast<size_t>(column)] = wide_text(text);
         std::u16string joined;
         for (size_t k = 0; k < fields.size(); ++k) joined += (k > 0 ? u"\t" : u"") + fields[k];
@@ -444,12 +451,15 @@ int list_column_inquire(DBHandle c, int column, ui_arg_cursor* args) {
     switch (id) {
       case UI_label_Attr: {
         const Array<char16_t* const> labels(c, kColumnLabels);
-        put_out_word(out, wstr_dup(column < labels.n && labels[column] != nullptr ? labels[column] : u""));
+        put_out_word(
+            out, wstr_dup(column < labels.n && labels[column] != nullptr ? labels[column] : u""));
         break;
       }
       case UI_width_Attr: {
         const Ints tabs(c, UI_tab_stops_Attr);
-        put_out_int(out, column >= tabs.n ? 0 : column == 0 ? tabs[0] : tabs[column] - tabs[column - 1]);
+        put_out_int(out, column >= tabs.n ? 0
+                         : column == 0    ? tabs[0]
+                                          : tabs[column] - tabs[column - 1]);
         break;
       }
       case UI_rectangle_Attr: {
@@ -457,7 +467,8 @@ int list_column_inquire(DBHandle c, int column, ui_arg_cursor* args) {
         if (managed(c) && column < stop_count(c)) {
           int left = 0, right = 0;
           column_edges(c, column, &left, &right);
-          if (column == 0) left = get(c, UI_left_decor_dim_Attr) + get(c, kInnerShadow) - get(c, kHScrollPos);
+          if (column == 0)
+            left = get(c, UI_left_decor_dim_Attr) + get(c, kInnerShadow) - get(c, kHScrollPos);
           r[0] = left;
           r[1] = get(c, UI_top_decor_dim_Attr);
           r[2] = std::max(right - left, 0);
@@ -512,8 +523,9 @@ int list_column_modify(DBHandle c, int column, ui_arg_cursor* args) {
         if (chars == kImageSizeUnset) {
           list_column_width(c, column, 0, true);
         } else if (chars < 0) {
-          _ui_msg_error(UI_MSG_APPLICATION, "List ColumnModify: %s must be >= 0, modifying List: %s",
-                        name_of(c, id), path(c));
+          _ui_msg_error(UI_MSG_APPLICATION,
+                        "List ColumnModify: %s must be >= 0, modifying List: %s", name_of(c, id),
+                        path(c));
           return -1;
         } else if (chars > kMaxColumnChars) {
           _ui_msg_error(UI_MSG_APPLICATION,
@@ -533,7 +545,8 @@ int list_column_modify(DBHandle c, int column, ui_arg_cursor* args) {
           return -1;
         }
         std::vector<int> arrows = ints(c, kColumnArrows);
-        if (arrows.size() <= static_cast<size_t>(column)) arrows.resize(static_cast<size_t>(column) + 1, 0);
+        if (arrows.size() <= static_cast<size_t>(column))
+          arrows.resize(static_cast<size_t>(column) + 1, 0);
         arrows_changed = arrows_changed || arrows[static_cast<size_t>(column)] != arrow;
         arrows[static_cast<size_t>(column)] = arrow;
         put_ints(c, kColumnArrows, arrows);
@@ -565,7 +578,8 @@ int list_group_inquire(DBHandle c, int group, ui_arg_cursor* args) {
       }
       case UI_label_Attr:
       case UI_help_text_Attr: {
-        const Array<char16_t* const> a(c, id == UI_label_Attr ? UI_group_labels_Attr : UI_group_help_text_Attr);
+        const Array<char16_t* const> a(
+            c, id == UI_label_Attr ? UI_group_labels_Attr : UI_group_help_text_Attr);
         put_out_word(out, wstr_dup(group < a.n && a[group] != nullptr ? a[group] : u""));
         break;
       }
@@ -642,7 +656,8 @@ void set_optional_text(DBHandle c, int attribute, int group, const char* text, c
   const int n = group_count(c);
   const bool empty = text == nullptr || *text == 0;
   if (group >= 0 && _ui_attr_count(c, attribute) > group) {
-    replace_text(c, attribute, group, text != nullptr ? text : (wide ? reinterpret_cast<const char*>(u"") : ""));
+    replace_text(c, attribute, group,
+                 text != nullptr ? text : (wide ? reinterpret_cast<const char*>(u"") : ""));
     return;
   }
   if (empty) {
@@ -651,7 +666,8 @@ void set_optional_text(DBHandle c, int attribute, int group, const char* text, c
   }
   std::vector<const void*> all(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
-    all[static_cast<size_t>(i)] = group < 0 || i == group ? static_cast<const void*>(text) : fallback;
+    all[static_cast<size_t>(i)] =
+        group < 0 || i == group ? static_cast<const void*>(text) : fallback;
   _ui_attr_modify(c, attribute, all.data(), n);
 }
 
@@ -707,9 +723,10 @@ int list_group_modify(DBHandle c, int group, ui_arg_cursor* args) {
         }
         const auto* fallback =
             static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_default_help_text_Attr));
-        set_optional_text(c, UI_group_help_text_Attr, group, reinterpret_cast<const char*>(text),
-                          reinterpret_cast<const char*>(fallback != nullptr && group >= 0 ? fallback : text),
-                          true);
+        set_optional_text(
+            c, UI_group_help_text_Attr, group, reinterpret_cast<const char*>(text),
+            reinterpret_cast<const char*>(fallback != nullptr && group >= 0 ? fallback : text),
+            true);
         break;
       }
       case UI_component_Attr: {
@@ -726,7 +743,8 @@ int list_group_modify(DBHandle c, int group, ui_arg_cursor* args) {
         if (name != nullptr && *name != 0) {
           menu = _ui_krn_find_menu(c, name);
           if (menu == DB_HANDLE_ERROR) {
-            _ui_msg_error(UI_MSG_APPLICATION, "List GroupModify: Dialog %s has no MenuPane named %s",
+            _ui_msg_error(UI_MSG_APPLICATION,
+                          "List GroupModify: Dialog %s has no MenuPane named %s",
                           path(_ui_krn_get_device(c)), name);
             return -1;
           }
@@ -735,7 +753,8 @@ int list_group_modify(DBHandle c, int group, ui_arg_cursor* args) {
         if (!menus.empty() && group >= 0) {
           menus[static_cast<size_t>(group)] = static_cast<int>(menu);
         } else if (menu != DB_HANDLE_ERROR) {
-          menus.assign(static_cast<size_t>(n), static_cast<int>(group < 0 ? menu : DB_HANDLE_ERROR));
+          menus.assign(static_cast<size_t>(n),
+                       static_cast<int>(group < 0 ? menu : DB_HANDLE_ERROR));
           if (group >= 0) menus[static_cast<size_t>(group)] = static_cast<int>(menu);
         } else if (group < 0) {
           menus.clear();
@@ -743,9 +762,7 @@ int list_group_modify(DBHandle c, int group, ui_arg_cursor* args) {
         put_ints(c, kGroupPopupMenus, menus);
         break;
       }
-      case UI_user_data_Attr:
-        set_optional(c, kGroupUserData, group, args->next_int(), 0);
-        break;
+      case UI_user_data_Attr: set_optional(c, kGroupUserData, group, args->next_int(), 0); break;
       case UI_name_Attr: {
         const auto* name = static_cast<const char*>(args->next_ptr());
         if (group < 0) return -1;

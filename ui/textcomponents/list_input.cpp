@@ -171,7 +171,8 @@ int list_item_at(DBHandle c, int x, int y) {
 int list_item_rect(DBHandle c, int word, int* rect) {
   const int top = get(c, UI_top_decor_dim_Attr) + get(c, kHeaderHeight) + get(c, kInnerShadow);
   const int x0 = get(c, UI_left_decor_dim_Attr) + get(c, kInnerShadow);
-  const int width = get(c, UI_width_Attr) - x0 - get(c, UI_right_decor_dim_Attr) - get(c, kInnerShadow);
+  const int width =
+      get(c, UI_width_Attr) - x0 - get(c, UI_right_decor_dim_Attr) - get(c, kInnerShadow);
   const int cell_h = std::max(get(c, kCellHeight), 1);
   const int group_h = get(c, kGroupHeight);
   const Ints starts(c, kGroupItemIndices), states(c, UI_group_states_Attr);
@@ -242,7 +243,8 @@ void list_motion(DBHandle c, int x, int y) {
     if (id >= 0 && !is_group(id)) {
       if ((policy == kBrowseSelect || policy == kExtendedSelect) && list_item_selectable(c, id) &&
           id != get(c, UI_focus_item_Attr)) {
-        list_select_item(c, id, policy == kExtendedSelect ? static_cast<int>(UI_KEY_SHIFT) : 0, true);
+        list_select_item(c, id, policy == kExtendedSelect ? static_cast<int>(UI_KEY_SHIFT) : 0,
+                         true);
         list_repaint(c);
       }
       return;
@@ -266,6 +268,27 @@ void list_motion(DBHandle c, int x, int y) {
   if (check_list(c)) list_repaint(c);
   if (_ui_krn_action_is_set(c, kTrigger) == 1 && _ui_comp_accepts_input(c) == 1)
     _ui_krn_do_action(c, kTrigger);
+}
+
+void list_drag_started(DBHandle c) {
+  Press& p = press_state();
+  stop_auto_scroll();
+  if (p.select_on_release && p.list == c) {
+    p.select_on_release = false;
+    // The dragged item joins the selection when the press left it out.
+    const int dragged = get(c, UI_drag_item_index_Attr);
+    if (p.id >= 0 && !is_group(p.id) && dragged >= 0 && !selected(c, dragged)) {
+      list_select_item(c, dragged, static_cast<int>(UI_KEY_CTRL), true);
+      p.toggled = false;
+    }
+    if (!(p.toggled && p.modifiers == 0)) {
+      put(c, kLastColumn, -1);
+      list_selected_names_from_items(c);
+      put(c, UI_closing_Attr, 0);
+      list_fire_select(c);
+    }
+  }
+  p.toggled = p.double_click = p.held = false;
 }
 
 void list_leave(DBHandle c) {

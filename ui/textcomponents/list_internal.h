@@ -219,6 +219,8 @@ void list_motion(DBHandle c, int x, int y);
 /// HelpText := the help of an item or group word (DefaultHelpText for -1
 /// or none); 1 when it changed.
 int list_show_item_help(DBHandle c, int word);
+/// A drag started from the List: a pending Select is settled now.
+void list_drag_started(DBHandle c);
 /// The pointer left the List.
 void list_leave(DBHandle c);
 /// The column under x (List coordinates); -1 beyond the last one.

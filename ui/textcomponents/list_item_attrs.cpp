@@ -205,7 +205,8 @@ int list_item_vmodify(DBHandle c, int item, ui_arg_cursor* args) {
             static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_default_help_text_Attr));
         // Without a DefaultHelpText the new text fills the other entries.
         const std::u16string fallback =
-            label ? u"" : (item < 0 || default_help == nullptr ? text : std::u16string(default_help));
+            label ? u""
+                  : (item < 0 || default_help == nullptr ? text : std::u16string(default_help));
         for (int i = 0; i < n; ++i)
           texts.push_back(old.n == n && old[i] != nullptr ? old[i] : fallback);
         for (int i = 0; i < n; ++i)

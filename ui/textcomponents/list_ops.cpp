@@ -313,17 +313,15 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_group_modify_Op:
     case UI_group_inquire_Op:
     case UI_group_retrieve_Op: {
-      const char* null_message = operation == UI_group_modify_Op
-                                     ? "List GroupModify: Group name is NULL for %s"
-                                 : operation == UI_group_inquire_Op
-                                     ? "List GroupInquire: Group name is NULL for %s"
-                                     : "List GroupRetrieve: Group name is NULL for %s";
+      const char* null_message =
+          operation == UI_group_modify_Op    ? "List GroupModify: Group name is NULL for %s"
+          : operation == UI_group_inquire_Op ? "List GroupInquire: Group name is NULL for %s"
+                                             : "List GroupRetrieve: Group name is NULL for %s";
       const int group = named_group(c, static_cast<const char*>(args->next_ptr()), null_message);
       if (group < 0) return -1;
       if (operation == UI_group_modify_Op) return list_group_modify(c, group, args);
       const ui_arg_cursor start(*args);
-      return inquired(list_group_inquire(c, group, args), start,
-                      operation == UI_group_retrieve_Op);
+      return inquired(list_group_inquire(c, group, args), start, operation == UI_group_retrieve_Op);
     }
     case UI_group_index_modify_Op: {
       const int group = args->next_int();
@@ -356,10 +354,9 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       info.style_part = -1;
       info.color_switch = -1;
       SIZE s{};
-      _ui_rich_text_extent(text, &info, 0,
-                           _ui_style_get_font(style, kItemPart,
-                                              static_cast<DBHandle>(get(c, UI_font_Attr))),
-                           &s);
+      _ui_rich_text_extent(
+          text, &info, 0,
+          _ui_style_get_font(style, kItemPart, static_cast<DBHandle>(get(c, UI_font_Attr))), &s);
       size[0] = _ui_unscale(static_cast<int>(s.cx));
       size[1] = _ui_unscale(static_cast<int>(s.cy));
       return 0;
@@ -421,6 +418,60 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       return 0;
     }
     case UI_drag_leave_Op: return 0;
+    case UI_drag_start_Op: list_drag_started(c); return 0;
+    case UI_select_item_Op: {
+      // The List serving as a menu: the item under the pointer is its
+      // selection.
+      const int track = args->next_int();
+      const int x = args->next_int();
+      const int y = args->next_int();
+      args->next_int();
+      auto* sensitive = static_cast<int*>(args->next_ptr());
+      if (track != 0) {
+        const int word = list_item_at(c, x, y);
+        if (word < 0 || is_group(word)) {
+          _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting button at ypos for List: %s",
+                        "list_do_operation", path(c));
+          return -1;
+        }
+        if (word != get(c, UI_menu_selection_Attr)) {
+          put(c, UI_menu_selection_Attr, word);
+          put(c, UI_last_entered_item_id_Attr, word);
+        }
+        list_motion(c, x, y);
+        if (sensitive != nullptr)
+          *sensitive = get(c, UI_sensitive_Attr) != 0 && list_item_selectable(c, word) ? 1 : 0;
+      } else {
+        put(c, UI_menu_selection_Attr, -1);
+        put(c, UI_last_entered_item_id_Attr, -1);
+        if (sensitive != nullptr) *sensitive = get(c, UI_sensitive_Attr);
+      }
+      return 0;
+    }
+    case UI_activate_item_Op: {
+      // A press and a release at the middle of the menu selection.
+      const int item = get(c, UI_menu_selection_Attr);
+      put(c, UI_menu_selection_Attr, -1);
+      int r[4] = {};
+      if (item < 0 || list_item_rect(c, item, r) != 0) return -1;
+      list_press(c, GetMessageTime(), 0, r[0] + r[2] / 2, r[1] + r[3] / 2);
+      list_release(c);
+      return 0;
+    }
+    case UI_show_item_Op: {
+      const auto child = static_cast<DBHandle>(args->next_int());
+      const int word = list_cell_of_child(c, child, nullptr);
+      if (managed(c) && word >= 0) list_scroll_to_item(c, word);
+      return 0;
+    }
+    case UI_action_dismisses_Op: {
+      ui_arg_cursor again(*args);
+      const int kind = args->next_int();
+      if (kind != 3) return g_list_super_do_operation(c, operation, &again);
+      if (auto* out = static_cast<int*>(args->next_ptr()); out != nullptr)
+        *out = get(c, UI_closing_Attr);
+      return 0;
+    }
     case UI_get_anchor_cell_index_Op:
     case UI_get_focus_cell_index_Op:
     case UI_get_last_entered_cell_index_Op:

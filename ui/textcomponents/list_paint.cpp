@@ -34,8 +34,7 @@ bool shown(int colour) { return colour != -1 && colour != 255; }
 
 // A named image centred in a box, embossed when it stands for something
 // that cannot be used now.
-void draw_image(ui_gc_t* gc, const char* name, int x, int y, int width, int height,
-                bool disabled) {
+void draw_image(ui_gc_t* gc, const char* name, int x, int y, int width, int height, bool disabled) {
   if (name == nullptr || *name == 0) return;
   ui_image_ref_t ref = _ui_image_ref(name);
   if (_ui_image_resolve(&ref) != 0) return;
@@ -98,7 +97,8 @@ void paint_empty(DBHandle c, ui_gc_t* gc, int x, int y, int width, int height, b
     return;
   }
   const int style = get(c, UI_style_id_Attr);
-  const DBHandle font = _ui_style_get_font(style, kItemPart, static_cast<DBHandle>(get(c, UI_font_Attr)));
+  const DBHandle font =
+      _ui_style_get_font(style, kItemPart, static_cast<DBHandle>(get(c, UI_font_Attr)));
   ui_text_info_t info{};
   info.style = style;
   info.style_part = -1;
@@ -127,8 +127,8 @@ void paint_heading(DBHandle c, ui_gc_t* gc, int g, bool expanded, bool holds_sel
   int m[4] = {};
   _ui_style_get_margins(style, part, m);
   draw_text(c, gc, g < group_labels.n ? group_labels[g] : nullptr, part,
-            _ui_style_get_text_color(style, part, state), x + m[0], y + m[1],
-            width - m[0] - m[2], height - m[1] - m[3], {});
+            _ui_style_get_text_color(style, part, state), x + m[0], y + m[1], width - m[0] - m[2],
+            height - m[1] - m[3], {});
 }
 
 // The header: a cell of the header part per column, the first one over the

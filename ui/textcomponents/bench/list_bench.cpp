@@ -104,7 +104,8 @@ DBHandle list() {
   const DBHandle c = _ui_create_genclass_resource(_ui_krn_class_key_by_id(UI_List_Class),
                                                   g_instances, name.c_str(), DB_HANDLE_ERROR);
   must(c != DB_HANDLE_ERROR && _ui_genclass_kernel_attrs(c) == 0, "a List");
-  _ui_attr_modify_int(c, UI_font_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(g_font)));
+  _ui_attr_modify_int(c, UI_font_Attr,
+                      reinterpret_cast<const void*>(static_cast<intptr_t>(g_font)));
   return c;
 }
 

@@ -85,9 +85,9 @@ TEST_F(ListTest, AColumnsWidthLabelAndArrowAreItsOwn) {
     return out;
   };
   const std::vector<uint32_t> unsorted = header_end();
-  ASSERT_EQ(op(l, UI_column_index_modify_Op, &said, 1, UI_sort_arrow_Attr, 2, UI_label_Attr,
-               u"Size", 0),
-            0)
+  ASSERT_EQ(
+      op(l, UI_column_index_modify_Op, &said, 1, UI_sort_arrow_Attr, 2, UI_label_Attr, u"Size", 0),
+      0)
       << said;
   EXPECT_EQ(header_end(), unsorted) << "column 1's arrow is not column 0's";
   ASSERT_EQ(op(l, UI_column_index_modify_Op, &said, 0, UI_sort_arrow_Attr, 1, 0), 0) << said;
@@ -106,10 +106,9 @@ TEST_F(ListTest, AColumnsWidthLabelAndArrowAreItsOwn) {
 }
 
 TEST_F(ListTest, GroupAttributesLiveInArraysOnlyWhileSomeGroupNeedsThem) {
-  const DBHandle l =
-      list("(l.Names " + texts({"a", "b", "c", "d", "e"}) + ") (l.GroupNames " +
-           texts({"g0", "g1", "g2", "g3", "g4"}) + ") (l.GroupItems " +
-           texts({"a", "b", "c", "d", "e"}) + ")");
+  const DBHandle l = list("(l.Names " + texts({"a", "b", "c", "d", "e"}) + ") (l.GroupNames " +
+                          texts({"g0", "g1", "g2", "g3", "g4"}) + ") (l.GroupItems " +
+                          texts({"a", "b", "c", "d", "e"}) + ")");
   ASSERT_NE(l, DB_HANDLE_ERROR);
   std::string said;
   ASSERT_EQ(op(l, UI_group_index_modify_Op, &said, 2, UI_expanded_Attr, 0, 0), 0) << said;
@@ -162,8 +161,7 @@ TEST_F(ListTest, ACellHoldsOneChildAndAClearedCellNone) {
     ASSERT_EQ(op(l, UI_add_component_Op, &said, name, "Label", UI_label_Attr, u"x", 0), 0) << said;
   const DBHandle first = find(l, "first"), second = find(l, "second");
   ASSERT_NE(first, DB_HANDLE_ERROR);
-  ASSERT_EQ(op(l, UI_cell_index_modify_Op, &said, 1, 1, UI_component_Attr, "first", 0), 0)
-      << said;
+  ASSERT_EQ(op(l, UI_cell_index_modify_Op, &said, 1, 1, UI_component_Attr, "first", 0), 0) << said;
   EXPECT_EQ(cell_component(l, 1, 1), "first");
   int cell[4] = {};
   ASSERT_EQ(op(l, UI_cell_index_inquire_Op, &said, 1, 1, UI_rectangle_Attr, cell, 0), 0);
@@ -173,8 +171,7 @@ TEST_F(ListTest, ACellHoldsOneChildAndAClearedCellNone) {
   EXPECT_GE(get(first, UI_y_Attr), cell[1] - 1);
   EXPECT_LE(get(first, UI_y_Attr) + get(first, UI_height_Attr), cell[1] + cell[3] + 1);
   // A second child takes the cell; the first leaves the view.
-  ASSERT_EQ(op(l, UI_cell_index_modify_Op, &said, 1, 1, UI_component_Attr, "second", 0), 0)
-      << said;
+  ASSERT_EQ(op(l, UI_cell_index_modify_Op, &said, 1, 1, UI_component_Attr, "second", 0), 0) << said;
   EXPECT_EQ(cell_component(l, 1, 1), "second");
   EXPECT_LE(get(first, UI_y_Attr) + get(first, UI_height_Attr), 0);
   EXPECT_EQ(get(second, UI_x_Attr), cell[0]);
@@ -195,9 +192,9 @@ TEST_F(ListTest, AnItemNamesItsChildAndItsRectangle) {
   ASSERT_EQ(op(l, UI_item_modify_Op, &said, "c", UI_component_Attr, "tag", 0), 0) << said;
   char* name = nullptr;
   int rect[4] = {};
-  ASSERT_EQ(op(l, UI_item_inquire_Op, &said, "c", UI_component_Attr, &name, UI_rectangle_Attr,
-               rect, 0),
-            0)
+  ASSERT_EQ(
+      op(l, UI_item_inquire_Op, &said, "c", UI_component_Attr, &name, UI_rectangle_Attr, rect, 0),
+      0)
       << said;
   EXPECT_STREQ(name, "tag");
   freemem(name);

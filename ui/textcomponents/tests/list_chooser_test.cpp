@@ -74,7 +74,8 @@ TEST_F(ListTest, AChooserSelectsActivatesAndDeselectsAll) {
       "(l.Names \"/srv/a/site.cfg\" \"/srv/a/user.cfg\" \"/srv/b/test.cfg\" \"/srv/b/old.cfg\") "
       "(l.Labels \"Site settings\" \"User settings\" \"Test settings\" \"Old settings\") "
       "(l.SelectionPolicy 4) (l.HighlightStyle 1) (l.VisibleRows 5) "
-      "(none.Label \"Deselect all\")", &messages);
+      "(none.Label \"Deselect all\")",
+      &messages);
   ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
   const DBHandle l = find(d, "l"), none = find(d, "none");
   ASSERT_NE(none, DB_HANDLE_ERROR);
@@ -110,8 +111,9 @@ TEST_F(ListTest, AChooserSelectsActivatesAndDeselectsAll) {
     pump();
   }
   EXPECT_EQ(selected_rows(l, 4), (std::vector<int>{0, 2}));
-  click_screen(chooser_point(l, get(none, UI_x_Attr) - get(l, UI_x_Attr) + get(none, UI_width_Attr) / 2,
-                         get(none, UI_y_Attr) - get(l, UI_y_Attr) + get(none, UI_height_Attr) / 2));
+  click_screen(
+      chooser_point(l, get(none, UI_x_Attr) - get(l, UI_x_Attr) + get(none, UI_width_Attr) / 2,
+                    get(none, UI_y_Attr) - get(l, UI_y_Attr) + get(none, UI_height_Attr) / 2));
   EXPECT_EQ(strings(l, UI_selected_names_Attr), std::vector<std::string>{});
   EXPECT_EQ(selected_rows(l, 4), std::vector<int>{});
 }

@@ -39,8 +39,9 @@ std::string named_items(int n) {
 }
 
 TEST_F(ListTest, AllFourCellQueriesAnswerTheCellThePointerEntered) {
-  const DBHandle l = list(named_items(5) + "(l.Labels" + " \"a\tb\" \"a\tb\" \"a\tb\" \"a\tb\" \"a\tb\")" +
-                          " (l.TabStops 6) (l.VisibleRows 5)");
+  const DBHandle l =
+      list(named_items(5) + "(l.Labels" + " \"a\tb\" \"a\tb\" \"a\tb\" \"a\tb\" \"a\tb\")" +
+           " (l.TabStops 6) (l.VisibleRows 5)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
   const std::vector<int> stops = ints(l, kColumnStops);
   ASSERT_EQ(stops.size(), 2u);
@@ -152,6 +153,35 @@ TEST_F(ListTest, TheMenuKeyOpensTheFocusedHeadingsMenuBelowIt) {
   pump();
 }
 
+TEST_F(ListTest, AsAMenuTheListTracksThePointerAndActivatesItsSelection) {
+  const DBHandle l = list(named_items(4) + "(l.VisibleRows 4) (l.SelectionPolicy 1)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const int x = get(l, UI_width_Attr) / 2;
+  int sensitive = -1;
+  ASSERT_EQ(_ui_krn_do_operation(l, UI_select_item_Op, 1, x, row_y(l, 2), 0, &sensitive), 0);
+  EXPECT_EQ(get(l, UI_menu_selection_Attr), 2);
+  EXPECT_EQ(sensitive, 1);
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(
+        _ui_krn_do_operation(l, UI_select_item_Op, 1, x, get(l, UI_height_Attr) + 9, 0, &sensitive),
+        -1)
+        << "no item there";
+  }
+  ASSERT_EQ(_ui_krn_do_operation(l, UI_activate_item_Op), 0);
+  pump();
+  EXPECT_EQ(ints(l, UI_selected_items_Attr), std::vector<int>{2});
+  EXPECT_EQ(get(l, UI_menu_selection_Attr), -1);
+  // Whether the action closes the dialog is the List's _Closing.
+  for (const int value : {1, 0}) {
+    _ui_attr_modify_int(l, UI_closing_Attr,
+                        reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+    int closing = -1;
+    ASSERT_EQ(_ui_krn_do_operation(l, UI_action_dismisses_Op, 3, &closing), 0);
+    EXPECT_EQ(closing, value);
+  }
+}
+
 TEST_F(ListTest, PageKeysGoToTheVisibleEdgeThenAPageOn) {
   const DBHandle l = list(named_items(20) + "(l.VisibleRows 5) (l.SelectionPolicy 2)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
@@ -160,9 +190,9 @@ TEST_F(ListTest, PageKeysGoToTheVisibleEdgeThenAPageOn) {
     pump();
   };
   constexpr int kPageUp = 10, kPageDown = 11;
-  const std::vector<std::pair<int, int>> steps = {
-      {kPageDown, 4}, {kPageDown, 8}, {kPageDown, 12}, {kPageUp, 8},
-      {kPageUp, 4},   {kPageUp, 0},   {kPageUp, 0}};
+  const std::vector<std::pair<int, int>> steps = {{kPageDown, 4}, {kPageDown, 8}, {kPageDown, 12},
+                                                  {kPageUp, 8},   {kPageUp, 4},   {kPageUp, 0},
+                                                  {kPageUp, 0}};
   for (const auto& [k, focus] : steps) {
     key(k);
     EXPECT_EQ(get(l, UI_focus_item_Attr), focus) << k;

@@ -33,8 +33,9 @@ void note_replayed(void* data, void* action) {
   replayed().push_back(line);
 }
 
-const std::string kFiles = "(l.Names \"/d/one.txt\" \"/d/two.txt\" \"/d/three.txt\") "
-                           "(l.Labels \"One\" \"Two\" \"Three\") ";
+const std::string kFiles =
+    "(l.Names \"/d/one.txt\" \"/d/two.txt\" \"/d/three.txt\") "
+    "(l.Labels \"One\" \"Two\" \"Three\") ";
 
 TEST_F(ListTest, AnActivatesLineCarriesTheSelectedNamesThereAndBack) {
   const DBHandle from = list(kFiles + "(l.SelectionPolicy 4)");
@@ -89,8 +90,7 @@ TEST_F(ListTest, ReplayedActionsSelectAsThePolicyAllowsAndReportThem) {
   EXPECT_EQ(_ui_krn_do_operation(l, UI_replay_action_Op, kTrailSelect, 1, kNone), -1);
   EXPECT_EQ(_ui_krn_do_operation(l, UI_replay_action_Op, kTrailUpdate, "/d/three.txt", 1), 0);
   pump();
-  EXPECT_EQ(replayed(),
-            (std::vector<std::string>{"Select /d/two.txt", "Activate /d/two.txt"}));
+  EXPECT_EQ(replayed(), (std::vector<std::string>{"Select /d/two.txt", "Activate /d/two.txt"}));
   EXPECT_EQ(ints(l, UI_item_states_Attr), (std::vector<int>{0, 0, 1}));
   EXPECT_EQ(strings(l, UI_selected_names_Attr), std::vector<std::string>{"/d/two.txt"});
 }
