@@ -20,7 +20,7 @@ namespace lst {
 
 namespace {
 
-constexpr int kDisarm = 2;
+constexpr int kDisarm = 2, kColumnSelect = 62;
 // Two presses this near each other (either way, unscaled) can be a double click.
 constexpr int kDoubleClickSlack = 5;
 
@@ -71,6 +71,48 @@ int auto_scroll_step(void* data, void* /*argument*/) {
   if (get(c, UI_focus_item_Attr) != focus)
     p.scroll_timer = _ui_timer_add(kAutoScrollMs, auto_scroll_step, data, nullptr);
   return 0;
+}
+
+// A column being resized by its header boundary.
+struct ColumnDrag {
+  DBHandle list = DB_HANDLE_ERROR;
+  int column = -1;
+  int offset = 0;  // of the pointer from the column's right edge
+  long last_press = 0;
+};
+ColumnDrag& column_drag() {
+  static ColumnDrag d;
+  return d;
+}
+
+bool in_header(DBHandle c, int y) {
+  const int top = get(c, UI_top_decor_dim_Attr), header = get(c, kHeaderHeight);
+  return header > 0 && y >= top && y < top + header;
+}
+
+// Where the columns' stops count from, in the List's coordinates.
+int stops_origin(DBHandle c) {
+  return get(c, UI_left_decor_dim_Attr) + get(c, kInnerShadow) - get(c, kHScrollPos) +
+         get(c, kCheckWidth) + get(c, kImageWidth);
+}
+
+// The column whose right edge lies within a few pixels of x; -1.
+int boundary_at(DBHandle c, int x) {
+  const Ints stops(c, kColumnStops);
+  const int origin = stops_origin(c);
+  for (int k = 0; k < stops.n; ++k)
+    if (stops[k] >= 0 && std::abs(x - (origin + stops[k])) <= _ui_scale(5)) return k;
+  return -1;
+}
+
+// The column's new right edge at x: its stop moves, the later ones along.
+void resize_column(DBHandle c, int x) {
+  const ColumnDrag& d = column_drag();
+  const Ints stops(c, kColumnStops);
+  if (d.column < 0 || d.column >= stops.n) return;
+  const int left = d.column == 0 ? 0 : stops[d.column - 1];
+  const int width = std::max(x - d.offset - stops_origin(c) - left, 0);
+  list_column_width(c, d.column, width, false);
 }
 
 void report_update(DBHandle c) {
@@ -232,6 +274,10 @@ int list_header_column_at(DBHandle c, int x) {
 }
 
 void list_motion(DBHandle c, int x, int y) {
+  if (column_drag().list == c && column_drag().column >= 0) {
+    resize_column(c, x);
+    return;
+  }
   Press& p = press_state();
   if (p.held && p.list == c) {
     // Dragging: the selection follows the pointer over the items, and
@@ -308,6 +354,35 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
     check_all(c);
     return;
   }
+  if (in_header(c, y)) {
+    // A boundary starts resizing its column (a second press in the
+    // double-click time fits it to its contents); elsewhere the column
+    // is selected.
+    ColumnDrag& d = column_drag();
+    const int boundary = boundary_at(c, x);
+    if (boundary >= 0) {
+      if (d.list == c && d.last_press != 0 && time - d.last_press < _ui_get_double_click_time()) {
+        d.last_press = 0;
+        d.column = -1;
+        list_column_width(c, boundary, 0, true);
+        return;
+      }
+      const Ints stops(c, kColumnStops);
+      d.list = c;
+      d.column = boundary;
+      d.offset = x - (stops_origin(c) + stops[boundary]);
+      d.last_press = time;
+      return;
+    }
+    const int column = list_header_column_at(c, x);
+    put_ints(c, UI_selected_columns_Attr,
+             column >= 0 ? std::vector<int>{column} : std::vector<int>{});
+    if (_ui_krn_action_is_set(c, kColumnSelect) == 1) {
+      list_flush_select(c);
+      _ui_krn_do_action(c, kColumnSelect);
+    }
+    return;
+  }
   const int id = list_item_at(c, x, y);
   const bool drag_site = get(c, UI_valid_drag_site_Attr) != 0;
   const bool near =
@@ -363,6 +438,10 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
 
 void list_release(DBHandle c) {
   if (get(c, UI_sensitive_Attr) == 0) return;
+  if (column_drag().list == c && column_drag().column >= 0) {
+    column_drag().column = -1;
+    return;
+  }
   Press& p = press_state();
   if (p.double_click && p.list == c) {
     if (p.id >= 0 && !is_group(p.id) && list_item_selectable(c, p.id)) {

@@ -182,6 +182,49 @@ TEST_F(ListTest, AsAMenuTheListTracksThePointerAndActivatesItsSelection) {
   }
 }
 
+std::vector<std::string>& columns_said() {
+  static std::vector<std::string> s;
+  return s;
+}
+void note_column(void* data, void* /*action*/) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  std::string line = "ColumnSelect";
+  for (int k : ListTest::ints(c, UI_selected_columns_Attr)) line += " " + std::to_string(k);
+  columns_said().push_back(line);
+}
+
+TEST_F(ListTest, TheHeaderResizesAColumnByItsBoundaryAndSelectsOneElsewhere) {
+  const DBHandle l =
+      list(named_items(3) + "(l.Labels \"a\tb\tc\" \"a\tb\tc\" \"a\tb\tc\") " +
+           "(l.ListType 1) (l.ColumnLabel \"A\tB\tC\") (l.TabStops 6 12) " + "(l.Width 300)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  constexpr int kColumnSelectAction = 62;
+  columns_said().clear();
+  _ui_krn_add_action_callback(l, kColumnSelectAction, note_column,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(l)), nullptr);
+  const std::vector<int> before = ints(l, kColumnStops);
+  ASSERT_EQ(before.size(), 3u);
+  const int left = get(l, UI_left_decor_dim_Attr);
+  const int y = get(l, UI_top_decor_dim_Attr) + get(l, kHeaderHeight) / 2;
+  // Column 0's right edge, dragged 30 pixels right.
+  pointer_to(l, left + before[0], y);
+  left_button(true);
+  pointer_to(l, left + before[0] + 15, y);
+  pointer_to(l, left + before[0] + 30, y);
+  left_button(false);
+  const std::vector<int> after = ints(l, kColumnStops);
+  EXPECT_EQ(after[0], before[0] + 30);
+  EXPECT_EQ(after[1], before[1] + 30);
+  EXPECT_TRUE(columns_said().empty());
+  // A press inside column 1's cell selects that column.
+  wait_ms(_ui_get_double_click_time() + 1);
+  pointer_to(l, left + (after[0] + after[1]) / 2, y);
+  left_button(true);
+  left_button(false);
+  EXPECT_EQ(columns_said(), std::vector<std::string>{"ColumnSelect 1"});
+  EXPECT_EQ(ints(l, kColumnStops), after);
+}
+
 TEST_F(ListTest, PageKeysGoToTheVisibleEdgeThenAPageOn) {
   const DBHandle l = list(named_items(20) + "(l.VisibleRows 5) (l.SelectionPolicy 2)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
