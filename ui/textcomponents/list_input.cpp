@@ -12,6 +12,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/platform_upcalls.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
@@ -113,6 +114,20 @@ void resize_column(DBHandle c, int x) {
   const int left = d.column == 0 ? 0 : stops[d.column - 1];
   const int width = std::max(x - d.offset - stops_origin(c) - left, 0);
   list_column_width(c, d.column, width, false);
+}
+
+// A press on a drag site arms the drag with the pressed item's rectangle
+// (the List's area off the items).
+void arm_drag(DBHandle c, int id) {
+  put(c, UI_last_entered_item_id_Attr, id);
+  put(c, UI_drag_item_index_Attr, id);
+  int r[4] = {};
+  if (id >= 0 && list_item_rect(c, id, r) == 0) {
+    const ui_arg_rect rect{r[0], r[1], r[2], r[3]};
+    _ui_dnd_arm(c, &rect);
+  } else {
+    _ui_dnd_arm(c, nullptr);
+  }
 }
 
 void report_update(DBHandle c) {
@@ -283,7 +298,11 @@ void list_motion(DBHandle c, int x, int y) {
     // Dragging: the selection follows the pointer over the items, and
     // scrolls on beyond their edges.
     stop_auto_scroll();
-    if (get(c, UI_valid_drag_site_Attr) != 0) return;
+    if (get(c, UI_valid_drag_site_Attr) != 0) {
+      // Leaving the pressed item's rectangle starts the drag.
+      if (_ui_dnd_check_start(c, x, y) == 0) p.double_click = p.select_on_release = p.held = false;
+      return;
+    }
     const int id = list_item_at(c, x, y);
     const int policy = get(c, UI_selection_policy_Attr);
     if (id >= 0 && !is_group(id)) {
@@ -387,8 +406,10 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
   const bool drag_site = get(c, UI_valid_drag_site_Attr) != 0;
   const bool near =
       std::abs(x - p.x) <= kDoubleClickSlack && std::abs(y - p.y) <= kDoubleClickSlack;
-  if (p.time != 0 && p.time < time && time - p.time < _ui_get_double_click_time() && p.list == c &&
-      p.id == id && near) {
+  const bool second = p.time != 0 && p.time < time && time - p.time < _ui_get_double_click_time() &&
+                      p.list == c && p.id == id && near;
+  if (!second && drag_site) arm_drag(c, id);
+  if (second) {
     p.time = 0;
     p.double_click = true;
     if (id >= 0 && !is_group(id) && list_item_selectable(c, id) && !selected(c, id))
@@ -471,6 +492,7 @@ void list_release(DBHandle c) {
     }
   }
   p.double_click = false;
+  _ui_dnd_arm(DB_HANDLE_ERROR, nullptr);
   list_repaint(c);
   if (_ui_krn_action_is_set(c, kDisarm) == 1) _ui_krn_do_action(c, kDisarm);
 }

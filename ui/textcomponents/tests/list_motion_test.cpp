@@ -225,6 +225,43 @@ TEST_F(ListTest, TheHeaderResizesAColumnByItsBoundaryAndSelectsOneElsewhere) {
   EXPECT_EQ(ints(l, kColumnStops), after);
 }
 
+std::vector<std::string>& drag_said() {
+  static std::vector<std::string> s;
+  return s;
+}
+void note_drag(void* data, void* action) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  const intptr_t a = reinterpret_cast<intptr_t>(action);
+  std::string line =
+      a == 27 ? "Drag " + std::to_string(ListTest::get(c, UI_drag_item_index_Attr)) : "Select";
+  if (a != 27)
+    for (int i : ListTest::ints(c, UI_selected_items_Attr)) line += " " + std::to_string(i);
+  drag_said().push_back(line);
+}
+
+TEST_F(ListTest, DraggingAnItemOutStartsADragThatCarriesTheSelection) {
+  const DBHandle l =
+      list(named_items(5) + "(l.VisibleRows 5) (l.SelectionPolicy 4) " + "(l.ValidDragSite 1)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  drag_said().clear();
+  for (const intptr_t action : {3, 27})
+    _ui_krn_add_action_callback(l, static_cast<int>(action), note_drag,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(l)),
+                                reinterpret_cast<void*>(action));
+  const int x = get(l, UI_width_Attr) / 2;
+  pointer_to(l, x, row_y(l, 1));
+  left_button(true);
+  EXPECT_TRUE(drag_said().empty()) << "Select waits for the release or the drag";
+  pointer_to(l, x, row_y(l, 3));
+  left_button(false);
+  wait_ms(1000);
+  ASSERT_FALSE(drag_said().empty());
+  EXPECT_EQ(drag_said().front(), "Select 1");
+  EXPECT_NE(std::find(drag_said().begin(), drag_said().end(), "Drag 1"), drag_said().end());
+  EXPECT_EQ(std::count(drag_said().begin(), drag_said().end(), "Select 1"), 1)
+      << "the release reports nothing more";
+}
+
 TEST_F(ListTest, PageKeysGoToTheVisibleEdgeThenAPageOn) {
   const DBHandle l = list(named_items(20) + "(l.VisibleRows 5) (l.SelectionPolicy 2)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
