@@ -9,6 +9,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/services.h"
 #include "uicomponents/display_flags.h"
 #include "uikernel/relations.h"
 #include "uistyles/image_draw.h"
@@ -112,23 +113,31 @@ void paint_empty(DBHandle c, ui_gc_t* gc, int x, int y, int width, int height, b
   draw_text(c, gc, label, kItemPart, colour, left, top, size.cx, size.cy, {});
 }
 
-// A group's heading band: the heading part in the group's state and its
-// label.
+// A group's heading band: the heading part in the group's state, its
+// image and its label, the label framed when the heading has the focus.
 void paint_heading(DBHandle c, ui_gc_t* gc, int g, bool expanded, bool holds_selection,
-                   bool sensitive, int x, int y, int width, int height) {
+                   bool sensitive, bool focused, int x, int y, int width, int height) {
   const int style = get(c, UI_style_id_Attr);
   const Array<char16_t* const> group_labels(c, UI_group_labels_Attr);
+  const Strings images(c, UI_group_images_Attr);
   const int part = expanded ? kExpandedPart : kCollapsedPart;
-  const int state = !sensitive || !list_group_sensitive(c, g) ? kDisabled
-                    : !expanded && holds_selection            ? kSelected
-                                                              : kNormal;
+  const bool available = sensitive && list_group_sensitive(c, g);
+  const int state = !available ? kDisabled : !expanded && holds_selection ? kSelected : kNormal;
   const int area[4] = {x, y, width, height};
   _ui_style_draw_part(gc, style, part, state, area, nullptr, nullptr);
   int m[4] = {};
   _ui_style_get_margins(style, part, m);
-  draw_text(c, gc, g < group_labels.n ? group_labels[g] : nullptr, part,
-            _ui_style_get_text_color(style, part, state), x + m[0], y + m[1], width - m[0] - m[2],
+  int left = x + m[0];
+  if (g < images.n && images[g] != nullptr && *images[g] != 0) {
+    const int w = std::max(_ui_image_width_by_name(images[g]), 0);
+    draw_image(gc, images[g], left, y, w, height, !available);
+    left += w + _ui_scale_table(8);
+  }
+  const char16_t* label = g < group_labels.n ? group_labels[g] : nullptr;
+  const int room = x + width - m[2] - left;
+  draw_text(c, gc, label, part, _ui_style_get_text_color(style, part, state), left, y + m[1], room,
             height - m[1] - m[3], {});
+  if (focused && focus_cues(c)) focus_rect(gc, left - 1, y + 1, room + 2, height - 2);
 }
 
 // The header: a cell of the header part per column, the first one over the
@@ -310,7 +319,9 @@ void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
       holds_selection =
           holds_selection || std::binary_search(selected.at, selected.at + selected.n, i);
     if (y + group_h > y0)
-      paint_heading(c, gc, g, expanded, holds_selection, sensitive, x0, y, width, group_h);
+      paint_heading(c, gc, g, expanded, holds_selection, sensitive,
+                    look_focused && get(c, UI_focus_item_Attr) == (g | kGroupBit), x0, y, width,
+                    group_h);
     const int heading_y = y;
     y += group_h;
     if (!expanded) continue;
@@ -327,7 +338,7 @@ void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
       holds_selection =
           holds_selection || std::binary_search(selected.at, selected.at + selected.n, i);
     fill(&off, shown(background) ? background : kWindowColour, 0, 0, width, group_h);
-    paint_heading(c, &off, sticky, true, holds_selection, sensitive, 0, 0, width, group_h);
+    paint_heading(c, &off, sticky, true, holds_selection, sensitive, false, 0, 0, width, group_h);
     _ui_gr_alpha_blend(gc, x0, y0, width, group_h, &off, 0, 0, width, group_h, kStickyAlpha, 1);
     _ui_gr_destroy_offscreen(&off);
   }

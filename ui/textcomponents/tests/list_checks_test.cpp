@@ -142,6 +142,34 @@ TEST_F(ListTest, TheFocusedItemWearsAFocusRectangleWhenTheCuesShow) {
     EXPECT_EQ(p.at(edge_x + 1, y), plain) << y;
 }
 
+TEST_F(ListTest, AFocusedHeadingFramesItsLabel) {
+  const DBHandle l = list("(l.Names " + texts({"a", "b"}) + ") (l.GroupNames \"g\") " +
+                          "(l.GroupLabels \"Group\") (l.GroupItems \"a\") (l.VisibleRows 4)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  constexpr int kGroupHeight = 585, kGroup = 0x10000000;
+  std::string said;
+  ASSERT_EQ(modify(l, {UI_focus_item_Attr, kGroup}, &said), 0) << said;
+  ASSERT_EQ(_ui_krn_set_focus(l), 0);
+  const auto band = [&] {
+    const Picture p = snap(l);
+    std::vector<uint32_t> out;
+    const int top = get(l, UI_top_decor_dim_Attr);
+    for (int y = top; y < top + get(l, kGroupHeight); ++y)
+      for (int x = 0; x < get(l, UI_width_Attr); ++x) out.push_back(p.at(x, y));
+    return out;
+  };
+  _ui_comp_set_display_bit3(l, 0);
+  redraw(l);
+  const std::vector<uint32_t> plain = band();
+  _ui_comp_set_display_bit3(l, 1);
+  redraw(l);
+  EXPECT_NE(band(), plain);
+  // The focus on an item leaves the heading as it was.
+  ASSERT_EQ(modify(l, {UI_focus_item_Attr, 1}, &said), 0) << said;
+  redraw(l);
+  EXPECT_EQ(band(), plain);
+}
+
 TEST_F(ListTest, AListWithoutLabelsShowsItsLabelCentred) {
   const DBHandle l = list("(l.Label \"Nothing here\") (l.VisibleRows 5) (l.Width 200)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
