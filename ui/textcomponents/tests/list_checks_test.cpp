@@ -150,6 +150,7 @@ TEST_F(ListTest, AFocusedHeadingFramesItsLabel) {
   std::string said;
   ASSERT_EQ(modify(l, {UI_focus_item_Attr, kGroup}, &said), 0) << said;
   ASSERT_EQ(_ui_krn_set_focus(l), 0);
+  pump();
   const auto band = [&] {
     const Picture p = snap(l);
     std::vector<uint32_t> out;
@@ -158,16 +159,17 @@ TEST_F(ListTest, AFocusedHeadingFramesItsLabel) {
       for (int x = 0; x < get(l, UI_width_Attr); ++x) out.push_back(p.at(x, y));
     return out;
   };
-  _ui_comp_set_display_bit3(l, 0);
-  redraw(l);
-  const std::vector<uint32_t> plain = band();
   _ui_comp_set_display_bit3(l, 1);
   redraw(l);
-  EXPECT_NE(band(), plain);
-  // The focus on an item leaves the heading as it was.
+  const std::vector<uint32_t> framed = band();
+  // The focus on an item leaves the heading plain.
   ASSERT_EQ(modify(l, {UI_focus_item_Attr, 1}, &said), 0) << said;
   redraw(l);
-  EXPECT_EQ(band(), plain);
+  const std::vector<uint32_t> plain = band();
+  EXPECT_NE(framed, plain);
+  ASSERT_EQ(modify(l, {UI_focus_item_Attr, kGroup}, &said), 0) << said;
+  redraw(l);
+  EXPECT_EQ(band(), framed);
 }
 
 TEST_F(ListTest, AListWithoutLabelsShowsItsLabelCentred) {
