@@ -254,8 +254,10 @@ int list_select_item(DBHandle c, int item, int key, bool /*redraw*/) {
         // The range's selectable items, the arrays read once.
         const Ints selectable(c, UI_selectable_items_Attr);
         if (selectable.n == 0) {
-          if (get(c, kSelectable) != 0)
-            for (int i = std::max(lo, 0); i <= hi && i < item_count(c); ++i) out.push_back(i);
+          if (get(c, kSelectable) != 0) {
+            const int last = std::min(hi, item_count(c) - 1);
+            for (int i = std::max(lo, 0); i <= last; ++i) out.push_back(i);
+          }
         } else {
           for (const int* p = std::lower_bound(selectable.at, selectable.at + selectable.n, lo);
                p != selectable.at + selectable.n && *p <= hi; ++p)
