@@ -17,6 +17,7 @@
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
+#include "uistyles/html_doc.h"
 #include "uistyles/richtext.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
@@ -288,6 +289,55 @@ void list_column_width(DBHandle c, int column, int width, bool automatic) {
     list_compute_scroll_ranges(c);
   }
   list_repaint(c);
+}
+
+// ---- Links ----------------------------------------------------------------------------------
+
+bool list_link_at(DBHandle c, int item, int x, int y, std::string* target, std::u16string* title) {
+  const Array<char16_t* const> labels(c, UI_labels_Attr);
+  if (item < 0 || item >= labels.n || labels[item] == nullptr) return false;
+  int row[4] = {};
+  if (list_item_rect(c, item, row) != 0 || y < row[1] || y >= row[1] + row[3]) return false;
+  // The field under x, from the column stops, and where it starts.
+  const int style = get(c, UI_style_id_Attr);
+  int m[4] = {};
+  _ui_style_get_margins(style, kItemPart, m);
+  const int start = row[0] + get(c, kCheckWidth) + get(c, kImageWidth);
+  const auto fields = split_fields(labels[item]);
+  const Ints stops(c, kColumnStops);
+  int column = 0;
+  while (column + 1 < static_cast<int>(fields.size()) && column < stops.n && stops[column] >= 0 &&
+         x >= start + stops[column])
+    ++column;
+  const int left = column == 0 ? start + m[0] : start + stops[column - 1];
+  const int right =
+      column < stops.n && stops[column] >= 0 ? start + stops[column] : row[0] + row[2];
+  const std::u16string& field = fields[static_cast<size_t>(column)];
+  const WCHAR* text = field.c_str();
+  if (_ui_html_text_is_html(&text) == 0) return false;
+  ui_text_info_t info{};
+  info.style = style;
+  info.style_part = -1;
+  info.color_switch = -1;
+  const DBHandle font =
+      _ui_style_get_font(style, kItemPart, static_cast<DBHandle>(get(c, UI_font_Attr)));
+  ui_html_doc_t* doc =
+      _ui_rich_text_html_doc(field.c_str(), &info, list_text_flags(c), font, right - left);
+  if (doc == nullptr) return false;
+  const ui_html_box_t box{left, row[1] + m[1], right - left, row[3] - m[1] - m[3]};
+  _ui_html_place(doc, &box);
+  bool found = false;
+  for (const ui_html_doc_t* e = _ui_html_hit(doc, x, y); e != nullptr; e = e->parent) {
+    if (e->links == nullptr) continue;
+    if (!e->links->href.empty()) {
+      *target = e->links->href;
+      if (!e->links->title.empty()) *title = e->links->title;
+      found = true;
+      break;
+    }
+  }
+  _ui_html_destroy(&doc, 0);
+  return found;
 }
 
 // ---- Deleting groups --------------------------------------------------------------------------

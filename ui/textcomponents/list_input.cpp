@@ -21,7 +21,7 @@ namespace lst {
 
 namespace {
 
-constexpr int kDisarm = 2, kColumnSelect = 62;
+constexpr int kDisarm = 2, kColumnSelect = 62, kLinkAction = 33;
 // Two presses this near each other (either way, unscaled) can be a double click.
 constexpr int kDoubleClickSlack = 5;
 
@@ -128,6 +128,20 @@ void arm_drag(DBHandle c, int id) {
   } else {
     _ui_dnd_arm(c, nullptr);
   }
+}
+
+// A press on a link of an item's HTML label: _Link names its target and
+// Link is reported; false when there is no link there or nobody listens.
+bool press_link(DBHandle c, int id, int x, int y) {
+  if (id < 0 || is_group(id) || _ui_krn_action_is_set(c, kLinkAction) != 1) return false;
+  if (!list_item_selectable(c, id)) return false;
+  std::string target;
+  std::u16string title;
+  if (!list_link_at(c, id, x, y, &target, &title)) return false;
+  _ui_attr_modify_int(c, UI_link_Attr, target.c_str());
+  list_flush_select(c);
+  _ui_krn_do_action(c, kLinkAction);
+  return true;
 }
 
 void report_update(DBHandle c) {
@@ -408,8 +422,11 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
       std::abs(x - p.x) <= kDoubleClickSlack && std::abs(y - p.y) <= kDoubleClickSlack;
   const bool second = p.time != 0 && p.time < time && time - p.time < _ui_get_double_click_time() &&
                       p.list == c && p.id == id && near;
-  if (!second && drag_site) arm_drag(c, id);
-  if (second) {
+  const bool linked = press_link(c, id, x, y);
+  if (!linked && !second && drag_site) arm_drag(c, id);
+  if (linked) {
+    // The press was the link's: it selects nothing.
+  } else if (second) {
     p.time = 0;
     p.double_click = true;
     if (id >= 0 && !is_group(id) && list_item_selectable(c, id) && !selected(c, id))

@@ -143,6 +143,11 @@ DBHandle list_group_popup_menu(DBHandle c, int group);
 
 // ---- Sizes --------------------------------------------------------------------------------
 
+/// The rich-text flags of RichText for the text layer.
+int list_text_flags(DBHandle c);
+/// The link target (and title) of an item label's HTML under a point of
+/// the List; false when no link lies there.
+bool list_link_at(DBHandle c, int item, int x, int y, std::string* target, std::u16string* title);
 /// The average character width of the item font.
 int list_char_width(DBHandle c);
 void list_compute_header_height(DBHandle c);

@@ -82,7 +82,7 @@ void draw_text(DBHandle c, ui_gc_t* gc, const char16_t* text, int part, int colo
   const POINT origin{x, y};
   const DBHandle font = _ui_style_get_font(get(c, UI_style_id_Attr), part,
                                            static_cast<DBHandle>(get(c, UI_font_Attr)));
-  _ui_rich_text_draw_tabbed(text, &info, 0, static_cast<int>(stops.size()),
+  _ui_rich_text_draw_tabbed(text, &info, list_text_flags(c), static_cast<int>(stops.size()),
                             stops.empty() ? nullptr : stops.data(), 0, font, origin, 0, 0, &box,
                             gc);
 }
