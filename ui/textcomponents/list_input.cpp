@@ -339,9 +339,22 @@ void list_motion(DBHandle c, int x, int y) {
   // Hovering: the entered item and column, the hot item, Trigger.
   const int id = list_item_at(c, x, y);
   put(c, kLastColumn, list_header_column_at(c, x));
+  // A link's title is the help while the pointer is on the link.
+  std::string target;
+  std::u16string title;
+  const bool on_link =
+      id >= 0 && !is_group(id) && list_link_at(c, id, x, y, &target, &title) && !title.empty();
+  const auto* shown = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, kLinkHelpText));
+  if (on_link && (shown == nullptr || title != shown)) {
+    _ui_attr_modify_int(c, kLinkHelpText, title.c_str());
+    _ui_attr_modify_int(c, UI_help_text_Attr, title.c_str());
+  } else if (!on_link && shown != nullptr && *shown != 0) {
+    _ui_attr_modify_int(c, kLinkHelpText, u"");
+    list_show_item_help(c, id);
+  }
   if (id == get(c, UI_last_entered_item_id_Attr)) return;
   put(c, UI_last_entered_item_id_Attr, id);
-  list_show_item_help(c, id);
+  if (!on_link) list_show_item_help(c, id);
   if (get(c, UI_sensitive_Attr) == 0) return;
   put(c, kHotItem, id);
   if (check_list(c)) list_repaint(c);

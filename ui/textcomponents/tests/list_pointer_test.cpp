@@ -134,5 +134,23 @@ TEST_F(ListTest, APressOnALinkInAnHtmlLabelReportsItsTarget) {
   EXPECT_GT(linked.front(), get(l, UI_left_decor_dim_Attr) + 10) << "not on \"go to\"";
 }
 
+TEST_F(ListTest, ALinksTitleIsTheHelpWhileThePointerIsOnIt) {
+  const DBHandle l = list(
+      "(l.Names \"a\") (l.Labels \"<HTML>go to <a href=\\\"dest\\\" title=\\\"Opens it\\\">"
+      "here</a>\") (l.ItemHelpText \"The item\") (l.RichText 2) (l.Width 240)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const auto help = [&] {
+    const auto* t = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(l, UI_help_text_Attr));
+    return std::u16string(t != nullptr ? t : u"");
+  };
+  const int y = get(l, UI_top_decor_dim_Attr) + get(l, kCellHeight) / 2;
+  std::vector<std::u16string> seen;
+  for (int x = get(l, UI_left_decor_dim_Attr) + 2; x < 120; x += 4) {
+    move(on_screen(l, x, y));
+    if (seen.empty() || seen.back() != help()) seen.push_back(help());
+  }
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"The item", u"Opens it", u"The item"}));
+}
+
 }  // namespace
 }  // namespace list_tests
