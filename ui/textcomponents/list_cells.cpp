@@ -661,8 +661,8 @@ int list_group_inquire(DBHandle c, int group, ui_arg_cursor* args) {
         break;
       }
       case UI_user_data_Attr: {
-        const Ints a(c, kGroupUserData);
-        put_out_int(out, group < a.n ? a[group] : 0);
+        const Array<void* const> a(c, kGroupUserData);
+        put_out_word(out, group < a.n ? a[group] : nullptr);
         break;
       }
       case UI_index_Attr: put_out_int(out, group); break;
@@ -700,11 +700,34 @@ bool set_optional(DBHandle c, int attribute, int group, int value, int fallback)
   return true;
 }
 
+// The groups' data words the same way (none: null).
+void set_user_data(DBHandle c, int group, void* value) {
+  const int n = group_count(c);
+  const Array<void* const> old(c, kGroupUserData);
+  std::vector<void*> words(old.at, old.at + old.n);
+  if (group < 0) {
+    if (value == nullptr) {
+      if (!words.empty()) _ui_attr_modify(c, kGroupUserData, nullptr, 0);
+      return;
+    }
+    words.assign(static_cast<size_t>(n), value);
+  } else if (!words.empty()) {
+    words[static_cast<size_t>(group)] = value;
+  } else {
+    if (value == nullptr) return;
+    words.assign(static_cast<size_t>(n), nullptr);
+    words[static_cast<size_t>(group)] = value;
+  }
+  _ui_attr_modify(c, kGroupUserData, words.data(), n);
+}
+
 // An optional per-group text array the same way.
 void set_optional_text(DBHandle c, int attribute, int group, const char* text, const char* fallback,
                        bool wide) {
   const int n = group_count(c);
-  const bool empty = text == nullptr || *text == 0;
+  // A wide text is empty by its first character, not its first byte.
+  const bool empty =
+      text == nullptr || (wide ? *reinterpret_cast<const char16_t*>(text) == 0 : *text == 0);
   if (group >= 0 && _ui_attr_count(c, attribute) > group) {
     replace_text(c, attribute, group,
                  text != nullptr ? text : (wide ? reinterpret_cast<const char*>(u"") : ""));
@@ -812,7 +835,7 @@ int list_group_modify(DBHandle c, int group, ui_arg_cursor* args) {
         put_ints(c, kGroupPopupMenus, menus);
         break;
       }
-      case UI_user_data_Attr: set_optional(c, kGroupUserData, group, args->next_int(), 0); break;
+      case UI_user_data_Attr: set_user_data(c, group, args->next_ptr()); break;
       case UI_name_Attr: {
         const auto* name = static_cast<const char*>(args->next_ptr());
         if (group < 0) return -1;

@@ -130,6 +130,20 @@ TEST_F(ListTest, GroupAttributesLiveInArraysOnlyWhileSomeGroupNeedsThem) {
   EXPECT_EQ(index, 3);
   EXPECT_STREQ(name, "g3");
   freemem(name);
+  // Help and user data for one group, then for all (-1).
+  static int data = 0;
+  ASSERT_EQ(op(l, UI_group_index_modify_Op, &said, 4, UI_help_text_Attr, u"\u0100 help",
+               UI_user_data_Attr, &data, 0),
+            0)
+      << said;
+  EXPECT_EQ(wide(l, UI_group_help_text_Attr)[4], u"\u0100 help");
+  void* back = nullptr;
+  ASSERT_EQ(op(l, UI_group_index_inquire_Op, &said, 4, UI_user_data_Attr, &back, 0), 0) << said;
+  EXPECT_EQ(back, &data);
+  ASSERT_EQ(op(l, UI_group_index_inquire_Op, &said, 3, UI_user_data_Attr, &back, 0), 0) << said;
+  EXPECT_EQ(back, nullptr);
+  ASSERT_EQ(op(l, UI_group_index_modify_Op, &said, -1, UI_user_data_Attr, nullptr, 0), 0) << said;
+  EXPECT_EQ(_ui_attr_count(l, 720), 0) << "every group back to none";
   EXPECT_EQ(op(l, UI_group_modify_Op, &said, "nope", UI_expanded_Attr, 0, 0), -1);
   EXPECT_NE(said.find("does not contain a group named nope"), std::string::npos) << said;
 }
