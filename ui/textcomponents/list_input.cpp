@@ -1,7 +1,9 @@
 // The List under the pointer: which item or heading a point lies on, and
 // what a press and a release do there: selection on press, Select at the
-// release, Activate at the release that ends a double click, and a click
-// on empty space.
+// release, Activate at the release that ends a double click, a click on
+// empty space, check boxes and the header's check-all box, links, column
+// boundaries; hovering, dragging a selection with auto-scroll, and drags
+// out of a drag site.
 #include <algorithm>
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,8 @@
 // The List's keyboard: moving the focus over items and group headings,
 // the selection that follows it under each policy, Shift ranges from the
-// anchor, Space, Enter and Ctrl+A, and the Select action a keyboard
-// selection fires at once or after the select delay.
+// anchor, Space, Enter, Ctrl+A, the page keys, Tab and the Menu key, the
+// accelerator, and the Select action a keyboard selection fires at once or
+// after the select delay.
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 // The List's operations: their arguments checked and handed to the
-// routines that insert, move and change items and groups; the rest go to
-// the superclass.
+// routines that insert, move and change items, groups, columns, cells and
+// cell children; queries, trail replay and data, and the private
+// operations of menus and drags; the rest go to the superclass.
 #include <algorithm>
 
 #include "list_internal.h"

@@ -1,7 +1,9 @@
 // Painting a List: the frame, the body's background, the rows with their
-// colours (item colours, the alternate colour of odd items, the selection)
-// and labels laid out at the column stops, the group headings and the
-// header with its column labels.
+// colours (item colours, the alternate colour of odd items, the selection),
+// check boxes, images and labels laid out at the column stops, the focus
+// rectangle, the group headings (one kept at the top when asked), the
+// Label of an empty List and the header with its check-all box, column
+// labels and sort arrows.
 #include <algorithm>
 #include <vector>
 
