@@ -739,6 +739,17 @@ int _ui_dnd_handle_drag_menu(DBHandle component) {
   return 0;
 }
 
+int _ui_dnd_get_start(ui_arg_point* out) { return row_get_point(out, g.pointer); }
+
+DBHandle _ui_dnd_find_target(DBHandle component) {
+  if (!live(component)) return DB_HANDLE_ERROR;
+  _ui_dnd_handle_drag_menu(component);
+  const DBHandle stop = _ui_krn_get_db_parent(_ui_krn_get_device(component));
+  for (DBHandle k = component; live(k) && k != stop; k = _ui_krn_get_db_parent(k))
+    if (_ui_dnd_is_drop_site(k) == 1 && _ui_dnd_comp_is_hidden(k) == 0) return k;
+  return DB_HANDLE_ERROR;
+}
+
 int _ui_dnd_register_window(HWND window, int mode) { return backend().register_window(window, mode); }
 int _ui_dnd_revoke_window(HWND window) { return backend().revoke_window(window); }
 
@@ -753,7 +764,7 @@ void _ui_dnd_install() {
   ui_global_upcalls rows{};
   rows.dnd_get_data = _ui_dnd_get_data;
   rows.dnd_set_data = [](ui_arg_cursor* args) { return _ui_dnd_set_data_v(args->next_int(), args); };
-  rows.dnd_get_start = [](ui_arg_point* out) { return row_get_point(out, g.pointer); };
+  rows.dnd_get_start = _ui_dnd_get_start;
   rows.dnd_get_offset = [](ui_arg_point* out) { return row_get_point(out, g.offset); };
   rows.dnd_get_state = [](int* out) { return out != nullptr ? (*out = g.zone, 0) : -1; };
   rows.dnd_get_action = [](int* out) { return out != nullptr ? (*out = g.action, 0) : -1; };

@@ -219,7 +219,17 @@ const int kOperations[] = {
     UI_get_anchor_cell_index_Op, UI_get_focus_cell_index_Op, UI_get_last_entered_cell_index_Op,
     UI_get_drag_cell_index_Op,   UI_take_focus_on_action_Op, UI_insert_key_Op,
     UI_delete_item_Op,           UI_delete_item_by_index_Op, UI_delete_items_Op,
-    UI_delete_items_by_index_Op};
+    UI_delete_items_by_index_Op, UI_item_retrieve_Op,        UI_item_index_retrieve_Op,
+    UI_column_index_modify_Op,   UI_column_index_inquire_Op, UI_column_index_retrieve_Op,
+    UI_cell_index_modify_Op,     UI_cell_index_inquire_Op,   UI_cell_index_retrieve_Op,
+    UI_delete_group_Op,          UI_delete_groups_Op,        UI_group_modify_Op,
+    UI_group_index_modify_Op,    UI_group_inquire_Op,        UI_group_index_inquire_Op,
+    UI_group_retrieve_Op,        UI_group_index_retrieve_Op, UI_cell_index_delete_component_Op,
+    UI_delete_component_Op,      UI_get_item_from_position_Op, UI_get_string_size_Op,
+    UI_set_font_Op,              UI_add_component_Op,        UI_replay_action_Op,
+    UI_drag_hover_Op,            UI_drag_over_Op,            UI_drag_leave_Op,
+    UI_drag_start_Op,            UI_select_item_Op,          UI_activate_item_Op,
+    UI_show_item_Op,             UI_action_dismisses_Op};
 
 // The arrays whose length follows Names, then GroupNames; flag 1 for the
 // ones the kernel fills itself.
@@ -417,6 +427,14 @@ int _ui_list_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   g_super_destroy = m->destroy;
   g_list_super_do_operation = m->do_operation;
   m->do_operation = list_do_operation;
+  g_list_super_write_trail_data = reinterpret_cast<int (*)(DBHandle, int)>(
+      reinterpret_cast<void (*)()>(m->write_trail_data));
+  g_list_super_read_trail_data = reinterpret_cast<int (*)(DBHandle, int, const char16_t**)>(
+      reinterpret_cast<void (*)()>(m->read_trail_data));
+  m->write_trail_data =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(list_write_trail_data));
+  m->read_trail_data =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(list_read_trail_data));
   a->init_component = list_init_resource;
   b->init_instance = list_init_instance;
   b->create_instance = list_create;
@@ -425,6 +443,7 @@ int _ui_list_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   m->get_size = list_get_size;
   m->resize = list_resize;
   m->mousewheel = list_mousewheel;
+  m->accelerator = list_accelerator;
   g_list_super_get_nursery = m->get_nursery;
   m->get_nursery = list_get_nursery;
   m->unrealize = list_unrealize;

@@ -143,6 +143,11 @@ DBHandle list_group_popup_menu(DBHandle c, int group);
 
 // ---- Sizes --------------------------------------------------------------------------------
 
+/// The rich-text flags of RichText for the text layer.
+int list_text_flags(DBHandle c);
+/// The link target (and title) of an item label's HTML under a point of
+/// the List; false when no link lies there.
+bool list_link_at(DBHandle c, int item, int x, int y, std::string* target, std::u16string* title);
 /// The average character width of the item font.
 int list_char_width(DBHandle c);
 void list_compute_header_height(DBHandle c);
@@ -193,6 +198,9 @@ void list_fire_select(DBHandle c);
 void list_flush_select(DBHandle c);
 /// Sets an item's check state, keeping the check count.
 void list_set_check_state(DBHandle c, int item, int state);
+/// The List's accelerator: the focus, and by an arrow the first or last
+/// item; -1 when it cannot take the focus.
+int list_accelerator(DBHandle c, int key);
 /// A key for the List's navigation: 1 consumed, 0 not.
 int list_key_press(DBHandle c, int key, bool defer, bool notify);
 
@@ -201,16 +209,33 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify);
 /// The item, or the group heading (group bit), at a point of the List;
 /// -1 for none.
 int list_item_at(DBHandle c, int x, int y);
+/// The rectangle {x, y, width, height} of an item or group heading in the
+/// List's coordinates (after scrolling); 0, or -1 when it is not laid out
+/// (a collapsed group's item, an unknown word).
+int list_item_rect(DBHandle c, int word, int* rect);
 /// A press of the first button at a point, with the modifiers as a key
 /// code's bits and the message time.
 void list_press(DBHandle c, long time, int modifiers, int x, int y);
 /// Its release.
 void list_release(DBHandle c);
+/// The pointer moved to a point of the List: dragging a selection, or
+/// hovering (entered item and column, hot item, Trigger).
+void list_motion(DBHandle c, int x, int y);
+/// HelpText := the help of an item or group word (DefaultHelpText for -1
+/// or none); 1 when it changed.
+int list_show_item_help(DBHandle c, int word);
+/// A drag started from the List: a pending Select is settled now.
+void list_drag_started(DBHandle c);
+/// The pointer left the List.
+void list_leave(DBHandle c);
+/// The column under x (List coordinates); -1 beyond the last one.
+int list_header_column_at(DBHandle c, int x);
 
 // ---- Windows and painting ----------------------------------------------------------------------
 
-/// Paints the List into a graphic context over rect (x, y, width, height).
-void list_paint(DBHandle c, const int* rect, void* graphics);
+/// Paints the List into a graphic context over rect (x, y, width, height),
+/// with the focused look when it has the keyboard focus.
+void list_paint(DBHandle c, const int* rect, void* graphics, bool focused);
 /// Whether the display draws into windows (else, when it draws at all,
 /// into views).
 bool list_has_windows();
@@ -222,7 +247,8 @@ void list_view_under_scroll_bars(DBHandle c);
 int list_realize(DBHandle c);
 /// Puts the window where the List is and repaints it; 0 or -1.
 int list_place(DBHandle c);
-/// Asks for a repaint of the window, when there is one.
+/// Redraws the items: systems before 6.2 paint the window at once, later
+/// ones (and views) invalidate it.
 void list_repaint(DBHandle c);
 /// Takes the window away; 0.
 int list_unrealize(DBHandle c);
@@ -230,6 +256,36 @@ int list_unrealize(DBHandle c);
 /// The superclass's do_operation, for the operations the List leaves.
 extern int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*);
 int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
+/// Trail data: Select and Activate carry the selected names; the rest is
+/// the superclass's.
+int list_write_trail_data(DBHandle c, int action);
+int list_read_trail_data(DBHandle c, int action, const char16_t** cursor);
+extern int (*g_list_super_write_trail_data)(DBHandle, int);
+extern int (*g_list_super_read_trail_data)(DBHandle, int, const char16_t**);
+
+// ---- Cells, columns, groups, children ---------------------------------------------------------
+
+int list_delete_groups(DBHandle c, int n, const char* const* names);
+int list_cell_inquire(DBHandle c, int item, int column, ui_arg_cursor* args);
+int list_cell_modify(DBHandle c, int item, int column, ui_arg_cursor* args);
+int list_column_inquire(DBHandle c, int column, ui_arg_cursor* args);
+int list_column_modify(DBHandle c, int column, ui_arg_cursor* args);
+int list_group_inquire(DBHandle c, int group, ui_arg_cursor* args);
+int list_group_modify(DBHandle c, int group, ui_arg_cursor* args);
+/// Sets a column's width in pixels, or to its widest field when automatic.
+void list_column_width(DBHandle c, int column, int width, bool automatic);
+/// The group's own popup menu, a stale one forgotten; DB_HANDLE_ERROR for
+/// none.
+DBHandle list_group_popup_menu_of(DBHandle c, int group);
+/// Puts a child component (DB_HANDLE_ERROR: none) in the cell of an item
+/// or group word and column (-1 for a heading).
+void list_place_cell_child(DBHandle c, DBHandle child, int word, int column);
+void list_remove_cell_child(DBHandle c, DBHandle child);
+DBHandle list_cell_child_at(DBHandle c, int word, int column);
+/// The word of the cell holding a child (its column into *column); -1.
+int list_cell_of_child(DBHandle c, DBHandle child, int* column);
+/// Moves every cell child to its cell as the items now lie.
+void list_reposition_cell_children(DBHandle c);
 
 // ---- Checks ---------------------------------------------------------------------------------
 

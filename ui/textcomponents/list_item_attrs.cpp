@@ -11,6 +11,9 @@
 #include "uicomponents/selectable_items.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/cmd_components.h"
 #include "uiresources/genclass_upcalls.h"
@@ -176,18 +179,34 @@ int list_item_vmodify(DBHandle c, int item, ui_arg_cursor* args) {
         break;
       }
       case UI_label_Attr:
-      case UI_help_text_Attr: {
-        const auto* p = static_cast<const char16_t*>(args->next_ptr());
+      case UI_help_text_Attr:
+      case UI_label_msg_id_Attr:
+      case UI_help_text_msg_id_Attr: {
+        const bool label = id == UI_label_Attr || id == UI_label_msg_id_Attr;
+        const char16_t* p = nullptr;
+        if (id == UI_label_msg_id_Attr || id == UI_help_text_msg_id_Attr) {
+          // A catalogue message's text.
+          const int message = args->next_int();
+          p = message != 0 ? _ui_msg_text(message, 0) : nullptr;
+          if (p == nullptr) {
+            _ui_msg_error(UI_MSG_APPLICATION,
+                          "Cannot find message id %08x found modifying component: %s",
+                          static_cast<unsigned>(message), path(c));
+            return -1;
+          }
+        } else {
+          p = static_cast<const char16_t*>(args->next_ptr());
+        }
         const std::u16string text = p != nullptr ? p : u"";
-        const int attribute = id == UI_label_Attr ? UI_labels_Attr : UI_item_help_text_Attr;
+        const int attribute = label ? UI_labels_Attr : UI_item_help_text_Attr;
         const Array<char16_t* const> old(c, attribute);
         std::vector<std::u16string> texts;
+        const auto* default_help =
+            static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_default_help_text_Attr));
+        // Without a DefaultHelpText the new text fills the other entries.
         const std::u16string fallback =
-            id == UI_label_Attr
-                ? u""
-                : (item < 0 ? text
-                            : std::u16string(static_cast<const char16_t*>(
-                                  _ui_attr_retrieve_ptr(c, UI_default_help_text_Attr))));
+            label ? u""
+                  : (item < 0 || default_help == nullptr ? text : std::u16string(default_help));
         for (int i = 0; i < n; ++i)
           texts.push_back(old.n == n && old[i] != nullptr ? old[i] : fallback);
         for (int i = 0; i < n; ++i)
@@ -254,6 +273,21 @@ int list_item_vmodify(DBHandle c, int item, ui_arg_cursor* args) {
       case UI_name_Attr: {
         const auto* name = static_cast<const char*>(args->next_ptr());
         if (!one || rename_item(c, item, name) != 0) return -1;
+        break;
+      }
+      case UI_component_Attr: {
+        const auto* name = static_cast<const char*>(args->next_ptr());
+        if (!one) return -1;
+        DBHandle child = DB_HANDLE_ERROR;
+        if (name != nullptr && *name != 0) {
+          child = _ui_krn_find_in_device(_ui_krn_get_device(c), name);
+          if (child == DB_HANDLE_ERROR || _ui_krn_get_parent(child) != c) {
+            _ui_msg_error(UI_MSG_APPLICATION, "List ItemModify: %s has no child named %s", path(c),
+                          name);
+            return -1;
+          }
+        }
+        list_place_cell_child(c, child, item, 0);
         break;
       }
       case UI_selected_Attr: {
@@ -338,6 +372,20 @@ int list_item_inquire(DBHandle c, int item, ui_arg_cursor* args) {
         break;
       }
       case UI_index_Attr: put_int(item); break;
+      case UI_component_Attr: {
+        const DBHandle child = list_cell_child_at(c, item, 0);
+        const char* name = child != DB_HANDLE_ERROR && db_key_is_valid(child) != 0
+                               ? _ui_krn_component_name(child)
+                               : nullptr;
+        put_word(str_dup(name != nullptr ? name : ""));
+        break;
+      }
+      case UI_rectangle_Attr: {
+        int r[4] = {};
+        if (managed(c)) list_item_rect(c, item, r);
+        if (out != nullptr) std::memcpy(out, r, sizeof r);
+        break;
+      }
       default:
         _ui_msg_error(UI_MSG_APPLICATION, "List ItemInquire: Cannot inquire %s", name_of(c, id));
         return -1;

@@ -1,12 +1,19 @@
 // The List's keyboard: moving the focus over items and group headings,
 // the selection that follows it under each policy, Shift ranges from the
-// anchor, Space, Enter and Ctrl+A, and the Select action a keyboard
-// selection fires at once or after the select delay.
+// anchor, Space, Enter, Ctrl+A, the page keys, Tab and the Menu key, the
+// accelerator, and the Select action a keyboard selection fires at once or
+// after the select delay.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "list_internal.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
+#include "uikernel/menus.h"
+#include "uiplatform/focus.h"
+#include "uikernel/relations.h"
 #include "uicomponents/display_flags.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -24,7 +31,8 @@ namespace {
 
 // Actions the keyboard fires.
 // Key ids.
-constexpr int kHome = 12, kEnter = 13, kEnd = 14, kSpace = 32, kLetterA = 65;
+constexpr int kHome = 12, kEnter = 13, kEnd = 14, kSpace = 32, kLetterA = 65, kTab = 9,
+              kPageUp = 10, kPageDown = 11, kMenuKey = 27;
 
 int key_id(int key) { return (key >> 16) & 0xFF; }
 bool has(int key, ui_keycode_t modifier) {
@@ -244,8 +252,18 @@ int list_select_item(DBHandle c, int item, int key, bool /*redraw*/) {
         std::vector<int> out;
         for (int s : selected)
           if (s < lo || s > hi) out.push_back(s);
-        for (int i = lo; i <= hi; ++i)
-          if (list_item_selectable(c, i)) out.push_back(i);
+        // The range's selectable items, the arrays read once.
+        const Ints selectable(c, UI_selectable_items_Attr);
+        if (selectable.n == 0) {
+          if (get(c, kSelectable) != 0) {
+            const int last = std::min(hi, item_count(c) - 1);
+            for (int i = std::max(lo, 0); i <= last; ++i) out.push_back(i);
+          }
+        } else {
+          for (const int* p = std::lower_bound(selectable.at, selectable.at + selectable.n, lo);
+               p != selectable.at + selectable.n && *p <= hi; ++p)
+            out.push_back(*p);
+        }
         std::sort(out.begin(), out.end());
         store(out);
         return result;
@@ -317,6 +335,62 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
       }
       break;
     }
+    case kPageUp:
+    case kPageDown: {
+      // To the top (bottom) visible row first, then a page further.
+      navigation = true;
+      if (!placed) break;
+      const int index = static_cast<int>(at - order.begin());
+      const int last = static_cast<int>(order.size()) - 1;
+      const int page = std::max(get(c, UI_visible_lines_Attr) - 1, 1);
+      const bool headings = get(c, kGroupHeight) > 0 && _ui_attr_count(c, kGroupItemIndices) > 0;
+      const int top = headings ? index : std::clamp(get(c, kVScrollPos), 0, last);
+      const int bottom = headings ? index : std::clamp(top + page, 0, last);
+      int to = id == kPageUp ? (index > top ? top : index - page)
+                             : (index < bottom ? bottom : index + page);
+      to = std::clamp(to, 0, last);
+      const int step = id == kPageUp ? -1 : 1;
+      // An unavailable target gives way to the next available one beyond.
+      for (int k = to; k >= 0 && k <= last; k += step)
+        if (focusable(c, order[static_cast<size_t>(k)])) {
+          target = order[static_cast<size_t>(k)];
+          break;
+        }
+      if (target < 0)
+        for (int k = to; k >= 0 && k <= last; k -= step)
+          if (focusable(c, order[static_cast<size_t>(k)])) {
+            target = order[static_cast<size_t>(k)];
+            break;
+          }
+      break;
+    }
+    case kMenuKey: {
+      // The focused heading's or item's menu, at the focused row's
+      // bottom-left corner.
+      DBHandle menu = DB_HANDLE_ERROR;
+      if (placed && is_group(focus)) {
+        menu = list_group_popup_menu_of(c, focus & kIndexMask);
+        if (menu == DB_HANDLE_ERROR) menu = list_group_popup_menu(c, focus & kIndexMask);
+      } else {
+        menu = _ui_krn_get_popup_menu(c);
+      }
+      if (menu == DB_HANDLE_ERROR) return 0;
+      _ui_comp_set_display_bit3(c, 1);
+      int r[4] = {0, 0, 0, 0};
+      if (!placed || list_item_rect(c, focus, r) != 0) r[0] = r[1] = r[3] = 0;
+      int sx = 0, sy = 0;
+      _ui_get_screen_pos(c, &sx, &sy);
+      const ui_arg_point corner{sx + r[0], sy + r[1] + r[3]};
+      _ui_krn_do_operation(menu, UI_menu_set_location_Op, &corner, nullptr);
+      _ui_krn_do_operation(menu, UI_menu_popup_Op);
+      return 1;
+    }
+    case kTab:
+      // Inside a popup Tab walks the items; elsewhere the focus moves on.
+      if (_ui_krn_in_popup(c) == 1)
+        return list_key_press(c, (has(key, UI_KEY_SHIFT) ? kUp : kDown) << 16, defer, notify);
+      _ui_focus_key(c, key);
+      return 1;
     case kHome:
     case kEnd: {
       navigation = true;
@@ -425,6 +499,17 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
   list_scroll_to_item(c, target);
   _ui_comp_set_display_bit3(c, 1);
   return 1;
+}
+
+int list_accelerator(DBHandle c, int key) {
+  if (_ui_krn_is_focusable(c) != 1) return -1;
+  _ui_focus_update(c);
+  // Entered by an arrow: Right and Down land on the first item, Left and
+  // Up on the last.
+  const int id = key_id(key);
+  if (id == kRight || id == kDown) list_key_press(c, kHome << 16, false, true);
+  if (id == kLeft || id == kUp) list_key_press(c, kEnd << 16, false, true);
+  return 0;
 }
 
 }  // namespace lst

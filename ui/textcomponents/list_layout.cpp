@@ -41,10 +41,7 @@ DBHandle font_of(DBHandle c, int part) {
                             static_cast<DBHandle>(get(c, UI_font_Attr)));
 }
 
-int text_flags(DBHandle c) {
-  const int rich = get(c, UI_rich_text_Attr);
-  return rich == 1 ? 32 : rich == 2 ? 256 : 0;
-}
+int text_flags(DBHandle c) { return list_text_flags(c); }
 
 // The size of a text laid out at the column stops in a part's font.
 SIZE measure(DBHandle c, const char16_t* text, int part, const std::vector<int>& stops) {
@@ -123,6 +120,11 @@ int count_tabs(const char16_t* text) {
 }
 
 }  // namespace
+
+int list_text_flags(DBHandle c) {
+  const int rich = get(c, UI_rich_text_Attr);
+  return rich == 1 ? 32 : rich == 2 ? 256 : 0;
+}
 
 int list_char_width(DBHandle c) { return _ui_font_char_width(font_of(c, kItemPart)); }
 

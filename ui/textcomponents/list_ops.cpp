@@ -1,6 +1,7 @@
 // The List's operations: their arguments checked and handed to the
-// routines that insert, move and change items and groups; the rest go to
-// the superclass.
+// routines that insert, move and change items, groups, columns, cells and
+// cell children; queries, trail replay and data, and the private
+// operations of menus and drags; the rest go to the superclass.
 #include <algorithm>
 
 #include "list_internal.h"
@@ -10,6 +11,17 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/fonts.h"
+#include "uiplatform/services.h"
+#include "uistyles/richtext.h"
+#include "uikernel/styles_upcalls.h"
+#include "uikernel/arglist.h"
+#include "uikernel/relations.h"
+#include "uikernel/manage.h"
+#include "uiresources/instances.h"
+#include "uikernel/device_hash.h"
+#include "uiplatform/dragdrop.h"
+#include "uiresources/trail.h"
 
 namespace lst {
 
@@ -19,6 +31,11 @@ constexpr int kRButtonArm = 21, kFocus = 77;
 
 int refuse(const char* message, DBHandle c) {
   _ui_msg_error(UI_MSG_APPLICATION, message, path(c));
+  return -1;
+}
+
+int refuse_with(const char* message, const char* prefix) {
+  _ui_msg_error(UI_MSG_APPLICATION, message, prefix);
   return -1;
 }
 
@@ -42,6 +59,60 @@ int named_item(DBHandle c, const char* name, const char* null_message) {
   if (item < 0)
     _ui_msg_error(UI_MSG_APPLICATION, "List: %s does not contain an item named %s", path(c), name);
   return item;
+}
+
+// A recorded Select or Activate replayed: the names selected as the
+// policy allows, then the action reported with them.
+int replay_selection(DBHandle c, int action, int n, const char* const* names) {
+  const int policy = get(c, UI_selection_policy_Attr);
+  if (n < 0 || (n > 0 && names == nullptr) || policy == kNoSelect) return -1;
+  if (n > 1 && (policy == kSingleSelect || policy == kBrowseSelect)) return -1;
+  for (int i = 0; i < n; ++i) {
+    const int item = _ui_attr_string_index(c, UI_names_Attr, names[i]);
+    if (item < 0 || !list_item_selectable(c, item)) return -1;
+  }
+  if (_ui_krn_class_modify(c, UI_selected_names_Attr, n, names, 0) != 0) return -1;
+  if (n > 0) list_scroll_to_item(c, _ui_attr_string_index(c, UI_names_Attr, names[0]));
+  list_flush_select(c);
+  _ui_krn_do_action(c, action);
+  return 0;
+}
+
+// The column stops of a List not yet managed, so that its columns count.
+void prepare_columns(DBHandle c) {
+  if (managed(c)) return;
+  list_split_column_labels(c);
+  list_compute_column_stops(c, false);
+}
+int column_count(DBHandle c) { return std::max(_ui_attr_count(c, kColumnStops), 0); }
+
+// An inquiry, then its copies handed to the kernel's list of retrieved
+// values when retrieving.
+int inquired(int result, const ui_arg_cursor& start, bool retrieve) {
+  if (result != 0 || !retrieve) return result;
+  ui_arg_cursor again(start);
+  return _ui_krn_scan_arg(&again);
+}
+
+// The group a name names; -1 after a message.
+int named_group(DBHandle c, const char* name, const char* null_message) {
+  if (name == nullptr || *name == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, null_message, path(c));
+    return -1;
+  }
+  const int group = _ui_attr_string_index(c, UI_group_names_Attr, name);
+  if (group < 0)
+    _ui_msg_error(UI_MSG_APPLICATION, "List: %s does not contain a group named %s", path(c), name);
+  return group;
+}
+
+// The item under a point of the List (past the decoration and header);
+// -1 for none, a heading or the header.
+int item_at_point(DBHandle c, int x, int y) {
+  const int top = get(c, UI_top_decor_dim_Attr);
+  if (y >= top && y < top + get(c, kHeaderHeight)) return -1;
+  const int word = list_item_at(c, x, y);
+  return word >= 0 && !is_group(word) ? word : -1;
 }
 
 }  // namespace
@@ -146,6 +217,262 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (n < 0 || names == nullptr) return refuse("List InsertGroups: No groups specified", c);
       return list_insert_groups(c, after, n, names, args);
     }
+    case UI_item_retrieve_Op:
+    case UI_item_index_retrieve_Op: {
+      int item = -1;
+      if (operation == UI_item_retrieve_Op) {
+        item = named_item(c, static_cast<const char*>(args->next_ptr()),
+                          "List ItemRetrieve: Item name is NULL for %s");
+      } else {
+        item = args->next_int();
+        if (item >= item_count(c)) item = -1;
+      }
+      if (item < 0) return -1;
+      const ui_arg_cursor start(*args);
+      return inquired(list_item_inquire(c, item, args), start, true);
+    }
+    case UI_column_index_modify_Op:
+    case UI_column_index_inquire_Op:
+    case UI_column_index_retrieve_Op: {
+      prepare_columns(c);
+      const int column = args->next_int();
+      if (column < 0 || column >= column_count(c)) return -1;
+      if (operation == UI_column_index_modify_Op) return list_column_modify(c, column, args);
+      const ui_arg_cursor start(*args);
+      return inquired(list_column_inquire(c, column, args), start,
+                      operation == UI_column_index_retrieve_Op);
+    }
+    case UI_cell_index_modify_Op:
+    case UI_cell_index_inquire_Op:
+    case UI_cell_index_retrieve_Op: {
+      prepare_columns(c);
+      const int item = args->next_int();
+      const int column = args->next_int();
+      if (item < 0 || item >= item_count(c) || column < 0 || column >= column_count(c)) return -1;
+      if (operation == UI_cell_index_modify_Op) return list_cell_modify(c, item, column, args);
+      const ui_arg_cursor start(*args);
+      return inquired(list_cell_inquire(c, item, column, args), start,
+                      operation == UI_cell_index_retrieve_Op);
+    }
+    case UI_cell_index_delete_component_Op: {
+      prepare_columns(c);
+      const int item = args->next_int();
+      const int column = args->next_int();
+      if (item < 0 || item >= item_count(c) || column < 0 || column >= column_count(c)) return -1;
+      const DBHandle child = list_cell_child_at(c, item, column);
+      if (child == DB_HANDLE_ERROR || db_key_is_valid(child) == 0) return -1;
+      list_remove_cell_child(c, child);
+      return _ui_krn_delete_component_instance(c, child);
+    }
+    case UI_delete_component_Op: {
+      ui_arg_cursor peek(*args);
+      const auto* name = static_cast<const char*>(peek.next_ptr());
+      const DBHandle child = name != nullptr && *name != 0
+                                 ? _ui_krn_find_in_device(_ui_krn_get_device(c), name)
+                                 : DB_HANDLE_ERROR;
+      // A cell child leaves its cell before it goes.
+      if (child != DB_HANDLE_ERROR) list_remove_cell_child(c, child);
+      break;
+    }
+    case UI_add_component_Op: {
+      const auto* name = static_cast<const char*>(args->next_ptr());
+      const auto* class_name = static_cast<const char*>(args->next_ptr());
+      if (name == nullptr || *name == 0)
+        return refuse_with("%s: New component name is NULL", "List AddComponent");
+      if (_ui_krn_find_in_device(_ui_krn_get_device(c), name) != DB_HANDLE_ERROR) {
+        _ui_msg_error(UI_MSG_APPLICATION, "%s: A component called '%s' already exists",
+                      "List AddComponent", name);
+        return -1;
+      }
+      if (class_name == nullptr || *class_name == 0)
+        return refuse_with("%s: New component class is NULL", "List AddComponent");
+      const DBHandle child = _ui_krn_vadd_component(c, name, class_name, args);
+      if (child == DB_HANDLE_ERROR) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create new %s instance under %s for %s",
+                      "list_do_operation", class_name, path(c), name);
+        return -1;
+      }
+      // The List places it in a cell.
+      put(child, UI_x_Attr, -32768);
+      put(child, UI_y_Attr, -32768);
+      put(child, UI_width_Attr, -1);
+      put(child, UI_height_Attr, -1);
+      if (managed(c)) _ui_krn_manage_sub_tree(child);
+      return 0;
+    }
+    case UI_delete_group_Op: {
+      const auto* name = static_cast<const char*>(args->next_ptr());
+      return list_delete_groups(c, 1, &name);
+    }
+    case UI_delete_groups_Op: {
+      const int n = args->next_int();
+      const auto* names = static_cast<const char* const*>(args->next_ptr());
+      if (n == 0) return 0;
+      if (n < 0 || names == nullptr) return refuse("List DeleteGroups: No groups specified", c);
+      return list_delete_groups(c, n, names);
+    }
+    case UI_group_modify_Op:
+    case UI_group_inquire_Op:
+    case UI_group_retrieve_Op: {
+      const char* null_message =
+          operation == UI_group_modify_Op    ? "List GroupModify: Group name is NULL for %s"
+          : operation == UI_group_inquire_Op ? "List GroupInquire: Group name is NULL for %s"
+                                             : "List GroupRetrieve: Group name is NULL for %s";
+      const int group = named_group(c, static_cast<const char*>(args->next_ptr()), null_message);
+      if (group < 0) return -1;
+      if (operation == UI_group_modify_Op) return list_group_modify(c, group, args);
+      const ui_arg_cursor start(*args);
+      return inquired(list_group_inquire(c, group, args), start, operation == UI_group_retrieve_Op);
+    }
+    case UI_group_index_modify_Op: {
+      const int group = args->next_int();
+      return group >= group_count(c) ? -1 : list_group_modify(c, group, args);
+    }
+    case UI_group_index_inquire_Op:
+    case UI_group_index_retrieve_Op: {
+      const int group = args->next_int();
+      if (group < 0 || group >= group_count(c)) return -1;
+      const ui_arg_cursor start(*args);
+      return inquired(list_group_inquire(c, group, args), start,
+                      operation == UI_group_index_retrieve_Op);
+    }
+    case UI_get_item_from_position_Op: {
+      const auto* point = static_cast<const POINT*>(args->next_ptr());
+      auto* name = static_cast<char**>(args->next_ptr());
+      if (point == nullptr || name == nullptr) return 0;
+      *name = nullptr;
+      const int item = item_at_point(c, static_cast<int>(point->x), static_cast<int>(point->y));
+      if (item >= 0) _ui_krn_do_operation(c, UI_item_index_inquire_Op, item, UI_name_Attr, name, 0);
+      return 0;
+    }
+    case UI_get_string_size_Op: {
+      const auto* text = static_cast<const char16_t*>(args->next_ptr());
+      auto* size = static_cast<int*>(args->next_ptr());
+      if (text == nullptr || size == nullptr) return -1;
+      const int style = get(c, UI_style_id_Attr);
+      ui_text_info_t info{};
+      info.style = style;
+      info.style_part = -1;
+      info.color_switch = -1;
+      SIZE s{};
+      _ui_rich_text_extent(
+          text, &info, 0,
+          _ui_style_get_font(style, kItemPart, static_cast<DBHandle>(get(c, UI_font_Attr))), &s);
+      size[0] = _ui_unscale(static_cast<int>(s.cx));
+      size[1] = _ui_unscale(static_cast<int>(s.cy));
+      return 0;
+    }
+    case UI_set_font_Op: {
+      const auto* name = static_cast<const char*>(args->next_ptr());
+      const int style = args->next_int();
+      const double size = args->next_double();
+      if (_ui_comp_update_font(c, name, style, size) == 1 && managed(c)) {
+        put(c, kCellHeight, 0);
+        list_compute_header_height(c);
+        list_compute_group_size(c);
+        list_compute_column_stops(c, true);
+        list_compute_cell_size(c);
+        list_compute_scroll_ranges(c);
+      }
+      return 0;
+    }
+    case UI_replay_action_Op: {
+      ui_arg_cursor again(*args);
+      const int action = args->next_int();
+      if (action == kSelect || action == kActivate) {
+        const int n = args->next_int();
+        return replay_selection(c, action, n, static_cast<const char* const*>(args->next_ptr()));
+      }
+      if (action == kUpdate) {
+        const auto* name = static_cast<const char*>(args->next_ptr());
+        const int state = args->next_int();
+        if (!check_list(c)) return -1;
+        const int item = name != nullptr ? _ui_attr_string_index(c, UI_names_Attr, name) : -1;
+        if (item < 0) return -1;
+        list_scroll_to_item(c, item);
+        put(c, UI_last_entered_item_id_Attr, item);
+        list_set_check_state(c, item, state);
+        list_repaint(c);
+        return 0;
+      }
+      if (action == kRButtonArm || action == kTrigger) {
+        const int item = args->next_int();
+        put(c, UI_last_entered_item_id_Attr, item);
+        if (item >= 0 && item < item_count(c)) list_scroll_to_item(c, item);
+        return 0;
+      }
+      return g_list_super_do_operation != nullptr ? g_list_super_do_operation(c, operation, &again)
+                                                  : -1;
+    }
+    case UI_drag_hover_Op:
+    case UI_drag_over_Op: {
+      // A drag over the List: the item under the point is the drop item.
+      if (operation == UI_drag_hover_Op) _ui_dnd_find_target(c);
+      const int x = args->next_int();
+      const int y = args->next_int();
+      auto* accept = static_cast<int*>(args->next_ptr());
+      const int word = list_item_at(c, x, y);
+      const int item = word >= 0 && !is_group(word) ? word : -1;
+      put(c, UI_last_entered_item_id_Attr, item);
+      put(c, UI_drop_item_index_Attr, item);
+      if (accept != nullptr) *accept = 1;
+      return 0;
+    }
+    case UI_drag_leave_Op: return 0;
+    case UI_drag_start_Op: list_drag_started(c); return 0;
+    case UI_select_item_Op: {
+      // The List serving as a menu: the item under the pointer is its
+      // selection.
+      const int track = args->next_int();
+      const int x = args->next_int();
+      const int y = args->next_int();
+      args->next_int();
+      auto* sensitive = static_cast<int*>(args->next_ptr());
+      if (track != 0) {
+        const int word = list_item_at(c, x, y);
+        if (word < 0 || is_group(word)) {
+          _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting button at ypos for List: %s",
+                        "list_do_operation", path(c));
+          return -1;
+        }
+        if (word != get(c, UI_menu_selection_Attr)) {
+          put(c, UI_menu_selection_Attr, word);
+          put(c, UI_last_entered_item_id_Attr, word);
+        }
+        list_motion(c, x, y);
+        if (sensitive != nullptr)
+          *sensitive = get(c, UI_sensitive_Attr) != 0 && list_item_selectable(c, word) ? 1 : 0;
+      } else {
+        put(c, UI_menu_selection_Attr, -1);
+        put(c, UI_last_entered_item_id_Attr, -1);
+        if (sensitive != nullptr) *sensitive = get(c, UI_sensitive_Attr);
+      }
+      return 0;
+    }
+    case UI_activate_item_Op: {
+      // A press and a release at the middle of the menu selection.
+      const int item = get(c, UI_menu_selection_Attr);
+      put(c, UI_menu_selection_Attr, -1);
+      int r[4] = {};
+      if (item < 0 || list_item_rect(c, item, r) != 0) return -1;
+      list_press(c, GetMessageTime(), 0, r[0] + r[2] / 2, r[1] + r[3] / 2);
+      list_release(c);
+      return 0;
+    }
+    case UI_show_item_Op: {
+      const auto child = static_cast<DBHandle>(args->next_int());
+      const int word = list_cell_of_child(c, child, nullptr);
+      if (managed(c) && word >= 0) list_scroll_to_item(c, word);
+      return 0;
+    }
+    case UI_action_dismisses_Op: {
+      ui_arg_cursor again(*args);
+      const int kind = args->next_int();
+      if (kind != 3) return g_list_super_do_operation(c, operation, &again);
+      if (auto* out = static_cast<int*>(args->next_ptr()); out != nullptr)
+        *out = get(c, UI_closing_Attr);
+      return 0;
+    }
     case UI_get_anchor_cell_index_Op:
     case UI_get_focus_cell_index_Op:
     case UI_get_last_entered_cell_index_Op:
@@ -205,6 +532,22 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 }
 
 }  // namespace
+
+int list_write_trail_data(DBHandle c, int action) {
+  if (action == kSelect || action == kActivate) return _ui_trail_write_selected_names(c, action);
+  return g_list_super_write_trail_data != nullptr ? g_list_super_write_trail_data(c, action) : -1;
+}
+
+int list_read_trail_data(DBHandle c, int action, const char16_t** cursor) {
+  if ((action == kSelect || action == kActivate) && cursor != nullptr && *cursor != nullptr &&
+      **cursor != 0)
+    return _ui_trail_read_selection(c, action, cursor);
+  return g_list_super_read_trail_data != nullptr ? g_list_super_read_trail_data(c, action, cursor)
+                                                 : -1;
+}
+
+int (*g_list_super_write_trail_data)(DBHandle, int) = nullptr;
+int (*g_list_super_read_trail_data)(DBHandle, int, const char16_t**) = nullptr;
 
 int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   const int result = list_operation(c, operation, args);

@@ -25,7 +25,7 @@ void list_view_paint(ui_view_t* v, ui_gc_t* target) {
   ui_rect_t b{};
   _ui_gr_get_bounds(&gc, &b);
   const int rect[4] = {b.x, b.y, b.width, b.height};
-  list_paint(c, rect, &gc);
+  list_paint(c, rect, &gc, _ui_view_get_focus() == v);
   _ui_gr_close_gc(&gc);
 }
 
@@ -58,6 +58,17 @@ void list_view_left_up(ui_view_t* v, ui_winobj_event_t* /*e*/) {
   list_release(comp::owner_of(v));
 }
 
+void list_view_move(ui_view_t* v, ui_winobj_event_t* e) {
+  int x = 0, y = 0;
+  list_view_point(v, e, &x, &y);
+  list_motion(comp::owner_of(v), x, y);
+}
+
+void list_view_exit(ui_view_t* v, ui_winobj_event_t* e) {
+  _ui_view_leave_help(v, e);
+  list_leave(comp::owner_of(v));
+}
+
 void list_view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
   _ui_key_predispatch(comp::owner_of(v), static_cast<ui_keycode_t>(e->key));
 }
@@ -75,7 +86,9 @@ int list_view_create(DBHandle c) {
   m.FocusIn = list_view_focus;
   m.FocusOut = list_view_focus;
   m.Enter = _ui_view_enter_help;
-  m.Exit = _ui_view_leave_help;
+  m.Exit = list_view_exit;
+  m.Move = list_view_move;
+  m.LeftDrag = list_view_move;
   ui_view_t* v = comp::create_main_view(c, &m);
   if (v == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create List view: %s", "list_view_create",

@@ -62,6 +62,12 @@ LRESULT list_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       list_press(c, GetMessageTime(), modifiers, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       return 0;
     }
+    case WM_MOUSEMOVE:
+      list_motion(c, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case UINT_VWIN_LEAVE:
+      list_leave(c);
+      break;
     case WM_LBUTTONUP:
       if (_uint_vwin_get_capture() == w) _uint_vwin_release_capture();
       list_release(c);
@@ -75,7 +81,7 @@ LRESULT list_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         ui_rect_t b{};
         _ui_gr_get_bounds(&gc, &b);
         const int rect[4] = {b.x, b.y, b.width, b.height};
-        list_paint(c, rect, &gc);
+        list_paint(c, rect, &gc, _uint_vwin_has_focus(w) != FALSE);
         _ui_gr_close_gc(&gc);
       }
       _ui_gr_close_gc(&target);
@@ -131,6 +137,7 @@ int list_realize(DBHandle c) {
 }
 
 int list_place(DBHandle c) {
+  list_reposition_cell_children(c);
   if (comp::windowless()) {
     if (comp::main_view(c) == nullptr) return 0;
     if (get(c, UI_visible_Attr) == 0) return _ui_hide_main_view(c);
@@ -149,11 +156,23 @@ int list_place(DBHandle c) {
 }
 
 void list_repaint(DBHandle c) {
+  list_reposition_cell_children(c);
   if (comp::windowless()) {
     if (ui_view_t* v = comp::main_view(c); v != nullptr) _ui_view_invalidate(v, nullptr);
     return;
   }
-  if (HWND w = window_of(c); w != nullptr) _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+  HWND w = window_of(c);
+  if (w == nullptr) return;
+  // Older systems paint at once; from 6.2 on the paint waits for the next
+  // WM_PAINT.
+  if (_uint_get_os_version() < 6.2) {
+    if (HDC dc = _uint_vwin_get_dc(w); dc != nullptr) {
+      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+      _uint_vwin_release_dc(w, dc);
+      return;
+    }
+  }
+  _uint_vwin_invalidate_rect(w, nullptr, FALSE);
 }
 
 int list_unrealize(DBHandle c) {

@@ -2,6 +2,7 @@
 // items and group headings, the selection that follows it under each
 // policy, Shift ranges, Ctrl+A, Enter, and Select after the select delay.
 #include "list_fixture.h"
+#include "uikernel/classes.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uiplatform/keys.h"
@@ -214,6 +215,25 @@ TEST_F(ListTest, EndGoesToTheLastHeadingOfACollapsedGroup) {
   focus(l, "a");
   press(l, key(kEnd));
   EXPECT_EQ(get(l, UI_focus_item_Attr), 0x10000000 | 2);
+}
+
+TEST_F(ListTest, EnteredByAnArrowTheFocusLandsOnTheFirstOrLastItem) {
+  const DBHandle l = list("(l.Names " + texts({"a", "b", "c"}) + ") (l.SelectionPolicy 2)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const auto accelerator = _ui_krn_get_methods(l)->accelerator;
+  ASSERT_NE(accelerator, nullptr);
+  struct Case {
+    int key, focus;
+  };
+  for (const Case& k : {Case{key(kDown), 0}, Case{key(kUp), 2}, Case{key(kDown), 0}}) {
+    ASSERT_EQ(accelerator(l, k.key), 0);
+    pump();
+    EXPECT_EQ(get(l, UI_focus_item_Attr), k.focus) << k.key;
+    EXPECT_EQ(ints(l, UI_selected_items_Attr), std::vector<int>{k.focus});
+  }
+  std::string said;
+  ASSERT_EQ(modify(l, {UI_sensitive_Attr, 0}, &said), 0) << said;
+  EXPECT_EQ(accelerator(l, key(kDown)), -1) << "an insensitive List takes no focus";
 }
 
 }  // namespace

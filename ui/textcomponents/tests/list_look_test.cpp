@@ -2,6 +2,8 @@
 // rows' colours (item colours, the alternate colour of odd items, a solid
 // selection) in the style the toolkit started with.
 #include "list_fixture.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 
 namespace list_tests {
 namespace {
@@ -59,6 +61,47 @@ TEST_F(ListTest, TheHeaderShowsACellWithItsLabelPerColumn) {
   EXPECT_EQ(p.at(get(l, UI_width_Attr) - get(l, UI_right_decor_dim_Attr) - 3,
                  top + header + get(l, kCellHeight) / 2),
             plain);
+}
+
+// The top band of the items, a heading high, as colours.
+std::vector<uint32_t> top_band(const Picture& p, DBHandle l, int height) {
+  std::vector<uint32_t> out;
+  const int left = ListTest::get(l, UI_left_decor_dim_Attr);
+  const int right = ListTest::get(l, UI_width_Attr) - ListTest::get(l, UI_right_decor_dim_Attr);
+  const int top = ListTest::get(l, UI_top_decor_dim_Attr);
+  for (int y = top; y < top + height; ++y)
+    for (int x = left; x < right; ++x) out.push_back(p.at(x, y));
+  return out;
+}
+
+TEST_F(ListTest, AScrolledAwayHeadingStaysAtTheTopSeeThroughWhenAsked) {
+  const DBHandle l =
+      list("(l.Names " + texts({"a", "b", "c", "d", "e", "f", "g", "h"}) + ") (l.GroupNames " +
+           texts({"one", "two"}) + ") (l.GroupLabels " + texts({"WWWW", "MMMM"}) +
+           ") (l.GroupItems " + texts({"a", "h"}) + ") (l.VisibleRows 3) (l.SelectionPolicy 0)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  constexpr int kGroupHeight = 585;
+  const int heading = get(l, kGroupHeight);
+  ASSERT_GT(heading, 0);
+  // Down to item e: heading "one" leaves the top, its items stay.
+  std::string said;
+  ASSERT_EQ(modify(l, {UI_focus_item_Attr, 0}, &said), 0) << said;
+  for (int k = 0; k < 5; ++k)
+    ASSERT_EQ(_ui_krn_do_operation(l, UI_insert_key_Op, static_cast<int>(7u << 16)), 0);
+  pump();
+  ASSERT_GT(get(l, kVScrollPos), heading);
+  const std::vector<uint32_t> plain = top_band(snap(l), l, heading);
+  ASSERT_EQ(modify(l, {UI_show_group_heading_Attr, 1}, &said), 0) << said;
+  const Picture p = snap(l);
+  const std::vector<uint32_t> sticky = top_band(p, l, heading);
+  EXPECT_NE(sticky, plain);
+  // Blended at half: where the heading's ink changed the band, nothing
+  // is darker than half of black over the white rows.
+  ASSERT_EQ(sticky.size(), plain.size());
+  for (size_t k = 0; k < sticky.size(); ++k)
+    if (sticky[k] != plain[k]) {
+      EXPECT_GE(sticky[k] & 0xFF, 0x70u) << std::hex << sticky[k];
+    }
 }
 
 }  // namespace

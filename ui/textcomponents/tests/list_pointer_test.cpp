@@ -98,5 +98,59 @@ TEST_F(ListTest, AClickOnEmptySpaceClearsAllButABrowseSelection) {
   }
 }
 
+std::vector<std::string>& links() {
+  static std::vector<std::string> l;
+  return l;
+}
+void note_link(void* data, void* /*action*/) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  links().push_back(ListTest::text(c, UI_link_Attr));
+}
+
+TEST_F(ListTest, APressOnALinkInAnHtmlLabelReportsItsTarget) {
+  const DBHandle l = list(
+      "(l.Names \"a\" \"b\") (l.Labels \"<HTML>go to <a href=\\\"dest\\\">here</a>\" \"plain\") "
+      "(l.RichText 2) (l.SelectionPolicy 1) (l.Width 240)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  constexpr int kLink = 33;
+  links().clear();
+  _ui_krn_add_action_callback(l, kLink, note_link,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(l)), nullptr);
+  const int h = get(l, kCellHeight);
+  const int y = get(l, UI_top_decor_dim_Attr) + h / 2;
+  // Across the row: the words before the link report nothing, the link
+  // its target.
+  std::vector<int> linked;
+  for (int x = get(l, UI_left_decor_dim_Attr) + 2; x < 120; x += 4) {
+    links().clear();
+    wait_ms(_ui_get_double_click_time() + 1);
+    click(on_screen(l, x, y));
+    if (!links().empty()) {
+      EXPECT_EQ(links(), std::vector<std::string>{"dest"});
+      linked.push_back(x);
+    }
+  }
+  ASSERT_FALSE(linked.empty());
+  EXPECT_GT(linked.front(), get(l, UI_left_decor_dim_Attr) + 10) << "not on \"go to\"";
+}
+
+TEST_F(ListTest, ALinksTitleIsTheHelpWhileThePointerIsOnIt) {
+  const DBHandle l = list(
+      "(l.Names \"a\") (l.Labels \"<HTML>go to <a href=\\\"dest\\\" title=\\\"Opens it\\\">"
+      "here</a>\") (l.ItemHelpText \"The item\") (l.RichText 2) (l.Width 240)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const auto help = [&] {
+    const auto* t = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(l, UI_help_text_Attr));
+    return std::u16string(t != nullptr ? t : u"");
+  };
+  const int y = get(l, UI_top_decor_dim_Attr) + get(l, kCellHeight) / 2;
+  std::vector<std::u16string> seen;
+  for (int x = get(l, UI_left_decor_dim_Attr) + 2; x < 120; x += 4) {
+    move(on_screen(l, x, y));
+    if (seen.empty() || seen.back() != help()) seen.push_back(help());
+  }
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"The item", u"Opens it", u"The item"}));
+}
+
 }  // namespace
 }  // namespace list_tests

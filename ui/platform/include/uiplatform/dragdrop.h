@@ -67,6 +67,12 @@ DBHandle _ui_dnd_target();
 int _ui_dnd_get_action();
 void _ui_dnd_set_action(int action);
 int _ui_dnd_get_pointer(int* x, int* y);
+/// Where the drag started (its pointer position); 0, or -1 for no out.
+int _ui_dnd_get_start(ui_arg_point* out);
+/// A drag entering a component: the drag menu that leads to it shows
+/// again; the nearest component from it up through its parents that
+/// accepts drops, or DB_HANDLE_ERROR.
+DBHandle _ui_dnd_find_target(DBHandle component);
 void _ui_dnd_set_pointer(int x, int y);
 int _ui_dnd_get_target_offset(int* x, int* y);
 void _ui_dnd_set_target_offset(int x, int y);
