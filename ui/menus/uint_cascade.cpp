@@ -477,14 +477,22 @@ void moved(DBHandle c, const surface& at, const spot& s) {
   // Off the menus and the cascade, onto a sibling that opens as the
   // pointer comes: the menu moves there.
   if (db_key_is_valid(c) == 0 || !posted(c, menu_of(c)) || over_self(c, s) ||
-      _ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy) != DB_HANDLE_ERROR ||
-      get(c, UI_auto_open_Attr) == 0)
+      _ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy) != DB_HANDLE_ERROR)
     return;
   DBHandle other = DB_HANDLE_ERROR;
-  if (switch_target(c, &other, false) == 1) {
+  if (switch_target(c, &other, false) != 1) return;
+  if (get(c, UI_auto_open_Attr) != 0) {
     put(c, kButtonPressed, 0);
     switch_to(c, other, true);
+    return;
   }
+  // MenuOpen: the open menu (or a post still waiting) goes after the
+  // delay, and the sibling's menu comes after the show delay.
+  const DBHandle pending = post_pending();
+  const bool pending_other =
+      pending != DB_HANDLE_ERROR && db_key_is_valid(pending) != 0 && pending != other;
+  menu_select(pending_other ? pending : c, 0, nullptr, 0, -1, 0, true);
+  if (other != DB_HANDLE_ERROR && db_key_is_valid(other) != 0 && other != c) open(other, false);
 }
 
 void crossed(DBHandle c, const surface& at, bool enter) {

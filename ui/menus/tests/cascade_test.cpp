@@ -446,8 +446,9 @@ TEST_P(CascadeTest, TwoQuickPressesMakeADoubleClickWhenOneIsBound) {
 }
 
 // With a drop-down's menu open, a sibling drop-down takes the menu over
-// when the pointer comes onto it (AutoOpen) or a click lands on it
-// (ClickOpen); otherwise the click only shuts the open menu.
+// when the pointer comes onto it (AutoOpen at once, MenuOpen after the
+// show delay) or a click lands on it (ClickOpen); otherwise the click only
+// shuts the open menu.
 TEST_P(CascadeTest, AnOpenMenuMovesToASiblingThatOpensByHoverOrClick) {
   const DBHandle other_menu = add(dlg_, "menu2", "MenuPane", {});
   ASSERT_NE(add(other_menu, "b", "PushButton", {UI_label_Attr, wide(u"Second")}), DB_HANDLE_ERROR);
@@ -472,18 +473,20 @@ TEST_P(CascadeTest, AnOpenMenuMovesToASiblingThatOpensByHoverOrClick) {
     int attribute;  // set on both; -1 none
     bool click;     // a click on two, else the pointer onto it
     bool two_open;
+    bool delayed;  // two's menu waits for the show delay
   };
   const Case cases[] = {
-      {"hover, AutoOpen", UI_auto_open_Attr, false, true},
-      {"hover, neither", UI_click_open_Attr, false, false},
-      {"click, ClickOpen", UI_click_open_Attr, true, true},
-      {"click, neither", -1, true, false},
+      {"hover, AutoOpen", UI_auto_open_Attr, false, true, false},
+      {"hover, MenuOpen", UI_menu_open_Attr, false, true, true},
+      {"hover, neither", UI_click_open_Attr, false, false, false},
+      {"click, ClickOpen", UI_click_open_Attr, true, true, false},
+      {"click, neither", -1, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     zvt::CaptureStd quiet(2);
     for (const DBHandle cascade : {one, two}) {
-      for (const int a : {UI_auto_open_Attr, UI_click_open_Attr})
+      for (const int a : {UI_auto_open_Attr, UI_click_open_Attr, UI_menu_open_Attr})
         _ui_attr_modify_int(cascade, a, reinterpret_cast<const void*>(intptr_t{a == c.attribute}));
     }
     // A hover is not moved by ClickOpen.
@@ -495,6 +498,11 @@ TEST_P(CascadeTest, AnOpenMenuMovesToASiblingThatOpensByHoverOrClick) {
     ASSERT_TRUE(posted_off(menu_, one));
     plat::inject_mouse_move(at_two.x, at_two.y);
     pump();
+    if (c.delayed) {
+      EXPECT_FALSE(posted_off(other_menu, two)) << "before the show delay";
+      plat::advance_clock(600);
+      pump();
+    }
     if (c.click) {
       EXPECT_TRUE(posted_off(menu_, one)) << "a pointer over it does not move the menu";
       plat::inject_button(VK_LBUTTON, true);
