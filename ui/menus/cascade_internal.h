@@ -63,6 +63,8 @@ void stop_timers(DBHandle c);
 /// The close timer runs for this cascade.
 bool close_pending(DBHandle c);
 void stop_close_timer();
+/// The cascade whose menu waits for the show delay, or none.
+DBHandle post_pending();
 
 // ---- Keys (cascade_keys.cpp) -------------------------------------------------------------------
 

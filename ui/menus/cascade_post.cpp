@@ -149,6 +149,7 @@ void stop_timers(DBHandle c) {
 
 bool close_pending(DBHandle c) { return g_close.timer != nullptr && g_close.cascade == c; }
 void stop_close_timer() { stop_timer(&g_close); }
+DBHandle post_pending() { return g_post.timer != nullptr ? g_post.cascade : DB_HANDLE_ERROR; }
 
 // Where the menu of size rect[2] x rect[3] goes: rect[0], rect[1] and the
 // side it opens to in its _Resizing.
@@ -275,6 +276,9 @@ int post_menu(DBHandle c, DBHandle menu) {
     stop_timer(&g_close);
     if (alive(other)) close(other, false);
   }
+  // A hover that is still waiting to post this menu is answered now: left
+  // running it would later cancel the deselection of the open menu.
+  if (g_post.timer != nullptr && g_post.cascade == c) stop_timer(&g_post);
   const bool animated = get(c, kAnimated) != 0;
   put(c, kAnimated, 1);
   if (!on_open_chain(c)) return 0;

@@ -136,6 +136,14 @@ void menu_release(DBHandle menu, int x, int y);
 int menu_key(DBHandle menu, ui_keycode_t key);
 /// Its items take the pointer themselves: GalleryEventHandling, or a Layout first.
 bool menu_is_gallery(DBHandle menu);
+/// The window of the menu's device, which a menu with DialogStyle 1
+/// leaves the pointer to; null for other menus.
+HWND gallery_owner(DBHandle menu);
+/// The point lies in the window's client area.
+bool in_client(HWND window, POINT at);
+/// The pointer inside a gallery at the component: the keyboard focus goes
+/// there when it follows the pointer and can take the focus.
+void gallery_focus_follows(DBHandle menu, DBHandle under);
 /// The frame and background with the part's corner at (x, y); the inner
 /// part is offset by the item area so that columns line up.
 void menu_paint(DBHandle menu, ui_gc_t* gc, int x, int y, bool inner);

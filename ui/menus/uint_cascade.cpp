@@ -115,6 +115,13 @@ int style_part(DBHandle c, int which) {
 
 int main_part(DBHandle c) { return style_part(c, 0); }
 
+// A split button with its label at the right or the bottom shows the
+// label in the arrow's part, the button's own part keeping the image.
+bool label_in_arrow(DBHandle c) {
+  const int a = get(c, UI_label_alignment_Attr);
+  return (a == 1 || a == 4) && split(c) && !in_menu(c);
+}
+
 // The caption of the label (and image) in the part's margins.
 void describe(DBHandle c, ui_caption_t* cap) {
   *cap = ui_caption_t{};
@@ -144,6 +151,18 @@ void describe(DBHandle c, ui_caption_t* cap) {
   } else {
     _ui_style_get_margins(cap->style, cap->part, cap->margins);
   }
+  if (label_in_arrow(c)) cap->label = nullptr;
+}
+
+// The label alone in the arrow's part and margins.
+void describe_arrow_label(DBHandle c, ui_caption_t* cap) {
+  describe(c, cap);
+  cap->label = comp::wtext(c, UI_label_Attr);
+  cap->image = nullptr;
+  cap->accelerator = 0;
+  cap->part = style_part(c, 1);
+  std::fill(cap->margins, cap->margins + 4, 0);
+  _ui_style_get_margins(cap->style, cap->part, cap->margins);
 }
 
 // Layout flags: a menu item lines up with the menu's columns.
@@ -224,8 +243,9 @@ void draw_into(DBHandle c, ui_gc_t* gc, const int* r, int hover) {
   // arrow's strip, which the arrow's part of the style fills.
   if (cap.part >= 0) _ui_style_draw_part(gc, cap.style, cap.part, cap.state, r, nullptr, nullptr);
   const int strip = get(c, kArrowSize), arrow_part = get(c, kArrowPart, -1);
+  const bool label_arrow = strip > 0 && label_in_arrow(c);
   int arrow[4] = {r[0], r[1], r[2], r[3]};
-  if (arrow_part >= 0 && strip > 0) {
+  if ((arrow_part >= 0 || label_arrow) && strip > 0) {
     if (arrow_below(c)) {
       cap.rect[3] = std::max(0, r[3] - strip);
       arrow[1] = r[1] + r[3] - strip;
@@ -237,8 +257,17 @@ void draw_into(DBHandle c, ui_gc_t* gc, const int* r, int hover) {
     }
   }
   _ui_caption_draw(gc, &cap, flags);
-  if (arrow_part >= 0 && strip > 0)
+  if (arrow_part >= 0 && strip > 0) {
     _ui_style_draw_part(gc, cap.style, arrow_part, arrow_state(c, cap.state, hover), arrow, nullptr, nullptr);
+  } else if (label_arrow) {
+    ui_caption_t label{};
+    describe_arrow_label(c, &label);
+    label.state = arrow_state(c, cap.state, hover);
+    std::copy(arrow, arrow + 4, label.rect);
+    if (label.part >= 0)
+      _ui_style_draw_part(gc, label.style, label.part, label.state, arrow, nullptr, nullptr);
+    _ui_caption_draw(gc, &label, flags);
+  }
 }
 
 // Hover bits of the windows: 1 the pointer is over it, 2 a button is held
@@ -477,14 +506,22 @@ void moved(DBHandle c, const surface& at, const spot& s) {
   // Off the menus and the cascade, onto a sibling that opens as the
   // pointer comes: the menu moves there.
   if (db_key_is_valid(c) == 0 || !posted(c, menu_of(c)) || over_self(c, s) ||
-      _ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy) != DB_HANDLE_ERROR ||
-      get(c, UI_auto_open_Attr) == 0)
+      _ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy) != DB_HANDLE_ERROR)
     return;
   DBHandle other = DB_HANDLE_ERROR;
-  if (switch_target(c, &other, false) == 1) {
+  if (switch_target(c, &other, false) != 1) return;
+  if (get(c, UI_auto_open_Attr) != 0) {
     put(c, kButtonPressed, 0);
     switch_to(c, other, true);
+    return;
   }
+  // MenuOpen: the open menu (or a post still waiting) goes after the
+  // delay, and the sibling's menu comes after the show delay.
+  const DBHandle pending = post_pending();
+  const bool pending_other =
+      pending != DB_HANDLE_ERROR && db_key_is_valid(pending) != 0 && pending != other;
+  menu_select(pending_other ? pending : c, 0, nullptr, 0, -1, 0, true);
+  if (other != DB_HANDLE_ERROR && db_key_is_valid(other) != 0 && other != c) open(other, false);
 }
 
 void crossed(DBHandle c, const surface& at, bool enter) {
@@ -736,8 +773,17 @@ void natural_size(DBHandle c, int* size) {
     const int a = get(c, UI_label_alignment_Attr);
     if (_ui_style_get_part_size(cap.style, ap, natural) != 0) {
       arrow_size = -1;
-    } else if ((a == 1 || a == 4) && !split(c)) {
+    } else if (a == 1 || a == 4) {
+      // The label, when it moves into the arrow's part, makes its strip.
       arrow_size = 0;
+      if (label_in_arrow(c) && menu_of(c) != DB_HANDLE_ERROR) {
+        ui_caption_t label{};
+        describe_arrow_label(c, &label);
+        _ui_caption_layout(&label, caption_flags(c));
+        arrow_size = a == 1 ? label.width : label.height;
+        size[a == 1 ? 0 : 1] += arrow_size;
+        size[a == 1 ? 1 : 0] = std::max(size[a == 1 ? 1 : 0], a == 1 ? label.height : label.width);
+      }
     } else if (arrow_below(c)) {
       arrow_size = natural[1];
       size[1] += arrow_size;

@@ -180,6 +180,7 @@ struct gallery_entry {
   DBHandle menu;
   HWND window;
   bool managed;
+  HWND owner;
 };
 std::vector<gallery_entry> g_galleries;
 
@@ -189,8 +190,13 @@ bool on_window(HWND w, POINT p) {
          p.y < r.bottom;
 }
 
+// The last of the mouse messages, the horizontal wheel included.
+constexpr UINT kLastMouseMessage = 0x20E;
+
 // Sees the thread's pointer and keys while a gallery is open: the pointer
-// leaving it gives the menu the capture back, Escape inside it closes it.
+// leaving it gives the menu the capture back (not over the owner's window
+// of a DialogStyle 1 menu), inside it the keyboard follows the pointer,
+// Escape inside it closes it.
 int gallery_filter(HWND /*window*/, UINT message, WPARAM wparam, POINT at, DWORD /*time*/) {
   if (g_galleries.empty()) return 1;
   gallery_entry& e = g_galleries.back();
@@ -208,7 +214,11 @@ int gallery_filter(HWND /*window*/, UINT message, WPARAM wparam, POINT at, DWORD
       platform_grab(e.menu, 0);
       return 1;
     }
-    if (!inside) SetCapture(e.window);
+    if (!inside) {
+      if (!in_client(e.owner, at)) SetCapture(e.window);
+    } else if (message >= WM_MOUSEFIRST && message <= kLastMouseMessage) {
+      gallery_focus_follows(e.menu, _ui_comp_at_screen_point(at.x, at.y));
+    }
   }
   if (message == WM_KEYDOWN && wparam == VK_ESCAPE &&
       (inside ? capture == nullptr : capture == e.window))
@@ -216,10 +226,45 @@ int gallery_filter(HWND /*window*/, UINT message, WPARAM wparam, POINT at, DWORD
   return 1;
 }
 
+}  // namespace
+
+HWND gallery_owner(DBHandle menu) {
+  if (get(menu, UI_dialog_style_Attr, 3) != 1) return nullptr;
+  HWND main = nullptr;
+  if (_ui_comp_main_window(_ui_krn_get_device(menu), &main) != 0) return nullptr;
+  return main;
+}
+
+bool in_client(HWND window, POINT at) {
+  RECT r{};
+  if (window == nullptr || IsWindow(window) == FALSE || GetClientRect(window, &r) == FALSE) return false;
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  return at.x >= origin.x && at.x < origin.x + r.right && at.y >= origin.y && at.y < origin.y + r.bottom;
+}
+
+void gallery_focus_follows(DBHandle menu, DBHandle under) {
+  if (under == DB_HANDLE_ERROR || under == menu || db_key_is_valid(under) == 0 ||
+      _ui_krn_focus_follows_pointer(under) == 0 || _ui_krn_is_focusable(under) != 1)
+    return;
+  // Within one owner the focus moves only for an owner keeping component
+  // flags, and never onto the component that has it.
+  const DBHandle pending = _ui_focus_take_deferred();
+  if (pending != DB_HANDLE_ERROR && db_key_is_valid(pending) != 0) {
+    const DBHandle owner = _ui_krn_get_owner(under);
+    if (_ui_krn_get_owner(pending) == owner &&
+        (pending == under || _ui_krn_has_component_flags(owner) != 1))
+      return;
+  }
+  _ui_focus_update(under);
+}
+
+namespace {
+
 void gallery_add(DBHandle menu, HWND window) {
   for (const gallery_entry& e : g_galleries)
     if (e.menu == menu) return;
-  g_galleries.push_back({menu, window, true});
+  g_galleries.push_back({menu, window, true, gallery_owner(menu)});
   if (g_galleries.size() == 1) _uint_set_mouse_filter(gallery_filter);
 }
 

@@ -185,6 +185,7 @@ struct view_gallery {
   DBHandle menu;
   ui_view_t* outer;
   bool managed;
+  HWND owner;
 };
 std::vector<view_gallery> g_view_galleries;
 
@@ -199,7 +200,9 @@ bool on_object(const ui_winobj_t* o, int x, int y) {
 }
 
 // Sees the window objects' events while a gallery is open: the menu's
-// view lets the pointer go inside the menu and takes it back outside;
+// view lets the pointer go inside the menu (where the keyboard follows
+// it) and over the owner's window of a DialogStyle 1 menu, and takes it
+// back elsewhere;
 // Escape typed elsewhere closes the menu.
 int gallery_hook(ui_winobj_event_t* e, void* /*data*/) {
   if (g_view_galleries.empty()) return 1;
@@ -219,8 +222,10 @@ int gallery_hook(ui_winobj_event_t* e, void* /*data*/) {
     int x = e->x, y = e->y;
     _ui_winobj_map_points(nullptr, e->target, &x, &y);
     const bool holds = _ui_view_get_grab() == g.outer;
-    if (g.managed && on_object(g.outer->host, x, y)) {
+    const bool inside = g.managed && on_object(g.outer->host, x, y);
+    if (inside || (g.managed && in_client(g.owner, POINT{x, y}))) {
       if (holds) _ui_view_set_grab(g.outer, 0);
+      if (inside) gallery_focus_follows(g.menu, _ui_view_comp_at_screen_point(x, y));
     } else if (g.managed && !holds) {
       _ui_view_set_grab(g.outer, 1);
     }
@@ -232,10 +237,21 @@ int gallery_hook(ui_winobj_event_t* e, void* /*data*/) {
   return 1;
 }
 
+// The window showing the view of the menu's device, for a menu with
+// DialogStyle 1.
+HWND owner_view_window(DBHandle menu) {
+  if (get(menu, UI_dialog_style_Attr, 3) != 1) return nullptr;
+  const auto* parts =
+      static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(_ui_krn_get_device(menu), UI_class_parts_Attr));
+  if (parts == nullptr || parts[0] == nullptr) return nullptr;
+  const ui_winobj_t* host = _ui_view_root_host(parts[0]);
+  return host != nullptr ? host->window : nullptr;
+}
+
 void view_gallery_add(DBHandle menu, ui_view_t* outer) {
   for (const view_gallery& g : g_view_galleries)
     if (g.menu == menu) return;
-  g_view_galleries.push_back({menu, outer, true});
+  g_view_galleries.push_back({menu, outer, true, owner_view_window(menu)});
   if (g_view_galleries.size() == 1) _ui_winobj_set_event_hook(gallery_hook, nullptr);
 }
 
@@ -275,6 +291,9 @@ int view_realize(DBHandle /*parent*/, DBHandle menu, const char* name) {
     _ui_view_show(outer, 0);
     _ui_view_set_host(outer, o);
     _ui_view_insert(outer, inner, 0, nullptr);
+    // The window object shows and hides the popup; the items' view stays
+    // shown inside it, so that the pointer finds the items.
+    _ui_view_show(inner, 0);
   }
   auto** p = static_cast<ui_view_t**>(getmem(3 * sizeof(ui_view_t*)));
   p[0] = outer;

@@ -446,8 +446,9 @@ TEST_P(CascadeTest, TwoQuickPressesMakeADoubleClickWhenOneIsBound) {
 }
 
 // With a drop-down's menu open, a sibling drop-down takes the menu over
-// when the pointer comes onto it (AutoOpen) or a click lands on it
-// (ClickOpen); otherwise the click only shuts the open menu.
+// when the pointer comes onto it (AutoOpen at once, MenuOpen after the
+// show delay) or a click lands on it (ClickOpen); otherwise the click only
+// shuts the open menu.
 TEST_P(CascadeTest, AnOpenMenuMovesToASiblingThatOpensByHoverOrClick) {
   const DBHandle other_menu = add(dlg_, "menu2", "MenuPane", {});
   ASSERT_NE(add(other_menu, "b", "PushButton", {UI_label_Attr, wide(u"Second")}), DB_HANDLE_ERROR);
@@ -472,18 +473,20 @@ TEST_P(CascadeTest, AnOpenMenuMovesToASiblingThatOpensByHoverOrClick) {
     int attribute;  // set on both; -1 none
     bool click;     // a click on two, else the pointer onto it
     bool two_open;
+    bool delayed;  // two's menu waits for the show delay
   };
   const Case cases[] = {
-      {"hover, AutoOpen", UI_auto_open_Attr, false, true},
-      {"hover, neither", UI_click_open_Attr, false, false},
-      {"click, ClickOpen", UI_click_open_Attr, true, true},
-      {"click, neither", -1, true, false},
+      {"hover, AutoOpen", UI_auto_open_Attr, false, true, false},
+      {"hover, MenuOpen", UI_menu_open_Attr, false, true, true},
+      {"hover, neither", UI_click_open_Attr, false, false, false},
+      {"click, ClickOpen", UI_click_open_Attr, true, true, false},
+      {"click, neither", -1, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     zvt::CaptureStd quiet(2);
     for (const DBHandle cascade : {one, two}) {
-      for (const int a : {UI_auto_open_Attr, UI_click_open_Attr})
+      for (const int a : {UI_auto_open_Attr, UI_click_open_Attr, UI_menu_open_Attr})
         _ui_attr_modify_int(cascade, a, reinterpret_cast<const void*>(intptr_t{a == c.attribute}));
     }
     // A hover is not moved by ClickOpen.
@@ -495,6 +498,11 @@ TEST_P(CascadeTest, AnOpenMenuMovesToASiblingThatOpensByHoverOrClick) {
     ASSERT_TRUE(posted_off(menu_, one));
     plat::inject_mouse_move(at_two.x, at_two.y);
     pump();
+    if (c.delayed) {
+      EXPECT_FALSE(posted_off(other_menu, two)) << "before the show delay";
+      plat::advance_clock(600);
+      pump();
+    }
     if (c.click) {
       EXPECT_TRUE(posted_off(menu_, one)) << "a pointer over it does not move the menu";
       plat::inject_button(VK_LBUTTON, true);
@@ -649,6 +657,119 @@ TEST_P(CascadeTest, TheSplitButtonsArrowShowsTheStylesDrawing) {
   }
   EXPECT_EQ(differing, 0);
   EXPECT_GT(inked, 0) << "the arrow's part draws a dark glyph";
+}
+
+// A split button with its label at the right or at the bottom carries the
+// label in the arrow's part: the button's own part shows no text, the
+// arrow's strip is as wide (tall) as the label needs, and a click on the
+// label opens the menu while one on the button's part activates it.
+TEST_P(CascadeTest, ASplitButtonsLabelAtTheRightOrBottomMovesIntoTheArrow) {
+  constexpr int kArrowSize = 576, kArrowPart = 577;
+  static int activations = 0;
+  item("a", "PushButton", u"Offered");
+  struct Case {
+    const char* what;
+    int alignment;
+    const char* main_part;
+    const char* arrow_part;
+  };
+  const Case cases[] = {
+      {"label at the right", 1, "SplitButton", "SplitButtonRightButton"},
+      {"label at the bottom", 4, "SplitDownButton", "SplitDownButtonBottomButton"},
+  };
+  // Each case's button with its label, and one without.
+  std::vector<DBHandle> made;
+  for (const Case& c : cases) {
+    for (const char16_t* label : {u"Labelled", u""}) {
+      const std::string name = "s" + std::to_string(made.size());
+      made.push_back(add(dlg_, name.c_str(), "CascadeButton",
+                         {UI_label_Attr, wide(label), UI_allow_activate_Attr, 1,
+                          UI_label_alignment_Attr, c.alignment, UI_child_menu_Attr,
+                          reinterpret_cast<intptr_t>("menu")}));
+      ASSERT_NE(made.back(), DB_HANDLE_ERROR);
+    }
+  }
+  show_dialog();
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool right = c.alignment == 1;
+    const DBHandle split = made[n], bare = made[n + 1];
+    n += 2;
+    ASSERT_EQ(_ui_krn_set_action_callback(
+                  split, kActivateAction, [](void*, void*) { ++activations; }, nullptr, nullptr),
+              0);
+    place(split);
+    for (const DBHandle other : made) {
+      if (other != split) {
+        ASSERT_EQ(_ui_krn_resize(other, 250, 150, get(other, UI_width_Attr),
+                                 get(other, UI_height_Attr)),
+                  0);
+      }
+    }
+    pump();
+    activations = 0;
+    // The strip is the label's: without one the button keeps its own part.
+    const int strip = get(split, kArrowSize);
+    EXPECT_EQ(get(split, kArrowPart), -1);
+    EXPECT_GT(strip, get(bare, kArrowSize));
+    const int w = get(split, UI_width_Attr), h = get(split, UI_height_Attr);
+    if (right) {
+      EXPECT_EQ(w - strip, get(bare, UI_width_Attr) - get(bare, kArrowSize));
+    } else {
+      EXPECT_EQ(h - strip, get(bare, UI_height_Attr) - get(bare, kArrowSize));
+    }
+    // On the screen: the button's part alone outside the strip, the
+    // arrow's part with text over it inside.
+    plat::inject_mouse_move(1500, 900);
+    pump();
+    const int style = get(split, UI_style_id_Attr);
+    Picture expected(w, h);
+    const int whole[4] = {0, 0, w, h};
+    const int arrow[4] = {right ? w - strip : 0, right ? 0 : h - strip, right ? strip : w,
+                          right ? h : strip};
+    ASSERT_EQ(_ui_style_draw_part(&expected.gc, style, _ui_style_part_by_name(c.main_part), 0,
+                                  whole, nullptr, nullptr),
+              0);
+    ASSERT_EQ(_ui_style_draw_part(&expected.gc, style, _ui_style_part_by_name(c.arrow_part), 0,
+                                  arrow, nullptr, nullptr),
+              0);
+    RECT frame{};
+    GetWindowRect(outer(dlg_), &frame);
+    int sx = 0, sy = 0;
+    ASSERT_EQ(_ui_get_screen_pos(split, &sx, &sy), 1);
+    plat::Pixels shown;
+    ASSERT_TRUE(plat::window_pixels(outer(dlg_), true, shown));
+    int differing_main = 0, differing_strip = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int px = sx - frame.left + x, py = sy - frame.top + y;
+        ASSERT_LT(px, shown.width);
+        ASSERT_LT(py, shown.height);
+        const uint32_t on_screen = shown.argb[static_cast<size_t>(py) * shown.width + px] & 0xFFFFFFu;
+        const bool in_strip = right ? x >= w - strip : y >= h - strip;
+        if (on_screen != expected.at(x, y)) ++(in_strip ? differing_strip : differing_main);
+      }
+    }
+    EXPECT_EQ(differing_main, 0) << "no text in the button's part";
+    EXPECT_GT(differing_strip, 0) << "the label is drawn in the strip";
+    // A click on the label opens the menu; one on the button's part fires.
+    const POINT label{sx + arrow[0] + arrow[2] / 2, sy + arrow[1] + arrow[3] / 2};
+    const POINT main{sx + (right ? (w - strip) / 2 : w / 2), sy + (right ? h / 2 : (h - strip) / 2)};
+    for (const POINT at : {label, main}) {
+      plat::inject_mouse_move(at.x, at.y);
+      plat::inject_button(VK_LBUTTON, true);
+      plat::inject_button(VK_LBUTTON, false);
+      pump();
+      const bool on_label = at.x == label.x && at.y == label.y;
+      EXPECT_EQ(posted_off(menu_, split), on_label);
+      EXPECT_EQ(activations, on_label ? 0 : 1);
+      if (posted_off(menu_, split)) {
+        EXPECT_EQ(_ui_krn_do_operation(split, UI_menu_close_Op), 0);
+      }
+      pump();
+    }
+  }
 }
 
 // A checkable split button's Activate line keeps the check state it left,

@@ -237,6 +237,89 @@ TEST_P(MenuTest, AGalleryLetsItsOwnComponentsHaveThePointer) {
   DestroyWindow(below);
 }
 
+// Inside a posted gallery whose focus follows the pointer, the keyboard
+// follows it onto the items that can take the focus.
+TEST_P(MenuTest, InAGalleryTheKeyboardFollowsThePointer) {
+  const DBHandle a = item("a", "PushButton", u"Follows one");
+  const DBHandle b = item("b", "PushButton", u"Follows two");
+  const DBHandle c = item("c", "Label", u"Takes no focus");
+  _ui_attr_modify_int(menu_, UI_focus_follows_pointer_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+  _ui_attr_modify_int(menu_, UI_gallery_event_handling_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+  show_dialog();
+  post(menu_, 700, 300);
+  const auto onto = [](DBHandle target) {
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(target, &x, &y), 1);
+    // The first move lets the menu's grab go, the second is the items'.
+    for (const int dx : {2, 4}) {
+      plat::inject_mouse_move(x + dx, y + get(target, UI_height_Attr) / 2);
+      pump();
+    }
+  };
+  struct Step {
+    const char* what;
+    DBHandle onto, focused;
+  };
+  const Step steps[] = {
+      {"onto the first that follows", a, a},
+      {"onto the second", b, b},
+      {"onto one that takes no focus", c, b},
+      {"back onto the first", a, a},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    onto(step.onto);
+    // The component of the window or view with the keyboard focus.
+    DBHandle focused = DB_HANDLE_ERROR;
+    if (views()) {
+      if (const ui_view_t* v = _ui_view_get_focus(); v != nullptr) focused = v->base.component;
+    } else {
+      focused = _ui_comp_from_window(_uint_vwin_get_focus());
+    }
+    EXPECT_EQ(focused, step.focused);
+  }
+}
+
+// A gallery of a DialogStyle 1 menu leaves the pointer to the window of
+// its dialog as to its own items; other menus take it back there.
+TEST_P(MenuTest, AGalleryOfDialogStyleOneLeavesThePointerToItsDialog) {
+  item("a", "PushButton", u"In the gallery");
+  _ui_attr_modify_int(menu_, UI_gallery_event_handling_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+  show_dialog();
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, 400, 200), 0);
+  }
+  pump();
+  const auto menu_holds = [this]() {
+    if (!views()) return GetCapture() == outer(menu_);
+    const auto* parts = static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(menu_, UI_class_parts_Attr));
+    return parts != nullptr && _ui_view_get_grab() == parts[0];
+  };
+  HWND below = make_below();
+  for (const int style : {1, 3}) {
+    SCOPED_TRACE(style);
+    _ui_attr_modify_int(menu_, UI_dialog_style_Attr, reinterpret_cast<const void*>(intptr_t{style}));
+    post(menu_, 100, 100);
+    RECT menu{}, dialog{};
+    GetWindowRect(outer(menu_), &menu);
+    GetWindowRect(outer(dlg_), &dialog);
+    ASSERT_TRUE(menu.right <= dialog.left || menu.bottom <= dialog.top) << "apart from the dialog";
+    plat::inject_mouse_move(menu.left + 5, menu.top + 5);
+    pump();
+    ASSERT_FALSE(menu_holds());
+    plat::inject_mouse_move((dialog.left + dialog.right) / 2, (dialog.top + dialog.bottom) / 2);
+    pump();
+    EXPECT_EQ(menu_holds(), style != 1) << "over the dialog";
+    plat::inject_mouse_move(700, 50);
+    pump();
+    EXPECT_TRUE(menu_holds()) << "over another window the menu has it again";
+    type(VK_ESCAPE);
+    EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
+  }
+  DestroyWindow(below);
+}
+
 DBHandle g_vetoing = DB_HANDLE_ERROR;
 
 TEST_P(MenuTest, ACloseNotifyCallbackThatClearsClosingKeepsTheMenu) {
