@@ -323,6 +323,59 @@ TEST_P(ToolBarTest, TheHotItemFollowsThePointAndActivatesOnce) {
   EXPECT_EQ(activated().size(), 1u);
 }
 
+// Items made from a resource node take its values, then the caller's list;
+// a missing list or name is refused with its message.
+TEST_P(ToolBarTest, ItemsMadeWithANodeTakeItsValuesAndTheListsOwn) {
+  const DBHandle tb = bar(kThree, kThreeLabels);
+  ASSERT_NE(tb, DB_HANDLE_ERROR);
+  const auto word = [](DBHandle h) { return reinterpret_cast<void*>(static_cast<uintptr_t>(h)); };
+  const intptr_t none_words[] = {0};
+  ui_arg_cursor none(none_words);
+  const intptr_t node_words[] = {UI_label_Attr, wide(u"Noded"), 0};
+  ui_arg_cursor node_list(node_words);
+  const DBHandle node = _ui_krn_create_attr_node(DB_HANDLE_ERROR, "PushButton", 1, &node_list);
+  ASSERT_NE(node, DB_HANDLE_ERROR);
+  EXPECT_EQ(op(tb, UI_vadd_component_with_node_Op, "a2", "PushButton", word(node), &none).first, 0);
+  if (db_key_is_valid(node) != 0) db_del_key(node);
+  const intptr_t mid_words[] = {UI_label_Attr, wide(u"Mid"), 0};
+  ui_arg_cursor mid(mid_words);
+  EXPECT_EQ(op(tb, UI_vinsert_component_with_node_Op, 1, "a", "m", "PushButton", word(DB_HANDLE_ERROR), &mid).first,
+            0);
+  EXPECT_EQ(names(tb), (std::vector<std::string>{"a", "m", "b", "c", "a2"}));
+  const auto label = [&](const char* name) {
+    const auto* l = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(find(d_, name), UI_label_Attr));
+    return std::u16string(l != nullptr ? l : u"");
+  };
+  EXPECT_EQ(label("a2"), u"Noded") << "the node's Label";
+  EXPECT_EQ(label("m"), u"Mid") << "the list's Label";
+  const char* null_name = nullptr;
+  ui_arg_cursor* null_list = nullptr;
+  struct Case {
+    const char* what;
+    std::pair<int, std::string> got;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"add without list", op(tb, UI_vadd_component_with_node_Op, "n", "PushButton", word(DB_HANDLE_ERROR), null_list),
+       "ToolBar InsertComponent: New component arg list is NULL"},
+      {"add without name",
+       op(tb, UI_vadd_component_with_node_Op, null_name, "PushButton", word(DB_HANDLE_ERROR), &none),
+       "ToolBar AddComponent: New component name is NULL"},
+      {"insert without list",
+       op(tb, UI_vinsert_component_with_node_Op, 0, "a", "n", "PushButton", word(DB_HANDLE_ERROR), null_list),
+       "ToolBar InsertComponent: New component arg list is NULL"},
+      {"insert where 2",
+       op(tb, UI_vinsert_component_with_node_Op, 2, "a", "n", "PushButton", word(DB_HANDLE_ERROR), &none),
+       "ToolBar InsertComponent: New component must be inserted before (UI_BEFORE) or after (UI_AFTER)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.got.first, -1);
+    EXPECT_NE(c.got.second.find(c.message), std::string::npos) << c.got.second;
+  }
+  EXPECT_EQ(find(d_, "n"), DB_HANDLE_ERROR);
+}
+
 TEST_P(ToolBarTest, ACopiedItemJoinsTheToolBarWhereAsked) {
   const DBHandle tb = bar(kThree, kThreeLabels);
   ASSERT_NE(tb, DB_HANDLE_ERROR);
