@@ -3,12 +3,14 @@
 // hot item, its layouts (balanced rows, fixed cells, the chevron and its
 // overflow menu) and its drag button.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "toolbar_fixture.h"
 #include "uikernel/geometry.h"
 #include "uiresources/instances.h"
+#include "uiresources/key_table.h"
 #include "uiresources/trail.h"
 
 namespace menu_tests {
@@ -442,6 +444,55 @@ TEST_P(ToolBarTest, ItsOpenAndCloseLinesReplayThePopupOrShowTheChevron) {
   }
   _ui_trail_reset();
   EXPECT_EQ(_ui_trail_tutorial_mode(), 0);
+}
+
+// The keys of the component's mnemonic entries in its dialog's table.
+std::multiset<int> mnemonic_keys(DBHandle c) {
+  ui_key_entry** entries = nullptr;
+  const int n = _ui_krn_key_entries(_ui_krn_mnemonic_owner(c), &entries);
+  std::multiset<int> keys;
+  for (int i = 0; i < n; ++i) {
+    if (entries[i]->component == c && entries[i]->kind == UI_KEY_MNEMONIC) keys.insert(entries[i]->key);
+  }
+  return keys;
+}
+
+// An item that comes back out of the overflow registers its mnemonics
+// again: one for a Label, one per marked label of its Labels.
+TEST_P(ToolBarTest, ItemsComingBackFromTheOverflowBringTheirLabelsMnemonics) {
+  const DBHandle tb = bar("(PushButton a) (Label t) (PushButton c)",
+                          "(a.Label \"&Alpha\") (c.Label \"&Gamma\") (.Collapsable False)");
+  ASSERT_NE(tb, DB_HANDLE_ERROR);
+  const DBHandle a = find(d_, "a"), t = find(d_, "t"), c = find(d_, "c");
+  const char* names[] = {"file", "plain", "edit"};
+  const char16_t* texts[] = {u"&File", u"Plain", u"&Edit"};
+  ASSERT_EQ(_ui_krn_modify(t, UI_names_Attr, 3, names, UI_labels_Attr, 3, texts, 0), 0);
+  // No text of its own: the item answers by its labels alone.
+  ASSERT_EQ(_ui_krn_modify(t, UI_label_Attr, u"", 0), 0);
+  pump();
+  ASSERT_TRUE(mnemonic_keys(t).empty());
+  const int h = get(tb, UI_height_Attr);
+  const int all = get(c, UI_x_Attr) + get(c, UI_width_Attr);
+  const std::multiset<int> gamma = {_ui_krn_mnemonic_key(u'G')};
+  ASSERT_EQ(mnemonic_keys(c), gamma);
+  // Only the first item fits: the others go into the chevron's menu.
+  ASSERT_EQ(_ui_krn_resize(tb, 0, 0, get(a, UI_x_Attr) + get(a, UI_width_Attr) + 4, h), 0);
+  ASSERT_EQ(op(tb, UI_item_do_operation_Op, ".ToolBarCascade", UI_menu_popup_Op).first, 0);
+  pump();
+  const DBHandle menu = _ui_krn_get_sub_component(tb, 1);
+  ASSERT_EQ(_ui_krn_get_parent(t), menu);
+  EXPECT_EQ(op(tb, UI_item_do_operation_Op, ".ToolBarCascade", UI_menu_close_Op).first, 0);
+  pump();
+  // Room again: both come back with their mnemonics.
+  ASSERT_EQ(_ui_krn_resize(tb, 0, 0, all + 40, h), 0);
+  pump();
+  ASSERT_EQ(_ui_krn_get_parent(t), tb);
+  EXPECT_EQ(mnemonic_keys(t), (std::multiset<int>{_ui_krn_mnemonic_key(u'F'), _ui_krn_mnemonic_key(u'E')}))
+      << "the unmarked label gives none";
+  EXPECT_EQ(mnemonic_keys(c), gamma);
+  DBHandle found = DB_HANDLE_ERROR;
+  EXPECT_EQ(_ui_krn_find_mnemonic(a, _ui_krn_mnemonic_key(u'E'), &found, nullptr), 1);
+  EXPECT_EQ(found, t);
 }
 
 TEST_P(ToolBarTest, WithPopupType1TheOverflowGoesIntoAToolBarInTheMenu) {
