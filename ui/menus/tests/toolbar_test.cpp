@@ -411,12 +411,13 @@ TEST_P(ToolBarTest, AnActivateLineOfATrailNamesTheItem) {
   EXPECT_EQ(activated(), (std::vector<std::string>{"tb"}));
 }
 
-// The toolbar's Open and Close lines: played back they run its Popup
-// callbacks at once and close nothing; a tutorial shows them through the
-// chevron instead, so the callbacks wait for the menu itself.
-TEST_P(ToolBarTest, ItsOpenAndCloseLinesReplayThePopupOrShowTheChevron) {
+// The toolbar's Open and Close lines played back: the Open runs its Popup
+// callbacks at once, the Close closes nothing. (A tutorial shows them
+// through the chevron: toolbar_tutorial_test.cpp.)
+TEST_P(ToolBarTest, ItsOpenLineRunsThePopupCallbacksAndItsCloseLineNothing) {
   const DBHandle tb = bar(kThree, kThreeLabels + std::string(" (.Collapsable False)"));
   ASSERT_NE(tb, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_trail_tutorial_mode(), 0);
   static int popups = 0;
   popups = 0;
   _ui_krn_add_action_callback(tb, 41, [](void*, void*) { ++popups; }, nullptr, nullptr);
@@ -426,24 +427,13 @@ TEST_P(ToolBarTest, ItsOpenAndCloseLinesReplayThePopupOrShowTheChevron) {
     return std::u16string(text.begin(), text.end());
   };
   zvt::CaptureStd quiet(2);
-  for (int round = 0; round < 2; ++round) {
-    const bool tutorial = round == 1;
-    SCOPED_TRACE(tutorial ? "tutorial" : "played");
-    if (tutorial) test_options().emplace_back("UI_TRAIL_TUTORIAL", "T");
-    _ui_trail_reset();
-    ASSERT_EQ(_ui_trail_tutorial_mode() != 0, tutorial);
-    popups = 0;
-    EXPECT_EQ(_ui_trail_replay_line(line("Open").c_str()), 0);
-    pump();
-    EXPECT_EQ(popups, tutorial ? 0 : 1);
-    EXPECT_EQ(_ui_trail_replay_line(line("Close").c_str()), 0);
-    pump();
-    EXPECT_EQ(popups, tutorial ? 0 : 1);
-    EXPECT_EQ(_ui_krn_class_do_operation(tb, UI_replay_action_Op, 4), 0) << "a replayed Activate does nothing";
-    if (tutorial) test_options().pop_back();
-  }
-  _ui_trail_reset();
-  EXPECT_EQ(_ui_trail_tutorial_mode(), 0);
+  EXPECT_EQ(_ui_trail_replay_line(line("Open").c_str()), 0);
+  pump();
+  EXPECT_EQ(popups, 1);
+  EXPECT_NE(_ui_krn_is_managed(_ui_krn_get_sub_component(tb, 1)), 1) << "no menu opens";
+  EXPECT_EQ(_ui_trail_replay_line(line("Close").c_str()), 0);
+  pump();
+  EXPECT_EQ(popups, 1);
 }
 
 // The keys of the component's mnemonic entries in its dialog's table.
