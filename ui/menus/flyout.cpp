@@ -35,6 +35,7 @@
 #include "uiresources/genclass_methods.h"
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/instances.h"
+#include "uiresources/trail.h"
 #include "rtlcore/memmgr.h"
 
 namespace tbar {
@@ -672,7 +673,15 @@ int flyout_do_operation(DBHandle b, int operation, ui_arg_cursor* args) {
     case UI_add_component_Op: return add_component(b, args);
     case UI_delete_component_Op: return delete_component(b, args);
     case UI_copy_component_Op: return copy_component(b, args);
-    case UI_menu_popup_Op: return popup(b, 1, false);
+    case UI_menu_popup_Op: {
+      // A tutorial shows the pointer going onto the arrow first.
+      if (_ui_trail_tutorial_mode() != 0) {
+        int arrow[4] = {};
+        place(b, get(b, UI_width_Attr, 0), get(b, UI_height_Attr, 0), nullptr, arrow, nullptr);
+        _ui_krn_class_do_operation(b, UI_move_cursor_Op, arrow[0] + arrow[2] / 2, arrow[1] + arrow[3] / 2, 1);
+      }
+      return popup(b, 1, false);
+    }
     case UI_menu_close_Op:
       if (!in_menu(b)) return popup(b, 0, false);
       return toolbar_of(b) != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(toolbar_of(b), operation) : 0;

@@ -380,11 +380,11 @@ int settle_new(DBHandle tb, DBHandle item, bool follow) {
 }
 
 int vinsert(DBHandle tb, const char* name, const char* klass, int where, const char* reference,
-            ui_arg_cursor* args) {
+            ui_arg_cursor* args, DBHandle node = DB_HANDLE_ERROR) {
   const char* shown = text(tb, UI_item_visible_Attr);
   const bool follow =
       shown != nullptr && *shown != 0 && child_named(tb, shown) == DB_HANDLE_ERROR;
-  const DBHandle item = _ui_krn_vcreate_component(tb, name, klass, 1, DB_HANDLE_ERROR, args);
+  const DBHandle item = _ui_krn_vcreate_component(tb, name, klass, 1, node, args);
   if (item == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_APPLICATION, "%s - failed to create new %s instance under %s for %s",
                   "toolbar_vinsert_component", klass, db_key_name(tb), name);
@@ -416,11 +416,35 @@ int add_component(DBHandle tb, ui_arg_cursor* args) {
   return vinsert(tb, name, klass, -1, nullptr, args);
 }
 
-int insert_component(DBHandle tb, ui_arg_cursor* args) {
+// The item's resources come from the node, its creation attributes from
+// the caller's own argument list.
+int add_component_with_node(DBHandle tb, ui_arg_cursor* args) {
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  const auto* klass = static_cast<const char*>(args->next_ptr());
+  const DBHandle node = handle_of(args->next_ptr());
+  auto* list = static_cast<ui_arg_cursor*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_USER, "%s: New component name is NULL", "ToolBar AddComponent");
+    return -1;
+  }
+  if (klass == nullptr) {
+    _ui_msg_error(UI_MSG_USER, "%s: New component class is NULL", "ToolBar AddComponent");
+    return -1;
+  }
+  if (list == nullptr) {
+    _ui_msg_error(UI_MSG_USER, "%s: New component arg list is NULL", "ToolBar InsertComponent");
+    return -1;
+  }
+  return vinsert(tb, name, klass, -1, nullptr, list, node);
+}
+
+int insert_component(DBHandle tb, ui_arg_cursor* args, bool with_node = false) {
   const int where = args->next_int();
   const auto* reference = static_cast<const char*>(args->next_ptr());
   const auto* name = static_cast<const char*>(args->next_ptr());
   const auto* klass = static_cast<const char*>(args->next_ptr());
+  const DBHandle node = with_node ? handle_of(args->next_ptr()) : DB_HANDLE_ERROR;
+  ui_arg_cursor* list = with_node ? static_cast<ui_arg_cursor*>(args->next_ptr()) : args;
   if (where != 0 && where != 1) {
     _ui_msg_error(UI_MSG_USER,
                   "%s: New component must be inserted before (%s) or after (%s) an existing "
@@ -440,7 +464,11 @@ int insert_component(DBHandle tb, ui_arg_cursor* args) {
     _ui_msg_error(UI_MSG_USER, "%s: New component class is NULL", "ToolBar AddComponent");
     return -1;
   }
-  return vinsert(tb, name, klass, where, reference, args);
+  if (list == nullptr) {
+    _ui_msg_error(UI_MSG_USER, "%s: New component arg list is NULL", "ToolBar InsertComponent");
+    return -1;
+  }
+  return vinsert(tb, name, klass, where, reference, list, node);
 }
 
 int delete_component(DBHandle tb, ui_arg_cursor* args) {
@@ -645,7 +673,11 @@ int toolbar_write_trail(DBHandle tb, int action) {
   return g_super_write_trail != nullptr ? g_super_write_trail(tb, action) : 0;
 }
 
+// A played Open or Close shows the chevron's menu as the user opened or
+// closed it; outside a tutorial an Open runs the Popup callbacks only.
 int toolbar_read_trail(DBHandle tb, int action, const WCHAR** cursor) {
+  if (action == kActClose) return _ui_trail_replay_close(tb, action);
+  if (action == kActOpen) return _ui_trail_replay_open(tb, action);
   if (action != kActActivate) return g_super_read_trail != nullptr ? g_super_read_trail(tb, action, cursor) : 0;
   void* value = nullptr;
   const int count = read_attr(UI_last_entered_item_Attr, &value, cursor);
@@ -816,6 +848,8 @@ int toolbar_do_operation(DBHandle tb, int operation, ui_arg_cursor* args) {
   switch (operation) {
     case UI_add_component_Op: return add_component(tb, args);
     case UI_insert_component_Op: return insert_component(tb, args);
+    case UI_vadd_component_with_node_Op: return add_component_with_node(tb, args);
+    case UI_vinsert_component_with_node_Op: return insert_component(tb, args, true);
     case UI_delete_component_Op: return delete_component(tb, args);
     case UI_copy_component_Op: return copy_component(tb, args);
     case UI_move_component_Op: return move_component(tb, args);
@@ -903,6 +937,22 @@ int toolbar_do_operation(DBHandle tb, int operation, ui_arg_cursor* args) {
       return 0;
     }
     case UI_set_orientation_Op: return set_orientation(tb, args->next_int());
+    case UI_replay_action_Op: {
+      // The chevron plays what the user did with the toolbar's overflow.
+      ui_arg_cursor whole(*args);
+      const int action = args->next_int();
+      const DBHandle chevron = slot(tb, kChevron);
+      switch (action) {
+        case kActActivate: return 0;
+        case kActOpen:
+          return chevron != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(chevron, UI_replay_action_Op, kActSelect)
+                                            : 0;
+        case kActClose:
+        case kActExit:
+          return chevron != DB_HANDLE_ERROR ? _ui_krn_class_do_operation(chevron, UI_replay_action_Op, action) : 0;
+        default: return super(tb, operation, &whole);
+      }
+    }
     default: return super(tb, operation, args);
   }
 }

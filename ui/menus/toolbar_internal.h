@@ -24,7 +24,7 @@ constexpr int kChevronMenu = 1, kChevron = 2, kFlyMenu = 3, kFlyCascade = 4, kMe
 // copies of the items in it.
 constexpr int kPopupCopy = 0, kFirstCopySlot = 5;
 
-constexpr int kActActivate = 4, kActClose = 5, kActExit = 40, kActPopup = 41, kActOpen = 42;
+constexpr int kActSelect = 3, kActActivate = 4, kActClose = 5, kActExit = 40, kActPopup = 41, kActOpen = 42;
 constexpr int kNoColor = 255;
 
 using comp::get;

@@ -50,14 +50,32 @@ void decor(DBHandle tb, int* d) {
 
 // ---- Mnemonics of items moving in and out of the overflow -----------------------------------
 
+// An item with a Label has one mnemonic; an item with Labels has one per
+// marked label. A label's key that still answers in the dialog stays.
 void mnemonics(DBHandle item, bool add) {
   const char16_t* label = comp::wtext(item, UI_label_Attr);
   char16_t ch = 0;
-  if (label == nullptr || _ui_mnemonic_index(label, &ch) < 0 || ch == 0) return;
-  if (add) {
-    _ui_krn_set_mnemonic(item, ch);
-  } else {
-    _ui_krn_remove_mnemonic(item, ch);
+  if (label != nullptr && *label != 0) {
+    if (_ui_mnemonic_index(label, &ch) < 0 || ch == 0) return;
+    if (add) {
+      _ui_krn_set_mnemonic(item, ch);
+    } else {
+      _ui_krn_remove_mnemonic(item, ch);
+    }
+    return;
+  }
+  if (_ui_krn_appl_attr_exists(item, UI_labels_Attr) != 1) return;
+  void* data = nullptr;
+  const int n = _ui_attr_retrieve(item, UI_labels_Attr, &data);
+  const auto* const* labels = static_cast<const char16_t* const*>(data);
+  for (int i = n - 1; i >= 0 && labels != nullptr; --i) {
+    ch = 0;
+    if (labels[i] == nullptr || _ui_mnemonic_index(labels[i], &ch) < 0 || ch == 0) continue;
+    if (add) {
+      _ui_krn_add_mnemonic(item, ch);
+    } else if (_ui_krn_find_mnemonic(item, _ui_krn_mnemonic_key(ch), nullptr, nullptr) == 0) {
+      _ui_krn_remove_mnemonic(item, ch);
+    }
   }
 }
 

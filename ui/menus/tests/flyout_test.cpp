@@ -9,6 +9,8 @@
 #include "plat/metrics.h"
 #include "toolbar_fixture.h"
 #include "uikernel/geometry.h"
+#include "uikernel/actions.h"
+#include "uiresources/cmd_components.h"
 #include "uiresources/instances.h"
 
 namespace menu_tests {
@@ -137,6 +139,59 @@ TEST_P(FlyOutTest, AChosenItemIsActivatedAndWithAutoCopyShownInPlace) {
     EXPECT_EQ(text(tools_, UI_item_visible_Attr), auto_copy ? "c" : "a");
     // The copy's items go with the popup.
     EXPECT_EQ(db_num_subkeys(copy_of(b)), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A command that one of the toolbar's buttons offers, run from anywhere,
+// makes that button the shown one when the fly-out copies its choices.
+TEST_P(FlyOutTest, ACommandOfAToolRunElsewhereShowsTheToolWithAutoCopy) {
+  for (const bool auto_copy : {true, false}) {
+    SCOPED_TRACE(auto_copy ? "AutoCopy" : "no AutoCopy");
+    const DBHandle b = button(auto_copy ? "" : " (fb.AutoCopy False)");
+    ASSERT_NE(b, DB_HANDLE_ERROR);
+    // One active palette in the command tables, as the application's
+    // registration would leave it.
+    const uiCmdTables saved = _uicmd_tables();
+    uiCmdPalette tools{};
+    tools.name = const_cast<char*>("flytools");
+    tools.device = DB_HANDLE_ERROR;
+    tools.handle = uicmd_palette_handle(1, 1);
+    tools.active = 1;
+    uiCmdPaletteSlot slots[2] = {{nullptr, 0}, {&tools, 1}};
+    _uicmd_tables().slots = slots;
+    _uicmd_tables().count = 2;
+    const int palette = tools.handle;
+    const char* name = auto_copy ? "fly.copying" : "fly.keeping";
+    uiCmdCommand* command = _uicmd_command_find(name);
+    if (command == nullptr) command = allocate_command(name);
+    ASSERT_NE(command, nullptr);
+    command->flags &= ~UI_CMD_PLACEHOLDER;
+    command->action_tk_id = -1;
+    static int ran = 0;
+    ran = 0;
+    command->action = [](uiCmdCommand*, uiCmdValue*, void*) {
+      ++ran;
+      return 0;
+    };
+    const DBHandle c = find(d_, "c");
+    ASSERT_EQ(_uicmd_cmd_register_action(command, c, 4), 0);
+    EXPECT_EQ(text(tools_, UI_item_visible_Attr), "a");
+    uiCmdValue value{};
+    _uicmd_value_init(&value, UI_CMD_VAL_NONE);
+    {
+      zvt::CaptureStd quiet(2);
+      _ui_krn_process_command(command, palette, nullptr, &value, nullptr, nullptr, 0, nullptr, DB_HANDLE_ERROR, 0);
+    }
+    pump();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(text(tools_, UI_item_visible_Attr), auto_copy ? "c" : "a");
+    EXPECT_EQ(_uicmd_cmd_unregister_action(command, c, 4), 0);
+    command->action = nullptr;
+    command->flags |= UI_CMD_PLACEHOLDER;
+    _uicmd_list_free(&tools.commands);
+    _uicmd_tables() = saved;
     TearDown();
     SetUp();
   }

@@ -3,12 +3,14 @@
 // hot item, its layouts (balanced rows, fixed cells, the chevron and its
 // overflow menu) and its drag button.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "toolbar_fixture.h"
 #include "uikernel/geometry.h"
 #include "uiresources/instances.h"
+#include "uiresources/key_table.h"
 #include "uiresources/trail.h"
 
 namespace menu_tests {
@@ -323,6 +325,59 @@ TEST_P(ToolBarTest, TheHotItemFollowsThePointAndActivatesOnce) {
   EXPECT_EQ(activated().size(), 1u);
 }
 
+// Items made from a resource node take its values, then the caller's list;
+// a missing list or name is refused with its message.
+TEST_P(ToolBarTest, ItemsMadeWithANodeTakeItsValuesAndTheListsOwn) {
+  const DBHandle tb = bar(kThree, kThreeLabels);
+  ASSERT_NE(tb, DB_HANDLE_ERROR);
+  const auto word = [](DBHandle h) { return reinterpret_cast<void*>(static_cast<uintptr_t>(h)); };
+  const intptr_t none_words[] = {0};
+  ui_arg_cursor none(none_words);
+  const intptr_t node_words[] = {UI_label_Attr, wide(u"Noded"), 0};
+  ui_arg_cursor node_list(node_words);
+  const DBHandle node = _ui_krn_create_attr_node(DB_HANDLE_ERROR, "PushButton", 1, &node_list);
+  ASSERT_NE(node, DB_HANDLE_ERROR);
+  EXPECT_EQ(op(tb, UI_vadd_component_with_node_Op, "a2", "PushButton", word(node), &none).first, 0);
+  if (db_key_is_valid(node) != 0) db_del_key(node);
+  const intptr_t mid_words[] = {UI_label_Attr, wide(u"Mid"), 0};
+  ui_arg_cursor mid(mid_words);
+  EXPECT_EQ(op(tb, UI_vinsert_component_with_node_Op, 1, "a", "m", "PushButton", word(DB_HANDLE_ERROR), &mid).first,
+            0);
+  EXPECT_EQ(names(tb), (std::vector<std::string>{"a", "m", "b", "c", "a2"}));
+  const auto label = [&](const char* name) {
+    const auto* l = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(find(d_, name), UI_label_Attr));
+    return std::u16string(l != nullptr ? l : u"");
+  };
+  EXPECT_EQ(label("a2"), u"Noded") << "the node's Label";
+  EXPECT_EQ(label("m"), u"Mid") << "the list's Label";
+  const char* null_name = nullptr;
+  ui_arg_cursor* null_list = nullptr;
+  struct Case {
+    const char* what;
+    std::pair<int, std::string> got;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"add without list", op(tb, UI_vadd_component_with_node_Op, "n", "PushButton", word(DB_HANDLE_ERROR), null_list),
+       "ToolBar InsertComponent: New component arg list is NULL"},
+      {"add without name",
+       op(tb, UI_vadd_component_with_node_Op, null_name, "PushButton", word(DB_HANDLE_ERROR), &none),
+       "ToolBar AddComponent: New component name is NULL"},
+      {"insert without list",
+       op(tb, UI_vinsert_component_with_node_Op, 0, "a", "n", "PushButton", word(DB_HANDLE_ERROR), null_list),
+       "ToolBar InsertComponent: New component arg list is NULL"},
+      {"insert where 2",
+       op(tb, UI_vinsert_component_with_node_Op, 2, "a", "n", "PushButton", word(DB_HANDLE_ERROR), &none),
+       "ToolBar InsertComponent: New component must be inserted before (UI_BEFORE) or after (UI_AFTER)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.got.first, -1);
+    EXPECT_NE(c.got.second.find(c.message), std::string::npos) << c.got.second;
+  }
+  EXPECT_EQ(find(d_, "n"), DB_HANDLE_ERROR);
+}
+
 TEST_P(ToolBarTest, ACopiedItemJoinsTheToolBarWhereAsked) {
   const DBHandle tb = bar(kThree, kThreeLabels);
   ASSERT_NE(tb, DB_HANDLE_ERROR);
@@ -354,6 +409,80 @@ TEST_P(ToolBarTest, AnActivateLineOfATrailNamesTheItem) {
     EXPECT_EQ(text(tb, UI_last_entered_item_Attr), "c") << capture.text();
   }
   EXPECT_EQ(activated(), (std::vector<std::string>{"tb"}));
+}
+
+// The toolbar's Open and Close lines played back: the Open runs its Popup
+// callbacks at once, the Close closes nothing. (A tutorial shows them
+// through the chevron: toolbar_tutorial_test.cpp.)
+TEST_P(ToolBarTest, ItsOpenLineRunsThePopupCallbacksAndItsCloseLineNothing) {
+  const DBHandle tb = bar(kThree, kThreeLabels + std::string(" (.Collapsable False)"));
+  ASSERT_NE(tb, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_trail_tutorial_mode(), 0);
+  static int popups = 0;
+  popups = 0;
+  _ui_krn_add_action_callback(tb, 41, [](void*, void*) { ++popups; }, nullptr, nullptr);
+  const std::string dev = db_key_name(d_);
+  const auto line = [&](const char* action) {
+    const std::string text = std::string("~ ") + action + " `" + dev + "` `tb`\n";
+    return std::u16string(text.begin(), text.end());
+  };
+  zvt::CaptureStd quiet(2);
+  EXPECT_EQ(_ui_trail_replay_line(line("Open").c_str()), 0);
+  pump();
+  EXPECT_EQ(popups, 1);
+  EXPECT_NE(_ui_krn_is_managed(_ui_krn_get_sub_component(tb, 1)), 1) << "no menu opens";
+  EXPECT_EQ(_ui_trail_replay_line(line("Close").c_str()), 0);
+  pump();
+  EXPECT_EQ(popups, 1);
+}
+
+// The keys of the component's mnemonic entries in its dialog's table.
+std::multiset<int> mnemonic_keys(DBHandle c) {
+  ui_key_entry** entries = nullptr;
+  const int n = _ui_krn_key_entries(_ui_krn_mnemonic_owner(c), &entries);
+  std::multiset<int> keys;
+  for (int i = 0; i < n; ++i) {
+    if (entries[i]->component == c && entries[i]->kind == UI_KEY_MNEMONIC) keys.insert(entries[i]->key);
+  }
+  return keys;
+}
+
+// An item that comes back out of the overflow registers its mnemonics
+// again: one for a Label, one per marked label of its Labels.
+TEST_P(ToolBarTest, ItemsComingBackFromTheOverflowBringTheirLabelsMnemonics) {
+  const DBHandle tb = bar("(PushButton a) (Label t) (PushButton c)",
+                          "(a.Label \"&Alpha\") (c.Label \"&Gamma\") (.Collapsable False)");
+  ASSERT_NE(tb, DB_HANDLE_ERROR);
+  const DBHandle a = find(d_, "a"), t = find(d_, "t"), c = find(d_, "c");
+  const char* names[] = {"file", "plain", "edit"};
+  const char16_t* texts[] = {u"&File", u"Plain", u"&Edit"};
+  ASSERT_EQ(_ui_krn_modify(t, UI_names_Attr, 3, names, UI_labels_Attr, 3, texts, 0), 0);
+  // No text of its own: the item answers by its labels alone.
+  ASSERT_EQ(_ui_krn_modify(t, UI_label_Attr, u"", 0), 0);
+  pump();
+  ASSERT_TRUE(mnemonic_keys(t).empty());
+  const int h = get(tb, UI_height_Attr);
+  const int all = get(c, UI_x_Attr) + get(c, UI_width_Attr);
+  const std::multiset<int> gamma = {_ui_krn_mnemonic_key(u'G')};
+  ASSERT_EQ(mnemonic_keys(c), gamma);
+  // Only the first item fits: the others go into the chevron's menu.
+  ASSERT_EQ(_ui_krn_resize(tb, 0, 0, get(a, UI_x_Attr) + get(a, UI_width_Attr) + 4, h), 0);
+  ASSERT_EQ(op(tb, UI_item_do_operation_Op, ".ToolBarCascade", UI_menu_popup_Op).first, 0);
+  pump();
+  const DBHandle menu = _ui_krn_get_sub_component(tb, 1);
+  ASSERT_EQ(_ui_krn_get_parent(t), menu);
+  EXPECT_EQ(op(tb, UI_item_do_operation_Op, ".ToolBarCascade", UI_menu_close_Op).first, 0);
+  pump();
+  // Room again: both come back with their mnemonics.
+  ASSERT_EQ(_ui_krn_resize(tb, 0, 0, all + 40, h), 0);
+  pump();
+  ASSERT_EQ(_ui_krn_get_parent(t), tb);
+  EXPECT_EQ(mnemonic_keys(t), (std::multiset<int>{_ui_krn_mnemonic_key(u'F'), _ui_krn_mnemonic_key(u'E')}))
+      << "the unmarked label gives none";
+  EXPECT_EQ(mnemonic_keys(c), gamma);
+  DBHandle found = DB_HANDLE_ERROR;
+  EXPECT_EQ(_ui_krn_find_mnemonic(a, _ui_krn_mnemonic_key(u'E'), &found, nullptr), 1);
+  EXPECT_EQ(found, t);
 }
 
 TEST_P(ToolBarTest, WithPopupType1TheOverflowGoesIntoAToolBarInTheMenu) {

@@ -1,0 +1,130 @@
+// Trail playback in tutorial mode, which shows the user's steps: a
+// toolbar's Open and Close lines go through its chevron instead of running
+// the Popup callbacks, and a fly-out opens its popup with the pointer on
+// its arrow. Tutorial mode is decided once per process, so each case runs
+// in a process of its own.
+#include <string>
+#include <vector>
+
+#include "toolbar_fixture.h"
+#include "uikernel/geometry.h"
+#include "uiresources/trail.h"
+
+namespace menu_tests {
+namespace {
+
+class ToolBarTutorial : public ToolBarFixture {
+ protected:
+  void SetUp() override {
+    test_options().emplace_back("UI_TRAIL_TUTORIAL", "T");
+    ToolBarFixture::SetUp();
+  }
+  DBHandle d_ = DB_HANDLE_ERROR;
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, ToolBarTutorial, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, ToolBarTutorial, ::testing::Values(Mode::views));
+
+// The replays a CascadeButton is asked for, by action, heard on their way.
+std::vector<int>& cascade_replays() {
+  static std::vector<int> actions;
+  return actions;
+}
+int (*g_cascade_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+int hear_cascade(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (operation == UI_replay_action_Op) {
+    ui_arg_cursor peek(*args);
+    cascade_replays().push_back(peek.next_int());
+  }
+  return g_cascade_do_operation(c, operation, args);
+}
+
+TEST_P(ToolBarTutorial, OpenAndCloseLinesGoThroughTheChevronNotThePopupCallbacks) {
+  d_ = dialog(
+      "(Dialog NAME (Components (SubToolBar tb)) (Resources (.Layout (Grid (Rows 1) (Cols 1) tb))))"
+      "(ToolBar tb (Components (PushButton a) (PushButton b)) (Resources (a.Label \"Alpha\") (b.Label \"Beta\") "
+      "(.Collapsable False)))");
+  ASSERT_NE(d_, DB_HANDLE_ERROR);
+  const DBHandle tb = find(d_, "tb");
+  ASSERT_EQ(_ui_trail_tutorial_mode(), 1);
+  static int popups = 0;
+  popups = 0;
+  _ui_krn_add_action_callback(tb, 41, [](void*, void*) { ++popups; }, nullptr, nullptr);
+  const std::string dev = db_key_name(d_);
+  ui_instance_methods* cascade = _ui_krn_get_methods(_ui_krn_get_sub_component(tb, 2));
+  ASSERT_NE(cascade, nullptr);
+  g_cascade_do_operation = cascade->do_operation;
+  ASSERT_NE(g_cascade_do_operation, nullptr);
+  cascade->do_operation = hear_cascade;
+  struct Restore {
+    ui_instance_methods* methods;
+    ~Restore() { methods->do_operation = g_cascade_do_operation; }
+  } restore{cascade};
+  zvt::CaptureStd quiet(2);
+  // The chevron shows a Select for the Open, and the Close as it is.
+  const std::pair<const char*, int> lines[] = {{"Open", 3}, {"Close", 5}};
+  for (const auto& [action, shown] : lines) {
+    SCOPED_TRACE(action);
+    cascade_replays().clear();
+    const std::string text = std::string("~ ") + action + " `" + dev + "` `tb`\n";
+    EXPECT_EQ(_ui_trail_replay_line(std::u16string(text.begin(), text.end()).c_str()), 0);
+    pump();
+    EXPECT_EQ(popups, 0);
+    EXPECT_EQ(cascade_replays(), std::vector<int>{shown});
+  }
+  cascade_replays().clear();
+  EXPECT_EQ(_ui_krn_class_do_operation(tb, UI_replay_action_Op, 4), 0);
+  EXPECT_TRUE(cascade_replays().empty()) << "a replayed Activate shows nothing";
+}
+
+// The pointer moves the desktop is asked for: x, y on the screen and the
+// flag. The desktop here has no operations of its own, so the test hears
+// the request and passes on what the desktop would have refused anyway.
+std::vector<std::vector<int>>& pointer_moves() {
+  static std::vector<std::vector<int>> moves;
+  return moves;
+}
+int (*g_desktop_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
+int hear_desktop(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (operation == UI_move_cursor_Op) {
+    ui_arg_cursor peek(*args);
+    const int x = peek.next_int(), y = peek.next_int();
+    pointer_moves().push_back({x, y, peek.next_int()});
+  }
+  return g_desktop_do_operation != nullptr ? g_desktop_do_operation(c, operation, args) : -1;
+}
+
+TEST_P(ToolBarTutorial, AFlyOutOpensItsPopupWithThePointerClickingItsArrow) {
+  d_ = dialog(
+      "(Dialog NAME (Components (Label l) (FlyOutButton fb tools)) (Resources (.Layout (Grid (Rows 1) "
+      "(Cols 1 1) l fb)) (l.Label \"Tools\")))"
+      "(ToolBar tools (Components (PushButton a) (PushButton b)) (Resources (a.Label \"Alpha\") (b.Label "
+      "\"Beta\")))");
+  ASSERT_NE(d_, DB_HANDLE_ERROR);
+  const DBHandle b = find(d_, "fb"), tools = find(d_, "tools");
+  show(d_, 300, 60);
+  ASSERT_EQ(_ui_trail_tutorial_mode(), 1);
+  ui_instance_methods* desktop = _ui_krn_get_methods(_ui_krn_get_desktop());
+  ASSERT_NE(desktop, nullptr);
+  g_desktop_do_operation = desktop->do_operation;
+  desktop->do_operation = hear_desktop;
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_do_operation(b, UI_menu_popup_Op), 0);
+  }
+  desktop->do_operation = g_desktop_do_operation;
+  pump();
+  EXPECT_NE(get(b, UI_shown_Attr), 0) << "the popup is open";
+  ASSERT_EQ(pointer_moves().size(), 1u);
+  const std::vector<int>& m = pointer_moves()[0];
+  const POINT corner = screen_point(b, 0, 0);
+  // The arrow is the part right of the shown toolbar.
+  const int arrow_left = corner.x + get(tools, UI_x_Attr) + get(tools, UI_width_Attr);
+  const int right = corner.x + get(b, UI_width_Attr);
+  EXPECT_EQ(m[0], (arrow_left + right) / 2) << "the arrow's middle";
+  EXPECT_EQ(m[1], corner.y + get(b, UI_height_Attr) / 2);
+  EXPECT_EQ(m[2], 1) << "with a click";
+}
+
+}  // namespace
+}  // namespace menu_tests
