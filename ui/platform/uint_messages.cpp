@@ -389,16 +389,18 @@ void uint_process_message(MSG* m, WNDPROC proc, LRESULT* result) {
   DBHandle gate_device = DB_HANDLE_ERROR;
   const bool plain_move = m->message == WM_MOUSEMOVE && (m->wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
   const bool gated_kind = msg_is_key(m->message) || (msg_is_mouse(m->message) && !plain_move) || m->message == WM_SETFOCUS;
-  // With views the right button goes by the view's component.
+  // With views the gate and the right button go by the view's component.
   const DBHandle viewed = gated_kind && component == DB_HANDLE_ERROR ? view_comp_of_msg(m) : DB_HANDLE_ERROR;
   if (gated_kind && uiw_window_can_activate(m->hwnd, &gate_device) != 0) {
+    if (gate_device == DB_HANDLE_ERROR && viewed != DB_HANDLE_ERROR) gate_device = _ui_krn_get_device(viewed);
     const int blocked = gate_device != DB_HANDLE_ERROR ? _ui_dlg_can_get_user_input(gate_device) : 0;
     bool pass = blocked == 0;
-    if (!pass && component != DB_HANDLE_ERROR) {
-      const DBHandle comp_device = _ui_krn_get_device(component);
+    const DBHandle gated = component != DB_HANDLE_ERROR ? component : viewed;
+    if (!pass && gated != DB_HANDLE_ERROR) {
+      const DBHandle comp_device = _ui_krn_get_device(gated);
       pass = (blocked == 1 && _ui_dlg_modal_override(comp_device) != 0) ||
              (msg_is_mouse(m->message) && GetCapture() == m->hwnd && m->hwnd != nullptr) ||
-             uiw_allow_event(component, m) != 0;
+             uiw_allow_event(gated, m) != 0;
     }
     if (!pass) {
       if (_uint_is_toolkit_window(m->hwnd) == 0 && _ui_call_allow_blocked_input(m) != 0) {

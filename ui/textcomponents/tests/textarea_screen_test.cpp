@@ -434,8 +434,6 @@ TEST_F(TextAreaScreenTest, ABusyDialogLetsKeysReachOnlyAReadOnlyField) {
                             "(t.Value \"read only\") (t.Editable 0) (u.Value \"editable\")");
   ASSERT_NE(d, DB_HANDLE_ERROR);
   const DBHandle t = find(d, "t"), u = find(d, "u");
-  // The busy dialog's gate stops the window messages of its fields.
-  if (_ui_sysdep_index() == 4) GTEST_SKIP() << "views take their keys past the gate";
   const auto busy = [&](int on) {
     _ui_attr_modify_int(d, UI_user_input_Attr, reinterpret_cast<const void*>(intptr_t{on}));
   };
