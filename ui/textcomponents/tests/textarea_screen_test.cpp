@@ -94,9 +94,6 @@ TEST_F(TextAreaScreenTest, AutoHighlightSelectsAllOnTheFocusingPress) {
 TEST_F(TextAreaScreenTest, CtrlWithARightOrLeftShiftSetsTheReadingOrder) {
   const DBHandle t = area("(t.Value \"abc\")");
   ASSERT_NE(t, DB_HANDLE_ERROR);
-  // The switch reads the Shift keys' scan codes, which only the window
-  // messages carry.
-  if (_ui_sysdep_index() == 4) GTEST_SKIP() << "views get key codes alone";
   settle();
   click_at(t, row_point(t, 0, 1));
   key(VK_RSHIFT, {VK_CONTROL});
