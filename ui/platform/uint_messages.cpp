@@ -23,6 +23,8 @@
 #include "uikernel/window_upcalls.h"
 #include "uint_internal.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/winobj.h"
 
 namespace {
 
@@ -191,6 +193,20 @@ void msg_redirect(MSG* m, DBHandle component) {
     _uint_send_message(ancestor, UINT_KEY_REDIRECT, 0, reinterpret_cast<LPARAM>(m));
     if (msg_is_key(m->message)) _uint_send_message(ancestor, m->message, m->wParam, m->lParam);
   }
+}
+
+// A window hosting a tree of views stands for no component itself: the
+// view the message goes to does, the focused one for a key, else the one
+// holding the press or under the pointer.
+DBHandle view_comp_of_msg(const MSG* m) {
+  ui_winobj_event_t e{};
+  _ui_winobj_msg_info(m, &e);
+  if (e.type == UI_WINOBJ_NONE || e.target == nullptr) return DB_HANDLE_ERROR;
+  ui_view_t* v = msg_is_key(m->message) ? _ui_view_get_focus() : _ui_view_event_target(&e);
+  for (; v != nullptr; v = reinterpret_cast<ui_view_t*>(v->base.parent)) {
+    if (v->base.component != 0 && db_key_is_valid(v->base.component) != 0) return v->base.component;
+  }
+  return DB_HANDLE_ERROR;
 }
 
 void msg_dispatch(MSG* m, WNDPROC proc, LRESULT* result) {
@@ -373,14 +389,18 @@ void uint_process_message(MSG* m, WNDPROC proc, LRESULT* result) {
   DBHandle gate_device = DB_HANDLE_ERROR;
   const bool plain_move = m->message == WM_MOUSEMOVE && (m->wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
   const bool gated_kind = msg_is_key(m->message) || (msg_is_mouse(m->message) && !plain_move) || m->message == WM_SETFOCUS;
+  // With views the gate and the right button go by the view's component.
+  const DBHandle viewed = gated_kind && component == DB_HANDLE_ERROR ? view_comp_of_msg(m) : DB_HANDLE_ERROR;
   if (gated_kind && uiw_window_can_activate(m->hwnd, &gate_device) != 0) {
+    if (gate_device == DB_HANDLE_ERROR && viewed != DB_HANDLE_ERROR) gate_device = _ui_krn_get_device(viewed);
     const int blocked = gate_device != DB_HANDLE_ERROR ? _ui_dlg_can_get_user_input(gate_device) : 0;
     bool pass = blocked == 0;
-    if (!pass && component != DB_HANDLE_ERROR) {
-      const DBHandle comp_device = _ui_krn_get_device(component);
+    const DBHandle gated = component != DB_HANDLE_ERROR ? component : viewed;
+    if (!pass && gated != DB_HANDLE_ERROR) {
+      const DBHandle comp_device = _ui_krn_get_device(gated);
       pass = (blocked == 1 && _ui_dlg_modal_override(comp_device) != 0) ||
              (msg_is_mouse(m->message) && GetCapture() == m->hwnd && m->hwnd != nullptr) ||
-             uiw_allow_event(component, m) != 0;
+             uiw_allow_event(gated, m) != 0;
     }
     if (!pass) {
       if (_uint_is_toolkit_window(m->hwnd) == 0 && _ui_call_allow_blocked_input(m) != 0) {
@@ -443,7 +463,7 @@ void uint_process_message(MSG* m, WNDPROC proc, LRESULT* result) {
   DBHandle noted = DB_HANDLE_ERROR;
   if ((m->message == WM_RBUTTONDOWN || m->message == WM_RBUTTONDBLCLK) &&
       (m->wParam & (MK_LBUTTON | MK_MBUTTON)) == 0 && msg_is_own(m->hwnd)) {
-    noted = component;
+    noted = component != DB_HANDLE_ERROR ? component : viewed;
   }
   msg_dispatch(m, proc, result);
   if (noted != DB_HANDLE_ERROR && uiw_process_button3(noted, DB_HANDLE_ERROR) == -1) {

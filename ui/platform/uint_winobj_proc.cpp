@@ -233,6 +233,7 @@ void _uint_winobj_msg_info(const MSG* m, ui_winobj_event_t* e) {
   if (type == UI_WINOBJ_KEY_DOWN || type == UI_WINOBJ_KEY_UP) {
     e->key = uiw_key_from_msg(m);
     if (type == UI_WINOBJ_KEY_DOWN) e->repeat = (m->lParam & (LPARAM{1} << 30)) != 0 ? 1 : 0;
+    e->scan = static_cast<int>((m->lParam >> 16) & 0xFF);
   } else if (type >= UI_WINOBJ_ENTER && type <= UI_WINOBJ_RIGHT_UP) {
     e->time = GetMessageTime();
     e->x = GET_X_LPARAM(m->lParam);

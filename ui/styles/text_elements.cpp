@@ -575,6 +575,25 @@ bool meets(const DrawBox& b, const ui_rect_t* visible) {
          visible->y < b.y + b.height;
 }
 
+// A text's characters in reverse order, a surrogate pair kept whole.
+std::u16string right_to_left(const WCHAR* text) {
+  std::u16string out;
+  size_t n = 0;
+  while (text[n] != 0) ++n;
+  out.reserve(n);
+  for (size_t i = n; i > 0;) {
+    --i;
+    if (i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 && text[i - 1] >= 0xD800 && text[i - 1] < 0xDC00) {
+      out += text[i - 1];
+      out += text[i];
+      --i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 // A run's background under its box and its foreground set; answers the
 // foreground it replaced.
 COLORREF run_colours(const ui_text_run_t& run, const DrawBox& box, ui_gc_t* gc) {
@@ -593,6 +612,15 @@ int draw_text(const WCHAR* text, const ui_text_run_t& run, const ui_text_info_t*
               DBHandle font, const DrawBox& box, ui_gc_t* gc) {
   const COLORREF before = run_colours(run, box, gc);
   int flags = text_flags & ~UI_TEXT_RTL;
+  // Right to left an element holds its characters from the right edge on
+  // (the line's order already settled): laid out left to right as they
+  // stand, reversed, with no second reordering.
+  std::u16string leftwards;
+  if ((text_flags & UI_TEXT_RTL) != 0) {
+    leftwards = right_to_left(text);
+    text = leftwards.c_str();
+    flags |= UI_TEXT_VISUAL;
+  }
   if ((run.flags & UI_RUN_UNDERLINE) != 0) flags |= UI_TEXT_UNDERLINE;
   if ((run.flags & UI_RUN_STRIKE) != 0) flags |= UI_TEXT_STRIKEOUT;
   const DBHandle f = _ui_run_font(font, &run);

@@ -381,6 +381,16 @@ void key_message(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lparam)
                            : 0;
 }
 
+UINT shift_scan_code(int vk) { return MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, GetKeyboardLayout(0)); }
+
+// Ctrl with a Shift pressed and released alone: the Shift's side sets the
+// reading order.
+void reading_order_key_up(DBHandle c, UINT scan) {
+  if (g_input.shift_scan != 0 && scan == g_input.shift_scan && alive(c))
+    textarea_event(c, kReadingOrder, 0, scan == shift_scan_code(VK_RSHIFT) ? 1 : 0, nullptr);
+  g_input.shift_scan = 0;
+}
+
 LRESULT active_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = component_of(w);
   if (!alive(c)) return _uint_vwin_default_proc(w, message, wparam, lparam);
@@ -429,12 +439,7 @@ LRESULT active_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SYSKEYUP: {
       const ui_keycode_t k = key_of(w, message, wparam, lparam);
       textarea_event(c, kKeyUp, 0, static_cast<int>(k), nullptr);
-      const UINT scan = static_cast<UINT>((lparam >> 16) & 0xFF);
-      if (g_input.shift_scan != 0 && scan == g_input.shift_scan && alive(c)) {
-        const UINT right = MapVirtualKeyExW(VK_RSHIFT, MAPVK_VK_TO_VSC, GetKeyboardLayout(0));
-        textarea_event(c, kReadingOrder, 0, scan == right ? 1 : 0, nullptr);
-      }
-      g_input.shift_scan = 0;
+      reading_order_key_up(c, static_cast<UINT>((lparam >> 16) & 0xFF));
       break;
     }
     case WM_CHAR: {
@@ -671,10 +676,17 @@ void active_view_key(ui_view_t* v, ui_winobj_event_t* e) {
     else
       _ui_key_predispatch(c, static_cast<ui_keycode_t>(e->key));
   }
+  // A lone modifier's code has no key id; its scan code names the key.
+  const auto scan = static_cast<UINT>(e->scan);
+  const bool shift = ui_key_id(static_cast<ui_keycode_t>(e->key)) == 0 && scan != 0 &&
+                     (scan == shift_scan_code(VK_LSHIFT) || scan == shift_scan_code(VK_RSHIFT));
+  g_input.shift_scan = shift && (e->key & static_cast<int>(UI_KEY_CTRL)) != 0 ? scan : 0;
 }
 void active_view_key_up(ui_view_t* v, ui_winobj_event_t* e) {
-  if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR)
-    textarea_event(c, kKeyUp, 0, e->key, nullptr);
+  const DBHandle c = view_owner(v);
+  if (c == DB_HANDLE_ERROR) return;
+  textarea_event(c, kKeyUp, 0, e->key, nullptr);
+  reading_order_key_up(c, static_cast<UINT>(e->scan));
 }
 
 void update_active_cursor(DBHandle c) {

@@ -260,3 +260,56 @@ INSTANTIATE_TEST_SUITE_P(DisplayModes, RichTokens, ::testing::Values(2));
 INSTANTIATE_TEST_SUITE_P(DisplayModes, RichText, ::testing::Values(2, 4));
 
 }  // namespace
+
+namespace {
+
+// Where a surface's ink stands: the middle column of its highest and of
+// its lowest row; for "Tg" the top of the T and the tail of the g.
+struct InkOrder {
+  double top = -1, bottom = -1;
+};
+InkOrder ink_order(const style_tests::Surface& s) {
+  int top = -1, bottom = -1;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      if (s.at(x, y) == 0xFFFFFFu) continue;
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  const auto middle = [&](int y) {
+    double sum = 0;
+    int n = 0;
+    for (int x = 0; y >= 0 && x < s.width; ++x)
+      if (s.at(x, y) != 0xFFFFFFu) sum += x, ++n;
+    return n > 0 ? sum / n : -1.0;
+  };
+  return InkOrder{middle(top), middle(bottom)};
+}
+
+TEST_P(RichText, RightToLeftKeepsALeftToRightRunInItsOrder) {
+  // A run of Latin letters in a right-to-left line reads left to right,
+  // whichever road the text takes.
+  const struct {
+    const char16_t* text;
+    int flags;
+  } cases[] = {{u"Tg", 0}, {u"Tg", kMarkup}, {u"<B>Tg</B>", kMarkup}, {u"x\tTg", 0}, {u"x\tTg", kMarkup}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtt::u8(c.text) + " " + std::to_string(c.flags));
+    style_tests::Surface tabbed(200, 40);
+    ASSERT_EQ(_ui_rich_text_draw_tabbed(c.text, &info_, c.flags | UI_TEXT_RTL, 0, nullptr, -4, font_,
+                                        POINT{190, 5}, 0, 3, nullptr, &tabbed.gc),
+              0);
+    const InkOrder t = ink_order(tabbed);
+    ASSERT_GE(t.top, 0);
+    ASSERT_GE(t.bottom, 0);
+    EXPECT_LT(t.top, t.bottom) << "T stands left of g";
+    style_tests::Surface plain(200, 40);
+    ui_rect_t box{100, 5, 90, 0};
+    ASSERT_EQ(_ui_rich_text_draw(c.text, &info_, c.flags | UI_TEXT_RTL, font_, &box, 0, 3, nullptr, &plain.gc), 0);
+    const InkOrder p = ink_order(plain);
+    ASSERT_GE(p.top, 0);
+    EXPECT_LT(p.top, p.bottom) << "T stands left of g";
+  }
+}
+
+}  // namespace

@@ -166,9 +166,6 @@ TEST_F(TextAreaScreenTest, ADialogsPopupMenuHoldsTheItemsOnlyWhileOpen) {
                             &said);
   ASSERT_NE(d, DB_HANDLE_ERROR) << said;
   const DBHandle t = find(d, "t");
-  // The toolkit opens a component's own popup menu from the right press on
-  // its window; views are not yet told apart there.
-  if (_ui_sysdep_index() == 4) GTEST_SKIP() << "views do not open application popup menus";
   const DBHandle pm = _ui_krn_get_popup_menu(t);
   ASSERT_NE(pm, DB_HANDLE_ERROR);
   const std::vector<std::string> all = with_reading_order(

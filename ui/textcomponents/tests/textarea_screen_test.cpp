@@ -94,9 +94,6 @@ TEST_F(TextAreaScreenTest, AutoHighlightSelectsAllOnTheFocusingPress) {
 TEST_F(TextAreaScreenTest, CtrlWithARightOrLeftShiftSetsTheReadingOrder) {
   const DBHandle t = area("(t.Value \"abc\")");
   ASSERT_NE(t, DB_HANDLE_ERROR);
-  // The switch reads the Shift keys' scan codes, which only the window
-  // messages carry.
-  if (_ui_sysdep_index() == 4) GTEST_SKIP() << "views get key codes alone";
   settle();
   click_at(t, row_point(t, 0, 1));
   key(VK_RSHIFT, {VK_CONTROL});
@@ -195,6 +192,50 @@ TEST_F(TextAreaScreenTest, AnEmptyFieldShowsItsLabelUntilFocused) {
   type("a");
   click_at(u, row_point(u, 0, 1));
   EXPECT_EQ(count_colour(snap(t), t, 23), 0) << "typed into";
+}
+
+// The middle columns of the highest and of the lowest ink in the first
+// row: for "Tg" the top of the T and the tail of the g.
+std::pair<double, double> top_and_bottom_ink(const Picture& p, DBHandle c) {
+  const int lh = TextAreaScreenTest::get(c, UI_list_item_height_Attr);
+  const int y0 = row_point(c, 0, 0).y - lh / 2, x0 = row_point(c, 0, 0).x;
+  int t[4] = {};
+  text_rect(c, t);
+  const int x1 = t[0] + t[2] - (x0 - t[0]);
+  const uint32_t paper = p.at(x0, y0);
+  int top = -1, bottom = -1;
+  for (int y = y0; y < y0 + lh; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (p.at(x, y) == paper) continue;
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  const auto middle = [&](int y) {
+    double sum = 0;
+    int n = 0;
+    for (int x = x0; x < x1; ++x)
+      if (y >= 0 && p.at(x, y) != paper) sum += x, ++n;
+    return n > 0 ? sum / n : -1.0;
+  };
+  return {middle(top), middle(bottom)};
+}
+
+TEST_F(TextAreaScreenTest, RightToLeftShowsALatinWordInItsOwnOrder) {
+  const DBHandle t = area("(t.Value \"Tg\")");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(modify(t, {UI_reading_order_Attr, 1}, &said), 0) << said;
+  // No caret among the ink.
+  ASSERT_EQ(modify(t, {UI_caret_visible_Attr, 0}, &said), 0) << said;
+  const Picture p = snap(t);
+  const auto [tee, gee] = top_and_bottom_ink(p, t);
+  ASSERT_GE(tee, 0);
+  ASSERT_GE(gee, 0);
+  EXPECT_LT(tee, gee) << "the T left of the g";
+  // And against the right edge of the text.
+  int r[4] = {};
+  text_rect(t, r);
+  EXPECT_GT(gee, r[0] + r[2] / 2);
 }
 
 TEST_F(TextAreaScreenTest, ABackgroundOf255FillsNothing) {
@@ -390,8 +431,6 @@ TEST_F(TextAreaScreenTest, ABusyDialogLetsKeysReachOnlyAReadOnlyField) {
                             "(t.Value \"read only\") (t.Editable 0) (u.Value \"editable\")");
   ASSERT_NE(d, DB_HANDLE_ERROR);
   const DBHandle t = find(d, "t"), u = find(d, "u");
-  // The busy dialog's gate stops the window messages of its fields.
-  if (_ui_sysdep_index() == 4) GTEST_SKIP() << "views take their keys past the gate";
   const auto busy = [&](int on) {
     _ui_attr_modify_int(d, UI_user_input_Attr, reinterpret_cast<const void*>(intptr_t{on}));
   };

@@ -56,6 +56,7 @@ struct ui_winobj_event_t {
   int buttons;   // 1 left, 2 middle, 4 right
   int key;       // the key back end's code
   int repeat;    // KeyDown of a key already down
+  int scan;      // a key's scan code: tells the left and right Shift apart
 };
 
 using ui_winobj_method = void (*)(ui_winobj_t* object);

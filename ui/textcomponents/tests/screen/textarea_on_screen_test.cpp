@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "plat/env.h"
 #include "plat/gdi.h"
@@ -95,6 +96,26 @@ int ink(const zvt::ScreenShot& s, const RECT& r, uint32_t face) {
   return (r.right - r.left) * (r.bottom - r.top) - count(s, r, face);
 }
 
+// The middle columns of the highest and of the lowest ink: for "bag" the
+// stem of the b and the tail of the g.
+std::pair<double, double> top_and_bottom_ink(const zvt::ScreenShot& s, const RECT& r, uint32_t face) {
+  int top = -1, bottom = -1;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      if (s.pixel(x, y) == face) continue;
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  const auto middle = [&](int y) {
+    double sum = 0;
+    int n = 0;
+    for (int x = r.left; y >= 0 && x < r.right; ++x)
+      if (s.pixel(x, y) != face) sum += x, ++n;
+    return n > 0 ? sum / n : -1.0;
+  };
+  return {middle(top), middle(bottom)};
+}
+
 class TextAreaOnScreen : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -123,7 +144,7 @@ TEST_F(TextAreaOnScreen, LinesSelectionPlaceholderRightToLeftAndWrapping) {
       " (one.Value \"a single line\") (one.Columns 24) (one.ScrollBarPosition 5)"
       " (sel.Value \"select these words\") (sel.SelectionVisible 1) (sel.ScrollBarPosition 5)"
       " (empty.Label \"Search\") (empty.ScrollBarPosition 5)"
-      " (rtl.Value \"abc\") (rtl.ReadingOrder 1) (rtl.ScrollBarPosition 5)"
+      " (rtl.Value \"bag\") (rtl.ReadingOrder 1) (rtl.ScrollBarPosition 5)"
       " (wrap.Value \"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi\")"
       " (wrap.Wrap 1)"
       " (wrap.Rows 4) (wrap.MaxLen 100) (wrap.ScrollBarPosition 5)"
@@ -172,6 +193,10 @@ TEST_F(TextAreaOnScreen, LinesSelectionPlaceholderRightToLeftAndWrapping) {
   const int half = (at_rtl.left + at_rtl.right) / 2;
   EXPECT_EQ(ink(s, RECT{at_rtl.left + 4, at_rtl.top + 2, half, at_rtl.bottom - 2}, face), 0);
   EXPECT_GT(ink(s, RECT{half, at_rtl.top + 2, at_rtl.right - 2, at_rtl.bottom - 2}, face), 10);
+  // A Latin word there still reads left to right.
+  const auto [b, g] = top_and_bottom_ink(s, RECT{half, at_rtl.top + 2, at_rtl.right - 2, at_rtl.bottom - 2}, face);
+  EXPECT_GE(b, 0);
+  EXPECT_LT(b, g) << "the b left of the g";
   // Wrapped words: rows below the first hold ink too.
   ASSERT_GE(attr(wrap, 581), 40);
   const RECT at_wrap = text_on_screen(wrap, d);
