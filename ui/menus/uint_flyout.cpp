@@ -25,6 +25,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uimenus/saveunder.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/trail.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/help.h"

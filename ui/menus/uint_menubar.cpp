@@ -17,6 +17,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uimenus/menubar.h"

@@ -22,6 +22,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"

@@ -8,6 +8,8 @@
 #include "uicomponents/attr_index.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/uimsg.h"

@@ -12,6 +12,7 @@
 #include "textarea_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include "uiplatform/uint.h"
 #include "uiresources/instances.h"
 #include "uikernel/manage.h"
 #include "uikernel/action_list.h"

@@ -3,6 +3,7 @@
 // and the caret at its column. A failing test leaves a PNG of the window
 // it looked at in its working folder.
 #include "ctwcfun/lang.h"
+#include "uikernel/op_ids.h"
 #include "textarea_screen_fixture.h"
 
 namespace ta_screen {

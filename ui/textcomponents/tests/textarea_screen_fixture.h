@@ -8,6 +8,7 @@
 
 #include "list_fixture.h"
 #include "plat/metrics.h"
+#include "rtlcore/memmgr.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/services.h"
 #include "uitextcomponents/textarea.h"

@@ -1,6 +1,8 @@
 // The TextArea in a dialog, driven as a user drives it and judged from its
 // attributes, its callbacks and the pixels of its window.
 #include "textarea_screen_fixture.h"
+#include "uikernel/op_ids.h"
+#include "uiplatform/fonts.h"
 
 namespace ta_screen {
 namespace {
