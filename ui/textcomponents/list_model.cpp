@@ -122,18 +122,8 @@ void list_selected_names_from_items(DBHandle c) {
       ++keep;
     if (keep < have.n) _ui_attr_remove_array(c, UI_selected_names_Attr, have.n - keep, keep);
   }
-  if (keep == want) return;
-  if (keep == 0) {
-    _ui_attr_modify(c, UI_selected_names_Attr, names.data(), want);
-    return;
-  }
-  // Appending first stores an empty text per element and then replaces it;
-  // inserting before the last kept name stores each text once. That name
-  // goes in again at the head of the gained ones, and its old copy, now
-  // last, goes.
-  _ui_attr_insert_array(c, UI_selected_names_Attr, names.data() + keep - 1, want - keep + 1,
-                        keep - 1);
-  _ui_attr_remove_array(c, UI_selected_names_Attr, 1, want);
+  if (keep < want)
+    _ui_attr_insert_array(c, UI_selected_names_Attr, names.data() + keep, want - keep, keep);
 }
 
 void list_group_indices_from_names(DBHandle c) {
