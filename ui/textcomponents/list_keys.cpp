@@ -249,22 +249,27 @@ int list_select_item(DBHandle c, int item, int key, bool /*redraw*/) {
           selected = base;
         const int anchor = get(c, UI_sel_anchor_pos_Attr);
         const int lo = std::min(anchor, item), hi = std::max(anchor, item);
-        std::vector<int> out;
-        for (int s : selected)
-          if (s < lo || s > hi) out.push_back(s);
-        // The range's selectable items, the arrays read once.
+        // The selection kept outside the range, in order, around the range's
+        // selectable items: sorted as built, the arrays read once.
+        if (!std::is_sorted(selected.begin(), selected.end()))
+          std::sort(selected.begin(), selected.end());
+        const auto below = std::lower_bound(selected.begin(), selected.end(), lo);
+        const auto above = std::upper_bound(below, selected.end(), hi);
+        std::vector<int> out(selected.begin(), below);
         const Ints selectable(c, UI_selectable_items_Attr);
         if (selectable.n == 0) {
           if (get(c, kSelectable) != 0) {
-            const int last = std::min(hi, item_count(c) - 1);
-            for (int i = std::max(lo, 0); i <= last; ++i) out.push_back(i);
+            const int first = std::max(lo, 0), last = std::min(hi, item_count(c) - 1);
+            out.reserve(out.size() + static_cast<size_t>(std::max(last - first + 1, 0)) +
+                        static_cast<size_t>(selected.end() - above));
+            for (int i = first; i <= last; ++i) out.push_back(i);
           }
         } else {
-          for (const int* p = std::lower_bound(selectable.at, selectable.at + selectable.n, lo);
-               p != selectable.at + selectable.n && *p <= hi; ++p)
-            out.push_back(*p);
+          const int* from = std::lower_bound(selectable.at, selectable.at + selectable.n, lo);
+          const int* to = std::upper_bound(from, selectable.at + selectable.n, hi);
+          out.insert(out.end(), from, to);
         }
-        std::sort(out.begin(), out.end());
+        out.insert(out.end(), above, selected.end());
         store(out);
         return result;
       }

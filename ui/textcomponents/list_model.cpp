@@ -111,8 +111,19 @@ std::vector<const char*> names_of_items(DBHandle c, int attribute) {
 
 void list_selected_names_from_items(DBHandle c) {
   const std::vector<const char*> names = names_of_items(c, UI_selected_items_Attr);
-  _ui_attr_modify(c, UI_selected_names_Attr, names.empty() ? nullptr : names.data(),
-                  static_cast<int>(names.size()));
+  const int want = static_cast<int>(names.size());
+  // The names the stored list already starts with stay: a selection that
+  // grows (Shift+End over a long list) copies only the names it gained.
+  int keep = 0;
+  {
+    const Strings have(c, UI_selected_names_Attr);
+    while (keep < want && keep < have.n && have[keep] != nullptr &&
+           std::strcmp(have[keep], names[static_cast<size_t>(keep)]) == 0)
+      ++keep;
+    if (keep < have.n) _ui_attr_remove_array(c, UI_selected_names_Attr, have.n - keep, keep);
+  }
+  if (keep < want)
+    _ui_attr_insert_array(c, UI_selected_names_Attr, names.data() + keep, want - keep, keep);
 }
 
 void list_group_indices_from_names(DBHandle c) {

@@ -708,9 +708,15 @@ int db_append_to_value_array(DBHandle value, const void* data, int count) {
   if (added == nullptr) return 0;
   set_array(s, array);
   if (s.type == DB_TYPE_ASCII_ARRAY || s.type == DB_TYPE_WCHAR_ARRAY) {
-    for (int i = 0; i < count; ++i) {
-      void* empty = getmem(s.type == DB_TYPE_ASCII_ARRAY ? 1 : 2);
-      std::memcpy(added + static_cast<size_t>(i) * sizeof(void*), &empty, sizeof empty);
+    // Without data the new texts are empty; with data the add stores each
+    // text into a fresh slot, so an empty one made first is only thrown away.
+    if (data == nullptr) {
+      for (int i = 0; i < count; ++i) {
+        void* empty = getmem(s.type == DB_TYPE_ASCII_ARRAY ? 1 : 2);
+        std::memcpy(added + static_cast<size_t>(i) * sizeof(void*), &empty, sizeof empty);
+      }
+    } else {
+      std::memset(added, 0, static_cast<size_t>(count) * sizeof(void*));
     }
   }
   if (info->add(s.at, data, old, count) == 0) {

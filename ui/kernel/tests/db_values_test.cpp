@@ -250,6 +250,29 @@ TEST_F(DbValues, ModifyingChecksItsArguments) {
   EXPECT_EQ(err, "%UIMSG-UI-INTERNAL-ERROR, DB: db_modify_value_by_name - Value given does not exist [%X2a]\n");
 }
 
+TEST_F(DbValues, AppendingGivenTextsStoresEachOneAsGiven) {
+  const std::string long_text(300, 'x');
+  const char* first[] = {"a"};
+  const char* more[] = {"bb", nullptr, long_text.c_str()};
+  const DBHandle narrow = db_add_value(plain_, 1, DB_TYPE_ASCII_ARRAY, first, 1);
+  ASSERT_EQ(db_append_to_value_array(narrow, more, 3), 1);
+  char** texts = nullptr;
+  db_retrieve_value(narrow, &texts);
+  ASSERT_NE(texts, nullptr);
+  EXPECT_STREQ(texts[0], "a");
+  EXPECT_STREQ(texts[1], "bb");
+  EXPECT_EQ(texts[2], nullptr);
+  EXPECT_EQ(texts[3], long_text);
+  const char16_t* wide_more[] = {u"w", nullptr};
+  const DBHandle wide = db_add_value(plain_, 2, DB_TYPE_WCHAR_ARRAY, nullptr, 0);
+  ASSERT_EQ(db_append_to_value_array(wide, wide_more, 2), 1);
+  char16_t** wides = nullptr;
+  db_retrieve_value(wide, &wides);
+  ASSERT_NE(wides, nullptr);
+  EXPECT_EQ(std::u16string(wides[0]), u"w");
+  EXPECT_EQ(wides[1], nullptr);
+}
+
 TEST_F(DbValues, AppendingGivesEmptyTextsInsertingGivesNullOnes) {
   const DBHandle appended = db_add_value(plain_, 1, DB_TYPE_ASCII_ARRAY, nullptr, 0);
   const DBHandle inserted = db_add_value(plain_, 2, DB_TYPE_ASCII_ARRAY, nullptr, 0);

@@ -121,7 +121,13 @@ class ListTest : public ::testing::Test {
   void TearDown() override {
     zvt::CaptureStd capture(2);
     pump();
-    for (DBHandle d : devices_) _ui_krn_destroy_tree(d);
+    // Unmanaged first: a dialog destroyed while managed stays on the
+    // blocking stack, and its handle, reused by the next test's keys, is
+    // then walked as a dialog.
+    for (DBHandle d : devices_) {
+      if (db_key_is_valid(d) != 0) _ui_mgr_unmanage(db_key_name(d));
+      _ui_krn_destroy_tree(d);
+    }
     devices_.clear();
     pump();
   }

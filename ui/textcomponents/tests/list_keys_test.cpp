@@ -121,6 +121,43 @@ TEST_F(ListTest, CtrlMovesOnlyTheFocusAndShiftExtendsFromTheAnchor) {
   EXPECT_EQ(reported().back(), "Select 1 2");
 }
 
+TEST_F(ListTest, ShiftRangesKeepTheNamesInStepWithTheItems) {
+  const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
+  const DBHandle l =
+      list("(l.Names " + texts({"a", "b", "c", "d", "e", "f"}) + ") (l.SelectionPolicy 4)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  focus(l, "c");
+  constexpr int kHome = 12, kEnd = 14, kSpace = 32;
+  // Ranges grow and shrink at either end and around items selected
+  // before them; the names follow the items each time.
+  const std::vector<std::pair<int, std::vector<int>>> steps = {
+      {key(kHome), {0}},
+      {key(kEnd, UI_KEY_SHIFT), {0, 1, 2, 3, 4, 5}},
+      {key(kUp, UI_KEY_SHIFT), {0, 1, 2, 3, 4}},
+      {key(kDown, UI_KEY_SHIFT), {0, 1, 2, 3, 4, 5}},
+      {key(kHome), {0}},
+      {key(kEnd, UI_KEY_CTRL), {0}},
+      {key(kSpace, UI_KEY_CTRL), {0, 5}},
+      {key(kUp, UI_KEY_CTRL), {0, 5}},
+      {key(kUp, UI_KEY_CTRL), {0, 5}},
+      {key(kUp, UI_KEY_CTRL), {0, 5}},
+      {key(kSpace, UI_KEY_CTRL), {0, 2, 5}},
+      {key(kDown, UI_KEY_SHIFT), {0, 2, 3, 5}},
+      {key(kUp, UI_KEY_SHIFT), {0, 2, 5}},
+      {key(kUp, UI_KEY_SHIFT), {0, 1, 2, 5}},
+      {key(kHome, UI_KEY_SHIFT), {0, 1, 2, 5}},
+      {key(kEnd, UI_KEY_SHIFT), {0, 2, 3, 4, 5}},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    press(l, steps[i].first);
+    EXPECT_EQ(ints(l, UI_selected_items_Attr), steps[i].second);
+    std::vector<std::string> want;
+    for (int item : steps[i].second) want.push_back(names[static_cast<size_t>(item)]);
+    EXPECT_EQ(strings(l, UI_selected_names_Attr), want);
+  }
+}
+
 TEST_F(ListTest, CtrlASelectsAllOnlyWhereSeveralMayBeSelected) {
   for (const auto& [policy, want] :
        std::vector<std::pair<int, std::vector<int>>>{{1, {}}, {4, {0, 2}}}) {
