@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "uicomponents/superclass.h"
+#include "bench_kernel.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
@@ -32,8 +32,6 @@
 #include "uikernel/platform_upcalls.h"
 #include "uiplatform/fonts.h"
 
-extern "C" ui_layer ui_textcomponents_layer;
-
 namespace {
 
 constexpr int kMany = 100000, kFew = 10000, kSelected = 50000;
@@ -41,44 +39,10 @@ constexpr int kMany = 100000, kFew = 10000, kSelected = 50000;
 constexpr int kShiftEnd = (14 << 16) | 0x1000000, kHome = 12 << 16;
 constexpr int kExtendedSelect = 4;
 
-void must(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
-    std::exit(1);
-  }
-}
-
-const char* quiet(const char* name) {
-  return std::strcmp(name, "UI_MSG_AUDIENCE") == 0 ? "COMMAND" : nullptr;
-}
-
-DBHandle g_instances = DB_HANDLE_ERROR;
-DBHandle g_font = DB_HANDLE_ERROR;
-
-// The kernel with the List class over the basic components' superclass,
-// measuring in the system's first font; no windows.
-void start() {
-  ui_platform_upcalls rows{};
-  rows._ui_getenv_hidden = quiet;
-  ui_platform_upcalls_install(rows);
-  must(db_initialize(29) == 1, "database");
-  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-  must(_ui_krn_init_attr_db(ui) == 0, "attributes");
-  const DBHandle kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
-  const DBHandle classes = db_add_subkey(ui, "UI_CLASS", DB_STORAGE_PLAIN);
-  g_instances = db_add_subkey(ui, "_UI_INSTANCE_DB", DB_STORAGE_PLAIN);
-  ui_mgr_upcalls mgr{};
-  mgr.instance_db_root = [] { return g_instances; };
-  ui_mgr_upcalls_install(mgr);
-  _ui_set_display_type(2);
-  must(_ui_krn_init_font_db(kernel) == 0 && _ui_font_init_system() == 0, "fonts");
-  g_font = _ui_krn_font_by_id(0);
-  must(g_font != DB_HANDLE_ERROR, "the first font");
-  _ui_krn_set_class_parent(classes);
-  _ui_krn_set_superclass_provider(_ui_superclass_get_methods);
-  ui_textcomponents_layer.install();
-  must(_ui_krn_init_classes() == 0, "classes");
-}
+using bench_kernel::g_font;
+using bench_kernel::g_instances;
+using bench_kernel::must;
+using bench_kernel::start;
 
 int g_made = 0;
 

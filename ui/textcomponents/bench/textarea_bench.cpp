@@ -17,7 +17,7 @@
 #include <unicode/unistr.h>
 
 #include "rtlcore/memmgr.h"
-#include "uicomponents/superclass.h"
+#include "bench_kernel.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
@@ -33,52 +33,16 @@
 #include "uiplatform/fonts.h"
 #include "uitextcomponents/textarea.h"
 
-extern "C" ui_layer ui_textcomponents_layer;
-
 namespace {
 
 constexpr int kLines = 100000, kTyped = 10000, kMatches = 10000, kTextBytes = 1 << 20;
 // Replace all, and in the case given, as a literal pattern is.
 constexpr int kReplaceAll = 8, kMatchCase = 0x20;
 
-void must(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
-    std::exit(1);
-  }
-}
-
-const char* quiet(const char* name) {
-  return std::strcmp(name, "UI_MSG_AUDIENCE") == 0 ? "COMMAND" : nullptr;
-}
-
-DBHandle g_instances = DB_HANDLE_ERROR;
-DBHandle g_font = DB_HANDLE_ERROR;
-
-// The kernel with the TextArea class over the basic components'
-// superclass, measuring in the system's first font; no windows.
-void start() {
-  ui_platform_upcalls rows{};
-  rows._ui_getenv_hidden = quiet;
-  ui_platform_upcalls_install(rows);
-  must(db_initialize(29) == 1, "database");
-  const DBHandle ui = db_add_subkey(DB_ROOT_KEY, "UI", DB_STORAGE_PLAIN);
-  must(_ui_krn_init_attr_db(ui) == 0, "attributes");
-  const DBHandle kernel = db_add_subkey(ui, "UI_KERNEL", DB_STORAGE_PLAIN);
-  const DBHandle classes = db_add_subkey(ui, "UI_CLASS", DB_STORAGE_PLAIN);
-  g_instances = db_add_subkey(ui, "_UI_INSTANCE_DB", DB_STORAGE_PLAIN);
-  ui_mgr_upcalls mgr{};
-  mgr.instance_db_root = [] { return g_instances; };
-  ui_mgr_upcalls_install(mgr);
-  _ui_set_display_type(2);
-  must(_ui_krn_init_font_db(kernel) == 0 && _ui_font_init_system() == 0, "fonts");
-  g_font = _ui_krn_font_by_id(0);
-  must(g_font != DB_HANDLE_ERROR, "the first font");
-  _ui_krn_set_class_parent(classes);
-  _ui_krn_set_superclass_provider(_ui_superclass_get_methods);
-  ui_textcomponents_layer.install();
-  must(_ui_krn_init_classes() == 0, "classes");
-}
+using bench_kernel::g_font;
+using bench_kernel::g_instances;
+using bench_kernel::must;
+using bench_kernel::start;
 
 int g_made = 0;
 
