@@ -86,13 +86,7 @@ HWND create_child(DBHandle c, ATOM atom, DWORD style, const char16_t* title) {
   return w;
 }
 
-LRESULT paint_through_print_client(HWND w) {
-  PAINTSTRUCT ps{};
-  HDC dc = _uint_vwin_begin_paint(w, &ps);
-  _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  _uint_vwin_end_paint(w, &ps);
-  return 0;
-}
+LRESULT paint_through_print_client(HWND w) { return _uint_vwin_paint_by_print(w); }
 
 LRESULT erase_background(DBHandle c, HWND w, WPARAM dc) {
   const int color = get(c, UI_background_color_Attr);

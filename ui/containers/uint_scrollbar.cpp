@@ -160,13 +160,7 @@ LRESULT child_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       _uint_vwin_invalidate_rect(w, nullptr, FALSE);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = _uint_vwin_begin_paint(w, &ps);
-      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      _uint_vwin_end_paint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return _uint_vwin_paint_by_print(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
       // A virtual child's context is its host's: the bar's own.

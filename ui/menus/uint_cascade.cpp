@@ -558,13 +558,7 @@ LRESULT cascade_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         _ui_key_translate(c, &m);
       return 0;
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = _uint_vwin_begin_paint(w, &ps);
-      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      _uint_vwin_end_paint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return _uint_vwin_paint_by_print(w);
     case WM_PRINTCLIENT: {
       ui_gc_t gc{};
       if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {

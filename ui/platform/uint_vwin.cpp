@@ -753,6 +753,14 @@ BOOL _uint_vwin_end_paint(HWND window, const PAINTSTRUCT* paint) {
   return TRUE;
 }
 
+LRESULT _uint_vwin_paint_by_print(HWND window) {
+  PAINTSTRUCT ps{};
+  HDC dc = _uint_vwin_begin_paint(window, &ps);
+  _uint_vwin_call_proc(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  _uint_vwin_end_paint(window, &ps);
+  return 0;
+}
+
 int _uint_vwin_select_clip_rgn(HWND window, HDC dc, HRGN region, int mode) {
   if (!on()) return ExtSelectClipRgn(dc, region, mode);
   ui_vwin_t* child = _uint_vwin_record(window);

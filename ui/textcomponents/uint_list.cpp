@@ -47,14 +47,7 @@ LRESULT list_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (c == 0 || db_key_is_valid(c) == 0) return _uint_vwin_default_proc(w, message, wparam, lparam);
   switch (message) {
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      // Painted as the window it lives in paints it.
-      PAINTSTRUCT ps{};
-      HDC dc = _uint_vwin_begin_paint(w, &ps);
-      _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      _uint_vwin_end_paint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return _uint_vwin_paint_by_print(w);
     case WM_LBUTTONDOWN: {
       const int modifiers = ((wparam & MK_SHIFT) != 0 ? static_cast<int>(UI_KEY_SHIFT) : 0) |
                             ((wparam & MK_CONTROL) != 0 ? static_cast<int>(UI_KEY_CTRL) : 0);

@@ -290,13 +290,7 @@ void crossing(DBHandle c, HWND w, bool enter, int detail) {
 }
 
 // Painted as its host paints it: through WM_PRINTCLIENT.
-LRESULT paint_window(HWND w) {
-  PAINTSTRUCT ps{};
-  HDC dc = _uint_vwin_begin_paint(w, &ps);
-  _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  _uint_vwin_end_paint(w, &ps);
-  return 0;
-}
+LRESULT paint_window(HWND w) { return _uint_vwin_paint_by_print(w); }
 
 LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message >= WM_MOUSEFIRST && message <= 0x20E && GetCapture() == w &&

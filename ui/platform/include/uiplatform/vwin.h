@@ -104,6 +104,9 @@ BOOL _uint_vwin_update_window(HWND child);
 BOOL _uint_vwin_scroll_window(HWND window, int dx, int dy, const RECT* rect, const RECT* clip);
 HDC _uint_vwin_begin_paint(HWND child, PAINTSTRUCT* paint);
 BOOL _uint_vwin_end_paint(HWND child, const PAINTSTRUCT* paint);
+/// WM_PAINT of a window that draws in its WM_PRINTCLIENT: that message with
+/// the paint's DC, between the begin and end of the paint. Answers 0.
+LRESULT _uint_vwin_paint_by_print(HWND child);
 HDC _uint_vwin_get_dc(HWND child);
 int _uint_vwin_release_dc(HWND child, HDC dc);
 HDC _uint_vwin_get_dc_ex(HWND child, HRGN region, DWORD flags);
