@@ -191,6 +191,16 @@ LRESULT default_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
                        : DefWindowProcW(w, message, wparam, lparam);
 }
 
+// Moves queued before the bar took the pointer or acted on a key are
+// stale: the pointer resting on another title must not pull the
+// selection back to it. One made up after a menu came up only stood for
+// the hover's next look, which is taken here instead.
+void drop_pending_moves(HWND bar) {
+  MSG m{}, last{};
+  while (PeekMessageW(&m, bar, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE) != FALSE) last = m;
+  if (last.hwnd != nullptr && _uint_get_hover_window() == nullptr) _uint_track_hover(&last);
+}
+
 LRESULT key_down(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   MSG m{};
   _uint_vwin_init_msg(&m, w, message, wparam, lparam);
@@ -198,6 +208,9 @@ LRESULT key_down(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lparam)
   // Idle, the bar leaves the keys (a lone Alt among them) to the dialog.
   if (!selected(c).empty() && (ui_key_id(key) != 0 || (key & 0xFFFF) != 0 || key == kBareAlt)) {
     const int r = keyboard(c, key);
+    if (alive(c) != DB_HANDLE_ERROR && !selected(c).empty()) {
+      if (parts_t* p = parts_of(c); p != nullptr) drop_pending_moves(static_cast<HWND>(p->bar));
+    }
     // The bare Alt the bar used must not also count as a lone Alt.
     if (r == 1 && key == kBareAlt) {
       if (is_virtual(w)) {
@@ -224,12 +237,9 @@ LRESULT title_message(DBHandle c, HWND w, int index, UINT message, WPARAM wparam
       return 0;
     }
     case WM_ERASEBKGND: return 1;
-    case WM_MOUSEMOVE: {
-      const POINT p = screen_point(w, lparam);
-      on_motion(c, p.x, p.y);
-      help(c, index, 3);
-      return 0;
-    }
+    // The bar, holding the pointer, switches titles; a title only gives
+    // its help.
+    case WM_MOUSEMOVE: help(c, index, 3); return 0;
     case WM_LBUTTONDOWN: {
       const POINT p = screen_point(w, lparam);
       on_press(c, p.x, p.y, m);
@@ -388,12 +398,8 @@ void title_view_crossing(ui_view_t* v, ui_winobj_event_t* e, bool enter) {
 }
 void title_view_enter(ui_view_t* v, ui_winobj_event_t* e) { title_view_crossing(v, e, true); }
 void title_view_exit(ui_view_t* v, ui_winobj_event_t* e) { title_view_crossing(v, e, false); }
-void title_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
-  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
-    const POINT p = view_screen(e);
-    on_motion(c, p.x, p.y);
-    help(c, view_index(v), 3);
-  }
+void title_view_motion(ui_view_t* v, ui_winobj_event_t*) {
+  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) help(c, view_index(v), 3);
 }
 void title_view_press(ui_view_t* v, ui_winobj_event_t* e) {
   if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
@@ -715,7 +721,11 @@ void platform_grab(DBHandle c) {
   HWND bar = static_cast<HWND>(p->bar);
   SetFocus(bar);
   if (const int i = index_of(titles(c), selected(c)); i >= 0) platform_invalidate(c, i);
+  // Before the capture, so that the hover still finds the title under
+  // the pointer.
+  drop_pending_moves(bar);
   if (_ui_use_capture() != 0 && GetCapture() != bar) _uint_set_capture(bar);
+  drop_pending_moves(bar);
 }
 
 void platform_invalidate(DBHandle c, int index) {
