@@ -1244,6 +1244,7 @@ int select_title(DBHandle c, int index) {
 }
 
 int disarm(DBHandle c) {
+  clear_drag();
   if (selected(c).empty()) {
     put(c, UI_shown_Attr, 1);
     return 0;

@@ -105,10 +105,13 @@ void on_motion(DBHandle c, int sx, int sy) {
   if (i >= 0 && i != index_of(titles(c), selected(c)) && selectable(c, i)) select_title(c, i);
 }
 
-void on_press(DBHandle c, int sx, int sy, const passed_msg& m) {
+// under: the component under the point when the press may start a drag
+// (the bar's own presses), else DB_HANDLE_ERROR with arm false.
+void on_press(DBHandle c, int sx, int sy, const passed_msg& m, bool arm, DBHandle under) {
   const int i = title_under(c, sx, sy);
   put(c, UI_last_entered_item_id_Attr, i);
   put(c, UI_drag_item_index_Attr, i);
+  if (arm) arm_drag(c, under);
   if (selected(c).empty()) {
     if (i < 0 || !selectable(c, i)) return;
     put(c, UI_shown_Attr, 1);
@@ -121,6 +124,22 @@ void on_press(DBHandle c, int sx, int sy, const passed_msg& m) {
   if (i >= 0 && selectable(c, i)) {
     put(c, UI_shown_Attr, 1);
     select_title(c, i);
+  } else {
+    dismiss(c, m);
+  }
+}
+
+// Idle, the bar's own popup; open, the popup of what lies under the
+// pointer in the menu or on a title, and a press elsewhere dismisses.
+void on_right_press(DBHandle c, int sx, int sy, const passed_msg& m, DBHandle under) {
+  put(c, UI_last_entered_item_id_Attr, title_under(c, sx, sy));
+  if (selected(c).empty()) {
+    right_press(c, c);
+    return;
+  }
+  int flag = 0;
+  if (pointer_in_menu(c, sx, sy, 0, &flag) || title_under(c, sx, sy) >= 0) {
+    right_press(c, under);
   } else {
     dismiss(c, m);
   }
@@ -242,7 +261,7 @@ LRESULT title_message(DBHandle c, HWND w, int index, UINT message, WPARAM wparam
     case WM_MOUSEMOVE: help(c, index, 3); return 0;
     case WM_LBUTTONDOWN: {
       const POINT p = screen_point(w, lparam);
-      on_press(c, p.x, p.y, m);
+      on_press(c, p.x, p.y, m, false, DB_HANDLE_ERROR);
       if (alive(c) != DB_HANDLE_ERROR) help(c, index, 4);
       return 0;
     }
@@ -250,6 +269,12 @@ LRESULT title_message(DBHandle c, HWND w, int index, UINT message, WPARAM wparam
       const POINT p = screen_point(w, lparam);
       on_release(c, p.x, p.y, m);
       if (alive(c) != DB_HANDLE_ERROR) help(c, index, 4);
+      return 0;
+    }
+    case WM_RBUTTONDOWN: {
+      const POINT p = screen_point(w, lparam);
+      put(c, UI_last_entered_item_id_Attr, index);
+      right_press(c, _ui_comp_at_screen_point(p.x, p.y));
       return 0;
     }
     case UINT_POINTER_ENTER:
@@ -302,7 +327,7 @@ LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_LBUTTONDOWN: {
       const POINT p = screen_point(w, lparam);
-      on_press(c, p.x, p.y, m);
+      on_press(c, p.x, p.y, m, true, _ui_comp_at_screen_point(p.x, p.y));
       return 0;
     }
     case WM_LBUTTONUP: {
@@ -310,16 +335,14 @@ LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       on_release(c, p.x, p.y, m);
       return 0;
     }
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
-      if (selected(c).empty()) return 0;
+    case WM_RBUTTONDOWN: {
       const POINT p = screen_point(w, lparam);
-      int flag = 0;
-      if (message == WM_RBUTTONDOWN && (pointer_in_menu(c, p.x, p.y, 0, &flag) || title_under(c, p.x, p.y) >= 0))
-        return 0;
-      dismiss(c, m);
+      on_right_press(c, p.x, p.y, m, _ui_comp_at_screen_point(p.x, p.y));
       return 0;
     }
+    case WM_MBUTTONDOWN:
+      if (!selected(c).empty()) dismiss(c, m);
+      return 0;
     default: return DefWindowProcW(w, message, wparam, lparam);
   }
 }
@@ -353,7 +376,7 @@ void bar_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
 void bar_view_press(ui_view_t* v, ui_winobj_event_t* e) {
   if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
     const POINT p = view_screen(e);
-    on_press(c, p.x, p.y, passed_msg{});
+    on_press(c, p.x, p.y, passed_msg{}, true, _ui_view_comp_at_screen_point(p.x, p.y));
   }
 }
 void bar_view_release(ui_view_t* v, ui_winobj_event_t* e) {
@@ -362,17 +385,19 @@ void bar_view_release(ui_view_t* v, ui_winobj_event_t* e) {
     on_release(c, p.x, p.y, passed_msg{});
   }
 }
-void bar_view_other_press(ui_view_t* v, ui_winobj_event_t* e) {
-  const DBHandle c = owner(v);
-  if (c == DB_HANDLE_ERROR || selected(c).empty()) return;
-  const POINT p = view_screen(e);
-  int flag = 0;
-  if (e->type == UI_WINOBJ_RIGHT_DOWN && (pointer_in_menu(c, p.x, p.y, 0, &flag) || title_under(c, p.x, p.y) >= 0))
-    return;
-  disarm(c);
+void bar_view_middle(ui_view_t* v, ui_winobj_event_t*) {
+  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR && !selected(c).empty()) disarm(c);
 }
+void bar_view_right(ui_view_t* v, ui_winobj_event_t* e) {
+  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
+    const POINT p = view_screen(e);
+    on_right_press(c, p.x, p.y, passed_msg{}, _ui_view_comp_at_screen_point(p.x, p.y));
+  }
+}
+// The grab a popup raised over the open menu takes comes back when it
+// closes; any other taker ends the menu.
 void bar_view_resign(ui_view_t* v, ui_winobj_event_t*) {
-  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) disarm(c);
+  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR && !popup_over(c)) disarm(c);
 }
 void bar_view_key(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = owner(v);
@@ -401,11 +426,18 @@ void title_view_exit(ui_view_t* v, ui_winobj_event_t* e) { title_view_crossing(v
 void title_view_motion(ui_view_t* v, ui_winobj_event_t*) {
   if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) help(c, view_index(v), 3);
 }
+void title_view_right(ui_view_t* v, ui_winobj_event_t* e) {
+  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
+    const POINT p = view_screen(e);
+    put(c, UI_last_entered_item_id_Attr, view_index(v));
+    right_press(c, _ui_view_comp_at_screen_point(p.x, p.y));
+  }
+}
 void title_view_press(ui_view_t* v, ui_winobj_event_t* e) {
   if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
     const POINT p = view_screen(e);
     const int index = view_index(v);
-    on_press(c, p.x, p.y, passed_msg{});
+    on_press(c, p.x, p.y, passed_msg{}, false, DB_HANDLE_ERROR);
     if (alive(c) != DB_HANDLE_ERROR) help(c, index, 4);
   }
 }
@@ -426,8 +458,8 @@ const ui_view_methods* bar_methods() {
     r.LeftDrag = bar_view_motion;
     r.LeftDown = bar_view_press;
     r.LeftUp = bar_view_release;
-    r.MiddleDown = bar_view_other_press;
-    r.RightDown = bar_view_other_press;
+    r.MiddleDown = bar_view_middle;
+    r.RightDown = bar_view_right;
     r.ResignGrab = bar_view_resign;
     r.KeyDown = bar_view_key;
     return r;
@@ -445,6 +477,7 @@ const ui_view_methods* title_methods() {
     r.LeftDrag = title_view_motion;
     r.LeftDown = title_view_press;
     r.LeftUp = title_view_release;
+    r.RightDown = title_view_right;
     return r;
   }();
   return &m;

@@ -45,7 +45,10 @@ class MenuBarTest : public MenuTest {
         "(MenuPane edit (Components (PushButton cut) (PushButton copy))\n"
         " (Resources (.Label \"&Edit\") (cut.Label \"Cu&t\") (copy.Label \"&Copy\")))\n"
         "(MenuPane view (Components (PushButton zoom))\n"
-        " (Resources (.Label \"&View\") (zoom.Label \"&Zoom\")))\n";
+        " (Resources (.Label \"&View\") (zoom.Label \"&Zoom\")))\n"
+        // Popup menus for the right button.
+        "(MenuPane barpop (Components (PushButton customize)) (Resources (customize.Label \"Customize\")))\n"
+        "(MenuPane itempop (Components (PushButton hint)) (Resources (hint.Label \"Hint\")))\n";
     zvt::CaptureStd capture(2);
     dlg_ = _ui_mgr_create_device_from_string(name_.c_str(), (name_ + ".res").c_str(), text.c_str(), 0);
     ASSERT_NE(dlg_, DB_HANDLE_ERROR) << capture.text();
@@ -61,6 +64,12 @@ class MenuBarTest : public MenuTest {
     told_actions().clear();
     {
       zvt::CaptureStd quiet(2);
+      // A chosen item's fade (on a thread of its own) must not outlive the
+      // test over the next one's dialog; the bound only guards a hang.
+      for (int i = 0; i < 20000 && FindWindowW(u"MenuSelection", nullptr) != nullptr; ++i) {
+        plat::advance_clock(25);
+        Sleep(0);
+      }
       _ui_mgr_unmanage(name_.c_str());
     }
     MenuTest::TearDown();
@@ -599,6 +608,93 @@ TEST_P(MenuBarTest, AClickOutsideTheOpenMenuReachesTheButtonBelowOnlyWithReplay)
     // The windowless bar never passes the closing press on.
     EXPECT_EQ(pressed, replay == 1 && !views() ? 1 : 0);
   }
+}
+
+// A test's popups: the bar and the File menu each name one of their own.
+class MenuBarPopupTest : public MenuBarTest {
+ protected:
+  void SetUp() override {
+    MenuBarTest::SetUp();
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_class_modify(bar_, UI_popup_menu_Attr, "barpop", 0), 0);
+    ASSERT_EQ(_ui_krn_class_modify(find("file"), UI_popup_menu_Attr, "itempop", 0), 0);
+    barpop_ = _ui_krn_find_menu(bar_, "barpop");
+    itempop_ = _ui_krn_find_menu(bar_, "itempop");
+    ASSERT_NE(barpop_, DB_HANDLE_ERROR);
+    ASSERT_NE(itempop_, DB_HANDLE_ERROR);
+  }
+  static void move(POINT p) {
+    zvt::CaptureStd quiet(2);
+    plat::inject_mouse_move(p.x, p.y);
+    pump();
+  }
+  static void right(bool down) {
+    zvt::CaptureStd quiet(2);
+    plat::inject_button(VK_RBUTTON, down);
+    pump();
+  }
+  static POINT item_middle(DBHandle item) {
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(item, &x, &y), 1);
+    return POINT{x + get(item, UI_width_Attr) / 2, y + get(item, UI_height_Attr) / 2};
+  }
+  // A popup the windowless loop keeps after its button went up elsewhere
+  // goes with Escape.
+  static void close_popup(DBHandle popup) {
+    if (get(popup, UI_managed_Attr) != 0) type(VK_ESCAPE);
+    EXPECT_EQ(get(popup, UI_managed_Attr), 0);
+  }
+  const POINT aside_{150, 330};
+  DBHandle barpop_ = DB_HANDLE_ERROR, itempop_ = DB_HANDLE_ERROR;
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, MenuBarPopupTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, MenuBarPopupTest, ::testing::Values(Mode::views));
+
+TEST_P(MenuBarPopupTest, ClosedWithNothingChosenThePopupGivesTheKeysBackToTheBar) {
+  // Idle, the bar's own popup comes.
+  move(middle("edit"));
+  right(true);
+  EXPECT_EQ(get(barpop_, UI_managed_Attr), 1);
+  EXPECT_EQ(selection(), "");
+  move(aside_);
+  right(false);
+  close_popup(barpop_);
+
+  // Open, an item of the menu raises its menu's popup; closed with nothing
+  // chosen, the bar's menu stays and takes the keys again.
+  click(middle("file"));
+  ASSERT_TRUE(open("file"));
+  move(item_middle(find("save")));
+  right(true);
+  ASSERT_EQ(get(itempop_, UI_managed_Attr), 1) << "the popup of the item under the pointer";
+  move(aside_);
+  right(false);
+  close_popup(itempop_);
+  EXPECT_EQ(selection(), "file");
+  EXPECT_TRUE(open("file"));
+  type(VK_ESCAPE);
+  EXPECT_FALSE(open("file")) << "the bar took the Escape";
+  EXPECT_EQ(selection(), "file") << "and keeps its title highlighted";
+  type(VK_DOWN);
+  EXPECT_TRUE(open("file"));
+  EXPECT_EQ(item_of("file"), "open");
+}
+
+TEST_P(MenuBarPopupTest, AChoiceInAnItemsPopupClosesTheBarsMenu) {
+  click(middle("file"));
+  ASSERT_TRUE(open("file"));
+  move(item_middle(find("save")));
+  right(true);
+  ASSERT_EQ(get(itempop_, UI_managed_Attr), 1);
+  move(item_middle(find("hint")));
+  right(false);
+  // The windowless popup stays up after the right button's release; a
+  // click chooses there.
+  if (views()) click(item_middle(find("hint")));
+  EXPECT_EQ(get(itempop_, UI_managed_Attr), 0);
+  EXPECT_EQ(selection(), "");
+  EXPECT_FALSE(open("file"));
 }
 
 TEST_P(MenuBarTest, TheOpeningPressReleasedOverItsMenuChoosesNothing) {
