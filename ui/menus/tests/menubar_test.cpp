@@ -610,6 +610,29 @@ TEST_P(MenuBarTest, AClickOutsideTheOpenMenuReachesTheButtonBelowOnlyWithReplay)
   }
 }
 
+TEST_P(MenuBarTest, APressOnTheOpenBarArmsADragThatLeavingTheTitleStarts) {
+  static int drags = 0;
+  drags = 0;
+  _ui_krn_add_action_callback(bar_, 27, [](void*, void*) { ++drags; }, nullptr, nullptr);
+  _ui_attr_modify_int(bar_, UI_valid_drag_site_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+  click(middle("file"));
+  ASSERT_TRUE(open("file"));
+  zvt::CaptureStd quiet(2);
+  const POINT on_file = middle("file");
+  plat::inject_mouse_move(on_file.x, on_file.y);
+  plat::inject_button(VK_LBUTTON, true);
+  pump();
+  plat::inject_mouse_move(on_file.x + 1, on_file.y);
+  pump();
+  EXPECT_EQ(drags, 0) << "still on the pressed title";
+  const POINT below = middle("view");
+  plat::inject_mouse_move(below.x, below.y);
+  pump();
+  EXPECT_EQ(drags, 1) << "out of the title with the button down";
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+}
+
 // A test's popups: the bar and the File menu each name one of their own.
 class MenuBarPopupTest : public MenuBarTest {
  protected:
