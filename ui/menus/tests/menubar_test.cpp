@@ -7,6 +7,7 @@
 
 #include "menu_fixture.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/display_flags.h"
 #include "uikernel/action_list.h"
 #include "uikernel/geometry.h"
 #include "uikernel/menus.h"
@@ -607,6 +608,32 @@ TEST_P(MenuBarTest, AClickOutsideTheOpenMenuReachesTheButtonBelowOnlyWithReplay)
     EXPECT_EQ(selection(), "");
     // The windowless bar never passes the closing press on.
     EXPECT_EQ(pressed, replay == 1 && !views() ? 1 : 0);
+  }
+}
+
+TEST_P(MenuBarTest, GoingIdleHidesTheKeyboardCues) {
+  // The cue bit the keyboard sets among the dialog's display flags.
+  const auto cues = [this] { return get(_ui_krn_get_device(bar_), UI_display_flags_Attr) & 2; };
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // after Alt+E
+    bool idle;
+  };
+  const Case cases[] = {
+      {"the menu closed, the title highlighted", {VK_ESCAPE}, false},
+      {"a second Escape", {VK_ESCAPE, VK_ESCAPE}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(_ui_comp_set_display_bit1(bar_, 1), 0);
+    ASSERT_EQ(cues(), 2);
+    alt_with('E');
+    ASSERT_TRUE(open("edit"));
+    for (const int vk : k.keys) type(vk);
+    EXPECT_EQ(selection().empty(), k.idle);
+    EXPECT_EQ(cues(), k.idle ? 0 : 2);
+    if (!k.idle) type(VK_ESCAPE);
+    ASSERT_EQ(selection(), "");
   }
 }
 
