@@ -191,16 +191,25 @@ POINT screen_point(HWND w, LPARAM lparam) {
   return p;
 }
 
+// A frame of a running transition is the whole picture of its area.
+bool render_transition(HWND w, HDC dc) {
+  ui_gc_t gc{};
+  if (_ui_gr_open_dc_gc(w, dc, &gc) != 0) return false;
+  const bool drawn = _ui_gr_render_animation(&gc) == 1;
+  _ui_gr_close_gc(&gc);
+  return drawn;
+}
+
 LRESULT paint(HWND w) {
   PAINTSTRUCT ps{};
   if (is_virtual(w)) {
     HDC dc = _uint_vwin_begin_paint(w, &ps);
-    _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    if (!render_transition(w, dc)) _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     _uint_vwin_end_paint(w, &ps);
     return 0;
   }
   HDC dc = BeginPaint(w, &ps);
-  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  if (!render_transition(w, dc)) SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
   EndPaint(w, &ps);
   return 0;
 }

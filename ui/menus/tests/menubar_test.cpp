@@ -19,6 +19,7 @@
 #include "uiresources/trail.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/mgr_db.h"
+#include "uistyles/styles.h"
 
 namespace menu_tests {
 namespace {
@@ -634,6 +635,67 @@ TEST_P(MenuBarTest, GoingIdleHidesTheKeyboardCues) {
     EXPECT_EQ(cues(), k.idle ? 0 : 2);
     if (!k.idle) type(VK_ESCAPE);
     ASSERT_EQ(selection(), "");
+  }
+}
+
+// A title turning hot fades over only where its style gives that change a
+// transition time; the windowless views never fade.
+TEST_P(MenuBarTest, ATitleFadesToHotOnlyWithTheStylesTransitionTime) {
+  struct Case {
+    const char* file;
+    const char* text;
+    bool fades;
+  };
+  const Case cases[] = {
+      {"mbnone.sdf", "[MenuBarButton(Hot)]\nBGColor = Red\n", false},
+      {"mbfade.sdf", "[MenuBarButton(Hot)]\nTransitionDuration = 150\nBGColor = Red\n", !views()},
+  };
+  // The colour of a title's top left corner, inside its frame, as shown.
+  const auto corner = [this](const char* name) -> uint32_t {
+    const std::vector<int> r = title_rect(name);
+    HWND w = nullptr;
+    const void* parts = _ui_attr_retrieve_ptr(bar_, UI_class_parts_Attr);
+    if (parts == nullptr) return 0;
+    if (views()) {
+      ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t* const*>(parts)[0]);
+      w = host != nullptr ? host->window : nullptr;
+    } else {
+      w = static_cast<HWND const*>(parts)[0];
+    }
+    POINT p{r[0] + 3, r[1] + 3};
+    ScreenToClient(w, &p);
+    plat::Pixels pixels;
+    if (w == nullptr || !plat::window_pixels(w, false, pixels) || p.x < 0 || p.y < 0 || p.x >= pixels.width ||
+        p.y >= pixels.height)
+      return 0;
+    return pixels.argb[static_cast<size_t>(p.y * pixels.width + p.x)] & 0xFFFFFF;
+  };
+  const uint32_t red = 0xFF0000;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
+    zvt::CaptureStd quiet(2);
+    ASSERT_GE(_ui_style_load_file(k.file, 0, -1, k.text), 0);
+    ASSERT_EQ(_ui_krn_class_modify(bar_, UI_comp_style_Attr, k.file, 0), 0);
+    plat::inject_mouse_move(1900, 1000);
+    pump();
+    plat::advance_clock(1000);
+    pump();
+    const uint32_t rest = corner("edit");
+    ASSERT_NE(rest, red) << "at rest";
+    const POINT p = middle("edit");
+    plat::inject_mouse_move(p.x, p.y);
+    pump();
+    EXPECT_EQ(corner("edit") == rest, k.fades) << "just after the pointer came";
+    // The frames of the transition's time: a blend of the two looks.
+    bool blended = false;
+    for (int i = 0; i < 8; ++i) {
+      plat::advance_clock(25);
+      pump();
+      const uint32_t now = corner("edit");
+      blended = blended || (now != rest && now != red);
+    }
+    EXPECT_EQ(blended, k.fades);
+    EXPECT_EQ(corner("edit"), red) << "once the transition ran";
   }
 }
 
