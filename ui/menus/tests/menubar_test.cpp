@@ -28,8 +28,17 @@ constexpr int kKeyLeft = 4, kKeyRight = 5;
 
 class MenuBarTest : public MenuTest {
  protected:
+  // A chosen item's fade (on a thread of its own) must not lie over a
+  // test's dialog; the bound only guards a hang.
+  static void let_fades_end() {
+    for (int i = 0; i < 20000 && FindWindowW(u"MenuSelection", nullptr) != nullptr; ++i) {
+      plat::advance_clock(25);
+      Sleep(0);
+    }
+  }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    let_fades_end();
     static int n = 0;
     name_ = "bar" + std::to_string(++n);
     ASSERT_NO_FATAL_FAILURE(build(""));
@@ -66,12 +75,7 @@ class MenuBarTest : public MenuTest {
     told_actions().clear();
     {
       zvt::CaptureStd quiet(2);
-      // A chosen item's fade (on a thread of its own) must not outlive the
-      // test over the next one's dialog; the bound only guards a hang.
-      for (int i = 0; i < 20000 && FindWindowW(u"MenuSelection", nullptr) != nullptr; ++i) {
-        plat::advance_clock(25);
-        Sleep(0);
-      }
+      let_fades_end();
       _ui_mgr_unmanage(name_.c_str());
     }
     MenuTest::TearDown();
