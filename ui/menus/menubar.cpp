@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "menubar_internal.h"
+#include "uicomponents/display_flags.h"
 #include "menupane_internal.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/attr_index.h"
@@ -456,6 +457,8 @@ int post_selection(DBHandle c) {
   const std::string name = selected(c);
   if (name.empty()) {
     restore_focus(c);
+    // Idle again, the dialog hides the mnemonic cues the keyboard showed.
+    _ui_comp_set_display_bit1(c, 0);
     return disarm(c);
   }
   const DBHandle device = _ui_krn_get_device(c);
@@ -1244,6 +1247,7 @@ int select_title(DBHandle c, int index) {
 }
 
 int disarm(DBHandle c) {
+  clear_drag();
   if (selected(c).empty()) {
     put(c, UI_shown_Attr, 1);
     return 0;

@@ -99,6 +99,15 @@ bool pointer_in_menu(DBHandle c, int x, int y, int extra, int* flag);
 /// The button went up at a screen point over the open menu.
 int release_in_menu(DBHandle c, int x, int y, int* inside, int* on_container);
 void end_press(DBHandle c, int flag);
+/// A press armed target (the bar, a component under it, or none) for a
+/// drag; clear_drag forgets it.
+void arm_drag(DBHandle c, DBHandle target);
+void clear_drag();
+/// A right press over target while the bar is open (the bar's own popup
+/// while idle); a popup it raised gives the keyboard back when it closes.
+int right_press(DBHandle c, DBHandle target);
+/// Whether such a popup is up over the bar's open menu.
+bool popup_over(DBHandle c);
 int clear_selection(DBHandle c);
 int keyboard(DBHandle c, ui_keycode_t key);
 int mnemonic(DBHandle c, int key);

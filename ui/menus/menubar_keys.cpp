@@ -4,16 +4,21 @@
 // Alt with a title's mnemonic, the release over the menu and the motion
 // fed to it.
 #include "menubar_internal.h"
+#include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uimenus/menubar.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/help.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
@@ -100,9 +105,91 @@ int neighbour(DBHandle c, const names_t& list, int d, int step) {
   return d;
 }
 
+// The component a press on a bar armed for dragging; one for all bars.
+DBHandle g_drag_target = DB_HANDLE_ERROR;
+// The popup a right click over an open bar raised, and that bar.
+DBHandle g_popup = DB_HANDLE_ERROR, g_popup_bar = DB_HANDLE_ERROR;
+
+void* data_of(DBHandle h) { return reinterpret_cast<void*>(static_cast<intptr_t>(h)); }
+DBHandle handle_of(void* data) { return static_cast<DBHandle>(reinterpret_cast<intptr_t>(data)); }
+
+// Before a point is tested against the open menu: a drag that starts from
+// the armed component takes the point away from the menu.
+void check_drag(DBHandle c, int* x, int* y) {
+  if (g_drag_target == DB_HANDLE_ERROR) return;
+  if (db_key_is_valid(g_drag_target) == 0) {
+    g_drag_target = DB_HANDLE_ERROR;
+    return;
+  }
+  if (_ui_dnd_check_start(g_drag_target, *x, *y) != 0) return;
+  const DBHandle was = g_drag_target;
+  *x = *y = -1;
+  g_drag_target = DB_HANDLE_ERROR;
+  if (was == c && db_key_is_valid(c) != 0 && realized(c)) platform_invalidate(c, index_of(titles(c), selected(c)));
+}
+
+// A popup that a right click over the open bar raised has closed.
+void popup_closed(void* data, void* data2) {
+  const DBHandle c = handle_of(data), popup = handle_of(data2);
+  if (db_key_is_valid(popup) != 0) _ui_krn_remove_action_callback(popup, kActClose, popup_closed, data, data2);
+  if (popup == g_popup) g_popup = g_popup_bar = DB_HANDLE_ERROR;
+  if (db_key_is_valid(c) == 0) return;
+  if (_ui_queued_action_count() > 0) {
+    // Its choice waits on the queue: the bar's menu goes with the popup.
+    set_selection(c, {});
+  } else if (!selected(c).empty() && realized(c)) {
+    platform_grab(c);
+  }
+}
+
 }  // namespace
 
+void clear_drag() { g_drag_target = DB_HANDLE_ERROR; }
+
+void arm_drag(DBHandle c, DBHandle target) {
+  g_drag_target = target;
+  ui_arg_rect r{-1, -1, -1, -1};
+  if (target != DB_HANDLE_ERROR && db_key_is_valid(target) != 0) {
+    int sx = 0, sy = 0;
+    _ui_get_screen_pos(target, &sx, &sy);
+    if (target == c) {
+      int t[4] = {};
+      _ui_krn_class_do_operation(c, UI_get_item_rect_Op, selected(c).c_str(), t);
+      r = ui_arg_rect{sx + t[0], sy + t[1], t[2], t[3]};
+    } else {
+      r = ui_arg_rect{sx, sy, get(target, UI_width_Attr), get(target, UI_height_Attr)};
+    }
+  }
+  _ui_dnd_arm(target, &r);
+}
+
+int right_press(DBHandle c, DBHandle target) {
+  DBHandle shown = DB_HANDLE_ERROR;
+  if (selected(c).empty()) return _ui_krn_check_action_target(c, &shown);
+  if (target == DB_HANDLE_ERROR || db_key_is_valid(target) == 0) return 0;
+  // An item without a menu of its own speaks through its parent, the menu
+  // it sits in; the windowless lookup finds that menu itself.
+  const DBHandle popup = _ui_krn_get_popup_menu(target);
+  const bool own_menu = has(target, UI_child_menu_id_Attr) &&
+                        static_cast<DBHandle>(get(target, UI_child_menu_id_Attr, static_cast<int>(DB_HANDLE_ERROR))) != popup;
+  if (!own_menu && _ui_krn_get_class_id(target) != UI_MenuPane_Class) {
+    if (const DBHandle parent = _ui_krn_get_db_parent(target); parent != DB_HANDLE_ERROR) target = parent;
+  }
+  if (_ui_krn_check_action_target(target, &shown) != 0) return -1;
+  if (shown != DB_HANDLE_ERROR && db_key_is_valid(shown) != 0) {
+    _ui_krn_add_action_callback(shown, kActClose, popup_closed, data_of(c), data_of(shown));
+    g_popup = shown;
+    g_popup_bar = c;
+  }
+  return 0;
+}
+
+bool popup_over(DBHandle c) {
+  return c == g_popup_bar && g_popup != DB_HANDLE_ERROR && db_key_is_valid(g_popup) != 0 && posted(g_popup);
+}
+
 int highlight_first(DBHandle c) {
+  clear_drag();
   const DBHandle menu = menu_of(c, selected(c));
   if (menu == DB_HANDLE_ERROR) return -1;
   if (_ui_krn_class_do_operation(menu, UI_select_item_Op, 1, nullptr, -1, -1, 0) != 0) return -1;
@@ -115,6 +202,7 @@ int highlight_first(DBHandle c) {
 }
 
 bool pointer_in_menu(DBHandle c, int x, int y, int extra, int* flag) {
+  check_drag(c, &x, &y);
   const DBHandle menu = menu_of(c, selected(c));
   int inside = 0, on_container = 0;
   if (posted(menu)) {
@@ -156,9 +244,11 @@ int release_in_menu(DBHandle c, int x, int y, int* inside, int* on_container) {
 
 void end_press(DBHandle c, int flag) {
   if (flag != 0 && get(c, UI_value_changed_Attr) == 1) put(c, UI_value_changed_Attr, 2);
+  clear_drag();
 }
 
 int clear_selection(DBHandle c) {
+  clear_drag();
   const int result = set_selection(c, {});
   put(c, UI_shown_Attr, 1);
   return result;

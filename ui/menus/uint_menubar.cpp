@@ -106,10 +106,13 @@ void on_motion(DBHandle c, int sx, int sy) {
   if (i >= 0 && i != index_of(titles(c), selected(c)) && selectable(c, i)) select_title(c, i);
 }
 
-void on_press(DBHandle c, int sx, int sy, const passed_msg& m) {
+// under: the component under the point when the press may start a drag
+// (the bar's own presses), else DB_HANDLE_ERROR with arm false.
+void on_press(DBHandle c, int sx, int sy, const passed_msg& m, bool arm, DBHandle under) {
   const int i = title_under(c, sx, sy);
   put(c, UI_last_entered_item_id_Attr, i);
   put(c, UI_drag_item_index_Attr, i);
+  if (arm) arm_drag(c, under);
   if (selected(c).empty()) {
     if (i < 0 || !selectable(c, i)) return;
     put(c, UI_shown_Attr, 1);
@@ -122,6 +125,22 @@ void on_press(DBHandle c, int sx, int sy, const passed_msg& m) {
   if (i >= 0 && selectable(c, i)) {
     put(c, UI_shown_Attr, 1);
     select_title(c, i);
+  } else {
+    dismiss(c, m);
+  }
+}
+
+// Idle, the bar's own popup; open, the popup of what lies under the
+// pointer in the menu or on a title, and a press elsewhere dismisses.
+void on_right_press(DBHandle c, int sx, int sy, const passed_msg& m, DBHandle under) {
+  put(c, UI_last_entered_item_id_Attr, title_under(c, sx, sy));
+  if (selected(c).empty()) {
+    right_press(c, c);
+    return;
+  }
+  int flag = 0;
+  if (pointer_in_menu(c, sx, sy, 0, &flag) || title_under(c, sx, sy) >= 0) {
+    right_press(c, under);
   } else {
     dismiss(c, m);
   }
@@ -173,16 +192,25 @@ POINT screen_point(HWND w, LPARAM lparam) {
   return p;
 }
 
+// A frame of a running transition is the whole picture of its area.
+bool render_transition(HWND w, HDC dc) {
+  ui_gc_t gc{};
+  if (_ui_gr_open_dc_gc(w, dc, &gc) != 0) return false;
+  const bool drawn = _ui_gr_render_animation(&gc) == 1;
+  _ui_gr_close_gc(&gc);
+  return drawn;
+}
+
 LRESULT paint(HWND w) {
   PAINTSTRUCT ps{};
   if (is_virtual(w)) {
     HDC dc = _uint_vwin_begin_paint(w, &ps);
-    _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    if (!render_transition(w, dc)) _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     _uint_vwin_end_paint(w, &ps);
     return 0;
   }
   HDC dc = BeginPaint(w, &ps);
-  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  if (!render_transition(w, dc)) SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
   EndPaint(w, &ps);
   return 0;
 }
@@ -192,6 +220,16 @@ LRESULT default_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
                        : DefWindowProcW(w, message, wparam, lparam);
 }
 
+// Moves queued before the bar took the pointer or acted on a key are
+// stale: the pointer resting on another title must not pull the
+// selection back to it. One made up after a menu came up only stood for
+// the hover's next look, which is taken here instead.
+void drop_pending_moves(HWND bar) {
+  MSG m{}, last{};
+  while (PeekMessageW(&m, bar, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE) != FALSE) last = m;
+  if (last.hwnd != nullptr && _uint_get_hover_window() == nullptr) _uint_track_hover(&last);
+}
+
 LRESULT key_down(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   MSG m{};
   _uint_vwin_init_msg(&m, w, message, wparam, lparam);
@@ -199,6 +237,9 @@ LRESULT key_down(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lparam)
   // Idle, the bar leaves the keys (a lone Alt among them) to the dialog.
   if (!selected(c).empty() && (ui_key_id(key) != 0 || (key & 0xFFFF) != 0 || key == kBareAlt)) {
     const int r = keyboard(c, key);
+    if (alive(c) != DB_HANDLE_ERROR && !selected(c).empty()) {
+      if (parts_t* p = parts_of(c); p != nullptr) drop_pending_moves(static_cast<HWND>(p->bar));
+    }
     // The bare Alt the bar used must not also count as a lone Alt.
     if (r == 1 && key == kBareAlt) {
       if (is_virtual(w)) {
@@ -225,15 +266,12 @@ LRESULT title_message(DBHandle c, HWND w, int index, UINT message, WPARAM wparam
       return 0;
     }
     case WM_ERASEBKGND: return 1;
-    case WM_MOUSEMOVE: {
-      const POINT p = screen_point(w, lparam);
-      on_motion(c, p.x, p.y);
-      help(c, index, 3);
-      return 0;
-    }
+    // The bar, holding the pointer, switches titles; a title only gives
+    // its help.
+    case WM_MOUSEMOVE: help(c, index, 3); return 0;
     case WM_LBUTTONDOWN: {
       const POINT p = screen_point(w, lparam);
-      on_press(c, p.x, p.y, m);
+      on_press(c, p.x, p.y, m, false, DB_HANDLE_ERROR);
       if (alive(c) != DB_HANDLE_ERROR) help(c, index, 4);
       return 0;
     }
@@ -241,6 +279,12 @@ LRESULT title_message(DBHandle c, HWND w, int index, UINT message, WPARAM wparam
       const POINT p = screen_point(w, lparam);
       on_release(c, p.x, p.y, m);
       if (alive(c) != DB_HANDLE_ERROR) help(c, index, 4);
+      return 0;
+    }
+    case WM_RBUTTONDOWN: {
+      const POINT p = screen_point(w, lparam);
+      put(c, UI_last_entered_item_id_Attr, index);
+      right_press(c, _ui_comp_at_screen_point(p.x, p.y));
       return 0;
     }
     case UINT_POINTER_ENTER:
@@ -293,7 +337,7 @@ LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_LBUTTONDOWN: {
       const POINT p = screen_point(w, lparam);
-      on_press(c, p.x, p.y, m);
+      on_press(c, p.x, p.y, m, true, _ui_comp_at_screen_point(p.x, p.y));
       return 0;
     }
     case WM_LBUTTONUP: {
@@ -301,16 +345,14 @@ LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       on_release(c, p.x, p.y, m);
       return 0;
     }
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
-      if (selected(c).empty()) return 0;
+    case WM_RBUTTONDOWN: {
       const POINT p = screen_point(w, lparam);
-      int flag = 0;
-      if (message == WM_RBUTTONDOWN && (pointer_in_menu(c, p.x, p.y, 0, &flag) || title_under(c, p.x, p.y) >= 0))
-        return 0;
-      dismiss(c, m);
+      on_right_press(c, p.x, p.y, m, _ui_comp_at_screen_point(p.x, p.y));
       return 0;
     }
+    case WM_MBUTTONDOWN:
+      if (!selected(c).empty()) dismiss(c, m);
+      return 0;
     default: return DefWindowProcW(w, message, wparam, lparam);
   }
 }
@@ -344,7 +386,7 @@ void bar_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
 void bar_view_press(ui_view_t* v, ui_winobj_event_t* e) {
   if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
     const POINT p = view_screen(e);
-    on_press(c, p.x, p.y, passed_msg{});
+    on_press(c, p.x, p.y, passed_msg{}, true, _ui_view_comp_at_screen_point(p.x, p.y));
   }
 }
 void bar_view_release(ui_view_t* v, ui_winobj_event_t* e) {
@@ -353,17 +395,19 @@ void bar_view_release(ui_view_t* v, ui_winobj_event_t* e) {
     on_release(c, p.x, p.y, passed_msg{});
   }
 }
-void bar_view_other_press(ui_view_t* v, ui_winobj_event_t* e) {
-  const DBHandle c = owner(v);
-  if (c == DB_HANDLE_ERROR || selected(c).empty()) return;
-  const POINT p = view_screen(e);
-  int flag = 0;
-  if (e->type == UI_WINOBJ_RIGHT_DOWN && (pointer_in_menu(c, p.x, p.y, 0, &flag) || title_under(c, p.x, p.y) >= 0))
-    return;
-  disarm(c);
+void bar_view_middle(ui_view_t* v, ui_winobj_event_t*) {
+  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR && !selected(c).empty()) disarm(c);
 }
+void bar_view_right(ui_view_t* v, ui_winobj_event_t* e) {
+  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
+    const POINT p = view_screen(e);
+    on_right_press(c, p.x, p.y, passed_msg{}, _ui_view_comp_at_screen_point(p.x, p.y));
+  }
+}
+// The grab a popup raised over the open menu takes comes back when it
+// closes; any other taker ends the menu.
 void bar_view_resign(ui_view_t* v, ui_winobj_event_t*) {
-  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) disarm(c);
+  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR && !popup_over(c)) disarm(c);
 }
 void bar_view_key(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = owner(v);
@@ -389,18 +433,21 @@ void title_view_crossing(ui_view_t* v, ui_winobj_event_t* e, bool enter) {
 }
 void title_view_enter(ui_view_t* v, ui_winobj_event_t* e) { title_view_crossing(v, e, true); }
 void title_view_exit(ui_view_t* v, ui_winobj_event_t* e) { title_view_crossing(v, e, false); }
-void title_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
+void title_view_motion(ui_view_t* v, ui_winobj_event_t*) {
+  if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) help(c, view_index(v), 3);
+}
+void title_view_right(ui_view_t* v, ui_winobj_event_t* e) {
   if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
     const POINT p = view_screen(e);
-    on_motion(c, p.x, p.y);
-    help(c, view_index(v), 3);
+    put(c, UI_last_entered_item_id_Attr, view_index(v));
+    right_press(c, _ui_view_comp_at_screen_point(p.x, p.y));
   }
 }
 void title_view_press(ui_view_t* v, ui_winobj_event_t* e) {
   if (const DBHandle c = owner(v); c != DB_HANDLE_ERROR) {
     const POINT p = view_screen(e);
     const int index = view_index(v);
-    on_press(c, p.x, p.y, passed_msg{});
+    on_press(c, p.x, p.y, passed_msg{}, false, DB_HANDLE_ERROR);
     if (alive(c) != DB_HANDLE_ERROR) help(c, index, 4);
   }
 }
@@ -421,8 +468,8 @@ const ui_view_methods* bar_methods() {
     r.LeftDrag = bar_view_motion;
     r.LeftDown = bar_view_press;
     r.LeftUp = bar_view_release;
-    r.MiddleDown = bar_view_other_press;
-    r.RightDown = bar_view_other_press;
+    r.MiddleDown = bar_view_middle;
+    r.RightDown = bar_view_right;
     r.ResignGrab = bar_view_resign;
     r.KeyDown = bar_view_key;
     return r;
@@ -440,6 +487,7 @@ const ui_view_methods* title_methods() {
     r.LeftDrag = title_view_motion;
     r.LeftDown = title_view_press;
     r.LeftUp = title_view_release;
+    r.RightDown = title_view_right;
     return r;
   }();
   return &m;
@@ -716,7 +764,11 @@ void platform_grab(DBHandle c) {
   HWND bar = static_cast<HWND>(p->bar);
   SetFocus(bar);
   if (const int i = index_of(titles(c), selected(c)); i >= 0) platform_invalidate(c, i);
+  // Before the capture, so that the hover still finds the title under
+  // the pointer.
+  drop_pending_moves(bar);
   if (_ui_use_capture() != 0 && GetCapture() != bar) _uint_set_capture(bar);
+  drop_pending_moves(bar);
 }
 
 void platform_invalidate(DBHandle c, int index) {

@@ -437,6 +437,13 @@ int gdi_stop_system_animations(HWND /*window*/) { return 0; }
 int gdi_render_system_animation(ui_gc_t* /*gc*/) { return 0; }
 
 int gdi_repaint_now(HWND window, const ui_rect_t* /*area*/, int /*running*/) {
+  if (_uint_vwin_record(window) != nullptr) {
+    // A virtual child repaints through its host's update region.
+    if (_uint_vwin_is_visible(window) == FALSE) return 0;
+    _uint_vwin_invalidate_rect(window, nullptr, FALSE);
+    _uint_vwin_update_window(window);
+    return 0;
+  }
   if (IsWindow(window) == FALSE || IsWindowVisible(window) == FALSE) return 0;
   RECT pending{};
   if (GetUpdateRect(window, &pending, FALSE) != FALSE) return 0;

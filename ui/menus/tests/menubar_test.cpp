@@ -7,6 +7,7 @@
 
 #include "menu_fixture.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/display_flags.h"
 #include "uikernel/action_list.h"
 #include "uikernel/geometry.h"
 #include "uikernel/menus.h"
@@ -18,6 +19,7 @@
 #include "uiresources/trail.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/mgr_db.h"
+#include "uistyles/styles.h"
 
 namespace menu_tests {
 namespace {
@@ -26,8 +28,17 @@ constexpr int kKeyLeft = 4, kKeyRight = 5;
 
 class MenuBarTest : public MenuTest {
  protected:
+  // A chosen item's fade (on a thread of its own) must not lie over a
+  // test's dialog; the bound only guards a hang.
+  static void let_fades_end() {
+    for (int i = 0; i < 20000 && FindWindowW(u"MenuSelection", nullptr) != nullptr; ++i) {
+      plat::advance_clock(25);
+      Sleep(0);
+    }
+  }
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    let_fades_end();
     static int n = 0;
     name_ = "bar" + std::to_string(++n);
     ASSERT_NO_FATAL_FAILURE(build(""));
@@ -45,7 +56,10 @@ class MenuBarTest : public MenuTest {
         "(MenuPane edit (Components (PushButton cut) (PushButton copy))\n"
         " (Resources (.Label \"&Edit\") (cut.Label \"Cu&t\") (copy.Label \"&Copy\")))\n"
         "(MenuPane view (Components (PushButton zoom))\n"
-        " (Resources (.Label \"&View\") (zoom.Label \"&Zoom\")))\n";
+        " (Resources (.Label \"&View\") (zoom.Label \"&Zoom\")))\n"
+        // Popup menus for the right button.
+        "(MenuPane barpop (Components (PushButton customize)) (Resources (customize.Label \"Customize\")))\n"
+        "(MenuPane itempop (Components (PushButton hint)) (Resources (hint.Label \"Hint\")))\n";
     zvt::CaptureStd capture(2);
     dlg_ = _ui_mgr_create_device_from_string(name_.c_str(), (name_ + ".res").c_str(), text.c_str(), 0);
     ASSERT_NE(dlg_, DB_HANDLE_ERROR) << capture.text();
@@ -61,6 +75,7 @@ class MenuBarTest : public MenuTest {
     told_actions().clear();
     {
       zvt::CaptureStd quiet(2);
+      let_fades_end();
       _ui_mgr_unmanage(name_.c_str());
     }
     MenuTest::TearDown();
@@ -599,6 +614,203 @@ TEST_P(MenuBarTest, AClickOutsideTheOpenMenuReachesTheButtonBelowOnlyWithReplay)
     // The windowless bar never passes the closing press on.
     EXPECT_EQ(pressed, replay == 1 && !views() ? 1 : 0);
   }
+}
+
+TEST_P(MenuBarTest, GoingIdleHidesTheKeyboardCues) {
+  // The cue bit the keyboard sets among the dialog's display flags.
+  const auto cues = [this] { return get(_ui_krn_get_device(bar_), UI_display_flags_Attr) & 2; };
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // after Alt+E
+    bool idle;
+  };
+  const Case cases[] = {
+      {"the menu closed, the title highlighted", {VK_ESCAPE}, false},
+      {"a second Escape", {VK_ESCAPE, VK_ESCAPE}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(_ui_comp_set_display_bit1(bar_, 1), 0);
+    ASSERT_EQ(cues(), 2);
+    alt_with('E');
+    ASSERT_TRUE(open("edit"));
+    for (const int vk : k.keys) type(vk);
+    EXPECT_EQ(selection().empty(), k.idle);
+    EXPECT_EQ(cues(), k.idle ? 0 : 2);
+    if (!k.idle) type(VK_ESCAPE);
+    ASSERT_EQ(selection(), "");
+  }
+}
+
+// A title turning hot fades over only where its style gives that change a
+// transition time; the windowless views never fade.
+TEST_P(MenuBarTest, ATitleFadesToHotOnlyWithTheStylesTransitionTime) {
+  struct Case {
+    const char* file;
+    const char* text;
+    bool fades;
+  };
+  const Case cases[] = {
+      {"mbnone.sdf", "[MenuBarButton(Hot)]\nBGColor = Red\n", false},
+      {"mbfade.sdf", "[MenuBarButton(Hot)]\nTransitionDuration = 150\nBGColor = Red\n", !views()},
+  };
+  // The colour of a title's top left corner, inside its frame, as shown.
+  const auto corner = [this](const char* name) -> uint32_t {
+    const std::vector<int> r = title_rect(name);
+    HWND w = nullptr;
+    const void* parts = _ui_attr_retrieve_ptr(bar_, UI_class_parts_Attr);
+    if (parts == nullptr) return 0;
+    if (views()) {
+      ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t* const*>(parts)[0]);
+      w = host != nullptr ? host->window : nullptr;
+    } else {
+      w = static_cast<HWND const*>(parts)[0];
+    }
+    POINT p{r[0] + 3, r[1] + 3};
+    ScreenToClient(w, &p);
+    plat::Pixels pixels;
+    if (w == nullptr || !plat::window_pixels(w, false, pixels) || p.x < 0 || p.y < 0 || p.x >= pixels.width ||
+        p.y >= pixels.height)
+      return 0;
+    return pixels.argb[static_cast<size_t>(p.y * pixels.width + p.x)] & 0xFFFFFF;
+  };
+  const uint32_t red = 0xFF0000;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
+    zvt::CaptureStd quiet(2);
+    ASSERT_GE(_ui_style_load_file(k.file, 0, -1, k.text), 0);
+    ASSERT_EQ(_ui_krn_class_modify(bar_, UI_comp_style_Attr, k.file, 0), 0);
+    plat::inject_mouse_move(1900, 1000);
+    pump();
+    plat::advance_clock(1000);
+    pump();
+    const uint32_t rest = corner("edit");
+    ASSERT_NE(rest, red) << "at rest";
+    const POINT p = middle("edit");
+    plat::inject_mouse_move(p.x, p.y);
+    pump();
+    EXPECT_EQ(corner("edit") == rest, k.fades) << "just after the pointer came";
+    // The frames of the transition's time: a blend of the two looks.
+    bool blended = false;
+    for (int i = 0; i < 8; ++i) {
+      plat::advance_clock(25);
+      pump();
+      const uint32_t now = corner("edit");
+      blended = blended || (now != rest && now != red);
+    }
+    EXPECT_EQ(blended, k.fades);
+    EXPECT_EQ(corner("edit"), red) << "once the transition ran";
+  }
+}
+
+TEST_P(MenuBarTest, APressOnTheOpenBarArmsADragThatLeavingTheTitleStarts) {
+  static int drags = 0;
+  drags = 0;
+  _ui_krn_add_action_callback(bar_, 27, [](void*, void*) { ++drags; }, nullptr, nullptr);
+  _ui_attr_modify_int(bar_, UI_valid_drag_site_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+  click(middle("file"));
+  ASSERT_TRUE(open("file"));
+  zvt::CaptureStd quiet(2);
+  const POINT on_file = middle("file");
+  plat::inject_mouse_move(on_file.x, on_file.y);
+  plat::inject_button(VK_LBUTTON, true);
+  pump();
+  plat::inject_mouse_move(on_file.x + 1, on_file.y);
+  pump();
+  EXPECT_EQ(drags, 0) << "still on the pressed title";
+  const POINT below = middle("view");
+  plat::inject_mouse_move(below.x, below.y);
+  pump();
+  EXPECT_EQ(drags, 1) << "out of the title with the button down";
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+}
+
+// A test's popups: the bar and the File menu each name one of their own.
+class MenuBarPopupTest : public MenuBarTest {
+ protected:
+  void SetUp() override {
+    MenuBarTest::SetUp();
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_class_modify(bar_, UI_popup_menu_Attr, "barpop", 0), 0);
+    ASSERT_EQ(_ui_krn_class_modify(find("file"), UI_popup_menu_Attr, "itempop", 0), 0);
+    barpop_ = _ui_krn_find_menu(bar_, "barpop");
+    itempop_ = _ui_krn_find_menu(bar_, "itempop");
+    ASSERT_NE(barpop_, DB_HANDLE_ERROR);
+    ASSERT_NE(itempop_, DB_HANDLE_ERROR);
+  }
+  static void move(POINT p) {
+    zvt::CaptureStd quiet(2);
+    plat::inject_mouse_move(p.x, p.y);
+    pump();
+  }
+  static void right(bool down) {
+    zvt::CaptureStd quiet(2);
+    plat::inject_button(VK_RBUTTON, down);
+    pump();
+  }
+  static POINT item_middle(DBHandle item) {
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(item, &x, &y), 1);
+    return POINT{x + get(item, UI_width_Attr) / 2, y + get(item, UI_height_Attr) / 2};
+  }
+  // A popup the windowless loop keeps after its button went up elsewhere
+  // goes with Escape.
+  static void close_popup(DBHandle popup) {
+    if (get(popup, UI_managed_Attr) != 0) type(VK_ESCAPE);
+    EXPECT_EQ(get(popup, UI_managed_Attr), 0);
+  }
+  const POINT aside_{150, 330};
+  DBHandle barpop_ = DB_HANDLE_ERROR, itempop_ = DB_HANDLE_ERROR;
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, MenuBarPopupTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, MenuBarPopupTest, ::testing::Values(Mode::views));
+
+TEST_P(MenuBarPopupTest, ClosedWithNothingChosenThePopupGivesTheKeysBackToTheBar) {
+  // Idle, the bar's own popup comes.
+  move(middle("edit"));
+  right(true);
+  EXPECT_EQ(get(barpop_, UI_managed_Attr), 1);
+  EXPECT_EQ(selection(), "");
+  move(aside_);
+  right(false);
+  close_popup(barpop_);
+
+  // Open, an item of the menu raises its menu's popup; closed with nothing
+  // chosen, the bar's menu stays and takes the keys again.
+  click(middle("file"));
+  ASSERT_TRUE(open("file"));
+  move(item_middle(find("save")));
+  right(true);
+  ASSERT_EQ(get(itempop_, UI_managed_Attr), 1) << "the popup of the item under the pointer";
+  move(aside_);
+  right(false);
+  close_popup(itempop_);
+  EXPECT_EQ(selection(), "file");
+  EXPECT_TRUE(open("file"));
+  type(VK_ESCAPE);
+  EXPECT_FALSE(open("file")) << "the bar took the Escape";
+  EXPECT_EQ(selection(), "file") << "and keeps its title highlighted";
+  type(VK_DOWN);
+  EXPECT_TRUE(open("file"));
+  EXPECT_EQ(item_of("file"), "open");
+}
+
+TEST_P(MenuBarPopupTest, AChoiceInAnItemsPopupClosesTheBarsMenu) {
+  click(middle("file"));
+  ASSERT_TRUE(open("file"));
+  move(item_middle(find("save")));
+  right(true);
+  ASSERT_EQ(get(itempop_, UI_managed_Attr), 1);
+  move(item_middle(find("hint")));
+  right(false);
+  // The windowless popup stays up after the right button's release; a
+  // click chooses there.
+  if (views()) click(item_middle(find("hint")));
+  EXPECT_EQ(get(itempop_, UI_managed_Attr), 0);
+  EXPECT_EQ(selection(), "");
+  EXPECT_FALSE(open("file"));
 }
 
 TEST_P(MenuBarTest, TheOpeningPressReleasedOverItsMenuChoosesNothing) {
