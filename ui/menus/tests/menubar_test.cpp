@@ -6,6 +6,7 @@
 #include <string>
 
 #include "menu_fixture.h"
+#include "plat/thread.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/display_flags.h"
 #include "uikernel/action_list.h"
