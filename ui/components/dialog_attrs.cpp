@@ -6,6 +6,7 @@
 #include "comp_common.h"
 #include "dialog_internal.h"
 #include "uicomponents/dialog_stacking.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -44,7 +45,7 @@ using dlg::kDelayedSelect, dlg::kDockedParent, dlg::kFocused, dlg::kFrameStyleID
     dlg::kIssuedSelect, dlg::kRegisteredSelect;
 using dlg::kActionClose, dlg::kActionDefaultButton, dlg::kActionMinimize, dlg::kActionMove,
     dlg::kActionResize, dlg::kActionRestore, dlg::kActionSelect;
-constexpr int kActGainFocus = 85, kActLoseFocus = 86;
+constexpr int kActGainFocus = UI_DialogFocusGained_Action, kActLoseFocus = UI_DialogFocusLost_Action;
 constexpr int kBlocked = 2;
 
 using comp::managed;

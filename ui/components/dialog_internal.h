@@ -2,6 +2,7 @@
 #pragma once
 
 #include "comp_common.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
@@ -24,9 +25,11 @@ inline constexpr int kFramePart = 212, kMaximizedFramePart = 213;
 // The banding setting's bits.
 inline constexpr int kBandingLoop = 1, kBandingMove = 2, kBandingResize = 4;
 // The actions the Dialog raises, records or replays.
-inline constexpr int kActionArm = 1, kActionDisarm = 2, kActionSelect = 3, kActionActivate = 4,
-                     kActionClose = 5, kActionResize = 6, kActionMove = 12, kActionMinimize = 25,
-                     kActionRestore = 26, kActionDefaultButton = 57;
+inline constexpr int kActionArm = UI_Arm_Action, kActionDisarm = UI_Disarm_Action,
+                     kActionSelect = UI_Select_Action, kActionActivate = UI_Activate_Action,
+                     kActionClose = UI_Close_Action, kActionResize = UI_Resize_Action,
+                     kActionMove = UI_Move_Action, kActionMinimize = UI_Minimize_Action,
+                     kActionRestore = UI_Restore_Action, kActionDefaultButton = UI_DefaultButton_Action;
 // The system-function codes a dialog keeps an entry for (title-bar buttons
 // and the system menu), 1 to 12.
 inline constexpr int kSystemFunctionCodes = 13;

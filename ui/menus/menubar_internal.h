@@ -9,6 +9,7 @@
 
 #include "plat/window.h"
 #include "uicomponents/comp_attrs.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
@@ -20,8 +21,9 @@ constexpr int kAnimated = 560, kWasResized = 561, kAppMenuBar = 562, kItemWidth 
               kItemHeight = 657;
 
 // The actions it delivers or listens to.
-constexpr int kActSelect = 3, kActClose = 5, kActRButtonArm = 21, kActExit = 40,
-              kActFocusGained = 85, kActFocusLost = 86;
+constexpr int kActSelect = UI_Select_Action, kActClose = UI_Close_Action,
+              kActRButtonArm = UI_RButtonArm_Action, kActExit = UI_Exit_Action,
+              kActFocusGained = UI_DialogFocusGained_Action, kActFocusLost = UI_DialogFocusLost_Action;
 
 // Key ids; a bare Alt is the modifier alone.
 constexpr int kKeyEscape = 1, kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7,

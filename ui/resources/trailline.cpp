@@ -6,24 +6,23 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/valtext.h"
 
 namespace {
 
-const char* const kActionNames[UI_MAX_ACTION + 1] = {
-    "None", "Arm", "Disarm", "Select", "Activate", "Close", "Resize", "Update", "Input", "Delay",
-    "Block", "Unblock", "Move", "LButtonArm", "LButtonDisarm", "LButtonActivate", "LButtonDblClk",
-    "MButtonArm", "MButtonDisarm", "MButtonActivate", "MButtonDblClk", "RButtonArm", "RButtonDisarm",
-    "RButtonActivate", "RButtonDblClk", "Minimize", "Restore", "Drag", "Drop", "Expand", "Collapse",
-    "FocusIn", "FocusOut", "Link", "Key", "CellSelect", "CellActivate", "CellInput", "CellDelete",
-    "Enter", "Exit", "Popup", "Open", "DestroyNotify", "Trigger", "", "", "Trail", "KeyDown", "KeyUp",
-    "DragOver", "", "GrabRemoved", "DropOverNothing", "DragFinished", "", "", "DefaultButton",
-    "PopupOver", "DragEnter", "DragLeave", "DragOverNothing", "ColumnSelect", "PreManageNotify",
-    "PostManageNotify", "", "Power", "", "Timer", "RowSelect", "", "", "Wheel", "", "",
-    "InstantiateNotify", "CloseNotify", "Focus", "Docked", "Undocked", "GroupActivate", "HTMLEnter",
-    "HTMLExit", "HTMLActivate", "HTMLRButtonArm",
+// Indexed by action; the ids no action uses stay "".
+struct ActionNames {
+  const char* at[UI_MAX_ACTION + 1] = {};
+  constexpr ActionNames() {
+    for (const char*& n : at) n = "";
+#define UI_ACTION_NAME(id, name) at[id] = #name;
+    UI_ACTION_ROWS(UI_ACTION_NAME)
+#undef UI_ACTION_NAME
+  }
 };
+constexpr ActionNames kActionNames;
 
 // The longest action word a line may hold.
 constexpr size_t kActionWord = 64;
@@ -53,7 +52,7 @@ char* tl_token(const WCHAR** cursor) {
 
 const char* _ui_action_name(int action) {
   if (action < 0 || action > UI_MAX_ACTION) return nullptr;
-  return kActionNames[action];
+  return kActionNames.at[action];
 }
 
 int _ui_action_by_name(const char* name) {
@@ -61,7 +60,7 @@ int _ui_action_by_name(const char* name) {
   // Actions without a name are passed over: the named ones after them stay
   // reachable, so every action a recording writes can be read back.
   for (int i = 1; i <= UI_MAX_ACTION; ++i) {
-    if (std::strcmp(kActionNames[i], name) == 0) return i;
+    if (std::strcmp(kActionNames.at[i], name) == 0) return i;
   }
   return -1;
 }
