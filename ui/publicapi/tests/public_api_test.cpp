@@ -1,0 +1,202 @@
+// The public calls as an application makes them: the start, the bodies'
+// checks and messages, attribute lists and operations through the entries,
+// the dialogs' blocking loops, and the message box.
+#include <string>
+#include <vector>
+
+#include "coreservices/zelfunc.h"
+#include "pubapi_fixture.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/global_names.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/tools_upcalls.h"
+
+using pubapi_tests::Mode;
+
+namespace {
+
+class PublicApiTest : public ::testing::TestWithParam<Mode> {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(pubapi_tests::start(GetParam())); }
+  void TearDown() override {
+    zvt::CaptureStd quiet(2);
+    for (const std::string& d : devices_) ui_destroy_device(d.c_str());
+  }
+  // A dialog with a PushButton "pb" and a Label "lb"; style given.
+  std::string dialog(int style) {
+    static int n = 0;
+    const std::string name = "pd" + std::to_string(++n);
+    const std::string text = "(Dialog " + name + " (Components (PushButton pb) (Label lb)) (Resources (.DialogStyle " +
+                             std::to_string(style) + ") (.Layout (Grid (Rows 1 1) (Cols 1) pb lb))))";
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(ui_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str()), 0)
+        << capture.text();
+    devices_.push_back(name);
+    return name;
+  }
+  std::vector<std::string> devices_;
+};
+
+// What the bodies report for a caller's mistakes, in their check order.
+TEST_P(PublicApiTest, BodiesReportTheirCallersMistakes) {
+  const std::string d = dialog(1);
+  struct Case {
+    const char* what;
+    int (*call)(const char* device);
+    int result;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"create without a file", [](const char*) { return ui_create_device(nullptr, nullptr); }, -1,
+       "No resource file specified for ui_create_device"},
+      {"unmanage unknown", [](const char*) { return ui_unmanage_device("nosuch"); }, -1,
+       "Failed to unmanage device: nosuch"},
+      {"inquire without a device",
+       [](const char*) {
+         int v = 0;
+         return ui_inquire(nullptr, "pb", UI_width_Attr, &v, 0);
+       },
+       -1, "No device name specified for ui_inquire"},
+      {"modify an unknown component", [](const char* dev) { return ui_modify(dev, "zz", UI_width_Attr, 5, 0); }, -1,
+       "Could not find component: zz, in device: "},
+      {"is-set without a component", [](const char* dev) { return ui_action_is_set(dev, nullptr, 4); }, 0,
+       "ui_action_is_set: No component name specified"},
+      {"set action without a function",
+       [](const char* dev) { return ui_set_action(dev, "pb", UI_Activate_Action, nullptr, nullptr, nullptr); }, -1,
+       "No function specified for ui_set_action"},
+      {"manage unknown", [](const char*) { return ui_manage_device("nosuch"); }, -1,
+       "Could not find device: nosuch, to manage"},
+      {"free nothing", [](const char*) { return ui_free(0); }, -1, "No attributes passed to ui_free"},
+      {"operation without a component",
+       [](const char* dev) { return ui_do_operation(dev, nullptr, UI_reset_dialog_size_Op); }, -1,
+       "No component name specified for ui_do_operation"},
+      {"exit not in a loop", [](const char* dev) { return ui_exit_device(dev, 3); }, -1,
+       "Dialog is not in an event loop"},
+  };
+  for (const Case& c : cases) {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(c.call(d.c_str()), c.result) << c.what;
+    EXPECT_NE(capture.text().find(c.message), std::string::npos) << c.what << ": " << capture.text();
+  }
+}
+
+// Attribute lists, operations and bindings reach the components through
+// the entries, and the tools' rows through the same bodies.
+TEST_P(PublicApiTest, ListsAndBindingsReachTheComponents) {
+  const std::string d = dialog(1);
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(ui_modify(d.c_str(), "lb", UI_label_Attr, u"hello", 0), 0) << capture.text();
+  char16_t* label = nullptr;
+  ASSERT_EQ(ui_inquire(d.c_str(), "lb", UI_label_Attr, &label, 0), 0) << capture.text();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(std::u16string(label), u"hello");
+  EXPECT_EQ(ui_free(UI_label_Attr, &label, 0), 0) << capture.text();
+
+  // What a retrieval hands out lives in the inquiry frame until it is freed.
+  ui_global_do_operation(UI_global_push_inquire_frame_Op);
+  uit_value read{uit_value::WIDE};
+  ASSERT_EQ(uit().ui_modify(d.c_str(), "lb", UI_label_Attr, uit_wide(u"through the row")), 0) << capture.text();
+  ASSERT_EQ(uit().ui_retrieve(d.c_str(), "lb", UI_label_Attr, &read), 0) << capture.text();
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(read.word)), u"through the row");
+  ui_global_do_operation(UI_global_free_inquire_frame_Op);
+
+  static int heard = 0;
+  heard = 0;
+  const ui_action_fn count = [](void* data, void*) { heard += static_cast<int>(reinterpret_cast<intptr_t>(data)); };
+  EXPECT_EQ(ui_action_is_set(d.c_str(), "pb", UI_Activate_Action), 0);
+  ASSERT_EQ(ui_set_action(d.c_str(), "pb", UI_Activate_Action, count, reinterpret_cast<void*>(5), nullptr), 0)
+      << capture.text();
+  EXPECT_EQ(ui_action_is_set(d.c_str(), "pb", UI_Activate_Action), 1);
+  ASSERT_EQ(ui_push_action(d.c_str(), "pb", UI_Activate_Action), 0) << capture.text();
+  while (_ui_process_queued_action() != 0) {
+  }
+  EXPECT_EQ(heard, 5);
+  ASSERT_EQ(ui_remove_action(d.c_str(), "pb", UI_Activate_Action, count), 0) << capture.text();
+  EXPECT_EQ(ui_action_is_set(d.c_str(), "pb", UI_Activate_Action), 0);
+
+  // The name handed to delete_component may live in the component that goes.
+  std::string doomed = "lb";
+  EXPECT_EQ(ui_do_operation(d.c_str(), d.c_str(), UI_delete_component_Op, doomed.data()), 0) << capture.text();
+  int exists = 1;
+  ui_global_do_operation(UI_global_component_exist_Op, d.c_str(), "lb", &exists);
+  EXPECT_EQ(exists, 0);
+}
+
+// The start binds the loop's functions once and strips its options.
+TEST_P(PublicApiTest, StartIsOnceAndKeepsEarlierBindings) {
+  EXPECT_EQ(pubapi_tests::left_args(), (std::vector<std::string>{"prog", "keep"}));
+  EXPECT_EQ(zel_is_bound("_ui_exit_device"), 1);
+  EXPECT_EQ(zel_is_bound("_ui_activate_device"), 1);
+  const zel_function before = zel_call("_ui_event_loop");
+  int argc = 0;
+  EXPECT_EQ(ui_initialize(&argc, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(zel_call("_ui_event_loop"), before);
+}
+
+// A blocking dialog's activation returns the value its exit gave; a second
+// activation inside its loop and a destroy inside it are refused.
+TEST_P(PublicApiTest, BlockingLoopEndsWithTheExitValue) {
+  static std::string d;
+  d = dialog(3);
+  static std::string said;
+  static int second = 0, destroyed = 0, notified = 0;
+  second = destroyed = notified = 0;
+  _ui_krn_add_dialog_notifier(1, [](const char* name, void*) { notified += d == name ? 1 : 0; }, nullptr);
+  const ui_action_fn inside = [](void*, void*) {
+    zvt::CaptureStd capture(2);
+    second = ui_activate_device(d.c_str());
+    destroyed = ui_destroy_device(d.c_str());
+    said = capture.text();
+    ui_exit_device(d.c_str(), 7);
+  };
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(ui_set_action(d.c_str(), "pb", UI_Activate_Action, inside, nullptr, nullptr), 0) << capture.text();
+  const auto press = [] { ui_push_action(d.c_str(), "pb", UI_Activate_Action); };
+  pubapi_tests::soon(press);
+  EXPECT_EQ(ui_activate_device(d.c_str()), 7) << capture.text();
+  EXPECT_EQ(second, -1);
+  EXPECT_EQ(destroyed, -1);
+  EXPECT_NE(said.find("Dialog is already in an event loop"), std::string::npos) << said;
+  EXPECT_NE(said.find("Tried to destroy dialog inside event loop"), std::string::npos) << said;
+  EXPECT_EQ(notified, 1);
+  int managed = 1;
+  ui_do_operation(d.c_str(), d.c_str(), UI_dialog_managed_Op, &managed);
+  EXPECT_EQ(managed, 0);
+  _ui_krn_remove_dialog_notifier(1, nullptr, nullptr);
+}
+
+// A menu-modal dialog is managed as parent-modal; under a blocking
+// application-modal dialog an ordinary one becomes application-modal.
+TEST_P(PublicApiTest, ManagingAdjustsTheStyle) {
+  const std::string menu = dialog(0);
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(ui_manage_device(menu.c_str()), 0) << capture.text();
+  int style = -1;
+  ui_inquire(menu.c_str(), menu.c_str(), UI_dialog_style_Attr, &style, 0);
+  EXPECT_EQ(style, 2);
+  ui_unmanage_device(menu.c_str());
+
+  static std::string outer, inner;
+  outer = dialog(3);
+  inner = dialog(2);
+  static int inner_style = -1;
+  const ui_action_fn inside = [](void*, void*) {
+    ui_manage_device(inner.c_str());
+    ui_inquire(inner.c_str(), inner.c_str(), UI_dialog_style_Attr, &inner_style, 0);
+    ui_unmanage_device(inner.c_str());
+    ui_exit_device(outer.c_str(), 0);
+  };
+  ui_set_action(outer.c_str(), "pb", UI_Activate_Action, inside, nullptr, nullptr);
+  const auto press = [] { ui_push_action(outer.c_str(), "pb", UI_Activate_Action); };
+  pubapi_tests::soon(press);
+  EXPECT_EQ(ui_activate_device(outer.c_str()), 0) << capture.text();
+  EXPECT_EQ(inner_style, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoGraphics, PublicApiTest, ::testing::Values(Mode::none));
+INSTANTIATE_TEST_SUITE_P(Windows, PublicApiTest, ::testing::Values(Mode::windows));
+
+}  // namespace
