@@ -1,6 +1,8 @@
 // The toolkit's start (ui_initialize), the application's loops, and the
 // blocking dialogs' loops that activation runs and exit ends.
 #include "coreservices/zelfunc.h"
+#include "plat/thread.h"
+#include "plat/window.h"
 #include "publicapi_internal.h"
 #include "uicomponents/dialog_blocking.h"
 #include "uikernel/attr.h"
@@ -11,7 +13,6 @@
 #include "uikernel/manage.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
-#include "uiplatform/uint.h"
 #include "uiresources/commands.h"
 #include "uiresources/trail.h"
 
@@ -67,7 +68,8 @@ int dialog_loop_end(DBHandle dialog, int value) {
     return -1;
   }
   _ui_focus_take_deferred();
-  _uint_wake_main_thread();
+  // The loop may be waiting for the next message: one wakes it.
+  PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
   set_in_loop(dialog, 0);
   --g_loop_level;
   g_loop_result = value;
@@ -140,6 +142,10 @@ int ui_initialize(int* argc, char** argv, const char* class_name, const char* ap
   if (g_started) return 0;
   g_started = true;
   pub::set_owner();
+  // The owner's message queue exists from here, so that a wake-up posted
+  // before its loop first waits is kept.
+  MSG m{};
+  PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);
   pub::set_premanage_hook(pub::dialog_style_adjust);
   bind_once("_ui_activate_device", reinterpret_cast<zel_function>(pub::activate_device));
   bind_once("_ui_event_loop", reinterpret_cast<zel_function>(pub::event_loop));

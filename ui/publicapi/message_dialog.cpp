@@ -7,14 +7,15 @@
 #include "publicapi_internal.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
+#include "uiresources/instances.h"
 
 namespace {
 
 constexpr const char* kDialog = "UI Message Dialog";
-constexpr const char* kDesktop = "UI Desktop";
 
 struct Button {
   int bit;
@@ -71,6 +72,8 @@ void exit_with(void* device, void* value) {
   ui_exit_device(static_cast<const char*>(device), static_cast<int>(reinterpret_cast<intptr_t>(value)));
 }
 
+intptr_t text(const char* t) { return reinterpret_cast<intptr_t>(t); }
+
 void* word(int v) { return reinterpret_cast<void*>(static_cast<intptr_t>(v)); }
 
 // Builds the dialog under the desktop; 0 once it exists, whatever its
@@ -79,12 +82,15 @@ int build(const char* name) {
   const char* names[] = {"error", "warning", "info", "question"};
   const char16_t* labels[] = {u"", u"", u"", u""};
   const char* images[] = {kKinds[0].image, kKinds[1].image, kKinds[2].image, kKinds[3].image};
-  if (ui_do_operation(kDesktop, kDesktop, UI_add_component_Op, name, "Dialog", UI_focus_Attr, "ok",
-                      UI_default_button_Attr, "ok", UI_remember_position_Attr, 0, UI_remember_size_Attr, 0,
-                      UI_resizeable_Attr, 0, UI_always_on_top_Attr, 1, UI_lower_button_Attr, 0,
-                      UI_accelerator_code_Attr, 0x10000, UI_left_offset_Attr, 10, UI_top_offset_Attr, 10,
-                      UI_right_offset_Attr, 10, UI_bottom_offset_Attr, 10, 0) != 0)
-    return -1;
+  // The desktop takes no children through its operations yet: the dialog
+  // goes under it as the resource manager puts devices there.
+  const intptr_t words[] = {UI_focus_Attr, text("ok"), UI_default_button_Attr, text("ok"),
+                            UI_remember_position_Attr, 0, UI_remember_size_Attr, 0, UI_resizeable_Attr, 0,
+                            UI_always_on_top_Attr, 1, UI_lower_button_Attr, 0, UI_accelerator_code_Attr, 0x10000,
+                            UI_left_offset_Attr, 10, UI_top_offset_Attr, 10, UI_right_offset_Attr, 10,
+                            UI_bottom_offset_Attr, 10, 0};
+  ui_arg_cursor args(words);
+  if (_ui_krn_vadd_component(_ui_krn_get_desktop(), name, "Dialog", &args) == DB_HANDLE_ERROR) return -1;
   ui_do_operation(name, name, UI_add_component_Op, "msg_grid", "SubGrid", UI_grid_row_Attr, 0, UI_grid_col_Attr, 0,
                   0);
   ui_do_operation(name, name, UI_add_component_Op, "icon", "Label", UI_parent_grid_name_Attr, "msg_grid",
@@ -129,11 +135,14 @@ void trail_comment(int kind, const char16_t* text) {
 
 int ui_message_dialog(int flags, const char16_t* title, const char16_t* text, void* /*reserved*/, int buttons,
                       int default_button) {
-  if (!g_built) {
-    // Set once the dialog exists: a failed build is tried again next time.
-    if (build(kDialog) == 0) g_built = true;
+  // Built once the dialog exists: a failed build is tried again next time,
+  // and so is one whose dialog an application destroyed.
+  int exists = 0;
+  if (g_built) ui_global_do_operation(UI_global_component_exist_Op, kDialog, kDialog, &exists);
+  if (exists == 0) {
+    if (build(kDialog) != 0) return -1;
+    g_built = true;
   }
-  if (!g_built) return -1;
   // Without buttons nothing could end the box.
   if ((buttons & 0x1FF) == 0) return -1;
   const int kind = flags & 3;
