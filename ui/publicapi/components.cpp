@@ -265,9 +265,7 @@ int ui_retrieve(const char* device, const char* component, ...) {
 // each entry's words read by its attribute's type.
 int ui_vfree(int first, va_list args) {
   if (first == 0) {
-    MTtask t = pub::task(free_body, nullptr);
-    pub::hand_over("ui_vfree", &t);
-    return t.result.value;
+    return pub::run("ui_vfree", pub::task(free_body, nullptr));
   }
   ui_arg_cursor rest(args);
   std::vector<intptr_t> words{first};
@@ -281,9 +279,7 @@ int ui_vfree(int first, va_list args) {
   }
   words.push_back(0);
   ui_arg_cursor cursor(words.data());
-  MTtask t = pub::task(free_body, &cursor);
-  pub::hand_over("ui_vfree", &t);
-  return t.result.value;
+  return pub::run("ui_vfree", pub::task(free_body, &cursor));
 }
 int ui_free(int first, ...) {
   va_list args;

@@ -89,7 +89,5 @@ int pub::point_help_saved(const char** device, ui_help_fn* function, int* a, int
 }
 
 int ui_begin_point_help(const char* device, ui_help_fn function, int a, int b) {
-  MTtask t = pub::task(point_help_body, device, reinterpret_cast<intptr_t>(function), a, b);
-  pub::hand_over("ui_begin_point_help", &t);
-  return t.result.value;
+  return pub::run("ui_begin_point_help", pub::task(point_help_body, device, reinterpret_cast<intptr_t>(function), a, b));
 }

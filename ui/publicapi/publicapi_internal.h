@@ -59,9 +59,10 @@ inline int hand_over(const char* name, MTtask* t, int type = MT_TASK_SYNC) {
   return MainThread_do_task(name, t, type);
 }
 
-/// Hands the record over and answers its result's int.
+/// Hands the record over and answers its result's int; -1 when the runner
+/// ran nothing, which a zero result would report as success.
 inline int run(const char* name, MTtask t, int type = MT_TASK_SYNC) {
-  hand_over(name, &t, type);
+  if (hand_over(name, &t, type) == 0) return -1;
   return t.result.value;
 }
 

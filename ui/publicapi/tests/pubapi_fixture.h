@@ -24,6 +24,13 @@ inline const char* options(const char* name) {
   return nullptr;
 }
 
+/// The messages of every audience are printed.
+inline void hear_all_messages() {
+  ui_platform_upcalls p{};
+  p._ui_getenv_hidden = options;
+  ui_platform_upcalls_install(p);
+}
+
 // The arguments the start left.
 inline std::vector<std::string>& left_args() {
   static std::vector<std::string> args;
@@ -39,9 +46,7 @@ inline void start(Mode mode) {
   if (started) return;
   started = true;
   zvt::pin_plain_fonts();
-  ui_platform_upcalls p{};
-  p._ui_getenv_hidden = options;
-  ui_platform_upcalls_install(p);
+  hear_all_messages();
   std::string args[] = {"prog", "keep", "-nographics", "-uitrailout"};
   std::vector<char*> argv;
   for (auto& a : args) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "pubapi_fixture.h"
+#include "baselib/thr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/op_ids.h"
 
@@ -49,6 +50,39 @@ TEST(WrongThread, CallsFromAnotherThreadAreRefused) {
   char16_t* label = nullptr;
   ASSERT_EQ(ui_inquire(d, "lb", UI_label_Attr, &label, 0), 0);
   EXPECT_EQ(std::u16string(label), u"main");
+  ui_free(UI_label_Attr, &label, 0);
+  ui_destroy_device(d);
+}
+
+}  // namespace
+
+namespace {
+
+// With the thread library's threading on, only its main thread runs tasks:
+// a call from another thread runs nothing and its entry answers -1.
+TEST(ThreadLibrary, TheRunnerRunsNothingOffTheMainThread) {
+  thr_threading_enable();
+  ASSERT_NO_FATAL_FAILURE(pubapi_tests::start(pubapi_tests::Mode::none));
+  const char* const d = "tl";
+  {
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(ui_create_device_from_string(
+                  d, "tl.res", "(Dialog tl (Components (Label lb)) (Resources (.Layout (Grid (Rows 1) (Cols 1) lb))))"),
+              0)
+        << capture.text();
+  }
+  int modified = 0;
+  ui_timer_t* timer = reinterpret_cast<ui_timer_t*>(1);
+  std::thread other([&] {
+    modified = ui_modify(d, "lb", UI_label_Attr, u"other", 0);
+    timer = ui_set_timer(10, on_timer, nullptr, nullptr);
+  });
+  other.join();
+  EXPECT_EQ(modified, -1);
+  EXPECT_EQ(timer, nullptr);
+  char16_t* label = nullptr;
+  ASSERT_EQ(ui_inquire(d, "lb", UI_label_Attr, &label, 0), 0);
+  EXPECT_EQ(label != nullptr ? std::u16string(label) : u"", u"");
   ui_free(UI_label_Attr, &label, 0);
   ui_destroy_device(d);
 }
