@@ -196,6 +196,38 @@ TEST_P(PublicApiTest, ManagingAdjustsTheStyle) {
   EXPECT_EQ(inner_style, 3);
 }
 
+// A dialog that cannot be shown runs no loop: activating a blocking dialog
+// that another blocking dialog covers fails at once.
+TEST_P(PublicApiTest, ADialogThatFailsToShowRunsNoLoop) {
+  static std::string lower, upper, said;
+  static int again = 0;
+  lower = dialog(3);
+  upper = dialog(3);
+  const ui_action_fn in_upper = [](void*, void*) {
+    zvt::CaptureStd capture(2);
+    again = ui_activate_device(lower.c_str());
+    said = capture.text();
+    ui_exit_device(upper.c_str(), 0);
+  };
+  const ui_action_fn in_lower = [](void*, void*) {
+    const auto press = [] { ui_push_action(upper.c_str(), "pb", UI_Activate_Action); };
+    pubapi_tests::soon(press);
+    ui_activate_device(upper.c_str());
+    ui_unmanage_device(upper.c_str());
+    ui_exit_device(lower.c_str(), 0);
+  };
+  zvt::CaptureStd capture(2);
+  ui_set_action(upper.c_str(), "pb", UI_Activate_Action, in_upper, nullptr, nullptr);
+  ui_set_action(lower.c_str(), "pb", UI_Activate_Action, in_lower, nullptr, nullptr);
+  const auto press = [] { ui_push_action(lower.c_str(), "pb", UI_Activate_Action); };
+  pubapi_tests::soon(press);
+  EXPECT_EQ(ui_activate_device(lower.c_str()), 0) << capture.text();
+  EXPECT_EQ(again, -1);
+  EXPECT_NE(said.find("failed to manage device"), std::string::npos) << said;
+  EXPECT_EQ(said.find("already in an event loop"), std::string::npos) << said;
+  ui_unmanage_device(lower.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(NoGraphics, PublicApiTest, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(Windows, PublicApiTest, ::testing::Values(Mode::windows));
 
