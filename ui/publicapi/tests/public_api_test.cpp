@@ -11,6 +11,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/global_names.h"
+#include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/tools_upcalls.h"
 
@@ -226,6 +227,56 @@ TEST_P(PublicApiTest, ADialogThatFailsToShowRunsNoLoop) {
   EXPECT_NE(said.find("failed to manage device"), std::string::npos) << said;
   EXPECT_EQ(said.find("already in an event loop"), std::string::npos) << said;
   ui_unmanage_device(lower.c_str());
+}
+
+// Point help: a shadow over the device with the pick bound to its button
+// releases, the middle and right buttons' switches kept and cleared, and
+// given back when the pick ends.
+TEST_P(PublicApiTest, PointHelpCoversTheDeviceUntilThePick) {
+  const std::string d = dialog(1);
+  // What a call said.
+  const auto said = [](const auto& call) {
+    zvt::CaptureStd capture(2);
+    call();
+    return capture.text();
+  };
+  EXPECT_EQ(ui_begin_point_help("", nullptr, 0, 0), 0);
+  const std::string missing = said([] { EXPECT_EQ(ui_begin_point_help("nosuch", nullptr, 0, 0), -1); });
+  EXPECT_NE(missing.find("Context help: error initiating - device 'nosuch' does not exist"), std::string::npos)
+      << missing;
+  _ui_krn_set_button2_default(1);
+  _ui_krn_set_button3_popup(1);
+  static const ui_help_fn help = [](const char*, const char*, int, int) { return 0; };
+  // The shadow's class is not built: its attributes are refused.
+  said([&] { ui_begin_point_help(d.c_str(), help, 3, 4); });
+  int shadow = 0;
+  ui_global_do_operation(UI_global_component_exist_Op, d.c_str(), "tb_context_help_shadow", &shadow);
+  ASSERT_EQ(shadow, 1);
+  EXPECT_EQ(_ui_krn_get_button2_default(), 0);
+  EXPECT_EQ(_ui_krn_get_button3_popup(), 0);
+  for (int action : {UI_LButtonDisarm_Action, UI_MButtonDisarm_Action, UI_RButtonDisarm_Action,
+                     UI_GrabRemoved_Action})
+    EXPECT_EQ(ui_action_is_set(d.c_str(), "tb_context_help_shadow", action), 1) << action;
+  const char* kept = nullptr;
+  uit_help_fn kept_fn = nullptr;
+  int a = 0, b = 0;
+  ASSERT_EQ(uit()._ui_point_help_saved(&kept, &kept_fn, &a, &b), 0);
+  EXPECT_EQ(std::string(kept), d);
+  EXPECT_EQ(kept_fn, help);
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 4);
+  const std::string again = said([&] { EXPECT_EQ(ui_begin_point_help(d.c_str(), help, 3, 4), -1); });
+  EXPECT_NE(again.find("Context help: error initiating - help already in progress"), std::string::npos) << again;
+  // The release ends the pick: the shadow goes and the switches come back.
+  said([&] {
+    EXPECT_EQ(ui_push_action(d.c_str(), "tb_context_help_shadow", UI_LButtonDisarm_Action), 0);
+    while (_ui_process_queued_action() != 0) {
+    }
+  });
+  ui_global_do_operation(UI_global_component_exist_Op, d.c_str(), "tb_context_help_shadow", &shadow);
+  EXPECT_EQ(shadow, 0);
+  EXPECT_EQ(_ui_krn_get_button2_default(), 1);
+  EXPECT_EQ(_ui_krn_get_button3_popup(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, PublicApiTest, ::testing::Values(Mode::none));
