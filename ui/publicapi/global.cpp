@@ -6,6 +6,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/global.h"
+#include "uikernel/global_upcalls.h"
 #include "uiplatform/cursors.h"
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
@@ -174,7 +175,13 @@ void search_path_body(void* t) {
 void write_trail_body(void* t) {
   if (pub::refused(t, "ui_write_trail")) return;
   const auto* line = arg<const char16_t*>(t, 0);
-  set_result(t, line != nullptr && _ui_trail_write_raw_line(reinterpret_cast<const WCHAR*>(line)) == 0 ? 0 : -1);
+  if (line == nullptr || _ui_trail_write_raw_line(reinterpret_cast<const WCHAR*>(line)) != 0) {
+    set_result(t, -1);
+    return;
+  }
+  // A ghost session replays the line as the application wrote it.
+  if (uig_ghost_recording() != 0) uig_ghost_record_trail(line);
+  set_result(t, 0);
 }
 
 // No thread check and no reset of the error latch: comments are written

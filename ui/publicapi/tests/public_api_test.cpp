@@ -11,6 +11,8 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/global_names.h"
+#include "uikernel/global_upcalls.h"
+#include "uiresources/trail.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/tools_upcalls.h"
@@ -277,6 +279,23 @@ TEST_P(PublicApiTest, PointHelpCoversTheDeviceUntilThePick) {
   EXPECT_EQ(shadow, 0);
   EXPECT_EQ(_ui_krn_get_button2_default(), 1);
   EXPECT_EQ(_ui_krn_get_button3_popup(), 1);
+}
+
+// A line the application writes goes to the output trail, and to a ghost
+// session being recorded; with trail output off it is refused.
+std::u16string g_ghost_line;
+TEST_P(PublicApiTest, WrittenTrailLinesReachTheGhostSession) {
+  const int was = _ui_trail_set_output(0);
+  EXPECT_EQ(ui_write_trail(u"// off"), -1);
+  ui_global_upcalls ghost{};
+  ghost.ghost_recording = [] { return 1; };
+  ghost.ghost_record_trail = [](const char16_t* line) { g_ghost_line = line; };
+  const ui_global_upcalls before = ui_global_upcalls_install(ghost);
+  _ui_trail_set_output(1);
+  EXPECT_EQ(ui_write_trail(u"// kept"), 0);
+  ui_global_upcalls_install(before);
+  _ui_trail_set_output(was);
+  EXPECT_EQ(g_ghost_line, u"// kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, PublicApiTest, ::testing::Values(Mode::none));
