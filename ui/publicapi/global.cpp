@@ -172,6 +172,17 @@ void search_path_body(void* t) {
   set_result(t, r);
 }
 
+void read_trail_body(void* t) {
+  if (pub::refused(t, "ui_read_trail")) return;
+  auto** line = arg<char16_t**>(t, 0);
+  set_result(t, -1);
+  if (line == nullptr || _ui_is_reading_trail() == 0) return;
+  WCHAR* taken = nullptr;
+  if (_ui_trail_get_line(&taken) != 1) return;
+  *line = reinterpret_cast<char16_t*>(taken);
+  set_result(t, 0);
+}
+
 void write_trail_body(void* t) {
   if (pub::refused(t, "ui_write_trail")) return;
   const auto* line = arg<const char16_t*>(t, 0);
@@ -285,6 +296,7 @@ int ui_preload_image(const char* image_file) {
 int ui_create_search_path(int count, const char* const* folders) {
   return pub::run("ui_create_search_path", pub::task(search_path_body, count, folders));
 }
+int ui_read_trail(char16_t** line) { return pub::run("ui_read_trail", pub::task(read_trail_body, line)); }
 int ui_write_trail(const char16_t* line) { return pub::run("ui_write_trail", pub::task(write_trail_body, line)); }
 int ui_trail_printf_comment(const char* format, ...) {
   va_list args;

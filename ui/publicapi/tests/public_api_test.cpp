@@ -1,10 +1,12 @@
 // The public calls as an application makes them: the start, the bodies'
 // checks and messages, attribute lists and operations through the entries,
 // the dialogs' blocking loops, and the message box.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "coreservices/zelfunc.h"
+#include "rtlcore/memmgr.h"
 #include "pubapi_fixture.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -296,6 +298,28 @@ TEST_P(PublicApiTest, WrittenTrailLinesReachTheGhostSession) {
   ui_global_upcalls_install(before);
   _ui_trail_set_output(was);
   EXPECT_EQ(g_ghost_line, u"// kept");
+}
+
+// The application reads the lines of the trail being played.
+TEST_P(PublicApiTest, ReadTrailHandsOutThePlayedLines) {
+  char16_t* line = nullptr;
+  EXPECT_EQ(ui_read_trail(&line), -1) << "no trail is played";
+  static int taken = 0;
+  taken = 0;
+  _ui_trail_set_line_source([]() -> WCHAR* {
+    if (taken++ > 0) return nullptr;
+    auto* text = static_cast<WCHAR*>(getmem(sizeof u"!a b"));
+    std::memcpy(text, u"!a b", sizeof u"!a b");
+    return text;
+  });
+  _ui_trail_set_reading_query([] { return 1; });
+  EXPECT_EQ(ui_read_trail(&line), 0);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(std::u16string(line), u"!a b");
+  freemem(line);
+  EXPECT_EQ(ui_read_trail(&line), -1) << "no line left";
+  _ui_trail_set_reading_query(nullptr);
+  _ui_trail_set_line_source(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, PublicApiTest, ::testing::Values(Mode::none));

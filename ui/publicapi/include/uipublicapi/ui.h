@@ -108,6 +108,9 @@ int ui_kill_timer(ui_timer_t* timer);
 int ui_preload_image(const char* image_file);
 /// The search path's id, or -1.
 int ui_create_search_path(int count, const char* const* folders);
+/// The next line of the input trail being played, new (freemem) into
+/// *line: 0, or -1 when no trail is played or it has no line left.
+int ui_read_trail(char16_t** line);
 int ui_write_trail(const char16_t* line);
 int ui_trail_printf_comment(const char* format, ...);
 int ui_begin_point_help(const char* device, ui_help_fn function, int a, int b);
