@@ -322,6 +322,53 @@ TEST_P(PublicApiTest, ReadTrailHandsOutThePlayedLines) {
   _ui_trail_set_line_source(nullptr);
 }
 
+// Global attributes and actions, and the services, through their entries.
+TEST_P(PublicApiTest, GlobalCallsAndServices) {
+  zvt::CaptureStd capture(2);
+  int before = 0, cascade = 0, delay = 0;
+  ASSERT_EQ(ui_global_inquire(UI_cascade_delay_Attr, &before, 0), 0) << capture.text();
+  ASSERT_EQ(ui_global_modify(UI_cascade_delay_Attr, 321, UI_idle_delay_Attr, 0, 0), 0) << capture.text();
+  ASSERT_EQ(ui_global_inquire(UI_cascade_delay_Attr, &cascade, UI_idle_delay_Attr, &delay, 0), 0) << capture.text();
+  EXPECT_EQ(cascade, 321);
+  EXPECT_EQ(delay, 0);
+  ui_global_modify(UI_cascade_delay_Attr, before, 0);
+
+  // The global action the idle time-out raises.
+  constexpr int kIdleAction = 46;
+  static int idle = 0;
+  const ui_global_action_fn count = [](void*, void*) -> void* {
+    ++idle;
+    return nullptr;
+  };
+  EXPECT_EQ(ui_global_set_action(kIdleAction, nullptr, nullptr, nullptr), -1);
+  ASSERT_EQ(ui_global_set_action(kIdleAction, count, nullptr, nullptr), 0) << capture.text();
+  _ui_krn_global_call_action(kIdleAction);
+  EXPECT_EQ(idle, 1);
+  ASSERT_EQ(ui_global_remove_action(kIdleAction, count), 0) << capture.text();
+  _ui_krn_global_call_action(kIdleAction);
+  EXPECT_EQ(idle, 1);
+
+  const ui_timer_callback never = [](void*, void*) { return 0; };
+  // Without graphics the back end keeps no timers.
+  ui_timer_t* timer = ui_set_timer(60000, never, nullptr, nullptr);
+  if (GetParam() == Mode::windows) {
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(ui_kill_timer(timer), 0);
+  } else {
+    EXPECT_EQ(timer, nullptr);
+  }
+  EXPECT_EQ(ui_beep(), 1);
+  EXPECT_EQ(ui_message_beep(1), 1);
+  EXPECT_EQ(ui_update(), 1);
+  EXPECT_EQ(ui_preload_image(""), -1);
+  EXPECT_EQ(ui_create_search_path(1, nullptr), -1);
+  const std::string said = capture.text();
+  for (const char* message : {"No function specified for ui_global_set_action",
+                              "No image file specified for ui_preload_image",
+                              "NULL directories list specified in ui_create_search_path"})
+    EXPECT_NE(said.find(message), std::string::npos) << message << ": " << said;
+}
+
 INSTANTIATE_TEST_SUITE_P(NoGraphics, PublicApiTest, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(Windows, PublicApiTest, ::testing::Values(Mode::windows));
 
