@@ -3,7 +3,8 @@
 // is found by its title from outside the process (xprobe), judged from the
 // server's pixels (its icon, its text over two lines, its two buttons in the
 // table's order), kept as a PNG, and answered with Enter, which presses
-// the default button: the call returns Yes.
+// the default button: the call returns Yes. Tab carries the default button
+// along with the focus: Enter then answers No.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -107,6 +108,26 @@ int judge(void*, void*) {
   return 0;
 }
 
+// Once the box shows: Tab, then Enter once the Tab has moved the focus.
+std::string g_tabbed;
+int enter_when_moved(void*, void*) {
+  char* default_button = nullptr;
+  ui_inquire(kBox, kBox, UI_default_button_Attr, &default_button, 0);
+  const bool moved = default_button != nullptr && std::string(default_button) == "no";
+  ui_free(UI_default_button_Attr, &default_button, 0);
+  if (!moved) return 1;
+  g_tabbed += g_x.probe("key Return tap");
+  return 0;
+}
+int tab_then_enter(void*, void*) {
+  HWND w = window_of(_ui_mgr_find_component(kBox, kBox));
+  if (w == nullptr || IsWindowVisible(w) == FALSE || HIWORD(GetQueueStatus(QS_PAINT)) != 0) return 1;
+  plat::present_flush();
+  g_tabbed = g_x.probe("key Tab tap") + " ";
+  ui_set_timer(5, enter_when_moved, nullptr, nullptr);
+  return 0;
+}
+
 TEST(MessageBoxOnScreen, AWarningIsSeenAndEnterAnswersTheDefault) {
   if (!g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE)) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
   static std::string program = "uipublicapi_screen_tests";
@@ -130,6 +151,13 @@ TEST(MessageBoxOnScreen, AWarningIsSeenAndEnterAnswersTheDefault) {
   EXPECT_TRUE(j.yes_left_of_no) << "the buttons in the table's order";
   EXPECT_TRUE(j.pressed);
   EXPECT_EQ(answer, UI_MSGBOX_YES) << "Enter presses the default button";
+
+  // Tab takes the focus, and the default button with it, to No.
+  ASSERT_NE(ui_set_timer(5, tab_then_enter, nullptr, nullptr), nullptr);
+  EXPECT_EQ(ui_message_dialog(UI_MSGBOX_QUESTION, kTitle, u"Close it anyway?", nullptr, UI_MSGBOX_YES | UI_MSGBOX_NO,
+                              UI_MSGBOX_YES),
+            UI_MSGBOX_NO);
+  EXPECT_EQ(g_tabbed, "ok ok");
   ui_destroy_device(kBox);
   g_x.stop();
 }
