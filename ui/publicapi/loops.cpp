@@ -94,7 +94,8 @@ int event_loop(DBHandle dialog) {
   const int style = style_of(dialog);
   if (style == kWorking) _ui_krn_set_working_dialog(dialog);
   _ui_krn_event_loop(level, &g_loop_level);
-  if (style == kWorking) dialog_loop_end(dialog, 0);
+  // A working dialog's loop ends with the work, unless its exit ended it.
+  if (style == kWorking && in_loop(dialog) != 0) dialog_loop_end(dialog, 0);
   if (g_loop_level >= level) _ui_msg_error(UI_MSG_APPLICATION, "Unexpected exit from dialog loop, dialog was destroyed");
   return g_loop_result;
 }

@@ -13,7 +13,9 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/global_names.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/global_upcalls.h"
+#include "uiresources/instances.h"
 #include "uiresources/trail.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
@@ -367,6 +369,19 @@ TEST_P(PublicApiTest, GlobalCallsAndServices) {
                               "No image file specified for ui_preload_image",
                               "NULL directories list specified in ui_create_search_path"})
     EXPECT_NE(said.find(message), std::string::npos) << message << ": " << said;
+}
+
+// A working dialog's loop runs until the kernel stops the work.
+TEST_P(PublicApiTest, AWorkingDialogRunsUntilStopped) {
+  static std::string d;
+  d = dialog(6);
+  zvt::CaptureStd capture(2);
+  const auto stop = [] { _ui_krn_stop_working(_ui_mgr_find_component(d.c_str(), d.c_str())); };
+  pubapi_tests::soon(stop);
+  EXPECT_EQ(ui_activate_device(d.c_str()), 0);
+  const std::string said = capture.text();
+  EXPECT_EQ(said.find("not in an event loop"), std::string::npos) << said;
+  ui_unmanage_device(d.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, PublicApiTest, ::testing::Values(Mode::none));
