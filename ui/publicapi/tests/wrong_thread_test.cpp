@@ -35,6 +35,9 @@ TEST(WrongThread, CallsFromAnotherThreadAreRefused) {
       inquired = ui_inquire(d, "lb", UI_label_Attr, &label, 0);
       operated = ui_do_operation(d, d, UI_reset_dialog_size_Op);
       timer = ui_set_timer(10, on_timer, nullptr, nullptr);
+      // The loops refuse at once instead of running another thread's events.
+      ui_sub_loop();
+      ui_main_loop();
     });
     other.join();
     said = capture.text();
@@ -43,7 +46,7 @@ TEST(WrongThread, CallsFromAnotherThreadAreRefused) {
   EXPECT_EQ(inquired, -1);
   EXPECT_EQ(operated, -1);
   EXPECT_EQ(timer, nullptr);
-  for (const char* name : {"ui_modify", "ui_inquire", "ui_do_operation", "ui_set_timer"}) {
+  for (const char* name : {"ui_modify", "ui_inquire", "ui_do_operation", "ui_set_timer", "ui_sub_loop", "ui_main_loop"}) {
     EXPECT_NE(said.find(std::string("Cannot call ") + name + " from outside the main thread"), std::string::npos)
         << name << ": " << said;
   }
