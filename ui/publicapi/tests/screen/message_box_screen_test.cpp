@@ -1,8 +1,8 @@
 // The message box as a person sees it. The toolkit starts through
 // ui_initialize on an Xvfb server of the test's own; a Yes/No warning box
 // is found by its title from outside the process (xprobe), judged from the
-// server's pixels (its icon, its text over two lines, its two buttons in the
-// table's order), kept as a PNG, and answered with Enter, which presses
+// server's pixels (its icon, its text wrapped onto a second line, its two
+// buttons in the table's order), kept as a PNG, and answered with Enter, which presses
 // the default button: the call returns Yes. Tab carries the default button
 // along with the focus: Enter then answers No.
 #include <gtest/gtest.h>
@@ -138,14 +138,15 @@ TEST(MessageBoxOnScreen, AWarningIsSeenAndEnterAnswersTheDefault) {
   ASSERT_NE(ui_set_timer(5, judge, nullptr, nullptr), nullptr);
   const int answer = ui_message_dialog(
       UI_MSGBOX_WARNING, kTitle,
-      u"The drawing has changes that were never saved.\nSave them before it closes?",
+      u"The drawing has changes that were never saved. Closing it now loses every one of them for good; save it "
+      u"first to keep them, or close it anyway and start again from the last copy that was saved to the disk.",
       nullptr, UI_MSGBOX_YES | UI_MSGBOX_NO, UI_MSGBOX_YES);
   const Judged& j = g_judged;
   ASSERT_TRUE(j.done);
   EXPECT_EQ(j.found, j.expected) << "the box's X window, found by its title";
   EXPECT_GE(j.icon_ink, 40) << "the warning icon's outline";
   EXPECT_GE(j.text_top, 40) << "the text's first line";
-  EXPECT_GE(j.text_bottom, 40) << "the text's second line";
+  EXPECT_GE(j.text_bottom, 40) << "the text wrapped onto a second line";
   EXPECT_GE(j.yes_ink, 8) << "Yes";
   EXPECT_GE(j.no_ink, 8) << "No";
   EXPECT_TRUE(j.yes_left_of_no) << "the buttons in the table's order";
