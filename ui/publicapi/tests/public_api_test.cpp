@@ -8,6 +8,7 @@
 #include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
 #include "pubapi_fixture.h"
+#include "testkit/tempdir.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
@@ -151,7 +152,8 @@ TEST_P(PublicApiTest, BlockingLoopEndsWithTheExitValue) {
   static std::string said;
   static int second = 0, destroyed = 0, notified = 0;
   second = destroyed = notified = 0;
-  _ui_krn_add_dialog_notifier(1, [](const char* name, void*) { notified += d == name ? 1 : 0; }, nullptr);
+  const ui_dialog_notify_fn notify = [](const char* name, void*) { notified += d == name ? 1 : 0; };
+  _ui_krn_add_dialog_notifier(1, notify, nullptr);
   const ui_action_fn inside = [](void*, void*) {
     zvt::CaptureStd capture(2);
     second = ui_activate_device(d.c_str());
@@ -172,7 +174,7 @@ TEST_P(PublicApiTest, BlockingLoopEndsWithTheExitValue) {
   int managed = 1;
   ui_do_operation(d.c_str(), d.c_str(), UI_dialog_managed_Op, &managed);
   EXPECT_EQ(managed, 0);
-  _ui_krn_remove_dialog_notifier(1, nullptr, nullptr);
+  _ui_krn_remove_dialog_notifier(1, notify, nullptr);
 }
 
 // A menu-modal dialog is managed as parent-modal; under a blocking
@@ -382,6 +384,29 @@ TEST_P(PublicApiTest, AWorkingDialogRunsUntilStopped) {
   const std::string said = capture.text();
   EXPECT_EQ(said.find("not in an event loop"), std::string::npos) << said;
   ui_unmanage_device(d.c_str());
+}
+
+// A device made from a resource file tells the dialog notifications, and
+// so does its destruction.
+TEST_P(PublicApiTest, ADeviceFromAFileIsAnnouncedAndGoes) {
+  zvt::TempDir dir;
+  dir.write("filed.res", "(Dialog filed (Components (Label lb)) (Resources (.Layout (Grid (Rows 1) (Cols 1) lb))))\n");
+  static std::vector<std::string> heard;
+  heard.clear();
+  const ui_dialog_notify_fn made = [](const char* name, void*) { heard.push_back(std::string("made ") + name); };
+  const ui_dialog_notify_fn gone = [](const char* name, void*) { heard.push_back(std::string("gone ") + name); };
+  _ui_krn_add_dialog_notifier(0, made, nullptr);
+  _ui_krn_add_dialog_notifier(1, gone, nullptr);
+  zvt::CaptureStd capture(2);
+  const std::string file = dir.file("filed.res");
+  EXPECT_EQ(ui_create_device("fd", file.c_str()), 0);
+  EXPECT_EQ(ui_destroy_device("fd"), 0);
+  EXPECT_EQ(ui_create_device("fd2", dir.file("none.res").c_str()), -1);
+  const std::string said = capture.text();
+  _ui_krn_remove_dialog_notifier(0, made, nullptr);
+  _ui_krn_remove_dialog_notifier(1, gone, nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"made fd", "gone fd"})) << said;
+  EXPECT_NE(said.find("Failed to create device: fd2, from resource file: "), std::string::npos) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, PublicApiTest, ::testing::Values(Mode::none));
