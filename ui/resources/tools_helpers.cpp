@@ -10,7 +10,8 @@
 
 int uit_add_component(const char* device, const char* parent, const char* class_name, const char* name,
                       const std::vector<uit_pair>& pairs) {
-  std::vector<uit_value> args{uit_text(class_name), uit_text(name)};
+  // The containers read the new component's name first, then its class.
+  std::vector<uit_value> args{uit_text(name), uit_text(class_name)};
   for (const uit_pair& p : pairs) {
     args.push_back(uit_int(p.attribute));
     if (p.attribute == UI_action_Attr) args.push_back(uit_int(p.action));

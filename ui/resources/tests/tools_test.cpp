@@ -169,8 +169,8 @@ char* memmgr_copy(const std::string& s) {
 }
 
 int fake_add(const char* device, const char* parent, const uit_value* args, int count) {
-  const std::string cls = render(args[0]);
-  const std::string name = render(args[1]);
+  const std::string name = render(args[0]);
+  const std::string cls = render(args[1]);
   const bool is_device = std::string(parent) == "UI Desktop" && cls == "Dialog";
   const std::string where = is_device ? key(name.c_str(), name.c_str()) : key(device, name.c_str());
   std::string line = "add " + key(device, parent) + " " + cls + " " + name;
