@@ -2,6 +2,7 @@
 // titles (the names of MenuPanes of its dialog) inserted, deleted, shown
 // and made selectable, the labels copied from those menus, and the single
 // selection that posts a title's menu below it. Main thread only.
+#include "uikernel/action_ids.h"
 #include "uimenus/menubar.h"
 
 #include <algorithm>
@@ -158,8 +159,18 @@ const int kOperations[] = {
     UI_delete_items_by_index_Op, UI_item_index_inquire_Op, UI_item_inquire_Op,
     UI_item_index_retrieve_Op, UI_item_retrieve_Op,       UI_item_index_modify_Op,
     UI_item_modify_Op};
-const int kTrailActions[] = {kActSelect, kActClose, kActExit, kActRButtonArm, 27, 59, 50, 60, 61,
-                             54,         28,        53};
+const int kTrailActions[] = {kActSelect,
+                             kActClose,
+                             kActExit,
+                             kActRButtonArm,
+                             UI_Drag_Action,
+                             UI_DragEnter_Action,
+                             UI_DragOver_Action,
+                             UI_DragLeave_Action,
+                             UI_DragOverNothing_Action,
+                             UI_DragFinished_Action,
+                             UI_Drop_Action,
+                             UI_DropOverNothing_Action};
 
 char* copy_text(const char* s) {
   const size_t n = std::strlen(s);

@@ -3,6 +3,7 @@
 // holder that keeps the focus, the move put off while a dialog is busy, the
 // component the focus left until the kernel tells it of the next action,
 // and the Tab, Shift+Tab and F6 moves through the kernel's focus order.
+#include "uikernel/action_ids.h"
 #include "uiplatform/focus.h"
 
 #include <cstdint>
@@ -31,8 +32,8 @@
 
 namespace {
 
-constexpr int kFocusIn = 31;
-constexpr int kFocusOut = 32;
+constexpr int kFocusIn = UI_FocusIn_Action;
+constexpr int kFocusOut = UI_FocusOut_Action;
 constexpr int kKeyTab = 9;
 constexpr int kKeyF6 = 20;
 constexpr int kShift = 0x1000000;

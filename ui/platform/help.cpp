@@ -3,6 +3,7 @@
 // tags (the key under which the application finds help for a component,
 // from its command, its own or an ancestor's HelpTag, or its dialog's
 // resource).
+#include "uikernel/action_ids.h"
 #include "uiplatform/help.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ namespace {
 constexpr int kUnsetPosition = -32768;
 // The help owner's action before a popup and the global one around the
 // hook's text.
-constexpr int kHelpAction = 45;
+constexpr int kHelpAction = UI_Help_Action;
 constexpr int kQuickDelay = 50;
 // Room kept below a popup before it opens above the pointer instead.
 constexpr int kBottomRoom = 16;

@@ -1,5 +1,6 @@
 // Key codes: which keys are commands, the display text of accelerators,
 // and the small helpers of characters and composed input.
+#include "uikernel/action_ids.h"
 #include "uiplatform/keys.h"
 
 #include <algorithm>
@@ -196,7 +197,7 @@ ui_keycode_t _ui_key_from_msg(const MSG* m) {
 
 namespace {
 
-constexpr int kActionKey = 34;
+constexpr int kActionKey = UI_Key_Action;
 constexpr int kKeyTab = 9, kKeyReturn = 13, kKeyF6 = 20;
 // _DisplayFlags: bit 1 shows mnemonics, bit 3 focus cues.
 constexpr int kShowMnemonics = 2, kShowFocus = 8;

@@ -1,4 +1,5 @@
 // Access states and command execution.
+#include "uikernel/action_ids.h"
 #include "uiresources/cmd_execute.h"
 
 #include <algorithm>
@@ -864,6 +865,6 @@ int _uicmd_palette_update_interface() {
     }
     if (result == -1) _ui_msg_error(UI_MSG_COMMAND, "_uicmd_palette_update_interface: error updating palettes");
   }
-  _ui_krn_global_call_action(65);
+  _ui_krn_global_call_action(UI_PostCmdUpdateInterface_Action);
   return result;
 }

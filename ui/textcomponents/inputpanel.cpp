@@ -2,6 +2,7 @@
 // that shows and edits it. The panel has no window of its own; sizes,
 // places, focus and drawing are the child's. Typed text and the value are
 // reconciled lazily through _ValueChanged.
+#include "uikernel/action_ids.h"
 #include "uitextcomponents/inputpanel.h"
 
 #include <charconv>
@@ -45,9 +46,11 @@ namespace {
 
 enum InputType { kString = 0, kWide = 1, kInteger = 2, kDouble = 3, kFraction = 4, kRelation = 5 };
 
-constexpr int kActivate = 4, kUpdate = 7, kInput = 8, kMove = 12, kFocusIn = 31, kFocusOut = 32,
-              kKey = 34, kEnter = 39, kExit = 40, kLink = 58, kDragEnter = 59, kDragOver = 50,
-              kDragLeave = 60, kDrop = 28;
+constexpr int kActivate = UI_Activate_Action, kUpdate = UI_Update_Action, kInput = UI_Input_Action,
+              kMove = UI_Move_Action, kFocusIn = UI_FocusIn_Action, kFocusOut = UI_FocusOut_Action,
+              kKey = UI_Key_Action, kEnter = UI_Enter_Action, kExit = UI_Exit_Action, kLink = 58,
+              kDragEnter = UI_DragEnter_Action, kDragOver = UI_DragOver_Action,
+              kDragLeave = UI_DragLeave_Action, kDrop = UI_Drop_Action;
 constexpr int kIntLimit = 2147483647;
 // -(2^126 - 2^102): the largest single-precision magnitude the range takes.
 const double kDoubleMin = -8.5070586659632215e37, kDoubleMax = 8.5070586659632215e37;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "list_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
@@ -23,7 +24,8 @@ namespace lst {
 
 namespace {
 
-constexpr int kDisarm = 2, kColumnSelect = 62, kLinkAction = 33;
+constexpr int kDisarm = UI_Disarm_Action, kColumnSelect = UI_ColumnSelect_Action,
+              kLinkAction = UI_Link_Action;
 // Two presses this near each other (either way, unscaled) can be a double click.
 constexpr int kDoubleClickSlack = 5;
 

@@ -6,6 +6,7 @@
 
 #include "list_internal.h"
 #include "uicomponents/attr_index.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
@@ -29,7 +30,7 @@ namespace lst {
 
 namespace {
 
-constexpr int kRButtonArm = 21, kFocus = 77;
+constexpr int kRButtonArm = UI_RButtonArm_Action, kFocus = UI_Focus_Action;
 
 int refuse(const char* message, DBHandle c) {
   _ui_msg_error(UI_MSG_APPLICATION, message, path(c));
