@@ -1,7 +1,6 @@
 // The CascadeButton as the kernel sees it: its class record, its menu
 // bound and unbound, the sensitivity and visibility it takes over from its
 // menu, its life cycle, its attribute rules and its operations.
-#include "uikernel/action_ids.h"
 #include "uimenus/cascade.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "cascade_internal.h"
 #include "menupane_internal.h"
 #include "uicomponents/pushbutton.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"

@@ -2,7 +2,6 @@
 // titles (the names of MenuPanes of its dialog) inserted, deleted, shown
 // and made selectable, the labels copied from those menus, and the single
 // selection that posts a title's menu below it. Main thread only.
-#include "uikernel/action_ids.h"
 #include "uimenus/menubar.h"
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "uicomponents/attr_index.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/tab_mnemonics.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"

@@ -2,7 +2,6 @@
 // inserted, moved and deleted, the item it shows for a fly-out button, its
 // attribute rules, the chevron and its menu, the hot item and the item
 // operations of the chevron.
-#include "uikernel/action_ids.h"
 #include "uimenus/toolbar.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "toolbar_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"

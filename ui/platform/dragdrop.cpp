@@ -1,6 +1,5 @@
 // Drag and drop: the drag's state and data, the start rule, the state
 // machine and the notifications of the drop target and the source.
-#include "uikernel/action_ids.h"
 #include "uiplatform/dragdrop.h"
 
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include "fileaccess/zfautil.h"
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"

@@ -3,12 +3,12 @@
 // holder that keeps the focus, the move put off while a dialog is busy, the
 // component the focus left until the kernel tells it of the next action,
 // and the Tab, Shift+Tab and F6 moves through the kernel's focus order.
-#include "uikernel/action_ids.h"
 #include "uiplatform/focus.h"
 
 #include <cstdint>
 #include <utility>
 
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"

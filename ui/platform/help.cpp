@@ -3,7 +3,6 @@
 // tags (the key under which the application finds help for a component,
 // from its command, its own or an ancestor's HelpTag, or its dialog's
 // resource).
-#include "uikernel/action_ids.h"
 #include "uiplatform/help.h"
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "help_internal.h"
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"

@@ -1,6 +1,5 @@
 // Key codes: which keys are commands, the display text of accelerators,
 // and the small helpers of characters and composed input.
-#include "uikernel/action_ids.h"
 #include "uiplatform/keys.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "coreservices/msg.h"
 #include "intl/uclass.h"
 #include "plat/wm_input.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"

@@ -1,5 +1,4 @@
 // Command registrations of components, and commands pushed into them.
-#include "uikernel/action_ids.h"
 #include "uiresources/cmd_components.h"
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"

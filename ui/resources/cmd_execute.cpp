@@ -1,5 +1,4 @@
 // Access states and command execution.
-#include "uikernel/action_ids.h"
 #include "uiresources/cmd_execute.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"

@@ -1,5 +1,4 @@
 // Command records, palettes, values and the per-command attribute keys.
-#include "uikernel/action_ids.h"
 #include "uiresources/commands.h"
 
 #include <cstdarg>
@@ -10,6 +9,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
 #include "rtlcore/xar.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"

@@ -1,5 +1,4 @@
 // Component instances and the device name hashes.
-#include "uikernel/action_ids.h"
 #include "uiresources/instances.h"
 
 #include <cstdarg>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/appl_modify.h"

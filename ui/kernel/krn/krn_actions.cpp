@@ -1,6 +1,5 @@
 // Action delivery, dialog actions on the queue, the callback context stack,
 // global actions and action priorities.
-#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "coreservices/dllaq.h"
 #include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
