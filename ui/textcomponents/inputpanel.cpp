@@ -2,7 +2,6 @@
 // that shows and edits it. The panel has no window of its own; sizes,
 // places, focus and drawing are the child's. Typed text and the value are
 // reconciled lazily through _ValueChanged.
-#include "uikernel/action_ids.h"
 #include "uitextcomponents/inputpanel.h"
 
 #include <charconv>
@@ -17,6 +16,7 @@
 #include "rtlcore/memmgr.h"
 #include "uicomponents/value_helpers.h"
 #include "textarea_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -698,7 +698,10 @@ int input_resize(DBHandle c) {
     grab_focus(c);
     name_as_dialog_focus(c);
   }
-  _ui_krn_resize(child, 0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr));
+  // Without a window of its own the panel's place is its child's, in the
+  // window both live in.
+  _ui_krn_resize(child, get(c, UI_x_Attr), get(c, UI_y_Attr), get(c, UI_width_Attr),
+                 get(c, UI_height_Attr));
   _ui_attr_modify_value(c, UI_class_parts_Attr, _ui_attr_retrieve_ptr(child, UI_class_parts_Attr));
   return 0;
 }
@@ -773,7 +776,8 @@ int input_get_nursery(DBHandle c, DBHandle child, DBHandle* nursery) {
 
 int input_reposition(DBHandle c) {
   const DBHandle child = child_of(c);
-  return child != DB_HANDLE_ERROR ? _ui_krn_reposition(child, 0, 0) : 0;
+  return child != DB_HANDLE_ERROR ? _ui_krn_reposition(child, get(c, UI_x_Attr), get(c, UI_y_Attr))
+                                  : 0;
 }
 
 // The child's new size is the panel's.
@@ -788,6 +792,17 @@ int input_unrealize(DBHandle c) {
   if (const DBHandle child = child_of(c); child != DB_HANDLE_ERROR) _ui_krn_unrealize(child);
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 1;
+}
+
+// The panel has no look of its own: behind its child lies what lies behind
+// the panel. The kernel took the child's place off the point; put back, the
+// point is the one the panel's parent is asked with.
+int input_parent_draw_background(DBHandle c, DBHandle child, const int* area, void* excluded,
+                                 const int* offset, void* graphics) {
+  if (child == DB_HANDLE_ERROR) return -1;
+  const int origin[2] = {(offset != nullptr ? offset[0] : 0) + get(child, UI_x_Attr),
+                         (offset != nullptr ? offset[1] : 0) + get(child, UI_y_Attr)};
+  return _ui_krn_parent_draw_background(c, area, excluded, origin, graphics);
 }
 
 int input_draw_foreground(DBHandle c, void* graphics, const void* area) {
@@ -1178,6 +1193,8 @@ int _ui_input_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   m->reposition = input_reposition;
   m->child_resized = input_child_resized;
   m->unrealize = input_unrealize;
+  m->parent_draw_background =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(input_parent_draw_background));
   m->draw_foreground = input_draw_foreground;
   g_super_write_trail = m->write_trail_data;
   g_super_read_trail = m->read_trail_data;

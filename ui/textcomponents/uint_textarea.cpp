@@ -240,6 +240,14 @@ void paint_active(DBHandle c, HWND w, ui_gc_t* target, bool focused) {
   ui_rect_t b{};
   _ui_gr_get_bounds(&gc, &b);
   const int rect[4] = {b.x, b.y, b.width, b.height};
+  // A transparent area shows what its parent shows behind the text; the
+  // text window sits at the text rectangle.
+  if (const int bg = get(c, UI_background_color_Attr); bg < 0 || bg == 255) {
+    int text[4] = {};
+    text_rect(c, text);
+    const int origin[2] = {b.x - text[0], b.y - text[1]};
+    _ui_krn_parent_draw_background(c, rect, nullptr, origin, &gc);
+  }
   textarea_draw_text(c, rect, &gc, focused ? 1 : 0);
   const CaretGeometry* g = caret_record(c);
   if (focused && g != nullptr && g->shown != 0) textarea_toggle_caret(c, &gc, rect, nullptr);
