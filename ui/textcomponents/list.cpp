@@ -399,6 +399,8 @@ int list_resize(DBHandle c) {
 }
 
 int list_modify(DBHandle c, int attribute, const void* value, int count) {
+  // Names left for later belong to the items as they are now.
+  list_selected_names_now(c);
   if (attribute == UI_rows_Attr) attribute = UI_visible_rows_Attr;
   return _ui_genclass_modify(c, attribute, value, count, list_validate, list_pre_modify,
                              list_post_modify, nullptr);

@@ -100,6 +100,11 @@ int list_checkable_count(DBHandle c);
 void list_recount_check_state(DBHandle c);
 void list_selected_items_from_names(DBHandle c);
 void list_selected_names_from_items(DBHandle c);
+/// The same, left for the first reader of _SelectedNames: a selection that
+/// changes many times between two readers builds its names once.
+void list_selected_names_later(DBHandle c);
+/// Builds names left for later now; nothing when none wait.
+void list_selected_names_now(DBHandle c);
 void list_group_indices_from_names(DBHandle c);
 void list_group_names_from_indices(DBHandle c);
 void list_split_column_labels(DBHandle c);
