@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Fails when the toolkit's production code writes a component attribute,
-operation or class id as a bare number instead of its name.
+operation, class or action id as a bare number instead of its name.
 
 The names come from the kernel's tables (ui/kernel/include/uikernel/):
 attr_ids.h (UI_<name>_Attr), op_ids.h (UI_<name>_Op), class_ids.h
-(UI_<name>_Class) and global_names.h (the global operations and
-attributes). Checked in every C and C++ file under ui/ but tests/, bench/
-and fuzz/, comments and string literals left out. A finding is:
+(UI_<name>_Class), action_ids.h (UI_<name>_Action) and global_names.h
+(the global operations and attributes). Checked in every C and C++ file
+under ui/ but tests/, bench/ and fuzz/, comments and string literals left
+out. A finding is:
   - a copy: a constant (kName or NAME_IN_CAPITALS) given a number, whose
     name ends with the name of an attribute, operation or class of that
     id ("kRelSensitive = 5"), or given an operation or global id under
@@ -25,6 +26,12 @@ and fuzz/, comments and string literals left out. A finding is:
     class_id, or id in a function whose name says attr. The functions are
     those declared in the public headers of ui/, in the folder's own
     headers and in the file itself.
+Actions are refused the same way: a constant named as an action of that
+id ("kActDefaultButton = 57"), any number given to a constant whose name
+begins or ends with the word Action ("kActionFocus = 11"), a number passed
+as a parameter named action, compared with an action or used as the case
+label of a switch over one. The action 0 (None) is let through as an
+argument and in comparisons.
 Usage: scripts/check_ui_ids.py [root]   (exit 1 lists each finding)
 """
 import os
@@ -40,7 +47,8 @@ SKIP_DIRS = {".git", "build", "tests", "bench", "fuzz"}
 ID_RANGES = ((2001, 2399), (4001, 4099), (6001, 6099))
 
 ID_PARAMS = {"attribute", "attr", "operation", "op", "class_id"}
-SWITCH_ON_ID = re.compile(r"\b(attribute|attr|attr_id|operation|op|op_id|class_id|get_class_id)\b")
+ACTION_PARAMS = {"action"}
+SWITCH_ON_ID = re.compile(r"\b(attribute|attr|attr_id|operation|op|op_id|class_id|get_class_id|action)\b")
 
 ROW = re.compile(r"^\s*X\((\d+),\s*(?:\d+,\s*)?(?:\"([^\"]*)\",\s*)?(\w+)")
 CONSTANT = re.compile(r"\b(k[A-Z]\w*|[A-Z][A-Z0-9]*_[A-Z0-9_]+)\s*(?:=\s*|\{\s*)(\d+)\b")
@@ -51,10 +59,13 @@ NUMBER = re.compile(r"^-?\d+$")
 ARRAY = re.compile(r"\b(\w+)\s*\[[^\]]*\]\s*=\s*\{([^{}]*)\}")
 LIST = re.compile(r"\{([-\d,\s]+)\}")
 ID_LIST_WORDS = {"attr", "attrs", "attribute", "attributes", "op", "ops", "operation", "operations",
-                 "class", "classes"}
-COMPARED = re.compile(r"(?:\b(?:attribute|attr|attr_id|operation|op|op_id|class_id)|get_class_id\s*\([^()]*\))"
-                      r"\s*(?:==|!=)\s*(\d+)\b|\b(\d+)\s*(?:==|!=)\s*(?:attribute|attr|attr_id|operation|op|op_id|class_id)\b")
+                 "class", "classes", "action", "actions"}
+COMPARED = re.compile(r"(?:\b(?:attribute|attr|attr_id|operation|op|op_id|class_id|action)|get_class_id\s*\([^()]*\))"
+                      r"\s*(?:==|!=)\s*(\d+)\b|\b(\d+)\s*(?:==|!=)\s*(?:attribute|attr|attr_id|operation|op|op_id|class_id|action)\b")
+ACTION_ROW = re.compile(r"^\s*X\((\d+),\s*(\w+)\)")
+ACTION_CONSTANT = re.compile(r"\bUI_(\w+?)_Action\s*=\s*(\d+)")
 BOUND = re.compile(r"(First|Last|Min|Max|Begin|End|Low|High|FIRST|LAST|MIN|MAX)")
+BOUND_WORDS = {"first", "last", "min", "max", "begin", "end", "low", "high"}
 KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "case", "catch", "static_assert"}
 
 
@@ -127,13 +138,45 @@ def read_tables(root):
         for name, number in re.findall(r"\b(UI_\w+?)_(?:Op|Attr)\s*=\s*(\d+)", open(path, encoding="utf-8").read()):
             names.setdefault(norm(name[3:]), set()).add(int(number))
             ids.add(int(number))
-    return names, ids
+    actions = {}
+    path = os.path.join(base, "action_ids.h")
+    if os.path.isfile(path):
+        text = open(path, encoding="utf-8").read()
+        for line in text.splitlines():
+            m = ACTION_ROW.match(line)
+            if m:
+                actions.setdefault(norm(m.group(2)), set()).add(int(m.group(1)))
+        for name, number in ACTION_CONSTANT.findall(text):
+            actions.setdefault(norm(name), set()).add(int(number))
+    return names, ids, actions
+
+
+def words_of(name):
+    """The words of a kName or NAME_IN_CAPITALS constant, without k or UI."""
+    name = name[1:] if re.match(r"k[A-Z]", name) else name
+    words = [w.lower() for w in re.findall(r"[A-Z]?[a-z0-9]+|[A-Z0-9]+(?![a-z])", name)]
+    return words[1:] if words[:1] == ["ui"] else words
+
+
+def is_action_constant(constant, number, actions):
+    """Whether the constant holds an action id: its name begins or ends
+    with the word Action, or ends with the name of the action of that id
+    after at most short prefix words (kActSelect, kTdUpdate); longer words
+    before the name say something else (kMultipleSelect is a policy), and
+    a bound (kMaxActionWord) is no action."""
+    words = words_of(constant)
+    if not words:
+        return False
+    for k in range(len(words)):
+        if number != 0 and number in actions.get("".join(words[k:]), ()) and all(len(w) <= 5 for w in words[:k]):
+            return True
+    return (words[0] == "action" or words[-1] == "action") and not BOUND_WORDS & set(words)
 
 
 def is_copy(constant, number, names):
     n = norm(constant[1:] if constant.startswith("k") else constant)
     candidates = {n}
-    for suffix in ("attr", "attribute", "op", "operation", "class", "id"):
+    for suffix in ("attr", "attribute", "op", "operation", "class", "id", "action"):
         if n.endswith(suffix) and len(n) > len(suffix):
             candidates.add(n[: -len(suffix)])
     for c in candidates:
@@ -168,8 +211,9 @@ def params_of(text):
     return names, [("=" in p) for p in out]
 
 
-def declarations(text, table):
-    """Adds to table: function name -> [(min args, max args, id positions)]."""
+def declarations(text, table, params=ID_PARAMS, attr_id=True):
+    """Adds to table: function name -> [(min args, max args, id positions)]
+    for the parameters named in params."""
     for m in DECLARATION.finditer(text):
         name = m.group(1)
         if name in KEYWORDS:
@@ -178,7 +222,7 @@ def declarations(text, table):
         if not names or any(p is None for p in names if p != "..."):
             continue
         positions = [i for i, p in enumerate(names)
-                     if p in ID_PARAMS or (p == "id" and "attr" in name.lower())]
+                     if p in params or (attr_id and p == "id" and "attr" in name.lower())]
         if not positions:
             continue
         variadic = names[-1] == "..."
@@ -246,20 +290,23 @@ def in_range(number, ids):
 
 
 def findings(root):
-    names, ids = read_tables(root)
+    names, ids, actions = read_tables(root)
     texts = {p: strip_comments_and_strings(open(os.path.join(root, p), encoding="utf-8", errors="replace").read())
              for p in sources(root)}
     public, by_folder = {}, {}
+    acts_public, acts_by_folder = {}, {}
     for path, text in texts.items():
         if path.endswith(".h"):
             if "/include/" in path:
                 declarations(text, public)
+                declarations(text, acts_public, ACTION_PARAMS, False)
             else:
                 declarations(text, by_folder.setdefault(path.split("/")[1], {}))
+                declarations(text, acts_by_folder.setdefault(path.split("/")[1], {}), ACTION_PARAMS, False)
     tables = os.path.relpath(os.path.join(root, KERNEL_INCLUDE), root)
     for path, text in sorted(texts.items()):
         if path.startswith(tables + "/") and os.path.basename(path) in (
-                "attr_ids.h", "op_ids.h", "class_ids.h", "global_names.h"):
+                "attr_ids.h", "op_ids.h", "class_ids.h", "global_names.h", "action_ids.h"):
             continue
         line_of = lambda at: text.count("\n", 0, at) + 1
         seen = set()
@@ -275,6 +322,8 @@ def findings(root):
             if is_copy(m.group(1), number, names) or (
                     in_range(number, ids) and number & (number - 1) != 0 and not BOUND.search(m.group(1))):
                 yield from report(m.start(), f"{m.group(1)} = {m.group(2)} copies an id: use its name from the kernel's tables")
+            elif is_action_constant(m.group(1), number, actions):
+                yield from report(m.start(), f"{m.group(1)} = {m.group(2)}: a bare action id, use UI_<name>_Action")
         for m in ARRAY.finditer(text):
             words = {w.lower() for w in re.findall(r"[A-Z]?[a-z]+|[A-Z]+(?![a-z])", m.group(1))}
             if words & ID_LIST_WORDS and re.search(r"(?<![\w.])[1-9]\d*\b", m.group(2)):
@@ -286,7 +335,7 @@ def findings(root):
                 yield from report(m.start(), "{" + ", ".join(map(str, values[:3])) + ", ...}: a list of bare ids")
         for m in COMPARED.finditer(text):
             if (m.group(1) or m.group(2)) == "0" and "class" not in m.group(0):
-                continue  # 0 is no attribute or operation id
+                continue  # 0 is no attribute or operation id, and action None
             yield from report(m.start(), f"{m.group(0).strip()}: a bare id compared")
         labels = set()
         for m in CASE.finditer(text):
@@ -299,23 +348,27 @@ def findings(root):
                     if m.start() not in labels:
                         labels.add(m.start())
                         yield from report(m.start(), f"case {m.group(1)}: a bare id in a switch over ({cond.strip()})")
-        local = {}
+        local, acts_local = {}, {}
         declarations(text, local)
-        table = {}
-        for source in (public, by_folder.get(path.split("/")[1], {}), local):
-            for name, rows in source.items():
-                table.setdefault(name, []).extend(rows)
-        for m in CALL.finditer(text):
-            rows = table.get(m.group(1))
-            if not rows:
-                continue
-            args, _ = call_arguments(text, m.end() - 1)
-            for least, most, positions in rows:
-                if not least <= len(args) <= most:
+        declarations(text, acts_local, ACTION_PARAMS, False)
+        folder = path.split("/")[1]
+        for sources_of, allowed in (((public, by_folder.get(folder, {}), local), {"-1"}),
+                                    ((acts_public, acts_by_folder.get(folder, {}), acts_local), {"-1", "0"})):
+            table = {}
+            for source in sources_of:
+                for name, rows in source.items():
+                    table.setdefault(name, []).extend(rows)
+            for m in CALL.finditer(text):
+                rows = table.get(m.group(1))
+                if not rows:
                     continue
-                for i in positions:
-                    if i < len(args) and NUMBER.match(args[i]) and args[i] != "-1":
-                        yield from report(m.start(), f"{m.group(1)}(...{args[i]}...): a bare id as argument {i + 1}")
+                args, _ = call_arguments(text, m.end() - 1)
+                for least, most, positions in rows:
+                    if not least <= len(args) <= most:
+                        continue
+                    for i in positions:
+                        if i < len(args) and NUMBER.match(args[i]) and args[i] not in allowed:
+                            yield from report(m.start(), f"{m.group(1)}(...{args[i]}...): a bare id as argument {i + 1}")
 
 
 def main():
@@ -324,7 +377,7 @@ def main():
     for path, line, what in found:
         print(f"{path}:{line}: {what}")
     if found:
-        print(f"{len(found)} bare attribute, operation or class ids in ui/ (see scripts/check_ui_ids.py)")
+        print(f"{len(found)} bare attribute, operation, class or action ids in ui/ (see scripts/check_ui_ids.py)")
         return 1
     return 0
 

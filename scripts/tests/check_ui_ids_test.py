@@ -27,6 +27,15 @@ TABLES = {
         "#define UI_CLASS_ROWS(X) \\\n"
         '  X(14, "MenuPane", MenuPane)\n'),
     "ui/kernel/include/uikernel/global_names.h": "constexpr int UI_global_no_operation_Op = 6011;\n",
+    "ui/kernel/include/uikernel/action_ids.h": (
+        "#define UI_ACTION_ROWS(X) \\\n"
+        "  X(0, None)      \\\n"
+        "  X(3, Select)    \\\n"
+        "  X(34, Key)      \\\n"
+        "  X(56, TrailEnd) \\\n"
+        "  X(77, Focus)\n"
+        "inline constexpr int UI_Help_Action = 45;\n"),
+    "ui/kernel/include/uikernel/actions.h": "int _ui_krn_call_action(DBHandle component, int action);\n",
     "ui/kernel/include/uikernel/attr.h": (
         "int _ui_attr_retrieve_int(DBHandle component, int id);\n"
         "int _ui_krn_class_key_by_id(int class_id);\n"
@@ -42,6 +51,8 @@ CLEAN.update({
         "constexpr int kMaxLen = 64;  // not MaxLen's id\n"
         "constexpr int kMenuFont = 1;\n"
         "constexpr int kFirstOp = 2001, kSize = 2048, UI_NODE_CHECKED = 4096;\n"
+        "constexpr int kMultipleSelect = 3, kNoFocus = 0, kMaxActionWord = 64;  // no actions\n"
+        "constexpr int kActKey = UI_Key_Action;\n"
         "const int kApplAttrs[] = {UI_width_Attr, UI_x_Attr};\n"
         "const int kSizes[] = {2001, 64};\n"
         "int get(DBHandle c, int attribute) { return _ui_attr_retrieve_int(c, attribute); }\n"
@@ -50,6 +61,7 @@ CLEAN.update({
         '  const char* text = "case 2073: 749";  // case 2073: get(c, 749)\n'
         "  switch (mode) { case 14: return get(c, UI_width_Attr) + width; }\n"
         "  switch (operation) { case UI_get_image_size_Op: return 0; }\n"
+        "  if (_ui_krn_call_action(c, 0) != 0) return -1;  // None\n"
         "  return _ui_krn_do_operation(c, UI_select_item_Op, -1, 3) + text[0];\n"
         "}\n"),
     "ui/components/tests/label_test.cpp": "int g() { return get(c, 749); }  // tests may\n",
@@ -84,6 +96,14 @@ class UiIds(unittest.TestCase):
             ("  return _ui_krn_class_key_by_id(14);", "_ui_krn_class_key_by_id(...14...)"),
             ("  if (operation == 2053) return 1;", "operation == 2053: a bare id compared"),
             ("  if (_ui_krn_get_class_id(c) != 14) return 1;", "get_class_id(c) != 14: a bare id compared"),
+            ("constexpr int kActKey = 34;", "kActKey = 34: a bare action id"),
+            ("constexpr int kTpTrailEnd = 56;", "kTpTrailEnd = 56: a bare action id"),
+            ("constexpr int kHelpAction = 45;", "kHelpAction = 45: a bare action id"),
+            ("constexpr int kActionFocus = 11;", "kActionFocus = 11: a bare action id"),
+            ("const int kTrailActions[] = {UI_Key_Action, 3};", "kTrailActions[]: a list of bare ids"),
+            ("  return _ui_krn_call_action(c, 77);", "_ui_krn_call_action(...77...): a bare id as argument 2"),
+            ("  if (action == 3) return 1;", "action == 3: a bare id compared"),
+            ("  switch (action) { case 34: return 0; }", "case 34: a bare id in a switch over (action)"),
         ]
         for line, what in rows:
             with self.subTest(line=line):

@@ -8,6 +8,7 @@
 #include "plat/window.h"
 #include "uicomponents/comp_attrs.h"
 #include "uicomponents/comp_window.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uikernel/genclass.h"
@@ -27,7 +28,7 @@ inline const double kZeroSize = 0.0;
 /// An integer attribute or argument that was not given.
 inline constexpr int kUnset = -32768;
 /// The focus actions.
-inline constexpr int kActFocusIn = 31, kActFocusOut = 32;
+inline constexpr int kActFocusIn = UI_FocusIn_Action, kActFocusOut = UI_FocusOut_Action;
 /// In the wparam of an enter or leave message: no help event follows.
 inline constexpr WPARAM kNoHelp = 0x20000;
 /// A background colour index: the standard colour, none of the component's own.

@@ -10,6 +10,7 @@
 #include "comp_common.h"
 #include "plat/nonclient.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/device_hash.h"
@@ -190,7 +191,11 @@ const int kDialogOperations[] = {
     UI_grid_inquire_Op, UI_get_docked_parent_Op};
 // clang-format on
 static_assert(std::size(kDialogOperations) == 25);
-const int kDialogTrailActions[] = {4, 31, 32, 5, 25, 26, 6, 12, 57, 59, 50, 60, 28};
+const int kDialogTrailActions[] = {UI_Activate_Action,  UI_FocusIn_Action,  UI_FocusOut_Action,
+                                   UI_Close_Action,     UI_Minimize_Action, UI_Restore_Action,
+                                   UI_Resize_Action,    UI_Move_Action,     UI_DefaultButton_Action,
+                                   UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action,
+                                   UI_Drop_Action};
 
 int (*g_dialog_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 ui_method g_dialog_super_read_trail = nullptr;

@@ -119,7 +119,7 @@ void dialog_cancel_select(DBHandle d) { cancel_select(d); }
 
 namespace {
 
-constexpr int kActDocked = 78, kActUndocked = 79;
+constexpr int kActDocked = UI_Docked_Action, kActUndocked = UI_Undocked_Action;
 
 // Docked, a dialog shows no title bar of its own; it tells its tree, its
 // program, and shows itself again as a free dialog or redraws its frame.

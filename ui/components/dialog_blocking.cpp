@@ -25,7 +25,7 @@
 namespace {
 
 // The blocked-state notification (an internal action without a name).
-constexpr int kBlockedAction = 87;
+constexpr int kBlockedAction = UI_BlockedChanged_Action;
 // Snapshots of up to this many listed dialogs stay on the call's stack.
 constexpr int kSnapshotOnStack = 32;
 

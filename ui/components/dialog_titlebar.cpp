@@ -9,6 +9,7 @@
 #include "comp_common.h"
 #include "coreservices/msg.h"
 #include "dialog_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/actions.h"
@@ -39,8 +40,9 @@ using dlg::kActionActivate;
 using dlg::kDelayedSelect, dlg::kDockedParent, dlg::kFocused, dlg::kFrameStyleID,
     dlg::kSystemFunctions;
 using dlg::kActionClose, dlg::kActionDisarm;
-constexpr int kActionLButtonArm = 13, kActionRArm = 21, kActionEnter = 39, kActionExit = 40,
-              kActionHelp = 45;
+constexpr int kActionLButtonArm = UI_LButtonArm_Action, kActionRArm = UI_RButtonArm_Action,
+              kActionEnter = UI_Enter_Action, kActionExit = UI_Exit_Action,
+              kActionHelp = UI_Help_Action;
 constexpr int kCodes = dlg::kSystemFunctionCodes, kMaximizedFlag = 0x20, kUnfocusedFlag = 0x40;
 
 const char* const kNames[kCodes] = {nullptr,           ".DialogSystemTitleBar", ".DialogMenu",     ".DialogTitle",

@@ -11,6 +11,7 @@
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/uint_dialog.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -42,8 +43,9 @@ namespace dialog_wo {
 using dlg::kDelayedSelect, dlg::kDockedParent, dlg::kFocused, dlg::kProgResize;
 using dlg::kActionClose, dlg::kActionMinimize, dlg::kActionMove, dlg::kActionResize,
     dlg::kActionRestore;
-constexpr int kActionEnter = 39, kActionExit = 40, kActionHelp = 45, kActionRButtonArm = 21,
-              kActionKey = 34;
+constexpr int kActionEnter = UI_Enter_Action, kActionExit = UI_Exit_Action,
+              kActionHelp = UI_Help_Action, kActionRButtonArm = UI_RButtonArm_Action,
+              kActionKey = UI_Key_Action;
 constexpr int kBandingMove = 2, kBandingResize = 4;
 constexpr int kBlocked = 2;
 

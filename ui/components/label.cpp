@@ -11,6 +11,7 @@
 #include "label_internal.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -82,7 +83,8 @@ const int kLabelApplAttrs[] = {
 // clang-format on
 static_assert(std::size(kLabelApplAttrs) == 48);
 const int kLabelOperations[] = {UI_set_font_Op, UI_get_image_size_Op, UI_get_string_size_Op};
-const int kLabelTrailActions[] = {59, 50, 60, 28};
+const int kLabelTrailActions[] = {UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action,
+                                  UI_Drop_Action};
 
 // Array attributes as pointer and count.
 template <typename T>

@@ -10,6 +10,7 @@
 #include "rtlcore/memmgr.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/superclass.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/appl_modify.h"
@@ -51,7 +52,7 @@ using namespace lay;
 
 namespace {
 
-constexpr int kActWheel = 72;
+constexpr int kActWheel = UI_Wheel_Action;
 
 // The superclass's methods that the Layout chains to.
 int (*g_layout_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
@@ -123,7 +124,10 @@ const int kLayoutOperations[] = {
     UI_get_grid_size_Op, UI_reset_grid_Op, UI_item_modify_Op, UI_item_inquire_Op,
     UI_item_retrieve_Op, UI_grid_inquire_Op, UI_set_font_Op};
 // clang-format on
-const int kLayoutTrailActions[] = {72, 27, 59, 50, 60, 61, 54, 28, 53};
+const int kLayoutTrailActions[] = {
+    UI_Wheel_Action,        UI_Drag_Action,      UI_DragEnter_Action,
+    UI_DragOver_Action,     UI_DragLeave_Action, UI_DragOverNothing_Action,
+    UI_DragFinished_Action, UI_Drop_Action,      UI_DropOverNothing_Action};
 
 const char16_t* label_of(DBHandle c) {
   return static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_label_Attr));

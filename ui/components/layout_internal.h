@@ -3,6 +3,7 @@
 #pragma once
 
 #include "comp_common.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "uiresources/grid.h"
 
@@ -12,9 +13,9 @@ namespace lay {
 constexpr int kReuse = 560, kInChildResize = 561, kHaveChildResized = 562, kWasResized = 563, kLayoutAnimated = 564,
               kBorderOffset = 576, kLabelOffset = 577, kAnimationData = 640;
 
-constexpr int kActChildSized = 73;
+constexpr int kActChildSized = UI_ChildResize_Action;
 using comp::kNoColor;
-constexpr int kActEnter = 39, kActExit = 40;
+constexpr int kActEnter = UI_Enter_Action, kActExit = UI_Exit_Action;
 
 // Directions and kinds of the engine.
 constexpr int kHorizontal = 0, kVertical = 1;

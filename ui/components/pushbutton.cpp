@@ -12,6 +12,7 @@
 #include "pushbutton_internal.h"
 #include "uicomponents/pushbutton.h"
 #include "uikernel/accelerator.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -46,7 +47,7 @@ namespace {
 
 using comp::kNoKey;
 constexpr int kUsageDefault = 12;  // the usage report's "DEFAULT"
-constexpr int kActInstantiateNotify = 75;
+constexpr int kActInstantiateNotify = UI_InstantiateNotify_Action;
 using comp::kZeroSize;
 
 int (*g_button_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
@@ -112,8 +113,28 @@ static_assert(std::size(kButtonApplAttrs) == 53);
 // an action; the button answers it (0 for Enter and Exit).
 const int kButtonOperations[] = {UI_set_font_Op, UI_get_image_size_Op, UI_get_string_size_Op,
                                  UI_take_focus_on_action_Op};
-const int kButtonTrailActions[] = {34, 4,  1,  2,  15, 16, 31, 32, 39, 40, 27,
-                                   59, 50, 60, 61, 54, 28, 53, 81, 82, 83, 84};
+const int kButtonTrailActions[] = {UI_Key_Action,
+                                   UI_Activate_Action,
+                                   UI_Arm_Action,
+                                   UI_Disarm_Action,
+                                   UI_LButtonActivate_Action,
+                                   UI_LButtonDblClk_Action,
+                                   UI_FocusIn_Action,
+                                   UI_FocusOut_Action,
+                                   UI_Enter_Action,
+                                   UI_Exit_Action,
+                                   UI_Drag_Action,
+                                   UI_DragEnter_Action,
+                                   UI_DragOver_Action,
+                                   UI_DragLeave_Action,
+                                   UI_DragOverNothing_Action,
+                                   UI_DragFinished_Action,
+                                   UI_Drop_Action,
+                                   UI_DropOverNothing_Action,
+                                   UI_HTMLEnter_Action,
+                                   UI_HTMLExit_Action,
+                                   UI_HTMLActivate_Action,
+                                   UI_HTMLRButtonArm_Action};
 
 using comp::managed;
 using comp::realized;

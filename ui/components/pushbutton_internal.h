@@ -2,15 +2,19 @@
 #pragma once
 
 #include "comp_common.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/styles_upcalls.h"
 
 namespace pb {
 
 // Actions.
-constexpr int kArm = 1, kDisarm = 2, kSelect = 3, kActivate = 4, kMove = 12, kLButtonArm = 13,
-              kLButtonActivate = 15, kLButtonDblClk = 16, kRButtonArm = 21, kFocusIn = 31,
-              kFocusOut = 32, kKey = 34, kEnter = 39, kExit = 40;
+constexpr int kArm = UI_Arm_Action, kDisarm = UI_Disarm_Action, kSelect = UI_Select_Action,
+              kActivate = UI_Activate_Action, kMove = UI_Move_Action,
+              kLButtonArm = UI_LButtonArm_Action, kLButtonActivate = UI_LButtonActivate_Action,
+              kLButtonDblClk = UI_LButtonDblClk_Action, kRButtonArm = UI_RButtonArm_Action,
+              kFocusIn = UI_FocusIn_Action, kFocusOut = UI_FocusOut_Action, kKey = UI_Key_Action,
+              kEnter = UI_Enter_Action, kExit = UI_Exit_Action;
 constexpr int kKeyTab = 9, kKeyReturn = 13, kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7;
 // Style states.
 constexpr int kNormal = 0, kHot = 1, kPressed = 2, kFocused = 3, kDisabled = 4, kSelected = 6, kHover = 7,

@@ -7,6 +7,7 @@
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "uicomponents/separator.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -58,7 +59,8 @@ const int kSeparatorApplAttrs[] = {
 // clang-format on
 static_assert(std::size(kSeparatorApplAttrs) == 17);
 const int kSeparatorOperations[] = {UI_set_font_Op};
-const int kSeparatorTrailActions[] = {59, 50, 60, 28};
+const int kSeparatorTrailActions[] = {UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action,
+                                      UI_Drop_Action};
 
 bool in_menu(DBHandle c) { return _ui_krn_in_menu(c, nullptr) == 1; }
 using comp::managed;

@@ -11,6 +11,7 @@
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
 #include "superclass_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -422,8 +423,10 @@ void bind_once(DBHandle owner, int action, ui_action_fn function) {
 
 // Drags and drops, keys and the focus carry data of their own; the drag
 // data go through drag and drop's rows.
-constexpr int kActDropOn = 28, kActFocusGained = 31, kActDragOverIt = 50, kActDropOverNothing = 53,
-              kActDragEnterIt = 59, kActDragLeaveIt = 60, kActDragOverNothing = 61;
+constexpr int kActDropOn = UI_Drop_Action, kActFocusGained = UI_FocusIn_Action,
+              kActDragOverIt = UI_DragOver_Action, kActDropOverNothing = UI_DropOverNothing_Action,
+              kActDragEnterIt = UI_DragEnter_Action, kActDragLeaveIt = UI_DragLeave_Action,
+              kActDragOverNothing = UI_DragOverNothing_Action;
 
 int superclass_write_trail_data(DBHandle component, int action) {
   switch (action) {

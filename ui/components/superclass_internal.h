@@ -6,9 +6,12 @@
 #include "plat/gdi.h"
 
 #include "uicomponents/superclass.h"
+#include "uikernel/action_ids.h"
 
 // Actions.
-constexpr int kActKey = 34, kActDestroyNotify = 43, kActTrail = 47, kActTimer = 68, kActApplication = 93;
+constexpr int kActKey = UI_Key_Action, kActDestroyNotify = UI_DestroyNotify_Action,
+              kActTrail = UI_Trail_Action, kActTimer = UI_Timer_Action,
+              kActApplication = UI_Application_Action;
 
 /// The owner's entries in list order, and the list written back.
 std::vector<ui_timer_trail_entry*> entries_of(DBHandle owner);

@@ -9,6 +9,7 @@
 #include "comp_common.h"
 #include "plat/gdi.h"
 #include "superclass_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -35,7 +36,8 @@ namespace {
 
 using comp::kActFocusIn, comp::kActFocusOut;
 using comp::kUnset;
-constexpr int kActDrag = 27, kActDrop = 28, kActDragOver = 50, kActDragEnter = 59;
+constexpr int kActDrag = UI_Drag_Action, kActDrop = UI_Drop_Action,
+              kActDragOver = UI_DragOver_Action, kActDragEnter = UI_DragEnter_Action;
 
 using comp::path;
 

@@ -24,6 +24,7 @@
 #include "uicomponents/dialog_position.h"
 #include "uicomponents/dialog_stacking.h"
 #include "uicomponents/uint_dialog.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
@@ -163,7 +164,7 @@ LRESULT hidden_parent_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 
 INT_PTR null_dialog_proc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-constexpr int kActionBlockedChanged = 87;
+constexpr int kActionBlockedChanged = UI_BlockedChanged_Action;
 
 using dlg::as_data;
 

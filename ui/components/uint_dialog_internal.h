@@ -7,6 +7,7 @@
 #include "dialog_internal.h"
 #include "plat/window.h"
 #include "plat/wm_hook.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
 
@@ -17,8 +18,10 @@ using dlg::kDelayedSelect, dlg::kDialogClientRect, dlg::kDockedParent, dlg::kFoc
     dlg::kFrameStyleID, dlg::kIssuedSelect, dlg::kProgResize;
 constexpr int kSizeBoxPart = 197;
 using dlg::kActionActivate, dlg::kAppActivated;
-constexpr int kActionClose = 5, kActionResize = 6, kActionMove = 12, kActionMinimize = 25,
-              kActionRestore = 26, kActionEnter = 39, kActionExit = 40, kActionHelp = 45;
+constexpr int kActionClose = UI_Close_Action, kActionResize = UI_Resize_Action,
+              kActionMove = UI_Move_Action, kActionMinimize = UI_Minimize_Action,
+              kActionRestore = UI_Restore_Action, kActionEnter = UI_Enter_Action,
+              kActionExit = UI_Exit_Action, kActionHelp = UI_Help_Action;
 constexpr UINT kDeferErase = 0x2000;  // SWP_DEFERERASE
 // The toolkit's own dialog messages.
 constexpr UINT kDeferredActivation = 29797, kMouseReleased = 29799, kRestackAfterDisable = 29800;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "comp_common.h"
+#include "uikernel/action_ids.h"
 #include "uiplatform/cursors.h"
 #include "uiplatform/dragdrop.h"
 #include "uikernel/attr_ids.h"
@@ -132,7 +133,7 @@ LRESULT mouse_activate(DBHandle d, HWND w, WPARAM wparam, LPARAM lparam) {
 
 constexpr WPARAM kLowerItem = 0xEFFF, kSizeRestored = 0;
 constexpr UINT kUahDrawCaption = 0xAE, kUahDrawFrame = 0xAF;
-constexpr int kTitleBarPart = 1, kRButtonArm = 21;
+constexpr int kTitleBarPart = 1, kRButtonArm = UI_RButtonArm_Action;
 using dlg::kBandingLoop, dlg::kBandingMove, dlg::kBandingResize;
 
 bool input_blocked(DBHandle d) { return _ui_dlg_can_get_user_input(d) == 2; }

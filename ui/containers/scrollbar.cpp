@@ -7,6 +7,7 @@
 
 #include "scrollbar_internal.h"
 #include "uicontainers/scrollbar.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -173,7 +174,15 @@ static_assert(std::size(kApplAttrs) == 38);
 const int kOperations[] = {UI_increment_integer_Op, UI_set_font_Op, UI_take_focus_on_action_Op};
 // Update, Arm, Disarm, FocusIn, FocusOut, DragEnter, DragOver, DragLeave,
 // Drop; Update and Disarm carry the position.
-const int kTrailActions[] = {kUpdate, kArm, kDisarm, 31, 32, 59, 50, 60, 28};
+const int kTrailActions[] = {kUpdate,
+                             kArm,
+                             kDisarm,
+                             UI_FocusIn_Action,
+                             UI_FocusOut_Action,
+                             UI_DragEnter_Action,
+                             UI_DragOver_Action,
+                             UI_DragLeave_Action,
+                             UI_Drop_Action};
 const int kTrailValue[] = {UI_integer_Attr};
 
 const char* const kOutOfRange =

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "value_common.h"
 
@@ -29,8 +30,10 @@ constexpr int kNormal = 0, kHot = 1, kPressed = 2, kDisabled = 4, kHighlighted =
 // waited the double-click time.
 constexpr int kRepeatInterval = 50;
 // Actions the class fires and the codes of its timers.
-constexpr int kArm = 1, kDisarm = 2, kUpdate = UI_VALUE_UPDATE, kDelay = 9, kMove = 12,
-              kRButtonArm = 21, kDrag = 27, kKey = 34, kEnter = 39, kExit = 40, kWheelEnd = 72;
+constexpr int kArm = UI_Arm_Action, kDisarm = UI_Disarm_Action, kUpdate = UI_VALUE_UPDATE,
+              kDelay = UI_Delay_Action, kMove = UI_Move_Action, kRButtonArm = UI_RButtonArm_Action,
+              kDrag = UI_Drag_Action, kKey = UI_Key_Action, kEnter = UI_Enter_Action,
+              kExit = UI_Exit_Action, kWheelEnd = 72;
 // Bits of the repeat state.
 constexpr int kFirstDelay = 1, kRepeating = 2;
 // Slots of _StyleStates.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scrollbar_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -26,7 +27,8 @@ namespace sbar {
 namespace {
 
 // Actions the menu raises.
-constexpr int kActivate = 4, kClose = 5, kDelayAction = 9;
+constexpr int kActivate = UI_Activate_Action, kClose = UI_Close_Action,
+              kDelayAction = UI_Delay_Action;
 // Codes of the popup routine besides the key codes.
 constexpr int kClosed = 1, kScrollHere = 2, kTidy = 3;
 constexpr int kKeyHome = 0xC0000, kKeyEnd = 0xE0000;

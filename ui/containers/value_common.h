@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/timers.h"
 
@@ -13,7 +14,7 @@
 /// delay).
 constexpr int UI_VALUE_PENDING = 0, UI_VALUE_SCHEDULE = 85;
 /// The Update action.
-constexpr int UI_VALUE_UPDATE = 7;
+constexpr int UI_VALUE_UPDATE = UI_Update_Action;
 
 /// Fires code for a value component: 0 or Update (7) fire the pending
 /// Update (Update fires one anyway); UI_VALUE_SCHEDULE starts _UpdateTimer

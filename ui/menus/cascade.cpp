@@ -10,6 +10,7 @@
 #include "cascade_internal.h"
 #include "menupane_internal.h"
 #include "uicomponents/pushbutton.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -182,9 +183,24 @@ const int kApplAttrs[] = {
 static_assert(std::size(kApplAttrs) == 68);
 const int kOperations[] = {UI_menu_popup_Op, UI_menu_close_Op, UI_set_font_Op, UI_get_image_size_Op,
                            UI_get_string_size_Op};
-const int kTrailActions[] = {kActKey,      31,        32,       kActActivate, kActSelect, kActClose,
-                             kActCollapse, kActEnter, kActExit, 16,           27,         59,
-                             50,           60,        61,       54,           28,         53};
+const int kTrailActions[] = {kActKey,
+                             UI_FocusIn_Action,
+                             UI_FocusOut_Action,
+                             kActActivate,
+                             kActSelect,
+                             kActClose,
+                             kActCollapse,
+                             kActEnter,
+                             kActExit,
+                             UI_LButtonDblClk_Action,
+                             UI_Drag_Action,
+                             UI_DragEnter_Action,
+                             UI_DragOver_Action,
+                             UI_DragLeave_Action,
+                             UI_DragOverNothing_Action,
+                             UI_DragFinished_Action,
+                             UI_Drop_Action,
+                             UI_DropOverNothing_Action};
 
 int super(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;

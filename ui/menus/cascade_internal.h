@@ -3,6 +3,7 @@
 #pragma once
 
 #include "uicomponents/comp_attrs.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 
 namespace cascade {
@@ -13,9 +14,12 @@ constexpr int kAnimated = 560, kAllowReplay = 561, kGalleryGrab = 562, kActivati
               kStatus = 578;
 
 // The actions it delivers or listens to.
-constexpr int kActSelect = 3, kActActivate = 4, kActClose = 5, kActCollapse = 30, kActKey = 34,
-              kActEnter = 39, kActExit = 40, kActDestroyNotify = 43, kActCloseNotify = 76,
-              kActMenuSensitivity = 85, kActDoubleClick = 16;
+constexpr int kActSelect = UI_Select_Action, kActActivate = UI_Activate_Action,
+              kActClose = UI_Close_Action, kActCollapse = UI_Collapse_Action,
+              kActKey = UI_Key_Action, kActEnter = UI_Enter_Action, kActExit = UI_Exit_Action,
+              kActDestroyNotify = UI_DestroyNotify_Action, kActCloseNotify = UI_CloseNotify_Action,
+              kActMenuSensitivity = UI_MenuSensitivity_Action,
+              kActDoubleClick = UI_LButtonDblClk_Action;
 
 // Key ids.
 constexpr int kKeyEscape = 1, kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7, kKeyTab = 9,

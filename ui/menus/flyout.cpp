@@ -7,6 +7,7 @@
 
 #include "flyout_internal.h"
 #include "toolbar_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -377,7 +378,9 @@ const int kApplAttrs[] = {
 static_assert(std::size(kApplAttrs) == 21);
 const int kOperations[] = {UI_add_component_Op, UI_copy_component_Op,       UI_delete_component_Op,
                            UI_menu_popup_Op,    UI_menu_close_Op,           UI_take_focus_on_action_Op};
-const int kTrailActions[] = {27, 59, 50, 60, 61, 54, 28, 53};
+const int kTrailActions[] = {UI_Drag_Action,      UI_DragEnter_Action,       UI_DragOver_Action,
+                             UI_DragLeave_Action, UI_DragOverNothing_Action, UI_DragFinished_Action,
+                             UI_Drop_Action,      UI_DropOverNothing_Action};
 
 int super(DBHandle b, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(b, operation, args) : -1;

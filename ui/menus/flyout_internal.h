@@ -2,13 +2,15 @@
 // steps one file calls in another.
 #pragma once
 
+#include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 
 namespace fly {
 
 // The events of the button's windows or views, by their action ids.
-constexpr int kEvMove = 12, kEvPress = 13, kEvRelease = 14, kEvMiddle = 17, kEvKey = 34,
-              kEvEnter = 39, kEvExit = 40;
+constexpr int kEvMove = UI_Move_Action, kEvPress = UI_LButtonArm_Action,
+              kEvRelease = UI_LButtonDisarm_Action, kEvMiddle = UI_MButtonArm_Action,
+              kEvKey = UI_Key_Action, kEvEnter = UI_Enter_Action, kEvExit = UI_Exit_Action;
 
 /// The application's toolbar, DB_HANDLE_ERROR without one.
 DBHandle toolbar_of(DBHandle b);

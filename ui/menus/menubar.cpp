@@ -15,6 +15,7 @@
 #include "uicomponents/attr_index.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/tab_mnemonics.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -158,8 +159,18 @@ const int kOperations[] = {
     UI_delete_items_by_index_Op, UI_item_index_inquire_Op, UI_item_inquire_Op,
     UI_item_index_retrieve_Op, UI_item_retrieve_Op,       UI_item_index_modify_Op,
     UI_item_modify_Op};
-const int kTrailActions[] = {kActSelect, kActClose, kActExit, kActRButtonArm, 27, 59, 50, 60, 61,
-                             54,         28,        53};
+const int kTrailActions[] = {kActSelect,
+                             kActClose,
+                             kActExit,
+                             kActRButtonArm,
+                             UI_Drag_Action,
+                             UI_DragEnter_Action,
+                             UI_DragOver_Action,
+                             UI_DragLeave_Action,
+                             UI_DragOverNothing_Action,
+                             UI_DragFinished_Action,
+                             UI_Drop_Action,
+                             UI_DropOverNothing_Action};
 
 char* copy_text(const char* s) {
   const size_t n = std::strlen(s);

@@ -7,6 +7,7 @@
 
 #include "plat/window.h"
 #include "uicomponents/comp_attrs.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uikernel/styles_upcalls.h"
@@ -27,9 +28,11 @@ constexpr int kMenuAnimated = 560, kMenuAllowReplay = 561, kMenuGalleryGrab = 56
 constexpr ui_keycode_t kEscapeCode = static_cast<ui_keycode_t>(1) << 16;
 
 // The actions the menu calls or records.
-constexpr int kActClose = 5, kActDelay = 9, kActDrop = 28, kActExit = 40, kActPopup = 41,
-              kActOpen = 42, kActDragOver = 50, kActPopupOver = 58, kActDragEnter = 59,
-              kActDragLeave = 60, kActCloseNotify = 76;
+constexpr int kActClose = UI_Close_Action, kActDelay = UI_Delay_Action, kActDrop = UI_Drop_Action,
+              kActExit = UI_Exit_Action, kActPopup = UI_Popup_Action, kActOpen = UI_Open_Action,
+              kActDragOver = UI_DragOver_Action, kActPopupOver = UI_PopupOver_Action,
+              kActDragEnter = UI_DragEnter_Action, kActDragLeave = UI_DragLeave_Action,
+              kActCloseNotify = UI_CloseNotify_Action;
 
 // Sub-component slots: the scroll bar (and the measuring check button)
 // first, the column separators after it.

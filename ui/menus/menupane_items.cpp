@@ -22,7 +22,7 @@ namespace menus {
 namespace {
 
 // The owners' note that _MenuSensitive changed.
-constexpr int kActSensitivity = 85;
+constexpr int kActSensitivity = UI_MenuSensitivity_Action;
 constexpr int kBefore = 0, kAfter = 1;
 
 bool blank(const char* s) { return s == nullptr || *s == 0; }

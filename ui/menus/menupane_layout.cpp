@@ -7,6 +7,7 @@
 #include <string>
 
 #include "menupane_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
@@ -442,7 +443,7 @@ void add_scroll_bar(DBHandle menu, const int* area, int page, int arrow) {
   if (bar == DB_HANDLE_ERROR) return;
   // No step of its own: the resource check refuses 0, so it is stored plainly.
   put(bar, UI_intervals_Attr, 0);
-  constexpr int kActUpdate = 7;
+  constexpr int kActUpdate = UI_Update_Action;
   _ui_krn_add_action_callback(bar, kActUpdate, on_scroll_update, reinterpret_cast<void*>(menu),
                               nullptr);
   if (_ui_krn_manage(bar) != 1) return;

@@ -10,6 +10,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "toolbar_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -179,8 +180,18 @@ static_assert(std::size(kApplAttrs) == 35);
 const int kOperations[] = {UI_add_component_Op,    UI_insert_component_Op, UI_copy_component_Op,
                            UI_delete_component_Op, UI_move_component_Op,   UI_item_modify_Op,
                            UI_item_do_operation_Op, UI_take_focus_on_action_Op};
-const int kTrailActions[] = {kActActivate, kActExit, kActOpen, kActClose, 27, 59,
-                             50,           60,       61,       54,        28, 53};
+const int kTrailActions[] = {kActActivate,
+                             kActExit,
+                             kActOpen,
+                             kActClose,
+                             UI_Drag_Action,
+                             UI_DragEnter_Action,
+                             UI_DragOver_Action,
+                             UI_DragLeave_Action,
+                             UI_DragOverNothing_Action,
+                             UI_DragFinished_Action,
+                             UI_Drop_Action,
+                             UI_DropOverNothing_Action};
 
 int super(DBHandle tb, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(tb, operation, args) : -1;

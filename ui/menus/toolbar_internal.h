@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "uicomponents/comp_attrs.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 
@@ -24,7 +25,9 @@ constexpr int kChevronMenu = 1, kChevron = 2, kFlyMenu = 3, kFlyCascade = 4, kMe
 // copies of the items in it.
 constexpr int kPopupCopy = 0, kFirstCopySlot = 5;
 
-constexpr int kActSelect = 3, kActActivate = 4, kActClose = 5, kActExit = 40, kActPopup = 41, kActOpen = 42;
+constexpr int kActSelect = UI_Select_Action, kActActivate = UI_Activate_Action,
+              kActClose = UI_Close_Action, kActExit = UI_Exit_Action, kActPopup = UI_Popup_Action,
+              kActOpen = UI_Open_Action;
 constexpr int kNoColor = 255;
 
 using comp::get;

@@ -10,6 +10,7 @@
 
 #include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
@@ -596,7 +597,7 @@ int _ui_color_apply_changes() {
   g_marks = 0;
   if (level == 0) return 0;
   _ui_image_refresh();
-  _ui_krn_global_call_action(74);
+  _ui_krn_global_call_action(UI_ColorUpdate_Action);
   for (DBHandle device = _ui_mgr_first_device(); device != DB_HANDLE_ERROR && device != 0;
        device = _ui_mgr_next_device(device)) {
     _ui_mgr_apply_to_tree(device, nullptr, col_refresh_component, &level);

@@ -12,6 +12,7 @@
 #include "fileaccess/zfautil.h"
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -34,9 +35,10 @@
 
 namespace {
 
-constexpr int kActDrag = 27, kActDrop = 28, kActDragOver = 50, kActDropOverNothing = 53,
-              kActDragFinished = 54, kActDragEnter = 59, kActDragLeave = 60,
-              kActDragOverNothing = 61;
+constexpr int kActDrag = UI_Drag_Action, kActDrop = UI_Drop_Action,
+              kActDragOver = UI_DragOver_Action, kActDropOverNothing = UI_DropOverNothing_Action,
+              kActDragFinished = UI_DragFinished_Action, kActDragEnter = UI_DragEnter_Action,
+              kActDragLeave = UI_DragLeave_Action, kActDragOverNothing = UI_DragOverNothing_Action;
 constexpr int kNoValue = -32768;
 constexpr char kArrowImage[] = "UI arrow cursor image";
 constexpr char kIllegalImage[] = "UI illegal cursor image";

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -31,8 +32,8 @@
 
 namespace {
 
-constexpr int kFocusIn = 31;
-constexpr int kFocusOut = 32;
+constexpr int kFocusIn = UI_FocusIn_Action;
+constexpr int kFocusOut = UI_FocusOut_Action;
 constexpr int kKeyTab = 9;
 constexpr int kKeyF6 = 20;
 constexpr int kShift = 0x1000000;

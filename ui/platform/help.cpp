@@ -14,6 +14,7 @@
 #include "help_internal.h"
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -107,7 +108,7 @@ namespace {
 constexpr int kUnsetPosition = -32768;
 // The help owner's action before a popup and the global one around the
 // hook's text.
-constexpr int kHelpAction = 45;
+constexpr int kHelpAction = UI_Help_Action;
 constexpr int kQuickDelay = 50;
 // Room kept below a popup before it opens above the pointer instead.
 constexpr int kBottomRoom = 16;

@@ -9,6 +9,7 @@
 #include "coreservices/msg.h"
 #include "intl/uclass.h"
 #include "plat/wm_input.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -196,7 +197,7 @@ ui_keycode_t _ui_key_from_msg(const MSG* m) {
 
 namespace {
 
-constexpr int kActionKey = 34;
+constexpr int kActionKey = UI_Key_Action;
 constexpr int kKeyTab = 9, kKeyReturn = 13, kKeyF6 = 20;
 // _DisplayFlags: bit 1 shows mnemonics, bit 3 focus cues.
 constexpr int kShowMnemonics = 2, kShowFocus = 8;

@@ -14,6 +14,7 @@
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int kActDrop = 28, kActDragOver = 50;
+constexpr int kActDrop = UI_Drop_Action, kActDragOver = UI_DragOver_Action;
 constexpr UINT kNameChars = 1024;
 
 HWND g_drag_window = nullptr;

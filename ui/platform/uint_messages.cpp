@@ -11,6 +11,7 @@
 #include "plat/thread.h"
 #include "plat/wm_hook.h"
 #include "plat/wm_input.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -28,8 +29,8 @@
 
 namespace {
 
-constexpr int kMsgActArm = 1;
-constexpr int kMsgActDisarm = 2;
+constexpr int kMsgActArm = UI_Arm_Action;
+constexpr int kMsgActDisarm = UI_Disarm_Action;
 constexpr UINT kImeComposition = 0x010F;
 constexpr UINT kAppCommand = 0x0319;
 

@@ -11,6 +11,7 @@
 #include "plat/sizemove.h"
 #include "plat/thread.h"
 #include "plat/wm_input.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -143,13 +144,13 @@ int _ui_set_capture_mode(int value) {
 
 HWND _uint_set_capture(HWND window) {
   const HWND previous = _ui_use_capture() != 0 ? SetCapture(window) : GetCapture();
-  _ui_krn_global_call_action(51);
+  _ui_krn_global_call_action(UI_GrabSet_Action);
   return previous;
 }
 
 BOOL _uint_release_capture() {
   const BOOL released = _ui_use_capture() != 0 ? ReleaseCapture() : TRUE;
-  _ui_krn_global_call_action(52);
+  _ui_krn_global_call_action(UI_GrabRemoved_Action);
   return released;
 }
 

@@ -10,6 +10,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -1301,8 +1302,8 @@ int _uicmd_command_replay(uiCmdCommand* command, uiCmdContext* context, const ui
   const uiCmdValue& v = value != nullptr ? *value : none;
   switch (_uicmd_command_type(command)) {
     case 0:
-      if (r->action == 4) {
-        _ui_krn_class_do_operation(c, UI_replay_action_Op, 4);
+      if (r->action == UI_Activate_Action) {
+        _ui_krn_class_do_operation(c, UI_replay_action_Op, UI_Activate_Action);
       } else {
         _ui_krn_display_menu_path(c);
         _ui_krn_class_do_operation(c, UI_move_cursor_Op, kCompNoPosition, kCompNoPosition, 0);

@@ -11,6 +11,7 @@
 #include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -864,6 +865,6 @@ int _uicmd_palette_update_interface() {
     }
     if (result == -1) _ui_msg_error(UI_MSG_COMMAND, "_uicmd_palette_update_interface: error updating palettes");
   }
-  _ui_krn_global_call_action(65);
+  _ui_krn_global_call_action(UI_PostCmdUpdateInterface_Action);
   return result;
 }

@@ -9,6 +9,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
 #include "rtlcore/xar.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -704,8 +705,10 @@ constexpr int kCmdRows[7][2] = {
     {UI_disarm_command_id_Attr, UI_disarm_command_Attr},
     {UI_no_op_command_id_Attr, UI_no_op_command_Attr}};
 // The action of each row.
-constexpr int kCmdActions[7] = {4, 3, 7, 16, 1, 2, 0};
-constexpr int kCmdActivate = 4;
+constexpr int kCmdActions[7] = {UI_Activate_Action,      UI_Select_Action, UI_Update_Action,
+                                UI_LButtonDblClk_Action, UI_Arm_Action,    UI_Disarm_Action,
+                                UI_None_Action};
+constexpr int kCmdActivate = UI_Activate_Action;
 
 bool cmd_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
 

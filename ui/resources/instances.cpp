@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/appl_modify.h"
@@ -36,7 +37,7 @@
 
 namespace {
 
-constexpr int kInstActivate = 4;
+constexpr int kInstActivate = UI_Activate_Action;
 constexpr int kInstDeviceHashBuckets = 509;
 // Inherited down the tree: _PopupAncestor, _OverlappingAncestor,
 // CmdUpdateMode, _FocusFollowsPointer.
@@ -665,7 +666,7 @@ DBHandle _ui_krn_create_dialog_component(const char* name, ui_arg_cursor* args) 
 
 namespace {
 
-constexpr int kInstDestroyNotify = 43;
+constexpr int kInstDestroyNotify = UI_DestroyNotify_Action;
 
 struct inst_lending {
   DBHandle to;
@@ -913,7 +914,7 @@ int _ui_krn_move_component(DBHandle component, int where, DBHandle reference) {
 
 namespace {
 
-constexpr int kInstInstantiateNotify = 75;
+constexpr int kInstInstantiateNotify = UI_InstantiateNotify_Action;
 
 bool inst_class_has_action(int class_id, int action) {
   int* actions = nullptr;

@@ -11,6 +11,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "trail_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -36,7 +37,8 @@ constexpr int kTdLevel9 = UI_MSG_USER | UI_MSG_SEVERE;
 constexpr int kTdMaxClassAttrs = 10;
 
 // Actions of the data forms.
-constexpr int kTdUpdate = 7, kTdPopup = 41, kTdExpand = 29, kTdOpen = 42, kTdClose = 5;
+constexpr int kTdUpdate = UI_Update_Action, kTdPopup = UI_Popup_Action,
+              kTdExpand = UI_Expand_Action, kTdOpen = UI_Open_Action, kTdClose = UI_Close_Action;
 
 // Attributes whose failure to be set leaves the line good unless strict.
 constexpr int kTdLenient[] = {UI_integer_Attr,

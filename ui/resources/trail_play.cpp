@@ -13,6 +13,7 @@
 #include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
 #include "trail_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -41,8 +42,8 @@ constexpr int kTpLevel2 = UI_MSG_APPLICATION;
 constexpr int kTpLevel4 = UI_MSG_INTERNAL;
 constexpr int kTpLevel9 = UI_MSG_USER | UI_MSG_SEVERE;
 constexpr int kTpLevel10 = UI_MSG_APPLICATION | UI_MSG_SEVERE;
-constexpr int kTpTrailAction = 47;
-constexpr int kTpTrailEnd = 56;
+constexpr int kTpTrailAction = UI_Trail_Action;
+constexpr int kTpTrailEnd = UI_TrailEnd_Action;
 constexpr int kTpTrailOos = 55;
 constexpr size_t kTpMapkeyBuffer = 260;
 
@@ -408,7 +409,8 @@ int _ui_parse_action_component_id(const WCHAR* cursor, const char* device, const
   }
   if (!failed && takes != 0 && *component != top && _ui_krn_action_has_command(*component, action) == 0 &&
       _ui_krn_is_available(*component, 1) == 0) {
-    const bool asks = action == 3 || action == 4 || action == 7 || action == 31;
+    const bool asks = action == UI_Select_Action || action == UI_Activate_Action ||
+                      action == UI_Update_Action || action == UI_FocusIn_Action;
     const bool insensitive = asks &&
                              db_value_by_name(*component, UI_sensitive_Attr) != DB_HANDLE_ERROR &&
                              _ui_attr_retrieve_int(*component, UI_sensitive_Attr) == 0;
@@ -433,8 +435,9 @@ int _ui_parse_action_component_id(const WCHAR* cursor, const char* device, const
     return -1;
   }
   // These classes read their own continued data.
-  const bool raw = action == 4 && (klass == UI_CheckButton_Class || klass == UI_OptionMenu_Class ||
-                                   klass == UI_TextArea_Class || klass == UI_InputPanel_Class);
+  const bool raw = action == UI_Activate_Action &&
+                   (klass == UI_CheckButton_Class || klass == UI_OptionMenu_Class ||
+                    klass == UI_TextArea_Class || klass == UI_InputPanel_Class);
   const WCHAR* data = raw ? rest : (*rest == 0 || *rest == u'\\' ? nullptr : rest);
   const int read = trl_class_read(*component, action, &data);
   if (read == -1) {

@@ -16,6 +16,7 @@
 #include "rtlcore/print.h"
 #include "rtlcore/xar.h"
 #include "trail_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -34,9 +35,9 @@
 namespace {
 
 constexpr const char* kTrDefaultCmdAttrs = "DEFAULT_CMD_ATTR";
-constexpr int kTrDefaultButton = 57;
-constexpr int kTrTrailPreWrite = 71;
-constexpr int kTrTrailWritten = 67;
+constexpr int kTrDefaultButton = UI_DefaultButton_Action;
+constexpr int kTrTrailPreWrite = UI_TrailPreWrite_Action;
+constexpr int kTrTrailWritten = UI_TrailWritten_Action;
 constexpr size_t kTrAppNameMax = 259;
 constexpr size_t kTrOutputFixerBuffer = 36;
 constexpr size_t kTrMapkeyBuffer = 260;

@@ -25,7 +25,7 @@ struct ActionNames {
 constexpr ActionNames kActionNames;
 
 // The longest action word a line may hold.
-constexpr size_t kActionWord = 64;
+constexpr size_t kMaxActionWord = 64;
 constexpr size_t kFixerBuffer = 36;
 
 std::vector<ui_trail_input_fixer>& tl_fixers() {
@@ -89,7 +89,7 @@ int parse_action(const WCHAR** cursor, char** device, char** component, int* act
   while (tl_is_space(*p)) ++p;
   std::string word;
   for (; *p != 0 && !tl_is_space(*p); ++p) {
-    if (word.size() < kActionWord) word.push_back(static_cast<char>(*p & 0x7F));
+    if (word.size() < kMaxActionWord) word.push_back(static_cast<char>(*p & 0x7F));
   }
   if (word == "Command") {
     char* name = tl_token(&p);

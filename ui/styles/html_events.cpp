@@ -12,6 +12,7 @@
 #include "html_internal.h"
 #include "intl/uclass.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -31,15 +32,15 @@ namespace {
 using Doc = ui_html_doc_t;
 
 // Toolkit actions.
-constexpr int kMove = 12;
-constexpr int kLButtonArm = 13;
-constexpr int kRButtonArm = 21;
-constexpr int kEnter = 39;
-constexpr int kExit = 40;
-constexpr int kHtmlEnter = 81;
-constexpr int kHtmlExit = 82;
-constexpr int kHtmlActivate = 83;
-constexpr int kHtmlRButtonArm = 84;
+constexpr int kMove = UI_Move_Action;
+constexpr int kLButtonArm = UI_LButtonArm_Action;
+constexpr int kRButtonArm = UI_RButtonArm_Action;
+constexpr int kEnter = UI_Enter_Action;
+constexpr int kExit = UI_Exit_Action;
+constexpr int kHtmlEnter = UI_HTMLEnter_Action;
+constexpr int kHtmlExit = UI_HTMLExit_Action;
+constexpr int kHtmlActivate = UI_HTMLActivate_Action;
+constexpr int kHtmlRButtonArm = UI_HTMLRButtonArm_Action;
 
 struct Painted {
   Doc* tree;

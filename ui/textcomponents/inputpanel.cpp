@@ -16,6 +16,7 @@
 #include "rtlcore/memmgr.h"
 #include "uicomponents/value_helpers.h"
 #include "textarea_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -45,9 +46,11 @@ namespace {
 
 enum InputType { kString = 0, kWide = 1, kInteger = 2, kDouble = 3, kFraction = 4, kRelation = 5 };
 
-constexpr int kActivate = 4, kUpdate = 7, kInput = 8, kMove = 12, kFocusIn = 31, kFocusOut = 32,
-              kKey = 34, kEnter = 39, kExit = 40, kLink = 58, kDragEnter = 59, kDragOver = 50,
-              kDragLeave = 60, kDrop = 28;
+constexpr int kActivate = UI_Activate_Action, kUpdate = UI_Update_Action, kInput = UI_Input_Action,
+              kMove = UI_Move_Action, kFocusIn = UI_FocusIn_Action, kFocusOut = UI_FocusOut_Action,
+              kKey = UI_Key_Action, kEnter = UI_Enter_Action, kExit = UI_Exit_Action, kLink = 58,
+              kDragEnter = UI_DragEnter_Action, kDragOver = UI_DragOver_Action,
+              kDragLeave = UI_DragLeave_Action, kDrop = UI_Drop_Action;
 constexpr int kIntLimit = 2147483647;
 // -(2^126 - 2^102): the largest single-precision magnitude the range takes.
 const double kDoubleMin = -8.5070586659632215e37, kDoubleMax = 8.5070586659632215e37;
@@ -695,7 +698,10 @@ int input_resize(DBHandle c) {
     grab_focus(c);
     name_as_dialog_focus(c);
   }
-  _ui_krn_resize(child, 0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr));
+  // Without a window of its own the panel's place is its child's, in the
+  // window both live in.
+  _ui_krn_resize(child, get(c, UI_x_Attr), get(c, UI_y_Attr), get(c, UI_width_Attr),
+                 get(c, UI_height_Attr));
   _ui_attr_modify_value(c, UI_class_parts_Attr, _ui_attr_retrieve_ptr(child, UI_class_parts_Attr));
   return 0;
 }
@@ -770,7 +776,8 @@ int input_get_nursery(DBHandle c, DBHandle child, DBHandle* nursery) {
 
 int input_reposition(DBHandle c) {
   const DBHandle child = child_of(c);
-  return child != DB_HANDLE_ERROR ? _ui_krn_reposition(child, 0, 0) : 0;
+  return child != DB_HANDLE_ERROR ? _ui_krn_reposition(child, get(c, UI_x_Attr), get(c, UI_y_Attr))
+                                  : 0;
 }
 
 // The child's new size is the panel's.
@@ -785,6 +792,17 @@ int input_unrealize(DBHandle c) {
   if (const DBHandle child = child_of(c); child != DB_HANDLE_ERROR) _ui_krn_unrealize(child);
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 1;
+}
+
+// The panel has no look of its own: behind its child lies what lies behind
+// the panel. The kernel took the child's place off the point; put back, the
+// point is the one the panel's parent is asked with.
+int input_parent_draw_background(DBHandle c, DBHandle child, const int* area, void* excluded,
+                                 const int* offset, void* graphics) {
+  if (child == DB_HANDLE_ERROR) return -1;
+  const int origin[2] = {(offset != nullptr ? offset[0] : 0) + get(child, UI_x_Attr),
+                         (offset != nullptr ? offset[1] : 0) + get(child, UI_y_Attr)};
+  return _ui_krn_parent_draw_background(c, area, excluded, origin, graphics);
 }
 
 int input_draw_foreground(DBHandle c, void* graphics, const void* area) {
@@ -1175,6 +1193,8 @@ int _ui_input_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   m->reposition = input_reposition;
   m->child_resized = input_child_resized;
   m->unrealize = input_unrealize;
+  m->parent_draw_background =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(input_parent_draw_background));
   m->draw_foreground = input_draw_foreground;
   g_super_write_trail = m->write_trail_data;
   g_super_read_trail = m->read_trail_data;

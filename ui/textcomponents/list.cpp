@@ -8,6 +8,7 @@
 
 #include "list_internal.h"
 #include "uicomponents/selectable_items.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/genclass.h"
@@ -49,11 +50,16 @@ const intptr_t kZeroSizeWord = reinterpret_cast<intptr_t>(&kZeroSize);
 intptr_t text(const char* t) { return reinterpret_cast<intptr_t>(t); }
 
 // The toolkit's actions the List reports.
-constexpr int kKey = 34, kExpand = 29, kCollapse = 30, kFocusIn = 31, kFocusOut = 32,
-              kLink = 33, kRButtonArm = 21, kDrag = 27, kDragEnter = 59, kDragOver = 50,
-              kDragLeave = 60, kDragOverNothing = 61, kDragFinished = 54, kDrop = 28,
-              kDropOverNothing = 53, kColumnSelect = 62, kFocus = 77, kHtmlEnter = 81,
-              kHtmlExit = 82, kHtmlActivate = 83, kHtmlRButtonArm = 84;
+constexpr int kKey = UI_Key_Action, kExpand = UI_Expand_Action, kCollapse = UI_Collapse_Action,
+              kFocusIn = UI_FocusIn_Action, kFocusOut = UI_FocusOut_Action, kLink = UI_Link_Action,
+              kRButtonArm = UI_RButtonArm_Action, kDrag = UI_Drag_Action,
+              kDragEnter = UI_DragEnter_Action, kDragOver = UI_DragOver_Action,
+              kDragLeave = UI_DragLeave_Action, kDragOverNothing = UI_DragOverNothing_Action,
+              kDragFinished = UI_DragFinished_Action, kDrop = UI_Drop_Action,
+              kDropOverNothing = UI_DropOverNothing_Action, kColumnSelect = UI_ColumnSelect_Action,
+              kFocus = UI_Focus_Action, kHtmlEnter = UI_HTMLEnter_Action,
+              kHtmlExit = UI_HTMLExit_Action, kHtmlActivate = UI_HTMLActivate_Action,
+              kHtmlRButtonArm = UI_HTMLRButtonArm_Action;
 
 int (*g_super_destroy)(DBHandle) = nullptr;
 
@@ -393,6 +399,8 @@ int list_resize(DBHandle c) {
 }
 
 int list_modify(DBHandle c, int attribute, const void* value, int count) {
+  // Names left for later belong to the items as they are now.
+  list_selected_names_now(c);
   if (attribute == UI_rows_Attr) attribute = UI_visible_rows_Attr;
   return _ui_genclass_modify(c, attribute, value, count, list_validate, list_pre_modify,
                              list_post_modify, nullptr);

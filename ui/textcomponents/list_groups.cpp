@@ -8,6 +8,7 @@
 #include "ctwcfun/wstrfun.h"
 #include "list_internal.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
@@ -27,7 +28,7 @@ namespace lst {
 namespace {
 
 // Actions of the menu and of the List.
-constexpr int kClose = 5, kExpand = 29, kCollapse = 30;
+constexpr int kClose = UI_Close_Action, kExpand = UI_Expand_Action, kCollapse = UI_Collapse_Action;
 // The standard group menu: its place among the List's sub-components and
 // its entries' places in it.
 constexpr int kGroupMenuPosition = 2;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "list_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
@@ -23,7 +24,8 @@ namespace lst {
 
 namespace {
 
-constexpr int kDisarm = 2, kColumnSelect = 62, kLinkAction = 33;
+constexpr int kDisarm = UI_Disarm_Action, kColumnSelect = UI_ColumnSelect_Action,
+              kLinkAction = UI_Link_Action;
 // Two presses this near each other (either way, unscaled) can be a double click.
 constexpr int kDoubleClickSlack = 5;
 
@@ -49,7 +51,7 @@ bool selected(DBHandle c, int item) {
 }
 
 void report_select(DBHandle c) {
-  list_selected_names_from_items(c);
+  list_selected_names_later(c);
   put(c, UI_closing_Attr, 1);
   list_fire_select(c);
 }
@@ -377,7 +379,7 @@ void list_drag_started(DBHandle c) {
     }
     if (!(p.toggled && p.modifiers == 0)) {
       put(c, kLastColumn, -1);
-      list_selected_names_from_items(c);
+      list_selected_names_later(c);
       put(c, UI_closing_Attr, 0);
       list_fire_select(c);
     }
@@ -498,7 +500,7 @@ void list_release(DBHandle c) {
   Press& p = press_state();
   if (p.double_click && p.list == c) {
     if (p.id >= 0 && !is_group(p.id) && list_item_selectable(c, p.id)) {
-      list_selected_names_from_items(c);
+      list_selected_names_later(c);
       list_flush_select(c);
       _ui_krn_do_action(c, kActivate);
     } else if (p.id >= 0 && is_group(p.id)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/db.h"
@@ -27,7 +28,9 @@ constexpr int kGroupMenuShown = 560, kGroupMenuHot = 561, kGroupMenuDown = 562, 
               kInnerShadow = 764;
 
 /// Actions the List raises that several of its files name.
-constexpr int kArm = 1, kSelect = 3, kActivate = 4, kUpdate = 7, kTrigger = 44, kGroupActivate = 80;
+constexpr int kArm = UI_Arm_Action, kSelect = UI_Select_Action, kActivate = UI_Activate_Action,
+              kUpdate = UI_Update_Action, kTrigger = UI_Trigger_Action,
+              kGroupActivate = UI_GroupActivate_Action;
 /// Key ids of the arrows, which both move the focus and turn the wheel.
 constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7;
 /// Style parts the List is both measured and drawn with.
@@ -44,7 +47,7 @@ constexpr int kImageSizeUnset = -32768;
 /// The largest TabStops and DefaultTab entry.
 constexpr int kMaxTab = 512;
 /// The action commands bound per item run on.
-constexpr int kActivateAction = 4;
+constexpr int kActivateAction = UI_Activate_Action;
 /// A group in an item-or-group word: bits 28-30 read 1.
 constexpr int kGroupBit = 0x10000000, kGroupMask = 0x70000000, kIndexMask = 0x0FFFFFFF;
 inline bool is_group(int word) { return (word & kGroupMask) == kGroupBit; }
@@ -97,6 +100,11 @@ int list_checkable_count(DBHandle c);
 void list_recount_check_state(DBHandle c);
 void list_selected_items_from_names(DBHandle c);
 void list_selected_names_from_items(DBHandle c);
+/// The same, left for the first reader of _SelectedNames: a selection that
+/// changes many times between two readers builds its names once.
+void list_selected_names_later(DBHandle c);
+/// Builds names left for later now; nothing when none wait.
+void list_selected_names_now(DBHandle c);
 void list_group_indices_from_names(DBHandle c);
 void list_group_names_from_indices(DBHandle c);
 void list_split_column_labels(DBHandle c);

@@ -297,7 +297,7 @@ int list_toggle_item(DBHandle c, int item, int key) {
     }
   }
   if (!list_item_selectable(c, item) || list_select_item(c, item, key, false) == 0) return 0;
-  list_selected_names_from_items(c);
+  list_selected_names_later(c);
   list_fire_select(c);
   return 1;
 }
@@ -439,10 +439,10 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
       const Ints selected(c, UI_selected_items_Attr);
       if (!std::binary_search(selected.at, selected.at + selected.n, focus) &&
           list_select_item(c, focus, key, false) != 0) {
-        list_selected_names_from_items(c);
+        list_selected_names_later(c);
         list_fire_select(c);
       }
-      list_selected_names_from_items(c);
+      list_selected_names_later(c);
       fire_after_select(c, kActivate);
       return 1;
     }
@@ -451,7 +451,7 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
       if (!placed) return 0;
       if (is_group(focus)) {
         select_group(c, focus & kIndexMask);
-        list_selected_names_from_items(c);
+        list_selected_names_later(c);
         return 1;
       }
       if (!list_item_selectable(c, focus)) return 0;
@@ -472,7 +472,7 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
         put(c, UI_last_key_pressed_Attr, key);
         put(c, UI_mixed_value_Attr, 0);
         put_ints(c, UI_selected_items_Attr, all);
-        list_selected_names_from_items(c);
+        list_selected_names_later(c);
         list_fire_select(c);
       }
       return 1;
@@ -489,6 +489,9 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
   if (_ui_krn_action_is_set(c, kTrigger) == 1) fire_after_select(c, kTrigger);
   const bool follows =
       (policy == kBrowseSelect || policy == kExtendedSelect) && !has(key, UI_KEY_CTRL);
+  // A deferred move leaves the names as they were: any left for later are
+  // those of the selection before it.
+  if (follows && defer && !notify) list_selected_names_now(c);
   if (follows) {
     bool changed = false;
     if (is_group(target)) {
@@ -497,7 +500,7 @@ int list_key_press(DBHandle c, int key, bool defer, bool notify) {
     } else {
       changed = list_select_item(c, target, key, false) != 0;
     }
-    if (!defer || notify) list_selected_names_from_items(c);
+    if (!defer || notify) list_selected_names_later(c);
     if (notify && changed) list_fire_select(c);
   }
   put(c, UI_focus_item_Attr, target);

@@ -10,6 +10,7 @@
 #include "uicomponents/attr_index.h"
 #include "uicomponents/selectable_items.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/db.h"
 #include "uiresources/cmd_components.h"
 
 namespace lst {
@@ -125,6 +126,20 @@ void list_selected_names_from_items(DBHandle c) {
   if (keep < want)
     _ui_attr_insert_array(c, UI_selected_names_Attr, names.data() + keep, want - keep, keep);
 }
+
+namespace {
+
+void refresh_selected_names(DBHandle c) {
+  if (db_key_is_valid(c) != 0) list_selected_names_from_items(c);
+}
+
+}  // namespace
+
+void list_selected_names_later(DBHandle c) {
+  db_mark_stale(c, UI_selected_names_Attr, refresh_selected_names);
+}
+
+void list_selected_names_now(DBHandle c) { db_refresh_stale(c, UI_selected_names_Attr); }
 
 void list_group_indices_from_names(DBHandle c) {
   const Strings firsts(c, UI_group_items_Attr);

@@ -6,6 +6,7 @@
 
 #include "list_internal.h"
 #include "uicomponents/attr_index.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
@@ -29,7 +30,7 @@ namespace lst {
 
 namespace {
 
-constexpr int kRButtonArm = 21, kFocus = 77;
+constexpr int kRButtonArm = UI_RButtonArm_Action, kFocus = UI_Focus_Action;
 
 int refuse(const char* message, DBHandle c) {
   _ui_msg_error(UI_MSG_APPLICATION, message, path(c));
@@ -551,7 +552,38 @@ int list_read_trail_data(DBHandle c, int action, const char16_t** cursor) {
 int (*g_list_super_write_trail_data)(DBHandle, int) = nullptr;
 int (*g_list_super_read_trail_data)(DBHandle, int, const char16_t**) = nullptr;
 
+// The operations that change the items, their names or the selection by
+// name; the others leave names built later as they would be now.
+bool changes_items(int operation) {
+  switch (operation) {
+    case UI_insert_item_Op:
+    case UI_insert_item_by_index_Op:
+    case UI_insert_items_Op:
+    case UI_insert_items_by_index_Op:
+    case UI_move_items_Op:
+    case UI_move_items_by_index_Op:
+    case UI_delete_item_Op:
+    case UI_delete_item_by_index_Op:
+    case UI_delete_items_Op:
+    case UI_delete_items_by_index_Op:
+    case UI_item_modify_Op:
+    case UI_item_index_modify_Op:
+    case UI_insert_group_Op:
+    case UI_insert_groups_Op:
+    case UI_delete_group_Op:
+    case UI_delete_groups_Op:
+    case UI_group_modify_Op:
+    case UI_group_index_modify_Op:
+    case UI_select_item_Op:
+    case UI_activate_item_Op:
+    case UI_replay_action_Op: return true;
+    default: return false;
+  }
+}
+
 int list_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  // Names left for later belong to the items as they are before the change.
+  if (changes_items(operation)) list_selected_names_now(c);
   const int result = list_operation(c, operation, args);
   // Whatever the operation changed shows at the next paint.
   if (db_key_is_valid(c) != 0) list_repaint(c);

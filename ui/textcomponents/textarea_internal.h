@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plat/types.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
@@ -36,7 +37,8 @@ constexpr int kCmdCopy = 151, kCmdCut = 152, kCmdPaste = 153;
 /// Key codes of the caret's left and right moves.
 constexpr int kLeft = 4, kRight = 5;
 /// The toolkit's actions a TextArea raises.
-constexpr int kActionActivate = 4, kActionUpdate = 7, kActionInput = 8, kActionMove = 12;
+constexpr int kActionActivate = UI_Activate_Action, kActionUpdate = UI_Update_Action,
+              kActionInput = UI_Input_Action, kActionMove = UI_Move_Action;
 
 int get(DBHandle c, int attribute);
 void put(DBHandle c, int attribute, intptr_t value);

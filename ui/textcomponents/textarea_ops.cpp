@@ -8,6 +8,7 @@
 #include "ctwcfun/oldconv.h"
 #include "rtlcore/memmgr.h"
 #include "textarea_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/actions.h"
@@ -34,7 +35,7 @@ int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 // The gap's "none".
 constexpr int kNoGap = 65535;
 // Actions an operation asks about.
-constexpr int kActionArm = 1, kActionFocus = 11;
+constexpr int kActionArm = UI_Arm_Action, kActionFocus = UI_Focus_Action;
 // The application commands the clipboard operations stand for.
 
 // Ends the operation on a changed text: marked and laid out again.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "textarea_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -28,7 +29,7 @@ using namespace ta;
 
 namespace {
 
-constexpr int kActionClose = 5, kActionDelay = 9;
+constexpr int kActionClose = UI_Close_Action, kActionDelay = UI_Delay_Action;
 constexpr int kOwnMenu = 2;
 constexpr char kSeparator0[] = ".TextAreaSep0";
 constexpr int kItemUndo = 0, kItemRedo = 1, kItemSep1 = 2, kItemCut = 3, kItemCopy = 4, kItemPaste = 5, kItemDelete = 6,

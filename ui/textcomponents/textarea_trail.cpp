@@ -33,7 +33,7 @@ namespace {
 ui_method g_super_write = nullptr;
 ui_method g_super_read = nullptr;
 
-constexpr int kActionKey = 9;
+constexpr int kActionKey = UI_Key_Action;
 constexpr int kRedrawCaret = 32, kRedrawMoved = 39;
 constexpr int kHelpShow = 1;
 // The pause after each visible step of a replay.

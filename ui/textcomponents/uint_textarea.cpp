@@ -18,6 +18,7 @@
 #include "textarea_internal.h"
 #include "uicomponents/value_helpers.h"
 #include "uicomponents/view_rows.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
@@ -55,12 +56,14 @@ namespace {
 
 // Event core codes.
 constexpr int kPress = 1, kRelease = 2, kText = 8, kTimer = 9, kMotion = 12, kMenuPress = 21,
-              kFocusIn = 31, kFocusOut = 32, kKey = 34, kEnter = 39, kExit = 40, kKeyDown = 48,
-              kKeyUp = 49, kGrabRemoved = 52, kPreamble = 0x8000, kCompose = 0x8003,
-              kReadingOrder = 0x8004;
+              kFocusIn = UI_FocusIn_Action, kFocusOut = UI_FocusOut_Action, kKey = UI_Key_Action,
+              kEnter = UI_Enter_Action, kExit = UI_Exit_Action, kKeyDown = UI_KeyDown_Action,
+              kKeyUp = UI_KeyUp_Action, kGrabRemoved = UI_GrabRemoved_Action, kPreamble = 0x8000,
+              kCompose = 0x8003, kReadingOrder = 0x8004;
 // Actions.
-constexpr int kActionArm = 1, kActionFocus = 77, kActionKey = 34, kActionEnter = 39,
-              kActionExit = 40, kActionLink = 33;
+constexpr int kActionArm = UI_Arm_Action, kActionFocus = UI_Focus_Action,
+              kActionKey = UI_Key_Action, kActionEnter = UI_Enter_Action,
+              kActionExit = UI_Exit_Action, kActionLink = UI_Link_Action;
 // Redraw flags.
 constexpr int kRedrawText = 1, kRedrawHorz = 2, kRedrawVert = 4, kRedrawBars = 6,
               kRedrawWhole = 16, kRedrawCaret = 32, kRedrawCaretLine = 64;
@@ -237,6 +240,14 @@ void paint_active(DBHandle c, HWND w, ui_gc_t* target, bool focused) {
   ui_rect_t b{};
   _ui_gr_get_bounds(&gc, &b);
   const int rect[4] = {b.x, b.y, b.width, b.height};
+  // A transparent area shows what its parent shows behind the text; the
+  // text window sits at the text rectangle.
+  if (const int bg = get(c, UI_background_color_Attr); bg < 0 || bg == 255) {
+    int text[4] = {};
+    text_rect(c, text);
+    const int origin[2] = {b.x - text[0], b.y - text[1]};
+    _ui_krn_parent_draw_background(c, rect, nullptr, origin, &gc);
+  }
   textarea_draw_text(c, rect, &gc, focused ? 1 : 0);
   const CaretGeometry* g = caret_record(c);
   if (focused && g != nullptr && g->shown != 0) textarea_toggle_caret(c, &gc, rect, nullptr);

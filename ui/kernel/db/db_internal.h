@@ -142,6 +142,8 @@ bool db_resolve_value(const char* op, DBHandle value, db_slot* out);
 /// The slot of number on key, walking up for values held by the parent;
 /// also the handle a lookup by number gives. False when there is none.
 bool db_resolve_number(DBKey* key, int number, db_slot* out, DBHandle* handle);
+/// Drops the marks of a key that goes (db_mark_stale).
+void db_forget_stale(DBHandle key);
 
 const db_keyclass* db_keyclass_at(int index);
 /// Empties (db_initialize) or frees (db_terminate) the keyclass table.

@@ -78,6 +78,7 @@ void db_repoint_range(DBKey* parent, int from, int to) {
 // Frees a key's subtree, values, children array and name; releases its
 // handle when asked.
 void db_free_key(DBKey* key, bool release) {
+  db_forget_stale(key->handle);
   for (int i = 0; i < key->child_count; ++i) db_free_key(&key->children[i], true);
   db_free_values(key);
   freemem_clear(&key->children);

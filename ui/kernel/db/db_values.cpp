@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <vector>
+
 #include "db_internal.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
@@ -121,8 +123,48 @@ DBKey* key_or_report(DBHandle key, const char* format, const char* op) {
 
 // ---- Resolution ------------------------------------------------------------------
 
+// ---- Values computed when asked for --------------------------------------------------
+
+namespace {
+
+struct db_stale {
+  DBHandle key;
+  int number;
+  db_refresh_fn refresh;
+};
+// Few at a time: one per component whose derived value waits.
+std::vector<db_stale> g_stale;
+
+}  // namespace
+
+void db_mark_stale(DBHandle key, int number, db_refresh_fn refresh) {
+  for (db_stale& s : g_stale) {
+    if (s.key == key && s.number == number) {
+      s.refresh = refresh;
+      return;
+    }
+  }
+  g_stale.push_back({key, number, refresh});
+}
+
+void db_refresh_stale(DBHandle key, int number) {
+  for (size_t i = 0; i < g_stale.size(); ++i) {
+    if (g_stale[i].key != key || g_stale[i].number != number) continue;
+    // Unmarked first: the refresh reads and writes the value itself.
+    const db_stale s = g_stale[i];
+    g_stale.erase(g_stale.begin() + static_cast<std::ptrdiff_t>(i));
+    s.refresh(s.key);
+    return;
+  }
+}
+
+void db_forget_stale(DBHandle key) {
+  std::erase_if(g_stale, [key](const db_stale& s) { return s.key == key; });
+}
+
 bool db_resolve_number(DBKey* key, int number, db_slot* out, DBHandle* handle) {
   if (number < 0 || number > DB_MAX_VALUE_NUMBER) return false;
+  if (!g_stale.empty()) db_refresh_stale(key->handle, number);
   const uint32_t asked = db_index_of(key->handle);
   DBKey* k = key;
   while (is_keyclass(k)) {

@@ -11,6 +11,7 @@
 #include "coreservices/dllaq.h"
 #include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -29,17 +30,17 @@
 
 namespace {
 
-constexpr int kActDefaultButton = 57;
+constexpr int kActDefaultButton = UI_DefaultButton_Action;
 constexpr int kActModeless = 1;
 constexpr int kActMenuModeless = 5;
 constexpr int kActInCallback = 1;
 constexpr int kActBlocked = 2;
-constexpr int kActGlobalUpdate = 7;
+constexpr int kActGlobalUpdate = UI_Update_Action;
 constexpr int kActGlobalMax = 16;
 // Kinds of the usage report.
-constexpr int kActUsageBusy = 2;
-constexpr int kActUsageAction = 3;
-constexpr int kActUsageCommand = 4;
+constexpr int kUsageBusyState = 2;
+constexpr int kUsageActionState = 3;
+constexpr int kUsageCommandState = 4;
 
 bool act_has(DBHandle key, int id) { return key != DB_HANDLE_ERROR && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
 bool act_valid(DBHandle key) { return key != DB_HANDLE_ERROR && db_key_is_valid(key) != 0; }
@@ -449,8 +450,8 @@ int _ui_krn_process_act_prepost(DBHandle component, int action, const char* text
   if (to_post && act_valid(c) && n >= 1) {
     const bool class_action = _ui_krn_action_valid_for_class(c, action) != 0;
     if (class_action && !sub && (application != 0 || _ui_krn_trail_action_valid(_ui_krn_get_class_id(c), action) == 1)) {
-      uires_trail_usage_info(kActUsageBusy, DB_HANDLE_ERROR, nullptr);
-      uires_trail_usage_info(kActUsageAction, c, nullptr);
+      uires_trail_usage_info(kUsageBusyState, DB_HANDLE_ERROR, nullptr);
+      uires_trail_usage_info(kUsageActionState, c, nullptr);
     }
     for (size_t i = 0; i < entries.size(); ++i) {
       const ui_action_entry& e = entries[i];
@@ -787,8 +788,8 @@ int _ui_krn_process_command(uiCmdCommand* command, int palette, uiCmdContext* co
   }
   _ui_krn_push_callback(device, component, command, palette, context, 0, write_trail);
   _ui_krn_push_inquire_frame();
-  uires_trail_usage_info(kActUsageBusy, DB_HANDLE_ERROR, nullptr);
-  uires_trail_usage_info(kActUsageCommand, DB_HANDLE_ERROR, command);
+  uires_trail_usage_info(kUsageBusyState, DB_HANDLE_ERROR, nullptr);
+  uires_trail_usage_info(kUsageCommandState, DB_HANDLE_ERROR, command);
   _ui_krn_notify_action(0);
   _ui_krn_global_call_action(kActGlobalUpdate);
   uires_cmd_for_each_component(command, palette, act_comp_pre, nullptr);
@@ -1073,15 +1074,19 @@ void _ui_krn_global_actions_reset() { act_globals().clear(); }
 
 int _ui_krn_action_priority(DBHandle component, int action) {
   static const char* const fn = "_ui_krn_action_priority";
-  static const int kAlways[] = {6, 9, 12, 25, 26, 31, 32, 39, 40, 44, 66, 68};
+  static const int kAlways[] = {UI_Resize_Action,   UI_Delay_Action,   UI_Move_Action,
+                                UI_Minimize_Action, UI_Restore_Action, UI_FocusIn_Action,
+                                UI_FocusOut_Action, UI_Enter_Action,   UI_Exit_Action,
+                                UI_Trigger_Action,  UI_Power_Action,   UI_Timer_Action};
   for (int a : kAlways) {
     if (a == action) return 3;
   }
   if (!act_valid(component)) return 0;
   const int cls = _ui_krn_get_class_id(component);
-  if ((action == 1 && cls == UI_TextArea_Class) || (action == 4 && cls == UI_Dialog_Class) ||
-      (action == 5 && (cls == UI_MenuPane_Class || cls == UI_CascadeButton_Class)) ||
-      (action == 47 && cls == UI_Desktop_Class)) {
+  if ((action == UI_Arm_Action && cls == UI_TextArea_Class) ||
+      (action == UI_Activate_Action && cls == UI_Dialog_Class) ||
+      (action == UI_Close_Action && (cls == UI_MenuPane_Class || cls == UI_CascadeButton_Class)) ||
+      (action == UI_Trail_Action && cls == UI_Desktop_Class)) {
     return 3;
   }
   const DBHandle device = _ui_krn_get_real_device(component);
@@ -1127,9 +1132,9 @@ void _ui_krn_notify_previous_focus(DBHandle component) {
 
 namespace {
 
-constexpr int kActSelect = 3;
-constexpr int kActClose = 5;
-constexpr int kActOpen = 42;
+constexpr int kActSelect = UI_Select_Action;
+constexpr int kActClose = UI_Close_Action;
+constexpr int kActOpen = UI_Open_Action;
 
 // One menu step held back while the menu is open; Select keeps the names
 // that were selected.

@@ -13,6 +13,7 @@
 #include "coreservices/zelfunc.h"
 #include "plat/handle.h"
 #include "plat/wm_input.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -29,9 +30,9 @@
 
 namespace {
 
-constexpr int kLoopActInput = 8;
-constexpr int kLoopActIdle = 46;
-constexpr int kLoopActExit = 40;
+constexpr int kLoopActInput = UI_Input_Action;
+constexpr int kLoopActIdle = UI_Idle_Action;
+constexpr int kLoopActExit = UI_Exit_Action;
 constexpr UINT kSystemTimer = 0x118;
 constexpr int kUsageReady = 1;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kCloseAction = 5;
+constexpr int kCloseAction = UI_Close_Action;
 
 std::string path_of(DBHandle c) {
   const char* p = _ui_msg_component_path(c);

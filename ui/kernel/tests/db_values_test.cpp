@@ -1,5 +1,6 @@
 // The resource database's values: the fourteen types, plain and direct
-// keys, reading, changing, array resizing and copying.
+// keys, reading, changing, array resizing and copying; values computed
+// when first asked for.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -463,6 +464,71 @@ TEST_F(DbValues, InquiryCopiesAndClearing) {
   number = 0;
   uik_stderr_of([&] { EXPECT_EQ(db_value_info_name(DB_HANDLE_ERROR, &number), 1); });
   EXPECT_EQ(number, -1);
+}
+
+// A value marked stale is computed by its function once, before the first
+// read or write of its number on that key reaches it.
+int g_refreshed = 0;
+void refresh_to_seven(DBHandle key) {
+  ++g_refreshed;
+  // The function reads and writes the value itself without coming back.
+  int now = 0;
+  ASSERT_EQ(db_retrieve_value_and_info(key, 3, &now, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(db_modify_value_by_name(key, 3, uik_int(now + 7), 0), 1);
+}
+
+TEST_F(DbValues, AStaleValueIsComputedOnceWhenFirstReached) {
+  ASSERT_NE(db_add_value(plain_, 3, DB_TYPE_INT32, uik_int(1), 0), DB_HANDLE_ERROR);
+  ASSERT_NE(db_add_value(plain_, 4, DB_TYPE_INT32, uik_int(2), 0), DB_HANDLE_ERROR);
+  const DBHandle other = db_add_subkey(DB_ROOT_KEY, "other", DB_STORAGE_PLAIN);
+  ASSERT_NE(db_add_value(other, 3, DB_TYPE_INT32, uik_int(5), 0), DB_HANDLE_ERROR);
+  g_refreshed = 0;
+  db_mark_stale(plain_, 3, refresh_to_seven);
+  db_mark_stale(plain_, 3, refresh_to_seven);  // one mark still
+  // Other numbers and other keys leave it waiting.
+  int out = 0;
+  ASSERT_EQ(db_retrieve_value_and_info(plain_, 4, &out, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(db_retrieve_value_and_info(other, 3, &out, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(g_refreshed, 0);
+  // Found by handle or read: computed once.
+  const DBHandle v = db_value_by_name(plain_, 3);
+  ASSERT_NE(v, DB_HANDLE_ERROR);
+  EXPECT_EQ(g_refreshed, 1);
+  ASSERT_EQ(db_retrieve_value_and_info(plain_, 3, &out, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(out, 8);
+  EXPECT_EQ(g_refreshed, 1);
+  // A write reaches it after the computation.
+  db_mark_stale(plain_, 3, refresh_to_seven);
+  ASSERT_EQ(db_modify_value_by_name(plain_, 3, uik_int(100), 0), 1);
+  EXPECT_EQ(g_refreshed, 2);
+  ASSERT_EQ(db_retrieve_value_and_info(plain_, 3, &out, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(out, 100);
+  // Brought up to date on request; unmarked, nothing.
+  db_mark_stale(plain_, 3, refresh_to_seven);
+  db_refresh_stale(plain_, 3);
+  db_refresh_stale(plain_, 3);
+  EXPECT_EQ(g_refreshed, 3);
+}
+
+TEST_F(DbValues, ADeletedKeysMarksGoWithIt) {
+  const DBHandle gone = db_add_subkey(DB_ROOT_KEY, "gone", DB_STORAGE_PLAIN);
+  const DBHandle child = db_add_subkey(gone, "child", DB_STORAGE_PLAIN);
+  ASSERT_NE(db_add_value(child, 3, DB_TYPE_INT32, uik_int(1), 0), DB_HANDLE_ERROR);
+  g_refreshed = 0;
+  db_mark_stale(gone, 3, refresh_to_seven);
+  db_mark_stale(child, 3, refresh_to_seven);
+  ASSERT_EQ(db_del_key(gone), 1);
+  // A new key may take the old handles: no function runs for it.
+  const DBHandle again = db_add_subkey(DB_ROOT_KEY, "again", DB_STORAGE_PLAIN);
+  ASSERT_NE(db_add_value(again, 3, DB_TYPE_INT32, uik_int(1), 0), DB_HANDLE_ERROR);
+  const DBHandle inner = db_add_subkey(again, "inner", DB_STORAGE_PLAIN);
+  ASSERT_NE(db_add_value(inner, 3, DB_TYPE_INT32, uik_int(1), 0), DB_HANDLE_ERROR);
+  int out = 0;
+  ASSERT_EQ(db_retrieve_value_and_info(again, 3, &out, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(db_retrieve_value_and_info(inner, 3, &out, nullptr, nullptr, nullptr), 0);
+  db_refresh_stale(gone, 3);
+  db_refresh_stale(child, 3);
+  EXPECT_EQ(g_refreshed, 0);
 }
 
 }  // namespace

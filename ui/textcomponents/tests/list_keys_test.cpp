@@ -158,6 +158,29 @@ TEST_F(ListTest, ShiftRangesKeepTheNamesInStepWithTheItems) {
   }
 }
 
+TEST_F(ListTest, NamesOfAKeyedSelectionFollowNewNamesAndInserts) {
+  const DBHandle l = list("(l.Names " + texts({"a", "b", "c", "d"}) + ") (l.SelectionPolicy 4)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  constexpr int kHome = 12;
+  press(l, key(kHome));
+  press(l, key(kDown, UI_KEY_SHIFT));
+  // New names drop the selection made by keys under the old ones.
+  const char* const renamed[] = {"z", "a", "b", "c", "d"};
+  std::string said;
+  ASSERT_EQ(modify(l, {UI_names_Attr, 5, word(renamed)}, &said), 0) << said;
+  EXPECT_EQ(strings(l, UI_selected_names_Attr), std::vector<std::string>{});
+  EXPECT_EQ(ints(l, UI_selected_items_Attr), std::vector<int>{});
+  // Shift+End, then an item put after the first: the names stay those
+  // chosen, the items move past the new one.
+  press(l, key(kHome));
+  press(l, key(kEnd, UI_KEY_SHIFT));
+  const char* const added[] = {"y"};
+  ASSERT_EQ(_ui_krn_do_operation(l, UI_insert_items_by_index_Op, 0, 1, added, 0), 0);
+  EXPECT_EQ(strings(l, UI_selected_names_Attr),
+            (std::vector<std::string>{"z", "a", "b", "c", "d"}));
+  EXPECT_EQ(ints(l, UI_selected_items_Attr), (std::vector<int>{0, 2, 3, 4, 5}));
+}
+
 TEST_F(ListTest, CtrlASelectsAllOnlyWhereSeveralMayBeSelected) {
   for (const auto& [policy, want] :
        std::vector<std::pair<int, std::vector<int>>>{{1, {}}, {4, {0, 2}}}) {

@@ -4,6 +4,7 @@
 
 #include "testkit/capture.h"
 #include "textarea_fixture.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/op_ids.h"
 
 namespace ta_tests {
@@ -140,6 +141,25 @@ TEST_P(TextAreaTest, InsertKeyTypesTextKeysOnly) {
     EXPECT_EQ(value(c), r.after) << r.key;
     EXPECT_EQ(get(c, UI_key_pressed_Attr), r.pressed) << r.key;
   }
+}
+
+TEST_P(TextAreaTest, ArmAndFocusDoNotTakeTheFocusUpdateOnlyWhenUnchanged) {
+  const DBHandle c = make(u"ab");
+  struct Row {
+    int action, takes;
+  } const rows[] = {
+      {UI_Arm_Action, 0},     {UI_Focus_Action, 0}, {UI_Update_Action, 1},
+      {UI_Unblock_Action, 1}, {UI_Close_Action, 0}, {UI_Activate_Action, 1},
+  };
+  for (const Row& r : rows) {
+    int takes = -1;
+    EXPECT_EQ(op(c, UI_take_focus_on_action_Op, r.action, &takes), 0) << r.action;
+    EXPECT_EQ(takes, r.takes) << r.action;
+  }
+  ASSERT_EQ(set(c, UI_changed_Attr, 1), 0);
+  int takes = -1;
+  EXPECT_EQ(op(c, UI_take_focus_on_action_Op, UI_Update_Action, &takes), 0);
+  EXPECT_EQ(takes, 0) << "a changed area keeps Update from taking the focus";
 }
 
 TEST_P(TextAreaTest, OperationsLeaveTheTrailOutputAsTheyFoundIt) {

@@ -254,7 +254,7 @@ TEST_F(TextAreaScreenTest, ABackgroundOf255FillsNothing) {
   text_rect(t, text);
   const uint32_t behind = pt.at(text[0] + text[2] / 2, text[1] + text[3] / 2);
   EXPECT_NE(behind, rgb_of(get(t, UI_background_color_Attr) == 255 ? 22 : 22));
-  EXPECT_EQ(behind, pt.at(-2, -2));
+  EXPECT_EQ(behind, rgb_of(get(d, UI_background_color_Attr)));
 }
 
 TEST_F(TextAreaScreenTest, AnUnfocusedSelectionShowsOnlyWhenVisible) {

@@ -4,6 +4,7 @@
 #include "coreservices/zelfunc.h"
 #include "testkit/capture.h"
 #include "textarea_fixture.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/op_ids.h"
 #include "uiresources/trail.h"
 
@@ -97,6 +98,22 @@ TEST_P(TrailTest, ValuesAndSelectionsGoThereAndBack) {
   // A line that begins with a letter is a whole value.
   EXPECT_EQ(read(to, kUpdate, u"  plain\n"), 0);
   EXPECT_EQ(value(to), u"plain");
+}
+
+TEST_P(TrailTest, OnlyTheKeyActionCarriesTheKeyPressed) {
+  const DBHandle from = make(u"ab");
+  ASSERT_EQ(set(from, UI_key_pressed_Attr, key(kReturn) | '\r'), 0);
+  const std::u16string key_line = line_of(from, UI_Key_Action);
+  ASSERT_FALSE(key_line.empty()) << "the Key action writes the key";
+  const DBHandle to = make(u"ab");
+  EXPECT_EQ(read(to, UI_Key_Action, key_line.c_str()), 0);
+  EXPECT_EQ(get(to, UI_key_pressed_Attr), key(kReturn) | '\r');
+  EXPECT_EQ(value(to), u"ab") << "reading the key does not type it";
+  // Any other action, Delay among them, is the superclass's, which writes
+  // nothing for it.
+  written().clear();
+  EXPECT_EQ(textarea_write_trail_data(from, UI_Delay_Action), -1);
+  EXPECT_EQ(written(), u"");
 }
 
 TEST_P(TrailTest, AChangeListAppliesItemByItemUntilAFieldIsMissing) {

@@ -83,6 +83,18 @@
 UI_ACTION_ROWS(UI_ACTION_ID)
 #undef UI_ACTION_ID
 
-// Raised on a dialog only, never written to a trail: the dialog gained and
-// lost the keyboard focus.
-inline constexpr int UI_DialogFocusGained_Action = 85, UI_DialogFocusLost_Action = 86;
+// The actions without a name: never written to a trail by name. The
+// global ones are raised without a component.
+inline constexpr int UI_Help_Action = 45, UI_Idle_Action = 46, UI_GrabSet_Action = 51,
+                     UI_TrailOutOfSequence_Action = 55, UI_TrailEnd_Action = 56,
+                     UI_PostCmdUpdateInterface_Action = 65, UI_TrailWritten_Action = 67,
+                     UI_RedrawEnabled_Action = 70, UI_TrailPreWrite_Action = 71,
+                     UI_ChildResize_Action = 73, UI_ColorUpdate_Action = 74;
+
+// Internal actions above the named ones, each raised on its own classes:
+// a dialog gained or lost the keyboard focus, or its blocked state changed;
+// a MenuPane's sensitivity changed (shares 85 with the dialog's); a
+// component runs its queued application entries.
+inline constexpr int UI_DialogFocusGained_Action = 85, UI_DialogFocusLost_Action = 86,
+                     UI_BlockedChanged_Action = 87, UI_MenuSensitivity_Action = 85,
+                     UI_Application_Action = 93;

@@ -204,3 +204,12 @@ struct db_keyclass_layout {
 int db_keyclass_info(int keyclass, db_keyclass_layout* out);
 /// The number of keyclasses.
 int db_keyclass_count();
+
+/// Values computed when first asked for: a marked value is brought up to
+/// date by refresh(key) the first time anything resolves its number on
+/// that key, read or write, and then left alone. Marking again replaces
+/// the function; a deleted key's marks go with it.
+using db_refresh_fn = void (*)(DBHandle key);
+void db_mark_stale(DBHandle key, int number, db_refresh_fn refresh);
+/// Brings a marked value up to date now; nothing for an unmarked one.
+void db_refresh_stale(DBHandle key, int number);

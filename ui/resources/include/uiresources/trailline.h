@@ -4,11 +4,12 @@
 #pragma once
 
 #include "plat/types.h"
+#include "uikernel/action_ids.h"
 
 /// Action numbers run from 0 to this.
 constexpr int UI_MAX_ACTION = 84;
-constexpr int UI_ACTION_NONE = 0;
-constexpr int UI_ACTION_TRAIL = 47;
+constexpr int UI_ACTION_NONE = UI_None_Action;
+constexpr int UI_ACTION_TRAIL = UI_Trail_Action;
 
 /// The action's name ("" for the actions without one), or null outside 0..84.
 const char* _ui_action_name(int action);

@@ -3,8 +3,9 @@
 // X11 presenter and is judged from the server's pixels (xprobe's
 // screenshots, kept as PNGs beside the test's output): a line of text, a
 // selection, the Label standing in for an empty text, a right-to-left line
-// and wrapped words. The run's UI_VIRTUAL_WINDOWS picks virtual or real
-// child windows.
+// and wrapped words; InputPanels showing their values, and what their
+// dialog shows behind them. The run's UI_VIRTUAL_WINDOWS picks virtual or
+// real child windows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,13 +21,19 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uiplatform/colors.h"
+#include "uiplatform/env_helpers.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/timers.h"
+#include "uiresources/genclass_methods.h"
+#include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
 #include "uitextcomponents/textarea.h"
 
@@ -65,10 +72,15 @@ HWND window_of(DBHandle c) {
 
 int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
 
-// The component's text rectangle on the screen.
+// The component's text rectangle on the screen; an InputPanel's TextArea
+// sits where the panel is.
 RECT text_on_screen(DBHandle c, DBHandle dialog) {
   POINT at{0, 0};
-  for (DBHandle k = c; k != dialog && db_key_is_valid(k) != 0; k = _ui_krn_get_parent(k)) {
+  const DBHandle parent = _ui_krn_get_parent(c);
+  const bool in_panel =
+      parent != DB_HANDLE_ERROR && _ui_krn_get_class_id(parent) == UI_InputPanel_Class;
+  for (DBHandle k = in_panel ? parent : c; k != dialog && db_key_is_valid(k) != 0;
+       k = _ui_krn_get_parent(k)) {
     at.x += attr(k, UI_x_Attr);
     at.y += attr(k, UI_y_Attr);
   }
@@ -207,6 +219,74 @@ TEST_F(TextAreaOnScreen, LinesSelectionPlaceholderRightToLeftAndWrapping) {
   // drops it.
   _ui_mgr_unmanage("areas");
   _ui_msg_destroy_dialog_resource("areas");
+  plat::present_flush();
+}
+
+TEST_F(TextAreaOnScreen, InputPanelsShowTheirValuesOverTheirDialog) {
+  const std::string text =
+      "(Dialog panels (Components (InputPanel num) (InputPanel clear))\n"
+      " (Resources (.Label \"Panels\") (.X_Pos 40) (.Y_Pos 40) (.BackgroundColor 20)"
+      " (num.InputType 2) (num.Integer 4096) (num.BackgroundColor 22)"
+      " (clear.Value \"through\") (clear.BackgroundColor 255)"
+      " (.Layout (Grid (Rows 1 1) (Cols 1) num clear))))\n";
+  ASSERT_NE(_ui_mgr_create_device_from_string("panels", "panels", text.c_str(), 0),
+            DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_mgr_manage("panels"), 0);
+  const DBHandle d = _ui_krn_global_device_hash_find("panels");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle num = db_subkey_by_name(d, "num"), clear = db_subkey_by_name(d, "clear");
+  ASSERT_NE(num, DB_HANDLE_ERROR);
+  ASSERT_NE(clear, DB_HANDLE_ERROR);
+  const DBHandle num_area = _ui_krn_get_sub_component(num, 0),
+                 clear_area = _ui_krn_get_sub_component(clear, 0);
+  ASSERT_NE(num_area, DB_HANDLE_ERROR);
+  ASSERT_NE(clear_area, DB_HANDLE_ERROR);
+  HWND w = window_of(d);
+  ASSERT_NE(w, nullptr);
+  run_until_drawn(w);
+  RECT r{};
+  GetWindowRect(w, &r);
+  const char* virtual_windows = plat::environment_storage("UI_VIRTUAL_WINDOWS");
+  const bool real =
+      virtual_windows != nullptr && (*virtual_windows == 'F' || *virtual_windows == 'f');
+  const zvt::ScreenShot s = g_x.shot(
+      r.left, r.top, r.right - r.left, r.bottom - r.top,
+      std::string(ZV_SCREEN_DIR) + "/inputpanels" + (real ? "_real" : "_virtual") + ".png");
+  ASSERT_FALSE(s.rgb.empty());
+  EXPECT_EQ(s.translucent, 0);
+  const uint32_t dialog_face = rgb_of(20), panel_face = rgb_of(22);
+  // The integer's digits on the panel's own colour, where the panel is.
+  const RECT at_num = text_on_screen(num_area, d);
+  EXPECT_GT(count(s, at_num, panel_face), 0);
+  EXPECT_GT(ink(s, at_num, panel_face), 30);
+  // A panel without a colour, below the first: its text on the dialog's
+  // colour.
+  const RECT at_clear = text_on_screen(clear_area, d);
+  EXPECT_GT(ink(s, at_clear, dialog_face), 10);
+  EXPECT_GT(count(s, at_clear, dialog_face), 0);
+  EXPECT_EQ(count(s, at_clear, panel_face), 0);
+  // Behind a panel's TextArea lies what lies behind the panel: the
+  // dialog's colour, not the panel's.
+  const int width = attr(num_area, UI_width_Attr), height = attr(num_area, UI_height_Attr);
+  ui_gc_t window_gc{};
+  ASSERT_EQ(_ui_gc_for_window(w, 0, &window_gc), 0);
+  ui_gc_t behind{};
+  ASSERT_EQ(_ui_gr_create_offscreen(&window_gc, width, height, &behind), 0);
+  EXPECT_EQ(_ui_krn_parent_draw_background(num_area, nullptr, nullptr, nullptr, &behind), 0);
+  int dialogs = 0, panels = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const COLORREF p = GetPixel(behind.dc, x, y);
+      const uint32_t rgb = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+      dialogs += rgb == dialog_face ? 1 : 0;
+      panels += rgb == panel_face ? 1 : 0;
+    }
+  EXPECT_EQ(dialogs, width * height);
+  EXPECT_EQ(panels, 0);
+  _ui_gr_destroy_offscreen(&behind);
+  _ui_gr_close_gc(&window_gc);
+  _ui_mgr_unmanage("panels");
+  _ui_msg_destroy_dialog_resource("panels");
   plat::present_flush();
 }
 

@@ -3,6 +3,7 @@
 // delayed Select keep. Main thread only.
 #pragma once
 
+#include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/user_class.h"
 
@@ -18,7 +19,7 @@ constexpr int UI_TREE_ATTR_INIT_SEL_COLUMNS = 656;  // column selection kept at 
 extern const ui_class_attr_name ui_tree_private_attrs[];
 
 /// Action ids and selection reasons the Select dispatch knows.
-constexpr int UI_TREE_SELECT = 3;
+constexpr int UI_TREE_SELECT = UI_Select_Action;
 constexpr int UI_TREE_REASON_DELAYED = 85;
 constexpr int UI_TREE_REASON_LEFT_PRESS = 86;
 constexpr int UI_TREE_REASON_RIGHT_PRESS = 87;
