@@ -3,6 +3,7 @@
 // search paths and the output trail.
 #include "coreservices/zelfunc.h"
 #include "publicapi_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/global.h"
@@ -21,8 +22,7 @@ using pub::arg;
 using pub::kCallerFault;
 using pub::set_result;
 
-// The trail's action, global action 47.
-constexpr int kTrailAction = 47;
+constexpr int kTrailAction = UI_Trail_Action;
 
 void global_op_body(void* t) {
   const int operation = arg<int>(t, 0);
