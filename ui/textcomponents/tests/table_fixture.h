@@ -100,6 +100,8 @@ class TableTest : public ::testing::Test {
     ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
     ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "tabletest"), 0) << capture.text();
     ASSERT_EQ(_ui_display_type(), 0);
+    // Colours, fonts and styles, which measuring needs; no window opens.
+    ASSERT_EQ(_ui_open_application("Test", "tabletest"), 0) << capture.text();
   }
   void TearDown() override {
     zvt::CaptureStd capture(2);
