@@ -191,9 +191,15 @@ int table_column_widths(DBHandle c, bool fit_children) {
     }
     out[static_cast<size_t>(i)] = w;
   }
+  const std::vector<int> asked(widths.at, widths.at + widths.n);
   put_ints(c, kInitColumnWidths, out);
   put_ints(c, kFineColumnWidths, out);
   table_column_widths_from_pixels(c, out.data(), static_cast<int>(out.size()));
+  // A column sized by its contents stays so: only its pixels were measured.
+  std::vector<int> chars = ints(c, UI_column_widths_Attr);
+  for (size_t i = 0; i < asked.size() && i < chars.size(); ++i)
+    if (asked[i] == kSizedByContents) chars[i] = kSizedByContents;
+  put_ints(c, UI_column_widths_Attr, chars);
   return 0;
 }
 
