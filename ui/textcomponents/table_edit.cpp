@@ -308,12 +308,18 @@ int column_inserted(int v, int p, int n, int columns) {
 void keep_positions(DBHandle c, bool rows, int p, int n, int columns) {
   for (int attribute : kCellPositions) {
     const int v = get(c, attribute);
-    put(c, attribute, rows ? row_inserted(v, p, n, columns) : column_inserted(v, p, n, columns));
+    const int now = rows ? row_inserted(v, p, n, columns) : column_inserted(v, p, n, columns);
+    if (now != v) put(c, attribute, now);
   }
   for (int attribute : rows ? kRowPositions : kColumnPositions) {
     const int v = get(c, attribute);
     if (v >= p) put(c, attribute, v + n);
   }
+}
+
+// A list emptied (left alone when it is).
+void empty_list(DBHandle c, int attribute) {
+  if (_ui_attr_count(c, attribute) > 0) _ui_attr_modify(c, attribute, nullptr, 0);
 }
 
 // The insert position: after the reference (before it with
@@ -371,14 +377,14 @@ int InsertRows(DBHandle c, int reference, int n, const char* const* names, ui_ar
   if (columns > 0 && g.cell_label_count > 0)
     table_set_row_cell_labels(c, p, g.cell_label_count, g.cell_labels, false);
 
-  if (_ui_attr_count(c, UI_selected_names_Attr) <= 0 && columns > 0 &&
-      get(c, UI_selection_policy_Attr) == kBrowseSelect) {
+  if (columns > 0 && get(c, UI_selection_policy_Attr) == kBrowseSelect &&
+      _ui_attr_count(c, UI_selected_names_Attr) <= 0) {
     put(c, UI_mixed_value_Attr, 0);
     put_ints(c, UI_selected_items_Attr, {table_first_sensitive_cell(c, nullptr, nullptr)});
     table_sel_cells_to_names(c);
   }
-  _ui_attr_modify(c, kInitSelectedItems, nullptr, 0);
-  _ui_attr_modify(c, kInitSelectedRows, nullptr, 0);
+  empty_list(c, kInitSelectedItems);
+  empty_list(c, kInitSelectedRows);
   if (managed(c)) {
     table_scroll_extents(c, false);
     table_header_sizes(c);
@@ -792,21 +798,14 @@ int RowModify(DBHandle c, int row, ui_arg_cursor* args) {
 
 namespace {
 
-// Splits a text at the separator; "" or null gives no fields.
-std::vector<std::u16string> fields_of(const char16_t* text, char16_t separator) {
-  std::vector<std::u16string> out;
-  if (text == nullptr || *text == 0) return out;
-  std::u16string field;
-  for (const char16_t* p = text;; ++p) {
-    if (*p == separator || *p == 0) {
-      out.push_back(field);
-      field.clear();
-      if (*p == 0) break;
-    } else {
-      field.push_back(*p);
-    }
-  }
-  return out;
+// A copy of text[from, to) for a cell; null for an empty field.
+char16_t* field_copy(const char16_t* from, const char16_t* to) {
+  if (to == from) return nullptr;
+  const auto n = static_cast<size_t>(to - from);
+  auto* copy = static_cast<char16_t*>(getmem((n + 1) * sizeof(char16_t)));
+  std::memcpy(copy, from, n * sizeof(char16_t));
+  copy[n] = 0;
+  return copy;
 }
 
 int set_cell_labels(DBHandle c, bool by_rows, int first, int n, const char16_t* const* texts,
@@ -816,13 +815,20 @@ int set_cell_labels(DBHandle c, bool by_rows, int first, int n, const char16_t* 
   const int columns = column_count(c);
   const int lines = by_rows ? rows : columns, across = by_rows ? columns : rows;
   if (store == nullptr || first < 0 || n <= 0 || first + n > lines || texts == nullptr) return 0;
+  const char16_t separator = by_rows ? u'\t' : u'\n';
   for (int i = 0; i < n; ++i) {
     const int line = first + i;
-    const std::vector<std::u16string> fields = fields_of(texts[i], by_rows ? u'\t' : u'\n');
+    // The k-th field of the text goes to the k-th cell; a null or empty
+    // text has no fields.
+    const char16_t* at = texts[i] != nullptr && *texts[i] != 0 ? texts[i] : nullptr;
     for (int k = 0; k < across; ++k) {
       Cell& cell = by_rows ? store[line][k] : store[k][line];
       release(cell.label);
-      if (k < static_cast<int>(fields.size())) cell.label = copy_wide(fields[static_cast<size_t>(k)].c_str());
+      if (at == nullptr) continue;
+      const char16_t* end = at;
+      while (*end != 0 && *end != separator) ++end;
+      cell.label = field_copy(at, end);
+      at = *end != 0 ? end + 1 : nullptr;
     }
   }
   if (redraw && realized(c)) {
