@@ -326,7 +326,7 @@ int table_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name*/)
     put(children[i], UI_width_Attr, -1);
     put(children[i], UI_height_Attr, -1);
   }
-  freemem(children);
+  _ui_krn_free_list(&children);
   each_image(c, true);
   int left = 0, top = 0, right = 0, bottom = 0, menu = 0;
   table_decoration_sizes(c, nullptr, &left, &top, &right, &bottom, &menu);

@@ -118,7 +118,7 @@ int table_children_height(DBHandle c, DBHandle child) {
     if (class_id < 0 || (class_id & UI_SUB_COMPONENT_BIT) != 0) continue;
     tallest = std::max(tallest, child_height(c, k));
   }
-  freemem(children);
+  _ui_krn_free_list(&children);
   return tallest;
 }
 
