@@ -9,9 +9,15 @@
 
 #include "table_internal.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
 #include "uikernel/manage.h"
+#include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/services.h"
 
 namespace tbl {
 
@@ -348,6 +354,60 @@ int table_set_focus_cell(DBHandle c, int position, int scroll, bool redraw) {
     return 0;
   }
   return changed ? 1 : 0;
+}
+
+// ---- Column menus -----------------------------------------------------------------------------
+
+namespace {
+
+void* word_of(intptr_t v) { return reinterpret_cast<void*>(v); }
+
+// The Close callback of a column's child menu.
+void column_menu_closed_callback(void* data, void* data2) {
+  table_column_menu_closed(static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data)),
+                           static_cast<int>(reinterpret_cast<intptr_t>(data2)));
+}
+
+}  // namespace
+
+void table_column_menu_closed(DBHandle c, int column) {
+  std::vector<int> menus = ints(c, kColumnChildMenus);
+  if (column >= 0 && column < static_cast<int>(menus.size())) {
+    const auto menu = static_cast<DBHandle>(menus[static_cast<size_t>(column)]);
+    if (menu != DB_HANDLE_ERROR && db_key_is_valid(menu) != 0)
+      _ui_krn_remove_action_callback(menu, UI_Close_Action, column_menu_closed_callback,
+                                     word_of(static_cast<intptr_t>(c)), word_of(column));
+  }
+  put(c, kColumnMenuOpen, -1);
+  put(c, kColumnMenu, 0);
+  table_update(c, kUpdateColumnHeaders);
+}
+
+int table_open_column_menu(DBHandle c, int column) {
+  std::vector<int> menus = ints(c, kColumnChildMenus);
+  if (column < 0 || column >= static_cast<int>(menus.size())) return 0;
+  const auto menu = static_cast<DBHandle>(menus[static_cast<size_t>(column)]);
+  if (menu == DB_HANDLE_ERROR) return 0;
+  if (db_key_is_valid(menu) == 0) {
+    // A menu that went is forgotten.
+    menus[static_cast<size_t>(column)] = static_cast<int>(DB_HANDLE_ERROR);
+    put_ints(c, kColumnChildMenus, menus);
+    return 0;
+  }
+  // The button at the right end of the column's header, on the screen.
+  Rect header;
+  table_element_rect(c, kColumnBit + column, false, &header);
+  const int width = std::min(get(c, kColumnMenuWidth), header.w);
+  int sx = 0, sy = 0;
+  _ui_get_screen_pos(c, &sx, &sy);
+  const ui_arg_rect button{sx + header.x + header.w - width, sy + header.y, width, header.h};
+  const ui_arg_point corner{button.x, button.y + button.height};
+  _ui_krn_do_operation(menu, UI_menu_set_location_Op, &corner, &button);
+  _ui_krn_add_action_callback(menu, UI_Close_Action, column_menu_closed_callback,
+                              word_of(static_cast<intptr_t>(c)), word_of(column));
+  put(c, kColumnMenuOpen, column);
+  if (_ui_krn_process_button3(c, menu) != 0) table_column_menu_closed(c, column);
+  return 1;
 }
 
 // ---- Column edges and resized children -----------------------------------------------------------

@@ -213,6 +213,11 @@ int table_set_focus_column(DBHandle c, int column, bool redraw);
 int table_set_focus_cell(DBHandle c, int position, int scroll, bool redraw);
 int table_set_focus_row(DBHandle c, int row, bool redraw);
 int table_set_column_pixel_width(DBHandle c, int column, int width, bool redraw);
+/// Pops up a column's child menu at the right end of its header; 1 when
+/// the column has one, else 0.
+int table_open_column_menu(DBHandle c, int column);
+/// The child menu of a column closed (or could not open).
+void table_column_menu_closed(DBHandle c, int column);
 int table_child_resized(DBHandle c, DBHandle child);
 
 // ---- The view the model needs (table_view.cpp) -------------------------------------------------

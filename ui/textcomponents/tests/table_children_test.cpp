@@ -3,6 +3,9 @@
 // operations.
 #include "rtlcore/memmgr.h"
 #include "table_fixture.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/menus.h"
+#include "uiplatform/services.h"
 #include "uikernel/operations.h"
 
 namespace table_tests {
@@ -171,6 +174,49 @@ TEST_F(TableTest, AResourcesHelpTextIsTheDefaultOne) {
   EXPECT_EQ(text(t, UI_default_help_text_Attr), "other");
   EXPECT_EQ(tbl::table_cell_help(t, 2, 2), 1);
   EXPECT_EQ(text(t, UI_help_text_Attr), "other");
+}
+
+}  // namespace
+}  // namespace table_tests
+
+namespace table_tests {
+namespace {
+
+TEST_F(TableTest, AColumnsChildMenuIsOpenUntilItCloses) {
+  // The menu pane follows the dialog in the resource text.
+  const DBHandle t = table("(t.RowNames \"r\") (t.ColumnNames " + texts({"a", "b"}) +
+                               "))) (MenuPane m (Components (PushButton p)) (Resources",
+                           true);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  EXPECT_EQ(tbl::table_open_column_menu(t, 0), 0);
+  ASSERT_EQ(op(t, UI_column_index_modify_Op, {1, UI_child_menu_Attr, word("m"), 0}), 0);
+  EXPECT_EQ(get(t, tbl::kColumnMenuOpen), -1);
+  zvt::CaptureStd capture(2);
+  EXPECT_EQ(tbl::table_open_column_menu(t, 1), 1);
+  EXPECT_EQ(get(t, tbl::kColumnMenuOpen), 1);
+  const DBHandle m = _ui_krn_find_menu(t, "m");
+  ASSERT_NE(m, DB_HANDLE_ERROR);
+  // It sits under the right end of the column's header.
+  tbl::Rect header;
+  tbl::table_element_rect(t, tbl::kColumnBit + 1, false, &header);
+  int sx = 0, sy = 0;
+  _ui_get_screen_pos(t, &sx, &sy);
+  EXPECT_EQ(get(m, UI_y_Attr), sy + header.y + header.h);
+  put(t, tbl::kColumnMenu, 1);
+  // The menu reports its Close as it does when it is dismissed.
+  _ui_krn_do_action(m, UI_Close_Action);
+  while (_ui_process_queued_action() != 0) {
+  }
+  EXPECT_EQ(get(t, tbl::kColumnMenuOpen), -1);
+  EXPECT_EQ(get(t, tbl::kColumnMenu), 0);
+  char* name = nullptr;
+  ASSERT_EQ(op(t, UI_column_index_inquire_Op, {1, UI_child_menu_Attr, word(&name), 0}), 0);
+  EXPECT_STREQ(name, "m");
+  freemem(name);
+  // A menu that went is forgotten.
+  _ui_krn_destroy_tree(m);
+  EXPECT_EQ(tbl::table_open_column_menu(t, 1), 0);
+  EXPECT_EQ(ints(t, tbl::kColumnChildMenus)[1], static_cast<int>(DB_HANDLE_ERROR));
 }
 
 }  // namespace
