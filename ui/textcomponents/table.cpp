@@ -253,12 +253,16 @@ DBHandle make_scroll_bar(DBHandle c, bool vertical) {
                       UI_allow_mouse_wheel_Attr,  0,
                       UI_keyboard_input_Attr,     0,
                       UI_always_available_Attr,   1,
-                      UI_tracking_Attr,           get(c, UI_tracking_Attr),
-                      UI_style_id_Attr,           get(c, UI_style_id_Attr),
                       0};
   ui_arg_cursor args(words);
+  // The bars read their look and tracking from the table: one keyclass for
+  // all tables.
+  static const int kShared[] = {UI_cursor_Attr, UI_comp_style_Attr, UI_style_aware_Attr,
+                                UI_style_id_Attr, UI_tracking_Attr};
+  static const uint16_t keyclass = _ui_krn_make_shared_attr_keyclass(
+      c, UI_ScrollBar_Class, static_cast<int>(std::size(kShared)), kShared);
   const DBHandle bar = _ui_krn_create_sub_component(
-      c, vertical ? ".TableVertScroll" : ".TableHorzScroll", UI_ScrollBar_Class, UI_NO_KEYCLASS,
+      c, vertical ? ".TableVertScroll" : ".TableHorzScroll", UI_ScrollBar_Class, keyclass,
       vertical ? kVertBarPosition : kHorzBarPosition, &args);
   if (bar == DB_HANDLE_ERROR) return bar;
   _ui_krn_manage(bar);

@@ -221,3 +221,29 @@ TEST_F(TableTest, AColumnsChildMenuIsOpenUntilItCloses) {
 
 }  // namespace
 }  // namespace table_tests
+
+namespace table_tests {
+namespace {
+
+TEST_F(TableTest, TheScrollBarsShareTheTablesLookAndTracking) {
+  const DBHandle t = three_by_three("(t.ScrollBarPosition 9)", true);
+  const DBHandle horizontal = _ui_krn_get_sub_component(t, 0);
+  const DBHandle vertical = _ui_krn_get_sub_component(t, 1);
+  ASSERT_NE(horizontal, DB_HANDLE_ERROR);
+  ASSERT_NE(vertical, DB_HANDLE_ERROR);
+  EXPECT_EQ(std::string(db_key_name(horizontal)), ".TableHorzScroll");
+  EXPECT_EQ(get(vertical, UI_orientation_Attr), 1);
+  EXPECT_EQ(get(t, UI_vert_scroll_width_Attr), get(vertical, UI_width_Attr));
+  EXPECT_EQ(get(t, UI_horz_scroll_height_Attr), get(horizontal, UI_height_Attr));
+  ASSERT_EQ(get(horizontal, UI_tracking_Attr), 1);
+  ASSERT_EQ(modify(t, {UI_tracking_Attr, 0}), 0);
+  EXPECT_EQ(get(horizontal, UI_tracking_Attr), 0);
+  EXPECT_EQ(get(vertical, UI_tracking_Attr), 0);
+  // A table without bars makes none.
+  const DBHandle none = three_by_three("(t.ScrollBarPosition 5)", true);
+  EXPECT_EQ(_ui_krn_get_sub_component(none, 0), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_get_sub_component(none, 1), DB_HANDLE_ERROR);
+}
+
+}  // namespace
+}  // namespace table_tests
