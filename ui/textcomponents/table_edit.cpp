@@ -127,7 +127,7 @@ int take_shared(DBHandle c, int id, ui_arg_cursor* args, int n, bool rows, Given
       g->has_label = g->label != nullptr;
       return 1;
     case UI_label_msg_id_Attr: {
-      const char16_t* text = message_label(reinterpret_cast<intptr_t>(args->next_ptr()));
+      const char16_t* text = message_label(args->next_int());
       if (text != nullptr) {
         g->label = text;
         g->has_label = true;
@@ -243,7 +243,7 @@ int take_column_pair(DBHandle c, int id, ui_arg_cursor* args, int n, Given* g) {
       return 0;
     }
     case UI_help_text_msg_id_Attr: {
-      const char16_t* text = message_label(reinterpret_cast<intptr_t>(args->next_ptr()));
+      const char16_t* text = message_label(args->next_int());
       if (one && text != nullptr) defer(g, UI_help_text_Attr, reinterpret_cast<intptr_t>(text));
       return 0;
     }
@@ -756,7 +756,7 @@ int RowModify(DBHandle c, int row, ui_arg_cursor* args) {
         if (id == UI_label_Attr) {
           text = static_cast<const char16_t*>(args->next_ptr());
         } else {
-          const intptr_t message = reinterpret_cast<intptr_t>(args->next_ptr());
+          const intptr_t message = args->next_int();
           text = message_label(message);
           if (text == nullptr) {
             _ui_msg_error(UI_MSG_APPLICATION,

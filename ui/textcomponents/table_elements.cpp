@@ -339,7 +339,7 @@ int table_cell_modify(DBHandle c, int row, int column, ui_arg_cursor* args) {
         const char16_t* text = nullptr;
         if (id == UI_label_Attr || id == UI_help_text_Attr) {
           text = static_cast<const char16_t*>(args->next_ptr());
-        } else if ((text = message_text(c, reinterpret_cast<intptr_t>(args->next_ptr()))) ==
+        } else if ((text = message_text(c, args->next_int())) ==
                    nullptr) {
           status = -1;
           break;
@@ -548,7 +548,7 @@ int table_column_modify(DBHandle c, int column, ui_arg_cursor* args) {
         const char16_t* text = nullptr;
         if (id == UI_label_Attr) {
           text = static_cast<const char16_t*>(args->next_ptr());
-        } else if ((text = message_text(c, reinterpret_cast<intptr_t>(args->next_ptr()))) ==
+        } else if ((text = message_text(c, args->next_int())) ==
                    nullptr) {
           status = -1;
           break;
@@ -562,7 +562,7 @@ int table_column_modify(DBHandle c, int column, ui_arg_cursor* args) {
         const char16_t* text = nullptr;
         if (id == UI_help_text_Attr) {
           text = static_cast<const char16_t*>(args->next_ptr());
-        } else if ((text = message_text(c, reinterpret_cast<intptr_t>(args->next_ptr()))) ==
+        } else if ((text = message_text(c, args->next_int())) ==
                    nullptr) {
           status = -1;
           break;

@@ -494,3 +494,35 @@ TEST_F(TableTest, WholeRowsOfCellsAreSelectedOnceEach) {
 
 }  // namespace
 }  // namespace table_tests
+
+namespace table_tests {
+namespace {
+
+TEST_F(TableTest, AMessageIdWithoutATextIsRefused) {
+  struct Case {
+    int operation;
+    std::vector<intptr_t> words;
+  };
+  const Case cases[] = {
+      {UI_cell_index_modify_Op, {0, 0, UI_label_msg_id_Attr, 0x7FFF0001, 0}},
+      {UI_column_index_modify_Op, {1, UI_help_text_msg_id_Attr, 0, 0}},
+      {UI_row_index_modify_Op, {2, UI_label_msg_id_Attr, 0x7FFF0001, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    const DBHandle t = three_by_three();
+    const std::string before = dump(t);
+    std::string messages;
+    zvt::CaptureStd capture(2);
+    std::vector<intptr_t> words = c.words;
+    ui_arg_cursor args(words.data());
+    EXPECT_EQ(_ui_krn_do_voperation(t, c.operation, &args), -1);
+    messages = said_lines(capture.text());
+    EXPECT_TRUE(said(messages, "Cannot find message id ")) << messages;
+    EXPECT_TRUE(said(messages, " found modifying component: t")) << messages;
+    EXPECT_EQ(dump(t), before);
+  }
+}
+
+}  // namespace
+}  // namespace table_tests
