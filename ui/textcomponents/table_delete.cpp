@@ -218,6 +218,9 @@ int delete_lines(DBHandle c, bool rows, int n, const int* indices, const char* c
   _ui_attr_modify(c, rows ? kInitSelectedRows : kInitSelectedColumns, nullptr, 0);
   if (!rows && _ui_attr_count(c, kInitColumnWidths) > 0) table_column_widths(c, false);
   if (managed(c)) {
+    // The extents shrink with the rows or columns that went, or the scroll
+    // ranges would still reach past the end.
+    table_scroll_extents(c, false);
     table_stretch_columns(c);
     table_layout(c);
     table_update(c, kUpdateLayout);

@@ -636,3 +636,84 @@ TEST_F(TableTest, AColumnEdgeDraggedPastZeroGivesWidthZero) {
 
 }  // namespace
 }  // namespace table_tests
+
+namespace table_tests {
+namespace {
+
+TEST_F(TableTest, AManagedTableKeepsItsPixelWidthsInStepWithItsColumns) {
+  const DBHandle t = three_by_three("(t.ColumnWidths 2 4 6) (t.ScrollBarPosition 5)", true);
+  ASSERT_TRUE(tbl::managed(t));
+  const int cw = tbl::table_char_width(t), spacing = get(t, tbl::kHorzSpacing);
+  const auto pixels = [&](int chars) { return chars * cw + 2 * spacing; };
+  ASSERT_EQ(ints(t, tbl::kInitColumnWidths), (std::vector<int>{pixels(2), pixels(4), pixels(6)}));
+  static const char* const kOne[] = {"n"};
+  ASSERT_EQ(op(t, UI_insert_columns_by_index_Op, {0, 1, word(kOne), UI_width_Attr, 3, 0}), 0);
+  EXPECT_EQ(ints(t, tbl::kInitColumnWidths), (std::vector<int>{pixels(2), pixels(3), pixels(4), pixels(6)}));
+  EXPECT_EQ(ints(t, tbl::kFineColumnWidths).size(), 4u);
+  EXPECT_EQ(get(t, UI_max_width_Attr), pixels(2) + pixels(3) + pixels(4) + pixels(6));
+  static const int kLast[] = {3};
+  ASSERT_EQ(op(t, UI_move_columns_by_index_Op, {-1, 1, word(kLast)}), 0);
+  EXPECT_EQ(ints(t, tbl::kInitColumnWidths), (std::vector<int>{pixels(6), pixels(2), pixels(3), pixels(4)}));
+  EXPECT_EQ(strings(t, UI_column_names_Attr), (std::vector<std::string>{"c2", "c0", "n", "c1"}));
+  ASSERT_EQ(op(t, UI_delete_column_Op, {word("c0")}), 0);
+  EXPECT_EQ(ints(t, tbl::kInitColumnWidths), (std::vector<int>{pixels(6), pixels(3), pixels(4)}));
+  EXPECT_EQ(ints(t, tbl::kFineColumnWidths).size(), 3u);
+  EXPECT_EQ(ints(t, UI_column_widths_Attr), (std::vector<int>{6, 3, 4}));
+  EXPECT_EQ(get(t, UI_max_width_Attr), pixels(6) + pixels(3) + pixels(4));
+  EXPECT_EQ(dump(t), "r0: 02 . 01\nr1: 12 . 11\nr2: 22 . 21\n");
+}
+
+TEST_F(TableTest, DeletedColumnsSelectAgainInABrowseTableEvenWhenMixed) {
+  const DBHandle t = three_by_three("(t.SelectionPolicy 2)");
+  static const char* const kPair[] = {"r2", "c2"};
+  ASSERT_EQ(modify(t, {UI_selected_names_Attr, 2, word(kPair)}), 0);
+  put(t, UI_mixed_value_Attr, 1);
+  ASSERT_EQ(op(t, UI_delete_column_Op, {word("c2")}), 0);
+  EXPECT_EQ(strings(t, UI_selected_names_Attr), (std::vector<std::string>{"r0", "c0"}));
+  EXPECT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{0}));
+}
+
+TEST_F(TableTest, SelectedRowsFollowTheirNamesThroughMovesAndDeletes) {
+  const DBHandle t = three_by_three("(t.RowSelectionPolicy 3)");
+  static const char* const kRows[] = {"r0", "r2"};
+  ASSERT_EQ(modify(t, {UI_selected_row_names_Attr, 2, word(kRows)}), 0);
+  ASSERT_EQ(ints(t, UI_selected_rows_Attr), (std::vector<int>{0, 2}));
+  static const int kFirst[] = {0};
+  ASSERT_EQ(op(t, UI_move_rows_by_index_Op, {2, 1, word(kFirst)}), 0);
+  EXPECT_EQ(strings(t, UI_row_names_Attr), (std::vector<std::string>{"r1", "r2", "r0"}));
+  EXPECT_EQ(ints(t, UI_selected_rows_Attr), (std::vector<int>{1, 2}));
+  ASSERT_EQ(op(t, UI_delete_row_Op, {word("r2")}), 0);
+  EXPECT_EQ(strings(t, UI_selected_row_names_Attr), (std::vector<std::string>{"r0"}));
+  EXPECT_EQ(ints(t, UI_selected_rows_Attr), (std::vector<int>{1}));
+  EXPECT_EQ(dump(t), "r1: 10 11 12\nr0: 00 01 02\n");
+}
+
+}  // namespace
+}  // namespace table_tests
+
+namespace table_tests {
+namespace {
+
+TEST_F(TableTest, DeletedRowsNoLongerCountInTheScrollRange) {
+  const DBHandle t = table("(t.RowNames " + texts({"a", "b", "c", "d", "e", "f", "g", "h"}) +
+                               ") (t.ColumnNames \"x\") (t.ScrollBarsWhenNeeded False)",
+                           true);
+  const int h = get(t, UI_list_item_height_Attr);
+  for (int id : {UI_left_decor_dim_Attr, UI_top_decor_dim_Attr, UI_right_decor_dim_Attr,
+                 UI_bottom_decor_dim_Attr, tbl::kInnerShadow, tbl::kColumnHeaderHeight})
+    put(t, id, 0);
+  put(t, UI_width_Attr, 200);
+  put(t, UI_height_Attr, 4 * h + get(t, UI_horz_scroll_height_Attr));
+  tbl::table_layout(t);
+  ASSERT_EQ(get(t, UI_max_height_Attr), 8 * h);
+  ASSERT_EQ(get(t, UI_bottom_pos_Attr), 4);
+  put(t, UI_vert_scroll_Attr, 4);
+  static const int kThree[] = {0, 1, 2};
+  ASSERT_EQ(op(t, UI_delete_rows_by_index_Op, {3, word(kThree)}), 0);
+  EXPECT_EQ(get(t, UI_max_height_Attr), 5 * h);
+  EXPECT_EQ(get(t, UI_bottom_pos_Attr), 1);
+  EXPECT_EQ(get(t, UI_vert_scroll_Attr), 1);
+}
+
+}  // namespace
+}  // namespace table_tests
