@@ -412,6 +412,10 @@ int _ui_table_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
                       UI_column_widths_Attr, UI_column_resizings_Attr, UI_column_resizables_Attr})
     _ui_krn_add_attr_dependency(class_key, UI_column_names_Attr, partner, 0);
   _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  // The kernel asks these of the class before it delivers an action and
+  // when it replays one.
+  static const int kAsked[] = {UI_take_focus_on_action_Op, UI_replay_action_Op};
+  _ui_krn_add_action_attrs(class_key, kAsked, static_cast<int>(std::size(kAsked)));
   register_trail();
   if (_ui_krn_set_trail_actions(class_key, kTrailActions,
                                 static_cast<int>(std::size(kTrailActions))) != 0)

@@ -16,10 +16,12 @@
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/manage.h"
+#include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/fonts.h"
+#include "uiplatform/help.h"
 #include "uiresources/instances.h"
 
 namespace tbl {
@@ -378,6 +380,86 @@ int display_text(DBHandle c, ui_arg_cursor* args) {
   return 0;
 }
 
+// ---- Trail replay ------------------------------------------------------------------------------
+
+// Scrolls the row and column a position names into view.
+void show_position(DBHandle c, int position) {
+  int row = -1, column = -1;
+  if (!split_position(c, position, &row, &column)) return;
+  if (row >= 0) table_show_row(c, row, true, true);
+  if (column >= 0) table_show_column(c, column, true, true);
+}
+
+// The row and column of a recorded cell; an empty name stands for none,
+// a name that must be there and is not fails (with its message).
+bool recorded_cell(DBHandle c, const char* row_name, const char* column_name, bool required, int* row,
+                   int* column) {
+  *row = -1;
+  *column = -1;
+  if (required || (row_name != nullptr && *row_name != 0))
+    if ((*row = table_row_index(c, row_name, 1)) < 0) return false;
+  if (required || (column_name != nullptr && *column_name != 0))
+    if ((*column = table_column_index(c, column_name, 1)) < 0) return false;
+  return true;
+}
+
+int replay(DBHandle c, ui_arg_cursor* args, bool* handled) {
+  *handled = true;
+  const int action = args->next_int();
+  if (action == UI_Select_Action || action == UI_Activate_Action) {
+    const int n = args->next_int();
+    const auto* names = static_cast<const char* const*>(args->next_ptr());
+    _ui_krn_display_menu_path(c);
+    if (n < 0 || (n > 0 && names == nullptr) || check_cell_selection(c, n, names) != 0) return -1;
+    if (_ui_krn_class_modify(c, UI_selected_names_Attr, n, names, 0) != 0) return -1;
+    const Ints selected(c, UI_selected_items_Attr);
+    if (selected.n > 0) {
+      put(c, UI_sel_anchor_pos_Attr, selected[selected.n - 1]);
+      _ui_attr_modify(c, kInitSelectedItems, nullptr, 0);
+      show_position(c, selected[selected.n - 1]);
+    }
+    put(c, UI_closing_Attr, 1);
+    _ui_help_event(c, 1);
+    // The action recorded is the one delivered again.
+    _ui_krn_do_action(c, action);
+    return 0;
+  }
+  const bool positional = action == UI_Arm_Action || action == UI_Disarm_Action ||
+                          action == UI_RButtonArm_Action || action == UI_Trigger_Action ||
+                          action == UI_Drag_Action || action == UI_Drop_Action ||
+                          action == UI_DragOver_Action || action == UI_DragEnter_Action;
+  if (!positional) {
+    *handled = false;
+    return 0;
+  }
+  const char* row_name = text_arg(args);
+  const char* column_name = text_arg(args);
+  _ui_krn_display_menu_path(c);
+  int row = -1, column = -1;
+  if (!recorded_cell(c, row_name, column_name, action == UI_Disarm_Action, &row, &column)) return -1;
+  int position = -1;
+  if (!encode_position(c, row, column, &position)) return -1;
+  switch (action) {
+    case UI_Arm_Action:
+      if (row >= 0 && column >= 0) show_position(c, position);
+      _ui_help_event(c, 1);
+      return set_position_by_index(c, UI_set_anchor_cell_by_index_Op, row, column);
+    case UI_Disarm_Action:
+      show_position(c, position);
+      table_set_focus_cell(c, position, 0, true);
+      return 0;
+    case UI_RButtonArm_Action:
+    case UI_Trigger_Action:
+      put(c, UI_last_entered_item_id_Attr, position);
+      break;
+    case UI_Drag_Action: put(c, UI_drag_item_index_Attr, position); break;
+    default: put(c, UI_drop_item_index_Attr, position); break;
+  }
+  if (position >= 0) show_position(c, position);
+  _ui_help_event(c, 1);
+  return 0;
+}
+
 // ---- The dispatcher ----------------------------------------------------------------------------
 
 int row_or_column_operation(DBHandle c, int operation, ui_arg_cursor* args, bool* handled) {
@@ -693,6 +775,14 @@ int table_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       return 0;
     }
     case UI_get_display_text_Op: return display_text(c, args);
+    case UI_replay_action_Op: {
+      ui_arg_cursor from_start(*args);
+      result = replay(c, args, &handled);
+      if (handled) return result;
+      return g_table_super_do_operation != nullptr
+                 ? g_table_super_do_operation(c, operation, &from_start)
+                 : -1;
+    }
     case UI_get_row_index_Op:
     case UI_get_column_index_Op: {
       const bool rows = operation == UI_get_row_index_Op;

@@ -717,3 +717,64 @@ TEST_F(TableTest, DeletedRowsNoLongerCountInTheScrollRange) {
 
 }  // namespace
 }  // namespace table_tests
+
+namespace table_tests {
+namespace {
+
+std::vector<std::string>& delivered() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+void record_action(void* data, void*) { delivered().push_back(static_cast<const char*>(data)); }
+
+TEST_F(TableTest, RecordedActionsAreReplayedOnTheirCells) {
+  const DBHandle t = three_by_three();
+  std::string messages;
+  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_Arm_Action, word("r1"), word("c2")}), 0);
+  EXPECT_EQ(get(t, UI_sel_anchor_pos_Attr), 5);
+  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_RButtonArm_Action, word("r2"), word("")}), 0);
+  EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), tbl::kRowBit + 2);
+  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_Drag_Action, word(""), word("c1")}), 0);
+  EXPECT_EQ(get(t, UI_drag_item_index_Attr), tbl::kColumnBit + 1);
+  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_Drop_Action, word("r0"), word("c0")}), 0);
+  EXPECT_EQ(get(t, UI_drop_item_index_Attr), 0);
+  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_Disarm_Action, word("r2"), word("c1")}), 0);
+  EXPECT_EQ(get(t, UI_focus_item_Attr), 7);
+  // Names that are not there fail and change nothing.
+  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_Trigger_Action, word("r9"), word("c0")}, &messages), -1);
+  EXPECT_TRUE(said(messages, "Table: t does not contain a row named r9")) << messages;
+  EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), tbl::kRowBit + 2);
+  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_Disarm_Action, word("r1"), word("")}, &messages), -1);
+  EXPECT_EQ(get(t, UI_focus_item_Attr), 7);
+}
+
+TEST_F(TableTest, ARecordedSelectionIsSetAndItsActionDeliveredAgain) {
+  const DBHandle t = three_by_three("(t.SelectionPolicy 3)", true);
+  static const char kSelect[] = "Select";
+  static const char kActivate[] = "Activate";
+  delivered().clear();
+  _ui_krn_add_action_callback(t, UI_Select_Action, record_action, const_cast<char*>(kSelect), nullptr);
+  _ui_krn_add_action_callback(t, UI_Activate_Action, record_action, const_cast<char*>(kActivate), nullptr);
+  static const char* const kPairs[] = {"r2", "c0", "r0", "c1"};
+  std::string messages;
+  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_Select_Action, 4, word(kPairs)}, &messages), 0);
+  while (_ui_process_queued_action() != 0) {
+  }
+  EXPECT_EQ(messages, "");
+  EXPECT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{1, 6}));
+  EXPECT_EQ(get(t, UI_sel_anchor_pos_Attr), 6);
+  EXPECT_EQ(get(t, UI_closing_Attr), 1);
+  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_Activate_Action, 2, word(kPairs)}), 0);
+  while (_ui_process_queued_action() != 0) {
+  }
+  EXPECT_EQ(delivered(), (std::vector<std::string>{"Select", "Activate"}));
+  EXPECT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{6}));
+  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_Select_Action, 3, word(kPairs)}, &messages), -1);
+  EXPECT_TRUE(said(messages, "Must set Table selections in row-column pairs")) << messages;
+  EXPECT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{6}));
+  _ui_krn_remove_action_callbacks(t, UI_Select_Action, nullptr);
+  _ui_krn_remove_action_callbacks(t, UI_Activate_Action, nullptr);
+}
+
+}  // namespace
+}  // namespace table_tests
