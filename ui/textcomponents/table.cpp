@@ -26,11 +26,6 @@
 #include "uitextcomponents/scrollbar_sides.h"
 #include "uitextcomponents/table.h"
 
-namespace tbl {
-int table_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
-extern int (*g_table_super_do_operation)(DBHandle, int, ui_arg_cursor*);
-}  // namespace tbl
-
 using namespace tbl;
 
 namespace {

@@ -132,6 +132,12 @@ char* copy_narrow(const char* text);
 /// Whether a position word names a cell, a row or a column of this table.
 bool position_inside(DBHandle c, int position);
 
+// ---- Operations (table_ops.cpp) ---------------------------------------------------------------
+
+/// The class's do_operation; what it leaves goes to the superclass's.
+int table_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
+extern int (*g_table_super_do_operation)(DBHandle, int, ui_arg_cursor*);
+
 // ---- Names (table_elements.cpp) ----------------------------------------------------------------
 
 /// The first index of the name in RowNames or ColumnNames; -1 for a null or

@@ -27,7 +27,6 @@
 namespace tbl {
 
 int (*g_table_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
-int table_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiresources/instances.h"

@@ -4,6 +4,8 @@
 // widths, spare width shared by weight, the panes and scroll bars of each
 // ScrollBarPosition, the scroll ranges and the clamped positions.
 #include "table_fixture.h"
+#include "uikernel/styles_upcalls.h"
+#include "uiplatform/services.h"
 #include "uistyles/richtext.h"
 
 namespace table_tests {

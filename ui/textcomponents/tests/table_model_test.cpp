@@ -4,6 +4,7 @@
 // column header click under each policy and the column edge drag.
 #include "rtlcore/memmgr.h"
 #include "table_fixture.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/operations.h"
 
 namespace table_tests {
