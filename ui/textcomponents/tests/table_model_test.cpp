@@ -779,3 +779,67 @@ TEST_F(TableTest, ARecordedSelectionIsSetAndItsActionDeliveredAgain) {
 
 }  // namespace
 }  // namespace table_tests
+
+namespace table_tests {
+namespace {
+
+struct Hostile {
+  const char* what;
+  int operation;
+  std::vector<intptr_t> words;
+  int result;
+};
+
+// Calls that name what a table does not have: each is refused, or does
+// nothing, without reading past the cell store.
+TEST_F(TableTest, CallsPastTheTableAreRefused) {
+  static const int kPast[] = {5};
+  static const int kNegative[] = {-1};
+  static const char* const kNone[] = {"zz"};
+  int r = 0, k = 0;
+  char16_t* label = nullptr;
+  const Hostile cases[] = {
+      {"cell inquire past the rows", UI_cell_index_inquire_Op, {9, 0, UI_label_Attr, word(&label), 0}, -1},
+      {"cell modify at a negative column", UI_cell_index_modify_Op, {0, -1, UI_label_Attr, word(u"x"), 0}, -1},
+      {"row modify past the rows", UI_row_index_modify_Op, {3, UI_visible_Attr, 0, 0}, -1},
+      {"column inquire past the columns", UI_column_index_inquire_Op, {3, UI_index_Attr, word(&r), 0}, -1},
+      {"deleting a column past the end", UI_delete_columns_by_index_Op, {1, word(kPast)}, -1},
+      {"deleting a negative row", UI_delete_rows_by_index_Op, {1, word(kNegative)}, -1},
+      {"moving a row past the end", UI_move_rows_by_index_Op, {0, 1, word(kPast)}, -1},
+      {"selecting cells of a row past the end", UI_select_row_cells_by_index_Op, {1, word(kPast), 1}, -1},
+      {"labels of an unknown row", UI_set_row_cell_labels_Op, {word("zz"), word(u"a")}, -1},
+      {"a child in a cell past the end", UI_cell_index_component_inquire_Op, {3, 3, 0}, -1},
+      {"the focus past the rows", UI_set_focus_cell_by_index_Op, {3, 0}, -1},
+      {"the anchor cell of unknown names", UI_set_anchor_cell_Op, {word("zz"), word("c0")}, -1},
+      {"deleting unknown columns", UI_delete_columns_Op, {1, word(kNone)}, -1},
+      {"the drop cell's indices", UI_get_drop_cell_index_Op, {word(&r), word(&k)}, 0},
+  };
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DBHandle t = three_by_three("(t.SelectionPolicy 3)");
+    const std::string before = dump(t);
+    std::vector<intptr_t> words = c.words;
+    zvt::CaptureStd capture(2);
+    ui_arg_cursor args(words.data());
+    EXPECT_EQ(_ui_krn_do_voperation(t, c.operation, &args), c.result);
+    EXPECT_EQ(dump(t), before);
+  }
+  // An empty table answers as one.
+  const DBHandle empty = table("");
+  ASSERT_NE(empty, DB_HANDLE_ERROR);
+  EXPECT_EQ(tbl::table_cell(empty, 0, 0), nullptr);
+  EXPECT_EQ(tbl::table_first_sensitive_cell(empty, &r, &k), 0);
+  EXPECT_EQ(tbl::table_range_selectable(empty, 0, 0), 0);
+  EXPECT_EQ(tbl::table_hit_cell(empty, 5, 5, false, &r, &k), -1);
+  tbl::Rect rect;
+  EXPECT_EQ(tbl::table_element_rect(empty, 4, false, &rect), 0);
+  EXPECT_EQ(op(empty, UI_set_focus_cell_by_index_Op, {0, 0}), -1);
+  EXPECT_EQ(op(empty, UI_select_row_cells_by_index_Op, {1, word(kPast), 1}), -1);
+  static const char* const kOne[] = {"n"};
+  EXPECT_EQ(op(empty, UI_insert_rows_by_index_Op, {5, 1, word(kOne), 0}), 0);
+  EXPECT_EQ(strings(empty, UI_row_names_Attr), (std::vector<std::string>{"n"}));
+  EXPECT_EQ(dump(empty), "");
+}
+
+}  // namespace
+}  // namespace table_tests
