@@ -122,7 +122,7 @@ int table_column_index(DBHandle c, const char* name, int must_exist) {
                     "Table: %s already contains a column named %s");
 }
 
-// ---- Shared pieces ---------------------------------------------------------------------------
+// ---- Shared helpers --------------------------------------------------------------------------
 
 namespace {
 
