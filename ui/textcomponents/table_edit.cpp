@@ -322,6 +322,11 @@ void empty_list(DBHandle c, int attribute) {
   if (_ui_attr_count(c, attribute) > 0) _ui_attr_modify(c, attribute, nullptr, 0);
 }
 
+// An index list made again from its names, unless both are empty.
+void refresh_selection(DBHandle c, int names, int list, int (*convert)(DBHandle)) {
+  if (_ui_attr_count(c, names) > 0 || _ui_attr_count(c, list) > 0) convert(c);
+}
+
 // The insert position: after the reference (before it with
 // _RelativePlacement off; a missing one then appends).
 int insert_position(int reference, bool after, int count) {
@@ -385,12 +390,14 @@ int InsertRows(DBHandle c, int reference, int n, const char* const* names, ui_ar
   }
   empty_list(c, kInitSelectedItems);
   empty_list(c, kInitSelectedRows);
+  // The indices follow the names at once: a cell's index moved with the
+  // rows before it, managed or not.
+  refresh_selection(c, UI_selected_names_Attr, UI_selected_items_Attr, table_sel_names_to_cells);
+  refresh_selection(c, UI_selected_row_names_Attr, UI_selected_rows_Attr, table_sel_names_to_rows);
   if (managed(c)) {
     table_scroll_extents(c, false);
     table_header_sizes(c);
     table_layout(c);
-    table_sel_names_to_cells(c);
-    table_sel_names_to_rows(c);
     table_update(c, kUpdateLayout);
   }
   return 0;
@@ -486,12 +493,13 @@ int InsertColumns(DBHandle c, int reference, int n, const char* const* names,
     ui_arg_cursor pairs(g.deferred.data());
     result = table_column_modify(c, p, &pairs);
   }
+  refresh_selection(c, UI_selected_names_Attr, UI_selected_items_Attr, table_sel_names_to_cells);
+  refresh_selection(c, UI_selected_column_names_Attr, UI_selected_columns_Attr,
+                    table_sel_names_to_columns);
   if (managed(c)) {
     table_scroll_extents(c, false);
     table_header_sizes(c);
     table_layout(c);
-    table_sel_names_to_cells(c);
-    table_sel_names_to_columns(c);
     table_update(c, kUpdateLayout);
   }
   return result;

@@ -843,3 +843,29 @@ TEST_F(TableTest, CallsPastTheTableAreRefused) {
 
 }  // namespace
 }  // namespace table_tests
+
+namespace table_tests {
+namespace {
+
+TEST_F(TableTest, SelectedCellsStaySelectedWhenRowsAndColumnsComeBeforeThem) {
+  const DBHandle t = three_by_three("(t.SelectionPolicy 3) (t.ColumnSelectionPolicy 3)");
+  ASSERT_FALSE(tbl::managed(t));
+  static const char* const kPair[] = {"r1", "c1"};
+  static const char* const kColumn[] = {"c2"};
+  ASSERT_EQ(modify(t, {UI_selected_names_Attr, 2, word(kPair), UI_selected_column_names_Attr, 1,
+                       word(kColumn)}),
+            0);
+  ASSERT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{4}));
+  static const char* const kOne[] = {"n"};
+  ASSERT_EQ(op(t, UI_insert_columns_by_index_Op, {-1, 1, word(kOne), 0}), 0);
+  EXPECT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{1 * 4 + 2}));
+  EXPECT_EQ(ints(t, UI_selected_columns_Attr), (std::vector<int>{3}));
+  ASSERT_EQ(op(t, UI_insert_rows_by_index_Op, {-1, 1, word(kOne), 0}), 0);
+  EXPECT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{2 * 4 + 2}));
+  int selected = -1;
+  ASSERT_EQ(op(t, UI_cell_inquire_Op, {word("r1"), word("c1"), UI_selected_Attr, word(&selected), 0}), 0);
+  EXPECT_EQ(selected, 1);
+}
+
+}  // namespace
+}  // namespace table_tests
