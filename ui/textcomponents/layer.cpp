@@ -1,11 +1,12 @@
 // The text components' registration as a layer of the toolkit: the kernel
 // asks the TextArea's set-up when it registers class 32, the List's for
-// class 12, the InputPanel's for class 9.
+// class 12, the InputPanel's for class 9, the Table's for class 31.
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/layers.h"
 #include "uitextcomponents/inputpanel.h"
 #include "uitextcomponents/list.h"
+#include "uitextcomponents/table.h"
 #include "uitextcomponents/textarea.h"
 
 namespace {
@@ -14,6 +15,7 @@ void textcomponents_install() {
   _ui_krn_set_class_provider(UI_TextArea_Class, _ui_textarea_get_methods);
   _ui_krn_set_class_provider(UI_List_Class, _ui_list_get_methods);
   _ui_krn_set_class_provider(UI_InputPanel_Class, _ui_input_get_methods);
+  _ui_krn_set_class_provider(UI_Table_Class, _ui_table_get_methods);
 }
 
 }  // namespace

@@ -479,6 +479,16 @@ int modify_sub_components(DBHandle component, int id, const void* data, int coun
   return result;
 }
 
+int _ui_krn_pass_to_sub_components(DBHandle component, int id, const void* value, int count) {
+  for (DBHandle sub : core_sub_components(component)) {
+    // A deleted sub-component, or one without the attribute, takes nothing.
+    if (db_key_is_valid(sub) == 0 || db_value_by_name(sub, id) == DB_HANDLE_ERROR) continue;
+    const int result = modify_sub_components(sub, id, value, count);
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
 // ---- The class entries ----------------------------------------------------------------
 
 // The type code of an attribute the class entries are asked about, or 0

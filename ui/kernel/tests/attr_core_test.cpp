@@ -11,6 +11,7 @@
 #include "uik_classes.h"
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/genclass.h"
 #include "uikernel/operations.h"
@@ -412,6 +413,35 @@ TEST_F(AttrCore, ClassEntriesNeedTheClassesMethods) {
   EXPECT_EQ(_ui_krn_appl_attr_exists(comp_, kLabelMsgId), 1);
   EXPECT_EQ(_ui_krn_operation_exists(comp_, 2075), 1);
   EXPECT_EQ(_ui_krn_operation_exists(comp_, 2010), 0);
+}
+
+TEST_F(AttrCore, ANewValueIsPassedOnToTheSubComponentsThatHoldIt) {
+  const DBHandle holder = make("holder");
+  const DBHandle gone = make("gone");
+  const DBHandle bare = db_add_subkey(device_, "bare", DB_STORAGE_PLAIN);
+  std::vector<DBHandle> subs = {holder, DB_HANDLE_ERROR, gone, bare};
+  ASSERT_EQ(db_del_key(gone), 1);
+  if (db_value_by_name(comp_, UI_sub_components_Attr) == DB_HANDLE_ERROR) {
+    int type = -1;
+    ASSERT_EQ(_ui_krn_attr_type_number(UI_sub_components_Attr, &type), 0);
+    ASSERT_NE(db_add_value(comp_, UI_sub_components_Attr, type, nullptr, 0), DB_HANDLE_ERROR);
+  }
+  ASSERT_EQ(_ui_attr_modify(comp_, UI_sub_components_Attr, subs.data(), 4), 0);
+  ak_calls().clear();
+  // Only the live sub-component that holds the attribute takes it; a
+  // deleted one and one without the attribute are passed over.
+  EXPECT_EQ(_ui_krn_pass_to_sub_components(comp_, kInteger, uik_int(9), 0), 0);
+  EXPECT_EQ(joined(ak_calls()), "modify 115");
+  EXPECT_EQ(_ui_attr_retrieve_int(holder, kInteger), 9);
+  // The first failure is the answer.
+  g_ak_fail_modify = kInteger;
+  std::string err = uik_stderr_of([&] { EXPECT_EQ(_ui_krn_pass_to_sub_components(comp_, kInteger, uik_int(3), 0), -1); });
+  EXPECT_NE(err.find("failed to modify"), std::string::npos) << err;
+  g_ak_fail_modify = 0;
+  // Without sub-components nothing is passed on.
+  ak_calls().clear();
+  EXPECT_EQ(_ui_krn_pass_to_sub_components(holder, kInteger, uik_int(4), 0), 0);
+  EXPECT_TRUE(ak_calls().empty());
 }
 
 // ---- Operations and the traces -----------------------------------------------------------

@@ -45,6 +45,10 @@ int _ui_krn_attr_trace(DBHandle component, int id, const void* value, int count,
 /// A sub-component's notify or modify method, then its own sub-components
 /// depth first; 0, -1 or the first non-zero result.
 int modify_sub_components(DBHandle component, int id, const void* data, int count);
+/// The new value passed on to each live sub-component of _SubComponents
+/// that holds the attribute (its notify or modify, then its own
+/// sub-components); 0, or the first non-zero result.
+int _ui_krn_pass_to_sub_components(DBHandle component, int id, const void* value, int count);
 
 /// Each entry of a modification list through the class's modify; 0, or -1
 /// when any entry failed (a bad id stops at once).

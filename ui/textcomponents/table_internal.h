@@ -1,0 +1,292 @@
+// What the Table's sources share: its private attribute ids, the cell
+// record and the cell store, attribute access by id, the name checks, the
+// selection conversions, geometry and layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rtlcore/memmgr.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/db.h"
+
+namespace tbl {
+
+// The Table's private attributes (application ids of the class).
+constexpr int kRowHeaders = 560, kColumnHeaders = 561, kColumnMenu = 562, kRowHeaderWidth = 576,
+              kColumnHeaderHeight = 577, kActiveWidth = 578, kActiveHeight = 579,
+              kLockedColumnWidth = 580, kLockedRowHeight = 581, kXOffset = 582, kYOffset = 583,
+              kFocusRow = 584, kFocusColumn = 585, kInnerShadow = 586, kHorzSpacing = 587,
+              kVertSpacing = 588, kColumnMenuWidth = 589, kColumnMenuOpen = 590,
+              kSelectTimer = 640, kInitSelectedItems = 656, kColumnPopupMenus = 657,
+              kColumnChildMenus = 658, kColumnSortArrows = 659, kFineColumnWidths = 660,
+              kInitColumnWidths = 661, kInitSelectedRows = 662, kInitSelectedColumns = 663,
+              kColumnHelpText = 704, kCells = 720;
+
+/// Selection policies.
+constexpr int kNoSelect = 0, kSingleSelect = 1, kBrowseSelect = 2, kMultipleSelect = 3,
+              kExtendedSelect = 4;
+/// A position word naming a whole row or column; the low 28 bits index.
+constexpr int kRowBit = 0x10000000, kColumnBit = 0x20000000, kIndexMask = 0x0FFFFFFF;
+/// Modifier bits of a key state word.
+constexpr int kShift = 0x01000000, kCtrl = 0x02000000, kAlt = 0x04000000;
+/// ColumnWidths entry of a column sized by its contents; the largest width.
+constexpr int kSizedByContents = -32768, kMaxWidth = 512;
+/// _X and _Y of a component that is not placed.
+constexpr int kUnplaced = -32768;
+/// Update flags: cells, column headers, row headers, new layout, all.
+constexpr int kUpdateCells = 1, kUpdateColumnHeaders = 8, kUpdateRowHeaders = 16,
+              kUpdateLayout = 64, kUpdateAll = -1;
+
+// The cell record's flag bits.
+constexpr uint8_t kSensitiveBit = 0x01, kTruncateBit = 0x02, kAttachLeftBit = 0x04,
+                  kAttachTopBit = 0x08, kAttachRightBit = 0x10, kAttachBottomBit = 0x20,
+                  kDragSiteBit = 0x40, kInheritMenuBit = 0x80;
+/// A new cell: sensitive, attached left, a drag site, inheriting the menu.
+constexpr uint8_t kDefaultCellFlags = 0xC5;
+
+/// One cell of the store. The three texts belong to the table (getmem).
+struct Cell {
+  DBHandle component;
+  DBHandle popup;
+  char16_t* label;
+  char16_t* help;
+  char* link;
+  int32_t foreground;
+  int32_t background;
+  void* user_data;
+  uint8_t left, top, right, bottom;
+  uint8_t flags;
+};
+
+int get(DBHandle c, int attribute);
+void put(DBHandle c, int attribute, intptr_t value);
+const char* path(DBHandle c);
+const char* name_of(DBHandle c, int attribute);
+bool managed(DBHandle c);
+bool realized(DBHandle c);
+
+/// An array attribute as stored: element count (0 for none) and elements.
+template <typename T>
+struct Array {
+  T* at = nullptr;
+  int n = 0;
+  Array(DBHandle c, int attribute) {
+    void* p = nullptr;
+    n = _ui_attr_retrieve(c, attribute, &p);
+    at = static_cast<T*>(p);
+    if (at == nullptr || n < 0) n = 0;
+  }
+  T operator[](int i) const { return at[i]; }
+};
+using Strings = Array<char* const>;
+using Wides = Array<char16_t* const>;
+using Ints = Array<const int>;
+
+/// Whether entry i of a visibility array shows (an absent entry does).
+inline bool shown(const Ints& visible, int i) { return i >= visible.n || visible[i] != 0; }
+
+int row_count(DBHandle c);
+int column_count(DBHandle c);
+/// Stores a whole int array (empty for none).
+void put_ints(DBHandle c, int attribute, const std::vector<int>& values);
+std::vector<int> ints(DBHandle c, int attribute);
+/// Stores count copies of the empty text (wide for a wide array).
+void put_empty_texts(DBHandle c, int attribute, int count, bool wide);
+/// Stores count copies of value in an int-like array.
+void put_filled(DBHandle c, int attribute, int count, int value);
+
+// ---- The cell store (table_cells.cpp) ---------------------------------------------------------
+
+/// The row blocks of the store and their count (0 for an empty store).
+Cell** rows_of(DBHandle c, int* count);
+/// The cell record, or null when the store is absent or an index is out of
+/// range.
+Cell* table_cell(DBHandle c, int row, int column);
+/// The default cell of this table (TruncateLabel follows the table's).
+Cell default_cell(DBHandle c);
+/// A new row block of n default cells.
+Cell* new_row_block(DBHandle c, int n);
+/// Frees a text the table owns and forgets it.
+template <typename T>
+void release(T*& text) {
+  freemem(text);
+  text = nullptr;
+}
+/// Frees a cell's three texts.
+void free_cell_texts(Cell* cell);
+/// Frees every cell's texts and every row block and empties the store;
+/// with hide, managed cell children are hidden first.
+void table_free_cells(DBHandle c, bool hide);
+/// The first cell (row-major) holding the child; null when none.
+Cell* table_find_child_cell(DBHandle c, DBHandle child, int* row, int* column);
+/// The linear index of the first sensitive cell (row-major); 0 (and 0, 0)
+/// when none.
+int table_first_sensitive_cell(DBHandle c, int* row, int* column);
+bool table_column_selected(DBHandle c, int column);
+/// A new copy of a wide or narrow text (null for null or empty).
+char16_t* copy_wide(const char16_t* text);
+char* copy_narrow(const char* text);
+/// Whether a position word names a cell, a row or a column of this table.
+bool position_inside(DBHandle c, int position);
+
+// ---- Operations (table_ops.cpp) ---------------------------------------------------------------
+
+/// The class's do_operation; what it leaves goes to the superclass's.
+int table_do_operation(DBHandle c, int operation, ui_arg_cursor* args);
+extern int (*g_table_super_do_operation)(DBHandle, int, ui_arg_cursor*);
+
+// ---- Names (table_elements.cpp) ----------------------------------------------------------------
+
+/// The first index of the name in RowNames or ColumnNames; -1 for a null or
+/// empty name, none, or no array.
+int table_name_index(DBHandle c, int names_attribute, const char* name);
+/// The name checks: must_exist 1 reports null and unknown names; 0 reports
+/// an existing one (and answers its index).
+int table_row_index(DBHandle c, const char* name, int must_exist);
+int table_column_index(DBHandle c, const char* name, int must_exist);
+/// Whether RowNames (ColumnNames) holds the name, through a hash of the
+/// names kept beside the table and made again when the names changed.
+bool name_taken(DBHandle c, int names_attribute, const char* name);
+/// Tells the name hash that names were added (after their insert).
+void names_added(DBHandle c, int names_attribute, int n, const char* const* names);
+/// Drops the name hash of a table (its names were replaced or renamed).
+void names_changed(DBHandle c, int names_attribute);
+/// Forgets every name hash of the table (it is destroyed).
+void names_forget(DBHandle c);
+
+int table_cell_inquire(DBHandle c, int row, int column, ui_arg_cursor* args);
+int table_cell_modify(DBHandle c, int row, int column, ui_arg_cursor* args);
+int table_column_inquire(DBHandle c, int column, ui_arg_cursor* args);
+int table_column_modify(DBHandle c, int column, ui_arg_cursor* args);
+int table_check_resource(DBHandle c, DBHandle source);
+
+// ---- Attributes (table_attrs.cpp) --------------------------------------------------------------
+
+int table_inquire(DBHandle c, int attribute, void* out, int* count);
+int table_modify(DBHandle c, int attribute, const void* value, int count);
+int table_modify_notify(DBHandle c, int attribute);
+int table_validate(DBHandle c, int attribute, const void* value, int count);
+int table_post_modify(DBHandle c, int attribute);
+/// HelpText := the help of a cell (row -1: the column header); 1 when set
+/// or the table has columns.
+int table_cell_help(DBHandle c, int row, int column);
+int check_cell_selection(DBHandle c, int n, const char* const* names);
+
+// ---- Selections (table_select.cpp) -------------------------------------------------------------
+
+int table_sel_cells_to_names(DBHandle c);
+int table_sel_rows_to_names(DBHandle c);
+int table_sel_columns_to_names(DBHandle c);
+int table_sel_names_to_cells(DBHandle c);
+int table_sel_names_to_rows(DBHandle c);
+int table_sel_names_to_columns(DBHandle c);
+int table_is_selected(DBHandle c, int index);
+int table_range_selectable(DBHandle c, int cell, int key_state);
+/// Switches one index of a sorted selection list under a policy: 1
+/// changed, 0 unchanged, -1 refused.
+int table_sel_list_toggle(DBHandle c, int index, bool on, int policy_attribute,
+                          int list_attribute);
+/// Selects (or unselects) every cell of the rows (columns).
+int table_select_row_cells(DBHandle c, const std::vector<int>& rows, bool select);
+int table_select_column_cells(DBHandle c, const std::vector<int>& columns, bool select);
+
+// ---- Editing (table_edit.cpp) ------------------------------------------------------------------
+
+int InsertRows(DBHandle c, int reference, int n, const char* const* names, ui_arg_cursor* args);
+int InsertColumns(DBHandle c, int reference, int n, const char* const* names,
+                  ui_arg_cursor* args);
+int MoveRows(DBHandle c, int target, int n, const int* indices, const char* const* names);
+int MoveColumns(DBHandle c, int target, int n, const int* indices, const char* const* names);
+int RowInquire(DBHandle c, int row, ui_arg_cursor* args);
+int RowModify(DBHandle c, int row, ui_arg_cursor* args);
+int table_set_row_cell_labels(DBHandle c, int first, int n, const char16_t* const* texts,
+                              bool redraw);
+int table_set_column_cell_labels(DBHandle c, int first, int n, const char16_t* const* texts,
+                                 bool redraw);
+int table_column_widths_from_pixels(DBHandle c, const int* pixels, int count);
+int table_fit_column_width(DBHandle c, int column, int force);
+int table_sync_arrays(DBHandle c, int attribute);
+
+// ---- Deletion, column clicks, focus (table_delete.cpp) -----------------------------------------
+
+int DeleteRows(DBHandle c, int n, const int* indices, const char* const* names);
+int DeleteColumns(DBHandle c, int n, const int* indices, const char* const* names);
+int table_select_column(DBHandle c, int column, int key_state, bool redraw);
+int table_set_focus_column(DBHandle c, int column, bool redraw);
+int table_set_focus_cell(DBHandle c, int position, int scroll, bool redraw);
+int table_set_focus_row(DBHandle c, int row, bool redraw);
+int table_set_column_pixel_width(DBHandle c, int column, int width, bool redraw);
+/// Pops up a column's child menu at the right end of its header; 1 when
+/// the column has one, else 0.
+int table_open_column_menu(DBHandle c, int column);
+/// The child menu of a column closed (or could not open).
+void table_column_menu_closed(DBHandle c, int column);
+int table_child_resized(DBHandle c, DBHandle child);
+
+// ---- The view the model needs (table_view.cpp) -------------------------------------------------
+
+/// A redraw request; nothing while the table is not realized or _Redraw is
+/// off (the platform part does the drawing).
+int table_update(DBHandle c, int flags);
+int table_show_row(DBHandle c, int row, bool full_rows, bool redraw);
+int table_show_column(DBHandle c, int column, bool whole, bool redraw);
+int table_scroll_rows(DBHandle c, int key_state, int step, int target, bool redraw);
+int table_page_rows(DBHandle c);
+void table_hide_cell_component(DBHandle child, bool force);
+void table_place_cell_component(DBHandle c, int row, int column, bool force);
+void table_redraw_cell(DBHandle c, int row, int column);
+
+// ---- Geometry (table_geometry.cpp) -------------------------------------------------------------
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+int table_locked_rows(DBHandle c);
+int table_locked_columns(DBHandle c);
+int table_visible_row_count(DBHandle c, int n);
+int table_step_visible(DBHandle c, int visibility_attribute, int start, int n);
+int table_step_visible_rows(DBHandle c, int start, int n);
+int table_step_visible_columns(DBHandle c, int start, int n);
+void table_visible_rows(DBHandle c, int* first, int* last);
+void table_visible_columns(DBHandle c, int* first, int* last);
+int table_element_rect(DBHandle c, int position, bool relative, Rect* out);
+int table_hit_cell(DBHandle c, int x, int y, bool strict, int* row, int* column);
+int table_hit_row(DBHandle c, int y, bool strict);
+int table_hit_column(DBHandle c, int x, int* left, bool strict);
+int table_column_edge(DBHandle c, int flags, int x, int* resizable);
+int table_row_boundary(DBHandle c, int flags, int y, int* out);
+int table_column_right(DBHandle c, int column);
+int table_row_top(DBHandle c, int row);
+int table_cell_lock_flags(DBHandle c, int cell);
+int table_child_lock_area(DBHandle c, DBHandle child);
+void table_decoration_sizes(DBHandle c, int* x, int* left, int* top, int* right, int* bottom,
+                            int* menu);
+int table_visible_row_names(DBHandle c, char*** names);
+int table_scroll_horizontal(DBHandle c, int action, int amount, int position, bool now);
+/// The average character width of the table's cell font.
+int table_char_width(DBHandle c);
+
+// ---- Layout (table_layout.cpp) -----------------------------------------------------------------
+
+/// The ten rectangles of table_area_rects, in its order.
+enum Area {
+  kMainPane, kColumnHeaderStrip, kRowHeaderStrip, kLockedColumnsPane, kLockedRowsPane,
+  kCornerPane, kLockedColumnHeaders, kLockedRowHeaders, kHorzBar, kVertBar, kAreaCount
+};
+int table_children_height(DBHandle c, DBHandle child);
+int table_row_height(DBHandle c, bool flag);
+int table_column_widths(DBHandle c, bool fit_children);
+int table_column_natural_width(DBHandle c, int column);
+int table_header_sizes(DBHandle c);
+int table_scroll_extents(DBHandle c, bool flag);
+int table_stretch_columns(DBHandle c);
+int table_area_rects(DBHandle c, const Rect& table, Rect* out);
+int table_layout(DBHandle c);
+int table_preferred_size(DBHandle c, int* size, int* minimum);
+
+}  // namespace tbl
