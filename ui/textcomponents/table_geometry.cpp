@@ -357,12 +357,14 @@ int table_visible_row_names(DBHandle c, char*** names) {
   return static_cast<int>(on_show.size());
 }
 
-int table_scroll_horizontal(DBHandle c, int action, int amount, int position, bool now) {
+// `word` carries a scroll code in bits 16-23 and the key state in its top byte.
+int table_scroll_horizontal(DBHandle c, int word, int amount, int position, bool now) {
   const int current = get(c, UI_horz_scroll_Attr), right = std::max(get(c, UI_right_pos_Attr), 0);
-  const bool ctrl = (action & kCtrl) != 0;
+  const bool ctrl = (word & kCtrl) != 0;
   const int line = table_char_width(c);
+  const int code = (word >> 16) & 0xFF;
   int to = current;
-  switch ((action >> 16) & 0xFF) {
+  switch (code) {
     case 0: to = position; break;
     case 4:
     case 6: to = ctrl ? 0 : current - amount * line; break;

@@ -267,7 +267,7 @@ int table_child_lock_area(DBHandle c, DBHandle child);
 void table_decoration_sizes(DBHandle c, int* x, int* left, int* top, int* right, int* bottom,
                             int* menu);
 int table_visible_row_names(DBHandle c, char*** names);
-int table_scroll_horizontal(DBHandle c, int action, int amount, int position, bool now);
+int table_scroll_horizontal(DBHandle c, int word, int amount, int position, bool now);
 /// The average character width of the table's cell font.
 int table_char_width(DBHandle c);
 
