@@ -14,6 +14,7 @@
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/pushbutton.h"
+#include "uicomponents/radiogroup.h"
 #include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
 #include "uicomponents/window_rows.h"
@@ -117,6 +118,7 @@ void components_install() {
   _ui_krn_set_class_provider(UI_StdButton_Class, _ui_pushbtn_get_methods);
   _ui_krn_set_class_provider(UI_Dialog_Class, _ui_dialog_get_methods);
   _ui_krn_set_class_provider(UI_CheckButton_Class, _ui_checkbtn_get_methods);
+  _ui_krn_set_class_provider(UI_RadioGroup_Class, _ui_radio_get_methods);
   _ui_caption_set_measure(measure);
 }
 
