@@ -50,9 +50,10 @@ void post(HWND w, UINT message, WPARAM wparam, int x = 5, int y = 5) {
 class CheckButtonTest : public CompTest {
  protected:
   void SetUp() override {
+    // Another suite may have taken the provider out.
+    _ui_krn_set_class_provider(UI_CheckButton_Class, _ui_checkbtn_get_methods);
     CompTest::SetUp();
     if (HasFatalFailure()) return;
-    _ui_krn_set_class_provider(UI_CheckButton_Class, _ui_checkbtn_get_methods);
     delivered().clear();
     button_ = add(layout_, "c", "CheckButton", {kLabelText, reinterpret_cast<intptr_t>(u"Check")});
     ASSERT_NE(button_, DB_HANDLE_ERROR);

@@ -52,9 +52,10 @@ std::string text_of(DBHandle c, int id, int i) {
 class RadioGroupTest : public CompTest {
  protected:
   void SetUp() override {
+    // Another suite may have taken the provider out.
+    _ui_krn_set_class_provider(UI_RadioGroup_Class, _ui_radio_get_methods);
     CompTest::SetUp();
     if (HasFatalFailure()) return;
-    _ui_krn_set_class_provider(UI_RadioGroup_Class, _ui_radio_get_methods);
     delivered().clear();
     set(dlg_, 43, 1);
     set(dlg_, 313, 1);  // a managed dialog takes input
