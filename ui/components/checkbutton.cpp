@@ -252,7 +252,6 @@ void unload(DBHandle c, int id) {
   const char* name = comp::text(c, id);
   if (name != nullptr && *name != 0) uigc_image_unload(c, name);
 }
-constexpr int kIndicators[] = {UI_unselected_image_Attr, UI_selected_image_Attr, UI_dont_care_image_Attr};
 
 std::unordered_set<DBHandle>& created() {
   static std::unordered_set<DBHandle> set;
@@ -269,7 +268,8 @@ int checkbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   if (style != 0) {
     load(c, UI_bitmap_Attr, 0);
   } else {
-    for (int id : kIndicators) load(c, id, 0);
+    // The indicators shown, the built-in ones where none is named.
+    for (int index = 0; index < 3; ++index) uigc_image_load(c, indicator_image(c, index), 0);
   }
   const int standard = get(c, UI_use_standard_width_Attr);
   const bool unattached = get(c, UI_attach_left_Attr) == 0 && get(c, UI_attach_right_Attr) == 0 &&
@@ -326,7 +326,7 @@ int checkbtn_destroy(DBHandle c) {
   if (get(c, UI_button_style_Attr) != 0) {
     unload(c, UI_bitmap_Attr);
   } else {
-    for (int id : kIndicators) unload(c, id);
+    for (int index = 0; index < 3; ++index) uigc_image_unload(c, indicator_image(c, index));
   }
   void* images = nullptr;
   const int n = has(c, UI_symbol_images_Attr) ? _ui_attr_retrieve(c, UI_symbol_images_Attr, &images) : 0;

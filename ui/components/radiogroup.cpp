@@ -294,8 +294,9 @@ void unload(DBHandle c, const char* name) {
 void each_image(DBHandle c, void (*f)(DBHandle, const char*)) {
   const int style = get(c, UI_button_style_Attr);
   if (style == 0) {
-    f(c, comp::text(c, UI_unselected_image_Attr));
-    f(c, comp::text(c, UI_selected_image_Attr));
+    // The group's indicators, the built-in ones where none is named.
+    f(c, indicator(c, -1, false));
+    f(c, indicator(c, -1, true));
     for (int id : {UI_unselected_images_Attr, UI_selected_images_Attr}) {
       const char* const* v = nullptr;
       const int n = array_of(c, id, &v);
