@@ -15,7 +15,9 @@
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
+#include "uikernel/op_ids.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 
