@@ -115,6 +115,11 @@ TEST_P(RadioGroupTest, ItemsLieInRowsGridsAndSkipHiddenOnes) {
        {{0, 0, 54, 21}, {54, 0, 54, 21}, {0, 0, 0, 0}, {0, 21, 54, 21}}},
       {"one row keeps each width", {}, 174, 21, {{0, 0, 33, 21}, {33, 0, 40, 21}, {73, 0, 47, 21}, {120, 0, 54, 21}}},
       {"one column", {kOrientation, 1}, 54, 84, {{0, 0, 54, 21}, {0, 21, 54, 21}, {0, 42, 54, 21}, {0, 63, 54, 21}}},
+      {"the offsets make gaps in a row",
+       {UI_left_offset_Attr, 2, UI_right_offset_Attr, 3},
+       189,
+       21,
+       {{0, 0, 33, 21}, {38, 0, 40, 21}, {83, 0, 47, 21}, {135, 0, 54, 21}}},
   };
   int k = 0;
   for (const Row& row : rows) {
@@ -291,6 +296,19 @@ TEST_P(RadioGroupTest, InAMenuTheArrowsStopAtTheEnds) {
   EXPECT_EQ(radio_action(g, rg::kNext, 1), 1) << "past the last";
   EXPECT_EQ(radio_action(g, rg::kPrevious, 0), 0) << "before the first";
   EXPECT_EQ(radio_action(g, rg::kNext, 0), 1);
+  // Down from no highlighted item goes to the first; past the last it
+  // leaves no item highlighted.
+  const int kDown = 7 << 16;
+  const struct {
+    int selection, highlight, out;
+  } downs[] = {{0, 1, 1}, {1, 1, 1}, {-1, 0, 0}};
+  for (const auto& d : downs) {
+    int out = -1;
+    ASSERT_EQ(_ui_krn_class_do_operation(g, UI_key_press_Op, kDown, &out), 0);
+    EXPECT_EQ(get(g, UI_menu_selection_Attr), d.selection);
+    EXPECT_EQ(get(g, UI_highlight_Attr), d.highlight);
+    EXPECT_EQ(out, d.out);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RadioGroupTest, ::testing::Values(Mode{0, true}, Mode{2, true}, Mode{2, false}),
