@@ -29,6 +29,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
@@ -928,6 +929,52 @@ int radio_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       put(c, UI_menu_selection_Attr, -1);
       put(c, UI_last_entered_item_id_Attr, -1);
       if (item >= 0 && radio_selectable(c, item)) radio_action(c, kSelect, item);
+      return 0;
+    }
+    case UI_drag_hover_Op:
+    case UI_drag_over_Op: {
+      const ui_arg_point at = args->next_point();
+      if (operation == UI_drag_hover_Op) _ui_dnd_handle_drag_menu(c);
+      put(c, UI_drop_item_index_Attr, radio_item_at(c, at.x, at.y, false));
+      return 0;
+    }
+    case UI_get_item_rect_Op: {
+      const char* name = static_cast<const char*>(args->next_ptr());
+      auto* out = static_cast<int*>(args->next_ptr());
+      _ui_msg_error(UI_MSG_APPLICATION, "RadioGroup UI_get_item_rect_Op is obsolete - use UI_item_inquire_Op");
+      if (out == nullptr) return 0;
+      std::fill(out, out + 4, 0);
+      const int index = radio_find(c, name);
+      std::vector<radio_rect> rects;
+      const int area[4] = {0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
+      if (index >= 0 && managed(c) && radio_layout(c, area, &rects) == 0)
+        std::copy(rects[static_cast<size_t>(index)].begin(), rects[static_cast<size_t>(index)].end(), out);
+      return 0;
+    }
+    case UI_popup_notify_Op: _ui_krn_do_action(c, UI_RButtonArm_Action); return 0;
+    case UI_get_display_text_Op: {
+      // What hover help shows for the item at a point: its place, label
+      // and help text (the group's when the item has none).
+      const ui_arg_point at = args->next_point();
+      auto* rect = static_cast<int*>(args->next_ptr());
+      auto* label = static_cast<char16_t**>(args->next_ptr());
+      auto* help = static_cast<char16_t**>(args->next_ptr());
+      const int item = radio_item_at(c, at.x, at.y, false);
+      if (rect != nullptr) std::fill(rect, rect + 4, 0);
+      if (label != nullptr) *label = nullptr;
+      if (help != nullptr) *help = nullptr;
+      if (item < 0) return 0;
+      if (rect != nullptr && managed(c)) {
+        std::vector<radio_rect> rects;
+        const int area[4] = {0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
+        if (radio_layout(c, area, &rects) == 0)
+          std::copy(rects[static_cast<size_t>(item)].begin(), rects[static_cast<size_t>(item)].end(), rect);
+      }
+      if (label != nullptr) *label = copy_wide(entry<const char16_t*>(c, UI_labels_Attr, item, nullptr));
+      if (help != nullptr) {
+        const char16_t* own = entry<const char16_t*>(c, UI_item_help_text_Attr, item, nullptr);
+        *help = copy_wide(own != nullptr ? own : comp::wtext(c, UI_help_text_Attr));
+      }
       return 0;
     }
     case UI_take_focus_on_action_Op: break;

@@ -7,6 +7,7 @@
 #include "comp_fixture.h"
 #include "plat/wm_input.h"
 #include "radiogroup_internal.h"
+#include "rtlcore/memmgr.h"
 #include "uicomponents/radiogroup.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
@@ -225,6 +226,17 @@ TEST_P(RadioGroupTest, TheModifyRulesKeepOneSelectedVisibleItem) {
   int visible = -1;
   ASSERT_EQ(_ui_krn_class_do_operation(g, UI_item_inquire_Op, "b", UI_visible_Attr, &visible, 0), 0);
   EXPECT_EQ(visible, 0);
+  // Hover help asks for the item at a point: its place, label and help.
+  int place_of[4] = {-1, -1, -1, -1};
+  char16_t* label = nullptr;
+  char16_t* help = nullptr;
+  ASSERT_EQ(_ui_krn_class_do_operation(g, UI_get_display_text_Op, ui_arg_point{1, 1}, place_of, &label, &help, 0), 0);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(std::u16string(label), u"A") << "the item at (1, 1)";
+  EXPECT_EQ(place_of[0], 0);
+  EXPECT_GT(place_of[2], 0);
+  freemem(label);
+  freemem(help);
   err = stderr_of([&] {
     const char* b[] = {"b"};
     EXPECT_EQ(_ui_krn_modify(g, UI_selected_names_Attr, 1, b, 0), -1);
