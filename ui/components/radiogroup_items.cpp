@@ -997,6 +997,8 @@ int radio_write_trail(DBHandle c, int action) {
 
 int radio_read_trail(DBHandle c, int action, const WCHAR** cursor) {
   if (action == UI_Select_Action) return _ui_trail_read_selection(c, action, cursor);
+  if (action == UI_RButtonArm_Action || action == UI_Trigger_Action)
+    return _ui_trail_read_last_entered_item(c, action, cursor);
   return g_radio_super_read_trail != nullptr
              ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_radio_super_read_trail))(c, action,
                                                                                                          cursor)
