@@ -281,7 +281,7 @@ LRESULT item_proc(DBHandle c, int index, HWND w, UINT message, WPARAM wparam, LP
       if (sensitive(c) && _ui_krn_accepts_keyboard_input(c) == 1 && get(c, UI_keyboard_input_Attr, 1) != 0 &&
           radio_selectable(c, index)) {
         set_focus_item(c, index);
-        if (HWND main = comp::window_of(c); main != nullptr) SetFocus(main);
+        _ui_focus_update(c);  // the group's main window takes it
         _uint_notify_focus_event(w);
       }
       if (!alive(c)) return 0;
@@ -740,7 +740,7 @@ void item_view_left_down(ui_view_t* v, ui_winobj_event_t*) {
     const int before = get(c, UI_focus_item_Attr);
     put(c, UI_focus_item_Attr, index);
     if (before != index) view_redraw_item(c, before);
-    if (ui_view_t* main = comp::main_view(c); main != nullptr) _ui_view_set_focus(main);
+    _ui_focus_update(c);  // the group's main view takes it
   }
   if (!alive(c)) return;
   set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
