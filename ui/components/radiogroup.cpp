@@ -436,6 +436,10 @@ int radio_accelerator(DBHandle c, DBHandle /*target*/, int key) {
   return 0;
 }
 
+bool remembered(DBHandle c, int index, radio_look* out);
+
+// The items into a foreign context (snapshots, drag images): as last
+// drawn when every shown item was drawn, else as they stand.
 int radio_draw_foreground(DBHandle c, void* gc, const void* area) {
   auto* g = static_cast<ui_gc_t*>(gc);
   const auto* rect = static_cast<const int*>(area);
@@ -446,10 +450,17 @@ int radio_draw_foreground(DBHandle c, void* gc, const void* area) {
   }
   std::vector<radio_rect> items;
   if (radio_layout(c, rect, &items) != 0) return 0;
+  bool all_drawn = true;
+  for (int i : radio_visible_items(c)) {
+    radio_look unused{};
+    all_drawn = all_drawn && remembered(c, i, &unused);
+  }
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     if (items[i][2] <= 0 || items[i][3] <= 0) continue;
+    radio_look look = current_look(c, i, 0, 0);
+    if (all_drawn) remembered(c, i, &look);
     ui_caption_t cap{};
-    const int flags = radio_describe_item(c, i, current_look(c, i, 0, 0), &cap);
+    const int flags = radio_describe_item(c, i, look, &cap);
     const int r[4] = {rect[0] + items[i][0], rect[1] + items[i][1], items[i][2], items[i][3]};
     std::copy(r, r + 4, cap.rect);
     _ui_caption_draw(g, &cap, flags);

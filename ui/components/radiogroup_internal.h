@@ -52,7 +52,7 @@ int radio_update_size(DBHandle c);
 /// One rectangle per item in the area (0 width and height for an item not
 /// shown); -1 when the items are not measured.
 int radio_layout(DBHandle c, const int* area, std::vector<radio_rect>* out);
-/// The item at a point of the group (Algorithm of positions): fallback
+/// The item at a point of the group, -1 when none is there; fallback
 /// gives the nearest end instead of -1.
 int radio_item_at(DBHandle c, int x, int y, bool fallback);
 /// The item's help text into HelpText.
