@@ -166,6 +166,20 @@ TEST_P(CheckButtonTest, APressReleasedOutsideChangesNothing) {
   EXPECT_EQ(value(), 1);
 }
 
+// Space presses on key down and toggles on key up, once however long it is
+// held; Return does nothing outside popups and menus.
+TEST_P(CheckButtonTest, SpaceTogglesOnKeyUpAndReturnOnlyInMenus) {
+  if (window_ == nullptr) GTEST_SKIP() << "no keys without graphics";
+  post(window_, WM_KEYDOWN, VK_SPACE);
+  EXPECT_EQ(value(), 0) << "not on key down";
+  post(window_, WM_KEYDOWN, VK_SPACE, 5, 5 | (1 << 14));  // held: a repeat
+  post(window_, WM_KEYUP, VK_SPACE);
+  EXPECT_EQ(value(), 1);
+  post(window_, WM_KEYDOWN, VK_RETURN);
+  post(window_, WM_KEYUP, VK_RETURN);
+  EXPECT_EQ(value(), 1) << "Return outside popups and menus";
+}
+
 // The look: a check box shows its value by its part and indicator image, a
 // toggle button by its state; an indicator of the RadioGroup's images
 // makes a radio button.
