@@ -166,6 +166,21 @@ TEST_P(CheckButtonTest, APressReleasedOutsideChangesNothing) {
   EXPECT_EQ(value(), 1);
 }
 
+// Tutorial playback sets the recorded value through the class and
+// delivers no action of its own.
+TEST_P(CheckButtonTest, AReplayedActivateSetsTheRecordedValue) {
+  if (window_ == nullptr) GTEST_SKIP() << "no pointer to move without graphics";
+  bind(UI_Activate_Action);
+  set(button_, UI_mixed_value_Attr, 1);
+  for (int recorded : {1, 0}) {
+    stderr_of([&] { EXPECT_EQ(_ui_krn_class_do_operation(button_, UI_replay_action_Op, UI_Activate_Action, recorded), 0); });
+    pump();
+    EXPECT_EQ(value(), recorded);
+    EXPECT_EQ(get(button_, UI_mixed_value_Attr), 0) << "the value is known again";
+  }
+  EXPECT_TRUE(delivered().empty());
+}
+
 // Space presses on key down and toggles on key up, once however long it is
 // held; Return does nothing outside popups and menus.
 TEST_P(CheckButtonTest, SpaceTogglesOnKeyUpAndReturnOnlyInMenus) {
