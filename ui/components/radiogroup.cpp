@@ -1035,7 +1035,7 @@ int _ui_radio_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
   if (comp::add_class_records(class_key, fn, kDefaults, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0)
     return -1;
-  for (int id : kItemArrays) _ui_krn_add_attr_dependency(class_key, id, UI_names_Attr, id == UI_labels_Attr ? 1 : 0);
+  for (int id : kItemArrays) _ui_krn_add_attr_dependency(class_key, UI_names_Attr, id, id == UI_labels_Attr ? 1 : 0);
   _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
   _ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions)));
   g_radio_super_do_operation = m->do_operation;

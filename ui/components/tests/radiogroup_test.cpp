@@ -242,6 +242,16 @@ TEST_P(RadioGroupTest, TheModifyRulesKeepOneSelectedVisibleItem) {
     EXPECT_EQ(_ui_krn_modify(g, UI_selected_names_Attr, 1, b, 0), -1);
   });
   EXPECT_NE(err.find("Attempt to select invisible entry: b, in RadioGroup: g@dlg"), std::string::npos) << err;
+  // New names: the first is selected, the item windows are made anew.
+  const char* fresh[] = {"x", "y"};
+  ASSERT_EQ(_ui_krn_modify(g, UI_names_Attr, 2, fresh, 0), 0);
+  EXPECT_EQ(selected(g), "x");
+  EXPECT_EQ(get(g, UI_focus_item_Attr), 0);
+  EXPECT_EQ(_ui_attr_count(g, UI_visible_names_Attr), 0) << "every new item shows";
+  if (GetParam().display != 2) return;
+  EXPECT_NE(item_window(g, 0), nullptr);
+  EXPECT_NE(item_window(g, 1), nullptr);
+  EXPECT_EQ(item_window(g, 2), nullptr);
 }
 
 // An item outside SelectableNames is chosen by nothing: not by a click,
