@@ -254,6 +254,49 @@ TEST_P(RadioGroupTest, TheModifyRulesKeepOneSelectedVisibleItem) {
   EXPECT_EQ(item_window(g, 2), nullptr);
 }
 
+// Each item attribute a modify sets reads back through an inquiry by name
+// and by index; the other items keep theirs.
+TEST_P(RadioGroupTest, ItemAttributesReadBackWhatWasSet) {
+  const DBHandle g = group("g", {"a", "b", "c"}, {u"A", u"B", u"C"}, {UI_help_text_Attr, reinterpret_cast<intptr_t>(u"group")});
+  ASSERT_NE(g, DB_HANDLE_ERROR);
+  ASSERT_EQ(item_modify(g, "b", UI_label_Attr, reinterpret_cast<intptr_t>(u"Bee")), 0);
+  ASSERT_EQ(item_modify(g, "b", UI_help_text_Attr, reinterpret_cast<intptr_t>(u"second")), 0);
+  ASSERT_EQ(item_modify(g, "b", UI_foreground_color_Attr, 42), 0);
+  ASSERT_EQ(item_modify(g, "b", UI_bold_shadow_Attr, 1), 0);
+  ASSERT_EQ(item_modify(g, "b", UI_user_data_Attr, 77), 0);
+  ASSERT_EQ(item_modify(g, "b", UI_sensitive_Attr, 0), 0);
+  const auto wide = [&](int index, int id) {
+    char16_t* t = nullptr;
+    EXPECT_EQ(_ui_krn_class_do_operation(g, UI_item_index_inquire_Op, index, id, &t, 0), 0);
+    const std::u16string out = t != nullptr ? t : u"(none)";
+    freemem(t);
+    return out;
+  };
+  const auto number = [&](const char* item, int id) {
+    intptr_t v = -7;
+    EXPECT_EQ(_ui_krn_class_do_operation(g, UI_item_inquire_Op, item, id, &v, 0), 0);
+    return static_cast<int>(v);
+  };
+  EXPECT_EQ(wide(1, UI_label_Attr), u"Bee");
+  EXPECT_EQ(wide(0, UI_label_Attr), u"A");
+  EXPECT_EQ(wide(1, UI_help_text_Attr), u"second");
+  EXPECT_EQ(wide(0, UI_help_text_Attr), u"group") << "the others take the group's help";
+  EXPECT_EQ(number("b", UI_foreground_color_Attr), 42);
+  EXPECT_EQ(number("a", UI_foreground_color_Attr), -1);
+  EXPECT_EQ(number("b", UI_bold_shadow_Attr), 1);
+  EXPECT_EQ(number("c", UI_bold_shadow_Attr), 0);
+  EXPECT_EQ(number("b", UI_user_data_Attr), 77);
+  EXPECT_EQ(number("b", UI_sensitive_Attr), 0);
+  EXPECT_EQ(number("a", UI_sensitive_Attr), 1);
+  EXPECT_EQ(number("c", UI_index_Attr), 2);
+  EXPECT_EQ(number("a", UI_selected_Attr), 1);
+  EXPECT_EQ(text_of(g, UI_selectable_names_Attr, 1), "c") << "SelectableNames follows";
+  // A name that is no item is reported and answers 0; an index outside -1.
+  const std::string err = stderr_of([&] { EXPECT_EQ(item_modify(g, "zz", UI_label_Attr, 0), 0); });
+  EXPECT_NE(err.find("RadioGroup: g@dlg does not contain an item named zz"), std::string::npos) << err;
+  EXPECT_EQ(_ui_krn_class_do_operation(g, UI_item_index_modify_Op, 3, UI_label_Attr, u"x", 0), -1);
+}
+
 // An item outside SelectableNames is chosen by nothing: not by a click,
 // an arrow or its mnemonic. Arrows wrap round; two labels with one
 // mnemonic are chosen in turn.
