@@ -351,6 +351,32 @@ TEST_P(RadioGroupTest, ClicksArrowsAndMnemonicsChooseOnlySelectableItems) {
   }
 }
 
+// The pointer entering an item names it for Trigger; leaving clears it.
+TEST_P(RadioGroupTest, EnteringAnItemNamesItForTrigger) {
+  if (GetParam().display != 2) GTEST_SKIP() << "no pointer without graphics";
+  const DBHandle g = group("g", {"a", "b"}, {u"A", u"B"});
+  ASSERT_NE(g, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_grid_insert(g, nullptr, 0, 0, 1, 1, 1, 1), 0);
+  int entered = -2;
+  static int* s_entered = nullptr;
+  s_entered = &entered;
+  static DBHandle s_group = DB_HANDLE_ERROR;
+  s_group = g;
+  ASSERT_EQ(_ui_krn_modify(g, kActionEntry, UI_Trigger_Action,
+                           static_cast<void (*)(void*, void*)>([](void*, void*) {
+                             *s_entered = _ui_attr_retrieve_int(s_group, UI_last_entered_item_id_Attr);
+                           }),
+                           nullptr, nullptr, 0),
+            0);
+  place(200, 40);
+  HWND b = item_window(g, 1);
+  ASSERT_NE(b, nullptr);
+  post(b, UINT_POINTER_ENTER, 0);
+  EXPECT_EQ(entered, 1);
+  post(b, UINT_POINTER_LEAVE, 0);
+  EXPECT_EQ(entered, -1);
+}
+
 // In a menu the arrows stop at the ends.
 TEST_P(RadioGroupTest, InAMenuTheArrowsStopAtTheEnds) {
   const DBHandle menu = add(dlg_, "menu", "MenuPane");
