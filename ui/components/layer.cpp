@@ -10,9 +10,11 @@
 #include "uicomponents/genclass_rows.h"
 // Drag and drop.
 #include "uiplatform/dragdrop.h"
+#include "uicomponents/checkbutton.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/pushbutton.h"
+#include "uicomponents/radiogroup.h"
 #include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
 #include "uicomponents/window_rows.h"
@@ -115,6 +117,8 @@ void components_install() {
   _ui_krn_set_class_provider(UI_PushButton_Class, _ui_pushbtn_get_methods);
   _ui_krn_set_class_provider(UI_StdButton_Class, _ui_pushbtn_get_methods);
   _ui_krn_set_class_provider(UI_Dialog_Class, _ui_dialog_get_methods);
+  _ui_krn_set_class_provider(UI_CheckButton_Class, _ui_checkbtn_get_methods);
+  _ui_krn_set_class_provider(UI_RadioGroup_Class, _ui_radio_get_methods);
   _ui_caption_set_measure(measure);
 }
 
