@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comp_common.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
@@ -17,8 +18,10 @@ namespace rg {
 constexpr int kItemStyleIDs = 656, kVisibleItems = 657, kItemWidth = 658, kItemHeight = 659,
               kItemStyleNames = 688;
 // The item events of radio_action.
-constexpr int kSelect = 3, kLeftPress = 13, kRightPress = 21, kFocusIn = 31, kFocusOut = 32, kEnter = 39,
-              kLeave = 40, kPrevious = 85, kNext = 86;
+constexpr int kSelect = UI_Select_Action, kLeftPress = UI_LButtonArm_Action,
+              kRightPress = UI_RButtonArm_Action, kFocusIn = UI_FocusIn_Action,
+              kFocusOut = UI_FocusOut_Action, kEnter = UI_Enter_Action, kLeave = UI_Exit_Action,
+              kPrevious = 85, kNext = 86;
 
 }  // namespace rg
 
