@@ -14,6 +14,9 @@
 #include "uikernel/user_class.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
+#include "uiplatform/uint.h"
+
+struct ui_winobj_event_t;
 
 namespace menus {
 
@@ -120,6 +123,8 @@ int platform_post(DBHandle menu, const int* rect, const int* area, bool popup);
 int platform_unpost(DBHandle menu);
 /// Takes (1) or gives back (0) the pointer and the keyboard.
 void platform_grab(DBHandle menu, int take);
+/// The popup's window (or window object) takes the keyboard.
+void platform_set_focus(DBHandle menu);
 /// Fades out a copy of the outer window's pixels at the screen rectangle
 /// {x, y, width, height} on a thread of its own; returns once the copy shows
 /// (or after a second).
@@ -148,11 +153,21 @@ void gallery_focus_follows(DBHandle menu, DBHandle under);
 /// part is offset by the item area so that columns line up.
 void menu_paint(DBHandle menu, ui_gc_t* gc, int x, int y, bool inner);
 
+// The single mouse-filter and event-hook slots, shared by the menus and
+// the cascades that hold the pointer for a gallery: each added function
+// sees every message or event until removed.
+using event_hook_t = int (*)(ui_winobj_event_t* event, void* data);
+void add_mouse_filter(uint_mouse_filter_t filter);
+void remove_mouse_filter(uint_mouse_filter_t filter);
+void add_event_hook(event_hook_t hook);
+void remove_event_hook(event_hook_t hook);
+
 // The views of the windowless mode, slot by slot.
 int view_realize(DBHandle parent, DBHandle menu, const char* name);
 int view_destroy(DBHandle menu);
 int view_post(DBHandle menu, const int* rect, const int* area, bool popup);
 int view_unpost(DBHandle menu);
 void view_grab(DBHandle menu, int take);
+void view_set_focus(DBHandle menu);
 
 }  // namespace menus

@@ -203,7 +203,7 @@ int gallery_filter(HWND /*window*/, UINT message, WPARAM wparam, POINT at, DWORD
   gallery_entry& e = g_galleries.back();
   if (db_key_is_valid(e.menu) == 0 || parts_of(e.menu) == nullptr) {
     g_galleries.pop_back();
-    if (g_galleries.empty()) _uint_set_mouse_filter(nullptr);
+    if (g_galleries.empty()) remove_mouse_filter(gallery_filter);
     return 1;
   }
   const bool was_managed = e.managed;
@@ -266,12 +266,12 @@ void gallery_add(DBHandle menu, HWND window) {
   for (const gallery_entry& e : g_galleries)
     if (e.menu == menu) return;
   g_galleries.push_back({menu, window, true, gallery_owner(menu)});
-  if (g_galleries.size() == 1) _uint_set_mouse_filter(gallery_filter);
+  if (g_galleries.size() == 1) add_mouse_filter(gallery_filter);
 }
 
 void gallery_remove(DBHandle menu) {
   std::erase_if(g_galleries, [menu](const gallery_entry& e) { return e.menu == menu; });
-  if (g_galleries.empty()) _uint_set_mouse_filter(nullptr);
+  if (g_galleries.empty()) remove_mouse_filter(gallery_filter);
 }
 
 bool holds_capture(HWND w) {
@@ -568,6 +568,14 @@ void platform_grab(DBHandle menu, int take) {
     if (IsWindow(saved) != FALSE) SetCapture(saved);
     _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(nullptr));
   }
+}
+
+void platform_set_focus(DBHandle menu) {
+  if (_ui_sysdep_index() == 4) {
+    view_set_focus(menu);
+    return;
+  }
+  if (HWND* p = parts_of(menu); p != nullptr && p[0] != nullptr) SetFocus(p[0]);
 }
 
 int platform_realize(DBHandle parent, DBHandle menu, const char* name) {

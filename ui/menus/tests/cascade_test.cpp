@@ -817,5 +817,87 @@ TEST_P(CascadeTest, ItsTrailLinesKeepTheCheckStateAndOpenItsMenu) {
   EXPECT_FALSE(posted_off(menu_, plain));
 }
 
+namespace gallery {
+int activated = 0;
+}  // namespace gallery
+
+// A drop-down's gallery menu: inside it its own components have the
+// pointer and the keyboard follows the pointer onto them; one of them
+// acting closes the menu; outside it the cascade has the pointer again,
+// and Escape typed into the gallery closes it.
+TEST_P(CascadeTest, ADropDownsGalleryLetsItsOwnComponentsHaveThePointer) {
+  const DBHandle a = item("a", "PushButton", u"In the gallery");
+  const DBHandle b = item("b", "PushButton", u"Also in it");
+  for (const int attribute : {UI_gallery_event_handling_Attr, UI_focus_follows_pointer_Attr})
+    _ui_attr_modify_int(menu_, attribute, reinterpret_cast<const void*>(intptr_t{1}));
+  const DBHandle drop = add(dlg_, "drop", "CascadeButton",
+                            {UI_label_Attr, wide(u"Drop"), UI_child_menu_Attr,
+                             reinterpret_cast<intptr_t>("menu")});
+  gallery::activated = 0;
+  _ui_krn_add_action_callback(b, kActivateAction, [](void*, void*) { ++gallery::activated; }, nullptr,
+                              nullptr);
+  show_dialog();
+  place(drop);
+  const auto* parts = static_cast<void* const*>(_ui_attr_retrieve_ptr(drop, UI_class_parts_Attr));
+  ASSERT_NE(parts, nullptr);
+  // The cascade holds the pointer: its window the capture, or its view the grab.
+  const auto drop_holds = [&]() {
+    return views() ? _ui_view_get_grab() == static_cast<ui_view_t*>(parts[0])
+                   : _uint_vwin_has_capture(static_cast<HWND>(parts[0])) != FALSE;
+  };
+  const auto focused = []() {
+    if (!views()) return _ui_comp_from_window(_uint_vwin_get_focus());
+    const ui_view_t* v = _ui_view_get_focus();
+    return v != nullptr ? v->base.component : DB_HANDLE_ERROR;
+  };
+  const auto centre = [](DBHandle c) {
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(c, &x, &y), 1);
+    return POINT{x + get(c, UI_width_Attr) / 2, y + get(c, UI_height_Attr) / 2};
+  };
+  const auto move_to = [](POINT p) {
+    // The first move lets the cascade's pointer go, the next is the item's.
+    for (const int dx : {0, 1}) {
+      plat::inject_mouse_move(p.x + dx, p.y);
+      pump();
+    }
+  };
+  const auto click = []() {
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+  };
+  const auto open = [&]() {
+    move_to(centre(drop));
+    click();
+    ASSERT_TRUE(posted_off(menu_, drop));
+    ASSERT_TRUE(drop_holds());
+  };
+  ASSERT_NO_FATAL_FAILURE(open());
+  move_to(centre(a));
+  EXPECT_FALSE(drop_holds()) << "inside, the gallery's components have the pointer";
+  EXPECT_EQ(focused(), a);
+  move_to(centre(b));
+  EXPECT_EQ(focused(), b) << "the keyboard follows the pointer";
+  RECT dialog{};
+  GetWindowRect(outer(dlg_), &dialog);
+  move_to({dialog.right - 10, (dialog.top + dialog.bottom) / 2});
+  EXPECT_TRUE(drop_holds()) << "outside, the cascade has it again";
+  EXPECT_TRUE(posted_off(menu_, drop));
+  move_to(centre(b));
+  click();
+  EXPECT_EQ(gallery::activated, 1) << "the button itself took the click";
+  EXPECT_FALSE(posted_off(menu_, drop)) << "its action closed the menu";
+  EXPECT_FALSE(drop_holds());
+
+  ASSERT_NO_FATAL_FAILURE(open());
+  move_to(centre(a));
+  ASSERT_EQ(focused(), a);
+  type(VK_ESCAPE);
+  EXPECT_FALSE(posted_off(menu_, drop)) << "Escape in the gallery";
+  EXPECT_FALSE(drop_holds());
+  EXPECT_EQ(gallery::activated, 1);
+}
+
 }  // namespace
 }  // namespace menu_tests

@@ -13,6 +13,7 @@
 #include "uiplatform/help.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
 
 namespace menu_tests {
@@ -319,6 +320,39 @@ TEST_P(MenuTest, AGalleryOfDialogStyleOneLeavesThePointerToItsDialog) {
     EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
   }
   DestroyWindow(below);
+}
+
+// A popup posted again comes up over its dialog, also when a click
+// raised the dialog after the popup had the pointer.
+TEST_P(MenuTest, APopupPostedAgainComesUpOverItsRaisedDialog) {
+  const DBHandle a = item("a", "PushButton", u"On top");
+  show_dialog();
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, 400, 200), 0);
+  }
+  const auto click = [](int x, int y) {
+    plat::inject_mouse_move(x, y);
+    pump();
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+  };
+  for (const char* round : {"first", "again"}) {
+    SCOPED_TRACE(round);
+    post(menu_, 150, 150);
+    RECT dialog{};
+    GetWindowRect(outer(dlg_), &dialog);
+    int x = 0, y = 0;
+    ASSERT_EQ(_ui_get_screen_pos(a, &x, &y), 1);
+    x += 2;
+    y += get(a, UI_height_Attr) / 2;
+    ASSERT_TRUE(x < dialog.right && y < dialog.bottom) << "over the dialog";
+    EXPECT_EQ(views() ? _ui_view_comp_at_screen_point(x, y) : _ui_comp_at_screen_point(x, y), a);
+    click(x, y);
+    ASSERT_EQ(get(menu_, UI_managed_Attr), 0) << "the item chosen";
+    click(dialog.right - 10, dialog.bottom - 10);
+  }
 }
 
 DBHandle g_vetoing = DB_HANDLE_ERROR;
