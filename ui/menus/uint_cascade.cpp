@@ -378,7 +378,9 @@ void deliver_double_click(DBHandle c) {
 
 // The cascade that a click or the pointer moves the open menu to: another
 // cascade under the pointer; the answer 1 when that one opens so (its
-// ClickOpen for a click, its AutoOpen or MenuOpen for the pointer).
+// ClickOpen for a click, its AutoOpen or MenuOpen for the pointer). For
+// the pointer under MenuOpen, any other component answers 1 too: the menu
+// goes as the pointer moves on.
 int switch_target(DBHandle c, DBHandle* other, bool click) {
   *other = DB_HANDLE_ERROR;
   const DBHandle p = _ui_comp_under_pointer(1);
@@ -393,14 +395,28 @@ int switch_target(DBHandle c, DBHandle* other, bool click) {
     if (p == c) *other = c;
     return 0;
   }
-  if ((get(c, UI_auto_open_Attr) == 0 && get(c, UI_menu_open_Attr) == 0) || !valid) return 0;
+  const bool menu_open = get(c, UI_menu_open_Attr) != 0;
+  if ((get(c, UI_auto_open_Attr) == 0 && !menu_open) || !valid) return 0;
   if (sibling) {
     *other = p;
     return get(p, UI_auto_open_Attr) != 0 || get(p, UI_menu_open_Attr) != 0 ? 1 : 0;
   }
-  if (get(c, UI_menu_open_Attr) != 0 && in_popup(c) && _ui_krn_get_popup_ancestor(p) == DB_HANDLE_ERROR)
+  if (p == c) {
+    // Back on the cascade while its menu waits to close for a sibling's
+    // post: the cascade keeps its menu.
+    const DBHandle pending = post_pending();
+    if (close_pending(c) && pending != DB_HANDLE_ERROR && pending != c && db_key_is_valid(pending) != 0) {
+      menu_select(pending, 0, nullptr, 0, -1, 0, true);
+      menu_select(c, 1, nullptr, 0, 0, 0, true);
+      stop_close_timer();
+    }
+    return 0;
+  }
+  if (!menu_open || (in_popup(c) && _ui_krn_get_popup_ancestor(p) == DB_HANDLE_ERROR)) {
     *other = p;
-  return 0;
+    return 0;
+  }
+  return 1;
 }
 
 // The open menu moves from the cascade to a sibling one.
@@ -495,7 +511,9 @@ void release_and_hover(DBHandle c, const surface& at, const spot& s) {
   }
 }
 
-// The pointer moved: a held split part follows it, else the open menu.
+// The pointer moved: a held split part follows it, else the open menu;
+// moving on from the cascade and its menu may move the menu to a sibling
+// or let it go.
 void moved(DBHandle c, const surface& at, const spot& s) {
   if (get(c, kButtonPressed) != 0) {
     const int inside = over_self(c, s) ? 1 : 0;
@@ -507,25 +525,48 @@ void moved(DBHandle c, const surface& at, const spot& s) {
     return;
   }
   menu_motion(c, s, 0);
-  // Off the menus and the cascade, onto a sibling that opens as the
-  // pointer comes: the menu moves there.
-  if (db_key_is_valid(c) == 0 || !posted(c, menu_of(c)) || over_self(c, s) ||
-      _ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy) != DB_HANDLE_ERROR)
-    return;
+  if (db_key_is_valid(c) == 0 || !posted(c, menu_of(c))) return;
+  const bool inside = over_self(c, s);
+  const bool over_menu = _ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy) != DB_HANDLE_ERROR;
   DBHandle other = DB_HANDLE_ERROR;
-  if (switch_target(c, &other, false) != 1) return;
-  if (get(c, UI_auto_open_Attr) != 0) {
-    put(c, kButtonPressed, 0);
-    switch_to(c, other, true);
+  if (switch_target(c, &other, false) != 1) {
+    // The pointer left what it opened for something that opens nothing.
+    const DBHandle opened = std::exchange(g_hover_open, DB_HANDLE_ERROR);
+    if (opened == c && (inside || over_menu)) {
+      g_hover_open = c;
+    } else if (opened != DB_HANDLE_ERROR && db_key_is_valid(opened) != 0) {
+      menu_select(opened, 0, nullptr, 0, -1, 0, true);
+    }
     return;
   }
-  // MenuOpen: the open menu (or a post still waiting) goes after the
-  // delay, and the sibling's menu comes after the show delay.
-  const DBHandle pending = post_pending();
-  const bool pending_other =
-      pending != DB_HANDLE_ERROR && db_key_is_valid(pending) != 0 && pending != other;
-  menu_select(pending_other ? pending : c, 0, nullptr, 0, -1, 0, true);
-  if (other != DB_HANDLE_ERROR && db_key_is_valid(other) != 0 && other != c) open(other, false);
+  if (inside || over_menu) {
+    // Back over the cascade or its menus: a close on the way is off.
+    if (close_pending(c)) {
+      if (other != DB_HANDLE_ERROR && db_key_is_valid(other) != 0) menu_select(other, 1, nullptr, 0, 0, 0, true);
+      stop_close_timer();
+    }
+    return;
+  }
+  const bool auto_open = get(c, UI_auto_open_Attr) != 0;
+  if (auto_open) {
+    put(c, kButtonPressed, 0);
+    // A CloseNotify callback that keeps the open menu keeps it alone.
+    if (close(c, true) == 0) return;
+  } else {
+    // MenuOpen: the open menu (or a post still waiting) goes after the
+    // delay, and the sibling's menu comes after the show delay.
+    const DBHandle pending = post_pending();
+    const bool pending_other =
+        pending != DB_HANDLE_ERROR && db_key_is_valid(pending) != 0 && pending != other;
+    menu_select(pending_other ? pending : c, 0, nullptr, 0, -1, 0, true);
+  }
+  if (g_hover_open == other && other != DB_HANDLE_ERROR) return;
+  if (const DBHandle opened = std::exchange(g_hover_open, DB_HANDLE_ERROR);
+      opened != DB_HANDLE_ERROR && db_key_is_valid(opened) != 0 && opened != c)
+    menu_select(opened, 0, nullptr, 0, -1, 0, true);
+  if (other == DB_HANDLE_ERROR || db_key_is_valid(other) == 0 || other == c) return;
+  g_hover_open = other;
+  open(other, auto_open);
 }
 
 // The keyboard came or went: the toolkit's focus follows; a menu the

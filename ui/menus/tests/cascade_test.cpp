@@ -521,6 +521,82 @@ TEST_P(CascadeTest, AnOpenMenuMovesToASiblingThatOpensByHoverOrClick) {
   }
 }
 
+// A menu the pointer opened (moving onto a sibling that opens by hover, or
+// resting on a MenuOpen button) goes after the close delay when the
+// pointer moves on to something else; one a click opened stays under
+// AutoOpen.
+TEST_P(CascadeTest, AMenuThePointerOpenedGoesWhenThePointerMovesOn) {
+  const DBHandle other_menu = add(dlg_, "menu2", "MenuPane", {});
+  ASSERT_NE(add(other_menu, "b", "PushButton", {UI_label_Attr, wide(u"Second")}), DB_HANDLE_ERROR);
+  item("a", "PushButton", u"First");
+  const DBHandle one = add(dlg_, "one", "CascadeButton",
+                           {UI_label_Attr, wide(u"One"), UI_child_menu_Attr,
+                            reinterpret_cast<intptr_t>("menu")});
+  const DBHandle two = add(dlg_, "two", "CascadeButton",
+                           {UI_label_Attr, wide(u"Two"), UI_child_menu_Attr,
+                            reinterpret_cast<intptr_t>("menu2")});
+  show_dialog();
+  place(one);
+  ASSERT_EQ(_ui_krn_resize(two, 150, 20, get(two, UI_width_Attr), get(two, UI_height_Attr)), 0);
+  pump();
+  const auto middle = [](DBHandle c) {
+    int sx = 0, sy = 0;
+    EXPECT_EQ(_ui_get_screen_pos(c, &sx, &sy), 1);
+    return POINT{sx + get(c, UI_width_Attr) / 2, sy + get(c, UI_height_Attr) / 2};
+  };
+  // Elsewhere: the dialog's own background, right of both buttons and
+  // their menus.
+  RECT dialog{};
+  GetWindowRect(outer(dlg_), &dialog);
+  const POINT elsewhere{dialog.right - 10, dialog.bottom - 10};
+  struct Case {
+    const char* what;
+    int attribute;
+    bool via_two;  // the pointer moves on to two, whose menu it opens
+    bool closes;
+  };
+  const Case cases[] = {
+      {"MenuOpen, opened by the pointer", UI_menu_open_Attr, true, true},
+      {"AutoOpen, opened by the pointer", UI_auto_open_Attr, true, true},
+      {"MenuOpen, opened by a click", UI_menu_open_Attr, false, true},
+      {"AutoOpen, opened by a click", UI_auto_open_Attr, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvt::CaptureStd quiet(2);
+    for (const DBHandle cascade : {one, two}) {
+      for (const int a : {UI_auto_open_Attr, UI_menu_open_Attr})
+        _ui_attr_modify_int(cascade, a, reinterpret_cast<const void*>(intptr_t{a == c.attribute}));
+    }
+    const POINT at_one = middle(one), at_two = middle(two);
+    plat::inject_mouse_move(at_one.x, at_one.y);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    ASSERT_TRUE(posted_off(menu_, one));
+    const DBHandle open = c.via_two ? two : one;
+    const DBHandle open_menu = c.via_two ? other_menu : menu_;
+    if (c.via_two) {
+      plat::inject_mouse_move(at_two.x, at_two.y);
+      pump();
+      plat::advance_clock(600);
+      pump();
+      ASSERT_TRUE(posted_off(other_menu, two));
+    }
+    plat::inject_mouse_move(elsewhere.x, elsewhere.y);
+    pump();
+    plat::inject_mouse_move(elsewhere.x - 1, elsewhere.y);
+    pump();
+    plat::advance_clock(600);
+    pump();
+    EXPECT_EQ(posted_off(open_menu, open), !c.closes);
+    if (posted_off(open_menu, open)) {
+      EXPECT_EQ(_ui_krn_do_operation(open, UI_menu_close_Op), 0);
+    }
+    pump();
+  }
+}
+
 // Outside menus the arrow is a part of the style at its natural size: its
 // part follows the kind of button and where the arrow lies, its strip is
 // added beside or below the label, and a press there opens the menu.
