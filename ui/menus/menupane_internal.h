@@ -141,8 +141,11 @@ void menu_release(DBHandle menu, int x, int y);
 int menu_key(DBHandle menu, ui_keycode_t key);
 /// Its items take the pointer themselves: GalleryEventHandling, or a Layout first.
 bool menu_is_gallery(DBHandle menu);
-/// The window of the menu's device, which a menu with DialogStyle 1
-/// leaves the pointer to; null for other menus.
+/// The window the menu belongs to: its device's, else that of the
+/// device's owner, else that of the top blocking dialog; null without.
+HWND owner_window(DBHandle menu);
+/// The owner window, which a menu with DialogStyle 1 leaves the pointer
+/// to; null for other menus.
 HWND gallery_owner(DBHandle menu);
 /// The point lies in the window's client area.
 bool in_client(HWND window, POINT at);

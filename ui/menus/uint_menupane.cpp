@@ -26,6 +26,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uikernel/window_upcalls.h"
 #include "uimenus/saveunder.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
@@ -33,7 +34,9 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
+#include "uiplatform/winobj.h"
 #include "uiresources/trail.h"
 
 namespace menus {
@@ -229,11 +232,41 @@ int gallery_filter(HWND /*window*/, UINT message, WPARAM wparam, POINT at, DWORD
 
 }  // namespace
 
+namespace {
+
+bool live(DBHandle c) { return c != DB_HANDLE_ERROR && db_key_is_valid(c) != 0; }
+
+// The component's own window (for a windowless one, the window of the
+// window object showing its view), or null.
+HWND window_of_comp(DBHandle c) {
+  if (!live(c)) return nullptr;
+  HWND w = nullptr;
+  if (_ui_sysdep_index() == 4) {
+    const auto* parts = static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+    const ui_winobj_t* host = parts != nullptr && parts[0] != nullptr ? _ui_view_root_host(parts[0]) : nullptr;
+    w = host != nullptr ? host->window : nullptr;
+  } else if (_ui_comp_main_window(c, &w) != 0) {
+    w = nullptr;
+  }
+  return w != nullptr && IsWindow(w) != FALSE ? w : nullptr;
+}
+
+}  // namespace
+
+HWND owner_window(DBHandle menu) {
+  const DBHandle device = _ui_krn_get_device(menu);
+  if (HWND w = window_of_comp(device); w != nullptr) return w;
+  // A device without a window of its own: its owner's, else the window of
+  // the dialog that blocks the others.
+  const auto owner = static_cast<DBHandle>(get(device, UI_owner_id_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  if (HWND w = window_of_comp(owner); w != nullptr) return w;
+  const DBHandle top = uiw_dialog_blocking_top();
+  if (!live(top) || _ui_krn_is_managed(top) != 1 || top == _ui_krn_get_desktop()) return nullptr;
+  return window_of_comp(top);
+}
+
 HWND gallery_owner(DBHandle menu) {
-  if (get(menu, UI_dialog_style_Attr, 3) != 1) return nullptr;
-  HWND main = nullptr;
-  if (_ui_comp_main_window(_ui_krn_get_device(menu), &main) != 0) return nullptr;
-  return main;
+  return get(menu, UI_dialog_style_Attr, 3) == 1 ? owner_window(menu) : nullptr;
 }
 
 bool in_client(HWND window, POINT at) {

@@ -237,21 +237,10 @@ int gallery_hook(ui_winobj_event_t* e, void* /*data*/) {
   return 1;
 }
 
-// The window showing the view of the menu's device, for a menu with
-// DialogStyle 1.
-HWND owner_view_window(DBHandle menu) {
-  if (get(menu, UI_dialog_style_Attr, 3) != 1) return nullptr;
-  const auto* parts =
-      static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(_ui_krn_get_device(menu), UI_class_parts_Attr));
-  if (parts == nullptr || parts[0] == nullptr) return nullptr;
-  const ui_winobj_t* host = _ui_view_root_host(parts[0]);
-  return host != nullptr ? host->window : nullptr;
-}
-
 void view_gallery_add(DBHandle menu, ui_view_t* outer) {
   for (const view_gallery& g : g_view_galleries)
     if (g.menu == menu) return;
-  g_view_galleries.push_back({menu, outer, true, owner_view_window(menu)});
+  g_view_galleries.push_back({menu, outer, true, gallery_owner(menu)});
   if (g_view_galleries.size() == 1) add_event_hook(gallery_hook);
 }
 

@@ -10,6 +10,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/action_list.h"
 #include "uikernel/uimsg.h"
+#include "uikernel/window_upcalls.h"
 #include "uiplatform/help.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
@@ -320,6 +321,65 @@ TEST_P(MenuTest, AGalleryOfDialogStyleOneLeavesThePointerToItsDialog) {
     EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
   }
   DestroyWindow(below);
+}
+
+// A DialogStyle 1 gallery whose own dialog shows no window leaves the
+// pointer to the window of that dialog's owner, else to the top blocking
+// dialog's; with neither it keeps the pointer everywhere off the gallery.
+TEST_P(MenuTest, AGalleryOfDialogStyleOneFindsItsOwnerPastItsDialog) {
+  const DBHandle hidden = add(_ui_krn_get_desktop(), "hidden_owner_dlg", "Dialog", {});
+  ASSERT_NE(hidden, DB_HANDLE_ERROR);
+  const DBHandle menu = add(hidden, "gallery", "MenuPane", {});
+  ASSERT_NE(add(menu, "a", "PushButton", {UI_label_Attr, wide(u"In the gallery")}), DB_HANDLE_ERROR);
+  for (const int attribute : {UI_gallery_event_handling_Attr, UI_dialog_style_Attr})
+    _ui_attr_modify_int(menu, attribute, reinterpret_cast<const void*>(intptr_t{1}));
+  show_dialog();
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, 400, 200), 0);
+  }
+  pump();
+  const auto menu_holds = [menu]() {
+    if (!views()) return GetCapture() == outer(menu);
+    const auto* parts = static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
+    return parts != nullptr && _ui_view_get_grab() == parts[0];
+  };
+  HWND below = make_below();
+  enum class Owner { device_owner, blocking, none };
+  struct Case {
+    const char* what;
+    Owner owner;
+  } const cases[] = {{"its dialog's owner", Owner::device_owner},
+                     {"the top blocking dialog", Owner::blocking},
+                     {"no owner", Owner::none}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DBHandle owner = c.owner == Owner::device_owner ? dlg_ : DB_HANDLE_ERROR;
+    _ui_attr_modify_int(hidden, UI_owner_id_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(owner)));
+    if (c.owner == Owner::blocking) {
+      ASSERT_EQ(uiw_dialog_push_blocking(dlg_), 0);
+    }
+    post(menu, 100, 100);
+    RECT placed{}, dialog{};
+    GetWindowRect(outer(menu), &placed);
+    GetWindowRect(outer(dlg_), &dialog);
+    ASSERT_TRUE(placed.right <= dialog.left || placed.bottom <= dialog.top) << "apart from the dialog";
+    plat::inject_mouse_move(placed.left + 5, placed.top + 5);
+    pump();
+    ASSERT_FALSE(menu_holds());
+    plat::inject_mouse_move((dialog.left + dialog.right) / 2, (dialog.top + dialog.bottom) / 2);
+    pump();
+    EXPECT_EQ(menu_holds(), c.owner == Owner::none) << "over the dialog";
+    plat::inject_mouse_move(700, 50);
+    pump();
+    EXPECT_TRUE(menu_holds()) << "over another window the menu has it again";
+    type(VK_ESCAPE);
+    EXPECT_EQ(get(menu, UI_managed_Attr), 0);
+    if (c.owner == Owner::blocking) uiw_dialog_remove_blocking(dlg_);
+  }
+  DestroyWindow(below);
+  zvt::CaptureStd quiet(2);
+  EXPECT_EQ(_ui_krn_destroy_tree(hidden), 0);
 }
 
 // A popup posted again comes up over its dialog, also when a click
