@@ -14,6 +14,7 @@
 #include "uikernel/menus.h"
 #include "uikernel/relations.h"
 #include "uimenus/menubar.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiresources/key_table.h"
@@ -21,6 +22,7 @@
 #include "uiresources/mgr_devices.h"
 #include "uiresources/mgr_db.h"
 #include "uistyles/styles.h"
+#include "uicomponents/dialog.h"
 
 namespace menu_tests {
 namespace {
@@ -838,6 +840,64 @@ TEST_P(MenuBarTest, TheOpeningPressReleasedOverItsMenuChoosesNothing) {
   // A second click there chooses.
   click(p);
   EXPECT_EQ(chosen + static_cast<int>(!open("file")), 2);
+}
+
+// A desktop that holds buttons and their accelerators, as the Desktop's
+// class gives it: the Dialog's class stands in for that class here.
+class MenuBarDesktopTest : public MenuBarTest {
+ protected:
+  void SetUp() override {
+    if (stand_in_classes().empty()) stand_in_classes().emplace_back(UI_Desktop_Class, _ui_dialog_get_methods);
+    MenuBarTest::SetUp();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Windows, MenuBarDesktopTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, MenuBarDesktopTest, ::testing::Values(Mode::views));
+
+// A key that the open menu does not use reaches the desktop's accelerator
+// for it; the accelerators of the bar's own dialog wait until the menu
+// is closed.
+TEST_P(MenuBarDesktopTest, AnOpenMenusUnusedKeyReachesTheDesktopsAccelerator) {
+  zvt::CaptureStd quiet(2);
+  const DBHandle desk = add(_ui_krn_get_desktop(), (name_ + "_desk").c_str(), "PushButton",
+                            {UI_label_Attr, wide(u"Desktop"), UI_accelerator_Attr, wide(u"Ctrl+J")});
+  const DBHandle near = add(dlg_, "near", "PushButton",
+                            {UI_label_Attr, wide(u"Near"), UI_accelerator_Attr, wide(u"Ctrl+K")});
+  ASSERT_NE(desk, DB_HANDLE_ERROR);
+  ASSERT_NE(near, DB_HANDLE_ERROR);
+  const int ctrl_j = static_cast<int>(UI_KEY_CTRL | ('J' << 16) | 0x0A);
+  DBHandle target = DB_HANDLE_ERROR;
+  ASSERT_EQ(_ui_key_accelerator_target(bar_, ctrl_j, &target), 1);
+  ASSERT_EQ(target, desk) << "the desktop's table holds it";
+  const auto told_to = [](DBHandle c) {
+    for (const auto& [who, action] : told_actions())
+      if (who == c) return true;
+    return false;
+  };
+  const auto type_ctrl = [](int vk) {
+    plat::inject_key(VK_CONTROL, true);
+    plat::inject_key(vk, true);
+    plat::inject_key(vk, false);
+    plat::inject_key(VK_CONTROL, false);
+    pump();
+  };
+  struct Case {
+    int vk;
+    DBHandle reached;
+  } const cases[] = {{'J', desk}, {'K', DB_HANDLE_ERROR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.vk)));
+    alt_with('E');
+    ASSERT_TRUE(open("edit"));
+    told_actions().clear();
+    type_ctrl(c.vk);
+    EXPECT_EQ(told_to(desk), c.reached == desk);
+    EXPECT_FALSE(told_to(near));
+    type(VK_ESCAPE);
+    type(VK_ESCAPE);
+    ASSERT_EQ(selection(), "");
+  }
+  EXPECT_EQ(_ui_krn_destroy_tree(desk), 0);
 }
 
 }  // namespace
