@@ -22,6 +22,9 @@
 #include "uiresources/mgr_devices.h"
 #include "uiresources/mgr_db.h"
 #include "uistyles/styles.h"
+#include "uistyles/images.h"
+#include "uistyles/image_draw.h"
+#include "uikernel/images.h"
 #include "uicomponents/dialog.h"
 
 namespace menu_tests {
@@ -571,6 +574,41 @@ TEST_P(MenuBarTest, TitlesWrapIntoRowsOfTheTallestTitle) {
       EXPECT_EQ(v[0], f[0]) << "a new row starts at the left";
     }
   }
+}
+
+// The bar loads the cursor images it names when it is made, and lets the
+// system's cursor made of one go with it.
+TEST_P(MenuBarTest, TheBarLoadsItsCursorImagesAndLetsThemGoWithIt) {
+  static int n = 0;
+  const std::string tag = std::to_string(++n);
+  const std::string made = "zv bar cursor " + tag, missing = "zv bar missing cursor " + tag;
+  std::vector<uint8_t> pixels(32 * 32, 0);
+  ui_image_desc_t d{0x17u | UI_IMG_HOTSPOT, 32, 32, 8, 3, 4, pixels.data()};
+  zvt::CaptureStd quiet(2);
+  ASSERT_EQ(_ui_image_make(made.c_str(), &d, nullptr), 0);
+  ASSERT_EQ(_ui_krn_image_find(missing.c_str()), DB_HANDLE_ERROR);
+  const std::string name = "cursors" + tag;
+  const std::string text = "(Dialog " + name +
+                           " (Components (MenuBar cbar cfile))\n"
+                           " (Resources (cbar.Cursor \"" + made + "\") (cbar.DragCursor \"" + missing + "\")))\n"
+                           "(MenuPane cfile (Components (PushButton open)) (Resources (.Label \"&File\")))\n";
+  const DBHandle device = _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
+  ASSERT_NE(device, DB_HANDLE_ERROR) << quiet.text();
+  ASSERT_EQ(_ui_mgr_manage(name.c_str()), 0) << quiet.text();
+  const DBHandle missing_image = _ui_krn_image_find(missing.c_str());
+  ASSERT_NE(missing_image, DB_HANDLE_ERROR) << "looked for when the bar was made";
+  EXPECT_NE(_ui_krn_image_flags(missing_image) & UI_IMAGE_MISSING, 0);
+  // The system's cursor of the bar's image, as the pointer over it shows.
+  ASSERT_NE(_ui_cursor_by_name_row(made.c_str()), nullptr);
+  const DBHandle image = _ui_krn_image_find(made.c_str());
+  void* cursor = nullptr;
+  _ui_krn_image_get_handles(image, nullptr, nullptr, nullptr, &cursor);
+  ASSERT_NE(cursor, nullptr);
+  _ui_mgr_unmanage(name.c_str());
+  EXPECT_EQ(_ui_krn_destroy_tree(device), 0);
+  _ui_krn_image_get_handles(image, nullptr, nullptr, nullptr, &cursor);
+  EXPECT_EQ(cursor, nullptr) << "the bar's cursor went with it";
+  EXPECT_EQ(_ui_krn_image_flags(image) & UI_IMAGE_MISSING, 0) << "its image stays";
 }
 
 TEST_P(MenuBarTest, ABarWithoutTitlesHasNoSize) {
