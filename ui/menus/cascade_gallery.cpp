@@ -54,7 +54,8 @@ std::vector<gallery_record> g_galleries;
 // A component of the gallery itself (not the cascade, the menu or one of
 // its layouts), whose keyboard focus may follow the pointer.
 bool gallery_item(const gallery_record& g, DBHandle p) {
-  if (!live(p) || p == g.c || p == g.menu || _ui_krn_get_class_id(p) == UI_Layout_Class) return false;
+  if (!live(p) || p == g.c || p == g.menu || _ui_krn_get_class_id(p) == UI_Layout_Class)
+    return false;
   return _ui_krn_get_popup_ancestor(p) == g.menu;
 }
 
@@ -126,7 +127,8 @@ int window_filter(HWND window, UINT message, WPARAM wparam, POINT at, DWORD /*ti
   }
   know_rect(g);
   const bool over_menu = _ui_find_active_menu(DB_HANDLE_ERROR, at.x, at.y) != DB_HANDLE_ERROR;
-  const DBHandle p = over_menu ? _ui_comp_at_screen_point(at.x, at.y) : _ui_comp_from_window(window);
+  const DBHandle p =
+      over_menu ? _ui_comp_at_screen_point(at.x, at.y) : _ui_comp_from_window(window);
   const bool holds = _uint_vwin_has_capture(g.window) != FALSE;
   const bool captured = anyone_captures();
   const DBHandle c = g.c;

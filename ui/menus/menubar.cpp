@@ -828,7 +828,9 @@ int menubar_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name*
   // The cursors come from the images along the dialog's search path.
   const int search = _ui_krn_get_res_search_id(c);
   for (const int id : kCursorAttrs) {
-    if (const char* image = has(c, id) ? comp::text(c, id) : nullptr; image != nullptr && *image != 0) _ui_cursor_load(image, search);
+    if (const char* image = has(c, id) ? comp::text(c, id) : nullptr;
+        image != nullptr && *image != 0)
+      _ui_cursor_load(image, search);
   }
   const DBHandle device = _ui_krn_get_device(c);
   // Entries of their own: the dialog's set callbacks stay the program's.
@@ -869,7 +871,9 @@ int menubar_destroy(DBHandle c) {
   _ui_krn_remove_accelerator(c, kAltAccelerator);
   if (_ui_attr_retrieve_ptr(c, UI_class_parts_Attr) != nullptr) platform_destroy(c);
   for (const int id : kCursorAttrs) {
-    if (const char* image = has(c, id) ? comp::text(c, id) : nullptr; image != nullptr && *image != 0) _ui_image_unload_by_name(image);
+    if (const char* image = has(c, id) ? comp::text(c, id) : nullptr;
+        image != nullptr && *image != 0)
+      _ui_image_unload_by_name(image);
   }
   return _ui_genclass_destroy(c);
 }

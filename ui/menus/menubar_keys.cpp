@@ -260,7 +260,8 @@ int accelerator_fallback(DBHandle c, ui_keycode_t key, int result) {
   DBHandle target = DB_HANDLE_ERROR;
   if (_ui_key_accelerator_target(c, static_cast<int>(key), &target) != 1) return result;
   const DBHandle desktop = _ui_krn_get_desktop();
-  if (desktop == DB_HANDLE_ERROR || db_key_is_valid(target) == 0 || _ui_krn_get_device(target) != desktop)
+  if (desktop == DB_HANDLE_ERROR || db_key_is_valid(target) == 0 ||
+      _ui_krn_get_device(target) != desktop)
     return result;
   _ui_key_dispatch(c, key, 0);
   return result;

@@ -405,7 +405,8 @@ int switch_target(DBHandle c, DBHandle* other, bool click) {
     // Back on the cascade while its menu waits to close for a sibling's
     // post: the cascade keeps its menu.
     const DBHandle pending = post_pending();
-    if (close_pending(c) && pending != DB_HANDLE_ERROR && pending != c && db_key_is_valid(pending) != 0) {
+    if (close_pending(c) && pending != DB_HANDLE_ERROR && pending != c &&
+        db_key_is_valid(pending) != 0) {
       menu_select(pending, 0, nullptr, 0, -1, 0, true);
       menu_select(c, 1, nullptr, 0, 0, 0, true);
       stop_close_timer();
@@ -542,7 +543,8 @@ void moved(DBHandle c, const surface& at, const spot& s) {
   if (inside || over_menu) {
     // Back over the cascade or its menus: a close on the way is off.
     if (close_pending(c)) {
-      if (other != DB_HANDLE_ERROR && db_key_is_valid(other) != 0) menu_select(other, 1, nullptr, 0, 0, 0, true);
+      if (other != DB_HANDLE_ERROR && db_key_is_valid(other) != 0)
+        menu_select(other, 1, nullptr, 0, 0, 0, true);
       stop_close_timer();
     }
     return;
@@ -574,10 +576,12 @@ void moved(DBHandle c, const surface& at, const spot& s) {
 void focus_changed(DBHandle c, const surface& at, bool in) {
   const bool keyboard = _ui_krn_accepts_keyboard_input(c) == 1;
   if (in) {
-    const auto item = static_cast<DBHandle>(get(c, UI_focus_item_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+    const auto item =
+        static_cast<DBHandle>(get(c, UI_focus_item_Attr, static_cast<int>(DB_HANDLE_ERROR)));
     if (!keyboard && (item == DB_HANDLE_ERROR || db_key_is_valid(item) == 0)) {
       const DBHandle other = _uint_comp_focus_child(_ui_krn_get_device(c));
-      if (other != DB_HANDLE_ERROR && other != c) put(c, UI_focus_item_Attr, static_cast<intptr_t>(other));
+      if (other != DB_HANDLE_ERROR && other != c)
+        put(c, UI_focus_item_Attr, static_cast<intptr_t>(other));
     }
     _ui_focus_in(c);
   } else {
@@ -680,10 +684,12 @@ void view_up(ui_view_t* v, ui_winobj_event_t* e) {
     release_and_hover(c, surface{nullptr, v}, view_spot(v, e));
 }
 void view_focus_in(ui_view_t* v, ui_winobj_event_t*) {
-  if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR) focus_changed(c, surface{nullptr, v}, true);
+  if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR)
+    focus_changed(c, surface{nullptr, v}, true);
 }
 void view_focus_out(ui_view_t* v, ui_winobj_event_t*) {
-  if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR) focus_changed(c, surface{nullptr, v}, false);
+  if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR)
+    focus_changed(c, surface{nullptr, v}, false);
 }
 void view_key(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = view_owner(v);

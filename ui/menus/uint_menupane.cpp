@@ -242,8 +242,10 @@ HWND window_of_comp(DBHandle c) {
   if (!live(c)) return nullptr;
   HWND w = nullptr;
   if (_ui_sysdep_index() == 4) {
-    const auto* parts = static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-    const ui_winobj_t* host = parts != nullptr && parts[0] != nullptr ? _ui_view_root_host(parts[0]) : nullptr;
+    const auto* parts =
+        static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+    const ui_winobj_t* host =
+        parts != nullptr && parts[0] != nullptr ? _ui_view_root_host(parts[0]) : nullptr;
     w = host != nullptr ? host->window : nullptr;
   } else if (_ui_comp_main_window(c, &w) != 0) {
     w = nullptr;
@@ -258,7 +260,8 @@ HWND owner_window(DBHandle menu) {
   if (HWND w = window_of_comp(device); w != nullptr) return w;
   // A device without a window of its own: its owner's, else the window of
   // the dialog that blocks the others.
-  const auto owner = static_cast<DBHandle>(get(device, UI_owner_id_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  const auto owner =
+      static_cast<DBHandle>(get(device, UI_owner_id_Attr, static_cast<int>(DB_HANDLE_ERROR)));
   if (HWND w = window_of_comp(owner); w != nullptr) return w;
   const DBHandle top = uiw_dialog_blocking_top();
   if (!live(top) || _ui_krn_is_managed(top) != 1 || top == _ui_krn_get_desktop()) return nullptr;

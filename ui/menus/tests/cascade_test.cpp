@@ -529,12 +529,12 @@ TEST_P(CascadeTest, AMenuThePointerOpenedGoesWhenThePointerMovesOn) {
   const DBHandle other_menu = add(dlg_, "menu2", "MenuPane", {});
   ASSERT_NE(add(other_menu, "b", "PushButton", {UI_label_Attr, wide(u"Second")}), DB_HANDLE_ERROR);
   item("a", "PushButton", u"First");
-  const DBHandle one = add(dlg_, "one", "CascadeButton",
-                           {UI_label_Attr, wide(u"One"), UI_child_menu_Attr,
-                            reinterpret_cast<intptr_t>("menu")});
-  const DBHandle two = add(dlg_, "two", "CascadeButton",
-                           {UI_label_Attr, wide(u"Two"), UI_child_menu_Attr,
-                            reinterpret_cast<intptr_t>("menu2")});
+  const DBHandle one =
+      add(dlg_, "one", "CascadeButton",
+          {UI_label_Attr, wide(u"One"), UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
+  const DBHandle two =
+      add(dlg_, "two", "CascadeButton",
+          {UI_label_Attr, wide(u"Two"), UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu2")});
   show_dialog();
   place(one);
   ASSERT_EQ(_ui_krn_resize(two, 150, 20, get(two, UI_width_Attr), get(two, UI_height_Attr)), 0);
@@ -906,12 +906,12 @@ TEST_P(CascadeTest, ADropDownsGalleryLetsItsOwnComponentsHaveThePointer) {
   const DBHandle b = item("b", "PushButton", u"Also in it");
   for (const int attribute : {UI_gallery_event_handling_Attr, UI_focus_follows_pointer_Attr})
     _ui_attr_modify_int(menu_, attribute, reinterpret_cast<const void*>(intptr_t{1}));
-  const DBHandle drop = add(dlg_, "drop", "CascadeButton",
-                            {UI_label_Attr, wide(u"Drop"), UI_child_menu_Attr,
-                             reinterpret_cast<intptr_t>("menu")});
+  const DBHandle drop =
+      add(dlg_, "drop", "CascadeButton",
+          {UI_label_Attr, wide(u"Drop"), UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
   gallery::activated = 0;
-  _ui_krn_add_action_callback(b, kActivateAction, [](void*, void*) { ++gallery::activated; }, nullptr,
-                              nullptr);
+  _ui_krn_add_action_callback(
+      b, kActivateAction, [](void*, void*) { ++gallery::activated; }, nullptr, nullptr);
   show_dialog();
   place(drop);
   const auto* parts = static_cast<void* const*>(_ui_attr_retrieve_ptr(drop, UI_class_parts_Attr));

@@ -119,7 +119,8 @@ class MenuTest : public ::testing::TestWithParam<Mode> {
     std::string prog = "prog";
     char* argv[] = {prog.data(), nullptr};
     int argc = 1;
-    for (const auto& [class_id, provider] : stand_in_classes()) _ui_krn_set_class_provider(class_id, provider);
+    for (const auto& [class_id, provider] : stand_in_classes())
+      _ui_krn_set_class_provider(class_id, provider);
     zvt::CaptureStd capture(2);
     ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "menutest"), 0) << capture.text();
     ASSERT_EQ(_ui_open_application("Test", "menutest"), 0) << capture.text();

@@ -588,11 +588,15 @@ TEST_P(MenuBarTest, TheBarLoadsItsCursorImagesAndLetsThemGoWithIt) {
   ASSERT_EQ(_ui_image_make(made.c_str(), &d, nullptr), 0);
   ASSERT_EQ(_ui_krn_image_find(missing.c_str()), DB_HANDLE_ERROR);
   const std::string name = "cursors" + tag;
-  const std::string text = "(Dialog " + name +
-                           " (Components (MenuBar cbar cfile))\n"
-                           " (Resources (cbar.Cursor \"" + made + "\") (cbar.DragCursor \"" + missing + "\")))\n"
-                           "(MenuPane cfile (Components (PushButton open)) (Resources (.Label \"&File\")))\n";
-  const DBHandle device = _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
+  const std::string text =
+      "(Dialog " + name +
+      " (Components (MenuBar cbar cfile))\n"
+      " (Resources (cbar.Cursor \"" +
+      made + "\") (cbar.DragCursor \"" + missing +
+      "\")))\n"
+      "(MenuPane cfile (Components (PushButton open)) (Resources (.Label \"&File\")))\n";
+  const DBHandle device =
+      _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
   ASSERT_NE(device, DB_HANDLE_ERROR) << quiet.text();
   ASSERT_EQ(_ui_mgr_manage(name.c_str()), 0) << quiet.text();
   const DBHandle missing_image = _ui_krn_image_find(missing.c_str());
@@ -885,7 +889,8 @@ TEST_P(MenuBarTest, TheOpeningPressReleasedOverItsMenuChoosesNothing) {
 class MenuBarDesktopTest : public MenuBarTest {
  protected:
   void SetUp() override {
-    if (stand_in_classes().empty()) stand_in_classes().emplace_back(UI_Desktop_Class, _ui_dialog_get_methods);
+    if (stand_in_classes().empty())
+      stand_in_classes().emplace_back(UI_Desktop_Class, _ui_dialog_get_methods);
     MenuBarTest::SetUp();
   }
 };
@@ -897,8 +902,9 @@ INSTANTIATE_TEST_SUITE_P(Views, MenuBarDesktopTest, ::testing::Values(Mode::view
 // is closed.
 TEST_P(MenuBarDesktopTest, AnOpenMenusUnusedKeyReachesTheDesktopsAccelerator) {
   zvt::CaptureStd quiet(2);
-  const DBHandle desk = add(_ui_krn_get_desktop(), (name_ + "_desk").c_str(), "PushButton",
-                            {UI_label_Attr, wide(u"Desktop"), UI_accelerator_Attr, wide(u"Ctrl+J")});
+  const DBHandle desk =
+      add(_ui_krn_get_desktop(), (name_ + "_desk").c_str(), "PushButton",
+          {UI_label_Attr, wide(u"Desktop"), UI_accelerator_Attr, wide(u"Ctrl+J")});
   const DBHandle near = add(dlg_, "near", "PushButton",
                             {UI_label_Attr, wide(u"Near"), UI_accelerator_Attr, wide(u"Ctrl+K")});
   ASSERT_NE(desk, DB_HANDLE_ERROR);

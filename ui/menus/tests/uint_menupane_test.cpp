@@ -330,7 +330,8 @@ TEST_P(MenuTest, AGalleryOfDialogStyleOneFindsItsOwnerPastItsDialog) {
   const DBHandle hidden = add(_ui_krn_get_desktop(), "hidden_owner_dlg", "Dialog", {});
   ASSERT_NE(hidden, DB_HANDLE_ERROR);
   const DBHandle menu = add(hidden, "gallery", "MenuPane", {});
-  ASSERT_NE(add(menu, "a", "PushButton", {UI_label_Attr, wide(u"In the gallery")}), DB_HANDLE_ERROR);
+  ASSERT_NE(add(menu, "a", "PushButton", {UI_label_Attr, wide(u"In the gallery")}),
+            DB_HANDLE_ERROR);
   for (const int attribute : {UI_gallery_event_handling_Attr, UI_dialog_style_Attr})
     _ui_attr_modify_int(menu, attribute, reinterpret_cast<const void*>(intptr_t{1}));
   show_dialog();
@@ -341,7 +342,8 @@ TEST_P(MenuTest, AGalleryOfDialogStyleOneFindsItsOwnerPastItsDialog) {
   pump();
   const auto menu_holds = [menu]() {
     if (!views()) return GetCapture() == outer(menu);
-    const auto* parts = static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
+    const auto* parts =
+        static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
     return parts != nullptr && _ui_view_get_grab() == parts[0];
   };
   HWND below = make_below();
@@ -355,7 +357,8 @@ TEST_P(MenuTest, AGalleryOfDialogStyleOneFindsItsOwnerPastItsDialog) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const DBHandle owner = c.owner == Owner::device_owner ? dlg_ : DB_HANDLE_ERROR;
-    _ui_attr_modify_int(hidden, UI_owner_id_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(owner)));
+    _ui_attr_modify_int(hidden, UI_owner_id_Attr,
+                        reinterpret_cast<const void*>(static_cast<intptr_t>(owner)));
     if (c.owner == Owner::blocking) {
       ASSERT_EQ(uiw_dialog_push_blocking(dlg_), 0);
     }
@@ -363,7 +366,8 @@ TEST_P(MenuTest, AGalleryOfDialogStyleOneFindsItsOwnerPastItsDialog) {
     RECT placed{}, dialog{};
     GetWindowRect(outer(menu), &placed);
     GetWindowRect(outer(dlg_), &dialog);
-    ASSERT_TRUE(placed.right <= dialog.left || placed.bottom <= dialog.top) << "apart from the dialog";
+    ASSERT_TRUE(placed.right <= dialog.left || placed.bottom <= dialog.top)
+        << "apart from the dialog";
     plat::inject_mouse_move(placed.left + 5, placed.top + 5);
     pump();
     ASSERT_FALSE(menu_holds());
