@@ -515,6 +515,22 @@ void pointer_leaves_hover() {
   _ui_gr_stop_animations(hover, 1);
 }
 
+// A popup floats over other programs' windows only while its own program
+// is in front: the foreground window is this thread's, or is (or shares
+// the thread of) the top-level window the menu belongs to. With nothing
+// in front it floats.
+bool program_in_front(DBHandle menu, HWND outer) {
+  const HWND front = GetForegroundWindow();
+  if (front == nullptr) return true;
+  const DWORD front_thread = GetWindowThreadProcessId(front, nullptr);
+  if (front_thread == GetCurrentThreadId()) return true;
+  HWND owner = owner_window(menu);
+  if (owner == nullptr) owner = GetParent(outer);
+  const HWND root = owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr;
+  return root != nullptr &&
+         (root == front || GetWindowThreadProcessId(root, nullptr) == front_thread);
+}
+
 int post(DBHandle menu, const int* r, const int* a, bool popup) {
   HWND* p = parts_of(menu);
   if (p == nullptr) return -1;
@@ -531,11 +547,16 @@ int post(DBHandle menu, const int* r, const int* a, bool popup) {
   if (!was_visible && GetCapture() == nullptr && _uint_vwin_get_capture() == nullptr &&
       _ui_is_reading_trail() == 0)
     pointer_leaves_hover();
-  SetWindowPos(p[0], was_visible ? nullptr : HWND_TOPMOST, r[0], r[1], r[2], r[3],
-               SWP_NOACTIVATE | (was_visible ? SWP_NOZORDER : 0));
+  const bool topmost = was_visible || program_in_front(menu, p[0]);
+  SetWindowPos(p[0],
+               was_visible ? nullptr
+               : topmost   ? HWND_TOPMOST
+                           : HWND_NOTOPMOST,
+               r[0], r[1], r[2], r[3], SWP_NOACTIVATE | (was_visible ? SWP_NOZORDER : 0));
   if (was_visible) return 0;
   const int direction = get(menu, UI_resizing_Attr);
-  if (direction != 0 && _ui_is_reading_trail() == 0 && system_setting(SPI_GETMENUANIMATION)) {
+  if (topmost && direction != 0 && _ui_is_reading_trail() == 0 &&
+      system_setting(SPI_GETMENUANIMATION)) {
     if (system_setting(SPI_GETMENUFADE)) {
       _ui_saveunder_animate_window(p[0], kFadeTime, AW_BLEND);
     } else {

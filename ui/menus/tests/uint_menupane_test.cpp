@@ -1,10 +1,16 @@
 // The MenuPane's window: the system's menu animation when it opens, the
 // click outside that closes it (and reaches the window below when asked),
 // and the focus given back.
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "menu_fixture.h"
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/nonclient.h"
+#include "plat/thread.h"
 #include "uiplatform/uint.h"
 #include "uiresources/instances.h"
 #include "uikernel/manage.h"
@@ -64,6 +70,58 @@ TEST_P(MenuWindowTest, APopupFadesOrSlidesInAsTheSystemSays) {
     EXPECT_EQ(IsWindowVisible(outer(menu_)), FALSE);
   }
   plat::set_menu_effects(true, true, true);
+}
+
+// A popup floats over other programs' windows, and comes in animated, only
+// while its own program is in front.
+TEST_P(MenuWindowTest, APopupStaysBelowAnotherThreadsWindowInFront) {
+  item("a", "PushButton", u"Behind or in front");
+  show_dialog();
+  std::atomic<HWND> foreign{nullptr};
+  // Another thread's window is in front; its thread serves messages until
+  // its window is closed.
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND w, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+      if (message == WM_DESTROY) PostQuitMessage(0);
+      return DefWindowProcW(w, message, wparam, lparam);
+    };
+    wc.lpszClassName = u"ZvMenuForeignFront";
+    RegisterClassW(&wc);
+    HWND f = CreateWindowExW(0, u"ZvMenuForeignFront", u"front", WS_POPUP | WS_VISIBLE, 1500, 800,
+                             50, 50, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(f);
+    foreign = f;
+    SetEvent(ready);
+    MSG m{};
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+  });
+  ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
+  plat::set_menu_effects(true, true, true);
+  const auto topmost = [this]() {
+    return (GetWindowLongPtrW(outer(menu_), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  };
+  struct Case {
+    const char* what;
+    bool ours_in_front;
+  } const cases[] = {{"another thread's window in front", false}, {"its dialog in front", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.ours_in_front) SetForegroundWindow(outer(dlg_));
+    // (No ASSERT before the thread is joined.)
+    EXPECT_EQ(GetForegroundWindow() == foreign.load(), !c.ours_in_front);
+    plat::clear_animations();
+    post(menu_, 100, 100);
+    EXPECT_EQ(topmost(), c.ours_in_front);
+    EXPECT_EQ(plat::animations().size(), c.ours_in_front ? 1U : 0U);
+    EXPECT_NE(IsWindowVisible(outer(menu_)), FALSE);
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+  }
+  PostMessageW(foreign, WM_CLOSE, 0, 0);
+  other.join();
+  CloseHandle(ready);
 }
 
 // A plain window below the menus that counts its right clicks.
