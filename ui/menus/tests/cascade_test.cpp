@@ -14,7 +14,11 @@
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "uiresources/mgr_devices.h"
 #include "uiresources/trail.h"
+#include "uikernel/images.h"
+#include "uistyles/image_draw.h"
+#include "uistyles/images.h"
 
 namespace menu_tests {
 namespace {
@@ -594,6 +598,63 @@ TEST_P(CascadeTest, AMenuThePointerOpenedGoesWhenThePointerMovesOn) {
       EXPECT_EQ(_ui_krn_do_operation(open, UI_menu_close_Op), 0);
     }
     pump();
+  }
+}
+
+// The cascade loads the cursor images it names when it is made (those no
+// file holds are marked missing, as looked for), and lets the system's
+// objects made of its bitmap and cursors go with it.
+TEST_P(CascadeTest, ItLoadsTheImagesItNamesAndLetsThemGoWithIt) {
+  static int n = 0;
+  const std::string tag = std::to_string(++n);
+  const std::string made = "zv cascade cursor " + tag;
+  std::vector<uint8_t> pixels(32 * 32, 0);
+  ui_image_desc_t d{0x17u | UI_IMG_HOTSPOT, 32, 32, 8, 3, 4, pixels.data()};
+  zvt::CaptureStd quiet(2);
+  ASSERT_EQ(_ui_image_make(made.c_str(), &d, nullptr), 0);
+  struct Named {
+    const char* attribute;
+    std::string image;
+  };
+  const std::string bitmap = "zv cascade bitmap " + tag;
+  ASSERT_EQ(_ui_image_make(bitmap.c_str(), &d, nullptr), 0);
+  const std::vector<Named> missing = {{"DragCursor", "zv cascade drag " + tag},
+                                      {"IllegalDragCursor", "zv cascade illegal " + tag}};
+  std::string resources =
+      "(drop.Label \"Drop\") (drop.Cursor \"" + made + "\") (drop.Bitmap \"" + bitmap + "\")";
+  for (const Named& m : missing) {
+    ASSERT_EQ(_ui_krn_image_find(m.image.c_str()), DB_HANDLE_ERROR);
+    resources += " (drop." + std::string(m.attribute) + " \"" + m.image + "\")";
+  }
+  const std::string name = "cimages" + tag;
+  const std::string text =
+      "(Dialog " + name + " (Components (CascadeButton drop)) (Resources " + resources + "))\n";
+  const DBHandle device =
+      _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
+  ASSERT_NE(device, DB_HANDLE_ERROR) << quiet.text();
+  ASSERT_EQ(_ui_mgr_manage(name.c_str()), 0) << quiet.text();
+  for (const Named& m : missing) {
+    const DBHandle image = _ui_krn_image_find(m.image.c_str());
+    ASSERT_NE(image, DB_HANDLE_ERROR) << m.attribute << " looked for when the cascade was made";
+    EXPECT_NE(_ui_krn_image_flags(image) & UI_IMAGE_MISSING, 0) << m.attribute;
+  }
+  // System objects made of its cursor's and its bitmap's images (the
+  // system's cursor, as the pointer over it shows).
+  std::vector<DBHandle> images;
+  for (const std::string& image : {made, bitmap}) {
+    ASSERT_NE(_ui_cursor_by_name_row(image.c_str()), nullptr);
+    images.push_back(_ui_krn_image_find(image.c_str()));
+  }
+  const auto system_object = [](DBHandle image) {
+    void* cursor = nullptr;
+    _ui_krn_image_get_handles(image, nullptr, nullptr, nullptr, &cursor);
+    return cursor;
+  };
+  _ui_mgr_unmanage(name.c_str());
+  EXPECT_EQ(_ui_krn_destroy_tree(device), 0);
+  for (const DBHandle image : images) {
+    EXPECT_EQ(system_object(image), nullptr) << "went with the cascade";
+    EXPECT_EQ(_ui_krn_image_flags(image) & UI_IMAGE_MISSING, 0) << "the image stays";
   }
 }
 
