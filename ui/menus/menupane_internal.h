@@ -123,6 +123,9 @@ int platform_post(DBHandle menu, const int* rect, const int* area, bool popup);
 int platform_unpost(DBHandle menu);
 /// Takes (1) or gives back (0) the pointer and the keyboard.
 void platform_grab(DBHandle menu, int take);
+/// While the menu holds the pointer, a queued action of a component inside
+/// it that dismisses a menu dismisses it.
+void listen_to_actions(DBHandle menu, bool on);
 /// The popup's window (or window object) takes the keyboard.
 void platform_set_focus(DBHandle menu);
 /// Fades out a copy of the outer window's pixels at the screen rectangle

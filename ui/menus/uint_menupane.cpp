@@ -12,6 +12,7 @@
 #include "plat/metrics.h"
 #include "plat/thread.h"
 #include "plat/window.h"
+#include "coreservices/dllaq.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/comp_window.h"
 #include "uikernel/attr.h"
@@ -21,6 +22,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
+#include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -598,6 +600,54 @@ int unpost(DBHandle menu) {
 
 }  // namespace
 
+namespace {
+
+// The component lies inside the menu: its parents (its _Parent where
+// one is set) reach the menu, so the items of its submenus do too.
+bool inside_menu(DBHandle c, DBHandle menu) {
+  if (c == menu) return false;
+  for (int depth = 0; live(c) && depth < 256; ++depth) {
+    if (c == menu) return true;
+    const DBHandle up = _ui_krn_get_parent(c);
+    if (up == c) return false;
+    c = up;
+  }
+  return false;
+}
+
+// Each time the queue is about to run an action: one of a component
+// inside the menu that dismisses a menu (a button of a gallery acting,
+// say) dismisses this one.
+int action_listener(void* data) {
+  const auto menu = static_cast<DBHandle>(reinterpret_cast<intptr_t>(data));
+  DBHandle c = DB_HANDLE_ERROR;
+  int action = 0;
+  if (!live(menu) || _ui_peek_dialog_action(&c, &action) != 1 || !inside_menu(c, menu)) return 1;
+  // Selecting a cascade only opens its own menu.
+  if (action == 3 && _ui_krn_get_class_id(c) == UI_CascadeButton_Class) return 1;
+  int dismisses = action == 0 ? 1 : 0;
+  if (dismisses == 0) _ui_krn_class_do_operation(c, UI_action_dismisses_Op, action, &dismisses);
+  if (dismisses != 1) return 1;
+  dismiss(menu);
+  if (live(menu) && get(menu, UI_closing_Attr) != 0 && _ui_krn_is_realized(menu) == 1)
+    platform_grab(menu, 0);
+  return 1;
+}
+
+void* key_of(DBHandle menu) { return reinterpret_cast<void*>(static_cast<intptr_t>(menu)); }
+
+}  // namespace
+
+void listen_to_actions(DBHandle menu, bool on) {
+  if ((get(menu, kMenuGalleryGrab) != 0) == on) return;
+  if (on) {
+    aq_add_listener(action_listener, key_of(menu));
+  } else {
+    aq_remove_listener(key_of(menu), action_listener);
+  }
+  put(menu, kMenuGalleryGrab, on ? 1 : 0);
+}
+
 void platform_grab(DBHandle menu, int take) {
   if (_ui_sysdep_index() == 4) {
     view_grab(menu, take);
@@ -615,10 +665,12 @@ void platform_grab(DBHandle menu, int take) {
       _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(holder));
     if (get(menu, UI_auto_focus_Attr) != 0 && p[1] != nullptr) SetFocus(p[1]);
     if (menu_is_gallery(menu)) gallery_add(menu, p[0]);
+    listen_to_actions(menu, true);
     SetCapture(p[0]);
     return;
   }
   gallery_remove(menu);
+  listen_to_actions(menu, false);
   if (GetCapture() == p[0]) ReleaseCapture();
   if (auto saved = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuSavedGrab));
       saved != nullptr) {
@@ -643,6 +695,7 @@ int platform_realize(DBHandle parent, DBHandle menu, const char* name) {
   }
 }
 int platform_destroy(DBHandle menu) {
+  listen_to_actions(menu, false);
   switch (_ui_sysdep_index()) {
     case 2: return destroy(menu);
     case 4: return view_destroy(menu);

@@ -417,6 +417,7 @@ void view_grab(DBHandle menu, int take) {
       if (outer->host != nullptr) _ui_winobj_activate(outer->host);
       _ui_view_set_focus(outer);
     }
+    listen_to_actions(menu, true);
     // A gallery leaves the pointer to its components while it is over it.
     if (menu_is_gallery(menu)) {
       view_gallery_add(menu, outer);
@@ -426,6 +427,7 @@ void view_grab(DBHandle menu, int take) {
     return;
   }
   view_gallery_remove(menu);
+  listen_to_actions(menu, false);
   if (_ui_view_get_grab() == outer) _ui_view_set_grab(outer, 0);
   if (auto* saved = static_cast<ui_view_t*>(_ui_attr_retrieve_ptr(menu, kMenuSavedGrab));
       saved != nullptr) {

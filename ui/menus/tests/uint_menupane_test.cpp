@@ -341,6 +341,41 @@ TEST_P(MenuTest, InAGalleryTheKeyboardFollowsThePointer) {
   }
 }
 
+namespace listener {
+int activated = 0;
+}  // namespace listener
+
+// A button of a posted gallery takes the click itself; its action, once
+// queued, closes the menu. A label's click leaves it open.
+TEST_P(MenuTest, AnActionOfAGallerysButtonClosesTheMenu) {
+  const DBHandle button = item("a", "PushButton", u"Acts");
+  const DBHandle label = item("b", "Label", u"Only a label");
+  _ui_attr_modify_int(menu_, UI_gallery_event_handling_Attr,
+                      reinterpret_cast<const void*>(intptr_t{1}));
+  listener::activated = 0;
+  _ui_krn_add_action_callback(
+      button, 4, [](void*, void*) { ++listener::activated; }, nullptr, nullptr);
+  show_dialog();
+  const auto click_on = [](DBHandle c) {
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(c, &x, &y), 1);
+    for (const int dx : {2, 3}) {
+      plat::inject_mouse_move(x + dx, y + get(c, UI_height_Attr) / 2);
+      pump();
+    }
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+  };
+  zvt::CaptureStd quiet(2);
+  post(menu_, 700, 300);
+  click_on(label);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 1) << "a label does nothing";
+  click_on(button);
+  EXPECT_EQ(listener::activated, 1);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 0) << "the button's action closed it";
+}
+
 // A gallery of a DialogStyle 1 menu leaves the pointer to the window of
 // its dialog as to its own items; other menus take it back there.
 TEST_P(MenuTest, AGalleryOfDialogStyleOneLeavesThePointerToItsDialog) {
@@ -600,11 +635,15 @@ TEST_P(MenuTest, AnAcceleratorTypedIntoAnOpenMenuReachesOnlyAGallerysOwnButtons)
     ASSERT_EQ(get(menu_, UI_managed_Attr), 1);
     told_actions().clear();
     type_ctrl(c.vk);
-    EXPECT_EQ(get(menu_, UI_managed_Attr), 1) << "a key no item owns is kept";
+    // A gallery's button that acts closes the menu, as a click on it does;
+    // a key that reaches none is kept.
+    EXPECT_EQ(get(menu_, UI_managed_Attr), c.reached == inner ? 0 : 1);
     EXPECT_EQ(told(inner), c.reached == inner);
     EXPECT_FALSE(told(near));
     zvt::CaptureStd quiet(2);
-    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+    if (get(menu_, UI_managed_Attr) != 0) {
+      ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+    }
   }
   target = DB_HANDLE_ERROR;
   EXPECT_EQ(_ui_key_has_accelerator(menu_, ctrl_j), 0);
