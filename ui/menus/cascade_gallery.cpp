@@ -70,8 +70,10 @@ void focus_follows(const gallery_record& g, DBHandle p) {
   const bool follows = !live(focus) || _ui_krn_get_popup_ancestor(focus) == g.menu ||
                        _ui_krn_focus_follows_pointer(p) != 0;
   if (!follows || _ui_krn_is_focusable(p) != 1) return;
-  // From the cascade the keyboard first goes to the menu.
-  if (focus == g.c) _ui_krn_call_accelerator(g.menu, DB_HANDLE_ERROR, 0);
+  // From outside the menu (the cascade, say) the keyboard first goes to
+  // the menu, which gives it back where it was when it goes.
+  if (!live(focus) || _ui_krn_get_popup_ancestor(focus) != g.menu)
+    _ui_krn_call_accelerator(g.menu, DB_HANDLE_ERROR, 0);
   _ui_focus_update(p);
 }
 

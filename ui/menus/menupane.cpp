@@ -357,6 +357,13 @@ int menu_call_accelerator(DBHandle menu, DBHandle child, int key) {
   return g_super_call_accelerator != nullptr ? g_super_call_accelerator(menu, child, key) : -1;
 }
 
+// A posted popup takes the keyboard into its window.
+int menu_set_focus(DBHandle menu) {
+  if (_ui_krn_is_realized(menu) == 1 && !is_embedded(menu) && get(menu, UI_managed_Attr) != 0)
+    platform_set_focus(menu);
+  return 0;
+}
+
 // The menu's own key (Shift+F10): the popup opens below the focus
 // component, from the keyboard, unless that component's popup menu opens
 // instead.
@@ -563,5 +570,6 @@ int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
   m->accelerator = menu_accelerator;
   g_super_call_accelerator = m->call_accelerator;
   m->call_accelerator = menu_call_accelerator;
+  m->set_focus = menu_set_focus;
   return 0;
 }

@@ -537,7 +537,7 @@ int post(DBHandle menu, const int* r, const int* a, bool popup) {
   HWND* p = parts_of(menu);
   if (p == nullptr) return -1;
   _ui_attr_modify_value(menu, kMenuFocusParent, static_cast<void*>(GetFocus()));
-  _ui_attr_modify_value(menu, kMenuFocus, static_cast<void*>(GetFocus()));
+  _ui_attr_modify_value(menu, kMenuFocus, static_cast<void*>(_uint_vwin_get_focus()));
   if (!popup || is_embedded(menu)) {
     SetWindowPos(p[0], nullptr, r[0], r[1], r[2], r[3], SWP_NOACTIVATE | SWP_NOZORDER);
     ShowWindow(p[0], SW_SHOWNA);
@@ -575,7 +575,11 @@ int unpost(DBHandle menu) {
   HWND* p = parts_of(menu);
   if (p == nullptr) return 0;
   if (GetCapture() == p[0]) platform_grab(menu, 0);
-  const bool had_focus = p[1] != nullptr && GetFocus() == p[1];
+  // The keyboard in the focus window, or in the popup itself (a gallery
+  // has it), goes back to where it was.
+  const HWND keyboard = GetFocus();
+  const bool had_focus = keyboard != nullptr &&
+                         (keyboard == p[1] || keyboard == p[0] || IsChild(p[0], keyboard) != FALSE);
   if (get(menu, UI_resizing_Attr) != 0) {
     // The chosen item fades out on its own while the menu goes.
     const int* chosen = chosen_rect(menu);
@@ -586,9 +590,14 @@ int unpost(DBHandle menu) {
     reset_chosen_rect(menu);
   }
   _ui_saveunder_show_window(p[0], SW_HIDE);
-  // The focus goes back to the window that had it when the menu came.
-  const auto back = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuFocus));
-  if (had_focus && back != nullptr && IsWindow(back) != FALSE) SetFocus(back);
+  // The focus goes back to the window that had it when the menu came, and
+  // to its virtual child that had it.
+  const auto back = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuFocusParent));
+  const auto child = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuFocus));
+  if (had_focus && back != nullptr && IsWindow(back) != FALSE) {
+    SetFocus(back);
+    if (child != nullptr && child != back) _uint_vwin_set_focus(child);
+  }
   _ui_attr_modify_value(menu, kMenuFocus, static_cast<void*>(nullptr));
   _ui_attr_modify_value(menu, kMenuFocusParent, static_cast<void*>(nullptr));
   if (p[1] != nullptr) {

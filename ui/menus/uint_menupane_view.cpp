@@ -396,6 +396,15 @@ int view_unpost(DBHandle menu) {
 void view_set_focus(DBHandle menu) {
   ui_view_t** p = view_parts_of(menu);
   if (p == nullptr || p[0] == p[2]) return;
+  // The window object and view that have the keyboard now get it back
+  // when the menu goes.
+  ui_view_t* focus_view = _ui_view_get_focus();
+  ui_winobj_t* before = focus_view != nullptr ? _ui_view_root_host(focus_view) : nullptr;
+  if (before != nullptr && before != p[0]->host && before->window != nullptr &&
+      _ui_attr_retrieve_ptr(menu, kMenuFocusParent) == nullptr) {
+    _ui_attr_modify_value(menu, kMenuFocusParent, static_cast<void*>(before->window));
+    _ui_attr_modify_value(menu, kMenuFocus, static_cast<void*>(focus_view));
+  }
   if (p[0]->host != nullptr) _ui_winobj_activate(p[0]->host);
   _ui_view_set_focus(p[0]);
 }

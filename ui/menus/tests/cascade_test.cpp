@@ -1026,6 +1026,7 @@ TEST_P(CascadeTest, ADropDownsGalleryLetsItsOwnComponentsHaveThePointer) {
   EXPECT_EQ(gallery::activated, 1) << "the button itself took the click";
   EXPECT_FALSE(posted_off(menu_, drop)) << "its action closed the menu";
   EXPECT_FALSE(drop_holds());
+  EXPECT_EQ(focused(), drop) << "the keyboard came back";
 
   ASSERT_NO_FATAL_FAILURE(open());
   move_to(centre(a));
@@ -1033,7 +1034,50 @@ TEST_P(CascadeTest, ADropDownsGalleryLetsItsOwnComponentsHaveThePointer) {
   type(VK_ESCAPE);
   EXPECT_FALSE(posted_off(menu_, drop)) << "Escape in the gallery";
   EXPECT_FALSE(drop_holds());
+  EXPECT_EQ(focused(), drop) << "the keyboard came back";
   EXPECT_EQ(gallery::activated, 1);
+}
+
+// A drop-down's gallery opened from the keyboard has the keyboard: opened
+// by its key, the menu takes it; opened by menu_popup, its first
+// component does. Escape there closes it.
+TEST_P(CascadeTest, ADropDownsGalleryOpenedFromTheKeyboardHasIt) {
+  const DBHandle a = item("a", "PushButton", u"First in the gallery");
+  item("b", "PushButton", u"Second");
+  _ui_attr_modify_int(menu_, UI_gallery_event_handling_Attr,
+                      reinterpret_cast<const void*>(intptr_t{1}));
+  const DBHandle drop =
+      add(dlg_, "drop", "CascadeButton",
+          {UI_label_Attr, wide(u"Drop"), UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
+  show_dialog();
+  place(drop);
+  const auto focused = []() {
+    if (!views()) return _ui_comp_from_window(_uint_vwin_get_focus());
+    const ui_view_t* v = _ui_view_get_focus();
+    return v != nullptr ? v->base.component : DB_HANDLE_ERROR;
+  };
+  struct Case {
+    const char* what;
+    bool by_operation;
+    DBHandle focused;
+  } const cases[] = {{"by Space", false, menu_}, {"by menu_popup", true, a}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(focus(drop));
+    ASSERT_EQ(focused(), drop);
+    if (c.by_operation) {
+      zvt::CaptureStd quiet(2);
+      EXPECT_EQ(_ui_krn_do_operation(drop, UI_menu_popup_Op), 0);
+      pump();
+    } else {
+      type(VK_SPACE);
+    }
+    ASSERT_TRUE(posted_off(menu_, drop));
+    EXPECT_EQ(focused(), c.focused);
+    type(VK_ESCAPE);
+    EXPECT_FALSE(posted_off(menu_, drop));
+    EXPECT_EQ(focused(), drop) << "the keyboard came back";
+  }
 }
 
 }  // namespace
