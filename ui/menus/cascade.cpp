@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "cascade_internal.h"
 #include "menupane_internal.h"
@@ -19,6 +20,8 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
+#include "uikernel/devices.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
 #include "uikernel/geometry.h"
@@ -37,6 +40,7 @@
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/key_table.h"
 #include "uiresources/trail.h"
+#include "uistyles/images.h"
 
 namespace cascade {
 
@@ -376,9 +380,50 @@ int cascade_init(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   return 0;
 }
 
+// The image an attribute names, or null for none.
+const char* image_of(DBHandle c, int attribute) {
+  const char* name = has(c, attribute) ? comp::text(c, attribute) : nullptr;
+  return name != nullptr && *name != 0 ? name : nullptr;
+}
+
+// The images of SymbolImages, empty entries left out.
+std::vector<const char*> symbol_images(DBHandle c) {
+  const char* const* data = nullptr;
+  const int n = has(c, UI_symbol_images_Attr)
+                    ? _ui_attr_retrieve(c, UI_symbol_images_Attr, static_cast<void*>(&data))
+                    : 0;
+  std::vector<const char*> out;
+  for (int i = 0; i < n && data != nullptr; ++i)
+    if (data[i] != nullptr && *data[i] != 0) out.push_back(data[i]);
+  return out;
+}
+
+constexpr int kImageAttrs[] = {UI_unselected_image_Attr, UI_selected_image_Attr, UI_bitmap_Attr};
+constexpr int kCursorAttrs[] = {UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr};
+
+// The images the cascade shows and its cursors, along its dialog's search
+// path.
+void load_images(DBHandle c) {
+  const int search = _ui_krn_get_res_search_id(c);
+  for (const int id : kImageAttrs)
+    if (const char* name = image_of(c, id)) _ui_image_load(name, search);
+  for (const int id : kCursorAttrs)
+    if (const char* name = image_of(c, id)) _ui_cursor_load(name, search);
+  for (const char* name : symbol_images(c)) _ui_image_has_alpha(name, search);
+}
+
+// The system's objects made of them go with the cascade.
+void unload_images(DBHandle c) {
+  for (const char* name : symbol_images(c)) _ui_image_unload_by_name(name);
+  for (const int id :
+       {UI_bitmap_Attr, UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr})
+    if (const char* name = image_of(c, id)) _ui_image_unload_by_name(name);
+}
+
 int cascade_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   static const char* const fn = "cascadebtn_create_instance";
   int result = 0;
+  load_images(c);
   put(c, UI_popup_menu_id_Attr, find_menu(c, UI_popup_menu_Attr, fn, &result));
   if (menu_of(c) == DB_HANDLE_ERROR) {
     const char* child = comp::text(c, UI_child_menu_Attr);
@@ -597,6 +642,7 @@ int cascade_destroy(DBHandle c) {
     put(device, UI_default_button_Attr, reinterpret_cast<intptr_t>(""));
   if (const int key = get(c, UI_accelerator_code_Attr); key != 0)
     _ui_krn_remove_accelerator(c, key);
+  unload_images(c);
   register_mnemonic(c, false);
   return result == 0 ? _ui_genclass_destroy(c) : result;
 }

@@ -5,6 +5,9 @@
 #include "uicomponents/comp_attrs.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/db.h"
+#include "plat/window.h"
+
+struct ui_view_t;
 
 namespace cascade {
 
@@ -87,5 +90,15 @@ int platform_geometry(DBHandle c, int x, int y, int width, int height);
 int platform_grab(DBHandle c, int take);
 /// The natural size {width, height}.
 void natural_size(DBHandle c, int* size);
+/// Forgets the last press (no double click comes of it).
+void forget_press();
+
+// ---- The gallery grab (cascade_gallery.cpp) ----------------------------------------------------
+
+/// The cascade takes the pointer for its menu through its window or its
+/// view: a gallery's components get it while over them, and a queued
+/// dismissing action inside closes the menu.
+void gallery_grab(DBHandle c, HWND window, ui_view_t* view);
+void gallery_release(DBHandle c);
 
 }  // namespace cascade

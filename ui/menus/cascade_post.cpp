@@ -3,6 +3,7 @@
 // chain whole and places the menu beside or below the cascade, and the
 // close may be vetoed by a CloseNotify callback.
 #include <algorithm>
+#include <vector>
 
 #include "cascade_internal.h"
 #include "menupane_internal.h"
@@ -19,6 +20,7 @@
 #include "uikernel/global_names.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -29,6 +31,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/timers.h"
 #include "uiplatform/uint.h"
+#include "uiresources/key_table.h"
 #include "uiresources/trail.h"
 
 namespace cascade {
@@ -307,7 +310,13 @@ int post_menu(DBHandle c, DBHandle menu) {
   const bool grab = (!item || menus::is_embedded(owner)) && realized(c) && _ui_use_capture() != 0;
   if (grab) platform_grab(c, 1);
   if (_ui_krn_resize(menu, rect[0], rect[1], rect[2], rect[3]) != 0) return -1;
-  if (!playing()) _ui_krn_deliver_action(c, kActSelect, 1);
+  if (!playing()) {
+    _ui_krn_deliver_action(c, kActSelect, 1);
+    // A gallery opened from the keyboard takes the keyboard from the cascade.
+    if (!animated && menus::menu_is_gallery(menu) && _ui_focus_take_deferred() == c &&
+        _ui_use_capture() != 0)
+      _ui_krn_set_focus(menu);
+  }
   if (grab) platform_modify(c, UI_label_Attr);
   return 0;
 }
@@ -352,6 +361,13 @@ int close_menu_path(DBHandle c, DBHandle menu) {
     if (up == at) break;
   }
   if (!on_chain) return 0;
+  // The keyboard inside a gallery comes back to the cascade.
+  bool back_to_cascade = false;
+  if (_ui_use_capture() != 0 && menus::menu_is_gallery(menu) &&
+      _ui_krn_accepts_keyboard_input(c) == 1) {
+    const DBHandle focus = _ui_focus_take_deferred();
+    back_to_cascade = alive(focus) && (focus == menu || _ui_krn_get_top_component(focus) == menu);
+  }
   int result = 0;
   if (_ui_krn_do_operation(menu, UI_menu_close_Op) != 0) {
     put(c, UI_focus_item_Attr, kNoKey);
@@ -362,6 +378,7 @@ int close_menu_path(DBHandle c, DBHandle menu) {
   put(c, UI_allow_mouse_wheel_Attr, 0);
   if (!playing() && get(c, UI_in_callback_Attr) == 0 && _ui_krn_action_is_set(c, kActCollapse) == 1)
     _ui_krn_deliver_action(c, kActCollapse, 1);
+  if (back_to_cascade && !playing() && alive(c)) _ui_focus_update(c);
   put(c, UI_in_callback_Attr, 0);
   if (release) platform_modify(c, UI_label_Attr);
   put(c, UI_focus_item_Attr, kNoKey);
@@ -384,6 +401,15 @@ int popup(DBHandle c) {
   }
   const int result = menu_select(c, 1, nullptr, 0, 0, 0, true);
   activate_selection(c, 1);
+  // A gallery opened from the keyboard has it: its first component takes
+  // it, the menu taking it from the cascade first.
+  if (_ui_use_capture() != 0 && posted(c, menu) && menus::menu_is_gallery(menu)) {
+    const std::vector<DBHandle> items = menus::children_of(menu);
+    if (!items.empty()) {
+      _ui_krn_call_accelerator(menu, DB_HANDLE_ERROR, 0);
+      _ui_focus_update(items.front());
+    }
+  }
   return result;
 }
 

@@ -24,6 +24,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
+#include "uikernel/devices.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/genclass.h"
 #include "uikernel/geometry.h"
@@ -45,6 +46,7 @@
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/key_table.h"
 #include "uiresources/trail.h"
+#include "uistyles/images.h"
 
 namespace menubar {
 
@@ -815,6 +817,9 @@ void on_focus_changed(void* data, void* extra) {
   if (realized(c)) platform_modify(c, UI_mixed_value_Attr);
 }
 
+// The images the bar's cursors are made of.
+constexpr int kCursorAttrs[] = {UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr};
+
 int menubar_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   static const char* const fn = "menubar_create_instance";
   int result = 0;
@@ -831,6 +836,13 @@ int menubar_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name*
     result = -1;
   }
   item_sizes(c);
+  // The cursors come from the images along the dialog's search path.
+  const int search = _ui_krn_get_res_search_id(c);
+  for (const int id : kCursorAttrs) {
+    if (const char* image = has(c, id) ? comp::text(c, id) : nullptr;
+        image != nullptr && *image != 0)
+      _ui_cursor_load(image, search);
+  }
   const DBHandle device = _ui_krn_get_device(c);
   // Entries of their own: the dialog's set callbacks stay the program's.
   _ui_krn_add_action_callback(device, kActFocusGained, on_focus_changed, data_of(c), data_of(0));
@@ -869,6 +881,11 @@ int menubar_destroy(DBHandle c) {
   _ui_tab_set_mnemonics(c, 0);
   _ui_krn_remove_accelerator(c, kAltAccelerator);
   if (_ui_attr_retrieve_ptr(c, UI_class_parts_Attr) != nullptr) platform_destroy(c);
+  for (const int id : kCursorAttrs) {
+    if (const char* image = has(c, id) ? comp::text(c, id) : nullptr;
+        image != nullptr && *image != 0)
+      _ui_image_unload_by_name(image);
+  }
   return _ui_genclass_destroy(c);
 }
 

@@ -254,6 +254,19 @@ int clear_selection(DBHandle c) {
   return result;
 }
 
+// A key the bar and its menu left: one of the desktop's accelerators
+// still acts while a menu is open; the bar's own dialog waits.
+int accelerator_fallback(DBHandle c, ui_keycode_t key, int result) {
+  DBHandle target = DB_HANDLE_ERROR;
+  if (_ui_key_accelerator_target(c, static_cast<int>(key), &target) != 1) return result;
+  const DBHandle desktop = _ui_krn_get_desktop();
+  if (desktop == DB_HANDLE_ERROR || db_key_is_valid(target) == 0 ||
+      _ui_krn_get_device(target) != desktop)
+    return result;
+  _ui_key_dispatch(c, key, 0);
+  return result;
+}
+
 int keyboard(DBHandle c, ui_keycode_t key) {
   int result = 1;
   const names_t list = titles(c);
@@ -278,7 +291,7 @@ int keyboard(DBHandle c, ui_keycode_t key) {
       return 0;
     }
     result = r == 0 ? 1 : r;
-    if (pass == 0) return result;
+    if (pass == 0) return closed != 0 ? result : accelerator_fallback(c, key, result);
     if (db_key_is_valid(c) == 0 || selected(c).empty()) return result;
   }
   switch (ui_key_id(key)) {
@@ -324,22 +337,23 @@ int keyboard(DBHandle c, ui_keycode_t key) {
       return set_selection(c, {}) != 0 ? -1 : result;
     default: break;
   }
-  if (key == kBareAlt) {
-    if (!shown) disarm(c);
+  if (key == kBareAlt && !shown) {
+    disarm(c);
     return result;
   }
   const WCHAR character = _ui_key_native_char(key);
   if (!shown && character != 0) {
     bool ambiguous = false;
     const int i = find_mnemonic(c, static_cast<char16_t>(character), &ambiguous);
-    if (i < 0) return result;
+    if (i < 0) return accelerator_fallback(c, key, result);
     const int open = i != d && !ambiguous ? 1 : 0;
     put(c, UI_shown_Attr, open);
     if (open != 0) put(c, kAnimated, 0);
     select_title(c, i);
     if (!ambiguous) highlight_first(c);
+    return result;
   }
-  return result;
+  return accelerator_fallback(c, key, result);
 }
 
 int mnemonic(DBHandle c, int key) {

@@ -341,6 +341,29 @@ int menu_allow_event(DBHandle menu, const void* event) {
   return get(menu, UI_managed_Attr) != 0 && !is_embedded(menu) ? 1 : 0;
 }
 
+int (*g_super_call_accelerator)(DBHandle, DBHandle, int) = nullptr;
+
+// A key offered to the menu from outside it: a posted gallery takes the
+// keyboard first, so that its components can have it; the key then goes
+// to the items as in any container.
+int menu_call_accelerator(DBHandle menu, DBHandle child, int key) {
+  if (_ui_krn_is_realized(menu) == 1 && !is_embedded(menu) && menu_is_gallery(menu)) {
+    const DBHandle deferred = _ui_focus_take_deferred();
+    if (deferred == DB_HANDLE_ERROR || db_key_is_valid(deferred) == 0 ||
+        _ui_krn_get_popup_ancestor(deferred) != menu)
+      platform_set_focus(menu);
+  }
+  if (key == 0) return 0;
+  return g_super_call_accelerator != nullptr ? g_super_call_accelerator(menu, child, key) : -1;
+}
+
+// A posted popup takes the keyboard into its window.
+int menu_set_focus(DBHandle menu) {
+  if (_ui_krn_is_realized(menu) == 1 && !is_embedded(menu) && get(menu, UI_managed_Attr) != 0)
+    platform_set_focus(menu);
+  return 0;
+}
+
 // The menu's own key (Shift+F10): the popup opens below the focus
 // component, from the keyboard, unless that component's popup menu opens
 // instead.
@@ -545,5 +568,8 @@ int _ui_menu_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
   m->get_nursery = menu_get_nursery;
   m->allow_event = menu_allow_event;
   m->accelerator = menu_accelerator;
+  g_super_call_accelerator = m->call_accelerator;
+  m->call_accelerator = menu_call_accelerator;
+  m->set_focus = menu_set_focus;
   return 0;
 }

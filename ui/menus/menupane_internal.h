@@ -15,6 +15,9 @@
 #include "uikernel/user_class.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
+#include "uiplatform/uint.h"
+
+struct ui_winobj_event_t;
 
 namespace menus {
 
@@ -123,6 +126,11 @@ int platform_post(DBHandle menu, const int* rect, const int* area, bool popup);
 int platform_unpost(DBHandle menu);
 /// Takes (1) or gives back (0) the pointer and the keyboard.
 void platform_grab(DBHandle menu, int take);
+/// While the menu holds the pointer, a queued action of a component inside
+/// it that dismisses a menu dismisses it.
+void listen_to_actions(DBHandle menu, bool on);
+/// The popup's window (or window object) takes the keyboard.
+void platform_set_focus(DBHandle menu);
 /// Fades out a copy of the outer window's pixels at the screen rectangle
 /// {x, y, width, height} on a thread of its own; returns once the copy shows
 /// (or after a second).
@@ -139,8 +147,11 @@ void menu_release(DBHandle menu, int x, int y);
 int menu_key(DBHandle menu, ui_keycode_t key);
 /// Its items take the pointer themselves: GalleryEventHandling, or a Layout first.
 bool menu_is_gallery(DBHandle menu);
-/// The window of the menu's device, which a menu with DialogStyle 1
-/// leaves the pointer to; null for other menus.
+/// The window the menu belongs to: its device's, else that of the
+/// device's owner, else that of the top blocking dialog; null without.
+HWND owner_window(DBHandle menu);
+/// The owner window, which a menu with DialogStyle 1 leaves the pointer
+/// to; null for other menus.
 HWND gallery_owner(DBHandle menu);
 /// The point lies in the window's client area.
 bool in_client(HWND window, POINT at);
@@ -151,11 +162,21 @@ void gallery_focus_follows(DBHandle menu, DBHandle under);
 /// part is offset by the item area so that columns line up.
 void menu_paint(DBHandle menu, ui_gc_t* gc, int x, int y, bool inner);
 
+// The single mouse-filter and event-hook slots, shared by the menus and
+// the cascades that hold the pointer for a gallery: each added function
+// sees every message or event until removed.
+using event_hook_t = int (*)(ui_winobj_event_t* event, void* data);
+void add_mouse_filter(uint_mouse_filter_t filter);
+void remove_mouse_filter(uint_mouse_filter_t filter);
+void add_event_hook(event_hook_t hook);
+void remove_event_hook(event_hook_t hook);
+
 // The views of the windowless mode, slot by slot.
 int view_realize(DBHandle parent, DBHandle menu, const char* name);
 int view_destroy(DBHandle menu);
 int view_post(DBHandle menu, const int* rect, const int* area, bool popup);
 int view_unpost(DBHandle menu);
 void view_grab(DBHandle menu, int take);
+void view_set_focus(DBHandle menu);
 
 }  // namespace menus

@@ -28,6 +28,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/help.h"
 #include "uiplatform/keys.h"
@@ -341,6 +342,9 @@ void menu_motion(DBHandle c, const spot& s, int extra) {
   _ui_krn_class_do_operation(menu, UI_pointer_motion_Op, s.sx, s.sy, &inside, &over, extra);
 }
 
+// The cascade whose menu the pointer opened by moving onto it.
+DBHandle g_hover_open = DB_HANDLE_ERROR;
+
 // The last press on a cascade: a second one on it within the double-click
 // time makes a double click, delivered when the button goes up (or when
 // the press closes the cascade's menu).
@@ -374,7 +378,9 @@ void deliver_double_click(DBHandle c) {
 
 // The cascade that a click or the pointer moves the open menu to: another
 // cascade under the pointer; the answer 1 when that one opens so (its
-// ClickOpen for a click, its AutoOpen or MenuOpen for the pointer).
+// ClickOpen for a click, its AutoOpen or MenuOpen for the pointer). For
+// the pointer under MenuOpen, any other component answers 1 too: the menu
+// goes as the pointer moves on.
 int switch_target(DBHandle c, DBHandle* other, bool click) {
   *other = DB_HANDLE_ERROR;
   const DBHandle p = _ui_comp_under_pointer(1);
@@ -389,14 +395,29 @@ int switch_target(DBHandle c, DBHandle* other, bool click) {
     if (p == c) *other = c;
     return 0;
   }
-  if ((get(c, UI_auto_open_Attr) == 0 && get(c, UI_menu_open_Attr) == 0) || !valid) return 0;
+  const bool menu_open = get(c, UI_menu_open_Attr) != 0;
+  if ((get(c, UI_auto_open_Attr) == 0 && !menu_open) || !valid) return 0;
   if (sibling) {
     *other = p;
     return get(p, UI_auto_open_Attr) != 0 || get(p, UI_menu_open_Attr) != 0 ? 1 : 0;
   }
-  if (get(c, UI_menu_open_Attr) != 0 && in_popup(c) && _ui_krn_get_popup_ancestor(p) == DB_HANDLE_ERROR)
+  if (p == c) {
+    // Back on the cascade while its menu waits to close for a sibling's
+    // post: the cascade keeps its menu.
+    const DBHandle pending = post_pending();
+    if (close_pending(c) && pending != DB_HANDLE_ERROR && pending != c &&
+        db_key_is_valid(pending) != 0) {
+      menu_select(pending, 0, nullptr, 0, -1, 0, true);
+      menu_select(c, 1, nullptr, 0, 0, 0, true);
+      stop_close_timer();
+    }
+    return 0;
+  }
+  if (!menu_open || (in_popup(c) && _ui_krn_get_popup_ancestor(p) == DB_HANDLE_ERROR)) {
     *other = p;
-  return 0;
+    return 0;
+  }
+  return 1;
 }
 
 // The open menu moves from the cascade to a sibling one.
@@ -491,7 +512,9 @@ void release_and_hover(DBHandle c, const surface& at, const spot& s) {
   }
 }
 
-// The pointer moved: a held split part follows it, else the open menu.
+// The pointer moved: a held split part follows it, else the open menu;
+// moving on from the cascade and its menu may move the menu to a sibling
+// or let it go.
 void moved(DBHandle c, const surface& at, const spot& s) {
   if (get(c, kButtonPressed) != 0) {
     const int inside = over_self(c, s) ? 1 : 0;
@@ -503,25 +526,74 @@ void moved(DBHandle c, const surface& at, const spot& s) {
     return;
   }
   menu_motion(c, s, 0);
-  // Off the menus and the cascade, onto a sibling that opens as the
-  // pointer comes: the menu moves there.
-  if (db_key_is_valid(c) == 0 || !posted(c, menu_of(c)) || over_self(c, s) ||
-      _ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy) != DB_HANDLE_ERROR)
-    return;
+  if (db_key_is_valid(c) == 0 || !posted(c, menu_of(c))) return;
+  const bool inside = over_self(c, s);
+  const bool over_menu = _ui_find_active_menu(DB_HANDLE_ERROR, s.sx, s.sy) != DB_HANDLE_ERROR;
   DBHandle other = DB_HANDLE_ERROR;
-  if (switch_target(c, &other, false) != 1) return;
-  if (get(c, UI_auto_open_Attr) != 0) {
-    put(c, kButtonPressed, 0);
-    switch_to(c, other, true);
+  if (switch_target(c, &other, false) != 1) {
+    // The pointer left what it opened for something that opens nothing.
+    const DBHandle opened = std::exchange(g_hover_open, DB_HANDLE_ERROR);
+    if (opened == c && (inside || over_menu)) {
+      g_hover_open = c;
+    } else if (opened != DB_HANDLE_ERROR && db_key_is_valid(opened) != 0) {
+      menu_select(opened, 0, nullptr, 0, -1, 0, true);
+    }
     return;
   }
-  // MenuOpen: the open menu (or a post still waiting) goes after the
-  // delay, and the sibling's menu comes after the show delay.
-  const DBHandle pending = post_pending();
-  const bool pending_other =
-      pending != DB_HANDLE_ERROR && db_key_is_valid(pending) != 0 && pending != other;
-  menu_select(pending_other ? pending : c, 0, nullptr, 0, -1, 0, true);
-  if (other != DB_HANDLE_ERROR && db_key_is_valid(other) != 0 && other != c) open(other, false);
+  if (inside || over_menu) {
+    // Back over the cascade or its menus: a close on the way is off.
+    if (close_pending(c)) {
+      if (other != DB_HANDLE_ERROR && db_key_is_valid(other) != 0)
+        menu_select(other, 1, nullptr, 0, 0, 0, true);
+      stop_close_timer();
+    }
+    return;
+  }
+  const bool auto_open = get(c, UI_auto_open_Attr) != 0;
+  if (auto_open) {
+    put(c, kButtonPressed, 0);
+    // A CloseNotify callback that keeps the open menu keeps it alone.
+    if (close(c, true) == 0) return;
+  } else {
+    // MenuOpen: the open menu (or a post still waiting) goes after the
+    // delay, and the sibling's menu comes after the show delay.
+    const DBHandle pending = post_pending();
+    const bool pending_other =
+        pending != DB_HANDLE_ERROR && db_key_is_valid(pending) != 0 && pending != other;
+    menu_select(pending_other ? pending : c, 0, nullptr, 0, -1, 0, true);
+  }
+  if (g_hover_open == other && other != DB_HANDLE_ERROR) return;
+  if (const DBHandle opened = std::exchange(g_hover_open, DB_HANDLE_ERROR);
+      opened != DB_HANDLE_ERROR && db_key_is_valid(opened) != 0 && opened != c)
+    menu_select(opened, 0, nullptr, 0, -1, 0, true);
+  if (other == DB_HANDLE_ERROR || db_key_is_valid(other) == 0 || other == c) return;
+  g_hover_open = other;
+  open(other, auto_open);
+}
+
+// The keyboard came or went: the toolkit's focus follows; a menu the
+// pointer opened goes with the keyboard.
+void focus_changed(DBHandle c, const surface& at, bool in) {
+  const bool keyboard = _ui_krn_accepts_keyboard_input(c) == 1;
+  if (in) {
+    const auto item =
+        static_cast<DBHandle>(get(c, UI_focus_item_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+    if (!keyboard && (item == DB_HANDLE_ERROR || db_key_is_valid(item) == 0)) {
+      const DBHandle other = _uint_comp_focus_child(_ui_krn_get_device(c));
+      if (other != DB_HANDLE_ERROR && other != c)
+        put(c, UI_focus_item_Attr, static_cast<intptr_t>(other));
+    }
+    _ui_focus_in(c);
+  } else {
+    if (!keyboard) {
+      if (_ui_focus_take_deferred() == c) _ui_focus_cancel_pending();
+    } else if (g_hover_open == c) {
+      g_hover_open = DB_HANDLE_ERROR;
+      menu_select(c, 0, nullptr, 0, -1, 0, true);
+    }
+    if (db_key_is_valid(c) != 0) _ui_focus_out(c);
+  }
+  if (db_key_is_valid(c) != 0) at.redraw();
 }
 
 void crossed(DBHandle c, const surface& at, bool enter) {
@@ -548,7 +620,7 @@ LRESULT cascade_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case UINT_POINTER_ENTER:
     case UINT_POINTER_LEAVE: crossed(c, at, message == UINT_POINTER_ENTER); return 0;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: redraw(w); return 0;
+    case WM_KILLFOCUS: focus_changed(c, at, message == WM_SETFOCUS); return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       MSG m{};
@@ -611,7 +683,14 @@ void view_up(ui_view_t* v, ui_winobj_event_t* e) {
   if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR)
     release_and_hover(c, surface{nullptr, v}, view_spot(v, e));
 }
-void view_focus(ui_view_t* v, ui_winobj_event_t*) { _ui_view_invalidate(v, nullptr); }
+void view_focus_in(ui_view_t* v, ui_winobj_event_t*) {
+  if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR)
+    focus_changed(c, surface{nullptr, v}, true);
+}
+void view_focus_out(ui_view_t* v, ui_winobj_event_t*) {
+  if (const DBHandle c = view_owner(v); c != DB_HANDLE_ERROR)
+    focus_changed(c, surface{nullptr, v}, false);
+}
 void view_key(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = view_owner(v);
   if (c == DB_HANDLE_ERROR) return;
@@ -629,8 +708,8 @@ const ui_view_methods* view_methods() {
     r.LeftDrag = view_move;
     r.LeftDown = view_down;
     r.LeftUp = view_up;
-    r.FocusIn = view_focus;
-    r.FocusOut = view_focus;
+    r.FocusIn = view_focus_in;
+    r.FocusOut = view_focus_out;
     r.KeyDown = view_key;
     return r;
   }();
@@ -650,11 +729,14 @@ void view_grab(DBHandle c, int take) {
   if (v == nullptr) return;
   ui_view_t* holder = _ui_view_get_grab();
   if (take != 0) {
+    gallery_grab(c, nullptr, v);
     if (holder == v) return;
     g_saved = holder != nullptr ? saved_grab{holder, comp::owner_of(holder), c} : saved_grab{};
     _ui_view_set_grab(v, 1);
     return;
   }
+  if (get(c, kButtonPressed) != 0) return;
+  gallery_release(c);
   if (holder != v) return;
   _ui_view_set_grab(v, 0);
   const saved_grab back = std::exchange(g_saved, saved_grab{});
@@ -714,6 +796,7 @@ int platform_modify(DBHandle c, int attribute) {
 }
 
 int platform_destroy(DBHandle c) {
+  gallery_release(c);
   if (comp::windowless()) {
     if (ui_view_t* v = comp::main_view(c); v != nullptr && _ui_view_get_grab() == v)
       _ui_view_set_grab(v, 0);
@@ -740,12 +823,17 @@ int platform_grab(DBHandle c, int take) {
   HWND w = window_of(c);
   if (w == nullptr) return 0;
   if (take != 0) {
+    gallery_grab(c, w, nullptr);
     if (_uint_vwin_has_capture(w) == FALSE) _uint_vwin_set_capture(w);
-  } else if (_uint_vwin_has_capture(w) != FALSE) {
-    _uint_vwin_release_capture();
+    return 0;
   }
+  if (get(c, kButtonPressed) != 0) return 0;
+  gallery_release(c);
+  if (_uint_vwin_has_capture(w) != FALSE) _uint_vwin_release_capture();
   return 0;
 }
+
+void forget_press() { g_last = last_press{}; }
 
 void natural_size(DBHandle c, int* size) {
   ui_caption_t cap{};

@@ -12,6 +12,7 @@
 #include "plat/metrics.h"
 #include "plat/thread.h"
 #include "plat/window.h"
+#include "coreservices/dllaq.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/comp_window.h"
 #include "uikernel/attr.h"
@@ -21,11 +22,13 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
+#include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uikernel/window_upcalls.h"
 #include "uimenus/saveunder.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
@@ -33,7 +36,9 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
+#include "uiplatform/winobj.h"
 #include "uiresources/trail.h"
 
 namespace menus {
@@ -203,7 +208,7 @@ int gallery_filter(HWND /*window*/, UINT message, WPARAM wparam, POINT at, DWORD
   gallery_entry& e = g_galleries.back();
   if (db_key_is_valid(e.menu) == 0 || parts_of(e.menu) == nullptr) {
     g_galleries.pop_back();
-    if (g_galleries.empty()) _uint_set_mouse_filter(nullptr);
+    if (g_galleries.empty()) remove_mouse_filter(gallery_filter);
     return 1;
   }
   const bool was_managed = e.managed;
@@ -229,11 +234,44 @@ int gallery_filter(HWND /*window*/, UINT message, WPARAM wparam, POINT at, DWORD
 
 }  // namespace
 
+namespace {
+
+bool live(DBHandle c) { return c != DB_HANDLE_ERROR && db_key_is_valid(c) != 0; }
+
+// The component's own window (for a windowless one, the window of the
+// window object showing its view), or null.
+HWND window_of_comp(DBHandle c) {
+  if (!live(c)) return nullptr;
+  HWND w = nullptr;
+  if (_ui_sysdep_index() == 4) {
+    const auto* parts =
+        static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+    const ui_winobj_t* host =
+        parts != nullptr && parts[0] != nullptr ? _ui_view_root_host(parts[0]) : nullptr;
+    w = host != nullptr ? host->window : nullptr;
+  } else if (_ui_comp_main_window(c, &w) != 0) {
+    w = nullptr;
+  }
+  return w != nullptr && IsWindow(w) != FALSE ? w : nullptr;
+}
+
+}  // namespace
+
+HWND owner_window(DBHandle menu) {
+  const DBHandle device = _ui_krn_get_device(menu);
+  if (HWND w = window_of_comp(device); w != nullptr) return w;
+  // A device without a window of its own: its owner's, else the window of
+  // the dialog that blocks the others.
+  const auto owner =
+      static_cast<DBHandle>(get(device, UI_owner_id_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  if (HWND w = window_of_comp(owner); w != nullptr) return w;
+  const DBHandle top = uiw_dialog_blocking_top();
+  if (!live(top) || _ui_krn_is_managed(top) != 1 || top == _ui_krn_get_desktop()) return nullptr;
+  return window_of_comp(top);
+}
+
 HWND gallery_owner(DBHandle menu) {
-  if (get(menu, UI_dialog_style_Attr, 3) != 1) return nullptr;
-  HWND main = nullptr;
-  if (_ui_comp_main_window(_ui_krn_get_device(menu), &main) != 0) return nullptr;
-  return main;
+  return get(menu, UI_dialog_style_Attr, 3) == 1 ? owner_window(menu) : nullptr;
 }
 
 bool in_client(HWND window, POINT at) {
@@ -266,12 +304,12 @@ void gallery_add(DBHandle menu, HWND window) {
   for (const gallery_entry& e : g_galleries)
     if (e.menu == menu) return;
   g_galleries.push_back({menu, window, true, gallery_owner(menu)});
-  if (g_galleries.size() == 1) _uint_set_mouse_filter(gallery_filter);
+  if (g_galleries.size() == 1) add_mouse_filter(gallery_filter);
 }
 
 void gallery_remove(DBHandle menu) {
   std::erase_if(g_galleries, [menu](const gallery_entry& e) { return e.menu == menu; });
-  if (g_galleries.empty()) _uint_set_mouse_filter(nullptr);
+  if (g_galleries.empty()) remove_mouse_filter(gallery_filter);
 }
 
 bool holds_capture(HWND w) {
@@ -479,11 +517,27 @@ void pointer_leaves_hover() {
   _ui_gr_stop_animations(hover, 1);
 }
 
+// A popup floats over other programs' windows only while its own program
+// is in front: the foreground window is this thread's, or is (or shares
+// the thread of) the top-level window the menu belongs to. With nothing
+// in front it floats.
+bool program_in_front(DBHandle menu, HWND outer) {
+  const HWND front = GetForegroundWindow();
+  if (front == nullptr) return true;
+  const DWORD front_thread = GetWindowThreadProcessId(front, nullptr);
+  if (front_thread == GetCurrentThreadId()) return true;
+  HWND owner = owner_window(menu);
+  if (owner == nullptr) owner = GetParent(outer);
+  const HWND root = owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr;
+  return root != nullptr &&
+         (root == front || GetWindowThreadProcessId(root, nullptr) == front_thread);
+}
+
 int post(DBHandle menu, const int* r, const int* a, bool popup) {
   HWND* p = parts_of(menu);
   if (p == nullptr) return -1;
   _ui_attr_modify_value(menu, kMenuFocusParent, static_cast<void*>(GetFocus()));
-  _ui_attr_modify_value(menu, kMenuFocus, static_cast<void*>(GetFocus()));
+  _ui_attr_modify_value(menu, kMenuFocus, static_cast<void*>(_uint_vwin_get_focus()));
   if (!popup || is_embedded(menu)) {
     SetWindowPos(p[0], nullptr, r[0], r[1], r[2], r[3], SWP_NOACTIVATE | SWP_NOZORDER);
     ShowWindow(p[0], SW_SHOWNA);
@@ -495,11 +549,16 @@ int post(DBHandle menu, const int* r, const int* a, bool popup) {
   if (!was_visible && GetCapture() == nullptr && _uint_vwin_get_capture() == nullptr &&
       _ui_is_reading_trail() == 0)
     pointer_leaves_hover();
-  SetWindowPos(p[0], was_visible ? nullptr : HWND_TOPMOST, r[0], r[1], r[2], r[3],
-               SWP_NOACTIVATE | (was_visible ? SWP_NOZORDER : 0));
+  const bool topmost = was_visible || program_in_front(menu, p[0]);
+  SetWindowPos(p[0],
+               was_visible ? nullptr
+               : topmost   ? HWND_TOPMOST
+                           : HWND_NOTOPMOST,
+               r[0], r[1], r[2], r[3], SWP_NOACTIVATE | (was_visible ? SWP_NOZORDER : 0));
   if (was_visible) return 0;
   const int direction = get(menu, UI_resizing_Attr);
-  if (direction != 0 && _ui_is_reading_trail() == 0 && system_setting(SPI_GETMENUANIMATION)) {
+  if (topmost && direction != 0 && _ui_is_reading_trail() == 0 &&
+      system_setting(SPI_GETMENUANIMATION)) {
     if (system_setting(SPI_GETMENUFADE)) {
       _ui_saveunder_animate_window(p[0], kFadeTime, AW_BLEND);
     } else {
@@ -516,7 +575,11 @@ int unpost(DBHandle menu) {
   HWND* p = parts_of(menu);
   if (p == nullptr) return 0;
   if (GetCapture() == p[0]) platform_grab(menu, 0);
-  const bool had_focus = p[1] != nullptr && GetFocus() == p[1];
+  // The keyboard in the focus window, or in the popup itself (a gallery
+  // has it), goes back to where it was.
+  const HWND keyboard = GetFocus();
+  const bool had_focus = keyboard != nullptr &&
+                         (keyboard == p[1] || keyboard == p[0] || IsChild(p[0], keyboard) != FALSE);
   if (get(menu, UI_resizing_Attr) != 0) {
     // The chosen item fades out on its own while the menu goes.
     const int* chosen = chosen_rect(menu);
@@ -527,9 +590,14 @@ int unpost(DBHandle menu) {
     reset_chosen_rect(menu);
   }
   _ui_saveunder_show_window(p[0], SW_HIDE);
-  // The focus goes back to the window that had it when the menu came.
-  const auto back = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuFocus));
-  if (had_focus && back != nullptr && IsWindow(back) != FALSE) SetFocus(back);
+  // The focus goes back to the window that had it when the menu came, and
+  // to its virtual child that had it.
+  const auto back = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuFocusParent));
+  const auto child = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuFocus));
+  if (had_focus && back != nullptr && IsWindow(back) != FALSE) {
+    SetFocus(back);
+    if (child != nullptr && child != back) _uint_vwin_set_focus(child);
+  }
   _ui_attr_modify_value(menu, kMenuFocus, static_cast<void*>(nullptr));
   _ui_attr_modify_value(menu, kMenuFocusParent, static_cast<void*>(nullptr));
   if (p[1] != nullptr) {
@@ -540,6 +608,54 @@ int unpost(DBHandle menu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The component lies inside the menu: its parents (its _Parent where
+// one is set) reach the menu, so the items of its submenus do too.
+bool inside_menu(DBHandle c, DBHandle menu) {
+  if (c == menu) return false;
+  for (int depth = 0; live(c) && depth < 256; ++depth) {
+    if (c == menu) return true;
+    const DBHandle up = _ui_krn_get_parent(c);
+    if (up == c) return false;
+    c = up;
+  }
+  return false;
+}
+
+// Each time the queue is about to run an action: one of a component
+// inside the menu that dismisses a menu (a button of a gallery acting,
+// say) dismisses this one.
+int action_listener(void* data) {
+  const auto menu = static_cast<DBHandle>(reinterpret_cast<intptr_t>(data));
+  DBHandle c = DB_HANDLE_ERROR;
+  int action = 0;
+  if (!live(menu) || _ui_peek_dialog_action(&c, &action) != 1 || !inside_menu(c, menu)) return 1;
+  // Selecting a cascade only opens its own menu.
+  if (action == 3 && _ui_krn_get_class_id(c) == UI_CascadeButton_Class) return 1;
+  int dismisses = action == 0 ? 1 : 0;
+  if (dismisses == 0) _ui_krn_class_do_operation(c, UI_action_dismisses_Op, action, &dismisses);
+  if (dismisses != 1) return 1;
+  dismiss(menu);
+  if (live(menu) && get(menu, UI_closing_Attr) != 0 && _ui_krn_is_realized(menu) == 1)
+    platform_grab(menu, 0);
+  return 1;
+}
+
+void* key_of(DBHandle menu) { return reinterpret_cast<void*>(static_cast<intptr_t>(menu)); }
+
+}  // namespace
+
+void listen_to_actions(DBHandle menu, bool on) {
+  if ((get(menu, kMenuGalleryGrab) != 0) == on) return;
+  if (on) {
+    aq_add_listener(action_listener, key_of(menu));
+  } else {
+    aq_remove_listener(key_of(menu), action_listener);
+  }
+  put(menu, kMenuGalleryGrab, on ? 1 : 0);
+}
 
 void platform_grab(DBHandle menu, int take) {
   if (_ui_sysdep_index() == 4) {
@@ -558,16 +674,26 @@ void platform_grab(DBHandle menu, int take) {
       _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(holder));
     if (get(menu, UI_auto_focus_Attr) != 0 && p[1] != nullptr) SetFocus(p[1]);
     if (menu_is_gallery(menu)) gallery_add(menu, p[0]);
+    listen_to_actions(menu, true);
     SetCapture(p[0]);
     return;
   }
   gallery_remove(menu);
+  listen_to_actions(menu, false);
   if (GetCapture() == p[0]) ReleaseCapture();
   if (auto saved = static_cast<HWND>(_ui_attr_retrieve_ptr(menu, kMenuSavedGrab));
       saved != nullptr) {
     if (IsWindow(saved) != FALSE) SetCapture(saved);
     _ui_attr_modify_value(menu, kMenuSavedGrab, static_cast<void*>(nullptr));
   }
+}
+
+void platform_set_focus(DBHandle menu) {
+  if (_ui_sysdep_index() == 4) {
+    view_set_focus(menu);
+    return;
+  }
+  if (HWND* p = parts_of(menu); p != nullptr && p[0] != nullptr) SetFocus(p[0]);
 }
 
 int platform_realize(DBHandle parent, DBHandle menu, const char* name) {
@@ -578,6 +704,7 @@ int platform_realize(DBHandle parent, DBHandle menu, const char* name) {
   }
 }
 int platform_destroy(DBHandle menu) {
+  listen_to_actions(menu, false);
   switch (_ui_sysdep_index()) {
     case 2: return destroy(menu);
     case 4: return view_destroy(menu);

@@ -209,7 +209,7 @@ int gallery_hook(ui_winobj_event_t* e, void* /*data*/) {
   view_gallery& g = g_view_galleries.back();
   if (db_key_is_valid(g.menu) == 0 || view_parts_of(g.menu) == nullptr) {
     g_view_galleries.pop_back();
-    if (g_view_galleries.empty()) _ui_winobj_set_event_hook(nullptr, nullptr);
+    if (g_view_galleries.empty()) remove_event_hook(gallery_hook);
     return 1;
   }
   const bool was_managed = g.managed;
@@ -237,27 +237,16 @@ int gallery_hook(ui_winobj_event_t* e, void* /*data*/) {
   return 1;
 }
 
-// The window showing the view of the menu's device, for a menu with
-// DialogStyle 1.
-HWND owner_view_window(DBHandle menu) {
-  if (get(menu, UI_dialog_style_Attr, 3) != 1) return nullptr;
-  const auto* parts =
-      static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(_ui_krn_get_device(menu), UI_class_parts_Attr));
-  if (parts == nullptr || parts[0] == nullptr) return nullptr;
-  const ui_winobj_t* host = _ui_view_root_host(parts[0]);
-  return host != nullptr ? host->window : nullptr;
-}
-
 void view_gallery_add(DBHandle menu, ui_view_t* outer) {
   for (const view_gallery& g : g_view_galleries)
     if (g.menu == menu) return;
-  g_view_galleries.push_back({menu, outer, true, owner_view_window(menu)});
-  if (g_view_galleries.size() == 1) _ui_winobj_set_event_hook(gallery_hook, nullptr);
+  g_view_galleries.push_back({menu, outer, true, gallery_owner(menu)});
+  if (g_view_galleries.size() == 1) add_event_hook(gallery_hook);
 }
 
 void view_gallery_remove(DBHandle menu) {
   std::erase_if(g_view_galleries, [menu](const view_gallery& g) { return g.menu == menu; });
-  if (g_view_galleries.empty()) _ui_winobj_set_event_hook(nullptr, nullptr);
+  if (g_view_galleries.empty()) remove_event_hook(gallery_hook);
 }
 
 int failed(const char* name) {
@@ -346,8 +335,13 @@ int view_post(DBHandle menu, const int* r, const int* a, bool popup) {
   }
   _ui_view_invalidate(p[0], nullptr);
   if (o != nullptr && (popup || o->hidden != 0)) {
-    // The screen behind the popup is kept while it shows.
-    if (o->hidden != 0 && o->window != nullptr) _ui_saveunder_show_window(o->window, SW_SHOWNA);
+    // A popup comes up over everything, also over a window raised since
+    // it last showed (a hidden window keeps its place in the order). The
+    // screen behind it is kept while it shows.
+    if (o->hidden != 0 && o->window != nullptr) {
+      SetWindowPos(o->window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      _ui_saveunder_show_window(o->window, SW_SHOWNA);
+    }
     _ui_winobj_show(o, 0);
   }
   return 0;
@@ -399,6 +393,22 @@ int view_unpost(DBHandle menu) {
   return 0;
 }
 
+void view_set_focus(DBHandle menu) {
+  ui_view_t** p = view_parts_of(menu);
+  if (p == nullptr || p[0] == p[2]) return;
+  // The window object and view that have the keyboard now get it back
+  // when the menu goes.
+  ui_view_t* focus_view = _ui_view_get_focus();
+  ui_winobj_t* before = focus_view != nullptr ? _ui_view_root_host(focus_view) : nullptr;
+  if (before != nullptr && before != p[0]->host && before->window != nullptr &&
+      _ui_attr_retrieve_ptr(menu, kMenuFocusParent) == nullptr) {
+    _ui_attr_modify_value(menu, kMenuFocusParent, static_cast<void*>(before->window));
+    _ui_attr_modify_value(menu, kMenuFocus, static_cast<void*>(focus_view));
+  }
+  if (p[0]->host != nullptr) _ui_winobj_activate(p[0]->host);
+  _ui_view_set_focus(p[0]);
+}
+
 void view_grab(DBHandle menu, int take) {
   ui_view_t** p = view_parts_of(menu);
   if (p == nullptr || p[0] == p[2]) return;
@@ -416,6 +426,7 @@ void view_grab(DBHandle menu, int take) {
       if (outer->host != nullptr) _ui_winobj_activate(outer->host);
       _ui_view_set_focus(outer);
     }
+    listen_to_actions(menu, true);
     // A gallery leaves the pointer to its components while it is over it.
     if (menu_is_gallery(menu)) {
       view_gallery_add(menu, outer);
@@ -425,6 +436,7 @@ void view_grab(DBHandle menu, int take) {
     return;
   }
   view_gallery_remove(menu);
+  listen_to_actions(menu, false);
   if (_ui_view_get_grab() == outer) _ui_view_set_grab(outer, 0);
   if (auto* saved = static_cast<ui_view_t*>(_ui_attr_retrieve_ptr(menu, kMenuSavedGrab));
       saved != nullptr) {

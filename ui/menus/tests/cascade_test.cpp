@@ -14,7 +14,11 @@
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "uiresources/mgr_devices.h"
 #include "uiresources/trail.h"
+#include "uikernel/images.h"
+#include "uistyles/image_draw.h"
+#include "uistyles/images.h"
 
 namespace menu_tests {
 namespace {
@@ -521,6 +525,139 @@ TEST_P(CascadeTest, AnOpenMenuMovesToASiblingThatOpensByHoverOrClick) {
   }
 }
 
+// A menu the pointer opened (moving onto a sibling that opens by hover, or
+// resting on a MenuOpen button) goes after the close delay when the
+// pointer moves on to something else; one a click opened stays under
+// AutoOpen.
+TEST_P(CascadeTest, AMenuThePointerOpenedGoesWhenThePointerMovesOn) {
+  const DBHandle other_menu = add(dlg_, "menu2", "MenuPane", {});
+  ASSERT_NE(add(other_menu, "b", "PushButton", {UI_label_Attr, wide(u"Second")}), DB_HANDLE_ERROR);
+  item("a", "PushButton", u"First");
+  const DBHandle one =
+      add(dlg_, "one", "CascadeButton",
+          {UI_label_Attr, wide(u"One"), UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
+  const DBHandle two =
+      add(dlg_, "two", "CascadeButton",
+          {UI_label_Attr, wide(u"Two"), UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu2")});
+  show_dialog();
+  place(one);
+  ASSERT_EQ(_ui_krn_resize(two, 150, 20, get(two, UI_width_Attr), get(two, UI_height_Attr)), 0);
+  pump();
+  const auto middle = [](DBHandle c) {
+    int sx = 0, sy = 0;
+    EXPECT_EQ(_ui_get_screen_pos(c, &sx, &sy), 1);
+    return POINT{sx + get(c, UI_width_Attr) / 2, sy + get(c, UI_height_Attr) / 2};
+  };
+  // Elsewhere: the dialog's own background, right of both buttons and
+  // their menus.
+  RECT dialog{};
+  GetWindowRect(outer(dlg_), &dialog);
+  const POINT elsewhere{dialog.right - 10, dialog.bottom - 10};
+  struct Case {
+    const char* what;
+    int attribute;
+    bool via_two;  // the pointer moves on to two, whose menu it opens
+    bool closes;
+  };
+  const Case cases[] = {
+      {"MenuOpen, opened by the pointer", UI_menu_open_Attr, true, true},
+      {"AutoOpen, opened by the pointer", UI_auto_open_Attr, true, true},
+      {"MenuOpen, opened by a click", UI_menu_open_Attr, false, true},
+      {"AutoOpen, opened by a click", UI_auto_open_Attr, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvt::CaptureStd quiet(2);
+    for (const DBHandle cascade : {one, two}) {
+      for (const int a : {UI_auto_open_Attr, UI_menu_open_Attr})
+        _ui_attr_modify_int(cascade, a, reinterpret_cast<const void*>(intptr_t{a == c.attribute}));
+    }
+    const POINT at_one = middle(one), at_two = middle(two);
+    plat::inject_mouse_move(at_one.x, at_one.y);
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+    ASSERT_TRUE(posted_off(menu_, one));
+    const DBHandle open = c.via_two ? two : one;
+    const DBHandle open_menu = c.via_two ? other_menu : menu_;
+    if (c.via_two) {
+      plat::inject_mouse_move(at_two.x, at_two.y);
+      pump();
+      plat::advance_clock(600);
+      pump();
+      ASSERT_TRUE(posted_off(other_menu, two));
+    }
+    plat::inject_mouse_move(elsewhere.x, elsewhere.y);
+    pump();
+    plat::inject_mouse_move(elsewhere.x - 1, elsewhere.y);
+    pump();
+    plat::advance_clock(600);
+    pump();
+    EXPECT_EQ(posted_off(open_menu, open), !c.closes);
+    if (posted_off(open_menu, open)) {
+      EXPECT_EQ(_ui_krn_do_operation(open, UI_menu_close_Op), 0);
+    }
+    pump();
+  }
+}
+
+// The cascade loads the cursor images it names when it is made (those no
+// file holds are marked missing, as looked for), and lets the system's
+// objects made of its bitmap and cursors go with it.
+TEST_P(CascadeTest, ItLoadsTheImagesItNamesAndLetsThemGoWithIt) {
+  static int n = 0;
+  const std::string tag = std::to_string(++n);
+  const std::string made = "zv cascade cursor " + tag;
+  std::vector<uint8_t> pixels(32 * 32, 0);
+  ui_image_desc_t d{0x17u | UI_IMG_HOTSPOT, 32, 32, 8, 3, 4, pixels.data()};
+  zvt::CaptureStd quiet(2);
+  ASSERT_EQ(_ui_image_make(made.c_str(), &d, nullptr), 0);
+  struct Named {
+    const char* attribute;
+    std::string image;
+  };
+  const std::string bitmap = "zv cascade bitmap " + tag;
+  ASSERT_EQ(_ui_image_make(bitmap.c_str(), &d, nullptr), 0);
+  const std::vector<Named> missing = {{"DragCursor", "zv cascade drag " + tag},
+                                      {"IllegalDragCursor", "zv cascade illegal " + tag}};
+  std::string resources =
+      "(drop.Label \"Drop\") (drop.Cursor \"" + made + "\") (drop.Bitmap \"" + bitmap + "\")";
+  for (const Named& m : missing) {
+    ASSERT_EQ(_ui_krn_image_find(m.image.c_str()), DB_HANDLE_ERROR);
+    resources += " (drop." + std::string(m.attribute) + " \"" + m.image + "\")";
+  }
+  const std::string name = "cimages" + tag;
+  const std::string text =
+      "(Dialog " + name + " (Components (CascadeButton drop)) (Resources " + resources + "))\n";
+  const DBHandle device =
+      _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
+  ASSERT_NE(device, DB_HANDLE_ERROR) << quiet.text();
+  ASSERT_EQ(_ui_mgr_manage(name.c_str()), 0) << quiet.text();
+  for (const Named& m : missing) {
+    const DBHandle image = _ui_krn_image_find(m.image.c_str());
+    ASSERT_NE(image, DB_HANDLE_ERROR) << m.attribute << " looked for when the cascade was made";
+    EXPECT_NE(_ui_krn_image_flags(image) & UI_IMAGE_MISSING, 0) << m.attribute;
+  }
+  // System objects made of its cursor's and its bitmap's images (the
+  // system's cursor, as the pointer over it shows).
+  std::vector<DBHandle> images;
+  for (const std::string& image : {made, bitmap}) {
+    ASSERT_NE(_ui_cursor_by_name_row(image.c_str()), nullptr);
+    images.push_back(_ui_krn_image_find(image.c_str()));
+  }
+  const auto system_object = [](DBHandle image) {
+    void* cursor = nullptr;
+    _ui_krn_image_get_handles(image, nullptr, nullptr, nullptr, &cursor);
+    return cursor;
+  };
+  _ui_mgr_unmanage(name.c_str());
+  EXPECT_EQ(_ui_krn_destroy_tree(device), 0);
+  for (const DBHandle image : images) {
+    EXPECT_EQ(system_object(image), nullptr) << "went with the cascade";
+    EXPECT_EQ(_ui_krn_image_flags(image) & UI_IMAGE_MISSING, 0) << "the image stays";
+  }
+}
+
 // Outside menus the arrow is a part of the style at its natural size: its
 // part follows the kind of button and where the arrow lies, its strip is
 // added beside or below the label, and a press there opens the menu.
@@ -815,6 +952,132 @@ TEST_P(CascadeTest, ItsTrailLinesKeepTheCheckStateAndOpenItsMenu) {
   ASSERT_EQ(_ui_krn_class_modify(plain, UI_sensitive_Attr, intptr_t{0}, 0), 0);
   EXPECT_EQ(read(plain, kSelect, &cursor), -1);
   EXPECT_FALSE(posted_off(menu_, plain));
+}
+
+namespace gallery {
+int activated = 0;
+}  // namespace gallery
+
+// A drop-down's gallery menu: inside it its own components have the
+// pointer and the keyboard follows the pointer onto them; one of them
+// acting closes the menu; outside it the cascade has the pointer again,
+// and Escape typed into the gallery closes it.
+TEST_P(CascadeTest, ADropDownsGalleryLetsItsOwnComponentsHaveThePointer) {
+  const DBHandle a = item("a", "PushButton", u"In the gallery");
+  const DBHandle b = item("b", "PushButton", u"Also in it");
+  for (const int attribute : {UI_gallery_event_handling_Attr, UI_focus_follows_pointer_Attr})
+    _ui_attr_modify_int(menu_, attribute, reinterpret_cast<const void*>(intptr_t{1}));
+  const DBHandle drop =
+      add(dlg_, "drop", "CascadeButton",
+          {UI_label_Attr, wide(u"Drop"), UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
+  gallery::activated = 0;
+  _ui_krn_add_action_callback(
+      b, kActivateAction, [](void*, void*) { ++gallery::activated; }, nullptr, nullptr);
+  show_dialog();
+  place(drop);
+  const auto* parts = static_cast<void* const*>(_ui_attr_retrieve_ptr(drop, UI_class_parts_Attr));
+  ASSERT_NE(parts, nullptr);
+  // The cascade holds the pointer: its window the capture, or its view the grab.
+  const auto drop_holds = [&]() {
+    return views() ? _ui_view_get_grab() == static_cast<ui_view_t*>(parts[0])
+                   : _uint_vwin_has_capture(static_cast<HWND>(parts[0])) != FALSE;
+  };
+  const auto focused = []() {
+    if (!views()) return _ui_comp_from_window(_uint_vwin_get_focus());
+    const ui_view_t* v = _ui_view_get_focus();
+    return v != nullptr ? v->base.component : DB_HANDLE_ERROR;
+  };
+  const auto centre = [](DBHandle c) {
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(c, &x, &y), 1);
+    return POINT{x + get(c, UI_width_Attr) / 2, y + get(c, UI_height_Attr) / 2};
+  };
+  const auto move_to = [](POINT p) {
+    // The first move lets the cascade's pointer go, the next is the item's.
+    for (const int dx : {0, 1}) {
+      plat::inject_mouse_move(p.x + dx, p.y);
+      pump();
+    }
+  };
+  const auto click = []() {
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+  };
+  const auto open = [&]() {
+    move_to(centre(drop));
+    click();
+    ASSERT_TRUE(posted_off(menu_, drop));
+    ASSERT_TRUE(drop_holds());
+  };
+  ASSERT_NO_FATAL_FAILURE(open());
+  move_to(centre(a));
+  EXPECT_FALSE(drop_holds()) << "inside, the gallery's components have the pointer";
+  EXPECT_EQ(focused(), a);
+  move_to(centre(b));
+  EXPECT_EQ(focused(), b) << "the keyboard follows the pointer";
+  RECT dialog{};
+  GetWindowRect(outer(dlg_), &dialog);
+  move_to({dialog.right - 10, (dialog.top + dialog.bottom) / 2});
+  EXPECT_TRUE(drop_holds()) << "outside, the cascade has it again";
+  EXPECT_TRUE(posted_off(menu_, drop));
+  move_to(centre(b));
+  click();
+  EXPECT_EQ(gallery::activated, 1) << "the button itself took the click";
+  EXPECT_FALSE(posted_off(menu_, drop)) << "its action closed the menu";
+  EXPECT_FALSE(drop_holds());
+  EXPECT_EQ(focused(), drop) << "the keyboard came back";
+
+  ASSERT_NO_FATAL_FAILURE(open());
+  move_to(centre(a));
+  ASSERT_EQ(focused(), a);
+  type(VK_ESCAPE);
+  EXPECT_FALSE(posted_off(menu_, drop)) << "Escape in the gallery";
+  EXPECT_FALSE(drop_holds());
+  EXPECT_EQ(focused(), drop) << "the keyboard came back";
+  EXPECT_EQ(gallery::activated, 1);
+}
+
+// A drop-down's gallery opened from the keyboard has the keyboard: opened
+// by its key, the menu takes it; opened by menu_popup, its first
+// component does. Escape there closes it.
+TEST_P(CascadeTest, ADropDownsGalleryOpenedFromTheKeyboardHasIt) {
+  const DBHandle a = item("a", "PushButton", u"First in the gallery");
+  item("b", "PushButton", u"Second");
+  _ui_attr_modify_int(menu_, UI_gallery_event_handling_Attr,
+                      reinterpret_cast<const void*>(intptr_t{1}));
+  const DBHandle drop =
+      add(dlg_, "drop", "CascadeButton",
+          {UI_label_Attr, wide(u"Drop"), UI_child_menu_Attr, reinterpret_cast<intptr_t>("menu")});
+  show_dialog();
+  place(drop);
+  const auto focused = []() {
+    if (!views()) return _ui_comp_from_window(_uint_vwin_get_focus());
+    const ui_view_t* v = _ui_view_get_focus();
+    return v != nullptr ? v->base.component : DB_HANDLE_ERROR;
+  };
+  struct Case {
+    const char* what;
+    bool by_operation;
+    DBHandle focused;
+  } const cases[] = {{"by Space", false, menu_}, {"by menu_popup", true, a}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(focus(drop));
+    ASSERT_EQ(focused(), drop);
+    if (c.by_operation) {
+      zvt::CaptureStd quiet(2);
+      EXPECT_EQ(_ui_krn_do_operation(drop, UI_menu_popup_Op), 0);
+      pump();
+    } else {
+      type(VK_SPACE);
+    }
+    ASSERT_TRUE(posted_off(menu_, drop));
+    EXPECT_EQ(focused(), c.focused);
+    type(VK_ESCAPE);
+    EXPECT_FALSE(posted_off(menu_, drop));
+    EXPECT_EQ(focused(), drop) << "the keyboard came back";
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "uikernel/menus.h"
 #include "uikernel/relations.h"
 #include "uimenus/menubar.h"
+#include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiresources/key_table.h"
@@ -21,6 +22,10 @@
 #include "uiresources/mgr_devices.h"
 #include "uiresources/mgr_db.h"
 #include "uistyles/styles.h"
+#include "uistyles/images.h"
+#include "uistyles/image_draw.h"
+#include "uikernel/images.h"
+#include "uicomponents/dialog.h"
 
 namespace menu_tests {
 namespace {
@@ -571,6 +576,45 @@ TEST_P(MenuBarTest, TitlesWrapIntoRowsOfTheTallestTitle) {
   }
 }
 
+// The bar loads the cursor images it names when it is made, and lets the
+// system's cursor made of one go with it.
+TEST_P(MenuBarTest, TheBarLoadsItsCursorImagesAndLetsThemGoWithIt) {
+  static int n = 0;
+  const std::string tag = std::to_string(++n);
+  const std::string made = "zv bar cursor " + tag, missing = "zv bar missing cursor " + tag;
+  std::vector<uint8_t> pixels(32 * 32, 0);
+  ui_image_desc_t d{0x17u | UI_IMG_HOTSPOT, 32, 32, 8, 3, 4, pixels.data()};
+  zvt::CaptureStd quiet(2);
+  ASSERT_EQ(_ui_image_make(made.c_str(), &d, nullptr), 0);
+  ASSERT_EQ(_ui_krn_image_find(missing.c_str()), DB_HANDLE_ERROR);
+  const std::string name = "cursors" + tag;
+  const std::string text =
+      "(Dialog " + name +
+      " (Components (MenuBar cbar cfile))\n"
+      " (Resources (cbar.Cursor \"" +
+      made + "\") (cbar.DragCursor \"" + missing +
+      "\")))\n"
+      "(MenuPane cfile (Components (PushButton open)) (Resources (.Label \"&File\")))\n";
+  const DBHandle device =
+      _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
+  ASSERT_NE(device, DB_HANDLE_ERROR) << quiet.text();
+  ASSERT_EQ(_ui_mgr_manage(name.c_str()), 0) << quiet.text();
+  const DBHandle missing_image = _ui_krn_image_find(missing.c_str());
+  ASSERT_NE(missing_image, DB_HANDLE_ERROR) << "looked for when the bar was made";
+  EXPECT_NE(_ui_krn_image_flags(missing_image) & UI_IMAGE_MISSING, 0);
+  // The system's cursor of the bar's image, as the pointer over it shows.
+  ASSERT_NE(_ui_cursor_by_name_row(made.c_str()), nullptr);
+  const DBHandle image = _ui_krn_image_find(made.c_str());
+  void* cursor = nullptr;
+  _ui_krn_image_get_handles(image, nullptr, nullptr, nullptr, &cursor);
+  ASSERT_NE(cursor, nullptr);
+  _ui_mgr_unmanage(name.c_str());
+  EXPECT_EQ(_ui_krn_destroy_tree(device), 0);
+  _ui_krn_image_get_handles(image, nullptr, nullptr, nullptr, &cursor);
+  EXPECT_EQ(cursor, nullptr) << "the bar's cursor went with it";
+  EXPECT_EQ(_ui_krn_image_flags(image) & UI_IMAGE_MISSING, 0) << "its image stays";
+}
+
 TEST_P(MenuBarTest, ABarWithoutTitlesHasNoSize) {
   zvt::CaptureStd quiet(2);
   const char* all[] = {"file", "edit", "view"};
@@ -838,6 +882,66 @@ TEST_P(MenuBarTest, TheOpeningPressReleasedOverItsMenuChoosesNothing) {
   // A second click there chooses.
   click(p);
   EXPECT_EQ(chosen + static_cast<int>(!open("file")), 2);
+}
+
+// A desktop that holds buttons and their accelerators, as the Desktop's
+// class gives it: the Dialog's class stands in for that class here.
+class MenuBarDesktopTest : public MenuBarTest {
+ protected:
+  void SetUp() override {
+    if (stand_in_classes().empty())
+      stand_in_classes().emplace_back(UI_Desktop_Class, _ui_dialog_get_methods);
+    MenuBarTest::SetUp();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Windows, MenuBarDesktopTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, MenuBarDesktopTest, ::testing::Values(Mode::views));
+
+// A key that the open menu does not use reaches the desktop's accelerator
+// for it; the accelerators of the bar's own dialog wait until the menu
+// is closed.
+TEST_P(MenuBarDesktopTest, AnOpenMenusUnusedKeyReachesTheDesktopsAccelerator) {
+  zvt::CaptureStd quiet(2);
+  const DBHandle desk =
+      add(_ui_krn_get_desktop(), (name_ + "_desk").c_str(), "PushButton",
+          {UI_label_Attr, wide(u"Desktop"), UI_accelerator_Attr, wide(u"Ctrl+J")});
+  const DBHandle near = add(dlg_, "near", "PushButton",
+                            {UI_label_Attr, wide(u"Near"), UI_accelerator_Attr, wide(u"Ctrl+K")});
+  ASSERT_NE(desk, DB_HANDLE_ERROR);
+  ASSERT_NE(near, DB_HANDLE_ERROR);
+  const int ctrl_j = static_cast<int>(UI_KEY_CTRL | ('J' << 16) | 0x0A);
+  DBHandle target = DB_HANDLE_ERROR;
+  ASSERT_EQ(_ui_key_accelerator_target(bar_, ctrl_j, &target), 1);
+  ASSERT_EQ(target, desk) << "the desktop's table holds it";
+  const auto told_to = [](DBHandle c) {
+    for (const auto& [who, action] : told_actions())
+      if (who == c) return true;
+    return false;
+  };
+  const auto type_ctrl = [](int vk) {
+    plat::inject_key(VK_CONTROL, true);
+    plat::inject_key(vk, true);
+    plat::inject_key(vk, false);
+    plat::inject_key(VK_CONTROL, false);
+    pump();
+  };
+  struct Case {
+    int vk;
+    DBHandle reached;
+  } const cases[] = {{'J', desk}, {'K', DB_HANDLE_ERROR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.vk)));
+    alt_with('E');
+    ASSERT_TRUE(open("edit"));
+    told_actions().clear();
+    type_ctrl(c.vk);
+    EXPECT_EQ(told_to(desk), c.reached == desk);
+    EXPECT_FALSE(told_to(near));
+    type(VK_ESCAPE);
+    type(VK_ESCAPE);
+    ASSERT_EQ(selection(), "");
+  }
+  EXPECT_EQ(_ui_krn_destroy_tree(desk), 0);
 }
 
 }  // namespace

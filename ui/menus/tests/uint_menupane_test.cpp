@@ -1,18 +1,26 @@
 // The MenuPane's window: the system's menu animation when it opens, the
 // click outside that closes it (and reaches the window below when asked),
 // and the focus given back.
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "menu_fixture.h"
+#include "plat/event.h"
+#include "plat/handle.h"
+#include "plat/nonclient.h"
+#include "plat/thread.h"
 #include "uiplatform/uint.h"
 #include "uiresources/instances.h"
 #include "uikernel/manage.h"
 #include "uikernel/action_list.h"
 #include "uikernel/uimsg.h"
+#include "uikernel/window_upcalls.h"
 #include "uiplatform/help.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
 
 namespace menu_tests {
@@ -62,6 +70,58 @@ TEST_P(MenuWindowTest, APopupFadesOrSlidesInAsTheSystemSays) {
     EXPECT_EQ(IsWindowVisible(outer(menu_)), FALSE);
   }
   plat::set_menu_effects(true, true, true);
+}
+
+// A popup floats over other programs' windows, and comes in animated, only
+// while its own program is in front.
+TEST_P(MenuWindowTest, APopupStaysBelowAnotherThreadsWindowInFront) {
+  item("a", "PushButton", u"Behind or in front");
+  show_dialog();
+  std::atomic<HWND> foreign{nullptr};
+  // Another thread's window is in front; its thread serves messages until
+  // its window is closed.
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread other([&] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND w, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+      if (message == WM_DESTROY) PostQuitMessage(0);
+      return DefWindowProcW(w, message, wparam, lparam);
+    };
+    wc.lpszClassName = u"ZvMenuForeignFront";
+    RegisterClassW(&wc);
+    HWND f = CreateWindowExW(0, u"ZvMenuForeignFront", u"front", WS_POPUP | WS_VISIBLE, 1500, 800,
+                             50, 50, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(f);
+    foreign = f;
+    SetEvent(ready);
+    MSG m{};
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+  });
+  ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
+  plat::set_menu_effects(true, true, true);
+  const auto topmost = [this]() {
+    return (GetWindowLongPtrW(outer(menu_), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  };
+  struct Case {
+    const char* what;
+    bool ours_in_front;
+  } const cases[] = {{"another thread's window in front", false}, {"its dialog in front", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.ours_in_front) SetForegroundWindow(outer(dlg_));
+    // (No ASSERT before the thread is joined.)
+    EXPECT_EQ(GetForegroundWindow() == foreign.load(), !c.ours_in_front);
+    plat::clear_animations();
+    post(menu_, 100, 100);
+    EXPECT_EQ(topmost(), c.ours_in_front);
+    EXPECT_EQ(plat::animations().size(), c.ours_in_front ? 1U : 0U);
+    EXPECT_NE(IsWindowVisible(outer(menu_)), FALSE);
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+  }
+  PostMessageW(foreign, WM_CLOSE, 0, 0);
+  other.join();
+  CloseHandle(ready);
 }
 
 // A plain window below the menus that counts its right clicks.
@@ -281,6 +341,41 @@ TEST_P(MenuTest, InAGalleryTheKeyboardFollowsThePointer) {
   }
 }
 
+namespace listener {
+int activated = 0;
+}  // namespace listener
+
+// A button of a posted gallery takes the click itself; its action, once
+// queued, closes the menu. A label's click leaves it open.
+TEST_P(MenuTest, AnActionOfAGallerysButtonClosesTheMenu) {
+  const DBHandle button = item("a", "PushButton", u"Acts");
+  const DBHandle label = item("b", "Label", u"Only a label");
+  _ui_attr_modify_int(menu_, UI_gallery_event_handling_Attr,
+                      reinterpret_cast<const void*>(intptr_t{1}));
+  listener::activated = 0;
+  _ui_krn_add_action_callback(
+      button, 4, [](void*, void*) { ++listener::activated; }, nullptr, nullptr);
+  show_dialog();
+  const auto click_on = [](DBHandle c) {
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(c, &x, &y), 1);
+    for (const int dx : {2, 3}) {
+      plat::inject_mouse_move(x + dx, y + get(c, UI_height_Attr) / 2);
+      pump();
+    }
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+  };
+  zvt::CaptureStd quiet(2);
+  post(menu_, 700, 300);
+  click_on(label);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 1) << "a label does nothing";
+  click_on(button);
+  EXPECT_EQ(listener::activated, 1);
+  EXPECT_EQ(get(menu_, UI_managed_Attr), 0) << "the button's action closed it";
+}
+
 // A gallery of a DialogStyle 1 menu leaves the pointer to the window of
 // its dialog as to its own items; other menus take it back there.
 TEST_P(MenuTest, AGalleryOfDialogStyleOneLeavesThePointerToItsDialog) {
@@ -319,6 +414,102 @@ TEST_P(MenuTest, AGalleryOfDialogStyleOneLeavesThePointerToItsDialog) {
     EXPECT_EQ(get(menu_, UI_managed_Attr), 0);
   }
   DestroyWindow(below);
+}
+
+// A DialogStyle 1 gallery whose own dialog shows no window leaves the
+// pointer to the window of that dialog's owner, else to the top blocking
+// dialog's; with neither it keeps the pointer everywhere off the gallery.
+TEST_P(MenuTest, AGalleryOfDialogStyleOneFindsItsOwnerPastItsDialog) {
+  const DBHandle hidden = add(_ui_krn_get_desktop(), "hidden_owner_dlg", "Dialog", {});
+  ASSERT_NE(hidden, DB_HANDLE_ERROR);
+  const DBHandle menu = add(hidden, "gallery", "MenuPane", {});
+  ASSERT_NE(add(menu, "a", "PushButton", {UI_label_Attr, wide(u"In the gallery")}),
+            DB_HANDLE_ERROR);
+  for (const int attribute : {UI_gallery_event_handling_Attr, UI_dialog_style_Attr})
+    _ui_attr_modify_int(menu, attribute, reinterpret_cast<const void*>(intptr_t{1}));
+  show_dialog();
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, 400, 200), 0);
+  }
+  pump();
+  const auto menu_holds = [menu]() {
+    if (!views()) return GetCapture() == outer(menu);
+    const auto* parts =
+        static_cast<ui_view_t* const*>(_ui_attr_retrieve_ptr(menu, UI_class_parts_Attr));
+    return parts != nullptr && _ui_view_get_grab() == parts[0];
+  };
+  HWND below = make_below();
+  enum class Owner { device_owner, blocking, none };
+  struct Case {
+    const char* what;
+    Owner owner;
+  } const cases[] = {{"its dialog's owner", Owner::device_owner},
+                     {"the top blocking dialog", Owner::blocking},
+                     {"no owner", Owner::none}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DBHandle owner = c.owner == Owner::device_owner ? dlg_ : DB_HANDLE_ERROR;
+    _ui_attr_modify_int(hidden, UI_owner_id_Attr,
+                        reinterpret_cast<const void*>(static_cast<intptr_t>(owner)));
+    if (c.owner == Owner::blocking) {
+      ASSERT_EQ(uiw_dialog_push_blocking(dlg_), 0);
+    }
+    post(menu, 100, 100);
+    RECT placed{}, dialog{};
+    GetWindowRect(outer(menu), &placed);
+    GetWindowRect(outer(dlg_), &dialog);
+    ASSERT_TRUE(placed.right <= dialog.left || placed.bottom <= dialog.top)
+        << "apart from the dialog";
+    plat::inject_mouse_move(placed.left + 5, placed.top + 5);
+    pump();
+    ASSERT_FALSE(menu_holds());
+    plat::inject_mouse_move((dialog.left + dialog.right) / 2, (dialog.top + dialog.bottom) / 2);
+    pump();
+    EXPECT_EQ(menu_holds(), c.owner == Owner::none) << "over the dialog";
+    plat::inject_mouse_move(700, 50);
+    pump();
+    EXPECT_TRUE(menu_holds()) << "over another window the menu has it again";
+    type(VK_ESCAPE);
+    EXPECT_EQ(get(menu, UI_managed_Attr), 0);
+    if (c.owner == Owner::blocking) uiw_dialog_remove_blocking(dlg_);
+  }
+  DestroyWindow(below);
+  zvt::CaptureStd quiet(2);
+  EXPECT_EQ(_ui_krn_destroy_tree(hidden), 0);
+}
+
+// A popup posted again comes up over its dialog, also when a click
+// raised the dialog after the popup had the pointer.
+TEST_P(MenuTest, APopupPostedAgainComesUpOverItsRaisedDialog) {
+  const DBHandle a = item("a", "PushButton", u"On top");
+  show_dialog();
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_resize(dlg_, 100, 100, 400, 200), 0);
+  }
+  const auto click = [](int x, int y) {
+    plat::inject_mouse_move(x, y);
+    pump();
+    plat::inject_button(VK_LBUTTON, true);
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+  };
+  for (const char* round : {"first", "again"}) {
+    SCOPED_TRACE(round);
+    post(menu_, 150, 150);
+    RECT dialog{};
+    GetWindowRect(outer(dlg_), &dialog);
+    int x = 0, y = 0;
+    ASSERT_EQ(_ui_get_screen_pos(a, &x, &y), 1);
+    x += 2;
+    y += get(a, UI_height_Attr) / 2;
+    ASSERT_TRUE(x < dialog.right && y < dialog.bottom) << "over the dialog";
+    EXPECT_EQ(views() ? _ui_view_comp_at_screen_point(x, y) : _ui_comp_at_screen_point(x, y), a);
+    click(x, y);
+    ASSERT_EQ(get(menu_, UI_managed_Attr), 0) << "the item chosen";
+    click(dialog.right - 10, dialog.bottom - 10);
+  }
 }
 
 DBHandle g_vetoing = DB_HANDLE_ERROR;
@@ -444,11 +635,15 @@ TEST_P(MenuTest, AnAcceleratorTypedIntoAnOpenMenuReachesOnlyAGallerysOwnButtons)
     ASSERT_EQ(get(menu_, UI_managed_Attr), 1);
     told_actions().clear();
     type_ctrl(c.vk);
-    EXPECT_EQ(get(menu_, UI_managed_Attr), 1) << "a key no item owns is kept";
+    // A gallery's button that acts closes the menu, as a click on it does;
+    // a key that reaches none is kept.
+    EXPECT_EQ(get(menu_, UI_managed_Attr), c.reached == inner ? 0 : 1);
     EXPECT_EQ(told(inner), c.reached == inner);
     EXPECT_FALSE(told(near));
     zvt::CaptureStd quiet(2);
-    ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+    if (get(menu_, UI_managed_Attr) != 0) {
+      ASSERT_EQ(_ui_krn_do_operation(menu_, UI_menu_close_Op), 0);
+    }
   }
   target = DB_HANDLE_ERROR;
   EXPECT_EQ(_ui_key_has_accelerator(menu_, ctrl_j), 0);
