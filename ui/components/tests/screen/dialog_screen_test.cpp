@@ -19,6 +19,7 @@
 #include "plat/metrics.h"
 #include "plat/present.h"
 #include "plat/window.h"
+#include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
@@ -28,12 +29,13 @@
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
-#include "uikernel/relations.h"
-#include "uiplatform/timers.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
 
 namespace {
+
+using zvt::run_until_drawn;
+using zvt::window_of;
 
 // ---- The X server and xprobe ---------------------------------------------------------------
 
@@ -104,48 +106,12 @@ testing::AssertionResult shows_text(const Shot& s, const RECT& r, int ink, const
 
 // ---- The toolkit -----------------------------------------------------------------------------
 
-// The kernel's event loop runs while the word holds its level.
-struct Drawn {
-  HWND window;
-  int word;
-};
-
-// A timer's message comes once nothing is posted, no input waits and no
-// window needs painting: the window is drawn once it shows as well.
-int drawn_check(void* data, void*) {
-  auto* d = static_cast<Drawn*>(data);
-  if (IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0) {
-    d->word = 0;
-    return 0;
-  }
-  return 1;
-}
-
-// Runs the kernel's event loop until the window shows and is drawn, then
-// waits until the X server has every change.
-void run_until_drawn(HWND window) {
-  Drawn d{window, 1};
-  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
-  _ui_krn_event_loop(1, &d.word);
-  plat::present_flush();
-}
-
-HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
-}
-
 int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
 
 // A component's rectangle on the screen from the places the toolkit
 // reports: each in its parent's client area, up to the dialog's.
 RECT on_screen(DBHandle c, DBHandle dialog) {
-  POINT at{0, 0};
-  for (DBHandle k = c; k != dialog && db_key_is_valid(k) != 0; k = _ui_krn_get_parent(k)) {
-    at.x += attr(k, UI_x_Attr);
-    at.y += attr(k, UI_y_Attr);
-  }
-  ClientToScreen(window_of(dialog), &at);
+  const POINT at = zvt::origin_on_screen(c, dialog);
   return RECT{at.x, at.y, at.x + attr(c, UI_width_Attr), at.y + attr(c, UI_height_Attr)};
 }
 

@@ -15,6 +15,7 @@
 #include "plat/present.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
+#include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -24,10 +25,12 @@
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
-#include "uiplatform/timers.h"
 #include "uiresources/mgr_devices.h"
 
 namespace {
+
+using zvt::run_until_drawn;
+using zvt::window_of;
 
 zvt::XServer g_x;
 bool g_shown = false, g_toolkit = false;
@@ -58,34 +61,6 @@ int ink_in(const std::vector<uint32_t>& rgb, int w, int top, int bottom, int lef
   for (const auto& [c, n] : counts)
     if (std::abs(brightness(c) - brightness(face)) > 150) ink += n;
   return brightness(face) >= 450 ? ink : 0;
-}
-
-struct Drawn {
-  HWND window;
-  int word;
-};
-
-int drawn_check(void* data, void*) {
-  auto* d = static_cast<Drawn*>(data);
-  if (IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0) {
-    d->word = 0;
-    return 0;
-  }
-  return 1;
-}
-
-// Runs the kernel's event loop until the window shows and is drawn, then
-// waits until the X server has every change.
-void run_until_drawn(HWND window) {
-  Drawn d{window, 1};
-  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
-  _ui_krn_event_loop(1, &d.word);
-  plat::present_flush();
-}
-
-HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
 }
 
 const char* const kText =

@@ -16,6 +16,7 @@
 #include "plat/present.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
+#include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -26,13 +27,15 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
-#include "uiplatform/timers.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
 
 namespace {
+
+using zvt::run_until_drawn;
+using zvt::window_of;
 
 zvt::XServer g_x;
 
@@ -61,35 +64,6 @@ int ink_in(const std::vector<uint32_t>& rgb, int w, int left, int top, int right
   for (const auto& [c, n] : counts)
     if (std::abs(brightness(c) - brightness(face)) > 150) ink += n;
   return ink;
-}
-
-struct Drawn {
-  HWND window;
-  int word;
-  int ticks;
-};
-
-// A window that never shows ends the wait after many ticks (a hang guard).
-int drawn_check(void* data, void*) {
-  auto* d = static_cast<Drawn*>(data);
-  if ((IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0) || ++d->ticks > 5000) {
-    d->word = 0;
-    return 0;
-  }
-  return 1;
-}
-
-void run_until_drawn(HWND window) {
-  Drawn d{window, 1, 0};
-  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
-  _ui_krn_event_loop(1, &d.word);
-  plat::present_flush();
-  ASSERT_LE(d.ticks, 5000) << "the window never showed";
-}
-
-HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
 }
 
 // The component's rectangle on the screen.
