@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +33,8 @@
 
 namespace {
 
+using zvt::brightness;
+using zvt::look_of;
 using zvt::run_until_drawn;
 using zvt::window_of;
 
@@ -63,31 +64,6 @@ Shot screen(const RECT& r, const std::string& name) {
 
 // ---- Judging pixels --------------------------------------------------------------------------
 
-int brightness(uint32_t p) {
-  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
-}
-
-// What a rectangle shows: its commonest colour (the face) and the pixels
-// that stand out from it (ink).
-struct Look {
-  uint32_t face = 0;
-  int ink = 0, pixels = 0, face_pixels = 0;
-};
-
-Look look_of(const Shot& s, const RECT& r) {
-  std::map<uint32_t, int> counts;
-  Look l;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) ++counts[s.pixel(x, y)];
-  for (const auto& [colour, n] : counts) {
-    l.pixels += n;
-    if (n > l.face_pixels) l.face = colour, l.face_pixels = n;
-  }
-  for (const auto& [colour, n] : counts)
-    if (std::abs(brightness(colour) - brightness(l.face)) > 150) l.ink += n;
-  return l;
-}
-
 RECT inset(const RECT& r, int by) {
   return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by};
 }
@@ -95,7 +71,7 @@ RECT inset(const RECT& r, int by) {
 // Text on a light face, as a person reads it: at least `ink` pixels stand
 // out, and the face is light and is most of the rectangle.
 testing::AssertionResult shows_text(const Shot& s, const RECT& r, int ink, const char* what) {
-  const Look l = look_of(s, r);
+  const zvt::Look l = look_of(s, r);
   if (l.pixels > 0 && l.ink >= ink && brightness(l.face) >= 450 && l.face_pixels * 3 >= l.pixels)
     return testing::AssertionSuccess();
   return testing::AssertionFailure()

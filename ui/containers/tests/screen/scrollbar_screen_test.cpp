@@ -31,6 +31,7 @@
 
 namespace {
 
+using zvt::brightness;
 using zvt::run_until;
 using zvt::window_of;
 
@@ -49,10 +50,6 @@ using Shot = zvt::ScreenShot;
 Shot screen(const RECT& r, const std::string& name) {
   return g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
                   std::string(ZV_SCREEN_DIR) + "/" + name + ".png");
-}
-
-int brightness(uint32_t p) {
-  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
 }
 
 // ---- The toolkit -----------------------------------------------------------------------------

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -36,13 +35,10 @@
 
 namespace {
 
+using zvt::brightness;
 using zvt::run_until_drawn;
 
 zvt::XServer g_x;
-
-int brightness(uint32_t p) {
-  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
-}
 
 bool g_views = false;
 
