@@ -9,6 +9,13 @@
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
+#include "uicomponents/dialog.h"
+#include "uicomponents/label.h"
+#include "uicomponents/layout.h"
+#include "uicomponents/pushbutton.h"
+#include "uicomponents/separator.h"
+#include "uicomponents/superclass.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/event_loop.h"
 #include "uiresources/compiled.h"
 #include "uiresources/mgr_db.h"
@@ -36,10 +43,17 @@ std::vector<uint8_t> library_image(const char* library, const char* name) {
 
 }  // namespace
 
-bool start_as_resource_tool(ui_get_methods_fn superclass, std::initializer_list<ClassRow> classes) {
-  _ui_krn_set_superclass_provider(superclass);
+bool start_as_resource_tool(std::initializer_list<ClassRow> more) {
+  _ui_krn_set_superclass_provider(_ui_superclass_get_methods);
   for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, nullptr);
-  for (const ClassRow& row : classes) _ui_krn_set_class_provider(row.id, row.methods);
+  for (const ClassRow& row : {ClassRow{UI_Dialog_Class, _ui_dialog_get_methods},
+                              ClassRow{UI_Label_Class, _ui_label_get_methods},
+                              ClassRow{UI_Layout_Class, _ui_layout_get_methods},
+                              ClassRow{UI_PushButton_Class, _ui_pushbtn_get_methods},
+                              ClassRow{UI_Separator_Class, _ui_separator_get_methods}}) {
+    _ui_krn_set_class_provider(row.id, row.methods);
+  }
+  for (const ClassRow& row : more) _ui_krn_set_class_provider(row.id, row.methods);
   const DBHandle ui = _ui_db_start();
   if (ui == DB_HANDLE_ERROR || _ui_krn_init(ui) != 0) {
     ADD_FAILURE() << "the toolkit did not start";

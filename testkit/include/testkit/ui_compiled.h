@@ -15,10 +15,12 @@ struct ClassRow {
   ui_get_methods_fn methods;
 };
 
-/// Starts the toolkit as the resource tool starts it: the superclass and
-/// the given classes, no other built-in one; false, with a failure of the
-/// running test, when the kernel does not start.
-bool start_as_resource_tool(ui_get_methods_fn superclass, std::initializer_list<ClassRow> classes);
+/// Starts the toolkit as the resource tool starts it: the superclass, the
+/// basic components (Dialog, Label, Layout, PushButton, Separator) and the
+/// given classes of the other layers linked in, no other built-in one;
+/// false, with a failure of the running test, when the kernel does not
+/// start.
+bool start_as_resource_tool(std::initializer_list<ClassRow> more = {});
 
 /// Compiles the resource text at text_path here, which must give byte for
 /// byte the image named resource in library, then reads the library's

@@ -7,12 +7,7 @@
 #include <string>
 
 #include "testkit/ui_compiled.h"
-#include "uicomponents/dialog.h"
-#include "uicomponents/label.h"
-#include "uicomponents/layout.h"
 #include "uicomponents/pushbutton.h"
-#include "uicomponents/separator.h"
-#include "uicomponents/superclass.h"
 #include "uikernel/attr.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -24,13 +19,7 @@ namespace {
 
 TEST(CompiledPanel, TheToolKeepsTheComponentsValues) {
   // The toolkit as the tool starts it: the classes of the linked layers.
-  ASSERT_TRUE(zvt::start_as_resource_tool(_ui_superclass_get_methods,
-                                          {{UI_Label_Class, _ui_label_get_methods},
-                                           {UI_Layout_Class, _ui_layout_get_methods},
-                                           {UI_PushButton_Class, _ui_pushbtn_get_methods},
-                                           {UI_Separator_Class, _ui_separator_get_methods},
-                                           {UI_StdButton_Class, _ui_pushbtn_get_methods},
-                                           {UI_Dialog_Class, _ui_dialog_get_methods}}));
+  ASSERT_TRUE(zvt::start_as_resource_tool({{UI_StdButton_Class, _ui_pushbtn_get_methods}}));
   const DBHandle panel =
       zvt::read_back_compiled(ZV_UIC_TEXT_SOURCE, ZV_UIC_RESOURCES, "panel.res", "panel");
   ASSERT_NE(panel, DB_HANDLE_ERROR);

@@ -8,12 +8,6 @@
 #include <string>
 
 #include "testkit/ui_compiled.h"
-#include "uicomponents/dialog.h"
-#include "uicomponents/label.h"
-#include "uicomponents/layout.h"
-#include "uicomponents/pushbutton.h"
-#include "uicomponents/separator.h"
-#include "uicomponents/superclass.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
@@ -28,14 +22,8 @@ namespace {
 
 TEST(CompiledMenu, TheToolKeepsTheMenusValues) {
   // The toolkit as the tool starts it: the classes of the linked layers.
-  ASSERT_TRUE(zvt::start_as_resource_tool(_ui_superclass_get_methods,
-                                          {{UI_Label_Class, _ui_label_get_methods},
-                                           {UI_Layout_Class, _ui_layout_get_methods},
-                                           {UI_PushButton_Class, _ui_pushbtn_get_methods},
-                                           {UI_Separator_Class, _ui_separator_get_methods},
-                                           {UI_Dialog_Class, _ui_dialog_get_methods},
-                                           {UI_MenuPane_Class, _ui_menu_get_methods},
-                                           {UI_MenuBar_Class, _ui_menubar_get_methods}}));
+  ASSERT_TRUE(zvt::start_as_resource_tool(
+      {{UI_MenuPane_Class, _ui_menu_get_methods}, {UI_MenuBar_Class, _ui_menubar_get_methods}}));
   const DBHandle menus =
       zvt::read_back_compiled(ZV_MENU_TEXT_SOURCE, ZV_MENU_RESOURCES, "menus.res", "menus");
   ASSERT_NE(menus, DB_HANDLE_ERROR);

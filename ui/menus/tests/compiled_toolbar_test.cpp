@@ -7,12 +7,6 @@
 #include <string>
 
 #include "testkit/ui_compiled.h"
-#include "uicomponents/dialog.h"
-#include "uicomponents/label.h"
-#include "uicomponents/layout.h"
-#include "uicomponents/pushbutton.h"
-#include "uicomponents/separator.h"
-#include "uicomponents/superclass.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
@@ -33,13 +27,7 @@ std::string text_of(DBHandle key, int attribute) {
 
 TEST(CompiledToolBar, TheToolKeepsTheToolBarsValues) {
   // The toolkit as the tool starts it: the classes of the linked layers.
-  ASSERT_TRUE(zvt::start_as_resource_tool(_ui_superclass_get_methods,
-                                          {{UI_Label_Class, _ui_label_get_methods},
-                                           {UI_Layout_Class, _ui_layout_get_methods},
-                                           {UI_PushButton_Class, _ui_pushbtn_get_methods},
-                                           {UI_Separator_Class, _ui_separator_get_methods},
-                                           {UI_Dialog_Class, _ui_dialog_get_methods},
-                                           {UI_MenuPane_Class, _ui_menu_get_methods},
+  ASSERT_TRUE(zvt::start_as_resource_tool({{UI_MenuPane_Class, _ui_menu_get_methods},
                                            {UI_CascadeButton_Class, _ui_cascadebtn_get_methods},
                                            {UI_ToolBar_Class, _ui_toolbar_get_methods},
                                            {UI_FlyOutButton_Class, _ui_flyout_get_methods}}));
