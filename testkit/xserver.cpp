@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdlib>
+#include <map>
+
 #include "plat/env.h"
 #include "plat/file.h"
 #include "plat/handle.h"
@@ -37,6 +40,24 @@ bool start_child(const std::string& command, HANDLE in, HANDLE out, PROCESS_INFO
 }
 
 }  // namespace
+
+int brightness(uint32_t rgb) {
+  return static_cast<int>(((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF));
+}
+
+Look look_of(const ScreenShot& s, const RECT& r) {
+  std::map<uint32_t, int> counts;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) ++counts[s.pixel(x, y)];
+  Look l;
+  for (const auto& [colour, n] : counts) {
+    l.pixels += n;
+    if (n > l.face_pixels) l.face = colour, l.face_pixels = n;
+  }
+  for (const auto& [colour, n] : counts)
+    if (std::abs(brightness(colour) - brightness(l.face)) > 150) l.ink += n;
+  return l;
+}
 
 bool XServer::start(const std::string& options, const char* xprobe) {
   // The server writes its display number on its standard output.

@@ -1,13 +1,7 @@
-// The presenter on a real X server: Xvfb started for the suite, judged from
-// outside by xprobe (the server's own screenshots, XTest input) and libpng.
+// The presenter on a real X server: the test kit's Xvfb started for the
+// suite, judged from outside by xprobe (the server's own screenshots, XTest
+// input).
 #include <gtest/gtest.h>
-#include <png.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -25,6 +19,7 @@
 #include "plat/nonclient.h"
 #include "testkit/capture.h"
 #include "testkit/eventually.h"
+#include "testkit/xserver.h"
 #include "plat/present.h"
 #include "wm_test_util.h"
 
@@ -34,133 +29,30 @@ namespace {
 
 using namespace wmt;
 
-bool x11_on_path(const char* program) {
-  const char* path = getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  for (size_t at = 0; at <= dirs.size();) {
-    const size_t end = std::min(dirs.find(':', at), dirs.size());
-    if (access((dirs.substr(at, end - at) + "/" + program).c_str(), X_OK) == 0) return true;
-    at = end + 1;
-  }
-  return false;
-}
-
-// Reads one line from the descriptor, waiting at most `ms` for each part.
-bool x11_read_line(int fd, std::string& line, int ms) {
-  line.clear();
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return false;
-    char c;
-    if (read(fd, &c, 1) != 1) return false;
-    if (c == '\n') return true;
-    line.push_back(c);
-  }
-}
-
 class X11 : public WmTest {
  protected:
   static void SetUpTestSuite() {
-    if (!x11_on_path("Xvfb")) return;
     wmt::pin_plain_fonts();  // the captions' font
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    server_ = fork();
-    ASSERT_GE(server_, 0);
-    if (server_ == 0) {
-      close(ready[0]);
-      const std::string fd = std::to_string(ready[1]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);  // its start-up chatter
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    const bool got = x11_read_line(ready[0], number, zvt::kHangMs);
-    close(ready[0]);
-    ASSERT_TRUE(got && !number.empty()) << "Xvfb gave no display number";
-    display_ = ":" + number;
-    setenv("DISPLAY", display_.c_str(), 1);
-    // One xprobe for the suite, fed commands one a line.
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    probe_ = fork();
-    ASSERT_GE(probe_, 0);
-    if (probe_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[0]);
-      close(in[1]);
-      close(out[0]);
-      close(out[1]);
-      execl(ZV_XPROBE, "xprobe", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    probe_in_ = in[1];
-    probe_out_ = out[0];
-    fcntl(probe_in_, F_SETFD, FD_CLOEXEC);
-    fcntl(probe_out_, F_SETFD, FD_CLOEXEC);
+    x_.start("-screen 0 1280x1024x24", ZV_XPROBE);
   }
 
-  static void TearDownTestSuite() {
-    stop_probe();
-    stop_server();
-  }
-
-  static void stop_probe() {
-    if (probe_in_ >= 0) close(probe_in_);
-    if (probe_out_ >= 0) close(probe_out_);
-    if (probe_ > 0) waitpid(probe_, nullptr, 0);
-    probe_in_ = probe_out_ = -1;
-    probe_ = 0;
-  }
-
-  static void stop_server() {
-    if (server_ <= 0) return;
-    kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
-    server_ = 0;
-  }
+  static void TearDownTestSuite() { x_.stop(); }
 
   void SetUp() override {
-    if (server_ <= 0) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+    if (!x_.running()) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
     WmTest::SetUp();
   }
 
   // One xprobe command and its answer.
-  static std::string probe(const std::string& command) {
-    const std::string line = command + "\n";
-    EXPECT_EQ(write(probe_in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    std::string answer;
-    EXPECT_TRUE(x11_read_line(probe_out_, answer, zvt::kHangMs)) << "xprobe did not answer " << command;
-    return answer;
-  }
+  static std::string probe(const std::string& command) { return x_.probe(command); }
 
   // The root window's rectangle as the X server shows it, 0x00RRGGBB.
   static std::vector<uint32_t> screen(const RECT& r) {
     const std::string file = testing::TempDir() + "x11_shot.png";
-    EXPECT_EQ(probe("shot " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
-                    std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top) +
-                    " " + file),
-              "ok");
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint32_t> out;
-    if (png_image_begin_read_from_file(&image, file.c_str()) == 0) {
-      ADD_FAILURE() << image.message;
-      return out;
-    }
-    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in memory on this machine
-    out.resize(static_cast<size_t>(image.width) * image.height);
-    EXPECT_NE(png_image_finish_read(&image, nullptr, out.data(), 0, nullptr), 0) << image.message;
+    const zvt::ScreenShot shot =
+        x_.shot(r.left, r.top, r.right - r.left, r.bottom - r.top, file);
     std::remove(file.c_str());
-    for (uint32_t& p : out) p &= 0xFFFFFF;
-    return out;
+    return shot.rgb;
   }
 
   // The window's picture as window_pixels gives it, 0x00RRGGBB.
@@ -262,9 +154,7 @@ class X11 : public WmTest {
     return wrong;
   }
 
-  static inline pid_t server_ = 0, probe_ = 0;
-  static inline int probe_in_ = -1, probe_out_ = -1;
-  static inline std::string display_;
+  static inline zvt::XServer x_;
 };
 
 TEST_F(X11, AWindowShowsAtItsPlaceWithExactlyItsPixels) {
@@ -780,8 +670,7 @@ TEST_F(X11, LosingTheServerStopsThePresenterAndTheProgramGoesOnHeadless) {
   HWND w = framed(u"x11 last", 100, 100, 60, 40);
   ASSERT_TRUE(plat::interactive());
   zvt::CaptureStd err(2);
-  stop_probe();
-  stop_server();
+  x_.stop();
   plat::present_flush();  // returns: the presenter finds the server gone
   EXPECT_FALSE(plat::interactive());
   SetWindowPos(w, nullptr, 10, 10, 80, 50, SWP_NOZORDER);

@@ -141,6 +141,32 @@ void fill_caption(DBHandle c, ui_caption_t* cap) {
   cap->gaps[0] = cap->gaps[1] = 4;
 }
 
+bool changes_label_look(int attribute) {
+  switch (attribute) {
+    case UI_bitmap_Attr:
+    case UI_label_Attr:
+    case UI_sensitive_Attr:
+    case UI_image_fg_Attr:
+    case UI_image_bg_Attr:
+    case UI_style_aware_Attr:
+    case UI_alignment_Attr:
+    case UI_token_start_Attr:
+    case UI_token_end_Attr:
+    case UI_foreground_color_Attr:
+    case UI_background_color_Attr:
+    case UI_button_alignment_Attr:
+    case UI_symbol_images_Attr:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
+    case UI_font_class_Attr:
+    case UI_truncate_label_Attr:
+    case UI_comp_style_Attr:
+    case UI_font_Attr: return true;
+    default: return false;
+  }
+}
+
 }  // namespace comp
 
 int _uint_destroy_main_vwin(DBHandle c) {

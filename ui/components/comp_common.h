@@ -36,6 +36,9 @@ inline constexpr int kNoColor = 255;
 
 /// The caption fields that a component's attributes give.
 void fill_caption(DBHandle c, ui_caption_t* cap);
+/// Attributes whose change shows in the picture of a component that shows
+/// a label: its text or image, their colours, alignment and font.
+bool changes_label_look(int attribute);
 
 /// WM_PAINT of a component window: paints through its own WM_PRINTCLIENT
 /// between the begin and end of painting; answers 0.

@@ -39,37 +39,10 @@ int uint_label_create(DBHandle /*parent*/, DBHandle label, const char* name) {
   return 0;
 }
 
-// Attributes whose change shows in the label's picture.
-bool repaints(int attribute) {
-  switch (attribute) {
-    case UI_bitmap_Attr:
-    case UI_label_Attr:
-    case UI_sensitive_Attr:
-    case UI_image_fg_Attr:
-    case UI_image_bg_Attr:
-    case UI_style_aware_Attr:
-    case UI_alignment_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_foreground_color_Attr:
-    case UI_background_color_Attr:
-    case UI_button_alignment_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_truncate_label_Attr:
-    case UI_comp_style_Attr:
-    case UI_font_Attr: return true;
-    default: return false;
-  }
-}
-
 int uint_label_modify(DBHandle label, int attribute) {
   HWND w = comp::window_of(label);
   if (w == nullptr) return 0;
-  if (repaints(attribute)) {
+  if (comp::changes_label_look(attribute)) {
     _uint_vwin_invalidate_rect(w, nullptr, FALSE);
     _ui_krn_child_notify(label, nullptr);
     return 0;
@@ -146,7 +119,7 @@ int uint_label_view_modify(DBHandle label, int attribute) {
   ui_view_t* v = comp::main_view(label);
   if (v == nullptr) return 0;
   if (attribute == UI_sensitive_Attr) comp::update_view_cursor(label, v);
-  if (repaints(attribute)) {
+  if (comp::changes_label_look(attribute)) {
     _ui_view_invalidate(v, nullptr);
     _ui_krn_child_notify(label, nullptr);
     return 0;

@@ -77,28 +77,8 @@ int uint_pushbtn_redraw(DBHandle c) {
 int uint_pushbtn_modified(DBHandle c, int id) {
   HWND w = comp::window_of(c);
   if (w == nullptr) return 0;
+  if (comp::changes_label_look(id) || id == UI_bold_shadow_Attr) return uint_pushbtn_redraw(c);
   switch (id) {
-    case UI_bitmap_Attr:
-    case UI_label_Attr:
-    case UI_sensitive_Attr:
-    case UI_image_fg_Attr:
-    case UI_image_bg_Attr:
-    case UI_style_aware_Attr:
-    case UI_alignment_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_foreground_color_Attr:
-    case UI_background_color_Attr:
-    case UI_button_alignment_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_truncate_label_Attr:
-    case UI_bold_shadow_Attr:
-    case UI_comp_style_Attr:
-    case UI_font_Attr: return uint_pushbtn_redraw(c);
     case UI_visible_Attr:
       _uint_vwin_show_window(w, get(c, UI_visible_Attr, 1) != 0 ? SW_SHOW : SW_HIDE);
       _ui_krn_child_notify(c, nullptr);
@@ -478,32 +458,13 @@ void uint_pushbtn_view_key_up(ui_view_t* v, ui_winobj_event_t* e) {
 int uint_pushbtn_view_modified(DBHandle c, int id) {
   ui_view_t* v = comp::main_view(c);
   if (v == nullptr) return 0;
+  if (id == UI_sensitive_Attr) comp::update_view_cursor(c, v);
+  if (comp::changes_label_look(id) || id == UI_bold_shadow_Attr || id == UI_highlight_Attr) {
+    view_redraw(v);
+    _ui_krn_child_notify(c, nullptr);
+    return 0;
+  }
   switch (id) {
-    case UI_sensitive_Attr: comp::update_view_cursor(c, v); [[fallthrough]];
-    case UI_bitmap_Attr:
-    case UI_label_Attr:
-    case UI_image_fg_Attr:
-    case UI_image_bg_Attr:
-    case UI_style_aware_Attr:
-    case UI_alignment_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_foreground_color_Attr:
-    case UI_background_color_Attr:
-    case UI_button_alignment_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_truncate_label_Attr:
-    case UI_bold_shadow_Attr:
-    case UI_comp_style_Attr:
-    case UI_font_Attr:
-    case UI_highlight_Attr:
-      view_redraw(v);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
     case UI_visible_Attr: {
       const int hidden = get(c, UI_visible_Attr, 1) != 0 ? 0 : 1;
       if ((v->hidden != 0) != (hidden != 0)) _ui_view_show(v, hidden);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plat/process.h"
+#include "plat/window.h"
 
 namespace zvt {
 
@@ -23,6 +24,17 @@ struct ScreenShot {
                static_cast<size_t>(x - left)];
   }
 };
+
+/// A pixel's brightness: the sum of its red, green and blue, 0 to 765.
+int brightness(uint32_t rgb);
+
+/// What a rectangle of a shot shows: its commonest colour (the face) and
+/// how many pixels stand out from it in brightness (ink).
+struct Look {
+  uint32_t face = 0;
+  int ink = 0, pixels = 0, face_pixels = 0;
+};
+Look look_of(const ScreenShot& s, const RECT& r);
 
 class XServer {
  public:

@@ -5,72 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "plat/module.h"
-#include "plat/resource.h"
-#include "rtlcore/memmgr.h"
-#include "testkit/capture.h"
-#include "uicomponents/dialog.h"
-#include "uicomponents/label.h"
-#include "uicomponents/layout.h"
+#include "testkit/ui_compiled.h"
 #include "uicomponents/pushbutton.h"
-#include "uicomponents/separator.h"
-#include "uicomponents/superclass.h"
 #include "uikernel/attr.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
-#include "uikernel/event_loop.h"
-#include "uiresources/compiled.h"
 #include "uiresources/grid.h"
-#include "uiresources/mgr_db.h"
 
 #ifdef ZV_UIC_RESOURCES
 namespace {
 
-std::vector<uint8_t> library_image(const char* name) {
-  HMODULE module = LoadLibraryA(ZV_UIC_RESOURCES);
-  if (module == nullptr) return {};
-  HRSRC found = FindResourceA(module, name, reinterpret_cast<LPCSTR>(RT_RCDATA));
-  std::vector<uint8_t> bytes;
-  if (found != nullptr) {
-    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
-    bytes.assign(data, data + SizeofResource(module, found));
-  }
-  FreeLibrary(module);
-  return bytes;
-}
-
 TEST(CompiledPanel, TheToolKeepsTheComponentsValues) {
   // The toolkit as the tool starts it: the classes of the linked layers.
-  _ui_krn_set_superclass_provider(_ui_superclass_get_methods);
-  for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, nullptr);
-  _ui_krn_set_class_provider(10, _ui_label_get_methods);
-  _ui_krn_set_class_provider(11, _ui_layout_get_methods);
-  _ui_krn_set_class_provider(20, _ui_pushbtn_get_methods);
-  _ui_krn_set_class_provider(25, _ui_separator_get_methods);
-  _ui_krn_set_class_provider(29, _ui_pushbtn_get_methods);
-  _ui_krn_set_class_provider(4, _ui_dialog_get_methods);
-  const DBHandle ui = _ui_db_start();
-  ASSERT_NE(ui, DB_HANDLE_ERROR);
-  ASSERT_EQ(_ui_krn_init(ui), 0);
-  void* image = nullptr;
-  int size = 0;
-  {
-    zvt::CaptureStd capture(2);
-    ASSERT_EQ(WriteCompiledResourceFile(ZV_UIC_TEXT_SOURCE, &image, &size), 0) << capture.text();
-  }
-  const std::vector<uint8_t> written(static_cast<uint8_t*>(image), static_cast<uint8_t*>(image) + size);
-  freemem(image);
-  EXPECT_EQ(library_image("panel.res"), written);
-
-  ASSERT_EQ(_ui_add_resource_library(3, ZV_UIC_RESOURCES), 0);
-  DBHandle panel = DB_HANDLE_ERROR;
-  {
-    zvt::CaptureStd capture(2);
-    panel = _ui_read_compiled_resource_file(3, _ui_mgr_get_resource_db(), "panel", 0);
-    ASSERT_NE(panel, DB_HANDLE_ERROR) << capture.text();
-  }
+  ASSERT_TRUE(zvt::start_as_resource_tool({{UI_StdButton_Class, _ui_pushbtn_get_methods}}));
+  const DBHandle panel =
+      zvt::read_back_compiled(ZV_UIC_TEXT_SOURCE, ZV_UIC_RESOURCES, "panel.res", "panel");
+  ASSERT_NE(panel, DB_HANDLE_ERROR);
   const DBHandle body = db_subkey_by_name(panel, "body");
   ASSERT_NE(body, DB_HANDLE_ERROR);
   const auto key = [&](const char* name) { return db_subkey_by_name(body, name); };
@@ -91,10 +43,7 @@ TEST(CompiledPanel, TheToolKeepsTheComponentsValues) {
     auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(k, 752));
     _ui_grid_free(&grid);
   }
-  _ui_krn_reset_classes();
-  _ui_krn_set_class_parent(DB_HANDLE_ERROR);
-  _ui_mgr_reset();
-  db_terminate();
+  zvt::end_resource_tool();
 }
 
 }  // namespace

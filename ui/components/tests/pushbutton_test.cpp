@@ -437,6 +437,27 @@ TEST_P(Buttons, APressLeavingADragSiteStartsADrag) {
   _ui_attr_modify_value(dlg_, kClassParts, static_cast<void*>(nullptr));
 }
 
+// A change of what the button shows repaints it: what its caption shows,
+// as for a Label, and its bold shadow; a change that shows nothing does not.
+TEST_P(Buttons, AChangeOfItsLookRepaintsIt) {
+  const auto painted = [] {
+    pump();
+    return std::any_of(drawing().begin(), drawing().end(),
+                       [](const drawn& d) { return d.kind == "draw"; });
+  };
+  for (const auto& [id, value] : {std::pair{UI_foreground_color_Attr, 3},
+                                  {UI_truncate_label_Attr, 0},
+                                  {kSensitive, 0},
+                                  {UI_bold_shadow_Attr, 1}}) {
+    drawing().clear();
+    ASSERT_EQ(_ui_krn_modify(button_, id, value, 0), 0);
+    EXPECT_TRUE(painted()) << "attribute " << id;
+  }
+  drawing().clear();
+  ASSERT_EQ(_ui_krn_modify(button_, UI_help_tag_Attr, "tag", 0), 0);
+  EXPECT_FALSE(painted()) << "a help tag shows nothing";
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Buttons, ::testing::Values(Mode{2, true}, Mode{2, false}),
                          [](const ::testing::TestParamInfo<Mode>& param) {
                            return "Display" + std::to_string(param.param.display) +

@@ -329,6 +329,37 @@ TEST_P(ViewClassesTest, AButtonsRedrawOperationRepaintsItsView) {
       << "only the button's area is repainted";
 }
 
+// A change of what a Label's or a button's view shows repaints that view
+// alone: what the caption shows, and a button's bold shadow; a help tag
+// shows nothing.
+TEST_P(ViewClassesTest, ALookChangeRepaintsTheView) {
+  const auto painted = [this](const char16_t* label) {
+    UpdateWindow(host_->window);
+    pump();
+    return std::count_if(drawing().begin(), drawing().end(),
+                         [&](const drawn& d) { return d.kind == "draw" && d.label == label; });
+  };
+  struct Row {
+    DBHandle c;
+    int id;
+    intptr_t value;
+    const char16_t *label, *other;
+  };
+  for (const Row& row : {Row{label_, UI_foreground_color_Attr, 3, u"Name", u"Go"},
+                         Row{button_, UI_foreground_color_Attr, 3, u"Go", u"Name"},
+                         Row{button_, UI_bold_shadow_Attr, 1, u"Go", u"Name"}}) {
+    repaint();
+    drawing().clear();
+    modify(row.c, row.id, row.value);
+    EXPECT_EQ(painted(row.label), 1) << db_key_name(row.c) << " attribute " << row.id;
+    EXPECT_EQ(painted(row.other), 0) << db_key_name(row.c) << " attribute " << row.id;
+  }
+  repaint();
+  drawing().clear();
+  ASSERT_EQ(_ui_krn_modify(button_, UI_help_tag_Attr, "tag", 0), 0);
+  EXPECT_EQ(painted(u"Go"), 0) << "a help tag shows nothing";
+}
+
 INSTANTIATE_TEST_SUITE_P(Windowless, ViewClassesTest, ::testing::Values(Mode{2, false}),
                          [](const ::testing::TestParamInfo<Mode>&) { return std::string("Display4"); });
 

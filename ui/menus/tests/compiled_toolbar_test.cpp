@@ -5,46 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "plat/module.h"
-#include "plat/resource.h"
-#include "rtlcore/memmgr.h"
-#include "testkit/capture.h"
-#include "uicomponents/dialog.h"
-#include "uicomponents/label.h"
-#include "uicomponents/layout.h"
-#include "uicomponents/pushbutton.h"
-#include "uicomponents/separator.h"
-#include "uicomponents/superclass.h"
+#include "testkit/ui_compiled.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
-#include "uikernel/event_loop.h"
 #include "uimenus/cascade.h"
 #include "uimenus/menupane.h"
 #include "uimenus/toolbar.h"
-#include "uiresources/compiled.h"
 #include "uiresources/grid.h"
-#include "uiresources/mgr_db.h"
 
 #ifdef ZV_TOOLBAR_RESOURCES
 namespace compiled_toolbar {
-
-std::vector<uint8_t> library_image(const char* name) {
-  HMODULE module = LoadLibraryA(ZV_TOOLBAR_RESOURCES);
-  if (module == nullptr) return {};
-  HRSRC found = FindResourceA(module, name, reinterpret_cast<LPCSTR>(RT_RCDATA));
-  std::vector<uint8_t> bytes;
-  if (found != nullptr) {
-    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
-    bytes.assign(data, data + SizeofResource(module, found));
-  }
-  FreeLibrary(module);
-  return bytes;
-}
 
 std::string text_of(DBHandle key, int attribute) {
   const auto* s = static_cast<const char*>(_ui_attr_retrieve_ptr(key, attribute));
@@ -53,37 +27,13 @@ std::string text_of(DBHandle key, int attribute) {
 
 TEST(CompiledToolBar, TheToolKeepsTheToolBarsValues) {
   // The toolkit as the tool starts it: the classes of the linked layers.
-  _ui_krn_set_superclass_provider(_ui_superclass_get_methods);
-  for (int id = 0; id < UI_BUILTIN_CLASSES - 1; ++id) _ui_krn_set_class_provider(id, nullptr);
-  _ui_krn_set_class_provider(UI_Label_Class, _ui_label_get_methods);
-  _ui_krn_set_class_provider(UI_Layout_Class, _ui_layout_get_methods);
-  _ui_krn_set_class_provider(UI_PushButton_Class, _ui_pushbtn_get_methods);
-  _ui_krn_set_class_provider(UI_Separator_Class, _ui_separator_get_methods);
-  _ui_krn_set_class_provider(UI_Dialog_Class, _ui_dialog_get_methods);
-  _ui_krn_set_class_provider(UI_MenuPane_Class, _ui_menu_get_methods);
-  _ui_krn_set_class_provider(UI_CascadeButton_Class, _ui_cascadebtn_get_methods);
-  _ui_krn_set_class_provider(UI_ToolBar_Class, _ui_toolbar_get_methods);
-  _ui_krn_set_class_provider(UI_FlyOutButton_Class, _ui_flyout_get_methods);
-  const DBHandle ui = _ui_db_start();
-  ASSERT_NE(ui, DB_HANDLE_ERROR);
-  ASSERT_EQ(_ui_krn_init(ui), 0);
-  void* image = nullptr;
-  int size = 0;
-  {
-    zvt::CaptureStd capture(2);
-    ASSERT_EQ(WriteCompiledResourceFile(ZV_TOOLBAR_TEXT_SOURCE, &image, &size), 0) << capture.text();
-  }
-  const std::vector<uint8_t> written(static_cast<uint8_t*>(image), static_cast<uint8_t*>(image) + size);
-  freemem(image);
-  EXPECT_EQ(library_image("toolbars.res"), written);
-
-  ASSERT_EQ(_ui_add_resource_library(3, ZV_TOOLBAR_RESOURCES), 0);
-  DBHandle tools = DB_HANDLE_ERROR;  // the dialog "toolbars"
-  {
-    zvt::CaptureStd capture(2);
-    tools = _ui_read_compiled_resource_file(3, _ui_mgr_get_resource_db(), "toolbars", 0);
-    ASSERT_NE(tools, DB_HANDLE_ERROR) << capture.text();
-  }
+  ASSERT_TRUE(zvt::start_as_resource_tool({{UI_MenuPane_Class, _ui_menu_get_methods},
+                                           {UI_CascadeButton_Class, _ui_cascadebtn_get_methods},
+                                           {UI_ToolBar_Class, _ui_toolbar_get_methods},
+                                           {UI_FlyOutButton_Class, _ui_flyout_get_methods}}));
+  const DBHandle tools = zvt::read_back_compiled(ZV_TOOLBAR_TEXT_SOURCE, ZV_TOOLBAR_RESOURCES,
+                                                 "toolbars.res", "toolbars");
+  ASSERT_NE(tools, DB_HANDLE_ERROR);
   const DBHandle bar = db_subkey_by_name(tools, "bar");
   ASSERT_NE(bar, DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_attr_retrieve_int(bar, UI_rows_Attr), 2);
@@ -110,10 +60,7 @@ TEST(CompiledToolBar, TheToolKeepsTheToolBarsValues) {
   if (auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(tools, UI_layout_Attr)); grid != nullptr) {
     _ui_grid_free(&grid);
   }
-  _ui_krn_reset_classes();
-  _ui_krn_set_class_parent(DB_HANDLE_ERROR);
-  _ui_mgr_reset();
-  db_terminate();
+  zvt::end_resource_tool();
 }
 
 }  // namespace compiled_toolbar

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "plat/metrics.h"
 #include "plat/present.h"
 #include "plat/window.h"
+#include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
@@ -28,12 +28,15 @@
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
-#include "uikernel/relations.h"
-#include "uiplatform/timers.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
 
 namespace {
+
+using zvt::brightness;
+using zvt::look_of;
+using zvt::run_until_drawn;
+using zvt::window_of;
 
 // ---- The X server and xprobe ---------------------------------------------------------------
 
@@ -61,31 +64,6 @@ Shot screen(const RECT& r, const std::string& name) {
 
 // ---- Judging pixels --------------------------------------------------------------------------
 
-int brightness(uint32_t p) {
-  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
-}
-
-// What a rectangle shows: its commonest colour (the face) and the pixels
-// that stand out from it (ink).
-struct Look {
-  uint32_t face = 0;
-  int ink = 0, pixels = 0, face_pixels = 0;
-};
-
-Look look_of(const Shot& s, const RECT& r) {
-  std::map<uint32_t, int> counts;
-  Look l;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) ++counts[s.pixel(x, y)];
-  for (const auto& [colour, n] : counts) {
-    l.pixels += n;
-    if (n > l.face_pixels) l.face = colour, l.face_pixels = n;
-  }
-  for (const auto& [colour, n] : counts)
-    if (std::abs(brightness(colour) - brightness(l.face)) > 150) l.ink += n;
-  return l;
-}
-
 RECT inset(const RECT& r, int by) {
   return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by};
 }
@@ -93,7 +71,7 @@ RECT inset(const RECT& r, int by) {
 // Text on a light face, as a person reads it: at least `ink` pixels stand
 // out, and the face is light and is most of the rectangle.
 testing::AssertionResult shows_text(const Shot& s, const RECT& r, int ink, const char* what) {
-  const Look l = look_of(s, r);
+  const zvt::Look l = look_of(s, r);
   if (l.pixels > 0 && l.ink >= ink && brightness(l.face) >= 450 && l.face_pixels * 3 >= l.pixels)
     return testing::AssertionSuccess();
   return testing::AssertionFailure()
@@ -104,48 +82,12 @@ testing::AssertionResult shows_text(const Shot& s, const RECT& r, int ink, const
 
 // ---- The toolkit -----------------------------------------------------------------------------
 
-// The kernel's event loop runs while the word holds its level.
-struct Drawn {
-  HWND window;
-  int word;
-};
-
-// A timer's message comes once nothing is posted, no input waits and no
-// window needs painting: the window is drawn once it shows as well.
-int drawn_check(void* data, void*) {
-  auto* d = static_cast<Drawn*>(data);
-  if (IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0) {
-    d->word = 0;
-    return 0;
-  }
-  return 1;
-}
-
-// Runs the kernel's event loop until the window shows and is drawn, then
-// waits until the X server has every change.
-void run_until_drawn(HWND window) {
-  Drawn d{window, 1};
-  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
-  _ui_krn_event_loop(1, &d.word);
-  plat::present_flush();
-}
-
-HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
-}
-
 int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
 
 // A component's rectangle on the screen from the places the toolkit
 // reports: each in its parent's client area, up to the dialog's.
 RECT on_screen(DBHandle c, DBHandle dialog) {
-  POINT at{0, 0};
-  for (DBHandle k = c; k != dialog && db_key_is_valid(k) != 0; k = _ui_krn_get_parent(k)) {
-    at.x += attr(k, UI_x_Attr);
-    at.y += attr(k, UI_y_Attr);
-  }
-  ClientToScreen(window_of(dialog), &at);
+  const POINT at = zvt::origin_on_screen(c, dialog);
   return RECT{at.x, at.y, at.x + attr(c, UI_width_Attr), at.y + attr(c, UI_height_Attr)};
 }
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,7 +18,7 @@
 #include "plat/gdi.h"
 #include "plat/present.h"
 #include "plat/window.h"
-#include "testkit/eventually.h"
+#include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
@@ -27,11 +26,14 @@
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
-#include "uiplatform/timers.h"
 #include "uiresources/mgr_devices.h"
 #include "uistyles/styles.h"
 
 namespace {
+
+using zvt::brightness;
+using zvt::run_until;
+using zvt::window_of;
 
 // ---- The X server and xprobe ---------------------------------------------------------------
 
@@ -50,49 +52,9 @@ Shot screen(const RECT& r, const std::string& name) {
                   std::string(ZV_SCREEN_DIR) + "/" + name + ".png");
 }
 
-int brightness(uint32_t p) {
-  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
-}
-
 // ---- The toolkit -----------------------------------------------------------------------------
 
-// The kernel's event loop runs while the word holds its level.
-struct Waiting {
-  std::function<bool()> done;
-  std::chrono::steady_clock::time_point hang;
-  int word = 1;
-};
-
-// A timer's message comes once nothing is posted and no input waits: the
-// wait ends when the toolkit got there and no window needs painting (or
-// when the hang guard runs out).
-int waiting_check(void* data, void*) {
-  auto* w = static_cast<Waiting*>(data);
-  if (!(w->done() && HIWORD(GetQueueStatus(QS_PAINT)) == 0) &&
-      std::chrono::steady_clock::now() < w->hang) {
-    return 1;
-  }
-  w->word = 0;
-  return 0;
-}
-
-// Runs the kernel's event loop until done() holds and every window is
-// drawn, then waits until the X server has every change; done()'s answer.
-bool run_until(std::function<bool()> done) {
-  Waiting w{std::move(done),
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(zvt::kHangMs)};
-  if (_ui_timer_add(1, waiting_check, &w, nullptr) == nullptr) return false;
-  _ui_krn_event_loop(1, &w.word);
-  plat::present_flush();
-  return w.done();
-}
-
 int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-
-HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
-}
 
 // ---- The bars --------------------------------------------------------------------------------
 

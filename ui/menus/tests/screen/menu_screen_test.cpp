@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "plat/gdi.h"
 #include "plat/present.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
+#include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -24,68 +23,29 @@
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
-#include "uiplatform/timers.h"
 #include "uiresources/mgr_devices.h"
 
 namespace {
 
+using zvt::run_until_drawn;
+using zvt::window_of;
+
 zvt::XServer g_x;
 bool g_shown = false, g_toolkit = false;
 
-// The screen's pixels in r (0x00RRGGBB, rows top-down), kept as a PNG in
-// the test's build directory; every pixel of the shot is opaque.
-std::vector<uint32_t> screen(const RECT& r, const std::string& name) {
+// The screen's pixels in r, kept as a PNG in the test's build directory;
+// every pixel of the shot is opaque.
+zvt::ScreenShot screen(const RECT& r, const std::string& name) {
   const zvt::ScreenShot shot = g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
                                         std::string(ZV_SCREEN_DIR) + "/" + name + ".png");
   EXPECT_EQ(shot.translucent, 0) << name;
-  return shot.rgb;
+  return shot;
 }
 
-int brightness(uint32_t p) {
-  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
-}
-
-// Ink on a light face inside the band of rows [top, bottom) of a shot w wide.
-int ink_in(const std::vector<uint32_t>& rgb, int w, int top, int bottom, int left, int right) {
-  std::map<uint32_t, int> counts;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) ++counts[rgb[static_cast<size_t>(y * w + x)]];
-  uint32_t face = 0;
-  int most = 0;
-  for (const auto& [c, n] : counts)
-    if (n > most) face = c, most = n;
-  int ink = 0;
-  for (const auto& [c, n] : counts)
-    if (std::abs(brightness(c) - brightness(face)) > 150) ink += n;
-  return brightness(face) >= 450 ? ink : 0;
-}
-
-struct Drawn {
-  HWND window;
-  int word;
-};
-
-int drawn_check(void* data, void*) {
-  auto* d = static_cast<Drawn*>(data);
-  if (IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0) {
-    d->word = 0;
-    return 0;
-  }
-  return 1;
-}
-
-// Runs the kernel's event loop until the window shows and is drawn, then
-// waits until the X server has every change.
-void run_until_drawn(HWND window) {
-  Drawn d{window, 1};
-  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
-  _ui_krn_event_loop(1, &d.word);
-  plat::present_flush();
-}
-
-HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
+// Ink on a light face inside the rectangle of the screen.
+int ink_in(const zvt::ScreenShot& s, const RECT& r) {
+  const zvt::Look l = zvt::look_of(s, r);
+  return zvt::brightness(l.face) >= 450 ? l.ink : 0;
 }
 
 const char* const kText =
@@ -100,7 +60,7 @@ const char* const kText =
     " (Resources (front.Label \"Bring to front\") (back.Label \"Send to back\")))\n";
 
 // The ink of each named item in its band of rows of the shot of r.
-void expect_items_shown(DBHandle dialog, const RECT& r, const std::vector<uint32_t>& rgb,
+void expect_items_shown(DBHandle dialog, const RECT& r, const zvt::ScreenShot& s,
                         std::initializer_list<const char*> names) {
   const int w = r.right - r.left;
   for (const char* name : names) {
@@ -113,7 +73,9 @@ void expect_items_shown(DBHandle dialog, const RECT& r, const std::vector<uint32
     ASSERT_GT(height, 0) << name;
     ASSERT_LE(top + height, r.bottom - r.top) << name;
     ASSERT_LE(left + width, w) << name;
-    EXPECT_GE(ink_in(rgb, w, top + 1, top + height - 1, left + 1, left + width - 1), 15) << name;
+    const RECT band{r.left + left + 1, r.top + top + 1, r.left + left + width - 1,
+                    r.top + top + height - 1};
+    EXPECT_GE(ink_in(s, band), 15) << name;
   }
 }
 
@@ -157,9 +119,9 @@ TEST(MenuOnScreen, APostedMenuStandsAboveItsDialogWithItsItemsShown) {
   GetWindowRect(menu_window, &r);
   EXPECT_EQ(r.left, 140);
   EXPECT_EQ(r.top, 140);
-  const std::vector<uint32_t> rgb = screen(r, "menu_over_dialog");
-  ASSERT_FALSE(rgb.empty());
-  expect_items_shown(dialog, r, rgb, {"cut", "copy", "paste", "more"});
+  const zvt::ScreenShot shot = screen(r, "menu_over_dialog");
+  ASSERT_FALSE(shot.rgb.empty());
+  expect_items_shown(dialog, r, shot, {"cut", "copy", "paste", "more"});
 
   // Down selects the first item, Up from there the cascade at the bottom,
   // Right opens its submenu beside it.
@@ -178,15 +140,14 @@ TEST(MenuOnScreen, APostedMenuStandsAboveItsDialogWithItsItemsShown) {
   RECT sub{};
   GetWindowRect(extra_window, &sub);
   EXPECT_GE(sub.left, r.right - 8) << "beside the menu";
-  const std::vector<uint32_t> rgb_sub = screen(sub, "cascade_over_menu");
-  ASSERT_FALSE(rgb_sub.empty());
+  const zvt::ScreenShot shot_sub = screen(sub, "cascade_over_menu");
+  ASSERT_FALSE(shot_sub.rgb.empty());
   // The first item is selected, light on dark: the second shows ink.
-  expect_items_shown(dialog, sub, rgb_sub, {"back"});
+  expect_items_shown(dialog, sub, shot_sub, {"back"});
   const DBHandle front = _ui_krn_find_in_device(dialog, "front");
   const int front_y = _ui_attr_retrieve_int(front, UI_y_Attr) + 1,
             front_x = _ui_attr_retrieve_int(front, UI_x_Attr) + 2;
-  const int sub_w = sub.right - sub.left;
-  EXPECT_LT(brightness(rgb_sub[static_cast<size_t>(front_y * sub_w + front_x)]), 450)
+  EXPECT_LT(zvt::brightness(shot_sub.pixel(sub.left + front_x, sub.top + front_y)), 450)
       << "the selected item's band is dark";
   // Left closes the submenu and keeps the cascade selected.
   type(VK_LEFT, menu_window);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "plat/present.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
+#include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -28,7 +28,6 @@
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiplatform/services.h"
-#include "uiplatform/timers.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 #include "uiresources/key_table.h"
@@ -36,38 +35,10 @@
 
 namespace {
 
+using zvt::brightness;
+using zvt::run_until_drawn;
+
 zvt::XServer g_x;
-
-int brightness(uint32_t p) {
-  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
-}
-
-struct Drawn {
-  HWND window;
-  int word;
-  int ticks;
-};
-
-// The checks end the loop once the window shows and nothing waits to be
-// painted; a bound on their number only guards against a hang.
-int drawn_check(void* data, void*) {
-  auto* d = static_cast<Drawn*>(data);
-  if (++d->ticks > 5000 || (IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0)) {
-    d->word = 0;
-    return 0;
-  }
-  return 1;
-}
-
-// Runs the kernel's event loop until the window shows and is drawn, then
-// waits until the X server has every change.
-void run_until_drawn(HWND window) {
-  Drawn d{window, 1, 0};
-  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
-  _ui_krn_event_loop(1, &d.word);
-  plat::present_flush();
-  ASSERT_LE(d.ticks, 5000) << "the window never showed";
-}
 
 bool g_views = false;
 

@@ -8,14 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "plat/gdi.h"
 #include "plat/present.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
+#include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -26,7 +25,6 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"
-#include "uiplatform/timers.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/grid.h"
 #include "uiresources/instances.h"
@@ -34,63 +32,21 @@
 
 namespace {
 
+using zvt::run_until_drawn;
+using zvt::window_of;
+
 zvt::XServer g_x;
 
-std::vector<uint32_t> screen(const RECT& r, const std::string& name) {
+zvt::ScreenShot screen(const RECT& r, const std::string& name) {
   const zvt::ScreenShot shot = g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
                                         std::string(ZV_SCREEN_DIR) + "/" + name + ".png");
   EXPECT_EQ(shot.translucent, 0) << name;
-  return shot.rgb;
+  return shot;
 }
 
-int brightness(uint32_t p) {
-  return static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF));
-}
-
-// Pixels far from the most common colour of the area [left, right) x
-// [top, bottom) of a shot w wide: the ink drawn on its face.
-int ink_in(const std::vector<uint32_t>& rgb, int w, int left, int top, int right, int bottom) {
-  std::map<uint32_t, int> counts;
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) ++counts[rgb[static_cast<size_t>(y * w + x)]];
-  uint32_t face = 0;
-  int most = 0;
-  for (const auto& [c, n] : counts)
-    if (n > most) face = c, most = n;
-  int ink = 0;
-  for (const auto& [c, n] : counts)
-    if (std::abs(brightness(c) - brightness(face)) > 150) ink += n;
-  return ink;
-}
-
-struct Drawn {
-  HWND window;
-  int word;
-  int ticks;
-};
-
-// A window that never shows ends the wait after many ticks (a hang guard).
-int drawn_check(void* data, void*) {
-  auto* d = static_cast<Drawn*>(data);
-  if ((IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0) || ++d->ticks > 5000) {
-    d->word = 0;
-    return 0;
-  }
-  return 1;
-}
-
-void run_until_drawn(HWND window) {
-  Drawn d{window, 1, 0};
-  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
-  _ui_krn_event_loop(1, &d.word);
-  plat::present_flush();
-  ASSERT_LE(d.ticks, 5000) << "the window never showed";
-}
-
-HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
-}
+// Pixels far from the most common colour of a rectangle of the screen: the
+// ink drawn on its face.
+int ink_in(const zvt::ScreenShot& s, const RECT& r) { return zvt::look_of(s, r).ink; }
 
 // The component's rectangle on the screen.
 RECT screen_rect(DBHandle c) {
@@ -106,9 +62,8 @@ RECT screen_rect(DBHandle c) {
 
 // The named components of the device each show ink in their rectangle of
 // the shot of r.
-void expect_ink(DBHandle parent, const RECT& r, const std::vector<uint32_t>& rgb,
+void expect_ink(DBHandle parent, const RECT& r, const zvt::ScreenShot& s,
                 std::initializer_list<const char*> names) {
-  const int w = r.right - r.left;
   for (const char* name : names) {
     DBHandle item = DB_HANDLE_ERROR;
     for (int i = 0; i < db_num_subkeys(parent) && item == DB_HANDLE_ERROR; ++i) {
@@ -119,10 +74,7 @@ void expect_ink(DBHandle parent, const RECT& r, const std::vector<uint32_t>& rgb
     ASSERT_GE(at.left, r.left) << name;
     ASSERT_LE(at.right, r.right) << name;
     ASSERT_LE(at.bottom, r.bottom) << name;
-    EXPECT_GE(ink_in(rgb, w, at.left - r.left + 1, at.top - r.top + 1, at.right - r.left - 1,
-                     at.bottom - r.top - 1),
-              15)
-        << name;
+    EXPECT_GE(ink_in(s, RECT{at.left + 1, at.top + 1, at.right - 1, at.bottom - 1}), 15) << name;
   }
 }
 
@@ -161,23 +113,23 @@ TEST(ToolBarOnScreen, TheChevronsMenuAndTheFlyOutPopupShowTheirItems) {
   uint32_t face = 0;
   {
     const RECT side_rect = screen_rect(side);
-    const std::vector<uint32_t> side_rgb = screen(side_rect, "vertical_toolbar");
-    ASSERT_FALSE(side_rgb.empty());
-    expect_ink(side, side_rect, side_rgb, {"up", "down"});
+    const zvt::ScreenShot side_shot = screen(side_rect, "vertical_toolbar");
+    ASSERT_FALSE(side_shot.rgb.empty());
+    expect_ink(side, side_rect, side_shot, {"up", "down"});
     const int sw = side_rect.right - side_rect.left;
     const int free_x = _ui_attr_retrieve_int(up, UI_width_Attr) + 2;
     RECT whole{};
     GetWindowRect(dialog_window, &whole);
-    const std::vector<uint32_t> dialog_rgb = screen(whole, "toolbars_in_dialog");
-    ASSERT_FALSE(dialog_rgb.empty());
-    const int dw = whole.right - whole.left;
+    const zvt::ScreenShot dialog_shot = screen(whole, "toolbars_in_dialog");
+    ASSERT_FALSE(dialog_shot.rgb.empty());
     // The dialog's face beside the fly-out button.
     const RECT fly_at = screen_rect(_ui_krn_find_in_device(dialog, "fly"));
-    const int fx = fly_at.right - whole.left + 6, fy = (fly_at.top + fly_at.bottom) / 2 - whole.top;
-    ASSERT_LT(fx, dw);
-    face = dialog_rgb[static_cast<size_t>(fy * dw + fx)];
+    const int fx = fly_at.right + 6, fy = (fly_at.top + fly_at.bottom) / 2;
+    ASSERT_LT(fx, whole.right);
+    face = dialog_shot.pixel(fx, fy);
     if (free_x < sw) {
-      EXPECT_NE(side_rgb[static_cast<size_t>(2 * sw + free_x)], face) << "the toolbar's colour, not the dialog's";
+      EXPECT_NE(side_shot.pixel(side_rect.left + free_x, side_rect.top + 2), face)
+          << "the toolbar's colour, not the dialog's";
     }
   }
 
@@ -192,26 +144,23 @@ TEST(ToolBarOnScreen, TheChevronsMenuAndTheFlyOutPopupShowTheirItems) {
   ASSERT_NE(chevron, DB_HANDLE_ERROR);
   ASSERT_EQ(_ui_attr_retrieve_int(chevron, UI_visible_Attr), 1);
   const RECT bar_rect = screen_rect(bar);
-  const std::vector<uint32_t> bar_rgb = screen(bar_rect, "toolbar_with_chevron");
-  ASSERT_FALSE(bar_rgb.empty());
-  expect_ink(bar, bar_rect, bar_rgb, {"open"});
+  const zvt::ScreenShot bar_shot = screen(bar_rect, "toolbar_with_chevron");
+  ASSERT_FALSE(bar_shot.rgb.empty());
+  expect_ink(bar, bar_rect, bar_shot, {"open"});
   // Between the last item and the chevron a toolbar of colour 255 shows the
   // dialog's face.
   const DBHandle open_item = _ui_krn_find_in_device(dialog, "open");
   const int gap_x = _ui_attr_retrieve_int(open_item, UI_x_Attr) + _ui_attr_retrieve_int(open_item, UI_width_Attr) + 2;
   ASSERT_LT(gap_x, _ui_attr_retrieve_int(chevron, UI_x_Attr));
-  EXPECT_EQ(bar_rgb[static_cast<size_t>(((bar_rect.bottom - bar_rect.top) / 2) * (bar_rect.right - bar_rect.left) + gap_x)],
-            face)
+  EXPECT_EQ(bar_shot.pixel(bar_rect.left + gap_x, bar_rect.top + (bar_rect.bottom - bar_rect.top) / 2), face)
       << "colour 255: the dialog shows through";
   // The chevron's arrow and the drag button's grip before the first item.
   const RECT chevron_rect = screen_rect(chevron);
-  const int w = bar_rect.right - bar_rect.left;
-  EXPECT_GE(ink_in(bar_rgb, w, chevron_rect.left - bar_rect.left, 1, chevron_rect.right - bar_rect.left,
-                   bar_rect.bottom - bar_rect.top - 1),
-            4);
+  EXPECT_GE(ink_in(bar_shot, RECT{chevron_rect.left, bar_rect.top + 1, chevron_rect.right, bar_rect.bottom - 1}), 4);
   const int drag = _ui_attr_retrieve_int(bar, UI_left_decor_dim_Attr);
   EXPECT_GT(drag, 2);
-  EXPECT_GE(ink_in(bar_rgb, w, 0, 1, drag, bar_rect.bottom - bar_rect.top - 1), 4) << "the drag button's grip";
+  EXPECT_GE(ink_in(bar_shot, RECT{bar_rect.left, bar_rect.top + 1, bar_rect.left + drag, bar_rect.bottom - 1}), 4)
+      << "the drag button's grip";
   EXPECT_EQ(_ui_attr_retrieve_int(_ui_krn_find_in_device(dialog, "open"), UI_x_Attr), drag);
 
   // The chevron opens its menu with the items that did not fit.
@@ -224,10 +173,10 @@ TEST(ToolBarOnScreen, TheChevronsMenuAndTheFlyOutPopupShowTheirItems) {
   EXPECT_EQ(_ui_krn_get_parent(print), menu);
   RECT menu_rect{};
   GetWindowRect(menu_window, &menu_rect);
-  const std::vector<uint32_t> menu_rgb = screen(menu_rect, "toolbar_overflow_menu");
-  ASSERT_FALSE(menu_rgb.empty());
-  const int mw = menu_rect.right - menu_rect.left;
-  EXPECT_GE(ink_in(menu_rgb, mw, 2, 2, mw - 2, menu_rect.bottom - menu_rect.top - 2), 30);
+  const zvt::ScreenShot menu_shot = screen(menu_rect, "toolbar_overflow_menu");
+  ASSERT_FALSE(menu_shot.rgb.empty());
+  EXPECT_GE(ink_in(menu_shot, RECT{menu_rect.left + 2, menu_rect.top + 2, menu_rect.right - 2, menu_rect.bottom - 2}),
+            30);
   ASSERT_EQ(_ui_krn_do_operation(bar, UI_item_do_operation_Op, ".ToolBarCascade", UI_menu_close_Op), 0);
   run_until_drawn(dialog_window);
 
@@ -251,9 +200,9 @@ TEST(ToolBarOnScreen, TheChevronsMenuAndTheFlyOutPopupShowTheirItems) {
   RECT popup_rect{};
   GetWindowRect(popup, &popup_rect);
   EXPECT_GE(popup_rect.left, fly_rect.right) << "on the right of the button";
-  const std::vector<uint32_t> popup_rgb = screen(popup_rect, "flyout_popup");
-  ASSERT_FALSE(popup_rgb.empty());
-  expect_ink(copy, popup_rect, popup_rgb, {"circle", "square", "star"});
+  const zvt::ScreenShot popup_shot = screen(popup_rect, "flyout_popup");
+  ASSERT_FALSE(popup_shot.rgb.empty());
+  expect_ink(copy, popup_rect, popup_shot, {"circle", "square", "star"});
 
   _ui_krn_do_operation(fly, UI_menu_close_Op);
   _ui_mgr_unmanage("tools");

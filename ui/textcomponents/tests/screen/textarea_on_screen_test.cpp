@@ -16,6 +16,7 @@
 #include "plat/gdi.h"
 #include "plat/present.h"
 #include "plat/window.h"
+#include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -27,11 +28,9 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
-#include "uikernel/relations.h"
 #include "uiplatform/colors.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
-#include "uiplatform/timers.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
@@ -39,52 +38,21 @@
 
 namespace {
 
+using zvt::run_until_drawn;
+using zvt::window_of;
+
 zvt::XServer g_x;
 bool g_shown = false, g_toolkit = false;
-
-struct Drawn {
-  HWND window;
-  int word;
-};
-
-int drawn_check(void* data, void*) {
-  auto* d = static_cast<Drawn*>(data);
-  if (IsWindowVisible(d->window) != FALSE && HIWORD(GetQueueStatus(QS_PAINT)) == 0) {
-    d->word = 0;
-    return 0;
-  }
-  return 1;
-}
-
-// Runs the kernel's event loop until the window shows and is drawn, then
-// waits until the X server has every change.
-void run_until_drawn(HWND window) {
-  Drawn d{window, 1};
-  ASSERT_NE(_ui_timer_add(1, drawn_check, &d, nullptr), nullptr);
-  _ui_krn_event_loop(1, &d.word);
-  plat::present_flush();
-}
-
-HWND window_of(DBHandle c) {
-  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
-  return parts != nullptr ? parts[0] : nullptr;
-}
 
 int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
 
 // The component's text rectangle on the screen; an InputPanel's TextArea
 // sits where the panel is.
 RECT text_on_screen(DBHandle c, DBHandle dialog) {
-  POINT at{0, 0};
   const DBHandle parent = _ui_krn_get_parent(c);
   const bool in_panel =
       parent != DB_HANDLE_ERROR && _ui_krn_get_class_id(parent) == UI_InputPanel_Class;
-  for (DBHandle k = in_panel ? parent : c; k != dialog && db_key_is_valid(k) != 0;
-       k = _ui_krn_get_parent(k)) {
-    at.x += attr(k, UI_x_Attr);
-    at.y += attr(k, UI_y_Attr);
-  }
-  ClientToScreen(window_of(dialog), &at);
+  const POINT at = zvt::origin_on_screen(in_panel ? parent : c, dialog);
   const int outer[4] = {0, 0, attr(c, UI_width_Attr), attr(c, UI_height_Attr)};
   int text[4] = {}, h[4] = {}, v[4] = {};
   textarea_layout(c, outer, text, h, v);
