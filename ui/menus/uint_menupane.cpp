@@ -22,6 +22,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/platform_upcalls.h"
@@ -633,8 +634,8 @@ int action_listener(void* data) {
   int action = 0;
   if (!live(menu) || _ui_peek_dialog_action(&c, &action) != 1 || !inside_menu(c, menu)) return 1;
   // Selecting a cascade only opens its own menu.
-  if (action == 3 && _ui_krn_get_class_id(c) == UI_CascadeButton_Class) return 1;
-  int dismisses = action == 0 ? 1 : 0;
+  if (action == UI_Select_Action && _ui_krn_get_class_id(c) == UI_CascadeButton_Class) return 1;
+  int dismisses = action == UI_None_Action ? 1 : 0;
   if (dismisses == 0) _ui_krn_class_do_operation(c, UI_action_dismisses_Op, action, &dismisses);
   if (dismisses != 1) return 1;
   dismiss(menu);

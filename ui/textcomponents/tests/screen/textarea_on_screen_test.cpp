@@ -28,6 +28,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/relations.h"
 #include "uiplatform/colors.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
