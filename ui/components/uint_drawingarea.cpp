@@ -14,6 +14,7 @@
 #include "uicomponents/value_helpers.h"
 #include "uicomponents/view_rows.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
@@ -59,6 +60,8 @@ constexpr int kFrameId = 0, kDrawingId = 1;
 // ---- Painting, shared by windows and views -----------------------------------------------------
 
 void paint(DBHandle c, ui_gc_t* target, bool drawing, HWND window) {
+  // Nothing to paint the drawing from: what the window shows stays.
+  if (drawing && !has_buffer(c) && _ui_krn_action_is_set(c, UI_Update_Action) != 1) return;
   ui_gc_t gc{};
   if (_ui_gr_open_buffered_gc(window, target, &gc) != 0) return;
   ui_rect_t bounds{};
@@ -264,9 +267,19 @@ LRESULT print_client(DBHandle c, HWND w, WPARAM wparam, LPARAM lparam, bool draw
   return 0;
 }
 
+// Paints through the window's own WM_PRINTCLIENT.
+LRESULT paint_message(HWND w) {
+  PAINTSTRUCT ps{};
+  ui_gc_t gc{};
+  _ui_gr_begin_paint(w, &ps, &gc);
+  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(ps.hdc), PRF_CLIENT);
+  _ui_gr_end_paint(w, &ps, &gc);
+  return 0;
+}
+
 LRESULT frame_proc(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_PAINT: return comp::paint_through_print_client(w);
+    case WM_PAINT: return paint_message(w);
     case WM_PRINTCLIENT: return print_client(c, w, wparam, lparam, false);
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
@@ -288,7 +301,7 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_KILLFOCUS:
       deliver_event(c, message == WM_SETFOCUS ? UI_FocusIn_Action : UI_FocusOut_Action, 0, 0, 0, 0);
       return 0;
-    case WM_PAINT: return comp::paint_through_print_client(w);
+    case WM_PAINT: return paint_message(w);
     case WM_PRINTCLIENT: return print_client(c, w, wparam, lparam, true);
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR: set_cursor_now(c); return 1;
@@ -501,8 +514,12 @@ int view_modified(DBHandle c, int attribute) {
       return 0;
     case UI_cursor_Attr: update_view_cursor(c); return 0;
     case UI_redraw_Attr:
+      // Turned on, the drawing shows the store again.
+      if (get(c, UI_redraw_Attr, 1) != 0) _ui_view_invalidate(drawing, nullptr);
+      _ui_krn_child_notify(c, nullptr);
+      return 0;
     case UI_highlight_Attr:
-      _ui_view_invalidate(attribute == UI_redraw_Attr ? drawing : frame, nullptr);
+      _ui_view_invalidate(frame, nullptr);
       _ui_krn_child_notify(c, nullptr);
       return 0;
     case UI_naked_window_Attr:

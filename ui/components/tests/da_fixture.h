@@ -230,6 +230,16 @@ class DrawingAreaTest : public ::testing::TestWithParam<Mode> {
     return px.argb[static_cast<size_t>(pt.y * px.width + pt.x)];
   }
   static uint32_t shown(DBHandle c, int x, int y) { return pixel(picture(c), c, x, y); }
+  /// The drawing window or view painted again.
+  static void repaint(DBHandle c) {
+    ui_drawarea_parts_t* p = parts(c);
+    if (started_mode() == Mode::views) {
+      _ui_view_invalidate(static_cast<ui_view_t*>(p->drawing), nullptr);
+    } else {
+      InvalidateRect(static_cast<HWND>(p->drawing), nullptr, FALSE);
+    }
+    pump();
+  }
   /// The pointer to a point of the drawing.
   static void point_at(DBHandle c, int x, int y) {
     const POINT pt = screen_point(c, x, y);

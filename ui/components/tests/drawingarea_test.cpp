@@ -20,6 +20,7 @@ TEST_P(DrawingAreaTest, TheCursorPositionIsUnsetBeforeAnyPointerEvent) {
   EXPECT_EQ(_ui_krn_do_operation(da, UI_get_cursor_pos_Op, point), 0);
   EXPECT_EQ(point[0], -1);
   EXPECT_EQ(point[1], -1);
+  zvt::CaptureStd capture(2);
   EXPECT_EQ(_ui_krn_do_operation(da, UI_get_cursor_pos_Op, nullptr), -1);
 }
 
@@ -39,6 +40,196 @@ TEST_P(DrawingAreaTest, TheDrawingSizeFollowsTheResourcesAndTheParentsResize) {
   EXPECT_EQ(get(da, UI_width_Attr), 150);
   EXPECT_EQ(get(da, UI_drawing_width_Attr), 150);
   EXPECT_EQ(get(da, UI_drawing_height_Attr), 80);
+}
+
+// Fills the drawing with one colour through the operations.
+void fill(DBHandle da, int color, const ui_arg_rect& rect) {
+  ASSERT_EQ(DrawingAreaTest::modify(da, UI_fg_color_Attr, color), "");
+  ASSERT_EQ(_ui_krn_do_operation(da, UI_fill_rect_Op, rect), 0);
+}
+
+TEST_P(DrawingAreaTest, FilledRectanglesShowInTheWindowAndTheNoColourShowsTheParent) {
+  // A wide label under the drawing leaves the dialog's background beside it.
+  std::string messages;
+  const DBHandle d = dialog("wide", "(Dialog wide (Components (DrawingArea da) (Label l)) (Resources (.Layout (Grid "
+                                    "(Rows 1 1) (Cols 1) da l)) (da.Decorated 0) (da.DrawingWidth 60) "
+                                    "(da.DrawingHeight 40) (l.Label \"A label far wider than the drawing\")))",
+                            &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle da = find(d, "da");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  if (!windowed()) {
+    // Nothing to draw into: the operations draw nothing and succeed.
+    EXPECT_EQ(_ui_krn_do_operation(da, UI_fill_rect_Op, ui_arg_rect{0, 0, 10, 10}), 0);
+    EXPECT_EQ(parts(da), nullptr);
+    return;
+  }
+  // The parent's look where the drawing is not.
+  const plat::Pixels before = picture(da);
+  const uint32_t parent = pixel(before, da, -1, 20) != 0 ? pixel(before, da, -1, 20) : pixel(before, da, 60, 20);
+  fill(da, kRed, {0, 0, 60, 40});
+  fill(da, kBlue, {10, 10, 20, 10});
+  const plat::Pixels px = picture(da);
+  EXPECT_EQ(pixel(px, da, 0, 0), kRedPixel);
+  EXPECT_EQ(pixel(px, da, 59, 39), kRedPixel);
+  EXPECT_EQ(pixel(px, da, 10, 10), kBluePixel);
+  EXPECT_EQ(pixel(px, da, 29, 19), kBluePixel);
+  EXPECT_EQ(pixel(px, da, 30, 19), kRedPixel);
+  // No colour: the parent shows through, over the earlier drawing.
+  fill(da, 255, {20, 0, 20, 40});
+  const plat::Pixels erased = picture(da);
+  EXPECT_NE(parent, kRedPixel);
+  EXPECT_EQ(pixel(erased, da, 20, 5), parent);
+  EXPECT_EQ(pixel(erased, da, 39, 39), parent);
+  EXPECT_EQ(pixel(erased, da, 19, 5), kRedPixel);
+  EXPECT_EQ(pixel(erased, da, 40, 5), kRedPixel);
+  // A repaint comes from the backing store: the same picture.
+  InvalidateRect(top_window(da), nullptr, TRUE);
+  EXPECT_EQ(picture(da).argb, erased.argb);
+}
+
+// The pixels of the drawing, as capture_image reads them from the store.
+std::vector<uint32_t> captured(DBHandle da, const ui_arg_rect& rect, int* width = nullptr, int* height = nullptr) {
+  ui_drawarea_image_t image{};
+  if (_ui_krn_do_operation(da, UI_capture_image_Op, rect, &image) != 0) return {};
+  std::vector<uint32_t> out(static_cast<const uint32_t*>(image.pixels),
+                            static_cast<const uint32_t*>(image.pixels) + image.width * image.height);
+  if (width != nullptr) *width = image.width;
+  if (height != nullptr) *height = image.height;
+  freemem(image.pixels);
+  return out;
+}
+
+TEST_P(DrawingAreaTest, SeventeenRectanglesDrawAsSixteenAndOne) {
+  if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
+  const DBHandle one = area("(da.DrawingWidth 90) (da.DrawingHeight 30)");
+  const DBHandle two = area("(da.DrawingWidth 90) (da.DrawingHeight 30)");
+  ASSERT_NE(one, DB_HANDLE_ERROR);
+  ASSERT_NE(two, DB_HANDLE_ERROR);
+  // Outlines of 17 rectangles along the drawing, the last beyond the 16
+  // that scale without memory of their own.
+  std::vector<ui_arg_rect> rects;
+  for (int i = 0; i < 17; ++i) rects.push_back({i * 5, i % 3, 4 + i % 2, 20 - i});
+  for (DBHandle da : {one, two}) ASSERT_EQ(modify(da, UI_fg_color_Attr, kBlue), "");
+  EXPECT_EQ(_ui_krn_do_operation(one, UI_draw_rects_Op, rects.data(), 17), 0);
+  EXPECT_EQ(_ui_krn_do_operation(two, UI_draw_rects_Op, rects.data(), 16), 0);
+  EXPECT_EQ(_ui_krn_do_operation(two, UI_draw_rects_Op, &rects[16], 1), 0);
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_do_operation(two, UI_draw_rects_Op, rects.data(), 0), -1);
+  }
+  const std::vector<uint32_t> a = captured(one, {0, 0, 90, 30}), b = captured(two, {0, 0, 90, 30});
+  ASSERT_EQ(a.size(), 90u * 30u);
+  EXPECT_EQ(a, b);
+  // The last rectangle's left edge is drawn.
+  EXPECT_EQ(a[static_cast<size_t>(2 * 90 + 80)] & 0xFFFFFF, 0x0000FFu);
+  const plat::Pixels px = picture(one), py = picture(two);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 90; ++x) ASSERT_EQ(pixel(px, one, x, y), pixel(py, two, x, y)) << x << "," << y;
+  }
+}
+
+TEST_P(DrawingAreaTest, WithoutRedrawOnlyTheStoreChangesUntilRedrawIsSetAgain) {
+  if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
+  const DBHandle da = area("(da.DrawingWidth 40) (da.DrawingHeight 40)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  fill(da, kRed, {0, 0, 40, 40});
+  ASSERT_EQ(modify(da, UI_redraw_Attr, 0), "");
+  fill(da, kBlue, {0, 0, 40, 40});
+  EXPECT_EQ(shown(da, 20, 20), kRedPixel);
+  EXPECT_EQ(captured(da, {20, 20, 1, 1}), std::vector<uint32_t>{0x0000FFu});
+  ASSERT_EQ(modify(da, UI_redraw_Attr, 1), "");
+  EXPECT_EQ(shown(da, 20, 20), kBluePixel);
+}
+
+TEST_P(DrawingAreaTest, OverlappingCopiesMoveTheDrawingWhole) {
+  if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
+  const DBHandle da = area("(da.DrawingWidth 40) (da.DrawingHeight 10)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  // Stripes of 1 pixel: red at even x, blue at odd x, over 0..19.
+  fill(da, rgb(0, 255, 0), {0, 0, 40, 10});
+  for (int x = 0; x < 20; ++x) fill(da, x % 2 == 0 ? kRed : kBlue, {x, 0, 1, 10});
+  // Moved right by 3 over itself.
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_copy_area_Op, ui_arg_rect{0, 0, 20, 10}, ui_arg_point{3, 0}), 0);
+  const plat::Pixels px = picture(da);
+  for (int x = 0; x < 23; ++x) {
+    const uint32_t want = x < 3 ? (x % 2 == 0 ? kRedPixel : kBluePixel) : ((x - 3) % 2 == 0 ? kRedPixel : kBluePixel);
+    EXPECT_EQ(pixel(px, da, x, 5), want) << x;
+  }
+  EXPECT_EQ(pixel(px, da, 23, 5), argb(0, 255, 0));
+}
+
+struct CaptureCase {
+  ui_arg_rect rect;
+  int result, width, height;
+};
+
+TEST_P(DrawingAreaTest, CapturesAreClippedToTheDrawing) {
+  const DBHandle da = area("(da.DrawingWidth 100) (da.DrawingHeight 50)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  if (!windowed()) {
+    ui_drawarea_image_t image{};
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_do_operation(da, UI_capture_image_Op, ui_arg_rect{0, 0, 10, 10}, &image), -1);
+    return;
+  }
+  fill(da, kRed, {0, 0, 100, 50});
+  fill(da, kBlue, {95, 45, 5, 5});
+  const CaptureCase cases[] = {
+      {{90, 40, 50, 50}, 0, 10, 10},  // beyond the corner: the inside part
+      {{-5, -5, 10, 10}, 0, 5, 5},    // before the origin: from 0
+      {{100, 0, 10, 10}, -1, 0, 0},   // starts beyond the drawing
+      {{0, 50, 10, 10}, -1, 0, 0},
+      {{10, 10, 0, 5}, -1, 0, 0},     // empty
+      {{-20, 0, 10, 10}, -1, 0, 0},   // ends before it
+  };
+  for (const CaptureCase& t : cases) {
+    SCOPED_TRACE(t.rect.x * 1000 + t.rect.y);
+    ui_drawarea_image_t image{};
+    zvt::CaptureStd capture(2);
+    ASSERT_EQ(_ui_krn_do_operation(da, UI_capture_image_Op, t.rect, &image), t.result);
+    if (t.result != 0) continue;
+    EXPECT_EQ(image.width, t.width);
+    EXPECT_EQ(image.height, t.height);
+    const auto* p = static_cast<const uint32_t*>(image.pixels);
+    EXPECT_EQ(p[0] & 0xFFFFFF, 0xFF0000u);
+    if (t.rect.x == 90) {
+      EXPECT_EQ(p[t.width * t.height - 1] & 0xFFFFFF, 0x0000FFu);
+    }
+    freemem(image.pixels);
+  }
+}
+
+TEST_P(DrawingAreaTest, WithoutTheStoreAPaintAsksTheApplicationOrLeavesThePixels) {
+  if (!windowed()) GTEST_SKIP() << "nothing is painted without graphics";
+  const DBHandle da = area("(da.DrawingWidth 40) (da.DrawingHeight 40) (da.DoubleBuffered 0)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  const bool views = GetParam() == Mode::views;
+  fill(da, kRed, {0, 0, 40, 40});
+  // No Update callback: a repaint paints nothing over what is there (views
+  // are composed afresh, so their drawing is gone; a window keeps it).
+  repaint(da);
+  if (!views) {
+    EXPECT_EQ(shown(da, 5, 5), kRedPixel);
+  }
+  EXPECT_NE(shown(da, 5, 5), argb(0xD4, 0xD0, 0xC8));
+  EXPECT_TRUE(seen().empty());
+  // With one, the repaint runs it and its drawing shows.
+  ASSERT_EQ(_ui_krn_add_action_callback(
+                da, UI_Update_Action,
+                [](void* data, void* action) {
+                  record(data, action);
+                  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+                  _ui_krn_do_operation(c, UI_fill_rect_Op, ui_arg_rect{0, 0, 10, 10});
+                },
+                reinterpret_cast<void*>(static_cast<uintptr_t>(da)),
+                reinterpret_cast<void*>(static_cast<intptr_t>(UI_Update_Action))),
+            0);
+  ASSERT_EQ(modify(da, UI_fg_color_Attr, kBlue), "");
+  repaint(da);
+  EXPECT_EQ(seen(), std::vector<std::string>{"Update"});
+  EXPECT_EQ(shown(da, 5, 5), kBluePixel);
 }
 
 }  // namespace
