@@ -118,8 +118,10 @@ const int kOperations[] = {
     UI_draw_arc_Op, UI_draw_arcs_Op, UI_fill_arc_Op, UI_fill_arcs_Op, UI_draw_polygon_Op, UI_fill_polygon_Op,
     UI_capture_image_Op, UI_get_image_size_Op, UI_get_string_size_Op, UI_get_string_baseline_Op,
     UI_get_cursor_pos_Op, UI_get_key_pressed_Op, UI_set_font_Op, UI_add_component_Op,
-    UI_delete_component_Op, UI_set_component_min_size_Op, UI_get_naked_size_Op, UI_get_naked_min_size_Op};
-static_assert(std::size(kOperations) == 42);
+    UI_delete_component_Op, UI_set_component_min_size_Op, UI_get_naked_size_Op, UI_get_naked_min_size_Op,
+    // The kernel asks it before it delivers an action; the superclass answers.
+    UI_take_focus_on_action_Op};
+static_assert(std::size(kOperations) == 43);
 
 const int kTrailActions[] = {
     UI_FocusIn_Action, UI_FocusOut_Action, UI_Key_Action, UI_Move_Action, UI_Enter_Action, UI_Exit_Action,

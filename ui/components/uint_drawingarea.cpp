@@ -348,6 +348,8 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return release(c, w, UI_RButtonDisarm_Action, MK_LBUTTON | MK_MBUTTON, message, wparam, lparam);
     case WM_CANCELMODE:
       if (GetCapture() != w) return DefWindowProcW(w, message, wparam, lparam);
+      // The press ends here: no release follows.
+      _uint_release_capture();
       deliver_event(c, UI_GrabRemoved_Action, 0, 0, 0, 0);
       return 0;
     case WM_CAPTURECHANGED:

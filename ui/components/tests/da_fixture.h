@@ -240,6 +240,18 @@ class DrawingAreaTest : public ::testing::TestWithParam<Mode> {
     }
     pump();
   }
+  /// The system takes the pointer away (as when a menu or dialog opens).
+  static void cancel_mode(DBHandle c) {
+    ui_drawarea_parts_t* p = parts(c);
+    SendMessageW(started_mode() == Mode::views ? top_window(c) : static_cast<HWND>(p->drawing), WM_CANCELMODE, 0, 0);
+    pump();
+  }
+  /// Whether the drawing window or view has the keyboard focus.
+  static bool focused(DBHandle c) {
+    ui_drawarea_parts_t* p = parts(c);
+    if (started_mode() == Mode::views) return _ui_view_get_focus() == static_cast<ui_view_t*>(p->drawing);
+    return GetFocus() == static_cast<HWND>(p->drawing);
+  }
   /// The pointer to a point of the drawing.
   static void point_at(DBHandle c, int x, int y) {
     const POINT pt = screen_point(c, x, y);

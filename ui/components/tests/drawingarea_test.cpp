@@ -232,6 +232,131 @@ TEST_P(DrawingAreaTest, WithoutTheStoreAPaintAsksTheApplicationOrLeavesThePixels
   EXPECT_EQ(shown(da, 5, 5), kBluePixel);
 }
 
+const std::initializer_list<int> kPointer = {
+    UI_LButtonArm_Action, UI_LButtonDisarm_Action, UI_LButtonActivate_Action, UI_LButtonDblClk_Action,
+    UI_RButtonArm_Action, UI_RButtonDisarm_Action, UI_RButtonActivate_Action, UI_RButtonDblClk_Action};
+
+TEST_P(DrawingAreaTest, PressesAndReleasesMakeClicksAndDoubleClicks) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
+  const DBHandle da = area("(da.DrawingWidth 60) (da.DrawingHeight 40)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  bind(da, kPointer);
+  wait_ms(1000);
+  click(da, 10, 10);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"LButtonArm", "LButtonDisarm", "LButtonActivate"}));
+  int point[2] = {};
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_get_cursor_pos_Op, point), 0);
+  EXPECT_EQ(point[0], 10);
+  EXPECT_EQ(point[1], 10);
+  // Within the double-click time and 5 pixels: a double click; a third
+  // press starts afresh.
+  seen().clear();
+  wait_ms(100);
+  click(da, 15, 5);
+  wait_ms(100);
+  click(da, 15, 5);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"LButtonArm", "LButtonDisarm", "LButtonDblClk", "LButtonArm",
+                                              "LButtonDisarm", "LButtonActivate"}));
+  // 6 pixels away, or too late, is a click of its own.
+  seen().clear();
+  wait_ms(100);
+  click(da, 21, 5);
+  wait_ms(2000);
+  click(da, 21, 5);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"LButtonArm", "LButtonDisarm", "LButtonActivate", "LButtonArm",
+                                              "LButtonDisarm", "LButtonActivate"}));
+}
+
+TEST_P(DrawingAreaTest, AReleaseOutsideTheDrawingOrOfAnotherButtonActivatesNothing) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
+  const DBHandle d = dialog("out", "(Dialog out (Components (DrawingArea da) (Label l)) (Resources (.Layout (Grid "
+                                   "(Rows 1 1) (Cols 1) da l)) (da.Decorated 0) (da.DrawingWidth 30) "
+                                   "(da.DrawingHeight 20) (l.Label \"A label wider than the drawing\")))");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle da = find(d, "da");
+  bind(da, kPointer);
+  wait_ms(1000);
+  point_at(da, 10, 10);
+  button(VK_LBUTTON, true);
+  point_at(da, 10, 25);  // below the drawing, over the label
+  button(VK_LBUTTON, false);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"LButtonArm", "LButtonDisarm"}));
+  // A left press ended by the right button's release (the window object of
+  // the views passes on no release of a button it saw no press of).
+  if (GetParam() == Mode::views) return;
+  seen().clear();
+  wait_ms(1000);
+  point_at(da, 10, 10);
+  button(VK_LBUTTON, true);
+  button(VK_RBUTTON, false);
+  ASSERT_GE(seen().size(), 2u);
+  EXPECT_EQ(seen()[0], "LButtonArm");
+  EXPECT_EQ(seen()[1], "RButtonDisarm");
+  button(VK_LBUTTON, false);
+  for (const std::string& s : seen()) EXPECT_NE(s, "RButtonActivate");
+}
+
+TEST_P(DrawingAreaTest, APressThatLosesThePointerEndsWithItsReleaseOrGrabRemoved) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
+  const DBHandle da = area("(da.DrawingWidth 60) (da.DrawingHeight 40)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  bind(da, kPointer);
+  wait_ms(1000);
+  point_at(da, 10, 10);
+  button(VK_RBUTTON, true);
+  cancel_mode(da);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"RButtonArm", "RButtonDisarm"}));
+  button(VK_RBUTTON, false);
+  EXPECT_EQ(seen().size(), 2u);
+  // With a GrabRemoved callback that one runs instead.
+  bind(da, {UI_GrabRemoved_Action});
+  seen().clear();
+  wait_ms(1000);
+  button(VK_LBUTTON, true);
+  cancel_mode(da);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"LButtonArm", "GrabRemoved"}));
+  button(VK_LBUTTON, false);
+}
+
+TEST_P(DrawingAreaTest, TrackingDecidesWhetherMotionIsDelivered) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
+  for (int tracking : {0, 1}) {
+    SCOPED_TRACE(tracking);
+    const DBHandle da = area("(da.DrawingWidth 60) (da.DrawingHeight 40) (da.Tracking " + std::to_string(tracking) + ")");
+    ASSERT_NE(da, DB_HANDLE_ERROR);
+    bind(da, {UI_Move_Action, UI_Enter_Action, UI_Exit_Action});
+    point_at(da, 5, 5);
+    point_at(da, 20, 10);
+    int point[2] = {};
+    EXPECT_EQ(_ui_krn_do_operation(da, UI_get_cursor_pos_Op, point), 0);
+    if (tracking == 0) {
+      EXPECT_TRUE(seen().empty());
+      EXPECT_EQ(point[0], -1);
+    } else {
+      ASSERT_FALSE(seen().empty());
+      EXPECT_EQ(seen().front(), "Enter");
+      EXPECT_EQ(seen().back(), "Move");
+      EXPECT_EQ(point[0], 20);
+      EXPECT_EQ(point[1], 10);
+    }
+    point_at(da, 500, 500);
+    seen().clear();
+    TearDown();
+  }
+}
+
+TEST_P(DrawingAreaTest, APressTakesTheFocusOnlyWithKeyboardInput) {
+  if (!windowed()) GTEST_SKIP() << "no focus without graphics";
+  for (int keys : {0, 1}) {
+    SCOPED_TRACE(keys);
+    const DBHandle da = area("(da.DrawingWidth 60) (da.DrawingHeight 40) (da.KeyboardInput " + std::to_string(keys) + ")");
+    ASSERT_NE(da, DB_HANDLE_ERROR);
+    click(da, 5, 5);
+    EXPECT_EQ(focused(da), keys == 1);
+    TearDown();
+  }
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, DrawingAreaTest, ::testing::Values(Mode::none));
