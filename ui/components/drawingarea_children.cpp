@@ -37,7 +37,7 @@ bool has_holder(DBHandle child) {
 }
 
 int holder_count(const ui_drawarea_parts_t* p) {
-  return p != nullptr && p->holders != nullptr ? xar_count(p->holders) : 0;
+  return p != nullptr && p->holders != nullptr ? xar_count(&p->holders) : 0;
 }
 
 // The native object that stands for the child in the drawing.
@@ -328,7 +328,7 @@ void destroy_holders(DBHandle c) {
     if (p->holders[i] != nullptr && ops != nullptr && ops->destroy_holder != nullptr)
       ops->destroy_holder(c, p->holders[i]);
   }
-  xar_free(p->holders);
+  xar_free(&p->holders);
   p->holders = nullptr;
 }
 

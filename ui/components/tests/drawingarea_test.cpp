@@ -6,6 +6,7 @@
 
 #include "da_fixture.h"
 #include "rtlcore/memmgr.h"
+#include "rtlcore/xar.h"
 
 namespace da_tests {
 namespace {
@@ -355,6 +356,101 @@ TEST_P(DrawingAreaTest, APressTakesTheFocusOnlyWithKeyboardInput) {
     EXPECT_EQ(focused(da), keys == 1);
     TearDown();
   }
+}
+
+// Adds a PushButton child through the operation, sized and placed.
+DBHandle add_button(DBHandle da, const char* name, int x, int y) {
+  zvt::CaptureStd capture(2);
+  if (_ui_krn_do_operation(da, UI_add_component_Op, name, "PushButton", UI_label_Attr, u"B", 0) != 0)
+    return DB_HANDLE_ERROR;
+  const DBHandle child = DrawingAreaTest::find(da, name);
+  if (child == DB_HANDLE_ERROR) return child;
+  EXPECT_EQ(_ui_krn_do_operation(child, UI_set_component_size_Op, 30, 24), 0) << capture.text();
+  EXPECT_EQ(_ui_krn_do_operation(child, UI_set_component_pos_Op, x, y), 0) << capture.text();
+  pump();
+  return child;
+}
+
+std::vector<DBHandle> stacking(DBHandle da) {
+  void* raw = nullptr;
+  const int n = _ui_attr_retrieve(da, UI_item_states_Attr, &raw);
+  const auto* list = static_cast<const DBHandle*>(raw);
+  return n > 0 ? std::vector<DBHandle>(list, list + n) : std::vector<DBHandle>{};
+}
+
+TEST_P(DrawingAreaTest, ChildrenKeepTheirHoldersWhenAnEarlierOneIsDeleted) {
+  const DBHandle da = area("(da.DrawingWidth 200) (da.DrawingHeight 60)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  DBHandle children[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "b" + std::to_string(i);
+    children[i] = add_button(da, name.c_str(), i * 40, 10);
+    ASSERT_NE(children[i], DB_HANDLE_ERROR);
+    EXPECT_EQ(get(children[i], UI_x_Attr), i * 40);
+    EXPECT_EQ(get(children[i], UI_y_Attr), 10);
+  }
+  if (windowed()) {
+    // The shown children are stacked, the one placed last on top.
+    EXPECT_EQ(stacking(da), (std::vector<DBHandle>{children[3], children[2], children[1], children[0]}));
+    ui_drawarea_parts_t* p = parts(da);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->holders, nullptr);
+    ASSERT_EQ(xar_count(&p->holders), 4);
+    // Entries hold whole window handles or view addresses.
+    int size = 0, growth = 0, count = 0, maximum = 0;
+    xar_params(&p->holders, &size, &growth, &count, &maximum);
+    EXPECT_EQ(size, static_cast<int>(sizeof(void*)));
+    std::vector<void*> before(p->holders, p->holders + 4);
+    for (void* h : before) EXPECT_NE(h, nullptr);
+    // The holder of the third child lies at its place in the drawing.
+    if (GetParam() == Mode::windows) {
+      RECT r{}, origin{};
+      GetWindowRect(static_cast<HWND>(before[2]), &r);
+      GetWindowRect(static_cast<HWND>(p->drawing), &origin);
+      EXPECT_EQ(r.left - origin.left, 80);
+      EXPECT_EQ(r.top - origin.top, 10);
+      EXPECT_EQ(r.right - r.left, 30);
+    } else {
+      const auto* v = static_cast<ui_view_t*>(before[2]);
+      EXPECT_EQ(v->base.x, 80);
+      EXPECT_EQ(v->base.y, 10);
+      EXPECT_EQ(v->base.width, 30);
+    }
+    EXPECT_EQ(_ui_krn_do_operation(da, UI_delete_component_Op, "b2"), 0);
+    ASSERT_EQ(xar_count(&p->holders), 3);
+    EXPECT_EQ(p->holders[0], before[0]);
+    EXPECT_EQ(p->holders[1], before[1]);
+    EXPECT_EQ(p->holders[2], before[3]);
+    if (GetParam() == Mode::windows) {
+      EXPECT_EQ(IsWindow(static_cast<HWND>(before[2])), FALSE);
+    }
+  } else {
+    EXPECT_EQ(_ui_krn_do_operation(da, UI_delete_component_Op, "b2"), 0);
+  }
+  EXPECT_EQ(find(da, "b2"), DB_HANDLE_ERROR);
+  if (windowed()) {
+    EXPECT_EQ(stacking(da), (std::vector<DBHandle>{children[3], children[1], children[0]}));
+    // A child always on top stays above those placed after it.
+    _ui_attr_modify_int(children[0], UI_always_on_top_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+    EXPECT_EQ(_ui_krn_do_operation(children[0], UI_set_component_pos_Op, 0, 12), 0);
+    EXPECT_EQ(_ui_krn_do_operation(children[1], UI_set_component_pos_Op, 40, 12), 0);
+    EXPECT_EQ(stacking(da), (std::vector<DBHandle>{children[0], children[1], children[3]}));
+    // Hidden, a child leaves the stack.
+    EXPECT_EQ(modify(children[3], UI_visible_Attr, 0), "");
+    EXPECT_EQ(_ui_krn_do_operation(children[3], UI_set_component_pos_Op, 120, 12), 0);
+    EXPECT_EQ(stacking(da), (std::vector<DBHandle>{children[0], children[1]}));
+  }
+  // A name that is not there, and none.
+  std::string messages;
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_do_operation(da, UI_delete_component_Op, "b2"), -1);
+    EXPECT_EQ(_ui_krn_do_operation(da, UI_add_component_Op, nullptr, "PushButton", 0), -1);
+    messages = capture.text();
+  }
+  EXPECT_NE(messages.find("DrawingArea DeleteComponent: Could not find component named <b2>"), std::string::npos)
+      << messages;
+  EXPECT_NE(messages.find("DrawingArea AddComponent: New component name is NULL"), std::string::npos) << messages;
 }
 
 }  // namespace
