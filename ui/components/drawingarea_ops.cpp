@@ -4,6 +4,8 @@
 // line and fill settings of the component's attributes. The colour 255
 // lays the component's background into the shape instead of a colour.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -451,6 +453,65 @@ void draw_into(DBHandle c, ui_gc_t* gc, const request& r) {
   if (brush != nullptr) _ui_gr_destroy_brush(&brush);
 }
 
+// The area the request can change, in device pixels; false when it cannot
+// be told (text and images measure themselves while they draw).
+bool changed_area(DBHandle c, const request& r, ui_rect_t* out) {
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  const auto add = [&](int ax, int ay, int bx, int by) {
+    x0 = std::min({x0, ax, bx});
+    y0 = std::min({y0, ay, by});
+    x1 = std::max({x1, ax, bx});
+    y1 = std::max({y1, ay, by});
+  };
+  const bool hd = get(c, UI_high_dpi_enabled_Attr) != 0;
+  const auto s = [hd](int v) { return hd ? v : _ui_scale(v); };
+  switch (r.op) {
+    case UI_draw_line_Op:
+    case UI_draw_lines_Op:
+      for (int i = 0; i < r.count; ++i) add(s(r.points[i].x), s(r.points[i].y), s(r.ends[i].x), s(r.ends[i].y));
+      break;
+    case UI_draw_point_Op:
+    case UI_draw_points_Op:
+    case UI_draw_polyline_Op:
+    case UI_draw_polygon_Op:
+    case UI_fill_polygon_Op:
+      for (int i = 0; i < r.count; ++i) add(r.points[i].x, r.points[i].y, r.points[i].x, r.points[i].y);
+      break;
+    case UI_draw_rect_Op:
+    case UI_draw_rects_Op:
+    case UI_fill_rect_Op:
+    case UI_fill_rects_Op:
+    case UI_draw_ellipse_Op:
+    case UI_draw_ellipses_Op:
+    case UI_fill_ellipse_Op:
+    case UI_fill_ellipses_Op:
+    case UI_fill_gradient_rect_Op:
+      for (int i = 0; i < r.count; ++i) {
+        const ui_rect_t& e = r.rects[i];
+        add(e.x, e.y, e.x + e.width, e.y + e.height);
+      }
+      break;
+    case UI_draw_arc_Op:
+    case UI_draw_arcs_Op:
+    case UI_fill_arc_Op:
+    case UI_fill_arcs_Op:
+      for (int i = 0; i < r.count; ++i) {
+        const ui_arc_t& a = r.arcs[i];
+        add(a.x, a.y, a.x + a.width, a.y + a.height);
+      }
+      break;
+    default: return false;
+  }
+  // Wide pens reach beyond the figures' points.
+  const int margin = std::max(get(c, UI_line_width_Attr, 1), 1) + 1;
+  x0 = std::max(x0 - margin, 0);
+  y0 = std::max(y0 - margin, 0);
+  x1 = std::min(x1 + margin, get(c, kAreaWidthAttr));
+  y1 = std::min(y1 + margin, get(c, kAreaHeightAttr));
+  *out = ui_rect_t{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+  return true;
+}
+
 void clear_area(DBHandle c, ui_gc_t* gc) {
   _ui_gr_set_function(gc, 0);
   const int w = get(c, kAreaWidthAttr), h = get(c, kAreaHeightAttr);
@@ -544,9 +605,18 @@ int draw_op(DBHandle c, void* drawing, int operation, ui_arg_cursor* args) {
   ui_gc_t* targets[2] = {stored ? &store : nullptr,
                          window_gc != nullptr && (get(c, UI_redraw_Attr, 1) != 0 || !has_buffer(c)) ? window_gc
                                                                                                       : nullptr};
+  // The window shows the store: what the figures changed there is copied
+  // across once instead of drawing every figure twice.
+  ui_rect_t changed{};
+  const bool copy_across = stored && targets[1] != nullptr && get_ptr(c, kContextAttr) == nullptr &&
+                           operation != UI_clear_area_Op && operation != UI_copy_area_Op &&
+                           changed_area(c, r, &changed);
   for (ui_gc_t* gc : targets) {
     if (gc == nullptr) continue;
-    if (operation == UI_clear_area_Op) {
+    if (copy_across && gc == targets[1]) {
+      if (changed.width > 0 && changed.height > 0)
+        _ui_gr_copy_area(gc, changed.x, changed.y, changed.width, changed.height, &store, changed.x, changed.y, 0);
+    } else if (operation == UI_clear_area_Op) {
       clear_area(c, gc);
     } else if (operation == UI_copy_area_Op) {
       copy_area(c, gc, copy_from, copy_to);

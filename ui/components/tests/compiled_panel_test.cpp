@@ -1,7 +1,7 @@
-// A resource text with a Layout holding a Label, a Separator and two
-// PushButtons: the build's tool compiles it into a resource library with
-// the components' values, byte for byte as the writer does here, and the
-// image reads back with those values.
+// A resource text with a Layout holding a Label, a Separator, two
+// PushButtons and a DrawingArea: the build's tool compiles it into a
+// resource library with the components' values, byte for byte as the
+// writer does here, and the image reads back with those values.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "uicomponents/dialog.h"
+#include "uicomponents/drawingarea.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/pushbutton.h"
@@ -51,6 +52,7 @@ TEST(CompiledPanel, TheToolKeepsTheComponentsValues) {
   _ui_krn_set_class_provider(25, _ui_separator_get_methods);
   _ui_krn_set_class_provider(29, _ui_pushbtn_get_methods);
   _ui_krn_set_class_provider(4, _ui_dialog_get_methods);
+  _ui_krn_set_class_provider(5, _ui_drawarea_get_methods);
   const DBHandle ui = _ui_db_start();
   ASSERT_NE(ui, DB_HANDLE_ERROR);
   ASSERT_EQ(_ui_krn_init(ui), 0);
@@ -85,6 +87,12 @@ TEST(CompiledPanel, TheToolKeepsTheComponentsValues) {
   EXPECT_EQ(number(key("ok"), 36), 2) << "ButtonStyle";
   EXPECT_EQ(number(key("cancel"), 12), 8) << "Columns";
   EXPECT_NE(db_value_by_name(body, 752), DB_HANDLE_ERROR) << "the grid";
+  const DBHandle pad = key("pad");
+  ASSERT_NE(pad, DB_HANDLE_ERROR);
+  EXPECT_EQ(number(pad, 131), 120) << "DrawingWidth";
+  EXPECT_EQ(number(pad, 132), 90) << "DrawingHeight";
+  EXPECT_EQ(number(pad, 128), 1) << "Tracking";
+  EXPECT_EQ(number(pad, 511), 3) << "LineWidth";
 
   // Grids belong to whoever reads the keys.
   for (DBHandle k : {panel, body}) {
