@@ -358,6 +358,98 @@ TEST_P(DrawingAreaTest, APressTakesTheFocusOnlyWithKeyboardInput) {
   }
 }
 
+TEST_P(DrawingAreaTest, KeysGoToTheCallbackOrMoveTheFocusOn) {
+  if (!windowed()) GTEST_SKIP() << "no keys without graphics";
+  const DBHandle d = dialog("keys", "(Dialog keys (Components (DrawingArea da) (PushButton b)) (Resources (.Layout "
+                                    "(Grid (Rows 1 1) (Cols 1) da b)) (da.Decorated 0) (da.DrawingWidth 40) "
+                                    "(da.DrawingHeight 30) (da.KeyboardInput 1) (b.Label \"Next\")))");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle da = find(d, "da");
+  click(da, 5, 5);
+  ASSERT_TRUE(focused(da));
+  // A key with a Key callback: the action with the key's code.
+  bind(da, {UI_Key_Action});
+  plat::inject_key('A', true);
+  plat::inject_key('A', false);
+  pump();
+  EXPECT_EQ(seen(), std::vector<std::string>{"Key"});
+  int key = 0;
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_get_key_pressed_Op, &key), 0);
+  EXPECT_EQ((key >> 16) & 0xFF, 'A');
+  // Tab left as it came: the focus moves on after the callback.
+  seen().clear();
+  plat::inject_key(VK_TAB, true);
+  plat::inject_key(VK_TAB, false);
+  pump();
+  EXPECT_EQ(seen(), std::vector<std::string>{"Key"});
+  EXPECT_FALSE(focused(da));
+}
+
+TEST_P(DrawingAreaTest, TheWheelRunsWheelAtThePointer) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
+  // The window objects give the wheel to their window's component.
+  if (GetParam() == Mode::views) GTEST_SKIP() << "the back end routes no wheel to views";
+  const DBHandle da = area("(da.DrawingWidth 60) (da.DrawingHeight 40)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  bind(da, {UI_Wheel_Action});
+  point_at(da, 12, 7);
+  plat::inject_wheel(120);
+  pump();
+  EXPECT_EQ(seen(), std::vector<std::string>{"Wheel"});
+  int point[2] = {};
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_get_cursor_pos_Op, point), 0);
+  EXPECT_EQ(point[0], 12);
+  EXPECT_EQ(point[1], 7);
+}
+
+TEST_P(DrawingAreaTest, TheNakedWindowIsANativeWindowOfTheDrawing) {
+  const DBHandle da = area();
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  void* native = nullptr;
+  int count = 0;
+  ASSERT_EQ(_ui_krn_get_methods(da)->inquire(da, UI_naked_window_Attr, &native, &count), 0);
+  if (!windowed()) {
+    EXPECT_EQ(native, nullptr);
+    return;
+  }
+  ASSERT_NE(native, nullptr);
+  EXPECT_NE(IsWindow(static_cast<HWND>(native)), FALSE);
+  if (GetParam() == Mode::windows) {
+    EXPECT_EQ(native, parts(da)->drawing);
+  }
+  // The application cannot set it.
+  EXPECT_EQ(_ui_krn_get_methods(da)->modify(da, UI_naked_window_Attr, nullptr, 0), -1);
+}
+
+TEST_P(DrawingAreaTest, StringsAreMeasuredAndDrawnInTheForeground) {
+  const DBHandle da = area("(da.DrawingWidth 100) (da.DrawingHeight 30)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  int size[2] = {};
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_get_string_size_Op, u"", size), 0);
+  EXPECT_EQ(size[0], 0);
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_get_string_size_Op, u"Wide text", size), 0);
+  if (!windowed()) return;  // nothing measures without graphics
+  EXPECT_GT(size[0], 20);
+  EXPECT_GT(size[1], 5);
+  fill(da, rgb(255, 255, 255), {0, 0, 100, 30});
+  ASSERT_EQ(modify(da, UI_fg_color_Attr, kRed), "");
+  ASSERT_EQ(modify(da, UI_bg_color_Attr, rgb(255, 255, 255)), "");
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_draw_string_Op, u"Wide text", ui_arg_point{2, 2}), 0);
+  // Red pixels inside the text's box, none beyond it.
+  const plat::Pixels px = picture(da);
+  int inside = 0, beyond = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      const uint32_t p = pixel(px, da, x, y);
+      const bool reddish = ((p >> 16) & 0xFF) > 0x80 && (p & 0xFF) < 0x80;
+      const bool in = x >= 2 && x < 2 + size[0] && y >= 2 && y < 2 + size[1];
+      (in ? inside : beyond) += reddish ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(beyond, 0);
+}
+
 // Adds a PushButton child through the operation, sized and placed.
 DBHandle add_button(DBHandle da, const char* name, int x, int y) {
   zvt::CaptureStd capture(2);
