@@ -7,6 +7,7 @@
 #include "da_fixture.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/styles_upcalls.h"
 
 namespace da_tests {
 namespace {
@@ -450,6 +451,28 @@ TEST_P(DrawingAreaTest, StringsAreMeasuredAndDrawnInTheForeground) {
   EXPECT_EQ(beyond, 0);
 }
 
+TEST_P(DrawingAreaTest, TheFrameSurroundsTheDrawingAndGoesWithDecorated) {
+  static int count = 0;
+  const std::string name = "framed" + std::to_string(++count);
+  const DBHandle d = dialog(name, "(Dialog " + name + " (Components (DrawingArea da)) (Resources (.Layout (Grid "
+                                  "(Rows 1) (Cols 1) da)) (da.DrawingWidth 50) (da.DrawingHeight 30)))");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle da = find(d, "da");
+  int margins[4] = {};
+  _ui_style_get_margins(get(da, UI_style_id_Attr), 190, margins);
+  const int across = margins[0] + margins[2], down = margins[1] + margins[3];
+  if (across + down == 0) GTEST_SKIP() << "the style draws no frame";
+  EXPECT_EQ(get(da, UI_width_Attr), 50 + across);
+  EXPECT_EQ(get(da, UI_height_Attr), 30 + down);
+  // Without the frame the drawing keeps its size and the component shrinks.
+  EXPECT_EQ(modify(da, UI_decorated_Attr, 0), "");
+  pump();
+  EXPECT_EQ(get(da, UI_drawing_width_Attr), 50);
+  EXPECT_EQ(get(da, UI_drawing_height_Attr), 30);
+  EXPECT_EQ(get(da, UI_width_Attr), 50);
+  EXPECT_EQ(get(da, UI_height_Attr), 30);
+}
+
 // Adds a PushButton child through the operation, sized and placed.
 DBHandle add_button(DBHandle da, const char* name, int x, int y) {
   zvt::CaptureStd capture(2);
@@ -543,6 +566,57 @@ TEST_P(DrawingAreaTest, ChildrenKeepTheirHoldersWhenAnEarlierOneIsDeleted) {
   EXPECT_NE(messages.find("DrawingArea DeleteComponent: Could not find component named <b2>"), std::string::npos)
       << messages;
   EXPECT_NE(messages.find("DrawingArea AddComponent: New component name is NULL"), std::string::npos) << messages;
+}
+
+// The Move callback of a DrawingArea in a menu names the child under the
+// pointer as the entered item.
+void enter_child(void* data, void* /*action*/) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  void* raw = nullptr;
+  _ui_attr_retrieve(c, UI_cursor_pos_Attr, &raw);
+  const auto* point = static_cast<const int*>(raw);
+  const char* name = point != nullptr && point[0] >= 40 ? "b1" : "b0";
+  _ui_krn_get_methods(c)->modify(c, UI_last_entered_item_Attr, name, 0);
+  seen().emplace_back(name);
+}
+
+TEST_P(DrawingAreaTest, AsAMenuItemTheEnteredChildIsSelected) {
+  const DBHandle da = area("(da.DrawingWidth 100) (da.DrawingHeight 40)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  ASSERT_NE(add_button(da, "b0", 0, 5), DB_HANDLE_ERROR);
+  ASSERT_NE(add_button(da, "b1", 40, 5), DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_add_action_callback(da, UI_Move_Action, enter_child,
+                                        reinterpret_cast<void*>(static_cast<uintptr_t>(da)), nullptr),
+            0);
+  bind(da, {UI_Exit_Action});
+  // Without graphics the buttons start no highlight timers, and say so.
+  zvt::CaptureStd quiet(2);
+  const auto entered = [&] {
+    char* name = nullptr;
+    int count = 0;
+    _ui_krn_get_methods(da)->inquire(da, UI_last_entered_item_Attr, &name, &count);
+    std::string out = name != nullptr ? name : "(none)";
+    freemem(name);
+    return out;
+  };
+  EXPECT_EQ(entered(), "");
+  int result = -1;
+  EXPECT_EQ(_ui_krn_class_do_operation(da, UI_select_item_Op, 1, &result, 50, 10, 0), 0);
+  EXPECT_EQ(seen(), std::vector<std::string>{"b1"});
+  EXPECT_EQ(get(da, UI_menu_selection_Attr), 1);
+  EXPECT_EQ(entered(), "b1");
+  // Beyond the drawing: Exit, and no selection whatever the callbacks said.
+  seen().clear();
+  EXPECT_EQ(_ui_krn_class_do_operation(da, UI_select_item_Op, 1, &result, 150, 10, 0), 0);
+  EXPECT_EQ(seen(), std::vector<std::string>{"Exit"});
+  EXPECT_EQ(get(da, UI_menu_selection_Attr), -1);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(entered(), "");
+  // Selected again, then deselected.
+  EXPECT_EQ(_ui_krn_class_do_operation(da, UI_select_item_Op, 1, &result, 5, 10, 0), 0);
+  EXPECT_EQ(get(da, UI_menu_selection_Attr), 0);
+  EXPECT_EQ(_ui_krn_class_do_operation(da, UI_select_item_Op, 0, &result, -1, -1, 0), 0);
+  EXPECT_EQ(get(da, UI_menu_selection_Attr), -1);
 }
 
 }  // namespace
