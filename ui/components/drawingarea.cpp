@@ -15,12 +15,17 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
+#include "uikernel/menus.h"
+#include "uikernel/operations.h"
+#include "uikernel/tools_upcalls.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
@@ -607,6 +612,46 @@ bool cursor_point(DBHandle c, int* point) {
 
 void font_changed(DBHandle c) { modified_op(c, UI_font_Attr); }
 
+bool pointer_action(int action) {
+  return (action >= UI_Move_Action && action <= UI_RButtonDblClk_Action) || action == UI_Enter_Action ||
+         action == UI_Wheel_Action;
+}
+bool press_or_release(int action) {
+  switch (action) {
+    case UI_LButtonArm_Action:
+    case UI_LButtonDisarm_Action:
+    case UI_MButtonArm_Action:
+    case UI_MButtonDisarm_Action:
+    case UI_RButtonArm_Action:
+    case UI_RButtonDisarm_Action: return true;
+    default: return false;
+  }
+}
+
+// A played trail line of a pointer action shows the pointer where it was;
+// a Drag takes its item. Other actions are the superclass's. 1 when the
+// action was taken here (its result in *result).
+bool replay(DBHandle c, ui_arg_cursor* args, int* result) {
+  ui_arg_cursor peek(*args);
+  const int action = peek.next_int();
+  if (pointer_action(action)) {
+    const int point[2] = {peek.next_int(), peek.next_int()};
+    _ui_krn_display_menu_path(c);
+    _ui_attr_modify(c, UI_cursor_pos_Attr, point, 2);
+    *result = _ui_krn_class_do_operation(c, UI_move_cursor_Op, point[0], point[1], 0);
+    uit()._ui_help_event(c, 1);
+    if (press_or_release(action)) _ui_wait_with_redraw(kUnset);
+    return true;
+  }
+  if (action == UI_Drag_Action) {
+    const void* item = peek.next_ptr();
+    _ui_krn_display_menu_path(c);
+    *result = _ui_krn_class_modify(c, UI_drag_item_Attr, item, 0);
+    return true;
+  }
+  return false;
+}
+
 int do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   if (is_drawing_op(operation)) {
     if (!comp::managed(c)) return 0;
@@ -692,6 +737,11 @@ int do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_pointer_motion_Op:
     case UI_find_mnemonic_Op: return menu_op(c, operation, args);
     case UI_menu_close_Op: return 0;
+    case UI_replay_action_Op: {
+      int result = 0;
+      if (replay(c, args, &result)) return result;
+      return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
+    }
     default: return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
   }
 }

@@ -568,6 +568,21 @@ TEST_P(DrawingAreaTest, ChildrenKeepTheirHoldersWhenAnEarlierOneIsDeleted) {
   EXPECT_NE(messages.find("DrawingArea AddComponent: New component name is NULL"), std::string::npos) << messages;
 }
 
+TEST_P(DrawingAreaTest, APlayedPointerActionPutsThePointerWhereItWas) {
+  const DBHandle da = area("(da.DrawingWidth 60) (da.DrawingHeight 40)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  {
+    // The pointer itself is moved by the desktop's class, which is not
+    // built yet: its refusal is said.
+    zvt::CaptureStd capture(2);
+    _ui_krn_class_do_operation(da, UI_replay_action_Op, UI_LButtonArm_Action, 12, 7);
+  }
+  int point[2] = {};
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_get_cursor_pos_Op, point), 0);
+  EXPECT_EQ(point[0], 12);
+  EXPECT_EQ(point[1], 7);
+}
+
 // The Move callback of a DrawingArea in a menu names the child under the
 // pointer as the entered item.
 void enter_child(void* data, void* /*action*/) {
