@@ -32,6 +32,9 @@ struct platform_ops {
 };
 /// The record of the current display mode; null without graphics.
 const platform_ops* platform();
+/// Keeps a context of the drawing view off its shown child views (windows
+/// keep off their children by their style); nothing with windows.
+void exclude_child_views(DBHandle c, ui_gc_t* gc);
 
 ui_drawarea_parts_t* parts_of(DBHandle c);
 bool realized(DBHandle c);

@@ -599,6 +599,7 @@ int draw_op(DBHandle c, void* drawing, int operation, ui_arg_cursor* args) {
       _ui_gc_for_window(static_cast<HWND>(drawing), get(c, UI_clip_children_Attr, 1) == 0 ? 1 : 0, &window) == 0) {
     window_gc = &window;
     opened = true;
+    if (get(c, UI_clip_children_Attr, 1) != 0) exclude_child_views(c, window_gc);
   }
   ui_gc_t store{};
   const bool stored = has_buffer(c) && buffer_gc(c, window_gc != nullptr ? window_gc : &window, &store) == 0;

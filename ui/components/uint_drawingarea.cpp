@@ -583,6 +583,17 @@ const platform_ops kViews = {view_create,  view_modified,      _ui_destroy_main_
 
 }  // namespace
 
+void exclude_child_views(DBHandle c, ui_gc_t* gc) {
+  if (!comp::windowless()) return;
+  ui_drawarea_parts_t* p = parts_of(c);
+  if (p == nullptr || p->drawing == nullptr) return;
+  for (ui_view_t* v = static_cast<ui_view_t*>(p->drawing)->first_child; v != nullptr; v = v->next) {
+    if (v->hidden != 0 || v->base.width <= 0 || v->base.height <= 0) continue;
+    const ui_rect_t r{v->base.x, v->base.y, v->base.width, v->base.height};
+    _ui_gr_exclude_rect(gc, &r);
+  }
+}
+
 const platform_ops* platform() {
   if (_ui_display_type() != 2) return nullptr;
   return comp::windowless() ? &kViews : &kWindows;

@@ -568,6 +568,26 @@ TEST_P(DrawingAreaTest, ChildrenKeepTheirHoldersWhenAnEarlierOneIsDeleted) {
   EXPECT_NE(messages.find("DrawingArea AddComponent: New component name is NULL"), std::string::npos) << messages;
 }
 
+TEST_P(DrawingAreaTest, ClipChildrenKeepsTheWindowDrawingOffTheChildren) {
+  if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
+  // The window manager keeps a window with WS_CLIPCHILDREN off its children
+  // whatever context is asked for: only views are drawn over.
+  const std::vector<int> clips = GetParam() == Mode::views ? std::vector<int>{1, 0} : std::vector<int>{1};
+  for (int clip : clips) {
+    SCOPED_TRACE(clip);
+    const DBHandle da =
+        area("(da.DrawingWidth 100) (da.DrawingHeight 40) (da.ClipChildren " + std::to_string(clip) + ")");
+    ASSERT_NE(da, DB_HANDLE_ERROR);
+    ASSERT_NE(add_button(da, "b", 10, 5), DB_HANDLE_ERROR);
+    const uint32_t button = shown(da, 20, 15);
+    fill(da, kRed, {0, 0, 100, 40});
+    const plat::Pixels px = picture(da);
+    EXPECT_EQ(pixel(px, da, 5, 5), kRedPixel);
+    EXPECT_EQ(pixel(px, da, 20, 15), clip == 1 ? button : kRedPixel);
+    TearDown();
+  }
+}
+
 TEST_P(DrawingAreaTest, APlayedPointerActionPutsThePointerWhereItWas) {
   const DBHandle da = area("(da.DrawingWidth 60) (da.DrawingHeight 40)");
   ASSERT_NE(da, DB_HANDLE_ERROR);
