@@ -451,6 +451,25 @@ TEST_P(DrawingAreaTest, StringsAreMeasuredAndDrawnInTheForeground) {
   EXPECT_EQ(beyond, 0);
 }
 
+TEST_P(DrawingAreaTest, AMinimumSizeWidensASmallerDrawing) {
+  const DBHandle da = area("(da.DrawingWidth 100) (da.DrawingHeight 40)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_set_component_min_size_Op, 150, -1), 0);
+  pump();
+  EXPECT_EQ(get(da, UI_width_Attr), 150);
+  EXPECT_EQ(get(da, UI_drawing_width_Attr), 150);
+  EXPECT_EQ(get(da, UI_min_width_Attr), 150);
+  int w = 0, h = 0;
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_get_naked_min_size_Op, &w, &h), 0);
+  EXPECT_EQ(w, 150);
+  EXPECT_EQ(h, -1);
+  // A smaller minimum leaves the drawing as it is.
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_set_component_min_size_Op, 80, -1), 0);
+  pump();
+  EXPECT_EQ(get(da, UI_width_Attr), 150);
+  EXPECT_EQ(get(da, UI_min_width_Attr), 80);
+}
+
 TEST_P(DrawingAreaTest, TheFrameSurroundsTheDrawingAndGoesWithDecorated) {
   static int count = 0;
   const std::string name = "framed" + std::to_string(++count);
