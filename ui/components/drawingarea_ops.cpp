@@ -297,7 +297,62 @@ int image_flags(DBHandle c, int flags) {
   return out;
 }
 
+// One image drawn whole into a 32-bit picture of its own size (transparent
+// where it is), then blended into the rectangle: its border strips keep
+// their size along the edge, the middle stretches.
+void stretch_image(DBHandle c, ui_gc_t* gc, const char* name, int flags, const ui_rect_t& into,
+                   const ui_rect_t* inner) {
+  ui_caption_t cap{};
+  comp::fill_caption(c, &cap);
+  cap.part = -1;
+  cap.alignment_code = 441;
+  cap.label = nullptr;
+  cap.image = name;
+  cap.image_fg = cap.image_bg = -1;
+  _ui_caption_layout(&cap, flags);
+  const int w = cap.width, h = cap.height;
+  if (w <= 0 || h <= 0 || into.width <= 0 || into.height <= 0) return;
+  ui_gc_t reference = *gc;
+  reference.depth = 32;
+  ui_gc_t picture{};
+  if (_ui_gr_create_offscreen(&reference, w, h, &picture) != 0) return;
+  cap.rect[0] = cap.rect[1] = 0;
+  cap.rect[2] = w;
+  cap.rect[3] = h;
+  _ui_caption_draw(&picture, &cap, flags);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (inner != nullptr && inner->width >= 0 && inner->height >= 0) {
+    left = inner->x;
+    top = inner->y;
+    right = into.width - inner->x - inner->width;
+    bottom = into.height - inner->y - inner->height;
+  }
+  // Borders no wider than the image or the rectangle.
+  left = std::clamp(left, 0, std::min(w, into.width));
+  right = std::clamp(right, 0, std::min(w, into.width) - left);
+  top = std::clamp(top, 0, std::min(h, into.height));
+  bottom = std::clamp(bottom, 0, std::min(h, into.height) - top);
+  const int sx[4] = {0, left, w - right, w}, dx[4] = {0, left, into.width - right, into.width};
+  const int sy[4] = {0, top, h - bottom, h}, dy[4] = {0, top, into.height - bottom, into.height};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const int sw = sx[col + 1] - sx[col], sh = sy[row + 1] - sy[row];
+      const int dw = dx[col + 1] - dx[col], dh = dy[row + 1] - dy[row];
+      if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+      _ui_gr_alpha_blend(gc, into.x + dx[col], into.y + dy[row], dw, dh, &picture, sx[col], sy[row], sw, sh, 255, 0);
+    }
+  }
+  _ui_gr_destroy_offscreen(&picture);
+}
+
 void draw_captions(DBHandle c, ui_gc_t* gc, const request& r) {
+  if (r.texts == nullptr && r.rects != nullptr) {
+    for (int i = 0; i < r.count; ++i) {
+      if (r.names[i] != nullptr && *r.names[i] != 0)
+        stretch_image(c, gc, r.names[i], image_flags(c, r.flags), r.rects[i], r.inner != nullptr ? &r.inner[i] : nullptr);
+    }
+    return;
+  }
   for (int i = 0; i < r.count; ++i) {
     ui_caption_t cap{};
     comp::fill_caption(c, &cap);

@@ -2,6 +2,7 @@
 // drawing size, its drawing operations judged from the window system's
 // pixels (and from capture_image), and the pointer input with the actions
 // it fires.
+#include <algorithm>
 #include <cstring>
 
 #include "da_fixture.h"
@@ -490,6 +491,56 @@ TEST_P(DrawingAreaTest, TheFrameSurroundsTheDrawingAndGoesWithDecorated) {
   EXPECT_EQ(get(da, UI_drawing_height_Attr), 30);
   EXPECT_EQ(get(da, UI_width_Attr), 50);
   EXPECT_EQ(get(da, UI_height_Attr), 30);
+}
+
+// The box of the pixels that are not white in the drawing.
+RECT ink(DBHandle da, int width, int height) {
+  const plat::Pixels px = DrawingAreaTest::picture(da);
+  RECT box{width, height, 0, 0};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if ((DrawingAreaTest::pixel(px, da, x, y) & 0xFFFFFF) == 0xFFFFFF) continue;
+      box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                 std::max<LONG>(box.bottom, y + 1)};
+    }
+  }
+  return box;
+}
+
+TEST_P(DrawingAreaTest, ImagesAreDrawnAtTheirPointOrStretchedIntoTheirRectangle) {
+  if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
+  const DBHandle da = area("(da.DrawingWidth 120) (da.DrawingHeight 100)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  const char* image = "UI warning image";
+  int size[2] = {};
+  ASSERT_EQ(_ui_krn_do_operation(da, UI_get_image_size_Op, image, size), 0);
+  ASSERT_GT(size[0], 0);
+  ASSERT_GT(size[1], 0);
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_do_operation(da, UI_get_image_size_Op, "", size), -1);
+  }
+  fill(da, rgb(255, 255, 255), {0, 0, 120, 100});
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_draw_image_Op, image, ui_arg_point{5, 6}, 0), 0);
+  const RECT at = ink(da, 120, 100);
+  EXPECT_GE(at.left, 5);
+  EXPECT_GE(at.top, 6);
+  EXPECT_LE(at.right, 5 + size[0]);
+  EXPECT_LE(at.bottom, 6 + size[1]);
+  EXPECT_LT(at.left, at.right);
+  // Stretched to three times its size it reaches beyond it.
+  fill(da, rgb(255, 255, 255), {0, 0, 120, 100});
+  const ui_arg_rect into{0, 0, 3 * size[0], 3 * size[1]}, inner{0, 0, -1, -1};
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_stretch_image_Op, image, into, inner, 0), 0);
+  const RECT stretched = ink(da, 120, 100);
+  EXPECT_GT(stretched.right - stretched.left, at.right - at.left);
+  EXPECT_GT(stretched.bottom - stretched.top, at.bottom - at.top);
+  // Three times the image's own ink, and still clear where it is clear.
+  EXPECT_NEAR(stretched.left, 3 * (at.left - 5), 2);
+  EXPECT_NEAR(stretched.top, 3 * (at.top - 6), 2);
+  EXPECT_NEAR(stretched.right, 3 * (at.right - 5), 2);
+  EXPECT_NEAR(stretched.bottom, 3 * (at.bottom - 6), 2);
+  EXPECT_EQ(shown(da, 0, 0) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 // Adds a PushButton child through the operation, sized and placed.
