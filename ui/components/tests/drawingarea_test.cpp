@@ -92,6 +92,53 @@ TEST_P(DrawingAreaTest, FilledRectanglesShowInTheWindowAndTheNoColourShowsThePar
   EXPECT_EQ(picture(da).argb, erased.argb);
 }
 
+TEST_P(DrawingAreaTest, EllipsesAndPolygonsFillTheirShapeInColourOrBackground) {
+  if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
+  std::string messages;
+  const DBHandle d = dialog("shapes", "(Dialog shapes (Components (DrawingArea da) (Label l)) (Resources (.Layout "
+                                      "(Grid (Rows 1 1) (Cols 1) da l)) (da.Decorated 0) (da.DrawingWidth 60) "
+                                      "(da.DrawingHeight 50) (l.Label \"A label far wider than the drawing\")))",
+                            &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  const DBHandle da = find(d, "da");
+  const plat::Pixels before = picture(da);
+  const uint32_t parent = pixel(before, da, -1, 20) != 0 ? pixel(before, da, -1, 20) : pixel(before, da, 60, 20);
+  ASSERT_NE(parent, kRedPixel);
+  const ui_arg_point triangle[3] = {{10, 10}, {50, 10}, {10, 40}};
+  struct ShapeCase {
+    const char* what;
+    int color;
+    void (*draw)(DBHandle da, const ui_arg_point* triangle);
+    int inside_x, inside_y, outside_x, outside_y;
+  };
+  const ShapeCase cases[] = {
+      {"filled ellipse", kBlue, [](DBHandle c, const ui_arg_point*) {
+         _ui_krn_do_operation(c, UI_fill_ellipse_Op, ui_arg_rect{10, 10, 40, 30});
+       }, 30, 25, 11, 11},
+      {"erased ellipse", 255, [](DBHandle c, const ui_arg_point*) {
+         _ui_krn_do_operation(c, UI_fill_ellipse_Op, ui_arg_rect{10, 10, 40, 30});
+       }, 30, 25, 11, 11},
+      {"ellipse outline", kBlue, [](DBHandle c, const ui_arg_point*) {
+         _ui_krn_do_operation(c, UI_draw_ellipse_Op, ui_arg_rect{10, 10, 40, 30});
+       }, 30, 10, 30, 25},
+      {"filled triangle", kBlue, [](DBHandle c, const ui_arg_point* t) {
+         _ui_krn_do_operation(c, UI_fill_polygon_Op, t, 3);
+       }, 15, 15, 45, 35},
+      {"erased triangle", 255, [](DBHandle c, const ui_arg_point* t) {
+         _ui_krn_do_operation(c, UI_fill_polygon_Op, t, 3);
+       }, 15, 15, 45, 35},
+  };
+  for (const ShapeCase& t : cases) {
+    SCOPED_TRACE(t.what);
+    fill(da, kRed, {0, 0, 60, 50});
+    ASSERT_EQ(modify(da, UI_fg_color_Attr, t.color), "");
+    t.draw(da, triangle);
+    const plat::Pixels px = picture(da);
+    EXPECT_EQ(pixel(px, da, t.inside_x, t.inside_y), t.color == 255 ? parent : kBluePixel);
+    EXPECT_EQ(pixel(px, da, t.outside_x, t.outside_y), kRedPixel);
+  }
+}
+
 // The pixels of the drawing, as capture_image reads them from the store.
 std::vector<uint32_t> captured(DBHandle da, const ui_arg_rect& rect, int* width = nullptr, int* height = nullptr) {
   ui_drawarea_image_t image{};
