@@ -9,6 +9,7 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "uikernel/styles_upcalls.h"
+#include "uiresources/trail.h"
 
 namespace da_tests {
 namespace {
@@ -702,6 +703,51 @@ TEST_P(DrawingAreaTest, ClipChildrenKeepsTheWindowDrawingOffTheChildren) {
     EXPECT_EQ(pixel(px, da, 5, 5), kRedPixel);
     EXPECT_EQ(pixel(px, da, 20, 15), clip == 1 ? button : kRedPixel);
     TearDown();
+  }
+}
+
+std::u16string& written() {
+  static std::u16string text;
+  return text;
+}
+int keep_trail(const char16_t* text) {
+  written() += text;
+  return 0;
+}
+
+TEST_P(DrawingAreaTest, TrailDataCarriesThePointAndTheKey) {
+  // The trail holds its lines back until an application window opens.
+  if (!windowed()) GTEST_SKIP() << "no application window without graphics";
+  const DBHandle da = area("(da.DrawingWidth 60) (da.DrawingHeight 40)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  using writer = int (*)(DBHandle, int);
+  using reader = int (*)(DBHandle, int, const WCHAR**);
+  const ui_instance_methods* m = _ui_krn_get_methods(da);
+  const auto write = reinterpret_cast<writer>(reinterpret_cast<void (*)()>(m->write_trail_data));
+  const auto read = reinterpret_cast<reader>(reinterpret_cast<void (*)()>(m->read_trail_data));
+  for (int action : {UI_LButtonActivate_Action, UI_Move_Action, UI_Wheel_Action, UI_Key_Action}) {
+    SCOPED_TRACE(action);
+    const int point[2] = {21, 13};
+    _ui_attr_modify(da, UI_cursor_pos_Attr, point, 2);
+    _ui_attr_modify_int(da, UI_key_pressed_Attr, reinterpret_cast<const void*>(intptr_t{0x2060000}));
+    written().clear();
+    const ui_trail_writer_fn before = _ui_trail_set_output_writer(keep_trail);
+    EXPECT_EQ(write(da, action), 0);
+    _ui_trail_set_output_writer(before);
+    ASSERT_FALSE(written().empty());
+    // Read back onto other values.
+    const int other[2] = {1, 1};
+    _ui_attr_modify(da, UI_cursor_pos_Attr, other, 2);
+    _ui_attr_modify_int(da, UI_key_pressed_Attr, reinterpret_cast<const void*>(intptr_t{0}));
+    const std::u16string line = written();
+    const WCHAR* cursor = line.c_str();
+    EXPECT_EQ(read(da, action, &cursor), 0);
+    EXPECT_EQ(get(da, UI_key_pressed_Attr), 0x2060000);
+    if (action == UI_Key_Action) continue;  // the key alone
+    int at[2] = {};
+    EXPECT_EQ(_ui_krn_do_operation(da, UI_get_cursor_pos_Op, at), 0);
+    EXPECT_EQ(at[0], 21);
+    EXPECT_EQ(at[1], 13);
   }
 }
 
