@@ -140,6 +140,28 @@ TEST_P(DrawingAreaTest, EllipsesAndPolygonsFillTheirShapeInColourOrBackground) {
   }
 }
 
+TEST_P(DrawingAreaTest, GradientsRunBetweenTheirColoursAndShadowsEdgeTheirRectangle) {
+  if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
+  const DBHandle da = area("(da.DrawingWidth 100) (da.DrawingHeight 60)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  fill(da, rgb(255, 255, 255), {0, 0, 100, 60});
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_fill_gradient_rect_Op, ui_arg_rect{0, 0, 100, 20}, 0, kRed, kBlue), 0);
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_draw_shadow_rect_Op, ui_arg_rect{20, 30, 40, 20}), 0);
+  const plat::Pixels px = picture(da);
+  const uint32_t left = pixel(px, da, 1, 10), right = pixel(px, da, 98, 10), middle = pixel(px, da, 50, 10);
+  EXPECT_GT((left >> 16) & 0xFF, 0xE0u);
+  EXPECT_LT(left & 0xFF, 0x20u);
+  EXPECT_GT(right & 0xFF, 0xE0u);
+  EXPECT_LT((right >> 16) & 0xFF, 0x20u);
+  EXPECT_GT((middle >> 16) & 0xFF, 0x40u);
+  EXPECT_GT(middle & 0xFF, 0x40u);
+  // The edge lies on the rectangle's border; inside and outside stay white.
+  EXPECT_NE(pixel(px, da, 20, 40) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_NE(pixel(px, da, 40, 30) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(pixel(px, da, 40, 40) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(pixel(px, da, 10, 40) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 // The pixels of the drawing, as capture_image reads them from the store.
 std::vector<uint32_t> captured(DBHandle da, const ui_arg_rect& rect, int* width = nullptr, int* height = nullptr) {
   ui_drawarea_image_t image{};
