@@ -178,18 +178,17 @@ int set_geometry(DBHandle c, const int* frame_rect, const int* drawing_rect) {
   if (frame == nullptr) return 0;
   const bool visible = get(c, UI_visible_Attr, 1) != 0;
   RECT now{};
-  if (visible && get(c, UI_decorated_Attr, 1) != 0 && GetClientRect(frame, &now) != FALSE &&
-      (now.right != frame_rect[2] || now.bottom != frame_rect[3])) {
-    InvalidateRect(frame, nullptr, FALSE);
-  }
-  if (visible && get(c, UI_double_buffered_Attr, 1) == 0 && GetClientRect(drawing, &now) != FALSE &&
-      (now.right != drawing_rect[2] || now.bottom != drawing_rect[3])) {
-    InvalidateRect(drawing, nullptr, FALSE);
-  }
+  const bool frame_sized = GetClientRect(frame, &now) != FALSE && (now.right != frame_rect[2] || now.bottom != frame_rect[3]);
+  const bool drawing_sized =
+      GetClientRect(drawing, &now) != FALSE && (now.right != drawing_rect[2] || now.bottom != drawing_rect[3]);
   _uint_set_window_pos(drawing, nullptr, drawing_rect[0], drawing_rect[1], drawing_rect[2], drawing_rect[3],
                        SWP_NOACTIVATE | SWP_NOZORDER);
   _uint_set_window_pos(frame, nullptr, frame_rect[0], frame_rect[1], frame_rect[2], frame_rect[3],
                        SWP_NOACTIVATE | SWP_NOZORDER | (visible ? SWP_SHOWWINDOW : 0));
+  // Once shown at a new size both are painted whole: the frame, and the
+  // drawing from its new store or by the application.
+  if (visible && frame_sized && get(c, UI_decorated_Attr, 1) != 0) InvalidateRect(frame, nullptr, FALSE);
+  if (visible && drawing_sized) InvalidateRect(drawing, nullptr, FALSE);
   if (visible) _ui_krn_child_notify(c, nullptr);
   return 0;
 }

@@ -46,6 +46,15 @@ TEST_P(DrawingAreaTest, TheDrawingSizeFollowsTheResourcesAndTheParentsResize) {
   EXPECT_EQ(get(da, UI_drawing_height_Attr), 80);
 }
 
+TEST_P(DrawingAreaTest, ANewDrawingShowsItsBackgroundColour) {
+  if (!windowed()) GTEST_SKIP() << "nothing is shown without graphics";
+  const DBHandle da = area("(da.DrawingWidth 30) (da.DrawingHeight 20) (da.BackgroundColor 16777471)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);  // the flagged RGB of pure red
+  const plat::Pixels px = picture(da);
+  EXPECT_EQ(pixel(px, da, 0, 0), argb(255, 0, 0));
+  EXPECT_EQ(pixel(px, da, 29, 19), argb(255, 0, 0));
+}
+
 // Fills the drawing with one colour through the operations.
 void fill(DBHandle da, int color, const ui_arg_rect& rect) {
   ASSERT_EQ(DrawingAreaTest::modify(da, UI_fg_color_Attr, color), "");
