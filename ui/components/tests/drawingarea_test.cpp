@@ -529,6 +529,24 @@ TEST_P(DrawingAreaTest, StringsAreMeasuredAndDrawnInTheForeground) {
   }
   EXPECT_GT(inside, 20);
   EXPECT_EQ(beyond, 0);
+  int baseline = 0;
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_get_string_baseline_Op, u"Wide text", &baseline), 0);
+  EXPECT_GT(baseline, 0);
+  EXPECT_LE(baseline, size[1]);
+}
+
+TEST_P(DrawingAreaTest, PointsWithoutAColourTakeTheContextsForeground) {
+  if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
+  const DBHandle da = area("(da.DrawingWidth 20) (da.DrawingHeight 20)");
+  ASSERT_NE(da, DB_HANDLE_ERROR);
+  fill(da, rgb(255, 255, 255), {0, 0, 20, 20});
+  ASSERT_EQ(modify(da, UI_fg_color_Attr, -1), "");
+  const ui_arg_point points[2] = {{3, 4}, {10, 11}};
+  EXPECT_EQ(_ui_krn_do_operation(da, UI_draw_points_Op, points, 2), 0);
+  const plat::Pixels px = picture(da);
+  EXPECT_EQ(pixel(px, da, 3, 4), argb(0, 0, 0));
+  EXPECT_EQ(pixel(px, da, 10, 11), argb(0, 0, 0));
+  EXPECT_EQ(pixel(px, da, 4, 4), argb(255, 255, 255));
 }
 
 TEST_P(DrawingAreaTest, AMinimumSizeWidensASmallerDrawing) {
