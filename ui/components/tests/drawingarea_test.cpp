@@ -102,7 +102,7 @@ TEST_P(DrawingAreaTest, FilledRectanglesShowInTheWindowAndTheNoColourShowsThePar
   EXPECT_EQ(picture(da).argb, erased.argb);
 }
 
-TEST_P(DrawingAreaTest, EllipsesAndPolygonsFillTheirShapeInColourOrBackground) {
+TEST_P(DrawingAreaTest, EllipsesPolygonsAndPiesFillTheirShapeInColourOrBackground) {
   if (!windowed()) GTEST_SKIP() << "nothing is drawn without graphics";
   std::string messages;
   const DBHandle d = dialog("shapes", "(Dialog shapes (Components (DrawingArea da) (Label l)) (Resources (.Layout "
@@ -137,6 +137,14 @@ TEST_P(DrawingAreaTest, EllipsesAndPolygonsFillTheirShapeInColourOrBackground) {
       {"erased triangle", 255, [](DBHandle c, const ui_arg_point* t) {
          _ui_krn_do_operation(c, UI_fill_polygon_Op, t, 3);
        }, 15, 15, 45, 35},
+      // A pie from the right going clockwise (ArcDirection 0) to the top:
+      // all but the top-right quarter.
+      {"pie", kBlue, [](DBHandle c, const ui_arg_point*) {
+         _ui_krn_do_operation(c, UI_fill_arc_Op, ui_arg_arc{10, 5, 40, 40, 50, 25, 30, 5});
+       }, 20, 35, 38, 15},
+      {"erased pie", 255, [](DBHandle c, const ui_arg_point*) {
+         _ui_krn_do_operation(c, UI_fill_arc_Op, ui_arg_arc{10, 5, 40, 40, 50, 25, 30, 5});
+       }, 20, 35, 38, 15},
   };
   for (const ShapeCase& t : cases) {
     SCOPED_TRACE(t.what);
