@@ -6,6 +6,7 @@
 #include "uicomponents/dialog.h"
 #include "uicomponents/dialog_blocking.h"
 #include "uicomponents/dialog_buttons.h"
+#include "uicomponents/drawingarea.h"
 #include "uicomponents/display_flags.h"
 #include "uicomponents/genclass_rows.h"
 // Drag and drop.
@@ -119,6 +120,7 @@ void components_install() {
   _ui_krn_set_class_provider(UI_Dialog_Class, _ui_dialog_get_methods);
   _ui_krn_set_class_provider(UI_CheckButton_Class, _ui_checkbtn_get_methods);
   _ui_krn_set_class_provider(UI_RadioGroup_Class, _ui_radio_get_methods);
+  _ui_krn_set_class_provider(UI_DrawingArea_Class, _ui_drawarea_get_methods);
   _ui_caption_set_measure(measure);
 }
 

@@ -1,0 +1,275 @@
+// The DrawingArea's tests' fixture: the toolkit started as a program starts
+// it (once per process, in the display mode of the suite: no graphics,
+// windows, or windowless views), dialogs made from resource texts, the
+// drawing read back from the window system's pixels, and the pointer and
+// keys injected on the virtual clock; callbacks record the actions.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "plat/wm_timer.h"
+#include "testkit/capture.h"
+#include "testkit/fonts.h"
+#include "uicomponents/drawingarea.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
+#include "uikernel/appl_modify.h"
+#include "uikernel/arglist.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
+#include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/winobj.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_devices.h"
+
+namespace da_tests {
+
+// Display type 0 (no graphics), 2 with windows, 2 with views.
+enum class Mode { none, windows, views };
+
+inline Mode& started_mode() {
+  static Mode m = Mode::none;
+  return m;
+}
+inline const char* options(const char* name) {
+  const std::string n = name;
+  if (n == "UI_MSG_AUDIENCE") return "HOOKWORM";
+  if (n == "UI_WINDOWLESS") return started_mode() == Mode::views ? "T" : nullptr;
+  return nullptr;
+}
+
+/// Processes the waiting messages as the event loop does, then the queued
+/// actions.
+inline void pump() {
+  MSG m{};
+  int n = 0;
+  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+    LRESULT result = 0;
+    _uint_krn_process_event(&m, nullptr, &result);
+  }
+  while (_ui_process_queued_action() != 0) {
+  }
+}
+
+/// Moves the virtual clock on and runs what came due.
+inline void wait_ms(int ms) {
+  plat::advance_clock(static_cast<DWORD>(ms));
+  pump();
+}
+
+/// What the callbacks saw: the action's name.
+inline std::vector<std::string>& seen() {
+  static std::vector<std::string> s;
+  return s;
+}
+inline void record(void* /*data*/, void* action) {
+  static const std::pair<int, const char*> kNames[] = {
+      {UI_Move_Action, "Move"},
+      {UI_Enter_Action, "Enter"},
+      {UI_Exit_Action, "Exit"},
+      {UI_LButtonArm_Action, "LButtonArm"},
+      {UI_LButtonDisarm_Action, "LButtonDisarm"},
+      {UI_LButtonActivate_Action, "LButtonActivate"},
+      {UI_LButtonDblClk_Action, "LButtonDblClk"},
+      {UI_RButtonArm_Action, "RButtonArm"},
+      {UI_RButtonDisarm_Action, "RButtonDisarm"},
+      {UI_RButtonActivate_Action, "RButtonActivate"},
+      {UI_RButtonDblClk_Action, "RButtonDblClk"},
+      {UI_GrabRemoved_Action, "GrabRemoved"},
+      {UI_Key_Action, "Key"},
+      {UI_Wheel_Action, "Wheel"},
+      {UI_Update_Action, "Update"},
+      {UI_Resize_Action, "Resize"},
+  };
+  const auto a = static_cast<int>(reinterpret_cast<intptr_t>(action));
+  for (const auto& [id, name] : kNames) {
+    if (id == a) seen().emplace_back(name);
+  }
+}
+
+/// A flagged RGB colour of the toolkit and the pixel the window shows for it.
+constexpr int rgb(int r, int g, int b) { return 0x01000000 | (b << 16) | (g << 8) | r; }
+constexpr uint32_t argb(int r, int g, int b) {
+  return 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+}
+
+class DrawingAreaTest : public ::testing::TestWithParam<Mode> {
+ public:
+  void SetUp() override {
+    static bool started = false;
+    if (!started) {
+      started = true;
+      started_mode() = GetParam();
+      zvt::pin_plain_fonts();
+      plat::use_virtual_clock(true);
+      ui_platform_upcalls p{};
+      p._ui_getenv_hidden = options;
+      ui_platform_upcalls_install(p);
+      std::string args[] = {"prog", "-nographics"};
+      char* argv[] = {args[0].data(), args[1].data(), nullptr};
+      int argc = GetParam() == Mode::none ? 2 : 1;
+      if (argc == 1) argv[1] = nullptr;
+      zvt::CaptureStd capture(2);
+      ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
+      ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "datest"), 0) << capture.text();
+      if (GetParam() != Mode::none) {
+        ASSERT_EQ(_ui_open_application("Test", "datest"), 0) << capture.text();
+      }
+    }
+    ASSERT_EQ(started_mode(), GetParam()) << "one mode per process";
+    seen().clear();
+  }
+  void TearDown() override {
+    zvt::CaptureStd capture(2);
+    pump();
+    for (DBHandle d : devices_) _ui_krn_destroy_tree(d);
+    devices_.clear();
+    pump();
+  }
+  bool windowed() const { return GetParam() != Mode::none; }
+
+  /// A managed dialog from a resource text whose Dialog is named name.
+  DBHandle dialog(const std::string& name, const std::string& text, std::string* messages = nullptr) {
+    zvt::CaptureStd capture(2);
+    const DBHandle d = _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
+    if (d != DB_HANDLE_ERROR) {
+      devices_.push_back(d);
+      _ui_mgr_manage(name.c_str());
+      pump();
+    }
+    if (messages != nullptr) *messages = capture.text();
+    return d;
+  }
+  /// A dialog holding one DrawingArea "da" with the resources given as
+  /// "(da.Name value)" texts; the DrawingArea.
+  DBHandle area(const std::string& resources = "", std::string* messages = nullptr) {
+    static int count = 0;
+    const std::string name = "d" + std::to_string(++count);
+    const DBHandle d = dialog(name,
+                              "(Dialog " + name + " (Components (DrawingArea da)) (Resources (.Layout (Grid (Rows 1) " +
+                                  "(Cols 1) da)) (da.Decorated 0) " + resources + "))",
+                              messages);
+    return d != DB_HANDLE_ERROR ? find(d, "da") : DB_HANDLE_ERROR;
+  }
+  static DBHandle find(DBHandle root, const char* name) {
+    for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
+      if (std::string(db_key_name(k)) == name) return k;
+      if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
+    }
+    return DB_HANDLE_ERROR;
+  }
+  static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+  /// The application's change of one attribute through the class; the
+  /// messages.
+  static std::string modify(DBHandle c, int id, intptr_t value) {
+    zvt::CaptureStd capture(2);
+    intptr_t words[] = {id, value, 0};
+    ui_arg_cursor args(words);
+    _ui_krn_appl_vmodify(c, 1, &args);
+    return capture.text();
+  }
+  static void bind(DBHandle c, std::initializer_list<int> actions) {
+    for (int action : actions) {
+      _ui_krn_add_action_callback(c, action, record, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
+                                  reinterpret_cast<void*>(static_cast<intptr_t>(action)));
+    }
+  }
+  static ui_drawarea_parts_t* parts(DBHandle c) {
+    return static_cast<ui_drawarea_parts_t*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  }
+  /// The top-level window that shows the drawing.
+  static HWND top_window(DBHandle c) {
+    ui_drawarea_parts_t* p = parts(c);
+    if (p == nullptr) return nullptr;
+    if (started_mode() == Mode::views) return _ui_view_root_host(static_cast<ui_view_t*>(p->drawing))->window;
+    return GetAncestor(static_cast<HWND>(p->drawing), GA_ROOT);
+  }
+  /// A point of the drawing in the top-level window's client area.
+  static POINT client_point(DBHandle c, int x, int y) {
+    ui_drawarea_parts_t* p = parts(c);
+    POINT pt{x, y};
+    if (started_mode() == Mode::views) {
+      _ui_view_translate(nullptr, static_cast<ui_view_t*>(p->drawing), &pt.x, &pt.y);
+    } else {
+      ClientToScreen(static_cast<HWND>(p->drawing), &pt);
+      ScreenToClient(top_window(c), &pt);
+    }
+    return pt;
+  }
+  static POINT screen_point(DBHandle c, int x, int y) {
+    POINT pt = client_point(c, x, y);
+    ClientToScreen(top_window(c), &pt);
+    return pt;
+  }
+  /// The window system's picture of the top-level window.
+  static plat::Pixels picture(DBHandle c) {
+    pump();
+    plat::Pixels px;
+    EXPECT_TRUE(plat::window_pixels(top_window(c), false, px));
+    return px;
+  }
+  /// The pixel at a point of the drawing, as shown.
+  static uint32_t pixel(const plat::Pixels& px, DBHandle c, int x, int y) {
+    const POINT pt = client_point(c, x, y);
+    if (pt.x < 0 || pt.y < 0 || pt.x >= px.width || pt.y >= px.height) return 0;
+    return px.argb[static_cast<size_t>(pt.y * px.width + pt.x)];
+  }
+  static uint32_t shown(DBHandle c, int x, int y) { return pixel(picture(c), c, x, y); }
+  /// The drawing window or view painted again.
+  static void repaint(DBHandle c) {
+    ui_drawarea_parts_t* p = parts(c);
+    if (started_mode() == Mode::views) {
+      _ui_view_invalidate(static_cast<ui_view_t*>(p->drawing), nullptr);
+    } else {
+      InvalidateRect(static_cast<HWND>(p->drawing), nullptr, FALSE);
+    }
+    pump();
+  }
+  /// The system takes the pointer away (as when a menu or dialog opens).
+  static void cancel_mode(DBHandle c) {
+    ui_drawarea_parts_t* p = parts(c);
+    SendMessageW(started_mode() == Mode::views ? top_window(c) : static_cast<HWND>(p->drawing), WM_CANCELMODE, 0, 0);
+    pump();
+  }
+  /// Whether the drawing window or view has the keyboard focus.
+  static bool focused(DBHandle c) {
+    ui_drawarea_parts_t* p = parts(c);
+    if (started_mode() == Mode::views) return _ui_view_get_focus() == static_cast<ui_view_t*>(p->drawing);
+    return GetFocus() == static_cast<HWND>(p->drawing);
+  }
+  /// The pointer to a point of the drawing.
+  static void point_at(DBHandle c, int x, int y) {
+    const POINT pt = screen_point(c, x, y);
+    plat::inject_mouse_move(pt.x, pt.y);
+    pump();
+  }
+  static void button(int key, bool down) {
+    plat::inject_button(key, down);
+    pump();
+  }
+  /// Clicks the left button at a point of the drawing.
+  static void click(DBHandle c, int x, int y) {
+    point_at(c, x, y);
+    button(VK_LBUTTON, true);
+    button(VK_LBUTTON, false);
+  }
+
+  std::vector<DBHandle> devices_;
+};
+
+}  // namespace da_tests
