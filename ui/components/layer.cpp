@@ -13,6 +13,7 @@
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
 #include "uicomponents/pushbutton.h"
+#include "uicomponents/scrolledlayout.h"
 #include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
 #include "uicomponents/window_rows.h"
@@ -115,6 +116,7 @@ void components_install() {
   _ui_krn_set_class_provider(UI_PushButton_Class, _ui_pushbtn_get_methods);
   _ui_krn_set_class_provider(UI_StdButton_Class, _ui_pushbtn_get_methods);
   _ui_krn_set_class_provider(UI_Dialog_Class, _ui_dialog_get_methods);
+  _ui_krn_set_class_provider(UI_ScrolledLayout_Class, _ui_scrlayout_get_methods);
   _ui_caption_set_measure(measure);
 }
 
