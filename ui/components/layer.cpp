@@ -12,6 +12,7 @@
 #include "uiplatform/dragdrop.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
+#include "uicomponents/nakedwindow.h"
 #include "uicomponents/pushbutton.h"
 #include "uicomponents/scrolledlayout.h"
 #include "uicomponents/separator.h"
@@ -117,6 +118,7 @@ void components_install() {
   _ui_krn_set_class_provider(UI_StdButton_Class, _ui_pushbtn_get_methods);
   _ui_krn_set_class_provider(UI_Dialog_Class, _ui_dialog_get_methods);
   _ui_krn_set_class_provider(UI_ScrolledLayout_Class, _ui_scrlayout_get_methods);
+  _ui_krn_set_class_provider(UI_NakedWindow_Class, _ui_nakedwin_get_methods);
   _ui_caption_set_measure(measure);
 }
 

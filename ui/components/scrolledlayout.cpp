@@ -129,12 +129,15 @@ std::vector<DBHandle> items_of(DBHandle l) {
 // Stores both lists and each instance's position in them; they stay
 // aligned: a name without an instance is in neither.
 void store_lists(DBHandle l, const std::vector<std::string>& names, const std::vector<DBHandle>& items) {
+  // An empty array still needs an address.
+  static const char* const no_text = nullptr;
+  static const int no_key = 0;
   std::vector<const char*> texts;
   for (const std::string& s : names) texts.push_back(s.c_str());
-  _ui_attr_modify(l, UI_names_Attr, texts.empty() ? nullptr : texts.data(), static_cast<int>(texts.size()));
+  _ui_attr_modify(l, UI_names_Attr, texts.empty() ? &no_text : texts.data(), static_cast<int>(texts.size()));
   std::vector<int> keys;
   for (DBHandle k : items) keys.push_back(static_cast<int>(k));
-  _ui_attr_modify(l, UI_selected_items_Attr, keys.empty() ? nullptr : keys.data(), static_cast<int>(keys.size()));
+  _ui_attr_modify(l, UI_selected_items_Attr, keys.empty() ? &no_key : keys.data(), static_cast<int>(keys.size()));
   for (size_t i = 0; i < items.size(); ++i) {
     if (comp::valid(items[i])) put(items[i], UI_instance_pos_Attr, static_cast<int>(i));
   }
@@ -970,7 +973,8 @@ int delete_template_op(DBHandle l, const char* name) {
     menus.erase(std::find(menus.begin(), menus.end(), std::string(name)));
     std::vector<const char*> texts;
     for (const std::string& s : menus) texts.push_back(s.c_str());
-    _ui_attr_modify(l, UI_menu_names_Attr, texts.empty() ? nullptr : texts.data(), static_cast<int>(texts.size()));
+    static const char* const no_text = nullptr;
+    _ui_attr_modify(l, UI_menu_names_Attr, texts.empty() ? &no_text : texts.data(), static_cast<int>(texts.size()));
     put(l, kTemplateMenuCount, std::max(get(l, kTemplateMenuCount) - 1, 0));
   } else {
     put(l, kTemplateCount, std::max(template_count(l) - 1, 0));

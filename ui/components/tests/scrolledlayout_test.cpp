@@ -129,6 +129,7 @@ TEST_P(ScrolledLayoutTest, InstancesAreMadeByNameAndDeletedByRange) {
       {2, -1, 0, {"a", "b"}},            // to the end
       {1, 2, 0, {"a", "d", "e"}},        // later positions move down
       {3, 10, 0, {"a", "b", "c"}},       // past the end: to the end
+      {0, -1, 0, {}},                    // all of them
       {5, 1, -1, {"a", "b", "c", "d", "e"}},  // outside Names
   };
   for (const Row& row : rows) {
