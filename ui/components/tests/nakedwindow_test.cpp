@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comp_fixture.h"
+#include "view_root.h"
 #include "uicomponents/nakedwindow.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/attr_ids.h"
@@ -224,6 +225,51 @@ TEST_P(NakedWindowTest, RedrawingTheLowerOfTwoOverlappingChildrenRedrawsTheUpper
   EXPECT_EQ(GetUpdateRect(virtual_child ? host : uw, &none, FALSE), FALSE);
   ShowWindow(_uint_get_app_window(), SW_HIDE);
 }
+
+// The windowless display mode: a view, given a window of its own when the
+// application asks for the handle.
+class NakedViews : public NakedWindowTest {
+ protected:
+  void SetUp() override {
+    NakedWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    views_.start(dlg_, kClassParts);
+  }
+  void TearDown() override {
+    views_.stop(dlg_, kClassParts);
+    NakedWindowTest::TearDown();
+    views_.end();
+  }
+  ViewRoot views_;
+};
+
+TEST_P(NakedViews, TheFirstInquiryGivesTheViewAWindow) {
+  const DBHandle n = naked();
+  place(100, 60);
+  auto* view = static_cast<ui_view_t*>(_ui_attr_retrieve_ptr(n, kClassParts) != nullptr
+                                           ? static_cast<void**>(_ui_attr_retrieve_ptr(n, kClassParts))[0]
+                                           : nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->host, nullptr) << "a view without a window of its own";
+  EXPECT_EQ(_ui_attr_retrieve_ptr(n, UI_naked_window_Attr), nullptr) << "nothing before the inquiry";
+  void* display = nullptr;
+  ASSERT_EQ(_ui_krn_inquire(n, UI_naked_display_Attr, &display, 0), 0);
+  ASSERT_NE(view->host, nullptr);
+  EXPECT_EQ(display, static_cast<void*>(view->host->instance));
+  EXPECT_EQ(display, static_cast<void*>(_uint_get_instance())) << "the toolkit's module instance";
+  void* window = nullptr;
+  ASSERT_EQ(_ui_krn_inquire(n, UI_naked_window_Attr, &window, 0), 0);
+  EXPECT_EQ(window, static_cast<void*>(view->host->window));
+  ASSERT_NE(IsWindow(static_cast<HWND>(window)), FALSE);
+  EXPECT_EQ(view->passthrough, 1) << "the toolkit's views inside still draw into the dialog's window";
+  RECT r{};
+  GetClientRect(static_cast<HWND>(window), &r);
+  EXPECT_EQ(r.right, 100) << "the window covers the view";
+  EXPECT_EQ(r.bottom, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windowless, NakedViews, ::testing::Values(Mode{2, false}),
+                         [](const ::testing::TestParamInfo<Mode>&) { return std::string("Display4"); });
 
 INSTANTIATE_TEST_SUITE_P(Modes, NakedWindowTest, ::testing::Values(Mode{0, true}, Mode{2, true}, Mode{2, false}),
                          [](const ::testing::TestParamInfo<Mode>& param) {

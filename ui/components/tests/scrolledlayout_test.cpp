@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "comp_fixture.h"
+#include "view_root.h"
 #include "uicomponents/scrolledlayout.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
@@ -334,30 +335,16 @@ class ScrolledViews : public ScrolledPlacement {
   void SetUp() override {
     ScrolledPlacement::SetUp();
     if (HasFatalFailure()) return;
-    _ui_set_windowless(1);
+    views_.start(dlg_, kClassParts);
     windowless_ = true;
-    host_ = _ui_winobj_create(sizeof(ui_winobj_t), nullptr, UI_WINOBJ_ORDINARY, nullptr);
-    ASSERT_NE(host_, nullptr);
-    _ui_winobj_set_position(host_, {100, 100, 300, 200});
-    root_ = _ui_view_create(sizeof(ui_view_t), nullptr);
-    root_->base.component = dlg_;
-    _ui_view_set_rect(root_, {100, 100, 300, 200});
-    _ui_view_set_host(root_, host_);
-    _ui_view_show(root_, 0);
-    _ui_winobj_show(host_, 0);
-    parts_ = {root_, root_, root_};
-    ASSERT_EQ(_ui_attr_modify_value(dlg_, kClassParts, static_cast<void*>(parts_.data())), 0);
+    root_ = views_.root();
   }
   void TearDown() override {
-    const DBHandle root = _ui_mgr_get_instance_db();
-    if (dlg_ != DB_HANDLE_ERROR) _ui_attr_modify_value(dlg_, kClassParts, static_cast<void*>(nullptr));
-    while (db_num_subkeys(root) > 0) ASSERT_EQ(_ui_krn_destroy_tree(db_last_subkey(root)), 0);
-    _ui_view_destroy(&root_);
+    views_.stop(dlg_, kClassParts);
     ScrolledPlacement::TearDown();
-    _ui_set_windowless(0);
+    views_.end();
   }
-  ui_winobj_t* host_ = nullptr;
-  std::array<ui_view_t*, 3> parts_{};
+  ViewRoot views_;
 };
 
 TEST_P(ScrolledViews, TheWheelScrollsThroughAHiddenBar) { wheel_case(); }
