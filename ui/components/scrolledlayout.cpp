@@ -290,17 +290,16 @@ void manage_tree(DBHandle k) {
 }
 
 // Brings an instance in line with the ScrolledLayout: realized in the work
-// area once the ScrolledLayout is, managed once it is.
-void follow(DBHandle l, DBHandle inst) {
+// area once the ScrolledLayout is, managed once it is (or is being).
+void follow(DBHandle l, DBHandle inst, bool managing = false) {
   if (!comp::valid(inst)) return;
   if (_ui_krn_get_class_id(inst) == UI_MenuPane_Class) {
     put(inst, UI_parent_Attr, static_cast<intptr_t>(l));
     return;
   }
-  if (is_managed(l) && is_shown(inst)) {
-    if (is_realized(l) && !is_realized(inst)) _ui_krn_realize_sub_tree(inst, nullptr);
-    manage_tree(inst);
-  }
+  if (!is_shown(inst)) return;
+  if (is_realized(l) && !is_realized(inst)) _ui_krn_realize_sub_tree(inst, nullptr);
+  if (managing || is_managed(l)) manage_tree(inst);
 }
 
 // A copy of the template as instance name; DB_HANDLE_ERROR after a message.
@@ -371,7 +370,10 @@ DBHandle sizing_template(DBHandle l) {
   return first_template(l);
 }
 
+void take_templates(DBHandle l);
+
 int scrlayout_manage(DBHandle l) {
+  take_templates(l);
   const DBHandle tmpl = sizing_template(l);
   if (tmpl == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to get handle of first child", "scrlayout_manage");
@@ -394,7 +396,7 @@ int scrlayout_manage(DBHandle l) {
     mh += o[1] + o[3];
   }
   const std::vector<DBHandle> items = items_of(l);
-  for (DBHandle inst : items) follow(l, inst);
+  for (DBHandle inst : items) follow(l, inst, true);
   int height = h;
   if (get(l, UI_redraw_Attr, 1) != 0 && get(l, UI_resizeable_Attr) != 0) {
     int sum = 0, count = 0;
@@ -435,10 +437,17 @@ void content_extent(DBHandle l, int* width, int* height) {
 void update_scroll_bars(DBHandle l, int W, int H) {
   if (!is_managed(l)) return;
   const DBHandle vb = bar(l, 0), hb = bar(l, 1);
-  if (vb == DB_HANDLE_ERROR || hb == DB_HANDLE_ERROR) return;
   int d[4];
   decor(l, d);
   int w = get(l, UI_width_Attr) - d[0] - d[2], h = get(l, UI_height_Attr) - d[1] - d[3];
+  if (vb == DB_HANDLE_ERROR || hb == DB_HANDLE_ERROR) {
+    // Without bars (no ScrollBar class) the view stays at the top left.
+    if (is_realized(l)) {
+      if (const scrlayout_ops* ops = scrlayout_platform(); ops != nullptr)
+        ops->scroll(l, 0, 0, std::max(w, 0), std::max(h, 0));
+    }
+    return;
+  }
   const int vw = std::max(get(l, UI_vert_scroll_Attr), 0), hh = std::max(get(l, UI_horz_scroll_Attr), 0);
   const bool when_needed = get(l, UI_scroll_bars_when_needed_Attr, 1) != 0;
   bool v_need = false, h_need = false;
@@ -528,7 +537,7 @@ void update_scroll_bars(DBHandle l, int W, int H) {
 // coordinates.
 void place_bars(DBHandle l, int width, int height) {
   const DBHandle vb = bar(l, 0), hb = bar(l, 1);
-  if (!is_managed(l) || vb == DB_HANDLE_ERROR || hb == DB_HANDLE_ERROR) return;
+  if (!is_managed(l)) return;
   int d[4];
   decor(l, d);
   const int vw = vert_width(l), hh = horz_height(l);
@@ -539,12 +548,12 @@ void place_bars(DBHandle l, int width, int height) {
   if (hh > 0 && row == 0) cy += hh;
   const int ox = get(l, UI_x_Attr, 0), oy = get(l, UI_y_Attr, 0);
   const bool made = is_realized(l);
-  if (has_vertical(l)) {
+  if (has_vertical(l) && vb != DB_HANDLE_ERROR) {
     if (made && !is_realized(vb)) _ui_krn_create_instance(vb);
     const int x = col == 0 ? d[0] : width - std::max(get(l, UI_vert_scroll_Attr), 0) - d[2];
     _ui_krn_resize(vb, ox + x, oy + cy, std::max(get(l, UI_vert_scroll_Attr), 0), ch);
   }
-  if (has_horizontal(l)) {
+  if (has_horizontal(l) && hb != DB_HANDLE_ERROR) {
     if (made && !is_realized(hb)) _ui_krn_create_instance(hb);
     const int y = row == 0 ? d[1] : height - std::max(get(l, UI_horz_scroll_Attr), 0) - d[3];
     _ui_krn_resize(hb, ox + cx, oy + y, cw, std::max(get(l, UI_horz_scroll_Attr), 0));
@@ -577,6 +586,8 @@ void stack_instances(DBHandle l, int first, int width) {
   for (size_t i = std::max(first, 0); i < items.size(); ++i) {
     const DBHandle inst = items[i];
     if (!comp::valid(inst) || !is_shown(inst) || _ui_krn_get_class_id(inst) == UI_MenuPane_Class) continue;
+    // Instances made before the native part was: they go into it now.
+    if (is_realized(l) && !is_realized(inst)) _ui_krn_realize_sub_tree(inst, nullptr);
     const int h = height_of(inst), mw = std::max(get(inst, UI_min_width_Attr, 0), 0);
     if (!offsets) {
       _ui_krn_resize(inst, 0, y, std::max(mw, width), h);
@@ -1358,8 +1369,12 @@ int scrlayout_destroy(DBHandle l) {
   return result;
 }
 
-int scrlayout_setup_hook(DBHandle /*parent*/, DBHandle l, const char* /*name*/) {
-  uigc_comp_load_style(l);
+// The templates are the children that are there before any instance;
+// made from a resource, the ScrolledLayout is set up before its children,
+// so they are counted (and the instances of Names made) at the first
+// chance once they exist: here, or when it is created.
+void take_templates(DBHandle l) {
+  if (template_count(l) > 0 || !items_of(l).empty()) return;
   int count = 0;
   for (DBHandle c = db_first_subkey(l); c != DB_HANDLE_ERROR; c = db_next_subkey(l, c)) {
     if (_ui_krn_get_class_id(c) >= 0 && _ui_krn_is_sub_component(c) != 1) ++count;
@@ -1368,26 +1383,31 @@ int scrlayout_setup_hook(DBHandle /*parent*/, DBHandle l, const char* /*name*/) 
   put(l, kTemplateMenuCount, static_cast<int>(menu_names(l).size()));
   // Instances named in the resource, from the first template.
   const std::vector<std::string> names = names_of(l);
+  const DBHandle tmpl = first_template(l);
+  if (tmpl == DB_HANDLE_ERROR || names.empty()) return;
   std::vector<DBHandle> items;
   std::vector<std::string> kept;
-  const DBHandle tmpl = first_template(l);
-  if (tmpl != DB_HANDLE_ERROR) {
-    for (const std::string& n : names) {
-      if (db_name_is_valid(n.c_str()) == 0) {
-        _ui_msg_error(UI_MSG_APPLICATION, "%s - Invalid instance name, '%s'", "scrlayout_add_instances_op", n.c_str());
-        continue;
-      }
-      const DBHandle inst = copy_template(l, tmpl, n.c_str(), "scrlayout_add_instances_op");
-      if (inst == DB_HANDLE_ERROR) break;
-      kept.push_back(n);
-      items.push_back(inst);
+  for (const std::string& n : names) {
+    if (db_name_is_valid(n.c_str()) == 0) {
+      _ui_msg_error(UI_MSG_APPLICATION, "%s - Invalid instance name, '%s'", "scrlayout_add_instances_op", n.c_str());
+      continue;
     }
+    const DBHandle inst = copy_template(l, tmpl, n.c_str(), "scrlayout_add_instances_op");
+    if (inst == DB_HANDLE_ERROR) break;
+    kept.push_back(n);
+    items.push_back(inst);
   }
   store_lists(l, kept, items);
+}
+
+int scrlayout_setup_hook(DBHandle /*parent*/, DBHandle l, const char* /*name*/) {
+  uigc_comp_load_style(l);
+  take_templates(l);
   return 0;
 }
 
 int scrlayout_create_hook(DBHandle /*device*/, DBHandle l, const char* /*name*/) {
+  take_templates(l);
   const char* cursor = static_cast<const char*>(_ui_attr_retrieve_ptr(l, UI_cursor_Attr));
   if (cursor != nullptr && *cursor != 0) uigc_image_load(l, cursor, 1);
   int dims[4] = {};

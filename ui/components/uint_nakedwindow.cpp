@@ -135,7 +135,14 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_KILLFOCUS:
       if (get(c, UI_keyboard_input_Attr) != 0) _ui_focus_out(c);
       return 0;
-    case WM_PAINT: return comp::paint_through_print_client(w);
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      ui_gc_t gc{};
+      _ui_gr_begin_paint(w, &ps, &gc);
+      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(ps.hdc), PRF_CLIENT);
+      _ui_gr_end_paint(w, &ps, &gc);
+      return 0;
+    }
     case WM_PRINTCLIENT: {
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       ui_gc_t gc{};

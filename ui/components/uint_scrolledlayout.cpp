@@ -205,7 +205,15 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   }
   const bool outer = w == outer_window(l);
   switch (message) {
-    case WM_PAINT: return comp::paint_through_print_client(w);
+    case WM_PAINT: {
+      // The windows are always real ones: they host the instances' windows.
+      PAINTSTRUCT ps{};
+      ui_gc_t gc{};
+      _ui_gr_begin_paint(w, &ps, &gc);
+      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(ps.hdc), PRF_CLIENT);
+      _ui_gr_end_paint(w, &ps, &gc);
+      return 0;
+    }
     case WM_PRINTCLIENT: {
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       if (outer && get(l, UI_decorated_Attr, 1) != 0) {
