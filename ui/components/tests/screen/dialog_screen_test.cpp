@@ -444,4 +444,45 @@ TEST_F(DialogOnScreen, AScrolledLayoutShowsItsInstancesStackedInItsFrame) {
       << "the template shows nowhere";
 }
 
+// A NakedWindow hands its window to the application, which draws into it
+// with the platform's own calls: what it drew shows on the X server, over
+// the background the toolkit painted.
+TEST_F(DialogOnScreen, WhatAnApplicationDrawsIntoANakedWindowShows) {
+  const std::string text =
+      "(Dialog bare (Components (NakedWindow canvas))\n"
+      " (Resources (.Label \"Bare\") (.X_Pos 500) (.Y_Pos 300) (.Layout (Grid (Rows 1) (Cols 1) canvas))\n"
+      "  (canvas.NakedWidth 120) (canvas.NakedHeight 80)))\n";
+  const DBHandle d = from_text("bare", text);
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  HWND w = show("bare");
+  ASSERT_NE(w, nullptr);
+  const DBHandle canvas = db_subkey_by_name(d, "canvas");
+  ASSERT_NE(canvas, DB_HANDLE_ERROR);
+  void* handle = nullptr;
+  ASSERT_EQ(_ui_krn_inquire(canvas, UI_naked_window_Attr, &handle, 0), 0);
+  auto* bare = static_cast<HWND>(handle);
+  ASSERT_NE(bare, nullptr);
+  const RECT area = client_on_screen(bare);
+  EXPECT_EQ(area.right - area.left, 120);
+  EXPECT_EQ(area.bottom - area.top, 80);
+  const Shot before = screen(area, "naked_background");
+  ASSERT_FALSE(before.rgb.empty());
+  const uint32_t background = look_of(before, area).face;
+  EXPECT_EQ(look_of(before, area).face_pixels, 120 * 80) << "the background alone";
+  // The application's drawing: a red bar.
+  HDC dc = GetDC(bare);
+  HBRUSH red = CreateSolidBrush(RGB(220, 0, 0));
+  const RECT bar{10, 20, 70, 40};
+  FillRect(dc, &bar, red);
+  DeleteObject(red);
+  ReleaseDC(bare, dc);
+  plat::present_flush();
+  const Shot after = screen(area, "naked_drawn");
+  ASSERT_FALSE(after.rgb.empty());
+  EXPECT_EQ(after.pixel(area.left + 10, area.top + 20), 0xDC0000u);
+  EXPECT_EQ(after.pixel(area.left + 69, area.top + 39), 0xDC0000u);
+  EXPECT_EQ(after.pixel(area.left + 70, area.top + 20), background) << "only where it drew";
+  EXPECT_EQ(after.pixel(area.left + 9, area.top + 39), background);
+}
+
 }  // namespace
