@@ -272,6 +272,7 @@ class ScrolledPlacement : public ScrolledLayoutTest {
   }
   void wheel_case();
   void bars_case();
+  void scroll_to_case();
   int row_h_ = 0;
   bool windowless_ = false;
   ui_view_t* root_ = nullptr;
@@ -308,6 +309,45 @@ void ScrolledPlacement::wheel_case() {
     EXPECT_EQ(before, 2 + row_h_) << "below the first row, inside the border";
     EXPECT_EQ(native_top(r1), before - 16) << "the work area moved up a line";
   }
+  // Up on the bar that runs from the content height down: minus a line.
+  bar_log().clear();
+  _ui_krn_mousewheel(r1, 0, 0, 6 << 16, 1, &target);
+  while (_ui_process_queued_action() != 0) {
+  }
+  EXPECT_EQ(bar_log(), (std::vector<std::string>{"inc -16"}));
+  EXPECT_EQ(get(v, UI_integer_Attr), 3 * row_h_);
+  if (GetParam().display != 0) {
+    EXPECT_EQ(native_top(r1), before) << "back at the top";
+  }
+}
+
+void ScrolledPlacement::scroll_to_case() {
+  const DBHandle s = ten_rows(9);
+  const DBHandle v = _ui_krn_get_sub_component(s, 0);
+  const int h = 3 * row_h_;
+  if (GetParam().display == 0) {
+    stderr_of([&] { EXPECT_EQ(_ui_krn_do_operation(s, UI_scroll_to_component_Op, "row.r5", 0), -1); });
+    return;  // nothing shows, nothing to scroll to
+  }
+  struct Row {
+    const char* name;
+    int alignment;
+    int top;  // the view's top afterwards
+  } const rows[] = {
+      {"row.r1", 0, 0},                // fully shown: no scroll
+      {"row.r5", 0, 6 * row_h_ - h},   // below: its bottom at the view's bottom
+      {"row.r2", 0, 2 * row_h_},       // above: its top at the view's top
+      {"row.r9", 1, 10 * row_h_ - h},  // to the top, but no further than the end
+      {"row.r4", 5, (4 * row_h_ + 5 * row_h_ - h) / 2},  // centred
+      {"r3", 1, (4 * row_h_ + 5 * row_h_ - h) / 2},      // not an instance's name: nothing
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(_ui_krn_do_operation(s, UI_scroll_to_component_Op, row.name, row.alignment), 0);
+    EXPECT_EQ(get(v, UI_integer_Attr) - h, row.top);
+    const DBHandle shown = find(std::string(row.name).rfind("row.", 0) == 0 ? row.name : "row.r3");
+    EXPECT_EQ(native_top(shown), 2 + get(shown, kY) - row.top) << "the work area follows";
+  }
 }
 
 void ScrolledPlacement::bars_case() {
@@ -327,6 +367,7 @@ void ScrolledPlacement::bars_case() {
 
 TEST_P(ScrolledPlacement, TheWheelScrollsThroughAHiddenBar) { wheel_case(); }
 TEST_P(ScrolledPlacement, BarsShowOnlyWhileTheContentDoesNotFit) { bars_case(); }
+TEST_P(ScrolledPlacement, ScrollingToAnInstanceFollowsTheAlignment) { scroll_to_case(); }
 
 // The windowless display mode: the suite's dialog is a root view in a
 // window object, as the windowless Dialog makes it.
@@ -349,6 +390,7 @@ class ScrolledViews : public ScrolledPlacement {
 
 TEST_P(ScrolledViews, TheWheelScrollsThroughAHiddenBar) { wheel_case(); }
 TEST_P(ScrolledViews, BarsShowOnlyWhileTheContentDoesNotFit) { bars_case(); }
+TEST_P(ScrolledViews, ScrollingToAnInstanceFollowsTheAlignment) { scroll_to_case(); }
 
 TEST_P(ScrolledViews, TheInstancesLieInTheWorkViewInsideTheClipView) {
   const DBHandle s = ten_rows(9);
