@@ -226,6 +226,27 @@ TEST_P(NakedWindowTest, RedrawingTheLowerOfTwoOverlappingChildrenRedrawsTheUpper
   ShowWindow(_uint_get_app_window(), SW_HIDE);
 }
 
+TEST_P(NakedWindowTest, AMinimumAboveTheSizeGrowsTheWindow) {
+  const DBHandle n = naked();
+  place(100, 60);
+  int w = 0, h = 0;
+  // Below the size: only the minimum.
+  ASSERT_EQ(_ui_krn_do_operation(n, UI_set_component_min_size_Op, 50, 30), 0);
+  ASSERT_EQ(_ui_krn_do_operation(n, UI_get_naked_min_size_Op, &w, &h), 0);
+  EXPECT_EQ(w, 50);
+  EXPECT_EQ(h, 30);
+  EXPECT_EQ(get(n, kMinWidth), 50);
+  EXPECT_EQ(get(n, UI_naked_width_Attr), 100) << "the size stays";
+  // A negative value keeps that minimum; a wider one grows the window.
+  ASSERT_EQ(_ui_krn_do_operation(n, UI_set_component_min_size_Op, 150, -1), 0);
+  ASSERT_EQ(_ui_krn_do_operation(n, UI_get_naked_min_size_Op, &w, &h), 0);
+  EXPECT_EQ(w, 150);
+  EXPECT_EQ(h, 30);
+  EXPECT_EQ(get(n, UI_naked_width_Attr), 150);
+  EXPECT_EQ(get(n, kMinWidth), 150);
+  EXPECT_GE(get(layout_, kMinWidth), 150) << "the parent heard of the larger size";
+}
+
 // The windowless display mode: a view, given a window of its own when the
 // application asks for the handle.
 class NakedViews : public NakedWindowTest {
