@@ -218,16 +218,13 @@ void view_move(ui_view_t* v, ui_winobj_event_t*) {
 }
 void view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
   if (!sensitive(v) || e == nullptr) return;
-  int x = e->x, y = e->y;
-  _ui_view_translate(v, nullptr, &x, &y);
-  arm(comp::owner_of(v), x, y);
+  // The event's point is in the view's own coordinates.
+  arm(comp::owner_of(v), e->x, e->y);
   uit()._ui_help_event(comp::owner_of(v), 4);
 }
 void view_left_drag(ui_view_t* v, ui_winobj_event_t* e) {
   if (!sensitive(v) || e == nullptr) return;
-  int x = e->x, y = e->y;
-  _ui_view_translate(v, nullptr, &x, &y);
-  _ui_dnd_check_start(comp::owner_of(v), x, y);
+  _ui_dnd_check_start(comp::owner_of(v), e->x, e->y);
   uit()._ui_help_event(comp::owner_of(v), 3);
 }
 void view_other_down(ui_view_t* v, ui_winobj_event_t*) {

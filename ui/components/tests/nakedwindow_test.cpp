@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comp_fixture.h"
+#include "plat/wm_input.h"
 #include "view_root.h"
 #include "uicomponents/nakedwindow.h"
 #include "uikernel/action_ids.h"
@@ -287,6 +288,40 @@ TEST_P(NakedViews, TheFirstInquiryGivesTheViewAWindow) {
   GetClientRect(static_cast<HWND>(window), &r);
   EXPECT_EQ(r.right, 100) << "the window covers the view";
   EXPECT_EQ(r.bottom, 60);
+}
+
+TEST_P(NakedViews, APressedAndDraggedPointerStartsADragWithoutActions) {
+  set(dlg_, 43, 1);  // a mapped device lets a drag start
+  const DBHandle n = naked({UI_valid_drag_site_Attr, 1});
+  place(100, 60);
+  _ui_krn_add_action_callback(n, UI_LButtonArm_Action, record, const_cast<char*>("LButtonArm"), nullptr);
+  _ui_krn_add_action_callback(n, UI_LButtonActivate_Action, record, const_cast<char*>("LButtonActivate"), nullptr);
+  const auto pump = [] {
+    MSG m{};
+    for (int i = 0; i < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE; ++i) {
+      LRESULT result = 0;
+      _uint_krn_process_event(&m, nullptr, &result);
+    }
+    while (_ui_process_queued_action() != 0) {
+    }
+  };
+  // The root view stands at (100, 100) on the screen.
+  plat::inject_mouse_move(110, 112);
+  pump();
+  plat::inject_button(VK_LBUTTON, true);
+  pump();
+  ASSERT_EQ(_ui_attr_count(n, UI_cursor_pos_Attr), 2) << "the press is kept";
+  void* data = nullptr;
+  _ui_attr_retrieve(n, UI_cursor_pos_Attr, &data);
+  EXPECT_EQ(static_cast<const int*>(data)[0], 10);
+  EXPECT_EQ(static_cast<const int*>(data)[1], 12);
+  plat::inject_mouse_move(250, 130);
+  pump();
+  EXPECT_EQ(_ui_dnd_source(), n) << "leaving the view with the button down starts a drag";
+  _ui_dnd_event(n, 40);
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+  EXPECT_TRUE(heard().empty()) << heard().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windowless, NakedViews, ::testing::Values(Mode{2, false}),
