@@ -51,6 +51,8 @@ constexpr int kUnset = comp::kUnset;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 ui_method g_super_draw_background = nullptr;
+ui_method g_super_write_trail = nullptr;
+ui_method g_super_read_trail = nullptr;
 
 // ---- Registration tables ------------------------------------------------------------------
 
@@ -816,6 +818,20 @@ int do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
 }
 
+// The Key and Wheel actions carry the key in a trail.
+int write_trail(DBHandle c, int action) {
+  if (action == UI_Key_Action || action == UI_Wheel_Action) return _ui_trail_write_key_pressed(c, action);
+  return g_super_write_trail != nullptr
+             ? reinterpret_cast<ui_trail_writer>(reinterpret_cast<void (*)()>(g_super_write_trail))(c, action)
+             : -1;
+}
+int read_trail(DBHandle c, int action, const WCHAR** cursor) {
+  if (action == UI_Key_Action || action == UI_Wheel_Action) return _ui_trail_read_key_pressed(c, action, cursor);
+  return g_super_read_trail != nullptr
+             ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_super_read_trail))(c, action, cursor)
+             : -1;
+}
+
 // ---- Life cycle ---------------------------------------------------------------------------------
 
 int unrealize(DBHandle c) {
@@ -884,6 +900,8 @@ int _ui_nakedwin_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_clas
   if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0) return -1;
   g_super_do_operation = m->do_operation;
   g_super_draw_background = m->parent_draw_background;
+  g_super_write_trail = m->write_trail_data;
+  g_super_read_trail = m->read_trail_data;
   b->init_instance = setup_hook;
   b->create_instance = create_hook;
   m->modify = modify;
@@ -904,5 +922,7 @@ int _ui_nakedwin_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_clas
   m->parent_draw_background = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(parent_draw_background));
   m->draw_foreground = draw_foreground;
   m->overlap_notify = overlap_notify;
+  m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(write_trail));
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(read_trail));
   return 0;
 }

@@ -352,7 +352,7 @@ int nakedwin_key_event(DBHandle c, int event, int key) {
   if (comp::get(c, UI_keyboard_input_Attr) != 0 && _ui_krn_action_is_set(c, UI_Key_Action) == 1) {
     comp::put(c, UI_key_pressed_Attr, key);
     comp::put(c, UI_last_key_pressed_Attr, key);
-    _ui_krn_do_action(c, UI_Key_Action);
+    _ui_krn_call_action(c, UI_Key_Action);
     return 1;
   }
   if (ui_key_id(static_cast<ui_keycode_t>(key)) == 9) {

@@ -227,6 +227,31 @@ TEST_P(NakedWindowTest, RedrawingTheLowerOfTwoOverlappingChildrenRedrawsTheUpper
   ShowWindow(_uint_get_app_window(), SW_HIDE);
 }
 
+TEST_P(NakedWindowTest, KeysReachTheKeyActionOnlyWithKeyboardInput) {
+  if (GetParam().display == 0) GTEST_SKIP() << "no window to type into without graphics";
+  for (const int input : {1, 0}) {
+    SCOPED_TRACE(input);
+    heard().clear();
+    const DBHandle n = naked({UI_keyboard_input_Attr, input});
+    place(100, 60);
+    _ui_krn_add_action_callback(n, UI_Key_Action, record, const_cast<char*>("Key"), nullptr);
+    SendMessageW(window_of(n), WM_KEYDOWN, 'A', 0x001E0001);
+    while (_ui_process_queued_action() != 0) {
+    }
+    int key = 0;
+    ASSERT_EQ(_ui_krn_do_operation(n, UI_get_key_pressed_Op, &key), 0);
+    if (input != 0) {
+      EXPECT_EQ(heard(), (std::vector<std::string>{"Key"}));
+      EXPECT_NE(key, 0) << "the key is kept for the application";
+    } else {
+      EXPECT_TRUE(heard().empty()) << "no Key without KeyboardInput";
+      EXPECT_EQ(key, 0);
+    }
+    ASSERT_EQ(_ui_krn_delete_component(layout_, "nw"), 0);
+    _ui_krn_unmanage(layout_);
+  }
+}
+
 TEST_P(NakedWindowTest, AMinimumAboveTheSizeGrowsTheWindow) {
   const DBHandle n = naked();
   place(100, 60);
