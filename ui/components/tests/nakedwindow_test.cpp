@@ -252,6 +252,31 @@ TEST_P(NakedWindowTest, KeysReachTheKeyActionOnlyWithKeyboardInput) {
   }
 }
 
+int g_input_state = 0;  // what the dialog's input state reads
+int input_state(DBHandle) { return g_input_state; }
+
+TEST_P(NakedWindowTest, TheDialogsBlockingReachesBlockAndUnblock) {
+  const DBHandle n = naked();
+  ui_platform_upcalls rows{};
+  rows._ui_dlg_can_get_user_input = input_state;
+  const ui_platform_upcalls saved = ui_platform_upcalls_install(rows);
+  EXPECT_EQ(_ui_krn_add_action_callback(n, 10, record, const_cast<char*>("Block"), nullptr), 0);
+  EXPECT_EQ(_ui_krn_add_action_callback(n, 11, record, const_cast<char*>("Unblock"), nullptr), 0);
+  EXPECT_EQ(get(n, 561), 1) << "the relay is in place";
+  for (const int state : {2, 0, 2}) {
+    g_input_state = state;
+    _ui_krn_call_action(dlg_, 87);  // the dialog's blocking changed
+  }
+  EXPECT_EQ(heard(), (std::vector<std::string>{"Block", "Unblock", "Block"}));
+  // Without callbacks nothing is relayed.
+  _ui_krn_remove_action_callback(n, 10, record, const_cast<char*>("Block"), nullptr);
+  _ui_krn_remove_action_callback(n, 11, record, const_cast<char*>("Unblock"), nullptr);
+  heard().clear();
+  _ui_krn_call_action(dlg_, 87);
+  EXPECT_TRUE(heard().empty());
+  ui_platform_upcalls_install(saved);
+}
+
 TEST_P(NakedWindowTest, AMinimumAboveTheSizeGrowsTheWindow) {
   const DBHandle n = naked();
   place(100, 60);
