@@ -14,8 +14,10 @@
 #include "uicomponents/checkbutton.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
+#include "uicomponents/nakedwindow.h"
 #include "uicomponents/pushbutton.h"
 #include "uicomponents/radiogroup.h"
+#include "uicomponents/scrolledlayout.h"
 #include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
 #include "uicomponents/window_rows.h"
@@ -121,6 +123,8 @@ void components_install() {
   _ui_krn_set_class_provider(UI_CheckButton_Class, _ui_checkbtn_get_methods);
   _ui_krn_set_class_provider(UI_RadioGroup_Class, _ui_radio_get_methods);
   _ui_krn_set_class_provider(UI_DrawingArea_Class, _ui_drawarea_get_methods);
+  _ui_krn_set_class_provider(UI_ScrolledLayout_Class, _ui_scrlayout_get_methods);
+  _ui_krn_set_class_provider(UI_NakedWindow_Class, _ui_nakedwin_get_methods);
   _ui_caption_set_measure(measure);
 }
 

@@ -348,4 +348,83 @@ TEST_F(DialogOnScreen, EveryComponentOfAFiveHundredComponentDialogShowsItsText) 
   EXPECT_EQ(blank, 0) << "components without their text";
 }
 
+// A ScrolledLayout from resource text: its instances, copies of a Label
+// template made from its Names, stack inside its frame in the work area
+// and show their text; the template itself shows nowhere.
+TEST_F(DialogOnScreen, AScrolledLayoutShowsItsInstancesStackedInItsFrame) {
+  const std::string text =
+      "(Dialog rows (Components (ScrolledLayout list))\n"
+      " (Resources (.Label \"Rows\") (.X_Pos 300) (.Y_Pos 300) (.Layout (Grid (Rows 1) (Cols 1) list))))\n"
+      "(ScrLayout list (Components (Label row))\n"
+      " (Resources (.Names \"first\" \"second\") (.VisibleRows 2) (row.Label \"Row of text\")))\n";
+  const DBHandle d = from_text("rows", text);
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  HWND w = show("rows");
+  ASSERT_NE(w, nullptr);
+  const DBHandle list = db_subkey_by_name(d, "list");
+  ASSERT_NE(list, DB_HANDLE_ERROR);
+  const RECT frame = on_screen(list, d);
+  const int left = attr(list, UI_left_decor_dim_Attr), top = attr(list, UI_top_decor_dim_Attr);
+  const Shot s = screen(window_rect(w), "scrolled_rows");
+  ASSERT_FALSE(s.rgb.empty());
+  int bottom = frame.top + top;
+  for (const char* name : {"row.first", "row.second"}) {
+    const DBHandle row = _ui_krn_find_in_device(d, name);
+    ASSERT_NE(row, DB_HANDLE_ERROR) << name;
+    const RECT at{frame.left + left + attr(row, UI_x_Attr), frame.top + top + attr(row, UI_y_Attr),
+                  frame.left + left + attr(row, UI_x_Attr) + attr(row, UI_width_Attr),
+                  frame.top + top + attr(row, UI_y_Attr) + attr(row, UI_height_Attr)};
+    EXPECT_EQ(at.top, bottom) << name << " stacked below the one before";
+    bottom = at.bottom;
+    EXPECT_TRUE(at.left >= frame.left && at.right <= frame.right && at.bottom <= frame.bottom)
+        << rect_text(at) << " inside " << rect_text(frame);
+    EXPECT_TRUE(shows_text(s, at, 40, name));
+  }
+  EXPECT_EQ(attr(db_subkey_by_name(list, "row"), UI_width_Attr) > 0 &&
+                IsWindowVisible(window_of(db_subkey_by_name(list, "row"))) != FALSE,
+            false)
+      << "the template shows nowhere";
+}
+
+// A NakedWindow hands its window to the application, which draws into it
+// with the platform's own calls: what it drew shows on the X server, over
+// the background the toolkit painted.
+TEST_F(DialogOnScreen, WhatAnApplicationDrawsIntoANakedWindowShows) {
+  const std::string text =
+      "(Dialog bare (Components (NakedWindow canvas))\n"
+      " (Resources (.Label \"Bare\") (.X_Pos 500) (.Y_Pos 300) (.Layout (Grid (Rows 1) (Cols 1) canvas))\n"
+      "  (canvas.NakedWidth 120) (canvas.NakedHeight 80)))\n";
+  const DBHandle d = from_text("bare", text);
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  HWND w = show("bare");
+  ASSERT_NE(w, nullptr);
+  const DBHandle canvas = db_subkey_by_name(d, "canvas");
+  ASSERT_NE(canvas, DB_HANDLE_ERROR);
+  void* handle = nullptr;
+  ASSERT_EQ(_ui_krn_inquire(canvas, UI_naked_window_Attr, &handle, 0), 0);
+  auto* bare = static_cast<HWND>(handle);
+  ASSERT_NE(bare, nullptr);
+  const RECT area = client_on_screen(bare);
+  EXPECT_EQ(area.right - area.left, 120);
+  EXPECT_EQ(area.bottom - area.top, 80);
+  const Shot before = screen(area, "naked_background");
+  ASSERT_FALSE(before.rgb.empty());
+  const uint32_t background = look_of(before, area).face;
+  EXPECT_EQ(look_of(before, area).face_pixels, 120 * 80) << "the background alone";
+  // The application's drawing: a red bar.
+  HDC dc = GetDC(bare);
+  HBRUSH red = CreateSolidBrush(RGB(220, 0, 0));
+  const RECT bar{10, 20, 70, 40};
+  FillRect(dc, &bar, red);
+  DeleteObject(red);
+  ReleaseDC(bare, dc);
+  plat::present_flush();
+  const Shot after = screen(area, "naked_drawn");
+  ASSERT_FALSE(after.rgb.empty());
+  EXPECT_EQ(after.pixel(area.left + 10, area.top + 20), 0xDC0000u);
+  EXPECT_EQ(after.pixel(area.left + 69, area.top + 39), 0xDC0000u);
+  EXPECT_EQ(after.pixel(area.left + 70, area.top + 20), background) << "only where it drew";
+  EXPECT_EQ(after.pixel(area.left + 9, area.top + 39), background);
+}
+
 }  // namespace

@@ -1,0 +1,387 @@
+// The NakedWindow under the kernel: the native handle it hands over in
+// each display mode, no pointer actions but a drag from a press, children
+// laid out by their attachments, child moves held back while _Redraw is 0
+// and replayed in order, and overlapping children redrawn together.
+#include <string>
+#include <vector>
+
+#include "comp_fixture.h"
+#include "plat/wm_input.h"
+#include "view_root.h"
+#include "uicomponents/nakedwindow.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/op_ids.h"
+#include "uiplatform/dragdrop.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/winobj.h"
+
+namespace comp_tests {
+namespace naked_tests {
+
+constexpr int kChildChanged = 656;
+constexpr int kMove = 0x1000000;
+
+std::vector<std::string>& heard() {
+  static std::vector<std::string> h;
+  return h;
+}
+void record(void* name, void*) { heard().push_back(static_cast<const char*>(name)); }
+
+class NakedWindowTest : public CompTest {
+ protected:
+  void SetUp() override {
+    _ui_krn_set_class_provider(UI_NakedWindow_Class, _ui_nakedwin_get_methods);
+    heard().clear();
+    CompTest::SetUp();
+  }
+  // A NakedWindow filling the Layout's cell, with (attribute, value) words.
+  DBHandle naked(std::vector<intptr_t> words = {}) {
+    for (int attach : {kAttachLeft, kAttachRight, kAttachTop, kAttachBottom}) words.insert(words.end(), {attach, 1});
+    const DBHandle n = add(layout_, "nw", "NakedWindow", std::move(words));
+    EXPECT_NE(n, DB_HANDLE_ERROR);
+    EXPECT_EQ(_ui_krn_grid_insert(n, nullptr, 0, 0, 1, 1, 1, 1), 0);
+    return n;
+  }
+  // A box child of natural size (w, h) with attachments.
+  DBHandle child(DBHandle n, const char* name, int w, int h, std::vector<intptr_t> words = {}) {
+    const DBHandle b = add(n, name, "Slider", std::move(words));
+    EXPECT_NE(b, DB_HANDLE_ERROR);
+    for (auto [id, v] : {std::pair{kInitWidth, w}, {kInitHeight, h}, {kWidth, w}, {kHeight, h}}) {
+      _ui_attr_modify_int(b, id, word(v));
+    }
+    return b;
+  }
+  static HWND window_of(DBHandle c) {
+    auto* parts = static_cast<HWND*>(_ui_attr_retrieve_ptr(c, kClassParts));
+    return parts != nullptr ? parts[0] : nullptr;
+  }
+};
+
+TEST_P(NakedWindowTest, TheWindowIsHandedOverOnceItExists) {
+  const DBHandle n = naked();
+  place(100, 60);
+  void* window = reinterpret_cast<void*>(1);
+  void* display = reinterpret_cast<void*>(1);
+  ASSERT_EQ(_ui_krn_inquire(n, UI_naked_window_Attr, &window, UI_naked_display_Attr, &display, 0), 0);
+  EXPECT_EQ(display, nullptr);
+  if (GetParam().display == 0) {
+    EXPECT_EQ(window, nullptr) << "no window without graphics";
+    return;
+  }
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(static_cast<HWND>(window), window_of(n));
+  char16_t name[32] = {};
+  GetClassNameW(static_cast<HWND>(window), name, 32);
+  EXPECT_EQ(std::u16string(name).rfind(u"NakedWindow", 0), 0u) << "a real window of its own class";
+  RECT r{};
+  GetClientRect(static_cast<HWND>(window), &r);
+  EXPECT_EQ(r.right, 100);
+  EXPECT_EQ(r.bottom, 60);
+  int w = 0, h = 0;
+  ASSERT_EQ(_ui_krn_do_operation(n, UI_get_naked_size_Op, &w, &h), 0);
+  EXPECT_EQ(w, 100) << "NakedWidth follows the resize";
+  EXPECT_EQ(h, 60);
+  // Neither handle can be changed by the application.
+  const std::string out = stderr_of([&] { EXPECT_NE(_ui_krn_modify(n, UI_naked_window_Attr, nullptr, 0), 0); });
+  EXPECT_NE(out.find("NakedWindow: Cannot modify UI_naked_window_Attr."), std::string::npos) << out;
+  EXPECT_EQ(_ui_attr_retrieve_ptr(n, UI_naked_window_Attr), window);
+}
+
+TEST_P(NakedWindowTest, APressGivesNoPointerActionButArmsADrag) {
+  if (GetParam().display == 0) GTEST_SKIP() << "no window to press without graphics";
+  // A realized, mapped device lets a drag start: its window is the
+  // application window here.
+  set(dlg_, 43, 1);
+  std::array<HWND, 3> device_parts{_uint_get_app_window(), _uint_get_app_window(), _uint_get_app_window()};
+  ASSERT_EQ(_ui_attr_modify_value(dlg_, kClassParts, static_cast<void*>(device_parts.data())), 0);
+  const DBHandle n = naked({UI_valid_drag_site_Attr, 1});
+  place(100, 60);
+  for (const char* action : {"LButtonArm", "LButtonActivate", "LButtonDisarm"}) {
+    const int id = std::string(action) == "LButtonArm"        ? UI_LButtonArm_Action
+                   : std::string(action) == "LButtonActivate" ? UI_LButtonActivate_Action
+                                                              : UI_LButtonDisarm_Action;
+    _ui_krn_add_action_callback(n, id, record, const_cast<char*>(action), nullptr);
+  }
+  HWND w = window_of(n);
+  ASSERT_NE(w, nullptr);
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 12));
+  ASSERT_EQ(_ui_attr_count(n, UI_cursor_pos_Attr), 2);
+  void* data = nullptr;
+  _ui_attr_retrieve(n, UI_cursor_pos_Attr, &data);
+  EXPECT_EQ(static_cast<const int*>(data)[0], 10) << "_CursorPos holds the press";
+  EXPECT_EQ(static_cast<const int*>(data)[1], 12);
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 30));
+  EXPECT_EQ(_ui_dnd_source(), DB_HANDLE_ERROR) << "still inside the armed area";
+  SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 30));
+  EXPECT_EQ(_ui_dnd_source(), n) << "leaving it starts the drag";
+  _ui_dnd_event(n, 40);
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(130, 30));
+  while (_ui_process_queued_action() != 0) {
+  }
+  EXPECT_TRUE(heard().empty()) << heard().front();
+  EXPECT_EQ(_ui_attr_count(n, UI_cursor_pos_Attr), 0) << "a release clears _CursorPos";
+  ASSERT_EQ(_ui_krn_delete_component(layout_, "nw"), 0);
+  _ui_attr_modify_value(dlg_, kClassParts, static_cast<void*>(nullptr));
+}
+
+TEST_P(NakedWindowTest, AttachmentsPlaceTheChildrenAtEveryResize) {
+  struct Row {
+    int left, right, offsets;
+    int x100, x150, w150;
+  } const rows[] = {
+      {0, 1, 0, 80, 130, 20},    // the right edge, at the edge itself
+      {0, 1, 1, 73, 123, 20},    // at its RightOffset 7
+      {1, 0, 1, 3, 3, 20},       // LeftOffset 3
+      {1, 1, 1, 3, 3, 140},      // stretched between the offsets
+      {0, 0, 1, 38, 63, 20},     // centred between the offsets
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.left) + std::to_string(row.right) + std::to_string(row.offsets));
+    resizes().clear();
+    // The child has no offsets of its own: it takes the NakedWindow's.
+    const DBHandle n = naked({UI_use_attachments_Attr, 1, UI_use_offsets_Attr, row.offsets, UI_left_offset_Attr, 3,
+                              UI_right_offset_Attr, 7});
+    child(n, "c", 20, 10, {kAttachLeft, row.left, kAttachRight, row.right});
+    place(100, 40);
+    ASSERT_EQ(_ui_krn_resize(n, 0, 0, 100, 40), 0);
+    const placed* p = placed_of("c");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->x, row.x100);
+    ASSERT_EQ(_ui_krn_resize(n, 0, 0, 150, 40), 0);
+    p = placed_of("c");
+    EXPECT_EQ(p->x, row.x150);
+    EXPECT_EQ(p->w, row.w150);
+    ASSERT_EQ(_ui_krn_delete_component(layout_, "nw"), 0);
+    _ui_krn_unmanage(layout_);
+  }
+}
+
+TEST_P(NakedWindowTest, MovesWaitForRedrawAndReplayInOrder) {
+  const DBHandle n = naked();
+  const DBHandle a = child(n, "a", 10, 10);
+  const DBHandle b = child(n, "b", 10, 10);
+  const DBHandle c = child(n, "c", 10, 10);
+  place(100, 60);
+  ASSERT_EQ(_ui_krn_modify(n, kRedraw, 0, 0), 0);
+  resizes().clear();
+  const int to_c[2] = {30, 31}, to_a[2] = {5, 6}, to_b[2] = {7, 8};
+  for (auto [k, at] : {std::pair{c, to_c}, {a, to_a}, {b, to_b}}) _ui_krn_child_reposition(k, at);
+  EXPECT_TRUE(resizes().empty()) << "nothing moves yet";
+  EXPECT_EQ(get(a, kX), 5) << "the place is kept";
+  void* data = nullptr;
+  int count = _ui_attr_retrieve(n, kChildChanged, &data);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(static_cast<const int*>(data)[0], 2 | kMove);
+  // Deleting a child drops its entries and renumbers the later ones.
+  ASSERT_EQ(_ui_krn_do_operation(n, UI_delete_component_Op, "a"), 0);
+  count = _ui_attr_retrieve(n, kChildChanged, &data);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(static_cast<const int*>(data)[0], 1 | kMove);
+  EXPECT_EQ(static_cast<const int*>(data)[1], 0 | kMove);
+  ASSERT_EQ(_ui_krn_modify(n, kRedraw, 1, 0), 0);
+  std::vector<std::string> order;
+  for (const placed& p : resizes()) order.push_back(p.name + "@" + std::to_string(p.x) + "," + std::to_string(p.y));
+  EXPECT_EQ(order, (std::vector<std::string>{"c@30,31", "b@7,8"})) << "replayed in order";
+  EXPECT_EQ(_ui_attr_count(n, kChildChanged), 0);
+}
+
+TEST_P(NakedWindowTest, RedrawingTheLowerOfTwoOverlappingChildrenRedrawsTheUpper) {
+  if (GetParam().display == 0) GTEST_SKIP() << "nothing to redraw without graphics";
+  const DBHandle n = naked({UI_clip_children_Attr, 0});
+  const DBHandle upper = add(n, "upper", "Label", {kLabelText, reinterpret_cast<intptr_t>(u"upper")});
+  const DBHandle lower = add(n, "lower", "Label", {kLabelText, reinterpret_cast<intptr_t>(u"lower")});
+  place(100, 60);
+  const int s[2] = {40, 20};
+  for (DBHandle k : {upper, lower}) _ui_krn_child_resize(k, s);
+  const int at_upper[2] = {0, 0}, at_lower[2] = {20, 10};
+  // The child placed last is stacked on top.
+  _ui_krn_child_reposition(lower, at_lower);
+  _ui_krn_child_reposition(upper, at_upper);
+  // Only what shows is redrawn.
+  ShowWindow(_uint_get_app_window(), SW_SHOWNA);
+  HWND host = window_of(n);
+  ASSERT_NE(IsWindowVisible(host), FALSE);
+  RECT none{};
+  ValidateRect(host, nullptr);
+  HWND uw = window_of(upper);
+  const bool virtual_child = _uint_vwin_record(uw) != nullptr;
+  if (!virtual_child) ValidateRect(uw, nullptr);
+  _ui_krn_child_notify(lower, nullptr);
+  RECT r{};
+  if (virtual_child) {
+    // The upper child is drawn in the host: the overlap is due there.
+    ASSERT_NE(GetUpdateRect(host, &r, FALSE), FALSE);
+    EXPECT_EQ((std::vector<long>{r.left, r.top, r.right, r.bottom}), (std::vector<long>{20, 10, 40, 20}));
+  } else {
+    ASSERT_NE(GetUpdateRect(uw, &r, FALSE), FALSE);
+    EXPECT_EQ((std::vector<long>{r.left, r.top, r.right, r.bottom}), (std::vector<long>{20, 10, 40, 20}))
+        << "the overlap, in the upper child's window";
+  }
+  // With the children clipped nothing more is redrawn.
+  set(n, UI_clip_children_Attr, 1);
+  ValidateRect(virtual_child ? host : uw, nullptr);
+  _ui_krn_child_notify(lower, nullptr);
+  EXPECT_EQ(GetUpdateRect(virtual_child ? host : uw, &none, FALSE), FALSE);
+  ShowWindow(_uint_get_app_window(), SW_HIDE);
+}
+
+TEST_P(NakedWindowTest, KeysReachTheKeyActionOnlyWithKeyboardInput) {
+  if (GetParam().display == 0) GTEST_SKIP() << "no window to type into without graphics";
+  for (const int input : {1, 0}) {
+    SCOPED_TRACE(input);
+    heard().clear();
+    const DBHandle n = naked({UI_keyboard_input_Attr, input});
+    place(100, 60);
+    _ui_krn_add_action_callback(n, UI_Key_Action, record, const_cast<char*>("Key"), nullptr);
+    SendMessageW(window_of(n), WM_KEYDOWN, 'A', 0x001E0001);
+    while (_ui_process_queued_action() != 0) {
+    }
+    int key = 0;
+    ASSERT_EQ(_ui_krn_do_operation(n, UI_get_key_pressed_Op, &key), 0);
+    if (input != 0) {
+      EXPECT_EQ(heard(), (std::vector<std::string>{"Key"}));
+      EXPECT_NE(key, 0) << "the key is kept for the application";
+    } else {
+      EXPECT_TRUE(heard().empty()) << "no Key without KeyboardInput";
+      EXPECT_EQ(key, 0);
+    }
+    ASSERT_EQ(_ui_krn_delete_component(layout_, "nw"), 0);
+    _ui_krn_unmanage(layout_);
+  }
+}
+
+int g_input_state = 0;  // what the dialog's input state reads
+int input_state(DBHandle) { return g_input_state; }
+
+TEST_P(NakedWindowTest, TheDialogsBlockingReachesBlockAndUnblock) {
+  const DBHandle n = naked();
+  ui_platform_upcalls rows{};
+  rows._ui_dlg_can_get_user_input = input_state;
+  const ui_platform_upcalls saved = ui_platform_upcalls_install(rows);
+  EXPECT_EQ(_ui_krn_add_action_callback(n, 10, record, const_cast<char*>("Block"), nullptr), 0);
+  EXPECT_EQ(_ui_krn_add_action_callback(n, 11, record, const_cast<char*>("Unblock"), nullptr), 0);
+  EXPECT_EQ(get(n, 561), 1) << "the relay is in place";
+  for (const int state : {2, 0, 2}) {
+    g_input_state = state;
+    _ui_krn_call_action(dlg_, 87);  // the dialog's blocking changed
+  }
+  EXPECT_EQ(heard(), (std::vector<std::string>{"Block", "Unblock", "Block"}));
+  // Without callbacks nothing is relayed.
+  _ui_krn_remove_action_callback(n, 10, record, const_cast<char*>("Block"), nullptr);
+  _ui_krn_remove_action_callback(n, 11, record, const_cast<char*>("Unblock"), nullptr);
+  heard().clear();
+  _ui_krn_call_action(dlg_, 87);
+  EXPECT_TRUE(heard().empty());
+  ui_platform_upcalls_install(saved);
+}
+
+TEST_P(NakedWindowTest, AMinimumAboveTheSizeGrowsTheWindow) {
+  const DBHandle n = naked();
+  place(100, 60);
+  int w = 0, h = 0;
+  // Below the size: only the minimum.
+  ASSERT_EQ(_ui_krn_do_operation(n, UI_set_component_min_size_Op, 50, 30), 0);
+  ASSERT_EQ(_ui_krn_do_operation(n, UI_get_naked_min_size_Op, &w, &h), 0);
+  EXPECT_EQ(w, 50);
+  EXPECT_EQ(h, 30);
+  EXPECT_EQ(get(n, kMinWidth), 50);
+  EXPECT_EQ(get(n, UI_naked_width_Attr), 100) << "the size stays";
+  // A negative value keeps that minimum; a wider one grows the window.
+  ASSERT_EQ(_ui_krn_do_operation(n, UI_set_component_min_size_Op, 150, -1), 0);
+  ASSERT_EQ(_ui_krn_do_operation(n, UI_get_naked_min_size_Op, &w, &h), 0);
+  EXPECT_EQ(w, 150);
+  EXPECT_EQ(h, 30);
+  EXPECT_EQ(get(n, UI_naked_width_Attr), 150);
+  EXPECT_EQ(get(n, kMinWidth), 150);
+  EXPECT_GE(get(layout_, kMinWidth), 150) << "the parent heard of the larger size";
+}
+
+// The windowless display mode: a view, given a window of its own when the
+// application asks for the handle.
+class NakedViews : public NakedWindowTest {
+ protected:
+  void SetUp() override {
+    NakedWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    views_.start(dlg_, kClassParts);
+  }
+  void TearDown() override {
+    views_.stop(dlg_, kClassParts);
+    NakedWindowTest::TearDown();
+    views_.end();
+  }
+  ViewRoot views_;
+};
+
+TEST_P(NakedViews, TheFirstInquiryGivesTheViewAWindow) {
+  const DBHandle n = naked();
+  place(100, 60);
+  auto* view = static_cast<ui_view_t*>(_ui_attr_retrieve_ptr(n, kClassParts) != nullptr
+                                           ? static_cast<void**>(_ui_attr_retrieve_ptr(n, kClassParts))[0]
+                                           : nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->host, nullptr) << "a view without a window of its own";
+  EXPECT_EQ(_ui_attr_retrieve_ptr(n, UI_naked_window_Attr), nullptr) << "nothing before the inquiry";
+  void* display = nullptr;
+  ASSERT_EQ(_ui_krn_inquire(n, UI_naked_display_Attr, &display, 0), 0);
+  ASSERT_NE(view->host, nullptr);
+  EXPECT_EQ(display, static_cast<void*>(view->host->instance));
+  EXPECT_EQ(display, static_cast<void*>(_uint_get_instance())) << "the toolkit's module instance";
+  void* window = nullptr;
+  ASSERT_EQ(_ui_krn_inquire(n, UI_naked_window_Attr, &window, 0), 0);
+  EXPECT_EQ(window, static_cast<void*>(view->host->window));
+  ASSERT_NE(IsWindow(static_cast<HWND>(window)), FALSE);
+  EXPECT_EQ(view->passthrough, 1) << "the toolkit's views inside still draw into the dialog's window";
+  RECT r{};
+  GetClientRect(static_cast<HWND>(window), &r);
+  EXPECT_EQ(r.right, 100) << "the window covers the view";
+  EXPECT_EQ(r.bottom, 60);
+}
+
+TEST_P(NakedViews, APressedAndDraggedPointerStartsADragWithoutActions) {
+  set(dlg_, 43, 1);  // a mapped device lets a drag start
+  const DBHandle n = naked({UI_valid_drag_site_Attr, 1});
+  place(100, 60);
+  _ui_krn_add_action_callback(n, UI_LButtonArm_Action, record, const_cast<char*>("LButtonArm"), nullptr);
+  _ui_krn_add_action_callback(n, UI_LButtonActivate_Action, record, const_cast<char*>("LButtonActivate"), nullptr);
+  const auto pump = [] {
+    MSG m{};
+    for (int i = 0; i < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE; ++i) {
+      LRESULT result = 0;
+      _uint_krn_process_event(&m, nullptr, &result);
+    }
+    while (_ui_process_queued_action() != 0) {
+    }
+  };
+  // The root view stands at (100, 100) on the screen.
+  plat::inject_mouse_move(110, 112);
+  pump();
+  plat::inject_button(VK_LBUTTON, true);
+  pump();
+  ASSERT_EQ(_ui_attr_count(n, UI_cursor_pos_Attr), 2) << "the press is kept";
+  void* data = nullptr;
+  _ui_attr_retrieve(n, UI_cursor_pos_Attr, &data);
+  EXPECT_EQ(static_cast<const int*>(data)[0], 10);
+  EXPECT_EQ(static_cast<const int*>(data)[1], 12);
+  plat::inject_mouse_move(250, 130);
+  pump();
+  EXPECT_EQ(_ui_dnd_source(), n) << "leaving the view with the button down starts a drag";
+  _ui_dnd_event(n, 40);
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+  EXPECT_TRUE(heard().empty()) << heard().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windowless, NakedViews, ::testing::Values(Mode{2, false}),
+                         [](const ::testing::TestParamInfo<Mode>&) { return std::string("Display4"); });
+
+INSTANTIATE_TEST_SUITE_P(Modes, NakedWindowTest, ::testing::Values(Mode{0, true}, Mode{2, true}, Mode{2, false}),
+                         [](const ::testing::TestParamInfo<Mode>& param) {
+                           return "Display" + std::to_string(param.param.display) +
+                                  (param.param.virtual_windows ? "Virtual" : "Real");
+                         });
+
+}  // namespace naked_tests
+}  // namespace comp_tests
