@@ -96,7 +96,10 @@ const int kApplAttrs[] = {
 const int kOperations[] = {UI_add_component_Op, UI_delete_component_Op, UI_get_key_pressed_Op,
                            UI_set_component_min_size_Op, UI_get_comp_dep_info_Op, UI_get_naked_size_Op,
                            UI_get_naked_min_size_Op};
-const int kTrailActions[] = {UI_Key_Action, UI_Wheel_Action, UI_Drag_Action, 59, 50, 60, 61, 54, 28, 53};
+const int kTrailActions[] = {UI_Key_Action,           UI_Wheel_Action,          UI_Drag_Action,
+                             UI_DragEnter_Action,     UI_DragOver_Action,       UI_DragLeave_Action,
+                             UI_DragOverNothing_Action, UI_DragFinished_Action, UI_Drop_Action,
+                             UI_DropOverNothing_Action};
 // clang-format on
 static_assert(std::size(kApplAttrs) == 35);
 
@@ -688,7 +691,7 @@ void blocked_relay(void* device_word, void* component_word) {
   if (_ui_krn_action_is_set(c, action) == 1) _ui_krn_call_action(c, action);
 }
 
-constexpr int kActBlockedChanged = 87;
+constexpr int kActBlockedChanged = UI_BlockedChanged_Action;
 
 void* word_of(DBHandle k) { return reinterpret_cast<void*>(static_cast<uintptr_t>(k)); }
 

@@ -14,6 +14,7 @@
 #include "rtlcore/memmgr.h"
 #include "scrolledlayout_internal.h"
 #include "uicomponents/scrolledlayout.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/arglist.h"
@@ -42,7 +43,7 @@
 
 namespace scrl {
 
-constexpr int kActUpdate = 7;
+constexpr int kActUpdate = UI_Update_Action;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 ui_method g_super_draw_background = nullptr;
@@ -85,7 +86,7 @@ const int kOperations[] = {
 // clang-format on
 static_assert(std::size(kDefaults) == 51);
 static_assert(std::size(kApplAttrs) == 16);
-const int kTrailActions[] = {59, 50, 60, 28};
+const int kTrailActions[] = {UI_DragEnter_Action, UI_DragOver_Action, UI_DragLeave_Action, UI_Drop_Action};
 
 const char* const kBarNames[2] = {".LayoutVertScroll", ".LayoutHorzScroll"};
 
