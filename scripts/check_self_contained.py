@@ -127,7 +127,11 @@ class Commands:
         parts = path.parts
         if "include" in parts:
             folder = Path(*parts[: len(parts) - parts[::-1].index("include") - 1])
-        found = self.by_folder.get(folder) or self.by_folder.get(path.parent)
+        # The source of the same name (x.cpp for x.h) knows the header's own
+        # dependencies best; a folder may hold libraries of different needs.
+        same = [src for src in self.by_source if src.stem == path.stem and src.parent == folder]
+        found = (self.by_source[same[0]] if same else None) or self.by_folder.get(folder) \
+            or self.by_folder.get(path.parent)
         if found is None:
             return None
         args, directory = found

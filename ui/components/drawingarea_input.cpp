@@ -6,6 +6,7 @@
 #include "comp_common.h"
 #include "drawingarea_internal.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"

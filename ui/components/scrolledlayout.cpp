@@ -34,6 +34,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uikernel/user_class.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"

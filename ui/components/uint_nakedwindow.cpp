@@ -3,15 +3,19 @@
 // painting of the background only, and its input: help, keys, the drag
 // armed by a left press; never a pointer action.
 #include "nakedwindow_internal.h"
+#include "plat/nonclient.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/comp_attrs.h"
 #include "uicomponents/view_rows.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -28,6 +32,8 @@
 
 namespace naked {
 namespace {
+
+using comp::get;
 
 ATOM g_atom = 0;
 

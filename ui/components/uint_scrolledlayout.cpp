@@ -2,6 +2,8 @@
 // one in the parent, a clip area inside it and the work area inside the
 // clip area that holds the instances; scrolling moves the work area.
 #include "plat/gdi.h"
+#include "plat/metrics.h"
+#include "plat/nonclient.h"
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
 #include "scrolledlayout_internal.h"

@@ -8,6 +8,7 @@
 #include "da_fixture.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiresources/trail.h"
 

@@ -10,6 +10,7 @@
 #include "view_root.h"
 #include "uicomponents/nakedwindow.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/op_ids.h"

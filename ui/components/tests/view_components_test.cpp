@@ -10,6 +10,7 @@
 #include "comp_fixture.h"
 #include "plat/wm_input.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/images.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
