@@ -378,6 +378,31 @@ TEST_P(DesktopTest, DeleteComponentHandsADialogsNameToItsDestroyer) {
   EXPECT_NE(said.find("Desktop DeleteComponent: Component name is NULL"), std::string::npos);
 }
 
+// Focus names the active dialog; a name no dialog has is refused with a
+// message.
+TEST_P(DesktopTest, FocusNamesTheActiveDialogAndRefusesUnknownNames) {
+  if (!windowed()) GTEST_SKIP() << "no active dialog without graphics";
+  const DBHandle d = _ui_krn_get_device(button(0));
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  wait_ms(1000);  // the new dialog's activation is done
+  auto focus = [this] {
+    char* name = nullptr;
+    _ui_krn_class_inquire(desk_, UI_focus_Attr, &name, 0);
+    const std::string out = name != nullptr ? name : "(null)";
+    if (name != nullptr) freemem(name);
+    return out;
+  };
+  void* parts = nullptr;
+  void* window = nullptr;
+  void* third = nullptr;
+  _ui_krn_class_do_operation(d, UI_get_comp_dep_info_Op, &parts, &window, &third);
+  ASSERT_EQ(GetActiveWindow(), static_cast<HWND>(window));
+  EXPECT_EQ(focus(), db_key_name(d));
+  const std::string said = modify(desk_, UI_focus_Attr, reinterpret_cast<intptr_t>("nowhere"));
+  EXPECT_NE(said.find("Cannot set Focus on to nowhere"), std::string::npos) << said;
+  EXPECT_EQ(focus(), db_key_name(d));
+}
+
 // ---- Drawing on the screen ---------------------------------------------------------------------
 
 TEST_P(DesktopTest, FillsAreCachedAndABandTakesAnIndicatorsPlace) {
