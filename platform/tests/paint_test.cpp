@@ -363,7 +363,45 @@ TEST_F(Paint, DesktopContextReadsTheScreen) {
   FillRect(screen, &all, b);
   DeleteObject(b);
   EXPECT_EQ(ReleaseDC(desktop, screen), 1);
-  EXPECT_EQ(count(pixels_of(low), kRed, RECT{0, 0, 40, 40}).inside, 40 * 40) << "each window keeps its picture";
+  // What was drawn reaches the window that showed each pixel.
+  const Count low_red = count(pixels_of(low), kRed, RECT{20, 20, 40, 40});
+  EXPECT_EQ(low_red.inside, 20 * 20) << "under the window above";
+  EXPECT_EQ(low_red.outside, 0);
+  EXPECT_EQ(count(pixels_of(high), kGreen, RECT{0, 0, 40, 40}).inside, 40 * 40);
+}
+
+// An inversion on the screen inverts what is seen, window by window, and a
+// second one restores every picture; the screen reads the inversion back.
+TEST_F(Paint, DesktopContextInvertsWhatIsSeen) {
+  HWND low = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 100, 100, 40, 40);
+  HWND high = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE, 120, 120, 40, 40);
+  SetWindowPos(high, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  pump();
+  fill_window(low, RGB(255, 0, 0));
+  fill_window(high, RGB(0, 0, 255));
+  const RECT band{90, 110, 150, 130};  // over both and the bare screen
+  auto invert = [&] {
+    HDC screen = GetWindowDC(GetDesktopWindow());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(InvertRect(screen, &band));
+    EXPECT_EQ(ReleaseDC(GetDesktopWindow(), screen), 1);
+  };
+  invert();
+  const Count low_cyan = count(pixels_of(low), 0xFF00FFFF, RECT{0, 10, 40, 30});
+  // The low window's band, but the corner the high one covers.
+  EXPECT_EQ(low_cyan.inside, 40 * 20 - 20 * 10);
+  EXPECT_EQ(low_cyan.outside, 0);
+  const Count high_yellow = count(pixels_of(high), 0xFFFFFF00, RECT{0, 0, 30, 10});
+  EXPECT_EQ(high_yellow.inside, 30 * 10);
+  EXPECT_EQ(high_yellow.outside, 0);
+  HDC screen = GetDC(GetDesktopWindow());
+  EXPECT_EQ(GetPixel(screen, 105, 115), RGB(0, 255, 255));
+  EXPECT_EQ(GetPixel(screen, 125, 125), RGB(255, 255, 0));
+  EXPECT_EQ(GetPixel(screen, 95, 115), RGB(0, 0, 0)) << "no window keeps the bare screen";
+  ReleaseDC(GetDesktopWindow(), screen);
+  invert();
+  EXPECT_EQ(count(pixels_of(low), kRed, RECT{0, 0, 40, 40}).inside, 40 * 40);
+  EXPECT_EQ(count(pixels_of(high), kBlue, RECT{0, 0, 40, 40}).inside, 40 * 40);
 }
 
 // While the desktop is locked nothing paints: contexts draw nothing and

@@ -260,3 +260,46 @@ TEST_F(WmQueue, MessagesComeSentPostedInputQuitPaintTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A power event reaches every top-level window, hidden ones too but not
+// message-only ones; a query stops at the first refusal, tells the windows
+// asked before it that it failed, and answers false.
+TEST_F(WmQueue, PowerEventsReachEveryTopLevelWindowAndAQueryCanBeRefused) {
+  const char16_t* cls = recording_class(u"ZvPower");
+  HWND shown = windows_.make(cls, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  HWND hidden = windows_.make(cls, WS_POPUP, 0, 0, 10, 10);
+  HWND refuser = windows_.make(cls, WS_POPUP, 0, 0, 10, 10);
+  HWND message_only = windows_.make(cls, 0, 0, 0, 0, 0, HWND_MESSAGE);
+  auto power_seen = [](HWND w) {
+    std::vector<WPARAM> out;
+    for (const Seen& s : t_seen)
+      if (s.window == w && s.message == WM_POWERBROADCAST) out.push_back(s.wparam);
+    return out;
+  };
+  EXPECT_EQ(DefWindowProcW(shown, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 1), TRUE);
+  t_seen.clear();
+  EXPECT_TRUE(plat::broadcast_power(PBT_APMRESUMEAUTOMATIC, 0));
+  for (HWND w : {shown, hidden, refuser}) EXPECT_EQ(power_seen(w), std::vector<WPARAM>{PBT_APMRESUMEAUTOMATIC});
+  EXPECT_TRUE(power_seen(message_only).empty());
+  // The z-order decides who is asked before the refusal.
+  SetWindowPos(refuser, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(shown, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  t_seen.clear();
+  t_answer = [refuser](HWND w, UINT message, WPARAM event, LPARAM, LRESULT& r) {
+    if (w != refuser || message != WM_POWERBROADCAST || event != PBT_APMQUERYSUSPEND) return false;
+    r = BROADCAST_QUERY_DENY;
+    return true;
+  };
+  EXPECT_FALSE(plat::broadcast_power(PBT_APMQUERYSUSPEND, 1));
+  t_answer = nullptr;
+  EXPECT_EQ(power_seen(shown), (std::vector<WPARAM>{PBT_APMQUERYSUSPEND, PBT_APMQUERYSUSPENDFAILED}));
+  EXPECT_EQ(power_seen(refuser), std::vector<WPARAM>{PBT_APMQUERYSUSPEND});
+  EXPECT_TRUE(power_seen(hidden).empty()) << "not asked after the refusal";
+  t_seen.clear();
+  EXPECT_TRUE(plat::broadcast_power(PBT_APMQUERYSUSPEND, 0));
+  EXPECT_EQ(power_seen(hidden), std::vector<WPARAM>{PBT_APMQUERYSUSPEND});
+}
+
+}  // namespace

@@ -229,6 +229,27 @@ TEST_F(X11, PointerButtonsComeAtTheirClientPoints) {
   }
 }
 
+// SetCursorPos moves the X server's pointer too (xprobe reads it back).
+TEST_F(X11, SetCursorPosWarpsTheServersPointer) {
+  ASSERT_EQ(probe("move 7 9"), "ok");
+  EXPECT_EQ(probe("pointer"), "7 9");
+  HWND w = framed(u"x11 warp", 300, 200, 100, 80);
+  POINT o{0, 0};
+  ClientToScreen(w, &o);
+  struct Case {
+    int x, y;
+    std::string seen;
+  } cases[] = {{o.x + 30, o.y + 20, std::to_string(o.x + 30) + " " + std::to_string(o.y + 20)},
+               {640, 500, "640 500"},
+               {5000, -40, "1279 0"}};  // kept on the screen
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seen);
+    ASSERT_TRUE(SetCursorPos(c.x, c.y));
+    plat::present_flush();
+    EXPECT_EQ(probe("pointer"), c.seen);
+  }
+}
+
 TEST_F(X11, LeavingOurWindowsForTheRootEndsTheLeaveTracking) {
   HWND w = framed(u"x11 leave", 200, 150, 100, 80);
   POINT o{0, 0};

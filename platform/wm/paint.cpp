@@ -132,8 +132,19 @@ HDC window_dc(HWND window, DWORD flags, const rgn::Region* with, bool exclude) {
   return dc;
 }
 
-std::map<HDC, HBITMAP>& desktop_dcs() {
-  static auto* d = new std::map<HDC, HBITMAP>;
+// A screen context: a memory picture of the screen as it showed when it was
+// opened, and the shown windows then (top first), so that what is drawn on
+// it can be handed to the windows that show those pixels when it is let go.
+struct ScreenDc {
+  HBITMAP bitmap = nullptr;
+  uint32_t* bits = nullptr;
+  std::vector<uint32_t> before;
+  std::vector<std::pair<HWND, RECT>> shown;
+  int width = 0, height = 0;
+};
+
+std::map<HDC, ScreenDc>& desktop_dcs() {
+  static auto* d = new std::map<HDC, ScreenDc>;
   return *d;
 }
 
@@ -187,9 +198,51 @@ HDC desktop_dc() {
     return nullptr;
   }
   SelectObject(dc, bitmap);
+  ScreenDc record;
+  record.bitmap = bitmap;
+  record.bits = screen;
+  record.before.assign(screen, screen + static_cast<size_t>(width) * static_cast<size_t>(height));
+  record.shown.assign(shown.rbegin(), shown.rend());
+  record.width = width;
+  record.height = height;
   Lock g(table().lock);
-  desktop_dcs()[dc] = bitmap;
+  desktop_dcs()[dc] = std::move(record);
   return dc;
+}
+
+// Table lock held: what was drawn on a screen context reaches the window
+// that shows each changed pixel, as the change of its colour bits, so that
+// an inversion inverts what is seen (and a second one restores it, under
+// a translucent window too); pixels over no window keep nothing.
+void hand_to_windows(const ScreenDc& s) {
+  std::map<HWND, present::Rect> touched;
+  std::map<HWND, WindowTarget> targets;
+  for (int y = 0; y < s.height; ++y) {
+    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(s.width);
+    for (int x = 0; x < s.width; ++x) {
+      const uint32_t change = (s.before[row + static_cast<size_t>(x)] ^ s.bits[row + static_cast<size_t>(x)]) & 0xFFFFFF;
+      if (change == 0) continue;
+      for (const auto& [window, rect] : s.shown) {
+        if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom) continue;
+        auto it = targets.find(window);
+        if (it == targets.end()) {
+          WindowTarget t;
+          if (!window_target(window, true, t)) t.surface.row0 = nullptr;
+          it = targets.emplace(window, t).first;
+        }
+        const Surface& px = it->second.surface;
+        const int wx = x - rect.left, wy = y - rect.top;
+        if (px.row0 == nullptr || wx >= px.width || wy >= px.height) break;
+        px.row(wy)[wx] ^= change;
+        present::Rect& r = touched[window];
+        r = r.empty() ? present::Rect{wx, wy, wx + 1, wy + 1}
+                      : present::Rect{std::min(r.left, wx), std::min(r.top, wy), std::max(r.right, wx + 1),
+                                      std::max(r.bottom, wy + 1)};
+        break;
+      }
+    }
+  }
+  for (const auto& [window, r] : touched) present::note_damage(reinterpret_cast<std::uintptr_t>(window), r);
 }
 
 // Table lock held: frees a window context; what it may have drawn is shown
@@ -293,7 +346,8 @@ HDC GetDCEx(HWND window, HRGN clip, DWORD flags) {
 int ReleaseDC(HWND, HDC dc) {
   Lock g(table().lock);
   if (auto it = desktop_dcs().find(dc); it != desktop_dcs().end()) {
-    const HBITMAP bitmap = it->second;
+    hand_to_windows(it->second);
+    const HBITMAP bitmap = it->second.bitmap;
     desktop_dcs().erase(it);
     DeleteDC(dc);
     DeleteObject(bitmap);

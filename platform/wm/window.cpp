@@ -1294,6 +1294,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
   switch (message) {
     case WM_NCCREATE:
     case WM_QUERYENDSESSION:
+    case WM_POWERBROADCAST:
       return TRUE;
     case WM_CLOSE:
       DestroyWindow(window);

@@ -488,6 +488,9 @@ BOOL GetCursorPos(LPPOINT point) {
 
 BOOL SetCursorPos(int x, int y) {
   plat::inject_mouse_move(x, y);
+  POINT at{};
+  GetCursorPos(&at);  // clamped to the screen
+  present::note_warp(at.x, at.y);
   return TRUE;
 }
 

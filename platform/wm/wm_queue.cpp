@@ -676,3 +676,25 @@ LONG GetMessageTime() {
   std::lock_guard<std::mutex> g(m.lock);
   return static_cast<LONG>(own_queue(m)->msg_time);
 }
+
+bool plat::broadcast_power(WPARAM event, LPARAM data) {
+  std::vector<HWND> tops;
+  {
+    wm::Manager& m = wm::manager();
+    std::lock_guard<std::mutex> g(m.lock);
+    for (HWND h : m.tops)
+      if (wm::Window* w = wm::find(m, h); w != nullptr && !w->message_only) tops.push_back(h);
+  }
+  std::vector<HWND> asked;
+  for (HWND h : tops) {
+    if (IsWindow(h) == FALSE) continue;  // gone while an earlier one answered
+    const LRESULT answer = SendMessageW(h, WM_POWERBROADCAST, event, data);
+    if (event == PBT_APMQUERYSUSPEND && answer == BROADCAST_QUERY_DENY) {
+      for (HWND before : asked)
+        if (IsWindow(before) != FALSE) SendMessageW(before, WM_POWERBROADCAST, PBT_APMQUERYSUSPENDFAILED, 0);
+      return false;
+    }
+    asked.push_back(h);
+  }
+  return true;
+}

@@ -59,6 +59,8 @@ bool running();
 void note_changed();
 void note_damage(std::uintptr_t top, const Rect& r);
 void note_cursor();
+/// Moves the X server's pointer to a screen point (SetCursorPos).
+void note_warp(int x, int y);
 /// Returns once the X server has processed everything noted before.
 void flush();
 

@@ -56,6 +56,8 @@ struct Notes {
   std::condition_variable done;
   bool changed = true;
   bool cursor = true;
+  bool warp = false;
+  int warp_x = 0, warp_y = 0;
   std::map<std::uintptr_t, Rect> damage;
   unsigned long long flush_asked = 0, flush_done = 0;
 };
@@ -213,16 +215,32 @@ class Presenter {
       }
       take_events();
       if (g_lost) return;
-      bool changed, cursor;
+      bool changed, cursor, warp;
+      int warp_x, warp_y;
       std::map<std::uintptr_t, Rect> damage;
       unsigned long long asked;
       {
         std::lock_guard<std::mutex> g(g_notes->lock);
         changed = g_notes->changed;
         cursor = g_notes->cursor;
+        warp = g_notes->warp;
+        warp_x = g_notes->warp_x;
+        warp_y = g_notes->warp_y;
         damage.swap(g_notes->damage);
         asked = g_notes->flush_asked;
-        g_notes->changed = g_notes->cursor = false;
+        g_notes->changed = g_notes->cursor = g_notes->warp = false;
+      }
+      if (warp) {
+        // The motion the warp makes over our windows is where we are
+        // already; taken at once, it cannot arrive after a later move of
+        // ours and pull the pointer back.
+        XWarpPointer(d_, None, root_, 0, 0, 0, 0, warp_x, warp_y);
+        XSync(d_, False);
+        echo_ = true;
+        echo_x_ = warp_x;
+        echo_y_ = warp_y;
+        take_events();
+        echo_ = false;
       }
       for (const auto& [id, r] : exposed_) damage[id] = join(damage[id], r);
       exposed_.clear();
@@ -502,7 +520,10 @@ class Presenter {
         exposed_[it->second] = join(exposed_[it->second], r);
         return;
       }
-      case MotionNotify: present::mouse_move(ev.xmotion.x_root, ev.xmotion.y_root); return;
+      case MotionNotify:
+        if (echo_ && ev.xmotion.x_root == echo_x_ && ev.xmotion.y_root == echo_y_) return;
+        present::mouse_move(ev.xmotion.x_root, ev.xmotion.y_root);
+        return;
       // Out of our windows no motion comes: the pointer's place on leaving
       // tells the window manager that it left them.
       case LeaveNotify:
@@ -562,6 +583,8 @@ class Presenter {
   Cursor cursor_ = 0;
   Cursor own_cursor_ = 0;  // made of a picture, freed when another shows
   unsigned long long seen_flush_ = 0;
+  bool echo_ = false;  // taking the events of a warp
+  int echo_x_ = 0, echo_y_ = 0;
   static constexpr size_t kShmFrom = 64 * 64;
   bool shm_ok_ = false;
   XShmSegmentInfo shm_{};
@@ -645,6 +668,17 @@ void note_cursor() {
   {
     std::lock_guard<std::mutex> g(g_notes->lock);
     g_notes->cursor = true;
+  }
+  wake();
+}
+
+void note_warp(int x, int y) {
+  if (!running()) return;
+  {
+    std::lock_guard<std::mutex> g(g_notes->lock);
+    g_notes->warp = true;
+    g_notes->warp_x = x;
+    g_notes->warp_y = y;
   }
   wake();
 }

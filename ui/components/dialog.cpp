@@ -605,7 +605,11 @@ int display_dialog(DBHandle d, int* size_changed) {
     dialog_position_pre_display(d, get(d, UI_width_Attr), get(d, UI_height_Attr));
     put(d, UI_prog_focus_change_Attr, get(d, UI_auto_focus_Attr, 1) == 1 ? 1 : 0);
     if (_ui_is_reading_trail() == 0) put(d, kProgResize, 1);
-    if (ops != nullptr && ops->manage(d, 0) == -1) {
+    // While the desktop's _Redraw is false the window is made ready but not
+    // shown: the desktop shows the held windows together when it turns true.
+    const DBHandle desktop = _ui_krn_get_desktop();
+    const bool held = desktop != DB_HANDLE_ERROR && d != desktop && get(desktop, UI_redraw_Attr, 1) == 0;
+    if (ops != nullptr && ops->manage(d, held ? 1 : 0) == -1) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to manage dialog: %s", "display_dialog", path(d));
       result = -1;
     }

@@ -190,6 +190,13 @@ const char* const kOutOfRange =
 
 bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
 bool outside(DBHandle c, int value) { return value != kUnset && clamp(c, value) != value; }
+// A value given from outside (the application, a trail line): the unset
+// mark is no position unless the range holds it.
+bool refused(DBHandle c, int value) {
+  if (value != kUnset) return outside(c, value);
+  const int low = get(c, UI_min_integer_Attr), high = get(c, UI_max_integer_Attr);
+  return value < std::min(low, high) || value > std::max(low, high);
+}
 int64_t span_of(DBHandle c) {
   return std::llabs(static_cast<int64_t>(get(c, UI_max_integer_Attr)) -
                     get(c, UI_min_integer_Attr));
@@ -261,7 +268,7 @@ int scrollbar_validate(DBHandle c, int id, const void* value, int /*count*/) {
                     _ui_krn_attr_name(c, id), path(c));
       return -1;
     case UI_integer_Attr:
-      if (!outside(c, v)) return 0;
+      if (!refused(c, v)) return 0;
       _ui_msg_error(UI_MSG_APPLICATION, kOutOfRange, fn, path(c));
       return -1;
     case UI_intervals_Attr:
@@ -402,7 +409,7 @@ int scrollbar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (action != kUpdate) break;
       _ui_krn_display_menu_path(c);
       const int target = args->next_int();
-      if (outside(c, target)) {
+      if (refused(c, target)) {
         _ui_msg_error(UI_MSG_APPLICATION, kOutOfRange, "scrollbar_validate", path(c));
         return -1;
       }

@@ -383,7 +383,9 @@ constexpr DWORD DCX_WINDOW = 0x1, DCX_CACHE = 0x2, DCX_CLIPCHILDREN = 0x8, DCX_C
                 DCX_PARENTCLIP = 0x20, DCX_EXCLUDERGN = 0x40, DCX_INTERSECTRGN = 0x80;
 /// GetDC and GetWindowDC of the desktop window give a copy of the screen
 /// as it shows then (the visible top-level windows over black, alpha
-/// blended); ReleaseDC frees it.
+/// blended); ReleaseDC hands each pixel drawn since to the window shown
+/// there then, as the change of its colour bits (an inversion inverts the
+/// window's pixel), and frees it. GetDC(null) is not the screen: null.
 /// As GetDC with the flags; `clip` (client coordinates) stays the caller's.
 HDC GetDCEx(HWND window, HRGN clip, DWORD flags);
 HDC GetWindowDC(HWND window);

@@ -199,6 +199,15 @@ constexpr UINT WM_MOUSELAST = 0x020E;
 constexpr UINT WM_PARENTNOTIFY = 0x0210;
 constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
+/// The system's power events: wParam the event, lParam its data (for
+/// PBT_APMQUERYSUSPEND bit 0: the user may be asked). Answering
+/// BROADCAST_QUERY_DENY to the query refuses the suspend; the default
+/// handling answers TRUE.
+constexpr UINT WM_POWERBROADCAST = 0x0218;
+constexpr WPARAM PBT_APMQUERYSUSPEND = 0x0000, PBT_APMQUERYSUSPENDFAILED = 0x0002, PBT_APMSUSPEND = 0x0004,
+                 PBT_APMRESUMECRITICAL = 0x0006, PBT_APMRESUMESUSPEND = 0x0007,
+                 PBT_APMPOWERSTATUSCHANGE = 0x000A, PBT_APMRESUMEAUTOMATIC = 0x0012;
+constexpr LRESULT BROADCAST_QUERY_DENY = 0x424D5144;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
@@ -510,7 +519,8 @@ BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
 BOOL UpdateWindow(HWND window);
 /// The screen behind every top-level window: no window of the tree (no
 /// parent, no messages). Its context (plat/gdi.h) reads what the screen
-/// shows; what is drawn on it reaches no window, each keeping its picture.
+/// shows; what is drawn on it reaches the windows that show those pixels
+/// when the context is released (nothing is kept where no window is).
 HWND GetDesktopWindow();
 /// Locks the window's painting (the desktop window's: every window's) until
 /// LockWindowUpdate(null): its contexts draw nothing, and what is
@@ -596,7 +606,7 @@ LONG GetMessageTime();
 
 /// The default handling: WM_NCCREATE and WM_QUERYENDSESSION answer TRUE,
 /// WM_NCCALCSIZE takes the frame off the rectangle, WM_NCHITTEST names the
-/// part of the window under the point (plat/nonclient.h), WM_CLOSE destroys the window, WM_PAINT paints
+/// part of the window under the point (plat/nonclient.h), WM_POWERBROADCAST answers TRUE, WM_CLOSE destroys the window, WM_PAINT paints
 /// nothing between BeginPaint and EndPaint, WM_ERASEBKGND fills with the
 /// class brush, WM_PRINT prints by its flags, WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH keep and give the title,
 /// WM_WINDOWPOSCHANGED sends WM_SIZE (the client size) and WM_MOVE (the
@@ -617,5 +627,12 @@ struct Animation {
 /// first.
 std::vector<Animation> animations();
 void clear_animations();
+
+/// A power event of the system (there is no power manager to hear):
+/// WM_POWERBROADCAST sent to every top-level window, hidden ones too, top
+/// of the z-order first. A query stops at the first window that answers
+/// BROADCAST_QUERY_DENY, the windows asked before it get
+/// PBT_APMQUERYSUSPENDFAILED, and the answer is false; else true.
+bool broadcast_power(WPARAM event, LPARAM data);
 
 }  // namespace plat

@@ -13,6 +13,7 @@
 //   button N down|up      presses or releases pointer button N -> ok
 //   click X Y N           move, then press and release button N -> ok
 //   key KEYSYM down|up|tap  a key by its keysym name (a, Return, F5, KP_Add) -> ok
+//   pointer               where the server's pointer is -> X Y
 //   cursor                the cursor the server shows now -> W H XHOT YHOT DIGEST
 //   fontcursor GLYPH      the same for the X font cursor of that glyph number,
 //                         shown for a moment through a pointer grab of xprobe's
@@ -172,6 +173,15 @@ std::string run(const std::string& line) {
     int revert;
     XGetInputFocus(g_display, &w, &revert);
     return w == None || w == PointerRoot ? std::string("none") : name_of(w);
+  }
+  if (cmd == "pointer") {
+    Window root, child;
+    int x, y, wx, wy;
+    unsigned mask;
+    if (XQueryPointer(g_display, DefaultRootWindow(g_display), &root, &child, &x, &y, &wx, &wy,
+                      &mask) == 0)
+      return "error the pointer is on another screen";
+    return std::to_string(x) + " " + std::to_string(y);
   }
   if (cmd == "cursor") return cursor_now();
   if (cmd == "fontcursor") {

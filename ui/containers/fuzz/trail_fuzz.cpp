@@ -1,16 +1,23 @@
-// Arbitrary Update lines replayed on a ScrollBar of the toolkit started
-// without graphics: whatever a line holds, the position stays in the
-// range, on the grid of its intervals and within the page.
+// Arbitrary trail lines replayed on the containers of the toolkit started
+// without graphics; the first byte picks the class (even: the ScrollBar's
+// Update, odd: the desktop's Move). Whatever a line holds, a ScrollBar's
+// position stays in the range, on the grid of its intervals and within the
+// page, and the desktop's target is the component the line names with an
+// offset its size bounds, or none with no offset.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "scrollbar_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
+#include "uikernel/relations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/trail.h"
@@ -18,6 +25,10 @@
 namespace {
 
 DBHandle g_bar = DB_HANDLE_ERROR;
+DBHandle g_button = DB_HANDLE_ERROR;
+DBHandle g_desktop = DB_HANDLE_ERROR;
+// The desktop's target and its offset.
+constexpr int kTargetAttr = 576, kTargetXAttr = 577, kTargetYAttr = 578;
 
 // Messages of refused values would swamp the run.
 const char* options(const char* name) {
@@ -36,6 +47,10 @@ void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
+void set(DBHandle c, int attribute, intptr_t value) {
+  _ui_attr_modify_int(c, attribute, reinterpret_cast<const void*>(value));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -47,26 +62,49 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int argc = 2;
   _ui_parse_options(&argc, argv);
   check(_ui_initialize(&argc, argv, "Fuzz", "sbarfuzz") == 0);
-  // An inverted range whose step is not a whole number.
+  // An inverted range whose step is not a whole number, and a button of
+  // a known width as the desktop's target.
   const DBHandle d = _ui_mgr_create_device_from_string(
       "fz", "fz.res",
-      "(Dialog fz (Components (ScrollBar sb)) (Resources (.Layout (Grid (Rows 1) (Cols 1) sb)) "
-      "(sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) (sb.PageIntervals 4) (sb.Integer "
+      "(Dialog fz (Components (ScrollBar sb) (PushButton pb)) (Resources (.Layout (Grid (Rows 1) (Cols 1 1) "
+      "sb pb)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) (sb.PageIntervals 4) (sb.Integer "
       "50)))",
       0);
   check(d != DB_HANDLE_ERROR);
   _ui_mgr_manage("fz");
   g_bar = find(d, "sb");
-  check(g_bar != DB_HANDLE_ERROR);
+  g_button = find(d, "pb");
+  g_desktop = _ui_krn_get_desktop();
+  check(g_bar != DB_HANDLE_ERROR && g_button != DB_HANDLE_ERROR && g_desktop != DB_HANDLE_ERROR);
+  set(g_button, UI_width_Attr, 400);
+  set(g_button, UI_height_Attr, 30);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::u16string line = u"~ Update `fz` `sb` ";
-  for (size_t i = 0; i < size && data[i] != 0; ++i) line += static_cast<char16_t>(data[i]);
+  if (size == 0) return 0;
+  const bool desktop = (data[0] & 1) != 0;
+  std::u16string line = desktop ? u"~ Move `UI Desktop` `UI Desktop` " : u"~ Update `fz` `sb` ";
+  for (size_t i = 1; i < size && data[i] != 0; ++i) line += static_cast<char16_t>(data[i]);
   line += u"\n";
+  if (desktop) {
+    set(g_desktop, kTargetAttr, static_cast<intptr_t>(DB_HANDLE_ERROR));
+    set(g_desktop, kTargetXAttr, 0);
+    set(g_desktop, kTargetYAttr, 0);
+  }
   _ui_trail_replay_line(line.c_str());
   while (_ui_process_queued_action() != 0) {}
+  if (desktop) {
+    const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(g_desktop, kTargetAttr));
+    const int64_t x = _ui_attr_retrieve_int(g_desktop, kTargetXAttr);
+    const int64_t y = _ui_attr_retrieve_int(g_desktop, kTargetYAttr);
+    check(target == DB_HANDLE_ERROR || target == g_button || target == g_bar ||
+          target == _ui_krn_get_device(g_button));
+    if (target == DB_HANDLE_ERROR) check(x == 0 && y == 0);
+    // A thousandth of the size at most for each unit of an int.
+    if (target == g_button) check(std::llabs(x) <= int64_t{400} * 2147484 && std::llabs(y) <= int64_t{30} * 2147484);
+    return 0;
+  }
   const int value = _ui_attr_retrieve_int(g_bar, UI_integer_Attr);
   check(value >= -7 && value <= 100);
   check(sbar::snapped(g_bar, value) == value);

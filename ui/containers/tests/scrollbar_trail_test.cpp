@@ -39,6 +39,12 @@ TEST_P(ScrollBarTest, TrailLinesCarryThePositionThroughTheClassesChecks) {
        80,
        "integer value specified is outside of the current range for scrollbar",
        {"Disarm=80"}},
+      // The largest int is the bar's mark of no position: no line sets it.
+      {"Update",
+       "2147483647",
+       80,
+       "integer value specified is outside of the current range for scrollbar",
+       {"Update=80"}},
   };
   for (const TrailCase& t : cases) {
     SCOPED_TRACE(std::string(t.action) + " " + t.value);

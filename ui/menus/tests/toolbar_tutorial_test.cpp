@@ -18,6 +18,9 @@ class ToolBarTutorial : public ToolBarFixture {
   void SetUp() override {
     test_options().emplace_back("UI_TRAIL_TUTORIAL", "T");
     ToolBarFixture::SetUp();
+    // The virtual clock stands still: the pointer's visible moves and the
+    // pauses of playback take no time.
+    _ui_attr_modify_int(_ui_krn_get_desktop(), UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0}));
   }
   DBHandle d_ = DB_HANDLE_ERROR;
 };

@@ -117,6 +117,8 @@ class ListTest : public ::testing::Test {
     ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
     ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "listtest"), 0) << capture.text();
     ASSERT_EQ(_ui_open_application("Test", "listtest"), 0) << capture.text();
+    // The virtual clock stands still: the pauses of playback take no time.
+    _ui_attr_modify_int(_ui_krn_get_desktop(), UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0}));
   }
   void TearDown() override {
     zvt::CaptureStd capture(2);

@@ -23,6 +23,10 @@
 #include "uikernel/action_list.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
+#include "uikernel/op_ids.h"
+#include "uiplatform/graphics.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
@@ -345,6 +349,83 @@ TEST_F(ScrollBarOnScreen, ThePointerOverTheBarLightsEveryPartUntilItLeaves) {
     for (const POINT& at : probes) EXPECT_EQ(s.pixel(at.x, at.y), step.colour) << point_text(at);
     EXPECT_TRUE(shown_as_drawn(s, b, dialog_));
   }
+}
+
+// ---- The desktop's drawing and pointer -----------------------------------------------------
+
+// Where a rectangle of the screen shows the first shot inverted and where
+// it shows it unchanged; pixels outside the window are expected unchanged
+// (nothing of ours shows there).
+struct Compared {
+  int inverted = 0, same = 0, other = 0;
+};
+Compared compare(const Shot& before, const Shot& after, const RECT& r, const RECT& window) {
+  Compared c;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const bool ours = x >= window.left && x < window.right && y >= window.top && y < window.bottom;
+      const uint32_t b = before.pixel(x, y), a = after.pixel(x, y);
+      if (ours && a == (b ^ 0xFFFFFFu)) {
+        ++c.inverted;
+      } else if (a == b) {
+        ++c.same;
+      } else {
+        ++c.other;
+      }
+    }
+  return c;
+}
+
+// A rectangle filled on the screen inverts what the X server shows of the
+// dialog (drawn on the dialog's window when it lies inside it, on the
+// screen when it crosses the dialog's edge), and a second fill restores it.
+TEST_F(ScrollBarOnScreen, TheDesktopsFillsInvertWhatIsShownAndASecondRestoresIt) {
+  const DBHandle d = show("bars_desktop");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle desktop = _ui_krn_get_desktop();
+  RECT w{};
+  GetWindowRect(dialog_, &w);
+  const RECT area{w.left - 20, w.top - 20, w.right + 20, w.bottom + 20};
+  struct Case {
+    const char* name;
+    ui_rect_t r;
+  } const cases[] = {
+      {"inside", {w.left + 10, w.top + 10, 30, 20}},
+      {"across", {w.left - 10, w.top + 10, 30, 20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shot before = screen(area, std::string("desktop_before_") + c.name);
+    ASSERT_EQ(_ui_krn_class_do_operation(desktop, UI_fill_rect_Op, c.r), 0);
+    plat::present_flush();
+    const Shot inverted = screen(area, std::string("desktop_inverted_") + c.name);
+    const RECT r{c.r.x, c.r.y, c.r.x + c.r.width, c.r.y + c.r.height};
+    const RECT inside{std::max(r.left, w.left), std::max(r.top, w.top), std::min(r.right, w.right),
+                      std::min(r.bottom, w.bottom)};
+    const Compared in_rect = compare(before, inverted, inside, w);
+    EXPECT_EQ(in_rect.inverted, (inside.right - inside.left) * (inside.bottom - inside.top));
+    const Compared everywhere = compare(before, inverted, area, w);
+    EXPECT_EQ(everywhere.inverted, in_rect.inverted) << "nothing else changed";
+    EXPECT_EQ(everywhere.other, 0);
+    ASSERT_EQ(_ui_krn_class_do_operation(desktop, UI_fill_rect_Op, c.r), 0);
+    plat::present_flush();
+    const Shot restored = screen(area, std::string("desktop_restored_") + c.name);
+    EXPECT_TRUE(restored.rgb == before.rgb);
+  }
+}
+
+// The desktop puts the X server's pointer where it is asked to.
+TEST_F(ScrollBarOnScreen, TheDesktopMovesTheServersPointer) {
+  const DBHandle desktop = _ui_krn_get_desktop();
+  _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0}));
+  ASSERT_EQ(_ui_krn_class_do_operation(desktop, UI_move_cursor_Op, 300, 200, 0), 0);
+  plat::present_flush();
+  EXPECT_EQ(probe("pointer"), "300 200");
+  ASSERT_EQ(_ui_krn_class_do_operation(desktop, UI_set_cursor_pos_Op, -32768, -32768), 0);
+  plat::present_flush();
+  ui_rect_t screen_rect{};
+  _ui_krn_class_do_operation(desktop, UI_get_screen_rect_Op, &screen_rect);
+  EXPECT_EQ(probe("pointer"), std::to_string(screen_rect.width / 2) + " " + std::to_string(screen_rect.height / 2));
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+// Shared between the desktop's files: its private attributes, the rectangle
+// cache of its inverting fills, and its platform part by display type.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "uikernel/arglist.h"
+#include "uikernel/db.h"
+#include "uiplatform/graphics.h"
+
+namespace desk {
+
+constexpr int kTargetDefinedAttr = 560, kTargetAttr = 576, kTargetXAttr = 577, kTargetYAttr = 578,
+              kRectangleCacheAttr = 640;
+
+int get(DBHandle c, int attribute, int fallback = 0);
+void put(DBHandle c, int attribute, intptr_t value);
+bool realized(DBHandle c);
+
+/// A screen context opened for drawing: its graphic context and what must
+/// be let go with it.
+struct screen_gc {
+  ui_gc_t gc;
+  HWND window;
+  HDC dc;
+};
+
+/// The platform part of a display type.
+struct ops {
+  /// _ClassParts filled, the power handler in place; 0 or -1.
+  int (*create)(DBHandle desktop, void** parts);
+  /// After an attribute changed.
+  int (*modified)(DBHandle desktop, int id);
+  /// A screen context over the box {x0, y0, x1, y1} (empty: the screen),
+  /// inverting, white on black; 0 or -1.
+  int (*open_screen)(DBHandle desktop, const int* box, screen_gc* out);
+};
+/// The row of the current display type; null where there is none.
+const ops* platform();
+void close_screen(screen_gc* s);
+
+/// The drawing operations; 1 when operation is one of them (result in
+/// *result), else 0.
+int draw_operation(DBHandle c, int operation, ui_arg_cursor* args, int* result);
+/// Takes every cached rectangle off the screen and frees the cache.
+void erase_cache(DBHandle c);
+
+}  // namespace desk
