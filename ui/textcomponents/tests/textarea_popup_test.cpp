@@ -244,6 +244,20 @@ int check_mark_pixels(DBHandle menu) {
   return n;
 }
 
+// Which half of the text rectangle holds more of the text's ink: "left"
+// or "right" (a caret's line weighs less than three letters).
+std::string inked_side(DBHandle t) {
+  const Picture p = snap(t);
+  int r[4] = {};
+  text_rect(t, r);
+  const uint32_t paper = rgb_of(TextAreaScreenTest::get(t, UI_background_color_Attr));
+  int halves[2] = {};
+  for (int y = r[1]; y < r[1] + r[3]; ++y)
+    for (int x = r[0]; x < r[0] + r[2]; ++x)
+      if (p.at(x, y) != paper) ++halves[x - r[0] < r[2] / 2 ? 0 : 1];
+  return halves[0] > halves[1] ? "left" : "right";
+}
+
 // The item is a check button, shown only in Hebrew; its check follows
 // ReadingOrder and choosing it switches ReadingOrder.
 TEST_F(TextAreaScreenTest, TheReadingOrderItemShowsInHebrewAndSwitchesTheOrder) {
@@ -258,13 +272,15 @@ TEST_F(TextAreaScreenTest, TheReadingOrderItemShowsInHebrewAndSwitchesTheOrder) 
   EXPECT_EQ(item_label(check), "&Right to left Reading order");
   EXPECT_EQ(reading_order_item(menu), "h/h") << "not in English";
   close_menus();
+  ASSERT_EQ(inked_side(t), "left");
   const Language hebrew(12);
   ASSERT_EQ(_ui_lang_is_hebrew(), 1);
   struct Step {
     int order_before;
     const char* shown;
     int order_after;
-  } const steps[] = {{0, "clear/|", 1}, {1, "set/|", 0}};
+    const char* side_after;
+  } const steps[] = {{0, "clear/|", 1, "right"}, {1, "set/|", 0, "left"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.order_before);
     ASSERT_EQ(get(t, UI_reading_order_Attr), s.order_before);
@@ -281,6 +297,7 @@ TEST_F(TextAreaScreenTest, TheReadingOrderItemShowsInHebrewAndSwitchesTheOrder) 
     pump();
     EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR) << "closed by the choice";
     EXPECT_EQ(get(t, UI_reading_order_Attr), s.order_after);
+    EXPECT_EQ(inked_side(t), s.side_after) << "the text follows the order";
   }
 }
 
