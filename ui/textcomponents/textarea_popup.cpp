@@ -73,12 +73,6 @@ void popup_add_look(DBHandle c, std::vector<intptr_t>* words) {
   words->insert(words->end(), {UI_style_aware_Attr, get(c, UI_style_aware_Attr), 0});
 }
 
-// Whether a class has its set-up (its key holds the class's attributes).
-bool popup_class_built(int class_id) {
-  const DBHandle k = _ui_krn_class_key_by_id(class_id);
-  return k != DB_HANDLE_ERROR && _ui_krn_has_attr(k, UI_label_Attr) == 1;
-}
-
 // Items are the menu's children, found again by their names.
 DBHandle popup_make_item(DBHandle c, DBHandle menu, const char* name, bool separator,
                          const char* kind, const char16_t* label) {
@@ -111,10 +105,8 @@ bool popup_can_paste(int rich) {
   return has(UI_CLIPBOARD_TEXT);
 }
 
-bool popup_hebrew() {
-  static const bool answer = _ui_lang_is_hebrew() != 0;
-  return answer;
-}
+// The platform decides the language's traits once and keeps them.
+bool popup_hebrew() { return _ui_lang_is_hebrew() != 0; }
 
 void popup_set_states(DBHandle c, DBHandle menu, bool editable) {
   int toggle = 0, can_undo = 0, can_redo = 0;
@@ -260,8 +252,6 @@ DBHandle textarea_popup_menu(DBHandle c) {
     for (int i = 0; i < kItemCount; ++i) {
       const PopupItem& item = kItems[i];
       const bool separator = item.label == nullptr;
-      if (std::string_view(item.kind) == "CheckButton" && !popup_class_built(UI_CheckButton_Class))
-        continue;
       const DBHandle made = popup_make_item(c, menu, item.name, separator, item.kind, item.label);
       if (made != DB_HANDLE_ERROR && !separator)
         _ui_krn_add_action_callback(made, kActionActivate, popup_item_cb, popup_word(c),

@@ -2,7 +2,6 @@
 // its rows (left to right, right to left, wrapped), the selection's band
 // and the caret at its column. A failing test leaves a PNG of the window
 // it looked at in its working folder.
-#include "ctwcfun/lang.h"
 #include "uikernel/op_ids.h"
 #include "textarea_screen_fixture.h"
 
@@ -159,20 +158,6 @@ TEST_F(TextAreaScreenTest, TheCaretStandsAtItsColumnAndBlinks) {
 
 namespace ta_screen {
 namespace {
-
-// The language of the test's run, set for one test and put back.
-class Language {
- public:
-  explicit Language(int id) : old_(lang_current()) { set(id); }
-  ~Language() { set(old_); }
-
- private:
-  static void set(int id) {
-    lang_set_current(id);
-    _ui_scaling_forget();
-  }
-  int old_;
-};
 
 TEST_F(TextAreaScreenTest, AHebrewKeyboardFlagsTheCaretsTop) {
   const DBHandle t = area("(t.Value \"abc\") (t.Columns 30)");

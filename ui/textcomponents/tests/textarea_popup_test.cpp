@@ -63,14 +63,6 @@ std::string states(DBHandle menu) {
   return out;
 }
 
-// The reading-order item is a CheckButton: it is there once that class is.
-std::vector<std::string> with_reading_order(std::vector<std::string> items) {
-  const DBHandle check = _ui_krn_class_key_by_id(UI_CheckButton_Class);
-  if (check != DB_HANDLE_ERROR && _ui_krn_has_attr(check, UI_label_Attr) == 1)
-    items.emplace_back(".TextAreaRightToLeft");
-  return items;
-}
-
 void right_click(DBHandle t) {
   const POINT p = row_point(t, 0, 1);
   move_to(on_screen(t, p.x, p.y));
@@ -85,11 +77,11 @@ TEST_F(TextAreaScreenTest, TheRightButtonShowsTheEditingMenuWithToggleUndo) {
   const DBHandle menu = _ui_krn_get_sub_component(t, kOwnMenu);
   ASSERT_NE(menu, DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_top_active_menu(), menu);
-  EXPECT_EQ(menu_items(menu), with_reading_order({".TextAreaUndo", ".TextAreaRedo",
-                                                  ".TextAreaSep1", ".TextAreaCut",
-                                                  ".TextAreaCopy", ".TextAreaPaste",
-                                                  ".TextAreaDelete", ".TextAreaSep2",
-                                                  ".TextAreaSelectAll", ".TextAreaSep3"}));
+  EXPECT_EQ(menu_items(menu),
+            (std::vector<std::string>{".TextAreaUndo", ".TextAreaRedo", ".TextAreaSep1",
+                                      ".TextAreaCut", ".TextAreaCopy", ".TextAreaPaste",
+                                      ".TextAreaDelete", ".TextAreaSep2", ".TextAreaSelectAll",
+                                      ".TextAreaSep3", ".TextAreaRightToLeft"}));
   EXPECT_EQ(item_label(item(menu, ".TextAreaSelectAll")), "Select &All");
   // Nothing to undo yet; Redo hidden in toggle mode.
   EXPECT_EQ(states(menu).substr(0, 2), "dh");
@@ -168,10 +160,10 @@ TEST_F(TextAreaScreenTest, ADialogsPopupMenuHoldsTheItemsOnlyWhileOpen) {
   const DBHandle t = find(d, "t");
   const DBHandle pm = _ui_krn_get_popup_menu(t);
   ASSERT_NE(pm, DB_HANDLE_ERROR);
-  const std::vector<std::string> all = with_reading_order(
-      {"mine", ".TextAreaSep0", ".TextAreaUndo", ".TextAreaRedo", ".TextAreaSep1",
-       ".TextAreaCut", ".TextAreaCopy", ".TextAreaPaste", ".TextAreaDelete", ".TextAreaSep2",
-       ".TextAreaSelectAll", ".TextAreaSep3"});
+  const std::vector<std::string> all = {
+      "mine", ".TextAreaSep0", ".TextAreaUndo", ".TextAreaRedo", ".TextAreaSep1",
+      ".TextAreaCut", ".TextAreaCopy", ".TextAreaPaste", ".TextAreaDelete", ".TextAreaSep2",
+      ".TextAreaSelectAll", ".TextAreaSep3", ".TextAreaRightToLeft"};
   right_click(t);
   ASSERT_EQ(_ui_top_active_menu(), pm);
   EXPECT_EQ(menu_items(pm), all);
@@ -209,6 +201,103 @@ TEST_F(TextAreaScreenTest, AnInsensitiveFieldShowsTheMenuOnlyWhenAskedTo) {
     EXPECT_EQ(states(menu), "dh|ddddE");
     _ui_krn_call_action(menu, 5);
     pump();
+  }
+}
+
+}  // namespace
+}  // namespace ta_screen
+
+namespace ta_screen {
+namespace {
+
+// How the reading-order item shows: "-" missing, "h" hidden, else its check
+// state and, after a slash, the last separator's ("h" or "|").
+std::string reading_order_item(DBHandle menu) {
+  const DBHandle k = item(menu, ".TextAreaRightToLeft");
+  const DBHandle separator = item(menu, ".TextAreaSep3");
+  if (k == DB_HANDLE_ERROR || separator == DB_HANDLE_ERROR) return "-";
+  const std::string sep = TextAreaScreenTest::get(separator, UI_visible_Attr) != 0 ? "|" : "h";
+  if (TextAreaScreenTest::get(k, UI_visible_Attr) == 0) return "h/" + sep;
+  return (TextAreaScreenTest::get(k, UI_set_Attr) != 0 ? "set/" : "clear/") + sep;
+}
+
+// The pixels drawn left of the labels in the reading-order item: where a
+// check mark shows. The labels start where Select All's ink starts.
+int check_mark_pixels(DBHandle menu) {
+  const auto box = [](DBHandle k) {
+    return std::pair{TextAreaScreenTest::get(k, UI_width_Attr), TextAreaScreenTest::get(k, UI_height_Attr)};
+  };
+  const DBHandle plain = item(menu, ".TextAreaSelectAll");
+  const DBHandle check = item(menu, ".TextAreaRightToLeft");
+  const auto [w, h] = box(plain);
+  const Picture p = list_tests::snap(plain);
+  const uint32_t paper = p.at(w - 4, 1);
+  int label = w;
+  for (int x = 0; x < w && label == w; ++x)
+    for (int y = 0; y < h; ++y)
+      if (p.at(x, y) != paper) label = x;
+  EXPECT_GT(label, 2) << "the labels leave room for a mark";
+  const Picture q = list_tests::snap(check);
+  int n = 0;
+  for (int x = 0; x < label - 1; ++x)
+    for (int y = 0; y < box(check).second; ++y) n += q.at(x, y) != paper ? 1 : 0;
+  return n;
+}
+
+// Which half of the text rectangle holds more of the text's ink: "left"
+// or "right" (a caret's line weighs less than three letters).
+std::string inked_side(DBHandle t) {
+  const Picture p = snap(t);
+  int r[4] = {};
+  text_rect(t, r);
+  const uint32_t paper = rgb_of(TextAreaScreenTest::get(t, UI_background_color_Attr));
+  int halves[2] = {};
+  for (int y = r[1]; y < r[1] + r[3]; ++y)
+    for (int x = r[0]; x < r[0] + r[2]; ++x)
+      if (p.at(x, y) != paper) ++halves[x - r[0] < r[2] / 2 ? 0 : 1];
+  return halves[0] > halves[1] ? "left" : "right";
+}
+
+// The item is a check button, shown only in Hebrew; its check follows
+// ReadingOrder and choosing it switches ReadingOrder.
+TEST_F(TextAreaScreenTest, TheReadingOrderItemShowsInHebrewAndSwitchesTheOrder) {
+  const DBHandle t = area("(t.Value \"abc\")");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  right_click(t);
+  const DBHandle menu = _ui_krn_get_sub_component(t, kOwnMenu);
+  ASSERT_NE(menu, DB_HANDLE_ERROR);
+  const DBHandle check = item(menu, ".TextAreaRightToLeft");
+  ASSERT_NE(check, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_get_class_id(check), UI_CheckButton_Class);
+  EXPECT_EQ(item_label(check), "&Right to left Reading order");
+  EXPECT_EQ(reading_order_item(menu), "h/h") << "not in English";
+  close_menus();
+  ASSERT_EQ(inked_side(t), "left");
+  const Language hebrew(12);
+  ASSERT_EQ(_ui_lang_is_hebrew(), 1);
+  struct Step {
+    int order_before;
+    const char* shown;
+    int order_after;
+    const char* side_after;
+  } const steps[] = {{0, "clear/|", 1, "right"}, {1, "set/|", 0, "left"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.order_before);
+    ASSERT_EQ(get(t, UI_reading_order_Attr), s.order_before);
+    right_click(t);
+    ASSERT_EQ(_ui_top_active_menu(), menu);
+    EXPECT_EQ(reading_order_item(menu), s.shown);
+    EXPECT_EQ(check_mark_pixels(menu) > 0, s.order_before == 1) << "the check mark";
+    // Chosen with the pointer, as a person does.
+    POINT corner{};
+    ASSERT_NE(list_tests::shown_in(check, &corner), nullptr);
+    move_to(POINT{corner.x + get(check, UI_width_Attr) / 2, corner.y + get(check, UI_height_Attr) / 2});
+    button(VK_LBUTTON, true);
+    button(VK_LBUTTON, false);
+    pump();
+    EXPECT_EQ(_ui_top_active_menu(), DB_HANDLE_ERROR) << "closed by the choice";
+    EXPECT_EQ(get(t, UI_reading_order_Attr), s.order_after);
+    EXPECT_EQ(inked_side(t), s.side_after) << "the text follows the order";
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ctwcfun/lang.h"
 #include "list_fixture.h"
 #include "plat/metrics.h"
 #include "rtlcore/memmgr.h"
@@ -149,6 +150,22 @@ inline int count_colour(const Picture& p, DBHandle c, int colour) {
     for (int x = t[0]; x < t[0] + t[2]; ++x) n += p.at(x, y) == want ? 1 : 0;
   return n;
 }
+
+/// The language of the test's run, set for one test and put back.
+class Language {
+ public:
+  explicit Language(int id) : old_(lang_current()) { set(id); }
+  ~Language() { set(old_); }
+  Language(const Language&) = delete;
+  Language& operator=(const Language&) = delete;
+
+ private:
+  static void set(int id) {
+    lang_set_current(id);
+    _ui_scaling_forget();
+  }
+  int old_;
+};
 
 /// What a test records of the actions it watches.
 inline std::vector<std::string>& seen() {
