@@ -1,9 +1,9 @@
 // The ScrolledLayout with this layer's ScrollBar: the bars it makes through
 // the kernel by class name are real ScrollBars, which take the layout's
 // range, and a click on the real bar's lower arrow (which the pointer
-// reaches: the bar lies above the layout it overlaps, windowless too)
-// scrolls the instances a line up; in each display mode of the
-// ScrollBar's tests.
+// reaches: the bar lies above the layout it overlaps, windowless too) or
+// the wheel scrolls the instances by a line, never past the top; in each
+// display mode of the ScrollBar's tests.
 #include <string>
 #include <vector>
 
@@ -63,6 +63,21 @@ TEST_P(ScrollBarTest, AScrolledLayoutsBarsAreScrollBarsThatScrollIt) {
   EXPECT_EQ(get(v, UI_integer_Attr), 3 * row_h + 16);
   EXPECT_EQ(screen_point(r1, 0, 0).y, before - 16) << "the instances moved up a line";
   EXPECT_EQ(get(r1, UI_y_Attr), row_h) << "within the work area they stay";
+  // The wheel up, through the real bar: back a line, then held at the top.
+  for (int turn = 0; turn < 2; ++turn) {
+    DBHandle target = DB_HANDLE_ERROR;
+    _ui_krn_mousewheel(r1, 0, 0, 6 << 16, 1, &target);
+    pump();
+    EXPECT_EQ(target, list) << "the wheel reaches the ScrolledLayout";
+    EXPECT_EQ(get(v, UI_integer_Attr), 3 * row_h) << turn;
+    EXPECT_EQ(screen_point(r1, 0, 0).y, before) << turn;
+  }
+  // And down a line from the top.
+  DBHandle target = DB_HANDLE_ERROR;
+  _ui_krn_mousewheel(r1, 0, 0, 7 << 16, 1, &target);
+  pump();
+  EXPECT_EQ(get(v, UI_integer_Attr), 3 * row_h + 16);
+  EXPECT_EQ(screen_point(r1, 0, 0).y, before - 16);
 }
 
 }  // namespace sbar_tests
