@@ -9,10 +9,15 @@
 #include "plat/resource.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
+#include "uicomponents/checkbutton.h"
 #include "uicomponents/dialog.h"
+#include "uicomponents/drawingarea.h"
 #include "uicomponents/label.h"
 #include "uicomponents/layout.h"
+#include "uicomponents/nakedwindow.h"
 #include "uicomponents/pushbutton.h"
+#include "uicomponents/radiogroup.h"
+#include "uicomponents/scrolledlayout.h"
 #include "uicomponents/separator.h"
 #include "uicomponents/superclass.h"
 #include "uikernel/class_ids.h"
@@ -50,7 +55,13 @@ bool start_as_resource_tool(std::initializer_list<ClassRow> more) {
                               ClassRow{UI_Label_Class, _ui_label_get_methods},
                               ClassRow{UI_Layout_Class, _ui_layout_get_methods},
                               ClassRow{UI_PushButton_Class, _ui_pushbtn_get_methods},
-                              ClassRow{UI_Separator_Class, _ui_separator_get_methods}}) {
+                              ClassRow{UI_Separator_Class, _ui_separator_get_methods},
+                              ClassRow{UI_StdButton_Class, _ui_pushbtn_get_methods},
+                              ClassRow{UI_CheckButton_Class, _ui_checkbtn_get_methods},
+                              ClassRow{UI_RadioGroup_Class, _ui_radio_get_methods},
+                              ClassRow{UI_DrawingArea_Class, _ui_drawarea_get_methods},
+                              ClassRow{UI_ScrolledLayout_Class, _ui_scrlayout_get_methods},
+                              ClassRow{UI_NakedWindow_Class, _ui_nakedwin_get_methods}}) {
     _ui_krn_set_class_provider(row.id, row.methods);
   }
   for (const ClassRow& row : more) _ui_krn_set_class_provider(row.id, row.methods);

@@ -534,6 +534,11 @@ void update_scroll_bars(DBHandle l, int W, int H) {
   put(l, UI_integer_Attr, top + h);
 }
 
+void stack_bar(DBHandle l, DBHandle b) {
+  const scrlayout_ops* ops = scrlayout_platform();
+  if (ops != nullptr && ops->stack_bar != nullptr && is_realized(l) && is_realized(b)) ops->stack_bar(l, b);
+}
+
 // The bars and the clip area for the size. The bars live beside the outer
 // window in the parent's native part, so they are placed in the parent's
 // coordinates.
@@ -554,11 +559,13 @@ void place_bars(DBHandle l, int width, int height) {
     if (made && !is_realized(vb)) _ui_krn_create_instance(vb);
     const int x = col == 0 ? d[0] : width - std::max(get(l, UI_vert_scroll_Attr), 0) - d[2];
     _ui_krn_resize(vb, ox + x, oy + cy, std::max(get(l, UI_vert_scroll_Attr), 0), ch);
+    stack_bar(l, vb);
   }
   if (has_horizontal(l) && hb != DB_HANDLE_ERROR) {
     if (made && !is_realized(hb)) _ui_krn_create_instance(hb);
     const int y = row == 0 ? d[1] : height - std::max(get(l, UI_horz_scroll_Attr), 0) - d[3];
     _ui_krn_resize(hb, ox + cx, oy + y, cw, std::max(get(l, UI_horz_scroll_Attr), 0));
+    stack_bar(l, hb);
   }
   if (made) {
     if (const scrlayout_ops* ops = scrlayout_platform(); ops != nullptr) ops->set_clip(l, cx, cy, cw, ch);

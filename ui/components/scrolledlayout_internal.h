@@ -38,6 +38,9 @@ struct scrlayout_ops {
   /// (width, height).
   int (*scroll)(DBHandle layout, int x, int y, int width, int height);
   int (*set_clip)(DBHandle layout, int x, int y, int width, int height);
+  /// Keeps a realized bar above the outer window (or view) it overlaps;
+  /// null where a new sibling already stacks on top.
+  int (*stack_bar)(DBHandle layout, DBHandle bar);
 };
 /// The ops of the current display mode; null without graphics.
 const scrlayout_ops* scrlayout_platform();

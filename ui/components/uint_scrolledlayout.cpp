@@ -179,7 +179,7 @@ int uint_set_clip(DBHandle l, int x, int y, int width, int height) {
 }
 
 const scrlayout_ops kWin32 = {uint_realize, uint_unmanage, uint_destroy, uint_modify,
-                              uint_set_geometry, uint_scroll, uint_set_clip};
+                              uint_set_geometry, uint_scroll, uint_set_clip, nullptr};
 
 void fill_background(DBHandle l, HWND w, HDC dc) {
   ui_gc_t gc{};
@@ -392,8 +392,24 @@ int view_set_clip(DBHandle l, int x, int y, int width, int height) {
   return 0;
 }
 
+// A new view goes below its siblings: the bar, made after the outer view
+// in the same parent, would lie under it, hidden and out of the pointer's
+// reach.
+int view_stack_bar(DBHandle l, DBHandle b) {
+  ui_view_t* outer = comp::main_view(l);
+  ui_view_t* bar = comp::main_view(b);
+  if (outer == nullptr || bar == nullptr || outer->base.parent == nullptr ||
+      bar->base.parent != outer->base.parent)
+    return -1;
+  for (ui_view_t* v = outer->previous; v != nullptr; v = v->previous) {
+    if (v == bar) return 0;  // already above
+  }
+  _ui_view_insert(reinterpret_cast<ui_view_t*>(outer->base.parent), bar, 0, outer);
+  return 0;
+}
+
 const scrlayout_ops kViews = {view_create, _ui_hide_main_view, view_destroy, view_modify,
-                              view_set_geometry, view_scroll, view_set_clip};
+                              view_set_geometry, view_scroll, view_set_clip, view_stack_bar};
 
 }  // namespace scrl
 

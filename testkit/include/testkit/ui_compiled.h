@@ -16,10 +16,11 @@ struct ClassRow {
 };
 
 /// Starts the toolkit as the resource tool starts it: the superclass, the
-/// basic components (Dialog, Label, Layout, PushButton, Separator) and the
-/// given classes of the other layers linked in, no other built-in one;
-/// false, with a failure of the running test, when the kernel does not
-/// start.
+/// basic components (Dialog, Layout, ScrolledLayout, Label, Separator,
+/// PushButton, StdButton, CheckButton, RadioGroup, DrawingArea,
+/// NakedWindow) and the given classes of the other layers linked in, no
+/// other built-in one; false, with a failure of the running test, when the
+/// kernel does not start.
 bool start_as_resource_tool(std::initializer_list<ClassRow> more = {});
 
 /// Compiles the resource text at text_path here, which must give byte for
