@@ -20,6 +20,7 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/relations.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/uint.h"
 #include "uiresources/trail.h"
