@@ -280,6 +280,14 @@ int list_item_rect(DBHandle c, int word, int* rect) {
   return -1;
 }
 
+bool list_on_group_button(DBHandle c, int word, int x, int y) {
+  int band[4] = {}, part = 0, button[4] = {};
+  if (word < 0 || !is_group(word) || list_item_rect(c, word, band) != 0 ||
+      !list_group_button(c, word & kIndexMask, band, &part, button))
+    return false;
+  return x >= button[0] && x < button[0] + button[2] && y >= button[1] && y < button[1] + button[3];
+}
+
 int list_show_item_help(DBHandle c, int word) {
   const auto* fallback =
       static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_default_help_text_Attr));
@@ -356,12 +364,22 @@ void list_motion(DBHandle c, int x, int y) {
     _ui_attr_modify_int(c, kLinkHelpText, u"");
     list_show_item_help(c, id);
   }
-  if (id == get(c, UI_last_entered_item_id_Attr)) return;
+  const int on_button = list_on_group_button(c, id, x, y) ? 1 : 0;
+  if (id == get(c, UI_last_entered_item_id_Attr)) {
+    // Along a heading: onto its button or off it.
+    if (is_group(id) && get(c, UI_sensitive_Attr) != 0 && on_button != get(c, kGroupMenuHot)) {
+      put(c, kGroupMenuHot, on_button);
+      list_repaint(c);
+    }
+    return;
+  }
   put(c, UI_last_entered_item_id_Attr, id);
   if (!on_link) list_show_item_help(c, id);
   if (get(c, UI_sensitive_Attr) == 0) return;
+  const bool heading_change = is_group(id) || is_group(get(c, kHotItem));
   put(c, kHotItem, id);
-  if (check_list(c)) list_repaint(c);
+  put(c, kGroupMenuHot, on_button);
+  if (check_list(c) || heading_change) list_repaint(c);
   if (_ui_krn_action_is_set(c, kTrigger) == 1 && _ui_comp_accepts_input(c) == 1)
     _ui_krn_do_action(c, kTrigger);
 }
@@ -390,8 +408,10 @@ void list_drag_started(DBHandle c) {
 void list_leave(DBHandle c) {
   put(c, UI_last_entered_item_id_Attr, -1);
   list_show_item_help(c, -1);
+  const bool heading_change = is_group(get(c, kHotItem));
   put(c, kHotItem, -1);
-  if (check_list(c)) list_repaint(c);
+  put(c, kGroupMenuHot, 0);
+  if (check_list(c) || heading_change) list_repaint(c);
   if (get(c, UI_sensitive_Attr) != 0 && _ui_krn_action_is_set(c, kTrigger) == 1 &&
       _ui_comp_accepts_input(c) == 1)
     _ui_krn_do_action(c, kTrigger);
@@ -471,6 +491,11 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
       p.held = p.select_on_release = true;
     }
     p.time = time;
+  } else if (list_on_group_button(c, id, x, y)) {
+    // The button acts at the release.
+    put(c, kGroupMenuDown, 1);
+    p.time = time;
+    p.double_click = false;
   } else {
     const int group = id & kIndexMask;
     if (list_group_sensitive(c, group)) {
@@ -498,6 +523,8 @@ void list_release(DBHandle c) {
     return;
   }
   Press& p = press_state();
+  const bool button_down = get(c, kGroupMenuDown) != 0;
+  put(c, kGroupMenuDown, 0);
   if (p.double_click && p.list == c) {
     if (p.id >= 0 && !is_group(p.id) && list_item_selectable(c, p.id)) {
       list_selected_names_later(c);
@@ -513,6 +540,11 @@ void list_release(DBHandle c) {
         list_set_group_state(c, group, group < states.n && states[group] == 0, true);
       }
     }
+  } else if (button_down && p.list == c && p.id >= 0 && is_group(p.id)) {
+    const int group = p.id & kIndexMask;
+    const Ints states(c, UI_group_states_Attr);
+    put(c, UI_last_entered_item_id_Attr, p.id);
+    list_set_group_state(c, group, group < states.n && states[group] == 0, true);
   } else if (p.held && p.list == c) {
     p.held = false;
     stop_auto_scroll();
