@@ -90,6 +90,23 @@ void draw_text(DBHandle c, ui_gc_t* gc, const char16_t* text, int part, int colo
                             gc);
 }
 
+// The width of a label drawn at x with the column stops.
+int label_width(DBHandle c, const char16_t* text, const std::vector<int>& stops, int x) {
+  ui_text_info_t info{};
+  info.style = get(c, UI_style_id_Attr);
+  info.style_part = -1;
+  info.color_switch = -1;
+  std::vector<int> from_x(stops);
+  for (int& s : from_x) s -= x;
+  const DBHandle font = _ui_style_get_font(get(c, UI_style_id_Attr), kItemPart,
+                                           static_cast<DBHandle>(get(c, UI_font_Attr)));
+  SIZE size{};
+  if (_ui_rich_text_extent_tabbed(text, &info, list_text_flags(c), static_cast<int>(from_x.size()),
+                                  from_x.empty() ? nullptr : from_x.data(), 0, font, &size) != 0)
+    return 0;
+  return std::max(static_cast<int>(size.cx), 0);
+}
+
 // A List without items or groups shows its Label centred, one character
 // below the top (centred both ways when there is no room for that); an
 // empty Label on a focused List leaves a focus rectangle on the first cell.
@@ -292,11 +309,24 @@ void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
       const bool available = sensitive && list_item_selectable(c, i);
       if (!available) text = kInsensitiveText;
       if (is_selected && available) {
+        // The whole row, or only the label (the image without one) grown
+        // by a pixel each way.
+        int area[4] = {x0, y, width, cell_h};
+        if (highlight_label) {
+          const char16_t* label = i < labels.n ? labels[i] : nullptr;
+          const int tx = x0 + check_w + image_w + im[0];
+          if (label != nullptr && *label != 0) {
+            area[0] = tx - 1;
+            area[2] = std::min(label_width(c, label, stops, tx), x0 + width - tx) + 2;
+          } else {
+            area[0] = x0 + check_w - 1;
+            area[2] = image_w + 2;
+          }
+        }
         if (solid) {
-          fill(gc, kSelectionBackground, x0, y, width, cell_h);
+          fill(gc, kSelectionBackground, area[0], area[1], area[2], area[3]);
           text = kSelectionText;
         } else {
-          const int area[4] = {x0, y, width, cell_h};
           _ui_style_draw_part(gc, style, kItemPart, selected_state, area, nullptr, nullptr);
           const int themed = _ui_style_get_text_color(style, kItemPart, selected_state);
           if (shown(themed)) text = themed;
