@@ -523,11 +523,34 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
         list_repaint(c);
         return 0;
       }
-      if (action == kRButtonArm || action == kTrigger) {
+      if (action == kRButtonArm || action == kTrigger || action == UI_Drag_Action) {
         const int item = args->next_int();
-        put(c, UI_last_entered_item_id_Attr, item);
-        if (item >= 0 && item < item_count(c)) list_scroll_to_item(c, item);
+        put(c, action == UI_Drag_Action ? UI_drag_item_index_Attr : UI_last_entered_item_id_Attr,
+            item);
+        if (item >= 0 && item < item_count(c)) {
+          list_scroll_to_item(c, item);
+          list_show_item_help(c, item);
+        }
         return 0;
+      }
+      if (action == UI_Drop_Action || action == UI_DragOver_Action ||
+          action == UI_DragEnter_Action) {
+        const int item = args->next_int();
+        put(c, UI_drop_item_index_Attr, item);
+        if (item >= 0 && item < item_count(c)) {
+          list_scroll_to_item(c, item);
+        } else if (ui_arg_point start{}; _ui_dnd_get_start(&start) == 0) {
+          // Nothing to drop on: the pointer goes back to where the drag began.
+          _ui_krn_do_operation(c, UI_move_cursor_Op, start.x, start.y,
+                               action == UI_Drop_Action ? 1 : 0);
+        }
+        return 0;
+      }
+      if (action == UI_ColumnSelect_Action) {
+        const auto* columns = static_cast<const int*>(args->next_ptr());
+        const int n = args->next_int();
+        if (n < 0 || (n > 0 && columns == nullptr)) return -1;
+        return _ui_krn_class_modify(c, UI_selected_columns_Attr, n, columns, 0);
       }
       return g_list_super_do_operation != nullptr ? g_list_super_do_operation(c, operation, &again)
                                                   : -1;
