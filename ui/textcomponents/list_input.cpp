@@ -82,7 +82,10 @@ int auto_scroll_step(void* data, void* /*argument*/) {
 struct ColumnDrag {
   DBHandle list = DB_HANDLE_ERROR;
   int column = -1;
-  int offset = 0;  // of the pointer from the column's right edge
+  int offset = 0;   // of the pointer from the column's right edge
+  int minimum = 0;  // the column's left edge, where its right edge stops
+  int line = 0;     // the resize line's x, drawn or not
+  bool drawn = false;
   long last_press = 0;
 };
 ColumnDrag& column_drag() {
@@ -112,12 +115,40 @@ int boundary_at(DBHandle c, int x) {
 
 // The column's new right edge at x: its stop moves, the later ones along.
 void resize_column(DBHandle c, int x) {
-  const ColumnDrag& d = column_drag();
+  ColumnDrag& d = column_drag();
   const Ints stops(c, kColumnStops);
   if (d.column < 0 || d.column >= stops.n) return;
-  const int left = d.column == 0 ? 0 : stops[d.column - 1];
-  const int width = std::max(x - d.offset - stops_origin(c) - left, 0);
-  list_column_width(c, d.column, width, false);
+  list_column_width(c, d.column, std::max(x - d.offset - d.minimum, 0), false);
+  d.minimum = stops_origin(c) + (d.column == 0 ? 0 : stops[d.column - 1]);
+}
+
+// The pointer dragging a column's edge: the column follows at once with
+// full-window dragging, else an inverted line shows where it will end.
+void drag_column(DBHandle c, int x) {
+  ColumnDrag& d = column_drag();
+  const int edge = std::max(d.minimum, x - d.offset);
+  if (edge == d.line + 1) return;
+  if (_ui_get_drag_full_windows() != 0) {
+    resize_column(c, x);
+    d.line = edge - 1;
+    return;
+  }
+  const int old = d.line;
+  d.line = edge - 1;
+  list_invert_column_line(c, d.line);
+  if (d.drawn) list_invert_column_line(c, old);
+  d.drawn = true;
+}
+
+// The drag's end: the line goes, the column takes its width.
+void end_column_drag(DBHandle c) {
+  ColumnDrag& d = column_drag();
+  if (d.drawn) {
+    list_invert_column_line(c, d.line);
+    d.drawn = false;
+    resize_column(c, d.line + 1 + d.offset);
+  }
+  d.column = -1;
 }
 
 // A press on a drag site arms the drag with the pressed item's rectangle
@@ -316,7 +347,7 @@ int list_header_column_at(DBHandle c, int x) {
 
 void list_motion(DBHandle c, int x, int y) {
   if (column_drag().list == c && column_drag().column >= 0) {
-    resize_column(c, x);
+    drag_column(c, x);
     return;
   }
   Press& p = press_state();
@@ -441,6 +472,9 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
       d.list = c;
       d.column = boundary;
       d.offset = x - (stops_origin(c) + stops[boundary]);
+      d.minimum = stops_origin(c) + (boundary == 0 ? 0 : stops[boundary - 1]);
+      d.line = stops_origin(c) + stops[boundary] - 1;
+      d.drawn = false;
       d.last_press = time;
       return;
     }
@@ -519,7 +553,7 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
 void list_release(DBHandle c) {
   if (get(c, UI_sensitive_Attr) == 0) return;
   if (column_drag().list == c && column_drag().column >= 0) {
-    column_drag().column = -1;
+    end_column_drag(c);
     return;
   }
   Press& p = press_state();

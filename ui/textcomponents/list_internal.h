@@ -264,6 +264,9 @@ int list_place(DBHandle c);
 /// Redraws the items: systems before 6.2 paint the window at once, later
 /// ones (and views) invalidate it.
 void list_repaint(DBHandle c);
+/// Inverts the 2-pixel resize line of a column drag at x, the List's
+/// height, on its window or view.
+void list_invert_column_line(DBHandle c, int x);
 /// Takes the window away; 0.
 int list_unrealize(DBHandle c);
 
