@@ -82,7 +82,10 @@ int auto_scroll_step(void* data, void* /*argument*/) {
 struct ColumnDrag {
   DBHandle list = DB_HANDLE_ERROR;
   int column = -1;
-  int offset = 0;  // of the pointer from the column's right edge
+  int offset = 0;   // of the pointer from the column's right edge
+  int minimum = 0;  // the column's left edge, where its right edge stops
+  int line = 0;     // the resize line's x, drawn or not
+  bool drawn = false;
   long last_press = 0;
 };
 ColumnDrag& column_drag() {
@@ -112,12 +115,40 @@ int boundary_at(DBHandle c, int x) {
 
 // The column's new right edge at x: its stop moves, the later ones along.
 void resize_column(DBHandle c, int x) {
-  const ColumnDrag& d = column_drag();
+  ColumnDrag& d = column_drag();
   const Ints stops(c, kColumnStops);
   if (d.column < 0 || d.column >= stops.n) return;
-  const int left = d.column == 0 ? 0 : stops[d.column - 1];
-  const int width = std::max(x - d.offset - stops_origin(c) - left, 0);
-  list_column_width(c, d.column, width, false);
+  list_column_width(c, d.column, std::max(x - d.offset - d.minimum, 0), false);
+  d.minimum = stops_origin(c) + (d.column == 0 ? 0 : stops[d.column - 1]);
+}
+
+// The pointer dragging a column's edge: the column follows at once with
+// full-window dragging, else an inverted line shows where it will end.
+void drag_column(DBHandle c, int x) {
+  ColumnDrag& d = column_drag();
+  const int edge = std::max(d.minimum, x - d.offset);
+  if (edge == d.line + 1) return;
+  if (_ui_get_drag_full_windows() != 0) {
+    resize_column(c, x);
+    d.line = edge - 1;
+    return;
+  }
+  const int old = d.line;
+  d.line = edge - 1;
+  list_invert_column_line(c, d.line);
+  if (d.drawn) list_invert_column_line(c, old);
+  d.drawn = true;
+}
+
+// The drag's end: the line goes, the column takes its width.
+void end_column_drag(DBHandle c) {
+  ColumnDrag& d = column_drag();
+  if (d.drawn) {
+    list_invert_column_line(c, d.line);
+    d.drawn = false;
+    resize_column(c, d.line + 1 + d.offset);
+  }
+  d.column = -1;
 }
 
 // A press on a drag site arms the drag with the pressed item's rectangle
@@ -280,6 +311,14 @@ int list_item_rect(DBHandle c, int word, int* rect) {
   return -1;
 }
 
+bool list_on_group_button(DBHandle c, int word, int x, int y) {
+  int band[4] = {}, part = 0, button[4] = {};
+  if (word < 0 || !is_group(word) || list_item_rect(c, word, band) != 0 ||
+      !list_group_button(c, word & kIndexMask, band, &part, button))
+    return false;
+  return x >= button[0] && x < button[0] + button[2] && y >= button[1] && y < button[1] + button[3];
+}
+
 int list_show_item_help(DBHandle c, int word) {
   const auto* fallback =
       static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_default_help_text_Attr));
@@ -308,7 +347,7 @@ int list_header_column_at(DBHandle c, int x) {
 
 void list_motion(DBHandle c, int x, int y) {
   if (column_drag().list == c && column_drag().column >= 0) {
-    resize_column(c, x);
+    drag_column(c, x);
     return;
   }
   Press& p = press_state();
@@ -356,12 +395,22 @@ void list_motion(DBHandle c, int x, int y) {
     _ui_attr_modify_int(c, kLinkHelpText, u"");
     list_show_item_help(c, id);
   }
-  if (id == get(c, UI_last_entered_item_id_Attr)) return;
+  const int on_button = list_on_group_button(c, id, x, y) ? 1 : 0;
+  if (id == get(c, UI_last_entered_item_id_Attr)) {
+    // Along a heading: onto its button or off it.
+    if (is_group(id) && get(c, UI_sensitive_Attr) != 0 && on_button != get(c, kGroupMenuHot)) {
+      put(c, kGroupMenuHot, on_button);
+      list_repaint(c);
+    }
+    return;
+  }
   put(c, UI_last_entered_item_id_Attr, id);
   if (!on_link) list_show_item_help(c, id);
   if (get(c, UI_sensitive_Attr) == 0) return;
+  const bool heading_change = is_group(id) || is_group(get(c, kHotItem));
   put(c, kHotItem, id);
-  if (check_list(c)) list_repaint(c);
+  put(c, kGroupMenuHot, on_button);
+  if (check_list(c) || heading_change) list_repaint(c);
   if (_ui_krn_action_is_set(c, kTrigger) == 1 && _ui_comp_accepts_input(c) == 1)
     _ui_krn_do_action(c, kTrigger);
 }
@@ -390,8 +439,10 @@ void list_drag_started(DBHandle c) {
 void list_leave(DBHandle c) {
   put(c, UI_last_entered_item_id_Attr, -1);
   list_show_item_help(c, -1);
+  const bool heading_change = is_group(get(c, kHotItem));
   put(c, kHotItem, -1);
-  if (check_list(c)) list_repaint(c);
+  put(c, kGroupMenuHot, 0);
+  if (check_list(c) || heading_change) list_repaint(c);
   if (get(c, UI_sensitive_Attr) != 0 && _ui_krn_action_is_set(c, kTrigger) == 1 &&
       _ui_comp_accepts_input(c) == 1)
     _ui_krn_do_action(c, kTrigger);
@@ -421,6 +472,9 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
       d.list = c;
       d.column = boundary;
       d.offset = x - (stops_origin(c) + stops[boundary]);
+      d.minimum = stops_origin(c) + (boundary == 0 ? 0 : stops[boundary - 1]);
+      d.line = stops_origin(c) + stops[boundary] - 1;
+      d.drawn = false;
       d.last_press = time;
       return;
     }
@@ -471,6 +525,11 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
       p.held = p.select_on_release = true;
     }
     p.time = time;
+  } else if (list_on_group_button(c, id, x, y)) {
+    // The button acts at the release.
+    put(c, kGroupMenuDown, 1);
+    p.time = time;
+    p.double_click = false;
   } else {
     const int group = id & kIndexMask;
     if (list_group_sensitive(c, group)) {
@@ -494,10 +553,12 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
 void list_release(DBHandle c) {
   if (get(c, UI_sensitive_Attr) == 0) return;
   if (column_drag().list == c && column_drag().column >= 0) {
-    column_drag().column = -1;
+    end_column_drag(c);
     return;
   }
   Press& p = press_state();
+  const bool button_down = get(c, kGroupMenuDown) != 0;
+  put(c, kGroupMenuDown, 0);
   if (p.double_click && p.list == c) {
     if (p.id >= 0 && !is_group(p.id) && list_item_selectable(c, p.id)) {
       list_selected_names_later(c);
@@ -513,6 +574,11 @@ void list_release(DBHandle c) {
         list_set_group_state(c, group, group < states.n && states[group] == 0, true);
       }
     }
+  } else if (button_down && p.list == c && p.id >= 0 && is_group(p.id)) {
+    const int group = p.id & kIndexMask;
+    const Ints states(c, UI_group_states_Attr);
+    put(c, UI_last_entered_item_id_Attr, p.id);
+    list_set_group_state(c, group, group < states.n && states[group] == 0, true);
   } else if (p.held && p.list == c) {
     p.held = false;
     stop_auto_scroll();

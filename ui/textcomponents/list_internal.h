@@ -160,6 +160,10 @@ bool list_link_at(DBHandle c, int item, int x, int y, std::string* target, std::
 int list_char_width(DBHandle c);
 void list_compute_header_height(DBHandle c);
 void list_compute_group_size(DBHandle c);
+/// The expand button of a group's heading band {x, y, width, height}: its
+/// style part and rectangle; false when the heading shows none (an
+/// insensitive or empty group, a style without the picture).
+bool list_group_button(DBHandle c, int group, const int* band, int* part, int* rect);
 /// _ListColumnStops from TabStops, DefaultTab and the labels' tabs; user
 /// resized stops survive, and the last one too with keep_last.
 void list_compute_column_stops(DBHandle c, bool keep_last);
@@ -221,6 +225,8 @@ int list_item_at(DBHandle c, int x, int y);
 /// List's coordinates (after scrolling); 0, or -1 when it is not laid out
 /// (a collapsed group's item, an unknown word).
 int list_item_rect(DBHandle c, int word, int* rect);
+/// Whether a point lies on the expand button of the heading a word names.
+bool list_on_group_button(DBHandle c, int word, int x, int y);
 /// A press of the first button at a point, with the modifiers as a key
 /// code's bits and the message time.
 void list_press(DBHandle c, long time, int modifiers, int x, int y);
@@ -258,6 +264,9 @@ int list_place(DBHandle c);
 /// Redraws the items: systems before 6.2 paint the window at once, later
 /// ones (and views) invalidate it.
 void list_repaint(DBHandle c);
+/// Inverts the 2-pixel resize line of a column drag at x, the List's
+/// height, on its window or view.
+void list_invert_column_line(DBHandle c, int x);
 /// Takes the window away; 0.
 int list_unrealize(DBHandle c);
 

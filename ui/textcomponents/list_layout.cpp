@@ -183,6 +183,34 @@ void list_compute_group_size(DBHandle c) {
   put(c, kGroupHeight, height + m.top + m.bottom);
 }
 
+bool list_group_button(DBHandle c, int group, const int* band, int* part, int* rect) {
+  if (group < 0 || group >= group_count(c) || !list_group_sensitive(c, group)) return false;
+  const Ints starts(c, kGroupItemIndices), states(c, UI_group_states_Attr);
+  const int n = item_count(c);
+  const int first = group < starts.n ? std::max(starts[group], 0) : n;
+  const int end = group + 1 < starts.n ? std::min(starts[group + 1], n) : n;
+  if (end <= first) return false;
+  const bool expanded = group >= states.n || states[group] != 0;
+  const int style = get(c, UI_style_id_Attr);
+  // The left button stands at the heading's left edge, the other one at
+  // its right edge.
+  const int left_part = expanded ? kExpandedLeftButton : kCollapsedLeftButton;
+  int size[2] = {};
+  const bool left = _ui_style_image_size(style, left_part, nullptr, 0, size) == 0 && size[0] > 0;
+  if (!left && (_ui_style_image_size(style, left_part + 1, nullptr, 0, size) != 0 || size[0] <= 0))
+    return false;
+  const Margins m = margins_of(c, expanded ? kExpandedPart : kCollapsedPart);
+  const int top = band[1] + std::max(m.top, 0);
+  const int room = band[3] - std::max(m.top, 0) - std::max(m.bottom, 0);
+  *part = left ? left_part : left_part + 1;
+  rect[0] =
+      left ? band[0] + std::max(m.left, 0) : band[0] + band[2] - std::max(m.right, 0) - size[0];
+  rect[1] = top + (room - size[1]) / 2;
+  rect[2] = size[0];
+  rect[3] = size[1];
+  return true;
+}
+
 void list_compute_column_stops(DBHandle c, bool keep_last) {
   if (get(c, UI_wrap_Attr) != 0) return;
   int boundaries =

@@ -4,12 +4,16 @@
 // operations of menus and drags; the rest go to the superclass.
 #include <algorithm>
 
+#include "ctwcfun/wstrfun.h"
 #include "list_internal.h"
+#include "rtlcore/memmgr.h"
 #include "uicomponents/attr_index.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/operations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/op_ids.h"
@@ -118,14 +122,139 @@ int item_at_point(DBHandle c, int x, int y) {
   return word >= 0 && !is_group(word) ? word : -1;
 }
 
+// The ask of an inquiry for one attribute into out.
+int inquire_one(int (*inquire)(DBHandle, int, ui_arg_cursor*), DBHandle c, int index, int attribute,
+                void* out) {
+  intptr_t words[] = {attribute, reinterpret_cast<intptr_t>(out), 0};
+  ui_arg_cursor args(words);
+  return inquire(c, index, &args);
+}
+
+// What hover help shows at a point: the header column's, the heading's or
+// the item's rectangle, label and help; an empty rectangle and no texts
+// over nothing.
+int display_text(DBHandle c, ui_arg_cursor* args) {
+  const auto* point = static_cast<const POINT*>(args->next_ptr());
+  auto* rect = static_cast<int*>(args->next_ptr());
+  auto* text = static_cast<char16_t**>(args->next_ptr());
+  auto* help = static_cast<char16_t**>(args->next_ptr());
+  if (rect != nullptr) std::fill(rect, rect + 4, 0);
+  if (text != nullptr) *text = nullptr;
+  if (help != nullptr) *help = nullptr;
+  if (point == nullptr) return 0;
+  const POINT at = *point;
+  const int top = get(c, UI_top_decor_dim_Attr);
+  if (at.y >= top && at.y < top + get(c, kHeaderHeight)) {
+    const int column = list_header_column_at(c, at.x);
+    if (column < 0) return 0;
+    if (rect != nullptr) inquire_one(list_column_inquire, c, column, UI_rectangle_Attr, rect);
+    if (text != nullptr) inquire_one(list_column_inquire, c, column, UI_label_Attr, text);
+    return 0;
+  }
+  const int word = list_item_at(c, at.x, at.y);
+  if (word < 0) return 0;
+  const int index = word & kIndexMask;
+  const auto inquire = is_group(word) ? list_group_inquire : list_item_inquire;
+  if (rect != nullptr) inquire_one(inquire, c, index, UI_rectangle_Attr, rect);
+  if (text != nullptr) inquire_one(inquire, c, index, UI_label_Attr, text);
+  if (help != nullptr) {
+    // An item without help of its own shows the List's.
+    inquire_one(inquire, c, index, UI_help_text_Attr, help);
+    if (!is_group(word) && (*help == nullptr || **help == 0)) {
+      freemem(*help);
+      const auto* fallback =
+          static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_default_help_text_Attr));
+      *help = wstr_dup(fallback != nullptr ? fallback : u"");
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int (*g_list_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
 namespace {
 
+int list_operation(DBHandle c, int operation, ui_arg_cursor* args);
+
+// A new child: the List places it in a cell.
+void adopt(DBHandle c, DBHandle child) {
+  put(child, UI_x_Attr, -32768);
+  put(child, UI_y_Attr, -32768);
+  put(child, UI_width_Attr, -1);
+  put(child, UI_height_Attr, -1);
+  if (managed(c)) _ui_krn_manage_sub_tree(child);
+}
+
+// A copy of another device's component as a new child.
+int copy_component(DBHandle c, ui_arg_cursor* args) {
+  static const char* const kWho = "List CopyComponent";
+  const auto* device = static_cast<const char*>(args->next_ptr());
+  const auto* source_name = static_cast<const char*>(args->next_ptr());
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  if (device == nullptr || *device == 0) return refuse_with("%s: Source device name is NULL", kWho);
+  if (source_name == nullptr || *source_name == 0)
+    return refuse_with("%s: Source component name is NULL", kWho);
+  const DBHandle source = _ui_mgr_find_component(device, source_name);
+  if (source == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Could not find component named <%s> in device <%s>",
+                  kWho, source_name, device);
+    return -1;
+  }
+  if (name == nullptr || *name == 0) return refuse_with("%s: New component name is NULL", kWho);
+  if (_ui_krn_find_in_device(_ui_krn_get_device(c), name) != DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: A component called \"%s\" already exists", kWho, name);
+    return -1;
+  }
+  const int class_id = _ui_krn_get_class_id(source);
+  if (class_id == -1) return refuse_with("%s: Invalid source component class", kWho);
+  if (_ui_krn_child_class_allowed(UI_List_Class, class_id) == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: %s is not a valid component class", kWho,
+                  _ui_krn_get_type_name(source));
+    return -1;
+  }
+  const DBHandle child = _ui_krn_copy_instance(c, name, source);
+  if (child == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create new %s instance under %s for %s",
+                  "list_do_operation", _ui_krn_get_type_name(source), path(c), name);
+    return -1;
+  }
+  adopt(c, child);
+  return 0;
+}
+
+// The operations kept for old callers: each says what replaced it, then
+// does its work by item name.
+int obsolete(DBHandle c, int operation, ui_arg_cursor* args) {
+  const bool modify = operation == UI_change_item_label_Op || operation == UI_set_item_state_Op;
+  const char* message = operation == UI_change_item_label_Op
+                            ? "List UI_change_item_label_Op is obsolete - use UI_item_modify_Op"
+                        : operation == UI_set_item_state_Op
+                            ? "List UI_set_item_state_Op is obsolete - use UI_item_modify_Op"
+                        : operation == UI_get_item_state_Op
+                            ? "List UI_get_item_state_Op is obsolete - use UI_item_inquire_Op"
+                            : "List UI_get_item_rect_Op is obsolete - use UI_item_inquire_Op";
+  _ui_msg_error(UI_MSG_APPLICATION, "%s", message);
+  const auto* name = static_cast<const char*>(args->next_ptr());
+  const int attribute = operation == UI_change_item_label_Op ? UI_label_Attr
+                        : operation == UI_get_item_rect_Op   ? UI_rectangle_Attr
+                                                             : UI_set_Attr;
+  const intptr_t value = operation == UI_set_item_state_Op
+                             ? args->next_int()
+                             : reinterpret_cast<intptr_t>(args->next_ptr());
+  intptr_t words[] = {reinterpret_cast<intptr_t>(name), attribute, value, 0};
+  ui_arg_cursor forwarded(words);
+  return list_operation(c, modify ? UI_item_modify_Op : UI_item_inquire_Op, &forwarded);
+}
+
 int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
+    case UI_change_item_label_Op:
+    case UI_set_item_state_Op:
+    case UI_get_item_state_Op:
+    case UI_get_item_rect_Op: return obsolete(c, operation, args);
+    case UI_get_display_text_Op: return display_text(c, args);
     case UI_insert_item_Op:
     case UI_insert_item_by_index_Op: {
       const bool by_index = operation == UI_insert_item_by_index_Op;
@@ -295,14 +424,10 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
                       "list_do_operation", class_name, path(c), name);
         return -1;
       }
-      // The List places it in a cell.
-      put(child, UI_x_Attr, -32768);
-      put(child, UI_y_Attr, -32768);
-      put(child, UI_width_Attr, -1);
-      put(child, UI_height_Attr, -1);
-      if (managed(c)) _ui_krn_manage_sub_tree(child);
+      adopt(c, child);
       return 0;
     }
+    case UI_copy_component_Op: return copy_component(c, args);
     case UI_delete_group_Op: {
       const auto* name = static_cast<const char*>(args->next_ptr());
       return list_delete_groups(c, 1, &name);
@@ -398,11 +523,34 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
         list_repaint(c);
         return 0;
       }
-      if (action == kRButtonArm || action == kTrigger) {
+      if (action == kRButtonArm || action == kTrigger || action == UI_Drag_Action) {
         const int item = args->next_int();
-        put(c, UI_last_entered_item_id_Attr, item);
-        if (item >= 0 && item < item_count(c)) list_scroll_to_item(c, item);
+        put(c, action == UI_Drag_Action ? UI_drag_item_index_Attr : UI_last_entered_item_id_Attr,
+            item);
+        if (item >= 0 && item < item_count(c)) {
+          list_scroll_to_item(c, item);
+          list_show_item_help(c, item);
+        }
         return 0;
+      }
+      if (action == UI_Drop_Action || action == UI_DragOver_Action ||
+          action == UI_DragEnter_Action) {
+        const int item = args->next_int();
+        put(c, UI_drop_item_index_Attr, item);
+        if (item >= 0 && item < item_count(c)) {
+          list_scroll_to_item(c, item);
+        } else if (ui_arg_point start{}; _ui_dnd_get_start(&start) == 0) {
+          // Nothing to drop on: the pointer goes back to where the drag began.
+          _ui_krn_do_operation(c, UI_move_cursor_Op, start.x, start.y,
+                               action == UI_Drop_Action ? 1 : 0);
+        }
+        return 0;
+      }
+      if (action == UI_ColumnSelect_Action) {
+        const auto* columns = static_cast<const int*>(args->next_ptr());
+        const int n = args->next_int();
+        if (n < 0 || (n > 0 && columns == nullptr)) return -1;
+        return _ui_krn_class_modify(c, UI_selected_columns_Attr, n, columns, 0);
       }
       return g_list_super_do_operation != nullptr ? g_list_super_do_operation(c, operation, &again)
                                                   : -1;
@@ -568,6 +716,8 @@ bool changes_items(int operation) {
     case UI_delete_items_by_index_Op:
     case UI_item_modify_Op:
     case UI_item_index_modify_Op:
+    case UI_change_item_label_Op:
+    case UI_set_item_state_Op:
     case UI_insert_group_Op:
     case UI_insert_groups_Op:
     case UI_delete_group_Op:

@@ -24,7 +24,8 @@ namespace lst {
 namespace {
 
 // Style parts and states the paint uses.
-constexpr int kNormal = 0, kFocused = 3, kDisabled = 4, kSelectedNotFocus = 2, kSelected = 6;
+constexpr int kNormal = 0, kHot = 1, kPressed = 2, kFocused = 3, kDisabled = 4, kHotSelected = 5,
+              kSelectedNotFocus = 2, kSelected = 6;
 // Colours of a solid selection, of insensitive text.
 constexpr int kSelectionBackground = 26, kSelectionText = 27, kInsensitiveText = 23;
 // The window colour behind a heading drawn apart; the heading's opacity
@@ -89,6 +90,23 @@ void draw_text(DBHandle c, ui_gc_t* gc, const char16_t* text, int part, int colo
                             gc);
 }
 
+// The width of a label drawn at x with the column stops.
+int label_width(DBHandle c, const char16_t* text, const std::vector<int>& stops, int x) {
+  ui_text_info_t info{};
+  info.style = get(c, UI_style_id_Attr);
+  info.style_part = -1;
+  info.color_switch = -1;
+  std::vector<int> from_x(stops);
+  for (int& s : from_x) s -= x;
+  const DBHandle font = _ui_style_get_font(get(c, UI_style_id_Attr), kItemPart,
+                                           static_cast<DBHandle>(get(c, UI_font_Attr)));
+  SIZE size{};
+  if (_ui_rich_text_extent_tabbed(text, &info, list_text_flags(c), static_cast<int>(from_x.size()),
+                                  from_x.empty() ? nullptr : from_x.data(), 0, font, &size) != 0)
+    return 0;
+  return std::max(static_cast<int>(size.cx), 0);
+}
+
 // A List without items or groups shows its Label centred, one character
 // below the top (centred both ways when there is no room for that); an
 // empty Label on a focused List leaves a focus rectangle on the first cell.
@@ -124,19 +142,37 @@ void paint_heading(DBHandle c, ui_gc_t* gc, int g, bool expanded, bool holds_sel
   const Strings images(c, UI_group_images_Attr);
   const int part = expanded ? kExpandedPart : kCollapsedPart;
   const bool available = sensitive && list_group_sensitive(c, g);
-  const int state = !available ? kDisabled : !expanded && holds_selection ? kSelected : kNormal;
+  // The hot heading and its button: the pointer is over one of them, the
+  // button may be held down.
+  const bool hot = get(c, kHotItem) == (g | kGroupBit);
+  const bool on_button = hot && get(c, kGroupMenuHot) != 0;
+  const int state = !available                     ? kDisabled
+                    : !expanded && holds_selection ? (hot ? kHotSelected : kSelected)
+                    : hot && !on_button            ? kHot
+                                                   : kNormal;
   const int area[4] = {x, y, width, height};
   _ui_style_draw_part(gc, style, part, state, area, nullptr, nullptr);
   int m[4] = {};
   _ui_style_get_margins(style, part, m);
-  int left = x + m[0];
+  int left = x + m[0], right = x + width - m[2];
+  int button_part = 0, button[4] = {};
+  if (list_group_button(c, g, area, &button_part, button)) {
+    const int button_state = hot && get(c, kGroupMenuDown) != 0 ? kPressed
+                             : on_button                        ? kHot
+                                                                : kNormal;
+    _ui_style_draw_part(gc, style, button_part, button_state, button, nullptr, nullptr);
+    if (button[0] <= left)
+      left = button[0] + button[2] + _ui_scale_table(8);
+    else
+      right = button[0] - _ui_scale_table(8);
+  }
   if (g < images.n && images[g] != nullptr && *images[g] != 0) {
     const int w = std::max(_ui_image_width_by_name(images[g]), 0);
     draw_image(gc, images[g], left, y, w, height, !available);
     left += w + _ui_scale_table(8);
   }
   const char16_t* label = g < group_labels.n ? group_labels[g] : nullptr;
-  const int room = x + width - m[2] - left;
+  const int room = right - left;
   draw_text(c, gc, label, part, _ui_style_get_text_color(style, part, state), left, y + m[1], room,
             height - m[1] - m[3], {});
   if (focused && focus_cues(c)) focus_rect(gc, left - 1, y + 1, room + 2, height - 2);
@@ -273,11 +309,24 @@ void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
       const bool available = sensitive && list_item_selectable(c, i);
       if (!available) text = kInsensitiveText;
       if (is_selected && available) {
+        // The whole row, or only the label (the image without one) grown
+        // by a pixel each way.
+        int area[4] = {x0, y, width, cell_h};
+        if (highlight_label) {
+          const char16_t* label = i < labels.n ? labels[i] : nullptr;
+          const int tx = x0 + check_w + image_w + im[0];
+          if (label != nullptr && *label != 0) {
+            area[0] = tx - 1;
+            area[2] = std::min(label_width(c, label, stops, tx), x0 + width - tx) + 2;
+          } else {
+            area[0] = x0 + check_w - 1;
+            area[2] = image_w + 2;
+          }
+        }
         if (solid) {
-          fill(gc, kSelectionBackground, x0, y, width, cell_h);
+          fill(gc, kSelectionBackground, area[0], area[1], area[2], area[3]);
           text = kSelectionText;
         } else {
-          const int area[4] = {x0, y, width, cell_h};
           _ui_style_draw_part(gc, style, kItemPart, selected_state, area, nullptr, nullptr);
           const int themed = _ui_style_get_text_color(style, kItemPart, selected_state);
           if (shown(themed)) text = themed;
@@ -320,10 +369,16 @@ void list_paint(DBHandle c, const int* rect, void* graphics, bool focused) {
     for (int i = std::max(starts[g], 0); i < end; ++i)
       holds_selection =
           holds_selection || std::binary_search(selected.at, selected.at + selected.n, i);
-    if (y + group_h > y0)
+    if (y + group_h > y0) {
       paint_heading(c, gc, g, expanded, holds_selection, sensitive,
                     look_focused && get(c, UI_focus_item_Attr) == (g | kGroupBit), x0, y, width,
                     group_h);
+      // Where the button was drawn, from the heading's top.
+      const int band[4] = {x0 - rect[0], 0, width, group_h};
+      int part = 0, button[4] = {};
+      if (list_group_button(c, g, band, &part, button))
+        put_ints(c, kGroupButtonRect, {button[0], button[1], button[2], button[3]});
+    }
     const int heading_y = y;
     y += group_h;
     if (!expanded) continue;

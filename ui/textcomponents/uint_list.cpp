@@ -12,6 +12,7 @@
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/uint.h"
@@ -166,6 +167,26 @@ void list_repaint(DBHandle c) {
     }
   }
   _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+}
+
+void list_invert_column_line(DBHandle c, int x) {
+  const ui_rect_t line{x, 0, 2, get(c, UI_height_Attr)};
+  ui_gc_t gc{};
+  if (comp::windowless()) {
+    auto* view = reinterpret_cast<HWND>(comp::main_view(c));
+    if (view != nullptr && _ui_gc_for_window(view, 0, &gc) == 0) _ui_gr_invert_rect(&gc, &line);
+    return;
+  }
+  // A virtual window draws in the context of the window it lives in.
+  HWND w = window_of(c);
+  if (w == nullptr) return;
+  HDC dc = _uint_vwin_get_dc(w);
+  if (dc == nullptr) return;
+  if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
+    _ui_gr_invert_rect(&gc, &line);
+    _ui_gr_close_gc(&gc);
+  }
+  _uint_vwin_release_dc(w, dc);
 }
 
 int list_unrealize(DBHandle c) {

@@ -251,5 +251,124 @@ TEST_F(ListTest, APointNamesTheItemUnderItAndATextItsSize) {
   EXPECT_EQ(op(l, UI_get_string_size_Op, nullptr, nullptr, size), -1);
 }
 
+bool says(const std::string& said, const char* text) {
+  return said.find(text) != std::string::npos;
+}
+
+TEST_F(ListTest, ObsoleteOperationsSayWhatReplacedThemAndWorkByName) {
+  const DBHandle l = list("(l.Names " + texts({"a", "b", "c"}) + ") (l.Labels " +
+                          texts({"A", "B", "C"}) + ") (l.ListType 2) (l.VisibleRows 3)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  std::string said;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(op(l, UI_change_item_label_Op, &said, "b", u"Bee"), 0) << said;
+    EXPECT_TRUE(says(said, "List UI_change_item_label_Op is obsolete - use UI_item_modify_Op"))
+        << round << said;
+  }
+  EXPECT_EQ(wide(l, UI_labels_Attr), (std::vector<std::u16string>{u"A", u"Bee", u"C"}));
+  ASSERT_EQ(op(l, UI_set_item_state_Op, &said, "c", 1), 0) << said;
+  EXPECT_TRUE(says(said, "List UI_set_item_state_Op is obsolete - use UI_item_modify_Op")) << said;
+  EXPECT_EQ(ints(l, UI_item_states_Attr), (std::vector<int>{0, 0, 1}));
+  int state = -1;
+  ASSERT_EQ(op(l, UI_get_item_state_Op, &said, "c", &state), 0) << said;
+  EXPECT_TRUE(says(said, "List UI_get_item_state_Op is obsolete - use UI_item_inquire_Op")) << said;
+  EXPECT_EQ(state, 1);
+  int rect[4] = {};
+  ASSERT_EQ(op(l, UI_get_item_rect_Op, &said, "c", rect), 0) << said;
+  EXPECT_TRUE(says(said, "List UI_get_item_rect_Op is obsolete - use UI_item_inquire_Op")) << said;
+  EXPECT_EQ(rect[1], get(l, UI_top_decor_dim_Attr) + 2 * get(l, kCellHeight));
+  // An unknown name fails as the replacement does.
+  EXPECT_EQ(op(l, UI_change_item_label_Op, &said, "zz", u"Z"), -1);
+  EXPECT_TRUE(says(said, "does not contain an item named zz")) << said;
+}
+
+// What get_display_text answered at a point.
+struct Shown {
+  std::vector<int> rect;
+  std::u16string text, help;
+  bool texts = false;
+};
+Shown shown_at(DBHandle l, int x, int y) {
+  POINT at{x, y};
+  int rect[4] = {-1, -1, -1, -1};
+  char16_t* text = nullptr;
+  char16_t* help = nullptr;
+  Shown out;
+  EXPECT_EQ(op(l, UI_get_display_text_Op, nullptr, &at, rect, &text, &help), 0);
+  out.rect.assign(rect, rect + 4);
+  out.texts = text != nullptr || help != nullptr;
+  out.text = text != nullptr ? text : u"";
+  out.help = help != nullptr ? help : u"";
+  freemem(text);
+  freemem(help);
+  return out;
+}
+
+TEST_F(ListTest, DisplayTextNamesTheColumnHeadingOrItemUnderAPoint) {
+  const DBHandle l =
+      list("(l.Names " + texts({"a", "b", "c"}) + ") (l.Labels " + texts({"A\tx", "B\ty", "C\tz"}) +
+           ") (l.ListType 1) (l.ColumnLabel \"One\tTwo\") (l.TabStops 10) (l.HelpText "
+           "\"Pick one\") (l.GroupNames \"g\") (l.GroupLabels \"Group\") (l.GroupHelpText \"Its "
+           "items\") (l.GroupItems \"b\") (l.VisibleRows 6)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const int top = get(l, UI_top_decor_dim_Attr), header = get(l, kHeaderHeight);
+  const int h = get(l, kCellHeight), x = get(l, UI_left_decor_dim_Attr) + 4;
+  ASSERT_GT(header, 0);
+  constexpr int kHeadingHeight = 585;
+  const int heading = get(l, kHeadingHeight);
+  ASSERT_GT(heading, 0);
+  const Shown column = shown_at(l, x, top + header / 2);
+  EXPECT_EQ(column.text, u"One");
+  EXPECT_EQ(column.rect[1], top);
+  EXPECT_EQ(column.rect[3], header);
+  const Shown item = shown_at(l, x, top + header + h / 2);
+  EXPECT_EQ(item.text, u"A\tx");
+  EXPECT_EQ(item.help, u"Pick one") << "an item without help of its own";
+  EXPECT_EQ(item.rect[1], top + header);
+  EXPECT_EQ(item.rect[3], h);
+  const Shown group = shown_at(l, x, top + header + h + heading / 2);
+  EXPECT_EQ(group.text, u"Group");
+  EXPECT_EQ(group.help, u"Its items");
+  EXPECT_EQ(group.rect[3], heading);
+  const Shown nothing = shown_at(l, x, top + header + 2 * h + heading + 6 * h);
+  EXPECT_EQ(nothing.rect, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_FALSE(nothing.texts);
+}
+
+TEST_F(ListTest, ACopiedComponentBecomesAChildForACell) {
+  std::string made;
+  const DBHandle source = dialog("(Label tag) (MenuBar inner)", "(Rows 1 1) (Cols 1) tag inner",
+                                 "(tag.Label \"Tag\")", &made);
+  ASSERT_NE(source, DB_HANDLE_ERROR) << made;
+  const std::string device = db_key_name(source);
+  const DBHandle l = list(kColumns + "(l.VisibleRows 3)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(op(l, UI_copy_component_Op, &said, device.c_str(), "tag", "copy"), 0) << said;
+  const DBHandle copy = find(l, "copy");
+  ASSERT_NE(copy, DB_HANDLE_ERROR);
+  EXPECT_EQ(get(copy, UI_x_Attr), -32768) << "the List places it";
+  ASSERT_EQ(op(l, UI_cell_index_modify_Op, &said, 1, 0, UI_component_Attr, "copy", 0), 0) << said;
+  EXPECT_EQ(cell_component(l, 1, 0), "copy");
+  struct Refusal {
+    const char* device;
+    const char* component;
+    const char* name;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {nullptr, "tag", "x", "List CopyComponent: Source device name is NULL"},
+      {device.c_str(), nullptr, "x", "List CopyComponent: Source component name is NULL"},
+      {device.c_str(), "nobody", "x", "Could not find component named <nobody> in device <"},
+      {device.c_str(), "tag", nullptr, "List CopyComponent: New component name is NULL"},
+      {device.c_str(), "tag", "copy", "List CopyComponent: A component called \"copy\" already"},
+      {device.c_str(), "inner", "x", "List CopyComponent: MenuBar is not a valid component class"},
+  };
+  for (const Refusal& r : refusals) {
+    EXPECT_EQ(op(l, UI_copy_component_Op, &said, r.device, r.component, r.name), -1) << r.message;
+    EXPECT_TRUE(says(said, r.message)) << said;
+  }
+}
+
 }  // namespace
 }  // namespace list_tests

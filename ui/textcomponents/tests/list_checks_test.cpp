@@ -198,7 +198,7 @@ TEST_F(ListTest, AListWithoutLabelsShowsItsLabelCentred) {
 TEST_F(ListTest, TheRedrawPaintsAtOnceOnlyBeforeVersion62) {
   if (_ui_sysdep_index() != 2) GTEST_SKIP() << "views always wait for the paint";
   const DBHandle l =
-      list("(l.Names " + texts({"a", "b", "c"}) + ") (l.HighlightStyle 1) (l.SelectionPolicy 1)");
+      list("(l.Names " + texts({"a", "b", "c"}) + ") (l.SelectionVisible 1) (l.SelectionPolicy 1)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
   const Picture before = snap(l);
   const int x = get(l, UI_width_Attr) - get(l, UI_right_decor_dim_Attr) - 3;

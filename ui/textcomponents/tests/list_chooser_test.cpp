@@ -73,7 +73,7 @@ TEST_F(ListTest, AChooserSelectsActivatesAndDeselectsAll) {
       "(List l) (PushButton none)", "(Rows 1 1) (Cols 1) l none",
       "(l.Names \"/srv/a/site.cfg\" \"/srv/a/user.cfg\" \"/srv/b/test.cfg\" \"/srv/b/old.cfg\") "
       "(l.Labels \"Site settings\" \"User settings\" \"Test settings\" \"Old settings\") "
-      "(l.SelectionPolicy 4) (l.HighlightStyle 1) (l.VisibleRows 5) "
+      "(l.SelectionPolicy 4) (l.SelectionVisible 1) (l.VisibleRows 5) "
       "(none.Label \"Deselect all\")",
       &messages);
   ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
@@ -178,7 +178,7 @@ TEST_F(ListTest, PicturesOfFourKindsOfListReadBackAsPng) {
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);
     const DBHandle l =
-        list(k.resources + " (l.SelectionPolicy 1) (l.HighlightStyle 1) (l.VisibleRows 6)");
+        list(k.resources + " (l.SelectionPolicy 1) (l.SelectionVisible 1) (l.VisibleRows 6)");
     ASSERT_NE(l, DB_HANDLE_ERROR);
     const std::string kind = k.name;
     std::string said;

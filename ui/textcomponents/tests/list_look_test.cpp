@@ -17,7 +17,8 @@ uint32_t row_colour(const Picture& p, DBHandle l, int i) {
 }
 
 TEST_F(ListTest, OddRowsTakeTheAlternateColourAndTheSelectionIsSolid) {
-  const DBHandle l = list("(l.Names " + texts({"a", "b", "c", "d", "e", "f"}) +
+  const DBHandle l = list("(l.Names " + texts({"a", "b", "c", "d", "e", "f"}) + ") (l.Labels " +
+                          texts({"a", "b", "ccc", "d", "e", "f"}) +
                           ") (l.AlternateColor 19) (l.ItemBackgroundColors -1 -1 -1 255 -1 18) " +
                           "(l.HighlightStyle 1) (l.VisibleRows 6)");
   ASSERT_NE(l, DB_HANDLE_ERROR);
@@ -28,9 +29,34 @@ TEST_F(ListTest, OddRowsTakeTheAlternateColourAndTheSelectionIsSolid) {
   const uint32_t plain = rgb_of(get(l, UI_background_color_Attr));
   ASSERT_NE(plain, rgb_of(19));
   // Item 3's colour 255 falls back to the alternate colour; item 5 has its
-  // own; item 2 is selected.
-  const std::vector<uint32_t> want = {plain, rgb_of(19), rgb_of(26), rgb_of(19), plain, rgb_of(18)};
+  // own; item 2 is selected, which shows on its label only.
+  const std::vector<uint32_t> want = {plain, rgb_of(19), plain, rgb_of(19), plain, rgb_of(18)};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(row_colour(p, l, i), want[static_cast<size_t>(i)]) << i;
+  // Along the selected row, below the focus rectangle's top: the selection
+  // colour in one run around the label, the label's width.
+  const int left = get(l, UI_left_decor_dim_Attr);
+  const int right = get(l, UI_width_Attr) - get(l, UI_right_decor_dim_Attr);
+  constexpr int kShadow = 764;
+  const int top = get(l, UI_top_decor_dim_Attr) + get(l, kShadow) + 2 * get(l, kCellHeight) + 1;
+  std::vector<int> selection;
+  for (int x = left; x < right; ++x)
+    if (p.at(x, top) == rgb_of(26)) selection.push_back(x);
+  ASSERT_FALSE(selection.empty());
+  EXPECT_EQ(selection.back() - selection.front() + 1, static_cast<int>(selection.size()));
+  EXPECT_GT(selection.size(), 8u);
+  EXPECT_LT(static_cast<int>(selection.size()), (right - left) / 4);
+}
+
+TEST_F(ListTest, WithoutALabelHighlightTheWholeRowShowsTheSelection) {
+  const DBHandle l = list("(l.Names " + texts({"a", "b", "c"}) +
+                          ") (l.HighlightStyle 0) (l.SelectionVisible 1) (l.VisibleRows 3)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  static const char* const kPicked[] = {"b"};
+  std::string said;
+  ASSERT_EQ(modify(l, {UI_selected_names_Attr, 1, word(kPicked)}, &said), 0) << said;
+  const Picture p = snap(l);
+  EXPECT_EQ(row_colour(p, l, 1), rgb_of(26));
+  EXPECT_EQ(row_colour(p, l, 0), rgb_of(get(l, UI_background_color_Attr)));
 }
 
 TEST_F(ListTest, TheHeaderShowsACellWithItsLabelPerColumn) {

@@ -206,11 +206,22 @@ TEST_F(ListTest, TheHeaderResizesAColumnByItsBoundaryAndSelectsOneElsewhere) {
   ASSERT_EQ(before.size(), 3u);
   const int left = get(l, UI_left_decor_dim_Attr);
   const int y = get(l, UI_top_decor_dim_Attr) + get(l, kHeaderHeight) / 2;
-  // Column 0's right edge, dragged 30 pixels right.
+  // Column 0's right edge, dragged 30 pixels right: without full-window
+  // dragging an inverted line shows where it goes, and the column follows
+  // at the release.
+  ASSERT_EQ(_ui_get_drag_full_windows(), 0);
+  const int row = get(l, UI_top_decor_dim_Attr) + get(l, kHeaderHeight) + get(l, kCellHeight) / 2;
+  const Picture still = snap(l);
   pointer_to(l, left + before[0], y);
   left_button(true);
   pointer_to(l, left + before[0] + 15, y);
   pointer_to(l, left + before[0] + 30, y);
+  EXPECT_EQ(ints(l, kColumnStops), before) << "nothing moves during the drag";
+  const Picture dragging = snap(l);
+  for (int x : {left + before[0] + 29, left + before[0] + 30})
+    EXPECT_EQ(dragging.at(x, row), still.at(x, row) ^ 0xFFFFFFu) << x;
+  EXPECT_EQ(dragging.at(left + before[0] + 14, row), still.at(left + before[0] + 14, row))
+      << "the line left its earlier place";
   left_button(false);
   const std::vector<int> after = ints(l, kColumnStops);
   EXPECT_EQ(after[0], before[0] + 30);

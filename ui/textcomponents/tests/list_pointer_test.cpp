@@ -3,8 +3,11 @@
 // Activate at its second release, and a click on empty space clears the
 // selection except in a browse list. The chooser's use: file paths as
 // names, descriptions as labels.
+#include <algorithm>
+
 #include "list_fixture.h"
 #include "plat/wm_input.h"
+#include "uikernel/action_ids.h"
 #include "uiplatform/vwin.h"
 
 namespace list_tests {
@@ -150,6 +153,66 @@ TEST_F(ListTest, ALinksTitleIsTheHelpWhileThePointerIsOnIt) {
     if (seen.empty() || seen.back() != help()) seen.push_back(help());
   }
   EXPECT_EQ(seen, (std::vector<std::u16string>{u"The item", u"Opens it", u"The item"}));
+}
+
+std::vector<int>& turns() {
+  static std::vector<int> t;
+  return t;
+}
+void note_turn(void* /*data*/, void* action) {
+  turns().push_back(static_cast<int>(reinterpret_cast<intptr_t>(action)));
+}
+
+// The colours of a rectangle of a picture, row by row.
+std::vector<uint32_t> area(const Picture& p, int x, int y, int w, int h) {
+  std::vector<uint32_t> out;
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i) out.push_back(p.at(i, j));
+  return out;
+}
+
+TEST_F(ListTest, AHeadingsButtonExpandsAndCollapsesItsGroup) {
+  constexpr int kOpenAction = UI_Expand_Action, kShutAction = UI_Collapse_Action,
+                kHeadingButtonRect = 658, kListInnerShadow = 764, kHeadingHeight = 585;
+  const DBHandle l =
+      list("(l.Names " + texts({"a", "b", "c", "d"}) + ") (l.GroupNames " + texts({"g", "h"}) +
+           ") (l.GroupLabels " + texts({"Gee", "Aitch"}) + ") (l.GroupItems " + texts({"a", "c"}) +
+           ") (l.GroupStates 1 0) (l.VisibleRows 16) (l.Width 200)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  turns().clear();
+  for (int action : {kOpenAction, kShutAction})
+    _ui_krn_add_action_callback(l, action, note_turn, nullptr,
+                                reinterpret_cast<void*>(static_cast<intptr_t>(action)));
+  const Picture closed = snap(l);
+  // The last heading drawn is the second group's, below the first group's
+  // heading and two items.
+  const std::vector<int> b = ints(l, kHeadingButtonRect);
+  ASSERT_EQ(b.size(), 4u);
+  ASSERT_GT(b[2], 0);
+  const int heading = get(l, UI_top_decor_dim_Attr) + get(l, kListInnerShadow) +
+                      get(l, kHeadingHeight) + 2 * get(l, kCellHeight);
+  const std::vector<uint32_t> shut = area(closed, b[0], heading + b[1], b[2], b[3]);
+  EXPECT_NE(std::count(shut.begin(), shut.end(), shut.front()), static_cast<long>(shut.size()))
+      << "the button is drawn";
+  // A click on the heading's label leaves the group as it is.
+  wait_ms(_ui_get_double_click_time() + 1);
+  click(on_screen(l, get(l, UI_left_decor_dim_Attr) + 20, heading + get(l, kHeadingHeight) / 2));
+  EXPECT_EQ(ints(l, UI_group_states_Attr), (std::vector<int>{1, 0}));
+  EXPECT_TRUE(turns().empty());
+  // One on its button opens it, another closes it again.
+  const POINT on_button = on_screen(l, b[0] + b[2] / 2, heading + b[1] + b[3] / 2);
+  wait_ms(_ui_get_double_click_time() + 1);
+  click(on_button);
+  EXPECT_EQ(ints(l, UI_group_states_Attr), (std::vector<int>{1, 1}));
+  EXPECT_EQ(turns(), std::vector<int>{kOpenAction});
+  move(on_screen(l, 2, 2));
+  const Picture open = snap(l);
+  EXPECT_NE(area(open, b[0], heading + b[1], b[2], b[3]), shut) << "the open group's button";
+  EXPECT_EQ(ints(l, kHeadingButtonRect), b);
+  wait_ms(_ui_get_double_click_time() + 1);
+  click(on_button);
+  EXPECT_EQ(ints(l, UI_group_states_Attr), (std::vector<int>{1, 0}));
+  EXPECT_EQ(turns(), (std::vector<int>{kOpenAction, kShutAction}));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The List's trail lines: an Activate writes the selected names, reading
 // the line back selects them in another List, and the recorded Select,
-// Activate and Update replay as the user's own clicks would.
+// Activate and Update replay as the user's own clicks would, drags and
+// column selections as they were recorded.
 #include "list_fixture.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
@@ -93,6 +95,45 @@ TEST_F(ListTest, ReplayedActionsSelectAsThePolicyAllowsAndReportThem) {
   EXPECT_EQ(replayed(), (std::vector<std::string>{"Select /d/two.txt", "Activate /d/two.txt"}));
   EXPECT_EQ(ints(l, UI_item_states_Attr), (std::vector<int>{0, 0, 1}));
   EXPECT_EQ(strings(l, UI_selected_names_Attr), std::vector<std::string>{"/d/two.txt"});
+}
+
+TEST_F(ListTest, ReplayedDragsAndColumnSelectsSetWhatTheyRecorded) {
+  std::string names;
+  for (int i = 0; i < 12; ++i) names += " \"i" + std::to_string(i) + "\"";
+  const DBHandle l = list("(l.Names" + names + ") (l.Labels" + names +
+                          ") (l.ListType 1) (l.TabStops 6) (l.VisibleRows 3)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const auto shown = [&](int item) {
+    const int top = get(l, kVScrollPos);
+    return item >= top && item < top + 3;
+  };
+  ASSERT_FALSE(shown(7));
+  EXPECT_EQ(_ui_krn_do_operation(l, UI_replay_action_Op, UI_Drag_Action, 7), 0);
+  EXPECT_EQ(get(l, UI_drag_item_index_Attr), 7);
+  EXPECT_TRUE(shown(7)) << get(l, kVScrollPos);
+  for (int action : {UI_Drop_Action, UI_DragOver_Action, UI_DragEnter_Action}) {
+    SCOPED_TRACE(action);
+    const int item = action == UI_Drop_Action ? 1 : action == UI_DragOver_Action ? 10 : 4;
+    EXPECT_EQ(_ui_krn_do_operation(l, UI_replay_action_Op, action, item), 0);
+    EXPECT_EQ(get(l, UI_drop_item_index_Attr), item);
+    EXPECT_TRUE(shown(item)) << get(l, kVScrollPos);
+  }
+  {
+    // Over nothing the pointer goes back to where the drag began, which
+    // makes the cursors.
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_do_operation(l, UI_replay_action_Op, UI_DragOver_Action, -1), 0);
+  }
+  EXPECT_EQ(get(l, UI_drop_item_index_Attr), -1);
+  static const int kSecond[] = {1};
+  EXPECT_EQ(_ui_krn_do_operation(l, UI_replay_action_Op, UI_ColumnSelect_Action, kSecond, 1), 0);
+  EXPECT_EQ(ints(l, UI_selected_columns_Attr), std::vector<int>{1});
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_do_operation(l, UI_replay_action_Op, UI_ColumnSelect_Action, nullptr, 2),
+              -1);
+  }
+  EXPECT_EQ(ints(l, UI_selected_columns_Attr), std::vector<int>{1});
 }
 
 }  // namespace
