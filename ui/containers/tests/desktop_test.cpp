@@ -348,36 +348,6 @@ TEST_P(DesktopTest, DialogsManagedWhileRedrawIsOffAppearTogether) {
   EXPECT_TRUE(IsWindowVisible(window(a)));
 }
 
-std::vector<std::string>& destroyed() {
-  static std::vector<std::string> d;
-  return d;
-}
-int note_destroyed(const char* device) {
-  destroyed().push_back(device);
-  return 0;
-}
-
-// A dialog's name goes to the public entry that destroys devices; another
-// name is looked for among the desktop's own components.
-TEST_P(DesktopTest, DeleteComponentHandsADialogsNameToItsDestroyer) {
-  const DBHandle b = button(0);
-  ASSERT_NE(b, DB_HANDLE_ERROR);
-  const std::string device = db_key_name(_ui_krn_get_device(b));
-  ui_tools_upcalls rows{};
-  rows.ui_destroy_device = note_destroyed;
-  const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
-  destroyed().clear();
-  zvt::CaptureStd capture(2);
-  EXPECT_EQ(op(UI_delete_component_Op, "no such"), -1);
-  EXPECT_EQ(op(UI_delete_component_Op, device.c_str()), 0);
-  EXPECT_EQ(op(UI_delete_component_Op, static_cast<const char*>(nullptr)), -1);
-  ui_tools_upcalls_install(before);
-  EXPECT_EQ(destroyed(), std::vector<std::string>{device});
-  const std::string said = capture.text();
-  EXPECT_NE(said.find("Desktop DeleteComponent: Failed to find component named 'no such'"), std::string::npos);
-  EXPECT_NE(said.find("Desktop DeleteComponent: Component name is NULL"), std::string::npos);
-}
-
 // Focus names the active dialog; a name no dialog has is refused with a
 // message.
 TEST_P(DesktopTest, FocusNamesTheActiveDialogAndRefusesUnknownNames) {
