@@ -71,6 +71,13 @@ class DesktopTest : public ScrollBarTest {
     return b;
   }
 
+  /// A managed modeless dialog with one push button, which blocks no other.
+  DBHandle modeless() {
+    static int count = 0;
+    const std::string name = "free" + std::to_string(++count);
+    return dialog(name, "(Dialog " + name + " (Components (PushButton b)) (Resources (.DialogStyle 1) (.Layout (Grid (Rows 1) (Cols 1) b)) (b.Label \"Go\")))");
+  }
+
   DBHandle desk_ = DB_HANDLE_ERROR;
 };
 
@@ -371,6 +378,28 @@ TEST_P(DesktopTest, FocusNamesTheActiveDialogAndRefusesUnknownNames) {
   const std::string said = modify(desk_, UI_focus_Attr, reinterpret_cast<intptr_t>("nowhere"));
   EXPECT_NE(said.find("Cannot set Focus on to nowhere"), std::string::npos) << said;
   EXPECT_EQ(focus(), db_key_name(d));
+}
+
+// Focus set to another open modeless dialog moves the activation there.
+TEST_P(DesktopTest, FocusActivatesTheNamedDialog) {
+  if (!windowed()) GTEST_SKIP() << "no active dialog without graphics";
+  const DBHandle first = modeless(), second = modeless();
+  ASSERT_NE(first, DB_HANDLE_ERROR);
+  ASSERT_NE(second, DB_HANDLE_ERROR);
+  auto window = [](DBHandle d) {
+    void* parts = nullptr;
+    void* w = nullptr;
+    void* third = nullptr;
+    _ui_krn_class_do_operation(d, UI_get_comp_dep_info_Op, &parts, &w, &third);
+    return static_cast<HWND>(w);
+  };
+  ASSERT_EQ(GetActiveWindow(), window(second));
+  EXPECT_EQ(modify(desk_, UI_focus_Attr, reinterpret_cast<intptr_t>(db_key_name(first))), "");
+  pump();
+  EXPECT_EQ(GetActiveWindow(), window(first));
+  EXPECT_EQ(modify(desk_, UI_focus_Attr, reinterpret_cast<intptr_t>(db_key_name(second))), "");
+  pump();
+  EXPECT_EQ(GetActiveWindow(), window(second));
 }
 
 // ---- Drawing on the screen ---------------------------------------------------------------------
