@@ -173,7 +173,10 @@ int _ui_block_dialog_list(DBHandle** out) {
 }
 
 DBHandle _ui_block_find_blocker(DBHandle dialog) {
-  const DBHandle focus = _ui_focus_get_device();
+  // The dialog of the focus holder, not the one that merely has the focus:
+  // else a free dialog that is given the focus hands it straight back.
+  const DBHandle holder = _ui_focus_get();
+  const DBHandle focus = dlg::held(holder) ? _ui_krn_get_device(holder) : DB_HANDLE_ERROR;
   const bool focus_free = dlg::held(focus) && takes_input(focus);
   if (dialog == DB_HANDLE_ERROR) {
     if (focus_free) return focus;

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* kDialog = "UI Message Dialog";
+constexpr const char* kDesktop = "UI Desktop";
 
 struct Button {
   int bit;
@@ -72,8 +73,6 @@ void exit_with(void* device, void* value) {
   ui_exit_device(static_cast<const char*>(device), static_cast<int>(reinterpret_cast<intptr_t>(value)));
 }
 
-intptr_t text(const char* t) { return reinterpret_cast<intptr_t>(t); }
-
 void* word(int v) { return reinterpret_cast<void*>(static_cast<intptr_t>(v)); }
 
 // Builds the dialog under the desktop; 0 once it exists, whatever its
@@ -82,15 +81,12 @@ int build(const char* name) {
   const char* names[] = {"error", "warning", "info", "question"};
   const char16_t* labels[] = {u"", u"", u"", u""};
   const char* images[] = {kKinds[0].image, kKinds[1].image, kKinds[2].image, kKinds[3].image};
-  // The desktop takes no children through its operations yet: the dialog
-  // goes under it as the resource manager puts devices there.
-  const intptr_t words[] = {UI_focus_Attr, text("ok"), UI_default_button_Attr, text("ok"),
-                            UI_remember_position_Attr, 0, UI_remember_size_Attr, 0, UI_resizeable_Attr, 0,
-                            UI_always_on_top_Attr, 1, UI_lower_button_Attr, 0, UI_accelerator_code_Attr, 0x10000,
-                            UI_left_offset_Attr, 10, UI_top_offset_Attr, 10, UI_right_offset_Attr, 10,
-                            UI_bottom_offset_Attr, 10, 0};
-  ui_arg_cursor args(words);
-  if (_ui_krn_vadd_component(_ui_krn_get_desktop(), name, "Dialog", &args) == DB_HANDLE_ERROR) return -1;
+  if (ui_do_operation(kDesktop, kDesktop, UI_add_component_Op, name, "Dialog", UI_focus_Attr, "ok",
+                      UI_default_button_Attr, "ok", UI_remember_position_Attr, 0, UI_remember_size_Attr, 0,
+                      UI_resizeable_Attr, 0, UI_always_on_top_Attr, 1, UI_lower_button_Attr, 0,
+                      UI_accelerator_code_Attr, 0x10000, UI_left_offset_Attr, 10, UI_top_offset_Attr, 10,
+                      UI_right_offset_Attr, 10, UI_bottom_offset_Attr, 10, 0) == -1)
+    return -1;
   ui_do_operation(name, name, UI_add_component_Op, "msg_grid", "SubGrid", UI_grid_row_Attr, 0, UI_grid_col_Attr, 0,
                   0);
   ui_do_operation(name, name, UI_add_component_Op, "icon", "Label", UI_parent_grid_name_Attr, "msg_grid",

@@ -131,8 +131,9 @@ TEST_P(BlockingTest, TheFocusedBlockingDialogBlocksThoseBelowIt) {
   put(b, kDialogStyle, 3);
   EXPECT_EQ(_ui_block_find_blocker(DB_HANDLE_ERROR), b);
   put(b, kDialogStyle, 2);
-  ASSERT_EQ(_ui_focus_in(b), 0);
-  ASSERT_EQ(_ui_focus_get_device(), b);
+  // The dialog of the focus holder comes first.
+  _ui_focus_hold(b);
+  ASSERT_EQ(_ui_focus_get(), b);
   struct Case {
     DBHandle dialog;
     DBHandle blocker;
@@ -151,6 +152,19 @@ TEST_P(BlockingTest, TheFocusedBlockingDialogBlocksThoseBelowIt) {
   // A blocker among the dialog's parents is none.
   put(main, kParent, static_cast<int>(b));
   EXPECT_EQ(_ui_block_find_blocker(main), DB_HANDLE_ERROR);
+}
+
+// The dialog that merely has the focus blocks no other: a free dialog that
+// is given the focus keeps it.
+TEST_P(BlockingTest, TheFocusedDialogBlocksNoFreeOne) {
+  const DBHandle one = dialog("one", 1), two = dialog("two", 1);
+  _ui_modeless_dialog_add(one);
+  _ui_modeless_dialog_add(two);
+  ASSERT_EQ(_ui_focus_in(two), 0);
+  ASSERT_EQ(_ui_focus_get_device(), two);
+  EXPECT_EQ(_ui_block_find_blocker(one), DB_HANDLE_ERROR);
+  EXPECT_EQ(uiw_dialog_activation_target(one), DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_block_find_blocker(DB_HANDLE_ERROR), DB_HANDLE_ERROR);
 }
 
 TEST_P(BlockingTest, OnlyDialogsWhoseBlockedStateChangesAreTold) {

@@ -71,6 +71,13 @@ class DesktopTest : public ScrollBarTest {
     return b;
   }
 
+  /// A managed modeless dialog with one push button, which blocks no other.
+  DBHandle modeless() {
+    static int count = 0;
+    const std::string name = "free" + std::to_string(++count);
+    return dialog(name, "(Dialog " + name + " (Components (PushButton b)) (Resources (.DialogStyle 1) (.Layout (Grid (Rows 1) (Cols 1) b)) (b.Label \"Go\")))");
+  }
+
   DBHandle desk_ = DB_HANDLE_ERROR;
 };
 
@@ -348,36 +355,6 @@ TEST_P(DesktopTest, DialogsManagedWhileRedrawIsOffAppearTogether) {
   EXPECT_TRUE(IsWindowVisible(window(a)));
 }
 
-std::vector<std::string>& destroyed() {
-  static std::vector<std::string> d;
-  return d;
-}
-int note_destroyed(const char* device) {
-  destroyed().push_back(device);
-  return 0;
-}
-
-// A dialog's name goes to the public entry that destroys devices; another
-// name is looked for among the desktop's own components.
-TEST_P(DesktopTest, DeleteComponentHandsADialogsNameToItsDestroyer) {
-  const DBHandle b = button(0);
-  ASSERT_NE(b, DB_HANDLE_ERROR);
-  const std::string device = db_key_name(_ui_krn_get_device(b));
-  ui_tools_upcalls rows{};
-  rows.ui_destroy_device = note_destroyed;
-  const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
-  destroyed().clear();
-  zvt::CaptureStd capture(2);
-  EXPECT_EQ(op(UI_delete_component_Op, "no such"), -1);
-  EXPECT_EQ(op(UI_delete_component_Op, device.c_str()), 0);
-  EXPECT_EQ(op(UI_delete_component_Op, static_cast<const char*>(nullptr)), -1);
-  ui_tools_upcalls_install(before);
-  EXPECT_EQ(destroyed(), std::vector<std::string>{device});
-  const std::string said = capture.text();
-  EXPECT_NE(said.find("Desktop DeleteComponent: Failed to find component named 'no such'"), std::string::npos);
-  EXPECT_NE(said.find("Desktop DeleteComponent: Component name is NULL"), std::string::npos);
-}
-
 // Focus names the active dialog; a name no dialog has is refused with a
 // message.
 TEST_P(DesktopTest, FocusNamesTheActiveDialogAndRefusesUnknownNames) {
@@ -401,6 +378,28 @@ TEST_P(DesktopTest, FocusNamesTheActiveDialogAndRefusesUnknownNames) {
   const std::string said = modify(desk_, UI_focus_Attr, reinterpret_cast<intptr_t>("nowhere"));
   EXPECT_NE(said.find("Cannot set Focus on to nowhere"), std::string::npos) << said;
   EXPECT_EQ(focus(), db_key_name(d));
+}
+
+// Focus set to another open modeless dialog moves the activation there.
+TEST_P(DesktopTest, FocusActivatesTheNamedDialog) {
+  if (!windowed()) GTEST_SKIP() << "no active dialog without graphics";
+  const DBHandle first = modeless(), second = modeless();
+  ASSERT_NE(first, DB_HANDLE_ERROR);
+  ASSERT_NE(second, DB_HANDLE_ERROR);
+  auto window = [](DBHandle d) {
+    void* parts = nullptr;
+    void* w = nullptr;
+    void* third = nullptr;
+    _ui_krn_class_do_operation(d, UI_get_comp_dep_info_Op, &parts, &w, &third);
+    return static_cast<HWND>(w);
+  };
+  ASSERT_EQ(GetActiveWindow(), window(second));
+  EXPECT_EQ(modify(desk_, UI_focus_Attr, reinterpret_cast<intptr_t>(db_key_name(first))), "");
+  pump();
+  EXPECT_EQ(GetActiveWindow(), window(first));
+  EXPECT_EQ(modify(desk_, UI_focus_Attr, reinterpret_cast<intptr_t>(db_key_name(second))), "");
+  pump();
+  EXPECT_EQ(GetActiveWindow(), window(second));
 }
 
 // ---- Drawing on the screen ---------------------------------------------------------------------

@@ -115,7 +115,13 @@ class ScrollBarTest : public ::testing::TestWithParam<Mode> {
   void TearDown() override {
     zvt::CaptureStd capture(2);
     pump();
-    for (DBHandle d : devices_) _ui_krn_destroy_tree(d);
+    // Unmanaged first, so that no blocking dialog stays listed for the next
+    // case.
+    for (DBHandle d : devices_) {
+      if (db_key_is_valid(d) == 0) continue;
+      _ui_mgr_unmanage(db_key_name(d));
+      _ui_krn_destroy_tree(d);
+    }
     devices_.clear();
     pump();
   }

@@ -10,6 +10,7 @@
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/global_names.h"
 #include "uikernel/op_ids.h"
 #include "uiresources/trail.h"
@@ -181,6 +182,34 @@ TEST_P(MessageBoxTest, ABoxFromABoxIsNumberedAndUntraced) {
   EXPECT_NE(trail.find("              : third\n"), std::string::npos) << trail;
   EXPECT_EQ(trail.find("Error"), std::string::npos) << trail;
   EXPECT_EQ(trail.find("second"), std::string::npos) << trail;
+}
+
+// A box is made under the desktop through the desktop's own operation, as
+// an application adds a dialog; the operations' trace shows it.
+TEST_P(MessageBoxTest, TheBoxIsAddedThroughTheDesktop) {
+  zvt::CaptureStd capture(2);
+  static std::string traced;
+  static int inner_result = 0;
+  traced.clear();
+  inner_result = 0;
+  static const ui_action_fn open_inner = [](void*, void*) {
+    // A new box's default button is its OK.
+    soon([] { ui_global_do_operation(UI_global_press_default_button_Op); });
+    zvt::CaptureStd inner(2);
+    _ui_krn_set_attr_debug(1);
+    inner_result = ui_message_dialog(UI_MSGBOX_INFO, u"inner", u"second", nullptr, UI_MSGBOX_OK, 0);
+    _ui_krn_set_attr_debug(0);
+    traced = inner.text();
+    ui_exit_device(kBox, 0x20);
+  };
+  soon([] {
+    ui_set_action(kBox, "abort", UI_Activate_Action, open_inner, nullptr, nullptr);
+    press("abort");
+  });
+  EXPECT_EQ(ui_message_dialog(UI_MSGBOX_INFO, u"outer", u"first", nullptr, UI_MSGBOX_ABORT, 0), 0x20)
+      << capture.text();
+  EXPECT_EQ(inner_result, UI_MSGBOX_OK);
+  EXPECT_NE(traced.find("Execute UI Desktop <UI Desktop@UI Desktop> UI_add_component_Op"), std::string::npos) << traced;
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, MessageBoxTest, ::testing::Values(Mode::none));

@@ -133,6 +133,37 @@ TEST_P(PublicApiTest, ListsAndBindingsReachTheComponents) {
   EXPECT_EQ(exists, 0);
 }
 
+// The desktop makes dialogs by name and takes them away whole: a dialog's
+// name goes to the public layer's own destroyer; a name no component has,
+// and no name, are refused with a message.
+TEST_P(PublicApiTest, TheDesktopAddsAndDeletesDialogsByName) {
+  constexpr const char* kDesk = "UI Desktop";
+  const std::string from_text = dialog(1);
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(ui_do_operation(kDesk, kDesk, UI_add_component_Op, "made", "Dialog", UI_dialog_style_Attr, 1, 0), 0)
+      << capture.text();
+  devices_.push_back("made");
+  ASSERT_EQ(ui_do_operation("made", "made", UI_add_component_Op, "pb", "PushButton", 0), 0) << capture.text();
+  ASSERT_EQ(ui_manage_device("made"), 0) << capture.text();
+  ASSERT_EQ(ui_manage_device(from_text.c_str()), 0) << capture.text();
+  auto exists = [](const char* device, const char* component) {
+    int there = -1;
+    ui_global_do_operation(UI_global_component_exist_Op, device, component, &there);
+    return there;
+  };
+  ASSERT_EQ(exists("made", "pb"), 1);
+  for (const char* name : {"made", from_text.c_str()}) {
+    EXPECT_EQ(ui_do_operation(kDesk, kDesk, UI_delete_component_Op, name), 0) << name << ": " << capture.text();
+    EXPECT_EQ(exists(name, name), 0) << name;
+  }
+  EXPECT_EQ(exists("made", "pb"), 0);
+  EXPECT_EQ(ui_do_operation(kDesk, kDesk, UI_delete_component_Op, "no such"), -1);
+  EXPECT_EQ(ui_do_operation(kDesk, kDesk, UI_delete_component_Op, static_cast<const char*>(nullptr)), -1);
+  const std::string said = capture.text();
+  EXPECT_NE(said.find("Desktop DeleteComponent: Failed to find component named 'no such'"), std::string::npos) << said;
+  EXPECT_NE(said.find("Desktop DeleteComponent: Component name is NULL"), std::string::npos) << said;
+}
+
 // The start binds the loop's functions once and strips its options.
 TEST_P(PublicApiTest, StartIsOnceAndKeepsEarlierBindings) {
   EXPECT_EQ(pubapi_tests::left_args(), (std::vector<std::string>{"prog", "keep"}));
