@@ -1,8 +1,7 @@
 // The CheckButton's Windows part: its window class and child window (real
 // or virtual) or its windowless view, the pointer and keys turned into its
 // actions, its hover and press state, and its painting.
-#include <map>
-
+#include "button_window.h"
 #include "checkbutton_internal.h"
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
@@ -39,19 +38,12 @@ namespace {
 constexpr int kKeyReturn = 13;
 
 ATOM g_atom = 0;
-// Hover bits of each button window: 1 the pointer is inside, 2 pressed.
-std::map<HWND, int>& hover() {
-  static std::map<HWND, int> h;
+comp::HoverBits& hover() {
+  static comp::HoverBits h;
   return h;
 }
-int hover_of(HWND w) {
-  const auto it = hover().find(w);
-  return it != hover().end() ? it->second : 0;
-}
-void set_bit(HWND w, int bit, bool on) {
-  int& v = hover()[w];
-  v = on ? (v | bit) : (v & ~bit);
-}
+int hover_of(HWND w) { return hover().of(w); }
+void set_bit(HWND w, int bit, bool on) { hover().set(w, bit, on); }
 
 bool alive(DBHandle c) { return db_key_is_valid(c) != 0; }
 bool arm_bound(DBHandle c) { return _ui_krn_action_is_set(c, UI_Arm_Action) == 1; }
@@ -62,31 +54,17 @@ void notify(DBHandle c) {
   }
 }
 
-ui_keycode_t key_of(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
-  MSG m{};
-  _uint_vwin_init_msg(&m, w, message, wparam, lparam);
-  return _ui_key_from_msg(&m);
-}
+using comp::key_of;
 
 bool activation_key(DBHandle c, WPARAM vk) {
   return vk == VK_SPACE || (vk == VK_RETURN && (_ui_krn_in_popup(c) == 1 || checkbtn_in_menu(c)));
 }
 
-bool accelerator_kind(DBHandle c, ui_keycode_t key) {
-  return (key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) != 0 && _uint_key_is_command(static_cast<int>(key)) != 0 &&
-         _ui_krn_has_accelerator(c, static_cast<int>(key)) == 1;
-}
+using comp::accelerator_kind;
 
 void redraw(HWND w) { _uint_vwin_invalidate_rect(w, nullptr, FALSE); }
 
-// A simulated highlight through the class, as a menu does.
-void menu_highlight(DBHandle c, bool enter) {
-  if (enter != (get(c, UI_highlight_Attr) != 0)) {
-    const intptr_t words[] = {enter ? 1 : 0, 0, 0};
-    ui_arg_cursor args(words);
-    _ui_krn_get_methods(c)->do_operation(c, UI_select_item_Op, &args);
-  }
-}
+using comp::menu_highlight;
 
 LRESULT uint_checkbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = comp::from_window(w);
@@ -201,40 +179,16 @@ LRESULT uint_checkbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
       checkbtn_action(c, UI_Activate_Action, time, 0);
       return 0;
     }
-    case WM_SYSCHAR: {
-      const ui_keycode_t key = key_of(w, message, wparam, lparam);
-      if ((key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) == UI_KEY_ALT &&
-          (ui_key_id(key) > 32 || (key & 0xFFFF) > 32)) {
-        return 0;
-      }
+    case WM_SYSCHAR:
+      if (comp::mnemonic_syschar(w, wparam, lparam)) return 0;
       break;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = _uint_vwin_begin_paint(w, &ps);
-      ui_gc_t gc{};
-      if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
-        if (_ui_gr_render_animation(&gc) == 1) {
-          _ui_krn_child_notify(c, nullptr);
-        } else {
-          _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        }
-        _ui_gr_close_gc(&gc);
-      }
-      _uint_vwin_end_paint(w, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: {
-      if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
-      ui_gc_t gc{};
-      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
-        checkbtn_draw(c, w, &gc, _uint_vwin_has_focus(w) != FALSE ? 2 : 0, hover_of(w));
-        _ui_gr_close_gc(&gc);
-      }
-      return 0;
-    }
+    case WM_PAINT: return comp::paint_animated(c, w);
+    case WM_PRINTCLIENT:
+      return comp::print_client(w, wparam, lparam, [&](ui_gc_t* gc) {
+        checkbtn_draw(c, w, gc, _uint_vwin_has_focus(w) != FALSE ? 2 : 0, hover_of(w));
+      });
     case WM_ERASEBKGND: return comp::erase_background(c, w, wparam);
-    case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); return 1;
+    case WM_SETCURSOR: comp::show_cursor(c); return 1;
     default: break;
   }
   return _uint_vwin_default_proc(w, message, wparam, lparam);
@@ -298,7 +252,7 @@ int uint_checkbtn_modified(DBHandle c, int id) {
       return 0;
     case UI_cursor_Attr:
       if (_uint_vwin_has_capture(w) != FALSE || _uint_vwin_get_hot() == w)
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+        comp::show_cursor(c);
       return 0;
     case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
     default: return 0;
@@ -308,7 +262,7 @@ int uint_checkbtn_modified(DBHandle c, int id) {
 int uint_checkbtn_destroy(DBHandle c) {
   if (HWND w = comp::window_of(c); w != nullptr) {
     _ui_gr_stop_animations(w, 0);
-    hover().erase(w);
+    hover().forget(w);
   }
   return _uint_destroy_main_vwin(c);
 }
@@ -328,16 +282,11 @@ const checkbtn_ops kWin32 = {uint_checkbtn_create, uint_checkbtn_modified, uint_
 
 DBHandle button_of(ui_view_t* v) { return comp::owner_of(v); }
 
-void local_point(ui_view_t* v, const ui_winobj_event_t* e, int* x, int* y) {
-  int ox = 0, oy = 0;
-  _ui_view_translate(nullptr, v, &ox, &oy);
-  *x = e->x - ox;
-  *y = e->y - oy;
-}
+using comp::inside;
+using comp::local_point;
+using comp::set_mark;
 
-bool inside(ui_view_t* v, int x, int y) { return x >= 0 && y >= 0 && x < v->base.width && y < v->base.height; }
 void view_redraw(ui_view_t* v) { _ui_view_invalidate(v, nullptr); }
-void set_mark(ui_view_t* v, int bits, bool on) { v->state = on ? (v->state | bits) : (v->state & ~bits); }
 
 bool view_activation_key(DBHandle c, int key) {
   const int id = ui_key_id(static_cast<ui_keycode_t>(key));

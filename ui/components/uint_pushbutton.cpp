@@ -1,8 +1,7 @@
 // The PushButton's Windows part: its window class and child window (real or
 // virtual), the pointer and keys turned into its actions, its hover and
 // press state, and its painting.
-#include <map>
-
+#include "button_window.h"
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/sound.h"
@@ -35,19 +34,12 @@ using namespace pb;
 namespace {
 
 ATOM g_button_atom = 0;
-// Hover bits of each button window: 1 the pointer is inside, 2 pressed.
-std::map<HWND, int>& hover() {
-  static std::map<HWND, int> h;
+comp::HoverBits& hover() {
+  static comp::HoverBits h;
   return h;
 }
-int hover_of(HWND w) {
-  const auto it = hover().find(w);
-  return it != hover().end() ? it->second : 0;
-}
-void set_bit(HWND w, int bit, bool on) {
-  int& v = hover()[w];
-  v = on ? (v | bit) : (v & ~bit);
-}
+int hover_of(HWND w) { return hover().of(w); }
+void set_bit(HWND w, int bit, bool on) { hover().set(w, bit, on); }
 
 LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -89,7 +81,7 @@ int uint_pushbtn_modified(DBHandle c, int id) {
       return 0;
     case UI_cursor_Attr:
       if (_uint_vwin_has_capture(w) != FALSE || _uint_vwin_get_hot() == w) {
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+        comp::show_cursor(c);
       }
       return 0;
     case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
@@ -100,7 +92,7 @@ int uint_pushbtn_modified(DBHandle c, int id) {
 int uint_pushbtn_destroy(DBHandle c) {
   if (HWND w = comp::window_of(c); w != nullptr) {
     _ui_gr_stop_animations(w, 0);
-    hover().erase(w);
+    hover().forget(w);
   }
   return _uint_destroy_main_vwin(c);
 }
@@ -124,23 +116,14 @@ void notify(DBHandle c) {
   }
 }
 
-ui_keycode_t key_of(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
-  MSG m{};
-  _uint_vwin_init_msg(&m, w, message, wparam, lparam);
-  return _ui_key_from_msg(&m);
-}
+using comp::key_of;
 
 // Space always, Return inside a popup or a menu.
 bool activation_key(DBHandle c, WPARAM vk) {
   return vk == VK_SPACE || (vk == VK_RETURN && (_ui_krn_in_popup(c) == 1 || pushbtn_in_menu(c)));
 }
 
-// An activation key with a modifier that is a command with an accelerator
-// of the device goes to the accelerators instead.
-bool accelerator_kind(DBHandle c, ui_keycode_t key) {
-  return (key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) != 0 && _uint_key_is_command(static_cast<int>(key)) != 0 &&
-         _ui_krn_has_accelerator(c, static_cast<int>(key)) == 1;
-}
+using comp::accelerator_kind;
 
 void redraw(HWND w) { _uint_vwin_invalidate_rect(w, nullptr, FALSE); }
 
@@ -218,11 +201,7 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
       const bool enter = message == UINT_POINTER_ENTER;
       set_bit(w, 1, enter);
       if (pushbtn_in_menu(c)) {
-        if (enter != (get(c, UI_highlight_Attr) != 0)) {
-          const intptr_t words[] = {enter ? 1 : 0, 0, 0};
-          ui_arg_cursor args(words);
-          _ui_krn_get_methods(c)->do_operation(c, UI_select_item_Op, &args);
-        }
+        comp::menu_highlight(c, enter);
       } else {
         if (!enter) uit()._ui_help_event(c, 2);
         if (pushbtn_action(c, enter ? kEnter : kExit, 0, 0, 0, 0) == 1 && alive(c)) redraw(w);
@@ -265,40 +244,16 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
       pushbtn_action(c, kActivate, time, 0, 0, 0);
       return 0;
     }
-    case WM_SYSCHAR: {
-      const ui_keycode_t key = key_of(w, message, wparam, lparam);
-      if ((key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) == UI_KEY_ALT &&
-          (ui_key_id(key) > 32 || (key & 0xFFFF) > 32)) {
-        return 0;
-      }
+    case WM_SYSCHAR:
+      if (comp::mnemonic_syschar(w, wparam, lparam)) return 0;
       break;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = _uint_vwin_begin_paint(w, &ps);
-      ui_gc_t gc{};
-      if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
-        if (_ui_gr_render_animation(&gc) == 1) {
-          _ui_krn_child_notify(c, nullptr);
-        } else {
-          _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        }
-        _ui_gr_close_gc(&gc);
-      }
-      _uint_vwin_end_paint(w, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: {
-      if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
-      ui_gc_t gc{};
-      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
-        pushbtn_draw(c, w, &gc, _uint_vwin_has_focus(w) != FALSE ? 2 : 0, hover_of(w));
-        _ui_gr_close_gc(&gc);
-      }
-      return 0;
-    }
+    case WM_PAINT: return comp::paint_animated(c, w);
+    case WM_PRINTCLIENT:
+      return comp::print_client(w, wparam, lparam, [&](ui_gc_t* gc) {
+        pushbtn_draw(c, w, gc, _uint_vwin_has_focus(w) != FALSE ? 2 : 0, hover_of(w));
+      });
     case WM_ERASEBKGND: return comp::erase_background(c, w, wparam);
-    case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); return 1;
+    case WM_SETCURSOR: comp::show_cursor(c); return 1;
     case WM_NCHITTEST:
       if (get(c, UI_style_id_Attr) == 1 && (get(c, UI_system_function_Attr) & ~0x60) != 2)
         return HTTRANSPARENT;
@@ -313,19 +268,11 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
 
 DBHandle button_of(ui_view_t* v) { return comp::owner_of(v); }
 
-// The event's point in the view's coordinates.
-void local_point(ui_view_t* v, const ui_winobj_event_t* e, int* x, int* y) {
-  int ox = 0, oy = 0;
-  _ui_view_translate(nullptr, v, &ox, &oy);
-  *x = e->x - ox;
-  *y = e->y - oy;
-}
-
-bool inside(ui_view_t* v, int x, int y) { return x >= 0 && y >= 0 && x < v->base.width && y < v->base.height; }
+using comp::inside;
+using comp::local_point;
+using comp::set_mark;
 
 void view_redraw(ui_view_t* v) { _ui_view_invalidate(v, nullptr); }
-
-void set_mark(ui_view_t* v, int bits, bool on) { v->state = on ? (v->state | bits) : (v->state & ~bits); }
 
 bool view_activation_key(DBHandle c, int key) {
   const int id = ui_key_id(static_cast<ui_keycode_t>(key));
@@ -339,11 +286,7 @@ void uint_pushbtn_view_paint(ui_view_t* v, ui_gc_t* gc) {
 void uint_pushbtn_view_crossing(ui_view_t* v, bool enter) {
   const DBHandle c = button_of(v);
   if (pushbtn_in_menu(c)) {
-    if (enter != (get(c, UI_highlight_Attr) != 0)) {
-      const intptr_t words[] = {enter ? 1 : 0, 0, 0};
-      ui_arg_cursor args(words);
-      _ui_krn_get_methods(c)->do_operation(c, UI_select_item_Op, &args);
-    }
+    comp::menu_highlight(c, enter);
     return;
   }
   if (!enter) uit()._ui_help_event(c, 2);
