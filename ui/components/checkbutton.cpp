@@ -287,13 +287,7 @@ int frame_changed(void* data, void* /*unused*/) {
   return 1;
 }
 
-void follow_image(DBHandle c) {
-  if (comp::watches_image(c)) {
-    comp::watch_image(c, frame_changed);
-  } else {
-    comp::unwatch_image(c, frame_changed);
-  }
-}
+void follow_image(DBHandle c) { comp::follow_image(c, frame_changed); }
 
 int checkbtn_resize(DBHandle c) {
   const checkbtn_ops* ops = checkbtn_platform();

@@ -236,6 +236,14 @@ void unwatch_image(DBHandle c, ui_image_frame_fn on_frame) {
   if (name != nullptr && name[0] != '\0') _ui_image_unwatch(name, on_frame, as_arg(c), nullptr);
 }
 
+void follow_image(DBHandle c, ui_image_frame_fn on_frame) {
+  if (watches_image(c)) {
+    watch_image(c, on_frame);
+  } else {
+    unwatch_image(c, on_frame);
+  }
+}
+
 int size_operation(DBHandle c, int operation, ui_arg_cursor* args, measure_fn measure) {
   const void* what = args->next_ptr();
   auto* out = static_cast<int*>(args->next_ptr());

@@ -54,6 +54,8 @@ LRESULT erase_background(DBHandle c, HWND w, WPARAM dc);
 bool watches_image(DBHandle c);
 void watch_image(DBHandle c, ui_image_frame_fn on_frame);
 void unwatch_image(DBHandle c, ui_image_frame_fn on_frame);
+/// Watches or stops watching as the component's state now asks.
+void follow_image(DBHandle c, ui_image_frame_fn on_frame);
 
 /// Measures an image (by name) or a text as the class lays it out into
 /// size (width, height); 0 or -1.

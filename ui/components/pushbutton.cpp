@@ -257,13 +257,7 @@ int button_frame_changed(void* data, void* /*unused*/) {
   return 1;
 }
 
-void button_follow_image(DBHandle c) {
-  if (comp::watches_image(c)) {
-    comp::watch_image(c, button_frame_changed);
-  } else {
-    comp::unwatch_image(c, button_frame_changed);
-  }
-}
+void button_follow_image(DBHandle c) { comp::follow_image(c, button_frame_changed); }
 
 int pushbtn_resize(DBHandle c) {
   const pushbtn_ops* ops = pushbtn_platform();
