@@ -271,13 +271,7 @@ int checkbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
     // The indicators shown, the built-in ones where none is named.
     for (int index = 0; index < 3; ++index) uigc_image_load(c, indicator_image(c, index), 0);
   }
-  const int standard = get(c, UI_use_standard_width_Attr);
-  const bool unattached = get(c, UI_attach_left_Attr) == 0 && get(c, UI_attach_right_Attr) == 0 &&
-                          get(c, UI_attach_top_Attr) == 0 && get(c, UI_attach_bottom_Attr) == 0;
-  if ((get(c, UI_width_group_Attr) == 0 && standard == 1) ||
-      (standard != 0 && style == 1 && unattached && !checkbtn_in_menu(c))) {
-    put(c, UI_width_group_Attr, -32768);
-  }
+  comp::join_standard_width(c, style);
   return 0;
 }
 

@@ -244,6 +244,16 @@ void follow_image(DBHandle c, ui_image_frame_fn on_frame) {
   }
 }
 
+void join_standard_width(DBHandle c, int button_style) {
+  const int standard = get(c, UI_use_standard_width_Attr);
+  const bool unattached = get(c, UI_attach_left_Attr) == 0 && get(c, UI_attach_right_Attr) == 0 &&
+                          get(c, UI_attach_top_Attr) == 0 && get(c, UI_attach_bottom_Attr) == 0;
+  if ((get(c, UI_width_group_Attr) == 0 && standard == 1) ||
+      (standard != 0 && button_style == 1 && unattached && _ui_krn_in_menu(c, nullptr) != 1)) {
+    put(c, UI_width_group_Attr, -32768);
+  }
+}
+
 int size_operation(DBHandle c, int operation, ui_arg_cursor* args, measure_fn measure) {
   const void* what = args->next_ptr();
   auto* out = static_cast<int*>(args->next_ptr());

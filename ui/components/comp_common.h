@@ -57,6 +57,11 @@ void unwatch_image(DBHandle c, ui_image_frame_fn on_frame);
 /// Watches or stops watching as the component's state now asks.
 void follow_image(DBHandle c, ui_image_frame_fn on_frame);
 
+/// Puts a button in the standard width group when it asks for the standard
+/// width without a group of its own, or allows it and is a plain button
+/// (button style 1) that no side attaches, outside a menu.
+void join_standard_width(DBHandle c, int button_style);
+
 /// Measures an image (by name) or a text as the class lays it out into
 /// size (width, height); 0 or -1.
 using measure_fn = int (*)(DBHandle c, const char* image, const char16_t* text, int* size);
