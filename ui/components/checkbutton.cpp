@@ -335,19 +335,8 @@ int checkbtn_get_size(DBHandle c, int* size, const void* minimum_out) {
   const checkbtn_look plain{get(c, UI_set_Attr), get(c, UI_mixed_value_Attr), 0, 1, 0, 0, 0};
   const int flags = checkbtn_describe(c, plain, &cap);
   _ui_caption_layout(&cap, flags);
-  int w = cap.width, h = cap.height;
-  if ((flags & 8) != 0) {
-    int bar = 0, cw = 0, ch = 0;
-    _ui_get_menu_metrics(&bar, &cw, &ch);
-    w = std::max(w, cw);
-    h = std::max(h, ch);
-  }
-  const int columns = get(c, UI_columns_Attr), max_columns = get(c, UI_max_columns_Attr);
-  if (columns > 0 || max_columns > 0) {
-    const int cw = _ui_font_char_width(cap.font);
-    if (columns > 0) w = std::max(w, columns * cw);
-    if (max_columns > 0) w = std::min(w, max_columns * cw);
-  }
+  int w = 0, h = 0;
+  comp::fit_button_size(c, cap, flags, &w, &h);
   size[0] = w;
   size[1] = h;
   if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
@@ -375,19 +364,7 @@ int checkbtn_measure(DBHandle c, const char* image, const char16_t* text, int* s
   ui_caption_t cap{};
   const checkbtn_look plain{get(c, UI_set_Attr), get(c, UI_mixed_value_Attr), 0, 1, 0, 0, 0};
   const int flags = checkbtn_describe(c, plain, &cap);
-  cap.image = image;
-  cap.label = text;
-  cap.alignment_code = 551;
-  _ui_caption_layout(&cap, flags);
-  if (image != nullptr) {
-    size[0] = cap.image_width;
-    size[1] = cap.image_height;
-    return 0;
-  }
-  size[0] = cap.text_width;
-  size[1] = cap.text_height;
-  if ((flags & 8) != 0) size[0] += cap.margins[0] + cap.margins[2];
-  return 0;
+  return comp::measure_in_caption(&cap, flags, image, text, size);
 }
 
 // ---- Attribute changes --------------------------------------------------------------------------

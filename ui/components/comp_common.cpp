@@ -1,6 +1,8 @@
 // The helpers the basic component classes share.
 #include "comp_common.h"
 
+#include <algorithm>
+
 #include "layout_internal.h"
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
@@ -14,6 +16,7 @@
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
 
@@ -252,6 +255,40 @@ void join_standard_width(DBHandle c, int button_style) {
       (standard != 0 && button_style == 1 && unattached && _ui_krn_in_menu(c, nullptr) != 1)) {
     put(c, UI_width_group_Attr, -32768);
   }
+}
+
+int measure_in_caption(ui_caption_t* cap, int flags, const char* image, const char16_t* text, int* size) {
+  cap->image = image;
+  cap->label = text;
+  cap->alignment_code = 551;
+  _ui_caption_layout(cap, flags);
+  if (image != nullptr) {
+    size[0] = cap->image_width;
+    size[1] = cap->image_height;
+    return 0;
+  }
+  size[0] = cap->text_width;
+  size[1] = cap->text_height;
+  if ((flags & 8) != 0) size[0] += cap->margins[0] + cap->margins[2];
+  return 0;
+}
+
+void fit_button_size(DBHandle c, const ui_caption_t& cap, int flags, int* width, int* height) {
+  int w = cap.width, h = cap.height;
+  if ((flags & 8) != 0) {
+    int bar = 0, cw = 0, ch = 0;
+    _ui_get_menu_metrics(&bar, &cw, &ch);
+    w = std::max(w, cw);
+    h = std::max(h, ch);
+  }
+  const int columns = get(c, UI_columns_Attr), max_columns = get(c, UI_max_columns_Attr);
+  if (columns > 0 || max_columns > 0) {
+    const int cw = _ui_font_char_width(cap.font);
+    if (columns > 0) w = std::max(w, columns * cw);
+    if (max_columns > 0) w = std::min(w, max_columns * cw);
+  }
+  *width = w;
+  *height = h;
 }
 
 int size_operation(DBHandle c, int operation, ui_arg_cursor* args, measure_fn measure) {

@@ -62,6 +62,14 @@ void follow_image(DBHandle c, ui_image_frame_fn on_frame);
 /// (button style 1) that no side attaches, outside a menu.
 void join_standard_width(DBHandle c, int button_style);
 
+/// The size of an image (by name) or a text laid out alone in a button's
+/// caption (flags as for the caption layout; 8 a menu item, whose text
+/// keeps the item's side margins); 0.
+int measure_in_caption(ui_caption_t* cap, int flags, const char* image, const char16_t* text, int* size);
+/// A button's size from its laid-out caption: a menu item's size at the
+/// least in a menu (flags 8), then within its columns and max columns.
+void fit_button_size(DBHandle c, const ui_caption_t& cap, int flags, int* width, int* height);
+
 /// Measures an image (by name) or a text as the class lays it out into
 /// size (width, height); 0 or -1.
 using measure_fn = int (*)(DBHandle c, const char* image, const char16_t* text, int* size);

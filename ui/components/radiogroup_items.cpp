@@ -794,19 +794,7 @@ void font_changed(DBHandle c) {
 int measure(DBHandle c, const char* image, const char16_t* text, int* size) {
   ui_caption_t cap{};
   const int flags = radio_describe_item(c, 0, {0, 0, 0, 1, 0, 0}, &cap);
-  cap.image = image;
-  cap.label = text;
-  cap.alignment_code = 551;
-  _ui_caption_layout(&cap, flags);
-  if (image != nullptr) {
-    size[0] = cap.image_width;
-    size[1] = cap.image_height;
-    return 0;
-  }
-  size[0] = cap.text_width;
-  size[1] = cap.text_height;
-  if ((flags & 8) != 0) size[0] += cap.margins[0] + cap.margins[2];
-  return 0;
+  return comp::measure_in_caption(&cap, flags, image, text, size);
 }
 
 }  // namespace
