@@ -2,6 +2,9 @@
 #include "button_window.h"
 
 #include "plat/wm_input.h"
+#include "pushbutton_internal.h"
+#include "uicomponents/view_rows.h"
+#include "uiplatform/uint.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
@@ -53,6 +56,70 @@ void menu_highlight(DBHandle c, bool enter) {
     const intptr_t words[] = {enter ? 1 : 0, 0, 0};
     ui_arg_cursor args(words);
     _ui_krn_get_methods(c)->do_operation(c, UI_select_item_Op, &args);
+  }
+}
+
+int redraw_button_window(DBHandle c) {
+  if (HWND w = window_of(c); w != nullptr) _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+  _ui_krn_child_notify(c, nullptr);
+  return 0;
+}
+
+int button_window_modified(DBHandle c, int id, bool looks) {
+  HWND w = window_of(c);
+  if (w == nullptr) return 0;
+  if (looks) return redraw_button_window(c);
+  switch (id) {
+    case UI_visible_Attr:
+      _uint_vwin_show_window(w, get(c, UI_visible_Attr, 1) != 0 ? SW_SHOW : SW_HIDE);
+      _ui_krn_child_notify(c, nullptr);
+      return 0;
+    case UI_highlight_Attr:
+      redraw_button_window(c);
+      if (get(c, UI_highlight_Attr) != 0) _uint_notify_focus_event(w);
+      return 0;
+    case UI_cursor_Attr:
+      if (_uint_vwin_has_capture(w) != FALSE || _uint_vwin_get_hot() == w) show_cursor(c);
+      return 0;
+    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
+    default: return 0;
+  }
+}
+
+int destroy_button_window(DBHandle c, HoverBits* hover) {
+  if (HWND w = window_of(c); w != nullptr) {
+    _ui_gr_stop_animations(w, 0);
+    hover->forget(w);
+  }
+  return _uint_destroy_main_vwin(c);
+}
+
+int set_button_window_geometry(DBHandle c, int x, int y, int width, int height) {
+  HWND w = window_of(c);
+  if (w == nullptr) return -1;
+  _ui_gr_stop_animations(w, 1);
+  return _uint_set_main_window_geometry(c, x, y, width, height);
+}
+
+int button_view_modified(DBHandle c, int id, bool looks) {
+  ui_view_t* v = main_view(c);
+  if (v == nullptr) return 0;
+  if (id == UI_sensitive_Attr) update_view_cursor(c, v);
+  if (looks || id == UI_highlight_Attr) {
+    _ui_view_invalidate(v, nullptr);
+    _ui_krn_child_notify(c, nullptr);
+    return 0;
+  }
+  switch (id) {
+    case UI_visible_Attr: {
+      const int hidden = get(c, UI_visible_Attr, 1) != 0 ? 0 : 1;
+      if ((v->hidden != 0) != (hidden != 0)) _ui_view_show(v, hidden);
+      _ui_krn_child_notify(c, nullptr);
+      return 0;
+    }
+    case UI_cursor_Attr: update_view_cursor(c, v); return 0;
+    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
+    default: return 0;
   }
 }
 

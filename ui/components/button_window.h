@@ -49,6 +49,15 @@ void show_cursor(DBHandle c);
 /// A highlight through the class's select-item operation, as a menu gives.
 void menu_highlight(DBHandle c, bool enter);
 
+/// A button's window or view: the parts of the PushButton's and the
+/// CheckButton's platform rows that are the same. looks: the attribute
+/// shows in the button's picture.
+int redraw_button_window(DBHandle c);
+int button_window_modified(DBHandle c, int id, bool looks);
+int destroy_button_window(DBHandle c, HoverBits* hover);
+int set_button_window_geometry(DBHandle c, int x, int y, int width, int height);
+int button_view_modified(DBHandle c, int id, bool looks);
+
 /// WM_PRINTCLIENT: draw(gc) on the given device context, unless asked to
 /// check visibility of a hidden window; answers 0.
 template <class Draw>

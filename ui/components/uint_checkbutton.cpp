@@ -206,76 +206,26 @@ int uint_checkbtn_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   return 0;
 }
 
-int invalidate(DBHandle c) {
-  if (HWND w = comp::window_of(c); w != nullptr) redraw(w);
-  _ui_krn_child_notify(c, nullptr);
-  return 0;
-}
-
-int uint_checkbtn_modified(DBHandle c, int id) {
-  HWND w = comp::window_of(c);
-  if (w == nullptr) return 0;
+// Attributes that show in the picture: the caption's, the value and its
+// indicators.
+bool changes_look(int id) {
   switch (id) {
-    case UI_bitmap_Attr:
-    case UI_label_Attr:
-    case UI_sensitive_Attr:
     case UI_set_Attr:
-    case UI_image_fg_Attr:
-    case UI_image_bg_Attr:
     case UI_selected_image_Attr:
     case UI_unselected_image_Attr:
     case UI_dont_care_image_Attr:
-    case UI_style_aware_Attr:
-    case UI_alignment_Attr:
     case UI_mixed_value_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_foreground_color_Attr:
-    case UI_background_color_Attr:
-    case UI_button_alignment_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_truncate_label_Attr:
-    case UI_bold_shadow_Attr:
-    case UI_comp_style_Attr:
-    case UI_font_Attr: return invalidate(c);
-    case UI_visible_Attr:
-      _uint_vwin_show_window(w, get(c, UI_visible_Attr, 1) != 0 ? SW_SHOW : SW_HIDE);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
-    case UI_highlight_Attr:
-      invalidate(c);
-      if (get(c, UI_highlight_Attr) != 0) _uint_notify_focus_event(w);
-      return 0;
-    case UI_cursor_Attr:
-      if (_uint_vwin_has_capture(w) != FALSE || _uint_vwin_get_hot() == w)
-        comp::show_cursor(c);
-      return 0;
-    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
-    default: return 0;
+    case UI_bold_shadow_Attr: return true;
+    default: return comp::changes_label_look(id);
   }
 }
 
-int uint_checkbtn_destroy(DBHandle c) {
-  if (HWND w = comp::window_of(c); w != nullptr) {
-    _ui_gr_stop_animations(w, 0);
-    hover().forget(w);
-  }
-  return _uint_destroy_main_vwin(c);
-}
+int uint_checkbtn_modified(DBHandle c, int id) { return comp::button_window_modified(c, id, changes_look(id)); }
 
-int uint_checkbtn_set_geometry(DBHandle c, int x, int y, int width, int height) {
-  HWND w = comp::window_of(c);
-  if (w == nullptr) return -1;
-  _ui_gr_stop_animations(w, 1);
-  return _uint_set_main_window_geometry(c, x, y, width, height);
-}
+int uint_checkbtn_destroy(DBHandle c) { return comp::destroy_button_window(c, &hover()); }
 
 const checkbtn_ops kWin32 = {uint_checkbtn_create, uint_checkbtn_modified, uint_checkbtn_destroy,
-                             uint_checkbtn_set_geometry};
+                             comp::set_button_window_geometry};
 
 // ---- Windowless views: the view's grab stands for the capture, its hover
 // and pressed marks for the hover bits --------------------------------------
@@ -407,51 +357,7 @@ void view_key_up(ui_view_t* v, ui_winobj_event_t* e) {
   checkbtn_action(c, UI_Activate_Action, static_cast<int>(e->time), 0);
 }
 
-int uint_checkbtn_view_modified(DBHandle c, int id) {
-  ui_view_t* v = comp::main_view(c);
-  if (v == nullptr) return 0;
-  switch (id) {
-    case UI_sensitive_Attr: comp::update_view_cursor(c, v); [[fallthrough]];
-    case UI_bitmap_Attr:
-    case UI_label_Attr:
-    case UI_set_Attr:
-    case UI_image_fg_Attr:
-    case UI_image_bg_Attr:
-    case UI_selected_image_Attr:
-    case UI_unselected_image_Attr:
-    case UI_dont_care_image_Attr:
-    case UI_style_aware_Attr:
-    case UI_alignment_Attr:
-    case UI_mixed_value_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_foreground_color_Attr:
-    case UI_background_color_Attr:
-    case UI_button_alignment_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_truncate_label_Attr:
-    case UI_bold_shadow_Attr:
-    case UI_comp_style_Attr:
-    case UI_font_Attr:
-    case UI_highlight_Attr:
-      view_redraw(v);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
-    case UI_visible_Attr: {
-      const int hidden = get(c, UI_visible_Attr, 1) != 0 ? 0 : 1;
-      if ((v->hidden != 0) != (hidden != 0)) _ui_view_show(v, hidden);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
-    }
-    case UI_cursor_Attr: comp::update_view_cursor(c, v); return 0;
-    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
-    default: return 0;
-  }
-}
+int uint_checkbtn_view_modified(DBHandle c, int id) { return comp::button_view_modified(c, id, changes_look(id)); }
 
 int uint_checkbtn_view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   ui_view_methods m{};

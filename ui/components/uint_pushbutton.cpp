@@ -60,53 +60,15 @@ int uint_pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   return 0;
 }
 
-int uint_pushbtn_redraw(DBHandle c) {
-  if (HWND w = comp::window_of(c); w != nullptr) _uint_vwin_invalidate_rect(w, nullptr, FALSE);
-  _ui_krn_child_notify(c, nullptr);
-  return 0;
-}
-
 int uint_pushbtn_modified(DBHandle c, int id) {
-  HWND w = comp::window_of(c);
-  if (w == nullptr) return 0;
-  if (comp::changes_label_look(id) || id == UI_bold_shadow_Attr) return uint_pushbtn_redraw(c);
-  switch (id) {
-    case UI_visible_Attr:
-      _uint_vwin_show_window(w, get(c, UI_visible_Attr, 1) != 0 ? SW_SHOW : SW_HIDE);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
-    case UI_highlight_Attr:
-      uint_pushbtn_redraw(c);
-      if (get(c, UI_highlight_Attr) != 0) _uint_notify_focus_event(w);
-      return 0;
-    case UI_cursor_Attr:
-      if (_uint_vwin_has_capture(w) != FALSE || _uint_vwin_get_hot() == w) {
-        comp::show_cursor(c);
-      }
-      return 0;
-    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
-    default: return 0;
-  }
+  return comp::button_window_modified(c, id, comp::changes_label_look(id) || id == UI_bold_shadow_Attr);
 }
 
-int uint_pushbtn_destroy(DBHandle c) {
-  if (HWND w = comp::window_of(c); w != nullptr) {
-    _ui_gr_stop_animations(w, 0);
-    hover().forget(w);
-  }
-  return _uint_destroy_main_vwin(c);
-}
+int uint_pushbtn_destroy(DBHandle c) { return comp::destroy_button_window(c, &hover()); }
 
-int uint_pushbtn_set_geometry(DBHandle c, int x, int y, int width, int height) {
-  HWND w = comp::window_of(c);
-  if (w == nullptr) return -1;
-  _ui_gr_stop_animations(w, 1);
-  return _uint_set_main_window_geometry(c, x, y, width, height);
-}
-
-const pushbtn_ops kButtonWin32 = {uint_pushbtn_create,  uint_pushbtn_modified,
-                                  uint_pushbtn_destroy, uint_pushbtn_redraw,
-                                  uint_pushbtn_redraw,  uint_pushbtn_set_geometry};
+const pushbtn_ops kButtonWin32 = {uint_pushbtn_create,           uint_pushbtn_modified,
+                                  uint_pushbtn_destroy,          comp::redraw_button_window,
+                                  comp::redraw_button_window,    comp::set_button_window_geometry};
 
 bool alive(DBHandle c) { return db_key_is_valid(c) != 0; }
 void notify(DBHandle c) {
@@ -399,25 +361,7 @@ void uint_pushbtn_view_key_up(ui_view_t* v, ui_winobj_event_t* e) {
 }
 
 int uint_pushbtn_view_modified(DBHandle c, int id) {
-  ui_view_t* v = comp::main_view(c);
-  if (v == nullptr) return 0;
-  if (id == UI_sensitive_Attr) comp::update_view_cursor(c, v);
-  if (comp::changes_label_look(id) || id == UI_bold_shadow_Attr || id == UI_highlight_Attr) {
-    view_redraw(v);
-    _ui_krn_child_notify(c, nullptr);
-    return 0;
-  }
-  switch (id) {
-    case UI_visible_Attr: {
-      const int hidden = get(c, UI_visible_Attr, 1) != 0 ? 0 : 1;
-      if ((v->hidden != 0) != (hidden != 0)) _ui_view_show(v, hidden);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
-    }
-    case UI_cursor_Attr: comp::update_view_cursor(c, v); return 0;
-    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
-    default: return 0;
-  }
+  return comp::button_view_modified(c, id, comp::changes_label_look(id) || id == UI_bold_shadow_Attr);
 }
 
 int uint_pushbtn_view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
