@@ -140,19 +140,8 @@ bool focus_follows_pointer(DBHandle c) { return _ui_krn_focus_follows_pointer(c)
 
 int look_index(DBHandle c) { return get(c, UI_mixed_value_Attr) == 1 ? 2 : get(c, UI_set_Attr); }
 
-DBHandle parent_of(DBHandle c) {
-  const DBHandle p = _ui_krn_get_parent(c);
-  return p != DB_HANDLE_ERROR ? p : _ui_krn_get_db_parent(c);
-}
-
-// The FlyOutButton above the ToolBar holding the button, or none.
-DBHandle flyout_of(DBHandle c) {
-  const DBHandle bar = parent_of(c);
-  if (_ui_krn_get_class_id(bar) != UI_ToolBar_Class || _ui_krn_is_sub_component(bar) == 1)
-    return DB_HANDLE_ERROR;
-  const DBHandle flyout = parent_of(bar);
-  return _ui_krn_get_class_id(flyout) == UI_FlyOutButton_Class ? flyout : DB_HANDLE_ERROR;
-}
+using comp::flyout_of;
+using comp::parent_of;
 
 // The check box's indicator image of a look index: the button's own, else
 // the built-in one (the menu's inside a popup menu).

@@ -9,6 +9,8 @@
 #include "uicomponents/layout.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
@@ -245,6 +247,19 @@ void follow_image(DBHandle c, ui_image_frame_fn on_frame) {
   } else {
     unwatch_image(c, on_frame);
   }
+}
+
+DBHandle parent_of(DBHandle c) {
+  const DBHandle p = _ui_krn_get_parent(c);
+  return p != DB_HANDLE_ERROR ? p : _ui_krn_get_db_parent(c);
+}
+
+DBHandle flyout_of(DBHandle c) {
+  const DBHandle bar = parent_of(c);
+  if (_ui_krn_get_class_id(bar) != UI_ToolBar_Class || _ui_krn_is_sub_component(bar) == 1)
+    return DB_HANDLE_ERROR;
+  const DBHandle flyout = parent_of(bar);
+  return _ui_krn_get_class_id(flyout) == UI_FlyOutButton_Class ? flyout : DB_HANDLE_ERROR;
 }
 
 void join_standard_width(DBHandle c, int button_style) {

@@ -57,6 +57,12 @@ void unwatch_image(DBHandle c, ui_image_frame_fn on_frame);
 /// Watches or stops watching as the component's state now asks.
 void follow_image(DBHandle c, ui_image_frame_fn on_frame);
 
+/// The component's parent, else its parent in the database.
+DBHandle parent_of(DBHandle c);
+/// The FlyOutButton above the ToolBar that holds a button, or
+/// DB_HANDLE_ERROR.
+DBHandle flyout_of(DBHandle c);
+
 /// Puts a button in the standard width group when it asks for the standard
 /// width without a group of its own, or allows it and is a plain button
 /// (button style 1) that no side attaches, outside a menu.

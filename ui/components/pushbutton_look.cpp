@@ -68,19 +68,8 @@ bool left_part(int p) {
                        "InactiveCloseButtonLeft", "InactiveHelpButtonLeft"});
 }
 
-// The ToolBar of a FlyOutButton holding the button, or DB_HANDLE_ERROR.
-DBHandle parent_of(DBHandle c) {
-  const DBHandle p = _ui_krn_get_parent(c);
-  return p != DB_HANDLE_ERROR ? p : _ui_krn_get_db_parent(c);
-}
-
-DBHandle flyout_of(DBHandle c) {
-  const DBHandle bar = parent_of(c);
-  if (_ui_krn_get_class_id(bar) != UI_ToolBar_Class || _ui_krn_is_sub_component(bar) == 1)
-    return DB_HANDLE_ERROR;
-  const DBHandle flyout = parent_of(bar);
-  return _ui_krn_get_class_id(flyout) == UI_FlyOutButton_Class ? flyout : DB_HANDLE_ERROR;
-}
+using comp::flyout_of;
+using comp::parent_of;
 
 bool in_popup(DBHandle c) { return _ui_krn_in_popup(c) == 1; }
 bool focus_follows_pointer(DBHandle c) { return _ui_krn_focus_follows_pointer(c) == 1; }
