@@ -11,7 +11,9 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/geometry.h"
 #include "uikernel/relations.h"
+#include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uiresources/genclass_methods.h"
 
 namespace comp {
@@ -57,6 +59,63 @@ void menu_highlight(DBHandle c, bool enter) {
     ui_arg_cursor args(words);
     _ui_krn_get_methods(c)->do_operation(c, UI_select_item_Op, &args);
   }
+}
+
+void after_press(DBHandle c) {
+  if (db_key_is_valid(c) != 0) {
+    uit()._ui_help_event(c, 4);
+    _ui_krn_child_notify(c, nullptr);
+  }
+}
+
+void focus_on_press(DBHandle c) {
+  if (get(c, UI_sensitive_Attr, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 &&
+      get(c, UI_keyboard_input_Attr, 1) != 0) {
+    _ui_focus_update(c);
+  }
+}
+
+void press_by_key(DBHandle c, HWND w, HoverBits* hover, ui_keycode_t key, LPARAM lparam, const MSG* m) {
+  if ((lparam & (1 << 30)) != 0) return;  // a repeat never presses again
+  if (accelerator_kind(c, key)) {
+    _ui_key_translate(c, m);
+    return;
+  }
+  _uint_vwin_set_capture(w);
+  hover->set(w, 2 | 1, true);
+  _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+  after_press(c);
+}
+
+bool release_by_key(DBHandle c, HWND w, HoverBits* hover, bool activation, ui_keycode_t key) {
+  if (_uint_vwin_has_capture(w) == FALSE || !activation) return false;
+  if (accelerator_kind(c, key)) return false;
+  _uint_vwin_release_capture();
+  hover->set(w, 2 | 1, false);
+  _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+  return true;
+}
+
+void press_view_by_key(DBHandle c, ui_view_t* v, ui_keycode_t key, bool repeat) {
+  if (repeat) return;
+  if (accelerator_kind(c, key)) {
+    _ui_key_predispatch(c, key);
+    return;
+  }
+  _ui_view_set_grab(v, 1);
+  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
+  _ui_view_invalidate(v, nullptr);
+  after_press(c);
+}
+
+bool release_view_by_key(DBHandle c, ui_view_t* v, bool activation, ui_keycode_t key) {
+  if (_ui_view_get_grab() != v || !activation) return false;
+  if (accelerator_kind(c, key)) return false;
+  _ui_view_set_grab(v, 0);
+  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, false);
+  _ui_view_invalidate(v, nullptr);
+  after_press(c);
+  return true;
 }
 
 int redraw_button_window(DBHandle c) {

@@ -58,6 +58,23 @@ int destroy_button_window(DBHandle c, HoverBits* hover);
 int set_button_window_geometry(DBHandle c, int x, int y, int width, int height);
 int button_view_modified(DBHandle c, int id, bool looks);
 
+/// After a press or its end: the help's event and the parent told, unless
+/// the button went away in its callbacks.
+void after_press(DBHandle c);
+/// A press of the pointer takes the focus where the button takes keys.
+void focus_on_press(DBHandle c);
+
+/// An activation key pressed on a button window (m its message): a repeat
+/// does nothing, an accelerator goes on to the key dispatch, else the
+/// button shows pressed and keeps the capture until the key's release.
+void press_by_key(DBHandle c, HWND w, HoverBits* hover, ui_keycode_t key, LPARAM lparam, const MSG* m);
+/// The release of an activation key (activation) on a button window:
+/// true when it ends a press, which the caller then activates.
+bool release_by_key(DBHandle c, HWND w, HoverBits* hover, bool activation, ui_keycode_t key);
+/// The same on a windowless view, whose grab stands for the capture.
+void press_view_by_key(DBHandle c, ui_view_t* v, ui_keycode_t key, bool repeat);
+bool release_view_by_key(DBHandle c, ui_view_t* v, bool activation, ui_keycode_t key);
+
 /// WM_PRINTCLIENT: draw(gc) on the given device context, unless asked to
 /// check visibility of a hidden window; answers 0.
 template <class Draw>

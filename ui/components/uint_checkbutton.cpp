@@ -47,12 +47,7 @@ void set_bit(HWND w, int bit, bool on) { hover().set(w, bit, on); }
 
 bool alive(DBHandle c) { return db_key_is_valid(c) != 0; }
 bool arm_bound(DBHandle c) { return _ui_krn_action_is_set(c, UI_Arm_Action) == 1; }
-void notify(DBHandle c) {
-  if (alive(c)) {
-    uit()._ui_help_event(c, 4);
-    _ui_krn_child_notify(c, nullptr);
-  }
-}
+void notify(DBHandle c) { comp::after_press(c); }
 
 using comp::key_of;
 
@@ -74,10 +69,7 @@ LRESULT uint_checkbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
   switch (message) {
     case WM_LBUTTONDOWN: {
       _ui_dnd_arm(c, nullptr);
-      if (get(c, UI_sensitive_Attr, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 &&
-          get(c, UI_keyboard_input_Attr, 1) != 0) {
-        _ui_focus_update(c);
-      }
+      comp::focus_on_press(c);
       _uint_vwin_set_capture(w);
       set_bit(w, 2 | 1, true);
       redraw(w);
@@ -159,24 +151,12 @@ LRESULT uint_checkbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
         if (checkbtn_action(c, UI_Key_Action, static_cast<int>(key), 0) == 0 && alive(c)) _ui_key_translate(c, &m);
         return 0;
       }
-      if ((lparam & (1 << 30)) != 0) return 0;  // a repeat never presses again
-      if (accelerator_kind(c, key)) {
-        _ui_key_translate(c, &m);
-        return 0;
-      }
-      _uint_vwin_set_capture(w);
-      set_bit(w, 2 | 1, true);
-      redraw(w);
-      notify(c);
+      comp::press_by_key(c, w, &hover(), key, lparam, &m);
       return 0;
     }
     case WM_KEYUP: {
-      if (_uint_vwin_has_capture(w) == FALSE || !activation_key(c, wparam)) return 0;
-      if (accelerator_kind(c, key_of(w, message, wparam, lparam))) return 0;
-      _uint_vwin_release_capture();
-      set_bit(w, 2 | 1, false);
-      redraw(w);
-      checkbtn_action(c, UI_Activate_Action, time, 0);
+      if (comp::release_by_key(c, w, &hover(), activation_key(c, wparam), key_of(w, message, wparam, lparam)))
+        checkbtn_action(c, UI_Activate_Action, time, 0);
       return 0;
     }
     case WM_SYSCHAR:
@@ -283,10 +263,7 @@ void view_motion(ui_view_t* v, ui_winobj_event_t* e) {
 void view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
   _ui_dnd_arm(c, nullptr);
-  if (get(c, UI_sensitive_Attr, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 &&
-      get(c, UI_keyboard_input_Attr, 1) != 0) {
-    _ui_focus_update(c);
-  }
+  comp::focus_on_press(c);
   set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
   view_redraw(v);
   checkbtn_action(c, UI_Arm_Action, static_cast<int>(e->time), e->key);
@@ -335,26 +312,13 @@ void view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
     if (checkbtn_action(c, UI_Key_Action, e->key, 0) == 0 && alive(c)) _ui_key_predispatch(c, key);
     return;
   }
-  if (e->repeat != 0) return;
-  if (accelerator_kind(c, key)) {
-    _ui_key_predispatch(c, key);
-    return;
-  }
-  _ui_view_set_grab(v, 1);
-  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
-  view_redraw(v);
-  notify(c);
+  comp::press_view_by_key(c, v, key, e->repeat != 0);
 }
 
 void view_key_up(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
-  if (_ui_view_get_grab() != v || !view_activation_key(c, e->key)) return;
-  if (accelerator_kind(c, static_cast<ui_keycode_t>(e->key))) return;
-  _ui_view_set_grab(v, 0);
-  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, false);
-  view_redraw(v);
-  notify(c);
-  checkbtn_action(c, UI_Activate_Action, static_cast<int>(e->time), 0);
+  if (comp::release_view_by_key(c, v, view_activation_key(c, e->key), static_cast<ui_keycode_t>(e->key)))
+    checkbtn_action(c, UI_Activate_Action, static_cast<int>(e->time), 0);
 }
 
 int uint_checkbtn_view_modified(DBHandle c, int id) { return comp::button_view_modified(c, id, changes_look(id)); }

@@ -71,12 +71,7 @@ const pushbtn_ops kButtonWin32 = {uint_pushbtn_create,           uint_pushbtn_mo
                                   comp::redraw_button_window,    comp::set_button_window_geometry};
 
 bool alive(DBHandle c) { return db_key_is_valid(c) != 0; }
-void notify(DBHandle c) {
-  if (alive(c)) {
-    uit()._ui_help_event(c, 4);
-    _ui_krn_child_notify(c, nullptr);
-  }
-}
+void notify(DBHandle c) { comp::after_press(c); }
 
 using comp::key_of;
 
@@ -97,10 +92,7 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
   switch (message) {
     case WM_LBUTTONDOWN: {
       _ui_dnd_arm(c, nullptr);
-      if (get(c, UI_sensitive_Attr, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 &&
-          get(c, UI_keyboard_input_Attr, 1) != 0) {
-        _ui_focus_update(c);
-      }
+      comp::focus_on_press(c);
       _uint_vwin_set_capture(w);
       set_bit(w, 2, true);
       set_bit(w, 1, true);
@@ -186,24 +178,12 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
         if (pushbtn_action(c, kKey, static_cast<int>(key), 0, 0, 0) == 0 && alive(c)) _ui_key_translate(c, &m);
         return 0;
       }
-      if ((lparam & (1 << 30)) != 0) return 0;  // a repeat never presses again
-      if (accelerator_kind(c, key)) {
-        _ui_key_translate(c, &m);
-        return 0;
-      }
-      _uint_vwin_set_capture(w);
-      set_bit(w, 2 | 1, true);
-      redraw(w);
-      notify(c);
+      comp::press_by_key(c, w, &hover(), key, lparam, &m);
       return 0;
     }
     case WM_KEYUP: {
-      if (_uint_vwin_has_capture(w) == FALSE || !activation_key(c, wparam)) return 0;
-      if (accelerator_kind(c, key_of(w, message, wparam, lparam))) return 0;
-      _uint_vwin_release_capture();
-      set_bit(w, 2 | 1, false);
-      redraw(w);
-      pushbtn_action(c, kActivate, time, 0, 0, 0);
+      if (comp::release_by_key(c, w, &hover(), activation_key(c, wparam), key_of(w, message, wparam, lparam)))
+        pushbtn_action(c, kActivate, time, 0, 0, 0);
       return 0;
     }
     case WM_SYSCHAR:
@@ -284,10 +264,7 @@ void uint_pushbtn_view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
   int x = 0, y = 0;
   local_point(v, e, &x, &y);
   _ui_dnd_arm(c, nullptr);
-  if (get(c, UI_sensitive_Attr, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 &&
-      get(c, UI_keyboard_input_Attr, 1) != 0) {
-    _ui_focus_update(c);
-  }
+  comp::focus_on_press(c);
   set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
   view_redraw(v);
   if (pushbtn_action(c, kArm, static_cast<int>(e->time), e->key, x, y) == 0 && alive(c)) {
@@ -338,26 +315,13 @@ void uint_pushbtn_view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
     if (pushbtn_action(c, kKey, e->key, 0, 0, 0) == 0 && alive(c)) _ui_key_predispatch(c, key);
     return;
   }
-  if (e->repeat != 0) return;  // a repeat never presses again
-  if (accelerator_kind(c, key)) {
-    _ui_key_predispatch(c, key);
-    return;
-  }
-  _ui_view_set_grab(v, 1);
-  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
-  view_redraw(v);
-  notify(c);
+  comp::press_view_by_key(c, v, key, e->repeat != 0);
 }
 
 void uint_pushbtn_view_key_up(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
-  if (_ui_view_get_grab() != v || !view_activation_key(c, e->key)) return;
-  if (accelerator_kind(c, static_cast<ui_keycode_t>(e->key))) return;
-  _ui_view_set_grab(v, 0);
-  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, false);
-  view_redraw(v);
-  notify(c);
-  pushbtn_action(c, kActivate, static_cast<int>(e->time), 0, 0, 0);
+  if (comp::release_view_by_key(c, v, view_activation_key(c, e->key), static_cast<ui_keycode_t>(e->key)))
+    pushbtn_action(c, kActivate, static_cast<int>(e->time), 0, 0, 0);
 }
 
 int uint_pushbtn_view_modified(DBHandle c, int id) {
