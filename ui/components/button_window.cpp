@@ -4,6 +4,7 @@
 #include "plat/wm_input.h"
 #include "pushbutton_internal.h"
 #include "uicomponents/view_rows.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/uint.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr_ids.h"
@@ -115,6 +116,38 @@ bool release_view_by_key(DBHandle c, ui_view_t* v, bool activation, ui_keycode_t
   set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, false);
   _ui_view_invalidate(v, nullptr);
   after_press(c);
+  return true;
+}
+
+bool track_pointer(DBHandle c, HWND w, HoverBits* hover, WPARAM buttons, int x, int y) {
+  if ((buttons & MK_LBUTTON) != 0 && _uint_vwin_has_capture(w) != FALSE && _ui_dnd_check_start(c, x, y) == 0) {
+    if (db_key_is_valid(c) != 0) {
+      hover->set(w, 2, false);
+      _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+    }
+    return true;
+  }
+  RECT r{};
+  _uint_vwin_get_client_rect(w, &r);
+  const int before = hover->of(w);
+  hover->set(w, 1, x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+  if ((before & 2) == 0) return false;
+  if (hover->of(w) != before) _uint_vwin_invalidate_rect(w, nullptr, FALSE);
+  return true;
+}
+
+bool track_view_pointer(DBHandle c, ui_view_t* v, const ui_winobj_event_t* e, int x, int y) {
+  if ((v->state & UI_VIEW_PRESSED) == 0) return false;
+  if (e->type == UI_WINOBJ_LEFT_DRAG && _ui_dnd_check_start(c, x, y) == 0) {
+    if (db_key_is_valid(c) != 0) {
+      set_mark(v, UI_VIEW_PRESSED, false);
+      _ui_view_invalidate(v, nullptr);
+    }
+    return true;
+  }
+  const int before = v->state;
+  set_mark(v, UI_VIEW_HOVER, inside(v, x, y));
+  if (v->state != before) _ui_view_invalidate(v, nullptr);
   return true;
 }
 

@@ -75,6 +75,14 @@ bool release_by_key(DBHandle c, HWND w, HoverBits* hover, bool activation, ui_ke
 void press_view_by_key(DBHandle c, ui_view_t* v, ui_keycode_t key, bool repeat);
 bool release_view_by_key(DBHandle c, ui_view_t* v, bool activation, ui_keycode_t key);
 
+/// The pointer moved to (x, y) over a button window: a drag that starts
+/// from a press ends the press; a pressed button shows whether the
+/// pointer is inside. False: the button is not pressed, the move is the
+/// caller's.
+bool track_pointer(DBHandle c, HWND w, HoverBits* hover, WPARAM buttons, int x, int y);
+/// The same on a windowless view, (x, y) in its own coordinates.
+bool track_view_pointer(DBHandle c, ui_view_t* v, const ui_winobj_event_t* e, int x, int y);
+
 /// WM_PRINTCLIENT: draw(gc) on the given device context, unless asked to
 /// check visibility of a hidden window; answers 0.
 template <class Draw>

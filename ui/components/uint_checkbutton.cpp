@@ -97,22 +97,7 @@ LRESULT uint_checkbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
       return 0;
     }
     case WM_MOUSEMOVE: {
-      if ((wparam & MK_LBUTTON) != 0 && _uint_vwin_has_capture(w) != FALSE && _ui_dnd_check_start(c, x, y) == 0) {
-        if (alive(c)) {
-          set_bit(w, 2, false);
-          redraw(w);
-        }
-        return 0;
-      }
-      RECT r{};
-      _uint_vwin_get_client_rect(w, &r);
-      const int before = hover_of(w);
-      set_bit(w, 1, x >= r.left && x < r.right && y >= r.top && y < r.bottom);
-      if ((before & 2) != 0) {
-        if (hover_of(w) != before) redraw(w);
-      } else {
-        uit()._ui_help_event(c, 3);
-      }
+      if (!comp::track_pointer(c, w, &hover(), wparam, x, y)) uit()._ui_help_event(c, 3);
       return 0;
     }
     case WM_RBUTTONDOWN:
@@ -244,19 +229,7 @@ void view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
   int x = 0, y = 0;
   local_point(v, e, &x, &y);
-  if ((v->state & UI_VIEW_PRESSED) != 0 && e->type == UI_WINOBJ_LEFT_DRAG && _ui_dnd_check_start(c, x, y) == 0) {
-    if (alive(c)) {
-      set_mark(v, UI_VIEW_PRESSED, false);
-      view_redraw(v);
-    }
-    return;
-  }
-  if ((v->state & UI_VIEW_PRESSED) != 0) {
-    const int before = v->state;
-    set_mark(v, UI_VIEW_HOVER, inside(v, x, y));
-    if (v->state != before) view_redraw(v);
-    return;
-  }
+  if (comp::track_view_pointer(c, v, e, x, y)) return;
   uit()._ui_help_event(c, 3);
 }
 

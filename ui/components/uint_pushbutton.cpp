@@ -122,20 +122,7 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
     }
     case WM_MOUSEMOVE: {
       // Leaving the pressed button may start a drag: the press ends there.
-      if ((wparam & MK_LBUTTON) != 0 && _uint_vwin_has_capture(w) != FALSE && _ui_dnd_check_start(c, x, y) == 0) {
-        if (alive(c)) {
-          set_bit(w, 2, false);
-          redraw(w);
-        }
-        return 0;
-      }
-      RECT r{};
-      _uint_vwin_get_client_rect(w, &r);
-      const int before = hover_of(w);
-      set_bit(w, 1, x >= r.left && x < r.right && y >= r.top && y < r.bottom);
-      if ((before & 2) != 0) {
-        if (hover_of(w) != before) redraw(w);
-      } else {
+      if (!comp::track_pointer(c, w, &hover(), wparam, x, y)) {
         pushbtn_action(c, kMove, x, y, 0, 0);
         uit()._ui_help_event(c, 3);
       }
@@ -242,19 +229,7 @@ void uint_pushbtn_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
   int x = 0, y = 0;
   local_point(v, e, &x, &y);
-  if ((v->state & UI_VIEW_PRESSED) != 0 && e->type == UI_WINOBJ_LEFT_DRAG && _ui_dnd_check_start(c, x, y) == 0) {
-    if (alive(c)) {
-      set_mark(v, UI_VIEW_PRESSED, false);
-      view_redraw(v);
-    }
-    return;
-  }
-  if ((v->state & UI_VIEW_PRESSED) != 0) {
-    const int before = v->state;
-    set_mark(v, UI_VIEW_HOVER, inside(v, x, y));
-    if (v->state != before) view_redraw(v);
-    return;
-  }
+  if (comp::track_view_pointer(c, v, e, x, y)) return;
   pushbtn_action(c, kMove, x, y, 0, 0);
   uit()._ui_help_event(c, 3);
 }
