@@ -15,6 +15,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
+#include "uikernel/uimsg.h"
 #include "uiresources/genclass_methods.h"
 
 namespace comp {
@@ -213,6 +214,17 @@ int button_view_modified(DBHandle c, int id, bool looks) {
     case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
     default: return 0;
   }
+}
+
+ui_view_t* create_button_view(DBHandle c, const ui_view_methods* m, const char* fn, const char* control,
+                              const char* name) {
+  ui_view_t* v = create_main_view(c, m);
+  if (v == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create %s control: %s", fn, control, name != nullptr ? name : "");
+    return nullptr;
+  }
+  update_view_cursor(c, v);
+  return v;
 }
 
 void local_point(ui_view_t* v, const ui_winobj_event_t* e, int* x, int* y) {

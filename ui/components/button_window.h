@@ -83,6 +83,12 @@ bool track_pointer(DBHandle c, HWND w, HoverBits* hover, WPARAM buttons, int x, 
 /// The same on a windowless view, (x, y) in its own coordinates.
 bool track_view_pointer(DBHandle c, ui_view_t* v, const ui_winobj_event_t* e, int x, int y);
 
+/// A button's main windowless view with the given rows, showing the
+/// button's cursor; a failure is reported for the named row (fn), the
+/// kind of control and the component's name. The view or null.
+ui_view_t* create_button_view(DBHandle c, const ui_view_methods* m, const char* fn, const char* control,
+                              const char* name);
+
 /// WM_PRINTCLIENT: draw(gc) on the given device context, unless asked to
 /// check visibility of a hidden window; answers 0.
 template <class Draw>

@@ -310,13 +310,7 @@ int uint_checkbtn_view_create(DBHandle /*parent*/, DBHandle c, const char* name)
   m.FocusOut = view_focus_out;
   m.KeyDown = view_key_down;
   m.KeyUp = view_key_up;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create checkbutton control: %s", "_uint_checkbtn_view_create",
-                  name != nullptr ? name : "");
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
+  if (comp::create_button_view(c, &m, "_uint_checkbtn_view_create", "checkbutton", name) == nullptr) return -1;
   return 0;
 }
 

@@ -317,13 +317,7 @@ int uint_pushbtn_view_create(DBHandle /*parent*/, DBHandle c, const char* name) 
   m.FocusOut = uint_pushbtn_view_focus_out;
   m.KeyDown = uint_pushbtn_view_key_down;
   m.KeyUp = uint_pushbtn_view_key_up;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create pushbutton control: %s", "_uint_pushbtn_view_create",
-                  name != nullptr ? name : "");
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
+  if (comp::create_button_view(c, &m, "_uint_pushbtn_view_create", "pushbutton", name) == nullptr) return -1;
   return 0;
 }
 

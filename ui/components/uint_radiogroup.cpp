@@ -755,13 +755,7 @@ int uint_radio_view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   m.FocusOut = main_view_focus_out;
   m.KeyDown = main_view_key_down;
   m.KeyUp = main_view_key_up;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create RadioGroup control: %s", "_uint_radio_view_create",
-                  name != nullptr ? name : "");
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
+  if (comp::create_button_view(c, &m, "_uint_radio_view_create", "RadioGroup", name) == nullptr) return -1;
   rebuild_item_views(c, true);
   return 0;
 }
