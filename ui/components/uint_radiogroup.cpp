@@ -95,6 +95,38 @@ bool in_popup_or_menu(DBHandle c) { return _ui_krn_in_popup(c) == 1 || radio_in_
 
 using comp::accelerator_kind;
 
+// Attributes that show in every item's picture, in windows and in views.
+bool changes_items(int id) {
+  switch (id) {
+    case UI_selected_image_Attr:
+    case UI_unselected_image_Attr:
+    case UI_labels_Attr:
+    case UI_selected_names_Attr:
+    case UI_selectable_names_Attr:
+    case UI_style_aware_Attr:
+    case UI_item_image_bg_Attr:
+    case UI_item_image_fg_Attr:
+    case UI_item_image_Attr:
+    case UI_alignment_Attr:
+    case UI_mixed_value_Attr:
+    case UI_token_start_Attr:
+    case UI_token_end_Attr:
+    case UI_button_alignment_Attr:
+    case UI_symbol_images_Attr:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
+    case UI_font_class_Attr:
+    case UI_truncate_label_Attr:
+    case UI_bold_shadow_names_Attr:
+    case UI_item_foreground_colors_Attr:
+    case UI_item_background_colors_Attr:
+    case UI_comp_style_Attr:
+    case UI_font_Attr: return true;
+    default: return false;
+  }
+}
+
 bool focus_cues(DBHandle c) { return (get(_ui_krn_get_device(c), UI_display_flags_Attr) & 0xC) != 0; }
 
 // The menu's feedback for the highlighted item: its screen rectangle for
@@ -463,32 +495,7 @@ int uint_radio_modified(DBHandle c, int id) {
       InvalidateRect(main, nullptr, FALSE);
       uint_radio_redraw_item(c, -1);
       break;
-    case UI_sensitive_Attr:
-    case UI_selected_image_Attr:
-    case UI_unselected_image_Attr:
-    case UI_labels_Attr:
-    case UI_selected_names_Attr:
-    case UI_selectable_names_Attr:
-    case UI_style_aware_Attr:
-    case UI_item_image_bg_Attr:
-    case UI_item_image_fg_Attr:
-    case UI_item_image_Attr:
-    case UI_alignment_Attr:
-    case UI_mixed_value_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_button_alignment_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_truncate_label_Attr:
-    case UI_bold_shadow_names_Attr:
-    case UI_item_foreground_colors_Attr:
-    case UI_item_background_colors_Attr:
-    case UI_comp_style_Attr:
-    case UI_font_Attr: uint_radio_redraw_item(c, -1); break;
+    case UI_sensitive_Attr: uint_radio_redraw_item(c, -1); break;
     case UI_cursor_Attr: {
       HWND capture = _uint_vwin_get_capture();
       HWND hot = _uint_vwin_get_hot();
@@ -498,7 +505,10 @@ int uint_radio_modified(DBHandle c, int id) {
       return 0;
     }
     case UI_select_command_Attr: menu_feedback(c); return 0;
-    default: return 0;
+    default:
+      if (!changes_items(id)) return 0;
+      uint_radio_redraw_item(c, -1);
+      break;
   }
   _ui_krn_child_notify(c, nullptr);
   return 0;
@@ -804,35 +814,13 @@ int uint_radio_view_modified(DBHandle c, int id) {
       comp::update_view_cursor(c, main);
       view_redraw_item(c, -1);
       break;
-    case UI_highlight_Attr:
-    case UI_selected_image_Attr:
-    case UI_unselected_image_Attr:
-    case UI_labels_Attr:
-    case UI_selected_names_Attr:
-    case UI_selectable_names_Attr:
-    case UI_style_aware_Attr:
-    case UI_item_image_bg_Attr:
-    case UI_item_image_fg_Attr:
-    case UI_item_image_Attr:
-    case UI_alignment_Attr:
-    case UI_mixed_value_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_button_alignment_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_truncate_label_Attr:
-    case UI_bold_shadow_names_Attr:
-    case UI_item_foreground_colors_Attr:
-    case UI_item_background_colors_Attr:
-    case UI_comp_style_Attr:
-    case UI_font_Attr: view_redraw_item(c, -1); break;
+    case UI_highlight_Attr: view_redraw_item(c, -1); break;
     case UI_cursor_Attr: comp::update_view_cursor(c, main); return 0;
     case UI_select_command_Attr: PlaySoundW(u"MenuCommand", nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT); return 0;
-    default: return 0;
+    default:
+      if (!changes_items(id)) return 0;
+      view_redraw_item(c, -1);
+      break;
   }
   _ui_krn_child_notify(c, nullptr);
   return 0;
