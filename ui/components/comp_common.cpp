@@ -21,6 +21,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "uiresources/genclass_methods.h"
 
 namespace comp {
 
@@ -260,6 +261,21 @@ DBHandle flyout_of(DBHandle c) {
     return DB_HANDLE_ERROR;
   const DBHandle flyout = parent_of(bar);
   return _ui_krn_get_class_id(flyout) == UI_FlyOutButton_Class ? flyout : DB_HANDLE_ERROR;
+}
+
+int caption_state_flags(DBHandle c, int focus) {
+  int flags = 0;
+  const int rich = get(c, UI_rich_text_Attr);
+  if (rich == 1) flags |= 0x200;
+  if (rich == 2) flags |= 0x800;
+  const DBHandle device = _ui_krn_get_device(c);
+  const int display = get(device, UI_display_flags_Attr);
+  if ((focus & 2) != 0 && get(c, UI_keyboard_input_Attr, 1) != 0 && uigc_focus_deferred() != DB_HANDLE_ERROR &&
+      uigc_focus_device() == device && (display & 0xC) != 0 && _ui_krn_in_popup(c) != 1) {
+    flags |= 2;
+  }
+  if ((display & 3) == 0) flags |= 0x100;
+  return flags;
 }
 
 void join_standard_width(DBHandle c, int button_style) {

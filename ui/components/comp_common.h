@@ -63,6 +63,12 @@ DBHandle parent_of(DBHandle c);
 /// DB_HANDLE_ERROR.
 DBHandle flyout_of(DBHandle c);
 
+/// The caption layout flags a button's state adds: its rich text, the
+/// focus cue where the device shows them and the button has the focus
+/// (focus bit 2) outside a popup, and hidden underlines where the device
+/// hides them.
+int caption_state_flags(DBHandle c, int focus);
+
 /// Puts a button in the standard width group when it asks for the standard
 /// width without a group of its own, or allows it and is a plain button
 /// (button style 1) that no side attaches, outside a menu.
