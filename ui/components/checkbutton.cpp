@@ -444,18 +444,7 @@ int checkbtn_modify(DBHandle c, int id, const void* value, int count) {
 
 // The value is undefined in the mixed look.
 int checkbtn_inquire(DBHandle c, int id, void* out, int* count) {
-  if (id == UI_set_Attr && get(c, UI_mixed_value_Attr) == 1) {
-    _ui_msg_error(UI_MSG_APPLICATION,
-                  "%s - Cannot inquire attribute %s, of component: %s when it is in mixed-value state",
-                  "checkbtn_inquire", _ui_krn_attr_name(c, id), path(c));
-    return -1;
-  }
-  if (_ui_genclass_inquire(c, id, out, count) != 0) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s - failed to inquire attribute: %s, of component: %s", "checkbtn_inquire",
-                  _ui_krn_attr_name(c, id), path(c));
-    return -1;
-  }
-  return 0;
+  return comp::inquire_unless_mixed(c, id, out, count, UI_set_Attr, "checkbtn_inquire");
 }
 
 // ---- Callbacks --------------------------------------------------------------------------------------

@@ -278,6 +278,21 @@ int caption_state_flags(DBHandle c, int focus) {
   return flags;
 }
 
+int inquire_unless_mixed(DBHandle c, int id, void* out, int* count, int value_id, const char* fn) {
+  if (id == value_id && get(c, UI_mixed_value_Attr) == 1) {
+    _ui_msg_error(UI_MSG_APPLICATION,
+                  "%s - Cannot inquire attribute %s, of component: %s when it is in mixed-value state", fn,
+                  _ui_krn_attr_name(c, id), path(c));
+    return -1;
+  }
+  if (_ui_genclass_inquire(c, id, out, count) != 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s - failed to inquire attribute: %s, of component: %s", fn,
+                  _ui_krn_attr_name(c, id), path(c));
+    return -1;
+  }
+  return 0;
+}
+
 void join_standard_width(DBHandle c, int button_style) {
   const int standard = get(c, UI_use_standard_width_Attr);
   const bool unattached = get(c, UI_attach_left_Attr) == 0 && get(c, UI_attach_right_Attr) == 0 &&

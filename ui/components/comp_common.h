@@ -69,6 +69,11 @@ DBHandle flyout_of(DBHandle c);
 /// hides them.
 int caption_state_flags(DBHandle c, int focus);
 
+/// The inquire row of a component whose value attribute (value_id) is
+/// undefined while it shows the mixed value: that inquire fails, as does
+/// any the class cannot answer, each reported for the row fn. 0 or -1.
+int inquire_unless_mixed(DBHandle c, int id, void* out, int* count, int value_id, const char* fn);
+
 /// Puts a button in the standard width group when it asks for the standard
 /// width without a group of its own, or allows it and is a plain button
 /// (button style 1) that no side attaches, outside a menu.
