@@ -31,6 +31,17 @@ bool accelerator_kind(DBHandle c, ui_keycode_t key) {
          _ui_krn_has_accelerator(c, static_cast<int>(key)) == 1;
 }
 
+namespace {
+bool popup_or_menu(DBHandle c) { return _ui_krn_in_popup(c) == 1 || _ui_krn_in_menu(c, nullptr) == 1; }
+}  // namespace
+
+bool activation_vk(DBHandle c, WPARAM vk) { return vk == VK_SPACE || (vk == VK_RETURN && popup_or_menu(c)); }
+
+bool activation_key(DBHandle c, int key) {
+  const int id = ui_key_id(static_cast<ui_keycode_t>(key));
+  return id == 32 || (id == 13 && popup_or_menu(c));
+}
+
 bool mnemonic_syschar(HWND w, WPARAM wparam, LPARAM lparam) {
   const ui_keycode_t key = key_of(w, WM_SYSCHAR, wparam, lparam);
   return (key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) == UI_KEY_ALT &&

@@ -38,6 +38,10 @@ ui_keycode_t key_of(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 /// A key with a modifier that is a command with an accelerator of the
 /// component's device: it goes to the accelerators, not the button.
 bool accelerator_kind(DBHandle c, ui_keycode_t key);
+/// The keys that press a button: Space always, Return inside a popup or a
+/// menu; by a window's virtual key or by a view's key.
+bool activation_vk(DBHandle c, WPARAM vk);
+bool activation_key(DBHandle c, int key);
 /// WM_SYSCHAR: Alt with a printable key is a mnemonic the toolkit handled
 /// already; true when the message ends there (no default beep).
 bool mnemonic_syschar(HWND w, WPARAM wparam, LPARAM lparam);

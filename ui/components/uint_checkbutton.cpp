@@ -35,8 +35,6 @@ using comp::get;
 
 namespace {
 
-constexpr int kKeyReturn = 13;
-
 ATOM g_atom = 0;
 comp::HoverBits& hover() {
   static comp::HoverBits h;
@@ -51,9 +49,7 @@ void notify(DBHandle c) { comp::after_press(c); }
 
 using comp::key_of;
 
-bool activation_key(DBHandle c, WPARAM vk) {
-  return vk == VK_SPACE || (vk == VK_RETURN && (_ui_krn_in_popup(c) == 1 || checkbtn_in_menu(c)));
-}
+bool activation_key(DBHandle c, WPARAM vk) { return comp::activation_vk(c, vk); }
 
 using comp::accelerator_kind;
 
@@ -203,10 +199,7 @@ using comp::set_mark;
 
 void view_redraw(ui_view_t* v) { _ui_view_invalidate(v, nullptr); }
 
-bool view_activation_key(DBHandle c, int key) {
-  const int id = ui_key_id(static_cast<ui_keycode_t>(key));
-  return id == 32 || (id == kKeyReturn && (_ui_krn_in_popup(c) == 1 || checkbtn_in_menu(c)));
-}
+bool view_activation_key(DBHandle c, int key) { return comp::activation_key(c, key); }
 
 void view_paint(ui_view_t* v, ui_gc_t* gc) {
   checkbtn_draw(button_of(v), nullptr, gc, _ui_view_get_focus() == v ? 2 : 0, v->state & 3);

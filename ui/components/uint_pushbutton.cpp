@@ -75,10 +75,7 @@ void notify(DBHandle c) { comp::after_press(c); }
 
 using comp::key_of;
 
-// Space always, Return inside a popup or a menu.
-bool activation_key(DBHandle c, WPARAM vk) {
-  return vk == VK_SPACE || (vk == VK_RETURN && (_ui_krn_in_popup(c) == 1 || pushbtn_in_menu(c)));
-}
+bool activation_key(DBHandle c, WPARAM vk) { return comp::activation_vk(c, vk); }
 
 using comp::accelerator_kind;
 
@@ -203,10 +200,7 @@ using comp::set_mark;
 
 void view_redraw(ui_view_t* v) { _ui_view_invalidate(v, nullptr); }
 
-bool view_activation_key(DBHandle c, int key) {
-  const int id = ui_key_id(static_cast<ui_keycode_t>(key));
-  return id == 32 || (id == kKeyReturn && (_ui_krn_in_popup(c) == 1 || pushbtn_in_menu(c)));
-}
+bool view_activation_key(DBHandle c, int key) { return comp::activation_key(c, key); }
 
 void uint_pushbtn_view_paint(ui_view_t* v, ui_gc_t* gc) {
   pushbtn_draw(button_of(v), nullptr, gc, _ui_view_get_focus() == v ? 2 : 0, v->state & 3);
