@@ -140,19 +140,8 @@ bool focus_follows_pointer(DBHandle c) { return _ui_krn_focus_follows_pointer(c)
 
 int look_index(DBHandle c) { return get(c, UI_mixed_value_Attr) == 1 ? 2 : get(c, UI_set_Attr); }
 
-DBHandle parent_of(DBHandle c) {
-  const DBHandle p = _ui_krn_get_parent(c);
-  return p != DB_HANDLE_ERROR ? p : _ui_krn_get_db_parent(c);
-}
-
-// The FlyOutButton above the ToolBar holding the button, or none.
-DBHandle flyout_of(DBHandle c) {
-  const DBHandle bar = parent_of(c);
-  if (_ui_krn_get_class_id(bar) != UI_ToolBar_Class || _ui_krn_is_sub_component(bar) == 1)
-    return DB_HANDLE_ERROR;
-  const DBHandle flyout = parent_of(bar);
-  return _ui_krn_get_class_id(flyout) == UI_FlyOutButton_Class ? flyout : DB_HANDLE_ERROR;
-}
+using comp::flyout_of;
+using comp::parent_of;
 
 // The check box's indicator image of a look index: the button's own, else
 // the built-in one (the menu's inside a popup menu).
@@ -271,13 +260,7 @@ int checkbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
     // The indicators shown, the built-in ones where none is named.
     for (int index = 0; index < 3; ++index) uigc_image_load(c, indicator_image(c, index), 0);
   }
-  const int standard = get(c, UI_use_standard_width_Attr);
-  const bool unattached = get(c, UI_attach_left_Attr) == 0 && get(c, UI_attach_right_Attr) == 0 &&
-                          get(c, UI_attach_top_Attr) == 0 && get(c, UI_attach_bottom_Attr) == 0;
-  if ((get(c, UI_width_group_Attr) == 0 && standard == 1) ||
-      (standard != 0 && style == 1 && unattached && !checkbtn_in_menu(c))) {
-    put(c, UI_width_group_Attr, -32768);
-  }
+  comp::join_standard_width(c, style);
   return 0;
 }
 
@@ -287,13 +270,7 @@ int frame_changed(void* data, void* /*unused*/) {
   return 1;
 }
 
-void follow_image(DBHandle c) {
-  if (comp::watches_image(c)) {
-    comp::watch_image(c, frame_changed);
-  } else {
-    comp::unwatch_image(c, frame_changed);
-  }
-}
+void follow_image(DBHandle c) { comp::follow_image(c, frame_changed); }
 
 int checkbtn_resize(DBHandle c) {
   const checkbtn_ops* ops = checkbtn_platform();
@@ -347,19 +324,8 @@ int checkbtn_get_size(DBHandle c, int* size, const void* minimum_out) {
   const checkbtn_look plain{get(c, UI_set_Attr), get(c, UI_mixed_value_Attr), 0, 1, 0, 0, 0};
   const int flags = checkbtn_describe(c, plain, &cap);
   _ui_caption_layout(&cap, flags);
-  int w = cap.width, h = cap.height;
-  if ((flags & 8) != 0) {
-    int bar = 0, cw = 0, ch = 0;
-    _ui_get_menu_metrics(&bar, &cw, &ch);
-    w = std::max(w, cw);
-    h = std::max(h, ch);
-  }
-  const int columns = get(c, UI_columns_Attr), max_columns = get(c, UI_max_columns_Attr);
-  if (columns > 0 || max_columns > 0) {
-    const int cw = _ui_font_char_width(cap.font);
-    if (columns > 0) w = std::max(w, columns * cw);
-    if (max_columns > 0) w = std::min(w, max_columns * cw);
-  }
+  int w = 0, h = 0;
+  comp::fit_button_size(c, cap, flags, &w, &h);
   size[0] = w;
   size[1] = h;
   if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
@@ -387,19 +353,7 @@ int checkbtn_measure(DBHandle c, const char* image, const char16_t* text, int* s
   ui_caption_t cap{};
   const checkbtn_look plain{get(c, UI_set_Attr), get(c, UI_mixed_value_Attr), 0, 1, 0, 0, 0};
   const int flags = checkbtn_describe(c, plain, &cap);
-  cap.image = image;
-  cap.label = text;
-  cap.alignment_code = 551;
-  _ui_caption_layout(&cap, flags);
-  if (image != nullptr) {
-    size[0] = cap.image_width;
-    size[1] = cap.image_height;
-    return 0;
-  }
-  size[0] = cap.text_width;
-  size[1] = cap.text_height;
-  if ((flags & 8) != 0) size[0] += cap.margins[0] + cap.margins[2];
-  return 0;
+  return comp::measure_in_caption(&cap, flags, image, text, size);
 }
 
 // ---- Attribute changes --------------------------------------------------------------------------
@@ -490,18 +444,7 @@ int checkbtn_modify(DBHandle c, int id, const void* value, int count) {
 
 // The value is undefined in the mixed look.
 int checkbtn_inquire(DBHandle c, int id, void* out, int* count) {
-  if (id == UI_set_Attr && get(c, UI_mixed_value_Attr) == 1) {
-    _ui_msg_error(UI_MSG_APPLICATION,
-                  "%s - Cannot inquire attribute %s, of component: %s when it is in mixed-value state",
-                  "checkbtn_inquire", _ui_krn_attr_name(c, id), path(c));
-    return -1;
-  }
-  if (_ui_genclass_inquire(c, id, out, count) != 0) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s - failed to inquire attribute: %s, of component: %s", "checkbtn_inquire",
-                  _ui_krn_attr_name(c, id), path(c));
-    return -1;
-  }
-  return 0;
+  return comp::inquire_unless_mixed(c, id, out, count, UI_set_Attr, "checkbtn_inquire");
 }
 
 // ---- Callbacks --------------------------------------------------------------------------------------
@@ -845,17 +788,7 @@ int checkbtn_describe(DBHandle c, const checkbtn_look& look, ui_caption_t* cap) 
   cap->state = state;
   if (get(c, UI_truncate_label_Attr, 1) == 0) flags |= 0x20;
   if (get(c, UI_bold_shadow_Attr) != 0 || uigc_dnd_source() == c) flags |= 0x40;
-  const int rich = get(c, UI_rich_text_Attr);
-  if (rich == 1) flags |= 0x200;
-  if (rich == 2) flags |= 0x800;
-  const DBHandle device = _ui_krn_get_device(c);
-  const int display = get(device, UI_display_flags_Attr);
-  if ((focus & 2) != 0 && get(c, UI_keyboard_input_Attr, 1) != 0 && uigc_focus_deferred() != DB_HANDLE_ERROR &&
-      uigc_focus_device() == device && (display & 0xC) != 0 && !in_popup(c)) {
-    flags |= 2;
-  }
-  if ((display & 3) == 0) flags |= 0x100;
-  return flags;
+  return flags | comp::caption_state_flags(c, focus);
 }
 
 int checkbtn_draw(DBHandle c, void* window, void* target, int focus, int hover) {

@@ -1,12 +1,16 @@
 // The helpers the basic component classes share.
 #include "comp_common.h"
 
+#include <algorithm>
+
 #include "layout_internal.h"
 #include "plat/gdi.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/layout.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
@@ -14,8 +18,10 @@
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/vwin.h"
+#include "uiresources/genclass_methods.h"
 
 namespace comp {
 
@@ -234,6 +240,101 @@ void watch_image(DBHandle c, ui_image_frame_fn on_frame) {
 void unwatch_image(DBHandle c, ui_image_frame_fn on_frame) {
   const char* name = text(c, UI_bitmap_Attr);
   if (name != nullptr && name[0] != '\0') _ui_image_unwatch(name, on_frame, as_arg(c), nullptr);
+}
+
+void follow_image(DBHandle c, ui_image_frame_fn on_frame) {
+  if (watches_image(c)) {
+    watch_image(c, on_frame);
+  } else {
+    unwatch_image(c, on_frame);
+  }
+}
+
+DBHandle parent_of(DBHandle c) {
+  const DBHandle p = _ui_krn_get_parent(c);
+  return p != DB_HANDLE_ERROR ? p : _ui_krn_get_db_parent(c);
+}
+
+DBHandle flyout_of(DBHandle c) {
+  const DBHandle bar = parent_of(c);
+  if (_ui_krn_get_class_id(bar) != UI_ToolBar_Class || _ui_krn_is_sub_component(bar) == 1)
+    return DB_HANDLE_ERROR;
+  const DBHandle flyout = parent_of(bar);
+  return _ui_krn_get_class_id(flyout) == UI_FlyOutButton_Class ? flyout : DB_HANDLE_ERROR;
+}
+
+int caption_state_flags(DBHandle c, int focus) {
+  int flags = 0;
+  const int rich = get(c, UI_rich_text_Attr);
+  if (rich == 1) flags |= 0x200;
+  if (rich == 2) flags |= 0x800;
+  const DBHandle device = _ui_krn_get_device(c);
+  const int display = get(device, UI_display_flags_Attr);
+  if ((focus & 2) != 0 && get(c, UI_keyboard_input_Attr, 1) != 0 && uigc_focus_deferred() != DB_HANDLE_ERROR &&
+      uigc_focus_device() == device && (display & 0xC) != 0 && _ui_krn_in_popup(c) != 1) {
+    flags |= 2;
+  }
+  if ((display & 3) == 0) flags |= 0x100;
+  return flags;
+}
+
+int inquire_unless_mixed(DBHandle c, int id, void* out, int* count, int value_id, const char* fn) {
+  if (id == value_id && get(c, UI_mixed_value_Attr) == 1) {
+    _ui_msg_error(UI_MSG_APPLICATION,
+                  "%s - Cannot inquire attribute %s, of component: %s when it is in mixed-value state", fn,
+                  _ui_krn_attr_name(c, id), path(c));
+    return -1;
+  }
+  if (_ui_genclass_inquire(c, id, out, count) != 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s - failed to inquire attribute: %s, of component: %s", fn,
+                  _ui_krn_attr_name(c, id), path(c));
+    return -1;
+  }
+  return 0;
+}
+
+void join_standard_width(DBHandle c, int button_style) {
+  const int standard = get(c, UI_use_standard_width_Attr);
+  const bool unattached = get(c, UI_attach_left_Attr) == 0 && get(c, UI_attach_right_Attr) == 0 &&
+                          get(c, UI_attach_top_Attr) == 0 && get(c, UI_attach_bottom_Attr) == 0;
+  if ((get(c, UI_width_group_Attr) == 0 && standard == 1) ||
+      (standard != 0 && button_style == 1 && unattached && _ui_krn_in_menu(c, nullptr) != 1)) {
+    put(c, UI_width_group_Attr, -32768);
+  }
+}
+
+int measure_in_caption(ui_caption_t* cap, int flags, const char* image, const char16_t* text, int* size) {
+  cap->image = image;
+  cap->label = text;
+  cap->alignment_code = 551;
+  _ui_caption_layout(cap, flags);
+  if (image != nullptr) {
+    size[0] = cap->image_width;
+    size[1] = cap->image_height;
+    return 0;
+  }
+  size[0] = cap->text_width;
+  size[1] = cap->text_height;
+  if ((flags & 8) != 0) size[0] += cap->margins[0] + cap->margins[2];
+  return 0;
+}
+
+void fit_button_size(DBHandle c, const ui_caption_t& cap, int flags, int* width, int* height) {
+  int w = cap.width, h = cap.height;
+  if ((flags & 8) != 0) {
+    int bar = 0, cw = 0, ch = 0;
+    _ui_get_menu_metrics(&bar, &cw, &ch);
+    w = std::max(w, cw);
+    h = std::max(h, ch);
+  }
+  const int columns = get(c, UI_columns_Attr), max_columns = get(c, UI_max_columns_Attr);
+  if (columns > 0 || max_columns > 0) {
+    const int cw = _ui_font_char_width(cap.font);
+    if (columns > 0) w = std::max(w, columns * cw);
+    if (max_columns > 0) w = std::min(w, max_columns * cw);
+  }
+  *width = w;
+  *height = h;
 }
 
 int size_operation(DBHandle c, int operation, ui_arg_cursor* args, measure_fn measure) {

@@ -54,6 +54,38 @@ LRESULT erase_background(DBHandle c, HWND w, WPARAM dc);
 bool watches_image(DBHandle c);
 void watch_image(DBHandle c, ui_image_frame_fn on_frame);
 void unwatch_image(DBHandle c, ui_image_frame_fn on_frame);
+/// Watches or stops watching as the component's state now asks.
+void follow_image(DBHandle c, ui_image_frame_fn on_frame);
+
+/// The component's parent, else its parent in the database.
+DBHandle parent_of(DBHandle c);
+/// The FlyOutButton above the ToolBar that holds a button, or
+/// DB_HANDLE_ERROR.
+DBHandle flyout_of(DBHandle c);
+
+/// The caption layout flags a button's state adds: its rich text, the
+/// focus cue where the device shows them and the button has the focus
+/// (focus bit 2) outside a popup, and hidden underlines where the device
+/// hides them.
+int caption_state_flags(DBHandle c, int focus);
+
+/// The inquire row of a component whose value attribute (value_id) is
+/// undefined while it shows the mixed value: that inquire fails, as does
+/// any the class cannot answer, each reported for the row fn. 0 or -1.
+int inquire_unless_mixed(DBHandle c, int id, void* out, int* count, int value_id, const char* fn);
+
+/// Puts a button in the standard width group when it asks for the standard
+/// width without a group of its own, or allows it and is a plain button
+/// (button style 1) that no side attaches, outside a menu.
+void join_standard_width(DBHandle c, int button_style);
+
+/// The size of an image (by name) or a text laid out alone in a button's
+/// caption (flags as for the caption layout; 8 a menu item, whose text
+/// keeps the item's side margins); 0.
+int measure_in_caption(ui_caption_t* cap, int flags, const char* image, const char16_t* text, int* size);
+/// A button's size from its laid-out caption: a menu item's size at the
+/// least in a menu (flags 8), then within its columns and max columns.
+void fit_button_size(DBHandle c, const ui_caption_t& cap, int flags, int* width, int* height);
 
 /// Measures an image (by name) or a text as the class lays it out into
 /// size (width, height); 0 or -1.

@@ -259,13 +259,7 @@ int label_frame_changed(void* data, void* /*unused*/) {
   return 1;
 }
 
-void label_follow_image(DBHandle label) {
-  if (comp::watches_image(label)) {
-    comp::watch_image(label, label_frame_changed);
-  } else {
-    comp::unwatch_image(label, label_frame_changed);
-  }
-}
+void label_follow_image(DBHandle label) { comp::follow_image(label, label_frame_changed); }
 
 // ---- Entries ---------------------------------------------------------------------------------
 

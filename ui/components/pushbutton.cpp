@@ -240,13 +240,7 @@ int pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   const int style = get(c, UI_button_style_Attr, 1);
   if (get(c, UI_keyboard_input_Attr) == 2)
     put(c, UI_keyboard_input_Attr, style >= 2 && style <= 4 ? 0 : 1);
-  const int standard = get(c, UI_use_standard_width_Attr);
-  const bool unattached = get(c, UI_attach_left_Attr) == 0 && get(c, UI_attach_right_Attr) == 0 &&
-                          get(c, UI_attach_top_Attr) == 0 && get(c, UI_attach_bottom_Attr) == 0;
-  if ((get(c, UI_width_group_Attr) == 0 && standard == 1) ||
-      (standard != 0 && style == 1 && unattached && !pushbtn_in_menu(c))) {
-    put(c, UI_width_group_Attr, -32768);
-  }
+  comp::join_standard_width(c, style);
   return 0;
 }
 
@@ -257,13 +251,7 @@ int button_frame_changed(void* data, void* /*unused*/) {
   return 1;
 }
 
-void button_follow_image(DBHandle c) {
-  if (comp::watches_image(c)) {
-    comp::watch_image(c, button_frame_changed);
-  } else {
-    comp::unwatch_image(c, button_frame_changed);
-  }
-}
+void button_follow_image(DBHandle c) { comp::follow_image(c, button_frame_changed); }
 
 int pushbtn_resize(DBHandle c) {
   const pushbtn_ops* ops = pushbtn_platform();

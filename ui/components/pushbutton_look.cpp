@@ -68,19 +68,8 @@ bool left_part(int p) {
                        "InactiveCloseButtonLeft", "InactiveHelpButtonLeft"});
 }
 
-// The ToolBar of a FlyOutButton holding the button, or DB_HANDLE_ERROR.
-DBHandle parent_of(DBHandle c) {
-  const DBHandle p = _ui_krn_get_parent(c);
-  return p != DB_HANDLE_ERROR ? p : _ui_krn_get_db_parent(c);
-}
-
-DBHandle flyout_of(DBHandle c) {
-  const DBHandle bar = parent_of(c);
-  if (_ui_krn_get_class_id(bar) != UI_ToolBar_Class || _ui_krn_is_sub_component(bar) == 1)
-    return DB_HANDLE_ERROR;
-  const DBHandle flyout = parent_of(bar);
-  return _ui_krn_get_class_id(flyout) == UI_FlyOutButton_Class ? flyout : DB_HANDLE_ERROR;
-}
+using comp::flyout_of;
+using comp::parent_of;
 
 bool in_popup(DBHandle c) { return _ui_krn_in_popup(c) == 1; }
 bool focus_follows_pointer(DBHandle c) { return _ui_krn_focus_follows_pointer(c) == 1; }
@@ -203,18 +192,7 @@ int pushbtn_describe(DBHandle c, const pushbtn_look& look, ui_caption_t* cap) {
   cap->state = state;
   if (get(c, UI_truncate_label_Attr, 1) == 0) flags |= 0x20;
   if (get(c, UI_bold_shadow_Attr) != 0 || uigc_dnd_source() == c) flags |= 0x40;
-  const int rich = get(c, UI_rich_text_Attr);
-  if (rich == 1) flags |= 0x200;
-  if (rich == 2) flags |= 0x800;
-  const DBHandle device = _ui_krn_get_device(c);
-  const int display = get(device, UI_display_flags_Attr);
-  if ((focus & 2) != 0 && get(c, UI_keyboard_input_Attr, 1) != 0 &&
-      uigc_focus_deferred() != DB_HANDLE_ERROR && uigc_focus_device() == device &&
-      (display & 0xC) != 0 && !in_popup(c)) {
-    flags |= 2;
-  }
-  if ((display & 3) == 0) flags |= 0x100;
-  return flags;
+  return flags | comp::caption_state_flags(c, focus);
 }
 
 namespace {
@@ -357,19 +335,8 @@ int pushbtn_get_size(DBHandle c, int* size, const void* minimum_out) {
   const pushbtn_look plain{0, 1, 0, 0, 0};
   const int flags = pushbtn_describe(c, plain, &cap);
   _ui_caption_layout(&cap, flags);
-  int w = cap.width, h = cap.height;
-  if ((flags & 8) != 0) {
-    int bar = 0, cw = 0, ch = 0;
-    _ui_get_menu_metrics(&bar, &cw, &ch);
-    w = std::max(w, cw);
-    h = std::max(h, ch);
-  }
-  const int columns = get(c, UI_columns_Attr), max_columns = get(c, UI_max_columns_Attr);
-  if (columns > 0 || max_columns > 0) {
-    const int cw = _ui_font_char_width(cap.font);
-    if (columns > 0) w = std::max(w, columns * cw);
-    if (max_columns > 0) w = std::min(w, max_columns * cw);
-  }
+  int w = 0, h = 0;
+  comp::fit_button_size(c, cap, flags, &w, &h);
   size[0] = w;
   size[1] = h;
   if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr) {
@@ -397,17 +364,5 @@ int pushbtn_measure(DBHandle c, const char* image, const char16_t* text, int* si
   ui_caption_t cap{};
   const pushbtn_look plain{0, 1, 0, 0, 0};
   const int flags = pushbtn_describe(c, plain, &cap);
-  cap.image = image;
-  cap.label = text;
-  cap.alignment_code = 551;
-  _ui_caption_layout(&cap, flags);
-  if (image != nullptr) {
-    size[0] = cap.image_width;
-    size[1] = cap.image_height;
-    return 0;
-  }
-  size[0] = cap.text_width;
-  size[1] = cap.text_height;
-  if ((flags & 8) != 0) size[0] += cap.margins[0] + cap.margins[2];
-  return 0;
+  return comp::measure_in_caption(&cap, flags, image, text, size);
 }

@@ -821,17 +821,7 @@ int radio_describe_item(DBHandle c, int index, const radio_look& look, ui_captio
     bold = shadows[i] != nullptr && std::strcmp(shadows[i], name) == 0;
   }
   if (bold) flags |= 0x40;
-  const int rich = get(c, UI_rich_text_Attr);
-  if (rich == 1) flags |= 0x200;
-  if (rich == 2) flags |= 0x800;
-  const DBHandle device = _ui_krn_get_device(c);
-  const int display = get(device, UI_display_flags_Attr);
-  if ((focus & 2) != 0 && get(c, UI_keyboard_input_Attr, 1) != 0 && uigc_focus_deferred() != DB_HANDLE_ERROR &&
-      uigc_focus_device() == device && (display & 0xC) != 0 && !in_popup(c)) {
-    flags |= 2;
-  }
-  if ((display & 3) == 0) flags |= 0x100;
-  return flags;
+  return flags | comp::caption_state_flags(c, focus);
 }
 
 namespace {

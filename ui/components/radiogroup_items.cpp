@@ -794,19 +794,7 @@ void font_changed(DBHandle c) {
 int measure(DBHandle c, const char* image, const char16_t* text, int* size) {
   ui_caption_t cap{};
   const int flags = radio_describe_item(c, 0, {0, 0, 0, 1, 0, 0}, &cap);
-  cap.image = image;
-  cap.label = text;
-  cap.alignment_code = 551;
-  _ui_caption_layout(&cap, flags);
-  if (image != nullptr) {
-    size[0] = cap.image_width;
-    size[1] = cap.image_height;
-    return 0;
-  }
-  size[0] = cap.text_width;
-  size[1] = cap.text_height;
-  if ((flags & 8) != 0) size[0] += cap.margins[0] + cap.margins[2];
-  return 0;
+  return comp::measure_in_caption(&cap, flags, image, text, size);
 }
 
 }  // namespace
@@ -817,18 +805,7 @@ int radio_modify(DBHandle c, int id, const void* value, int count) {
 }
 
 int radio_inquire(DBHandle c, int id, void* out, int* count) {
-  if (id == UI_selected_names_Attr && get(c, UI_mixed_value_Attr) == 1) {
-    _ui_msg_error(UI_MSG_APPLICATION,
-                  "%s - Cannot inquire attribute %s, of component: %s when it is in mixed-value state",
-                  "radio_inquire", name_of(c, id), path(c));
-    return -1;
-  }
-  if (_ui_genclass_inquire(c, id, out, count) != 0) {
-    _ui_msg_error(UI_MSG_APPLICATION, "%s - failed to inquire attribute: %s, of component: %s", "radio_inquire",
-                  name_of(c, id), path(c));
-    return -1;
-  }
-  return 0;
+  return comp::inquire_unless_mixed(c, id, out, count, UI_selected_names_Attr, "radio_inquire");
 }
 
 int radio_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {

@@ -1,8 +1,7 @@
 // The CheckButton's Windows part: its window class and child window (real
 // or virtual) or its windowless view, the pointer and keys turned into its
 // actions, its hover and press state, and its painting.
-#include <map>
-
+#include "button_window.h"
 #include "checkbutton_internal.h"
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
@@ -36,57 +35,27 @@ using comp::get;
 
 namespace {
 
-constexpr int kKeyReturn = 13;
-
 ATOM g_atom = 0;
-// Hover bits of each button window: 1 the pointer is inside, 2 pressed.
-std::map<HWND, int>& hover() {
-  static std::map<HWND, int> h;
+comp::HoverBits& hover() {
+  static comp::HoverBits h;
   return h;
 }
-int hover_of(HWND w) {
-  const auto it = hover().find(w);
-  return it != hover().end() ? it->second : 0;
-}
-void set_bit(HWND w, int bit, bool on) {
-  int& v = hover()[w];
-  v = on ? (v | bit) : (v & ~bit);
-}
+int hover_of(HWND w) { return hover().of(w); }
+void set_bit(HWND w, int bit, bool on) { hover().set(w, bit, on); }
 
 bool alive(DBHandle c) { return db_key_is_valid(c) != 0; }
 bool arm_bound(DBHandle c) { return _ui_krn_action_is_set(c, UI_Arm_Action) == 1; }
-void notify(DBHandle c) {
-  if (alive(c)) {
-    uit()._ui_help_event(c, 4);
-    _ui_krn_child_notify(c, nullptr);
-  }
-}
+void notify(DBHandle c) { comp::after_press(c); }
 
-ui_keycode_t key_of(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
-  MSG m{};
-  _uint_vwin_init_msg(&m, w, message, wparam, lparam);
-  return _ui_key_from_msg(&m);
-}
+using comp::key_of;
 
-bool activation_key(DBHandle c, WPARAM vk) {
-  return vk == VK_SPACE || (vk == VK_RETURN && (_ui_krn_in_popup(c) == 1 || checkbtn_in_menu(c)));
-}
+bool activation_key(DBHandle c, WPARAM vk) { return comp::activation_vk(c, vk); }
 
-bool accelerator_kind(DBHandle c, ui_keycode_t key) {
-  return (key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) != 0 && _uint_key_is_command(static_cast<int>(key)) != 0 &&
-         _ui_krn_has_accelerator(c, static_cast<int>(key)) == 1;
-}
+using comp::accelerator_kind;
 
 void redraw(HWND w) { _uint_vwin_invalidate_rect(w, nullptr, FALSE); }
 
-// A simulated highlight through the class, as a menu does.
-void menu_highlight(DBHandle c, bool enter) {
-  if (enter != (get(c, UI_highlight_Attr) != 0)) {
-    const intptr_t words[] = {enter ? 1 : 0, 0, 0};
-    ui_arg_cursor args(words);
-    _ui_krn_get_methods(c)->do_operation(c, UI_select_item_Op, &args);
-  }
-}
+using comp::menu_highlight;
 
 LRESULT uint_checkbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = comp::from_window(w);
@@ -96,10 +65,7 @@ LRESULT uint_checkbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
   switch (message) {
     case WM_LBUTTONDOWN: {
       _ui_dnd_arm(c, nullptr);
-      if (get(c, UI_sensitive_Attr, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 &&
-          get(c, UI_keyboard_input_Attr, 1) != 0) {
-        _ui_focus_update(c);
-      }
+      comp::focus_on_press(c);
       _uint_vwin_set_capture(w);
       set_bit(w, 2 | 1, true);
       redraw(w);
@@ -127,22 +93,7 @@ LRESULT uint_checkbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
       return 0;
     }
     case WM_MOUSEMOVE: {
-      if ((wparam & MK_LBUTTON) != 0 && _uint_vwin_has_capture(w) != FALSE && _ui_dnd_check_start(c, x, y) == 0) {
-        if (alive(c)) {
-          set_bit(w, 2, false);
-          redraw(w);
-        }
-        return 0;
-      }
-      RECT r{};
-      _uint_vwin_get_client_rect(w, &r);
-      const int before = hover_of(w);
-      set_bit(w, 1, x >= r.left && x < r.right && y >= r.top && y < r.bottom);
-      if ((before & 2) != 0) {
-        if (hover_of(w) != before) redraw(w);
-      } else {
-        uit()._ui_help_event(c, 3);
-      }
+      if (!comp::track_pointer(c, w, &hover(), wparam, x, y)) uit()._ui_help_event(c, 3);
       return 0;
     }
     case WM_RBUTTONDOWN:
@@ -181,60 +132,24 @@ LRESULT uint_checkbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lpara
         if (checkbtn_action(c, UI_Key_Action, static_cast<int>(key), 0) == 0 && alive(c)) _ui_key_translate(c, &m);
         return 0;
       }
-      if ((lparam & (1 << 30)) != 0) return 0;  // a repeat never presses again
-      if (accelerator_kind(c, key)) {
-        _ui_key_translate(c, &m);
-        return 0;
-      }
-      _uint_vwin_set_capture(w);
-      set_bit(w, 2 | 1, true);
-      redraw(w);
-      notify(c);
+      comp::press_by_key(c, w, &hover(), key, lparam, &m);
       return 0;
     }
     case WM_KEYUP: {
-      if (_uint_vwin_has_capture(w) == FALSE || !activation_key(c, wparam)) return 0;
-      if (accelerator_kind(c, key_of(w, message, wparam, lparam))) return 0;
-      _uint_vwin_release_capture();
-      set_bit(w, 2 | 1, false);
-      redraw(w);
-      checkbtn_action(c, UI_Activate_Action, time, 0);
+      if (comp::release_by_key(c, w, &hover(), activation_key(c, wparam), key_of(w, message, wparam, lparam)))
+        checkbtn_action(c, UI_Activate_Action, time, 0);
       return 0;
     }
-    case WM_SYSCHAR: {
-      const ui_keycode_t key = key_of(w, message, wparam, lparam);
-      if ((key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) == UI_KEY_ALT &&
-          (ui_key_id(key) > 32 || (key & 0xFFFF) > 32)) {
-        return 0;
-      }
+    case WM_SYSCHAR:
+      if (comp::mnemonic_syschar(w, wparam, lparam)) return 0;
       break;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = _uint_vwin_begin_paint(w, &ps);
-      ui_gc_t gc{};
-      if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
-        if (_ui_gr_render_animation(&gc) == 1) {
-          _ui_krn_child_notify(c, nullptr);
-        } else {
-          _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        }
-        _ui_gr_close_gc(&gc);
-      }
-      _uint_vwin_end_paint(w, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: {
-      if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
-      ui_gc_t gc{};
-      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
-        checkbtn_draw(c, w, &gc, _uint_vwin_has_focus(w) != FALSE ? 2 : 0, hover_of(w));
-        _ui_gr_close_gc(&gc);
-      }
-      return 0;
-    }
+    case WM_PAINT: return comp::paint_animated(c, w);
+    case WM_PRINTCLIENT:
+      return comp::print_client(w, wparam, lparam, [&](ui_gc_t* gc) {
+        checkbtn_draw(c, w, gc, _uint_vwin_has_focus(w) != FALSE ? 2 : 0, hover_of(w));
+      });
     case WM_ERASEBKGND: return comp::erase_background(c, w, wparam);
-    case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); return 1;
+    case WM_SETCURSOR: comp::show_cursor(c); return 1;
     default: break;
   }
   return _uint_vwin_default_proc(w, message, wparam, lparam);
@@ -252,97 +167,39 @@ int uint_checkbtn_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   return 0;
 }
 
-int invalidate(DBHandle c) {
-  if (HWND w = comp::window_of(c); w != nullptr) redraw(w);
-  _ui_krn_child_notify(c, nullptr);
-  return 0;
-}
-
-int uint_checkbtn_modified(DBHandle c, int id) {
-  HWND w = comp::window_of(c);
-  if (w == nullptr) return 0;
+// Attributes that show in the picture: the caption's, the value and its
+// indicators.
+bool changes_look(int id) {
   switch (id) {
-    case UI_bitmap_Attr:
-    case UI_label_Attr:
-    case UI_sensitive_Attr:
     case UI_set_Attr:
-    case UI_image_fg_Attr:
-    case UI_image_bg_Attr:
     case UI_selected_image_Attr:
     case UI_unselected_image_Attr:
     case UI_dont_care_image_Attr:
-    case UI_style_aware_Attr:
-    case UI_alignment_Attr:
     case UI_mixed_value_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_foreground_color_Attr:
-    case UI_background_color_Attr:
-    case UI_button_alignment_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_truncate_label_Attr:
-    case UI_bold_shadow_Attr:
-    case UI_comp_style_Attr:
-    case UI_font_Attr: return invalidate(c);
-    case UI_visible_Attr:
-      _uint_vwin_show_window(w, get(c, UI_visible_Attr, 1) != 0 ? SW_SHOW : SW_HIDE);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
-    case UI_highlight_Attr:
-      invalidate(c);
-      if (get(c, UI_highlight_Attr) != 0) _uint_notify_focus_event(w);
-      return 0;
-    case UI_cursor_Attr:
-      if (_uint_vwin_has_capture(w) != FALSE || _uint_vwin_get_hot() == w)
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
-      return 0;
-    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
-    default: return 0;
+    case UI_bold_shadow_Attr: return true;
+    default: return comp::changes_label_look(id);
   }
 }
 
-int uint_checkbtn_destroy(DBHandle c) {
-  if (HWND w = comp::window_of(c); w != nullptr) {
-    _ui_gr_stop_animations(w, 0);
-    hover().erase(w);
-  }
-  return _uint_destroy_main_vwin(c);
-}
+int uint_checkbtn_modified(DBHandle c, int id) { return comp::button_window_modified(c, id, changes_look(id)); }
 
-int uint_checkbtn_set_geometry(DBHandle c, int x, int y, int width, int height) {
-  HWND w = comp::window_of(c);
-  if (w == nullptr) return -1;
-  _ui_gr_stop_animations(w, 1);
-  return _uint_set_main_window_geometry(c, x, y, width, height);
-}
+int uint_checkbtn_destroy(DBHandle c) { return comp::destroy_button_window(c, &hover()); }
 
 const checkbtn_ops kWin32 = {uint_checkbtn_create, uint_checkbtn_modified, uint_checkbtn_destroy,
-                             uint_checkbtn_set_geometry};
+                             comp::set_button_window_geometry};
 
 // ---- Windowless views: the view's grab stands for the capture, its hover
 // and pressed marks for the hover bits --------------------------------------
 
 DBHandle button_of(ui_view_t* v) { return comp::owner_of(v); }
 
-void local_point(ui_view_t* v, const ui_winobj_event_t* e, int* x, int* y) {
-  int ox = 0, oy = 0;
-  _ui_view_translate(nullptr, v, &ox, &oy);
-  *x = e->x - ox;
-  *y = e->y - oy;
-}
+using comp::inside;
+using comp::local_point;
+using comp::set_mark;
 
-bool inside(ui_view_t* v, int x, int y) { return x >= 0 && y >= 0 && x < v->base.width && y < v->base.height; }
 void view_redraw(ui_view_t* v) { _ui_view_invalidate(v, nullptr); }
-void set_mark(ui_view_t* v, int bits, bool on) { v->state = on ? (v->state | bits) : (v->state & ~bits); }
 
-bool view_activation_key(DBHandle c, int key) {
-  const int id = ui_key_id(static_cast<ui_keycode_t>(key));
-  return id == 32 || (id == kKeyReturn && (_ui_krn_in_popup(c) == 1 || checkbtn_in_menu(c)));
-}
+bool view_activation_key(DBHandle c, int key) { return comp::activation_key(c, key); }
 
 void view_paint(ui_view_t* v, ui_gc_t* gc) {
   checkbtn_draw(button_of(v), nullptr, gc, _ui_view_get_focus() == v ? 2 : 0, v->state & 3);
@@ -365,29 +222,14 @@ void view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
   int x = 0, y = 0;
   local_point(v, e, &x, &y);
-  if ((v->state & UI_VIEW_PRESSED) != 0 && e->type == UI_WINOBJ_LEFT_DRAG && _ui_dnd_check_start(c, x, y) == 0) {
-    if (alive(c)) {
-      set_mark(v, UI_VIEW_PRESSED, false);
-      view_redraw(v);
-    }
-    return;
-  }
-  if ((v->state & UI_VIEW_PRESSED) != 0) {
-    const int before = v->state;
-    set_mark(v, UI_VIEW_HOVER, inside(v, x, y));
-    if (v->state != before) view_redraw(v);
-    return;
-  }
+  if (comp::track_view_pointer(c, v, e, x, y)) return;
   uit()._ui_help_event(c, 3);
 }
 
 void view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
   _ui_dnd_arm(c, nullptr);
-  if (get(c, UI_sensitive_Attr, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 &&
-      get(c, UI_keyboard_input_Attr, 1) != 0) {
-    _ui_focus_update(c);
-  }
+  comp::focus_on_press(c);
   set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
   view_redraw(v);
   checkbtn_action(c, UI_Arm_Action, static_cast<int>(e->time), e->key);
@@ -436,73 +278,16 @@ void view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
     if (checkbtn_action(c, UI_Key_Action, e->key, 0) == 0 && alive(c)) _ui_key_predispatch(c, key);
     return;
   }
-  if (e->repeat != 0) return;
-  if (accelerator_kind(c, key)) {
-    _ui_key_predispatch(c, key);
-    return;
-  }
-  _ui_view_set_grab(v, 1);
-  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
-  view_redraw(v);
-  notify(c);
+  comp::press_view_by_key(c, v, key, e->repeat != 0);
 }
 
 void view_key_up(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
-  if (_ui_view_get_grab() != v || !view_activation_key(c, e->key)) return;
-  if (accelerator_kind(c, static_cast<ui_keycode_t>(e->key))) return;
-  _ui_view_set_grab(v, 0);
-  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, false);
-  view_redraw(v);
-  notify(c);
-  checkbtn_action(c, UI_Activate_Action, static_cast<int>(e->time), 0);
+  if (comp::release_view_by_key(c, v, view_activation_key(c, e->key), static_cast<ui_keycode_t>(e->key)))
+    checkbtn_action(c, UI_Activate_Action, static_cast<int>(e->time), 0);
 }
 
-int uint_checkbtn_view_modified(DBHandle c, int id) {
-  ui_view_t* v = comp::main_view(c);
-  if (v == nullptr) return 0;
-  switch (id) {
-    case UI_sensitive_Attr: comp::update_view_cursor(c, v); [[fallthrough]];
-    case UI_bitmap_Attr:
-    case UI_label_Attr:
-    case UI_set_Attr:
-    case UI_image_fg_Attr:
-    case UI_image_bg_Attr:
-    case UI_selected_image_Attr:
-    case UI_unselected_image_Attr:
-    case UI_dont_care_image_Attr:
-    case UI_style_aware_Attr:
-    case UI_alignment_Attr:
-    case UI_mixed_value_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_foreground_color_Attr:
-    case UI_background_color_Attr:
-    case UI_button_alignment_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_truncate_label_Attr:
-    case UI_bold_shadow_Attr:
-    case UI_comp_style_Attr:
-    case UI_font_Attr:
-    case UI_highlight_Attr:
-      view_redraw(v);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
-    case UI_visible_Attr: {
-      const int hidden = get(c, UI_visible_Attr, 1) != 0 ? 0 : 1;
-      if ((v->hidden != 0) != (hidden != 0)) _ui_view_show(v, hidden);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
-    }
-    case UI_cursor_Attr: comp::update_view_cursor(c, v); return 0;
-    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
-    default: return 0;
-  }
-}
+int uint_checkbtn_view_modified(DBHandle c, int id) { return comp::button_view_modified(c, id, changes_look(id)); }
 
 int uint_checkbtn_view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   ui_view_methods m{};
@@ -518,13 +303,7 @@ int uint_checkbtn_view_create(DBHandle /*parent*/, DBHandle c, const char* name)
   m.FocusOut = view_focus_out;
   m.KeyDown = view_key_down;
   m.KeyUp = view_key_up;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create checkbutton control: %s", "_uint_checkbtn_view_create",
-                  name != nullptr ? name : "");
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
+  if (comp::create_button_view(c, &m, "_uint_checkbtn_view_create", "checkbutton", name) == nullptr) return -1;
   return 0;
 }
 

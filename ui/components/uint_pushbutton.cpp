@@ -1,8 +1,7 @@
 // The PushButton's Windows part: its window class and child window (real or
 // virtual), the pointer and keys turned into its actions, its hover and
 // press state, and its painting.
-#include <map>
-
+#include "button_window.h"
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/sound.h"
@@ -35,19 +34,12 @@ using namespace pb;
 namespace {
 
 ATOM g_button_atom = 0;
-// Hover bits of each button window: 1 the pointer is inside, 2 pressed.
-std::map<HWND, int>& hover() {
-  static std::map<HWND, int> h;
+comp::HoverBits& hover() {
+  static comp::HoverBits h;
   return h;
 }
-int hover_of(HWND w) {
-  const auto it = hover().find(w);
-  return it != hover().end() ? it->second : 0;
-}
-void set_bit(HWND w, int bit, bool on) {
-  int& v = hover()[w];
-  v = on ? (v | bit) : (v & ~bit);
-}
+int hover_of(HWND w) { return hover().of(w); }
+void set_bit(HWND w, int bit, bool on) { hover().set(w, bit, on); }
 
 LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -68,79 +60,24 @@ int uint_pushbtn_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   return 0;
 }
 
-int uint_pushbtn_redraw(DBHandle c) {
-  if (HWND w = comp::window_of(c); w != nullptr) _uint_vwin_invalidate_rect(w, nullptr, FALSE);
-  _ui_krn_child_notify(c, nullptr);
-  return 0;
-}
-
 int uint_pushbtn_modified(DBHandle c, int id) {
-  HWND w = comp::window_of(c);
-  if (w == nullptr) return 0;
-  if (comp::changes_label_look(id) || id == UI_bold_shadow_Attr) return uint_pushbtn_redraw(c);
-  switch (id) {
-    case UI_visible_Attr:
-      _uint_vwin_show_window(w, get(c, UI_visible_Attr, 1) != 0 ? SW_SHOW : SW_HIDE);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
-    case UI_highlight_Attr:
-      uint_pushbtn_redraw(c);
-      if (get(c, UI_highlight_Attr) != 0) _uint_notify_focus_event(w);
-      return 0;
-    case UI_cursor_Attr:
-      if (_uint_vwin_has_capture(w) != FALSE || _uint_vwin_get_hot() == w) {
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
-      }
-      return 0;
-    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
-    default: return 0;
-  }
+  return comp::button_window_modified(c, id, comp::changes_label_look(id) || id == UI_bold_shadow_Attr);
 }
 
-int uint_pushbtn_destroy(DBHandle c) {
-  if (HWND w = comp::window_of(c); w != nullptr) {
-    _ui_gr_stop_animations(w, 0);
-    hover().erase(w);
-  }
-  return _uint_destroy_main_vwin(c);
-}
+int uint_pushbtn_destroy(DBHandle c) { return comp::destroy_button_window(c, &hover()); }
 
-int uint_pushbtn_set_geometry(DBHandle c, int x, int y, int width, int height) {
-  HWND w = comp::window_of(c);
-  if (w == nullptr) return -1;
-  _ui_gr_stop_animations(w, 1);
-  return _uint_set_main_window_geometry(c, x, y, width, height);
-}
-
-const pushbtn_ops kButtonWin32 = {uint_pushbtn_create,  uint_pushbtn_modified,
-                                  uint_pushbtn_destroy, uint_pushbtn_redraw,
-                                  uint_pushbtn_redraw,  uint_pushbtn_set_geometry};
+const pushbtn_ops kButtonWin32 = {uint_pushbtn_create,           uint_pushbtn_modified,
+                                  uint_pushbtn_destroy,          comp::redraw_button_window,
+                                  comp::redraw_button_window,    comp::set_button_window_geometry};
 
 bool alive(DBHandle c) { return db_key_is_valid(c) != 0; }
-void notify(DBHandle c) {
-  if (alive(c)) {
-    uit()._ui_help_event(c, 4);
-    _ui_krn_child_notify(c, nullptr);
-  }
-}
+void notify(DBHandle c) { comp::after_press(c); }
 
-ui_keycode_t key_of(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
-  MSG m{};
-  _uint_vwin_init_msg(&m, w, message, wparam, lparam);
-  return _ui_key_from_msg(&m);
-}
+using comp::key_of;
 
-// Space always, Return inside a popup or a menu.
-bool activation_key(DBHandle c, WPARAM vk) {
-  return vk == VK_SPACE || (vk == VK_RETURN && (_ui_krn_in_popup(c) == 1 || pushbtn_in_menu(c)));
-}
+bool activation_key(DBHandle c, WPARAM vk) { return comp::activation_vk(c, vk); }
 
-// An activation key with a modifier that is a command with an accelerator
-// of the device goes to the accelerators instead.
-bool accelerator_kind(DBHandle c, ui_keycode_t key) {
-  return (key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) != 0 && _uint_key_is_command(static_cast<int>(key)) != 0 &&
-         _ui_krn_has_accelerator(c, static_cast<int>(key)) == 1;
-}
+using comp::accelerator_kind;
 
 void redraw(HWND w) { _uint_vwin_invalidate_rect(w, nullptr, FALSE); }
 
@@ -152,10 +89,7 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
   switch (message) {
     case WM_LBUTTONDOWN: {
       _ui_dnd_arm(c, nullptr);
-      if (get(c, UI_sensitive_Attr, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 &&
-          get(c, UI_keyboard_input_Attr, 1) != 0) {
-        _ui_focus_update(c);
-      }
+      comp::focus_on_press(c);
       _uint_vwin_set_capture(w);
       set_bit(w, 2, true);
       set_bit(w, 1, true);
@@ -185,20 +119,7 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
     }
     case WM_MOUSEMOVE: {
       // Leaving the pressed button may start a drag: the press ends there.
-      if ((wparam & MK_LBUTTON) != 0 && _uint_vwin_has_capture(w) != FALSE && _ui_dnd_check_start(c, x, y) == 0) {
-        if (alive(c)) {
-          set_bit(w, 2, false);
-          redraw(w);
-        }
-        return 0;
-      }
-      RECT r{};
-      _uint_vwin_get_client_rect(w, &r);
-      const int before = hover_of(w);
-      set_bit(w, 1, x >= r.left && x < r.right && y >= r.top && y < r.bottom);
-      if ((before & 2) != 0) {
-        if (hover_of(w) != before) redraw(w);
-      } else {
+      if (!comp::track_pointer(c, w, &hover(), wparam, x, y)) {
         pushbtn_action(c, kMove, x, y, 0, 0);
         uit()._ui_help_event(c, 3);
       }
@@ -218,11 +139,7 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
       const bool enter = message == UINT_POINTER_ENTER;
       set_bit(w, 1, enter);
       if (pushbtn_in_menu(c)) {
-        if (enter != (get(c, UI_highlight_Attr) != 0)) {
-          const intptr_t words[] = {enter ? 1 : 0, 0, 0};
-          ui_arg_cursor args(words);
-          _ui_krn_get_methods(c)->do_operation(c, UI_select_item_Op, &args);
-        }
+        comp::menu_highlight(c, enter);
       } else {
         if (!enter) uit()._ui_help_event(c, 2);
         if (pushbtn_action(c, enter ? kEnter : kExit, 0, 0, 0, 0) == 1 && alive(c)) redraw(w);
@@ -245,60 +162,24 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
         if (pushbtn_action(c, kKey, static_cast<int>(key), 0, 0, 0) == 0 && alive(c)) _ui_key_translate(c, &m);
         return 0;
       }
-      if ((lparam & (1 << 30)) != 0) return 0;  // a repeat never presses again
-      if (accelerator_kind(c, key)) {
-        _ui_key_translate(c, &m);
-        return 0;
-      }
-      _uint_vwin_set_capture(w);
-      set_bit(w, 2 | 1, true);
-      redraw(w);
-      notify(c);
+      comp::press_by_key(c, w, &hover(), key, lparam, &m);
       return 0;
     }
     case WM_KEYUP: {
-      if (_uint_vwin_has_capture(w) == FALSE || !activation_key(c, wparam)) return 0;
-      if (accelerator_kind(c, key_of(w, message, wparam, lparam))) return 0;
-      _uint_vwin_release_capture();
-      set_bit(w, 2 | 1, false);
-      redraw(w);
-      pushbtn_action(c, kActivate, time, 0, 0, 0);
+      if (comp::release_by_key(c, w, &hover(), activation_key(c, wparam), key_of(w, message, wparam, lparam)))
+        pushbtn_action(c, kActivate, time, 0, 0, 0);
       return 0;
     }
-    case WM_SYSCHAR: {
-      const ui_keycode_t key = key_of(w, message, wparam, lparam);
-      if ((key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) == UI_KEY_ALT &&
-          (ui_key_id(key) > 32 || (key & 0xFFFF) > 32)) {
-        return 0;
-      }
+    case WM_SYSCHAR:
+      if (comp::mnemonic_syschar(w, wparam, lparam)) return 0;
       break;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = _uint_vwin_begin_paint(w, &ps);
-      ui_gc_t gc{};
-      if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
-        if (_ui_gr_render_animation(&gc) == 1) {
-          _ui_krn_child_notify(c, nullptr);
-        } else {
-          _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        }
-        _ui_gr_close_gc(&gc);
-      }
-      _uint_vwin_end_paint(w, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: {
-      if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
-      ui_gc_t gc{};
-      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
-        pushbtn_draw(c, w, &gc, _uint_vwin_has_focus(w) != FALSE ? 2 : 0, hover_of(w));
-        _ui_gr_close_gc(&gc);
-      }
-      return 0;
-    }
+    case WM_PAINT: return comp::paint_animated(c, w);
+    case WM_PRINTCLIENT:
+      return comp::print_client(w, wparam, lparam, [&](ui_gc_t* gc) {
+        pushbtn_draw(c, w, gc, _uint_vwin_has_focus(w) != FALSE ? 2 : 0, hover_of(w));
+      });
     case WM_ERASEBKGND: return comp::erase_background(c, w, wparam);
-    case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); return 1;
+    case WM_SETCURSOR: comp::show_cursor(c); return 1;
     case WM_NCHITTEST:
       if (get(c, UI_style_id_Attr) == 1 && (get(c, UI_system_function_Attr) & ~0x60) != 2)
         return HTTRANSPARENT;
@@ -313,24 +194,13 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
 
 DBHandle button_of(ui_view_t* v) { return comp::owner_of(v); }
 
-// The event's point in the view's coordinates.
-void local_point(ui_view_t* v, const ui_winobj_event_t* e, int* x, int* y) {
-  int ox = 0, oy = 0;
-  _ui_view_translate(nullptr, v, &ox, &oy);
-  *x = e->x - ox;
-  *y = e->y - oy;
-}
-
-bool inside(ui_view_t* v, int x, int y) { return x >= 0 && y >= 0 && x < v->base.width && y < v->base.height; }
+using comp::inside;
+using comp::local_point;
+using comp::set_mark;
 
 void view_redraw(ui_view_t* v) { _ui_view_invalidate(v, nullptr); }
 
-void set_mark(ui_view_t* v, int bits, bool on) { v->state = on ? (v->state | bits) : (v->state & ~bits); }
-
-bool view_activation_key(DBHandle c, int key) {
-  const int id = ui_key_id(static_cast<ui_keycode_t>(key));
-  return id == 32 || (id == kKeyReturn && (_ui_krn_in_popup(c) == 1 || pushbtn_in_menu(c)));
-}
+bool view_activation_key(DBHandle c, int key) { return comp::activation_key(c, key); }
 
 void uint_pushbtn_view_paint(ui_view_t* v, ui_gc_t* gc) {
   pushbtn_draw(button_of(v), nullptr, gc, _ui_view_get_focus() == v ? 2 : 0, v->state & 3);
@@ -339,11 +209,7 @@ void uint_pushbtn_view_paint(ui_view_t* v, ui_gc_t* gc) {
 void uint_pushbtn_view_crossing(ui_view_t* v, bool enter) {
   const DBHandle c = button_of(v);
   if (pushbtn_in_menu(c)) {
-    if (enter != (get(c, UI_highlight_Attr) != 0)) {
-      const intptr_t words[] = {enter ? 1 : 0, 0, 0};
-      ui_arg_cursor args(words);
-      _ui_krn_get_methods(c)->do_operation(c, UI_select_item_Op, &args);
-    }
+    comp::menu_highlight(c, enter);
     return;
   }
   if (!enter) uit()._ui_help_event(c, 2);
@@ -357,19 +223,7 @@ void uint_pushbtn_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
   int x = 0, y = 0;
   local_point(v, e, &x, &y);
-  if ((v->state & UI_VIEW_PRESSED) != 0 && e->type == UI_WINOBJ_LEFT_DRAG && _ui_dnd_check_start(c, x, y) == 0) {
-    if (alive(c)) {
-      set_mark(v, UI_VIEW_PRESSED, false);
-      view_redraw(v);
-    }
-    return;
-  }
-  if ((v->state & UI_VIEW_PRESSED) != 0) {
-    const int before = v->state;
-    set_mark(v, UI_VIEW_HOVER, inside(v, x, y));
-    if (v->state != before) view_redraw(v);
-    return;
-  }
+  if (comp::track_view_pointer(c, v, e, x, y)) return;
   pushbtn_action(c, kMove, x, y, 0, 0);
   uit()._ui_help_event(c, 3);
 }
@@ -379,10 +233,7 @@ void uint_pushbtn_view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
   int x = 0, y = 0;
   local_point(v, e, &x, &y);
   _ui_dnd_arm(c, nullptr);
-  if (get(c, UI_sensitive_Attr, 1) != 0 && _ui_krn_accepts_keyboard_input(c) == 1 &&
-      get(c, UI_keyboard_input_Attr, 1) != 0) {
-    _ui_focus_update(c);
-  }
+  comp::focus_on_press(c);
   set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
   view_redraw(v);
   if (pushbtn_action(c, kArm, static_cast<int>(e->time), e->key, x, y) == 0 && alive(c)) {
@@ -433,48 +284,17 @@ void uint_pushbtn_view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
     if (pushbtn_action(c, kKey, e->key, 0, 0, 0) == 0 && alive(c)) _ui_key_predispatch(c, key);
     return;
   }
-  if (e->repeat != 0) return;  // a repeat never presses again
-  if (accelerator_kind(c, key)) {
-    _ui_key_predispatch(c, key);
-    return;
-  }
-  _ui_view_set_grab(v, 1);
-  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, true);
-  view_redraw(v);
-  notify(c);
+  comp::press_view_by_key(c, v, key, e->repeat != 0);
 }
 
 void uint_pushbtn_view_key_up(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = button_of(v);
-  if (_ui_view_get_grab() != v || !view_activation_key(c, e->key)) return;
-  if (accelerator_kind(c, static_cast<ui_keycode_t>(e->key))) return;
-  _ui_view_set_grab(v, 0);
-  set_mark(v, UI_VIEW_PRESSED | UI_VIEW_HOVER, false);
-  view_redraw(v);
-  notify(c);
-  pushbtn_action(c, kActivate, static_cast<int>(e->time), 0, 0, 0);
+  if (comp::release_view_by_key(c, v, view_activation_key(c, e->key), static_cast<ui_keycode_t>(e->key)))
+    pushbtn_action(c, kActivate, static_cast<int>(e->time), 0, 0, 0);
 }
 
 int uint_pushbtn_view_modified(DBHandle c, int id) {
-  ui_view_t* v = comp::main_view(c);
-  if (v == nullptr) return 0;
-  if (id == UI_sensitive_Attr) comp::update_view_cursor(c, v);
-  if (comp::changes_label_look(id) || id == UI_bold_shadow_Attr || id == UI_highlight_Attr) {
-    view_redraw(v);
-    _ui_krn_child_notify(c, nullptr);
-    return 0;
-  }
-  switch (id) {
-    case UI_visible_Attr: {
-      const int hidden = get(c, UI_visible_Attr, 1) != 0 ? 0 : 1;
-      if ((v->hidden != 0) != (hidden != 0)) _ui_view_show(v, hidden);
-      _ui_krn_child_notify(c, nullptr);
-      return 0;
-    }
-    case UI_cursor_Attr: comp::update_view_cursor(c, v); return 0;
-    case UI_activate_command_Attr: pushbtn_menu_feedback(c); return 0;
-    default: return 0;
-  }
+  return comp::button_view_modified(c, id, comp::changes_label_look(id) || id == UI_bold_shadow_Attr);
 }
 
 int uint_pushbtn_view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
@@ -491,13 +311,7 @@ int uint_pushbtn_view_create(DBHandle /*parent*/, DBHandle c, const char* name) 
   m.FocusOut = uint_pushbtn_view_focus_out;
   m.KeyDown = uint_pushbtn_view_key_down;
   m.KeyUp = uint_pushbtn_view_key_up;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create pushbutton control: %s", "_uint_pushbtn_view_create",
-                  name != nullptr ? name : "");
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
+  if (comp::create_button_view(c, &m, "_uint_pushbtn_view_create", "pushbutton", name) == nullptr) return -1;
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "button_window.h"
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/sound.h"
@@ -58,18 +59,12 @@ std::map<HWND, int>& index_of_window() {
   static std::map<HWND, int> m;
   return m;
 }
-std::map<HWND, int>& hover() {
-  static std::map<HWND, int> h;
+comp::HoverBits& hover() {
+  static comp::HoverBits h;
   return h;
 }
-int hover_of(HWND w) {
-  const auto it = hover().find(w);
-  return it != hover().end() ? it->second : 0;
-}
-void set_bit(HWND w, int bit, bool on) {
-  int& v = hover()[w];
-  v = on ? (v | bit) : (v & ~bit);
-}
+int hover_of(HWND w) { return hover().of(w); }
+void set_bit(HWND w, int bit, bool on) { hover().set(w, bit, on); }
 
 bool alive(DBHandle c) { return db_key_is_valid(c) != 0; }
 bool sensitive(DBHandle c) { return get(c, UI_sensitive_Attr, 1) != 0; }
@@ -94,17 +89,42 @@ void uint_radio_redraw_item(DBHandle c, int index) {
   for (HWND w : it->second) redraw_window(w);
 }
 
-ui_keycode_t key_of(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
-  MSG m{};
-  _uint_vwin_init_msg(&m, w, message, wparam, lparam);
-  return _ui_key_from_msg(&m);
-}
+using comp::key_of;
 
 bool in_popup_or_menu(DBHandle c) { return _ui_krn_in_popup(c) == 1 || radio_in_menu(c); }
 
-bool accelerator_kind(DBHandle c, ui_keycode_t key) {
-  return (key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) != 0 && _uint_key_is_command(static_cast<int>(key)) != 0 &&
-         _ui_krn_has_accelerator(c, static_cast<int>(key)) == 1;
+using comp::accelerator_kind;
+
+// Attributes that show in every item's picture, in windows and in views.
+bool changes_items(int id) {
+  switch (id) {
+    case UI_selected_image_Attr:
+    case UI_unselected_image_Attr:
+    case UI_labels_Attr:
+    case UI_selected_names_Attr:
+    case UI_selectable_names_Attr:
+    case UI_style_aware_Attr:
+    case UI_item_image_bg_Attr:
+    case UI_item_image_fg_Attr:
+    case UI_item_image_Attr:
+    case UI_alignment_Attr:
+    case UI_mixed_value_Attr:
+    case UI_token_start_Attr:
+    case UI_token_end_Attr:
+    case UI_button_alignment_Attr:
+    case UI_symbol_images_Attr:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
+    case UI_font_class_Attr:
+    case UI_truncate_label_Attr:
+    case UI_bold_shadow_names_Attr:
+    case UI_item_foreground_colors_Attr:
+    case UI_item_background_colors_Attr:
+    case UI_comp_style_Attr:
+    case UI_font_Attr: return true;
+    default: return false;
+  }
 }
 
 bool focus_cues(DBHandle c) { return (get(_ui_krn_get_device(c), UI_display_flags_Attr) & 0xC) != 0; }
@@ -215,14 +235,9 @@ LRESULT main_proc(DBHandle c, HWND w, UINT message, WPARAM wparam, LPARAM lparam
       if (alive(c)) uit()._ui_help_event(c, 4);
       return 0;
     }
-    case WM_SYSCHAR: {
-      const ui_keycode_t key = key_of(w, message, wparam, lparam);
-      if ((key & (UI_KEY_SHIFT | UI_KEY_CTRL | UI_KEY_ALT)) == UI_KEY_ALT &&
-          (ui_key_id(key) > 32 || (key & 0xFFFF) > 32)) {
-        return 0;
-      }
+    case WM_SYSCHAR:
+      if (comp::mnemonic_syschar(w, wparam, lparam)) return 0;
       break;
-    }
     case WM_PAINT: {
       PAINTSTRUCT ps{};
       ui_gc_t gc{};
@@ -272,7 +287,7 @@ LRESULT item_proc(DBHandle c, int index, HWND w, UINT message, WPARAM wparam, LP
   switch (message) {
     case WM_SETCURSOR: {
       const DBHandle from = sensitive(c) && radio_selectable(c, index) ? c : _ui_krn_get_parent(c);
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(from))));
+      comp::show_cursor(from);
       return 1;
     }
     case WM_ERASEBKGND: return 1;
@@ -315,20 +330,7 @@ LRESULT item_proc(DBHandle c, int index, HWND w, UINT message, WPARAM wparam, LP
       return 0;
     }
     case WM_MOUSEMOVE: {
-      if ((wparam & MK_LBUTTON) != 0 && _uint_vwin_has_capture(w) != FALSE && _ui_dnd_check_start(c, x, y) == 0) {
-        if (alive(c)) {
-          set_bit(w, 2, false);
-          redraw_window(w);
-        }
-        return 0;
-      }
-      const int before = hover_of(w);
-      set_bit(w, 1, inside);
-      if ((before & 2) != 0) {
-        if (hover_of(w) != before) redraw_window(w);
-      } else {
-        uit()._ui_help_event(c, 3);
-      }
+      if (!comp::track_pointer(c, w, &hover(), wparam, x, y)) uit()._ui_help_event(c, 3);
       return 0;
     }
     case WM_RBUTTONDOWN:
@@ -352,35 +354,16 @@ LRESULT item_proc(DBHandle c, int index, HWND w, UINT message, WPARAM wparam, LP
       if (enter && alive(c)) uit()._ui_help_event(c, 1);
       return 0;
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = _uint_vwin_begin_paint(w, &ps);
-      ui_gc_t gc{};
-      if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
-        if (_ui_gr_render_animation(&gc) == 1) {
-          _ui_krn_child_notify(c, nullptr);
-        } else {
-          _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        }
-        _ui_gr_close_gc(&gc);
-      }
-      _uint_vwin_end_paint(w, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: {
-      if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
-      ui_gc_t gc{};
-      if (_ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
+    case WM_PAINT: return comp::paint_animated(c, w);
+    case WM_PRINTCLIENT:
+      return comp::print_client(w, wparam, lparam, [&](ui_gc_t* gc) {
         ui_rect_t b{};
-        _ui_gr_get_bounds(&gc, &b);
+        _ui_gr_get_bounds(gc, &b);
         const int rect[4] = {b.x, b.y, b.width, b.height};
         HWND main = comp::window_of(c);
         const int focus = main != nullptr && GetFocus() == main ? 2 : 0;
-        radio_draw_item(c, index, w, &gc, rect, focus, hover_of(w));
-        _ui_gr_close_gc(&gc);
-      }
-      return 0;
-    }
+        radio_draw_item(c, index, w, gc, rect, focus, hover_of(w));
+      });
     default: break;
   }
   return _uint_vwin_default_proc(w, message, wparam, lparam);
@@ -406,7 +389,7 @@ void destroy_item_window(HWND w) {
   if (w == nullptr) return;
   _ui_gr_stop_animations(w, 0);
   index_of_window().erase(w);
-  hover().erase(w);
+  hover().forget(w);
   _uint_vwin_destroy_window(w);
 }
 
@@ -512,42 +495,20 @@ int uint_radio_modified(DBHandle c, int id) {
       InvalidateRect(main, nullptr, FALSE);
       uint_radio_redraw_item(c, -1);
       break;
-    case UI_sensitive_Attr:
-    case UI_selected_image_Attr:
-    case UI_unselected_image_Attr:
-    case UI_labels_Attr:
-    case UI_selected_names_Attr:
-    case UI_selectable_names_Attr:
-    case UI_style_aware_Attr:
-    case UI_item_image_bg_Attr:
-    case UI_item_image_fg_Attr:
-    case UI_item_image_Attr:
-    case UI_alignment_Attr:
-    case UI_mixed_value_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_button_alignment_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_truncate_label_Attr:
-    case UI_bold_shadow_names_Attr:
-    case UI_item_foreground_colors_Attr:
-    case UI_item_background_colors_Attr:
-    case UI_comp_style_Attr:
-    case UI_font_Attr: uint_radio_redraw_item(c, -1); break;
+    case UI_sensitive_Attr: uint_radio_redraw_item(c, -1); break;
     case UI_cursor_Attr: {
       HWND capture = _uint_vwin_get_capture();
       HWND hot = _uint_vwin_get_hot();
       const bool ours = hot == main || capture == main || index_of_window().count(hot) != 0 ||
                         index_of_window().count(capture) != 0;
-      if (ours) SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      if (ours) comp::show_cursor(c);
       return 0;
     }
     case UI_select_command_Attr: menu_feedback(c); return 0;
-    default: return 0;
+    default:
+      if (!changes_items(id)) return 0;
+      uint_radio_redraw_item(c, -1);
+      break;
   }
   _ui_krn_child_notify(c, nullptr);
   return 0;
@@ -588,14 +549,9 @@ void view_redraw_item(DBHandle c, int index) {
   }
 }
 
-void local_point(ui_view_t* v, const ui_winobj_event_t* e, int* x, int* y) {
-  int ox = 0, oy = 0;
-  _ui_view_translate(nullptr, v, &ox, &oy);
-  *x = e->x - ox;
-  *y = e->y - oy;
-}
-bool inside(ui_view_t* v, int x, int y) { return x >= 0 && y >= 0 && x < v->base.width && y < v->base.height; }
-void set_mark(ui_view_t* v, int bits, bool on) { v->state = on ? (v->state | bits) : (v->state & ~bits); }
+using comp::inside;
+using comp::local_point;
+using comp::set_mark;
 
 void main_view_paint(ui_view_t* v, ui_gc_t* gc) { _ui_view_paint_background(v, gc); }
 
@@ -715,19 +671,7 @@ void item_view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = comp::owner_of(v);
   int x = 0, y = 0;
   local_point(v, e, &x, &y);
-  if ((v->state & UI_VIEW_PRESSED) != 0 && e->type == UI_WINOBJ_LEFT_DRAG && _ui_dnd_check_start(c, x, y) == 0) {
-    if (alive(c)) {
-      set_mark(v, UI_VIEW_PRESSED, false);
-      view_redraw(v);
-    }
-    return;
-  }
-  if ((v->state & UI_VIEW_PRESSED) != 0) {
-    const int before = v->state;
-    set_mark(v, UI_VIEW_HOVER, inside(v, x, y));
-    if (v->state != before) view_redraw(v);
-    return;
-  }
+  if (comp::track_view_pointer(c, v, e, x, y)) return;
   uit()._ui_help_event(c, 3);
 }
 
@@ -821,13 +765,7 @@ int uint_radio_view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   m.FocusOut = main_view_focus_out;
   m.KeyDown = main_view_key_down;
   m.KeyUp = main_view_key_up;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create RadioGroup control: %s", "_uint_radio_view_create",
-                  name != nullptr ? name : "");
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
+  if (comp::create_button_view(c, &m, "_uint_radio_view_create", "RadioGroup", name) == nullptr) return -1;
   rebuild_item_views(c, true);
   return 0;
 }
@@ -876,35 +814,13 @@ int uint_radio_view_modified(DBHandle c, int id) {
       comp::update_view_cursor(c, main);
       view_redraw_item(c, -1);
       break;
-    case UI_highlight_Attr:
-    case UI_selected_image_Attr:
-    case UI_unselected_image_Attr:
-    case UI_labels_Attr:
-    case UI_selected_names_Attr:
-    case UI_selectable_names_Attr:
-    case UI_style_aware_Attr:
-    case UI_item_image_bg_Attr:
-    case UI_item_image_fg_Attr:
-    case UI_item_image_Attr:
-    case UI_alignment_Attr:
-    case UI_mixed_value_Attr:
-    case UI_token_start_Attr:
-    case UI_token_end_Attr:
-    case UI_button_alignment_Attr:
-    case UI_symbol_images_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-    case UI_truncate_label_Attr:
-    case UI_bold_shadow_names_Attr:
-    case UI_item_foreground_colors_Attr:
-    case UI_item_background_colors_Attr:
-    case UI_comp_style_Attr:
-    case UI_font_Attr: view_redraw_item(c, -1); break;
+    case UI_highlight_Attr: view_redraw_item(c, -1); break;
     case UI_cursor_Attr: comp::update_view_cursor(c, main); return 0;
     case UI_select_command_Attr: PlaySoundW(u"MenuCommand", nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT); return 0;
-    default: return 0;
+    default:
+      if (!changes_items(id)) return 0;
+      view_redraw_item(c, -1);
+      break;
   }
   _ui_krn_child_notify(c, nullptr);
   return 0;
