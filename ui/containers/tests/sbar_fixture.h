@@ -1,6 +1,5 @@
 // The ScrollBar's tests' fixture: the toolkit started as a program starts
-// it (once per process, in the display mode of the suite: no graphics,
-// windows, or windowless views), dialogs made from resource texts, the
+// it (testkit/ui_started.h), dialogs made from resource texts, the
 // pointer, keys and wheel injected and the virtual clock moved; callbacks
 // record the actions with the position.
 #pragma once
@@ -15,7 +14,7 @@
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
 #include "testkit/capture.h"
-#include "testkit/fonts.h"
+#include "testkit/ui_started.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/appl_modify.h"
@@ -25,7 +24,6 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
-#include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiplatform/services.h"
 #include "uiplatform/view_tree.h"
@@ -36,37 +34,10 @@
 
 namespace sbar_tests {
 
-// Display type 0 (no graphics), 2 with windows, 2 with views.
-enum class Mode { none, windows, views };
-
-inline Mode& started_mode() {
-  static Mode m = Mode::none;
-  return m;
-}
-inline const char* options(const char* name) {
-  const std::string n = name;
-  if (n == "UI_MSG_AUDIENCE") return "HOOKWORM";
-  if (n == "UI_WINDOWLESS") return started_mode() == Mode::views ? "T" : nullptr;
-  return nullptr;
-}
-
-/// Processes the waiting messages as the event loop does, then the queued
-/// actions.
-inline void pump() {
-  MSG m{};
-  int n = 0;
-  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    LRESULT result = 0;
-    _uint_krn_process_event(&m, nullptr, &result);
-  }
-  while (_ui_process_queued_action() != 0) {}
-}
-
-/// Moves the virtual clock on and runs the timers that came due.
-inline void wait_ms(int ms) {
-  plat::advance_clock(static_cast<DWORD>(ms));
-  pump();
-}
+using Mode = zvt::UiMode;
+using zvt::pump;
+using zvt::wait_ms;
+inline Mode started_mode() { return zvt::started_ui_mode(); }
 
 // What the callbacks saw: "Action=position".
 inline std::vector<std::string>& seen() {
@@ -89,27 +60,8 @@ inline DBHandle item_height_20(DBHandle sb) {
 class ScrollBarTest : public ::testing::TestWithParam<Mode> {
  public:
   void SetUp() override {
-    static bool started = false;
-    if (!started) {
-      started = true;
-      started_mode() = GetParam();
-      zvt::pin_plain_fonts();
-      plat::use_virtual_clock(true);
-      ui_platform_upcalls p{};
-      p._ui_getenv_hidden = options;
-      ui_platform_upcalls_install(p);
-      std::string args[] = {"prog", "-nographics"};
-      char* argv[] = {args[0].data(), args[1].data(), nullptr};
-      int argc = GetParam() == Mode::none ? 2 : 1;
-      if (argc == 1) argv[1] = nullptr;
-      zvt::CaptureStd capture(2);
-      ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
-      ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "sbartest"), 0) << capture.text();
-      if (GetParam() != Mode::none) {
-        ASSERT_EQ(_ui_open_application("Test", "sbartest"), 0) << capture.text();
-      }
-    }
-    ASSERT_EQ(started_mode(), GetParam()) << "one mode per process";
+    zvt::start_toolkit(GetParam(), "sbartest");
+    if (HasFatalFailure()) return;
     seen().clear();
   }
   void TearDown() override {

@@ -1,0 +1,27 @@
+// The toolkit started in a test program as a program starts it, once per
+// process in the display mode of the running suite (no graphics, windows,
+// or windowless views), on the virtual clock; and its messages and queued
+// actions run by hand, as the event loop runs them.
+#pragma once
+
+namespace zvt {
+
+// Display type 0 (no graphics), 2 with windows, 2 with views.
+enum class UiMode { none, windows, views };
+
+/// The mode the toolkit was started in (none before it starts).
+UiMode started_ui_mode();
+
+/// Starts the toolkit for application app in mode on the first call; a
+/// failure of the running test when it does not start, or when a later
+/// call asks for another mode.
+void start_toolkit(UiMode mode, const char* app);
+
+/// Processes the waiting messages as the event loop does, then the queued
+/// actions.
+void pump();
+
+/// Moves the virtual clock on and runs what came due.
+void wait_ms(int ms);
+
+}  // namespace zvt
