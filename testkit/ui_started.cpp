@@ -9,8 +9,14 @@
 #include "testkit/capture.h"
 #include "testkit/fonts.h"
 #include "uikernel/actions.h"
+#include "uikernel/appl_modify.h"
+#include "uikernel/arglist.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_devices.h"
 
 namespace zvt {
 
@@ -72,6 +78,46 @@ void pump() {
 void wait_ms(int ms) {
   plat::advance_clock(static_cast<DWORD>(ms));
   pump();
+}
+
+DBHandle UiDialogs::dialog(const std::string& name, const std::string& text, std::string* messages) {
+  CaptureStd capture(2);
+  const DBHandle d = _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
+  if (d != DB_HANDLE_ERROR) {
+    devices_.push_back(d);
+    _ui_mgr_manage(name.c_str());
+    pump();
+  }
+  if (messages != nullptr) *messages = capture.text();
+  return d;
+}
+
+void UiDialogs::close_dialogs() {
+  CaptureStd capture(2);
+  pump();
+  for (DBHandle d : devices_) {
+    if (db_key_is_valid(d) == 0) continue;
+    _ui_mgr_unmanage(db_key_name(d));
+    _ui_krn_destroy_tree(d);
+  }
+  devices_.clear();
+  pump();
+}
+
+DBHandle UiDialogs::find(DBHandle root, const char* name) {
+  for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
+    if (std::string(db_key_name(k)) == name) return k;
+    if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
+  }
+  return DB_HANDLE_ERROR;
+}
+
+std::string UiDialogs::modify(DBHandle c, int id, intptr_t value) {
+  CaptureStd capture(2);
+  intptr_t words[] = {id, value, 0};
+  ui_arg_cursor args(words);
+  _ui_krn_appl_vmodify(c, 1, &args);
+  return capture.text();
 }
 
 }  // namespace zvt

@@ -77,34 +77,16 @@ constexpr uint32_t argb(int r, int g, int b) {
   return 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
 }
 
-class DrawingAreaTest : public ::testing::TestWithParam<Mode> {
+class DrawingAreaTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
  public:
   void SetUp() override {
     zvt::start_toolkit(GetParam(), "datest");
     if (HasFatalFailure()) return;
     seen().clear();
   }
-  void TearDown() override {
-    zvt::CaptureStd capture(2);
-    pump();
-    for (DBHandle d : devices_) _ui_krn_destroy_tree(d);
-    devices_.clear();
-    pump();
-  }
+  void TearDown() override { close_dialogs(); }
   bool windowed() const { return GetParam() != Mode::none; }
 
-  /// A managed dialog from a resource text whose Dialog is named name.
-  DBHandle dialog(const std::string& name, const std::string& text, std::string* messages = nullptr) {
-    zvt::CaptureStd capture(2);
-    const DBHandle d = _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
-    if (d != DB_HANDLE_ERROR) {
-      devices_.push_back(d);
-      _ui_mgr_manage(name.c_str());
-      pump();
-    }
-    if (messages != nullptr) *messages = capture.text();
-    return d;
-  }
   /// A dialog holding one DrawingArea "da" with the resources given as
   /// "(da.Name value)" texts; the DrawingArea.
   DBHandle area(const std::string& resources = "", std::string* messages = nullptr) {
@@ -116,23 +98,7 @@ class DrawingAreaTest : public ::testing::TestWithParam<Mode> {
                               messages);
     return d != DB_HANDLE_ERROR ? find(d, "da") : DB_HANDLE_ERROR;
   }
-  static DBHandle find(DBHandle root, const char* name) {
-    for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
-      if (std::string(db_key_name(k)) == name) return k;
-      if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
-    }
-    return DB_HANDLE_ERROR;
-  }
   static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-  /// The application's change of one attribute through the class; the
-  /// messages.
-  static std::string modify(DBHandle c, int id, intptr_t value) {
-    zvt::CaptureStd capture(2);
-    intptr_t words[] = {id, value, 0};
-    ui_arg_cursor args(words);
-    _ui_krn_appl_vmodify(c, 1, &args);
-    return capture.text();
-  }
   static void bind(DBHandle c, std::initializer_list<int> actions) {
     for (int action : actions) {
       _ui_krn_add_action_callback(c, action, record, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
@@ -218,8 +184,6 @@ class DrawingAreaTest : public ::testing::TestWithParam<Mode> {
     button(VK_LBUTTON, true);
     button(VK_LBUTTON, false);
   }
-
-  std::vector<DBHandle> devices_;
 };
 
 }  // namespace da_tests

@@ -57,43 +57,16 @@ inline DBHandle item_height_20(DBHandle sb) {
   return sb;
 }
 
-class ScrollBarTest : public ::testing::TestWithParam<Mode> {
+class ScrollBarTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
  public:
   void SetUp() override {
     zvt::start_toolkit(GetParam(), "sbartest");
     if (HasFatalFailure()) return;
     seen().clear();
   }
-  void TearDown() override {
-    zvt::CaptureStd capture(2);
-    pump();
-    // Unmanaged first, so that no blocking dialog stays listed for the next
-    // case.
-    for (DBHandle d : devices_) {
-      if (db_key_is_valid(d) == 0) continue;
-      _ui_mgr_unmanage(db_key_name(d));
-      _ui_krn_destroy_tree(d);
-    }
-    devices_.clear();
-    pump();
-  }
+  void TearDown() override { close_dialogs(); }
   bool windowed() const { return GetParam() != Mode::none; }
 
-  /// A managed dialog from a resource text whose Dialog is named name; the
-  /// messages into *messages when given.
-  DBHandle dialog(const std::string& name, const std::string& text,
-                  std::string* messages = nullptr) {
-    zvt::CaptureStd capture(2);
-    const DBHandle d =
-        _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
-    if (d != DB_HANDLE_ERROR) {
-      devices_.push_back(d);
-      _ui_mgr_manage(name.c_str());
-      pump();
-    }
-    if (messages != nullptr) *messages = capture.text();
-    return d;
-  }
   /// A dialog holding one ScrollBar "sb" with the resources given as
   /// "(sb.Name value)" texts (the first of a name counts); the bar. Its
   /// Length, unless given, makes the dialog hold a bar of 200 pixels.
@@ -108,23 +81,7 @@ class ScrollBarTest : public ::testing::TestWithParam<Mode> {
         messages);
     return d != DB_HANDLE_ERROR ? find(d, "sb") : DB_HANDLE_ERROR;
   }
-  static DBHandle find(DBHandle root, const char* name) {
-    for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
-      if (std::string(db_key_name(k)) == name) return k;
-      if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
-    }
-    return DB_HANDLE_ERROR;
-  }
   static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-  /// The application's change of one attribute through the class; the
-  /// messages.
-  static std::string modify(DBHandle c, int id, intptr_t value) {
-    zvt::CaptureStd capture(2);
-    intptr_t words[] = {id, value, 0};
-    ui_arg_cursor args(words);
-    _ui_krn_appl_vmodify(c, 1, &args);
-    return capture.text();
-  }
   static void bind(DBHandle c, std::initializer_list<int> actions) {
     for (int action : actions) {
       _ui_krn_add_action_callback(c, action, record,
@@ -180,8 +137,6 @@ class ScrollBarTest : public ::testing::TestWithParam<Mode> {
     ASSERT_EQ(_ui_krn_resize(c, 0, 0, width, height), 0);
     pump();
   }
-
-  std::vector<DBHandle> devices_;
 };
 
 }  // namespace sbar_tests
