@@ -1,6 +1,5 @@
 // The DrawingArea's tests' fixture: the toolkit started as a program starts
-// it (once per process, in the display mode of the suite: no graphics,
-// windows, or windowless views), dialogs made from resource texts, the
+// it (testkit/ui_started.h), dialogs made from resource texts, the
 // drawing read back from the window system's pixels, and the pointer and
 // keys injected on the virtual clock; callbacks record the actions.
 #pragma once
@@ -14,9 +13,8 @@
 #include "plat/gdi.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
-#include "plat/wm_timer.h"
 #include "testkit/capture.h"
-#include "testkit/fonts.h"
+#include "testkit/ui_started.h"
 #include "uicomponents/drawingarea.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -30,7 +28,6 @@
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
-#include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
@@ -39,38 +36,10 @@
 
 namespace da_tests {
 
-// Display type 0 (no graphics), 2 with windows, 2 with views.
-enum class Mode { none, windows, views };
-
-inline Mode& started_mode() {
-  static Mode m = Mode::none;
-  return m;
-}
-inline const char* options(const char* name) {
-  const std::string n = name;
-  if (n == "UI_MSG_AUDIENCE") return "HOOKWORM";
-  if (n == "UI_WINDOWLESS") return started_mode() == Mode::views ? "T" : nullptr;
-  return nullptr;
-}
-
-/// Processes the waiting messages as the event loop does, then the queued
-/// actions.
-inline void pump() {
-  MSG m{};
-  int n = 0;
-  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    LRESULT result = 0;
-    _uint_krn_process_event(&m, nullptr, &result);
-  }
-  while (_ui_process_queued_action() != 0) {
-  }
-}
-
-/// Moves the virtual clock on and runs what came due.
-inline void wait_ms(int ms) {
-  plat::advance_clock(static_cast<DWORD>(ms));
-  pump();
-}
+using Mode = zvt::UiMode;
+using zvt::pump;
+using zvt::wait_ms;
+inline Mode started_mode() { return zvt::started_ui_mode(); }
 
 /// What the callbacks saw: the action's name.
 inline std::vector<std::string>& seen() {
@@ -108,53 +77,16 @@ constexpr uint32_t argb(int r, int g, int b) {
   return 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
 }
 
-class DrawingAreaTest : public ::testing::TestWithParam<Mode> {
+class DrawingAreaTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
  public:
   void SetUp() override {
-    static bool started = false;
-    if (!started) {
-      started = true;
-      started_mode() = GetParam();
-      zvt::pin_plain_fonts();
-      plat::use_virtual_clock(true);
-      ui_platform_upcalls p{};
-      p._ui_getenv_hidden = options;
-      ui_platform_upcalls_install(p);
-      std::string args[] = {"prog", "-nographics"};
-      char* argv[] = {args[0].data(), args[1].data(), nullptr};
-      int argc = GetParam() == Mode::none ? 2 : 1;
-      if (argc == 1) argv[1] = nullptr;
-      zvt::CaptureStd capture(2);
-      ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
-      ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "datest"), 0) << capture.text();
-      if (GetParam() != Mode::none) {
-        ASSERT_EQ(_ui_open_application("Test", "datest"), 0) << capture.text();
-      }
-    }
-    ASSERT_EQ(started_mode(), GetParam()) << "one mode per process";
+    zvt::start_toolkit(GetParam(), "datest");
+    if (HasFatalFailure()) return;
     seen().clear();
   }
-  void TearDown() override {
-    zvt::CaptureStd capture(2);
-    pump();
-    for (DBHandle d : devices_) _ui_krn_destroy_tree(d);
-    devices_.clear();
-    pump();
-  }
+  void TearDown() override { close_dialogs(); }
   bool windowed() const { return GetParam() != Mode::none; }
 
-  /// A managed dialog from a resource text whose Dialog is named name.
-  DBHandle dialog(const std::string& name, const std::string& text, std::string* messages = nullptr) {
-    zvt::CaptureStd capture(2);
-    const DBHandle d = _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
-    if (d != DB_HANDLE_ERROR) {
-      devices_.push_back(d);
-      _ui_mgr_manage(name.c_str());
-      pump();
-    }
-    if (messages != nullptr) *messages = capture.text();
-    return d;
-  }
   /// A dialog holding one DrawingArea "da" with the resources given as
   /// "(da.Name value)" texts; the DrawingArea.
   DBHandle area(const std::string& resources = "", std::string* messages = nullptr) {
@@ -166,23 +98,7 @@ class DrawingAreaTest : public ::testing::TestWithParam<Mode> {
                               messages);
     return d != DB_HANDLE_ERROR ? find(d, "da") : DB_HANDLE_ERROR;
   }
-  static DBHandle find(DBHandle root, const char* name) {
-    for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
-      if (std::string(db_key_name(k)) == name) return k;
-      if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
-    }
-    return DB_HANDLE_ERROR;
-  }
   static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-  /// The application's change of one attribute through the class; the
-  /// messages.
-  static std::string modify(DBHandle c, int id, intptr_t value) {
-    zvt::CaptureStd capture(2);
-    intptr_t words[] = {id, value, 0};
-    ui_arg_cursor args(words);
-    _ui_krn_appl_vmodify(c, 1, &args);
-    return capture.text();
-  }
   static void bind(DBHandle c, std::initializer_list<int> actions) {
     for (int action : actions) {
       _ui_krn_add_action_callback(c, action, record, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
@@ -268,8 +184,6 @@ class DrawingAreaTest : public ::testing::TestWithParam<Mode> {
     button(VK_LBUTTON, true);
     button(VK_LBUTTON, false);
   }
-
-  std::vector<DBHandle> devices_;
 };
 
 }  // namespace da_tests

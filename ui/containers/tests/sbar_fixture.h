@@ -1,6 +1,5 @@
 // The ScrollBar's tests' fixture: the toolkit started as a program starts
-// it (once per process, in the display mode of the suite: no graphics,
-// windows, or windowless views), dialogs made from resource texts, the
+// it (testkit/ui_started.h), dialogs made from resource texts, the
 // pointer, keys and wheel injected and the virtual clock moved; callbacks
 // record the actions with the position.
 #pragma once
@@ -15,7 +14,7 @@
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
 #include "testkit/capture.h"
-#include "testkit/fonts.h"
+#include "testkit/ui_started.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/appl_modify.h"
@@ -25,7 +24,6 @@
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
-#include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiplatform/services.h"
 #include "uiplatform/view_tree.h"
@@ -36,37 +34,10 @@
 
 namespace sbar_tests {
 
-// Display type 0 (no graphics), 2 with windows, 2 with views.
-enum class Mode { none, windows, views };
-
-inline Mode& started_mode() {
-  static Mode m = Mode::none;
-  return m;
-}
-inline const char* options(const char* name) {
-  const std::string n = name;
-  if (n == "UI_MSG_AUDIENCE") return "HOOKWORM";
-  if (n == "UI_WINDOWLESS") return started_mode() == Mode::views ? "T" : nullptr;
-  return nullptr;
-}
-
-/// Processes the waiting messages as the event loop does, then the queued
-/// actions.
-inline void pump() {
-  MSG m{};
-  int n = 0;
-  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    LRESULT result = 0;
-    _uint_krn_process_event(&m, nullptr, &result);
-  }
-  while (_ui_process_queued_action() != 0) {}
-}
-
-/// Moves the virtual clock on and runs the timers that came due.
-inline void wait_ms(int ms) {
-  plat::advance_clock(static_cast<DWORD>(ms));
-  pump();
-}
+using Mode = zvt::UiMode;
+using zvt::pump;
+using zvt::wait_ms;
+inline Mode started_mode() { return zvt::started_ui_mode(); }
 
 // What the callbacks saw: "Action=position".
 inline std::vector<std::string>& seen() {
@@ -86,62 +57,16 @@ inline DBHandle item_height_20(DBHandle sb) {
   return sb;
 }
 
-class ScrollBarTest : public ::testing::TestWithParam<Mode> {
+class ScrollBarTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
  public:
   void SetUp() override {
-    static bool started = false;
-    if (!started) {
-      started = true;
-      started_mode() = GetParam();
-      zvt::pin_plain_fonts();
-      plat::use_virtual_clock(true);
-      ui_platform_upcalls p{};
-      p._ui_getenv_hidden = options;
-      ui_platform_upcalls_install(p);
-      std::string args[] = {"prog", "-nographics"};
-      char* argv[] = {args[0].data(), args[1].data(), nullptr};
-      int argc = GetParam() == Mode::none ? 2 : 1;
-      if (argc == 1) argv[1] = nullptr;
-      zvt::CaptureStd capture(2);
-      ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
-      ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "sbartest"), 0) << capture.text();
-      if (GetParam() != Mode::none) {
-        ASSERT_EQ(_ui_open_application("Test", "sbartest"), 0) << capture.text();
-      }
-    }
-    ASSERT_EQ(started_mode(), GetParam()) << "one mode per process";
+    zvt::start_toolkit(GetParam(), "sbartest");
+    if (HasFatalFailure()) return;
     seen().clear();
   }
-  void TearDown() override {
-    zvt::CaptureStd capture(2);
-    pump();
-    // Unmanaged first, so that no blocking dialog stays listed for the next
-    // case.
-    for (DBHandle d : devices_) {
-      if (db_key_is_valid(d) == 0) continue;
-      _ui_mgr_unmanage(db_key_name(d));
-      _ui_krn_destroy_tree(d);
-    }
-    devices_.clear();
-    pump();
-  }
+  void TearDown() override { close_dialogs(); }
   bool windowed() const { return GetParam() != Mode::none; }
 
-  /// A managed dialog from a resource text whose Dialog is named name; the
-  /// messages into *messages when given.
-  DBHandle dialog(const std::string& name, const std::string& text,
-                  std::string* messages = nullptr) {
-    zvt::CaptureStd capture(2);
-    const DBHandle d =
-        _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
-    if (d != DB_HANDLE_ERROR) {
-      devices_.push_back(d);
-      _ui_mgr_manage(name.c_str());
-      pump();
-    }
-    if (messages != nullptr) *messages = capture.text();
-    return d;
-  }
   /// A dialog holding one ScrollBar "sb" with the resources given as
   /// "(sb.Name value)" texts (the first of a name counts); the bar. Its
   /// Length, unless given, makes the dialog hold a bar of 200 pixels.
@@ -156,23 +81,7 @@ class ScrollBarTest : public ::testing::TestWithParam<Mode> {
         messages);
     return d != DB_HANDLE_ERROR ? find(d, "sb") : DB_HANDLE_ERROR;
   }
-  static DBHandle find(DBHandle root, const char* name) {
-    for (DBHandle k = db_first_subkey(root); k != DB_HANDLE_ERROR; k = db_next_subkey(root, k)) {
-      if (std::string(db_key_name(k)) == name) return k;
-      if (const DBHandle found = find(k, name); found != DB_HANDLE_ERROR) return found;
-    }
-    return DB_HANDLE_ERROR;
-  }
   static int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-  /// The application's change of one attribute through the class; the
-  /// messages.
-  static std::string modify(DBHandle c, int id, intptr_t value) {
-    zvt::CaptureStd capture(2);
-    intptr_t words[] = {id, value, 0};
-    ui_arg_cursor args(words);
-    _ui_krn_appl_vmodify(c, 1, &args);
-    return capture.text();
-  }
   static void bind(DBHandle c, std::initializer_list<int> actions) {
     for (int action : actions) {
       _ui_krn_add_action_callback(c, action, record,
@@ -228,8 +137,6 @@ class ScrollBarTest : public ::testing::TestWithParam<Mode> {
     ASSERT_EQ(_ui_krn_resize(c, 0, 0, width, height), 0);
     pump();
   }
-
-  std::vector<DBHandle> devices_;
 };
 
 }  // namespace sbar_tests

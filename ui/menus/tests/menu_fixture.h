@@ -62,13 +62,6 @@ inline const char* options(const char* name) {
   return nullptr;
 }
 
-// Classes whose own set-up lives elsewhere, given a stand-in before the
-// toolkit starts (a suite that needs one runs in a process of its own).
-inline std::vector<std::pair<int, ui_get_methods_fn>>& stand_in_classes() {
-  static std::vector<std::pair<int, ui_get_methods_fn>> list;
-  return list;
-}
-
 // The actions the toolkit tells the embedding application of, in order.
 inline std::vector<std::pair<DBHandle, int>>& told_actions() {
   static std::vector<std::pair<DBHandle, int>> list;
@@ -119,8 +112,6 @@ class MenuTest : public ::testing::TestWithParam<Mode> {
     std::string prog = "prog";
     char* argv[] = {prog.data(), nullptr};
     int argc = 1;
-    for (const auto& [class_id, provider] : stand_in_classes())
-      _ui_krn_set_class_provider(class_id, provider);
     zvt::CaptureStd capture(2);
     ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "menutest"), 0) << capture.text();
     ASSERT_EQ(_ui_open_application("Test", "menutest"), 0) << capture.text();

@@ -884,16 +884,9 @@ TEST_P(MenuBarTest, TheOpeningPressReleasedOverItsMenuChoosesNothing) {
   EXPECT_EQ(chosen + static_cast<int>(!open("file")), 2);
 }
 
-// A desktop that holds buttons and their accelerators, as the Desktop's
-// class gives it: the Dialog's class stands in for that class here.
-class MenuBarDesktopTest : public MenuBarTest {
- protected:
-  void SetUp() override {
-    if (stand_in_classes().empty())
-      stand_in_classes().emplace_back(UI_Desktop_Class, _ui_dialog_get_methods);
-    MenuBarTest::SetUp();
-  }
-};
+// A desktop that holds buttons and their accelerators: the containers'
+// Desktop class, which their layer registers at the start.
+class MenuBarDesktopTest : public MenuBarTest {};
 INSTANTIATE_TEST_SUITE_P(Windows, MenuBarDesktopTest, ::testing::Values(Mode::windows));
 INSTANTIATE_TEST_SUITE_P(Views, MenuBarDesktopTest, ::testing::Values(Mode::views));
 
