@@ -179,8 +179,9 @@ TEST_P(DesktopTest, AMoveTakesTheStraightPathAtThePaceOfTheDelay) {
   EXPECT_EQ(pointer().y, 500);
   // The time the path takes: 500 pixels of the screen's length at 4 s.
   const int64_t want_ms = int64_t{500} * 1000 / longest * 4000 / 1000;
-  EXPECT_GE(static_cast<int64_t>(path().size()), want_ms - 2);
-  EXPECT_LE(static_cast<int64_t>(path().size()), want_ms + 3);
+  // The virtual clock moves only at the flushes: one before the path
+  // starts, then one for each millisecond the path takes.
+  EXPECT_EQ(static_cast<int64_t>(path().size()) - 1, want_ms);
   for (size_t i = 1; i < path().size(); ++i) {
     const POINT& p = path()[i];
     // On the line from (100, 100), never going back.
