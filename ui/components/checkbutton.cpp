@@ -29,6 +29,7 @@
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
@@ -50,9 +51,13 @@ using comp::put;
 
 namespace {
 
-constexpr int kNormal = 0, kHot = 1, kPressed = 2, kFocused = 3, kDisabled = 4, kReadOnly = 5,
-              kSelected = 6, kHover = 7, kCheckedDisabled = 8, kActivated = 9, kCheckedActivated = 10;
-constexpr int kKeyTab = 9, kKeyReturn = 13, kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7;
+constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kPressed = UI_STATE_PRESSED,
+              kFocused = UI_STATE_FOCUSED, kDisabled = UI_STATE_DISABLED, kReadOnly = UI_STATE_READ_ONLY,
+              kSelected = UI_STATE_SELECTED, kHover = UI_STATE_HOVER,
+              kCheckedDisabled = UI_STATE_CHECKED_DISABLED, kActivated = UI_STATE_ACTIVATED,
+              kCheckedActivated = UI_STATE_CHECKED_ACTIVATED;
+constexpr int kKeyTab = UI_KEY_ID_TAB, kKeyReturn = UI_KEY_ID_RETURN, kKeyLeft = UI_KEY_ID_LEFT,
+              kKeyRight = UI_KEY_ID_RIGHT, kKeyUp = UI_KEY_ID_UP, kKeyDown = UI_KEY_ID_DOWN;
 using comp::kNoKey;
 using comp::kZeroSize;
 using comp::managed;

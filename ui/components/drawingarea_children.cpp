@@ -10,6 +10,7 @@
 #include "drawingarea_internal.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -199,7 +200,7 @@ int child_resize(DBHandle c, DBHandle child, const int* size) {
 int child_resized(DBHandle c, DBHandle child) {
   if (child == DB_HANDLE_ERROR) return 0;
   put(child, UI_resized_Attr, 0);
-  constexpr int kPlaced = 73;  // bound by classes that place themselves
+  constexpr int kPlaced = UI_ChildResize_Action;  // bound by classes that place themselves
   if (_ui_krn_action_valid_for_class(child, kPlaced) == 1 && _ui_krn_action_is_set(child, kPlaced) == 1)
     _ui_krn_call_action(child, kPlaced);
   if (get(c, UI_resized_Attr) != 0 && get(child, UI_resized_Attr) == 0) {

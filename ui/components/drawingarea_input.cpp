@@ -35,8 +35,8 @@ click_state g_click;
 // The point the last event carried, written into _CursorPos.
 int g_point[2] = {0, 0};
 
-constexpr int kTab = 9;
-constexpr int kUp = 6, kDown = 7;
+constexpr int kTab = UI_KEY_ID_TAB;
+constexpr int kUp = UI_KEY_ID_UP, kDown = UI_KEY_ID_DOWN;
 constexpr int kDoubleClickSlop = 5;
 
 void help(DBHandle c, int code) { uit()._ui_help_event(c, code); }

@@ -5,6 +5,7 @@
 #include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "uikernel/styles_upcalls.h"
+#include "uiplatform/keys.h"
 
 namespace pb {
 
@@ -15,10 +16,12 @@ constexpr int kArm = UI_Arm_Action, kDisarm = UI_Disarm_Action, kSelect = UI_Sel
               kLButtonDblClk = UI_LButtonDblClk_Action, kRButtonArm = UI_RButtonArm_Action,
               kFocusIn = UI_FocusIn_Action, kFocusOut = UI_FocusOut_Action, kKey = UI_Key_Action,
               kEnter = UI_Enter_Action, kExit = UI_Exit_Action;
-constexpr int kKeyTab = 9, kKeyReturn = 13, kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7;
+constexpr int kKeyTab = UI_KEY_ID_TAB, kKeyReturn = UI_KEY_ID_RETURN, kKeyLeft = UI_KEY_ID_LEFT,
+              kKeyRight = UI_KEY_ID_RIGHT, kKeyUp = UI_KEY_ID_UP, kKeyDown = UI_KEY_ID_DOWN;
 // Style states.
-constexpr int kNormal = 0, kHot = 1, kPressed = 2, kFocused = 3, kDisabled = 4, kSelected = 6, kHover = 7,
-              kActivated = 9;
+constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kPressed = UI_STATE_PRESSED,
+              kFocused = UI_STATE_FOCUSED, kDisabled = UI_STATE_DISABLED, kSelected = UI_STATE_SELECTED,
+              kHover = UI_STATE_HOVER, kActivated = UI_STATE_ACTIVATED;
 
 using comp::get;
 using comp::has;

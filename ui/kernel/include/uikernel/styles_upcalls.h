@@ -7,6 +7,21 @@
 #include "uikernel/db.h"
 #include "uikernel/upcalls.h"
 
+/// The states of a style part, as captions and parts are drawn in.
+enum : int {
+  UI_STATE_NORMAL = 0,
+  UI_STATE_HOT = 1,
+  UI_STATE_PRESSED = 2,
+  UI_STATE_FOCUSED = 3,
+  UI_STATE_DISABLED = 4,
+  UI_STATE_READ_ONLY = 5,
+  UI_STATE_SELECTED = 6,
+  UI_STATE_HOVER = 7,
+  UI_STATE_CHECKED_DISABLED = 8,
+  UI_STATE_ACTIVATED = 9,
+  UI_STATE_CHECKED_ACTIVATED = 10,
+};
+
 /// A caption: the label, image and look that the caption functions lay out
 /// and draw for a component; rectangles are (x, y, width, height).
 struct ui_caption_t {
