@@ -167,6 +167,8 @@ int uint_place_child(DBHandle, void* host, void* in_front, const int* r) {
                          SWP_NOACTIVATE | (r[2] > 0 && r[3] > 0 ? SWP_SHOWWINDOW : 0));
   } else {
     SetWindowPos(static_cast<HWND>(host), after, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    // What it covers now shows.
+    InvalidateRect(static_cast<HWND>(host), nullptr, TRUE);
   }
   return 0;
 }

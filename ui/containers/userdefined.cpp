@@ -290,8 +290,10 @@ int resize(DBHandle c) {
       result = fn(dialog_name(c), own_name(c), rect);
     }
     if (!valid(c)) return result;
-    for (int k : int_array(c, UI_item_states_Attr)) {
-      const auto child = static_cast<DBHandle>(k);
+    // Back to front: each goes in front of its group, so the order stays.
+    const std::vector<int> stack = int_array(c, UI_item_states_Attr);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+      const auto child = static_cast<DBHandle>(*it);
       if (!valid(child) || !realized(child)) continue;
       const int cw = get(child, UI_width_Attr, kUnset), ch = get(child, UI_height_Attr, kUnset);
       if (cw == kUnset || ch == kUnset) continue;
