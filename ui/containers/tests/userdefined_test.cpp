@@ -8,7 +8,9 @@
 
 #include "rtlcore/memmgr.h"
 #include "plat/window.h"
+#include "plat/wm_input.h"
 #include "swatch_fixture.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/view_tree.h"
 #include "userdefined_internal.h"
 #include "uikernel/action_ids.h"
@@ -242,6 +244,52 @@ TEST_P(SwatchTest, AChildWithoutAPlaceStaysOutOfTheStack) {
   // Their hosts, in the swatch: the loose one's is 0 by 0 at (0, 0).
   EXPECT_EQ(host_rect(s, 0), (std::vector<int>{0, 0, 0, 0}));
   EXPECT_EQ(host_rect(s, 1), (std::vector<int>{5, 6, 30, 20}));
+}
+
+// A Tab or Shift+Tab pressed in the swatch: a key message to its window,
+// or the key event of its view.
+void tab_in(DBHandle s, bool shift) {
+  const userdef_parts* parts = userdef_parts_of(s);
+  ASSERT_NE(parts, nullptr);
+  if (zvt::started_ui_mode() == Mode::views) {
+    auto* v = static_cast<ui_view_t*>(parts->main);
+    ui_winobj_event_t e{};
+    e.key = shift ? 0x1090000 : 0x90000;
+    ASSERT_NE(v->m.KeyDown, nullptr);
+    v->m.KeyDown(v, &e);
+  } else {
+    // The key state the window reads comes from the input.
+    plat::inject_key(VK_SHIFT, shift);
+    zvt::pump();
+    SendMessageW(static_cast<HWND>(parts->main), WM_KEYDOWN, VK_TAB, 0);
+    if (shift) plat::inject_key(VK_SHIFT, false);
+  }
+  zvt::pump();
+}
+
+TEST_P(SwatchTest, TabInTheSwatchMovesTheFocusOneStep) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no keys without graphics";
+  const std::string name = "tabs" + std::to_string(static_cast<int>(GetParam()));
+  std::string messages;
+  const DBHandle d = dialog(name,
+                            "(Dialog " + name +
+                                " (Components (PushButton a) (PushButton b) (Swatch s) (PushButton c) (PushButton e))"
+                                " (Resources (a.Label \"a\") (b.Label \"b\") (c.Label \"c\") (e.Label \"e\")"
+                                " (.Layout (Grid (Rows 1) (Cols 1 1 1 1 1) a b s c e))))",
+                            &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  const DBHandle s = find(d, "s");
+  // One step from the swatch: a key passed on as well would move twice.
+  struct Case {
+    bool shift;
+    const char* lands;
+  } const cases[] = {{false, "c"}, {true, "b"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(_ui_focus_grab(s), 0);
+    zvt::pump();
+    tab_in(s, c.shift);
+    EXPECT_EQ(_ui_focus_get_deferred(), find(d, c.lands)) << (c.shift ? "Shift+Tab" : "Tab");
+  }
 }
 
 TEST_P(SwatchTest, RegistrationRefusesWhatItCannotApply) {
