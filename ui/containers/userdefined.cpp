@@ -518,8 +518,10 @@ int item_do_operation(DBHandle c, ui_arg_cursor* args) {
   }
   if (added == nullptr) return 0;
   const DBHandle device = _ui_krn_get_device(c);
-  const DBHandle made = _ui_krn_find_in_device(device, added_name.c_str());
-  if (made == DB_HANDLE_ERROR) return 0;
+  DBHandle made = _ui_krn_find_in_device(device, added_name.c_str());
+  // An item of an application class took its new child out of the table.
+  if (made == DB_HANDLE_ERROR) made = db_subkey_by_name(item, added_name.c_str());
+  if (!valid(made)) return 0;
   put(made, UI_class_id_Attr, get(made, UI_class_id_Attr) | UI_SUB_COMPONENT_BIT);
   if (_ui_krn_find_in_device(device, name) != DB_HANDLE_ERROR) _ui_krn_remove_from_device_hash(made);
   std::vector<int> subs = int_array(c, UI_sub_components_Attr);

@@ -159,6 +159,32 @@ TEST_P(SwatchTest, ItemOperationsFindTheAddedChildByItsExactName) {
   EXPECT_NE(none.find("ItemDoOperation: No operation given on item 'b' of " + path), std::string::npos) << none;
 }
 
+TEST_P(SwatchTest, AComponentAddedThroughAnItemBecomesTheSwatchsOwnUntilItGoes) {
+  const DBHandle s = swatch();
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(s, "box", "Swatch"), 0);
+  const DBHandle box = db_subkey_by_name(s, "box");
+  EXPECT_EQ(op(s, UI_item_do_operation_Op, "box", UI_add_component_Op, "deep", "Label", UI_label_Attr, u"deep", 0),
+            "0 ");
+  const DBHandle deep = db_subkey_by_name(box, "deep");
+  ASSERT_NE(deep, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_is_sub_component(deep), 1);
+  EXPECT_EQ(ints(s, UI_sub_components_Attr), (std::vector<int>{static_cast<int>(box), static_cast<int>(deep)}));
+  // Reached by name through the swatch, though it lies in the box.
+  // What a retrieve hands out lives until its frame goes.
+  _ui_krn_push_inquire_frame();
+  const char16_t* label = nullptr;
+  EXPECT_EQ(op(s, UI_item_retrieve_Op, "deep", UI_label_Attr, &label, 0), "0 ");
+  const std::u16string retrieved = label != nullptr ? label : u"(none)";
+  _ui_krn_pop_inquire_frame();
+  EXPECT_EQ(retrieved, u"deep");
+  // Deleted by its own container, it leaves the swatch's list too.
+  EXPECT_EQ(op(box, UI_delete_component_Op, "deep"), "0 ");
+  EXPECT_EQ(ints(s, UI_sub_components_Attr), std::vector<int>{static_cast<int>(box)});
+  EXPECT_NE(op(s, UI_item_modify_Op, "deep", UI_label_Attr, u"x", 0).find("ItemModify: name 'deep' is not a sub-component"),
+            std::string::npos);
+}
+
 TEST_P(SwatchTest, OnlyAddedChildrenAreDeletedByName) {
   const DBHandle s = swatch();
   ASSERT_NE(s, DB_HANDLE_ERROR);
