@@ -33,6 +33,7 @@
 #include "uikernel/uimsg.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
+#include "uiresources/key_table.h"
 #include "userdefined_internal.h"
 
 namespace userdef {
@@ -571,28 +572,31 @@ int do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   return builtin_operation(c, operation, args, from_callback);
 }
 
+// Arrow keys: the children after the start one (before it for Left and
+// Up) are offered the key until one takes it; inside a popup the walk
+// wraps around, and it ends where it began.
 int accelerator(DBHandle c, DBHandle start, int key) {
   const int id = (key >> 16) & 0xFF;
-  const bool backward = id == 4 || id == 6;
+  const int step = id == 4 || id == 6 ? -1 : 1;
   std::vector<DBHandle> children;
   for (DBHandle k = db_first_subkey(c); k != DB_HANDLE_ERROR; k = db_next_subkey(c, k)) {
     if (_ui_krn_get_class_id(k) >= 0) children.push_back(k);
   }
   const int n = static_cast<int>(children.size());
-  if (n == 0) return -1;
   const auto at = std::find(children.begin(), children.end(), start);
-  int i = at != children.end() ? static_cast<int>(at - children.begin()) : (backward ? n - 1 : 0);
+  const int from = at != children.end() ? static_cast<int>(at - children.begin()) : -1;
   const bool wraps = _ui_krn_in_popup(c) == 1;
+  int i = from >= 0 ? from + step : (step > 0 ? 0 : n - 1);
   int result = -1;
   for (int asked = 0; asked < n; ++asked) {
-    result = _ui_krn_call_accelerator(children[static_cast<size_t>(i)], DB_HANDLE_ERROR, key);
-    if (result == 0) break;
-    i += backward ? -1 : 1;
     if (i < 0 || i >= n) {
       if (!wraps) break;
       i = (i + n) % n;
     }
-    if (children[static_cast<size_t>(i)] == start) break;
+    if (i == from) break;
+    result = _ui_krn_call_accelerator(children[static_cast<size_t>(i)], DB_HANDLE_ERROR, key);
+    if (result == 0) break;
+    i += step;
   }
   return result;
 }

@@ -11,6 +11,7 @@
 #include "plat/wm_input.h"
 #include "swatch_fixture.h"
 #include "uiplatform/focus.h"
+#include "uiresources/key_table.h"
 #include "uiplatform/view_tree.h"
 #include "userdefined_internal.h"
 #include "uikernel/action_ids.h"
@@ -315,6 +316,45 @@ TEST_P(SwatchTest, TabInTheSwatchMovesTheFocusOneStep) {
     zvt::pump();
     tab_in(s, c.shift);
     EXPECT_EQ(_ui_focus_get_deferred(), find(d, c.lands)) << (c.shift ? "Shift+Tab" : "Tab");
+  }
+}
+
+TEST_P(SwatchTest, ArrowKeysMoveBetweenTheSwatchsChildren) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "no focus without graphics";
+  const DBHandle s = swatch();
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  for (const char* n : {"p1", "p2", "p3"}) ASSERT_EQ(add(s, n, "PushButton", UI_label_Attr, u"p"), 0);
+  constexpr int kLeft = 4 << 16, kRight = 5 << 16;
+  struct Case {
+    const char* from;
+    int key;
+    int answer;
+    const char* lands;
+  } const cases[] = {
+      {"p1", kRight, 0, "p2"},
+      {"p2", kRight, 0, "p3"},
+      {"p3", kRight, -1, nullptr},  // no wrapping outside a popup
+      {"p3", kLeft, 0, "p2"},
+      {"p1", kLeft, -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    const DBHandle from = db_subkey_by_name(s, c.from);
+    ASSERT_EQ(_ui_focus_grab(from), 0);
+    zvt::pump();
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_call_accelerator(s, from, c.key), c.answer) << c.from << " " << c.key;
+    zvt::pump();
+    const DBHandle focus = _ui_focus_get_deferred();
+    if (c.answer == 0) {
+      EXPECT_EQ(focus, db_subkey_by_name(s, c.lands)) << c.from << " " << c.key;
+    } else {
+      // Nothing took the key: no other child has the focus.
+      for (const char* n : {"p1", "p2", "p3"}) {
+        if (std::string(n) != c.from) {
+          EXPECT_NE(focus, db_subkey_by_name(s, n)) << c.from << " " << c.key;
+        }
+      }
+    }
   }
 }
 
