@@ -64,26 +64,39 @@ DBHandle values_key(DBHandle c) {
   return made;
 }
 
+// The attributes of from that a placeholder keeps, copied into values.
+void copy_values(DBHandle values, DBHandle from_key) {
+  const int n = db_num_values(from_key);
+  for (int i = 0; i < n; ++i) {
+    const DBHandle from = db_value_by_index(from_key, i);
+    int number = -1;
+    int type = -1;
+    if (from == DB_HANDLE_ERROR || db_value_info_name(from, &number) == 0 || db_value_info_type(from, &type) == 0)
+      continue;
+    if (number > kLastCommonAttr || number == UI_class_id_Attr || number == UI_file_name_Attr ||
+        number == UI_res_name_Attr)
+      continue;
+    DBHandle to = db_value_by_name(values, number);
+    if (to == DB_HANDLE_ERROR) to = db_add_value(values, number, type, nullptr, 0);
+    if (to != DB_HANDLE_ERROR) db_copy_value(to, from);
+  }
+}
+
 // A copied or resource-made placeholder keeps what its source was given.
 int instance_created(DBHandle c, DBHandle source) {
   if (!in_instances(c)) return 0;
   const DBHandle values = values_key(c);
   if (values == DB_HANDLE_ERROR) return -1;
   if (source == DB_HANDLE_ERROR || db_key_is_valid(source) == 0) return 0;
-  const int n = db_num_values(source);
-  for (int i = 0; i < n; ++i) {
-    const DBHandle from = db_value_by_index(source, i);
-    int number = -1;
-    int type = -1;
-    if (from == DB_HANDLE_ERROR || db_value_info_name(from, &number) == 0 || db_value_info_type(from, &type) == 0)
-      continue;
-    if (number > kLastCommonAttr || number == UI_file_name_Attr || number == UI_res_name_Attr) continue;
-    DBHandle to = db_value_by_name(values, number);
-    if (to == DB_HANDLE_ERROR) to = db_add_value(values, number, type, nullptr, 0);
-    if (to != DB_HANDLE_ERROR) db_copy_value(to, from);
-  }
+  copy_values(values, source);
+  // A placeholder copied keeps what waits in its source too.
+  if (const DBHandle waiting = db_subkey_by_name(source, kValuesKey); waiting != DB_HANDLE_ERROR)
+    copy_values(values, waiting);
   return 0;
 }
+
+// A copy keeps what its source was given.
+int copied(DBHandle source, DBHandle c, const char*) { return instance_created(c, source); }
 
 int replace_by_resource(DBHandle c) {
   const char* file = static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_file_name_Attr));
@@ -157,7 +170,7 @@ int get_size(DBHandle, int* size, const void* minimum_out) {
 }  // namespace
 }  // namespace pholder
 
-int _ui_pholder_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* /*b*/,
+int _ui_pholder_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                             ui_instance_methods* m) {
   using namespace pholder;
   static const char* const fn = "_ui_pholder_get_methods";
@@ -170,6 +183,7 @@ int _ui_pholder_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_par
     return -1;
   }
   a->init_component = instance_created;
+  b->copy = copied;
   m->modify_unchanged = modify_unchanged;
   m->modify = modify;
   m->destroy = no_destroy;

@@ -209,6 +209,15 @@ TEST_P(PHolderTest, WhatItWasMadeWithWaitsInValues) {
   EXPECT_EQ(kept(made, UI_label_Attr), "'Page'");
   EXPECT_EQ(kept(made, UI_bottom_offset_Attr), "4");
   EXPECT_EQ(kept(made, UI_file_name_Attr), "none");
+  // A copy keeps them too.
+  DBHandle copy = DB_HANDLE_ERROR;
+  {
+    zvt::CaptureStd quiet(2);
+    copy = _ui_krn_copy_instance(d, "copy", made);
+  }
+  ASSERT_NE(copy, DB_HANDLE_ERROR);
+  EXPECT_EQ(kept(copy, UI_label_Attr), "'Page'");
+  EXPECT_EQ(kept(copy, UI_bottom_offset_Attr), "4");
   // Named at once, it is replaced at once and the new component takes them.
   made = _ui_krn_add_component(d, "now", "PHolder", UI_file_name_Attr, "parts", UI_res_name_Attr, "panel",
                                UI_bottom_offset_Attr, 5, 0);
