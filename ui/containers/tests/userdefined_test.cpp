@@ -46,6 +46,8 @@ TEST_P(SwatchTest, TheSwatchIsSetUpAndSizedThroughItsCallbacks) {
   ASSERT_NE(s, DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_krn_get_class_id(s), class_id_);
   EXPECT_TRUE(said("init s in " + name_ + " of " + name_));
+  // Without graphics nothing is made to show it.
+  EXPECT_EQ(_ui_krn_is_realized(s), GetParam() == Mode::none ? 0 : 1);
   if (GetParam() != Mode::none) {
     EXPECT_TRUE(said("create s in " + name_ + " of " + name_));
     EXPECT_TRUE(said("get_size s"));
