@@ -1,16 +1,21 @@
 // The containers' registration as a layer of the toolkit: their classes'
 // set-up functions (the desktop's among them) become the kernel's providers.
 #include "uicontainers/desktop.h"
+#include "uicontainers/pholder.h"
 #include "uicontainers/scrollbar.h"
+#include "uicontainers/userdefined.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/layers.h"
+#include "uikernel/user_class.h"
 
 namespace {
 
 void containers_install() {
   _ui_krn_set_class_provider(UI_Desktop_Class, _ui_desktop_get_methods);
   _ui_krn_set_class_provider(UI_ScrollBar_Class, _ui_scrollbar_get_methods);
+  _ui_krn_set_class_provider(UI_PHolder_Class, _ui_pholder_get_methods);
+  _ui_krn_set_user_class_provider(_ui_userdef_get_methods);
 }
 
 }  // namespace
