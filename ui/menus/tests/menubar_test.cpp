@@ -110,13 +110,6 @@ class MenuBarTest : public MenuTest {
   }
   void alt_with(int vk) const {
     zvt::CaptureStd quiet(2);
-    if (vk == 0 && views() && selection().empty()) {
-      // The windowless loop does not turn a lone Alt into the Menu
-      // accelerator: its call stands in for the key.
-      _ui_krn_accelerator(find("ok"), UINT_LONE_ALT_KEY);
-      pump();
-      return;
-    }
     plat::inject_key(VK_MENU, true);
     pump();
     if (vk != 0) {
