@@ -10,6 +10,7 @@
 
 #include "menubar_internal.h"
 #include "uicomponents/display_flags.h"
+#include "coreservices/buildinfo.h"
 #include "menupane_internal.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/attr_index.h"
@@ -1282,6 +1283,8 @@ int disarm(DBHandle c) {
   }
   int result = set_selection(c, {}) != 0 ? -1 : 0;
   if (_ui_krn_deliver_action(c, kActClose, 1) != 0) result = -1;
+  // A run that skips interactive steps also hears the pointer leave.
+  if (global_flag_first() != 0) _ui_krn_deliver_action(c, kActExit, 1);
   put(c, UI_shown_Attr, 1);
   return result;
 }

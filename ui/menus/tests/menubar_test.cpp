@@ -5,8 +5,10 @@
 // or a click outside.
 #include <string>
 
+#include "coreservices/buildinfo.h"
 #include "menu_fixture.h"
 #include "plat/thread.h"
+#include "uikernel/action_ids.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/display_flags.h"
 #include "uikernel/action_list.h"
@@ -368,6 +370,33 @@ TEST_P(MenuBarTest, ABareAltEndsKeyboardMode) {
   alt_with(0);
   EXPECT_EQ(selection(), "") << "the second Alt leaves the bar idle";
   EXPECT_EQ(get(bar_, UI_shown_Attr), 1);
+}
+
+// Leaving the bar idle tells Close; a run that skips interactive steps
+// also hears Exit.
+TEST_P(MenuBarTest, LeavingTheBarTellsExitOnlyWhenInteractionIsSkipped) {
+  static std::vector<std::string> told;
+  const ui_action_fn close = [](void*, void*) { told.push_back("Close"); };
+  const ui_action_fn exit = [](void*, void*) { told.push_back("Exit"); };
+  _ui_krn_add_action_callback(bar_, UI_Close_Action, close, nullptr, nullptr);
+  _ui_krn_add_action_callback(bar_, UI_Exit_Action, exit, nullptr, nullptr);
+  struct Case {
+    int skip;
+    std::vector<std::string> told;
+  } cases[] = {{0, {"Close"}}, {1, {"Close", "Exit"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skip);
+    told.clear();
+    alt_with(0);
+    ASSERT_EQ(selection(), "file");
+    const int before = global_flag_first_set(c.skip);
+    alt_with(0);
+    global_flag_first_set(before);
+    EXPECT_EQ(selection(), "");
+    EXPECT_EQ(told, c.told);
+  }
+  _ui_krn_remove_action_callbacks(bar_, UI_Close_Action, nullptr);
+  _ui_krn_remove_action_callbacks(bar_, UI_Exit_Action, nullptr);
 }
 
 TEST_P(MenuBarTest, LeftAndRightWithoutASelectableNeighbourKeepTheTitle) {
