@@ -39,7 +39,10 @@
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
 #include "uiplatform/cursors.h"
+#include "uiplatform/dragdrop.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
+#include "uiplatform/help.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uiplatform/textutil.h"
@@ -47,6 +50,7 @@
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/key_table.h"
 #include "uiresources/trail.h"
+#include "uiresources/valtext.h"
 #include "uistyles/images.h"
 
 namespace menubar {
@@ -963,6 +967,108 @@ int menubar_inquire(DBHandle c, int attribute, void* out, int* count) {
   }
 }
 
+// ---- Shown steps of a played trail -------------------------------------------
+
+constexpr int kActDrag = UI_Drag_Action, kActDrop = UI_Drop_Action, kActDragEnter = UI_DragEnter_Action,
+              kActDragOver = UI_DragOver_Action;
+constexpr int kStandardWait = -32768;
+
+// The pointer goes to the middle of the title; false when there is none.
+bool point_at_title(DBHandle c, int index, int wait) {
+  int r[4] = {};
+  if (!realized(c) || !title_rect(c, index, r)) return false;
+  _ui_krn_class_do_operation(c, UI_move_cursor_Op, r[0] + r[2] / 2, r[1] + r[3] / 2, wait);
+  return true;
+}
+
+// HelpText takes the title's entry of ItemHelpText (empty past its end);
+// 1 when it changed.
+int set_help_text(DBHandle c, int index) {
+  const char16_t* const* helps = nullptr;
+  const int n = _ui_attr_retrieve(c, UI_item_help_text_Attr, static_cast<void*>(&helps));
+  if (n <= 0 || helps == nullptr) return 0;
+  const char16_t* entry = index >= 0 && index < n && helps[index] != nullptr ? helps[index] : u"";
+  const char16_t* now = comp::wtext(c, UI_help_text_Attr);
+  if (now != nullptr && std::u16string(now) == entry) return 0;
+  _ui_attr_modify(c, UI_help_text_Attr, entry, 0);
+  return 1;
+}
+
+bool displayed(DBHandle c, int index) { return index >= 0 && index < static_cast<int>(titles(c).size()); }
+
+// A drop step without a title of its own goes back to where the drag began.
+void point_at_drop(DBHandle c, int index, int wait) {
+  if (displayed(c, index)) {
+    point_at_title(c, index, wait);
+    return;
+  }
+  ui_arg_point start{};
+  if (_ui_dnd_get_start(&start) == 0)
+    _ui_krn_class_do_operation(_ui_krn_get_desktop(), UI_move_cursor_Op, start.x, start.y, wait);
+}
+
+// A played step shown as the user made it: the menus lead to the bar, the
+// pointer goes onto the title and its help shows.
+int replay(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor whole(*args);
+  const int action = args->next_int();
+  switch (action) {
+    case kActSelect:
+    case kActRButtonArm:
+    case kActDrag:
+    case kActDrop:
+    case kActDragEnter:
+    case kActDragOver: _ui_krn_display_menu_path(c); break;
+    default: break;
+  }
+  switch (action) {
+    case kActSelect: {
+      const int count = args->next_int();
+      const auto* names = static_cast<const char* const*>(args->next_ptr());
+      if (const int refused = validate_selection(c, names, count); refused != 0) return refused;
+      names_t list;
+      for (int i = 0; i < count && names != nullptr; ++i) list.emplace_back(names[i]);
+      if (list.size() == 1) {
+        const int index = index_of(titles(c), list[0]);
+        point_at_title(c, index, 1);
+        set_help_text(c, index);
+        _ui_help_event(c, 1);
+      }
+      const int result = set_selection(c, list);
+      _ui_wait_with_redraw(kStandardWait);
+      return result;
+    }
+    case kActClose: return 0;
+    case kActRButtonArm: {
+      const int index = args->next_int();
+      _ui_krn_class_modify(c, UI_last_entered_item_id_Attr, static_cast<intptr_t>(index), 0);
+      if (displayed(c, index)) {
+        point_at_title(c, index, 1);
+        set_help_text(c, index);
+        _ui_help_event(c, 1);
+      }
+      return 0;
+    }
+    case kActDrag: {
+      const int index = args->next_int();
+      _ui_krn_class_modify(c, UI_drag_item_index_Attr, static_cast<intptr_t>(index), 0);
+      point_at_title(c, index, 0);
+      _ui_help_event(c, 1);
+      return 0;
+    }
+    case kActDrop:
+    case kActDragEnter:
+    case kActDragOver: {
+      const int index = args->next_int();
+      _ui_krn_class_modify(c, UI_drop_item_index_Attr, static_cast<intptr_t>(index), 0);
+      point_at_drop(c, index, action == kActDrop ? 1 : 0);
+      return 0;
+    }
+    case kActExit: return _ui_krn_class_do_operation(c, UI_menu_close_Op);
+    default: return super(c, operation, &whole);
+  }
+}
+
 // The name of a title given by name or by its index in Names; "" when none.
 std::string name_at(DBHandle c, bool by_index, ui_arg_cursor* args) {
   if (by_index) {
@@ -979,7 +1085,12 @@ int menubar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_menu_popup_Op: {
       const auto* name = static_cast<const char*>(args->next_ptr());
       if (name == nullptr) return -1;
-      return set_selection(c, {name});
+      // A tutorial shows the pointer going onto the title first.
+      const bool tutorial = _ui_trail_tutorial_mode() != 0;
+      if (tutorial) point_at_title(c, index_of(titles(c), name), 1);
+      const int result = set_selection(c, {name});
+      if (tutorial) _ui_wait_with_redraw(kStandardWait);
+      return result;
     }
     case UI_menu_close_Op: return set_selection(c, {});
     case UI_get_item_from_position_Op: {
@@ -1045,20 +1156,7 @@ int menubar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return super(c, operation, args);
     }
-    case UI_replay_action_Op: {
-      const int action = args->next_int();
-      if (action == kActSelect) {
-        const int count = args->next_int();
-        const auto* names = static_cast<const char* const*>(args->next_ptr());
-        if (validate_selection(c, names, count) != 0) return -1;
-        names_t list;
-        for (int i = 0; i < count && names != nullptr; ++i) list.emplace_back(names[i]);
-        return set_selection(c, list);
-      }
-      if (action == kActExit) return set_selection(c, {});
-      if (action == kActClose) return 0;
-      return 0;
-    }
+    case UI_replay_action_Op: return replay(c, operation, args);
     case UI_show_item_Op: {
       const auto item = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
       return _ui_krn_dismiss_menus_above(c, item);
@@ -1222,9 +1320,25 @@ int menubar_write_trail(DBHandle c, int action) {
 
 int menubar_read_trail(DBHandle c, int action, const WCHAR** cursor) {
   switch (action) {
-    case kActSelect:
-      // The selection played back posts its menu (see the pre-callback).
-      return _ui_trail_read_selection(c, action, cursor);
+    case kActSelect: {
+      // A tutorial replays the step; otherwise the selection played back
+      // posts its menu (see the pre-callback).
+      if (_ui_trail_tutorial_mode() != 0) return _ui_trail_read_selection(c, action, cursor);
+      constexpr int kNames = UI_KIND_ARRAY | UI_KIND_ASCII;
+      char** names = nullptr;
+      const int count = _ui_trail_read_value_by_type(cursor, kNames, static_cast<void*>(&names));
+      if (count < 0) return -1;
+      int result = validate_selection(c, names, count);
+      if (result == 0) {
+        _ui_attr_modify(c, UI_selected_names_Attr, names, count);
+        // The bar keeps the last entered title as its index.
+        if (count == 1)
+          _ui_krn_class_modify(c, UI_last_entered_item_id_Attr,
+                               static_cast<intptr_t>(index_of(titles(c), names[0])), 0);
+      }
+      _ui_trail_free_value(kNames, names, count);
+      return result;
+    }
     case kActClose:
       if (_ui_trail_tutorial_mode() == 0) _ui_krn_class_do_operation(c, UI_menu_close_Op);
       return 0;

@@ -221,6 +221,15 @@ TEST_P(MenuBarTest, ATrailsSelectAndCloseLinesSelectAndCloseTheTitle) {
   const WCHAR* select_line = u" 1 `edit`";
   ASSERT_EQ(read(bar_, 3, &select_line), 0);
   EXPECT_EQ(selection(), "edit");
+  char* last = nullptr;
+  ASSERT_EQ(_ui_krn_inquire(bar_, UI_last_entered_item_Attr, &last, 0), 0);
+  EXPECT_STREQ(last, "edit") << "the title played becomes the last entered";
+  freemem(last);
+  // A line naming no title of the bar fails and changes nothing.
+  const WCHAR* unknown_line = u" 1 `nothing`";
+  EXPECT_EQ(read(bar_, 3, &unknown_line), -1);
+  EXPECT_NE(quiet.text().find("Attempt to select non-existent entry: nothing"), std::string::npos) << quiet.text();
+  EXPECT_EQ(selection(), "edit");
   choose({});
   ASSERT_EQ(choose({"view"}).find("menubar"), std::string::npos);
   ASSERT_TRUE(open("view"));
