@@ -1342,7 +1342,25 @@ int menubar_read_trail(DBHandle c, int action, const WCHAR** cursor) {
     case kActClose:
       if (_ui_trail_tutorial_mode() == 0) _ui_krn_class_do_operation(c, UI_menu_close_Op);
       return 0;
-    case kActRButtonArm: return _ui_trail_read_last_entered_item(c, action, cursor);
+    case kActRButtonArm: {
+      // The title is played by its index among the displayed titles.
+      char* name = nullptr;
+      const int read = _ui_trail_read_value_by_type(cursor, UI_KIND_ASCII, static_cast<void*>(&name));
+      if (read < 0) return -1;
+      const std::string title = name != nullptr ? name : "";
+      _ui_trail_free_value(UI_KIND_ASCII, name, read);
+      int index = -1;
+      if (!title.empty()) {
+        index = index_of(titles(c), title);
+        if (index < 0) {
+          _ui_msg_error(UI_MSG_INTERNAL, "%s: item '%s' is not in UI_names_Attr on %s", "_ui_trail_get_item",
+                        title.c_str(), path(c));
+          return -1;
+        }
+      }
+      if (_ui_trail_tutorial_mode() != 0) return _ui_krn_class_do_operation(c, UI_replay_action_Op, action, index);
+      return _ui_krn_class_modify(c, UI_last_entered_item_id_Attr, static_cast<intptr_t>(index), 0) != 0 ? -1 : 0;
+    }
     default: return g_super_read_trail != nullptr ? g_super_read_trail(c, action, cursor) : -1;
   }
 }

@@ -225,6 +225,12 @@ TEST_P(MenuBarTest, ATrailsSelectAndCloseLinesSelectAndCloseTheTitle) {
   ASSERT_EQ(_ui_krn_inquire(bar_, UI_last_entered_item_Attr, &last, 0), 0);
   EXPECT_STREQ(last, "edit") << "the title played becomes the last entered";
   freemem(last);
+  // A right press names its title.
+  const WCHAR* press_line = u" `view`";
+  ASSERT_EQ(read(bar_, UI_RButtonArm_Action, &press_line), 0);
+  ASSERT_EQ(_ui_krn_inquire(bar_, UI_last_entered_item_Attr, &last, 0), 0);
+  EXPECT_STREQ(last, "view");
+  freemem(last);
   // A line naming no title of the bar fails and changes nothing.
   const WCHAR* unknown_line = u" 1 `nothing`";
   EXPECT_EQ(read(bar_, 3, &unknown_line), -1);
