@@ -970,7 +970,7 @@ int menubar_inquire(DBHandle c, int attribute, void* out, int* count) {
 // ---- Shown steps of a played trail -------------------------------------------
 
 constexpr int kActDrag = UI_Drag_Action, kActDrop = UI_Drop_Action, kActDragEnter = UI_DragEnter_Action,
-              kActDragOver = UI_DragOver_Action;
+              kActDragOver = UI_DragOver_Action, kActDragLeave = UI_DragLeave_Action;
 constexpr int kStandardWait = -32768;
 
 // The pointer goes to the middle of the title; false when there is none.
@@ -1310,10 +1310,41 @@ int menubar_pre_callback(DBHandle c, int action) {
   return post_selection(c);
 }
 
+// The bar keeps a pressed, dragged or dropped-on title as its index and
+// answers its name when asked: the trail gets the name.
+std::string named_title(DBHandle c, int name_attribute) {
+  char* name = nullptr;
+  if (menubar_inquire(c, name_attribute, static_cast<void*>(&name), nullptr) != 0) return {};
+  std::string title = name != nullptr ? name : "";
+  freemem(name);
+  return title;
+}
+
+int write_title(const std::string& title, int ending) {
+  return _ui_trail_write_value_by_type(1, title.c_str(), UI_KIND_ASCII, 0, ending);
+}
+
+// A drop names its title after the drag's state (or only its position),
+// taken relative to the title.
+int write_drop(DBHandle c, bool state) {
+  const std::string title = named_title(c, UI_drop_item_Attr);
+  int r[4] = {};
+  const bool have = realized(c) && title_rect(c, index_of(titles(c), title), r);
+  const ui_arg_rect rect{r[0], r[1], r[2], r[3]};
+  const int placed = state ? _ui_trail_write_dnd_state(c, have ? &rect : nullptr, UI_TRAIL_CONTINUE)
+                           : _ui_trail_write_drag_position(c, have ? &rect : nullptr, UI_TRAIL_CONTINUE);
+  return placed != 0 ? -1 : write_title(title, UI_TRAIL_END_LINE);
+}
+
 int menubar_write_trail(DBHandle c, int action) {
   switch (action) {
     case kActSelect: return _ui_trail_write_selected_names(c, action);
-    case kActRButtonArm: return _ui_trail_write_last_entered_item(c, action);
+    case kActRButtonArm: return write_title(named_title(c, UI_last_entered_item_Attr), UI_TRAIL_END_LINE);
+    case kActDrag: return write_title(named_title(c, UI_drag_item_Attr), UI_TRAIL_END_LINE);
+    case kActDrop:
+    case kActDragEnter: return write_drop(c, true);
+    case kActDragOver:
+    case kActDragLeave: return write_drop(c, false);
     default: return g_super_write_trail != nullptr ? g_super_write_trail(c, action) : 0;
   }
 }
@@ -1361,6 +1392,11 @@ int menubar_read_trail(DBHandle c, int action, const WCHAR** cursor) {
       if (_ui_trail_tutorial_mode() != 0) return _ui_krn_class_do_operation(c, UI_replay_action_Op, action, index);
       return _ui_krn_class_modify(c, UI_last_entered_item_id_Attr, static_cast<intptr_t>(index), 0) != 0 ? -1 : 0;
     }
+    case kActDrag: return _ui_trail_read_drag_item(c, action, cursor);
+    case kActDrop:
+    case kActDragEnter: return _ui_trail_read_drop_item_shown(c, action, cursor);
+    case kActDragOver:
+    case kActDragLeave: return _ui_trail_read_drop_item(c, action, cursor);
     default: return g_super_read_trail != nullptr ? g_super_read_trail(c, action, cursor) : -1;
   }
 }

@@ -245,6 +245,59 @@ TEST_P(MenuBarTest, ATrailsSelectAndCloseLinesSelectAndCloseTheTitle) {
   EXPECT_EQ(selection(), "");
 }
 
+std::u16string& written_trail() {
+  static std::u16string text;
+  return text;
+}
+
+// The title of a right press, a drag or a drop goes into the trail by
+// name and comes back as the index of that title. A drop's line first
+// holds the drag's state, which is read back only inside a real drag.
+TEST_P(MenuBarTest, PressDragAndDropTitlesGoThroughTheTrail) {
+  using writer = int (*)(DBHandle, int);
+  using reader = int (*)(DBHandle, int, const WCHAR**);
+  const ui_instance_methods* m = _ui_krn_get_methods(bar_);
+  const auto write = reinterpret_cast<writer>(reinterpret_cast<void (*)()>(m->write_trail_data));
+  const auto read = reinterpret_cast<reader>(reinterpret_cast<void (*)()>(m->read_trail_data));
+  struct Case {
+    int action;
+    int index_attribute;
+    int name_attribute;
+    bool read_back;
+  } cases[] = {
+      {UI_RButtonArm_Action, UI_last_entered_item_id_Attr, UI_last_entered_item_Attr, true},
+      {UI_Drag_Action, UI_drag_item_index_Attr, UI_drag_item_Attr, true},
+      {UI_Drop_Action, UI_drop_item_index_Attr, UI_drop_item_Attr, false},
+      {UI_DragEnter_Action, UI_drop_item_index_Attr, UI_drop_item_Attr, false},
+      {UI_DragOver_Action, UI_drop_item_index_Attr, UI_drop_item_Attr, true},
+      {UI_DragLeave_Action, UI_drop_item_index_Attr, UI_drop_item_Attr, true},
+  };
+  zvt::CaptureStd quiet(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    _ui_attr_modify_int(bar_, c.index_attribute, reinterpret_cast<const void*>(intptr_t{2}));
+    written_trail().clear();
+    const ui_trail_writer_fn before = _ui_trail_set_output_writer([](const char16_t* text) {
+      written_trail() += text;
+      return 0;
+    });
+    EXPECT_EQ(write(bar_, c.action), 0);
+    _ui_trail_set_output_writer(before);
+    const std::u16string line = written_trail();
+    const size_t named = line.rfind(u"`view`");
+    ASSERT_NE(named, std::u16string::npos) << quiet.text();
+    EXPECT_EQ(line.find_first_not_of(u" \n", named + 6), std::u16string::npos) << "the title ends the line";
+    if (!c.read_back) continue;
+    _ui_attr_modify_int(bar_, c.index_attribute, reinterpret_cast<const void*>(intptr_t{0}));
+    const WCHAR* cursor = line.c_str();
+    EXPECT_EQ(read(bar_, c.action, &cursor), 0) << quiet.text();
+    char* name = nullptr;
+    ASSERT_EQ(_ui_krn_inquire(bar_, c.name_attribute, &name, 0), 0);
+    EXPECT_STREQ(name, "view");
+    freemem(name);
+  }
+}
+
 TEST_P(MenuBarTest, DraggingOverATitleOpensItsMenuAndOverNoneClosesIt) {
   int r[4] = {};
   ASSERT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, "view", r), 0);
