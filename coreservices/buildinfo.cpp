@@ -165,6 +165,12 @@ int zel_swap_menu_flag(int value) {
 
 int global_flag_first() { return flag_first; }
 
+int global_flag_first_set(int value) {
+  const int previous = flag_first;
+  flag_first = value;
+  return previous;
+}
+
 uint32_t zel_process_id() { return GetCurrentProcessId(); }
 
 int zel_raise_signal(int signal) {

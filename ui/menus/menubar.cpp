@@ -10,6 +10,7 @@
 
 #include "menubar_internal.h"
 #include "uicomponents/display_flags.h"
+#include "coreservices/buildinfo.h"
 #include "menupane_internal.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/attr_index.h"
@@ -38,7 +39,10 @@
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
 #include "uiplatform/cursors.h"
+#include "uiplatform/dragdrop.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
+#include "uiplatform/help.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uiplatform/textutil.h"
@@ -46,6 +50,7 @@
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/key_table.h"
 #include "uiresources/trail.h"
+#include "uiresources/valtext.h"
 #include "uistyles/images.h"
 
 namespace menubar {
@@ -962,6 +967,108 @@ int menubar_inquire(DBHandle c, int attribute, void* out, int* count) {
   }
 }
 
+// ---- Shown steps of a played trail -------------------------------------------
+
+constexpr int kActDrag = UI_Drag_Action, kActDrop = UI_Drop_Action, kActDragEnter = UI_DragEnter_Action,
+              kActDragOver = UI_DragOver_Action, kActDragLeave = UI_DragLeave_Action;
+constexpr int kStandardWait = -32768;
+
+// The pointer goes to the middle of the title; false when there is none.
+bool point_at_title(DBHandle c, int index, int wait) {
+  int r[4] = {};
+  if (!realized(c) || !title_rect(c, index, r)) return false;
+  _ui_krn_class_do_operation(c, UI_move_cursor_Op, r[0] + r[2] / 2, r[1] + r[3] / 2, wait);
+  return true;
+}
+
+// HelpText takes the title's entry of ItemHelpText (empty past its end);
+// 1 when it changed.
+int set_help_text(DBHandle c, int index) {
+  const char16_t* const* helps = nullptr;
+  const int n = _ui_attr_retrieve(c, UI_item_help_text_Attr, static_cast<void*>(&helps));
+  if (n <= 0 || helps == nullptr) return 0;
+  const char16_t* entry = index >= 0 && index < n && helps[index] != nullptr ? helps[index] : u"";
+  const char16_t* now = comp::wtext(c, UI_help_text_Attr);
+  if (now != nullptr && std::u16string(now) == entry) return 0;
+  _ui_attr_modify(c, UI_help_text_Attr, entry, 0);
+  return 1;
+}
+
+bool displayed(DBHandle c, int index) { return index >= 0 && index < static_cast<int>(titles(c).size()); }
+
+// A drop step without a title of its own goes back to where the drag began.
+void point_at_drop(DBHandle c, int index, int wait) {
+  if (displayed(c, index)) {
+    point_at_title(c, index, wait);
+    return;
+  }
+  ui_arg_point start{};
+  if (_ui_dnd_get_start(&start) == 0)
+    _ui_krn_class_do_operation(_ui_krn_get_desktop(), UI_move_cursor_Op, start.x, start.y, wait);
+}
+
+// A played step shown as the user made it: the menus lead to the bar, the
+// pointer goes onto the title and its help shows.
+int replay(DBHandle c, int operation, ui_arg_cursor* args) {
+  ui_arg_cursor whole(*args);
+  const int action = args->next_int();
+  switch (action) {
+    case kActSelect:
+    case kActRButtonArm:
+    case kActDrag:
+    case kActDrop:
+    case kActDragEnter:
+    case kActDragOver: _ui_krn_display_menu_path(c); break;
+    default: break;
+  }
+  switch (action) {
+    case kActSelect: {
+      const int count = args->next_int();
+      const auto* names = static_cast<const char* const*>(args->next_ptr());
+      if (const int refused = validate_selection(c, names, count); refused != 0) return refused;
+      names_t list;
+      for (int i = 0; i < count && names != nullptr; ++i) list.emplace_back(names[i]);
+      if (list.size() == 1) {
+        const int index = index_of(titles(c), list[0]);
+        point_at_title(c, index, 1);
+        set_help_text(c, index);
+        _ui_help_event(c, 1);
+      }
+      const int result = set_selection(c, list);
+      _ui_wait_with_redraw(kStandardWait);
+      return result;
+    }
+    case kActClose: return 0;
+    case kActRButtonArm: {
+      const int index = args->next_int();
+      _ui_krn_class_modify(c, UI_last_entered_item_id_Attr, static_cast<intptr_t>(index), 0);
+      if (displayed(c, index)) {
+        point_at_title(c, index, 1);
+        set_help_text(c, index);
+        _ui_help_event(c, 1);
+      }
+      return 0;
+    }
+    case kActDrag: {
+      const int index = args->next_int();
+      _ui_krn_class_modify(c, UI_drag_item_index_Attr, static_cast<intptr_t>(index), 0);
+      point_at_title(c, index, 0);
+      _ui_help_event(c, 1);
+      return 0;
+    }
+    case kActDrop:
+    case kActDragEnter:
+    case kActDragOver: {
+      const int index = args->next_int();
+      _ui_krn_class_modify(c, UI_drop_item_index_Attr, static_cast<intptr_t>(index), 0);
+      point_at_drop(c, index, action == kActDrop ? 1 : 0);
+      return 0;
+    }
+    case kActExit: return _ui_krn_class_do_operation(c, UI_menu_close_Op);
+    default: return super(c, operation, &whole);
+  }
+}
+
 // The name of a title given by name or by its index in Names; "" when none.
 std::string name_at(DBHandle c, bool by_index, ui_arg_cursor* args) {
   if (by_index) {
@@ -978,7 +1085,12 @@ int menubar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_menu_popup_Op: {
       const auto* name = static_cast<const char*>(args->next_ptr());
       if (name == nullptr) return -1;
-      return set_selection(c, {name});
+      // A tutorial shows the pointer going onto the title first.
+      const bool tutorial = _ui_trail_tutorial_mode() != 0;
+      if (tutorial) point_at_title(c, index_of(titles(c), name), 1);
+      const int result = set_selection(c, {name});
+      if (tutorial) _ui_wait_with_redraw(kStandardWait);
+      return result;
     }
     case UI_menu_close_Op: return set_selection(c, {});
     case UI_get_item_from_position_Op: {
@@ -1044,20 +1156,7 @@ int menubar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       }
       return super(c, operation, args);
     }
-    case UI_replay_action_Op: {
-      const int action = args->next_int();
-      if (action == kActSelect) {
-        const int count = args->next_int();
-        const auto* names = static_cast<const char* const*>(args->next_ptr());
-        if (validate_selection(c, names, count) != 0) return -1;
-        names_t list;
-        for (int i = 0; i < count && names != nullptr; ++i) list.emplace_back(names[i]);
-        return set_selection(c, list);
-      }
-      if (action == kActExit) return set_selection(c, {});
-      if (action == kActClose) return 0;
-      return 0;
-    }
+    case UI_replay_action_Op: return replay(c, operation, args);
     case UI_show_item_Op: {
       const auto item = static_cast<DBHandle>(reinterpret_cast<intptr_t>(args->next_ptr()));
       return _ui_krn_dismiss_menus_above(c, item);
@@ -1211,23 +1310,93 @@ int menubar_pre_callback(DBHandle c, int action) {
   return post_selection(c);
 }
 
+// The bar keeps a pressed, dragged or dropped-on title as its index and
+// answers its name when asked: the trail gets the name.
+std::string named_title(DBHandle c, int name_attribute) {
+  char* name = nullptr;
+  if (menubar_inquire(c, name_attribute, static_cast<void*>(&name), nullptr) != 0) return {};
+  std::string title = name != nullptr ? name : "";
+  freemem(name);
+  return title;
+}
+
+int write_title(const std::string& title, int ending) {
+  return _ui_trail_write_value_by_type(1, title.c_str(), UI_KIND_ASCII, 0, ending);
+}
+
+// A drop names its title after the drag's state (or only its position),
+// taken relative to the title.
+int write_drop(DBHandle c, bool state) {
+  const std::string title = named_title(c, UI_drop_item_Attr);
+  int r[4] = {};
+  const bool have = realized(c) && title_rect(c, index_of(titles(c), title), r);
+  const ui_arg_rect rect{r[0], r[1], r[2], r[3]};
+  const int placed = state ? _ui_trail_write_dnd_state(c, have ? &rect : nullptr, UI_TRAIL_CONTINUE)
+                           : _ui_trail_write_drag_position(c, have ? &rect : nullptr, UI_TRAIL_CONTINUE);
+  return placed != 0 ? -1 : write_title(title, UI_TRAIL_END_LINE);
+}
+
 int menubar_write_trail(DBHandle c, int action) {
   switch (action) {
     case kActSelect: return _ui_trail_write_selected_names(c, action);
-    case kActRButtonArm: return _ui_trail_write_last_entered_item(c, action);
+    case kActRButtonArm: return write_title(named_title(c, UI_last_entered_item_Attr), UI_TRAIL_END_LINE);
+    case kActDrag: return write_title(named_title(c, UI_drag_item_Attr), UI_TRAIL_END_LINE);
+    case kActDrop:
+    case kActDragEnter: return write_drop(c, true);
+    case kActDragOver:
+    case kActDragLeave: return write_drop(c, false);
     default: return g_super_write_trail != nullptr ? g_super_write_trail(c, action) : 0;
   }
 }
 
 int menubar_read_trail(DBHandle c, int action, const WCHAR** cursor) {
   switch (action) {
-    case kActSelect:
-      // The selection played back posts its menu (see the pre-callback).
-      return _ui_trail_read_selection(c, action, cursor);
+    case kActSelect: {
+      // A tutorial replays the step; otherwise the selection played back
+      // posts its menu (see the pre-callback).
+      if (_ui_trail_tutorial_mode() != 0) return _ui_trail_read_selection(c, action, cursor);
+      constexpr int kNames = UI_KIND_ARRAY | UI_KIND_ASCII;
+      char** names = nullptr;
+      const int count = _ui_trail_read_value_by_type(cursor, kNames, static_cast<void*>(&names));
+      if (count < 0) return -1;
+      int result = validate_selection(c, names, count);
+      if (result == 0) {
+        _ui_attr_modify(c, UI_selected_names_Attr, names, count);
+        // The bar keeps the last entered title as its index.
+        if (count == 1)
+          _ui_krn_class_modify(c, UI_last_entered_item_id_Attr,
+                               static_cast<intptr_t>(index_of(titles(c), names[0])), 0);
+      }
+      _ui_trail_free_value(kNames, names, count);
+      return result;
+    }
     case kActClose:
       if (_ui_trail_tutorial_mode() == 0) _ui_krn_class_do_operation(c, UI_menu_close_Op);
       return 0;
-    case kActRButtonArm: return _ui_trail_read_last_entered_item(c, action, cursor);
+    case kActRButtonArm: {
+      // The title is played by its index among the displayed titles.
+      char* name = nullptr;
+      const int read = _ui_trail_read_value_by_type(cursor, UI_KIND_ASCII, static_cast<void*>(&name));
+      if (read < 0) return -1;
+      const std::string title = name != nullptr ? name : "";
+      _ui_trail_free_value(UI_KIND_ASCII, name, read);
+      int index = -1;
+      if (!title.empty()) {
+        index = index_of(titles(c), title);
+        if (index < 0) {
+          _ui_msg_error(UI_MSG_INTERNAL, "%s: item '%s' is not in UI_names_Attr on %s", "_ui_trail_get_item",
+                        title.c_str(), path(c));
+          return -1;
+        }
+      }
+      if (_ui_trail_tutorial_mode() != 0) return _ui_krn_class_do_operation(c, UI_replay_action_Op, action, index);
+      return _ui_krn_class_modify(c, UI_last_entered_item_id_Attr, static_cast<intptr_t>(index), 0) != 0 ? -1 : 0;
+    }
+    case kActDrag: return _ui_trail_read_drag_item(c, action, cursor);
+    case kActDrop:
+    case kActDragEnter: return _ui_trail_read_drop_item_shown(c, action, cursor);
+    case kActDragOver:
+    case kActDragLeave: return _ui_trail_read_drop_item(c, action, cursor);
     default: return g_super_read_trail != nullptr ? g_super_read_trail(c, action, cursor) : -1;
   }
 }
@@ -1282,6 +1451,8 @@ int disarm(DBHandle c) {
   }
   int result = set_selection(c, {}) != 0 ? -1 : 0;
   if (_ui_krn_deliver_action(c, kActClose, 1) != 0) result = -1;
+  // A run that skips interactive steps also hears the pointer leave.
+  if (global_flag_first() != 0) _ui_krn_deliver_action(c, kActExit, 1);
   put(c, UI_shown_Attr, 1);
   return result;
 }

@@ -417,9 +417,10 @@ void uint_process_message(MSG* m, WNDPROC proc, LRESULT* result) {
   }
   bool skip_alt_pending = skip_to_gate;
   if (!skip_to_gate) {
-    // Lone Alt.
+    // Lone Alt. With views a key's component is the focused view's.
+    const DBHandle keyed = component != DB_HANDLE_ERROR ? component : viewed;
     if (m->message == WM_SYSKEYDOWN && m->wParam == VK_MENU && !msg_any_button_down() && msg_is_own(m->hwnd) &&
-        component != DB_HANDLE_ERROR) {
+        keyed != DB_HANDLE_ERROR) {
       skip_alt_pending = true;
       if ((m->lParam & (1 << 30)) == 0) {
         if (uiw_top_active_menu() != DB_HANDLE_ERROR && uiw_use_capture() != 0) {
@@ -439,14 +440,14 @@ void uint_process_message(MSG* m, WNDPROC proc, LRESULT* result) {
         } else {
           g_alt_pending = 1;
         }
-        uiw_comp_set_display_bits(_ui_krn_get_device(component), 2 | 8);
+        uiw_comp_set_display_bits(_ui_krn_get_device(keyed), 2 | 8);
       }
     }
     if (!skip_alt_pending && g_alt_pending != 0) {
       const UINT n = m->message;
-      if (n == WM_SYSKEYUP && m->wParam == VK_MENU && msg_is_own(m->hwnd) && component != DB_HANDLE_ERROR) {
+      if (n == WM_SYSKEYUP && m->wParam == VK_MENU && msg_is_own(m->hwnd) && keyed != DB_HANDLE_ERROR) {
         g_alt_pending = 0;
-        uiw_accelerator(component, UINT_LONE_ALT_KEY);
+        uiw_accelerator(keyed, UINT_LONE_ALT_KEY);
         skip_alt_pending = true;
       } else if (n == WM_KEYDOWN || n == WM_SYSKEYDOWN || msg_is_press(n)) {
         g_alt_pending = 0;

@@ -47,6 +47,7 @@ void list_body(void* t) {
   static const char* const kCalls[] = {"ui_modify", "ui_inquire", "ui_retrieve"};
   static const char* const kWhat[] = {"for modify", "for inquire", "for retrieve"};
   if (pub::refused(t, kCalls[kind])) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   const DBHandle c = named(kCalls[kind], device, component, kWhat[kind]);
   if (c == DB_HANDLE_ERROR) return;
@@ -72,6 +73,7 @@ int list_call(const char* device, const char* component, ui_arg_cursor* args, Li
 void free_body(void* t) {
   auto* args = arg<ui_arg_cursor*>(t, 0);
   if (pub::refused(t, "ui_free")) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   if (args == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL | UI_MSG_SEVERE, "No attributes passed to ui_free");
@@ -88,6 +90,7 @@ void operation_body(void* t) {
   const int operation = arg<int>(t, 2);
   auto* args = arg<ui_arg_cursor*>(t, 3);
   if (pub::refused(t, "ui_do_operation")) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   const DBHandle c = named("ui_do_operation", device, component, "to do operation");
   if (c == DB_HANDLE_ERROR) return;
@@ -111,6 +114,7 @@ void push_body(void* t) {
   const char* component = arg<const char*>(t, 1);
   const int action = arg<int>(t, 2);
   if (pub::refused(t, "ui_push_action")) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   if (device == nullptr) {
     _ui_msg_error(kCallerFault, "ui_push_action: No device name specified");
@@ -130,6 +134,7 @@ void is_set_body(void* t) {
   const char* component = arg<const char*>(t, 1);
   const int action = arg<int>(t, 2);
   if (pub::refused(t, "ui_action_is_set")) return;
+  const pub::AsyncHold hold;
   set_result(t, 0);
   if (device == nullptr) {
     _ui_msg_error(kCallerFault, "ui_action_is_set: No device name specified");
@@ -159,6 +164,7 @@ void bind_body(void* t) {
                                       "for remove action"};
   const char* call = kCalls[kind];
   if (pub::refused(t, call)) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   if (device == nullptr) {
     _ui_msg_error(kCallerFault, "No device name specified for %s", call);

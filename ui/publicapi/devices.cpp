@@ -30,6 +30,7 @@ void create_device_body(void* t) {
   const char* device = arg<const char*>(t, 1);
   const char* file = arg<const char*>(t, 2);
   if (pub::refused(t, call)) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   if (file == nullptr) {
     _ui_msg_error(kCallerFault, "No resource file specified for %s", call);
@@ -48,6 +49,7 @@ void create_from_string_body(void* t) {
   const char* resource = arg<const char*>(t, 1);
   const char* text = arg<const char*>(t, 2);
   if (pub::refused(t, "ui_create_device_from_string")) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   if (resource == nullptr) {
     _ui_msg_error(kCallerFault, "No resource file specified for ui_create_device_from_string");
@@ -67,6 +69,7 @@ void create_from_string_body(void* t) {
 void destroy_body(void* t) {
   const char* device = arg<const char*>(t, 0);
   if (pub::refused(t, "ui_destroy_device")) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   if (device == nullptr) {
     _ui_msg_error(kCallerFault, "No device name specified for ui_destroy_device");
@@ -102,6 +105,7 @@ void destroy_body(void* t) {
 void manage_body(void* t) {
   const char* device = arg<const char*>(t, 0);
   if (pub::refused(t, "ui_manage_device")) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   if (device == nullptr) {
     _ui_msg_error(kCallerFault, "No device name specified for ui_manage_device");
@@ -120,6 +124,7 @@ void manage_body(void* t) {
 void unmanage_body(void* t) {
   const char* device = arg<const char*>(t, 0);
   if (pub::refused(t, "ui_unmanage_device")) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   if (device == nullptr) {
     _ui_msg_error(kCallerFault, "No device name specified for ui_unmanage");

@@ -29,6 +29,7 @@ void global_op_body(void* t) {
   auto* args = arg<ui_arg_cursor*>(t, 1);
   const bool hooked = arg<int>(t, 2) != 0;
   if (pub::refused(t, hooked ? "ui_global_do_operation" : "ui_global_do_voperation")) return;
+  const pub::AsyncHold hold;
   if (!hooked) {
     set_result(t, _ui_krn_global_do_voperation(operation, args));
     return;
@@ -49,6 +50,7 @@ void global_attrs_body(void* t) {
   auto* args = arg<ui_arg_cursor*>(t, 1);
   const bool inquire = arg<int>(t, 2) != 0;
   if (pub::refused(t, inquire ? "ui_global_inquire" : "ui_global_modify")) return;
+  const pub::AsyncHold hold;
   int r = 0;
   if (inquire) {
     if (first == 0) first = args->next_int();
@@ -75,6 +77,7 @@ void global_action_body(void* t) {
   static const char* const kFailed[] = {"Failed to set global action", "Failed to remove global action",
                                         "Failed to set trail action"};
   if (pub::refused(t, kCalls[kind])) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   if (function == nullptr) {
     _ui_msg_error(kCallerFault, "No function specified for %s", kCalls[kind]);
@@ -133,11 +136,13 @@ void set_timer_body(void* t) {
     return;
   }
   _ui_msg_clear_error();
+  const pub::AsyncHold hold;
   pub::set_pointer(t, _ui_timer_add_traced(ms, function, arg<void*>(t, 2), arg<void*>(t, 3)));
 }
 
 void kill_timer_body(void* t) {
   if (pub::refused(t, "ui_kill_timer")) return;
+  const pub::AsyncHold hold;
   set_result(t, _ui_timer_kill(arg<ui_timer_t*>(t, 0)));
 }
 
@@ -145,6 +150,7 @@ void preload_body(void* t) {
   const char* call = arg<const char*>(t, 0);
   const char* file = arg<const char*>(t, 1);
   if (pub::refused(t, call)) return;
+  const pub::AsyncHold hold;
   set_result(t, -1);
   if (file == nullptr || file[0] == '\0') {
     _ui_msg_error(UI_MSG_APPLICATION, "No image file specified for %s", call);

@@ -76,7 +76,10 @@ int dialog_loop_end(DBHandle dialog, int value) {
   return 0;
 }
 
-int exit_device(DBHandle dialog, int value) { return dialog_loop_end(dialog, value); }
+int exit_device(DBHandle dialog, int value) {
+  const AsyncHold hold;
+  return dialog_loop_end(dialog, value);
+}
 
 int event_loop(DBHandle dialog) {
   if (in_loop(dialog) != 0) {
@@ -103,6 +106,8 @@ int event_loop(DBHandle dialog) {
 int activate_device(DBHandle dialog) {
   static const loop_fn loop =
       zel_is_bound("_ui_event_loop") != 0 ? reinterpret_cast<loop_fn>(zel_call("_ui_event_loop")) : event_loop;
+  // Held through the dialog's whole loop: its callbacks' calls run nested.
+  const AsyncHold hold;
   dialog_style_adjust(dialog);
   const char* name = _ui_krn_component_name(dialog);
   if (name == nullptr) {
@@ -133,6 +138,7 @@ int activate_device(DBHandle dialog) {
 
 int global_hook_voperation(int operation, ui_arg_cursor* args) {
   _ui_msg_clear_error();
+  const AsyncHold hold;
   return _ui_krn_global_do_voperation(operation, args);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "baselib/thr.h"
 #include "coreservices/mttask.h"
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
@@ -76,6 +77,25 @@ bool on_owner_thread();
 bool refused(void* task, const char* name);
 /// The refusal alone, for the bodies whose result is not -1.
 bool wrong_thread(const char* name);
+
+/// Holds the thread's asynchronous-call delivery for a body's work when it
+/// is on, so that a queued cross-thread call does not run in the middle; a
+/// held delivery runs when the hold ends. A body nested inside another's
+/// hold finds it off and leaves it so.
+class AsyncHold {
+ public:
+  AsyncHold() : was_on_(thr_async_calls_enabled() != 0) {
+    if (was_on_) thr_async_calls_block();
+  }
+  ~AsyncHold() {
+    if (was_on_) thr_async_calls_unblock();
+  }
+  AsyncHold(const AsyncHold&) = delete;
+  AsyncHold& operator=(const AsyncHold&) = delete;
+
+ private:
+  bool was_on_;
+};
 
 /// The component-list calls over a cursor (ui_modify's list and the rest).
 int vmodify(const char* device, const char* component, ui_arg_cursor* args);

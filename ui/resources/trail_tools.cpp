@@ -117,9 +117,6 @@ int pause_action(const char* device, const char* component, int, void*, void*) {
   return _ui_trail_toggle_pause(device, component, 0);
 }
 
-int hide_file_window(const char*, const char*, int, void*, void*) {
-  return uit().ui_modify(kFileWindow, kFileWindow, UI_mapped_Attr, uit_int(0));
-}
 
 // ---- Building the windows ----------------------------------------------------
 
@@ -375,21 +372,30 @@ void _ui_trail_destroy_step_dialogs() {
 int _ui_trail_highlight_line(int n) {
   TrailToolsState& s = tts();
   if (uit_device_exists(kFileWindow) == 0 || s.highlighted == n - 1) return -1;
+  // A line read is a new string of the caller's.
   if (s.highlighted >= 0) {
-    const char16_t* old = nullptr;
+    char16_t* old = nullptr;
     uit_do_operation(kFileWindow, "text_area", UI_get_line_text_Op,
                      {uit_int(s.highlighted), uit_ptr(&old)});
     const std::u16string plain = html_escape(before_line_feed(old));
+    freemem(old);
     uit_do_operation(kFileWindow, "text_area", UI_replace_line_rich_text_Op,
                      {uit_int(s.highlighted), uit_wide(plain.c_str())});
   }
-  const char16_t* text = nullptr;
+  char16_t* text = nullptr;
   uit_do_operation(kFileWindow, "text_area", UI_get_line_text_Op, {uit_int(n - 1), uit_ptr(&text)});
   const std::u16string marked =
       u"<span style=\"background:#00ff00\">" + html_escape(before_line_feed(text)) + u"</span>";
+  freemem(text);
   s.highlighted = n - 1;
   return uit_do_operation(kFileWindow, "text_area", UI_replace_line_rich_text_Op,
                           {uit_int(n - 1), uit_wide(marked.c_str())});
+}
+
+// The window is only hidden: showing it again keeps its text and mark.
+int _ui_singlestep_close_cb(const char*, const char*, int, void*, void*) {
+  uit().ui_modify(kFileWindow, kFileWindow, UI_mapped_Attr, uit_int(0));
+  return 0;
 }
 
 int _ui_trail_show_file() {
@@ -438,8 +444,8 @@ int _ui_trail_show_file() {
   const std::u16string title = widen(name);
   uit().ui_modify(kFileWindow, kFileWindow, UI_label_Attr, uit_wide(title.c_str()));
   uit().ui_modify(kFileWindow, "text_area", UI_rich_value_Attr, uit_wide(text.c_str()));
-  uit().ui_set_action(kFileWindow, kFileWindow, uit_action::Close, hide_file_window, nullptr, nullptr);
-  uit().ui_set_action(kFileWindow, "close_pb", uit_action::Activate, hide_file_window, nullptr, nullptr);
+  uit().ui_set_action(kFileWindow, kFileWindow, uit_action::Close, _ui_singlestep_close_cb, nullptr, nullptr);
+  uit().ui_set_action(kFileWindow, "close_pb", uit_action::Activate, _ui_singlestep_close_cb, nullptr, nullptr);
   uit().ui_activate_device(kFileWindow);
   _ui_trail_highlight_line(tc_line_number());
   return 0;

@@ -49,9 +49,11 @@ int zel_get_mouse_animation();
 int zel_set_mouse_animation(int value);
 /// Stores value in the menu flag (1 at start) and answers the previous one.
 int zel_swap_menu_flag(int value);
-/// A process-wide flag that tells UI code to skip an interactive step; 0,
-/// since nothing in the system sets it.
+/// A process-wide flag that tells UI code to skip an interactive step; 0
+/// until a host that runs without a user (or a test) sets it.
 int global_flag_first();
+/// Stores value in the flag and answers the previous one.
+int global_flag_first_set(int value);
 
 /// The process id.
 uint32_t zel_process_id();

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baselib/thr.h"
@@ -95,6 +96,107 @@ TEST_F(ThrTrapsTest, WithoutAMatchingTrapTheRaiseReportsAndReturns) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), " ALL TRAPS EXAUSTED\n");
   EXPECT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(s->busy, 0);
+}
+
+// The asynchronous-call switch: a raise on a thread whose switch is off
+// runs none of the queued calls until the thread turns it on again.
+class ThrAsyncCallsTest : public ThrTrapsTest {
+ protected:
+  void TearDown() override {
+    if (thr_async_calls_enabled() == 0) thr_async_calls_unblock();
+    ThrTrapsTest::TearDown();
+  }
+};
+
+TEST_F(ThrAsyncCallsTest, AHeldBackDeliveryRunsAtUnblock) {
+  thrTrapStack* s = thr_trap_stack();
+  trap t{};
+  t.mask = 0x4;
+  add_call(&t, 7);
+  ASSERT_TRUE(s->traps.Append(t));
+  ASSERT_EQ(thr_async_calls_enabled(), 1);
+  thr_async_calls_block();
+  EXPECT_EQ(thr_async_calls_enabled(), 0);
+  thr_trap_raise(0x4);  // held: no call, no jump
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(s->deferred, 0);  // held by this thread, not by the process
+  EXPECT_NE(s->traps.ElementAt(0)->calls, nullptr);
+  volatile int jumped = 0;
+  if (setjmp(s->traps.ElementAt(0)->context) == 0) {
+    thr_async_calls_unblock();
+  } else {
+    jumped = 1;
+  }
+  EXPECT_EQ(jumped, 1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"7,8,22"}));
+  EXPECT_EQ(thr_async_calls_enabled(), 1);
+  // Delivered once: a second unblock has nothing left to run.
+  thr_async_calls_block();
+  testing::internal::CaptureStdout();
+  thr_async_calls_unblock();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(g_calls.size(), 1u);
+}
+
+TEST_F(ThrAsyncCallsTest, ASecondRaiseWhileHeldDoesNotDropTheFirst) {
+  thrTrapStack* s = thr_trap_stack();
+  trap t{};
+  t.mask = 0x2;
+  ASSERT_TRUE(s->traps.Append(t));
+  thr_async_calls_block();
+  thr_trap_raise(0x2);
+  thr_trap_raise(0x8);  // no trap for this one; it must not drop the first
+  volatile int jumped = 0;
+  testing::internal::CaptureStdout();
+  if (setjmp(s->traps.ElementAt(0)->context) == 0) {
+    thr_async_calls_unblock();
+  } else {
+    jumped = 1;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(jumped, 1);
+}
+
+TEST_F(ThrAsyncCallsTest, EachThreadHasItsOwnSwitchStartingOn) {
+  thr_async_calls_block();
+  int other_at_start = -1;
+  int other_after_block = -1;
+  std::thread other([&] {
+    other_at_start = thr_async_calls_enabled();
+    thr_async_calls_block();
+    other_after_block = thr_async_calls_enabled();
+  });
+  other.join();
+  EXPECT_EQ(other_at_start, 1);
+  EXPECT_EQ(other_after_block, 0);
+  EXPECT_EQ(thr_async_calls_enabled(), 0);  // the other thread's block left ours alone
+  thr_async_calls_unblock();
+  EXPECT_EQ(thr_async_calls_enabled(), 1);
+}
+
+TEST_F(ThrAsyncCallsTest, AThreadWithItsSwitchOnIsDeliveredAtOnceWhileAnotherHolds) {
+  thrTrapStack* s = thr_trap_stack();
+  trap t{};
+  t.mask = 0x1;
+  add_call(&t, 40);
+  ASSERT_TRUE(s->traps.Append(t));
+  thr_async_calls_block();  // the main thread holds; the raiser does not
+  int jumped = 0;
+  std::thread raiser([&] {
+    volatile int landed = 0;
+    if (setjmp(s->traps.ElementAt(0)->context) == 0) {
+      thr_trap_raise(0x1);
+    } else {
+      landed = 1;
+    }
+    jumped = landed;
+  });
+  raiser.join();
+  EXPECT_EQ(jumped, 1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"40,41,55"}));
+  testing::internal::CaptureStdout();
+  thr_async_calls_unblock();  // nothing was held here
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(ThrStaticsTest, NamesLeftInTheSetAreReportedAtTheEnd) {

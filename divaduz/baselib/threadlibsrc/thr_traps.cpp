@@ -1,5 +1,6 @@
-// The trap stack with deferred signals, and the set of static-variable
-// names reported at the program's end.
+// The trap stack with deferred signals, each thread's asynchronous-call
+// switch, and the set of static-variable names reported at the program's
+// end.
 #include <cstdio>
 
 #include "ctwcfun/services.h"
@@ -25,12 +26,64 @@ void thr_traps_enable() {
   }
 }
 
+// ---- the asynchronous-call switch -------------------------------------------
+//
+// A raise delivers the calls queued on the traps. While the raising thread
+// has its switch off, the delivery waits in the thread's record (the word
+// marked held, the signal bits below it) for thr_async_calls_unblock.
+
+namespace {
+
+constexpr uint64_t kHeldBack = uint64_t{1} << 32;
+
+// The calling thread's record, made on first use; null only when memory is out.
+btk_thread_rec* switch_record() {
+  btk_thread_rec* r = btk_thread_record();
+  return r != nullptr ? r : btk_thread_record_create(nullptr);
+}
+
+// Asked by every raise: it never makes a record, and no record means on.
+bool calls_held_here() {
+  btk_thread_rec* r = btk_thread_record();
+  return r != nullptr && r->one == 0;
+}
+
+}  // namespace
+
+int thr_async_calls_enabled() {
+  btk_thread_rec* r = switch_record();
+  return r == nullptr || r->one != 0 ? 1 : 0;
+}
+
+void thr_async_calls_block() {
+  btk_thread_rec* r = switch_record();
+  if (r != nullptr) r->one = 0;
+}
+
+void thr_async_calls_unblock() {
+  btk_thread_rec* r = switch_record();
+  if (r == nullptr) return;
+  r->one = 1;
+  if ((r->wide & kHeldBack) != 0) {
+    auto mask = static_cast<uint32_t>(r->wide);
+    r->wide = 0;
+    thr_trap_raise(mask);
+  }
+}
+
 void thr_trap_raise(uint32_t mask) {
   thrMutex::ReleaseAllOf(GetCurrentThreadId());
   thrTrapStack* s = thr_trap_stack();
   if (s->busy) return;
   s->busy = 1;
   if (s->traps.Count() == 0) {
+    s->busy = 0;
+    return;
+  }
+  if (calls_held_here()) {
+    // Two raises while held both reach their traps at the one delivery.
+    btk_thread_rec* r = btk_thread_record();
+    r->wide = kHeldBack | (r->wide & 0xFFFFFFFFu) | mask;
     s->busy = 0;
     return;
   }

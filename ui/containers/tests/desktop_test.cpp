@@ -298,33 +298,55 @@ void on_power(void* data, void*) {
 }
 
 // The system's power events become Power with the state; a callback that
-// changes the state during a suspend query refuses the suspend.
+// changes the state during a suspend query refuses the suspend. The queue
+// runs out at each event, an action queued before it first, unless the
+// system is resuming: a resume leaves the queue alone, and the Power it
+// fires waits there behind the queued action.
 TEST_P(DesktopTest, PowerEventsFirePowerAndACallbackMayRefuseTheSuspend) {
   if (!windowed()) GTEST_SKIP() << "no application window without graphics";
   _ui_krn_add_action_callback(desk_, UI_Power_Action, on_power, as_data(desk_), nullptr);
+  const DBHandle b = button(0);
+  ASSERT_NE(b, DB_HANDLE_ERROR);
+  const ui_action_fn queued = [](void*, void*) { heard().push_back("queued"); };
+  _ui_krn_add_action_callback(b, UI_Activate_Action, queued, nullptr, nullptr);
+  using Heard = std::vector<std::string>;
   struct Case {
     WPARAM event;
     LPARAM data;
     int deny_to;
     bool granted;
     int state;
+    Heard at_event;
+    int left;  // actions still queued after the event
   } cases[] = {
-      {PBT_APMQUERYSUSPEND, 0, 0, true, 1},  {PBT_APMQUERYSUSPEND, 1, 0, true, 2},
-      {PBT_APMQUERYSUSPEND, 1, 7, false, 7}, {PBT_APMSUSPEND, 0, 0, true, 3},
-      {PBT_APMRESUMECRITICAL, 0, 0, true, 5}, {PBT_APMRESUMESUSPEND, 0, 0, true, 5},
-      {PBT_APMRESUMEAUTOMATIC, 0, 0, true, 4}, {PBT_APMPOWERSTATUSCHANGE, 0, 0, true, 4},
+      {PBT_APMQUERYSUSPEND, 0, 0, true, 1, {"queued", "Power 1"}, 0},
+      {PBT_APMQUERYSUSPEND, 1, 0, true, 2, {"queued", "Power 2"}, 0},
+      {PBT_APMQUERYSUSPEND, 1, 7, false, 7, {"queued", "Power 2"}, 0},
+      {PBT_APMSUSPEND, 0, 0, true, 3, {"queued", "Power 3"}, 0},
+      {PBT_APMRESUMECRITICAL, 0, 0, true, 5, {}, 2},
+      {PBT_APMRESUMESUSPEND, 0, 0, true, 5, {}, 2},
+      {PBT_APMRESUMEAUTOMATIC, 0, 0, true, 4, {}, 2},
+      {PBT_APMPOWERSTATUSCHANGE, 0, 0, true, 4, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.event);
+    pump();
     heard().clear();
     g_deny_to = c.deny_to;
+    ASSERT_EQ(_ui_krn_push_action(b, UI_Activate_Action, 0, 1), 0);
     EXPECT_EQ(plat::broadcast_power(c.event, c.data), c.granted);
+    EXPECT_EQ(heard(), c.at_event);
+    EXPECT_EQ(_ui_queued_action_count(), c.left);
     pump();
     g_deny_to = 0;
     EXPECT_EQ(get(desk_, UI_power_state_Attr), c.state) << "another event leaves the state";
-    const bool fired = c.event != PBT_APMPOWERSTATUSCHANGE;
-    EXPECT_EQ(heard().size(), fired ? 1u : 0u);
+    if (c.left == 2) {
+      EXPECT_EQ(heard(), (Heard{"queued", "Power " + std::to_string(c.state)}));
+    } else if (c.left == 1) {
+      EXPECT_EQ(heard(), Heard{"queued"}) << "no Power for another event";
+    }
   }
+  _ui_krn_remove_action_callbacks(b, UI_Activate_Action, nullptr);
 }
 
 // While _Redraw is false managed dialogs keep their windows hidden; turning

@@ -5,8 +5,10 @@
 // or a click outside.
 #include <string>
 
+#include "coreservices/buildinfo.h"
 #include "menu_fixture.h"
 #include "plat/thread.h"
+#include "uikernel/action_ids.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/display_flags.h"
 #include "uikernel/action_list.h"
@@ -110,13 +112,6 @@ class MenuBarTest : public MenuTest {
   }
   void alt_with(int vk) const {
     zvt::CaptureStd quiet(2);
-    if (vk == 0 && views() && selection().empty()) {
-      // The windowless loop does not turn a lone Alt into the Menu
-      // accelerator: its call stands in for the key.
-      _ui_krn_accelerator(find("ok"), UINT_LONE_ALT_KEY);
-      pump();
-      return;
-    }
     plat::inject_key(VK_MENU, true);
     pump();
     if (vk != 0) {
@@ -226,6 +221,21 @@ TEST_P(MenuBarTest, ATrailsSelectAndCloseLinesSelectAndCloseTheTitle) {
   const WCHAR* select_line = u" 1 `edit`";
   ASSERT_EQ(read(bar_, 3, &select_line), 0);
   EXPECT_EQ(selection(), "edit");
+  char* last = nullptr;
+  ASSERT_EQ(_ui_krn_inquire(bar_, UI_last_entered_item_Attr, &last, 0), 0);
+  EXPECT_STREQ(last, "edit") << "the title played becomes the last entered";
+  freemem(last);
+  // A right press names its title.
+  const WCHAR* press_line = u" `view`";
+  ASSERT_EQ(read(bar_, UI_RButtonArm_Action, &press_line), 0);
+  ASSERT_EQ(_ui_krn_inquire(bar_, UI_last_entered_item_Attr, &last, 0), 0);
+  EXPECT_STREQ(last, "view");
+  freemem(last);
+  // A line naming no title of the bar fails and changes nothing.
+  const WCHAR* unknown_line = u" 1 `nothing`";
+  EXPECT_EQ(read(bar_, 3, &unknown_line), -1);
+  EXPECT_NE(quiet.text().find("Attempt to select non-existent entry: nothing"), std::string::npos) << quiet.text();
+  EXPECT_EQ(selection(), "edit");
   choose({});
   ASSERT_EQ(choose({"view"}).find("menubar"), std::string::npos);
   ASSERT_TRUE(open("view"));
@@ -233,6 +243,59 @@ TEST_P(MenuBarTest, ATrailsSelectAndCloseLinesSelectAndCloseTheTitle) {
   ASSERT_EQ(read(bar_, 5, &close_line), 0);
   EXPECT_FALSE(open("view"));
   EXPECT_EQ(selection(), "");
+}
+
+std::u16string& written_trail() {
+  static std::u16string text;
+  return text;
+}
+
+// The title of a right press, a drag or a drop goes into the trail by
+// name and comes back as the index of that title. A drop's line first
+// holds the drag's state, which is read back only inside a real drag.
+TEST_P(MenuBarTest, PressDragAndDropTitlesGoThroughTheTrail) {
+  using writer = int (*)(DBHandle, int);
+  using reader = int (*)(DBHandle, int, const WCHAR**);
+  const ui_instance_methods* m = _ui_krn_get_methods(bar_);
+  const auto write = reinterpret_cast<writer>(reinterpret_cast<void (*)()>(m->write_trail_data));
+  const auto read = reinterpret_cast<reader>(reinterpret_cast<void (*)()>(m->read_trail_data));
+  struct Case {
+    int action;
+    int index_attribute;
+    int name_attribute;
+    bool read_back;
+  } cases[] = {
+      {UI_RButtonArm_Action, UI_last_entered_item_id_Attr, UI_last_entered_item_Attr, true},
+      {UI_Drag_Action, UI_drag_item_index_Attr, UI_drag_item_Attr, true},
+      {UI_Drop_Action, UI_drop_item_index_Attr, UI_drop_item_Attr, false},
+      {UI_DragEnter_Action, UI_drop_item_index_Attr, UI_drop_item_Attr, false},
+      {UI_DragOver_Action, UI_drop_item_index_Attr, UI_drop_item_Attr, true},
+      {UI_DragLeave_Action, UI_drop_item_index_Attr, UI_drop_item_Attr, true},
+  };
+  zvt::CaptureStd quiet(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    _ui_attr_modify_int(bar_, c.index_attribute, reinterpret_cast<const void*>(intptr_t{2}));
+    written_trail().clear();
+    const ui_trail_writer_fn before = _ui_trail_set_output_writer([](const char16_t* text) {
+      written_trail() += text;
+      return 0;
+    });
+    EXPECT_EQ(write(bar_, c.action), 0);
+    _ui_trail_set_output_writer(before);
+    const std::u16string line = written_trail();
+    const size_t named = line.rfind(u"`view`");
+    ASSERT_NE(named, std::u16string::npos) << quiet.text();
+    EXPECT_EQ(line.find_first_not_of(u" \n", named + 6), std::u16string::npos) << "the title ends the line";
+    if (!c.read_back) continue;
+    _ui_attr_modify_int(bar_, c.index_attribute, reinterpret_cast<const void*>(intptr_t{0}));
+    const WCHAR* cursor = line.c_str();
+    EXPECT_EQ(read(bar_, c.action, &cursor), 0) << quiet.text();
+    char* name = nullptr;
+    ASSERT_EQ(_ui_krn_inquire(bar_, c.name_attribute, &name, 0), 0);
+    EXPECT_STREQ(name, "view");
+    freemem(name);
+  }
 }
 
 TEST_P(MenuBarTest, DraggingOverATitleOpensItsMenuAndOverNoneClosesIt) {
@@ -375,6 +438,33 @@ TEST_P(MenuBarTest, ABareAltEndsKeyboardMode) {
   alt_with(0);
   EXPECT_EQ(selection(), "") << "the second Alt leaves the bar idle";
   EXPECT_EQ(get(bar_, UI_shown_Attr), 1);
+}
+
+// Leaving the bar idle tells Close; a run that skips interactive steps
+// also hears Exit.
+TEST_P(MenuBarTest, LeavingTheBarTellsExitOnlyWhenInteractionIsSkipped) {
+  static std::vector<std::string> told;
+  const ui_action_fn close = [](void*, void*) { told.push_back("Close"); };
+  const ui_action_fn exit = [](void*, void*) { told.push_back("Exit"); };
+  _ui_krn_add_action_callback(bar_, UI_Close_Action, close, nullptr, nullptr);
+  _ui_krn_add_action_callback(bar_, UI_Exit_Action, exit, nullptr, nullptr);
+  struct Case {
+    int skip;
+    std::vector<std::string> told;
+  } cases[] = {{0, {"Close"}}, {1, {"Close", "Exit"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skip);
+    told.clear();
+    alt_with(0);
+    ASSERT_EQ(selection(), "file");
+    const int before = global_flag_first_set(c.skip);
+    alt_with(0);
+    global_flag_first_set(before);
+    EXPECT_EQ(selection(), "");
+    EXPECT_EQ(told, c.told);
+  }
+  _ui_krn_remove_action_callbacks(bar_, UI_Close_Action, nullptr);
+  _ui_krn_remove_action_callbacks(bar_, UI_Exit_Action, nullptr);
 }
 
 TEST_P(MenuBarTest, LeftAndRightWithoutASelectableNeighbourKeepTheTitle) {

@@ -1,13 +1,17 @@
 // Trail playback in tutorial mode, which shows the user's steps: a
 // toolbar's Open and Close lines go through its chevron instead of running
-// the Popup callbacks, and a fly-out opens its popup with the pointer on
-// its arrow. Tutorial mode is decided once per process, so each case runs
-// in a process of its own.
+// the Popup callbacks, a fly-out opens its popup with the pointer on its
+// arrow, and a menu bar's steps move the real pointer onto their titles.
+// Tutorial mode is decided once per process, so each case runs in a
+// process of its own.
 #include <string>
 #include <vector>
 
 #include "toolbar_fixture.h"
+#include "rtlcore/memmgr.h"
+#include "uikernel/arglist.h"
 #include "uikernel/geometry.h"
+#include "uiplatform/services.h"
 #include "uiresources/trail.h"
 
 namespace menu_tests {
@@ -127,6 +131,100 @@ TEST_P(ToolBarTutorial, AFlyOutOpensItsPopupWithThePointerClickingItsArrow) {
   EXPECT_EQ(m[0], (arrow_left + right) / 2) << "the arrow's middle";
   EXPECT_EQ(m[1], corner.y + get(b, UI_height_Attr) / 2);
   EXPECT_EQ(m[2], 1) << "with a click";
+}
+
+// A menu bar over three menus, each title with its help.
+class MenuBarTutorial : public ToolBarTutorial {
+ protected:
+  void SetUp() override {
+    ToolBarTutorial::SetUp();
+    d_ = dialog(
+        "(Dialog NAME (Components (MenuBar bar file edit view) (PushButton ok)) (Resources (.Layout (Grid "
+        "(Rows 1) (Cols 1) ok)) (ok.Label \"OK\")))"
+        "(MenuPane file (Components (PushButton open)) (Resources (.Label \"&File\") (open.Label \"Open\")))"
+        "(MenuPane edit (Components (PushButton cut)) (Resources (.Label \"&Edit\") (cut.Label \"Cut\")))"
+        "(MenuPane view (Components (PushButton zoom)) (Resources (.Label \"&View\") (zoom.Label \"Zoom\")))");
+    ASSERT_NE(d_, DB_HANDLE_ERROR);
+    bar_ = find(d_, "bar");
+    ASSERT_NO_FATAL_FAILURE(show(d_, 300, 100));
+    const char16_t* helps[] = {u"Files", u"Editing", u"Views"};
+    ASSERT_EQ(_ui_krn_class_modify(bar_, UI_item_help_text_Attr, 3, helps, 0), 0);
+    ASSERT_EQ(_ui_trail_tutorial_mode(), 1);
+  }
+  // The title's middle on the screen.
+  POINT middle(const char* title) const {
+    int r[4] = {};
+    EXPECT_EQ(_ui_krn_do_operation(bar_, UI_get_item_rect_Op, title, r), 0);
+    int x = 0, y = 0;
+    EXPECT_EQ(_ui_get_screen_pos(bar_, &x, &y), 1);
+    return POINT{x + r[0] + r[2] / 2, y + r[1] + r[3] / 2};
+  }
+  std::string selection() const {
+    const char* const* names = nullptr;
+    const int n = _ui_attr_retrieve(bar_, UI_selected_names_Attr, static_cast<void*>(&names));
+    return n == 1 && names != nullptr ? names[0] : "";
+  }
+  std::u16string help() const {
+    const auto* h = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(bar_, UI_help_text_Attr));
+    return h != nullptr ? h : u"";
+  }
+  void play(const std::string& line) const {
+    const std::string text = line + "\n";
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_trail_replay_line(std::u16string(text.begin(), text.end()).c_str()), 0) << quiet.text();
+    pump();
+  }
+  DBHandle bar_ = DB_HANDLE_ERROR;
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, MenuBarTutorial, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, MenuBarTutorial, ::testing::Values(Mode::views));
+
+// Opening a title's menu shows the pointer going onto the title first.
+TEST_P(MenuBarTutorial, APopupMovesThePointerOntoItsTitle) {
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_do_operation(bar_, UI_menu_popup_Op, "edit"), 0) << quiet.text();
+  }
+  pump();
+  const POINT want = middle("edit");
+  POINT at{};
+  GetCursorPos(&at);
+  EXPECT_EQ(at.x, want.x);
+  EXPECT_EQ(at.y, want.y);
+  EXPECT_EQ(selection(), "edit");
+  EXPECT_NE(get(find(d_, "edit"), UI_managed_Attr), 0) << "its menu is open";
+}
+
+// Played Select, right press and Exit lines: the pointer goes onto the
+// title each names, its help shows, and Exit closes the menu.
+TEST_P(MenuBarTutorial, PlayedStepsPointAtTheirTitlesAndShowTheirHelp) {
+  const std::string dev = db_key_name(d_);
+  struct Step {
+    std::string line;
+    const char* pointed;  // the title under the pointer afterwards
+    std::string selected;
+    std::u16string help;
+  } steps[] = {
+      {"~ Select `" + dev + "` `bar` 1 `view`", "view", "view", u"Views"},
+      {"~ Exit `" + dev + "` `bar`", "view", "", u"Views"},
+      {"~ RButtonArm `" + dev + "` `bar` `file`", "file", "", u"Files"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.line);
+    play(step.line);
+    const POINT want = middle(step.pointed);
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, want.x);
+    EXPECT_EQ(at.y, want.y);
+    EXPECT_EQ(selection(), step.selected);
+    EXPECT_EQ(help(), step.help);
+  }
+  char* last = nullptr;
+  ASSERT_EQ(_ui_krn_inquire(bar_, UI_last_entered_item_Attr, &last, 0), 0);
+  EXPECT_STREQ(last, "file");
+  freemem(last);
 }
 
 }  // namespace

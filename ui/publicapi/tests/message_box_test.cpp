@@ -212,6 +212,35 @@ TEST_P(MessageBoxTest, TheBoxIsAddedThroughTheDesktop) {
   EXPECT_NE(traced.find("Execute UI Desktop <UI Desktop@UI Desktop> UI_add_component_Op"), std::string::npos) << traced;
 }
 
+// The box runs its loop on an empty action queue: an action queued before
+// it waits, untouched, until the box has closed.
+TEST_P(MessageBoxTest, ActionsQueuedBeforeTheBoxWaitUntilItCloses) {
+  zvt::CaptureStd capture(2);
+  static std::vector<std::string> order;
+  order.clear();
+  ASSERT_EQ(ui_create_device_from_string("mbq", "mbq.res",
+                                         "(Dialog mbq (Components (PushButton pb)) (Resources (.Layout (Grid "
+                                         "(Rows 1) (Cols 1) pb))))"),
+            0)
+      << capture.text();
+  const ui_action_fn queued = [](void*, void*) { order.push_back("queued"); };
+  ASSERT_EQ(ui_set_action("mbq", "pb", UI_Activate_Action, queued, nullptr, nullptr), 0);
+  ASSERT_EQ(ui_push_action("mbq", "pb", UI_Activate_Action), 0);
+  ASSERT_EQ(_ui_queued_action_count(), 1);
+  soon([] {
+    order.push_back("box with " + std::to_string(_ui_queued_action_count()) + " queued");
+    ui_global_do_operation(UI_global_press_default_button_Op);
+  });
+  EXPECT_EQ(ui_message_dialog(UI_MSGBOX_INFO, u"Wait", u"Queued", nullptr, UI_MSGBOX_OK, UI_MSGBOX_OK), UI_MSGBOX_OK)
+      << capture.text();
+  EXPECT_EQ(order, (std::vector<std::string>{"box with 0 queued"}));
+  EXPECT_EQ(_ui_queued_action_count(), 1);
+  while (_ui_process_queued_action() != 0) {
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"box with 0 queued", "queued"}));
+  ui_destroy_device("mbq");
+}
+
 INSTANTIATE_TEST_SUITE_P(NoGraphics, MessageBoxTest, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(Windows, MessageBoxTest, ::testing::Values(Mode::windows));
 

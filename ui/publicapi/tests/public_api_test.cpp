@@ -1,12 +1,15 @@
 // The public calls as an application makes them: the start, the bodies'
 // checks and messages, attribute lists and operations through the entries,
 // the dialogs' blocking loops, and the message box.
+#include <csetjmp>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "baselib/thr.h"
 #include "coreservices/zelfunc.h"
 #include "rtlcore/memmgr.h"
+#include "rtlcore/rtlcore.h"
 #include "pubapi_fixture.h"
 #include "testkit/tempdir.h"
 #include "uikernel/action_ids.h"
@@ -438,6 +441,99 @@ TEST_P(PublicApiTest, ADeviceFromAFileIsAnnouncedAndGoes) {
   _ui_krn_remove_dialog_notifier(1, gone, nullptr);
   EXPECT_EQ(heard, (std::vector<std::string>{"made fd", "gone fd"})) << said;
   EXPECT_NE(said.find("Failed to create device: fd2, from resource file: "), std::string::npos) << said;
+}
+
+// A queued call raised in the middle of a body waits for the body's end:
+// a trap with one pending call that notes its delivery.
+std::vector<std::string> g_order;
+
+class HeldCalls {
+ public:
+  HeldCalls() {
+    trap t{};
+    t.mask = 0x1;
+    auto* call = static_cast<thrPendingCall*>(btk_alloc(sizeof(thrPendingCall)));
+    *call = thrPendingCall{};
+    call->function = [](intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                        intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t) {
+      g_order.push_back("delivered");
+    };
+    t.calls = call;
+    g_order.clear();
+    EXPECT_TRUE(thr_trap_stack()->traps.Append(t));
+  }
+  ~HeldCalls() {
+    thrTrapStack* s = thr_trap_stack();
+    trap* t = s->traps.ElementAt(s->traps.Count() - 1);
+    if (t->calls != nullptr) btk_free(t->calls);
+    s->traps.RemoveLast();
+  }
+  HeldCalls(const HeldCalls&) = delete;
+  HeldCalls& operator=(const HeldCalls&) = delete;
+  std::jmp_buf& context() {
+    thrTrapStack* s = thr_trap_stack();
+    return s->traps.ElementAt(s->traps.Count() - 1)->context;
+  }
+  // From inside a body: notes whether delivery is held, then raises.
+  static void raise_inside() {
+    g_order.push_back(thr_async_calls_enabled() == 0 ? "held" : "not held");
+    thr_trap_raise(0x1);
+    g_order.push_back("raised");
+  }
+};
+
+TEST_P(PublicApiTest, AQueuedCallRaisedInABodyRunsAfterIt) {
+  HeldCalls calls;
+  const ui_dialog_notify_fn made = [](const char*, void*) { HeldCalls::raise_inside(); };
+  _ui_krn_add_dialog_notifier(0, made, nullptr);
+  zvt::CaptureStd capture(2);
+  static const char kText[] = "(Dialog held (Components (Label lb)) (Resources (.Layout (Grid (Rows 1) (Cols 1) lb))))";
+  if (setjmp(calls.context()) == 0) {
+    ui_create_device_from_string("held", "held.res", kText);
+    g_order.push_back("returned");
+  } else {
+    g_order.push_back("jumped");
+  }
+  _ui_krn_remove_dialog_notifier(0, made, nullptr);
+  devices_.push_back("held");
+  // The body made the device and told the notifications before the call ran.
+  EXPECT_EQ(g_order, (std::vector<std::string>{"held", "raised", "delivered", "jumped"})) << capture.text();
+  EXPECT_NE(_ui_mgr_find_component("held", "held"), DB_HANDLE_ERROR);
+  EXPECT_EQ(thr_async_calls_enabled(), 1);
+}
+
+// A blocking dialog's activation holds delivery through its loop; calls
+// made from its callbacks leave the hold as they found it.
+TEST_P(PublicApiTest, ADialogLoopHoldsQueuedCallsUntilItEnds) {
+  static std::string d;
+  d = dialog(3);
+  HeldCalls calls;
+  const ui_action_fn inside = [](void*, void*) {
+    int x = 0;
+    ui_inquire(d.c_str(), "pb", UI_sensitive_Attr, &x, 0);  // a body nested in the loop's hold
+    HeldCalls::raise_inside();
+    ui_exit_device(d.c_str(), 5);
+    g_order.push_back(thr_async_calls_enabled() == 0 ? "still held" : "released");
+  };
+  zvt::CaptureStd capture(2);
+  ASSERT_EQ(ui_set_action(d.c_str(), "pb", UI_Activate_Action, inside, nullptr, nullptr), 0) << capture.text();
+  const auto press = [] { ui_push_action(d.c_str(), "pb", UI_Activate_Action); };
+  pubapi_tests::soon(press);
+  volatile int result = -2;
+  if (setjmp(calls.context()) == 0) {
+    result = ui_activate_device(d.c_str());
+    g_order.push_back("returned");
+  } else {
+    g_order.push_back("jumped");
+  }
+  EXPECT_EQ(g_order, (std::vector<std::string>{"held", "raised", "still held", "delivered", "jumped"}))
+      << capture.text();
+  EXPECT_EQ(result, -2);  // the delivery left the activation by its trap
+  EXPECT_EQ(thr_async_calls_enabled(), 1);
+  int managed = 0;
+  ui_do_operation(d.c_str(), d.c_str(), UI_dialog_managed_Op, &managed);
+  EXPECT_EQ(managed, 1);  // a modal dialog stays up until unmanaged
+  ui_unmanage_device(d.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, PublicApiTest, ::testing::Values(Mode::none));

@@ -64,7 +64,6 @@ struct FakeUi {
   int exit_status = -99;
   int create_result = 0;
   Strings clipboard;
-  std::u16string line_buffer;
   // Point mode.
   std::string picked_device, picked_component;
   ui_arg_point pointer{0, 0};
@@ -207,8 +206,12 @@ int fake_operation(const char* device, const char* component, int op, const uit_
     case 2100: {
       const auto& lines = fake().rich[where];
       const auto n = static_cast<size_t>(args[0].word);
-      fake().line_buffer = n < lines.size() ? plain_of(lines[n]) + u"\n" : u"";
-      *reinterpret_cast<const char16_t**>(args[1].word) = fake().line_buffer.c_str();
+      // A new string of the caller's, as the TextArea hands it out.
+      const std::u16string text = n < lines.size() ? plain_of(lines[n]) + u"\n" : u"";
+      auto* out = static_cast<char16_t*>(getmem((text.size() + 1) * sizeof(char16_t)));
+      std::copy(text.begin(), text.end(), out);
+      out[text.size()] = 0;
+      *reinterpret_cast<char16_t**>(args[1].word) = out;
       return 0;  // reads are not logged
     }
     case 2258: {

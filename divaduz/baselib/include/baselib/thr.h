@@ -379,6 +379,20 @@ struct thrTrapStack {
 
 /// Created on first use.
 thrTrapStack* thr_trap_stack();
+
+/// The calling thread's asynchronous-call switch (1 on, 0 off), kept in its
+/// run-time thread record, which is made on first use with the switch on.
+/// A raise on a thread whose switch is off holds back its delivery of the
+/// traps' pending calls; unblock turns the switch on and runs that delivery
+/// now, so it may jump to a trap.
+///
+///   int was_on = thr_async_calls_enabled();
+///   if (was_on) thr_async_calls_block();
+///   ...                                     // no queued call runs here
+///   if (was_on) thr_async_calls_unblock();
+int thr_async_calls_enabled();
+void thr_async_calls_block();
+void thr_async_calls_unblock();
 /// Releases the caller's mutexes, then runs the pending calls of the traps
 /// from the newest until one catches the signal and jumps to it; while
 /// traps are disabled the signal waits for thr_traps_enable.

@@ -84,9 +84,9 @@ struct btk_thread_rec {
   btk_block_table blocks;  // current block per module slot index
   btk_block_table saved;   // 0 no substitution, BTK_BLOCK_NONE one that replaced an empty entry
   // For other layers (the thread library, the record-and-replay sandbox):
-  int one;  // starts at 1
+  int one;  // starts at 1: the thread library's asynchronous-call switch
   int sandbox_level;
-  uint64_t wide;  // starts at 0
+  uint64_t wide;  // starts at 0: the thread library's held-back delivery
   uint32_t sequence[2];
   btk_handler thread_handler;
   const char* name;  // "0" until the thread library names the thread

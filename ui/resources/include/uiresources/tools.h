@@ -25,6 +25,10 @@ void _ui_trail_destroy_step_dialogs();
 int _ui_trail_highlight_line(int n);
 /// Shows the trail file window with the current line marked; 0.
 int _ui_trail_show_file();
+/// The trail file window's Close and its close button: hides the window
+/// ("ui_singlestep_trail_dlg"), which stays for the next showing; 0
+/// whatever its arguments.
+int _ui_singlestep_close_cb(const char* device, const char* component, int action, void* data, void* data2);
 /// Toggles "Pause" and "Resume" on the button; -1 when its label cannot be
 /// read, else the result of setting it.
 int _ui_trail_toggle_pause(const char* device, const char* button, int out_of_sequence);
