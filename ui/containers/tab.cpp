@@ -465,7 +465,12 @@ int tab::select_page(DBHandle c, int item, bool take_focus, bool fire) {
   return 1;
 }
 
-void tab::redraw(DBHandle /*c*/) {}
+void tab::redraw(DBHandle c) {
+  if (get(c, UI_redraw_Attr) == 0 || get(c, UI_visible_lines_Attr) <= 0 || !realized(c) ||
+      get(c, UI_width_Attr) <= 0 || get(c, UI_height_Attr) <= 0)
+    return;
+  if (const ops* o = platform(); o != nullptr) o->redraw(c);
+}
 
 namespace {
 
@@ -602,8 +607,11 @@ int tab_post_modify(DBHandle c, int id) {
   }
 }
 
+int platform_modified(DBHandle c, int id);
+
 int tab_modify(DBHandle c, int id, const void* value, int count) {
-  return _ui_genclass_modify(c, id, value, count, tab_validate, nullptr, tab_post_modify, nullptr);
+  return _ui_genclass_modify(c, id, value, count, tab_validate, nullptr, tab_post_modify,
+                             platform_modified);
 }
 
 // ---- Items ------------------------------------------------------------------------
@@ -1118,6 +1126,70 @@ int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
 }
 
+// ---- Native part ------------------------------------------------------------------
+
+int tab_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
+  for (const int id : {UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr}) {
+    const char* name = comp::text(c, id);
+    if (name != nullptr && *name != 0) uigc_image_load(c, name, 1);
+  }
+  for (const auto& image : texts(c, UI_item_image_Attr))
+    if (!image.empty()) uigc_image_load(c, image.c_str(), 0);
+  int decor[4];
+  decoration_margins(c, decor);
+  put(c, UI_left_decor_dim_Attr, decor[0]);
+  put(c, UI_top_decor_dim_Attr, decor[1]);
+  put(c, UI_right_decor_dim_Attr, decor[2]);
+  put(c, UI_bottom_decor_dim_Attr, decor[3]);
+  return 0;
+}
+
+int tab_get_nursery(DBHandle c, DBHandle /*child*/, DBHandle* out) {
+  const ops* o = platform();
+  if (!realized(c) && o != nullptr && o->create(c) == 0) {
+    const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+    if (w > 0 && h > 0) o->set_geometry(c, get(c, UI_x_Attr), get(c, UI_y_Attr), w, h);
+  }
+  *out = realized(c) ? c : DB_HANDLE_ERROR;
+  return 0;
+}
+
+int platform_modified(DBHandle c, int id) {
+  const ops* o = platform();
+  return o != nullptr && realized(c) ? o->modified(c, id) : 0;
+}
+
+int tab_focus(DBHandle c) {
+  const ops* o = platform();
+  return decorated(c) && realized(c) && o != nullptr ? o->focus(c) : 0;
+}
+
+int tab_unrealize(DBHandle c) {
+  if (!realized(c)) return 0;
+  DBHandle* children = nullptr;
+  const int n = _ui_krn_build_child_list(c, &children);
+  for (int i = 0; i < n; ++i) _ui_krn_unrealize(children[i]);
+  _ui_krn_free_list(&children);
+  const ops* o = platform();
+  const int result = o != nullptr ? o->destroy(c) : 0;
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  return result;
+}
+
+int tab_destroy(DBHandle c) {
+  if (realized(c)) {
+    if (const ops* o = platform(); o != nullptr) o->destroy(c);
+  }
+  set_mnemonics(c, false);
+  for (const int id : {UI_cursor_Attr, UI_drag_cursor_Attr, UI_illegal_drag_cursor_Attr}) {
+    const char* name = comp::text(c, id);
+    if (name != nullptr && *name != 0) _ui_image_unload_by_name(name);
+  }
+  for (const auto& image : texts(c, UI_item_image_Attr))
+    if (!image.empty()) _ui_image_unload_by_name(image.c_str());
+  return _ui_genclass_destroy(c);
+}
+
 // ---- Keys and trails --------------------------------------------------------------
 
 WCHAR mnemonic_of(const std::u16string& label) {
@@ -1199,10 +1271,15 @@ int _ui_tab_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b*
   g_super_read_trail = m->read_trail_data;
   a->init_component = tab_init_instance;
   b->init_instance = tab_setup_instance;
+  b->create_instance = tab_create_instance;
   m->modify = tab_modify;
   m->do_operation = tab_do_operation;
   m->mnemonic = tab_mnemonic;
   m->get_size = get_size;
+  m->get_nursery = tab_get_nursery;
+  m->set_focus = tab_focus;
+  m->unrealize = tab_unrealize;
+  m->destroy = tab_destroy;
   m->resize = tab::resize;
   m->child_resized = child_resized;
   m->child_min_resized = child_min_resized;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plat/types.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 
 namespace tab {
@@ -95,6 +96,31 @@ Buttons button_rects(DBHandle c);
 /// The button of an item in Tab coordinates, zeros for none.
 Rect item_rect(DBHandle c, int item);
 int item_at_point(DBHandle c, int x, int y);
+
+// ---- Native part, input and painting -----------------------------------------------
+
+struct ops {
+  int (*create)(DBHandle c);
+  int (*modified)(DBHandle c, int attribute);
+  int (*destroy)(DBHandle c);
+  int (*set_geometry)(DBHandle c, int x, int y, int width, int height);
+  int (*focus)(DBHandle c);
+  int (*redraw)(DBHandle c);
+};
+/// The native part of the display mode; null without one.
+const ops* platform();
+
+// Kinds of input that the window and the views hand on, numbered as the
+// actions they stand for.
+constexpr int kPress = UI_Arm_Action, kRelease = UI_Disarm_Action, kMove = UI_Move_Action,
+              kRightPress = UI_RButtonArm_Action, kFocusIn = UI_FocusIn_Action,
+              kFocusOut = UI_FocusOut_Action, kKey = UI_Key_Action, kEnter = UI_Enter_Action,
+              kLeave = UI_Exit_Action;
+/// Input at (x, y) in Tab coordinates; for kKey the key code. Non-zero when
+/// the Tab must be repainted (a key: when consumed).
+int handle_event(DBHandle c, int kind, int x, int y, int key);
+/// Paints the page frame and the buttons; origin is the Tab's corner in gc.
+void paint(DBHandle c, void* gc, int ox, int oy);
 
 // Methods of the class from the layout's file.
 int get_size(DBHandle c, int* size, const void* minimum);

@@ -488,6 +488,8 @@ int resize(DBHandle c) {
   const Rect outer{get(c, UI_x_Attr), get(c, UI_y_Attr), get(c, UI_width_Attr),
                    get(c, UI_height_Attr)};
   calc_button_layout(c, outer);
+  const ops* o = platform();
+  if (o != nullptr && realized(c)) o->set_geometry(c, outer.x, outer.y, outer.width, outer.height);
   layout_pages(c, outer.width, outer.height);
   put(c, UI_resized_Attr, 1);
   return 0;

@@ -55,6 +55,8 @@ inline std::vector<std::u16string> wtexts(DBHandle c, int id) {
   return out;
 }
 using Names = std::vector<std::string>;
+/// The items of the three pages, in their order.
+inline constexpr const char* kThree = "(t.Names \"p1\" \"p2\" \"p3\") ";
 
 class TabTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
  public:

@@ -14,7 +14,6 @@
 namespace tab_tests {
 namespace {
 
-constexpr const char* kThree = "(t.Names \"p1\" \"p2\" \"p3\") ";
 using Labels = std::vector<std::u16string>;
 
 int visible(DBHandle t, const char* page) { return _ui_attr_retrieve_int(TabTest::find(t, page), UI_visible_Attr); }
@@ -263,5 +262,7 @@ TEST_P(TabTest, TwoItemsShowingOnePageSwitchWithoutThePages) {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TabTest, ::testing::Values(Mode::none));
+INSTANTIATE_TEST_SUITE_P(Windows, TabTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, TabTest, ::testing::Values(Mode::views));
 
 }  // namespace tab_tests
