@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/operations.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/op_ids.h"
+#include "rtlcore/memmgr.h"
 
 namespace tab_tests {
 
@@ -58,6 +62,32 @@ using Names = std::vector<std::string>;
 /// The items of the three pages, in their order.
 inline constexpr const char* kThree = "(t.Names \"p1\" \"p2\" \"p3\") ";
 
+/// A rectangle in Tab coordinates.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Box&) const = default;
+  int right() const { return x + w; }
+  int bottom() const { return y + h; }
+};
+inline std::ostream& operator<<(std::ostream& o, const Box& b) {
+  return o << "(" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << ")";
+}
+/// A component's place in its parent.
+inline Box box(DBHandle c) {
+  return {_ui_attr_retrieve_int(c, UI_x_Attr), _ui_attr_retrieve_int(c, UI_y_Attr),
+          _ui_attr_retrieve_int(c, UI_width_Attr), _ui_attr_retrieve_int(c, UI_height_Attr)};
+}
+/// The button of an item as the Tab answers for it.
+inline Box button(DBHandle t, int item) {
+  int* r = nullptr;
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_index_inquire_Op, item, UI_rectangle_Attr, &r, 0),
+            0);
+  Box b{-1, -1, -1, -1};
+  if (r != nullptr) b = {r[0], r[1], r[2], r[3]};
+  freemem_clear(&r);
+  return b;
+}
+
 class TabTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
  public:
   void SetUp() override {
@@ -80,14 +110,26 @@ class TabTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
     std::string text = "(Dialog " + name + " (Components (Tab t " + pages +
                        ")) (Resources (.Layout (Grid (Rows 1) (Cols 1) t)) " + resources + "))";
     for (int i = 0; i < 3; ++i) {
-      const std::string p = "p" + std::to_string(i + 1), b = "b" + p;
-      text += " (Layout " + p + " (Components (PushButton " + b +
-              ")) (Resources (.Layout (Grid (Rows 1) (Cols 1) " + b + ")) (.Label \"" + labels[i] +
-              "\")" + (i < static_cast<int>(page_resources.size()) ? page_resources[i] : "") + "))";
+      const std::string p = "p" + std::to_string(i + 1);
+      // p1 holds page_buttons buttons in a column, the others one.
+      const int n = i == 0 ? page_buttons : 1;
+      std::string components, cells, rows;
+      for (int k = 0; k < n; ++k) {
+        const std::string b = "b" + p + (k > 0 ? "_" + std::to_string(k) : "");
+        components += " (PushButton " + b + ")";
+        cells += " " + b;
+        rows += " 1";
+      }
+      text += " (Layout " + p + " (Components" + components + ") (Resources (.Layout (Grid (Rows" + rows +
+              ") (Cols 1)" + cells + ")) (.Label \"" + labels[i] + "\")" +
+              (i < static_cast<int>(page_resources.size()) ? page_resources[i] : "") + "))";
     }
     const DBHandle d = dialog(name, text, messages);
     return d != DB_HANDLE_ERROR ? find(d, "t") : DB_HANDLE_ERROR;
   }
+  /// The buttons in a column on page p1.
+  int page_buttons = 1;
+
   static void bind_select(DBHandle t) {
     _ui_krn_add_action_callback(t, UI_Select_Action, record_select,
                                 reinterpret_cast<void*>(static_cast<uintptr_t>(t)), nullptr);

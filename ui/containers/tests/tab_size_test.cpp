@@ -13,17 +13,6 @@
 namespace tab_tests {
 namespace {
 
-struct Box {
-  int x, y, w, h;
-  bool operator==(const Box&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Box& b) {
-  return o << "(" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << ")";
-}
-Box box(DBHandle c) {
-  return {_ui_attr_retrieve_int(c, UI_x_Attr), _ui_attr_retrieve_int(c, UI_y_Attr),
-          _ui_attr_retrieve_int(c, UI_width_Attr), _ui_attr_retrieve_int(c, UI_height_Attr)};
-}
 // The button of an item as the Tab answers for it.
 Box button(DBHandle t, int item) {
   int* r = nullptr;

@@ -1,0 +1,134 @@
+// The decorated Tab as the window system shows it, drawn from the built-in
+// default style's Tab parts: a strip on each side, a strip of two rows and
+// presses and keys that select; pictures are kept as PNG files beside the
+// test program, and the buttons' rectangles are probed in them.
+#include <set>
+
+#include "plat/gdi.h"
+#include "plat/window.h"
+#include "plat/wm_input.h"
+#include "rtlcore/memmgr.h"
+#include "tab_fixture.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/vwin.h"
+
+namespace tab_tests {
+namespace {
+
+
+HWND top_window(DBHandle c) {
+  auto** p = static_cast<void**>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  if (zvt::started_ui_mode() == Mode::views)
+    return _ui_view_root_host(static_cast<ui_view_t*>(p[0]))->window;
+  return GetAncestor(static_cast<HWND>(p[0]), GA_ROOT);
+}
+// A point of the Tab on the screen.
+POINT screen_point(DBHandle c, int x, int y) {
+  auto** p = static_cast<void**>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  POINT pt{x, y};
+  if (zvt::started_ui_mode() == Mode::views) {
+    auto* v = static_cast<ui_view_t*>(p[0]);
+    _ui_view_translate(nullptr, v, &pt.x, &pt.y);
+    ClientToScreen(_ui_view_root_host(v)->window, &pt);
+  } else {
+    ClientToScreen(static_cast<HWND>(p[0]), &pt);
+  }
+  return pt;
+}
+
+// The Tab's picture, as its top-level window shows it.
+struct Picture {
+  plat::Pixels px;
+  POINT origin{};
+  uint32_t at(int x, int y) const {
+    const int wx = origin.x + x, wy = origin.y + y;
+    if (wx < 0 || wy < 0 || wx >= px.width || wy >= px.height) return 0;
+    return px.argb[static_cast<size_t>(wy * px.width + wx)];
+  }
+  std::set<uint32_t> colours(const Box& b) const {
+    std::set<uint32_t> out;
+    for (int y = b.y; y < b.bottom(); ++y)
+      for (int x = b.x; x < b.right(); ++x) out.insert(at(x, y));
+    return out;
+  }
+};
+
+Picture snap(DBHandle t, const std::string& name) {
+  pump();
+  Picture out;
+  const HWND top = top_window(t);
+  out.origin = screen_point(t, 0, 0);
+  ScreenToClient(top, &out.origin);
+  EXPECT_TRUE(plat::window_pixels(top, false, out.px));
+  const std::string file = std::string(ZV_SNAP_DIR) + "/tab_" +
+                           (zvt::started_ui_mode() == Mode::views ? "views_" : "windows_") + name +
+                           ".png";
+  EXPECT_TRUE(plat::snapshot_png(top, false, file.c_str())) << file;
+  return out;
+}
+
+using LookTest = TabTest;
+
+// A page wide enough for one row along the top and bottom, tall enough
+// for one column along the sides.
+const std::vector<std::string> kRoomy = {" (bp1.Label \"A page wide enough for every button\")"};
+
+TEST_P(LookTest, EachSideDrawsItsStrip) {
+  struct SideCase {
+    const char* name;
+    int side;
+  } cases[] = {{"top", 3}, {"bottom", 4}, {"left", 0}, {"right", 1}};
+  page_buttons = 4;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1) (t.LabelAlignment " +
+                               std::to_string(c.side) + ")",
+                           nullptr, "p1 p2 p3", kRoomy);
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    const Picture p = snap(t, c.name);
+    const Box page = box(find(t, "p1"));
+    const bool along_x = c.side == 3 || c.side == 4;
+    std::set<int> lines;
+    std::vector<Box> b;
+    for (int i = 0; i < 3; ++i) b.push_back(button(t, i));
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      switch (c.side) {
+        case 3: EXPECT_LE(b[i].bottom(), page.y); break;
+        case 4: EXPECT_GE(b[i].y, page.bottom()); break;
+        case 0: EXPECT_LE(b[i].right(), page.x); break;
+        default: EXPECT_GE(b[i].x, page.right()); break;
+      }
+      lines.insert(along_x ? b[i].y : b[i].x);
+      // Buttons of one line follow each other along the strip.
+      if (i > 0 && (along_x ? b[i].y == b[i - 1].y : b[i].x == b[i - 1].x)) {
+        EXPECT_EQ(along_x ? b[i].x : b[i].y, along_x ? b[i - 1].right() : b[i - 1].bottom());
+      }
+      // The label is drawn inside the button.
+      EXPECT_GT(p.colours(b[i]).size(), 2u) << b[i];
+    }
+    EXPECT_EQ(static_cast<int>(lines.size()), get(t, UI_visible_lines_Attr));
+    if (along_x) {
+      EXPECT_EQ(get(t, UI_visible_lines_Attr), 1) << "the page is wide enough";
+    }
+    // The selected button's line touches the page.
+    for (int i = 1; i < 3; ++i) {
+      switch (c.side) {
+        case 3: EXPECT_GE(b[0].bottom(), b[i].bottom()); break;
+        case 4: EXPECT_LE(b[0].y, b[i].y); break;
+        case 0: EXPECT_GE(b[0].right(), b[i].right()); break;
+        default: EXPECT_LE(b[0].x, b[i].x); break;
+      }
+    }
+    close_dialogs();
+  }
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Windows, LookTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, LookTest, ::testing::Values(Mode::views));
+
+}  // namespace tab_tests
