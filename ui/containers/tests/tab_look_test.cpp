@@ -126,6 +126,82 @@ TEST_P(LookTest, EachSideDrawsItsStrip) {
   }
 }
 
+void point_at(DBHandle t, const Box& b) {
+  const POINT pt = screen_point(t, b.x + b.w / 2, b.y + b.h / 2);
+  plat::inject_mouse_move(pt.x, pt.y);
+  pump();
+}
+void click() {
+  plat::inject_button(VK_LBUTTON, true);
+  pump();
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
+}
+void key(int virtual_key) {
+  plat::inject_key(virtual_key, true);
+  pump();
+  plat::inject_key(virtual_key, false);
+  pump();
+}
+
+// Two short labels share a row, the long one takes the other: the rows
+// fill the strip exactly, and the selected button's row lies next to the
+// page.
+TEST_P(LookTest, ATwoRowStripKeepsTheSelectedRowNextToThePage) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3",
+                         {" (bp1.Label \"A page of middling width\")"},
+                         {"&A", "&B", "&C is a long label for its button"});
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  bind_select(t);
+  snap(t, "two_rows");
+  ASSERT_EQ(get(t, UI_visible_lines_Attr), 2);
+  Box b[3] = {button(t, 0), button(t, 1), button(t, 2)};
+  EXPECT_EQ(b[0].y, b[1].y);
+  EXPECT_EQ(b[1].x, b[0].right());
+  EXPECT_EQ(b[0].x, b[2].x);
+  EXPECT_EQ(b[1].right(), b[2].right()) << "both rows fill the strip";
+  EXPECT_GT(b[0].y, b[2].y) << "the selected row is next to the page";
+  EXPECT_LE(b[0].bottom(), box(find(t, "p1")).y);
+
+  point_at(t, b[2]);
+  click();
+  EXPECT_EQ(selected(t), "p3");
+  EXPECT_EQ(selects(), Names{"p3"});
+  const Picture p = snap(t, "two_rows_swapped");
+  b[0] = button(t, 0);
+  b[2] = button(t, 2);
+  EXPECT_GT(b[2].y, b[0].y) << "the row of the new selection moved next to the page";
+  EXPECT_EQ(get(find(t, "p3"), UI_visible_Attr), 1);
+  EXPECT_EQ(get(find(t, "p1"), UI_visible_Attr), 0);
+  EXPECT_GT(p.colours(b[2]).size(), 2u);
+}
+
+// Keys step through the items and stop at both ends; the hidden item is
+// skipped.
+TEST_P(LookTest, KeysStepAndStopAtTheEnds) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1) (t.SelectableNames \"p1\" \"p3\")",
+                         nullptr, "p1 p2 p3", {" (bp1.Label \"A page wide enough for every button\")"});
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  bind_select(t);
+  point_at(t, button(t, 0));
+  click();
+  EXPECT_TRUE(selects().empty()) << "pressing the selected button changes nothing";
+  struct Step {
+    int key;
+    const char* selected;
+  } steps[] = {{VK_LEFT, "p1"}, {VK_RIGHT, "p3"}, {VK_RIGHT, "p3"}, {VK_HOME, "p1"},
+               {VK_END, "p3"}, {VK_UP, "p1"}};
+  for (const auto& s : steps) {
+    key(s.key);
+    EXPECT_EQ(selected(t), s.selected) << s.key;
+  }
+  EXPECT_EQ(selects(), (Names{"p3", "p1", "p3", "p1"}));
+  // A press on the button of an item that is not selectable selects nothing.
+  point_at(t, button(t, 1));
+  click();
+  EXPECT_EQ(selected(t), "p1");
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Windows, LookTest, ::testing::Values(Mode::windows));
