@@ -699,15 +699,13 @@ int item_inquire_one(DBHandle c, int item, int id, void* out) {
     case UI_selected_Attr: put_int(selected_item(c) == item ? 1 : 0); return 0;
     case UI_index_Attr: put_int(item); return 0;
     case UI_rectangle_Attr: {
-      auto* r = static_cast<int*>(getmem(4 * sizeof(int)));
-      if (managed(c)) {
-        const Rect b = item_rect(c, item);
-        r[0] = b.x;
-        r[1] = b.y;
-        r[2] = b.width;
-        r[3] = b.height;
-      }
-      put_ptr(r);
+      // Four ints at the caller's address: x, y, width and height.
+      auto* r = static_cast<int*>(out);
+      const Rect b = managed(c) ? item_rect(c, item) : Rect{};
+      r[0] = b.x;
+      r[1] = b.y;
+      r[2] = b.width;
+      r[3] = b.height;
       return 0;
     }
     case UI_name_Attr: put_ptr(copy_text(texts(c, UI_names_Attr)[item])); return 0;

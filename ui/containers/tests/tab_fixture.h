@@ -19,7 +19,6 @@
 #include "uikernel/operations.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/op_ids.h"
-#include "rtlcore/memmgr.h"
 
 namespace tab_tests {
 
@@ -79,13 +78,10 @@ inline Box box(DBHandle c) {
 }
 /// The button of an item as the Tab answers for it.
 inline Box button(DBHandle t, int item) {
-  int* r = nullptr;
-  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_index_inquire_Op, item, UI_rectangle_Attr, &r, 0),
+  int r[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_index_inquire_Op, item, UI_rectangle_Attr, r, 0),
             0);
-  Box b{-1, -1, -1, -1};
-  if (r != nullptr) b = {r[0], r[1], r[2], r[3]};
-  freemem_clear(&r);
-  return b;
+  return {r[0], r[1], r[2], r[3]};
 }
 
 class TabTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {

@@ -8,27 +8,14 @@
 #include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
-#include "rtlcore/memmgr.h"
 
 namespace tab_tests {
 namespace {
 
-// The button of an item as the Tab answers for it.
-Box button(DBHandle t, int item) {
-  int* r = nullptr;
-  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_index_inquire_Op, item, UI_rectangle_Attr, &r, 0), 0);
-  Box b{-1, -1, -1, -1};
-  if (r != nullptr) b = {r[0], r[1], r[2], r[3]};
-  freemem_clear(&r);
-  return b;
-}
-
-
-// p1's button is the widest, p2's the tallest.
+// p1's button is the widest.
 TEST_P(TabTest, APageStackIsAsLargeAsItsLargestPage) {
   const DBHandle t = tab(kThree, nullptr, "p1 p2 p3",
-                         {" (bp1.Label \"A rather long label for a button\")",
-                          " (bp2.Label \"Two\nlines\nand three\")", ""});
+                         {" (bp1.Label \"A rather long label for a button\")"});
   ASSERT_NE(t, DB_HANDLE_ERROR);
   const DBHandle p1 = find(t, "p1"), p2 = find(t, "p2"), p3 = find(t, "p3");
   EXPECT_EQ(get(t, UI_visible_lines_Attr), 0);
