@@ -85,11 +85,20 @@ int calc_geometry(DBHandle c, int mode, int rows, Rect* outer, Rect* page);
 /// _VisibleLines and _TabButtonLayout for an outer rectangle.
 int calc_button_layout(DBHandle c, const Rect& outer);
 
+/// The button scroll bar ".TabScroll" of a Tab whose buttons keep one row
+/// (Wrap 0), DB_HANDLE_ERROR when there is none.
+DBHandle scroll_bar(DBHandle c);
+/// Makes the bar (or manages it), or takes it away when the Tab wraps.
+void create_scroll(DBHandle c, bool manage_existing);
+
 struct Buttons {
   Rect outer, page;
   std::vector<Rect> rects;
   std::vector<int> parts;
   int selected = -1;
+  // With the scroll bar: the first and the end of the buttons shown;
+  // the others have empty rectangles.
+  int first = 0, end = 0;
 };
 /// The buttons at the current size.
 Buttons button_rects(DBHandle c);

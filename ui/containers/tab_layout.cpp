@@ -17,6 +17,11 @@
 #include "uikernel/menus.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
+#include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
+#include "uikernel/arglist.h"
+#include "uikernel/class_ids.h"
+#include "uiresources/instances.h"
 #include "uistyles/styles.h"
 
 using comp::get;
@@ -166,7 +171,8 @@ int calc_button_sizes(DBHandle c) {
   const int style = style_of(c);
   const int button = base_part(c) + 1;
   const Margins bm = part_margins(style, button);
-  const bool truncate = get(c, UI_truncate_label_Attr) != 0 && !vertical;
+  const bool truncate =
+      get(c, UI_truncate_label_Attr) != 0 && !vertical && scroll_bar(c) == DB_HANDLE_ERROR;
   std::vector<int> lengths, minimums;
   int thickness = 0;
   for (size_t i = 0; i < labels.size(); ++i) {
@@ -222,7 +228,10 @@ int calc_geometry(DBHandle c, int mode, int rows, Rect* outer, Rect* page) {
     return 0;
   }
   const int l = s.decor[0], t = s.decor[1], r = s.decor[2], b = s.decor[3];
-  const int e = 0;  // the button scroll bar's room; no bar while rows wrap
+  // The button scroll bar's room beside every button.
+  const DBHandle bar = scroll_bar(c);
+  const int e = bar == DB_HANDLE_ERROR ? 0
+                                       : std::max(get(bar, s.vertical ? UI_height_Attr : UI_width_Attr), 0) + 6;
   // Rows counted greedily from the minimum lengths along the strip.
   const auto count_rows = [&](int extent, int start) {
     int n = 1, run = start;
@@ -243,7 +252,8 @@ int calc_geometry(DBHandle c, int mode, int rows, Rect* outer, Rect* page) {
       outer->width = width;
       page->width = width - r - l;
     }
-    if (mode == 0 || rows < 0) rows = count_rows(outer->width, s.m.r + s.dx + s.m.l);
+    if (mode == 0 || rows < 0)
+      rows = bar != DB_HANDLE_ERROR ? 1 : count_rows(outer->width, s.m.r + s.dx + s.m.l);
     const bool top = s.side != kBottom;
     const int thick = rows > 1 ? s.bh * rows : s.bh + (top ? s.m.t : s.m.b);
     const int far = top ? b : std::min(b, s.m.t);
@@ -260,7 +270,8 @@ int calc_geometry(DBHandle c, int mode, int rows, Rect* outer, Rect* page) {
       outer->height = height;
       page->height = height - b - t;
     }
-    if (mode == 0 || rows < 0) rows = count_rows(outer->height, s.m.b + s.dy + s.m.t);
+    if (mode == 0 || rows < 0)
+      rows = bar != DB_HANDLE_ERROR ? 1 : count_rows(outer->height, s.m.b + s.dy + s.m.t);
     const bool left = s.side == kLeft;
     const int thick = rows > 1 ? s.bh * rows : s.bh + (left ? s.m.l : s.m.r);
     const int far = left ? r : std::min(r, s.m.l);
@@ -289,6 +300,122 @@ int calc_button_layout(DBHandle c, const Rect& outer) {
   store(c, kButtonLayoutAttr, rows);
   return 0;
 }
+
+DBHandle scroll_bar(DBHandle c) { return db_subkey_by_name(c, ".TabScroll"); }
+
+namespace {
+
+void on_scroll_update(void* data, void*) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
+  if (db_key_is_valid(c) != 0) redraw(c);
+}
+
+// The length along the strip the buttons may take, with or without the bar.
+int available_length(DBHandle c, const Rect& outer, bool with_bar) {
+  int d[4];
+  decoration_margins(c, d);
+  const DBHandle bar = scroll_bar(c);
+  const bool vertical = vertical_strip(c);
+  int a = vertical ? outer.height - d[3] - d[1] : outer.width - d[2] - d[0];
+  if (with_bar && bar != DB_HANDLE_ERROR)
+    a -= std::max(get(bar, vertical ? UI_height_Attr : UI_width_Attr), 0) + 4;
+  return a;
+}
+
+void set_bar(DBHandle bar, int id, int value) {
+  if (get(bar, id) != value) _ui_krn_class_modify(bar, id, value, 0);
+}
+
+}  // namespace
+
+void create_scroll(DBHandle c, bool manage_existing) {
+  DBHandle bar = scroll_bar(c);
+  const int n = item_count(c);
+  if (!decorated(c) || n < 2 || get(c, UI_wrap_Attr, 1) != 0) {
+    if (bar != DB_HANDLE_ERROR) _ui_krn_delete_component_instance(c, bar);
+    return;
+  }
+  if (bar == DB_HANDLE_ERROR) {
+    // clang-format off
+    intptr_t words[] = {UI_orientation_Attr, vertical_strip(c) ? 1 : 0, UI_length_Attr, 2,
+                        UI_min_integer_Attr, 0, UI_max_integer_Attr, n - 1, UI_intervals_Attr, n - 1,
+                        UI_line_intervals_Attr, 1, UI_page_intervals_Attr, 0, UI_allow_mouse_wheel_Attr, 0,
+                        UI_keyboard_input_Attr, 0, UI_always_available_Attr, 1, UI_integer_Attr, 0,
+                        UI_tracking_Attr, 1, UI_auto_sensitive_Attr, 1, 0};
+    // clang-format on
+    ui_arg_cursor args(words);
+    bar = _ui_krn_create_sub_component(c, ".TabScroll", UI_ScrollBar_Class, UI_NO_KEYCLASS, 0, &args);
+    if (bar == DB_HANDLE_ERROR) return;
+    _ui_krn_set_action_callback(bar, UI_Update_Action, on_scroll_update,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(c)), nullptr);
+    _ui_krn_manage(bar);
+    if (realized(c) && !realized(bar)) _ui_krn_create_instance(bar);
+  } else if (manage_existing && get(bar, UI_init_width_Attr) < 1) {
+    _ui_krn_manage(bar);
+  }
+}
+
+namespace {
+
+// With the scroll bar, the buttons that fit from the bar's position on
+// (the window grows backwards when it reaches the last button, and moves
+// to show the selected one); the bar shown only when they do not all fit.
+void scroll_window(DBHandle c, Buttons* b) {
+  const DBHandle bar = scroll_bar(c);
+  const int n = static_cast<int>(b->rects.size());
+  if (bar == DB_HANDLE_ERROR || n == 0) return;
+  const bool vertical = vertical_strip(c);
+  const auto length = [&](int i) { return vertical ? b->rects[i].height : b->rects[i].width; };
+  int total = 0;
+  for (int i = 0; i < n; ++i) total += length(i);
+  const bool show = total > available_length(c, b->outer, false);
+  set_bar(bar, UI_visible_Attr, show ? 1 : 0);
+  if (!show) return;
+  const int room = available_length(c, b->outer, true);
+  int first = std::clamp(get(bar, UI_integer_Attr), 0, n - 1);
+  const auto fill_from = [&](int from) {
+    int end = from, used = 0;
+    while (end < n && (end == from || used + length(end) <= room)) used += length(end++);
+    return end;
+  };
+  int end = fill_from(first);
+  if (end == n) {
+    int used = 0;
+    for (int i = first; i < n; ++i) used += length(i);
+    while (first > 0 && used + length(first - 1) <= room) used += length(--first);
+  }
+  if (b->selected >= 0 && b->selected < first) {
+    first = b->selected;
+    end = fill_from(first);
+  } else if (b->selected >= end) {
+    while (first < b->selected && fill_from(first) <= b->selected) ++first;
+    end = fill_from(first);
+  }
+  const int hidden = n - (end - first);
+  if (get(bar, UI_max_integer_Attr) != hidden) {
+    put(bar, UI_redraw_Attr, 0);
+    _ui_krn_class_modify(bar, UI_max_integer_Attr, hidden, UI_intervals_Attr, hidden, 0);
+    put(bar, UI_redraw_Attr, 1);
+  }
+  set_bar(bar, UI_integer_Attr, std::min(first, hidden));
+  put(c, kPrevScrollValAttr, first);
+  int shift = 0;
+  for (int i = 0; i < first; ++i) shift += length(i);
+  for (int i = 0; i < n; ++i) {
+    Rect& r = b->rects[i];
+    if (i < first || i >= end) {
+      r = Rect{};
+    } else if (vertical) {
+      r.y -= shift;
+    } else {
+      r.x -= shift;
+    }
+  }
+  b->first = first;
+  b->end = end;
+}
+
+}  // namespace
 
 Buttons button_rects(DBHandle c) {
   Buttons out;
@@ -356,6 +483,8 @@ Buttons button_rects(DBHandle c) {
       out.parts[first + i] = part;
     }
   }
+  out.end = count;
+  scroll_window(c, &out);
   return out;
 }
 
@@ -422,7 +551,8 @@ void calc_size(DBHandle c, Size* size, Size* minimum) {
     else
       p.height = std::max(m.height, s.m.b + s.dy + s.m.t + total - t - b);
   }
-  if (decorated(c) && get(c, UI_truncate_label_Attr) != 0 && !s.vertical)
+  if (decorated(c) && get(c, UI_truncate_label_Attr) != 0 && !s.vertical &&
+      scroll_bar(c) == DB_HANDLE_ERROR)
     m.width = std::max(m.width, s.m.r + s.dx + s.m.l + sum(s.minimums) - l - r);
   Rect outer, page{0, 0, p.width, p.height};
   calc_geometry(c, 0, -1, &outer, &page);
@@ -471,6 +601,7 @@ int get_size(DBHandle c, int* size, const void* minimum_out) {
     s = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
     m = {get(c, UI_min_width_Attr), get(c, UI_min_height_Attr)};
   } else {
+    if (get(c, UI_wrap_Attr, 1) == 0) create_scroll(c, true);
     calc_size(c, &s, &m);
   }
   size[0] = s.width;
@@ -483,6 +614,34 @@ int get_size(DBHandle c, int* size, const void* minimum_out) {
   return 0;
 }
 
+namespace {
+
+// The bar keeps its own size, in the strip's far corner.
+void place_scroll(DBHandle c, int width, int height) {
+  const DBHandle bar = scroll_bar(c);
+  if (bar == DB_HANDLE_ERROR) return;
+  int d[4];
+  decoration_margins(c, d);
+  const int bw = get(bar, UI_width_Attr), bh = get(bar, UI_height_Attr);
+  if (bw < 1 || bh < 1) {
+    set_bar(bar, UI_visible_Attr, 0);
+    return;
+  }
+  int x = width - d[2] - bw - 2, y = d[1] + 2;
+  switch (side(c)) {
+    case kRight: x = width - bw - 2, y = height - bh - 2; break;
+    case kLeft: x = bw + 2, y = height - bh - 2; break;
+    case kBottom: y = height - bh - d[3] - 2; break;
+    default: break;
+  }
+  put(c, kResizedAttr, 1);
+  _ui_krn_resize(bar, x, y, bw, bh);
+  // Shown or hidden as the buttons need it.
+  button_rects(c);
+}
+
+}  // namespace
+
 int resize(DBHandle c) {
   put(c, UI_in_child_resize_Attr, 0);
   const Rect outer{get(c, UI_x_Attr), get(c, UI_y_Attr), get(c, UI_width_Attr),
@@ -491,6 +650,7 @@ int resize(DBHandle c) {
   const ops* o = platform();
   if (o != nullptr && realized(c)) o->set_geometry(c, outer.x, outer.y, outer.width, outer.height);
   layout_pages(c, outer.width, outer.height);
+  place_scroll(c, outer.width, outer.height);
   put(c, UI_resized_Attr, 1);
   return 0;
 }

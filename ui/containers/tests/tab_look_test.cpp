@@ -9,6 +9,7 @@
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
 #include "tab_fixture.h"
+#include "uikernel/classes.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uiplatform/view_tree.h"
@@ -200,6 +201,48 @@ TEST_P(LookTest, KeysStepAndStopAtTheEnds) {
   point_at(t, button(t, 1));
   click();
   EXPECT_EQ(selected(t), "p1");
+}
+
+// Wrap 0 keeps one row: on a narrow page its scroll bar shows the buttons
+// that fit, from the first, and a selection past them moves them on; on a
+// wide page every button fits and the bar stays hidden.
+TEST_P(LookTest, AScrolledRowShowsTheButtonsThatFit) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1) (t.Wrap 0)", nullptr, "p1 p2 p3", {},
+                         {"&A long label", "&B long label", "&C long label"});
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  bind_select(t);
+  const DBHandle bar = find(t, ".TabScroll");
+  ASSERT_NE(bar, DB_HANDLE_ERROR);
+  const Picture p = snap(t, "scrolled");
+  EXPECT_EQ(get(t, UI_visible_lines_Attr), 1);
+  EXPECT_EQ(get(bar, UI_visible_Attr), 1);
+  const Box first = button(t, 0), last = button(t, 2);
+  EXPECT_GT(first.w, 0);
+  EXPECT_EQ(last, (Box{0, 0, 0, 0})) << "past the window";
+  const Box shown_bar = box(bar);
+  EXPECT_LE(first.right(), shown_bar.x) << "the buttons end before the bar";
+  EXPECT_GT(p.colours(first).size(), 2u);
+  EXPECT_EQ(get(bar, UI_integer_Attr), 0);
+
+  _ui_krn_get_methods(t)->mnemonic(t, u'c');
+  pump();
+  EXPECT_EQ(selects(), Names{"p3"});
+  snap(t, "scrolled_on");
+  const Box now = button(t, 2);
+  EXPECT_GT(now.w, 0) << "the selected button is shown";
+  EXPECT_GE(now.x, first.x) << "shifted into the strip";
+  EXPECT_LE(now.right(), shown_bar.x);
+  EXPECT_GT(get(bar, UI_integer_Attr), 0);
+  EXPECT_EQ(button(t, 0), (Box{0, 0, 0, 0}));
+  close_dialogs();
+
+  const DBHandle wide = tab(std::string(kThree) + "(t.Decorated 1) (t.Wrap 0)", nullptr, "p1 p2 p3",
+                            {" (bp1.Label \"A page wide enough for every button and more\")"});
+  ASSERT_NE(wide, DB_HANDLE_ERROR);
+  snap(wide, "scrolled_wide");
+  EXPECT_EQ(get(find(wide, ".TabScroll"), UI_visible_Attr), 0);
+  EXPECT_EQ(button(wide, 1).x, button(wide, 0).right()) << "nothing shifted";
+  EXPECT_GT(button(wide, 2).w, 0);
 }
 
 }  // namespace
