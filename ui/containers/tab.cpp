@@ -450,7 +450,18 @@ int tab::select_page(DBHandle c, int item, bool take_focus, bool fire) {
       }
     }
     const int width = get(c, UI_width_Attr), height = get(c, UI_height_Attr);
-    if (_ui_krn_is_resized(c) == 1 && width >= 0 && height >= 0) {
+    // A collapsable Tab takes the size the new page needs, at once.
+    bool resized = false;
+    if (get(c, UI_collapsable_Attr) != 0) {
+      int size[2], minimum[2];
+      needed_size(c, size, minimum);
+      _ui_set_component_size(c, size[0], size[1]);
+      _ui_set_min_size(c, minimum[0], minimum[1]);
+      resized = size[0] != width || size[1] != height;
+    }
+    if (resized) {
+      _ui_krn_child_changed(c);
+    } else if (_ui_krn_is_resized(c) == 1 && width >= 0 && height >= 0) {
       layout_pages(c, width, height);
       redraw(c);
     }

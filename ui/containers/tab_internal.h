@@ -131,6 +131,9 @@ int handle_event(DBHandle c, int kind, int x, int y, int key);
 /// Paints the page frame and the buttons; origin is the Tab's corner in gc.
 void paint(DBHandle c, void* gc, int ox, int oy);
 
+/// The size and minimum size the Tab needs for its pages and buttons.
+void needed_size(DBHandle c, int* size, int* minimum);
+
 // Methods of the class from the layout's file.
 int get_size(DBHandle c, int* size, const void* minimum);
 int resize(DBHandle c);

@@ -564,6 +564,15 @@ void calc_size(DBHandle c, Size* size, Size* minimum) {
 
 }  // namespace
 
+void needed_size(DBHandle c, int* size, int* minimum) {
+  Size s, m;
+  calc_size(c, &s, &m);
+  size[0] = s.width;
+  size[1] = s.height;
+  minimum[0] = m.width;
+  minimum[1] = m.height;
+}
+
 void layout_pages(DBHandle c, int width, int height) {
   Rect outer{0, 0, width, height}, page;
   calc_geometry(c, 1, get(c, UI_visible_lines_Attr), &outer, &page);

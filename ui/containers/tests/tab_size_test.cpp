@@ -32,5 +32,30 @@ TEST_P(TabTest, APageStackIsAsLargeAsItsLargestPage) {
   EXPECT_EQ(button(t, 0), (Box{0, 0, 0, 0})) << "no buttons";
 }
 
+// p1 is the tallest page, p3 the widest: a collapsable Tab with a fixed
+// width keeps p3's width and follows the selected page's height.
+TEST_P(TabTest, ACollapsableTabFollowsTheSelectedPagesHeight) {
+  page_buttons = 4;
+  const DBHandle t =
+      tab(std::string(kThree) + "(t.Collapsable 1) (t.FixedWidth 1)", nullptr, "p1 p2 p3",
+          {"", "", " (bp3.Label \"The widest page of the three\")"});
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  if (GetParam() == Mode::none) GTEST_SKIP() << "pages have no size without graphics";
+  const int tall = box(t).h, wide = box(t).w;
+  EXPECT_EQ(box(find(t, "p1")).h, tall);
+  ui_instance_methods* m = _ui_krn_get_methods(t);
+  m->mnemonic(t, u't');
+  pump();
+  ASSERT_EQ(selected(t), "p2");
+  EXPECT_LT(box(t).h, tall) << "the short page's height";
+  EXPECT_EQ(box(t).w, wide) << "the widest page's width";
+  EXPECT_EQ(box(find(t, "p2")), (Box{0, 0, box(t).w, box(t).h}));
+  m->mnemonic(t, u'o');
+  pump();
+  ASSERT_EQ(selected(t), "p1");
+  EXPECT_EQ(box(t).h, tall);
+  EXPECT_EQ(box(t).w, wide);
+}
+
 }  // namespace
 }  // namespace tab_tests
