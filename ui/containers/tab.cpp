@@ -1112,6 +1112,45 @@ int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_item_index_inquire_Op:
     case UI_item_retrieve_Op:
     case UI_item_index_retrieve_Op: return item_operation(c, operation, args);
+    case UI_get_item_from_position_Op: {
+      const ui_arg_point at = args->next_point();
+      auto* out = static_cast<char**>(args->next_ptr());
+      const int item = item_at_point(c, at.x, at.y);
+      if (out != nullptr) *out = item >= 0 ? copy_text(texts(c, UI_names_Attr)[item]) : nullptr;
+      return 0;
+    }
+    case UI_get_display_text_Op: {
+      const ui_arg_point at = args->next_point();
+      auto* rect = static_cast<int*>(args->next_ptr());
+      auto* label = static_cast<char16_t**>(args->next_ptr());
+      auto* help = static_cast<char16_t**>(args->next_ptr());
+      const int item = item_at_point(c, at.x, at.y);
+      if (rect != nullptr) std::fill(rect, rect + 4, 0);
+      if (label != nullptr) *label = nullptr;
+      if (help != nullptr) *help = nullptr;
+      if (item < 0) return 0;
+      if (rect != nullptr) item_inquire_one(c, item, UI_rectangle_Attr, rect);
+      if (label != nullptr) item_inquire_one(c, item, UI_label_Attr, label);
+      if (help != nullptr) item_inquire_one(c, item, UI_help_text_Attr, help);
+      return 0;
+    }
+    case UI_get_item_rect_Op: {
+      _ui_msg_error(UI_MSG_APPLICATION,
+                    "Tab UI_get_item_rect_Op is obsolete - use UI_item_inquire_Op");
+      const char* name = static_cast<const char*>(args->next_ptr());
+      auto* rect = static_cast<int*>(args->next_ptr());
+      const int item = find_item(c, name);
+      if (!managed(c) || item < 0 || rect == nullptr) return -1;
+      return item_inquire_one(c, item, UI_rectangle_Attr, rect);
+    }
+    case UI_set_font_Op: {
+      const char* name = static_cast<const char*>(args->next_ptr());
+      const int style = args->next_int();
+      const double size = args->next_double();
+      if (_ui_comp_update_font(c, name, style, size) == 1 && managed(c) && decorated(c))
+        relayout(c);
+      return 0;
+    }
     case UI_take_focus_on_action_Op: {
       ui_arg_cursor peek(*args);
       if (peek.next_int() == UI_Select_Action) {
