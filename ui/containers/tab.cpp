@@ -263,6 +263,15 @@ void set_mnemonics(DBHandle c, bool add) {
   if (decorated(c)) _ui_tab_set_mnemonics(c, add ? 1 : 0);
 }
 
+void store_decoration(DBHandle c) {
+  int decor[4];
+  decoration_margins(c, decor);
+  put(c, UI_left_decor_dim_Attr, decor[0]);
+  put(c, UI_top_decor_dim_Attr, decor[1]);
+  put(c, UI_right_decor_dim_Attr, decor[2]);
+  put(c, UI_bottom_decor_dim_Attr, decor[3]);
+}
+
 // The per-item arrays from the pages, where empty or when forced.
 void fill_items_from_pages(DBHandle c, bool forced) {
   const int n = item_count(c);
@@ -609,6 +618,24 @@ int tab_post_modify(DBHandle c, int id) {
       if (decorated(c)) relayout(c);
       return 0;
     case UI_redraw_Attr: relayout(c); return 0;
+    case UI_label_alignment_Attr:
+      if (decorated(c) && managed(c)) {
+        store_decoration(c);
+        calc_button_sizes(c);
+        const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+        calc_button_layout(c, {get(c, UI_x_Attr), get(c, UI_y_Attr), w, h});
+        layout_pages(c, w, h);
+        redraw(c);
+      }
+      return 0;
+    case UI_wrap_Attr:
+      if (decorated(c) && realized(c)) {
+        create_scroll(c, true);
+        const int size[2] = {get(c, UI_width_Attr), get(c, UI_height_Attr)};
+        _ui_krn_child_resize(c, size);
+        redraw(c);
+      }
+      return 0;
     case UI_visible_names_Attr:
       store(c, UI_names_Attr, std::vector<std::string>{});
       store(c, UI_selected_names_Attr, std::vector<std::string>{});
@@ -620,8 +647,34 @@ int tab_post_modify(DBHandle c, int id) {
 
 int platform_modified(DBHandle c, int id);
 
+// Decoration switched on a shown Tab: it keeps its size when that still
+// holds its pages and buttons, else asks its parent for what it needs.
+int tab_pre_modify(DBHandle c, int id, const void* value, int /*count*/) {
+  if (id != UI_decorated_Attr || !realized(c)) return 0;
+  const int now = static_cast<int>(reinterpret_cast<intptr_t>(value)) != 0 ? 1 : 0;
+  if (now == (decorated(c) ? 1 : 0)) return 0;
+  const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+  if (now == 0) set_mnemonics(c, false);
+  put(c, UI_decorated_Attr, now);
+  store_decoration(c);
+  int size[2], minimum[2];
+  needed_size(c, size, minimum);
+  _ui_set_min_size(c, minimum[0], minimum[1]);
+  if ((w >= size[0] && h >= size[1]) || (w >= minimum[0] && h >= minimum[1])) {
+    _ui_set_component_size(c, w, h);
+    resize(c);
+    _ui_krn_child_min_resized(c);
+  } else {
+    _ui_set_component_size(c, size[0], size[1]);
+    _ui_krn_child_changed(c);
+  }
+  if (now != 0) set_mnemonics(c, true);
+  redraw(c);
+  return 0;
+}
+
 int tab_modify(DBHandle c, int id, const void* value, int count) {
-  return _ui_genclass_modify(c, id, value, count, tab_validate, nullptr, tab_post_modify,
+  return _ui_genclass_modify(c, id, value, count, tab_validate, tab_pre_modify, tab_post_modify,
                              platform_modified);
 }
 
@@ -1183,12 +1236,7 @@ int tab_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   }
   for (const auto& image : texts(c, UI_item_image_Attr))
     if (!image.empty()) uigc_image_load(c, image.c_str(), 0);
-  int decor[4];
-  decoration_margins(c, decor);
-  put(c, UI_left_decor_dim_Attr, decor[0]);
-  put(c, UI_top_decor_dim_Attr, decor[1]);
-  put(c, UI_right_decor_dim_Attr, decor[2]);
-  put(c, UI_bottom_decor_dim_Attr, decor[3]);
+  store_decoration(c);
   return 0;
 }
 

@@ -177,6 +177,32 @@ TEST_P(LookTest, ATwoRowStripKeepsTheSelectedRowNextToThePage) {
   EXPECT_GT(p.colours(b[2]).size(), 2u);
 }
 
+// Decoration and the strip's side changed while the Tab shows: the page
+// fills the whole Tab without a strip and gives room to one with it.
+TEST_P(LookTest, DecorationAndSideChangeOnAShownTab) {
+  const DBHandle t = tab(kThree, nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const DBHandle p1 = find(t, "p1");
+  EXPECT_EQ(box(p1), (Box{0, 0, box(t).w, box(t).h}));
+  EXPECT_EQ(modify(t, UI_decorated_Attr, 1), "");
+  pump();
+  snap(t, "decorated_later");
+  EXPECT_EQ(get(t, UI_visible_lines_Attr), 1);
+  EXPECT_LE(button(t, 0).bottom(), box(p1).y) << "the strip above the page";
+  EXPECT_GT(box(p1).y, 0);
+  EXPECT_EQ(modify(t, UI_label_alignment_Attr, 4), "");
+  pump();
+  EXPECT_GE(button(t, 0).y, box(p1).bottom()) << "the strip below the page";
+  EXPECT_NE(modify(t, UI_label_alignment_Attr, 2).find("Invalid alignment: 2, found for attribute: "
+                                                      "LabelAlignment. Must be one of: UI_TOP (3)"),
+            std::string::npos);
+  EXPECT_EQ(get(t, UI_label_alignment_Attr), 4);
+  EXPECT_EQ(modify(t, UI_decorated_Attr, 0), "");
+  pump();
+  EXPECT_EQ(get(t, UI_visible_lines_Attr), 0);
+  EXPECT_EQ(box(p1), (Box{0, 0, box(t).w, box(t).h})) << "the page is the whole Tab again";
+}
+
 // The item under a point, and what hover help shows for it.
 TEST_P(LookTest, ThePointFindsItsItem) {
   const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3",
