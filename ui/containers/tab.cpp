@@ -37,6 +37,7 @@
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/textutil.h"
@@ -1086,6 +1087,27 @@ std::vector<std::string> names_from(const char* const* list, int count) {
   return out;
 }
 
+// A drag over the Tab switches to the page under it once per entry, when
+// the Tab's dialog takes input.
+void drag_over(DBHandle c, int x, int y) {
+  const int item = item_at_point(c, x, y);
+  put(c, UI_last_entered_item_id_Attr, item);
+  put(c, UI_drop_item_index_Attr, item);
+  int pos[2] = {0, 0};
+  if (item >= 0) {
+    const Rect b = item_rect(c, item);
+    pos[0] = b.width >= 1 ? (x - b.x) * 1000 / b.width : 0;
+    pos[1] = b.height >= 1 ? (y - b.y) * 1000 / b.height : 0;
+  }
+  _ui_attr_modify(c, UI_cursor_pos_Attr, pos, 2);
+  if (get(c, UI_changed_Attr) != 0 || !selectable(c, item) || item == selected_item(c)) return;
+  const DBHandle device = _ui_krn_get_device(c);
+  const int input = _ui_dlg_can_get_user_input(device);
+  if (input != 0 && (input == 2 || get(device, UI_modal_overide_Attr) == 0)) return;
+  put(c, UI_changed_Attr, 1);
+  select_page(c, item, false, true);
+}
+
 int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
     case UI_delete_item_Op: {
@@ -1165,6 +1187,16 @@ int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_item_index_inquire_Op:
     case UI_item_retrieve_Op:
     case UI_item_index_retrieve_Op: return item_operation(c, operation, args);
+    case UI_drag_hover_Op:
+    case UI_drag_over_Op: {
+      const ui_arg_point at = args->next_point();
+      if (operation == UI_drag_hover_Op) _ui_dnd_find_target(c);
+      drag_over(c, at.x, at.y);
+      return 0;
+    }
+    case UI_drag_leave_Op: put(c, UI_changed_Attr, 0); return 0;
+    case UI_redraw_Op: redraw(c); return 0;
+    case UI_popup_notify_Op: _ui_krn_do_action(c, UI_RButtonArm_Action); return 0;
     case UI_get_item_from_position_Op: {
       const ui_arg_point at = args->next_point();
       auto* out = static_cast<char**>(args->next_ptr());

@@ -203,6 +203,34 @@ TEST_P(LookTest, DecorationAndSideChangeOnAShownTab) {
   EXPECT_EQ(box(p1), (Box{0, 0, box(t).w, box(t).h})) << "the page is the whole Tab again";
 }
 
+// A drag over the buttons switches the page once per entry into the Tab.
+TEST_P(LookTest, ADragSwitchesThePageOncePerEntry) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  bind_select(t);
+  const auto over = [&](int item) {
+    const Box b = button(t, item);
+    EXPECT_EQ(_ui_krn_class_do_operation(t, UI_drag_over_Op, ui_arg_point{b.x + b.w / 4, b.y + b.h / 2}), 0);
+    pump();
+  };
+  over(2);
+  EXPECT_EQ(selected(t), "p3");
+  EXPECT_EQ(get(t, UI_drop_item_index_Attr), 2);
+  int* pos = nullptr;
+  ASSERT_EQ(_ui_attr_retrieve(t, UI_cursor_pos_Attr, &pos), 2);
+  const Box third = button(t, 2);
+  EXPECT_EQ(pos[0], third.w / 4 * 1000 / third.w) << "a quarter into the button, in thousandths";
+  EXPECT_EQ(pos[1], third.h / 2 * 1000 / third.h);
+  over(1);
+  EXPECT_EQ(selected(t), "p3") << "one switch per entry";
+  EXPECT_EQ(get(t, UI_drop_item_index_Attr), 1);
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_drag_leave_Op), 0);
+  over(1);
+  EXPECT_EQ(selected(t), "p2");
+  EXPECT_EQ(selects(), (Names{"p3", "p2"}));
+  EXPECT_EQ(get(find(t, "p2"), UI_visible_Attr), 1);
+}
+
 // The item under a point, and what hover help shows for it.
 TEST_P(LookTest, ThePointFindsItsItem) {
   const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3",
