@@ -45,6 +45,7 @@
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/trail.h"
 #include "uistyles/images.h"
+#include "uiresources/instances.h"
 
 using comp::get;
 using comp::has;
@@ -1087,6 +1088,155 @@ std::vector<std::string> names_from(const char* const* list, int count) {
   return out;
 }
 
+int add_component(DBHandle c, ui_arg_cursor* args) {
+  static const char* const fn = "tab_do_operation";
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const char* cls = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab AddComponent: New component name is NULL");
+    return -1;
+  }
+  if (cls == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab AddComponent: New component class is NULL");
+    return -1;
+  }
+  const DBHandle child = _ui_krn_vadd_component(c, name, cls, args);
+  if (child == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create new component in Tab '%s'", fn, path(c));
+    return -1;
+  }
+  const std::u16string label = page_wtext(child, UI_label_Attr);
+  const std::u16string help = page_wtext(child, UI_help_text_Attr);
+  const std::string image = page_text(child, UI_bitmap_Attr);
+  const int colour = has(child, UI_foreground_color_Attr) ? get(child, UI_foreground_color_Attr) : -1;
+  const bool first = item_count(c) == 0;
+  set_mnemonics(c, false);
+  auto names = texts(c, UI_names_Attr);
+  auto visible = texts(c, UI_visible_names_Attr);
+  auto labels = wtexts(c, UI_labels_Attr);
+  auto images = texts(c, UI_item_image_Attr);
+  auto helps = wtexts(c, UI_item_help_text_Attr);
+  auto colours = ints(c, UI_item_foreground_colors_Attr);
+  auto allowed = texts(c, UI_selectable_names_Attr);
+  if (!visible.empty()) visible.push_back(name);
+  names.push_back(name);
+  labels.push_back(label);
+  if (!images.empty() || (first && !image.empty())) images.push_back(image);
+  if (!helps.empty() || (first && !help.empty())) helps.push_back(help);
+  if (!colours.empty() || (first && colour != -1)) colours.push_back(colour);
+  if (!allowed.empty()) allowed.push_back(name);
+  store(c, UI_names_Attr, names);
+  store(c, UI_visible_names_Attr, visible);
+  store(c, UI_labels_Attr, labels);
+  store(c, UI_item_image_Attr, images);
+  store(c, UI_item_help_text_Attr, helps);
+  store(c, UI_item_foreground_colors_Attr, colours);
+  store(c, UI_selectable_names_Attr, allowed);
+  if (first) store(c, UI_selected_names_Attr, std::vector<std::string>{name});
+  if (managed(c)) {
+    set_mnemonics(c, true);
+    if (_ui_krn_manage_sub_tree(child) != 0) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error creating instance of component <%s>", fn, name);
+      delete_items(c, {name});
+      _ui_krn_delete_component(c, name);
+      return -1;
+    }
+    if (_ui_krn_is_private_class(child) != 1) relayout(c);
+  }
+  return 0;
+}
+
+int delete_component(DBHandle c, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab DeleteComponent: Component name is NULL");
+    return -1;
+  }
+  const DBHandle child = db_subkey_by_name(c, name);
+  if (child == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab DeleteComponent: Could not find component named <%s>",
+                  name);
+    return -1;
+  }
+  // Every item that shows the child goes with it.
+  std::vector<std::string> gone;
+  for (int i = 0; i < item_count(c); ++i)
+    if (page_name(c, i) == name) gone.push_back(texts(c, UI_names_Attr)[i]);
+  if (!gone.empty()) delete_items(c, gone);
+  const bool plain = _ui_krn_is_private_class(child) != 1;
+  if (_ui_krn_delete_component(c, name) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to destroy component instance of %s under %s",
+                  "tab_do_operation", name, path(c));
+    return -1;
+  }
+  if (plain) relayout(c);
+  return 0;
+}
+
+int move_component(DBHandle c, ui_arg_cursor* args) {
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const int where = args->next_int();
+  const char* existing = static_cast<const char*>(args->next_ptr());
+  if (name == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab MoveComponent: Component name is NULL");
+    return -1;
+  }
+  const int from = find_item(c, name);
+  if (from < 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab MoveComponent: Could not find component named <%s>", name);
+    return -1;
+  }
+  if (where != 0 && where != 1) {
+    _ui_msg_error(UI_MSG_APPLICATION,
+                  "Tab MoveComponent: Component must be moved before (%d) or after (%d) an existing "
+                  "component",
+                  0, 1);
+    return -1;
+  }
+  if (existing == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab MoveComponent: Existing component name is NULL");
+    return -1;
+  }
+  if (find_item(c, existing) < 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab MoveComponent: Could not find component named <%s>",
+                  existing);
+    return -1;
+  }
+  if (std::strcmp(name, existing) == 0) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tab MoveComponent: Cannot move component <%s> onto itself",
+                  name);
+    return -1;
+  }
+  // Every per-item array moves the item's entry alike.
+  const auto move = [&](auto values) {
+    if (from >= static_cast<int>(values.size())) return values;
+    auto entry = values[from];
+    values.erase(values.begin() + from);
+    const int target = index_in(texts(c, UI_names_Attr), existing) - (from < find_item(c, existing) ? 1 : 0) + where;
+    values.insert(values.begin() + std::clamp(target, 0, static_cast<int>(values.size())), entry);
+    return values;
+  };
+  const auto names = move(texts(c, UI_names_Attr));
+  const auto visible = move(texts(c, UI_visible_names_Attr));
+  const auto images = move(texts(c, UI_item_image_Attr));
+  const auto labels = move(wtexts(c, UI_labels_Attr));
+  const auto helps = move(wtexts(c, UI_item_help_text_Attr));
+  const auto colours = move(ints(c, UI_item_foreground_colors_Attr));
+  std::vector<std::string> allowed;
+  const auto old_allowed = texts(c, UI_selectable_names_Attr);
+  for (const auto& n : names)
+    if (index_in(old_allowed, n.c_str()) >= 0) allowed.push_back(n);
+  store(c, UI_names_Attr, names);
+  store(c, UI_visible_names_Attr, visible);
+  store(c, UI_item_image_Attr, images);
+  store(c, UI_labels_Attr, labels);
+  store(c, UI_item_help_text_Attr, helps);
+  store(c, UI_item_foreground_colors_Attr, colours);
+  store(c, UI_selectable_names_Attr, allowed);
+  if (decorated(c)) relayout(c);
+  return 0;
+}
+
 // A drag over the Tab switches to the page under it once per entry, when
 // the Tab's dialog takes input.
 void drag_over(DBHandle c, int x, int y) {
@@ -1187,6 +1337,9 @@ int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_item_index_inquire_Op:
     case UI_item_retrieve_Op:
     case UI_item_index_retrieve_Op: return item_operation(c, operation, args);
+    case UI_add_component_Op: return add_component(c, args);
+    case UI_delete_component_Op: return delete_component(c, args);
+    case UI_move_component_Op: return move_component(c, args);
     case UI_drag_hover_Op:
     case UI_drag_over_Op: {
       const ui_arg_point at = args->next_point();

@@ -209,6 +209,55 @@ TEST_P(TabTest, ItemModifyChangesSelectabilityAndSelection) {
   EXPECT_EQ(selected(t), "p3");
 }
 
+// Pages added, moved and deleted through the Tab carry their items along.
+TEST_P(TabTest, PagesAreAddedMovedAndDeletedWithTheirItems) {
+  const DBHandle t = tab(kThree);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const char16_t* four = u"&Four";
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_add_component_Op, "p4", "Layout", UI_label_Attr, four, 0), 0);
+  EXPECT_EQ(texts(t, UI_names_Attr), (Names{"p1", "p2", "p3", "p4"}));
+  EXPECT_EQ(wtexts(t, UI_labels_Attr).back(), u"&Four");
+  EXPECT_NE(find(t, "p4"), DB_HANDLE_ERROR);
+
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_move_component_Op, "p4", 0, "p1"), 0);
+  EXPECT_EQ(texts(t, UI_names_Attr), (Names{"p4", "p1", "p2", "p3"}));
+  EXPECT_EQ(wtexts(t, UI_labels_Attr), (Labels{u"&Four", u"&One", u"&Two", u"T&hree"}));
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_move_component_Op, "p1", 1, "p3"), 0);
+  EXPECT_EQ(texts(t, UI_names_Attr), (Names{"p4", "p2", "p3", "p1"}));
+  EXPECT_EQ(wtexts(t, UI_labels_Attr), (Labels{u"&Four", u"&Two", u"T&hree", u"&One"}));
+
+  struct Refused {
+    const char* name;
+    int where;
+    const char* existing;
+    const char* message;
+  } const refused[] = {
+      {nullptr, 0, "p1", "Tab MoveComponent: Component name is NULL"},
+      {"zz", 0, "p1", "Tab MoveComponent: Could not find component named <zz>"},
+      {"p1", 2, "p2", "Tab MoveComponent: Component must be moved before (0) or after (1) an existing component"},
+      {"p1", 0, nullptr, "Tab MoveComponent: Existing component name is NULL"},
+      {"p1", 0, "p1", "Tab MoveComponent: Cannot move component <p1> onto itself"},
+  };
+  for (const auto& r : refused) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(_ui_krn_class_do_operation(t, UI_move_component_Op, r.name, r.where, r.existing), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(r.message), std::string::npos) << said;
+  }
+  EXPECT_EQ(texts(t, UI_names_Attr), (Names{"p4", "p2", "p3", "p1"}));
+
+  ASSERT_EQ(selected(t), "p1");
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_delete_component_Op, "p1"), 0);
+  EXPECT_EQ(find(t, "p1"), DB_HANDLE_ERROR);
+  EXPECT_EQ(texts(t, UI_names_Attr), (Names{"p4", "p2", "p3"}));
+  EXPECT_EQ(selected(t), "p4") << "the first item, once its selected page went";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_delete_component_Op, "p1"), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "Tab DeleteComponent: Could not find component named <p1>"),
+            std::string::npos);
+}
+
 struct MnemonicCase {
   char16_t key;
   const char* selected;
