@@ -16,10 +16,12 @@
 namespace tab_tests {
 namespace {
 
-TEST_P(TabTest, ASelectionIsRecordedAndPlayedBack) {
+TEST_P(TabTest, ASelectionIsRecorded) {
+  // A windowed start begins its trail output with the first dialog, after
+  // which no output file may be named.
+  if (GetParam() != Mode::none) GTEST_SKIP() << "the trail output has begun";
   const DBHandle t = tab(kThree);
   ASSERT_NE(t, DB_HANDLE_ERROR);
-  bind_select(t);
   const std::string device = db_key_name(_ui_krn_get_device(t));
   zvt::TempDir dir;
   const std::string file = dir.path() + "/tab.trail";
@@ -32,7 +34,13 @@ TEST_P(TabTest, ASelectionIsRecordedAndPlayedBack) {
   const std::string recorded = zvt::file_bytes(file);
   EXPECT_NE(recorded.find("~ Select `" + device + "` `t`"), std::string::npos) << recorded;
   EXPECT_NE(recorded.find("`p3`"), std::string::npos) << "the selected name" << recorded;
+}
 
+TEST_P(TabTest, ASelectionIsPlayedBack) {
+  const DBHandle t = tab(kThree);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  bind_select(t);
+  const std::string device = db_key_name(_ui_krn_get_device(t));
   struct Played {
     const char* names;
     const char* selected;
