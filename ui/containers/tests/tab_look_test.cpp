@@ -231,6 +231,40 @@ TEST_P(LookTest, ADragSwitchesThePageOncePerEntry) {
   EXPECT_EQ(get(find(t, "p2"), UI_visible_Attr), 1);
 }
 
+// A point just inside a button, away from its label.
+POINT inside(const Box& b) { return POINT{b.x + 3, b.y + 3}; }
+
+// The default BackgroundColor (255) paints nothing of the Tab's own: the
+// strip beside the buttons shows what the dialog shows outside the Tab.
+// The right button selects nothing without a popup menu.
+TEST_P(LookTest, TheStripShowsTheParentsBackground) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1) (t.LeftOffset 10) (t.TopOffset 10) "
+                             "(.BackgroundColor 4)",
+                         nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const Picture p = snap(t, "background");
+  const Box last = button(t, 2), whole = box(t);
+  ASSERT_GT(whole.w - last.right(), 8) << "room beside the buttons";
+  ASSERT_GT(p.origin.x, 0) << "the dialog shows left of the Tab";
+  const uint32_t outside = p.at(-1, 2);
+  EXPECT_NE(outside, p.at(inside(button(t, 1)).x, inside(button(t, 1)).y)) << "the dialog's own colour";
+  for (int x = last.right() + 2; x < whole.w - 2; x += 7)
+    EXPECT_EQ(p.at(x, 1), outside) << x;
+
+  bind_select(t);
+  const Box b = button(t, 1);
+  const POINT pt = screen_point(t, b.x + b.w / 2, b.y + b.h / 2);
+  plat::inject_mouse_move(pt.x, pt.y);
+  pump();
+  plat::inject_button(VK_RBUTTON, true);
+  pump();
+  plat::inject_button(VK_RBUTTON, false);
+  pump();
+  EXPECT_EQ(selected(t), "p1");
+  EXPECT_TRUE(selects().empty());
+  EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), 1) << "the item under the right press";
+}
+
 // The item under a point, and what hover help shows for it.
 TEST_P(LookTest, ThePointFindsItsItem) {
   const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3",
