@@ -126,6 +126,43 @@ TEST_P(TabTest, TheApplicationSelectsOnlyNamedSelectableItems) {
   }
 }
 
+struct ArrayCase {
+  const char* what;
+  int id;
+  Names value;
+  const char* message;  // "" when accepted
+  Names names_after;
+};
+
+// Text arrays the application sets are checked against the items and
+// the children; a refused one leaves every array as it was.
+TEST_P(TabTest, ArraysTheApplicationSetsAreChecked) {
+  const ArrayCase cases[] = {
+      // The kernel's own check of arrays that follow Names comes first.
+      {"images of another count", UI_item_image_Attr, {"a", "b"},
+       "Array count mismatch for attribute: ItemImage, against attribute: Names", {"p1", "p2", "p3"}},
+      {"names of no child", UI_names_Attr, {"p1", "zz"}, "does not contain a child named zz",
+       {"p1", "p2", "p3"}},
+      {"pages of no child", UI_visible_names_Attr, {"p1", "zz"}, "does not contain a child named zz",
+       {"p1", "p2", "p3"}},
+      {"names of children", UI_names_Attr, {"p3", "p1"}, "", {"p3", "p1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DBHandle t = tab(kThree);
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    const std::string said = set_names(t, c.id, c.value);
+    if (*c.message == 0)
+      EXPECT_EQ(said.find("Tab"), std::string::npos) << said;
+    else
+      EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_EQ(texts(t, UI_names_Attr), c.names_after);
+    EXPECT_EQ(wtexts(t, UI_labels_Attr).size(), c.names_after.size()) << "labels follow Names";
+    EXPECT_EQ(selected(t), c.names_after[0]);
+    close_dialogs();
+  }
+}
+
 TEST_P(TabTest, SelectablesWithoutTheSelectedItemSelectTheFirstOfThem) {
   const DBHandle t = tab(kThree);
   ASSERT_NE(t, DB_HANDLE_ERROR);
