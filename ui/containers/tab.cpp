@@ -781,8 +781,93 @@ int item_inquire_one(DBHandle c, int item, int id, void* out) {
   }
 }
 
+// Replaces entry item of a wide per-item array; an empty array is first
+// filled with fill for every item.
+void set_wide_entry(DBHandle c, int id, int item, const std::u16string& value,
+                    const std::u16string& fill) {
+  auto all = wtexts(c, id);
+  if (all.empty()) all.assign(static_cast<size_t>(item_count(c)), fill);
+  if (item < static_cast<int>(all.size())) all[item] = value;
+  store(c, id, all);
+}
+
 int item_modify_one(DBHandle c, int item, int id, ui_arg_cursor* args) {
   switch (id) {
+    case UI_bitmap_Attr: {
+      const char* given = static_cast<const char*>(args->next_ptr());
+      const std::string image = given != nullptr ? given : "";
+      auto images = texts(c, UI_item_image_Attr);
+      const std::string old = item < static_cast<int>(images.size()) ? images[item] : "";
+      if (!image.empty()) uigc_image_load(c, image.c_str(), 0);
+      if (!old.empty() && old != image) _ui_image_unload_by_name(old.c_str());
+      if (images.empty()) {
+        if (image.empty()) return 0;
+        images.assign(static_cast<size_t>(item_count(c)), "");
+      }
+      images[item] = image;
+      store(c, UI_item_image_Attr, images);
+      tab_post_modify(c, UI_item_image_Attr);
+      return 0;
+    }
+    case UI_help_text_Attr:
+    case UI_help_text_msg_id_Attr: {
+      std::u16string text;
+      if (id == UI_help_text_Attr) {
+        const auto* given = static_cast<const char16_t*>(args->next_ptr());
+        text = given != nullptr ? given : u"";
+      } else {
+        const int message = args->next_int();
+        const char16_t* found = _ui_msg_text(message, 0);
+        if (found == nullptr) {
+          _ui_msg_error(UI_MSG_APPLICATION,
+                        "Cannot find message id %08x found modifying component: %s", message,
+                        path(c));
+          return -1;
+        }
+        text = found;
+      }
+      const char16_t* own = comp::wtext(c, UI_help_text_Attr);
+      set_wide_entry(c, UI_item_help_text_Attr, item, text,
+                     own != nullptr && *own != 0 ? std::u16string(own) : text);
+      return 0;
+    }
+    case UI_label_msg_id_Attr: {
+      const int message = args->next_int();
+      const char16_t* found = _ui_msg_text(message, 0);
+      if (found == nullptr) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Cannot find message id %08x found modifying component: %s",
+                      message, path(c));
+        return -1;
+      }
+      set_mnemonics(c, false);
+      set_wide_entry(c, UI_labels_Attr, item, found, u"");
+      tab_post_modify(c, UI_labels_Attr);
+      return 0;
+    }
+    case UI_name_Attr: {
+      const char* name = static_cast<const char*>(args->next_ptr());
+      auto names = texts(c, UI_names_Attr);
+      if (name == nullptr || *name == 0) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Tab: item name is NULL for %s", path(c));
+      } else if (texts(c, UI_visible_names_Attr).empty()) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Tab: Cannot rename an item which is itself a component %s",
+                      path(c));
+      } else if (const int other = index_in(names, name); other >= 0 && other != item) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Tab: %s already contains an item named %s", path(c), name);
+      } else {
+        const std::string old = names[item];
+        names[item] = name;
+        store(c, UI_names_Attr, names);
+        auto allowed = texts(c, UI_selectable_names_Attr);
+        for (auto& n : allowed)
+          if (n == old) n = name;
+        store(c, UI_selectable_names_Attr, allowed);
+        const auto selected = texts(c, UI_selected_names_Attr);
+        if (!selected.empty() && selected[0] == old)
+          store(c, UI_selected_names_Attr, std::vector<std::string>{name});
+      }
+      return 0;
+    }
     case UI_label_Attr: {
       const auto* text = static_cast<const char16_t*>(args->next_ptr());
       set_mnemonics(c, false);
@@ -1340,6 +1425,19 @@ int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_add_component_Op: return add_component(c, args);
     case UI_delete_component_Op: return delete_component(c, args);
     case UI_move_component_Op: return move_component(c, args);
+    case UI_get_cursor_pos_Op: {
+      auto* out = static_cast<int*>(args->next_ptr());
+      if (out == nullptr) return 0;
+      out[0] = out[1] = 0;
+      const auto pos = ints(c, UI_cursor_pos_Attr);
+      const int item = get(c, UI_drop_item_index_Attr, -1);
+      if (pos.size() == 2 && item >= 0) {
+        const Rect b = item_rect(c, item);
+        out[0] = pos[0] * b.width / 1000;
+        out[1] = pos[1] * b.height / 1000;
+      }
+      return 0;
+    }
     case UI_drag_hover_Op:
     case UI_drag_over_Op: {
       const ui_arg_point at = args->next_point();

@@ -295,6 +295,38 @@ TEST_P(TabTest, PagesAreAddedMovedAndDeletedWithTheirItems) {
             std::string::npos);
 }
 
+// Per-item help texts, renaming and message-catalogue labels.
+TEST_P(TabTest, ItemModifyRenamesAndRetexts) {
+  const DBHandle t = tab(kThree);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "p2", UI_help_text_Attr, u"two's help", 0), 0);
+  EXPECT_EQ(wtexts(t, UI_item_help_text_Attr), (Labels{u"", u"two's help", u""}));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "p2", UI_name_Attr, "two", 0), 0);
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "p2", UI_label_msg_id_Attr, 0x7fff0001, 0), -1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Tab: Cannot rename an item which is itself a component t@"), std::string::npos) << said;
+  EXPECT_NE(said.find("Cannot find message id 7fff0001 found modifying component: t@"), std::string::npos)
+      << said;
+  EXPECT_EQ(texts(t, UI_names_Attr), (Names{"p1", "p2", "p3"}));
+
+  // Items that show other pages may be renamed, the selection with them.
+  const char* names[] = {"a"};
+  const char* pages[] = {"p2"};
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_insert_items_Op, "p3", 1, names, UI_visible_names_Attr, 1,
+                                       pages, 0),
+            0);
+  EXPECT_EQ(texts(t, UI_visible_names_Attr), (Names{"p1", "p2", "p3", "p2"}));
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "p1", UI_name_Attr, "first", 0), 0);
+  EXPECT_EQ(texts(t, UI_names_Attr), (Names{"first", "p2", "p3", "a"}));
+  EXPECT_EQ(selected(t), "first");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_item_modify_Op, "a", UI_name_Attr, "p3", 0), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("already contains an item named p3"),
+            std::string::npos);
+  EXPECT_EQ(texts(t, UI_names_Attr), (Names{"first", "p2", "p3", "a"}));
+}
+
 struct MnemonicCase {
   char16_t key;
   const char* selected;

@@ -221,6 +221,10 @@ TEST_P(LookTest, ADragSwitchesThePageOncePerEntry) {
   const Box third = button(t, 2);
   EXPECT_EQ(pos[0], third.w / 4 * 1000 / third.w) << "a quarter into the button, in thousandths";
   EXPECT_EQ(pos[1], third.h / 2 * 1000 / third.h);
+  int at[2] = {-1, -1};
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_get_cursor_pos_Op, at), 0);
+  EXPECT_EQ(at[0], pos[0] * third.w / 1000) << "back in pixels inside the button";
+  EXPECT_EQ(at[1], pos[1] * third.h / 1000);
   over(1);
   EXPECT_EQ(selected(t), "p3") << "one switch per entry";
   EXPECT_EQ(get(t, UI_drop_item_index_Attr), 1);
