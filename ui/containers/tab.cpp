@@ -4,7 +4,6 @@
 // operations, mnemonics and trail data.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
