@@ -124,7 +124,7 @@ const ops* platform();
 constexpr int kPress = UI_Arm_Action, kRelease = UI_Disarm_Action, kMove = UI_Move_Action,
               kRightPress = UI_RButtonArm_Action, kFocusIn = UI_FocusIn_Action,
               kFocusOut = UI_FocusOut_Action, kKey = UI_Key_Action, kEnter = UI_Enter_Action,
-              kLeave = UI_Exit_Action;
+              kLeave = UI_Exit_Action, kDragMotion = UI_Drag_Action;
 /// Input at (x, y) in Tab coordinates; for kKey the key code. Non-zero when
 /// the Tab must be repainted (a key: when consumed).
 int handle_event(DBHandle c, int kind, int x, int y, int key);

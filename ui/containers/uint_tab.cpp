@@ -25,6 +25,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
@@ -113,12 +114,25 @@ int handle_event(DBHandle c, int kind, int x, int y, int key) {
       put(c, UI_last_entered_item_id_Attr, item);
       put(c, UI_drag_item_index_Attr, item);
       put(c, kDragComponentAttr, static_cast<intptr_t>(c));
+      // A drag of the Tab starts once the pointer leaves the pressed button.
+      if (item >= 0) {
+        const Rect b = item_rect(c, item);
+        const ui_arg_rect r{b.x, b.y, b.width, b.height};
+        _ui_dnd_arm(c, &r);
+      } else {
+        _ui_dnd_arm(c, nullptr);
+      }
       if (!sensitive(c)) return 0;
       uit()._ui_help_event(c, 4);
       if (alive(c) && selectable(c, item)) select_page(c, item, true, true);
       return 0;
     }
-    case kRelease: return 0;
+    case kRelease: _ui_dnd_arm(DB_HANDLE_ERROR, nullptr); return 0;
+    case kDragMotion: {
+      const auto from = static_cast<DBHandle>(get(c, kDragComponentAttr, static_cast<int>(DB_HANDLE_ERROR)));
+      if (alive(from) && _ui_dnd_check_start(from, x, y) == 0) return 1;
+      return 0;
+    }
     case kMove: {
       uit()._ui_help_event(c, 3);
       const int item = item_at_point(c, x, y);
@@ -341,6 +355,8 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSEMOVE:
       if ((wparam & MK_LBUTTON) == 0 || _uint_vwin_get_capture() != w) {
         if (handle_event(c, kMove, x, y, 0) != 0 && alive(c)) invalidate_window(c);
+      } else if (handle_event(c, kDragMotion, x, y, 0) != 0 && alive(c)) {
+        invalidate_window(c);
       }
       return 0;
     case WM_LBUTTONDOWN:
@@ -481,6 +497,9 @@ void view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
   _ui_view_set_grab(v, 1);
   view_input(v, e, kPress);
 }
+void view_left_drag(ui_view_t* v, ui_winobj_event_t* e) {
+  if (_ui_view_get_grab() == v) view_input(v, e, kDragMotion);
+}
 void view_left_up(ui_view_t* v, ui_winobj_event_t* e) {
   if (_ui_view_get_grab() != v) return;
   _ui_view_set_grab(v, 0);
@@ -508,6 +527,7 @@ int view_create(DBHandle c) {
   m.Exit = view_exit;
   m.Move = view_move;
   m.LeftDown = view_left_down;
+  m.LeftDrag = view_left_drag;
   m.LeftUp = view_left_up;
   m.RightDown = view_right_down;
   m.FocusIn = view_focus_in;

@@ -13,6 +13,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uiplatform/view_tree.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/vwin.h"
 
 namespace tab_tests {
@@ -267,6 +268,26 @@ TEST_P(LookTest, TheStripShowsTheParentsBackground) {
   EXPECT_EQ(selected(t), "p1");
   EXPECT_TRUE(selects().empty());
   EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), 1) << "the item under the right press";
+}
+
+// A press arms a drag of the Tab with the pressed button; leaving the
+// button with the left button held starts it, the Tab its source.
+TEST_P(LookTest, LeavingAPressedButtonStartsADragOfTheTab) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1) (t.ValidDragSite 1)", nullptr,
+                         "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const Box b = button(t, 1);
+  point_at(t, b);
+  plat::inject_button(VK_LBUTTON, true);
+  pump();
+  EXPECT_EQ(get(t, UI_drag_item_index_Attr), 1);
+  EXPECT_NE(_ui_dnd_source(), t) << "not while the pointer stays on the button";
+  const POINT away = screen_point(t, b.x + b.w / 2, b.bottom() + 15);
+  plat::inject_mouse_move(away.x, away.y);
+  pump();
+  EXPECT_EQ(_ui_dnd_source(), t);
+  plat::inject_button(VK_LBUTTON, false);
+  pump();
 }
 
 // The item under a point, and what hover help shows for it.
