@@ -3,6 +3,7 @@
 #include "uicontainers/desktop.h"
 #include "uicontainers/pholder.h"
 #include "uicontainers/scrollbar.h"
+#include "uicontainers/tab.h"
 #include "uicontainers/userdefined.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -16,6 +17,7 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_ScrollBar_Class, _ui_scrollbar_get_methods);
   _ui_krn_set_class_provider(UI_PHolder_Class, _ui_pholder_get_methods);
   _ui_krn_set_user_class_provider(_ui_userdef_get_methods);
+  _ui_krn_set_class_provider(UI_Tab_Class, _ui_tab_get_methods);
 }
 
 }  // namespace

@@ -102,8 +102,10 @@ int restart_point_help(const SavedPointHelp& s) {
   return 0;
 }
 
-// The name of the tab page under the pointer, or the tab's own name.
-std::string tab_page_at(const char* device, DBHandle tab, const std::string& name, int px, int py) {
+}  // namespace
+
+std::string _ui_point_help_tab_page(const char* device, DBHandle tab, const std::string& name, int px,
+                                    int py) {
   const char** names = nullptr;
   const int count = _ui_attr_retrieve(tab, UI_names_Attr, static_cast<void*>(&names));
   for (int i = 0; i < count && names != nullptr; ++i) {
@@ -119,6 +121,8 @@ std::string tab_page_at(const char* device, DBHandle tab, const std::string& nam
   }
   return name;
 }
+
+namespace {
 
 // ---- Inspector ----------------------------------------------------------------------
 
@@ -224,7 +228,7 @@ int _ui_point_help_pick(const char* device, const char* /*shadow*/, int action, 
     }
   }
   if (cls == UI_Tab_Class && _ui_attr_retrieve_int(c, UI_decorated_Attr) != 0) {
-    handed_on = tab_page_at(picked_device, c, handed_on, pointer.x, pointer.y);
+    handed_on = _ui_point_help_tab_page(picked_device, c, handed_on, pointer.x, pointer.y);
   }
   int result = 0;
   if (saved.function != nullptr) result = saved.function(picked_device, handed_on.c_str(), saved.a, saved.b);

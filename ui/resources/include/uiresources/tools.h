@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "uikernel/db.h"
 
 // ---- Trail tools --------------------------------------------------------------------
 
@@ -44,6 +47,11 @@ void _ui_trail_tools_reset();
 /// The shadow's action function during point mode; data and data2 carry the
 /// middle- and right-button switches saved when point mode began.
 int _ui_point_help_pick(const char* device, const char* component, int action, void* data, void* data2);
+/// The page of a decorated Tab whose button holds the point (in the Tab's
+/// coordinates): its VisibleNames entry, else its item name; name when no
+/// button holds it.
+std::string _ui_point_help_tab_page(const char* device, DBHandle tab, const std::string& name, int x,
+                                    int y);
 /// Opens an inspector window (variant 1: with its text finder); the result
 /// of creating it, 0 on success.
 int _ui_spy_open(int variant);
