@@ -1111,7 +1111,10 @@ int option_init_instance(DBHandle /*parent*/, DBHandle c, const char* /*name*/) 
     const bool fresh = sub(c, index) == DB_HANDLE_ERROR;
     const DBHandle child = make_sub(c, index);
     if (child == DB_HANDLE_ERROR) return -1;
-    if (fresh) bind_sub_actions(c, child, index);
+    if (fresh) {
+      bind_sub_actions(c, child, index);
+      _ui_krn_manage(child);
+    }
   }
   const bool editable = get(c, UI_editable_Attr) != 0;
   put(sub(c, kInput), UI_visible_Attr, editable ? 1 : 0);
@@ -1219,13 +1222,13 @@ int option_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       return 0;
     case UI_set_font_Op: return _ui_krn_class_do_voperation(sub(c, kInput), operation, args);
     case UI_take_focus_on_action_Op: {
-      const int action = args->next_int();
+      // Other actions go to the superclass with the arguments untouched.
+      ui_arg_cursor peek = *args;
+      const int action = peek.next_int();
       if (action == UI_Update_Action || action == UI_Trigger_Action) {
-        if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
+        if (auto* takes = static_cast<int*>(peek.next_ptr()); takes != nullptr) *takes = 0;
         return 0;
       }
-      ui_arg_cursor again = *args;
-      (void)again;
       break;
     }
     case UI_popup_allowed_Op:

@@ -93,7 +93,11 @@ int layout(DBHandle c, int width, int height, int* text, int* list, int* button,
   const DBHandle popup = sub(c, kPopup);
   int h = 0;
   if (popup != DB_HANDLE_ERROR) {
-    _ui_krn_class_modify(popup, UI_visible_rows_Attr, get(c, UI_visible_rows_Attr), 0);
+    // The list refuses the change from outside once managed: it is told.
+    if (get(popup, UI_visible_rows_Attr) != get(c, UI_visible_rows_Attr)) {
+      put(popup, UI_visible_rows_Attr, get(c, UI_visible_rows_Attr));
+      _ui_krn_modify_notify(popup, UI_visible_rows_Attr);
+    }
     int size[2] = {}, preferred[2] = {};
     _ui_krn_get_size(popup, size, preferred);
     h = size[1];
@@ -150,6 +154,11 @@ int resize(DBHandle c) {
   const ops* o = platform();
   if (!realized(c) && o != nullptr && o->create != nullptr) {
     if (o->create(_ui_krn_get_parent(c), c) != 0) return -1;
+    // Parts made before the outer window are made again inside it.
+    for (int index : {kInput, kChoice, kPopup}) {
+      if (const DBHandle child = sub(c, index); child != DB_HANDLE_ERROR && realized(child))
+        _ui_krn_unrealize(child);
+    }
   }
   const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
   int text[4], list[4], button[4];
@@ -238,6 +247,12 @@ void restore_selection(DBHandle c) {
     return;
   }
   popup_select(c, remembered.c_str());
+  // The choice the keys passed over while the list was open goes back too:
+  // no Select told the application of it.
+  if (find_name(c, remembered.c_str()) >= 0 && selected_index(c) != find_name(c, remembered.c_str())) {
+    choose_name(c, remembered.c_str());
+    put(c, UI_focus_item_Attr, -1);
+  }
 }
 
 // ---- Choosing and keys -------------------------------------------------------------------------

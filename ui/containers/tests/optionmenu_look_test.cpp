@@ -1,0 +1,151 @@
+// The OptionMenu as the window system shows it: the drop-down slides in
+// (down below the component, up above it) unless the system's combo-box
+// animation is off, and pictures of the closed component and the open
+// drop-down, kept as PNG files beside the test program, show the choice
+// and the items drawn from the built-in default style.
+#include <set>
+
+#include "optm_fixture.h"
+#include "plat/gdi.h"
+#include "plat/metrics.h"
+#include "uikernel/op_ids.h"
+
+namespace optm_tests {
+namespace {
+
+HWND part_window(DBHandle c, int index) {
+  auto** p = static_cast<HWND*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  return p != nullptr ? p[index] : nullptr;
+}
+HWND drop_window(DBHandle c) { return part_window(c, 3); }
+
+std::set<uint32_t> colours(const plat::Pixels& px, const RECT& r) {
+  std::set<uint32_t> out;
+  for (int y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, px.height); ++y) {
+    for (int x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, px.width); ++x)
+      out.insert(px.argb[static_cast<size_t>(y * px.width + x)]);
+  }
+  return out;
+}
+
+plat::Pixels snap(HWND w, const char* name) {
+  pump();
+  plat::Pixels px;
+  EXPECT_TRUE(plat::window_pixels(w, false, px));
+  const std::string file = std::string(ZV_SNAP_DIR) + "/optionmenu_" + name + ".png";
+  EXPECT_TRUE(plat::snapshot_png(w, false, file.c_str())) << file;
+  return px;
+}
+
+const char* const kItems =
+    "(om.Names \"p\" \"q\" \"r\") (om.Labels \"Apple\" \"Banana\" \"Cherry\") (om.VisibleRows 3) ";
+
+class OptionMenuLook : public OptionMenuTest {
+ protected:
+  void TearDown() override {
+    plat::set_combobox_animation(true);
+    OptionMenuTest::TearDown();
+  }
+};
+
+TEST_P(OptionMenuLook, TheDropDownSlidesInUnlessTheSystemSaysNo) {
+  const DBHandle om = option(kItems);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  ASSERT_NE(part_window(om, 0), nullptr);
+  for (const bool slide : {true, false}) {
+    SCOPED_TRACE(slide);
+    plat::set_combobox_animation(slide);
+    plat::clear_animations();
+    ASSERT_EQ(_ui_krn_class_do_operation(om, UI_show_drop_down_Op), 0);
+    pump();
+    const HWND drop = drop_window(om);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_TRUE(IsWindowVisible(drop));
+    RECT list{}, component{};
+    GetWindowRect(drop, &list);
+    GetWindowRect(part_window(om, 0), &component);
+    EXPECT_EQ(list.top, component.bottom) << "below the component";
+    const std::vector<plat::Animation> made = plat::animations();
+    if (slide) {
+      ASSERT_EQ(made.size(), 1u);
+      EXPECT_EQ(made[0].window, drop);
+      EXPECT_EQ(made[0].time, 100u);
+      EXPECT_EQ(made[0].flags, AW_SLIDE | AW_VER_POSITIVE);
+    } else {
+      EXPECT_TRUE(made.empty());
+    }
+    ASSERT_EQ(_ui_krn_class_do_operation(om, UI_menu_close_Op), 0);
+    pump();
+    EXPECT_EQ(drop_window(om), nullptr) << "the drop-down goes when closed";
+  }
+}
+
+TEST_P(OptionMenuLook, AListThatDoesNotFitBelowSlidesUpAboveTheComponent) {
+  const DBHandle om = option(kItems);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  RECT component{};
+  GetWindowRect(part_window(om, 0), &component);
+  // A monitor that ends just below the component.
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  plat::set_monitors({{RECT{0, 0, width, component.bottom + 4}, RECT{0, 0, width, component.bottom + 4}}});
+  plat::clear_animations();
+  ASSERT_EQ(_ui_krn_class_do_operation(om, UI_show_drop_down_Op), 0);
+  pump();
+  const HWND drop = drop_window(om);
+  ASSERT_NE(drop, nullptr);
+  RECT list{};
+  GetWindowRect(drop, &list);
+  const std::vector<plat::Animation> made = plat::animations();
+  _ui_krn_class_do_operation(om, UI_menu_close_Op);
+  pump();
+  plat::set_monitors({{RECT{0, 0, width, height}, RECT{0, 0, width, height}}});
+  EXPECT_LE(list.bottom, component.top);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].flags, AW_SLIDE | AW_VER_NEGATIVE);
+}
+
+TEST_P(OptionMenuLook, TheClosedChoiceAndTheOpenListAreDrawn) {
+  const DBHandle om = option(kItems);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  const HWND outer = part_window(om, 0);
+  ASSERT_NE(outer, nullptr);
+  const HWND top = GetAncestor(outer, GA_ROOT);
+  RECT r{};
+  GetWindowRect(outer, &r);
+  POINT corner{r.left, r.top};
+  ScreenToClient(top, &corner);
+  const plat::Pixels closed = snap(top, "closed");
+  const RECT area{corner.x, corner.y, corner.x + (r.right - r.left), corner.y + (r.bottom - r.top)};
+  ASSERT_GT(area.right - area.left, 10);
+  // The button and the shown label: more than a frame and a fill, and the
+  // label's text in the left half, inside the frame.
+  EXPECT_GT(colours(closed, area).size(), 3u);
+  const LONG mid = (area.top + area.bottom) / 2;
+  const RECT label{area.left + 3, mid - 4, (area.left + area.right) / 2, mid + 4};
+  EXPECT_GT(colours(closed, label).size(), 2u) << "the choice's label is drawn";
+  for (uint32_t p : colours(closed, area)) EXPECT_EQ(p >> 24, 0xFFu);
+
+  ASSERT_EQ(_ui_krn_class_do_operation(om, UI_show_drop_down_Op), 0);
+  const HWND drop = drop_window(om);
+  ASSERT_NE(drop, nullptr);
+  const plat::Pixels open = snap(drop, "open");
+  ASSERT_GT(open.width, 0);
+  ASSERT_GT(open.height, 0);
+  // Three rows of item text over the list, opaque.
+  const std::set<uint32_t> all = colours(open, RECT{0, 0, open.width, open.height});
+  EXPECT_GT(all.size(), 3u);
+  for (uint32_t p : all) EXPECT_EQ(p >> 24, 0xFFu);
+  // Each third of the list holds a drawn label: a row of text in each.
+  for (int row = 0; row < 3; ++row) {
+    const RECT band{2, open.height * row / 3 + 1, open.width - 2, open.height * (row + 1) / 3 - 1};
+    EXPECT_GT(colours(open, band).size(), 2u) << row;
+  }
+  _ui_krn_class_do_operation(om, UI_menu_close_Op);
+  pump();
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Windows, OptionMenuLook, ::testing::Values(Mode::windows));
+
+}  // namespace optm_tests
