@@ -8,6 +8,7 @@
 #include "optm_fixture.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
+#include "plat/wm_input.h"
 #include "uikernel/op_ids.h"
 
 namespace optm_tests {
@@ -142,6 +143,48 @@ TEST_P(OptionMenuLook, TheClosedChoiceAndTheOpenListAreDrawn) {
   }
   _ui_krn_class_do_operation(om, UI_menu_close_Op);
   pump();
+}
+
+
+// The pointer pressed on the button opens the list; a press on an item
+// chooses it, closes the list and tells the application once; a press
+// outside closes it and keeps the choice.
+TEST_P(OptionMenuLook, ThePointerOpensTheListAndChoosesAnItem) {
+  const DBHandle om = option(kItems);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Select_Action, UI_Open_Action, UI_Close_Action});
+  const HWND outer = part_window(om, 0);
+  RECT r{};
+  GetWindowRect(outer, &r);
+  const auto click = [](int x, int y) {
+    plat::inject_mouse_move(x, y);
+    pump();
+    plat::inject_button(VK_LBUTTON, true);
+    pump();
+    plat::inject_button(VK_LBUTTON, false);
+    pump();
+  };
+  // The button lies at the right end.
+  click(r.right - 6, (r.top + r.bottom) / 2);
+  const HWND drop = drop_window(om);
+  ASSERT_NE(drop, nullptr);
+  EXPECT_TRUE(IsWindowVisible(drop));
+  EXPECT_EQ(get(om, UI_shown_Attr), 1);
+  RECT list{};
+  GetWindowRect(drop, &list);
+  // The second of three rows.
+  click((list.left + list.right) / 2, list.top + (list.bottom - list.top) / 2);
+  EXPECT_EQ(get(om, UI_shown_Attr), 0);
+  EXPECT_EQ(selected(om), "q");
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Open=p", "Close=q", "Select=q"}));
+  // Open again and press outside everything: closed, the choice stays.
+  seen().clear();
+  click(r.right - 6, (r.top + r.bottom) / 2);
+  ASSERT_EQ(get(om, UI_shown_Attr), 1);
+  click(r.left - 40 > 0 ? r.left - 40 : r.right + 40, r.top - 30 > 0 ? r.top - 30 : r.bottom + 200);
+  EXPECT_EQ(get(om, UI_shown_Attr), 0);
+  EXPECT_EQ(selected(om), "q");
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Open=q", "Close=q"}));
 }
 
 }  // namespace
