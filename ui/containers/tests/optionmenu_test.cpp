@@ -7,6 +7,7 @@
 #include "uicontainers/optionmenu.h"
 #include "uikernel/arglist.h"
 #include "uikernel/appl_modify.h"
+#include "uikernel/op_ids.h"
 
 namespace optm_tests {
 namespace {
@@ -192,6 +193,51 @@ TEST_P(OptionMenuTest, SettingAnEqualValueStillChooses) {
   // A value in no list is shown as it is.
   EXPECT_EQ(modify(om, UI_integer_Attr, 7), "");
   EXPECT_EQ(value(om), u"7");
+}
+
+
+TEST_P(OptionMenuTest, OnlyAComboBoxTakesTextOperations) {
+  const DBHandle om = option("(om.Names \"a\") (om.Labels \"Ant\")");
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  zvt::CaptureStd capture(2);
+  EXPECT_NE(_ui_krn_class_do_operation(om, UI_insert_text_Op, u"x"), 0);
+  EXPECT_NE(capture.text().find("Attempt to perform operation: 2046, on non-editable OptionMenu"),
+            std::string::npos)
+      << capture.text();
+}
+
+struct MatchCase {
+  const char* resources;
+  const char16_t* typed;
+  const char* chosen;  // "" when nothing matched
+};
+
+// Typed text of a combo box chooses the item whose whole label it is.
+TEST_P(OptionMenuTest, TypedTextChoosesTheItemItSpells) {
+  const std::string items =
+      "(om.Editable 1) (om.Names \"p\" \"q\" \"r\") (om.Labels \"Apple\" \"Banana\" \"Cherry\") ";
+  const MatchCase cases[] = {
+      {"(om.MatchLength 3)", u"Banana", "q"},
+      {"(om.MatchLength 3) (om.MatchCase 0)", u"bAnAnA", "q"},
+      {"(om.MatchLength 3)", u"bAnAnA", ""},
+      // Shorter than MatchLength, or matching off.
+      {"(om.MatchLength 7)", u"Banana", ""},
+      {"", u"Banana", ""},
+      // Only selectable items are candidates.
+      {"(om.MatchLength 3) (om.SelectableNames \"p\" \"r\")", u"Banana", ""},
+  };
+  for (const MatchCase& t : cases) {
+    SCOPED_TRACE(std::string(t.resources));
+    const DBHandle om = option(items + t.resources);
+    ASSERT_NE(om, DB_HANDLE_ERROR);
+    const DBHandle input = _ui_krn_get_sub_component(om, 0);
+    ASSERT_EQ(_ui_krn_class_modify(input, UI_value_Attr, t.typed, 0), 0);
+    const bool matched = _ui_option_match_label(om) != 0;
+    EXPECT_EQ(matched, *t.chosen != 0);
+    if (matched) {
+      EXPECT_EQ(selected(om), t.chosen);
+    }
+  }
 }
 
 }  // namespace
