@@ -1,7 +1,9 @@
-// The OptionMenu's Windows part: the outer window with the drop-down
-// button as its child window (virtual when the switch is on), and the
-// drop-down, a pop-up owned by the application window that slides in as
-// the system's combo boxes do.
+// The OptionMenu's platform parts. Windows: the outer window with the
+// drop-down button as its child window (virtual when the switch is on),
+// and the drop-down, a pop-up owned by the application window that slides
+// in as the system's combo boxes do. Windowless: an outer view with the
+// button view inside, and the drop-down a view with a window object of
+// its own.
 #include <algorithm>
 
 #include "optionmenu_internal.h"
@@ -21,7 +23,9 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
+#include "uiplatform/winobj.h"
 #include "uikernel/event_loop.h"
 #include "uiresources/genclass_methods.h"
 
@@ -465,17 +469,294 @@ const ops kWindows = {create, modified, destroy, set_geometry, refresh, show, gr
 
 }  // namespace
 
+// ---- The windowless display mode -------------------------------------------------------------
+
+namespace {
+
+// _ClassParts in the windowless mode: the outer view, the button view, the
+// view the sub-components are made in, the drop-down view (hosted by its
+// own window object while open).
+struct view_parts {
+  ui_view_t* outer;
+  ui_view_t* button;
+  ui_view_t* nursery;
+  ui_view_t* drop;
+};
+
+view_parts* view_parts_of(DBHandle c) {
+  return static_cast<view_parts*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+}
+DBHandle view_owner(ui_view_t* v) { return v->base.component; }
+
+ui_view_t* view_nursery(DBHandle c) {
+  DBHandle nursery = DB_HANDLE_ERROR;
+  if (_ui_krn_get_nursery(_ui_krn_get_parent(c), c, &nursery) != 0 || nursery == DB_HANDLE_ERROR || nursery == 0)
+    return nullptr;
+  auto** p = static_cast<ui_view_t**>(_ui_attr_retrieve_ptr(nursery, UI_class_parts_Attr));
+  return p != nullptr ? p[2] : nullptr;
+}
+
+void view_draw(ui_view_t* v, ui_gc_t* target, bool button) {
+  const DBHandle c = view_owner(v);
+  if (!alive(c)) return;
+  ui_gc_t gc{};
+  if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
+  ui_rect_t b{};
+  _ui_gr_get_bounds(&gc, &b);
+  const int rect[4] = {b.x, b.y, b.width, b.height};
+  const int corner[2] = {b.x - (button ? v->base.x : 0), b.y - (button ? v->base.y : 0)};
+  const int style = get(c, UI_style_id_Attr);
+  const bool decorated = get(c, UI_decorated_Attr) != 0;
+  const int main = style_part(c, "OptionMenu", "ComboBox");
+  const int part = button ? button_part(c) : main;
+  const int state = button ? button_state(c) : main_state(c);
+  if (!decorated || _ui_style_part_flag(style, part, state) == 0)
+    _ui_krn_parent_draw_background(c, rect, nullptr, corner, &gc);
+  if (decorated && !button) _ui_style_draw_part(&gc, style, main, main_state(c), rect, nullptr, nullptr);
+  if (button) _ui_style_draw_part(&gc, style, part, state, rect, nullptr, nullptr);
+  _ui_gr_close_gc(&gc);
+}
+void outer_paint(ui_view_t* v, ui_gc_t* gc) { view_draw(v, gc, false); }
+void button_paint(ui_view_t* v, ui_gc_t* gc) { view_draw(v, gc, true); }
+void drop_paint(ui_view_t* v, ui_gc_t* target) {
+  const DBHandle c = view_owner(v);
+  if (!alive(c)) return;
+  ui_gc_t gc{};
+  if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
+  ui_rect_t b{};
+  _ui_gr_get_bounds(&gc, &b);
+  const int rect[4] = {b.x, b.y, b.width, b.height};
+  _ui_style_draw_part(&gc, get(c, UI_style_id_Attr), style_part(c, "OptionMenuDropDown", "ComboBoxDropDown"),
+                      kNormal, rect, nullptr, nullptr);
+  _ui_gr_close_gc(&gc);
+}
+
+void outer_focus_in(ui_view_t* v, ui_winobj_event_t*) {
+  const DBHandle c = view_owner(v);
+  _ui_krn_set_focus(sub(c, kChoice));
+  redraw(c);
+}
+void outer_focus_out(ui_view_t* v, ui_winobj_event_t*) { redraw(view_owner(v)); }
+void outer_key(ui_view_t* v, ui_winobj_event_t* e) { key(view_owner(v), e->key); }
+
+void button_cross(ui_view_t* v, bool enter) {
+  const DBHandle c = view_owner(v);
+  set_flags(c, (enter ? 1 : 0) | (get(c, UI_display_flags_Attr) & 2));
+  uit()._ui_help_event(c, enter ? 1 : 2);
+}
+void button_enter(ui_view_t* v, ui_winobj_event_t*) { button_cross(v, true); }
+void button_exit(ui_view_t* v, ui_winobj_event_t*) { button_cross(v, false); }
+void button_move(ui_view_t* v, ui_winobj_event_t*) {
+  const DBHandle c = view_owner(v);
+  if ((get(c, UI_display_flags_Attr) & 2) == 0) uit()._ui_help_event(c, 3);
+}
+void button_down(ui_view_t* v, ui_winobj_event_t*) {
+  const DBHandle c = view_owner(v);
+  uit()._ui_help_event(c, 4);
+  if (get(c, UI_sensitive_Attr) == 0) return;
+  _ui_view_set_grab(v, 1);
+  set_flags(c, 3);
+  press(c);
+}
+void button_up(ui_view_t* v, ui_winobj_event_t*) {
+  const DBHandle c = view_owner(v);
+  if (_ui_view_get_grab() != v) return;
+  _ui_view_set_grab(v, 0);
+  set_flags(c, 1);
+  put(c, UI_highlight_Attr, 0);
+  release(c, true);
+}
+void button_other(ui_view_t* v, ui_winobj_event_t*) { uit()._ui_help_event(view_owner(v), 4); }
+
+// A press on the drop-down: on a list item it goes to the list, anywhere
+// else it closes.
+void drop_down(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = view_owner(v);
+  int x = e->x, y = e->y;
+  if (v->host != nullptr) _ui_winobj_map_points(v->host, e->target, &x, &y);
+  const bool inside = x >= 0 && y >= 0 && x < v->base.width && y < v->base.height;
+  ui_view_t* hit = inside ? _ui_view_at_point(v, x, y) : nullptr;
+  if (hit == nullptr || hit == v) {
+    press_outside(c);
+    return;
+  }
+  // Straight to the item's view: the view tree would hand a press begun
+  // here back to the drop-down.
+  _ui_view_set_grab(v, 0);
+  ui_winobj_event_t moved = *e;
+  moved.x = x;
+  moved.y = y;
+  moved.target = v->host;
+  _ui_view_call_method(hit, &moved);
+}
+void drop_resign(ui_view_t* v, ui_winobj_event_t*) {
+  const DBHandle c = view_owner(v);
+  if (alive(c) && get(c, UI_shown_Attr) != 0 && _ui_view_get_grab() == nullptr) press_outside(c);
+}
+
+int view_create(DBHandle /*parent*/, DBHandle c) {
+  ui_view_t* nursery = view_nursery(c);
+  ui_view_methods om{};
+  om.Paint = outer_paint;
+  om.FocusIn = outer_focus_in;
+  om.FocusOut = outer_focus_out;
+  om.KeyDown = outer_key;
+  ui_view_t* outer = nursery != nullptr ? _ui_view_create(sizeof(ui_view_t), &om) : nullptr;
+  const char* name = db_key_name(c) != nullptr ? db_key_name(c) : "";
+  if (outer == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create outer window: %s", "_uint_option_create", name);
+    return -1;
+  }
+  outer->base.component = c;
+  _ui_view_insert(nursery, outer, 0, nullptr);
+  ui_view_methods bm{};
+  bm.Paint = button_paint;
+  bm.Enter = button_enter;
+  bm.Exit = button_exit;
+  bm.Move = button_move;
+  bm.LeftDown = button_down;
+  bm.LeftUp = button_up;
+  bm.MiddleDown = button_other;
+  bm.RightDown = button_other;
+  ui_view_t* button = _ui_view_create(sizeof(ui_view_t), &bm);
+  button->base.component = c;
+  _ui_view_insert(outer, button, 0, nullptr);
+  _ui_view_show(button, 0);
+  auto* p = static_cast<view_parts*>(getmem(sizeof(view_parts)));
+  *p = view_parts{outer, button, outer, nullptr};
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(p));
+  return 0;
+}
+
+int view_modified(DBHandle c, int attribute) {
+  view_parts* p = view_parts_of(c);
+  if (p == nullptr) return 0;
+  if (attribute == UI_visible_Attr) _ui_view_show(p->outer, get(c, UI_visible_Attr) != 0 ? 0 : 1);
+  if (attribute == UI_sensitive_Attr || attribute == UI_cursor_Attr)
+    _ui_view_set_cursor(p->outer, get(c, UI_sensitive_Attr) != 0
+                                      ? static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_cursor_Attr))
+                                      : nullptr);
+  return 0;
+}
+
+void view_drop_gone(view_parts* p) {
+  if (p->drop == nullptr) return;
+  if (_ui_view_get_grab() == p->drop) _ui_view_set_grab(p->drop, 0);
+  if (ui_winobj_t* o = p->drop->host; o != nullptr) {
+    _ui_view_set_host(p->drop, nullptr);
+    _ui_winobj_destroy(&o);
+  }
+  _ui_view_destroy(&p->drop);
+}
+
+int view_destroy(DBHandle c) {
+  view_parts* p = view_parts_of(c);
+  if (p == nullptr) return 0;
+  view_drop_gone(p);
+  _ui_view_destroy(&p->button);
+  _ui_view_destroy(&p->outer);
+  freemem(p);
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  return 0;
+}
+
+void view_place(ui_view_t* v, const int* r) {
+  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
+  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
+    _ui_view_invalidate(parent, &old);
+  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
+  _ui_view_invalidate(v, nullptr);
+}
+
+int view_set_geometry(DBHandle c, const int* outer, const int* button, const int* drop) {
+  view_parts* p = view_parts_of(c);
+  if (p == nullptr) return -1;
+  if (outer != nullptr) {
+    view_place(p->outer, outer);
+    _ui_view_show(p->outer, get(c, UI_visible_Attr) != 0 && outer[2] > 0 && outer[3] > 0 ? 0 : 1);
+    _ui_krn_child_notify(c, nullptr);
+  }
+  if (button != nullptr) view_place(p->button, button);
+  if (drop != nullptr) {
+    if (p->drop == nullptr) {
+      ui_winobj_t* o = _ui_winobj_create(sizeof(ui_winobj_t), nullptr, 0, nullptr);
+      if (o == nullptr) return -1;
+      ui_view_methods dm{};
+      dm.Paint = drop_paint;
+      dm.LeftDown = drop_down;
+      dm.MiddleDown = drop_down;
+      dm.ResignGrab = drop_resign;
+      // One extra word for the entered item.
+      p->drop = _ui_view_create(sizeof(ui_view_t) + sizeof(intptr_t), &dm);
+      p->drop->base.component = c;
+      _ui_view_show(p->drop, 0);
+      _ui_view_set_host(p->drop, o);
+      _ui_view_set_cursor(p->drop, static_cast<const char*>(_ui_attr_retrieve_ptr(c, UI_cursor_Attr)));
+    }
+    _ui_view_set_rect(p->drop, {drop[0], drop[1], drop[2], drop[3]});
+    _ui_view_invalidate(p->drop, nullptr);
+    p->nursery = p->drop;
+  }
+  return 0;
+}
+
+int view_show(DBHandle c, bool on, bool /*animate*/) {
+  view_parts* p = view_parts_of(c);
+  if (p == nullptr) return -1;
+  p->nursery = p->outer;
+  if (p->drop == nullptr) return on ? -1 : 0;
+  if (!on) {
+    if (p->drop->host != nullptr) _ui_winobj_show(p->drop->host, 1);
+    view_drop_gone(p);
+    return 0;
+  }
+  if (ui_winobj_t* o = p->drop->host; o != nullptr) {
+    if (o->window != nullptr)
+      SetWindowPos(o->window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    _ui_winobj_show(o, 0);
+  }
+  return 0;
+}
+
+int view_refresh(DBHandle c, int flags) {
+  if (view_parts* p = view_parts_of(c); p != nullptr && flags == 2) _ui_view_invalidate(p->outer, nullptr);
+  return 0;
+}
+
+int view_grab(DBHandle c, bool on) {
+  view_parts* p = view_parts_of(c);
+  if (p == nullptr || p->drop == nullptr) return -1;
+  if (!on) {
+    if (_ui_view_get_grab() == p->drop) _ui_view_set_grab(p->drop, 0);
+    return 0;
+  }
+  if (get(c, UI_editable_Attr) == 0 && _ui_use_capture() != 0) _ui_view_set_focus(p->outer);
+  _ui_view_set_grab(p->drop, 1);
+  return 0;
+}
+
+const ops kViews = {view_create, view_modified, view_destroy, view_set_geometry, view_refresh, view_show, view_grab};
+
+}  // namespace
+
 void redraw(DBHandle c) {
   if (_ui_display_type() != 2) return;
-  if (window_parts* p = parts_of(c); p != nullptr && _ui_sysdep_index() != 4) {
+  if (_ui_sysdep_index() == 4) {
+    if (view_parts* p = view_parts_of(c); p != nullptr) {
+      _ui_view_invalidate(p->outer, nullptr);
+      _ui_view_invalidate(p->button, nullptr);
+    }
+    return;
+  }
+  if (window_parts* p = parts_of(c); p != nullptr) {
     InvalidateRect(p->outer, nullptr, FALSE);
     _uint_vwin_invalidate_rect(p->button, nullptr, FALSE);
   }
 }
 
 const ops* platform() {
-  if (_ui_display_type() != 2 || _ui_sysdep_index() == 4) return nullptr;
-  return &kWindows;
+  if (_ui_display_type() != 2) return nullptr;
+  return _ui_sysdep_index() == 4 ? &kViews : &kWindows;
 }
 
 }  // namespace optm

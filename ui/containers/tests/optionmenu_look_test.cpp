@@ -10,15 +10,43 @@
 #include "plat/metrics.h"
 #include "plat/wm_input.h"
 #include "uikernel/op_ids.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/winobj.h"
 
 namespace optm_tests {
 namespace {
 
-HWND part_window(DBHandle c, int index) {
-  auto** p = static_cast<HWND*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+bool views() { return zvt::started_ui_mode() == Mode::views; }
+void* part(DBHandle c, int index) {
+  auto** p = static_cast<void**>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
   return p != nullptr ? p[index] : nullptr;
 }
-HWND drop_window(DBHandle c) { return part_window(c, 3); }
+// The drop-down's window: the pop-up, or the window of the view's window
+// object.
+HWND drop_window(DBHandle c) {
+  void* d = part(c, 3);
+  if (d == nullptr) return nullptr;
+  if (!views()) return static_cast<HWND>(d);
+  ui_winobj_t* o = static_cast<ui_view_t*>(d)->host;
+  return o != nullptr ? o->window : nullptr;
+}
+// The component's outer window or view on the screen.
+RECT screen_rect(DBHandle c) {
+  RECT r{};
+  if (!views()) {
+    GetWindowRect(static_cast<HWND>(part(c, 0)), &r);
+    return r;
+  }
+  auto* v = static_cast<ui_view_t*>(part(c, 0));
+  POINT pt{0, 0};
+  _ui_view_translate(nullptr, v, &pt.x, &pt.y);
+  ClientToScreen(_ui_view_root_host(v)->window, &pt);
+  return RECT{pt.x, pt.y, pt.x + v->base.width, pt.y + v->base.height};
+}
+HWND top_window(DBHandle c) {
+  if (views()) return _ui_view_root_host(static_cast<ui_view_t*>(part(c, 0)))->window;
+  return GetAncestor(static_cast<HWND>(part(c, 0)), GA_ROOT);
+}
 
 std::set<uint32_t> colours(const plat::Pixels& px, const RECT& r) {
   std::set<uint32_t> out;
@@ -33,7 +61,8 @@ plat::Pixels snap(HWND w, const char* name) {
   pump();
   plat::Pixels px;
   EXPECT_TRUE(plat::window_pixels(w, false, px));
-  const std::string file = std::string(ZV_SNAP_DIR) + "/optionmenu_" + name + ".png";
+  const std::string file =
+      std::string(ZV_SNAP_DIR) + "/optionmenu_" + (views() ? "views_" : "windows_") + name + ".png";
   EXPECT_TRUE(plat::snapshot_png(w, false, file.c_str())) << file;
   return px;
 }
@@ -52,7 +81,7 @@ class OptionMenuLook : public OptionMenuTest {
 TEST_P(OptionMenuLook, TheDropDownSlidesInUnlessTheSystemSaysNo) {
   const DBHandle om = option(kItems);
   ASSERT_NE(om, DB_HANDLE_ERROR);
-  ASSERT_NE(part_window(om, 0), nullptr);
+  ASSERT_NE(part(om, 0), nullptr);
   for (const bool slide : {true, false}) {
     SCOPED_TRACE(slide);
     plat::set_combobox_animation(slide);
@@ -62,12 +91,13 @@ TEST_P(OptionMenuLook, TheDropDownSlidesInUnlessTheSystemSaysNo) {
     const HWND drop = drop_window(om);
     ASSERT_NE(drop, nullptr);
     EXPECT_TRUE(IsWindowVisible(drop));
-    RECT list{}, component{};
+    RECT list{};
     GetWindowRect(drop, &list);
-    GetWindowRect(part_window(om, 0), &component);
+    const RECT component = screen_rect(om);
     EXPECT_EQ(list.top, component.bottom) << "below the component";
     const std::vector<plat::Animation> made = plat::animations();
-    if (slide) {
+    // A windowless drop-down shows at once.
+    if (slide && !views()) {
       ASSERT_EQ(made.size(), 1u);
       EXPECT_EQ(made[0].window, drop);
       EXPECT_EQ(made[0].time, 100u);
@@ -84,8 +114,7 @@ TEST_P(OptionMenuLook, TheDropDownSlidesInUnlessTheSystemSaysNo) {
 TEST_P(OptionMenuLook, AListThatDoesNotFitBelowSlidesUpAboveTheComponent) {
   const DBHandle om = option(kItems);
   ASSERT_NE(om, DB_HANDLE_ERROR);
-  RECT component{};
-  GetWindowRect(part_window(om, 0), &component);
+  const RECT component = screen_rect(om);
   // A monitor that ends just below the component.
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   plat::set_monitors({{RECT{0, 0, width, component.bottom + 4}, RECT{0, 0, width, component.bottom + 4}}});
@@ -101,6 +130,10 @@ TEST_P(OptionMenuLook, AListThatDoesNotFitBelowSlidesUpAboveTheComponent) {
   pump();
   plat::set_monitors({{RECT{0, 0, width, height}, RECT{0, 0, width, height}}});
   EXPECT_LE(list.bottom, component.top);
+  if (views()) {
+    EXPECT_TRUE(made.empty());
+    return;
+  }
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].flags, AW_SLIDE | AW_VER_NEGATIVE);
 }
@@ -108,11 +141,9 @@ TEST_P(OptionMenuLook, AListThatDoesNotFitBelowSlidesUpAboveTheComponent) {
 TEST_P(OptionMenuLook, TheClosedChoiceAndTheOpenListAreDrawn) {
   const DBHandle om = option(kItems);
   ASSERT_NE(om, DB_HANDLE_ERROR);
-  const HWND outer = part_window(om, 0);
-  ASSERT_NE(outer, nullptr);
-  const HWND top = GetAncestor(outer, GA_ROOT);
-  RECT r{};
-  GetWindowRect(outer, &r);
+  ASSERT_NE(part(om, 0), nullptr);
+  const HWND top = top_window(om);
+  const RECT r = screen_rect(om);
   POINT corner{r.left, r.top};
   ScreenToClient(top, &corner);
   const plat::Pixels closed = snap(top, "closed");
@@ -153,9 +184,7 @@ TEST_P(OptionMenuLook, ThePointerOpensTheListAndChoosesAnItem) {
   const DBHandle om = option(kItems);
   ASSERT_NE(om, DB_HANDLE_ERROR);
   bind(om, {UI_Select_Action, UI_Open_Action, UI_Close_Action});
-  const HWND outer = part_window(om, 0);
-  RECT r{};
-  GetWindowRect(outer, &r);
+  const RECT r = screen_rect(om);
   const auto click = [](int x, int y) {
     plat::inject_mouse_move(x, y);
     pump();
@@ -190,5 +219,6 @@ TEST_P(OptionMenuLook, ThePointerOpensTheListAndChoosesAnItem) {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Windows, OptionMenuLook, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, OptionMenuLook, ::testing::Values(Mode::views));
 
 }  // namespace optm_tests

@@ -244,5 +244,6 @@ TEST_P(OptionMenuTest, TypedTextChoosesTheItemItSpells) {
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, OptionMenuTest, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(Windows, OptionMenuTest, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, OptionMenuTest, ::testing::Values(Mode::views));
 
 }  // namespace optm_tests
