@@ -1342,6 +1342,9 @@ int option_destroy(DBHandle c) {
 
 int option_focus(DBHandle c) {
   if (get(c, UI_shown_Attr) != 0 && get(c, UI_editable_Attr) == 0) return 0;
+  // The choice list hands no keys on: the outer window or view takes them.
+  if (const ops* o = platform(); get(c, UI_editable_Attr) == 0 && o != nullptr && realized(c))
+    return o->focus(c);
   const DBHandle target = sub(c, get(c, UI_editable_Attr) != 0 ? kInput : kChoice);
   return target != DB_HANDLE_ERROR ? _ui_krn_set_focus(target) : 0;
 }

@@ -106,6 +106,8 @@ struct ops {
   int (*refresh)(DBHandle c, int flags);
   int (*show)(DBHandle c, bool show, bool animate);
   int (*grab)(DBHandle c, bool on);
+  /// The keyboard focus to the outer window or view.
+  int (*focus)(DBHandle c);
 };
 /// The operations of the display mode in use (null: none).
 const ops* platform();

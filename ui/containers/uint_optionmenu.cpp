@@ -157,7 +157,6 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
       return 1;
     case WM_SETFOCUS:
-      _ui_krn_set_focus(sub(c, kChoice));
       redraw(c);
       return 0;
     case WM_KILLFOCUS: redraw(c); return 0;
@@ -465,7 +464,12 @@ int grab(DBHandle c, bool on) {
   return 0;
 }
 
-const ops kWindows = {create, modified, destroy, set_geometry, refresh, show, grab};
+int focus(DBHandle c) {
+  if (window_parts* p = parts_of(c); p != nullptr) SetFocus(p->outer);
+  return 0;
+}
+
+const ops kWindows = {create, modified, destroy, set_geometry, refresh, show, grab, focus};
 
 }  // namespace
 
@@ -531,11 +535,7 @@ void drop_paint(ui_view_t* v, ui_gc_t* target) {
   _ui_gr_close_gc(&gc);
 }
 
-void outer_focus_in(ui_view_t* v, ui_winobj_event_t*) {
-  const DBHandle c = view_owner(v);
-  _ui_krn_set_focus(sub(c, kChoice));
-  redraw(c);
-}
+void outer_focus_in(ui_view_t* v, ui_winobj_event_t*) { redraw(view_owner(v)); }
 void outer_focus_out(ui_view_t* v, ui_winobj_event_t*) { redraw(view_owner(v)); }
 void outer_key(ui_view_t* v, ui_winobj_event_t* e) { key(view_owner(v), e->key); }
 
@@ -735,7 +735,13 @@ int view_grab(DBHandle c, bool on) {
   return 0;
 }
 
-const ops kViews = {view_create, view_modified, view_destroy, view_set_geometry, view_refresh, view_show, view_grab};
+int view_focus(DBHandle c) {
+  if (view_parts* p = view_parts_of(c); p != nullptr) _ui_view_set_focus(p->outer);
+  return 0;
+}
+
+const ops kViews = {view_create, view_modified, view_destroy, view_set_geometry,
+                    view_refresh, view_show, view_grab, view_focus};
 
 }  // namespace
 

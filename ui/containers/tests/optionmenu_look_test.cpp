@@ -216,6 +216,29 @@ TEST_P(OptionMenuLook, ThePointerOpensTheListAndChoosesAnItem) {
   EXPECT_EQ(seen(), (std::vector<std::string>{"Open=q", "Close=q"}));
 }
 
+// Keys pressed on the keyboard reach the component through the choice
+// list that holds the focus.
+TEST_P(OptionMenuLook, KeysOnTheKeyboardChooseItems) {
+  const DBHandle om = option(kItems);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Select_Action});
+  ASSERT_EQ(_ui_krn_set_focus(om), 0);
+  pump();
+  const auto press_key = [](int vk) {
+    plat::inject_key(vk, true);
+    pump();
+    plat::inject_key(vk, false);
+    pump();
+  };
+  press_key(VK_DOWN);
+  press_key(VK_DOWN);
+  press_key(VK_DOWN);
+  press_key(VK_HOME);
+  // 'C' starts "Cherry".
+  press_key('C');
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Select=q", "Select=r", "Select=p", "Select=r"}));
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Windows, OptionMenuLook, ::testing::Values(Mode::windows));
