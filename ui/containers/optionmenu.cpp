@@ -37,6 +37,7 @@
 #include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
 #include "uiresources/trail.h"
+#include "uistyles/styles.h"
 
 namespace optm {
 
@@ -195,6 +196,8 @@ constexpr int kIntLimit = 2147483647;
 constexpr double kDoubleLimit = 8.5070586659632215e+37;
 // The beep of a text that is no value.
 constexpr int kBeepInvalid = 1;
+// The style state of an open component.
+constexpr int kSelectedState = 6;
 
 // Where the '*' of a format's one double conversion is, npos without; ok
 // only for exactly one f, e or g conversion among text and "%%".
@@ -498,6 +501,7 @@ void names_from_values(DBHandle c) {
 }
 
 int post_modify(DBHandle c, int id);
+int choice_highlight(DBHandle c);
 
 void select_by_value(DBHandle c, bool full) {
   int index = -1;
@@ -715,6 +719,10 @@ int post_modify(DBHandle c, int id) {
       put(c, UI_value_changed_Attr, 1);
       return 0;
     }
+    case UI_highlight_style_Attr:
+      if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR && choice_highlight(c) != 2)
+        _ui_krn_class_modify(choice, UI_highlight_style_Attr, get(c, UI_highlight_style_Attr), 0);
+      return 0;
     case UI_help_text_Attr: {
       const std::u16string help = wide(c, UI_help_text_Attr);
       put(c, UI_default_help_text_Attr, word(help.c_str()));
@@ -1068,6 +1076,14 @@ uint16_t keyclass_of(DBHandle c, int class_id, const int (&ids)[N], uint16_t* ca
 }
 uint16_t g_keyclass[3] = {UI_NO_KEYCLASS, UI_NO_KEYCLASS, UI_NO_KEYCLASS};
 
+// The choice shows its item without a highlight where the style gives the
+// open component no background of its own.
+int choice_highlight(DBHandle c) {
+  const int part = _ui_style_part_by_name(get(c, UI_decorated_Attr) != 0 ? "OptionMenu" : "ComboBox");
+  if (_ui_style_get_background_color(get(c, UI_style_id_Attr), part, kSelectedState) == 255) return 2;
+  return get(c, UI_highlight_style_Attr);
+}
+
 DBHandle make_sub(DBHandle c, int index) {
   if (const DBHandle have = sub(c, index); have != DB_HANDLE_ERROR) return have;
   switch (index) {
@@ -1085,7 +1101,7 @@ DBHandle make_sub(DBHandle c, int index) {
       intptr_t words[] = {UI_background_color_Attr, 255, UI_decorated_Attr, 0, UI_visible_rows_Attr, 1,
                           UI_min_rows_Attr, 1, UI_scroll_bars_when_needed_Attr, 0, UI_scroll_bar_position_Attr, 5,
                           UI_selection_policy_Attr, 1, UI_allow_mouse_wheel_Attr, 0, UI_key_process_order_Attr, 1,
-                          UI_highlight_style_Attr, get(c, UI_highlight_style_Attr), 0};
+                          UI_highlight_style_Attr, choice_highlight(c), 0};
       ui_arg_cursor args(words);
       return _ui_krn_create_sub_component(c, ".OptionMenuList", UI_List_Class,
                                           keyclass_of(c, UI_List_Class, kChoiceShared, &g_keyclass[1]), kChoice,
@@ -1343,8 +1359,11 @@ int option_destroy(DBHandle c) {
 int option_focus(DBHandle c) {
   if (get(c, UI_shown_Attr) != 0 && get(c, UI_editable_Attr) == 0) return 0;
   // The choice list hands no keys on: the outer window or view takes them.
-  if (const ops* o = platform(); get(c, UI_editable_Attr) == 0 && o != nullptr && realized(c))
+  if (const ops* o = platform(); get(c, UI_editable_Attr) == 0 && o != nullptr && realized(c)) {
+    if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR)
+      _ui_krn_class_modify(choice, UI_selection_policy_Attr, 2, 0);
     return o->focus(c);
+  }
   const DBHandle target = sub(c, get(c, UI_editable_Attr) != 0 ? kInput : kChoice);
   return target != DB_HANDLE_ERROR ? _ui_krn_set_focus(target) : 0;
 }

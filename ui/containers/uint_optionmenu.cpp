@@ -15,6 +15,7 @@
 #include "rtlcore/memmgr.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
@@ -159,7 +160,11 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETFOCUS:
       redraw(c);
       return 0;
-    case WM_KILLFOCUS: redraw(c); return 0;
+    case WM_KILLFOCUS:
+      if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR && get(c, UI_shown_Attr) == 0)
+        _ui_krn_class_modify(choice, UI_selection_policy_Attr, 1, 0);
+      redraw(c);
+      return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       key(c, key_of(w, message, wparam, lparam));
@@ -536,7 +541,12 @@ void drop_paint(ui_view_t* v, ui_gc_t* target) {
 }
 
 void outer_focus_in(ui_view_t* v, ui_winobj_event_t*) { redraw(view_owner(v)); }
-void outer_focus_out(ui_view_t* v, ui_winobj_event_t*) { redraw(view_owner(v)); }
+void outer_focus_out(ui_view_t* v, ui_winobj_event_t*) {
+  const DBHandle c = view_owner(v);
+  if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR && get(c, UI_shown_Attr) == 0)
+    _ui_krn_class_modify(choice, UI_selection_policy_Attr, 1, 0);
+  redraw(c);
+}
 void outer_key(ui_view_t* v, ui_winobj_event_t* e) { key(view_owner(v), e->key); }
 
 void button_cross(ui_view_t* v, bool enter) {
