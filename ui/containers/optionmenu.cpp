@@ -1078,6 +1078,15 @@ uint16_t g_keyclass[3] = {UI_NO_KEYCLASS, UI_NO_KEYCLASS, UI_NO_KEYCLASS};
 
 // The choice shows its item without a highlight where the style gives the
 // open component no background of its own.
+// The choice's background: the List leaves the parent's colour (255)
+// unpainted, so it takes the colour the style gives the closed part, or
+// the component's own.
+int choice_background(DBHandle c) {
+  const int part = _ui_style_part_by_name(get(c, UI_decorated_Attr) != 0 ? "OptionMenu" : "ComboBox");
+  const int colour = _ui_style_get_background_color(get(c, UI_style_id_Attr), part, 0);
+  return colour == -1 || colour == 255 ? get(c, UI_background_color_Attr) : colour;
+}
+
 int choice_highlight(DBHandle c) {
   const int part = _ui_style_part_by_name(get(c, UI_decorated_Attr) != 0 ? "OptionMenu" : "ComboBox");
   if (_ui_style_get_background_color(get(c, UI_style_id_Attr), part, kSelectedState) == 255) return 2;
@@ -1098,7 +1107,7 @@ DBHandle make_sub(DBHandle c, int index) {
                                           kInput, &args);
     }
     case kChoice: {
-      intptr_t words[] = {UI_background_color_Attr, 255, UI_decorated_Attr, 0, UI_visible_rows_Attr, 1,
+      intptr_t words[] = {UI_background_color_Attr, choice_background(c), UI_decorated_Attr, 0, UI_visible_rows_Attr, 1,
                           UI_min_rows_Attr, 1, UI_scroll_bars_when_needed_Attr, 0, UI_scroll_bar_position_Attr, 5,
                           UI_selection_policy_Attr, 1, UI_allow_mouse_wheel_Attr, 0, UI_key_process_order_Attr, 1,
                           UI_highlight_style_Attr, choice_highlight(c), 0};
@@ -1598,6 +1607,7 @@ int _ui_option_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   m->mousewheel = optm::mousewheel;
   m->get_nursery = option_get_nursery;
   m->unrealize = option_unrealize;
+  m->parent_draw_background = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(optm::draw_background));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(option_read_trail));
   m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(option_write_trail));
   return 0;

@@ -113,5 +113,8 @@ struct ops {
 const ops* platform();
 /// Redraws the windows or views.
 void redraw(DBHandle c);
+/// The background a sub-component asks of the component: the main part in
+/// its state, or BackgroundColor without decoration.
+int draw_background(DBHandle c, DBHandle child, const int* rect, void* excluded, const int* offset, void* gc);
 
 }  // namespace optm

@@ -124,6 +124,15 @@ void paint_drop(DBHandle c, HWND w, HDC dc) {
   _ui_gr_close_gc(&gc);
 }
 
+// The choice list leaves its highlight with the focus: the browse policy
+// kept its one item selected.
+void unfocus_choice(DBHandle c) {
+  const DBHandle choice = sub(c, kChoice);
+  if (choice == DB_HANDLE_ERROR) return;
+  _ui_krn_class_modify(choice, UI_selection_policy_Attr, 1, 0);
+  _ui_krn_class_modify(choice, UI_selected_names_Attr, 0, nullptr, 0);
+}
+
 void set_flags(DBHandle c, int flags) {
   if (get(c, UI_display_flags_Attr) == flags) return;
   put(c, UI_display_flags_Attr, flags);
@@ -161,8 +170,7 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       redraw(c);
       return 0;
     case WM_KILLFOCUS:
-      if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR && get(c, UI_shown_Attr) == 0)
-        _ui_krn_class_modify(choice, UI_selection_policy_Attr, 1, 0);
+      if (get(c, UI_shown_Attr) == 0) unfocus_choice(c);
       redraw(c);
       return 0;
     case WM_KEYDOWN:
@@ -543,8 +551,7 @@ void drop_paint(ui_view_t* v, ui_gc_t* target) {
 void outer_focus_in(ui_view_t* v, ui_winobj_event_t*) { redraw(view_owner(v)); }
 void outer_focus_out(ui_view_t* v, ui_winobj_event_t*) {
   const DBHandle c = view_owner(v);
-  if (const DBHandle choice = sub(c, kChoice); choice != DB_HANDLE_ERROR && get(c, UI_shown_Attr) == 0)
-    _ui_krn_class_modify(choice, UI_selection_policy_Attr, 1, 0);
+  if (get(c, UI_shown_Attr) == 0) unfocus_choice(c);
   redraw(c);
 }
 void outer_key(ui_view_t* v, ui_winobj_event_t* e) { key(view_owner(v), e->key); }
@@ -754,6 +761,23 @@ const ops kViews = {view_create, view_modified, view_destroy, view_set_geometry,
                     view_refresh, view_show, view_grab, view_focus};
 
 }  // namespace
+
+int draw_background(DBHandle c, DBHandle /*child*/, const int* rect, void* excluded, const int* offset, void* gc) {
+  if (get(c, UI_decorated_Attr) == 0) {
+    // -1 draws nothing; 255 is the parent's to draw.
+    const int colour = get(c, UI_background_color_Attr);
+    if (colour == 255) return _ui_krn_parent_draw_background(c, rect, excluded, offset, gc);
+    if (colour != -1) {
+      _ui_gr_set_foreground(static_cast<ui_gc_t*>(gc), colour);
+      _ui_gr_fill_rectangle(static_cast<ui_gc_t*>(gc), 0, rect[0], rect[1], rect[2], rect[3]);
+    }
+    return 0;
+  }
+  const int style = get(c, UI_style_id_Attr), part = style_part(c, "OptionMenu", "ComboBox");
+  const int area[4] = {offset != nullptr ? offset[0] : 0, offset != nullptr ? offset[1] : 0,
+                       get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  return _ui_style_draw_part(gc, style, part, main_state(c), area, rect, excluded);
+}
 
 void redraw(DBHandle c) {
   if (_ui_display_type() != 2) return;

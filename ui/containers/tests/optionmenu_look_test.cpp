@@ -239,6 +239,33 @@ TEST_P(OptionMenuLook, KeysOnTheKeyboardChooseItems) {
   EXPECT_EQ(seen(), (std::vector<std::string>{"Select=q", "Select=r", "Select=p", "Select=r"}));
 }
 
+// Without the focus the choice still shows its label, highlighted only
+// while the component holds the focus.
+TEST_P(OptionMenuLook, TheChoiceIsReadableWithAndWithoutTheFocus) {
+  const DBHandle d = dialog("twofocus",
+                            "(Dialog twofocus (Components (OptionMenu om) (PushButton pb)) (Resources (.Layout "
+                            "(Grid (Rows 1 1) (Cols 1) om pb)) " +
+                                std::string(kItems) + " (pb.Label \"Go\")))");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle om = find(d, "om"), pb = find(d, "pb");
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  const HWND top = top_window(om);
+  const RECT r = screen_rect(om);
+  POINT corner{r.left, r.top};
+  ScreenToClient(top, &corner);
+  const LONG mid = corner.y + (r.bottom - r.top) / 2;
+  const RECT label{corner.x + 3, mid - 4, corner.x + (r.right - r.left) / 2, mid + 4};
+  std::set<uint32_t> fills;
+  for (const DBHandle target : {om, pb}) {
+    ASSERT_EQ(_ui_krn_set_focus(target), 0);
+    const plat::Pixels px = snap(top, target == om ? "focused" : "unfocused");
+    const std::set<uint32_t> seen_here = colours(px, label);
+    EXPECT_GT(seen_here.size(), 2u) << (target == om ? "focused" : "unfocused");
+    fills.insert(px.argb[static_cast<size_t>(mid * px.width + corner.x + 3)]);
+  }
+  EXPECT_EQ(fills.size(), 2u) << "the highlight follows the focus";
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Windows, OptionMenuLook, ::testing::Values(Mode::windows));
