@@ -168,5 +168,20 @@ TEST_P(OptionMenuTest, TrailLinesBeyondTheRangeAreRefused) {
   }
 }
 
+TEST_P(OptionMenuTest, ASelectLineFromATrailChoosesAndTells) {
+  const DBHandle om = option(kFruit);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Select_Action});
+  const std::string device = db_key_name(_ui_krn_get_device(om));
+  const std::string line = "~ Select `" + device + "` `om` 1 `r`\n";
+  const std::u16string wide(line.begin(), line.end());
+  _ui_trail_replay_line(wide.c_str());
+  pump();
+  EXPECT_EQ(selected(om), "r");
+  EXPECT_EQ(value(om), u"Banana");
+  EXPECT_EQ(get(om, UI_shown_Attr), 0);
+  EXPECT_EQ(seen(), std::vector<std::string>{"Select=r"});
+}
+
 }  // namespace
 }  // namespace optm_tests

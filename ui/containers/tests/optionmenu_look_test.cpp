@@ -95,6 +95,9 @@ TEST_P(OptionMenuLook, TheDropDownSlidesInUnlessTheSystemSaysNo) {
     GetWindowRect(drop, &list);
     const RECT component = screen_rect(om);
     EXPECT_EQ(list.top, component.bottom) << "below the component";
+    // Without MaxColumns exactly as wide as the component: the frame's
+    // margins make up for the pixel it steps in on each side.
+    EXPECT_EQ(list.right - list.left, component.right - component.left);
     const std::vector<plat::Animation> made = plat::animations();
     // A windowless drop-down shows at once.
     if (slide && !views()) {
@@ -264,6 +267,27 @@ TEST_P(OptionMenuLook, TheChoiceIsReadableWithAndWithoutTheFocus) {
     fills.insert(px.argb[static_cast<size_t>(mid * px.width + corner.x + 3)]);
   }
   EXPECT_EQ(fills.size(), 2u) << "the highlight follows the focus";
+}
+
+// A combo box: text typed on the keyboard that spells a label chooses it.
+TEST_P(OptionMenuLook, TypingALabelChoosesItsItem) {
+  const DBHandle om = option(std::string(kItems) + "(om.Editable 1) (om.MatchLength 3) (om.MatchCase 0)");
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_set_focus(om), 0);
+  pump();
+  for (int vk : {'C', 'H', 'E', 'R', 'R', 'Y'}) {
+    plat::inject_key(vk, true);
+    pump();
+    plat::inject_key(vk, false);
+    pump();
+  }
+  EXPECT_EQ(selected(om), "r");
+  // One more letter spells no label: the choice is dropped.
+  plat::inject_key('S', true);
+  pump();
+  plat::inject_key('S', false);
+  pump();
+  EXPECT_EQ(selected(om), "");
 }
 
 }  // namespace
