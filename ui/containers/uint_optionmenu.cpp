@@ -43,6 +43,7 @@ struct window_parts {
   HWND nursery;
   HWND drop;
   RECT place;
+  HWND entered;  // the drop-down's child under the pointer
 };
 
 ATOM g_atom = 0;
@@ -308,6 +309,34 @@ LRESULT drop_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       _uint_vwin_send_message(child, message, wparam, MAKELPARAM(pt.x, pt.y));
       return 0;
     }
+    case WM_MOUSEMOVE: {
+      // The list's items hear the pointer as if it had no capture: the
+      // entered child is told of the crossings and the moves, and with the
+      // button held it is pressed, so that dragging chooses.
+      RECT r{};
+      GetClientRect(w, &r);
+      const bool inside = x >= 0 && y >= 0 && x < r.right && y < r.bottom;
+      HWND child = inside ? _uint_vwin_child_from_point(w, x, y, 0) : nullptr;
+      if (child == w) child = nullptr;
+      window_parts* p = parts_of(c);
+      if (p == nullptr) return 0;
+      if (child != p->entered) {
+        if (p->entered != nullptr) {
+          put(c, UI_last_entered_item_id_Attr, -1);
+          _uint_vwin_send_message(p->entered, UINT_VWIN_LEAVE, 0, 0);
+        }
+        p->entered = child;
+        if (child != nullptr) _uint_vwin_send_message(child, UINT_VWIN_ENTER, 0, 0);
+      }
+      if (child == nullptr) return 0;
+      POINT pt{x, y};
+      ClientToScreen(w, &pt);
+      _uint_vwin_screen_to_client(child, &pt);
+      _uint_vwin_send_message(child, WM_MOUSEMOVE, wparam, MAKELPARAM(pt.x, pt.y));
+      if ((wparam & MK_LBUTTON) != 0 && alive(c) && get(c, UI_shown_Attr) != 0)
+        _uint_vwin_send_message(child, WM_LBUTTONDOWN, wparam, MAKELPARAM(pt.x, pt.y));
+      return 0;
+    }
     case WM_RBUTTONDOWN: return 0;
     case WM_CAPTURECHANGED: {
       const auto to = reinterpret_cast<HWND>(lparam);
@@ -366,7 +395,7 @@ int create(DBHandle /*parent*/, DBHandle c) {
   _uint_vwin_set_window_long(button, GWLP_USERDATA, static_cast<LONG_PTR>(c));
   _uint_vwin_set_window_long(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(button_proc));
   auto* p = static_cast<window_parts*>(getmem(sizeof(window_parts)));
-  *p = window_parts{outer, button, outer, nullptr, RECT{}};
+  *p = window_parts{outer, button, outer, nullptr, RECT{}, nullptr};
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(p));
   return 0;
 }
@@ -379,6 +408,7 @@ int modified(DBHandle c, int attribute) {
 }
 
 void drop_window_gone(window_parts* p) {
+  p->entered = nullptr;
   if (p->drop == nullptr) return;
   SetWindowLongPtrW(p->drop, GWL_EXSTYLE, GetWindowLongPtrW(p->drop, GWL_EXSTYLE) & ~WS_EX_LAYERED);
   DestroyWindow(p->drop);
