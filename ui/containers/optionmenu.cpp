@@ -1607,6 +1607,7 @@ int _ui_option_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part
   m->mousewheel = optm::mousewheel;
   m->get_nursery = option_get_nursery;
   m->unrealize = option_unrealize;
+  m->draw_foreground = optm::draw_foreground;
   m->parent_draw_background = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(optm::draw_background));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(option_read_trail));
   m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(option_write_trail));

@@ -113,6 +113,9 @@ struct ops {
 const ops* platform();
 /// Redraws the windows or views.
 void redraw(DBHandle c);
+/// The component drawn into a context at area ({x, y, width, height}):
+/// the main part, the button and the visible sub-components.
+int draw_foreground(DBHandle c, void* gc, const void* area);
 /// The background a sub-component asks of the component: the main part in
 /// its state, or BackgroundColor without decoration.
 int draw_background(DBHandle c, DBHandle child, const int* rect, void* excluded, const int* offset, void* gc);

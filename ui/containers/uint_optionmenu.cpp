@@ -16,6 +16,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/geometry.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
@@ -807,6 +808,32 @@ int draw_background(DBHandle c, DBHandle /*child*/, const int* rect, void* exclu
   const int area[4] = {offset != nullptr ? offset[0] : 0, offset != nullptr ? offset[1] : 0,
                        get(c, UI_width_Attr), get(c, UI_height_Attr)};
   return _ui_style_draw_part(gc, style, part, main_state(c), area, rect, excluded);
+}
+
+int draw_foreground(DBHandle c, void* gc, const void* area) {
+  const auto* a = static_cast<const int*>(area);
+  int text[4], list[4], button[4];
+  if (layout(c, a[2], a[3], text, list, button, nullptr) != 0) return 0;
+  const int style = get(c, UI_style_id_Attr);
+  const int whole[4] = {a[0], a[1], a[2], a[3]};
+  if (get(c, UI_decorated_Attr) != 0) {
+    _ui_style_draw_part(gc, style, style_part(c, "OptionMenu", "ComboBox"), main_state(c), whole, nullptr, nullptr);
+  } else if (const int colour = get(c, UI_background_color_Attr); colour != -1 && colour != 255) {
+    _ui_gr_set_foreground(static_cast<ui_gc_t*>(gc), colour);
+    _ui_gr_fill_rectangle(static_cast<ui_gc_t*>(gc), 0, a[0], a[1], a[2], a[3]);
+  }
+  if (button[2] > 0 && button[3] > 0) {
+    const int at[4] = {a[0] + button[0], a[1] + button[1], button[2], button[3]};
+    _ui_style_draw_part(gc, style, button_part(c), button_state(c), at, nullptr, nullptr);
+  }
+  for (int index : {kChoice, kInput}) {
+    const DBHandle child = sub(c, index);
+    if (child == DB_HANDLE_ERROR || get(child, UI_visible_Attr) == 0) continue;
+    const int box[4] = {a[0] + get(child, UI_x_Attr), a[1] + get(child, UI_y_Attr), get(child, UI_width_Attr),
+                        get(child, UI_height_Attr)};
+    _ui_krn_draw_foreground(child, gc, box);
+  }
+  return 0;
 }
 
 void redraw(DBHandle c) {

@@ -9,7 +9,9 @@
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/wm_input.h"
+#include "uikernel/geometry.h"
 #include "uikernel/op_ids.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 
@@ -288,6 +290,46 @@ TEST_P(OptionMenuLook, TypingALabelChoosesItsItem) {
   plat::inject_key('S', false);
   pump();
   EXPECT_EQ(selected(om), "");
+}
+
+// Drawn into a picture of its own, the component looks as it does on the
+// screen: frame and button (the choice list draws itself only on the
+// screen).
+TEST_P(OptionMenuLook, ItsForegroundDrawsWhatTheScreenShows) {
+  if (views()) GTEST_SKIP() << "the picture is read through a window's context";
+  const DBHandle om = option(kItems);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  const HWND top = top_window(om);
+  const RECT r = screen_rect(om);
+  POINT corner{r.left, r.top};
+  ScreenToClient(top, &corner);
+  const plat::Pixels screen = snap(top, "screen");
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  ui_gc_t window{};
+  ASSERT_EQ(_ui_gr_open_window_gc(top, 0, &window), 0);
+  ui_gc_t off{};
+  // An area at x 0 counts as none: one column in.
+  ASSERT_EQ(_ui_gr_create_offscreen(&window, width + 1, height, &off), 0);
+  const int area[4] = {1, 0, width, height};
+  ASSERT_EQ(_ui_krn_draw_foreground(om, &off, area), 0);
+  const DBHandle choice = _ui_krn_get_sub_component(om, 1);
+  const RECT inner{get(choice, UI_x_Attr), get(choice, UI_y_Attr), get(choice, UI_x_Attr) + get(choice, UI_width_Attr),
+                   get(choice, UI_y_Attr) + get(choice, UI_height_Attr)};
+  int differ = 0, compared = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (x >= inner.left && x < inner.right && y >= inner.top && y < inner.bottom) continue;
+      ++compared;
+      const COLORREF drawn = GetPixel(off.dc, x + 1, y);
+      const uint32_t shown = screen.argb[static_cast<size_t>((corner.y + y) * screen.width + corner.x + x)];
+      const COLORREF on_screen = RGB((shown >> 16) & 0xFF, (shown >> 8) & 0xFF, shown & 0xFF);
+      if (drawn != on_screen) ++differ;
+    }
+  }
+  _ui_gr_destroy_offscreen(&off);
+  _ui_gr_close_gc(&window);
+  EXPECT_GT(compared, width * 4);
+  EXPECT_EQ(differ, 0) << "of " << compared;
 }
 
 }  // namespace
