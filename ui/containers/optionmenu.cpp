@@ -29,10 +29,12 @@
 #include "uikernel/genclass.h"
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
+#include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
@@ -1221,6 +1223,22 @@ bool list_operation(int op) {
   }
 }
 
+// An Open line: the menus on the way opened, the pointer to the button and
+// the list opened as a press would, then the pause of a replayed step.
+void replay_open(DBHandle c) {
+  _ui_krn_display_menu_path(c);
+  if (get(c, UI_shown_Attr) != 0) return;
+  if (realized(c)) {
+    int button[4] = {};
+    layout(c, get(c, UI_width_Attr), get(c, UI_height_Attr), nullptr, nullptr, button, nullptr);
+    _ui_krn_class_do_operation(c, UI_move_cursor_Op, button[0] + button[2] / 2, button[1] + button[3] / 2, 1);
+  }
+  show_drop_down(c, -1, true);
+  if (db_key_is_valid(c) == 0) return;
+  uit()._ui_help_event(c, 1);
+  _ui_wait_with_redraw(-1);
+}
+
 int option_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   static const char* const fn = "option_do_operation";
   if (text_operation(operation)) {
@@ -1307,6 +1325,19 @@ int option_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
         return 0;
       }
       if (action == UI_Close_Action) return 0;
+      if (action == UI_Open_Action) {
+        replay_open(c);
+        return 0;
+      }
+      if (action == UI_Trigger_Action) {
+        const int index = args->next_int();
+        put(c, UI_last_entered_item_id_Attr, index);
+        if (index < 0 || index >= item_count(c)) return 0;
+        replay_open(c);
+        if (get(c, UI_shown_Attr) != 0)
+          _ui_krn_class_do_operation(sub(c, kPopup), UI_replay_action_Op, UI_Trigger_Action, index);
+        return 0;
+      }
       break;
     }
     default: break;

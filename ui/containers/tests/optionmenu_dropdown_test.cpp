@@ -7,6 +7,7 @@
 #include "plat/wm_input.h"
 #include "uicontainers/optionmenu.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/relations.h"
 #include "uiresources/trail.h"
 
@@ -181,6 +182,65 @@ TEST_P(OptionMenuTest, ASelectLineFromATrailChoosesAndTells) {
   EXPECT_EQ(value(om), u"Banana");
   EXPECT_EQ(get(om, UI_shown_Attr), 0);
   EXPECT_EQ(seen(), std::vector<std::string>{"Select=r"});
+}
+
+// An Open line tells the application as the press did; a Close line
+// closes a list that is open.
+TEST_P(OptionMenuTest, OpenLinesTellAndCloseLinesClose) {
+  const DBHandle om = option(kFruit);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Open_Action, UI_Close_Action});
+  const std::string device = db_key_name(_ui_krn_get_device(om));
+  const auto replay = [&](const char* action) {
+    const std::string line = std::string("~ ") + action + " `" + device + "` `om`\n";
+    const std::u16string wide(line.begin(), line.end());
+    _ui_trail_replay_line(wide.c_str());
+    pump();
+  };
+  replay("Open");
+  EXPECT_EQ(seen(), std::vector<std::string>{"Open=p"});
+  seen().clear();
+  ASSERT_EQ(_ui_krn_class_do_operation(om, UI_show_drop_down_Op), 0);
+  pump();
+  const int opened = get(om, UI_shown_Attr);
+  EXPECT_EQ(opened, windowed() ? 1 : 0);
+  replay("Close");
+  EXPECT_EQ(get(om, UI_shown_Attr), 0);
+  // Only a realized component opens; the Close line's action is told too.
+  if (opened != 0) {
+    EXPECT_EQ(seen(), (std::vector<std::string>{"Open=p", "Close=p", "Close=p"}));
+  } else {
+    EXPECT_EQ(seen(), std::vector<std::string>{"Close=p"});
+  }
+}
+
+// A replayed command opens the list as a press would, and a replayed
+// Trigger enters its item in the open list.
+TEST_P(OptionMenuTest, ReplayedOpenAndTriggerOpenTheList) {
+  const DBHandle om = option(kFruit);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  // No Delay: the pointer jumps to the button and the replay does not wait
+  // (the virtual clock stands still here).
+  const DBHandle desktop = _ui_krn_get_desktop();
+  const int delay = get(desktop, UI_delay_Attr);
+  _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0}));
+  bind(om, {UI_Open_Action});
+  ASSERT_EQ(_ui_krn_class_do_operation(om, UI_replay_action_Op, UI_Trigger_Action, 7), 0);
+  EXPECT_EQ(get(om, UI_shown_Attr), 0) << "no such item";
+  EXPECT_EQ(get(om, UI_last_entered_item_id_Attr), 7);
+  ASSERT_EQ(_ui_krn_class_do_operation(om, UI_replay_action_Op, UI_Trigger_Action, 2), 0);
+  pump();
+  EXPECT_EQ(get(om, UI_shown_Attr), 1);
+  EXPECT_EQ(get(om, UI_last_entered_item_id_Attr), 2);
+  EXPECT_EQ(seen(), std::vector<std::string>{"Open=p"});
+  // Open again while open changes nothing.
+  ASSERT_EQ(_ui_krn_class_do_operation(om, UI_replay_action_Op, UI_Open_Action), 0);
+  pump();
+  EXPECT_EQ(get(om, UI_shown_Attr), 1);
+  EXPECT_EQ(seen(), std::vector<std::string>{"Open=p"});
+  _ui_krn_class_do_operation(om, UI_menu_close_Op);
+  pump();
+  _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(delay)));
 }
 
 }  // namespace
