@@ -284,6 +284,13 @@ TEST_P(OptionMenuLook, TypingALabelChoosesItsItem) {
     pump();
   }
   EXPECT_EQ(selected(om), "r");
+  // Return in the text field activates the component.
+  bind(om, {UI_Activate_Action});
+  plat::inject_key(VK_RETURN, true);
+  pump();
+  plat::inject_key(VK_RETURN, false);
+  pump();
+  EXPECT_EQ(seen(), std::vector<std::string>{"Activate=r"});
   // One more letter spells no label: the choice is dropped.
   plat::inject_key('S', true);
   pump();

@@ -44,6 +44,7 @@ inline void record(void* data, void* action) {
                      : a == UI_Open_Action    ? "Open"
                      : a == UI_Close_Action   ? "Close"
                      : a == UI_Update_Action  ? "Update"
+                     : a == UI_Activate_Action ? "Activate"
                                               : "?";
   seen().push_back(std::string(name) + "=" + selected(c));
 }
