@@ -65,16 +65,19 @@ TEST_F(Metrics, TwoMonitorsAnswerByPointRectAndWindow) {
   EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1600);
   EXPECT_EQ(GetSystemMetrics(SM_CYVIRTUALSCREEN), 800);
   EXPECT_EQ(GetSystemMetrics(SM_CYMAXIMIZED), 776);
-  // Drop shadows and hiding the pointer while typing follow the settings
-  // the tests give.
+  // Drop shadows, hiding the pointer while typing and the combo-box
+  // list's slide follow the settings the tests give.
   for (const bool on : {false, true}) {
     plat::set_drop_shadow(on);
     plat::set_mouse_vanish(on);
-    BOOL shadow = !on, vanish = !on;
+    plat::set_combobox_animation(on);
+    BOOL shadow = !on, vanish = !on, slide = !on;
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETDROPSHADOW, 0, &shadow, 0));
     EXPECT_EQ(shadow != FALSE, on);
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETMOUSEVANISH, 0, &vanish, 0));
     EXPECT_EQ(vanish != FALSE, on);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETCOMBOBOXANIMATION, 0, &slide, 0));
+    EXPECT_EQ(slide != FALSE, on);
   }
   // So do the menu effects, each on its own.
   const bool effects[][3] = {

@@ -104,6 +104,7 @@ std::vector<HKL> g_layouts{reinterpret_cast<HKL>(uintptr_t{0x04090409})};  // g_
 size_t g_active_layout = 0;                                                 // g_layout_lock
 std::atomic<bool> g_high_contrast{false};  // set by tests through plat::set_high_contrast
 std::atomic<bool> g_drop_shadow{true};     // set by tests through plat::set_drop_shadow
+std::atomic<bool> g_combo_animation{true};  // set by tests through plat::set_combobox_animation
 std::atomic<bool> g_mouse_vanish{true};    // set by tests through plat::set_mouse_vanish
 // The menu effects (plat::set_menu_effects); on at the start.
 std::atomic<bool> g_menu_animation{true}, g_menu_fade{true}, g_selection_fade{true};
@@ -168,7 +169,7 @@ BOOL system_parameter(UINT action, UINT param, PVOID data) {
     case SPI_GETMENUANIMATION: return write_bool(data, g_menu_animation.load() ? TRUE : FALSE);
     case SPI_GETMENUFADE: return write_bool(data, g_menu_fade.load() ? TRUE : FALSE);
     case SPI_GETSELECTIONFADE: return write_bool(data, g_selection_fade.load() ? TRUE : FALSE);
-    case SPI_GETCOMBOBOXANIMATION:
+    case SPI_GETCOMBOBOXANIMATION: return write_bool(data, g_combo_animation.load() ? TRUE : FALSE);
     case SPI_GETTOOLTIPANIMATION:
     case SPI_GETTOOLTIPFADE: return write_bool(data, TRUE);
     case SPI_GETMOUSEVANISH: return write_bool(data, g_mouse_vanish.load() ? TRUE : FALSE);
@@ -431,6 +432,7 @@ void set_sys_colors(const std::vector<int>& indexes, const std::vector<COLORREF>
 
 void set_high_contrast(bool on) { g_high_contrast = on; }
 void set_drop_shadow(bool on) { g_drop_shadow = on; }
+void set_combobox_animation(bool on) { g_combo_animation = on; }
 void set_mouse_vanish(bool on) { g_mouse_vanish = on; }
 
 void set_menu_effects(bool animation, bool fade, bool selection_fade) {

@@ -1,6 +1,7 @@
 // The containers' registration as a layer of the toolkit: their classes'
 // set-up functions (the desktop's among them) become the kernel's providers.
 #include "uicontainers/desktop.h"
+#include "uicontainers/optionmenu.h"
 #include "uicontainers/pholder.h"
 #include "uicontainers/scrollbar.h"
 #include "uicontainers/tab.h"
@@ -18,6 +19,7 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_PHolder_Class, _ui_pholder_get_methods);
   _ui_krn_set_user_class_provider(_ui_userdef_get_methods);
   _ui_krn_set_class_provider(UI_Tab_Class, _ui_tab_get_methods);
+  _ui_krn_set_class_provider(UI_OptionMenu_Class, _ui_option_get_methods);
 }
 
 }  // namespace

@@ -138,6 +138,9 @@ void set_high_contrast(bool on);
 /// Turns the system's drop shadows of menus and tooltips on or off
 /// (SPI_GETDROPSHADOW reports it; on at the start).
 void set_drop_shadow(bool on);
+/// Turns the sliding open of combo-box lists on or off
+/// (SPI_GETCOMBOBOXANIMATION reports it; on at the start).
+void set_combobox_animation(bool on);
 /// Turns hiding the pointer while typing on or off (SPI_GETMOUSEVANISH
 /// reports it; on at the start).
 void set_mouse_vanish(bool on);

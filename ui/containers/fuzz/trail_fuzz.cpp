@@ -1,15 +1,21 @@
 // Arbitrary trail lines replayed on the containers of the toolkit started
 // without graphics; the first byte picks the class (even: the ScrollBar's
-// Update, odd: the desktop's Move). Whatever a line holds, a ScrollBar's
-// position stays in the range, on the grid of its intervals and within the
-// page, and the desktop's target is the component the line names with an
-// offset its size bounds, or none with no offset.
+// Update, 1 after a multiple of 4: the desktop's Move, 3 after one: an
+// OptionMenu, whose second byte picks an Update line on its integer items
+// or a DoubleFormat text given to its double items). Whatever a line holds,
+// a ScrollBar's position stays in the range, on the grid of its intervals
+// and within the page, and the desktop's target is the component the line
+// names with an offset its size bounds, or none with no offset; an
+// OptionMenu's integer stays in its range and the format it keeps formats
+// every number to a text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "scrollbar_internal.h"
+#include "uicontainers/optionmenu.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -27,6 +33,8 @@ namespace {
 DBHandle g_bar = DB_HANDLE_ERROR;
 DBHandle g_button = DB_HANDLE_ERROR;
 DBHandle g_desktop = DB_HANDLE_ERROR;
+DBHandle g_option_ints = DB_HANDLE_ERROR;
+DBHandle g_option_doubles = DB_HANDLE_ERROR;
 // The desktop's target and its offset.
 constexpr int kTargetAttr = 576, kTargetXAttr = 577, kTargetYAttr = 578;
 
@@ -66,24 +74,58 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // a known width as the desktop's target.
   const DBHandle d = _ui_mgr_create_device_from_string(
       "fz", "fz.res",
-      "(Dialog fz (Components (ScrollBar sb) (PushButton pb)) (Resources (.Layout (Grid (Rows 1) (Cols 1 1) "
-      "sb pb)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) (sb.PageIntervals 4) (sb.Integer "
-      "50)))",
+      "(Dialog fz (Components (ScrollBar sb) (PushButton pb) (OptionMenu oi) (OptionMenu od)) (Resources "
+      "(.Layout (Grid (Rows 1) (Cols 1 1 1 1) sb pb oi od)) (sb.MinInteger 100) (sb.MaxInteger -7) "
+      "(sb.Intervals 13) (sb.PageIntervals 4) (sb.Integer 50) (oi.InputType 2) (oi.MinInteger 10) "
+      "(oi.MaxInteger -3) (oi.Integers 1 2 3) (od.InputType 3) (od.Doubles 0.5 -1e30 12345.678) (od.Digits 3)))",
       0);
   check(d != DB_HANDLE_ERROR);
   _ui_mgr_manage("fz");
   g_bar = find(d, "sb");
   g_button = find(d, "pb");
   g_desktop = _ui_krn_get_desktop();
+  g_option_ints = find(d, "oi");
+  g_option_doubles = find(d, "od");
   check(g_bar != DB_HANDLE_ERROR && g_button != DB_HANDLE_ERROR && g_desktop != DB_HANDLE_ERROR);
+  check(g_option_ints != DB_HANDLE_ERROR && g_option_doubles != DB_HANDLE_ERROR);
   set(g_button, UI_width_Attr, 400);
   set(g_button, UI_height_Attr, 30);
   return 0;
 }
 
+namespace {
+
+// An Update line of any text on the integer items, or any DoubleFormat
+// given through the class's checks to the double items.
+int option_input(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  std::string text;
+  for (size_t i = 2; i < size && data[i] != 0; ++i) text += static_cast<char>(data[i]);
+  if ((data[1] & 1) != 0) {
+    std::u16string line = u"~ Update `fz` `oi` ";
+    for (unsigned char ch : text) line += static_cast<char16_t>(ch);
+    line += u"\n";
+    _ui_trail_replay_line(line.c_str());
+    while (_ui_process_queued_action() != 0) {}
+    int value = 0;
+    check(_ui_krn_class_inquire(g_option_ints, UI_integer_Attr, &value, 0) == 0);
+    check(value >= -3 && value <= 10);
+    return 0;
+  }
+  _ui_krn_class_modify(g_option_doubles, UI_double_format_Attr, text.c_str(), 0);
+  const auto* kept = static_cast<const char*>(_ui_attr_retrieve_ptr(g_option_doubles, UI_double_format_Attr));
+  const int digits = _ui_attr_retrieve_int(g_option_doubles, UI_digits_Attr);
+  for (double x : {0.0, -1e30, 12345.678, 8.5070586659632215e+37})
+    check(!_ui_option_format_double_text(kept, digits, x, true).empty());
+  return 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const bool desktop = (data[0] & 1) != 0;
+  if (data[0] % 4 == 3) return option_input(data, size);
+  const bool desktop = data[0] % 4 == 1;
   std::u16string line = desktop ? u"~ Move `UI Desktop` `UI Desktop` " : u"~ Update `fz` `sb` ";
   for (size_t i = 1; i < size && data[i] != 0; ++i) line += static_cast<char16_t>(data[i]);
   line += u"\n";

@@ -1,0 +1,123 @@
+// Shared between the OptionMenu's files: its sub-components, its value
+// texts and selection path, the drop-down and keys, and its native part by
+// display mode. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "uikernel/action_ids.h"
+#include "uikernel/db.h"
+
+namespace optm {
+
+// The sub-components: the text field, the current choice, the drop-down
+// list.
+constexpr int kInput = 0, kChoice = 1, kPopup = 2;
+// Input types.
+constexpr int kString = 0, kWide = 1, kInteger = 2, kDouble = 3;
+// Style states.
+constexpr int kNormal = 0, kHot = 1, kPressed = 2, kDisabled = 4, kSelected = 6, kHover = 7;
+// Key ids (bits 16-23 of a key value) and modifiers.
+constexpr int kEscape = 1, kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kTab = 9, kPageUp = 10,
+              kPageDown = 11, kHome = 12, kReturn = 13, kEnd = 14, kF4 = 18, kApps = 27, kSpace = 32;
+constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
+inline int key_id(int key) { return (key >> 16) & 0xFF; }
+inline int key_char(int key) { return key & 0xFFFF; }
+inline int key_mods(int key) { return (key >> 24) & 7; }
+
+int get(DBHandle c, int attribute);
+double get_real(DBHandle c, int attribute);
+void put(DBHandle c, int attribute, intptr_t value);
+void put_real(DBHandle c, int attribute, double value);
+std::string narrow(DBHandle c, int attribute);
+std::u16string wide(DBHandle c, int attribute);
+intptr_t word(const void* p);
+const char* path(DBHandle c);
+bool realized(DBHandle c);
+bool managed(DBHandle c);
+DBHandle sub(DBHandle c, int index);
+
+// ---- Items and selection -----------------------------------------------------------------
+
+int item_count(DBHandle c);
+const char* item_name(DBHandle c, int index);
+std::u16string item_label(DBHandle c, int index);
+/// The index of the first name equal to name, -1 for none.
+int find_name(DBHandle c, const char* name);
+/// The index of the single selected name, -1 for none.
+int selected_index(DBHandle c);
+/// The drop-down list's selected item, -1 for none.
+int popup_selected(DBHandle c);
+/// Whether item index may be chosen (_SelectableItems, when set, lists it).
+bool selectable(DBHandle c, int index);
+/// The selectable items in order (all items when none are listed).
+int first_item(DBHandle c);
+int last_item(DBHandle c);
+/// Restores the help text: the list leaves the browse policy.
+void reset_help(DBHandle c);
+/// The drop-down list shows name (null: none) selected.
+void popup_select(DBHandle c, const char* name);
+/// Chooses name through the class's modify, as the application would.
+void choose_name(DBHandle c, const char* name);
+/// Delivers action when it has callbacks.
+void deliver(DBHandle c, int action);
+/// The text field's typed text into Value.
+void fetch_input(DBHandle c);
+
+// ---- Drop-down, keys and input (optionmenu_dropdown.cpp) ----------------------------------
+
+/// Opens (1), closes (0) or toggles (-1) the drop-down; -1 when refused.
+int show_drop_down(DBHandle c, int show, bool animate);
+/// After a close by a key, a click outside or a cancel.
+void restore_selection(DBHandle c);
+/// 1 when the key was used.
+int key(DBHandle c, int key_value);
+int mousewheel(DBHandle c, int x, int y, int key_value, int count);
+void press(DBHandle c);
+void release(DBHandle c, bool on_button);
+/// The callbacks of the sub-components' actions.
+void bind_sub_actions(DBHandle c, DBHandle child, int index);
+int get_size(DBHandle c, int* size, const void* minimum_out);
+int resize(DBHandle c);
+
+/// The style part of the drop-down button.
+int button_part(DBHandle c);
+/// The rectangles of a component of width x height: text, list, button and,
+/// when asked, the drop-down on the screen; -1 for a negative size.
+int layout(DBHandle c, int width, int height, int* text, int* list, int* button, int* drop);
+
+/// Where a drop-down of height goes for a component whose screen top is
+/// top and bottom bottom, in a monitor area from area_top of area_height:
+/// its y and height.
+struct placement {
+  int y, height;
+};
+placement place_drop_down(int top, int bottom, int height, int area_top, int area_height);
+
+// ---- Native parts (uint_optionmenu.cpp) -------------------------------------------------
+
+/// The platform operations of a display mode.
+struct ops {
+  int (*create)(DBHandle parent, DBHandle c);
+  int (*modified)(DBHandle c, int attribute);
+  int (*destroy)(DBHandle c);
+  int (*set_geometry)(DBHandle c, const int* outer, const int* button, const int* drop);
+  int (*refresh)(DBHandle c, int flags);
+  int (*show)(DBHandle c, bool show, bool animate);
+  int (*grab)(DBHandle c, bool on);
+  /// The keyboard focus to the outer window or view.
+  int (*focus)(DBHandle c);
+};
+/// The operations of the display mode in use (null: none).
+const ops* platform();
+/// Redraws the windows or views.
+void redraw(DBHandle c);
+/// The component drawn into a context at area ({x, y, width, height}):
+/// the main part, the button and the visible sub-components.
+int draw_foreground(DBHandle c, void* gc, const void* area);
+/// The background a sub-component asks of the component: the main part in
+/// its state, or BackgroundColor without decoration.
+int draw_background(DBHandle c, DBHandle child, const int* rect, void* excluded, const int* offset, void* gc);
+
+}  // namespace optm

@@ -1,0 +1,247 @@
+// The OptionMenu's drop-down and input: where the list opens against the
+// monitor, when it slides in, the keys, the wheel and type-ahead with the
+// actions they deliver, and trail lines whose values are out of range.
+#include "optionmenu_internal.h"
+#include "optm_fixture.h"
+#include "plat/metrics.h"
+#include "plat/wm_input.h"
+#include "uicontainers/optionmenu.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/classes.h"
+#include "uikernel/relations.h"
+#include "uiresources/trail.h"
+
+namespace optm_tests {
+namespace {
+
+TEST(OptionMenuPlacement, TheListOpensBelowAboveOrOnTheLargerSideShrunk) {
+  const struct {
+    int top, bottom, height, area_top, area_height;
+    optm::placement want;
+  } cases[] = {
+      // Fits below.
+      {100, 120, 80, 0, 600, {120, 80}},
+      // Does not fit below, fits above.
+      {500, 520, 100, 0, 600, {400, 100}},
+      // Fits neither: more room below, shrunk to it.
+      {200, 220, 500, 0, 600, {220, 380}},
+      // Fits neither: more room above, from the area's top.
+      {380, 400, 500, 0, 600, {0, 380}},
+      // A monitor not at 0.
+      {-100, -80, 60, -300, 300, {-80, 60}},
+      // Reaching the area's bottom exactly counts as not fitting below.
+      {100, 120, 480, 0, 600, {120, 480}},
+      {500, 520, 80, 0, 600, {420, 80}},
+  };
+  for (const auto& t : cases) {
+    const optm::placement got = optm::place_drop_down(t.top, t.bottom, t.height, t.area_top, t.area_height);
+    EXPECT_EQ(got.y, t.want.y) << t.top << " " << t.height;
+    EXPECT_EQ(got.height, t.want.height) << t.top << " " << t.height;
+  }
+}
+
+const char* const kFruit =
+    "(om.Names \"p\" \"q\" \"r\" \"s\") (om.Labels \"Apple\" \"Avocado\" \"Banana\" \"Apricot\") ";
+
+int wheel(DBHandle om, int key_id) {
+  DBHandle target = DB_HANDLE_ERROR;
+  return _ui_krn_mousewheel(om, 1, 1, key_id << 16, 5, &target);
+}
+
+TEST_P(OptionMenuTest, AWheelTurnMovesOneItemWhateverItsCount) {
+  const DBHandle om = option(kFruit);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Select_Action, UI_Trigger_Action});
+  wheel(om, optm::kDown);
+  pump();
+  wheel(om, optm::kDown);
+  pump();
+  // Up on the first item is used and changes nothing.
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Select=q", "Select=r"}));
+  seen().clear();
+  for (int i = 0; i < 3; ++i) {
+    wheel(om, optm::kUp);
+    pump();
+  }
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Select=q", "Select=p"}));
+  // An insensitive one turns nothing.
+  seen().clear();
+  EXPECT_EQ(modify(om, UI_sensitive_Attr, 0), "");
+  wheel(om, optm::kDown);
+  pump();
+  EXPECT_TRUE(seen().empty());
+  EXPECT_EQ(selected(om), "p");
+}
+
+TEST_P(OptionMenuTest, ATypedLetterCyclesThroughTheLabelsStartingWithIt) {
+  const DBHandle om = option(kFruit);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Select_Action});
+  std::vector<std::string> chosen;
+  for (char16_t ch : {u'a', u'A', u'a', u'b', u'z'}) {
+    optm::key(om, ch);
+    pump();
+    chosen.push_back(selected(om));
+  }
+  // Wrapping after the last; a letter no label starts with changes nothing.
+  EXPECT_EQ(chosen, (std::vector<std::string>{"q", "s", "p", "r", "r"}));
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Select=q", "Select=s", "Select=p", "Select=r"}));
+}
+
+TEST_P(OptionMenuTest, EscapeNeverSelectsAndReturnAlwaysDoes) {
+  const DBHandle om = option(kFruit);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Select_Action, UI_Trigger_Action, UI_Open_Action, UI_Close_Action});
+  // Open, move twice, Escape: the items passed over trigger, nothing is
+  // selected and the choice goes back.
+  EXPECT_EQ(optm::key(om, (optm::kDown << 16) | (optm::kAlt << 24)), 1);
+  pump();
+  EXPECT_EQ(get(om, UI_shown_Attr), 1);
+  for (int i = 0; i < 2; ++i) {
+    optm::key(om, optm::kDown << 16);
+    pump();
+  }
+  EXPECT_EQ(optm::key(om, optm::kEscape << 16), 1);
+  pump();
+  EXPECT_EQ(get(om, UI_shown_Attr), 0);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Open=p", "Trigger=q", "Trigger=r", "Close=p"}));
+  // Both the list and the choice go back to what they were.
+  EXPECT_EQ(optm::popup_selected(om), 0);
+  EXPECT_EQ(selected(om), "p");
+  EXPECT_EQ(value(om), u"Apple");
+  // Escape on a closed one is not used.
+  EXPECT_EQ(optm::key(om, optm::kEscape << 16), 0);
+  // Return on the open list selects the item even when it is unchanged.
+  seen().clear();
+  const char* first = "p";
+  ASSERT_EQ(_ui_krn_class_modify(om, UI_selected_names_Attr, 1, &first, 0), 0);
+  EXPECT_EQ(optm::key(om, optm::kF4 << 16), 1);
+  pump();
+  EXPECT_EQ(optm::key(om, optm::kReturn << 16), 1);
+  pump();
+  EXPECT_EQ(get(om, UI_shown_Attr), 0);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Open=p", "Close=p", "Select=p"}));
+}
+
+TEST_P(OptionMenuTest, NoItemsUseNoNavigationKeys) {
+  const DBHandle om = option("");
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  for (int id : {optm::kUp, optm::kDown, optm::kPageUp, optm::kPageDown, optm::kHome, optm::kEnd,
+                 optm::kReturn, optm::kSpace})
+    EXPECT_EQ(optm::key(om, id << 16), 0) << id;
+}
+
+struct TrailCase {
+  const char* value;
+  int integer;          // Integer after the line
+  const char* message;  // said, "" for nothing
+};
+
+TEST_P(OptionMenuTest, TrailLinesBeyondTheRangeAreRefused) {
+  const DBHandle om = option("(om.InputType 2) (om.MinInteger 0) (om.MaxInteger 10) (om.Integers 1 2 3) "
+                             "(om.Integer 2)");
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Update_Action});
+  const std::string device = db_key_name(_ui_krn_get_device(om));
+  const TrailCase cases[] = {
+      {"\"3\"", 3, ""},
+      {"\"7\"", 7, ""},
+      {"\"11\"", 7, "Invalid integer value 11 for attribute: Integer"},
+      {"\"-4000000000\"", 7, "Invalid integer value -4000000000 for attribute: Integer"},
+      {"\"1\nlater lines\"", 1, ""},
+  };
+  for (const TrailCase& t : cases) {
+    SCOPED_TRACE(t.value);
+    const std::string line = "~ Update `" + device + "` `om` " + t.value + "\n";
+    const std::u16string wide(line.begin(), line.end());
+    zvt::CaptureStd capture(2);
+    _ui_trail_replay_line(wide.c_str());
+    pump();
+    const std::string said = capture.text();
+    int integer = 0;
+    ASSERT_EQ(_ui_krn_class_inquire(om, UI_integer_Attr, &integer, 0), 0);
+    EXPECT_EQ(integer, t.integer);
+    if (*t.message == 0) {
+      EXPECT_EQ(said.find("Invalid"), std::string::npos) << said;
+    } else {
+      EXPECT_NE(said.find(t.message), std::string::npos) << said;
+    }
+  }
+}
+
+TEST_P(OptionMenuTest, ASelectLineFromATrailChoosesAndTells) {
+  const DBHandle om = option(kFruit);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Select_Action});
+  const std::string device = db_key_name(_ui_krn_get_device(om));
+  const std::string line = "~ Select `" + device + "` `om` 1 `r`\n";
+  const std::u16string wide(line.begin(), line.end());
+  _ui_trail_replay_line(wide.c_str());
+  pump();
+  EXPECT_EQ(selected(om), "r");
+  EXPECT_EQ(value(om), u"Banana");
+  EXPECT_EQ(get(om, UI_shown_Attr), 0);
+  EXPECT_EQ(seen(), std::vector<std::string>{"Select=r"});
+}
+
+// An Open line tells the application as the press did; a Close line
+// closes a list that is open.
+TEST_P(OptionMenuTest, OpenLinesTellAndCloseLinesClose) {
+  const DBHandle om = option(kFruit);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  bind(om, {UI_Open_Action, UI_Close_Action});
+  const std::string device = db_key_name(_ui_krn_get_device(om));
+  const auto replay = [&](const char* action) {
+    const std::string line = std::string("~ ") + action + " `" + device + "` `om`\n";
+    const std::u16string wide(line.begin(), line.end());
+    _ui_trail_replay_line(wide.c_str());
+    pump();
+  };
+  replay("Open");
+  EXPECT_EQ(seen(), std::vector<std::string>{"Open=p"});
+  seen().clear();
+  ASSERT_EQ(_ui_krn_class_do_operation(om, UI_show_drop_down_Op), 0);
+  pump();
+  const int opened = get(om, UI_shown_Attr);
+  EXPECT_EQ(opened, windowed() ? 1 : 0);
+  replay("Close");
+  EXPECT_EQ(get(om, UI_shown_Attr), 0);
+  // Only a realized component opens; the Close line's action is told too.
+  if (opened != 0) {
+    EXPECT_EQ(seen(), (std::vector<std::string>{"Open=p", "Close=p", "Close=p"}));
+  } else {
+    EXPECT_EQ(seen(), std::vector<std::string>{"Close=p"});
+  }
+}
+
+// A replayed command opens the list as a press would, and a replayed
+// Trigger enters its item in the open list.
+TEST_P(OptionMenuTest, ReplayedOpenAndTriggerOpenTheList) {
+  const DBHandle om = option(kFruit);
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  // No Delay: the pointer jumps to the button and the replay does not wait
+  // (the virtual clock stands still here).
+  const DBHandle desktop = _ui_krn_get_desktop();
+  const int delay = get(desktop, UI_delay_Attr);
+  _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0}));
+  bind(om, {UI_Open_Action});
+  ASSERT_EQ(_ui_krn_class_do_operation(om, UI_replay_action_Op, UI_Trigger_Action, 7), 0);
+  EXPECT_EQ(get(om, UI_shown_Attr), 0) << "no such item";
+  EXPECT_EQ(get(om, UI_last_entered_item_id_Attr), 7);
+  ASSERT_EQ(_ui_krn_class_do_operation(om, UI_replay_action_Op, UI_Trigger_Action, 2), 0);
+  pump();
+  EXPECT_EQ(get(om, UI_shown_Attr), 1);
+  EXPECT_EQ(get(om, UI_last_entered_item_id_Attr), 2);
+  EXPECT_EQ(seen(), std::vector<std::string>{"Open=p"});
+  // Open again while open changes nothing.
+  ASSERT_EQ(_ui_krn_class_do_operation(om, UI_replay_action_Op, UI_Open_Action), 0);
+  pump();
+  EXPECT_EQ(get(om, UI_shown_Attr), 1);
+  EXPECT_EQ(seen(), std::vector<std::string>{"Open=p"});
+  _ui_krn_class_do_operation(om, UI_menu_close_Op);
+  pump();
+  _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(delay)));
+}
+
+}  // namespace
+}  // namespace optm_tests
