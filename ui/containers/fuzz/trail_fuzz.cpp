@@ -1,12 +1,15 @@
 // Arbitrary trail lines replayed on the containers of the toolkit started
-// without graphics; the first byte picks the class (even: the ScrollBar's
-// Update, odd: the desktop's Move). Whatever a line holds, a ScrollBar's
-// position stays in the range, on the grid of its intervals and within the
-// page, and the desktop's target is the component the line names with an
-// offset its size bounds, or none with no offset.
+// without graphics; the first byte picks the class (odd: the desktop's
+// Move; even: an Update of the value class its upper bits pick). Whatever a
+// line holds, a ScrollBar's position stays in the range, on the grid of its
+// intervals and within the page, every other value class's Integer stays
+// within its bounds, and the desktop's target is the component the line
+// names with an offset its size bounds, or none with no offset.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "scrollbar_internal.h"
@@ -25,6 +28,14 @@
 namespace {
 
 DBHandle g_bar = DB_HANDLE_ERROR;
+// The value classes besides the ScrollBar: the component's name and the
+// bounds its Integer keeps to.
+struct value_class {
+  const char* name;
+  int low, high;
+  DBHandle c;
+};
+value_class g_values[] = {{"pg", -7, 100, DB_HANDLE_ERROR}};
 DBHandle g_button = DB_HANDLE_ERROR;
 DBHandle g_desktop = DB_HANDLE_ERROR;
 // The desktop's target and its offset.
@@ -66,15 +77,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // a known width as the desktop's target.
   const DBHandle d = _ui_mgr_create_device_from_string(
       "fz", "fz.res",
-      "(Dialog fz (Components (ScrollBar sb) (PushButton pb)) (Resources (.Layout (Grid (Rows 1) (Cols 1 1) "
-      "sb pb)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) (sb.PageIntervals 4) (sb.Integer "
-      "50)))",
+      "(Dialog fz (Components (ScrollBar sb) (PushButton pb) (ProgressBar pg)) (Resources (.Layout "
+      "(Grid (Rows 1) (Cols 1 1 1) sb pb pg)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) "
+      "(sb.PageIntervals 4) (sb.Integer 50) (pg.MinInteger 100) (pg.MaxInteger -7) (pg.Integer 50)))",
       0);
   check(d != DB_HANDLE_ERROR);
   _ui_mgr_manage("fz");
   g_bar = find(d, "sb");
   g_button = find(d, "pb");
   g_desktop = _ui_krn_get_desktop();
+  for (value_class& v : g_values) {
+    v.c = find(d, v.name);
+    check(v.c != DB_HANDLE_ERROR);
+  }
   check(g_bar != DB_HANDLE_ERROR && g_button != DB_HANDLE_ERROR && g_desktop != DB_HANDLE_ERROR);
   set(g_button, UI_width_Attr, 400);
   set(g_button, UI_height_Attr, 30);
@@ -84,7 +99,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool desktop = (data[0] & 1) != 0;
+  // 0 the ScrollBar, else the value class before it.
+  const size_t pick = (data[0] >> 1) % (std::size(g_values) + 1);
   std::u16string line = desktop ? u"~ Move `UI Desktop` `UI Desktop` " : u"~ Update `fz` `sb` ";
+  if (!desktop && pick > 0) {
+    const char* name = g_values[pick - 1].name;
+    line = u"~ Update `fz` `" + std::u16string(name, name + std::strlen(name)) + u"` ";
+  }
   for (size_t i = 1; i < size && data[i] != 0; ++i) line += static_cast<char16_t>(data[i]);
   line += u"\n";
   if (desktop) {
@@ -103,6 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (target == DB_HANDLE_ERROR) check(x == 0 && y == 0);
     // A thousandth of the size at most for each unit of an int.
     if (target == g_button) check(std::llabs(x) <= int64_t{400} * 2147484 && std::llabs(y) <= int64_t{30} * 2147484);
+    return 0;
+  }
+  if (pick > 0) {
+    const value_class& v = g_values[pick - 1];
+    const int value = _ui_attr_retrieve_int(v.c, UI_integer_Attr);
+    check(value >= v.low && value <= v.high);
     return 0;
   }
   const int value = _ui_attr_retrieve_int(g_bar, UI_integer_Attr);
