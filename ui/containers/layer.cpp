@@ -2,6 +2,7 @@
 // set-up functions (the desktop's among them) become the kernel's providers.
 #include "uicontainers/desktop.h"
 #include "uicontainers/progressbar.h"
+#include "uicontainers/slider.h"
 #include "uicontainers/scrollbar.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -13,6 +14,7 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_Desktop_Class, _ui_desktop_get_methods);
   _ui_krn_set_class_provider(UI_ScrollBar_Class, _ui_scrollbar_get_methods);
   _ui_krn_set_class_provider(UI_ProgressBar_Class, _ui_progressbar_get_methods);
+  _ui_krn_set_class_provider(UI_Slider_Class, _ui_slider_get_methods);
 }
 
 }  // namespace

@@ -533,11 +533,8 @@ int pb_draw_foreground(DBHandle c, void* gc, const void* area) {
 }
 
 }  // namespace
-}  // namespace pbar
-
-int _ui_progressbar_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
+int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                                 ui_instance_methods* m) {
-  using namespace pbar;
   static const char* const fn = "_ui_progressbar_get_methods";
   if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
   if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
@@ -564,4 +561,11 @@ int _ui_progressbar_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class
   m->unrealize = pb_unrealize;
   m->draw_foreground = pb_draw_foreground;
   return 0;
+}
+
+}  // namespace pbar
+
+int _ui_progressbar_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
+                                ui_instance_methods* m) {
+  return pbar::get_methods(class_key, a, b, m);
 }

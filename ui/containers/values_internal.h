@@ -35,6 +35,8 @@ struct ops {
   int (*modified)(DBHandle c, int attribute);
   int (*destroy)(DBHandle c);
   int (*set_geometry)(DBHandle c, int x, int y, int width, int height);
+  /// Gives the keyboard focus to the part that takes keys (null: none).
+  int (*focus)(DBHandle c) = nullptr;
 };
 /// The record of the running display mode: windows, views, or null
 /// without graphics.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "scrollbar_internal.h"
+#include "slider_internal.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -28,14 +29,18 @@
 namespace {
 
 DBHandle g_bar = DB_HANDLE_ERROR;
-// The value classes besides the ScrollBar: the component's name and the
-// bounds its Integer keeps to.
+// The value classes besides the ScrollBar: the component's name, the
+// bounds its Integer keeps to and whether it lies on a grid of steps.
 struct value_class {
   const char* name;
   int low, high;
+  bool (*on_grid)(DBHandle c, int value);
   DBHandle c;
 };
-value_class g_values[] = {{"pg", -7, 100, DB_HANDLE_ERROR}};
+bool anywhere(DBHandle, int) { return true; }
+bool slider_grid(DBHandle c, int value) { return sldr::snap(c, value, false) == value; }
+value_class g_values[] = {{"pg", -7, 100, anywhere, DB_HANDLE_ERROR},
+                          {"sl", -7, 100, slider_grid, DB_HANDLE_ERROR}};
 DBHandle g_button = DB_HANDLE_ERROR;
 DBHandle g_desktop = DB_HANDLE_ERROR;
 // The desktop's target and its offset.
@@ -77,9 +82,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // a known width as the desktop's target.
   const DBHandle d = _ui_mgr_create_device_from_string(
       "fz", "fz.res",
-      "(Dialog fz (Components (ScrollBar sb) (PushButton pb) (ProgressBar pg)) (Resources (.Layout "
-      "(Grid (Rows 1) (Cols 1 1 1) sb pb pg)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) "
-      "(sb.PageIntervals 4) (sb.Integer 50) (pg.MinInteger 100) (pg.MaxInteger -7) (pg.Integer 50)))",
+      "(Dialog fz (Components (ScrollBar sb) (PushButton pb) (ProgressBar pg) (Slider sl)) "
+      "(Resources (.Layout (Grid (Rows 1) (Cols 1 1 1 1) sb pb pg sl)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) "
+      "(sb.PageIntervals 4) (sb.Integer 50) (pg.MinInteger 100) (pg.MaxInteger -7) (pg.Integer 50) "
+      "(sl.MinInteger 100) (sl.MaxInteger -7) (sl.Intervals 13) (sl.Integer 50)))",
       0);
   check(d != DB_HANDLE_ERROR);
   _ui_mgr_manage("fz");
@@ -130,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const value_class& v = g_values[pick - 1];
     const int value = _ui_attr_retrieve_int(v.c, UI_integer_Attr);
     check(value >= v.low && value <= v.high);
+    check(v.on_grid(v.c, value));
     return 0;
   }
   const int value = _ui_attr_retrieve_int(g_bar, UI_integer_Attr);

@@ -60,12 +60,6 @@ TEST_P(ValueTest, ProgressBarShowsItsValueAsTextAndFill) {
   }
 }
 
-struct RefusalCase {
-  int attribute;
-  intptr_t value;
-  const char* message;
-};
-
 TEST_P(ValueTest, ProgressBarRefusesChangesWithTheirMessages) {
   const DBHandle pb = bar(*this, "(v.MinInteger 10) (v.MaxInteger 20) (v.Integer 15)");
   ASSERT_NE(pb, DB_HANDLE_ERROR);

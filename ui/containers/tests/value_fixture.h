@@ -83,6 +83,13 @@ struct picture {
   }
 };
 
+// A refused change of the application and what it says.
+struct RefusalCase {
+  int attribute;
+  intptr_t value;
+  const char* message;
+};
+
 class ValueTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
  public:
   void SetUp() override {
