@@ -14,6 +14,7 @@
 
 #include "scrollbar_internal.h"
 #include "slider_internal.h"
+#include "thumbwheel_internal.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"
@@ -39,8 +40,14 @@ struct value_class {
 };
 bool anywhere(DBHandle, int) { return true; }
 bool slider_grid(DBHandle c, int value) { return sldr::snap(c, value, false) == value; }
+// The wheel's ribs stay at an angle of a turn.
+bool wheel_angle(DBHandle c, int) {
+  const int degrees = _ui_attr_retrieve_int(c, twhl::kDegreesAttr);
+  return degrees >= 0 && degrees <= 360;
+}
 value_class g_values[] = {{"pg", -7, 100, anywhere, DB_HANDLE_ERROR},
-                          {"sl", -7, 100, slider_grid, DB_HANDLE_ERROR}};
+                          {"sl", -7, 100, slider_grid, DB_HANDLE_ERROR},
+                          {"tw", -7, 100, wheel_angle, DB_HANDLE_ERROR}};
 DBHandle g_button = DB_HANDLE_ERROR;
 DBHandle g_desktop = DB_HANDLE_ERROR;
 // The desktop's target and its offset.
@@ -82,10 +89,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // a known width as the desktop's target.
   const DBHandle d = _ui_mgr_create_device_from_string(
       "fz", "fz.res",
-      "(Dialog fz (Components (ScrollBar sb) (PushButton pb) (ProgressBar pg) (Slider sl)) "
-      "(Resources (.Layout (Grid (Rows 1) (Cols 1 1 1 1) sb pb pg sl)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) "
+      "(Dialog fz (Components (ScrollBar sb) (PushButton pb) (ProgressBar pg) (Slider sl) "
+      "(ThumbWheel tw)) (Resources (.Layout (Grid (Rows 1) (Cols 1 1 1 1 1) sb pb pg sl tw)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) "
       "(sb.PageIntervals 4) (sb.Integer 50) (pg.MinInteger 100) (pg.MaxInteger -7) (pg.Integer 50) "
-      "(sl.MinInteger 100) (sl.MaxInteger -7) (sl.Intervals 13) (sl.Integer 50)))",
+      "(sl.MinInteger 100) (sl.MaxInteger -7) (sl.Intervals 13) (sl.Integer 50) "
+      "(tw.MinInteger 100) (tw.MaxInteger -7) (tw.UnitsPerRotation 7) (tw.Integer 50)))",
       0);
   check(d != DB_HANDLE_ERROR);
   _ui_mgr_manage("fz");
