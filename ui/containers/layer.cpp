@@ -3,6 +3,7 @@
 #include "uicontainers/desktop.h"
 #include "uicontainers/progressbar.h"
 #include "uicontainers/slider.h"
+#include "uicontainers/spinbox.h"
 #include "uicontainers/thumbwheel.h"
 #include "uicontainers/scrollbar.h"
 #include "uikernel/class_ids.h"
@@ -16,6 +17,7 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_ScrollBar_Class, _ui_scrollbar_get_methods);
   _ui_krn_set_class_provider(UI_ProgressBar_Class, _ui_progressbar_get_methods);
   _ui_krn_set_class_provider(UI_Slider_Class, _ui_slider_get_methods);
+  _ui_krn_set_class_provider(UI_SpinBox_Class, _ui_spinbox_get_methods);
   _ui_krn_set_class_provider(UI_ThumbWheel_Class, _ui_thumbwheel_get_methods);
 }
 

@@ -14,9 +14,11 @@
 
 #include "scrollbar_internal.h"
 #include "slider_internal.h"
+#include "spinbox_internal.h"
 #include "thumbwheel_internal.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
@@ -47,7 +49,10 @@ bool wheel_angle(DBHandle c, int) {
 }
 value_class g_values[] = {{"pg", -7, 100, anywhere, DB_HANDLE_ERROR},
                           {"sl", -7, 100, slider_grid, DB_HANDLE_ERROR},
-                          {"tw", -7, 100, wheel_angle, DB_HANDLE_ERROR}};
+                          {"tw", -7, 100, wheel_angle, DB_HANDLE_ERROR},
+                          {"sp", -7, 100, anywhere, DB_HANDLE_ERROR}};
+// A SpinBox of doubles whose DoubleFormat the lines of the last pick set.
+DBHandle g_doubles = DB_HANDLE_ERROR;
 DBHandle g_button = DB_HANDLE_ERROR;
 DBHandle g_desktop = DB_HANDLE_ERROR;
 // The desktop's target and its offset.
@@ -90,16 +95,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const DBHandle d = _ui_mgr_create_device_from_string(
       "fz", "fz.res",
       "(Dialog fz (Components (ScrollBar sb) (PushButton pb) (ProgressBar pg) (Slider sl) "
-      "(ThumbWheel tw)) (Resources (.Layout (Grid (Rows 1) (Cols 1 1 1 1 1) sb pb pg sl tw)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) "
+      "(ThumbWheel tw) (SpinBox sp) (SpinBox sd)) (Resources (.Layout (Grid (Rows 1) "
+      "(Cols 1 1 1 1 1 1 1) sb pb pg sl tw sp sd)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) "
       "(sb.PageIntervals 4) (sb.Integer 50) (pg.MinInteger 100) (pg.MaxInteger -7) (pg.Integer 50) "
       "(sl.MinInteger 100) (sl.MaxInteger -7) (sl.Intervals 13) (sl.Integer 50) "
-      "(tw.MinInteger 100) (tw.MaxInteger -7) (tw.UnitsPerRotation 7) (tw.Integer 50)))",
+      "(tw.MinInteger 100) (tw.MaxInteger -7) (tw.UnitsPerRotation 7) (tw.Integer 50) "
+      "(sp.MinInteger 100) (sp.MaxInteger -7) (sp.Integer 50) (sd.InputType 3) (sd.Double 2.5)))",
       0);
   check(d != DB_HANDLE_ERROR);
   _ui_mgr_manage("fz");
   g_bar = find(d, "sb");
   g_button = find(d, "pb");
   g_desktop = _ui_krn_get_desktop();
+  g_doubles = find(d, "sd");
+  check(g_doubles != DB_HANDLE_ERROR);
   for (value_class& v : g_values) {
     v.c = find(d, v.name);
     check(v.c != DB_HANDLE_ERROR);
@@ -113,8 +122,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool desktop = (data[0] & 1) != 0;
-  // 0 the ScrollBar, else the value class before it.
-  const size_t pick = (data[0] >> 1) % (std::size(g_values) + 1);
+  // 0 the ScrollBar, then the value classes, last a DoubleFormat.
+  const size_t pick = (data[0] >> 1) % (std::size(g_values) + 2);
+  if (!desktop && pick == std::size(g_values) + 1) {
+    const std::string format(reinterpret_cast<const char*>(data) + 1,
+                             strnlen(reinterpret_cast<const char*>(data) + 1, size - 1));
+    const int result = _ui_krn_class_modify(g_doubles, UI_double_format_Attr,
+                                            reinterpret_cast<intptr_t>(format.c_str()), 0);
+    // Taken only when the formatter can take it; what is kept always can.
+    const auto* kept = static_cast<const char*>(_ui_attr_retrieve_ptr(g_doubles, UI_double_format_Attr));
+    check((result == 0) == spin::format_ok(format.c_str()));
+    check(spin::format_ok(kept));
+    return 0;
+  }
   std::u16string line = desktop ? u"~ Move `UI Desktop` `UI Desktop` " : u"~ Update `fz` `sb` ";
   if (!desktop && pick > 0) {
     const char* name = g_values[pick - 1].name;

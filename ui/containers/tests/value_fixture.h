@@ -41,9 +41,9 @@ inline std::vector<std::string>& seen() {
 }
 inline void record(void* data, void* action) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
-  static const char* const kNames[] = {"", "Arm", "Disarm", "", "", "", "", "Update"};
+  static const char* const kNames[] = {"", "Arm", "Disarm", "", "Activate", "", "", "Update"};
   const auto a = reinterpret_cast<intptr_t>(action);
-  seen().push_back(std::string(a >= 0 && a < 8 ? kNames[a] : "Activate") + "=" +
+  seen().push_back(std::string(a >= 0 && a < 8 ? kNames[a] : "?") + "=" +
                    std::to_string(_ui_attr_retrieve_int(c, UI_integer_Attr)));
 }
 
