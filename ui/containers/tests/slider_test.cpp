@@ -263,6 +263,28 @@ TEST_P(ValueTest, SliderArrowKeysStepAndTheApplicationWaitsForTheirRelease) {
   EXPECT_EQ(get(s, UI_integer_Attr), 0);
 }
 
+TEST_P(ValueTest, SliderWheelInteractionEndsWithOrWithoutADoubleClickTime) {
+  const DBHandle s = slider(*this, kQuarters + "(v.Integer 50) (v.Orientation 1)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  bind(s, {UI_Arm_Action, UI_Disarm_Action, UI_Update_Action});
+  // Up on a vertical slider: one LineIntervals step up.
+  EXPECT_EQ(_ui_krn_mousewheel(s, 0, 0, 6 << 16, 3, nullptr), 1);
+  pump();
+  EXPECT_EQ(get(s, UI_integer_Attr), 75);
+  // Without a double-click time (no display) it ends with its step.
+  if (_ui_get_double_click_time() > 0) {
+    EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=75"}));
+    wait_ms(_ui_get_double_click_time());
+  }
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=75", "Update=75", "Disarm=75"}));
+  // At the end nothing moves and nothing is said.
+  seen().clear();
+  EXPECT_EQ(modify(s, UI_integer_Attr, 100), "");
+  EXPECT_EQ(_ui_krn_mousewheel(s, 0, 0, 6 << 16, 3, nullptr), 0);
+  pump();
+  EXPECT_TRUE(seen().empty());
+}
+
 struct TrailCase {
   const char* action;
   const char* value;

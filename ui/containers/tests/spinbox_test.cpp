@@ -9,6 +9,8 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uiplatform/services.h"
+#include "uikernel/platform_upcalls.h"
+#include "uiresources/trail.h"
 #include "uistyles/styles.h"
 #include "value_fixture.h"
 
@@ -268,6 +270,62 @@ TEST_P(ValueTest, SpinBoxButtonsShowTheirPressAndInsensitivity) {
   const picture off = snap(s, "spinbox_insensitive");
   EXPECT_TRUE(only(off, up, argb(11)));
   EXPECT_TRUE(only(off, down, argb(11)));
+}
+
+TEST_P(ValueTest, SpinBoxTrailLinesCarryTheValueThroughTheClassesChecks) {
+  const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 5)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  const std::string device = db_key_name(_ui_krn_get_device(s));
+  struct SpinTrailCase {
+    const char* action;
+    const char* value;
+    int integer;
+    bool refused;
+  };
+  const SpinTrailCase cases[] = {{"Update", "20", 20, false},
+                                 {"Activate", "40", 40, false},
+                                 {"Update", "101", 40, true},
+                                 {"Activate", "-1", 40, true}};
+  for (const SpinTrailCase& t : cases) {
+    SCOPED_TRACE(std::string(t.action) + " " + t.value);
+    const std::string line = std::string("~ ") + t.action + " `" + device + "` `v` " + t.value + "\n";
+    const std::u16string text(line.begin(), line.end());
+    zvt::CaptureStd capture(2);
+    _ui_trail_replay_line(text.c_str());
+    pump();
+    const std::string said = capture.text();
+    EXPECT_EQ(get(s, UI_integer_Attr), t.integer);
+    EXPECT_EQ(shown(s), std::to_string(t.integer));
+    EXPECT_EQ(said.find("is outside of the current range for component") != std::string::npos, t.refused)
+        << said;
+  }
+}
+
+struct SpinWheelCase {
+  int key_id;
+  int integer;
+};
+
+TEST_P(ValueTest, SpinBoxWheelStepsAndEndsItsInteractionAfterTheDoubleClickTime) {
+  // Up and down by Increment, the page keys by FastIncrement.
+  const SpinWheelCase cases[] = {{6, 51}, {7, 49}, {10, 60}, {11, 40}};
+  for (const SpinWheelCase& t : cases) {
+    SCOPED_TRACE(t.key_id);
+    seen().clear();
+    const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 50)");
+    ASSERT_NE(s, DB_HANDLE_ERROR);
+    bind(s, {UI_Arm_Action, UI_Disarm_Action, UI_Update_Action});
+    EXPECT_EQ(_ui_krn_mousewheel(s, 0, 0, t.key_id << 16, 3, nullptr), 1);
+    pump();
+    EXPECT_EQ(get(s, UI_integer_Attr), t.integer);
+    const std::string v = std::to_string(t.integer);
+    // Without a double-click time (no display) it ends with its step.
+    if (_ui_get_double_click_time() > 0) {
+      EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=" + v}));
+      wait_ms(_ui_get_double_click_time());
+    }
+    EXPECT_EQ(seen(), (std::vector<std::string>{"Arm=" + v, "Update=" + v, "Disarm=" + v}));
+  }
 }
 
 }  // namespace
