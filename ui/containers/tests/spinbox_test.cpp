@@ -162,6 +162,25 @@ TEST_P(ValueTest, SpinBoxHeldButtonStepsRepeatsAndGoesFast) {
   EXPECT_EQ(get(s, UI_integer_Attr), 42);
 }
 
+TEST_P(ValueTest, SpinBoxTrackingUpdatesTheDelayAfterARepeatAndAtTheRelease) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
+  const DBHandle s = spinbox(*this, "(v.MinInteger 0) (v.MaxInteger 100) (v.Integer 0) "
+                                    "(v.Tracking 1) (v.UpdateDelay 50)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  bind(s, {UI_Update_Action});
+  press_button(s, spin::kUp);
+  wait_ms(_ui_get_double_click_time());
+  EXPECT_EQ(get(s, UI_integer_Attr), 2);
+  // The first repeat schedules an Update, due UpdateDelay after it.
+  wait_ms(100);
+  EXPECT_EQ(get(s, UI_integer_Attr), 3);
+  EXPECT_TRUE(seen().empty());
+  wait_ms(50);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Update=3"}));
+  press(false);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Update=3", "Update=3"}));
+}
+
 struct StepCase {
   const char* resources;
   int button;
