@@ -153,8 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(g_desktop, kTargetAttr));
     const int64_t x = _ui_attr_retrieve_int(g_desktop, kTargetXAttr);
     const int64_t y = _ui_attr_retrieve_int(g_desktop, kTargetYAttr);
-    check(target == DB_HANDLE_ERROR || target == g_button || target == g_bar ||
-          target == _ui_krn_get_device(g_button));
+    // None, or a component of the dialog (it holds the value classes too).
+    check(target == DB_HANDLE_ERROR ||
+          (db_key_is_valid(target) != 0 && _ui_krn_get_device(target) == _ui_krn_get_device(g_button)));
     if (target == DB_HANDLE_ERROR) check(x == 0 && y == 0);
     // A thousandth of the size at most for each unit of an int.
     if (target == g_button) check(std::llabs(x) <= int64_t{400} * 2147484 && std::llabs(y) <= int64_t{30} * 2147484);
