@@ -3,6 +3,10 @@
 #include "uicontainers/desktop.h"
 #include "uicontainers/optionmenu.h"
 #include "uicontainers/pholder.h"
+#include "uicontainers/progressbar.h"
+#include "uicontainers/slider.h"
+#include "uicontainers/spinbox.h"
+#include "uicontainers/thumbwheel.h"
 #include "uicontainers/scrollbar.h"
 #include "uicontainers/tab.h"
 #include "uicontainers/userdefined.h"
@@ -20,6 +24,10 @@ void containers_install() {
   _ui_krn_set_user_class_provider(_ui_userdef_get_methods);
   _ui_krn_set_class_provider(UI_Tab_Class, _ui_tab_get_methods);
   _ui_krn_set_class_provider(UI_OptionMenu_Class, _ui_option_get_methods);
+  _ui_krn_set_class_provider(UI_ProgressBar_Class, _ui_progressbar_get_methods);
+  _ui_krn_set_class_provider(UI_Slider_Class, _ui_slider_get_methods);
+  _ui_krn_set_class_provider(UI_SpinBox_Class, _ui_spinbox_get_methods);
+  _ui_krn_set_class_provider(UI_ThumbWheel_Class, _ui_thumbwheel_get_methods);
 }
 
 }  // namespace

@@ -406,6 +406,11 @@ uint16_t _ui_krn_make_inst_keyclass(DBHandle owner, int class_id) {
     } else if (inst_setup(temp, DB_HANDLE_ERROR, device) != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to setup the new instance", fn);
     } else {
+      // Its set-up may have made sub-components (an InputPanel's text
+      // field): they go with it, their callbacks and records too.
+      for (const DBHandle sub : inst_sub_list(temp)) {
+        if (sub != DB_HANDLE_ERROR && db_key_is_valid(sub) != 0) _ui_krn_destroy(sub);
+      }
       _ui_krn_destroy(temp);
       keyclass = _ui_krn_instance_keyclass(class_key);
     }

@@ -1,23 +1,29 @@
 // Arbitrary trail lines replayed on the containers of the toolkit started
-// without graphics; the first byte picks the class (even: the ScrollBar's
-// Update, 1 after a multiple of 4: the desktop's Move, 3 after one: an
-// OptionMenu, whose second byte picks an Update line on its integer items
-// or a DoubleFormat text given to its double items). Whatever a line holds,
-// a ScrollBar's position stays in the range, on the grid of its intervals
-// and within the page, and the desktop's target is the component the line
-// names with an offset its size bounds, or none with no offset; an
-// OptionMenu's integer stays in its range and the format it keeps formats
-// every number to a text.
+// without graphics; the first byte picks the class (1 after a multiple of
+// 4: the desktop's Move; 3 after one: an OptionMenu, whose second byte picks
+// an Update line on its integer items or a DoubleFormat text given to its
+// double items; even: an Update of the value class its upper bits pick, or
+// a SpinBox's DoubleFormat). Whatever a line holds, a ScrollBar's position
+// stays in the range, on the grid of its intervals and within the page,
+// every other value class's Integer stays within its bounds, the desktop's
+// target is the component the line names with an offset its size bounds,
+// or none with no offset, and the format an OptionMenu or SpinBox keeps
+// formats every number to a text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "scrollbar_internal.h"
+#include "slider_internal.h"
+#include "spinbox_internal.h"
+#include "thumbwheel_internal.h"
 #include "uicontainers/optionmenu.h"
-#include "uikernel/attrcore.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
@@ -31,6 +37,27 @@
 namespace {
 
 DBHandle g_bar = DB_HANDLE_ERROR;
+// The value classes besides the ScrollBar: the component's name, the
+// bounds its Integer keeps to and whether it lies on a grid of steps.
+struct value_class {
+  const char* name;
+  int low, high;
+  bool (*on_grid)(DBHandle c, int value);
+  DBHandle c;
+};
+bool anywhere(DBHandle, int) { return true; }
+bool slider_grid(DBHandle c, int value) { return sldr::snap(c, value, false) == value; }
+// The wheel's ribs stay at an angle of a turn.
+bool wheel_angle(DBHandle c, int) {
+  const int degrees = _ui_attr_retrieve_int(c, twhl::kDegreesAttr);
+  return degrees >= 0 && degrees <= 360;
+}
+value_class g_values[] = {{"pg", -7, 100, anywhere, DB_HANDLE_ERROR},
+                          {"sl", -7, 100, slider_grid, DB_HANDLE_ERROR},
+                          {"tw", -7, 100, wheel_angle, DB_HANDLE_ERROR},
+                          {"sp", -7, 100, anywhere, DB_HANDLE_ERROR}};
+// A SpinBox of doubles whose DoubleFormat the lines of the last pick set.
+DBHandle g_doubles = DB_HANDLE_ERROR;
 DBHandle g_button = DB_HANDLE_ERROR;
 DBHandle g_desktop = DB_HANDLE_ERROR;
 DBHandle g_option_ints = DB_HANDLE_ERROR;
@@ -74,10 +101,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // a known width as the desktop's target.
   const DBHandle d = _ui_mgr_create_device_from_string(
       "fz", "fz.res",
-      "(Dialog fz (Components (ScrollBar sb) (PushButton pb) (OptionMenu oi) (OptionMenu od)) (Resources "
-      "(.Layout (Grid (Rows 1) (Cols 1 1 1 1) sb pb oi od)) (sb.MinInteger 100) (sb.MaxInteger -7) "
-      "(sb.Intervals 13) (sb.PageIntervals 4) (sb.Integer 50) (oi.InputType 2) (oi.MinInteger 10) "
-      "(oi.MaxInteger -3) (oi.Integers 1 2 3) (od.InputType 3) (od.Doubles 0.5 -1e30 12345.678) (od.Digits 3)))",
+      "(Dialog fz (Components (ScrollBar sb) (PushButton pb) (ProgressBar pg) (Slider sl) "
+      "(ThumbWheel tw) (SpinBox sp) (SpinBox sd) (OptionMenu oi) (OptionMenu od)) (Resources (.Layout "
+      "(Grid (Rows 1) (Cols 1 1 1 1 1 1 1 1 1) sb pb pg sl tw sp sd oi od)) (sb.MinInteger 100) "
+      "(sb.MaxInteger -7) (sb.Intervals 13) "
+      "(sb.PageIntervals 4) (sb.Integer 50) (pg.MinInteger 100) (pg.MaxInteger -7) (pg.Integer 50) "
+      "(sl.MinInteger 100) (sl.MaxInteger -7) (sl.Intervals 13) (sl.Integer 50) "
+      "(tw.MinInteger 100) (tw.MaxInteger -7) (tw.UnitsPerRotation 7) (tw.Integer 50) "
+      "(sp.MinInteger 100) (sp.MaxInteger -7) (sp.Integer 50) (sd.InputType 3) (sd.Double 2.5) "
+      "(oi.InputType 2) (oi.MinInteger 10) (oi.MaxInteger -3) (oi.Integers 1 2 3) (od.InputType 3) "
+      "(od.Doubles 0.5 -1e30 12345.678) (od.Digits 3)))",
       0);
   check(d != DB_HANDLE_ERROR);
   _ui_mgr_manage("fz");
@@ -86,6 +119,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_desktop = _ui_krn_get_desktop();
   g_option_ints = find(d, "oi");
   g_option_doubles = find(d, "od");
+  g_doubles = find(d, "sd");
+  check(g_doubles != DB_HANDLE_ERROR);
+  for (value_class& v : g_values) {
+    v.c = find(d, v.name);
+    check(v.c != DB_HANDLE_ERROR);
+  }
   check(g_bar != DB_HANDLE_ERROR && g_button != DB_HANDLE_ERROR && g_desktop != DB_HANDLE_ERROR);
   check(g_option_ints != DB_HANDLE_ERROR && g_option_doubles != DB_HANDLE_ERROR);
   set(g_button, UI_width_Attr, 400);
@@ -126,7 +165,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   if (data[0] % 4 == 3) return option_input(data, size);
   const bool desktop = data[0] % 4 == 1;
+  // 0 the ScrollBar, then the value classes, last a DoubleFormat.
+  const size_t pick = (data[0] >> 2) % (std::size(g_values) + 2);
+  if (!desktop && pick == std::size(g_values) + 1) {
+    const std::string format(reinterpret_cast<const char*>(data) + 1,
+                             strnlen(reinterpret_cast<const char*>(data) + 1, size - 1));
+    const int result = _ui_krn_class_modify(g_doubles, UI_double_format_Attr,
+                                            reinterpret_cast<intptr_t>(format.c_str()), 0);
+    // Taken only when the formatter can take it; what is kept always can.
+    const auto* kept = static_cast<const char*>(_ui_attr_retrieve_ptr(g_doubles, UI_double_format_Attr));
+    check((result == 0) == spin::format_ok(format.c_str()));
+    check(spin::format_ok(kept));
+    return 0;
+  }
   std::u16string line = desktop ? u"~ Move `UI Desktop` `UI Desktop` " : u"~ Update `fz` `sb` ";
+  if (!desktop && pick > 0) {
+    const char* name = g_values[pick - 1].name;
+    line = u"~ Update `fz` `" + std::u16string(name, name + std::strlen(name)) + u"` ";
+  }
   for (size_t i = 1; i < size && data[i] != 0; ++i) line += static_cast<char16_t>(data[i]);
   line += u"\n";
   if (desktop) {
@@ -140,11 +196,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(g_desktop, kTargetAttr));
     const int64_t x = _ui_attr_retrieve_int(g_desktop, kTargetXAttr);
     const int64_t y = _ui_attr_retrieve_int(g_desktop, kTargetYAttr);
-    check(target == DB_HANDLE_ERROR || target == g_button || target == g_bar ||
-          target == _ui_krn_get_device(g_button));
+    // None, or a component of the dialog (it holds the value classes too).
+    check(target == DB_HANDLE_ERROR ||
+          (db_key_is_valid(target) != 0 && _ui_krn_get_device(target) == _ui_krn_get_device(g_button)));
     if (target == DB_HANDLE_ERROR) check(x == 0 && y == 0);
     // A thousandth of the size at most for each unit of an int.
     if (target == g_button) check(std::llabs(x) <= int64_t{400} * 2147484 && std::llabs(y) <= int64_t{30} * 2147484);
+    return 0;
+  }
+  if (pick > 0) {
+    const value_class& v = g_values[pick - 1];
+    const int value = _ui_attr_retrieve_int(v.c, UI_integer_Attr);
+    check(value >= v.low && value <= v.high);
+    check(v.on_grid(v.c, value));
     return 0;
   }
   const int value = _ui_attr_retrieve_int(g_bar, UI_integer_Attr);

@@ -1,0 +1,176 @@
+// The value classes as a person sees them. The toolkit starts as a program
+// starts it: its own start installs the rows of the layers linked in. A
+// dialog made from resource text with a ProgressBar, a Slider, a SpinBox
+// and a ThumbWheel shows on an Xvfb server of the suite's own through the
+// X11 presenter, is run by the kernel's event loop, driven by real pointer
+// input (XTest, through xprobe) and judged from the server's own pixels
+// (xprobe's screenshots, kept beside the test's output).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "plat/gdi.h"
+#include "plat/present.h"
+#include "plat/window.h"
+#include "testkit/ui_screen.h"
+#include "testkit/xserver.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uiplatform/colors.h"
+#include "uiresources/mgr_devices.h"
+
+namespace {
+
+using zvt::run_until;
+
+zvt::XServer g_x;
+bool g_shown = false, g_toolkit = false;
+
+int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+std::string point_text(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+uint32_t rgb_of(int color) {
+  const COLORREF c = _ui_color_to_rgb(color);
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+         GetBValue(c);
+}
+
+// A component as it shows: its rectangle on the screen.
+struct Shown {
+  DBHandle c = DB_HANDLE_ERROR;
+  RECT r{};
+  POINT at(int x, int y) const { return POINT{r.left + x, r.top + y}; }
+};
+
+class ValuesOnScreen : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
+    if (!g_shown) return;
+    static std::string program = "uicontainers_values_screen_tests";
+    static char* args[] = {program.data(), nullptr};
+    int count = 1;
+    ASSERT_EQ(_ui_initialize(&count, args, "ZvValues", "zvvalues"), 0);
+    g_toolkit = true;
+    ASSERT_EQ(_ui_open_application("ZvValues", "zvvalues"), 0);
+    ASSERT_EQ(_ui_display_type(), 2);
+  }
+  static void TearDownTestSuite() {
+    if (g_toolkit) _ui_terminate();
+    g_x.stop();
+  }
+  void SetUp() override {
+    if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+    ASSERT_EQ(g_x.probe("move 5 5"), "ok");
+  }
+  void TearDown() override {
+    if (!name_.empty()) {
+      _ui_mgr_unmanage(name_.c_str());
+      _ui_msg_destroy_dialog_resource(name_.c_str());
+    }
+    plat::present_flush();
+  }
+
+  // The dialog with the four classes one below the other; shown and drawn.
+  DBHandle show(const std::string& name) {
+    const std::string text =
+        "(Dialog " + name +
+        " (Components (ProgressBar p) (Slider s) (SpinBox b) (ThumbWheel w))\n (Resources (.Label "
+        "\"Values\") (.X_Pos 100) (.Y_Pos 100) (p.MinInteger 0) (p.MaxInteger 100) (p.Integer 30) "
+        "(p.ProgressStyle 0) (p.Length 30) (s.MinInteger 0) (s.MaxInteger 100) (s.Intervals 4) "
+        "(s.Integer 50) (s.Length 30) (b.MinInteger 0) (b.MaxInteger 100) (b.Integer 5) "
+        "(w.Length 30) (.Layout (Grid (Rows 1 1 1 1) (Cols 1) p s b w))))\n";
+    name_ = name;
+    const DBHandle d = _ui_mgr_create_device_from_string(name.c_str(), name.c_str(), text.c_str(), 0);
+    if (d == DB_HANDLE_ERROR) return d;
+    EXPECT_EQ(_ui_mgr_manage(name.c_str()), 0);
+    dialog_ = zvt::window_of(_ui_krn_global_device_hash_find(name.c_str()));
+    EXPECT_NE(dialog_, nullptr);
+    EXPECT_TRUE(run_until([this] { return IsWindowVisible(dialog_) != FALSE; }));
+    device_ = d;
+    return d;
+  }
+  Shown shown(const char* component) const {
+    Shown s;
+    s.c = _ui_krn_find_in_device(device_, component);
+    if (s.c == DB_HANDLE_ERROR) return s;
+    const POINT o = zvt::origin_on_screen(s.c, device_);
+    s.r = RECT{o.x, o.y, o.x + attr(s.c, UI_width_Attr), o.y + attr(s.c, UI_height_Attr)};
+    return s;
+  }
+  zvt::ScreenShot shot(const RECT& r, const std::string& name) const {
+    return g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top,
+                    std::string(ZV_SCREEN_DIR) + "/" + name + ".png");
+  }
+  // The toolkit's picture of the dialog, alpha included, against what the
+  // X server shows: every pixel of the component opaque and in its colour.
+  testing::AssertionResult shown_as_drawn(const zvt::ScreenShot& s, const RECT& r) const {
+    plat::Pixels px;
+    if (!plat::window_pixels(dialog_, false, px)) return testing::AssertionFailure() << "no picture";
+    POINT origin{r.left, r.top};
+    ScreenToClient(dialog_, &origin);
+    int wrong = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const int cx = origin.x + x - r.left, cy = origin.y + y - r.top;
+        if (cx < 0 || cy < 0 || cx >= px.width || cy >= px.height)
+          return testing::AssertionFailure() << "outside";
+        const uint32_t drawn = px.argb[static_cast<size_t>(cy) * static_cast<size_t>(px.width) +
+                                       static_cast<size_t>(cx)];
+        if (drawn >> 24 != 0xFF || (drawn & 0xFFFFFF) != s.pixel(x, y)) ++wrong;
+      }
+    if (wrong == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << wrong << " pixels differ";
+  }
+
+  std::string name_;
+  DBHandle device_ = DB_HANDLE_ERROR;
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(ValuesOnScreen, EachShowsAsTheToolkitDrewIt) {
+  ASSERT_NE(show("values_rest"), DB_HANDLE_ERROR);
+  for (const char* name : {"p", "s", "b", "w"}) {
+    SCOPED_TRACE(name);
+    const Shown c = shown(name);
+    ASSERT_NE(c.c, DB_HANDLE_ERROR);
+    ASSERT_GT(c.r.right - c.r.left, 20);
+    const zvt::ScreenShot s = shot(c.r, std::string("values_rest_") + name);
+    ASSERT_FALSE(s.rgb.empty());
+    EXPECT_EQ(s.translucent, 0);
+    EXPECT_TRUE(shown_as_drawn(s, c.r));
+  }
+  // The bar filled to 30 % of its track, from the left.
+  const Shown p = shown("p");
+  const zvt::ScreenShot s = shot(p.r, "values_progress");
+  int filled = 0;
+  const int row = (p.r.top + p.r.bottom) / 2;
+  for (int x = p.r.left; x < p.r.right; ++x) filled += s.pixel(x, row) == rgb_of(26) ? 1 : 0;
+  const int track = p.r.right - p.r.left - 4;
+  EXPECT_EQ(filled, track * 30 / 100);
+}
+
+TEST_F(ValuesOnScreen, ClicksMoveTheSliderAndStepTheSpinBox) {
+  ASSERT_NE(show("values_click"), DB_HANDLE_ERROR);
+  const Shown s = shown("s"), b = shown("b");
+  ASSERT_NE(s.c, DB_HANDLE_ERROR);
+  ASSERT_NE(b.c, DB_HANDLE_ERROR);
+  // Near the right end of the slider's track: the thumb jumps to 100.
+  const int width = s.r.right - s.r.left, height = s.r.bottom - s.r.top;
+  ASSERT_EQ(g_x.probe("click " + point_text(s.at(width - 4, height / 2)) + " 1"), "ok");
+  EXPECT_TRUE(run_until([&] { return attr(s.c, UI_integer_Attr) == 100; }));
+  const zvt::ScreenShot moved = shot(s.r, "values_slider_moved");
+  EXPECT_TRUE(shown_as_drawn(moved, s.r));
+  // The SpinBox's up button, at its right edge near the top.
+  const int bw = b.r.right - b.r.left, bh = b.r.bottom - b.r.top;
+  ASSERT_EQ(g_x.probe("click " + point_text(b.at(bw - 5, bh / 4)) + " 1"), "ok");
+  EXPECT_TRUE(run_until([&] { return attr(b.c, UI_integer_Attr) == 6; }));
+  const zvt::ScreenShot stepped = shot(b.r, "values_spinbox_stepped");
+  EXPECT_TRUE(shown_as_drawn(stepped, b.r));
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// What the SpinBox, ProgressBar, Slider and ThumbWheel share besides the
+// value protocol: reading and storing their attributes, their native part's
+// record by display mode, and the paint of a window or view through a
+// buffer. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "plat/window.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/db.h"
+#include "uiplatform/graphics.h"
+#include "uiplatform/view_tree.h"
+
+namespace vals {
+
+/// A key the database holds (0 is none).
+inline bool alive(DBHandle c) { return c != 0 && db_key_is_valid(c) != 0; }
+int get(DBHandle c, int attribute, int fallback = 0);
+/// Stores an int without the class's checks; 0 or -1.
+int put(DBHandle c, int attribute, intptr_t value);
+void* get_ptr(DBHandle c, int attribute);
+const char* text(DBHandle c, int attribute);
+const char* path(DBHandle c);
+bool realized(DBHandle c);
+bool managed(DBHandle c);
+DBHandle font_of(DBHandle c);
+/// The style part of a name in the built-in part model.
+int part(const char* name);
+
+/// A class's native part in a display mode.
+struct ops {
+  int (*create)(DBHandle parent, DBHandle c, const char* name);
+  int (*modified)(DBHandle c, int attribute);
+  int (*destroy)(DBHandle c);
+  int (*set_geometry)(DBHandle c, int x, int y, int width, int height);
+  /// Gives the keyboard focus to the part that takes keys (null: none).
+  int (*focus)(DBHandle c) = nullptr;
+};
+/// The record of the running display mode: windows, views, or null
+/// without graphics.
+const ops* pick(const ops* windows, const ops* views);
+/// Whether the toolkit makes windowless views.
+bool windowless();
+
+/// Draws into a buffer over target: draw(c, gc, rect) with rect the
+/// buffer's bounds; w the window (null for a view).
+void paint_buffered(DBHandle c, HWND w, ui_gc_t* target,
+                    void (*draw)(DBHandle c, ui_gc_t* gc, const int* rect));
+/// A window's WM_PRINTCLIENT through paint_buffered.
+void print_client(DBHandle c, HWND w, WPARAM dc, LPARAM flags,
+                  void (*draw)(DBHandle c, ui_gc_t* gc, const int* rect));
+
+}  // namespace vals
