@@ -2,6 +2,7 @@
 // set-up functions (the desktop's among them) become the kernel's providers.
 #include "uicontainers/desktop.h"
 #include "uicontainers/scrollbar.h"
+#include "uicontainers/shadow.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/layers.h"
@@ -11,6 +12,7 @@ namespace {
 void containers_install() {
   _ui_krn_set_class_provider(UI_Desktop_Class, _ui_desktop_get_methods);
   _ui_krn_set_class_provider(UI_ScrollBar_Class, _ui_scrollbar_get_methods);
+  _ui_krn_set_class_provider(UI_Shadow_Class, _ui_shadow_get_methods);
 }
 
 }  // namespace
