@@ -462,6 +462,12 @@ int shadow_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
                     "shadow_do_operation", path(c));
       return -1;
     }
+    case UI_take_focus_on_action_Op: {
+      // A press takes the focus itself; an end of band hands it on.
+      args->next_int();
+      if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
+      return 0;
+    }
     case UI_is_appl_attr_Op:
     case UI_is_resource_attr_Op: {
       ui_arg_cursor peek(*args);

@@ -110,9 +110,15 @@ int check_double_click(DBHandle c, int action, int* added) {
     return result;
   }
   const int time = _ui_get_double_click_time();
-  if (time <= 0) {
+  if (time < 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to get double click time", fn);
     return -1;
+  }
+  if (time == 0) {
+    // No double-click time (no graphics): every click stands alone.
+    if (action == UI_LButtonDisarm_Action) *added = UI_LButtonActivate_Action;
+    g_click = {};
+    return result;
   }
   g_click.timer = _ui_timer_add(time, timer_expired,
                                 reinterpret_cast<void*>(static_cast<uintptr_t>(c)), nullptr);
@@ -277,7 +283,12 @@ int resize_mark_at(int x, int y, int w, int h) {
 }
 
 void capture_target(DBHandle c) {
-  const DBHandle under = _ui_comp_under_pointer(0);
+  DBHandle under = _ui_comp_under_pointer(0);
+  // The shadow's own surface hides what the pointer is over.
+  if (under == c) {
+    const ops* o = platform();
+    under = o != nullptr && o->beneath != nullptr ? o->beneath(c) : handle(c, UI_associate_Attr);
+  }
   const DBHandle owner = under != DB_HANDLE_ERROR ? _ui_krn_get_owner(under) : DB_HANDLE_ERROR;
   POINT at{};
   GetCursorPos(&at);

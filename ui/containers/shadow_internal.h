@@ -47,6 +47,8 @@ struct ops {
   int (*modified)(DBHandle c, int attribute);
   int (*resize)(DBHandle c);
   int (*do_operation)(DBHandle c, int operation);
+  /// The component under the pointer beneath the shadow's own surface.
+  DBHandle (*beneath)(DBHandle c);
 };
 /// The row of the display mode; null where there is none.
 const ops* platform();

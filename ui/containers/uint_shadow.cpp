@@ -30,6 +30,7 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
+#include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
@@ -744,8 +745,12 @@ int window_do_operation(DBHandle c, int operation) {
   return 0;
 }
 
-const ops kWindows = {window_create, window_destroy, window_modified, window_resize,
-                      window_do_operation};
+// Over the shadow's own window the associate (hidden meanwhile) is what
+// the pointer is over.
+DBHandle window_beneath(DBHandle c) { return handle(c, UI_associate_Attr); }
+
+const ops kWindows = {window_create, window_destroy,      window_modified,
+                      window_resize, window_do_operation, window_beneath};
 
 // ---- Views -------------------------------------------------------------------------
 
@@ -1056,7 +1061,19 @@ int view_do_operation(DBHandle c, int operation) {
   return 0;
 }
 
-const ops kViews = {view_create, view_destroy, view_modified, view_resize, view_do_operation};
+// A view inside the associate's covers its children: what lies beneath it
+// is asked with the view out of the way.
+DBHandle view_beneath(DBHandle c) {
+  shadow_view* sv = own_view(c);
+  if (sv == nullptr || sv->inside == 0) return handle(c, UI_associate_Attr);
+  sv->view.hidden = 1;
+  const DBHandle under = _ui_comp_under_pointer(0);
+  sv->view.hidden = 0;
+  return under;
+}
+
+const ops kViews = {view_create, view_destroy,      view_modified,
+                    view_resize, view_do_operation, view_beneath};
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 // Arbitrary trail lines replayed on the containers of the toolkit started
-// without graphics; the first byte picks the class (even: the ScrollBar's
-// Update, odd: the desktop's Move). Whatever a line holds, a ScrollBar's
-// position stays in the range, on the grid of its intervals and within the
-// page, and the desktop's target is the component the line names with an
-// offset its size bounds, or none with no offset.
+// without graphics; the first byte picks the class ('s': a Shadow's button
+// line, the second byte picking the button action; else even: the
+// ScrollBar's Update, odd: the desktop's Move). Whatever a line holds, a
+// ScrollBar's position stays in the range, on the grid of its intervals and
+// within the page, and the desktop's and the shadow's target is the
+// component the line names with an offset its size bounds, or none with no
+// offset.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,8 @@
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiresources/mgr_devices.h"
@@ -27,6 +31,11 @@ namespace {
 DBHandle g_bar = DB_HANDLE_ERROR;
 DBHandle g_button = DB_HANDLE_ERROR;
 DBHandle g_desktop = DB_HANDLE_ERROR;
+DBHandle g_shadow = DB_HANDLE_ERROR;
+const char* const kButtonLines[] = {"LButtonArm",      "LButtonDisarm",   "LButtonActivate",
+                                    "LButtonDblClk",   "MButtonArm",      "MButtonDisarm",
+                                    "MButtonActivate", "MButtonDblClk",   "RButtonArm",
+                                    "RButtonDisarm",   "RButtonActivate", "RButtonDblClk"};
 // The desktop's target and its offset.
 constexpr int kTargetAttr = 576, kTargetXAttr = 577, kTargetYAttr = 578;
 
@@ -64,12 +73,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   check(_ui_initialize(&argc, argv, "Fuzz", "sbarfuzz") == 0);
   // An inverted range whose step is not a whole number, and a button of
   // a known width as the desktop's target.
-  const DBHandle d = _ui_mgr_create_device_from_string(
-      "fz", "fz.res",
-      "(Dialog fz (Components (ScrollBar sb) (PushButton pb)) (Resources (.Layout (Grid (Rows 1) (Cols 1 1) "
-      "sb pb)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) (sb.PageIntervals 4) (sb.Integer "
-      "50)))",
-      0);
+  const DBHandle d =
+      _ui_mgr_create_device_from_string("fz", "fz.res",
+                                        "(Dialog fz (Components (ScrollBar sb) (PushButton pb)) "
+                                        "(Resources (.Layout (Grid (Rows 1) (Cols 1 1) "
+                                        "sb pb)) (sb.MinInteger 100) (sb.MaxInteger -7) "
+                                        "(sb.Intervals 13) (sb.PageIntervals 4) (sb.Integer "
+                                        "50)))",
+                                        0);
   check(d != DB_HANDLE_ERROR);
   _ui_mgr_manage("fz");
   g_bar = find(d, "sb");
@@ -78,11 +89,49 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   check(g_bar != DB_HANDLE_ERROR && g_button != DB_HANDLE_ERROR && g_desktop != DB_HANDLE_ERROR);
   set(g_button, UI_width_Attr, 400);
   set(g_button, UI_height_Attr, 30);
+  // A shadow over the button, whose button lines carry their target.
+  check(_ui_krn_do_operation(d, UI_add_component_Op, "sh", "Shadow", UI_component_Attr, "pb", 0) ==
+        0);
+  g_shadow = find(d, "sh");
+  check(g_shadow != DB_HANDLE_ERROR);
   return 0;
 }
 
+namespace {
+
+// The target a line named, with an offset a thousandth of its size bounds
+// for each unit of an int; none has no offset.
+void check_target(DBHandle c, bool device_allowed) {
+  const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(c, kTargetAttr));
+  const int64_t x = _ui_attr_retrieve_int(c, kTargetXAttr);
+  const int64_t y = _ui_attr_retrieve_int(c, kTargetYAttr);
+  check(target == DB_HANDLE_ERROR || target == g_button || target == g_bar || target == g_shadow ||
+        (device_allowed && target == _ui_krn_get_device(g_button)));
+  if (target == DB_HANDLE_ERROR) check(x == 0 && y == 0);
+  if (target == g_button)
+    check(std::llabs(x) <= int64_t{400} * 2147484 && std::llabs(y) <= int64_t{30} * 2147484);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  if (data[0] == 's') {
+    if (size < 2) return 0;
+    std::u16string shadow_line = u"~ ";
+    for (const char* p = kButtonLines[data[1] % 12]; *p != 0; ++p)
+      shadow_line += static_cast<char16_t>(*p);
+    shadow_line += u" `fz` `sh` ";
+    for (size_t i = 2; i < size && data[i] != 0; ++i) shadow_line += static_cast<char16_t>(data[i]);
+    shadow_line += u"\n";
+    set(g_shadow, kTargetAttr, static_cast<intptr_t>(DB_HANDLE_ERROR));
+    set(g_shadow, kTargetXAttr, 0);
+    set(g_shadow, kTargetYAttr, 0);
+    _ui_trail_replay_line(shadow_line.c_str());
+    while (_ui_process_queued_action() != 0) {}
+    check_target(g_shadow, false);
+    return 0;
+  }
   const bool desktop = (data[0] & 1) != 0;
   std::u16string line = desktop ? u"~ Move `UI Desktop` `UI Desktop` " : u"~ Update `fz` `sb` ";
   for (size_t i = 1; i < size && data[i] != 0; ++i) line += static_cast<char16_t>(data[i]);
@@ -95,14 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   _ui_trail_replay_line(line.c_str());
   while (_ui_process_queued_action() != 0) {}
   if (desktop) {
-    const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(g_desktop, kTargetAttr));
-    const int64_t x = _ui_attr_retrieve_int(g_desktop, kTargetXAttr);
-    const int64_t y = _ui_attr_retrieve_int(g_desktop, kTargetYAttr);
-    check(target == DB_HANDLE_ERROR || target == g_button || target == g_bar ||
-          target == _ui_krn_get_device(g_button));
-    if (target == DB_HANDLE_ERROR) check(x == 0 && y == 0);
-    // A thousandth of the size at most for each unit of an int.
-    if (target == g_button) check(std::llabs(x) <= int64_t{400} * 2147484 && std::llabs(y) <= int64_t{30} * 2147484);
+    check_target(g_desktop, true);
     return 0;
   }
   const int value = _ui_attr_retrieve_int(g_bar, UI_integer_Attr);

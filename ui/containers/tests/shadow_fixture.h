@@ -64,13 +64,15 @@ class ShadowTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs 
 
   /// A dialog of a unique name from the components and resources given
   /// (".Layout" and the rest as resource texts).
+  /// after follows the dialog in the text (the sub-layouts it names).
   DBHandle make(const std::string& components, const std::string& resources,
-                std::string* messages = nullptr) {
+                std::string* messages = nullptr, const std::string& after = "") {
     static int count = 0;
     const std::string name = "sd" + std::to_string(++count);
-    return dialog(
-        name, "(Dialog " + name + " (Components " + components + ") (Resources " + resources + "))",
-        messages);
+    return dialog(name,
+                  "(Dialog " + name + " (Components " + components + ") (Resources " + resources +
+                      "))" + after,
+                  messages);
   }
   /// A shadow named name over the component over added to dialog d, with
   /// the attribute pairs given; the shadow.
