@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <map>
 
-#include "desktop_internal.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/ole.h"
@@ -57,8 +56,7 @@ const char* drag_cursor(DBHandle c) {
 }
 
 // ---- Outlines ----------------------------------------------------------------------
-// Every outline is inverted on the screen through the desktop's screen
-// drawing: drawn a second time, it goes.
+// Every outline is inverted on the screen: drawn a second time, it goes.
 
 void invert_frame(int x, int y, int w, int h, int thickness) {
   if (w == 0) w = 1;
@@ -82,15 +80,21 @@ void invert_frame(int x, int y, int w, int h, int thickness) {
     frame[3] = {x + w - thickness, y + thickness, thickness, h - 2 * thickness};
     count = 4;
   }
-  const desk::ops* o = desk::platform();
-  const DBHandle desktop = _ui_krn_get_desktop();
-  desk::screen_gc s{};
-  const int box[4] = {x, y, x + w, y + h};
-  if (o == nullptr || desktop == DB_HANDLE_ERROR || o->open_screen(desktop, box, &s) != 0) return;
-  HBRUSH brush = _ui_gr_create_brush(&s.gc, -1, 0);
-  _ui_gr_fill_rectangles(&s.gc, reinterpret_cast<ui_paint_t>(brush), frame, count);
-  _ui_gr_destroy_brush(&brush);
-  desk::close_screen(&s);
+  // Pending paints first, so that none paints over the outline later.
+  MSG m{};
+  for (int guard = 0;
+       guard < 256 && PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE) != FALSE; ++guard)
+    UpdateWindow(m.hwnd);
+  // The screen's context reaches every window under the outline, child
+  // windows included.
+  const HWND screen = GetDesktopWindow();
+  HDC dc = GetWindowDC(screen);
+  if (dc == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    const RECT r{frame[i].x, frame[i].y, frame[i].x + frame[i].width, frame[i].y + frame[i].height};
+    InvertRect(dc, &r);
+  }
+  ReleaseDC(screen, dc);
 }
 
 // The band of c as the screen shows it: the move outline in screen
@@ -212,33 +216,26 @@ int redraw(DBHandle c, HWND w, HDC target) {
   const auto associate = static_cast<HWND>(p->associate);
   const SIZE size = client_size(w);
   if (associate != nullptr && associate != w) {
-    const bool captured = _uint_has_capture(w) != 0;
-    if (captured) _uint_release_capture();
-    ShowWindow(w, SW_HIDE);
-    show(associate, SW_SHOWNA);
-    if (real(associate))
-      UpdateWindow(associate);
-    else
-      _uint_vwin_update_window(associate);
-    HDC from = real(associate) ? GetDC(associate) : _uint_vwin_get_dc(associate);
-    HDC memory = from != nullptr ? CreateCompatibleDC(from) : nullptr;
-    HBITMAP picture = memory != nullptr ? CreateCompatibleBitmap(from, size.cx, size.cy) : nullptr;
+    // The associate, hidden under the shadow, prints its own picture.
+    HDC memory = CreateCompatibleDC(target);
+    HBITMAP picture =
+        memory != nullptr ? CreateCompatibleBitmap(target, size.cx, size.cy) : nullptr;
     HGDIOBJ old = picture != nullptr ? SelectObject(memory, picture) : nullptr;
-    if (picture != nullptr) BitBlt(memory, 0, 0, size.cx, size.cy, from, 0, 0, SRCCOPY);
-    show(associate, SW_HIDE);
-    ShowWindow(w, SW_SHOWNA);
-    if (captured) _uint_set_capture(w);
-    ValidateRect(w, nullptr);
-    if (picture != nullptr) BitBlt(target, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+    if (picture != nullptr) {
+      const auto dc = reinterpret_cast<WPARAM>(memory);
+      // Its background (the parent's, where it lets it show) first.
+      if (real(associate)) {
+        SendMessageW(associate, WM_ERASEBKGND, dc, 0);
+        SendMessageW(associate, WM_PRINTCLIENT, dc, PRF_CLIENT);
+      } else {
+        _uint_vwin_call_proc(associate, WM_ERASEBKGND, dc, 0);
+        _uint_vwin_call_proc(associate, WM_PRINTCLIENT, dc, PRF_CLIENT);
+      }
+      BitBlt(target, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+    }
     if (old != nullptr) SelectObject(memory, old);
     if (picture != nullptr) DeleteObject(picture);
     if (memory != nullptr) DeleteDC(memory);
-    if (from != nullptr) {
-      if (real(associate))
-        ReleaseDC(associate, from);
-      else
-        _uint_vwin_release_dc(associate, from);
-    }
   }
   if (get(c, UI_show_resize_marks_Attr) == 0) return 0;
   const COLORREF colour = GetSysColor(COLOR_HIGHLIGHT);
