@@ -23,6 +23,7 @@
 #include "uikernel/user_class.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/genclass_upcalls.h"
+#include "uiplatform/uint.h"
 #include "uiresources/trail.h"
 
 namespace shadow {
@@ -349,6 +350,9 @@ int shadow_manage(DBHandle c) {
 int end_own_band(DBHandle c, const char* fn) {
   if (banding_shadow() != c) return 0;
   const int r = set_banding(c, kNoBand);
+  // As every end of a band: the capture mode noted at its start comes back.
+  _ui_set_capture_mode(
+      static_cast<int>(reinterpret_cast<intptr_t>(get_ptr(c, kDependentDataAttr))));
   forget_band(c);
   if (r == 0) return 0;
   _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to end rubber banding for shadow: %s", fn, path(c));

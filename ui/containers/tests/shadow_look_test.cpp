@@ -7,6 +7,8 @@
 #include "plat/metrics.h"
 #include "rtlcore/memmgr.h"
 #include "shadow_fixture.h"
+#include "uikernel/event_loop.h"
+#include "uiplatform/focus.h"
 #include "uiplatform/view_tree.h"
 
 namespace shadow_tests {
@@ -217,6 +219,96 @@ TEST_P(ShadowTest, EachOutlineInvertsTheScreenUnderItAndGoesAgain) {
   ASSERT_EQ(_ui_krn_class_do_operation(s, UI_end_resize_Op, rect), 0);
   EXPECT_EQ(std::vector<int>(rect, rect + 4), (std::vector<int>{ax, ay, w - 6, h - 5}));
   EXPECT_EQ(snap(top, "").px.argb, before.px.argb);
+}
+
+}  // namespace
+}  // namespace shadow_tests
+
+namespace shadow_tests {
+namespace {
+
+// A layout container lends the shadow its own window: the container goes
+// on painting through its own procedure while its children take no input,
+// and gets its window back once the shadow lets go.
+TEST_P(ShadowTest, ALayoutContainerPaintsOnUnderItsShadowAndGetsItsWindowBack) {
+  if (!windowed()) GTEST_SKIP() << "nothing shows without graphics";
+  std::string messages;
+  const DBHandle d =
+      make("(SubLayout box)", "(.Layout (Grid (Rows 1) (Cols 1) box))", &messages,
+           "(Layout box (Components (PushButton pa) (PushButton pb)) (Resources (.Layout (Grid "
+           "(Rows 1) (Cols 1 1) pa pb)) (pa.Label \"A\") (pb.Label \"B\")))");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  const DBHandle box = find(d, "box"), pa = find(d, "pa");
+  const HWND top = top_window(pa);
+  const picture plain = snap(top, "");
+  const DBHandle s = add_shadow(d, "s", "box");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  bind(pa, {UI_Activate_Action});
+  // Repainted whole, the container shows as before.
+  auto** p = static_cast<void**>(_ui_attr_retrieve_ptr(box, UI_class_parts_Attr));
+  if (GetParam() == Mode::windows)
+    InvalidateRect(static_cast<HWND>(p[2] != nullptr ? p[2] : p[0]), nullptr, TRUE);
+  const picture covered = snap(top, "over_layout");
+  EXPECT_EQ(covered.px.argb, plain.px.argb);
+  Sbar::point_at(pa, 5, 5);
+  Sbar::press(true);
+  Sbar::press(false);
+  EXPECT_EQ(take_seen(), std::vector<std::string>{});
+  EXPECT_EQ(modify(s, UI_component_Attr, reinterpret_cast<intptr_t>("")), "");
+  Sbar::point_at(pa, 6, 5);
+  Sbar::press(true);
+  Sbar::press(false);
+  EXPECT_EQ(take_seen(), (std::vector<std::string>{"Activate"}));
+}
+
+// The event loop's own step: each message taken through the toolkit's
+// wait, where its message filter sees it. A message the filter swallows
+// needs another behind it, or the wait would go on.
+void loop_pump() {
+  MSG m{};
+  for (int n = 0; n < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE) != FALSE; ++n) {
+    LRESULT result = 0;
+    _uint_krn_process_event(nullptr, nullptr, &result);
+  }
+  ShadowTest::run_actions();
+}
+void loop_point_at(DBHandle c, int x, int y) {
+  const POINT pt = Sbar::screen_point(c, x, y);
+  plat::inject_mouse_move(pt.x, pt.y);
+  loop_pump();
+}
+// With AlwaysAllowEvents the band takes every event of the program through
+// the toolkit's message filter: the move goes on over another dialog.
+TEST_P(ShadowTest, AlwaysAllowEventsMovesTheBandOverOtherWindows) {
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "the message filter serves windows";
+  std::string messages;
+  const DBHandle d =
+      make("(PushButton a)", "(.Layout (Grid (Rows 1) (Cols 1) a)) (a.Label \"Go\")", &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  const DBHandle other =
+      make("(PushButton o)", "(.Layout (Grid (Rows 1) (Cols 1) o)) (o.Label \"Other\")");
+  ASSERT_NE(other, DB_HANDLE_ERROR);
+  const DBHandle a = find(d, "a"), o = find(other, "o");
+  // The other dialog away from the first, at the screen's corner.
+  SetWindowPos(top_window(o), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pump();
+  const DBHandle s = add_shadow(d, "s", "a", UI_always_allow_events_Attr, 1);
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  loop_point_at(a, 3, 2);
+  ASSERT_EQ(_ui_krn_class_do_operation(s, UI_start_move_Op), 0);
+  int start[4] = {};
+  ASSERT_EQ(_ui_krn_class_inquire(s, UI_rectangle_Attr, start, 0), 0);
+  const POINT from = Sbar::screen_point(a, 3, 2), to = Sbar::screen_point(o, 5, 5);
+  loop_point_at(o, 5, 5);
+  int moved[4] = {};
+  ASSERT_EQ(_ui_krn_class_inquire(s, UI_rectangle_Attr, moved, 0), 0);
+  EXPECT_EQ(moved[0], start[0] + to.x - from.x);
+  EXPECT_EQ(moved[1], start[1] + to.y - from.y);
+  char* names[2] = {};
+  int rect[4] = {}, offset[2] = {};
+  ASSERT_EQ(_ui_krn_class_do_operation(s, UI_end_move_Op, &names[0], &names[1], rect, offset), 0);
+  freemem(names[0]);
+  freemem(names[1]);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
+#include "uiplatform/uint.h"
 
 namespace shadow_tests {
 namespace {
@@ -63,6 +64,7 @@ TEST_P(ShadowTest, OneShadowBandsAtATimeAndADestroyedOneEndsItsBand) {
   const DBHandle s1 = add_shadow(d, "s1", "a"), s2 = add_shadow(d, "s2", "a");
   ASSERT_NE(s1, DB_HANDLE_ERROR);
   ASSERT_NE(s2, DB_HANDLE_ERROR);
+  const int capture = _ui_use_capture();
   ASSERT_EQ(_ui_krn_class_do_operation(s1, UI_start_band_Op), 0);
   EXPECT_EQ(get(s1, UI_banding_Attr), 1);
   const std::string path1 = _ui_msg_component_path(s1);
@@ -90,6 +92,8 @@ TEST_P(ShadowTest, OneShadowBandsAtATimeAndADestroyedOneEndsItsBand) {
   EXPECT_EQ(get(s1, UI_banding_Attr), 1);
   // The banding shadow goes: its band ends with it, and another may start.
   ASSERT_EQ(_ui_krn_do_operation(d, UI_delete_component_Op, "s1"), 0);
+  // The pointer capture is as it was before the band.
+  EXPECT_EQ(_ui_use_capture(), capture);
   EXPECT_EQ(_ui_krn_class_do_operation(s2, UI_start_band_Op), 0);
   int rect[4] = {};
   EXPECT_EQ(_ui_krn_class_do_operation(s2, UI_end_band_Op, rect), 0);
