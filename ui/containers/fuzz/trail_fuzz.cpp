@@ -32,10 +32,9 @@ DBHandle g_bar = DB_HANDLE_ERROR;
 DBHandle g_button = DB_HANDLE_ERROR;
 DBHandle g_desktop = DB_HANDLE_ERROR;
 DBHandle g_shadow = DB_HANDLE_ERROR;
-const char* const kButtonLines[] = {"LButtonArm",      "LButtonDisarm",   "LButtonActivate",
-                                    "LButtonDblClk",   "MButtonArm",      "MButtonDisarm",
-                                    "MButtonActivate", "MButtonDblClk",   "RButtonArm",
-                                    "RButtonDisarm",   "RButtonActivate", "RButtonDblClk"};
+const char* const kButtonLines[] = {"LButtonArm", "LButtonDisarm", "LButtonActivate", "LButtonDblClk",
+                                    "MButtonArm", "MButtonDisarm", "MButtonActivate", "MButtonDblClk",
+                                    "RButtonArm", "RButtonDisarm", "RButtonActivate", "RButtonDblClk"};
 // The desktop's target and its offset.
 constexpr int kTargetAttr = 576, kTargetXAttr = 577, kTargetYAttr = 578;
 
@@ -73,14 +72,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   check(_ui_initialize(&argc, argv, "Fuzz", "sbarfuzz") == 0);
   // An inverted range whose step is not a whole number, and a button of
   // a known width as the desktop's target.
-  const DBHandle d =
-      _ui_mgr_create_device_from_string("fz", "fz.res",
-                                        "(Dialog fz (Components (ScrollBar sb) (PushButton pb)) "
-                                        "(Resources (.Layout (Grid (Rows 1) (Cols 1 1) "
-                                        "sb pb)) (sb.MinInteger 100) (sb.MaxInteger -7) "
-                                        "(sb.Intervals 13) (sb.PageIntervals 4) (sb.Integer "
-                                        "50)))",
-                                        0);
+  const DBHandle d = _ui_mgr_create_device_from_string(
+      "fz", "fz.res",
+      "(Dialog fz (Components (ScrollBar sb) (PushButton pb)) (Resources (.Layout (Grid (Rows 1) (Cols 1 1) "
+      "sb pb)) (sb.MinInteger 100) (sb.MaxInteger -7) (sb.Intervals 13) (sb.PageIntervals 4) (sb.Integer "
+      "50)))",
+      0);
   check(d != DB_HANDLE_ERROR);
   _ui_mgr_manage("fz");
   g_bar = find(d, "sb");
@@ -90,8 +87,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   set(g_button, UI_width_Attr, 400);
   set(g_button, UI_height_Attr, 30);
   // A shadow over the button, whose button lines carry their target.
-  check(_ui_krn_do_operation(d, UI_add_component_Op, "sh", "Shadow", UI_component_Attr, "pb", 0) ==
-        0);
+  check(_ui_krn_do_operation(d, UI_add_component_Op, "sh", "Shadow", UI_component_Attr, "pb", 0) == 0);
   g_shadow = find(d, "sh");
   check(g_shadow != DB_HANDLE_ERROR);
   return 0;
@@ -108,8 +104,7 @@ void check_target(DBHandle c, bool device_allowed) {
   check(target == DB_HANDLE_ERROR || target == g_button || target == g_bar || target == g_shadow ||
         (device_allowed && target == _ui_krn_get_device(g_button)));
   if (target == DB_HANDLE_ERROR) check(x == 0 && y == 0);
-  if (target == g_button)
-    check(std::llabs(x) <= int64_t{400} * 2147484 && std::llabs(y) <= int64_t{30} * 2147484);
+  if (target == g_button) check(std::llabs(x) <= int64_t{400} * 2147484 && std::llabs(y) <= int64_t{30} * 2147484);
 }
 
 }  // namespace
@@ -119,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] == 's') {
     if (size < 2) return 0;
     std::u16string shadow_line = u"~ ";
-    for (const char* p = kButtonLines[data[1] % 12]; *p != 0; ++p)
-      shadow_line += static_cast<char16_t>(*p);
+    for (const char* p = kButtonLines[data[1] % 12]; *p != 0; ++p) shadow_line += static_cast<char16_t>(*p);
     shadow_line += u" `fz` `sh` ";
     for (size_t i = 2; i < size && data[i] != 0; ++i) shadow_line += static_cast<char16_t>(data[i]);
     shadow_line += u"\n";
