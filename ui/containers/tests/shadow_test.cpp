@@ -221,3 +221,34 @@ INSTANTIATE_TEST_SUITE_P(Views, ShadowTest, ::testing::Values(Mode::views));
 
 }  // namespace
 }  // namespace shadow_tests
+
+namespace shadow_tests {
+namespace {
+
+// A fly-out toolbar shows one of its items; a shadow among them is none
+// it may show.
+TEST_P(ShadowTest, AToolBarRefusesAShadowAsTheItemItShows) {
+  std::string messages;
+  const DBHandle d = make("(SubToolBar tb)", "(.Layout (Grid (Rows 1) (Cols 1) tb))", &messages,
+                          "(ToolBar tb (Components (PushButton p)) (Resources (p.Label \"P\")))");
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  const DBHandle tb = find(d, "tb");
+  ASSERT_EQ(_ui_krn_do_operation(tb, UI_add_component_Op, "s", "Shadow", UI_component_Attr, "p", 0),
+            0);
+  const DBHandle s = find(tb, "s");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_get_class_id(s), UI_Shadow_Class);
+  const std::string refused = modify(tb, UI_item_visible_Attr, reinterpret_cast<intptr_t>("s"));
+  EXPECT_NE(refused.find("ToolBar: " + std::string(_ui_msg_component_path(tb)) +
+                         ": Child s must not be a Shadow"),
+            std::string::npos)
+      << refused;
+  const auto* shown = static_cast<const char*>(_ui_attr_retrieve_ptr(tb, UI_item_visible_Attr));
+  EXPECT_STRNE(shown != nullptr ? shown : "", "s");
+  // The button may be shown.
+  EXPECT_EQ(modify(tb, UI_item_visible_Attr, reinterpret_cast<intptr_t>("p")), "");
+  EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(tb, UI_item_visible_Attr)), "p");
+}
+
+}  // namespace
+}  // namespace shadow_tests
