@@ -269,7 +269,7 @@ int redraw(DBHandle c, HWND w, HDC target) {
 int draw_rect_list(DBHandle c, bool remove) {
   const HWND w = surface_window(c);
   const auto* list = static_cast<const int*>(get_ptr(c, UI_rectangle_list_Attr));
-  const int count = list != nullptr ? xar_count(list) : 0;
+  const int count = list != nullptr ? xar_count(&list) : 0;
   if (w == nullptr || count <= 0) return 0;
   HDC dc = GetDC(w);
   if (dc == nullptr) {

@@ -3,9 +3,12 @@
 // judged from the pixels of the dialog's window (pictures kept as PNG
 // files beside the test program), and the clicks it takes from its
 // associate.
+#include <cstring>
+
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "rtlcore/memmgr.h"
+#include "rtlcore/xar.h"
 #include "shadow_fixture.h"
 #include "uikernel/event_loop.h"
 #include "uiplatform/focus.h"
@@ -226,6 +229,44 @@ TEST_P(ShadowTest, EachOutlineInvertsTheScreenUnderItAndGoesAgain) {
 
 namespace shadow_tests {
 namespace {
+
+// The outlines of _RectangleList are drawn on the shadow in the pen's
+// colour, one pixel wide, leaving what lies inside; clear_area draws them
+// again in the brush's.
+TEST_P(ShadowTest, TheRectangleListIsOutlinedOnTheShadowAndClearedAgain) {
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "outlines show with windows only";
+  const DBHandle d = two_buttons();
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle s = find(d, "s"), a = find(d, "a");
+  const HWND top = top_window(a);
+  const POINT o = in_top(a, top, 0, 0);
+  const picture before = snap(top, "");
+  auto* list = static_cast<int*>(xar_alloc(2, 4 * sizeof(int), 1));
+  ASSERT_NE(list, nullptr);
+  const int rects[2][4] = {{2, 2, 10, 8}, {14, 3, 6, 6}};
+  std::memcpy(list, rects, sizeof rects);
+  ASSERT_EQ(_ui_krn_class_modify(s, UI_rectangle_list_Attr, static_cast<void*>(list), 0), 0);
+  const picture drawn = snap(top, "rectangle_list", false);
+  for (const auto& r : rects) {
+    for (int x = r[0]; x < r[0] + r[2]; ++x) {
+      EXPECT_EQ(drawn.at(o.x + x, o.y + r[1]), 0xFF000000u) << x;
+      EXPECT_EQ(drawn.at(o.x + x, o.y + r[1] + r[3] - 1), 0xFF000000u) << x;
+    }
+    for (int y = r[1]; y < r[1] + r[3]; ++y) {
+      EXPECT_EQ(drawn.at(o.x + r[0], o.y + y), 0xFF000000u) << y;
+      EXPECT_EQ(drawn.at(o.x + r[0] + r[2] - 1, o.y + y), 0xFF000000u) << y;
+    }
+    EXPECT_EQ(drawn.at(o.x + r[0] + 2, o.y + r[1] + 2), before.at(o.x + r[0] + 2, o.y + r[1] + 2));
+  }
+  ASSERT_EQ(_ui_krn_class_do_operation(s, UI_clear_area_Op), 0);
+  const picture cleared = snap(top, "", false);
+  for (const auto& r : rects) {
+    EXPECT_EQ(cleared.at(o.x + r[0], o.y + r[1]), 0xFFFFFFFFu);
+    EXPECT_EQ(cleared.at(o.x + r[0] + r[2] - 1, o.y + r[1] + r[3] - 1), 0xFFFFFFFFu);
+  }
+  _ui_attr_modify_value(s, UI_rectangle_list_Attr, static_cast<void*>(nullptr));
+  xar_free(&list);
+}
 
 // A layout container lends the shadow its own window: the container goes
 // on painting through its own procedure while its children take no input,
