@@ -876,9 +876,12 @@ void view_resign_grab(ui_view_t* v, ui_winobj_event_t* e) {
 void view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
   const DBHandle c = view_owner(v);
   if (!live(c) || banding(c) == kNoBand || _ui_view_get_grab() != v) return;
-  if (input_entry(c, UI_Key_Action, e->key, 0, v->base.width, v->base.height) != 0 &&
-      ui_key_id(static_cast<ui_keycode_t>(e->key)) == kEscapeId)
-    _ui_view_set_grab(v, 0);
+  if (input_entry(c, UI_Key_Action, e->key, 0, v->base.width, v->base.height) == 0 ||
+      ui_key_id(static_cast<ui_keycode_t>(e->key)) != kEscapeId)
+    return;
+  // Escape with no one to hear it gives the grab up, which ends the band.
+  _ui_view_set_grab(v, 0);
+  if (live(c) && banding(c) != kNoBand) view_input(v, e, UI_GrabRemoved_Action);
 }
 
 ui_view_methods view_methods() {

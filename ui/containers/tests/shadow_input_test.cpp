@@ -166,3 +166,35 @@ TEST_P(ShadowTest, ATargetRecordIsReadAgainstTheTargetsSizeNow) {
 
 }  // namespace
 }  // namespace shadow_tests
+
+namespace shadow_tests {
+namespace {
+
+// While a band runs the shadow has the keyboard: a Key callback gets each
+// key; without one, Escape takes the grab away, which ends the band.
+TEST_P(ShadowTest, EscapeWithoutAKeyCallbackEndsTheBand) {
+  if (!windowed()) GTEST_SKIP() << "no keyboard without graphics";
+  const DBHandle d = two_buttons();
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle s = find(d, "s"), a = find(d, "a");
+  Sbar::point_at(a, 5, 5);
+  bind(s, {UI_Key_Action, UI_GrabRemoved_Action});
+  ASSERT_EQ(_ui_krn_class_do_operation(s, UI_start_move_Op), 0);
+  plat::inject_key(VK_ESCAPE, true);
+  plat::inject_key(VK_ESCAPE, false);
+  pump();
+  EXPECT_EQ(take_seen(), (std::vector<std::string>{"Key"}));
+  EXPECT_EQ(get(s, UI_banding_Attr), 2);
+  _ui_krn_remove_action_callbacks(s, UI_Key_Action, nullptr);
+  plat::inject_key(VK_ESCAPE, true);
+  plat::inject_key(VK_ESCAPE, false);
+  pump();
+  EXPECT_EQ(take_seen(), (std::vector<std::string>{"GrabRemoved"}));
+  EXPECT_EQ(get(s, UI_banding_Attr), 0);
+  // The band is over: another may start.
+  EXPECT_EQ(_ui_krn_class_do_operation(s, UI_start_band_Op), 0);
+  EXPECT_EQ(_ui_krn_class_do_operation(s, UI_end_band_Op, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace shadow_tests
