@@ -198,3 +198,29 @@ TEST_P(ShadowTest, EscapeWithoutAKeyCallbackEndsTheBand) {
 
 }  // namespace
 }  // namespace shadow_tests
+
+namespace shadow_tests {
+namespace {
+
+// Over its own window or view the shadow helps with its associate's help:
+// the associate's text at the pointer becomes the shadow's.
+TEST_P(ShadowTest, TheShadowHelpsWithItsAssociatesHelpText) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
+  const DBHandle d = two_buttons();
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle s = find(d, "s"), a = find(d, "a"), b = find(d, "b");
+  const auto help = [](DBHandle c) {
+    const auto* t = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, UI_help_text_Attr));
+    return std::u16string(t != nullptr ? t : u"");
+  };
+  ASSERT_EQ(_ui_attr_modify_int(a, UI_help_text_Attr, u"Press me"), 0);
+  Sbar::point_at(b, 5, 5);
+  Sbar::point_at(a, 5, 5);
+  EXPECT_EQ(help(s), u"Press me");
+  ASSERT_EQ(_ui_attr_modify_int(a, UI_help_text_Attr, u"Or not"), 0);
+  Sbar::point_at(a, 6, 6);
+  EXPECT_EQ(help(s), u"Or not");
+}
+
+}  // namespace
+}  // namespace shadow_tests
