@@ -224,3 +224,59 @@ TEST_P(ShadowTest, TheShadowHelpsWithItsAssociatesHelpText) {
 
 }  // namespace
 }  // namespace shadow_tests
+
+namespace shadow_tests {
+namespace {
+
+std::u16string& trail_written() {
+  static std::u16string w;
+  return w;
+}
+int keep_trail(const WCHAR* text) {
+  trail_written() += text;
+  return 0;
+}
+
+// A click writes its button lines with the target record; read back
+// against a target twice as wide, the offset doubles.
+TEST_P(ShadowTest, AClicksTrailLinesCarryTheTargetAndReplayOnItsSizeNow) {
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "the trail's output runs with windows";
+  const DBHandle d =
+      make("(SubLayout box)", "(.Layout (Grid (Rows 1) (Cols 1) box))", nullptr,
+           "(Layout box (Components (PushButton pa) (PushButton pb)) (Resources (.Layout (Grid "
+           "(Rows 1) (Cols 1 1) pa pb)) (pa.Label \"A\") (pb.Label \"B\")))");
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  const DBHandle pa = find(d, "pa");
+  const DBHandle s = add_shadow(d, "s", "box");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  bind(s, {UI_LButtonDisarm_Action});
+  const int w = get(pa, UI_width_Attr), h = get(pa, UI_height_Attr);
+  ASSERT_GT(w, 10);
+  trail_written().clear();
+  const ui_trail_writer_fn writer = _ui_trail_set_output_writer(keep_trail);
+  const int was = _ui_trail_set_output(1);
+  Sbar::point_at(pa, 10, 5);
+  Sbar::press(true);
+  Sbar::press(false);
+  run_actions();
+  _ui_trail_set_output(was);
+  _ui_trail_set_output_writer(writer);
+  const std::string dev = db_key_name(d);
+  const std::string x = std::to_string(10 * 1000 / w), y = std::to_string(5 * 1000 / h);
+  const std::string record = "5 `" + dev + "` `pa` `" + x + "` `" + y + "` `";
+  const std::string text(trail_written().begin(), trail_written().end());
+  const size_t at = text.find("LButtonDisarm `" + dev + "` `s` " + record);
+  ASSERT_NE(at, std::string::npos) << text;
+  // Played back on a target twice as wide: twice the offset.
+  std::string line = "~ " + text.substr(at, text.find('\n', at) - at + 1);
+  _ui_attr_modify_int(pa, UI_width_Attr, reinterpret_cast<const void*>(intptr_t{2 * w}));
+  const std::u16string wide(line.begin(), line.end());
+  _ui_trail_replay_line(wide.c_str());
+  run_actions();
+  EXPECT_EQ(handle(s, kTarget), pa);
+  EXPECT_EQ(get(s, kTargetX), (10 * 1000 / w) * 2 * w / 1000);
+  EXPECT_EQ(get(s, kTargetY), (5 * 1000 / h) * h / 1000);
+}
+
+}  // namespace
+}  // namespace shadow_tests
