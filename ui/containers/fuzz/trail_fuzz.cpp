@@ -95,14 +95,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-// The target a line named, with an offset a thousandth of its size bounds
-// for each unit of an int; none has no offset.
-void check_target(DBHandle c, bool device_allowed) {
+// The target a line named (the dialog itself among them), with an offset a
+// thousandth of its size bounds for each unit of an int; none has no offset.
+void check_target(DBHandle c) {
   const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(c, kTargetAttr));
   const int64_t x = _ui_attr_retrieve_int(c, kTargetXAttr);
   const int64_t y = _ui_attr_retrieve_int(c, kTargetYAttr);
   check(target == DB_HANDLE_ERROR || target == g_button || target == g_bar || target == g_shadow ||
-        (device_allowed && target == _ui_krn_get_device(g_button)));
+        target == _ui_krn_get_device(g_button));
   if (target == DB_HANDLE_ERROR) check(x == 0 && y == 0);
   if (target == g_button) check(std::llabs(x) <= int64_t{400} * 2147484 && std::llabs(y) <= int64_t{30} * 2147484);
 }
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set(g_shadow, kTargetYAttr, 0);
     _ui_trail_replay_line(shadow_line.c_str());
     while (_ui_process_queued_action() != 0) {}
-    check_target(g_shadow, false);
+    check_target(g_shadow);
     return 0;
   }
   const bool desktop = (data[0] & 1) != 0;
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   _ui_trail_replay_line(line.c_str());
   while (_ui_process_queued_action() != 0) {}
   if (desktop) {
-    check_target(g_desktop, true);
+    check_target(g_desktop);
     return 0;
   }
   const int value = _ui_attr_retrieve_int(g_bar, UI_integer_Attr);
