@@ -308,8 +308,9 @@ int draw_rect_list(DBHandle c, bool remove) {
 struct hook_state {
   bool installed = false;
   DBHandle shadow = DB_HANDLE_ERROR;
-  HWND window = nullptr;
+  HWND window = nullptr;  // the shadow's window, or the root host's of its view
   HWND top = nullptr;
+  ui_view_t* view = nullptr;  // windowless: the shadow's view
   POINT last{INT32_MIN, INT32_MIN};
 };
 hook_state g_hook;
@@ -320,6 +321,21 @@ void forced_capture(HWND w, bool take) {
     _uint_set_capture(w);
   else if (w == nullptr || _uint_has_capture(w) != 0)
     _uint_release_capture();
+  _ui_set_capture_mode(0);
+}
+
+// The hook's pointer capture: the window's, or the view's grab.
+bool hook_has_capture() {
+  if (g_hook.view != nullptr) return _ui_view_get_grab() == g_hook.view;
+  return _uint_has_capture(g_hook.window) != 0;
+}
+void hook_capture(bool take) {
+  if (g_hook.view == nullptr) {
+    forced_capture(g_hook.window, take);
+    return;
+  }
+  _ui_set_capture_mode(1);
+  _ui_view_set_grab(g_hook.view, take ? 1 : 0);
   _ui_set_capture_mode(0);
 }
 
@@ -357,9 +373,20 @@ int hook_filter(MSG* m, void* /*data*/) {
                       local.y < client.bottom;
   if (motion && at.x == g_hook.last.x && at.y == g_hook.last.y) return 1;
   g_hook.last = at;
-  if (inside && _uint_has_capture(w) != 0) forced_capture(w, false);
-  if (!inside && _uint_has_capture(w) == 0) forced_capture(w, true);
-  const SIZE s = client_size(w);
+  if (inside && hook_has_capture()) hook_capture(false);
+  if (!inside && !hook_has_capture()) hook_capture(true);
+  SIZE s{};
+  if (g_hook.view != nullptr) {
+    // Points relative to the shadow's view, which lies in the host.
+    int ox = 0, oy = 0;
+    _ui_view_translate(nullptr, g_hook.view, &ox, &oy);
+    local.x -= ox;
+    local.y -= oy;
+    s = {g_hook.view->base.width, g_hook.view->base.height};
+    if (!inside) _ui_view_set_cursor(g_hook.view, drag_cursor(c));
+  } else {
+    s = client_size(w);
+  }
   int x = local.x, y = local.y;
   if (action == UI_Key_Action) {
     x = static_cast<int>(_ui_key_from_msg(m));
@@ -383,19 +410,18 @@ int hook_filter(MSG* m, void* /*data*/) {
   return 1;
 }
 
-void install_hook(DBHandle c, HWND w) {
+void install_hook(DBHandle c, HWND w, ui_view_t* view) {
   HWND top = w;
   while (top != nullptr && (GetWindowLongPtrW(top, GWL_STYLE) & WS_CHILD) != 0)
     top = GetAncestor(top, GA_PARENT);
-  g_hook = hook_state{true, c, w, top, {INT32_MIN, INT32_MIN}};
+  g_hook = hook_state{true, c, w, top, view, {INT32_MIN, INT32_MIN}};
   _uint_set_msg_filter(hook_filter, nullptr);
 }
 
 void remove_hook() {
   if (!g_hook.installed) return;
   _uint_set_msg_filter(nullptr, nullptr);
-  if (g_hook.window != nullptr && _uint_has_capture(g_hook.window) != 0)
-    forced_capture(g_hook.window, false);
+  if (hook_has_capture()) hook_capture(false);
   g_hook = hook_state{};
 }
 
@@ -420,7 +446,7 @@ int window_band(DBHandle c) {
     if (!allows_events(c)) SetFocus(w);
     if (grabbing) {
       if (allows_events(c))
-        install_hook(c, w);
+        install_hook(c, w, nullptr);
       else
         forced_capture(w, true);
     }
@@ -1013,7 +1039,9 @@ int view_band(DBHandle c) {
   const bool grabbing = get_ptr(c, kDependentDataAttr) != nullptr;
   const int value = banding(c);
   if (value == kNoBand) {
-    if (grabbing && _ui_view_get_grab() == v) {
+    if (grabbing && g_hook.installed && g_hook.shadow == c) {
+      remove_hook();
+    } else if (grabbing && _ui_view_get_grab() == v) {
       _ui_set_capture_mode(1);
       _ui_view_set_grab(v, 0);
       _ui_set_capture_mode(0);
@@ -1022,7 +1050,10 @@ int view_band(DBHandle c) {
     _ui_view_set_cursor(v, "UI arrow cursor image");
   } else {
     if (!allows_events(c)) _ui_view_set_focus(v);
-    if (grabbing) {
+    if (grabbing && allows_events(c)) {
+      ui_winobj_t* host = _ui_view_root_host(v);
+      install_hook(c, host != nullptr ? host->window : nullptr, v);
+    } else if (grabbing) {
       _ui_set_capture_mode(1);
       _ui_view_set_grab(v, 1);
       _ui_set_capture_mode(0);

@@ -321,7 +321,7 @@ void loop_point_at(DBHandle c, int x, int y) {
 // With AlwaysAllowEvents the band takes every event of the program through
 // the toolkit's message filter: the move goes on over another dialog.
 TEST_P(ShadowTest, AlwaysAllowEventsMovesTheBandOverOtherWindows) {
-  if (GetParam() != Mode::windows) GTEST_SKIP() << "the message filter serves windows";
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
   std::string messages;
   const DBHandle d =
       make("(PushButton a)", "(.Layout (Grid (Rows 1) (Cols 1) a)) (a.Label \"Go\")", &messages);
