@@ -4,11 +4,12 @@
 #include "uicontainers/optionmenu.h"
 #include "uicontainers/pholder.h"
 #include "uicontainers/progressbar.h"
+#include "uicontainers/scrollbar.h"
+#include "uicontainers/shadow.h"
 #include "uicontainers/slider.h"
 #include "uicontainers/spinbox.h"
-#include "uicontainers/thumbwheel.h"
-#include "uicontainers/scrollbar.h"
 #include "uicontainers/tab.h"
+#include "uicontainers/thumbwheel.h"
 #include "uicontainers/userdefined.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -28,6 +29,7 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_Slider_Class, _ui_slider_get_methods);
   _ui_krn_set_class_provider(UI_SpinBox_Class, _ui_spinbox_get_methods);
   _ui_krn_set_class_provider(UI_ThumbWheel_Class, _ui_thumbwheel_get_methods);
+  _ui_krn_set_class_provider(UI_Shadow_Class, _ui_shadow_get_methods);
 }
 
 }  // namespace

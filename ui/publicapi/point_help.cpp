@@ -61,7 +61,7 @@ void point_help_body(void* t) {
   }
   g_saved = {function, a, b, device, true};
   const int r = ui_do_operation(device, device, UI_add_component_Op, kShadow, "Shadow", UI_component_Attr, device,
-                                UI_drag_cursor_Attr, "UI help cursor image", UI_help_text_Attr, "",
+                                UI_drag_cursor_Attr, "UI help cursor image", UI_help_text_Attr, u"",
                                 UI_modal_overide_Attr, 1, UI_tracking_Attr, 0, 0);
   pub::set_result(t, r);
   const int middle = _ui_krn_get_button2_default();

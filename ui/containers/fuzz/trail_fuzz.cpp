@@ -1,14 +1,15 @@
 // Arbitrary trail lines replayed on the containers of the toolkit started
-// without graphics; the first byte picks the class (1 after a multiple of
-// 4: the desktop's Move; 3 after one: an OptionMenu, whose second byte picks
-// an Update line on its integer items or a DoubleFormat text given to its
-// double items; even: an Update of the value class its upper bits pick, or
-// a SpinBox's DoubleFormat). Whatever a line holds, a ScrollBar's position
-// stays in the range, on the grid of its intervals and within the page,
-// every other value class's Integer stays within its bounds, the desktop's
-// target is the component the line names with an offset its size bounds,
-// or none with no offset, and the format an OptionMenu or SpinBox keeps
-// formats every number to a text.
+// without graphics; the first byte picks the class ('s': a Shadow's button
+// line, the second byte picking the button action; else 1 after a multiple
+// of 4: the desktop's Move; 3 after one: an OptionMenu, whose second byte
+// picks an Update line on its integer items or a DoubleFormat text given to
+// its double items; even: an Update of the value class its upper bits pick,
+// or a SpinBox's DoubleFormat). Whatever a line holds, a ScrollBar's
+// position stays in the range, on the grid of its intervals and within the
+// page, every other value class's Integer stays within its bounds, the
+// desktop's and the shadow's target is a component of the dialog (or the
+// dialog) with an offset its size bounds, or none with no offset, and the
+// format an OptionMenu or SpinBox keeps formats every number to a text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +30,8 @@
 #include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiresources/mgr_devices.h"
@@ -62,6 +65,10 @@ DBHandle g_button = DB_HANDLE_ERROR;
 DBHandle g_desktop = DB_HANDLE_ERROR;
 DBHandle g_option_ints = DB_HANDLE_ERROR;
 DBHandle g_option_doubles = DB_HANDLE_ERROR;
+DBHandle g_shadow = DB_HANDLE_ERROR;
+const char* const kButtonLines[] = {"LButtonArm", "LButtonDisarm", "LButtonActivate", "LButtonDblClk",
+                                    "MButtonArm", "MButtonDisarm", "MButtonActivate", "MButtonDblClk",
+                                    "RButtonArm", "RButtonDisarm", "RButtonActivate", "RButtonDblClk"};
 // The desktop's target and its offset.
 constexpr int kTargetAttr = 576, kTargetXAttr = 577, kTargetYAttr = 578;
 
@@ -129,6 +136,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   check(g_option_ints != DB_HANDLE_ERROR && g_option_doubles != DB_HANDLE_ERROR);
   set(g_button, UI_width_Attr, 400);
   set(g_button, UI_height_Attr, 30);
+  // A shadow over the button, whose button lines carry their target.
+  check(_ui_krn_do_operation(d, UI_add_component_Op, "sh", "Shadow", UI_component_Attr, "pb", 0) == 0);
+  g_shadow = find(d, "sh");
+  check(g_shadow != DB_HANDLE_ERROR);
   return 0;
 }
 
@@ -159,10 +170,37 @@ int option_input(const uint8_t* data, size_t size) {
   return 0;
 }
 
+// The target a line named (the dialog itself among them), with an offset a
+// thousandth of its size bounds for each unit of an int; none has no offset.
+void check_target(DBHandle c) {
+  const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(c, kTargetAttr));
+  const int64_t x = _ui_attr_retrieve_int(c, kTargetXAttr);
+  const int64_t y = _ui_attr_retrieve_int(c, kTargetYAttr);
+  check(target == DB_HANDLE_ERROR ||
+        (db_key_is_valid(target) != 0 && _ui_krn_get_device(target) == _ui_krn_get_device(g_button)));
+  if (target == DB_HANDLE_ERROR) check(x == 0 && y == 0);
+  if (target == g_button) check(std::llabs(x) <= int64_t{400} * 2147484 && std::llabs(y) <= int64_t{30} * 2147484);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  if (data[0] == 's') {
+    if (size < 2) return 0;
+    std::u16string shadow_line = u"~ ";
+    for (const char* p = kButtonLines[data[1] % 12]; *p != 0; ++p) shadow_line += static_cast<char16_t>(*p);
+    shadow_line += u" `fz` `sh` ";
+    for (size_t i = 2; i < size && data[i] != 0; ++i) shadow_line += static_cast<char16_t>(data[i]);
+    shadow_line += u"\n";
+    set(g_shadow, kTargetAttr, static_cast<intptr_t>(DB_HANDLE_ERROR));
+    set(g_shadow, kTargetXAttr, 0);
+    set(g_shadow, kTargetYAttr, 0);
+    _ui_trail_replay_line(shadow_line.c_str());
+    while (_ui_process_queued_action() != 0) {}
+    check_target(g_shadow);
+    return 0;
+  }
   if (data[0] % 4 == 3) return option_input(data, size);
   const bool desktop = data[0] % 4 == 1;
   // 0 the ScrollBar, then the value classes, last a DoubleFormat.
@@ -193,15 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   _ui_trail_replay_line(line.c_str());
   while (_ui_process_queued_action() != 0) {}
   if (desktop) {
-    const auto target = static_cast<DBHandle>(_ui_attr_retrieve_int(g_desktop, kTargetAttr));
-    const int64_t x = _ui_attr_retrieve_int(g_desktop, kTargetXAttr);
-    const int64_t y = _ui_attr_retrieve_int(g_desktop, kTargetYAttr);
-    // None, or a component of the dialog (it holds the value classes too).
-    check(target == DB_HANDLE_ERROR ||
-          (db_key_is_valid(target) != 0 && _ui_krn_get_device(target) == _ui_krn_get_device(g_button)));
-    if (target == DB_HANDLE_ERROR) check(x == 0 && y == 0);
-    // A thousandth of the size at most for each unit of an int.
-    if (target == g_button) check(std::llabs(x) <= int64_t{400} * 2147484 && std::llabs(y) <= int64_t{30} * 2147484);
+    check_target(g_desktop);
     return 0;
   }
   if (pick > 0) {

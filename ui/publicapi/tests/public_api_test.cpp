@@ -15,7 +15,10 @@
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
+#include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/global_names.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/global_upcalls.h"
@@ -289,11 +292,16 @@ TEST_P(PublicApiTest, PointHelpCoversTheDeviceUntilThePick) {
   _ui_krn_set_button2_default(1);
   _ui_krn_set_button3_popup(1);
   static const ui_help_fn help = [](const char*, const char*, int, int) { return 0; };
-  // The shadow's class is not built: its attributes are refused.
-  said([&] { ui_begin_point_help(d.c_str(), help, 3, 4); });
+  // A Shadow covers the device and its move starts at once.
+  const std::string began = said([&] { EXPECT_EQ(ui_begin_point_help(d.c_str(), help, 3, 4), 0); });
+  EXPECT_EQ(began.find("ERROR"), std::string::npos) << began;
   int shadow = 0;
   ui_global_do_operation(UI_global_component_exist_Op, d.c_str(), "tb_context_help_shadow", &shadow);
   ASSERT_EQ(shadow, 1);
+  const DBHandle covering = _ui_mgr_find_component(d.c_str(), "tb_context_help_shadow");
+  EXPECT_EQ(_ui_krn_get_class_id(covering), UI_Shadow_Class);
+  EXPECT_EQ(_ui_attr_retrieve_int(covering, UI_banding_Attr), 2);
+  EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(covering, UI_component_Attr)), d.c_str());
   EXPECT_EQ(_ui_krn_get_button2_default(), 0);
   EXPECT_EQ(_ui_krn_get_button3_popup(), 0);
   for (int action : {UI_LButtonDisarm_Action, UI_MButtonDisarm_Action, UI_RButtonDisarm_Action,

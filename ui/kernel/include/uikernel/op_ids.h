@@ -359,6 +359,10 @@
   X(2015, activate_item)        \
   X(2016, key_press)            \
   X(2023, pointer_motion)       \
+  X(2077, start_band)           \
+  X(2078, end_band)             \
+  X(2081, start_resize)         \
+  X(2082, end_resize)           \
   X(2088, set_gap)              \
   X(2089, clear_gap)            \
   X(2112, drag_start)           \
