@@ -11,8 +11,8 @@
 #   zelxdr_records_fuzz        (api/xdr/fuzz: any argument or result record of the API tables)
 #   asyncore_envelope_fuzz     (divaduz/asyncore/fuzz: the message transport's envelopes as a peer sends them)
 #   ui_tree_fuzz               (ui/tree/fuzz: changes of the Tree's node graph and its invariants)
-#   ui_containers_trail_fuzz   (ui/containers/fuzz: Update lines on a ScrollBar, Move lines on the desktop,
-#                              button lines on a Shadow)
+#   ui_containers_trail_fuzz   (ui/containers/fuzz: Update lines on the value classes and an OptionMenu,
+#                              Move lines on the desktop, button lines on a Shadow, DoubleFormat texts)
 #   ui_textcomponents_expr_fuzz (ui/textcomponents/fuzz: any text through the numeric fields' evaluator)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
