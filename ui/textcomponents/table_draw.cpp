@@ -88,15 +88,22 @@ SIZE extent(DBHandle c, const char16_t* text, int p) {
   return size;
 }
 
-// A label inside box, cut to clip; horizontal 0 left, 1 right, 2 centre.
+// A label placed in box (horizontal 0 left, 1 right, 2 centred; vertical
+// 3 top, 4 bottom, else centred), cut to clip.
 void label(DBHandle c, void* gc, const char16_t* text, int p, int colour, const Rect& box, int horizontal,
            int vertical, const Rect& clip) {
   if (text == nullptr || *text == 0 || clip.w <= 0 || clip.h <= 0) return;
   const ui_text_info_t info = text_info(c);
+  SIZE size{};
+  const DBHandle font = font_of(c, p);
+  if (_ui_rich_text_extent(text, &info, text_flags(c), font, &size) != 0) return;
+  const int w = static_cast<int>(size.cx), h = static_cast<int>(size.cy);
+  const int x = horizontal == 1 ? box.x + box.w - w : horizontal == 2 ? box.x + (box.w - w) / 2 : box.x;
+  const int y = vertical == 3 ? box.y : vertical == 4 ? box.y + box.h - h : box.y + (box.h - h) / 2;
   if (set(colour)) _ui_gr_set_foreground(gc_of(gc), colour);
-  ui_rect_t b{box.x, box.y, box.w, box.h};
+  ui_rect_t at{x, y, w, h};
   const ui_rect_t cut{clip.x, clip.y, clip.w, clip.h};
-  _ui_rich_text_draw(text, &info, text_flags(c), font_of(c, p), &b, horizontal, vertical, &cut, gc_of(gc));
+  _ui_rich_text_draw(text, &info, text_flags(c), font, &at, 0, 3, &cut, gc_of(gc));
 }
 
 bool focus_cues(DBHandle c) { return _ui_comp_display_bits23_clear(c) == 0 && _ui_krn_in_popup(c) == 0; }
@@ -214,16 +221,26 @@ int table_draw_column_headers(DBHandle c, const Rect& strip, void* gc, int locke
     Rect box{x + m[0], strip.y + m[1], w - m[0] - m[2] - (has_menu ? menu_w : 0), strip.h - m[1] - m[3]};
     const char16_t* text = k < labels.n ? labels[k] : nullptr;
     if (sort != 0) {
-      // The arrow stands after the label.
+      // The arrow stands after the label; a style without arrows gets a
+      // small triangle in the label's colour, as the List draws it.
       const int arrow_part = sort == 1 ? kUpArrowPart : kDownArrowPart;
       int size[2] = {};
-      _ui_style_get_part_size(style, arrow_part, size);
-      if (size[0] > 0 && size[1] > 0) {
-        const SIZE t = extent(c, text, kHeaderPart);
-        const int ax = std::min(box.x + static_cast<int>(t.cx) + 4, box.x + box.w - size[0]);
-        part(gc, style, arrow_part, state, ax, box.y + (box.h - size[1]) / 2, size[0], size[1]);
-        box.w = std::max(ax - box.x - 2, 0);
+      if (_ui_style_get_part_size(style, arrow_part, size) != 0 || size[0] <= 0 || size[1] <= 0)
+        size[0] = size[1] = std::max(box.h / 2, 4);
+      const SIZE t = extent(c, text, kHeaderPart);
+      const int ax = std::min(box.x + static_cast<int>(t.cx) + 4, box.x + box.w - size[0]);
+      const int ay = box.y + (box.h - size[1]) / 2;
+      if (_ui_style_defines_part(style, arrow_part, state) != 0) {
+        part(gc, style, arrow_part, state, ax, ay, size[0], size[1]);
+      } else {
+        const int h = std::max(size[0] / 2, 2);
+        const int y = ay + (size[1] - h) / 2;
+        const ui_point_t up[3] = {{ax, y + h}, {ax + 2 * h, y + h}, {ax + h, y}};
+        const ui_point_t down[3] = {{ax, y}, {ax + 2 * h, y}, {ax + h, y + h}};
+        _ui_gr_set_foreground(gc_of(gc), colour);
+        _ui_gr_fill_polygon(gc_of(gc), 0, sort == 1 ? up : down, 3);
       }
+      box.w = std::max(ax - box.x - 2, 0);
     }
     label(c, gc, text, kHeaderPart, colour, box, alignment(c), 0, box);
     if (has_menu) {

@@ -336,7 +336,11 @@ int table_key_press(DBHandle c, int key, bool redraw) {
   const bool movement = id == kLeft || id == kRight || id == kUp || id == kDown || id == kPageUp ||
                         id == kPageDown || id == kHome || id == kEnd;
   if (!movement || alt) return popup_key(c, key);
-  _ui_comp_set_display_bit3(c, 1);
+  // The focus shows from the first key on.
+  if (_ui_comp_display_bits23_clear(c) != 0) {
+    _ui_comp_set_display_bit3(c, 1);
+    table_update(c, kUpdateCellsLater);
+  }
   if (rows == 0 || columns == 0) return 1;
   const int focus = get(c, UI_focus_item_Attr);
   const int r = std::clamp(focus / column_count(c), 0, rows - 1), k = std::clamp(focus % column_count(c), 0, columns - 1);

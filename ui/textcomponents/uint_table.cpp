@@ -212,7 +212,7 @@ int paint_cells(DBHandle c, ui_gc_t* target, void* window, int id, bool focus) {
   ui_rect_t b{};
   _ui_gr_get_bounds(into, &b);
   Rect focus_rect;
-  const int result = table_draw_cells(c, Rect{0, 0, b.width, b.height}, into, id, focus, &focus_rect);
+  const int result = table_draw_cells(c, Rect{b.x, b.y, b.width, b.height}, into, id, focus, &focus_rect);
   if (buffered) _ui_gr_close_gc(&gc);
   notify(c);
   return result;
@@ -225,7 +225,7 @@ int paint_headers(DBHandle c, ui_gc_t* target, void* window, bool columns, int i
   if (buffered) into = &gc;
   ui_rect_t b{};
   _ui_gr_get_bounds(into, &b);
-  const Rect strip{0, 0, b.width, b.height};
+  const Rect strip{b.x, b.y, b.width, b.height};
   notify(c);
   const int result = columns ? table_draw_column_headers(c, strip, into, id)
                              : table_draw_row_headers(c, strip, into, id);
