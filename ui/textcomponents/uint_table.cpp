@@ -155,9 +155,9 @@ int key_of(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   return static_cast<int>(_ui_key_from_msg(&m));
 }
 
+int held_keys();
 int mouse_keys(WPARAM wparam) {
-  return ((wparam & MK_SHIFT) != 0 ? kShift : 0) | ((wparam & MK_CONTROL) != 0 ? kCtrl : 0) |
-         ((GetKeyState(VK_MENU) & 0x8000) != 0 ? kAlt : 0);
+  return ((wparam & MK_SHIFT) != 0 ? kShift : 0) | ((wparam & MK_CONTROL) != 0 ? kCtrl : 0) | held_keys();
 }
 
 int held_keys() {
