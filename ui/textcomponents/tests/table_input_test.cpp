@@ -7,8 +7,6 @@
 namespace table_screen {
 namespace {
 
-// Columns narrow enough for every cell to show.
-const std::string kNarrow = "(t.ColumnWidths 5 5 5 5) ";
 
 // Clicks far enough apart in time not to make a double click.
 void click_alone(POINT at, std::initializer_list<int> held = {}) {

@@ -64,6 +64,9 @@ inline void wait_ms(int ms) {
   pump();
 }
 
+/// Columns narrow enough for every cell of a small table to show.
+inline const std::string kNarrow = "(t.ColumnWidths 5 5 5 5) ";
+
 inline intptr_t word(const void* p) { return reinterpret_cast<intptr_t>(p); }
 
 inline std::string texts(std::initializer_list<const char*> items) {
