@@ -186,3 +186,52 @@ TEST_F(TableScreenTest, AColumnBorderNeverPassesThePreviousOneAndADoubleClickFit
 
 }  // namespace
 }  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, KeyMovesGiveOneSelectAfterTheDelay) {
+  struct Case {
+    int delay;
+    size_t during, after;
+  };
+  for (const Case k : {Case{300, 0, 1}, Case{0, 10, 10}}) {
+    SCOPED_TRACE(k.delay);
+    const DBHandle t = grid_table(12, 1, kNarrow + "(t.SelectionPolicy 2) (t.VisibleRows 12) (t.SelectDelay " +
+                                             std::to_string(k.delay) + ")");
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    click(cell_point(t, 0));
+    wait_ms(k.delay + 1);
+    watch(t, {UI_Select_Action});
+    for (int i = 0; i < 10; ++i) {
+      key(VK_DOWN);
+      wait_ms(50);
+    }
+    EXPECT_EQ(seen().size(), k.during);
+    wait_ms(k.delay - 50 - 1 > 0 ? k.delay - 50 - 1 : 0);
+    EXPECT_EQ(seen().size(), k.during);
+    wait_ms(2);
+    EXPECT_EQ(seen().size(), k.after);
+    EXPECT_EQ(seen().back(), "Select 10");
+  }
+}
+
+TEST_F(TableScreenTest, ARightPressTakesOnlySensitiveCells) {
+  const DBHandle t = grid_table(2, 2, kNarrow + "(t.SelectionPolicy 1)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(op(t, UI_cell_index_modify_Op, {1, 1, UI_sensitive_Attr, 0, UI_inherit_popup_menu_Attr, 0, 0}, &said), 0)
+      << said;
+  watch(t, {UI_Select_Action});
+  click(cell_point(t, 3), VK_RBUTTON);
+  // Neither selected nor made the focus: the cell takes no part.
+  EXPECT_TRUE(seen().empty());
+  EXPECT_TRUE(ints(t, UI_selected_items_Attr).empty());
+  EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), 3);
+  // A sensitive one is selected by the right press.
+  click(cell_point(t, 2), VK_RBUTTON);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Select 2"}));
+}
+
+}  // namespace
+}  // namespace table_screen
