@@ -384,6 +384,11 @@ bool table_row_selected(DBHandle c, int row);
 int table_pre_callback(DBHandle c, int action);
 int table_post_callback(DBHandle c, int action, int handled);
 int table_action_notify(DBHandle c);
+/// The trail data of the table's actions; the others go to the superclass.
+int table_write_trail_data(DBHandle c, int action);
+int table_read_trail_data(DBHandle c, int action, const char16_t** cursor);
+extern int (*g_table_super_write_trail)(DBHandle, int);
+extern int (*g_table_super_read_trail)(DBHandle, int, const char16_t**);
 /// Fires an action when a callback is bound to it, a pending delayed
 /// Select first.
 void table_fire_bound(DBHandle c, int action);

@@ -469,4 +469,21 @@ int table_post_callback(DBHandle c, int action, int handled) {
   return 0;
 }
 
+int (*g_table_super_write_trail)(DBHandle, int) = nullptr;
+int (*g_table_super_read_trail)(DBHandle, int, const char16_t**) = nullptr;
+
+int table_write_trail_data(DBHandle c, int action) {
+  if (action == UI_Select_Action || action == UI_Activate_Action) return _ui_trail_write_selected_names(c, action);
+  if (action == UI_Key_Action) return _ui_trail_write_key_pressed(c, action);
+  return g_table_super_write_trail != nullptr ? g_table_super_write_trail(c, action) : -1;
+}
+
+int table_read_trail_data(DBHandle c, int action, const char16_t** cursor) {
+  const bool has_data = cursor != nullptr && *cursor != nullptr && **cursor != 0;
+  if ((action == UI_Select_Action || action == UI_Activate_Action) && has_data)
+    return _ui_trail_read_selection(c, action, cursor);
+  if (action == UI_Key_Action && has_data) return _ui_trail_read_key_pressed(c, action, cursor);
+  return g_table_super_read_trail != nullptr ? g_table_super_read_trail(c, action, cursor) : -1;
+}
+
 }  // namespace tbl
