@@ -806,6 +806,7 @@ int table_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_redraw_Op:
       put(c, UI_drag_item_index_Attr, -1);
       return 0;
+    case UI_insert_key_Op: table_key_press(c, args->next_int(), true); return 0;
     case UI_take_focus_on_action_Op: {
       // Looked at on a copy: the superclass reads the others from the start.
       ui_arg_cursor peek(*args);

@@ -235,3 +235,34 @@ TEST_F(TableScreenTest, ARightPressTakesOnlySensitiveCells) {
 
 }  // namespace
 }  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, TheKeyboardSaysWhichKeysItUsed) {
+  const DBHandle t = grid_table(3, 3, kNarrow + "(t.SelectionPolicy 2)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  click(cell_point(t, 7));
+  struct Case {
+    const char* what;
+    int key;
+    int used;
+    int focus;
+  };
+  const Case cases[] = {
+      {"Down on the last row", 7 << 16, 1, 7},
+      {"a letter", (65 << 16) | 'a', 0, 7},
+      {"Up", 6 << 16, 1, 4},
+      {"Ctrl+End", (14 << 16) | tbl::kCtrl, 1, 5},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(tbl::table_key_press(t, k.key, true), k.used) << k.what;
+    EXPECT_EQ(get(t, UI_focus_item_Attr), k.focus) << k.what;
+  }
+  // Through the operation, as a program types.
+  ASSERT_EQ(op(t, UI_insert_key_Op, {7 << 16}), 0);
+  EXPECT_EQ(get(t, UI_focus_item_Attr), 8);
+}
+
+}  // namespace
+}  // namespace table_screen
