@@ -384,6 +384,12 @@ bool table_row_selected(DBHandle c, int row);
 int table_pre_callback(DBHandle c, int action);
 int table_post_callback(DBHandle c, int action, int handled);
 int table_action_notify(DBHandle c);
+/// A recorded selection replayed as the clicks that make it, the pointer
+/// shown on each cell; then the action delivered again.
+int table_replay_selection(DBHandle c, int action, int n, const char* const* names);
+/// Brings a cell (row, column) into view through the scroll bars and moves
+/// the pointer to its middle.
+void table_show_cell_pointer(DBHandle c, int position, int argument);
 /// The trail data of the table's actions; the others go to the superclass.
 int table_write_trail_data(DBHandle c, int action);
 int table_read_trail_data(DBHandle c, int action, const char16_t** cursor);

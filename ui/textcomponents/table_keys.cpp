@@ -4,6 +4,7 @@
 // and columns, Return and Space, the popup-menu key, the delayed Select,
 // and the callbacks around the Key action.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "table_internal.h"
@@ -13,8 +14,12 @@
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/menus.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 #include "uikernel/relations.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/help.h"
 #include "uiplatform/keys.h"
@@ -466,6 +471,80 @@ int table_post_callback(DBHandle c, int action, int handled) {
   if (action == UI_Key_Action && handled != 0 && _ui_is_reading_trail() == 0 &&
       get(c, UI_key_pressed_Attr) == get(c, UI_last_key_pressed_Attr))
     _ui_key_predispatch(c, static_cast<ui_keycode_t>(get(c, UI_key_pressed_Attr)));
+  return 0;
+}
+
+void table_show_cell_pointer(DBHandle c, int position, int argument) {
+  const int columns = column_count(c);
+  if (position < 0 || columns <= 0) return;
+  const int index = position & kIndexMask;
+  const int row = (position & kColumnBit) != 0 ? -1 : (position & kRowBit) != 0 ? index : index / columns;
+  const int column = (position & kRowBit) != 0 ? -1 : (position & kColumnBit) != 0 ? index : index % columns;
+  // The bars move as if the user moved them.
+  if (row >= table_locked_rows(c)) {
+    const int y = table_visible_row_count(c, row) - table_locked_rows(c);
+    const int v = get(c, UI_vert_scroll_Attr), page = std::max(get(c, UI_visible_lines_Attr), 1);
+    if (y < v)
+      table_vsb_replay(c, y);
+    else if (y >= v + page)
+      table_vsb_replay(c, y - page + 1);
+  }
+  if (column >= table_locked_columns(c)) {
+    const Ints widths(c, kFineColumnWidths), visible(c, UI_column_visibilities_Attr);
+    int x = 0;
+    for (int k = table_locked_columns(c); k < column && k < widths.n; ++k)
+      if (shown(visible, k)) x += widths[k];
+    const int w = column < widths.n ? widths[column] : 0;
+    const int h = get(c, UI_horz_scroll_Attr), view = get(c, UI_left_pos_Attr);
+    if (x < h)
+      table_hsb_replay(c, x);
+    else if (x + w > h + view)
+      table_hsb_replay(c, w < view ? x + w - view : x);
+  }
+  if (!realized(c)) return;
+  Rect r;
+  table_element_rect(c, position, false, &r);
+  _ui_krn_do_operation(c, UI_move_cursor_Op, r.x + r.w / 2, r.y + r.h / 2, argument);
+}
+
+int table_replay_selection(DBHandle c, int action, int n, const char* const* names) {
+  const std::vector<int> old = ints(c, UI_selected_items_Attr);
+  if (_ui_krn_class_modify(c, UI_selected_names_Attr, n, names, 0) != 0) return -1;
+  const std::vector<int> now = ints(c, UI_selected_items_Attr);
+  put_ints(c, UI_selected_items_Attr, old);
+  // Each change is shown as the click that makes it.
+  const auto click = [c](int cell, int key) {
+    table_show_cell_pointer(c, cell, 0);
+    table_select_cell(c, cell, key, true);
+    if (realized(c)) _ui_wait_with_redraw(-32768);
+  };
+  switch (get(c, UI_selection_policy_Attr)) {
+    case kSingleSelect:
+      if (old.size() == 1 && (now.empty() || now != old)) click(old.front(), 0);
+      if (now.size() == 1 && now != ints(c, UI_selected_items_Attr)) click(now.front(), 0);
+      break;
+    case kBrowseSelect:
+      if (now.size() == 1 && (old.empty() || now != old)) click(now.front(), 0);
+      break;
+    case kMultipleSelect:
+    case kExtendedSelect: {
+      std::vector<int> changed;
+      std::set_symmetric_difference(old.begin(), old.end(), now.begin(), now.end(), std::back_inserter(changed));
+      for (int cell : changed) click(cell, kCtrl);
+      break;
+    }
+    default: break;
+  }
+  // What was recorded is what the table holds afterwards.
+  put_ints(c, UI_selected_items_Attr, now);
+  if (!now.empty()) {
+    put(c, UI_sel_anchor_pos_Attr, now.back());
+    _ui_attr_modify(c, kInitSelectedItems, nullptr, 0);
+  }
+  table_sel_cells_to_names(c);
+  put(c, UI_closing_Attr, 1);
+  stop_select_timer(c);
+  _ui_krn_do_action(c, action);
   return 0;
 }
 

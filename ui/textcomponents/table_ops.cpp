@@ -410,18 +410,8 @@ int replay(DBHandle c, ui_arg_cursor* args, bool* handled) {
     const auto* names = static_cast<const char* const*>(args->next_ptr());
     _ui_krn_display_menu_path(c);
     if (n < 0 || (n > 0 && names == nullptr) || check_cell_selection(c, n, names) != 0) return -1;
-    if (_ui_krn_class_modify(c, UI_selected_names_Attr, n, names, 0) != 0) return -1;
-    const Ints selected(c, UI_selected_items_Attr);
-    if (selected.n > 0) {
-      put(c, UI_sel_anchor_pos_Attr, selected[selected.n - 1]);
-      _ui_attr_modify(c, kInitSelectedItems, nullptr, 0);
-      show_position(c, selected[selected.n - 1]);
-    }
-    put(c, UI_closing_Attr, 1);
     _ui_help_event(c, 1);
-    // The action recorded is the one delivered again.
-    _ui_krn_do_action(c, action);
-    return 0;
+    return table_replay_selection(c, action, n, names);
   }
   const bool positional = action == UI_Arm_Action || action == UI_Disarm_Action ||
                           action == UI_RButtonArm_Action || action == UI_Trigger_Action ||

@@ -3,6 +3,7 @@
 // recorded key comes back as the key pressed.
 #include "table_screen_fixture.h"
 #include "uikernel/classes.h"
+#include "uiresources/instances.h"
 #include "uiresources/trail.h"
 
 namespace table_screen {
@@ -66,6 +67,36 @@ TEST_F(TableScreenTest, AKeyLineComesBackAsTheKeyPressed) {
   EXPECT_FALSE(line.empty());
   EXPECT_EQ(read_back(to, UI_Key_Action, line), 0);
   EXPECT_EQ(get(to, UI_key_pressed_Attr), k);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, AReplayedSelectionShowsEachClickWithThePointer) {
+  const DBHandle t = grid_table(20, 2, kNarrow + "(t.SelectionPolicy 4) (t.VisibleRows 5)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  click(cell_point(t, 1));
+  ASSERT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{1}));
+  const DBHandle bar = _ui_krn_get_sub_component(t, 1);
+  ASSERT_NE(bar, DB_HANDLE_ERROR);
+  const int bar_before = get(bar, UI_integer_Attr);
+  watch(t, {UI_Select_Action});
+  static const char* const kPairs[] = {"r0", "c1", "r15", "c0"};
+  std::string said;
+  ASSERT_EQ(op(t, UI_replay_action_Op, {UI_Select_Action, 4, word(kPairs)}, &said), 0) << said;
+  EXPECT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{1, 30}));
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Select 1 30"}));
+  // Row 15 came into view through the bar, and the pointer stands on it.
+  EXPECT_GT(get(t, UI_vert_scroll_Attr), 0);
+  EXPECT_NE(get(bar, UI_integer_Attr), bar_before);
+  POINT at{};
+  GetCursorPos(&at);
+  const POINT want = cell_point(t, 30);
+  EXPECT_LE(std::abs(at.x - want.x), 1);
+  EXPECT_LE(std::abs(at.y - want.y), 1);
 }
 
 }  // namespace
