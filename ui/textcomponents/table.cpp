@@ -90,7 +90,7 @@ const ui_attr_default kDefaults[] = {
     {UI_columns_Attr, 16}, {UI_min_columns_Attr, 4}, {UI_visible_rows_Attr, 4},
     {UI_min_rows_Attr, 1}, {UI_scroll_bars_when_needed_Attr, 1},
     {UI_scroll_bar_position_Attr, 9}, {UI_tracking_Attr, 1}, {UI_redraw_Attr, 1},
-    {UI_alignment_Attr, 0}, {UI_key_pressed_Attr, 0}, {UI_display_flags_Attr, 0}, {UI_foreground_color_Attr, 21},
+    {UI_alignment_Attr, 0}, {UI_key_pressed_Attr, 0}, {UI_display_flags_Attr, 0}, {UI_cursor_pos_Attr, 0}, {UI_foreground_color_Attr, 21},
     {UI_background_color_Attr, 22}, {UI_alternate_color_Attr, 255}, {UI_link_color_Attr, -1},
     {UI_auto_highlight_Attr, 0}, {UI_selection_visible_Attr, 1}, {UI_select_on_rmb_Attr, 1},
     {UI_select_delay_Attr, 0}, {UI_size_by_contents_Attr, 0}, {UI_show_grid_Attr, 1},
@@ -408,7 +408,8 @@ int _ui_table_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
   // The kernel asks these of the class before it delivers an action and
   // when it replays one.
-  static const int kAsked[] = {UI_take_focus_on_action_Op, UI_replay_action_Op};
+  static const int kAsked[] = {UI_take_focus_on_action_Op, UI_replay_action_Op, UI_drag_hover_Op,
+                               UI_drag_over_Op, UI_drag_leave_Op, UI_drag_start_Op};
   _ui_krn_add_action_attrs(class_key, kAsked, static_cast<int>(std::size(kAsked)));
   register_trail();
   if (_ui_krn_set_trail_actions(class_key, kTrailActions,

@@ -546,7 +546,6 @@ int drop_position(DBHandle c, int x, int y) {
   int p = table_hit_cell(c, x, y, true, &row, &column);
   if (x < 0) p = column = -1;
   if (y < 0) p = row = -1;
-  if (column < 0) row = row >= 0 && x >= 0 ? row : row;
   put(c, UI_last_entered_item_id_Attr, p);
   if (p < 0) {
     if (row >= 0 && column < 0)

@@ -166,3 +166,33 @@ TEST_F(TableScreenTest, AComponentScrolledOutOfSightIsMovedAway) {
 
 }  // namespace
 }  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, ADragNearTheLastRowScrollsTheTableEveryFiftyMilliseconds) {
+  const DBHandle t = grid_table(30, 2, kNarrow + "(t.VisibleRows 5) (t.ColumnLabels \"A\" \"B\")");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  // The last row on the page, through the drag operations.
+  const tbl::Rect r = cell_rect(t, 4 * 2);
+  int hit = 0;
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_drag_over_Op, r.x + 3, r.y + r.h / 2, &hit), 0);
+  EXPECT_EQ(hit, 1);
+  EXPECT_EQ(get(t, UI_drop_item_index_Attr), 8);
+  EXPECT_EQ(get(t, UI_vert_scroll_Attr), 0);
+  wait_ms(50);
+  EXPECT_EQ(get(t, UI_vert_scroll_Attr), 1);
+  wait_ms(50);
+  EXPECT_EQ(get(t, UI_vert_scroll_Attr), 2);
+  // The drag leaves: no more scrolling.
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_drag_leave_Op), 0);
+  wait_ms(200);
+  EXPECT_EQ(get(t, UI_vert_scroll_Attr), 2);
+  // Over the column headers there is no cell, only a column.
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_drag_over_Op, r.x + 3, get(t, UI_top_decor_dim_Attr) + 1, &hit), 0);
+  EXPECT_EQ(get(t, UI_drop_item_index_Attr), tbl::kColumnBit | 0);
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_drag_leave_Op), 0);
+}
+
+}  // namespace
+}  // namespace table_screen
