@@ -3,6 +3,7 @@
 // selection, presses beside the cells, keyboard moves and Return, column
 // selection and column resizing from the header strip.
 #include "table_screen_fixture.h"
+#include "uikernel/menus.h"
 
 namespace table_screen {
 namespace {
@@ -262,6 +263,58 @@ TEST_F(TableScreenTest, TheKeyboardSaysWhichKeysItUsed) {
   // Through the operation, as a program types.
   ASSERT_EQ(op(t, UI_insert_key_Op, {7 << 16}), 0);
   EXPECT_EQ(get(t, UI_focus_item_Attr), 8);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, DraggingASelectionIntoTheLockedColumnsScrollsBackFirst) {
+  const DBHandle t = grid_table(4, 8, "(t.ColumnWidths 6 6 6 6 6 6 6 6) (t.LockedColumns 1) (t.SelectionPolicy 4)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_GT(get(t, UI_right_pos_Attr), 0);
+  tbl::table_show_column(t, 7, false, true);
+  pump();
+  ASSERT_GT(get(t, UI_horz_scroll_Attr), 0);
+  int first = 0, last = -1;
+  tbl::table_visible_columns(t, &first, &last);
+  const int start = 1 * 8 + first + 1;
+  move_to(cell_point(t, start));
+  button(true);
+  move_to(cell_point(t, 2 * 8 + 0));
+  EXPECT_EQ(get(t, UI_horz_scroll_Attr), 0);
+  button(false);
+  // The selection reaches from the pressed cell into the locked column.
+  const std::vector<int> s = ints(t, UI_selected_items_Attr);
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(get(t, UI_focus_item_Attr) % 8, 0);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, ARightPressOnAColumnHeaderPostsItsMenuAndKeepsTheSelection) {
+  const DBHandle t = table("(t.RowNames \"r0\" \"r1\") (t.ColumnNames \"c0\" \"c1\") (t.ColumnLabels \"A\" \"B\") " +
+                           kNarrow + "(t.SelectionPolicy 1))) (MenuPane m (Components (PushButton p)) (Resources");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(op(t, UI_column_index_modify_Op, {1, UI_popup_menu_Attr, word("m"), 0}, &said), 0) << said;
+  click(cell_point(t, 2));
+  ASSERT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{2}));
+  const DBHandle m = _ui_krn_find_menu(t, "m");
+  ASSERT_NE(m, DB_HANDLE_ERROR);
+  ASSERT_NE(_ui_krn_is_managed(m), 1);
+  const tbl::Rect h = cell_rect(t, 1 | tbl::kColumnBit);
+  click(on_screen(t, h.x + h.w / 2, h.y + h.h / 2), VK_RBUTTON);
+  EXPECT_EQ(_ui_krn_is_managed(m), 1);
+  EXPECT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{2}));
+  key(VK_ESCAPE);
+  wait_ms(500);
 }
 
 }  // namespace
