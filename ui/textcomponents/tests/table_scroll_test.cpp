@@ -196,3 +196,29 @@ TEST_F(TableScreenTest, ADragNearTheLastRowScrollsTheTableEveryFiftyMilliseconds
 
 }  // namespace
 }  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, InATableOfManyComponentsOneScrolledAwayGivesUpItsWindow) {
+  constexpr int kMany = 260;
+  const DBHandle t = grid_table(kMany, 1, kNarrow + "(t.VisibleRows 4)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  for (int r = 0; r < kMany; ++r)
+    ASSERT_EQ(op(t, UI_cell_index_add_component_Op,
+                 {r, 0, word(("b" + std::to_string(r)).c_str()), word("Label"), UI_attach_left_Attr, 1,
+                  UI_attach_right_Attr, 1, UI_attach_top_Attr, 1, UI_attach_bottom_Attr, 1, 0}),
+              0);
+  tbl::table_update(t, tbl::kUpdateAll);
+  pump();
+  const DBHandle first = find(t, "b0");
+  ASSERT_NE(first, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_is_realized(first), 1);
+  tbl::table_scroll_rows(t, 0, 0, get(t, UI_bottom_pos_Attr), true);
+  pump();
+  EXPECT_EQ(_ui_krn_is_realized(first), 0);
+  EXPECT_EQ(get(first, UI_x_Attr), tbl::kUnplaced);
+}
+
+}  // namespace
+}  // namespace table_screen
