@@ -439,6 +439,7 @@ int _ui_table_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   m->pre_callback = table_pre_callback;
   m->post_callback = table_post_callback;
   m->action_notify = table_action_notify;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(table_refresh));
   g_table_super_write_trail = reinterpret_cast<int (*)(DBHandle, int)>(reinterpret_cast<void (*)()>(m->write_trail_data));
   g_table_super_read_trail = reinterpret_cast<int (*)(DBHandle, int, const char16_t**)>(
       reinterpret_cast<void (*)()>(m->read_trail_data));

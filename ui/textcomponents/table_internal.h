@@ -346,6 +346,9 @@ int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool foc
 
 // Scrolling and cell components (table_scroll.cpp).
 int table_resize(DBHandle c);
+/// Colours and style changed (flags 2: the style, whose frame sizes are
+/// taken again); 0.
+int table_refresh(DBHandle c, int flags);
 int table_unrealize(DBHandle c);
 int table_wheel(DBHandle c, int x, int y, int key, int amount);
 void table_hsb_sync(DBHandle c);

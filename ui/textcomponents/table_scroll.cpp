@@ -150,6 +150,35 @@ int table_unrealize(DBHandle c) {
   return ops != nullptr ? ops->destroy(c) : 0;
 }
 
+int table_refresh(DBHandle c, int flags) {
+  const PlatformOps* ops = table_platform();
+  if ((flags & 4) != 0 || !realized(c) || ops == nullptr || table_parts(c) == nullptr) return 0;
+  ops->redraw(c, kUpdateCells | kUpdateColumnHeaders | kUpdateRowHeaders);
+  ops->modify(c, UI_sensitive_Attr);
+  if ((flags & 2) == 0) return 0;
+  // A new style may bring other frame sizes.
+  int left = 0, top = 0, right = 0, bottom = 0, menu = 0;
+  table_decoration_sizes(c, nullptr, &left, &top, &right, &bottom, &menu);
+  put(c, kColumnMenuWidth, menu);
+  const int old_left = get(c, UI_left_decor_dim_Attr), old_top = get(c, UI_top_decor_dim_Attr);
+  const int old_right = get(c, UI_right_decor_dim_Attr), old_bottom = get(c, UI_bottom_decor_dim_Attr);
+  if (left == old_left && top == old_top && right == old_right && bottom == old_bottom) return 0;
+  put(c, UI_left_decor_dim_Attr, left);
+  put(c, UI_top_decor_dim_Attr, top);
+  put(c, UI_right_decor_dim_Attr, right);
+  put(c, UI_bottom_decor_dim_Attr, bottom);
+  const int size[2] = {get(c, UI_width_Attr) + (left - old_left) + (right - old_right),
+                       get(c, UI_height_Attr) + (top - old_top) + (bottom - old_bottom)};
+  put(c, UI_width_Attr, size[0]);
+  put(c, UI_height_Attr, size[1]);
+  _ui_krn_child_changed(c);
+  if (get(c, UI_width_Attr) == size[0] && get(c, UI_height_Attr) == size[1]) {
+    put(c, UI_width_Attr, -1);
+    _ui_krn_child_resize(c, size);
+  }
+  return 0;
+}
+
 int table_platform_modified(DBHandle c, int attribute) {
   const PlatformOps* ops = table_platform();
   return ops != nullptr && table_parts(c) != nullptr ? ops->modify(c, attribute) : 0;

@@ -9,6 +9,7 @@
 #include "testkit/child.h"
 #include "uicomponents/display_flags.h"
 #include "uikernel/styles_upcalls.h"
+#include "uiresources/genclass_methods.h"
 
 namespace table_screen {
 namespace {
@@ -255,6 +256,30 @@ TEST_F(TableScreenTest, TheFramePartFollowsDecorationAndTheBarsShown) {
     }
     EXPECT_EQ(tbl::table_border_part(t), k.part);
   }
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, AStyleRefreshTakesTheFrameSizesAgain) {
+  const DBHandle t = grid_table(3, 2, kNarrow);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const int left = get(t, UI_left_decor_dim_Attr);
+  ASSERT_GT(left, 0);
+  const uint32_t frame = snap(t).at(0, get(t, UI_height_Attr) / 2);
+  // Undecorated as a new style would leave it: no frame part at all.
+  _ui_attr_modify_int(t, UI_decorated_Attr, reinterpret_cast<const void*>(intptr_t{0}));
+  ASSERT_EQ(_ui_krn_refresh_colors(t, 2), 1);
+  pump();
+  EXPECT_EQ(get(t, UI_left_decor_dim_Attr), 0);
+  EXPECT_EQ(get(t, UI_top_decor_dim_Attr), 0);
+  EXPECT_EQ(tbl::table_border_part(t), -1);
+  const tbl::Rect r = cell_rect(t, 0);
+  EXPECT_EQ(r.x, 0);
+  EXPECT_NE(snap(t).at(0, r.y + r.h / 2), frame);
 }
 
 }  // namespace
