@@ -319,3 +319,28 @@ TEST_F(TableScreenTest, ARightPressOnAColumnHeaderPostsItsMenuAndKeepsTheSelecti
 
 }  // namespace
 }  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, ThePointerOverACellTriggersAndLeavingForgetsIt) {
+  const DBHandle t = grid_table(3, 3, kNarrow);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  move_to(on_screen(t, -30, -30));
+  watch(t, {UI_Trigger_Action});
+  move_to(cell_point(t, 4));
+  EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), 4);
+  EXPECT_EQ(seen().size(), 1u);
+  // Within the same cell nothing new happens.
+  const POINT p = cell_point(t, 4);
+  move_to(POINT{p.x + 1, p.y});
+  EXPECT_EQ(seen().size(), 1u);
+  move_to(cell_point(t, 5));
+  EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), 5);
+  EXPECT_EQ(seen().size(), 2u);
+  move_to(on_screen(t, -30, -30));
+  EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), -1);
+}
+
+}  // namespace
+}  // namespace table_screen
