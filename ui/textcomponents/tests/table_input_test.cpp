@@ -344,3 +344,35 @@ TEST_F(TableScreenTest, ThePointerOverACellTriggersAndLeavingForgetsIt) {
 
 }  // namespace
 }  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, TheMenuKeyPostsTheMenuACellInherits) {
+  const DBHandle t = table("(t.RowNames \"r0\" \"r1\") (t.ColumnNames \"c0\" \"c1\") (t.PopupMenu \"m\") " + kNarrow +
+                           ")) (MenuPane m (Components (PushButton p)) (Resources");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const DBHandle m = _ui_krn_find_menu(t, "m");
+  ASSERT_NE(m, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(op(t, UI_cell_index_modify_Op, {0, 1, UI_inherit_popup_menu_Attr, 0, 0}, &said), 0) << said;
+  struct Case {
+    int cell;
+    int used;
+    bool posted;
+  };
+  for (const Case k : {Case{1, 0, false}, Case{0, 1, true}}) {
+    SCOPED_TRACE(k.cell);
+    tbl::table_set_focus_cell(t, k.cell, 0, true);
+    {
+      zvt::CaptureStd quiet(2);
+      EXPECT_EQ(tbl::table_key_press(t, 27 << 16, true), k.used);
+      pump();
+    }
+    EXPECT_EQ(_ui_krn_is_managed(m) == 1, k.posted);
+  }
+  key(VK_ESCAPE);
+}
+
+}  // namespace
+}  // namespace table_screen
