@@ -376,3 +376,24 @@ TEST_F(TableScreenTest, TheMenuKeyPostsTheMenuACellInherits) {
 
 }  // namespace
 }  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, ARowHeaderClickSelectsItsRowAndReportsRowSelect) {
+  const DBHandle t = grid_table(4, 2, kNarrow + "(t.RowLabels \"1\" \"2\" \"3\" \"4\") (t.RowSelectionPolicy 3)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  watch(t, {UI_RowSelect_Action});
+  for (int row : {2, 0}) {
+    const tbl::Rect h = cell_rect(t, row | tbl::kRowBit);
+    ASSERT_GT(h.w, 0);
+    wait_ms(_ui_get_double_click_time() + 1);
+    click(on_screen(t, h.x + h.w / 2, h.y + h.h / 2));
+  }
+  EXPECT_EQ(ints(t, UI_selected_rows_Attr), (std::vector<int>{0, 2}));
+  EXPECT_EQ(strings(t, UI_selected_row_names_Attr), (std::vector<std::string>{"r0", "r2"}));
+  EXPECT_EQ(seen(), (std::vector<std::string>{"RowSelect", "RowSelect"}));
+}
+
+}  // namespace
+}  // namespace table_screen
