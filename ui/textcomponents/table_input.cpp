@@ -4,7 +4,6 @@
 // scroll-bar moves, timers, drag and drop over the table, and the header
 // strips (column selection, column menus, resizing a column by its border).
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "table_internal.h"

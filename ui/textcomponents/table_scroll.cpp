@@ -3,7 +3,6 @@
 // bars' state and their moves, the wheel, the table's timers, and the
 // child components placed in cells (spans of cells included).
 #include <algorithm>
-#include <cstdio>
 
 #include "table_internal.h"
 #include "uikernel/action_ids.h"

@@ -4,7 +4,6 @@
 // procedures that turn their messages into the table's events; in the
 // windowless mode nine views that do the same.
 #include <algorithm>
-#include <cstdio>
 
 #include "plat/gdi.h"
 #include "plat/metrics.h"
