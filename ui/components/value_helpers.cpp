@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "plat/window.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/geometry.h"
 #include "uiplatform/view_tree.h"
+#include "uiplatform/vwin.h"
 
 double _ui_clamp_to_range(DBHandle c, double x) {
   const double a = _ui_attr_retrieve_double(c, UI_min_double_Attr);
@@ -38,5 +40,15 @@ int _ui_set_views_geometry(DBHandle c, const int* main, const int* active) {
     if (outer->hidden != 0) _ui_view_show(outer, 0);
     _ui_krn_child_notify(c, nullptr);
   }
+  return 0;
+}
+
+int _uint_focus_main_window(DBHandle c) {
+  const auto* parts = static_cast<HWND const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  if (parts == nullptr || parts[0] == nullptr) return -1;
+  if (IsWindow(parts[0]) != FALSE)
+    _uint_vwin_set_focus_default(parts[0]);
+  else
+    _uint_vwin_set_focus(parts[0]);
   return 0;
 }

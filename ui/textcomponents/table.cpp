@@ -90,7 +90,7 @@ const ui_attr_default kDefaults[] = {
     {UI_columns_Attr, 16}, {UI_min_columns_Attr, 4}, {UI_visible_rows_Attr, 4},
     {UI_min_rows_Attr, 1}, {UI_scroll_bars_when_needed_Attr, 1},
     {UI_scroll_bar_position_Attr, 9}, {UI_tracking_Attr, 1}, {UI_redraw_Attr, 1},
-    {UI_alignment_Attr, 0}, {UI_key_pressed_Attr, 0}, {UI_foreground_color_Attr, 21},
+    {UI_alignment_Attr, 0}, {UI_key_pressed_Attr, 0}, {UI_display_flags_Attr, 0}, {UI_cursor_pos_Attr, 0}, {UI_foreground_color_Attr, 21},
     {UI_background_color_Attr, 22}, {UI_alternate_color_Attr, 255}, {UI_link_color_Attr, -1},
     {UI_auto_highlight_Attr, 0}, {UI_selection_visible_Attr, 1}, {UI_select_on_rmb_Attr, 1},
     {UI_select_delay_Attr, 0}, {UI_size_by_contents_Attr, 0}, {UI_show_grid_Attr, 1},
@@ -230,10 +230,8 @@ void on_bar(void* data, void* data2) {
   const DBHandle bar = scroll_bar(c, vertical);
   if (bar == DB_HANDLE_ERROR) return;
   const int value = get(bar, UI_integer_Attr);
-  if (vertical)
-    table_scroll_rows(c, 0, 0, value - get(bar, UI_page_intervals_Attr), true);
-  else
-    table_scroll_horizontal(c, 0, 0, value, true);
+  const int at[2] = {vertical ? value - get(bar, UI_page_intervals_Attr) : value, 0};
+  table_event(c, 0, vertical ? kEvVertBar : kEvHorzBar, 0, 0, at);
 }
 
 DBHandle make_scroll_bar(DBHandle c, bool vertical) {
@@ -370,6 +368,7 @@ int table_get_nursery(DBHandle c, DBHandle child, DBHandle* nursery) {
 }
 
 int table_destroy(DBHandle c) {
+  table_unrealize(c);
   each_image(c, false);
   table_free_cells(c, false);
   names_forget(c);
@@ -409,7 +408,8 @@ int _ui_table_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
   // The kernel asks these of the class before it delivers an action and
   // when it replays one.
-  static const int kAsked[] = {UI_take_focus_on_action_Op, UI_replay_action_Op};
+  static const int kAsked[] = {UI_take_focus_on_action_Op, UI_replay_action_Op, UI_drag_hover_Op,
+                               UI_drag_over_Op, UI_drag_leave_Op, UI_drag_start_Op};
   _ui_krn_add_action_attrs(class_key, kAsked, static_cast<int>(std::size(kAsked)));
   register_trail();
   if (_ui_krn_set_trail_actions(class_key, kTrailActions,
@@ -431,5 +431,19 @@ int _ui_table_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   m->get_size = table_get_size;
   m->get_nursery = table_get_nursery;
   m->child_resized = table_child_resized_method;
+  m->resize = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(table_resize));
+  m->unrealize = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(table_unrealize));
+  m->set_focus = table_set_focus;
+  m->allow_event = table_allow_event;
+  m->mousewheel = table_wheel;
+  m->pre_callback = table_pre_callback;
+  m->post_callback = table_post_callback;
+  m->action_notify = table_action_notify;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(table_refresh));
+  g_table_super_write_trail = reinterpret_cast<int (*)(DBHandle, int)>(reinterpret_cast<void (*)()>(m->write_trail_data));
+  g_table_super_read_trail = reinterpret_cast<int (*)(DBHandle, int, const char16_t**)>(
+      reinterpret_cast<void (*)()>(m->read_trail_data));
+  m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(table_write_trail_data));
+  m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(table_read_trail_data));
   return 0;
 }

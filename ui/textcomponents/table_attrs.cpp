@@ -223,7 +223,7 @@ int table_modify(DBHandle c, int attribute, const void* value, int count) {
     stored = table_set_row_cell_labels(c, 0, std::min(count, row_count(c)),
                                        static_cast<const char16_t* const*>(value), true);
   } else {
-    stored = _ui_genclass_modify(c, attribute, value, count, nullptr, nullptr, nullptr, nullptr);
+    stored = _ui_genclass_modify(c, attribute, value, count, nullptr, nullptr, nullptr, table_platform_modified);
     passed_on = true;
   }
   if (stored != 0) {
@@ -245,7 +245,7 @@ int table_modify(DBHandle c, int attribute, const void* value, int count) {
 }
 
 int table_modify_notify(DBHandle c, int attribute) {
-  _ui_genclass_modify_notify(c, attribute, nullptr);
+  _ui_genclass_modify_notify(c, attribute, table_platform_modified);
   return table_post_modify(c, attribute);
 }
 

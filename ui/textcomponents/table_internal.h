@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/db.h"
@@ -288,5 +289,119 @@ int table_stretch_columns(DBHandle c);
 int table_area_rects(DBHandle c, const Rect& table, Rect* out);
 int table_layout(DBHandle c);
 int table_preferred_size(DBHandle c, int* size, int* minimum);
+
+// ---- On screen (uint_table.cpp, table_draw.cpp, table_scroll.cpp) ------------------------------
+
+/// The windows (or views) of a table on screen. Panes by id: bit 0 shows
+/// the locked rows, bit 1 the locked columns; header strips [0] scroll,
+/// [1] stand over the locked rows or columns.
+struct Panes {
+  void* pane[4];
+  void* column_headers[2];
+  void* row_headers[2];
+};
+/// The _ClassParts record: the outer window, the window that takes the
+/// focus (the outer one too), the nursery of cell children (the main pane)
+/// and the panes.
+struct Parts {
+  void* outer;
+  void* active;
+  void* main;
+  Panes* panes;
+  Panes store;
+};
+Parts* table_parts(DBHandle c);
+/// Pane ids and the strip index of a header window's id.
+constexpr int kLockedRowsFlag = 1, kLockedColumnsFlag = 2;
+/// Update flags: the scroll bars, the cells left for the next paint.
+constexpr int kUpdateHorzBar = 2, kUpdateVertBar = 4, kUpdateCellsLater = 32;
+
+/// What the display mode gives a table on screen.
+struct PlatformOps {
+  int (*create)(DBHandle c);
+  int (*modify)(DBHandle c, int attribute);
+  int (*destroy)(DBHandle c);
+  /// outer (in the parent) and the rectangles of table_area_rects (in the
+  /// outer window), each null to keep that window where it is.
+  int (*set_geometry)(DBHandle c, const Rect* outer, const Rect* const* areas);
+  int (*focus)(DBHandle c);
+  int (*allow_event)(DBHandle c, const void* event);
+  int (*redraw)(DBHandle c, int flags);
+  int (*place_child)(DBHandle c, DBHandle child, int region);
+};
+/// The record of the display mode, null for a mode without a platform.
+const PlatformOps* table_platform();
+/// Whether the table's outer window (or view) has the keyboard focus.
+bool table_has_focus(DBHandle c);
+
+// Drawing (table_draw.cpp); rectangles in the coordinates of the context.
+int table_border_part(DBHandle c);
+bool table_auto_highlight(DBHandle c);
+int table_draw_frame(DBHandle c, const Rect& r, void* gc, bool background);
+int table_draw_column_headers(DBHandle c, const Rect& strip, void* gc, int locked);
+int table_draw_row_headers(DBHandle c, const Rect& strip, void* gc, int locked);
+/// One pane of cells (flags: its id) in strip at (0, 0); 0 and the focus
+/// cell's rectangle when the focus was drawn, else -1.
+int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool focus, Rect* focus_out);
+
+// Scrolling and cell components (table_scroll.cpp).
+int table_resize(DBHandle c);
+/// Colours and style changed (flags 2: the style, whose frame sizes are
+/// taken again); 0.
+int table_refresh(DBHandle c, int flags);
+int table_unrealize(DBHandle c);
+int table_wheel(DBHandle c, int x, int y, int key, int amount);
+void table_hsb_sync(DBHandle c);
+void table_vsb_sync(DBHandle c);
+void table_hsb_replay(DBHandle c, int offset);
+void table_vsb_replay(DBHandle c, int row);
+void table_place_cell_components(DBHandle c, bool force);
+int table_timer_callback(DBHandle c, int code);
+int table_set_focus(DBHandle c);
+/// The platform's reaction to a stored attribute (windows and views).
+int table_platform_modified(DBHandle c, int attribute);
+int table_allow_event(DBHandle c, const void* event);
+
+// ---- Input (table_input.cpp, table_keys.cpp) ---------------------------------------------------
+
+/// Event codes of table_event: the kernel's action numbers where one fits,
+/// then the table's own.
+constexpr int kEvPress = UI_Arm_Action, kEvRelease = UI_Disarm_Action, kEvDragTick = UI_Delay_Action,
+              kEvMotion = UI_Move_Action, kEvRightPress = UI_RButtonArm_Action, kEvDragStart = UI_Drag_Action,
+              kEvFocusIn = UI_FocusIn_Action, kEvFocusOut = UI_FocusOut_Action, kEvKey = UI_Key_Action,
+              kEvEnter = UI_Enter_Action, kEvLeave = UI_Exit_Action, kEvDropTick = UI_DragOver_Action,
+              kEvGrabLost = UI_GrabRemoved_Action, kEvDropOver = UI_DragEnter_Action,
+              kEvDropLeft = UI_DragLeave_Action, kEvSelectDue = 85, kEvBeforePress = 0x8000, kEvHorzBar = 0x8001,
+              kEvVertBar = 0x8002, kEvRowHeaders = 0x8003, kEvColumnHeaders = 0x8008;
+/// Offsets of the header events: hover, press, drag, release, cancel.
+constexpr int kHdrHover = 0, kHdrPress = 1, kHdrDrag = 2, kHdrRelease = 3, kHdrCancel = 4;
+/// The one entry of input: point holds x, y (and the screen x, y of a
+/// header point).
+int table_event(DBHandle c, int id, int code, unsigned time, int key, const int* point);
+int table_select_notify(DBHandle c, int code);
+int table_select_cell(DBHandle c, int index, int key, bool redraw);
+int table_select_row(DBHandle c, int row, int key, bool redraw);
+void table_extend_to_cell(DBHandle c, int index, bool redraw);
+int table_key_press(DBHandle c, int key, bool redraw);
+bool table_row_selected(DBHandle c, int row);
+int table_pre_callback(DBHandle c, int action);
+int table_post_callback(DBHandle c, int action, int handled);
+int table_action_notify(DBHandle c);
+/// A recorded selection replayed as the clicks that make it, the pointer
+/// shown on each cell; then the action delivered again.
+int table_replay_selection(DBHandle c, int action, int n, const char* const* names);
+/// Brings a cell (row, column) into view through the scroll bars and moves
+/// the pointer to its middle.
+void table_show_cell_pointer(DBHandle c, int position, int argument);
+/// The trail data of the table's actions; the others go to the superclass.
+int table_write_trail_data(DBHandle c, int action);
+int table_read_trail_data(DBHandle c, int action, const char16_t** cursor);
+extern int (*g_table_super_write_trail)(DBHandle, int);
+extern int (*g_table_super_read_trail)(DBHandle, int, const char16_t**);
+/// Fires an action when a callback is bound to it, a pending delayed
+/// Select first.
+void table_fire_bound(DBHandle c, int action);
+/// The delayed Select after a keyboard choice.
+void table_select_later(DBHandle c);
 
 }  // namespace tbl

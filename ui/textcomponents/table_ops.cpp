@@ -8,6 +8,7 @@
 
 #include "ctwcfun/wstrfun.h"
 #include "table_internal.h"
+#include "uiplatform/dragdrop.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
@@ -410,18 +411,8 @@ int replay(DBHandle c, ui_arg_cursor* args, bool* handled) {
     const auto* names = static_cast<const char* const*>(args->next_ptr());
     _ui_krn_display_menu_path(c);
     if (n < 0 || (n > 0 && names == nullptr) || check_cell_selection(c, n, names) != 0) return -1;
-    if (_ui_krn_class_modify(c, UI_selected_names_Attr, n, names, 0) != 0) return -1;
-    const Ints selected(c, UI_selected_items_Attr);
-    if (selected.n > 0) {
-      put(c, UI_sel_anchor_pos_Attr, selected[selected.n - 1]);
-      _ui_attr_modify(c, kInitSelectedItems, nullptr, 0);
-      show_position(c, selected[selected.n - 1]);
-    }
-    put(c, UI_closing_Attr, 1);
     _ui_help_event(c, 1);
-    // The action recorded is the one delivered again.
-    _ui_krn_do_action(c, action);
-    return 0;
+    return table_replay_selection(c, action, n, names);
   }
   const bool positional = action == UI_Arm_Action || action == UI_Disarm_Action ||
                           action == UI_RButtonArm_Action || action == UI_Trigger_Action ||
@@ -806,6 +797,21 @@ int table_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_redraw_Op:
       put(c, UI_drag_item_index_Attr, -1);
       return 0;
+    case UI_insert_key_Op: table_key_press(c, args->next_int(), true); return 0;
+    case UI_drag_hover_Op:
+    case UI_drag_over_Op: {
+      // A point of the table, taken into the cells' space: left of the
+      // cells lies over the row headers, above them over the column headers.
+      if (operation == UI_drag_hover_Op) _ui_dnd_find_target(c);
+      const int point[2] = {args->next_int() - get(c, UI_left_decor_dim_Attr) - get(c, kRowHeaderWidth),
+                            args->next_int() - get(c, UI_top_decor_dim_Attr) - get(c, kColumnHeaderHeight)};
+      auto* hit = static_cast<int*>(args->next_ptr());
+      table_event(c, 0, kEvDropOver, 0, 0, point);
+      if (hit != nullptr) *hit = get(c, UI_drop_item_index_Attr) >= 0 ? 1 : 0;
+      return 0;
+    }
+    case UI_drag_leave_Op: table_event(c, 0, kEvDropLeft, 0, 0, nullptr); return 0;
+    case UI_drag_start_Op: table_event(c, 0, kEvDragStart, 0, 0, nullptr); return 0;
     case UI_take_focus_on_action_Op: {
       // Looked at on a copy: the superclass reads the others from the start.
       ui_arg_cursor peek(*args);

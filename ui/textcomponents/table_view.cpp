@@ -19,15 +19,6 @@ constexpr int kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kPageUp = 10, kPageDown
 
 }  // namespace
 
-int table_update(DBHandle c, int flags) {
-  if (get(c, UI_redraw_Attr) == 0 || !realized(c)) return 0;
-  if ((flags & kUpdateLayout) != 0) {
-    if (get(c, UI_width_Attr) < 0 || get(c, UI_height_Attr) < 0) return 0;
-    table_layout(c);
-  }
-  return 0;
-}
-
 int table_page_rows(DBHandle c) {
   const int height = get(c, UI_list_item_height_Attr);
   const int top = get(c, UI_top_pos_Attr);
@@ -130,28 +121,6 @@ void table_hide_cell_component(DBHandle child, bool force) {
                    get(child, UI_height_Attr));
   else
     _ui_krn_reposition(child, kUnplaced, kUnplaced);
-}
-
-void table_place_cell_component(DBHandle c, int row, int column, bool force) {
-  const Cell* cell = table_cell(c, row, column);
-  if (!realized(c) || cell == nullptr || cell->component == DB_HANDLE_ERROR) return;
-  const Ints rows_shown(c, UI_row_visibilities_Attr);
-  const Ints columns_shown(c, UI_column_visibilities_Attr);
-  const bool shown = (row >= rows_shown.n || rows_shown[row] != 0) &&
-                     (column >= columns_shown.n || columns_shown[column] != 0);
-  if (!shown) {
-    table_hide_cell_component(cell->component, force);
-    return;
-  }
-  const Ints widths(c, kFineColumnWidths);
-  int x = 0;
-  for (int k = 0; k < column && k < widths.n; ++k)
-    if (k >= columns_shown.n || columns_shown[k] != 0) x += widths[k];
-  const int h = get(c, UI_list_item_height_Attr);
-  const int y = table_visible_row_count(c, row) * h;
-  const int w = column < widths.n ? widths[column] : 0;
-  // The platform part takes the component into the window of its pane.
-  _ui_krn_resize(cell->component, x, y, w, h);
 }
 
 }  // namespace tbl

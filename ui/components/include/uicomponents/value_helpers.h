@@ -15,3 +15,8 @@ double _ui_clamp_to_range(DBHandle component, double x);
 /// view); both are repainted, the outer one shown while Visible and the
 /// parents told. 0, or -1 without views.
 int _ui_set_views_geometry(DBHandle component, const int* main, const int* active);
+
+/// Focus op of components whose main window takes the keyboard focus: a
+/// real window hands it to its focused virtual child, a virtual one takes
+/// it itself; 0, or -1 without a window.
+int _uint_focus_main_window(DBHandle component);

@@ -1,0 +1,399 @@
+// A Table under injected pointer and keys: clicks under each selection
+// policy, Shift and Ctrl extensions, double clicks, a drag source's
+// selection, presses beside the cells, keyboard moves and Return, column
+// selection and column resizing from the header strip.
+#include "table_screen_fixture.h"
+#include "uikernel/menus.h"
+
+namespace table_screen {
+namespace {
+
+
+// Clicks far enough apart in time not to make a double click.
+void click_alone(POINT at, std::initializer_list<int> held = {}) {
+  wait_ms(_ui_get_double_click_time() + 1);
+  {
+    zvt::CaptureStd quiet(2);
+    for (int h : held) plat::inject_key(h, true);
+  }
+  click(at);
+  zvt::CaptureStd quiet(2);
+  for (int h : held) plat::inject_key(h, false);
+  pump();
+}
+
+std::vector<int> sel(DBHandle t) { return TableScreenTest::ints(t, UI_selected_items_Attr); }
+
+TEST_F(TableScreenTest, ClicksSelectByThePolicy) {
+  struct Step {
+    int cell;
+    std::vector<int> selected;
+  };
+  struct Case {
+    int policy;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {1, {{4, {4}}, {4, {}}, {5, {5}}}},
+      {2, {{4, {4}}, {4, {4}}, {5, {5}}}},
+      {3, {{4, {4}}, {5, {4, 5}}, {4, {5}}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.policy);
+    const DBHandle t = grid_table(3, 3, kNarrow + "(t.SelectionPolicy " + std::to_string(k.policy) + ")");
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    watch(t, {UI_Select_Action});
+    for (const Step& s : k.steps) {
+      click_alone(cell_point(t, s.cell));
+      EXPECT_EQ(sel(t), s.selected) << s.cell;
+    }
+    EXPECT_EQ(seen().size(), k.steps.size());
+  }
+}
+
+TEST_F(TableScreenTest, ShiftExtendsFromTheSavedBaseAndCtrlMovesTheAnchor) {
+  const DBHandle t = grid_table(4, 3, kNarrow + "(t.SelectionPolicy 4)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  click_alone(cell_point(t, 3));
+  click_alone(cell_point(t, 8), {VK_SHIFT});
+  EXPECT_EQ(sel(t), (std::vector<int>{3, 4, 5, 6, 7, 8}));
+  click_alone(cell_point(t, 4), {VK_SHIFT});
+  EXPECT_EQ(sel(t), (std::vector<int>{3, 4}));
+  click_alone(cell_point(t, 3), {VK_CONTROL});
+  EXPECT_EQ(sel(t), (std::vector<int>{4}));
+  EXPECT_EQ(get(t, UI_sel_anchor_pos_Attr), 3);
+}
+
+TEST_F(TableScreenTest, ADoubleClickActivatesAtItsSecondRelease) {
+  const DBHandle t = grid_table(3, 3, kNarrow);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  watch(t, {UI_Select_Action, UI_Activate_Action});
+  click_alone(cell_point(t, 4));
+  wait_ms(50);
+  click(cell_point(t, 4));
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Select 4", "Activate 4"}));
+}
+
+TEST_F(TableScreenTest, ADragSourceNarrowsItsSelectionOnlyAtARelease) {
+  const DBHandle t = grid_table(3, 3, kNarrow + "(t.SelectionPolicy 4) (t.ValidDragSite 1)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  click_alone(cell_point(t, 4));
+  click_alone(cell_point(t, 5), {VK_CONTROL});
+  ASSERT_EQ(sel(t), (std::vector<int>{4, 5}));
+  wait_ms(_ui_get_double_click_time() + 1);
+  move_to(cell_point(t, 4));
+  button(true);
+  EXPECT_EQ(sel(t), (std::vector<int>{4, 5}));
+  button(false);
+  EXPECT_EQ(sel(t), (std::vector<int>{4}));
+}
+
+TEST_F(TableScreenTest, APressBesideTheCellsArmsAndClearsExceptUnderBrowse) {
+  struct Case {
+    int policy;
+    std::vector<std::string> actions;
+    std::vector<int> selected;
+  };
+  // (Callbacks run after the event, with the selection it left.)
+  const Case cases[] = {{2, {}, {1}}, {1, {"Arm", "Select"}, {}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.policy);
+    const DBHandle t = grid_table(2, 2, kNarrow + "(t.VisibleRows 6) (t.SelectionPolicy " + std::to_string(k.policy) + ")");
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    click_alone(cell_point(t, 1));
+    ASSERT_EQ(sel(t), (std::vector<int>{1}));
+    watch(t, {UI_Arm_Action, UI_Select_Action});
+    const tbl::Rect below = cell_rect(t, 3);
+    click_alone(on_screen(t, below.x + 5, below.y + 3 * below.h));
+    EXPECT_EQ(seen(), k.actions);
+    EXPECT_EQ(sel(t), k.selected);
+  }
+}
+
+TEST_F(TableScreenTest, KeysMoveTheFocusCell) {
+  struct Step {
+    int vk;
+    std::initializer_list<int> held;
+    int focus;
+    int top;
+  };
+  const DBHandle t = grid_table(12, 3, kNarrow + "(t.VisibleRows 4) (t.SelectionPolicy 2)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  click_alone(cell_point(t, 1));
+  const Step steps[] = {
+      {VK_DOWN, {}, 4, 0},        {VK_RIGHT, {}, 5, 0},        {VK_END, {}, 35, get(t, UI_bottom_pos_Attr)},
+      {VK_DOWN, {}, 35, get(t, UI_bottom_pos_Attr)}, {VK_HOME, {VK_CONTROL}, 33, get(t, UI_bottom_pos_Attr)},
+      {VK_HOME, {}, 0, 0},
+  };
+  ASSERT_GT(get(t, UI_bottom_pos_Attr), 0);
+  for (const Step& s : steps) {
+    key(s.vk, s.held);
+    EXPECT_EQ(get(t, UI_focus_item_Attr), s.focus) << s.vk;
+    EXPECT_EQ(get(t, UI_vert_scroll_Attr), s.top) << s.vk;
+    EXPECT_EQ(sel(t), (std::vector<int>{s.focus})) << s.vk;
+  }
+}
+
+TEST_F(TableScreenTest, ReturnPressesTheDefaultButtonUnlessTheTableActivates) {
+  struct Case {
+    int activate_on_return;
+    std::vector<std::string> table;
+    int presses;
+  };
+  const Case cases[] = {{0, {}, 1}, {1, {"Activate 0"}, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.activate_on_return);
+    const DBHandle t = table("(t.RowNames \"a\" \"b\") (t.ColumnNames \"x\" \"y\") (t.SelectionPolicy 2) "
+                             "(t.ActivateOnReturn " + std::to_string(k.activate_on_return) + ") (p.Label \"OK\") " + kNarrow,
+                             "(PushButton p)", "(Rows 1 1) (Cols 1) t p");
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    const DBHandle d = _ui_krn_get_device(t);
+    _ui_krn_modify(d, UI_default_button_Attr, "p", 0);
+    static int presses = 0;
+    presses = 0;
+    _ui_krn_add_action_callback(find(d, "p"), UI_Activate_Action, [](void*, void*) { ++presses; }, nullptr, nullptr);
+    click_alone(cell_point(t, 0));
+    watch(t, {UI_Activate_Action});
+    key(VK_RETURN);
+    EXPECT_EQ(seen(), k.table);
+    EXPECT_EQ(presses, k.presses);
+  }
+}
+
+TEST_F(TableScreenTest, AColumnBorderNeverPassesThePreviousOneAndADoubleClickFits) {
+  const DBHandle t = grid_table(2, 3, "(t.ColumnLabels \"A\" \"B\" \"C\") (t.ColumnWidths 5 5 5) (t.ColumnResizables 1 1 1)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const int before = ints(t, tbl::kFineColumnWidths)[1];
+  ASSERT_GT(before, 20);
+  ASSERT_LT(cell_rect(t, 1 | tbl::kColumnBit).x + before, get(t, UI_width_Attr));
+  const tbl::Rect h = cell_rect(t, 1 | tbl::kColumnBit);
+  const POINT border = on_screen(t, h.x + h.w - 1, h.y + h.h / 2);
+  move_to(border);
+  button(true);
+  move_to(on_screen(t, h.x - 60, h.y + h.h / 2));
+  button(false);
+  EXPECT_EQ(ints(t, tbl::kFineColumnWidths)[1], 0);
+  EXPECT_GT(ints(t, tbl::kFineColumnWidths)[0], 0);
+  // Its border now stands on column 0's; a double click there fits it.
+  wait_ms(_ui_get_double_click_time() + 1);
+  const tbl::Rect g = cell_rect(t, 1 | tbl::kColumnBit);
+  const POINT edge = on_screen(t, g.x + g.w - 1, g.y + g.h / 2);
+  click(edge);
+  wait_ms(20);
+  click(edge);
+  EXPECT_GT(ints(t, tbl::kFineColumnWidths)[1], 0);
+  EXPECT_LT(ints(t, tbl::kFineColumnWidths)[1], before);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, KeyMovesGiveOneSelectAfterTheDelay) {
+  struct Case {
+    int delay;
+    size_t during, after;
+  };
+  for (const Case k : {Case{300, 0, 1}, Case{0, 10, 10}}) {
+    SCOPED_TRACE(k.delay);
+    const DBHandle t = grid_table(12, 1, kNarrow + "(t.SelectionPolicy 2) (t.VisibleRows 12) (t.SelectDelay " +
+                                             std::to_string(k.delay) + ")");
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    click(cell_point(t, 0));
+    wait_ms(k.delay + 1);
+    watch(t, {UI_Select_Action});
+    for (int i = 0; i < 10; ++i) {
+      key(VK_DOWN);
+      wait_ms(50);
+    }
+    EXPECT_EQ(seen().size(), k.during);
+    wait_ms(k.delay - 50 - 1 > 0 ? k.delay - 50 - 1 : 0);
+    EXPECT_EQ(seen().size(), k.during);
+    wait_ms(2);
+    EXPECT_EQ(seen().size(), k.after);
+    EXPECT_EQ(seen().back(), "Select 10");
+  }
+}
+
+TEST_F(TableScreenTest, ARightPressTakesOnlySensitiveCells) {
+  const DBHandle t = grid_table(2, 2, kNarrow + "(t.SelectionPolicy 1)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(op(t, UI_cell_index_modify_Op, {1, 1, UI_sensitive_Attr, 0, UI_inherit_popup_menu_Attr, 0, 0}, &said), 0)
+      << said;
+  watch(t, {UI_Select_Action});
+  click(cell_point(t, 3), VK_RBUTTON);
+  // Neither selected nor made the focus: the cell takes no part.
+  EXPECT_TRUE(seen().empty());
+  EXPECT_TRUE(ints(t, UI_selected_items_Attr).empty());
+  EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), 3);
+  // A sensitive one is selected by the right press.
+  click(cell_point(t, 2), VK_RBUTTON);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Select 2"}));
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, TheKeyboardSaysWhichKeysItUsed) {
+  const DBHandle t = grid_table(3, 3, kNarrow + "(t.SelectionPolicy 2)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  click(cell_point(t, 7));
+  struct Case {
+    const char* what;
+    int key;
+    int used;
+    int focus;
+  };
+  const Case cases[] = {
+      {"Down on the last row", 7 << 16, 1, 7},
+      {"a letter", (65 << 16) | 'a', 0, 7},
+      {"Up", 6 << 16, 1, 4},
+      {"Ctrl+End", (14 << 16) | tbl::kCtrl, 1, 5},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(tbl::table_key_press(t, k.key, true), k.used) << k.what;
+    EXPECT_EQ(get(t, UI_focus_item_Attr), k.focus) << k.what;
+  }
+  // Through the operation, as a program types.
+  ASSERT_EQ(op(t, UI_insert_key_Op, {7 << 16}), 0);
+  EXPECT_EQ(get(t, UI_focus_item_Attr), 8);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, DraggingASelectionIntoTheLockedColumnsScrollsBackFirst) {
+  const DBHandle t = grid_table(4, 8, "(t.ColumnWidths 6 6 6 6 6 6 6 6) (t.LockedColumns 1) (t.SelectionPolicy 4)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_GT(get(t, UI_right_pos_Attr), 0);
+  tbl::table_show_column(t, 7, false, true);
+  pump();
+  ASSERT_GT(get(t, UI_horz_scroll_Attr), 0);
+  int first = 0, last = -1;
+  tbl::table_visible_columns(t, &first, &last);
+  const int start = 1 * 8 + first + 1;
+  move_to(cell_point(t, start));
+  button(true);
+  move_to(cell_point(t, 2 * 8 + 0));
+  EXPECT_EQ(get(t, UI_horz_scroll_Attr), 0);
+  button(false);
+  // The selection reaches from the pressed cell into the locked column.
+  const std::vector<int> s = ints(t, UI_selected_items_Attr);
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(get(t, UI_focus_item_Attr) % 8, 0);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, ARightPressOnAColumnHeaderPostsItsMenuAndKeepsTheSelection) {
+  const DBHandle t = table("(t.RowNames \"r0\" \"r1\") (t.ColumnNames \"c0\" \"c1\") (t.ColumnLabels \"A\" \"B\") " +
+                           kNarrow + "(t.SelectionPolicy 1))) (MenuPane m (Components (PushButton p)) (Resources");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(op(t, UI_column_index_modify_Op, {1, UI_popup_menu_Attr, word("m"), 0}, &said), 0) << said;
+  click(cell_point(t, 2));
+  ASSERT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{2}));
+  const DBHandle m = _ui_krn_find_menu(t, "m");
+  ASSERT_NE(m, DB_HANDLE_ERROR);
+  ASSERT_NE(_ui_krn_is_managed(m), 1);
+  const tbl::Rect h = cell_rect(t, 1 | tbl::kColumnBit);
+  click(on_screen(t, h.x + h.w / 2, h.y + h.h / 2), VK_RBUTTON);
+  EXPECT_EQ(_ui_krn_is_managed(m), 1);
+  EXPECT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{2}));
+  key(VK_ESCAPE);
+  wait_ms(500);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, ThePointerOverACellTriggersAndLeavingForgetsIt) {
+  const DBHandle t = grid_table(3, 3, kNarrow);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  move_to(on_screen(t, -30, -30));
+  watch(t, {UI_Trigger_Action});
+  move_to(cell_point(t, 4));
+  EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), 4);
+  EXPECT_EQ(seen().size(), 1u);
+  // Within the same cell nothing new happens.
+  const POINT p = cell_point(t, 4);
+  move_to(POINT{p.x + 1, p.y});
+  EXPECT_EQ(seen().size(), 1u);
+  move_to(cell_point(t, 5));
+  EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), 5);
+  EXPECT_EQ(seen().size(), 2u);
+  move_to(on_screen(t, -30, -30));
+  EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), -1);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, TheMenuKeyPostsTheMenuACellInherits) {
+  const DBHandle t = table("(t.RowNames \"r0\" \"r1\") (t.ColumnNames \"c0\" \"c1\") (t.PopupMenu \"m\") " + kNarrow +
+                           ")) (MenuPane m (Components (PushButton p)) (Resources");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const DBHandle m = _ui_krn_find_menu(t, "m");
+  ASSERT_NE(m, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(op(t, UI_cell_index_modify_Op, {0, 1, UI_inherit_popup_menu_Attr, 0, 0}, &said), 0) << said;
+  struct Case {
+    int cell;
+    int used;
+    bool posted;
+  };
+  for (const Case k : {Case{1, 0, false}, Case{0, 1, true}}) {
+    SCOPED_TRACE(k.cell);
+    tbl::table_set_focus_cell(t, k.cell, 0, true);
+    {
+      zvt::CaptureStd quiet(2);
+      EXPECT_EQ(tbl::table_key_press(t, 27 << 16, true), k.used);
+      pump();
+    }
+    EXPECT_EQ(_ui_krn_is_managed(m) == 1, k.posted);
+  }
+  key(VK_ESCAPE);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+TEST_F(TableScreenTest, ARowHeaderClickSelectsItsRowAndReportsRowSelect) {
+  const DBHandle t = grid_table(4, 2, kNarrow + "(t.RowLabels \"1\" \"2\" \"3\" \"4\") (t.RowSelectionPolicy 3)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  watch(t, {UI_RowSelect_Action});
+  for (int row : {2, 0}) {
+    const tbl::Rect h = cell_rect(t, row | tbl::kRowBit);
+    ASSERT_GT(h.w, 0);
+    wait_ms(_ui_get_double_click_time() + 1);
+    click(on_screen(t, h.x + h.w / 2, h.y + h.h / 2));
+  }
+  EXPECT_EQ(ints(t, UI_selected_rows_Attr), (std::vector<int>{0, 2}));
+  EXPECT_EQ(strings(t, UI_selected_row_names_Attr), (std::vector<std::string>{"r0", "r2"}));
+  EXPECT_EQ(seen(), (std::vector<std::string>{"RowSelect", "RowSelect"}));
+}
+
+}  // namespace
+}  // namespace table_screen
