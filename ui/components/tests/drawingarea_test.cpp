@@ -477,8 +477,6 @@ TEST_P(DrawingAreaTest, KeysGoToTheCallbackOrMoveTheFocusOn) {
 
 TEST_P(DrawingAreaTest, TheWheelRunsWheelAtThePointer) {
   if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
-  // The window objects give the wheel to their window's component.
-  if (GetParam() == Mode::views) GTEST_SKIP() << "the back end routes no wheel to views";
   const DBHandle da = area("(da.DrawingWidth 60) (da.DrawingHeight 40)");
   ASSERT_NE(da, DB_HANDLE_ERROR);
   bind(da, {UI_Wheel_Action});
