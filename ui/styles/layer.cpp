@@ -88,6 +88,7 @@ void install_style_rows() {
   rows._ui_style_get_part_size = uis_get_part_size;
   rows._ui_style_part_flag = uis_part_flag;
   rows._ui_style_get_int = uis_get_int;
+  rows._ui_style_part_background = _ui_style_get_background_color;
   rows._ui_style_get_metric = _ui_style_get_font;
   rows._ui_style_transition_duration = uis_transition_duration;
   rows._ui_style_transition_duration2 = _ui_style_state_change_visible;
