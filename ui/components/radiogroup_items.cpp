@@ -34,6 +34,7 @@
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiresources/genclass_methods.h"
+#include "uiresources/genclass_upcalls.h"
 #include "uiresources/trail.h"
 #include "uicomponents/view_rows.h"
 
@@ -635,13 +636,17 @@ int item_modify_one(DBHandle c, int index, int id, ui_arg_cursor* args) {
       return 0;
     }
     case UI_comp_style_Attr: {
-      // The name is kept; the item draws in the group's style.
+      // An empty name gives the item the group's style back.
       const char* name = static_cast<const char*>(args->next_ptr());
+      const bool none = name == nullptr || *name == 0;
+      const int style = none ? -1 : uigc_comp_load_named_style(c, name);
+      if (!none && style < 0) return -1;  // no style of that name
+      std::vector<int> ids = ints(c, kItemStyleIDs);
+      if (ids.empty() && none) return 0;
+      ids.resize(static_cast<size_t>(radio_count(c)), -1);
+      ids[static_cast<size_t>(index)] = style;
       set_text_entry(c, kItemStyleNames, index, name);
-      if (ints(c, kItemStyleIDs).empty() && !texts(c, kItemStyleNames).empty()) {
-        std::vector<int> none(static_cast<size_t>(radio_count(c)), -1);
-        _ui_attr_modify(c, kItemStyleIDs, none.data(), static_cast<int>(none.size()));
-      }
+      _ui_attr_modify(c, kItemStyleIDs, ids.data(), static_cast<int>(ids.size()));
       radio_modified_op(c, UI_comp_style_Attr);
       return 0;
     }

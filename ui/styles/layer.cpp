@@ -115,6 +115,7 @@ void install_style_rows() {
   ui_genclass_upcalls genclass{};
   genclass.comp_load_style = _ui_comp_load_style;
   genclass.comp_load_style_part = _ui_comp_set_style_part;
+  genclass.comp_load_named_style = _ui_comp_load_named_style;
   genclass.image_load = load_for_component;
   genclass.image_unload = [](DBHandle, const char* name) { return _ui_image_unload_by_name(name); };
   genclass.caption_style = _ui_caption_code_flags;
