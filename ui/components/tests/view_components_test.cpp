@@ -11,6 +11,7 @@
 #include "plat/wm_input.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/images.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
