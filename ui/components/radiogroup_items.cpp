@@ -405,14 +405,15 @@ int item_inquire_one(DBHandle c, int index, int id, void* out) {
     case UI_user_data_Attr: put_ptr(entry<void*>(c, UI_item_user_data_Attr, index, nullptr)); return 0;
     case UI_comp_style_Attr: put_ptr(copy_text(entry<const char*>(c, kItemStyleNames, index, nullptr))); return 0;
     case UI_rectangle_Attr: {
-      auto* r = static_cast<int*>(getmem(4 * sizeof(int)));
+      // Into the caller's four ints, as the other item classes answer it.
+      int r[4] = {};
       if (managed(c)) {
         std::vector<radio_rect> rects;
         const int area[4] = {0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
         if (radio_layout(c, area, &rects) == 0 && index < static_cast<int>(rects.size()))
           std::copy(rects[static_cast<size_t>(index)].begin(), rects[static_cast<size_t>(index)].end(), r);
       }
-      put_ptr(r);
+      std::memcpy(out, r, sizeof r);
       return 0;
     }
     default:
@@ -970,6 +971,11 @@ int radio_write_trail(DBHandle c, int action) {
     case UI_Select_Action: return _ui_trail_write_selected_names(c, action);
     case UI_RButtonArm_Action:
     case UI_Trigger_Action: return _ui_trail_write_last_entered_item(c, action);
+    case UI_Drag_Action: return _ui_trail_write_drag_item(c, action);
+    case UI_Drop_Action:
+    case UI_DragEnter_Action: return _ui_trail_write_drop_item(c, action);
+    case UI_DragOver_Action:
+    case UI_DragLeave_Action: return _ui_trail_write_drop_item_ref(c, action);
     default: break;
   }
   return g_radio_super_write_trail != nullptr
@@ -981,6 +987,9 @@ int radio_read_trail(DBHandle c, int action, const WCHAR** cursor) {
   if (action == UI_Select_Action) return _ui_trail_read_selection(c, action, cursor);
   if (action == UI_RButtonArm_Action || action == UI_Trigger_Action)
     return _ui_trail_read_last_entered_item(c, action, cursor);
+  if (action == UI_Drag_Action) return _ui_trail_read_drag_item(c, action, cursor);
+  if (action == UI_Drop_Action || action == UI_DragEnter_Action) return _ui_trail_read_drop_item_shown(c, action, cursor);
+  if (action == UI_DragOver_Action || action == UI_DragLeave_Action) return _ui_trail_read_drop_item(c, action, cursor);
   return g_radio_super_read_trail != nullptr
              ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_radio_super_read_trail))(c, action,
                                                                                                          cursor)

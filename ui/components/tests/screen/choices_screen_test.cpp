@@ -157,11 +157,7 @@ TEST_F(ChoicesOnScreen, ClicksCheckABoxAndMoveTheRadioDot) {
   const RECT at_wrap = on_screen(wrap, d), at_bold = on_screen(bold, d), at_units = on_screen(units, d);
   int item_rect[3][4] = {};
   for (int i = 0; i < 3; ++i) {
-    int* r = nullptr;
-    ASSERT_EQ(_ui_krn_class_do_operation(units, UI_item_index_inquire_Op, i, UI_rectangle_Attr, &r, 0), 0);
-    ASSERT_NE(r, nullptr);
-    std::copy(r, r + 4, item_rect[i]);
-    freemem(r);
+    ASSERT_EQ(_ui_krn_class_do_operation(units, UI_item_index_inquire_Op, i, UI_rectangle_Attr, item_rect[i], 0), 0);
   }
   const auto item_on_screen = [&](int i) {
     return RECT{at_units.left + item_rect[i][0], at_units.top + item_rect[i][1],
@@ -230,11 +226,9 @@ TEST_F(ChoicesOnScreen, AnItemShowsInItsOwnStyle) {
   const RECT at_units = on_screen(units, d);
   RECT items[3]{};
   for (int i = 0; i < 3; ++i) {
-    int* r = nullptr;
-    ASSERT_EQ(_ui_krn_class_do_operation(units, UI_item_index_inquire_Op, i, UI_rectangle_Attr, &r, 0), 0);
-    ASSERT_NE(r, nullptr);
+    int r[4] = {};
+    ASSERT_EQ(_ui_krn_class_do_operation(units, UI_item_index_inquire_Op, i, UI_rectangle_Attr, r, 0), 0);
     items[i] = RECT{at_units.left + r[0], at_units.top + r[1], at_units.left + r[0] + r[2], at_units.top + r[1] + r[3]};
-    freemem(r);
   }
   ASSERT_TRUE(run_until([] { return true; }));
   RECT all{};
