@@ -8,6 +8,7 @@
 #include "comp_fixture.h"
 #include "plat/crtfile.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/global_upcalls.h"
