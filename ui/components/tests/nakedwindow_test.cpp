@@ -12,6 +12,7 @@
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/tools_upcalls.h"
