@@ -550,16 +550,15 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
   if (_ui_krn_action_is_set(c, kArm) == 1) _ui_krn_do_action(c, kArm);
 }
 
-void list_release(DBHandle c) {
-  if (get(c, UI_sensitive_Attr) == 0) return;
-  if (column_drag().list == c && column_drag().column >= 0) {
-    end_column_drag(c);
-    return;
-  }
+namespace {
+
+// The end of a press: by its release, or by the pointer taken away (which
+// ends no double click and leaves a drag that took the pointer running).
+void end_press(DBHandle c, bool released) {
   Press& p = press_state();
   const bool button_down = get(c, kGroupMenuDown) != 0;
   put(c, kGroupMenuDown, 0);
-  if (p.double_click && p.list == c) {
+  if (released && p.double_click && p.list == c) {
     if (p.id >= 0 && !is_group(p.id) && list_item_selectable(c, p.id)) {
       list_selected_names_later(c);
       list_flush_select(c);
@@ -592,9 +591,33 @@ void list_release(DBHandle c) {
     }
   }
   p.double_click = false;
-  _ui_dnd_arm(DB_HANDLE_ERROR, nullptr);
+  if (released) _ui_dnd_arm(DB_HANDLE_ERROR, nullptr);
   list_repaint(c);
   if (_ui_krn_action_is_set(c, kDisarm) == 1) _ui_krn_do_action(c, kDisarm);
+}
+
+}  // namespace
+
+void list_release(DBHandle c) {
+  if (get(c, UI_sensitive_Attr) == 0) return;
+  if (column_drag().list == c && column_drag().column >= 0) {
+    end_column_drag(c);
+    return;
+  }
+  end_press(c, true);
+}
+
+void list_grab_lost(DBHandle c) {
+  if (get(c, UI_sensitive_Attr) == 0) return;
+  ColumnDrag& d = column_drag();
+  if (d.list == c && d.column >= 0) {
+    // The column keeps its width; only the line goes.
+    if (d.drawn) list_invert_column_line(c, d.line);
+    d.drawn = false;
+    d.column = -1;
+    return;
+  }
+  end_press(c, false);
 }
 
 }  // namespace lst

@@ -58,6 +58,9 @@ void list_view_left_up(ui_view_t* v, ui_winobj_event_t* /*e*/) {
   list_release(comp::owner_of(v));
 }
 
+// The grab taken away mid-press.
+void list_view_resign_grab(ui_view_t* v, ui_winobj_event_t* /*e*/) { list_grab_lost(comp::owner_of(v)); }
+
 void list_view_move(ui_view_t* v, ui_winobj_event_t* e) {
   int x = 0, y = 0;
   list_view_point(v, e, &x, &y);
@@ -89,6 +92,7 @@ int list_view_create(DBHandle c) {
   m.Exit = list_view_exit;
   m.Move = list_view_move;
   m.LeftDrag = list_view_move;
+  m.ResignGrab = list_view_resign_grab;
   ui_view_t* v = comp::create_main_view(c, &m);
   if (v == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create List view: %s", "list_view_create",

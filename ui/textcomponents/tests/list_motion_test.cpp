@@ -236,6 +236,36 @@ TEST_F(ListTest, TheHeaderResizesAColumnByItsBoundaryAndSelectsOneElsewhere) {
   EXPECT_EQ(ints(l, kColumnStops), after);
 }
 
+// A column's edge drag that loses the pointer (the mode cancelled, as when
+// another window takes it) leaves the column as it was and takes its line
+// away; the release that follows resizes nothing.
+TEST_F(ListTest, AColumnDragThatLosesThePointerResizesNothing) {
+  const DBHandle l =
+      list(named_items(3) + "(l.Labels \"a\tb\tc\" \"a\tb\tc\" \"a\tb\tc\") " +
+           "(l.ListType 1) (l.ColumnLabel \"A\tB\tC\") (l.TabStops 6 12) " + "(l.Width 300)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const std::vector<int> before = ints(l, kColumnStops);
+  ASSERT_EQ(before.size(), 3u);
+  const int left = get(l, UI_left_decor_dim_Attr);
+  const int y = get(l, UI_top_decor_dim_Attr) + get(l, kHeaderHeight) / 2;
+  const int row = get(l, UI_top_decor_dim_Attr) + get(l, kHeaderHeight) + get(l, kCellHeight) / 2;
+  ASSERT_EQ(_ui_get_drag_full_windows(), 0);
+  const Picture still = snap(l);
+  pointer_to(l, left + before[0], y);
+  left_button(true);
+  pointer_to(l, left + before[0] + 30, y);
+  const int line = left + before[0] + 29;
+  ASSERT_EQ(snap(l).at(line, row), still.at(line, row) ^ 0xFFFFFFu) << "the line shows";
+  HWND holder = GetCapture();
+  ASSERT_NE(holder, nullptr) << "the press holds the pointer";
+  SendMessageW(holder, WM_CANCELMODE, 0, 0);
+  pump();
+  EXPECT_EQ(snap(l).at(line, row), still.at(line, row)) << "the line went";
+  left_button(false);
+  EXPECT_EQ(ints(l, kColumnStops), before);
+  EXPECT_EQ(snap(l).at(line, row), still.at(line, row));
+}
+
 std::vector<std::string>& drag_said() {
   static std::vector<std::string> s;
   return s;
