@@ -3,6 +3,7 @@
 // cell children; queries, trail replay and data, and the private
 // operations of menus and drags; the rest go to the superclass.
 #include <algorithm>
+#include <string>
 
 #include "ctwcfun/wstrfun.h"
 #include "list_internal.h"
@@ -395,6 +396,26 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (child == DB_HANDLE_ERROR || db_key_is_valid(child) == 0) return -1;
       list_remove_cell_child(c, child);
       return _ui_krn_delete_component_instance(c, child);
+    }
+    case UI_cell_index_add_component_Op:
+    case UI_cell_index_copy_component_Op: {
+      // Made (or copied) as a child of the List, then put into the cell.
+      prepare_columns(c);
+      const int item = args->next_int();
+      const int column = args->next_int();
+      if (item < 0 || item >= item_count(c) || column < 0 || column >= column_count(c)) return -1;
+      const bool copy = operation == UI_cell_index_copy_component_Op;
+      ui_arg_cursor peek(*args);
+      if (copy) {
+        peek.next_ptr();
+        peek.next_ptr();
+      }
+      const auto* given = static_cast<const char*>(peek.next_ptr());
+      const std::string name = given != nullptr ? given : "";
+      if (list_operation(c, copy ? UI_copy_component_Op : UI_add_component_Op, args) != 0) return -1;
+      intptr_t words[] = {UI_component_Attr, reinterpret_cast<intptr_t>(name.c_str()), 0};
+      ui_arg_cursor place(words);
+      return list_cell_modify(c, item, column, &place);
     }
     case UI_delete_component_Op: {
       ui_arg_cursor peek(*args);
