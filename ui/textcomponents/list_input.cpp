@@ -15,6 +15,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
@@ -380,6 +381,7 @@ void list_motion(DBHandle c, int x, int y) {
     return;
   }
   // Hovering: the entered item and column, the hot item, Trigger.
+  uit()._ui_help_event(c, 3);
   const int id = list_item_at(c, x, y);
   put(c, kLastColumn, list_header_column_at(c, x));
   // A link's title is the help while the pointer is on the link.
@@ -391,9 +393,11 @@ void list_motion(DBHandle c, int x, int y) {
   if (on_link && (shown == nullptr || title != shown)) {
     _ui_attr_modify_int(c, kLinkHelpText, title.c_str());
     _ui_attr_modify_int(c, UI_help_text_Attr, title.c_str());
+    uit()._ui_help_event(c, 7);
   } else if (!on_link && shown != nullptr && *shown != 0) {
     _ui_attr_modify_int(c, kLinkHelpText, u"");
     list_show_item_help(c, id);
+    uit()._ui_help_event(c, 7);
   }
   const int on_button = list_on_group_button(c, id, x, y) ? 1 : 0;
   if (id == get(c, UI_last_entered_item_id_Attr)) {
@@ -405,7 +409,7 @@ void list_motion(DBHandle c, int x, int y) {
     return;
   }
   put(c, UI_last_entered_item_id_Attr, id);
-  if (!on_link) list_show_item_help(c, id);
+  if (!on_link && list_show_item_help(c, id) != 0) uit()._ui_help_event(c, 7);
   if (get(c, UI_sensitive_Attr) == 0) return;
   const bool heading_change = is_group(id) || is_group(get(c, kHotItem));
   put(c, kHotItem, id);
@@ -436,7 +440,17 @@ void list_drag_started(DBHandle c) {
   p.toggled = p.double_click = p.held = false;
 }
 
+void list_enter(DBHandle c, const int* point) {
+  uit()._ui_help_event(c, 1);
+  if (point == nullptr) {
+    put(c, UI_last_entered_item_id_Attr, -1);
+    return;
+  }
+  list_motion(c, point[0], point[1]);
+}
+
 void list_leave(DBHandle c) {
+  uit()._ui_help_event(c, 2);
   put(c, UI_last_entered_item_id_Attr, -1);
   list_show_item_help(c, -1);
   const bool heading_change = is_group(get(c, kHotItem));
@@ -449,6 +463,7 @@ void list_leave(DBHandle c) {
 }
 
 void list_press(DBHandle c, long time, int modifiers, int x, int y) {
+  uit()._ui_help_event(c, 4);
   if (get(c, UI_sensitive_Attr) == 0) return;
   Press& p = press_state();
   if (on_check_all(c, x, y)) {

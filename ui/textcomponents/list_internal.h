@@ -243,6 +243,8 @@ void list_motion(DBHandle c, int x, int y);
 int list_show_item_help(DBHandle c, int word);
 /// A drag started from the List: a pending Select is settled now.
 void list_drag_started(DBHandle c);
+/// The pointer came into the List, at a point (List coordinates) or none.
+void list_enter(DBHandle c, const int* point);
 /// The pointer left the List.
 void list_leave(DBHandle c);
 /// The column under x (List coordinates); -1 beyond the last one.

@@ -59,6 +59,9 @@ LRESULT list_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSEMOVE:
       list_motion(c, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       return 0;
+    case UINT_VWIN_ENTER:
+      list_enter(c, nullptr);
+      break;
     case UINT_VWIN_LEAVE:
       list_leave(c);
       break;

@@ -1,10 +1,13 @@
 // The List under a moving pointer and paging keys: the entered item and
 // column that the four cell-index queries answer, a drag that carries the
 // selection and scrolls on past the edge, Page Up and Page Down.
+#include <algorithm>
+
 #include "list_fixture.h"
 #include "plat/wm_input.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
+#include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/env_helpers.h"
 
@@ -73,6 +76,61 @@ TEST_F(ListTest, HoveringShowsTheItemsHelpAndLeavingTheDefault) {
   EXPECT_EQ(help(), u"Third");
   pointer_to(l, x, get(l, UI_height_Attr) + 40);
   EXPECT_EQ(help(), u"The files");
+}
+
+std::vector<int>& help_heard() {
+  static std::vector<int> kinds;
+  return kinds;
+}
+DBHandle g_help_list = DB_HANDLE_ERROR;
+
+// The hover help hears the List: 1 coming in, 3 on every motion, 7 when
+// the help text changed with the item under the pointer, 2 going out, 4 on
+// a press.
+TEST_F(ListTest, HoverHelpHearsThePointerOverTheList) {
+  const DBHandle l = list(named_items(3) + "(l.HelpText \"The files\") " +
+                          "(l.ItemHelpText \"First\" \"Second\" \"Third\") (l.VisibleRows 3)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const int x = get(l, UI_width_Attr) / 2;
+  pointer_to(l, x, get(l, UI_height_Attr) + 40);
+  g_help_list = l;
+  ui_tools_upcalls rows{};
+  rows._ui_help_event = [](DBHandle c, int kind) {
+    if (c == g_help_list) help_heard().push_back(kind);
+  };
+  const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
+  const auto heard = [] {
+    std::vector<int> out = help_heard();
+    help_heard().clear();
+    return out;
+  };
+  // Only motion besides the kinds given.
+  const auto only_motion_and = [](const std::vector<int>& events, std::vector<int> kinds) {
+    std::vector<int> rest;
+    for (int k : events)
+      if (k != 3) rest.push_back(k);
+    return rest == kinds && std::count(events.begin(), events.end(), 3) > 0;
+  };
+  heard();
+  pointer_to(l, x, row_y(l, 0));
+  const std::vector<int> in = heard();
+  ASSERT_FALSE(in.empty());
+  EXPECT_EQ(in.front(), 1) << "coming in";
+  EXPECT_TRUE(only_motion_and(in, {1, 7})) << ::testing::PrintToString(in);
+  pointer_to(l, x + 2, row_y(l, 0));
+  EXPECT_TRUE(only_motion_and(heard(), {})) << "the same item: its help stands";
+  pointer_to(l, x, row_y(l, 1));
+  EXPECT_TRUE(only_motion_and(heard(), {7})) << "another item's help";
+  pointer_to(l, x, get(l, UI_height_Attr) + 40);
+  EXPECT_EQ(heard(), std::vector<int>{2}) << "going out";
+  pointer_to(l, x, row_y(l, 2));
+  heard();
+  left_button(true);
+  left_button(false);
+  const std::vector<int> pressed = heard();
+  EXPECT_EQ(std::count(pressed.begin(), pressed.end(), 4), 1) << ::testing::PrintToString(pressed);
+  ui_tools_upcalls_install(before);
+  g_help_list = DB_HANDLE_ERROR;
 }
 
 TEST_F(ListTest, DraggingCarriesTheSelectionAndScrollsOnPastTheEdge) {
