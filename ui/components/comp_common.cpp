@@ -2,6 +2,7 @@
 #include "comp_common.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "layout_internal.h"
 #include "plat/gdi.h"
@@ -40,6 +41,22 @@ const char* text(DBHandle c, int id) {
 }
 const char16_t* wtext(DBHandle c, int id) {
   return has(c, id) ? static_cast<const char16_t*>(_ui_attr_retrieve_ptr(c, id)) : nullptr;
+}
+
+int set_drag_item_text(DBHandle c, const void* value) {
+  if (value == nullptr) return -1;
+  return _ui_attr_modify_int(c, UI_drag_item_Attr, value);
+}
+int drag_item_text_copy(DBHandle c, void* out) {
+  if (out == nullptr) return -1;
+  const char* t = text(c, UI_drag_item_Attr);
+  const size_t n = t != nullptr ? std::strlen(t) : 0;
+  auto* copy = static_cast<char*>(getmem(n + 1));
+  if (copy == nullptr) return -1;
+  if (n > 0) std::memcpy(copy, t, n);
+  copy[n] = 0;
+  std::memcpy(out, &copy, sizeof copy);
+  return 0;
 }
 
 HWND window_of(DBHandle c) {

@@ -79,6 +79,11 @@ int inquire_unless_mixed(DBHandle c, int id, void* out, int* count, int value_id
 /// (button style 1) that no side attaches, outside a menu.
 void join_standard_width(DBHandle c, int button_style);
 
+/// A drag item a class keeps as the text it was given (the generic methods
+/// take it for an item's name): stored, and copied out for an inquiry; 0,
+/// or -1 without a value or room.
+int set_drag_item_text(DBHandle c, const void* value);
+int drag_item_text_copy(DBHandle c, void* out);
 /// The size of an image (by name) or a text laid out alone in a button's
 /// caption (flags as for the caption layout; 8 a menu item, whose text
 /// keeps the item's side margins); 0.

@@ -535,9 +535,7 @@ int modify(DBHandle c, int id, const void* value, int count) {
       put(c, UI_menu_selection_Attr, name == nullptr || *name == 0 ? -1 : db_subkey_index_by_name(c, name));
       return 0;
     }
-    case UI_drag_item_Attr:
-      if (value == nullptr) return -1;
-      return _ui_genclass_modify(c, id, value, count, nullptr, nullptr, nullptr, nullptr);
+    case UI_drag_item_Attr: return comp::set_drag_item_text(c, value);  // its own text, not an item's
     case UI_naked_window_Attr: return -1;
     default: return _ui_genclass_modify(c, id, value, count, nullptr, nullptr, post_modify, modified_op);
   }
@@ -572,7 +570,7 @@ int inquire(DBHandle c, int id, void* out, int* count) {
     }
     case UI_drag_item_Attr:
       if (out == nullptr) return report("%s - NULL argument found inquiring attribute: %s, for component: %s");
-      break;
+      return comp::drag_item_text_copy(c, out);
     case UI_naked_window_Attr:
       if (get_ptr(c, id) == nullptr) {
         if (ui_drawarea_parts_t* p = parts_of(c); p != nullptr) {

@@ -26,6 +26,7 @@
 #include "uikernel/device_hash.h"
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
+#include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
@@ -566,10 +567,12 @@ int modify(DBHandle c, int id, const void* value, int count) {
     }
     return 0;
   }
+  if (id == UI_drag_item_Attr) return comp::set_drag_item_text(c, value);  // its own text, not an item's
   return _ui_genclass_modify(c, id, value, count, validate, nullptr, post_modify, modified_op);
 }
 
 int inquire(DBHandle c, int id, void* out, int* count) {
+  if (id == UI_drag_item_Attr) return comp::drag_item_text_copy(c, out);
   if (id == UI_naked_window_Attr || id == UI_naked_display_Attr) {
     const nakedwin_ops* ops = nakedwin_platform();
     if (ops != nullptr && is_managed(c) && !is_realized(c)) ops->create(c);
@@ -790,8 +793,44 @@ int delete_child_op(DBHandle c, const char* name) {
   return 0;
 }
 
+// A played trail line of a pointer action moves the pointer where it was
+// (the point is not kept); a Drag takes its item. 1 when the action was
+// taken here (its result in *result).
+bool replay(DBHandle c, ui_arg_cursor* args, int* result) {
+  ui_arg_cursor peek(*args);
+  const int action = peek.next_int();
+  if ((action >= UI_Move_Action && action <= UI_RButtonDblClk_Action) || action == UI_Enter_Action) {
+    const int x = peek.next_int(), y = peek.next_int();
+    _ui_krn_display_menu_path(c);
+    *result = _ui_krn_class_do_operation(c, UI_move_cursor_Op, x, y, 0);
+    uit()._ui_help_event(c, 1);
+    switch (action) {
+      case UI_LButtonArm_Action:
+      case UI_LButtonDisarm_Action:
+      case UI_MButtonArm_Action:
+      case UI_MButtonDisarm_Action:
+      case UI_RButtonArm_Action:
+      case UI_RButtonDisarm_Action: _ui_wait_with_redraw(kUnset); break;
+      default: break;
+    }
+    return true;
+  }
+  if (action == UI_Drag_Action) {
+    const void* item = peek.next_ptr();
+    _ui_krn_display_menu_path(c);
+    *result = _ui_krn_class_modify(c, UI_drag_item_Attr, item, 0);
+    return true;
+  }
+  return false;
+}
+
 int do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
+    case UI_replay_action_Op: {
+      int result = 0;
+      if (replay(c, args, &result)) return result;
+      break;
+    }
     case UI_add_component_Op: return add_child_op(c, args);
     case UI_delete_component_Op: return delete_child_op(c, static_cast<const char*>(args->next_ptr()));
     case UI_get_key_pressed_Op: {
@@ -823,15 +862,17 @@ int do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
 }
 
-// The Key and Wheel actions carry the key in a trail.
+// The Key and Wheel actions carry the key in a trail, a Drag its item.
 int write_trail(DBHandle c, int action) {
   if (action == UI_Key_Action || action == UI_Wheel_Action) return _ui_trail_write_key_pressed(c, action);
+  if (action == UI_Drag_Action) return _ui_trail_write_drag_item(c, action);
   return g_super_write_trail != nullptr
              ? reinterpret_cast<ui_trail_writer>(reinterpret_cast<void (*)()>(g_super_write_trail))(c, action)
              : -1;
 }
 int read_trail(DBHandle c, int action, const WCHAR** cursor) {
   if (action == UI_Key_Action || action == UI_Wheel_Action) return _ui_trail_read_key_pressed(c, action, cursor);
+  if (action == UI_Drag_Action) return _ui_trail_read_drag_item(c, action, cursor);
   return g_super_read_trail != nullptr
              ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_super_read_trail))(c, action, cursor)
              : -1;

@@ -691,6 +691,7 @@ int pushbtn_action(DBHandle c, int action, int a, int b, int x, int y) {
     case kExit:
       if (!user_input) _ui_html_handle_event(c, action, 0, 0);
       if (bound(c, action) && _ui_env_comp_accepts_input(c) != 0) deliver(c, action);
+      if (db_key_is_valid(c) == 0) return 0;  // its callback destroyed it
       if (action == kEnter && !user_input && get(c, UI_rich_text_Attr) == 2) {
         const char16_t* label = comp::wtext(c, UI_label_Attr);
         if (label != nullptr && std::u16string(label).rfind(u"<HTML>", 0) == 0) return 1;

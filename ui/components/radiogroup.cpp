@@ -38,6 +38,7 @@
 #include "uiplatform/services.h"
 #include "uiplatform/textutil.h"
 #include "uiresources/genclass_methods.h"
+#include "uiresources/genclass_upcalls.h"
 #include "uiresources/key_table.h"
 #include "uicomponents/selectable_items.h"
 
@@ -433,6 +434,21 @@ int radio_accelerator(DBHandle c, DBHandle /*target*/, int key) {
     if (item >= 0) put(c, UI_focus_item_Attr, item);
   }
   _ui_focus_update(c);
+  return 0;
+}
+
+// New styles: each item's style is found again by its name.
+int radio_refresh_colors(DBHandle c, int flags) {
+  if ((flags & 2) == 0) return 0;
+  void* names = nullptr;
+  const int n = _ui_attr_retrieve(c, kItemStyleNames, &names);
+  if (n <= 0 || names == nullptr) return 0;
+  std::vector<int> ids(static_cast<size_t>(n), -1);
+  for (int i = 0; i < n; ++i) {
+    const char* name = static_cast<const char* const*>(names)[i];
+    if (name != nullptr && *name != 0) ids[static_cast<size_t>(i)] = uigc_comp_load_named_style(c, name);
+  }
+  _ui_attr_modify(c, kItemStyleIDs, ids.data(), n);
   return 0;
 }
 
@@ -1048,5 +1064,6 @@ int _ui_radio_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   m->write_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(radio_write_trail));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(radio_read_trail));
   m->draw_foreground = radio_draw_foreground;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(radio_refresh_colors));
   return 0;
 }

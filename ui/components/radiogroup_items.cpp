@@ -34,6 +34,7 @@
 #include "uiplatform/fonts.h"
 #include "uiplatform/graphics.h"
 #include "uiresources/genclass_methods.h"
+#include "uiresources/genclass_upcalls.h"
 #include "uiresources/trail.h"
 #include "uicomponents/view_rows.h"
 
@@ -404,14 +405,15 @@ int item_inquire_one(DBHandle c, int index, int id, void* out) {
     case UI_user_data_Attr: put_ptr(entry<void*>(c, UI_item_user_data_Attr, index, nullptr)); return 0;
     case UI_comp_style_Attr: put_ptr(copy_text(entry<const char*>(c, kItemStyleNames, index, nullptr))); return 0;
     case UI_rectangle_Attr: {
-      auto* r = static_cast<int*>(getmem(4 * sizeof(int)));
+      // Into the caller's four ints, as the other item classes answer it.
+      int r[4] = {};
       if (managed(c)) {
         std::vector<radio_rect> rects;
         const int area[4] = {0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
         if (radio_layout(c, area, &rects) == 0 && index < static_cast<int>(rects.size()))
           std::copy(rects[static_cast<size_t>(index)].begin(), rects[static_cast<size_t>(index)].end(), r);
       }
-      put_ptr(r);
+      std::memcpy(out, r, sizeof r);
       return 0;
     }
     default:
@@ -635,13 +637,17 @@ int item_modify_one(DBHandle c, int index, int id, ui_arg_cursor* args) {
       return 0;
     }
     case UI_comp_style_Attr: {
-      // The name is kept; the item draws in the group's style.
+      // An empty name gives the item the group's style back.
       const char* name = static_cast<const char*>(args->next_ptr());
+      const bool none = name == nullptr || *name == 0;
+      const int style = none ? -1 : uigc_comp_load_named_style(c, name);
+      if (!none && style < 0) return -1;  // no style of that name
+      std::vector<int> ids = ints(c, kItemStyleIDs);
+      if (ids.empty() && none) return 0;
+      ids.resize(static_cast<size_t>(radio_count(c)), -1);
+      ids[static_cast<size_t>(index)] = style;
       set_text_entry(c, kItemStyleNames, index, name);
-      if (ints(c, kItemStyleIDs).empty() && !texts(c, kItemStyleNames).empty()) {
-        std::vector<int> none(static_cast<size_t>(radio_count(c)), -1);
-        _ui_attr_modify(c, kItemStyleIDs, none.data(), static_cast<int>(none.size()));
-      }
+      _ui_attr_modify(c, kItemStyleIDs, ids.data(), static_cast<int>(ids.size()));
       radio_modified_op(c, UI_comp_style_Attr);
       return 0;
     }
@@ -965,6 +971,11 @@ int radio_write_trail(DBHandle c, int action) {
     case UI_Select_Action: return _ui_trail_write_selected_names(c, action);
     case UI_RButtonArm_Action:
     case UI_Trigger_Action: return _ui_trail_write_last_entered_item(c, action);
+    case UI_Drag_Action: return _ui_trail_write_drag_item(c, action);
+    case UI_Drop_Action:
+    case UI_DragEnter_Action: return _ui_trail_write_drop_item(c, action);
+    case UI_DragOver_Action:
+    case UI_DragLeave_Action: return _ui_trail_write_drop_item_ref(c, action);
     default: break;
   }
   return g_radio_super_write_trail != nullptr
@@ -976,6 +987,9 @@ int radio_read_trail(DBHandle c, int action, const WCHAR** cursor) {
   if (action == UI_Select_Action) return _ui_trail_read_selection(c, action, cursor);
   if (action == UI_RButtonArm_Action || action == UI_Trigger_Action)
     return _ui_trail_read_last_entered_item(c, action, cursor);
+  if (action == UI_Drag_Action) return _ui_trail_read_drag_item(c, action, cursor);
+  if (action == UI_Drop_Action || action == UI_DragEnter_Action) return _ui_trail_read_drop_item_shown(c, action, cursor);
+  if (action == UI_DragOver_Action || action == UI_DragLeave_Action) return _ui_trail_read_drop_item(c, action, cursor);
   return g_radio_super_read_trail != nullptr
              ? reinterpret_cast<ui_trail_reader>(reinterpret_cast<void (*)()>(g_radio_super_read_trail))(c, action,
                                                                                                          cursor)

@@ -45,6 +45,10 @@
 namespace scrl {
 
 constexpr int kActUpdate = UI_Update_Action;
+constexpr int kWindowColor = 20;  // the window background
+
+// The style part of the scrolled area's background (the corner between the bars).
+int scrolled_area_part() { return _ui_style_part_by_name("ScrolledArea"); }
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 ui_method g_super_draw_background = nullptr;
@@ -1214,7 +1218,8 @@ int scrlayout_draw_frame(DBHandle l, const int* rect, void* target, bool backgro
       const int area[4] = {cx, cy, vw, hh};
       _ui_krn_parent_draw_background(l, area, nullptr, nullptr, gc);
     } else {
-      _ui_gr_set_foreground(gc, 20);
+      const int corner = _ui_style_part_background(style, scrolled_area_part(), 0);
+      _ui_gr_set_foreground(gc, corner >= 0 ? corner : kWindowColor);
       _ui_gr_fill_rectangle(gc, 0, cx, cy, vw, hh);
     }
   }
@@ -1411,6 +1416,11 @@ void take_templates(DBHandle l) {
 
 int scrlayout_setup_hook(DBHandle /*parent*/, DBHandle l, const char* /*name*/) {
   uigc_comp_load_style(l);
+  // The window colour of a decorated one becomes its style's scrolled area.
+  if (get(l, UI_decorated_Attr, 1) != 0 && get(l, UI_background_color_Attr, 20) == kWindowColor) {
+    const int color = _ui_style_part_background(get(l, UI_style_id_Attr, -1), scrolled_area_part(), 0);
+    if (color >= 0) put(l, UI_background_color_Attr, color);
+  }
   take_templates(l);
   return 0;
 }

@@ -143,7 +143,7 @@ LRESULT uint_pushbtn_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam
       } else {
         if (!enter) uit()._ui_help_event(c, 2);
         if (pushbtn_action(c, enter ? kEnter : kExit, 0, 0, 0, 0) == 1 && alive(c)) redraw(w);
-        if (enter) uit()._ui_help_event(c, 1);
+        if (enter && alive(c)) uit()._ui_help_event(c, 1);
       }
       return 0;
     }
@@ -214,7 +214,7 @@ void uint_pushbtn_view_crossing(ui_view_t* v, bool enter) {
   }
   if (!enter) uit()._ui_help_event(c, 2);
   if (pushbtn_action(c, enter ? kEnter : kExit, 0, 0, 0, 0) == 1 && alive(c)) view_redraw(v);
-  if (enter) uit()._ui_help_event(c, 1);
+  if (enter && alive(c)) uit()._ui_help_event(c, 1);
 }
 void uint_pushbtn_view_enter(ui_view_t* v, ui_winobj_event_t*) { uint_pushbtn_view_crossing(v, true); }
 void uint_pushbtn_view_exit(ui_view_t* v, ui_winobj_event_t*) { uint_pushbtn_view_crossing(v, false); }

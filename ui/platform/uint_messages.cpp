@@ -150,6 +150,14 @@ void msg_wheel_routing(MSG* m) {
     MSG addressed = *m;
     addressed.hwnd = target;
     component = uiw_comp_from_msg(&addressed);
+    // A window object's window belongs to its root view's component: the
+    // wheel goes to the component of the view under the pointer, or of the
+    // view holding the pointer grab.
+    if (const ui_winobj_t* o = _ui_winobj_find(target); o != nullptr && o->view.root != nullptr) {
+      const ui_view_t* grab = _ui_view_get_grab();
+      const DBHandle viewed = grab != nullptr ? grab->base.component : _ui_view_comp_at_screen_point(screen.x, screen.y);
+      if (viewed != 0 && viewed != DB_HANDLE_ERROR) component = viewed;
+    }
     if (component != DB_HANDLE_ERROR && _ui_comp_accepts_input(component) == 0) {
       component = DB_HANDLE_ERROR;
       msg_dispatch = _uint_get_app_window();

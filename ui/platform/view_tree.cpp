@@ -841,6 +841,8 @@ void _ui_view_dispatch_event(ui_view_t* p, ui_winobj_event_t* event) {
             crossing_event(*it, &e, UI_WINOBJ_ENTER, path_detail);
           }
           crossing_event(s, &e, UI_WINOBJ_ENTER, enter_detail);
+          // Its enter handler may have destroyed it (destroying clears the hover).
+          if (g_hover != s) return;
         }
         show_cursor_of(s);
         _ui_view_invalidate(s, nullptr);

@@ -13,6 +13,7 @@ int uigc_neutral_read_data(int /*attribute*/, void* /*out*/, int* /*count*/) { r
 int uigc_neutral_offer(DBHandle /*component*/, int /*type*/) { return 0; }
 void uigc_neutral_redraw(DBHandle /*component*/) {}
 int uigc_neutral_resolve(DBHandle /*component*/) { return 0; }
+int uigc_neutral_named_style(DBHandle /*component*/, const char* /*name*/) { return -1; }
 int uigc_neutral_font(DBHandle /*component*/, int /*attribute*/, void* /*out*/) { return -1; }
 int uigc_neutral_caption(int /*alignment*/, int /*flags*/) { return 1; }
 

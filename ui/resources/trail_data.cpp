@@ -67,6 +67,21 @@ td_state& td() {
 bool td_valid(DBHandle key) { return key != DB_HANDLE_ERROR && db_key_is_valid(key) != 0; }
 bool td_has(DBHandle key, int id) { return td_valid(key) && db_value_by_name(key, id) != DB_HANDLE_ERROR; }
 
+// An item's name that a class keeps only as the item's index (the generic
+// methods answer the name from it): asked of the class when the key holds
+// no value.
+bool td_class_item_name(DBHandle key, int id, std::string* out) {
+  if (id != UI_last_entered_item_Attr && id != UI_drag_item_Attr && id != UI_drop_item_Attr) return false;
+  if (!td_valid(key) || db_value_by_name(key, id) != DB_HANDLE_ERROR) return false;
+  ui_instance_methods* methods = _ui_krn_get_methods(key);
+  if (methods == nullptr || methods->inquire == nullptr) return false;
+  char* text = nullptr;
+  if (methods->inquire(key, id, &text, nullptr) != 0) return false;
+  *out = text != nullptr ? text : "";
+  freemem(text);
+  return true;
+}
+
 std::vector<td_class_action>::iterator td_find(int class_id, int action) {
   std::vector<td_class_action>& list = td().actions;
   auto at = std::lower_bound(list.begin(), list.end(), std::make_pair(class_id, action),
@@ -292,6 +307,9 @@ int _ui_trail_read_attr(int attribute, void* out, const WCHAR** cursor) { return
 int _ui_trail_write_attr(DBHandle component, int attribute, int /*first*/, int ending) {
   const int kind = td_kind(attribute);
   if (kind < 0) return -1;
+  if (std::string name; td_class_item_name(component, attribute, &name)) {
+    return _ui_trail_write_value_by_type(1, name.c_str(), UI_KIND_ASCII, 0, ending);
+  }
   if (!td_has(component, attribute)) {
     _ui_msg_error(kTdLevel4, "Failed to get value of '%s' in write to trail file.", _ui_krn_attr_name(component, attribute));
     return -1;
@@ -909,6 +927,7 @@ int td_int_attr(DBHandle component, int attribute) {
 }
 
 std::string td_text_attr(DBHandle component, int attribute) {
+  if (std::string name; td_class_item_name(component, attribute, &name)) return name;
   const char* text = td_has(component, attribute) ? static_cast<const char*>(_ui_attr_retrieve_ptr(component, attribute))
                                                   : nullptr;
   return text != nullptr ? text : "";

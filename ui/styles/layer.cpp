@@ -88,6 +88,7 @@ void install_style_rows() {
   rows._ui_style_get_part_size = uis_get_part_size;
   rows._ui_style_part_flag = uis_part_flag;
   rows._ui_style_get_int = uis_get_int;
+  rows._ui_style_part_background = _ui_style_get_background_color;
   rows._ui_style_get_metric = _ui_style_get_font;
   rows._ui_style_transition_duration = uis_transition_duration;
   rows._ui_style_transition_duration2 = _ui_style_state_change_visible;
@@ -114,6 +115,7 @@ void install_style_rows() {
   ui_genclass_upcalls genclass{};
   genclass.comp_load_style = _ui_comp_load_style;
   genclass.comp_load_style_part = _ui_comp_set_style_part;
+  genclass.comp_load_named_style = _ui_comp_load_named_style;
   genclass.image_load = load_for_component;
   genclass.image_unload = [](DBHandle, const char* name) { return _ui_image_unload_by_name(name); };
   genclass.caption_style = _ui_caption_code_flags;

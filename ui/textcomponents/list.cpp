@@ -235,7 +235,8 @@ const int kOperations[] = {
     UI_set_font_Op,              UI_add_component_Op,        UI_replay_action_Op,
     UI_drag_hover_Op,            UI_drag_over_Op,            UI_drag_leave_Op,
     UI_drag_start_Op,            UI_select_item_Op,          UI_activate_item_Op,
-    UI_show_item_Op,             UI_action_dismisses_Op,     UI_copy_component_Op};
+    UI_show_item_Op,             UI_action_dismisses_Op,     UI_copy_component_Op,
+    UI_cell_index_add_component_Op, UI_cell_index_copy_component_Op};
 
 // The arrays whose length follows Names, then GroupNames; flag 1 for the
 // ones the kernel fills itself.

@@ -15,6 +15,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
@@ -380,6 +381,7 @@ void list_motion(DBHandle c, int x, int y) {
     return;
   }
   // Hovering: the entered item and column, the hot item, Trigger.
+  uit()._ui_help_event(c, 3);
   const int id = list_item_at(c, x, y);
   put(c, kLastColumn, list_header_column_at(c, x));
   // A link's title is the help while the pointer is on the link.
@@ -391,9 +393,11 @@ void list_motion(DBHandle c, int x, int y) {
   if (on_link && (shown == nullptr || title != shown)) {
     _ui_attr_modify_int(c, kLinkHelpText, title.c_str());
     _ui_attr_modify_int(c, UI_help_text_Attr, title.c_str());
+    uit()._ui_help_event(c, 7);
   } else if (!on_link && shown != nullptr && *shown != 0) {
     _ui_attr_modify_int(c, kLinkHelpText, u"");
     list_show_item_help(c, id);
+    uit()._ui_help_event(c, 7);
   }
   const int on_button = list_on_group_button(c, id, x, y) ? 1 : 0;
   if (id == get(c, UI_last_entered_item_id_Attr)) {
@@ -405,7 +409,7 @@ void list_motion(DBHandle c, int x, int y) {
     return;
   }
   put(c, UI_last_entered_item_id_Attr, id);
-  if (!on_link) list_show_item_help(c, id);
+  if (!on_link && list_show_item_help(c, id) != 0) uit()._ui_help_event(c, 7);
   if (get(c, UI_sensitive_Attr) == 0) return;
   const bool heading_change = is_group(id) || is_group(get(c, kHotItem));
   put(c, kHotItem, id);
@@ -436,7 +440,17 @@ void list_drag_started(DBHandle c) {
   p.toggled = p.double_click = p.held = false;
 }
 
+void list_enter(DBHandle c, const int* point) {
+  uit()._ui_help_event(c, 1);
+  if (point == nullptr) {
+    put(c, UI_last_entered_item_id_Attr, -1);
+    return;
+  }
+  list_motion(c, point[0], point[1]);
+}
+
 void list_leave(DBHandle c) {
+  uit()._ui_help_event(c, 2);
   put(c, UI_last_entered_item_id_Attr, -1);
   list_show_item_help(c, -1);
   const bool heading_change = is_group(get(c, kHotItem));
@@ -449,6 +463,7 @@ void list_leave(DBHandle c) {
 }
 
 void list_press(DBHandle c, long time, int modifiers, int x, int y) {
+  uit()._ui_help_event(c, 4);
   if (get(c, UI_sensitive_Attr) == 0) return;
   Press& p = press_state();
   if (on_check_all(c, x, y)) {
@@ -550,16 +565,15 @@ void list_press(DBHandle c, long time, int modifiers, int x, int y) {
   if (_ui_krn_action_is_set(c, kArm) == 1) _ui_krn_do_action(c, kArm);
 }
 
-void list_release(DBHandle c) {
-  if (get(c, UI_sensitive_Attr) == 0) return;
-  if (column_drag().list == c && column_drag().column >= 0) {
-    end_column_drag(c);
-    return;
-  }
+namespace {
+
+// The end of a press: by its release, or by the pointer taken away (which
+// ends no double click and leaves a drag that took the pointer running).
+void end_press(DBHandle c, bool released) {
   Press& p = press_state();
   const bool button_down = get(c, kGroupMenuDown) != 0;
   put(c, kGroupMenuDown, 0);
-  if (p.double_click && p.list == c) {
+  if (released && p.double_click && p.list == c) {
     if (p.id >= 0 && !is_group(p.id) && list_item_selectable(c, p.id)) {
       list_selected_names_later(c);
       list_flush_select(c);
@@ -592,9 +606,33 @@ void list_release(DBHandle c) {
     }
   }
   p.double_click = false;
-  _ui_dnd_arm(DB_HANDLE_ERROR, nullptr);
+  if (released) _ui_dnd_arm(DB_HANDLE_ERROR, nullptr);
   list_repaint(c);
   if (_ui_krn_action_is_set(c, kDisarm) == 1) _ui_krn_do_action(c, kDisarm);
+}
+
+}  // namespace
+
+void list_release(DBHandle c) {
+  if (get(c, UI_sensitive_Attr) == 0) return;
+  if (column_drag().list == c && column_drag().column >= 0) {
+    end_column_drag(c);
+    return;
+  }
+  end_press(c, true);
+}
+
+void list_grab_lost(DBHandle c) {
+  if (get(c, UI_sensitive_Attr) == 0) return;
+  ColumnDrag& d = column_drag();
+  if (d.list == c && d.column >= 0) {
+    // The column keeps its width; only the line goes.
+    if (d.drawn) list_invert_column_line(c, d.line);
+    d.drawn = false;
+    d.column = -1;
+    return;
+  }
+  end_press(c, false);
 }
 
 }  // namespace lst

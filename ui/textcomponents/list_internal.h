@@ -232,6 +232,9 @@ bool list_on_group_button(DBHandle c, int word, int x, int y);
 void list_press(DBHandle c, long time, int modifiers, int x, int y);
 /// Its release.
 void list_release(DBHandle c);
+/// The pointer taken from a pressed List (another window took it, or the
+/// mode was cancelled): a column's resizing is dropped, a press ends.
+void list_grab_lost(DBHandle c);
 /// The pointer moved to a point of the List: dragging a selection, or
 /// hovering (entered item and column, hot item, Trigger).
 void list_motion(DBHandle c, int x, int y);
@@ -240,6 +243,8 @@ void list_motion(DBHandle c, int x, int y);
 int list_show_item_help(DBHandle c, int word);
 /// A drag started from the List: a pending Select is settled now.
 void list_drag_started(DBHandle c);
+/// The pointer came into the List, at a point (List coordinates) or none.
+void list_enter(DBHandle c, const int* point);
 /// The pointer left the List.
 void list_leave(DBHandle c);
 /// The column under x (List coordinates); -1 beyond the last one.

@@ -3,6 +3,7 @@
 // cell children; queries, trail replay and data, and the private
 // operations of menus and drags; the rest go to the superclass.
 #include <algorithm>
+#include <string>
 
 #include "ctwcfun/wstrfun.h"
 #include "list_internal.h"
@@ -15,7 +16,9 @@
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/operations.h"
+#include "uikernel/menus.h"
 #include "uikernel/platform_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/fonts.h"
@@ -82,7 +85,25 @@ int replay_selection(DBHandle c, int action, int n, const char* const* names) {
   if (n > 0) list_scroll_to_item(c, _ui_attr_string_index(c, UI_names_Attr, names[0]));
   list_flush_select(c);
   _ui_krn_do_action(c, action);
+  uit()._ui_help_event(c, 1);
   return 0;
+}
+
+// The actions a played trail line shows on the List itself.
+bool replayed_here(int action) {
+  switch (action) {
+    case kSelect:
+    case kActivate:
+    case kUpdate:
+    case kRButtonArm:
+    case kTrigger:
+    case UI_Drag_Action:
+    case UI_Drop_Action:
+    case UI_DragOver_Action:
+    case UI_DragEnter_Action:
+    case UI_ColumnSelect_Action: return true;
+    default: return false;
+  }
 }
 
 // The column stops of a List not yet managed, so that its columns count.
@@ -396,6 +417,26 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       list_remove_cell_child(c, child);
       return _ui_krn_delete_component_instance(c, child);
     }
+    case UI_cell_index_add_component_Op:
+    case UI_cell_index_copy_component_Op: {
+      // Made (or copied) as a child of the List, then put into the cell.
+      prepare_columns(c);
+      const int item = args->next_int();
+      const int column = args->next_int();
+      if (item < 0 || item >= item_count(c) || column < 0 || column >= column_count(c)) return -1;
+      const bool copy = operation == UI_cell_index_copy_component_Op;
+      ui_arg_cursor peek(*args);
+      if (copy) {
+        peek.next_ptr();
+        peek.next_ptr();
+      }
+      const auto* given = static_cast<const char*>(peek.next_ptr());
+      const std::string name = given != nullptr ? given : "";
+      if (list_operation(c, copy ? UI_copy_component_Op : UI_add_component_Op, args) != 0) return -1;
+      intptr_t words[] = {UI_component_Attr, reinterpret_cast<intptr_t>(name.c_str()), 0};
+      ui_arg_cursor place(words);
+      return list_cell_modify(c, item, column, &place);
+    }
     case UI_delete_component_Op: {
       ui_arg_cursor peek(*args);
       const auto* name = static_cast<const char*>(peek.next_ptr());
@@ -507,6 +548,8 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     case UI_replay_action_Op: {
       ui_arg_cursor again(*args);
       const int action = args->next_int();
+      // The menus that lead to the List open first (its dialog comes forward).
+      if (replayed_here(action)) _ui_krn_display_menu_path(c);
       if (action == kSelect || action == kActivate) {
         const int n = args->next_int();
         return replay_selection(c, action, n, static_cast<const char* const*>(args->next_ptr()));
@@ -519,6 +562,8 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
         if (item < 0) return -1;
         list_scroll_to_item(c, item);
         put(c, UI_last_entered_item_id_Attr, item);
+        list_show_item_help(c, item);
+        uit()._ui_help_event(c, 1);
         list_set_check_state(c, item, state);
         list_repaint(c);
         return 0;
@@ -530,6 +575,7 @@ int list_operation(DBHandle c, int operation, ui_arg_cursor* args) {
         if (item >= 0 && item < item_count(c)) {
           list_scroll_to_item(c, item);
           list_show_item_help(c, item);
+          uit()._ui_help_event(c, 1);
         }
         return 0;
       }

@@ -58,16 +58,22 @@ void list_view_left_up(ui_view_t* v, ui_winobj_event_t* /*e*/) {
   list_release(comp::owner_of(v));
 }
 
+void list_view_enter(ui_view_t* v, ui_winobj_event_t* e) {
+  int point[2] = {};
+  list_view_point(v, e, &point[0], &point[1]);
+  list_enter(comp::owner_of(v), point);
+}
+
+// The grab taken away mid-press.
+void list_view_resign_grab(ui_view_t* v, ui_winobj_event_t* /*e*/) { list_grab_lost(comp::owner_of(v)); }
+
 void list_view_move(ui_view_t* v, ui_winobj_event_t* e) {
   int x = 0, y = 0;
   list_view_point(v, e, &x, &y);
   list_motion(comp::owner_of(v), x, y);
 }
 
-void list_view_exit(ui_view_t* v, ui_winobj_event_t* e) {
-  _ui_view_leave_help(v, e);
-  list_leave(comp::owner_of(v));
-}
+void list_view_exit(ui_view_t* v, ui_winobj_event_t* /*e*/) { list_leave(comp::owner_of(v)); }
 
 void list_view_key_down(ui_view_t* v, ui_winobj_event_t* e) {
   _ui_key_predispatch(comp::owner_of(v), static_cast<ui_keycode_t>(e->key));
@@ -85,10 +91,11 @@ int list_view_create(DBHandle c) {
   m.KeyDown = list_view_key_down;
   m.FocusIn = list_view_focus;
   m.FocusOut = list_view_focus;
-  m.Enter = _ui_view_enter_help;
+  m.Enter = list_view_enter;
   m.Exit = list_view_exit;
   m.Move = list_view_move;
   m.LeftDrag = list_view_move;
+  m.ResignGrab = list_view_resign_grab;
   ui_view_t* v = comp::create_main_view(c, &m);
   if (v == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create List view: %s", "list_view_create",

@@ -59,12 +59,23 @@ LRESULT list_wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSEMOVE:
       list_motion(c, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
       return 0;
+    case UINT_VWIN_ENTER:
+      list_enter(c, nullptr);
+      break;
     case UINT_VWIN_LEAVE:
       list_leave(c);
       break;
     case WM_LBUTTONUP:
       if (_uint_vwin_get_capture() == w) _uint_vwin_release_capture();
       list_release(c);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (lparam != 0) list_grab_lost(c);  // another window took the pointer
+      return 0;
+    case WM_CANCELMODE:
+      if (_uint_vwin_get_capture() != w) break;
+      _uint_vwin_release_capture();
+      list_grab_lost(c);
       return 0;
     case WM_PRINTCLIENT: {
       if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;

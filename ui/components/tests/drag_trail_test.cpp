@@ -8,9 +8,13 @@
 #include "comp_fixture.h"
 #include "plat/crtfile.h"
 #include "rtlcore/memmgr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/global_upcalls.h"
+#include "uicomponents/radiogroup.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uiplatform/dragdrop.h"
 #include "uiresources/trail.h"
 #include "uiresources/trailcoord.h"
@@ -147,6 +151,92 @@ TEST_P(DragTrail, ARecordedDragPlaysBackItsDrop) {
   const std::string err = play();
   EXPECT_EQ(dt_played(), dragged) << recorded << err;
 }
+
+// The item a callback finds in the drag's or the drop's item attribute.
+std::string rdt_item(DBHandle c, int id) {
+  char* name = nullptr;
+  intptr_t words[] = {id, reinterpret_cast<intptr_t>(&name), 0};
+  ui_arg_cursor args(words);
+  _ui_krn_get_methods(c)->inquire(c, id, &name, nullptr);
+  const std::string out = name != nullptr ? name : "(none)";
+  freemem(name);
+  return out;
+}
+DBHandle rdt_from = DB_HANDLE_ERROR, rdt_to = DB_HANDLE_ERROR;
+void rdt_heard_trigger(void*, void*) {
+  dt_played().push_back("from:Trigger " + rdt_item(rdt_from, UI_last_entered_item_Attr));
+}
+void rdt_heard_drag(void*, void*) { dt_played().push_back("from:Drag " + rdt_item(rdt_from, UI_drag_item_Attr)); }
+void rdt_heard_drop(void*, void*) {
+  dt_played().push_back("to:Drop " + rdt_item(rdt_to, UI_drop_item_Attr));
+  if (dt_loop_word != nullptr) *dt_loop_word = -1;
+}
+
+// Two RadioGroups: an item entered, then dragged from one onto an item of
+// the other.
+class RadioDragTrail : public DragTrail {
+ protected:
+  void SetUp() override {
+    _ui_krn_set_class_provider(UI_RadioGroup_Class, _ui_radio_get_methods);
+    DragTrail::SetUp();
+    if (HasFatalFailure()) return;
+    const char* from_names[] = {"a", "b", "c"};
+    const char* to_names[] = {"x", "y"};
+    rdt_from = add(layout_, "from", "RadioGroup", {kNames, 3, reinterpret_cast<intptr_t>(from_names)});
+    rdt_to = add(layout_, "to", "RadioGroup", {kNames, 2, reinterpret_cast<intptr_t>(to_names)});
+    ASSERT_NE(rdt_from, DB_HANDLE_ERROR);
+    ASSERT_NE(rdt_to, DB_HANDLE_ERROR);
+    set(rdt_from, kDtValidDragSite, 1);
+    set(rdt_to, kDtValidDropTypes, 1);
+    ASSERT_EQ(_ui_krn_modify(rdt_from, kActionEntry, kDtDrag, rdt_heard_drag, nullptr, nullptr, 0), 0);
+    ASSERT_EQ(_ui_krn_modify(rdt_from, kActionEntry, UI_Trigger_Action, rdt_heard_trigger, nullptr, nullptr, 0), 0);
+    ASSERT_EQ(_ui_krn_modify(rdt_to, kActionEntry, kDtDrop, rdt_heard_drop, nullptr, nullptr, 0), 0);
+  }
+  void TearDown() override {
+    // A drag the trail left running would hold the next suites' pointer.
+    if (_ui_dnd_source() != DB_HANDLE_ERROR) _ui_dnd_event(_ui_dnd_source(), 40);
+    DragTrail::TearDown();
+  }
+  static void items_at(int entered, int drag, int drop) {
+    set(rdt_from, UI_last_entered_item_id_Attr, entered);
+    set(rdt_from, UI_drag_item_index_Attr, drag);
+    set(rdt_to, UI_drop_item_index_Attr, drop);
+  }
+};
+
+TEST_P(RadioDragTrail, ARecordedItemDragPlaysBackBetweenTheItems) {
+  ASSERT_EQ(_ui_krn_add_action_callback(rdt_from, kDtDrag, dt_hand_text, nullptr, nullptr), 0);
+  ASSERT_EQ(_ui_trail_set_output_file(file_.c_str()), 0);
+  _ui_trail_start_output(u"app");
+  items_at(2, 1, -1);
+  ASSERT_EQ(_ui_krn_do_action(rdt_from, UI_Trigger_Action), 0);
+  _ui_dnd_event(rdt_from, 27);
+  ASSERT_EQ(_ui_dnd_source(), rdt_from);
+  _ui_dnd_event(rdt_to, 50);
+  // Over the second item, wherever the pointer is (no pointer without graphics).
+  items_at(2, 1, 1);
+  ASSERT_EQ(_ui_krn_do_action(rdt_to, kDtDrop), 0);
+  while (_ui_process_queued_action() != 0) {
+  }
+  tc_close_output();
+  _ui_dnd_event(rdt_to, 54);  // the drag ends here
+  const std::vector<std::string> heard = {"from:Trigger c", "from:Drag b", "to:Drop y"};
+  ASSERT_EQ(dt_played(), heard);
+  const std::string recorded = zvt::file_bytes(file_);
+  EXPECT_NE(recorded.find("~ Trigger `dlg` `from` `c`"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("~ Drag `dlg` `from` `b`"), std::string::npos) << recorded;
+  EXPECT_NE(recorded.find("`y`"), std::string::npos) << recorded;
+  // Played back from other items: the lines name the items again.
+  _ui_krn_remove_action_callback(rdt_from, kDtDrag, dt_hand_text, nullptr, nullptr);
+  _ui_dnd_clear_data();
+  items_at(0, 2, 0);
+  dt_played().clear();
+  const std::string err = play();
+  EXPECT_EQ(dt_played(), heard) << recorded << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RadioDragTrail,
+                         ::testing::Values(Mode{0, false}, Mode{2, false}, Mode{2, true}, Mode{4, false}));
 
 INSTANTIATE_TEST_SUITE_P(Modes, DragTrail, ::testing::Values(Mode{0, false}, Mode{2, false}, Mode{2, true}, Mode{4, false}));
 

@@ -477,8 +477,6 @@ TEST_P(DrawingAreaTest, KeysGoToTheCallbackOrMoveTheFocusOn) {
 
 TEST_P(DrawingAreaTest, TheWheelRunsWheelAtThePointer) {
   if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
-  // The window objects give the wheel to their window's component.
-  if (GetParam() == Mode::views) GTEST_SKIP() << "the back end routes no wheel to views";
   const DBHandle da = area("(da.DrawingWidth 60) (da.DrawingHeight 40)");
   ASSERT_NE(da, DB_HANDLE_ERROR);
   bind(da, {UI_Wheel_Action});
@@ -822,6 +820,13 @@ TEST_P(DrawingAreaTest, APlayedPointerActionPutsThePointerWhereItWas) {
   EXPECT_EQ(_ui_krn_do_operation(da, UI_get_cursor_pos_Op, point), 0);
   EXPECT_EQ(point[0], 12);
   EXPECT_EQ(point[1], 7);
+  // A played Drag keeps its item, the application's own text.
+  EXPECT_EQ(_ui_krn_class_do_operation(da, UI_replay_action_Op, UI_Drag_Action, "piece 7"), 0);
+  char* item = nullptr;
+  ASSERT_EQ(_ui_krn_get_methods(da)->inquire(da, UI_drag_item_Attr, &item, nullptr), 0);
+  ASSERT_NE(item, nullptr);
+  EXPECT_STREQ(item, "piece 7");
+  freemem(item);
 }
 
 // The Move callback of a DrawingArea in a menu names the child under the

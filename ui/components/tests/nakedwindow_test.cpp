@@ -12,9 +12,14 @@
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/op_ids.h"
+#include "uikernel/tools_upcalls.h"
+#include "rtlcore/memmgr.h"
 #include "uiplatform/dragdrop.h"
+#include "uiplatform/services.h"
+#include "uiresources/trail.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
 
@@ -301,6 +306,81 @@ TEST_P(NakedWindowTest, AMinimumAboveTheSizeGrowsTheWindow) {
 
 // The windowless display mode: a view, given a window of its own when the
 // application asks for the handle.
+// The drag item as the class answers it.
+std::string drag_item(DBHandle n) {
+  char* name = nullptr;
+  _ui_krn_get_methods(n)->inquire(n, UI_drag_item_Attr, &name, nullptr);
+  const std::string out = name != nullptr ? name : "(none)";
+  freemem(name);
+  return out;
+}
+
+std::u16string& written() {
+  static std::u16string text;
+  return text;
+}
+int keep_trail(const char16_t* text) {
+  written() += text;
+  return 0;
+}
+
+// A Drag line carries the drag item and reads it back.
+TEST_P(NakedWindowTest, ADragsTrailLineCarriesItsItem) {
+  const DBHandle n = naked();
+  place(100, 60);
+  using writer = int (*)(DBHandle, int);
+  using reader = int (*)(DBHandle, int, const WCHAR**);
+  const ui_instance_methods* m = _ui_krn_get_methods(n);
+  const auto write = reinterpret_cast<writer>(reinterpret_cast<void (*)()>(m->write_trail_data));
+  const auto read = reinterpret_cast<reader>(reinterpret_cast<void (*)()>(m->read_trail_data));
+  ASSERT_EQ(_ui_krn_class_modify(n, UI_drag_item_Attr, "piece 7", 0), 0);
+  written().clear();
+  _ui_trail_reset();
+  const ui_trail_writer_fn before = _ui_trail_set_output_writer(keep_trail);
+  _ui_trail_start_output(u"app");  // lines wait for the start
+  EXPECT_EQ(write(n, UI_Drag_Action), 0);
+  _ui_trail_set_output_writer(before);
+  _ui_trail_reset();
+  EXPECT_NE(written().find(u"`piece 7`"), std::u16string::npos);
+  ASSERT_EQ(_ui_krn_class_modify(n, UI_drag_item_Attr, "other", 0), 0);
+  const std::u16string line = written();
+  const WCHAR* cursor = line.c_str();
+  EXPECT_EQ(read(n, UI_Drag_Action, &cursor), 0);
+  EXPECT_EQ(drag_item(n), "piece 7");
+}
+
+std::vector<int>& help_heard() {
+  static std::vector<int> kinds;
+  return kinds;
+}
+
+// A played pointer line shows the pointer on the window (help as on
+// entering it) without keeping the point; Wheel is left to the superclass;
+// a played Drag sets the drag item.
+TEST_P(NakedWindowTest, APlayedPointerLineKeepsNoPoint) {
+  const DBHandle n = naked();
+  place(100, 60);
+  ui_tools_upcalls rows{};
+  rows._ui_help_event = [](DBHandle, int kind) { help_heard().push_back(kind); };
+  const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
+  struct Case {
+    int action;
+    std::vector<int> help;
+  } const cases[] = {{UI_Move_Action, {1}}, {UI_LButtonArm_Action, {1}}, {UI_Enter_Action, {1}}, {UI_Wheel_Action, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    help_heard().clear();
+    // The pointer itself is the desktop's, which this suite lacks: its
+    // refusal is said.
+    stderr_of([&] { _ui_krn_class_do_operation(n, UI_replay_action_Op, c.action, 10, 12); });
+    EXPECT_EQ(help_heard(), c.help);
+    EXPECT_EQ(_ui_attr_count(n, UI_cursor_pos_Attr), 0) << "the point is not kept";
+  }
+  ui_tools_upcalls_install(before);
+  EXPECT_EQ(_ui_krn_class_do_operation(n, UI_replay_action_Op, UI_Drag_Action, "dragged"), 0);
+  EXPECT_EQ(drag_item(n), "dragged");
+}
+
 class NakedViews : public NakedWindowTest {
  protected:
   void SetUp() override {

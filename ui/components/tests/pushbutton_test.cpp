@@ -13,6 +13,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/focus.h"
@@ -290,6 +291,43 @@ TEST_P(Buttons, AnArmCallbackAbandonsThePress) {
   for (int a : {kArm, kDisarm, kActivate}) bind(button_, a);
   press_release(5);
   EXPECT_EQ(delivered(), (std::vector<int>{kArm})) << "no Disarm, no Activate";
+}
+
+std::vector<std::pair<DBHandle, int>>& help_heard() {
+  static std::vector<std::pair<DBHandle, int>> heard;
+  return heard;
+}
+
+// An Enter callback may destroy its button: the help machine must not hear
+// of the dead button afterwards. An inner button runs its callbacks at once.
+TEST_P(Buttons, AButtonDestroyedByItsEnterCallbackFeedsNoHelp) {
+  ui_tools_upcalls rows{};
+  // What the help machine hears of a component that no longer exists.
+  rows._ui_help_event = [](DBHandle c, int kind) {
+    if (c != DB_HANDLE_ERROR && db_key_is_valid(c) == 0) help_heard().emplace_back(c, kind);
+  };
+  intptr_t words[] = {kLabelText, reinterpret_cast<intptr_t>(u"In"), 0};
+  ui_arg_cursor args(words);
+  static DBHandle s_inner = DB_HANDLE_ERROR;
+  s_inner = _ui_krn_create_sub_component(layout_, "inner", UI_PushButton_Class, UI_NO_KEYCLASS, 0, &args);
+  ASSERT_NE(s_inner, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_grid_insert(s_inner, nullptr, 0, 1, 1, 1, 1, 1), 0);
+  ASSERT_EQ(_ui_krn_manage_sub_tree(layout_), 0);
+  ASSERT_EQ(_ui_krn_resize(layout_, 0, 0, 80, 20), 0);
+  HWND inner = window_of(s_inner);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(_ui_krn_modify(s_inner, kActionEntry, kEnter,
+                           static_cast<void (*)(void*, void*)>(
+                               [](void*, void*) { ASSERT_EQ(_ui_krn_destroy_tree(s_inner), 0); }),
+                           nullptr, nullptr, 0),
+            0);
+  const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
+  help_heard().clear();
+  const std::string err = stderr_of([&] { post(inner, UINT_POINTER_ENTER, 0); });
+  ui_tools_upcalls_install(before);
+  EXPECT_EQ(db_key_is_valid(s_inner), 0) << "the callback ran";
+  EXPECT_EQ(help_heard(), (std::vector<std::pair<DBHandle, int>>{}));
+  EXPECT_EQ(err.find("ERROR"), std::string::npos) << "nothing asks about the dead button\n" << err;
 }
 
 TEST_P(Buttons, ASecondPressInTimeIsADoubleClickAndAThirdStartsOver) {

@@ -15,7 +15,9 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/op_ids.h"
+#include "testkit/tempdir.h"
 #include "uiplatform/vwin.h"
+#include "uiresources/genclass_upcalls.h"
 
 namespace comp_tests {
 namespace radio {
@@ -295,6 +297,63 @@ TEST_P(RadioGroupTest, ItemAttributesReadBackWhatWasSet) {
   const std::string err = stderr_of([&] { EXPECT_EQ(item_modify(g, "zz", UI_label_Attr, 0), 0); });
   EXPECT_NE(err.find("RadioGroup: g@dlg does not contain an item named zz"), std::string::npos) << err;
   EXPECT_EQ(_ui_krn_class_do_operation(g, UI_item_index_modify_Op, 3, UI_label_Attr, u"x", 0), -1);
+}
+
+// An item's Style names a style of its own, which its caption is drawn in;
+// the others keep the group's. An unknown name changes nothing, an empty
+// one gives the group's style back, and new styles find it again by name.
+TEST_P(RadioGroupTest, AnItemsStyleIsTheStyleItIsDrawnIn) {
+  zvt::TempDir dir("radiostyle");
+  dir.write("item.sdf", "[ToggleButton]\nBGColor = Red\n");
+  const std::string file = dir.file("item.sdf"), missing = dir.file("none.sdf");
+  const DBHandle g = group("g", {"a", "b", "c"}, {u"A", u"B", u"C"});
+  ASSERT_NE(g, DB_HANDLE_ERROR);
+  const int own = uigc_comp_load_named_style(g, file.c_str());  // the styles' own row
+  ASSERT_GE(own, 2);
+  const int group_style = get(g, UI_style_id_Attr);
+  ASSERT_NE(group_style, own);
+  const auto drawn_in = [&] {
+    std::vector<int> out;
+    for (int i = 0; i < 3; ++i) {
+      ui_caption_t cap{};
+      radio_describe_item(g, i, radio_look{}, &cap);
+      out.push_back(cap.style);
+    }
+    return out;
+  };
+  const auto style_name = [&](const char* item) {
+    char* t = nullptr;
+    EXPECT_EQ(_ui_krn_class_do_operation(g, UI_item_inquire_Op, item, UI_comp_style_Attr, &t, 0), 0);
+    const std::string out = t != nullptr ? t : "(none)";
+    freemem(t);
+    return out;
+  };
+  struct Step {
+    const char* item;
+    const char* style;
+    int result;
+    std::vector<int> styles;  // of a, b, c
+  } const steps[] = {
+      {"b", file.c_str(), 0, {group_style, own, group_style}},
+      {"c", missing.c_str(), -1, {group_style, own, group_style}},
+      {"a", file.c_str(), 0, {own, own, group_style}},
+      {"b", "", 0, {own, group_style, group_style}},
+  };
+  for (const Step& s : steps) {
+    int result = 0;
+    stderr_of([&] { result = item_modify(g, s.item, UI_comp_style_Attr, reinterpret_cast<intptr_t>(s.style)); });
+    EXPECT_EQ(result, s.result) << s.item << " " << s.style;
+    EXPECT_EQ(drawn_in(), s.styles) << s.item << " " << s.style;
+  }
+  EXPECT_EQ(style_name("a"), file);
+  EXPECT_EQ(style_name("b"), "");
+  // After new styles the item's index is looked up again by its name.
+  std::vector<int> stale = {0, -1, -1};
+  ASSERT_EQ(_ui_attr_modify(g, rg::kItemStyleIDs, stale.data(), 3), 0);
+  auto refresh = reinterpret_cast<int (*)(DBHandle, int)>(
+      reinterpret_cast<void (*)()>(_ui_krn_get_methods(g)->refresh_colors));
+  EXPECT_EQ(refresh(g, 2), 0);
+  EXPECT_EQ(drawn_in(), (std::vector<int>{own, group_style, group_style}));
 }
 
 // An item outside SelectableNames is chosen by nothing: not by a click,

@@ -11,6 +11,7 @@
 #include "plat/wm_input.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/images.h"
 #include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
@@ -133,6 +134,11 @@ std::vector<int>& help_events() {
   static std::vector<int> events;
   return events;
 }
+// Help events for a component that no longer exists.
+std::vector<int>& dead_heard() {
+  static std::vector<int> kinds;
+  return kinds;
+}
 std::vector<int>& delivered() {
   static std::vector<int> d;
   return d;
@@ -147,9 +153,13 @@ class ViewClassesTest : public ViewComponentsTest {
     ViewComponentsTest::SetUp();
     if (HasFatalFailure()) return;
     help_events().clear();
+    dead_heard().clear();
     delivered().clear();
     ui_tools_upcalls rows{};
-    rows._ui_help_event = [](DBHandle, int kind) { help_events().push_back(kind); };
+    rows._ui_help_event = [](DBHandle c, int kind) {
+      help_events().push_back(kind);
+      if (c != DB_HANDLE_ERROR && db_key_is_valid(c) == 0) dead_heard().push_back(kind);
+    };
     saved_tools_ = ui_tools_upcalls_install(rows);
     set(dlg_, 43, 1);
     set(dlg_, 313, 1);  // a managed dialog takes input
@@ -259,6 +269,31 @@ TEST_P(ViewClassesTest, HoveringALabelAndAButtonFeedsHelp) {
   // The Layout's view is entered on the way in and gives help too.
   EXPECT_EQ(help_events(), (std::vector<int>{kEnterHelp, kEnterHelp, kMoveHelp, kMoveHelp, kLeaveHelp, kEnterHelp,
                                              kMoveHelp, kMoveHelp, kLeaveHelp}));
+}
+
+// An Enter callback may destroy its button: the help machine must not hear
+// of the dead button afterwards. An inner button runs its callbacks at once.
+TEST_P(ViewClassesTest, AButtonDestroyedByItsEnterCallbackFeedsNoHelp) {
+  constexpr int kEnter = 39;
+  intptr_t words[] = {kLabelText, reinterpret_cast<intptr_t>(u"In"), 0};
+  ui_arg_cursor args(words);
+  static DBHandle s_inner = DB_HANDLE_ERROR;
+  s_inner = _ui_krn_create_sub_component(layout_, "inner", UI_PushButton_Class, UI_NO_KEYCLASS, 0, &args);
+  ASSERT_NE(s_inner, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_grid_insert(s_inner, nullptr, 0, 3, 1, 1, 1, 1), 0);
+  place(160, 20);
+  ASSERT_EQ(_ui_krn_resize(s_inner, 120, 0, 40, 20), 0);  // an inner component is placed by its owner
+  ASSERT_NE(view_of(s_inner), nullptr);
+  ASSERT_EQ(_ui_krn_modify(s_inner, kActionEntry, kEnter,
+                           static_cast<void (*)(void*, void*)>(
+                               [](void*, void*) { ASSERT_EQ(_ui_krn_destroy_tree(s_inner), 0); }),
+                           nullptr, nullptr, 0),
+            0);
+  move_to(separator_, 1, 1);
+  const std::string err = stderr_of([&] { move_to(s_inner, 5, 5); });
+  EXPECT_EQ(db_key_is_valid(s_inner), 0) << "the callback ran";
+  EXPECT_EQ(dead_heard(), std::vector<int>{});
+  EXPECT_EQ(err.find("ERROR"), std::string::npos) << "nothing asks about the dead button\n" << err;
 }
 
 TEST_P(ViewClassesTest, AButtonsViewTurnsPointerAndKeysIntoItsActions) {

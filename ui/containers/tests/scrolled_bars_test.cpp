@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "plat/gdi.h"
 #include "sbar_fixture.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
+#include "uiplatform/colors.h"
+#include "uistyles/styles.h"
 
 namespace sbar_tests {
 
@@ -78,6 +81,62 @@ TEST_P(ScrollBarTest, AScrolledLayoutsBarsAreScrollBarsThatScrollIt) {
   pump();
   EXPECT_EQ(get(v, UI_integer_Attr), 3 * row_h + 16);
   EXPECT_EQ(screen_point(r1, 0, 0).y, before - 16);
+}
+
+// The scrolled area's colour of the style: a decorated ScrolledLayout
+// left at the window colour takes it, and its frame paints the square
+// between its two bars in it whatever the layout's own colour; one without
+// decorations is only filled with its own.
+TEST_P(ScrollBarTest, TheStylesScrolledAreaColoursTheLayoutAndTheCornerBetweenItsBars) {
+  ASSERT_GE(_ui_style_load_file("scrolledred.sdf", 0, -1, "[ScrolledArea]\nBGColor = Red\n"), 0);
+  constexpr int kRed = 9, kWindow = 20;
+  struct Case {
+    const char* resources;
+    int background;  // what BackgroundColor reads
+    int corner;      // the colour between the bars
+  } const cases[] = {
+      {"(.Style \"scrolledred.sdf\")", kRed, kRed},
+      {"(.Style \"scrolledred.sdf\") (.Decorated 0)", kWindow, kWindow},  // no frame drawn
+      {"(.Style \"scrolledred.sdf\") (.BackgroundColor 2)", 2, kRed},
+      {"", kWindow, kWindow},
+  };
+  static int count = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resources);
+    const std::string name = "corner" + std::to_string(++count);
+    std::string said;
+    // Both bars stay shown: the rows fit neither way or not.
+    const DBHandle d = dialog(name, "(Dialog " + name +
+                                        " (Components (ScrolledLayout list)) (Resources (.Layout (Grid (Rows 1)"
+                                        " (Cols 1) list))))\n(ScrLayout list (Components (Label row)) (Resources"
+                                        " (.Names \"r0\" \"r1\") (.VisibleRows 3) (.ScrollBarsWhenNeeded 0) " +
+                                        c.resources + " (row.Label \"Row\")))",
+                              &said);
+    ASSERT_NE(d, DB_HANDLE_ERROR) << said;
+    const DBHandle list = find(d, "list");
+    ASSERT_NE(list, DB_HANDLE_ERROR);
+    EXPECT_EQ(get(list, UI_background_color_Attr), c.background);
+    if (!windowed()) continue;
+    const DBHandle v = _ui_krn_get_sub_component(list, 0), h = _ui_krn_get_sub_component(list, 1);
+    ASSERT_EQ(get(v, UI_visible_Attr), 1);
+    ASSERT_EQ(get(h, UI_visible_Attr), 1);
+    pump();
+    // Just below the vertical bar, beside the horizontal one.
+    auto** parts = static_cast<void**>(_ui_attr_retrieve_ptr(list, UI_class_parts_Attr));
+    const HWND top = started_mode() == Mode::views ? _ui_view_root_host(static_cast<ui_view_t*>(parts[0]))->window
+                                                   : GetAncestor(static_cast<HWND>(parts[0]), GA_ROOT);
+    POINT corner = screen_point(v, get(v, UI_width_Attr) / 2, get(v, UI_height_Attr) + get(h, UI_height_Attr) / 2);
+    ScreenToClient(top, &corner);
+    plat::Pixels px;
+    ASSERT_TRUE(plat::window_pixels(top, false, px));
+    ASSERT_TRUE(corner.x >= 0 && corner.y >= 0 && corner.x < px.width && corner.y < px.height);
+    const COLORREF want = _ui_color_to_rgb(c.corner);
+    const uint32_t argb = 0xFF000000u | (GetRValue(want) << 16) | (GetGValue(want) << 8) | GetBValue(want);
+    EXPECT_EQ(px.argb[static_cast<size_t>(corner.y * px.width + corner.x)], argb) << std::hex << argb;
+    const std::string file = std::string(ZV_SNAP_DIR) + "/scrolled_corner_" +
+                             (started_mode() == Mode::views ? "views_" : "windows_") + std::to_string(count) + ".png";
+    EXPECT_TRUE(plat::snapshot_png(top, false, file.c_str())) << file;
+  }
 }
 
 }  // namespace sbar_tests

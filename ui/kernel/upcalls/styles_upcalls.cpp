@@ -76,6 +76,7 @@ int ui_neutral_window_shape(void*, int, int, int, const int*) { return -1; }
 int ui_neutral_part_size(int /*style*/, int /*part*/, int* /*size*/) { return -1; }
 int ui_neutral_part_flag(int /*style*/, int /*part*/, int /*state*/) { return 1; }
 int ui_neutral_get_int(int /*style*/, int /*part*/, int /*property*/) { return 0; }
+int ui_neutral_part_background(int /*style*/, int /*part*/, int /*state*/) { return -1; }
 DBHandle ui_neutral_metric(int /*style*/, int /*part*/, DBHandle font) { return font; }
 int ui_neutral_transition(int, int, int, int, int) { return 0; }
 // Frame changes of animated images.

@@ -335,6 +335,41 @@ TEST_F(ListTest, DisplayTextNamesTheColumnHeadingOrItemUnderAPoint) {
   EXPECT_FALSE(nothing.texts);
 }
 
+// A child made or copied straight into a cell: the cell names it and it
+// lies in the cell; a cell outside the List makes nothing.
+TEST_F(ListTest, AChildMadeOrCopiedForACellTakesTheCell) {
+  std::string made;
+  const DBHandle source = dialog("(Label tag)", "(Rows 1) (Cols 1) tag", "(tag.Label \"Tag\")", &made);
+  ASSERT_NE(source, DB_HANDLE_ERROR) << made;
+  const std::string device = db_key_name(source);
+  const DBHandle l = list(kColumns + "(l.VisibleRows 3)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  std::string said;
+  ASSERT_EQ(op(l, UI_cell_index_add_component_Op, &said, 2, 1, "made", "Label", UI_label_Attr, u"m", 0), 0)
+      << said;
+  ASSERT_EQ(op(l, UI_cell_index_copy_component_Op, &said, 0, 2, device.c_str(), "tag", "copied"), 0) << said;
+  struct Placed {
+    const char* name;
+    int item, column;
+  } const placed[] = {{"made", 2, 1}, {"copied", 0, 2}};
+  for (const Placed& p : placed) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(cell_component(l, p.item, p.column), p.name);
+    const DBHandle child = find(l, p.name);
+    ASSERT_NE(child, DB_HANDLE_ERROR);
+    int cell[4] = {};
+    ASSERT_EQ(op(l, UI_cell_index_inquire_Op, &said, p.item, p.column, UI_rectangle_Attr, cell, 0), 0);
+    EXPECT_EQ(get(child, UI_x_Attr), cell[0]);
+    EXPECT_GE(get(child, UI_y_Attr), cell[1] - 1);
+  }
+  // Outside the List, or a refused copy: nothing is made.
+  EXPECT_EQ(op(l, UI_cell_index_add_component_Op, &said, 3, 0, "late", "Label", 0), -1);
+  EXPECT_EQ(find(l, "late"), DB_HANDLE_ERROR);
+  EXPECT_EQ(op(l, UI_cell_index_copy_component_Op, &said, 1, 0, device.c_str(), "nobody", "x"), -1);
+  EXPECT_TRUE(says(said, "Could not find component named <nobody> in device <")) << said;
+  EXPECT_EQ(cell_component(l, 1, 0), "");
+}
+
 TEST_F(ListTest, ACopiedComponentBecomesAChildForACell) {
   std::string made;
   const DBHandle source = dialog("(Label tag) (MenuBar inner)", "(Rows 1 1) (Cols 1) tag inner",

@@ -1,10 +1,13 @@
 // The List under a moving pointer and paging keys: the entered item and
 // column that the four cell-index queries answer, a drag that carries the
 // selection and scrolls on past the edge, Page Up and Page Down.
+#include <algorithm>
+
 #include "list_fixture.h"
 #include "plat/wm_input.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
+#include "uikernel/tools_upcalls.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/env_helpers.h"
 
@@ -73,6 +76,61 @@ TEST_F(ListTest, HoveringShowsTheItemsHelpAndLeavingTheDefault) {
   EXPECT_EQ(help(), u"Third");
   pointer_to(l, x, get(l, UI_height_Attr) + 40);
   EXPECT_EQ(help(), u"The files");
+}
+
+std::vector<int>& help_heard() {
+  static std::vector<int> kinds;
+  return kinds;
+}
+DBHandle g_help_list = DB_HANDLE_ERROR;
+
+// The hover help hears the List: 1 coming in, 3 on every motion, 7 when
+// the help text changed with the item under the pointer, 2 going out, 4 on
+// a press.
+TEST_F(ListTest, HoverHelpHearsThePointerOverTheList) {
+  const DBHandle l = list(named_items(3) + "(l.HelpText \"The files\") " +
+                          "(l.ItemHelpText \"First\" \"Second\" \"Third\") (l.VisibleRows 3)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const int x = get(l, UI_width_Attr) / 2;
+  pointer_to(l, x, get(l, UI_height_Attr) + 40);
+  g_help_list = l;
+  ui_tools_upcalls rows{};
+  rows._ui_help_event = [](DBHandle c, int kind) {
+    if (c == g_help_list) help_heard().push_back(kind);
+  };
+  const ui_tools_upcalls before = ui_tools_upcalls_install(rows);
+  const auto heard = [] {
+    std::vector<int> out = help_heard();
+    help_heard().clear();
+    return out;
+  };
+  // Only motion besides the kinds given.
+  const auto only_motion_and = [](const std::vector<int>& events, std::vector<int> kinds) {
+    std::vector<int> rest;
+    for (int k : events)
+      if (k != 3) rest.push_back(k);
+    return rest == kinds && std::count(events.begin(), events.end(), 3) > 0;
+  };
+  heard();
+  pointer_to(l, x, row_y(l, 0));
+  const std::vector<int> in = heard();
+  ASSERT_FALSE(in.empty());
+  EXPECT_EQ(in.front(), 1) << "coming in";
+  EXPECT_TRUE(only_motion_and(in, {1, 7})) << ::testing::PrintToString(in);
+  pointer_to(l, x + 2, row_y(l, 0));
+  EXPECT_TRUE(only_motion_and(heard(), {})) << "the same item: its help stands";
+  pointer_to(l, x, row_y(l, 1));
+  EXPECT_TRUE(only_motion_and(heard(), {7})) << "another item's help";
+  pointer_to(l, x, get(l, UI_height_Attr) + 40);
+  EXPECT_EQ(heard(), std::vector<int>{2}) << "going out";
+  pointer_to(l, x, row_y(l, 2));
+  heard();
+  left_button(true);
+  left_button(false);
+  const std::vector<int> pressed = heard();
+  EXPECT_EQ(std::count(pressed.begin(), pressed.end(), 4), 1) << ::testing::PrintToString(pressed);
+  ui_tools_upcalls_install(before);
+  g_help_list = DB_HANDLE_ERROR;
 }
 
 TEST_F(ListTest, DraggingCarriesTheSelectionAndScrollsOnPastTheEdge) {
@@ -234,6 +292,36 @@ TEST_F(ListTest, TheHeaderResizesAColumnByItsBoundaryAndSelectsOneElsewhere) {
   left_button(false);
   EXPECT_EQ(columns_said(), std::vector<std::string>{"ColumnSelect 1"});
   EXPECT_EQ(ints(l, kColumnStops), after);
+}
+
+// A column's edge drag that loses the pointer (the mode cancelled, as when
+// another window takes it) leaves the column as it was and takes its line
+// away; the release that follows resizes nothing.
+TEST_F(ListTest, AColumnDragThatLosesThePointerResizesNothing) {
+  const DBHandle l =
+      list(named_items(3) + "(l.Labels \"a\tb\tc\" \"a\tb\tc\" \"a\tb\tc\") " +
+           "(l.ListType 1) (l.ColumnLabel \"A\tB\tC\") (l.TabStops 6 12) " + "(l.Width 300)");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const std::vector<int> before = ints(l, kColumnStops);
+  ASSERT_EQ(before.size(), 3u);
+  const int left = get(l, UI_left_decor_dim_Attr);
+  const int y = get(l, UI_top_decor_dim_Attr) + get(l, kHeaderHeight) / 2;
+  const int row = get(l, UI_top_decor_dim_Attr) + get(l, kHeaderHeight) + get(l, kCellHeight) / 2;
+  ASSERT_EQ(_ui_get_drag_full_windows(), 0);
+  const Picture still = snap(l);
+  pointer_to(l, left + before[0], y);
+  left_button(true);
+  pointer_to(l, left + before[0] + 30, y);
+  const int line = left + before[0] + 29;
+  ASSERT_EQ(snap(l).at(line, row), still.at(line, row) ^ 0xFFFFFFu) << "the line shows";
+  HWND holder = GetCapture();
+  ASSERT_NE(holder, nullptr) << "the press holds the pointer";
+  SendMessageW(holder, WM_CANCELMODE, 0, 0);
+  pump();
+  EXPECT_EQ(snap(l).at(line, row), still.at(line, row)) << "the line went";
+  left_button(false);
+  EXPECT_EQ(ints(l, kColumnStops), before);
+  EXPECT_EQ(snap(l).at(line, row), still.at(line, row));
 }
 
 std::vector<std::string>& drag_said() {

@@ -9,6 +9,7 @@
 #include "plat/wm_input.h"
 #include "uikernel/action_ids.h"
 #include "uiplatform/vwin.h"
+#include "uistyles/styles.h"
 
 namespace list_tests {
 namespace {
@@ -213,6 +214,46 @@ TEST_F(ListTest, AHeadingsButtonExpandsAndCollapsesItsGroup) {
   click(on_button);
   EXPECT_EQ(ints(l, UI_group_states_Attr), (std::vector<int>{1, 0}));
   EXPECT_EQ(turns(), (std::vector<int>{kOpenAction, kShutAction}));
+}
+
+// The heading's button lights up while the pointer is over it, not while it
+// is elsewhere on the heading: a style with a red hot button and a blue
+// resting one shows which.
+TEST_F(ListTest, AHeadingsButtonShowsItsHotLookOnlyUnderThePointer) {
+  constexpr int kHeadingButtonRect = 658, kListInnerShadow = 764;
+  std::string style;
+  for (const char* part : {"GroupHeaderCollapsedLeftButton", "GroupHeaderCollapsedButton",
+                           "GroupHeaderExpandedLeftButton", "GroupHeaderExpandedButton"})
+    style += std::string("[") + part + "]\nBGColor = Blue\n[" + part + "(Hot)]\nBGColor = Red\n";
+  ASSERT_GE(_ui_style_load_file("listhot.sdf", 0, -1, style.c_str()), 0);
+  const DBHandle l = list("(l.Names " + texts({"a", "b"}) + ") (l.GroupNames " + texts({"g"}) +
+                          ") (l.GroupLabels " + texts({"Gee"}) + ") (l.GroupItems " + texts({"a"}) +
+                          ") (l.GroupStates 1) (l.VisibleRows 8) (l.Width 200) (l.Style \"listhot.sdf\")");
+  ASSERT_NE(l, DB_HANDLE_ERROR);
+  const std::vector<int> b = ints(l, kHeadingButtonRect);
+  ASSERT_EQ(b.size(), 4u);
+  ASSERT_GT(b[2], 2);
+  ASSERT_GT(b[3], 2);
+  const int heading = get(l, UI_top_decor_dim_Attr) + get(l, kListInnerShadow);
+  // The button's middle, and a point of the heading away from the button.
+  const int mx = b[0] + b[2] / 2, my = heading + b[1] + b[3] / 2;
+  const int label_x = b[0] > 60 ? get(l, UI_left_decor_dim_Attr) + 20 : b[0] + b[2] + 40;
+  const uint32_t blue = 0x0000FF, red = 0xFF0000;
+  struct Case {
+    const char* where;
+    POINT at;  // in the List
+    uint32_t colour;
+  } const cases[] = {
+      {"away", {2, get(l, UI_height_Attr) + 30}, blue},
+      {"on the heading's label", {label_x, my}, blue},
+      {"on the button", {mx, my}, red},
+      {"away again", {2, get(l, UI_height_Attr) + 30}, blue},
+  };
+  for (const Case& c : cases) {
+    move(on_screen(l, c.at.x, c.at.y));
+    const Picture p = snap(l);
+    EXPECT_EQ(p.at(mx, my) & 0xFFFFFF, c.colour) << c.where;
+  }
 }
 
 }  // namespace

@@ -97,6 +97,41 @@ TEST_F(ListTest, ReplayedActionsSelectAsThePolicyAllowsAndReportThem) {
   EXPECT_EQ(strings(l, UI_selected_names_Attr), std::vector<std::string>{"/d/two.txt"});
 }
 
+// A played line first opens what leads to the List: here the
+// ScrolledLayout holding it scrolls towards it.
+TEST_F(ListTest, AReplayedLineShowsTheListWhereItLies) {
+  static int count = 0;
+  const std::string name = "scrolled" + std::to_string(++count);
+  const std::string text = "(Dialog " + name +
+                           " (Components (ScrolledLayout sl)) (Resources (.Layout (Grid (Rows 1) (Cols 1) sl))))\n"
+                           "(ScrLayout sl (Components (List l)) (Resources (.Names \"a\" \"b\" \"c\" \"d\")"
+                           " (.VisibleRows 2) (l.Names \"x\") (l.VisibleRows 1)))";
+  DBHandle d = DB_HANDLE_ERROR;
+  {
+    zvt::CaptureStd capture(2);
+    d = _ui_mgr_create_device_from_string(name.c_str(), (name + ".res").c_str(), text.c_str(), 0);
+    ASSERT_NE(d, DB_HANDLE_ERROR) << capture.text();
+    devices_.push_back(d);
+    _ui_mgr_manage(name.c_str());
+    pump();
+  }
+  const DBHandle sl = find(d, "sl"), last = find(d, "l.d");
+  ASSERT_NE(sl, DB_HANDLE_ERROR);
+  ASSERT_NE(last, DB_HANDLE_ERROR);
+  // Where the last List shows, from the ScrolledLayout's top.
+  const auto offset = [&] {
+    POINT area{}, at{};
+    if (shown_in(sl, &area) == nullptr || shown_in(last, &at) == nullptr) return -1;
+    return static_cast<int>(at.y - area.y);
+  };
+  const int before = offset();
+  ASSERT_GE(before, get(sl, UI_height_Attr)) << "the last List lies below what shows";
+  static const int kFirstColumn[] = {0};
+  EXPECT_EQ(_ui_krn_do_operation(last, UI_replay_action_Op, UI_ColumnSelect_Action, kFirstColumn, 1), 0);
+  pump();
+  EXPECT_LT(offset(), before) << "scrolled towards it";
+}
+
 TEST_F(ListTest, ReplayedDragsAndColumnSelectsSetWhatTheyRecorded) {
   std::string names;
   for (int i = 0; i < 12; ++i) names += " \"i" + std::to_string(i) + "\"";

@@ -18,6 +18,7 @@
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
 #include "testkit/eventually.h"
+#include "testkit/tempdir.h"
 #include "testkit/xserver.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -156,11 +157,7 @@ TEST_F(ChoicesOnScreen, ClicksCheckABoxAndMoveTheRadioDot) {
   const RECT at_wrap = on_screen(wrap, d), at_bold = on_screen(bold, d), at_units = on_screen(units, d);
   int item_rect[3][4] = {};
   for (int i = 0; i < 3; ++i) {
-    int* r = nullptr;
-    ASSERT_EQ(_ui_krn_class_do_operation(units, UI_item_index_inquire_Op, i, UI_rectangle_Attr, &r, 0), 0);
-    ASSERT_NE(r, nullptr);
-    std::copy(r, r + 4, item_rect[i]);
-    freemem(r);
+    ASSERT_EQ(_ui_krn_class_do_operation(units, UI_item_index_inquire_Op, i, UI_rectangle_Attr, item_rect[i], 0), 0);
   }
   const auto item_on_screen = [&](int i) {
     return RECT{at_units.left + item_rect[i][0], at_units.top + item_rect[i][1],
@@ -194,6 +191,55 @@ TEST_F(ChoicesOnScreen, ClicksCheckABoxAndMoveTheRadioDot) {
   // Hidden again and the resource dropped, as a program drops it.
   _ui_mgr_unmanage("choices");
   _ui_msg_destroy_dialog_resource("choices");
+  plat::present_flush();
+}
+
+// Pixels of a rectangle in pure red.
+int red_of(const zvt::ScreenShot& s, const RECT& r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += (s.pixel(x, y) & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
+  return n;
+}
+
+// An item given a style of its own is drawn in it; the others keep the
+// group's (toggle buttons: their style part is their face).
+TEST_F(ChoicesOnScreen, AnItemShowsInItsOwnStyle) {
+  // A style file named by its full path.
+  zvt::TempDir dir("radiostyle");
+  dir.write("red.sdf", "[ToggleButton]\nBGColor = Red\n");
+  const std::string red = dir.file("red.sdf");
+  const std::string text =
+      "(Dialog styled (Components (RadioGroup units))\n"
+      " (Resources (.Label \"Styled\") (.X_Pos 100) (.Y_Pos 100)\n"
+      "  (units.Names \"mm\" \"in\" \"pt\") (units.Labels \"Millimetres\" \"Inches\" \"Points\")\n"
+      "  (units.ButtonStyle 1) (.Layout (Grid (Rows 1) (Cols 1) units))))\n";
+  const DBHandle d = _ui_mgr_create_device_from_string("styled", "styled", text.c_str(), 0);
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_mgr_manage("styled"), 0);
+  HWND w = window_of(_ui_krn_global_device_hash_find("styled"));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(run_until([w] { return IsWindowVisible(w) != FALSE; }));
+  const DBHandle units = db_subkey_by_name(d, "units");
+  ASSERT_NE(units, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_class_do_operation(units, UI_item_modify_Op, "pt", UI_comp_style_Attr, red.c_str(), 0), 0);
+  const RECT at_units = on_screen(units, d);
+  RECT items[3]{};
+  for (int i = 0; i < 3; ++i) {
+    int r[4] = {};
+    ASSERT_EQ(_ui_krn_class_do_operation(units, UI_item_index_inquire_Op, i, UI_rectangle_Attr, r, 0), 0);
+    items[i] = RECT{at_units.left + r[0], at_units.top + r[1], at_units.left + r[0] + r[2], at_units.top + r[1] + r[3]};
+  }
+  ASSERT_TRUE(run_until([] { return true; }));
+  RECT all{};
+  GetWindowRect(w, &all);
+  const zvt::ScreenShot shot = screen(all, "styled_item");
+  ASSERT_FALSE(shot.rgb.empty());
+  EXPECT_GT(red_of(shot, items[2]), 20) << "the third item in its own style";
+  EXPECT_EQ(red_of(shot, items[1]), 0) << "the second in the group's";
+  EXPECT_EQ(red_of(shot, items[0]), 0) << "the selected first one in the group's";
+  _ui_mgr_unmanage("styled");
+  _ui_msg_destroy_dialog_resource("styled");
   plat::present_flush();
 }
 

@@ -87,6 +87,8 @@ using ui_image_frame_fn = int (*)(void* a1, void* a2);
     UI_NEUTRAL(ui_neutral_part_flag)) \
   X(int, _ui_style_get_int, (int style, int part, int property), (style, part, property), \
     UI_NEUTRAL(ui_neutral_get_int)) \
+  X(int, _ui_style_part_background, (int style, int part, int state), (style, part, state), \
+    UI_NEUTRAL(ui_neutral_part_background)) \
   X(DBHandle, _ui_style_get_metric, (int style, int part, DBHandle font), (style, part, font), \
     UI_NEUTRAL(ui_neutral_metric)) \
   X(int, _ui_style_transition_duration, (int style, int from_part, int from_state, int to_part, int to_state), \
@@ -149,6 +151,8 @@ UI_UPCALL_FUNCTIONS(ui_styles_upcalls)
 // has a natural size; neutral -1.
 // _ui_style_part_flag (style, part, state): the part covers its rectangle;
 // neutral 1. _ui_style_get_int (style, part, property); neutral 0.
+// _ui_style_part_background (style, part, state): the colour index the
+// style gives the part's background; neutral: the style gives none, -1.
 // _ui_style_get_metric (style, part, default font): the part's font;
 // neutral the default.
 // _ui_style_transition_duration and ..._duration2 (style, from part and

@@ -40,6 +40,10 @@
      text), style or size by attribute. */ \
   X(int, comp_load_style, (DBHandle component), (component), UI_NEUTRAL(uigc_neutral_resolve)) \
   X(int, comp_load_style_part, (DBHandle component), (component), UI_NEUTRAL(uigc_neutral_resolve)) \
+  /* A style named for a part of a component (one of its items): its \
+     index, -1 when no style of that name can be had. */ \
+  X(int, comp_load_named_style, (DBHandle component, const char* name), (component, name), \
+    UI_NEUTRAL(uigc_neutral_named_style)) \
   X(int, comp_resolve_font, (DBHandle component), (component), UI_NEUTRAL(uigc_neutral_resolve)) \
   X(int, comp_reset_font, (DBHandle component), (component), UI_NEUTRAL(uigc_neutral_resolve)) \
   X(int, comp_font, (DBHandle component, int attribute, void* out), (component, attribute, out), \
