@@ -1,6 +1,7 @@
 // The containers' registration as a layer of the toolkit: their classes'
 // set-up functions (the desktop's among them) become the kernel's providers.
 #include "uicontainers/desktop.h"
+#include "uicontainers/sash.h"
 #include "uicontainers/scrollbar.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
@@ -11,6 +12,7 @@ namespace {
 void containers_install() {
   _ui_krn_set_class_provider(UI_Desktop_Class, _ui_desktop_get_methods);
   _ui_krn_set_class_provider(UI_ScrollBar_Class, _ui_scrollbar_get_methods);
+  _ui_krn_set_class_provider(UI_Sash_Class, _ui_sash_get_methods);
 }
 
 }  // namespace
