@@ -2,6 +2,8 @@
 // (the children's nursery) with the bar as a virtual child window; in the
 // windowless mode a main view with a bar view inside it. Both feed the
 // bar's input and paint the bar and the main area.
+#include <algorithm>
+
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/window.h"
@@ -278,18 +280,54 @@ int window_set_geometry(DBHandle c, const int* main, const int* bar) {
   return 0;
 }
 
+// The outline crosses the children: a context that clips siblings only.
 int invert_on(void* window, const int* r) {
   ui_gc_t gc{};
-  if (_ui_gc_for_window(static_cast<HWND>(window), 0, &gc) != 0) return -1;
+  if (_ui_gc_for_window(static_cast<HWND>(window), 1, &gc) != 0) return -1;
   const ui_rect_t rect{r[0], r[1], r[2], r[3]};
   _ui_gr_invert_rect(&gc, &rect);
   _ui_gr_close_gc(&gc);
   return 0;
 }
 
+// Inverts the part of r (screen coordinates) that lies over window w, and
+// the parts over its descendants through their own contexts: a window's
+// context leaves out the children it clips.
+void invert_through(HWND w, const RECT& r) {
+  RECT client{};
+  GetClientRect(w, &client);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  const RECT on{std::max(r.left, origin.x), std::max(r.top, origin.y),
+                std::min(r.right, origin.x + client.right), std::min(r.bottom, origin.y + client.bottom)};
+  if (on.right <= on.left || on.bottom <= on.top || IsWindowVisible(w) == FALSE) return;
+  if (HDC dc = GetDC(w); dc != nullptr) {
+    ui_gc_t gc{};
+    if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
+      const ui_rect_t rect{on.left - origin.x, on.top - origin.y, on.right - on.left, on.bottom - on.top};
+      _ui_gr_invert_rect(&gc, &rect);
+      _ui_gr_close_gc(&gc);
+    }
+    ReleaseDC(w, dc);
+  }
+  for (HWND child = GetWindow(w, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    invert_through(child, r);
+}
+
+// The outline crosses the children's windows.
 int window_invert(DBHandle c, const int* r) {
   parts* p = parts_of(c);
-  return p != nullptr ? invert_on(p->main, r) : -1;
+  if (p == nullptr) return -1;
+  auto* main = static_cast<HWND>(p->main);
+  // Pending paints go first, so that none covers the outline afterwards.
+  MSG m{};
+  for (int guard = 0; guard < 256 && PeekMessageW(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE) != FALSE;
+       ++guard)
+    UpdateWindow(m.hwnd);
+  POINT at{r[0], r[1]};
+  if (ClientToScreen(main, &at) == FALSE) return -1;
+  invert_through(main, RECT{at.x, at.y, at.x + r[2], at.y + r[3]});
+  return 0;
 }
 
 const ops kWindows = {window_create, window_modified, window_destroy, window_set_geometry,
