@@ -1,6 +1,7 @@
 // The containers' registration as a layer of the toolkit: their classes'
 // set-up functions (the desktop's among them) become the kernel's providers.
 #include "uicontainers/desktop.h"
+#include "uicontainers/dock.h"
 #include "uicontainers/sash.h"
 #include "uicontainers/scrollbar.h"
 #include "uikernel/class_ids.h"
@@ -13,6 +14,7 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_Desktop_Class, _ui_desktop_get_methods);
   _ui_krn_set_class_provider(UI_ScrollBar_Class, _ui_scrollbar_get_methods);
   _ui_krn_set_class_provider(UI_Sash_Class, _ui_sash_get_methods);
+  _ui_krn_set_class_provider(UI_Dock_Class, _ui_dock_get_methods);
 }
 
 }  // namespace
