@@ -1,10 +1,12 @@
-// Sashes as a person sees them. The toolkit starts as a program starts it:
-// its own start installs the rows of the layers linked in. A dialog with a
-// Sash side by side and one above the other, each over two coloured
-// NakedWindows, shows on an Xvfb server of the suite's own through the X11
-// presenter; the server's own pointer drags a bar (XTest, through xprobe)
-// and the server's pixels (kept as PNG files beside the test's output)
-// show the children, the bar between them and the inverted outline.
+// Sashes and a Dock as a person sees them. The toolkit starts as a program
+// starts it: its own start installs the rows of the layers linked in. A
+// dialog with a Sash side by side and one above the other, each over two
+// coloured NakedWindows, shows on an Xvfb server of the suite's own
+// through the X11 presenter; the server's own pointer drags a bar (XTest,
+// through xprobe) and the server's pixels (kept as PNG files beside the
+// test's output) show the children, the bar between them and the inverted
+// outline. A modeless dialog docked into another leaves the screen as a
+// window of its own and shows inside the other's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +20,8 @@
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
+#include "uikernel/op_ids.h"
+#include "uikernel/operations.h"
 #include "uikernel/relations.h"
 #include "uiplatform/colors.h"
 #include "uiresources/instances.h"
@@ -67,7 +71,7 @@ class SashOnScreen : public testing::Test {
   static void SetUpTestSuite() {
     g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
     if (!g_shown) return;
-    static std::string program = "uicontainers_sash_screen_tests";
+    static std::string program = "uicontainers_sash_dock_screen_tests";
     static char* args[] = {program.data(), nullptr};
     int count = 1;
     ASSERT_EQ(_ui_initialize(&count, args, "ZvSash", "zvsash"), 0);
@@ -210,6 +214,66 @@ TEST_F(SashOnScreen, DraggingTheBarShowsAnInvertedOutlineThenMovesIt) {
     plat::present_flush();
     const Shot moved = g_x.shot(r.left, r.top, r.right - r.left, r.bottom - r.top, prefix + "_moved.png");
     EXPECT_TRUE(split_at(moved, r, vertical, 140, 6, first, second));
+  }
+}
+
+// ---- The Dock ------------------------------------------------------------------------------
+
+TEST_F(SashOnScreen, ADockedDialogShowsInsideItsHostAndNotOnItsOwn) {
+  const std::string host =
+      "(Dialog dockhost (Components (Label l) (Dock k)) (Resources (.Label \"Host\") (.X_Pos 100) "
+      "(.Y_Pos 400) (l.Label \"Docked:\") (.Layout (Grid (Rows 1 1) (Cols 1) l k))))\n";
+  const std::string guest =
+      "(Dialog palette (Components (NakedWindow n)) (Resources (.Label \"Palette\") (.X_Pos 600) "
+      "(.Y_Pos 100) (.DialogStyle 1) (n.NakedWidth 120) (n.NakedHeight 70) (n.BackgroundColor " +
+      std::to_string(kColours[0]) + ") (.Layout (Grid (Rows 1) (Cols 1) n))))\n";
+  for (const std::string* text : {&host, &guest}) {
+    const std::string name = text == &host ? "dockhost" : "palette";
+    ASSERT_NE(_ui_mgr_create_device_from_string(name.c_str(), name.c_str(), text->c_str(), 0),
+              DB_HANDLE_ERROR);
+    ASSERT_EQ(_ui_mgr_manage(name.c_str()), 0);
+  }
+  const DBHandle h = _ui_krn_global_device_hash_find("dockhost");
+  const DBHandle g = _ui_krn_global_device_hash_find("palette");
+  HWND host_window = zvt::window_of(h), guest_window = zvt::window_of(g);
+  EXPECT_TRUE(run_until([&] { return IsWindowVisible(host_window) != FALSE && IsWindowVisible(guest_window) != FALSE; }));
+  plat::present_flush();
+  EXPECT_NE(g_x.probe("find Palette"), "none") << "a window of its own first";
+  const DBHandle k = _ui_krn_find_in_device(h, "k");
+  ASSERT_NE(k, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_krn_do_operation(k, UI_add_dialog_Op, "palette"), 0);
+  const DBHandle n = _ui_krn_find_in_device(g, "n");
+  const uint32_t colour = shown_colour(kColours[0]);
+  RECT r{};
+  EXPECT_TRUE(run_until([&] {
+    plat::present_flush();
+    const POINT at = zvt::origin_on_screen(n, g);
+    r = RECT{at.x, at.y, at.x + attr(n, UI_width_Attr), at.y + attr(n, UI_height_Attr)};
+    const Shot s = g_x.shot(r.left, r.top, 1, 1, std::string(ZV_SCREEN_DIR) + "/dock_probe.png");
+    return !s.rgb.empty() && s.pixel(r.left, r.top) == colour;
+  }));
+  RECT host_rect{};
+  GetWindowRect(host_window, &host_rect);
+  const Shot shown = g_x.shot(host_rect.left, host_rect.top, host_rect.right - host_rect.left,
+                              host_rect.bottom - host_rect.top, std::string(ZV_SCREEN_DIR) + "/dock_docked.png");
+  ASSERT_FALSE(shown.rgb.empty());
+  // The palette's child exactly, inside the host's window and the Dock.
+  EXPECT_TRUE(filled(shown, r, colour));
+  const POINT dock_at = zvt::origin_on_screen(k, h);
+  const RECT dock{dock_at.x, dock_at.y, dock_at.x + attr(k, UI_width_Attr), dock_at.y + attr(k, UI_height_Attr)};
+  EXPECT_GE(r.left, dock.left);
+  EXPECT_LE(r.right, dock.right);
+  EXPECT_GE(r.top, dock.top);
+  EXPECT_LE(r.bottom, dock.bottom);
+  EXPECT_EQ(g_x.probe("find Palette"), "none") << "no window of its own while docked";
+  ASSERT_EQ(_ui_krn_do_operation(k, UI_remove_dialog_Op, "palette"), 0);
+  EXPECT_TRUE(run_until([&] {
+    plat::present_flush();
+    return g_x.probe("find Palette") != "none";
+  })) << "a window of its own again";
+  for (const char* name : {"palette", "dockhost"}) {
+    _ui_mgr_unmanage(name);
+    _ui_msg_destroy_dialog_resource(name);
   }
 }
 
