@@ -51,11 +51,11 @@ class SashTest : public ::testing::TestWithParam<Mode>, public zvt::UiDialogs {
     const std::string text =
         "(Dialog " + d + " (Components (SashLayout " + s + ")) (Resources (.Layout (Grid (Rows 1) " +
         "(Cols 1) " + s + "))))\n(Sash " + s +
-        " (Components (NakedWindow a) (NakedWindow b)) (Resources (a.NakedWidth 100) "
+        " (Components (NakedWindow a) (NakedWindow b)) (Resources " + children + " " + sash_res +
+        " (a.NakedWidth 100) "
         "(a.NakedMinWidth 20) (a.NakedHeight 40) (b.NakedWidth 50) (b.NakedMinWidth 10) "
         "(b.NakedHeight 40) (a.AttachLeft 1) (a.AttachRight 1) (a.AttachTop 1) (a.AttachBottom 1) "
-        "(b.AttachLeft 1) (b.AttachRight 1) (b.AttachTop 1) (b.AttachBottom 1) " +
-        children + " " + sash_res + "))\n";
+        "(b.AttachLeft 1) (b.AttachRight 1) (b.AttachTop 1) (b.AttachBottom 1)))\n";
     std::string said;
     const DBHandle dlg = dialog(d, text, &said);
     if (messages != nullptr) *messages = said;

@@ -118,6 +118,61 @@ TEST_P(SashTest, SwappingTheChildrenMirrorsThePositionAndGravity) {
   EXPECT_EQ(rect_of(a_), (Rect{94 + bar, 0, 56, 40}));
 }
 
+TEST_P(SashTest, APositionSetFromOutsidePlacesTheBarAtThatShareOfTheRange) {
+  const DBHandle s = sash("(.Decorated 1)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  place(s, 156, 40);
+  // A quarter of the 120 pixels of slack beyond the first child's 20.
+  EXPECT_EQ(modify(s, UI_sash_position_Attr, 25), "");
+  EXPECT_EQ(get(s, kFinePosition), 30);
+  EXPECT_EQ(rect_of(a_), (Rect{0, 0, 50, 40}));
+  EXPECT_EQ(rect_of(b_), (Rect{56, 0, 100, 40}));
+  EXPECT_EQ(position(s), 25);
+  // Each child asked back to its initial length: the first its 100, then
+  // the second its 50.
+  EXPECT_EQ(_ui_krn_do_operation(s, UI_move_sash_to_child_Op, 0), 0);
+  EXPECT_EQ(rect_of(a_), (Rect{0, 0, 100, 40}));
+  EXPECT_EQ(modify(s, UI_sash_position_Attr, 25), "");
+  EXPECT_EQ(_ui_krn_do_operation(s, UI_move_sash_to_child_Op, 1), 0);
+  EXPECT_EQ(rect_of(b_), (Rect{106, 0, 50, 40}));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(_ui_krn_do_operation(s, UI_move_sash_to_child_Op, 2), -1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("MoveSashToChild: Invalid child"), std::string::npos) << said;
+}
+
+// Children at their minimums leave no slack: the bar stands where Gravity
+// says, at the end of the range for the far side.
+TEST_P(SashTest, WithoutSlackGravityPicksTheEnd) {
+  struct Case {
+    const char* gravity;
+    int percent;
+  } const cases[] = {{"(.Gravity 3)", 100}, {"(.Gravity 9)", 100}, {"(.Gravity 5)", 0}, {"(.Gravity 1)", 0}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.gravity);
+    const DBHandle s = sash(t.gravity, "(a.NakedWidth 20) (b.NakedWidth 10)");
+    ASSERT_NE(s, DB_HANDLE_ERROR);
+    EXPECT_EQ(position(s), t.percent);
+    EXPECT_EQ(get(s, kFineWidth), 0);
+  }
+}
+
+TEST_P(SashTest, TurningTheSashStacksTheChildren) {
+  const DBHandle s = sash("(.Decorated 1)", "(a.NakedMinHeight 20) (b.NakedMinHeight 10)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  EXPECT_EQ(modify(s, UI_orientation_Attr, 1), "");
+  pump();
+  // One above the other across the whole width, the bar between them.
+  const Rect whole = rect_of(s), first = rect_of(a_), second = rect_of(b_);
+  const int bar = get(s, UI_sash_width_Attr);
+  EXPECT_EQ(get(s, kFineOffset), first.h);
+  EXPECT_EQ(first, (Rect{0, 0, whole.w, first.h}));
+  EXPECT_EQ(second, (Rect{0, first.h + bar, whole.w, whole.h - first.h - bar}));
+  EXPECT_GE(first.h, 20);
+  EXPECT_GE(second.h, 10);
+  EXPECT_EQ(get(s, UI_min_height_Attr), 20 + bar + 10);
+}
+
 int g_resized = 0;
 void count_resize(void*, void*) { ++g_resized; }
 
