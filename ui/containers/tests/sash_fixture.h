@@ -13,6 +13,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/geometry.h"
+#include "uikernel/manage.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 
