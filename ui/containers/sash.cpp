@@ -302,6 +302,7 @@ int sash_allow_event(DBHandle c, const void* /*event*/) {
 
 int sash_draw_foreground(DBHandle c, void* gc, const void* area) {
   const auto* a = static_cast<const int*>(area);
+  fill_background(c, gc, a);
   const std::vector<DBHandle> all = children_of(c);
   if (all.size() == 2 && shown(all[0]) && shown(all[1])) {
     int bar[4];
@@ -437,15 +438,24 @@ void draw_bar(DBHandle c, void* gc, const int* rect, const int* origin) {
   const int style = get(c, UI_style_id_Attr);
   const int part = bar_part(c);
   if (origin != nullptr && _ui_style_part_flag(style, part, state) == 0)
-    _ui_krn_parent_draw_background(c, rect, gc, origin, nullptr);
+    _ui_krn_parent_draw_background(c, rect, nullptr, origin, gc);
   _ui_style_draw_part(gc, style, part, state, rect, nullptr, nullptr);
   const int now[1] = {state};
   _ui_attr_modify(c, UI_style_states_Attr, now, 1);
 }
 
+bool fill_background(DBHandle c, void* gc, const int* rect) {
+  const int color = get(c, UI_background_color_Attr, 255);
+  if (color == 255 || color == -1) return color == -1;
+  auto* g = static_cast<ui_gc_t*>(gc);
+  _ui_gr_set_foreground(g, color);
+  _ui_gr_fill_rectangle(g, 0, rect[0], rect[1], rect[2], rect[3]);
+  return true;
+}
+
 void draw_main(DBHandle c, void* gc, const int* rect) {
   const int origin[2] = {0, 0};
-  _ui_krn_parent_draw_background(c, rect, gc, origin, nullptr);
+  if (!fill_background(c, gc, rect)) _ui_krn_parent_draw_background(c, rect, nullptr, origin, gc);
 }
 
 const char* bar_cursor(DBHandle c) {

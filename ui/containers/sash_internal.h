@@ -66,7 +66,10 @@ bool bar_input(DBHandle c, bar_event e, int x, int y, unsigned time);
 /// sash's corner in gc) the parent's background goes first where the
 /// style's part does not cover it.
 void draw_bar(DBHandle c, void* gc, const int* rect, const int* origin);
-/// The main area: the superclass's background over rect.
+/// rect filled with BackgroundColor; false for 255, which shows the
+/// parent's background instead (-1 draws nothing).
+bool fill_background(DBHandle c, void* gc, const int* rect);
+/// The main area: its background over rect.
 void draw_main(DBHandle c, void* gc, const int* rect);
 /// The bar's cursor image name, or null for the parent's.
 const char* bar_cursor(DBHandle c);

@@ -11,7 +11,10 @@
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "sash_fixture.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
+#include "uiplatform/colors.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uiplatform/view_tree.h"
@@ -216,6 +219,30 @@ TEST_P(SashInputTest, AnInsensitiveBarIgnoresPresses) {
   press(false);
   EXPECT_TRUE(seen().empty());
   EXPECT_EQ(get(s, kFineOffset), 100);
+}
+
+// Where no child covers it, the sash shows its BackgroundColor.
+TEST_P(SashInputTest, TheMainAreaShowsTheBackgroundColour) {
+  const DBHandle s = bound("(.Decorated 1) (.BackgroundColor 12)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_attr_modify_int(a_, UI_top_offset_Attr, reinterpret_cast<const void*>(intptr_t{4})), 0);
+  place(s, 156, 44);
+  ASSERT_EQ(rect_of(a_), (Rect{0, 4, 100, 40}));
+  const picture p = snap(s, "background");
+  const COLORREF c = _ui_color_to_rgb(12);
+  const uint32_t want = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  for (int x : {0, 50, 99}) EXPECT_EQ(p.at(x, 1) & 0xFFFFFF, want) << x;
+  EXPECT_NE(p.at(50, 10) & 0xFFFFFF, want) << "the child covers the rest";
+}
+
+// A replayed Move sets the position the trail line holds.
+TEST_P(SashInputTest, AReplayedMoveSetsThePosition) {
+  const DBHandle s = bound("(.Decorated 1)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  place(s, 156, 40);
+  ASSERT_EQ(_ui_krn_class_do_operation(s, UI_replay_action_Op, UI_Move_Action, 25), 0);
+  EXPECT_EQ(position(s), 25);
+  EXPECT_EQ(rect_of(a_), (Rect{0, 0, 50, 40}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SashInputTest, ::testing::Values(Mode::windows));
