@@ -136,7 +136,7 @@ int sash_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   if (const char* cursor = text_of(c, UI_cursor_Attr); cursor != nullptr) uigc_image_load(c, cursor, 1);
   if (text_of(c, UI_drag_cursor_Attr) == nullptr) {
     const char* name = get(c, UI_orientation_Attr) == 0 ? kVertCursor : kHorzCursor;
-    _ui_attr_modify_value(c, UI_drag_cursor_Attr, const_cast<char*>(name));
+    _ui_attr_modify_int(c, UI_drag_cursor_Attr, name);
   }
   _ui_cursor_load(text_of(c, UI_drag_cursor_Attr), _ui_krn_get_res_search_id(c));
   return 0;

@@ -542,7 +542,7 @@ int post_modify(DBHandle c, int id) {
       static const char* const kHorz = "UI horz sash cursor image";
       if (cursor != nullptr && (std::string_view(cursor) == kVert || std::string_view(cursor) == kHorz)) {
         const char* want = axis_of(c) == 0 ? kVert : kHorz;
-        _ui_attr_modify_value(c, UI_drag_cursor_Attr, const_cast<char*>(want));
+        _ui_attr_modify_int(c, UI_drag_cursor_Attr, want);
         _ui_cursor_load(want, _ui_krn_get_res_search_id(c));
         if (const ops* o = platform(); o != nullptr && realized(c)) o->modified(c, UI_drag_cursor_Attr);
       }

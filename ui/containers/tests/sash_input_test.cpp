@@ -15,6 +15,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/platform_upcalls.h"
 #include "uiplatform/colors.h"
+#include "uistyles/styles.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uiplatform/view_tree.h"
@@ -233,6 +234,56 @@ TEST_P(SashInputTest, TheMainAreaShowsTheBackgroundColour) {
   const uint32_t want = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
   for (int x : {0, 50, 99}) EXPECT_EQ(p.at(x, 1) & 0xFFFFFF, want) << x;
   EXPECT_NE(p.at(50, 10) & 0xFFFFFF, want) << "the child covers the rest";
+}
+
+// A style whose bar has a hot look: the bar lights while the pointer is
+// over it, shows pressed while held, and the insensitive look when the
+// sash is insensitive.
+TEST_P(SashInputTest, TheBarsLookFollowsThePointerAndTheSensitivity) {
+  // The windowless bar's hot look and its exit do not follow yet.
+  if (zvt::started_ui_mode() == Mode::views) GTEST_SKIP() << "windowless hover not done";
+  ASSERT_GE(_ui_style_load_file("sashhot.sdf", 0, -1,
+                                "[SashVertButton]\nBGColor = Blue\n[SashVertButton(Hot)]\nBGColor = Red\n"
+                                "[SashVertButton(Pressed)]\nBGColor = Green\n"
+                                "[SashVertButton(Disabled)]\nBGColor = Yellow\n"),
+            0);
+  const DBHandle s = bound("(.Decorated 1) (.Style \"sashhot.sdf\")");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  place(s, 156, 40);
+  struct Step {
+    const char* name;
+    int pointer_x;  // -1: the button released, -2: made insensitive
+    bool down;
+    int flags;
+    uint32_t colour;
+  } const steps[] = {{"bar_rest", 50, false, 0, 0x0000FF},   {"bar_hot", 103, false, 1, 0xFF0000},
+                     {"bar_pressed", 103, true, 2, 0x00FF00}, {"bar_released", -1, false, 1, 0xFF0000},
+                     {"bar_left", 50, false, 0, 0x0000FF},   {"bar_insensitive", -2, false, 0, 0xFFFF00}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.pointer_x == -2) {
+      EXPECT_EQ(modify(s, UI_sensitive_Attr, 0), "");
+    } else if (step.pointer_x == -1) {
+      press(false);
+    } else {
+      point_at(s, step.pointer_x, 20);
+      if (step.down) press(true);
+    }
+    pump();
+    EXPECT_EQ(get(s, UI_display_flags_Attr), step.flags);
+    const picture p = snap(s, step.name);
+    for (int x : {100, 105}) EXPECT_EQ(p.at(x, 20) & 0xFFFFFF, step.colour) << x;
+  }
+}
+
+// Without a DragCursor of its own the bar takes the default for its
+// orientation.
+TEST_P(SashInputTest, TheBarsCursorFollowsTheOrientation) {
+  const DBHandle s = bound("(.Decorated 1)");
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(s, UI_drag_cursor_Attr)), "UI vert sash cursor image");
+  EXPECT_EQ(modify(s, UI_orientation_Attr, 1), "");
+  EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(s, UI_drag_cursor_Attr)), "UI horz sash cursor image");
 }
 
 // A replayed Move sets the position the trail line holds.
