@@ -138,7 +138,7 @@ int sash_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
     const char* name = get(c, UI_orientation_Attr) == 0 ? kVertCursor : kHorzCursor;
     _ui_attr_modify_int(c, UI_drag_cursor_Attr, name);
   }
-  _ui_cursor_load(text_of(c, UI_drag_cursor_Attr), _ui_krn_get_res_search_id(c));
+  if (platform() != nullptr) _ui_cursor_load(text_of(c, UI_drag_cursor_Attr), _ui_krn_get_res_search_id(c));
   return 0;
 }
 

@@ -543,8 +543,11 @@ int post_modify(DBHandle c, int id) {
       if (cursor != nullptr && (std::string_view(cursor) == kVert || std::string_view(cursor) == kHorz)) {
         const char* want = axis_of(c) == 0 ? kVert : kHorz;
         _ui_attr_modify_int(c, UI_drag_cursor_Attr, want);
-        _ui_cursor_load(want, _ui_krn_get_res_search_id(c));
-        if (const ops* o = platform(); o != nullptr && realized(c)) o->modified(c, UI_drag_cursor_Attr);
+        // Without graphics there is no cursor to load.
+        if (const ops* o = platform(); o != nullptr) {
+          _ui_cursor_load(want, _ui_krn_get_res_search_id(c));
+          if (realized(c)) o->modified(c, UI_drag_cursor_Attr);
+        }
       }
       if (id == UI_orientation_Attr) {
         for (DBHandle child : children_of(c))
