@@ -272,7 +272,7 @@ TEST_P(SashInputTest, TheBarsLookFollowsThePointerAndTheSensitivity) {
     pump();
     EXPECT_EQ(get(s, UI_display_flags_Attr), step.flags);
     const picture p = snap(s, step.name);
-    for (int x : {100, 105}) EXPECT_EQ(p.at(x, 20) & 0xFFFFFF, step.colour) << x;
+    for (int x : {100, 105}) EXPECT_EQ(p.at(x, 35) & 0xFFFFFF, step.colour) << x;
   }
 }
 
