@@ -1,9 +1,11 @@
 // The containers' registration as a layer of the toolkit: their classes'
 // set-up functions (the desktop's among them) become the kernel's providers.
 #include "uicontainers/desktop.h"
+#include "uicontainers/dock.h"
 #include "uicontainers/optionmenu.h"
 #include "uicontainers/pholder.h"
 #include "uicontainers/progressbar.h"
+#include "uicontainers/sash.h"
 #include "uicontainers/scrollbar.h"
 #include "uicontainers/shadow.h"
 #include "uicontainers/slider.h"
@@ -30,6 +32,8 @@ void containers_install() {
   _ui_krn_set_class_provider(UI_SpinBox_Class, _ui_spinbox_get_methods);
   _ui_krn_set_class_provider(UI_ThumbWheel_Class, _ui_thumbwheel_get_methods);
   _ui_krn_set_class_provider(UI_Shadow_Class, _ui_shadow_get_methods);
+  _ui_krn_set_class_provider(UI_Sash_Class, _ui_sash_get_methods);
+  _ui_krn_set_class_provider(UI_Dock_Class, _ui_dock_get_methods);
 }
 
 }  // namespace
