@@ -155,7 +155,23 @@ int uint_create_holder(DBHandle c, const char* child_name, void** out) {
   return 0;
 }
 
+// A shown holder that goes away or hides has the NakedWindow's window
+// drawn again where it stood: the window manager redraws only what a move
+// uncovers.
+void expose_below(HWND holder) {
+  HWND parent = GetParent(holder);
+  if (parent == nullptr || (GetWindowLongPtrW(holder, GWL_STYLE) & WS_VISIBLE) == 0) return;
+  RECT r{};
+  GetWindowRect(holder, &r);
+  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  ScreenToClient(parent, &corners[0]);
+  ScreenToClient(parent, &corners[1]);
+  const RECT area{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  InvalidateRect(parent, &area, TRUE);
+}
+
 int uint_destroy_holder(DBHandle /*c*/, void* holder) {
+  expose_below(static_cast<HWND>(holder));
   DestroyWindow(static_cast<HWND>(holder));
   return 0;
 }
@@ -166,6 +182,7 @@ int uint_place_holder(DBHandle c, void* holder, void* above, const int* rect) {
   HWND after = above != nullptr ? static_cast<HWND>(above) : HWND_TOP;
   if (rect != nullptr) {
     const UINT show = rect[2] > 0 && rect[3] > 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
+    if (show == SWP_HIDEWINDOW) expose_below(w);
     _uint_set_window_pos(w, after, rect[0], rect[1], rect[2], rect[3], SWP_NOACTIVATE | show);
   } else {
     SetWindowPos(w, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -408,6 +425,11 @@ int view_create_holder(DBHandle c, const char* /*child_name*/, void** out) {
 
 int view_destroy_holder(DBHandle /*c*/, void* holder) {
   auto* v = static_cast<ui_view_t*>(holder);
+  // What lay below it is shown again.
+  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0) {
+    const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
+    _ui_view_invalidate(parent, &old);
+  }
   _ui_view_destroy(&v);
   return 0;
 }
