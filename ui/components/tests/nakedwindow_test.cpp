@@ -149,6 +149,12 @@ class NakedWindowTest : public CompTest {
     if (!views()) {
       EXPECT_EQ(hidden[4], 0);
     }
+    // Unrealized, the NakedWindow takes every holder along.
+    ASSERT_EQ(_ui_krn_unrealize(n), 0);
+    EXPECT_EQ(parts_of(n), nullptr);
+    if (!views()) {
+      for (void* h : {before[0], before[1], before[3]}) EXPECT_EQ(IsWindow(static_cast<HWND>(h)), FALSE);
+    }
   }
   // A Label child added through the operation, sized and placed.
   static DBHandle label(DBHandle n, const char* name, int x, int y, int w, int h) {
