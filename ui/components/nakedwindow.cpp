@@ -12,6 +12,7 @@
 
 #include "nakedwindow_internal.h"
 #include "rtlcore/memmgr.h"
+#include "rtlcore/xar.h"
 #include "uicomponents/nakedwindow.h"
 #include "uicomponents/view_rows.h"
 #include "uikernel/action_ids.h"
@@ -146,9 +147,28 @@ void store_int_array(DBHandle c, int id, const std::vector<int>& v) {
 
 // ---- Children and their stacking ------------------------------------------------------------
 
+// The child's own main window or view.
 HWND native_of(DBHandle child) {
   auto* parts = static_cast<HWND*>(_ui_attr_retrieve_ptr(child, UI_class_parts_Attr));
   return parts != nullptr ? parts[0] : nullptr;
+}
+
+// A child that is not a container (or is a CascadeButton) lives in a
+// holder of its own.
+bool has_holder(DBHandle child) {
+  return _ui_krn_is_container_class(child) != 1 || _ui_krn_get_class_id(child) == UI_CascadeButton_Class;
+}
+
+int holder_count(const nakedwin_parts* p) {
+  return p != nullptr && p->holders != nullptr ? xar_count(&p->holders) : 0;
+}
+
+// What stands for the child in the window: its holder, else its own.
+void* placed_native(DBHandle c, DBHandle child) {
+  const nakedwin_parts* p = nakedwin_parts_of(c);
+  const int index = db_key_index(child);
+  if (has_holder(child)) return index >= 0 && index < holder_count(p) ? p->holders[index] : nullptr;
+  return native_of(child);
 }
 
 // Takes the child out of the stacking list and, when shown, puts it back:
@@ -178,18 +198,32 @@ DBHandle stack_child(DBHandle c, DBHandle child, bool shown) {
   return above;
 }
 
-// The stacking step of a placement: the child's window goes just below
-// the one stacked above it.
-void restack(DBHandle c, DBHandle child, int x, int y) {
-  bool shown = x != kUnset && y != kUnset;
-  if (shown && _ui_krn_has_attr(child, UI_visible_Attr) != 0) shown = get(child, UI_visible_Attr) != 0;
+// The stacking step of a placement: the holder (or the child's own window)
+// follows the child's place, size and visibility, just below the one
+// stacked above it.
+void restack(DBHandle c, DBHandle child, int x, int y, int w, int h) {
+  int rect[4] = {x, y, w, h};
+  bool shown = true;
+  if (x == kUnset || y == kUnset) {
+    rect[0] = rect[1] = rect[2] = rect[3] = 0;
+    shown = false;
+  } else if (_ui_krn_has_attr(child, UI_visible_Attr) != 0) {
+    shown = get(child, UI_visible_Attr) != 0;
+    if (!shown) rect[2] = rect[3] = 0;
+  }
   const DBHandle above = stack_child(c, child, shown);
-  if (comp::windowless() || nakedwin_platform() == nullptr) return;
-  HWND w = native_of(child);
-  if (w == nullptr) return;
-  HWND after = above != DB_HANDLE_ERROR ? native_of(above) : nullptr;
-  SetWindowPos(w, after != nullptr ? after : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  _ui_krn_child_notify(c, nullptr);
+  const nakedwin_ops* ops = nakedwin_platform();
+  void* native = placed_native(c, child);
+  if (ops == nullptr || native == nullptr) return;
+  void* over = above != DB_HANDLE_ERROR ? placed_native(c, above) : nullptr;
+  ops->place_holder(c, native, over, has_holder(child) ? rect : nullptr);
+}
+
+// Reports a child that would not fit the window; the placement goes on.
+void check_fit(DBHandle c, DBHandle child, int x, int y, int w, int h) {
+  const RECT visible{0, 0, get(c, UI_width_Attr), get(c, UI_height_Attr)};
+  const RECT rect{x, y, x + w, y + h};
+  _ui_child_can_be_resized(c, &visible, child, &rect);
 }
 
 void defer(DBHandle c, DBHandle child, int kind) {
@@ -208,19 +242,22 @@ int child_reposition(DBHandle c, DBHandle child, const int* point) {
   }
   const int w = get(child, UI_width_Attr, -1), h = get(child, UI_height_Attr, -1);
   if (w >= 0 && h >= 0) {
+    // In its holder the child stands at 0, 0; _X and _Y keep its place.
+    const bool holder = has_holder(child);
     const bool unplaced = x == kUnset || y == kUnset;
-    const int px = unplaced ? 0 : x, py = unplaced ? get(c, UI_height_Attr) : y;
+    if (holder) check_fit(c, child, x, y, w, h);
+    const int px = holder || unplaced ? 0 : x, py = holder ? 0 : unplaced ? get(c, UI_height_Attr) : y;
     if (is_realized(child) && get(child, UI_resized_Attr) != 0) {
       _ui_krn_reposition(child, px, py);
     } else {
       _ui_krn_resize(child, px, py, w, h);
     }
-    if (unplaced) {
+    if (holder || unplaced) {
       put(child, UI_x_Attr, x);
       put(child, UI_y_Attr, y);
     }
   }
-  restack(c, child, x, y);
+  restack(c, child, x, y, w, h);
   return 0;
 }
 
@@ -272,8 +309,10 @@ int child_resize(DBHandle c, DBHandle child, const int* size) {
         y = H - o[3] - h;
       }
     }
-    if (x == kUnset || y == kUnset) {
-      _ui_krn_resize(child, 0, get(c, UI_height_Attr), w, h);
+    const bool holder = has_holder(child);
+    if (holder) check_fit(c, child, x, y, w, h);
+    if (holder || x == kUnset || y == kUnset) {
+      _ui_krn_resize(child, 0, holder ? 0 : get(c, UI_height_Attr), w, h);
       put(child, UI_x_Attr, x);
       put(child, UI_y_Attr, y);
     } else {
@@ -282,7 +321,7 @@ int child_resize(DBHandle c, DBHandle child, const int* size) {
     w = get(child, UI_width_Attr);
     h = get(child, UI_height_Attr);
   }
-  restack(c, child, x, y);
+  restack(c, child, x, y, w, h);
   return 0;
 }
 
@@ -441,10 +480,44 @@ int set_min_size_op(DBHandle c, int width, int height) {
   return 0;
 }
 
-int get_nursery(DBHandle c, DBHandle /*child*/, DBHandle* out) {
+int get_nursery(DBHandle c, DBHandle child, DBHandle* out) {
   realize(c);
-  *out = is_realized(c) ? c : DB_HANDLE_ERROR;
+  nakedwin_parts* p = nakedwin_parts_of(c);
+  if (p == nullptr) {
+    *out = DB_HANDLE_ERROR;
+    return 0;
+  }
+  if (p->holders == nullptr) p->holders = static_cast<void**>(xar_alloc(0, sizeof(void*), 4));
+  const int index = child != DB_HANDLE_ERROR ? db_key_index(child) : -1;
+  if (p->holders != nullptr && index >= holder_count(p)) {
+    const int before = holder_count(p);
+    xar_resize(&p->holders, index + 1);
+    for (int i = before; i < holder_count(p); ++i) p->holders[i] = nullptr;
+  }
+  // The kernel's callers read the native parent from the third place.
+  p->nursery = p->main;
+  if (index >= 0 && index < holder_count(p) && has_holder(child)) {
+    if (p->holders[index] == nullptr) {
+      if (const nakedwin_ops* ops = nakedwin_platform(); ops != nullptr)
+        ops->create_holder(c, db_key_name(child), &p->holders[index]);
+    }
+    if (p->holders[index] != nullptr) p->nursery = p->holders[index];
+  }
+  *out = c;
   return 0;
+}
+
+// Destroys every holder, last index first, and frees the array.
+void destroy_holders(DBHandle c) {
+  nakedwin_parts* p = nakedwin_parts_of(c);
+  if (p == nullptr || p->holders == nullptr) return;
+  const nakedwin_ops* ops = nakedwin_platform();
+  for (int i = holder_count(p) - 1; i >= 0; --i) {
+    if (p->holders[i] != nullptr && ops != nullptr) ops->destroy_holder(c, p->holders[i]);
+  }
+  xar_free(&p->holders);
+  p->holders = nullptr;
+  p->nursery = p->main;
 }
 
 // ---- Attributes --------------------------------------------------------------------------------
@@ -777,7 +850,8 @@ int delete_child_op(DBHandle c, const char* name) {
   }
   const DBHandle child = _ui_krn_find_in_device(_ui_krn_get_device(c), name);
   const int index = child != DB_HANDLE_ERROR ? child_index(c, child) : -1;
-  if (index < 0) {
+  const int key_index = child != DB_HANDLE_ERROR ? db_key_index(child) : -1;
+  if (index < 0 || key_index < 0) {
     _ui_msg_error(UI_MSG_APPLICATION, "NakedWindow DeleteComponent: Could not find component named <%s>", name);
     return -1;
   }
@@ -788,6 +862,13 @@ int delete_child_op(DBHandle c, const char* name) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to destroy component instance of %s under %s", "nakedwin_do_operation",
                   name, path(c));
     return -1;
+  }
+  if (nakedwin_parts* p = nakedwin_parts_of(c); p != nullptr && key_index < holder_count(p)) {
+    if (p->holders[key_index] != nullptr) {
+      if (const nakedwin_ops* ops = nakedwin_platform(); ops != nullptr) ops->destroy_holder(c, p->holders[key_index]);
+    }
+    // Later holders move down with their children's indexes.
+    xar_remove(&p->holders, key_index, 1);
   }
   forget_child(c, index);
   return 0;
@@ -883,6 +964,7 @@ int read_trail(DBHandle c, int action, const WCHAR** cursor) {
 int unrealize(DBHandle c) {
   if (!is_realized(c)) return 0;
   for (DBHandle child : children_of(c)) _ui_krn_unrealize(child);
+  destroy_holders(c);
   store_int_array(c, UI_item_states_Attr, {});
   if (const nakedwin_ops* ops = nakedwin_platform(); ops != nullptr) ops->destroy(c);
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
@@ -900,6 +982,7 @@ int destroy(DBHandle c) {
     _ui_krn_remove_action_callback(device, kActBlockedChanged, blocked_relay, word_of(device), word_of(c));
   }
   if (is_realized(c)) {
+    destroy_holders(c);
     store_int_array(c, UI_item_states_Attr, {});
     if (const nakedwin_ops* ops = nakedwin_platform(); ops != nullptr) ops->destroy(c);
     _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
@@ -933,6 +1016,11 @@ int create_hook(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
 }
 
 }  // namespace naked
+
+nakedwin_parts* nakedwin_parts_of(DBHandle c) {
+  return comp::has(c, UI_class_parts_Attr) ? static_cast<nakedwin_parts*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr))
+                                           : nullptr;
+}
 
 // ---- Registration --------------------------------------------------------------------------------
 

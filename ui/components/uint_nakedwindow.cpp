@@ -4,6 +4,7 @@
 // armed by a left press; never a pointer action.
 #include "nakedwindow_internal.h"
 #include "plat/nonclient.h"
+#include "view_fillers.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
@@ -38,8 +39,9 @@ using comp::get;
 ATOM g_atom = 0;
 
 void set_parts(DBHandle c, void* native) {
-  auto* parts = static_cast<void**>(getmem(3 * sizeof(void*)));
-  parts[0] = parts[1] = parts[2] = native;
+  auto* parts = static_cast<nakedwin_parts*>(getmem(sizeof(nakedwin_parts)));
+  parts->main = parts->active = parts->nursery = native;
+  parts->holders = nullptr;
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(parts));
 }
 
@@ -62,10 +64,15 @@ void arm(DBHandle c, int x, int y) {
 // ---- Windows ------------------------------------------------------------------------------
 
 LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT holder_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
 
 ATOM register_window_class() {
-  return comp::register_class(&g_atom, u"NakedWindow", wnd_proc, COLOR_WINDOW, "_uint_nakedwin_register",
-                              "%s - failed to register NakedWindow class_uint_nakedwin_register");
+  if (g_atom != 0) return g_atom;
+  if (comp::register_class(&g_atom, u"NakedWindow", wnd_proc, COLOR_WINDOW, "_uint_nakedwin_register",
+                           "%s - failed to register NakedWindow class_uint_nakedwin_register") != 0) {
+    _uint_register_wnd_proc(holder_proc, g_atom);
+  }
+  return g_atom;
 }
 
 int uint_create(DBHandle c) {
@@ -128,7 +135,88 @@ int uint_set_geometry(DBHandle c, int x, int y, int width, int height) {
   return 0;
 }
 
-const nakedwin_ops kWin32 = {uint_create, uint_modified, _uint_destroy_main_window, uint_set_geometry};
+// A holder: a plain window of the same class inside the NakedWindow's.
+int uint_create_holder(DBHandle c, const char* child_name, void** out) {
+  const ATOM atom = register_window_class();
+  const auto* p = nakedwin_parts_of(c);
+  HWND w = atom != 0 && p != nullptr
+               ? CreateWindowExW(WS_EX_TOPMOST, reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(atom)), nullptr,
+                                 WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, static_cast<HWND>(p->main),
+                                 nullptr, _uint_get_instance(), nullptr)
+               : nullptr;
+  if (w == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create child window: %s", "_uint_nakedwin_create_child",
+                  child_name != nullptr ? child_name : "");
+    return -1;
+  }
+  SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(holder_proc));
+  SetWindowLongPtrW(w, GWLP_USERDATA, static_cast<LONG_PTR>(c));
+  *out = w;
+  return 0;
+}
+
+// A shown holder that goes away or hides has the NakedWindow's window
+// drawn again where it stood: the window manager redraws only what a move
+// uncovers.
+void expose_below(HWND holder) {
+  HWND parent = GetParent(holder);
+  if (parent == nullptr || (GetWindowLongPtrW(holder, GWL_STYLE) & WS_VISIBLE) == 0) return;
+  RECT r{};
+  GetWindowRect(holder, &r);
+  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  ScreenToClient(parent, &corners[0]);
+  ScreenToClient(parent, &corners[1]);
+  const RECT area{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  InvalidateRect(parent, &area, TRUE);
+}
+
+int uint_destroy_holder(DBHandle /*c*/, void* holder) {
+  expose_below(static_cast<HWND>(holder));
+  DestroyWindow(static_cast<HWND>(holder));
+  return 0;
+}
+
+// As the DrawingArea's, except that an empty holder is hidden.
+int uint_place_holder(DBHandle c, void* holder, void* above, const int* rect) {
+  auto w = static_cast<HWND>(holder);
+  HWND after = above != nullptr ? static_cast<HWND>(above) : HWND_TOP;
+  if (rect != nullptr) {
+    const UINT show = rect[2] > 0 && rect[3] > 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
+    if (show == SWP_HIDEWINDOW) expose_below(w);
+    _uint_set_window_pos(w, after, rect[0], rect[1], rect[2], rect[3], SWP_NOACTIVATE | show);
+  } else {
+    SetWindowPos(w, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  _ui_krn_child_notify(c, nullptr);
+  return 0;
+}
+
+const nakedwin_ops kWin32 = {uint_create,        uint_modified,       _uint_destroy_main_window, uint_set_geometry,
+                             uint_create_holder, uint_destroy_holder, uint_place_holder};
+
+// Holders paint the NakedWindow's background and let the pointer through
+// to whatever lies below them.
+LRESULT holder_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT filtered = 0;
+  if (_uint_vwin_parent_proc(w, message, wparam, lparam, &filtered) != 0) return filtered;
+  switch (message) {
+    case WM_ERASEBKGND: {
+      const auto c = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
+      const int color = comp::valid(c) ? get(c, UI_background_color_Attr, 22) : -1;
+      ui_gc_t gc{};
+      if (color != -1 && color != comp::kNoColor && _ui_gr_open_dc_gc(w, reinterpret_cast<HDC>(wparam), &gc) == 0) {
+        RECT r{};
+        GetClientRect(w, &r);
+        _ui_gr_set_foreground(&gc, color);
+        _ui_gr_fill_rectangle(&gc, 0, 0, 0, r.right, r.bottom);
+        _ui_gr_close_gc(&gc);
+      }
+      return 1;
+    }
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    default: return DefWindowProcW(w, message, wparam, lparam);
+  }
+}
 
 LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const auto c = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
@@ -278,6 +366,9 @@ int view_create(DBHandle c) {
                   db_key_name(c));
     return -1;
   }
+  // The shared record has no place for the holders.
+  freemem(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  set_parts(c, v);
   _ui_attr_modify_value(c, UI_naked_window_Attr, static_cast<void*>(nullptr));
   comp::update_view_cursor(c, v);
   return 0;
@@ -317,7 +408,47 @@ int view_modified(DBHandle c, int attribute) {
 
 int view_destroy(DBHandle c) { return _ui_destroy_main_views(c); }
 
-const nakedwin_ops kViews = {view_create, view_modified, view_destroy, _ui_set_main_view_geometry};
+// A holder view paints the background the NakedWindow's children draw on.
+int view_create_holder(DBHandle c, const char* /*child_name*/, void** out) {
+  ui_view_t* main = comp::main_view(c);
+  *out = nullptr;
+  if (main == nullptr) return 0;
+  ui_view_methods m{};
+  m.Paint = [](ui_view_t* view, ui_gc_t* gc) { _ui_view_paint_background(view, gc); };
+  ui_view_t* v = _ui_view_create(sizeof(ui_view_t), &m);
+  if (v == nullptr) return -1;
+  v->base.component = c;
+  _ui_view_insert(main, v, 0, nullptr);
+  *out = v;
+  return 0;
+}
+
+int view_destroy_holder(DBHandle /*c*/, void* holder) {
+  auto* v = static_cast<ui_view_t*>(holder);
+  // What lay below it is shown again.
+  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0) {
+    const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
+    _ui_view_invalidate(parent, &old);
+  }
+  _ui_view_destroy(&v);
+  return 0;
+}
+
+int view_place_holder(DBHandle c, void* holder, void* above, const int* rect) {
+  auto* v = static_cast<ui_view_t*>(holder);
+  if (rect != nullptr) {
+    _ui_view_set_rect(v, {rect[0], rect[1], rect[2], rect[3]});
+    _ui_view_invalidate(v, nullptr);
+    if (v->hidden != 0 && rect[2] > 0 && rect[3] > 0) _ui_view_show(v, 0);
+  }
+  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr)
+    _ui_view_insert(parent, v, UI_VIEW_AFTER, static_cast<ui_view_t*>(above));
+  _ui_krn_child_notify(c, nullptr);
+  return 0;
+}
+
+const nakedwin_ops kViews = {view_create,        view_modified,       view_destroy,     _ui_set_main_view_geometry,
+                             view_create_holder, view_destroy_holder, view_place_holder};
 
 }  // namespace
 }  // namespace naked

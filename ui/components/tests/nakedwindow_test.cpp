@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "comp_fixture.h"
+#include "nakedwindow_internal.h"
+#include "plat/gdi.h"
+#include "plat/nonclient.h"
 #include "plat/wm_input.h"
 #include "view_root.h"
 #include "uicomponents/nakedwindow.h"
@@ -17,6 +20,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/tools_upcalls.h"
 #include "rtlcore/memmgr.h"
+#include "rtlcore/xar.h"
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/services.h"
 #include "uiresources/trail.h"
@@ -62,6 +66,106 @@ class NakedWindowTest : public CompTest {
   static HWND window_of(DBHandle c) {
     auto* parts = static_cast<HWND*>(_ui_attr_retrieve_ptr(c, kClassParts));
     return parts != nullptr ? parts[0] : nullptr;
+  }
+  static nakedwin_parts* parts_of(DBHandle n) {
+    return static_cast<nakedwin_parts*>(_ui_attr_retrieve_ptr(n, kClassParts));
+  }
+  // The holders array's entries; none without the array.
+  static std::vector<void*> holders(DBHandle n) {
+    const nakedwin_parts* p = parts_of(n);
+    if (p == nullptr || p->holders == nullptr) return {};
+    return std::vector<void*>(p->holders, p->holders + xar_count(&p->holders));
+  }
+  virtual bool views() const { return false; }
+  // Where a holder stands in the NakedWindow: (x, y, width, height, shown).
+  std::vector<int> holder_box(DBHandle n, void* holder) const {
+    if (views()) {
+      const auto* v = static_cast<const ui_view_t*>(holder);
+      return {v->base.x, v->base.y, v->base.width, v->base.height, v->hidden == 0 ? 1 : 0};
+    }
+    RECT r{}, origin{};
+    GetWindowRect(static_cast<HWND>(holder), &r);
+    GetWindowRect(window_of(n), &origin);
+    return {static_cast<int>(r.left - origin.left), static_cast<int>(r.top - origin.top),
+            static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top),
+            (GetWindowLongPtrW(static_cast<HWND>(holder), GWL_STYLE) & WS_VISIBLE) != 0 ? 1 : 0};
+  }
+  // Four Labels in holders, placed in turn: each holder stands at its
+  // child's place with the child at its origin; the third child deleted
+  // takes its holder along and the fourth's moves down to its entry; a
+  // hidden child's holder shrinks to nothing.
+  void holders_follow_their_children() {
+    const DBHandle n = naked();
+    place(200, 60);
+    std::vector<DBHandle> k;
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = "k" + std::to_string(i);
+      k.push_back(label(n, name.c_str(), i * 40, 10 + i, 30, 20));
+      ASSERT_NE(k.back(), DB_HANDLE_ERROR);
+      EXPECT_EQ(get(k.back(), kX), i * 40) << "_X keeps the place in the NakedWindow";
+    }
+    if (GetParam().display == 0) {
+      EXPECT_TRUE(holders(n).empty()) << "no holders without graphics";
+      EXPECT_EQ(_ui_krn_do_operation(n, UI_delete_component_Op, "k2"), 0);
+      return;
+    }
+    const std::vector<void*> before = holders(n);
+    ASSERT_EQ(before.size(), 4u);
+    const nakedwin_parts* p = parts_of(n);
+    int size = 0, growth = 0, count = 0, maximum = 0;
+    xar_params(&p->holders, &size, &growth, &count, &maximum);
+    EXPECT_EQ(size, static_cast<int>(sizeof(void*))) << "entries hold whole handles";
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_NE(before[i], nullptr);
+      EXPECT_EQ(holder_box(n, before[i]), (std::vector<int>{i * 40, 10 + i, 30, 20, 1}));
+      if (views()) {
+        auto* own = static_cast<ui_view_t*>(static_cast<void**>(_ui_attr_retrieve_ptr(k[i], kClassParts))[0]);
+        EXPECT_EQ(static_cast<void*>(own->base.parent), before[i]) << "the child's view is in its holder";
+        EXPECT_EQ(own->base.x, 0);
+      } else if (!GetParam().virtual_windows) {
+        EXPECT_EQ(GetParent(window_of(k[i])), static_cast<HWND>(before[i])) << "the child's window is in its holder";
+        RECT r{};
+        GetWindowRect(window_of(k[i]), &r);
+        RECT h{};
+        GetWindowRect(static_cast<HWND>(before[i]), &h);
+        EXPECT_EQ(r.left, h.left);
+        EXPECT_EQ(r.top, h.top);
+      }
+    }
+    ASSERT_EQ(_ui_krn_do_operation(n, UI_delete_component_Op, "k2"), 0);
+    EXPECT_EQ(holders(n), (std::vector<void*>{before[0], before[1], before[3]}));
+    if (!views()) {
+      EXPECT_EQ(IsWindow(static_cast<HWND>(before[2])), FALSE) << "the holder went with its child";
+    }
+    EXPECT_EQ(holder_box(n, before[3]), (std::vector<int>{120, 13, 30, 20, 1})) << "the later child stays put";
+    // Hidden, a child's holder has no size (and is hidden with windows).
+    ASSERT_EQ(_ui_krn_modify(k[3], UI_visible_Attr, 0, 0), 0);
+    const int at[2] = {120, 13};
+    _ui_krn_child_reposition(k[3], at);
+    const std::vector<int> hidden = holder_box(n, before[3]);
+    EXPECT_EQ(hidden[2], 0);
+    EXPECT_EQ(hidden[3], 0);
+    if (!views()) {
+      EXPECT_EQ(hidden[4], 0);
+    }
+    // Unrealized, the NakedWindow takes every holder along.
+    ASSERT_EQ(_ui_krn_unrealize(n), 0);
+    EXPECT_EQ(parts_of(n), nullptr);
+    if (!views()) {
+      for (void* h : {before[0], before[1], before[3]}) EXPECT_EQ(IsWindow(static_cast<HWND>(h)), FALSE);
+    }
+  }
+  // A Label child added through the operation, sized and placed.
+  static DBHandle label(DBHandle n, const char* name, int x, int y, int w, int h) {
+    if (_ui_krn_do_operation(n, UI_add_component_Op, name, "Label", kLabelText, u"L", 0) != 0) return DB_HANDLE_ERROR;
+    const DBHandle k = _ui_krn_find_in_device(_ui_krn_get_device(n), name);
+    const int size[2] = {w, h}, at[2] = {x, y};
+    if (k != DB_HANDLE_ERROR) {
+      _ui_krn_child_resize(k, size);
+      _ui_krn_child_reposition(k, at);
+    }
+    return k;
   }
 };
 
@@ -149,15 +253,16 @@ TEST_P(NakedWindowTest, AttachmentsPlaceTheChildrenAtEveryResize) {
     // The child has no offsets of its own: it takes the NakedWindow's.
     const DBHandle n = naked({UI_use_attachments_Attr, 1, UI_use_offsets_Attr, row.offsets, UI_left_offset_Attr, 3,
                               UI_right_offset_Attr, 7});
-    child(n, "c", 20, 10, {kAttachLeft, row.left, kAttachRight, row.right});
+    const DBHandle c = child(n, "c", 20, 10, {kAttachLeft, row.left, kAttachRight, row.right});
     place(100, 40);
     ASSERT_EQ(_ui_krn_resize(n, 0, 0, 100, 40), 0);
     const placed* p = placed_of("c");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->x, row.x100);
+    EXPECT_EQ(get(c, kX), row.x100);
+    EXPECT_EQ(p->x, 0) << "the child itself stands at the origin of its holder";
     ASSERT_EQ(_ui_krn_resize(n, 0, 0, 150, 40), 0);
     p = placed_of("c");
-    EXPECT_EQ(p->x, row.x150);
+    EXPECT_EQ(get(c, kX), row.x150);
     EXPECT_EQ(p->w, row.w150);
     ASSERT_EQ(_ui_krn_delete_component(layout_, "nw"), 0);
     _ui_krn_unmanage(layout_);
@@ -188,8 +293,12 @@ TEST_P(NakedWindowTest, MovesWaitForRedrawAndReplayInOrder) {
   EXPECT_EQ(static_cast<const int*>(data)[1], 0 | kMove);
   ASSERT_EQ(_ui_krn_modify(n, kRedraw, 1, 0), 0);
   std::vector<std::string> order;
-  for (const placed& p : resizes()) order.push_back(p.name + "@" + std::to_string(p.x) + "," + std::to_string(p.y));
-  EXPECT_EQ(order, (std::vector<std::string>{"c@30,31", "b@7,8"})) << "replayed in order";
+  for (const placed& p : resizes()) order.push_back(p.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"c", "b"})) << "replayed in order";
+  for (auto [k, at] : {std::pair{c, to_c}, {b, to_b}}) {
+    EXPECT_EQ(get(k, kX), at[0]);
+    EXPECT_EQ(get(k, kY), at[1]);
+  }
   EXPECT_EQ(_ui_attr_count(n, kChildChanged), 0);
 }
 
@@ -210,6 +319,10 @@ TEST_P(NakedWindowTest, RedrawingTheLowerOfTwoOverlappingChildrenRedrawsTheUpper
   HWND host = window_of(n);
   ASSERT_NE(IsWindowVisible(host), FALSE);
   RECT none{};
+  // The upper child's holder stands at 0, 0 and hosts it when it is virtual.
+  ASSERT_EQ(holders(n).size(), 2u);
+  host = static_cast<HWND>(holders(n)[0]);
+  ASSERT_NE(IsWindowVisible(host), FALSE);
   ValidateRect(host, nullptr);
   HWND uw = window_of(upper);
   const bool virtual_child = _uint_vwin_record(uw) != nullptr;
@@ -217,7 +330,7 @@ TEST_P(NakedWindowTest, RedrawingTheLowerOfTwoOverlappingChildrenRedrawsTheUpper
   _ui_krn_child_notify(lower, nullptr);
   RECT r{};
   if (virtual_child) {
-    // The upper child is drawn in the host: the overlap is due there.
+    // The upper child is drawn in its holder: the overlap is due there.
     ASSERT_NE(GetUpdateRect(host, &r, FALSE), FALSE);
     EXPECT_EQ((std::vector<long>{r.left, r.top, r.right, r.bottom}), (std::vector<long>{20, 10, 40, 20}));
   } else {
@@ -230,6 +343,55 @@ TEST_P(NakedWindowTest, RedrawingTheLowerOfTwoOverlappingChildrenRedrawsTheUpper
   ValidateRect(virtual_child ? host : uw, nullptr);
   _ui_krn_child_notify(lower, nullptr);
   EXPECT_EQ(GetUpdateRect(virtual_child ? host : uw, &none, FALSE), FALSE);
+  ShowWindow(_uint_get_app_window(), SW_HIDE);
+}
+
+TEST_P(NakedWindowTest, HoldersFollowTheirChildren) { holders_follow_their_children(); }
+
+// A holder paints the NakedWindow's background (none for 255) and lets
+// the pointer through to what lies below it.
+TEST_P(NakedWindowTest, HoldersPaintTheBackgroundAndLetThePointerThrough) {
+  if (GetParam().display == 0 || GetParam().virtual_windows) GTEST_SKIP() << "real holder windows only";
+  constexpr COLORREF kGreen = 0x0000C000;
+  struct Case {
+    int background;
+    uint32_t shown;
+  } const cases[] = {{0x010000FF, 0xFFFF0000u}, {255, 0xFF00C000u}};
+  // The application window holds the NakedWindow: it needs a raster.
+  SetWindowPos(_uint_get_app_window(), nullptr, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.background);
+    const DBHandle n = naked({UI_background_color_Attr, c.background});
+    place(100, 60);
+    const DBHandle k = label(n, "k", 10, 5, 30, 20);
+    ASSERT_NE(k, DB_HANDLE_ERROR);
+    ASSERT_EQ(holders(n).size(), 1u);
+    auto holder = static_cast<HWND>(holders(n)[0]);
+    EXPECT_EQ(SendMessageW(holder, WM_NCHITTEST, 0, MAKELPARAM(20, 10)), HTTRANSPARENT);
+    // With its child out of the way the holder's own pixels show.
+    ShowWindow(window_of(k), SW_HIDE);
+    HDC dc = GetDC(holder);
+    const RECT all{0, 0, 30, 20};
+    HBRUSH green = CreateSolidBrush(kGreen);
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    EXPECT_EQ(SendMessageW(holder, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+    ReleaseDC(holder, dc);
+    // Read back from the top-level window's raster.
+    HWND top = GetAncestor(holder, GA_ROOT);
+    POINT corner{0, 0};
+    ClientToScreen(holder, &corner);
+    ScreenToClient(top, &corner);
+    plat::Pixels px;
+    ASSERT_TRUE(plat::window_pixels(top, false, px));
+    const auto at = [&](int x, int y) { return px.argb[static_cast<size_t>((corner.y + y) * px.width + corner.x + x)]; };
+    ASSERT_GE(px.width, corner.x + 30);
+    ASSERT_GE(px.height, corner.y + 20);
+    EXPECT_EQ(at(0, 0), c.shown);
+    EXPECT_EQ(at(29, 19), c.shown);
+    ASSERT_EQ(_ui_krn_delete_component(layout_, "nw"), 0);
+    _ui_krn_unmanage(layout_);
+  }
   ShowWindow(_uint_get_app_window(), SW_HIDE);
 }
 
@@ -393,6 +555,7 @@ class NakedViews : public NakedWindowTest {
     NakedWindowTest::TearDown();
     views_.end();
   }
+  bool views() const override { return true; }
   ViewRoot views_;
 };
 
@@ -420,6 +583,8 @@ TEST_P(NakedViews, TheFirstInquiryGivesTheViewAWindow) {
   EXPECT_EQ(r.right, 100) << "the window covers the view";
   EXPECT_EQ(r.bottom, 60);
 }
+
+TEST_P(NakedViews, HoldersFollowTheirChildren) { holders_follow_their_children(); }
 
 TEST_P(NakedViews, APressedAndDraggedPointerStartsADragWithoutActions) {
   set(dlg_, 43, 1);  // a mapped device lets a drag start
