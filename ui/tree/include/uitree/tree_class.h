@@ -1,0 +1,46 @@
+// The Tree component class: its registration, the making and freeing of an
+// instance's graph and data, and its attribute methods. Main thread only.
+#pragma once
+
+#include "uikernel/classes.h"
+#include "uikernel/db.h"
+#include "uitree/graph.h"
+#include "uitree/tree_data.h"
+
+/// The class's set-up function (the kernel's provider of class 36).
+int _ui_tree_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m);
+
+/// How a Tree's graph is allocated; replaceable so that an allocation
+/// failure can be provoked. Returns the previous function; null restores
+/// the graph library's own.
+using ui_tree_graph_alloc_fn = uiGraphTop* (*)(int initial_nodes);
+ui_tree_graph_alloc_fn _ui_tree_set_graph_alloc(ui_tree_graph_alloc_fn fn);
+
+/// Makes the tree data and the graph from the component's attributes; 0.
+/// A Tree whose graph cannot be made keeps no data at all.
+int _uiTreeAlloc(DBHandle component);
+/// Frees the graph, then the tree data; 1, or 0 without tree data.
+int _uiTreeFree(DBHandle component);
+/// The Tree's data with its graph, null when it has none.
+uiTreeData* _ui_tree_data_of(DBHandle component);
+
+/// The class's modify, its notification and its inquire.
+int tree_modify(DBHandle component, int id, const void* value, int count);
+int tree_modify_notify(DBHandle component, int id);
+int tree_inquire(DBHandle component, int id, void* out, int* count);
+
+/// Node requests: what a description asks of the graph.
+constexpr int UI_TREE_REQ_ADD = 1;
+constexpr int UI_TREE_REQ_DELETE = 2;
+constexpr int UI_TREE_REQ_MOVE = 3;
+constexpr int UI_TREE_REQ_MODIFY = 4;
+constexpr int UI_TREE_REQ_RENAME = 6;
+constexpr int UI_TREE_REQ_ADD_BEFORE = 7;
+/// Carries out one node request of the kind; 0 or -1.
+int tree_node_request(DBHandle component, uiGraphNodeDesc* desc, int kind);
+int tree_node_add(uiTreeData* data, uiGraphTop* graph, uiGraphNodeDesc* desc);
+int tree_node_delete(uiTreeData* data, uiGraphTop* graph, uiGraphNodeDesc* desc);
+int tree_node_move(uiTreeData* data, uiGraphTop* graph, uiGraphNodeDesc* desc);
+int tree_node_modify(uiTreeData* data, uiGraphTop* graph, uiGraphNodeDesc* desc);
+/// The new name comes in the description's first parent.
+int tree_node_rename(uiTreeData* data, uiGraphTop* graph, uiGraphNodeDesc* desc);
