@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/capture.h"
 #include "testkit/ui_started.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -189,6 +190,199 @@ TEST_P(TreeClass, AGraphThatCannotBeMadeLeavesNoData) {
   EXPECT_NE(data(tree("")), nullptr);
 }
 
+// Node requests on a Tree made from a resource text; each request's
+// messages are kept.
+class TreeNodes : public TreeClass {
+ public:
+  struct Node {
+    const char* name;
+    const char* parent = nullptr;
+    const char* before = nullptr;
+    int check = -1;     // no check state when negative
+    int selected = -1;  // no selection when negative
+  };
+  int request(int kind, uiGraphNodeDesc& d) {
+    zvt::CaptureStd capture(2);
+    const int result = tree_node_request(t_, &d, kind);
+    said_ = capture.text();
+    return result;
+  }
+  int add(const Node& n) {
+    const char* parents[] = {n.parent, nullptr};
+    uiGraphNodeDesc d{};
+    d.name = n.name;
+    d.parents = n.parent != nullptr ? parents : nullptr;
+    d.before = n.before;
+    if (n.check >= 0) {
+      d.check_state = n.check;
+      d.mask_a |= UI_GDESC_CHECK_STATE;
+    }
+    if (n.selected >= 0) {
+      d.selected = n.selected;
+      d.mask_a |= UI_GDESC_SELECTED;
+    }
+    return request(UI_TREE_REQ_ADD, d);
+  }
+  int named_request(int kind, const char* name, const char* parent = nullptr, const char* before = nullptr) {
+    const char* parents[] = {parent, nullptr};
+    uiGraphNodeDesc d{};
+    d.name = name;
+    d.parents = parents;
+    d.before = before;
+    return request(kind, d);
+  }
+  int expand(const char* name, int expanded) {
+    uiGraphNodeDesc d{};
+    d.name = name;
+    d.expanded = expanded;
+    d.mask_a = UI_GDESC_EXPANDED;
+    return request(UI_TREE_REQ_MODIFY, d);
+  }
+  uiGraphNode* node(const char* name) { return _ui_graph_find_node(data(t_)->graph, name); }
+  int state(const char* name) {
+    const int f = node(name)->flags;
+    return (f & UI_GNODE_MIXED) != 0 ? 2 : (f & UI_GNODE_CHECKED) != 0 ? 1 : 0;
+  }
+  std::vector<std::string> children(const char* name) {
+    std::vector<std::string> out;
+    for (uiGraphNode* c = _ui_graph_first_child(node(name)); c != nullptr; c = _ui_graph_next_sibling(c))
+      out.emplace_back(c->name);
+    return out;
+  }
+  static std::string text(DBHandle c, int id) {
+    const char* v = static_cast<const char*>(_ui_attr_retrieve_ptr(c, id));
+    return v != nullptr ? v : "";
+  }
+
+  DBHandle t_ = DB_HANDLE_ERROR;
+  std::string said_;
+};
+
+TEST_P(TreeNodes, TheRootIsAddedOnceAndFollowsItsName) {
+  t_ = tree("(t.TreeDisplayRoot 0)");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  EXPECT_EQ(add({"r"}), 0);
+  EXPECT_EQ(text(t_, UI_tree_root_node_Attr), "r");
+  EXPECT_NE(node("r")->flags & UI_GNODE_HIDDEN, 0);
+  EXPECT_EQ(add({"s"}), -1);
+  EXPECT_NE(said_.find("tree_node_add: Root Node already exists"), std::string::npos) << said_;
+  EXPECT_EQ(node("s"), nullptr);
+  EXPECT_EQ(add({"a", "missing"}), -1);
+  EXPECT_NE(said_.find("tree_node_add: Parent Node <missing> not found"), std::string::npos) << said_;
+  EXPECT_EQ(named_request(UI_TREE_REQ_RENAME, "r", "top"), 0);
+  EXPECT_EQ(text(t_, UI_tree_root_node_Attr), "top");
+  EXPECT_EQ(node("r"), nullptr);
+  ASSERT_NE(node("top"), nullptr);
+  EXPECT_EQ(add({"a", "top"}), 0);
+  EXPECT_EQ(named_request(UI_TREE_REQ_RENAME, "a", "top"), -1);
+  EXPECT_NE(said_.find("tree_node_rename: Node <top> already exists"), std::string::npos) << said_;
+  EXPECT_EQ(named_request(UI_TREE_REQ_DELETE, "top"), 0);
+  EXPECT_EQ(text(t_, UI_tree_root_node_Attr), "");
+  EXPECT_EQ(node("a"), nullptr);
+  EXPECT_EQ(add({"again"}), 0);
+}
+
+TEST_P(TreeNodes, NodesUnderACollapsedParentAreInvisibleAndNotSelected) {
+  t_ = tree("(t.SelectionPolicy 3)");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(add({"r"}), 0);
+  ASSERT_EQ(add({"a", "r"}), 0);
+  ASSERT_EQ(add({"b", "a", nullptr, -1, 1}), 0);
+  EXPECT_EQ(node("b")->flags & (UI_GNODE_VISIBLE | UI_GNODE_SELECTED), 0);
+  // Expanding an invisible node with children is refused; the rest of the
+  // request still applies.
+  ASSERT_EQ(add({"c", "b"}), 0);
+  uiGraphNodeDesc d{};
+  d.name = "b";
+  d.expanded = 1;
+  const WCHAR label[] = {'B', 0};
+  d.label = label;
+  d.mask_a = UI_GDESC_EXPANDED | UI_GDESC_LABEL;
+  EXPECT_EQ(request(UI_TREE_REQ_MODIFY, d), -1);
+  EXPECT_NE(said_.find("Cannot change _Expanded for invisible item <b> whilst modifying component:"),
+            std::string::npos)
+      << said_;
+  EXPECT_EQ(node("b")->flags & UI_GNODE_EXPANDED, 0);
+  ASSERT_NE(node("b")->label, nullptr);
+  EXPECT_EQ(node("b")->label[0], 'B');
+  // Expanded all the way down, every level shows.
+  EXPECT_EQ(expand("r", 1), 0);
+  EXPECT_EQ(expand("a", -1), 0);
+  for (const char* n : {"a", "b", "c"}) EXPECT_NE(node(n)->flags & UI_GNODE_VISIBLE, 0) << n;
+  EXPECT_EQ(expand("a", 0), 0);
+  EXPECT_EQ(node("b")->flags & UI_GNODE_VISIBLE, 0);
+  EXPECT_EQ(node("b")->flags & UI_GNODE_EXPANDED, 0);
+}
+
+TEST_P(TreeNodes, AutoCheckBringsTheParentInLineOnAddAndDelete) {
+  t_ = tree("(t.ListType 2) (t.AutoCheck 1)");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(add({"r", nullptr, nullptr, 0}), 0);
+  ASSERT_EQ(add({"a", "r", nullptr, 0}), 0);
+  EXPECT_EQ(state("r"), 0);
+  ASSERT_EQ(add({"b", "r", nullptr, 1}), 0);
+  EXPECT_EQ(state("b"), 1);
+  EXPECT_EQ(state("r"), 2);
+  ASSERT_EQ(named_request(UI_TREE_REQ_DELETE, "b"), 0);
+  EXPECT_EQ(state("r"), 0);
+  ASSERT_EQ(add({"c", "r", nullptr, 1}), 0);
+  ASSERT_EQ(named_request(UI_TREE_REQ_DELETE, "a"), 0);
+  EXPECT_EQ(state("r"), 1);
+}
+
+TEST_P(TreeNodes, MovesAreCheckedBeforeAnythingChanges) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(add({"r"}), 0);
+  for (const char* n : {"a", "b", "c"}) ASSERT_EQ(add({n, "r"}), 0);
+  ASSERT_EQ(add({"a1", "a"}), 0);
+  struct Case {
+    const char* name;
+    const char* parent;
+    const char* before;
+    int result;
+    const char* said;
+  } cases[] = {
+      {"a", "a1", nullptr, -1, "tree_node_move: New parent <a1> is descendant of Node <a>"},
+      {"a", "a", nullptr, -1, "tree_node_move: New parent <a> is descendant of Node <a>"},
+      {"r", "a", nullptr, -1, "tree_node_move: Node <r> is the root Node"},
+      {"x", "a", nullptr, -1, "tree_node_move: Node <x> not found"},
+      {"a", nullptr, nullptr, -1, "tree_node_move: Parent is NULL"},
+      {"a", "y", nullptr, -1, "tree_node_move: New parent <y> not found"},
+      {"a", "r", "a1", -1, "tree_node_move: \"Before\" Node <a1> not found"},
+      {"a", "r", "a", -1, "tree_node_move: Cannot move a node before itself"},
+      {"a", "r", "b", 0, ""},  // where it already is
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.said);
+    EXPECT_EQ(named_request(UI_TREE_REQ_MOVE, k.name, k.parent, k.before), k.result);
+    if (*k.said != 0) {
+      EXPECT_NE(said_.find(k.said), std::string::npos) << said_;
+    }
+    EXPECT_EQ(children("r"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(children("a"), std::vector<std::string>{"a1"});
+  }
+  EXPECT_EQ(named_request(UI_TREE_REQ_MOVE, "c", "r", "a"), 0);
+  EXPECT_EQ(children("r"), (std::vector<std::string>{"c", "a", "b"}));
+  // Under a collapsed parent the moved node is hidden.
+  EXPECT_EQ(named_request(UI_TREE_REQ_MOVE, "b", "a1"), 0);
+  EXPECT_EQ(children("a1"), std::vector<std::string>{"b"});
+  EXPECT_EQ(node("b")->flags & UI_GNODE_VISIBLE, 0);
+}
+
+TEST_P(TreeNodes, ATreeWithoutDataAnswersEveryRequestWithMinusOne) {
+  const ui_tree_graph_alloc_fn saved = _ui_tree_set_graph_alloc(no_graph);
+  t_ = tree("");
+  _ui_tree_set_graph_alloc(saved);
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  for (int kind : {UI_TREE_REQ_ADD, UI_TREE_REQ_DELETE, UI_TREE_REQ_MOVE, UI_TREE_REQ_MODIFY, UI_TREE_REQ_RENAME}) {
+    EXPECT_EQ(named_request(kind, "r", "p"), -1);
+    EXPECT_NE(said_.find("tree_node_request: _ui_attr_retrieve of UI_tree_Attr failed"), std::string::npos)
+        << said_;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeNodes, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeClass, ::testing::Values(Mode::none));
 
 }  // namespace
