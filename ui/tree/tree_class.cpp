@@ -20,12 +20,15 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
+#include "uikernel/geometry.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/trail.h"
 #include "uistyles/images.h"
 #include "uitree/tree_class.h"
+#include "uitree/tree_panes.h"
 #include "uitree/tree_select.h"
 
 namespace tree_cls {
@@ -227,8 +230,8 @@ void create_node_types(DBHandle c, uiGraphTop* graph) {
       expanded.size() != names.size() || collapsed.size() != names.size())
     return;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (named(expanded[i])) _ui_image_load(expanded[i], 0);
-    if (named(collapsed[i])) _ui_image_load(collapsed[i], 0);
+    if (named(expanded[i])) uigc_image_load(c, expanded[i], 0);
+    if (named(collapsed[i])) uigc_image_load(c, collapsed[i], 0);
     ui_tree_ntype_t type{};
     type.name = names[i];
     type.help = help[i];
@@ -245,7 +248,7 @@ void create_node_types(DBHandle c, uiGraphTop* graph) {
 void unload_node_type_images(DBHandle c) {
   for (int id : {UI_tree_node_type_expanded_images_Attr, UI_tree_node_type_collapsed_images_Attr}) {
     for (const char* name : array<const char*>(c, id))
-      if (named(name)) _ui_image_unload_by_name(name);
+      if (named(name)) uigc_image_unload(c, name);
   }
 }
 
@@ -332,12 +335,13 @@ int tree_init_instance(DBHandle c, DBHandle source) {
 
 int tree_setup_instance(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   uigc_comp_load_style(c);
+  // Images are looked for along the device's search path.
   for (const char* name : array<const char*>(c, UI_symbol_images_Attr))
-    if (named(name)) _ui_image_load(name, 0);
+    if (named(name)) uigc_image_load(c, name, 0);
   for (int id : kLoadedImages)
-    if (const char* name = text(c, id); named(name)) _ui_image_load(name, 0);
+    if (const char* name = text(c, id); named(name)) uigc_image_load(c, name, 0);
   for (int id : kLoadedCursors)
-    if (const char* name = text(c, id); named(name)) _ui_cursor_load(name, 0);
+    if (const char* name = text(c, id); named(name)) uigc_image_load(c, name, 1);
   uigc_comp_reset_font(c);
   const int link_style = get(c, UI_tree_link_style_Attr);
   tree_modify(c, UI_tree_link_style_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(link_style)), 0);
@@ -347,11 +351,11 @@ int tree_setup_instance(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
 int tree_destroy(DBHandle c) {
   _uiTreeFree(c);
   for (const char* name : array<const char*>(c, UI_symbol_images_Attr))
-    if (named(name)) _ui_image_unload_by_name(name);
+    if (named(name)) uigc_image_unload(c, name);
   for (int id : kLoadedImages)
-    if (const char* name = text(c, id); named(name)) _ui_image_unload_by_name(name);
+    if (const char* name = text(c, id); named(name)) uigc_image_unload(c, name);
   for (int id : kLoadedCursors)
-    if (const char* name = text(c, id); named(name)) _ui_image_unload_by_name(name);
+    if (const char* name = text(c, id); named(name)) uigc_image_unload(c, name);
   return _ui_genclass_destroy(c);
 }
 
@@ -359,6 +363,84 @@ int tree_pre_callback(DBHandle c, int action) {
   if (action != UI_Select_Action && action != UI_Activate_Action) return 0;
   if (action == UI_Select_Action) put(c, UI_closing_Attr, 1);
   _ui_krn_revert_focus(c);
+  return 0;
+}
+
+// Style parts whose margins the Tree's size takes.
+constexpr int kPartTree = 166;
+constexpr int kPartTreeNode = 172;
+constexpr int kPartHeaderButton = 37;
+// The vertical bar's side and the horizontal bars' placement that have no bar.
+constexpr int kNoVerticalBar = 2;
+constexpr int kNoHorizontalBars = 2;
+
+void margins(DBHandle c, int part, int* out) {
+  out[0] = out[1] = out[2] = out[3] = 0;
+  const int style = get(c, UI_style_id_Attr);
+  if (style >= 0) _ui_style_get_margins(style, part, out);
+}
+
+// The decoration, the row metrics and the preferred and minimum sizes.
+int tree_manage(DBHandle c) {
+  int decor[4];
+  margins(c, kPartTree, decor);
+  if (get(c, UI_decorated_Attr) == 0) decor[0] = decor[1] = decor[2] = decor[3] = 0;
+  put(c, UI_left_decor_dim_Attr, decor[0]);
+  put(c, UI_top_decor_dim_Attr, decor[1]);
+  put(c, UI_right_decor_dim_Attr, decor[2]);
+  put(c, UI_bottom_decor_dim_Attr, decor[3]);
+  uiTreeData* data = _ui_tree_data_of(c);
+  int char_width = 0, line_height = 0;
+  DBHandle font = static_cast<DBHandle>(get(c, UI_font_Attr));
+  if (const int style = get(c, UI_style_id_Attr); style >= 0) font = _ui_style_get_metric(style, kPartTreeNode, font);
+  if (_ui_font_get_metrics(font, &char_width, &line_height) != 0) char_width = line_height = 0;
+  int node_margins[4];
+  margins(c, kPartTreeNode, node_margins);
+  const int symbol_height = data != nullptr ? data->graph->symbol_height : 0;
+  int row = std::max(1, node_margins[3]) + std::max(line_height, symbol_height) + std::max(1, node_margins[1]);
+  if ((row & 1) != 0) ++row;
+  const int rows = std::max(get(c, UI_rows_Attr), get(c, UI_min_rows_Attr));
+  const int columns = std::max(get(c, UI_columns_Attr), get(c, UI_min_columns_Attr));
+  const int min_rows = get(c, UI_min_rows_Attr), min_columns = get(c, UI_min_columns_Attr);
+  int header = 0;
+  if (_ui_attr_count(c, UI_symbol_names_Attr) == _ui_attr_count(c, UI_symbol_images_Attr)) {
+    for (const char* name : array<const char*>(c, UI_symbol_images_Attr))
+      if (named(name)) header = std::max(header, image_extent(name, true));
+  }
+  int header_margins[4];
+  margins(c, kPartHeaderButton, header_margins);
+  header = std::max(header, line_height) + std::max(1, header_margins[1]) + std::max(1, header_margins[3]);
+  int width_allowance = 0, height_allowance = 0, body_top = decor[1];
+  if (data != nullptr) {
+    uiGraphTop* graph = data->graph;
+    graph->char_width = char_width;
+    graph->line_height = line_height;
+    graph->row_height = row;
+    graph->window_width = columns * char_width;
+    graph->window_height = row * rows;
+    _ui_tree_get_scrollbar_size(data);
+    int shown = 0;
+    for (TreeColumn* col = data->columns.next; col != nullptr && col != &data->columns; col = col->next) {
+      col->width_pixels = col->width_chars * char_width;
+      if ((col->flags & (UI_TCOL_DEFAULT | UI_TCOL_VISIBLE)) == UI_TCOL_VISIBLE) shown += col->width_pixels;
+    }
+    if ((data->flags & UI_TREE_ATTR_WINDOW) != 0) data->columns_width = shown;
+    if (_ui_tree_header_shown(data) != 0) body_top += header;
+    if (get(c, UI_scroll_bars_when_needed_Attr) == 0) {
+      width_allowance = std::max(graph->vbar_width, graph->attr_vbar_width);
+      height_allowance = std::max(graph->hbar_height, graph->attr_hbar_height);
+    } else {
+      width_allowance = data->vbar_side == kNoVerticalBar ? 0 : _ui_get_scrollbar_width();
+      height_allowance = data->hbar_placement == kNoHorizontalBars ? 0 : _ui_get_scrollbar_width();
+    }
+  }
+  put(c, UI_list_item_height_Attr, body_top);
+  const int sides = decor[0] + decor[2];
+  const int width = std::max(100, columns * char_width + width_allowance + sides);
+  const int height = body_top + height_allowance + decor[3] + rows * row;
+  _ui_set_component_size(c, width, height);
+  _ui_set_min_size(c, min_columns * char_width + width_allowance + sides,
+                   body_top + height_allowance + decor[3] + min_rows * row);
   return 0;
 }
 
@@ -480,6 +562,7 @@ int _ui_tree_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   m->modify_notify = tree_modify_notify;
   m->do_operation = tree_do_operation;
   m->pre_callback = tree_pre_callback;
+  m->manage = tree_manage;
   m->destroy = tree_destroy;
   m->action_notify = tree_action_notify;
   return 0;

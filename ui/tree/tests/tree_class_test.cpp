@@ -12,6 +12,11 @@
 #include "testkit/ui_started.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/relations.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_devices.h"
+#include "uitree/tree_columns.h"
 #include "uitree/graph.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_data.h"
@@ -380,6 +385,224 @@ TEST_P(TreeNodes, ATreeWithoutDataAnswersEveryRequestWithMinusOne) {
     EXPECT_NE(said_.find("tree_node_request: _ui_attr_retrieve of UI_tree_Attr failed"), std::string::npos)
         << said_;
   }
+}
+
+// A change through the class's modify: its result, then what is stored.
+struct ModifyCase {
+  const char* label;
+  const char* resources;
+  int id, value, result;
+  int read_id, read_value;
+  const char* said;  // part of the messages, "" for none expected
+};
+
+TEST_P(TreeNodes, ModifyRulesOfScalarAttributes) {
+  const ModifyCase cases[] = {
+      {"box style with indent", "(t.TreeChildIndent 3)", UI_tree_link_style_Attr, 3, 0, UI_tree_link_style_Attr,
+       95, ""},
+      {"box style sets AutoOpen", "(t.TreeChildIndent 3)", UI_tree_link_style_Attr, 3, 0, UI_auto_open_Attr, 1,
+       ""},
+      {"no indent, plain links", "(t.TreeChildIndent 0)", UI_tree_link_style_Attr, 3, 0, UI_tree_link_style_Attr,
+       1, ""},
+      {"sash below range", "", UI_sash_position_Attr, 2, 0, UI_tree_initial_sash_percent_Attr, 5, ""},
+      {"sash above range", "", UI_sash_position_Attr, 120, 0, UI_tree_initial_sash_percent_Attr, 95, ""},
+      {"rows after managing", "", UI_rows_Attr, 10, -1, UI_rows_Attr, 8, "Cannot modify attribute <Rows>"},
+      {"drag enabled", "(t.ValidDropSite 0) (t.ValidDropTypes 1)", UI_tree_drag_enabled_Attr, 1, 0,
+       UI_valid_drop_types_Attr, 9, ""},
+      {"drag disabled", "(t.ValidDragSite 1) (t.ValidDropTypes 9)", UI_tree_drag_enabled_Attr, 0, 0,
+       UI_valid_drop_site_Attr, 0, ""},
+      {"drag disabled clears bit 8", "(t.ValidDragSite 1) (t.ValidDropTypes 9)", UI_tree_drag_enabled_Attr, 0, 0,
+       UI_valid_drop_types_Attr, 1, ""},
+      {"policy reaches the graph", "", UI_selection_policy_Attr, 4, 0, UI_selection_policy_Attr, 4, ""},
+  };
+  for (const ModifyCase& k : cases) {
+    SCOPED_TRACE(k.label);
+    t_ = tree(k.resources);
+    ASSERT_NE(t_, DB_HANDLE_ERROR);
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_class_modify(t_, k.id, k.value, 0), k.result);
+    const std::string said = capture.text();
+    EXPECT_EQ(get(t_, k.read_id), k.read_value);
+    if (*k.said != 0) {
+      EXPECT_NE(said.find(k.said), std::string::npos) << said;
+    }
+    if (k.id == UI_selection_policy_Attr) {
+      EXPECT_EQ(data(t_)->graph->selection_policy, k.value);
+    }
+    close_dialogs();
+  }
+}
+
+TEST_P(TreeNodes, ManagingMeasuresRowsAndThePreferredSize) {
+  struct Case {
+    const char* resources;
+    int row_height;
+  } cases[] = {
+      {"(t.ImageHeight 15)", 18},  // 1 + 15 + 1 is odd: one more
+      {"(t.ImageHeight 16)", 18},
+      {"(t.ImageHeight 30) (t.Rows 2) (t.MinRows 1)", 32},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.resources);
+    t_ = tree(k.resources);
+    ASSERT_NE(t_, DB_HANDLE_ERROR);
+    EXPECT_EQ(_ui_krn_is_managed(t_), 1);
+    uiGraphTop* g = data(t_)->graph;
+    ASSERT_GE(g->line_height, 0);
+    ASSERT_LE(g->line_height, 14) << "the font makes the rows";
+    EXPECT_EQ(g->row_height, k.row_height);
+    EXPECT_GE(get(t_, UI_width_Attr), 100);
+    const int rows = std::max(get(t_, UI_rows_Attr), get(t_, UI_min_rows_Attr));
+    EXPECT_EQ(g->window_height, rows * k.row_height);
+    close_dialogs();
+  }
+}
+
+TEST_P(TreeNodes, RowsChangeOnlyBeforeManaging) {
+  const DBHandle d = _ui_mgr_create_device_from_string(
+      "unmanaged", "unmanaged.res",
+      "(Dialog unmanaged (Components (Tree t)) (Resources (.Layout (Grid (Rows 1) (Cols 1) t))))", 0);
+  ASSERT_NE(d, DB_HANDLE_ERROR);
+  t_ = find(d, "t");
+  EXPECT_EQ(_ui_krn_class_modify(t_, UI_rows_Attr, 10, 0), 0);
+  EXPECT_EQ(get(t_, UI_rows_Attr), 10);
+  _ui_krn_destroy_tree(d);
+}
+
+TEST_P(TreeNodes, ArraysTheTreeKeepsItselfAreRefused) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  const char* items[] = {"x"};
+  struct Case {
+    int id;
+    const char* said;
+  } cases[] = {
+      {UI_tree_columns_names_Attr, "Cannot modify attribute <TreeColumnsNames>"},
+      {UI_column_names_Attr, "Cannot modify attribute <ColumnNames>"},
+      {UI_tree_node_type_names_Attr, "Cannot modify attribute <TreeNodeTypeNames>: Use UI_tree_nodetype_modify_Op"},
+      {UI_tree_node_type_expanded_images_Attr,
+       "Cannot modify attribute <TreeNodeTypeExpandedImages>: Use UI_tree_nodetype_modify_Op"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.said);
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_class_modify(t_, k.id, 1, items, 0), -1);
+    const std::string said = capture.text();
+    EXPECT_NE(said.find(k.said), std::string::npos) << said;
+    EXPECT_LE(_ui_attr_count(t_, k.id), 0);
+  }
+}
+
+TEST_P(TreeNodes, SelectedColumnNamesSuitTheColumnPolicy) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  for (const char* name : {"a", "b"}) {
+    TreeColumnRequest r{};
+    r.name = name;
+    r.width_chars = 5;
+    r.visible = 1;
+    ASSERT_NE(_ui_tree_col_create(data(t_), &r), 0);
+  }
+  const char* names[] = {"b", "a", "b"};
+  const char* missing[] = {"a", "z"};
+  struct Case {
+    int policy, count;
+    const char** names;
+    int result;
+    std::vector<int> columns;
+  } cases[] = {
+      {3, 3, names, 0, {1, 2}},
+      {2, 3, names, -1, {}},
+      {2, 1, names, 0, {2}},
+      {1, 3, names, -1, {}},
+      {0, 1, names, -1, {}},
+      {0, 0, names, 0, {}},
+      {3, 2, missing, -1, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "policy " << k.policy << " count " << k.count);
+    _ui_attr_modify(t_, UI_selected_columns_Attr, nullptr, 0);
+    ASSERT_EQ(_ui_krn_class_modify(t_, UI_column_selection_policy_Attr, k.policy, 0), 0);
+    EXPECT_EQ(_ui_krn_class_modify(t_, UI_selected_column_names_Attr, k.count, k.names, 0), k.result);
+    int* got = nullptr;
+    const int n = _ui_attr_retrieve(t_, UI_selected_columns_Attr, &got);
+    EXPECT_EQ(std::vector<int>(got, got + std::max(n, 0)), k.columns);
+  }
+}
+
+TEST_P(TreeNodes, TheMixedValueHidesTheSelection) {
+  t_ = tree("(t.SelectionPolicy 3)");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(add({"r"}), 0);
+  ASSERT_EQ(add({"a", "r"}), 0);
+  ASSERT_EQ(expand("r", 1), 0);
+  const char* a[] = {"a"};
+  ASSERT_EQ(_ui_krn_class_modify(t_, UI_selected_names_Attr, 1, a, 0), 0);
+  EXPECT_NE(node("a")->flags & UI_GNODE_SELECTED, 0);
+  ASSERT_EQ(_ui_krn_class_modify(t_, UI_mixed_value_Attr, 1, 0), 0);
+  EXPECT_EQ(node("a")->flags & UI_GNODE_SELECTED, 0);
+  {
+    zvt::CaptureStd capture(2);
+    char** out = nullptr;
+    int count = 0;
+    EXPECT_EQ(_ui_krn_class_inquire(t_, UI_selected_names_Attr, &count, &out, 0), -1);
+    const std::string said = capture.text();
+    EXPECT_NE(said.find("tree_inquire - Cannot inquire attribute _SelectedNames, of component:"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("when it is in mixed-value state"), std::string::npos) << said;
+  }
+  ASSERT_EQ(_ui_krn_class_modify(t_, UI_selected_names_Attr, 1, a, 0), 0);
+  EXPECT_EQ(get(t_, UI_mixed_value_Attr), 0);
+  EXPECT_NE(node("a")->flags & UI_GNODE_SELECTED, 0);
+  char** out = nullptr;
+  int count = 0;
+  ASSERT_EQ(_ui_krn_class_inquire(t_, UI_selected_names_Attr, &count, &out, 0), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(out[0], "a");
+  _ui_attr_free(UI_selected_names_Attr, &out, count);
+}
+
+TEST_P(TreeNodes, TheCurrentNodeIsTheGraphsActiveNode) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(add({"r"}), 0);
+  ASSERT_EQ(add({"a", "r"}), 0);
+  ASSERT_EQ(expand("r", 1), 0);
+  ASSERT_EQ(_ui_krn_class_modify(t_, UI_focus_Attr, "a", 0), 0);
+  EXPECT_EQ(data(t_)->graph->active, node("a"));
+  for (int id : {UI_tree_current_node_Attr, UI_focus_Attr}) {
+    char* out = nullptr;
+    ASSERT_EQ(_ui_krn_class_inquire(t_, id, &out, 0), 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(out, "a");
+    _ui_attr_free(UI_tree_current_node_Attr, &out, 1);
+  }
+  zvt::CaptureStd capture(2);
+  EXPECT_EQ(_ui_krn_class_modify(t_, UI_tree_current_node_Attr, "nope", 0), -1);
+  const std::string said = capture.text();
+  EXPECT_NE(said.find("Node <nope> does not exist - cannot be current Node"), std::string::npos) << said;
+}
+
+TEST_P(TreeNodes, BatchUpdateTracesOnceEach) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  struct Step {
+    int value;
+    const char* said;
+    const char* not_said;
+  } steps[] = {{0, "+++++ Enter user batch update", "-----"},
+               {1, "----- Leave user batch update", "+++++"},
+               {1, nullptr, "batch update"}};
+  for (const Step& k : steps) {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_class_modify(t_, UI_tree_redraw_Attr, k.value, 0), 0);
+    const std::string said = capture.text();
+    if (k.said != nullptr) {
+      EXPECT_NE(said.find(k.said), std::string::npos) << said;
+    }
+    EXPECT_EQ(said.find(k.not_said), std::string::npos) << said;
+  }
+  EXPECT_EQ(data(t_)->graph->flags & UI_GRAPH_NO_DRAW, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeNodes, ::testing::Values(Mode::none));
