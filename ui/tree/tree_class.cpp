@@ -10,6 +10,7 @@
 #include "rtlcore/memmgr.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
@@ -445,6 +446,15 @@ int tree_manage(DBHandle c) {
 }
 
 int tree_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (operation == UI_take_focus_on_action_Op) {
+    // A Trigger keeps the focus where it is.
+    ui_arg_cursor peek = *args;
+    if (peek.next_int() == UI_Trigger_Action) {
+      args->next_int();
+      if (auto* out = static_cast<int*>(args->next_ptr()); out != nullptr) *out = 0;
+      return 0;
+    }
+  }
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
 }
 
@@ -537,6 +547,9 @@ int _ui_tree_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   }
   for (const dependency& d : kDependencies) _ui_krn_add_attr_dependency(class_key, d.master, d.dependent, d.flag);
   _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
+  // Asked by the kernel before it delivers an action.
+  static const int kAsked[] = {UI_take_focus_on_action_Op};
+  _ui_krn_add_action_attrs(class_key, kAsked, 1);
   // The trail layer keeps what a class registered across restarts.
   static const int kColumnNames[] = {UI_selected_column_names_Attr};
   static const int kCell[] = {UI_tree_cell_sel_node_Attr, UI_tree_cell_sel_col_Attr};

@@ -11,7 +11,9 @@
 #include "testkit/capture.h"
 #include "testkit/ui_started.h"
 #include "uikernel/attr.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/op_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/relations.h"
 #include "uiresources/instances.h"
@@ -603,6 +605,17 @@ TEST_P(TreeNodes, BatchUpdateTracesOnceEach) {
     EXPECT_EQ(said.find(k.not_said), std::string::npos) << said;
   }
   EXPECT_EQ(data(t_)->graph->flags & UI_GRAPH_NO_DRAW, 0);
+}
+
+TEST_P(TreeNodes, ATriggerKeepsTheFocusOtherActionsAskTheSuperclass) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  int takes = 7;
+  EXPECT_EQ(_ui_krn_class_do_operation(t_, UI_take_focus_on_action_Op, UI_Trigger_Action, &takes), 0);
+  EXPECT_EQ(takes, 0);
+  takes = 7;
+  EXPECT_EQ(_ui_krn_class_do_operation(t_, UI_take_focus_on_action_Op, UI_Select_Action, &takes), 0);
+  EXPECT_NE(takes, 7) << "the superclass answered";
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeNodes, ::testing::Values(Mode::none));
