@@ -9,6 +9,7 @@
 #include "graph_internal.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
+#include "rtlcore/wstr.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
@@ -102,6 +103,50 @@ bool attr_window_shown(const uiTreeData* data) {
   return false;
 }
 
+// The columns other than the default one, in list order.
+std::vector<TreeColumn*> user_columns(uiTreeData* data) {
+  std::vector<TreeColumn*> out;
+  if (data == nullptr) return out;
+  for (TreeColumn* col = data->columns.next; col != nullptr && col != &data->columns; col = col->next)
+    if ((col->flags & UI_TCOL_DEFAULT) == 0) out.push_back(col);
+  return out;
+}
+
+// An array answer: a new block the caller frees through the kernel, its
+// count even for a null out; null and 0 for none.
+template <class T, class F>
+int answer_array(const std::vector<TreeColumn*>& columns, void* out, int* count, F element) {
+  if (count != nullptr) *count = static_cast<int>(columns.size());
+  if (out == nullptr) return 0;
+  T* block = nullptr;
+  if (!columns.empty()) {
+    block = static_cast<T*>(getmem_null(sizeof(T) * columns.size()));
+    if (block == nullptr) return -1;
+    for (size_t i = 0; i < columns.size(); ++i) block[i] = element(columns[i]);
+  }
+  *static_cast<T**>(out) = block;
+  return 0;
+}
+
+int answer_names(const std::vector<const char*>& names, void* out, int* count) {
+  if (count != nullptr) *count = static_cast<int>(names.size());
+  if (out == nullptr) return 0;
+  char** block = nullptr;
+  if (!names.empty()) {
+    block = static_cast<char**>(getmem_null(sizeof(char*) * names.size()));
+    if (block == nullptr) return -1;
+    for (size_t i = 0; i < names.size(); ++i) block[i] = btk_strdup(names[i] != nullptr ? names[i] : "");
+  }
+  *static_cast<char***>(out) = block;
+  return 0;
+}
+
+// The node of a stored name attribute, null when none.
+uiGraphNode* node_named_by(DBHandle c, uiTreeData* data, int id) {
+  const char* name = static_cast<const char*>(_ui_attr_retrieve_ptr(c, id));
+  return name != nullptr && *name != 0 ? _ui_graph_find_node(data->graph, name) : nullptr;
+}
+
 int stored(DBHandle c, int id, const void* value, int count) {
   const int result = _ui_genclass_modify(c, id, value, count, nullptr, nullptr, nullptr, tree_modify_notify);
   if (result == 0 && !realized(c)) return tree_modify_notify(c, id);
@@ -173,10 +218,31 @@ int tree_modify(DBHandle c, int id, const void* value, int count) {
       if ((policy == 0 && n != 0) || (policy == 1 && n > 1) || (policy == 2 && n != 1)) return -1;
       return _ui_attr_modify(c, UI_selected_columns_Attr, indexes.data(), n);
     }
+    case UI_last_entered_item_Attr: {
+      uiTreeData* data = _ui_tree_data_of(c);
+      if (data == nullptr) return -1;
+      uiGraphTop* graph = data->graph;
+      graph->hover_node = graph->hover_cell_node = nullptr;
+      graph->hover_cell_column = nullptr;
+      const char* name = static_cast<const char*>(value);
+      int result = 0;
+      if (name != nullptr && *name != 0) {
+        graph->hover_node = _ui_graph_find_node(graph, name);
+        if (graph->hover_node == nullptr) result = -1;
+      }
+      data->hover_node = graph->hover_node;
+      data->hover_column = nullptr;
+      return result;
+    }
     case UI_focus_Attr:
       return stored(c, UI_tree_current_node_Attr, value, count);
     case UI_tree_drag_enabled_Attr:
       return stored(c, UI_valid_drag_site_Attr, value, count);
+    // Kept under the Tree's own names, as they are answered.
+    case UI_drag_item_Attr:
+      return stored(c, UI_tree_drag_node_Attr, value, count);
+    case UI_drop_item_Attr:
+      return stored(c, UI_tree_drop_node_Attr, value, count);
     default:
       return stored(c, id, value, count);
   }
@@ -230,6 +296,31 @@ int tree_modify_notify(DBHandle c, int id) {
       put(c, UI_valid_drop_site_Attr, site);
       const int types = get(c, UI_valid_drop_types_Attr);
       put(c, UI_valid_drop_types_Attr, site == 1 ? types | 8 : types & ~8);
+      return 0;
+    }
+    case UI_tree_drag_node_Attr:
+    case UI_drag_item_Attr:
+      if (data != nullptr) data->graph->pressed = node_named_by(c, data, id);
+      return 0;
+    case UI_tree_drop_node_Attr:
+    case UI_drop_item_Attr:
+      if (data != nullptr) data->graph->drop = node_named_by(c, data, id);
+      return 0;
+    case UI_tree_display_root_Attr: {
+      uiGraphNode* root = data != nullptr ? data->root : nullptr;
+      const int shown = get(c, id) != 0 ? 1 : 0;
+      if (root == nullptr || ((root->flags & UI_GNODE_HIDDEN) == 0 ? 1 : 0) == shown) return 0;
+      uiGraphTop* graph = data->graph;
+      ++graph->hold;
+      if (shown != 0) {
+        root->flags &= ~UI_GNODE_HIDDEN;
+        _ui_graph_draw_node(graph, root);
+      } else {
+        _ui_graph_erase_node_links(graph, root);
+        root->flags |= UI_GNODE_HIDDEN;
+      }
+      graph->flags |= UI_GRAPH_LAYOUT_PENDING;
+      _ui_tree_flush_redraw(data);
       return 0;
     }
     case UI_tree_redraw_Attr: {
@@ -294,6 +385,58 @@ int tree_inquire(DBHandle c, int id, void* out, int* count) {
     case UI_drop_item_Attr:
       asked = UI_tree_drop_node_Attr;
       break;
+    case UI_tree_columns_names_Attr: {
+      std::vector<const char*> names;
+      for (TreeColumn* col : user_columns(data)) names.push_back(col->name);
+      _ui_attr_modify(c, id, names.data(), static_cast<int>(names.size()));
+      break;
+    }
+    case UI_column_names_Attr: {
+      std::vector<const char*> names;
+      for (TreeColumn* col : user_columns(data)) names.push_back(col->name);
+      return answer_names(names, out, count);
+    }
+    case UI_column_labels_Attr:
+      return answer_array<WCHAR*>(user_columns(data), out, count, [](TreeColumn* col) {
+        static const WCHAR kEmpty[] = {0};
+        return btk_wcsdup(col->title != nullptr ? col->title : kEmpty);
+      });
+    case UI_column_widths_Attr:
+      return answer_array<int>(user_columns(data), out, count, [](TreeColumn* col) { return col->width_chars; });
+    case UI_column_visibilities_Attr:
+      return answer_array<int>(user_columns(data), out, count,
+                               [](TreeColumn* col) { return (col->flags & UI_TCOL_VISIBLE) != 0 ? 1 : 0; });
+    case UI_selected_column_names_Attr: {
+      std::vector<const char*> names;
+      if (data != nullptr) {
+        int* indexes = nullptr;
+        const int n = _ui_attr_retrieve(c, UI_selected_columns_Attr, &indexes);
+        std::vector<TreeColumn*> all;
+        for (TreeColumn* col = data->columns.next; col != nullptr && col != &data->columns; col = col->next)
+          all.push_back(col);
+        for (int i = 0; i < n && indexes != nullptr; ++i)
+          if (indexes[i] >= 0 && indexes[i] < static_cast<int>(all.size())) names.push_back(all[indexes[i]]->name);
+      }
+      return answer_names(names, out, count);
+    }
+    case UI_viewable_names_Attr: {
+      if (data == nullptr || count == nullptr) return -1;
+      uiGraphNode** nodes = nullptr;
+      const int n = _ui_graph_get_viewable_nodes(data->graph, &nodes);
+      std::vector<const char*> names;
+      for (int i = 0; i < n && nodes != nullptr; ++i) names.push_back(nodes[i]->name);
+      return answer_names(names, out, count);
+    }
+    case UI_last_entered_item_Attr: {
+      if (out == nullptr) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s - NULL argument found inquiring attribute: %s, for component: %s",
+                      "tree_inquire", _ui_krn_attr_name(c, id), path(c));
+        return -1;
+      }
+      const uiGraphNode* hover = data != nullptr ? data->graph->hover_node : nullptr;
+      *static_cast<char**>(out) = btk_strdup(hover != nullptr ? hover->name : "");
+      return 0;
+    }
     case UI_sash_position_Attr:
       if (out != nullptr) {
         *static_cast<int*>(out) = data != nullptr && attr_window_shown(data)

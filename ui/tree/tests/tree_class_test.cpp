@@ -607,6 +607,100 @@ TEST_P(TreeNodes, BatchUpdateTracesOnceEach) {
   EXPECT_EQ(data(t_)->graph->flags & UI_GRAPH_NO_DRAW, 0);
 }
 
+TEST_P(TreeNodes, ColumnAnswersComeFromTheColumnList) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  const WCHAR title[] = {'A', 0};
+  struct Column {
+    const char* name;
+    const WCHAR* title;
+    int width, visible;
+  } columns[] = {{"a", title, 5, 1}, {"b", nullptr, 7, 0}};
+  for (const Column& k : columns) {
+    TreeColumnRequest r{};
+    r.name = k.name;
+    r.title = k.title;
+    r.width_chars = k.width;
+    r.visible = k.visible;
+    r.mask = UI_TCOLREQ_WIDTH_CHARS | UI_TCOLREQ_VISIBLE | (k.title != nullptr ? UI_TCOLREQ_TITLE : 0);
+    ASSERT_NE(_ui_tree_col_create(data(t_), &r), 0);
+  }
+  const std::vector<std::string> names{"a", "b"};
+  for (int id : {UI_column_names_Attr, UI_tree_columns_names_Attr}) {
+    SCOPED_TRACE(id);
+    char** out = nullptr;
+    int count = -1;
+    ASSERT_EQ(_ui_krn_class_inquire(t_, id, &count, &out, 0), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ((std::vector<std::string>{out[0], out[1]}), names);
+    _ui_attr_free(id, &out, count);
+  }
+  struct IntCase {
+    int id;
+    std::vector<int> want;
+  } ints[] = {{UI_column_widths_Attr, {5, 7}}, {UI_column_visibilities_Attr, {1, 0}}};
+  for (const IntCase& k : ints) {
+    int* out = nullptr;
+    int count = -1;
+    ASSERT_EQ(_ui_krn_class_inquire(t_, k.id, &count, &out, 0), 0);
+    EXPECT_EQ(std::vector<int>(out, out + count), k.want) << k.id;
+    _ui_attr_free(k.id, &out, count);
+  }
+  WCHAR** labels = nullptr;
+  int count = -1;
+  ASSERT_EQ(_ui_krn_class_inquire(t_, UI_column_labels_Attr, &count, &labels, 0), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(labels[0])), u"A");
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(labels[1])), u"");
+  _ui_attr_free(UI_column_labels_Attr, &labels, count);
+  // Selected by name, answered by name in list order.
+  const char* picked[] = {"b", "a"};
+  ASSERT_EQ(_ui_krn_class_modify(t_, UI_column_selection_policy_Attr, 3, 0), 0);
+  ASSERT_EQ(_ui_krn_class_modify(t_, UI_selected_column_names_Attr, 2, picked, 0), 0);
+  char** out = nullptr;
+  ASSERT_EQ(_ui_krn_class_inquire(t_, UI_selected_column_names_Attr, &count, &out, 0), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ((std::vector<std::string>{out[0], out[1]}), names);
+  _ui_attr_free(UI_selected_column_names_Attr, &out, count);
+}
+
+TEST_P(TreeNodes, NodeNamesOfTheTreeReachTheGraph) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(add({"r"}), 0);
+  ASSERT_EQ(add({"a", "r"}), 0);
+  uiGraphTop* g = data(t_)->graph;
+  ASSERT_EQ(_ui_krn_class_modify(t_, UI_last_entered_item_Attr, "a", 0), 0);
+  EXPECT_EQ(g->hover_node, node("a"));
+  EXPECT_EQ(data(t_)->hover_node, node("a"));
+  char* hover = nullptr;
+  ASSERT_EQ(_ui_krn_class_inquire(t_, UI_last_entered_item_Attr, &hover, 0), 0);
+  EXPECT_STREQ(hover, "a");
+  _ui_attr_free(UI_last_entered_item_Attr, &hover, 1);
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_class_modify(t_, UI_last_entered_item_Attr, "zz", 0), -1);
+  }
+  EXPECT_EQ(g->hover_node, nullptr);
+  struct Case {
+    int id;
+    uiGraphNode* uiGraphTop::*field;
+  } cases[] = {{UI_tree_drag_node_Attr, &uiGraphTop::pressed}, {UI_drag_item_Attr, &uiGraphTop::pressed},
+               {UI_tree_drop_node_Attr, &uiGraphTop::drop}, {UI_drop_item_Attr, &uiGraphTop::drop}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    ASSERT_EQ(_ui_krn_class_modify(t_, k.id, "a", 0), 0);
+    EXPECT_EQ(g->*k.field, node("a"));
+    ASSERT_EQ(_ui_krn_class_modify(t_, k.id, "gone", 0), 0);
+    EXPECT_EQ(g->*k.field, nullptr);
+  }
+  // The root hides and shows again.
+  for (int shown : {0, 1, 0}) {
+    ASSERT_EQ(_ui_krn_class_modify(t_, UI_tree_display_root_Attr, shown, 0), 0);
+    EXPECT_EQ((node("r")->flags & UI_GNODE_HIDDEN) == 0, shown == 1);
+  }
+}
+
 TEST_P(TreeNodes, ATriggerKeepsTheFocusOtherActionsAskTheSuperclass) {
   t_ = tree("");
   ASSERT_NE(t_, DB_HANDLE_ERROR);
