@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "graph_internal.h"
@@ -19,6 +20,7 @@
 #include "uikernel/uimsg.h"
 #include "uiresources/genclass_methods.h"
 #include "uitree/tree_class.h"
+#include "uitree/tree_columns.h"
 #include "uitree/tree_select.h"
 
 namespace tree_attr {
@@ -306,6 +308,55 @@ int tree_modify_notify(DBHandle c, int id) {
     case UI_drop_item_Attr:
       if (data != nullptr) data->graph->drop = node_named_by(c, data, id);
       return 0;
+    case UI_label_Attr:
+    case UI_label_alignment_Attr: {
+      // The default column's title and justification follow.
+      if (data == nullptr) return 0;
+      for (TreeColumn* col = data->columns.next; col != nullptr && col != &data->columns; col = col->next) {
+        if ((col->flags & UI_TCOL_DEFAULT) == 0) continue;
+        TreeColumnRequest r{};
+        r.name = col->name;
+        if (id == UI_label_Attr) {
+          r.title = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(c, id));
+          r.mask = UI_TCOLREQ_TITLE;
+        } else {
+          const int alignment = get(c, id);
+          r.justification = alignment == 1 ? 3 : alignment == 2 ? 2 : 1;
+          r.mask = UI_TCOLREQ_JUSTIFY;
+        }
+        return _ui_tree_col_modify(data, &r) != 0 ? 0 : -1;
+      }
+      return 0;
+    }
+    case UI_list_type_Attr: {
+      if (data == nullptr) return 0;
+      uiGraphTop* graph = data->graph;
+      const bool on = (get(c, id) & 2) != 0;
+      if (on == (graph->check_mode != 0)) return 0;
+      if (on) {
+        tree_resolve_check_images(c, graph);
+      } else {
+        graph->check_mode = 0;
+      }
+      if (data->root == nullptr) return 0;
+      // Every row is measured again with or without its check box.
+      ++graph->hold;
+      std::vector<uiGraphNode*> stack{data->root};
+      std::set<uiGraphNode*> seen;
+      while (!stack.empty()) {
+        uiGraphNode* node = stack.back();
+        stack.pop_back();
+        if (!seen.insert(node).second) continue;
+        node->label_width = 0;
+        if (graph->node_changed != nullptr) graph->node_changed(graph, node);
+        if ((node->flags & UI_GNODE_VISIBLE) != 0) _ui_graph_queue_node(graph, node);
+        for (uiGraphNode* child = _ui_graph_first_child(node); child != nullptr; child = _ui_graph_next_sibling(child))
+          if (child != node) stack.push_back(child);
+      }
+      graph->flags |= UI_GRAPH_LAYOUT_PENDING;
+      _ui_tree_flush_redraw(data);
+      return 0;
+    }
     case UI_tree_display_root_Attr: {
       uiGraphNode* root = data != nullptr ? data->root : nullptr;
       const int shown = get(c, id) != 0 ? 1 : 0;

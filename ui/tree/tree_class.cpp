@@ -272,16 +272,8 @@ uiGraphTop* graph_create(DBHandle c) {
   }
   graph->node_block_increment = get(c, UI_tree_inc_node_num_Attr);
   _ui_graph_set_selpol(graph, get(c, UI_selection_policy_Attr));
-  graph->check_mode = (get(c, UI_list_type_Attr) & 2) != 0 ? 1 : 0;
-  if (graph->check_mode != 0) {
-    const char* fallback[] = {kCheckUnset, kCheckSet, kCheckMixed};
-    for (int i = 0; i < 3; ++i) {
-      const char* name = text(c, kLoadedImages[i]);
-      if (!named(name)) name = fallback[i];
-      graph->check_width = std::max(graph->check_width, image_extent(name, false));
-      graph->check_height = std::max(graph->check_height, image_extent(name, true));
-    }
-  }
+  graph->check_mode = 0;
+  if ((get(c, UI_list_type_Attr) & 2) != 0) tree_resolve_check_images(c, graph);
   _ui_graph_set_childorder(graph, get(c, UI_tree_child_order_Attr));
   if (get(c, UI_tree_indicate_children_Attr) != 0) graph->flags |= UI_GRAPH_INDICATE_CHILDREN;
   int width = 0, height = graph->check_height;
@@ -461,6 +453,21 @@ int tree_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 }  // namespace tree_cls
 
 using namespace tree_cls;
+
+void tree_resolve_check_images(DBHandle c, uiGraphTop* graph) {
+  static const char* const kFallback[] = {kCheckUnset, kCheckSet, kCheckMixed};
+  graph->check_width = graph->check_height = 0;
+  for (int i = 0; i < 3; ++i) {
+    const char* name = text(c, kLoadedImages[i]);
+    if (!named(name)) name = kFallback[i];
+    ui_image_ref_t ref = _ui_image_ref(name);
+    graph->check_images[i] = _ui_image_resolve(&ref) == 0 ? ref.key : DB_HANDLE_ERROR;
+    if (graph->check_images[i] == DB_HANDLE_ERROR) continue;
+    graph->check_width = std::max(graph->check_width, ref.width);
+    graph->check_height = std::max(graph->check_height, ref.height);
+  }
+  graph->check_mode = 1;
+}
 
 ui_tree_graph_alloc_fn _ui_tree_set_graph_alloc(ui_tree_graph_alloc_fn fn) {
   const ui_tree_graph_alloc_fn previous = g_graph_alloc;

@@ -701,6 +701,33 @@ TEST_P(TreeNodes, NodeNamesOfTheTreeReachTheGraph) {
   }
 }
 
+TEST_P(TreeNodes, LabelAndCheckBoxesFollowTheirAttributes) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  const char16_t title[] = u"Parts";
+  ASSERT_EQ(_ui_krn_class_modify(t_, UI_label_Attr, title, 0), 0);
+  TreeColumn* def = _ui_tree_col_find(data(t_), "Default");
+  ASSERT_NE(def, nullptr);
+  ASSERT_NE(def->title, nullptr);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(def->title)), u"Parts");
+  for (const auto& [alignment, justification] : {std::pair{1, 3}, std::pair{2, 2}, std::pair{0, 1}}) {
+    ASSERT_EQ(_ui_krn_class_modify(t_, UI_label_alignment_Attr, alignment, 0), 0);
+    EXPECT_EQ(def->justification, justification) << alignment;
+  }
+  ASSERT_EQ(add({"r"}), 0);
+  ASSERT_EQ(add({"a", "r"}), 0);
+  uiGraphTop* g = data(t_)->graph;
+  EXPECT_EQ(g->check_mode, 0);
+  for (int list_type : {2, 3, 0}) {
+    for (const char* n : {"r", "a"}) node(n)->label_width = 99;
+    const bool was = g->check_mode != 0, on = (list_type & 2) != 0;
+    ASSERT_EQ(_ui_krn_class_modify(t_, UI_list_type_Attr, list_type, 0), 0);
+    EXPECT_EQ(g->check_mode != 0, on) << list_type;
+    // Rows are measured again only when the check boxes come or go.
+    for (const char* n : {"r", "a"}) EXPECT_EQ(node(n)->label_width == 0, was != on) << list_type << n;
+  }
+}
+
 TEST_P(TreeNodes, ATriggerKeepsTheFocusOtherActionsAskTheSuperclass) {
   t_ = tree("");
   ASSERT_NE(t_, DB_HANDLE_ERROR);

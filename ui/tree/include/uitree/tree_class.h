@@ -24,6 +24,10 @@ int _uiTreeFree(DBHandle component);
 /// The Tree's data with its graph, null when it has none.
 uiTreeData* _ui_tree_data_of(DBHandle component);
 
+/// Check boxes on: the graph takes the component's three check images (the
+/// check button's when unnamed) and their largest size.
+void tree_resolve_check_images(DBHandle component, uiGraphTop* graph);
+
 /// The class's modify, its notification and its inquire.
 int tree_modify(DBHandle component, int id, const void* value, int count);
 int tree_modify_notify(DBHandle component, int id);
