@@ -16,7 +16,9 @@
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
+#include "uikernel/action_list.h"
 #include "uikernel/manage.h"
+#include "uikernel/relations.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
@@ -26,10 +28,12 @@
 #include "uiplatform/services.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/genclass_upcalls.h"
+#include "uiresources/instances.h"
 #include "uiresources/trail.h"
 #include "uistyles/images.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_panes.h"
+#include "uitree/tree_platform.h"
 #include "uitree/tree_select.h"
 
 namespace tree_cls {
@@ -373,7 +377,41 @@ void margins(DBHandle c, int part, int* out) {
   if (style >= 0) _ui_style_get_margins(style, part, out);
 }
 
-// The decoration, the row metrics and the preferred and minimum sizes.
+// The Tree's three scroll bars, in sub-component order.
+const char* const kBarNames[3] = {".TreeHsb", ".TreeAttribHsb", ".TreeVsb"};
+
+void bar_changed(void* data, void* bar) {
+  _ui_tree_scrollbar_changed(static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data)),
+                             static_cast<int>(reinterpret_cast<intptr_t>(bar)));
+}
+
+void make_scrollbars(DBHandle c, const uiTreeData* data) {
+  const bool when_needed = get(c, UI_scroll_bars_when_needed_Attr) != 0;
+  for (int bar = 0; bar < 3; ++bar) {
+    if (tree_scrollbar(c, bar) != DB_HANDLE_ERROR) continue;
+    const bool vertical = bar == 2;
+    const bool side = data == nullptr || (vertical ? data->vbar_side != kNoVerticalBar
+                                                   : data->hbar_placement != kNoHorizontalBars);
+    const char* cursor = _ui_krn_get_cursor(_ui_krn_get_parent(c));
+    // clang-format off
+    intptr_t words[] = {UI_button_aspect_Attr, 0, UI_orientation_Attr, vertical ? 1 : 0, UI_length_Attr, 1,
+                        UI_min_integer_Attr, 0, UI_max_integer_Attr, 100, UI_intervals_Attr, 100,
+                        UI_page_intervals_Attr, 0, UI_line_intervals_Attr, 16, UI_tracking_Attr, 1,
+                        UI_keyboard_input_Attr, 0, UI_sensitive_Attr, 0, UI_always_available_Attr, 1,
+                        UI_cursor_Attr, reinterpret_cast<intptr_t>(cursor != nullptr ? cursor : ""),
+                        UI_visible_Attr, !when_needed && side ? 1 : 0, 0};
+    // clang-format on
+    ui_arg_cursor args(words);
+    const DBHandle b = _ui_krn_create_sub_component(c, kBarNames[bar], UI_ScrollBar_Class, UI_NO_KEYCLASS, bar, &args);
+    if (b == DB_HANDLE_ERROR) continue;
+    _ui_krn_set_action_callback(b, UI_Update_Action, bar_changed, reinterpret_cast<void*>(static_cast<uintptr_t>(c)),
+                                reinterpret_cast<void*>(static_cast<intptr_t>(bar)));
+    _ui_krn_manage(b);
+  }
+}
+
+// The decoration, the scroll bars, the row metrics and the preferred and
+// minimum sizes.
 int tree_manage(DBHandle c) {
   int decor[4];
   margins(c, kPartTree, decor);
@@ -383,6 +421,7 @@ int tree_manage(DBHandle c) {
   put(c, UI_right_decor_dim_Attr, decor[2]);
   put(c, UI_bottom_decor_dim_Attr, decor[3]);
   uiTreeData* data = _ui_tree_data_of(c);
+  make_scrollbars(c, data);
   int char_width = 0, line_height = 0;
   DBHandle font = static_cast<DBHandle>(get(c, UI_font_Attr));
   if (const int style = get(c, UI_style_id_Attr); style >= 0) font = _ui_style_get_metric(style, kPartTreeNode, font);
@@ -434,6 +473,19 @@ int tree_manage(DBHandle c) {
   _ui_set_component_size(c, width, height);
   _ui_set_min_size(c, min_columns * char_width + width_allowance + sides,
                    body_top + height_allowance + decor[3] + min_rows * row);
+  return 0;
+}
+
+// The native parts go; the graph and data stay.
+int tree_unrealize(DBHandle c) {
+  if (_ui_krn_is_realized(c) != 1) return 0;
+  for (int bar : {0, 2, 1})
+    if (const DBHandle b = tree_scrollbar(c, bar); b != DB_HANDLE_ERROR) _ui_krn_unrealize(b);
+  if (uiTreeData* data = _ui_tree_data_of(c); data != nullptr) {
+    if (const ui_graph_sysdep* row = graph_sysdep(); row != nullptr && row->destroy != nullptr) row->destroy(c);
+    data->graph->window_width = data->graph->window_height = 0;
+  }
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
   return 0;
 }
 
@@ -583,6 +635,7 @@ int _ui_tree_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   m->do_operation = tree_do_operation;
   m->pre_callback = tree_pre_callback;
   m->manage = tree_manage;
+  m->unrealize = tree_unrealize;
   m->destroy = tree_destroy;
   m->action_notify = tree_action_notify;
   return 0;

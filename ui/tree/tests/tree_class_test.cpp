@@ -460,6 +460,38 @@ TEST_P(TreeNodes, ManagingMeasuresRowsAndThePreferredSize) {
   }
 }
 
+TEST_P(TreeNodes, ManagingMakesThreeScrollBarsShownByTheirSides) {
+  struct Case {
+    const char* resources;
+    std::vector<int> visible;  // .TreeHsb, .TreeAttribHsb, .TreeVsb
+  } cases[] = {
+      {"", {0, 0, 0}},  // shown when needed
+      {"(t.ScrollBarsWhenNeeded 0)", {1, 1, 1}},
+      {"(t.ScrollBarsWhenNeeded 0) (t.ScrollBarPosition 5)", {0, 0, 0}},
+      {"(t.ScrollBarsWhenNeeded 0) (t.ScrollBarPosition 8)", {1, 1, 0}},
+      {"(t.ScrollBarsWhenNeeded 0) (t.ScrollBarPosition 4)", {0, 0, 1}},
+  };
+  const char* const names[] = {".TreeHsb", ".TreeAttribHsb", ".TreeVsb"};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.resources);
+    t_ = tree(k.resources);
+    ASSERT_NE(t_, DB_HANDLE_ERROR);
+    DBHandle* bars = nullptr;
+    ASSERT_EQ(_ui_attr_retrieve(t_, UI_sub_components_Attr, &bars), 3);
+    std::vector<int> visible;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_NE(bars[i], DB_HANDLE_ERROR);
+      EXPECT_STREQ(db_key_name(bars[i]), names[i]);
+      EXPECT_EQ(get(bars[i], UI_orientation_Attr), i == 2 ? 1 : 0);
+      EXPECT_EQ(get(bars[i], UI_line_intervals_Attr), 16);
+      EXPECT_EQ(get(bars[i], UI_sensitive_Attr), 0);
+      visible.push_back(get(bars[i], UI_visible_Attr));
+    }
+    EXPECT_EQ(visible, k.visible);
+    close_dialogs();
+  }
+}
+
 TEST_P(TreeNodes, RowsChangeOnlyBeforeManaging) {
   const DBHandle d = _ui_mgr_create_device_from_string(
       "unmanaged", "unmanaged.res",
