@@ -32,6 +32,7 @@
 #include "uiresources/trail.h"
 #include "uistyles/images.h"
 #include "uitree/tree_class.h"
+#include "uitree/tree_columns.h"
 #include "uitree/tree_panes.h"
 #include "uitree/tree_platform.h"
 #include "uitree/tree_select.h"
@@ -302,6 +303,40 @@ uiGraphTop* graph_create(DBHandle c) {
   graph->symbol_width = width;
   graph->symbol_height = height;
   return graph;
+}
+
+// Columns from the resource: each name with its title, width and
+// justification, read only within each array's own count.
+void create_columns(DBHandle c, uiTreeData* data) {
+  const auto names = array<const char*>(c, UI_tree_columns_names_Attr);
+  if (names.empty()) return;
+  if ((data->flags & UI_TREE_ATTR_WINDOW) == 0) {
+    _ui_msg_info(UI_MSG_APPLICATION, "No attribute window: TreeColumn creation ignored");
+    return;
+  }
+  const auto titles = array<const WCHAR*>(c, UI_tree_columns_titles_Attr);
+  const auto widths = array<int>(c, UI_tree_columns_widths_Attr);
+  const auto justs = array<int>(c, UI_tree_columns_justs_Attr);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!named(names[i])) continue;
+    TreeColumnRequest r{};
+    r.name = names[i];
+    r.mask = UI_TCOLREQ_VISIBLE;
+    r.visible = 1;
+    if (i < titles.size()) {
+      r.title = titles[i];
+      r.mask |= UI_TCOLREQ_TITLE;
+    }
+    if (i < widths.size()) {
+      r.width_chars = widths[i];
+      r.mask |= UI_TCOLREQ_WIDTH_CHARS;
+    }
+    if (i < justs.size()) {
+      r.justification = justs[i];
+      r.mask |= UI_TCOLREQ_JUSTIFY;
+    }
+    _ui_tree_col_create(data, &r);
+  }
 }
 
 // Copies a wide text (null for none).
@@ -575,6 +610,7 @@ int _uiTreeAlloc(DBHandle c) {
   graph->hold += 1;
   graph->node_data_destroy = _ui_tree_node_tree_free;
   _ui_attr_modify_value(c, UI_TREE_ATTR_TREE, static_cast<void*>(data));
+  create_columns(c, data);
   return 0;
 }
 

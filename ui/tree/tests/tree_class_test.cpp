@@ -177,6 +177,45 @@ TEST_P(TreeClass, NodeTypesAreTakenOnlyWhenTheirCountsAgree) {
   EXPECT_EQ(names(t, UI_tree_node_type_collapsed_images_Attr), (std::vector<std::string>{"", ""}));
 }
 
+TEST_P(TreeClass, ColumnsComeFromTheResourceWithAnAttributeWindow) {
+  std::string messages;
+  DBHandle t = tree(
+      "(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"size\" \"kind\") (t.TreeColumnsWidths 4 6) "
+      "(t.TreeColumnsJusts 1 3)",
+      &messages);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  struct Want {
+    const char* name;
+    int width, justification;
+  } wants[] = {{"size", 4, 1}, {"kind", 6, 3}};
+  std::vector<std::string> order;
+  for (TreeColumn* col = data(t)->columns.next; col != &data(t)->columns; col = col->next) order.push_back(col->name);
+  EXPECT_EQ(order, (std::vector<std::string>{"Default", "size", "kind"}));
+  for (const Want& w : wants) {
+    TreeColumn* col = _ui_tree_col_find(data(t), w.name);
+    ASSERT_NE(col, nullptr) << w.name;
+    EXPECT_EQ(col->width_chars, w.width) << w.name;
+    EXPECT_EQ(col->justification, w.justification) << w.name;
+    EXPECT_NE(col->flags & UI_TCOL_VISIBLE, 0u) << w.name;
+  }
+  // With columns shown the sash is the attribute window's, within 5 and 95 %.
+  for (const auto& [asked, kept] : {std::pair{2, 5}, std::pair{120, 95}, std::pair{40, 40}}) {
+    data(t)->sash_position = 77;
+    ASSERT_EQ(_ui_krn_class_modify(t, UI_sash_position_Attr, asked, 0), 0);
+    EXPECT_EQ(data(t)->sash_percent, kept);
+    EXPECT_EQ(data(t)->sash_position, -32768);
+    int answer = 0;
+    ASSERT_EQ(_ui_krn_class_inquire(t, UI_sash_position_Attr, &answer, 0), 0);
+    EXPECT_EQ(answer, kept);
+  }
+  EXPECT_EQ(get(t, UI_tree_initial_sash_percent_Attr), 50);
+  close_dialogs();
+  t = tree("(t.TreeColumnsNames \"size\")", &messages);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_tree_col_find(data(t), "size"), nullptr);
+  EXPECT_NE(messages.find("No attribute window: TreeColumn creation ignored"), std::string::npos) << messages;
+}
+
 // A graph that cannot be allocated leaves the Tree without data: nothing
 // reads a missing graph, and the Tree is destroyed cleanly.
 uiGraphTop* no_graph(int) { return nullptr; }
