@@ -12,6 +12,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/uimsg.h"
 #include "uitree/tree_class.h"
+#include "uitree/tree_columns.h"
 #include "uitree/tree_select.h"
 
 namespace tree_nodes {
@@ -107,6 +108,33 @@ int delete_subtree(uiTreeData* data, uiGraphNode* node) {
   }
   _ui_tree_flush_redraw(data);
   return result;
+}
+
+// The column at an index of the whole list (0 the first), null when none.
+TreeColumn* column_at(uiTreeData* data, int index) {
+  for (TreeColumn* col = data->columns.next; col != nullptr && col != &data->columns; col = col->next, --index)
+    if (index == 0) return col;
+  return nullptr;
+}
+
+// Finds the cell's node and column for a cell step; null node on failure.
+uiGraphNode* cell_of(uiTreeData* data, uiGraphTop* graph, const char* fn, const char* node_name,
+                     const char* column_name, TreeColumn** column) {
+  if ((data->flags & UI_TREE_ATTR_WINDOW) == 0) {
+    _ui_msg_info(UI_MSG_APPLICATION, "%s: No attribute window - Ignored", fn);
+    return nullptr;
+  }
+  uiGraphNode* node = node_name != nullptr ? _ui_graph_find_node(graph, node_name) : nullptr;
+  if (node == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Node <%s> does not exist", fn, node_name != nullptr ? node_name : "NULL");
+    return nullptr;
+  }
+  *column = column_name != nullptr ? _ui_tree_col_find(data, column_name) : nullptr;
+  if (*column == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "%s: Column <%s> does not exist", fn, column_name != nullptr ? column_name : "NULL");
+    return nullptr;
+  }
+  return node;
 }
 
 }  // namespace tree_nodes
@@ -321,6 +349,104 @@ int tree_node_rename(uiTreeData* data, uiGraphTop* graph, uiGraphNodeDesc* desc)
   return 0;
 }
 
+int tree_node_set_cell_attr(uiTreeData* data, uiGraphTop* graph, const char* node_name, const char* column_name,
+                            int attribute, const void* value) {
+  TreeColumn* column = nullptr;
+  uiGraphNode* node = cell_of(data, graph, "tree_node_set_cell_attr", node_name, column_name, &column);
+  if (node == nullptr) return -1;
+  return _ui_tree_cell_set_attr(data, node, column, attribute, value) == 1 ? 0 : -1;
+}
+
+int tree_node_get_cell_attr(uiTreeData* data, uiGraphTop* graph, const char* node_name, const char* column_name,
+                            int attribute, void* out) {
+  TreeColumn* column = nullptr;
+  uiGraphNode* node = cell_of(data, graph, "tree_node_get_cell_attr", node_name, column_name, &column);
+  if (node == nullptr) return -1;
+  return _ui_tree_cell_get_attr(data, node, column, attribute, out) == 1 ? 0 : -1;
+}
+
+int tree_inquire_node(DBHandle component, uiGraphNodeDesc* desc) {
+  uiTreeData* data = _ui_tree_data_of(component);
+  if (data == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_attr_retrieve of UI_tree_Attr failed", "tree_inquire_node");
+    return -1;
+  }
+  uiGraphNode* node = desc->name != nullptr ? _ui_graph_find_node(data->graph, desc->name) : nullptr;
+  if (node == nullptr) {
+    _ui_msg_info(UI_MSG_APPLICATION, "tree_inquire_node: Node <%s> not found",
+                 desc->name != nullptr ? desc->name : "NULL");
+    return -1;
+  }
+  if (desc->mask_a == UI_GDESC_CELL && desc->mask_b == 0) {
+    TreeColumn* column = column_at(data, desc->column);
+    return tree_node_get_cell_attr(data, data->graph, desc->name, column != nullptr ? column->name : nullptr,
+                                   desc->cell_attribute, reinterpret_cast<void*>(desc->cell_value));
+  }
+  return _ui_graph_inquire_node(node, desc) != 0 ? 0 : -1;
+}
+
+int tree_enum_nodes(DBHandle component, const ui_tree_enum_request* request) {
+  uiTreeData* data = _ui_tree_data_of(component);
+  if (data == nullptr || request == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_attr_retrieve of UI_tree_Attr failed", "tree_enum_nodes");
+    return -1;
+  }
+  auto* device = const_cast<char*>(request->device);
+  auto* name = const_cast<char*>(request->component);
+  if (named(request->start)) {
+    uiGraphNode* start = _ui_graph_find_node(data->graph, request->start);
+    if (start == nullptr) {
+      _ui_msg_error(UI_MSG_INTERNAL, "tree_enum_nodes: Node <%s> not found", request->start);
+      return -1;
+    }
+    return _ui_graph_enum_subtree(device, name, data->graph, start, request->function, request->data,
+                                  request->data2) != 0
+               ? 0
+               : -1;
+  }
+  if (data->root == nullptr) return 0;
+  return _ui_graph_enum_nodes(device, name, data->graph, request->function, request->data, request->data2) != 0 ? 0
+                                                                                                               : -1;
+}
+
+int tree_inquire_nodes_of_type(DBHandle component, const char* type_name, int* count, char*** names) {
+  uiTreeData* data = _ui_tree_data_of(component);
+  if (data == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_attr_retrieve of UI_tree_Attr failed", "tree_inquire_nodes_of_type");
+    return -1;
+  }
+  if (data->type_node_names != nullptr) {
+    for (char** n = data->type_node_names; *n != nullptr; ++n) freemem(*n);
+    freemem(data->type_node_names);
+    data->type_node_names = nullptr;
+  }
+  uiGraphNodeType* type = type_name != nullptr ? _ui_graph_find_node_type(data->graph, type_name) : nullptr;
+  if (type == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "tree_inquire_nodes_of_type: No node types with name %s",
+                  type_name != nullptr ? type_name : "NULL");
+    return -1;
+  }
+  int found = 0;
+  for (uiGraphNode* n = type->first; n != nullptr; n = n->type_next) ++found;
+  char** out = nullptr;
+  if (found > 0) {
+    out = static_cast<char**>(getmem_null(sizeof(char*) * (static_cast<size_t>(found) + 1)));
+    if (out == nullptr) return -1;
+    int i = 0;
+    for (uiGraphNode* n = type->first; n != nullptr; n = n->type_next) out[i++] = btk_strdup(n->name);
+    out[i] = nullptr;
+  }
+  data->type_node_names = out;
+  if (count != nullptr) *count = found;
+  if (names != nullptr) *names = out;
+  if (found > 0 && found != type->count) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: Num of nodes %d does not match stored count %d", "tree_inquire_nodes_of_type",
+                  found, type->count);
+    return -1;
+  }
+  return 0;
+}
+
 int tree_node_request(DBHandle component, uiGraphNodeDesc* desc, int kind) {
   uiTreeData* data = _ui_tree_data_of(component);
   if (data == nullptr) {
@@ -337,6 +463,11 @@ int tree_node_request(DBHandle component, uiGraphNodeDesc* desc, int kind) {
     case UI_TREE_REQ_MOVE:
       return tree_node_move(data, graph, desc);
     case UI_TREE_REQ_MODIFY:
+      if (desc->mask_a == UI_GDESC_CELL && desc->mask_b == 0) {
+        TreeColumn* column = column_at(data, desc->column);
+        return tree_node_set_cell_attr(data, graph, desc->name, column != nullptr ? column->name : nullptr,
+                                       desc->cell_attribute, reinterpret_cast<const void*>(desc->cell_value));
+      }
       return tree_node_modify(data, graph, desc);
     case UI_TREE_REQ_RENAME:
       return tree_node_rename(data, graph, desc);

@@ -4,6 +4,7 @@
 // the attribute rules of modify and inquire.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -796,6 +797,107 @@ TEST_P(TreeNodes, LabelAndCheckBoxesFollowTheirAttributes) {
     EXPECT_EQ(g->check_mode != 0, on) << list_type;
     // Rows are measured again only when the check boxes come or go.
     for (const char* n : {"r", "a"}) EXPECT_EQ(node(n)->label_width == 0, was != on) << list_type << n;
+  }
+}
+
+TEST_P(TreeNodes, NodesAreFoundByTypeByEnumerationAndByName) {
+  t_ = tree("(t.TreeNodeTypeNames \"part\" \"asm\")");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(add({"r"}), 0);
+  for (const char* n : {"a", "b", "c"}) {
+    const char* parents[] = {n[0] == 'c' ? "a" : "r", nullptr};
+    uiGraphNodeDesc d{};
+    d.name = n;
+    d.parents = parents;
+    d.type_name = n[0] == 'b' ? "asm" : "part";
+    d.mask_a = UI_GDESC_TYPE;
+    ASSERT_EQ(request(UI_TREE_REQ_ADD, d), 0) << said_;
+  }
+  int count = -1;
+  char** names = nullptr;
+  ASSERT_EQ(tree_inquire_nodes_of_type(t_, "part", &count, &names), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ((std::vector<std::string>{names[0], names[1]}), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(names[2], nullptr);
+  // The next answer replaces this one (freed by the Tree).
+  ASSERT_EQ(tree_inquire_nodes_of_type(t_, "asm", &count, &names), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(names[0], "b");
+  ASSERT_EQ(tree_inquire_nodes_of_type(t_, "Default", &count, &names), 0);
+  EXPECT_EQ(count, 1);  // the root
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(tree_inquire_nodes_of_type(t_, "nope", &count, &names), -1);
+    EXPECT_NE(capture.text().find("tree_inquire_nodes_of_type: No node types with name nope"), std::string::npos);
+  }
+
+  static std::vector<std::string> seen;
+  const uiGraphEnumFn collect = [](void*, void*, const char* name, void*, void*) {
+    seen.emplace_back(name);
+    return 1;
+  };
+  struct EnumCase {
+    const char* start;
+    int result;
+    std::vector<std::string> names;
+  } enums[] = {{"a", 0, {"a", "c"}}, {nullptr, 0, {"r", "a", "b", "c"}}, {"zz", -1, {}}};
+  for (const EnumCase& k : enums) {
+    seen.clear();
+    ui_tree_enum_request r{"d", "t", k.start, collect, nullptr, nullptr};
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(tree_enum_nodes(t_, &r), k.result);
+    std::vector<std::string> got = seen, want = k.names;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << (k.start != nullptr ? k.start : "(all)");
+  }
+
+  uiGraphNodeDesc d{};
+  d.name = "c";
+  d.mask_a = UI_GDESC_PARENTS;
+  ASSERT_EQ(tree_inquire_node(t_, &d), 0);
+  ASSERT_NE(d.parents, nullptr);
+  EXPECT_STREQ(d.parents[0], "a");
+  d = uiGraphNodeDesc{};
+  d.name = "zz";
+  zvt::CaptureStd capture(2);
+  EXPECT_EQ(tree_inquire_node(t_, &d), -1);
+  EXPECT_NE(capture.text().find("tree_inquire_node: Node <zz> not found"), std::string::npos);
+}
+
+TEST_P(TreeNodes, CellsAreReachedOnlyThroughAnAttributeWindow) {
+  const WCHAR label[] = {'4', '2', 0};
+  for (const char* resources : {"", "(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"size\")"}) {
+    SCOPED_TRACE(resources);
+    t_ = tree(resources);
+    ASSERT_NE(t_, DB_HANDLE_ERROR);
+    ASSERT_EQ(add({"r"}), 0);
+    const bool window = *resources != 0;
+    uiGraphNodeDesc d{};
+    d.name = "r";
+    d.column = 1;  // the column after the default one
+    d.cell_attribute = UI_TCELL_LABEL;
+    d.cell_value = reinterpret_cast<intptr_t>(label);
+    d.mask_a = UI_GDESC_CELL;
+    EXPECT_EQ(request(UI_TREE_REQ_MODIFY, d), window ? 0 : -1);
+    if (!window) {
+      EXPECT_NE(said_.find("tree_node_set_cell_attr: No attribute window - Ignored"), std::string::npos) << said_;
+      close_dialogs();
+      continue;
+    }
+    const WCHAR* got = nullptr;
+    d.cell_value = reinterpret_cast<intptr_t>(&got);
+    ASSERT_EQ(tree_inquire_node(t_, &d), 0);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(got)), u"42");
+    uiTreeData* td = data(t_);
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(tree_node_get_cell_attr(td, td->graph, "r", "weight", UI_TCELL_LABEL, &got), -1);
+    EXPECT_EQ(tree_node_get_cell_attr(td, td->graph, "x", "size", UI_TCELL_LABEL, &got), -1);
+    const std::string text = capture.text();
+    EXPECT_NE(text.find("tree_node_get_cell_attr: Column <weight> does not exist"), std::string::npos) << text;
+    EXPECT_NE(text.find("tree_node_get_cell_attr: Node <x> does not exist"), std::string::npos) << text;
+    close_dialogs();
   }
 }
 

@@ -48,3 +48,29 @@ int tree_node_move(uiTreeData* data, uiGraphTop* graph, uiGraphNodeDesc* desc);
 int tree_node_modify(uiTreeData* data, uiGraphTop* graph, uiGraphNodeDesc* desc);
 /// The new name comes in the description's first parent.
 int tree_node_rename(uiTreeData* data, uiGraphTop* graph, uiGraphNodeDesc* desc);
+
+/// Mask A's bit of a cell request (with mask B empty): column, cell
+/// attribute and cell value name the cell.
+constexpr unsigned UI_GDESC_CELL = 1u << 11;
+/// A cell's attribute of a node, through the attribute window; 0 or -1.
+int tree_node_set_cell_attr(uiTreeData* data, uiGraphTop* graph, const char* node, const char* column, int attribute,
+                            const void* value);
+int tree_node_get_cell_attr(uiTreeData* data, uiGraphTop* graph, const char* node, const char* column, int attribute,
+                            void* out);
+/// A node's description (a cell request answers its cell); 0 or -1.
+int tree_inquire_node(DBHandle component, uiGraphNodeDesc* desc);
+
+/// What an enumeration of nodes calls, and with what.
+struct ui_tree_enum_request {
+  const char* device;
+  const char* component;
+  const char* start;  // the start node, null for every node
+  uiGraphEnumFn function;
+  void* data;
+  void* data2;
+};
+/// 0 when the enumeration ran to its end, else -1.
+int tree_enum_nodes(DBHandle component, const ui_tree_enum_request* request);
+/// The names of the nodes of a type, null-terminated; the answer belongs
+/// to the Tree and stays valid until the next call. 0 or -1.
+int tree_inquire_nodes_of_type(DBHandle component, const char* type, int* count, char*** names);
