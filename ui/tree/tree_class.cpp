@@ -23,6 +23,7 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
@@ -31,6 +32,7 @@
 #include "uiresources/instances.h"
 #include "uiresources/trail.h"
 #include "uistyles/images.h"
+#include "uistyles/styles.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_panes.h"
@@ -511,6 +513,35 @@ int tree_manage(DBHandle c) {
   return 0;
 }
 
+// Colours and styles changed: with flag 2 the graph's and each node's
+// own style are resolved again and the rows measured again; a realized
+// Tree then repaints through its platform row.
+int tree_refresh_colors(DBHandle c, int flags) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  if (data == nullptr) return 0;
+  uiGraphTop* graph = data->graph;
+  if ((flags & 2) != 0) {
+    graph->style_id = static_cast<DBHandle>(get(c, UI_style_id_Attr));
+    ++graph->hold;
+    for (uiGraphNode* node = graph->all.next; node != &graph->all; node = node->next) {
+      if (!named(node->style_name)) continue;
+      const int resolved = _ui_comp_load_named_style(c, node->style_name);
+      const auto style = static_cast<DBHandle>(resolved < 0 ? 0 : resolved);
+      if (style == node->style) continue;
+      node->style = style;
+      node->label_width = 0;
+      if (graph->node_changed != nullptr) graph->node_changed(graph, node);
+      node->flags |= UI_GNODE_ROW_CHANGED;
+      _ui_graph_queue_node(graph, node);
+    }
+    _ui_graph_relayout(graph);
+    _ui_graph_release_hold(graph);
+  }
+  if ((flags & 4) != 0 || _ui_krn_is_realized(c) != 1) return 0;
+  const ui_tree_sysdep* row = _ui_tree_get_sysdep(_ui_sysdep_index());
+  return row != nullptr && row->attrs_modified != nullptr ? row->attrs_modified(c, flags) : 0;
+}
+
 // The native parts go; the graph and data stay.
 int tree_unrealize(DBHandle c) {
   if (_ui_krn_is_realized(c) != 1) return 0;
@@ -672,6 +703,7 @@ int _ui_tree_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   m->pre_callback = tree_pre_callback;
   m->manage = tree_manage;
   m->unrealize = tree_unrealize;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tree_refresh_colors));
   m->destroy = tree_destroy;
   m->action_notify = tree_action_notify;
   return 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "rtlcore/strutil.h"
 #include "testkit/capture.h"
 #include "testkit/ui_started.h"
 #include "uikernel/attr.h"
@@ -17,6 +18,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/relations.h"
+#include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
 #include "uitree/tree_columns.h"
@@ -899,6 +901,28 @@ TEST_P(TreeNodes, CellsAreReachedOnlyThroughAnAttributeWindow) {
     EXPECT_NE(text.find("tree_node_get_cell_attr: Node <x> does not exist"), std::string::npos) << text;
     close_dialogs();
   }
+}
+
+TEST_P(TreeNodes, StylesAreResolvedAgainWhenColoursAreRefreshed) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(add({"r"}), 0);
+  ASSERT_EQ(add({"a", "r"}), 0);
+  // A node whose own style went away, and one without a style of its own.
+  uiGraphNode* a = node("a");
+  a->style_name = btk_strdup("NoSuchStyle");
+  a->style = 5;
+  a->label_width = node("r")->label_width = 40;
+  data(t_)->graph->style_id = 77;
+  {
+    zvt::CaptureStd quiet(2);
+    ASSERT_EQ(_ui_krn_refresh_colors(t_, 2 | 4), 1);
+  }
+  // The graph takes the style the kernel resolved again.
+  EXPECT_EQ(data(t_)->graph->style_id, get(t_, UI_style_id_Attr));
+  EXPECT_EQ(a->style, 0);
+  EXPECT_EQ(a->label_width, 0);
+  EXPECT_EQ(node("r")->label_width, 40);
 }
 
 TEST_P(TreeNodes, ATriggerKeepsTheFocusOtherActionsAskTheSuperclass) {
