@@ -293,7 +293,7 @@ int tree_modify_notify(DBHandle c, int id) {
     }
     case UI_tree_drag_enabled_Attr:
     case UI_valid_drag_site_Attr: {
-      if (id == UI_valid_drag_site_Attr && data == nullptr) return 0;
+      // TreeDragEnabled is kept as ValidDragSite: a drag site is a drop site.
       const int site = get(c, UI_valid_drag_site_Attr);
       put(c, UI_valid_drop_site_Attr, site);
       const int types = get(c, UI_valid_drop_types_Attr);

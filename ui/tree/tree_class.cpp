@@ -21,6 +21,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/styles_upcalls.h"
+#include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
 #include "uikernel/event_loop.h"
@@ -542,6 +543,30 @@ int tree_refresh_colors(DBHandle c, int flags) {
   return row != nullptr && row->attrs_modified != nullptr ? row->attrs_modified(c, flags) : 0;
 }
 
+// The wheel goes to the vertical bar, or to the horizontal one with the
+// directions turned (up and down become left and right).
+int tree_mousewheel(DBHandle c, int x, int y, int code, int amount) {
+  uit()._ui_help_event(c, 4);
+  auto usable = [](DBHandle bar) {
+    return bar != DB_HANDLE_ERROR && get(bar, UI_sensitive_Attr) != 0 && get(bar, UI_visible_Attr) != 0;
+  };
+  const int kind = (code >> 16) & 0xFF;
+  DBHandle bar = tree_scrollbar(c, 2);
+  if (!usable(bar) || kind == 4 || kind == 5) {
+    bar = tree_scrollbar(c, 0);
+    static const int kTurned[][2] = {{6, 7}, {7, 6}, {10, 11}, {11, 10}};
+    for (const auto& t : kTurned) {
+      if (kind == t[0]) {
+        code = (code & ~0xFF0000) | (t[1] << 16);
+        break;
+      }
+    }
+  }
+  if (!usable(bar)) return 0;
+  DBHandle target = DB_HANDLE_ERROR;
+  return _ui_krn_mousewheel(bar, x, y, code, amount, &target);
+}
+
 // The native parts go; the graph and data stay.
 int tree_unrealize(DBHandle c) {
   if (_ui_krn_is_realized(c) != 1) return 0;
@@ -703,6 +728,7 @@ int _ui_tree_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   m->pre_callback = tree_pre_callback;
   m->manage = tree_manage;
   m->unrealize = tree_unrealize;
+  m->mousewheel = tree_mousewheel;
   m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tree_refresh_colors));
   m->destroy = tree_destroy;
   m->action_notify = tree_action_notify;

@@ -534,6 +534,43 @@ TEST_P(TreeNodes, ManagingMakesThreeScrollBarsShownByTheirSides) {
   }
 }
 
+// The wheel moves the vertical bar; with that bar hidden the horizontal
+// one, up and down turned into left and right.
+TEST_P(TreeNodes, TheWheelReachesTheBarThatCanTakeIt) {
+  struct Case {
+    const char* label;
+    int kind;
+    bool vertical_shown;
+    int result;
+    std::vector<int> values;  // .TreeHsb, .TreeVsb after the step
+  } cases[] = {
+      {"up on the vertical bar", 6, true, 1, {50, 66}},
+      {"down on the vertical bar", 7, true, 1, {50, 34}},
+      {"up turned on the horizontal bar", 6, false, 1, {34, 50}},
+      {"page down turned to page up", 11, false, 1, {51, 50}},  // no page: one interval
+      {"left goes across", 4, true, 1, {66, 50}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    t_ = tree("(t.ScrollBarsWhenNeeded 0)");
+    ASSERT_NE(t_, DB_HANDLE_ERROR);
+    DBHandle* bars = nullptr;
+    ASSERT_EQ(_ui_attr_retrieve(t_, UI_sub_components_Attr, &bars), 3);
+    const DBHandle h = bars[0], v = bars[2];
+    for (DBHandle b : {h, v}) {
+      _ui_attr_modify_int(b, UI_sensitive_Attr, reinterpret_cast<const void*>(intptr_t{1}));
+      _ui_attr_modify_int(b, UI_page_intervals_Attr, reinterpret_cast<const void*>(intptr_t{0}));
+      _ui_attr_modify_int(b, UI_integer_Attr, reinterpret_cast<const void*>(intptr_t{50}));
+    }
+    _ui_attr_modify_int(v, UI_visible_Attr, reinterpret_cast<const void*>(intptr_t{k.vertical_shown ? 1 : 0}));
+    DBHandle target = DB_HANDLE_ERROR;
+    zvt::CaptureStd quiet(2);  // the bar's wheel timer without a double-click time
+    EXPECT_EQ(_ui_krn_mousewheel(t_, 0, 0, k.kind << 16, 1, &target), k.result);
+    EXPECT_EQ((std::vector<int>{get(h, UI_integer_Attr), get(v, UI_integer_Attr)}), k.values);
+    close_dialogs();
+  }
+}
+
 TEST_P(TreeNodes, RowsChangeOnlyBeforeManaging) {
   const DBHandle d = _ui_mgr_create_device_from_string(
       "unmanaged", "unmanaged.res",
