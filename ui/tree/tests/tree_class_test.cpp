@@ -12,6 +12,8 @@
 #include "rtlcore/strutil.h"
 #include "testkit/capture.h"
 #include "testkit/ui_started.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/attr.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/attr_ids.h"
@@ -960,6 +962,27 @@ TEST_P(TreeNodes, StylesAreResolvedAgainWhenColoursAreRefreshed) {
   EXPECT_EQ(a->style, 0);
   EXPECT_EQ(a->label_width, 0);
   EXPECT_EQ(node("r")->label_width, 40);
+}
+
+TEST_P(TreeNodes, ASelectsCallbacksRunClosingAnActivatesDoNot) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  static std::vector<int> closing;
+  const ui_action_fn record = [](void* tree, void*) {
+    closing.push_back(_ui_attr_retrieve_int(static_cast<DBHandle>(reinterpret_cast<uintptr_t>(tree)), UI_closing_Attr));
+  };
+  for (int action : {UI_Select_Action, UI_Activate_Action})
+    _ui_krn_add_action_callback(t_, action, record, reinterpret_cast<void*>(static_cast<uintptr_t>(t_)), nullptr);
+  struct Case {
+    int action, seen;
+  } cases[] = {{UI_Select_Action, 1}, {UI_Activate_Action, 0}};
+  for (const Case& k : cases) {
+    closing.clear();
+    _ui_attr_modify_int(t_, UI_closing_Attr, nullptr);
+    _ui_krn_do_action(t_, k.action);
+    zvt::pump();
+    EXPECT_EQ(closing, std::vector<int>{k.seen}) << k.action;
+  }
 }
 
 TEST_P(TreeNodes, ATriggerKeepsTheFocusOtherActionsAskTheSuperclass) {
