@@ -985,6 +985,37 @@ TEST_P(TreeNodes, ASelectsCallbacksRunClosingAnActivatesDoNot) {
   }
 }
 
+// Attributes whose state lives in the graph are answered from it.
+TEST_P(TreeNodes, AnswersAreRefreshedFromTheGraph) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  uiGraphTop* g = data(t_)->graph;
+  struct Case {
+    const char* label;
+    void (*change)(uiGraphTop*);
+    int id, want;
+  } cases[] = {
+      {"policy", [](uiGraphTop* graph) { graph->selection_policy = 2; }, UI_selection_policy_Attr, 2},
+      {"first block", [](uiGraphTop* graph) { graph->node_block_first = 70; }, UI_tree_initial_node_num_Attr, 70},
+      {"increment", [](uiGraphTop* graph) { graph->node_block_increment = 30; }, UI_tree_inc_node_num_Attr, 30},
+      {"held", [](uiGraphTop* graph) { graph->hold = 1; }, UI_tree_redraw_Attr, 1},
+      {"drawing", [](uiGraphTop* graph) { graph->hold = 0; }, UI_tree_redraw_Attr, 0},
+      {"suppressed", [](uiGraphTop* graph) { graph->flags |= UI_GRAPH_NO_DRAW; }, UI_tree_redraw_Attr, 1},
+  };
+  for (const Case& k : cases) {
+    k.change(g);
+    int answer = -5;
+    ASSERT_EQ(_ui_krn_class_inquire(t_, k.id, &answer, 0), 0) << k.label;
+    EXPECT_EQ(answer, k.want) << k.label;
+  }
+  g->flags &= ~UI_GRAPH_NO_DRAW;
+  g->hold = 1;
+  // And changed through the Tree, the graph follows.
+  ASSERT_EQ(_ui_krn_class_modify(t_, UI_tree_inc_node_num_Attr, 25, UI_tree_initial_node_num_Attr, 60, 0), 0);
+  EXPECT_EQ(g->node_block_increment, 25);
+  EXPECT_EQ(g->node_block_first, 60);
+}
+
 TEST_P(TreeNodes, ATriggerKeepsTheFocusOtherActionsAskTheSuperclass) {
   t_ = tree("");
   ASSERT_NE(t_, DB_HANDLE_ERROR);
