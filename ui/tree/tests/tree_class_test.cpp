@@ -19,9 +19,12 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/relations.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
+#include "uiresources/trail.h"
 #include "uiresources/mgr_devices.h"
 #include "uitree/tree_columns.h"
 #include "uitree/graph.h"
@@ -219,6 +222,23 @@ TEST_P(TreeClass, ColumnsComeFromTheResourceWithAnAttributeWindow) {
   ASSERT_NE(t, DB_HANDLE_ERROR);
   EXPECT_EQ(_ui_tree_col_find(data(t), "size"), nullptr);
   EXPECT_NE(messages.find("No attribute window: TreeColumn creation ignored"), std::string::npos) << messages;
+}
+
+TEST_P(TreeClass, TheClassRegistersItsListsWithTheKernel) {
+  const DBHandle t = tree("");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  for (int op : {UI_insert_item_Op, UI_tree_nodetype_exist_Op, UI_insert_key_Op, UI_take_focus_on_action_Op})
+    EXPECT_EQ(_ui_krn_operation_exists(t, op), 1) << op;
+  for (int id : {UI_tree_redraw_Attr, UI_sash_position_Attr, UI_trail_tag_list_Attr, UI_column_widths_Attr})
+    EXPECT_EQ(_ui_krn_appl_attr_exists(t, id), 1) << id;
+  for (int action : {UI_FocusIn_Action, UI_ColumnSelect_Action, UI_HTMLRButtonArm_Action})
+    EXPECT_EQ(_ui_krn_trail_action_valid(UI_Tree_Class, action), 1) << action;
+  const DBHandle key = _ui_krn_class_key_by_id(UI_Tree_Class);
+  const int* partners = nullptr;
+  EXPECT_EQ(_ui_krn_attr_dependents(key, UI_tree_node_type_names_Attr, &partners), 5);
+  EXPECT_EQ(_ui_krn_attr_dependents(key, UI_tree_columns_names_Attr, &partners), 3);
+  const int* carried = nullptr;
+  EXPECT_EQ(_ui_trail_find_class_action(UI_Tree_Class, UI_CellSelect_Action, &carried), 2);
 }
 
 // A graph that cannot be allocated leaves the Tree without data: nothing
