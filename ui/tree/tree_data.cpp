@@ -88,6 +88,10 @@ void _ui_tree_free_tree_data(uiTreeData** address) {
   uiTreeData* data = *address;
   if (data == nullptr) return;
   if (data->cell_components != nullptr) xar_free(&data->cell_components);
+  if (data->type_node_names != nullptr) {
+    for (char** name = data->type_node_names; *name != nullptr; ++name) freemem(*name);
+    freemem(data->type_node_names);
+  }
   for (TreeColumn* c = data->columns.next; c != &data->columns;) {
     TreeColumn* next = c->next;
     freemem(c->name);

@@ -344,7 +344,7 @@ TEST_F(GraphPointer, ClickSelectsOnPressAndSelectFollowsTheRelease) {
   EXPECT_EQ(g_pointer_calls, (std::vector<std::string>{"arm " + std::to_string(node("a")->y) + " 20", "click a 88"}));
   EXPECT_EQ(selected_names(), std::vector<std::string>{"a"});
   EXPECT_EQ(actions(), std::vector<int>{UI_TREE_SELECT});
-  EXPECT_EQ(get(542), 0);
+  EXPECT_EQ(get(542), 1) << "_Closing: the Select's callbacks run closing";
   EXPECT_EQ(timer(), nullptr);
 }
 

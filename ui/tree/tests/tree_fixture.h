@@ -1,5 +1,6 @@
-// A component of the Tree's class in display type 0 with the attributes the
-// Tree's model reads, until the Tree class registers its own.
+// A component of the Tree class, registered as the class registers itself
+// on the superclass, in display type 0 without the toolkit's start: the
+// model's tests build its graph and data by hand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +9,14 @@
 #include <string>
 
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/db.h"
 #include "uikernel/genclass.h"
 #include "uikernel/mgr_upcalls.h"
 #include "uikernel/platform_upcalls.h"
+#include "uicomponents/superclass.h"
+#include "uitree/tree_class.h"
 
 namespace tree_fixture {
 
@@ -27,28 +31,16 @@ inline const char* options(const char* name) {
   return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
 }
 
-inline int tree_setup(DBHandle class_key, ui_class_part_a*, ui_class_part_b*, ui_instance_methods*) {
-  static const ui_attr_default list[] = {{109, 0}, {110, 0}, {111, 0}, {112, 0}, {164, 0},
-                                         {165, 0}, {505, 0}, {540, 0}, {331, 0}, {526, 0}, {232, 0},
-                                         {233, 0}, {316, 0}, {373, 0}, {366, 0}, {443, 0}, {465, 0}, {541, 0},
-                                         // pointer input and the Select dispatch
-                                         {53, 0}, {72, 0}, {76, 1}, {138, 0}, {171, 0}, {172, 0}, {178, 0}, {180, 0},
-                                         {267, 0}, {344, 0}, {355, 0}, {423, 0}, {496, 0}, {542, 0},
-                                         {560, 0}, {576, 0}, {641, 0}, {656, 0},
-                                         // realizing, the Tree's data, a scroll bar's value and state, the highlight
-                                         {747, 0}, {640, 0}, {115, 0}, {40, 0}, {3, 1}, {5, 1},
-                                         // the header strip of a managed Tree
-                                         {313, 0}, {149, 0}, {151, 0}, {290, 0},
-                                         // a scroll bar's range, page and redraw
-                                         {117, 0}, {127, 0}, {248, 0}, {137, 1},
-                                         // panes and placing the bars
-                                         {70, 0}, {71, 0}, {88, 0}, {365, 0},
-                                         {150, 0}, {152, 0}, {340, 1}, {751, 0}, {UI_ATTR_LIST_END, 0}};
+// The Tree class as it registers itself, on the kernel's own attributes,
+// with the values of the stand-in scroll bars its tests make of it.
+inline int tree_setup(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
+  static const ui_attr_default bars[] = {{UI_integer_Attr, 0},        {UI_max_integer_Attr, 0},
+                                         {UI_intervals_Attr, 0},      {UI_page_intervals_Attr, 0},
+                                         {UI_redraw_Attr, 1},         {UI_managed_Attr, 0},
+                                         {UI_ATTR_LIST_END, 0}};
   if (_ui_genclass_kernel_attrs(class_key) != 0) return -1;
-  // Asked before an action is delivered (whether it takes the focus).
-  static const int operations[] = {2137};
-  _ui_krn_add_action_attrs(class_key, operations, 1);
-  return _ui_create_genclass_attrs(class_key, list);
+  if (_ui_tree_get_methods(class_key, a, b, m) != 0) return -1;
+  return _ui_create_genclass_attrs(class_key, bars);
 }
 
 class TreeComponent : public ::testing::Test {
@@ -67,16 +59,22 @@ class TreeComponent : public ::testing::Test {
     saved_platform_ = ui_platform_upcalls_install(p);
     _ui_krn_reset_classes();
     _ui_krn_set_class_parent(classes);
+    _ui_krn_set_superclass_provider(_ui_superclass_get_methods);
     _ui_krn_set_class_provider(kTreeClass, tree_setup);
     before_classes();
     ASSERT_EQ(_ui_krn_init_classes(), 0);
     tree_ = _ui_create_genclass_resource(_ui_krn_class_key_by_id(kTreeClass), instances(), "tree", DB_HANDLE_ERROR);
     ASSERT_NE(tree_, DB_HANDLE_ERROR);
+    // The model's tests place every bar they ask for, and start with no
+    // Select pending that would close a dialog.
+    put(UI_scroll_bars_when_needed_Attr, 0);
+    put(UI_closing_Attr, 0);
   }
   void TearDown() override {
     _ui_krn_reset_classes();
     _ui_krn_set_class_parent(DB_HANDLE_ERROR);
     _ui_krn_set_class_provider(kTreeClass, nullptr);
+    _ui_krn_set_superclass_provider(nullptr);
     ui_platform_upcalls_install(saved_platform_);
     ui_mgr_upcalls_install(saved_mgr_);
     db_terminate();

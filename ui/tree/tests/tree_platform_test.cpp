@@ -102,6 +102,9 @@ class TreePlatform : public tree_fixture::TreeComponent {
     for (const char* name : {"TreeHsb", "TreeAttribHsb", "TreeVsb"}) {
       bars_.push_back(_ui_create_genclass_resource(tree_class, tree_fixture::instances(), name,
                                                    DB_HANDLE_ERROR));
+      // A stand-in bar that was never sized.
+      _ui_attr_modify_int(bars_.back(), UI_width_Attr, nullptr);
+      _ui_attr_modify_int(bars_.back(), UI_height_Attr, nullptr);
     }
     ASSERT_EQ(_ui_attr_modify(tree_, kSubComponents, bars_.data(), 3), 0);
     library_graph_ = _ui_graph_set_sysdep(0, &kGraphRecorder);

@@ -102,6 +102,9 @@ struct uiTreeData {
   TreeColumn* pointer_column;
   /// The Tree library's pane and scroll-bar steps; none without them.
   const uiTreePaneSteps* panes;
+  /// The last answer naming the nodes of a type (null-terminated copies),
+  /// kept until the next one.
+  char** type_node_names;
 };
 
 /// The Tree library's steps for its panes and its three scroll bars (0 the
