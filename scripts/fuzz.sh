@@ -70,8 +70,8 @@ targets=(
   "asyncore_envelope_fuzz|$top/divaduz/asyncore/fuzz/corpus|-malloc_limit_mb=64"
   # The Tree's node graph: changes followed by its invariants.
   "ui_tree_fuzz|$top/ui/tree/fuzz/corpus|"
-  # Update lines on a ScrollBar, Move lines on the desktop, button lines on a
-  # Shadow: their invariants.
+  # Update lines on the value classes and an OptionMenu, Move lines on the
+  # desktop, button lines on a Shadow, DoubleFormat texts: their invariants.
   "ui_containers_trail_fuzz|$top/ui/containers/fuzz/corpus|"
   # Any text through the numeric fields' evaluator and number tests.
   "ui_textcomponents_expr_fuzz|$top/ui/textcomponents/fuzz/corpus|-dict=$top/ui/textcomponents/fuzz/expr.dict -max_len=2048"
