@@ -16,6 +16,7 @@
 
 #include "optionmenu_internal.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/double_format.h"
 #include "uicomponents/selectable_items.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -201,88 +202,7 @@ constexpr int kBeepInvalid = 1;
 // The style state of an open component.
 constexpr int kSelectedState = 6;
 
-// Where the '*' of a format's one double conversion is, npos without; ok
-// only for exactly one f, e or g conversion among text and "%%".
-struct checked_format {
-  std::string text;
-  size_t star = std::string::npos;
-  bool ok = false;
-};
-
-checked_format check_format(const std::string& f) {
-  checked_format out;
-  int conversions = 0;
-  for (size_t i = 0; i < f.size(); ++i) {
-    if (f[i] != '%') continue;
-    if (i + 1 < f.size() && f[i + 1] == '%') {
-      ++i;
-      continue;
-    }
-    if (++conversions > 1) return out;
-    size_t j = i + 1;
-    while (j < f.size() && std::strchr("-+ #0", f[j]) != nullptr) ++j;
-    const auto number = [&] {
-      if (j < f.size() && f[j] == '*') {
-        if (out.star != std::string::npos) return false;
-        out.star = j++;
-        return true;
-      }
-      // More digits than any text the field could hold.
-      size_t digits = 0;
-      while (j < f.size() && f[j] >= '0' && f[j] <= '9') {
-        ++j;
-        if (++digits > 3) return false;
-      }
-      return true;
-    };
-    if (!number()) return out;
-    if (j < f.size() && f[j] == '.') {
-      ++j;
-      if (!number()) return out;
-    }
-    if (j < f.size() && f[j] == 'l') ++j;
-    if (j >= f.size() || (f[j] != 'f' && f[j] != 'e' && f[j] != 'g')) return out;
-    i = j;
-  }
-  if (conversions != 1) return out;
-  out.text = f;
-  out.ok = true;
-  return out;
-}
-
 }  // namespace
-
-std::string _ui_option_format_double_text(const char* format, int digits, double x, bool sign) {
-  std::string f = format != nullptr ? format : "";
-  if (f.empty()) f = digits <= 0 ? "%lf" : kDefaultFormat;
-  checked_format parsed = check_format(f);
-  if (!parsed.ok || !std::isfinite(x)) return {};
-  bool with_star = parsed.star != std::string::npos;
-  if (with_star && digits <= 0) {
-    size_t from = parsed.star;
-    if (from > 0 && parsed.text[from - 1] == '.') --from;
-    parsed.text.erase(from, parsed.star + 1 - from);
-    with_star = false;
-  }
-  // Checked above: one double conversion and at most one '*'.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int n = with_star ? std::snprintf(nullptr, 0, parsed.text.c_str(), digits, x)
-                          : std::snprintf(nullptr, 0, parsed.text.c_str(), x);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  if (with_star) {
-    std::snprintf(out.data(), out.size(), parsed.text.c_str(), digits, x);
-  } else {
-    std::snprintf(out.data(), out.size(), parsed.text.c_str(), x);
-  }
-#pragma GCC diagnostic pop
-  out.resize(static_cast<size_t>(n));
-  const size_t first = out.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string::npos) return {};
-  out = out.substr(first);
-  return sign && x > 0.0 ? "+" + out : out;
-}
 
 std::string _ui_option_format_integer(DBHandle c, int v) {
   const int digits = get(c, UI_digits_Attr);
@@ -296,14 +216,11 @@ std::string _ui_option_format_integer(DBHandle c, int v) {
 }
 
 std::string _ui_option_format_double(DBHandle c, double x) {
-  std::string text = _ui_option_format_double_text(narrow(c, UI_double_format_Attr).c_str(),
-                                                   get(c, UI_digits_Attr), x,
-                                                   get(c, UI_show_sign_Attr) != 0);
+  const int digits = get(c, UI_digits_Attr);
+  std::string text = _ui_format_double(narrow(c, UI_double_format_Attr).c_str(), digits, x);
   // A format that slipped past the checks formats as the default does.
-  if (text.empty())
-    text = _ui_option_format_double_text(kDefaultFormat, get(c, UI_digits_Attr), x,
-                                         get(c, UI_show_sign_Attr) != 0);
-  return text;
+  if (text.empty()) text = _ui_format_double(kDefaultFormat, digits, x);
+  return get(c, UI_show_sign_Attr) != 0 && x > 0.0 && !text.empty() ? "+" + text : text;
 }
 
 int _ui_option_clamp_integer(DBHandle c, int v) {
@@ -914,7 +831,7 @@ int option_validate(DBHandle c, int id, const void* value, int count) {
     }
     case UI_double_format_Attr: {
       const auto* format = static_cast<const char*>(value);
-      if (_ui_option_format_double_text(format, get(c, UI_digits_Attr), 0.0, false).empty()) {
+      if (_ui_format_double(format, get(c, UI_digits_Attr), 0.0).empty()) {
         _ui_msg_error(UI_MSG_USER, "Invalid value '%s' given for attribute: %s, component: %s",
                       format != nullptr ? format : "", name_of(c, id), path(c));
         return -1;
@@ -1006,7 +923,7 @@ int option_instance_created(DBHandle c, DBHandle /*source*/) {
     for (int i = 0; i < n; ++i) v[i] = _ui_option_clamp_double(c, v[i]);
   }
   const std::string format = narrow(c, UI_double_format_Attr);
-  if (_ui_option_format_double_text(format.c_str(), get(c, UI_digits_Attr), 0.0, false).empty()) {
+  if (_ui_format_double(format.c_str(), get(c, UI_digits_Attr), 0.0).empty()) {
     _ui_msg_error(UI_MSG_USER, "Invalid %s %s for component: %s", name_of(c, UI_double_format_Attr),
                   format.c_str(), path(c));
     put(c, UI_double_format_Attr, word(kDefaultFormat));

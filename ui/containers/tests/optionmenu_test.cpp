@@ -70,23 +70,6 @@ TEST_P(OptionMenuTest, TypedItemsAreNamedByTheirTexts) {
   }
 }
 
-// The format is checked as printf would need it: one double conversion.
-TEST(OptionMenuFormat, OnlyOneDoubleConversionFormats) {
-  const struct {
-    const char* format;
-    int digits;
-    const char* text;  // "" for refused
-  } cases[] = {
-      {"%.*lf", 2, "3.14"},      {"%.*lf", -1, "3.141593"}, {"%g", 0, "3.14159"},
-      {"x=%5.1f%%", 0, "x=  3.1%"}, {"%d", 0, ""},           {"%s", 0, ""},
-      {"%f%n", 0, ""},           {"%f %f", 0, ""},         {"%*.*f", 2, ""},
-      {"no conversion", 0, ""},  {"%1234f", 0, ""},
-  };
-  for (const auto& t : cases) {
-    EXPECT_EQ(_ui_option_format_double_text(t.format, t.digits, 3.14159265, false), t.text) << t.format;
-  }
-}
-
 TEST_P(OptionMenuTest, TheMixedStateHidesTheChoice) {
   for (const bool editable : {false, true}) {
     SCOPED_TRACE(editable);
