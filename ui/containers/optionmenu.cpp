@@ -17,6 +17,7 @@
 #include "optionmenu_internal.h"
 #include "rtlcore/memmgr.h"
 #include "uicomponents/double_format.h"
+#include "uicomponents/expr.h"
 #include "uicomponents/selectable_items.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -266,32 +267,37 @@ bool integer_literal(const std::string& t, long long* out) {
   return true;
 }
 
-// A real literal: blanks, a sign, digits with an optional point and
-// fraction, an optional exponent, blanks.
-bool real_literal(const std::string& t, double* out) {
-  const char* s = t.c_str();
-  while (*s == ' ' || *s == '\t') ++s;
-  if (*s == 0) return false;
-  char* end = nullptr;
-  const double v = std::strtod(s, &end);
-  if (end == s) return false;
-  // No hexadecimal, infinity or not-a-number texts.
-  for (const char* p = s; p < end; ++p) {
-    if (std::strchr("0123456789+-.eE", *p) == nullptr) return false;
+// The number a typed text stands for: the evaluator's value, else a plain
+// literal of the input type; false for neither.
+bool typed_number(DBHandle c, const std::u16string& text, double* out) {
+  if (_ui_expr_evaluate(text.c_str(), out) != 0) return true;
+  if (input_type(c) == kInteger) {
+    long long v = 0;
+    if (!integer_literal(narrowed(text), &v)) return false;
+    *out = static_cast<double>(v);
+    return true;
   }
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != 0 || !std::isfinite(v)) return false;
-  if (out != nullptr) *out = v;
+  if (_ui_expr_is_real(text.c_str()) == 0) return false;
+  double v = 0.0;
+  if (std::sscanf(narrowed(text).c_str(), "%lf", &v) != 1 || !std::isfinite(v)) return false;
+  *out = v;
   return true;
+}
+
+// Rounded half away from zero and saturated at the integer limits.
+int integer_of(double r) {
+  if (r <= -kIntLimit) return -kIntLimit;
+  if (r >= kIntLimit) return kIntLimit;
+  return static_cast<int>(std::round(r));
 }
 
 }  // namespace
 
 int _ui_option_value_text_valid(DBHandle c, const char16_t* text) {
-  const std::string t = narrowed(first_line(text != nullptr ? text : u""));
+  const std::u16string t = first_line(text != nullptr ? text : u"");
   switch (input_type(c)) {
-    case kInteger: return integer_literal(t, nullptr) ? 1 : 0;
-    case kDouble: return real_literal(t, nullptr) ? 1 : 0;
+    case kInteger: return _ui_expr_check(t.c_str()) != 0 || _ui_expr_is_integer(t.c_str()) != 0 ? 1 : 0;
+    case kDouble: return _ui_expr_check(t.c_str()) != 0 || _ui_expr_is_real(t.c_str()) != 0 ? 1 : 0;
     default: return 1;
   }
 }
@@ -310,25 +316,16 @@ void parse_value(DBHandle c, const char16_t* given) {
   } else {
     text = given;
   }
-  const std::string t = narrowed(first_line(text));
+  const std::u16string line = first_line(text);
+  double r = 0.0;
   switch (input_type(c)) {
-    case kString: put(c, UI_string_Attr, word(t.c_str())); break;
-    case kInteger: {
-      long long v = 0;
-      if (!integer_literal(t, &v)) {
-        double r = 0;
-        if (!real_literal(t, &r)) break;
-        v = static_cast<long long>(std::clamp(std::round(r), -2.0 * kIntLimit, 2.0 * kIntLimit));
-      }
-      const int clamped = static_cast<int>(std::clamp<long long>(v, -kIntLimit, kIntLimit));
-      put(c, UI_integer_Attr, _ui_option_clamp_integer(c, clamped));
+    case kString: put(c, UI_string_Attr, word(narrowed(line).c_str())); break;
+    case kInteger:
+      if (typed_number(c, line, &r)) put(c, UI_integer_Attr, _ui_option_clamp_integer(c, integer_of(r)));
       break;
-    }
-    case kDouble: {
-      double r = 0;
-      if (real_literal(t, &r)) put_real(c, UI_double_Attr, _ui_option_clamp_double(c, r));
+    case kDouble:
+      if (typed_number(c, line, &r)) put_real(c, UI_double_Attr, _ui_option_clamp_double(c, r));
       break;
-    }
     default: break;
   }
   put(c, UI_value_changed_Attr, 0);
@@ -1449,23 +1446,21 @@ const int kTrailActions[] = {UI_Select_Action,   UI_Activate_Action, UI_Input_Ac
 int _ui_option_replay_value(DBHandle c, const char16_t* text) {
   const std::u16string t = first_line(text != nullptr ? text : u"");
   // A typed value beyond the bounds is refused, as the application's would be.
-  const std::string n = narrowed(t);
+  double v = 0.0;
+  if (input_type(c) == kInteger || input_type(c) == kDouble) {
+    if (_ui_option_value_text_valid(c, t.c_str()) == 0 || !typed_number(c, t, &v)) return -1;
+  }
   if (input_type(c) == kInteger) {
-    long long v = 0;
-    if (!integer_literal(n, &v)) return _ui_option_value_text_valid(c, t.c_str()) != 0 ? 0 : -1;
-    if (v < -kIntLimit || v > kIntLimit || _ui_option_clamp_integer(c, static_cast<int>(v)) != v) {
-      _ui_msg_error(UI_MSG_USER, "Invalid integer value %lld for attribute: %s, component: %s", v,
+    const double rounded = std::round(v);
+    if (rounded < -kIntLimit || rounded > kIntLimit || _ui_option_clamp_integer(c, integer_of(rounded)) != rounded) {
+      _ui_msg_error(UI_MSG_USER, "Invalid integer value %.0f for attribute: %s, component: %s", rounded,
                     name_of(c, UI_integer_Attr), path(c));
       return -1;
     }
-  } else if (input_type(c) == kDouble) {
-    double v = 0;
-    if (!real_literal(n, &v)) return -1;
-    if (_ui_option_clamp_double(c, v) != v) {
-      _ui_msg_error(UI_MSG_USER, "Invalid double value %g for attribute: %s, component: %s", v,
-                    name_of(c, UI_double_Attr), path(c));
-      return -1;
-    }
+  } else if (input_type(c) == kDouble && _ui_option_clamp_double(c, v) != v) {
+    _ui_msg_error(UI_MSG_USER, "Invalid double value %g for attribute: %s, component: %s", v,
+                  name_of(c, UI_double_Attr), path(c));
+    return -1;
   }
   if (_ui_krn_class_modify(c, UI_value_Attr, word(t.c_str()), 0) != 0) return -1;
   parse_value(c, t.c_str());

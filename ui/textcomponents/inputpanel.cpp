@@ -41,7 +41,7 @@
 #include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
 #include "uiresources/trail.h"
-#include "uitextcomponents/expr.h"
+#include "uicomponents/expr.h"
 
 namespace {
 

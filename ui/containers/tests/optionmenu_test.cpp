@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "optm_fixture.h"
+#include "plat/wm_input.h"
 #include "uicontainers/optionmenu.h"
 #include "uikernel/arglist.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/op_ids.h"
+#include "uiplatform/services.h"
 
 namespace optm_tests {
 namespace {
@@ -187,6 +189,54 @@ TEST_P(OptionMenuTest, OnlyAComboBoxTakesTextOperations) {
   EXPECT_NE(capture.text().find("Attempt to perform operation: 2046, on non-editable OptionMenu"),
             std::string::npos)
       << capture.text();
+}
+
+struct TypedCase {
+  const char* resources;
+  const char16_t* typed;
+  const char* value;  // the typed value after the text, as the component shows it
+  bool beeps;
+};
+
+// A typed text is evaluated; one that is no number beeps and keeps the value.
+TEST_P(OptionMenuTest, TypedExpressionsGiveTheirValue) {
+  const std::string ints = "(om.Editable 1) (om.InputType 2) (om.MinInteger 0) (om.MaxInteger 100) "
+                           "(om.Integers 1 6) (om.Integer 1) ";
+  const std::string reals = "(om.Editable 1) (om.InputType 3) (om.Doubles 0.5) (om.Double 0.5) (om.Digits 2) ";
+  _ui_set_default_beep();
+  const TypedCase cases[] = {
+      {ints.c_str(), u"2*(1+2)", "6", false},
+      {ints.c_str(), u" 42 ", "42", false},
+      {ints.c_str(), u"if(1==1, 5, 6)", "5", false},
+      // Rounded half away from zero, then held inside the bounds.
+      {ints.c_str(), u"7/2", "4", false},
+      {ints.c_str(), u"10^20", "100", false},
+      {ints.c_str(), u"abc", "1", true},
+      {ints.c_str(), u"tan(90)", "1", true},
+      {reals.c_str(), u"sin(30)", "0.50", false},
+      {reals.c_str(), u"1/4", "0.25", false},
+      {reals.c_str(), u"2 +", "0.50", true},
+  };
+  for (const TypedCase& t : cases) {
+    SCOPED_TRACE(std::string(t.typed, t.typed + std::char_traits<char16_t>::length(t.typed)));
+    const DBHandle om = option(t.resources);
+    ASSERT_NE(om, DB_HANDLE_ERROR);
+    const size_t before = plat::beeps().size();
+    ASSERT_EQ(modify(om, UI_value_Attr, reinterpret_cast<intptr_t>(t.typed)), "");
+    if (t.resources == ints.c_str()) {
+      int v = -1;
+      ASSERT_EQ(_ui_krn_class_inquire(om, UI_integer_Attr, &v, 0), 0);
+      EXPECT_EQ(_ui_option_format_integer(om, v), t.value);
+    } else {
+      double v = -1;
+      ASSERT_EQ(_ui_krn_class_inquire(om, UI_double_Attr, &v, 0), 0);
+      EXPECT_EQ(_ui_option_format_double(om, v), t.value);
+    }
+    // Without graphics the beep has no sound to make.
+    if (windowed()) {
+      EXPECT_EQ(plat::beeps().size() > before, t.beeps);
+    }
+  }
 }
 
 struct MatchCase {
