@@ -146,6 +146,28 @@ TEST_P(OptionMenuTest, RefusedChangesSayWhyAndKeepTheValue) {
   }
 }
 
+// An application's list with a refused entry fails, and its other entries
+// still apply.
+TEST_P(OptionMenuTest, AListWithARefusedFormatFails) {
+  const DBHandle om = option("(om.InputType 3) (om.Doubles 2.5) (om.Digits 2)");
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  const struct {
+    const char* format;
+    int result;
+  } cases[] = {{"%s", -1}, {"%.1f", 0}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.format);
+    const intptr_t words[] = {UI_double_format_Attr, reinterpret_cast<intptr_t>(t.format), UI_digits_Attr, 3, 0};
+    ui_arg_cursor list(words);
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_appl_vmodify(om, 1, &list), t.result);
+    EXPECT_EQ(capture.text().find("Invalid value") != std::string::npos, t.result != 0) << capture.text();
+    EXPECT_EQ(get(om, UI_digits_Attr), 3);
+    ASSERT_EQ(_ui_krn_class_modify(om, UI_digits_Attr, 2, 0), 0);
+  }
+  EXPECT_EQ(names(om), (std::vector<std::string>{"2.5"}));
+}
+
 TEST_P(OptionMenuTest, AValueListWithOneValueOutOfRangeIsRefusedWhole) {
   const DBHandle om = option("(om.InputType 2) (om.MinInteger 0) (om.MaxInteger 10) (om.Integers 1 2)");
   ASSERT_NE(om, DB_HANDLE_ERROR);
