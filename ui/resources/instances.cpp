@@ -275,6 +275,9 @@ int inst_setup(DBHandle component, DBHandle resource, DBHandle device) {
 int inst_skip_hidden(DBHandle key, void*) { return _ui_krn_is_internal_name(key); }
 
 int inst_destroy_visit(DBHandle key, void* data) {
+  // A key marked as of no class (a PHolder's ".values") is no component:
+  // it goes with its parent's key, and no device knows it.
+  if (inst_has(key, UI_class_id_Attr) && inst_raw_class(key) < 0) return 1;
   if (_ui_krn_destroy(key) == -1) *static_cast<int*>(data) = -1;
   return 1;
 }
