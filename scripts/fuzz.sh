@@ -13,7 +13,7 @@
 #   ui_tree_fuzz               (ui/tree/fuzz: changes of the Tree's node graph and its invariants)
 #   ui_containers_trail_fuzz   (ui/containers/fuzz: Update lines on the value classes and an OptionMenu,
 #                              Move lines on the desktop, button lines on a Shadow, DoubleFormat texts)
-#   ui_textcomponents_expr_fuzz (ui/textcomponents/fuzz: any text through the numeric fields' evaluator)
+#   ui_components_expr_fuzz    (ui/components/fuzz: any text through the numeric fields' evaluator)
 # Exits non-zero when a target cannot be built or finds a crash, a leak, a
 # time-out or runs out of memory; the input and the fuzzer's log are kept in
 # the build directory. Without clang it does nothing and says so.
@@ -53,7 +53,7 @@ if [ "$step" != run ]; then
     -DZV_FUZZ=ON -DZV_BENCH=OFF -DZV_TESTS=OFF -DZV_UNITY=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
   echo "== fuzz: build"
   cmake --build "$dir" -j "$(nproc)" --target launcher_readers_fuzz fuzz_intl_conv ui_resources_readers_fuzz \
-    zelxdr_records_fuzz asyncore_envelope_fuzz ui_tree_fuzz ui_containers_trail_fuzz ui_textcomponents_expr_fuzz \
+    zelxdr_records_fuzz asyncore_envelope_fuzz ui_tree_fuzz ui_containers_trail_fuzz ui_components_expr_fuzz \
     ui_styles_images_fuzz ui_styles_sdf_fuzz \
     ui_styles_richtext_fuzz ui_styles_html_fuzz >"$dir/build.log" 2>&1 || { grep -vE '^\[[0-9]+/[0-9]+\] ' "$dir/build.log"; exit 1; }
 fi
@@ -74,7 +74,7 @@ targets=(
   # desktop, button lines on a Shadow, DoubleFormat texts: their invariants.
   "ui_containers_trail_fuzz|$top/ui/containers/fuzz/corpus|"
   # Any text through the numeric fields' evaluator and number tests.
-  "ui_textcomponents_expr_fuzz|$top/ui/textcomponents/fuzz/corpus|-dict=$top/ui/textcomponents/fuzz/expr.dict -max_len=2048"
+  "ui_components_expr_fuzz|$top/ui/components/fuzz/corpus|-dict=$top/ui/components/fuzz/expr.dict -max_len=2048"
   # Image files of any format, frame by frame.
   "ui_styles_images_fuzz|$top/ui/styles/fuzz/corpus|-max_len=65536"
   # Style definition files, loaded and unloaded.

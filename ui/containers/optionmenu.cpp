@@ -16,6 +16,8 @@
 
 #include "optionmenu_internal.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/double_format.h"
+#include "uicomponents/expr.h"
 #include "uicomponents/selectable_items.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -201,88 +203,7 @@ constexpr int kBeepInvalid = 1;
 // The style state of an open component.
 constexpr int kSelectedState = 6;
 
-// Where the '*' of a format's one double conversion is, npos without; ok
-// only for exactly one f, e or g conversion among text and "%%".
-struct checked_format {
-  std::string text;
-  size_t star = std::string::npos;
-  bool ok = false;
-};
-
-checked_format check_format(const std::string& f) {
-  checked_format out;
-  int conversions = 0;
-  for (size_t i = 0; i < f.size(); ++i) {
-    if (f[i] != '%') continue;
-    if (i + 1 < f.size() && f[i + 1] == '%') {
-      ++i;
-      continue;
-    }
-    if (++conversions > 1) return out;
-    size_t j = i + 1;
-    while (j < f.size() && std::strchr("-+ #0", f[j]) != nullptr) ++j;
-    const auto number = [&] {
-      if (j < f.size() && f[j] == '*') {
-        if (out.star != std::string::npos) return false;
-        out.star = j++;
-        return true;
-      }
-      // More digits than any text the field could hold.
-      size_t digits = 0;
-      while (j < f.size() && f[j] >= '0' && f[j] <= '9') {
-        ++j;
-        if (++digits > 3) return false;
-      }
-      return true;
-    };
-    if (!number()) return out;
-    if (j < f.size() && f[j] == '.') {
-      ++j;
-      if (!number()) return out;
-    }
-    if (j < f.size() && f[j] == 'l') ++j;
-    if (j >= f.size() || (f[j] != 'f' && f[j] != 'e' && f[j] != 'g')) return out;
-    i = j;
-  }
-  if (conversions != 1) return out;
-  out.text = f;
-  out.ok = true;
-  return out;
-}
-
 }  // namespace
-
-std::string _ui_option_format_double_text(const char* format, int digits, double x, bool sign) {
-  std::string f = format != nullptr ? format : "";
-  if (f.empty()) f = digits <= 0 ? "%lf" : kDefaultFormat;
-  checked_format parsed = check_format(f);
-  if (!parsed.ok || !std::isfinite(x)) return {};
-  bool with_star = parsed.star != std::string::npos;
-  if (with_star && digits <= 0) {
-    size_t from = parsed.star;
-    if (from > 0 && parsed.text[from - 1] == '.') --from;
-    parsed.text.erase(from, parsed.star + 1 - from);
-    with_star = false;
-  }
-  // Checked above: one double conversion and at most one '*'.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int n = with_star ? std::snprintf(nullptr, 0, parsed.text.c_str(), digits, x)
-                          : std::snprintf(nullptr, 0, parsed.text.c_str(), x);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n) + 1, '\0');
-  if (with_star) {
-    std::snprintf(out.data(), out.size(), parsed.text.c_str(), digits, x);
-  } else {
-    std::snprintf(out.data(), out.size(), parsed.text.c_str(), x);
-  }
-#pragma GCC diagnostic pop
-  out.resize(static_cast<size_t>(n));
-  const size_t first = out.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string::npos) return {};
-  out = out.substr(first);
-  return sign && x > 0.0 ? "+" + out : out;
-}
 
 std::string _ui_option_format_integer(DBHandle c, int v) {
   const int digits = get(c, UI_digits_Attr);
@@ -296,14 +217,11 @@ std::string _ui_option_format_integer(DBHandle c, int v) {
 }
 
 std::string _ui_option_format_double(DBHandle c, double x) {
-  std::string text = _ui_option_format_double_text(narrow(c, UI_double_format_Attr).c_str(),
-                                                   get(c, UI_digits_Attr), x,
-                                                   get(c, UI_show_sign_Attr) != 0);
+  const int digits = get(c, UI_digits_Attr);
+  std::string text = _ui_format_double(narrow(c, UI_double_format_Attr).c_str(), digits, x);
   // A format that slipped past the checks formats as the default does.
-  if (text.empty())
-    text = _ui_option_format_double_text(kDefaultFormat, get(c, UI_digits_Attr), x,
-                                         get(c, UI_show_sign_Attr) != 0);
-  return text;
+  if (text.empty()) text = _ui_format_double(kDefaultFormat, digits, x);
+  return get(c, UI_show_sign_Attr) != 0 && x > 0.0 && !text.empty() ? "+" + text : text;
 }
 
 int _ui_option_clamp_integer(DBHandle c, int v) {
@@ -349,32 +267,37 @@ bool integer_literal(const std::string& t, long long* out) {
   return true;
 }
 
-// A real literal: blanks, a sign, digits with an optional point and
-// fraction, an optional exponent, blanks.
-bool real_literal(const std::string& t, double* out) {
-  const char* s = t.c_str();
-  while (*s == ' ' || *s == '\t') ++s;
-  if (*s == 0) return false;
-  char* end = nullptr;
-  const double v = std::strtod(s, &end);
-  if (end == s) return false;
-  // No hexadecimal, infinity or not-a-number texts.
-  for (const char* p = s; p < end; ++p) {
-    if (std::strchr("0123456789+-.eE", *p) == nullptr) return false;
+// The number a typed text stands for: the evaluator's value, else a plain
+// literal of the input type; false for neither.
+bool typed_number(DBHandle c, const std::u16string& text, double* out) {
+  if (_ui_expr_evaluate(text.c_str(), out) != 0) return true;
+  if (input_type(c) == kInteger) {
+    long long v = 0;
+    if (!integer_literal(narrowed(text), &v)) return false;
+    *out = static_cast<double>(v);
+    return true;
   }
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != 0 || !std::isfinite(v)) return false;
-  if (out != nullptr) *out = v;
+  if (_ui_expr_is_real(text.c_str()) == 0) return false;
+  double v = 0.0;
+  if (std::sscanf(narrowed(text).c_str(), "%lf", &v) != 1 || !std::isfinite(v)) return false;
+  *out = v;
   return true;
+}
+
+// Rounded half away from zero and saturated at the integer limits.
+int integer_of(double r) {
+  if (r <= -kIntLimit) return -kIntLimit;
+  if (r >= kIntLimit) return kIntLimit;
+  return static_cast<int>(std::round(r));
 }
 
 }  // namespace
 
 int _ui_option_value_text_valid(DBHandle c, const char16_t* text) {
-  const std::string t = narrowed(first_line(text != nullptr ? text : u""));
+  const std::u16string t = first_line(text != nullptr ? text : u"");
   switch (input_type(c)) {
-    case kInteger: return integer_literal(t, nullptr) ? 1 : 0;
-    case kDouble: return real_literal(t, nullptr) ? 1 : 0;
+    case kInteger: return _ui_expr_check(t.c_str()) != 0 || _ui_expr_is_integer(t.c_str()) != 0 ? 1 : 0;
+    case kDouble: return _ui_expr_check(t.c_str()) != 0 || _ui_expr_is_real(t.c_str()) != 0 ? 1 : 0;
     default: return 1;
   }
 }
@@ -393,25 +316,16 @@ void parse_value(DBHandle c, const char16_t* given) {
   } else {
     text = given;
   }
-  const std::string t = narrowed(first_line(text));
+  const std::u16string line = first_line(text);
+  double r = 0.0;
   switch (input_type(c)) {
-    case kString: put(c, UI_string_Attr, word(t.c_str())); break;
-    case kInteger: {
-      long long v = 0;
-      if (!integer_literal(t, &v)) {
-        double r = 0;
-        if (!real_literal(t, &r)) break;
-        v = static_cast<long long>(std::clamp(std::round(r), -2.0 * kIntLimit, 2.0 * kIntLimit));
-      }
-      const int clamped = static_cast<int>(std::clamp<long long>(v, -kIntLimit, kIntLimit));
-      put(c, UI_integer_Attr, _ui_option_clamp_integer(c, clamped));
+    case kString: put(c, UI_string_Attr, word(narrowed(line).c_str())); break;
+    case kInteger:
+      if (typed_number(c, line, &r)) put(c, UI_integer_Attr, _ui_option_clamp_integer(c, integer_of(r)));
       break;
-    }
-    case kDouble: {
-      double r = 0;
-      if (real_literal(t, &r)) put_real(c, UI_double_Attr, _ui_option_clamp_double(c, r));
+    case kDouble:
+      if (typed_number(c, line, &r)) put_real(c, UI_double_Attr, _ui_option_clamp_double(c, r));
       break;
-    }
     default: break;
   }
   put(c, UI_value_changed_Attr, 0);
@@ -914,7 +828,7 @@ int option_validate(DBHandle c, int id, const void* value, int count) {
     }
     case UI_double_format_Attr: {
       const auto* format = static_cast<const char*>(value);
-      if (_ui_option_format_double_text(format, get(c, UI_digits_Attr), 0.0, false).empty()) {
+      if (_ui_format_double(format, get(c, UI_digits_Attr), 0.0).empty()) {
         _ui_msg_error(UI_MSG_USER, "Invalid value '%s' given for attribute: %s, component: %s",
                       format != nullptr ? format : "", name_of(c, id), path(c));
         return -1;
@@ -1006,7 +920,7 @@ int option_instance_created(DBHandle c, DBHandle /*source*/) {
     for (int i = 0; i < n; ++i) v[i] = _ui_option_clamp_double(c, v[i]);
   }
   const std::string format = narrow(c, UI_double_format_Attr);
-  if (_ui_option_format_double_text(format.c_str(), get(c, UI_digits_Attr), 0.0, false).empty()) {
+  if (_ui_format_double(format.c_str(), get(c, UI_digits_Attr), 0.0).empty()) {
     _ui_msg_error(UI_MSG_USER, "Invalid %s %s for component: %s", name_of(c, UI_double_format_Attr),
                   format.c_str(), path(c));
     put(c, UI_double_format_Attr, word(kDefaultFormat));
@@ -1532,23 +1446,21 @@ const int kTrailActions[] = {UI_Select_Action,   UI_Activate_Action, UI_Input_Ac
 int _ui_option_replay_value(DBHandle c, const char16_t* text) {
   const std::u16string t = first_line(text != nullptr ? text : u"");
   // A typed value beyond the bounds is refused, as the application's would be.
-  const std::string n = narrowed(t);
+  double v = 0.0;
+  if (input_type(c) == kInteger || input_type(c) == kDouble) {
+    if (_ui_option_value_text_valid(c, t.c_str()) == 0 || !typed_number(c, t, &v)) return -1;
+  }
   if (input_type(c) == kInteger) {
-    long long v = 0;
-    if (!integer_literal(n, &v)) return _ui_option_value_text_valid(c, t.c_str()) != 0 ? 0 : -1;
-    if (v < -kIntLimit || v > kIntLimit || _ui_option_clamp_integer(c, static_cast<int>(v)) != v) {
-      _ui_msg_error(UI_MSG_USER, "Invalid integer value %lld for attribute: %s, component: %s", v,
+    const double rounded = std::round(v);
+    if (rounded < -kIntLimit || rounded > kIntLimit || _ui_option_clamp_integer(c, integer_of(rounded)) != rounded) {
+      _ui_msg_error(UI_MSG_USER, "Invalid integer value %.0f for attribute: %s, component: %s", rounded,
                     name_of(c, UI_integer_Attr), path(c));
       return -1;
     }
-  } else if (input_type(c) == kDouble) {
-    double v = 0;
-    if (!real_literal(n, &v)) return -1;
-    if (_ui_option_clamp_double(c, v) != v) {
-      _ui_msg_error(UI_MSG_USER, "Invalid double value %g for attribute: %s, component: %s", v,
-                    name_of(c, UI_double_Attr), path(c));
-      return -1;
-    }
+  } else if (input_type(c) == kDouble && _ui_option_clamp_double(c, v) != v) {
+    _ui_msg_error(UI_MSG_USER, "Invalid double value %g for attribute: %s, component: %s", v,
+                  name_of(c, UI_double_Attr), path(c));
+    return -1;
   }
   if (_ui_krn_class_modify(c, UI_value_Attr, word(t.c_str()), 0) != 0) return -1;
   parse_value(c, t.c_str());

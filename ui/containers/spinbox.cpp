@@ -11,6 +11,7 @@
 #include <string>
 
 #include "spinbox_internal.h"
+#include "uicomponents/double_format.h"
 #include "uicontainers/spinbox.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
@@ -453,48 +454,6 @@ bool double_attr(int id) {
          id == UI_double_format_Attr;
 }
 
-}  // namespace
-
-// A double format the field takes: exactly one f, e or g conversion
-// (flags, a width, a precision, at most one '*', an optional 'l') among
-// other text and "%%".
-bool format_ok(const char* format) {
-  if (format == nullptr) return false;
-  const std::string f = format;
-  int conversions = 0;
-  for (size_t i = 0; i < f.size(); ++i) {
-    if (f[i] != '%') continue;
-    if (i + 1 < f.size() && f[i + 1] == '%') {
-      ++i;
-      continue;
-    }
-    if (++conversions > 1) return false;
-    size_t j = i + 1;
-    while (j < f.size() && std::strchr("-+ #0", f[j]) != nullptr) ++j;
-    int stars = 0;
-    auto number = [&] {
-      if (j < f.size() && f[j] == '*') {
-        ++j;
-        return ++stars <= 1;
-      }
-      size_t digits = 0;
-      while (j < f.size() && f[j] >= '0' && f[j] <= '9') ++j, ++digits;
-      return digits <= 3;
-    };
-    if (!number()) return false;
-    if (j < f.size() && f[j] == '.') {
-      ++j;
-      if (!number()) return false;
-    }
-    if (j < f.size() && f[j] == 'l') ++j;
-    if (j >= f.size() || std::strchr("feg", f[j]) == nullptr) return false;
-    i = j;
-  }
-  return conversions == 1;
-}
-
-namespace {
-
 int spin_validate(DBHandle c, int id, const void* value, int /*count*/) {
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
   const char* name = _ui_krn_attr_name(c, id);
@@ -562,7 +521,7 @@ int spin_validate(DBHandle c, int id, const void* value, int /*count*/) {
     case UI_double_format_Attr: {
       // Given to the formatter: one conversion of a double, nothing else.
       const auto* format = static_cast<const char*>(value);
-      if (format_ok(format)) return 0;
+      if (_ui_double_format_ok(format)) return 0;
       _ui_msg_error(UI_MSG_APPLICATION, "Invalid value '%s' given for attribute: %s, component: %s",
                     format != nullptr ? format : "", name, path(c));
       return -1;
@@ -645,7 +604,7 @@ int spin_instance_created(DBHandle c, DBHandle /*source*/) {
   if (const int v = get(c, UI_integer_Attr); v != kUnset) put(c, UI_integer_Attr, clamp_integer(c, v));
   put_real(c, UI_double_Attr, clamp_double(c, real(c, UI_double_Attr)));
   // A format the formatter cannot take from a resource: the default one.
-  if (!format_ok(vals::text(c, UI_double_format_Attr))) put(c, UI_double_format_Attr, word(kDefaultFormat));
+  if (!_ui_double_format_ok(vals::text(c, UI_double_format_Attr))) put(c, UI_double_format_Attr, word(kDefaultFormat));
   if (get(c, UI_attach_top_Attr) != 0 && get(c, UI_attach_bottom_Attr) != 0) {
     _ui_msg_info(UI_MSG_USER, "Resetting vertical attachments for SpinBox %s", path(c));
     put(c, UI_attach_top_Attr, 0);

@@ -16,11 +16,6 @@ constexpr int kArmedAttr = 560, kFramedAttr = 576, kDelayTimerAttr = 640, kWheel
 // The buttons.
 constexpr int kUp = 0, kDown = 1;
 
-/// Whether a DoubleFormat holds exactly one f, e or g conversion (flags, a
-/// width, a precision, at most one '*', an optional 'l') among other text
-/// and "%%".
-bool format_ok(const char* format);
-
 /// The text field (an InputPanel), or DB_HANDLE_ERROR before it is made.
 DBHandle field_of(DBHandle c);
 

@@ -120,6 +120,18 @@ void inst_place_sub(const char* fn, DBHandle owner, DBHandle sub, int position) 
   inst_store_sub_list(owner, list);
 }
 
+// Takes sub out of owner's list again after a failed making: its slot gets
+// back what before (the list then) held there, slots added for it go.
+void inst_unplace_sub(DBHandle owner, DBHandle sub, const std::vector<DBHandle>& before) {
+  if (!inst_has(owner, UI_sub_components_Attr)) return;
+  std::vector<DBHandle> list = inst_sub_list(owner);
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == sub) list[i] = i < before.size() ? before[i] : DB_HANDLE_ERROR;
+  }
+  while (list.size() > before.size() && list.back() == DB_HANDLE_ERROR) list.pop_back();
+  inst_store_sub_list(owner, list);
+}
+
 // What a sub-component goes through once its class made it: its class id
 // marked as a sub-component's, its set-up as a component, its place in the
 // owner's list, the modal override. The owner's device, or DB_HANDLE_ERROR
@@ -134,11 +146,13 @@ DBHandle inst_enter_sub(const char* fn, DBHandle owner, DBHandle sub, int class_
     db_del_key(sub);
     return DB_HANDLE_ERROR;
   }
+  const std::vector<DBHandle> before = inst_sub_list(owner);
   inst_place_sub(fn, owner, sub, position);
   if (inst_has(sub, UI_modal_overide_Attr)) inst_set_int(sub, UI_modal_overide_Attr, 1);
   const DBHandle device = _ui_mgr_get_device(owner);
   if (device == DB_HANDLE_ERROR) {
     _ui_msg_error(UI_MSG_INTERNAL, kInstNoDevice, fn, inst_path(owner));
+    inst_unplace_sub(owner, sub, before);
     db_del_key(sub);
   }
   return device;
@@ -261,6 +275,9 @@ int inst_setup(DBHandle component, DBHandle resource, DBHandle device) {
 int inst_skip_hidden(DBHandle key, void*) { return _ui_krn_is_internal_name(key); }
 
 int inst_destroy_visit(DBHandle key, void* data) {
+  // A key marked as of no class (a PHolder's ".values") is no component:
+  // it goes with its parent's key, and no device knows it.
+  if (inst_has(key, UI_class_id_Attr) && inst_raw_class(key) < 0) return 1;
   if (_ui_krn_destroy(key) == -1) *static_cast<int*>(data) = -1;
   return 1;
 }
@@ -527,10 +544,13 @@ DBHandle _ui_krn_create_sub_component(DBHandle owner, const char* name, int clas
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to create sub-component '%s'", fn, name != nullptr ? name : "");
     return DB_HANDLE_ERROR;
   }
+  const std::vector<DBHandle> before = inst_sub_list(owner);
   const DBHandle device = inst_enter_sub(fn, owner, sub, class_id, position);
   if (device == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  // A part that failed leaves no handle behind in its owner's list.
   const auto fail = [&](const char* format, DBHandle about) {
     _ui_msg_error(UI_MSG_INTERNAL, format, fn, inst_path(about));
+    inst_unplace_sub(owner, sub, before);
     db_del_key(sub);
     return DB_HANDLE_ERROR;
   };
@@ -562,10 +582,13 @@ DBHandle _ui_krn_create_sub_component_copy(DBHandle source, DBHandle owner, int 
     _ui_msg_error(UI_MSG_INTERNAL, "%s - Failed to create sub-component '%s'", fn, inst_name(source));
     return DB_HANDLE_ERROR;
   }
+  const std::vector<DBHandle> before = inst_sub_list(owner);
   const DBHandle device = inst_enter_sub(fn, owner, sub, class_id, position);
   if (device == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  // A part that failed leaves no handle behind in its owner's list.
   const auto fail = [&](const char* format, DBHandle about) {
     _ui_msg_error(UI_MSG_INTERNAL, format, fn, inst_path(about));
+    inst_unplace_sub(owner, sub, before);
     db_del_key(sub);
     return DB_HANDLE_ERROR;
   };

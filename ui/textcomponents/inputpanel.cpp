@@ -14,6 +14,7 @@
 
 #include "coreservices/buildinfo.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/double_format.h"
 #include "uicomponents/value_helpers.h"
 #include "textarea_internal.h"
 #include "uikernel/action_ids.h"
@@ -40,7 +41,7 @@
 #include "uiresources/genclass_methods.h"
 #include "uiresources/instances.h"
 #include "uiresources/trail.h"
-#include "uitextcomponents/expr.h"
+#include "uicomponents/expr.h"
 
 namespace {
 
@@ -163,58 +164,6 @@ void pass_to_child(DBHandle c, DBHandle child, int id) {
 }
 
 // ---- Numbers as text ------------------------------------------------------------------------
-
-// What one conversion of a double format holds: where its '*' is (or
-// npos) and the whole format; empty when the format is not one f, e or g
-// conversion among text and "%%".
-struct DoubleFormat {
-  std::string text;
-  std::size_t star = std::string::npos;
-  bool ok = false;
-};
-
-DoubleFormat parse_format(const char* format) {
-  DoubleFormat out;
-  if (format == nullptr) return out;
-  const std::string f = format;
-  int conversions = 0;
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    if (f[i] != '%') continue;
-    if (i + 1 < f.size() && f[i + 1] == '%') {
-      ++i;
-      continue;
-    }
-    if (++conversions > 1) return out;
-    std::size_t j = i + 1;
-    while (j < f.size() && std::strchr("-+ #0", f[j]) != nullptr) ++j;
-    const auto number = [&] {
-      if (j < f.size() && f[j] == '*') {
-        if (out.star != std::string::npos) return false;
-        out.star = j++;
-        return true;
-      }
-      // A width or precision the formatter could not take.
-      std::size_t digits = 0;
-      while (j < f.size() && f[j] >= '0' && f[j] <= '9') {
-        ++j;
-        if (++digits > 3) return false;
-      }
-      return true;
-    };
-    if (!number()) return out;
-    if (j < f.size() && f[j] == '.') {
-      ++j;
-      if (!number()) return out;
-    }
-    if (j < f.size() && f[j] == 'l') ++j;
-    if (j >= f.size() || (f[j] != 'f' && f[j] != 'e' && f[j] != 'g')) return out;
-    i = j;
-  }
-  if (conversions != 1) return out;
-  out.text = f;
-  out.ok = true;
-  return out;
-}
 
 int clamp_int(double r) {
   if (r < -kIntLimit) return -kIntLimit;
@@ -358,7 +307,7 @@ int input_validate(DBHandle c, int id, const void* value, int /*count*/) {
     }
     case UI_double_format_Attr: {
       const auto* format = static_cast<const char*>(value);
-      if (input_format_double(format, get(c, UI_digits_Attr), 0.0).empty()) {
+      if (_ui_format_double(format, get(c, UI_digits_Attr), 0.0).empty()) {
         _ui_msg_error(UI_MSG_APPLICATION, "Invalid value \"%s\" given for attribute: %s, component: %s",
                       format != nullptr ? format : "", name_of(c, id), path(c));
         return -1;
@@ -642,7 +591,7 @@ int input_setup(DBHandle c, DBHandle /*source*/) {
     default: break;
   }
   const std::string format = narrow_text(c, UI_double_format_Attr);
-  if (input_format_double(format.c_str(), get(c, UI_digits_Attr), 0.0).empty()) {
+  if (_ui_format_double(format.c_str(), get(c, UI_digits_Attr), 0.0).empty()) {
     _ui_msg_error(UI_MSG_USER, "Invalid %s %s for component: %s", name_of(c, UI_double_format_Attr),
                   format.c_str(), path(c));
     put(c, UI_double_format_Attr, word(kDefaultFormat));
@@ -996,37 +945,6 @@ const int kTrailActions[] = {kActivate, kInput, kUpdate, kLink, kFocusIn, kFocus
 
 // ---- Interfaces -------------------------------------------------------------------------------
 
-std::string input_format_double(const char* format, int digits, double value) {
-  std::string f = format != nullptr ? format : "";
-  if (f.empty()) f = digits < 1 ? "%lf" : kDefaultFormat;
-  DoubleFormat parsed = parse_format(f.c_str());
-  if (!parsed.ok || !std::isfinite(value)) return {};
-  bool with_star = parsed.star != std::string::npos;
-  if (with_star && digits < 1) {
-    // No precision to give: the '*' (and a '.' before it) goes.
-    std::size_t from = parsed.star;
-    if (from > 0 && parsed.text[from - 1] == '.') --from;
-    parsed.text.erase(from, parsed.star + 1 - from);
-    with_star = false;
-  }
-  // The format was checked above: one double conversion, at most one '*'.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int n = with_star ? std::snprintf(nullptr, 0, parsed.text.c_str(), digits, value)
-                          : std::snprintf(nullptr, 0, parsed.text.c_str(), value);
-  if (n <= 0) return {};
-  std::string out(static_cast<std::size_t>(n) + 1, '\0');
-  if (with_star) {
-    std::snprintf(out.data(), out.size(), parsed.text.c_str(), digits, value);
-  } else {
-    std::snprintf(out.data(), out.size(), parsed.text.c_str(), value);
-  }
-#pragma GCC diagnostic pop
-  out.resize(static_cast<std::size_t>(n));
-  const std::size_t first = out.find_first_not_of(" \t\n\r\f\v");
-  return first == std::string::npos ? std::string() : out.substr(first);
-}
-
 int input_clamp_integer(DBHandle c, int value) {
   const int a = get(c, UI_min_integer_Attr), b = get(c, UI_max_integer_Attr);
   const int low = a < b ? a : b, high = a < b ? b : a;
@@ -1123,7 +1041,7 @@ int input_show_value(DBHandle c, int keep_redraw) {
       if (mixed) break;
       const double v = get_real(c, UI_double_Attr);
       const std::string format = narrow_text(c, UI_double_format_Attr);
-      text = (sign && v > 0.0 ? "+" : "") + input_format_double(format.c_str(), get(c, UI_digits_Attr), v);
+      text = (sign && v > 0.0 ? "+" : "") + _ui_format_double(format.c_str(), get(c, UI_digits_Attr), v);
       break;
     }
     case kFraction: {

@@ -21,6 +21,7 @@
 #include "slider_internal.h"
 #include "spinbox_internal.h"
 #include "thumbwheel_internal.h"
+#include "uicomponents/double_format.h"
 #include "uicontainers/optionmenu.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
@@ -166,7 +167,7 @@ int option_input(const uint8_t* data, size_t size) {
   const auto* kept = static_cast<const char*>(_ui_attr_retrieve_ptr(g_option_doubles, UI_double_format_Attr));
   const int digits = _ui_attr_retrieve_int(g_option_doubles, UI_digits_Attr);
   for (double x : {0.0, -1e30, 12345.678, 8.5070586659632215e+37})
-    check(!_ui_option_format_double_text(kept, digits, x, true).empty());
+    check(!_ui_format_double(kept, digits, x).empty());
   return 0;
 }
 
@@ -212,8 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                             reinterpret_cast<intptr_t>(format.c_str()), 0);
     // Taken only when the formatter can take it; what is kept always can.
     const auto* kept = static_cast<const char*>(_ui_attr_retrieve_ptr(g_doubles, UI_double_format_Attr));
-    check((result == 0) == spin::format_ok(format.c_str()));
-    check(spin::format_ok(kept));
+    check((result == 0) == _ui_double_format_ok(format.c_str()));
+    check(_ui_double_format_ok(kept));
     return 0;
   }
   std::u16string line = desktop ? u"~ Move `UI Desktop` `UI Desktop` " : u"~ Update `fz` `sb` ";

@@ -148,6 +148,10 @@ TEST_P(OptionMenuTest, TrailLinesBeyondTheRangeAreRefused) {
       {"\"7\"", 7, ""},
       {"\"11\"", 7, "Invalid integer value 11 for attribute: Integer"},
       {"\"-4000000000\"", 7, "Invalid integer value -4000000000 for attribute: Integer"},
+      // Expressions count by their value.
+      {"\"2*3\"", 6, ""},
+      {"\"5+7\"", 6, "Invalid integer value 12 for attribute: Integer"},
+      {"\"sqrt(-1)\"", 6, "Invalid trail file data"},
       {"\"1\nlater lines\"", 1, ""},
   };
   for (const TrailCase& t : cases) {

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "optm_fixture.h"
+#include "plat/wm_input.h"
 #include "uicontainers/optionmenu.h"
 #include "uikernel/arglist.h"
 #include "uikernel/appl_modify.h"
 #include "uikernel/op_ids.h"
+#include "uiplatform/services.h"
 
 namespace optm_tests {
 namespace {
@@ -67,23 +69,6 @@ TEST_P(OptionMenuTest, TypedItemsAreNamedByTheirTexts) {
     ASSERT_NE(om, DB_HANDLE_ERROR) << said;
     EXPECT_EQ(names(om), t.names);
     EXPECT_EQ(selected(om), t.chosen);
-  }
-}
-
-// The format is checked as printf would need it: one double conversion.
-TEST(OptionMenuFormat, OnlyOneDoubleConversionFormats) {
-  const struct {
-    const char* format;
-    int digits;
-    const char* text;  // "" for refused
-  } cases[] = {
-      {"%.*lf", 2, "3.14"},      {"%.*lf", -1, "3.141593"}, {"%g", 0, "3.14159"},
-      {"x=%5.1f%%", 0, "x=  3.1%"}, {"%d", 0, ""},           {"%s", 0, ""},
-      {"%f%n", 0, ""},           {"%f %f", 0, ""},         {"%*.*f", 2, ""},
-      {"no conversion", 0, ""},  {"%1234f", 0, ""},
-  };
-  for (const auto& t : cases) {
-    EXPECT_EQ(_ui_option_format_double_text(t.format, t.digits, 3.14159265, false), t.text) << t.format;
   }
 }
 
@@ -161,6 +146,28 @@ TEST_P(OptionMenuTest, RefusedChangesSayWhyAndKeepTheValue) {
   }
 }
 
+// An application's list with a refused entry fails, and its other entries
+// still apply.
+TEST_P(OptionMenuTest, AListWithARefusedFormatFails) {
+  const DBHandle om = option("(om.InputType 3) (om.Doubles 2.5) (om.Digits 2)");
+  ASSERT_NE(om, DB_HANDLE_ERROR);
+  const struct {
+    const char* format;
+    int result;
+  } cases[] = {{"%s", -1}, {"%.1f", 0}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.format);
+    const intptr_t words[] = {UI_double_format_Attr, reinterpret_cast<intptr_t>(t.format), UI_digits_Attr, 3, 0};
+    ui_arg_cursor list(words);
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(_ui_krn_appl_vmodify(om, 1, &list), t.result);
+    EXPECT_EQ(capture.text().find("Invalid value") != std::string::npos, t.result != 0) << capture.text();
+    EXPECT_EQ(get(om, UI_digits_Attr), 3);
+    ASSERT_EQ(_ui_krn_class_modify(om, UI_digits_Attr, 2, 0), 0);
+  }
+  EXPECT_EQ(names(om), (std::vector<std::string>{"2.5"}));
+}
+
 TEST_P(OptionMenuTest, AValueListWithOneValueOutOfRangeIsRefusedWhole) {
   const DBHandle om = option("(om.InputType 2) (om.MinInteger 0) (om.MaxInteger 10) (om.Integers 1 2)");
   ASSERT_NE(om, DB_HANDLE_ERROR);
@@ -204,6 +211,54 @@ TEST_P(OptionMenuTest, OnlyAComboBoxTakesTextOperations) {
   EXPECT_NE(capture.text().find("Attempt to perform operation: 2046, on non-editable OptionMenu"),
             std::string::npos)
       << capture.text();
+}
+
+struct TypedCase {
+  const char* resources;
+  const char16_t* typed;
+  const char* value;  // the typed value after the text, as the component shows it
+  bool beeps;
+};
+
+// A typed text is evaluated; one that is no number beeps and keeps the value.
+TEST_P(OptionMenuTest, TypedExpressionsGiveTheirValue) {
+  const std::string ints = "(om.Editable 1) (om.InputType 2) (om.MinInteger 0) (om.MaxInteger 100) "
+                           "(om.Integers 1 6) (om.Integer 1) ";
+  const std::string reals = "(om.Editable 1) (om.InputType 3) (om.Doubles 0.5) (om.Double 0.5) (om.Digits 2) ";
+  _ui_set_default_beep();
+  const TypedCase cases[] = {
+      {ints.c_str(), u"2*(1+2)", "6", false},
+      {ints.c_str(), u" 42 ", "42", false},
+      {ints.c_str(), u"if(1==1, 5, 6)", "5", false},
+      // Rounded half away from zero, then held inside the bounds.
+      {ints.c_str(), u"7/2", "4", false},
+      {ints.c_str(), u"10^20", "100", false},
+      {ints.c_str(), u"abc", "1", true},
+      {ints.c_str(), u"tan(90)", "1", true},
+      {reals.c_str(), u"sin(30)", "0.50", false},
+      {reals.c_str(), u"1/4", "0.25", false},
+      {reals.c_str(), u"2 +", "0.50", true},
+  };
+  for (const TypedCase& t : cases) {
+    SCOPED_TRACE(std::string(t.typed, t.typed + std::char_traits<char16_t>::length(t.typed)));
+    const DBHandle om = option(t.resources);
+    ASSERT_NE(om, DB_HANDLE_ERROR);
+    const size_t before = plat::beeps().size();
+    ASSERT_EQ(modify(om, UI_value_Attr, reinterpret_cast<intptr_t>(t.typed)), "");
+    if (t.resources == ints.c_str()) {
+      int v = -1;
+      ASSERT_EQ(_ui_krn_class_inquire(om, UI_integer_Attr, &v, 0), 0);
+      EXPECT_EQ(_ui_option_format_integer(om, v), t.value);
+    } else {
+      double v = -1;
+      ASSERT_EQ(_ui_krn_class_inquire(om, UI_double_Attr, &v, 0), 0);
+      EXPECT_EQ(_ui_option_format_double(om, v), t.value);
+    }
+    // Without graphics the beep has no sound to make.
+    if (windowed()) {
+      EXPECT_EQ(plat::beeps().size() > before, t.beeps);
+    }
+  }
 }
 
 struct MatchCase {

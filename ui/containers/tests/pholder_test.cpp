@@ -161,7 +161,8 @@ TEST_P(PHolderTest, FileNameAloneFixesNothingResNameAfterwardsDoes) {
   EXPECT_STREQ(_ui_krn_get_type_name(ph), "PHolder");
   EXPECT_EQ(find(d, "go"), DB_HANDLE_ERROR);
   const std::string messages = set_text(ph, UI_res_name_Attr, "panel");
-  EXPECT_EQ(messages.find("Failed to fix up"), std::string::npos) << messages;
+  // Nothing fails on the way, the placeholder's own end included.
+  EXPECT_EQ(messages.find("ERROR"), std::string::npos) << messages;
   EXPECT_EQ(db_key_is_valid(ph), 0) << "the placeholder is gone";
   const DBHandle panel = find(d, "ph");
   ASSERT_NE(panel, DB_HANDLE_ERROR);

@@ -85,6 +85,9 @@ TEST_P(ValueTest, SpinBoxTakesOnlyAFormatOfOneDoubleConversion) {
     SCOPED_TRACE(format);
     EXPECT_EQ(modify(plain, UI_double_format_Attr, reinterpret_cast<intptr_t>(format)), "");
   }
+  // An empty one stands for the default, as in the other numeric fields.
+  EXPECT_EQ(modify(plain, UI_double_format_Attr, reinterpret_cast<intptr_t>("")), "");
+  EXPECT_EQ(shown(plain), shown(bad));
 }
 
 TEST_P(ValueTest, SpinBoxRefusesChangesWithTheirMessages) {

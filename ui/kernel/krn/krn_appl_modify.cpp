@@ -142,6 +142,8 @@ int _ui_krn_appl_vmodify(DBHandle component, int full, ui_arg_cursor* args) {
   int grid[6] = {kApplUnset, kApplUnset, 1, 1, 1, 1};
   const char* parent_grid = nullptr;
   int result = 0;
+  // A refused entry fails the list, which still goes on to its end.
+  bool refused = false;
   for (int id = args->next_int(); id != 0; id = args->next_int()) {
     int code = 0;
     if (!appl_attr_code(component, id, &code)) return -1;
@@ -200,10 +202,12 @@ int _ui_krn_appl_vmodify(DBHandle component, int full, ui_arg_cursor* args) {
     if (done != 0) {
       _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to modify: %s, for component: %s", kApplFn,
                     appl_name(component, id), _ui_msg_component_path(component));
+      refused = true;
     }
   }
   if (result != 0) return result;
-  return appl_place(component, grid, parent_grid);
+  const int placed = appl_place(component, grid, parent_grid);
+  return refused ? -1 : placed;
 }
 
 // ---- Kernel grid entries --------------------------------------------------------------

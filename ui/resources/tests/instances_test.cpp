@@ -412,6 +412,26 @@ TEST_F(Instances, AttributeNodesKeepWhatTheClassTakes) {
   EXPECT_EQ(db_subkey_by_name(DB_ROOT_KEY, "__dummy"), DB_HANDLE_ERROR);
 }
 
+// A part whose attributes are refused is not made and leaves its owner's
+// list as it was: no handle of a deleted key in it.
+TEST_F(Instances, AFailedSubComponentLeavesItsOwnersListAlone) {
+  const DBHandle first = _ui_krn_create_sub_component(btn_, "p0", kPushButton, UI_NO_KEYCLASS, 0, nullptr);
+  ASSERT_NE(first, DB_HANDLE_ERROR);
+  for (const int position : {0, 1, 4}) {
+    SCOPED_TRACE(position);
+    std::vector<intptr_t> words = {800, 1, 0};
+    ui_arg_cursor cursor(words.data());
+    const std::string err = uir_stderr_of([&] {
+      EXPECT_EQ(_ui_krn_create_sub_component(btn_, "bad", kPushButton, UI_NO_KEYCLASS, position, &cursor),
+                DB_HANDLE_ERROR);
+    });
+    EXPECT_NE(err.find("failed to setup the attributes of"), std::string::npos) << err;
+    std::vector<DBHandle> parts;
+    EXPECT_EQ(_ui_krn_get_sub_components(btn_, &parts), 1);
+    EXPECT_EQ(parts, std::vector<DBHandle>{first});
+  }
+}
+
 TEST_F(Instances, SubComponentsFillTheirOwnersListAndLeaveTheHashAlone) {
   const auto sub = [&](const char* name, int position) {
     return _ui_krn_create_sub_component(btn_, name, kPushButton, UI_NO_KEYCLASS, position, nullptr);

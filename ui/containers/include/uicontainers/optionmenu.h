@@ -25,12 +25,6 @@ void _ui_fetch_input_value(DBHandle component);
 std::string _ui_option_format_integer(DBHandle component, int value);
 /// A double by the component's DoubleFormat, Digits and ShowSign.
 std::string _ui_option_format_double(DBHandle component, double value);
-/// A double by format (empty: "%lf", or "%.*lf" with Digits above 0),
-/// which must hold exactly one f, e or g conversion; its '*' takes digits,
-/// or goes with the '.' before it when digits is 0 or less. Leading blanks
-/// dropped, "+" before a positive value with sign; empty for a format
-/// refused.
-std::string _ui_option_format_double_text(const char* format, int digits, double value, bool sign);
 /// The value inside the bounds, given in either order; equal bounds leave
 /// it.
 int _ui_option_clamp_integer(DBHandle component, int value);

@@ -25,8 +25,3 @@ int input_text_valid(DBHandle c, const WCHAR* text);
 /// The value limited to the range between MinInteger and MaxInteger, in
 /// either order.
 int input_clamp_integer(DBHandle c, int value);
-/// A double formatted the field's way (DoubleFormat, or "%lf" / "%.*lf"
-/// by Digits), leading blanks dropped; empty for a format the field does
-/// not take: exactly one f, e or g conversion (flags, a width, a precision,
-/// at most one '*', an optional 'l') among other text and "%%".
-std::string input_format_double(const char* format, int digits, double value);

@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "uitextcomponents/expr.h"
+#include "uicomponents/expr.h"
 
 namespace {
 

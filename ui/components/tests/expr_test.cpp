@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "uitextcomponents/expr.h"
+#include "uicomponents/expr.h"
 
 namespace {
 

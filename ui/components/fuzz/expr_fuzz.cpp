@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "uitextcomponents/expr.h"
+#include "uicomponents/expr.h"
 
 namespace {
 

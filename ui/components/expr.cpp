@@ -2,7 +2,7 @@
 // items (operators by precedence rows, functions and constants as the
 // tightest operators, applying to the parenthesised values after them) and
 // run on a stack of values. Angles are in degrees.
-#include "uitextcomponents/expr.h"
+#include "uicomponents/expr.h"
 
 #include <charconv>
 #include <cmath>
