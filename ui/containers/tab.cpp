@@ -40,6 +40,7 @@
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/textutil.h"
+#include "uiplatform/timers.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/trail.h"
@@ -428,6 +429,7 @@ DBHandle focus_after_switch(DBHandle c, DBHandle page) {
 }  // namespace
 
 int tab::select_page(DBHandle c, int item, bool take_focus, bool fire) {
+  stop_animation(c);
   const int current = selected_item(c);
   if (item == current) {
     if (take_focus && _ui_focus_get_deferred() != c) _ui_focus_update(c);
@@ -460,17 +462,23 @@ int tab::select_page(DBHandle c, int item, bool take_focus, bool fire) {
       }
     }
     const int width = get(c, UI_width_Attr), height = get(c, UI_height_Attr);
-    // A collapsable Tab takes the size the new page needs, at once.
+    // A collapsable Tab takes the size the new page needs: at once while a
+    // trail plays or without animation, else over the animation.
     bool resized = false;
+    const bool at_once = _ui_is_reading_trail() != 0 || _ui_use_resize_animation() == 0;
+    int size[2] = {width, height}, minimum[2] = {0, 0};
     if (get(c, UI_collapsable_Attr) != 0) {
-      int size[2], minimum[2];
       needed_size(c, size, minimum);
-      _ui_set_component_size(c, size[0], size[1]);
-      _ui_set_min_size(c, minimum[0], minimum[1]);
+      if (at_once) {
+        _ui_set_component_size(c, size[0], size[1]);
+        _ui_set_min_size(c, minimum[0], minimum[1]);
+      }
       resized = size[0] != width || size[1] != height;
     }
-    if (resized) {
+    if (resized && at_once) {
       _ui_krn_child_changed(c);
+    } else if (resized) {
+      start_resize_animation(c, size, minimum);
     } else if (_ui_krn_is_resized(c) == 1 && width >= 0 && height >= 0) {
       layout_pages(c, width, height);
       redraw(c);
@@ -1544,6 +1552,7 @@ int tab_focus(DBHandle c) {
 
 int tab_unrealize(DBHandle c) {
   if (!realized(c)) return 0;
+  stop_animation(c);
   DBHandle* children = nullptr;
   const int n = _ui_krn_build_child_list(c, &children);
   for (int i = 0; i < n; ++i) _ui_krn_unrealize(children[i]);
@@ -1555,6 +1564,7 @@ int tab_unrealize(DBHandle c) {
 }
 
 int tab_destroy(DBHandle c) {
+  stop_animation(c);
   if (realized(c)) {
     if (const ops* o = platform(); o != nullptr) o->destroy(c);
   }

@@ -141,4 +141,14 @@ int child_resized(DBHandle c, DBHandle child);
 int child_min_resized(DBHandle c, DBHandle child);
 int unmanage(DBHandle c);
 
+// ---- Size animation ---------------------------------------------------------------
+
+/// Whether a size animation runs.
+bool animating(DBHandle c);
+/// Stops a running size animation and frees its record.
+void stop_animation(DBHandle c);
+/// Moves the Tab's size and minimum to the given ones over the back end's
+/// tween; the pages are laid out for the end size at once.
+void start_resize_animation(DBHandle c, const int* size, const int* minimum);
+
 }  // namespace tab

@@ -21,6 +21,7 @@
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/class_ids.h"
+#include "uiplatform/timers.h"
 #include "uiresources/instances.h"
 #include "uistyles/styles.h"
 
@@ -658,7 +659,8 @@ int resize(DBHandle c) {
   calc_button_layout(c, outer);
   const ops* o = platform();
   if (o != nullptr && realized(c)) o->set_geometry(c, outer.x, outer.y, outer.width, outer.height);
-  layout_pages(c, outer.width, outer.height);
+  // A running animation laid the pages out for its end size already.
+  if (!animating(c)) layout_pages(c, outer.width, outer.height);
   place_scroll(c, outer.width, outer.height);
   put(c, UI_resized_Attr, 1);
   return 0;
@@ -742,11 +744,79 @@ int child_min_resized(DBHandle c, DBHandle /*child*/) {
 }
 
 int unmanage(DBHandle c) {
+  stop_animation(c);
   put(c, UI_managed_Attr, 0);
   put(c, UI_resized_Attr, 0);
   put(c, UI_init_width_Attr, -1);
   put(c, UI_init_height_Attr, -1);
   return 0;
+}
+
+// ---- Size animation ---------------------------------------------------------------
+
+namespace {
+
+struct Animation {
+  ui_animation_t* tween = nullptr;
+  int from[2] = {0, 0}, to[2] = {0, 0};
+  int min_from[2] = {0, 0}, min_to[2] = {0, 0};
+};
+
+Animation* animation_of(DBHandle c) {
+  return static_cast<Animation*>(_ui_attr_retrieve_ptr(c, kAnimationAttr));
+}
+
+void drop_animation(DBHandle c, Animation* a) {
+  _ui_attr_modify_value(c, kAnimationAttr, static_cast<void*>(nullptr));
+  delete a;
+}
+
+// One frame: v runs from 0 to 65536 in 16.16 fixed point.
+int animation_step(int v, void* data) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<intptr_t>(data));
+  if (db_key_is_valid(c) == 0) return 0;
+  Animation* a = animation_of(c);
+  if (a == nullptr) return 0;
+  const auto at = [v](int from, int to) {
+    return from + static_cast<int>((static_cast<int64_t>(to - from) * v) >> 16);
+  };
+  _ui_set_component_size(c, at(a->from[0], a->to[0]), at(a->from[1], a->to[1]));
+  _ui_set_min_size(c, at(a->min_from[0], a->min_to[0]), at(a->min_from[1], a->min_to[1]));
+  if (v >= 65536) {
+    // The tween ends with this frame; its slot is free again.
+    a->tween = nullptr;
+    drop_animation(c, a);
+  }
+  _ui_krn_child_changed(c);
+  return 1;
+}
+
+}  // namespace
+
+bool animating(DBHandle c) { return animation_of(c) != nullptr; }
+
+void stop_animation(DBHandle c) {
+  Animation* a = animation_of(c);
+  if (a == nullptr) return;
+  if (a->tween != nullptr) _ui_animation_stop(a->tween);
+  drop_animation(c, a);
+}
+
+void start_resize_animation(DBHandle c, const int* size, const int* minimum) {
+  stop_animation(c);
+  auto* a = new Animation{};
+  _ui_attr_modify_value(c, kAnimationAttr, static_cast<void*>(a));
+  layout_pages(c, size[0], size[1]);
+  const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+  a->from[0] = w, a->from[1] = h;
+  a->to[0] = size[0], a->to[1] = size[1];
+  a->min_from[0] = get(c, UI_min_width_Attr), a->min_from[1] = get(c, UI_min_height_Attr);
+  a->min_to[0] = minimum[0], a->min_to[1] = minimum[1];
+  // A shrinking Tab must not leave the old strip standing.
+  if (size[0] < w || size[1] < h) redraw(c);
+  void* data = reinterpret_cast<void*>(static_cast<intptr_t>(c));
+  a->tween = _ui_animation_start(2, 0, 65536, 150, 200, animation_step, data);
+  if (a->tween == nullptr) animation_step(65536, data);
 }
 
 }  // namespace tab
