@@ -474,6 +474,7 @@ int tab::select_page(DBHandle c, int item, bool take_focus, bool fire) {
         _ui_set_min_size(c, minimum[0], minimum[1]);
       }
       resized = size[0] != width || size[1] != height;
+      set_sizeability(c, new_page);
     }
     if (resized && at_once) {
       _ui_krn_child_changed(c);
@@ -1224,7 +1225,10 @@ int add_component(DBHandle c, ui_arg_cursor* args) {
   store(c, UI_item_help_text_Attr, helps);
   store(c, UI_item_foreground_colors_Attr, colours);
   store(c, UI_selectable_names_Attr, allowed);
-  if (first) store(c, UI_selected_names_Attr, std::vector<std::string>{name});
+  if (first) {
+    store(c, UI_selected_names_Attr, std::vector<std::string>{name});
+    if (get(c, UI_collapsable_Attr) != 0) set_sizeability(c, child);
+  }
   if (managed(c)) {
     set_mnemonics(c, true);
     if (_ui_krn_manage_sub_tree(child) != 0) {
@@ -1526,6 +1530,8 @@ int tab_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   }
   for (const auto& image : texts(c, UI_item_image_Attr))
     if (!image.empty()) uigc_image_load(c, image.c_str(), 0);
+  if (get(c, UI_collapsable_Attr) != 0 && selected_page(c) != DB_HANDLE_ERROR)
+    set_sizeability(c, selected_page(c));
   store_decoration(c);
   return 0;
 }
@@ -1672,6 +1678,7 @@ int _ui_tab_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b*
   m->child_resized = child_resized;
   m->child_min_resized = child_min_resized;
   m->unmanage = tab::unmanage;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tab::refresh_colors));
   m->write_trail_data =
       reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tab_write_trail));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tab_read_trail));

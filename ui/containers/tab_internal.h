@@ -141,6 +141,13 @@ int child_resized(DBHandle c, DBHandle child);
 int child_min_resized(DBHandle c, DBHandle child);
 int unmanage(DBHandle c);
 
+/// A collapsable Tab's share in its parent's grid follows its page: fixed
+/// in a direction the page's grid cannot size, else the resource's share.
+int set_sizeability(DBHandle c, DBHandle page);
+/// Slot refresh_colors: with flag 2 the decoration margins are measured
+/// again and the Tab grows or shrinks by their change.
+int refresh_colors(DBHandle c, int flags);
+
 // ---- Size animation ---------------------------------------------------------------
 
 /// Whether a size animation runs.

@@ -45,7 +45,7 @@ class TabAnimationTest : public TabTest {
                {" (.Mapped 1)", " (.Mapped 1)", " (.Mapped 1)"});
   }
   static bool running(DBHandle t) { return _ui_attr_retrieve_ptr(t, 640) != nullptr; }
-  static void select(DBHandle t, char16_t mnemonic) {
+  static void switch_to(DBHandle t, char16_t mnemonic) {
     _ui_krn_get_methods(t)->mnemonic(t, mnemonic);
     pump();
   }
@@ -65,7 +65,7 @@ TEST_P(TabAnimationTest, ASwitchMovesTheSizeFrameByFrame) {
   const DBHandle t = collapsable();
   ASSERT_NE(t, DB_HANDLE_ERROR);
   const Box tall = box(t);
-  select(t, u't');
+  switch_to(t, u't');
   ASSERT_EQ(selected(t), "p2");
   ASSERT_TRUE(running(t));
   EXPECT_EQ(box(t), tall) << "no frame has run yet";
@@ -87,12 +87,12 @@ TEST_P(TabAnimationTest, ANewSwitchStopsTheRunningAnimation) {
   const DBHandle t = collapsable();
   ASSERT_NE(t, DB_HANDLE_ERROR);
   const int tall = box(t).h;
-  select(t, u't');
+  switch_to(t, u't');
   zvt::wait_ms(5);
   zvt::wait_ms(5);
   const int midway = box(t).h;
   ASSERT_LT(midway, tall);
-  select(t, u'o');
+  switch_to(t, u'o');
   ASSERT_EQ(selected(t), "p1");
   ASSERT_TRUE(running(t)) << "a new animation, back to the tall page";
   EXPECT_EQ(box(t).h, midway) << "it starts where the stopped one was";
