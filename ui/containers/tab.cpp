@@ -37,6 +37,7 @@
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
 #include "uiplatform/dragdrop.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/textutil.h"
@@ -1354,8 +1355,69 @@ void drag_over(DBHandle c, int x, int y) {
   select_page(c, item, false, true);
 }
 
+// Trail playback shown as the user made it: the pointer goes to the
+// played item's button first. 1 when the superclass shows the action.
+int replay(DBHandle c, int action, ui_arg_cursor* args, int* result) {
+  constexpr int kReplayDelay = -32768;
+  const auto point_at = [c](int item, int flag) {
+    const Rect b = item_rect(c, item);
+    intptr_t words[] = {b.x + b.width / 2, b.y + b.height / 2, flag, 0};
+    ui_arg_cursor move(words);
+    if (g_super_do_operation != nullptr) g_super_do_operation(c, UI_move_cursor_Op, &move);
+  };
+  *result = 0;
+  switch (action) {
+    case UI_Select_Action: {
+      const int count = args->next_int();
+      const auto* names = static_cast<const char* const*>(args->next_ptr());
+      _ui_krn_display_menu_path(c);
+      // The item as the selection's check finds it; the check itself
+      // speaks when the selection is modified below.
+      const int item = count == 1 && names != nullptr ? find_item(c, names[0]) : -1;
+      if (item >= 0) {
+        point_at(item, 0);
+        update_help_text(c, item);
+      }
+      uit()._ui_help_event(c, 1);
+      *result = _ui_krn_class_modify(c, UI_selected_names_Attr, count, names, 0);
+      _ui_wait_with_redraw(kReplayDelay);
+      return 0;
+    }
+    case UI_RButtonArm_Action: {
+      // The reader hands on the item's name.
+      const char* name = static_cast<const char*>(args->next_ptr());
+      const int item = find_item(c, name);
+      _ui_krn_display_menu_path(c);
+      put(c, UI_last_entered_item_id_Attr, item);
+      if (item >= 0) {
+        point_at(item, 0);
+        update_help_text(c, item);
+        uit()._ui_help_event(c, 1);
+      }
+      return 0;
+    }
+    case UI_Drop_Action:
+    case UI_DragOver_Action:
+    case UI_DragEnter_Action: {
+      // The item the line named, as its reader kept it.
+      const int item = get(c, UI_drop_item_index_Attr, -1);
+      if (item < 0 || item >= item_count(c)) return 1;  // back to the drag's start
+      _ui_krn_display_menu_path(c);
+      point_at(item, action == UI_Drop_Action ? 1 : 0);
+      return 0;
+    }
+    default: return 1;
+  }
+}
+
 int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
+    case UI_replay_action_Op: {
+      ui_arg_cursor peek(*args);
+      int result = 0;
+      if (replay(c, peek.next_int(), &peek, &result) == 0) return result;
+      break;
+    }
     case UI_delete_item_Op: {
       const char* name = static_cast<const char*>(args->next_ptr());
       if (name == nullptr) {

@@ -128,6 +128,9 @@ constexpr int kPress = UI_Arm_Action, kRelease = UI_Disarm_Action, kMove = UI_Mo
 /// Input at (x, y) in Tab coordinates; for kKey the key code. Non-zero when
 /// the Tab must be repainted (a key: when consumed).
 int handle_event(DBHandle c, int kind, int x, int y, int key);
+/// The hovered item's help text (or its page's) becomes the Tab's
+/// HelpText; 1 when that changed.
+int update_help_text(DBHandle c, int item);
 /// Paints the page frame and the buttons; origin is the Tab's corner in gc.
 void paint(DBHandle c, void* gc, int ox, int oy);
 

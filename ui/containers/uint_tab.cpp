@@ -61,24 +61,6 @@ bool hover_to(DBHandle c, int item) {
   return hover_shows(c);
 }
 
-// The hovered item's help text becomes the Tab's; 1 when it changed.
-int update_help_text(DBHandle c, int item) {
-  std::u16string text;
-  if (item >= 0) {
-    const auto help = wtexts(c, UI_item_help_text_Attr);
-    if (item < static_cast<int>(help.size())) {
-      text = help[item];
-    } else if (const DBHandle page = page_of(c, item); page != DB_HANDLE_ERROR) {
-      const char16_t* t = comp::wtext(page, UI_help_text_Attr);
-      text = t != nullptr ? t : u"";
-    }
-  }
-  const char16_t* now = comp::wtext(c, UI_help_text_Attr);
-  if (text == (now != nullptr ? now : u"")) return 0;
-  _ui_krn_class_modify(c, UI_help_text_Attr, text.c_str(), 0);
-  return 1;
-}
-
 int key_event(DBHandle c, int key) {
   if (!sensitive(c)) return 0;
   const auto allowed = texts(c, UI_selectable_names_Attr);
@@ -106,6 +88,23 @@ int key_event(DBHandle c, int key) {
 }
 
 }  // namespace
+
+int update_help_text(DBHandle c, int item) {
+  std::u16string text;
+  if (item >= 0) {
+    const auto help = wtexts(c, UI_item_help_text_Attr);
+    if (item < static_cast<int>(help.size())) {
+      text = help[item];
+    } else if (const DBHandle page = page_of(c, item); page != DB_HANDLE_ERROR) {
+      const char16_t* t = comp::wtext(page, UI_help_text_Attr);
+      text = t != nullptr ? t : u"";
+    }
+  }
+  const char16_t* now = comp::wtext(c, UI_help_text_Attr);
+  if (text == (now != nullptr ? now : u"")) return 0;
+  _ui_krn_class_modify(c, UI_help_text_Attr, text.c_str(), 0);
+  return 1;
+}
 
 int handle_event(DBHandle c, int kind, int x, int y, int key) {
   switch (kind) {

@@ -9,6 +9,7 @@
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
 #include "tab_fixture.h"
+#include "testkit/capture.h"
 #include "uikernel/classes.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
@@ -390,6 +391,68 @@ TEST_P(LookTest, AScrolledRowShowsTheButtonsThatFit) {
   EXPECT_EQ(get(find(wide, ".TabScroll"), UI_visible_Attr), 0);
   EXPECT_EQ(button(wide, 1).x, button(wide, 0).right()) << "nothing shifted";
   EXPECT_GT(button(wide, 2).w, 0);
+}
+
+// Trail playback shown as a person makes the step: the pointer goes to
+// the played item's button and its help shows, then the step is made; a
+// name that is no item moves nothing and is refused.
+TEST_P(LookTest, APlayedStepPointsAtItsButtonFirst) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3",
+                         {" (bp1.Label \"A page wide enough for every button\")",
+                          " (.HelpText \"second\")", " (.HelpText \"third\")"});
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  // The desktop paces the pointer's motion and the waits by its Delay on
+  // the clock, which stands still here: no pace while the case runs.
+  struct NoPace {
+    DBHandle desktop = _ui_krn_get_desktop();
+    int delay = _ui_attr_retrieve_int(desktop, UI_delay_Attr);
+    NoPace() { _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0})); }
+    ~NoPace() {
+      _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{delay}));
+    }
+  } const no_pace;
+  struct Played {
+    int action;
+    const char* name;
+    int pointed;  // the button the pointer goes to, -1 for none
+    const char* selected;
+    const char16_t* help;
+    const char* message;
+  } const steps[] = {
+      {UI_Select_Action, "p3", 2, "p3", u"third", ""},
+      {UI_RButtonArm_Action, "p2", 1, "p3", u"second", ""},
+      {UI_Select_Action, "zz", -1, "p3", u"second", "Did not find page <zz> in Tab "},
+  };
+  for (const Played& s : steps) {
+    SCOPED_TRACE(s.name);
+    const POINT away = screen_point(t, -5, -5);
+    plat::inject_mouse_move(away.x, away.y);
+    pump();
+    zvt::CaptureStd capture(2);
+    if (s.action == UI_Select_Action) {
+      const char* names[] = {s.name};
+      _ui_krn_class_do_operation(t, UI_replay_action_Op, s.action, 1, names);
+    } else {
+      _ui_krn_class_do_operation(t, UI_replay_action_Op, s.action, s.name);
+    }
+    pump();
+    const std::string said = capture.text();
+    POINT at{};
+    GetCursorPos(&at);
+    const Box b = s.pointed >= 0 ? button(t, s.pointed) : Box{-5, -5, 0, 0};
+    const POINT want = screen_point(t, b.x + b.w / 2, b.y + b.h / 2);
+    EXPECT_EQ(at.x, want.x);
+    EXPECT_EQ(at.y, want.y);
+    EXPECT_EQ(selected(t), s.selected);
+    const char16_t* help = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(t, UI_help_text_Attr));
+    EXPECT_EQ(std::u16string(help != nullptr ? help : u""), s.help);
+    if (*s.message != 0) {
+      EXPECT_NE(said.find(s.message), std::string::npos) << said;
+    }
+    if (s.action == UI_RButtonArm_Action) {
+      EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), s.pointed);
+    }
+  }
 }
 
 }  // namespace
