@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
@@ -305,9 +306,13 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   switch (message) {
     case WM_SETFOCUS:
+      // An invisible caret, which the paint keeps on the selected button,
+      // shows tools that follow the caret where the focus is.
+      CreateCaret(w, nullptr, 0, 0);
       if (handle_event(c, kFocusIn, 0, 0, 0) != 0) invalidate_window(c);
       return 0;
     case WM_KILLFOCUS:
+      DestroyCaret();
       handle_event(c, kFocusOut, 0, 0, 0);
       if (alive(c)) invalidate_window(c);
       return 0;
@@ -326,6 +331,10 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       _ui_krn_child_notify(c, nullptr);
       paint(c, &gc, 0, 0);
       _ui_gr_close_gc(&gc);
+      if (alive(c) && _uint_has_focus(w) != 0) {
+        const Rect b = item_rect(c, selected_item(c));
+        SetCaretPos(b.x + b.width / 2, b.y + b.height / 2);
+      }
       return 0;
     }
     case WM_ERASEBKGND: return 1;
@@ -447,8 +456,18 @@ int window_focus(DBHandle c) {
   return w != nullptr && _uint_vwin_set_focus_default(w) != nullptr ? 0 : -1;
 }
 
+// Systems before 6.2 paint at once; later ones wait for the next paint.
 int window_redraw(DBHandle c) {
-  invalidate_window(c);
+  HWND w = window_of(c);
+  if (w == nullptr || _uint_get_os_version() >= 6.2) {
+    invalidate_window(c);
+    return 0;
+  }
+  ui_gc_t gc = _ui_gr_template();
+  if (_ui_gr_open_window_gc(w, 1, &gc) != 0) return 0;
+  _ui_krn_child_notify(c, nullptr);
+  paint(c, &gc, 0, 0);
+  _ui_gr_close_gc(&gc);
   return 0;
 }
 

@@ -455,6 +455,35 @@ TEST_P(LookTest, APlayedStepPointsAtItsButtonFirst) {
   }
 }
 
+// The focused Tab keeps an invisible caret on the centre of the selected
+// button, for the tools that follow the caret; it goes with the focus.
+TEST_P(LookTest, TheCaretStaysOnTheSelectedButton) {
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "a view has no window to hold a caret";
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const auto caret = [] {
+    POINT p{-1, -1};
+    return GetCaretPos(&p) != FALSE ? p : POINT{-1, -1};
+  };
+  const auto centre = [&](int item) {
+    const Box b = button(t, item);
+    return POINT{b.x + b.w / 2, b.y + b.h / 2};
+  };
+  point_at(t, button(t, 0));
+  click();
+  ASSERT_EQ(GetFocus(), static_cast<HWND*>(_ui_attr_retrieve_ptr(t, UI_class_parts_Attr))[0])
+      << "pressing the selected button focuses the Tab";
+  EXPECT_EQ(caret().x, centre(0).x);
+  EXPECT_EQ(caret().y, centre(0).y);
+  key(VK_RIGHT);
+  ASSERT_EQ(selected(t), "p2");
+  EXPECT_EQ(caret().x, centre(1).x);
+  EXPECT_EQ(caret().y, centre(1).y);
+  SetFocus(nullptr);
+  pump();
+  EXPECT_EQ(caret().x, -1) << "no caret without the focus";
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Windows, LookTest, ::testing::Values(Mode::windows));
