@@ -1334,9 +1334,27 @@ int move_component(DBHandle c, ui_arg_cursor* args) {
   return 0;
 }
 
+// Hides or shows again the desktop's drag feedback, drawn over the
+// windows by inversion: the Tab repaints in between.
+void drag_feedback() {
+  const DBHandle desktop = _ui_krn_get_desktop();
+  if (desktop != DB_HANDLE_ERROR)
+    _ui_krn_class_do_operation(desktop, UI_fill_rects_Op, static_cast<void*>(nullptr), -1);
+}
+
+}  // namespace
+
+void tab::drag_feedback_around(DBHandle c, void (*step)(DBHandle)) {
+  drag_feedback();
+  step(c);
+  drag_feedback();
+}
+
+namespace {
+
 // A drag over the Tab switches to the page under it once per entry, when
-// the Tab's dialog takes input.
-void drag_over(DBHandle c, int x, int y) {
+// the Tab's dialog takes input; the item under the point.
+int drag_over(DBHandle c, int x, int y) {
   const int item = item_at_point(c, x, y);
   put(c, UI_last_entered_item_id_Attr, item);
   put(c, UI_drop_item_index_Attr, item);
@@ -1347,12 +1365,15 @@ void drag_over(DBHandle c, int x, int y) {
     pos[1] = b.height >= 1 ? (y - b.y) * 1000 / b.height : 0;
   }
   _ui_attr_modify(c, UI_cursor_pos_Attr, pos, 2);
-  if (get(c, UI_changed_Attr) != 0 || !selectable(c, item) || item == selected_item(c)) return;
+  if (get(c, UI_changed_Attr) != 0 || !selectable(c, item) || item == selected_item(c)) return item;
   const DBHandle device = _ui_krn_get_device(c);
   const int input = _ui_dlg_can_get_user_input(device);
-  if (input != 0 && (input == 2 || get(device, UI_modal_overide_Attr) == 0)) return;
+  if (input != 0 && (input == 2 || get(device, UI_modal_overide_Attr) == 0)) return item;
   put(c, UI_changed_Attr, 1);
+  drag_feedback();
   select_page(c, item, false, true);
+  drag_feedback();
+  return item;
 }
 
 // Trail playback shown as the user made it: the pointer goes to the
@@ -1513,9 +1534,13 @@ int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     }
     case UI_drag_hover_Op:
     case UI_drag_over_Op: {
-      const ui_arg_point at = args->next_point();
+      // The drag layer hands on two ints and the accept flag's address.
+      const int x = args->next_int();
+      const int y = args->next_int();
+      auto* accept = static_cast<int*>(args->next_ptr());
       if (operation == UI_drag_hover_Op) _ui_dnd_find_target(c);
-      drag_over(c, at.x, at.y);
+      const int item = drag_over(c, x, y);
+      if (accept != nullptr) *accept = item >= 0 ? 1 : 0;
       return 0;
     }
     case UI_drag_leave_Op: put(c, UI_changed_Attr, 0); return 0;

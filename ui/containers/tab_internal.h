@@ -47,6 +47,8 @@ DBHandle selected_page(DBHandle c);
 
 /// The one path through which the selection changes: 1 when it changed.
 int select_page(DBHandle c, int item, bool take_focus, bool fire);
+/// Runs step with the desktop's drag feedback hidden, shown again after.
+void drag_feedback_around(DBHandle c, void (*step)(DBHandle));
 /// Redraws the buttons of a shown, decorated Tab.
 void redraw(DBHandle c);
 /// Measures the buttons again and lays the Tab out again.

@@ -130,7 +130,9 @@ int handle_event(DBHandle c, int kind, int x, int y, int key) {
     case kRelease: _ui_dnd_arm(DB_HANDLE_ERROR, nullptr); return 0;
     case kDragMotion: {
       const auto from = static_cast<DBHandle>(get(c, kDragComponentAttr, static_cast<int>(DB_HANDLE_ERROR)));
-      if (alive(from) && _ui_dnd_check_start(from, x, y) == 0) return 1;
+      if (!alive(from) || _ui_dnd_check_start(from, x, y) != 0) return 0;
+      // The drag began: the Tab repaints under the desktop's feedback.
+      drag_feedback_around(c, redraw);
       return 0;
     }
     case kMove: {

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "plat/gdi.h"
+#include "uiplatform/graphics.h"
+#include "uikernel/classes.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
@@ -210,9 +212,12 @@ TEST_P(LookTest, ADragSwitchesThePageOncePerEntry) {
   const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
   ASSERT_NE(t, DB_HANDLE_ERROR);
   bind_select(t);
+  // As the drag layer asks: the point's two ints and the accept flag.
   const auto over = [&](int item) {
     const Box b = button(t, item);
-    EXPECT_EQ(_ui_krn_class_do_operation(t, UI_drag_over_Op, ui_arg_point{b.x + b.w / 4, b.y + b.h / 2}), 0);
+    int accept = -1;
+    EXPECT_EQ(_ui_krn_class_do_operation(t, UI_drag_over_Op, b.x + b.w / 4, b.y + b.h / 2, &accept), 0);
+    EXPECT_EQ(accept, 1) << "accepted over a button";
     pump();
   };
   over(2);
@@ -235,6 +240,49 @@ TEST_P(LookTest, ADragSwitchesThePageOncePerEntry) {
   EXPECT_EQ(selected(t), "p2");
   EXPECT_EQ(selects(), (Names{"p3", "p2"}));
   EXPECT_EQ(get(find(t, "p2"), UI_visible_Attr), 1);
+  const Box page = box(find(t, "p2"));
+  int accept = -1;
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_drag_over_Op, page.x + 2, page.bottom() - 2, &accept), 0);
+  EXPECT_EQ(accept, 0) << "refused over the page";
+  EXPECT_EQ(get(t, UI_drop_item_index_Attr), -1);
+}
+
+// The desktop's drag feedback, drawn over the windows by inversion, stays
+// right when a drag switches the page under it: the Tab repaints while
+// the feedback is away, and the feedback comes back over the new buttons.
+TEST_P(LookTest, ASwitchUnderTheDesktopsDragFeedbackKeepsIt) {
+  // The desktop inverts on the dialog's window, under its child windows.
+  if (GetParam() != Mode::views) GTEST_SKIP() << "the feedback shows over views only";
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const DBHandle desktop = _ui_krn_get_desktop();
+  pump();
+  const Box strip{0, 0, box(t).w, button(t, 0).bottom()};
+  const POINT o = screen_point(t, 0, 0);
+  ui_rect_t feedback{o.x, o.y, strip.w, strip.h};
+  ASSERT_EQ(_ui_krn_class_do_operation(desktop, UI_fill_rects_Op, static_cast<void*>(&feedback), 1), 0);
+  const Box third = button(t, 2);
+  int accept = 0;
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_drag_over_Op, third.x + 2, third.y + 2, &accept), 0);
+  pump();
+  ASSERT_EQ(selected(t), "p3");
+  const Picture shown = snap(t, "drag_feedback");
+  // The feedback taken away, everything painted afresh.
+  ASSERT_EQ(_ui_krn_class_do_operation(desktop, UI_clear_area_Op), 0);
+  RedrawWindow(top_window(t), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  pump();
+  const Picture plain = snap(t, "drag_feedback_gone");
+  int inverted = 0, wrong = 0;
+  for (int y = strip.y; y < strip.bottom(); ++y)
+    for (int x = strip.x; x < strip.right(); ++x) {
+      const uint32_t a = shown.at(x, y), b = plain.at(x, y);
+      if ((a ^ b) == 0xFFFFFFu) ++inverted;
+      else ++wrong;
+    }
+  EXPECT_EQ(wrong, 0) << "of " << inverted + wrong << " pixels under the feedback";
+  const Box page = box(find(t, "p3"));
+  EXPECT_EQ(shown.at(page.x + page.w / 2, page.bottom() - 2), plain.at(page.x + page.w / 2, page.bottom() - 2))
+      << "the page lies outside the feedback";
 }
 
 // A point just inside a button, away from its label.
@@ -349,6 +397,26 @@ TEST_P(LookTest, KeysStepAndStopAtTheEnds) {
   point_at(t, button(t, 1));
   click();
   EXPECT_EQ(selected(t), "p1");
+}
+
+// A Tab whose items were all deleted has nothing selected: the keys that
+// move the selection change nothing then, Home and End included, and
+// fire no Select.
+TEST_P(LookTest, KeysWithoutASelectionSelectNothing) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  bind_select(t);
+  const char* all[] = {"p1", "p2", "p3"};
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_delete_items_Op, 3, all), 0);
+  pump();
+  ASSERT_EQ(selected(t), "(none)");
+  ASSERT_EQ(_ui_krn_get_methods(t)->set_focus(t), 0);
+  pump();
+  for (const int k : {VK_HOME, VK_END, VK_RIGHT, VK_LEFT}) {
+    key(k);
+    EXPECT_EQ(selected(t), "(none)") << k;
+  }
+  EXPECT_TRUE(selects().empty());
 }
 
 // Wrap 0 keeps one row: on a narrow page its scroll bar shows the buttons
