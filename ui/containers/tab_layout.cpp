@@ -558,6 +558,9 @@ void calc_size(DBHandle c, Size* size, Size* minimum) {
   if (decorated(c) && get(c, UI_truncate_label_Attr) != 0 && !s.vertical &&
       scroll_bar(c) == DB_HANDLE_ERROR)
     m.width = std::max(m.width, s.m.r + s.dx + s.m.l + sum(s.minimums) - l - r);
+  // The room the shrunk labels need raises the minimum: the size asked for
+  // is never below it.
+  p.width = std::max(p.width, m.width);
   Rect outer, page{0, 0, p.width, p.height};
   calc_geometry(c, 0, -1, &outer, &page);
   *size = {outer.width, outer.height};

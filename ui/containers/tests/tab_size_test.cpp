@@ -60,6 +60,48 @@ TEST_P(TabTest, ACollapsableTabFollowsTheSelectedPagesHeight) {
   EXPECT_EQ(box(t).w, wide);
 }
 
+// Long labels over narrow pages: the buttons wrap into rows; SizeByContents
+// widens the Tab for one row of whole labels; TruncateLabel lets the
+// labels shrink so that one row holds the buttons at the pages' width.
+TEST_P(TabTest, LabelsWidenOrShrinkTheStripAsAsked) {
+  if (GetParam() == Mode::none) GTEST_SKIP() << "buttons are measured with graphics";
+  struct StripCase {
+    const char* resources;
+    bool one_row;
+    bool whole_labels;  // every button as long as its label asks
+  } const cases[] = {
+      {"", false, true},
+      {"(t.SizeByContents 1)", true, true},
+      {"(t.TruncateLabel 1)", true, false},
+  };
+  const std::vector<std::string> labels = {"&First long label", "&Second long label",
+                                           "&Third long label"};
+  for (const StripCase& c : cases) {
+    SCOPED_TRACE(c.resources);
+    const DBHandle t =
+        tab(std::string(kThree) + "(t.Decorated 1) " + c.resources, nullptr, "p1 p2 p3", {}, labels);
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    EXPECT_EQ(get(t, UI_visible_lines_Attr) == 1, c.one_row) << get(t, UI_visible_lines_Attr);
+    EXPECT_GE(box(t).w, get(t, UI_min_width_Attr));
+    int* lengths = nullptr;
+    ASSERT_EQ(_ui_attr_retrieve(t, 656, &lengths), 3) << "the labels' own lengths";
+    const int preferred = lengths[0] + lengths[1] + lengths[2];
+    int sum = 0;
+    for (int i = 0; i < 3; ++i) sum += button(t, i).w;
+    if (c.whole_labels) {
+      EXPECT_GE(sum, preferred) << "no label cut";
+    } else {
+      EXPECT_LT(sum, preferred) << "the labels gave way";
+      EXPECT_LE(button(t, 2).right(), box(t).w);
+    }
+    if (c.one_row) {
+      EXPECT_EQ(button(t, 1).x, button(t, 0).right());
+      EXPECT_EQ(button(t, 2).x, button(t, 1).right());
+    }
+    close_dialogs();
+  }
+}
+
 // A collapsable Tab's share in its dialog's grid follows the selected
 // page: a page whose grid cannot grow in a direction makes the Tab's row
 // (or column) fixed, unless that would leave the dialog without any share
