@@ -37,9 +37,11 @@
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
 #include "uiplatform/dragdrop.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/fonts.h"
 #include "uiplatform/textutil.h"
+#include "uiplatform/timers.h"
 #include "uiresources/genclass_methods.h"
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/trail.h"
@@ -428,6 +430,7 @@ DBHandle focus_after_switch(DBHandle c, DBHandle page) {
 }  // namespace
 
 int tab::select_page(DBHandle c, int item, bool take_focus, bool fire) {
+  stop_animation(c);
   const int current = selected_item(c);
   if (item == current) {
     if (take_focus && _ui_focus_get_deferred() != c) _ui_focus_update(c);
@@ -460,17 +463,24 @@ int tab::select_page(DBHandle c, int item, bool take_focus, bool fire) {
       }
     }
     const int width = get(c, UI_width_Attr), height = get(c, UI_height_Attr);
-    // A collapsable Tab takes the size the new page needs, at once.
+    // A collapsable Tab takes the size the new page needs: at once while a
+    // trail plays or without animation, else over the animation.
     bool resized = false;
+    const bool at_once = _ui_is_reading_trail() != 0 || _ui_use_resize_animation() == 0;
+    int size[2] = {width, height}, minimum[2] = {0, 0};
     if (get(c, UI_collapsable_Attr) != 0) {
-      int size[2], minimum[2];
       needed_size(c, size, minimum);
-      _ui_set_component_size(c, size[0], size[1]);
-      _ui_set_min_size(c, minimum[0], minimum[1]);
+      if (at_once) {
+        _ui_set_component_size(c, size[0], size[1]);
+        _ui_set_min_size(c, minimum[0], minimum[1]);
+      }
       resized = size[0] != width || size[1] != height;
+      set_sizeability(c, new_page);
     }
-    if (resized) {
+    if (resized && at_once) {
       _ui_krn_child_changed(c);
+    } else if (resized) {
+      start_resize_animation(c, size, minimum);
     } else if (_ui_krn_is_resized(c) == 1 && width >= 0 && height >= 0) {
       layout_pages(c, width, height);
       redraw(c);
@@ -1216,7 +1226,10 @@ int add_component(DBHandle c, ui_arg_cursor* args) {
   store(c, UI_item_help_text_Attr, helps);
   store(c, UI_item_foreground_colors_Attr, colours);
   store(c, UI_selectable_names_Attr, allowed);
-  if (first) store(c, UI_selected_names_Attr, std::vector<std::string>{name});
+  if (first) {
+    store(c, UI_selected_names_Attr, std::vector<std::string>{name});
+    if (get(c, UI_collapsable_Attr) != 0) set_sizeability(c, child);
+  }
   if (managed(c)) {
     set_mnemonics(c, true);
     if (_ui_krn_manage_sub_tree(child) != 0) {
@@ -1321,9 +1334,27 @@ int move_component(DBHandle c, ui_arg_cursor* args) {
   return 0;
 }
 
+// Hides or shows again the desktop's drag feedback, drawn over the
+// windows by inversion: the Tab repaints in between.
+void drag_feedback() {
+  const DBHandle desktop = _ui_krn_get_desktop();
+  if (desktop != DB_HANDLE_ERROR)
+    _ui_krn_class_do_operation(desktop, UI_fill_rects_Op, static_cast<void*>(nullptr), -1);
+}
+
+}  // namespace
+
+void tab::drag_feedback_around(DBHandle c, void (*step)(DBHandle)) {
+  drag_feedback();
+  step(c);
+  drag_feedback();
+}
+
+namespace {
+
 // A drag over the Tab switches to the page under it once per entry, when
-// the Tab's dialog takes input.
-void drag_over(DBHandle c, int x, int y) {
+// the Tab's dialog takes input; the item under the point.
+int drag_over(DBHandle c, int x, int y) {
   const int item = item_at_point(c, x, y);
   put(c, UI_last_entered_item_id_Attr, item);
   put(c, UI_drop_item_index_Attr, item);
@@ -1334,16 +1365,80 @@ void drag_over(DBHandle c, int x, int y) {
     pos[1] = b.height >= 1 ? (y - b.y) * 1000 / b.height : 0;
   }
   _ui_attr_modify(c, UI_cursor_pos_Attr, pos, 2);
-  if (get(c, UI_changed_Attr) != 0 || !selectable(c, item) || item == selected_item(c)) return;
+  if (get(c, UI_changed_Attr) != 0 || !selectable(c, item) || item == selected_item(c)) return item;
   const DBHandle device = _ui_krn_get_device(c);
   const int input = _ui_dlg_can_get_user_input(device);
-  if (input != 0 && (input == 2 || get(device, UI_modal_overide_Attr) == 0)) return;
+  if (input != 0 && (input == 2 || get(device, UI_modal_overide_Attr) == 0)) return item;
   put(c, UI_changed_Attr, 1);
+  drag_feedback();
   select_page(c, item, false, true);
+  drag_feedback();
+  return item;
+}
+
+// Trail playback shown as the user made it: the pointer goes to the
+// played item's button first. 1 when the superclass shows the action.
+int replay(DBHandle c, int action, ui_arg_cursor* args, int* result) {
+  constexpr int kReplayDelay = -32768;
+  const auto point_at = [c](int item, int flag) {
+    const Rect b = item_rect(c, item);
+    intptr_t words[] = {b.x + b.width / 2, b.y + b.height / 2, flag, 0};
+    ui_arg_cursor move(words);
+    if (g_super_do_operation != nullptr) g_super_do_operation(c, UI_move_cursor_Op, &move);
+  };
+  *result = 0;
+  switch (action) {
+    case UI_Select_Action: {
+      const int count = args->next_int();
+      const auto* names = static_cast<const char* const*>(args->next_ptr());
+      _ui_krn_display_menu_path(c);
+      // The item as the selection's check finds it; the check itself
+      // speaks when the selection is modified below.
+      const int item = count == 1 && names != nullptr ? find_item(c, names[0]) : -1;
+      if (item >= 0) {
+        point_at(item, 0);
+        update_help_text(c, item);
+      }
+      uit()._ui_help_event(c, 1);
+      *result = _ui_krn_class_modify(c, UI_selected_names_Attr, count, names, 0);
+      _ui_wait_with_redraw(kReplayDelay);
+      return 0;
+    }
+    case UI_RButtonArm_Action: {
+      // The reader hands on the item's name.
+      const char* name = static_cast<const char*>(args->next_ptr());
+      const int item = find_item(c, name);
+      _ui_krn_display_menu_path(c);
+      put(c, UI_last_entered_item_id_Attr, item);
+      if (item >= 0) {
+        point_at(item, 0);
+        update_help_text(c, item);
+        uit()._ui_help_event(c, 1);
+      }
+      return 0;
+    }
+    case UI_Drop_Action:
+    case UI_DragOver_Action:
+    case UI_DragEnter_Action: {
+      // The item the line named, as its reader kept it.
+      const int item = get(c, UI_drop_item_index_Attr, -1);
+      if (item < 0 || item >= item_count(c)) return 1;  // back to the drag's start
+      _ui_krn_display_menu_path(c);
+      point_at(item, action == UI_Drop_Action ? 1 : 0);
+      return 0;
+    }
+    default: return 1;
+  }
 }
 
 int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
+    case UI_replay_action_Op: {
+      ui_arg_cursor peek(*args);
+      int result = 0;
+      if (replay(c, peek.next_int(), &peek, &result) == 0) return result;
+      break;
+    }
     case UI_delete_item_Op: {
       const char* name = static_cast<const char*>(args->next_ptr());
       if (name == nullptr) {
@@ -1439,9 +1534,13 @@ int tab_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
     }
     case UI_drag_hover_Op:
     case UI_drag_over_Op: {
-      const ui_arg_point at = args->next_point();
+      // The drag layer hands on two ints and the accept flag's address.
+      const int x = args->next_int();
+      const int y = args->next_int();
+      auto* accept = static_cast<int*>(args->next_ptr());
       if (operation == UI_drag_hover_Op) _ui_dnd_find_target(c);
-      drag_over(c, at.x, at.y);
+      const int item = drag_over(c, x, y);
+      if (accept != nullptr) *accept = item >= 0 ? 1 : 0;
       return 0;
     }
     case UI_drag_leave_Op: put(c, UI_changed_Attr, 0); return 0;
@@ -1518,6 +1617,8 @@ int tab_create_instance(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   }
   for (const auto& image : texts(c, UI_item_image_Attr))
     if (!image.empty()) uigc_image_load(c, image.c_str(), 0);
+  if (get(c, UI_collapsable_Attr) != 0 && selected_page(c) != DB_HANDLE_ERROR)
+    set_sizeability(c, selected_page(c));
   store_decoration(c);
   return 0;
 }
@@ -1544,6 +1645,7 @@ int tab_focus(DBHandle c) {
 
 int tab_unrealize(DBHandle c) {
   if (!realized(c)) return 0;
+  stop_animation(c);
   DBHandle* children = nullptr;
   const int n = _ui_krn_build_child_list(c, &children);
   for (int i = 0; i < n; ++i) _ui_krn_unrealize(children[i]);
@@ -1555,6 +1657,7 @@ int tab_unrealize(DBHandle c) {
 }
 
 int tab_destroy(DBHandle c) {
+  stop_animation(c);
   if (realized(c)) {
     if (const ops* o = platform(); o != nullptr) o->destroy(c);
   }
@@ -1662,6 +1765,7 @@ int _ui_tab_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b*
   m->child_resized = child_resized;
   m->child_min_resized = child_min_resized;
   m->unmanage = tab::unmanage;
+  m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tab::refresh_colors));
   m->write_trail_data =
       reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tab_write_trail));
   m->read_trail_data = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tab_read_trail));

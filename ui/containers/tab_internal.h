@@ -47,6 +47,8 @@ DBHandle selected_page(DBHandle c);
 
 /// The one path through which the selection changes: 1 when it changed.
 int select_page(DBHandle c, int item, bool take_focus, bool fire);
+/// Runs step with the desktop's drag feedback hidden, shown again after.
+void drag_feedback_around(DBHandle c, void (*step)(DBHandle));
 /// Redraws the buttons of a shown, decorated Tab.
 void redraw(DBHandle c);
 /// Measures the buttons again and lays the Tab out again.
@@ -128,6 +130,9 @@ constexpr int kPress = UI_Arm_Action, kRelease = UI_Disarm_Action, kMove = UI_Mo
 /// Input at (x, y) in Tab coordinates; for kKey the key code. Non-zero when
 /// the Tab must be repainted (a key: when consumed).
 int handle_event(DBHandle c, int kind, int x, int y, int key);
+/// The hovered item's help text (or its page's) becomes the Tab's
+/// HelpText; 1 when that changed.
+int update_help_text(DBHandle c, int item);
 /// Paints the page frame and the buttons; origin is the Tab's corner in gc.
 void paint(DBHandle c, void* gc, int ox, int oy);
 
@@ -140,5 +145,22 @@ int resize(DBHandle c);
 int child_resized(DBHandle c, DBHandle child);
 int child_min_resized(DBHandle c, DBHandle child);
 int unmanage(DBHandle c);
+
+/// A collapsable Tab's share in its parent's grid follows its page: fixed
+/// in a direction the page's grid cannot size, else the resource's share.
+int set_sizeability(DBHandle c, DBHandle page);
+/// Slot refresh_colors: with flag 2 the decoration margins are measured
+/// again and the Tab grows or shrinks by their change.
+int refresh_colors(DBHandle c, int flags);
+
+// ---- Size animation ---------------------------------------------------------------
+
+/// Whether a size animation runs.
+bool animating(DBHandle c);
+/// Stops a running size animation and frees its record.
+void stop_animation(DBHandle c);
+/// Moves the Tab's size and minimum to the given ones over the back end's
+/// tween; the pages are laid out for the end size at once.
+void start_resize_animation(DBHandle c, const int* size, const int* minimum);
 
 }  // namespace tab

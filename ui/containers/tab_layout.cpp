@@ -21,7 +21,11 @@
 #include "uikernel/action_list.h"
 #include "uikernel/arglist.h"
 #include "uikernel/class_ids.h"
+#include "uiplatform/timers.h"
+#include "uiresources/grid.h"
 #include "uiresources/instances.h"
+#include "uikernel/devices.h"
+#include "uikernel/uimsg.h"
 #include "uistyles/styles.h"
 
 using comp::get;
@@ -554,6 +558,9 @@ void calc_size(DBHandle c, Size* size, Size* minimum) {
   if (decorated(c) && get(c, UI_truncate_label_Attr) != 0 && !s.vertical &&
       scroll_bar(c) == DB_HANDLE_ERROR)
     m.width = std::max(m.width, s.m.r + s.dx + s.m.l + sum(s.minimums) - l - r);
+  // The room the shrunk labels need raises the minimum: the size asked for
+  // is never below it.
+  p.width = std::max(p.width, m.width);
   Rect outer, page{0, 0, p.width, p.height};
   calc_geometry(c, 0, -1, &outer, &page);
   *size = {outer.width, outer.height};
@@ -658,7 +665,8 @@ int resize(DBHandle c) {
   calc_button_layout(c, outer);
   const ops* o = platform();
   if (o != nullptr && realized(c)) o->set_geometry(c, outer.x, outer.y, outer.width, outer.height);
-  layout_pages(c, outer.width, outer.height);
+  // A running animation laid the pages out for its end size already.
+  if (!animating(c)) layout_pages(c, outer.width, outer.height);
   place_scroll(c, outer.width, outer.height);
   put(c, UI_resized_Attr, 1);
   return 0;
@@ -705,6 +713,7 @@ int child_resized(DBHandle c, DBHandle child) {
     put(c, UI_init_height_Attr, -1);
   }
   _ui_set_component_size(c, outer.width, outer.height);
+  if (collapsable && child != DB_HANDLE_ERROR && child == selected) set_sizeability(c, child);
   if (outer.width != old.width || outer.height != old.height) {
     calc_button_sizes(c);
     _ui_set_min_size(c, mouter.width, mouter.height);
@@ -729,7 +738,7 @@ int child_resized(DBHandle c, DBHandle child) {
   return result;
 }
 
-int child_min_resized(DBHandle c, DBHandle /*child*/) {
+int child_min_resized(DBHandle c, DBHandle child) {
   if (get(c, UI_redraw_Attr) == 0) return 0;
   Size p, m;
   pages_size(c, &p, &m);
@@ -738,15 +747,172 @@ int child_min_resized(DBHandle c, DBHandle /*child*/) {
   if (mouter.width == get(c, UI_min_width_Attr) && mouter.height == get(c, UI_min_height_Attr))
     return 0;
   _ui_set_min_size(c, mouter.width, mouter.height);
+  if (get(c, UI_collapsable_Attr) != 0 && child != DB_HANDLE_ERROR && child == selected_page(c))
+    set_sizeability(c, child);
   return _ui_krn_child_min_resized(c);
 }
 
 int unmanage(DBHandle c) {
+  stop_animation(c);
   put(c, UI_managed_Attr, 0);
   put(c, UI_resized_Attr, 0);
   put(c, UI_init_width_Attr, -1);
   put(c, UI_init_height_Attr, -1);
   return 0;
+}
+
+namespace {
+
+// The key an instance was copied from: the same names below its device's
+// resource; DB_HANDLE_ERROR when there is none.
+DBHandle resource_key(DBHandle instance) {
+  const DBHandle device = _ui_krn_get_device(instance);
+  DBHandle key = _ui_krn_get_resource(instance);
+  if (device == DB_HANDLE_ERROR || key == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  std::vector<const char*> names;
+  for (DBHandle k = instance; k != device; k = _ui_krn_get_db_parent(k)) {
+    if (k == DB_HANDLE_ERROR || db_key_is_valid(k) == 0) return DB_HANDLE_ERROR;
+    names.push_back(db_key_name(k));
+  }
+  for (auto it = names.rbegin(); it != names.rend() && key != DB_HANDLE_ERROR; ++it)
+    key = db_subkey_by_name(key, *it);
+  return key;
+}
+
+}  // namespace
+
+int set_sizeability(DBHandle c, DBHandle page) {
+  static const char* const fn = "tab_set_sizeability";
+  const DBHandle parent = _ui_krn_get_db_parent(c);
+  if (page == DB_HANDLE_ERROR || parent == DB_HANDLE_ERROR || !has(parent, UI_layout_Attr) ||
+      !has(page, UI_layout_Attr))
+    return 0;
+  const DBHandle parent_resource = resource_key(parent);
+  const DBHandle resource = resource_key(c);
+  if (parent_resource == DB_HANDLE_ERROR || resource == DB_HANDLE_ERROR) return 0;
+  auto* grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent, UI_layout_Attr));
+  auto* page_grid = static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(page, UI_layout_Attr));
+  ui_grid_t* resource_grid = has(parent_resource, UI_layout_Attr)
+                                 ? static_cast<ui_grid_t*>(_ui_attr_retrieve_ptr(parent_resource, UI_layout_Attr))
+                                 : nullptr;
+  // Grids not made yet leave the shares as they are.
+  if (grid == nullptr || page_grid == nullptr || resource_grid == nullptr) return 0;
+  for (const int direction : {0, 1}) {
+    const char* const way = direction == 0 ? "horizontal" : "vertical";
+    int share = _ui_grid_sizeability(page_grid, DB_HANDLE_ERROR, direction);
+    if (share == -1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error calculating %s sizeability of Tab page <%s>", fn, way,
+                    db_key_name(page));
+      continue;
+    }
+    if (share != 0) {
+      share = _ui_grid_get_sizeability(resource_grid, resource, direction);
+      if (share < 0) {
+        _ui_msg_error(UI_MSG_INTERNAL, "%s - error getting %s sizeability of Tab <%s>", fn, way,
+                      db_key_name(c));
+        continue;
+      }
+    }
+    if (_ui_grid_set_sizeability(grid, c, direction, share) != 1) {
+      _ui_msg_error(UI_MSG_INTERNAL, "%s - error setting %s sizeability of Tab <%s>", fn, way,
+                    db_key_name(c));
+      return -1;
+    }
+    // A grid left without any share in this direction keeps the resource's.
+    if (share == 0 && _ui_grid_sizeability(grid, c, direction) == 0) {
+      const int given = _ui_grid_get_sizeability(resource_grid, resource, direction);
+      if (given > 0) _ui_grid_set_sizeability(grid, c, direction, given);
+    }
+  }
+  return 0;
+}
+
+int refresh_colors(DBHandle c, int flags) {
+  if (!realized(c)) return 0;
+  if ((flags & 2) == 0) return 0;
+  int now[4];
+  decoration_margins(c, now);
+  const int ids[4] = {UI_left_decor_dim_Attr, UI_top_decor_dim_Attr, UI_right_decor_dim_Attr,
+                      UI_bottom_decor_dim_Attr};
+  int before[4];
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) {
+    before[i] = get(c, ids[i]);
+    changed = changed || before[i] != now[i];
+  }
+  if (!changed) return 0;
+  for (int i = 0; i < 4; ++i) put(c, ids[i], now[i]);
+  put(c, UI_width_Attr, get(c, UI_width_Attr) + now[0] + now[2] - before[0] - before[2]);
+  put(c, UI_height_Attr, get(c, UI_height_Attr) + now[1] + now[3] - before[1] - before[3]);
+  child_resized(c, DB_HANDLE_ERROR);
+  return 0;
+}
+
+// ---- Size animation ---------------------------------------------------------------
+
+namespace {
+
+struct Animation {
+  ui_animation_t* tween = nullptr;
+  int from[2] = {0, 0}, to[2] = {0, 0};
+  int min_from[2] = {0, 0}, min_to[2] = {0, 0};
+};
+
+Animation* animation_of(DBHandle c) {
+  return static_cast<Animation*>(_ui_attr_retrieve_ptr(c, kAnimationAttr));
+}
+
+void drop_animation(DBHandle c, Animation* a) {
+  _ui_attr_modify_value(c, kAnimationAttr, static_cast<void*>(nullptr));
+  delete a;
+}
+
+// One frame: v runs from 0 to 65536 in 16.16 fixed point.
+int animation_step(int v, void* data) {
+  const auto c = static_cast<DBHandle>(reinterpret_cast<intptr_t>(data));
+  if (db_key_is_valid(c) == 0) return 0;
+  Animation* a = animation_of(c);
+  if (a == nullptr) return 0;
+  const auto at = [v](int from, int to) {
+    return from + static_cast<int>((static_cast<int64_t>(to - from) * v) >> 16);
+  };
+  _ui_set_component_size(c, at(a->from[0], a->to[0]), at(a->from[1], a->to[1]));
+  _ui_set_min_size(c, at(a->min_from[0], a->min_to[0]), at(a->min_from[1], a->min_to[1]));
+  if (v >= 65536) {
+    // The tween ends with this frame; its slot is free again.
+    a->tween = nullptr;
+    drop_animation(c, a);
+  }
+  _ui_krn_child_changed(c);
+  return 1;
+}
+
+}  // namespace
+
+bool animating(DBHandle c) { return animation_of(c) != nullptr; }
+
+void stop_animation(DBHandle c) {
+  Animation* a = animation_of(c);
+  if (a == nullptr) return;
+  if (a->tween != nullptr) _ui_animation_stop(a->tween);
+  drop_animation(c, a);
+}
+
+void start_resize_animation(DBHandle c, const int* size, const int* minimum) {
+  stop_animation(c);
+  auto* a = new Animation{};
+  _ui_attr_modify_value(c, kAnimationAttr, static_cast<void*>(a));
+  layout_pages(c, size[0], size[1]);
+  const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+  a->from[0] = w, a->from[1] = h;
+  a->to[0] = size[0], a->to[1] = size[1];
+  a->min_from[0] = get(c, UI_min_width_Attr), a->min_from[1] = get(c, UI_min_height_Attr);
+  a->min_to[0] = minimum[0], a->min_to[1] = minimum[1];
+  // A shrinking Tab must not leave the old strip standing.
+  if (size[0] < w || size[1] < h) redraw(c);
+  void* data = reinterpret_cast<void*>(static_cast<intptr_t>(c));
+  a->tween = _ui_animation_start(2, 0, 65536, 150, 200, animation_step, data);
+  if (a->tween == nullptr) animation_step(65536, data);
 }
 
 }  // namespace tab

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
@@ -61,24 +62,6 @@ bool hover_to(DBHandle c, int item) {
   return hover_shows(c);
 }
 
-// The hovered item's help text becomes the Tab's; 1 when it changed.
-int update_help_text(DBHandle c, int item) {
-  std::u16string text;
-  if (item >= 0) {
-    const auto help = wtexts(c, UI_item_help_text_Attr);
-    if (item < static_cast<int>(help.size())) {
-      text = help[item];
-    } else if (const DBHandle page = page_of(c, item); page != DB_HANDLE_ERROR) {
-      const char16_t* t = comp::wtext(page, UI_help_text_Attr);
-      text = t != nullptr ? t : u"";
-    }
-  }
-  const char16_t* now = comp::wtext(c, UI_help_text_Attr);
-  if (text == (now != nullptr ? now : u"")) return 0;
-  _ui_krn_class_modify(c, UI_help_text_Attr, text.c_str(), 0);
-  return 1;
-}
-
 int key_event(DBHandle c, int key) {
   if (!sensitive(c)) return 0;
   const auto allowed = texts(c, UI_selectable_names_Attr);
@@ -107,6 +90,23 @@ int key_event(DBHandle c, int key) {
 
 }  // namespace
 
+int update_help_text(DBHandle c, int item) {
+  std::u16string text;
+  if (item >= 0) {
+    const auto help = wtexts(c, UI_item_help_text_Attr);
+    if (item < static_cast<int>(help.size())) {
+      text = help[item];
+    } else if (const DBHandle page = page_of(c, item); page != DB_HANDLE_ERROR) {
+      const char16_t* t = comp::wtext(page, UI_help_text_Attr);
+      text = t != nullptr ? t : u"";
+    }
+  }
+  const char16_t* now = comp::wtext(c, UI_help_text_Attr);
+  if (text == (now != nullptr ? now : u"")) return 0;
+  _ui_krn_class_modify(c, UI_help_text_Attr, text.c_str(), 0);
+  return 1;
+}
+
 int handle_event(DBHandle c, int kind, int x, int y, int key) {
   switch (kind) {
     case kPress: {
@@ -130,7 +130,9 @@ int handle_event(DBHandle c, int kind, int x, int y, int key) {
     case kRelease: _ui_dnd_arm(DB_HANDLE_ERROR, nullptr); return 0;
     case kDragMotion: {
       const auto from = static_cast<DBHandle>(get(c, kDragComponentAttr, static_cast<int>(DB_HANDLE_ERROR)));
-      if (alive(from) && _ui_dnd_check_start(from, x, y) == 0) return 1;
+      if (!alive(from) || _ui_dnd_check_start(from, x, y) != 0) return 0;
+      // The drag began: the Tab repaints under the desktop's feedback.
+      drag_feedback_around(c, redraw);
       return 0;
     }
     case kMove: {
@@ -306,9 +308,13 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   switch (message) {
     case WM_SETFOCUS:
+      // An invisible caret, which the paint keeps on the selected button,
+      // shows tools that follow the caret where the focus is.
+      CreateCaret(w, nullptr, 0, 0);
       if (handle_event(c, kFocusIn, 0, 0, 0) != 0) invalidate_window(c);
       return 0;
     case WM_KILLFOCUS:
+      DestroyCaret();
       handle_event(c, kFocusOut, 0, 0, 0);
       if (alive(c)) invalidate_window(c);
       return 0;
@@ -327,6 +333,10 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       _ui_krn_child_notify(c, nullptr);
       paint(c, &gc, 0, 0);
       _ui_gr_close_gc(&gc);
+      if (alive(c) && _uint_has_focus(w) != 0) {
+        const Rect b = item_rect(c, selected_item(c));
+        SetCaretPos(b.x + b.width / 2, b.y + b.height / 2);
+      }
       return 0;
     }
     case WM_ERASEBKGND: return 1;
@@ -448,8 +458,18 @@ int window_focus(DBHandle c) {
   return w != nullptr && _uint_vwin_set_focus_default(w) != nullptr ? 0 : -1;
 }
 
+// Systems before 6.2 paint at once; later ones wait for the next paint.
 int window_redraw(DBHandle c) {
-  invalidate_window(c);
+  HWND w = window_of(c);
+  if (w == nullptr || _uint_get_os_version() >= 6.2) {
+    invalidate_window(c);
+    return 0;
+  }
+  ui_gc_t gc = _ui_gr_template();
+  if (_ui_gr_open_window_gc(w, 1, &gc) != 0) return 0;
+  _ui_krn_child_notify(c, nullptr);
+  paint(c, &gc, 0, 0);
+  _ui_gr_close_gc(&gc);
   return 0;
 }
 

@@ -5,10 +5,13 @@
 #include <set>
 
 #include "plat/gdi.h"
+#include "uiplatform/graphics.h"
+#include "uikernel/classes.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "rtlcore/memmgr.h"
 #include "tab_fixture.h"
+#include "testkit/capture.h"
 #include "uikernel/classes.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
@@ -209,9 +212,12 @@ TEST_P(LookTest, ADragSwitchesThePageOncePerEntry) {
   const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
   ASSERT_NE(t, DB_HANDLE_ERROR);
   bind_select(t);
+  // As the drag layer asks: the point's two ints and the accept flag.
   const auto over = [&](int item) {
     const Box b = button(t, item);
-    EXPECT_EQ(_ui_krn_class_do_operation(t, UI_drag_over_Op, ui_arg_point{b.x + b.w / 4, b.y + b.h / 2}), 0);
+    int accept = -1;
+    EXPECT_EQ(_ui_krn_class_do_operation(t, UI_drag_over_Op, b.x + b.w / 4, b.y + b.h / 2, &accept), 0);
+    EXPECT_EQ(accept, 1) << "accepted over a button";
     pump();
   };
   over(2);
@@ -234,6 +240,49 @@ TEST_P(LookTest, ADragSwitchesThePageOncePerEntry) {
   EXPECT_EQ(selected(t), "p2");
   EXPECT_EQ(selects(), (Names{"p3", "p2"}));
   EXPECT_EQ(get(find(t, "p2"), UI_visible_Attr), 1);
+  const Box page = box(find(t, "p2"));
+  int accept = -1;
+  EXPECT_EQ(_ui_krn_class_do_operation(t, UI_drag_over_Op, page.x + 2, page.bottom() - 2, &accept), 0);
+  EXPECT_EQ(accept, 0) << "refused over the page";
+  EXPECT_EQ(get(t, UI_drop_item_index_Attr), -1);
+}
+
+// The desktop's drag feedback, drawn over the windows by inversion, stays
+// right when a drag switches the page under it: the Tab repaints while
+// the feedback is away, and the feedback comes back over the new buttons.
+TEST_P(LookTest, ASwitchUnderTheDesktopsDragFeedbackKeepsIt) {
+  // The desktop inverts on the dialog's window, under its child windows.
+  if (GetParam() != Mode::views) GTEST_SKIP() << "the feedback shows over views only";
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const DBHandle desktop = _ui_krn_get_desktop();
+  pump();
+  const Box strip{0, 0, box(t).w, button(t, 0).bottom()};
+  const POINT o = screen_point(t, 0, 0);
+  ui_rect_t feedback{o.x, o.y, strip.w, strip.h};
+  ASSERT_EQ(_ui_krn_class_do_operation(desktop, UI_fill_rects_Op, static_cast<void*>(&feedback), 1), 0);
+  const Box third = button(t, 2);
+  int accept = 0;
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_drag_over_Op, third.x + 2, third.y + 2, &accept), 0);
+  pump();
+  ASSERT_EQ(selected(t), "p3");
+  const Picture shown = snap(t, "drag_feedback");
+  // The feedback taken away, everything painted afresh.
+  ASSERT_EQ(_ui_krn_class_do_operation(desktop, UI_clear_area_Op), 0);
+  RedrawWindow(top_window(t), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  pump();
+  const Picture plain = snap(t, "drag_feedback_gone");
+  int inverted = 0, wrong = 0;
+  for (int y = strip.y; y < strip.bottom(); ++y)
+    for (int x = strip.x; x < strip.right(); ++x) {
+      const uint32_t a = shown.at(x, y), b = plain.at(x, y);
+      if ((a ^ b) == 0xFFFFFFu) ++inverted;
+      else ++wrong;
+    }
+  EXPECT_EQ(wrong, 0) << "of " << inverted + wrong << " pixels under the feedback";
+  const Box page = box(find(t, "p3"));
+  EXPECT_EQ(shown.at(page.x + page.w / 2, page.bottom() - 2), plain.at(page.x + page.w / 2, page.bottom() - 2))
+      << "the page lies outside the feedback";
 }
 
 // A point just inside a button, away from its label.
@@ -350,6 +399,26 @@ TEST_P(LookTest, KeysStepAndStopAtTheEnds) {
   EXPECT_EQ(selected(t), "p1");
 }
 
+// A Tab whose items were all deleted has nothing selected: the keys that
+// move the selection change nothing then, Home and End included, and
+// fire no Select.
+TEST_P(LookTest, KeysWithoutASelectionSelectNothing) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  bind_select(t);
+  const char* all[] = {"p1", "p2", "p3"};
+  ASSERT_EQ(_ui_krn_class_do_operation(t, UI_delete_items_Op, 3, all), 0);
+  pump();
+  ASSERT_EQ(selected(t), "(none)");
+  ASSERT_EQ(_ui_krn_get_methods(t)->set_focus(t), 0);
+  pump();
+  for (const int k : {VK_HOME, VK_END, VK_RIGHT, VK_LEFT}) {
+    key(k);
+    EXPECT_EQ(selected(t), "(none)") << k;
+  }
+  EXPECT_TRUE(selects().empty());
+}
+
 // Wrap 0 keeps one row: on a narrow page its scroll bar shows the buttons
 // that fit, from the first, and a selection past them moves them on; on a
 // wide page every button fits and the bar stays hidden.
@@ -390,6 +459,97 @@ TEST_P(LookTest, AScrolledRowShowsTheButtonsThatFit) {
   EXPECT_EQ(get(find(wide, ".TabScroll"), UI_visible_Attr), 0);
   EXPECT_EQ(button(wide, 1).x, button(wide, 0).right()) << "nothing shifted";
   EXPECT_GT(button(wide, 2).w, 0);
+}
+
+// Trail playback shown as a person makes the step: the pointer goes to
+// the played item's button and its help shows, then the step is made; a
+// name that is no item moves nothing and is refused.
+TEST_P(LookTest, APlayedStepPointsAtItsButtonFirst) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3",
+                         {" (bp1.Label \"A page wide enough for every button\")",
+                          " (.HelpText \"second\")", " (.HelpText \"third\")"});
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  // The desktop paces the pointer's motion and the waits by its Delay on
+  // the clock, which stands still here: no pace while the case runs.
+  struct NoPace {
+    DBHandle desktop = _ui_krn_get_desktop();
+    int delay = _ui_attr_retrieve_int(desktop, UI_delay_Attr);
+    NoPace() { _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0})); }
+    ~NoPace() {
+      _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{delay}));
+    }
+  } const no_pace;
+  struct Played {
+    int action;
+    const char* name;
+    int pointed;  // the button the pointer goes to, -1 for none
+    const char* selected;
+    const char16_t* help;
+    const char* message;
+  } const steps[] = {
+      {UI_Select_Action, "p3", 2, "p3", u"third", ""},
+      {UI_RButtonArm_Action, "p2", 1, "p3", u"second", ""},
+      {UI_Select_Action, "zz", -1, "p3", u"second", "Did not find page <zz> in Tab "},
+  };
+  for (const Played& s : steps) {
+    SCOPED_TRACE(s.name);
+    const POINT away = screen_point(t, -5, -5);
+    plat::inject_mouse_move(away.x, away.y);
+    pump();
+    zvt::CaptureStd capture(2);
+    if (s.action == UI_Select_Action) {
+      const char* names[] = {s.name};
+      _ui_krn_class_do_operation(t, UI_replay_action_Op, s.action, 1, names);
+    } else {
+      _ui_krn_class_do_operation(t, UI_replay_action_Op, s.action, s.name);
+    }
+    pump();
+    const std::string said = capture.text();
+    POINT at{};
+    GetCursorPos(&at);
+    const Box b = s.pointed >= 0 ? button(t, s.pointed) : Box{-5, -5, 0, 0};
+    const POINT want = screen_point(t, b.x + b.w / 2, b.y + b.h / 2);
+    EXPECT_EQ(at.x, want.x);
+    EXPECT_EQ(at.y, want.y);
+    EXPECT_EQ(selected(t), s.selected);
+    const char16_t* help = static_cast<const char16_t*>(_ui_attr_retrieve_ptr(t, UI_help_text_Attr));
+    EXPECT_EQ(std::u16string(help != nullptr ? help : u""), s.help);
+    if (*s.message != 0) {
+      EXPECT_NE(said.find(s.message), std::string::npos) << said;
+    }
+    if (s.action == UI_RButtonArm_Action) {
+      EXPECT_EQ(get(t, UI_last_entered_item_id_Attr), s.pointed);
+    }
+  }
+}
+
+// The focused Tab keeps an invisible caret on the centre of the selected
+// button, for the tools that follow the caret; it goes with the focus.
+TEST_P(LookTest, TheCaretStaysOnTheSelectedButton) {
+  if (GetParam() != Mode::windows) GTEST_SKIP() << "a view has no window to hold a caret";
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  const auto caret = [] {
+    POINT p{-1, -1};
+    return GetCaretPos(&p) != FALSE ? p : POINT{-1, -1};
+  };
+  const auto centre = [&](int item) {
+    const Box b = button(t, item);
+    return POINT{b.x + b.w / 2, b.y + b.h / 2};
+  };
+  point_at(t, button(t, 0));
+  click();
+  ASSERT_EQ(GetFocus(), static_cast<HWND*>(_ui_attr_retrieve_ptr(t, UI_class_parts_Attr))[0])
+      << "pressing the selected button focuses the Tab";
+  EXPECT_EQ(caret().x, centre(0).x);
+  EXPECT_EQ(caret().y, centre(0).y);
+  key(VK_RIGHT);
+  ASSERT_EQ(selected(t), "p2");
+  EXPECT_EQ(caret().x, centre(1).x);
+  EXPECT_EQ(caret().y, centre(1).y);
+  SetFocus(nullptr);
+  pump();
+  EXPECT_EQ(caret().x, -1) << "no caret without the focus";
 }
 
 }  // namespace
