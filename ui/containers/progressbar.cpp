@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "class_records.h"
 #include "progressbar_internal.h"
 #include "uicontainers/progressbar.h"
 #include "uikernel/action_ids.h"
@@ -536,18 +537,8 @@ int pb_draw_foreground(DBHandle c, void* gc, const void* area) {
 int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                                 ui_instance_methods* m) {
   static const char* const fn = "_ui_progressbar_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
-    return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions,
-                                static_cast<int>(std::size(kTrailActions))) != 0)
+  if (ctnr::add_class_records(class_key, {fn, UI_ProgressBar_Class, kPrivate, kDefaults, kApplAttrs,
+                                          kOperations, {}, {}, kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
   a->init_component = pb_instance_created;

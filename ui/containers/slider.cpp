@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "class_records.h"
 #include "slider_internal.h"
 #include "uicomponents/display_flags.h"
 #include "uicontainers/slider.h"
@@ -620,23 +621,9 @@ int slider_mousewheel(DBHandle c, int x, int y, int code, int notches) {
 int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                            ui_instance_methods* m) {
   static const char* const fn = "_ui_slider_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
-    return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  // The trail layer keeps what a class registered across restarts.
-  for (int action : {kUpdate, kDisarm}) {
-    if (_ui_trail_find_class_action(UI_Slider_Class, action, nullptr) == 0)
-      _ui_trail_register_class_action(UI_Slider_Class, action, 1, kTrailValue);
-  }
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions,
-                                static_cast<int>(std::size(kTrailActions))) != 0)
+  if (ctnr::add_class_records(class_key, {fn, UI_Slider_Class, kPrivate, kDefaults, kApplAttrs,
+                                          kOperations, {kUpdate, kDisarm}, kTrailValue,
+                                          kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
   a->init_component = slider_init_resource;

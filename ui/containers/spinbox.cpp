@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "class_records.h"
 #include "spinbox_internal.h"
 #include "uicontainers/spinbox.h"
 #include "uikernel/action_ids.h"
@@ -876,21 +877,10 @@ int spin_draw_foreground(DBHandle c, void* gc, const void* area) {
 
 int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_spinbox_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
-    return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  for (int action : {kActivate, kUpdate, static_cast<int>(UI_Input_Action)}) {
-    if (_ui_trail_find_class_action(UI_SpinBox_Class, action, nullptr) == 0)
-      _ui_trail_register_class_action(UI_SpinBox_Class, action, 1, kTrailInteger);
-  }
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0)
+  if (ctnr::add_class_records(class_key, {fn, UI_SpinBox_Class, kPrivate, kDefaults, kApplAttrs,
+                                          kOperations,
+                                          {kActivate, kUpdate, static_cast<int>(UI_Input_Action)},
+                                          kTrailInteger, kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
   g_super_destroy = m->destroy;
