@@ -330,15 +330,8 @@ int pb_instance_created(DBHandle c, DBHandle /*source*/) {
   return 0;
 }
 
-int pb_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  uigc_comp_load_style(c);
-  uigc_comp_reset_font(c);
-  return 0;
-}
-
 int pb_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
-  const char* cursor = vals::text(c, UI_cursor_Attr);
-  if (cursor != nullptr && *cursor != 0) uigc_image_load(c, cursor, 1);
+  vals::load_cursor(c);
   if (get(c, UI_integer_Attr) == kUnset) {
     const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
     put(c, UI_integer_Attr, min == kDefaultMin && max == kDefaultMax ? 0 : min);
@@ -358,10 +351,7 @@ int pb_validate(DBHandle c, int id, const void* value, int /*count*/) {
     case UI_font_style_Attr:
     case UI_font_size_Attr:
     case UI_font_class_Attr:
-      if (!vals::managed(c)) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing ProgressBar: %s",
-                    _ui_krn_attr_name(c, id), path(c));
-      return -1;
+      return vals::refuse_when_managed(c, id, "ProgressBar");
     case UI_integer_Attr:
       if (clamp(c, v) == v && v != kUnset) return 0;
       // The unset mark is no value unless the range holds it.
@@ -452,17 +442,7 @@ int pb_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       ui_arg_cursor list(words);
       return _ui_krn_vmodify(c, &list);
     }
-    case UI_set_font_Op: {
-      if (vals::managed(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing ProgressBar: %s",
-                      path(c));
-        return -1;
-      }
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      return _ui_comp_update_font(c, name, style, size);
-    }
+    case UI_set_font_Op: return vals::set_font(c, args, "ProgressBar");
     default: break;
   }
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
@@ -542,7 +522,7 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
     return -1;
   g_super_do_operation = m->do_operation;
   a->init_component = pb_instance_created;
-  b->init_instance = pb_setup;
+  b->init_instance = vals::setup;
   b->create_instance = pb_create;
   m->modify = pb_modify;
   m->do_operation = pb_do_operation;

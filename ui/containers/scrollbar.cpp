@@ -32,6 +32,7 @@
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/trail.h"
 #include "value_common.h"
+#include "values_internal.h"
 
 namespace sbar {
 
@@ -232,17 +233,10 @@ int scrollbar_init_resource(DBHandle c, DBHandle /*source*/) {
   return 0;
 }
 
-int scrollbar_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  uigc_comp_load_style(c);
-  uigc_comp_reset_font(c);
-  return 0;
-}
-
 int post_modify(DBHandle c, int id);
 
 int scrollbar_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
-  const char* cursor = static_cast<const char*>(get_ptr(c, UI_cursor_Attr));
-  if (cursor != nullptr && *cursor != 0) uigc_image_load(c, cursor, 1);
+  vals::load_cursor(c);
   if (get(c, UI_integer_Attr) == kUnset) {
     const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
     put(c, UI_integer_Attr, min == kDefaultMin && max == kDefaultMax ? 0 : min);
@@ -264,10 +258,7 @@ int scrollbar_validate(DBHandle c, int id, const void* value, int /*count*/) {
     case UI_font_style_Attr:
     case UI_font_size_Attr:
     case UI_font_class_Attr:
-      if (!managed(c)) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing ScrollBar: %s",
-                    _ui_krn_attr_name(c, id), path(c));
-      return -1;
+      return vals::refuse_when_managed(c, id, "ScrollBar");
     case UI_integer_Attr:
       if (!refused(c, v)) return 0;
       _ui_msg_error(UI_MSG_APPLICATION, kOutOfRange, fn, path(c));
@@ -390,17 +381,7 @@ int scrollbar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (press != 0 && o != nullptr && o->press_at != nullptr && realized(c)) o->press_at(c, x, y);
       return 0;
     }
-    case UI_set_font_Op: {
-      if (managed(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing ScrollBar: %s",
-                      path(c));
-        return -1;
-      }
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      return _ui_comp_update_font(c, name, style, size);
-    }
+    case UI_set_font_Op: return vals::set_font(c, args, "ScrollBar");
     case UI_replay_action_Op: {
       const int action = args->next_int();
       if (action == kArm || action == kDisarm) {
@@ -480,7 +461,7 @@ int _ui_scrollbar_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_p
     return -1;
   g_super_do_operation = m->do_operation;
   a->init_component = scrollbar_init_resource;
-  b->init_instance = scrollbar_setup;
+  b->init_instance = vals::setup;
   b->create_instance = scrollbar_create;
   m->modify = scrollbar_modify;
   m->do_operation = scrollbar_do_operation;

@@ -387,15 +387,8 @@ int slider_init_resource(DBHandle c, DBHandle /*source*/) {
   return 0;
 }
 
-int slider_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  uigc_comp_load_style(c);
-  uigc_comp_reset_font(c);
-  return 0;
-}
-
 int slider_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
-  const char* cursor = vals::text(c, UI_cursor_Attr);
-  if (cursor != nullptr && *cursor != 0) uigc_image_load(c, cursor, 1);
+  vals::load_cursor(c);
   if (get(c, UI_integer_Attr) == kUnset) {
     const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
     set_value(c, UI_integer_Attr, min == kDefaultMin && max == kDefaultMax ? 0 : min);
@@ -415,10 +408,7 @@ int slider_validate(DBHandle c, int id, const void* value, int /*count*/) {
     case UI_font_style_Attr:
     case UI_font_size_Attr:
     case UI_font_class_Attr:
-      if (!vals::managed(c)) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing Slider: %s",
-                    _ui_krn_attr_name(c, id), path(c));
-      return -1;
+      return vals::refuse_when_managed(c, id, "Slider");
     case UI_integer_Attr:
       // The unset value is no value to set.
       if (v == kUnset || clamp(c, v) != v) {
@@ -500,17 +490,7 @@ int slider_modify(DBHandle c, int id, const void* value, int count) {
 int slider_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
     case UI_increment_integer_Op: increment(c, args->next_int()); return 0;
-    case UI_set_font_Op: {
-      if (vals::managed(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing Slider: %s",
-                      path(c));
-        return -1;
-      }
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      return _ui_comp_update_font(c, name, style, size);
-    }
+    case UI_set_font_Op: return vals::set_font(c, args, "Slider");
     case UI_take_focus_on_action_Op: {
       args->next_int();
       if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
@@ -627,7 +607,7 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
     return -1;
   g_super_do_operation = m->do_operation;
   a->init_component = slider_init_resource;
-  b->init_instance = slider_setup;
+  b->init_instance = vals::setup;
   b->create_instance = slider_create;
   m->modify = slider_modify;
   m->do_operation = slider_do_operation;

@@ -499,10 +499,9 @@ namespace {
 int spin_validate(DBHandle c, int id, const void* value, int /*count*/) {
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
   const char* name = _ui_krn_attr_name(c, id);
-  if ((id == UI_columns_Attr || id == UI_min_columns_Attr) && vals::managed(c)) {
-    _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing SpinBox: %s", name, path(c));
+  if ((id == UI_columns_Attr || id == UI_min_columns_Attr) &&
+      vals::refuse_when_managed(c, id, "SpinBox") != 0)
     return -1;
-  }
   if (id == UI_input_type_Attr && v != kInteger && v != kDouble) {
     _ui_msg_error(UI_MSG_APPLICATION,
                   "Invalid %s value %d for component: %s. Must be either UI_INTEGER or UI_DOUBLE",
@@ -652,12 +651,6 @@ int spin_instance_created(DBHandle c, DBHandle /*source*/) {
     put(c, UI_attach_top_Attr, 0);
     put(c, UI_attach_bottom_Attr, 0);
   }
-  return 0;
-}
-
-int spin_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  uigc_comp_load_style(c);
-  uigc_comp_reset_font(c);
   return 0;
 }
 
@@ -885,7 +878,7 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_i
   g_super_do_operation = m->do_operation;
   g_super_destroy = m->destroy;
   a->init_component = spin_instance_created;
-  b->init_instance = spin_setup;
+  b->init_instance = vals::setup;
   b->create_instance = spin_create;
   m->modify = spin_modify;
   m->inquire = spin_inquire;

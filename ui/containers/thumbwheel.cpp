@@ -310,15 +310,8 @@ int tw_init_resource(DBHandle c, DBHandle /*source*/) {
   return -1;
 }
 
-int tw_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  uigc_comp_load_style(c);
-  uigc_comp_reset_font(c);
-  return 0;
-}
-
 int tw_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
-  const char* cursor = vals::text(c, UI_cursor_Attr);
-  if (cursor != nullptr && *cursor != 0) uigc_image_load(c, cursor, 1);
+  vals::load_cursor(c);
   return 0;
 }
 
@@ -332,10 +325,7 @@ int tw_validate(DBHandle c, int id, const void* value, int /*count*/) {
     case UI_font_style_Attr:
     case UI_font_size_Attr:
     case UI_font_class_Attr:
-      if (!vals::managed(c)) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing ThumbWheel: %s",
-                    _ui_krn_attr_name(c, id), path(c));
-      return -1;
+      return vals::refuse_when_managed(c, id, "ThumbWheel");
     case UI_integer_Attr:
       if (clamp(c, v) == v) return 0;
       _ui_msg_error(UI_MSG_INTERNAL, kOutOfRange, fn, path(c));
@@ -432,17 +422,7 @@ int tw_mousewheel(DBHandle c, int /*x*/, int /*y*/, int code, int /*amount*/) {
 int tw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
     case UI_increment_integer_Op: increment(c, args->next_int()); return 0;
-    case UI_set_font_Op: {
-      if (vals::managed(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing ThumbWheel: %s",
-                      path(c));
-        return -1;
-      }
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      return _ui_comp_update_font(c, name, style, size);
-    }
+    case UI_set_font_Op: return vals::set_font(c, args, "ThumbWheel");
     case UI_take_focus_on_action_Op: {
       args->next_int();
       if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
@@ -526,7 +506,7 @@ int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
     return -1;
   g_super_do_operation = m->do_operation;
   a->init_component = tw_init_resource;
-  b->init_instance = tw_setup;
+  b->init_instance = vals::setup;
   b->create_instance = tw_create;
   m->modify = tw_modify;
   m->do_operation = tw_do_operation;

@@ -2,12 +2,14 @@
 #include "values_internal.h"
 
 #include "uicomponents/view_rows.h"
+#include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
-#include "uikernel/event_loop.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/vwin.h"
+#include "uiresources/genclass_upcalls.h"
 
 namespace vals {
 
@@ -36,6 +38,36 @@ DBHandle font_of(DBHandle c) {
   return static_cast<DBHandle>(get(c, UI_font_Attr, static_cast<int>(DB_HANDLE_ERROR)));
 }
 int part(const char* name) { return _ui_style_part_by_name(name); }
+
+int setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
+  uigc_comp_load_style(c);
+  uigc_comp_reset_font(c);
+  return 0;
+}
+
+void load_cursor(DBHandle c) {
+  const char* cursor = text(c, UI_cursor_Attr);
+  if (cursor != nullptr && *cursor != 0) uigc_image_load(c, cursor, 1);
+}
+
+int refuse_when_managed(DBHandle c, int attribute, const char* class_name) {
+  if (!managed(c)) return 0;
+  _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing %s: %s",
+                _ui_krn_attr_name(c, attribute), class_name, path(c));
+  return -1;
+}
+
+int set_font(DBHandle c, ui_arg_cursor* args, const char* class_name) {
+  if (managed(c)) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing %s: %s", class_name,
+                  path(c));
+    return -1;
+  }
+  const char* name = static_cast<const char*>(args->next_ptr());
+  const int style = args->next_int();
+  const double size = args->next_double();
+  return _ui_comp_update_font(c, name, style, size);
+}
 
 bool windowless() { return comp::windowless(); }
 

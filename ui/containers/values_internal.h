@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "plat/window.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
@@ -28,6 +29,18 @@ bool managed(DBHandle c);
 DBHandle font_of(DBHandle c);
 /// The style part of a name in the built-in part model.
 int part(const char* name);
+
+/// The instance set-up the value classes share: the style loaded, the
+/// font reset; 0.
+int setup(DBHandle parent, DBHandle c, const char* name);
+/// Loads the image Cursor names, where it names one.
+void load_cursor(DBHandle c);
+/// 0 while c is not managed; else -1 after reporting that attribute, which
+/// the class fixes when managed, cannot change any more.
+int refuse_when_managed(DBHandle c, int attribute, const char* class_name);
+/// The set-font operation with its arguments (name, style, size); refused
+/// once c is managed.
+int set_font(DBHandle c, ui_arg_cursor* args, const char* class_name);
 
 /// A class's native part in a display mode.
 struct ops {
