@@ -40,7 +40,8 @@ using vals::put;
 
 namespace {
 
-constexpr int kUnset = 65535, kDefaultMin = -32768, kDefaultMax = 32767;
+constexpr int kUnset = 65535;
+using vals::kDefaultMax, vals::kDefaultMin;
 // ProgressStyle: the text in the low four bits, the bar's look in bits 4-5.
 constexpr int kNoValue = 0, kValue = 1, kPercentage = 2, kInterval = 3;
 // Milliseconds between the steps of a pulse or a marquee piece; pixels a
@@ -333,8 +334,7 @@ int pb_instance_created(DBHandle c, DBHandle /*source*/) {
 int pb_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   vals::load_cursor(c);
   if (get(c, UI_integer_Attr) == kUnset) {
-    const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
-    put(c, UI_integer_Attr, min == kDefaultMin && max == kDefaultMax ? 0 : min);
+    put(c, UI_integer_Attr, vals::start_value(c));
   }
   return 0;
 }
@@ -344,14 +344,8 @@ int pb_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
 int pb_validate(DBHandle c, int id, const void* value, int /*count*/) {
   static const char* const fn = "progressbar_validate";
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  if (vals::fixed_when_managed(id)) return vals::refuse_when_managed(c, id, "ProgressBar");
   switch (id) {
-    case UI_orientation_Attr:
-    case UI_length_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-      return vals::refuse_when_managed(c, id, "ProgressBar");
     case UI_integer_Attr:
       if (clamp(c, v) == v && v != kUnset) return 0;
       // The unset mark is no value unless the range holds it.

@@ -124,8 +124,7 @@ namespace {
 
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
 const double kNoFontSize = 0.0;
-// The range of a bar that was given none.
-constexpr int kDefaultMin = -32768, kDefaultMax = 32767;
+using vals::kDefaultMax, vals::kDefaultMin;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
@@ -238,8 +237,7 @@ int post_modify(DBHandle c, int id);
 int scrollbar_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   vals::load_cursor(c);
   if (get(c, UI_integer_Attr) == kUnset) {
-    const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
-    put(c, UI_integer_Attr, min == kDefaultMin && max == kDefaultMax ? 0 : min);
+    put(c, UI_integer_Attr, vals::start_value(c));
     post_modify(c, UI_integer_Attr);
   }
   return 0;
@@ -251,14 +249,8 @@ int scrollbar_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
 int scrollbar_validate(DBHandle c, int id, const void* value, int /*count*/) {
   static const char* const fn = "scrollbar_validate";
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  if (vals::fixed_when_managed(id)) return vals::refuse_when_managed(c, id, "ScrollBar");
   switch (id) {
-    case UI_orientation_Attr:
-    case UI_length_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-      return vals::refuse_when_managed(c, id, "ScrollBar");
     case UI_integer_Attr:
       if (!refused(c, v)) return 0;
       _ui_msg_error(UI_MSG_APPLICATION, kOutOfRange, fn, path(c));

@@ -45,7 +45,7 @@ using vals::put;
 
 namespace {
 
-constexpr int kDefaultMin = -32768, kDefaultMax = 32767;
+using vals::kDefaultMax, vals::kDefaultMin;
 constexpr int kArm = UI_Arm_Action, kDisarm = UI_Disarm_Action, kUpdate = UI_VALUE_UPDATE,
               kWheelEnd = 72;
 // Style states of the thumb.
@@ -390,8 +390,7 @@ int slider_init_resource(DBHandle c, DBHandle /*source*/) {
 int slider_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   vals::load_cursor(c);
   if (get(c, UI_integer_Attr) == kUnset) {
-    const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
-    set_value(c, UI_integer_Attr, min == kDefaultMin && max == kDefaultMax ? 0 : min);
+    set_value(c, UI_integer_Attr, vals::start_value(c));
   }
   return 0;
 }
@@ -401,14 +400,8 @@ int slider_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
 int slider_validate(DBHandle c, int id, const void* value, int /*count*/) {
   static const char* const fn = "slider_validate";
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  if (vals::fixed_when_managed(id)) return vals::refuse_when_managed(c, id, "Slider");
   switch (id) {
-    case UI_orientation_Attr:
-    case UI_length_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-      return vals::refuse_when_managed(c, id, "Slider");
     case UI_integer_Attr:
       // The unset value is no value to set.
       if (v == kUnset || clamp(c, v) != v) {

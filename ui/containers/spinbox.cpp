@@ -51,7 +51,8 @@ int post_modify(DBHandle c, int id);
 
 namespace {
 
-constexpr int kUnset = 65535, kDefaultMin = -32768, kDefaultMax = 32767;
+constexpr int kUnset = 65535;
+using vals::kDefaultMax, vals::kDefaultMin;
 constexpr int kInteger = 2, kDouble = 3;
 constexpr double kDoubleLimit = 8.5070586659632215e37;
 constexpr int kArm = UI_Arm_Action, kDisarm = UI_Disarm_Action, kUpdate = UI_VALUE_UPDATE,
@@ -721,8 +722,7 @@ DBHandle make_field(DBHandle c) {
 
 int spin_get_size(DBHandle c, int* size, const void* minimum_out) {
   if (!vals::realized(c) && get(c, UI_integer_Attr) == kUnset) {
-    const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
-    put(c, UI_integer_Attr, min == kDefaultMin && max == kDefaultMax ? 0 : min);
+    put(c, UI_integer_Attr, vals::start_value(c));
   }
   const DBHandle f = make_field(c);
   show_value(c);

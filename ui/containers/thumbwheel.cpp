@@ -318,14 +318,8 @@ int tw_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
 int tw_validate(DBHandle c, int id, const void* value, int /*count*/) {
   static const char* const fn = "thumbwheel_validate";
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  if (vals::fixed_when_managed(id)) return vals::refuse_when_managed(c, id, "ThumbWheel");
   switch (id) {
-    case UI_orientation_Attr:
-    case UI_length_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-      return vals::refuse_when_managed(c, id, "ThumbWheel");
     case UI_integer_Attr:
       if (clamp(c, v) == v) return 0;
       _ui_msg_error(UI_MSG_INTERNAL, kOutOfRange, fn, path(c));

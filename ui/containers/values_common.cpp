@@ -39,6 +39,23 @@ DBHandle font_of(DBHandle c) {
 }
 int part(const char* name) { return _ui_style_part_by_name(name); }
 
+int start_value(DBHandle c) {
+  const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
+  return min == kDefaultMin && max == kDefaultMax ? 0 : min;
+}
+
+bool fixed_when_managed(int attribute) {
+  switch (attribute) {
+    case UI_orientation_Attr:
+    case UI_length_Attr:
+    case UI_font_name_Attr:
+    case UI_font_style_Attr:
+    case UI_font_size_Attr:
+    case UI_font_class_Attr: return true;
+    default: return false;
+  }
+}
+
 int setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   uigc_comp_load_style(c);
   uigc_comp_reset_font(c);

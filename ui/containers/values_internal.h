@@ -16,6 +16,9 @@
 
 namespace vals {
 
+/// The range of a value class that was given none.
+constexpr int kDefaultMin = -32768, kDefaultMax = 32767;
+
 /// A key the database holds (0 is none).
 inline bool alive(DBHandle c) { return c != 0 && db_key_is_valid(c) != 0; }
 int get(DBHandle c, int attribute, int fallback = 0);
@@ -30,6 +33,12 @@ DBHandle font_of(DBHandle c);
 /// The style part of a name in the built-in part model.
 int part(const char* name);
 
+/// The value an unset Integer starts at: 0 in the range given by default,
+/// else the minimum.
+int start_value(DBHandle c);
+/// Whether attribute is fixed once the component is managed (its
+/// orientation, length and font).
+bool fixed_when_managed(int attribute);
 /// The instance set-up the value classes share: the style loaded, the
 /// font reset; 0.
 int setup(DBHandle parent, DBHandle c, const char* name);
