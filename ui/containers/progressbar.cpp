@@ -380,11 +380,7 @@ void redraw(DBHandle c) { modified_op(c, UI_comp_style_Attr); }
 int pb_post_modify(DBHandle c, int id) {
   switch (id) {
     case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (get(c, other) == 0 && vals::managed(c)) _ui_krn_child_changed(c);
-      return 0;
-    }
+    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
     case UI_integer_Attr: {
       if (!vals::realized(c)) return 0;
       // A fill the last full draw already shows needs no redraw.

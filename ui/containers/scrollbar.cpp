@@ -189,7 +189,6 @@ const int kTrailValue[] = {UI_integer_Attr};
 const char* const kOutOfRange =
     "%s - integer value specified is outside of the current range for scrollbar: %s";
 
-bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
 bool outside(DBHandle c, int value) { return value != kUnset && clamp(c, value) != value; }
 // A value given from outside (the application, a trail line): the unset
 // mark is no position unless the range holds it.
@@ -274,11 +273,7 @@ int modified_op(DBHandle c, int id) {
 int post_modify(DBHandle c, int id) {
   switch (id) {
     case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (get(c, other) == 0 && managed(c)) _ui_krn_child_changed(c);
-      return 0;
-    }
+    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
     case UI_sensitive_Attr:
     case UI_redraw_Attr: relayout(c); return 0;
     case UI_integer_Attr:

@@ -445,11 +445,7 @@ void lower_line_intervals(DBHandle c) {
 int post_modify(DBHandle c, int id) {
   switch (id) {
     case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (get(c, other) == 0 && vals::managed(c)) _ui_krn_child_changed(c);
-      return 0;
-    }
+    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
     case UI_integer_Attr:
     case UI_min_integer_Attr:
     case UI_max_integer_Attr:

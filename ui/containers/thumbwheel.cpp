@@ -366,11 +366,7 @@ int tw_pre_modify(DBHandle c, int id, const void* value, int /*count*/) {
 int tw_post_modify(DBHandle c, int id) {
   switch (id) {
     case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (get(c, other) == 0 && vals::managed(c)) _ui_krn_child_changed(c);
-      return 0;
-    }
+    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
     case UI_decorated_Attr:
       if (vals::managed(c)) put(c, kShadowAttr, get(c, UI_decorated_Attr) != 0 ? 2 : 0);
       return 0;

@@ -3,6 +3,7 @@
 
 #include "uicomponents/view_rows.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
@@ -54,6 +55,11 @@ bool fixed_when_managed(int attribute) {
     case UI_font_class_Attr: return true;
     default: return false;
   }
+}
+
+void visibility_changed(DBHandle c, int id) {
+  const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
+  if (get(c, other) == 0 && managed(c)) _ui_krn_child_changed(c);
 }
 
 int setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {

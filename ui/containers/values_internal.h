@@ -39,6 +39,9 @@ int start_value(DBHandle c);
 /// Whether attribute is fixed once the component is managed (its
 /// orientation, length and font).
 bool fixed_when_managed(int attribute);
+/// After Visible or Mapped (id) changed: the parent lays out again where
+/// the other one is off and c is managed.
+void visibility_changed(DBHandle c, int id);
 /// The instance set-up the value classes share: the style loaded, the
 /// font reset; 0.
 int setup(DBHandle parent, DBHandle c, const char* name);
