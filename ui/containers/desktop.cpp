@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "class_records.h"
+#include "container_common.h"
 #include "coreservices/zelfunc.h"
 #include "desktop_internal.h"
 #include "rtlcore/memmgr.h"
@@ -47,13 +47,9 @@
 
 namespace desk {
 
-int get(DBHandle c, int attribute, int fallback) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(c, attribute) : fallback;
-}
 void put(DBHandle c, int attribute, intptr_t value) {
   _ui_attr_modify_int(c, attribute, reinterpret_cast<const void*>(value));
 }
-bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
 
 namespace {
 

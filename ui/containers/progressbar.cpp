@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "class_records.h"
+#include "container_common.h"
 #include "progressbar_internal.h"
 #include "uicontainers/progressbar.h"
 #include "uikernel/action_ids.h"

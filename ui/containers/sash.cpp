@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "class_records.h"
+#include "container_common.h"
 #include "sash_internal.h"
 #include "uicontainers/sash.h"
 #include "uikernel/action_ids.h"
@@ -40,24 +40,6 @@
 
 namespace sash {
 
-int get(DBHandle c, int attribute, int fallback) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(c, attribute)
-                                                           : fallback;
-}
-int put(DBHandle c, int attribute, intptr_t value) {
-  if (db_value_by_name(c, attribute) == DB_HANDLE_ERROR) return -1;
-  return _ui_attr_modify_int(c, attribute, reinterpret_cast<const void*>(value));
-}
-void* get_ptr(DBHandle c, int attribute) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_ptr(c, attribute)
-                                                           : nullptr;
-}
-const char* path(DBHandle c) {
-  const char* p = _ui_msg_component_path(c);
-  return p != nullptr ? p : "";
-}
-bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
-bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
 
 std::vector<DBHandle> children_of(DBHandle c) {
   std::vector<DBHandle> out;

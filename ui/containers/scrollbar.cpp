@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "class_records.h"
+#include "container_common.h"
 #include "scrollbar_internal.h"
 #include "uicontainers/scrollbar.h"
 #include "uikernel/action_ids.h"
@@ -36,25 +36,8 @@
 
 namespace sbar {
 
-int get(DBHandle c, int attribute, int fallback) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(c, attribute)
-                                                           : fallback;
-}
-int put(DBHandle c, int attribute, intptr_t value) {
-  if (db_value_by_name(c, attribute) == DB_HANDLE_ERROR) return -1;
-  return _ui_attr_modify_int(c, attribute, reinterpret_cast<const void*>(value));
-}
-void* get_ptr(DBHandle c, int attribute) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_ptr(c, attribute)
-                                                           : nullptr;
-}
 void put_ptr(DBHandle c, int attribute, void* value) { _ui_attr_modify_value(c, attribute, value); }
-const char* path(DBHandle c) {
-  const char* p = _ui_msg_component_path(c);
-  return p != nullptr ? p : "";
-}
 bool vertical(DBHandle c) { return get(c, UI_orientation_Attr) != 0; }
-bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "class_records.h"
+#include "container_common.h"
 #include "slider_internal.h"
 #include "uicomponents/display_flags.h"
 #include "uicontainers/slider.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "class_records.h"
+#include "container_common.h"
 #include "spinbox_internal.h"
 #include "uicontainers/spinbox.h"
 #include "uikernel/action_ids.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "class_records.h"
+#include "container_common.h"
 #include "thumbwheel_internal.h"
 #include "uicontainers/thumbwheel.h"
 #include "uikernel/action_ids.h"

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "container_common.h"
 #include "plat/window.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
@@ -21,14 +22,8 @@ constexpr int kDefaultMin = -32768, kDefaultMax = 32767;
 
 /// A key the database holds (0 is none).
 inline bool alive(DBHandle c) { return c != 0 && db_key_is_valid(c) != 0; }
-int get(DBHandle c, int attribute, int fallback = 0);
-/// Stores an int without the class's checks; 0 or -1.
-int put(DBHandle c, int attribute, intptr_t value);
-void* get_ptr(DBHandle c, int attribute);
+using ctnr::get, ctnr::put, ctnr::get_ptr, ctnr::path, ctnr::realized, ctnr::managed;
 const char* text(DBHandle c, int attribute);
-const char* path(DBHandle c);
-bool realized(DBHandle c);
-bool managed(DBHandle c);
 DBHandle font_of(DBHandle c);
 /// The style part of a name in the built-in part model.
 int part(const char* name);

@@ -1,10 +1,33 @@
-#include "class_records.h"
+#include "container_common.h"
 
 #include "uicomponents/comp_window.h"
+#include "uikernel/attr.h"
 #include "uikernel/classes.h"
+#include "uikernel/manage.h"
+#include "uikernel/relations.h"
+#include "uikernel/uimsg.h"
 #include "uiresources/trail.h"
 
 namespace ctnr {
+
+int get(DBHandle c, int attribute, int fallback) {
+  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(c, attribute)
+                                                           : fallback;
+}
+int put(DBHandle c, int attribute, intptr_t value) {
+  if (db_value_by_name(c, attribute) == DB_HANDLE_ERROR) return -1;
+  return _ui_attr_modify_int(c, attribute, reinterpret_cast<const void*>(value));
+}
+void* get_ptr(DBHandle c, int attribute) {
+  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_ptr(c, attribute)
+                                                           : nullptr;
+}
+const char* path(DBHandle c) {
+  const char* p = _ui_msg_component_path(c);
+  return p != nullptr ? p : "";
+}
+bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
+bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
 
 int add_class_records(DBHandle class_key, const class_tables& t) {
   if (_ui_krn_register_component_attr(class_key, t.private_names) != 0) return -1;

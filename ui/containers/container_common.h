@@ -1,7 +1,9 @@
-// The class records a container or value class registers when its methods
-// are asked for. Main thread only.
+// What the containers and value classes share: reading and storing their
+// attributes, and the class records they register when their methods are
+// asked for. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 
@@ -10,6 +12,16 @@
 #include "uikernel/user_class.h"
 
 namespace ctnr {
+
+/// An int attribute, fallback where c has none.
+int get(DBHandle c, int attribute, int fallback = 0);
+/// Stores an int without the class's checks; 0 or -1.
+int put(DBHandle c, int attribute, intptr_t value);
+void* get_ptr(DBHandle c, int attribute);
+/// The component's path for messages ("" without one).
+const char* path(DBHandle c);
+bool realized(DBHandle c);
+bool managed(DBHandle c);
 
 struct class_tables {
   /// The caller named in failure messages.
