@@ -254,14 +254,7 @@ int mousewheel(DBHandle c, int /*x*/, int /*y*/, int code, int /*amount*/) {
   // One step whatever the system's lines per notch.
   increment(c, d * ((r.max - r.min) / intervals(c)));
   if (!vals::alive(c) || get(c, UI_integer_Attr) == before) return 0;
-  const bool running = _ui_value_timer_runs(c, kWheelTimerAttr);
-  const int wait = _ui_get_double_click_time();
-  if (!running && wait > 0)
-    _ui_value_start_timer(c, kWheelTimerAttr, wait, timer_callback, kWheelEnd);
-  if (!running && bound(c, kArm)) fire(c, kArm);
-  if (vals::alive(c) && tracking(c)) fire(c, UI_VALUE_SCHEDULE);
-  // No double-click time to wait: the interaction ends with its step.
-  if (vals::alive(c) && !running && wait <= 0) finish(c);
+  vals::wheel_stepped(c, kWheelTimerAttr, timer_callback, kWheelEnd, finish);
   return 1;
 }
 

@@ -790,14 +790,7 @@ int spin_mousewheel(DBHandle c, int /*x*/, int /*y*/, int code, int /*amount*/) 
   const bool down = id == 7 || id == 11, fast = id == 10 || id == 11;
   if (!step(c, down ? kDown : kUp, fast)) return 0;
   if (!vals::alive(c) || mixed(c)) return 1;
-  const bool running = _ui_value_timer_runs(c, kWheelTimerAttr);
-  const int wait = _ui_get_double_click_time();
-  if (!running && wait > 0)
-    _ui_value_start_timer(c, kWheelTimerAttr, wait, timer_callback, kWheelEnd);
-  if (!running && bound(c, kArm)) fire(c, kArm);
-  if (vals::alive(c) && tracking(c)) fire(c, UI_VALUE_SCHEDULE);
-  // No double-click time to wait: the interaction ends with its step.
-  if (vals::alive(c) && !running && wait <= 0) finish_wheel(c);
+  vals::wheel_stepped(c, kWheelTimerAttr, timer_callback, kWheelEnd, finish_wheel);
   return 1;
 }
 

@@ -2,6 +2,7 @@
 #include "values_internal.h"
 
 #include "uicomponents/view_rows.h"
+#include "uikernel/action_list.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
@@ -9,8 +10,10 @@
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/fonts.h"
+#include "uiplatform/services.h"
 #include "uiplatform/vwin.h"
 #include "uiresources/genclass_upcalls.h"
+#include "value_common.h"
 
 namespace vals {
 
@@ -42,6 +45,18 @@ bool fixed_when_managed(int attribute) {
 void visibility_changed(DBHandle c, int id) {
   const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
   if (get(c, other) == 0 && managed(c)) _ui_krn_child_changed(c);
+}
+
+void wheel_stepped(DBHandle c, int wheel_timer, ui_timer_callback timer, int end_code,
+                   void (*finish)(DBHandle c)) {
+  const bool running = _ui_value_timer_runs(c, wheel_timer);
+  const int wait = _ui_get_double_click_time();
+  if (!running && wait > 0) _ui_value_start_timer(c, wheel_timer, wait, timer, end_code);
+  if (!running && _ui_krn_action_or_command_set(c, UI_Arm_Action) == 1)
+    _ui_value_fire_action(c, UI_Arm_Action, timer);
+  if (alive(c) && get(c, UI_tracking_Attr) != 0) _ui_value_fire_action(c, UI_VALUE_SCHEDULE, timer);
+  // No double-click time to wait: the interaction ends with its step.
+  if (alive(c) && !running && wait <= 0) finish(c);
 }
 
 int setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {

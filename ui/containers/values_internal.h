@@ -13,6 +13,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/timers.h"
 #include "uiplatform/view_tree.h"
 
 namespace vals {
@@ -37,6 +38,13 @@ bool fixed_when_managed(int attribute);
 /// After Visible or Mapped (id) changed: the parent lays out again where
 /// the other one is off and c is managed.
 void visibility_changed(DBHandle c, int id);
+/// After a wheel step changed c's value (Slider, SpinBox): the first step
+/// of a run arms c and starts the timer held in wheel_timer for a
+/// double-click time (timer then gets end_code); each step schedules the
+/// Update while tracking; without a double-click time the run ends with
+/// its step through finish.
+void wheel_stepped(DBHandle c, int wheel_timer, ui_timer_callback timer, int end_code,
+                   void (*finish)(DBHandle c));
 /// The instance set-up the value classes share: the style loaded, the
 /// font reset; 0.
 int setup(DBHandle parent, DBHandle c, const char* name);
