@@ -100,17 +100,12 @@ void finish(DBHandle c) {
   if (vals::alive(c) && bound(c, kDisarm)) fire(c, kDisarm);
 }
 
+const vals::wheel_run kWheel{kUpdateTimerAttr, kWheelTimerAttr, timer_callback, kWheelEnd, finish};
+
 int timer_callback(void* data, void* argument) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
   const int code = static_cast<int>(reinterpret_cast<intptr_t>(argument));
-  if (!vals::alive(c)) return 0;
-  if (code == UI_VALUE_SCHEDULE) {
-    _ui_attr_modify_value(c, kUpdateTimerAttr, static_cast<void*>(nullptr));
-    _ui_value_deliver(c, kUpdate);
-  } else if (code == kWheelEnd) {
-    _ui_attr_modify_value(c, kWheelTimerAttr, static_cast<void*>(nullptr));
-    finish(c);
-  }
+  if (vals::alive(c)) vals::timer_ended(c, code, kWheel);
   return 0;
 }
 
@@ -254,7 +249,7 @@ int mousewheel(DBHandle c, int /*x*/, int /*y*/, int code, int /*amount*/) {
   // One step whatever the system's lines per notch.
   increment(c, d * ((r.max - r.min) / intervals(c)));
   if (!vals::alive(c) || get(c, UI_integer_Attr) == before) return 0;
-  vals::wheel_stepped(c, kWheelTimerAttr, timer_callback, kWheelEnd, finish);
+  vals::wheel_stepped(c, kWheel);
   return 1;
 }
 
@@ -548,15 +543,7 @@ int slider_get_size(DBHandle c, int* size, const void* minimum_out) {
   return 0;
 }
 
-int slider_action_notify(DBHandle c) {
-  if (_ui_value_timer_runs(c, kWheelTimerAttr)) {
-    _ui_value_kill_timer(c, kWheelTimerAttr);
-    finish(c);
-  } else {
-    fire(c, UI_VALUE_PENDING);
-  }
-  return 0;
-}
+int slider_action_notify(DBHandle c) { return vals::wheel_action_notify(c, kWheel); }
 
 int slider_draw_foreground(DBHandle c, void* gc, const void* area) {
   const auto* a = static_cast<const int*>(area);

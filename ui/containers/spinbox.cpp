@@ -220,20 +220,13 @@ void finish_wheel(DBHandle c) {
 // Which button a timer steps and how fast, packed into its argument.
 int pack(int code, int button, bool fast) { return code | (button << 4) | (fast ? 0x100 : 0); }
 
+const vals::wheel_run kWheel{kUpdateTimerAttr, kWheelTimerAttr, timer_callback, kWheelEnd,
+                             finish_wheel};
+
 int timer_callback(void* data, void* argument) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
   const int word = static_cast<int>(reinterpret_cast<intptr_t>(argument));
-  if (!vals::alive(c)) return 0;
-  if (word == UI_VALUE_SCHEDULE) {
-    _ui_attr_modify_value(c, kUpdateTimerAttr, static_cast<void*>(nullptr));
-    _ui_value_deliver(c, kUpdate);
-    return 0;
-  }
-  if (word == kWheelEnd) {
-    _ui_attr_modify_value(c, kWheelTimerAttr, static_cast<void*>(nullptr));
-    finish_wheel(c);
-    return 0;
-  }
+  if (!vals::alive(c) || vals::timer_ended(c, word, kWheel)) return 0;
   const int code = word & 0xF, button = (word >> 4) & 0xF;
   const bool fast = (word & 0x100) != 0;
   switch (code) {
@@ -790,19 +783,11 @@ int spin_mousewheel(DBHandle c, int /*x*/, int /*y*/, int code, int /*amount*/) 
   const bool down = id == 7 || id == 11, fast = id == 10 || id == 11;
   if (!step(c, down ? kDown : kUp, fast)) return 0;
   if (!vals::alive(c) || mixed(c)) return 1;
-  vals::wheel_stepped(c, kWheelTimerAttr, timer_callback, kWheelEnd, finish_wheel);
+  vals::wheel_stepped(c, kWheel);
   return 1;
 }
 
-int spin_action_notify(DBHandle c) {
-  if (_ui_value_timer_runs(c, kWheelTimerAttr)) {
-    _ui_value_kill_timer(c, kWheelTimerAttr);
-    finish_wheel(c);
-  } else {
-    fire(c, UI_VALUE_PENDING);
-  }
-  return 0;
-}
+int spin_action_notify(DBHandle c) { return vals::wheel_action_notify(c, kWheel); }
 
 int spin_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {

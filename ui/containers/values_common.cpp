@@ -47,16 +47,38 @@ void visibility_changed(DBHandle c, int id) {
   if (get(c, other) == 0 && managed(c)) _ui_krn_child_changed(c);
 }
 
-void wheel_stepped(DBHandle c, int wheel_timer, ui_timer_callback timer, int end_code,
-                   void (*finish)(DBHandle c)) {
-  const bool running = _ui_value_timer_runs(c, wheel_timer);
+void wheel_stepped(DBHandle c, const wheel_run& w) {
+  const bool running = _ui_value_timer_runs(c, w.wheel_timer);
   const int wait = _ui_get_double_click_time();
-  if (!running && wait > 0) _ui_value_start_timer(c, wheel_timer, wait, timer, end_code);
+  if (!running && wait > 0) _ui_value_start_timer(c, w.wheel_timer, wait, w.timer, w.end_code);
   if (!running && _ui_krn_action_or_command_set(c, UI_Arm_Action) == 1)
-    _ui_value_fire_action(c, UI_Arm_Action, timer);
-  if (alive(c) && get(c, UI_tracking_Attr) != 0) _ui_value_fire_action(c, UI_VALUE_SCHEDULE, timer);
+    _ui_value_fire_action(c, UI_Arm_Action, w.timer);
+  if (alive(c) && get(c, UI_tracking_Attr) != 0)
+    _ui_value_fire_action(c, UI_VALUE_SCHEDULE, w.timer);
   // No double-click time to wait: the interaction ends with its step.
-  if (alive(c) && !running && wait <= 0) finish(c);
+  if (alive(c) && !running && wait <= 0) w.finish(c);
+}
+
+bool timer_ended(DBHandle c, int code, const wheel_run& w) {
+  if (code == UI_VALUE_SCHEDULE) {
+    _ui_attr_modify_value(c, w.update_timer, static_cast<void*>(nullptr));
+    _ui_value_deliver(c, UI_VALUE_UPDATE);
+    return true;
+  }
+  if (code != w.end_code) return false;
+  _ui_attr_modify_value(c, w.wheel_timer, static_cast<void*>(nullptr));
+  w.finish(c);
+  return true;
+}
+
+int wheel_action_notify(DBHandle c, const wheel_run& w) {
+  if (_ui_value_timer_runs(c, w.wheel_timer)) {
+    _ui_value_kill_timer(c, w.wheel_timer);
+    w.finish(c);
+  } else {
+    _ui_value_fire_action(c, UI_VALUE_PENDING, w.timer);
+  }
+  return 0;
 }
 
 int setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {

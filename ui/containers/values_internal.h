@@ -38,13 +38,26 @@ bool fixed_when_managed(int attribute);
 /// After Visible or Mapped (id) changed: the parent lays out again where
 /// the other one is off and c is managed.
 void visibility_changed(DBHandle c, int id);
-/// After a wheel step changed c's value (Slider, SpinBox): the first step
-/// of a run arms c and starts the timer held in wheel_timer for a
-/// double-click time (timer then gets end_code); each step schedules the
-/// Update while tracking; without a double-click time the run ends with
-/// its step through finish.
-void wheel_stepped(DBHandle c, int wheel_timer, ui_timer_callback timer, int end_code,
-                   void (*finish)(DBHandle c));
+/// A run of wheel steps on a Slider or SpinBox: the timers held in
+/// update_timer and wheel_timer, the class's timer callback, the argument
+/// that ends the run and what ends it.
+struct wheel_run {
+  int update_timer, wheel_timer;
+  ui_timer_callback timer;
+  int end_code;
+  void (*finish)(DBHandle c);
+};
+/// After a wheel step changed c's value: the first step of a run arms c
+/// and starts the wheel timer for a double-click time; each step schedules
+/// the Update while tracking; without a double-click time the run ends
+/// with its step.
+void wheel_stepped(DBHandle c, const wheel_run& w);
+/// A timer of c that ran out with code: the delayed Update is delivered,
+/// the run ends; whether code was one of these.
+bool timer_ended(DBHandle c, int code, const wheel_run& w);
+/// The action-notify: a running wheel run ends, else the pending Update
+/// fires; 0.
+int wheel_action_notify(DBHandle c, const wheel_run& w);
 /// The instance set-up the value classes share: the style loaded, the
 /// font reset; 0.
 int setup(DBHandle parent, DBHandle c, const char* name);
