@@ -377,9 +377,7 @@ int slider_init_resource(DBHandle c, DBHandle /*source*/) {
 
 int slider_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   vals::load_cursor(c);
-  if (get(c, UI_integer_Attr) == kUnset) {
-    set_value(c, UI_integer_Attr, vals::start_value(c));
-  }
+  if (get(c, UI_integer_Attr) == kUnset) set_value(c, UI_integer_Attr, vals::start_value(c));
   return 0;
 }
 
@@ -399,22 +397,7 @@ int slider_validate(DBHandle c, int id, const void* value, int /*count*/) {
       // Never under the user's hand.
       return get(c, kArmedAttr) != 0 ? -1 : 0;
     case UI_min_integer_Attr:
-    case UI_max_integer_Attr: {
-      if (v < kDefaultMin || v > kDefaultMax) {
-        _ui_msg_error(UI_MSG_INTERNAL,
-                      "%s - invalid integer value %d for attribute: %s, component: %s. Must be in "
-                      "the range %d to %d",
-                      fn, v, _ui_krn_attr_name(c, id), path(c), kDefaultMin, kDefaultMax);
-        return -1;
-      }
-      const bool min = id == UI_min_integer_Attr;
-      if (v != get(c, min ? UI_max_integer_Attr : UI_min_integer_Attr)) return 0;
-      _ui_msg_error(UI_MSG_INTERNAL,
-                    min ? "%s - cannot set the minimum value to be the same as the maximum value: %s"
-                        : "%s - cannot set the maximum value to be the same as the minimum value: %s",
-                    fn, path(c));
-      return -1;
-    }
+    case UI_max_integer_Attr: return vals::check_bound(c, id, v, fn, kDefaultMin, kDefaultMax);
     case UI_intervals_Attr:
       if (v <= range_of(c).span()) return 0;
       _ui_msg_error(UI_MSG_INTERNAL,

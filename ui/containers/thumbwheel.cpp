@@ -325,22 +325,7 @@ int tw_validate(DBHandle c, int id, const void* value, int /*count*/) {
       _ui_msg_error(UI_MSG_INTERNAL, kOutOfRange, fn, path(c));
       return -1;
     case UI_min_integer_Attr:
-    case UI_max_integer_Attr: {
-      if (v == -kLimit - 1) {
-        _ui_msg_error(UI_MSG_INTERNAL,
-                      "%s - invalid integer value %d for attribute: %s, component: %s. Must be in "
-                      "the range %d to %d",
-                      fn, v, _ui_krn_attr_name(c, id), path(c), -kLimit, kLimit);
-        return -1;
-      }
-      const bool min = id == UI_min_integer_Attr;
-      if (v != get(c, min ? UI_max_integer_Attr : UI_min_integer_Attr)) return 0;
-      _ui_msg_error(UI_MSG_INTERNAL,
-                    min ? "%s - cannot set the minimum value to be the same as the maximum value: %s"
-                        : "%s - cannot set the maximum value to be the same as the minimum value: %s",
-                    fn, path(c));
-      return -1;
-    }
+    case UI_max_integer_Attr: return vals::check_bound(c, id, v, fn, -kLimit, kLimit);
     case UI_units_per_rotation_Attr:
       if (v != 0 && v != -kLimit - 1) return 0;
       _ui_msg_error(UI_MSG_INTERNAL, "%s - integer value specified is zero or too large: %s", fn,

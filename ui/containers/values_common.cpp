@@ -81,6 +81,23 @@ int wheel_action_notify(DBHandle c, const wheel_run& w) {
   return 0;
 }
 
+int check_bound(DBHandle c, int id, int v, const char* fn, int low, int high) {
+  if (v < low || v > high) {
+    _ui_msg_error(UI_MSG_INTERNAL,
+                  "%s - invalid integer value %d for attribute: %s, component: %s. Must be in "
+                  "the range %d to %d",
+                  fn, v, _ui_krn_attr_name(c, id), path(c), low, high);
+    return -1;
+  }
+  const bool min = id == UI_min_integer_Attr;
+  if (v != get(c, min ? UI_max_integer_Attr : UI_min_integer_Attr)) return 0;
+  _ui_msg_error(UI_MSG_INTERNAL,
+                min ? "%s - cannot set the minimum value to be the same as the maximum value: %s"
+                    : "%s - cannot set the maximum value to be the same as the minimum value: %s",
+                fn, path(c));
+  return -1;
+}
+
 int setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
   uigc_comp_load_style(c);
   uigc_comp_reset_font(c);

@@ -58,6 +58,9 @@ bool timer_ended(DBHandle c, int code, const wheel_run& w);
 /// The action-notify: a running wheel run ends, else the pending Update
 /// fires; 0.
 int wheel_action_notify(DBHandle c, const wheel_run& w);
+/// Checks a new Minimum or Maximum (id) v: within low to high and apart
+/// from the other bound; 0, or -1 after reporting under fn.
+int check_bound(DBHandle c, int id, int v, const char* fn, int low, int high);
 /// The instance set-up the value classes share: the style loaded, the
 /// font reset; 0.
 int setup(DBHandle parent, DBHandle c, const char* name);
