@@ -540,10 +540,7 @@ int slider_draw_foreground(DBHandle c, void* gc, const void* area) {
   return 0;
 }
 
-int slider_focus(DBHandle c) {
-  const vals::ops* o = platform();
-  return o != nullptr && o->focus != nullptr && vals::realized(c) ? o->focus(c) : 0;
-}
+int slider_focus(DBHandle c) { return vals::focus(c, platform()); }
 
 int slider_mousewheel(DBHandle c, int x, int y, int code, int notches) {
   return mousewheel(c, x, y, code, notches);

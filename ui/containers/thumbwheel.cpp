@@ -460,10 +460,7 @@ int tw_get_size(DBHandle c, int* size, const void* minimum_out) {
   return 0;
 }
 
-int tw_focus(DBHandle c) {
-  const vals::ops* o = platform();
-  return o != nullptr && o->focus != nullptr && vals::realized(c) ? o->focus(c) : 0;
-}
+int tw_focus(DBHandle c) { return vals::focus(c, platform()); }
 
 int tw_draw_foreground(DBHandle c, void* gc, const void* area) {
   draw(c, static_cast<ui_gc_t*>(gc), static_cast<const int*>(area), true);

@@ -135,6 +135,10 @@ const ops* pick(const ops* windows, const ops* views) {
   return windowless() ? views : windows;
 }
 
+int focus(DBHandle c, const ops* o) {
+  return o != nullptr && o->focus != nullptr && realized(c) ? o->focus(c) : 0;
+}
+
 void paint_buffered(DBHandle c, HWND w, ui_gc_t* target,
                     void (*draw)(DBHandle c, ui_gc_t* gc, const int* rect)) {
   ui_gc_t gc{};

@@ -85,6 +85,9 @@ struct ops {
 /// The record of the running display mode: windows, views, or null
 /// without graphics.
 const ops* pick(const ops* windows, const ops* views);
+/// The set-focus method: the keys go to the part of o that takes them,
+/// once c is realized; 0 without one.
+int focus(DBHandle c, const ops* o);
 /// Whether the toolkit makes windowless views.
 bool windowless();
 
