@@ -38,7 +38,7 @@ bool fixed_when_managed(int attribute);
 /// After Visible or Mapped (id) changed: the parent lays out again where
 /// the other one is off and c is managed.
 void visibility_changed(DBHandle c, int id);
-/// A run of wheel steps on a Slider or SpinBox: the timers held in
+/// A run of wheel steps on a value class: the timers held in
 /// update_timer and wheel_timer, the class's timer callback, the argument
 /// that ends the run and what ends it.
 struct wheel_run {
