@@ -91,14 +91,7 @@ void increment(DBHandle c, int64_t delta) {
   if (next != value) set_value(c, UI_integer_Attr, next);
 }
 
-void finish(DBHandle c) {
-  if (!tracking(c)) {
-    fire(c, kUpdate);
-  } else {
-    fire(c, UI_VALUE_PENDING);
-  }
-  if (vals::alive(c) && bound(c, kDisarm)) fire(c, kDisarm);
-}
+void finish(DBHandle c) { vals::end_interaction(c, timer_callback); }
 
 const vals::wheel_run kWheel{kUpdateTimerAttr, kWheelTimerAttr, timer_callback, kWheelEnd, finish};
 

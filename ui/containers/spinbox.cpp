@@ -208,14 +208,7 @@ void parse_text(DBHandle c, bool notify) {
   }
 }
 
-void finish_wheel(DBHandle c) {
-  if (!tracking(c)) {
-    fire(c, kUpdate);
-  } else {
-    fire(c, UI_VALUE_PENDING);
-  }
-  if (vals::alive(c) && bound(c, kDisarm)) fire(c, kDisarm);
-}
+void finish_wheel(DBHandle c) { vals::end_interaction(c, timer_callback); }
 
 // Which button a timer steps and how fast, packed into its argument.
 int pack(int code, int button, bool fast) { return code | (button << 4) | (fast ? 0x100 : 0); }

@@ -47,6 +47,13 @@ void visibility_changed(DBHandle c, int id) {
   if (get(c, other) == 0 && managed(c)) _ui_krn_child_changed(c);
 }
 
+void end_interaction(DBHandle c, ui_timer_callback timer) {
+  _ui_value_fire_action(c, get(c, UI_tracking_Attr) == 0 ? UI_VALUE_UPDATE : UI_VALUE_PENDING,
+                        timer);
+  if (alive(c) && _ui_krn_action_or_command_set(c, UI_Disarm_Action) == 1)
+    _ui_value_fire_action(c, UI_Disarm_Action, timer);
+}
+
 void wheel_stepped(DBHandle c, const wheel_run& w) {
   const bool running = _ui_value_timer_runs(c, w.wheel_timer);
   const int wait = _ui_get_double_click_time();

@@ -38,6 +38,9 @@ bool fixed_when_managed(int attribute);
 /// After Visible or Mapped (id) changed: the parent lays out again where
 /// the other one is off and c is managed.
 void visibility_changed(DBHandle c, int id);
+/// Ends an interaction of a Slider or SpinBox: the Update at once unless
+/// tracking sent it already (then the pending one), and Disarm where set.
+void end_interaction(DBHandle c, ui_timer_callback timer);
 /// A run of wheel steps on a value class: the timers held in
 /// update_timer and wheel_timer, the class's timer callback, the argument
 /// that ends the run and what ends it.
