@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "container_common.h"
 #include "coreservices/zelfunc.h"
 #include "desktop_internal.h"
 #include "rtlcore/memmgr.h"
@@ -46,13 +47,9 @@
 
 namespace desk {
 
-int get(DBHandle c, int attribute, int fallback) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(c, attribute) : fallback;
-}
 void put(DBHandle c, int attribute, intptr_t value) {
   _ui_attr_modify_int(c, attribute, reinterpret_cast<const void*>(value));
 }
-bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
 
 namespace {
 
@@ -525,18 +522,9 @@ int desktop_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
 
 int get_methods(DBHandle class_key, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_desktop_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
+  if (ctnr::add_class_records(class_key, {fn, UI_Desktop_Class, kPrivate, kDefaults, kApplAttrs,
+                                          kOperations, {UI_Power_Action}, kPowerTrail, {}}) != 0)
     return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  if (_ui_trail_find_class_action(UI_Desktop_Class, UI_Power_Action, nullptr) == 0)
-    _ui_trail_register_class_action(UI_Desktop_Class, UI_Power_Action, 1, kPowerTrail);
   if (_ui_krn_set_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0)
     return -1;
   g_super_do_operation = m->do_operation;

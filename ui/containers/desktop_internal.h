@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "container_common.h"
 #include "uikernel/arglist.h"
 #include "uikernel/db.h"
 #include "uiplatform/graphics.h"
@@ -14,9 +15,8 @@ namespace desk {
 constexpr int kTargetDefinedAttr = 560, kTargetAttr = 576, kTargetXAttr = 577, kTargetYAttr = 578,
               kRectangleCacheAttr = 640;
 
-int get(DBHandle c, int attribute, int fallback = 0);
+using ctnr::get, ctnr::realized;
 void put(DBHandle c, int attribute, intptr_t value);
-bool realized(DBHandle c);
 
 /// A screen context opened for drawing: its graphic context and what must
 /// be let go with it.

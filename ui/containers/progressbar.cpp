@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "container_common.h"
 #include "progressbar_internal.h"
 #include "uicontainers/progressbar.h"
 #include "uikernel/action_ids.h"
@@ -39,7 +40,8 @@ using vals::put;
 
 namespace {
 
-constexpr int kUnset = 65535, kDefaultMin = -32768, kDefaultMax = 32767;
+constexpr int kUnset = 65535;
+using vals::kDefaultMax, vals::kDefaultMin;
 // ProgressStyle: the text in the low four bits, the bar's look in bits 4-5.
 constexpr int kNoValue = 0, kValue = 1, kPercentage = 2, kInterval = 3;
 // Milliseconds between the steps of a pulse or a marquee piece; pixels a
@@ -329,19 +331,9 @@ int pb_instance_created(DBHandle c, DBHandle /*source*/) {
   return 0;
 }
 
-int pb_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  uigc_comp_load_style(c);
-  uigc_comp_reset_font(c);
-  return 0;
-}
-
 int pb_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
-  const char* cursor = vals::text(c, UI_cursor_Attr);
-  if (cursor != nullptr && *cursor != 0) uigc_image_load(c, cursor, 1);
-  if (get(c, UI_integer_Attr) == kUnset) {
-    const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
-    put(c, UI_integer_Attr, min == kDefaultMin && max == kDefaultMax ? 0 : min);
-  }
+  vals::load_cursor(c);
+  if (get(c, UI_integer_Attr) == kUnset) put(c, UI_integer_Attr, vals::start_value(c));
   return 0;
 }
 
@@ -350,17 +342,8 @@ int pb_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
 int pb_validate(DBHandle c, int id, const void* value, int /*count*/) {
   static const char* const fn = "progressbar_validate";
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  if (vals::fixed_when_managed(id)) return vals::refuse_when_managed(c, id, "ProgressBar");
   switch (id) {
-    case UI_orientation_Attr:
-    case UI_length_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-      if (!vals::managed(c)) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing ProgressBar: %s",
-                    _ui_krn_attr_name(c, id), path(c));
-      return -1;
     case UI_integer_Attr:
       if (clamp(c, v) == v && v != kUnset) return 0;
       // The unset mark is no value unless the range holds it.
@@ -370,22 +353,7 @@ int pb_validate(DBHandle c, int id, const void* value, int /*count*/) {
       _ui_msg_error(UI_MSG_INTERNAL, kOutOfRange, fn, path(c));
       return -1;
     case UI_min_integer_Attr:
-    case UI_max_integer_Attr: {
-      if (v < kDefaultMin || v > kDefaultMax) {
-        _ui_msg_error(UI_MSG_INTERNAL,
-                      "%s - invalid integer value %d for attribute: %s, component: %s. Must be in "
-                      "the range %d to %d",
-                      fn, v, _ui_krn_attr_name(c, id), path(c), kDefaultMin, kDefaultMax);
-        return -1;
-      }
-      const bool min = id == UI_min_integer_Attr;
-      if (v != get(c, min ? UI_max_integer_Attr : UI_min_integer_Attr)) return 0;
-      _ui_msg_error(UI_MSG_INTERNAL,
-                    min ? "%s - cannot set the minimum value to be the same as the maximum value: %s"
-                        : "%s - cannot set the maximum value to be the same as the minimum value: %s",
-                    fn, path(c));
-      return -1;
-    }
+    case UI_max_integer_Attr: return vals::check_bound(c, id, v, fn, kDefaultMin, kDefaultMax);
     default: return 0;
   }
 }
@@ -395,11 +363,7 @@ void redraw(DBHandle c) { modified_op(c, UI_comp_style_Attr); }
 int pb_post_modify(DBHandle c, int id) {
   switch (id) {
     case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (get(c, other) == 0 && vals::managed(c)) _ui_krn_child_changed(c);
-      return 0;
-    }
+    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
     case UI_integer_Attr: {
       if (!vals::realized(c)) return 0;
       // A fill the last full draw already shows needs no redraw.
@@ -451,17 +415,7 @@ int pb_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       ui_arg_cursor list(words);
       return _ui_krn_vmodify(c, &list);
     }
-    case UI_set_font_Op: {
-      if (vals::managed(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing ProgressBar: %s",
-                      path(c));
-        return -1;
-      }
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      return _ui_comp_update_font(c, name, style, size);
-    }
+    case UI_set_font_Op: return vals::set_font(c, args, "ProgressBar");
     default: break;
   }
   return g_super_do_operation != nullptr ? g_super_do_operation(c, operation, args) : -1;
@@ -536,22 +490,12 @@ int pb_draw_foreground(DBHandle c, void* gc, const void* area) {
 int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                                 ui_instance_methods* m) {
   static const char* const fn = "_ui_progressbar_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
-    return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions,
-                                static_cast<int>(std::size(kTrailActions))) != 0)
+  if (ctnr::add_class_records(class_key, {fn, UI_ProgressBar_Class, kPrivate, kDefaults, kApplAttrs,
+                                          kOperations, {}, {}, kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
   a->init_component = pb_instance_created;
-  b->init_instance = pb_setup;
+  b->init_instance = vals::setup;
   b->create_instance = pb_create;
   m->modify = pb_modify;
   m->do_operation = pb_do_operation;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "container_common.h"
 #include "sash_internal.h"
 #include "uicontainers/sash.h"
 #include "uikernel/action_ids.h"
@@ -39,24 +40,6 @@
 
 namespace sash {
 
-int get(DBHandle c, int attribute, int fallback) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(c, attribute)
-                                                           : fallback;
-}
-int put(DBHandle c, int attribute, intptr_t value) {
-  if (db_value_by_name(c, attribute) == DB_HANDLE_ERROR) return -1;
-  return _ui_attr_modify_int(c, attribute, reinterpret_cast<const void*>(value));
-}
-void* get_ptr(DBHandle c, int attribute) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_ptr(c, attribute)
-                                                           : nullptr;
-}
-const char* path(DBHandle c) {
-  const char* p = _ui_msg_component_path(c);
-  return p != nullptr ? p : "";
-}
-bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
-bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
 
 std::vector<DBHandle> children_of(DBHandle c) {
   std::vector<DBHandle> out;
@@ -470,21 +453,9 @@ int _ui_sash_get_methods(DBHandle class_key, ui_class_part_a* /*a*/, ui_class_pa
                          ui_instance_methods* m) {
   using namespace sash;
   static const char* const fn = "_ui_sash_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
-    return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  // The trail layer keeps what a class registered across restarts.
-  if (_ui_trail_find_class_action(UI_Sash_Class, UI_Move_Action, nullptr) == 0)
-    _ui_trail_register_class_action(UI_Sash_Class, UI_Move_Action, 1, kTrailValue);
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions,
-                                static_cast<int>(std::size(kTrailActions))) != 0)
+  if (ctnr::add_class_records(class_key, {fn, UI_Sash_Class, kPrivate, kDefaults, kApplAttrs,
+                                          kOperations, {UI_Move_Action}, kTrailValue,
+                                          kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
   g_super_draw_background = m->parent_draw_background;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "container_common.h"
 #include "uikernel/db.h"
 
 namespace sash {
@@ -20,13 +21,7 @@ constexpr int kComputed = 0x80;
 // Bar states of _DisplayFlags, and the state drawn while insensitive.
 constexpr int kNormal = 0, kHot = 1, kPressed = 2, kInsensitive = 4;
 
-int get(DBHandle c, int attribute, int fallback = 0);
-/// Stores an int without the class's checks; 0 or -1.
-int put(DBHandle c, int attribute, intptr_t value);
-void* get_ptr(DBHandle c, int attribute);
-const char* path(DBHandle c);
-bool realized(DBHandle c);
-bool managed(DBHandle c);
+using ctnr::get, ctnr::put, ctnr::get_ptr, ctnr::path, ctnr::realized, ctnr::managed;
 /// The children that count (keys of a class, not sub-components), in order.
 std::vector<DBHandle> children_of(DBHandle c);
 /// A child that exists and has no Visible, or Visible set.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "container_common.h"
 #include "scrollbar_internal.h"
 #include "uicontainers/scrollbar.h"
 #include "uikernel/action_ids.h"
@@ -31,28 +32,12 @@
 #include "uiresources/genclass_upcalls.h"
 #include "uiresources/trail.h"
 #include "value_common.h"
+#include "values_internal.h"
 
 namespace sbar {
 
-int get(DBHandle c, int attribute, int fallback) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(c, attribute)
-                                                           : fallback;
-}
-int put(DBHandle c, int attribute, intptr_t value) {
-  if (db_value_by_name(c, attribute) == DB_HANDLE_ERROR) return -1;
-  return _ui_attr_modify_int(c, attribute, reinterpret_cast<const void*>(value));
-}
-void* get_ptr(DBHandle c, int attribute) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_ptr(c, attribute)
-                                                           : nullptr;
-}
 void put_ptr(DBHandle c, int attribute, void* value) { _ui_attr_modify_value(c, attribute, value); }
-const char* path(DBHandle c) {
-  const char* p = _ui_msg_component_path(c);
-  return p != nullptr ? p : "";
-}
 bool vertical(DBHandle c) { return get(c, UI_orientation_Attr) != 0; }
-bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
 
 namespace {
 
@@ -122,8 +107,7 @@ namespace {
 
 constexpr intptr_t kNoKey = static_cast<intptr_t>(DB_HANDLE_ERROR);
 const double kNoFontSize = 0.0;
-// The range of a bar that was given none.
-constexpr int kDefaultMin = -32768, kDefaultMax = 32767;
+using vals::kDefaultMax, vals::kDefaultMin;
 
 int (*g_super_do_operation)(DBHandle, int, ui_arg_cursor*) = nullptr;
 
@@ -188,7 +172,6 @@ const int kTrailValue[] = {UI_integer_Attr};
 const char* const kOutOfRange =
     "%s - integer value specified is outside of the current range for scrollbar: %s";
 
-bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
 bool outside(DBHandle c, int value) { return value != kUnset && clamp(c, value) != value; }
 // A value given from outside (the application, a trail line): the unset
 // mark is no position unless the range holds it.
@@ -231,20 +214,12 @@ int scrollbar_init_resource(DBHandle c, DBHandle /*source*/) {
   return 0;
 }
 
-int scrollbar_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  uigc_comp_load_style(c);
-  uigc_comp_reset_font(c);
-  return 0;
-}
-
 int post_modify(DBHandle c, int id);
 
 int scrollbar_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
-  const char* cursor = static_cast<const char*>(get_ptr(c, UI_cursor_Attr));
-  if (cursor != nullptr && *cursor != 0) uigc_image_load(c, cursor, 1);
+  vals::load_cursor(c);
   if (get(c, UI_integer_Attr) == kUnset) {
-    const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
-    put(c, UI_integer_Attr, min == kDefaultMin && max == kDefaultMax ? 0 : min);
+    put(c, UI_integer_Attr, vals::start_value(c));
     post_modify(c, UI_integer_Attr);
   }
   return 0;
@@ -256,17 +231,8 @@ int scrollbar_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
 int scrollbar_validate(DBHandle c, int id, const void* value, int /*count*/) {
   static const char* const fn = "scrollbar_validate";
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  if (vals::fixed_when_managed(id)) return vals::refuse_when_managed(c, id, "ScrollBar");
   switch (id) {
-    case UI_orientation_Attr:
-    case UI_length_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-      if (!managed(c)) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing ScrollBar: %s",
-                    _ui_krn_attr_name(c, id), path(c));
-      return -1;
     case UI_integer_Attr:
       if (!refused(c, v)) return 0;
       _ui_msg_error(UI_MSG_APPLICATION, kOutOfRange, fn, path(c));
@@ -290,11 +256,7 @@ int modified_op(DBHandle c, int id) {
 int post_modify(DBHandle c, int id) {
   switch (id) {
     case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (get(c, other) == 0 && managed(c)) _ui_krn_child_changed(c);
-      return 0;
-    }
+    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
     case UI_sensitive_Attr:
     case UI_redraw_Attr: relayout(c); return 0;
     case UI_integer_Attr:
@@ -389,17 +351,7 @@ int scrollbar_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
       if (press != 0 && o != nullptr && o->press_at != nullptr && realized(c)) o->press_at(c, x, y);
       return 0;
     }
-    case UI_set_font_Op: {
-      if (managed(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing ScrollBar: %s",
-                      path(c));
-        return -1;
-      }
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      return _ui_comp_update_font(c, name, style, size);
-    }
+    case UI_set_font_Op: return vals::set_font(c, args, "ScrollBar");
     case UI_replay_action_Op: {
       const int action = args->next_int();
       if (action == kArm || action == kDisarm) {
@@ -473,27 +425,13 @@ void sbar::set_integer(DBHandle c, int value) {
 int _ui_scrollbar_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                               ui_instance_methods* m) {
   static const char* const fn = "_ui_scrollbar_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
-    return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  // The trail layer keeps what a class registered across restarts.
-  for (int action : {kUpdate, kDisarm}) {
-    if (_ui_trail_find_class_action(UI_ScrollBar_Class, action, nullptr) == 0)
-      _ui_trail_register_class_action(UI_ScrollBar_Class, action, 1, kTrailValue);
-  }
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions,
-                                static_cast<int>(std::size(kTrailActions))) != 0)
+  if (ctnr::add_class_records(class_key, {fn, UI_ScrollBar_Class, kPrivate, kDefaults, kApplAttrs,
+                                          kOperations, {kUpdate, kDisarm}, kTrailValue,
+                                          kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
   a->init_component = scrollbar_init_resource;
-  b->init_instance = scrollbar_setup;
+  b->init_instance = vals::setup;
   b->create_instance = scrollbar_create;
   m->modify = scrollbar_modify;
   m->do_operation = scrollbar_do_operation;

@@ -15,6 +15,7 @@
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "value_common.h"
+#include "values_internal.h"
 
 namespace sbar {
 
@@ -137,6 +138,8 @@ void finish(DBHandle c) {
   if (db_key_is_valid(c) != 0 && bound(c, kDisarm)) _ui_value_deliver(c, kDisarm);
 }
 
+const vals::wheel_run kWheel{kUpdateTimerAttr, kWheelTimerAttr, timer_callback, kWheelEnd, finish};
+
 int disarm(DBHandle c, int key, int part) {
   stop_repeat(c);
   if (key == 0) {
@@ -206,7 +209,7 @@ int crossing(DBHandle c, int code, int x, int y, int part) {
 int timer_callback(void* data, void* argument) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
   const int code = static_cast<int>(reinterpret_cast<intptr_t>(argument));
-  if (db_key_is_valid(c) == 0) return 0;
+  if (db_key_is_valid(c) == 0 || vals::timer_ended(c, code, kWheel)) return 0;
   switch (code) {
     case kDelay:
     case kKey:
@@ -217,14 +220,6 @@ int timer_callback(void* data, void* argument) {
         return 0;
       }
       event(c, code, get(c, UI_key_pressed_Attr), 0, 0, kBar);
-      return 0;
-    case UI_VALUE_SCHEDULE:
-      put_ptr(c, kUpdateTimerAttr, nullptr);
-      _ui_value_deliver(c, kUpdate);
-      return 0;
-    case kWheelEnd:
-      put_ptr(c, kWheelTimerAttr, nullptr);
-      finish(c);
       return 0;
     default: return 0;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "container_common.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/db.h"
 #include "value_common.h"
@@ -39,14 +40,9 @@ constexpr int kFirstDelay = 1, kRepeating = 2;
 // Slots of _StyleStates.
 constexpr int kStateSlots = 5;
 
-int get(DBHandle c, int attribute, int fallback = 0);
-/// Stores an int without the class's checks; 0 or -1.
-int put(DBHandle c, int attribute, intptr_t value);
-void* get_ptr(DBHandle c, int attribute);
+using ctnr::get, ctnr::put, ctnr::get_ptr, ctnr::path, ctnr::realized;
 void put_ptr(DBHandle c, int attribute, void* value);
-const char* path(DBHandle c);
 bool vertical(DBHandle c);
-bool realized(DBHandle c);
 
 // ---- Values ---------------------------------------------------------------------------------
 

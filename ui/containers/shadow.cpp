@@ -28,28 +28,11 @@
 
 namespace shadow {
 
-int get(DBHandle c, int attribute, int fallback) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(c, attribute)
-                                                           : fallback;
-}
-int put(DBHandle c, int attribute, intptr_t value) {
-  if (db_value_by_name(c, attribute) == DB_HANDLE_ERROR) return -1;
-  return _ui_attr_modify_int(c, attribute, reinterpret_cast<const void*>(value));
-}
-void* get_ptr(DBHandle c, int attribute) {
-  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_ptr(c, attribute)
-                                                           : nullptr;
-}
 DBHandle handle(DBHandle c, int attribute) {
   return static_cast<DBHandle>(get(c, attribute, static_cast<int>(DB_HANDLE_ERROR)));
 }
-const char* path(DBHandle c) {
-  const char* p = _ui_msg_component_path(c);
-  return p != nullptr ? p : "";
-}
 std::string spath(DBHandle c) { return path(c); }
 bool live(DBHandle c) { return c != DB_HANDLE_ERROR && c != 0 && db_key_is_valid(c) != 0; }
-bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
 parts* parts_of(DBHandle c) { return static_cast<parts*>(get_ptr(c, UI_class_parts_Attr)); }
 int* band_rect(DBHandle c) { return static_cast<int*>(get_ptr(c, UI_rectangle_Attr)); }
 

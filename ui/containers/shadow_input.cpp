@@ -467,6 +467,32 @@ void help(DBHandle c, int kind, int x, int y) {
 
 // ---- Bands -------------------------------------------------------------------
 
+// A band a start set up, drawn at once where c is realized; 0, or -1 after
+// reporting that the band could not be drawn.
+int show_band(DBHandle c, const char* fn, const char* band) {
+  g_banding = c;
+  g_last_target = DB_HANDLE_ERROR;
+  if (!realized(c) || draw(c) == 0) return 0;
+  _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to draw %s for shadow: %s", fn, band, path(c));
+  return -1;
+}
+
+// The band taken off the screen, its mode ended and the capture given
+// back; 0, or -1 after reporting what failed.
+int take_down_band(DBHandle c, const char* fn, const char* band, const char* mode) {
+  int result = 0;
+  if (realized(c) && draw(c) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to remove %s from shadow: %s", fn, band, path(c));
+    result = -1;
+  }
+  if (set_banding(c, kNoBand) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to end %s for shadow: %s", fn, mode, path(c));
+    result = -1;
+  }
+  restore_capture(c);
+  return result;
+}
+
 int start_band(DBHandle c) {
   static const char* const fn = "_ui_shadow_start_band";
   if (refuse_start(c, "rubber band") != 0) return -1;
@@ -482,29 +508,13 @@ int start_band(DBHandle c) {
     if (y != kUnset) r[1] = y;
     r[2] = r[3] = 1;
   }
-  g_banding = c;
-  g_last_target = DB_HANDLE_ERROR;
-  if (realized(c) && draw(c) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to draw rubber band for shadow: %s", fn, path(c));
-    return -1;
-  }
-  return 0;
+  return show_band(c, fn, "rubber band");
 }
 
 int end_band(DBHandle c, int* rect) {
   static const char* const fn = "_ui_shadow_end_band";
   if (check_end(c, "rubber banding") != 0) return finish_end(c, -1);
-  int result = 0;
-  if (realized(c) && draw(c) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to remove rubber band from shadow: %s", fn,
-                  path(c));
-    result = -1;
-  }
-  if (set_banding(c, kNoBand) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to end rubber banding for shadow: %s", fn, path(c));
-    result = -1;
-  }
-  restore_capture(c);
+  const int result = take_down_band(c, fn, "rubber band", "rubber banding");
   copy_rect(c, rect);
   return finish_end(c, result);
 }
@@ -595,29 +605,13 @@ int start_resize(DBHandle c, int mark) {
       r[2] = -r[2];
     }
   }
-  g_banding = c;
-  g_last_target = DB_HANDLE_ERROR;
-  if (realized(c) && draw(c) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to draw sizing band for shadow: %s", fn, path(c));
-    return -1;
-  }
-  return 0;
+  return show_band(c, fn, "sizing band");
 }
 
 int end_resize(DBHandle c, int* rect) {
   static const char* const fn = "_ui_shadow_end_resize";
   if (check_end(c, "resize") != 0) return finish_end(c, -1);
-  int result = 0;
-  if (realized(c) && draw(c) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to remove resize band from shadow: %s", fn,
-                  path(c));
-    result = -1;
-  }
-  if (set_banding(c, kNoBand) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to end resize for shadow: %s", fn, path(c));
-    result = -1;
-  }
-  restore_capture(c);
+  int result = take_down_band(c, fn, "resize band", "resize");
   if (put(c, kResizeMarkAttr, 0) != 0) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to set resize mark for shadow: %s", fn, path(c));
     result = -1;

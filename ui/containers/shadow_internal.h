@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "container_common.h"
 #include "uikernel/db.h"
 
 namespace shadow {
@@ -27,15 +28,11 @@ struct parts {
   void* associate;
 };
 
-int get(DBHandle c, int attribute, int fallback = 0);
-int put(DBHandle c, int attribute, intptr_t value);
-void* get_ptr(DBHandle c, int attribute);
+using ctnr::get, ctnr::put, ctnr::get_ptr, ctnr::path, ctnr::realized;
 DBHandle handle(DBHandle c, int attribute);
-const char* path(DBHandle c);
 /// A copy of the path, for messages that name two components.
 std::string spath(DBHandle c);
 bool live(DBHandle c);
-bool realized(DBHandle c);
 parts* parts_of(DBHandle c);
 /// The band rectangle {x, y, width, height}, null before set-up.
 int* band_rect(DBHandle c);

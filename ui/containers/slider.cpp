@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "container_common.h"
 #include "slider_internal.h"
 #include "uicomponents/display_flags.h"
 #include "uicontainers/slider.h"
@@ -44,7 +45,7 @@ using vals::put;
 
 namespace {
 
-constexpr int kDefaultMin = -32768, kDefaultMax = 32767;
+using vals::kDefaultMax, vals::kDefaultMin;
 constexpr int kArm = UI_Arm_Action, kDisarm = UI_Disarm_Action, kUpdate = UI_VALUE_UPDATE,
               kWheelEnd = 72;
 // Style states of the thumb.
@@ -90,26 +91,14 @@ void increment(DBHandle c, int64_t delta) {
   if (next != value) set_value(c, UI_integer_Attr, next);
 }
 
-void finish(DBHandle c) {
-  if (!tracking(c)) {
-    fire(c, kUpdate);
-  } else {
-    fire(c, UI_VALUE_PENDING);
-  }
-  if (vals::alive(c) && bound(c, kDisarm)) fire(c, kDisarm);
-}
+void finish(DBHandle c) { vals::end_interaction(c, timer_callback); }
+
+const vals::wheel_run kWheel{kUpdateTimerAttr, kWheelTimerAttr, timer_callback, kWheelEnd, finish};
 
 int timer_callback(void* data, void* argument) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
   const int code = static_cast<int>(reinterpret_cast<intptr_t>(argument));
-  if (!vals::alive(c)) return 0;
-  if (code == UI_VALUE_SCHEDULE) {
-    _ui_attr_modify_value(c, kUpdateTimerAttr, static_cast<void*>(nullptr));
-    _ui_value_deliver(c, kUpdate);
-  } else if (code == kWheelEnd) {
-    _ui_attr_modify_value(c, kWheelTimerAttr, static_cast<void*>(nullptr));
-    finish(c);
-  }
+  if (vals::alive(c)) vals::timer_ended(c, code, kWheel);
   return 0;
 }
 
@@ -253,14 +242,7 @@ int mousewheel(DBHandle c, int /*x*/, int /*y*/, int code, int /*amount*/) {
   // One step whatever the system's lines per notch.
   increment(c, d * ((r.max - r.min) / intervals(c)));
   if (!vals::alive(c) || get(c, UI_integer_Attr) == before) return 0;
-  const bool running = _ui_value_timer_runs(c, kWheelTimerAttr);
-  const int wait = _ui_get_double_click_time();
-  if (!running && wait > 0)
-    _ui_value_start_timer(c, kWheelTimerAttr, wait, timer_callback, kWheelEnd);
-  if (!running && bound(c, kArm)) fire(c, kArm);
-  if (vals::alive(c) && tracking(c)) fire(c, UI_VALUE_SCHEDULE);
-  // No double-click time to wait: the interaction ends with its step.
-  if (vals::alive(c) && !running && wait <= 0) finish(c);
+  vals::wheel_stepped(c, kWheel);
   return 1;
 }
 
@@ -386,19 +368,9 @@ int slider_init_resource(DBHandle c, DBHandle /*source*/) {
   return 0;
 }
 
-int slider_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  uigc_comp_load_style(c);
-  uigc_comp_reset_font(c);
-  return 0;
-}
-
 int slider_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
-  const char* cursor = vals::text(c, UI_cursor_Attr);
-  if (cursor != nullptr && *cursor != 0) uigc_image_load(c, cursor, 1);
-  if (get(c, UI_integer_Attr) == kUnset) {
-    const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
-    set_value(c, UI_integer_Attr, min == kDefaultMin && max == kDefaultMax ? 0 : min);
-  }
+  vals::load_cursor(c);
+  if (get(c, UI_integer_Attr) == kUnset) set_value(c, UI_integer_Attr, vals::start_value(c));
   return 0;
 }
 
@@ -407,17 +379,8 @@ int slider_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
 int slider_validate(DBHandle c, int id, const void* value, int /*count*/) {
   static const char* const fn = "slider_validate";
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  if (vals::fixed_when_managed(id)) return vals::refuse_when_managed(c, id, "Slider");
   switch (id) {
-    case UI_orientation_Attr:
-    case UI_length_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-      if (!vals::managed(c)) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing Slider: %s",
-                    _ui_krn_attr_name(c, id), path(c));
-      return -1;
     case UI_integer_Attr:
       // The unset value is no value to set.
       if (v == kUnset || clamp(c, v) != v) {
@@ -427,22 +390,7 @@ int slider_validate(DBHandle c, int id, const void* value, int /*count*/) {
       // Never under the user's hand.
       return get(c, kArmedAttr) != 0 ? -1 : 0;
     case UI_min_integer_Attr:
-    case UI_max_integer_Attr: {
-      if (v < kDefaultMin || v > kDefaultMax) {
-        _ui_msg_error(UI_MSG_INTERNAL,
-                      "%s - invalid integer value %d for attribute: %s, component: %s. Must be in "
-                      "the range %d to %d",
-                      fn, v, _ui_krn_attr_name(c, id), path(c), kDefaultMin, kDefaultMax);
-        return -1;
-      }
-      const bool min = id == UI_min_integer_Attr;
-      if (v != get(c, min ? UI_max_integer_Attr : UI_min_integer_Attr)) return 0;
-      _ui_msg_error(UI_MSG_INTERNAL,
-                    min ? "%s - cannot set the minimum value to be the same as the maximum value: %s"
-                        : "%s - cannot set the maximum value to be the same as the minimum value: %s",
-                    fn, path(c));
-      return -1;
-    }
+    case UI_max_integer_Attr: return vals::check_bound(c, id, v, fn, kDefaultMin, kDefaultMax);
     case UI_intervals_Attr:
       if (v <= range_of(c).span()) return 0;
       _ui_msg_error(UI_MSG_INTERNAL,
@@ -461,11 +409,7 @@ void lower_line_intervals(DBHandle c) {
 int post_modify(DBHandle c, int id) {
   switch (id) {
     case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (get(c, other) == 0 && vals::managed(c)) _ui_krn_child_changed(c);
-      return 0;
-    }
+    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
     case UI_integer_Attr:
     case UI_min_integer_Attr:
     case UI_max_integer_Attr:
@@ -499,17 +443,7 @@ int slider_modify(DBHandle c, int id, const void* value, int count) {
 int slider_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
     case UI_increment_integer_Op: increment(c, args->next_int()); return 0;
-    case UI_set_font_Op: {
-      if (vals::managed(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing Slider: %s",
-                      path(c));
-        return -1;
-      }
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      return _ui_comp_update_font(c, name, style, size);
-    }
+    case UI_set_font_Op: return vals::set_font(c, args, "Slider");
     case UI_take_focus_on_action_Op: {
       args->next_int();
       if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
@@ -585,15 +519,7 @@ int slider_get_size(DBHandle c, int* size, const void* minimum_out) {
   return 0;
 }
 
-int slider_action_notify(DBHandle c) {
-  if (_ui_value_timer_runs(c, kWheelTimerAttr)) {
-    _ui_value_kill_timer(c, kWheelTimerAttr);
-    finish(c);
-  } else {
-    fire(c, UI_VALUE_PENDING);
-  }
-  return 0;
-}
+int slider_action_notify(DBHandle c) { return vals::wheel_action_notify(c, kWheel); }
 
 int slider_draw_foreground(DBHandle c, void* gc, const void* area) {
   const auto* a = static_cast<const int*>(area);
@@ -607,10 +533,7 @@ int slider_draw_foreground(DBHandle c, void* gc, const void* area) {
   return 0;
 }
 
-int slider_focus(DBHandle c) {
-  const vals::ops* o = platform();
-  return o != nullptr && o->focus != nullptr && vals::realized(c) ? o->focus(c) : 0;
-}
+int slider_focus(DBHandle c) { return vals::focus(c, platform()); }
 
 int slider_mousewheel(DBHandle c, int x, int y, int code, int notches) {
   return mousewheel(c, x, y, code, notches);
@@ -620,27 +543,13 @@ int slider_mousewheel(DBHandle c, int x, int y, int code, int notches) {
 int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                            ui_instance_methods* m) {
   static const char* const fn = "_ui_slider_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
-    return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  // The trail layer keeps what a class registered across restarts.
-  for (int action : {kUpdate, kDisarm}) {
-    if (_ui_trail_find_class_action(UI_Slider_Class, action, nullptr) == 0)
-      _ui_trail_register_class_action(UI_Slider_Class, action, 1, kTrailValue);
-  }
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions,
-                                static_cast<int>(std::size(kTrailActions))) != 0)
+  if (ctnr::add_class_records(class_key, {fn, UI_Slider_Class, kPrivate, kDefaults, kApplAttrs,
+                                          kOperations, {kUpdate, kDisarm}, kTrailValue,
+                                          kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
   a->init_component = slider_init_resource;
-  b->init_instance = slider_setup;
+  b->init_instance = vals::setup;
   b->create_instance = slider_create;
   m->modify = slider_modify;
   m->do_operation = slider_do_operation;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "container_common.h"
 #include "spinbox_internal.h"
 #include "uicomponents/double_format.h"
 #include "uicontainers/spinbox.h"
@@ -51,7 +52,8 @@ int post_modify(DBHandle c, int id);
 
 namespace {
 
-constexpr int kUnset = 65535, kDefaultMin = -32768, kDefaultMax = 32767;
+constexpr int kUnset = 65535;
+using vals::kDefaultMax, vals::kDefaultMin;
 constexpr int kInteger = 2, kDouble = 3;
 constexpr double kDoubleLimit = 8.5070586659632215e37;
 constexpr int kArm = UI_Arm_Action, kDisarm = UI_Disarm_Action, kUpdate = UI_VALUE_UPDATE,
@@ -207,32 +209,18 @@ void parse_text(DBHandle c, bool notify) {
   }
 }
 
-void finish_wheel(DBHandle c) {
-  if (!tracking(c)) {
-    fire(c, kUpdate);
-  } else {
-    fire(c, UI_VALUE_PENDING);
-  }
-  if (vals::alive(c) && bound(c, kDisarm)) fire(c, kDisarm);
-}
+void finish_wheel(DBHandle c) { vals::end_interaction(c, timer_callback); }
 
 // Which button a timer steps and how fast, packed into its argument.
 int pack(int code, int button, bool fast) { return code | (button << 4) | (fast ? 0x100 : 0); }
 
+const vals::wheel_run kWheel{kUpdateTimerAttr, kWheelTimerAttr, timer_callback, kWheelEnd,
+                             finish_wheel};
+
 int timer_callback(void* data, void* argument) {
   const auto c = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(data));
   const int word = static_cast<int>(reinterpret_cast<intptr_t>(argument));
-  if (!vals::alive(c)) return 0;
-  if (word == UI_VALUE_SCHEDULE) {
-    _ui_attr_modify_value(c, kUpdateTimerAttr, static_cast<void*>(nullptr));
-    _ui_value_deliver(c, kUpdate);
-    return 0;
-  }
-  if (word == kWheelEnd) {
-    _ui_attr_modify_value(c, kWheelTimerAttr, static_cast<void*>(nullptr));
-    finish_wheel(c);
-    return 0;
-  }
+  if (!vals::alive(c) || vals::timer_ended(c, word, kWheel)) return 0;
   const int code = word & 0xF, button = (word >> 4) & 0xF;
   const bool fast = (word & 0x100) != 0;
   switch (code) {
@@ -457,10 +445,9 @@ bool double_attr(int id) {
 int spin_validate(DBHandle c, int id, const void* value, int /*count*/) {
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
   const char* name = _ui_krn_attr_name(c, id);
-  if ((id == UI_columns_Attr || id == UI_min_columns_Attr) && vals::managed(c)) {
-    _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing SpinBox: %s", name, path(c));
+  if ((id == UI_columns_Attr || id == UI_min_columns_Attr) &&
+      vals::refuse_when_managed(c, id, "SpinBox") != 0)
     return -1;
-  }
   if (id == UI_input_type_Attr && v != kInteger && v != kDouble) {
     _ui_msg_error(UI_MSG_APPLICATION,
                   "Invalid %s value %d for component: %s. Must be either UI_INTEGER or UI_DOUBLE",
@@ -533,11 +520,7 @@ int spin_validate(DBHandle c, int id, const void* value, int /*count*/) {
 int post_modify_impl(DBHandle c, int id) {
   switch (id) {
     case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (get(c, other) == 0 && vals::managed(c)) _ui_krn_child_changed(c);
-      return 0;
-    }
+    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
     case UI_integer_Attr:
     case UI_double_Attr:
     case UI_mixed_value_Attr:
@@ -613,12 +596,6 @@ int spin_instance_created(DBHandle c, DBHandle /*source*/) {
   return 0;
 }
 
-int spin_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  uigc_comp_load_style(c);
-  uigc_comp_reset_font(c);
-  return 0;
-}
-
 int spin_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
   int m[4] = {};
   const int part = vals::part("SpinBox");
@@ -686,8 +663,7 @@ DBHandle make_field(DBHandle c) {
 
 int spin_get_size(DBHandle c, int* size, const void* minimum_out) {
   if (!vals::realized(c) && get(c, UI_integer_Attr) == kUnset) {
-    const int min = get(c, UI_min_integer_Attr), max = get(c, UI_max_integer_Attr);
-    put(c, UI_integer_Attr, min == kDefaultMin && max == kDefaultMax ? 0 : min);
+    put(c, UI_integer_Attr, vals::start_value(c));
   }
   const DBHandle f = make_field(c);
   show_value(c);
@@ -759,26 +735,11 @@ int spin_mousewheel(DBHandle c, int /*x*/, int /*y*/, int code, int /*amount*/) 
   const bool down = id == 7 || id == 11, fast = id == 10 || id == 11;
   if (!step(c, down ? kDown : kUp, fast)) return 0;
   if (!vals::alive(c) || mixed(c)) return 1;
-  const bool running = _ui_value_timer_runs(c, kWheelTimerAttr);
-  const int wait = _ui_get_double_click_time();
-  if (!running && wait > 0)
-    _ui_value_start_timer(c, kWheelTimerAttr, wait, timer_callback, kWheelEnd);
-  if (!running && bound(c, kArm)) fire(c, kArm);
-  if (vals::alive(c) && tracking(c)) fire(c, UI_VALUE_SCHEDULE);
-  // No double-click time to wait: the interaction ends with its step.
-  if (vals::alive(c) && !running && wait <= 0) finish_wheel(c);
+  vals::wheel_stepped(c, kWheel);
   return 1;
 }
 
-int spin_action_notify(DBHandle c) {
-  if (_ui_value_timer_runs(c, kWheelTimerAttr)) {
-    _ui_value_kill_timer(c, kWheelTimerAttr);
-    finish_wheel(c);
-  } else {
-    fire(c, UI_VALUE_PENDING);
-  }
-  return 0;
-}
+int spin_action_notify(DBHandle c) { return vals::wheel_action_notify(c, kWheel); }
 
 int spin_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
@@ -835,26 +796,15 @@ int spin_draw_foreground(DBHandle c, void* gc, const void* area) {
 
 int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b, ui_instance_methods* m) {
   static const char* const fn = "_ui_spinbox_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
-    return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  for (int action : {kActivate, kUpdate, static_cast<int>(UI_Input_Action)}) {
-    if (_ui_trail_find_class_action(UI_SpinBox_Class, action, nullptr) == 0)
-      _ui_trail_register_class_action(UI_SpinBox_Class, action, 1, kTrailInteger);
-  }
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions, static_cast<int>(std::size(kTrailActions))) != 0)
+  if (ctnr::add_class_records(class_key, {fn, UI_SpinBox_Class, kPrivate, kDefaults, kApplAttrs,
+                                          kOperations,
+                                          {kActivate, kUpdate, static_cast<int>(UI_Input_Action)},
+                                          kTrailInteger, kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
   g_super_destroy = m->destroy;
   a->init_component = spin_instance_created;
-  b->init_instance = spin_setup;
+  b->init_instance = vals::setup;
   b->create_instance = spin_create;
   m->modify = spin_modify;
   m->inquire = spin_inquire;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "container_common.h"
 #include "thumbwheel_internal.h"
 #include "uicontainers/thumbwheel.h"
 #include "uikernel/action_ids.h"
@@ -309,53 +310,22 @@ int tw_init_resource(DBHandle c, DBHandle /*source*/) {
   return -1;
 }
 
-int tw_setup(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
-  uigc_comp_load_style(c);
-  uigc_comp_reset_font(c);
-  return 0;
-}
-
 int tw_create(DBHandle /*device*/, DBHandle c, const char* /*name*/) {
-  const char* cursor = vals::text(c, UI_cursor_Attr);
-  if (cursor != nullptr && *cursor != 0) uigc_image_load(c, cursor, 1);
+  vals::load_cursor(c);
   return 0;
 }
 
 int tw_validate(DBHandle c, int id, const void* value, int /*count*/) {
   static const char* const fn = "thumbwheel_validate";
   const int v = static_cast<int>(reinterpret_cast<intptr_t>(value));
+  if (vals::fixed_when_managed(id)) return vals::refuse_when_managed(c, id, "ThumbWheel");
   switch (id) {
-    case UI_orientation_Attr:
-    case UI_length_Attr:
-    case UI_font_name_Attr:
-    case UI_font_style_Attr:
-    case UI_font_size_Attr:
-    case UI_font_class_Attr:
-      if (!vals::managed(c)) return 0;
-      _ui_msg_error(UI_MSG_APPLICATION, "Cannot modify %s after managing ThumbWheel: %s",
-                    _ui_krn_attr_name(c, id), path(c));
-      return -1;
     case UI_integer_Attr:
       if (clamp(c, v) == v) return 0;
       _ui_msg_error(UI_MSG_INTERNAL, kOutOfRange, fn, path(c));
       return -1;
     case UI_min_integer_Attr:
-    case UI_max_integer_Attr: {
-      if (v == -kLimit - 1) {
-        _ui_msg_error(UI_MSG_INTERNAL,
-                      "%s - invalid integer value %d for attribute: %s, component: %s. Must be in "
-                      "the range %d to %d",
-                      fn, v, _ui_krn_attr_name(c, id), path(c), -kLimit, kLimit);
-        return -1;
-      }
-      const bool min = id == UI_min_integer_Attr;
-      if (v != get(c, min ? UI_max_integer_Attr : UI_min_integer_Attr)) return 0;
-      _ui_msg_error(UI_MSG_INTERNAL,
-                    min ? "%s - cannot set the minimum value to be the same as the maximum value: %s"
-                        : "%s - cannot set the maximum value to be the same as the minimum value: %s",
-                    fn, path(c));
-      return -1;
-    }
+    case UI_max_integer_Attr: return vals::check_bound(c, id, v, fn, -kLimit, kLimit);
     case UI_units_per_rotation_Attr:
       if (v != 0 && v != -kLimit - 1) return 0;
       _ui_msg_error(UI_MSG_INTERNAL, "%s - integer value specified is zero or too large: %s", fn,
@@ -381,11 +351,7 @@ int tw_pre_modify(DBHandle c, int id, const void* value, int /*count*/) {
 int tw_post_modify(DBHandle c, int id) {
   switch (id) {
     case UI_visible_Attr:
-    case UI_mapped_Attr: {
-      const int other = id == UI_visible_Attr ? UI_mapped_Attr : UI_visible_Attr;
-      if (get(c, other) == 0 && vals::managed(c)) _ui_krn_child_changed(c);
-      return 0;
-    }
+    case UI_mapped_Attr: vals::visibility_changed(c, id); return 0;
     case UI_decorated_Attr:
       if (vals::managed(c)) put(c, kShadowAttr, get(c, UI_decorated_Attr) != 0 ? 2 : 0);
       return 0;
@@ -431,17 +397,7 @@ int tw_mousewheel(DBHandle c, int /*x*/, int /*y*/, int code, int /*amount*/) {
 int tw_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
   switch (operation) {
     case UI_increment_integer_Op: increment(c, args->next_int()); return 0;
-    case UI_set_font_Op: {
-      if (vals::managed(c)) {
-        _ui_msg_error(UI_MSG_APPLICATION, "Cannot change the font after managing ThumbWheel: %s",
-                      path(c));
-        return -1;
-      }
-      const char* name = static_cast<const char*>(args->next_ptr());
-      const int style = args->next_int();
-      const double size = args->next_double();
-      return _ui_comp_update_font(c, name, style, size);
-    }
+    case UI_set_font_Op: return vals::set_font(c, args, "ThumbWheel");
     case UI_take_focus_on_action_Op: {
       args->next_int();
       if (auto* takes = static_cast<int*>(args->next_ptr()); takes != nullptr) *takes = 0;
@@ -504,10 +460,7 @@ int tw_get_size(DBHandle c, int* size, const void* minimum_out) {
   return 0;
 }
 
-int tw_focus(DBHandle c) {
-  const vals::ops* o = platform();
-  return o != nullptr && o->focus != nullptr && vals::realized(c) ? o->focus(c) : 0;
-}
+int tw_focus(DBHandle c) { return vals::focus(c, platform()); }
 
 int tw_draw_foreground(DBHandle c, void* gc, const void* area) {
   draw(c, static_cast<ui_gc_t*>(gc), static_cast<const int*>(area), true);
@@ -519,27 +472,13 @@ int tw_draw_foreground(DBHandle c, void* gc, const void* area) {
 int get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b* b,
                 ui_instance_methods* m) {
   static const char* const fn = "_ui_thumbwheel_get_methods";
-  if (_ui_krn_register_component_attr(class_key, kPrivate) != 0) return -1;
-  if (_ui_create_genclass_attrs(class_key, kDefaults) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to create class record", fn);
-    return -1;
-  }
-  if (_ui_krn_add_appl_attrs(class_key, kApplAttrs, static_cast<int>(std::size(kApplAttrs))) != 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s: Failed to set application attributes", fn);
-    return -1;
-  }
-  _ui_krn_add_action_attrs(class_key, kOperations, static_cast<int>(std::size(kOperations)));
-  // The trail layer keeps what a class registered across restarts.
-  for (int action : {kUpdate, kDisarm}) {
-    if (_ui_trail_find_class_action(UI_ThumbWheel_Class, action, nullptr) == 0)
-      _ui_trail_register_class_action(UI_ThumbWheel_Class, action, 1, kTrailValue);
-  }
-  if (_ui_krn_add_trail_actions(class_key, kTrailActions,
-                                static_cast<int>(std::size(kTrailActions))) != 0)
+  if (ctnr::add_class_records(class_key, {fn, UI_ThumbWheel_Class, kPrivate, kDefaults, kApplAttrs,
+                                          kOperations, {kUpdate, kDisarm}, kTrailValue,
+                                          kTrailActions}) != 0)
     return -1;
   g_super_do_operation = m->do_operation;
   a->init_component = tw_init_resource;
-  b->init_instance = tw_setup;
+  b->init_instance = vals::setup;
   b->create_instance = tw_create;
   m->modify = tw_modify;
   m->do_operation = tw_do_operation;

@@ -1,0 +1,51 @@
+#include "container_common.h"
+
+#include "uicomponents/comp_window.h"
+#include "uikernel/attr.h"
+#include "uikernel/classes.h"
+#include "uikernel/manage.h"
+#include "uikernel/relations.h"
+#include "uikernel/uimsg.h"
+#include "uiresources/trail.h"
+
+namespace ctnr {
+
+int get(DBHandle c, int attribute, int fallback) {
+  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_int(c, attribute)
+                                                           : fallback;
+}
+int put(DBHandle c, int attribute, intptr_t value) {
+  if (db_value_by_name(c, attribute) == DB_HANDLE_ERROR) return -1;
+  return _ui_attr_modify_int(c, attribute, reinterpret_cast<const void*>(value));
+}
+void* get_ptr(DBHandle c, int attribute) {
+  return db_value_by_name(c, attribute) != DB_HANDLE_ERROR ? _ui_attr_retrieve_ptr(c, attribute)
+                                                           : nullptr;
+}
+const char* path(DBHandle c) {
+  const char* p = _ui_msg_component_path(c);
+  return p != nullptr ? p : "";
+}
+bool realized(DBHandle c) { return _ui_krn_is_realized(c) == 1; }
+bool managed(DBHandle c) { return _ui_krn_is_managed(c) == 1; }
+
+int add_class_records(DBHandle class_key, const class_tables& t) {
+  if (_ui_krn_register_component_attr(class_key, t.private_names) != 0) return -1;
+  if (comp::add_class_records(class_key, t.fn, t.defaults, t.appl_attrs.data(),
+                              static_cast<int>(t.appl_attrs.size())) != 0)
+    return -1;
+  _ui_krn_add_action_attrs(class_key, t.operations.data(), static_cast<int>(t.operations.size()));
+  // The trail layer keeps what a class registered across restarts.
+  for (int action : t.carrying) {
+    if (_ui_trail_find_class_action(t.class_id, action, nullptr) == 0)
+      _ui_trail_register_class_action(t.class_id, action, static_cast<int>(t.carried.size()),
+                                      t.carried.data());
+  }
+  if (t.trail_actions.empty()) return 0;
+  return _ui_krn_add_trail_actions(class_key, t.trail_actions.data(),
+                                   static_cast<int>(t.trail_actions.size())) != 0
+             ? -1
+             : 0;
+}
+
+}  // namespace ctnr

@@ -1,0 +1,46 @@
+// What the containers and value classes share: reading and storing their
+// attributes, and the class records they register when their methods are
+// asked for. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+#include "uikernel/db.h"
+#include "uikernel/genclass.h"
+#include "uikernel/user_class.h"
+
+namespace ctnr {
+
+/// An int attribute, fallback where c has none.
+int get(DBHandle c, int attribute, int fallback = 0);
+/// Stores an int without the class's checks; 0 or -1.
+int put(DBHandle c, int attribute, intptr_t value);
+void* get_ptr(DBHandle c, int attribute);
+/// The component's path for messages ("" without one).
+const char* path(DBHandle c);
+bool realized(DBHandle c);
+bool managed(DBHandle c);
+
+struct class_tables {
+  /// The caller named in failure messages.
+  const char* fn;
+  int class_id;
+  const ui_class_attr_name* private_names;
+  const ui_attr_default* defaults;
+  std::span<const int> appl_attrs;
+  std::span<const int> operations;
+  /// Actions whose trail lines carry the attributes of carried.
+  std::initializer_list<int> carrying;
+  std::span<const int> carried;
+  /// Added to the class's trail actions (empty: the caller sets its own).
+  std::span<const int> trail_actions;
+};
+
+/// Registers the private attribute names, the class record and application
+/// attributes, the operations and the trail lines of t; 0, or -1 (after
+/// reporting under fn where the class record failed).
+int add_class_records(DBHandle class_key, const class_tables& t);
+
+}  // namespace ctnr
