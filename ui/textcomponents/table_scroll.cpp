@@ -247,7 +247,9 @@ void layout_cell_child(DBHandle c, DBHandle child, Rect r, const int* defaults, 
   const int line = grid && _ui_krn_get_class_id(child) != _ui_krn_get_class_id(c) ? 1 : 0;
   Rect in{r.x + left, r.y + top, r.w - line - right - left, r.h - line - bottom - top};
   const auto fit = [](int at, int room, int natural, bool first, bool second, int* pos, int* size) {
-    if (!first && !second && room < natural) first = second = true;
+    // No natural size yet (a component not realized, say): centred at 0 it
+    // would stay hidden for good, so it fills the cell instead.
+    if (!first && !second && (room < natural || natural <= 0)) first = second = true;
     if (first && second) {
       *pos = at;
       *size = room;

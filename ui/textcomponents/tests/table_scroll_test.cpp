@@ -222,3 +222,35 @@ TEST_F(TableScreenTest, InATableOfManyComponentsOneScrolledAwayGivesUpItsWindow)
 
 }  // namespace
 }  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+// A Label that is not realized knows no natural size yet; laid out at that
+// size it would stay hidden for good once scrolled away and back.
+TEST_F(TableScreenTest, AComponentWithoutANaturalSizeFillsItsCellWhenItComesBack) {
+  constexpr int kMany = 260;
+  const DBHandle t = grid_table(kMany, 1, kNarrow + "(t.VisibleRows 4)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  for (int r = 0; r < kMany; ++r)
+    ASSERT_EQ(op(t, UI_cell_index_add_component_Op, {r, 0, word(("b" + std::to_string(r)).c_str()), word("Label")}), 0);
+  tbl::table_update(t, tbl::kUpdateAll);
+  pump();
+  const DBHandle first = find(t, "b0");
+  ASSERT_NE(first, DB_HANDLE_ERROR);
+  tbl::table_scroll_rows(t, 0, 0, get(t, UI_bottom_pos_Attr), true);
+  pump();
+  ASSERT_EQ(_ui_krn_is_realized(first), 0);
+  tbl::table_scroll_rows(t, 0, 0, 0, true);
+  pump();
+  const tbl::Rect cell = cell_rect(t, 0);
+  EXPECT_EQ(_ui_krn_is_realized(first), 1);
+  EXPECT_NE(get(first, UI_x_Attr), tbl::kUnplaced);
+  EXPECT_GT(get(first, UI_width_Attr), 0);
+  EXPECT_LE(get(first, UI_width_Attr), cell.w);
+  EXPECT_GT(get(first, UI_height_Attr), 0);
+  EXPECT_LE(get(first, UI_height_Attr), cell.h);
+}
+
+}  // namespace
+}  // namespace table_screen
