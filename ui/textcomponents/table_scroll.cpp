@@ -60,6 +60,7 @@ int place_all(DBHandle c) {
     if (realized(c) && !realized(b)) _ui_krn_create_instance(b);
     _ui_krn_resize(b, get(c, UI_x_Attr) + r.x, get(c, UI_y_Attr) + r.y, r.w, r.h);
   }
+  table_min_size(c);
   return result;
 }
 
@@ -122,6 +123,17 @@ int table_update(DBHandle c, int flags) {
     if ((flags & kUpdateVertBar) != 0) table_vsb_sync(c);
   }
   return ops != nullptr ? ops->redraw(c, flags) : 0;
+}
+
+int table_min_size(DBHandle c) {
+  if (!realized(c) || get(c, UI_scroll_bars_when_needed_Attr) == 0) return 0;
+  int size[2] = {}, minimum[2] = {};
+  table_preferred_size(c, size, minimum);
+  if (minimum[0] == get(c, UI_min_width_Attr) && minimum[1] == get(c, UI_min_height_Attr)) return 0;
+  put(c, UI_min_width_Attr, minimum[0]);
+  put(c, UI_min_height_Attr, minimum[1]);
+  _ui_krn_child_min_resized(c);
+  return 0;
 }
 
 int table_resize(DBHandle c) {

@@ -196,7 +196,7 @@ int paint_frame(DBHandle c, ui_gc_t* target, void* window) {
   if (_ui_gr_open_buffered_gc(hwnd(window), target, &gc) != 0) return -1;
   ui_rect_t b{};
   _ui_gr_get_bounds(&gc, &b);
-  const int result = table_draw_frame(c, Rect{b.x, b.y, b.width, b.height}, &gc, true);
+  const int result = table_draw_frame(c, Rect{b.x, b.y, b.width, b.height}, nullptr, nullptr, &gc, true);
   _ui_gr_close_gc(&gc);
   notify(c);
   return result;
