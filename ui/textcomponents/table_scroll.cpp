@@ -117,12 +117,22 @@ int table_update(DBHandle c, int flags) {
   if (flags == 0 || get(c, UI_width_Attr) < 0 || get(c, UI_height_Attr) < 0) return 0;
   if (get(c, kRowHeaders) == 0) flags &= ~kUpdateRowHeaders;
   if (get(c, kColumnHeaders) == 0) flags &= ~kUpdateColumnHeaders;
+  // The drop feedback inverted over the table goes before the table draws
+  // over it and comes back after, so that it neither stays half drawn nor
+  // is inverted away by the next toggle.
+  const bool under_drag = _ui_dnd_target() == c;
+  const auto feedback = [] {
+    _ui_krn_class_do_operation(_ui_krn_get_desktop(), UI_fill_rects_Op, static_cast<void*>(nullptr), -1);
+  };
+  if (under_drag) feedback();
   if ((flags & (kUpdateHorzBar | kUpdateVertBar)) != 0) {
     table_place_cell_components(c, false);
     if ((flags & kUpdateHorzBar) != 0) table_hsb_sync(c);
     if ((flags & kUpdateVertBar) != 0) table_vsb_sync(c);
   }
-  return ops != nullptr ? ops->redraw(c, flags) : 0;
+  const int result = ops != nullptr ? ops->redraw(c, flags) : 0;
+  if (under_drag) feedback();
+  return result;
 }
 
 int table_min_size(DBHandle c) {
