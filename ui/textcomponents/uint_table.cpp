@@ -1045,6 +1045,14 @@ int views_set_geometry(DBHandle c, const Rect* outer, const Rect* const* areas) 
     static const Area kPaneAreas[] = {kMainPane, kLockedRowsPane, kLockedColumnsPane, kCornerPane};
     for (int id = 0; id < 4; ++id)
       if (areas[kPaneAreas[id]] != nullptr) view_take(view(p->panes->pane[id]), *areas[kPaneAreas[id]]);
+    // A border dragged in a strip that goes carries on in the locked one.
+    const auto hand_over = [&](Area area, void* strip, void* locked) {
+      if (areas[area] != nullptr && empty(*areas[area]) && _ui_view_get_grab() == view(strip) &&
+          view(locked)->hidden == 0)
+        _ui_view_set_grab(view(locked), 1);
+    };
+    hand_over(kColumnHeaderStrip, p->panes->column_headers[0], p->panes->column_headers[1]);
+    hand_over(kRowHeaderStrip, p->panes->row_headers[0], p->panes->row_headers[1]);
     if (areas[kColumnHeaderStrip] != nullptr) view_take(view(p->panes->column_headers[0]), *areas[kColumnHeaderStrip]);
     if (areas[kLockedColumnHeaders] != nullptr)
       view_take(view(p->panes->column_headers[1]), *areas[kLockedColumnHeaders]);
