@@ -213,6 +213,17 @@ int paint_cells(DBHandle c, ui_gc_t* target, void* window, int id, bool focus) {
   Rect focus_rect;
   const int result = table_draw_cells(c, Rect{b.x, b.y, b.width, b.height}, into, id, focus, &focus_rect);
   if (buffered) _ui_gr_close_gc(&gc);
+  // The caret (and an input method's window) follow the focus cell, so
+  // that assistive tools find it.
+  if (result == 0 && focus && window != nullptr) {
+    const Parts* p = table_parts(c);
+    const RECT at = w_place(hwnd(window));
+    const RECT cell{at.left + focus_rect.x, at.top + focus_rect.y, at.left + focus_rect.x + focus_rect.w,
+                    at.top + focus_rect.y + focus_rect.h};
+    const int x = (cell.left + cell.right) / 2, y = (cell.top + cell.bottom) / 2;
+    SetCaretPos(x, y);
+    if (p != nullptr) _uint_ime_set_position(hwnd(p->outer), x, y, &cell);
+  }
   notify(c);
   return result;
 }

@@ -444,3 +444,32 @@ TEST_F(TableScreenTest, AResizeCarriesOnInTheLockedHeadersWhenItsStripGoes) {
 
 }  // namespace
 }  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+// The system caret stands at the centre of the focus cell (in the table's
+// outer window), wherever the keys move the focus, locked rows included.
+TEST_F(TableScreenTest, TheCaretFollowsTheFocusCell) {
+  if (views()) GTEST_SKIP() << "views have no caret of their own";
+  const DBHandle t = grid_table(6, 3, kNarrow + "(t.VisibleRows 6) (t.LockedRows 1) (t.SelectionPolicy 1)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  click(cell_point(t, 4));
+  const int moves[] = {0, VK_DOWN, VK_RIGHT, VK_UP, VK_UP};
+  for (const int vk : moves) {
+    if (vk != 0) key(vk);
+    const int focus = get(t, UI_focus_item_Attr);
+    SCOPED_TRACE(focus);
+    const tbl::Rect r = cell_rect(t, focus);
+    POINT caret{-1, -1};
+    ASSERT_NE(GetCaretPos(&caret), FALSE);
+    // The focus cell less its grid line.
+    const int grid = get(t, UI_show_grid_Attr) != 0 ? 1 : 0;
+    EXPECT_EQ(caret.x, r.x + (r.w - grid) / 2);
+    EXPECT_EQ(caret.y, r.y + (r.h - grid) / 2);
+  }
+  EXPECT_EQ(get(t, UI_focus_item_Attr), 2);
+}
+
+}  // namespace
+}  // namespace table_screen
