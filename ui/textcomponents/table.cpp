@@ -440,6 +440,10 @@ int _ui_table_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_
   m->post_callback = table_post_callback;
   m->action_notify = table_action_notify;
   m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(table_refresh));
+  g_table_super_background = reinterpret_cast<int (*)(DBHandle, DBHandle, const int*, void*, const int*, void*)>(
+      reinterpret_cast<void (*)()>(m->parent_draw_background));
+  m->parent_draw_background = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(table_parent_background));
+  m->draw_foreground = table_draw_foreground;
   g_table_super_write_trail = reinterpret_cast<int (*)(DBHandle, int)>(reinterpret_cast<void (*)()>(m->write_trail_data));
   g_table_super_read_trail = reinterpret_cast<int (*)(DBHandle, int, const char16_t**)>(
       reinterpret_cast<void (*)()>(m->read_trail_data));

@@ -4,6 +4,7 @@
 // (cell, row, column, alternate rows), the selection, the focus, the grid
 // and labels that overflow into empty neighbours.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "table_internal.h"
@@ -11,6 +12,7 @@
 #include "uiresources/instances.h"
 #include "uicomponents/display_flags.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/geometry.h"
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/user_class.h"
@@ -146,7 +148,9 @@ int table_border_part(DBHandle c) {
   }
 }
 
-int table_draw_frame(DBHandle c, const Rect& r, void* gc, bool background) {
+int (*g_table_super_background)(DBHandle, DBHandle, const int*, void*, const int*, void*) = nullptr;
+
+int table_draw_frame(DBHandle c, const Rect& r, const Rect* clip, void* excluded, void* gc, bool background) {
   const int style = get(c, UI_style_id_Attr);
   const int p = table_border_part(c);
   int state = UI_STATE_DISABLED;
@@ -156,13 +160,20 @@ int table_draw_frame(DBHandle c, const Rect& r, void* gc, bool background) {
     if (state == UI_STATE_HOT && !focused && _ui_krn_focus_follows_pointer(c) != 0) state = UI_STATE_NORMAL;
     if (state == UI_STATE_NORMAL && focused && p >= 0) state = _ui_comp_draw_state(c, style, p);
   }
-  if (background) {
-    const int area[4] = {r.x, r.y, r.w, r.h};
-    const int origin[2] = {0, 0};
-    if (_ui_krn_parent_draw_background(c, area, gc, origin, nullptr) < 0)
-      fill(gc, kCornerColour, r.x, r.y, r.w, r.h);
+  const Rect cut = clip != nullptr ? *clip : r;
+  const int cut_words[4] = {cut.x, cut.y, cut.w, cut.h};
+  if (background && (p < 0 || _ui_style_part_flag(style, p, state) == 0)) {
+    const int origin[2] = {clip != nullptr ? r.x : 0, clip != nullptr ? r.y : 0};
+    if (p < 0 && g_table_super_background != nullptr)
+      g_table_super_background(c, c, cut_words, excluded, origin, gc);
+    else
+      _ui_krn_parent_draw_background(c, cut_words, excluded, origin, gc);
   }
-  if (p >= 0) part(gc, style, p, state, r.x, r.y, r.w, r.h);
+  if (p >= 0 && r.w > 0 && r.h > 0) {
+    const int whole[4] = {r.x, r.y, r.w, r.h};
+    const int result = _ui_style_draw_part(gc, style, p, state, whole, clip != nullptr ? cut_words : nullptr, excluded);
+    if (result != 0) return result;
+  }
   Rect areas[kAreaCount];
   table_area_rects(c, Rect{0, 0, r.w, r.h}, areas);
   const Rect& hb = areas[kHorzBar];
@@ -171,9 +182,17 @@ int table_draw_frame(DBHandle c, const Rect& r, void* gc, bool background) {
   if (hb.w > 0 && hb.h > 0 && vb.w > 0 && vb.h > 0) {
     const int colour = get(c, UI_background_color_Attr);
     if (colour != kNotSet || background) {
+      const int x0 = std::max(r.x + vb.x, cut.x), y0 = std::max(r.y + hb.y, cut.y);
+      const int x1 = std::min(r.x + vb.x + vb.w, cut.x + cut.w), y1 = std::min(r.y + hb.y + hb.h, cut.y + cut.h);
       int corner = _ui_style_get_background_color(style, kScrolledAreaPart, state);
       if (corner < 0) corner = kCornerColour;
-      fill(gc, corner, r.x + vb.x, r.y + hb.y, vb.w, hb.h);
+      if (colour == kNotSet) {
+        const int square[4] = {x0, y0, x1 - x0, y1 - y0};
+        const int origin[2] = {r.x, r.y};
+        if (x1 > x0 && y1 > y0) _ui_krn_parent_draw_background(c, square, excluded, origin, gc);
+      } else {
+        fill(gc, corner, x0, y0, x1 - x0, y1 - y0);
+      }
     }
   }
   // The square above the row headers and left of the column headers.
@@ -181,6 +200,60 @@ int table_draw_frame(DBHandle c, const Rect& r, void* gc, bool background) {
   const Rect& ch = areas[kColumnHeaderStrip];
   if (rh.w > 0 && ch.h > 0) part(gc, style, kRowHeaderPart, UI_STATE_NORMAL, r.x + rh.x, r.y + ch.y, rh.w, ch.h);
   return 0;
+}
+
+namespace {
+
+// The body part behind cell components: filled with the brush (or the
+// parent's background without one) where the part does not cover it.
+int fill_body(DBHandle c, int style, int p, int state, const Rect& body, const int* area, void* excluded,
+              const int* origin, void* gc, int brush) {
+  const bool defined = _ui_style_defines_part(style, p, state) != 0;
+  if (!defined || _ui_style_part_flag(style, p, state) == 0) {
+    if (!set(brush)) {
+      _ui_krn_parent_draw_background(c, area, excluded, origin, gc);
+    } else if (excluded != nullptr) {
+      const ui_rect_t box{area[0], area[1], area[2], area[3]};
+      HRGN region = _ui_gr_create_rect_region(&box);
+      _ui_gr_combine_region(&region, region, static_cast<HRGN>(excluded), 1);
+      _ui_gr_set_foreground(gc_of(gc), brush);
+      _ui_gr_fill_region(gc_of(gc), 0, region);
+      _ui_gr_destroy_region(&region);
+    } else {
+      fill(gc, brush, area[0], area[1], area[2], area[3]);
+    }
+  }
+  if (!defined) return 0;
+  const int whole[4] = {body.x, body.y, body.w, body.h};
+  return _ui_style_draw_part(gc, style, p, state, whole, area, excluded);
+}
+
+}  // namespace
+
+int table_parent_background(DBHandle c, DBHandle child, const int* area, void* excluded, const int* origin,
+                            void* gc) {
+  if (area == nullptr || gc == nullptr) return -1;
+  const int ox = origin != nullptr ? origin[0] : 0, oy = origin != nullptr ? origin[1] : 0;
+  const Rect cut{area[0], area[1], area[2], area[3]};
+  const DBHandle horizontal = bar(c, false), vertical = bar(c, true);
+  if (child == c) return table_draw_frame(c, Rect{ox, oy, get(c, UI_width_Attr), get(c, UI_height_Attr)}, &cut,
+                                          excluded, gc, true);
+  if (child == horizontal || child == vertical) {
+    // The bars stand in the table's parent: the origin given is the parent's.
+    const Rect r{ox + get(c, UI_x_Attr), oy + get(c, UI_y_Attr), get(c, UI_width_Attr), get(c, UI_height_Attr)};
+    return table_draw_frame(c, r, &cut, excluded, gc, true);
+  }
+  // A cell component: the origin given is its pane's.
+  const int lock = table_child_lock_area(c, child);
+  int bx = ox, by = oy;
+  if ((lock & kLockedColumnsFlag) == 0) bx -= get(c, kLockedColumnWidth);
+  if ((lock & kLockedRowsFlag) == 0) by -= get(c, kLockedRowHeight);
+  const Rect body{bx, by, get(c, kActiveWidth), get(c, kActiveHeight)};
+  const int table_origin[2] = {bx - get(c, UI_left_decor_dim_Attr) - get(c, kRowHeaderWidth),
+                               by - get(c, UI_top_decor_dim_Attr) - get(c, kColumnHeaderHeight)};
+  const int state = get(c, UI_sensitive_Attr) != 0 ? UI_STATE_NORMAL : UI_STATE_DISABLED;
+  return fill_body(c, get(c, UI_style_id_Attr), kBodyPart, state, body, area, excluded, table_origin, gc,
+                   get(c, UI_background_color_Attr));
 }
 
 int table_draw_column_headers(DBHandle c, const Rect& strip, void* gc, int locked) {
@@ -484,6 +557,63 @@ int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool foc
   }
   (void)kBodyPart;
   return result;
+}
+
+}  // namespace tbl
+
+namespace tbl {
+
+namespace {
+
+// One piece of the table drawn at (0, 0) of a picture of its own size, so
+// that nothing it draws spills into its neighbours, then put in place.
+template <typename Draw>
+void draw_piece(void* gc, const Rect& at, Draw&& draw) {
+  if (at.w <= 0 || at.h <= 0) return;
+  ui_gc_t piece{};
+  if (_ui_gr_create_offscreen(gc_of(gc), at.w, at.h, &piece) != 0) return;
+  _ui_gr_copy_area(&piece, 0, 0, at.w, at.h, gc_of(gc), at.x, at.y, 0);
+  draw(&piece, Rect{0, 0, at.w, at.h});
+  _ui_gr_copy_area(gc_of(gc), at.x, at.y, at.w, at.h, &piece, 0, 0, 0);
+  _ui_gr_destroy_offscreen(&piece);
+}
+
+}  // namespace
+
+int table_draw_foreground(DBHandle c, void* gc, const void* area) {
+  const auto* words = static_cast<const int*>(area);
+  if (words == nullptr || gc == nullptr) return -1;
+  const Rect r{words[0], words[1], words[2], words[3]};
+  const bool focus = table_has_focus(c);
+  if (const int result = table_draw_frame(c, r, nullptr, nullptr, gc, false); result != 0) return result;
+  Rect areas[kAreaCount];
+  table_area_rects(c, Rect{0, 0, r.w, r.h}, areas);
+  const auto at = [&](int which) {
+    const Rect& a = areas[which];
+    return Rect{r.x + a.x, r.y + a.y, a.w, a.h};
+  };
+  for (const bool vertical : {false, true}) {
+    const DBHandle b = bar(c, vertical);
+    const Rect box = at(vertical ? kVertBar : kHorzBar);
+    if (!bar_shown(b) || box.w <= 0 || box.h <= 0) continue;
+    const int words_of_box[4] = {box.x, box.y, box.w, box.h};
+    _ui_krn_draw_foreground(b, gc, words_of_box);
+  }
+  draw_piece(gc, at(kLockedColumnHeaders), [&](void* g, const Rect& s) { table_draw_column_headers(c, s, g, 1); });
+  draw_piece(gc, at(kColumnHeaderStrip), [&](void* g, const Rect& s) { table_draw_column_headers(c, s, g, 0); });
+  draw_piece(gc, at(kLockedRowHeaders), [&](void* g, const Rect& s) { table_draw_row_headers(c, s, g, 1); });
+  draw_piece(gc, at(kRowHeaderStrip), [&](void* g, const Rect& s) { table_draw_row_headers(c, s, g, 0); });
+  static constexpr std::pair<int, int> kPanes[] = {{kCornerPane, kLockedRowsFlag | kLockedColumnsFlag},
+                                                   {kLockedRowsPane, kLockedRowsFlag},
+                                                   {kLockedColumnsPane, kLockedColumnsFlag},
+                                                   {kMainPane, 0}};
+  for (const auto& [which, flags] : kPanes) {
+    draw_piece(gc, at(which), [&](void* g, const Rect& s) {
+      Rect focus_rect;
+      table_draw_cells(c, s, g, flags, focus, &focus_rect);
+    });
+  }
+  return 0;
 }
 
 }  // namespace tbl

@@ -337,7 +337,18 @@ bool table_has_focus(DBHandle c);
 // Drawing (table_draw.cpp); rectangles in the coordinates of the context.
 int table_border_part(DBHandle c);
 bool table_auto_highlight(DBHandle c);
-int table_draw_frame(DBHandle c, const Rect& r, void* gc, bool background);
+/// Frame and corner squares over r, cut to clip (none: r) and leaving out
+/// the excluded region; with background, what lies behind a frame that
+/// does not cover it first.
+int table_draw_frame(DBHandle c, const Rect& r, const Rect* clip, void* excluded, void* gc, bool background);
+/// The class's drawing methods: the background behind a child (the table
+/// itself, a scroll bar or a cell component) and the whole table into a
+/// context (area: x, y, width, height).
+int table_parent_background(DBHandle c, DBHandle child, const int* area, void* excluded, const int* origin,
+                            void* gc);
+int table_draw_foreground(DBHandle c, void* gc, const void* area);
+/// The superclass's background method, for a table without a frame part.
+extern int (*g_table_super_background)(DBHandle, DBHandle, const int*, void*, const int*, void*);
 int table_draw_column_headers(DBHandle c, const Rect& strip, void* gc, int locked);
 int table_draw_row_headers(DBHandle c, const Rect& strip, void* gc, int locked);
 /// One pane of cells (flags: its id) in strip at (0, 0); 0 and the focus
@@ -346,6 +357,9 @@ int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool foc
 
 // Scrolling and cell components (table_scroll.cpp).
 int table_resize(DBHandle c);
+/// With bars shown when needed, the smallest size (its bars included) told
+/// to the parent when it changed; 0.
+int table_min_size(DBHandle c);
 /// Colours and style changed (flags 2: the style, whose frame sizes are
 /// taken again); 0.
 int table_refresh(DBHandle c, int flags);

@@ -60,6 +60,7 @@ int place_all(DBHandle c) {
     if (realized(c) && !realized(b)) _ui_krn_create_instance(b);
     _ui_krn_resize(b, get(c, UI_x_Attr) + r.x, get(c, UI_y_Attr) + r.y, r.w, r.h);
   }
+  table_min_size(c);
   return result;
 }
 
@@ -116,12 +117,33 @@ int table_update(DBHandle c, int flags) {
   if (flags == 0 || get(c, UI_width_Attr) < 0 || get(c, UI_height_Attr) < 0) return 0;
   if (get(c, kRowHeaders) == 0) flags &= ~kUpdateRowHeaders;
   if (get(c, kColumnHeaders) == 0) flags &= ~kUpdateColumnHeaders;
+  // The drop feedback inverted over the table goes before the table draws
+  // over it and comes back after, so that it neither stays half drawn nor
+  // is inverted away by the next toggle.
+  const bool under_drag = _ui_dnd_target() == c;
+  const auto feedback = [] {
+    _ui_krn_class_do_operation(_ui_krn_get_desktop(), UI_fill_rects_Op, static_cast<void*>(nullptr), -1);
+  };
+  if (under_drag) feedback();
   if ((flags & (kUpdateHorzBar | kUpdateVertBar)) != 0) {
     table_place_cell_components(c, false);
     if ((flags & kUpdateHorzBar) != 0) table_hsb_sync(c);
     if ((flags & kUpdateVertBar) != 0) table_vsb_sync(c);
   }
-  return ops != nullptr ? ops->redraw(c, flags) : 0;
+  const int result = ops != nullptr ? ops->redraw(c, flags) : 0;
+  if (under_drag) feedback();
+  return result;
+}
+
+int table_min_size(DBHandle c) {
+  if (!realized(c) || get(c, UI_scroll_bars_when_needed_Attr) == 0) return 0;
+  int size[2] = {}, minimum[2] = {};
+  table_preferred_size(c, size, minimum);
+  if (minimum[0] == get(c, UI_min_width_Attr) && minimum[1] == get(c, UI_min_height_Attr)) return 0;
+  put(c, UI_min_width_Attr, minimum[0]);
+  put(c, UI_min_height_Attr, minimum[1]);
+  _ui_krn_child_min_resized(c);
+  return 0;
 }
 
 int table_resize(DBHandle c) {
@@ -247,7 +269,9 @@ void layout_cell_child(DBHandle c, DBHandle child, Rect r, const int* defaults, 
   const int line = grid && _ui_krn_get_class_id(child) != _ui_krn_get_class_id(c) ? 1 : 0;
   Rect in{r.x + left, r.y + top, r.w - line - right - left, r.h - line - bottom - top};
   const auto fit = [](int at, int room, int natural, bool first, bool second, int* pos, int* size) {
-    if (!first && !second && room < natural) first = second = true;
+    // No natural size yet (a component not realized, say): centred at 0 it
+    // would stay hidden for good, so it fills the cell instead.
+    if (!first && !second && (room < natural || natural <= 0)) first = second = true;
     if (first && second) {
       *pos = at;
       *size = room;

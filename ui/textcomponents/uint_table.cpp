@@ -196,7 +196,7 @@ int paint_frame(DBHandle c, ui_gc_t* target, void* window) {
   if (_ui_gr_open_buffered_gc(hwnd(window), target, &gc) != 0) return -1;
   ui_rect_t b{};
   _ui_gr_get_bounds(&gc, &b);
-  const int result = table_draw_frame(c, Rect{b.x, b.y, b.width, b.height}, &gc, true);
+  const int result = table_draw_frame(c, Rect{b.x, b.y, b.width, b.height}, nullptr, nullptr, &gc, true);
   _ui_gr_close_gc(&gc);
   notify(c);
   return result;
@@ -213,6 +213,17 @@ int paint_cells(DBHandle c, ui_gc_t* target, void* window, int id, bool focus) {
   Rect focus_rect;
   const int result = table_draw_cells(c, Rect{b.x, b.y, b.width, b.height}, into, id, focus, &focus_rect);
   if (buffered) _ui_gr_close_gc(&gc);
+  // The caret (and an input method's window) follow the focus cell, so
+  // that assistive tools find it.
+  if (result == 0 && focus && window != nullptr) {
+    const Parts* p = table_parts(c);
+    const RECT at = w_place(hwnd(window));
+    const RECT cell{at.left + focus_rect.x, at.top + focus_rect.y, at.left + focus_rect.x + focus_rect.w,
+                    at.top + focus_rect.y + focus_rect.h};
+    const int x = (cell.left + cell.right) / 2, y = (cell.top + cell.bottom) / 2;
+    SetCaretPos(x, y);
+    if (p != nullptr) _uint_ime_set_position(hwnd(p->outer), x, y, &cell);
+  }
   notify(c);
   return result;
 }
@@ -1045,6 +1056,14 @@ int views_set_geometry(DBHandle c, const Rect* outer, const Rect* const* areas) 
     static const Area kPaneAreas[] = {kMainPane, kLockedRowsPane, kLockedColumnsPane, kCornerPane};
     for (int id = 0; id < 4; ++id)
       if (areas[kPaneAreas[id]] != nullptr) view_take(view(p->panes->pane[id]), *areas[kPaneAreas[id]]);
+    // A border dragged in a strip that goes carries on in the locked one.
+    const auto hand_over = [&](Area area, void* strip, void* locked) {
+      if (areas[area] != nullptr && empty(*areas[area]) && _ui_view_get_grab() == view(strip) &&
+          view(locked)->hidden == 0)
+        _ui_view_set_grab(view(locked), 1);
+    };
+    hand_over(kColumnHeaderStrip, p->panes->column_headers[0], p->panes->column_headers[1]);
+    hand_over(kRowHeaderStrip, p->panes->row_headers[0], p->panes->row_headers[1]);
     if (areas[kColumnHeaderStrip] != nullptr) view_take(view(p->panes->column_headers[0]), *areas[kColumnHeaderStrip]);
     if (areas[kLockedColumnHeaders] != nullptr)
       view_take(view(p->panes->column_headers[1]), *areas[kLockedColumnHeaders]);

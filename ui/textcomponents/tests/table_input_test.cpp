@@ -397,3 +397,79 @@ TEST_F(TableScreenTest, ARowHeaderClickSelectsItsRowAndReportsRowSelect) {
 
 }  // namespace
 }  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+// A column border held in the scrolling column headers when that strip
+// goes (the table narrowed to its locked columns): the locked headers take
+// the pointer and the resize ends there at the release.
+TEST_F(TableScreenTest, AResizeCarriesOnInTheLockedHeadersWhenItsStripGoes) {
+  const DBHandle t = grid_table(2, 3,
+                                "(t.ColumnLabels \"A\" \"B\" \"C\") (t.ColumnWidths 5 5 5) "
+                                "(t.ColumnResizables 1 1 1) (t.LockedColumns 1)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  tbl::Parts* p = parts(t);
+  ASSERT_NE(p, nullptr);
+  const int before = ints(t, tbl::kFineColumnWidths)[1];
+  const tbl::Rect h = cell_rect(t, 1 | tbl::kColumnBit);
+  move_to(on_screen(t, h.x + h.w - 1, h.y + h.h / 2));
+  button(true);
+  move_to(on_screen(t, h.x + h.w + 4, h.y + h.h / 2));
+  // What holds the pointer: a virtual window, or a view.
+  const auto holder = []() -> void* {
+    return views() ? static_cast<void*>(_ui_view_get_grab()) : static_cast<void*>(_uint_vwin_get_capture());
+  };
+  ASSERT_EQ(holder(), p->panes->column_headers[0]);
+  // The table narrowed to its locked columns: no room is left for the
+  // scrolling strip.
+  tbl::Rect areas[tbl::kAreaCount];
+  tbl::table_area_rects(t, tbl::Rect{0, 0, get(t, UI_width_Attr), get(t, UI_height_Attr)}, areas);
+  const tbl::Rect& locked = areas[tbl::kLockedColumnHeaders];
+  ASSERT_EQ(_ui_krn_resize(t, get(t, UI_x_Attr), get(t, UI_y_Attr),
+                           locked.x + locked.w + get(t, UI_right_decor_dim_Attr), get(t, UI_height_Attr)),
+            0);
+  pump();
+  tbl::table_area_rects(t, tbl::Rect{0, 0, get(t, UI_width_Attr), get(t, UI_height_Attr)}, areas);
+  ASSERT_LE(areas[tbl::kColumnHeaderStrip].w, 0);
+  ASSERT_GT(areas[tbl::kLockedColumnHeaders].w, 0);
+  EXPECT_EQ(holder(), p->panes->column_headers[1]);
+  move_to(on_screen(t, h.x + h.w + 20, h.y + h.h / 2));
+  button(false);
+  EXPECT_EQ(holder(), nullptr);
+  // Grabbed one pixel inside its border, the column ends one past the
+  // release.
+  EXPECT_EQ(ints(t, tbl::kFineColumnWidths)[1], before + 21);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+// The system caret stands at the centre of the focus cell (in the table's
+// outer window), wherever the keys move the focus, locked rows included.
+TEST_F(TableScreenTest, TheCaretFollowsTheFocusCell) {
+  if (views()) GTEST_SKIP() << "views have no caret of their own";
+  const DBHandle t = grid_table(6, 3, kNarrow + "(t.VisibleRows 6) (t.LockedRows 1) (t.SelectionPolicy 1)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  click(cell_point(t, 4));
+  const int moves[] = {0, VK_DOWN, VK_RIGHT, VK_UP, VK_UP};
+  for (const int vk : moves) {
+    if (vk != 0) key(vk);
+    const int focus = get(t, UI_focus_item_Attr);
+    SCOPED_TRACE(focus);
+    const tbl::Rect r = cell_rect(t, focus);
+    POINT caret{-1, -1};
+    ASSERT_NE(GetCaretPos(&caret), FALSE);
+    // The focus cell less its grid line.
+    const int grid = get(t, UI_show_grid_Attr) != 0 ? 1 : 0;
+    EXPECT_EQ(caret.x, r.x + (r.w - grid) / 2);
+    EXPECT_EQ(caret.y, r.y + (r.h - grid) / 2);
+  }
+  EXPECT_EQ(get(t, UI_focus_item_Attr), 2);
+}
+
+}  // namespace
+}  // namespace table_screen

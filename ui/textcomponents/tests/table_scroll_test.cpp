@@ -3,6 +3,7 @@
 // in range, components spanning cells, and components scrolled out of
 // sight put away.
 #include "table_screen_fixture.h"
+#include "uiplatform/dragdrop.h"
 
 namespace table_screen {
 namespace {
@@ -218,6 +219,94 @@ TEST_F(TableScreenTest, InATableOfManyComponentsOneScrolledAwayGivesUpItsWindow)
   pump();
   EXPECT_EQ(_ui_krn_is_realized(first), 0);
   EXPECT_EQ(get(first, UI_x_Attr), tbl::kUnplaced);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+// A Label that is not realized knows no natural size yet; laid out at that
+// size it would stay hidden for good once scrolled away and back.
+TEST_F(TableScreenTest, AComponentWithoutANaturalSizeFillsItsCellWhenItComesBack) {
+  constexpr int kMany = 260;
+  const DBHandle t = grid_table(kMany, 1, kNarrow + "(t.VisibleRows 4)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  for (int r = 0; r < kMany; ++r)
+    ASSERT_EQ(op(t, UI_cell_index_add_component_Op, {r, 0, word(("b" + std::to_string(r)).c_str()), word("Label")}), 0);
+  tbl::table_update(t, tbl::kUpdateAll);
+  pump();
+  const DBHandle first = find(t, "b0");
+  ASSERT_NE(first, DB_HANDLE_ERROR);
+  tbl::table_scroll_rows(t, 0, 0, get(t, UI_bottom_pos_Attr), true);
+  pump();
+  ASSERT_EQ(_ui_krn_is_realized(first), 0);
+  tbl::table_scroll_rows(t, 0, 0, 0, true);
+  pump();
+  const tbl::Rect cell = cell_rect(t, 0);
+  EXPECT_EQ(_ui_krn_is_realized(first), 1);
+  EXPECT_NE(get(first, UI_x_Attr), tbl::kUnplaced);
+  EXPECT_GT(get(first, UI_width_Attr), 0);
+  EXPECT_LE(get(first, UI_width_Attr), cell.w);
+  EXPECT_GT(get(first, UI_height_Attr), 0);
+  EXPECT_LE(get(first, UI_height_Attr), cell.h);
+}
+
+}  // namespace
+}  // namespace table_screen
+
+namespace table_screen {
+namespace {
+
+// Drop feedback inverts the screen over the table while a drag is over
+// it; a repaint of the table in between takes the feedback away first and
+// puts it back after. Only a system that repaints at once shows it at the
+// redraw itself.
+TEST_F(TableScreenTest, DropFeedbackOverTheTableOutlivesItsRedraw) {
+  if (views()) GTEST_SKIP() << "a drag over views does not make the table its target";
+  const DBHandle t =
+      grid_table(6, 2, kNarrow + "(t.VisibleRows 6) (t.ValidDragSite 1) (t.ValidDropSite 1) (t.ValidDropTypes 8)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  wait_ms(_ui_get_double_click_time() + 1);
+  move_to(cell_point(t, 0));
+  button(true);
+  move_to(cell_point(t, 4));
+  move_to(cell_point(t, 6));
+  ASSERT_EQ(_ui_dnd_target(), t);
+  const tbl::Rect r = cell_rect(t, 8);
+  const Picture before = snap(t);
+  // The screen as it is now, nothing repainted first.
+  const auto now = [&] {
+    plat::Pixels px;
+    const HWND top = top_of(t);
+    EXPECT_TRUE(plat::window_pixels(top, true, px));
+    RECT wr{};
+    GetWindowRect(top, &wr);
+    const POINT at = on_screen(t, r.x + r.w / 2, r.y + 4);
+    const size_t i = static_cast<size_t>((at.y - wr.top) * px.width + at.x - wr.left);
+    return i < px.argb.size() ? px.argb[i] & 0xFFFFFF : 0u;
+  };
+  // Drawn on the dialog's window, the feedback reaches over the table's
+  // windows only when that window does not clip its children.
+  const HWND top = top_of(t);
+  const LONG_PTR style = GetWindowLongPtrW(top, GWL_STYLE);
+  SetWindowLongPtrW(top, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CLIPCHILDREN));
+  const uint32_t plain = before.at(r.x + r.w / 2, r.y + 4);
+  const POINT at = on_screen(t, r.x + r.w / 2, r.y + 2);
+  ui_rect_t band{at.x - 6, at.y, 12, 6};
+  const DBHandle desktop = _ui_krn_get_desktop();
+  _ui_krn_class_do_operation(desktop, UI_fill_rects_Op, static_cast<void*>(&band), 1);
+  const uint32_t shown = now();
+  EXPECT_EQ(shown, plain ^ 0xFFFFFFu);
+  tbl::table_update(t, tbl::kUpdateCells);
+  pump();
+  EXPECT_EQ(now(), shown);
+  _ui_krn_class_do_operation(desktop, UI_fill_rects_Op, static_cast<void*>(&band), 1);
+  EXPECT_EQ(now(), plain);
+  SetWindowLongPtrW(top, GWL_STYLE, style);
+  key(VK_ESCAPE);
+  button(false);
 }
 
 }  // namespace
