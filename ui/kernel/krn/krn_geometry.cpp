@@ -151,7 +151,8 @@ int _ui_krn_get_size(DBHandle component, int* size, int* preferred) {
 }
 
 int _ui_krn_draw_foreground(DBHandle component, void* graphics, const int* area) {
-  if (area == nullptr || area[0] == 0) return -1;
+  // An area is x, y, width, height: one at x 0 is drawn, one with no size is not.
+  if (area == nullptr || area[2] <= 0 || area[3] <= 0) return -1;
   ui_instance_methods* methods = geo_methods("_ui_krn_draw_foreground", component);
   if (methods == nullptr) return -1;
   if (methods->draw_foreground == nullptr) return 0;

@@ -1130,10 +1130,12 @@ TEST_F(Instances, SizesGroupsAndTheSetters) {
   ui_platform_upcalls_install(saved);
   // An empty area draws nothing.
   inst_calls().clear();
-  const int empty[4] = {0, 0, 0, 0}, area[4] = {1, 0, 4, 4};
-  EXPECT_EQ(_ui_krn_draw_foreground(narrow, nullptr, empty), -1);
+  const int empty[][4] = {{0, 0, 0, 0}, {5, 5, 0, 4}, {5, 5, 4, -1}};
+  for (const auto& e : empty) EXPECT_EQ(_ui_krn_draw_foreground(narrow, nullptr, e), -1);
   EXPECT_EQ(_ui_krn_draw_foreground(narrow, nullptr, nullptr), -1);
   EXPECT_TRUE(inst_calls().empty());
+  // A child drawn into its own offscreen starts at 0, 0.
+  const int area[4] = {0, 0, 4, 4};
   EXPECT_EQ(_ui_krn_draw_foreground(narrow, nullptr, area), 0);
   EXPECT_EQ(inst_calls(), std::vector<std::string>{"draw:narrow"});
   // A resized child: a visible plain one is marked, a hidden one keeps its mark.

@@ -24,7 +24,7 @@ int _ui_krn_allow_resize(DBHandle component, const int* size);
 /// size to the group's recorded one. 0 or -1.
 int _ui_krn_get_size(DBHandle component, int* size, int* preferred);
 int _ui_krn_size_with_groups(DBHandle component, ui_instance_methods* methods, int* size, int* preferred);
-/// -1 at once for a missing or empty area (its first word 0).
+/// -1 at once for a missing area or one without width or height.
 int _ui_krn_draw_foreground(DBHandle component, void* graphics, const int* area);
 int _ui_krn_dock_notify(DBHandle component, int docked, int stage);
 int _ui_krn_dock_notify_tree(DBHandle root, int docked, int stage);
