@@ -847,7 +847,9 @@ void view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   int x = 0, y = 0;
   view_point(v, e, &x, &y);
   if (!inside(v)) help(c, 3, x, y);
-  if (e != nullptr && e->type == UI_WINOBJ_LEFT_DRAG && _ui_view_get_grab() != v &&
+  // As with the shadow's own window: the press that armed the drag took
+  // the grab, so a drag starts only from the view holding it.
+  if (e != nullptr && e->type == UI_WINOBJ_LEFT_DRAG && _ui_view_get_grab() == v &&
       _ui_dnd_check_start(c, x, y) == 0)
     return;
   capture_target(c);

@@ -124,7 +124,7 @@ TEST_P(ShadowTest, CrossingFromOneTargetToAnotherIsAnExitAndAnEnter) {
 // and the motion that starts it goes no further. Other buttons, or a
 // shadow that is no drag site, keep sending motion.
 TEST_P(ShadowTest, LeavingTheShadowWithTheLeftButtonHeldStartsADrag) {
-  if (GetParam() != Mode::windows) GTEST_SKIP() << "the shadow's own window takes the pointer";
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
   struct Case {
     const char* what;
     int button;
