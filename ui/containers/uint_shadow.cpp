@@ -27,6 +27,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
@@ -495,6 +496,9 @@ LRESULT shadow_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       _uint_set_capture(w);
       SetFocus(w);
     }
+    // Only the left button may start a drag; it does once the pointer
+    // leaves the shadow with the button held.
+    if (action == UI_LButtonArm_Action) _ui_dnd_arm(c, nullptr);
     pointer_input(c, w, action, x, y);
     return LRESULT{0};
   };
@@ -520,6 +524,10 @@ LRESULT shadow_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_RBUTTONUP: return release(UI_RButtonDisarm_Action);
     case WM_MOUSEMOVE: {
       if (own) help(c, 3, x, y);
+      // A drag that starts takes the pointer: the shadow sees no motion.
+      if ((wparam & MK_LBUTTON) != 0 && _uint_has_capture(w) != 0 &&
+          _ui_dnd_check_start(c, x, y) == 0)
+        return 0;
       capture_target(c);
       if (banding(c) == kMoveBand) {
         const char* name = text(
@@ -839,6 +847,11 @@ void view_motion(ui_view_t* v, ui_winobj_event_t* e) {
   int x = 0, y = 0;
   view_point(v, e, &x, &y);
   if (!inside(v)) help(c, 3, x, y);
+  // As with the shadow's own window: the press that armed the drag took
+  // the grab, so a drag starts only from the view holding it.
+  if (e != nullptr && e->type == UI_WINOBJ_LEFT_DRAG && _ui_view_get_grab() == v &&
+      _ui_dnd_check_start(c, x, y) == 0)
+    return;
   capture_target(c);
   if (banding(c) == kMoveBand) {
     const char* name =
@@ -870,6 +883,7 @@ void view_press(ui_view_t* v, ui_winobj_event_t* e, int action) {
     _ui_view_set_grab(v, 1);
     _ui_view_set_focus(v);
   }
+  if (action == UI_LButtonArm_Action) _ui_dnd_arm(c, nullptr);
   view_input(v, e, action);
 }
 void view_release(ui_view_t* v, ui_winobj_event_t* e, int action) {

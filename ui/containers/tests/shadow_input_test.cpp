@@ -1,6 +1,7 @@
 // What a Shadow makes of its input: the resize mark under the pointer,
 // double clicks, the targets crossed with Enter, Exit and Move, and the
 // target record a trail line carries and playback reads back.
+#include <algorithm>
 #include <climits>
 
 #include "plat/wm_input.h"
@@ -116,6 +117,61 @@ TEST_P(ShadowTest, CrossingFromOneTargetToAnotherIsAnExitAndAnEnter) {
   Sbar::press(false);
   for (const std::string& line : take_seen()) EXPECT_NE(line, "Activate");
   EXPECT_EQ(handle(box, UI_shadow_Attr), s);
+}
+
+// A left press arms drag and drop over the whole shadow: with the button
+// held the pointer leaving it starts a drag when the shadow is a drag site,
+// and the motion that starts it goes no further. Other buttons, or a
+// shadow that is no drag site, keep sending motion.
+TEST_P(ShadowTest, LeavingTheShadowWithTheLeftButtonHeldStartsADrag) {
+  if (!windowed()) GTEST_SKIP() << "no pointer without graphics";
+  struct Case {
+    const char* what;
+    int button;
+    int drag_site;
+    bool drags;
+  };
+  for (const Case& k : {Case{"left button, drag site", VK_LBUTTON, 1, true},
+                        Case{"left button, no drag site", VK_LBUTTON, 0, false},
+                        Case{"right button, drag site", VK_RBUTTON, 1, false}}) {
+    SCOPED_TRACE(k.what);
+    const DBHandle d = two_buttons();
+    ASSERT_NE(d, DB_HANDLE_ERROR);
+    const DBHandle s = find(d, "s"), a = find(d, "a"), b = find(d, "b");
+    ASSERT_EQ(_ui_krn_modify(s, UI_valid_drag_site_Attr, k.drag_site, 0), 0);
+    bind(s, {UI_Move_Action, UI_Exit_Action, UI_Drag_Action, UI_DragFinished_Action,
+             UI_DropOverNothing_Action});
+    Sbar::point_at(a, 10, 10);
+    plat::inject_button(k.button, true);
+    pump();
+    Sbar::point_at(a, 20, 20);
+    EXPECT_EQ(take_seen(), (std::vector<std::string>{"Move@a(20,20)"})) << "inside, no drag yet";
+    // Past the right edge, over the neighbour.
+    Sbar::point_at(b, 5, 5);
+    const std::vector<std::string> left = take_seen();
+    const bool dragged = std::find(left.begin(), left.end(), "Drag") != left.end();
+    EXPECT_EQ(dragged, k.drags);
+    if (k.drags) {
+      for (const std::string& line : left)
+        EXPECT_EQ(line.find('@'), std::string::npos) << line << ": the drag took the motion";
+    } else {
+      EXPECT_EQ(left, (std::vector<std::string>{"Exit@a(" +
+                                                std::to_string(5 + Sbar::screen_point(b, 0, 0).x -
+                                                               Sbar::screen_point(a, 0, 0).x) +
+                                                ",5)"}))
+          << "the motion still reaches the shadow";
+    }
+    plat::inject_button(k.button, false);
+    pump();
+    if (k.drags) {
+      const std::vector<std::string> end = take_seen();
+      EXPECT_NE(std::find(end.begin(), end.end(), "DragFinished"), end.end())
+          << "release ends the drag";
+    }
+    // The drag over, a new left press arms and starts again.
+    close_dialogs();
+    seen().clear();
+  }
 }
 
 // The target record of a button line: the target's dialog and name, the

@@ -352,5 +352,57 @@ TEST_P(ShadowTest, AlwaysAllowEventsMovesTheBandOverOtherWindows) {
   freemem(names[1]);
 }
 
+// The band's filter swallows the wheel: a scroll bar of the other dialog,
+// focused and under the pointer, keeps its value while a move band runs,
+// and turns with the same notch once the band is over.
+TEST_P(ShadowTest, AlwaysAllowEventsSwallowsTheWheelWhileTheBandRuns) {
+  if (!windowed()) GTEST_SKIP() << "no wheel without graphics";
+  std::string messages;
+  const DBHandle d =
+      make("(PushButton a)", "(.Layout (Grid (Rows 1) (Cols 1) a)) (a.Label \"Go\")", &messages);
+  ASSERT_NE(d, DB_HANDLE_ERROR) << messages;
+  const DBHandle other =
+      make("(ScrollBar sb)",
+           "(.Layout (Grid (Rows 1) (Cols 1) sb)) (sb.Orientation 1) (sb.MinInteger 0) "
+           "(sb.MaxInteger 100) (sb.Intervals 100) (sb.PageIntervals 20) (sb.Integer 50) "
+           "(sb.LineIntervals 2) (sb.Length 200)",
+           &messages);
+  ASSERT_NE(other, DB_HANDLE_ERROR) << messages;
+  const DBHandle a = find(d, "a"), sb = sbar_tests::item_height_20(find(other, "sb"));
+  SetWindowPos(top_window(sb), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pump();
+  const DBHandle s = add_shadow(d, "s", "a", UI_always_allow_events_Attr, 1);
+  ASSERT_NE(s, DB_HANDLE_ERROR);
+  // A notch, then a motion behind it: a swallowed message leaves the
+  // loop's wait something to take.
+  const auto turn = [&] {
+    plat::inject_wheel(-120);
+    loop_point_at(sb, 10, 11);
+    loop_point_at(sb, 10, 10);
+  };
+  for (const bool banding : {true, false}) {
+    SCOPED_TRACE(banding ? "while the band runs" : "after the band");
+    _ui_focus_update(sb);
+    loop_point_at(a, 3, 2);
+    if (banding) {
+      ASSERT_EQ(_ui_krn_class_do_operation(s, UI_start_move_Op), 0);
+    }
+    loop_point_at(sb, 10, 10);
+    const int before = get(sb, UI_integer_Attr);
+    turn();
+    if (banding) {
+      EXPECT_EQ(get(sb, UI_integer_Attr), before) << "the wheel reached the bar";
+      char* names[2] = {};
+      int rect[4] = {}, offset[2] = {};
+      ASSERT_EQ(_ui_krn_class_do_operation(s, UI_end_move_Op, &names[0], &names[1], rect, offset),
+                0);
+      freemem(names[0]);
+      freemem(names[1]);
+    } else {
+      EXPECT_NE(get(sb, UI_integer_Attr), before) << "the wheel never turns the bar";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace shadow_tests
