@@ -353,7 +353,7 @@ int draw_foreground(DBHandle c, void* graphics, const void* area) {
     _ui_gr_copy_area(gc, drawing[0] + x0, drawing[1] + y0, x1 - x0, y1 - y0, &offscreen, x0 - x, y0 - y, 0);
     _ui_gr_destroy_offscreen(&offscreen);
   }
-  freemem(children);
+  _ui_krn_free_list(&children);
   return result;
 }
 
@@ -760,7 +760,7 @@ int unrealize(DBHandle c) {
   DBHandle* children = nullptr;
   const int n = _ui_krn_build_child_list(c, &children);
   for (int i = 0; i < n; ++i) _ui_krn_unrealize(children[i]);
-  freemem(children);
+  _ui_krn_free_list(&children);
   teardown(c);
   put_ptr(c, UI_class_parts_Attr, nullptr);
   put_ptr(c, UI_naked_window_Attr, nullptr);
@@ -869,7 +869,7 @@ int setup_hook(DBHandle /*parent*/, DBHandle c, const char* /*name*/) {
     put(children[i], UI_width_Attr, -1);
     put(children[i], UI_height_Attr, -1);
   }
-  freemem(children);
+  _ui_krn_free_list(&children);
   return 0;
 }
 

@@ -223,7 +223,7 @@ void replace_children(DBHandle c, bool unplaced_only) {
     const int size[2] = {get(child, UI_width_Attr), get(child, UI_height_Attr)};
     child_resize(c, child, size);
   }
-  freemem(children);
+  _ui_krn_free_list(&children);
 }
 
 int child_draw_background(DBHandle c, DBHandle /*child*/, const int* rect, const int* /*excluded*/,

@@ -371,7 +371,7 @@ int layout_draw_foreground(DBHandle layout, void* gc, const void* area) {
                         get(c, UI_width_Attr), get(c, UI_height_Attr)};
     _ui_krn_draw_foreground(c, gc, box);
   }
-  freemem(children);
+  _ui_krn_free_list(&children);
   return 0;
 }
 
