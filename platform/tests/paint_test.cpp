@@ -293,6 +293,43 @@ TEST_F(Paint, ShowingMovingAndSizingLeaveWhatChangedToPaint) {
   }
 }
 
+// A child that goes, hidden or destroyed, leaves its parent to paint what
+// it covered: its last pixels do not stay behind.
+TEST_F(Paint, AChildThatGoesLeavesItsParentsBackground) {
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> go;
+  } cases[] = {
+      {"hidden", [](HWND c) { ShowWindow(c, SW_HIDE); }},
+      {"hidden by position",
+       [](HWND c) { SetWindowPos(c, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW); }},
+      {"destroyed", [](HWND c) { DestroyWindow(c); }},
+  };
+  const RECT where{10, 5, 30, 25};
+  for (const Case& k : cases)
+    for (bool clip : {false, true}) {
+      SCOPED_TRACE(std::string(k.what) + (clip ? ", clipping children" : ""));
+      HWND parent = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE | (clip ? WS_CLIPCHILDREN : 0), 0, 0, 40, 30);
+      HWND child = windows_.make(painted_class(), WS_CHILD | WS_VISIBLE, where.left, where.top, 20, 20, parent);
+      pump();
+      fill_window(child, RGB(0, 0, 0));
+      ASSERT_EQ(count(pixels_of(parent), kBlack, where).inside, 20 * 20);
+      k.go(child);
+      pump();
+      const auto p = pixels_of(parent);
+      EXPECT_EQ(count(p, kBlack, where).inside, 0) << "the child's pixels stayed";
+      EXPECT_EQ(count(p, sys_pixel(COLOR_WINDOW), RECT{0, 0, 40, 30}).inside, 40 * 30);
+      windows_.clear();
+    }
+  // A hidden parent has nothing on screen to mend.
+  HWND parent = windows_.make(painted_class(), WS_POPUP, 0, 0, 40, 30);
+  HWND child = windows_.make(painted_class(), WS_CHILD | WS_VISIBLE, 10, 5, 20, 20, parent);
+  pump();
+  ShowWindow(child, SW_HIDE);
+  EXPECT_FALSE(GetUpdateRect(parent, nullptr, FALSE));
+  windows_.clear();
+}
+
 TEST_F(Paint, WindowContextsClipChildrenAndSiblings) {
   for (bool clip : {false, true}) {
     HWND parent = windows_.make(painted_class(), WS_POPUP | WS_VISIBLE | (clip ? WS_CLIPCHILDREN : 0), 0, 0, 40, 40);

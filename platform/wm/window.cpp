@@ -628,10 +628,20 @@ BOOL DestroyWindow(HWND window) {
   for (HWND h : all) SendMessageW(h, WM_DESTROY, 0, 0);
   for (auto it = all.rbegin(); it != all.rend(); ++it) SendMessageW(*it, WM_NCDESTROY, 0, 0);
   std::vector<std::unique_ptr<Window>> gone;  // freed outside the lock
+  // A shown child leaves its parent to paint what it covered; a parent on
+  // its way out too has nothing to show.
+  HWND uncovered = nullptr;
+  RECT covered{};
   {
     std::lock_guard<std::mutex> g(m.lock);
+    if (Window* w = find(m, window); w != nullptr && is_child(w) && is_visible(m, w))
+      if (Window* p = find(m, w->parent); p != nullptr && !p->destroying) {
+        uncovered = w->parent;
+        covered = w->rect;
+      }
     gone = unlink(m, all);
   }
+  if (uncovered != nullptr) RedrawWindow(uncovered, &covered, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   drop_pictures(all);
   drop_menus(all);
   present::note_changed();
@@ -847,7 +857,8 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
   // changes size, all of it, and what it uncovers of its parent (children
   // draw on their top-level window's picture, which moves none of a
   // child's pixels along with it); a window that grows, what it gains, or
-  // all of it when its class redraws on that change.
+  // all of it when its class redraws on that change. A child hidden leaves
+  // its parent what it covered.
   HWND parent = nullptr, whole = nullptr;
   RECT old_rect{};
   {
@@ -882,7 +893,9 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
     }
     shown = !was_visible && is_visible(m, w);
     if (shown) invalidate_all(m, w);
-    if (was_visible && is_visible(m, w) && (pos.flags & SWP_NOREDRAW) == 0) {
+    if (was_visible && !is_visible(m, w) && is_child(w) && (pos.flags & SWP_NOREDRAW) == 0) {
+      parent = w->parent;  // a hidden child uncovers all it covered
+    } else if (was_visible && is_visible(m, w) && (pos.flags & SWP_NOREDRAW) == 0) {
       const RECT now = client_of(w);
       const bool wider = now.right != old_client.right, taller = now.bottom != old_client.bottom;
       const UINT redraws = w->cls != nullptr ? w->cls->info.style : 0;
