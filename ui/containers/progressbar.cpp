@@ -17,6 +17,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/genclass.h"
 #include "uikernel/geometry.h"

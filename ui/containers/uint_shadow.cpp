@@ -11,6 +11,7 @@
 
 #include "plat/gdi.h"
 #include "plat/metrics.h"
+#include "plat/nonclient.h"
 #include "plat/ole.h"
 #include "plat/show_window.h"
 #include "plat/window.h"

@@ -4,6 +4,7 @@
 // -1 nothing), Tab and Shift+Tab moving the focus, help and the drag start.
 #include <cstdint>
 
+#include "plat/nonclient.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "uicomponents/comp_attrs.h"
@@ -13,6 +14,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/cursors.h"

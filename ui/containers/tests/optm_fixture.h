@@ -14,6 +14,7 @@
 #include "rtlcore/memmgr.h"
 #include "testkit/capture.h"
 #include "testkit/ui_started.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
 #include "uikernel/actions.h"
 #include "uikernel/attr.h"

@@ -6,6 +6,7 @@
 
 #include "plat/wm_input.h"
 #include "shadow_fixture.h"
+#include "uikernel/attrcore.h"
 #include "uiplatform/services.h"
 #include "uiresources/trail.h"
 

@@ -10,7 +10,9 @@
 #include "rtlcore/memmgr.h"
 #include "rtlcore/xar.h"
 #include "shadow_fixture.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/platform_upcalls.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/view_tree.h"
 

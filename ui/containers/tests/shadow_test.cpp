@@ -7,6 +7,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "shadow_fixture.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/uimsg.h"

@@ -5,6 +5,7 @@
 
 #include "rtlcore/memmgr.h"
 #include "spinbox_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"

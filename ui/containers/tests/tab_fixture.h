@@ -13,6 +13,7 @@
 #include "testkit/ui_started.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/action_list.h"
+#include "uikernel/appl_modify.h"
 #include "uikernel/arglist.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "thumbwheel_internal.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
 #include "uikernel/relations.h"

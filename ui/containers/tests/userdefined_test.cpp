@@ -10,6 +10,7 @@
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "swatch_fixture.h"
+#include "uikernel/manage.h"
 #include "uiplatform/focus.h"
 #include "uiresources/key_table.h"
 #include "uiplatform/view_tree.h"

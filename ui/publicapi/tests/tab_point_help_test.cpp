@@ -6,8 +6,10 @@
 #include "pubapi_fixture.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/operations.h"
+#include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
 #include "uiresources/tools.h"
 

@@ -4,6 +4,7 @@
 // selection and column resizing from the header strip.
 #include "table_screen_fixture.h"
 #include "uikernel/menus.h"
+#include "uiplatform/services.h"
 
 namespace table_screen {
 namespace {

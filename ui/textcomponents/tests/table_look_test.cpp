@@ -10,6 +10,7 @@
 #include "uicomponents/display_flags.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiresources/genclass_methods.h"
+#include "uistyles/styles.h"
 
 namespace table_screen {
 namespace {

@@ -25,6 +25,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
+#include "uikernel/classes.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
 #include "uikernel/operations.h"
@@ -32,9 +33,11 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiplatform/colors.h"
+#include "uiplatform/services.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/vwin.h"
 #include "uiplatform/winobj.h"
+#include "uiresources/instances.h"
 #include "uiresources/mgr_devices.h"
 
 namespace table_screen {

@@ -3,7 +3,9 @@
 // in range, components spanning cells, and components scrolled out of
 // sight put away.
 #include "table_screen_fixture.h"
+#include "uikernel/classes.h"
 #include "uiplatform/dragdrop.h"
+#include "uiplatform/services.h"
 
 namespace table_screen {
 namespace {
