@@ -607,8 +607,9 @@ int table_draw_foreground(DBHandle c, void* gc, const void* area) {
                                                    {kLockedRowsPane, kLockedRowsFlag},
                                                    {kLockedColumnsPane, kLockedColumnsFlag},
                                                    {kMainPane, 0}};
-  for (const auto& [which, flags] : kPanes) {
-    draw_piece(gc, at(which), [&](void* g, const Rect& s) {
+  for (const auto& pane : kPanes) {
+    const int flags = pane.second;
+    draw_piece(gc, at(pane.first), [&](void* g, const Rect& s) {
       Rect focus_rect;
       table_draw_cells(c, s, g, flags, focus, &focus_rect);
     });
