@@ -160,6 +160,13 @@ void pass_to_child(DBHandle c, DBHandle child, int id) {
     _ui_attr_modify(child, id, data, n > 0 ? n : 0);
     return;
   }
+  // Texts and Void words are pointers: an int would cut them to 32 bits.
+  int code = 0;
+  _ui_krn_attr_data_type(id, &code);
+  if (const int type = code & 0xFF; type == 3 || type == 4 || type == 5) {
+    _ui_krn_class_modify(child, id, word(_ui_attr_retrieve_ptr(c, id)), 0);
+    return;
+  }
   _ui_krn_class_modify(child, id, get(c, id), 0);
 }
 
