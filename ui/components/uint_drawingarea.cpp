@@ -6,6 +6,7 @@
 
 #include "comp_common.h"
 #include "drawingarea_internal.h"
+#include "holder_view.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"
 #include "plat/nonclient.h"
@@ -544,19 +545,7 @@ int view_set_geometry(DBHandle c, const int* frame, const int* drawing) {
 }
 
 int view_create_holder(DBHandle c, const char* /*child_name*/, void** out) {
-  ui_view_t* drawing = drawing_view(c);
-  if (drawing == nullptr) {
-    *out = nullptr;
-    return 0;
-  }
-  ui_view_methods m{};
-  m.Paint = [](ui_view_t* view, ui_gc_t* gc) { _ui_view_paint_background(view, gc); };
-  ui_view_t* v = _ui_view_create(sizeof(ui_view_t), &m);
-  if (v == nullptr) return -1;
-  v->base.component = c;
-  _ui_view_insert(drawing, v, 0, nullptr);
-  *out = v;
-  return 0;
+  return _ui_view_create_holder(c, drawing_view(c), out);
 }
 
 int view_destroy_holder(DBHandle /*c*/, void* holder) {
@@ -565,22 +554,9 @@ int view_destroy_holder(DBHandle /*c*/, void* holder) {
   return 0;
 }
 
-int view_place_holder(DBHandle c, void* holder, void* above, const int* rect) {
-  auto* v = static_cast<ui_view_t*>(holder);
-  if (rect != nullptr) {
-    _ui_view_set_rect(v, {rect[0], rect[1], rect[2], rect[3]});
-    _ui_view_invalidate(v, nullptr);
-    if (v->hidden != 0 && rect[2] > 0 && rect[3] > 0) _ui_view_show(v, 0);
-  }
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr)
-    _ui_view_insert(parent, v, UI_VIEW_AFTER, static_cast<ui_view_t*>(above));
-  _ui_krn_child_notify(c, nullptr);
-  return 0;
-}
-
 const platform_ops kViews = {view_create,  view_modified,      _ui_destroy_main_views, view_refresh,
                              view_set_geometry, _ui_focus_active_view, view_create_holder, view_destroy_holder,
-                             view_place_holder};
+                             _ui_view_place_holder};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // view, given a window of its own when the application asks for it), its
 // painting of the background only, and its input: help, keys, the drag
 // armed by a left press; never a pointer action.
+#include "holder_view.h"
 #include "nakedwindow_internal.h"
 #include "plat/nonclient.h"
 #include "view_fillers.h"
@@ -410,17 +411,7 @@ int view_destroy(DBHandle c) { return _ui_destroy_main_views(c); }
 
 // A holder view paints the background the NakedWindow's children draw on.
 int view_create_holder(DBHandle c, const char* /*child_name*/, void** out) {
-  ui_view_t* main = comp::main_view(c);
-  *out = nullptr;
-  if (main == nullptr) return 0;
-  ui_view_methods m{};
-  m.Paint = [](ui_view_t* view, ui_gc_t* gc) { _ui_view_paint_background(view, gc); };
-  ui_view_t* v = _ui_view_create(sizeof(ui_view_t), &m);
-  if (v == nullptr) return -1;
-  v->base.component = c;
-  _ui_view_insert(main, v, 0, nullptr);
-  *out = v;
-  return 0;
+  return _ui_view_create_holder(c, comp::main_view(c), out);
 }
 
 int view_destroy_holder(DBHandle /*c*/, void* holder) {
@@ -434,21 +425,8 @@ int view_destroy_holder(DBHandle /*c*/, void* holder) {
   return 0;
 }
 
-int view_place_holder(DBHandle c, void* holder, void* above, const int* rect) {
-  auto* v = static_cast<ui_view_t*>(holder);
-  if (rect != nullptr) {
-    _ui_view_set_rect(v, {rect[0], rect[1], rect[2], rect[3]});
-    _ui_view_invalidate(v, nullptr);
-    if (v->hidden != 0 && rect[2] > 0 && rect[3] > 0) _ui_view_show(v, 0);
-  }
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr)
-    _ui_view_insert(parent, v, UI_VIEW_AFTER, static_cast<ui_view_t*>(above));
-  _ui_krn_child_notify(c, nullptr);
-  return 0;
-}
-
 const nakedwin_ops kViews = {view_create,        view_modified,       view_destroy,     _ui_set_main_view_geometry,
-                             view_create_holder, view_destroy_holder, view_place_holder};
+                             view_create_holder, view_destroy_holder, _ui_view_place_holder};
 
 }  // namespace
 }  // namespace naked

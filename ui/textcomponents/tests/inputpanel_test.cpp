@@ -15,6 +15,7 @@
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
 #include "rtlcore/memmgr.h"
+#include "started_toolkit.h"
 #include "testkit/capture.h"
 #include "testkit/fonts.h"
 #include "uikernel/action_list.h"
@@ -43,23 +44,9 @@ namespace {
 
 constexpr int kActivate = 4;
 
-const char* options(const char* name) {
-  if (std::string(name) == "UI_WINDOWLESS") {
-    static char mode[8];
-    return GetEnvironmentVariableA("ZV_INPUT_WINDOWLESS", mode, sizeof mode) != 0 ? mode : nullptr;
-  }
-  return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
-}
+const char* options(const char* name) { return textcomp_tests::hidden_option(name, "ZV_INPUT_WINDOWLESS"); }
 
-void pump() {
-  MSG m{};
-  int n = 0;
-  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    LRESULT result = 0;
-    _uint_krn_process_event(&m, nullptr, &result);
-  }
-  while (_ui_process_queued_action() != 0) {}
-}
+using textcomp_tests::pump;
 
 intptr_t word(const void* p) { return reinterpret_cast<intptr_t>(p); }
 
@@ -71,18 +58,7 @@ class InputPanelTest : public ::testing::Test {
     static bool started = false;
     if (started) return;
     started = true;
-    zvt::pin_plain_fonts();
-    plat::use_virtual_clock(true);
-    ui_platform_upcalls p{};
-    p._ui_getenv_hidden = options;
-    ui_platform_upcalls_install(p);
-    std::string args[] = {"prog"};
-    char* argv[] = {args[0].data(), nullptr};
-    int argc = 1;
-    zvt::CaptureStd capture(2);
-    ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
-    ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "inputtest"), 0) << capture.text();
-    ASSERT_EQ(_ui_open_application("Test", "inputtest"), 0) << capture.text();
+    ASSERT_NO_FATAL_FAILURE(textcomp_tests::start_toolkit(options, "inputtest"));
     // Beeps are counted.
     _ui_set_default_beep();
   }

@@ -17,6 +17,7 @@
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
+#include "started_toolkit.h"
 #include "testkit/capture.h"
 #include "testkit/fonts.h"
 #include "uikernel/action_list.h"
@@ -50,25 +51,9 @@ constexpr int kUp = 6, kDown = 7, kHome = 12, kEnd = 14, kEnter = 13, kLetterA =
 
 /// The suite runs once drawing into windows and once, with
 /// ZV_LIST_WINDOWLESS set, into views.
-inline const char* options(const char* name) {
-  if (std::string(name) == "UI_WINDOWLESS") {
-    static char mode[8];
-    return GetEnvironmentVariableA("ZV_LIST_WINDOWLESS", mode, sizeof mode) != 0 ? mode : nullptr;
-  }
-  return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
-}
+inline const char* options(const char* name) { return textcomp_tests::hidden_option(name, "ZV_LIST_WINDOWLESS"); }
 
-/// Processes the waiting messages as the event loop does, then the queued
-/// actions.
-inline void pump() {
-  MSG m{};
-  int n = 0;
-  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    LRESULT result = 0;
-    _uint_krn_process_event(&m, nullptr, &result);
-  }
-  while (_ui_process_queued_action() != 0) {}
-}
+using textcomp_tests::pump;
 /// Moves the virtual clock on and runs the timers that came due.
 inline void wait_ms(int ms) {
   plat::advance_clock(static_cast<DWORD>(ms));
@@ -106,18 +91,7 @@ class ListTest : public ::testing::Test {
     static bool started = false;
     if (started) return;
     started = true;
-    zvt::pin_plain_fonts();
-    plat::use_virtual_clock(true);
-    ui_platform_upcalls p{};
-    p._ui_getenv_hidden = options;
-    ui_platform_upcalls_install(p);
-    std::string args[] = {"prog"};
-    char* argv[] = {args[0].data(), nullptr};
-    int argc = 1;
-    zvt::CaptureStd capture(2);
-    ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
-    ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "listtest"), 0) << capture.text();
-    ASSERT_EQ(_ui_open_application("Test", "listtest"), 0) << capture.text();
+    ASSERT_NO_FATAL_FAILURE(textcomp_tests::start_toolkit(options, "listtest"));
     // The virtual clock stands still: the pauses of playback take no time.
     _ui_attr_modify_int(_ui_krn_get_desktop(), UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0}));
   }

@@ -5,6 +5,7 @@
 // PNG file that python3 decodes.
 #include <cstdio>
 
+#include "png_probe.h"
 #include "table_screen_fixture.h"
 #include "testkit/child.h"
 #include "uicomponents/display_flags.h"
@@ -162,44 +163,6 @@ TEST_F(TableScreenTest, AnEmptyFocusedTableShowsItsFocusRectangleOnceKeysWereUse
   EXPECT_NE(after, before);
 }
 
-constexpr const char* kDecoder = R"(
-import struct, sys, zlib
-path = sys.argv[1]
-data = open(path, 'rb').read()
-assert data[:8] == b'\x89PNG\r\n\x1a\n'
-at, idat = 8, b''
-while at < len(data):
-    n, kind = struct.unpack('>I4s', data[at:at + 8])
-    body = data[at + 8:at + 8 + n]
-    if kind == b'IHDR':
-        w, h, depth, colour = struct.unpack('>IIBB', body[:10])
-    if kind == b'IDAT':
-        idat += body
-    at += 12 + n
-bpp = 4 if colour == 6 else 3
-raw, rows, prev = zlib.decompress(idat), [], bytearray(w * bpp)
-for r in range(h):
-    f, line = raw[r * (w * bpp + 1)], bytearray(raw[r * (w * bpp + 1) + 1:(r + 1) * (w * bpp + 1)])
-    for i in range(len(line)):
-        a = line[i - bpp] if i >= bpp else 0
-        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    prev = line
-out = [str(w), str(h)]
-for arg in sys.argv[2:]:
-    x, y = map(int, arg.split(','))
-    px = rows[y][x * bpp:x * bpp + 3]
-    out.append('%02x%02x%02x' % (px[0], px[1], px[2]))
-print(' '.join(out))
-)";
-
 TEST_F(TableScreenTest, APictureOfLockedRowsAndColumnsDecodesToWhatTheScreenShows) {
   const DBHandle t = grid_table(8, 5,
                                 "(t.VisibleRows 5) (t.LockedRows 1) (t.LockedColumns 1) (t.AlternateColor 19) "
@@ -220,21 +183,21 @@ TEST_F(TableScreenTest, APictureOfLockedRowsAndColumnsDecodesToWhatTheScreenShow
   ASSERT_TRUE(plat::snapshot_png(top_of(t), false, file.c_str())) << file;
   // Probes: the locked corner cell, a locked row's cell, the selected
   // cell, an alternate row.
-  std::vector<std::string> args = {"python3", "-c", kDecoder, file};
-  std::string want = std::to_string(p.px.width) + " " + std::to_string(p.px.height);
+  std::vector<std::string> args = {"python3", "-c", textcomp_tests::kPngProbe};
+  std::string want;
   for (int position : {0, 1, 11, 5, 16}) {
     const tbl::Rect r = cell_rect(t, position);
     const int x = p.origin.x + r.x + 40, y = p.origin.y + r.y + r.h / 2;
-    args.push_back(std::to_string(x) + "," + std::to_string(y));
+    args.push_back(file + "," + std::to_string(x) + "," + std::to_string(y));
     char colour[8];
     std::snprintf(colour, sizeof colour, "%06x", p.at(r.x + 40, r.y + r.h / 2));
-    want += std::string(" ") + colour;
+    want += std::to_string(p.px.width) + " " + std::to_string(p.px.height) + " " + colour + "\n";
   }
   EXPECT_EQ(inside(p, t, 11), rgb_of(kSelection));
   EXPECT_EQ(inside(p, t, 5), rgb_of(kAlternate));
   const zvt::ChildResult decoded = zvt::run_child(args);
   ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
-  EXPECT_EQ(decoded.out, want + "\n");
+  EXPECT_EQ(decoded.out, want);
 }
 
 TEST_F(TableScreenTest, TheFramePartFollowsDecorationAndTheBarsShown) {

@@ -17,6 +17,7 @@
 #include "plat/wm_input.h"
 #include "plat/wm_timer.h"
 #include "table_internal.h"
+#include "started_toolkit.h"
 #include "testkit/capture.h"
 #include "testkit/fonts.h"
 #include "uikernel/action_ids.h"
@@ -42,25 +43,9 @@
 
 namespace table_screen {
 
-inline const char* options(const char* name) {
-  if (std::string(name) == "UI_WINDOWLESS") {
-    static char mode[8];
-    return GetEnvironmentVariableA("ZV_TABLE_WINDOWLESS", mode, sizeof mode) != 0 ? mode : nullptr;
-  }
-  return std::string(name) == "UI_MSG_AUDIENCE" ? "HOOKWORM" : nullptr;
-}
+inline const char* options(const char* name) { return textcomp_tests::hidden_option(name, "ZV_TABLE_WINDOWLESS"); }
 
-/// The waiting messages as the event loop processes them, then the queued
-/// actions.
-inline void pump() {
-  MSG m{};
-  int n = 0;
-  while (n++ < 5000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    LRESULT result = 0;
-    _uint_krn_process_event(&m, nullptr, &result);
-  }
-  while (_ui_process_queued_action() != 0) {}
-}
+using textcomp_tests::pump;
 /// The virtual clock moved on; the timers that came due run.
 inline void wait_ms(int ms) {
   plat::advance_clock(static_cast<DWORD>(ms));
@@ -84,18 +69,7 @@ class TableScreenTest : public ::testing::Test {
     static bool started = false;
     if (started) return;
     started = true;
-    zvt::pin_plain_fonts();
-    plat::use_virtual_clock(true);
-    ui_platform_upcalls p{};
-    p._ui_getenv_hidden = options;
-    ui_platform_upcalls_install(p);
-    std::string args[] = {"prog"};
-    char* argv[] = {args[0].data(), nullptr};
-    int argc = 1;
-    zvt::CaptureStd capture(2);
-    ASSERT_EQ(_ui_parse_options(&argc, argv), 0);
-    ASSERT_EQ(_ui_initialize(&argc, argv, "Test", "tablescreen"), 0) << capture.text();
-    ASSERT_EQ(_ui_open_application("Test", "tablescreen"), 0) << capture.text();
+    ASSERT_NO_FATAL_FAILURE(textcomp_tests::start_toolkit(options, "tablescreen"));
     _ui_attr_modify_int(_ui_krn_get_desktop(), UI_delay_Attr, reinterpret_cast<const void*>(intptr_t{0}));
   }
   void TearDown() override {
