@@ -6,6 +6,7 @@
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/uint.h"
 #include "uiresources/trail.h"
 
 namespace ctnr {
@@ -46,6 +47,14 @@ int add_class_records(DBHandle class_key, const class_tables& t) {
                                    static_cast<int>(t.trail_actions.size())) != 0
              ? -1
              : 0;
+}
+
+ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC main, std::initializer_list<WNDPROC> others,
+                    int brush, const char* fn, const char* message, UINT style) {
+  if (*atom != 0) return *atom;
+  if (comp::register_class(atom, name, main, brush, fn, message, style) == 0) return 0;
+  for (WNDPROC proc : others) _uint_register_wnd_proc(proc, *atom);
+  return *atom;
 }
 
 }  // namespace ctnr

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "plat/window.h"
 #include "uikernel/db.h"
 #include "uikernel/genclass.h"
 #include "uikernel/user_class.h"
@@ -42,5 +43,10 @@ struct class_tables {
 /// attributes, the operations and the trail lines of t; 0, or -1 (after
 /// reporting under fn where the class record failed).
 int add_class_records(DBHandle class_key, const class_tables& t);
+
+/// Registers a window class once as comp::register_class does, its other
+/// procedures (those of its parts) recorded as the class's too; the atom or 0.
+ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC main, std::initializer_list<WNDPROC> others,
+                    int brush, const char* fn, const char* message, UINT style = CS_PARENTDC);
 
 }  // namespace ctnr

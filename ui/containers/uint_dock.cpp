@@ -45,22 +45,8 @@ LRESULT dock_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = dock_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
-  wc.lpszClassName = u"Dock";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register Dock class", "_uint_dock_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(dock_proc, g_atom);
-  return g_atom;
+  return comp::register_class(&g_atom, u"Dock", dock_proc, COLOR_WINDOW,
+                              "_uint_dock_register", "%s - failed to register Dock class");
 }
 
 int window_create(DBHandle /*parent*/, DBHandle c, const char* name) {

@@ -355,24 +355,8 @@ LRESULT drop_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = outer_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = u"OptionMenu";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register OptionMenu class", "_uint_option_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(outer_proc, g_atom);
-  _uint_register_wnd_proc(button_proc, g_atom);
-  _uint_register_wnd_proc(drop_proc, g_atom);
-  return g_atom;
+  return ctnr::register_class(&g_atom, u"OptionMenu", outer_proc, {button_proc, drop_proc}, COLOR_BTNFACE,
+                              "_uint_option_register", "%s - failed to register OptionMenu class");
 }
 
 int create(DBHandle /*parent*/, DBHandle c) {

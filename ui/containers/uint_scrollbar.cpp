@@ -317,24 +317,8 @@ LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = bar_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
-  wc.lpszClassName = u"ScrollBarWindow";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register ScrollBar class",
-                  "_uint_scrollbar_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(bar_proc, g_atom);
-  _uint_register_wnd_proc(child_proc, g_atom);
-  return g_atom;
+  return ctnr::register_class(&g_atom, u"ScrollBarWindow", bar_proc, {child_proc}, COLOR_WINDOW,
+                              "_uint_scrollbar_register", "%s - failed to register ScrollBar class");
 }
 
 int create(DBHandle /*parent*/, DBHandle c, const char* name) {

@@ -234,23 +234,8 @@ LRESULT track_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = track_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = u"Slider";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register Slider class", "_uint_slider_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(track_proc, g_atom);
-  _uint_register_wnd_proc(thumb_proc, g_atom);
-  return g_atom;
+  return ctnr::register_class(&g_atom, u"Slider", track_proc, {thumb_proc}, COLOR_BTNFACE,
+                              "_uint_slider_register", "%s - failed to register Slider class");
 }
 
 int window_create(DBHandle /*parent*/, DBHandle c, const char* name) {
