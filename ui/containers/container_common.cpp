@@ -57,4 +57,12 @@ ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC main, std::initial
   return *atom;
 }
 
+void place_view(ui_view_t* v, const int* r) {
+  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
+  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
+    _ui_view_invalidate(parent, &old);
+  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
+  _ui_view_invalidate(v, nullptr);
+}
+
 }  // namespace ctnr

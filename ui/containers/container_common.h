@@ -11,6 +11,7 @@
 #include "uikernel/db.h"
 #include "uikernel/genclass.h"
 #include "uikernel/user_class.h"
+#include "uiplatform/view_tree.h"
 
 namespace ctnr {
 
@@ -48,5 +49,9 @@ int add_class_records(DBHandle class_key, const class_tables& t);
 /// procedures (those of its parts) recorded as the class's too; the atom or 0.
 ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC main, std::initializer_list<WNDPROC> others,
                     int brush, const char* fn, const char* message, UINT style = CS_PARENTDC);
+
+/// Moves v to r (x, y, width, height), what it covered in a shown parent
+/// and v itself to be painted again.
+void place_view(ui_view_t* v, const int* r);
 
 }  // namespace ctnr

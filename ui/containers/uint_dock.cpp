@@ -126,11 +126,7 @@ int view_set_geometry(DBHandle c, const int* r) {
   void** p = parts_of(c);
   if (p == nullptr) return -1;
   auto* v = static_cast<ui_view_t*>(p[0]);
-  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
-    _ui_view_invalidate(parent, &old);
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
+  ctnr::place_view(v, r);
   if (shows(c) && v->hidden != 0) _ui_view_show(v, 0);
   return 0;
 }

@@ -694,23 +694,15 @@ int view_destroy(DBHandle c) {
   return 0;
 }
 
-void view_place(ui_view_t* v, const int* r) {
-  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
-    _ui_view_invalidate(parent, &old);
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
-}
-
 int view_set_geometry(DBHandle c, const int* outer, const int* button, const int* drop) {
   view_parts* p = view_parts_of(c);
   if (p == nullptr) return -1;
   if (outer != nullptr) {
-    view_place(p->outer, outer);
+    ctnr::place_view(p->outer, outer);
     _ui_view_show(p->outer, get(c, UI_visible_Attr) != 0 && outer[2] > 0 && outer[3] > 0 ? 0 : 1);
     _ui_krn_child_notify(c, nullptr);
   }
-  if (button != nullptr) view_place(p->button, button);
+  if (button != nullptr) ctnr::place_view(p->button, button);
   if (drop != nullptr) {
     if (p->drop == nullptr) {
       ui_winobj_t* o = _ui_winobj_create(sizeof(ui_winobj_t), nullptr, 0, nullptr);

@@ -460,20 +460,12 @@ int view_destroy(DBHandle c) {
   return 0;
 }
 
-void place(ui_view_t* v, const int* r) {
-  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
-    _ui_view_invalidate(parent, &old);
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
-}
-
 int view_set_geometry(DBHandle c, const int* main, const int* bar) {
   parts* p = parts_of(c);
   if (p == nullptr) return -1;
   auto* m = static_cast<ui_view_t*>(p->main);
-  if (main != nullptr) place(m, main);
-  place(static_cast<ui_view_t*>(p->bar), bar);
+  if (main != nullptr) ctnr::place_view(m, main);
+  ctnr::place_view(static_cast<ui_view_t*>(p->bar), bar);
   if (get(c, UI_visible_Attr) != 0) {
     if (m->hidden != 0) _ui_view_show(m, 0);
     _ui_krn_child_notify(c, nullptr);

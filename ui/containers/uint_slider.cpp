@@ -519,14 +519,6 @@ int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   return 0;
 }
 
-void view_place(ui_view_t* v, const int* r) {
-  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
-    _ui_view_invalidate(parent, &old);
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
-}
-
 void view_repaint(view_parts* p) {
   _ui_view_invalidate(p->track, nullptr);
   _ui_view_invalidate(p->thumb, nullptr);
@@ -545,7 +537,7 @@ int view_modified(DBHandle c, int id) {
     case UI_integer_Attr:
     case UI_min_integer_Attr:
     case UI_max_integer_Attr:
-    case UI_intervals_Attr: view_place(p->thumb, layout(c).thumb); break;
+    case UI_intervals_Attr: ctnr::place_view(p->thumb, layout(c).thumb); break;
     case UI_cursor_Attr: update_cursor(c, p->track); return 0;
     default: return 0;
   }
@@ -568,8 +560,8 @@ int view_set_geometry(DBHandle c, int x, int y, int width, int height) {
   view_parts* p = view_parts_of(c);
   if (p == nullptr) return -1;
   const int r[4] = {x, y, width, height};
-  view_place(p->track, r);
-  view_place(p->thumb, layout(c).thumb);
+  ctnr::place_view(p->track, r);
+  ctnr::place_view(p->thumb, layout(c).thumb);
   if (get(c, UI_visible_Attr) != 0) {
     if (p->track->hidden != 0) _ui_view_show(p->track, 0);
     _ui_krn_child_notify(c, nullptr);

@@ -389,20 +389,12 @@ int view_destroy(DBHandle c) {
   return 0;
 }
 
-void view_set(ui_view_t* v, const int* r) {
-  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
-    _ui_view_invalidate(parent, &old);
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
-}
-
 int view_place(DBHandle c, const int* outer, const int* up, const int* down) {
   view_parts* p = view_parts_of(c);
   if (p == nullptr) return -1;
-  view_set(p->outer, outer);
-  view_set(p->button[kUp], up);
-  view_set(p->button[kDown], down);
+  ctnr::place_view(p->outer, outer);
+  ctnr::place_view(p->button[kUp], up);
+  ctnr::place_view(p->button[kDown], down);
   if (get(c, UI_visible_Attr) != 0) {
     if (p->outer->hidden != 0) _ui_view_show(p->outer, 0);
     _ui_krn_child_notify(c, nullptr);

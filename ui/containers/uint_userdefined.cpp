@@ -327,12 +327,7 @@ int view_destroy(DBHandle c) {
 int view_set_geometry(DBHandle c, const int* r) {
   ui_view_t* v = main_view(c);
   if (v == nullptr) return 0;
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0) {
-    const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-    _ui_view_invalidate(parent, &old);
-  }
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
+  ctnr::place_view(v, r);
   if (v->hidden != 0 && get(c, UI_visible_Attr, 1) != 0) _ui_view_show(v, 0);
   return 0;
 }
