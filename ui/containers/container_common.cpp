@@ -5,6 +5,7 @@
 #include "uikernel/classes.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/uint.h"
 #include "uiresources/trail.h"
@@ -56,6 +57,16 @@ ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC main, std::initial
   for (WNDPROC proc : others) _uint_register_wnd_proc(proc, *atom);
   return *atom;
 }
+
+LRESULT paint_by_print(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(w, &ps);
+  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  EndPaint(w, &ps);
+  return 0;
+}
+
+void show_cursor(DBHandle c) { SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); }
 
 void place_view(ui_view_t* v, const int* r) {
   const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};

@@ -50,6 +50,11 @@ int add_class_records(DBHandle class_key, const class_tables& t);
 ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC main, std::initializer_list<WNDPROC> others,
                     int brush, const char* fn, const char* message, UINT style = CS_PARENTDC);
 
+/// Paints w's invalid part as WM_PRINTCLIENT paints it; the WM_PAINT result.
+LRESULT paint_by_print(HWND w);
+/// Shows the pointer c asks for.
+void show_cursor(DBHandle c);
+
 /// Moves v to r (x, y, width, height), what it covered in a shown parent
 /// and v itself to be painted again.
 void place_view(ui_view_t* v, const int* r);

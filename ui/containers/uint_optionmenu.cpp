@@ -155,20 +155,14 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = owner(w, false);
   if (!alive(c)) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       paint(c, w, reinterpret_cast<HDC>(wparam), false, POINT{0, 0});
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_SETFOCUS:
       redraw(c);
@@ -200,7 +194,7 @@ LRESULT button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_MOUSEMOVE: {
       RECT r{};
@@ -276,20 +270,14 @@ LRESULT drop_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const bool captured = GetCapture() == w;
   const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       paint_drop(c, w, reinterpret_cast<HDC>(wparam));
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_CANCELMODE:
       if (captured) press_outside(c);
@@ -470,7 +458,7 @@ int show(DBHandle c, bool on, bool animate) {
   BOOL slide = FALSE;
   SystemParametersInfoW(SPI_GETCOMBOBOXANIMATION, 0, &slide, 0);
   if (animate && _ui_is_replaying() == 0 && slide != FALSE) {
-    SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+    ctnr::show_cursor(c);
     RECT component{}, list{};
     GetWindowRect(p->outer, &component);
     GetWindowRect(p->drop, &list);
@@ -490,7 +478,7 @@ int grab(DBHandle c, bool on) {
   }
   if (get(c, UI_editable_Attr) == 0 && _ui_use_capture() != 0) SetFocus(p->outer);
   _uint_set_capture(p->drop);
-  SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+  ctnr::show_cursor(c);
   return 0;
 }
 

@@ -155,19 +155,13 @@ LRESULT main_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = owner_of_main(w);
   if (!alive(c)) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       paint_main(c, w, reinterpret_cast<HDC>(wparam));
       return 0;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_ERASEBKGND: return 1;
     default: break;

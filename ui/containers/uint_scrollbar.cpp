@@ -250,20 +250,14 @@ LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   const bool captured = GetCapture() == w;
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       paint(c, w, reinterpret_cast<HDC>(wparam), kBar, POINT{0, 0});
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_MOUSEMOVE:
       if ((wparam & MK_LBUTTON) == 0 || captured) {
@@ -378,7 +372,7 @@ int modified(DBHandle c, int attribute) {
       const HWND hot = _uint_vwin_get_hot();
       bool over = hot == p->bar || GetCapture() == p->bar;
       for (HWND w : p->child) over = over || hot == w || _uint_vwin_has_capture(w) != FALSE;
-      if (over) SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      if (over) ctnr::show_cursor(c);
       return 0;
     }
     default: return 0;

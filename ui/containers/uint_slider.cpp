@@ -120,7 +120,7 @@ LRESULT thumb_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_MOUSEMOVE: {
       const bool inside = x >= 0 && y >= 0 && x < g.thumb[2] && y < g.thumb[3];
@@ -194,20 +194,14 @@ LRESULT track_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (!vals::alive(c)) return DefWindowProcW(w, message, wparam, lparam);
   const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       vals::print_client(c, w, wparam, 0, paint_bar);
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: translate(c, w, message, wparam, lparam); break;
@@ -298,7 +292,7 @@ int window_modified(DBHandle c, int id) {
     case UI_cursor_Attr: {
       const HWND hot = _uint_vwin_get_hot();
       if (hot == p->track || hot == p->thumb || _uint_vwin_has_capture(p->thumb) != FALSE)
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+        ctnr::show_cursor(c);
       return 0;
     }
     default: return 0;

@@ -129,13 +129,7 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const auto c = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
   if (!vals::alive(c)) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT: vals::print_client(c, w, wparam, 0, paint_frame); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:

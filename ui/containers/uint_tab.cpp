@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "container_common.h"
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/window.h"
@@ -341,7 +342,7 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -427,7 +428,7 @@ int window_modified(DBHandle c, int attribute) {
     case UI_background_color_Attr: invalidate_window(c); return 0;
     case UI_cursor_Attr:
       if (_uint_is_hover_window(w) != 0 || _uint_has_capture(w) != 0)
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+        ctnr::show_cursor(c);
       return 0;
     default: return 0;
   }

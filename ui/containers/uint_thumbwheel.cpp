@@ -63,7 +63,7 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (lparam != 0) event(c, kGrabLost, x, y);
       return 0;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -130,7 +130,7 @@ int window_modified(DBHandle c, int id) {
     case UI_comp_style_Attr: _uint_vwin_invalidate_rect(w, nullptr, FALSE); return 0;
     case UI_cursor_Attr:
       if (_uint_vwin_get_hot() == w || _uint_vwin_has_capture(w) != FALSE)
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+        ctnr::show_cursor(c);
       return 0;
     default: return 0;
   }

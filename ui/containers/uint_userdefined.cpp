@@ -114,7 +114,7 @@ int uint_modify(DBHandle c, int attribute) {
         if (GetParent(k) == w) over = _uint_is_toolkit_window(k) == 0;
       }
       if (over || _uint_has_capture(w) != 0)
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+        ctnr::show_cursor(c);
       break;
     }
     default: break;
@@ -189,7 +189,7 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (!live(c)) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
     case WM_ERASEBKGND: return erase(w, c, reinterpret_cast<HDC>(wparam), true);
-    case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); return 1;
+    case WM_SETCURSOR: ctnr::show_cursor(c); return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       if (wparam == VK_TAB) {
