@@ -1,6 +1,7 @@
 #include "container_common.h"
 
 #include "uicomponents/comp_window.h"
+#include "uicomponents/view_rows.h"
 #include "uikernel/attr.h"
 #include "uikernel/classes.h"
 #include "uikernel/manage.h"
@@ -67,6 +68,17 @@ LRESULT paint_by_print(HWND w) {
 }
 
 void show_cursor(DBHandle c) { SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); }
+
+int create_main_view(DBHandle c, const ui_view_methods* m, const char* message, const char* fn,
+                     const char* name) {
+  ui_view_t* v = comp::create_main_view(c, m);
+  if (v == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, message, fn, name != nullptr ? name : "");
+    return -1;
+  }
+  comp::update_view_cursor(c, v);
+  return 0;
+}
 
 void place_view(ui_view_t* v, const int* r) {
   const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};

@@ -55,6 +55,11 @@ LRESULT paint_by_print(HWND w);
 /// Shows the pointer c asks for.
 void show_cursor(DBHandle c);
 
+/// The component's main view with the methods m, its pointer set; 0, or -1
+/// after reporting message with fn and name for its placeholders.
+int create_main_view(DBHandle c, const ui_view_methods* m, const char* message, const char* fn,
+                     const char* name);
+
 /// Moves v to r (x, y, width, height), what it covered in a shown parent
 /// and v itself to be painted again.
 void place_view(ui_view_t* v, const int* r);

@@ -94,14 +94,8 @@ int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   m.Enter = view_enter;
   m.Move = _ui_view_enter_help;
   m.Exit = _ui_view_leave_help;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create ProgressBar control: %s",
-                  "_ui_progressbar_view_create", name != nullptr ? name : "");
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
-  return 0;
+  return ctnr::create_main_view(c, &m, "%s - failed to create ProgressBar control: %s",
+                                "_ui_progressbar_view_create", name);
 }
 
 int view_modified(DBHandle c, int id) {

@@ -554,14 +554,8 @@ int view_create(DBHandle c) {
   m.FocusIn = view_focus_in;
   m.FocusOut = view_focus_out;
   m.KeyDown = view_key_down;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "_uint_tab_create - failed to create outer window: %s",
-                  db_key_name(c));
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
-  return 0;
+  return ctnr::create_main_view(c, &m, "%s - failed to create outer window: %s", "_uint_tab_create",
+                                db_key_name(c));
 }
 
 int view_modified(DBHandle c, int attribute) {

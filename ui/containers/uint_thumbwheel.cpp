@@ -223,14 +223,8 @@ int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   m.FocusIn = view_focus_in;
   m.FocusOut = view_focus_out;
   m.KeyDown = view_key_down;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create thumbwheel: %s",
-                  "_ui_thumbwheel_view_create", name != nullptr ? name : "");
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
-  return 0;
+  return ctnr::create_main_view(c, &m, "%s - failed to create thumbwheel: %s", "_ui_thumbwheel_view_create",
+                                name);
 }
 
 int view_modified(DBHandle c, int id) {
