@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+#include "plat/gdi.h"
 #include "plat/present.h"
 #include "plat/window.h"
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
 #include "uikernel/event_loop.h"
 #include "uikernel/manage.h"
+#include "uiplatform/colors.h"
 #include "uiresources/mgr_devices.h"
 
 namespace {
@@ -22,6 +25,12 @@ bool g_shown = false, g_toolkit = false;  // the server and xprobe up; the toolk
 
 [[maybe_unused]] std::string point_text(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 [[maybe_unused]] int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
+
+// The toolkit's colour index as the server shows it (0xRRGGBB).
+[[maybe_unused]] uint32_t shown_colour(int index) {
+  const COLORREF c = _ui_color_to_rgb(index);
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
 
 class DialogOnScreen : public testing::Test {
  protected:

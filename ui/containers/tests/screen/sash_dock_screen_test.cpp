@@ -33,14 +33,6 @@ namespace {
 using zvt::run_until;
 using Shot = zvt::ScreenShot;
 
-
-
-// The colour index a child is filled with, as the server shows it.
-uint32_t shown_colour(int index) {
-  const COLORREF c = _ui_color_to_rgb(index);
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
 // Bright colours of the basic table, one a child.
 constexpr int kColours[4] = {10, 13, 11, 14};
 

@@ -42,9 +42,7 @@ using zvt::window_of;
 
 // ---- The X server and xprobe ---------------------------------------------------------------
 
-
 std::string probe(const std::string& command) { return g_x.probe(command); }
-
 
 using Shot = zvt::ScreenShot;
 
@@ -55,7 +53,6 @@ Shot screen(const RECT& r, const std::string& name) {
 }
 
 // ---- The toolkit -----------------------------------------------------------------------------
-
 
 // ---- The bars --------------------------------------------------------------------------------
 

@@ -32,8 +32,6 @@ namespace {
 using zvt::run_until;
 using zvt::window_of;
 
-
-
 // Buttons blue at rest and red while selected, every part of a top strip.
 const char* const kButtonStyle =
     "[TabTopButton]\nBGColor = Blue\n[TabTopButton(Selected)]\nBGColor = Red\n"

@@ -28,14 +28,6 @@ namespace {
 
 using zvt::run_until;
 
-
-
-uint32_t rgb_of(int color) {
-  const COLORREF c = _ui_color_to_rgb(color);
-  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
-         GetBValue(c);
-}
-
 // A component as it shows: its rectangle on the screen.
 struct Shown {
   DBHandle c = DB_HANDLE_ERROR;
@@ -122,7 +114,7 @@ TEST_F(ValuesOnScreen, EachShowsAsTheToolkitDrewIt) {
   const zvt::ScreenShot s = shot(p.r, "values_progress");
   int filled = 0;
   const int row = (p.r.top + p.r.bottom) / 2;
-  for (int x = p.r.left; x < p.r.right; ++x) filled += s.pixel(x, row) == rgb_of(26) ? 1 : 0;
+  for (int x = p.r.left; x < p.r.right; ++x) filled += s.pixel(x, row) == shown_colour(26) ? 1 : 0;
   const int track = p.r.right - p.r.left - 4;
   EXPECT_EQ(filled, track * 30 / 100);
 }
