@@ -1,8 +1,10 @@
 #include "container_common.h"
 
+#include "rtlcore/memmgr.h"
 #include "uicomponents/comp_window.h"
 #include "uicomponents/view_rows.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
@@ -57,6 +59,11 @@ ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC main, std::initial
   if (comp::register_class(atom, name, main, brush, fn, message, style) == 0) return 0;
   for (WNDPROC proc : others) _uint_register_wnd_proc(proc, *atom);
   return *atom;
+}
+
+void drop_parts(DBHandle c, void* parts) {
+  freemem(parts);
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
 }
 
 LRESULT paint_by_print(HWND w) {

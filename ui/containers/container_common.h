@@ -50,6 +50,9 @@ int add_class_records(DBHandle class_key, const class_tables& t);
 ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC main, std::initializer_list<WNDPROC> others,
                     int brush, const char* fn, const char* message, UINT style = CS_PARENTDC);
 
+/// Frees c's parts record and forgets it.
+void drop_parts(DBHandle c, void* parts);
+
 /// Paints w's invalid part as WM_PRINTCLIENT paints it; the WM_PAINT result.
 LRESULT paint_by_print(HWND w);
 /// Shows the pointer c asks for.

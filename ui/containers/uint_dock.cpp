@@ -24,8 +24,7 @@ void store_parts(DBHandle c, void* main) {
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(p));
 }
 void free_parts(DBHandle c) {
-  freemem(parts_of(c));
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, parts_of(c));
 }
 void* parent_nursery(DBHandle c) {
   DBHandle nursery = DB_HANDLE_ERROR;

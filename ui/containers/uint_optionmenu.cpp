@@ -395,8 +395,7 @@ int destroy(DBHandle c) {
   if (p == nullptr) return 0;
   drop_window_gone(p);
   DestroyWindow(p->outer);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 
@@ -677,8 +676,7 @@ int view_destroy(DBHandle c) {
   view_drop_gone(p);
   _ui_view_destroy(&p->button);
   _ui_view_destroy(&p->outer);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 

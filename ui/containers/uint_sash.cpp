@@ -46,8 +46,7 @@ void store_parts(DBHandle c, void* main, void* bar) {
   _ui_attr_modify_value(c, UI_class_parts_Attr, p);
 }
 void free_parts(DBHandle c) {
-  freemem(parts_of(c));
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, parts_of(c));
 }
 
 // The nursery of the sash's parent: its third part.

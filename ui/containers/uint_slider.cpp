@@ -307,8 +307,7 @@ int window_destroy(DBHandle c) {
   if (g_dragged == c) g_dragged = 0;
   _ui_gr_stop_animations(p->thumb, 0);
   DestroyWindow(p->track);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 
@@ -545,8 +544,7 @@ int view_destroy(DBHandle c) {
   if (g_dragged == c) g_dragged = 0;
   _ui_view_destroy(&p->thumb);
   _ui_view_destroy(&p->track);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 

@@ -214,8 +214,7 @@ int window_destroy(DBHandle c) {
   for (HWND w : p->button) _ui_gr_stop_animations(w, 0);
   _ui_gr_stop_animations(p->outer, 0);
   DestroyWindow(p->outer);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 
@@ -378,8 +377,7 @@ int view_destroy(DBHandle c) {
   if (p == nullptr) return 0;
   for (ui_view_t*& v : p->button) _ui_view_destroy(&v);
   _ui_view_destroy(&p->outer);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 

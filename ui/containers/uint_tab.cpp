@@ -438,8 +438,7 @@ int window_destroy(DBHandle c) {
   auto** p = static_cast<HWND*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
   if (p == nullptr) return 0;
   DestroyWindow(p[0]);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 
