@@ -91,9 +91,23 @@ int button_state(DBHandle c) {
   return get(c, UI_highlight_Attr) != 0 ? kHover : kNormal;
 }
 
-// Paints into the window's context through a buffer: the main part (or
-// the button alone) with the parent's background behind what the part
-// leaves open; origin is the outer window's corner in the context.
+// The main part (or the button alone) over rect of gc, with the parent's
+// background behind what the part leaves open; corner is the outer part's
+// corner in gc.
+void draw_face(DBHandle c, ui_gc_t* gc, bool button, const int* rect, const int* corner) {
+  const int style = get(c, UI_style_id_Attr);
+  const bool decorated = get(c, UI_decorated_Attr) != 0;
+  const int main = style_part(c, "OptionMenu", "ComboBox");
+  const int part = button ? button_part(c) : main;
+  const int state = button ? button_state(c) : main_state(c);
+  if (!decorated || _ui_style_part_flag(style, part, state) == 0)
+    _ui_krn_parent_draw_background(c, rect, nullptr, corner, gc);
+  if (decorated && !button) _ui_style_draw_part(gc, style, main, main_state(c), rect, nullptr, nullptr);
+  if (button) _ui_style_draw_part(gc, style, part, state, rect, nullptr, nullptr);
+}
+
+// Paints into the window's context through a buffer; origin is the outer
+// window's corner in the context.
 void paint(DBHandle c, HWND w, HDC dc, bool button, POINT origin) {
   ui_gc_t target{};
   if (_ui_gr_open_dc_gc(w, dc, &target) != 0) return;
@@ -103,15 +117,7 @@ void paint(DBHandle c, HWND w, HDC dc, bool button, POINT origin) {
     _ui_gr_get_bounds(&gc, &b);
     const int rect[4] = {b.x, b.y, b.width, b.height};
     const int corner[2] = {origin.x, origin.y};
-    const int style = get(c, UI_style_id_Attr);
-    const bool decorated = get(c, UI_decorated_Attr) != 0;
-    const int main = style_part(c, "OptionMenu", "ComboBox");
-    const int part = button ? button_part(c) : main;
-    const int state = button ? button_state(c) : main_state(c);
-    if (!decorated || _ui_style_part_flag(style, part, state) == 0)
-      _ui_krn_parent_draw_background(c, rect, nullptr, corner, &gc);
-    if (decorated && !button) _ui_style_draw_part(&gc, style, main, main_state(c), rect, nullptr, nullptr);
-    if (button) _ui_style_draw_part(&gc, style, part, state, rect, nullptr, nullptr);
+    draw_face(c, &gc, button, rect, corner);
     _ui_gr_close_gc(&gc);
   }
   _ui_gr_close_gc(&target);
@@ -526,15 +532,7 @@ void view_draw(ui_view_t* v, ui_gc_t* target, bool button) {
   _ui_gr_get_bounds(&gc, &b);
   const int rect[4] = {b.x, b.y, b.width, b.height};
   const int corner[2] = {b.x - (button ? v->base.x : 0), b.y - (button ? v->base.y : 0)};
-  const int style = get(c, UI_style_id_Attr);
-  const bool decorated = get(c, UI_decorated_Attr) != 0;
-  const int main = style_part(c, "OptionMenu", "ComboBox");
-  const int part = button ? button_part(c) : main;
-  const int state = button ? button_state(c) : main_state(c);
-  if (!decorated || _ui_style_part_flag(style, part, state) == 0)
-    _ui_krn_parent_draw_background(c, rect, nullptr, corner, &gc);
-  if (decorated && !button) _ui_style_draw_part(&gc, style, main, main_state(c), rect, nullptr, nullptr);
-  if (button) _ui_style_draw_part(&gc, style, part, state, rect, nullptr, nullptr);
+  draw_face(c, &gc, button, rect, corner);
   _ui_gr_close_gc(&gc);
 }
 void outer_paint(ui_view_t* v, ui_gc_t* gc) { view_draw(v, gc, false); }
