@@ -1,11 +1,16 @@
 #include "container_common.h"
 
+#include "rtlcore/memmgr.h"
 #include "uicomponents/comp_window.h"
+#include "uicomponents/view_rows.h"
 #include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
 #include "uikernel/classes.h"
 #include "uikernel/manage.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/uint.h"
 #include "uiresources/trail.h"
 
 namespace ctnr {
@@ -46,6 +51,48 @@ int add_class_records(DBHandle class_key, const class_tables& t) {
                                    static_cast<int>(t.trail_actions.size())) != 0
              ? -1
              : 0;
+}
+
+ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC main, std::initializer_list<WNDPROC> others,
+                    int brush, const char* fn, const char* message, UINT style) {
+  if (*atom != 0) return *atom;
+  if (comp::register_class(atom, name, main, brush, fn, message, style) == 0) return 0;
+  for (WNDPROC proc : others) _uint_register_wnd_proc(proc, *atom);
+  return *atom;
+}
+
+void drop_parts(DBHandle c, void* parts) {
+  freemem(parts);
+  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+}
+
+LRESULT paint_by_print(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(w, &ps);
+  SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  EndPaint(w, &ps);
+  return 0;
+}
+
+void show_cursor(DBHandle c) { SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); }
+
+int create_main_view(DBHandle c, const ui_view_methods* m, const char* message, const char* fn,
+                     const char* name) {
+  ui_view_t* v = comp::create_main_view(c, m);
+  if (v == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, message, fn, name != nullptr ? name : "");
+    return -1;
+  }
+  comp::update_view_cursor(c, v);
+  return 0;
+}
+
+void place_view(ui_view_t* v, const int* r) {
+  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
+  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
+    _ui_view_invalidate(parent, &old);
+  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
+  _ui_view_invalidate(v, nullptr);
 }
 
 }  // namespace ctnr

@@ -7,9 +7,11 @@
 #include <initializer_list>
 #include <span>
 
+#include "plat/window.h"
 #include "uikernel/db.h"
 #include "uikernel/genclass.h"
 #include "uikernel/user_class.h"
+#include "uiplatform/view_tree.h"
 
 namespace ctnr {
 
@@ -42,5 +44,27 @@ struct class_tables {
 /// attributes, the operations and the trail lines of t; 0, or -1 (after
 /// reporting under fn where the class record failed).
 int add_class_records(DBHandle class_key, const class_tables& t);
+
+/// Registers a window class once as comp::register_class does, its other
+/// procedures (those of its parts) recorded as the class's too; the atom or 0.
+ATOM register_class(ATOM* atom, const char16_t* name, WNDPROC main, std::initializer_list<WNDPROC> others,
+                    int brush, const char* fn, const char* message, UINT style = CS_PARENTDC);
+
+/// Frees c's parts record and forgets it.
+void drop_parts(DBHandle c, void* parts);
+
+/// Paints w's invalid part as WM_PRINTCLIENT paints it; the WM_PAINT result.
+LRESULT paint_by_print(HWND w);
+/// Shows the pointer c asks for.
+void show_cursor(DBHandle c);
+
+/// The component's main view with the methods m, its pointer set; 0, or -1
+/// after reporting message with fn and name for its placeholders.
+int create_main_view(DBHandle c, const ui_view_methods* m, const char* message, const char* fn,
+                     const char* name);
+
+/// Moves v to r (x, y, width, height), what it covered in a shown parent
+/// and v itself to be painted again.
+void place_view(ui_view_t* v, const int* r);
 
 }  // namespace ctnr

@@ -277,24 +277,15 @@ int view_destroy(DBHandle c) {
   return 0;
 }
 
-void place(ui_view_t* v, const int* r) {
-  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent);
-      parent != nullptr && v->hidden == 0)
-    _ui_view_invalidate(parent, &old);
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
-}
-
 int view_set_geometry(DBHandle c, const int* bar, const int* increase, const int* decrease,
                       const int* thumb) {
   view_parts* p = view_parts_of(c);
   if (p == nullptr) return -1;
-  if (bar != nullptr) place(p->bar, bar);
+  if (bar != nullptr) ctnr::place_view(p->bar, bar);
   const int* rects[3] = {increase, decrease, thumb};
   for (int part = kIncrease; part <= kThumb; ++part) {
     if (rects[part] == nullptr) continue;
-    place(p->child[part], rects[part]);
+    ctnr::place_view(p->child[part], rects[part]);
     if (part == kThumb)
       _ui_view_show(p->child[part], rects[part][2] <= 0 || rects[part][3] <= 0 ? 1 : 0);
   }

@@ -24,8 +24,7 @@ void store_parts(DBHandle c, void* main) {
   _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(p));
 }
 void free_parts(DBHandle c) {
-  freemem(parts_of(c));
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, parts_of(c));
 }
 void* parent_nursery(DBHandle c) {
   DBHandle nursery = DB_HANDLE_ERROR;
@@ -45,22 +44,8 @@ LRESULT dock_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = dock_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
-  wc.lpszClassName = u"Dock";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register Dock class", "_uint_dock_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(dock_proc, g_atom);
-  return g_atom;
+  return comp::register_class(&g_atom, u"Dock", dock_proc, COLOR_WINDOW,
+                              "_uint_dock_register", "%s - failed to register Dock class");
 }
 
 int window_create(DBHandle /*parent*/, DBHandle c, const char* name) {
@@ -140,11 +125,7 @@ int view_set_geometry(DBHandle c, const int* r) {
   void** p = parts_of(c);
   if (p == nullptr) return -1;
   auto* v = static_cast<ui_view_t*>(p[0]);
-  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
-    _ui_view_invalidate(parent, &old);
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
+  ctnr::place_view(v, r);
   if (shows(c) && v->hidden != 0) _ui_view_show(v, 0);
   return 0;
 }

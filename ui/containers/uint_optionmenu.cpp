@@ -91,9 +91,23 @@ int button_state(DBHandle c) {
   return get(c, UI_highlight_Attr) != 0 ? kHover : kNormal;
 }
 
-// Paints into the window's context through a buffer: the main part (or
-// the button alone) with the parent's background behind what the part
-// leaves open; origin is the outer window's corner in the context.
+// The main part (or the button alone) over rect of gc, with the parent's
+// background behind what the part leaves open; corner is the outer part's
+// corner in gc.
+void draw_face(DBHandle c, ui_gc_t* gc, bool button, const int* rect, const int* corner) {
+  const int style = get(c, UI_style_id_Attr);
+  const bool decorated = get(c, UI_decorated_Attr) != 0;
+  const int main = style_part(c, "OptionMenu", "ComboBox");
+  const int part = button ? button_part(c) : main;
+  const int state = button ? button_state(c) : main_state(c);
+  if (!decorated || _ui_style_part_flag(style, part, state) == 0)
+    _ui_krn_parent_draw_background(c, rect, nullptr, corner, gc);
+  if (decorated && !button) _ui_style_draw_part(gc, style, main, main_state(c), rect, nullptr, nullptr);
+  if (button) _ui_style_draw_part(gc, style, part, state, rect, nullptr, nullptr);
+}
+
+// Paints into the window's context through a buffer; origin is the outer
+// window's corner in the context.
 void paint(DBHandle c, HWND w, HDC dc, bool button, POINT origin) {
   ui_gc_t target{};
   if (_ui_gr_open_dc_gc(w, dc, &target) != 0) return;
@@ -103,15 +117,7 @@ void paint(DBHandle c, HWND w, HDC dc, bool button, POINT origin) {
     _ui_gr_get_bounds(&gc, &b);
     const int rect[4] = {b.x, b.y, b.width, b.height};
     const int corner[2] = {origin.x, origin.y};
-    const int style = get(c, UI_style_id_Attr);
-    const bool decorated = get(c, UI_decorated_Attr) != 0;
-    const int main = style_part(c, "OptionMenu", "ComboBox");
-    const int part = button ? button_part(c) : main;
-    const int state = button ? button_state(c) : main_state(c);
-    if (!decorated || _ui_style_part_flag(style, part, state) == 0)
-      _ui_krn_parent_draw_background(c, rect, nullptr, corner, &gc);
-    if (decorated && !button) _ui_style_draw_part(&gc, style, main, main_state(c), rect, nullptr, nullptr);
-    if (button) _ui_style_draw_part(&gc, style, part, state, rect, nullptr, nullptr);
+    draw_face(c, &gc, button, rect, corner);
     _ui_gr_close_gc(&gc);
   }
   _ui_gr_close_gc(&target);
@@ -155,20 +161,14 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = owner(w, false);
   if (!alive(c)) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       paint(c, w, reinterpret_cast<HDC>(wparam), false, POINT{0, 0});
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_SETFOCUS:
       redraw(c);
@@ -200,7 +200,7 @@ LRESULT button_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_MOUSEMOVE: {
       RECT r{};
@@ -276,20 +276,14 @@ LRESULT drop_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const bool captured = GetCapture() == w;
   const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       paint_drop(c, w, reinterpret_cast<HDC>(wparam));
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_CANCELMODE:
       if (captured) press_outside(c);
@@ -355,24 +349,8 @@ LRESULT drop_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = outer_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = u"OptionMenu";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register OptionMenu class", "_uint_option_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(outer_proc, g_atom);
-  _uint_register_wnd_proc(button_proc, g_atom);
-  _uint_register_wnd_proc(drop_proc, g_atom);
-  return g_atom;
+  return ctnr::register_class(&g_atom, u"OptionMenu", outer_proc, {button_proc, drop_proc}, COLOR_BTNFACE,
+                              "_uint_option_register", "%s - failed to register OptionMenu class");
 }
 
 int create(DBHandle /*parent*/, DBHandle c) {
@@ -423,8 +401,7 @@ int destroy(DBHandle c) {
   if (p == nullptr) return 0;
   drop_window_gone(p);
   DestroyWindow(p->outer);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 
@@ -486,7 +463,7 @@ int show(DBHandle c, bool on, bool animate) {
   BOOL slide = FALSE;
   SystemParametersInfoW(SPI_GETCOMBOBOXANIMATION, 0, &slide, 0);
   if (animate && _ui_is_replaying() == 0 && slide != FALSE) {
-    SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+    ctnr::show_cursor(c);
     RECT component{}, list{};
     GetWindowRect(p->outer, &component);
     GetWindowRect(p->drop, &list);
@@ -506,7 +483,7 @@ int grab(DBHandle c, bool on) {
   }
   if (get(c, UI_editable_Attr) == 0 && _ui_use_capture() != 0) SetFocus(p->outer);
   _uint_set_capture(p->drop);
-  SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+  ctnr::show_cursor(c);
   return 0;
 }
 
@@ -555,15 +532,7 @@ void view_draw(ui_view_t* v, ui_gc_t* target, bool button) {
   _ui_gr_get_bounds(&gc, &b);
   const int rect[4] = {b.x, b.y, b.width, b.height};
   const int corner[2] = {b.x - (button ? v->base.x : 0), b.y - (button ? v->base.y : 0)};
-  const int style = get(c, UI_style_id_Attr);
-  const bool decorated = get(c, UI_decorated_Attr) != 0;
-  const int main = style_part(c, "OptionMenu", "ComboBox");
-  const int part = button ? button_part(c) : main;
-  const int state = button ? button_state(c) : main_state(c);
-  if (!decorated || _ui_style_part_flag(style, part, state) == 0)
-    _ui_krn_parent_draw_background(c, rect, nullptr, corner, &gc);
-  if (decorated && !button) _ui_style_draw_part(&gc, style, main, main_state(c), rect, nullptr, nullptr);
-  if (button) _ui_style_draw_part(&gc, style, part, state, rect, nullptr, nullptr);
+  draw_face(c, &gc, button, rect, corner);
   _ui_gr_close_gc(&gc);
 }
 void outer_paint(ui_view_t* v, ui_gc_t* gc) { view_draw(v, gc, false); }
@@ -705,28 +674,19 @@ int view_destroy(DBHandle c) {
   view_drop_gone(p);
   _ui_view_destroy(&p->button);
   _ui_view_destroy(&p->outer);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
-}
-
-void view_place(ui_view_t* v, const int* r) {
-  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
-    _ui_view_invalidate(parent, &old);
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
 }
 
 int view_set_geometry(DBHandle c, const int* outer, const int* button, const int* drop) {
   view_parts* p = view_parts_of(c);
   if (p == nullptr) return -1;
   if (outer != nullptr) {
-    view_place(p->outer, outer);
+    ctnr::place_view(p->outer, outer);
     _ui_view_show(p->outer, get(c, UI_visible_Attr) != 0 && outer[2] > 0 && outer[3] > 0 ? 0 : 1);
     _ui_krn_child_notify(c, nullptr);
   }
-  if (button != nullptr) view_place(p->button, button);
+  if (button != nullptr) ctnr::place_view(p->button, button);
   if (drop != nullptr) {
     if (p->drop == nullptr) {
       ui_winobj_t* o = _ui_winobj_create(sizeof(ui_winobj_t), nullptr, 0, nullptr);

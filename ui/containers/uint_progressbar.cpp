@@ -31,7 +31,7 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_PAINT: return _uint_vwin_paint_by_print(w);
     case WM_PRINTCLIENT: vals::print_client(c, w, wparam, lparam, draw_full); return 0;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_ERASEBKGND: return 1;
     case WM_MOUSEMOVE: uit()._ui_help_event(c, 3); return 0;
@@ -69,7 +69,7 @@ int window_modified(DBHandle c, int id) {
     case UI_comp_style_Attr: _uint_vwin_invalidate_rect(w, nullptr, FALSE); break;
     case UI_cursor_Attr:
       if (_uint_vwin_get_hot() == w)
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+        ctnr::show_cursor(c);
       return 0;
     default: return 0;
   }
@@ -94,14 +94,8 @@ int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   m.Enter = view_enter;
   m.Move = _ui_view_enter_help;
   m.Exit = _ui_view_leave_help;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create ProgressBar control: %s",
-                  "_ui_progressbar_view_create", name != nullptr ? name : "");
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
-  return 0;
+  return ctnr::create_main_view(c, &m, "%s - failed to create ProgressBar control: %s",
+                                "_ui_progressbar_view_create", name);
 }
 
 int view_modified(DBHandle c, int id) {

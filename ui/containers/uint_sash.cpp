@@ -46,8 +46,7 @@ void store_parts(DBHandle c, void* main, void* bar) {
   _ui_attr_modify_value(c, UI_class_parts_Attr, p);
 }
 void free_parts(DBHandle c) {
-  freemem(parts_of(c));
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, parts_of(c));
 }
 
 // The nursery of the sash's parent: its third part.
@@ -155,19 +154,13 @@ LRESULT main_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const DBHandle c = owner_of_main(w);
   if (!alive(c)) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       paint_main(c, w, reinterpret_cast<HDC>(wparam));
       return 0;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_ERASEBKGND: return 1;
     default: break;
@@ -176,23 +169,8 @@ LRESULT main_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = main_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(16));
-  wc.lpszClassName = u"Sash";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register Sash class", "_uint_sash_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(main_proc, g_atom);
-  _uint_register_wnd_proc(bar_proc, g_atom);
-  return g_atom;
+  return ctnr::register_class(&g_atom, u"Sash", main_proc, {bar_proc}, COLOR_BTNFACE,
+                              "_uint_sash_register", "%s - failed to register Sash class");
 }
 
 int window_create(DBHandle /*parent*/, DBHandle c, const char* name) {
@@ -475,20 +453,12 @@ int view_destroy(DBHandle c) {
   return 0;
 }
 
-void place(ui_view_t* v, const int* r) {
-  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
-    _ui_view_invalidate(parent, &old);
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
-}
-
 int view_set_geometry(DBHandle c, const int* main, const int* bar) {
   parts* p = parts_of(c);
   if (p == nullptr) return -1;
   auto* m = static_cast<ui_view_t*>(p->main);
-  if (main != nullptr) place(m, main);
-  place(static_cast<ui_view_t*>(p->bar), bar);
+  if (main != nullptr) ctnr::place_view(m, main);
+  ctnr::place_view(static_cast<ui_view_t*>(p->bar), bar);
   if (get(c, UI_visible_Attr) != 0) {
     if (m->hidden != 0) _ui_view_show(m, 0);
     _ui_krn_child_notify(c, nullptr);

@@ -250,20 +250,14 @@ LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   const bool captured = GetCapture() == w;
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       paint(c, w, reinterpret_cast<HDC>(wparam), kBar, POINT{0, 0});
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_MOUSEMOVE:
       if ((wparam & MK_LBUTTON) == 0 || captured) {
@@ -317,24 +311,8 @@ LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = bar_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
-  wc.lpszClassName = u"ScrollBarWindow";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register ScrollBar class",
-                  "_uint_scrollbar_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(bar_proc, g_atom);
-  _uint_register_wnd_proc(child_proc, g_atom);
-  return g_atom;
+  return ctnr::register_class(&g_atom, u"ScrollBarWindow", bar_proc, {child_proc}, COLOR_WINDOW,
+                              "_uint_scrollbar_register", "%s - failed to register ScrollBar class");
 }
 
 int create(DBHandle /*parent*/, DBHandle c, const char* name) {
@@ -394,7 +372,7 @@ int modified(DBHandle c, int attribute) {
       const HWND hot = _uint_vwin_get_hot();
       bool over = hot == p->bar || GetCapture() == p->bar;
       for (HWND w : p->child) over = over || hot == w || _uint_vwin_has_capture(w) != FALSE;
-      if (over) SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      if (over) ctnr::show_cursor(c);
       return 0;
     }
     default: return 0;

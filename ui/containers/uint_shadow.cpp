@@ -586,22 +586,8 @@ LRESULT shadow_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = shadow_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = u"Shadow";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register Shadow class", "_uint_shadow_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(shadow_proc, g_atom);
-  return g_atom;
+  return comp::register_class(&g_atom, u"Shadow", shadow_proc, COLOR_BTNFACE, "_uint_shadow_register",
+                              "%s - failed to register Shadow class", CS_HREDRAW | CS_VREDRAW);
 }
 
 parts* ensure_parts(DBHandle c) {

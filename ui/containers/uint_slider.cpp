@@ -120,7 +120,7 @@ LRESULT thumb_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_MOUSEMOVE: {
       const bool inside = x >= 0 && y >= 0 && x < g.thumb[2] && y < g.thumb[3];
@@ -194,20 +194,14 @@ LRESULT track_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (!vals::alive(c)) return DefWindowProcW(w, message, wparam, lparam);
   const int x = static_cast<short>(LOWORD(lparam)), y = static_cast<short>(HIWORD(lparam));
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && IsWindowVisible(w) == FALSE) return 0;
       vals::print_client(c, w, wparam, 0, paint_bar);
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: translate(c, w, message, wparam, lparam); break;
@@ -234,23 +228,8 @@ LRESULT track_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = track_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = u"Slider";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register Slider class", "_uint_slider_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(track_proc, g_atom);
-  _uint_register_wnd_proc(thumb_proc, g_atom);
-  return g_atom;
+  return ctnr::register_class(&g_atom, u"Slider", track_proc, {thumb_proc}, COLOR_BTNFACE,
+                              "_uint_slider_register", "%s - failed to register Slider class");
 }
 
 int window_create(DBHandle /*parent*/, DBHandle c, const char* name) {
@@ -313,7 +292,7 @@ int window_modified(DBHandle c, int id) {
     case UI_cursor_Attr: {
       const HWND hot = _uint_vwin_get_hot();
       if (hot == p->track || hot == p->thumb || _uint_vwin_has_capture(p->thumb) != FALSE)
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+        ctnr::show_cursor(c);
       return 0;
     }
     default: return 0;
@@ -328,8 +307,7 @@ int window_destroy(DBHandle c) {
   if (g_dragged == c) g_dragged = 0;
   _ui_gr_stop_animations(p->thumb, 0);
   DestroyWindow(p->track);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 
@@ -534,14 +512,6 @@ int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   return 0;
 }
 
-void view_place(ui_view_t* v, const int* r) {
-  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
-    _ui_view_invalidate(parent, &old);
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
-}
-
 void view_repaint(view_parts* p) {
   _ui_view_invalidate(p->track, nullptr);
   _ui_view_invalidate(p->thumb, nullptr);
@@ -560,7 +530,7 @@ int view_modified(DBHandle c, int id) {
     case UI_integer_Attr:
     case UI_min_integer_Attr:
     case UI_max_integer_Attr:
-    case UI_intervals_Attr: view_place(p->thumb, layout(c).thumb); break;
+    case UI_intervals_Attr: ctnr::place_view(p->thumb, layout(c).thumb); break;
     case UI_cursor_Attr: update_cursor(c, p->track); return 0;
     default: return 0;
   }
@@ -574,8 +544,7 @@ int view_destroy(DBHandle c) {
   if (g_dragged == c) g_dragged = 0;
   _ui_view_destroy(&p->thumb);
   _ui_view_destroy(&p->track);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 
@@ -583,8 +552,8 @@ int view_set_geometry(DBHandle c, int x, int y, int width, int height) {
   view_parts* p = view_parts_of(c);
   if (p == nullptr) return -1;
   const int r[4] = {x, y, width, height};
-  view_place(p->track, r);
-  view_place(p->thumb, layout(c).thumb);
+  ctnr::place_view(p->track, r);
+  ctnr::place_view(p->thumb, layout(c).thumb);
   if (get(c, UI_visible_Attr) != 0) {
     if (p->track->hidden != 0) _ui_view_show(p->track, 0);
     _ui_krn_child_notify(c, nullptr);

@@ -129,13 +129,7 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const auto c = static_cast<DBHandle>(GetWindowLongPtrW(w, GWLP_USERDATA));
   if (!vals::alive(c)) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC dc = BeginPaint(w, &ps);
-      SendMessageW(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return ctnr::paint_by_print(w);
     case WM_PRINTCLIENT: vals::print_client(c, w, wparam, 0, paint_frame); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
@@ -158,23 +152,8 @@ LRESULT outer_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 ATOM register_class() {
-  if (g_atom != 0) return g_atom;
-  WNDCLASSW wc{};
-  wc.style = CS_PARENTDC;
-  wc.lpfnWndProc = outer_proc;
-  wc.hInstance = _uint_get_instance();
-  wc.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(IDI_APPLICATION));
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_ARROW));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = u"SpinBox";
-  g_atom = _uint_register_class(&wc);
-  if (g_atom == 0) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to register SpinBox class", "_uint_spinbox_register");
-    return 0;
-  }
-  _uint_register_wnd_proc(outer_proc, g_atom);
-  _uint_register_wnd_proc(button_proc, g_atom);
-  return g_atom;
+  return ctnr::register_class(&g_atom, u"SpinBox", outer_proc, {button_proc}, COLOR_BTNFACE,
+                              "_uint_spinbox_register", "%s - failed to register SpinBox class");
 }
 
 int window_create(DBHandle /*parent*/, DBHandle c, const char* name) {
@@ -235,8 +214,7 @@ int window_destroy(DBHandle c) {
   for (HWND w : p->button) _ui_gr_stop_animations(w, 0);
   _ui_gr_stop_animations(p->outer, 0);
   DestroyWindow(p->outer);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 
@@ -399,25 +377,16 @@ int view_destroy(DBHandle c) {
   if (p == nullptr) return 0;
   for (ui_view_t*& v : p->button) _ui_view_destroy(&v);
   _ui_view_destroy(&p->outer);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
-}
-
-void view_set(ui_view_t* v, const int* r) {
-  const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0)
-    _ui_view_invalidate(parent, &old);
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
 }
 
 int view_place(DBHandle c, const int* outer, const int* up, const int* down) {
   view_parts* p = view_parts_of(c);
   if (p == nullptr) return -1;
-  view_set(p->outer, outer);
-  view_set(p->button[kUp], up);
-  view_set(p->button[kDown], down);
+  ctnr::place_view(p->outer, outer);
+  ctnr::place_view(p->button[kUp], up);
+  ctnr::place_view(p->button[kDown], down);
   if (get(c, UI_visible_Attr) != 0) {
     if (p->outer->hidden != 0) _ui_view_show(p->outer, 0);
     _ui_krn_child_notify(c, nullptr);

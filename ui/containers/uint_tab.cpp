@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "container_common.h"
 #include "plat/gdi.h"
 #include "plat/nonclient.h"
 #include "plat/window.h"
@@ -341,7 +342,7 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -427,7 +428,7 @@ int window_modified(DBHandle c, int attribute) {
     case UI_background_color_Attr: invalidate_window(c); return 0;
     case UI_cursor_Attr:
       if (_uint_is_hover_window(w) != 0 || _uint_has_capture(w) != 0)
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+        ctnr::show_cursor(c);
       return 0;
     default: return 0;
   }
@@ -437,8 +438,7 @@ int window_destroy(DBHandle c) {
   auto** p = static_cast<HWND*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
   if (p == nullptr) return 0;
   DestroyWindow(p[0]);
-  freemem(p);
-  _ui_attr_modify_value(c, UI_class_parts_Attr, static_cast<void*>(nullptr));
+  ctnr::drop_parts(c, p);
   return 0;
 }
 
@@ -553,14 +553,8 @@ int view_create(DBHandle c) {
   m.FocusIn = view_focus_in;
   m.FocusOut = view_focus_out;
   m.KeyDown = view_key_down;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "_uint_tab_create - failed to create outer window: %s",
-                  db_key_name(c));
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
-  return 0;
+  return ctnr::create_main_view(c, &m, "%s - failed to create outer window: %s", "_uint_tab_create",
+                                db_key_name(c));
 }
 
 int view_modified(DBHandle c, int attribute) {

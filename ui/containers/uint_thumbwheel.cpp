@@ -63,7 +63,7 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       if (lparam != 0) event(c, kGrabLost, x, y);
       return 0;
     case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+      ctnr::show_cursor(c);
       return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -130,7 +130,7 @@ int window_modified(DBHandle c, int id) {
     case UI_comp_style_Attr: _uint_vwin_invalidate_rect(w, nullptr, FALSE); return 0;
     case UI_cursor_Attr:
       if (_uint_vwin_get_hot() == w || _uint_vwin_has_capture(w) != FALSE)
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+        ctnr::show_cursor(c);
       return 0;
     default: return 0;
   }
@@ -223,14 +223,8 @@ int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   m.FocusIn = view_focus_in;
   m.FocusOut = view_focus_out;
   m.KeyDown = view_key_down;
-  ui_view_t* v = comp::create_main_view(c, &m);
-  if (v == nullptr) {
-    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create thumbwheel: %s",
-                  "_ui_thumbwheel_view_create", name != nullptr ? name : "");
-    return -1;
-  }
-  comp::update_view_cursor(c, v);
-  return 0;
+  return ctnr::create_main_view(c, &m, "%s - failed to create thumbwheel: %s", "_ui_thumbwheel_view_create",
+                                name);
 }
 
 int view_modified(DBHandle c, int id) {

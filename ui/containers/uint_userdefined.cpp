@@ -114,7 +114,7 @@ int uint_modify(DBHandle c, int attribute) {
         if (GetParent(k) == w) over = _uint_is_toolkit_window(k) == 0;
       }
       if (over || _uint_has_capture(w) != 0)
-        SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c))));
+        ctnr::show_cursor(c);
       break;
     }
     default: break;
@@ -189,7 +189,7 @@ LRESULT wnd_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (!live(c)) return DefWindowProcW(w, message, wparam, lparam);
   switch (message) {
     case WM_ERASEBKGND: return erase(w, c, reinterpret_cast<HDC>(wparam), true);
-    case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(c)))); return 1;
+    case WM_SETCURSOR: ctnr::show_cursor(c); return 1;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       if (wparam == VK_TAB) {
@@ -327,12 +327,7 @@ int view_destroy(DBHandle c) {
 int view_set_geometry(DBHandle c, const int* r) {
   ui_view_t* v = main_view(c);
   if (v == nullptr) return 0;
-  if (auto* parent = reinterpret_cast<ui_view_t*>(v->base.parent); parent != nullptr && v->hidden == 0) {
-    const ui_rect_t old{v->base.x, v->base.y, v->base.width, v->base.height};
-    _ui_view_invalidate(parent, &old);
-  }
-  _ui_view_set_rect(v, {r[0], r[1], r[2], r[3]});
-  _ui_view_invalidate(v, nullptr);
+  ctnr::place_view(v, r);
   if (v->hidden != 0 && get(c, UI_visible_Attr, 1) != 0) _ui_view_show(v, 0);
   return 0;
 }

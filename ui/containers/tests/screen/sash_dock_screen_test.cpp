@@ -13,6 +13,7 @@
 
 #include "plat/present.h"
 #include "plat/window.h"
+#include "dialog_screen.h"
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
@@ -31,18 +32,6 @@ namespace {
 
 using zvt::run_until;
 using Shot = zvt::ScreenShot;
-
-zvt::XServer g_x;
-bool g_shown = false, g_toolkit = false;
-
-std::string point_text(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
-int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-
-// The colour index a child is filled with, as the server shows it.
-uint32_t shown_colour(int index) {
-  const COLORREF c = _ui_color_to_rgb(index);
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
 
 // Bright colours of the basic table, one a child.
 constexpr int kColours[4] = {10, 13, 11, 14};
@@ -66,33 +55,10 @@ std::string sash_text(const std::string& name, bool vertical, int first, int sec
          std::to_string(second) + ")" + attach + "))\n";
 }
 
-class SashOnScreen : public testing::Test {
+class SashOnScreen : public DialogOnScreen {
  protected:
   static void SetUpTestSuite() {
-    g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
-    if (!g_shown) return;
-    static std::string program = "uicontainers_sash_dock_screen_tests";
-    static char* args[] = {program.data(), nullptr};
-    int count = 1;
-    ASSERT_EQ(_ui_initialize(&count, args, "ZvSash", "zvsash"), 0);
-    g_toolkit = true;
-    ASSERT_EQ(_ui_open_application("ZvSash", "zvsash"), 0);
-    ASSERT_EQ(_ui_display_type(), 2);
-  }
-  static void TearDownTestSuite() {
-    if (g_toolkit) _ui_terminate();
-    g_x.stop();
-  }
-  void SetUp() override {
-    if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
-    ASSERT_EQ(g_x.probe("move 5 5"), "ok");
-  }
-  void TearDown() override {
-    if (!name_.empty()) {
-      _ui_mgr_unmanage(name_.c_str());
-      _ui_msg_destroy_dialog_resource(name_.c_str());
-    }
-    plat::present_flush();
+    start("uicontainers_sash_dock_screen_tests", "ZvSash", "zvsash");
   }
 
   DBHandle show(const std::string& name) {
@@ -117,7 +83,6 @@ class SashOnScreen : public testing::Test {
     return RECT{at.x, at.y, at.x + attr(c, UI_width_Attr), at.y + attr(c, UI_height_Attr)};
   }
 
-  std::string name_;
   DBHandle device_ = DB_HANDLE_ERROR;
   HWND dialog_ = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "plat/gdi.h"
 #include "plat/present.h"
 #include "plat/window.h"
+#include "dialog_screen.h"
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/action_list.h"
@@ -41,12 +42,7 @@ using zvt::window_of;
 
 // ---- The X server and xprobe ---------------------------------------------------------------
 
-zvt::XServer g_x;
-bool g_shown = false, g_toolkit = false;  // the server and xprobe up; the toolkit started
-
 std::string probe(const std::string& command) { return g_x.probe(command); }
-
-std::string point_text(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
 using Shot = zvt::ScreenShot;
 
@@ -57,8 +53,6 @@ Shot screen(const RECT& r, const std::string& name) {
 }
 
 // ---- The toolkit -----------------------------------------------------------------------------
-
-int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
 
 // ---- The bars --------------------------------------------------------------------------------
 
@@ -201,38 +195,12 @@ const char* const kHoverStyle =
     "[ScrollBarVertThumbButton]\nBGColor = Blue\n[ScrollBarVertThumbButton(Hover)]\nBGColor = "
     "Red\n";
 
-class ScrollBarOnScreen : public testing::Test {
+class ScrollBarOnScreen : public DialogOnScreen {
  protected:
   static void SetUpTestSuite() {
-    g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
-    if (!g_shown) return;
-    // The toolkit's start, as a program's main makes it.
-    static std::string program = "uicontainers_screen_tests";
-    static char* args[] = {program.data(), nullptr};
-    int count = 1;
-    ASSERT_EQ(_ui_initialize(&count, args, "ZvBars", "zvbars"), 0);
-    g_toolkit = true;
-    ASSERT_EQ(_ui_open_application("ZvBars", "zvbars"), 0);
-    ASSERT_EQ(_ui_display_type(), 2);
+    start("uicontainers_screen_tests", "ZvBars", "zvbars");
+    if (!g_shown || HasFatalFailure()) return;
     ASSERT_GE(_ui_style_load_file("sbhover.sdf", 0, -1, kHoverStyle), 0);
-  }
-  static void TearDownTestSuite() {
-    if (g_toolkit) _ui_terminate();
-    g_x.stop();
-  }
-  void SetUp() override {
-    if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
-    // The pointer away from where the dialog shows.
-    ASSERT_EQ(probe("move 5 5"), "ok");
-  }
-  // Hidden again, and the resources read from text dropped, as a program
-  // drops them.
-  void TearDown() override {
-    if (!name_.empty()) {
-      _ui_mgr_unmanage(name_.c_str());
-      _ui_msg_destroy_dialog_resource(name_.c_str());
-    }
-    plat::present_flush();
   }
 
   // The dialog with a vertical bar v over a horizontal bar h, each over
@@ -265,7 +233,6 @@ class ScrollBarOnScreen : public testing::Test {
     return d;
   }
 
-  std::string name_;
   HWND dialog_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "plat/gdi.h"
 #include "plat/present.h"
 #include "plat/window.h"
+#include "dialog_screen.h"
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/action_ids.h"
@@ -31,11 +32,6 @@ namespace {
 using zvt::run_until;
 using zvt::window_of;
 
-zvt::XServer g_x;
-bool g_shown = false, g_toolkit = false;
-
-std::string point_text(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
-
 // Buttons blue at rest and red while selected, every part of a top strip.
 const char* const kButtonStyle =
     "[TabTopButton]\nBGColor = Blue\n[TabTopButton(Selected)]\nBGColor = Red\n"
@@ -44,34 +40,12 @@ const char* const kButtonStyle =
     "[TabTopBothButton]\nBGColor = Blue\n[TabTopBothButton(Selected)]\nBGColor = Red\n";
 constexpr uint32_t kBlue = 0x0000FF, kRed = 0xFF0000;
 
-class TabOnScreen : public testing::Test {
+class TabOnScreen : public DialogOnScreen {
  protected:
   static void SetUpTestSuite() {
-    g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
-    if (!g_shown) return;
-    static std::string program = "uicontainers_tab_screen_tests";
-    static char* args[] = {program.data(), nullptr};
-    int count = 1;
-    ASSERT_EQ(_ui_initialize(&count, args, "ZvTabs", "zvtabs"), 0);
-    g_toolkit = true;
-    ASSERT_EQ(_ui_open_application("ZvTabs", "zvtabs"), 0);
-    ASSERT_EQ(_ui_display_type(), 2);
+    start("uicontainers_tab_screen_tests", "ZvTabs", "zvtabs");
+    if (!g_shown || HasFatalFailure()) return;
     ASSERT_GE(_ui_style_load_file("tabbuttons.sdf", 0, -1, kButtonStyle), 0);
-  }
-  static void TearDownTestSuite() {
-    if (g_toolkit) _ui_terminate();
-    g_x.stop();
-  }
-  void SetUp() override {
-    if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
-    ASSERT_EQ(g_x.probe("move 5 5"), "ok");
-  }
-  void TearDown() override {
-    if (!name_.empty()) {
-      _ui_mgr_unmanage(name_.c_str());
-      _ui_msg_destroy_dialog_resource(name_.c_str());
-    }
-    plat::present_flush();
   }
 
   DBHandle show(const std::string& name) {
@@ -103,7 +77,6 @@ class TabOnScreen : public testing::Test {
                     std::string(ZV_SCREEN_DIR) + "/" + file + ".png");
   }
 
-  std::string name_;
   HWND dialog_ = nullptr;
 };
 

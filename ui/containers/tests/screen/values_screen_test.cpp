@@ -13,6 +13,7 @@
 #include "plat/gdi.h"
 #include "plat/present.h"
 #include "plat/window.h"
+#include "dialog_screen.h"
 #include "testkit/ui_screen.h"
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
@@ -27,18 +28,6 @@ namespace {
 
 using zvt::run_until;
 
-zvt::XServer g_x;
-bool g_shown = false, g_toolkit = false;
-
-int attr(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
-std::string point_text(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
-
-uint32_t rgb_of(int color) {
-  const COLORREF c = _ui_color_to_rgb(color);
-  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
-         GetBValue(c);
-}
-
 // A component as it shows: its rectangle on the screen.
 struct Shown {
   DBHandle c = DB_HANDLE_ERROR;
@@ -46,33 +35,10 @@ struct Shown {
   POINT at(int x, int y) const { return POINT{r.left + x, r.top + y}; }
 };
 
-class ValuesOnScreen : public testing::Test {
+class ValuesOnScreen : public DialogOnScreen {
  protected:
   static void SetUpTestSuite() {
-    g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
-    if (!g_shown) return;
-    static std::string program = "uicontainers_values_screen_tests";
-    static char* args[] = {program.data(), nullptr};
-    int count = 1;
-    ASSERT_EQ(_ui_initialize(&count, args, "ZvValues", "zvvalues"), 0);
-    g_toolkit = true;
-    ASSERT_EQ(_ui_open_application("ZvValues", "zvvalues"), 0);
-    ASSERT_EQ(_ui_display_type(), 2);
-  }
-  static void TearDownTestSuite() {
-    if (g_toolkit) _ui_terminate();
-    g_x.stop();
-  }
-  void SetUp() override {
-    if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
-    ASSERT_EQ(g_x.probe("move 5 5"), "ok");
-  }
-  void TearDown() override {
-    if (!name_.empty()) {
-      _ui_mgr_unmanage(name_.c_str());
-      _ui_msg_destroy_dialog_resource(name_.c_str());
-    }
-    plat::present_flush();
+    start("uicontainers_values_screen_tests", "ZvValues", "zvvalues");
   }
 
   // The dialog with the four classes one below the other; shown and drawn.
@@ -127,7 +93,6 @@ class ValuesOnScreen : public testing::Test {
     return testing::AssertionFailure() << wrong << " pixels differ";
   }
 
-  std::string name_;
   DBHandle device_ = DB_HANDLE_ERROR;
   HWND dialog_ = nullptr;
 };
@@ -149,7 +114,7 @@ TEST_F(ValuesOnScreen, EachShowsAsTheToolkitDrewIt) {
   const zvt::ScreenShot s = shot(p.r, "values_progress");
   int filled = 0;
   const int row = (p.r.top + p.r.bottom) / 2;
-  for (int x = p.r.left; x < p.r.right; ++x) filled += s.pixel(x, row) == rgb_of(26) ? 1 : 0;
+  for (int x = p.r.left; x < p.r.right; ++x) filled += s.pixel(x, row) == shown_colour(26) ? 1 : 0;
   const int track = p.r.right - p.r.left - 4;
   EXPECT_EQ(filled, track * 30 / 100);
 }
