@@ -1,9 +1,11 @@
 // The Dock's native part: a "Dock" window in the window mode, a view in
 // the windowless one; either shows only while a dialog is docked.
+#include "container_common.h"
 #include "dock_internal.h"
 #include "plat/gdi.h"
 #include "plat/window.h"
 #include "rtlcore/memmgr.h"
+#include "uicomponents/comp_window.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"

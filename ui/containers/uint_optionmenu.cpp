@@ -6,6 +6,7 @@
 // its own.
 #include <algorithm>
 
+#include "container_common.h"
 #include "optionmenu_internal.h"
 #include "plat/gdi.h"
 #include "plat/metrics.h"

@@ -4,7 +4,9 @@
 // bar's input and paint the bar and the main area.
 #include <algorithm>
 
+#include "container_common.h"
 #include "plat/gdi.h"
+#include "plat/metrics.h"
 #include "plat/nonclient.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"

@@ -18,6 +18,7 @@
 #include "plat/wm_input.h"
 #include "rtlcore/xar.h"
 #include "shadow_internal.h"
+#include "uicomponents/comp_window.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"

@@ -4,6 +4,7 @@
 // -1 nothing), Tab and Shift+Tab moving the focus, help and the drag start.
 #include <cstdint>
 
+#include "container_common.h"
 #include "plat/nonclient.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
