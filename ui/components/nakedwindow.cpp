@@ -328,9 +328,9 @@ int child_resize(DBHandle c, DBHandle child, const int* size) {
 int child_resized(DBHandle c, DBHandle child) {
   if (child == DB_HANDLE_ERROR) return 0;
   put(child, UI_resized_Attr, 0);
-  constexpr int kActChildSized = 73;
-  if (_ui_krn_action_valid_for_class(child, kActChildSized) == 1 && _ui_krn_action_is_set(child, kActChildSized) == 1)
-    _ui_krn_call_action(child, kActChildSized);
+  if (_ui_krn_action_valid_for_class(child, UI_ChildResize_Action) == 1 &&
+      _ui_krn_action_is_set(child, UI_ChildResize_Action) == 1)
+    _ui_krn_call_action(child, UI_ChildResize_Action);
   if (get(c, UI_resized_Attr) != 0 && get(child, UI_resized_Attr) == 0) {
     const int size[2] = {get(child, UI_width_Attr), get(child, UI_height_Attr)};
     return child_resize(c, child, size);

@@ -28,6 +28,7 @@
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/user_class.h"
@@ -50,8 +51,10 @@ using namespace rg;
 
 namespace {
 
-constexpr int kNormal = 0, kHot = 1, kPressed = 2, kFocused = 3, kDisabled = 4, kReadOnly = 5, kSelected = 6,
-              kCheckedDisabled = 8;
+constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kPressed = UI_STATE_PRESSED,
+              kFocused = UI_STATE_FOCUSED, kDisabled = UI_STATE_DISABLED,
+              kReadOnly = UI_STATE_READ_ONLY, kSelected = UI_STATE_SELECTED,
+              kCheckedDisabled = UI_STATE_CHECKED_DISABLED;
 using comp::kNoKey;
 using comp::kZeroSize;
 using comp::managed;

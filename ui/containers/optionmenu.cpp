@@ -34,6 +34,7 @@
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
+#include "uikernel/styles_upcalls.h"
 #include "uikernel/tools_upcalls.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
@@ -201,7 +202,7 @@ constexpr double kDoubleLimit = 8.5070586659632215e+37;
 // The beep of a text that is no value.
 constexpr int kBeepInvalid = 1;
 // The style state of an open component.
-constexpr int kSelectedState = 6;
+constexpr int kSelectedState = UI_STATE_SELECTED;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "uikernel/action_ids.h"
 #include "uikernel/db.h"
+#include "uikernel/styles_upcalls.h"
 
 namespace optm {
 
@@ -17,7 +18,8 @@ constexpr int kInput = 0, kChoice = 1, kPopup = 2;
 // Input types.
 constexpr int kString = 0, kWide = 1, kInteger = 2, kDouble = 3;
 // Style states.
-constexpr int kNormal = 0, kHot = 1, kPressed = 2, kDisabled = 4, kSelected = 6, kHover = 7;
+constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kPressed = UI_STATE_PRESSED,
+              kDisabled = UI_STATE_DISABLED, kSelected = UI_STATE_SELECTED, kHover = UI_STATE_HOVER;
 // Key ids (bits 16-23 of a key value) and modifiers.
 constexpr int kEscape = 1, kLeft = 4, kRight = 5, kUp = 6, kDown = 7, kTab = 9, kPageUp = 10,
               kPageDown = 11, kHome = 12, kReturn = 13, kEnd = 14, kF4 = 18, kApps = 27, kSpace = 32;

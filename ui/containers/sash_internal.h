@@ -8,6 +8,7 @@
 
 #include "container_common.h"
 #include "uikernel/db.h"
+#include "uikernel/styles_upcalls.h"
 
 namespace sash {
 
@@ -19,7 +20,8 @@ constexpr int kUnset = -32768;
 // SashPosition's mark of a percentage the sash computed itself.
 constexpr int kComputed = 0x80;
 // Bar states of _DisplayFlags, and the state drawn while insensitive.
-constexpr int kNormal = 0, kHot = 1, kPressed = 2, kInsensitive = 4;
+constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kPressed = UI_STATE_PRESSED,
+              kInsensitive = UI_STATE_DISABLED;
 
 using ctnr::get, ctnr::put, ctnr::get_ptr, ctnr::path, ctnr::realized, ctnr::managed;
 /// The children that count (keys of a class, not sub-components), in order.

@@ -8,6 +8,7 @@
 #include "container_common.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/db.h"
+#include "uikernel/styles_upcalls.h"
 #include "value_common.h"
 
 namespace sbar {
@@ -26,7 +27,8 @@ constexpr int kIncrease = 0, kDecrease = 1, kThumb = 2, kBar = 3;
 constexpr int kKeyUp = 0x60000, kKeyDown = 0x70000, kKeyPageUp = 0xA0000, kKeyPageDown = 0xB0000;
 // Style states of the bar's parts; 7 is the highlighted look a style may
 // define for the whole bar while the pointer is over it.
-constexpr int kNormal = 0, kHot = 1, kPressed = 2, kDisabled = 4, kHighlighted = 7;
+constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kPressed = UI_STATE_PRESSED,
+              kDisabled = UI_STATE_DISABLED, kHighlighted = UI_STATE_HOVER;
 // Milliseconds between the steps of a held arrow or trough, after the first
 // waited the double-click time.
 constexpr int kRepeatInterval = 50;

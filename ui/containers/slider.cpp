@@ -49,7 +49,8 @@ using vals::kDefaultMax, vals::kDefaultMin;
 constexpr int kArm = UI_Arm_Action, kDisarm = UI_Disarm_Action, kUpdate = UI_VALUE_UPDATE,
               kWheelEnd = 72;
 // Style states of the thumb.
-constexpr int kNormal = 0, kHot = 1, kPressed = 2, kDisabled = 4;
+constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kPressed = UI_STATE_PRESSED,
+              kDisabled = UI_STATE_DISABLED;
 
 int timer_callback(void* data, void* argument);
 void fire(DBHandle c, int code) { _ui_value_fire_action(c, code, timer_callback); }

@@ -45,7 +45,8 @@ namespace tab {
 
 namespace {
 
-constexpr int kNormal = 0, kHot = 1, kDisabled = 4, kSelected = 6;
+constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kDisabled = UI_STATE_DISABLED,
+              kSelected = UI_STATE_SELECTED;
 constexpr int kKeyLeft = 4, kKeyRight = 5, kKeyUp = 6, kKeyDown = 7, kKeyTab = 9, kKeyHome = 12,
               kKeyEnd = 14;
 // The back end marks crossings that must not raise help.

@@ -22,7 +22,9 @@ namespace menubar {
 namespace {
 
 // Style states of a title.
-constexpr int kNormal = 0, kHot = 1, kPressed = 2, kFocused = 3, kDisabled = 4, kSelected = 6;
+constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kPressed = UI_STATE_PRESSED,
+              kFocused = UI_STATE_FOCUSED, kDisabled = UI_STATE_DISABLED,
+              kSelected = UI_STATE_SELECTED;
 
 int bar_part() { return _ui_style_part_by_name("MenuBar"); }
 int title_part() { return _ui_style_part_by_name("MenuBarButton"); }

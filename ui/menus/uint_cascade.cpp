@@ -45,7 +45,8 @@ namespace cascade {
 namespace {
 
 // Style states.
-constexpr int kNormal = 0, kHot = 1, kPressed = 2, kDisabled = 4, kSelected = 6;
+constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kPressed = UI_STATE_PRESSED,
+              kDisabled = UI_STATE_DISABLED, kSelected = UI_STATE_SELECTED;
 constexpr const char* kMenuArrowImage = "UI Menu Cascade sel image";
 
 ATOM g_atom = 0;

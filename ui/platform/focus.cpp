@@ -672,7 +672,7 @@ void _ui_focus_reset() {
 // focus is the highlight (Hot), unless the style animates the part's change
 // from Normal into Focused, which then is drawn.
 int _ui_comp_draw_state(DBHandle component, int style, int part) {
-  constexpr int kNormal = 0, kHot = 1, kFocused = 3;
+  constexpr int kNormal = UI_STATE_NORMAL, kHot = UI_STATE_HOT, kFocused = UI_STATE_FOCUSED;
   if (_ui_krn_in_popup(component) != 1) return kFocused;
   return _ui_style_transition_duration(style, part, kNormal, part, kFocused) > 0 ? kFocused : kHot;
 }
