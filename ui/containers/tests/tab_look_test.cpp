@@ -250,9 +250,9 @@ TEST_P(LookTest, ADragSwitchesThePageOncePerEntry) {
 // The desktop's drag feedback, drawn over the windows by inversion, stays
 // right when a drag switches the page under it: the Tab repaints while
 // the feedback is away, and the feedback comes back over the new buttons.
+// The desktop inverts on the dialog's whole window, the Tab's own window
+// included where it has one.
 TEST_P(LookTest, ASwitchUnderTheDesktopsDragFeedbackKeepsIt) {
-  // The desktop inverts on the dialog's window, under its child windows.
-  if (GetParam() != Mode::views) GTEST_SKIP() << "the feedback shows over views only";
   const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
   ASSERT_NE(t, DB_HANDLE_ERROR);
   const DBHandle desktop = _ui_krn_get_desktop();
