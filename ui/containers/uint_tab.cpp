@@ -228,6 +228,8 @@ void paint(DBHandle c, void* gc, int ox, int oy) {
   const int foreground = get(c, UI_foreground_color_Attr);
   const int cue_flags = _ui_comp_display_bits01_clear(c) != 0 ? 256 : 0;
   const auto font = static_cast<DBHandle>(get(c, UI_font_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  // The button a drag of this Tab carries is marked.
+  const int dragged = _ui_dnd_source() == c ? get(c, UI_drag_item_index_Attr) : -1;
 
   const auto draw = [&](int i) {
     const bool chosen = i == b.selected;
@@ -277,6 +279,7 @@ void paint(DBHandle c, void* gc, int ox, int oy) {
     if (chosen && _ui_focus_get_deferred() == c && _ui_comp_display_bits01_clear(c) == 0 &&
         _ui_krn_in_popup(c) == 0)
       flags |= 2;
+    if (i == dragged) flags |= 64;
     _ui_caption_layout(&caption, flags);
     _ui_caption_draw(gc, &caption, flags);
   };

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "plat/gdi.h"
+#include "uiplatform/colors.h"
 #include "uiplatform/graphics.h"
 #include "uikernel/classes.h"
 #include "plat/window.h"
@@ -320,7 +321,9 @@ TEST_P(LookTest, TheStripShowsTheParentsBackground) {
 }
 
 // A press arms a drag of the Tab with the pressed button; leaving the
-// button with the left button held starts it, the Tab its source.
+// button with the left button held starts it, the Tab its source, and the
+// button it carries shows the drag marker, a double frame of the very dark
+// shadow colour along its label's edges, until the drag ends.
 TEST_P(LookTest, LeavingAPressedButtonStartsADragOfTheTab) {
   const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1) (t.ValidDragSite 1)", nullptr,
                          "p1 p2 p3", kRoomy);
@@ -331,12 +334,34 @@ TEST_P(LookTest, LeavingAPressedButtonStartsADragOfTheTab) {
   pump();
   EXPECT_EQ(get(t, UI_drag_item_index_Attr), 1);
   EXPECT_NE(_ui_dnd_source(), t) << "not while the pointer stays on the button";
+  const Picture armed = snap(t, "drag_armed");
   const POINT away = screen_point(t, b.x + b.w / 2, b.bottom() + 15);
   plat::inject_mouse_move(away.x, away.y);
   pump();
   EXPECT_EQ(_ui_dnd_source(), t);
+  const Picture during = snap(t, "drag_marker");
   plat::inject_button(VK_LBUTTON, false);
   pump();
+  EXPECT_NE(_ui_dnd_source(), t);
+  const Picture after = snap(t, "drag_after");
+
+  const COLORREF dark = _ui_color_to_rgb(19);
+  const uint32_t marker = 0xFF000000u | (GetRValue(dark) << 16) | (GetGValue(dark) << 8) | GetBValue(dark);
+  // Both frames on the label's left and right edges, half-way down; the
+  // pressed button is the selected one throughout.
+  const int mid = b.y + b.h / 2;
+  const std::vector<POINT> frames = {{b.x, mid}, {b.x + 1, mid}, {b.right() - 2, mid}, {b.right() - 1, mid}};
+  const auto marked = [&](const Picture& p) {
+    std::vector<bool> out;
+    for (const POINT& f : frames) out.push_back(p.at(f.x, f.y) == marker);
+    return out;
+  };
+  const std::vector<bool> none(frames.size(), false), all(frames.size(), true);
+  EXPECT_EQ(marked(armed), none) << "an armed drag marks nothing";
+  EXPECT_EQ(marked(during), all) << b;
+  EXPECT_EQ(marked(after), none);
+  const Box other = button(t, 0);
+  EXPECT_NE(during.at(other.x + 1, other.y + other.h / 2), marker) << "only the dragged button";
 }
 
 // The item under a point, and what hover help shows for it.
