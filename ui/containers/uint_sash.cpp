@@ -358,6 +358,19 @@ void view_exit(ui_view_t* v, ui_winobj_event_t* e) {
   sash_point(v, e, &x, &y);
   bar_input(owner(v), bar_event::leave, x, y, 0);
 }
+// Giving up the grab makes the view layer forget the view under the
+// pointer, so the bar hears no exit once a drag or click on it ends: the
+// pointer coming into the main area off the bar leaves it.
+void view_main_enter(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = owner(v);
+  if (!alive(c) || e == nullptr) return;
+  int x = 0, y = 0;
+  sash_point(v, e, &x, &y);
+  int bar[4];
+  rect_in_sash(c, bar);
+  const bool on_bar = x >= bar[0] && x < bar[0] + bar[2] && y >= bar[1] && y < bar[1] + bar[3];
+  if (!on_bar && get(c, UI_display_flags_Attr) == kHot) bar_input(c, bar_event::leave, x, y, 0);
+}
 void view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
   int x = 0, y = 0;
   sash_point(v, e, &x, &y);
@@ -389,6 +402,7 @@ int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   auto* nursery = static_cast<ui_view_t*>(parent_nursery(c));
   ui_view_methods main_methods{};
   main_methods.Paint = view_paint_main;
+  main_methods.Enter = view_main_enter;
   ui_view_t* main = nursery != nullptr ? _ui_view_create(sizeof(ui_view_t), &main_methods) : nullptr;
   if (main == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create Sash window: %s", "_ui_sash_view_create",

@@ -240,8 +240,6 @@ TEST_P(SashInputTest, TheMainAreaShowsTheBackgroundColour) {
 // over it, shows pressed while held, and the insensitive look when the
 // sash is insensitive.
 TEST_P(SashInputTest, TheBarsLookFollowsThePointerAndTheSensitivity) {
-  // The windowless bar's hot look and its exit do not follow yet.
-  if (zvt::started_ui_mode() == Mode::views) GTEST_SKIP() << "windowless hover not done";
   ASSERT_GE(_ui_style_load_file("sashhot.sdf", 0, -1,
                                 "[SashVertButton]\nBGColor = Blue\n[SashVertButton(Hot)]\nBGColor = Red\n"
                                 "[SashVertButton(Pressed)]\nBGColor = Green\n"
@@ -272,7 +270,9 @@ TEST_P(SashInputTest, TheBarsLookFollowsThePointerAndTheSensitivity) {
     pump();
     EXPECT_EQ(get(s, UI_display_flags_Attr), step.flags);
     const picture p = snap(s, step.name);
-    for (int x : {100, 105}) EXPECT_EQ(p.at(x, 35) & 0xFFFFFF, step.colour) << x;
+    // Inside the frame the windowless views draw round the view under the
+    // pointer.
+    for (int x : {102, 103}) EXPECT_EQ(p.at(x, 35) & 0xFFFFFF, step.colour) << x;
   }
 }
 
