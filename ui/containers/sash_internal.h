@@ -63,6 +63,10 @@ bool bar_input(DBHandle c, bar_event e, int x, int y, unsigned time);
 /// sash's corner in gc) the parent's background goes first where the
 /// style's part does not cover it.
 void draw_bar(DBHandle c, void* gc, const int* rect, const int* origin);
+/// As draw_bar, fading from the state last drawn to the new one where the
+/// style gives that change a transition time; false when it does not (the
+/// caller then draws the bar itself).
+bool animate_bar(DBHandle c, void* gc, const int* rect, const int* origin);
 /// rect filled with BackgroundColor; false for 255, which shows the
 /// parent's background instead (-1 draws nothing).
 bool fill_background(DBHandle c, void* gc, const int* rect);

@@ -78,18 +78,33 @@ DBHandle owner_of_bar(HWND w) {
 void paint_bar_window(DBHandle c, HWND w, HDC dc, bool virtual_child) {
   ui_gc_t target{};
   if (_ui_gr_open_dc_gc(w, dc, &target) != 0) return;
+  int bar[4];
+  rect_in_sash(c, bar);
+  // A virtual child draws into its host's context: the sash's own.
+  const int rect[4] = {virtual_child ? bar[0] : 0, virtual_child ? bar[1] : 0, bar[2], bar[3]};
+  const int origin[2] = {virtual_child ? 0 : -bar[0], virtual_child ? 0 : -bar[1]};
   ui_gc_t gc{};
-  if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
-    int bar[4];
-    rect_in_sash(c, bar);
-    // A virtual child draws into its host's context: the sash's own.
-    const int rect[4] = {virtual_child ? bar[0] : 0, virtual_child ? bar[1] : 0, bar[2], bar[3]};
-    const int origin[2] = {virtual_child ? 0 : -bar[0], virtual_child ? 0 : -bar[1]};
+  if (!animate_bar(c, &target, rect, origin) && _ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
     draw_bar(c, &gc, rect, origin);
     _ui_gr_close_gc(&gc);
   }
   _ui_gr_close_gc(&target);
   _ui_krn_child_notify(c, nullptr);
+}
+
+// A frame of a running fade is the whole picture of the bar.
+LRESULT paint_bar(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = _uint_vwin_begin_paint(w, &ps);
+  ui_gc_t gc{};
+  bool frame = false;
+  if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
+    frame = _ui_gr_render_animation(&gc) == 1;
+    _ui_gr_close_gc(&gc);
+  }
+  if (!frame) _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  _uint_vwin_end_paint(w, &ps);
+  return 0;
 }
 
 LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -101,7 +116,7 @@ LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const int y = static_cast<short>(HIWORD(lparam)) + bar[1];
   const bool captured = _uint_vwin_has_capture(w) != FALSE;
   switch (message) {
-    case WM_PAINT: return _uint_vwin_paint_by_print(w);
+    case WM_PAINT: return paint_bar(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
       paint_bar_window(c, w, reinterpret_cast<HDC>(wparam), _uint_use_virtual_windows() != 0);

@@ -276,6 +276,58 @@ TEST_P(SashInputTest, TheBarsLookFollowsThePointerAndTheSensitivity) {
   }
 }
 
+// The bar turning hot fades over only where its style gives that change
+// a transition time; the windowless views never fade.
+TEST_P(SashInputTest, TheBarFadesToHotOnlyWithTheStylesTransitionTime) {
+  struct Case {
+    const char* file;
+    const char* hot;
+    bool fades;
+  } const cases[] = {
+      {"sashnofade.sdf", "[SashVertButton(Hot)]\nBGColor = Red\n", false},
+      {"sashfade.sdf", "[SashVertButton(Hot)]\nTransitionDuration = 150\nBGColor = Red\n",
+       zvt::started_ui_mode() == Mode::windows},
+  };
+  constexpr uint32_t kBlue = 0x0000FF, kRed = 0xFF0000;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
+    ASSERT_GE(_ui_style_load_file(k.file, 0, -1, (std::string("[SashVertButton]\nBGColor = Blue\n") + k.hot).c_str()),
+              0);
+    const DBHandle s = bound(std::string("(.Decorated 1) (.Style \"") + k.file + "\")");
+    ASSERT_NE(s, DB_HANDLE_ERROR);
+    place(s, 156, 40);
+    point_at(s, 50, 20);
+    plat::advance_clock(1000);
+    pump();
+    // The bar's middle as the window shows it.
+    const auto shown = [&] {
+      picture p;
+      const HWND top = top_window(s);
+      const POINT at = screen_point(s, 0, 0);
+      RECT frame{};
+      GetWindowRect(top, &frame);
+      p.origin = POINT{at.x - frame.left, at.y - frame.top};
+      EXPECT_TRUE(plat::window_pixels(top, true, p.px));
+      return p.at(103, 35) & 0xFFFFFF;
+    };
+    ASSERT_EQ(shown(), kBlue) << "at rest";
+    point_at(s, 103, 20);
+    EXPECT_EQ(shown() == kBlue, k.fades) << "just after the pointer came";
+    // The frames of the transition's time: a blend of the two looks.
+    bool blended = false;
+    for (int i = 0; i < 8; ++i) {
+      plat::advance_clock(25);
+      pump();
+      const uint32_t now = shown();
+      blended = blended || (now != kBlue && now != kRed);
+    }
+    EXPECT_EQ(blended, k.fades);
+    EXPECT_EQ(shown(), kRed) << "once the transition ran";
+    point_at(s, 50, 20);
+    close_dialogs();
+  }
+}
+
 // Without a DragCursor of its own the bar takes the default for its
 // orientation.
 TEST_P(SashInputTest, TheBarsCursorFollowsTheOrientation) {
