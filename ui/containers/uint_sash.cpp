@@ -180,6 +180,14 @@ LRESULT main_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       ctnr::show_cursor(c);
       return 1;
     case WM_ERASEBKGND: return 1;
+    case WM_NCHITTEST: {
+      // Clicks on the sash's own background go to what lies beneath.
+      POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+      ScreenToClient(w, &p);
+      HWND hit = ChildWindowFromPointEx(w, p, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+      if (hit == nullptr || hit == w) return HTTRANSPARENT;
+      break;
+    }
     default: break;
   }
   return DefWindowProcW(w, message, wparam, lparam);

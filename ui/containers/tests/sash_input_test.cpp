@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plat/gdi.h"
+#include "plat/nonclient.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "sash_fixture.h"
@@ -234,6 +235,15 @@ TEST_P(SashInputTest, TheMainAreaShowsTheBackgroundColour) {
   const uint32_t want = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
   for (int x : {0, 50, 99}) EXPECT_EQ(p.at(x, 1) & 0xFFFFFF, want) << x;
   EXPECT_NE(p.at(50, 10) & 0xFFFFFF, want) << "the child covers the rest";
+  if (zvt::started_ui_mode() == Mode::views) return;
+  // The main window lets a point of its own background through to what
+  // lies beneath; a point over a child is its own.
+  const auto hit = [&](int x, int y) {
+    const POINT pt = screen_point(s, x, y);
+    return SendMessageW(static_cast<HWND>(main_part(s)), WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+  };
+  EXPECT_EQ(hit(50, 1), HTTRANSPARENT);
+  EXPECT_EQ(hit(50, 10), HTCLIENT);
 }
 
 // A style whose bar has a hot look: the bar lights while the pointer is
