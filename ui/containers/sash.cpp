@@ -256,10 +256,26 @@ int sash_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 
 // ---- Life -----------------------------------------------------------------------------------
 
+// Stores an int on key, adding the value when the key has none.
+void keep_int(DBHandle key, int id, int value) {
+  if (put(key, id, value) == 0) return;
+  int type = DB_TYPE_INT32;
+  _ui_krn_attr_type_number(id, &type);
+  db_add_value(key, id, type, reinterpret_cast<const void*>(static_cast<intptr_t>(value)), 0);
+}
+
 int sash_unmanage(DBHandle c) {
   if (get(c, UI_remember_size_Attr) != 0 && get(c, UI_width_Attr) >= 0 && get(c, UI_height_Attr) >= 0) {
-    put(c, UI_init_width_Attr, get(c, UI_width_Attr));
-    put(c, UI_init_height_Attr, get(c, UI_height_Attr));
+    const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+    put(c, UI_init_width_Attr, w);
+    put(c, UI_init_height_Attr, h);
+    // The next sash made from the same resource starts at this size.
+    if (const DBHandle resource = resource_of(c); resource != DB_HANDLE_ERROR) {
+      keep_int(resource, UI_init_width_Attr, w);
+      keep_int(resource, UI_init_height_Attr, h);
+      keep_int(resource, UI_min_width_Attr, get(c, UI_min_width_Attr));
+      keep_int(resource, UI_min_height_Attr, get(c, UI_min_height_Attr));
+    }
   }
   put(c, UI_managed_Attr, 0);
   return 0;

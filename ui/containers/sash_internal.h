@@ -42,6 +42,8 @@ void compute_size(DBHandle c, int* preferred, int* minimum);
 void layout(DBHandle c, const int* rect, bool recompute, DBHandle named);
 /// The layout at the sash's own rectangle once the kernel placed it.
 void relayout(DBHandle c, DBHandle named);
+/// The resource key the sash was made from, or DB_HANDLE_ERROR.
+DBHandle resource_of(DBHandle c);
 /// The bar's rectangle relative to the sash (its own size when rect is null).
 void bar_rect(DBHandle c, const int* rect, int* out);
 int get_size(DBHandle c, int* size, const void* minimum_out);
