@@ -349,7 +349,7 @@ void draw_buttons(DBHandle c, const Buttons& b, void* gc, int ox, int oy) {
     caption.rect[2] = label.width;
     caption.rect[3] = label.height;
     int flags = cue_flags;
-    if (chosen && _ui_focus_get_deferred() == c && _ui_comp_display_bits01_clear(c) == 0 &&
+    if (chosen && _ui_focus_get_deferred() == c && _ui_comp_display_bits23_clear(c) == 0 &&
         _ui_krn_in_popup(c) == 0)
       flags |= 2;
     if (i == dragged) flags |= 64;

@@ -424,6 +424,31 @@ TEST_P(LookTest, KeysStepAndStopAtTheEnds) {
   EXPECT_EQ(selected(t), "p1");
 }
 
+// The focused Tab's selected button shows the focus rectangle while the
+// dialog's focus cues are on (keys switch them on), whatever its mnemonic
+// cues (Alt) are.
+TEST_P(LookTest, TheFocusRectangleFollowsTheFocusCues) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  point_at(t, button(t, 0));
+  click();
+  ASSERT_EQ(_ui_focus_get_deferred(), t) << "the click focuses the Tab";
+  const DBHandle device = _ui_krn_get_device(t);
+  // Mnemonic cues on in both pictures, the focus cues only in the second.
+  const auto shown_with = [&](int flags, const char* name) {
+    _ui_attr_modify_int(device, UI_display_flags_Attr, reinterpret_cast<const void*>(intptr_t{flags}));
+    RedrawWindow(top_window(t), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    return snap(t, name);
+  };
+  const Picture off = shown_with(3, "focus_cues_off");
+  const Picture on = shown_with(3 | 8, "focus_cues_on");
+  const Box first = button(t, 0);
+  int changed = 0;
+  for (int y = first.y; y < first.bottom(); ++y)
+    for (int x = first.x; x < first.right(); ++x) changed += off.at(x, y) != on.at(x, y) ? 1 : 0;
+  EXPECT_GT(changed, 0) << "the focus rectangle shows with the focus cues";
+}
+
 // A Tab whose items were all deleted has nothing selected: the keys that
 // move the selection change nothing then, Home and End included, and
 // fire no Select.
