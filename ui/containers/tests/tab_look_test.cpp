@@ -602,6 +602,35 @@ TEST_P(LookTest, TheCaretStaysOnTheSelectedButton) {
   EXPECT_EQ(caret().x, -1) << "no caret without the focus";
 }
 
+// Drawn into a picture of its own, the Tab looks as it does on the screen:
+// the strip, the frame and the selected page with what it holds.
+TEST_P(LookTest, ItsForegroundDrawsWhatTheScreenShows) {
+  if (GetParam() == Mode::views) GTEST_SKIP() << "the picture is read through a window's context";
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  plat::inject_mouse_move(1900, 1000);
+  const Picture screen = snap(t, "foreground_screen");
+  const Box whole = box(t);
+  ui_gc_t window{};
+  ASSERT_EQ(_ui_gr_open_window_gc(top_window(t), 0, &window), 0);
+  ui_gc_t off{};
+  // An area at x 0 counts as none: one column in.
+  ASSERT_EQ(_ui_gr_create_offscreen(&window, whole.w + 1, whole.h, &off), 0);
+  const int area[4] = {1, 0, whole.w, whole.h};
+  ASSERT_EQ(_ui_krn_draw_foreground(t, &off, area), 0);
+  std::vector<POINT> differ;
+  for (int y = 0; y < whole.h; ++y)
+    for (int x = 0; x < whole.w; ++x) {
+      const COLORREF drawn = GetPixel(off.dc, x + 1, y);
+      const uint32_t shown = screen.at(x, y);
+      if (drawn != RGB((shown >> 16) & 0xFF, (shown >> 8) & 0xFF, shown & 0xFF)) differ.push_back({x, y});
+    }
+  _ui_gr_destroy_offscreen(&off);
+  _ui_gr_close_gc(&window);
+  EXPECT_TRUE(differ.empty()) << differ.size() << " of " << whole.w * whole.h << ", first at " << differ[0].x
+                              << ", " << differ[0].y;
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Windows, LookTest, ::testing::Values(Mode::windows));
