@@ -340,6 +340,20 @@ TEST_F(Paint, WindowContextsClipChildrenAndSiblings) {
     const auto p = pixels_of(parent);
     EXPECT_EQ(count(p, kBlack, RECT{10, 10, 20, 20}).inside, clip ? 0 : 100) << "clip children " << clip;
     EXPECT_EQ(count(p, kBlack, RECT{25, 25, 35, 35}).inside, 100) << "hidden children are not excluded";
+    // A whole-window context reaches the children whatever the style, unless
+    // DCX_CLIPCHILDREN is asked for.
+    for (DWORD flags : {DWORD{DCX_CLIPCHILDREN}, DWORD{0}}) {
+      fill_window(parent, RGB(0, 0, 0));
+      HDC wdc = flags == 0 ? GetWindowDC(parent) : GetDCEx(parent, nullptr, DCX_WINDOW | DCX_CACHE | flags);
+      HBRUSH g = CreateSolidBrush(RGB(0, 255, 0));
+      const RECT all{0, 0, 40, 40};
+      FillRect(wdc, &all, g);
+      DeleteObject(g);
+      ReleaseDC(parent, wdc);
+      const auto q = pixels_of(parent);
+      EXPECT_EQ(count(q, kGreen, RECT{10, 10, 20, 20}).inside, flags == 0 ? 100 : 0)
+          << "clip children " << clip << ", flags " << flags;
+    }
     (void)child;
     (void)hidden;
     windows_.clear();

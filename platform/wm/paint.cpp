@@ -47,7 +47,9 @@ rgn::Region visible_area(wm::Manager& m, wm::Window* w, DWORD flags) {
   LONG wx = whole ? 0 : -w->client.left, wy = whole ? 0 : -w->client.top;
   rgn::Region vis = shape_at(w, wx, wy);
   if (!whole) vis = rgn::combine(vis, rgn::from_rect(wm::client_size(w)), rgn::Op::And);
-  if ((flags & DCX_CLIPCHILDREN) != 0 || (w->style & WS_CLIPCHILDREN) != 0)
+  // As on Windows, a whole-window context takes no clipping of children from
+  // the style: only DCX_CLIPCHILDREN leaves them out.
+  if ((flags & DCX_CLIPCHILDREN) != 0 || (!whole && (w->style & WS_CLIPCHILDREN) != 0))
     for (HWND c : w->children) {
       wm::Window* cw = wm::find(m, c);
       if (cw != nullptr && (cw->style & WS_VISIBLE) != 0)

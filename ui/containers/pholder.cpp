@@ -2,6 +2,7 @@
 // (the resource loader applies them to the component that replaces it);
 // FileName and ResName together replace it by that component.
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/class_ids.h"
 #include "uikernel/classes.h"
+#include "uikernel/db.h"
 #include "uikernel/genclass.h"
 #include "uikernel/geometry.h"
 #include "uikernel/manage.h"
@@ -64,8 +66,48 @@ DBHandle values_key(DBHandle c) {
   return made;
 }
 
-// The attributes of from that a placeholder keeps, copied into values.
-void copy_values(DBHandle values, DBHandle from_key) {
+bool is_array(int type) {
+  return (type >= DB_TYPE_INT_ARRAY && type <= DB_TYPE_VOID_ARRAY) || type == DB_TYPE_INT1_ARRAY;
+}
+
+template <typename Ch>
+bool same_text(const Ch* a, const Ch* b) {
+  if (a == nullptr || b == nullptr) return (a == nullptr || *a == 0) && (b == nullptr || *b == 0);
+  for (; *a != 0 && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
+}
+
+// Whether two values hold the same thing: scalars by value, texts by text,
+// arrays only when both are empty.
+bool same_value(DBHandle a, DBHandle b) {
+  int ta = -1, tb = -1;
+  if (db_value_info_type(a, &ta) == 0 || db_value_info_type(b, &tb) == 0 || ta != tb) return false;
+  if (is_array(ta)) {
+    int ca = -1, cb = -1;
+    return db_value_info_count(a, &ca) != 0 && db_value_info_count(b, &cb) != 0 && ca == 0 && cb == 0;
+  }
+  if (ta == DB_TYPE_ASCII) {
+    const char *x = nullptr, *y = nullptr;
+    db_retrieve_value(a, &x);
+    db_retrieve_value(b, &y);
+    return same_text(x, y);
+  }
+  if (ta == DB_TYPE_WCHAR) {
+    const char16_t *x = nullptr, *y = nullptr;
+    db_retrieve_value(a, &x);
+    db_retrieve_value(b, &y);
+    return same_text(x, y);
+  }
+  unsigned char x[8] = {}, y[8] = {};
+  db_retrieve_value(a, x);
+  db_retrieve_value(b, y);
+  return std::memcmp(x, y, sizeof x) == 0;
+}
+
+// The attributes of from that a placeholder keeps, copied into values; with
+// defaults (a class key), only those that differ from it.
+void copy_values(DBHandle values, DBHandle from_key, DBHandle defaults) {
   const int n = db_num_values(from_key);
   for (int i = 0; i < n; ++i) {
     const DBHandle from = db_value_by_index(from_key, i);
@@ -76,6 +118,10 @@ void copy_values(DBHandle values, DBHandle from_key) {
     if (number > kLastCommonAttr || number == UI_class_id_Attr || number == UI_file_name_Attr ||
         number == UI_res_name_Attr)
       continue;
+    if (defaults != DB_HANDLE_ERROR) {
+      const DBHandle held = db_value_by_name(defaults, number);
+      if (held != DB_HANDLE_ERROR && same_value(held, from)) continue;
+    }
     DBHandle to = db_value_by_name(values, number);
     if (to == DB_HANDLE_ERROR) to = db_add_value(values, number, type, nullptr, 0);
     if (to != DB_HANDLE_ERROR) db_copy_value(to, from);
@@ -88,10 +134,15 @@ int instance_created(DBHandle c, DBHandle source) {
   const DBHandle values = values_key(c);
   if (values == DB_HANDLE_ERROR) return -1;
   if (source == DB_HANDLE_ERROR || db_key_is_valid(source) == 0) return 0;
-  copy_values(values, source);
+  // A component (a resource's key, a copied placeholder) holds every default
+  // of the class as well: only what differs was given. The defaults would
+  // hide and detach the component that takes the placeholder's place.
+  const DBHandle defaults =
+      db_value_by_name(source, UI_class_id_Attr) != DB_HANDLE_ERROR ? _ui_krn_get_class_key(c) : DB_HANDLE_ERROR;
+  copy_values(values, source, defaults);
   // A placeholder copied keeps what waits in its source too.
   if (const DBHandle waiting = db_subkey_by_name(source, kValuesKey); waiting != DB_HANDLE_ERROR)
-    copy_values(values, waiting);
+    copy_values(values, waiting, DB_HANDLE_ERROR);
   return 0;
 }
 

@@ -256,10 +256,26 @@ int sash_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
 
 // ---- Life -----------------------------------------------------------------------------------
 
+// Stores an int on key, adding the value when the key has none.
+void keep_int(DBHandle key, int id, int value) {
+  if (put(key, id, value) == 0) return;
+  int type = DB_TYPE_INT32;
+  _ui_krn_attr_type_number(id, &type);
+  db_add_value(key, id, type, reinterpret_cast<const void*>(static_cast<intptr_t>(value)), 0);
+}
+
 int sash_unmanage(DBHandle c) {
   if (get(c, UI_remember_size_Attr) != 0 && get(c, UI_width_Attr) >= 0 && get(c, UI_height_Attr) >= 0) {
-    put(c, UI_init_width_Attr, get(c, UI_width_Attr));
-    put(c, UI_init_height_Attr, get(c, UI_height_Attr));
+    const int w = get(c, UI_width_Attr), h = get(c, UI_height_Attr);
+    put(c, UI_init_width_Attr, w);
+    put(c, UI_init_height_Attr, h);
+    // The next sash made from the same resource starts at this size.
+    if (const DBHandle resource = resource_of(c); resource != DB_HANDLE_ERROR) {
+      keep_int(resource, UI_init_width_Attr, w);
+      keep_int(resource, UI_init_height_Attr, h);
+      keep_int(resource, UI_min_width_Attr, get(c, UI_min_width_Attr));
+      keep_int(resource, UI_min_height_Attr, get(c, UI_min_height_Attr));
+    }
   }
   put(c, UI_managed_Attr, 0);
   return 0;
@@ -416,15 +432,51 @@ bool bar_input(DBHandle c, bar_event e, int x, int y, unsigned time) {
   return false;
 }
 
-void draw_bar(DBHandle c, void* gc, const int* rect, const int* origin) {
-  const int state = get(c, UI_sensitive_Attr, 1) != 0 ? get(c, UI_display_flags_Attr) : kInsensitive;
+namespace {
+
+int bar_state(DBHandle c) {
+  return get(c, UI_sensitive_Attr, 1) != 0 ? get(c, UI_display_flags_Attr) : kInsensitive;
+}
+
+void draw_bar_in(DBHandle c, void* gc, const int* rect, const int* origin, int state) {
   const int style = get(c, UI_style_id_Attr);
   const int part = bar_part(c);
   if (origin != nullptr && _ui_style_part_flag(style, part, state) == 0)
     _ui_krn_parent_draw_background(c, rect, nullptr, origin, gc);
   _ui_style_draw_part(gc, style, part, state, rect, nullptr, nullptr);
+}
+
+void note_state(DBHandle c, int state) {
   const int now[1] = {state};
   _ui_attr_modify(c, UI_style_states_Attr, now, 1);
+}
+
+}  // namespace
+
+void draw_bar(DBHandle c, void* gc, const int* rect, const int* origin) {
+  const int state = bar_state(c);
+  draw_bar_in(c, gc, rect, origin, state);
+  note_state(c, state);
+}
+
+bool animate_bar(DBHandle c, void* gc, const int* rect, const int* origin) {
+  const int state = bar_state(c);
+  const int* drawn = nullptr;
+  const int count = _ui_attr_retrieve(c, UI_style_states_Attr, &drawn);
+  const int before = count >= 1 && drawn != nullptr ? drawn[0] : -1;
+  if (before < 0 || before == state) return false;
+  const int part = bar_part(c);
+  const int ms = _ui_style_transition_duration(get(c, UI_style_id_Attr), part, before, part, state);
+  if (ms <= 0) return false;
+  const ui_rect_t area{rect[0], rect[1], rect[2], rect[3]};
+  ui_gc_t* from = nullptr;
+  ui_gc_t* to = nullptr;
+  if (_ui_gr_begin_animation(static_cast<ui_gc_t*>(gc), &area, nullptr, ms, &from, &to) != 0) return false;
+  draw_bar_in(c, from, rect, origin, before);
+  draw_bar_in(c, to, rect, origin, state);
+  _ui_gr_end_animation(&from, &to);
+  note_state(c, state);
+  return true;
 }
 
 bool fill_background(DBHandle c, void* gc, const int* rect) {

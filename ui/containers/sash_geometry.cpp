@@ -311,13 +311,21 @@ void relayout(DBHandle c, DBHandle named) {
   layout(c, rect, false, named);
 }
 
+DBHandle resource_of(DBHandle c) {
+  if (db_value_by_name(c, UI_resource_id_Attr) == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+  const auto key = static_cast<DBHandle>(_ui_attr_retrieve_int(c, UI_resource_id_Attr));
+  return key != DB_HANDLE_ERROR && db_key_is_valid(key) != 0 ? key : DB_HANDLE_ERROR;
+}
+
 int get_size(DBHandle c, int* size, const void* minimum_out) {
   int minimum[2];
   compute_size(c, size, minimum);
-  if (get(c, UI_width_Attr) <= 0 && get(c, UI_height_Attr) <= 0 &&
-      get(c, UI_init_width_Attr) > 0 && get(c, UI_init_height_Attr) > 0) {
-    size[0] = get(c, UI_init_width_Attr);
-    size[1] = get(c, UI_init_height_Attr);
+  // A size remembered in the resource the sash was made from.
+  const DBHandle resource = resource_of(c);
+  if (get(c, UI_width_Attr) <= 0 && get(c, UI_height_Attr) <= 0 && resource != DB_HANDLE_ERROR &&
+      get(resource, UI_init_width_Attr) > 0 && get(resource, UI_init_height_Attr) > 0) {
+    size[0] = get(resource, UI_init_width_Attr);
+    size[1] = get(resource, UI_init_height_Attr);
   }
   if (auto* m = static_cast<int*>(const_cast<void*>(minimum_out)); m != nullptr)
     m[0] = minimum[0], m[1] = minimum[1];

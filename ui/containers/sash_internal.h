@@ -42,6 +42,8 @@ void compute_size(DBHandle c, int* preferred, int* minimum);
 void layout(DBHandle c, const int* rect, bool recompute, DBHandle named);
 /// The layout at the sash's own rectangle once the kernel placed it.
 void relayout(DBHandle c, DBHandle named);
+/// The resource key the sash was made from, or DB_HANDLE_ERROR.
+DBHandle resource_of(DBHandle c);
 /// The bar's rectangle relative to the sash (its own size when rect is null).
 void bar_rect(DBHandle c, const int* rect, int* out);
 int get_size(DBHandle c, int* size, const void* minimum_out);
@@ -63,6 +65,10 @@ bool bar_input(DBHandle c, bar_event e, int x, int y, unsigned time);
 /// sash's corner in gc) the parent's background goes first where the
 /// style's part does not cover it.
 void draw_bar(DBHandle c, void* gc, const int* rect, const int* origin);
+/// As draw_bar, fading from the state last drawn to the new one where the
+/// style gives that change a transition time; false when it does not (the
+/// caller then draws the bar itself).
+bool animate_bar(DBHandle c, void* gc, const int* rect, const int* origin);
 /// rect filled with BackgroundColor; false for 255, which shows the
 /// parent's background instead (-1 draws nothing).
 bool fill_background(DBHandle c, void* gc, const int* rect);

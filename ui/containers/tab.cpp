@@ -1765,6 +1765,10 @@ int _ui_tab_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b*
   m->child_resized = child_resized;
   m->child_min_resized = child_min_resized;
   m->unmanage = tab::unmanage;
+  tab::set_super_background(m->parent_draw_background);
+  m->parent_draw_background =
+      reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tab::draw_background));
+  m->draw_foreground = tab::draw_foreground;
   m->refresh_colors = reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tab::refresh_colors));
   m->write_trail_data =
       reinterpret_cast<ui_method>(reinterpret_cast<void (*)()>(tab_write_trail));

@@ -7,6 +7,7 @@
 
 #include "plat/types.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/classes.h"
 #include "uikernel/db.h"
 
 namespace tab {
@@ -135,6 +136,14 @@ int handle_event(DBHandle c, int kind, int x, int y, int key);
 int update_help_text(DBHandle c, int item);
 /// Paints the page frame and the buttons; origin is the Tab's corner in gc.
 void paint(DBHandle c, void* gc, int ox, int oy);
+/// The page's rectangle; while the size runs, the selected page's own size.
+Rect page_area(DBHandle c, const Buttons& b);
+/// The class's background for a child (the Body part under the page) and
+/// its picture of itself and the selected page; the superclass's
+/// background the first goes back to.
+int draw_background(DBHandle c, DBHandle child, const int* area, void* clip, const int* origin, void* gc);
+int draw_foreground(DBHandle c, void* gc, const void* rect);
+void set_super_background(ui_method super);
 
 /// The size and minimum size the Tab needs for its pages and buttons.
 void needed_size(DBHandle c, int* size, int* minimum);

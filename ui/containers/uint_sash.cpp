@@ -78,18 +78,33 @@ DBHandle owner_of_bar(HWND w) {
 void paint_bar_window(DBHandle c, HWND w, HDC dc, bool virtual_child) {
   ui_gc_t target{};
   if (_ui_gr_open_dc_gc(w, dc, &target) != 0) return;
+  int bar[4];
+  rect_in_sash(c, bar);
+  // A virtual child draws into its host's context: the sash's own.
+  const int rect[4] = {virtual_child ? bar[0] : 0, virtual_child ? bar[1] : 0, bar[2], bar[3]};
+  const int origin[2] = {virtual_child ? 0 : -bar[0], virtual_child ? 0 : -bar[1]};
   ui_gc_t gc{};
-  if (_ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
-    int bar[4];
-    rect_in_sash(c, bar);
-    // A virtual child draws into its host's context: the sash's own.
-    const int rect[4] = {virtual_child ? bar[0] : 0, virtual_child ? bar[1] : 0, bar[2], bar[3]};
-    const int origin[2] = {virtual_child ? 0 : -bar[0], virtual_child ? 0 : -bar[1]};
+  if (!animate_bar(c, &target, rect, origin) && _ui_gr_open_buffered_gc(w, &target, &gc) == 0) {
     draw_bar(c, &gc, rect, origin);
     _ui_gr_close_gc(&gc);
   }
   _ui_gr_close_gc(&target);
   _ui_krn_child_notify(c, nullptr);
+}
+
+// A frame of a running fade is the whole picture of the bar.
+LRESULT paint_bar(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = _uint_vwin_begin_paint(w, &ps);
+  ui_gc_t gc{};
+  bool frame = false;
+  if (_ui_gr_open_dc_gc(w, dc, &gc) == 0) {
+    frame = _ui_gr_render_animation(&gc) == 1;
+    _ui_gr_close_gc(&gc);
+  }
+  if (!frame) _uint_vwin_call_proc(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  _uint_vwin_end_paint(w, &ps);
+  return 0;
 }
 
 LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -101,7 +116,7 @@ LRESULT bar_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   const int y = static_cast<short>(HIWORD(lparam)) + bar[1];
   const bool captured = _uint_vwin_has_capture(w) != FALSE;
   switch (message) {
-    case WM_PAINT: return _uint_vwin_paint_by_print(w);
+    case WM_PAINT: return paint_bar(w);
     case WM_PRINTCLIENT:
       if ((lparam & PRF_CHECKVISIBLE) != 0 && _uint_vwin_is_visible(w) == FALSE) return 0;
       paint_bar_window(c, w, reinterpret_cast<HDC>(wparam), _uint_use_virtual_windows() != 0);
@@ -165,6 +180,14 @@ LRESULT main_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
       ctnr::show_cursor(c);
       return 1;
     case WM_ERASEBKGND: return 1;
+    case WM_NCHITTEST: {
+      // Clicks on the sash's own background go to what lies beneath.
+      POINT p{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+      ScreenToClient(w, &p);
+      HWND hit = ChildWindowFromPointEx(w, p, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+      if (hit == nullptr || hit == w) return HTTRANSPARENT;
+      break;
+    }
     default: break;
   }
   return DefWindowProcW(w, message, wparam, lparam);
@@ -358,6 +381,19 @@ void view_exit(ui_view_t* v, ui_winobj_event_t* e) {
   sash_point(v, e, &x, &y);
   bar_input(owner(v), bar_event::leave, x, y, 0);
 }
+// Giving up the grab makes the view layer forget the view under the
+// pointer, so the bar hears no exit once a drag or click on it ends: the
+// pointer coming into the main area off the bar leaves it.
+void view_main_enter(ui_view_t* v, ui_winobj_event_t* e) {
+  const DBHandle c = owner(v);
+  if (!alive(c) || e == nullptr) return;
+  int x = 0, y = 0;
+  sash_point(v, e, &x, &y);
+  int bar[4];
+  rect_in_sash(c, bar);
+  const bool on_bar = x >= bar[0] && x < bar[0] + bar[2] && y >= bar[1] && y < bar[1] + bar[3];
+  if (!on_bar && get(c, UI_display_flags_Attr) == kHot) bar_input(c, bar_event::leave, x, y, 0);
+}
 void view_left_down(ui_view_t* v, ui_winobj_event_t* e) {
   int x = 0, y = 0;
   sash_point(v, e, &x, &y);
@@ -389,6 +425,7 @@ int view_create(DBHandle /*parent*/, DBHandle c, const char* name) {
   auto* nursery = static_cast<ui_view_t*>(parent_nursery(c));
   ui_view_methods main_methods{};
   main_methods.Paint = view_paint_main;
+  main_methods.Enter = view_main_enter;
   ui_view_t* main = nursery != nullptr ? _ui_view_create(sizeof(ui_view_t), &main_methods) : nullptr;
   if (main == nullptr) {
     _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create Sash window: %s", "_ui_sash_view_create",

@@ -189,6 +189,44 @@ int handle_event(DBHandle c, int kind, int x, int y, int key) {
 
 // ---- Painting ---------------------------------------------------------------------
 
+void draw_buttons(DBHandle c, const Buttons& b, void* gc, int ox, int oy);
+
+Rect page_area(DBHandle c, const Buttons& b) {
+  Rect page = b.page;
+  // While the size runs the pages have their end size already.
+  if (animating(c)) {
+    if (const DBHandle p = page_of(c, selected_item(c)); p != DB_HANDLE_ERROR) {
+      page.width = get(p, UI_width_Attr);
+      page.height = get(p, UI_height_Attr);
+    }
+  }
+  return page;
+}
+
+namespace {
+
+// Draws through an offscreen buffer of area (Tab coordinates), copied to
+// gc at the Tab's corner (ox, oy); draw gets the buffer (or gc itself when
+// no buffer can be made, clipped to area) and the Tab's corner in it.
+template <typename Draw>
+void through_buffer(void* gc, int ox, int oy, const Rect& area, Draw draw) {
+  if (area.width <= 0 || area.height <= 0) return;
+  auto* target = static_cast<ui_gc_t*>(gc);
+  ui_gc_t buffer{};
+  if (_ui_gr_create_offscreen(target, area.width, area.height, &buffer) == 0) {
+    draw(&buffer, -area.x, -area.y);
+    _ui_gr_copy_area(target, ox + area.x, oy + area.y, area.width, area.height, &buffer, 0, 0, 0);
+    _ui_gr_destroy_offscreen(&buffer);
+    return;
+  }
+  ui_gc_t clipped = *target;
+  const ui_rect_t r{ox + area.x, oy + area.y, area.width, area.height};
+  _ui_gr_set_clip_rects(&clipped, &r, 1);
+  draw(&clipped, ox, oy);
+}
+
+}  // namespace
+
 void paint(DBHandle c, void* gc, int ox, int oy) {
   if (!decorated(c)) return;
   const Buttons b = button_rects(c);
@@ -196,17 +234,52 @@ void paint(DBHandle c, void* gc, int ox, int oy) {
   if (count == 0) return;
   const int style = get(c, UI_style_id_Attr);
   const int W = b.outer.width, H = b.outer.height;
-  const int origin[2] = {ox, oy};
-  // The parent's background under frame and strip.
-  const int whole[4] = {ox, oy, W, H};
-  _ui_krn_parent_draw_background(c, whole, nullptr, origin, gc);
   int decor[4];
   decoration_margins(c, decor);
   const int page = page_part(c, 5);
-  const int frame[4] = {ox + b.page.x - decor[0], oy + b.page.y - decor[1],
-                        b.page.width + decor[0] + decor[2], b.page.height + decor[1] + decor[3]};
-  _ui_style_draw_part(gc, style, page, 0, frame, nullptr, nullptr);
+  const Rect frame{b.page.x - decor[0], b.page.y - decor[1], b.page.width + decor[0] + decor[2],
+                   b.page.height + decor[1] + decor[3]};
+  // The parent's background, then the page's frame, at the Tab's corner
+  // (px, py) of g, over the part of the Tab that area covers.
+  const auto frame_over = [&](ui_gc_t* g, int px, int py, const Rect& area, bool parent_too) {
+    const int origin[2] = {px, py};
+    const int r[4] = {px + area.x, py + area.y, area.width, area.height};
+    if (parent_too) _ui_krn_parent_draw_background(c, r, nullptr, origin, g);
+    const int f[4] = {px + frame.x, py + frame.y, frame.width, frame.height};
+    _ui_style_draw_part(g, style, page, 0, f, nullptr, nullptr);
+  };
+  // Two passes: the page's side of the Tab, then the strip's.
+  const int s_side = side(c);
+  Rect page_pass{0, 0, W, H}, strip_pass{0, 0, 0, 0};
+  if (s_side == kBottom) {
+    page_pass.height = b.page.y + b.page.height;
+    strip_pass = {0, page_pass.height, W, H - page_pass.height};
+  } else if (s_side == kLeft) {
+    page_pass = {b.page.x, 0, W - b.page.x, H};
+    strip_pass = {0, 0, b.page.x, H};
+  } else if (s_side == kRight) {
+    page_pass.width = b.page.x + b.page.width;
+    strip_pass = {page_pass.width, 0, W - page_pass.width, H};
+  } else {
+    page_pass = {0, b.page.y, W, H - b.page.y};
+    strip_pass = {0, 0, W, b.page.y};
+  }
+  through_buffer(gc, ox, oy, page_pass, [&](ui_gc_t* g, int px, int py) {
+    // The page itself is not painted over.
+    const Rect inner = page_area(c, b);
+    const ui_rect_t hole{px + inner.x, py + inner.y, inner.width, inner.height};
+    if (hole.width > 0 && hole.height > 0) _ui_gr_exclude_rect(g, &hole);
+    frame_over(g, px, py, page_pass, _ui_style_part_flag(style, page, 0) == 0);
+  });
+  through_buffer(gc, ox, oy, strip_pass, [&](ui_gc_t* g, int px, int py) {
+    frame_over(g, px, py, strip_pass, true);
+    draw_buttons(c, b, g, px, py);
+  });
+}
 
+void draw_buttons(DBHandle c, const Buttons& b, void* gc, int ox, int oy) {
+  const int count = static_cast<int>(b.rects.size());
+  const int style = get(c, UI_style_id_Attr);
   const int s = side(c);
   const int base = base_part(c);
   int mb[4] = {0, 0, 0, 0};
@@ -228,6 +301,8 @@ void paint(DBHandle c, void* gc, int ox, int oy) {
   const int foreground = get(c, UI_foreground_color_Attr);
   const int cue_flags = _ui_comp_display_bits01_clear(c) != 0 ? 256 : 0;
   const auto font = static_cast<DBHandle>(get(c, UI_font_Attr, static_cast<int>(DB_HANDLE_ERROR)));
+  // The button a drag of this Tab carries is marked.
+  const int dragged = _ui_dnd_source() == c ? get(c, UI_drag_item_index_Attr) : -1;
 
   const auto draw = [&](int i) {
     const bool chosen = i == b.selected;
@@ -274,15 +349,68 @@ void paint(DBHandle c, void* gc, int ox, int oy) {
     caption.rect[2] = label.width;
     caption.rect[3] = label.height;
     int flags = cue_flags;
-    if (chosen && _ui_focus_get_deferred() == c && _ui_comp_display_bits01_clear(c) == 0 &&
+    if (chosen && _ui_focus_get_deferred() == c && _ui_comp_display_bits23_clear(c) == 0 &&
         _ui_krn_in_popup(c) == 0)
       flags |= 2;
+    if (i == dragged) flags |= 64;
     _ui_caption_layout(&caption, flags);
     _ui_caption_draw(gc, &caption, flags);
   };
   for (int i = count - 1; i >= 0; --i)
     if (i != b.selected) draw(i);
   if (b.selected >= 0 && b.selected < count) draw(b.selected);
+}
+
+// ---- What the Tab draws for its pages -------------------------------------------------
+
+namespace {
+
+ui_method g_super_background = nullptr;
+
+int super_background(DBHandle c, DBHandle child, const int* area, void* clip, const int* origin, void* gc) {
+  using fn = int (*)(DBHandle, DBHandle, const int*, void*, const int*, void*);
+  return g_super_background != nullptr
+             ? reinterpret_cast<fn>(reinterpret_cast<void (*)()>(g_super_background))(c, child, area, clip, origin, gc)
+             : 0;
+}
+
+}  // namespace
+
+void set_super_background(ui_method super) { g_super_background = super; }
+
+int draw_background(DBHandle c, DBHandle child, const int* area, void* clip, const int* origin, void* gc) {
+  if (!decorated(c) || (child != DB_HANDLE_ERROR && child == scroll_bar(c)))
+    return super_background(c, child, area, clip, origin, gc);
+  const Buttons b = button_rects(c);
+  const Rect page = page_area(c, b);
+  const int ox = origin != nullptr ? origin[0] : 0, oy = origin != nullptr ? origin[1] : 0;
+  const Rect at{ox + page.x, oy + page.y, page.width, page.height};
+  const bool meets = area != nullptr ? area[0] < at.x + at.width && at.x < area[0] + area[2] &&
+                                           area[1] < at.y + at.height && at.y < area[1] + area[3]
+                                     : at.contains(ox, oy);
+  if (b.rects.empty() || !meets) return super_background(c, child, area, clip, origin, gc);
+  const int style = get(c, UI_style_id_Attr);
+  const int body = page_part(c, 6);
+  if (_ui_style_part_flag(style, body, 0) == 0) super_background(c, child, area, clip, origin, gc);
+  const int r[4] = {at.x, at.y, at.width, at.height};
+  return _ui_style_draw_part(gc, style, body, 0, r, area, clip);
+}
+
+int draw_foreground(DBHandle c, void* gc, const void* rect) {
+  const auto* a = static_cast<const int*>(rect);
+  if (const int colour = get(c, UI_background_color_Attr); colour != 255) {
+    _ui_gr_set_foreground(static_cast<ui_gc_t*>(gc), colour);
+    _ui_gr_fill_rectangle(static_cast<ui_gc_t*>(gc), 0, a[0], a[1], a[2], a[3]);
+  }
+  paint(c, gc, a[0], a[1]);
+  const int origin[2] = {a[0], a[1]};
+  if (decorated(c)) draw_background(c, c, nullptr, nullptr, origin, gc);
+  if (const DBHandle p = page_of(c, selected_item(c)); p != DB_HANDLE_ERROR) {
+    const int r[4] = {a[0] + get(p, UI_x_Attr), a[1] + get(p, UI_y_Attr), get(p, UI_width_Attr),
+                      get(p, UI_height_Attr)};
+    _ui_krn_draw_foreground(p, gc, r);
+  }
+  return 0;
 }
 
 namespace {

@@ -1280,7 +1280,11 @@ DBHandle _ui_mgr_create_instance(DBHandle parent, const char* name, DBHandle res
   }
   if (*device == DB_HANDLE_ERROR) *device = key;
   const char* failure = nullptr;
-  if (inst_setup(key, resource, *device) != 0) {
+  // What a resource gives a placeholder is for the component that takes its
+  // place: its instance-created hook keeps that apart.
+  if (_ui_krn_get_class_id(key) == UI_PHolder_Class && _ui_krn_init_component(key, resource) != 0) {
+    failure = "%s: failed to create instance";
+  } else if (inst_setup(key, resource, *device) != 0) {
     failure = "%s: failed to create instance";
   } else if (_ui_mgr_copy_grid(key, resource) != 0) {
     failure = "%s: failed to copy instance grid";

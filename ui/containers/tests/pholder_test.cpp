@@ -227,6 +227,39 @@ TEST_P(PHolderTest, WhatItWasMadeWithWaitsInValues) {
   EXPECT_EQ(_ui_attr_retrieve_int(made, UI_bottom_offset_Attr), 5);
 }
 
+TEST_P(PHolderTest, WhatItsResourceGivesItReachesTheComponentInItsPlace) {
+  // Unnamed, it keeps what the resource gave, and only that: the class's
+  // defaults would hide and detach the component that comes.
+  std::string messages;
+  const DBHandle ph = holder("(ph.Visible 1) (ph.TopOffset 7) (ph.LeftOffset 3)", &messages);
+  ASSERT_NE(ph, DB_HANDLE_ERROR) << messages;
+  EXPECT_STREQ(_ui_krn_get_type_name(ph), "PHolder");
+  struct Case {
+    int id;
+    const char* kept;
+  } const cases[] = {{UI_visible_Attr, "1"},          {UI_top_offset_Attr, "7"},  {UI_left_offset_Attr, "3"},
+                     {UI_bottom_offset_Attr, "none"}, {UI_mapped_Attr, "none"},   {UI_attach_left_Attr, "none"},
+                     {UI_file_name_Attr, "none"}};
+  for (const Case& c : cases) EXPECT_EQ(kept(ph, c.id), c.kept) << c.id;
+  const DBHandle d = _ui_krn_get_device(ph);
+  EXPECT_EQ(set_text(ph, UI_file_name_Attr, "parts"), "");
+  messages = set_text(ph, UI_res_name_Attr, "panel");
+  EXPECT_EQ(messages.find("ERROR"), std::string::npos) << messages;
+  const DBHandle later = find(d, "ph");
+  ASSERT_NE(later, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_krn_get_class_id(later), UI_Layout_Class);
+  EXPECT_EQ(_ui_attr_retrieve_int(later, UI_top_offset_Attr), 7);
+  EXPECT_EQ(_ui_attr_retrieve_int(later, UI_left_offset_Attr), 3);
+  // Named in the resource, it is replaced as the dialog is made; Visible,
+  // left to the class's default, stays the new component's own.
+  const DBHandle now = holder("(ph.TopOffset 5) (ph.FileName \"parts\") (ph.ResName \"panel\")", &messages);
+  ASSERT_NE(now, DB_HANDLE_ERROR) << messages;
+  EXPECT_EQ(_ui_krn_get_class_id(now), UI_Layout_Class);
+  EXPECT_EQ(_ui_attr_retrieve_int(now, UI_top_offset_Attr), 5);
+  EXPECT_EQ(_ui_attr_retrieve_int(now, UI_visible_Attr), 1);
+  EXPECT_EQ(_ui_krn_is_managed(now), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(NoGraphics, PHolderTest, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(Windows, PHolderTest, ::testing::Values(Mode::windows));
 INSTANTIATE_TEST_SUITE_P(Views, PHolderTest, ::testing::Values(Mode::views));

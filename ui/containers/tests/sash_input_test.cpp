@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plat/gdi.h"
+#include "plat/nonclient.h"
 #include "plat/window.h"
 #include "plat/wm_input.h"
 #include "sash_fixture.h"
@@ -234,14 +235,21 @@ TEST_P(SashInputTest, TheMainAreaShowsTheBackgroundColour) {
   const uint32_t want = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
   for (int x : {0, 50, 99}) EXPECT_EQ(p.at(x, 1) & 0xFFFFFF, want) << x;
   EXPECT_NE(p.at(50, 10) & 0xFFFFFF, want) << "the child covers the rest";
+  if (zvt::started_ui_mode() == Mode::views) return;
+  // The main window lets a point of its own background through to what
+  // lies beneath; a point over a child is its own.
+  const auto hit = [&](int x, int y) {
+    const POINT pt = screen_point(s, x, y);
+    return SendMessageW(static_cast<HWND>(main_part(s)), WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+  };
+  EXPECT_EQ(hit(50, 1), HTTRANSPARENT);
+  EXPECT_EQ(hit(50, 10), HTCLIENT);
 }
 
 // A style whose bar has a hot look: the bar lights while the pointer is
 // over it, shows pressed while held, and the insensitive look when the
 // sash is insensitive.
 TEST_P(SashInputTest, TheBarsLookFollowsThePointerAndTheSensitivity) {
-  // The windowless bar's hot look and its exit do not follow yet.
-  if (zvt::started_ui_mode() == Mode::views) GTEST_SKIP() << "windowless hover not done";
   ASSERT_GE(_ui_style_load_file("sashhot.sdf", 0, -1,
                                 "[SashVertButton]\nBGColor = Blue\n[SashVertButton(Hot)]\nBGColor = Red\n"
                                 "[SashVertButton(Pressed)]\nBGColor = Green\n"
@@ -272,7 +280,61 @@ TEST_P(SashInputTest, TheBarsLookFollowsThePointerAndTheSensitivity) {
     pump();
     EXPECT_EQ(get(s, UI_display_flags_Attr), step.flags);
     const picture p = snap(s, step.name);
-    for (int x : {100, 105}) EXPECT_EQ(p.at(x, 35) & 0xFFFFFF, step.colour) << x;
+    // Inside the frame the windowless views draw round the view under the
+    // pointer.
+    for (int x : {102, 103}) EXPECT_EQ(p.at(x, 35) & 0xFFFFFF, step.colour) << x;
+  }
+}
+
+// The bar turning hot fades over only where its style gives that change
+// a transition time; the windowless views never fade.
+TEST_P(SashInputTest, TheBarFadesToHotOnlyWithTheStylesTransitionTime) {
+  struct Case {
+    const char* file;
+    const char* hot;
+    bool fades;
+  } const cases[] = {
+      {"sashnofade.sdf", "[SashVertButton(Hot)]\nBGColor = Red\n", false},
+      {"sashfade.sdf", "[SashVertButton(Hot)]\nTransitionDuration = 150\nBGColor = Red\n",
+       zvt::started_ui_mode() == Mode::windows},
+  };
+  constexpr uint32_t kBlue = 0x0000FF, kRed = 0xFF0000;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
+    ASSERT_GE(_ui_style_load_file(k.file, 0, -1, (std::string("[SashVertButton]\nBGColor = Blue\n") + k.hot).c_str()),
+              0);
+    const DBHandle s = bound(std::string("(.Decorated 1) (.Style \"") + k.file + "\")");
+    ASSERT_NE(s, DB_HANDLE_ERROR);
+    place(s, 156, 40);
+    point_at(s, 50, 20);
+    plat::advance_clock(1000);
+    pump();
+    // The bar's middle as the window shows it.
+    const auto shown = [&] {
+      picture p;
+      const HWND top = top_window(s);
+      const POINT at = screen_point(s, 0, 0);
+      RECT frame{};
+      GetWindowRect(top, &frame);
+      p.origin = POINT{at.x - frame.left, at.y - frame.top};
+      EXPECT_TRUE(plat::window_pixels(top, true, p.px));
+      return p.at(103, 35) & 0xFFFFFF;
+    };
+    ASSERT_EQ(shown(), kBlue) << "at rest";
+    point_at(s, 103, 20);
+    EXPECT_EQ(shown() == kBlue, k.fades) << "just after the pointer came";
+    // The frames of the transition's time: a blend of the two looks.
+    bool blended = false;
+    for (int i = 0; i < 8; ++i) {
+      plat::advance_clock(25);
+      pump();
+      const uint32_t now = shown();
+      blended = blended || (now != kBlue && now != kRed);
+    }
+    EXPECT_EQ(blended, k.fades);
+    EXPECT_EQ(shown(), kRed) << "once the transition ran";
+    point_at(s, 50, 20);
+    close_dialogs();
   }
 }
 

@@ -210,6 +210,42 @@ TEST_P(SashTest, AThirdChildIsRefused) {
   EXPECT_EQ(find(s, "c"), DB_HANDLE_ERROR);
 }
 
+// With RememberSize the size a sash had when its dialog went away is kept
+// in the resource it came from: the next dialog made from that resource
+// starts the sash at that size. Without it the resource stays as it was.
+TEST_P(SashTest, RememberSizeStartsTheNextDialogsSashAtTheLastSize) {
+  struct Case {
+    const char* resources;
+    bool remembers;
+  } const cases[] = {{"(.RememberSize 1)", true}, {"", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.resources);
+    const DBHandle s = sash(k.resources);
+    ASSERT_NE(s, DB_HANDLE_ERROR);
+    place(s, 181, 47);
+    const std::string dialog_name = db_key_name(_ui_krn_get_device(s));
+    const std::string sash_name = db_key_name(s);
+    const int minimum[2] = {get(s, UI_min_width_Attr), get(s, UI_min_height_Attr)};
+    const auto resource = static_cast<DBHandle>(get(s, UI_resource_id_Attr));
+    ASSERT_EQ(db_key_is_valid(resource), 1);
+    _ui_mgr_unmanage(dialog_name.c_str());
+    EXPECT_EQ(get(resource, UI_init_width_Attr) == 181 && get(resource, UI_init_height_Attr) == 47, k.remembers);
+    if (k.remembers) {
+      EXPECT_EQ(get(resource, UI_min_width_Attr), minimum[0]);
+      EXPECT_EQ(get(resource, UI_min_height_Attr), minimum[1]);
+    }
+    const std::string again = dialog_name + "again";
+    const DBHandle d = _ui_mgr_create_device(again.c_str(), (dialog_name + ".res").c_str(), 0, nullptr);
+    ASSERT_NE(d, DB_HANDLE_ERROR);
+    const DBHandle next = find(d, sash_name.c_str());
+    ASSERT_NE(next, DB_HANDLE_ERROR);
+    int size[2] = {0, 0}, least[2] = {0, 0};
+    ASSERT_EQ(_ui_krn_get_size(next, size, least), 0);
+    EXPECT_EQ(size[0] == 181 && size[1] == 47, k.remembers) << size[0] << " x " << size[1];
+    _ui_krn_destroy_tree(d);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(NoGraphics, SashTest, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(Windows, SashTest, ::testing::Values(Mode::windows));
 INSTANTIATE_TEST_SUITE_P(Views, SashTest, ::testing::Values(Mode::views));

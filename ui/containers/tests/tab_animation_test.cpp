@@ -13,6 +13,10 @@
 #include "uikernel/relations.h"
 #include "uiplatform/timers.h"
 #include "uiresources/trail.h"
+#include "uistyles/styles.h"
+#include "plat/gdi.h"
+#include "plat/window.h"
+#include "uiplatform/view_tree.h"
 
 namespace tab_tests {
 namespace {
@@ -120,6 +124,57 @@ TEST_P(TabAnimationTest, APlayedSelectionResizesAtOnce) {
 }
 
 }  // namespace
+
+// The Tab's colour at (x, y) of its own, as its top-level window shows it.
+uint32_t shown(DBHandle t, int x, int y) {
+  auto** p = static_cast<void**>(_ui_attr_retrieve_ptr(t, UI_class_parts_Attr));
+  POINT at{x, y};
+  HWND top = nullptr;
+  if (zvt::started_ui_mode() == Mode::views) {
+    auto* v = static_cast<ui_view_t*>(p[0]);
+    _ui_view_translate(nullptr, v, &at.x, &at.y);
+    top = _ui_view_root_host(v)->window;
+  } else {
+    MapWindowPoints(static_cast<HWND>(p[0]), GetAncestor(static_cast<HWND>(p[0]), GA_ROOT), &at, 1);
+    top = GetAncestor(static_cast<HWND>(p[0]), GA_ROOT);
+  }
+  plat::Pixels px;
+  if (!plat::window_pixels(top, false, px) || at.x < 0 || at.y < 0 || at.x >= px.width || at.y >= px.height)
+    return 0;
+  return px.argb[static_cast<size_t>(at.y * px.width + at.x)] & 0xFFFFFF;
+}
+
+// A decorated Tab draws the style's Body part under its page and its Page
+// part round it. While it shrinks to a shorter page the page has its end
+// size at once: the frame is painted up to the page's own edge, not up to
+// the edge of the Tab's page area of the moment.
+TEST_P(TabAnimationTest, WhileTheSizeRunsThePageKeepsItsOwnSize) {
+  ASSERT_GE(_ui_style_load_file("tabparts.sdf", 0, -1,
+                                "[TabTopPage]\nBGColor = Green\n[TabTopBody]\nBGColor = Blue\n"),
+            0);
+  page_buttons = 4;
+  const DBHandle t = tab(std::string(kThree) + "(t.Collapsable 1) (t.FixedWidth 1) (t.Decorated 1) "
+                             "(t.Style \"tabparts.sdf\")",
+                         nullptr, "p1 p2 p3", {" (.Mapped 1)", " (.Mapped 1)", " (.Mapped 1)"});
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  constexpr uint32_t kGreen = 0x00FF00, kBlue = 0x0000FF;
+  const Box tall = box(find(t, "p1"));
+  // Beside the page's buttons, inside the page.
+  EXPECT_EQ(shown(t, tall.right() - 2, tall.bottom() - 2), kBlue) << "the Body under the page";
+  switch_to(t, u't');
+  ASSERT_TRUE(running(t));
+  zvt::wait_ms(5);
+  zvt::wait_ms(5);
+  pump();
+  ASSERT_TRUE(running(t));
+  const Box page = box(find(t, "p2")), now = box(t);
+  ASSERT_LT(page.bottom() + 4, tall.bottom()) << "the new page is the shorter";
+  ASSERT_GT(now.h, page.bottom() + 8) << "midway the Tab is taller than the page and its frame";
+  EXPECT_EQ(shown(t, page.right() - 2, page.bottom() - 2), kBlue) << "the Body under the new page";
+  EXPECT_EQ(shown(t, page.right() - 2, page.bottom() + 4), kGreen) << "the frame below the page's own edge";
+  run_out(t);
+  EXPECT_EQ(shown(t, page.right() - 2, page.bottom() - 2), kBlue);
+}
 
 INSTANTIATE_TEST_SUITE_P(Windows, TabAnimationTest, ::testing::Values(Mode::windows));
 INSTANTIATE_TEST_SUITE_P(Views, TabAnimationTest, ::testing::Values(Mode::views));

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "plat/gdi.h"
+#include "uiplatform/colors.h"
 #include "uiplatform/graphics.h"
 #include "uikernel/classes.h"
 #include "plat/window.h"
@@ -250,9 +251,9 @@ TEST_P(LookTest, ADragSwitchesThePageOncePerEntry) {
 // The desktop's drag feedback, drawn over the windows by inversion, stays
 // right when a drag switches the page under it: the Tab repaints while
 // the feedback is away, and the feedback comes back over the new buttons.
+// The desktop inverts on the dialog's whole window, the Tab's own window
+// included where it has one.
 TEST_P(LookTest, ASwitchUnderTheDesktopsDragFeedbackKeepsIt) {
-  // The desktop inverts on the dialog's window, under its child windows.
-  if (GetParam() != Mode::views) GTEST_SKIP() << "the feedback shows over views only";
   const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
   ASSERT_NE(t, DB_HANDLE_ERROR);
   const DBHandle desktop = _ui_krn_get_desktop();
@@ -320,7 +321,9 @@ TEST_P(LookTest, TheStripShowsTheParentsBackground) {
 }
 
 // A press arms a drag of the Tab with the pressed button; leaving the
-// button with the left button held starts it, the Tab its source.
+// button with the left button held starts it, the Tab its source, and the
+// button it carries shows the drag marker, a double frame of the very dark
+// shadow colour along its label's edges, until the drag ends.
 TEST_P(LookTest, LeavingAPressedButtonStartsADragOfTheTab) {
   const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1) (t.ValidDragSite 1)", nullptr,
                          "p1 p2 p3", kRoomy);
@@ -331,12 +334,34 @@ TEST_P(LookTest, LeavingAPressedButtonStartsADragOfTheTab) {
   pump();
   EXPECT_EQ(get(t, UI_drag_item_index_Attr), 1);
   EXPECT_NE(_ui_dnd_source(), t) << "not while the pointer stays on the button";
+  const Picture armed = snap(t, "drag_armed");
   const POINT away = screen_point(t, b.x + b.w / 2, b.bottom() + 15);
   plat::inject_mouse_move(away.x, away.y);
   pump();
   EXPECT_EQ(_ui_dnd_source(), t);
+  const Picture during = snap(t, "drag_marker");
   plat::inject_button(VK_LBUTTON, false);
   pump();
+  EXPECT_NE(_ui_dnd_source(), t);
+  const Picture after = snap(t, "drag_after");
+
+  const COLORREF dark = _ui_color_to_rgb(19);
+  const uint32_t marker = 0xFF000000u | (GetRValue(dark) << 16) | (GetGValue(dark) << 8) | GetBValue(dark);
+  // Both frames on the label's left and right edges, half-way down; the
+  // pressed button is the selected one throughout.
+  const int mid = b.y + b.h / 2;
+  const std::vector<POINT> frames = {{b.x, mid}, {b.x + 1, mid}, {b.right() - 2, mid}, {b.right() - 1, mid}};
+  const auto marked = [&](const Picture& p) {
+    std::vector<bool> out;
+    for (const POINT& f : frames) out.push_back(p.at(f.x, f.y) == marker);
+    return out;
+  };
+  const std::vector<bool> none(frames.size(), false), all(frames.size(), true);
+  EXPECT_EQ(marked(armed), none) << "an armed drag marks nothing";
+  EXPECT_EQ(marked(during), all) << b;
+  EXPECT_EQ(marked(after), none);
+  const Box other = button(t, 0);
+  EXPECT_NE(during.at(other.x + 1, other.y + other.h / 2), marker) << "only the dragged button";
 }
 
 // The item under a point, and what hover help shows for it.
@@ -397,6 +422,31 @@ TEST_P(LookTest, KeysStepAndStopAtTheEnds) {
   point_at(t, button(t, 1));
   click();
   EXPECT_EQ(selected(t), "p1");
+}
+
+// The focused Tab's selected button shows the focus rectangle while the
+// dialog's focus cues are on (keys switch them on), whatever its mnemonic
+// cues (Alt) are.
+TEST_P(LookTest, TheFocusRectangleFollowsTheFocusCues) {
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  point_at(t, button(t, 0));
+  click();
+  ASSERT_EQ(_ui_focus_get_deferred(), t) << "the click focuses the Tab";
+  const DBHandle device = _ui_krn_get_device(t);
+  // Mnemonic cues on in both pictures, the focus cues only in the second.
+  const auto shown_with = [&](int flags, const char* name) {
+    _ui_attr_modify_int(device, UI_display_flags_Attr, reinterpret_cast<const void*>(intptr_t{flags}));
+    RedrawWindow(top_window(t), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    return snap(t, name);
+  };
+  const Picture off = shown_with(3, "focus_cues_off");
+  const Picture on = shown_with(3 | 8, "focus_cues_on");
+  const Box first = button(t, 0);
+  int changed = 0;
+  for (int y = first.y; y < first.bottom(); ++y)
+    for (int x = first.x; x < first.right(); ++x) changed += off.at(x, y) != on.at(x, y) ? 1 : 0;
+  EXPECT_GT(changed, 0) << "the focus rectangle shows with the focus cues";
 }
 
 // A Tab whose items were all deleted has nothing selected: the keys that
@@ -550,6 +600,35 @@ TEST_P(LookTest, TheCaretStaysOnTheSelectedButton) {
   SetFocus(nullptr);
   pump();
   EXPECT_EQ(caret().x, -1) << "no caret without the focus";
+}
+
+// Drawn into a picture of its own, the Tab looks as it does on the screen:
+// the strip, the frame and the selected page with what it holds.
+TEST_P(LookTest, ItsForegroundDrawsWhatTheScreenShows) {
+  if (GetParam() == Mode::views) GTEST_SKIP() << "the picture is read through a window's context";
+  const DBHandle t = tab(std::string(kThree) + "(t.Decorated 1)", nullptr, "p1 p2 p3", kRoomy);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  plat::inject_mouse_move(1900, 1000);
+  const Picture screen = snap(t, "foreground_screen");
+  const Box whole = box(t);
+  ui_gc_t window{};
+  ASSERT_EQ(_ui_gr_open_window_gc(top_window(t), 0, &window), 0);
+  ui_gc_t off{};
+  // An area at x 0 counts as none: one column in.
+  ASSERT_EQ(_ui_gr_create_offscreen(&window, whole.w + 1, whole.h, &off), 0);
+  const int area[4] = {1, 0, whole.w, whole.h};
+  ASSERT_EQ(_ui_krn_draw_foreground(t, &off, area), 0);
+  std::vector<POINT> differ;
+  for (int y = 0; y < whole.h; ++y)
+    for (int x = 0; x < whole.w; ++x) {
+      const COLORREF drawn = GetPixel(off.dc, x + 1, y);
+      const uint32_t shown = screen.at(x, y);
+      if (drawn != RGB((shown >> 16) & 0xFF, (shown >> 8) & 0xFF, shown & 0xFF)) differ.push_back({x, y});
+    }
+  _ui_gr_destroy_offscreen(&off);
+  _ui_gr_close_gc(&window);
+  EXPECT_TRUE(differ.empty()) << differ.size() << " of " << whole.w * whole.h << ", first at " << differ[0].x
+                              << ", " << differ[0].y;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "swatch_fixture.h"
 #include "uikernel/manage.h"
 #include "uiplatform/focus.h"
+#include "uiplatform/keys.h"
 #include "uiresources/key_table.h"
 #include "uiplatform/view_tree.h"
 #include "userdefined_internal.h"
@@ -276,11 +277,23 @@ TEST_P(SwatchTest, AChildWithoutAPlaceStaysOutOfTheStack) {
   EXPECT_EQ(host_rect(s, 1), (std::vector<int>{5, 6, 30, 20}));
 }
 
+// The Tab keys the dialog's accelerators were searched for.
+std::vector<int>& tab_searches() {
+  static std::vector<int> keys;
+  return keys;
+}
+int note_tab_search(int key) {
+  if (((key >> 16) & 0xFF) == 9) tab_searches().push_back(key);
+  return 0;
+}
+
 // A Tab or Shift+Tab pressed in the swatch: a key message to its window,
 // or the key event of its view.
 void tab_in(DBHandle s, bool shift) {
   const userdef_parts* parts = userdef_parts_of(s);
   ASSERT_NE(parts, nullptr);
+  tab_searches().clear();
+  const ui_key_hook_t before = _ui_set_key_hook(note_tab_search);
   if (zvt::started_ui_mode() == Mode::views) {
     auto* v = static_cast<ui_view_t*>(parts->main);
     ui_winobj_event_t e{};
@@ -295,6 +308,7 @@ void tab_in(DBHandle s, bool shift) {
     if (shift) plat::inject_key(VK_SHIFT, false);
   }
   zvt::pump();
+  _ui_set_key_hook(before);
 }
 
 TEST_P(SwatchTest, TabInTheSwatchMovesTheFocusOneStep) {
@@ -319,6 +333,9 @@ TEST_P(SwatchTest, TabInTheSwatchMovesTheFocusOneStep) {
     zvt::pump();
     tab_in(s, c.shift);
     EXPECT_EQ(_ui_focus_get_deferred(), find(d, c.lands)) << (c.shift ? "Shift+Tab" : "Tab");
+    // The focus step offers the key to the dialog's accelerators; a key
+    // passed on to the key dispatch would be offered to them again.
+    EXPECT_EQ(tab_searches(), std::vector<int>{c.shift ? 0x1090000 : 0x90000}) << (c.shift ? "Shift+Tab" : "Tab");
   }
 }
 

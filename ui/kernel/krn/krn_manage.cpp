@@ -259,18 +259,22 @@ bool mng_class_is(DBHandle c, const char* name) {
   const int id = _ui_krn_class_id_by_name(name);
   return id >= 0 && _ui_krn_get_class_id(c) == id;
 }
-// Parent first, without sub-components and what lies under them.
+// A key of no class (a placeholder's kept values) is no component.
+bool mng_unclassed(DBHandle c) { return _ui_krn_get_class_id(c) < 0; }
+// Parent first, without sub-components, keys of no class and what lies
+// under them.
 void mng_pre_order(DBHandle key, std::vector<DBHandle>* out) {
   out->push_back(key);
   for (DBHandle k = db_first_subkey(key); k != DB_HANDLE_ERROR; k = db_next_subkey(key, k)) {
-    if (_ui_krn_is_sub_component(k) != 1) mng_pre_order(k, out);
+    if (_ui_krn_is_sub_component(k) != 1 && !mng_unclassed(k)) mng_pre_order(k, out);
   }
 }
-// Children first, without sub-components, menu panes and what lies under
-// them (the top itself always).
+// Children first, without sub-components, keys of no class, menu panes and
+// what lies under them (the top itself always).
 void mng_post_order(DBHandle key, std::vector<DBHandle>* out, bool skip_menus) {
   for (DBHandle k = db_first_subkey(key); k != DB_HANDLE_ERROR; k = db_next_subkey(key, k)) {
-    if (_ui_krn_is_sub_component(k) == 1 || (skip_menus && mng_class_is(k, "MenuPane"))) continue;
+    if (_ui_krn_is_sub_component(k) == 1 || mng_unclassed(k) || (skip_menus && mng_class_is(k, "MenuPane")))
+      continue;
     mng_post_order(k, out, skip_menus);
   }
   out->push_back(key);
