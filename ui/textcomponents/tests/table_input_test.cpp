@@ -4,6 +4,7 @@
 // selection and column resizing from the header strip.
 #include "table_screen_fixture.h"
 #include "uikernel/menus.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/services.h"
 
 namespace table_screen {
@@ -76,17 +77,38 @@ TEST_F(TableScreenTest, ADoubleClickActivatesAtItsSecondRelease) {
 }
 
 TEST_F(TableScreenTest, ADragSourceNarrowsItsSelectionOnlyAtARelease) {
-  const DBHandle t = grid_table(3, 3, kNarrow + "(t.SelectionPolicy 4) (t.ValidDragSite 1)");
-  ASSERT_NE(t, DB_HANDLE_ERROR);
-  click_alone(cell_point(t, 4));
-  click_alone(cell_point(t, 5), {VK_CONTROL});
-  ASSERT_EQ(sel(t), (std::vector<int>{4, 5}));
-  wait_ms(_ui_get_double_click_time() + 1);
-  move_to(cell_point(t, 4));
-  button(true);
-  EXPECT_EQ(sel(t), (std::vector<int>{4, 5}));
-  button(false);
-  EXPECT_EQ(sel(t), (std::vector<int>{4}));
+  struct Case {
+    bool drag;
+    std::vector<int> selected;
+  };
+  for (const Case& k : {Case{false, {4}}, Case{true, {4, 5}}}) {
+    SCOPED_TRACE(k.drag);
+    const DBHandle t = grid_table(
+        3, 3, kNarrow + "(t.SelectionPolicy 4) (t.ValidDragSite 1) (t.ValidDropSite 1) (t.ValidDropTypes 8)");
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    click_alone(cell_point(t, 4));
+    click_alone(cell_point(t, 5), {VK_CONTROL});
+    ASSERT_EQ(sel(t), (std::vector<int>{4, 5}));
+    wait_ms(_ui_get_double_click_time() + 1);
+    watch(t, {UI_Select_Action});
+    move_to(cell_point(t, 4));
+    button(true);
+    EXPECT_EQ(sel(t), (std::vector<int>{4, 5}));
+    if (k.drag) {
+      // Far enough for a drag: it takes the whole selection along.
+      move_to(cell_point(t, 7));
+      move_to(cell_point(t, 8));
+      if (!views()) {
+        EXPECT_EQ(_ui_dnd_target(), t) << "dragging";
+      }
+      EXPECT_EQ(sel(t), k.selected);
+      key(VK_ESCAPE);
+    }
+    button(false);
+    EXPECT_EQ(sel(t), k.selected);
+    // A narrowed selection is reported; one the drag kept is not new.
+    EXPECT_EQ(seen(), k.drag ? std::vector<std::string>{} : std::vector<std::string>{"Select 4"});
+  }
 }
 
 TEST_F(TableScreenTest, APressBesideTheCellsArmsAndClearsExceptUnderBrowse) {
@@ -357,22 +379,27 @@ TEST_F(TableScreenTest, TheMenuKeyPostsTheMenuACellInherits) {
   ASSERT_NE(m, DB_HANDLE_ERROR);
   std::string said;
   ASSERT_EQ(op(t, UI_cell_index_modify_Op, {0, 1, UI_inherit_popup_menu_Attr, 0, 0}, &said), 0) << said;
+  // A letter is the menu's only as its accelerator.
+  constexpr int kMenuKey = 27 << 16, kLetterA = (65 << 16) | 'a';
+  _ui_attr_modify_int(m, UI_accelerator_code_Attr, reinterpret_cast<const void*>(intptr_t{65 << 16}));
   struct Case {
     int cell;
+    int key;
     int used;
     bool posted;
   };
-  for (const Case k : {Case{1, 0, false}, Case{0, 1, true}}) {
-    SCOPED_TRACE(k.cell);
+  for (const Case k : {Case{1, kMenuKey, 0, false}, Case{0, kMenuKey, 1, true}, Case{0, (66 << 16) | 'b', 0, false},
+                       Case{0, kLetterA, 1, true}}) {
+    SCOPED_TRACE(k.key);
     tbl::table_set_focus_cell(t, k.cell, 0, true);
     {
       zvt::CaptureStd quiet(2);
-      EXPECT_EQ(tbl::table_key_press(t, 27 << 16, true), k.used);
+      EXPECT_EQ(tbl::table_key_press(t, k.key, true), k.used);
       pump();
     }
     EXPECT_EQ(_ui_krn_is_managed(m) == 1, k.posted);
+    key(VK_ESCAPE);
   }
-  key(VK_ESCAPE);
 }
 
 }  // namespace
