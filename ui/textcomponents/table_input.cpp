@@ -190,6 +190,15 @@ int motion(DBHandle c, int id, int x, int y) {
     if (p == get(c, UI_last_entered_item_id_Attr)) return 0;
     if (table_cell_help(c, row, column) != 0) _ui_help_event(c, 7);
     put(c, UI_last_entered_item_id_Attr, p);
+    // A cell with a link is highlighted while the pointer is over it (the
+    // link cursor shows).
+    const Cell* cell = cell_at(c, p);
+    const int over_link = cell != nullptr && cell->link != nullptr && *cell->link != 0 ? 1 : 0;
+    if (over_link != (get(c, UI_highlight_Attr) != 0 ? 1 : 0)) {
+      put(c, UI_highlight_Attr, over_link);
+      table_modify_notify(c, UI_highlight_Attr);
+      if (db_key_is_valid(c) == 0) return 0;
+    }
     if (_ui_comp_accepts_input(c) != 0) table_fire_bound(c, UI_Trigger_Action);
     return 0;
   }

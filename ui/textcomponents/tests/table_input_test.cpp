@@ -5,6 +5,7 @@
 #include "table_screen_fixture.h"
 #include "uikernel/menus.h"
 #include "uiplatform/dragdrop.h"
+#include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
 
 namespace table_screen {
@@ -370,6 +371,34 @@ TEST_F(TableScreenTest, ThePointerOverACellTriggersAndLeavingForgetsIt) {
 
 namespace table_screen {
 namespace {
+
+// Over a cell with a link the pointer becomes the link cursor; over any
+// other cell, or outside, the table's own again.
+TEST_F(TableScreenTest, APointerOverALinkShowsTheLinkCursor) {
+  const DBHandle t = grid_table(2, 2, kNarrow);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(op(t, UI_cell_index_modify_Op, {0, 1, UI_link_Attr, word("https://example.org/"), 0}), 0);
+  const auto link = static_cast<HCURSOR>(_ui_cursor_by_name("UI link cursor image"));
+  const auto plain = static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(t)));
+  ASSERT_NE(link, plain);
+  struct Step {
+    POINT at;
+    int highlight;
+    HCURSOR cursor;
+  };
+  const Step steps[] = {{cell_point(t, 0), 0, plain},
+                        {cell_point(t, 1), 1, link},
+                        {cell_point(t, 2), 0, plain},
+                        {cell_point(t, 1), 1, link},
+                        {on_screen(t, -20, -20), 0, nullptr}};
+  for (const Step& s : steps) {
+    move_to(s.at);
+    EXPECT_EQ(get(t, UI_highlight_Attr), s.highlight) << s.at.x << "," << s.at.y;
+    if (s.cursor != nullptr) {
+      EXPECT_EQ(GetCursor(), s.cursor) << s.at.x << "," << s.at.y;
+    }
+  }
+}
 
 TEST_F(TableScreenTest, TheMenuKeyPostsTheMenuACellInherits) {
   const DBHandle t = table("(t.RowNames \"r0\" \"r1\") (t.ColumnNames \"c0\" \"c1\") (t.PopupMenu \"m\") " + kNarrow +
