@@ -4,6 +4,7 @@
 // (cell, row, column, alternate rows), the selection, the focus, the grid
 // and labels that overflow into empty neighbours.
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -443,6 +444,7 @@ int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool foc
   const bool focus_part =
       _ui_style_transition_duration(style, kCellPart, UI_STATE_NORMAL, kCellPart, UI_STATE_FOCUSED) > 0;
   const bool auto_sensitive = get(c, UI_auto_sensitive_Attr) != 0;
+  const auto token = static_cast<char16_t>(get(c, UI_token_start_Attr));
   // The body behind everything; cells paint over it.
   fill(gc, background, area.x, area.y, area.w, area.h);
   if (rows == 0 || columns == 0 || height <= 0) {
@@ -579,7 +581,10 @@ int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool foc
                                 std::min(clip.x + clip.w, area.x + area.w) - std::max(clip.x, area.x), clip.h};
         Ink ink;
         if (cell != nullptr && cell->link != nullptr && *cell->link != 0) ink.flags = UI_TEXT_UNDERLINE;
-        ink.disabled_symbols = !cell_sensitive && auto_sensitive;
+        // Only a label with symbols goes through the style's disabled
+        // look; plain text keeps its colour.
+        ink.disabled_symbols = !cell_sensitive && auto_sensitive && token != 0 &&
+                               std::u16string_view(text).find(token) != std::u16string_view::npos;
         label(c, gc, text, kCellPart, fg, box, horizontal, vertical, visible_clip, ink);
       }
       // An overflowing label to the left stops at this cell when it has

@@ -71,14 +71,15 @@ std::string bitmap(uint32_t rgb) {
   return b;
 }
 
-// The style: the focus cell's change animated and green, see-through
-// headers, and a cyan frame that shows behind them.
+// The style: the focus cell's change animated and green, disabled cells
+// magenta, see-through headers, and a cyan frame that shows behind them.
 constexpr const char* kStyle =
     "[TableCell(Focused)]\nTransitionDuration = 100\nBGColor = Green\n"
+    "[TableCell(Disabled)]\nFGColor = Magenta\n"
     "[HeaderHorzButton]\nBGColor = Clear\nFGColor = WindowText\n"
     "[HeaderVertButton]\nBGColor = Clear\nFGColor = WindowText\n"
     "[Table]\nBGColor = Cyan\nContentMargins = 2 2 2 2\n";
-constexpr int kLinkColour = 12, kGreen = 10, kCyan = 14;
+constexpr int kLinkColour = 12, kGreen = 10, kCyan = 14, kMagenta = 13, kDisabledText = 23;
 
 // The server's pixels of the table: points given in the table's terms.
 struct Shot {
@@ -185,6 +186,7 @@ void looks(bool views) {
   ASSERT_EQ(cell_op(t, 0, 1, {UI_label_Attr, word(u"linked"), UI_foreground_color_Attr, kLinkColour}), 0);
   ASSERT_EQ(cell_op(t, 1, 0, {UI_label_Attr, word(u"<s>")}), 0);
   ASSERT_EQ(cell_op(t, 1, 1, {UI_label_Attr, word(u"<s>"), UI_sensitive_Attr, 0}), 0);
+  ASSERT_EQ(cell_op(t, 1, 2, {UI_label_Attr, word(u"plain"), UI_sensitive_Attr, 0}), 0);
   const DBHandle dialog = _ui_krn_global_device_hash_find("looks");
   HWND w = window_of(dialog);
   ASSERT_NE(w, nullptr);
@@ -255,6 +257,12 @@ void looks(bool views) {
   EXPECT_NE(dimmed, after.pixel(insensitive.x + insensitive.w - 2, red_at.y)) << "not the cell's background";
   EXPECT_EQ(after.count(insensitive, red), 0);
   EXPECT_EQ(after.count(insensitive, dimmed), 64);
+  // Plain text in an insensitive cell keeps the disabled text colour,
+  // whatever the style gives the cell.
+  for (const Shot* shown_now : {&s, &after}) {
+    EXPECT_GT(shown_now->count(cell(t, 5), shown(kDisabledText)), 10);
+    EXPECT_EQ(shown_now->count(cell(t, 5), shown(kMagenta)), 0);
+  }
   _ui_mgr_unmanage("looks");
   _ui_msg_destroy_dialog_resource("looks");
   plat::present_flush();
