@@ -372,6 +372,31 @@ TEST_F(TableScreenTest, ThePointerOverACellTriggersAndLeavingForgetsIt) {
 namespace table_screen {
 namespace {
 
+// A right press on an insensitive cell shows the table's menu only when
+// the cell inherits it.
+TEST_F(TableScreenTest, ARightPressOnAnInsensitiveCellShowsTheMenuItInherits) {
+  for (const int inherit : {0, 1}) {
+    SCOPED_TRACE(inherit);
+    const DBHandle t = table("(t.RowNames \"r0\" \"r1\") (t.ColumnNames \"c0\" \"c1\") (t.PopupMenu \"m\") " +
+                             kNarrow + ")) (MenuPane m (Components (PushButton p)) (Resources");
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    const DBHandle m = _ui_krn_find_menu(t, "m");
+    ASSERT_NE(m, DB_HANDLE_ERROR);
+    std::string said;
+    ASSERT_EQ(op(t, UI_cell_index_modify_Op, {1, 1, UI_sensitive_Attr, 0, UI_inherit_popup_menu_Attr, inherit, 0},
+                 &said),
+              0)
+        << said;
+    {
+      zvt::CaptureStd quiet(2);
+      click(cell_point(t, 3), VK_RBUTTON);
+    }
+    EXPECT_EQ(_ui_krn_is_managed(m) == 1, inherit == 1);
+    EXPECT_TRUE(ints(t, UI_selected_items_Attr).empty());
+    key(VK_ESCAPE);
+  }
+}
+
 // Over a cell with a link the pointer becomes the link cursor; over any
 // other cell, or outside, the table's own again.
 TEST_F(TableScreenTest, APointerOverALinkShowsTheLinkCursor) {
