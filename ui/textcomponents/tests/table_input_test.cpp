@@ -79,11 +79,16 @@ TEST_F(TableScreenTest, ADoubleClickActivatesAtItsSecondRelease) {
 
 TEST_F(TableScreenTest, ADragSourceNarrowsItsSelectionOnlyAtARelease) {
   struct Case {
+    int pressed;
     bool drag;
     std::vector<int> selected;
+    std::vector<std::string> selects;
   };
-  for (const Case& k : {Case{false, {4}}, Case{true, {4, 5}}}) {
-    SCOPED_TRACE(k.drag);
+  // A narrowed selection is reported; one a drag kept is not new; a drag
+  // from a cell the press selected reports it at its start.
+  const Case cases[] = {{4, false, {4}, {"Select 4"}}, {4, true, {4, 5}, {}}, {1, true, {1}, {"Select 1"}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.pressed) + (k.drag ? " dragged" : ""));
     const DBHandle t = grid_table(
         3, 3, kNarrow + "(t.SelectionPolicy 4) (t.ValidDragSite 1) (t.ValidDropSite 1) (t.ValidDropTypes 8)");
     ASSERT_NE(t, DB_HANDLE_ERROR);
@@ -92,11 +97,10 @@ TEST_F(TableScreenTest, ADragSourceNarrowsItsSelectionOnlyAtARelease) {
     ASSERT_EQ(sel(t), (std::vector<int>{4, 5}));
     wait_ms(_ui_get_double_click_time() + 1);
     watch(t, {UI_Select_Action});
-    move_to(cell_point(t, 4));
+    move_to(cell_point(t, k.pressed));
     button(true);
-    EXPECT_EQ(sel(t), (std::vector<int>{4, 5}));
     if (k.drag) {
-      // Far enough for a drag: it takes the whole selection along.
+      // Far enough for a drag: it takes the selection along.
       move_to(cell_point(t, 7));
       move_to(cell_point(t, 8));
       if (!views()) {
@@ -104,11 +108,12 @@ TEST_F(TableScreenTest, ADragSourceNarrowsItsSelectionOnlyAtARelease) {
       }
       EXPECT_EQ(sel(t), k.selected);
       key(VK_ESCAPE);
+    } else {
+      EXPECT_EQ(sel(t), (std::vector<int>{4, 5}));
     }
     button(false);
     EXPECT_EQ(sel(t), k.selected);
-    // A narrowed selection is reported; one the drag kept is not new.
-    EXPECT_EQ(seen(), k.drag ? std::vector<std::string>{} : std::vector<std::string>{"Select 4"});
+    EXPECT_EQ(seen(), k.selects);
   }
 }
 
