@@ -647,18 +647,12 @@ int table_event(DBHandle c, int id, int code, unsigned time, int key, const int*
         table_select_notify(c, 0);
         _ui_krn_do_action(c, UI_ColumnSelect_Action);
       } else if (p >= 0) {
-        bool quiet = false;
-        if (table_is_selected(c, p) == 0) {
-          table_select_cell(c, p, kCtrl, true);
-          g.was_selected = false;
-        } else if (g.was_selected && keys_of(g.press_keys) == 0) {
-          quiet = true;
-        }
-        if (!quiet) {
-          table_sel_cells_to_names(c);
-          put(c, UI_closing_Attr, 0);
-          table_select_notify(c, UI_Select_Action);
-        }
+        // A drag from a kept selection reports it too: the plain press
+        // held its Select back for the release, which a drag never gives.
+        if (table_is_selected(c, p) == 0) table_select_cell(c, p, kCtrl, true);
+        table_sel_cells_to_names(c);
+        put(c, UI_closing_Attr, 0);
+        table_select_notify(c, UI_Select_Action);
         g.was_selected = false;
       }
       g.double_click = g.held = false;

@@ -84,9 +84,9 @@ TEST_F(TableScreenTest, ADragSourceNarrowsItsSelectionOnlyAtARelease) {
     std::vector<int> selected;
     std::vector<std::string> selects;
   };
-  // A narrowed selection is reported; one a drag kept is not new; a drag
-  // from a cell the press selected reports it at its start.
-  const Case cases[] = {{4, false, {4}, {"Select 4"}}, {4, true, {4, 5}, {}}, {1, true, {1}, {"Select 1"}}};
+  // A release narrows and reports; a drag keeps the selection and reports
+  // it at its start, also from a cell the press selected.
+  const Case cases[] = {{4, false, {4}, {"Select 4"}}, {4, true, {4, 5}, {"Select 4 5"}}, {1, true, {1}, {"Select 1"}}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::to_string(k.pressed) + (k.drag ? " dragged" : ""));
     const DBHandle t = grid_table(
