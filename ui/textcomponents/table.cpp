@@ -105,7 +105,7 @@ const ui_attr_default kDefaults[] = {
     {UI_selected_items_Attr, 0}, {UI_selected_rows_Attr, 0}, {UI_selected_columns_Attr, 0},
     {UI_sel_anchor_pos_Attr, 0}, {UI_focus_item_Attr, 0}, {UI_sel_anchor_row_Attr, 0},
     {UI_sel_anchor_column_Attr, 0}, {UI_last_entered_item_id_Attr, -1},
-    {UI_drag_item_index_Attr, -1}, {UI_drop_item_index_Attr, -1}, {UI_closing_Attr, 0},
+    {UI_drag_item_index_Attr, -1}, {UI_drop_item_index_Attr, -1}, {UI_closing_Attr, 0}, {UI_highlight_Attr, 0},
     {UI_list_item_height_Attr, 0}, {UI_max_width_Attr, 0}, {UI_max_height_Attr, 0},
     {UI_left_pos_Attr, 0}, {UI_right_pos_Attr, 0}, {UI_top_pos_Attr, 0},
     {UI_bottom_pos_Attr, 0}, {UI_horz_scroll_Attr, 0}, {UI_vert_scroll_Attr, 0},

@@ -4,6 +4,7 @@
 // (cell, row, column, alternate rows), the selection, the focus, the grid
 // and labels that overflow into empty neighbours.
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "uiresources/genclass_methods.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
+#include "uiplatform/textutil.h"
 #include "uistyles/richtext.h"
 #include "uistyles/styles.h"
 
@@ -90,22 +92,36 @@ SIZE extent(DBHandle c, const char16_t* text, int p) {
   return size;
 }
 
+// How a label is drawn besides its colour and place: more text flags (the
+// link's underline), and whether its symbols take the style's disabled
+// look of a cell.
+struct Ink {
+  int flags = 0;
+  bool disabled_symbols = false;
+};
+
 // A label placed in box (horizontal 0 left, 1 right, 2 centred; vertical
 // 3 top, 4 bottom, else centred), cut to clip.
 void label(DBHandle c, void* gc, const char16_t* text, int p, int colour, const Rect& box, int horizontal,
-           int vertical, const Rect& clip) {
+           int vertical, const Rect& clip, Ink ink = {}) {
   if (text == nullptr || *text == 0 || clip.w <= 0 || clip.h <= 0) return;
-  const ui_text_info_t info = text_info(c);
+  ui_text_info_t info = text_info(c);
+  if (ink.disabled_symbols) {
+    // Through the cell's part in its Disabled state: images take the
+    // style's disabled look there.
+    info.style_part = p;
+    info.style_state = UI_STATE_DISABLED;
+  }
   SIZE size{};
   const DBHandle font = font_of(c, p);
-  if (_ui_rich_text_extent(text, &info, text_flags(c), font, &size) != 0) return;
+  if (_ui_rich_text_extent(text, &info, text_flags(c) | ink.flags, font, &size) != 0) return;
   const int w = static_cast<int>(size.cx), h = static_cast<int>(size.cy);
   const int x = horizontal == 1 ? box.x + box.w - w : horizontal == 2 ? box.x + (box.w - w) / 2 : box.x;
   const int y = vertical == 3 ? box.y : vertical == 4 ? box.y + box.h - h : box.y + (box.h - h) / 2;
   if (set(colour)) _ui_gr_set_foreground(gc_of(gc), colour);
   ui_rect_t at{x, y, w, h};
   const ui_rect_t cut{clip.x, clip.y, clip.w, clip.h};
-  _ui_rich_text_draw(text, &info, text_flags(c), font, &at, 0, 3, &cut, gc_of(gc));
+  _ui_rich_text_draw(text, &info, text_flags(c) | ink.flags, font, &at, 0, 3, &cut, gc_of(gc));
 }
 
 bool focus_cues(DBHandle c) { return _ui_comp_display_bits23_clear(c) == 0 && _ui_krn_in_popup(c) == 0; }
@@ -256,6 +272,19 @@ int table_parent_background(DBHandle c, DBHandle child, const int* area, void* e
                    get(c, UI_background_color_Attr));
 }
 
+namespace {
+
+// What lies behind a header its style leaves see-through: the table itself
+// (its frame over what lies behind the table), lined up with the rest of
+// it by the table's origin in the strip.
+void behind_header(DBHandle c, void* gc, int style, int p, int state, const Rect& header, const int* origin) {
+  if (header.w <= 0 || header.h <= 0 || _ui_style_part_flag(style, p, state) != 0) return;
+  const int area[4] = {header.x, header.y, header.w, header.h};
+  table_parent_background(c, c, area, nullptr, origin, gc);
+}
+
+}  // namespace
+
 int table_draw_column_headers(DBHandle c, const Rect& strip, void* gc, int locked) {
   const int style = get(c, UI_style_id_Attr);
   const bool sensitive = get(c, UI_sensitive_Attr) != 0;
@@ -274,6 +303,9 @@ int table_draw_column_headers(DBHandle c, const Rect& strip, void* gc, int locke
   int x = strip.x - (is_locked ? 0 : get(c, UI_horz_scroll_Attr));
   const int first = is_locked ? 0 : lc, end = is_locked ? lc : columns;
   const int normal = sensitive ? UI_STATE_NORMAL : UI_STATE_DISABLED;
+  const int origin[2] = {
+      strip.x - get(c, kRowHeaderWidth) - get(c, UI_left_decor_dim_Attr) - (is_locked ? 0 : get(c, kLockedColumnWidth)),
+      strip.y - get(c, UI_top_decor_dim_Attr)};
   for (int k = first; k < end && x < strip.x + strip.w; ++k) {
     if (!shown(visible, k)) continue;
     const int w = widths[k] + (k == 0 ? get(c, kInnerShadow) : 0);
@@ -287,6 +319,7 @@ int table_draw_column_headers(DBHandle c, const Rect& strip, void* gc, int locke
     const bool is_hot = column_hot_allowed && hot == (k | kColumnBit);
     const int state = caption_state(c, sorted_has(selected, k), is_hot, p);
     const bool has_menu = k < menus.n && menus[k] != DB_HANDLE_ERROR && menus[k] != 0;
+    behind_header(c, gc, style, p, state, Rect{x, strip.y, w, strip.h}, origin);
     part(gc, style, p, state, x, strip.y, w, strip.h);
     if (has_menu && _ui_style_defines_part(style, kSplitPart, state) != 0)
       part(gc, style, kSplitPart, state, x, strip.y, w - menu_w, strip.h);
@@ -331,8 +364,11 @@ int table_draw_column_headers(DBHandle c, const Rect& strip, void* gc, int locke
     x = right;
   }
   // The filler after the last column.
-  if (!is_locked && x < strip.x + strip.w)
-    part(gc, style, kHeaderPart, normal, x, strip.y, strip.x + strip.w - x, strip.h);
+  if (!is_locked && x < strip.x + strip.w) {
+    const Rect filler{x, strip.y, strip.x + strip.w - x, strip.h};
+    behind_header(c, gc, style, kHeaderPart, normal, filler, origin);
+    part(gc, style, kHeaderPart, normal, filler.x, filler.y, filler.w, filler.h);
+  }
   return 0;
 }
 
@@ -355,6 +391,9 @@ int table_draw_row_headers(DBHandle c, const Rect& strip, void* gc, int locked) 
     table_visible_rows(c, &first, &last);
     last = rows - 1;
   }
+  const int origin[2] = {strip.x - get(c, UI_left_decor_dim_Attr),
+                         strip.y - get(c, UI_top_decor_dim_Attr) - get(c, kColumnHeaderHeight) -
+                             (locked != 0 ? 0 : get(c, kLockedRowHeight))};
   int y = strip.y;
   for (int r = first; r <= last && y < strip.y + strip.h && height > 0; ++r) {
     if (!shown(visible, r)) continue;
@@ -362,14 +401,18 @@ int table_draw_row_headers(DBHandle c, const Rect& strip, void* gc, int locked) 
     const int state = sorted_has(selected, r)                ? UI_STATE_PRESSED
                       : hot_allowed && hot == (r | kRowBit) ? UI_STATE_HOT
                                                              : normal;
+    behind_header(c, gc, style, kRowHeaderPart, state, Rect{strip.x, y, strip.w, h}, origin);
     part(gc, style, kRowHeaderPart, state, strip.x, y, strip.w, h);
     const Rect box{strip.x + m[0], y + m[1], strip.w - m[0] - m[2], h - m[1] - m[3]};
     label(c, gc, r < labels.n ? labels[r] : nullptr, kRowHeaderPart,
           text_colour(style, kRowHeaderPart, state, kHeaderText), box, alignment(c), 0, box);
     y += h;
   }
-  if (locked == 0 && y < strip.y + strip.h)
-    part(gc, style, kRowHeaderPart, normal, strip.x, y, strip.w, strip.y + strip.h - y);
+  if (locked == 0 && y < strip.y + strip.h) {
+    const Rect filler{strip.x, y, strip.w, strip.y + strip.h - y};
+    behind_header(c, gc, style, kRowHeaderPart, normal, filler, origin);
+    part(gc, style, kRowHeaderPart, normal, filler.x, filler.y, filler.w, filler.h);
+  }
   return 0;
 }
 
@@ -396,6 +439,12 @@ int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool foc
   const int link = get(c, UI_link_color_Attr);
   const int selected_state =
       focus || get(c, UI_selection_visible_Attr) != 0 ? UI_STATE_SELECTED : UI_STATE_PRESSED;
+  // The focus cell shows the cell part only where the style animates the
+  // change into it.
+  const bool focus_part =
+      _ui_style_transition_duration(style, kCellPart, UI_STATE_NORMAL, kCellPart, UI_STATE_FOCUSED) > 0;
+  const bool auto_sensitive = get(c, UI_auto_sensitive_Attr) != 0;
+  const auto token = static_cast<char16_t>(get(c, UI_token_start_Attr));
   // The body behind everything; cells paint over it.
   fill(gc, background, area.x, area.y, area.w, area.h);
   if (rows == 0 || columns == 0 || height <= 0) {
@@ -501,9 +550,13 @@ int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool foc
       const bool cell_sensitive = cell == nullptr || (cell->flags & kSensitiveBit) != 0;
       if (!cell_sensitive) fg = sensitive ? kDisabledText : foreground;
       if (on_screen) {
-        fill(gc, bg, cx, y, w, height);
-        if (state == selected_state && is_selected && !has_child)
-          part(gc, style, kCellPart, state, cx, y, w - (grid ? 1 : 0), height - (grid ? 1 : 0));
+        const bool with_part =
+            (state == selected_state && is_selected && !has_child) || (state == UI_STATE_FOCUSED && focus_part);
+        // An opaque part covers the cell: its background needs no fill.
+        if (!with_part || _ui_style_defines_part(style, kCellPart, state) == 0 ||
+            _ui_style_part_flag(style, kCellPart, state) == 0)
+          fill(gc, bg, cx, y, w, height);
+        if (with_part) part(gc, style, kCellPart, state, cx, y, w - (grid ? 1 : 0), height - (grid ? 1 : 0));
       }
       const char16_t* text = cell != nullptr ? cell->label : nullptr;
       const bool has_label = text != nullptr && *text != 0;
@@ -526,7 +579,13 @@ int table_draw_cells(DBHandle c, const Rect& pane, void* gc, int flags, bool foc
         if (!fits) box.w = std::max(static_cast<int>(t.cx), room.w);
         const Rect visible_clip{std::max(clip.x, area.x), clip.y,
                                 std::min(clip.x + clip.w, area.x + area.w) - std::max(clip.x, area.x), clip.h};
-        label(c, gc, text, kCellPart, fg, box, horizontal, vertical, visible_clip);
+        Ink ink;
+        if (cell != nullptr && cell->link != nullptr && *cell->link != 0) ink.flags = UI_TEXT_UNDERLINE;
+        // Only a label with symbols goes through the style's disabled
+        // look; plain text keeps its colour.
+        ink.disabled_symbols = !cell_sensitive && auto_sensitive && token != 0 &&
+                               std::u16string_view(text).find(token) != std::u16string_view::npos;
+        label(c, gc, text, kCellPart, fg, box, horizontal, vertical, visible_clip, ink);
       }
       // An overflowing label to the left stops at this cell when it has
       // anything of its own.

@@ -190,6 +190,15 @@ int motion(DBHandle c, int id, int x, int y) {
     if (p == get(c, UI_last_entered_item_id_Attr)) return 0;
     if (table_cell_help(c, row, column) != 0) _ui_help_event(c, 7);
     put(c, UI_last_entered_item_id_Attr, p);
+    // A cell with a link is highlighted while the pointer is over it (the
+    // link cursor shows).
+    const Cell* cell = cell_at(c, p);
+    const int over_link = cell != nullptr && cell->link != nullptr && *cell->link != 0 ? 1 : 0;
+    if (over_link != (get(c, UI_highlight_Attr) != 0 ? 1 : 0)) {
+      put(c, UI_highlight_Attr, over_link);
+      table_modify_notify(c, UI_highlight_Attr);
+      if (db_key_is_valid(c) == 0) return 0;
+    }
     if (_ui_comp_accepts_input(c) != 0) table_fire_bound(c, UI_Trigger_Action);
     return 0;
   }
@@ -638,18 +647,12 @@ int table_event(DBHandle c, int id, int code, unsigned time, int key, const int*
         table_select_notify(c, 0);
         _ui_krn_do_action(c, UI_ColumnSelect_Action);
       } else if (p >= 0) {
-        bool quiet = false;
-        if (table_is_selected(c, p) == 0) {
-          table_select_cell(c, p, kCtrl, true);
-          g.was_selected = false;
-        } else if (g.was_selected && keys_of(g.press_keys) == 0) {
-          quiet = true;
-        }
-        if (!quiet) {
-          table_sel_cells_to_names(c);
-          put(c, UI_closing_Attr, 0);
-          table_select_notify(c, UI_Select_Action);
-        }
+        // A drag from a kept selection reports it too: the plain press
+        // held its Select back for the release, which a drag never gives.
+        if (table_is_selected(c, p) == 0) table_select_cell(c, p, kCtrl, true);
+        table_sel_cells_to_names(c);
+        put(c, UI_closing_Attr, 0);
+        table_select_notify(c, UI_Select_Action);
         g.was_selected = false;
       }
       g.double_click = g.held = false;

@@ -142,6 +142,12 @@ void w_release_capture(HWND w) {
 HWND w_parent(HWND w) { return real(w) ? GetParent(w) : _uint_vwin_get_parent(w); }
 
 DBHandle owner(HWND w) { return static_cast<DBHandle>(w_get_long(w, GWLP_USERDATA)); }
+
+// The cursor over the cells: the link cursor while a link is highlighted.
+const char* pane_cursor(DBHandle c) {
+  return get(c, UI_highlight_Attr) != 0 ? "UI link cursor image" : _ui_krn_get_cursor(c);
+}
+
 int id_of(HWND w) { return static_cast<int>(w_get_long(w, GWLP_ID)); }
 
 // The table's column or row header event of a kind.
@@ -324,10 +330,7 @@ LRESULT pane_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_PAINT: return paint_real(w);
     case WM_PRINTCLIENT: return print_client(w, wparam, lparam, 1);
-    case WM_SETCURSOR:
-      SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(
-          get(c, UI_highlight_Attr) != 0 ? "UI link cursor image" : _ui_krn_get_cursor(c))));
-      return 1;
+    case WM_SETCURSOR: SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(pane_cursor(c)))); return 1;
     case WM_ERASEBKGND: return 1;
     case WM_MOUSEMOVE: table_event(c, id, kEvMotion, 0, 0, point); return 0;
     case WM_LBUTTONDOWN:
@@ -567,7 +570,15 @@ int windows_modify(DBHandle c, int attribute) {
       for (void* w : p->panes->pane)
         if (w != nullptr) w_invalidate(hwnd(w));
       break;
-    case UI_cursor_Attr: return 0;
+    case UI_cursor_Attr:
+    case UI_highlight_Attr: {
+      // At once while the pointer is over a pane or the table holds it.
+      const HWND hover = _uint_get_hover_window(), capture = GetCapture();
+      bool ours = capture != nullptr && owner(capture) == c;
+      for (void* w : p->panes->pane) ours = ours || (w != nullptr && hwnd(w) == hover);
+      if (ours) SetCursor(static_cast<HCURSOR>(_ui_cursor_by_name(pane_cursor(c))));
+      return 0;
+    }
     default: return 0;
   }
   notify(c);
@@ -908,9 +919,7 @@ ui_view_t* new_view(DBHandle c, const ui_view_methods* m, int id, int columns) {
 void view_cursor(DBHandle c) {
   Parts* p = table_parts(c);
   if (p == nullptr) return;
-  const char* cursor = get(c, UI_sensitive_Attr) == 0  ? nullptr
-                       : get(c, UI_highlight_Attr) != 0 ? "UI link cursor image"
-                                                        : _ui_krn_get_cursor(c);
+  const char* cursor = get(c, UI_sensitive_Attr) == 0 ? nullptr : pane_cursor(c);
   for (void* v : p->panes->pane)
     if (v != nullptr) _ui_view_set_cursor(view(v), cursor);
 }
@@ -1001,7 +1010,8 @@ int views_modify(DBHandle c, int attribute) {
       notify(c);
       view_cursor(c);
       return 0;
-    case UI_cursor_Attr: view_cursor(c); return 0;
+    case UI_cursor_Attr:
+    case UI_highlight_Attr: view_cursor(c); return 0;
     case UI_foreground_color_Attr:
     case UI_background_color_Attr:
     case UI_link_color_Attr:

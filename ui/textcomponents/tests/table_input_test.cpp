@@ -4,6 +4,8 @@
 // selection and column resizing from the header strip.
 #include "table_screen_fixture.h"
 #include "uikernel/menus.h"
+#include "uiplatform/dragdrop.h"
+#include "uikernel/styles_upcalls.h"
 #include "uiplatform/services.h"
 
 namespace table_screen {
@@ -76,17 +78,43 @@ TEST_F(TableScreenTest, ADoubleClickActivatesAtItsSecondRelease) {
 }
 
 TEST_F(TableScreenTest, ADragSourceNarrowsItsSelectionOnlyAtARelease) {
-  const DBHandle t = grid_table(3, 3, kNarrow + "(t.SelectionPolicy 4) (t.ValidDragSite 1)");
-  ASSERT_NE(t, DB_HANDLE_ERROR);
-  click_alone(cell_point(t, 4));
-  click_alone(cell_point(t, 5), {VK_CONTROL});
-  ASSERT_EQ(sel(t), (std::vector<int>{4, 5}));
-  wait_ms(_ui_get_double_click_time() + 1);
-  move_to(cell_point(t, 4));
-  button(true);
-  EXPECT_EQ(sel(t), (std::vector<int>{4, 5}));
-  button(false);
-  EXPECT_EQ(sel(t), (std::vector<int>{4}));
+  struct Case {
+    int pressed;
+    bool drag;
+    std::vector<int> selected;
+    std::vector<std::string> selects;
+  };
+  // A release narrows and reports; a drag keeps the selection and reports
+  // it at its start, also from a cell the press selected.
+  const Case cases[] = {{4, false, {4}, {"Select 4"}}, {4, true, {4, 5}, {"Select 4 5"}}, {1, true, {1}, {"Select 1"}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.pressed) + (k.drag ? " dragged" : ""));
+    const DBHandle t = grid_table(
+        3, 3, kNarrow + "(t.SelectionPolicy 4) (t.ValidDragSite 1) (t.ValidDropSite 1) (t.ValidDropTypes 8)");
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    click_alone(cell_point(t, 4));
+    click_alone(cell_point(t, 5), {VK_CONTROL});
+    ASSERT_EQ(sel(t), (std::vector<int>{4, 5}));
+    wait_ms(_ui_get_double_click_time() + 1);
+    watch(t, {UI_Select_Action});
+    move_to(cell_point(t, k.pressed));
+    button(true);
+    if (k.drag) {
+      // Far enough for a drag: it takes the selection along.
+      move_to(cell_point(t, 7));
+      move_to(cell_point(t, 8));
+      if (!views()) {
+        EXPECT_EQ(_ui_dnd_target(), t) << "dragging";
+      }
+      EXPECT_EQ(sel(t), k.selected);
+      key(VK_ESCAPE);
+    } else {
+      EXPECT_EQ(sel(t), (std::vector<int>{4, 5}));
+    }
+    button(false);
+    EXPECT_EQ(sel(t), k.selected);
+    EXPECT_EQ(seen(), k.selects);
+  }
 }
 
 TEST_F(TableScreenTest, APressBesideTheCellsArmsAndClearsExceptUnderBrowse) {
@@ -349,6 +377,59 @@ TEST_F(TableScreenTest, ThePointerOverACellTriggersAndLeavingForgetsIt) {
 namespace table_screen {
 namespace {
 
+// A right press on an insensitive cell shows the table's menu only when
+// the cell inherits it.
+TEST_F(TableScreenTest, ARightPressOnAnInsensitiveCellShowsTheMenuItInherits) {
+  for (const int inherit : {0, 1}) {
+    SCOPED_TRACE(inherit);
+    const DBHandle t = table("(t.RowNames \"r0\" \"r1\") (t.ColumnNames \"c0\" \"c1\") (t.PopupMenu \"m\") " +
+                             kNarrow + ")) (MenuPane m (Components (PushButton p)) (Resources");
+    ASSERT_NE(t, DB_HANDLE_ERROR);
+    const DBHandle m = _ui_krn_find_menu(t, "m");
+    ASSERT_NE(m, DB_HANDLE_ERROR);
+    std::string said;
+    ASSERT_EQ(op(t, UI_cell_index_modify_Op, {1, 1, UI_sensitive_Attr, 0, UI_inherit_popup_menu_Attr, inherit, 0},
+                 &said),
+              0)
+        << said;
+    {
+      zvt::CaptureStd quiet(2);
+      click(cell_point(t, 3), VK_RBUTTON);
+    }
+    EXPECT_EQ(_ui_krn_is_managed(m) == 1, inherit == 1);
+    EXPECT_TRUE(ints(t, UI_selected_items_Attr).empty());
+    key(VK_ESCAPE);
+  }
+}
+
+// Over a cell with a link the pointer becomes the link cursor; over any
+// other cell, or outside, the table's own again.
+TEST_F(TableScreenTest, APointerOverALinkShowsTheLinkCursor) {
+  const DBHandle t = grid_table(2, 2, kNarrow);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(op(t, UI_cell_index_modify_Op, {0, 1, UI_link_Attr, word("https://example.org/"), 0}), 0);
+  const auto link = static_cast<HCURSOR>(_ui_cursor_by_name("UI link cursor image"));
+  const auto plain = static_cast<HCURSOR>(_ui_cursor_by_name(_ui_krn_get_cursor(t)));
+  ASSERT_NE(link, plain);
+  struct Step {
+    POINT at;
+    int highlight;
+    HCURSOR cursor;
+  };
+  const Step steps[] = {{cell_point(t, 0), 0, plain},
+                        {cell_point(t, 1), 1, link},
+                        {cell_point(t, 2), 0, plain},
+                        {cell_point(t, 1), 1, link},
+                        {on_screen(t, -20, -20), 0, nullptr}};
+  for (const Step& s : steps) {
+    move_to(s.at);
+    EXPECT_EQ(get(t, UI_highlight_Attr), s.highlight) << s.at.x << "," << s.at.y;
+    if (s.cursor != nullptr) {
+      EXPECT_EQ(GetCursor(), s.cursor) << s.at.x << "," << s.at.y;
+    }
+  }
+}
+
 TEST_F(TableScreenTest, TheMenuKeyPostsTheMenuACellInherits) {
   const DBHandle t = table("(t.RowNames \"r0\" \"r1\") (t.ColumnNames \"c0\" \"c1\") (t.PopupMenu \"m\") " + kNarrow +
                            ")) (MenuPane m (Components (PushButton p)) (Resources");
@@ -357,22 +438,27 @@ TEST_F(TableScreenTest, TheMenuKeyPostsTheMenuACellInherits) {
   ASSERT_NE(m, DB_HANDLE_ERROR);
   std::string said;
   ASSERT_EQ(op(t, UI_cell_index_modify_Op, {0, 1, UI_inherit_popup_menu_Attr, 0, 0}, &said), 0) << said;
+  // A letter is the menu's only as its accelerator.
+  constexpr int kMenuKey = 27 << 16, kLetterA = (65 << 16) | 'a';
+  _ui_attr_modify_int(m, UI_accelerator_code_Attr, reinterpret_cast<const void*>(intptr_t{65 << 16}));
   struct Case {
     int cell;
+    int key;
     int used;
     bool posted;
   };
-  for (const Case k : {Case{1, 0, false}, Case{0, 1, true}}) {
-    SCOPED_TRACE(k.cell);
+  for (const Case k : {Case{1, kMenuKey, 0, false}, Case{0, kMenuKey, 1, true}, Case{0, (66 << 16) | 'b', 0, false},
+                       Case{0, kLetterA, 1, true}}) {
+    SCOPED_TRACE(k.key);
     tbl::table_set_focus_cell(t, k.cell, 0, true);
     {
       zvt::CaptureStd quiet(2);
-      EXPECT_EQ(tbl::table_key_press(t, 27 << 16, true), k.used);
+      EXPECT_EQ(tbl::table_key_press(t, k.key, true), k.used);
       pump();
     }
     EXPECT_EQ(_ui_krn_is_managed(m) == 1, k.posted);
+    key(VK_ESCAPE);
   }
-  key(VK_ESCAPE);
 }
 
 }  // namespace

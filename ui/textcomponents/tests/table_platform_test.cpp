@@ -27,18 +27,34 @@ bool pane_shown(DBHandle t, int id) {
   return IsWindowVisible(static_cast<HWND>(w)) != FALSE;
 }
 
+// The pixels of a cell in one colour, its grid lines left out.
+int inked(const Picture& p, DBHandle t, int position, int colour) {
+  const tbl::Rect r = cell_rect(t, position);
+  int n = 0;
+  for (int y = r.y; y < r.y + r.h - 1; ++y)
+    for (int x = r.x; x < r.x + r.w - 1; ++x) n += p.at(x, y) == rgb_of(colour) ? 1 : 0;
+  return n;
+}
+
 TEST_F(TableScreenTest, AnInsensitiveTableTakesNoClickUntilItIsSensitive) {
+  constexpr int kText = 21, kDisabledText = 23;
   const DBHandle t = grid_table(3, 3, "(t.Sensitive 0) (t.SelectionPolicy 1)");
   ASSERT_NE(t, DB_HANDLE_ERROR);
   if (!views()) {
     for (void* w : nine(t)) EXPECT_FALSE(enabled(w));
   }
+  const Picture dim = snap(t);
+  EXPECT_GT(inked(dim, t, 4, kDisabledText), 0);
   click(cell_point(t, 4));
   EXPECT_TRUE(ints(t, UI_selected_items_Attr).empty());
   ASSERT_EQ(modify(t, {UI_sensitive_Attr, 1}), 0);
   if (!views()) {
     for (void* w : nine(t)) EXPECT_TRUE(enabled(w));
   }
+  // Painted again in the sensitive look.
+  const Picture lit = snap(t);
+  EXPECT_EQ(inked(lit, t, 4, kDisabledText), 0);
+  EXPECT_GT(inked(lit, t, 4, kText), inked(dim, t, 4, kText)) << "the label in the text colour";
   click(cell_point(t, 4));
   EXPECT_EQ(ints(t, UI_selected_items_Attr), (std::vector<int>{4}));
 }

@@ -112,10 +112,31 @@ TEST_F(TableScreenTest, ScrollPositionsFromOutsideStayInsideTheTable) {
   tbl::table_hsb_replay(t, -50);
   pump();
   EXPECT_EQ(get(t, UI_horz_scroll_Attr), 0);
-  // A trail line naming a cell the table does not have is refused.
-  std::string said;
-  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_Disarm_Action, word("r99"), word("c0")}, &said), -1) << said;
-  EXPECT_EQ(op(t, UI_replay_action_Op, {UI_Disarm_Action, word("r3"), word("c1")}, &said), 0) << said;
+  // A trail line naming a cell, row or column the table does not have is
+  // refused, and changes nothing.
+  static const char* const kOutside[] = {"r99", "c0"};
+  struct Line {
+    std::vector<intptr_t> words;
+    int answer;
+  };
+  const Line lines[] = {
+      {{UI_Disarm_Action, word("r99"), word("c0")}, -1}, {{UI_Arm_Action, word(""), word("c99")}, -1},
+      {{UI_Arm_Action, word("r99"), word("")}, -1},      {{UI_Select_Action, 2, word(kOutside)}, -1},
+      {{UI_Disarm_Action, word("r3"), word("c1")}, 0},
+  };
+  for (const Line& line : lines) {
+    const int focus = get(t, UI_focus_item_Attr);
+    std::vector<intptr_t> words = line.words;
+    words.insert(words.end(), {0, 0});
+    zvt::CaptureStd capture(2);
+    ui_arg_cursor args(words.data());
+    EXPECT_EQ(_ui_krn_do_voperation(t, UI_replay_action_Op, &args), line.answer) << line.words[1];
+    pump();
+    if (line.answer < 0) {
+      EXPECT_EQ(get(t, UI_focus_item_Attr), focus) << line.words[1];
+      EXPECT_TRUE(ints(t, UI_selected_items_Attr).empty()) << line.words[1];
+    }
+  }
   EXPECT_EQ(get(t, UI_focus_item_Attr), 3 * 8 + 1);
 }
 
