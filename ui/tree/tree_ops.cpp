@@ -21,6 +21,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/env_helpers.h"
 #include "uiplatform/help.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
@@ -562,6 +563,50 @@ int replay_action(DBHandle c, uiTreeData* data, ui_arg_cursor* a, Super super, b
       if (data == nullptr || name == nullptr) return -1;
       _ui_attr_modify_int(c, UI_tree_exp_col_node_Attr, name);
       return tree_move_pointer_to_node(c, name, -100, -32768, 1);
+    }
+    case UI_Trigger_Action: {
+      const char* name = str(a);
+      const char* column = str(a);
+      _ui_krn_display_menu_path(c);
+      if (data == nullptr || name == nullptr) return -1;
+      if (_ui_attr_retrieve_int(c, UI_tracking_Attr) == 0) _ui_attr_modify_int(c, UI_last_entered_item_Attr, name);
+      else if (named(column)) set_last_entered_cell(data, name, column);
+      return tree_move_pointer_to_node(c, name, -32768, -32768, 0);
+    }
+    case UI_RButtonArm_Action: {
+      const char* name = str(a);
+      const char* column = str(a);
+      _ui_krn_display_menu_path(c);
+      if (data == nullptr) return -1;
+      int result = set_last_entered_cell(data, name != nullptr ? name : "", column != nullptr ? column : "");
+      if (!named(column) && name != nullptr) {
+        _ui_attr_modify_int(c, UI_tree_current_node_Attr, name);
+        tree_move_pointer_to_node(c, name, -32768, -32768, 0);
+      }
+      _ui_help_event(c, 1);
+      return result;
+    }
+    case UI_Update_Action: {
+      const char* name = str(a);
+      const int value = a->next_int();
+      _ui_krn_display_menu_path(c);
+      if (data == nullptr || data->graph->check_mode == 0 || !named(name) ||
+          _ui_krn_class_modify(c, UI_last_entered_item_Attr, name, 0) != 0)
+        return -1;
+      uiGraphNode* node = _ui_graph_find_node(data->graph, name);
+      if (node == nullptr) {
+        _ui_msg_error(UI_MSG_APPLICATION, "Tree: %s does not contain an item named %s", path(c), name);
+        return -1;
+      }
+      data->graph->hover_node = node;
+      const int x = data->graph->check_width / 2 * 1000 / std::max(1, node->width);
+      tree_move_pointer_to_node(c, name, x, -32768, 1);
+      if (const WCHAR* help = _ui_graph_get_node_helptext(node); help != nullptr)
+        _ui_attr_modify_int(c, UI_help_text_Attr, help);
+      _ui_help_event(c, 1);
+      const int result = _ui_krn_class_do_operation(c, UI_item_modify_Op, name, UI_set_Attr, value, 0);
+      _ui_wait_with_redraw(-32768);
+      return result;
     }
     case UI_ColumnSelect_Action: {
       const int count = a->next_int();

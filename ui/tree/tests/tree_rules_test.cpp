@@ -249,6 +249,60 @@ TEST_P(TreeRules, ReplayedSelectionsClickTheRecordedNames) {
   _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(delay)));
 }
 
+TEST_P(TreeRules, SpaceSelectsTheActiveNodeAndEmptySpaceClearsTheSelection) {
+  build(3);
+  _ui_graph_set_active_node(g_, node("b"), 0, 0);
+  key(32, 0, ' ');
+  EXPECT_EQ(selected(), std::vector<std::string>{"b"});
+  EXPECT_EQ(g_rules_fired, std::vector<int>{UI_Select_Action});
+  // Alt+Space is not the Tree's.
+  EXPECT_EQ(key(32, 4, ' '), 0);
+  EXPECT_EQ(selected(), std::vector<std::string>{"b"});
+  // A click on no node: Shift keeps the selection under multiple, a plain one clears it.
+  g_rules_fired.clear();
+  const uiGraphTreeRules* rules = tree_rules();
+  graph_put(UI_last_modifier_Attr, UI_GINPUT_SHIFT);
+  EXPECT_EQ(rules->click_empty(g_), 0);
+  EXPECT_EQ(selected(), std::vector<std::string>{"b"});
+  graph_put(UI_last_modifier_Attr, 0);
+  EXPECT_EQ(rules->click_empty(g_), 1);
+  zvt::pump();
+  EXPECT_TRUE(selected().empty());
+  EXPECT_EQ(g_rules_fired, std::vector<int>{UI_Select_Action});
+}
+
+TEST_P(TreeRules, AReplayedCheckSetsTheItemAndTakesItsHelp) {
+  const DBHandle desktop = _ui_krn_get_desktop();
+  const int delay = _ui_attr_retrieve_int(desktop, UI_delay_Attr);
+  _ui_attr_modify_int(desktop, UI_delay_Attr, nullptr);
+  build(1, "(t.ListType 2)");
+  ASSERT_NE(g_->check_mode, 0);
+  ASSERT_EQ(op(UI_item_modify_Op, "b", UI_help_text_Attr, u"about b", 0), 0) << said_;
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_class_do_operation(t_, UI_replay_action_Op, UI_Update_Action, "b", 1), 0);
+  }
+  EXPECT_NE(node("b")->flags & UI_GNODE_CHECKED, 0);
+  const auto* help = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(t_, UI_help_text_Attr));
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(std::u16string(help), u"about b");
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_class_do_operation(t_, UI_replay_action_Op, UI_Update_Action, "", 1), -1);
+  }
+  _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(delay)));
+}
+
+TEST_P(TreeRules, OperationsTheTreeDoesNotTakeReachTheSuperclass) {
+  build(1);
+  int width = -1, height = -1;
+  EXPECT_EQ(op(UI_get_component_size_Op, &width, &height), 0) << said_;
+  EXPECT_EQ(width, _ui_attr_retrieve_int(t_, UI_width_Attr));
+  EXPECT_EQ(height, _ui_attr_retrieve_int(t_, UI_height_Attr));
+  EXPECT_EQ(op(UI_get_component_size_Op, nullptr, nullptr), -1);
+  EXPECT_NE(said_.find("GetComponentSize: Arguments are NULL for"), std::string::npos) << said_;
+}
+
 using TreeCells = TreeRules;
 
 TEST_P(TreeCells, ClickingTheSelectedCellClearsItAndStillFiresCellSelect) {
@@ -284,6 +338,14 @@ TEST_P(TreeCells, ClickingTheSelectedCellClearsItAndStillFiresCellSelect) {
   key(6);
   EXPECT_EQ(cell(), "b/p");
   EXPECT_EQ(g_rules_fired, (std::vector<int>{UI_CellSelect_Action, UI_CellSelect_Action, UI_CellSelect_Action}));
+  // Enter activates the cell; a typed character is the cell's input.
+  g_rules_fired.clear();
+  key(13);
+  key(0, 0, 'x');
+  EXPECT_EQ(g_rules_fired, (std::vector<int>{UI_CellActivate_Action}));
+  const auto* input = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(t_, UI_tree_cell_input_Attr));
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(std::u16string(input), u"x");
   // A half-set selection keeps the half it has; an unknown column is named.
   _ui_attr_modify_int(t_, UI_tree_cell_sel_node_Attr, "");
   zvt::CaptureStd capture(2);
