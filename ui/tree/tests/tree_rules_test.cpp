@@ -78,7 +78,7 @@ class TreeRules : public tree_ops_tests::TreeOps {
     zvt::pump();
     return result;
   }
-  void select(std::vector<const char*> names) {
+  void select_names(std::vector<const char*> names) {
     ASSERT_EQ(op(UI_tree_set_selected_Op, names.data(), static_cast<int>(names.size()), 1, 1), 0) << said_;
     g_rules_fired.clear();
   }
@@ -109,7 +109,7 @@ TEST_P(TreeRules, ClicksFollowTheSelectionPolicy) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);
     build(k.policy);
-    select(k.before);
+    select_names(k.before);
     graph_put(UI_select_cb_regardless_Attr, k.regardless);
     click(k.clicked, k.gesture);
     EXPECT_EQ(selected(), k.after);
@@ -236,14 +236,14 @@ TEST_P(TreeRules, ReplayedSelectionsClickTheRecordedNames) {
   const int delay = _ui_attr_retrieve_int(desktop, UI_delay_Attr);
   _ui_attr_modify_int(desktop, UI_delay_Attr, nullptr);
   build(4);
-  select({"c"});
+  select_names({"c"});
   const char* recorded[] = {"a", "b"};
   zvt::CaptureStd quiet(2);
   EXPECT_EQ(_ui_krn_class_do_operation(t_, UI_replay_action_Op, UI_Select_Action, 2, recorded), 0);
   EXPECT_EQ(selected(), (std::vector<std::string>{"a", "b"}));
   // Under browse the one recorded name is clicked.
   build(2);
-  select({"c"});
+  select_names({"c"});
   EXPECT_EQ(_ui_krn_class_do_operation(t_, UI_replay_action_Op, UI_Select_Action, 1, recorded), 0);
   EXPECT_EQ(selected(), std::vector<std::string>{"a"});
   _ui_attr_modify_int(desktop, UI_delay_Attr, reinterpret_cast<const void*>(static_cast<intptr_t>(delay)));
