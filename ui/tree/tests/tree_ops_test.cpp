@@ -13,6 +13,7 @@
 #include "tree_ops_test.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/arglist.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/op_ids.h"
 #include "uitree/graph.h"
@@ -310,6 +311,39 @@ TEST_P(TreeColumnOps, HoverDragAndPointerQueriesAnswerFromTheTree) {
   int exists = -1;
   EXPECT_EQ(op(UI_tree_nodetype_exist_Op, "Default", &exists), 0);
   EXPECT_EQ(exists, 1);
+}
+
+TEST_P(TreeColumnOps, ObsoleteCellAndColumnOperationsStillWork) {
+  t_ = tree("(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"a\" \"b\")");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(insert(nullptr, "r", nullptr), 0) << said_;
+  EXPECT_EQ(op(UI_tree_set_node_display_attr_link_Op, "r", "http://x", "a"), 0) << said_;
+  EXPECT_NE(said_.find("Tree UI_tree_set_node_display_attr_link_Op is obsolete - use UI_cell_modify_Op"),
+            std::string::npos);
+  char link[16] = {};
+  int length = -1;
+  EXPECT_EQ(op(UI_tree_get_node_display_attr_link_Op, "r", "a", link, 16, &length), 0) << said_;
+  EXPECT_STREQ(link, "http://x");
+  EXPECT_EQ(length, 8);
+  EXPECT_EQ(op(UI_tree_delete_attr_col_Op, "b"), 0) << said_;
+  EXPECT_EQ(columns(), std::vector<std::string>{"a"});
+  EXPECT_EQ(op(UI_tree_delete_attr_col_Op, "b"), -1);
+  EXPECT_NE(said_.find("does not contain a column named b"), std::string::npos) << said_;
+}
+
+TEST_P(TreeItems, RetrievedCopiesBelongToTheKernel) {
+  t_ = tree("");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(insert(nullptr, "r", nullptr), 0) << said_;
+  ASSERT_EQ(op(UI_item_modify_Op, "r", UI_label_Attr, u"Root", 0), 0) << said_;
+  _ui_krn_push_inquire_frame();
+  WCHAR* label = nullptr;
+  char* name = nullptr;
+  EXPECT_EQ(op(UI_item_retrieve_Op, "r", UI_label_Attr, &label, UI_name_Attr, &name, 0), 0) << said_;
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(std::u16string(label), u"Root");
+  EXPECT_EQ(_ui_krn_inquire_frame_size(), 2);
+  _ui_krn_pop_inquire_frame();  // frees both; a leak or a double free fails under the sanitizer
 }
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeItems, ::testing::Values(Mode::none));

@@ -303,6 +303,37 @@ TEST_P(TreeRules, OperationsTheTreeDoesNotTakeReachTheSuperclass) {
   EXPECT_NE(said_.find("GetComponentSize: Arguments are NULL for"), std::string::npos) << said_;
 }
 
+TEST_P(TreeRules, APressSelectsThroughTheRuleAndTheReleaseFiresSelect) {
+  build(3);
+  select_names({"a"});
+  graph_put(UI_valid_drag_site_Attr, 0);
+  _ui_graph_process_button_press(g_, 50, row_y("c"), UI_GINPUT_CTRL);
+  EXPECT_EQ(selected(), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(g_->active, node("c"));
+  EXPECT_TRUE(g_rules_fired.empty());
+  _ui_graph_process_button_release(g_, 50, row_y("c"), 0);
+  zvt::pump();
+  EXPECT_EQ(g_rules_fired, std::vector<int>{UI_Select_Action});
+}
+
+TEST_P(TreeRules, PagesMoveByTheViewAndTabLeavesTheTree) {
+  build(1);
+  _ui_graph_set_active_node(g_, node("r"), 0, 0);
+  key(11);
+  EXPECT_EQ(g_->active, node("b")) << "two rows of three on";
+  key(11);
+  EXPECT_EQ(g_->active, node("d"));
+  key(10);
+  EXPECT_EQ(g_->active, node("b"));
+  // A node that is not sensitive is stepped over.
+  ASSERT_EQ(op(UI_item_modify_Op, "c", UI_sensitive_Attr, 0, 0), 0) << said_;
+  key(7);
+  EXPECT_EQ(g_->active, node("d"));
+  g_rules_fired.clear();
+  EXPECT_EQ(key(9), 0);
+  EXPECT_TRUE(g_rules_fired.empty()) << "Tab is no Key action";
+}
+
 using TreeCells = TreeRules;
 
 TEST_P(TreeCells, ClickingTheSelectedCellClearsItAndStillFiresCellSelect) {
