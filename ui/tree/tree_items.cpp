@@ -303,6 +303,7 @@ int item_answer(DBHandle c, uiTreeData* data, uiGraphNode* node, int id, ui_arg_
       put_text(menu);
       return 0;
     }
+    case UI_component_Attr: put_text(tree_cell_component_name(c, node->name, nullptr)); return 0;
     case UI_rectangle_Attr: node_rectangle(c, data, node, false, static_cast<int*>(out)); return 0;
     case UI_index_Attr: put_int(graph_first_parent(node) != nullptr ? index_among_siblings(node) : 0); return 0;
     default:
@@ -410,10 +411,8 @@ int tree_insert_item(DBHandle c, uiTreeData* data, uiGraphNode* relative, int in
     _ui_msg_error(UI_MSG_APPLICATION, "Tree: Parent name is NULL for %s", path(c));
     return -1;
   }
-  if (component != nullptr) {
-    // Components in rows are not kept by this Tree yet: refused rather
-    // than dropped without a word.
-    _ui_msg_error(UI_MSG_APPLICATION, "Tree InsertItem: Cannot modify %s", attr_name(c, UI_component_Attr));
+  if (named(component) && db_subkey_by_name(c, component) == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Cannot find child <%s> whilst modifying component: %s", component, path(c));
     return -1;
   }
   if (relative != nullptr && (parent == nullptr || graph_first_parent(relative) != parent)) {
@@ -444,7 +443,9 @@ int tree_insert_item(DBHandle c, uiTreeData* data, uiGraphNode* relative, int in
   r.desc.name = r.name;
   r.desc.parents = r.parents;
   r.desc.before = before != nullptr ? before->name : nullptr;
-  return send(c, &r.desc, UI_TREE_REQ_ADD_BEFORE);
+  const int added = send(c, &r.desc, UI_TREE_REQ_ADD_BEFORE);
+  if (added != 0 || component == nullptr) return added;
+  return tree_attach_component(c, data, r.name, nullptr, component);
 }
 
 int tree_item_modify(DBHandle c, uiTreeData* data, uiGraphNode* node, ui_arg_cursor* list) {
@@ -467,6 +468,8 @@ int tree_item_modify(DBHandle c, uiTreeData* data, uiGraphNode* node, ui_arg_cur
       d.parents = renamed;
       return send(c, &d, UI_TREE_REQ_RENAME);
     }
+    if (id == UI_component_Attr)
+      return tree_attach_component(c, data, node->name, nullptr, static_cast<const char*>(list->next_ptr()));
     const int done = item_attr(c, node, id, list, &r, false);
     if (done == kUnknown) {
       list->next_ptr();
@@ -544,6 +547,12 @@ int tree_row_inquire(DBHandle c, uiTreeData* data, uiGraphNode* node, ui_arg_cur
 
 int tree_cell_modify(DBHandle c, uiTreeData* data, const char* item, const char* column, ui_arg_cursor* list) {
   return each_pair("tree_cell_modify", c, list, [&](int id) {
+    if (id == UI_component_Attr) {
+      const char* name = static_cast<const char*>(list->next_ptr());
+      intptr_t probe = 0;
+      if (cell_request(c, data, item, column, UI_TCELL_SENSITIVE, &probe, true) != 0) return -1;
+      return tree_attach_component(c, data, item, column, name != nullptr ? name : "");
+    }
     const int attribute = cell_attribute(id);
     if (attribute < 0) {
       list->next_ptr();
@@ -582,6 +591,12 @@ int tree_cell_inquire(DBHandle c, uiTreeData* data, const char* item, const char
       rect[1] = row[1];
       rect[2] = _ui_tree_col_width(col);
       rect[3] = row[3];
+      return 0;
+    }
+    if (id == UI_component_Attr) {
+      intptr_t probe = 0;
+      if (cell_request(c, data, item, column, UI_TCELL_SENSITIVE, &probe, true) != 0) return -1;
+      if (out != nullptr) *static_cast<char**>(out) = copy(tree_cell_component_name(c, item, column));
       return 0;
     }
     const int attribute = cell_attribute(id);

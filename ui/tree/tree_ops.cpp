@@ -16,6 +16,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/device_hash.h"
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
@@ -23,6 +24,7 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/help.h"
+#include "uiresources/instances.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_select.h"
@@ -399,6 +401,36 @@ int delete_items(DBHandle c, uiTreeData* data, int count, const char* const* nam
   return result;
 }
 
+int add_component(DBHandle c, const char* name, const char* class_name, ui_arg_cursor* a) {
+  if (name == nullptr) return fail("Tree AddComponent: New component name is NULL");
+  if (class_name == nullptr) return fail("Tree AddComponent: New component class is NULL");
+  const DBHandle child = _ui_krn_vadd_component(c, name, class_name, a);
+  if (child == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to create new %s instance under %s for %s", "tree_do_operation",
+                  class_name, path(c), name);
+    return -1;
+  }
+  tree_add_cell_component(c, child);
+  if (_ui_krn_is_managed(c) == 1) _ui_krn_manage_sub_tree(child);
+  return 0;
+}
+
+int delete_component(DBHandle c, const char* name) {
+  if (name == nullptr) return fail("Tree DeleteComponent: Component name is NULL");
+  const DBHandle child = _ui_krn_find_in_device(_ui_krn_get_device(c), name);
+  if (child == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree DeleteComponent: Could not find component named <%s>", name);
+    return -1;
+  }
+  if (_ui_krn_delete_component(c, name) != 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s - failed to destroy component instance of %s under %s", "tree_do_operation",
+                  name, path(c));
+    return -1;
+  }
+  tree_remove_cell_component(c, child);
+  return 0;
+}
+
 // The obsolete operations' messages, reported before they still work.
 struct Obsolete {
   int op;
@@ -424,6 +456,8 @@ const Obsolete kObsolete[] = {
     {UI_tree_get_node_display_attr_helptext_Op,
      "Tree UI_tree_get_node_display_attr_helptext_Op is obsolete - use UI_cell_inquire_Op"},
     {UI_get_column_index_Op, "Tree UI_get_column_index_Op is obsolete - use UI_column_inquire_Op"},
+    {UI_tree_set_node_display_comp_Op,
+     "Tree UI_tree_set_node_display_comp_Op is obsolete - use UI_item_modify_Op or UI_cell_modify_Op"},
     {UI_get_item_rect_Op, "Tree UI_get_item_rect_Op is obsolete - use UI_item_inquire_Op"},
 };
 
@@ -505,6 +539,12 @@ int obsolete_operation(DBHandle c, uiTreeData* data, int operation, ui_arg_curso
       auto* length = out<int>(a);
       return tree_get_display_attr(c, item, column, display_attr_of(operation), buffer, size, length);
     }
+    case UI_tree_set_node_display_comp_Op: {
+      const char* names[3];
+      for (const char*& n : names) n = str(a);
+      const char* const* cursor = names;
+      return TreeSetNodeDisplayComponent(c, &cursor);
+    }
     case UI_get_column_index_Op: {
       const char* name = str(a);
       auto* index = out<int>(a);
@@ -539,6 +579,66 @@ int obsolete_operation(DBHandle c, uiTreeData* data, int operation, ui_arg_curso
     default:
       *handled = false;
       return 0;
+  }
+}
+
+// The cell component operations: node and column both needed, and a
+// component in the cell for all but adding one.
+int cell_component_operation(DBHandle c, int operation, ui_arg_cursor* a) {
+  const char* word = nullptr;
+  switch (operation) {
+    case UI_cell_component_modify_Op: word = "CellComponentModify"; break;
+    case UI_cell_component_inquire_Op: word = "CellComponentInquire"; break;
+    case UI_cell_component_retrieve_Op: word = "CellComponentRetrieve"; break;
+    case UI_cell_component_do_operation_Op: word = "CellComponentDoOperation"; break;
+    case UI_cell_add_component_Op: word = "CellAddComponent"; break;
+    default: word = "CellDeleteComponent"; break;
+  }
+  const char* item = str(a);
+  const char* column = str(a);
+  if (item == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Node name is NULL", word);
+    return -1;
+  }
+  if (column == nullptr) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Column name is NULL", word);
+    return -1;
+  }
+  const DBHandle child = _ui_tree_cell_component_of(c, item, column);
+  if (operation == UI_cell_add_component_Op) {
+    const char* name = str(a);
+    const char* class_name = str(a);
+    if (child != DB_HANDLE_ERROR) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Cell already contains a component", word);
+      return -1;
+    }
+    uiTreeData* data = _ui_tree_data_of(c);
+    if (data == nullptr || _ui_graph_find_node(data->graph, item) == nullptr ||
+        (named(column) && _ui_tree_col_find(data, column) == nullptr)) {
+      _ui_msg_error(UI_MSG_APPLICATION, "Tree: %s does not contain an item named %s", path(c), item);
+      return -1;
+    }
+    if (add_component(c, name, class_name, a) != 0) return -1;
+    return tree_attach_component(c, data, item, column, name);
+  }
+  if (child == DB_HANDLE_ERROR) {
+    _ui_msg_error(UI_MSG_APPLICATION, "Tree %s: Cell does not contain a component", word);
+    return -1;
+  }
+  switch (operation) {
+    case UI_cell_component_modify_Op: return _ui_krn_vmodify(child, a);
+    case UI_cell_component_inquire_Op: return _ui_krn_vinquire(child, a);
+    case UI_cell_component_retrieve_Op: return _ui_krn_vretrieve(child, a);
+    case UI_cell_component_do_operation_Op: {
+      const int inner = a->next_int();
+      return _ui_krn_class_do_voperation(child, inner, a);
+    }
+    default: {
+      char* name = btk_strdup(_ui_krn_component_name(child));
+      const int result = delete_component(c, name);
+      freemem(name);
+      return result;
+    }
   }
 }
 
@@ -763,6 +863,56 @@ int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBH
     case UI_cell_retrieve_Op:
       r = cell_operation(c, data, operation, a);
       return 1;
+    case UI_cell_component_modify_Op:
+    case UI_cell_component_inquire_Op:
+    case UI_cell_component_retrieve_Op:
+    case UI_cell_component_do_operation_Op:
+    case UI_cell_add_component_Op:
+    case UI_cell_delete_component_Op:
+      r = cell_component_operation(c, operation, a);
+      return 1;
+    case UI_add_component_Op: {
+      const char* name = str(a);
+      const char* class_name = str(a);
+      r = add_component(c, name, class_name, a);
+      return 1;
+    }
+    case UI_delete_component_Op:
+      r = delete_component(c, str(a));
+      return 1;
+    case UI_show_item_Op: {
+      const DBHandle child = static_cast<DBHandle>(reinterpret_cast<uintptr_t>(a->next_ptr()));
+      uiGraphNode* item = nullptr;
+      if (data != nullptr && _ui_krn_is_realized(c) == 1 &&
+          _ui_tree_cell_component_lookup(c, child, &item, nullptr) == 0 && item != nullptr)
+        _ui_graph_show_node(data->graph, item, 1, 1);
+      return 1;
+    }
+    case UI_get_item_from_position_Op: {
+      const ui_arg_point point = a->next_point();
+      auto* name = out<char*>(a);
+      if (name == nullptr || data == nullptr) {
+        r = -1;
+        return 1;
+      }
+      *name = nullptr;
+      uiGraphTop* g = data->graph;
+      const int top = _ui_attr_retrieve_int(c, UI_list_item_height_Attr);
+      const int left = _ui_attr_retrieve_int(c, UI_left_decor_dim_Attr);
+      if (point.y < top) return 1;
+      uiGraphNode* node = nullptr;
+      auto hit = [g](int x, int y) { return g->node_at != nullptr ? g->node_at(g, x, y) : nullptr; };
+      if (attr_shown(data) && point.x >= data->sash_position &&
+          point.x < data->sash_position + data->attr_width - g->attr_vbar_width &&
+          point.y < top + g->window_height - g->attr_hbar_height) {
+        node = hit(-9999, g->scroll_y + point.y - top);
+      } else if (point.x < g->window_width + left - g->vbar_width &&
+                 point.y < top + g->window_height - g->hbar_height) {
+        node = hit(g->scroll_x + point.x - left, g->scroll_y + point.y - top);
+      }
+      if (node != nullptr) *name = btk_strdup(node->name);
+      return 1;
+    }
     case UI_get_last_entered_cell_Op: {
       auto* node = out<char*>(a);
       auto* column = out<char*>(a);

@@ -37,6 +37,30 @@ int tree_obsolete_node_op(DBHandle c, int operation, ui_arg_cursor* args);
 int tree_get_display_attr(DBHandle c, const char* item, const char* column, int attribute, void* buffer, int size,
                           int* length);
 
+// Cell components.
+/// Appends an unbound record; the number of records before, -1 without
+/// tree data.
+int tree_add_cell_component(DBHandle c, DBHandle child);
+/// Removes the child's oldest record; 0, -1 when it has none.
+int tree_remove_cell_component(DBHandle c, DBHandle child);
+/// The child's binding, adding an unbound record when it has none.
+int _ui_tree_cell_component_lookup(DBHandle c, DBHandle child, uiGraphNode** item, TreeColumn** column);
+/// The child bound to an item's row (empty column) or cell, or
+/// DB_HANDLE_ERROR.
+DBHandle _ui_tree_cell_component_of(DBHandle c, const char* item, const char* column);
+/// Binds to a row (no column) or a cell, or unbinds (neither); 0.
+int _ui_tree_cell_component_bind(DBHandle c, DBHandle child, uiGraphNode* item, TreeColumn* column);
+/// Unbinds every record bound to the item or to the column (either null).
+void tree_cell_components_forget(uiTreeData* data, const uiGraphNode* item, const TreeColumn* column);
+/// The name of the child shown in a row or cell, null when none.
+const char* tree_cell_component_name(DBHandle c, const char* item, const char* column);
+/// Shows the Tree's child of that name in the row or cell; an empty name
+/// takes away what is shown there. 0 or -1.
+int tree_attach_component(DBHandle c, uiTreeData* data, const char* item, const char* column, const char* name);
+/// Reads node, component and column names from *names (advancing it) and
+/// binds the component; 0 or -1.
+int TreeSetNodeDisplayComponent(DBHandle c, const char* const** names);
+
 // Selection rules.
 /// The rules record every Tree hands its graph.
 const uiGraphTreeRules* tree_rules();

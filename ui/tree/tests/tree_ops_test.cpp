@@ -346,6 +346,55 @@ TEST_P(TreeItems, RetrievedCopiesBelongToTheKernel) {
   _ui_krn_pop_inquire_frame();  // frees both; a leak or a double free fails under the sanitizer
 }
 
+TEST_P(TreeColumnOps, ChildrenShowInRowsAndCellsUntilTheirItemGoes) {
+  t_ = tree("(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"a\")");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  ASSERT_EQ(op(UI_add_component_Op, "rowbutton", "PushButton", 0), 0) << said_;
+  const DBHandle button = db_subkey_by_name(t_, "rowbutton");
+  ASSERT_NE(button, DB_HANDLE_ERROR);
+  EXPECT_EQ(_ui_attr_retrieve_int(button, UI_x_Attr), -32768) << "the Tree alone places it";
+  // A row's component comes with the item and answers for it.
+  ASSERT_EQ(op(UI_insert_item_Op, nullptr, "r", UI_component_Attr, "rowbutton", 0), 0) << said_;
+  char* shown = nullptr;
+  ASSERT_EQ(op(UI_item_inquire_Op, "r", UI_component_Attr, &shown, 0), 0) << said_;
+  EXPECT_STREQ(shown, "rowbutton");
+  freemem(shown);
+  EXPECT_EQ(op(UI_cell_component_modify_Op, "r", "", UI_label_Attr, u"Go", 0), 0) << said_;
+  WCHAR* label = nullptr;
+  EXPECT_EQ(op(UI_cell_component_inquire_Op, "r", "", UI_label_Attr, &label, 0), 0) << said_;
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(std::u16string(label), u"Go");
+  freemem(label);
+  // A cell takes one component.
+  EXPECT_EQ(op(UI_cell_add_component_Op, "r", "a", "cellbutton", "PushButton", 0), 0) << said_;
+  EXPECT_EQ(op(UI_cell_add_component_Op, "r", "a", "other", "PushButton", 0), -1);
+  EXPECT_NE(said_.find("Tree CellAddComponent: Cell already contains a component"), std::string::npos) << said_;
+  shown = nullptr;
+  EXPECT_EQ(op(UI_cell_inquire_Op, "r", "a", UI_component_Attr, &shown, 0), 0) << said_;
+  EXPECT_STREQ(shown, "cellbutton");
+  freemem(shown);
+  EXPECT_EQ(op(UI_cell_delete_component_Op, "r", "a"), 0) << said_;
+  EXPECT_EQ(db_subkey_by_name(t_, "cellbutton"), DB_HANDLE_ERROR);
+  EXPECT_EQ(op(UI_cell_component_modify_Op, "r", "a", UI_label_Attr, u"x", 0), -1);
+  EXPECT_NE(said_.find("Tree CellComponentModify: Cell does not contain a component"), std::string::npos);
+  // The item goes: the child stays but shows nowhere, and asking after it is safe.
+  EXPECT_EQ(op(UI_delete_item_Op, "r"), 0) << said_;
+  EXPECT_EQ(op(UI_show_item_Op, reinterpret_cast<void*>(static_cast<uintptr_t>(button))), 0);
+  ASSERT_EQ(insert(nullptr, "s", nullptr), 0) << said_;
+  EXPECT_EQ(op(UI_cell_component_modify_Op, "s", "", UI_label_Attr, u"x", 0), -1);
+  // The older operation binds by names, a row even without a column.
+  EXPECT_EQ(op(UI_tree_set_node_display_comp_Op, "s", "rowbutton", ""), 0) << said_;
+  EXPECT_EQ(op(UI_cell_component_modify_Op, "s", "", UI_label_Attr, u"y", 0), 0) << said_;
+  EXPECT_EQ(op(UI_tree_set_node_display_comp_Op, "s", "nothing", ""), -1);
+  EXPECT_NE(said_.find("TreeSetNodeDisplayComponent: Component <nothing> does not exist in Tree"), std::string::npos);
+  EXPECT_EQ(op(UI_delete_component_Op, "rowbutton"), 0) << said_;
+  EXPECT_EQ(op(UI_cell_component_modify_Op, "s", "", UI_label_Attr, u"x", 0), -1);
+  // Nothing is found above the rows.
+  char* name = reinterpret_cast<char*>(1);
+  EXPECT_EQ(op(UI_get_item_from_position_Op, ui_arg_point{1, -1}, &name), 0);
+  EXPECT_EQ(name, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeItems, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeColumnOps, ::testing::Values(Mode::none));
 
