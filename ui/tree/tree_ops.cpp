@@ -22,6 +22,7 @@
 #include "uikernel/op_ids.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
+#include "uiplatform/dragdrop.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/help.h"
 #include "uiresources/instances.h"
@@ -642,6 +643,56 @@ int cell_component_operation(DBHandle c, int operation, ui_arg_cursor* a) {
   }
 }
 
+// A drag from this Tree starts: the pressed node is selected when it is
+// not, and the selection is published with an immediate Select.
+int drag_start(DBHandle c, uiTreeData* data) {
+  uiGraphTop* g = data->graph;
+  if (_ui_attr_retrieve_int(c, UI_tree_drag_enabled_Attr) == 0 || g->pressed == nullptr) return 0;
+  graph_put_int(c, UI_tree_drag_enabled_Attr, 0);
+  uiGraphNode* pressed = g->pressed;
+  if ((pressed->flags & UI_GNODE_SELECTED) == 0) {
+    int out = 0;
+    _ui_graph_process_select_action(g, pressed, nullptr, pressed->x, pressed->y, 0, 2, &out);
+    if ((pressed->flags & UI_GNODE_SELECTED) == 0) return 0;
+  } else if (_ui_attr_retrieve_int(c, UI_menu_selection_Attr) != 0) {
+    return 0;
+  }
+  _ui_tree_fire_selected(g, UI_TREE_REASON_KEY);
+  return 0;
+}
+
+// The pointer of a drag over the Tree: whether it is inside the node pane,
+// and the graph follows it as a drag motion.
+int drag_over(DBHandle c, uiTreeData* data, int x, int y, int* inside) {
+  uiGraphTop* g = data->graph;
+  const int px = x - _ui_attr_retrieve_int(c, UI_left_decor_dim_Attr);
+  const int py = y - _ui_attr_retrieve_int(c, UI_list_item_height_Attr);
+  if (inside != nullptr)
+    *inside = px > 0 && px < g->window_width - g->vbar_width && py > 0 && py < g->window_height - g->hbar_height;
+  _ui_graph_process_motion(g, px + g->scroll_x, py + g->scroll_y, 0, 1);
+  return 0;
+}
+
+// Replays a drag over, into or dropped on an item: the pointer goes onto
+// the recorded point of the item, or back to where the drag started.
+int replay_drop(DBHandle c, uiTreeData* data, int action, ui_arg_cursor* a, Super super) {
+  const char* name = str(a);
+  const int x = a->next_int();
+  const int y = a->next_int();
+  _ui_krn_display_menu_path(c);
+  if (data == nullptr) return -1;
+  const int press = action == UI_Drop_Action ? 1 : 0;
+  if (named(name)) {
+    if (_ui_krn_modify(c, UI_tree_drop_node_Attr, name, 0) != 0) return -1;
+    return tree_move_pointer_to_node(c, name, x, y, press);
+  }
+  ui_arg_point start{};
+  if (_ui_dnd_get_start(&start) != 0 || super == nullptr) return -1;
+  intptr_t words[] = {start.x, start.y, 0, 0};
+  ui_arg_cursor move(words);
+  return super(c, UI_move_cursor_Op, &move);
+}
+
 int replay_action(DBHandle c, uiTreeData* data, ui_arg_cursor* a, Super super, bool* handled) {
   ui_arg_cursor start(*a);
   const int action = a->next_int();
@@ -714,6 +765,10 @@ int replay_action(DBHandle c, uiTreeData* data, ui_arg_cursor* a, Super super, b
       _ui_krn_display_menu_path(c);
       return _ui_krn_class_modify(c, UI_selected_column_names_Attr, count, names, 0);
     }
+    case UI_DragEnter_Action:
+    case UI_DragOver_Action:
+    case UI_Drop_Action:
+      return replay_drop(c, data, action, a, super);
     case UI_Move_Action:
     case UI_CellSelect_Action:
     case UI_CellActivate_Action:
@@ -1002,13 +1057,27 @@ int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBH
       if (auto* o = out<int>(a); o != nullptr) *o = _ui_attr_retrieve_int(c, UI_closing_Attr);
       return 1;
     }
+    case UI_drag_start_Op:
+      if (data != nullptr) drag_start(c, data);
+      return 1;
+    case UI_drag_hover_Op:
+    case UI_drag_over_Op: {
+      const int x = a->next_int();
+      const int y = a->next_int();
+      auto* inside = out<int>(a);
+      if (operation == UI_drag_hover_Op) _ui_dnd_find_target(c);
+      if (data != nullptr) drag_over(c, data, x, y, inside);
+      return 1;
+    }
     case UI_drag_leave_Op:
       if (data != nullptr) _ui_graph_process_motion(data->graph, 0, 0, 0, 0);
       return 1;
     case UI_redraw_Op:  // the drag that started here is over
       graph_put_int(c, UI_TREE_ATTR_DRAGGING, 0);
-      _ui_attr_modify_int(c, UI_tree_drag_node_Attr, "");
-      if (data != nullptr) _ui_graph_stop_drag_scroll(data->graph);
+      if (data != nullptr) {
+        data->graph->pressed = nullptr;
+        _ui_graph_stop_drag_scroll(data->graph);
+      }
       return 1;
     case UI_replay_action_Op: {
       bool handled = false;

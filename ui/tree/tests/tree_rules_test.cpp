@@ -334,6 +334,41 @@ TEST_P(TreeRules, PagesMoveByTheViewAndTabLeavesTheTree) {
   EXPECT_TRUE(g_rules_fired.empty()) << "Tab is no Key action";
 }
 
+TEST_P(TreeRules, ADragStartsFromThePressedNodeAndFollowsThePointer) {
+  build(3);
+  graph_put(UI_valid_drag_site_Attr, 1);
+  ASSERT_EQ(op(UI_item_modify_Op, "a", UI_valid_drag_site_Attr, 1, 0), 0) << said_;
+  _ui_graph_process_button_press(g_, 50, row_y("a"), 0);
+  EXPECT_EQ(g_->pressed, node("a"));
+  g_rules_fired.clear();
+  EXPECT_EQ(op(UI_drag_start_Op), 0);
+  zvt::pump();
+  EXPECT_EQ(_ui_attr_retrieve_int(t_, UI_tree_drag_enabled_Attr), 0);
+  EXPECT_EQ(g_rules_fired, std::vector<int>{UI_Select_Action});
+  // Over the node pane the graph tracks the drop node under the pointer.
+  graph_put(UI_TREE_ATTR_DRAGGING, 1);
+  g_->window_width = 200;
+  const int left = _ui_attr_retrieve_int(t_, UI_left_decor_dim_Attr);
+  const int top = _ui_attr_retrieve_int(t_, UI_list_item_height_Attr);
+  int inside = -1;
+  EXPECT_EQ(op(UI_drag_over_Op, left + 50, top + row_y("b"), &inside), 0);
+  EXPECT_EQ(inside, 1);
+  EXPECT_EQ(g_->drop, node("b"));
+  EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(t_, UI_tree_drop_node_Attr)), "b");
+  EXPECT_EQ(op(UI_drag_over_Op, left + 500, top + row_y("b"), &inside), 0);
+  EXPECT_EQ(inside, 0);
+  // The drag ends at the source.
+  EXPECT_EQ(op(UI_redraw_Op), 0);
+  EXPECT_EQ(_ui_attr_retrieve_int(t_, UI_TREE_ATTR_DRAGGING), 0);
+  EXPECT_EQ(g_->pressed, nullptr);
+  // A replayed drop names its item.
+  {
+    zvt::CaptureStd quiet(2);
+    EXPECT_EQ(_ui_krn_class_do_operation(t_, UI_replay_action_Op, UI_Drop_Action, "c", 500, 500), 0);
+  }
+  EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(t_, UI_tree_drop_node_Attr)), "c");
+}
+
 using TreeCells = TreeRules;
 
 TEST_P(TreeCells, ClickingTheSelectedCellClearsItAndStillFiresCellSelect) {
