@@ -9,6 +9,7 @@
 #include "graph_internal.h"
 #include "rtlcore/memmgr.h"
 #include "rtlcore/strutil.h"
+#include "rtlcore/wstr.h"
 #include "tree_ops_internal.h"
 #include "uikernel/action_ids.h"
 #include "uikernel/actions.h"
@@ -430,6 +431,68 @@ int delete_component(DBHandle c, const char* name) {
   }
   tree_remove_cell_component(c, child);
   return 0;
+}
+
+// The item under a point of the Tree: in the attribute window (*in_attr
+// set) any column of its row, in the node pane the node there; none above
+// the rows.
+uiGraphNode* item_at(DBHandle c, uiTreeData* data, ui_arg_point point, bool* in_attr) {
+  uiGraphTop* g = data->graph;
+  const int top = _ui_attr_retrieve_int(c, UI_list_item_height_Attr);
+  const int left = _ui_attr_retrieve_int(c, UI_left_decor_dim_Attr);
+  if (in_attr != nullptr) *in_attr = attr_shown(data) && point.x >= data->sash_position;
+  if (point.y < top) return nullptr;
+  auto hit = [g](int x, int y) { return g->node_at != nullptr ? g->node_at(g, x, y) : nullptr; };
+  if (attr_shown(data) && point.x >= data->sash_position) {
+    if (point.x < data->sash_position + data->attr_width - g->attr_vbar_width &&
+        point.y < top + g->window_height - g->attr_hbar_height)
+      return hit(-9999, g->scroll_y + point.y - top);
+    return nullptr;
+  }
+  if (point.x < g->window_width + left - g->vbar_width && point.y < top + g->window_height - g->hbar_height)
+    return hit(g->scroll_x + point.x - left, g->scroll_y + point.y - top);
+  return nullptr;
+}
+
+// The rectangle, label and help text of what is under a point: a column's
+// header, a cell, the node pane's header or an item. Only what is asked
+// for is handed out.
+void display_text(DBHandle c, uiTreeData* data, ui_arg_point point, int* rect, WCHAR** label, WCHAR** help) {
+  if (rect != nullptr) rect[0] = rect[1] = rect[2] = rect[3] = 0;
+  if (label != nullptr) *label = nullptr;
+  int got_rect[4] = {0, 0, 0, 0};
+  WCHAR* got_label = nullptr;
+  WCHAR* got_help = nullptr;
+  intptr_t words[] = {UI_rectangle_Attr, reinterpret_cast<intptr_t>(got_rect), UI_label_Attr,
+                      reinterpret_cast<intptr_t>(&got_label), UI_help_text_Attr,
+                      reinterpret_cast<intptr_t>(&got_help), 0};
+  ui_arg_cursor list(words);
+  const int top = _ui_attr_retrieve_int(c, UI_list_item_height_Attr);
+  bool in_attr = false;
+  uiGraphNode* node = item_at(c, data, point, &in_attr);
+  if (in_attr) {
+    TreeColumn* col = _ui_tree_column_at(data, point.x - data->sash_position + data->attr_offset);
+    if (col != nullptr && point.y < top) tree_column_inquire(data, col->name, &list);
+    else if (col != nullptr && node != nullptr) tree_cell_inquire(c, data, node->name, col->name, &list, false);
+  } else if (point.y < top) {
+    const int top_decor = _ui_attr_retrieve_int(c, UI_top_decor_dim_Attr);
+    got_rect[0] = _ui_attr_retrieve_int(c, UI_left_decor_dim_Attr);
+    got_rect[1] = top_decor;
+    got_rect[2] = data->graph->window_width;
+    got_rect[3] = top - top_decor;
+    static const WCHAR kNone[] = {0};
+    const auto* own_label = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(c, UI_label_Attr));
+    const auto* own_help = static_cast<const WCHAR*>(_ui_attr_retrieve_ptr(c, UI_help_text_Attr));
+    got_label = btk_wcsdup(own_label != nullptr ? own_label : kNone);
+    got_help = btk_wcsdup(own_help != nullptr ? own_help : kNone);
+  } else if (node != nullptr) {
+    tree_item_inquire(c, data, node, &list, false);
+  }
+  if (rect != nullptr) std::copy(got_rect, got_rect + 4, rect);
+  if (label != nullptr) *label = got_label;
+  else freemem(got_label);
+  if (help != nullptr) *help = got_help;
+  else freemem(got_help);
 }
 
 // The obsolete operations' messages, reported before they still work.
@@ -950,22 +1013,17 @@ int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBH
         r = -1;
         return 1;
       }
-      *name = nullptr;
-      uiGraphTop* g = data->graph;
-      const int top = _ui_attr_retrieve_int(c, UI_list_item_height_Attr);
-      const int left = _ui_attr_retrieve_int(c, UI_left_decor_dim_Attr);
-      if (point.y < top) return 1;
-      uiGraphNode* node = nullptr;
-      auto hit = [g](int x, int y) { return g->node_at != nullptr ? g->node_at(g, x, y) : nullptr; };
-      if (attr_shown(data) && point.x >= data->sash_position &&
-          point.x < data->sash_position + data->attr_width - g->attr_vbar_width &&
-          point.y < top + g->window_height - g->attr_hbar_height) {
-        node = hit(-9999, g->scroll_y + point.y - top);
-      } else if (point.x < g->window_width + left - g->vbar_width &&
-                 point.y < top + g->window_height - g->hbar_height) {
-        node = hit(g->scroll_x + point.x - left, g->scroll_y + point.y - top);
-      }
-      if (node != nullptr) *name = btk_strdup(node->name);
+      uiGraphNode* node = item_at(c, data, point, nullptr);
+      *name = node != nullptr ? btk_strdup(node->name) : nullptr;
+      return 1;
+    }
+    case UI_get_display_text_Op: {
+      const ui_arg_point point = a->next_point();
+      auto* rect = out<int>(a);
+      auto* label = out<WCHAR*>(a);
+      auto* help = out<WCHAR*>(a);
+      if (data != nullptr) display_text(c, data, point, rect, label, help);
+      else if (rect != nullptr) rect[0] = rect[1] = rect[2] = rect[3] = 0;
       return 1;
     }
     case UI_get_last_entered_cell_Op: {

@@ -369,6 +369,39 @@ TEST_P(TreeRules, ADragStartsFromThePressedNodeAndFollowsThePointer) {
   EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(t_, UI_tree_drop_node_Attr)), "c");
 }
 
+TEST_P(TreeRules, PointerQueriesAnswerTheItemUnderThePoint) {
+  build(1);
+  ASSERT_EQ(op(UI_item_modify_Op, "b", UI_label_Attr, u"Bee", UI_help_text_Attr, u"about", 0), 0) << said_;
+  g_->window_width = 200;
+  const int left = _ui_attr_retrieve_int(t_, UI_left_decor_dim_Attr);
+  const int top = _ui_attr_retrieve_int(t_, UI_list_item_height_Attr);
+  const ui_arg_point over_b{left + 50, top + row_y("b")};
+  char* name = nullptr;
+  EXPECT_EQ(op(UI_get_item_from_position_Op, over_b, &name), 0);
+  EXPECT_STREQ(name, "b");
+  freemem(name);
+  int rect[4] = {-1, -1, -1, -1};
+  WCHAR* label = nullptr;
+  WCHAR* help = nullptr;
+  EXPECT_EQ(op(UI_get_display_text_Op, over_b, rect, &label, &help), 0);
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(std::u16string(label), u"Bee");
+  EXPECT_EQ(std::u16string(help), u"about");
+  EXPECT_EQ(rect[3], kRulesRow);
+  freemem(label);
+  freemem(help);
+  // Only the label asked for; nothing under a point beyond the pane.
+  label = nullptr;
+  EXPECT_EQ(op(UI_get_display_text_Op, over_b, nullptr, &label, nullptr), 0);
+  ASSERT_NE(label, nullptr);
+  freemem(label);
+  label = reinterpret_cast<WCHAR*>(1);
+  EXPECT_EQ(op(UI_get_display_text_Op, ui_arg_point{left + 500, over_b.y}, rect, &label, nullptr), 0);
+  EXPECT_EQ(label, nullptr);
+  EXPECT_EQ(rect[2], 0);
+}
+
 using TreeCells = TreeRules;
 
 TEST_P(TreeCells, ClickingTheSelectedCellClearsItAndStillFiresCellSelect) {
