@@ -29,6 +29,7 @@
 #include "uiresources/instances.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
+#include "uitree/tree_platform.h"
 #include "uitree/tree_select.h"
 
 namespace tree_ops {
@@ -286,7 +287,11 @@ int column_operation(DBHandle c, uiTreeData* data, int operation, ui_arg_cursor*
       const int percent = std::clamp(a->next_int(), 5, 95);
       if (attr_shown(data)) {
         data->sash_percent = percent;
-        data->sash_position = -65536;
+        data->sash_position = -65536;  // held at its last size until laid out
+        if (_ui_attr_retrieve_int(c, UI_visible_Attr) != 0 && _ui_krn_is_realized(c) == 1) {
+          const ui_tree_sysdep* row = _ui_tree_sysdep();
+          if (row != nullptr && row->relayout != nullptr && row->relayout(data) < 0) return -1;
+        }
       } else {
         graph_put_int(c, UI_tree_initial_sash_percent_Attr, percent);
       }

@@ -395,6 +395,30 @@ TEST_P(TreeColumnOps, ChildrenShowInRowsAndCellsUntilTheirItemGoes) {
   EXPECT_EQ(name, nullptr);
 }
 
+TEST_P(TreeColumnOps, ResettingTheSashClampsAndWaitsForTheShownWindow) {
+  struct Case {
+    const char* resources;
+    int given, percent, initial;
+  } cases[] = {
+      {"", 99, 50, 95},
+      {"(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"a\")", 2, 5, 50},
+  };
+  for (const Case& k : cases) {
+    t_ = tree(k.resources);
+    ASSERT_NE(t_, DB_HANDLE_ERROR);
+    const int percent_before = data(t_)->sash_percent;
+    EXPECT_EQ(op(UI_tree_reset_sash_pos_Op, k.given), 0) << said_;
+    EXPECT_EQ(_ui_attr_retrieve_int(t_, UI_tree_initial_sash_percent_Attr), k.initial) << k.resources;
+    if (k.initial == 50) {
+      EXPECT_EQ(data(t_)->sash_percent, k.percent);
+      EXPECT_EQ(data(t_)->sash_position, -65536);
+    } else {
+      EXPECT_EQ(data(t_)->sash_percent, percent_before);
+    }
+    close_dialogs();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeItems, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeColumnOps, ::testing::Values(Mode::none));
 
