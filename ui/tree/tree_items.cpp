@@ -798,9 +798,11 @@ int tree_obsolete_node_op(DBHandle c, int operation, ui_arg_cursor* args) {
       for (const auto& [code, out] : pairs) {
         if (out == nullptr) continue;
         switch (code) {
-          case kObsoleteLabel: *static_cast<WCHAR**>(out) = wide_copy(d.label); break;
-          case kObsoleteHelp: *static_cast<WCHAR**>(out) = wide_copy(d.help); break;
-          case kObsoleteType: *static_cast<char**>(out) = copy(d.type_name); break;
+          // The graph's answers, valid until its next inquiry, as the older
+          // interface handed them out.
+          case kObsoleteLabel: *static_cast<const WCHAR**>(out) = d.label; break;
+          case kObsoleteHelp: *static_cast<const WCHAR**>(out) = d.help; break;
+          case kObsoleteType: *static_cast<const char**>(out) = d.type_name; break;
           case kObsoleteParent: *static_cast<const char**>(out) = d.parents != nullptr ? d.parents[0] : nullptr; break;
           case kObsoleteChildCount: *static_cast<int*>(out) = d.child_count; break;
           case kObsoleteChildren: *static_cast<const char***>(out) = d.children; break;

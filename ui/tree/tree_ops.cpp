@@ -18,6 +18,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/device_hash.h"
+#include "uikernel/geometry.h"
 #include "uikernel/manage.h"
 #include "uikernel/menus.h"
 #include "uikernel/op_ids.h"
@@ -60,9 +61,16 @@ bool attr_shown(const uiTreeData* data) {
   return false;
 }
 
+// The attribute window came or went: the body top is worked out again and
+// a realized Tree asks its parent for its size once more.
 void request_resize(DBHandle c) {
-  if (_ui_krn_is_realized(c) == 1)
-    _ui_krn_resize(c, -1, -1, _ui_attr_retrieve_int(c, UI_width_Attr), _ui_attr_retrieve_int(c, UI_height_Attr));
+  if (_ui_krn_is_managed(c) == 1) {
+    if (ui_instance_methods* m = _ui_krn_get_methods(c); m != nullptr && m->manage != nullptr) m->manage(c);
+  }
+  if (_ui_krn_is_realized(c) == 1) {
+    const int size[2] = {_ui_attr_retrieve_int(c, UI_width_Attr), _ui_attr_retrieve_int(c, UI_height_Attr)};
+    _ui_krn_child_resize(c, size);
+  }
 }
 
 // A column's name by name or, without one, by index (negative: the

@@ -15,6 +15,7 @@
 #include "uikernel/attr_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/global_upcalls.h"
 #include "uikernel/op_ids.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/env_helpers.h"
@@ -227,7 +228,7 @@ int tree_click_select(uiGraphTop* graph, uiGraphNode* node, int flags, int reaso
 int tree_expand_action(uiGraphTop* graph, uiGraphNode* node, int) {
   const DBHandle c = graph->component;
   if (has_component(graph)) _ui_attr_modify_int(c, UI_tree_exp_col_node_Attr, node->name);
-  if (comp_int(graph, UI_auto_open_Attr) != 0) {
+  if (comp_int(graph, UI_auto_open_Attr) != 0 || uig_ghost_playing() != 0) {
     uiGraphNodeDesc d{};
     d.name = node->name;
     d.expanded = 1;
@@ -242,7 +243,7 @@ int tree_expand_action(uiGraphTop* graph, uiGraphNode* node, int) {
 int tree_collapse_action(uiGraphTop* graph, uiGraphNode* node, int) {
   const DBHandle c = graph->component;
   if (has_component(graph)) _ui_attr_modify_int(c, UI_tree_exp_col_node_Attr, node->name);
-  if (comp_int(graph, UI_auto_open_Attr) != 0) {
+  if (comp_int(graph, UI_auto_open_Attr) != 0 || uig_ghost_playing() != 0) {
     uiGraphNodeDesc d{};
     d.name = node->name;
     d.expanded = 0;

@@ -200,7 +200,6 @@ TEST_P(TreeItems, ObsoleteNodeOperationsSayWhatReplacedThemAndStillWork) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(std::u16string(label), u"Root");
   EXPECT_EQ(count, 2);
-  freemem(label);
 }
 
 using TreeColumnOps = TreeOps;
