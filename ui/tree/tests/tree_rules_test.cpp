@@ -13,6 +13,7 @@
 #include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
+#include "uikernel/relations.h"
 #include "uitree/tree_columns.h"
 
 namespace {
@@ -206,11 +207,16 @@ TEST_P(TreeRules, EnterActivatesOrIsLeftToTheDialog) {
   EXPECT_EQ(g_rules_fired, std::vector<int>{UI_Activate_Action});
   EXPECT_EQ(selected(), std::vector<std::string>{"a"});
   g_rules_fired.clear();
-  // Alt+Enter is not the Tree's; without ActivateOnReturn no Activate.
-  key(13, 4);
+  // Alt+Enter is not the Tree's; without ActivateOnReturn the dialog's
+  // default button is pressed and the Tree fires nothing.
+  const DBHandle dialog = _ui_krn_get_device(t_);
+  _ui_krn_add_action_callback(dialog, UI_DefaultButton_Action, record,
+                              reinterpret_cast<void*>(static_cast<intptr_t>(UI_DefaultButton_Action)), nullptr);
+  EXPECT_EQ(key(13, 4), 0);
+  EXPECT_TRUE(g_rules_fired.empty());
   graph_put(UI_activate_on_return_Attr, 0);
   key(13);
-  EXPECT_TRUE(g_rules_fired.empty());
+  EXPECT_EQ(g_rules_fired, std::vector<int>{UI_DefaultButton_Action});
 }
 
 TEST_P(TreeRules, ArraySelectionsStopAtAMissingName) {
