@@ -194,9 +194,12 @@ int tree_process_key(uiTreeData* data, int attr_window, int time, int key) {
   }
   if (id == kSpace) {
     if (refused(c, key)) return 0;
-    if (usable(graph))
+    if (usable(graph)) {
+      // The click rule reads the gesture's modifiers from _LastModifier.
+      graph_put_int(c, UI_last_modifier_Attr, input_flags(key));
       _ui_graph_process_select_action(graph, graph->active, nullptr, -1, -1, input_flags(key), UI_TREE_REASON_KEY,
                                       nullptr);
+    }
     return 1;
   }
   const bool plain = (modifiers(key) & (kCtrl | kAlt)) == 0;

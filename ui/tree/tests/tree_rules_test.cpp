@@ -261,11 +261,17 @@ TEST_P(TreeRules, SpaceSelectsTheActiveNodeAndEmptySpaceClearsTheSelection) {
   key(32, 0, ' ');
   EXPECT_EQ(selected(), std::vector<std::string>{"b"});
   EXPECT_EQ(g_rules_fired, std::vector<int>{UI_Select_Action});
-  // Alt+Space is not the Tree's.
+  // Alt+Space is not the Tree's; Ctrl+Space adds under extended.
   EXPECT_EQ(key(32, 4, ' '), 0);
   EXPECT_EQ(selected(), std::vector<std::string>{"b"});
+  ASSERT_EQ(_ui_krn_class_modify(t_, UI_selection_policy_Attr, 4, 0), 0);
+  select_names({"a"});
+  _ui_graph_set_active_node(g_, node("b"), 0, 0);
+  key(32, 2, ' ');
+  EXPECT_EQ(selected(), (std::vector<std::string>{"a", "b"}));
   // A click on no node: Shift keeps the selection under multiple, a plain one clears it.
-  g_rules_fired.clear();
+  ASSERT_EQ(_ui_krn_class_modify(t_, UI_selection_policy_Attr, 3, 0), 0);
+  select_names({"b"});
   const uiGraphTreeRules* rules = tree_rules();
   graph_put(UI_last_modifier_Attr, UI_GINPUT_SHIFT);
   EXPECT_EQ(rules->click_empty(g_), 0);
