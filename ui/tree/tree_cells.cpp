@@ -326,6 +326,9 @@ int _ui_tree_select_gesture(uiTreeData* data, uiGraphNode* node, int* flags) {
          n = downwards ? _ui_graph_next_visible_node(n) : _ui_graph_prev_visible_node(n))
       apply(n);
     apply(node);
+    // As a selection of each node would, the active node ends on the node;
+    // the anchor stays.
+    if (policy == 2 || (graph->flags & UI_GRAPH_ACTIVE_FIXED) == 0) _ui_graph_set_active_node(graph, node, 0, 0);
     graph->anchor = anchor;
     _ui_tree_flush_redraw(data);
     return 1;

@@ -138,6 +138,20 @@ TEST_P(TreeRules, ExtendedShiftClicksSelectRangesFromTheAnchor) {
   EXPECT_EQ(selected(), (std::vector<std::string>{"a", "b", "d"}));
 }
 
+TEST_P(TreeRules, ShiftArrowsExtendTheRangeFromTheAnchor) {
+  build(4);
+  click("a");
+  key(7, 1);
+  key(7, 1);
+  EXPECT_EQ(selected(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(g_->active, node("c"));
+  key(6, 1);
+  EXPECT_EQ(selected(), (std::vector<std::string>{"a", "b"}));
+  // A plain arrow moves the selection with the active node.
+  key(7);
+  EXPECT_EQ(selected(), std::vector<std::string>{"c"});
+}
+
 TEST_P(TreeRules, SparseRangesStayAmongSiblings) {
   build(5);
   click("a");
