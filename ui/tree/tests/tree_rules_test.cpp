@@ -233,6 +233,49 @@ TEST_P(TreeRules, EnterActivatesOrIsLeftToTheDialog) {
   EXPECT_EQ(g_rules_fired, std::vector<int>{UI_DefaultButton_Action});
 }
 
+TEST_P(TreeRules, ActivationFollowsThePolicy) {
+  struct Case {
+    int policy;
+    std::vector<std::string> after;
+    std::vector<int> fired;
+  } cases[] = {
+      {2, {"a"}, {UI_Activate_Action}},  // browse keeps the selection
+      {3, {"a", "b"}, {UI_Activate_Action}},
+      {0, {}, {}},
+  };
+  for (const Case& k : cases) {
+    build(k.policy);
+    if (k.policy != 0) select_names({"a"});
+    {
+      zvt::CaptureStd capture(2);
+      _ui_graph_process_activate_action(g_, node("b"), nullptr, 50, row_y("b"), UI_GINPUT_CTRL);
+      said_ = capture.text();
+    }
+    zvt::pump();
+    EXPECT_EQ(said_.find("Selection disabled") != std::string::npos, k.policy == 0) << said_;
+    EXPECT_EQ(selected(), k.after) << k.policy;
+    EXPECT_EQ(g_rules_fired, k.fired) << k.policy;
+    close_dialogs();
+  }
+}
+
+TEST_P(TreeRules, TheWholeTreeAndItsRectanglesAnswerFromTheGraph) {
+  build(3);
+  EXPECT_EQ(op(UI_tree_set_selected_Op, nullptr, 0, 3, 1), 0) << said_;
+  EXPECT_EQ(selected().size(), 5u);
+  EXPECT_EQ(op(UI_tree_set_selected_Op, nullptr, 0, 3, 0), 0) << said_;
+  EXPECT_TRUE(selected().empty());
+  int rect[4] = {-1, -1, -1, -1};
+  ASSERT_EQ(op(UI_item_inquire_Op, "b", UI_rectangle_Attr, rect, 0), 0) << said_;
+  const int left = _ui_attr_retrieve_int(t_, UI_left_decor_dim_Attr);
+  const int top = _ui_attr_retrieve_int(t_, UI_list_item_height_Attr);
+  EXPECT_EQ(rect[0], left + node("b")->x - g_->scroll_x);
+  EXPECT_EQ(rect[1], top + node("b")->y - g_->scroll_y);
+  EXPECT_EQ(rect[3], kRulesRow);
+  ASSERT_EQ(op(UI_row_inquire_Op, "b", UI_rectangle_Attr, rect, 0), 0) << said_;
+  EXPECT_EQ(rect[0], left - g_->scroll_x);
+}
+
 TEST_P(TreeRules, ArraySelectionsStopAtAMissingName) {
   build(1);
   const char* two[] = {"a", "b"};
