@@ -295,6 +295,7 @@ int tree_set_array_selected(uiTreeData* data, const char* const* names, int coun
       if (_ui_is_reading_trail() != 0) {
         const char* path = _ui_msg_component_path(graph->component);
         _ui_msg_error(UI_MSG_USER | UI_MSG_SEVERE, "Node <%s> not in Tree <%s>", names[i], path != nullptr ? path : "");
+        _ui_trail_filter_last_error(0);
       }
       return -1;
     }

@@ -14,6 +14,7 @@
 #include "uikernel/attrcore.h"
 #include "uikernel/classes.h"
 #include "uikernel/relations.h"
+#include "uiresources/trail.h"
 #include "uitree/tree_columns.h"
 
 namespace {
@@ -286,6 +287,11 @@ TEST_P(TreeRules, ArraySelectionsStopAtAMissingName) {
   EXPECT_EQ(op(UI_tree_set_selected_Op, missing, 3, 1, 1), -1);
   EXPECT_NE(said_.find("tree_set_array_selected: Node <zz> not found"), std::string::npos) << said_;
   EXPECT_EQ(selected(), std::vector<std::string>{"a"});
+  // While a trail plays, the player's user hears of the name too.
+  _ui_trail_set_reading_query([] { return 1; });
+  EXPECT_EQ(op(UI_tree_set_selected_Op, missing, 3, 1, 1), -1);
+  _ui_trail_set_reading_query(nullptr);
+  EXPECT_NE(said_.find("Node <zz> not in Tree <"), std::string::npos) << said_;
   EXPECT_EQ(op(UI_tree_set_selected_Op, missing, 3, 9, 1), -1);
   EXPECT_NE(said_.find("Illegal flag identifying nodes for selection"), std::string::npos) << said_;
   const char* type[] = {"Default"};
