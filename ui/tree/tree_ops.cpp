@@ -27,7 +27,9 @@
 #include "uiplatform/dragdrop.h"
 #include "uiplatform/env_helpers.h"
 #include "uiplatform/help.h"
+#include "uicomponents/layout.h"
 #include "uiresources/instances.h"
+#include "uistyles/richtext.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_platform.h"
@@ -36,6 +38,8 @@
 namespace tree_ops {
 
 using Super = int (*)(DBHandle, int, ui_arg_cursor*);
+
+constexpr int kPartTableCell = 83;  // the style part cells are drawn with
 
 bool named(const char* name) { return name != nullptr && *name != 0; }
 const char* path(DBHandle c) {
@@ -506,6 +510,46 @@ void display_text(DBHandle c, uiTreeData* data, ui_arg_point point, int* rect, W
   else freemem(got_label);
   if (help != nullptr) *help = got_help;
   else freemem(got_help);
+}
+
+// Whether a text fits the width of a column (0 when hidden), measured as
+// the column's cells are: rich text in the Tree's font and cell style.
+int will_string_fit(DBHandle c, const char* name, const WCHAR* text, int* fits) {
+  uiTreeData* data = _ui_tree_data_of(c);
+  if (data == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_attr_retrieve of UI_tree_Attr failed", "tree_do_operation");
+    return -1;
+  }
+  TreeColumn* column = name != nullptr ? _ui_tree_col_find(data, name) : nullptr;
+  if (column == nullptr) {
+    _ui_msg_error(UI_MSG_INTERNAL, "Error finding tree column");
+    return -1;
+  }
+  const int width = _ui_tree_col_width(column);
+  intptr_t font = 0;
+  if (_ui_attr_retrieve(c, UI_font_Attr, &font) < 0) {
+    _ui_msg_error(UI_MSG_INTERNAL, "%s: _ui_attr_retrieve of UI_font_Attr FAILED", "tree_do_operation");
+    return -1;
+  }
+  ui_token_info tokens{};
+  _ui_comp_get_token_info(c, &tokens);
+  ui_text_info_t info{};
+  info.token_start = static_cast<WCHAR>(tokens.start);
+  info.token_end = static_cast<WCHAR>(tokens.end);
+  info.symbol_count = tokens.count;
+  info.symbol_names = tokens.names;
+  info.symbol_images = tokens.images;
+  info.color_switch = -1;
+  info.style = _ui_attr_retrieve_int(c, UI_style_id_Attr);
+  info.style_part = kPartTableCell;
+  const int rich = _ui_attr_retrieve_int(c, UI_rich_text_Attr);
+  const int flags = rich == 2 ? 0x100 : rich == 1 ? 0x20 : 0;
+  SIZE size{};
+  if (text != nullptr && *text != 0 &&
+      _ui_rich_text_extent(text, &info, flags, static_cast<DBHandle>(font), &size) != 0)
+    size.cx = 0;
+  if (fits != nullptr) *fits = width >= static_cast<int>(size.cx) ? 1 : 0;
+  return 0;
 }
 
 // The obsolete operations' messages, reported before they still work.
@@ -989,6 +1033,12 @@ int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBH
       }
       r = column_operation(c, data, operation, a);
       return 1;
+    case UI_tree_will_string_fit_Op: {
+      const char* name = str(a);
+      const auto* text = static_cast<const WCHAR*>(a->next_ptr());
+      r = will_string_fit(c, name, text, out<int>(a));
+      return 1;
+    }
     case UI_cell_modify_Op:
     case UI_cell_inquire_Op:
     case UI_cell_retrieve_Op:

@@ -18,6 +18,7 @@
 #include "uikernel/op_ids.h"
 #include "uitree/graph.h"
 #include "uitree/tree_class.h"
+#include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
 #include "uitree/tree_select.h"
 
@@ -418,7 +419,31 @@ TEST_P(TreeColumnOps, ResettingTheSashClampsAndWaitsForTheShownWindow) {
   }
 }
 
+using TreeTextFit = TreeOps;
+
+// Text is measured with the display's fonts.
+TEST_P(TreeTextFit, ATextFitsAShownColumnWideEnoughAndNoHiddenOne) {
+  t_ = tree("(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"a\")");
+  ASSERT_NE(t_, DB_HANDLE_ERROR);
+  TreeColumn* a = _ui_tree_col_find(data(t_), "a");
+  ASSERT_NE(a, nullptr);
+  a->width_pixels = 100000;
+  int fits = -1;
+  EXPECT_EQ(op(UI_tree_will_string_fit_Op, "a", u"ab", &fits), 0) << said_;
+  EXPECT_EQ(fits, 1);
+  a->width_pixels = 1;
+  EXPECT_EQ(op(UI_tree_will_string_fit_Op, "a", u"a much longer text", &fits), 0) << said_;
+  EXPECT_EQ(fits, 0);
+  ASSERT_EQ(op(UI_column_modify_Op, "a", UI_visible_Attr, 0, 0), 0) << said_;
+  a->width_pixels = 100000;
+  EXPECT_EQ(op(UI_tree_will_string_fit_Op, "a", u"x", &fits), 0) << said_;
+  EXPECT_EQ(fits, 0) << "a hidden column has no width";
+  EXPECT_EQ(op(UI_tree_will_string_fit_Op, "zz", u"x", &fits), -1);
+  EXPECT_NE(said_.find("Error finding tree column"), std::string::npos) << said_;
+}
+
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeItems, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeColumnOps, ::testing::Values(Mode::none));
+INSTANTIATE_TEST_SUITE_P(Windows, TreeTextFit, ::testing::Values(Mode::windows));
 
 }  // namespace
