@@ -445,5 +445,8 @@ TEST_P(TreeTextFit, ATextFitsAShownColumnWideEnoughAndNoHiddenOne) {
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeItems, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeColumnOps, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(Windows, TreeTextFit, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Windows, TreeItems, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Windows, TreeColumnOps, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, TreeItems, ::testing::Values(Mode::views));
 
 }  // namespace

@@ -409,7 +409,11 @@ TEST_P(TreeRules, PagesMoveByTheViewAndTabLeavesTheTree) {
   EXPECT_TRUE(g_rules_fired.empty()) << "Tab is no Key action";
 }
 
-TEST_P(TreeRules, ADragStartsFromThePressedNodeAndFollowsThePointer) {
+// Without graphics: a replayed drop presses the pointer as a user would,
+// which on a display starts the platform's own drag.
+using TreeDrag = TreeRules;
+
+TEST_P(TreeDrag, ADragStartsFromThePressedNodeAndFollowsThePointer) {
   build(3);
   graph_put(UI_valid_drag_site_Attr, 1);
   ASSERT_EQ(op(UI_item_modify_Op, "a", UI_valid_drag_site_Attr, 1, 0), 0) << said_;
@@ -532,5 +536,9 @@ TEST_P(TreeCells, ClickingTheSelectedCellClearsItAndStillFiresCellSelect) {
 
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeRules, ::testing::Values(Mode::none));
 INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeCells, ::testing::Values(Mode::none));
+INSTANTIATE_TEST_SUITE_P(NoGraphics, TreeDrag, ::testing::Values(Mode::none));
+INSTANTIATE_TEST_SUITE_P(Windows, TreeRules, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Windows, TreeCells, ::testing::Values(Mode::windows));
+INSTANTIATE_TEST_SUITE_P(Views, TreeRules, ::testing::Values(Mode::views));
 
 }  // namespace
