@@ -1168,7 +1168,8 @@ int tree_operation(DBHandle c, int operation, ui_arg_cursor* a, int (*super)(DBH
       return 1;
     }
     case UI_popup_notify_Op:
-      _ui_tree_fire_select(c, 0);
+      // A pending delayed Select comes first.
+      tree_action_notify(c);
       _ui_krn_do_action(c, UI_RButtonArm_Action);
       return 1;
     case UI_action_dismisses_Op: {

@@ -40,7 +40,7 @@ class TreeRules : public tree_ops_tests::TreeOps {
     g_ = data(t_)->graph;
     g_rules_fired.clear();
     for (int action : {UI_Select_Action, UI_Activate_Action, UI_Update_Action, UI_Expand_Action, UI_Collapse_Action,
-                       UI_Key_Action, UI_CellSelect_Action, UI_CellActivate_Action})
+                       UI_Key_Action, UI_CellSelect_Action, UI_CellActivate_Action, UI_RButtonArm_Action})
       _ui_krn_add_action_callback(t_, action, record, reinterpret_cast<void*>(static_cast<intptr_t>(action)),
                                   nullptr);
     place();
@@ -118,6 +118,15 @@ TEST_P(TreeRules, ClicksFollowTheSelectionPolicy) {
     EXPECT_EQ(g_rules_fired, k.fired);
     close_dialogs();
   }
+}
+
+TEST_P(TreeRules, AShownPopupMenuDeliversThePendingSelectFirst) {
+  build(1);
+  graph_put(UI_select_delay_Attr, 500);
+  click("b");
+  _ui_krn_class_do_operation(t_, UI_popup_notify_Op);
+  zvt::pump();
+  EXPECT_EQ(g_rules_fired, (std::vector<int>{UI_Select_Action, UI_RButtonArm_Action}));
 }
 
 TEST_P(TreeRules, WithoutSelectionAClickSaysSoAndSelectsNothing) {
