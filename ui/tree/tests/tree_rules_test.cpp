@@ -224,6 +224,18 @@ TEST_P(TreeRules, KeysMoveExpandAndFallBackToTheKeyAction) {
   EXPECT_EQ(g_->active, node("d"));
 }
 
+TEST_P(TreeRules, WithoutAutoOpenAnExpanderFiresExpandAndLeavesTheNodeClosed) {
+  build(1);
+  ASSERT_EQ(op(UI_item_modify_Op, "c", UI_expanded_Attr, 0, 0), 0) << said_;
+  _ui_graph_set_active_node(g_, node("c"), 0, 0);
+  g_rules_fired.clear();
+  key(5);
+  EXPECT_EQ(g_rules_fired, std::vector<int>{UI_Expand_Action});
+  EXPECT_EQ(node("c")->flags & UI_GNODE_EXPANDED, 0);
+  EXPECT_STREQ(static_cast<const char*>(_ui_attr_retrieve_ptr(t_, UI_tree_exp_col_node_Attr)), "c");
+  EXPECT_EQ(g_->active, node("c"));
+}
+
 TEST_P(TreeRules, EnterActivatesOrIsLeftToTheDialog) {
   build(1);
   _ui_graph_set_active_node(g_, node("a"), 0, 0);
