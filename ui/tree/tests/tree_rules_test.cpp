@@ -228,6 +228,7 @@ TEST_P(TreeRules, WithoutAutoOpenAnExpanderFiresExpandAndLeavesTheNodeClosed) {
   build(1);
   ASSERT_EQ(op(UI_item_modify_Op, "c", UI_expanded_Attr, 0, 0), 0) << said_;
   _ui_graph_set_active_node(g_, node("c"), 0, 0);
+  graph_put(UI_auto_open_Attr, 0);
   g_rules_fired.clear();
   key(5);
   EXPECT_EQ(g_rules_fired, std::vector<int>{UI_Expand_Action});
