@@ -622,15 +622,15 @@ int tree_cell_inquire(DBHandle c, uiTreeData* data, const char* item, const char
 int tree_set_row_cell_labels(DBHandle c, uiTreeData* data, const char* item, const WCHAR* text) {
   if (text == nullptr) text = kNoText;
   int result = 0;
-  const WCHAR* piece = text;
+  const WCHAR* field = text;
   for (TreeColumn* col = data->columns.next; col != nullptr && col != &data->columns; col = col->next) {
-    const WCHAR* end = piece;
+    const WCHAR* end = field;
     while (*end != 0 && *end != u'\t') ++end;
-    std::vector<WCHAR> label(piece, end);
+    std::vector<WCHAR> label(field, end);
     label.push_back(0);
     result = cell_request(c, data, item, col->name, UI_TCELL_LABEL, label.data(), false);
     if (*end == 0) break;
-    piece = end + 1;
+    field = end + 1;
   }
   return result;
 }
