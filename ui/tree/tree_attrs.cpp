@@ -19,6 +19,7 @@
 #include "uikernel/validate.h"
 #include "uikernel/uimsg.h"
 #include "uiresources/genclass_methods.h"
+#include "tree_ops_internal.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_select.h"
@@ -45,25 +46,7 @@ int refuse(DBHandle c, int id, const char* format) {
 // Selects the named nodes in order, the earlier selection replaced when
 // asked; the result of the last name, -1 when a name is not a node.
 int set_array_selected(uiTreeData* data, const char* const* names, int count, int select) {
-  uiGraphTop* graph = data->graph;
-  const int policy = graph->selection_policy;
-  if (select != 0 && (policy >= 3 || count == 0)) _ui_graph_unselect_all_nodes(graph);
-  int result = 0;
-  for (int i = 0; i < count; ++i) {
-    if (names[i] == nullptr) continue;
-    uiGraphNode* node = _ui_graph_find_node(graph, names[i]);
-    if (node == nullptr) {
-      _ui_msg_error(UI_MSG_INTERNAL, "tree_set_array_selected: Node <%s> not found", names[i]);
-      return -1;
-    }
-    if (i == count - 1 && select != 0) graph->flags &= ~UI_GRAPH_ACTIVE_FIXED;
-    if ((node->flags & UI_GNODE_VISIBLE) == 0) {
-      result = -1;
-      continue;
-    }
-    result = _ui_graph_select_node(graph, node, select, 0) != 0 ? 0 : -1;
-  }
-  return result;
+  return tree_set_array_selected(data, names, count, select);
 }
 
 int set_current(DBHandle c, uiTreeData* data) {

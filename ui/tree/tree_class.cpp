@@ -34,6 +34,7 @@
 #include "uiresources/trail.h"
 #include "uistyles/images.h"
 #include "uistyles/styles.h"
+#include "tree_ops_internal.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_panes.h"
@@ -581,6 +582,7 @@ int tree_unrealize(DBHandle c) {
 }
 
 int tree_do_operation(DBHandle c, int operation, ui_arg_cursor* args) {
+  if (int result = 0; tree_operation(c, operation, args, g_super_do_operation, &result) != 0) return result;
   if (operation == UI_take_focus_on_action_Op) {
     // A Trigger keeps the focus where it is.
     ui_arg_cursor peek = *args;
@@ -662,6 +664,7 @@ int _uiTreeAlloc(DBHandle c) {
   }
   data->graph = graph;
   graph->tree_data = data;
+  graph->rules = tree_rules();
   graph->flags |= UI_GRAPH_TREE | UI_GRAPH_KEY_NAVIGATION;
   graph->hold += 1;
   graph->node_data_destroy = _ui_tree_node_tree_free;

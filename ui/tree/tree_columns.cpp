@@ -17,6 +17,7 @@
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uikernel/validate.h"
+#include "tree_ops_internal.h"
 #include "uitree/graph.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_data.h"
@@ -307,6 +308,7 @@ int _ui_tree_col_delete(uiTreeData* data, const char* name) {
     if (col_realized(data)) attr_columns_changed(data, true);
   }
   forget_column_position(data, position);
+  tree_cell_components_forget(data, nullptr, column);
   freemem(column->title);
   freemem(column->name);
   freemem(column);

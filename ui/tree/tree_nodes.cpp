@@ -11,6 +11,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/uimsg.h"
+#include "tree_ops_internal.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_columns.h"
 #include "uitree/tree_select.h"
@@ -100,6 +101,7 @@ int delete_subtree(uiTreeData* data, uiGraphNode* node) {
     graph->hover_cell_column = nullptr;
   }
   const bool root = data->root == node;
+  tree_cell_components_forget(data, node, nullptr);
   const int result = _ui_graph_delete_node(graph, node);
   if (root) {
     data->root = nullptr;

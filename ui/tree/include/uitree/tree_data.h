@@ -44,6 +44,14 @@ struct uiTreeCell {
   int background;
 };
 
+/// A child of the Tree shown in an item's row (no column) or in one cell;
+/// an unbound record has neither item nor column.
+struct uiTreeCellComponent {
+  DBHandle component;
+  uiGraphNode* item;
+  TreeColumn* column;
+};
+
 /// Record flag: on the row redraw queue.
 constexpr int UI_TNODE_REDRAW = 1;
 
