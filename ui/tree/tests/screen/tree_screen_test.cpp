@@ -1,0 +1,329 @@
+// Trees as a person sees them: the toolkit starts as a program starts it
+// (its start installs the layers' rows), dialogs made from resource text
+// show Trees on an Xvfb server of the suite's own, with windows or, in a
+// second run, windowless views, and each is judged from the server's own
+// pixels, kept as PNGs beside the test's output.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/present.h"
+#include "plat/window.h"
+#include "testkit/capture.h"
+#include "testkit/ui_screen.h"
+#include "testkit/xserver.h"
+#include "uikernel/attr.h"
+#include "uikernel/attr_ids.h"
+#include "uikernel/attrcore.h"
+#include "uikernel/device_hash.h"
+#include "uikernel/event_loop.h"
+#include "uikernel/manage.h"
+#include "uikernel/platform_upcalls.h"
+#include "uikernel/relations.h"
+#include "uiplatform/colors.h"
+#include "uiplatform/services.h"
+#include "uiplatform/view_tree.h"
+#include "uiplatform/winobj.h"
+#include "uiresources/instances.h"
+#include "uiresources/mgr_devices.h"
+#include "uistyles/styles.h"
+#include "uitree/graph.h"
+#include "uitree/tree_class.h"
+#include "uitree/tree_data.h"
+#include "uitree/tree_panes.h"
+#include "uitree/tree_window.h"
+
+namespace {
+
+zvt::XServer g_x;
+bool g_views = false, g_shown = false, g_toolkit = false;
+
+const char* options(const char* name) {
+  if (std::string(name) == "UI_MSG_AUDIENCE") return "HOOKWORM";
+  return g_views && std::string(name) == "UI_WINDOWLESS" ? "T" : nullptr;
+}
+
+// Selected nodes red, expand boxes blue squares and links blue; nothing
+// else of the default look changes.
+const char* const kStyle =
+    "[TreeNode(Selected)]\nBGColor = Red\n[TreeCollapsedNode]\nSize = 9, 9\nBGColor = Blue\n"
+    "[TreeExpandedNode]\nSize = 9, 9\nBGColor = Blue\nTextColor = Blue\n";
+constexpr uint32_t kBlue = 0x0000FF;
+
+// The toolkit's colours: the flag, then blue, green and red bytes.
+constexpr int kBackground = 0x01F0E0D0, kForeground = 0x01000000;
+constexpr uint32_t kRed = 0xFF0000;
+
+uint32_t shown_colour(int index) {
+  const COLORREF c = _ui_color_to_rgb(index);
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+// The window that shows a component: its own, or the one hosting its view.
+HWND window_of(DBHandle c) {
+  const void* parts = _ui_attr_retrieve_ptr(c, UI_class_parts_Attr);
+  if (parts == nullptr) return nullptr;
+  if (!g_views) return static_cast<HWND const*>(parts)[0];
+  ui_winobj_t* host = _ui_view_root_host(static_cast<ui_view_t* const*>(parts)[0]);
+  return host != nullptr ? host->window : nullptr;
+}
+
+// The top left corner of a component on the screen.
+POINT origin(DBHandle c) {
+  POINT p{0, 0};
+  void* first = *static_cast<void* const*>(_ui_attr_retrieve_ptr(c, UI_class_parts_Attr));
+  if (g_views) {
+    auto* v = static_cast<ui_view_t*>(first);
+    _ui_view_translate(nullptr, v, &p.x, &p.y);
+    ClientToScreen(_ui_view_root_host(v)->window, &p);
+  } else {
+    ClientToScreen(static_cast<HWND>(first), &p);
+  }
+  return p;
+}
+
+int add(DBHandle t, const char* name, const char* parent, const char16_t* label, int selected = -1) {
+  const char* parents[] = {parent, nullptr};
+  uiGraphNodeDesc d{};
+  d.name = name;
+  d.parents = parent != nullptr ? parents : nullptr;
+  d.label = label;
+  d.mask_a = UI_GDESC_LABEL | UI_GDESC_EXPANDED;
+  d.expanded = 1;
+  if (selected >= 0) {
+    d.selected = selected;
+    d.mask_a |= UI_GDESC_SELECTED;
+  }
+  return tree_node_request(t, &d, UI_TREE_REQ_ADD);
+}
+
+int select(DBHandle t, const char* name) {
+  uiGraphNodeDesc d{};
+  d.name = name;
+  d.selected = 1;
+  d.mask_a = UI_GDESC_SELECTED;
+  return tree_node_request(t, &d, UI_TREE_REQ_MODIFY);
+}
+
+int count(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += s.pixel(x, y) == colour ? 1 : 0;
+  return n;
+}
+
+class TreeOnScreen : public testing::Test {
+ public:
+  static void start(bool views) {
+    g_views = views;
+    ui_platform_upcalls p{};
+    p._ui_getenv_hidden = options;
+    ui_platform_upcalls_install(p);
+    g_shown = g_x.start("-screen 0 1280x1024x24 -br", ZV_XPROBE);
+    if (!g_shown) return;
+    static std::string name = "uitree_screen_tests";
+    static char* args[] = {name.data(), nullptr};
+    int count = 1;
+    ASSERT_EQ(_ui_initialize(&count, args, "ZvTrees", "zvtrees"), 0);
+    g_toolkit = true;
+    ASSERT_EQ(_ui_open_application("ZvTrees", "zvtrees"), 0);
+    ASSERT_EQ(_ui_sysdep_index(), views ? 4 : 2);
+    ASSERT_GE(_ui_style_load_file("treenodes.sdf", 0, -1, kStyle), 0);
+  }
+  static void TearDownTestSuite() {
+    if (g_toolkit) _ui_terminate();
+    g_x.stop();
+  }
+  // The toolkit starts once per process, in the mode the test's name says.
+  void SetUp() override {
+    static bool started = false;
+    if (!started) {
+      started = true;
+      const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+      ASSERT_NO_FATAL_FAILURE(start(test.rfind("Views", 0) == 0));
+    } else if (g_views != (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()).rfind("Views", 0) == 0)) {
+      GTEST_SKIP() << "one display mode per process";
+    }
+    if (!g_shown) GTEST_SKIP() << "xvfb not installed (scripts/setup.sh installs it)";
+    ASSERT_EQ(g_x.probe("move 5 5"), "ok");
+  }
+  void TearDown() override {
+    if (!name_.empty()) {
+      _ui_mgr_unmanage(name_.c_str());
+      _ui_msg_destroy_dialog_resource(name_.c_str());
+    }
+    plat::present_flush();
+  }
+
+  // A dialog holding a Tree "t" with the resources given; the Tree, shown.
+  DBHandle show(const std::string& name, const std::string& resources) {
+    name_ = name;
+    const std::string text = "(Dialog " + name + " (Components (Tree t)) (Resources (.Label \"Trees\") (.X_Pos 100)"
+                             " (.Y_Pos 100) (t.Style \"treenodes.sdf\") (t.BackgroundColor " +
+                             std::to_string(kBackground) + ") (t.ForegroundColor " + std::to_string(kForeground) +
+                             ") (t.Columns 20) (t.Rows 6) " + resources + " (.Layout (Grid (Rows 1) (Cols 1) t))))";
+    dialog_ = _ui_mgr_create_device_from_string(name.c_str(), name.c_str(), text.c_str(), 0);
+    if (dialog_ == DB_HANDLE_ERROR) return DB_HANDLE_ERROR;
+    EXPECT_EQ(_ui_mgr_manage(name.c_str()), 0);
+    EXPECT_TRUE(zvt::run_until_drawn(window_of(dialog_)));
+    return _ui_krn_find_in_device(dialog_, "t");
+  }
+
+  // The node pane's rectangle on the screen.
+  RECT body(DBHandle t) {
+    int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+    uiTreeData* data = _ui_tree_data_of(t);
+    _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+    const POINT at = origin(t);
+    return RECT{at.x + pane[0], at.y + pane[1], at.x + pane[0] + pane[2], at.y + pane[1] + pane[3]};
+  }
+
+  zvt::ScreenShot shot(DBHandle t, const std::string& what) {
+    const POINT at = origin(t);
+    const std::string mode = g_views ? "views" : "windows";
+    return g_x.shot(at.x, at.y, _ui_attr_retrieve_int(t, UI_width_Attr), _ui_attr_retrieve_int(t, UI_height_Attr),
+                    std::string(ZV_SCREEN_DIR) + "/tree_" + mode + "_" + what + ".png");
+  }
+
+  // A node's row on the screen: its label area, and the whole row.
+  RECT label(DBHandle t, const char* name) {
+    uiGraphTop* g = _ui_tree_data_of(t)->graph;
+    uiGraphNode* n = _ui_graph_find_node(g, name);
+    const RECT b = body(t);
+    const int x = b.left + n->x - g->scroll_x, y = b.top + n->y - g->scroll_y;
+    return RECT{x, y, x + n->width, y + n->height};
+  }
+
+  std::string name_;
+  DBHandle dialog_ = DB_HANDLE_ERROR;
+};
+
+// Three nodes in rows, labels in ink over the Tree's background; the
+// selected one red around its label only, or across its whole row with
+// HighlightStyle off; the default style's links and expand boxes.
+void rows_and_selection(TreeOnScreen& s, DBHandle t, bool whole_row) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_EQ(add(t, "a1", "a", u"One"), 0);
+  ASSERT_EQ(select(t, "a"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot pic = s.shot(t, whole_row ? "whole_row" : "rows");
+  ASSERT_FALSE(pic.rgb.empty());
+  EXPECT_EQ(pic.translucent, 0);
+  const RECT b = s.body(t);
+  // Below the rows the background shows.
+  EXPECT_EQ(pic.pixel(b.right - 3, b.bottom - 3), shown_colour(kBackground));
+  // Each label is ink on its row.
+  for (const char* n : {"r", "a", "b", "a1"}) {
+    const RECT r = s.label(t, n);
+    EXPECT_GT(zvt::look_of(pic, r).ink, 0) << n;
+  }
+  // Rows follow one another downwards, each child indented.
+  EXPECT_LT(s.label(t, "r").top, s.label(t, "a").top);
+  EXPECT_LT(s.label(t, "a").top, s.label(t, "b").top);
+  EXPECT_GT(s.label(t, "a").left, s.label(t, "r").left);
+  // The selection: red beside the label's text, and at the row's right
+  // edge only across the whole row.
+  const RECT a = s.label(t, "a");
+  EXPECT_EQ(pic.pixel(a.left + 1, a.top + 1), kRed);
+  EXPECT_EQ(pic.pixel(b.right - 3, (a.top + a.bottom) / 2), whole_row ? kRed : shown_colour(kBackground));
+  EXPECT_EQ(pic.pixel(b.right - 3, (s.label(t, "b").top + s.label(t, "b").bottom) / 2), shown_colour(kBackground));
+  // The default links, dotted in the expanded node's text colour: a
+  // vertical stroke down the root's box column, a horizontal one along
+  // each child's middle, the gap of the expand box between them.
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const uint32_t ink = kBlue;
+  const uiGraphNode* root = _ui_graph_find_node(g, "r");
+  const uiGraphNode* alpha = _ui_graph_find_node(g, "a");
+  const uiGraphNode* beta = _ui_graph_find_node(g, "b");
+  const int x = b.left + root->x + _ui_scale(8) - g->scroll_x;
+  const int ya = b.top + alpha->y + alpha->height / 2 - g->scroll_y;
+  const int yb = b.top + beta->y + beta->height / 2 - g->scroll_y;
+  EXPECT_GE(count(pic, RECT{x, ya + _ui_scale(4), x + 1, yb - _ui_scale(4)}, ink), 2);
+  EXPECT_GE(count(pic, RECT{x + _ui_scale(4), yb, b.left + beta->x - g->scroll_x, yb + 1}, ink), 2);
+  EXPECT_EQ(count(pic, RECT{x - 3, ya + _ui_scale(6), x, yb - 2}, ink), 0);
+  // Alpha's child gives it an expand box where its stroke leaves a gap.
+  int box[4] = {};
+  _ui_tree_expand_box_rect(g, const_cast<uiGraphNode*>(alpha), &box[0], &box[1], &box[2], &box[3]);
+  ASSERT_GT(box[2], 0);
+  EXPECT_EQ(box[2], 9);
+  EXPECT_EQ(count(pic, RECT{b.left + box[0], b.top + box[1], b.left + box[0] + 9, b.top + box[1] + 9}, kBlue), 81);
+  EXPECT_EQ(box[0] + 4, root->x + _ui_scale(8) - g->scroll_x);
+}
+
+// Every window of a Tree carries its record; none is left when the Tree
+// goes while a paint is pending.
+void windows_carry_the_record(DBHandle t, HWND top) {
+  HWND container = window_of(t);
+  ASSERT_NE(container, nullptr);
+  EXPECT_NE(GetPropW(container, reinterpret_cast<LPCWSTR>(UI_TREE_WINDOW_PROPERTY)), nullptr);
+  std::vector<HWND> carrying;
+  const auto collect = [](HWND w, LPARAM list) -> BOOL {
+    if (GetPropW(w, reinterpret_cast<LPCWSTR>(UI_TREE_WINDOW_PROPERTY)) != nullptr)
+      reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+    return TRUE;
+  };
+  EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&carrying));
+  EXPECT_GE(carrying.size(), 2u);  // the container and the body
+  InvalidateRect(container, nullptr, FALSE);
+  _ui_krn_destroy_tree(t);
+  carrying.clear();
+  EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&carrying));
+  EXPECT_TRUE(carrying.empty());
+  EXPECT_TRUE(zvt::run_until([] { return true; }));
+}
+
+// A Tree whose graph cannot be made shows its background alone and
+// refuses node requests.
+uiGraphTop* no_graph(int) { return nullptr; }
+void without_a_graph(TreeOnScreen& s) {
+  const ui_tree_graph_alloc_fn saved = _ui_tree_set_graph_alloc(no_graph);
+  DBHandle t = DB_HANDLE_ERROR;
+  {
+    zvt::CaptureStd capture(2);
+    t = s.show(g_views ? "nograph_views" : "nograph_windows", "");
+  }
+  _ui_tree_set_graph_alloc(saved);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  std::string said;
+  {
+    zvt::CaptureStd capture(2);
+    EXPECT_EQ(add(t, "r", nullptr, u"Root"), -1);
+    said = capture.text();
+  }
+  EXPECT_NE(said.find("_ui_attr_retrieve of UI_tree_Attr failed"), std::string::npos) << said;
+  const zvt::ScreenShot pic = s.shot(t, "no_graph");
+  ASSERT_FALSE(pic.rgb.empty());
+  const POINT at = origin(t);
+  const RECT whole{at.x, at.y, at.x + _ui_attr_retrieve_int(t, UI_width_Attr), at.y + _ui_attr_retrieve_int(t, UI_height_Attr)};
+  const zvt::Look look = zvt::look_of(pic, RECT{whole.left + 4, whole.top + 4, whole.right - 4, whole.bottom - 4});
+  EXPECT_EQ(look.face, shown_colour(kBackground));
+  EXPECT_EQ(look.ink, 0);
+}
+
+TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
+  rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
+  TearDown();
+  rows_and_selection(*this, show("whole_windows", "(t.HighlightStyle 0)"), true);
+  TearDown();
+  const DBHandle t = show("record_windows", "");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  windows_carry_the_record(t, window_of(dialog_));
+  TearDown();
+  without_a_graph(*this);
+}
+
+TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
+  rows_and_selection(*this, show("rows_views", "(t.SelectionPolicy 2)"), false);
+  TearDown();
+  rows_and_selection(*this, show("whole_views", "(t.HighlightStyle 0)"), true);
+  TearDown();
+  without_a_graph(*this);
+}
+
+}  // namespace
