@@ -34,6 +34,7 @@
 #include "uitree/tree_class.h"
 #include "uitree/tree_data.h"
 #include "uitree/tree_panes.h"
+#include "uitree/tree_platform.h"
 #include "uitree/tree_window.h"
 
 namespace {
@@ -54,7 +55,7 @@ const char* const kStyle =
 constexpr uint32_t kBlue = 0x0000FF;
 
 // The toolkit's colours: the flag, then blue, green and red bytes.
-constexpr int kBackground = 0x01F0E0D0, kForeground = 0x01000000;
+constexpr int kBackground = 0x01F0E0D0, kForeground = 0x01000000, kAlternate = 0x01C0FFC0;
 constexpr uint32_t kRed = 0xFF0000;
 
 uint32_t shown_colour(int index) {
@@ -107,6 +108,11 @@ int select(DBHandle t, const char* name) {
   d.mask_a = UI_GDESC_SELECTED;
   return tree_node_request(t, &d, UI_TREE_REQ_MODIFY);
 }
+
+// Two columns beside the nodes, a grid and alternate rows.
+const std::string kColumns = "(t.TreeAttributeWindow 1) (t.TreeColumnsNames \"size\" \"kind\") "
+                             "(t.TreeColumnsTitles \"Size\" \"Kind\") (t.TreeColumnsWidths 8 8) (t.ShowGrid 1) "
+                             "(t.AlternateColor " + std::to_string(kAlternate) + ")";
 
 int count(const zvt::ScreenShot& s, const RECT& r, uint32_t colour) {
   int n = 0;
@@ -306,6 +312,99 @@ void without_a_graph(TreeOnScreen& s) {
   EXPECT_EQ(look.ink, 0);
 }
 
+// A click on a node's label, through the server's pointer, makes it the
+// active node and selects it under the browse policy.
+void a_click_selects(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const RECT b = s.label(t, "b");
+  const POINT at{b.left + 3, (b.top + b.bottom) / 2};
+  ASSERT_EQ(g_x.probe("click " + std::to_string(at.x) + " " + std::to_string(at.y) + " 1"), "ok");
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  EXPECT_TRUE(zvt::run_until([g] { return g->active != nullptr && std::string(g->active->name) == "b"; }));
+  const zvt::ScreenShot pic = s.shot(t, "clicked");
+  ASSERT_FALSE(pic.rgb.empty());
+  EXPECT_EQ(pic.pixel(b.left + 1, b.top + 1), kRed);
+  const RECT a = s.label(t, "a");
+  EXPECT_EQ(pic.pixel(a.left + 1, a.top + 1), shown_colour(kBackground));
+}
+
+// Scrolled by copying pixels (a background of its own) or by repainting
+// (the parent's background), the body shows what a full repaint shows.
+void scrolling_repaints_what_it_uncovers(TreeOnScreen& s, DBHandle t, const char* what) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  static const char16_t* const kLabels[] = {u"Alpha", u"Beta", u"Gamma", u"Delta", u"Epsilon", u"Zeta",
+                                            u"Eta", u"Theta", u"Iota", u"Kappa", u"Lambda", u"Mu"};
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(add(t, ("n" + std::to_string(i)).c_str(), "r", kLabels[i]), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  ASSERT_GT(g->canvas_height, g->window_height);
+  _ui_graph_process_v_scroll(g, 3, 3 * g->row_height);
+  _ui_graph_process_h_scroll(g, 7);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot scrolled = s.shot(t, std::string(what) + "_scrolled");
+  ASSERT_FALSE(scrolled.rgb.empty());
+  // The node three rows down now shows at the top.
+  EXPECT_EQ(g->scroll_y, 3 * g->row_height);
+  const RECT top = s.label(t, "n2");
+  EXPECT_EQ(top.top, s.body(t).top);
+  const RECT b = s.body(t);
+  _ui_tree_sysdep()->attrs_modified(t, 1);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot fresh = s.shot(t, std::string(what) + "_repainted");
+  ASSERT_FALSE(fresh.rgb.empty());
+  int differ = 0;
+  for (int y = b.top; y < b.bottom; ++y)
+    for (int x = b.left; x < b.right; ++x) differ += scrolled.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0);
+}
+
+// An attribute window: a header strip with the titles, the cells' texts,
+// grid lines and alternate rows.
+void an_attribute_window(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  for (const char* n : {"r", "a", "b"}) {
+    ASSERT_EQ(tree_node_set_cell_attr(data, data->graph, n, "size", UI_TCELL_LABEL, u"12345"), 0) << n;
+  }
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  ASSERT_NE(_ui_tree_attr_shown(data), 0);
+  const zvt::ScreenShot pic = s.shot(t, "attribute_window");
+  ASSERT_FALSE(pic.rgb.empty());
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  // The header's titles and the cells' texts are ink.
+  EXPECT_GT(zvt::look_of(pic, RECT{at.x + attr_header[0] + 2, at.y + attr_header[1] + 1,
+                                   at.x + attr_header[0] + attr_header[2] - 2, at.y + attr_header[1] + attr_header[3] - 1})
+                .ink,
+            0);
+  uiGraphTop* g = data->graph;
+  for (const char* n : {"r", "a", "b"}) {
+    const uiGraphNode* node = _ui_graph_find_node(g, n);
+    const RECT row{at.x + attr[0] + 2, at.y + attr[1] + node->y - g->scroll_y, at.x + attr[0] + 40,
+                   at.y + attr[1] + node->y - g->scroll_y + node->height - 1};
+    EXPECT_GT(zvt::look_of(pic, row).ink, 0) << n;
+  }
+  // The second row's stripe is the alternate colour, the first and third
+  // the background; each row ends in a grid line.
+  const uiGraphNode* a = _ui_graph_find_node(g, "a");
+  const int gx = at.x + attr[0] + attr[2] - 3;
+  EXPECT_EQ(pic.pixel(gx, at.y + attr[1] + a->y - g->scroll_y + 2), shown_colour(kAlternate));
+  EXPECT_EQ(pic.pixel(gx, at.y + attr[1] + a->y - g->scroll_y - 3), shown_colour(kBackground));
+  const uint32_t grid = pic.pixel(gx, at.y + attr[1] + a->y - g->scroll_y + a->height - 1);
+  EXPECT_NE(grid, shown_colour(kAlternate));
+  EXPECT_NE(grid, shown_colour(kBackground));
+}
+
 TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -318,12 +417,32 @@ TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   without_a_graph(*this);
 }
 
+TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
+  a_click_selects(*this, show("click_windows", "(t.SelectionPolicy 2)"));
+  TearDown();
+  scrolling_repaints_what_it_uncovers(*this, show("copy_windows", ""), "copied");
+  TearDown();
+  scrolling_repaints_what_it_uncovers(*this, show("repaint_windows", "(t.BackgroundColor 255)"), "repainted");
+  TearDown();
+  an_attribute_window(*this, show("attr_windows", kColumns));
+}
+
 TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_views", "(t.SelectionPolicy 2)"), false);
   TearDown();
   rows_and_selection(*this, show("whole_views", "(t.HighlightStyle 0)"), true);
   TearDown();
   without_a_graph(*this);
+}
+
+TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
+  a_click_selects(*this, show("click_views", "(t.SelectionPolicy 2)"));
+  TearDown();
+  scrolling_repaints_what_it_uncovers(*this, show("copy_views", ""), "copied");
+  TearDown();
+  scrolling_repaints_what_it_uncovers(*this, show("repaint_views", "(t.BackgroundColor 255)"), "repainted");
+  TearDown();
+  an_attribute_window(*this, show("attr_views", kColumns));
 }
 
 }  // namespace
