@@ -732,7 +732,7 @@ int _ui_tree_get_methods(DBHandle class_key, ui_class_part_a* a, ui_class_part_b
   b->init_instance = tree_setup_instance;
   m->modify = tree_modify;
   m->inquire = tree_inquire;
-  m->modify_notify = tree_modify_notify;
+  m->modify_notify = tree_window_modify_notify;
   m->do_operation = tree_do_operation;
   m->pre_callback = tree_pre_callback;
   m->manage = tree_manage;

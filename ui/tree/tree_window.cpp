@@ -12,6 +12,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/event_loop.h"
+#include "uikernel/geometry.h"
 #include "uikernel/relations.h"
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
@@ -512,4 +513,72 @@ int tree_focus(DBHandle c) {
   if (data == nullptr || _ui_krn_is_realized(c) != 1) return 0;
   const ui_tree_sysdep* row = _ui_tree_sysdep();
   return row != nullptr && row->focus != nullptr ? row->focus(data, get(c, UI_tree_attribute_focus_Attr)) : 0;
+}
+
+namespace tree_cls {
+int tree_refresh_colors(DBHandle c, int flags);
+}  // namespace tree_cls
+
+int tree_window_modify_notify(DBHandle c, int id) {
+  const bool realized = _ui_krn_is_realized(c) == 1;
+  uiTreeData* data = _ui_tree_data_of(c);
+  const ui_tree_sysdep* row = _ui_tree_sysdep();
+  const auto changed = [&](int attribute) {
+    if (realized && row != nullptr && row->attribute_changed != nullptr) row->attribute_changed(c, attribute);
+  };
+  // Everything the Tree shows is painted again.
+  const auto repaint = [&] {
+    if (realized && row != nullptr && row->attrs_modified != nullptr) row->attrs_modified(c, 0);
+  };
+  switch (id) {
+    case UI_visible_Attr:
+      changed(id);
+      if (_ui_krn_is_managed(c) == 1 && get(c, UI_mapped_Attr) == 0) _ui_krn_child_changed(c);
+      break;
+    case UI_sensitive_Attr:
+      if (data != nullptr && realized) {
+        _ui_graph_update_scrollbars(data->graph, 0);
+        if (_ui_tree_attr_shown(data) != 0) _ui_tree_update_scrollbars(data, 0);
+      }
+      changed(id);
+      break;
+    case UI_cursor_Attr:
+    case UI_valid_drop_types_Attr: changed(id); break;
+    case UI_highlight_Attr:
+    case UI_highlight_style_Attr:
+    case UI_selection_visible_Attr: repaint(); break;
+    case UI_comp_style_Attr:
+    case UI_style_aware_Attr:
+      if (realized) tree_cls::tree_refresh_colors(c, 3);
+      repaint();
+      break;
+    case UI_foreground_color_Attr:
+    case UI_background_color_Attr:
+    case UI_show_grid_Attr:
+    case UI_auto_sensitive_Attr:
+    case UI_alternate_color_Attr:
+      if (realized) tree_cls::tree_refresh_colors(c, 1);
+      break;
+    case UI_tree_color_strip_Attr:
+      if (data != nullptr && realized) {
+        ++data->graph->hold;
+        _ui_graph_relayout(data->graph);
+        _ui_tree_flush_redraw(data);
+      }
+      break;
+    default: break;
+  }
+  return tree_modify_notify(c, id);
+}
+
+void tree_node_type_changed(uiGraphNodeType* type) {
+  uiGraphTop* graph = type != nullptr ? type->graph : nullptr;
+  if (graph == nullptr) return;
+  ++graph->hold;
+  for (uiGraphNode* n = type->first; n != nullptr; n = n->type_next) {
+    n->label_width = 0;
+    if (graph->node_changed != nullptr) graph->node_changed(graph, n);
+    if (graph_shown(n)) _ui_graph_queue_node(graph, n);
+  }
+  _ui_graph_release_hold(graph);
 }

@@ -126,3 +126,7 @@ void tree_area_paint(uiTreeWinData* win, void* area, ui_gc_t* target);
 int tree_resize(DBHandle component);
 int tree_get_nursery(DBHandle component, DBHandle child, DBHandle* nursery);
 int tree_focus(DBHandle component);
+
+/// What a realized Tree repaints after an attribute changed, then the
+/// class's own notification.
+int tree_window_modify_notify(DBHandle component, int id);

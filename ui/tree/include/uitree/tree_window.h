@@ -59,3 +59,7 @@ uiGraphNode* _ui_tree_last_shown(uiGraphTop* graph);
 /// A node's expand box {x, y, width, height} in window coordinates; all -1
 /// for a null node.
 void _ui_tree_expand_box_rect(uiGraphTop* graph, uiGraphNode* node, int* x, int* y, int* width, int* height);
+
+/// A node type's texts or images changed: every node of the type is
+/// measured and drawn again (at once when nothing holds the graph).
+void tree_node_type_changed(uiGraphNodeType* type);

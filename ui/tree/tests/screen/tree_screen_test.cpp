@@ -17,6 +17,7 @@
 #include "testkit/xserver.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/action_ids.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
@@ -86,7 +87,8 @@ POINT origin(DBHandle c) {
   return p;
 }
 
-int add(DBHandle t, const char* name, const char* parent, const char16_t* label, int selected = -1) {
+int add(DBHandle t, const char* name, const char* parent, const char16_t* label, int selected = -1,
+        const char* type = nullptr) {
   const char* parents[] = {parent, nullptr};
   uiGraphNodeDesc d{};
   d.name = name;
@@ -94,6 +96,10 @@ int add(DBHandle t, const char* name, const char* parent, const char16_t* label,
   d.label = label;
   d.mask_a = UI_GDESC_LABEL | UI_GDESC_EXPANDED;
   d.expanded = 1;
+  if (type != nullptr) {
+    d.type_name = type;
+    d.mask_a |= UI_GDESC_TYPE;
+  }
   if (selected >= 0) {
     d.selected = selected;
     d.mask_a |= UI_GDESC_SELECTED;
@@ -101,7 +107,7 @@ int add(DBHandle t, const char* name, const char* parent, const char16_t* label,
   return tree_node_request(t, &d, UI_TREE_REQ_ADD);
 }
 
-int select(DBHandle t, const char* name) {
+int select_node(DBHandle t, const char* name) {
   uiGraphNodeDesc d{};
   d.name = name;
   d.selected = 1;
@@ -216,7 +222,7 @@ void rows_and_selection(TreeOnScreen& s, DBHandle t, bool whole_row) {
   ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
   ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
   ASSERT_EQ(add(t, "a1", "a", u"One"), 0);
-  ASSERT_EQ(select(t, "a"), 0);
+  ASSERT_EQ(select_node(t, "a"), 0);
   ASSERT_TRUE(zvt::run_until([] { return true; }));
   const zvt::ScreenShot pic = s.shot(t, whole_row ? "whole_row" : "rows");
   ASSERT_FALSE(pic.rgb.empty());
@@ -405,6 +411,112 @@ void an_attribute_window(TreeOnScreen& s, DBHandle t) {
   EXPECT_NE(grid, shown_colour(kBackground));
 }
 
+// What a realized Tree repaints when its attributes or its node types
+// change.
+void changes_repaint(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha", -1, "file"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const RECT a = s.label(t, "a");
+  const RECT beyond{a.right + 2, a.top + 1, a.right + 40, a.bottom - 1};
+  const zvt::ScreenShot before = s.shot(t, "before_changes");
+  ASSERT_FALSE(before.rgb.empty());
+  EXPECT_EQ(zvt::look_of(before, beyond).ink, 0);
+  // A longer append of the node's type shows at once.
+  ui_tree_ntype_t type{};
+  type.name = "file";
+  type.append = u" appended";
+  type.flags = UI_NTYPE_APPEND;
+  ASSERT_EQ(tree_nodetype_modify(data, &type), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot appended = s.shot(t, "appended");
+  ASSERT_FALSE(appended.rgb.empty());
+  EXPECT_GT(zvt::look_of(appended, beyond).ink, 0);
+  // A new background, and the whole row highlighted once HighlightStyle
+  // goes off.
+  ASSERT_EQ(select_node(t, "a"), 0);
+  ASSERT_EQ(_ui_krn_class_modify(t, UI_background_color_Attr, kAlternate, 0), 0);
+  ASSERT_EQ(_ui_krn_class_modify(t, UI_highlight_style_Attr, 0, 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const RECT b = s.body(t);
+  const zvt::ScreenShot modified = s.shot(t, "modified");
+  ASSERT_FALSE(modified.rgb.empty());
+  EXPECT_EQ(modified.pixel(b.right - 3, b.bottom - 3), shown_colour(kAlternate));
+  EXPECT_EQ(modified.pixel(b.right - 3, (a.top + a.bottom) / 2), kRed);
+  // Hidden, its rows are gone; shown again, they are back.
+  ASSERT_EQ(_ui_krn_class_modify(t, UI_visible_Attr, 0, 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot hidden = s.shot(t, "hidden");
+  ASSERT_FALSE(hidden.rgb.empty());
+  EXPECT_NE(hidden.pixel(a.left + 1, a.top + 1), kRed);
+  EXPECT_NE(hidden.pixel(b.right - 3, b.bottom - 3), shown_colour(kAlternate));
+  ASSERT_EQ(_ui_krn_class_modify(t, UI_visible_Attr, 1, 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot again = s.shot(t, "shown_again");
+  ASSERT_FALSE(again.rgb.empty());
+  EXPECT_EQ(again.pixel(a.left + 1, a.top + 1), kRed);
+}
+
+// TreeChildIndent 0 gives straight links and no indent; a value below -1
+// is reported and behaves as 3.
+void child_indents(TreeOnScreen& s) {
+  DBHandle t = s.show("flat_windows", "(t.TreeChildIndent 0)");
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  EXPECT_EQ(_ui_tree_data_of(t)->graph->link_style, 1);
+  EXPECT_EQ(s.label(t, "a").left, s.label(t, "r").left);
+  s.TearDown();
+  std::string said;
+  {
+    zvt::CaptureStd capture(2);
+    t = s.show("bad_indent_windows", "(t.TreeChildIndent -5)");
+    said = capture.text();
+  }
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  EXPECT_NE(said.find("Illegal ChildIndent value -5"), std::string::npos) << said;
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  EXPECT_EQ(s.label(t, "a").left - s.label(t, "r").left, _ui_scale(12) + _ui_scale(8));
+}
+
+// Typed letters move the active node to the next label that starts with
+// them; the same letter again moves on; two letters typed quickly look at
+// the active node first.
+void type_ahead(DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  const struct {
+    const char* name;
+    const char16_t* label;
+  } nodes[] = {{"a", u"Alpha"}, {"b1", u"beta"}, {"c", u"Charlie"}, {"b2", u"Bravo"}, {"b3", u"Box"}};
+  for (const auto& n : nodes) ASSERT_EQ(add(t, n.name, "r", n.label), 0);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  _ui_graph_set_active_node(g, _ui_graph_find_node(g, "r"), 0, 0);
+  const auto active = [g] { return std::string(g->active->name); };
+  const int blink = _ui_get_caret_blink_time();
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 1000, 'b'), 1);
+  EXPECT_EQ(active(), "b1");
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 1001, 'b'), 1);
+  EXPECT_EQ(active(), "b2");
+  // With Ctrl the key is not typed.
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 1002, 'b' | 0x2000000), 0);
+  EXPECT_EQ(active(), "b2");
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 1003 + blink + 1, 'b'), 1);
+  EXPECT_EQ(active(), "b3");
+  _ui_graph_set_active_node(g, _ui_graph_find_node(g, "b2"), 0, 0);
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 3 * blink + 4000, 'b'), 1);
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 3 * blink + 4001, 'r'), 1);
+  EXPECT_EQ(active(), "b2");
+  EXPECT_EQ(_ui_tree_event(t, UI_Key_Action, 0, 3 * blink + 4002, 'x'), 1);
+  EXPECT_EQ(active(), "b2");
+}
+
 TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -425,6 +537,12 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   scrolling_repaints_what_it_uncovers(*this, show("repaint_windows", "(t.BackgroundColor 255)"), "repainted");
   TearDown();
   an_attribute_window(*this, show("attr_windows", kColumns));
+  TearDown();
+  changes_repaint(*this, show("changes_windows", "(t.TreeNodeTypeNames \"file\")"));
+  TearDown();
+  child_indents(*this);
+  TearDown();
+  type_ahead(show("typing_windows", "(t.KeyboardAutoScroll 1)"));
 }
 
 TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
@@ -443,6 +561,8 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   scrolling_repaints_what_it_uncovers(*this, show("repaint_views", "(t.BackgroundColor 255)"), "repainted");
   TearDown();
   an_attribute_window(*this, show("attr_views", kColumns));
+  TearDown();
+  changes_repaint(*this, show("changes_views", "(t.TreeNodeTypeNames \"file\")"));
 }
 
 }  // namespace
