@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graph_internal.h"
+#include "uicomponents/display_flags.h"
 #include "tree_window_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
@@ -261,7 +262,7 @@ int tree_draw_row(uiTreeWinData* win, ui_gc_t* gc, int focus_flag, uiGraphNode* 
     const ui_rect_t mark{box.x - 1, box.y - 1, box.width + 2, box.height + 2};
     _ui_gr_draw_frame(gc, 0, &mark, 1);
   }
-  if (focus && graph->active == node && (get(c, UI_display_flags_Attr) & 0xC) != 0) _ui_gr_draw_focus_rect(gc, &box);
+  if (focus && graph->active == node && _ui_comp_display_bits23_clear(c) == 0) _ui_gr_draw_focus_rect(gc, &box);
   // The grid line along the row's last pixel line.
   if (set(grid)) {
     _ui_gr_set_foreground(gc, grid);

@@ -246,6 +246,10 @@ void tree_area_motion(uiTreeWinData* win, int side, int x, int y, int modifiers,
 void tree_area_focus(uiTreeWinData* win, void* area, bool in) {
   win->focus = in ? area : nullptr;
   const DBHandle c = win->component;
+  if (in)
+    _ui_focus_in(c);
+  else
+    _ui_focus_out(c);
   // What shows the focus: the active row and the selection.
   if (win->graph != nullptr) {
     if (win->graph->active != nullptr) _ui_graph_draw_node(win->graph, win->graph->active);

@@ -18,6 +18,8 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/action_ids.h"
+#include "uikernel/action_list.h"
+#include "uikernel/actions.h"
 #include "uikernel/attrcore.h"
 #include "uikernel/device_hash.h"
 #include "uikernel/event_loop.h"
@@ -36,6 +38,7 @@
 #include "uitree/tree_data.h"
 #include "uitree/tree_panes.h"
 #include "uitree/tree_platform.h"
+#include "uitree/tree_select.h"
 #include "uitree/tree_window.h"
 
 namespace {
@@ -517,6 +520,47 @@ void type_ahead(DBHandle t) {
   EXPECT_EQ(active(), "b2");
 }
 
+// A delayed Select still pending when another component's action comes
+// is delivered first: the Tree has the focus, a button is clicked.
+std::vector<std::string>& order() {
+  static std::vector<std::string> seen;
+  return seen;
+}
+void note(void* what, void*) { order().emplace_back(static_cast<const char*>(what)); }
+
+void a_delayed_select_comes_first(TreeOnScreen& s) {
+  s.name_ = "delayed_windows";
+  const std::string text =
+      "(Dialog delayed_windows (Components (Tree t) (PushButton p)) (Resources (.Label \"Trees\") (.X_Pos 100)"
+      " (.Y_Pos 100) (t.SelectionPolicy 2) (t.SelectDelay 5000) (p.Label \"Press\")"
+      " (.Layout (Grid (Rows 1 1) (Cols 1) t p))))";
+  s.dialog_ = _ui_mgr_create_device_from_string("delayed_windows", "delayed_windows", text.c_str(), 0);
+  ASSERT_NE(s.dialog_, DB_HANDLE_ERROR);
+  ASSERT_EQ(_ui_mgr_manage("delayed_windows"), 0);
+  ASSERT_TRUE(zvt::run_until_drawn(window_of(s.dialog_)));
+  const DBHandle t = _ui_krn_find_in_device(s.dialog_, "t");
+  const DBHandle p = _ui_krn_find_in_device(s.dialog_, "p");
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  static char select_name[] = "Select", activate_name[] = "Activate";
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_Select_Action, note, select_name, nullptr), 0);
+  ASSERT_EQ(_ui_krn_add_action_callback(p, UI_Activate_Action, note, activate_name, nullptr), 0);
+  // The Tree takes the focus with a click on its node.
+  const RECT r = s.label(t, "r");
+  ASSERT_EQ(g_x.probe("click " + std::to_string(r.left + 3) + " " + std::to_string((r.top + r.bottom) / 2) + " 1"), "ok");
+  ASSERT_TRUE(zvt::run_until([t] { return _ui_tree_data_of(t)->graph->active != nullptr; }));
+  // The press left a delayed Select pending.
+  ASSERT_NE(_ui_attr_retrieve_ptr(t, UI_TREE_ATTR_SELECT_TIMER), nullptr);
+  order().clear();
+  const POINT at = zvt::origin_on_screen(p, s.dialog_);
+  const std::string where = std::to_string(at.x + _ui_attr_retrieve_int(p, UI_width_Attr) / 2) + " " +
+                            std::to_string(at.y + _ui_attr_retrieve_int(p, UI_height_Attr) / 2);
+  ASSERT_EQ(g_x.probe("click " + where + " 1"), "ok");
+  EXPECT_TRUE(zvt::run_until([] { return order().size() >= 2; }));
+  EXPECT_EQ(order(), (std::vector<std::string>{"Select", "Activate"}));
+  EXPECT_EQ(_ui_attr_retrieve_ptr(t, UI_TREE_ATTR_SELECT_TIMER), nullptr);
+}
+
 TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -543,6 +587,8 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   child_indents(*this);
   TearDown();
   type_ahead(show("typing_windows", "(t.KeyboardAutoScroll 1)"));
+  TearDown();
+  a_delayed_select_comes_first(*this);
 }
 
 TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
