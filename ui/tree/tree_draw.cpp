@@ -11,6 +11,7 @@
 #include "tree_window_internal.h"
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
+#include "uikernel/images.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/graphics.h"
 #include "uiplatform/services.h"
@@ -79,10 +80,11 @@ void draw_part(ui_gc_t* gc, int style, int part, int state, int x, int y, int wi
   _ui_style_draw_part(gc, style, part, state, &r, nullptr, nullptr);
 }
 
+// An image by name, or by its key in the image database.
 void draw_image(ui_gc_t* gc, DBHandle key, const char* name, int x, int y) {
-  ui_image_ref_t ref = name != nullptr ? _ui_image_ref(name) : _ui_image_ref(nullptr);
-  if (name == nullptr) ref.key = key;
-  if (ref.key == DB_HANDLE_ERROR && (name == nullptr || *name == 0)) return;
+  if (name == nullptr && key != DB_HANDLE_ERROR && key != 0 && db_key_is_valid(key) != 0) name = _ui_krn_image_name(key);
+  if (name == nullptr || *name == 0) return;
+  ui_image_ref_t ref = _ui_image_ref(name);
   if (_ui_image_resolve(&ref) != 0) return;
   ref.gc = gc;
   ref.x = x;

@@ -5,6 +5,7 @@
 // pixels, kept as PNGs beside the test's output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "uikernel/platform_upcalls.h"
 #include "uikernel/relations.h"
 #include "uiplatform/colors.h"
+#include "uiplatform/fonts.h"
 #include "uiplatform/services.h"
 #include "uiplatform/view_tree.h"
 #include "uiplatform/winobj.h"
@@ -561,6 +563,99 @@ void a_delayed_select_comes_first(TreeOnScreen& s) {
   EXPECT_EQ(_ui_attr_retrieve_ptr(t, UI_TREE_ATTR_SELECT_TIMER), nullptr);
 }
 
+// The other link styles, chosen on a shown Tree: solid strokes in the
+// dark shadow colour from the parent's box column to each child, and for
+// the arrow style a head left of the child.
+void link_styles(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_EQ(add(t, "a", "r", u"Alpha"), 0);
+  ASSERT_EQ(add(t, "b", "r", u"Beta"), 0);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  const uint32_t shadow = shown_colour(18);
+  for (int style : {2, 3, 4}) {
+    _ui_tree_set_link_style(g, 3, style);
+    _ui_tree_sysdep()->attrs_modified(t, 0);
+    ASSERT_TRUE(zvt::run_until([] { return true; }));
+    const zvt::ScreenShot pic = s.shot(t, "link_style_" + std::to_string(style));
+    ASSERT_FALSE(pic.rgb.empty());
+    const RECT b = s.body(t);
+    const uiGraphNode* root = _ui_graph_find_node(g, "r");
+    const uiGraphNode* beta = _ui_graph_find_node(g, "b");
+    const int x = b.left + root->x + _ui_scale(8) - g->scroll_x;
+    const int y = b.top + beta->y + beta->height / 2 - g->scroll_y;
+    const int cx = b.left + beta->x - g->scroll_x;
+    EXPECT_EQ(pic.pixel(x, y - 3), shadow) << style;
+    EXPECT_EQ(pic.pixel((x + cx) / 2, y), shadow) << style;
+    EXPECT_EQ(pic.pixel(x + 2, y - 3), shown_colour(kBackground)) << style;
+    if (style == 4) {
+      // The head: two strokes back from the child's left edge.
+      int cw = 0, ch = 0;
+      _ui_font_get_metrics(static_cast<DBHandle>(_ui_attr_retrieve_int(t, UI_font_Attr)), &cw, &ch);
+      const int a = std::max(1, ch / 5);
+      EXPECT_EQ(pic.pixel(cx - 1 - a, y - a), shadow);
+      EXPECT_EQ(pic.pixel(cx - 1 - a, y + a), shadow);
+    }
+  }
+}
+
+// Check boxes in their three states, each its own picture, and a hidden
+// root whose child with children keeps its horizontal stroke.
+void check_boxes_and_a_hidden_root(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiGraphTop* g = _ui_tree_data_of(t)->graph;
+  ASSERT_NE(g->check_mode, 0);
+  ASSERT_GT(g->check_width, 0);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  const char* names[] = {"off", "on", "mixed"};
+  for (int i = 0; i < 3; ++i) {
+    const char* parents[] = {"r", nullptr};
+    uiGraphNodeDesc d{};
+    d.name = names[i];
+    d.parents = parents;
+    d.label = u"Box";
+    d.check_state = i;
+    d.expanded = 1;
+    d.mask_a = UI_GDESC_LABEL | UI_GDESC_CHECK_STATE | UI_GDESC_EXPANDED;
+    ASSERT_EQ(tree_node_request(t, &d, UI_TREE_REQ_ADD), 0) << names[i];
+  }
+  ASSERT_EQ(add(t, "inner", "on", u"Inner"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot pic = s.shot(t, "check_boxes");
+  ASSERT_FALSE(pic.rgb.empty());
+  std::vector<std::vector<uint32_t>> boxes;
+  for (const char* n : names) {
+    const RECT r = s.label(t, n);
+    std::vector<uint32_t> box;
+    const int top = r.top + (r.bottom - r.top - g->check_height) / 2;
+    for (int y = top; y < top + g->check_height; ++y)
+      for (int x = r.left; x < r.left + g->check_width; ++x) box.push_back(pic.pixel(x, y));
+    EXPECT_GT(zvt::look_of(pic, RECT{r.left, top, r.left + g->check_width, top + g->check_height}).ink, 0) << n;
+    boxes.push_back(box);
+  }
+  EXPECT_NE(boxes[0], boxes[1]);
+  EXPECT_NE(boxes[1], boxes[2]);
+  EXPECT_NE(boxes[0], boxes[2]);
+  // The root hidden: "on" shows children and keeps its horizontal stroke,
+  // "off" has none and loses it; no vertical stroke runs between them.
+  ASSERT_EQ(_ui_krn_class_modify(t, UI_tree_display_root_Attr, 0, 0), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  const zvt::ScreenShot hidden = s.shot(t, "hidden_root");
+  ASSERT_FALSE(hidden.rgb.empty());
+  const RECT b = s.body(t);
+  const uiGraphNode* root = _ui_graph_find_node(g, "r");
+  const int x = b.left + root->x + _ui_scale(8) - g->scroll_x;
+  const auto stroke = [&](const char* n) {
+    const uiGraphNode* node = _ui_graph_find_node(g, n);
+    const int y = b.top + node->y + node->height / 2 - g->scroll_y;
+    return count(hidden, RECT{x + _ui_scale(4), y, b.left + node->x - g->scroll_x, y + 1}, kBlue);
+  };
+  EXPECT_GT(stroke("on"), 0);
+  EXPECT_EQ(stroke("off"), 0);
+  const RECT on = s.label(t, "on"), off = s.label(t, "off");
+  EXPECT_EQ(count(hidden, RECT{x, off.bottom, x + 1, on.top}, kBlue), 0);
+}
+
 TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -589,6 +684,10 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   type_ahead(show("typing_windows", "(t.KeyboardAutoScroll 1)"));
   TearDown();
   a_delayed_select_comes_first(*this);
+  TearDown();
+  link_styles(*this, show("links_windows", ""));
+  TearDown();
+  check_boxes_and_a_hidden_root(*this, show("checks_windows", "(t.ListType 2)"));
 }
 
 TEST_F(TreeOnScreen, ViewsShowRowsSelectionAndLinks) {
@@ -609,6 +708,8 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   an_attribute_window(*this, show("attr_views", kColumns));
   TearDown();
   changes_repaint(*this, show("changes_views", "(t.TreeNodeTypeNames \"file\")"));
+  TearDown();
+  check_boxes_and_a_hidden_root(*this, show("checks_views", "(t.ListType 2)"));
 }
 
 }  // namespace
