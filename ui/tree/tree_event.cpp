@@ -2,6 +2,7 @@
 // when a second press follows close by within the double-click time),
 // releases, motion and focus of the body and the attribute window, the
 // popup menu, the frame's focus and hover highlight, and type-ahead.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -17,11 +18,14 @@
 #include "uikernel/menus.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/focus.h"
+#include "uiplatform/graphics.h"
 #include "uiplatform/keys.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
 #include "uiplatform/view_tree.h"
 #include "uitree/tree_class.h"
+#include "uitree/tree_columns.h"
+#include "uikernel/actions.h"
 #include "uitree/tree_panes.h"
 #include "uitree/tree_platform.h"
 #include "uitree/tree_select.h"
@@ -141,17 +145,143 @@ int type_ahead(DBHandle c, int side, int time, unsigned key) {
 
 }  // namespace
 
+namespace {
+
+// Column sizing, one Tree at a time: the border dragged (-1 the sash), the
+// pointer's distance from it at the press, the border before it, the
+// allowed range and the feedback line; the last press that started
+// sizing, for double clicks.
+struct Sizing {
+  bool on = false;
+  int index = 0, offset = 0, left = 0, least = 0, most = 0;
+  ui_rect_t line{};
+  int last_time = 0;
+  DBHandle last_component = DB_HANDLE_ERROR;
+};
+Sizing g_sizing;
+
+int border_position(int container_x) {
+  return std::clamp(container_x - g_sizing.offset, g_sizing.least, std::max(g_sizing.least, g_sizing.most));
+}
+
+void invert_line(DBHandle c, const ui_rect_t& line) {
+  uiTreeWinData* win = tree_win_of(c);
+  if (win == nullptr) return;
+  const TreeAreaOps& ops = tree_areas(win);
+  ui_gc_t gc{};
+  if (ops.open_gc(win->container, &gc) != 0) return;
+  _ui_gr_invert_rect(&gc, &line);
+  ops.close_gc(win->container, &gc);
+}
+
+void cancel_sizing(DBHandle c) {
+  if (g_sizing.on && _ui_get_drag_full_windows() == 0 && g_sizing.line.width != 0) invert_line(c, g_sizing.line);
+  g_sizing.on = false;
+  g_sizing.line = ui_rect_t{};
+}
+
+void read_limits(DBHandle c) {
+  g_sizing.left = g_sizing.index < 0 ? 0 : tree_column_right_edge(c, g_sizing.index - 1);
+  tree_column_drag_limits(c, g_sizing.index, &g_sizing.least, &g_sizing.most);
+}
+
+int header_press(DBHandle c, int side, int time, const int* point) {
+  int draggable = 0;
+  const int index = tree_column_border_at(c, side, point[0], &draggable);
+  if (draggable == 0) return 0;
+  if (g_sizing.last_component == c && g_sizing.last_time != 0 && time > g_sizing.last_time &&
+      time - g_sizing.last_time < _ui_get_double_click_time()) {
+    // A double click fits the column (the sash goes back to its place).
+    uiTreeData* data = _ui_tree_data_of(c);
+    if (index == -1) {
+      data->sash_position = -32768;
+      _ui_tree_resized(data, 1);
+    } else if (TreeColumn* col = data->columns.next; col != nullptr) {
+      int i = 0;
+      for (; col != &data->columns && i < index; col = col->next) ++i;
+      if (col != &data->columns) {
+        TreeColumnRequest r{};
+        r.name = col->name;
+        r.width_chars = -1;
+        r.mask = UI_TCOLREQ_WIDTH_CHARS;
+        ++data->graph->hold;
+        _ui_tree_col_modify(data, &r);
+        _ui_tree_flush_redraw(data);
+      }
+    }
+    g_sizing.last_time = 0;
+    g_sizing.on = false;
+    return 0;
+  }
+  g_sizing.last_time = time;
+  g_sizing.last_component = c;
+  g_sizing.index = index;
+  const int right = tree_column_right_edge(c, index);
+  g_sizing.line = ui_rect_t{right - 1, 0, 0, 0};
+  g_sizing.offset = point[2] - right;
+  read_limits(c);
+  g_sizing.on = true;
+  return 1;
+}
+
+void header_drag(DBHandle c, const int* point) {
+  if (!g_sizing.on) return;
+  const int p = border_position(point[2]);
+  if (p - 1 == g_sizing.line.x) return;
+  g_sizing.line.x = p - 1;
+  if (_ui_get_drag_full_windows() != 0) {
+    tree_set_column_width(c, g_sizing.index, std::max(0, p - g_sizing.left), 1);
+    read_limits(c);
+    return;
+  }
+  const ui_rect_t previous = g_sizing.line.width != 0 ? g_sizing.line : ui_rect_t{};
+  ui_rect_t next{p - 1, 0, 2, _ui_attr_retrieve_int(c, UI_height_Attr)};
+  invert_line(c, next);
+  if (previous.width != 0) invert_line(c, ui_rect_t{previous.x, previous.y, previous.width, previous.height});
+  g_sizing.line = next;
+}
+
+int header_release(DBHandle c, const int* point) {
+  if (g_sizing.on) {
+    const int p = border_position(point[2]);
+    cancel_sizing(c);
+    tree_set_column_width(c, g_sizing.index, std::max(0, p - g_sizing.left), 1);
+    if (g_sizing.index == -1) _ui_tree_fire_select(c, UI_Move_Action);
+    return 0;
+  }
+  if (get(c, UI_column_selection_policy_Attr) != 0) {
+    _ui_tree_fire_select(c, 0);
+    _ui_krn_do_action(c, UI_ColumnSelect_Action);
+  }
+  return 0;
+}
+
+}  // namespace
+
 int _ui_tree_event(DBHandle c, int code, intptr_t a, intptr_t b, intptr_t d, intptr_t) {
   switch (code) {
-    case UI_TREE_EV_HEADER_HOVER:
-    case UI_TREE_EV_HEADER_PRESS:
-    case UI_TREE_EV_HEADER_DRAG:
-    case UI_TREE_EV_HEADER_RELEASE:
-    case UI_TREE_EV_SIZING_CANCEL:
-    case UI_TREE_EV_HEADER_BUTTON3:
-    case UI_TREE_EV_SASH_TEST:
-      // The header strips take no pointer yet: nothing is sized or pressed.
-      return 0;
+    case UI_TREE_EV_HEADER_HOVER: {
+      int draggable = 0;
+      tree_column_border_at(c, static_cast<int>(a), static_cast<int>(b), &draggable);
+      return draggable;
+    }
+    case UI_TREE_EV_HEADER_PRESS: return header_press(c, static_cast<int>(a), static_cast<int>(b), reinterpret_cast<const int*>(d));
+    case UI_TREE_EV_HEADER_DRAG: header_drag(c, reinterpret_cast<const int*>(d)); return 0;
+    case UI_TREE_EV_HEADER_RELEASE: return header_release(c, reinterpret_cast<const int*>(d));
+    case UI_TREE_EV_SIZING_CANCEL: cancel_sizing(c); return 0;
+    case UI_TREE_EV_HEADER_BUTTON3: {
+      uiTreeData* data = _ui_tree_data_of(c);
+      if (data != nullptr) {
+        const int x = a != 0 ? data->attr_offset + static_cast<int>(b) : -1;
+        _ui_graph_process_button_press(data->graph, x, -1,
+                                       (static_cast<int>(d) & 7) | UI_GINPUT_RIGHT | (a != 0 ? UI_GINPUT_ATTR_WINDOW : 0));
+      }
+      return popup(c);
+    }
+    case UI_TREE_EV_SASH_TEST: {
+      int draggable = 0;
+      return tree_column_border_at(c, static_cast<int>(a), static_cast<int>(b), &draggable) == -1 ? draggable : 0;
+    }
     case kPopup: return popup(c);
     case kFocusIn:
     case kFocusOut: {
@@ -256,4 +386,30 @@ void tree_area_focus(uiTreeWinData* win, void* area, bool in) {
     for (uiGraphNode* n = win->graph->selected_head; n != nullptr; n = n->select_next) _ui_graph_draw_node(win->graph, n);
   }
   _ui_tree_event(c, in ? kFocusIn : kFocusOut);
+}
+
+namespace {
+// Where a header strip starts in the container.
+int header_left(uiTreeWinData* win, int side) {
+  return side != 0 && win->data != nullptr ? win->data->sash_position
+                                           : _ui_attr_retrieve_int(win->component, UI_left_decor_dim_Attr);
+}
+}  // namespace
+
+void tree_header_motion(uiTreeWinData* win, int side, int x, bool grabbed) {
+  const int point[4] = {x, 0, header_left(win, side) + x, 0};
+  if (grabbed)
+    _ui_tree_event(win->component, UI_TREE_EV_HEADER_DRAG, side, 0, reinterpret_cast<intptr_t>(point));
+  else
+    _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, side, x);
+}
+
+int tree_header_press(uiTreeWinData* win, int side, int x, int time) {
+  const int point[4] = {x, 0, header_left(win, side) + x, 0};
+  return _ui_tree_event(win->component, UI_TREE_EV_HEADER_PRESS, side, time, reinterpret_cast<intptr_t>(point));
+}
+
+void tree_header_release(uiTreeWinData* win, int side, int x) {
+  const int point[4] = {x, 0, header_left(win, side) + x, 0};
+  _ui_tree_event(win->component, UI_TREE_EV_HEADER_RELEASE, side, 0, reinterpret_cast<intptr_t>(point));
 }

@@ -84,9 +84,45 @@ void on_key(ui_view_t* v, ui_winobj_event_t* e) {
   _ui_key_predispatch(win->component, static_cast<ui_keycode_t>(e->key));
 }
 
+void on_header_move(ui_view_t* v, ui_winobj_event_t* e) {
+  uiTreeWinData* win = live_record(v);
+  if (win == nullptr || e == nullptr) return;
+  int x = 0, y = 0;
+  point_of(v, e, &x, &y);
+  tree_header_motion(win, tv(v)->attribute, x, _ui_view_get_grab() == v);
+}
+
+void on_header_down(ui_view_t* v, ui_winobj_event_t* e) {
+  uiTreeWinData* win = live_record(v);
+  if (win == nullptr || e == nullptr) return;
+  int x = 0, y = 0;
+  point_of(v, e, &x, &y);
+  if (tree_header_press(win, tv(v)->attribute, x, static_cast<int>(e->time)) != 0) _ui_view_set_grab(v, 1);
+}
+
+void on_header_up(ui_view_t* v, ui_winobj_event_t* e) {
+  uiTreeWinData* win = live_record(v);
+  if (win == nullptr || e == nullptr || _ui_view_get_grab() != v) return;
+  _ui_view_set_grab(v, 0);
+  int x = 0, y = 0;
+  point_of(v, e, &x, &y);
+  tree_header_release(win, tv(v)->attribute, x);
+}
+
+void on_header_resign(ui_view_t* v, ui_winobj_event_t*) {
+  if (uiTreeWinData* win = live_record(v); win != nullptr) _ui_tree_event(win->component, UI_TREE_EV_SIZING_CANCEL);
+}
+
 void* make(uiTreeWinData* win, void* parent, TreeArea kind) {
   ui_view_methods m{};
   m.Paint = on_paint;
+  if (kind == TreeArea::body_header || kind == TreeArea::attr_header) {
+    m.Move = on_header_move;
+    m.LeftDrag = on_header_move;
+    m.LeftDown = on_header_down;
+    m.LeftUp = on_header_up;
+    m.ResignGrab = on_header_resign;
+  }
   if (kind == TreeArea::body || kind == TreeArea::attr_window) {
     m.Move = on_move;
     m.LeftDown = on_left_down;

@@ -130,3 +130,17 @@ int tree_focus(DBHandle component);
 /// What a realized Tree repaints after an attribute changed, then the
 /// class's own notification.
 int tree_window_modify_notify(DBHandle component, int id);
+
+/// Column borders of the header strips (position -1 is the sash): the x
+/// of a border in the Tree, the range a drag may move it in, the border
+/// nearest x in a strip (whether the pointer may drag it), and the width
+/// a drag leaves (flushed at once when asked).
+int tree_column_right_edge(DBHandle component, int position);
+void tree_column_drag_limits(DBHandle component, int position, int* least, int* most);
+int tree_column_border_at(DBHandle component, int attribute, int x, int* draggable);
+void tree_set_column_width(DBHandle component, int position, int width, int flush);
+/// Input of a header strip (side 1 the attribute header): motion, a
+/// press and release of button 1, and the grab taken away.
+void tree_header_motion(uiTreeWinData* win, int side, int x, bool grabbed);
+int tree_header_press(uiTreeWinData* win, int side, int x, int time);
+void tree_header_release(uiTreeWinData* win, int side, int x);

@@ -82,11 +82,33 @@ LRESULT container_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   return default_proc(w, message, wparam, lparam);
 }
 
+bool has_capture(HWND w) { return real(w) ? GetCapture() == w : _uint_vwin_get_capture() == w; }
+
 LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  uiTreeWinData* win = record_of(w);
+  const bool ok = live(win);
+  const int side = ok && w == win->attr_header ? 1 : 0;
   switch (message) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return paint(w);
     case WM_PRINTCLIENT: return print(w, reinterpret_cast<HDC>(wparam));
+    case WM_MOUSEMOVE:
+      if (ok) tree_header_motion(win, side, GET_X_LPARAM(lparam), has_capture(w));
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (ok && tree_header_press(win, side, GET_X_LPARAM(lparam), static_cast<int>(GetMessageTime())) != 0) {
+        if (real(w)) _uint_set_capture(w); else _uint_vwin_set_capture(w);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (ok && has_capture(w)) {
+        if (real(w)) _uint_release_capture(); else _uint_vwin_release_capture();
+        tree_header_release(win, side, GET_X_LPARAM(lparam));
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (ok) _ui_tree_event(win->component, UI_TREE_EV_SIZING_CANCEL);
+      return 0;
     default: break;
   }
   return default_proc(w, message, wparam, lparam);

@@ -656,6 +656,57 @@ void check_boxes_and_a_hidden_root(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(count(hidden, RECT{x, off.bottom, x + 1, on.top}, kBlue), 0);
 }
 
+// The sash dragged through the attribute header by the server's pointer
+// stays within 5 and 95 % of the Tree's width, fires Move, and the panes
+// follow it.
+int g_moves = 0;
+void count_move(void*, void*) { ++g_moves; }
+
+void a_dragged_sash(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_EQ(add(t, "r", nullptr, u"Root"), 0);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  ASSERT_EQ(_ui_krn_add_action_callback(t, UI_Move_Action, count_move, nullptr, nullptr), 0);
+  const int width = _ui_attr_retrieve_int(t, UI_width_Attr);
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  const POINT at = origin(t);
+  const auto drag = [&](int to_x) {
+    _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+    const int y = at.y + attr_header[1] + attr_header[3] / 2;
+    const auto point = [](int x, int y2) { return std::to_string(x) + " " + std::to_string(y2); };
+    EXPECT_EQ(g_x.probe("move " + point(at.x + data->sash_position + 1, y)), "ok");
+    EXPECT_EQ(g_x.probe("button 1 down"), "ok");
+    EXPECT_EQ(g_x.probe("move " + point(to_x, y)), "ok");
+    EXPECT_EQ(g_x.probe("button 1 up"), "ok");
+  };
+  g_moves = 0;
+  drag(at.x + 1);
+  EXPECT_TRUE(zvt::run_until([] { return g_moves == 1; }));
+  EXPECT_EQ(data->sash_position, width * 5 / 100);
+  // Pressed again at once, the border is fitted rather than dragged (a
+  // double click); the press after that drags it again.
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  EXPECT_EQ(g_x.probe("click " + std::to_string(at.x + data->sash_position + 1) + " " +
+                      std::to_string(at.y + attr_header[1] + attr_header[3] / 2) + " 1"),
+            "ok");
+  EXPECT_TRUE(zvt::run_until([] { return true; }));
+  EXPECT_EQ(g_moves, 1);
+  drag(at.x + width - 2);
+  EXPECT_TRUE(zvt::run_until([] { return g_moves == 2; }));
+  EXPECT_EQ(data->sash_position, width * 95 / 100);
+  // The attribute window now starts at the sash.
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  EXPECT_EQ(attr[0], data->sash_position);
+  const zvt::ScreenShot pic = s.shot(t, "sash_dragged");
+  ASSERT_FALSE(pic.rgb.empty());
+  // The separator at the node pane's right edge moved with it.
+  const uiGraphNode* root = _ui_graph_find_node(data->graph, "r");
+  const int row_y = at.y + pane[1] + root->y + root->height / 2;
+  EXPECT_NE(pic.pixel(at.x + pane[0] + pane[2] - 1, row_y), shown_colour(kBackground));
+  EXPECT_EQ(pic.pixel(at.x + width / 2, row_y), shown_colour(kBackground));
+}
+
 TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -676,6 +727,8 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   scrolling_repaints_what_it_uncovers(*this, show("repaint_windows", "(t.BackgroundColor 255)"), "repainted");
   TearDown();
   an_attribute_window(*this, show("attr_windows", kColumns));
+  TearDown();
+  a_dragged_sash(*this, show("sash_windows", kColumns));
   TearDown();
   changes_repaint(*this, show("changes_windows", "(t.TreeNodeTypeNames \"file\")"));
   TearDown();
@@ -706,6 +759,8 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   scrolling_repaints_what_it_uncovers(*this, show("repaint_views", "(t.BackgroundColor 255)"), "repainted");
   TearDown();
   an_attribute_window(*this, show("attr_views", kColumns));
+  TearDown();
+  a_dragged_sash(*this, show("sash_views", kColumns));
   TearDown();
   changes_repaint(*this, show("changes_views", "(t.TreeNodeTypeNames \"file\")"));
   TearDown();
