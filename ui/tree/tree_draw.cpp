@@ -270,10 +270,31 @@ int tree_draw_row(uiTreeWinData* win, ui_gc_t* gc, int focus_flag, uiGraphNode* 
     _ui_gr_set_foreground(gc, grid);
     _ui_gr_fill_rectangle(gc, 0, strip_end, y + h - 1, width - strip_end, 1);
   }
-  // The expand box of the default link style.
+  // The default style's link pieces in the row, which its background
+  // covered, then the expand box.
   uiGraphNode* parent = graph_first_parent(node);
-  if (graph->link_redraw_hook == _ui_tree_95link_redraw && parent != nullptr &&
-      tree_shows_children(node)) {
+  const bool default_links = graph->link_redraw_hook == _ui_tree_95link_redraw;
+  if (default_links && parent != nullptr && (parent->flags & UI_GNODE_HIDDEN) == 0 &&
+      (!tree_shows_children(node) || row)) {
+    const int gap = _ui_scale(4);
+    const int x = parent->x + _ui_scale(8) - graph->scroll_x, mid = y + h / 2;
+    const bool has_box = tree_shows_children(node);
+    std::vector<int> pieces = {x + gap, mid, node->x - graph->scroll_x, mid, x, y, x, mid - gap};
+    if (!has_box) pieces.insert(pieces.end(), {x, mid, x + gap, mid});
+    if (_ui_graph_next_sibling(node) != nullptr) pieces.insert(pieces.end(), {x, has_box ? mid + gap : mid, x, y + h - 1});
+    // Every ancestor level that goes on below crosses the row.
+    for (uiGraphNode* a = parent; row && a != nullptr && (a->flags & UI_GNODE_HIDDEN) == 0;) {
+      uiGraphNode* up = graph_first_parent(a);
+      if (up == nullptr || (up->flags & UI_GNODE_HIDDEN) != 0) break;
+      if (_ui_graph_next_sibling(a) != nullptr) {
+        const int ax2 = up->x + _ui_scale(8) - graph->scroll_x;
+        pieces.insert(pieces.end(), {ax2, y, ax2, y + h - 1});
+      }
+      a = up;
+    }
+    for (size_t i = 0; i + 3 < pieces.size(); i += 4) tree_draw_link_line(win, gc, &pieces[i], 2);
+  }
+  if (default_links && parent != nullptr && tree_shows_children(node)) {
     int bx = 0, by = 0, bw = 0, bh = 0;
     _ui_tree_expand_box_rect(graph, node, &bx, &by, &bw, &bh);
     const int part = (node->flags & UI_GNODE_EXPANDED) != 0 ? kPartExpanded : kPartCollapsed;

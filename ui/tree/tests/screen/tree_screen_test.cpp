@@ -264,6 +264,8 @@ void rows_and_selection(TreeOnScreen& s, DBHandle t, bool whole_row) {
   EXPECT_GE(count(pic, RECT{x, ya + _ui_scale(4), x + 1, yb - _ui_scale(4)}, ink), 2);
   EXPECT_GE(count(pic, RECT{x + _ui_scale(4), yb, b.left + beta->x - g->scroll_x, yb + 1}, ink), 2);
   EXPECT_EQ(count(pic, RECT{x - 3, ya + _ui_scale(6), x, yb - 2}, ink), 0);
+  // The stroke crosses the selected row, even drawn across the whole row.
+  EXPECT_GT(count(pic, RECT{x, b.top + alpha->y - g->scroll_y, x + 1, ya - _ui_scale(4)}, ink), 0);
   // Alpha's child gives it an expand box where its stroke leaves a gap.
   int box[4] = {};
   _ui_tree_expand_box_rect(g, const_cast<uiGraphNode*>(alpha), &box[0], &box[1], &box[2], &box[3]);
