@@ -218,7 +218,6 @@ int tree_draw_row(uiTreeWinData* win, ui_gc_t* gc, int focus_flag, uiGraphNode* 
     if (image != DB_HANDLE_ERROR) draw_image(gc, image, nullptr, ax, y + (h - graph->check_height) / 2);
     ax += _ui_scale(4) + graph->check_width;
   }
-  (void)sensitive;
   // The node's image: its own, else its type's.
   if (graph->symbol_width > 0) {
     const char* name = nullptr;
@@ -399,7 +398,7 @@ void tree_draw_background(uiTreeWinData* win, int attribute, ui_gc_t* gc, const 
   }
 }
 
-void tree_paint_pane(uiTreeWinData* win, ui_gc_t* target, const ui_rect_t* area, int attribute, int focus) {
+void tree_paint_pane(uiTreeWinData* win, ui_gc_t* target, const ui_rect_t* area, int attribute) {
   uiGraphTop* graph = win->graph;
   ui_gc_t gc{};
   if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
@@ -408,8 +407,6 @@ void tree_paint_pane(uiTreeWinData* win, ui_gc_t* target, const ui_rect_t* area,
   ui_gc_t** slot = attribute != 0 ? &win->attr_gc : &win->body_gc;
   ui_gc_t* saved = *slot;
   *slot = &gc;
-  const int saved_focus = focus;
-  (void)saved_focus;
   if (attribute != 0) {
     if (win->data != nullptr) {
       _ui_tree_redraw_rows_in_range(win->data, r.x + win->data->attr_offset, r.y + graph->scroll_y,
@@ -444,24 +441,34 @@ void tree_paint_frame(DBHandle c, ui_gc_t* gc) {
   }
 }
 
-void tree_paint_header(DBHandle c, ui_gc_t* gc, int attribute) {
-  ui_rect_t b{};
-  _ui_gr_get_bounds(gc, &b);
+void tree_paint_header(DBHandle c, ui_gc_t* gc, int attribute, int origin_x, int origin_y) {
   uiTreeData* data = tree_data_of(c);
   const int style = get(c, UI_style_id_Attr);
   if (data == nullptr || data->graph == nullptr) return;
+  // The buttons are laid out over the whole strip, whatever part of it is
+  // painted.
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(c, nullptr, pane, header, attr, attr_header, data);
+  const int* strip = attribute != 0 ? attr_header : header;
+  const ui_rect_t b{0, 0, strip[2], strip[3]};
   const int state = get(c, UI_sensitive_Attr) != 0 ? 0 : 4;
   const DBHandle font = _ui_style_get_font(style, kPartHeaderButton, static_cast<DBHandle>(get(c, UI_font_Attr)));
   int margins[4] = {};
   if (style >= 0) _ui_style_get_margins(style, kPartHeaderButton, margins);
+  const bool hot_shown = get(c, UI_column_selection_policy_Attr) != 0;
   const auto button = [&](const TreeColumn* col, int x, int width) {
-    draw_part(gc, style, kPartHeaderButton, state, x, 0, width, b.height);
+    // The column under the pointer shows hot while columns can be selected.
+    int look = state;
+    if (state == 0 && col != nullptr && hot_shown && data->hover_node == nullptr && data->hover_column == col)
+      look = (col->flags & UI_TCOL_SPLIT_HOVER) != 0 ? 7 : 1;
+    draw_part(gc, style, kPartHeaderButton, look, origin_x + x, origin_y, width, b.height);
     if (col == nullptr || col->title == nullptr) return;
-    int colour = _ui_style_get_text_color(style, kPartHeaderButton, state);
+    int colour = _ui_style_get_text_color(style, kPartHeaderButton, look);
     if (!set(colour)) colour = 36;
     SIZE size{};
     _ui_text_extent(col->title, -1, 0, font, &size);
-    draw_text(gc, col->title, font, colour, x + std::max(1, margins[0]), (b.height - static_cast<int>(size.cy)) / 2);
+    draw_text(gc, col->title, font, colour, origin_x + x + std::max(1, margins[0]),
+              origin_y + (b.height - static_cast<int>(size.cy)) / 2);
   };
   if (attribute == 0) {
     const TreeColumn* def = nullptr;

@@ -16,6 +16,7 @@
 #include "uikernel/attr.h"
 #include "uikernel/attr_ids.h"
 #include "uikernel/menus.h"
+#include "uikernel/relations.h"
 #include "uikernel/styles_upcalls.h"
 #include "uiplatform/focus.h"
 #include "uiplatform/graphics.h"
@@ -37,6 +38,8 @@ constexpr int kPopup = UI_RButtonArm_Action, kFocusIn = UI_FocusIn_Action, kFocu
 constexpr int kKey = UI_Key_Action, kEnter = UI_Enter_Action, kExit = UI_Exit_Action;
 constexpr int kPartTree = 166, kPartTreeHorzScroll = 167;
 constexpr int kActivateDistance = 5;
+// Header button parts: the button, its split look and its split part.
+constexpr int kPartHeaderButton = 37, kPartHeaderSplit = 42, kPartHeaderSplitVert = 43;
 
 int get(DBHandle c, int id) { return _ui_attr_retrieve_int(c, id); }
 
@@ -185,6 +188,56 @@ void read_limits(DBHandle c) {
   tree_column_drag_limits(c, g_sizing.index, &g_sizing.least, &g_sizing.most);
 }
 
+// The pointer over a header strip: the column under it and whether it is
+// on the column's split part; both strips repaint when that changes what
+// they show.
+int header_hover(DBHandle c, int side, int x) {
+  int draggable = 0;
+  tree_column_border_at(c, side, x, &draggable);
+  uiTreeData* data = _ui_tree_data_of(c);
+  if (data == nullptr) return draggable;
+  const int style = get(c, UI_style_id_Attr);
+  int split[2] = {0, 0};
+  if (style < 0 || _ui_style_get_part_size(style, kPartHeaderSplitVert, split) != 0) split[0] = 0;
+  TreeColumn* column = nullptr;
+  bool on_split = false;
+  if (side == 0) {
+    for (TreeColumn* col = data->columns.next; x >= 0 && col != &data->columns; col = col->next)
+      if ((col->flags & UI_TCOL_DEFAULT) != 0) column = col;
+    on_split = column != nullptr && valid_key(column->child_menu) && x >= data->graph->window_width - split[0];
+  } else if (x >= 0) {
+    column = _ui_tree_column_at(data, x + data->attr_offset);
+    if (column != nullptr && valid_key(column->child_menu)) {
+      const int within = x + data->attr_offset - _ui_tree_col_x(data, column);
+      on_split = within >= _ui_tree_col_width(column) - split[0];
+    }
+  }
+  const bool changed = data->hover_node != nullptr || data->hover_column != column;
+  if (changed) {
+    data->hover_node = nullptr;
+    if (data->hover_column != column) {
+      if (data->hover_column != nullptr) data->hover_column->flags &= ~UI_TCOL_SPLIT_HOVER;
+      data->hover_column = column;
+    }
+  }
+  const ui_tree_sysdep* row = _ui_tree_sysdep();
+  const auto repaint = [&] {
+    if (_ui_krn_is_realized(c) == 1 && row != nullptr && row->invalidate_headers != nullptr) row->invalidate_headers(data);
+  };
+  if (column != nullptr && on_split && (column->flags & UI_TCOL_SPLIT_HOVER) == 0) {
+    column->flags |= UI_TCOL_SPLIT_HOVER;
+    repaint();
+  } else if (column != nullptr && !on_split && (column->flags & UI_TCOL_SPLIT_HOVER) != 0) {
+    column->flags &= ~UI_TCOL_SPLIT_HOVER;
+    repaint();
+  } else if (changed && (_ui_style_defines_part(style, kPartHeaderButton, 1) == 1 ||
+                         _ui_style_defines_part(style, kPartHeaderSplit, 1) == 1 ||
+                         _ui_style_defines_part(style, kPartHeaderSplitVert, 1) == 1)) {
+    repaint();
+  }
+  return draggable;
+}
+
 int header_press(DBHandle c, int side, int time, const int* point) {
   int draggable = 0;
   const int index = tree_column_border_at(c, side, point[0], &draggable);
@@ -260,11 +313,7 @@ int header_release(DBHandle c, const int* point) {
 
 int _ui_tree_event(DBHandle c, int code, intptr_t a, intptr_t b, intptr_t d, intptr_t) {
   switch (code) {
-    case UI_TREE_EV_HEADER_HOVER: {
-      int draggable = 0;
-      tree_column_border_at(c, static_cast<int>(a), static_cast<int>(b), &draggable);
-      return draggable;
-    }
+    case UI_TREE_EV_HEADER_HOVER: return header_hover(c, static_cast<int>(a), static_cast<int>(b));
     case UI_TREE_EV_HEADER_PRESS: return header_press(c, static_cast<int>(a), static_cast<int>(b), reinterpret_cast<const int*>(d));
     case UI_TREE_EV_HEADER_DRAG: header_drag(c, reinterpret_cast<const int*>(d)); return 0;
     case UI_TREE_EV_HEADER_RELEASE: return header_release(c, reinterpret_cast<const int*>(d));

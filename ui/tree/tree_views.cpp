@@ -109,6 +109,11 @@ void on_header_up(ui_view_t* v, ui_winobj_event_t* e) {
   tree_header_release(win, tv(v)->attribute, x);
 }
 
+void on_header_exit(ui_view_t* v, ui_winobj_event_t*) {
+  if (uiTreeWinData* win = live_record(v); win != nullptr)
+    _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, tv(v)->attribute, -1);
+}
+
 void on_header_resign(ui_view_t* v, ui_winobj_event_t*) {
   if (uiTreeWinData* win = live_record(v); win != nullptr) _ui_tree_event(win->component, UI_TREE_EV_SIZING_CANCEL);
 }
@@ -122,6 +127,7 @@ void* make(uiTreeWinData* win, void* parent, TreeArea kind) {
     m.LeftDown = on_header_down;
     m.LeftUp = on_header_up;
     m.ResignGrab = on_header_resign;
+    m.Exit = on_header_exit;
   }
   if (kind == TreeArea::body || kind == TreeArea::attr_window) {
     m.Move = on_move;

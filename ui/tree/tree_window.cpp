@@ -17,6 +17,7 @@
 #include "uikernel/uimsg.h"
 #include "uiplatform/services.h"
 #include "uiplatform/uint.h"
+#include "uiplatform/vwin.h"
 #include "uitree/tree_class.h"
 #include "uitree/tree_panes.h"
 #include "uitree/tree_platform.h"
@@ -352,7 +353,7 @@ int paint_area(DBHandle c, void* target, const int* rect, int attribute) {
   uiTreeWinData* win = tree_win_of(c);
   if (win == nullptr || win->graph == nullptr || rect == nullptr) return 0;
   const ui_rect_t r{rect[0], rect[1], rect[2], rect[3]};
-  tree_paint_pane(win, static_cast<ui_gc_t*>(target), &r, attribute, 0);
+  tree_paint_pane(win, static_cast<ui_gc_t*>(target), &r, attribute);
   return 0;
 }
 
@@ -385,9 +386,11 @@ void tree_area_paint(uiTreeWinData* win, void* area, ui_gc_t* target) {
   if (win == nullptr || !alive(win->component)) return;
   ui_rect_t b{};
   _ui_gr_get_bounds(target, &b);
+  // A virtual window's context is buffered through its window.
+  HWND window = win->views ? nullptr : static_cast<HWND>(area);
   if (area == win->container) {
     ui_gc_t gc{};
-    if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
+    if (_ui_gr_open_buffered_gc(window, target, &gc) != 0) return;
     tree_paint_frame(win->component, &gc);
     _ui_gr_close_gc(&gc);
   } else if (area == win->body || area == win->attr_window) {
@@ -395,11 +398,14 @@ void tree_area_paint(uiTreeWinData* win, void* area, ui_gc_t* target) {
     const bool attribute = area == win->attr_window;
     win->origin_x = attribute ? win->attr_x : win->body_x;
     win->origin_y = attribute ? win->attr_y : win->body_y;
-    tree_paint_pane(win, target, &b, attribute ? 1 : 0, 1);
+    tree_paint_pane(win, target, &b, attribute ? 1 : 0);
   } else if (area == win->body_header || area == win->attr_header) {
     ui_gc_t gc{};
-    if (_ui_gr_open_buffered_gc(nullptr, target, &gc) != 0) return;
-    tree_paint_header(win->component, &gc, area == win->attr_header ? 1 : 0);
+    if (_ui_gr_open_buffered_gc(window, target, &gc) != 0) return;
+    // A virtual strip draws in its host's coordinates.
+    RECT place{};
+    if (window == nullptr || IsWindow(window) != FALSE || _uint_vwin_get_rect(window, &place) == FALSE) place = RECT{};
+    tree_paint_header(win->component, &gc, area == win->attr_header ? 1 : 0, place.left, place.top);
     _ui_gr_close_gc(&gc);
   }
 }

@@ -62,12 +62,12 @@ int tree_draw_cells(uiTreeWinData* win, ui_gc_t* gc, int focus, uiGraphNode* nod
 void tree_draw_background(uiTreeWinData* win, int attribute, ui_gc_t* gc, const ui_rect_t* rect);
 /// Paints a rectangle of a pane through an offscreen: the background, then
 /// the rows that meet it.
-void tree_paint_pane(uiTreeWinData* win, ui_gc_t* gc, const ui_rect_t* rect, int attribute, int focus);
+void tree_paint_pane(uiTreeWinData* win, ui_gc_t* gc, const ui_rect_t* rect, int attribute);
 /// Paints the Tree's frame: the style's Tree part or its background.
 void tree_paint_frame(DBHandle component, ui_gc_t* gc);
 /// Paints a header strip: the default column's title, or the attribute
-/// columns' titles.
-void tree_paint_header(DBHandle component, ui_gc_t* gc, int attribute);
+/// columns' titles, with the strip's corner at the origin given.
+void tree_paint_header(DBHandle component, ui_gc_t* gc, int attribute, int origin_x, int origin_y);
 /// Draws a polyline of a link in the link pen of the graph's style.
 int tree_draw_link_line(uiTreeWinData* win, ui_gc_t* gc, const int* points, int count);
 /// The pane colours of a component, read again.

@@ -70,7 +70,12 @@ LRESULT default_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
   return real(w) ? DefWindowProcW(w, message, wparam, lparam) : _uint_vwin_default_proc(w, message, wparam, lparam);
 }
 
+LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam);
+
 LRESULT container_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  // A virtual header strip may reach its class's procedure.
+  if (const uiTreeWinData* win = record_of(w); win != nullptr && (w == win->body_header || w == win->attr_header))
+    return header_proc(w, message, wparam, lparam);
   LRESULT result = 0;
   if (_uint_vwin_parent_proc(w, message, wparam, lparam, &result) != 0) return result;
   switch (message) {
@@ -109,6 +114,9 @@ LRESULT header_proc(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CAPTURECHANGED:
       if (ok) _ui_tree_event(win->component, UI_TREE_EV_SIZING_CANCEL);
       return 0;
+    case UINT_POINTER_LEAVE:
+      if (ok) _ui_tree_event(win->component, UI_TREE_EV_HEADER_HOVER, side, -1);
+      break;
     default: break;
   }
   return default_proc(w, message, wparam, lparam);

@@ -53,11 +53,12 @@ const char* options(const char* name) {
   return g_views && std::string(name) == "UI_WINDOWLESS" ? "T" : nullptr;
 }
 
-// Selected nodes red, expand boxes blue squares and links blue; nothing
+// Selected nodes and hot header buttons red, expand boxes blue squares
+// and links blue; nothing
 // else of the default look changes.
 const char* const kStyle =
     "[TreeNode(Selected)]\nBGColor = Red\n[TreeCollapsedNode]\nSize = 9, 9\nBGColor = Blue\n"
-    "[TreeExpandedNode]\nSize = 9, 9\nBGColor = Blue\nTextColor = Blue\n";
+    "[TreeExpandedNode]\nSize = 9, 9\nBGColor = Blue\nTextColor = Blue\n[HeaderHorzButton(Hot)]\nBGColor = Red\n";
 constexpr uint32_t kBlue = 0x0000FF;
 
 // The toolkit's colours: the flag, then blue, green and red bytes.
@@ -395,11 +396,13 @@ void an_attribute_window(TreeOnScreen& s, DBHandle t) {
   int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
   _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
   const POINT at = origin(t);
-  // The header's titles and the cells' texts are ink.
-  EXPECT_GT(zvt::look_of(pic, RECT{at.x + attr_header[0] + 2, at.y + attr_header[1] + 1,
-                                   at.x + attr_header[0] + attr_header[2] - 2, at.y + attr_header[1] + attr_header[3] - 1})
-                .ink,
-            0);
+  // The header's titles are ink on its buttons, the cells' texts ink on
+  // their rows.
+  const zvt::Look titles = zvt::look_of(pic, RECT{at.x + attr_header[0] + 2, at.y + attr_header[1] + 1,
+                                                  at.x + attr_header[0] + attr_header[2] - 2,
+                                                  at.y + attr_header[1] + attr_header[3] - 1});
+  EXPECT_GT(titles.ink, 0);
+  EXPECT_GT(zvt::brightness(titles.face), 3 * 0x80);
   uiGraphTop* g = data->graph;
   for (const char* n : {"r", "a", "b"}) {
     const uiGraphNode* node = _ui_graph_find_node(g, n);
@@ -709,6 +712,29 @@ void a_dragged_sash(TreeOnScreen& s, DBHandle t) {
   EXPECT_EQ(pic.pixel(at.x + width / 2, row_y), shown_colour(kBackground));
 }
 
+// Under the server's pointer a column's header button shows hot while
+// columns can be selected, and goes back when the pointer leaves.
+void a_hot_header(TreeOnScreen& s, DBHandle t) {
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  uiTreeData* data = _ui_tree_data_of(t);
+  ASSERT_TRUE(zvt::run_until([] { return true; }));
+  int pane[4] = {}, header[4] = {}, attr[4] = {}, attr_header[4] = {};
+  _ui_tree_pane_rects(t, nullptr, pane, header, attr, attr_header, data);
+  const POINT at = origin(t);
+  const int x = at.x + attr_header[0] + 20, y = at.y + attr_header[1] + attr_header[3] / 2;
+  ASSERT_EQ(g_x.probe("move " + std::to_string(x) + " " + std::to_string(y)), "ok");
+  ASSERT_TRUE(zvt::run_until([data] { return data->hover_column != nullptr; }));
+  EXPECT_STREQ(data->hover_column->name, "size");
+  const zvt::ScreenShot hot = s.shot(t, "hot_header");
+  ASSERT_FALSE(hot.rgb.empty());
+  EXPECT_EQ(hot.pixel(x, at.y + attr_header[1] + 2), kRed);
+  ASSERT_EQ(g_x.probe("move 5 5"), "ok");
+  ASSERT_TRUE(zvt::run_until([data] { return data->hover_column == nullptr; }));
+  const zvt::ScreenShot cold = s.shot(t, "cold_header");
+  ASSERT_FALSE(cold.rgb.empty());
+  EXPECT_NE(cold.pixel(x, at.y + attr_header[1] + 2), kRed);
+}
+
 TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -731,6 +757,8 @@ TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
   an_attribute_window(*this, show("attr_windows", kColumns));
   TearDown();
   a_dragged_sash(*this, show("sash_windows", kColumns));
+  TearDown();
+  a_hot_header(*this, show("hot_windows", kColumns + " (t.ColumnSelectionPolicy 1)"));
   TearDown();
   changes_repaint(*this, show("changes_windows", "(t.TreeNodeTypeNames \"file\")"));
   TearDown();
@@ -763,6 +791,8 @@ TEST_F(TreeOnScreen, ViewsTakeClicksAndScroll) {
   an_attribute_window(*this, show("attr_views", kColumns));
   TearDown();
   a_dragged_sash(*this, show("sash_views", kColumns));
+  TearDown();
+  a_hot_header(*this, show("hot_views", kColumns + " (t.ColumnSelectionPolicy 1)"));
   TearDown();
   changes_repaint(*this, show("changes_views", "(t.TreeNodeTypeNames \"file\")"));
   TearDown();
