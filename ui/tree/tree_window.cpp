@@ -423,6 +423,9 @@ void* _uiTreeCreate(DBHandle /*parent*/, DBHandle c) {
   void* native = nullptr;
   if (row == nullptr || row->create == nullptr || row->create(c, nullptr, &native) == -1) {
     _ui_msg_error(UI_MSG_INTERNAL, "_uiGraphCreate: sysdep_GraphCreate FAILED");
+    // Without its windows the Tree keeps no graph: every request finds
+    // none rather than a graph nothing can show.
+    _uiTreeFree(c);
     return nullptr;
   }
   graph->native_window = native;
@@ -474,7 +477,7 @@ void realize_on_demand(DBHandle c) {
   if (graph->hold == 0 && (graph->flags & UI_GRAPH_NO_DRAW) == 0) graph->hold = 1;
   const int row = graph->row_height, char_width = graph->char_width, line = graph->line_height;
   const int width = graph->window_width, height = graph->window_height;
-  _uiTreeCreate(_ui_krn_get_parent(c), c);
+  if (_uiTreeCreate(_ui_krn_get_parent(c), c) == nullptr && _ui_tree_data_of(c) == nullptr) return;
   graph->char_width = char_width;
   graph->line_height = line;
   graph->row_height = std::max(row, graph->row_height);

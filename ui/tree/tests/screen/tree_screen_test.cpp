@@ -735,6 +735,26 @@ void a_hot_header(TreeOnScreen& s, DBHandle t) {
   EXPECT_NE(cold.pixel(x, at.y + attr_header[1] + 2), kRed);
 }
 
+// A Tree whose windows cannot be made keeps no graph: node requests are
+// refused rather than reaching a graph that nothing shows.
+void without_windows(TreeOnScreen& s) {
+  ui_graph_sysdep refusing = *_ui_graph_get_sysdep(2);
+  refusing.create = [](DBHandle, void*, void**) { return -1; };
+  const ui_graph_sysdep* saved = _ui_graph_set_sysdep(2, &refusing);
+  std::string said;
+  DBHandle t = DB_HANDLE_ERROR;
+  {
+    zvt::CaptureStd capture(2);
+    t = s.show("nowindows_windows", "");
+    said = capture.text();
+  }
+  _ui_graph_set_sysdep(2, saved);
+  ASSERT_NE(t, DB_HANDLE_ERROR);
+  EXPECT_NE(said.find("_uiGraphCreate: sysdep_GraphCreate FAILED"), std::string::npos) << said;
+  EXPECT_EQ(_ui_tree_data_of(t), nullptr);
+  EXPECT_EQ(add(t, "r", nullptr, u"Root"), -1);
+}
+
 TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   rows_and_selection(*this, show("rows_windows", "(t.SelectionPolicy 2)"), false);
   TearDown();
@@ -745,6 +765,8 @@ TEST_F(TreeOnScreen, WindowsShowRowsSelectionAndLinks) {
   windows_carry_the_record(t, window_of(dialog_));
   TearDown();
   without_a_graph(*this);
+  TearDown();
+  without_windows(*this);
 }
 
 TEST_F(TreeOnScreen, WindowsTakeClicksAndScroll) {
